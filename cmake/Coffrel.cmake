@@ -1,0 +1,43 @@
+# Helpers shared by every subsystem folder.
+#
+# coffrel_add_subsystem(<name> [LINKS ...] [WIDGET_LINKS ...] [PRIVATE_LINKS ...])
+#   Builds src/<name>/*.cpp (and any .qrc there) into the static library <name>, which must not use
+#   Qt Widgets, and src/<name>/widgets/*.cpp into <name>_widgets, which links <name> and Qt Widgets.
+#   Sources are picked up by glob, so adding a file needs no edit here.
+function(coffrel_add_subsystem name)
+  cmake_parse_arguments(ARG "" "" "LINKS;WIDGET_LINKS;PRIVATE_LINKS" ${ARGN})
+  set(dir "${CMAKE_CURRENT_SOURCE_DIR}")
+  file(GLOB core_src CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c" "${dir}/*.h" "${dir}/*.qrc")
+  file(GLOB widget_src CONFIGURE_DEPENDS "${dir}/widgets/*.cpp" "${dir}/widgets/*.h" "${dir}/widgets/*.qrc")
+  list(FILTER core_src EXCLUDE REGEX "/main\\.cpp$")
+  add_library(${name} STATIC ${core_src})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
+  if(widget_src)
+    add_library(${name}_widgets STATIC ${widget_src})
+    target_link_libraries(${name}_widgets PUBLIC ${name} Qt6::Widgets ${ARG_WIDGET_LINKS})
+  endif()
+endfunction()
+
+# coffrel_add_tests(<name> [LINKS ...] [XVFB])
+#   Builds tests/<name>/*.cpp into one GoogleTest executable test_<name> with the shared test main,
+#   registers every case with CTest, runs it without a display, each case in its own temporary
+#   COFFREL_HOME. With XVFB the cases run under xvfb-run (OpenGL tests).
+function(coffrel_add_tests name)
+  cmake_parse_arguments(ARG "XVFB" "" "LINKS" ${ARGN})
+  file(GLOB test_src CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
+  add_executable(test_${name} ${test_src})
+  target_link_libraries(test_${name} PRIVATE coffrel_testmain ${ARG_LINKS})
+  target_compile_definitions(test_${name} PRIVATE
+    COFFREL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  set(env "QT_QPA_PLATFORM=offscreen")
+  if(ARG_XVFB)
+    set(env "QT_QPA_PLATFORM=xcb")
+    set_target_properties(test_${name} PROPERTIES CROSSCOMPILING_EMULATOR "xvfb-run;-a")
+  endif()
+  gtest_discover_tests(test_${name}
+    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300
+    DISCOVERY_TIMEOUT 60
+    DISCOVERY_MODE PRE_TEST)
+endfunction()

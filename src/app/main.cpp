@@ -1,0 +1,29 @@
+#include <QApplication>
+#include <QMainWindow>
+
+#include "app/StartUp.h"
+#include "common/AppGlobals.h"
+#include "common/widgets/QtDialogBackend.h"
+
+int main(int argc, char** argv)
+{
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Coffrel"));
+    coffrel::QtDialogBackend dialogs;
+    coffrel::Dialogs::setBackend(&dialogs);
+    if (!coffrel::startUp())
+        return 1;
+    int rc = 0;
+    {
+        QMainWindow w;
+        w.setWindowTitle(appTitle);
+        w.resize(1024, 700);
+        coffrel::QtDialogBackend::setParentWindow(&w);
+        w.show();
+        rc = qapp.exec();
+        coffrel::QtDialogBackend::setParentWindow(nullptr);
+    }
+    coffrel::shutDown();
+    coffrel::Dialogs::setBackend(nullptr);
+    return rc;
+}

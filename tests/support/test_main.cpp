@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "TestSupport.h"
+#include "common/AppGlobals.h"
+#include "common/Dialogs.h"
+
+namespace {
+QTemporaryDir* g_home = nullptr;
+
+// Each test starts with no queued answers and no recorded requests.
+class DialogReset : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        coffrel::Dialogs::clearAnswers();
+        coffrel::Dialogs::clearAsked();
+    }
+};
+}  // namespace
+
+namespace coffrel::test {
+QString home() { return appFolder; }
+
+QString freshDir(const QString& name)
+{
+    QString p = home() + name + QLatin1Char('/');
+    QDir(p).removeRecursively();
+    QDir().mkpath(p);
+    return p;
+}
+}  // namespace coffrel::test
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/coffrel-test-XXXXXX"));
+    g_home = &home;
+    qputenv("COFFREL_HOME", home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    coffrel::initAppFolder();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DialogReset);
+    return RUN_ALL_TESTS();
+}
