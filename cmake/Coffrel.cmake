@@ -16,6 +16,9 @@ function(coffrel_add_subsystem name)
   if(widget_src)
     add_library(${name}_widgets STATIC ${widget_src})
     target_link_libraries(${name}_widgets PUBLIC ${name} Qt6::Widgets ${ARG_WIDGET_LINKS})
+  else()
+    add_library(${name}_widgets INTERFACE)
+    target_link_libraries(${name}_widgets INTERFACE ${name} Qt6::Widgets ${ARG_WIDGET_LINKS})
   endif()
 endfunction()
 
@@ -40,4 +43,15 @@ function(coffrel_add_tests name)
     PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST)
+endfunction()
+
+# Every subsystem library that exists, widgets included, for benchmarks and fuzz targets.
+function(coffrel_all_targets out)
+  set(result)
+  foreach(sub IN LISTS COFFREL_SUBSYSTEMS)
+    if(TARGET ${sub})
+      list(APPEND result ${sub} ${sub}_widgets)
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
 endfunction()
