@@ -75,7 +75,7 @@ bool bindTyped(sqlite3_stmt* st, int i, const QVariant& v, FieldType t, int size
             return sqlite3_bind_int64(st, i, x) == SQLITE_OK;
         }
         case FieldType::Date: {
-            QDateTime dt = v.toDateTime();
+            QDateTime dt = v.metaType().id() == QMetaType::QString ? parseDate(v.toString()) : v.toDateTime();
             if (!dt.isValid())
                 return sqlite3_bind_null(st, i) == SQLITE_OK;
             QByteArray b = dateText(dt).toUtf8();
@@ -280,6 +280,9 @@ const Field* TableDef::field(const QString& name) const
 
 int TableDef::fieldPos(const QString& name) const
 {
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].name == name)
+            return i;
     for (int i = 0; i < m_fields.size(); ++i)
         if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
@@ -965,6 +968,9 @@ void Recordset::finalizeAll()
             sqlite3_finalize(st);
             st = nullptr;
         }
+    for (sqlite3_stmt* st : std::as_const(m_writeStmts))
+        sqlite3_finalize(st);
+    m_writeStmts.clear();
 }
 
 bool Recordset::fail(const QString& where)
@@ -1042,6 +1048,11 @@ void Recordset::loadRow(sqlite3_stmt* st)
         if (m_lazy[i]) {
             m_row[i] = QVariant();
             m_loaded[i] = false;
+        } else if (m_def.fields()[i].type == FieldType::Date && sqlite3_column_type(st, i + 1) != SQLITE_NULL) {
+            // Dates are parsed when asked for; most reads never look at them.
+            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i + 1));
+            m_row[i] = QVariant(QString::fromLatin1(p, sqlite3_column_bytes(st, i + 1)));
+            m_loaded[i] = true;
         } else {
             m_row[i] = readTyped(st, i + 1, m_def.fields()[i].type);
             m_loaded[i] = true;
@@ -1372,7 +1383,12 @@ QVariant Recordset::value(const QString& field)
         m_error = QStringLiteral("没有当前记录");
         return QVariant();
     }
-    return m_lazy[c] ? loadLazy(c) : m_row[c];
+    if (m_lazy[c])
+        return loadLazy(c);
+    QVariant& v = m_row[c];
+    if (m_def.fields()[c].type == FieldType::Date && v.metaType().id() == QMetaType::QString)
+        v = QVariant(parseDate(v.toString()));
+    return v;
 }
 
 int Recordset::fieldSize(const QString& field) const
@@ -1413,13 +1429,20 @@ bool Recordset::update()
         sql = "UPDATE " + m_quotedName.toUtf8() + " SET " + sets.join(QLatin1String(", ")).toUtf8() + " WHERE rowid=?" +
               QByteArray::number(p);
     }
-    sqlite3_stmt* st = m_db->prepare(sql);
-    if (!st)
-        return fail(QStringLiteral("Update"));
+    sqlite3_stmt* st = m_writeStmts.value(sql);
+    if (st) {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+    } else {
+        st = m_db->prepare(sql);
+        if (!st)
+            return fail(QStringLiteral("Update"));
+        m_writeStmts.insert(sql, st);
+    }
     int p = 1;
     for (int c : cols) {
         if (!bindTyped(st, p++, m_buffer[c], fields[c].type, fields[c].size, &m_error)) {
-            sqlite3_finalize(st);
+            sqlite3_reset(st);
             m_error = fields[c].name + QStringLiteral(": ") + m_error;
             m_db->m_error = m_error;
             return false;
@@ -1428,9 +1451,12 @@ bool Recordset::update()
     if (m_edit == EditInProgress)
         sqlite3_bind_int64(st, p, m_rowid);
     int rc = sqlite3_step(st);
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE)
-        return fail(QStringLiteral("Update"));
+    if (rc != SQLITE_DONE) {
+        fail(QStringLiteral("Update"));
+        sqlite3_reset(st);
+        return false;
+    }
+    sqlite3_reset(st);
     qint64 rowid = m_edit == EditAdd ? sqlite3_last_insert_rowid(m_db->m_db) : m_rowid;
     if (m_edit == EditInProgress && m_rowidCol >= 0 && m_dirty[m_rowidCol])
         rowid = m_buffer[m_rowidCol].toLongLong();  // the key is the row id itself

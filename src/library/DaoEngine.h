@@ -10,6 +10,7 @@
 // Nothing here throws: operations answer false / empty and leave the reason in lastError().
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -250,7 +251,8 @@ private:
     EditMode m_edit = EditNone;
     qint64 m_lastModified = 0;
     QString m_error;
-    QList<sqlite3_stmt*> m_stmts;  // slots, prepared on first use for the current index
+    QList<sqlite3_stmt*> m_stmts;                   // slots, prepared on first use for the current index
+    QHash<QByteArray, sqlite3_stmt*> m_writeStmts;  // INSERT / UPDATE statements by their text
 };
 
 // Jet's LIKE pattern match: * any text, ? one character, # one digit, [abc] [a-z] [!abc] a set; no regard to

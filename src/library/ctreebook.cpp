@@ -7,7 +7,7 @@
 #include "library/ContentScramble.h"
 
 namespace {
-// Built from three pieces (two letters, seven digits, three letters); a setting may replace it.
+// Two letters, seven digits and three letters joined at run time; a setting may replace it.
 QString builtInDBPassword()
 {
     return QStringLiteral("vn") + QString::number(2018306) + QStringLiteral("tsl");

@@ -1,4 +1,6 @@
 // The content pipeline of the library object: compression and the scramble of the library's type.
+#include <zlib.h>
+
 #include <QFile>
 #include <limits>
 
@@ -80,9 +82,15 @@ qint32 ctreebook::zipStr2bin(const QString& nr, QByteArray& b, qint32& crc)
     b = coffrel::toGB(nr);
     crc = getCRC32(b);
     const qint32 n = qint32(b.size());
-    if (n < 2)
-        return n;  // nothing to compress in one byte
-    return m_zip.CompressData(b) == 0 ? n : -1;
+    // No size threshold here: even one byte becomes a zlib stream, so the reader can always decompress.
+    uLongf cap = compressBound(uLong(n));
+    QByteArray out(qsizetype(cap), Qt::Uninitialized);
+    if (compress(reinterpret_cast<Bytef*>(out.data()), &cap, reinterpret_cast<const Bytef*>(b.constData()), uLong(n)) !=
+        Z_OK)
+        return -1;
+    out.truncate(qsizetype(cap));
+    b = out;
+    return n;
 }
 
 bool ctreebook::zipBin2bin(QByteArray& nr)

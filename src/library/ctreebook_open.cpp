@@ -80,7 +80,7 @@ bool ctreebook::Initialize()
         return false;
     }
     m_titleSize = m_treeRS->fieldSize(QStringLiteral("bt"));
-    if (m_treeRS->recordCount() == 0) {
+    if (!m_treeRS->hasCurrent()) {  // an empty tree (the cursor stands on its first row otherwise)
         QString title = QFileInfo(m_dbName).completeBaseName().left(m_titleSize);
         bool ok = m_treeRS->addNew() && m_treeRS->setValue(QStringLiteral("id"), 1) &&
                   m_treeRS->setValue(QStringLiteral("pid"), 0) && m_treeRS->setValue(QStringLiteral("bt"), title) &&

@@ -190,6 +190,8 @@ TEST(Pipeline, LibraryTypeAndTextHelpers)
     EXPECT_EQ(n, 400);
     EXPECT_EQ(crc, getCRC32(toGB(text)));
     EXPECT_EQ(book.unZip2Text(b, n), text);
+    ASSERT_EQ(book.zipStr2bin(QStringLiteral("a"), b, crc), 1);
+    EXPECT_EQ(book.unZip2Text(b, 1), QStringLiteral("a"));
 
     // The linked-file reader unscrambles with the library's type.
     const QString linked = test::freshDir(QStringLiteral("pipe2")) + QStringLiteral("l.bin");

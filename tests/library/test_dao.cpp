@@ -292,3 +292,32 @@ TEST(DaoFiles, BrokenFilesFailToOpen)
 }
 
 }  // namespace
+
+namespace {
+TEST_F(DaoTest, DatesSortAndCompareInTimeOrder)
+{
+    auto rs = db->openTable(QStringLiteral("tree"), QStringLiteral("primaryKey"));
+    const QDateTime times[] = {QDateTime(QDate(2023, 12, 31), QTime(23, 0)), QDateTime(QDate(1999, 1, 2), QTime(9, 5)),
+                               QDateTime(QDate(2023, 12, 31), QTime(9, 0, 0, 5))};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(rs->addNew());
+        rs->setValue(QStringLiteral("id"), i + 1);
+        rs->setValue(QStringLiteral("dt"), times[i]);
+        ASSERT_TRUE(rs->update());
+    }
+    auto q = db->openQuery(QStringLiteral("SELECT id, dt FROM tree WHERE dt > ?1 ORDER BY dt"),
+                           {QDateTime(QDate(2000, 1, 1), QTime(0, 0))});
+    QList<int> order;
+    while (q && q->next()) {
+        order << q->value(0).toInt();
+        EXPECT_EQ(q->value(1).toDateTime(), times[order.last() - 1]);
+    }
+    EXPECT_EQ(order, QList<int>({3, 1}));
+    // Editing another field keeps the date exactly.
+    ASSERT_TRUE(rs->seek(QStringLiteral("="), 3));
+    ASSERT_TRUE(rs->edit());
+    rs->setValue(QStringLiteral("pid"), 9);
+    ASSERT_TRUE(rs->update());
+    EXPECT_EQ(rs->value(QStringLiteral("dt")).toDateTime(), times[2]);
+}
+}  // namespace
