@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "TestSupport.h"
 #include "common/AppGlobals.h"
@@ -293,6 +294,30 @@ TEST_F(FileOps, DeleteGoesToTheTrashUnlessForced)
     EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{QStringLiteral("c.txt")});
     EXPECT_FALSE(fp.delFile(dir + QStringLiteral("*.log"), true));
     qputenv("XDG_DATA_HOME", oldData);
+}
+
+TEST_F(FileOps, MovesAcrossFileSystems)
+{
+    struct stat a, b;
+    if (::stat("/dev/shm", &b) != 0 || ::stat(QFile::encodeName(dir).constData(), &a) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "no second file system at hand";
+    QTemporaryDir other(QStringLiteral("/dev/shm/coffrel-test-XXXXXX"));
+    ASSERT_TRUE(other.isValid());
+    const QString far = other.path() + QLatin1Char('/');
+    writeRaw(dir + QStringLiteral("f.txt"), "F");
+    writeRaw(far + QStringLiteral("g.txt"), "old");
+    EXPECT_TRUE(fp.moveFile(dir + QStringLiteral("f.txt"), far + QStringLiteral("g.txt")));
+    EXPECT_EQ(readAll(far + QStringLiteral("g.txt")), QByteArray("F"));
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("f.txt")));
+
+    QDir().mkpath(dir + QStringLiteral("tree/sub"));
+    writeRaw(dir + QStringLiteral("tree/sub/z"), "z");
+    QDir().mkpath(far + QStringLiteral("taken"));
+    EXPECT_FALSE(fp.movePath(dir + QStringLiteral("tree"), far + QStringLiteral("taken")));
+    EXPECT_TRUE(QFile::exists(dir + QStringLiteral("tree/sub/z")));
+    EXPECT_TRUE(fp.movePath(dir + QStringLiteral("tree"), far + QStringLiteral("tree")));
+    EXPECT_EQ(readAll(far + QStringLiteral("tree/sub/z")), QByteArray("z"));
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("tree")));
 }
 
 TEST_F(FileOps, CreatesPathsAndEmptyFiles)
