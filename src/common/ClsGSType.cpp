@@ -3,9 +3,15 @@
 #include <QFileInfo>
 #include <cmath>
 
-ClsGSType::ClsGSType() { build(coffrel::fileKindLists()); }
+ClsGSType::ClsGSType()
+{
+    build(coffrel::fileKindLists());
+}
 
-ClsGSType::ClsGSType(const std::array<QString, coffrel::fileKindCount + 1>& lists) { build(lists); }
+ClsGSType::ClsGSType(const std::array<QString, coffrel::fileKindCount + 1>& lists)
+{
+    build(lists);
+}
 
 void ClsGSType::build(const std::array<QString, coffrel::fileKindCount + 1>& lists)
 {
@@ -21,7 +27,10 @@ void ClsGSType::build(const std::array<QString, coffrel::fileKindCount + 1>& lis
     }
 }
 
-qint32 ClsGSType::gsType(const QString& gs) const { return m_map.value(gs.toLower(), 0); }
+qint32 ClsGSType::gsType(const QString& gs) const
+{
+    return m_map.value(gs.toLower(), 0);
+}
 
 QString ClsGSType::extensionOf(const QString& path)
 {
@@ -74,6 +83,12 @@ namespace coffrel {
 namespace {
 ClsGSType* g_gsType = nullptr;
 }
-ClsGSType* gsType() { return g_gsType; }
-void setGsType(ClsGSType* t) { g_gsType = t; }
+ClsGSType* gsType()
+{
+    return g_gsType;
+}
+void setGsType(ClsGSType* t)
+{
+    g_gsType = t;
+}
 }  // namespace coffrel

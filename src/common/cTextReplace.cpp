@@ -14,7 +14,10 @@ std::function<double()>& random01()
 constexpr qsizetype kTitleWidth = 60;
 }  // namespace
 
-void cTextReplace::setRandom(std::function<double()> rnd) { random01() = std::move(rnd); }
+void cTextReplace::setRandom(std::function<double()> rnd)
+{
+    random01() = std::move(rnd);
+}
 
 void cTextReplace::setBuff(const QString& s)
 {
@@ -112,12 +115,30 @@ QString cTextReplace::nextSegment(Mode m)
     return join(from, m_rowCount - 1);
 }
 
-QString cTextReplace::a_getNextBT() { return nextTitle(Mode::A); }
-QString cTextReplace::b_getNextBT() { return nextTitle(Mode::B); }
-QString cTextReplace::c_getNextBT() { return nextTitle(Mode::C); }
-QString cTextReplace::a_getNextSegment() { return nextSegment(Mode::A); }
-QString cTextReplace::b_getNextSegment() { return nextSegment(Mode::B); }
-QString cTextReplace::c_getNextSegment() { return nextSegment(Mode::C); }
+QString cTextReplace::a_getNextBT()
+{
+    return nextTitle(Mode::A);
+}
+QString cTextReplace::b_getNextBT()
+{
+    return nextTitle(Mode::B);
+}
+QString cTextReplace::c_getNextBT()
+{
+    return nextTitle(Mode::C);
+}
+QString cTextReplace::a_getNextSegment()
+{
+    return nextSegment(Mode::A);
+}
+QString cTextReplace::b_getNextSegment()
+{
+    return nextSegment(Mode::B);
+}
+QString cTextReplace::c_getNextSegment()
+{
+    return nextSegment(Mode::C);
+}
 
 QString cTextReplace::getNextLinesBySize(qint32& nk)
 {
@@ -209,7 +230,10 @@ QString cTextReplace::getline(qint32 r, bool ff) const
     return got.size() == r ? got.last() : QString();
 }
 
-QString cTextReplace::firstLine() const { return getline(1, false); }
+QString cTextReplace::firstLine() const
+{
+    return getline(1, false);
+}
 
 QString cTextReplace::replaceStrings(const QStringList& find, const QStringList& rep, qint32 ns)
 {
@@ -242,4 +266,7 @@ QString cTextReplace::justRows()
     return m_buff;
 }
 
-QString cTextReplace::getAllNR() const { return join(0, m_rowCount - 1); }
+QString cTextReplace::getAllNR() const
+{
+    return join(0, m_rowCount - 1);
+}

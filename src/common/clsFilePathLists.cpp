@@ -1,5 +1,6 @@
 #include "common/clsFilePathLists.h"
 
+#include <sys/stat.h>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <sys/stat.h>
 
 #include "common/Dialogs.h"
 #include "common/PathBits.h"

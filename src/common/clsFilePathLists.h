@@ -18,7 +18,7 @@ class cInifile;
 namespace coffrel {
 // The state a file dialog keeps between uses, as a window holds it.
 struct CommonDialog {
-    QString FileName;    // the last chosen file, proposed again next time
+    QString FileName;  // the last chosen file, proposed again next time
     QString DialogTitle;
     QString Filter;      // "说明|*.ext|说明2|*.a;*.b"
     QString DefaultExt;  // without dot

@@ -154,8 +154,14 @@ QString toChinese(qint64 n)
 
 }  // namespace
 
-void clsFilePathText::setClock(std::function<QDateTime()> f) { nowSource() = std::move(f); }
-void clsFilePathText::setRandom(std::function<double()> f) { random01() = std::move(f); }
+void clsFilePathText::setClock(std::function<QDateTime()> f)
+{
+    nowSource() = std::move(f);
+}
+void clsFilePathText::setRandom(std::function<double()> f)
+{
+    random01() = std::move(f);
+}
 
 bool clsFilePathText::isNullLine(const QString& ss) const
 {
@@ -233,7 +239,10 @@ bool clsFilePathText::changeFileExt(const QString& FName, const QString& newext)
     return QFile::rename(FName, target);
 }
 
-bool clsFilePathText::isChineseNum(const QString& ss) const { return numeralSet().contains(ss); }
+bool clsFilePathText::isChineseNum(const QString& ss) const
+{
+    return numeralSet().contains(ss);
+}
 
 QString clsFilePathText::ChineseNumToNum2(const QString& ss) const
 {
@@ -254,8 +263,8 @@ QString clsFilePathText::ChineseNumToNum2(const QString& ss) const
         return QString::number(v);
     }
     qint64 total = 0, section = 0, number = 0, lastUnit = 0;
-    bool afterUnit = false;        // the previous numeral character was a unit
-    bool abbreviated = false;      // the pending digit follows a unit directly (一千二 is 1200)
+    bool afterUnit = false;    // the previous numeral character was a unit
+    bool abbreviated = false;  // the pending digit follows a unit directly (一千二 is 1200)
     for (QChar c : w) {
         if (const int d = digitValue(c)) {
             number = d;
@@ -348,7 +357,7 @@ QString clsFilePathText::ChineseNumToNum(const QString& ss) const
     }
     static const QString digitChars = QStringLiteral("零壹贰叁肆伍陆柒捌玖 ");
     static const QString unitChars = QStringLiteral("分角元拾佰仟万   亿");
-    static const char* const powers[11] = {"0.01",   "0.1",     "1",        "10",        "100",      "1000",
+    static const char* const powers[11] = {"0.01",  "0.1",    "1",       "10",       "100",      "1000",
                                            "10000", "100000", "1000000", "10000000", "100000000"};
     for (int j = 0; j <= 10; ++j) {
         w.replace(digitChars[j], QString::number(j));
@@ -401,7 +410,9 @@ QString clsFilePathText::shortedFileName(const QFont& font, const QString& src, 
 QString clsFilePathText::convHtmString2unicode(const QString& hs) const
 {
     QByteArray bytes;
-    auto hex = [](QChar c) { return c.isDigit() || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')); };
+    auto hex = [](QChar c) {
+        return c.isDigit() || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'));
+    };
     for (qsizetype i = 0; i < hs.size(); ++i) {
         if (hs[i] == QLatin1Char('%') && i + 2 < hs.size() && hex(hs[i + 1]) && hex(hs[i + 2])) {
             bytes += char(hs.mid(i + 1, 2).toInt(nullptr, 16));
@@ -413,7 +424,10 @@ QString clsFilePathText::convHtmString2unicode(const QString& hs) const
     return QString::fromUtf8(bytes);
 }
 
-bool clsFilePathText::isUTF8Str(const QString& ss) const { return ss.count(QLatin1Char('%')) >= 3; }
+bool clsFilePathText::isUTF8Str(const QString& ss) const
+{
+    return ss.count(QLatin1Char('%')) >= 3;
+}
 
 QString clsFilePathText::getWordByPos(const QString& ss, qint32& p) const
 {
@@ -461,17 +475,29 @@ qint32 clsFilePathText::lxToCombo2(ComboItems& comb1, const QString& path)
         comb1.addItem(p);
         const QDir dir(p);
         // Links are not followed, so a link back up the tree cannot loop.
-        for (const QString& d : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
-                                              QDir::Name))
+        for (const QString& d :
+             dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks, QDir::Name))
             lxToCombo2(comb1, pathbits::justPath(p) + QLatin1Char('/') + d);
     }
     return comb1.count();
 }
 
-qint32 clsFilePathText::currYear() const { return now().date().year(); }
-qint32 clsFilePathText::currMonth() const { return now().date().month(); }
-qint32 clsFilePathText::currDay() const { return now().date().day(); }
-qint32 clsFilePathText::currHour(const QDateTime& dt) const { return (dt.isValid() ? dt : now()).time().hour(); }
+qint32 clsFilePathText::currYear() const
+{
+    return now().date().year();
+}
+qint32 clsFilePathText::currMonth() const
+{
+    return now().date().month();
+}
+qint32 clsFilePathText::currDay() const
+{
+    return now().date().day();
+}
+qint32 clsFilePathText::currHour(const QDateTime& dt) const
+{
+    return (dt.isValid() ? dt : now()).time().hour();
+}
 qint32 clsFilePathText::currMinute(const QDateTime& dt) const
 {
     return (dt.isValid() ? dt : now()).time().minute();
@@ -501,8 +527,8 @@ QString clsFilePathText::searchFileInPath(const QString& path, const QString& FN
         if (f.toLower() == want)
             return dir.filePath(f);
     // Sub-folders are searched even when this folder holds no file of its own.
-    for (const QString& d : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
-                                          QDir::Name)) {
+    for (const QString& d :
+         dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks, QDir::Name)) {
         const QString r = searchFileInPath(dir.filePath(d), FName);
         if (!r.isEmpty())
             return r;
@@ -560,8 +586,9 @@ QString clsFilePathText::Encode(const QString& s) const
         const int b = (quint8(ch) ^ r) & 0xFF;
         const QChar c1 = A[b % 62];
         const QChar c2 = A[(b / 62) * kP + r];
-        out += QStringLiteral("%1%2").arg(c1.unicode(), 4, 10, QLatin1Char('0')).arg(c2.unicode(), 4, 10,
-                                                                                        QLatin1Char('0'));
+        out += QStringLiteral("%1%2")
+                   .arg(c1.unicode(), 4, 10, QLatin1Char('0'))
+                   .arg(c2.unicode(), 4, 10, QLatin1Char('0'));
     }
     return out;
 }

@@ -26,7 +26,10 @@ struct Part {
     qsizetype paddedLength = 0;
 };
 
-bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 // Records the digit runs of a part and raises the width table at each run's start.
 bool scanDigitRuns(Part& part, std::vector<qsizetype>& widths)
@@ -86,7 +89,7 @@ const QCollator& textCollator()
 
 // Index of the sorted order of keys, or nullopt when a part has too many digit runs.
 std::optional<std::vector<qsizetype>> prettySortIndex(const QStringList& texts, qsizetype lo, qsizetype hi,
-                                                       bool binaryAscending, bool nameFirst)
+                                                      bool binaryAscending, bool nameFirst)
 {
     const qsizetype n = hi - lo + 1;
     std::vector<Part> names(n), exts(n);
@@ -172,8 +175,14 @@ bool prettySort(QStringList& texts, qsizetype lo, qsizetype hi, bool binaryAscen
     return true;
 }
 
-qint32 getCompareMode() { return g_compareMode; }
-void setCompareMode(qint32 mode) { g_compareMode = mode; }
+qint32 getCompareMode()
+{
+    return g_compareMode;
+}
+void setCompareMode(qint32 mode)
+{
+    g_compareMode = mode;
+}
 
 qint32 getSortOrder()
 {

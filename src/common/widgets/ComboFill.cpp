@@ -9,15 +9,24 @@ namespace {
 const char* const kTag = "tag";
 }
 
-int ComboBoxItems::count() const { return m_box ? m_box->count() : 0; }
-QString ComboBoxItems::itemText(int i) const { return m_box ? m_box->itemText(i) : QString(); }
+int ComboBoxItems::count() const
+{
+    return m_box ? m_box->count() : 0;
+}
+QString ComboBoxItems::itemText(int i) const
+{
+    return m_box ? m_box->itemText(i) : QString();
+}
 void ComboBoxItems::setItemText(int i, const QString& s)
 {
     if (!m_box || i < 0 || i >= m_box->count())
         return;
     m_box->setItemText(i, s);
 }
-qint32 ComboBoxItems::itemData(int i) const { return m_box ? m_box->itemData(i).toInt() : 0; }
+qint32 ComboBoxItems::itemData(int i) const
+{
+    return m_box ? m_box->itemData(i).toInt() : 0;
+}
 void ComboBoxItems::setItemData(int i, qint32 v)
 {
     if (m_box && i >= 0 && i < m_box->count())
@@ -43,13 +52,19 @@ void ComboBoxItems::clear()
     if (m_box->isEditable())
         m_box->clearEditText();
 }
-int ComboBoxItems::currentIndex() const { return m_box ? m_box->currentIndex() : -1; }
+int ComboBoxItems::currentIndex() const
+{
+    return m_box ? m_box->currentIndex() : -1;
+}
 void ComboBoxItems::setCurrentIndex(int i)
 {
     if (m_box)
         m_box->setCurrentIndex(i);
 }
-QString ComboBoxItems::text() const { return m_box ? m_box->currentText() : QString(); }
+QString ComboBoxItems::text() const
+{
+    return m_box ? m_box->currentText() : QString();
+}
 void ComboBoxItems::setText(const QString& s)
 {
     if (!m_box)
@@ -60,14 +75,20 @@ void ComboBoxItems::setText(const QString& s)
     else if (m_box->isEditable())
         m_box->setEditText(s);
 }
-QString ComboBoxItems::tag() const { return m_box ? m_box->property(kTag).toString() : QString(); }
+QString ComboBoxItems::tag() const
+{
+    return m_box ? m_box->property(kTag).toString() : QString();
+}
 void ComboBoxItems::setTag(const QString& s)
 {
     if (m_box)
         m_box->setProperty(kTag, s);
 }
 
-int ListWidgetItems::count() const { return m_list ? m_list->count() : 0; }
+int ListWidgetItems::count() const
+{
+    return m_list ? m_list->count() : 0;
+}
 QString ListWidgetItems::itemText(int i) const
 {
     const QListWidgetItem* it = m_list ? m_list->item(i) : nullptr;
@@ -105,7 +126,10 @@ void ListWidgetItems::clear()
     if (m_list)
         m_list->clear();
 }
-int ListWidgetItems::currentIndex() const { return m_list ? m_list->currentRow() : -1; }
+int ListWidgetItems::currentIndex() const
+{
+    return m_list ? m_list->currentRow() : -1;
+}
 void ListWidgetItems::setCurrentIndex(int i)
 {
     if (m_list)
@@ -127,7 +151,10 @@ void ListWidgetItems::setText(const QString& s)
         }
     }
 }
-QString ListWidgetItems::tag() const { return m_list ? m_list->property(kTag).toString() : QString(); }
+QString ListWidgetItems::tag() const
+{
+    return m_list ? m_list->property(kTag).toString() : QString();
+}
 void ListWidgetItems::setTag(const QString& s)
 {
     if (m_list)
