@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTimeZone>
 #include <QUrl>
@@ -87,13 +88,15 @@ qint32 clsFilePathLists::comboSaveToFile(ComboItems& cmb, const QString& FName)
     QByteArray bytes;
     for (int i = 0; i < cmb.count(); ++i)
         bytes += toGB(cmb.itemText(i)) + "\r\n";
-    QFile::remove(FName);
-    QFile f(FName);
+    // The old list stays until the new one is completely written.
+    QSaveFile f(FName);
     if (!f.open(QIODevice::WriteOnly))
         return 0;
-    if (f.write(bytes) != bytes.size())
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
         return 0;
-    return 1;
+    }
+    return f.commit() ? 1 : 0;
 }
 
 qint32 clsFilePathLists::comboLoadFromFile(ComboItems& cmb, const QString& FName)

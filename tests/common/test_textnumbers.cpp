@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QRegularExpression>
 
 #include "TestSupport.h"
@@ -132,10 +133,15 @@ TEST(ChineseNumerals, RunsInTextsBecomeDigits)
         const char* out;
     };
     const Case cases[] = {
-        {"第十五章", "第15章"},           {"第三百二十五章", "第325章"}, {"共三千字", "共3000字"},  // mended: was
-                                                                                                    // 共3千字
+        {"第十五章", "第15章"},
+        {"第三百二十五章", "第325章"},
+        {"共三千字", "共3000字"},        // mended: was
+                                         // 共3千字
         {"第三章第五节", "第3章第5节"},  // mended: was 第5节, losing 三章第
-        {"第一千二百零一回", "第1201回"}, {"千里之行", "千里之行"},      {"no numerals", "no numerals"}, {"", ""},
+        {"第一千二百零一回", "第1201回"},
+        {"千里之行", "千里之行"},
+        {"no numerals", "no numerals"},
+        {"", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(fp.replaceChineseNUm(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
@@ -282,4 +288,19 @@ TEST(PasswordText, RandomValuesTravelInTheText)
     EXPECT_GE(seen.size(), 3);
 }
 
+}  // namespace
+
+namespace {
+TEST(TextHelpers, LongPathsShortenedInTheMiddle)
+{
+    const QFont font(QStringLiteral("微软雅黑"), 10);
+    const QString path = QStringLiteral("/home/user/文档/很长很长的文件夹名字/另一层/还有一层/最后的文件.txt");
+    const qint32 twips = 150 * 15;
+    const QString s = fp.shortedFileName(font, path, twips);
+    EXPECT_LT(s.size(), path.size());
+    EXPECT_TRUE(s.contains(QChar(0x2026))) << s.toStdString();
+    EXPECT_TRUE(s.startsWith(QStringLiteral("/h")));
+    EXPECT_LE(QFontMetrics(font).horizontalAdvance(s), 150);
+    EXPECT_EQ(fp.shortedFileName(font, QStringLiteral("/a.txt"), 3000), QStringLiteral("/a.txt"));
+}
 }  // namespace
