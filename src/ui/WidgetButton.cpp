@@ -69,7 +69,10 @@ void cwSimpleButton::W_KeyDown(int& KeyCode, int& Shift)
     }
 }
 
-void cwSimpleButton::W_KeyPress(int& KeyAscii) { emit KeyPress(KeyAscii); }
+void cwSimpleButton::W_KeyPress(int& KeyAscii)
+{
+    emit KeyPress(KeyAscii);
+}
 
 void cwSimpleButton::W_KeyUp(int& KeyCode, int& Shift)
 {
@@ -178,9 +181,9 @@ void cwSimpleButton::W_Paint(cairo_t* cc, double xAbs, double yAbs, double, doub
     const int S = m_base.imageSize();
     if (S > 0) {
         const QImage img = m_base.root()->image(m_base.imageKey).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        cairo_surface_t* src = cairo_image_surface_create_for_data(const_cast<uchar*>(img.constBits()),
-                                                                   CAIRO_FORMAT_ARGB32, img.width(), img.height(),
-                                                                   int(img.bytesPerLine()));
+        cairo_surface_t* src =
+            cairo_image_surface_create_for_data(const_cast<uchar*>(img.constBits()), CAIRO_FORMAT_ARGB32, img.width(),
+                                                img.height(), int(img.bytesPerLine()));
         cairo_save(cc);
         const double ix = x0 + (h - S) / 2 + d + 4, iy = y0 + (h - S) / 2 + d;
         cairo_rectangle(cc, ix, iy, S, S);

@@ -27,7 +27,10 @@ void cWidgetRoot::forget(cwWidget* w)
 
 cWidgetBase::cWidgetBase(cwWidget* owner) : m_owner(owner) {}
 
-cWidgetBase::~cWidgetBase() { delete m_children; }
+cWidgetBase::~cWidgetBase()
+{
+    delete m_children;
+}
 
 cWidgets* cWidgetBase::Widgets()
 {
@@ -44,8 +47,14 @@ int cWidgetBase::imageSize() const
     return img.isNull() ? 0 : qMax(img.width(), img.height());
 }
 
-bool cWidgetBase::hasFocus() const { return m_root && m_root->focusedWidget() == m_owner; }
-bool cWidgetBase::mouseOver() const { return m_root && m_root->hoveredWidget() == m_owner; }
+bool cWidgetBase::hasFocus() const
+{
+    return m_root && m_root->focusedWidget() == m_owner;
+}
+bool cWidgetBase::mouseOver() const
+{
+    return m_root && m_root->hoveredWidget() == m_owner;
+}
 
 void cWidgetBase::move(int l, int t, int w, int h)
 {
@@ -73,10 +82,12 @@ void cWidgetBase::setFocus()
         m_root->setFocusedWidget(m_owner);
 }
 
-cWidgets::~cWidgets() { Clear(); }
+cWidgets::~cWidgets()
+{
+    Clear();
+}
 
-cwWidget* cWidgets::Add(cwWidget* w, const QString& key, int left, int top, int width, int height, bool visible,
-                        int)
+cwWidget* cWidgets::Add(cwWidget* w, const QString& key, int left, int top, int width, int height, bool visible, int)
 {
     if (!w || m_keys.contains(key, Qt::CaseInsensitive))
         return nullptr;

@@ -72,12 +72,12 @@ TEST(TitleBar, ToolWindowLongTitleStagesAndBorderlessWindows)
     tool.resize(160, 100);
     cTitleBar bar;
     int stages = 0;
-    QObject::connect(&bar, &cTitleBar::CaptionDraw, [&](int stage, bool& doDefault, QPainter*, int, int, int, int,
-                                                        bool) {
-        ++stages;
-        if (stage == 2)
-            doDefault = false;
-    });
+    QObject::connect(&bar, &cTitleBar::CaptionDraw,
+                     [&](int stage, bool& doDefault, QPainter*, int, int, int, int, bool) {
+                         ++stages;
+                         if (stage == 2)
+                             doDefault = false;
+                     });
     bar.GradientForm(&tool);
     tool.setWindowTitle(QStringLiteral("很长很长很长很长很长很长很长很长很长很长的标题"));
     EXPECT_EQ(bar.lastCaptionHeight(), cTitleBar::cySmCaption);

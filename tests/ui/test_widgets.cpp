@@ -14,9 +14,15 @@
 
 namespace {
 
-constexpr qint32 rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
+constexpr qint32 rgb(int r, int g, int b)
+{
+    return r | (g << 8) | (b << 16);
+}
 
-int brightness(QRgb c) { return qRed(c) + qGreen(c) + qBlue(c); }
+int brightness(QRgb c)
+{
+    return qRed(c) + qGreen(c) + qBlue(c);
+}
 
 // Darkest pixel of a rectangle of the image.
 int darkest(const QImage& img, const QRect& r)
@@ -54,9 +60,9 @@ TEST(WidgetPixels, LabelFillsItsBoxDrawsItsBorderAndItsText)
     l->setCaption(QStringLiteral("WWWW 信息"));
     panel.Widgets()->Add(l, QStringLiteral("l"), 10, 10, 180, 60);
     const QImage img = panel.render();
-    EXPECT_EQ(img.pixel(5, 5), qRgb(255, 255, 255));      // outside
-    EXPECT_EQ(img.pixel(11, 40), qRgb(0, 0, 255));        // border (4 px line centred on the edge)
-    EXPECT_EQ(img.pixel(150, 60), qRgb(255, 0, 0));       // filled inside, below the text
+    EXPECT_EQ(img.pixel(5, 5), qRgb(255, 255, 255));       // outside
+    EXPECT_EQ(img.pixel(11, 40), qRgb(0, 0, 255));         // border (4 px line centred on the edge)
+    EXPECT_EQ(img.pixel(150, 60), qRgb(255, 0, 0));        // filled inside, below the text
     EXPECT_LT(darkest(img, QRect(14, 14, 100, 20)), 150);  // the text at the top left
     EXPECT_EQ(l->Widget()->innerPaddingLeft, 4);
 }
@@ -253,16 +259,20 @@ TEST(FormMsgWindow, AnswersSixForConfirmAndSevenOtherwise)
         f.show();
         ucPanel* p = f.panel();
         switch (c.way) {
-        case ClickOk:
-            mouse(p, QEvent::MouseButtonPress, QPoint(150, 140));
-            mouse(p, QEvent::MouseButtonRelease, QPoint(150, 140));
-            break;
-        case ClickCancel:
-            mouse(p, QEvent::MouseButtonPress, QPoint(270, 140));
-            mouse(p, QEvent::MouseButtonRelease, QPoint(270, 140));
-            break;
-        case Enter: key(p, QEvent::KeyPress, Qt::Key_Return, "\r"); break;
-        case CloseBox: f.close(); break;
+            case ClickOk:
+                mouse(p, QEvent::MouseButtonPress, QPoint(150, 140));
+                mouse(p, QEvent::MouseButtonRelease, QPoint(150, 140));
+                break;
+            case ClickCancel:
+                mouse(p, QEvent::MouseButtonPress, QPoint(270, 140));
+                mouse(p, QEvent::MouseButtonRelease, QPoint(270, 140));
+                break;
+            case Enter:
+                key(p, QEvent::KeyPress, Qt::Key_Return, "\r");
+                break;
+            case CloseBox:
+                f.close();
+                break;
         }
         EXPECT_EQ(f.msgRet(), c.answer) << int(c.way);
         EXPECT_FALSE(f.isVisible());
@@ -303,9 +313,11 @@ TEST(FormMsgWindow, BackendShowsTheWindowForMessagesAndForwardsTheRest)
     struct Case {
         int style;
         bool confirm;
-        int ask;   // askMsgBox's answer
-        int box;   // Dialogs::msgBox's answer
-    } cases[] = {{4, true, 6, coffrel::vbYes}, {4, false, 7, coffrel::vbNo}, {1, true, 6, coffrel::vbOK},
+        int ask;  // askMsgBox's answer
+        int box;  // Dialogs::msgBox's answer
+    } cases[] = {{4, true, 6, coffrel::vbYes},
+                 {4, false, 7, coffrel::vbNo},
+                 {1, true, 6, coffrel::vbOK},
                  {1, false, 7, coffrel::vbCancel}};
     for (const Case& c : cases) {
         for (bool viaAsk : {true, false}) {

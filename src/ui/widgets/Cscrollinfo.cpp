@@ -61,10 +61,16 @@ QStringList builtInTips()
     };
 }
 
-int pick(double r, int n) { return std::clamp(int(r * n), 0, n - 1); }
+int pick(double r, int n)
+{
+    return std::clamp(int(r * n), 0, n - 1);
+}
 }  // namespace
 
-void Cscrollinfo::setKindWord(const QString& k) { kindWord() = k; }
+void Cscrollinfo::setKindWord(const QString& k)
+{
+    kindWord() = k;
+}
 
 Cscrollinfo::Cscrollinfo(coffrel::IntervalTimer* timer, QObject* parent)
     : QObject(parent), m_timer(timer ? timer : new coffrel::QtIntervalTimer), m_tips(builtInTips())
@@ -150,9 +156,15 @@ void Cscrollinfo::Buffer(const QString& b)
         loadLines(b);
 }
 
-void Cscrollinfo::Start(qint32 intval) { m_timer->setInterval(intval); }
+void Cscrollinfo::Start(qint32 intval)
+{
+    m_timer->setInterval(intval);
+}
 
-void Cscrollinfo::stopit() { m_timer->setInterval(-1); }
+void Cscrollinfo::stopit()
+{
+    m_timer->setInterval(-1);
+}
 
 QString Cscrollinfo::getRndText() const
 {

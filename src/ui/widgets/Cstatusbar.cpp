@@ -7,10 +7,16 @@
 #include "ui/widgets/SkinPictureSource.h"
 
 namespace {
-QColor colorOf(qint32 c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor colorOf(qint32 c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 }  // namespace
 
-Cstatusbar::~Cstatusbar() { removeLabels(); }
+Cstatusbar::~Cstatusbar()
+{
+    removeLabels();
+}
 
 void Cstatusbar::removeLabels()
 {
@@ -79,11 +85,26 @@ void Cstatusbar::drawback(qint32 wid, bool usewp)
     b->update();
 }
 
-qint32 Cstatusbar::scaleHeight() const { return m_bar ? m_bar->contentsRect().height() : 0; }
-qint32 Cstatusbar::scaleWidth() const { return m_bar ? m_bar->contentsRect().width() : 0; }
-qint32 Cstatusbar::height() const { return m_bar ? m_bar->height() : 0; }
-qint32 Cstatusbar::TOp() const { return m_bar ? m_bar->y() : 0; }
-qint32 Cstatusbar::width() const { return m_bar ? m_bar->width() : 0; }
+qint32 Cstatusbar::scaleHeight() const
+{
+    return m_bar ? m_bar->contentsRect().height() : 0;
+}
+qint32 Cstatusbar::scaleWidth() const
+{
+    return m_bar ? m_bar->contentsRect().width() : 0;
+}
+qint32 Cstatusbar::height() const
+{
+    return m_bar ? m_bar->height() : 0;
+}
+qint32 Cstatusbar::TOp() const
+{
+    return m_bar ? m_bar->y() : 0;
+}
+qint32 Cstatusbar::width() const
+{
+    return m_bar ? m_bar->width() : 0;
+}
 
 QLabel* Cstatusbar::panel(int index) const
 {

@@ -11,7 +11,10 @@
 
 namespace {
 constexpr qint32 kBackColor = 204 | (253 << 8) | (253 << 16);  // RGB(204, 253, 253)
-int roundHalfEven(double v) { return int(std::nearbyint(v)); }
+int roundHalfEven(double v)
+{
+    return int(std::nearbyint(v));
+}
 }  // namespace
 
 FormMsg::FormMsg(QWidget* parent) : QDialog(parent)
@@ -61,8 +64,8 @@ void FormMsg::Form_Load()
         m_cmd2 = new cwSimpleButton;
         m_cmd2->setCaption(QStringLiteral("取消"));
         connect(m_cmd2, &cwSimpleButton::Click, this, &FormMsg::Command2_Click);
-        m_panel->Widgets()->Add(m_cmd2, QStringLiteral("command2"), roundHalfEven((W - 220) / 2.0 + 115), H - 40,
-                                100, 30, true, 0);
+        m_panel->Widgets()->Add(m_cmd2, QStringLiteral("command2"), roundHalfEven((W - 220) / 2.0 + 115), H - 40, 100,
+                                30, true, 0);
 
         m_label = new cwLabel;
         m_label->setCaption(m_msg);

@@ -55,7 +55,10 @@ int g_current = 0;
 int g_lastError = 0;
 QString g_lastErrorText;
 
-Holder* holderOf(QWidget* w) { return registry().value(w, nullptr); }
+Holder* holderOf(QWidget* w)
+{
+    return registry().value(w, nullptr);
+}
 
 void removeHolder(Holder* h)
 {
@@ -69,7 +72,10 @@ void removeHolder(Holder* h)
     h->deleteLater();
 }
 
-qint64 packXY(int x, int y) { return (qint64(quint16(y)) << 16) | quint16(x); }
+qint64 packXY(int x, int y)
+{
+    return (qint64(quint16(y)) << 16) | quint16(x);
+}
 
 qint64 mouseKeys(Qt::MouseButtons b, Qt::KeyboardModifiers m)
 {
@@ -97,68 +103,89 @@ QList<Msg> translate(QEvent* e, QWidget* w)
 {
     QList<Msg> out;
     switch (e->type()) {
-    case QEvent::Paint: out.append({wm::PAINT, 0, 0}); break;
-    case QEvent::Resize: {
-        auto* r = static_cast<QResizeEvent*>(e);
-        out.append({wm::SIZE, w->isMinimized() ? 1 : (w->isMaximized() ? 2 : 0),
-                    packXY(r->size().width(), r->size().height())});
-        break;
-    }
-    case QEvent::Move: {
-        auto* m = static_cast<QMoveEvent*>(e);
-        out.append({wm::MOVE, 0, packXY(m->pos().x(), m->pos().y())});
-        break;
-    }
-    case QEvent::WindowActivate: out.append({wm::ACTIVATE, 1, 0}); break;
-    case QEvent::WindowDeactivate: out.append({wm::ACTIVATE, 0, 0}); break;
-    case QEvent::ActivationChange: out.append({wm::NCACTIVATE, w->isActiveWindow() ? 1 : 0, 0}); break;
-    case QEvent::FocusIn: out.append({wm::SETFOCUS, 0, 0}); break;
-    case QEvent::FocusOut: out.append({wm::KILLFOCUS, 0, 0}); break;
-    case QEvent::WindowTitleChange: out.append({wm::SETTEXT, 0, 0}); break;
-    case QEvent::Close: out.append({wm::CLOSE, 0, 0}); break;
-    case QEvent::Show: out.append({wm::SHOWWINDOW, 1, 0}); break;
-    case QEvent::Hide: out.append({wm::SHOWWINDOW, 0, 0}); break;
-    case QEvent::KeyPress: {
-        auto* k = static_cast<QKeyEvent*>(e);
-        out.append({wm::KEYDOWN, MSubclass::virtualKeyOf(k->key()), k->isAutoRepeat() ? 1 : 0});
-        if (!k->text().isEmpty())
-            out.append({wm::CHAR, k->text().at(0).unicode(), 0});
-        break;
-    }
-    case QEvent::KeyRelease: {
-        auto* k = static_cast<QKeyEvent*>(e);
-        out.append({wm::KEYUP, MSubclass::virtualKeyOf(k->key()), 0});
-        break;
-    }
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick: {
-        auto* m = static_cast<QMouseEvent*>(e);
-        const QPoint p = m->position().toPoint();
-        int msg = wm::MOUSEMOVE;
-        if (e->type() != QEvent::MouseMove) {
-            int base = m->button() == Qt::RightButton    ? wm::RBUTTONDOWN
-                       : m->button() == Qt::MiddleButton ? wm::MBUTTONDOWN
-                                                         : wm::LBUTTONDOWN;
-            msg = base + (e->type() == QEvent::MouseButtonPress     ? 0
-                          : e->type() == QEvent::MouseButtonRelease ? 1
-                                                                    : 2);
+        case QEvent::Paint:
+            out.append({wm::PAINT, 0, 0});
+            break;
+        case QEvent::Resize: {
+            auto* r = static_cast<QResizeEvent*>(e);
+            out.append({wm::SIZE, w->isMinimized() ? 1 : (w->isMaximized() ? 2 : 0),
+                        packXY(r->size().width(), r->size().height())});
+            break;
         }
-        out.append({msg, mouseKeys(m->buttons(), m->modifiers()), packXY(p.x(), p.y())});
-        break;
-    }
-    case QEvent::Wheel: {
-        auto* wh = static_cast<QWheelEvent*>(e);
-        int delta = wh->angleDelta().y();
-        if (delta == 0)
-            delta = wh->angleDelta().x();
-        const QPoint g = wh->globalPosition().toPoint();
-        out.append({wm::MOUSEWHEEL, (qint64(qint16(delta)) << 16) | mouseKeys(wh->buttons(), wh->modifiers()),
-                    packXY(g.x(), g.y())});
-        break;
-    }
-    default: break;
+        case QEvent::Move: {
+            auto* m = static_cast<QMoveEvent*>(e);
+            out.append({wm::MOVE, 0, packXY(m->pos().x(), m->pos().y())});
+            break;
+        }
+        case QEvent::WindowActivate:
+            out.append({wm::ACTIVATE, 1, 0});
+            break;
+        case QEvent::WindowDeactivate:
+            out.append({wm::ACTIVATE, 0, 0});
+            break;
+        case QEvent::ActivationChange:
+            out.append({wm::NCACTIVATE, w->isActiveWindow() ? 1 : 0, 0});
+            break;
+        case QEvent::FocusIn:
+            out.append({wm::SETFOCUS, 0, 0});
+            break;
+        case QEvent::FocusOut:
+            out.append({wm::KILLFOCUS, 0, 0});
+            break;
+        case QEvent::WindowTitleChange:
+            out.append({wm::SETTEXT, 0, 0});
+            break;
+        case QEvent::Close:
+            out.append({wm::CLOSE, 0, 0});
+            break;
+        case QEvent::Show:
+            out.append({wm::SHOWWINDOW, 1, 0});
+            break;
+        case QEvent::Hide:
+            out.append({wm::SHOWWINDOW, 0, 0});
+            break;
+        case QEvent::KeyPress: {
+            auto* k = static_cast<QKeyEvent*>(e);
+            out.append({wm::KEYDOWN, MSubclass::virtualKeyOf(k->key()), k->isAutoRepeat() ? 1 : 0});
+            if (!k->text().isEmpty())
+                out.append({wm::CHAR, k->text().at(0).unicode(), 0});
+            break;
+        }
+        case QEvent::KeyRelease: {
+            auto* k = static_cast<QKeyEvent*>(e);
+            out.append({wm::KEYUP, MSubclass::virtualKeyOf(k->key()), 0});
+            break;
+        }
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            auto* m = static_cast<QMouseEvent*>(e);
+            const QPoint p = m->position().toPoint();
+            int msg = wm::MOUSEMOVE;
+            if (e->type() != QEvent::MouseMove) {
+                int base = m->button() == Qt::RightButton    ? wm::RBUTTONDOWN
+                           : m->button() == Qt::MiddleButton ? wm::MBUTTONDOWN
+                                                             : wm::LBUTTONDOWN;
+                msg = base + (e->type() == QEvent::MouseButtonPress     ? 0
+                              : e->type() == QEvent::MouseButtonRelease ? 1
+                                                                        : 2);
+            }
+            out.append({msg, mouseKeys(m->buttons(), m->modifiers()), packXY(p.x(), p.y())});
+            break;
+        }
+        case QEvent::Wheel: {
+            auto* wh = static_cast<QWheelEvent*>(e);
+            int delta = wh->angleDelta().y();
+            if (delta == 0)
+                delta = wh->angleDelta().x();
+            const QPoint g = wh->globalPosition().toPoint();
+            out.append({wm::MOUSEWHEEL, (qint64(qint16(delta)) << 16) | mouseKeys(wh->buttons(), wh->modifiers()),
+                        packXY(g.x(), g.y())});
+            break;
+        }
+        default:
+            break;
     }
     return out;
 }
@@ -308,11 +335,23 @@ void detachMessage(ISubclass* client, QWidget* hWnd, int msg)
     --h->attachments;
 }
 
-int lastError() { return g_lastError; }
-QString lastErrorText() { return g_lastErrorText; }
-int currentMessage() { return g_current; }
+int lastError()
+{
+    return g_lastError;
+}
+QString lastErrorText()
+{
+    return g_lastErrorText;
+}
+int currentMessage()
+{
+    return g_current;
+}
 
-QEvent* currentEvent() { return frames().empty() ? nullptr : frames().back()->event; }
+QEvent* currentEvent()
+{
+    return frames().empty() ? nullptr : frames().back()->event;
+}
 
 qint64 callOldWindowProc(QWidget* hWnd, int msg, qint64, qint64)
 {
@@ -359,28 +398,49 @@ int virtualKeyOf(int k)
     if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
         return 0x70 + (k - Qt::Key_F1);
     switch (k) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Pause: return 19;
-    case Qt::Key_CapsLock: return 20;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    default: return 0;
+        case Qt::Key_Backspace:
+            return 8;
+        case Qt::Key_Tab:
+            return 9;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return 13;
+        case Qt::Key_Shift:
+            return 16;
+        case Qt::Key_Control:
+            return 17;
+        case Qt::Key_Alt:
+            return 18;
+        case Qt::Key_Pause:
+            return 19;
+        case Qt::Key_CapsLock:
+            return 20;
+        case Qt::Key_Escape:
+            return 27;
+        case Qt::Key_Space:
+            return 32;
+        case Qt::Key_PageUp:
+            return 33;
+        case Qt::Key_PageDown:
+            return 34;
+        case Qt::Key_End:
+            return 35;
+        case Qt::Key_Home:
+            return 36;
+        case Qt::Key_Left:
+            return 37;
+        case Qt::Key_Up:
+            return 38;
+        case Qt::Key_Right:
+            return 39;
+        case Qt::Key_Down:
+            return 40;
+        case Qt::Key_Insert:
+            return 45;
+        case Qt::Key_Delete:
+            return 46;
+        default:
+            return 0;
     }
 }
 

@@ -10,23 +10,23 @@ class QEvent;
 
 // The classic message numbers callers attach to, and the Qt events they stand for.
 namespace wm {
-inline constexpr int DESTROY = 2;          // the window object is being destroyed
-inline constexpr int MOVE = 3;             // QEvent::Move, lParam = y << 16 | x
-inline constexpr int SIZE = 5;             // QEvent::Resize, lParam = height << 16 | width
-inline constexpr int ACTIVATE = 6;         // WindowActivate (wParam 1) / WindowDeactivate (wParam 0)
-inline constexpr int SETFOCUS = 7;         // FocusIn
-inline constexpr int KILLFOCUS = 8;        // FocusOut
-inline constexpr int SETTEXT = 12;         // WindowTitleChange (sent after Qt changed the title)
-inline constexpr int PAINT = 15;           // QEvent::Paint
-inline constexpr int CLOSE = 16;           // QEvent::Close
-inline constexpr int SHOWWINDOW = 24;      // Show (wParam 1) / Hide (wParam 0)
-inline constexpr int STYLECHANGED = 125;   // only sent by callers through MSubclass::sendMessage
-inline constexpr int NCPAINT = 133;        // only sent by callers through MSubclass::sendMessage
-inline constexpr int NCACTIVATE = 134;     // ActivationChange, wParam = the window is active
-inline constexpr int KEYDOWN = 256;        // KeyPress, wParam = virtual key code
-inline constexpr int KEYUP = 257;          // KeyRelease, wParam = virtual key code
-inline constexpr int CHAR = 258;           // KeyPress with text, wParam = the first character
-inline constexpr int MOUSEMOVE = 512;      // MouseMove, wParam = buttons, lParam = y << 16 | x
+inline constexpr int DESTROY = 2;         // the window object is being destroyed
+inline constexpr int MOVE = 3;            // QEvent::Move, lParam = y << 16 | x
+inline constexpr int SIZE = 5;            // QEvent::Resize, lParam = height << 16 | width
+inline constexpr int ACTIVATE = 6;        // WindowActivate (wParam 1) / WindowDeactivate (wParam 0)
+inline constexpr int SETFOCUS = 7;        // FocusIn
+inline constexpr int KILLFOCUS = 8;       // FocusOut
+inline constexpr int SETTEXT = 12;        // WindowTitleChange (sent after Qt changed the title)
+inline constexpr int PAINT = 15;          // QEvent::Paint
+inline constexpr int CLOSE = 16;          // QEvent::Close
+inline constexpr int SHOWWINDOW = 24;     // Show (wParam 1) / Hide (wParam 0)
+inline constexpr int STYLECHANGED = 125;  // only sent by callers through MSubclass::sendMessage
+inline constexpr int NCPAINT = 133;       // only sent by callers through MSubclass::sendMessage
+inline constexpr int NCACTIVATE = 134;    // ActivationChange, wParam = the window is active
+inline constexpr int KEYDOWN = 256;       // KeyPress, wParam = virtual key code
+inline constexpr int KEYUP = 257;         // KeyRelease, wParam = virtual key code
+inline constexpr int CHAR = 258;          // KeyPress with text, wParam = the first character
+inline constexpr int MOUSEMOVE = 512;     // MouseMove, wParam = buttons, lParam = y << 16 | x
 inline constexpr int LBUTTONDOWN = 513;
 inline constexpr int LBUTTONUP = 514;
 inline constexpr int LBUTTONDBLCLK = 515;
@@ -36,8 +36,8 @@ inline constexpr int RBUTTONDBLCLK = 518;
 inline constexpr int MBUTTONDOWN = 519;
 inline constexpr int MBUTTONUP = 520;
 inline constexpr int MBUTTONDBLCLK = 521;
-inline constexpr int MOUSEWHEEL = 522;     // Wheel, wParam = delta << 16 | buttons, lParam = global y << 16 | x
-inline constexpr int MDIACTIVATE = 546;    // only sent by callers through MSubclass::sendMessage
+inline constexpr int MOUSEWHEEL = 522;   // Wheel, wParam = delta << 16 | buttons, lParam = global y << 16 | x
+inline constexpr int MDIACTIVATE = 546;  // only sent by callers through MSubclass::sendMessage
 }  // namespace wm
 
 // Client interface: what a window-message client offers the dispatcher.
@@ -54,10 +54,10 @@ public:
 
 namespace MSubclass {
 // Refusals of attachMessage (the window is left exactly as it was).
-inline constexpr int errCannotSubclass = 13081;  // "不能 subclass 窗口"
-inline constexpr int errAlreadyAttached = 13082; // "信息已被其他类处理"
-inline constexpr int errInvalidWindow = 13083;   // "窗口不合法"
-inline constexpr int errForeignWindow = 13084;   // "不能修改外部窗口"
+inline constexpr int errCannotSubclass = 13081;   // "不能 subclass 窗口"
+inline constexpr int errAlreadyAttached = 13082;  // "信息已被其他类处理"
+inline constexpr int errInvalidWindow = 13083;    // "窗口不合法"
+inline constexpr int errForeignWindow = 13084;    // "不能修改外部窗口"
 
 // Attaches `client` to message `msg` of `hWnd`. False on a refusal, whose number and text are kept in
 // lastError()/lastErrorText() and written to the log.

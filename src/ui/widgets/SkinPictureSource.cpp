@@ -9,7 +9,10 @@ SkinPictureFn& source()
 }
 }  // namespace
 
-void setSkinPictureSource(SkinPictureFn fn) { source() = std::move(fn); }
+void setSkinPictureSource(SkinPictureFn fn)
+{
+    source() = std::move(fn);
+}
 
 QImage skinPicture(int id)
 {

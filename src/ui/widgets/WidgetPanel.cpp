@@ -42,8 +42,8 @@ void ucPanel::setBackColor(qint32 c)
 QImage ucPanel::render()
 {
     QImage img(qMax(1, width()), qMax(1, height()), QImage::Format_ARGB32_Premultiplied);
-    cairo_surface_t* s = cairo_image_surface_create_for_data(img.bits(), CAIRO_FORMAT_ARGB32, img.width(),
-                                                             img.height(), int(img.bytesPerLine()));
+    cairo_surface_t* s = cairo_image_surface_create_for_data(img.bits(), CAIRO_FORMAT_ARGB32, img.width(), img.height(),
+                                                             int(img.bytesPerLine()));
     cairo_t* cr = cairo_create(s);
     coffrel::cairoSetColor(cr, m_back, 1.0);
     cairo_paint(cr);

@@ -9,8 +9,14 @@
 #include "ui/widgets/SkinPictureSource.h"
 
 namespace {
-QColor qc(qint32 c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-qint32 packed(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+QColor qc(qint32 c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+qint32 packed(const QColor& c)
+{
+    return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
 }  // namespace
 
 cTitleBar::cTitleBar(QObject* parent) : QObject(parent)
@@ -23,7 +29,10 @@ cTitleBar::cTitleBar(QObject* parent) : QObject(parent)
     m_colors[6] = 0xC0C0C0;
 }
 
-cTitleBar::~cTitleBar() { GradientReleaseForm(); }
+cTitleBar::~cTitleBar()
+{
+    GradientReleaseForm();
+}
 
 qint32 cTitleBar::translateColor(qint32 c)
 {
@@ -31,16 +40,25 @@ qint32 cTitleBar::translateColor(qint32 c)
         return c & 0xFFFFFF;
     const QPalette p = QApplication::palette();
     switch (quint32(c) & 0xFF) {
-    case 2: return packed(p.color(QPalette::Active, QPalette::Highlight));             // active caption
-    case 3: return packed(p.color(QPalette::Inactive, QPalette::Mid));                 // inactive caption
-    case 9: return packed(p.color(QPalette::Active, QPalette::HighlightedText));       // caption text
-    case 27: return packed(p.color(QPalette::Active, QPalette::Highlight).lighter(150));  // gradient active
-    case 28: return packed(p.color(QPalette::Inactive, QPalette::Midlight));              // gradient inactive
-    default: return -1;
+        case 2:
+            return packed(p.color(QPalette::Active, QPalette::Highlight));  // active caption
+        case 3:
+            return packed(p.color(QPalette::Inactive, QPalette::Mid));  // inactive caption
+        case 9:
+            return packed(p.color(QPalette::Active, QPalette::HighlightedText));  // caption text
+        case 27:
+            return packed(p.color(QPalette::Active, QPalette::Highlight).lighter(150));  // gradient active
+        case 28:
+            return packed(p.color(QPalette::Inactive, QPalette::Midlight));  // gradient inactive
+        default:
+            return -1;
     }
 }
 
-qint32 cTitleBar::color(int etype) const { return etype >= 1 && etype <= 6 ? m_colors[etype] : 0; }
+qint32 cTitleBar::color(int etype) const
+{
+    return etype >= 1 && etype <= 6 ? m_colors[etype] : 0;
+}
 
 void cTitleBar::setColor(int etype, qint32 oColor)
 {
@@ -87,10 +105,13 @@ void cTitleBar::GradientReleaseForm()
 qint32 cTitleBar::MsgResponse()
 {
     switch (MSubclass::currentMessage()) {
-    case wm::NCPAINT: return 0;
-    case wm::NCACTIVATE:
-    case wm::MDIACTIVATE: return 2;
-    default: return 1;
+        case wm::NCPAINT:
+            return 0;
+        case wm::NCACTIVATE:
+        case wm::MDIACTIVATE:
+            return 2;
+        default:
+            return 1;
     }
 }
 
@@ -100,28 +121,29 @@ qint64 cTitleBar::WindowProc(QWidget* hWnd, int iMsg, qint64 wParam, qint64 lPar
         if (!hWnd || (hWnd->windowFlags() & Qt::FramelessWindowHint))
             return 0;  // a window without a border is left to the system
         switch (iMsg) {
-        case wm::SETTEXT:
-        case wm::STYLECHANGED:
-            if (hWnd == m_window)
-                MSubclass::sendMessage(hWnd, wm::NCPAINT, 0, 0);
-            return 0;
-        case wm::NCPAINT: {
-            bool active = hWnd->isActiveWindow();
-            paintCaption(active);
-            return MSubclass::callOldWindowProc(hWnd, wm::NCPAINT, wParam, lParam);
-        }
-        case wm::NCACTIVATE:
-        case wm::MDIACTIVATE: {
-            QWidget* parent = hWnd->parentWidget();
-            bool active;
-            if (!parent)
-                active = wParam != 0;
-            else
-                active = hWnd->isActiveWindow();
-            paintCaption(active);
-            return 1;
-        }
-        default: return 0;
+            case wm::SETTEXT:
+            case wm::STYLECHANGED:
+                if (hWnd == m_window)
+                    MSubclass::sendMessage(hWnd, wm::NCPAINT, 0, 0);
+                return 0;
+            case wm::NCPAINT: {
+                bool active = hWnd->isActiveWindow();
+                paintCaption(active);
+                return MSubclass::callOldWindowProc(hWnd, wm::NCPAINT, wParam, lParam);
+            }
+            case wm::NCACTIVATE:
+            case wm::MDIACTIVATE: {
+                QWidget* parent = hWnd->parentWidget();
+                bool active;
+                if (!parent)
+                    active = wParam != 0;
+                else
+                    active = hWnd->isActiveWindow();
+                paintCaption(active);
+                return 1;
+            }
+            default:
+                return 0;
         }
     } catch (...) {
         return 0;

@@ -11,7 +11,10 @@
 #include "common/cInifile.h"
 
 namespace {
-int roundEven(double v) { return int(std::nearbyint(v)); }
+int roundEven(double v)
+{
+    return int(std::nearbyint(v));
+}
 }  // namespace
 
 cVSplitterCore::cVSplitterCore(QObject* parent, bool hasEnable) : QObject(parent), m_hasEnable(hasEnable) {}
@@ -53,8 +56,8 @@ bool cVSplitterCore::SetControls(QWidget* frm, QWidget* C1, QWidget* C2, QWidget
     if (m_barWidth == 0)
         m_barWidth = cxFrame - cxBorder + 1;
     m_overlap = 0;
-    if (auto* f = qobject_cast<QFrame*>(C1); f && f->frameShape() != QFrame::NoFrame &&
-                                              f->frameShadow() == QFrame::Sunken)
+    if (auto* f = qobject_cast<QFrame*>(C1);
+        f && f->frameShape() != QFrame::NoFrame && f->frameShadow() == QFrame::Sunken)
         m_overlap = cxBorder;
     m_minPane = (cxMinTrack - 2 * (cxFrame + 1) - m_barWidth) / 2;
     frm->installEventFilter(this);
@@ -130,7 +133,10 @@ int cVSplitterCore::clamp(int p) const
     return std::min(std::max(p, m_minPane), m_clientWidth - m_barWidth - m_minPane);
 }
 
-int cVSplitterCore::pointerPos(int xInBar) const { return (m_bar ? m_bar->x() : 0) + xInBar; }
+int cVSplitterCore::pointerPos(int xInBar) const
+{
+    return (m_bar ? m_bar->x() : 0) + xInBar;
+}
 
 void cVSplitterCore::resizePanes()
 {
@@ -194,8 +200,14 @@ void cVSplitterCore::drawTrackBar(bool show)
     m_track->raise();
 }
 
-bool cVSplitterCore::trackBarVisible() const { return m_track && m_track->isVisible(); }
-int cVSplitterCore::trackBarLeft() const { return m_track ? m_track->x() : 0; }
+bool cVSplitterCore::trackBarVisible() const
+{
+    return m_track && m_track->isVisible();
+}
+int cVSplitterCore::trackBarLeft() const
+{
+    return m_track ? m_track->x() : 0;
+}
 
 void cVSplitterCore::CancelSplit()
 {
@@ -229,52 +241,53 @@ bool cVSplitterCore::eventFilter(QObject* obj, QEvent* e)
         if (obj != m_bar)
             return false;
         switch (e->type()) {
-        case QEvent::MouseButtonPress: {
-            auto* m = static_cast<QMouseEvent*>(e);
-            if (m->button() != Qt::LeftButton || !m_container)
-                return false;
-            m_refWidth = roundEven(m_container->width());
-            m_ratio = 0;
-            m_clientWidth = m_container->width();
-            m_bottom = m_container->height() - m_heightOffset;
-            m_left = clamp(pointerPos(roundEven(m->position().x())));
-            m_dragStart = m_left;
-            m_dragging = true;
-            if (!m_tracking)
-                drawTrackBar(true);
-            return true;
-        }
-        case QEvent::MouseMove: {
-            if (!m_dragging)
-                return false;
-            auto* m = static_cast<QMouseEvent*>(e);
-            m_left = clamp(pointerPos(roundEven(m->position().x())));
-            if (m_tracking)
-                placePanes();
-            else
-                drawTrackBar(true);
-            return true;
-        }
-        case QEvent::MouseButtonRelease: {
-            auto* m = static_cast<QMouseEvent*>(e);
-            if (m->button() != Qt::LeftButton || !m_dragging)
-                return false;
-            if (!m_tracking)
-                drawTrackBar(false);
-            m_dragging = false;
-            m_left = clamp(pointerPos(roundEven(m->position().x())));
-            placePanes();
-            if (m_refWidth > 0)
-                saveRatio(double(m_left) / m_refWidth);
-            return true;
-        }
-        case QEvent::KeyPress:
-            if (m_dragging && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-                CancelSplit();
+            case QEvent::MouseButtonPress: {
+                auto* m = static_cast<QMouseEvent*>(e);
+                if (m->button() != Qt::LeftButton || !m_container)
+                    return false;
+                m_refWidth = roundEven(m_container->width());
+                m_ratio = 0;
+                m_clientWidth = m_container->width();
+                m_bottom = m_container->height() - m_heightOffset;
+                m_left = clamp(pointerPos(roundEven(m->position().x())));
+                m_dragStart = m_left;
+                m_dragging = true;
+                if (!m_tracking)
+                    drawTrackBar(true);
                 return true;
             }
-            return false;
-        default: return false;
+            case QEvent::MouseMove: {
+                if (!m_dragging)
+                    return false;
+                auto* m = static_cast<QMouseEvent*>(e);
+                m_left = clamp(pointerPos(roundEven(m->position().x())));
+                if (m_tracking)
+                    placePanes();
+                else
+                    drawTrackBar(true);
+                return true;
+            }
+            case QEvent::MouseButtonRelease: {
+                auto* m = static_cast<QMouseEvent*>(e);
+                if (m->button() != Qt::LeftButton || !m_dragging)
+                    return false;
+                if (!m_tracking)
+                    drawTrackBar(false);
+                m_dragging = false;
+                m_left = clamp(pointerPos(roundEven(m->position().x())));
+                placePanes();
+                if (m_refWidth > 0)
+                    saveRatio(double(m_left) / m_refWidth);
+                return true;
+            }
+            case QEvent::KeyPress:
+                if (m_dragging && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+                    CancelSplit();
+                    return true;
+                }
+                return false;
+            default:
+                return false;
         }
     } catch (...) {
         return false;
