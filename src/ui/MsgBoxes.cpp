@@ -3,7 +3,9 @@
 #include "common/Dialogs.h"
 
 namespace {
-QVariant ask(const QString& text, int style, const QString& title, qint32 color)
+QWidget* g_owner = nullptr;
+
+QVariant ask(QWidget* owner, const QString& text, int style, const QString& title, qint32 color)
 {
     coffrel::DialogRequest r;
     r.kind = coffrel::DialogKind::Message;
@@ -12,19 +14,28 @@ QVariant ask(const QString& text, int style, const QString& title, qint32 color)
     r.buttons = style;
     if (color >= 0)
         r.initial = color;
-    return coffrel::Dialogs::request(r);
+    QWidget* outer = g_owner;
+    g_owner = owner;
+    const QVariant a = coffrel::Dialogs::request(r);
+    g_owner = outer;
+    return a;
 }
 }  // namespace
 
-void showMsgBox(QWidget*, const QString& text, const QString& title, qint32 color)
+QWidget* coffrel::currentMsgBoxOwner()
 {
-    ask(text, coffrel::vbOKOnly, title, color);
+    return g_owner;
 }
 
-int askMsgBox(const QString& text, qint32 style, const QString& title, qint32 color, QWidget*)
+void showMsgBox(QWidget* owner, const QString& text, const QString& title, qint32 color)
+{
+    ask(owner, text, coffrel::vbOKOnly, title, color);
+}
+
+int askMsgBox(const QString& text, qint32 style, const QString& title, qint32 color, QWidget* owner)
 {
     bool ok = false;
-    const int a = ask(text, style, title, color).toInt(&ok);
+    const int a = ask(owner, text, style, title, color).toInt(&ok);
     if (!ok)
         return 7;
     return (a == coffrel::vbYes || a == coffrel::vbOK) ? 6 : 7;

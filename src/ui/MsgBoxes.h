@@ -10,3 +10,8 @@ void showMsgBox(QWidget* owner, const QString& text, const QString& title = QStr
 // Asks `text` with the button style (1 or 4 show "确定" and "取消"); 6 when confirmed, else 7.
 int askMsgBox(const QString& text, qint32 style = 4, const QString& title = QString(), qint32 color = -1,
               QWidget* owner = nullptr);
+
+namespace coffrel {
+// The owner window of the message request being shown (nullptr outside one, or when none was given).
+QWidget* currentMsgBoxOwner();
+}  // namespace coffrel

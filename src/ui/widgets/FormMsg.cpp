@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <cmath>
 
+#include "ui/MsgBoxes.h"
 #include "ui/WidgetButton.h"
 #include "ui/WidgetLabel.h"
 #include "ui/widgets/WidgetPanel.h"
@@ -171,7 +172,9 @@ QVariant FormMsgDialogBackend::show(const DialogRequest& req)
     const int c = req.initial.toInt(&ok);
     if (ok)
         f->setMsgColor(c);
-    QWidget* owner = m_owner ? m_owner.data() : QApplication::activeWindow();
+    QWidget* owner = coffrel::currentMsgBoxOwner();
+    if (!owner)
+        owner = m_owner ? m_owner.data() : QApplication::activeWindow();
     if (owner == f)
         owner = nullptr;
     const int ret = f->showModal(owner);
