@@ -14,6 +14,9 @@
 #include <QVector>
 #include <functional>
 
+#include "common/clsFilePathLists.h"
+#include "common/clsFilePathText.h"
+
 // The per-run private temporary folder (mode 0700) with a trailing "/", set by createTmpFilePath. Other
 // code adds its own sub-folder names to it.
 extern QString tmpFolder;
@@ -26,7 +29,9 @@ constexpr int Directory = 0x10;  // a folder
 constexpr int Archive = 0x20;    // a regular file
 }  // namespace coffrel::attr
 
-class clsFilePath : public QObject {
+// The operation families of the list/combo/dialog helpers and of the text, number and password-text
+// helpers are mixed in, so every caller reaches them through the one object.
+class clsFilePath : public QObject, public clsFilePathLists, public clsFilePathText {
     Q_OBJECT
 public:
     explicit clsFilePath(QObject* parent = nullptr);
