@@ -11,22 +11,24 @@ using namespace coffrel::spx;
 
 namespace coffrel {
 namespace {
-std::mt19937& engineGen()
-{
-    static std::mt19937 gen(20240611u);
-    return gen;
-}
+// xorshift64* : fast, good enough for picture effects, one state for the whole program.
+uint64_t gRndState = 0x9E3779B97F4A7C15ull;
 }  // namespace
 
 float pixelEngineRnd()
 {
+    uint64_t x = gRndState;
+    x ^= x >> 12;
+    x ^= x << 25;
+    x ^= x >> 27;
+    gRndState = x;
     // 24 random bits give every float of the form k / 2^24 in [0, 1).
-    return static_cast<float>(engineGen()() >> 8) * (1.0f / 16777216.0f);
+    return static_cast<float>((x * 2685821657736338717ull) >> 40) * (1.0f / 16777216.0f);
 }
 
 void seedPixelEngineRnd(uint32_t seed)
 {
-    engineGen().seed(seed);
+    gRndState = 0x9E3779B97F4A7C15ull ^ (uint64_t(seed) * 0xBF58476D1CE4E5B9ull | 1);
 }
 
 namespace spx {
@@ -40,11 +42,7 @@ AlphaTables::AlphaTables()
         }
 }
 
-const AlphaTables& alphaTables()
-{
-    static const AlphaTables tables;
-    return tables;
-}
+const AlphaTables gAlphaTables;
 
 bool mapChannels(cairo_surface_t* s, bool skipTransparent, const uint8_t* lr, const uint8_t* lg, const uint8_t* lb)
 {
@@ -54,14 +52,17 @@ bool mapChannels(cairo_surface_t* s, bool skipTransparent, const uint8_t* lr, co
     const int W = b.w(), H = b.h();
     for (int y = 0; y < H; ++y) {
         uint32_t* p = b.wrow(y);
+        if (rowOpaque(p, W)) {
+            for (int x = 0; x < W; ++x) {
+                const uint32_t v = p[x];
+                p[x] = 0xFF000000u | (uint32_t(lr[(v >> 16) & 255]) << 16) | (uint32_t(lg[(v >> 8) & 255]) << 8) |
+                       lb[v & 255];
+            }
+            continue;
+        }
         for (int x = 0; x < W; ++x) {
             uint32_t v = p[x];
             const uint32_t a = v >> 24;
-            if (a == 255) {
-                p[x] = 0xFF000000u | (uint32_t(lr[(v >> 16) & 255]) << 16) | (uint32_t(lg[(v >> 8) & 255]) << 8) |
-                       lb[v & 255];
-                continue;
-            }
             if (skipTransparent && a == 0)
                 continue;
             v = toStraight(v);

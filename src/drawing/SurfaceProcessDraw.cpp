@@ -130,10 +130,42 @@ cairo_surface_t* cSurfaceProcess::er_ZoomSrf(cairo_surface_t* tsrf, int32_t OutP
         put(m - 1, cur);
     };
 
-    for (int x = 0; x < W; ++x)
-        pass(
-            H, OH, [&](int j, uint8_t* s) { std::memcpy(s, src.row(j) + 4 * x, 4); },
-            [&](int i, const uint8_t* v) { std::memcpy(B(i, x), v, 4); });
+    // Vertical pass, row by row: the segment rows depend only on the source row, so every column is
+    // carried at once with its own ramp accumulators.
+    {
+        const size_t rb = 4 * size_t(W);
+        auto putRow = [&](int i, const uint8_t* v) { std::memcpy(B(i, 0), v, rb); };
+        if (H == 1) {
+            for (int i = 0; i < OH; ++i)
+                putRow(i, src.row(0));
+        } else {
+            const float sv = static_cast<float>(OH - 1) / static_cast<float>(H - 1);
+            const float iv = 1.0f / std::floor(sv + 1.0f);
+            std::vector<float> acc(rb), d(rb);
+            std::vector<uint8_t> v(rb);
+            float pos = 0.0f;
+            for (int j = 0; j <= H - 2; ++j) {
+                const int k = static_cast<int>(nearest(pos));
+                pos = pos + sv;
+                const int end = static_cast<int>(nearest(pos));
+                const uint8_t* cur = src.row(j);
+                const uint8_t* nxt = src.row(j + 1);
+                putRow(std::min(k, OH - 1), cur);
+                if (end - k > 1) {
+                    for (size_t c = 0; c < rb; ++c)
+                        acc[c] = 0.0f, d[c] = iv * float(int(nxt[c]) - int(cur[c]));
+                    for (int i = k + 1; i <= end - 1 && i < OH; ++i) {
+                        for (size_t c = 0; c < rb; ++c) {
+                            acc[c] = acc[c] + d[c];
+                            v[c] = static_cast<uint8_t>(cap255(nearest(double(cur[c]) + double(acc[c]))));
+                        }
+                        putRow(i, v.data());
+                    }
+                }
+            }
+            putRow(OH - 1, src.row(H - 1));
+        }
+    }
     for (int i = 0; i < OH; ++i) {
         uint8_t* row = dst.row(i);
         pass(
@@ -681,38 +713,39 @@ void cSurfaceProcess::colourLayer(cairo_surface_t* tsrf, int32_t clr)
     if (clr == -1)
         clr = randomColor(255);
     const int method = 1 + static_cast<int>(nearest(31.0 * rnd()));
-    cairo_surface_t* layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
-    if (cairo_surface_status(layer) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(layer);
+    // Border bands whose width depends on the method fade to transparency towards the edges; methods 1 to
+    // 16 fade left and right, 17 to 32 all four sides. The layer is composed over the picture at 0.8
+    // without an intermediate surface.
+    Bound b(tsrf, false);
+    if (!b)
         return;
-    }
-    cairo_t* lc = cairo_create(layer);
-    setOle(lc, clr, 1.0);
-    cairo_paint(lc);
-    cairo_destroy(lc);
-    {
-        // Border bands whose width depends on the method fade to transparency towards the edges;
-        // methods 1 to 16 fade left and right, 17 to 32 all four sides.
-        Bound b(layer, false);
-        if (b) {
-            const double frac = 0.1 + 0.4 * ((method - 1) % 16) / 15.0;
-            const double bw = std::max(1.0, frac * W), bh = std::max(1.0, frac * H);
-            const bool allSides = method > 16;
-            for (int y = 0; y < H; ++y)
-                for (int x = 0; x < W; ++x) {
-                    double f = std::min(1.0, std::min(x + 0.5, W - x - 0.5) / bw);
-                    if (allSides)
-                        f = std::min(f, std::min(1.0, std::min(y + 0.5, H - y - 0.5) / bh));
-                    const uint32_t a = static_cast<uint32_t>(nearest(255.0 * f));
-                    b.wrow(y)[x] = toPremul((a << 24) | (b.wrow(y)[x] & 0x00FFFFFFu));
-                }
+    const double frac = 0.1 + 0.4 * ((method - 1) % 16) / 15.0;
+    const double bw = std::max(1.0, frac * W), bh = std::max(1.0, frac * H);
+    const bool allSides = method > 16;
+    std::vector<uint8_t> ax(W), ay(H, 255);
+    for (int x = 0; x < W; ++x)
+        ax[x] = static_cast<uint8_t>(nearest(0.8 * 255.0 * std::min(1.0, std::min(x + 0.5, W - x - 0.5) / bw)));
+    for (int y = 0; y < H; ++y)
+        ay[y] = allSides
+                    ? static_cast<uint8_t>(nearest(0.8 * 255.0 * std::min(1.0, std::min(y + 0.5, H - y - 0.5) / bh)))
+                    : static_cast<uint8_t>(nearest(0.8 * 255.0));
+    const uint32_t colour = packARGB(0, clr & 255, (clr >> 8) & 255, (clr >> 16) & 255);
+    uint32_t src[256];
+    for (uint32_t a = 0; a < 256; ++a)
+        src[a] = toPremul((a << 24) | colour);
+    const uint8_t* pre = alphaTables().pre;
+    for (int y = 0; y < H; ++y) {
+        uint32_t* row = b.wrow(y);
+        for (int x = 0; x < W; ++x) {
+            const uint32_t a = std::min(ax[x], ay[y]);
+            const uint8_t* keepT = pre + (255 - a) * 256;
+            const uint32_t d = row[x], sw = src[a];
+            uint32_t out = 0;
+            for (int sh = 0; sh < 32; sh += 8)
+                out |= std::min<uint32_t>(255, ((sw >> sh) & 255) + keepT[(d >> sh) & 255]) << sh;
+            row[x] = out;
         }
     }
-    cairo_t* cc = cairo_create(tsrf);
-    cairo_set_source_surface(cc, layer, 0, 0);
-    cairo_paint_with_alpha(cc, 0.8);
-    cairo_destroy(cc);
-    cairo_surface_destroy(layer);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -832,13 +865,11 @@ bool cSurfaceProcess::srfRGBJust(cairo_surface_t* srcsrf)
 {
     if (cube_.empty())
         return false;
-    const int L = static_cast<int>(nearest(256.0 / step_));
-    const int s = step_;
-    const std::vector<uint32_t>& cube = cube_;
-    return mapPixels(srcsrf, false, [&](uint32_t w, int, int) {
-        const int lb = std::min(L - 1, int(w & 255) / s), lg = std::min(L - 1, int((w >> 8) & 255) / s),
-                  lr = std::min(L - 1, int((w >> 16) & 255) / s);
-        return (cube[(size_t(lb) * L + lg) * L + lr] & 0x00FFFFFFu) | (w & 0xFF000000u);
+    // The step is 8 for the engine's whole life: 32 levels, a level is the byte's top five bits.
+    const uint32_t* cube = cube_.data();
+    return mapPixels(srcsrf, false, [cube](uint32_t w, int, int) {
+        const uint32_t lb = (w & 255) >> 3, lg = ((w >> 8) & 255) >> 3, lr = ((w >> 16) & 255) >> 3;
+        return (cube[(lb * 32 + lg) * 32 + lr] & 0x00FFFFFFu) | (w & 0xFF000000u);
     });
 }
 
@@ -852,8 +883,7 @@ bool cSurfaceProcess::srfRGBCount(cairo_surface_t* srcsrf)
     for (int y = 0; y < b.h(); ++y) {
         const uint8_t* p = b.row(y);
         for (int x = 0; x < b.w(); ++x, p += 4)
-            ++census_[(size_t(std::min(L - 1, p[2] / step_)) * L + std::min(L - 1, p[1] / step_)) * L +
-                      std::min(L - 1, p[0] / step_)];
+            ++census_[((p[2] >> 3) * 32 + (p[1] >> 3)) * 32 + (p[0] >> 3)];
     }
     b.release();
     std::vector<ColorListEntry> list;

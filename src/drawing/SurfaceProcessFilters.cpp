@@ -144,22 +144,32 @@ void cSurfaceProcess::sub_柔化(cairo_surface_t* tsrf)
     const int W = b.w(), H = b.h();
     if (W < 5 || H < 5)
         return;
-    std::vector<uint8_t> c(4 * size_t(W) * H);
-    for (int y = 0; y < H; ++y)
-        std::memcpy(&c[4 * size_t(W) * y], b.row(y), 4 * size_t(W));
-    auto C = [&](int x, int y, int k) { return int(c[4 * (size_t(W) * y + x) + k]); };
-    for (int y = 2; y <= H - 3; ++y)
+    // The rule reads the picture as it was: rows y - 1 and y are kept as they were before being written,
+    // row y + 1 is still unwritten in the surface.
+    const size_t rowBytes = 4 * size_t(W);
+    std::vector<uint8_t> keep(2 * rowBytes);
+    uint8_t* prev = keep.data();
+    uint8_t* cur = prev + rowBytes;
+    std::memcpy(prev, b.row(1), rowBytes);
+    for (int y = 2; y <= H - 3; ++y) {
+        std::memcpy(cur, b.row(y), rowBytes);
+        const uint8_t* r0 = prev;
+        const uint8_t* r1 = cur;
+        const uint8_t* r2 = b.row(y + 1);
+        uint8_t* out = b.row(y);
         for (int x = 2; x <= W - 3; ++x) {
-            if (C(x, y, 3) == 0)
+            const int o = 4 * x;
+            if (r1[o + 3] == 0)
                 continue;
             for (int k = 0; k < 3; ++k) {
-                int s = 0;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx)
-                        s += C(x + dx, y + dy, k);
-                b.at(x, y, k) = static_cast<uint8_t>(s / 9);
+                const int i = o + k;
+                const int s =
+                    r0[i - 4] + r0[i] + r0[i + 4] + r1[i - 4] + r1[i] + r1[i + 4] + r2[i - 4] + r2[i] + r2[i + 4];
+                out[i] = static_cast<uint8_t>(s / 9);
             }
         }
+        std::swap(prev, cur);
+    }
 }
 
 void cSurfaceProcess::sub_颜色交换(cairo_surface_t* tsrf)
@@ -401,21 +411,59 @@ int32_t cSurfaceProcess::srfPoint(cairo_surface_t* tsrf, int32_t x, int32_t y)
 // ---------------------------------------------------------------------------------------------------------
 // Relief, edge and texture filters
 
+namespace {
+// f(num / den) = nearest(abs(sin(atan(num / den)) * 125 + 20)) for every byte pair, den > 0.
+const uint8_t* unrealTable()
+{
+    static const std::vector<uint8_t> t = [] {
+        std::vector<uint8_t> v(256 * 256, 0);
+        for (int n = 0; n < 256; ++n)
+            for (int d = 1; d < 256; ++d)
+                v[n * 256 + d] =
+                    static_cast<uint8_t>(nearest(std::abs(std::sin(std::atan(double(n) / d)) * 125.0 + 20.0)));
+        return v;
+    }();
+    return t.data();
+}
+}  // namespace
+
 bool cSurfaceProcess::UnReal(cairo_surface_t* tsrf)
 {
-    auto f = [](double q) { return static_cast<int>(nearest(std::abs(std::sin(std::atan(q)) * 125.0 + 20.0))); };
-    return mapPixels(tsrf, true, [&f](uint32_t w, int, int) {
+    const uint8_t* f = unrealTable();
+    return mapPixels(tsrf, true, [f](uint32_t w, int, int) {
         int r = (w >> 16) & 255, g = (w >> 8) & 255, b = w & 255;
         if (b != 0)
-            r = f(double(g) / b);
+            r = f[g * 256 + b];
         if (b != 0)
-            g = f(double(r) / b);
+            g = f[r * 256 + b];
         if (g != 0)
-            b = f(double(r) / g);
-        return (w & 0xFF000000u) | (uint32_t(std::min(r, 255)) << 16) | (uint32_t(std::min(g, 255)) << 8) |
-               uint32_t(std::min(b, 255));
+            b = f[r * 256 + g];
+        return (w & 0xFF000000u) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
     });
 }
+
+namespace {
+struct Effect0Tables {
+    uint16_t at2[256 * 256];  // nearest(abs(2 * atan(t) * v)), index t * 256 + v
+    uint16_t sin6[256];       // abs(nearest(v * sin(v)))
+    uint16_t sin11[256];      // nearest(abs(sin(v) * 64) + v)
+    Effect0Tables()
+    {
+        for (int t = 0; t < 256; ++t)
+            for (int v = 0; v < 256; ++v)
+                at2[t * 256 + v] = static_cast<uint16_t>(nearest(std::abs(2.0 * std::atan(double(t)) * double(v))));
+        for (int v = 0; v < 256; ++v) {
+            sin6[v] = static_cast<uint16_t>(std::abs(nearest(double(v) * std::sin(double(v)))));
+            sin11[v] = static_cast<uint16_t>(nearest(std::abs(std::sin(double(v)) * 64.0) + double(v)));
+        }
+    }
+};
+const Effect0Tables& effect0Tables()
+{
+    static const Effect0Tables t;
+    return t;
+}
+}  // namespace
 
 bool cSurfaceProcess::Effect0(cairo_surface_t* tsrf, int16_t Eff)
 {
@@ -423,67 +471,72 @@ bool cSurfaceProcess::Effect0(cairo_surface_t* tsrf, int16_t Eff)
         Bound b(tsrf, false);
         return static_cast<bool>(b);
     }
-    return mapPixels(tsrf, true, [Eff](uint32_t w, int, int) {
-        int64_t r = (w >> 16) & 255, g = (w >> 8) & 255, b = w & 255;
-        auto at2 = [](int64_t t, int64_t v) { return nearest(std::abs(2.0 * std::atan(double(t)) * double(v))); };
-        switch (Eff) {
-            case 0: {
-                const int64_t t = nearest((r + g) / 2.0);
-                b = at2(t, b), r = g = t;
-                break;
-            }
-            case 1:
-                r = g = nearest((r + g) / 2.0);
-                break;
-            case 2:
-                r = b = nearest((r + b) / 2.0);
-                break;
-            case 3:
-                g = b = nearest((g + b) / 2.0);
-                break;
-            case 4: {
-                const int64_t t = nearest((g + b) / 2.0);
-                r = at2(t, r), g = b = t;
-                break;
-            }
-            case 5: {
-                const int64_t t = nearest((r + b) / 2.0);
-                g = at2(t, g), r = b = t;
-                break;
-            }
-            case 6: {
-                auto f = [](int64_t v) { return std::abs(nearest(double(v) * std::sin(double(v)))); };
-                r = f(r), g = f(g), b = f(b);
-                break;
-            }
-            case 7: {
-                const int64_t m = nearest((r + g + b) / 12.0);
-                b = g + m + 1;
-                r = b + m + 1;
-                g = r + m + 1;
-                break;
-            }
-            case 8:
-                g = r, b = (w >> 8) & 255;
-                break;
-            case 9: {
-                const int64_t g0 = g;
-                r = nearest(r / 2.0), g = r, b = nearest(g0 / 2.0);
-                break;
-            }
-            case 10:
-                b = nearest(g / 2.0), g = nearest(r / 2.0);
-                break;
-            case 11: {
-                auto f = [](int64_t v) { return nearest(std::abs(std::sin(double(v)) * 64.0) + double(v)); };
-                r = f(r), g = f(g), b = f(b);
-                break;
-            }
-            default:
-                break;
-        }
+    const Effect0Tables& T = effect0Tables();
+    auto pack = [](uint32_t w, int64_t r, int64_t g, int64_t b) {
         return (w & 0xFF000000u) | (uint32_t(cap255(r)) << 16) | (uint32_t(cap255(g)) << 8) | uint32_t(cap255(b));
-    });
+    };
+    // (x + y) / 2 rounded half to even, for byte sums.
+    auto half = [](int64_t s) { return (s >> 1) + ((s & 1) && ((s >> 1) & 1)); };
+    switch (Eff) {
+        case 0:
+            return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
+                const int64_t r = (w >> 16) & 255, g = (w >> 8) & 255, b = w & 255, t = half(r + g);
+                return pack(w, t, t, T.at2[t * 256 + b]);
+            });
+        case 1:
+            return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
+                const int64_t t = half(((w >> 16) & 255) + ((w >> 8) & 255));
+                return pack(w, t, t, w & 255);
+            });
+        case 2:
+            return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
+                const int64_t t = half(((w >> 16) & 255) + (w & 255));
+                return pack(w, t, (w >> 8) & 255, t);
+            });
+        case 3:
+            return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
+                const int64_t t = half(((w >> 8) & 255) + (w & 255));
+                return pack(w, (w >> 16) & 255, t, t);
+            });
+        case 4:
+            return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
+                const int64_t r = (w >> 16) & 255, t = half(((w >> 8) & 255) + (w & 255));
+                return pack(w, T.at2[t * 256 + r], t, t);
+            });
+        case 5:
+            return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
+                const int64_t g = (w >> 8) & 255, t = half(((w >> 16) & 255) + (w & 255));
+                return pack(w, t, T.at2[t * 256 + g], t);
+            });
+        case 6:
+            return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
+                return pack(w, T.sin6[(w >> 16) & 255], T.sin6[(w >> 8) & 255], T.sin6[w & 255]);
+            });
+        case 7:
+            return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
+                const int64_t r = (w >> 16) & 255, g = (w >> 8) & 255, b = w & 255;
+                const int64_t m = nearest((r + g + b) / 12.0);
+                const int64_t b2 = g + m + 1, r2 = b2 + m + 1, g2 = r2 + m + 1;
+                return pack(w, r2, g2, b2);
+            });
+        case 8:
+            return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
+                return pack(w, (w >> 16) & 255, (w >> 16) & 255, (w >> 8) & 255);
+            });
+        case 9:
+            return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
+                const int64_t r = half((w >> 16) & 255), b = half((w >> 8) & 255);
+                return pack(w, r, r, b);
+            });
+        case 10:
+            return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
+                return pack(w, (w >> 16) & 255, half((w >> 16) & 255), half((w >> 8) & 255));
+            });
+        default:
+            return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
+                return pack(w, T.sin11[(w >> 16) & 255], T.sin11[(w >> 8) & 255], T.sin11[w & 255]);
+            });
+    }
 }
 
 namespace {

@@ -25,7 +25,11 @@ struct AlphaTables {
     uint8_t pre[256 * 256];
     AlphaTables();
 };
-const AlphaTables& alphaTables();
+extern const AlphaTables gAlphaTables;
+inline const AlphaTables& alphaTables()
+{
+    return gAlphaTables;
+}
 
 inline uint32_t toStraight(uint32_t w)
 {
@@ -121,6 +125,14 @@ private:
 
 // One fused pass: every pixel read straight, f(word, x, y) returns the new straight word, written back
 // premultiplied. With skipTransparent, pixels of alpha 0 are left alone.
+inline bool rowOpaque(const uint32_t* p, int n)
+{
+    uint32_t all = 0xFFFFFFFFu;
+    for (int x = 0; x < n; ++x)
+        all &= p[x];
+    return (all >> 24) == 255;
+}
+
 template <class F>
 bool mapPixels(cairo_surface_t* s, bool skipTransparent, F&& f)
 {
@@ -130,6 +142,19 @@ bool mapPixels(cairo_surface_t* s, bool skipTransparent, F&& f)
     const int W = b.w(), H = b.h();
     for (int y = 0; y < H; ++y) {
         uint32_t* p = b.wrow(y);
+        if (rowOpaque(p, W)) {
+            // Opaque rows need no conversion; results that lower alpha are premultiplied below.
+            bool lowered = false;
+            for (int x = 0; x < W; ++x) {
+                const uint32_t v = f(p[x], x, y);
+                lowered |= (v >> 24) != 255;
+                p[x] = v;
+            }
+            if (lowered)
+                for (int x = 0; x < W; ++x)
+                    p[x] = toPremul(p[x]);
+            continue;
+        }
         for (int x = 0; x < W; ++x) {
             uint32_t v = p[x];
             if (skipTransparent && (v >> 24) == 0)

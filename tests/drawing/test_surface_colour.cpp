@@ -369,3 +369,18 @@ TEST(ColourFilters, HistogramEqualisationCountsTransparentPixels)
     EXPECT_EQ(t.get(0, 0), opaque(191, 191, 191));  // 0.75 * 255 = 191.25
 }
 }  // namespace
+
+namespace {
+TEST(ColourDispatch, Code61LaysAFadedColourOverThePicture)
+{
+    cSurfaceProcess e;
+    Seq q{{0.0f}};  // fade method 1: left and right bands a tenth of the width
+    e.setRandom(q.fn());
+    Srf s(100, 20, opaque(0, 0, 0));
+    EXPECT_FALSE(e.changeSrfColor(s.s, 0x0000FF, 61));
+    EXPECT_EQ(s.get(50, 10), opaque(204, 0, 0));  // red at 0.8 over black
+    EXPECT_EQ(s.get(50, 0), opaque(204, 0, 0));
+    EXPECT_LT(R(s.get(0, 10)), 30);
+    EXPECT_EQ(q.n, 1u);
+}
+}  // namespace
