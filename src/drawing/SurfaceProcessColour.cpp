@@ -50,13 +50,15 @@ bool mapChannels(cairo_surface_t* s, bool skipTransparent, const uint8_t* lr, co
     if (!b)
         return false;
     const int W = b.w(), H = b.h();
+    uint32_t R[256], Gt[256];
+    for (int i = 0; i < 256; ++i)
+        R[i] = uint32_t(lr[i]) << 16, Gt[i] = uint32_t(lg[i]) << 8;
     for (int y = 0; y < H; ++y) {
         uint32_t* p = b.wrow(y);
         if (rowOpaque(p, W)) {
             for (int x = 0; x < W; ++x) {
                 const uint32_t v = p[x];
-                p[x] = 0xFF000000u | (uint32_t(lr[(v >> 16) & 255]) << 16) | (uint32_t(lg[(v >> 8) & 255]) << 8) |
-                       lb[v & 255];
+                p[x] = 0xFF000000u | R[(v >> 16) & 255] | Gt[(v >> 8) & 255] | lb[v & 255];
             }
             continue;
         }
@@ -729,11 +731,21 @@ bool cSurfaceProcess::MakeGrayScale(cairo_surface_t* tsrf, int32_t Formula)
         return false;
     float wR, wG, wB;
     ModParsers::channelWeights(Formula, wR, wG, wB);
-    double tr[256], tg[256], tb[256];
-    for (int i = 0; i < 256; ++i)
-        tr[i] = double(i) * wR, tg[i] = double(i) * wG, tb[i] = double(i) * wB;
+    // Each product channel x weight is a multiple of 2^-40 (the weights are floats no smaller than 2^-16),
+    // so the sum is exact in 64-bit integers; it is then rounded half to even as the rule asks.
+    int64_t tr[256], tg[256], tb[256];
+    for (int i = 0; i < 256; ++i) {
+        tr[i] = static_cast<int64_t>(std::ldexp(double(i) * wR, 40));
+        tg[i] = static_cast<int64_t>(std::ldexp(double(i) * wG, 40));
+        tb[i] = static_cast<int64_t>(std::ldexp(double(i) * wB, 40));
+    }
     return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
-        const uint32_t y = uint32_t(cap255(nearest(tg[(w >> 8) & 255] + tb[w & 255] + tr[(w >> 16) & 255])));
+        const int64_t sum = tg[(w >> 8) & 255] + tb[w & 255] + tr[(w >> 16) & 255];
+        int64_t q = sum >> 40;
+        const int64_t rem = sum & ((int64_t(1) << 40) - 1), half = int64_t(1) << 39;
+        if (rem > half || (rem == half && (q & 1)))
+            ++q;
+        const uint32_t y = uint32_t(cap255(q));
         return (w & 0xFF000000u) | (y << 16) | (y << 8) | y;
     });
 }

@@ -144,13 +144,13 @@ bool mapPixels(cairo_surface_t* s, bool skipTransparent, F&& f)
         uint32_t* p = b.wrow(y);
         if (rowOpaque(p, W)) {
             // Opaque rows need no conversion; results that lower alpha are premultiplied below.
-            bool lowered = false;
+            uint32_t alphas = 0xFFFFFFFFu;
             for (int x = 0; x < W; ++x) {
                 const uint32_t v = f(p[x], x, y);
-                lowered |= (v >> 24) != 255;
+                alphas &= v;
                 p[x] = v;
             }
-            if (lowered)
+            if ((alphas >> 24) != 255)
                 for (int x = 0; x < W; ++x)
                     p[x] = toPremul(p[x]);
             continue;

@@ -384,3 +384,26 @@ TEST(ColourDispatch, Code61LaysAFadedColourOverThePicture)
     EXPECT_EQ(q.n, 1u);
 }
 }  // namespace
+
+namespace {
+TEST(ColourFilters, GreyFormulasRoundTheExactWeightedSum)
+{
+    cSurfaceProcess e;
+    for (int formula : {0, 1, 2, 3, 6, 8}) {
+        float wR, wG, wB;
+        ModParsers::channelWeights(formula, wR, wG, wB);
+        Srf s(256, 16);
+        s.fillWith([](int x, int y) { return opaque(x, (x * 7 + y * 31) & 255, (x * 13 + y * 5) & 255); });
+        std::vector<uint32_t> in;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 256; ++x)
+                in.push_back(s.get(x, y));
+        ASSERT_TRUE(e.MakeGrayScale(s.s, formula));
+        for (int i = 0; i < 256 * 16; ++i) {
+            const double v = double(G(in[i])) * wG + double(B(in[i])) * wB + double(R(in[i])) * wR;
+            const int g = std::min(255, int(std::nearbyint(v)));
+            ASSERT_EQ(s.get(i % 256, i / 256), opaque(g, g, g)) << formula << " " << i;
+        }
+    }
+}
+}  // namespace
