@@ -107,6 +107,11 @@ private:
     {
         for (int y = 0; y < h_; ++y) {
             uint32_t* p = wrow(y);
+            uint32_t all = 0xFFFFFFFFu;
+            for (int x = 0; x < w_; ++x)
+                all &= p[x];
+            if ((all >> 24) == 255)
+                continue;  // opaque rows are the same in both forms
             for (int x = 0; x < w_; ++x) {
                 const uint32_t v = p[x];
                 if ((v >> 24) == 255)
