@@ -1,0 +1,214 @@
+#pragma once
+// The pixel engine: numbered colour operations, filters, overlay curves, zoom, art text and palettes, all
+// working on cairo ARGB32 image surfaces in place.
+//
+// Pixel conventions: a surface pixel is a native-endian 32-bit word 0xAARRGGBB, premultiplied by alpha as
+// cairo keeps it. Every rule below is written for straight (not premultiplied) colour bytes: the engine
+// unpremultiplies each pixel it reads and premultiplies each pixel it writes, so opaque pixels see the
+// rules exactly and translucent ones keep a valid premultiplied form. Rows may be longer than 4 × width
+// bytes; the engine always walks by the surface's stride. A surface that is not an ARGB32 image surface,
+// or that has no pixel data, is refused: the operation changes nothing and reports failure.
+//
+// Random numbers are uniform floats in [0, 1) from the engine's random source (setRandom), which by
+// default is the process-wide generator of the pixel engine; tests install their own sequence.
+#include <cairo.h>
+
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <functional>
+#include <vector>
+#include "drawing/SurfaceProcessEvents.h"
+
+namespace coffrel {
+// The process-wide uniform generator in [0, 1) used by pixel engines without a source of their own.
+float pixelEngineRnd();
+// Reseeds the process-wide generator (start-up may call it once).
+void seedPixelEngineRnd(uint32_t seed);
+}  // namespace coffrel
+
+namespace ModParsers {
+// Weights of the grey formulas (Formula -1: 1, 1, 1; 0 and unknown: 0.299, 0.587, 0.114; 1 to 8 as listed).
+void channelWeights(int32_t Formula, float& wR, float& wG, float& wB);
+}  // namespace ModParsers
+
+namespace modColor {
+// 255 above 255, 0 at 0 or below, else v.
+inline uint8_t clampByte(int32_t v)
+{
+    return v > 255 ? 255 : (v <= 0 ? 0 : static_cast<uint8_t>(v));
+}
+}  // namespace modColor
+
+class cSurfaceProcess : public cSurfaceProcessEvents {
+public:
+    explicit cSurfaceProcess(QObject* parent = nullptr);
+    ~cSurfaceProcess() override;
+
+    // Replaces the random source (nullptr restores the process-wide generator).
+    void setRandom(std::function<float()> source);
+    float rnd();
+
+    // ---- dispatch and grid operations ----
+    // Applies colour operation comm (1 to 117) with argument mask in place. See the code table in the
+    // implementation. Codes 48 to 117 report false after running, as callers have always seen.
+    bool changeSrfColor(cairo_surface_t* tsrf, int32_t mask, int32_t comm);
+    bool changeSrfColorSpace(cairo_surface_t* tsrf, int32_t mask, int32_t comm, int16_t stepX, int16_t stepY);
+    bool changeSrfColorSpaceSquare(cairo_surface_t* tsrf, int32_t mask, int32_t comm, int16_t stepX, int16_t stepY,
+                                   uint32_t scolor);
+
+    // ---- surface utilities ----
+    void sub_垂直反转(cairo_surface_t* tsrf);
+    void sub_水平反转(cairo_surface_t* tsrf);
+    void changeSrfColor23(cairo_surface_t* tsrf);
+    void sub2_SetColorByAlpha(cairo_surface_t* tsrf);
+    void sub_清除alpha为0L(cairo_surface_t* tsrf);
+    void clearSrfAlpha(cairo_surface_t* srcsrf, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t a);
+    void clearCCRect(cairo_t* cc, double x, double y, double w, double h);
+    // A new srcW × srcH surface with four gradient border bands (caller destroys it); nullptr on failure.
+    cairo_surface_t* getGrientRectSrf(int32_t srcW, int32_t srcH, int32_t bw);
+    void sub_addCircleDot(cairo_surface_t* tsrf, double rc, int32_t fcolor, double Alpha, double sx, double sy);
+
+    // ---- artistic filters ----
+    void sub_中和(cairo_surface_t* tsrf);
+    void sub_铅笔画与木雕(cairo_surface_t* tsrf, int32_t Sensitivity, bool qb);
+    void sub_浮雕(cairo_surface_t* tsrf);
+    void sub_油画滤镜(cairo_surface_t* tsrf);
+    void sub_油画滤镜2(cairo_surface_t* tsrf, int32_t st);
+    // Replaces srcsrf by a new softened surface; the caller's reference to the old one is released.
+    void srf柔化(cairo_surface_t*& srcsrf);
+    void sub_柔化(cairo_surface_t* tsrf);
+    void sub_颜色交换(cairo_surface_t* tsrf);
+    void sub_影子(cairo_surface_t* tsrf, int32_t kc);
+    void sub_影子2(cairo_surface_t* tsrf, int32_t kc);
+    void sub_网格(cairo_surface_t* tsrf, int32_t st, int32_t rgbColor, uint8_t Alpha);
+    void sub_随机网格(cairo_surface_t* tsrf, int32_t st, int32_t rgbColor, uint8_t Alpha);
+    void sub_颜色选取(cairo_surface_t* tsrf);
+    void sub_颜色相似(cairo_surface_t* tsrf, uint8_t r, uint8_t g, uint8_t b, int32_t ff);
+
+    // ---- colour filters ----
+    bool MakeGrayScale(cairo_surface_t* tsrf, int32_t Formula);
+    bool MakeImageInverse(cairo_surface_t* tsrf);
+    bool Monochrome(cairo_surface_t* tsrf, uint8_t threshold);
+    bool ShiftColors(cairo_surface_t* tsrf, int32_t addRed, int32_t addGreen, int32_t addBlue);
+    void Brightness(cairo_surface_t* tsrf, int32_t bValue);
+    void FilterOutColors(cairo_surface_t* tsrf, bool Red, bool Green, bool Blue);
+    bool Flame(cairo_surface_t* tsrf);
+    bool Freeze(cairo_surface_t* tsrf, bool Strong);
+    bool Brown(cairo_surface_t* tsrf);
+    bool Aqua(cairo_surface_t* tsrf);
+    bool NightShade(cairo_surface_t* tsrf);
+    bool PurpleStain(cairo_surface_t* tsrf);
+    bool Spooky(cairo_surface_t* tsrf);
+    bool Psycho(cairo_surface_t* tsrf);
+    bool ExchangeRGB(cairo_surface_t* tsrf, int32_t Oper);
+    void sub_颜色纠正(cairo_surface_t* tsrf);
+
+    // ---- neighbourhood filters and geometry ----
+    void DynamicBlur(cairo_surface_t* tsrf, uint8_t bFormat, uint8_t Strength);
+    bool Sharpen(cairo_surface_t* tsrf);
+    bool MakeEmboss(cairo_surface_t* tsrf, int32_t embFactor, bool Extended, int32_t& useGreyscale);
+    bool ScanLines(cairo_surface_t* tsrf, uint8_t Percent);
+    bool FastRot(cairo_surface_t* tsrf);
+    bool MirrorImage(cairo_surface_t* tsrf, bool MirrorAxisX, bool MirrorAxisY);
+    // The blue byte (straight) of pixel (x, y), or 0 outside the surface.
+    int32_t srfPoint(cairo_surface_t* tsrf, int32_t x, int32_t y);
+
+    // ---- zoom and art text ----
+    // A new OutPutWidth × OutputHeight surface interpolated from tsrf (caller destroys it).
+    cairo_surface_t* er_ZoomSrf(cairo_surface_t* tsrf, int32_t OutPutWidth, int32_t OutputHeight);
+    void drawArtString(cairo_t* tCC, const QString& artstr, int32_t n, double yy);
+    void drawArtString2(cairo_t* tCC, const QString& artstr, double fsize, double x, double y, double r,
+                        const QVariant& fillSrcData);
+    void drawArtString3(cairo_t* tCC, const QString& artstr, double fsize, double x, double y, double x2, double y2,
+                        const QVariant& fillSrcData);
+    // Loads a fill picture for the art text (a file name, or a QImage / QByteArray); nullptr when it cannot.
+    // Replaceable so the picture loader of the drawing base can take over.
+    void setFillLoader(std::function<cairo_surface_t*(const QVariant&)> loader);
+
+    // ---- relief, edge and texture filters ----
+    bool UnReal(cairo_surface_t* tsrf);
+    bool Effect0(cairo_surface_t* tsrf, int16_t Eff);
+    bool Yellow(cairo_surface_t* tsrf);
+    bool Liquid(cairo_surface_t* tsrf);
+    bool Fog(cairo_surface_t* tsrf, int32_t c);
+    bool AddNoise(cairo_surface_t* tsrf, int32_t Factor);
+    bool EdgeEnhance(cairo_surface_t* tsrf, int32_t Factor);
+    bool Charcoal(cairo_surface_t* tsrf);
+    bool NearestColorBW(cairo_surface_t* tsrf, int32_t Col);
+    bool Relief(cairo_surface_t* tsrf);
+    bool Diffuse(cairo_surface_t* tsrf, int16_t Factor);
+    bool Engrave(cairo_surface_t* tsrf);
+    bool EmbossHB(cairo_surface_t* tsrf);
+    bool EmbossHG(cairo_surface_t* tsrf);
+    bool EmbossHR(cairo_surface_t* tsrf);
+    bool Emboss(cairo_surface_t* tsrf, int16_t eB, int16_t eG, int16_t eR);
+
+    // ---- overlay curves ----
+    void genCircleGradients(cairo_t* cc, double x, double y, double RadiusOuter);
+    void gen光晕(cairo_t* cc, double x, double y, double RadiusOuter);
+    void sub_picColorOP_光晕(cairo_surface_t* tsrf);
+    void sub_picColorOP_玫瑰线(cairo_surface_t* tsrf);
+    void sub_picColorOP_玫瑰线2(cairo_t* cc, double cx, double cy, double m, double a, int32_t clr);
+    void sub_picColorOP_菊花线(cairo_surface_t* tsrf);
+    void sub_picColorOP_菊花线2(cairo_t* cc, double cx, double cy, double m, double a, double& b, int32_t clr);
+    void sub_picColorOP_非对称菊花线(cairo_surface_t* tsrf);
+    void sub_picColorOP_菊花线3(cairo_t* cc, double cx, double cy, double m, double a, double b, int32_t clr);
+    void sub_picColorOP_菊花线4(cairo_t* cc, double cx, double cy, double m, double a, double b, int32_t clr);
+    void sub_picColorOP_心形线(cairo_surface_t* tsrf);
+    void sub_picColorOP_心形线2(cairo_t* cc, double cx, double cy, double m, double a, double b, int32_t clr);
+    void sub_picColorOP_美图线(cairo_surface_t* tsrf);
+    void sub_picColorOP_美图线2(cairo_t* cc, double cx, double cy, double a, double m, double b);
+
+    // ---- dither, contour and tone filters ----
+    bool KillComp(cairo_surface_t* tsrf, int16_t c);
+    bool OrderedDither(cairo_surface_t* tsrf);
+    bool FloydSteinberg(cairo_surface_t* tsrf, int32_t PalWeight);
+    bool Contour(cairo_surface_t* tsrf, int32_t Col);
+    bool DarkMoon(cairo_surface_t* tsrf);
+    bool TotalEclipse(cairo_surface_t* tsrf);
+    bool PurpleRain(cairo_surface_t* tsrf);
+    bool EffectX(cairo_surface_t* tsrf, int16_t Strength, float& Wave, int16_t Eff);
+    bool BrightenPic(cairo_surface_t* tsrf, int16_t FC);
+    bool Mozaic2(cairo_surface_t* tsrf, int16_t Br);
+
+    // ---- palettes, colour cube and census ----
+    // A new w × h surface striped with palette clrID's colours (0 sizes: 1000 × 800); an index outside
+    // 0 to 20 is replaced by a random one and written back. Caller destroys the surface.
+    cairo_surface_t* colorBlockSrf(int32_t& clrID, double Alpha, int32_t w, int32_t h);
+    bool srfRGBJust(cairo_surface_t* srcsrf);
+    bool srfRGBCount(cairo_surface_t* srcsrf);
+    // Fills the colour cube used by srfRGBJust (modes 0 to 5; other modes leave it all 0).
+    void buildColorCube(int16_t mode);
+
+    struct PaletteEntry {
+        std::vector<int32_t> colors;  // OLE colours
+        int32_t count = 0;
+    };
+    struct ColorListEntry {
+        int32_t count = 0;
+        uint8_t r = 0, g = 0, b = 0;  // levels
+    };
+    const std::vector<PaletteEntry>& palettes() const { return palettes_; }
+    const std::vector<ColorListEntry>& colorList() const { return colorList_; }
+    const std::vector<int32_t>& colorCensus() const { return census_; }
+    int32_t quantStep() const { return step_; }
+
+private:
+    void fillPalettes();
+    bool runRoutine(cairo_surface_t* tsrf, int32_t mask, int32_t comm);
+    bool inlinePass(cairo_surface_t* tsrf, int32_t mask, int32_t comm);
+    void colourLayer(cairo_surface_t* tsrf, int32_t clr);
+    void artText(cairo_t* tCC, const QString& artstr, double fsize, bool bold, double tolGuide, bool twice,
+                 cairo_surface_t* fill, const std::function<void()>& guide, bool guideAfterFont);
+    int32_t randomColor(int16_t limit);
+    cairo_surface_t* loadFill(const QVariant& src);
+
+    std::function<float()> rnd_;
+    std::function<cairo_surface_t*(const QVariant&)> fillLoader_;
+    int32_t step_ = 8;
+    std::vector<PaletteEntry> palettes_;
+    std::vector<uint32_t> cube_;  // empty until buildColorCube
+    std::vector<int32_t> census_;
+    std::vector<ColorListEntry> colorList_;
+};

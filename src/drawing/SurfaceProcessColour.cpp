@@ -1,0 +1,938 @@
+// The pixel engine's set-up, the colour-operation dispatcher with its inline rules, the grid operations,
+// the surface utilities and the per-pixel colour filters.
+#include <algorithm>
+#include <mutex>
+#include <random>
+
+#include "drawing/SurfaceProcess.h"
+#include "drawing/SurfaceProcessPixels.h"
+
+using namespace coffrel::spx;
+
+namespace coffrel {
+namespace {
+// xorshift64* : fast, good enough for picture effects, one state for the whole program.
+uint64_t gRndState = 0x9E3779B97F4A7C15ull;
+}  // namespace
+
+float pixelEngineRnd()
+{
+    uint64_t x = gRndState;
+    x ^= x >> 12;
+    x ^= x << 25;
+    x ^= x >> 27;
+    gRndState = x;
+    // 24 random bits give every float of the form k / 2^24 in [0, 1).
+    return static_cast<float>((x * 2685821657736338717ull) >> 40) * (1.0f / 16777216.0f);
+}
+
+void seedPixelEngineRnd(uint32_t seed)
+{
+    gRndState = 0x9E3779B97F4A7C15ull ^ (uint64_t(seed) * 0xBF58476D1CE4E5B9ull | 1);
+}
+
+namespace spx {
+AlphaTables::AlphaTables()
+{
+    for (int a = 0; a < 256; ++a)
+        for (int c = 0; c < 256; ++c) {
+            unp[a * 256 + c] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255, (c * 255 + a / 2) / a));
+            const int t = c * a + 128;
+            pre[a * 256 + c] = static_cast<uint8_t>(((t >> 8) + t) >> 8);
+        }
+}
+
+const AlphaTables gAlphaTables;
+
+bool mapChannels(cairo_surface_t* s, bool skipTransparent, const uint8_t* lr, const uint8_t* lg, const uint8_t* lb)
+{
+    Bound b(s, false);
+    if (!b)
+        return false;
+    const int W = b.w(), H = b.h();
+    uint32_t R[256], Gt[256];
+    for (int i = 0; i < 256; ++i)
+        R[i] = uint32_t(lr[i]) << 16, Gt[i] = uint32_t(lg[i]) << 8;
+    for (int y = 0; y < H; ++y) {
+        uint32_t* p = b.wrow(y);
+        if (rowOpaque(p, W)) {
+            for (int x = 0; x < W; ++x) {
+                const uint32_t v = p[x];
+                p[x] = 0xFF000000u | R[(v >> 16) & 255] | Gt[(v >> 8) & 255] | lb[v & 255];
+            }
+            continue;
+        }
+        for (int x = 0; x < W; ++x) {
+            uint32_t v = p[x];
+            const uint32_t a = v >> 24;
+            if (skipTransparent && a == 0)
+                continue;
+            v = toStraight(v);
+            v = (a << 24) | (uint32_t(lr[(v >> 16) & 255]) << 16) | (uint32_t(lg[(v >> 8) & 255]) << 8) | lb[v & 255];
+            p[x] = toPremul(v);
+        }
+    }
+    return true;
+}
+}  // namespace spx
+}  // namespace coffrel
+
+void ModParsers::channelWeights(int32_t Formula, float& wR, float& wG, float& wB)
+{
+    switch (Formula) {
+        case -1:
+            wR = 1.0f, wG = 1.0f, wB = 1.0f;
+            break;
+        case 1:
+            wR = 0.213f, wG = 0.715f, wB = 0.072f;
+            break;
+        case 2:
+            wR = 0.333f, wG = 0.334f, wB = 0.333f;
+            break;
+        case 3:
+            wR = 0.8f, wG = 0.1f, wB = 0.1f;
+            break;
+        case 4:
+            wR = 0.1f, wG = 0.8f, wB = 0.1f;
+            break;
+        case 5:
+            wR = 0.1f, wG = 0.1f, wB = 0.8f;
+            break;
+        case 6:
+            wR = 0.45f, wG = 0.45f, wB = 0.1f;
+            break;
+        case 7:
+            wR = 0.1f, wG = 0.45f, wB = 0.45f;
+            break;
+        case 8:
+            wR = 0.45f, wG = 0.1f, wB = 0.45f;
+            break;
+        default:
+            wR = 0.299f, wG = 0.587f, wB = 0.114f;
+            break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Set-up
+
+cSurfaceProcess::cSurfaceProcess(QObject* parent) : cSurfaceProcessEvents(parent)
+{
+    step_ = 8;
+    fillPalettes();
+}
+
+cSurfaceProcess::~cSurfaceProcess() = default;
+
+void cSurfaceProcess::setRandom(std::function<float()> source)
+{
+    rnd_ = std::move(source);
+}
+
+float cSurfaceProcess::rnd()
+{
+    const float r = rnd_ ? rnd_() : coffrel::pixelEngineRnd();
+    return (r >= 0.0f && r < 1.0f) ? r : 0.0f;
+}
+
+int32_t cSurfaceProcess::randomColor(int16_t limit)
+{
+    const int64_t r = nearest(double(limit) * rnd());
+    const int64_t g = nearest(double(limit) * rnd());
+    const int64_t b = nearest(double(limit) * rnd());
+    return static_cast<int32_t>(cap255(r) + 256 * cap255(g) + 65536 * cap255(b));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Dispatch
+
+bool cSurfaceProcess::changeSrfColor(cairo_surface_t* tsrf, int32_t mask, int32_t comm)
+{
+    if (comm >= 3 && comm <= 27) {
+        int16_t sx = 2, sy = 2;
+        if (comm == 12 || (comm >= 14 && comm <= 20))
+            sx = sy = 3;
+        if (comm == 13 || (comm >= 21 && comm <= 27))
+            sx = 3, sy = 2;
+        return changeSrfColorSpace(tsrf, mask, comm, sx, sy);
+    }
+    if (comm == 44)
+        return changeSrfColorSpaceSquare(tsrf, mask, comm, 2, 2, 0);
+    if (comm == 45)
+        return changeSrfColorSpaceSquare(tsrf, mask, comm, 2, 2, static_cast<uint32_t>(mask));
+    if (comm == 46)
+        return changeSrfColorSpaceSquare(tsrf, mask, comm, 3, 3, static_cast<uint32_t>(mask));
+    if (runRoutine(tsrf, mask, comm))
+        return false;
+    return inlinePass(tsrf, mask, comm);
+}
+
+bool cSurfaceProcess::runRoutine(cairo_surface_t* tsrf, int32_t mask, int32_t comm)
+{
+    if (comm < 48 || comm > 117)
+        return false;
+    switch (comm) {
+        case 48:
+            sub_垂直反转(tsrf);
+            break;
+        case 49:
+            sub_水平反转(tsrf);
+            break;
+        case 50:
+            sub_中和(tsrf);
+            break;
+        case 51:
+            sub_铅笔画与木雕(tsrf, 128, true);
+            break;
+        case 52:
+            sub_铅笔画与木雕(tsrf, 128, false);
+            break;
+        case 53:
+            sub_浮雕(tsrf);
+            break;
+        case 54:
+            sub_油画滤镜2(tsrf, 6);
+            break;
+        case 55:
+            sub_柔化(tsrf);
+            break;
+        case 56:
+            sub_颜色交换(tsrf);
+            break;
+        case 57:
+            sub_影子(tsrf, 0);
+            break;
+        case 58:
+            sub_addCircleDot(tsrf, 3.0, mask, 0.3, 30.0, 30.0);
+            break;
+        case 59:
+            sub_picColorOP_光晕(tsrf);
+            break;
+        case 60:
+            if (rnd() <= 0.5f)
+                sub_picColorOP_菊花线(tsrf);
+            else
+                sub_picColorOP_玫瑰线(tsrf);
+            break;
+        case 61:
+            colourLayer(tsrf, mask);
+            break;
+        case 62:
+            MakeGrayScale(tsrf, 1);
+            break;
+        case 63:
+            MakeImageInverse(tsrf);
+            break;
+        case 64:
+            Monochrome(tsrf, 128);
+            break;
+        case 65:
+            DynamicBlur(tsrf, 83, 30);
+            break;
+        case 66:
+            Flame(tsrf);
+            break;
+        case 67:
+            Freeze(tsrf, true);
+            break;
+        case 68:
+            Brown(tsrf);
+            break;
+        case 69:
+            Aqua(tsrf);
+            break;
+        case 70:
+            NightShade(tsrf);
+            break;
+        case 71:
+            PurpleStain(tsrf);
+            break;
+        case 72:
+            Spooky(tsrf);
+            break;
+        case 73:
+            Psycho(tsrf);
+            break;
+        case 74:
+            Sharpen(tsrf);
+            break;
+        case 75:
+            ExchangeRGB(tsrf, 1);
+            break;
+        case 76:
+            FastRot(tsrf);
+            break;
+        case 77:
+            ScanLines(tsrf, 20);
+            break;
+        case 78: {
+            int32_t grey = 0;
+            MakeEmboss(tsrf, 130, true, grey);
+            break;
+        }
+        case 79:
+            Brightness(tsrf, 30);
+            break;
+        case 80:
+            FilterOutColors(tsrf, true, false, true);
+            break;
+        case 81:
+            sub_颜色纠正(tsrf);
+            break;
+        case 93: {
+            float wave = 3.0f;
+            EffectX(tsrf, 4, wave, 1);
+            break;
+        }
+        case 94:
+            UnReal(tsrf);
+            break;
+        case 95:
+            Yellow(tsrf);
+            break;
+        case 96:
+            Liquid(tsrf);
+            break;
+        case 97:
+            Fog(tsrf, 80);
+            break;
+        case 98:
+            AddNoise(tsrf, 40);
+            break;
+        case 99:
+            EdgeEnhance(tsrf, 20);
+            break;
+        case 100:
+            Charcoal(tsrf);
+            break;
+        case 101:
+            NearestColorBW(tsrf, 128 + 256 * 128 + 65536 * 128);
+            break;
+        case 102:
+            Relief(tsrf);
+            break;
+        case 103:
+            Diffuse(tsrf, 4);
+            break;
+        case 104:
+            Engrave(tsrf);
+            break;
+        case 105:
+            EmbossHB(tsrf);
+            break;
+        case 106:
+            EmbossHG(tsrf);
+            break;
+        case 107:
+            EmbossHR(tsrf);
+            break;
+        case 108:
+            Emboss(tsrf, 128, 128, 128);
+            break;
+        case 109:
+            KillComp(tsrf, 0);
+            break;
+        case 110:
+            OrderedDither(tsrf);
+            break;
+        case 111:
+            FloydSteinberg(tsrf, 8);
+            break;
+        case 112:
+            Contour(tsrf, 120 + 256 * 100 + 65536 * 80);
+            break;
+        case 113:
+            DarkMoon(tsrf);
+            break;
+        case 114:
+            TotalEclipse(tsrf);
+            break;
+        case 115:
+            PurpleRain(tsrf);
+            break;
+        case 116:
+            BrightenPic(tsrf, 20);
+            break;
+        case 117:
+            Mozaic2(tsrf, 8);
+            break;
+        default:
+            if (comm >= 82 && comm <= 92)
+                Effect0(tsrf, static_cast<int16_t>(comm - 82));
+            break;
+    }
+    return true;
+}
+
+namespace {
+uint8_t scaleByte(int c, double f)
+{
+    return static_cast<uint8_t>(cap255(nearest(double(c) * f)));
+}
+}  // namespace
+
+bool cSurfaceProcess::inlinePass(cairo_surface_t* tsrf, int32_t mask, int32_t comm)
+{
+    const uint32_t m = static_cast<uint32_t>(mask);
+    uint8_t lr[256], lg[256], lb[256];
+    for (int i = 0; i < 256; ++i)
+        lr[i] = lg[i] = lb[i] = static_cast<uint8_t>(i);
+    const int mR = (m >> 16) & 255, mG = (m >> 8) & 255, mB = m & 255;
+    switch (comm) {
+        case 1:
+            return mapPixels(tsrf, false, [m](uint32_t w, int, int) { return w & m; });
+        case 2:
+            return mapPixels(tsrf, false, [m](uint32_t w, int, int) { return w ^ m; });
+        case 28:
+            for (int i = 0; i < 256; ++i) {
+                lr[i] = std::min(255, i + mR), lg[i] = std::min(255, i + mG), lb[i] = std::min(255, i + mB);
+            }
+            return mapChannels(tsrf, false, lr, lg, lb);
+        case 29:
+            for (int i = 0; i < 256; ++i) {
+                lr[i] = std::max(0, i - mR), lg[i] = std::max(0, i - mG), lb[i] = std::max(0, i - mB);
+            }
+            return mapChannels(tsrf, false, lr, lg, lb);
+        case 30: {
+            const float f = static_cast<float>(double(mask) / 100.0);
+            for (int i = 0; i < 256; ++i)
+                lr[i] = lg[i] = lb[i] = scaleByte(i, f);
+            return mapChannels(tsrf, false, lr, lg, lb);
+        }
+        case 31:
+        case 32:
+        case 33:
+        case 34: {
+            uint8_t avg[766];
+            for (int s = 0; s < 766; ++s)
+                avg[s] = static_cast<uint8_t>(nearest(double(s) / 3.0));
+            const uint32_t keep = comm == 31   ? 0xFF00FFFFu
+                                  : comm == 32 ? 0xFFFF00FFu
+                                  : comm == 33 ? 0xFFFFFF00u
+                                               : 0xFFFFFFFFu;
+            return mapPixels(tsrf, false, [&avg, keep](uint32_t w, int, int) {
+                const uint32_t g = avg[((w >> 16) & 255) + ((w >> 8) & 255) + (w & 255)];
+                return ((w & 0xFF000000u) | (g << 16) | (g << 8) | g) & keep;
+            });
+        }
+        case 35:
+        case 36:
+        case 37: {
+            uint8_t* t = comm == 35 ? lr : comm == 36 ? lg : lb;
+            for (int i = 0; i < 256; ++i)
+                t[i] = static_cast<uint8_t>(nearest(double(i) * 0.56));
+            return mapChannels(tsrf, false, lr, lg, lb);
+        }
+        case 38:
+        case 39:
+        case 40: {
+            uint8_t* t = comm == 38 ? lr : comm == 39 ? lg : lb;
+            for (int i = 0; i < 256; ++i)
+                t[i] = scaleByte(i, 1.3f);
+            return mapChannels(tsrf, false, lr, lg, lb);
+        }
+        case 41: {
+            Bound probe(tsrf, false);
+            if (!probe)
+                return false;
+            const double W = probe.w(), H = probe.h();
+            probe.release();
+            uint8_t ta[256], tr[256];
+            for (int i = 0; i < 256; ++i) {
+                ta[i] = static_cast<uint8_t>(nearest(double(i) * 0.9));
+                tr[i] = static_cast<uint8_t>(nearest(double(i) * 0.6));
+            }
+            return mapPixels(tsrf, false, [&, W, H](uint32_t w, int x, int y) {
+                const bool band = (0.3 * W < x && x < 0.7 * W) || (0.3 * H < y && y < 0.7 * H);
+                if (!band)
+                    return w;
+                return (uint32_t(ta[w >> 24]) << 24) | (uint32_t(tr[(w >> 16) & 255]) << 16) | (w & 0xFFFFu);
+            });
+        }
+        case 42:
+            return mapPixels(tsrf, false, [m](uint32_t w, int, int) {
+                const uint32_t r = (w >> 16) & 255, g = (w >> 8) & 255, b = w & 255;
+                return (r < 130 || g < 130 || b < 130) ? (w & m) : w;
+            });
+        case 43:
+            return mapPixels(tsrf, false, [](uint32_t w, int, int) -> uint32_t {
+                const int r = (w >> 16) & 255, g = (w >> 8) & 255, b = w & 255;
+                if ((b + g + r) / 3 < 80)
+                    return 0;
+                if (r < 40 || b < 40 || g < 40)
+                    return 0;
+                auto mid = [](int d) { return d >= 12 && d <= 190; };
+                if (!mid(std::abs(r - g)) && !mid(std::abs(g - b)) && !mid(std::abs(r - b)))
+                    return 0;
+                return w;
+            });
+        default: {
+            Bound b(tsrf, false);
+            return static_cast<bool>(b);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Grid operations
+
+bool cSurfaceProcess::changeSrfColorSpace(cairo_surface_t* tsrf, int32_t, int32_t comm, int16_t stepX, int16_t stepY)
+{
+    if (stepX < 1 || stepY < 1)
+        return false;  // the grid walk could not advance
+    Bound b(tsrf);
+    if (!b)
+        return false;
+    const int W = b.w(), H = b.h();
+    auto rnd255 = [this] { return static_cast<uint8_t>(nearest(double(rnd()) * 255.0)); };
+    for (int y = 0; y <= H - 1 - stepY; y += stepY) {
+        const float ratio = static_cast<float>(H - 1 - y) / static_cast<float>(H - 1);
+        for (int x = 0; 4 * x <= 4 * W - 1 - stepX; x += stepX) {
+            uint8_t* p = b.row(y) + 4 * x;  // B, G, R, A
+            switch (comm) {
+                case 3:
+                    p[2] = 255 - p[2];
+                    break;
+                case 4:
+                    p[1] = 255 - p[1];
+                    break;
+                case 5:
+                    p[0] = 255 - p[0];
+                    break;
+                case 6:
+                    p[2] = rnd255();
+                    break;
+                case 7:
+                    p[1] = rnd255();
+                    break;
+                case 8:
+                    p[0] = rnd255();
+                    break;
+                case 9:
+                    p[2] = static_cast<uint8_t>(nearest(double(float(p[2]) * ratio)));
+                    break;
+                case 10:
+                    p[1] = static_cast<uint8_t>(nearest(double(float(p[1]) * ratio)));
+                    break;
+                case 11:
+                    p[0] = static_cast<uint8_t>(nearest(double(float(p[0]) * ratio)));
+                    break;
+                case 12:
+                case 13:
+                    if (stepX >= 2 && stepY >= 2) {
+                        const int n = std::min(stepX - 1, W - x);
+                        std::memset(b.row(y) + 4 * x, 0, 4 * n);
+                        std::memset(b.row(y + 1) + 4 * x, 0, 4 * n);
+                    }
+                    break;
+                case 14:
+                case 21:
+                    p[1] = 0, p[0] = 0;
+                    break;
+                case 15:
+                case 22:
+                    p[2] = 0, p[0] = 0;
+                    break;
+                case 16:
+                case 23:
+                    p[1] = 0, p[2] = 0;
+                    break;
+                case 17:
+                case 24:
+                    p[0] = p[1] = p[2] = static_cast<uint8_t>((p[0] + p[1] + p[2]) / 3);
+                    break;
+                case 18:
+                case 25:
+                    p[2] = rnd255();
+                    break;
+                case 19:
+                case 26:
+                    p[1] = rnd255();
+                    break;
+                case 20:
+                case 27:
+                    p[0] = rnd255();
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    return true;
+}
+
+bool cSurfaceProcess::changeSrfColorSpaceSquare(cairo_surface_t* tsrf, int32_t, int32_t comm, int16_t stepX,
+                                                int16_t stepY, uint32_t scolor)
+{
+    // The row buffer holds 11 words: the fill uses entries 0 to stepX, the blocks 0 to stepY - 1.
+    if (stepX < 1 || stepY < 1 || stepX > 10 || stepY > 11)
+        return false;
+    Bound b(tsrf);
+    if (!b)
+        return false;
+    const int W = b.w(), H = b.h();
+    uint32_t buf[11] = {};
+    for (int i = 0; i <= stepX; ++i)
+        buf[i] = scolor;
+    if (comm == 46)
+        for (int i = 0; i <= stepX; ++i)
+            buf[i] = scolor & 0x1FFFFFFFu;
+    if (comm == 44)
+        for (int i = 0; i <= stepX; ++i)
+            buf[i] = static_cast<uint32_t>(nearest(double(rnd()) * 1073741823.0));
+    for (int y = 0; y <= H - 1 - 2 * stepY; y += 2 * stepY + 2)
+        for (int x = 0; x <= W - 1 - 2 * stepX; x += 2 * stepX + 2)
+            for (int j = 0; j < stepY; ++j) {
+                const int n = std::min<int>(stepY, W - x);
+                std::memcpy(b.wrow(y + j) + x, buf, 4 * n);
+            }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Surface utilities
+
+void cSurfaceProcess::sub_垂直反转(cairo_surface_t* tsrf)
+{
+    Bound b(tsrf, false);
+    if (!b)
+        return;
+    const int W = b.w(), H = b.h();
+    std::vector<uint8_t> buf(4 * size_t(W));
+    for (int i = 0; i < H / 2; ++i) {
+        std::memcpy(buf.data(), b.row(i), buf.size());
+        std::memcpy(b.row(i), b.row(H - 1 - i), buf.size());
+        std::memcpy(b.row(H - 1 - i), buf.data(), buf.size());
+    }
+}
+
+void cSurfaceProcess::sub_水平反转(cairo_surface_t* tsrf)
+{
+    Bound b(tsrf, false);
+    if (!b)
+        return;
+    const int W = b.w(), H = b.h();
+    for (int y = 0; y < H; ++y)
+        std::reverse(b.wrow(y), b.wrow(y) + W);
+}
+
+void cSurfaceProcess::changeSrfColor23(cairo_surface_t* tsrf)
+{
+    uint8_t t[256];
+    for (int i = 0; i < 256; ++i)
+        t[i] = static_cast<uint8_t>(nearest(double(i) * 0.7));
+    mapChannels(tsrf, false, t, t, t);
+}
+
+void cSurfaceProcess::sub2_SetColorByAlpha(cairo_surface_t* tsrf)
+{
+    mapPixels(tsrf, false, [](uint32_t w, int, int) {
+        const float f = static_cast<float>(w >> 24) / 255.0f;
+        auto m = [f](uint32_t c) { return uint32_t(cap255(nearest(double(c) * double(f)))); };
+        return (w & 0xFF000000u) | (m((w >> 16) & 255) << 16) | (m((w >> 8) & 255) << 8) | m(w & 255);
+    });
+}
+
+void cSurfaceProcess::sub_清除alpha为0L(cairo_surface_t* tsrf)
+{
+    Bound b(tsrf, false);
+    if (!b)
+        return;
+    for (int y = 0; y < b.h(); ++y) {
+        uint32_t* p = b.wrow(y);
+        for (int x = 0; x < b.w(); ++x)
+            if ((p[x] >> 24) < 200)
+                p[x] = 0;
+    }
+}
+
+void cSurfaceProcess::clearSrfAlpha(cairo_surface_t* srcsrf, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t a)
+{
+    Bound b(srcsrf, false);
+    if (!b)
+        return;
+    const int64_t W = b.w(), H = b.h();
+    const int64_t x0 = std::max(0, x), y0 = std::max(0, y);
+    int64_t cw = w, ch = h;
+    if (x0 + cw > W)
+        cw = W - x0;
+    if (y0 + ch > H)
+        ch = H - y0;
+    if (cw <= 0 || ch <= 0)
+        return;
+    const uint32_t v = toPremul(a);
+    for (int64_t yy = y0; yy < y0 + ch; ++yy)
+        std::fill_n(b.wrow(int(yy)) + x0, cw, v);
+}
+
+void cSurfaceProcess::clearCCRect(cairo_t* cc, double x, double y, double w, double h)
+{
+    if (!cc)
+        return;
+    cairo_rectangle(cc, x, y, w, h);
+    cairo_set_line_width(cc, 0.02);
+    cairo_set_source_rgba(cc, 180 / 255.0, 180 / 255.0, 180 / 255.0, 0.1);
+    cairo_fill(cc);
+}
+
+cairo_surface_t* cSurfaceProcess::getGrientRectSrf(int32_t srcW, int32_t srcH, int32_t bw)
+{
+    if (srcW <= 0 || srcH <= 0)
+        return nullptr;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, srcW, srcH);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    cairo_t* cc = cairo_create(s);
+    auto band = [cc](double x, double y, double w, double h, double x0, double y0, double x1, double y1) {
+        cairo_rectangle(cc, x, y, w, h);
+        cairo_pattern_t* g = cairo_pattern_create_linear(x0, y0, x1, y1);
+        cairo_pattern_add_color_stop_rgba(g, 0, 20 / 255.0, 20 / 255.0, 20 / 255.0, 0);
+        cairo_pattern_add_color_stop_rgba(g, 1, 220 / 255.0, 220 / 255.0, 220 / 255.0, 0.5);
+        cairo_set_source(cc, g);
+        cairo_fill(cc);
+        cairo_pattern_destroy(g);
+    };
+    band(0, 0, srcW, bw, 0, 0, srcW, bw);
+    band(0, srcH - bw, srcW, bw, 0, srcH - bw, srcW, bw);
+    band(0, bw, bw, srcH - 2.0 * bw, 0, bw, bw, srcH - 2.0 * bw);
+    band(srcW - bw, bw, bw, srcH - 2.0 * bw, 0, bw, bw, srcH - 2.0 * bw);
+    cairo_destroy(cc);
+    return s;
+}
+
+void cSurfaceProcess::sub_addCircleDot(cairo_surface_t* tsrf, double rc, int32_t fcolor, double Alpha, double sx,
+                                       double sy)
+{
+    Bound b(tsrf, false);
+    if (!b || sx <= 0 || sy <= 0)
+        return;
+    const double W = b.w(), H = b.h();
+    b.release();
+    cairo_t* cc = cairo_create(tsrf);
+    cairo_set_source_rgba(cc, (fcolor & 255) / 255.0, ((fcolor >> 8) & 255) / 255.0, ((fcolor >> 16) & 255) / 255.0,
+                          Alpha);
+    for (double x = sx; x <= W; x += sx)
+        for (double y = sy; y <= H; y += sy) {
+            cairo_new_sub_path(cc);
+            cairo_arc(cc, x, y, rc, 0, 2 * M_PI);
+            cairo_fill(cc);
+        }
+    cairo_destroy(cc);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Colour filters
+
+bool cSurfaceProcess::MakeGrayScale(cairo_surface_t* tsrf, int32_t Formula)
+{
+    if (Formula == -1)
+        return false;
+    float wR, wG, wB;
+    ModParsers::channelWeights(Formula, wR, wG, wB);
+    // Each product channel x weight is a multiple of 2^-40 (the weights are floats no smaller than 2^-16),
+    // so the sum is exact in 64-bit integers; it is then rounded half to even as the rule asks.
+    int64_t tr[256], tg[256], tb[256];
+    for (int i = 0; i < 256; ++i) {
+        tr[i] = static_cast<int64_t>(std::ldexp(double(i) * wR, 40));
+        tg[i] = static_cast<int64_t>(std::ldexp(double(i) * wG, 40));
+        tb[i] = static_cast<int64_t>(std::ldexp(double(i) * wB, 40));
+    }
+    return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
+        const int64_t sum = tg[(w >> 8) & 255] + tb[w & 255] + tr[(w >> 16) & 255];
+        int64_t q = sum >> 40;
+        const int64_t rem = sum & ((int64_t(1) << 40) - 1), half = int64_t(1) << 39;
+        if (rem > half || (rem == half && (q & 1)))
+            ++q;
+        const uint32_t y = uint32_t(cap255(q));
+        return (w & 0xFF000000u) | (y << 16) | (y << 8) | y;
+    });
+}
+
+bool cSurfaceProcess::MakeImageInverse(cairo_surface_t* tsrf)
+{
+    // On premultiplied bytes the rule "colour = alpha - colour" is the exact negative, for every alpha.
+    Bound b(tsrf, false);
+    if (!b)
+        return false;
+    for (int y = 0; y < b.h(); ++y) {
+        uint32_t* p = b.wrow(y);
+        for (int x = 0; x < b.w(); ++x) {
+            const uint32_t v = p[x];
+            const uint32_t a = v >> 24;
+            if (a == 255) {
+                p[x] = v ^ 0x00FFFFFFu;
+                continue;
+            }
+            if (a == 0)
+                continue;
+            auto inv = [a](uint32_t c) { return c > a ? 0u : a - c; };
+            p[x] = (a << 24) | (inv((v >> 16) & 255) << 16) | (inv((v >> 8) & 255) << 8) | inv(v & 255);
+        }
+    }
+    return true;
+}
+
+bool cSurfaceProcess::Monochrome(cairo_surface_t* tsrf, uint8_t threshold)
+{
+    return mapPixels(tsrf, true, [threshold](uint32_t w, int, int) {
+        const uint32_t m = (((w >> 16) & 255) + ((w >> 8) & 255) + (w & 255)) / 3;
+        return (w & 0xFF000000u) | (m < threshold ? 0u : 0x00FFFFFFu);
+    });
+}
+
+bool cSurfaceProcess::ShiftColors(cairo_surface_t* tsrf, int32_t addRed, int32_t addGreen, int32_t addBlue)
+{
+    uint8_t lr[256], lg[256], lb[256];
+    for (int i = 0; i < 256; ++i) {
+        lr[i] = static_cast<uint8_t>(cap255(int64_t(i) + addRed));
+        lg[i] = static_cast<uint8_t>(cap255(int64_t(i) + addGreen));
+        lb[i] = static_cast<uint8_t>(cap255(int64_t(i) + addBlue));
+    }
+    return mapChannels(tsrf, true, lr, lg, lb);
+}
+
+void cSurfaceProcess::Brightness(cairo_surface_t* tsrf, int32_t bValue)
+{
+    ShiftColors(tsrf, bValue, bValue, bValue);
+}
+
+void cSurfaceProcess::FilterOutColors(cairo_surface_t* tsrf, bool Red, bool Green, bool Blue)
+{
+    ShiftColors(tsrf, Red ? 0 : -255, Green ? 0 : -255, Blue ? 0 : -255);
+}
+
+namespace {
+// Helpers for the per-pixel rules that rewrite red, green and blue from one another.
+template <class F>
+bool mapRGB(cairo_surface_t* s, bool skipTransparent, F&& f)
+{
+    return mapPixels(s, skipTransparent, [&f](uint32_t w, int, int) {
+        int r = (w >> 16) & 255, g = (w >> 8) & 255, b = w & 255;
+        f(r, g, b);
+        return (w & 0xFF000000u) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
+    });
+}
+int clampI(int64_t v)
+{
+    return modColor::clampByte(static_cast<int32_t>(std::clamp<int64_t>(v, -1, 256)));
+}
+}  // namespace
+
+bool cSurfaceProcess::Flame(cairo_surface_t* tsrf)
+{
+    return mapRGB(tsrf, true, [](int& r, int& g, int& b) {
+        const int m = (b + g + r) / 3;
+        b = clampI(b - m);
+        r = clampI(r + m);
+    });
+}
+
+bool cSurfaceProcess::Freeze(cairo_surface_t* tsrf, bool Strong)
+{
+    const double f = Strong ? double(1.8f) : 1.5;
+    return mapRGB(tsrf, true, [f](int& r, int& g, int& b) {
+        r = clampI(nearest(std::abs(r - g - b) * f));
+        g = clampI(nearest(std::abs(g - r - b) * f));
+        b = clampI(nearest(std::abs(b - g - r) * f));
+    });
+}
+
+bool cSurfaceProcess::Brown(cairo_surface_t* tsrf)
+{
+    return mapRGB(tsrf, true, [](int& r, int& g, int& b) {
+        r = clampI((g * b) / 256);
+        g = clampI((r * b) / 256);
+        b = clampI((g * r) / 256);
+    });
+}
+
+bool cSurfaceProcess::Aqua(cairo_surface_t* tsrf)
+{
+    uint8_t t[256];
+    for (int c = 0; c < 256; ++c)
+        t[c] = static_cast<uint8_t>(c < 128 ? 2 * c : nearest(c / 2.0));
+    return mapChannels(tsrf, true, t, t, t);
+}
+
+bool cSurfaceProcess::NightShade(cairo_surface_t* tsrf)
+{
+    uint8_t t[256];
+    for (int c = 0; c < 256; ++c)
+        t[c] = static_cast<uint8_t>(clampI(std::abs(c - 64)));
+    return mapChannels(tsrf, true, t, t, t);
+}
+
+bool cSurfaceProcess::PurpleStain(cairo_surface_t* tsrf)
+{
+    return mapRGB(tsrf, true, [](int& r, int& g, int& b) {
+        r = clampI(r / 2 + g);
+        g = clampI(g / 2 + b);
+        b = clampI(b / 2 + r);
+    });
+}
+
+bool cSurfaceProcess::Spooky(cairo_surface_t* tsrf)
+{
+    return mapRGB(tsrf, true, [](int& r, int& g, int& b) {
+        g = clampI(g / 2 + r);
+        b = clampI(b / 2 + r);
+    });
+}
+
+bool cSurfaceProcess::Psycho(cairo_surface_t* tsrf)
+{
+    return mapRGB(tsrf, true, [](int& r, int& g, int& b) {
+        r = clampI(nearest(std::abs(r - g - b + 96) * 1.2));
+        g = clampI(nearest(std::abs(g - b - r + 64) * 1.4));
+        b = clampI(nearest(std::abs(b - g - r + 48) * 1.6));
+    });
+}
+
+bool cSurfaceProcess::ExchangeRGB(cairo_surface_t* tsrf, int32_t Oper)
+{
+    if (Oper < 1 || Oper > 3) {
+        Bound b(tsrf, false);
+        return static_cast<bool>(b);
+    }
+    return mapRGB(tsrf, false, [Oper](int& r, int& g, int& b) {
+        const int R = r, G = g, B = b;
+        if (Oper == 1)
+            b = G, g = R, r = B;
+        if (Oper == 2)
+            b = R, g = B, r = G;
+        if (Oper == 3)
+            b = R, r = B;
+    });
+}
+
+void cSurfaceProcess::sub_颜色纠正(cairo_surface_t* tsrf)
+{
+    Bound b(tsrf);
+    if (!b)
+        return;
+    const int W = b.w(), H = b.h();
+    int64_t count[256] = {};
+    for (int y = 0; y < H; ++y) {
+        const uint8_t* p = b.row(y);
+        for (int x = 0; x < W; ++x, p += 4)
+            ++count[(5 * p[1] + 3 * p[2] + 2 * p[0]) / 10];
+    }
+    const int64_t N = int64_t(W) * H;
+    if (N == 0)
+        return;
+    const double inv = 1.0 / double(N);
+    uint8_t lut[256];
+    float cum = static_cast<float>(double(count[0]) * inv);
+    lut[0] = 0;
+    for (int v = 1; v < 256; ++v) {
+        cum = static_cast<float>(double(count[v]) * inv + double(cum));
+        lut[v] = static_cast<uint8_t>(cap255(nearest(double(cum) * 255.0)));
+    }
+    for (int y = 0; y < H; ++y) {
+        uint8_t* p = b.row(y);
+        for (int x = 0; x < W; ++x, p += 4)
+            p[0] = lut[p[0]], p[1] = lut[p[1]], p[2] = lut[p[2]];
+    }
+}

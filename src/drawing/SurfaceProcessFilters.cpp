@@ -1,0 +1,961 @@
+// The pixel engine's neighbourhood, relief, texture, dither and tone filters. Each works in place on
+// straight colour bytes in the order its rule states, so rules that read neighbours already rewritten in
+// the same pass give their own results.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "drawing/SurfaceProcess.h"
+#include "drawing/SurfaceProcessPixels.h"
+
+using namespace coffrel::spx;
+
+namespace {
+inline int lum6(const uint8_t* p)
+{
+    return static_cast<int>(nearest(0.6 * p[1] + 0.3 * p[2] + 0.1 * p[0]));
+}
+inline int clampI(int64_t v)
+{
+    return v > 255 ? 255 : (v <= 0 ? 0 : static_cast<int>(v));
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Artistic filters
+
+void cSurfaceProcess::sub_中和(cairo_surface_t* tsrf)
+{
+    Bound b(tsrf);
+    if (!b)
+        return;
+    const int W = b.w(), H = b.h();
+    for (int x = 1; x <= W - 2; ++x)
+        for (int y = 1; y <= H - 2; ++y)
+            for (int k = 0; k < 4; ++k)
+                b.at(x, y, k) = static_cast<uint8_t>(
+                    (b.at(x, y - 1, k) + b.at(x, y + 1, k) + b.at(x - 1, y, k) + b.at(x + 1, y, k)) / 4);
+}
+
+void cSurfaceProcess::sub_铅笔画与木雕(cairo_surface_t* tsrf, int32_t Sensitivity, bool qb)
+{
+    Bound b(tsrf);
+    if (!b)
+        return;
+    const int W = b.w(), H = b.h();
+    const int lastX = qb ? W - 2 : W - 1;
+    for (int x = 0; x <= lastX; ++x)
+        for (int y = 0; y <= H - 2; ++y) {
+            uint8_t* p = &b.at(x, y, 0);
+            const int c = lum6(p);
+            const int n = qb ? lum6(&b.at(x + 1, y + 1, 0)) : 0;
+            const uint8_t v = (c + n > Sensitivity) ? 0 : 255;
+            p[0] = p[1] = p[2] = v;
+            p[3] = 255;
+        }
+}
+
+void cSurfaceProcess::sub_浮雕(cairo_surface_t* tsrf)
+{
+    Bound b(tsrf);
+    if (!b)
+        return;
+    const int W = b.w(), H = b.h();
+    for (int x = 0; x <= W - 2; ++x)
+        for (int y = 0; y <= H - 2; ++y)
+            for (int k = 0; k < 3; ++k)
+                b.at(x, y, k) = static_cast<uint8_t>(std::abs(b.at(x, y, k) + 128 - b.at(x + 1, y + 1, k)) % 255);
+}
+
+void cSurfaceProcess::sub_油画滤镜(cairo_surface_t* tsrf)
+{
+    Bound b(tsrf, false);
+    if (!b)
+        return;
+    const int W = b.w(), H = b.h();
+    for (int x = 1; x <= W - 3; ++x)
+        for (int y = 1; y <= H - 3; ++y) {
+            const int dx = static_cast<int>(nearest(3.0 * rnd() - 1.0));
+            const int dy = static_cast<int>(nearest(3.0 * rnd() - 1.0));
+            b.wrow(y)[x] = b.wrow(y + dy)[x + dx];
+        }
+}
+
+void cSurfaceProcess::sub_油画滤镜2(cairo_surface_t* tsrf, int32_t st)
+{
+    if (st < 2)
+        return;  // the cell walk could not advance
+    Bound b(tsrf, false);
+    if (!b)
+        return;
+    const int W = b.w(), H = b.h(), h = st / 2;
+    for (int d = 0; d <= H - st; d += st)
+        for (int e = h; e <= W - 1 - st; e += st)
+            for (int i = 0; i < h; ++i)
+                std::memmove(b.wrow(d + i) + e, b.wrow(d + i) + e - h, 4 * size_t(h));
+}
+
+void cSurfaceProcess::srf柔化(cairo_surface_t*& srcsrf)
+{
+    Bound probe(srcsrf, false);
+    if (!probe)
+        return;
+    const int W = probe.w(), H = probe.h();
+    probe.release();
+    cairo_surface_t* soft = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+    if (cairo_surface_status(soft) != CAIRO_STATUS_SUCCESS || cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(soft);
+        cairo_surface_destroy(out);
+        return;
+    }
+    cairo_t* cc = cairo_create(soft);
+    for (int off : {-2, 0, 2}) {
+        cairo_set_source_surface(cc, srcsrf, off, off);
+        cairo_paint_with_alpha(cc, 0.8);
+    }
+    cairo_destroy(cc);
+    // The picture in full, the soft copy over it at half opacity, then every second pixel of every second
+    // row taken from the soft copy.
+    cc = cairo_create(out);
+    cairo_set_source_surface(cc, srcsrf, 0, 0);
+    cairo_paint(cc);
+    cairo_set_source_surface(cc, soft, 0, 0);
+    cairo_paint_with_alpha(cc, 0.5);
+    cairo_destroy(cc);
+    {
+        Bound o(out, false), s(soft, false);
+        if (o && s)
+            for (int y = 0; y < H - 2; y += 2)
+                for (int x = 0; x < W - 2; x += 2)
+                    o.wrow(y)[x] = s.wrow(y)[x];
+    }
+    cairo_surface_destroy(soft);
+    cairo_surface_destroy(srcsrf);
+    srcsrf = out;
+}
+
+void cSurfaceProcess::sub_柔化(cairo_surface_t* tsrf)
+{
+    Bound b(tsrf);
+    if (!b)
+        return;
+    const int W = b.w(), H = b.h();
+    if (W < 5 || H < 5)
+        return;
+    // The rule reads the picture as it was: rows y - 1 and y are kept as they were before being written,
+    // row y + 1 is still unwritten in the surface.
+    const size_t rowBytes = 4 * size_t(W);
+    std::vector<uint8_t> keep(2 * rowBytes);
+    uint8_t* prev = keep.data();
+    uint8_t* cur = prev + rowBytes;
+    std::memcpy(prev, b.row(1), rowBytes);
+    for (int y = 2; y <= H - 3; ++y) {
+        std::memcpy(cur, b.row(y), rowBytes);
+        const uint8_t* r0 = prev;
+        const uint8_t* r1 = cur;
+        const uint8_t* r2 = b.row(y + 1);
+        uint8_t* out = b.row(y);
+        for (int x = 2; x <= W - 3; ++x) {
+            const int o = 4 * x;
+            if (r1[o + 3] == 0)
+                continue;
+            for (int k = 0; k < 3; ++k) {
+                const int i = o + k;
+                const int s =
+                    r0[i - 4] + r0[i] + r0[i + 4] + r1[i - 4] + r1[i] + r1[i + 4] + r2[i - 4] + r2[i] + r2[i + 4];
+                out[i] = static_cast<uint8_t>(s / 9);
+            }
+        }
+        std::swap(prev, cur);
+    }
+}
+
+void cSurfaceProcess::sub_颜色交换(cairo_surface_t* tsrf)
+{
+    mapPixels(tsrf, true, [](uint32_t w, int, int) { return (w & 0xFFFF0000u) | ((w & 255) << 8) | ((w >> 8) & 255); });
+}
+
+void cSurfaceProcess::sub_影子(cairo_surface_t* tsrf, int32_t kc)
+{
+    if (kc < 0 || kc > 3)
+        return;
+    Bound b(tsrf);
+    if (!b)
+        return;
+    const int W = b.w(), H = b.h();
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x <= (W - 1) / 2; ++x)
+            if (b.at(x, y, 3) != 0)
+                std::swap(b.at(x, y, kc), b.at(W - 1 - x, y, kc));
+}
+
+void cSurfaceProcess::sub_影子2(cairo_surface_t* tsrf, int32_t kc)
+{
+    if (kc < 0 || kc > 3)
+        return;
+    Bound b(tsrf);
+    if (!b)
+        return;
+    const int W = b.w(), H = b.h();
+    std::vector<uint8_t> row(4 * size_t(W));
+    for (int y = 0; y < H; ++y) {
+        std::memcpy(row.data(), b.row(y), row.size());
+        for (int x = 0; x < W; ++x)
+            b.at(x, y, kc) = row[4 * (W - 1 - x) + kc];
+    }
+}
+
+namespace {
+void fillSquare(const Bound& b, int x, int y, int h, uint32_t colour)
+{
+    const int x0 = std::max(0, x), x1 = std::min(b.w(), x + h);
+    const int y0 = std::max(0, y), y1 = std::min(b.h(), y + h);
+    for (int yy = y0; yy < y1; ++yy)
+        for (int xx = x0; xx < x1; ++xx)
+            b.wrow(yy)[xx] = colour;
+}
+uint32_t argbFromOle(uint8_t alpha, int32_t ole)
+{
+    return packARGB(alpha, ole & 255, (ole >> 8) & 255, (ole >> 16) & 255);
+}
+}  // namespace
+
+void cSurfaceProcess::sub_网格(cairo_surface_t* tsrf, int32_t st, int32_t rgbColor, uint8_t Alpha)
+{
+    if (st < 2)
+        return;
+    Bound b(tsrf);
+    if (!b)
+        return;
+    const int W = b.w(), H = b.h(), h = st / 2;
+    const uint32_t colour = argbFromOle(Alpha, rgbColor);
+    for (int d = 0; d <= H - st; d += st)
+        for (int e = h; e <= W - 1 - st; e += st)
+            fillSquare(b, e, d, h, colour);
+}
+
+void cSurfaceProcess::sub_随机网格(cairo_surface_t* tsrf, int32_t st, int32_t rgbColor, uint8_t Alpha)
+{
+    if (st < 2)
+        return;
+    Bound b(tsrf);
+    if (!b)
+        return;
+    const int W = b.w(), H = b.h(), h = st / 2;
+    const uint32_t colour = Alpha == 0 ? 0u : argbFromOle(Alpha, rgbColor);
+    for (int i = 0; i < 800; ++i) {
+        const int y = static_cast<int>(nearest((H - st / 2.0 - 1) * double(rnd())));
+        const int x = static_cast<int>(nearest(double(rnd()) * (W - st - 1) + st / 2.0));
+        fillSquare(b, x, y, h, colour);
+    }
+}
+
+void cSurfaceProcess::sub_颜色选取(cairo_surface_t* tsrf)
+{
+    mapPixels(tsrf, false, [](uint32_t w, int, int) -> uint32_t {
+        const uint32_t r = (w >> 16) & 255, g = (w >> 8) & 255, bl = w & 255;
+        const uint32_t m = g >= bl ? g : bl;
+        return r > m ? w : 0u;
+    });
+}
+
+void cSurfaceProcess::sub_颜色相似(cairo_surface_t* tsrf, uint8_t r, uint8_t g, uint8_t b, int32_t ff)
+{
+    mapPixels(tsrf, false, [=](uint32_t w, int, int) -> uint32_t {
+        const double dr = double(r) - ((w >> 16) & 255), dg = double(g) - ((w >> 8) & 255), db = double(b) - (w & 255);
+        const int64_t d = nearest(std::sqrt(dr * dr + dg * dg + db * db));
+        return d < ff ? 0u : w;
+    });
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Neighbourhood filters and geometry
+
+void cSurfaceProcess::DynamicBlur(cairo_surface_t* tsrf, uint8_t bFormat, uint8_t Strength)
+{
+    if (bFormat == 0 || Strength == 0 || Strength > 100)
+        return;
+    Bound b(tsrf);
+    if (!b)
+        return;
+    static const int bits[8] = {5, 6, 7, 3, 4, 0, 1, 2};
+    static const int ddx[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+    static const int ddy[8] = {-1, -1, -1, 0, 0, 0, 1, 1};
+    const int W = b.w(), H = b.h(), stride = b.stride();
+    std::vector<ptrdiff_t> offs;
+    for (int e = 0; e < 8; ++e)
+        if (bFormat & (1 << bits[e]))
+            offs.push_back(ptrdiff_t(ddy[e]) * stride + 4 * ddx[e]);
+    const int n = static_cast<int>(offs.size());
+    const float c = static_cast<float>(2.0 * n - (n / (100.0 / Strength)) * 2.0);
+    const float norm = static_cast<float>(1.0 / (double(c) + n));
+    const double dc = c, dn = norm;
+    for (int y = 1; y <= H - 2; ++y) {
+        uint8_t* p = b.row(y) + 4;
+        for (int x = 1; x <= W - 2; ++x, p += 4)
+            for (int k = 0; k < 3; ++k) {
+                int s = 0;
+                for (ptrdiff_t o : offs)
+                    s += p[o + k];
+                p[k] = static_cast<uint8_t>(cap255(nearest((p[k] * dc + s) * dn)));
+            }
+    }
+}
+
+bool cSurfaceProcess::Sharpen(cairo_surface_t* tsrf)
+{
+    Bound b(tsrf);
+    if (!b)
+        return false;
+    const int W = b.w(), H = b.h();
+    for (int y = 0; y <= H - 2; ++y) {
+        uint8_t* p = b.row(y);
+        const uint8_t* q = b.row(y + 1) + 4;
+        for (int x = 0; x <= W - 2; ++x, p += 4, q += 4) {
+            if (p[3] == 0)
+                continue;
+            for (int k = 0; k < 3; ++k)
+                p[k] = static_cast<uint8_t>(clampI(2 * p[k] - q[k]));
+        }
+    }
+    return true;
+}
+
+bool cSurfaceProcess::MakeEmboss(cairo_surface_t* tsrf, int32_t embFactor, bool Extended, int32_t& useGreyscale)
+{
+    Bound b(tsrf);
+    if (!b)
+        return false;
+    const int W = b.w(), H = b.h(), d = Extended ? 1 : 0;
+    for (int y = 0; y <= H - 1 - d; ++y)
+        for (int x = 0; x <= W - 2; ++x) {
+            uint8_t* p = &b.at(x, y, 0);
+            const uint8_t* q = &b.at(x + 1, y + d, 0);
+            if (useGreyscale == 0) {
+                p[2] = clampI(int64_t(p[2]) + embFactor - q[2]);
+                p[1] = clampI(int64_t(p[1]) + embFactor - q[1]);
+                p[0] = clampI(int64_t(p[0]) + embFactor - q[0]);
+            } else if (useGreyscale == -1) {
+                const int r = clampI(int64_t(p[2]) + embFactor - q[2]);
+                const int g = clampI(int64_t(p[1]) + embFactor - q[1]);
+                const int bl = clampI(int64_t(p[0]) + embFactor - q[0]);
+                p[0] = p[1] = p[2] = static_cast<uint8_t>((r + g + bl) / 3);
+            }
+        }
+    return true;
+}
+
+bool cSurfaceProcess::ScanLines(cairo_surface_t* tsrf, uint8_t Percent)
+{
+    if (Percent == 0)
+        return false;
+    Bound b(tsrf, false);
+    if (!b)
+        return false;
+    // Percentages of 200 and above round to a step of 0; they clear every line as a step of 1 does.
+    const int step = std::max<int>(1, static_cast<int>(nearest(100.0 / Percent)));
+    for (int y = 0; y <= b.h() - 2; y += step)
+        std::memset(b.row(y), 0, 4 * size_t(b.w()));
+    return true;
+}
+
+bool cSurfaceProcess::FastRot(cairo_surface_t* tsrf)
+{
+    Bound b(tsrf, false);
+    if (!b)
+        return false;
+    const int W = b.w(), H = b.h();
+    for (int y = 0; y < H / 2; ++y) {
+        uint32_t* top = b.wrow(y);
+        uint32_t* bot = b.wrow(H - 1 - y);
+        for (int x = 0; x < W; ++x)
+            std::swap(top[x], bot[W - 1 - x]);
+    }
+    if (H % 2)
+        std::reverse(b.wrow(H / 2), b.wrow(H / 2) + W);
+    return true;
+}
+
+bool cSurfaceProcess::MirrorImage(cairo_surface_t* tsrf, bool MirrorAxisX, bool MirrorAxisY)
+{
+    Bound b(tsrf, false);
+    if (!b)
+        return false;
+    if (!MirrorAxisX && !MirrorAxisY)
+        return false;
+    const int W = b.w(), H = b.h();
+    std::vector<uint32_t> buf(size_t(W) * H);
+    for (int y = 0; y < H; ++y) {
+        const uint32_t* src = b.wrow(MirrorAxisY ? H - 1 - y : y);
+        uint32_t* dst = &buf[size_t(W) * y];
+        if (MirrorAxisX)
+            std::reverse_copy(src, src + W, dst);
+        else
+            std::copy(src, src + W, dst);
+    }
+    for (int y = 0; y < H; ++y)
+        std::memcpy(b.wrow(y), &buf[size_t(W) * y], 4 * size_t(W));
+    return true;
+}
+
+int32_t cSurfaceProcess::srfPoint(cairo_surface_t* tsrf, int32_t x, int32_t y)
+{
+    Bound b(tsrf, false);
+    if (!b || x < 0 || y < 0 || x >= b.w() || y >= b.h())
+        return 0;
+    return static_cast<int32_t>(toStraight(b.wrow(y)[x]) & 255);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Relief, edge and texture filters
+
+namespace {
+// f(num / den) = nearest(abs(sin(atan(num / den)) * 125 + 20)) for every byte pair, den > 0.
+const uint8_t* unrealTable()
+{
+    static const std::vector<uint8_t> t = [] {
+        std::vector<uint8_t> v(256 * 256, 0);
+        for (int n = 0; n < 256; ++n)
+            for (int d = 1; d < 256; ++d)
+                v[n * 256 + d] =
+                    static_cast<uint8_t>(nearest(std::abs(std::sin(std::atan(double(n) / d)) * 125.0 + 20.0)));
+        return v;
+    }();
+    return t.data();
+}
+}  // namespace
+
+bool cSurfaceProcess::UnReal(cairo_surface_t* tsrf)
+{
+    const uint8_t* f = unrealTable();
+    return mapPixels(tsrf, true, [f](uint32_t w, int, int) {
+        int r = (w >> 16) & 255, g = (w >> 8) & 255, b = w & 255;
+        if (b != 0)
+            r = f[g * 256 + b];
+        if (b != 0)
+            g = f[r * 256 + b];
+        if (g != 0)
+            b = f[r * 256 + g];
+        return (w & 0xFF000000u) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
+    });
+}
+
+namespace {
+struct Effect0Tables {
+    uint16_t at2[256 * 256];  // nearest(abs(2 * atan(t) * v)), index t * 256 + v
+    uint16_t sin6[256];       // abs(nearest(v * sin(v)))
+    uint16_t sin11[256];      // nearest(abs(sin(v) * 64) + v)
+    Effect0Tables()
+    {
+        for (int t = 0; t < 256; ++t)
+            for (int v = 0; v < 256; ++v)
+                at2[t * 256 + v] = static_cast<uint16_t>(nearest(std::abs(2.0 * std::atan(double(t)) * double(v))));
+        for (int v = 0; v < 256; ++v) {
+            sin6[v] = static_cast<uint16_t>(std::abs(nearest(double(v) * std::sin(double(v)))));
+            sin11[v] = static_cast<uint16_t>(nearest(std::abs(std::sin(double(v)) * 64.0) + double(v)));
+        }
+    }
+};
+const Effect0Tables& effect0Tables()
+{
+    static const Effect0Tables t;
+    return t;
+}
+}  // namespace
+
+bool cSurfaceProcess::Effect0(cairo_surface_t* tsrf, int16_t Eff)
+{
+    if (Eff < 0 || Eff > 11) {
+        Bound b(tsrf, false);
+        return static_cast<bool>(b);
+    }
+    const Effect0Tables& T = effect0Tables();
+    auto pack = [](uint32_t w, int64_t r, int64_t g, int64_t b) {
+        return (w & 0xFF000000u) | (uint32_t(cap255(r)) << 16) | (uint32_t(cap255(g)) << 8) | uint32_t(cap255(b));
+    };
+    // (x + y) / 2 rounded half to even, for byte sums.
+    auto half = [](int64_t s) { return (s >> 1) + ((s & 1) && ((s >> 1) & 1)); };
+    switch (Eff) {
+        case 0:
+            return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
+                const int64_t r = (w >> 16) & 255, g = (w >> 8) & 255, b = w & 255, t = half(r + g);
+                return pack(w, t, t, T.at2[t * 256 + b]);
+            });
+        case 1:
+            return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
+                const int64_t t = half(((w >> 16) & 255) + ((w >> 8) & 255));
+                return pack(w, t, t, w & 255);
+            });
+        case 2:
+            return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
+                const int64_t t = half(((w >> 16) & 255) + (w & 255));
+                return pack(w, t, (w >> 8) & 255, t);
+            });
+        case 3:
+            return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
+                const int64_t t = half(((w >> 8) & 255) + (w & 255));
+                return pack(w, (w >> 16) & 255, t, t);
+            });
+        case 4:
+            return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
+                const int64_t r = (w >> 16) & 255, t = half(((w >> 8) & 255) + (w & 255));
+                return pack(w, T.at2[t * 256 + r], t, t);
+            });
+        case 5:
+            return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
+                const int64_t g = (w >> 8) & 255, t = half(((w >> 16) & 255) + (w & 255));
+                return pack(w, t, T.at2[t * 256 + g], t);
+            });
+        case 6:
+            return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
+                return pack(w, T.sin6[(w >> 16) & 255], T.sin6[(w >> 8) & 255], T.sin6[w & 255]);
+            });
+        case 7:
+            return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
+                const int64_t r = (w >> 16) & 255, g = (w >> 8) & 255, b = w & 255;
+                const int64_t m = nearest((r + g + b) / 12.0);
+                const int64_t b2 = g + m + 1, r2 = b2 + m + 1, g2 = r2 + m + 1;
+                return pack(w, r2, g2, b2);
+            });
+        case 8:
+            return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
+                return pack(w, (w >> 16) & 255, (w >> 16) & 255, (w >> 8) & 255);
+            });
+        case 9:
+            return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
+                const int64_t r = half((w >> 16) & 255), b = half((w >> 8) & 255);
+                return pack(w, r, r, b);
+            });
+        case 10:
+            return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
+                return pack(w, (w >> 16) & 255, half((w >> 16) & 255), half((w >> 8) & 255));
+            });
+        default:
+            return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
+                return pack(w, T.sin11[(w >> 16) & 255], T.sin11[(w >> 8) & 255], T.sin11[w & 255]);
+            });
+    }
+}
+
+namespace {
+template <class F>
+bool rgbRule(cairo_surface_t* s, F&& f)
+{
+    return mapPixels(s, true, [&f](uint32_t w, int, int) {
+        int64_t r = (w >> 16) & 255, g = (w >> 8) & 255, b = w & 255;
+        f(r, g, b);
+        return (w & 0xFF000000u) | (uint32_t(cap255(r)) << 16) | (uint32_t(cap255(g)) << 8) | uint32_t(cap255(b));
+    });
+}
+inline int64_t sq125(int64_t d)
+{
+    return nearest(double(d * d) / 125.0);
+}
+}  // namespace
+
+bool cSurfaceProcess::Yellow(cairo_surface_t* tsrf)
+{
+    return rgbRule(tsrf, [](int64_t& r, int64_t& g, int64_t& b) {
+        b = sq125(g - r);
+        r = sq125(g - b);
+        g = sq125(r + b);
+    });
+}
+
+bool cSurfaceProcess::Liquid(cairo_surface_t* tsrf)
+{
+    return rgbRule(tsrf, [](int64_t& r, int64_t& g, int64_t& b) {
+        r = sq125(g - b);
+        g = sq125(r - b);
+        b = sq125(r - g);
+    });
+}
+
+bool cSurfaceProcess::Fog(cairo_surface_t* tsrf, int32_t c)
+{
+    Bound b(tsrf);
+    if (!b)
+        return false;
+    for (int y = 0; y < b.h(); ++y) {
+        const int64_t a = nearest(double(rnd()) * c - 2.0);
+        uint8_t* p = b.row(y);
+        for (int x = 0; x < b.w(); ++x, p += 4) {
+            if (p[3] == 0)
+                continue;
+            for (int k = 0; k < 3; ++k)
+                p[k] = static_cast<uint8_t>(std::min<int64_t>(255, std::abs(a + p[k])));
+        }
+    }
+    return true;
+}
+
+bool cSurfaceProcess::AddNoise(cairo_surface_t* tsrf, int32_t Factor)
+{
+    Bound b(tsrf);
+    if (!b)
+        return false;
+    for (int y = 0; y < b.h(); ++y) {
+        uint8_t* p = b.row(y);
+        for (int x = 0; x < b.w(); ++x, p += 4) {
+            if (p[3] == 0)
+                continue;
+            for (int k = 0; k < 3; ++k)
+                p[k] = static_cast<uint8_t>(clampI(nearest(double(rnd()) * (2.0 * Factor + 1) - Factor + p[k])));
+        }
+    }
+    return true;
+}
+
+bool cSurfaceProcess::EdgeEnhance(cairo_surface_t* tsrf, int32_t Factor)
+{
+    if (Factor == -1)
+        return false;  // the rule divides by Factor + 1
+    Bound b(tsrf);
+    if (!b)
+        return false;
+    const int W = b.w(), H = b.h(), st = b.stride();
+    const int64_t f9 = int64_t(Factor) + 9, f1 = int64_t(Factor) + 1;
+    for (int y = 1; y <= H - 2; ++y) {
+        uint8_t* p = b.row(y) + 4;
+        for (int x = 1; x <= W - 2; ++x, p += 4) {
+            if (p[3] == 0)
+                continue;
+            int v[3];
+            for (int k = 0; k < 3; ++k) {
+                const int s = p[k - st - 4] + p[k - st] + p[k - st + 4] + p[k - 4] + p[k + 4] + p[k + st - 4] +
+                              p[k + st] + p[k + st + 4];
+                v[k] = clampI((f9 * p[k] - s) / f1);
+            }
+            for (int k = 0; k < 3; ++k)
+                p[k] = static_cast<uint8_t>(v[k]);
+        }
+    }
+    return true;
+}
+
+bool cSurfaceProcess::Charcoal(cairo_surface_t* tsrf)
+{
+    return rgbRule(tsrf, [](int64_t& R, int64_t& G, int64_t& B) {
+        const int64_t r1 = nearest(std::abs(double(R * (R + 2 * G - B))) / 256.0);
+        const int64_t g1 = nearest(std::abs(double(r1 * (r1 + 2 * B - G))) / 256.0);
+        const int64_t b1 = nearest(std::abs(double(g1 * (r1 + 2 * B - g1))) / 256.0);
+        const int64_t cr = std::min<int64_t>(r1, 255), cg = std::min<int64_t>(g1, 255), cb = std::min<int64_t>(b1, 255);
+        R = nearest((cr + cg + cb) / 3.0);
+        G = cg;
+        B = cb;
+    });
+}
+
+bool cSurfaceProcess::NearestColorBW(cairo_surface_t* tsrf, int32_t Col)
+{
+    const int tR = Col & 255, tG = (Col >> 8) & 255, tB = (Col >> 16) & 255;
+    return mapPixels(tsrf, true, [=](uint32_t w, int, int) {
+        const int r = (w >> 16) & 255, g = (w >> 8) & 255, b = w & 255;
+        return (w & 0xFF000000u) | ((r < tR && g < tG && b < tB) ? 0u : 0x00FFFFFFu);
+    });
+}
+
+bool cSurfaceProcess::Relief(cairo_surface_t* tsrf)
+{
+    Bound b(tsrf);
+    if (!b)
+        return false;
+    const int W = b.w(), H = b.h(), st = b.stride();
+    for (int y = 1; y <= H - 2; ++y) {
+        uint8_t* p = b.row(y) + 4;
+        for (int x = 1; x <= W - 2; ++x, p += 4) {
+            if (p[3] == 0)
+                continue;
+            for (int k = 0; k < 3; ++k) {
+                const int S = 2 * p[k - st - 4] + p[k - 4] + p[k - st] - p[k + st] - p[k + 4] - 2 * p[k + st + 4];
+                p[k] = static_cast<uint8_t>(clampI((S + p[k]) / 2 + 50));
+            }
+        }
+    }
+    return true;
+}
+
+bool cSurfaceProcess::Diffuse(cairo_surface_t* tsrf, int16_t Factor)
+{
+    Bound b(tsrf);
+    if (!b)
+        return false;
+    const int W = b.w(), H = b.h();
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            uint8_t* p = &b.at(x, y, 0);
+            if (p[3] == 0)
+                continue;
+            int64_t dx = nearest(double(rnd()) * Factor);
+            int64_t dy = nearest(double(rnd()) * Factor);
+            if (x + dx < 1 || x + dx > W - 1)
+                dx = 0;
+            if (y + dy < 1 || y + dy > H - 1)
+                dy = 0;
+            const uint8_t* q = &b.at(int(x + dx), int(y + dy), 0);
+            p[0] = q[0], p[1] = q[1], p[2] = q[2];
+        }
+    return true;
+}
+
+namespace {
+// Engrave-type rule over rows 0 to H - 2 and columns 0 to W - 2: channel k becomes
+// clamp(abs(c(x + 1, y + 1) + off[k] - c(x, y))) where use[k] is set.
+bool engraveRule(cairo_surface_t* s, const bool use[3], const int off[3])
+{
+    Bound b(s);
+    if (!b)
+        return false;
+    const int W = b.w(), H = b.h();
+    for (int y = 0; y <= H - 2; ++y) {
+        uint8_t* p = b.row(y);
+        const uint8_t* q = b.row(y + 1) + 4;
+        for (int x = 0; x <= W - 2; ++x, p += 4, q += 4) {
+            if (p[3] == 0)
+                continue;
+            for (int k = 0; k < 3; ++k)
+                if (use[k])
+                    p[k] = static_cast<uint8_t>(clampI(std::abs(q[k] + off[k] - p[k])));
+        }
+    }
+    return true;
+}
+}  // namespace
+
+bool cSurfaceProcess::Engrave(cairo_surface_t* tsrf)
+{
+    const bool u[3] = {true, true, true};
+    const int o[3] = {128, 128, 128};
+    return engraveRule(tsrf, u, o);
+}
+
+bool cSurfaceProcess::EmbossHB(cairo_surface_t* tsrf)
+{
+    const bool u[3] = {false, true, true};
+    const int o[3] = {128, 128, 128};
+    return engraveRule(tsrf, u, o);
+}
+
+bool cSurfaceProcess::EmbossHG(cairo_surface_t* tsrf)
+{
+    const bool u[3] = {true, false, true};
+    const int o[3] = {128, 128, 128};
+    return engraveRule(tsrf, u, o);
+}
+
+bool cSurfaceProcess::EmbossHR(cairo_surface_t* tsrf)
+{
+    const bool u[3] = {true, true, false};
+    const int o[3] = {128, 128, 128};
+    return engraveRule(tsrf, u, o);
+}
+
+bool cSurfaceProcess::Emboss(cairo_surface_t* tsrf, int16_t eB, int16_t eG, int16_t eR)
+{
+    const bool u[3] = {true, true, true};
+    const int o[3] = {eB, eG, eR};
+    return engraveRule(tsrf, u, o);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Dither, contour and tone filters
+
+bool cSurfaceProcess::KillComp(cairo_surface_t* tsrf, int16_t c)
+{
+    if (c < 0 || c > 3)
+        return false;
+    Bound b(tsrf);
+    if (!b)
+        return false;
+    for (int y = 0; y < b.h(); ++y) {
+        uint8_t* p = b.row(y);
+        for (int x = 0; x < b.w(); ++x, p += 4)
+            if (p[3] != 0)
+                p[c] = 0;
+    }
+    return true;
+}
+
+bool cSurfaceProcess::OrderedDither(cairo_surface_t* tsrf)
+{
+    static const uint8_t T[4][4] = {{1, 13, 4, 16}, {9, 5, 12, 8}, {3, 15, 2, 14}, {11, 7, 10, 6}};
+    uint8_t level[766];
+    for (int s = 0; s < 766; ++s)
+        level[s] = static_cast<uint8_t>(s / 48 + 1);
+    return mapPixels(tsrf, true, [&level](uint32_t w, int x, int y) {
+        const int s = ((w >> 16) & 255) + ((w >> 8) & 255) + (w & 255);
+        return (w & 0xFF000000u) | (level[s] < T[y & 3][x & 3] ? 0u : 0x00FFFFFFu);
+    });
+}
+
+bool cSurfaceProcess::FloydSteinberg(cairo_surface_t* tsrf, int32_t PalWeight)
+{
+    if (PalWeight == 0)
+        return false;  // the error term divides by the weight
+    Bound b(tsrf);
+    if (!b)
+        return false;
+    const int W = b.w(), H = b.h();
+    if (int64_t(W) * H == 0)
+        return false;
+    int e7[511], e3[511], e5[511], e1[511];
+    for (int e = -255; e <= 255; ++e) {
+        e7[e + 255] = (7 * e) / 16, e3[e + 255] = (3 * e) / 16, e5[e + 255] = (5 * e) / 16, e1[e + 255] = e / 16;
+    }
+    // 64-bit sum: a bright picture of many megapixels must not overflow.
+    int64_t sum = 0;
+    for (int y = 0; y < H; ++y) {
+        const uint8_t* p = b.row(y);
+        for (int x = 0; x < W; ++x, p += 4)
+            sum += (p[0] + p[1] + p[2]) / 3;
+    }
+    const int64_t threshold = sum / (int64_t(W) * H);
+    std::vector<int64_t> cur(W, 0), next(W, 0);
+    for (int y = 0; y < H; ++y) {
+        uint8_t* p = b.row(y);
+        for (int x = 0; x < W; ++x, p += 4) {
+            if (p[3] == 0)
+                continue;
+            int64_t v = (p[0] + p[1] + p[2]) / 3 + (cur[x] * 10) / PalWeight;
+            v = std::clamp<int64_t>(v, 0, 255);
+            const int out = v >= threshold ? 255 : 0;
+            p[0] = p[1] = p[2] = static_cast<uint8_t>(out);
+            const int err = static_cast<int>(v - out) + 255;
+            if (x < W - 1)
+                cur[x + 1] += e7[err];
+            if (x > 0)
+                next[x - 1] += e3[err];
+            next[x] += e5[err];
+            if (x < W - 1)
+                next[x + 1] += e1[err];
+        }
+        cur.swap(next);
+        std::fill(next.begin(), next.end(), 0);
+    }
+    return true;
+}
+
+bool cSurfaceProcess::Contour(cairo_surface_t* tsrf, int32_t Col)
+{
+    Bound b(tsrf);
+    if (!b)
+        return false;
+    const int tint[3] = {(Col >> 16) & 255, (Col >> 8) & 255, Col % 256};  // B, G, R
+    const int W = b.w(), H = b.h(), st = b.stride();
+    for (int y = 1; y <= H - 2; ++y) {
+        uint8_t* p = b.row(y) + 4;
+        for (int x = 1; x <= W - 2; ++x, p += 4) {
+            if (p[3] == 0)
+                continue;
+            int v[3];
+            for (int k = 0; k < 3; ++k) {
+                const int s = p[k - st - 4] + p[k - st] + p[k - st + 4] + p[k - 4] + p[k + 4] + p[k + st - 4] +
+                              p[k + st] + p[k + st + 4];
+                v[k] = clampI(8 * p[k] - s + tint[k]);
+            }
+            p[2] = static_cast<uint8_t>(v[2]), p[1] = static_cast<uint8_t>(v[1]), p[0] = static_cast<uint8_t>(v[0]);
+        }
+    }
+    return true;
+}
+
+bool cSurfaceProcess::DarkMoon(cairo_surface_t* tsrf)
+{
+    return mapPixels(tsrf, true, [](uint32_t w, int, int) {
+        const uint32_t v = static_cast<uint32_t>(std::abs(int((w >> 16) & 255) - 64));
+        return (w & 0xFF000000u) | (v << 16) | (v << 8) | v;
+    });
+}
+
+bool cSurfaceProcess::TotalEclipse(cairo_surface_t* tsrf)
+{
+    return mapPixels(tsrf, true, [](uint32_t w, int, int) {
+        const uint32_t g = static_cast<uint32_t>(std::abs(int((w >> 8) & 255) - 64));
+        const uint32_t r = static_cast<uint32_t>(std::abs(int(g) - 64));
+        return (w & 0xFF000000u) | (r << 16) | (g << 8) | g;
+    });
+}
+
+bool cSurfaceProcess::PurpleRain(cairo_surface_t* tsrf)
+{
+    return rgbRule(tsrf, [](int64_t& r, int64_t& g, int64_t& b) {
+        const int64_t R = nearest(std::abs(r / 2.0 + g));
+        const int64_t G = nearest(std::abs(g / 2.0 + b));
+        const int64_t B = nearest(std::abs(b / 2.0 + R));
+        r = clampI(R), g = clampI(G), b = clampI(B);
+    });
+}
+
+bool cSurfaceProcess::EffectX(cairo_surface_t* tsrf, int16_t Strength, float& Wave, int16_t Eff)
+{
+    Wave = Wave / 10.0f;
+    Bound b(tsrf);
+    if (!b)
+        return false;
+    const int W = b.w(), H = b.h();
+    if (W == 0)
+        return true;
+    float d = 0.0f;
+    const int last = 4 * W - 1;
+    for (int y = 0; y < H; ++y) {
+        const float a = static_cast<float>(double(Wave) * y / 180.0 * 3.14);
+        if (Eff == 0)
+            d = static_cast<float>(std::cos(double(a)) * Strength);
+        if (Eff == 1)
+            d = static_cast<float>(std::abs(std::cos(double(a)) * Strength));
+        uint8_t* p = b.row(y);
+        const uint8_t* src = d >= 0 ? p : p + 4 * (W - 1);
+        const uint8_t sb = src[0], sg = src[1], sr = src[2];
+        for (int x = 0; x < W; ++x)
+            p[4 * x] = sb, p[4 * x + 1] = sg, p[4 * x + 2] = sr;
+        for (int x = 0; x < W; ++x)
+            for (int k : {2, 1, 0}) {
+                const int64_t from = nearest(double(d) + 4 * x + k);
+                if (from >= 0 && from <= last)
+                    p[4 * x + k] = p[from];
+            }
+    }
+    return true;
+}
+
+bool cSurfaceProcess::BrightenPic(cairo_surface_t* tsrf, int16_t FC)
+{
+    const int sum = int(FC) + 100;
+    if (sum > std::numeric_limits<int16_t>::max())
+        return false;
+    const float f = static_cast<float>(sum / 100.0);
+    if (std::abs(double(f) * 255.0) > 32767.0)
+        return false;
+    uint8_t L[256];
+    for (int i = 0; i < 256; ++i)
+        L[i] = static_cast<uint8_t>(cap255(nearest(double(f) * i)));
+    return mapChannels(tsrf, true, L, L, L);
+}
+
+bool cSurfaceProcess::Mozaic2(cairo_surface_t* tsrf, int16_t Br)
+{
+    Bound b(tsrf);
+    if (!b)
+        return false;
+    if (Br < 1)
+        return true;  // no block fits; a zero size would never advance
+    const int W = b.w(), H = b.h(), half = Br / 2;
+    for (int y0 = 0; y0 <= H - 1 - Br; y0 += Br)
+        for (int x0 = 0; x0 <= W - 1 - Br; x0 += Br) {
+            const uint8_t* s = &b.at(x0 + half, y0 + half, 0);
+            const uint8_t sb = s[0], sg = s[1], sr = s[2];
+            for (int x = x0; x < x0 + Br; ++x)
+                for (int y = y0; y < y0 + Br; ++y) {
+                    uint8_t* p = &b.at(x, y, 0);
+                    if (x != x0 && x != x0 + Br - 1 && y != y0 && y != y0 + Br - 1) {
+                        p[0] = sb, p[1] = sg, p[2] = sr;
+                    } else {
+                        for (int k : {2, 1, 0})
+                            p[k] = static_cast<uint8_t>(clampI(nearest(p[k] - (10.0 * rnd() - 5.0))));
+                    }
+                }
+        }
+    return true;
+}

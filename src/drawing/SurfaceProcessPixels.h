@@ -1,0 +1,177 @@
+#pragma once
+// Private helpers of the pixel engine: binding a cairo image surface's pixels, straight/premultiplied
+// conversion and the rounding used by the rules. Not for use outside the engine's own files.
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace coffrel::spx {
+
+// Nearest integer, halves to the even neighbour (the default rounding mode).
+inline int64_t nearest(double v)
+{
+    return static_cast<int64_t>(std::nearbyint(v));
+}
+inline int cap255(int64_t v)
+{
+    return v > 255 ? 255 : (v < 0 ? 0 : static_cast<int>(v));
+}
+
+// Straight <-> premultiplied conversion tables (index alpha * 256 + colour).
+struct AlphaTables {
+    uint8_t unp[256 * 256];
+    uint8_t pre[256 * 256];
+    AlphaTables();
+};
+extern const AlphaTables gAlphaTables;
+inline const AlphaTables& alphaTables()
+{
+    return gAlphaTables;
+}
+
+inline uint32_t toStraight(uint32_t w)
+{
+    const uint32_t a = w >> 24;
+    if (a == 255)
+        return w;
+    if (a == 0)
+        return 0;
+    const uint8_t* t = alphaTables().unp + a * 256;
+    return (a << 24) | (uint32_t(t[(w >> 16) & 255]) << 16) | (uint32_t(t[(w >> 8) & 255]) << 8) | t[w & 255];
+}
+inline uint32_t toPremul(uint32_t w)
+{
+    const uint32_t a = w >> 24;
+    if (a == 255)
+        return w;
+    if (a == 0)
+        return 0;
+    const uint8_t* t = alphaTables().pre + a * 256;
+    return (a << 24) | (uint32_t(t[(w >> 16) & 255]) << 16) | (uint32_t(t[(w >> 8) & 255]) << 8) | t[w & 255];
+}
+
+inline uint32_t packARGB(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
+{
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+// Binds the pixels of an ARGB32 image surface. With straight = true the pixels are unpremultiplied in
+// place on binding and premultiplied again on release, so the rules work on straight colour bytes.
+class Bound {
+public:
+    explicit Bound(cairo_surface_t* s, bool straight = true) : s_(s), straight_(straight)
+    {
+        if (!s || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS)
+            return;
+        if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE)
+            return;
+        if (cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32)
+            return;
+        cairo_surface_flush(s);
+        data_ = cairo_image_surface_get_data(s);
+        if (!data_)
+            return;
+        w_ = cairo_image_surface_get_width(s);
+        h_ = cairo_image_surface_get_height(s);
+        stride_ = cairo_image_surface_get_stride(s);
+        ok_ = true;
+        if (straight_)
+            convert(true);
+    }
+    ~Bound() { release(); }
+    Bound(const Bound&) = delete;
+    Bound& operator=(const Bound&) = delete;
+
+    void release()
+    {
+        if (!ok_)
+            return;
+        if (straight_)
+            convert(false);
+        cairo_surface_mark_dirty(s_);
+        ok_ = false;
+    }
+    explicit operator bool() const { return ok_; }
+    int w() const { return w_; }
+    int h() const { return h_; }
+    int stride() const { return stride_; }
+    uint8_t* row(int y) const { return data_ + static_cast<ptrdiff_t>(y) * stride_; }
+    uint32_t* wrow(int y) const { return reinterpret_cast<uint32_t*>(row(y)); }
+    // Byte k (0 B, 1 G, 2 R, 3 A) of pixel (x, y).
+    uint8_t& at(int x, int y, int k) const { return row(y)[4 * x + k]; }
+
+private:
+    void convert(bool toStraightForm)
+    {
+        for (int y = 0; y < h_; ++y) {
+            uint32_t* p = wrow(y);
+            uint32_t all = 0xFFFFFFFFu;
+            for (int x = 0; x < w_; ++x)
+                all &= p[x];
+            if ((all >> 24) == 255)
+                continue;  // opaque rows are the same in both forms
+            for (int x = 0; x < w_; ++x) {
+                const uint32_t v = p[x];
+                if ((v >> 24) == 255)
+                    continue;
+                p[x] = toStraightForm ? toStraight(v) : toPremul(v);
+            }
+        }
+    }
+
+    cairo_surface_t* s_;
+    bool straight_;
+    bool ok_ = false;
+    uint8_t* data_ = nullptr;
+    int w_ = 0, h_ = 0, stride_ = 0;
+};
+
+// One fused pass: every pixel read straight, f(word, x, y) returns the new straight word, written back
+// premultiplied. With skipTransparent, pixels of alpha 0 are left alone.
+inline bool rowOpaque(const uint32_t* p, int n)
+{
+    uint32_t all = 0xFFFFFFFFu;
+    for (int x = 0; x < n; ++x)
+        all &= p[x];
+    return (all >> 24) == 255;
+}
+
+template <class F>
+bool mapPixels(cairo_surface_t* s, bool skipTransparent, F&& f)
+{
+    Bound b(s, false);
+    if (!b)
+        return false;
+    const int W = b.w(), H = b.h();
+    for (int y = 0; y < H; ++y) {
+        uint32_t* p = b.wrow(y);
+        if (rowOpaque(p, W)) {
+            // Opaque rows need no conversion; results that lower alpha are premultiplied below.
+            uint32_t alphas = 0xFFFFFFFFu;
+            for (int x = 0; x < W; ++x) {
+                const uint32_t v = f(p[x], x, y);
+                alphas &= v;
+                p[x] = v;
+            }
+            if ((alphas >> 24) != 255)
+                for (int x = 0; x < W; ++x)
+                    p[x] = toPremul(p[x]);
+            continue;
+        }
+        for (int x = 0; x < W; ++x) {
+            uint32_t v = p[x];
+            if (skipTransparent && (v >> 24) == 0)
+                continue;
+            v = toPremul(f(toStraight(v), x, y));
+            p[x] = v;
+        }
+    }
+    return true;
+}
+
+// Per-channel table pass: red, green and blue through their own 256-entry tables, alpha kept.
+bool mapChannels(cairo_surface_t* s, bool skipTransparent, const uint8_t* lr, const uint8_t* lg, const uint8_t* lb);
+
+}  // namespace coffrel::spx

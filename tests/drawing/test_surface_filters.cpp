@@ -1,0 +1,384 @@
+// Artistic, neighbourhood, relief, texture, dither and tone filters.
+#include <gtest/gtest.h>
+
+#include "SurfaceFixture.h"
+#include "drawing/SurfaceProcess.h"
+
+using namespace fx;
+using coffrel::spx::toPremul;
+
+namespace {
+uint32_t grey(int v)
+{
+    return opaque(v, v, v);
+}
+
+struct PixelCase {
+    const char* name;
+    std::function<bool(cSurfaceProcess&, cairo_surface_t*)> run;
+    uint32_t in;
+    uint32_t out;
+};
+
+TEST(ToneFilters, WorkedPixels)
+{
+    const std::vector<PixelCase> cases = {
+        {"unreal", [](auto& e, auto s) { return e.UnReal(s); }, opaque(0, 100, 100), opaque(108, 112, 107)},
+        {"unreal b0", [](auto& e, auto s) { return e.UnReal(s); }, opaque(30, 40, 0), opaque(30, 40, 95)},
+        {"unreal gb0", [](auto& e, auto s) { return e.UnReal(s); }, opaque(30, 0, 0), opaque(30, 0, 0)},
+        {"eff0", [](auto& e, auto s) { return e.Effect0(s, 0); }, grey(10), opaque(10, 10, 29)},
+        {"eff1", [](auto& e, auto s) { return e.Effect0(s, 1); }, opaque(101, 100, 7), opaque(100, 100, 7)},
+        {"eff7 black", [](auto& e, auto s) { return e.Effect0(s, 7); }, grey(0), opaque(2, 3, 1)},
+        {"eff7", [](auto& e, auto s) { return e.Effect0(s, 7); }, opaque(200, 100, 50), opaque(160, 190, 130)},
+        {"eff8", [](auto& e, auto s) { return e.Effect0(s, 8); }, opaque(200, 100, 50), opaque(200, 200, 100)},
+        {"eff9", [](auto& e, auto s) { return e.Effect0(s, 9); }, opaque(201, 100, 50), opaque(100, 100, 50)},
+        {"eff12", [](auto& e, auto s) { return e.Effect0(s, 12); }, opaque(1, 2, 3), opaque(1, 2, 3)},
+        {"eff-1", [](auto& e, auto s) { return e.Effect0(s, -1); }, opaque(1, 2, 3), opaque(1, 2, 3)},
+        {"yellow", [](auto& e, auto s) { return e.Yellow(s); }, opaque(100, 150, 50), opaque(135, 192, 20)},
+        {"liquid", [](auto& e, auto s) { return e.Liquid(s); }, opaque(100, 150, 50), opaque(80, 7, 43)},
+        {"charcoal", [](auto& e, auto s) { return e.Charcoal(s); }, opaque(100, 150, 50), opaque(73, 47, 35)},
+        {"bw black", [](auto& e, auto s) { return e.NearestColorBW(s, 0x808080); }, grey(127), grey(0)},
+        {"bw white", [](auto& e, auto s) { return e.NearestColorBW(s, 0x808080); }, opaque(128, 0, 0), grey(255)},
+        {"killcomp", [](auto& e, auto s) { return e.KillComp(s, 0); }, opaque(30, 20, 10), opaque(30, 20, 0)},
+        {"darkmoon", [](auto& e, auto s) { return e.DarkMoon(s); }, opaque(255, 0, 0), grey(191)},
+        {"eclipse", [](auto& e, auto s) { return e.TotalEclipse(s); }, opaque(0, 255, 0), opaque(127, 191, 191)},
+        {"purplerain", [](auto& e, auto s) { return e.PurpleRain(s); }, opaque(1, 0, 0), grey(0)},
+        {"purplerain2", [](auto& e, auto s) { return e.PurpleRain(s); }, opaque(200, 100, 50), opaque(200, 100, 225)},
+        {"brighten", [](auto& e, auto s) { return e.BrightenPic(s, 20); }, opaque(100, 255, 0), opaque(120, 255, 0)},
+        {"brighten-100", [](auto& e, auto s) { return e.BrightenPic(s, -100); }, opaque(100, 255, 9), grey(0)},
+        {"ordered", [](auto& e, auto s) { return e.OrderedDither(s); }, grey(0), grey(255)},
+        {"floyd 1x1", [](auto& e, auto s) { return e.FloydSteinberg(s, 8); }, grey(40), grey(255)},
+        {"woodcut dark",
+         [](auto& e, auto s) {
+             e.sub_铅笔画与木雕(s, 128, false);
+             return true;
+         },
+         grey(1), grey(1)},
+        {"swap",
+         [](auto& e, auto s) {
+             e.sub_颜色交换(s);
+             return true;
+         },
+         opaque(1, 2, 3), opaque(1, 3, 2)},
+        {"pick red",
+         [](auto& e, auto s) {
+             e.sub_颜色选取(s);
+             return true;
+         },
+         opaque(201, 200, 0), opaque(201, 200, 0)},
+        {"pick clear",
+         [](auto& e, auto s) {
+             e.sub_颜色选取(s);
+             return true;
+         },
+         opaque(200, 200, 0), 0},
+        {"near clear",
+         [](auto& e, auto s) {
+             e.sub_颜色相似(s, 255, 0, 0, 30);
+             return true;
+         },
+         opaque(240, 10, 10), 0},
+        {"near keep",
+         [](auto& e, auto s) {
+             e.sub_颜色相似(s, 255, 0, 0, 30);
+             return true;
+         },
+         opaque(200, 0, 0), opaque(200, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        cSurfaceProcess e;
+        Srf s(1, 1, c.in);
+        EXPECT_TRUE(c.run(e, s.s)) << c.name;
+        EXPECT_EQ(s.pre(0, 0), toPremul(c.out)) << c.name << std::hex << " got " << s.get(0, 0);
+    }
+}
+
+TEST(ToneFilters, TransparentSurfacesStayAndBadArgumentsAreRefused)
+{
+    cSurfaceProcess e;
+    Srf s(5, 5, 0);
+    for (auto run : std::vector<std::function<bool()>>{
+             [&] { return e.UnReal(s.s); }, [&] { return e.Fog(s.s, 80); }, [&] { return e.AddNoise(s.s, 40); },
+             [&] { return e.EdgeEnhance(s.s, 20); }, [&] { return e.Relief(s.s); }, [&] { return e.Diffuse(s.s, 4); },
+             [&] { return e.Engrave(s.s); }, [&] { return e.Contour(s.s, 0x506478); },
+             [&] { return e.OrderedDither(s.s); }, [&] { return e.Sharpen(s.s); }})
+        EXPECT_TRUE(run());
+    for (uint32_t w : s.words())
+        EXPECT_EQ(w, 0u);
+
+    Srf o(4, 4, grey(90));
+    const auto before = o.words();
+    EXPECT_FALSE(e.EdgeEnhance(o.s, -1));
+    EXPECT_FALSE(e.FloydSteinberg(o.s, 0));
+    EXPECT_FALSE(e.ScanLines(o.s, 0));
+    e.DynamicBlur(o.s, 83, 101);
+    e.DynamicBlur(o.s, 83, 0);
+    e.DynamicBlur(o.s, 0, 30);
+    EXPECT_EQ(o.words(), before);
+    Srf empty(0, 0);
+    EXPECT_FALSE(e.FloydSteinberg(empty.s, 8));
+    EXPECT_TRUE(e.Mozaic2(o.s, 0));  // no endless loop
+    EXPECT_TRUE(e.Mozaic2(o.s, -3));
+    EXPECT_EQ(o.words(), before);
+}
+
+TEST(ToneFilters, DitherSumsGreyInSixtyFourBits)
+{
+    // 9 megapixels of white pass 2^31 in a 32-bit grey sum.
+    cSurfaceProcess e;
+    Srf s(3000, 3000, grey(255));
+    s.set(0, 0, grey(0));
+    ASSERT_TRUE(e.FloydSteinberg(s.s, 8));
+    EXPECT_EQ(s.get(0, 0), grey(0));
+    EXPECT_EQ(s.get(2999, 2999), grey(255));
+}
+
+TEST(NeighbourFilters, ReliefReadsRewrittenNeighbours)
+{
+    cSurfaceProcess e;
+    Srf s(6, 5, grey(200));
+    ASSERT_TRUE(e.Relief(s.s));
+    const int inside[3][4] = {{150, 125, 112, 106}, {125, 25, 0, 0}, {112, 0, 0, 0}};
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const bool frame = x == 0 || y == 0 || x == 5 || y == 4;
+            EXPECT_EQ(s.get(x, y), grey(frame ? 200 : inside[y - 1][x - 1])) << x << "," << y;
+        }
+}
+
+TEST(NeighbourFilters, UniformAreasAndUntouchedBorders)
+{
+    cSurfaceProcess e;
+    {
+        Srf s(5, 4, grey(77));
+        ASSERT_TRUE(e.EdgeEnhance(s.s, 20));
+        for (uint32_t w : s.words())
+            EXPECT_EQ(w, grey(77));
+    }
+    for (int which = 0; which < 2; ++which) {
+        Srf s(4, 3, grey(77));
+        ASSERT_TRUE(which == 0 ? e.Engrave(s.s) : e.Emboss(s.s, 128, 128, 128));
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(s.get(x, y), grey(x == 3 || y == 2 ? 77 : 128)) << x << "," << y;
+    }
+    {
+        Srf s(3, 3, opaque(10, 20, 30));
+        ASSERT_TRUE(e.EmbossHG(s.s));
+        EXPECT_EQ(s.get(0, 0), opaque(128, 20, 128));
+    }
+    {
+        // Contour: (1, 1) becomes the tint, its right neighbour sees one new neighbour and stays.
+        Srf s(5, 4, grey(100));
+        ASSERT_TRUE(e.Contour(s.s, 120 + 256 * 100 + 65536 * 80));
+        EXPECT_EQ(s.get(1, 1), opaque(120, 100, 80));
+        EXPECT_EQ(s.get(0, 0), grey(100));
+    }
+    {
+        Srf s(3, 3, grey(50));
+        s.set(1, 1, grey(255));
+        Srf t(7, 7, grey(0));
+        t.set(3, 3, grey(255));
+        e.sub_柔化(t.s);
+        for (int y = 2; y <= 4; ++y)
+            for (int x = 2; x <= 4; ++x)
+                EXPECT_EQ(t.get(x, y), grey(28));
+        EXPECT_EQ(t.get(1, 1), grey(0));
+        e.sub_中和(s.s);  // the one inner pixel takes the mean of its four neighbours
+        EXPECT_EQ(s.get(1, 1), grey(50));
+        Srf two(2, 5, grey(9));
+        two.set(0, 2, grey(200));
+        const auto b2 = two.words();
+        e.sub_中和(two.s);
+        EXPECT_EQ(two.words(), b2);
+    }
+}
+
+TEST(NeighbourFilters, BlurSelectorsAndSharpen)
+{
+    cSurfaceProcess e;
+    {
+        // bFormat 9: the left neighbour twice (n = 2), centre weight 4 * 0.7 = 2.8.
+        Srf s(3, 3, grey(0));
+        s.set(0, 1, grey(100));
+        e.DynamicBlur(s.s, 9, 30);
+        EXPECT_EQ(R(s.get(1, 1)), 42);  // (0 * 2.8 + 200) / 4.8 = 41.67
+    }
+    {
+        // bFormat 1 alone uses the left neighbour, not the lower-left one.
+        Srf s(3, 3, grey(0));
+        s.set(0, 2, grey(100));
+        e.DynamicBlur(s.s, 1, 30);
+        EXPECT_EQ(R(s.get(1, 1)), 0);
+    }
+    {
+        Srf s(3, 2, grey(100));
+        s.set(1, 1, grey(150));
+        ASSERT_TRUE(e.Sharpen(s.s));
+        EXPECT_EQ(s.get(0, 0), grey(50));
+        EXPECT_EQ(s.get(1, 0), grey(100));
+        EXPECT_EQ(s.get(2, 0), grey(100));
+        EXPECT_EQ(s.get(1, 1), grey(150));
+    }
+    {
+        Srf s(3, 2, grey(100));
+        int32_t one = 1;
+        const auto before = s.words();
+        EXPECT_TRUE(e.MakeEmboss(s.s, 130, true, one));
+        EXPECT_EQ(s.words(), before);
+        int32_t no = 0;
+        EXPECT_TRUE(e.MakeEmboss(s.s, 130, false, no));
+        EXPECT_EQ(s.get(0, 1), grey(130));
+        EXPECT_EQ(s.get(2, 1), grey(100));
+    }
+}
+
+TEST(NeighbourFilters, ArtisticRules)
+{
+    cSurfaceProcess e;
+    {
+        Srf s(1, 2, opaque(120, 150, 100));
+        e.sub_铅笔画与木雕(s.s, 128, false);
+        EXPECT_EQ(s.get(0, 0), grey(0));
+        EXPECT_EQ(s.get(0, 1), opaque(120, 150, 100));  // last row stays
+        Srf w(1, 2, grey(100));
+        e.sub_铅笔画与木雕(w.s, 128, false);
+        EXPECT_EQ(w.get(0, 0), grey(255));
+        Srf p(3, 3, grey(70));
+        e.sub_铅笔画与木雕(p.s, 128, true);
+        EXPECT_EQ(p.get(0, 0), grey(0));  // 70 + 70 > 128
+        EXPECT_EQ(p.get(2, 0), grey(70));
+        EXPECT_EQ(p.get(0, 2), grey(70));
+    }
+    {
+        Srf s(2, 2, grey(0));
+        s.set(1, 1, grey(255));
+        e.sub_浮雕(s.s);
+        EXPECT_EQ(s.get(0, 0), grey(127));
+        Srf t(2, 2, grey(255));
+        t.set(1, 1, grey(0));
+        e.sub_浮雕(t.s);
+        EXPECT_EQ(t.get(0, 0), grey(128));
+    }
+    {
+        Srf s(12, 12);
+        s.fillWith([](int x, int y) { return opaque(x, y, 0); });
+        e.sub_油画滤镜2(s.s, 6);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x) {
+                const bool copied = (y % 6) < 3 && x >= 3 && x <= 5;
+                EXPECT_EQ(s.get(x, y), opaque(copied ? x - 3 : x, y, 0)) << x << "," << y;
+            }
+        e.sub_油画滤镜2(s.s, 0);  // no endless loop
+    }
+    {
+        Srf s(5, 1);
+        s.fillWith([](int x, int) { return opaque(9, 9, x); });
+        e.sub_影子(s.s, 0);
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(B(s.get(x, 0)), 4 - x);
+    }
+    {
+        Srf s(20, 20, grey(50));
+        Seq q{{0.5f}};
+        e.setRandom(q.fn());
+        e.sub_随机网格(s.s, 4, 0, 0);
+        EXPECT_EQ(q.n, 1600u);
+        EXPECT_EQ(s.pre(10, 9), 0u);  // y = nearest(17 * 0.5) = 8, x = nearest(0.5 * 15 + 2) = 10
+        EXPECT_EQ(s.get(0, 0), grey(50));
+        e.setRandom(nullptr);
+    }
+}
+
+TEST(NeighbourFilters, RandomFiltersTakeTheirDraws)
+{
+    cSurfaceProcess e;
+    {
+        Srf s(4, 3, grey(100));
+        Seq q{{0.5f}};
+        e.setRandom(q.fn());
+        ASSERT_TRUE(e.Fog(s.s, 80));
+        EXPECT_EQ(q.n, 3u);  // one per row
+        EXPECT_EQ(s.get(0, 0), grey(138));
+    }
+    {
+        Srf s(2, 1, grey(100));
+        Seq q{{0.0f, 0.999f, 0.5f}};
+        e.setRandom(q.fn());
+        ASSERT_TRUE(e.AddNoise(s.s, 40));
+        EXPECT_EQ(q.n, 6u);
+        EXPECT_EQ(s.get(0, 0), opaque(100, 141, 60));  // blue, green, red in draw order
+    }
+    {
+        Srf s(5, 5);
+        s.fillWith([](int x, int y) { return opaque(x, y, 0); });
+        Seq q{{0.99f}};
+        e.setRandom(q.fn());
+        ASSERT_TRUE(e.Diffuse(s.s, 4));
+        EXPECT_EQ(s.get(0, 0), opaque(4, 4, 0));
+        EXPECT_EQ(s.get(4, 1), opaque(4, 1, 0));  // last column keeps its column, row 1 + 4 is out
+    }
+    {
+        // Jitter of 10 * 0.5 - 5 = 0: borders keep their colour, inner pixels take the block's sample.
+        Srf s(100, 100, grey(100));
+        s.set(4, 4, grey(7));
+        s.set(3, 3, grey(9));
+        s.set(97, 50, grey(5));
+        Seq q{{0.5f}};
+        e.setRandom(q.fn());
+        ASSERT_TRUE(e.Mozaic2(s.s, 8));
+        EXPECT_EQ(s.get(1, 1), grey(7));
+        EXPECT_EQ(s.get(3, 3), grey(7));
+        EXPECT_EQ(s.get(0, 0), grey(100));
+        EXPECT_EQ(s.get(97, 50), grey(5));
+        EXPECT_EQ(q.n, 144u * 28u * 3u);  // 12 x 12 blocks, 28 border pixels each, 3 channels
+    }
+    e.setRandom(nullptr);
+}
+
+TEST(NeighbourFilters, ScanLinesRotationAndMirrors)
+{
+    cSurfaceProcess e;
+    Srf s(3, 10, grey(9));
+    ASSERT_TRUE(e.ScanLines(s.s, 20));
+    for (int y = 0; y < 10; ++y)
+        EXPECT_EQ(s.pre(1, y), (y == 0 || y == 5) ? 0u : grey(9)) << y;
+    Srf all(2, 4, grey(9));
+    ASSERT_TRUE(e.ScanLines(all.s, 250));  // a step of 0 used to loop for ever
+    EXPECT_EQ(all.pre(0, 2), 0u);
+    EXPECT_EQ(all.pre(0, 3), grey(9));
+
+    Srf r(3, 3);
+    r.fillWith([](int x, int y) { return opaque(x, y, 7); });
+    const auto before = r.words();
+    ASSERT_TRUE(e.FastRot(r.s));
+    EXPECT_EQ(r.get(0, 0), opaque(2, 2, 7));
+    EXPECT_EQ(r.get(1, 1), opaque(1, 1, 7));
+    Srf m(3, 3);
+    m.fillWith([](int x, int y) { return opaque(x, y, 7); });
+    ASSERT_TRUE(e.MirrorImage(m.s, true, true));
+    EXPECT_EQ(m.words(), r.words());
+    EXPECT_FALSE(e.MirrorImage(m.s, false, false));
+    e.FastRot(r.s);
+    EXPECT_EQ(r.words(), before);
+
+    Srf p(2, 2, opaque(10, 10, 200));
+    EXPECT_EQ(e.srfPoint(p.s, 1, 1), 200);
+    EXPECT_EQ(e.srfPoint(p.s, -1, 0), 0);
+    EXPECT_EQ(e.srfPoint(p.s, 2, 0), 0);
+    EXPECT_EQ(e.srfPoint(p.s, 0, 2), 0);
+}
+
+TEST(NeighbourFilters, RowSmearOfEffectX)
+{
+    cSurfaceProcess e;
+    Srf s(4, 2);
+    s.fillWith([](int x, int y) { return opaque(10 * x + y, 5, 6); });
+    float wave = 3.0f;
+    ASSERT_TRUE(e.EffectX(s.s, 4, wave, 1));
+    EXPECT_FLOAT_EQ(wave, 0.3f);
+    // d = 4 on both rows (cos of a tiny angle): every byte copied from 4 bytes on, the row first smeared.
+    EXPECT_EQ(s.get(3, 0), opaque(0, 5, 6));
+    EXPECT_EQ(s.get(0, 1), opaque(1, 5, 6));
+}
+}  // namespace
