@@ -195,9 +195,14 @@ public:
     // JPEG at quality 1-100: above 0 on success.
     int writeToJPG(const QString& path, int quality = 90) const;
 
+    // This surface reduced 2^level times by box filtering (level 0: itself), kept until the surface changes.
+    // Painting a picture much smaller than it is samples a reduction instead, which is faster and does not alias.
+    SurfacePtr reduced(int level) const;
+
 private:
     cairo_surface_t* s_;
     int w_, h_, stride_;
+    mutable std::vector<SurfacePtr> mips_;
 };
 
 // ---------------------------------------------------------------------------------------------------------------
