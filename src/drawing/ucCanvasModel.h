@@ -155,6 +155,11 @@ public:
     void setBackGradient(const QVector<qint32>& g) { gradient_ = threeColours(g); }
     QVector<qint32> backBorderGradient() const { return borderGradient_; }
     void setBackBorderGradient(const QVector<qint32>& g) { borderGradient_ = threeColours(g); }
+    // Two values the owners keep with the background (a flag and a mode); the canvas stores them in its block.
+    qint16 backFlag() const { return backFlag_; }
+    void setBackFlag(qint16 f) { backFlag_ = f; }
+    int backMode() const { return backMode_; }
+    void setBackMode(int m) { backMode_ = m; }
     // The picture file the background shows now (a random pick included), or empty.
     QString backPictureFile() const { return shownPicFile_; }
 
@@ -271,5 +276,7 @@ private:
     double shadeAlpha_ = 0.5;
     qint32 shadeColor_ = 0, shadeEnd_ = 0xffffff;
     int shadeDir_ = 1;
+    qint16 backFlag_ = 0;
+    int backMode_ = 0;
     SurfacePtr fillSurface_, borderSurface_;
 };

@@ -279,6 +279,8 @@ TEST_F(CanvasTest, SettingsBlockRoundTripsAtAPosition)
     canvas.setBackPicData(QByteArray("\x00\x01\x02", 3));
     canvas.setShadeDirection(3);
     canvas.setDecoratorLayerSwapped(true);
+    canvas.setBackFlag(1);
+    canvas.setBackMode(2);
     const int written = canvas.writeData(11, file);
     ASSERT_GT(written, 0);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -297,6 +299,8 @@ TEST_F(CanvasTest, SettingsBlockRoundTripsAtAPosition)
     EXPECT_EQ(other.backPicData(), QByteArray("\x00\x01\x02", 3));
     EXPECT_EQ(other.shadeDirection(), 3);
     EXPECT_TRUE(other.decoratorLayerSwapped());
+    EXPECT_EQ(other.backFlag(), 1);
+    EXPECT_EQ(other.backMode(), 2);
 
     EXPECT_EQ(other.readData(1, file), 0) << "no block at the start of the file";
     EXPECT_EQ(other.readData(0, file), 0);
