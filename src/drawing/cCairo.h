@@ -309,7 +309,8 @@ public:
                     int alignment = 0, double alpha = 1.0);
 
     // Paints a surface with its top-left at (x, y), scaled to w x h (both 0: its own size); filter 0 fast,
-    // 1 good, 2 best, 3 nearest, 4 bilinear; keepAspect fits it into the rectangle, centred.
+    // 1 good, 2 best, 3 nearest, 4 bilinear; keepAspect fits it into the rectangle, centred. Ends the current
+    // path. A picture painted at less than half its size samples a box-filtered reduction of it.
     void drawSurface(const SurfacePtr& s, double x, double y, double w = 0, double h = 0, int filter = 1,
                      double alpha = 1.0, bool keepAspect = false);
     // Paints a surface into any quadrilateral (corners top-left, top-right, bottom-right, bottom-left, in user

@@ -590,17 +590,14 @@ bool loadFontAliases()
     <edit name="family" mode="assign" binding="strong"><string>Noto Serif CJK SC</string></edit></match>
 </fontconfig>
 )";
-        FcConfig* cfg = FcInitLoadConfigAndFonts();
-        if (!cfg)
+        // The rules join the configuration in use (Qt's font database shares it), so nothing that already
+        // holds fonts of it is invalidated.
+        if (!FcInit())
             return;
-        if (!FcConfigParseAndLoadFromMemory(cfg, reinterpret_cast<const FcChar8*>(conf), FcTrue)) {
-            FcConfigDestroy(cfg);
+        FcConfig* cfg = FcConfigGetCurrent();
+        if (!cfg || !FcConfigParseAndLoadFromMemory(cfg, reinterpret_cast<const FcChar8*>(conf), FcTrue))
             return;
-        }
-        FcConfigSetCurrent(cfg);  // the current configuration now holds its own reference
-        FcConfigDestroy(cfg);
-        // Font maps made before this keep the old configuration; make the default one anew.
-        pango_cairo_font_map_set_default(nullptr);
+        // Every layout of this layer is made after this point, so pango's caches see the rules from the start.
         ok = true;
     });
     return ok;

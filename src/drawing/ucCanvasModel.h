@@ -9,6 +9,21 @@
 // The composed result lies in composedSurface(), premultiplied ARGB32, which the widget shows without a copy.
 //
 // Coordinates are canvas pixels; buttons 1 left, 2 right, 4 middle; shift bits 1 shift, 2 control, 4 alt.
+//
+// Windows written against older names of the canvas find them here as:
+//   pixelWidth/canvasWidth -> canvasWidth(); drawContext/canvasCC/baseContext -> baseContext();
+//   overlayCC -> overlayContext(); decoratorCC/decorationContext -> decorationContext();
+//   refresh/refreshCanvas/redraw -> redraw(showPoints); applyBackground/redrawBackground/applyBackSettings ->
+//   applyBackSettings(redraw); resetCanvas/resetLayout/resetToDefault -> resetToDefault();
+//   putBlock/writeData -> writeData(position, file); getBlock/readData -> readData(position, file);
+//   getBlockFrom -> readBlock(device); savePicture/saveToFile/saveAs -> saveAs(kind, file);
+//   backPicture/backPicFile -> backPicFile(); backBorderTile -> backBorderTileId(); wallpaper id -> backTileId();
+//   gradient alpha, start and end colours and direction -> shadeAlpha, shadeColor, shadeEndColor, shadeDirection.
+// Events: PaintCanvas/redraw request -> drawRequest; CanvasMouseButton -> mouseDownAt / mouseUpAt;
+//   ControlPointHover -> cpMouseMove; CanvasKeyDown -> keyPressed; ControlPointDown -> cpSelected;
+//   CanvasDblClick -> doubleClicked; ControlPointDblClick/cpDeleteRequest -> cpDoubleClicked;
+//   CanvasOLEDragDrop -> dataDropped; WantPictureData -> pictureDataRequest; WantPictureFile ->
+//   pictureFileRequest; CanvasMessage -> statusMessage; a redraw wanted by the canvas -> refreshRequest.
 #include <QByteArray>
 #include <QIODevice>
 #include <QImage>
