@@ -755,6 +755,8 @@ void ucCanvasModel::mouseRelease(int button, int shift, double x, double y)
     if (points_->held()) {
         points_->release();
         redraw(pointsShown_);
+        // The owner redraws its composition in the point's new place.
+        emit refreshRequest();
     }
     emit mouseUpAt(button, shift, x, y);
 }

@@ -233,7 +233,7 @@ signals:
     // The composed picture was shown anew (after redraw) / the view painted it on screen.
     void repainted();
     void painted();
-    // The owner should redraw the canvas.
+    // The owner should redraw the canvas (raised when a point drag ends).
     void refreshRequest();
     void cpSelected(cControlPoint* cp);
     void doubleClicked();

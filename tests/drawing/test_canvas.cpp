@@ -240,6 +240,7 @@ TEST_F(CanvasTest, DraggingAPointThroughMouseInput)
                      [&](cControlPoint*, int, int, double, double) { events.push_back("over"); });
     QObject::connect(&canvas, &ucCanvasModel::cpDoubleClicked, [&](cControlPoint*) { events.push_back("cpdbl"); });
     QObject::connect(&canvas, &ucCanvasModel::doubleClicked, [&] { events.push_back("dbl"); });
+    QObject::connect(&canvas, &ucCanvasModel::refreshRequest, [&] { events.push_back("refresh"); });
 
     canvas.mouseMove(0, 0, 51, 41);
     canvas.mousePress(1, 0, 52, 42);  // grabbed 2 pixels right and down of its centre
@@ -253,8 +254,8 @@ TEST_F(CanvasTest, DraggingAPointThroughMouseInput)
     canvas.mousePress(1, 0, 5, 5);
     canvas.mouseDoubleClick(1, 0, 70, 40);
     canvas.mouseDoubleClick(1, 0, 5, 5);
-    EXPECT_EQ(events,
-              (std::vector<std::string>{"over", "selected", "changing", "up", "down2", "down1", "cpdbl", "dbl"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"over", "selected", "changing", "refresh", "up", "down2", "down1",
+                                                "cpdbl", "dbl"}));
 
     // Shown points are drawn over the layers, hidden ones not.
     canvas.redraw(true);
