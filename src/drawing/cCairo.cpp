@@ -482,6 +482,69 @@ int cCairoSurface::writeToJPG(const QString& path, int quality) const
     return f.flush() ? 1 : 0;
 }
 
+namespace {
+// Marker of a valid reduction cache: cairo drops mime data whenever the surface is drawn on or marked dirty.
+const char* const kMipMark = "application/x-coffrel-reductions";
+unsigned char g_mipMarkByte = 1;
+
+SurfacePtr halve(const cCairoSurface& src)
+{
+    const int w = std::max(1, src.width() / 2), h = std::max(1, src.height() / 2);
+    SurfacePtr d = cCairoSurface::create(w, h);
+    if (!d)
+        return nullptr;
+    const int sx1 = src.width() > 1 ? 1 : 0;
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* r0 = src.scanLine(std::min(2 * y, src.height() - 1));
+        const uint32_t* r1 = src.scanLine(std::min(2 * y + 1, src.height() - 1));
+        uint32_t* o = d->scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const int a = 2 * x, b = std::min(2 * x + sx1, src.width() - 1);
+            const uint32_t p[4] = {r0[a], r0[b], r1[a], r1[b]};
+            // Averaging premultiplied channels keeps the result premultiplied.
+            uint32_t lo = 0, hi = 0;
+            for (uint32_t v : p) {
+                lo += v & 0x00ff00ffu;
+                hi += (v >> 8) & 0x00ff00ffu;
+            }
+            lo = ((lo + 0x00020002u) >> 2) & 0x00ff00ffu;
+            hi = ((hi + 0x00020002u) >> 2) & 0x00ff00ffu;
+            o[x] = lo | (hi << 8);
+        }
+    }
+    d->markDirty();
+    return d;
+}
+}  // namespace
+
+SurfacePtr cCairoSurface::reduced(int level) const
+{
+    if (level <= 0)
+        return nullptr;
+    const unsigned char* mark = nullptr;
+    unsigned long len = 0;
+    cairo_surface_get_mime_data(s_, kMipMark, &mark, &len);
+    if (!mark) {
+        // Flushing drops the mark too, so it is set only once the reductions are made.
+        flush();
+        mips_.clear();
+    }
+    while (int(mips_.size()) < level) {
+        const cCairoSurface& from = mips_.empty() ? *this : *mips_.back();
+        if (from.width() == 1 && from.height() == 1)
+            break;
+        SurfacePtr h = halve(from);
+        if (!h)
+            break;
+        mips_.push_back(h);
+    }
+    if (!mark)
+        cairo_surface_set_mime_data(s_, kMipMark, &g_mipMarkByte, 1, nullptr, nullptr);
+    if (mips_.empty())
+        return nullptr;
+    return mips_[size_t(std::min<int>(level, int(mips_.size())) - 1)];
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Scaling
 

@@ -195,9 +195,14 @@ public:
     // JPEG at quality 1-100: above 0 on success.
     int writeToJPG(const QString& path, int quality = 90) const;
 
+    // This surface reduced 2^level times by box filtering (level 0: itself), kept until the surface changes.
+    // Painting a picture much smaller than it is samples a reduction instead, which is faster and does not alias.
+    SurfacePtr reduced(int level) const;
+
 private:
     cairo_surface_t* s_;
     int w_, h_, stride_;
+    mutable std::vector<SurfacePtr> mips_;
 };
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -304,7 +309,8 @@ public:
                     int alignment = 0, double alpha = 1.0);
 
     // Paints a surface with its top-left at (x, y), scaled to w x h (both 0: its own size); filter 0 fast,
-    // 1 good, 2 best, 3 nearest, 4 bilinear; keepAspect fits it into the rectangle, centred.
+    // 1 good, 2 best, 3 nearest, 4 bilinear; keepAspect fits it into the rectangle, centred. Ends the current
+    // path. A picture painted at less than half its size samples a box-filtered reduction of it.
     void drawSurface(const SurfacePtr& s, double x, double y, double w = 0, double h = 0, int filter = 1,
                      double alpha = 1.0, bool keepAspect = false);
     // Paints a surface into any quadrilateral (corners top-left, top-right, bottom-right, bottom-left, in user

@@ -375,19 +375,40 @@ void cCairoContext::drawSurface(const SurfacePtr& s, double x, double y, double 
     }
     if (w == 0 || h == 0)
         return;
+    filter = std::clamp(filter, 0, 4);
+    // Much smaller than its own size: sample a box-filtered reduction with a bilinear filter.
+    SurfacePtr src = s;
+    if (filter == CAIRO_FILTER_GOOD || filter == CAIRO_FILTER_BEST || filter == CAIRO_FILTER_BILINEAR) {
+        double dx = w / sw, dy = 0, ex = 0, ey = h / sh;
+        cairo_user_to_device_distance(cr_, &dx, &dy);
+        cairo_user_to_device_distance(cr_, &ex, &ey);
+        const double k = std::max(std::hypot(dx, dy), std::hypot(ex, ey));
+        if (k > 0 && k < 0.5) {
+            const int level = int(std::floor(std::log2(1.0 / k)));
+            if (SurfacePtr r = s->reduced(level)) {
+                src = r;
+                filter = CAIRO_FILTER_BILINEAR;
+            }
+        }
+    }
     cairo_save(cr_);
     cairo_translate(cr_, x, y);
     cairo_scale(cr_, w / sw, h / sh);
-    cairo_set_source_surface(cr_, s->surface(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr_), cairo_filter_t(std::clamp(filter, 0, 4)));
+    if (src != s)
+        cairo_scale(cr_, sw / src->width(), sh / src->height());
+    cairo_set_source_surface(cr_, src->surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr_), cairo_filter_t(filter));
     // Pad keeps the picture's own edge pixels at its border instead of fading them into transparency.
     cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
-    cairo_rectangle(cr_, 0, 0, sw, sh);
-    cairo_clip(cr_);
-    if (alpha >= 1.0)
-        cairo_paint(cr_);
-    else
+    cairo_new_path(cr_);
+    cairo_rectangle(cr_, 0, 0, src->width(), src->height());
+    if (alpha >= 1.0) {
+        // Filling the picture's rectangle needs no clip mask, which a turned rectangle would otherwise cost.
+        cairo_fill(cr_);
+    } else {
+        cairo_clip(cr_);
         cairo_paint_with_alpha(cr_, std::max(alpha, 0.0));
+    }
     cairo_restore(cr_);
 }
 
@@ -469,10 +490,21 @@ bool cCairoContext::drawSurfaceQuad(const SurfacePtr& s, QPointF tl, QPointF tr,
     if (!tmp)
         return false;
 
-    s->flush();
-    const int sw = s->width(), sh = s->height();
-    const uint8_t* src = s->data();
-    const int sstride = s->stride();
+    // A quad much smaller than the picture samples a box-filtered reduction of it.
+    SurfacePtr pic = s;
+    {
+        double area = 0;
+        for (int i = 0; i < 4; ++i)
+            area += q[i].x() * q[(i + 1) % 4].y() - q[(i + 1) % 4].x() * q[i].y();
+        const double k = std::sqrt(std::abs(area) / 2.0 / (double(s->width()) * s->height()));
+        if (k > 0 && k < 0.5)
+            if (SurfacePtr r = s->reduced(int(std::floor(std::log2(1.0 / k)))))
+                pic = r;
+    }
+    pic->flush();
+    const int sw = pic->width(), sh = pic->height();
+    const uint8_t* src = pic->data();
+    const int sstride = pic->stride();
     const bool nearest = quality < 1.0;
     auto texel = [&](int x, int y) -> uint32_t {
         x = std::clamp(x, 0, sw - 1);
@@ -558,17 +590,14 @@ bool loadFontAliases()
     <edit name="family" mode="assign" binding="strong"><string>Noto Serif CJK SC</string></edit></match>
 </fontconfig>
 )";
-        FcConfig* cfg = FcInitLoadConfigAndFonts();
-        if (!cfg)
+        // The rules join the configuration in use (Qt's font database shares it), so nothing that already
+        // holds fonts of it is invalidated.
+        if (!FcInit())
             return;
-        if (!FcConfigParseAndLoadFromMemory(cfg, reinterpret_cast<const FcChar8*>(conf), FcTrue)) {
-            FcConfigDestroy(cfg);
+        FcConfig* cfg = FcConfigGetCurrent();
+        if (!cfg || !FcConfigParseAndLoadFromMemory(cfg, reinterpret_cast<const FcChar8*>(conf), FcTrue))
             return;
-        }
-        FcConfigSetCurrent(cfg);  // the current configuration now holds its own reference
-        FcConfigDestroy(cfg);
-        // Font maps made before this keep the old configuration; make the default one anew.
-        pango_cairo_font_map_set_default(nullptr);
+        // Every layout of this layer is made after this point, so pango's caches see the rules from the start.
         ok = true;
     });
     return ok;

@@ -593,6 +593,8 @@ void ucCanvasModel::resetToDefault()
     shadeColor_ = 0;
     shadeEnd_ = 0xffffff;
     shadeDir_ = 1;
+    backFlag_ = 0;
+    backMode_ = 0;
     decoSwapped_ = false;
     showMode_ = false;
     offX_ = offY_ = 0;
@@ -612,10 +614,15 @@ int ucCanvasModel::writeBlock(QIODevice& dev) const
     QDataStream ds(&dev);
     ds.setVersion(QDataStream::Qt_6_0);
     ds << kBlockMagic << kBlockVersion;
+    // Texts go as UTF-8 bytes and the colour triples as three numbers: a damaged file can then not make the
+    // reader reserve more than the bytes it really holds.
     ds << qint32(fillKind_) << qint32(borderKind_) << qint32(backColor_) << qint32(fillColor_) << backAlpha_ << autoFit_
-       << borderWidth_ << qint32(borderColor_) << qint32(tileId_) << qint32(borderTileId_) << picFile_ << borderPicFile_
-       << picData_ << borderPicData_ << gradient_ << borderGradient_ << makeShade_ << shadeAlpha_ << qint32(shadeColor_)
-       << qint32(shadeEnd_) << qint32(shadeDir_) << decoSwapped_ << showMode_ << qint32(offX_) << qint32(offY_);
+       << borderWidth_ << qint32(borderColor_) << qint32(tileId_) << qint32(borderTileId_) << picFile_.toUtf8()
+       << borderPicFile_.toUtf8() << picData_ << borderPicData_;
+    for (int i = 0; i < 3; ++i)
+        ds << qint32(gradient_[i]) << qint32(borderGradient_[i]);
+    ds << makeShade_ << shadeAlpha_ << qint32(shadeColor_) << qint32(shadeEnd_) << qint32(shadeDir_) << decoSwapped_
+       << showMode_ << qint32(offX_) << qint32(offY_) << backFlag_ << qint32(backMode_);
     if (ds.status() != QDataStream::Ok)
         return 0;
     return int(dev.pos() - start);
@@ -633,18 +640,24 @@ int ucCanvasModel::readBlock(QIODevice& dev)
         dev.seek(start);
         return 0;
     }
-    qint32 fk, bk, bc, fc, bcol, tid, btid, sc, se, sd, ox, oy;
+    qint32 fk, bk, bc, fc, bcol, tid, btid, sc, se, sd, ox, oy, bm;
+    qint16 bf;
     double ba, bw, sa;
     bool af, ms, dsw, sm;
-    QString pf, bpf;
-    QByteArray pd, bpd;
-    QVector<qint32> g, bg;
-    ds >> fk >> bk >> bc >> fc >> ba >> af >> bw >> bcol >> tid >> btid >> pf >> bpf >> pd >> bpd >> g >> bg >> ms >>
-        sa >> sc >> se >> sd >> dsw >> sm >> ox >> oy;
+    QByteArray pf, bpf, pd, bpd;
+    QVector<qint32> g(3), bg(3);
+    ds >> fk >> bk >> bc >> fc >> ba >> af >> bw >> bcol >> tid >> btid >> pf >> bpf >> pd >> bpd;
+    for (int i = 0; i < 3; ++i)
+        ds >> g[i] >> bg[i];
+    ds >> ms >> sa >> sc >> se >> sd >> dsw >> sm >> ox >> oy >> bf >> bm;
     if (ds.status() != QDataStream::Ok) {
         dev.seek(start);
         return 0;
     }
+    auto finite = [](double v, double fallback) { return std::isfinite(v) ? v : fallback; };
+    ba = finite(ba, 1.0);
+    bw = std::max(0.0, finite(bw, 0.0));
+    sa = finite(sa, 0.5);
     fillKind_ = fk;
     borderKind_ = bk;
     backColor_ = bc;
@@ -655,8 +668,8 @@ int ucCanvasModel::readBlock(QIODevice& dev)
     borderColor_ = bcol;
     tileId_ = tid;
     borderTileId_ = btid;
-    picFile_ = QDir::fromNativeSeparators(pf);
-    borderPicFile_ = QDir::fromNativeSeparators(bpf);
+    picFile_ = QDir::fromNativeSeparators(QString::fromUtf8(pf));
+    borderPicFile_ = QDir::fromNativeSeparators(QString::fromUtf8(bpf));
     picData_ = pd;
     borderPicData_ = bpd;
     gradient_ = threeColours(g);
@@ -670,6 +683,8 @@ int ucCanvasModel::readBlock(QIODevice& dev)
     showMode_ = sm;
     offX_ = ox;
     offY_ = oy;
+    backFlag_ = bf;
+    backMode_ = bm;
     return int(dev.pos() - start);
 }
 
@@ -740,6 +755,8 @@ void ucCanvasModel::mouseRelease(int button, int shift, double x, double y)
     if (points_->held()) {
         points_->release();
         redraw(pointsShown_);
+        // The owner redraws its composition in the point's new place.
+        emit refreshRequest();
     }
     emit mouseUpAt(button, shift, x, y);
 }

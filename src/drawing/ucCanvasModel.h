@@ -9,6 +9,21 @@
 // The composed result lies in composedSurface(), premultiplied ARGB32, which the widget shows without a copy.
 //
 // Coordinates are canvas pixels; buttons 1 left, 2 right, 4 middle; shift bits 1 shift, 2 control, 4 alt.
+//
+// Windows written against older names of the canvas find them here as:
+//   pixelWidth/canvasWidth -> canvasWidth(); drawContext/canvasCC/baseContext -> baseContext();
+//   overlayCC -> overlayContext(); decoratorCC/decorationContext -> decorationContext();
+//   refresh/refreshCanvas/redraw -> redraw(showPoints); applyBackground/redrawBackground/applyBackSettings ->
+//   applyBackSettings(redraw); resetCanvas/resetLayout/resetToDefault -> resetToDefault();
+//   putBlock/writeData -> writeData(position, file); getBlock/readData -> readData(position, file);
+//   getBlockFrom -> readBlock(device); savePicture/saveToFile/saveAs -> saveAs(kind, file);
+//   backPicture/backPicFile -> backPicFile(); backBorderTile -> backBorderTileId(); wallpaper id -> backTileId();
+//   gradient alpha, start and end colours and direction -> shadeAlpha, shadeColor, shadeEndColor, shadeDirection.
+// Events: PaintCanvas/redraw request -> drawRequest; CanvasMouseButton -> mouseDownAt / mouseUpAt;
+//   ControlPointHover -> cpMouseMove; CanvasKeyDown -> keyPressed; ControlPointDown -> cpSelected;
+//   CanvasDblClick -> doubleClicked; ControlPointDblClick/cpDeleteRequest -> cpDoubleClicked;
+//   CanvasOLEDragDrop -> dataDropped; WantPictureData -> pictureDataRequest; WantPictureFile ->
+//   pictureFileRequest; CanvasMessage -> statusMessage; a redraw wanted by the canvas -> refreshRequest.
 #include <QByteArray>
 #include <QIODevice>
 #include <QImage>
@@ -155,6 +170,11 @@ public:
     void setBackGradient(const QVector<qint32>& g) { gradient_ = threeColours(g); }
     QVector<qint32> backBorderGradient() const { return borderGradient_; }
     void setBackBorderGradient(const QVector<qint32>& g) { borderGradient_ = threeColours(g); }
+    // Two values the owners keep with the background (a flag and a mode); the canvas stores them in its block.
+    qint16 backFlag() const { return backFlag_; }
+    void setBackFlag(qint16 f) { backFlag_ = f; }
+    int backMode() const { return backMode_; }
+    void setBackMode(int m) { backMode_ = m; }
     // The picture file the background shows now (a random pick included), or empty.
     QString backPictureFile() const { return shownPicFile_; }
 
@@ -213,7 +233,7 @@ signals:
     // The composed picture was shown anew (after redraw) / the view painted it on screen.
     void repainted();
     void painted();
-    // The owner should redraw the canvas.
+    // The owner should redraw the canvas (raised when a point drag ends).
     void refreshRequest();
     void cpSelected(cControlPoint* cp);
     void doubleClicked();
@@ -271,5 +291,7 @@ private:
     double shadeAlpha_ = 0.5;
     qint32 shadeColor_ = 0, shadeEnd_ = 0xffffff;
     int shadeDir_ = 1;
+    qint16 backFlag_ = 0;
+    int backMode_ = 0;
     SurfacePtr fillSurface_, borderSurface_;
 };

@@ -240,6 +240,7 @@ TEST_F(CanvasTest, DraggingAPointThroughMouseInput)
                      [&](cControlPoint*, int, int, double, double) { events.push_back("over"); });
     QObject::connect(&canvas, &ucCanvasModel::cpDoubleClicked, [&](cControlPoint*) { events.push_back("cpdbl"); });
     QObject::connect(&canvas, &ucCanvasModel::doubleClicked, [&] { events.push_back("dbl"); });
+    QObject::connect(&canvas, &ucCanvasModel::refreshRequest, [&] { events.push_back("refresh"); });
 
     canvas.mouseMove(0, 0, 51, 41);
     canvas.mousePress(1, 0, 52, 42);  // grabbed 2 pixels right and down of its centre
@@ -253,8 +254,8 @@ TEST_F(CanvasTest, DraggingAPointThroughMouseInput)
     canvas.mousePress(1, 0, 5, 5);
     canvas.mouseDoubleClick(1, 0, 70, 40);
     canvas.mouseDoubleClick(1, 0, 5, 5);
-    EXPECT_EQ(events,
-              (std::vector<std::string>{"over", "selected", "changing", "up", "down2", "down1", "cpdbl", "dbl"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"over", "selected", "changing", "refresh", "up", "down2", "down1",
+                                                "cpdbl", "dbl"}));
 
     // Shown points are drawn over the layers, hidden ones not.
     canvas.redraw(true);
@@ -279,6 +280,8 @@ TEST_F(CanvasTest, SettingsBlockRoundTripsAtAPosition)
     canvas.setBackPicData(QByteArray("\x00\x01\x02", 3));
     canvas.setShadeDirection(3);
     canvas.setDecoratorLayerSwapped(true);
+    canvas.setBackFlag(1);
+    canvas.setBackMode(2);
     const int written = canvas.writeData(11, file);
     ASSERT_GT(written, 0);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -297,6 +300,8 @@ TEST_F(CanvasTest, SettingsBlockRoundTripsAtAPosition)
     EXPECT_EQ(other.backPicData(), QByteArray("\x00\x01\x02", 3));
     EXPECT_EQ(other.shadeDirection(), 3);
     EXPECT_TRUE(other.decoratorLayerSwapped());
+    EXPECT_EQ(other.backFlag(), 1);
+    EXPECT_EQ(other.backMode(), 2);
 
     EXPECT_EQ(other.readData(1, file), 0) << "no block at the start of the file";
     EXPECT_EQ(other.readData(0, file), 0);

@@ -502,3 +502,40 @@ TEST(ControlPoints, HandlerRemovingThePointStopsTheMove)
     EXPECT_EQ(listCalls, 0);
     EXPECT_FALSE(pts.isDraggingPoint());
 }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Heavy reductions sample a box-filtered copy; it must follow every change of the picture.
+TEST(Surface, ReducedPaintAveragesAndFollowsChanges)
+{
+    SurfacePtr pic = cCairoSurface::create(256, 256);
+    {
+        cPixelBytes px = pic->bindBytes();  // one-pixel black and white checkerboard
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                for (int b = 0; b < 4; ++b)
+                    px(x * 4 + b, y) = ((x + y) % 2 == 0 || b == 3) ? 255 : 0;
+    }
+    SurfacePtr dst = cCairoSurface::create(32, 32);
+    ContextPtr cc = dst->createContext();
+    cc->drawSurface(pic, 0, 0, 32, 32, 1);
+    EXPECT_NEAR(chan(dst->pixel(16, 16), 16), 128, 3) << "a reduction averages instead of aliasing";
+
+    ContextPtr pc = pic->createContext();  // drawn on through cairo
+    pc->setSourceColor(coffrel::rgbColor(255, 0, 0));
+    pc->paint();
+    cc->drawSurface(pic, 0, 0, 32, 32, 1);
+    EXPECT_TRUE(near(dst->pixel(16, 16), 0xffff0000u, 2)) << std::hex << dst->pixel(16, 16);
+
+    {
+        cPixelBytes px = pic->bindBytes();  // written through the byte view
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                px(x * 4 + 0, y) = 255;
+                px(x * 4 + 2, y) = 0;
+            }
+    }
+    cc->drawSurface(pic, 0, 0, 32, 32, 1);
+    EXPECT_TRUE(near(dst->pixel(16, 16), 0xff0000ffu, 2)) << std::hex << dst->pixel(16, 16);
+    ASSERT_TRUE(cc->drawSurfaceQuad(pic, {0, 0}, {32, 0}, {32, 32}, {0, 32}));
+    EXPECT_TRUE(near(dst->pixel(16, 16), 0xff0000ffu, 2));
+}

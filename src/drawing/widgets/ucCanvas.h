@@ -14,7 +14,7 @@ public:
 
     ucCanvasModel* model() const { return model_; }
     // The native window handle (for OpenGL and the wheel hook).
-    quintptr windowHandle() const { return quintptr(winId()); }
+    quintptr canvasHwnd() const { return quintptr(winId()); }
 
     // Button and shift codes of Qt input, as the model takes them.
     static int buttonCode(Qt::MouseButton b);

@@ -1,0 +1,188 @@
+// One frame of a picture window: a 1920x1080 canvas of five layers (background, picture, scene, text,
+// decorations) with a 12-megapixel picture painted scaled and rotated, composed for display. The drawing layer
+// and canvas model are measured beside a bare cairo program doing the same paints.
+#include <benchmark/benchmark.h>
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+#include <QGuiApplication>
+#include <cmath>
+
+#include "drawing/ColorPack.h"
+#include "drawing/cCairo.h"
+#include "drawing/ucCanvasModel.h"
+
+namespace {
+constexpr int W = 1920, H = 1080, PW = 4000, PH = 3000;
+
+// A 12-megapixel picture with detail everywhere (rings and stripes).
+cairo_surface_t* makePicture()
+{
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, PW, PH);
+    cairo_t* cr = cairo_create(s);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, PW, PH);
+    cairo_pattern_add_color_stop_rgb(g, 0, 0.9, 0.3, 0.1);
+    cairo_pattern_add_color_stop_rgb(g, 1, 0.1, 0.4, 0.9);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.5);
+    for (int i = 0; i < 60; ++i) {
+        cairo_arc(cr, PW / 2.0, PH / 2.0, 25.0 * i, 0, 2 * M_PI);
+        cairo_stroke(cr);
+    }
+    cairo_destroy(cr);
+    return s;
+}
+
+struct Flake {
+    double x, y, r;
+};
+
+std::vector<Flake> flakes()
+{
+    std::vector<Flake> f;
+    for (int i = 0; i < 200; ++i)
+        f.push_back({std::fmod(i * 197.0, W), std::fmod(i * 89.0, H), 2.0 + i % 5});
+    return f;
+}
+
+QGuiApplication* app()
+{
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* a = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QGuiApplication(argc, argv);
+    }();
+    return a;
+}
+
+void BM_CanvasModelFrame(benchmark::State& state)
+{
+    app();
+    SurfacePtr pic = std::make_shared<cCairoSurface>(makePicture());
+    ucCanvasModel canvas;
+    canvas.resize(W, H);
+    canvas.setBackFillKind(ucCanvasModel::FillLinear);
+    canvas.setBackGradient({0x202020, 0x604020, 0x202060});
+    canvas.applyBackSettings(false);
+    ContextPtr deco = canvas.decorationContext();
+    deco->rectangle(40, 40, 300, 120);
+    deco->setSourceColor(0xffffff, 0.6);
+    deco->fill();
+    ContextPtr base = canvas.baseContext(), scene = canvas.sceneContext(), text = canvas.textContext();
+    text->selectFont(QStringLiteral("微软雅黑"), 24, 0xffffff);
+    const auto fl = flakes();
+    double angle = 0;
+    const double k = std::min(double(W) / PW, double(H) / PH);
+    for (auto _ : state) {
+        angle += 0.01;
+        base->clear();
+        base->save();
+        base->translate(W / 2.0, H / 2.0);
+        base->rotate(angle);
+        base->drawSurface(pic, -PW * k / 2, -PH * k / 2, PW * k, PH * k, 1, 1.0);
+        base->restore();
+        scene->clear();
+        scene->setSourceColor(0xffffff, 0.8);
+        for (const Flake& f : fl) {
+            scene->arc(f.x, std::fmod(f.y + angle * 100, H), f.r, 0, 2 * M_PI);
+            scene->fill();
+        }
+        text->clear();
+        text->showText(60, 980, QStringLiteral("图片浏览 Picture 1/200"));
+        canvas.redraw(false);
+        benchmark::DoNotOptimize(canvas.composedSurface()->data());
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CanvasModelFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same paints with bare cairo and pango, the baseline.
+void BM_BareCairoFrame(benchmark::State& state)
+{
+    app();
+    coffrel::loadFontAliases();
+    cairo_surface_t* pic = makePicture();
+    cairo_surface_t* layer[5];
+    cairo_t* cr[5];
+    for (int i = 0; i < 5; ++i) {
+        layer[i] = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+        cr[i] = cairo_create(layer[i]);
+    }
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+    cairo_t* oc = cairo_create(out);
+    // background gradient
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, H);
+    cairo_pattern_add_color_stop_rgb(g, 0, 0.125, 0.125, 0.125);
+    cairo_pattern_add_color_stop_rgb(g, 0.5, 0.125, 0.25, 0.375);
+    cairo_pattern_add_color_stop_rgb(g, 1, 0.375, 0.125, 0.125);
+    cairo_set_source(cr[0], g);
+    cairo_paint(cr[0]);
+    cairo_pattern_destroy(g);
+    // decorations
+    cairo_rectangle(cr[4], 40, 40, 300, 120);
+    cairo_set_source_rgba(cr[4], 1, 1, 1, 0.6);
+    cairo_fill(cr[4]);
+    PangoLayout* layout = pango_cairo_create_layout(cr[3]);
+    PangoFontDescription* fd = pango_font_description_from_string("微软雅黑 24");
+    pango_layout_set_font_description(layout, fd);
+    pango_font_description_free(fd);
+    const auto fl = flakes();
+    double angle = 0;
+    const double k = std::min(double(W) / PW, double(H) / PH);
+    auto clear = [](cairo_t* c) {
+        cairo_save(c);
+        cairo_set_operator(c, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(c);
+        cairo_restore(c);
+    };
+    for (auto _ : state) {
+        angle += 0.01;
+        clear(cr[1]);
+        cairo_save(cr[1]);
+        cairo_translate(cr[1], W / 2.0, H / 2.0);
+        cairo_rotate(cr[1], angle);
+        cairo_translate(cr[1], -PW * k / 2, -PH * k / 2);
+        cairo_scale(cr[1], k, k);
+        cairo_set_source_surface(cr[1], pic, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr[1]), CAIRO_FILTER_GOOD);
+        cairo_paint(cr[1]);
+        cairo_restore(cr[1]);
+        clear(cr[2]);
+        cairo_set_source_rgba(cr[2], 1, 1, 1, 0.8);
+        for (const Flake& f : fl) {
+            cairo_arc(cr[2], f.x, std::fmod(f.y + angle * 100, H), f.r, 0, 2 * M_PI);
+            cairo_fill(cr[2]);
+        }
+        clear(cr[3]);
+        cairo_set_source_rgb(cr[3], 1, 1, 1);
+        pango_layout_set_text(layout, "图片浏览 Picture 1/200", -1);
+        cairo_move_to(cr[3], 60, 980);
+        pango_cairo_show_layout(cr[3], layout);
+        cairo_set_operator(oc, CAIRO_OPERATOR_SOURCE);
+        for (int i = 0; i < 5; ++i) {
+            cairo_set_source_surface(oc, layer[i], 0, 0);
+            cairo_paint(oc);
+            cairo_set_operator(oc, CAIRO_OPERATOR_OVER);
+        }
+        cairo_surface_flush(out);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(out));
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    g_object_unref(layout);
+    for (int i = 0; i < 5; ++i) {
+        cairo_destroy(cr[i]);
+        cairo_surface_destroy(layer[i]);
+    }
+    cairo_destroy(oc);
+    cairo_surface_destroy(out);
+    cairo_surface_destroy(pic);
+}
+BENCHMARK(BM_BareCairoFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
