@@ -8,6 +8,7 @@
 #include "common/ClsGSType.h"
 #include "common/FileKindLists.h"
 #include "common/clsFilePath.h"
+#include "drawing/cCairo.h"
 #include "library/CompressTypes.h"
 #include "library/clsDAODB.h"
 
@@ -17,6 +18,7 @@ namespace {
 std::unique_ptr<clsFilePath> g_fp;
 std::unique_ptr<cInifile> g_ini;
 std::unique_ptr<ClsGSType> g_gs;
+std::unique_ptr<cCairo> g_cairo;
 }  // namespace
 
 QString settingsFilePath()
@@ -38,6 +40,10 @@ bool startUp()
     g_ini = std::make_unique<cInifile>(settingsFilePath());
     setSettings(g_ini.get());
     daoDB();  // the global library checker
+    // The drawing factory, with the Chinese font names mapped to the installed fonts.
+    loadFontAliases();
+    g_cairo = std::make_unique<cCairo>();
+    setCairoFactory(g_cairo.get());
     setLibraryKindWord(QStringLiteral("机密库"));
     // System settings: the file-kind lists and the per-format compression flags, then the classifier.
     resetFileKindLists();
@@ -57,6 +63,8 @@ void shutDown()
     clsFilePath::setFileKindTest(nullptr);
     setGsType(nullptr);
     g_gs.reset();
+    setCairoFactory(nullptr);
+    g_cairo.reset();
     setSettings(nullptr);
     g_ini.reset();
     if (g_fp)
