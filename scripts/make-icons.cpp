@@ -131,13 +131,14 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("icons");
-    const QStringList keys = QStringLiteral(
-        "7z api avi aw bas bat bin bmp cat cer cfg chm cls crt css ctl cur dat db dll dob doc docx dot dsr elm "
-        "emf exe exe2 exe3 fon frm gho gif hlp hol htm html ico inf ini iso jar jcd jpg jpg2 js lex lnk log lzh "
-        "m3u mag mda mdb mde mdt mdz mht mml mmw mp2 mp3 mp4 mpg msi nfo not ocx odc otf path pcd pcx pdf pdg "
-        "png pot pps ppt rar reg rm rmvb rnx rtf scr smi stf swf sys theme themepack tif torrent ttf txt umd url "
-        "vbp vbz vcf wab wav wiz wm wma wmf wmz xcl xla xls xml xsl xsn zip up down blib drv snb")
-                                 .split(' ');
+    const QStringList keys =
+        QStringLiteral(
+            "7z api avi aw bas bat bin bmp cat cer cfg chm cls crt css ctl cur dat db dll dob doc docx dot dsr elm "
+            "emf exe exe2 exe3 fon frm gho gif hlp hol htm html ico inf ini iso jar jcd jpg jpg2 js lex lnk log lzh "
+            "m3u mag mda mdb mde mdt mdz mht mml mmw mp2 mp3 mp4 mpg msi nfo not ocx odc otf path pcd pcx pdf pdg "
+            "png pot pps ppt rar reg rm rmvb rnx rtf scr smi stf swf sys theme themepack tif torrent ttf txt umd url "
+            "vbp vbz vcf wab wav wiz wm wma wmf wmz xcl xla xls xml xsl xsn zip up down blib drv snb")
+            .split(' ');
     for (int s : {16, 32}) {
         QDir().mkpath(QStringLiteral("%1/%2").arg(out).arg(s));
         for (const QString& k : keys) {

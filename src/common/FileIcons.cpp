@@ -53,26 +53,40 @@ QIcon groupIconResource(int id)
 QIcon customIconResource(int id)
 {
     switch (id) {
-    case 101: return builtinIcon(QStringLiteral("path"));
-    case 102: return builtinIcon(QStringLiteral("ico"));
-    case 103: return builtinIcon(QStringLiteral("drv"));
-    case 104: return builtinIcon(QStringLiteral("blib"));
-    case 137: return builtinIcon(QStringLiteral("exe"));
-    case 139: return builtinIcon(QStringLiteral("down"));
-    case 140: return builtinIcon(QStringLiteral("up"));
-    case 152: return builtinIcon(QStringLiteral("lnk"));
-    default: return {};
+        case 101:
+            return builtinIcon(QStringLiteral("path"));
+        case 102:
+            return builtinIcon(QStringLiteral("ico"));
+        case 103:
+            return builtinIcon(QStringLiteral("drv"));
+        case 104:
+            return builtinIcon(QStringLiteral("blib"));
+        case 137:
+            return builtinIcon(QStringLiteral("exe"));
+        case 139:
+            return builtinIcon(QStringLiteral("down"));
+        case 140:
+            return builtinIcon(QStringLiteral("up"));
+        case 152:
+            return builtinIcon(QStringLiteral("lnk"));
+        default:
+            return {};
     }
 }
 
 QIcon bitmapResource(int id)
 {
     switch (id) {
-    case 411: return builtinIcon(QStringLiteral("path"));
-    case 424: return builtinIcon(QStringLiteral("snb"));
-    case 501: return builtinIcon(QStringLiteral("not"));
-    case 502: return builtinIcon(QStringLiteral("ico"));
-    default: return {};
+        case 411:
+            return builtinIcon(QStringLiteral("path"));
+        case 424:
+            return builtinIcon(QStringLiteral("snb"));
+        case 501:
+            return builtinIcon(QStringLiteral("not"));
+        case 502:
+            return builtinIcon(QStringLiteral("ico"));
+        default:
+            return {};
     }
 }
 
@@ -113,9 +127,15 @@ bool cIconData::LoadFromFile(const QString& Filename)
     return LoadFromData(f.readAll());
 }
 
-int cIconData::width(int index) const { return entryOk(index) ? uchar(m_dir.at(index).at(0)) : 0; }
+int cIconData::width(int index) const
+{
+    return entryOk(index) ? uchar(m_dir.at(index).at(0)) : 0;
+}
 
-int cIconData::height(int index) const { return entryOk(index) ? uchar(m_dir.at(index).at(1)) : 0; }
+int cIconData::height(int index) const
+{
+    return entryOk(index) ? uchar(m_dir.at(index).at(1)) : 0;
+}
 
 qint64 cIconData::Length(int index) const
 {
@@ -210,7 +230,10 @@ const QList<coffrel::ExtIconRow>& cImageListD::extTable()
     return table;
 }
 
-cImageListD::cImageListD() { m_tableOk = !extTable().isEmpty(); }
+cImageListD::cImageListD()
+{
+    m_tableOk = !extTable().isEmpty();
+}
 
 void cImageListD::setImgList(coffrel::IImageList* imgl, int ssize, const QString& path, int itype)
 {
@@ -280,9 +303,8 @@ void cImageListD::loadBaseIcons()
     if (!m_list)
         return;
     m_list->clear();
-    static const QList<std::pair<const char*, int>> base = {{"path", 101}, {"ico", 102}, {"drv", 103},
-                                                            {"blib", 104}, {"exe", 137}, {"down", 139},
-                                                            {"up", 140},   {"lnk", 152}};
+    static const QList<std::pair<const char*, int>> base = {{"path", 101}, {"ico", 102},  {"drv", 103}, {"blib", 104},
+                                                            {"exe", 137},  {"down", 139}, {"up", 140},  {"lnk", 152}};
     for (const auto& [key, id] : base) {
         const QIcon pic = coffrel::customIconResource(id);
         if (!pic.isNull() && !keyExists(QLatin1String(key)))

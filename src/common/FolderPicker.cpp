@@ -14,18 +14,37 @@ QString cBrowseForFolder::SpecialFolderLocation(int eFolder) const
 {
     QStandardPaths::StandardLocation loc;
     switch (eFolder) {
-    case 0x00:
-    case 0x10: loc = QStandardPaths::DesktopLocation; break;
-    case 0x05: loc = QStandardPaths::DocumentsLocation; break;
-    case 0x0d: loc = QStandardPaths::MusicLocation; break;
-    case 0x0e: loc = QStandardPaths::MoviesLocation; break;
-    case 0x14: loc = QStandardPaths::FontsLocation; break;
-    case 0x1a:
-    case 0x1c: loc = QStandardPaths::GenericDataLocation; break;
-    case 0x20: loc = QStandardPaths::GenericCacheLocation; break;
-    case 0x27: loc = QStandardPaths::PicturesLocation; break;
-    case 0x28: loc = QStandardPaths::HomeLocation; break;
-    default: return {};
+        case 0x00:
+        case 0x10:
+            loc = QStandardPaths::DesktopLocation;
+            break;
+        case 0x05:
+            loc = QStandardPaths::DocumentsLocation;
+            break;
+        case 0x0d:
+            loc = QStandardPaths::MusicLocation;
+            break;
+        case 0x0e:
+            loc = QStandardPaths::MoviesLocation;
+            break;
+        case 0x14:
+            loc = QStandardPaths::FontsLocation;
+            break;
+        case 0x1a:
+        case 0x1c:
+            loc = QStandardPaths::GenericDataLocation;
+            break;
+        case 0x20:
+            loc = QStandardPaths::GenericCacheLocation;
+            break;
+        case 0x27:
+            loc = QStandardPaths::PicturesLocation;
+            break;
+        case 0x28:
+            loc = QStandardPaths::HomeLocation;
+            break;
+        default:
+            return {};
     }
     const QString p = QStandardPaths::writableLocation(loc);
     return QFileInfo(p).isDir() ? p : QString();
@@ -72,9 +91,15 @@ QString cBrowseForFolder::BrowseForFolder()
     }
 }
 
-bool cBrowseForFolder::SetFolder(const QString&) { return m_shown; }
+bool cBrowseForFolder::SetFolder(const QString&)
+{
+    return m_shown;
+}
 
-bool cBrowseForFolder::SetStatus(const QString&) { return m_shown; }
+bool cBrowseForFolder::SetStatus(const QString&)
+{
+    return m_shown;
+}
 
 QString selectFolder(qintptr owner, const QString& title, const QString& startFolder)
 {

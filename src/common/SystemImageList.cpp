@@ -92,15 +92,16 @@ bool numericKey(const QVariant& v, int& out)
 {
     bool ok = false;
     switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::Double:
-        out = v.toInt(&ok);
-        return ok;
-    default: break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::Double:
+            out = v.toInt(&ok);
+            return ok;
+        default:
+            break;
     }
     const QString t = v.toString().trimmed();
     if (t.isEmpty())
@@ -125,9 +126,15 @@ QString coffrel::systemIconTypeOf(const QString& nameIn, bool consultDisk)
     return mt.isValid() ? mt.name() : QString();
 }
 
-qintptr cVBALSysImageList::GetSystemImagelist(int uSize) const { return uSize == 1 ? kSmallList : kLargeList; }
+qintptr cVBALSysImageList::GetSystemImagelist(int uSize) const
+{
+    return uSize == 1 ? kSmallList : kLargeList;
+}
 
-int cVBALSysImageList::imgCount() const { return m_himl ? int(shared().types.size()) : 0; }
+int cVBALSysImageList::imgCount() const
+{
+    return m_himl ? int(shared().types.size()) : 0;
+}
 
 bool cVBALSysImageList::Create()
 {

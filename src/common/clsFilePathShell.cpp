@@ -60,7 +60,10 @@ struct Reader {
     }
 };
 
-QString slashes(QString s) { return s.replace(QLatin1Char('\\'), QLatin1Char('/')); }
+QString slashes(QString s)
+{
+    return s.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
 
 }  // namespace
 
@@ -96,8 +99,8 @@ bool parseWindowsShortcut(const QByteArray& data, WindowsShortcut& out)
         const qint64 li = pos;
         quint32 liSize = 0, liHeader = 0, liFlags = 0, volOff = 0, baseOff = 0, netOff = 0, suffixOff = 0;
         if (!r.u32(li, liSize) || liSize < 0x1C || li + liSize > data.size() || !r.u32(li + 4, liHeader) ||
-            !r.u32(li + 8, liFlags) || !r.u32(li + 12, volOff) || !r.u32(li + 16, baseOff) ||
-            !r.u32(li + 20, netOff) || !r.u32(li + 24, suffixOff))
+            !r.u32(li + 8, liFlags) || !r.u32(li + 12, volOff) || !r.u32(li + 16, baseOff) || !r.u32(li + 20, netOff) ||
+            !r.u32(li + 24, suffixOff))
             return false;
         const qint64 end = li + liSize;
         QString base, suffix;
@@ -194,7 +197,10 @@ using coffrel::ShellProgress;
 
 namespace {
 
-QString norm(const QString& p) { return QString(p).replace(QLatin1Char('\\'), QLatin1Char('/')); }
+QString norm(const QString& p)
+{
+    return QString(p).replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
 
 QStringList pieces(const QString& list)
 {
@@ -255,7 +261,8 @@ struct Transfer {
     qint64 total = 0;
     qint64 done = 0;
     bool aborted = false;
-    bool failed = false;
+    bool skipped = false;        // the user kept an existing target
+    bool replaceAgreed = false;  // asked already for the item at hand
 
     bool tick(qint64 add, const QString& current)
     {
@@ -273,8 +280,10 @@ struct Transfer {
         if (QFileInfo(to).exists()) {
             if (QFileInfo(to).canonicalFilePath() == src.canonicalFilePath())
                 return false;
-            if (!coffrel::Dialogs::askYesNo(QStringLiteral("目标文件已存在，是否替换？\n") + to))
+            if (!replaceAgreed && !coffrel::Dialogs::askYesNo(QStringLiteral("目标文件已存在，是否替换？\n") + to)) {
+                skipped = true;
                 return tick(src.size(), from);
+            }
         }
         QFile in(from);
         const QString part = to + QStringLiteral(".part~");
@@ -457,16 +466,25 @@ bool clsFilePathShell::ShellMove(const QString& src, const QString& dest, const 
                 continue;
             }
             // Another file system, or a target to replace: copy, then remove the source only when the
-            // whole copy went through.
+            // whole copy went through and nothing was kept back.
+            const QFileInfo target(to);
+            if (target.exists() && !target.isDir()) {
+                if (!coffrel::Dialogs::askYesNo(QStringLiteral("目标文件已存在，是否替换？\n") + to)) {
+                    if (!t.tick(treeSize(from), from))
+                        return false;
+                    continue;
+                }
+                t.replaceAgreed = true;
+            }
+            t.skipped = false;
             const bool copied = t.copyItem(from, to);
+            t.replaceAgreed = false;
             if (t.aborted)
                 return false;
-            if (copied && QFileInfo::exists(to) && QFileInfo(to).size() == fi.size())
-                ok = removeItem(from) && ok;
-            else if (copied && fi.isDir())
-                ok = removeItem(from) && ok;
-            else
+            if (!copied)
                 ok = false;
+            else if (!t.skipped && (fi.isDir() || QFileInfo(to).size() == fi.size()))
+                ok = removeItem(from) && ok;
         }
         return ok;
     } catch (...) {
@@ -536,8 +554,8 @@ bool clsFilePathShell::openAddress(const QString& url) const
     try {
         const QUrl u(url.trimmed(), QUrl::StrictMode);
         const QString s = u.scheme().toLower();
-        if (!u.isValid() || !(s == QLatin1String("http") || s == QLatin1String("https") ||
-                              s == QLatin1String("ftp") || s == QLatin1String("mailto")))
+        if (!u.isValid() || !(s == QLatin1String("http") || s == QLatin1String("https") || s == QLatin1String("ftp") ||
+                              s == QLatin1String("mailto")))
             return false;
         return QDesktopServices::openUrl(u);
     } catch (...) {
@@ -545,7 +563,10 @@ bool clsFilePathShell::openAddress(const QString& url) const
     }
 }
 
-bool clsFilePathShell::isURL(const QString& path) const { return path.toLower().contains(QLatin1String("http:")); }
+bool clsFilePathShell::isURL(const QString& path) const
+{
+    return path.toLower().contains(QLatin1String("http:"));
+}
 
 QString clsFilePathShell::getPathLink(const QString& pathIn) const
 {
@@ -628,7 +649,10 @@ bool clsFilePathShell::createPathLink(const QString& pathIn, const QString& gs, 
     }
 }
 
-QString clsFilePathShell::getFnameDrivePath(const QString& FName) const { return FName.left(3); }
+QString clsFilePathShell::getFnameDrivePath(const QString& FName) const
+{
+    return FName.left(3);
+}
 
 QDate clsFilePathShell::toDate(qint32 y, qint32 m, qint32 d) const
 {

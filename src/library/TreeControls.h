@@ -129,6 +129,9 @@ inline qint32 idFromKey(const QString& key)
     const qint32 id = key.left(n).toInt(&ok);
     return ok ? id : 0;
 }
-inline QString keyOfId(qint32 id) { return QString::number(id) + QStringLiteral("id"); }
+inline QString keyOfId(qint32 id)
+{
+    return QString::number(id) + QStringLiteral("id");
+}
 
 }  // namespace coffrel

@@ -56,7 +56,7 @@ TEST(FileIcons, ExtensionTableRowsAndResourceNumbers)
 {
     const auto& t = cImageListD::extTable();
     ASSERT_EQ(t.size(), 118);
-    const QList<std::pair<QString, int>> rows = {{"7z", 1001},  {"exe", 1028},  {"exe2", 1029}, {"jpg", 1045},
+    const QList<std::pair<QString, int>> rows = {{"7z", 1001},   {"exe", 1028}, {"exe2", 1029}, {"jpg", 1045},
                                                  {"jpg2", 1046}, {"not", 1068}, {"path", 1072}, {"zip", 1116},
                                                  {"up", 101},    {"down", 102}};
     for (const auto& [key, id] : rows) {

@@ -13,7 +13,10 @@ using coffrel::Dialogs;
 
 namespace {
 // Twips for a pixel width on the test screen (the one pixel of line width added).
-qint32 twips(int px) { return qint32(px * 1440.0 / QGuiApplication::primaryScreen()->logicalDotsPerInchX()) + 1; }
+qint32 twips(int px)
+{
+    return qint32(px * 1440.0 / QGuiApplication::primaryScreen()->logicalDotsPerInchX()) + 1;
+}
 }  // namespace
 
 TEST(FolderPicker, AsksThroughTheDialogServiceAndTrimsTheAnswer)

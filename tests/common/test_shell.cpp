@@ -104,7 +104,6 @@ struct LnkBuilder {
     }
 };
 
-
 }  // namespace
 
 TEST(ShellLinks, WindowsShortcutGivesTargetAndWorkingFolder)
@@ -249,6 +248,21 @@ TEST(ShellFiles, MoveDeleteAndTrash)
     ASSERT_TRUE(sh.ShellMove(dir + "y.txt", dir + "z.txt"));
     EXPECT_EQ(readFile(dir + "z.txt"), "y");
     EXPECT_FALSE(sh.ShellMove(dir + "to", dir + "to/f"));
+    // A target the user keeps: both files stay, also inside a moved folder.
+    writeFile(dir + "k1.txt", "1");
+    writeFile(dir + "k2.txt", "2");
+    EXPECT_TRUE(sh.ShellMove(dir + "k1.txt", dir + "k2.txt"));
+    EXPECT_EQ(readFile(dir + "k1.txt"), "1");
+    EXPECT_EQ(readFile(dir + "k2.txt"), "2");
+    QDir().mkpath(dir + "m/f/g");
+    writeFile(dir + "m/f/g/x.txt", "other");
+    ASSERT_TRUE(sh.ShellMove(dir + "to/f", dir + "m/"));
+    EXPECT_EQ(readFile(dir + "m/f/g/x.txt"), "other");
+    EXPECT_EQ(readFile(dir + "to/f/g/x.txt"), "x");
+    Dialogs::queueAnswer(coffrel::vbYes);
+    EXPECT_TRUE(sh.ShellMove(dir + "k1.txt", dir + "k2.txt"));
+    EXPECT_FALSE(QFileInfo::exists(dir + "k1.txt"));
+    EXPECT_EQ(readFile(dir + "k2.txt"), "1");
 
     int steps = 0;
     ASSERT_TRUE(sh.ShellDelete(dir + "to" + QChar(0) + dir + "z.txt", false, [&](qint64, qint64, const QString&) {
@@ -324,4 +338,3 @@ TEST(ShellDialogs, ColourAndFontGoThroughTheDialogService)
     EXPECT_EQ(sh.getAPath2(0, "t", "/start"), "/x");
     EXPECT_EQ(Dialogs::asked().last().dir, "/start");
 }
-

@@ -55,17 +55,35 @@ public:
         return true;
     }
     QString nodeText(const QString& key) const override { return m_nodes.value(key).text; }
-    void setNodeImage(const QString& key, const QString& img) override { edit(key, [&](Node& n) { n.image = img; }); }
+    void setNodeImage(const QString& key, const QString& img) override
+    {
+        edit(key, [&](Node& n) { n.image = img; });
+    }
     QString nodeImage(const QString& key) const override { return m_nodes.value(key).image; }
-    void setNodeTag(const QString& key, const QString& tag) override { edit(key, [&](Node& n) { n.tag = tag; }); }
+    void setNodeTag(const QString& key, const QString& tag) override
+    {
+        edit(key, [&](Node& n) { n.tag = tag; });
+    }
     QString nodeTag(const QString& key) const override { return m_nodes.value(key).tag; }
-    void setNodeBold(const QString& key, bool b) override { edit(key, [&](Node& n) { n.bold = b; }); }
+    void setNodeBold(const QString& key, bool b) override
+    {
+        edit(key, [&](Node& n) { n.bold = b; });
+    }
     bool nodeBold(const QString& key) const override { return m_nodes.value(key).bold; }
-    void setNodeBackColor(const QString& key, qint32 c) override { edit(key, [&](Node& n) { n.back = c; }); }
-    void setNodeForeColor(const QString& key, qint32 c) override { edit(key, [&](Node& n) { n.fore = c; }); }
+    void setNodeBackColor(const QString& key, qint32 c) override
+    {
+        edit(key, [&](Node& n) { n.back = c; });
+    }
+    void setNodeForeColor(const QString& key, qint32 c) override
+    {
+        edit(key, [&](Node& n) { n.fore = c; });
+    }
     qint32 nodeForeColor(const QString& key) const override { return m_nodes.contains(key) ? m_nodes[key].fore : -1; }
     qint32 nodeBackColor(const QString& key) const override { return m_nodes.contains(key) ? m_nodes[key].back : -1; }
-    void setNodeExpanded(const QString& key, bool e) override { edit(key, [&](Node& n) { n.expanded = e; }); }
+    void setNodeExpanded(const QString& key, bool e) override
+    {
+        edit(key, [&](Node& n) { n.expanded = e; });
+    }
     bool nodeExpanded(const QString& key) const override { return m_nodes.value(key).expanded; }
     void ensureNodeVisible(const QString& key) override
     {
@@ -158,9 +176,15 @@ public:
         return pos >= 1 && pos <= m_order.size() ? m_order.at(pos - 1) : QString();
     }
     QString itemText(const QString& key) const override { return m_items.value(key).text; }
-    void setItemToolTip(const QString& key, const QString& t) override { edit(key, [&](Item& i) { i.tip = t; }); }
+    void setItemToolTip(const QString& key, const QString& t) override
+    {
+        edit(key, [&](Item& i) { i.tip = t; });
+    }
     QString itemToolTip(const QString& key) const override { return m_items.value(key).tip; }
-    void setItemTag(const QString& key, const QString& t) override { edit(key, [&](Item& i) { i.tag = t; }); }
+    void setItemTag(const QString& key, const QString& t) override
+    {
+        edit(key, [&](Item& i) { i.tag = t; });
+    }
     QString itemTag(const QString& key) const override { return m_items.value(key).tag; }
     void setSubItem(const QString& key, int idx, const QString& t) override
     {
@@ -171,9 +195,15 @@ public:
     {
         return idx >= 1 && idx <= 4 && m_items.contains(key) ? m_items[key].sub[idx] : QString();
     }
-    void setSmallIcon(const QString& key, const QString& k) override { edit(key, [&](Item& i) { i.small = k; }); }
+    void setSmallIcon(const QString& key, const QString& k) override
+    {
+        edit(key, [&](Item& i) { i.small = k; });
+    }
     QString smallIcon(const QString& key) const override { return m_items.value(key).small; }
-    void setLargeIcon(const QString& key, const QString& k) override { edit(key, [&](Item& i) { i.large = k; }); }
+    void setLargeIcon(const QString& key, const QString& k) override
+    {
+        edit(key, [&](Item& i) { i.large = k; });
+    }
     QString largeIcon(const QString& key) const override { return m_items.value(key).large; }
     QString tag() const override { return m_tag; }
     void setTag(const QString& t) override { m_tag = t; }

@@ -73,8 +73,8 @@ TYPED_TEST_SUITE(ComboContract, ComboKinds);
 
 TEST(TreeKeys, IdsAreTheLeadingNumber)
 {
-    const QList<std::pair<QString, qint32>> cases = {{"1id", 1}, {"123id", 123}, {"id", 0}, {"", 0}, {"7", 7},
-                                                     {"x5id", 0}, {"99999999999id", 0}};
+    const QList<std::pair<QString, qint32>> cases = {{"1id", 1}, {"123id", 123}, {"id", 0},           {"", 0},
+                                                     {"7", 7},   {"x5id", 0},    {"99999999999id", 0}};
     for (const auto& [key, id] : cases)
         EXPECT_EQ(idFromKey(key), id) << key.toStdString();
     EXPECT_EQ(keyOfId(42), "42id");
@@ -87,7 +87,7 @@ TYPED_TEST(TreeContract, NodesKeepKeysOrderAndProperties)
     ASSERT_TRUE(t.addNode("1id", "2id", "甲"));
     ASSERT_TRUE(t.addNode("1id", "3id", "乙"));
     ASSERT_TRUE(t.addNode("2id", "4id", "丙"));
-    EXPECT_FALSE(t.addNode("1id", "2id", "again"));  // key present
+    EXPECT_FALSE(t.addNode("1id", "2id", "again"));   // key present
     EXPECT_FALSE(t.addNode("9id", "5id", "orphan"));  // relative missing
     EXPECT_EQ(t.nodeCount(), 4);
     EXPECT_EQ(t.nodeText("2id"), "甲");
@@ -153,7 +153,7 @@ TYPED_TEST(ListContract, ItemsColumnsAndPositions)
     IListView& l = this->h.view();
     ASSERT_TRUE(l.addItem(1, "5id", "五"));
     ASSERT_TRUE(l.addItem(2, "6id", "六"));
-    ASSERT_TRUE(l.addItem(1, "7id", "七"));  // before the others
+    ASSERT_TRUE(l.addItem(1, "7id", "七"));   // before the others
     ASSERT_TRUE(l.addItem(99, "8id", "八"));  // past the end appends
     EXPECT_FALSE(l.addItem(1, "5id", "again"));
     EXPECT_EQ(l.itemCount(), 4);

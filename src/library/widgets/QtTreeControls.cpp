@@ -21,9 +21,12 @@ QIcon pictureOf(IImageList* list, const QString& key)
 Qt::Alignment alignmentOf(int a)
 {
     switch (a) {
-    case 1: return Qt::AlignRight | Qt::AlignVCenter;
-    case 2: return Qt::AlignHCenter | Qt::AlignVCenter;
-    default: return Qt::AlignLeft | Qt::AlignVCenter;
+        case 1:
+            return Qt::AlignRight | Qt::AlignVCenter;
+        case 2:
+            return Qt::AlignHCenter | Qt::AlignVCenter;
+        default:
+            return Qt::AlignLeft | Qt::AlignVCenter;
     }
 }
 }  // namespace
@@ -34,7 +37,10 @@ QColor colourFromRgb(qint32 rgb)
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
 
-qint32 rgbFromColour(const QColor& c) { return qint32(c.red() | (c.green() << 8) | (c.blue() << 16)); }
+qint32 rgbFromColour(const QColor& c)
+{
+    return qint32(c.red() | (c.green() << 8) | (c.blue() << 16));
+}
 
 // ---- tree view ----
 
@@ -44,7 +50,10 @@ QtTreeView::QtTreeView(QTreeWidget* tree) : m_tree(tree)
         m_tree->setColumnCount(1);
 }
 
-QString QtTreeView::keyOf(const QTreeWidgetItem* item) { return item ? item->data(0, KeyRole).toString() : QString(); }
+QString QtTreeView::keyOf(const QTreeWidgetItem* item)
+{
+    return item ? item->data(0, KeyRole).toString() : QString();
+}
 
 void QtTreeView::clear()
 {
@@ -211,7 +220,10 @@ QString QtTreeView::parentKey(const QString& key) const
     return i && i->parent() ? keyOf(i->parent()) : QString();
 }
 
-QString QtTreeView::selectedKey() const { return m_tree ? keyOf(m_tree->currentItem()) : QString(); }
+QString QtTreeView::selectedKey() const
+{
+    return m_tree ? keyOf(m_tree->currentItem()) : QString();
+}
 
 void QtTreeView::setSelectedKey(const QString& key)
 {
@@ -219,13 +231,19 @@ void QtTreeView::setSelectedKey(const QString& key)
         m_tree->setCurrentItem(i);
 }
 
-bool QtTreeView::isVisible() const { return m_tree && !m_tree->isHidden(); }
+bool QtTreeView::isVisible() const
+{
+    return m_tree && !m_tree->isHidden();
+}
 void QtTreeView::setVisible(bool v)
 {
     if (m_tree)
         m_tree->setVisible(v);
 }
-bool QtTreeView::isEnabled() const { return m_tree && m_tree->isEnabled(); }
+bool QtTreeView::isEnabled() const
+{
+    return m_tree && m_tree->isEnabled();
+}
 void QtTreeView::setEnabled(bool e)
 {
     if (m_tree)
@@ -341,13 +359,19 @@ QString QtReportView::largeIcon(const QString& key) const
     return i ? i->data(0, LargeImageRole).toString() : QString();
 }
 
-QString QtReportView::tag() const { return m_view ? m_view->property(kTag).toString() : QString(); }
+QString QtReportView::tag() const
+{
+    return m_view ? m_view->property(kTag).toString() : QString();
+}
 void QtReportView::setTag(const QString& tag)
 {
     if (m_view)
         m_view->setProperty(kTag, tag);
 }
-bool QtReportView::isEnabled() const { return m_view && m_view->isEnabled(); }
+bool QtReportView::isEnabled() const
+{
+    return m_view && m_view->isEnabled();
+}
 void QtReportView::setEnabled(bool e)
 {
     if (m_view)
@@ -378,7 +402,10 @@ int QtReportView::addColumn(const QString& text, int width, int alignment)
     return n + 1;
 }
 
-int QtReportView::columnCount() const { return m_view ? m_view->property("coffrelColumns").toInt() : 0; }
+int QtReportView::columnCount() const
+{
+    return m_view ? m_view->property("coffrelColumns").toInt() : 0;
+}
 
 QString QtReportView::columnText(int column) const
 {
@@ -444,26 +471,41 @@ void QtComboBox::addItem(const QString& text, int position)
     else
         m_box->insertItem(position, text);
 }
-int QtComboBox::count() const { return m_box ? m_box->count() : 0; }
-QString QtComboBox::itemText(int position) const { return m_box ? m_box->itemText(position) : QString(); }
+int QtComboBox::count() const
+{
+    return m_box ? m_box->count() : 0;
+}
+QString QtComboBox::itemText(int position) const
+{
+    return m_box ? m_box->itemText(position) : QString();
+}
 void QtComboBox::setItemText(int position, const QString& text)
 {
     if (m_box && position >= 0 && position < m_box->count())
         m_box->setItemText(position, text);
 }
-qint32 QtComboBox::itemData(int position) const { return m_box ? m_box->itemData(position).toInt() : 0; }
+qint32 QtComboBox::itemData(int position) const
+{
+    return m_box ? m_box->itemData(position).toInt() : 0;
+}
 void QtComboBox::setItemData(int position, qint32 value)
 {
     if (m_box && position >= 0 && position < m_box->count())
         m_box->setItemData(position, value);
 }
-int QtComboBox::currentIndex() const { return m_box ? m_box->currentIndex() : -1; }
+int QtComboBox::currentIndex() const
+{
+    return m_box ? m_box->currentIndex() : -1;
+}
 void QtComboBox::setCurrentIndex(int position)
 {
     if (m_box)
         m_box->setCurrentIndex(position);
 }
-QString QtComboBox::currentText() const { return m_box ? m_box->currentText() : QString(); }
+QString QtComboBox::currentText() const
+{
+    return m_box ? m_box->currentText() : QString();
+}
 void QtComboBox::setCurrentText(const QString& text)
 {
     if (!m_box)
@@ -481,7 +523,10 @@ void QtComboBox::removeItem(int position)
     if (m_box)
         m_box->removeItem(position);
 }
-QString QtComboBox::tag() const { return m_box ? m_box->property(kTag).toString() : QString(); }
+QString QtComboBox::tag() const
+{
+    return m_box ? m_box->property(kTag).toString() : QString();
+}
 void QtComboBox::setTag(const QString& tag)
 {
     if (m_box)
@@ -504,7 +549,10 @@ void QtListBox::addItem(const QString& text, int position)
     else
         m_list->insertItem(position, text);
 }
-int QtListBox::count() const { return m_list ? m_list->count() : 0; }
+int QtListBox::count() const
+{
+    return m_list ? m_list->count() : 0;
+}
 QString QtListBox::itemText(int position) const
 {
     const QListWidgetItem* i = m_list ? m_list->item(position) : nullptr;
@@ -525,7 +573,10 @@ void QtListBox::setItemData(int position, qint32 value)
     if (QListWidgetItem* i = m_list ? m_list->item(position) : nullptr)
         i->setData(DataRole, value);
 }
-int QtListBox::currentIndex() const { return m_list ? m_list->currentRow() : -1; }
+int QtListBox::currentIndex() const
+{
+    return m_list ? m_list->currentRow() : -1;
+}
 void QtListBox::setCurrentIndex(int position)
 {
     if (m_list)
@@ -549,7 +600,10 @@ void QtListBox::removeItem(int position)
     if (m_list)
         delete m_list->takeItem(position);
 }
-QString QtListBox::tag() const { return m_list ? m_list->property(kTag).toString() : QString(); }
+QString QtListBox::tag() const
+{
+    return m_list ? m_list->property(kTag).toString() : QString();
+}
 void QtListBox::setTag(const QString& tag)
 {
     if (m_list)
