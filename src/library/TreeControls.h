@@ -1,0 +1,137 @@
+#pragma once
+// The views the library object fills, as small interfaces: the owning window supplies a tree view, a list
+// view (report view), a combo or list box; each is reached through keys and texts only, so the fill logic
+// runs without a display. Colours are 24-bit RGB values with red in the lowest byte. Image keys name
+// pictures of the image list attached to the view (common/ImageListControl.h).
+#include <QString>
+
+#include "common/ImageListControl.h"
+
+namespace coffrel {
+
+class ITreeView {
+public:
+    virtual ~ITreeView() = default;
+    virtual int nodeCount() const = 0;
+    virtual void clear() = 0;
+    // Adds a node: at the top level when `relativeKey` is empty, else as the last child of that node.
+    // False when the key is already present or the relative is missing.
+    virtual bool addNode(const QString& relativeKey, const QString& key, const QString& text) = 0;
+    virtual bool hasNode(const QString& key) const = 0;
+    virtual bool removeNode(const QString& key) = 0;
+
+    virtual QString nodeText(const QString& key) const = 0;
+    virtual void setNodeImage(const QString& key, const QString& imageKey) = 0;
+    virtual QString nodeImage(const QString& key) const = 0;
+    virtual void setNodeTag(const QString& key, const QString& tag) = 0;
+    virtual QString nodeTag(const QString& key) const = 0;
+    virtual void setNodeBold(const QString& key, bool bold) = 0;
+    virtual bool nodeBold(const QString& key) const = 0;
+    virtual void setNodeBackColor(const QString& key, qint32 colour) = 0;
+    virtual void setNodeForeColor(const QString& key, qint32 colour) = 0;
+    // -1 when the node has no colour of its own.
+    virtual qint32 nodeForeColor(const QString& key) const = 0;
+    virtual qint32 nodeBackColor(const QString& key) const = 0;
+    virtual void setNodeExpanded(const QString& key, bool expanded) = 0;
+    virtual bool nodeExpanded(const QString& key) const = 0;
+    virtual void ensureNodeVisible(const QString& key) = 0;
+    // Keys of relatives; empty when there is none.
+    virtual QString firstChild(const QString& key) const = 0;
+    virtual QString nextSibling(const QString& key) const = 0;
+    virtual QString parentKey(const QString& key) const = 0;
+
+    virtual QString selectedKey() const = 0;
+    virtual void setSelectedKey(const QString& key) = 0;
+    virtual bool isVisible() const = 0;
+    virtual void setVisible(bool v) = 0;
+    virtual bool isEnabled() const = 0;
+    virtual void setEnabled(bool e) = 0;
+    virtual IImageList* imageList() const = 0;
+    virtual void setImageList(IImageList* list) = 0;
+};
+
+class IListView {
+public:
+    virtual ~IListView() = default;
+    virtual int itemCount() const = 0;
+    virtual void clear() = 0;
+    // Adds an item at a position from 1 (a position past the end appends); false when the key is present.
+    virtual bool addItem(int position, const QString& key, const QString& text) = 0;
+    virtual bool hasItem(const QString& key) const = 0;
+    // The key of the item at a position from 1; empty when out of range.
+    virtual QString itemKey(int position) const = 0;
+    virtual QString itemText(const QString& key) const = 0;
+    virtual void setItemToolTip(const QString& key, const QString& tip) = 0;
+    virtual QString itemToolTip(const QString& key) const = 0;
+    virtual void setItemTag(const QString& key, const QString& tag) = 0;
+    virtual QString itemTag(const QString& key) const = 0;
+    // Sub-items 1 to 4.
+    virtual void setSubItem(const QString& key, int index, const QString& text) = 0;
+    virtual QString subItem(const QString& key, int index) const = 0;
+    virtual void setSmallIcon(const QString& key, const QString& imageKey) = 0;
+    virtual QString smallIcon(const QString& key) const = 0;
+    virtual void setLargeIcon(const QString& key, const QString& imageKey) = 0;
+    virtual QString largeIcon(const QString& key) const = 0;
+
+    virtual QString tag() const = 0;
+    virtual void setTag(const QString& tag) = 0;
+    virtual bool isEnabled() const = 0;
+    virtual void setEnabled(bool e) = 0;
+
+    virtual void clearColumns() = 0;
+    // Adds a column header; returns its position from 1. Alignment: 0 left, 1 right, 2 centre.
+    virtual int addColumn(const QString& text, int width = -1, int alignment = 0) = 0;
+    virtual int columnCount() const = 0;
+    virtual QString columnText(int column) const = 0;
+    virtual void setColumnText(int column, const QString& text) = 0;
+    virtual int columnWidth(int column) const = 0;
+    virtual void setColumnWidth(int column, int width) = 0;
+    virtual int columnAlignment(int column) const = 0;
+    virtual void setColumnAlignment(int column, int alignment) = 0;
+    virtual QString columnTag(int column) const = 0;
+    virtual void setColumnTag(int column, const QString& tag) = 0;
+
+    virtual IImageList* smallImageList() const = 0;
+    virtual void setSmallImageList(IImageList* list) = 0;
+    virtual IImageList* normalImageList() const = 0;
+    virtual void setNormalImageList(IImageList* list) = 0;
+};
+
+// Combo boxes and list boxes; positions count from 0.
+class IComboBox {
+public:
+    virtual ~IComboBox() = default;
+    virtual void clear() = 0;
+    // Adds an item at `position`, or at the end when it is negative or past the end.
+    virtual void addItem(const QString& text, int position = -1) = 0;
+    virtual int count() const = 0;
+    virtual QString itemText(int position) const = 0;
+    virtual void setItemText(int position, const QString& text) = 0;
+    virtual qint32 itemData(int position) const = 0;
+    virtual void setItemData(int position, qint32 value) = 0;
+    // -1 when nothing is current.
+    virtual int currentIndex() const = 0;
+    virtual void setCurrentIndex(int position) = 0;
+    virtual QString currentText() const = 0;
+    virtual void setCurrentText(const QString& text) = 0;
+    virtual void removeItem(int position) = 0;
+    virtual QString tag() const = 0;
+    virtual void setTag(const QString& tag) = 0;
+};
+
+// The id a node or item key carries: its leading decimal number ("12id" gives 12); 0 when none.
+inline qint32 idFromKey(const QString& key)
+{
+    qsizetype n = 0;
+    while (n < key.size() && key.at(n).isDigit() && key.at(n).unicode() < 128)
+        ++n;
+    bool ok = false;
+    const qint32 id = key.left(n).toInt(&ok);
+    return ok ? id : 0;
+}
+inline QString keyOfId(qint32 id)
+{
+    return QString::number(id) + QStringLiteral("id");
+}
+
+}  // namespace coffrel

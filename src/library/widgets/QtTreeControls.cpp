@@ -1,0 +1,613 @@
+#include "library/widgets/QtTreeControls.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QTreeWidget>
+
+namespace coffrel {
+
+namespace {
+enum Role { KeyRole = Qt::UserRole + 1, TagRole, ImageRole, LargeImageRole, ForeRole, BackRole, DataRole };
+const char* const kTag = "coffrelTag";
+
+QIcon pictureOf(IImageList* list, const QString& key)
+{
+    if (!list || key.isEmpty())
+        return {};
+    return list->image(key);
+}
+
+Qt::Alignment alignmentOf(int a)
+{
+    switch (a) {
+        case 1:
+            return Qt::AlignRight | Qt::AlignVCenter;
+        case 2:
+            return Qt::AlignHCenter | Qt::AlignVCenter;
+        default:
+            return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+}  // namespace
+
+QColor colourFromRgb(qint32 rgb)
+{
+    const quint32 v = quint32(rgb);
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+qint32 rgbFromColour(const QColor& c)
+{
+    return qint32(c.red() | (c.green() << 8) | (c.blue() << 16));
+}
+
+// ---- tree view ----
+
+QtTreeView::QtTreeView(QTreeWidget* tree) : m_tree(tree)
+{
+    if (m_tree && m_tree->headerItem() && m_tree->columnCount() < 1)
+        m_tree->setColumnCount(1);
+}
+
+QString QtTreeView::keyOf(const QTreeWidgetItem* item)
+{
+    return item ? item->data(0, KeyRole).toString() : QString();
+}
+
+void QtTreeView::clear()
+{
+    m_items.clear();
+    if (m_tree)
+        m_tree->clear();
+}
+
+bool QtTreeView::addNode(const QString& relativeKey, const QString& key, const QString& text)
+{
+    if (!m_tree || key.isEmpty() || m_items.contains(key))
+        return false;
+    QTreeWidgetItem* item = nullptr;
+    if (relativeKey.isEmpty()) {
+        item = new QTreeWidgetItem(m_tree);
+    } else {
+        QTreeWidgetItem* parent = m_items.value(relativeKey);
+        if (!parent)
+            return false;
+        item = new QTreeWidgetItem(parent);
+    }
+    item->setText(0, text);
+    item->setData(0, KeyRole, key);
+    m_items.insert(key, item);
+    return true;
+}
+
+void QtTreeView::forget(QTreeWidgetItem* item)
+{
+    for (int i = 0; i < item->childCount(); ++i)
+        forget(item->child(i));
+    m_items.remove(keyOf(item));
+}
+
+bool QtTreeView::removeNode(const QString& key)
+{
+    QTreeWidgetItem* item = m_items.value(key);
+    if (!item)
+        return false;
+    forget(item);
+    delete item;
+    return true;
+}
+
+QString QtTreeView::nodeText(const QString& key) const
+{
+    const QTreeWidgetItem* i = m_items.value(key);
+    return i ? i->text(0) : QString();
+}
+
+void QtTreeView::setNodeImage(const QString& key, const QString& imageKey)
+{
+    if (QTreeWidgetItem* i = m_items.value(key)) {
+        i->setData(0, ImageRole, imageKey);
+        i->setIcon(0, pictureOf(m_images, imageKey));
+    }
+}
+
+QString QtTreeView::nodeImage(const QString& key) const
+{
+    const QTreeWidgetItem* i = m_items.value(key);
+    return i ? i->data(0, ImageRole).toString() : QString();
+}
+
+void QtTreeView::setNodeTag(const QString& key, const QString& tag)
+{
+    if (QTreeWidgetItem* i = m_items.value(key))
+        i->setData(0, TagRole, tag);
+}
+
+QString QtTreeView::nodeTag(const QString& key) const
+{
+    const QTreeWidgetItem* i = m_items.value(key);
+    return i ? i->data(0, TagRole).toString() : QString();
+}
+
+void QtTreeView::setNodeBold(const QString& key, bool bold)
+{
+    if (QTreeWidgetItem* i = m_items.value(key)) {
+        QFont f = i->font(0);
+        f.setBold(bold);
+        i->setFont(0, f);
+    }
+}
+
+bool QtTreeView::nodeBold(const QString& key) const
+{
+    const QTreeWidgetItem* i = m_items.value(key);
+    return i && i->font(0).bold();
+}
+
+void QtTreeView::setNodeBackColor(const QString& key, qint32 colour)
+{
+    if (QTreeWidgetItem* i = m_items.value(key)) {
+        i->setData(0, BackRole, colour);
+        i->setBackground(0, colourFromRgb(colour));
+    }
+}
+
+void QtTreeView::setNodeForeColor(const QString& key, qint32 colour)
+{
+    if (QTreeWidgetItem* i = m_items.value(key)) {
+        i->setData(0, ForeRole, colour);
+        i->setForeground(0, colourFromRgb(colour));
+    }
+}
+
+qint32 QtTreeView::nodeForeColor(const QString& key) const
+{
+    const QTreeWidgetItem* i = m_items.value(key);
+    return i && i->data(0, ForeRole).isValid() ? i->data(0, ForeRole).toInt() : -1;
+}
+
+qint32 QtTreeView::nodeBackColor(const QString& key) const
+{
+    const QTreeWidgetItem* i = m_items.value(key);
+    return i && i->data(0, BackRole).isValid() ? i->data(0, BackRole).toInt() : -1;
+}
+
+void QtTreeView::setNodeExpanded(const QString& key, bool expanded)
+{
+    if (QTreeWidgetItem* i = m_items.value(key))
+        i->setExpanded(expanded);
+}
+
+bool QtTreeView::nodeExpanded(const QString& key) const
+{
+    const QTreeWidgetItem* i = m_items.value(key);
+    return i && i->isExpanded();
+}
+
+void QtTreeView::ensureNodeVisible(const QString& key)
+{
+    QTreeWidgetItem* i = m_items.value(key);
+    if (!i || !m_tree)
+        return;
+    for (QTreeWidgetItem* p = i->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    m_tree->scrollToItem(i);
+}
+
+QString QtTreeView::firstChild(const QString& key) const
+{
+    const QTreeWidgetItem* i = m_items.value(key);
+    return i && i->childCount() > 0 ? keyOf(i->child(0)) : QString();
+}
+
+QString QtTreeView::nextSibling(const QString& key) const
+{
+    QTreeWidgetItem* i = m_items.value(key);
+    if (!i || !m_tree)
+        return {};
+    if (QTreeWidgetItem* p = i->parent()) {
+        const int at = p->indexOfChild(i);
+        return at + 1 < p->childCount() ? keyOf(p->child(at + 1)) : QString();
+    }
+    const int at = m_tree->indexOfTopLevelItem(i);
+    return at + 1 < m_tree->topLevelItemCount() ? keyOf(m_tree->topLevelItem(at + 1)) : QString();
+}
+
+QString QtTreeView::parentKey(const QString& key) const
+{
+    const QTreeWidgetItem* i = m_items.value(key);
+    return i && i->parent() ? keyOf(i->parent()) : QString();
+}
+
+QString QtTreeView::selectedKey() const
+{
+    return m_tree ? keyOf(m_tree->currentItem()) : QString();
+}
+
+void QtTreeView::setSelectedKey(const QString& key)
+{
+    if (QTreeWidgetItem* i = m_items.value(key); i && m_tree)
+        m_tree->setCurrentItem(i);
+}
+
+bool QtTreeView::isVisible() const
+{
+    return m_tree && !m_tree->isHidden();
+}
+void QtTreeView::setVisible(bool v)
+{
+    if (m_tree)
+        m_tree->setVisible(v);
+}
+bool QtTreeView::isEnabled() const
+{
+    return m_tree && m_tree->isEnabled();
+}
+void QtTreeView::setEnabled(bool e)
+{
+    if (m_tree)
+        m_tree->setEnabled(e);
+}
+
+// ---- report view ----
+
+QtReportView::QtReportView(QTreeWidget* view) : m_view(view)
+{
+    if (m_view) {
+        m_view->setRootIsDecorated(false);
+        m_view->setUniformRowHeights(true);
+    }
+}
+
+void QtReportView::clear()
+{
+    m_items.clear();
+    if (m_view)
+        m_view->clear();
+}
+
+bool QtReportView::addItem(int position, const QString& key, const QString& text)
+{
+    if (!m_view || key.isEmpty() || m_items.contains(key))
+        return false;
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, text);
+    item->setData(0, KeyRole, key);
+    const int at = qBound(0, position - 1, m_view->topLevelItemCount());
+    m_view->insertTopLevelItem(at, item);
+    m_items.insert(key, item);
+    return true;
+}
+
+QString QtReportView::itemKey(int position) const
+{
+    if (!m_view || position < 1 || position > m_view->topLevelItemCount())
+        return {};
+    return m_view->topLevelItem(position - 1)->data(0, KeyRole).toString();
+}
+
+QString QtReportView::itemText(const QString& key) const
+{
+    const QTreeWidgetItem* i = m_items.value(key);
+    return i ? i->text(0) : QString();
+}
+
+void QtReportView::setItemToolTip(const QString& key, const QString& tip)
+{
+    if (QTreeWidgetItem* i = m_items.value(key))
+        i->setToolTip(0, tip);
+}
+
+QString QtReportView::itemToolTip(const QString& key) const
+{
+    const QTreeWidgetItem* i = m_items.value(key);
+    return i ? i->toolTip(0) : QString();
+}
+
+void QtReportView::setItemTag(const QString& key, const QString& tag)
+{
+    if (QTreeWidgetItem* i = m_items.value(key))
+        i->setData(0, TagRole, tag);
+}
+
+QString QtReportView::itemTag(const QString& key) const
+{
+    const QTreeWidgetItem* i = m_items.value(key);
+    return i ? i->data(0, TagRole).toString() : QString();
+}
+
+void QtReportView::setSubItem(const QString& key, int index, const QString& text)
+{
+    QTreeWidgetItem* i = m_items.value(key);
+    if (!i || index < 1 || index > 4)
+        return;
+    if (m_view && m_view->columnCount() < index + 1)
+        m_view->setColumnCount(index + 1);
+    i->setText(index, text);
+}
+
+QString QtReportView::subItem(const QString& key, int index) const
+{
+    const QTreeWidgetItem* i = m_items.value(key);
+    return i && index >= 1 && index <= 4 ? i->text(index) : QString();
+}
+
+void QtReportView::setSmallIcon(const QString& key, const QString& imageKey)
+{
+    if (QTreeWidgetItem* i = m_items.value(key)) {
+        i->setData(0, ImageRole, imageKey);
+        i->setIcon(0, pictureOf(m_small, imageKey));
+    }
+}
+
+QString QtReportView::smallIcon(const QString& key) const
+{
+    const QTreeWidgetItem* i = m_items.value(key);
+    return i ? i->data(0, ImageRole).toString() : QString();
+}
+
+void QtReportView::setLargeIcon(const QString& key, const QString& imageKey)
+{
+    if (QTreeWidgetItem* i = m_items.value(key))
+        i->setData(0, LargeImageRole, imageKey);
+}
+
+QString QtReportView::largeIcon(const QString& key) const
+{
+    const QTreeWidgetItem* i = m_items.value(key);
+    return i ? i->data(0, LargeImageRole).toString() : QString();
+}
+
+QString QtReportView::tag() const
+{
+    return m_view ? m_view->property(kTag).toString() : QString();
+}
+void QtReportView::setTag(const QString& tag)
+{
+    if (m_view)
+        m_view->setProperty(kTag, tag);
+}
+bool QtReportView::isEnabled() const
+{
+    return m_view && m_view->isEnabled();
+}
+void QtReportView::setEnabled(bool e)
+{
+    if (m_view)
+        m_view->setEnabled(e);
+}
+
+void QtReportView::clearColumns()
+{
+    if (!m_view)
+        return;
+    m_view->setColumnCount(0);
+    m_view->setProperty("coffrelColumns", 0);
+}
+
+int QtReportView::addColumn(const QString& text, int width, int alignment)
+{
+    if (!m_view)
+        return 0;
+    const int n = columnCount();
+    m_view->setColumnCount(n + 1);
+    m_view->setProperty("coffrelColumns", n + 1);
+    QTreeWidgetItem* h = m_view->headerItem();
+    h->setText(n, text);
+    h->setTextAlignment(n, alignmentOf(alignment));
+    h->setData(n, DataRole, alignment);
+    if (width >= 0)
+        m_view->setColumnWidth(n, width);
+    return n + 1;
+}
+
+int QtReportView::columnCount() const
+{
+    return m_view ? m_view->property("coffrelColumns").toInt() : 0;
+}
+
+QString QtReportView::columnText(int column) const
+{
+    return m_view && column >= 1 && column <= columnCount() ? m_view->headerItem()->text(column - 1) : QString();
+}
+
+void QtReportView::setColumnText(int column, const QString& text)
+{
+    if (m_view && column >= 1 && column <= columnCount())
+        m_view->headerItem()->setText(column - 1, text);
+}
+
+int QtReportView::columnWidth(int column) const
+{
+    return m_view && column >= 1 && column <= columnCount() ? m_view->columnWidth(column - 1) : 0;
+}
+
+void QtReportView::setColumnWidth(int column, int width)
+{
+    if (m_view && column >= 1 && column <= columnCount())
+        m_view->setColumnWidth(column - 1, width);
+}
+
+int QtReportView::columnAlignment(int column) const
+{
+    return m_view && column >= 1 && column <= columnCount() ? m_view->headerItem()->data(column - 1, DataRole).toInt()
+                                                            : 0;
+}
+
+void QtReportView::setColumnAlignment(int column, int alignment)
+{
+    if (!m_view || column < 1 || column > columnCount())
+        return;
+    m_view->headerItem()->setTextAlignment(column - 1, alignmentOf(alignment));
+    m_view->headerItem()->setData(column - 1, DataRole, alignment);
+}
+
+QString QtReportView::columnTag(int column) const
+{
+    return m_view && column >= 1 && column <= columnCount() ? m_view->headerItem()->data(column - 1, TagRole).toString()
+                                                            : QString();
+}
+
+void QtReportView::setColumnTag(int column, const QString& tag)
+{
+    if (m_view && column >= 1 && column <= columnCount())
+        m_view->headerItem()->setData(column - 1, TagRole, tag);
+}
+
+// ---- combo box ----
+
+void QtComboBox::clear()
+{
+    if (m_box)
+        m_box->clear();
+}
+void QtComboBox::addItem(const QString& text, int position)
+{
+    if (!m_box)
+        return;
+    if (position < 0 || position >= m_box->count())
+        m_box->addItem(text);
+    else
+        m_box->insertItem(position, text);
+}
+int QtComboBox::count() const
+{
+    return m_box ? m_box->count() : 0;
+}
+QString QtComboBox::itemText(int position) const
+{
+    return m_box ? m_box->itemText(position) : QString();
+}
+void QtComboBox::setItemText(int position, const QString& text)
+{
+    if (m_box && position >= 0 && position < m_box->count())
+        m_box->setItemText(position, text);
+}
+qint32 QtComboBox::itemData(int position) const
+{
+    return m_box ? m_box->itemData(position).toInt() : 0;
+}
+void QtComboBox::setItemData(int position, qint32 value)
+{
+    if (m_box && position >= 0 && position < m_box->count())
+        m_box->setItemData(position, value);
+}
+int QtComboBox::currentIndex() const
+{
+    return m_box ? m_box->currentIndex() : -1;
+}
+void QtComboBox::setCurrentIndex(int position)
+{
+    if (m_box)
+        m_box->setCurrentIndex(position);
+}
+QString QtComboBox::currentText() const
+{
+    return m_box ? m_box->currentText() : QString();
+}
+void QtComboBox::setCurrentText(const QString& text)
+{
+    if (!m_box)
+        return;
+    if (m_box->isEditable()) {
+        m_box->setEditText(text);
+        return;
+    }
+    const int at = m_box->findText(text);
+    if (at >= 0)
+        m_box->setCurrentIndex(at);
+}
+void QtComboBox::removeItem(int position)
+{
+    if (m_box)
+        m_box->removeItem(position);
+}
+QString QtComboBox::tag() const
+{
+    return m_box ? m_box->property(kTag).toString() : QString();
+}
+void QtComboBox::setTag(const QString& tag)
+{
+    if (m_box)
+        m_box->setProperty(kTag, tag);
+}
+
+// ---- list box ----
+
+void QtListBox::clear()
+{
+    if (m_list)
+        m_list->clear();
+}
+void QtListBox::addItem(const QString& text, int position)
+{
+    if (!m_list)
+        return;
+    if (position < 0 || position >= m_list->count())
+        m_list->addItem(text);
+    else
+        m_list->insertItem(position, text);
+}
+int QtListBox::count() const
+{
+    return m_list ? m_list->count() : 0;
+}
+QString QtListBox::itemText(int position) const
+{
+    const QListWidgetItem* i = m_list ? m_list->item(position) : nullptr;
+    return i ? i->text() : QString();
+}
+void QtListBox::setItemText(int position, const QString& text)
+{
+    if (QListWidgetItem* i = m_list ? m_list->item(position) : nullptr)
+        i->setText(text);
+}
+qint32 QtListBox::itemData(int position) const
+{
+    const QListWidgetItem* i = m_list ? m_list->item(position) : nullptr;
+    return i ? i->data(DataRole).toInt() : 0;
+}
+void QtListBox::setItemData(int position, qint32 value)
+{
+    if (QListWidgetItem* i = m_list ? m_list->item(position) : nullptr)
+        i->setData(DataRole, value);
+}
+int QtListBox::currentIndex() const
+{
+    return m_list ? m_list->currentRow() : -1;
+}
+void QtListBox::setCurrentIndex(int position)
+{
+    if (m_list)
+        m_list->setCurrentRow(position);
+}
+QString QtListBox::currentText() const
+{
+    const QListWidgetItem* i = m_list ? m_list->currentItem() : nullptr;
+    return i ? i->text() : QString();
+}
+void QtListBox::setCurrentText(const QString& text)
+{
+    if (!m_list)
+        return;
+    const auto found = m_list->findItems(text, Qt::MatchExactly);
+    if (!found.isEmpty())
+        m_list->setCurrentItem(found.first());
+}
+void QtListBox::removeItem(int position)
+{
+    if (m_list)
+        delete m_list->takeItem(position);
+}
+QString QtListBox::tag() const
+{
+    return m_list ? m_list->property(kTag).toString() : QString();
+}
+void QtListBox::setTag(const QString& tag)
+{
+    if (m_list)
+        m_list->setProperty(kTag, tag);
+}
+
+}  // namespace coffrel
