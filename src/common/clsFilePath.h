@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "common/clsFilePathLists.h"
+#include "common/clsFilePathShell.h"
 #include "common/clsFilePathText.h"
 
 // The per-run private temporary folder (mode 0700) with a trailing "/", set by createTmpFilePath. Other
@@ -29,9 +30,9 @@ constexpr int Directory = 0x10;  // a folder
 constexpr int Archive = 0x20;    // a regular file
 }  // namespace coffrel::attr
 
-// The operation families of the list/combo/dialog helpers and of the text, number and password-text
-// helpers are mixed in, so every caller reaches them through the one object.
-class clsFilePath : public QObject, public clsFilePathLists, public clsFilePathText {
+// The operation families of the list/combo/dialog helpers, of the text, number and password-text helpers
+// and of the shell operations are mixed in, so every caller reaches them through the one object.
+class clsFilePath : public QObject, public clsFilePathLists, public clsFilePathText, public clsFilePathShell {
     Q_OBJECT
 public:
     explicit clsFilePath(QObject* parent = nullptr);
