@@ -197,6 +197,7 @@ TEST_F(IniShare, WindowMemoryDefaultsAndRoundTrip)
         EXPECT_EQ(getSplitLeft(QStringLiteral("FormTreePath")), c.split) << c.stored;
         EXPECT_EQ(getPicWPID(QStringLiteral("FormTreePath")), c.id) << c.stored;
     }
+    clearWindowMemory();
     collectionPut(rtWPID, QStringLiteral("W"), 5);
     collectionPut(rtWPID, QStringLiteral("w"), 6);
     EXPECT_EQ(rtWPID.size(), 1);
