@@ -7,6 +7,7 @@
 #include <QThread>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
 
 #include "common/AppGlobals.h"
@@ -182,3 +183,69 @@ qint64 startFileApp(const QString& fileName)
         return 0;
     return pid;
 }
+
+qint32 menuBackColor = 16777088;
+qint32 statusBarBackColor = 15504317;
+qint32 toolbarBackColor = 15504317;
+qint32 textBackColor = 16777215;
+qint32 libraryTreeBackColor = 16777215;
+qint32 folderTreeBackColor = 16777215;
+bool textWinBackPicStretch = false;
+FontRecord textFont;
+QString lastSearchText;
+
+#include "common/cInifile.h"
+#include "ui/ModPubShare2.h"
+
+namespace coffrel {
+namespace {
+void readColour(cInifile& ini, const char* key, qint32& field, std::optional<qint32> whenEmpty)
+{
+    const QString v = ini.read(QString::fromUtf8(systemSection), QString::fromUtf8(key)).trimmed();
+    if (v.isEmpty()) {
+        if (whenEmpty)
+            field = *whenEmpty;
+        return;
+    }
+    field = cInifile::CLngDefault(v, field);
+}
+}  // namespace
+
+void loadSharedDisplaySettings(cInifile& ini)
+{
+    readColour(ini, "菜单背景颜色", menuBackColor, 16777088);
+    readColour(ini, "状态栏背景颜色", statusBarBackColor, 15504317);
+    readColour(ini, "工具条背景颜色", toolbarBackColor, 15504317);
+    readColour(ini, "文本框背景颜色", textBackColor, std::nullopt);
+    readColour(ini, "私密库框背景颜色", libraryTreeBackColor, std::nullopt);
+    readColour(ini, "目录框背景颜色", folderTreeBackColor, std::nullopt);
+    const QString sec = QString::fromUtf8(systemSection);
+    textWinBackPicStretch = leadingNumber(ini.read(sec, QStringLiteral("TextWinBackPicStretch"))) != 0;
+    const double zoom = leadingNumber(ini.read(sec, QStringLiteral("wordViewPercentage")));
+    wordViewPercentage = zoom >= 50 && zoom <= 32767 ? qint16(std::nearbyint(zoom)) : 120;
+    cInifile* keep = iniForShare();
+    setIniForShare(&ini);
+    loadFontRec(textFont, QStringLiteral("文本框字体"));
+    setCurrentIniSection(sec);
+    setIniForShare(keep == settings() ? nullptr : keep);
+}
+
+void saveSharedDisplaySettings(cInifile& ini)
+{
+    const QString sec = QString::fromUtf8(systemSection);
+    ini.write(sec, QStringLiteral("菜单背景颜色"), QString::number(menuBackColor));
+    ini.write(sec, QStringLiteral("状态栏背景颜色"), QString::number(statusBarBackColor));
+    ini.write(sec, QStringLiteral("工具条背景颜色"), QString::number(toolbarBackColor));
+    ini.write(sec, QStringLiteral("文本框背景颜色"), QString::number(textBackColor));
+    ini.write(sec, QStringLiteral("私密库框背景颜色"), QString::number(libraryTreeBackColor));
+    ini.write(sec, QStringLiteral("目录框背景颜色"), QString::number(folderTreeBackColor));
+    ini.write(sec, QStringLiteral("TextWinBackPicStretch"),
+              textWinBackPicStretch ? QStringLiteral("-1") : QStringLiteral("0"));
+    ini.write(sec, QStringLiteral("wordViewPercentage"), QString::number(wordViewPercentage));
+    cInifile* keep = iniForShare();
+    setIniForShare(&ini);
+    saveFontRec(textFont, QStringLiteral("文本框字体"));
+    setCurrentIniSection(sec);
+    setIniForShare(keep == settings() ? nullptr : keep);
+}
+}  // namespace coffrel

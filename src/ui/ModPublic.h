@@ -57,3 +57,25 @@ void setUiClock(std::function<QDateTime()> clock);
 // The program that opens files on the desktop (default "xdg-open"); tests may point it elsewhere.
 void setDesktopOpener(const QString& program);
 }  // namespace coffrel
+
+#include "ui/FontRecord.h"
+class cInifile;
+
+// Colour settings of section "系统设置" that the shared operations use (24-bit, red in the low byte).
+extern qint32 menuBackColor;         // "菜单背景颜色", 16777088 when empty
+extern qint32 statusBarBackColor;    // "状态栏背景颜色", 15504317 when empty
+extern qint32 toolbarBackColor;      // "工具条背景颜色", 15504317 when empty
+extern qint32 textBackColor;         // "文本框背景颜色"
+extern qint32 libraryTreeBackColor;  // "私密库框背景颜色"
+extern qint32 folderTreeBackColor;   // "目录框背景颜色"
+extern bool textWinBackPicStretch;   // "TextWinBackPicStretch": keep the aspect of large text back pictures
+// The text pane's font (section "文本框字体"); its colour is the text colour.
+extern FontRecord textFont;
+// The last text searched for in a text pane.
+extern QString lastSearchText;
+
+namespace coffrel {
+// Reads the colour settings above and "wordViewPercentage" from section "系统设置", and the text font.
+void loadSharedDisplaySettings(cInifile& ini);
+void saveSharedDisplaySettings(cInifile& ini);
+}  // namespace coffrel
