@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -452,4 +454,32 @@ TEST_F(ShareWidgets, ToolbarButtonsGetTheirImagesByKey)
     EXPECT_TRUE(isToolButtonVisible(&bar, QStringLiteral("open")));
     EXPECT_FALSE(isToolButtonVisible(&bar, QStringLiteral("help")));
     EXPECT_FALSE(isToolButtonVisible(&bar, QStringLiteral("quit")));
+}
+
+TEST_F(ShareWidgets, MenuAndToolbarSkinsReachEveryMenu)
+{
+    QMenuBar bar;
+    QMenu* file = bar.addMenu(QStringLiteral("文件"));
+    QMenu* sub = file->addMenu(QStringLiteral("最近"));
+    QMenu* view = bar.addMenu(QStringLiteral("查看"));
+    setMenuBack(&bar, 0x0000FF, true);
+    for (QWidget* w : {static_cast<QWidget*>(&bar), static_cast<QWidget*>(file), static_cast<QWidget*>(sub),
+                       static_cast<QWidget*>(view)})
+        EXPECT_TRUE(w->styleSheet().contains(QStringLiteral("#ff0000"))) << w->styleSheet().toStdString();
+    setSubMenuBack(&bar, 1, 0x00FF00, true);
+    EXPECT_TRUE(view->styleSheet().contains(QStringLiteral("#00ff00")));
+    EXPECT_TRUE(file->styleSheet().contains(QStringLiteral("#ff0000")));
+    // A skin picture with no skin library changes nothing; with one, the menus show a picture file.
+    setSubMenuBack(&bar, 0, 10, false);
+    EXPECT_TRUE(file->styleSheet().contains(QStringLiteral("#ff0000")));
+    skins(2);
+    viewSettings[9].useWallpaper = 1;
+    viewSettings[9].wallpaperId = 10;
+    setSubMenuSkin(&bar, 0);
+    EXPECT_TRUE(sub->styleSheet().contains(QStringLiteral("background-image")));
+    QToolBar tools;
+    setClassBack(&tools, 0x123456, true);
+    EXPECT_TRUE(tools.styleSheet().contains(QStringLiteral("#563412")));
+    setClassBack(&tools, 0, false);
+    EXPECT_TRUE(tools.styleSheet().contains(QStringLiteral("background-image")));
 }

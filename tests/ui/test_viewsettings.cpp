@@ -160,3 +160,55 @@ TEST(ViewSettingsBytes, RecordRoundTripsAndShortDataFails)
     EXPECT_FALSE(coffrel::viewSettingsFromBytes(b.left(20), pos, back));
     EXPECT_EQ(pos, 0);
 }
+
+TEST_F(ViewSettingsFile, ColourSettingsTakeTheirDefaultsAndRanges)
+{
+    struct Case {
+        const char* key;
+        const char* stored;  // nullptr: missing
+        qint32* field;
+        qint32 want;
+    } cases[] = {
+        {"菜单背景颜色", nullptr, &menuBackColor, 16777088},
+        {"菜单背景颜色", "255", &menuBackColor, 255},
+        {"状态栏背景颜色", "", &statusBarBackColor, 15504317},
+        {"工具条背景颜色", "0", &toolbarBackColor, 0},
+        {"文本框背景颜色", "12345", &textBackColor, 12345},
+        {"私密库框背景颜色", "abc", &libraryTreeBackColor, 777},  // not a number: unchanged
+        {"目录框背景颜色", "-2147483643", &folderTreeBackColor, -2147483643},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        QFile::remove(ini.path());
+        if (c.stored)
+            ini.write(sys, QString::fromUtf8(c.key), QString::fromUtf8(c.stored));
+        *c.field = 777;
+        coffrel::loadSharedDisplaySettings(ini);
+        EXPECT_EQ(*c.field, c.want);
+    }
+    struct Zoom {
+        const char* stored;
+        qint16 want;
+    } zooms[] = {{"49", 120}, {"50", 50}, {"200", 200}, {"", 120}, {"x", 120}};
+    for (const Zoom& z : zooms) {
+        ini.write(sys, QStringLiteral("wordViewPercentage"), QString::fromUtf8(z.stored));
+        coffrel::loadSharedDisplaySettings(ini);
+        EXPECT_EQ(wordViewPercentage, z.want) << z.stored;
+    }
+    // Everything written comes back, the text font included.
+    menuBackColor = 1;
+    textBackColor = 0xABCDEF;
+    textWinBackPicStretch = true;
+    wordViewPercentage = 150;
+    textFont = {QStringLiteral("宋体"), 12.5f, -1, 0, 0, -1, 0x00FF00};
+    coffrel::saveSharedDisplaySettings(ini);
+    menuBackColor = textBackColor = 0;
+    textWinBackPicStretch = false;
+    textFont = FontRecord();
+    coffrel::loadSharedDisplaySettings(ini);
+    EXPECT_EQ(menuBackColor, 1);
+    EXPECT_EQ(textBackColor, 0xABCDEF);
+    EXPECT_TRUE(textWinBackPicStretch);
+    EXPECT_EQ(wordViewPercentage, 150);
+    EXPECT_EQ(textFont, (FontRecord{QStringLiteral("宋体"), 12.5f, -1, 0, 0, -1, 0x00FF00}));
+}
