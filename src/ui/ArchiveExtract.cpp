@@ -200,3 +200,59 @@ int getClipboardFiles(QStringList& names)
     names = f;
     return int(f.size());
 }
+
+namespace coffrel {
+namespace {
+ReadingWindows g_windows;
+}
+void setReadingWindows(ReadingWindows windows)
+{
+    g_windows = std::move(windows);
+}
+
+QString archiveTempFile(const QString& titleIn, const QString& fileType)
+{
+    static int counter = 4300;
+    QString title = titleIn.trimmed();
+    // A title from a library is a name, never a path.
+    for (QChar& c : title)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QChar(0))
+            c = QLatin1Char('_');
+    if (title == QLatin1String(".") || title == QLatin1String(".."))
+        title.clear();
+    QString type = fileType.trimmed();
+    type.remove(QLatin1Char('/'));
+    type.remove(QLatin1Char('\\'));
+    const QString dir = tmpRoot() + QStringLiteral("tmpfile/");
+    QDir().mkpath(dir);
+    if (title.isEmpty()) {
+        counter = counter >= 4400 ? 4301 : counter + 1;
+        title = QStringLiteral("tmp") + QString::number(counter);
+    }
+    return dir + title + QLatin1Char('.') + (type.isEmpty() ? QStringLiteral("dat") : type);
+}
+}  // namespace coffrel
+
+void showFolderWindow(const QString& path, qint32 wallpaperId)
+{
+    if (coffrel::g_windows.folder)
+        coffrel::g_windows.folder(path, wallpaperId);
+}
+
+void showArchiveWindow(const QString& path, qint32 wallpaperId, bool isManager)
+{
+    if (coffrel::g_windows.archive)
+        coffrel::g_windows.archive(path, wallpaperId, isManager);
+}
+
+bool showArchiveData(const QByteArray& bytes, const QString& title, const QString& fileType, qint32 wallpaperId)
+{
+    const QString file = coffrel::archiveTempFile(title, fileType);
+    QFile::remove(file);
+    QFile f(file);
+    if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return false;
+    f.close();
+    showArchiveWindow(file, wallpaperId, false);
+    return true;
+}

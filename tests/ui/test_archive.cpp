@@ -147,3 +147,27 @@ TEST(ClipboardFiles, FileListsGiveLocalPathsOnly)
     EXPECT_EQ(coffrel::filesOfMimeData(&files),
               (QStringList{QStringLiteral("/数据/图片 一.jpg"), QStringLiteral("/b.txt")}));
 }
+
+TEST(ArchiveExtract, ArchiveBytesOpenFromATemporaryFileNamedByTheTitle)
+{
+    QString opened;
+    bool manager = true;
+    coffrel::setReadingWindows({nullptr, [&](const QString& f, qint32, bool m) {
+                                    opened = f;
+                                    manager = m;
+                                }});
+    EXPECT_TRUE(showArchiveData(QByteArray("PK\x03\x04"), QStringLiteral("照片"), QStringLiteral("zip"), 0));
+    EXPECT_TRUE(opened.endsWith(QStringLiteral("/tmp/tmpfile/照片.zip")));
+    EXPECT_FALSE(manager);
+    EXPECT_EQ(readAll(opened), QByteArray("PK\x03\x04"));
+    // A title is a name, never a path.
+    EXPECT_TRUE(showArchiveData(QByteArray("x"), QStringLiteral("../../逃"), QStringLiteral("rar"), 0));
+    EXPECT_EQ(QFileInfo(opened).absolutePath() + QLatin1Char('/'), appFolder + QStringLiteral("tmp/tmpfile/"));
+    EXPECT_EQ(QFileInfo(opened).fileName(), QStringLiteral(".._.._逃.rar"));
+    EXPECT_TRUE(showArchiveData(QByteArray("x"), QString(), QString(), 0));
+    EXPECT_TRUE(opened.endsWith(QStringLiteral(".dat")));
+    opened.clear();
+    EXPECT_FALSE(showArchiveData(QByteArray(), QStringLiteral("a"), QStringLiteral("zip"), 0));
+    EXPECT_TRUE(opened.isEmpty());
+    coffrel::setReadingWindows({});
+}
