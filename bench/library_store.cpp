@@ -1,0 +1,148 @@
+// Opening a library of 100,000 entries and seeking random ids through the table cursor, each measured
+// beside plain sqlite3 doing the same work on the same file.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include "library/ctreebook.h"
+
+namespace {
+
+constexpr int kEntries = 100000;
+constexpr int kSeeks = 10000;
+
+const QString& libraryPath()
+{
+    static QTemporaryDir dir;
+    static QString path;
+    if (!path.isEmpty())
+        return path;
+    path = dir.path() + QStringLiteral("/bench.cfk");
+    ctreebook maker;
+    maker.createBookMDB(path);
+    maker.openDB(path);
+    auto* db = maker.myDB();
+    auto* tree = maker.myRS();
+    auto* nr = maker.nrRS();
+    coffrel::dao::Transaction t(db);
+    const QByteArray content(200, 'c');
+    for (int id = 2; id <= kEntries + 1; ++id) {
+        tree->addNew();
+        tree->setValue(QStringLiteral("id"), id);
+        tree->setValue(QStringLiteral("pid"), 1 + id / 1000);
+        tree->setValue(QStringLiteral("bt"), QStringLiteral("条目 %1").arg(id));
+        tree->setValue(QStringLiteral("size"), 200);
+        tree->update();
+        nr->addNew();
+        nr->setValue(QStringLiteral("id"), id);
+        nr->setValue(QStringLiteral("size"), 200);
+        nr->setValue(QStringLiteral("nr"), content);
+        nr->setValue(QStringLiteral("gs"), QStringLiteral("txt"));
+        nr->update();
+    }
+    t.commit();
+    maker.closeDB();
+    return path;
+}
+
+const std::vector<int>& randomIds()
+{
+    static std::vector<int> ids = [] {
+        std::vector<int> v(kSeeks);
+        QRandomGenerator g(42);
+        for (int& id : v)
+            id = 2 + int(g.bounded(kEntries));
+        return v;
+    }();
+    return ids;
+}
+
+void BM_OpenLibrary(benchmark::State& state)
+{
+    const QString path = libraryPath();
+    for (auto _ : state) {
+        ctreebook book;
+        bool ok = book.openDB(path);
+        benchmark::DoNotOptimize(ok);
+        if (!ok)
+            state.SkipWithError("open failed");
+        book.closeDB();
+    }
+}
+BENCHMARK(BM_OpenLibrary)->Unit(benchmark::kMillisecond);
+
+void BM_OpenRawSqlite(benchmark::State& state)
+{
+    const QByteArray path = libraryPath().toUtf8();
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM tree", -1, &st, nullptr);
+        sqlite3_step(st);
+        benchmark::DoNotOptimize(sqlite3_column_int(st, 0));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+}
+BENCHMARK(BM_OpenRawSqlite)->Unit(benchmark::kMillisecond);
+
+void BM_CursorSeek(benchmark::State& state)
+{
+    ctreebook book;
+    book.openDB(libraryPath());
+    auto* rs = book.myRS();
+    rs->setIndex(QStringLiteral("primaryKey"));
+    const auto& ids = randomIds();
+    for (auto _ : state) {
+        qint64 sum = 0;
+        for (int id : ids) {
+            rs->seek(QStringLiteral("="), id);
+            sum += rs->value(QStringLiteral("pid")).toInt() + rs->value(QStringLiteral("bt")).toString().size();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kSeeks);
+}
+BENCHMARK(BM_CursorSeek)->Unit(benchmark::kMillisecond);
+
+void BM_RawSqliteLookup(benchmark::State& state)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(libraryPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rowid, id, pid, bt, path, size, attr, dt, readed FROM tree WHERE id=?", -1, &st,
+                       nullptr);
+    const auto& ids = randomIds();
+    for (auto _ : state) {
+        qint64 sum = 0;
+        for (int id : ids) {
+            sqlite3_bind_int(st, 1, id);
+            if (sqlite3_step(st) == SQLITE_ROW) {
+                const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
+                sum += sqlite3_column_int(st, 2) + QString::fromUtf8(p, sqlite3_column_bytes(st, 3)).size();
+            }
+            sqlite3_reset(st);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * kSeeks);
+}
+BENCHMARK(BM_RawSqliteLookup)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,91 @@
+#include "drawing/DrawTimers.h"
+
+#include <algorithm>
+
+namespace coffrel {
+namespace {
+std::function<qint64()>& clockFn()
+{
+    static std::function<qint64()> f;
+    return f;
+}
+}  // namespace
+
+void setDrawClock(std::function<qint64()> msecs)
+{
+    clockFn() = std::move(msecs);
+}
+
+qint64 drawClockMs()
+{
+    if (clockFn())
+        return clockFn()();
+    static QElapsedTimer t = [] {
+        QElapsedTimer e;
+        e.start();
+        return e;
+    }();
+    return t.elapsed();
+}
+}  // namespace coffrel
+
+PhTimer::PhTimer(QObject* parent) : QObject(parent)
+{
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &PhTimer::tick);
+}
+
+void PhTimer::start(int frameMs)
+{
+    timer_.setInterval(frameMs > 0 ? frameMs : 16);
+    if (timer_.isActive())
+        return;
+    last_ = windowStart_ = coffrel::drawClockMs();
+    windowFrames_ = 0;
+    frames_ = 0;
+    fps_ = 0;
+    timer_.start();
+}
+
+void PhTimer::stop()
+{
+    timer_.stop();
+}
+
+void PhTimer::tick()
+{
+    if (inFrame_)
+        return;
+    const qint64 now = coffrel::drawClockMs();
+    const double dt = std::max<qint64>(0, now - last_) / 1000.0;
+    last_ = now;
+    ++frames_;
+    ++windowFrames_;
+    // Frames a second over a sliding window of about half a second; before the first window closes, from dt.
+    const qint64 span = now - windowStart_;
+    if (span >= 500) {
+        fps_ = windowFrames_ * 1000.0 / double(span);
+        windowStart_ = now;
+        windowFrames_ = 0;
+    } else if (fps_ == 0 && dt > 0) {
+        fps_ = 1.0 / dt;
+    }
+    inFrame_ = true;
+    emit RenderUpdatedScene(dt, fps_);
+    inFrame_ = false;
+}
+
+cIntervalTimer::cIntervalTimer(QObject* parent, int) : QObject(parent)
+{
+    connect(&timer_, &QTimer::timeout, this, &cIntervalTimer::ThatTime);
+}
+
+void cIntervalTimer::setInterval(int ms)
+{
+    interval_ = ms < 1 ? -1 : ms;
+    if (interval_ < 0) {
+        timer_.stop();
+        return;
+    }
+    timer_.start(interval_);
+}

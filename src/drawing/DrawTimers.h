@@ -1,0 +1,65 @@
+#pragma once
+// The drawing library's two timers, both on the UI thread:
+//   PhTimer         the scene (render) timer: RenderUpdatedScene(dt, fps) once a frame while running,
+//                   dt the seconds since the previous frame, fps the measured frames per second.
+//   cIntervalTimer  ThatTime() after each interval; an interval of -1 (or below 1) stops it.
+// The clock both read is injectable for tests (coffrel::setDrawClock); tests may also call PhTimer::tick().
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+
+namespace coffrel {
+// Milliseconds of a monotonic clock; nullptr restores the real one.
+void setDrawClock(std::function<qint64()> msecs);
+qint64 drawClockMs();
+}  // namespace coffrel
+
+class PhTimer : public QObject {
+    Q_OBJECT
+public:
+    explicit PhTimer(QObject* parent = nullptr);
+
+    // Starts the frames; frameMs is the wanted frame spacing (0: as fast as the display wants, about 60 a
+    // second). Starting a running timer only changes the spacing.
+    void start(int frameMs = 0);
+    void stop();
+    bool running() const { return timer_.isActive(); }
+    // Frames delivered since start.
+    qint64 frameCount() const { return frames_; }
+    double fps() const { return fps_; }
+    // Delivers one frame now (what the timer does on each tick). A frame raised while a handler of the previous
+    // one still runs (a handler that lets events run) is dropped.
+    void tick();
+
+signals:
+    void RenderUpdatedScene(double dt, double fps);
+
+private:
+    QTimer timer_;
+    qint64 last_ = 0;
+    qint64 windowStart_ = 0;
+    int windowFrames_ = 0;
+    qint64 frames_ = 0;
+    double fps_ = 0;
+    bool inFrame_ = false;
+};
+
+class cIntervalTimer : public QObject {
+    Q_OBJECT
+public:
+    // `mode` is accepted for callers that pass one at creation; it changes nothing.
+    explicit cIntervalTimer(QObject* parent = nullptr, int mode = 0);
+
+    int interval() const { return interval_; }
+    // Milliseconds between events; -1 (or anything below 1) stops the timer.
+    void setInterval(int ms);
+    bool running() const { return timer_.isActive(); }
+
+signals:
+    void ThatTime();
+
+private:
+    QTimer timer_;
+    int interval_ = -1;
+};

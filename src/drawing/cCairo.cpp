@@ -1,0 +1,588 @@
+#include "drawing/cCairo.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <cmath>
+#include <cstring>
+
+#include "drawing/Premultiply.h"
+#include "drawing/cImageList.h"
+
+// ---------------------------------------------------------------------------------------------------------------
+// Matrix
+
+cCairoMatrix& cCairoMatrix::translate(double tx, double ty)
+{
+    cairo_matrix_translate(&m_, tx, ty);
+    return *this;
+}
+
+cCairoMatrix& cCairoMatrix::scale(double sx, double sy)
+{
+    cairo_matrix_scale(&m_, sx, sy);
+    return *this;
+}
+
+cCairoMatrix& cCairoMatrix::rotate(double radians)
+{
+    cairo_matrix_rotate(&m_, radians);
+    return *this;
+}
+
+cCairoMatrix& cCairoMatrix::rotateDeg(double degrees)
+{
+    return rotate(degrees * M_PI / 180.0);
+}
+
+cCairoMatrix& cCairoMatrix::skewXDeg(double degrees)
+{
+    cairo_matrix_t sk;
+    cairo_matrix_init(&sk, 1, 0, std::tan(degrees * M_PI / 180.0), 1, 0, 0);
+    cairo_matrix_multiply(&m_, &sk, &m_);
+    return *this;
+}
+
+cCairoMatrix& cCairoMatrix::multiply(const cCairoMatrix& other)
+{
+    cairo_matrix_multiply(&m_, &m_, &other.m_);
+    return *this;
+}
+
+bool cCairoMatrix::invert()
+{
+    return cairo_matrix_invert(&m_) == CAIRO_STATUS_SUCCESS;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Pattern
+
+cCairoPattern::cCairoPattern(cairo_pattern_t* adopt) : p_(adopt) {}
+cCairoPattern::~cCairoPattern()
+{
+    if (p_)
+        cairo_pattern_destroy(p_);
+}
+
+void cCairoPattern::setExtend(int extend)
+{
+    if (extend >= 0 && extend <= 3)
+        cairo_pattern_set_extend(p_, cairo_extend_t(extend));
+}
+int cCairoPattern::extend() const
+{
+    return int(cairo_pattern_get_extend(p_));
+}
+
+void cCairoPattern::setFilter(int filter)
+{
+    if (filter >= 0 && filter <= 5)
+        cairo_pattern_set_filter(p_, cairo_filter_t(filter));
+}
+int cCairoPattern::filter() const
+{
+    return int(cairo_pattern_get_filter(p_));
+}
+
+void cCairoPattern::addColorStop(double offset, qint32 color, double alpha, double factor)
+{
+    auto ch = [factor](int v) { return std::clamp(v / 255.0 * factor, 0.0, 1.0); };
+    cairo_pattern_add_color_stop_rgba(p_, std::clamp(offset, 0.0, 1.0), ch(color & 255), ch((color >> 8) & 255),
+                                      ch((color >> 16) & 255), std::clamp(alpha, 0.0, 1.0));
+}
+
+void cCairoPattern::addColorRamp(qint32 c1, double a1, qint32 c2, double a2, int stops)
+{
+    stops = std::max(stops, 2);
+    for (int i = 0; i < stops; ++i) {
+        double t = double(i) / (stops - 1);
+        auto mix = [t](int u, int v) { return int(std::lround(u + (v - u) * t)); };
+        qint32 c = (mix(c1 & 255, c2 & 255)) | (mix((c1 >> 8) & 255, (c2 >> 8) & 255) << 8) |
+                   (mix((c1 >> 16) & 255, (c2 >> 16) & 255) << 16);
+        addColorStop(t, c, a1 + (a2 - a1) * t);
+    }
+}
+
+int cCairoPattern::colorStopCount() const
+{
+    int n = 0;
+    if (cairo_pattern_get_color_stop_count(p_, &n) != CAIRO_STATUS_SUCCESS)
+        return 0;
+    return n;
+}
+
+void cCairoPattern::setMatrix(const cCairoMatrix& m)
+{
+    cairo_matrix_t t = m.raw();
+    if (cairo_matrix_invert(&t) != CAIRO_STATUS_SUCCESS)
+        return;  // cairo would put the pattern in an error state
+    cairo_pattern_set_matrix(p_, &m.raw());
+}
+
+cCairoMatrix cCairoPattern::matrix() const
+{
+    cairo_matrix_t m;
+    cairo_pattern_get_matrix(p_, &m);
+    return cCairoMatrix(m);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Path
+
+cCairoPath::cCairoPath(cairo_path_t* adopt) : p_(adopt) {}
+cCairoPath::~cCairoPath()
+{
+    if (p_)
+        cairo_path_destroy(p_);
+}
+
+namespace {
+// Walks a path's points, calling f(type, points, count) for every element.
+template <class F>
+void forEachElement(const cairo_path_t* p, F f)
+{
+    if (!p)
+        return;
+    for (int i = 0; i < p->num_data; i += p->data[i].header.length) {
+        const cairo_path_data_t* d = &p->data[i];
+        f(d->header.type, d + 1, d->header.length - 1);
+    }
+}
+}  // namespace
+
+double cCairoPath::length() const
+{
+    double len = 0, cx = 0, cy = 0, sx = 0, sy = 0;
+    forEachElement(p_, [&](cairo_path_data_type_t t, const cairo_path_data_t* pt, int) {
+        switch (t) {
+            case CAIRO_PATH_MOVE_TO:
+                cx = sx = pt[0].point.x;
+                cy = sy = pt[0].point.y;
+                break;
+            case CAIRO_PATH_LINE_TO:
+                len += std::hypot(pt[0].point.x - cx, pt[0].point.y - cy);
+                cx = pt[0].point.x;
+                cy = pt[0].point.y;
+                break;
+            case CAIRO_PATH_CURVE_TO:  // chord of the control polygon as an approximation
+                len += std::hypot(pt[2].point.x - cx, pt[2].point.y - cy);
+                cx = pt[2].point.x;
+                cy = pt[2].point.y;
+                break;
+            case CAIRO_PATH_CLOSE_PATH:
+                len += std::hypot(sx - cx, sy - cy);
+                cx = sx;
+                cy = sy;
+                break;
+        }
+    });
+    return len;
+}
+
+bool cCairoPath::warpAlong(const cCairoPath& guide, double hScale)
+{
+    // Segments of the guide with their cumulative start distances.
+    struct Seg {
+        double x0, y0, x1, y1, start, len;
+    };
+    std::vector<Seg> segs;
+    double cx = 0, cy = 0, sx = 0, sy = 0, total = 0;
+    forEachElement(guide.p_, [&](cairo_path_data_type_t t, const cairo_path_data_t* pt, int) {
+        double nx = cx, ny = cy;
+        if (t == CAIRO_PATH_MOVE_TO) {
+            cx = sx = pt[0].point.x;
+            cy = sy = pt[0].point.y;
+            return;
+        }
+        if (t == CAIRO_PATH_LINE_TO) {
+            nx = pt[0].point.x;
+            ny = pt[0].point.y;
+        } else if (t == CAIRO_PATH_CURVE_TO) {
+            nx = pt[2].point.x;
+            ny = pt[2].point.y;
+        } else {
+            nx = sx;
+            ny = sy;
+        }
+        double l = std::hypot(nx - cx, ny - cy);
+        if (l > 0) {
+            segs.push_back({cx, cy, nx, ny, total, l});
+            total += l;
+        }
+        cx = nx;
+        cy = ny;
+    });
+    if (segs.empty() || !p_)
+        return false;
+    auto map = [&](double& x, double& y) {
+        double d = x * hScale;
+        size_t i = 0;
+        while (i + 1 < segs.size() && d > segs[i].start + segs[i].len)
+            ++i;
+        const Seg& s = segs[i];
+        double ux = (s.x1 - s.x0) / s.len, uy = (s.y1 - s.y0) / s.len;
+        double along = d - s.start;
+        double px = s.x0 + ux * along, py = s.y0 + uy * along;
+        // Normal pointing to the guide's right-hand side, which is "down" for a left-to-right guide.
+        x = px - uy * y;
+        y = py + ux * y;
+    };
+    for (int i = 0; i < p_->num_data; i += p_->data[i].header.length) {
+        cairo_path_data_t* d = &p_->data[i];
+        for (int k = 1; k < d->header.length; ++k)
+            map(d[k].point.x, d[k].point.y);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Pixel bytes
+
+cPixelBytes::cPixelBytes(cCairoSurface* s) : s_(s)
+{
+    if (!s || !s->surface() || cairo_surface_status(s->surface()) != CAIRO_STATUS_SUCCESS)
+        return;
+    s->flush();
+    data_ = s->data();
+    columns_ = s->stride();
+    rows_ = s->height();
+    if (!data_)
+        s_ = nullptr;
+}
+
+cPixelBytes::cPixelBytes(cPixelBytes&& o) noexcept : s_(o.s_), data_(o.data_), columns_(o.columns_), rows_(o.rows_)
+{
+    o.s_ = nullptr;
+    o.data_ = nullptr;
+}
+
+cPixelBytes& cPixelBytes::operator=(cPixelBytes&& o) noexcept
+{
+    if (this != &o) {
+        release();
+        s_ = o.s_;
+        data_ = o.data_;
+        columns_ = o.columns_;
+        rows_ = o.rows_;
+        o.s_ = nullptr;
+        o.data_ = nullptr;
+    }
+    return *this;
+}
+
+void cPixelBytes::release()
+{
+    if (s_ && data_)
+        s_->markDirty();
+    s_ = nullptr;
+    data_ = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Surface
+
+cCairoSurface::cCairoSurface(cairo_surface_t* adopt) : s_(adopt)
+{
+    w_ = cairo_image_surface_get_width(s_);
+    h_ = cairo_image_surface_get_height(s_);
+    stride_ = cairo_image_surface_get_stride(s_);
+}
+
+cCairoSurface::~cCairoSurface()
+{
+    cairo_surface_destroy(s_);
+}
+
+SurfacePtr cCairoSurface::create(int width, int height)
+{
+    if (width <= 0 || height <= 0 || width > 32767 || height > 32767)
+        return nullptr;
+    // ARGB32 strides are always 4 x width, so rows can be handed on as they are.
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    return std::make_shared<cCairoSurface>(s);
+}
+
+SurfacePtr cCairoSurface::fromImage(const QImage& image)
+{
+    if (image.isNull())
+        return nullptr;
+    QImage src = image.format() == QImage::Format_ARGB32_Premultiplied
+                     ? image
+                     : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    SurfacePtr s = create(src.width(), src.height());
+    if (!s)
+        return nullptr;
+    const size_t rowBytes = size_t(src.width()) * 4;
+    for (int y = 0; y < src.height(); ++y)
+        std::memcpy(s->scanLine(y), src.constScanLine(y), rowBytes);
+    s->markDirty();
+    return s;
+}
+
+SurfacePtr cCairoSurface::fromBytes(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return nullptr;
+    QBuffer buf;
+    buf.setData(bytes);
+    buf.open(QIODevice::ReadOnly);
+    QImageReader reader(&buf);
+    reader.setAutoTransform(true);
+    QImage img = reader.read();
+    return fromImage(img);
+}
+
+SurfacePtr cCairoSurface::fromFile(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QImage img = reader.read();
+    if (img.isNull()) {
+        // Picture files whose extension lies about their format.
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return nullptr;
+        return fromBytes(f.readAll());
+    }
+    return fromImage(img);
+}
+
+ContextPtr cCairoSurface::createContext()
+{
+    cairo_t* cr = cairo_create(s_);
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+        cairo_destroy(cr);
+        return nullptr;
+    }
+    return std::make_shared<cCairoContext>(cr, shared_from_this());
+}
+
+PatternPtr cCairoSurface::createPattern(int extend)
+{
+    auto p = std::make_shared<cCairoPattern>(cairo_pattern_create_for_surface(s_));
+    p->setExtend(extend);
+    return p;
+}
+
+SurfacePtr cCairoSurface::copy() const
+{
+    SurfacePtr c = create(w_, h_);
+    if (!c)
+        return nullptr;
+    flush();
+    std::memcpy(c->data(), data(), size_t(stride_) * size_t(h_));
+    c->markDirty();
+    return c;
+}
+
+void cCairoSurface::clear(qint32 color, double alpha)
+{
+    cairo_t* cr = cairo_create(s_);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, (color & 255) / 255.0, ((color >> 8) & 255) / 255.0, ((color >> 16) & 255) / 255.0,
+                          alpha);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+}
+
+uint32_t cCairoSurface::pixelPremultiplied(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= w_ || y >= h_)
+        return 0;
+    flush();
+    return scanLine(y)[x];
+}
+
+uint32_t cCairoSurface::pixel(int x, int y) const
+{
+    return coffrel::unpremultiply(pixelPremultiplied(x, y));
+}
+
+bool cCairoSurface::setPixel(int x, int y, uint32_t argb)
+{
+    if (x < 0 || y < 0 || x >= w_ || y >= h_)
+        return false;
+    flush();
+    scanLine(y)[x] = coffrel::premultiply(argb);
+    markDirty();
+    return true;
+}
+
+QImage cCairoSurface::image() const
+{
+    flush();
+    return QImage(data(), w_, h_, stride_, QImage::Format_ARGB32_Premultiplied);
+}
+
+QByteArray cCairoSurface::contentBytes(const QString& format, int quality) const
+{
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    QString f = format.toLower();
+    if (f == QLatin1String("jpeg"))
+        f = QStringLiteral("jpg");
+    QImage img = image();
+    // JPEG and BMP have no alpha: flatten onto white as viewers would.
+    if (f == QLatin1String("jpg") || f == QLatin1String("bmp")) {
+        QImage flat(w_, h_, QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        for (int y = 0; y < h_; ++y) {
+            const uint32_t* s = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+            uint32_t* d = reinterpret_cast<uint32_t*>(flat.scanLine(y));
+            for (int x = 0; x < w_; ++x) {
+                uint32_t p = s[x];
+                unsigned ia = 255 - (p >> 24);
+                unsigned r = ((p >> 16) & 255) + ia, g = ((p >> 8) & 255) + ia, b = (p & 255) + ia;
+                d[x] = 0xff000000u | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u);
+            }
+        }
+        if (!flat.save(&buf, f == QLatin1String("jpg") ? "JPG" : "BMP", std::clamp(quality, 1, 100)))
+            return {};
+        return out;
+    }
+    if (!img.save(&buf, "PNG"))
+        return {};
+    return out;
+}
+
+int cCairoSurface::writeToFile(const QString& path, int quality) const
+{
+    QString ext = QFileInfo(path).suffix().toLower();
+    if (ext != QLatin1String("jpg") && ext != QLatin1String("jpeg") && ext != QLatin1String("bmp"))
+        ext = QStringLiteral("png");
+    QByteArray bytes = contentBytes(ext, quality);
+    if (bytes.isEmpty())
+        return 0;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 0;
+    if (f.write(bytes) != bytes.size())
+        return 0;
+    return f.flush() ? int(std::min<qint64>(bytes.size(), INT32_MAX)) : 0;
+}
+
+int cCairoSurface::writeToPNG(const QString& path) const
+{
+    QByteArray p = QFile::encodeName(path);
+    return int(cairo_surface_write_to_png(s_, p.constData()));
+}
+
+int cCairoSurface::writeToJPG(const QString& path, int quality) const
+{
+    QByteArray bytes = contentBytes(QStringLiteral("jpg"), quality);
+    QFile f(path);
+    if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        return 0;
+    return f.flush() ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Scaling
+
+SurfacePtr scaledSurface(const SurfacePtr& s, int w, int h, int filter, bool keepAspect)
+{
+    if (!s || w <= 0 || h <= 0)
+        return nullptr;
+    if (keepAspect) {
+        double k = std::min(double(w) / s->width(), double(h) / s->height());
+        w = std::max(1, int(std::lround(s->width() * k)));
+        h = std::max(1, int(std::lround(s->height() * k)));
+    }
+    SurfacePtr d = cCairoSurface::create(w, h);
+    if (!d)
+        return nullptr;
+    cairo_t* cr = cairo_create(d->surface());
+    cairo_scale(cr, double(w) / s->width(), double(h) / s->height());
+    cairo_set_source_surface(cr, s->surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), cairo_filter_t(std::clamp(filter, 0, 4)));
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return d;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Factory
+
+cCairo::cCairo()
+{
+    coffrel::loadFontAliases();
+}
+
+SurfacePtr cCairo::createSurfaceFromBytes(const QByteArray& bytes, int w, int h, bool keepAspect) const
+{
+    SurfacePtr s = cCairoSurface::fromBytes(bytes);
+    if (!s || (w <= 0 && h <= 0))
+        return s;
+    return scaledSurface(s, w > 0 ? w : s->width(), h > 0 ? h : s->height(), 2, keepAspect);
+}
+
+SurfacePtr cCairo::createSurfaceFromFile(const QString& path, int w, int h, bool keepAspect) const
+{
+    SurfacePtr s = cCairoSurface::fromFile(path);
+    if (!s || (w <= 0 && h <= 0))
+        return s;
+    return scaledSurface(s, w > 0 ? w : s->width(), h > 0 ? h : s->height(), 2, keepAspect);
+}
+
+PatternPtr cCairo::createLinearPattern(double x0, double y0, double x1, double y1) const
+{
+    return std::make_shared<cCairoPattern>(cairo_pattern_create_linear(x0, y0, x1, y1));
+}
+
+PatternPtr cCairo::createRadialPattern(double cx0, double cy0, double r0, double cx1, double cy1, double r1) const
+{
+    return std::make_shared<cCairoPattern>(cairo_pattern_create_radial(cx0, cy0, r0, cx1, cy1, r1));
+}
+
+PatternPtr cCairo::createSolidPattern(qint32 color, double alpha) const
+{
+    return std::make_shared<cCairoPattern>(cairo_pattern_create_rgba(
+        (color & 255) / 255.0, ((color >> 8) & 255) / 255.0, ((color >> 16) & 255) / 255.0, alpha));
+}
+
+double cCairo::calcArc(double dy, double dx) const
+{
+    return std::atan2(dy, dx);
+}
+
+cImageList& cCairo::imageList() const
+{
+    return cImageList::shared();
+}
+
+namespace coffrel {
+namespace {
+cCairo* g_factory = nullptr;
+}
+cCairo* cairoFactory()
+{
+    return g_factory;
+}
+void setCairoFactory(cCairo* factory)
+{
+    g_factory = factory;
+}
+}  // namespace coffrel
+
+namespace modFactoryCairo {
+std::shared_ptr<cCairo> getCairoFactory()
+{
+    try {
+        return std::make_shared<cCairo>();
+    } catch (...) {
+        return nullptr;
+    }
+}
+bool isInIDE()
+{
+    return false;
+}
+}  // namespace modFactoryCairo

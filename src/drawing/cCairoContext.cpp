@@ -1,0 +1,576 @@
+// Drawing contexts: paths, paints, pango text and the perspective quad painter.
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "drawing/cCairo.h"
+
+namespace {
+double ch(qint32 c, int shift, double factor)
+{
+    return std::clamp(((c >> shift) & 255) / 255.0 * factor, 0.0, 1.0);
+}
+}  // namespace
+
+cCairoContext::cCairoContext(cairo_t* adopt, SurfacePtr target) : cr_(adopt), target_(std::move(target)) {}
+
+cCairoContext::~cCairoContext()
+{
+    if (layout_)
+        g_object_unref(static_cast<PangoLayout*>(layout_));
+    cairo_destroy(cr_);
+}
+
+void cCairoContext::save()
+{
+    cairo_save(cr_);
+}
+void cCairoContext::restore()
+{
+    cairo_restore(cr_);
+}
+void cCairoContext::rotateDeg(double degrees)
+{
+    cairo_rotate(cr_, degrees * M_PI / 180.0);
+}
+
+cCairoMatrix cCairoContext::matrix() const
+{
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    return cCairoMatrix(m);
+}
+
+void cCairoContext::setSourceColor(qint32 color, double alpha, double shade)
+{
+    cairo_set_source_rgba(cr_, ch(color, 0, shade), ch(color, 8, shade), ch(color, 16, shade),
+                          std::clamp(alpha, 0.0, 1.0));
+}
+
+void cCairoContext::setSourcePattern(const PatternPtr& p)
+{
+    if (p)
+        cairo_set_source(cr_, p->pattern());
+}
+
+void cCairoContext::setSourceSurface(const SurfacePtr& s, double x, double y)
+{
+    if (s)
+        cairo_set_source_surface(cr_, s->surface(), x, y);
+}
+
+void cCairoContext::paint(double alpha, const PatternPtr& p)
+{
+    if (p)
+        cairo_set_source(cr_, p->pattern());
+    if (alpha >= 1.0)
+        cairo_paint(cr_);
+    else
+        cairo_paint_with_alpha(cr_, std::max(alpha, 0.0));
+}
+
+void cCairoContext::fill(bool keepPath, const PatternPtr& p)
+{
+    if (p)
+        cairo_set_source(cr_, p->pattern());
+    keepPath ? cairo_fill_preserve(cr_) : cairo_fill(cr_);
+}
+
+void cCairoContext::stroke(bool keepPath, const PatternPtr& p)
+{
+    if (p)
+        cairo_set_source(cr_, p->pattern());
+    keepPath ? cairo_stroke_preserve(cr_) : cairo_stroke(cr_);
+}
+
+void cCairoContext::clip(bool keepPath)
+{
+    keepPath ? cairo_clip_preserve(cr_) : cairo_clip(cr_);
+}
+
+void cCairoContext::clear()
+{
+    cairo_save(cr_);
+    cairo_reset_clip(cr_);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+}
+
+void cCairoContext::segment(double x1, double y1, double x2, double y2)
+{
+    cairo_move_to(cr_, x1, y1);
+    cairo_line_to(cr_, x2, y2);
+}
+
+void cCairoContext::roundedRect(double x, double y, double w, double h, double r, int mask)
+{
+    if (w < 0) {
+        x += w;
+        w = -w;
+    }
+    if (h < 0) {
+        y += h;
+        h = -h;
+    }
+    r = std::clamp(r, 0.0, std::min(w, h) / 2.0);
+    auto corner = [mask, r](int bit) { return (mask & bit) ? r : 0.0; };
+    double tl = corner(1), tr = corner(2), br = corner(4), bl = corner(8);
+    cairo_new_sub_path(cr_);
+    cairo_move_to(cr_, x + tl, y);
+    cairo_line_to(cr_, x + w - tr, y);
+    if (tr > 0)
+        cairo_arc(cr_, x + w - tr, y + tr, tr, -M_PI / 2, 0);
+    cairo_line_to(cr_, x + w, y + h - br);
+    if (br > 0)
+        cairo_arc(cr_, x + w - br, y + h - br, br, 0, M_PI / 2);
+    cairo_line_to(cr_, x + bl, y + h);
+    if (bl > 0)
+        cairo_arc(cr_, x + bl, y + h - bl, bl, M_PI / 2, M_PI);
+    cairo_line_to(cr_, x, y + tl);
+    if (tl > 0)
+        cairo_arc(cr_, x + tl, y + tl, tl, M_PI, 1.5 * M_PI);
+    cairo_close_path(cr_);
+}
+
+void cCairoContext::ellipse(double cx, double cy, double rx, double ry)
+{
+    if (rx <= 0 || ry <= 0)
+        return;
+    cairo_save(cr_);
+    cairo_translate(cr_, cx, cy);
+    cairo_scale(cr_, rx, ry);
+    cairo_new_sub_path(cr_);
+    cairo_arc(cr_, 0, 0, 1, 0, 2 * M_PI);
+    cairo_close_path(cr_);
+    cairo_restore(cr_);
+}
+
+void cCairoContext::star(double cx, double cy, double radius, int points, double twist, double inner)
+{
+    if (points < 2 || radius <= 0)
+        return;
+    const double step = M_PI / points;
+    double a = -M_PI / 2 + twist;
+    cairo_new_sub_path(cr_);
+    for (int i = 0; i < points * 2; ++i) {
+        double r = (i % 2 == 0) ? radius : radius * inner;
+        double ang = a + i * step;
+        double x = cx + r * std::cos(ang), y = cy + r * std::sin(ang);
+        i == 0 ? cairo_move_to(cr_, x, y) : cairo_line_to(cr_, x, y);
+    }
+    cairo_close_path(cr_);
+}
+
+void cCairoContext::curveThrough(const std::vector<QPointF>& pts, bool closed, double tension)
+{
+    const size_t n = pts.size();
+    if (n < 2)
+        return;
+    auto at = [&](long i) -> const QPointF& {
+        if (closed)
+            return pts[size_t((i % long(n) + long(n)) % long(n))];
+        return pts[size_t(std::clamp(i, 0L, long(n) - 1))];
+    };
+    const double k = tension / 3.0 * 2.0;  // 0.5 gives the classic Catmull-Rom (1/6 of the neighbour span)
+    cairo_move_to(cr_, pts[0].x(), pts[0].y());
+    const long segs = closed ? long(n) : long(n) - 1;
+    for (long i = 0; i < segs; ++i) {
+        QPointF p0 = at(i - 1), p1 = at(i), p2 = at(i + 1), p3 = at(i + 2);
+        QPointF c1 = p1 + (p2 - p0) * (k / 2.0);
+        QPointF c2 = p2 - (p3 - p1) * (k / 2.0);
+        cairo_curve_to(cr_, c1.x(), c1.y(), c2.x(), c2.y(), p2.x(), p2.y());
+    }
+    if (closed)
+        cairo_close_path(cr_);
+}
+
+void cCairoContext::setStrokeSettings(int antialias, int cap, int join)
+{
+    setAntialias(antialias);
+    setLineCap(cap);
+    setLineJoin(join);
+}
+
+void cCairoContext::setDash(const std::vector<double>& dashes, double offset)
+{
+    cairo_set_dash(cr_, dashes.empty() ? nullptr : dashes.data(), int(dashes.size()), offset);
+}
+
+PathPtr cCairoContext::copyPath(bool flatten, double tolerance)
+{
+    double old = cairo_get_tolerance(cr_);
+    if (tolerance > 0)
+        cairo_set_tolerance(cr_, tolerance);
+    cairo_path_t* p = flatten ? cairo_copy_path_flat(cr_) : cairo_copy_path(cr_);
+    cairo_set_tolerance(cr_, old);
+    if (!p || p->status != CAIRO_STATUS_SUCCESS) {
+        if (p)
+            cairo_path_destroy(p);
+        return nullptr;
+    }
+    return std::make_shared<cCairoPath>(p);
+}
+
+void cCairoContext::appendPath(const cCairoPath& path)
+{
+    if (path.path() && path.path()->num_data > 0)
+        cairo_append_path(cr_, path.path());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Text
+
+void cCairoContext::selectFont(const QString& name, double size, qint32 color, bool bold, bool italic, bool underline,
+                               bool strikethrough)
+{
+    font_.name = name.isEmpty() ? QStringLiteral("微软雅黑") : name;
+    font_.size = size > 0 ? size : 12.0;
+    font_.color = color;
+    font_.bold = bold;
+    font_.italic = italic;
+    font_.underline = underline;
+    font_.strikethrough = strikethrough;
+    fontDirty_ = true;
+}
+
+void* cCairoContext::layoutFor(const QString& text)
+{
+    if (!layout_) {
+        coffrel::loadFontAliases();
+        PangoLayout* l = pango_cairo_create_layout(cr_);
+        layout_ = l;
+        fontDirty_ = true;
+    }
+    PangoLayout* l = static_cast<PangoLayout*>(layout_);
+    // The layout follows the context's current transformation.
+    pango_cairo_update_layout(cr_, l);
+    if (fontDirty_) {
+        PangoFontDescription* d = pango_font_description_new();
+        QByteArray fam = font_.name.toUtf8();
+        pango_font_description_set_family(d, fam.constData());
+        // Sizes are points at 96 dots an inch: pango's default resolution for cairo contexts.
+        pango_font_description_set_absolute_size(d, font_.size * 96.0 / 72.0 * PANGO_SCALE);
+        pango_font_description_set_weight(d, font_.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_style(d, font_.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        pango_layout_set_font_description(l, d);
+        pango_font_description_free(d);
+        PangoAttrList* attrs = pango_attr_list_new();
+        if (font_.underline)
+            pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        if (font_.strikethrough)
+            pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+        pango_layout_set_attributes(l, attrs);
+        pango_attr_list_unref(attrs);
+        fontDirty_ = false;
+    }
+    QByteArray utf8 = text.toUtf8();
+    pango_layout_set_text(l, utf8.constData(), utf8.size());
+    pango_layout_set_width(l, -1);
+    pango_layout_set_height(l, -1);
+    pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_ellipsize(l, PANGO_ELLIPSIZE_NONE);
+    pango_layout_set_alignment(l, PANGO_ALIGN_LEFT);
+    return l;
+}
+
+double cCairoContext::fontHeight()
+{
+    PangoLayout* l = static_cast<PangoLayout*>(layoutFor(QStringLiteral("Ag国")));
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(l, nullptr, &logical);
+    return logical.height;
+}
+
+double cCairoContext::textExtents(const QString& text, double& width, double& height)
+{
+    PangoLayout* l = static_cast<PangoLayout*>(layoutFor(text));
+    PangoRectangle logical;
+    pango_layout_get_extents(l, nullptr, &logical);
+    width = double(logical.width) / PANGO_SCALE;
+    height = double(logical.height) / PANGO_SCALE;
+    return double(pango_layout_get_baseline(l)) / PANGO_SCALE;
+}
+
+void cCairoContext::showText(double x, double y, const QString& text, double alpha)
+{
+    if (text.isEmpty())
+        return;
+    PangoLayout* l = static_cast<PangoLayout*>(layoutFor(text));
+    cairo_save(cr_);
+    setSourceColor(font_.color, alpha);
+    cairo_move_to(cr_, x, y);
+    pango_cairo_show_layout(cr_, l);
+    cairo_restore(cr_);
+}
+
+void cCairoContext::textPath(double x, double y, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    PangoLayout* l = static_cast<PangoLayout*>(layoutFor(text));
+    cairo_move_to(cr_, x, y);
+    pango_cairo_layout_path(cr_, l);
+}
+
+double cCairoContext::drawText(double x, double y, double w, double h, const QString& text, bool singleLine,
+                               int alignment, double alpha)
+{
+    if (text.isEmpty() || w <= 0)
+        return 0;
+    PangoLayout* l = static_cast<PangoLayout*>(layoutFor(text));
+    pango_layout_set_width(l, int(w * PANGO_SCALE));
+    if (singleLine) {
+        pango_layout_set_ellipsize(l, PANGO_ELLIPSIZE_END);
+        pango_layout_set_height(l, 0);  // one line
+    } else if (h > 0) {
+        pango_layout_set_height(l, int(h * PANGO_SCALE));
+        pango_layout_set_ellipsize(l, PANGO_ELLIPSIZE_END);
+    }
+    pango_layout_set_alignment(l, alignment == 1   ? PANGO_ALIGN_RIGHT
+                                  : alignment == 2 ? PANGO_ALIGN_CENTER
+                                                   : PANGO_ALIGN_LEFT);
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(l, nullptr, &logical);
+    cairo_save(cr_);
+    if (h > 0) {
+        cairo_rectangle(cr_, x, y, w, h);
+        cairo_clip(cr_);
+    }
+    setSourceColor(font_.color, alpha);
+    cairo_move_to(cr_, x, y);
+    pango_cairo_show_layout(cr_, l);
+    cairo_restore(cr_);
+    return logical.height;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Surfaces
+
+void cCairoContext::drawSurface(const SurfacePtr& s, double x, double y, double w, double h, int filter, double alpha,
+                                bool keepAspect)
+{
+    if (!s)
+        return;
+    double sw = s->width(), sh = s->height();
+    if (w == 0 && h == 0) {
+        w = sw;
+        h = sh;
+    } else {
+        if (w == 0)
+            w = sw * (h / sh);
+        if (h == 0)
+            h = sh * (w / sw);
+    }
+    if (keepAspect) {
+        double k = std::min(std::abs(w) / sw, std::abs(h) / sh);
+        double nw = std::copysign(sw * k, w), nh = std::copysign(sh * k, h);
+        x += (w - nw) / 2;
+        y += (h - nh) / 2;
+        w = nw;
+        h = nh;
+    }
+    if (w == 0 || h == 0)
+        return;
+    cairo_save(cr_);
+    cairo_translate(cr_, x, y);
+    cairo_scale(cr_, w / sw, h / sh);
+    cairo_set_source_surface(cr_, s->surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr_), cairo_filter_t(std::clamp(filter, 0, 4)));
+    // Pad keeps the picture's own edge pixels at its border instead of fading them into transparency.
+    cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+    cairo_rectangle(cr_, 0, 0, sw, sh);
+    cairo_clip(cr_);
+    if (alpha >= 1.0)
+        cairo_paint(cr_);
+    else
+        cairo_paint_with_alpha(cr_, std::max(alpha, 0.0));
+    cairo_restore(cr_);
+}
+
+namespace {
+// A projective map from the unit square to a quadrilateral (Heckbert's square-to-quad form).
+struct Homography {
+    double a, b, c, d, e, f, g, h;  // x = (a u + b v + c) / (g u + h v + 1), y = (d u + e v + f) / (...)
+};
+
+bool squareToQuad(const QPointF q[4], Homography& m)
+{
+    // q: (0,0) -> q0, (1,0) -> q1, (1,1) -> q2, (0,1) -> q3
+    double x0 = q[0].x(), y0 = q[0].y(), x1 = q[1].x(), y1 = q[1].y();
+    double x2 = q[2].x(), y2 = q[2].y(), x3 = q[3].x(), y3 = q[3].y();
+    double sx = x0 - x1 + x2 - x3, sy = y0 - y1 + y2 - y3;
+    if (std::abs(sx) < 1e-12 && std::abs(sy) < 1e-12) {
+        m = {x1 - x0, x2 - x1, x0, y1 - y0, y2 - y1, y0, 0, 0};
+    } else {
+        double dx1 = x1 - x2, dx2 = x3 - x2, dy1 = y1 - y2, dy2 = y3 - y2;
+        double den = dx1 * dy2 - dx2 * dy1;
+        if (std::abs(den) < 1e-12)
+            return false;
+        double g = (sx * dy2 - dx2 * sy) / den;
+        double h = (dx1 * sy - sx * dy1) / den;
+        m = {x1 - x0 + g * x1, x3 - x0 + h * x3, x0, y1 - y0 + g * y1, y3 - y0 + h * y3, y0, g, h};
+    }
+    return true;
+}
+
+// The inverse map, quadrilateral -> unit square, as a 3x3 matrix (adjugate).
+struct Inverse {
+    double m[9];
+};
+
+bool invert(const Homography& H, Inverse& inv)
+{
+    double a = H.a, b = H.b, c = H.c, d = H.d, e = H.e, f = H.f, g = H.g, h = H.h;
+    // Matrix [[a b c][d e f][g h 1]]
+    double A = e - f * h, B = c * h - b, C = b * f - c * e;
+    double D = f * g - d, E = a - c * g, F = c * d - a * f;
+    double G = d * h - e * g, Hh = b * g - a * h, I = a * e - b * d;
+    double det = a * A + b * D + c * G;
+    if (std::abs(det) < 1e-12)
+        return false;
+    inv = {{A, B, C, D, E, F, G, Hh, I}};
+    return true;
+}
+}  // namespace
+
+bool cCairoContext::drawSurfaceQuad(const SurfacePtr& s, QPointF tl, QPointF tr, QPointF br, QPointF bl, double alpha,
+                                    double quality, double /*reserved*/)
+{
+    if (!s || !target_ || alpha <= 0)
+        return false;
+    // Corners in device pixels of the target.
+    QPointF q[4] = {tl, tr, br, bl};
+    for (QPointF& p : q) {
+        double x = p.x(), y = p.y();
+        cairo_user_to_device(cr_, &x, &y);
+        p = QPointF(x, y);
+    }
+    Homography H;
+    Inverse inv;
+    if (!squareToQuad(q, H) || !invert(H, inv))
+        return false;
+    // Bounding box, clipped to the target.
+    double minx = q[0].x(), maxx = minx, miny = q[0].y(), maxy = miny;
+    for (const QPointF& p : q) {
+        minx = std::min(minx, p.x());
+        maxx = std::max(maxx, p.x());
+        miny = std::min(miny, p.y());
+        maxy = std::max(maxy, p.y());
+    }
+    int x0 = std::max(0, int(std::floor(minx))), y0 = std::max(0, int(std::floor(miny)));
+    int x1 = std::min(target_->width(), int(std::ceil(maxx))), y1 = std::min(target_->height(), int(std::ceil(maxy)));
+    if (x1 <= x0 || y1 <= y0)
+        return true;  // nothing visible
+    SurfacePtr tmp = cCairoSurface::create(x1 - x0, y1 - y0);
+    if (!tmp)
+        return false;
+
+    s->flush();
+    const int sw = s->width(), sh = s->height();
+    const uint8_t* src = s->data();
+    const int sstride = s->stride();
+    const bool nearest = quality < 1.0;
+    auto texel = [&](int x, int y) -> uint32_t {
+        x = std::clamp(x, 0, sw - 1);
+        y = std::clamp(y, 0, sh - 1);
+        return reinterpret_cast<const uint32_t*>(src + size_t(y) * size_t(sstride))[x];
+    };
+    for (int py = y0; py < y1; ++py) {
+        uint32_t* out = tmp->scanLine(py - y0);
+        const double dy = py + 0.5;
+        for (int px = x0; px < x1; ++px) {
+            const double dx = px + 0.5;
+            double w = inv.m[6] * dx + inv.m[7] * dy + inv.m[8];
+            if (std::abs(w) < 1e-15)
+                continue;
+            double u = (inv.m[0] * dx + inv.m[1] * dy + inv.m[2]) / w;
+            double v = (inv.m[3] * dx + inv.m[4] * dy + inv.m[5]) / w;
+            if (u < 0 || u > 1 || v < 0 || v > 1)
+                continue;
+            double sx = u * sw - 0.5, sy = v * sh - 0.5;
+            if (nearest) {
+                out[px - x0] = texel(int(std::lround(sx)), int(std::lround(sy)));
+                continue;
+            }
+            int ix = int(std::floor(sx)), iy = int(std::floor(sy));
+            double fx = sx - ix, fy = sy - iy;
+            uint32_t p00 = texel(ix, iy), p10 = texel(ix + 1, iy), p01 = texel(ix, iy + 1), p11 = texel(ix + 1, iy + 1);
+            // Interpolating premultiplied channels keeps transparent texels from bleeding their colour.
+            const int wx = int(fx * 256), wy = int(fy * 256);
+            uint32_t r = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                int c00 = (p00 >> shift) & 255, c10 = (p10 >> shift) & 255;
+                int c01 = (p01 >> shift) & 255, c11 = (p11 >> shift) & 255;
+                int top = c00 * (256 - wx) + c10 * wx;
+                int bot = c01 * (256 - wx) + c11 * wx;
+                int c = (top * (256 - wy) + bot * wy + 32768) >> 16;
+                r |= uint32_t(std::min(c, 255)) << shift;
+            }
+            out[px - x0] = r;
+        }
+    }
+    tmp->markDirty();
+    // Paint through cairo so the clip, the operator and the alpha apply as to any other paint.
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_set_source_surface(cr_, tmp->surface(), x0, y0);
+    if (alpha >= 1.0)
+        cairo_paint(cr_);
+    else
+        cairo_paint_with_alpha(cr_, alpha);
+    cairo_restore(cr_);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Fonts
+
+namespace coffrel {
+bool loadFontAliases()
+{
+    static std::once_flag once;
+    static bool ok = false;
+    std::call_once(once, [] {
+        // The system names fonts of Chinese Windows; they resolve to the CJK fonts installed here, Latin glyphs
+        // included, so that a string measures the same whichever of its characters it holds.
+        static const char* conf = R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <match target="pattern"><test name="family"><string>微软雅黑</string></test>
+    <edit name="family" mode="assign" binding="strong"><string>Noto Sans CJK SC</string></edit></match>
+  <match target="pattern"><test name="family"><string>Microsoft YaHei</string></test>
+    <edit name="family" mode="assign" binding="strong"><string>Noto Sans CJK SC</string></edit></match>
+  <match target="pattern"><test name="family"><string>黑体</string></test>
+    <edit name="family" mode="assign" binding="strong"><string>Noto Sans CJK SC</string></edit></match>
+  <match target="pattern"><test name="family"><string>SimHei</string></test>
+    <edit name="family" mode="assign" binding="strong"><string>Noto Sans CJK SC</string></edit></match>
+  <match target="pattern"><test name="family"><string>宋体</string></test>
+    <edit name="family" mode="assign" binding="strong"><string>Noto Serif CJK SC</string></edit></match>
+  <match target="pattern"><test name="family"><string>SimSun</string></test>
+    <edit name="family" mode="assign" binding="strong"><string>Noto Serif CJK SC</string></edit></match>
+  <match target="pattern"><test name="family"><string>新宋体</string></test>
+    <edit name="family" mode="assign" binding="strong"><string>Noto Serif CJK SC</string></edit></match>
+  <match target="pattern"><test name="family"><string>楷体</string></test>
+    <edit name="family" mode="assign" binding="strong"><string>Noto Serif CJK SC</string></edit></match>
+</fontconfig>
+)";
+        FcConfig* cfg = FcInitLoadConfigAndFonts();
+        if (!cfg)
+            return;
+        if (!FcConfigParseAndLoadFromMemory(cfg, reinterpret_cast<const FcChar8*>(conf), FcTrue)) {
+            FcConfigDestroy(cfg);
+            return;
+        }
+        FcConfigSetCurrent(cfg);  // the current configuration now holds its own reference
+        FcConfigDestroy(cfg);
+        // Font maps made before this keep the old configuration; make the default one anew.
+        pango_cairo_font_map_set_default(nullptr);
+        ok = true;
+    });
+    return ok;
+}
+}  // namespace coffrel

@@ -1,0 +1,29 @@
+#pragma once
+// The picture store: drawing surfaces by text key, shared by the whole process.
+#include <QByteArray>
+#include <QString>
+
+#include "drawing/cCairo.h"
+#include "drawing/cCollection.h"
+
+class cImageList {
+public:
+    static cImageList& shared();
+
+    bool exists(const QString& key) const { return items_.exists(key); }
+    int count() const { return items_.count(); }
+    // Decodes picture bytes, scaled into w x h (keeping the aspect when asked; 0 x 0 keeps the size), and keeps
+    // them under the key, replacing what it held. The surface, or null when the bytes are no picture.
+    SurfacePtr addImage(const QString& key, const QByteArray& bytes, int w = 0, int h = 0, bool keepAspect = true);
+    // An icon or small picture scaled to exactly w x h.
+    SurfacePtr addIcon(const QString& key, const QByteArray& bytes, int w, int h);
+    // Keeps a surface as it is.
+    bool addSurface(const QString& key, const SurfacePtr& s);
+    SurfacePtr item(const QString& key) const { return items_.item(key); }
+    QString keyAt(int index) const { return items_.keyAt(index); }
+    bool remove(const QString& key) { return items_.remove(key); }
+    void clear() { items_.removeAll(); }
+
+private:
+    cCollection<SurfacePtr> items_;
+};

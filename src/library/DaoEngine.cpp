@@ -1,0 +1,1593 @@
+#include "library/DaoEngine.h"
+
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+#include <limits>
+
+namespace coffrel::dao {
+
+namespace {
+
+// Marks a file made by this layer (PRAGMA application_id).
+constexpr int kApplicationId = 0x43464B4C;  // "CFKL"
+const char* const kDateFormat = "yyyy-MM-dd HH:mm:ss.zzz";
+
+std::function<QDateTime()>& clockFn()
+{
+    static std::function<QDateTime()> fn;
+    return fn;
+}
+
+QString quoteId(const QString& name)
+{
+    QString s = name;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+int typeCode(FieldType t)
+{
+    return static_cast<int>(t);
+}
+FieldType typeFromCode(int c)
+{
+    if (c < 0 || c > static_cast<int>(FieldType::Memo))
+        return FieldType::Long;
+    return static_cast<FieldType>(c);
+}
+
+QString dateText(const QDateTime& dt)
+{
+    return dt.toString(QLatin1String(kDateFormat));
+}
+QDateTime parseDate(const QString& s)
+{
+    QDateTime dt = QDateTime::fromString(s, QLatin1String(kDateFormat));
+    if (!dt.isValid())
+        dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+    return dt;
+}
+
+// Binds one value as its field type wants it stored; false when the value does not fit the type.
+bool bindTyped(sqlite3_stmt* st, int i, const QVariant& v, FieldType t, int size, QString* err)
+{
+    if (!v.isValid() || v.isNull()) {
+        if (t == FieldType::LongBinary && v.isValid() && v.metaType().id() == QMetaType::QByteArray)
+            return sqlite3_bind_zeroblob(st, i, 0) == SQLITE_OK;
+        return sqlite3_bind_null(st, i) == SQLITE_OK;
+    }
+    switch (t) {
+        case FieldType::Boolean:
+            return sqlite3_bind_int(st, i, v.toBool() ? 1 : 0) == SQLITE_OK;
+        case FieldType::Long: {
+            bool ok = false;
+            qlonglong x = v.toLongLong(&ok);
+            if (!ok && v.metaType().id() == QMetaType::Double)
+                x = qlonglong(v.toDouble()), ok = true;
+            if (!ok || x < std::numeric_limits<qint32>::min() || x > std::numeric_limits<qint32>::max()) {
+                if (err)
+                    *err = QStringLiteral("数值溢出");
+                return false;
+            }
+            return sqlite3_bind_int64(st, i, x) == SQLITE_OK;
+        }
+        case FieldType::Date: {
+            QDateTime dt = v.metaType().id() == QMetaType::QString ? parseDate(v.toString()) : v.toDateTime();
+            if (!dt.isValid())
+                return sqlite3_bind_null(st, i) == SQLITE_OK;
+            QByteArray b = dateText(dt).toUtf8();
+            return sqlite3_bind_text(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+        }
+        case FieldType::Text:
+        case FieldType::Memo: {
+            QString s = v.toString();
+            if (t == FieldType::Text && size > 0 && s.size() > size)
+                s.truncate(size);
+            QByteArray b = s.toUtf8();
+            return sqlite3_bind_text(st, i, b.constData() ? b.constData() : "", int(b.size()), SQLITE_TRANSIENT) ==
+                   SQLITE_OK;
+        }
+        case FieldType::LongBinary: {
+            QByteArray b = v.toByteArray();
+            if (b.isEmpty())
+                return sqlite3_bind_zeroblob(st, i, 0) == SQLITE_OK;
+            return sqlite3_bind_blob64(st, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+        }
+    }
+    return false;
+}
+
+// Binds a query parameter by its own type.
+bool bindLoose(sqlite3_stmt* st, int i, const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return sqlite3_bind_null(st, i) == SQLITE_OK;
+    switch (v.metaType().id()) {
+        case QMetaType::Bool:
+            return sqlite3_bind_int(st, i, v.toBool() ? 1 : 0) == SQLITE_OK;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::UChar:
+            return sqlite3_bind_int64(st, i, v.toLongLong()) == SQLITE_OK;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return sqlite3_bind_double(st, i, v.toDouble()) == SQLITE_OK;
+        case QMetaType::QDateTime:
+        case QMetaType::QDate: {
+            QByteArray b = dateText(v.toDateTime()).toUtf8();
+            return sqlite3_bind_text(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+        }
+        case QMetaType::QByteArray: {
+            QByteArray b = v.toByteArray();
+            if (b.isEmpty())
+                return sqlite3_bind_zeroblob(st, i, 0) == SQLITE_OK;
+            return sqlite3_bind_blob64(st, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+        }
+        default: {
+            QByteArray b = v.toString().toUtf8();
+            return sqlite3_bind_text(st, i, b.constData() ? b.constData() : "", int(b.size()), SQLITE_TRANSIENT) ==
+                   SQLITE_OK;
+        }
+    }
+}
+
+QVariant readTyped(sqlite3_stmt* st, int col, FieldType t)
+{
+    int ct = sqlite3_column_type(st, col);
+    if (ct == SQLITE_NULL)
+        return QVariant();
+    switch (t) {
+        case FieldType::Boolean:
+            return QVariant(sqlite3_column_int64(st, col) != 0);
+        case FieldType::Long:
+            return QVariant(qint32(sqlite3_column_int64(st, col)));
+        case FieldType::Date: {
+            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+            return QVariant(parseDate(QString::fromUtf8(p, sqlite3_column_bytes(st, col))));
+        }
+        case FieldType::Text:
+        case FieldType::Memo: {
+            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+            return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(st, col)));
+        }
+        case FieldType::LongBinary: {
+            const void* p = sqlite3_column_blob(st, col);
+            int n = sqlite3_column_bytes(st, col);
+            return QVariant(n > 0 ? QByteArray(static_cast<const char*>(p), n) : QByteArray(""));
+        }
+    }
+    return QVariant();
+}
+
+// A result column's value by its declared type where the column comes straight from a table.
+QVariant readLoose(sqlite3_stmt* st, int col)
+{
+    const char* decl = sqlite3_column_decltype(st, col);
+    QByteArray d = decl ? QByteArray(decl).toUpper() : QByteArray();
+    if (d == "BOOLINT")
+        return readTyped(st, col, FieldType::Boolean);
+    if (d == "DATETEXT")
+        return readTyped(st, col, FieldType::Date);
+    if (d == "INTEGER")
+        return readTyped(st, col, FieldType::Long);
+    switch (sqlite3_column_type(st, col)) {
+        case SQLITE_NULL:
+            return QVariant();
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(st, col)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(st, col));
+        case SQLITE_BLOB:
+            return readTyped(st, col, FieldType::LongBinary);
+        default:
+            return readTyped(st, col, FieldType::Text);
+    }
+}
+
+void jetLikeFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (argc < 2 || sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    auto text = [](sqlite3_value* v) {
+        const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return QString::fromUtf8(p, sqlite3_value_bytes(v));
+    };
+    // X LIKE Y calls like(Y, X): the pattern comes first.
+    sqlite3_result_int(ctx, jetLike(text(argv[1]), text(argv[0])) ? 1 : 0);
+}
+
+// Header check: a file whose header promises more pages than it holds has been cut short.
+bool headerLooksWhole(const QString& path, QString* err)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *err = QStringLiteral("无法打开文件 ") + path;
+        return false;
+    }
+    QByteArray h = f.read(100);
+    if (h.size() < 100 || !h.startsWith(QByteArray("SQLite format 3\0", 16))) {
+        *err = QStringLiteral("不是可识别的数据库文件");
+        return false;
+    }
+    auto be32 = [&](int off) { return qFromBigEndian<quint32>(h.constData() + off); };
+    quint32 pageSize = qFromBigEndian<quint16>(h.constData() + 16);
+    if (pageSize == 1)
+        pageSize = 65536;
+    quint32 pages = be32(28);
+    bool valid = pages != 0 && be32(24) == be32(92);
+    if (valid && !QFileInfo::exists(path + QStringLiteral("-wal")) && qint64(pages) * qint64(pageSize) > f.size()) {
+        *err = QStringLiteral("数据库文件不完整");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Definitions
+
+QStringList Index::columns() const
+{
+    QStringList out;
+    for (QString part : fields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        part = part.trimmed();
+        if (part.startsWith(QLatin1Char('+')) || part.startsWith(QLatin1Char('-')))
+            part.remove(0, 1);
+        if (!part.isEmpty())
+            out << part;
+    }
+    return out;
+}
+
+Field& TableDef::createField(const QString& name, FieldType type, int size)
+{
+    Field f;
+    f.name = name;
+    f.type = type;
+    f.size = type == FieldType::Text ? (size > 0 ? size : 255) : size;
+    m_fields.append(f);
+    return m_fields.last();
+}
+
+Index& TableDef::createIndex(const QString& name, const QString& fields, bool primary, bool unique)
+{
+    Index ix;
+    ix.name = name;
+    ix.fields = fields;
+    ix.primary = primary;
+    ix.unique = unique || primary;
+    m_indexes.append(ix);
+    return m_indexes.last();
+}
+
+const Field* TableDef::field(const QString& name) const
+{
+    int p = fieldPos(name);
+    return p < 0 ? nullptr : &m_fields[p];
+}
+
+int TableDef::fieldPos(const QString& name) const
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].name == name)
+            return i;
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+const Index* TableDef::index(const QString& name) const
+{
+    for (const Index& ix : m_indexes)
+        if (ix.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &ix;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Query
+
+Query::~Query()
+{
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
+}
+
+bool Query::next()
+{
+    if (!m_stmt || m_done)
+        return false;
+    int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    m_done = true;
+    if (rc != SQLITE_DONE)
+        m_error = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt)));
+    return false;
+}
+
+int Query::columnCount() const
+{
+    return m_stmt ? sqlite3_column_count(m_stmt) : 0;
+}
+
+QString Query::columnName(int i) const
+{
+    return m_stmt ? QString::fromUtf8(sqlite3_column_name(m_stmt, i)) : QString();
+}
+
+QVariant Query::value(int i) const
+{
+    if (!m_stmt || m_done || i < 0 || i >= columnCount())
+        return QVariant();
+    return readLoose(m_stmt, i);
+}
+
+QVariant Query::value(const QString& name) const
+{
+    for (int i = 0; i < columnCount(); ++i)
+        if (columnName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return value(i);
+    return QVariant();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Database
+
+void Database::setClock(std::function<QDateTime()> clock)
+{
+    clockFn() = std::move(clock);
+}
+
+QDateTime Database::now()
+{
+    return clockFn() ? clockFn()() : QDateTime::currentDateTime();
+}
+
+QString Database::sqlType(FieldType t)
+{
+    switch (t) {
+        case FieldType::Boolean:
+            return QStringLiteral("BOOLINT");
+        case FieldType::Long:
+            return QStringLiteral("INTEGER");
+        case FieldType::Date:
+            return QStringLiteral("DATETEXT");
+        case FieldType::Text:
+            return QStringLiteral("TEXT");
+        case FieldType::Memo:
+            return QStringLiteral("MEMOTEXT");
+        case FieldType::LongBinary:
+            return QStringLiteral("BLOB");
+    }
+    return QStringLiteral("BLOB");
+}
+
+Database::~Database()
+{
+    close();
+}
+
+void Database::close()
+{
+    for (Recordset* rs : m_cursors)
+        rs->detach();
+    m_cursors.clear();
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    m_depth = 0;
+}
+
+void Database::forget(Recordset* rs)
+{
+    m_cursors.removeAll(rs);
+}
+
+void Database::setErrorFromDb(const QString& where)
+{
+    m_error = where + QStringLiteral(": ") + (m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString());
+}
+
+static sqlite3* openConnection(const QString& path, int flags, QString* err)
+{
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        if (err)
+            *err = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("无法打开数据库");
+        if (db)
+            sqlite3_close_v2(db);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 3000);
+    sqlite3_create_function_v2(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, jetLikeFn, nullptr, nullptr,
+                               nullptr);
+    return db;
+}
+
+std::unique_ptr<Database> Database::create(const QString& path, QString* error)
+{
+    if (QFileInfo::exists(path)) {
+        if (error)
+            *error = QStringLiteral("文件已存在: ") + path;
+        return nullptr;
+    }
+    QString err;
+    sqlite3* h = openConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &err);
+    if (!h) {
+        if (error)
+            *error = err;
+        return nullptr;
+    }
+    std::unique_ptr<Database> db(new Database);
+    db->m_db = h;
+    db->m_path = path;
+    if (!db->initCatalogue()) {
+        if (error)
+            *error = db->m_error;
+        db->close();
+        QFile::remove(path);
+        return nullptr;
+    }
+    return db;
+}
+
+std::unique_ptr<Database> Database::open(const QString& path, QString* error)
+{
+    QString err;
+    auto fail = [&](const QString& e) -> std::unique_ptr<Database> {
+        if (error)
+            *error = e;
+        return nullptr;
+    };
+    if (!QFileInfo(path).isFile())
+        return fail(QStringLiteral("文件不存在: ") + path);
+    if (!headerLooksWhole(path, &err))
+        return fail(err);
+    sqlite3* h = openConnection(path, SQLITE_OPEN_READWRITE, &err);
+    if (!h)
+        return fail(err);
+    std::unique_ptr<Database> db(new Database);
+    db->m_db = h;
+    db->m_path = path;
+    if (!db->readCatalogue())
+        return fail(db->m_error);
+    // WAL: a killed writer never leaves a half transaction, and readers do not block the writer.
+    db->execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+    db->execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    return db;
+}
+
+bool Database::initCatalogue()
+{
+    const char* sql =
+        "PRAGMA application_id=1128680268;"
+        "PRAGMA journal_mode=WAL;"
+        "PRAGMA synchronous=NORMAL;"
+        "BEGIN;"
+        "CREATE TABLE MSysDaoFields(tab TEXT NOT NULL COLLATE NOCASE, ord INTEGER, name TEXT COLLATE NOCASE,"
+        " type INTEGER, size INTEGER, dflt TEXT, zlen INTEGER, autoinc INTEGER);"
+        "CREATE TABLE MSysDaoIndexes(tab TEXT NOT NULL COLLATE NOCASE, name TEXT COLLATE NOCASE, fields TEXT,"
+        " prim INTEGER, uniq INTEGER);"
+        "CREATE TABLE MSysDaoProps(tab TEXT NOT NULL COLLATE NOCASE, name TEXT NOT NULL COLLATE NOCASE,"
+        " type INTEGER, value, PRIMARY KEY(tab, name));"
+        "COMMIT;";
+    static_assert(kApplicationId == 1128680268);
+    char* msg = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
+        m_error = QString::fromUtf8(msg ? msg : "");
+        sqlite3_free(msg);
+        return false;
+    }
+    return true;
+}
+
+bool Database::readCatalogue()
+{
+    // A foreign, corrupt or junk file fails here: the first read of the schema checks the file.
+    auto q = openQuery(QStringLiteral("PRAGMA application_id"));
+    if (!q || !q->next()) {
+        m_error =
+            (q && !q->error().isEmpty()) ? q->error() : (m_error.isEmpty() ? QStringLiteral("不是数据库") : m_error);
+        return false;
+    }
+    if (q->value(0).toLongLong() != kApplicationId) {
+        m_error = QStringLiteral("不是本程序的库文件");
+        return false;
+    }
+    q.reset();
+    m_defs.clear();
+    auto tabs = openQuery(
+        QStringLiteral("SELECT m.name FROM sqlite_master m WHERE m.type='table' AND m.name NOT LIKE 'MSysDao%' "
+                       "AND m.name NOT LIKE 'sqlite[_]%' ORDER BY m.rowid"));
+    if (!tabs) {
+        return false;
+    }
+    QStringList names;
+    while (tabs->next())
+        names << tabs->value(0).toString();
+    if (!tabs->error().isEmpty()) {
+        m_error = tabs->error();
+        return false;
+    }
+    for (const QString& n : names) {
+        TableDef def(n);
+        auto f = openQuery(
+            QStringLiteral("SELECT name, type, size, dflt, zlen, autoinc FROM MSysDaoFields WHERE tab=?1 ORDER BY ord"),
+            {n});
+        if (!f)
+            return false;
+        while (f->next()) {
+            Field fd;
+            fd.name = f->value(0).toString();
+            fd.type = typeFromCode(f->value(1).toInt());
+            fd.size = f->value(2).toInt();
+            fd.defaultValue = f->value(3).toString();
+            fd.allowZeroLength = f->value(4).toInt() != 0;
+            fd.autoIncrement = f->value(5).toInt() != 0;
+            def.fields().append(fd);
+        }
+        auto ix = openQuery(
+            QStringLiteral("SELECT name, fields, prim, uniq FROM MSysDaoIndexes WHERE tab=?1 ORDER BY rowid"), {n});
+        if (!ix)
+            return false;
+        while (ix->next())
+            def.createIndex(ix->value(0).toString(), ix->value(1).toString(), ix->value(2).toInt() != 0,
+                            ix->value(3).toInt() != 0);
+        if (def.fields().isEmpty())
+            continue;  // not a table of this layer
+        m_defs.append(def);
+    }
+    return true;
+}
+
+QString Database::realName(const QString& table)
+{
+    for (const TableDef& d : m_defs)
+        if (d.name().compare(table, Qt::CaseInsensitive) == 0)
+            return d.name();
+    return QString();
+}
+
+QStringList Database::tableNames()
+{
+    QStringList out;
+    for (const TableDef& d : m_defs)
+        out << d.name();
+    return out;
+}
+
+bool Database::tableExists(const QString& name)
+{
+    return m_db && !realName(name).isEmpty();
+}
+
+std::optional<TableDef> Database::tableDef(const QString& name)
+{
+    for (const TableDef& d : m_defs)
+        if (d.name().compare(name, Qt::CaseInsensitive) == 0)
+            return d;
+    m_error = QStringLiteral("找不到表 ") + name;
+    return std::nullopt;
+}
+
+sqlite3_stmt* Database::prepare(const QByteArray& sql)
+{
+    if (!m_db) {
+        m_error = QStringLiteral("数据库未打开");
+        return nullptr;
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) !=
+        SQLITE_OK) {
+        setErrorFromDb(QStringLiteral("prepare"));
+        if (st)
+            sqlite3_finalize(st);
+        return nullptr;
+    }
+    return st;
+}
+
+std::unique_ptr<Query> Database::openQuery(const QString& sql, const QVariantList& params)
+{
+    sqlite3_stmt* st = prepare(sql.toUtf8());
+    if (!st)
+        return nullptr;
+    for (int i = 0; i < params.size(); ++i) {
+        if (!bindLoose(st, i + 1, params[i])) {
+            setErrorFromDb(QStringLiteral("bind"));
+            sqlite3_finalize(st);
+            return nullptr;
+        }
+    }
+    std::unique_ptr<Query> q(new Query);
+    q->m_stmt = st;
+    return q;
+}
+
+bool Database::execute(const QString& sql, const QVariantList& params)
+{
+    sqlite3_stmt* st = prepare(sql.toUtf8());
+    if (!st)
+        return false;
+    bool ok = true;
+    for (int i = 0; i < params.size() && ok; ++i)
+        ok = bindLoose(st, i + 1, params[i]);
+    if (ok) {
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        }
+        ok = rc == SQLITE_DONE;
+    }
+    if (!ok)
+        setErrorFromDb(QStringLiteral("execute"));
+    sqlite3_finalize(st);
+    return ok;
+}
+
+bool Database::beginTrans()
+{
+    if (!execute(QStringLiteral("SAVEPOINT dao_%1").arg(m_depth + 1)))
+        return false;
+    ++m_depth;
+    return true;
+}
+
+bool Database::commitTrans()
+{
+    if (m_depth <= 0)
+        return false;
+    if (!execute(QStringLiteral("RELEASE dao_%1").arg(m_depth)))
+        return false;
+    --m_depth;
+    return true;
+}
+
+bool Database::rollback()
+{
+    if (m_depth <= 0)
+        return false;
+    bool ok = execute(QStringLiteral("ROLLBACK TO dao_%1").arg(m_depth));
+    ok = execute(QStringLiteral("RELEASE dao_%1").arg(m_depth)) && ok;
+    --m_depth;
+    if (ok) {
+        QString err = m_error;
+        readCatalogue();  // a rolled-back definition must vanish from the cache too
+        m_error = err;
+    }
+    return ok;
+}
+
+bool Database::appendTable(const TableDef& def)
+{
+    if (!m_db) {
+        m_error = QStringLiteral("数据库未打开");
+        return false;
+    }
+    if (def.name().trimmed().isEmpty() || def.fields().isEmpty()) {
+        m_error = QStringLiteral("表定义不完整");
+        return false;
+    }
+    if (tableExists(def.name()) || def.name().startsWith(QLatin1String("MSysDao"), Qt::CaseInsensitive)) {
+        m_error = QStringLiteral("表已存在: ") + def.name();
+        return false;
+    }
+    for (const Index& ix : def.indexes())
+        for (const QString& c : ix.columns())
+            if (def.fieldPos(c) < 0) {
+                m_error = QStringLiteral("索引字段不存在: ") + c;
+                return false;
+            }
+    // A primary index on one Long field becomes the row id itself: seeks on it are direct look-ups.
+    QString rowidField;
+    for (const Index& ix : def.indexes())
+        if (ix.primary && ix.columns().size() == 1) {
+            const Field* f = def.field(ix.columns().first());
+            if (f && f->type == FieldType::Long)
+                rowidField = f->name;
+        }
+    QStringList cols;
+    for (const Field& f : def.fields()) {
+        QString c = quoteId(f.name) + QLatin1Char(' ') + sqlType(f.type);
+        if (f.name.compare(rowidField, Qt::CaseInsensitive) == 0)
+            c += f.autoIncrement ? QStringLiteral(" PRIMARY KEY AUTOINCREMENT") : QStringLiteral(" PRIMARY KEY");
+        cols << c;
+    }
+    Transaction t(this);
+    if (!t.ok())
+        return false;
+    if (!execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteId(def.name()), cols.join(QLatin1String(", ")))))
+        return false;
+    for (const Index& ix : def.indexes()) {
+        if (ix.primary && ix.columns().size() == 1 &&
+            ix.columns().first().compare(rowidField, Qt::CaseInsensitive) == 0)
+            ;
+        else {
+            QStringList ic;
+            for (const QString& c : ix.columns())
+                ic << quoteId(c);
+            if (!execute(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                             .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(),
+                                  quoteId(def.name() + QStringLiteral("__") + ix.name), quoteId(def.name()),
+                                  ic.join(QLatin1String(", ")))))
+                return false;
+        }
+        if (!execute(QStringLiteral("INSERT INTO MSysDaoIndexes(tab, name, fields, prim, uniq) VALUES(?1,?2,?3,?4,?5)"),
+                     {def.name(), ix.name, ix.fields, ix.primary ? 1 : 0, ix.unique ? 1 : 0}))
+            return false;
+    }
+    int ord = 0;
+    for (const Field& f : def.fields())
+        if (!execute(QStringLiteral("INSERT INTO MSysDaoFields(tab, ord, name, type, size, dflt, zlen, autoinc) "
+                                    "VALUES(?1,?2,?3,?4,?5,?6,?7,?8)"),
+                     {def.name(), ord++, f.name, typeCode(f.type), f.size, f.defaultValue, f.allowZeroLength ? 1 : 0,
+                      f.autoIncrement ? 1 : 0}))
+            return false;
+    if (!t.commit())
+        return false;
+    m_defs.append(def);
+    return true;
+}
+
+bool Database::appendField(const QString& table, const Field& f)
+{
+    QString real = realName(table);
+    if (real.isEmpty()) {
+        m_error = QStringLiteral("找不到表 ") + table;
+        return false;
+    }
+    TableDef* def = nullptr;
+    for (TableDef& d : m_defs)
+        if (d.name() == real)
+            def = &d;
+    if (def->fieldPos(f.name) >= 0) {
+        m_error = QStringLiteral("字段已存在: ") + f.name;
+        return false;
+    }
+    Field fd = f;
+    if (fd.type == FieldType::Text && fd.size <= 0)
+        fd.size = 255;
+    Transaction t(this);
+    if (!t.ok())
+        return false;
+    if (!execute(
+            QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(quoteId(real), quoteId(fd.name), sqlType(fd.type))))
+        return false;
+    if (!execute(QStringLiteral("INSERT INTO MSysDaoFields(tab, ord, name, type, size, dflt, zlen, autoinc) "
+                                "VALUES(?1,?2,?3,?4,?5,?6,?7,?8)"),
+                 {real, int(def->fields().size()), fd.name, typeCode(fd.type), fd.size, fd.defaultValue,
+                  fd.allowZeroLength ? 1 : 0, 0}))
+        return false;
+    if (!t.commit())
+        return false;
+    def->fields().append(fd);
+    return true;
+}
+
+bool Database::deleteTable(const QString& name)
+{
+    QString real = realName(name);
+    if (real.isEmpty()) {
+        m_error = QStringLiteral("找不到表 ") + name;
+        return false;
+    }
+    for (Recordset* rs : m_cursors)
+        if (rs->name() == real)
+            rs->finalizeAll();
+    Transaction t(this);
+    if (!t.ok() || !execute(QStringLiteral("DROP TABLE %1").arg(quoteId(real))) ||
+        !execute(QStringLiteral("DELETE FROM MSysDaoFields WHERE tab=?1"), {real}) ||
+        !execute(QStringLiteral("DELETE FROM MSysDaoIndexes WHERE tab=?1"), {real}) ||
+        !execute(QStringLiteral("DELETE FROM MSysDaoProps WHERE tab=?1"), {real}) || !t.commit())
+        return false;
+    for (int i = 0; i < m_defs.size(); ++i)
+        if (m_defs[i].name() == real)
+            m_defs.removeAt(i--);
+    return true;
+}
+
+bool Database::propertyExists(const QString& table, const QString& name)
+{
+    return property(table, name).isValid();
+}
+
+QVariant Database::property(const QString& table, const QString& name)
+{
+    QString real = realName(table);
+    if (real.isEmpty()) {
+        m_error = QStringLiteral("找不到表 ") + table;
+        return QVariant();
+    }
+    auto q = openQuery(QStringLiteral("SELECT type, value FROM MSysDaoProps WHERE tab=?1 AND name=?2"), {real, name});
+    if (!q || !q->next()) {
+        m_error = QStringLiteral("找不到属性 ") + name;
+        return QVariant();
+    }
+    switch (static_cast<PropType>(q->value(0).toInt())) {
+        case PropType::Long:
+            return QVariant(q->value(1).toInt());
+        case PropType::Date:
+            return QVariant(parseDate(q->value(1).toString()));
+        case PropType::Text:
+            return QVariant(q->value(1).toString());
+    }
+    return QVariant();
+}
+
+static QVariant propStoreValue(PropType type, const QVariant& v)
+{
+    switch (type) {
+        case PropType::Long:
+            return QVariant(qlonglong(qint32(v.toLongLong())));
+        case PropType::Date:
+            return QVariant(dateText(v.toDateTime()));
+        case PropType::Text:
+            return QVariant(v.toString());
+    }
+    return v;
+}
+
+bool Database::createProperty(const QString& table, const QString& name, PropType type, const QVariant& value)
+{
+    QString real = realName(table);
+    if (real.isEmpty()) {
+        m_error = QStringLiteral("找不到表 ") + table;
+        return false;
+    }
+    if (name.isEmpty()) {
+        m_error = QStringLiteral("属性名为空");
+        return false;
+    }
+    if (propertyExists(real, name)) {
+        m_error = QStringLiteral("属性已存在: ") + name;
+        return false;
+    }
+    return execute(QStringLiteral("INSERT INTO MSysDaoProps(tab, name, type, value) VALUES(?1,?2,?3,?4)"),
+                   {real, name, static_cast<int>(type), propStoreValue(type, value)});
+}
+
+bool Database::setProperty(const QString& table, const QString& name, PropType type, const QVariant& value)
+{
+    QString real = realName(table);
+    if (real.isEmpty()) {
+        m_error = QStringLiteral("找不到表 ") + table;
+        return false;
+    }
+    auto q = openQuery(QStringLiteral("SELECT type FROM MSysDaoProps WHERE tab=?1 AND name=?2"), {real, name});
+    if (q && q->next()) {
+        PropType have = static_cast<PropType>(q->value(0).toInt());
+        q.reset();
+        return execute(QStringLiteral("UPDATE MSysDaoProps SET value=?3 WHERE tab=?1 AND name=?2"),
+                       {real, name, propStoreValue(have, value)});
+    }
+    q.reset();
+    return createProperty(real, name, type, value);
+}
+
+bool Database::vacuumInto(const QString& target)
+{
+    if (QFileInfo::exists(target)) {
+        m_error = QStringLiteral("文件已存在: ") + target;
+        return false;
+    }
+    return execute(QStringLiteral("VACUUM INTO ?1"), {target});
+}
+
+std::unique_ptr<Recordset> Database::openTable(const QString& table, const QString& index)
+{
+    auto def = tableDef(table);
+    if (!def)
+        return nullptr;
+    std::unique_ptr<Recordset> rs(new Recordset);
+    rs->m_db = this;
+    rs->m_def = *def;
+    rs->m_quotedName = quoteId(def->name());
+    int n = int(def->fields().size());
+    rs->m_lazy.resize(n);
+    QStringList sel{QStringLiteral("rowid")};
+    for (int i = 0; i < n; ++i) {
+        rs->m_lazy[i] = def->fields()[i].type == FieldType::LongBinary;
+        sel << (rs->m_lazy[i] ? QStringLiteral("NULL") : quoteId(def->fields()[i].name));
+    }
+    rs->m_selectList = sel.join(QLatin1String(", ")).toUtf8();
+    for (const Index& ix : def->indexes())
+        if (ix.primary && ix.columns().size() == 1) {
+            int c = def->fieldPos(ix.columns().first());
+            if (c >= 0 && def->fields()[c].type == FieldType::Long)
+                rs->m_rowidCol = c;
+        }
+    m_cursors.append(rs.get());
+    if (!rs->setIndex(index)) {
+        m_error = rs->m_error;
+        return nullptr;
+    }
+    return rs;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Recordset
+
+namespace {
+// Statement slots of a cursor.
+enum Slot {
+    SFirst = 0,
+    SLast,
+    SNext,
+    SPrev,
+    SRowid,
+    SCount,
+    SDelete,
+    SSeekBase  // + op * 9 + keyCount
+};
+constexpr int kMaxKeys = 8;
+constexpr int kOps = 5;
+constexpr int kLazyBase = SSeekBase + kOps * (kMaxKeys + 1);
+}  // namespace
+
+Recordset::~Recordset()
+{
+    close();
+}
+
+void Recordset::close()
+{
+    finalizeAll();
+    if (m_db)
+        m_db->forget(this);
+    m_db = nullptr;
+    m_state = Empty;
+}
+
+void Recordset::detach()
+{
+    finalizeAll();
+    m_db = nullptr;
+    m_state = Empty;
+}
+
+void Recordset::finalizeAll()
+{
+    for (sqlite3_stmt*& st : m_stmts)
+        if (st) {
+            sqlite3_finalize(st);
+            st = nullptr;
+        }
+    for (sqlite3_stmt* st : std::as_const(m_writeStmts))
+        sqlite3_finalize(st);
+    m_writeStmts.clear();
+}
+
+bool Recordset::fail(const QString& where)
+{
+    m_error = where + QStringLiteral(": ") +
+              (m_db && m_db->m_db ? QString::fromUtf8(sqlite3_errmsg(m_db->m_db)) : QStringLiteral("数据库未打开"));
+    if (m_db)
+        m_db->m_error = m_error;
+    return false;
+}
+
+sqlite3_stmt* Recordset::stmt(int slot, const QByteArray& sql)
+{
+    if (!m_db || !m_db->m_db)
+        return nullptr;
+    if (slot >= m_stmts.size())
+        m_stmts.resize(slot + 1, nullptr);
+    sqlite3_stmt*& st = m_stmts[slot];
+    if (!st)
+        st = m_db->prepare(sql);
+    else
+        sqlite3_reset(st), sqlite3_clear_bindings(st);
+    return st;
+}
+
+bool Recordset::setIndex(const QString& name)
+{
+    if (!m_db) {
+        m_error = QStringLiteral("记录集已关闭");
+        return false;
+    }
+    QStringList order;
+    bool unique = false;
+    if (!name.isEmpty()) {
+        const Index* ix = m_def.index(name);
+        if (!ix) {
+            m_error = QStringLiteral("找不到索引 ") + name;
+            return false;
+        }
+        order = ix->columns();
+        unique = ix->unique;
+        m_index = ix->name;
+    } else {
+        m_index.clear();
+    }
+    // Keep only the positioning statements of another index out: they would order by the old one.
+    for (int i = 0; i < qMin<int>(kLazyBase, int(m_stmts.size())); ++i)
+        if (m_stmts[i] && i != SRowid && i != SCount && i != SDelete) {
+            sqlite3_finalize(m_stmts[i]);
+            m_stmts[i] = nullptr;
+        }
+    m_order.clear();
+    m_orderCols.clear();
+    for (const QString& c : order) {
+        m_order << quoteId(m_def.fields()[m_def.fieldPos(c)].name);
+        m_orderCols << m_def.fieldPos(c);
+    }
+    if (!unique) {
+        m_order << QStringLiteral("rowid");
+        m_orderCols << -1;
+    }
+    // Jet leaves a table cursor on its first row after the index changes.
+    m_noMatch = false;
+    moveFirst();
+    return true;
+}
+
+void Recordset::loadRow(sqlite3_stmt* st)
+{
+    int n = int(m_def.fields().size());
+    m_rowid = sqlite3_column_int64(st, 0);
+    m_row.resize(n);
+    m_loaded.resize(n);
+    for (int i = 0; i < n; ++i) {
+        if (m_lazy[i]) {
+            m_row[i] = QVariant();
+            m_loaded[i] = false;
+        } else if (m_def.fields()[i].type == FieldType::Date && sqlite3_column_type(st, i + 1) != SQLITE_NULL) {
+            // Dates are parsed when asked for; most reads never look at them.
+            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i + 1));
+            m_row[i] = QVariant(QString::fromLatin1(p, sqlite3_column_bytes(st, i + 1)));
+            m_loaded[i] = true;
+        } else {
+            m_row[i] = readTyped(st, i + 1, m_def.fields()[i].type);
+            m_loaded[i] = true;
+        }
+    }
+}
+
+QVariant Recordset::loadLazy(int col)
+{
+    if (m_loaded.value(col))
+        return m_row[col];
+    QByteArray sql =
+        "SELECT " + quoteId(m_def.fields()[col].name).toUtf8() + " FROM " + m_quotedName.toUtf8() + " WHERE rowid=?1";
+    sqlite3_stmt* st = stmt(kLazyBase + col, sql);
+    if (!st)
+        return QVariant();
+    sqlite3_bind_int64(st, 1, m_rowid);
+    QVariant v;
+    if (sqlite3_step(st) == SQLITE_ROW)
+        v = readTyped(st, 0, m_def.fields()[col].type);
+    sqlite3_reset(st);
+    m_row[col] = v;
+    m_loaded[col] = true;
+    return v;
+}
+
+// Steps a positioning statement: on a row it becomes current; false when none was found.
+bool Recordset::runPositioning(sqlite3_stmt* st)
+{
+    int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        loadRow(st);
+        sqlite3_reset(st);
+        m_state = OnRow;
+        return true;
+    }
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE)
+        fail(QStringLiteral("读取记录"));
+    return false;
+}
+
+bool Recordset::moveFirst()
+{
+    if (m_edit != EditNone)
+        cancelUpdate();
+    QByteArray sql = "SELECT " + m_selectList + " FROM " + m_quotedName.toUtf8() + " ORDER BY " +
+                     m_order.join(QLatin1String(", ")).toUtf8() + " LIMIT 1";
+    sqlite3_stmt* st = stmt(SFirst, sql);
+    if (!st)
+        return fail(QStringLiteral("MoveFirst"));
+    if (runPositioning(st))
+        return true;
+    m_state = Empty;
+    return false;
+}
+
+bool Recordset::moveLast()
+{
+    if (m_edit != EditNone)
+        cancelUpdate();
+    QStringList desc;
+    for (const QString& c : m_order)
+        desc << c + QStringLiteral(" DESC");
+    QByteArray sql = "SELECT " + m_selectList + " FROM " + m_quotedName.toUtf8() + " ORDER BY " +
+                     desc.join(QLatin1String(", ")).toUtf8() + " LIMIT 1";
+    sqlite3_stmt* st = stmt(SLast, sql);
+    if (!st)
+        return fail(QStringLiteral("MoveLast"));
+    if (runPositioning(st))
+        return true;
+    m_state = Empty;
+    return false;
+}
+
+static QByteArray placeholders(int n, int from = 1)
+{
+    QByteArray s;
+    for (int i = 0; i < n; ++i) {
+        if (i)
+            s += ", ";
+        s += "?" + QByteArray::number(from + i);
+    }
+    return s;
+}
+
+bool Recordset::moveNext()
+{
+    if (m_edit != EditNone)
+        cancelUpdate();
+    if (m_state == AtBOF)
+        return moveFirst();
+    if (m_state == Empty || m_state == AtEOF || m_state == NoCurrent || m_row.isEmpty()) {
+        m_error = QStringLiteral("没有当前记录");
+        return false;
+    }
+    QByteArray cols = m_order.join(QLatin1String(", ")).toUtf8();
+    QByteArray sql = "SELECT " + m_selectList + " FROM " + m_quotedName.toUtf8() + " WHERE (" + cols + ") > (" +
+                     placeholders(int(m_order.size())) + ") ORDER BY " + cols + " LIMIT 1";
+    sqlite3_stmt* st = stmt(SNext, sql);
+    if (!st)
+        return fail(QStringLiteral("MoveNext"));
+    for (int i = 0; i < m_orderCols.size(); ++i) {
+        int c = m_orderCols[i];
+        if (c < 0)
+            sqlite3_bind_int64(st, i + 1, m_rowid);
+        else
+            bindTyped(st, i + 1, m_row[c], m_def.fields()[c].type, 0, nullptr);
+    }
+    if (runPositioning(st))
+        return true;
+    m_state = AtEOF;
+    return false;
+}
+
+bool Recordset::movePrevious()
+{
+    if (m_edit != EditNone)
+        cancelUpdate();
+    if (m_state == AtEOF)
+        return moveLast();
+    if (m_state == Empty || m_state == AtBOF || m_state == NoCurrent || m_row.isEmpty()) {
+        m_error = QStringLiteral("没有当前记录");
+        return false;
+    }
+    QByteArray cols = m_order.join(QLatin1String(", ")).toUtf8();
+    QStringList desc;
+    for (const QString& c : m_order)
+        desc << c + QStringLiteral(" DESC");
+    QByteArray sql = "SELECT " + m_selectList + " FROM " + m_quotedName.toUtf8() + " WHERE (" + cols + ") < (" +
+                     placeholders(int(m_order.size())) + ") ORDER BY " + desc.join(QLatin1String(", ")).toUtf8() +
+                     " LIMIT 1";
+    sqlite3_stmt* st = stmt(SPrev, sql);
+    if (!st)
+        return fail(QStringLiteral("MovePrevious"));
+    for (int i = 0; i < m_orderCols.size(); ++i) {
+        int c = m_orderCols[i];
+        if (c < 0)
+            sqlite3_bind_int64(st, i + 1, m_rowid);
+        else
+            bindTyped(st, i + 1, m_row[c], m_def.fields()[c].type, 0, nullptr);
+    }
+    if (runPositioning(st))
+        return true;
+    m_state = AtBOF;
+    return false;
+}
+
+bool Recordset::seek(const QString& op, const QVariantList& keys)
+{
+    if (m_edit != EditNone)
+        cancelUpdate();
+    m_noMatch = true;
+    m_error.clear();
+    static const char* const ops[kOps] = {"=", ">=", ">", "<=", "<"};
+    int opi = -1;
+    for (int i = 0; i < kOps; ++i)
+        if (op.trimmed() == QLatin1String(ops[i]))
+            opi = i;
+    int indexCols = 0;
+    for (int c : m_orderCols)
+        if (c >= 0)
+            ++indexCols;
+    int k = int(keys.size());
+    if (opi < 0 || m_index.isEmpty() || k < 1 || k > indexCols || k > kMaxKeys) {
+        m_error = QStringLiteral("Seek 参数无效");
+        m_state = NoCurrent;
+        return false;
+    }
+    QStringList keyCols = m_order.mid(0, k);
+    QByteArray kc = keyCols.join(QLatin1String(", ")).toUtf8();
+    bool desc = opi >= 3;
+    QStringList ord;
+    for (const QString& c : m_order)
+        ord << (desc ? c + QStringLiteral(" DESC") : c);
+    QByteArray sql = "SELECT " + m_selectList + " FROM " + m_quotedName.toUtf8() + " WHERE (" + kc + ") " +
+                     QByteArray(ops[opi]) + " (" + placeholders(k) + ") ORDER BY " +
+                     ord.join(QLatin1String(", ")).toUtf8() + " LIMIT 1";
+    sqlite3_stmt* st = stmt(SSeekBase + opi * (kMaxKeys + 1) + k, sql);
+    if (!st)
+        return fail(QStringLiteral("Seek"));
+    for (int i = 0; i < k; ++i) {
+        const Field& f = m_def.fields()[m_orderCols[i]];
+        if (!bindTyped(st, i + 1, keys[i], f.type, 0, &m_error)) {
+            m_state = NoCurrent;
+            return false;
+        }
+    }
+    if (runPositioning(st)) {
+        m_noMatch = false;
+        return true;
+    }
+    m_state = NoCurrent;
+    return m_error.isEmpty();
+}
+
+bool Recordset::repositionTo(qint64 rowid)
+{
+    QByteArray sql = "SELECT " + m_selectList + " FROM " + m_quotedName.toUtf8() + " WHERE rowid=?1";
+    sqlite3_stmt* st = stmt(SRowid, sql);
+    if (!st)
+        return fail(QStringLiteral("Bookmark"));
+    sqlite3_bind_int64(st, 1, rowid);
+    if (runPositioning(st))
+        return true;
+    m_state = NoCurrent;
+    m_error = QStringLiteral("书签无效");
+    return false;
+}
+
+bool Recordset::setBookmark(qint64 bm)
+{
+    if (m_edit != EditNone)
+        cancelUpdate();
+    return repositionTo(bm);
+}
+
+qint64 Recordset::recordCount()
+{
+    sqlite3_stmt* st = stmt(SCount, "SELECT count(*) FROM " + m_quotedName.toUtf8());
+    if (!st)
+        return 0;
+    qint64 n = 0;
+    if (sqlite3_step(st) == SQLITE_ROW)
+        n = sqlite3_column_int64(st, 0);
+    sqlite3_reset(st);
+    return n;
+}
+
+QVariant Recordset::defaultFor(const Field& f) const
+{
+    QString d = f.defaultValue.trimmed();
+    if (f.type == FieldType::Boolean) {
+        if (d.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
+            d.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0 || d == QLatin1String("-1") ||
+            d == QLatin1String("1"))
+            return QVariant(true);
+        return QVariant(false);  // a Yes/No field is never Null
+    }
+    if (d.isEmpty())
+        return QVariant();
+    if (d.compare(QLatin1String("Now()"), Qt::CaseInsensitive) == 0)
+        return QVariant(Database::now());
+    if (d.compare(QLatin1String("Date()"), Qt::CaseInsensitive) == 0)
+        return QVariant(QDateTime(Database::now().date(), QTime(0, 0)));
+    if (d.size() >= 2 && d.startsWith(QLatin1Char('"')) && d.endsWith(QLatin1Char('"')))
+        d = d.mid(1, d.size() - 2);
+    switch (f.type) {
+        case FieldType::Long: {
+            bool ok = false;
+            int v = d.toInt(&ok);
+            return ok ? QVariant(v) : QVariant();
+        }
+        case FieldType::Text:
+        case FieldType::Memo:
+            return QVariant(d);
+        case FieldType::Date:
+            return QVariant(parseDate(d));
+        default:
+            return QVariant();
+    }
+}
+
+bool Recordset::addNew()
+{
+    if (!m_db)
+        return fail(QStringLiteral("AddNew"));
+    int n = int(m_def.fields().size());
+    m_buffer.resize(n);
+    m_dirty.fill(true, n);
+    for (int i = 0; i < n; ++i)
+        m_buffer[i] = m_def.fields()[i].autoIncrement ? QVariant() : defaultFor(m_def.fields()[i]);
+    m_edit = EditAdd;
+    return true;
+}
+
+bool Recordset::edit()
+{
+    if (!m_db || m_state != OnRow) {
+        m_error = QStringLiteral("没有当前记录");
+        return false;
+    }
+    int n = int(m_def.fields().size());
+    m_buffer = m_row;
+    m_dirty.fill(false, n);
+    m_edit = EditInProgress;
+    return true;
+}
+
+void Recordset::cancelUpdate()
+{
+    m_edit = EditNone;
+    m_buffer.clear();
+    m_dirty.clear();
+}
+
+bool Recordset::setValue(const QString& field, const QVariant& v)
+{
+    int c = m_def.fieldPos(field);
+    if (c < 0) {
+        m_error = QStringLiteral("找不到字段 ") + field;
+        return false;
+    }
+    if (m_edit == EditNone) {
+        m_error = QStringLiteral("没有使用 AddNew 或 Edit");
+        return false;
+    }
+    m_buffer[c] = v;
+    m_dirty[c] = true;
+    return true;
+}
+
+QVariant Recordset::value(const QString& field)
+{
+    int c = m_def.fieldPos(field);
+    if (c < 0) {
+        m_error = QStringLiteral("找不到字段 ") + field;
+        return QVariant();
+    }
+    if (m_edit != EditNone && (m_edit == EditAdd || m_dirty.value(c))) {
+        QVariant v = m_buffer[c];
+        const Field& f = m_def.fields()[c];
+        if (f.type == FieldType::Text && f.size > 0 && v.isValid() && v.toString().size() > f.size)
+            return QVariant(v.toString().left(f.size));
+        return v;
+    }
+    if (m_state != OnRow) {
+        m_error = QStringLiteral("没有当前记录");
+        return QVariant();
+    }
+    if (m_lazy[c])
+        return loadLazy(c);
+    QVariant& v = m_row[c];
+    if (m_def.fields()[c].type == FieldType::Date && v.metaType().id() == QMetaType::QString)
+        v = QVariant(parseDate(v.toString()));
+    return v;
+}
+
+int Recordset::fieldSize(const QString& field) const
+{
+    const Field* f = m_def.field(field);
+    return f ? f->size : 0;
+}
+
+bool Recordset::update()
+{
+    if (!m_db || m_edit == EditNone) {
+        m_error = QStringLiteral("没有使用 AddNew 或 Edit");
+        return false;
+    }
+    const QList<Field>& fields = m_def.fields();
+    QList<int> cols;
+    for (int i = 0; i < fields.size(); ++i)
+        if (m_dirty[i] && !(m_edit == EditAdd && fields[i].autoIncrement && !m_buffer[i].isValid()))
+            cols << i;
+    QByteArray sql;
+    if (m_edit == EditAdd) {
+        QStringList names;
+        for (int c : cols)
+            names << quoteId(fields[c].name);
+        sql = cols.isEmpty()
+                  ? "INSERT INTO " + m_quotedName.toUtf8() + " DEFAULT VALUES"
+                  : "INSERT INTO " + m_quotedName.toUtf8() + " (" + names.join(QLatin1String(", ")).toUtf8() +
+                        ") VALUES (" + placeholders(int(cols.size())) + ")";
+    } else {
+        if (cols.isEmpty()) {
+            cancelUpdate();
+            return true;
+        }
+        QStringList sets;
+        int p = 1;
+        for (int c : cols)
+            sets << quoteId(fields[c].name) + QStringLiteral("=?") + QString::number(p++);
+        sql = "UPDATE " + m_quotedName.toUtf8() + " SET " + sets.join(QLatin1String(", ")).toUtf8() + " WHERE rowid=?" +
+              QByteArray::number(p);
+    }
+    sqlite3_stmt* st = m_writeStmts.value(sql);
+    if (st) {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+    } else {
+        st = m_db->prepare(sql);
+        if (!st)
+            return fail(QStringLiteral("Update"));
+        m_writeStmts.insert(sql, st);
+    }
+    int p = 1;
+    for (int c : cols) {
+        if (!bindTyped(st, p++, m_buffer[c], fields[c].type, fields[c].size, &m_error)) {
+            sqlite3_reset(st);
+            m_error = fields[c].name + QStringLiteral(": ") + m_error;
+            m_db->m_error = m_error;
+            return false;
+        }
+    }
+    if (m_edit == EditInProgress)
+        sqlite3_bind_int64(st, p, m_rowid);
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE) {
+        fail(QStringLiteral("Update"));
+        sqlite3_reset(st);
+        return false;
+    }
+    sqlite3_reset(st);
+    qint64 rowid = m_edit == EditAdd ? sqlite3_last_insert_rowid(m_db->m_db) : m_rowid;
+    if (m_edit == EditInProgress && m_rowidCol >= 0 && m_dirty[m_rowidCol])
+        rowid = m_buffer[m_rowidCol].toLongLong();  // the key is the row id itself
+    m_lastModified = rowid;
+    cancelUpdate();
+    // The cursor stands on the row just written.
+    repositionTo(rowid);
+    return true;
+}
+
+bool Recordset::deleteRow()
+{
+    if (m_edit != EditNone)
+        cancelUpdate();
+    if (!m_db || m_state != OnRow) {
+        m_error = QStringLiteral("没有当前记录");
+        return false;
+    }
+    sqlite3_stmt* st = stmt(SDelete, "DELETE FROM " + m_quotedName.toUtf8() + " WHERE rowid=?1");
+    if (!st)
+        return fail(QStringLiteral("Delete"));
+    sqlite3_bind_int64(st, 1, m_rowid);
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE)
+        return fail(QStringLiteral("Delete"));
+    // No current row now, but MoveNext/MovePrevious go on from where the deleted row stood.
+    m_state = Deleted;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Jet LIKE
+
+namespace {
+struct Tok {
+    enum Kind { Star, Any, Digit, Lit, Set } kind;
+    QString set;  // for Set: expanded characters and ranges "a-z" kept as triples
+    bool negate = false;
+    QChar ch;
+};
+
+bool parsePattern(const QString& p, QList<Tok>& out)
+{
+    for (int i = 0; i < p.size(); ++i) {
+        QChar c = p[i];
+        Tok t{Tok::Lit, {}, false, c};
+        if (c == QLatin1Char('*')) {
+            if (!out.isEmpty() && out.last().kind == Tok::Star)
+                continue;
+            t.kind = Tok::Star;
+        } else if (c == QLatin1Char('?')) {
+            t.kind = Tok::Any;
+        } else if (c == QLatin1Char('#')) {
+            t.kind = Tok::Digit;
+        } else if (c == QLatin1Char('[')) {
+            int j = i + 1;
+            t.kind = Tok::Set;
+            if (j < p.size() && p[j] == QLatin1Char('!')) {
+                t.negate = true;
+                ++j;
+            }
+            int start = j;
+            while (j < p.size() && (p[j] != QLatin1Char(']') || j == start))
+                ++j;
+            if (j >= p.size())
+                return false;  // unclosed set
+            t.set = p.mid(start, j - start).toCaseFolded();
+            i = j;
+        } else {
+            t.ch = c.toCaseFolded();
+        }
+        out.append(t);
+    }
+    return true;
+}
+
+bool tokMatches(const Tok& t, QChar c)
+{
+    switch (t.kind) {
+        case Tok::Any:
+            return true;
+        case Tok::Digit:
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        case Tok::Lit:
+            return t.ch == c;
+        case Tok::Set: {
+            bool in = false;
+            const QString& s = t.set;
+            for (int i = 0; i < s.size() && !in; ++i) {
+                if (i + 2 < s.size() && s[i + 1] == QLatin1Char('-')) {
+                    in = c >= s[i] && c <= s[i + 2];
+                    i += 2;
+                } else {
+                    in = s[i] == c;
+                }
+            }
+            return in != t.negate;
+        }
+        case Tok::Star:
+            return false;
+    }
+    return false;
+}
+}  // namespace
+
+bool jetLike(const QString& text, const QString& pattern)
+{
+    QList<Tok> toks;
+    if (!parsePattern(pattern, toks))
+        return false;
+    QString s = text.toCaseFolded();
+    // Every token but * takes exactly one character, so the classic star back-tracking is enough.
+    int si = 0, ti = 0, starTok = -1, starPos = 0;
+    while (si < s.size()) {
+        if (ti < toks.size() && toks[ti].kind != Tok::Star && tokMatches(toks[ti], s[si])) {
+            ++si;
+            ++ti;
+        } else if (ti < toks.size() && toks[ti].kind == Tok::Star) {
+            starTok = ti++;
+            starPos = si;
+        } else if (starTok >= 0) {
+            ti = starTok + 1;
+            si = ++starPos;
+        } else {
+            return false;
+        }
+    }
+    while (ti < toks.size() && toks[ti].kind == Tok::Star)
+        ++ti;
+    return ti == toks.size();
+}
+
+}  // namespace coffrel::dao

@@ -1,0 +1,286 @@
+#pragma once
+// A small DAO-like database layer over SQLite's C API. A database is one SQLite file; its table definitions
+// (fields with type, size, default and zero-length flag, indexes) and the user-defined table properties are
+// kept in three catalogue tables of the file, so everything survives a reopen exactly as it was defined.
+//
+// Value types: Long -> int (32-bit), Yes/No -> bool, Date/Time -> QDateTime (stored as ISO text that sorts and
+// reads back to the millisecond), Text and Memo -> QString, Long binary -> QByteArray. Null is an invalid
+// QVariant. Text fields are cut to their size in characters (UTF-16 units) when a row is written.
+//
+// Nothing here throws: operations answer false / empty and leave the reason in lastError().
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace coffrel::dao {
+
+enum class FieldType { Boolean, Long, Date, Text, LongBinary, Memo };
+
+struct Field {
+    QString name;
+    FieldType type = FieldType::Long;
+    int size = 0;          // characters, for Text fields
+    QString defaultValue;  // DAO default value text: "0", "Now()", ...; empty: none
+    bool allowZeroLength = false;
+    bool autoIncrement = false;
+};
+
+struct Index {
+    QString name;
+    QString fields;  // "+pid;+id"
+    bool primary = false;
+    bool unique = false;
+    // Field names without the +/- marks.
+    QStringList columns() const;
+};
+
+enum class PropType { Long, Date, Text };
+
+class TableDef {
+public:
+    TableDef() = default;
+    explicit TableDef(const QString& name) : m_name(name) {}
+    QString name() const { return m_name; }
+    void setName(const QString& n) { m_name = n; }
+
+    Field& createField(const QString& name, FieldType type, int size = 0);
+    Index& createIndex(const QString& name, const QString& fields, bool primary, bool unique);
+    const QList<Field>& fields() const { return m_fields; }
+    QList<Field>& fields() { return m_fields; }
+    const QList<Index>& indexes() const { return m_indexes; }
+    // Field or index by name, without regard to case; null when missing.
+    const Field* field(const QString& name) const;
+    const Index* index(const QString& name) const;
+    int fieldPos(const QString& name) const;
+
+private:
+    QString m_name;
+    QList<Field> m_fields;
+    QList<Index> m_indexes;
+};
+
+class Database;
+
+// A read-only result of a SELECT, read row by row.
+class Query {
+public:
+    ~Query();
+    bool next();  // false at the end or on error (see error())
+    int columnCount() const;
+    QString columnName(int i) const;
+    QVariant value(int i) const;
+    QVariant value(const QString& name) const;
+    QString error() const { return m_error; }
+
+private:
+    friend class Database;
+    Query() = default;
+    sqlite3_stmt* m_stmt = nullptr;
+    QString m_error;
+    bool m_done = false;
+};
+
+class Recordset;
+
+class Database {
+public:
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // A new database file; fails when a file of that name exists.
+    static std::unique_ptr<Database> create(const QString& path, QString* error = nullptr);
+    // An existing database file, shared and read-write. Fails for a missing, truncated or foreign file.
+    static std::unique_ptr<Database> open(const QString& path, QString* error = nullptr);
+
+    QString path() const { return m_path; }
+    QString lastError() const { return m_error; }
+    sqlite3* handle() const { return m_db; }
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+
+    // Table definitions.
+    QStringList tableNames();
+    bool tableExists(const QString& name);
+    std::optional<TableDef> tableDef(const QString& name);
+    bool appendTable(const TableDef& def);
+    bool appendField(const QString& table, const Field& f);
+    bool deleteTable(const QString& name);
+
+    // User-defined table properties.
+    bool propertyExists(const QString& table, const QString& name);
+    // The value; invalid when the property (or table) is missing.
+    QVariant property(const QString& table, const QString& name);
+    // Appends a new property: fails when the table is missing or the property exists already.
+    bool createProperty(const QString& table, const QString& name, PropType type, const QVariant& value);
+    // Sets an existing property's value, or creates it with the given type.
+    bool setProperty(const QString& table, const QString& name, PropType type, const QVariant& value);
+
+    // A table cursor on the table, positioned on its first row in the order of `index`.
+    std::unique_ptr<Recordset> openTable(const QString& table, const QString& index = QString());
+    // A SELECT with its parameters bound by position (?1, ?2, ... or ?); null on error.
+    std::unique_ptr<Query> openQuery(const QString& sql, const QVariantList& params = {});
+    // Any statement with parameters; false on error.
+    bool execute(const QString& sql, const QVariantList& params = {});
+
+    // Transactions nest (savepoints). commit/rollback close the innermost one.
+    bool beginTrans();
+    bool commitTrans();
+    bool rollback();
+    int transactionDepth() const { return m_depth; }
+
+    // Writes a compacted copy of the whole database to `target` (which must not exist).
+    bool vacuumInto(const QString& target);
+
+    // The clock used for "Now()" defaults; tests may replace it (nullptr restores the system clock).
+    static void setClock(std::function<QDateTime()> clock);
+    static QDateTime now();
+
+    // Internal helpers shared with the cursors.
+    sqlite3_stmt* prepare(const QByteArray& sql);
+    void setError(const QString& e) { m_error = e; }
+    void setErrorFromDb(const QString& where);
+    static QString sqlType(FieldType t);
+
+private:
+    friend class Recordset;
+    Database() = default;
+    bool initCatalogue();
+    bool readCatalogue();
+    QString realName(const QString& table);
+    void forget(Recordset* rs);
+
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    QString m_error;
+    int m_depth = 0;
+    QList<TableDef> m_defs;  // cached definitions, names as stored
+    QList<Recordset*> m_cursors;
+};
+
+// A table-type cursor: rows in the order of its current index, Seek on that index, edits in a buffer.
+class Recordset {
+public:
+    enum EditMode { EditNone, EditInProgress, EditAdd };
+    ~Recordset();
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    const TableDef& def() const { return m_def; }
+    QString name() const { return m_def.name(); }
+    QString index() const { return m_index; }
+    bool setIndex(const QString& name);
+    QString lastError() const { return m_error; }
+
+    // op is "=", ">=", ">" (also "<", "<="); fewer keys than the index has fields match on a prefix.
+    bool seek(const QString& op, const QVariantList& keys);
+    bool seek(const QString& op, const QVariant& key) { return seek(op, QVariantList{key}); }
+    bool noMatch() const { return m_noMatch; }
+    bool eof() const { return m_state == AtEOF || m_state == Empty; }
+    bool bof() const { return m_state == AtBOF || m_state == Empty; }
+    bool hasCurrent() const { return m_state == OnRow; }
+
+    bool moveFirst();
+    bool moveLast();
+    bool moveNext();
+    bool movePrevious();
+
+    bool addNew();
+    bool edit();
+    bool update();
+    void cancelUpdate();
+    bool deleteRow();  // deletes the current row; no current row afterwards
+    EditMode editMode() const { return m_edit; }
+
+    qint64 recordCount();
+    qint64 bookmark() const { return m_state == OnRow ? m_rowid : 0; }
+    bool setBookmark(qint64 bm);
+    qint64 lastModified() const { return m_lastModified; }
+
+    // Field access by name without regard to case: the edit buffer while editing, else the current row.
+    QVariant value(const QString& field);
+    bool setValue(const QString& field, const QVariant& v);
+    // Declared size of a field (characters of a Text field), 0 when unknown.
+    int fieldSize(const QString& field) const;
+    bool hasField(const QString& field) const { return m_def.fieldPos(field) >= 0; }
+
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+
+private:
+    friend class Database;
+    Recordset() = default;
+    enum State { Empty, AtBOF, OnRow, AtEOF, NoCurrent, Deleted };
+    struct Plan;
+    bool fail(const QString& where);
+    bool runPositioning(sqlite3_stmt* st);
+    void loadRow(sqlite3_stmt* st);
+    QVariant loadLazy(int col);
+    bool repositionTo(qint64 rowid);
+    sqlite3_stmt* stmt(int slot, const QByteArray& sql);
+    void finalizeAll();
+    void detach();
+    QVariant defaultFor(const Field& f) const;
+
+    Database* m_db = nullptr;
+    TableDef m_def;
+    QString m_quotedName;
+    QString m_index;
+    QStringList m_order;      // ordering columns (index fields, then rowid when not unique)
+    QList<int> m_orderCols;   // their field positions (-1: rowid)
+    QList<bool> m_lazy;       // columns read on demand (long binary)
+    int m_rowidCol = -1;      // the field that is the row id itself, -1: none
+    QByteArray m_selectList;  // "rowid, c1, c2, ..." with lazy columns as NULL
+    State m_state = Empty;
+    bool m_noMatch = false;
+    qint64 m_rowid = 0;
+    QVariantList m_row;
+    QList<bool> m_loaded;
+    QVariantList m_buffer;
+    QList<bool> m_dirty;
+    EditMode m_edit = EditNone;
+    qint64 m_lastModified = 0;
+    QString m_error;
+    QList<sqlite3_stmt*> m_stmts;                   // slots, prepared on first use for the current index
+    QHash<QByteArray, sqlite3_stmt*> m_writeStmts;  // INSERT / UPDATE statements by their text
+};
+
+// Jet's LIKE pattern match: * any text, ? one character, # one digit, [abc] [a-z] [!abc] a set; no regard to
+// case. Answers false for a malformed pattern (an unclosed "[").
+bool jetLike(const QString& text, const QString& pattern);
+
+// Transaction guard: commits when told to, else rolls back when it leaves scope.
+class Transaction {
+public:
+    explicit Transaction(Database* db) : m_db(db) { m_ok = db && db->beginTrans(); }
+    ~Transaction()
+    {
+        if (m_ok && !m_done)
+            m_db->rollback();
+    }
+    bool ok() const { return m_ok; }
+    bool commit()
+    {
+        if (!m_ok || m_done)
+            return false;
+        m_done = true;
+        return m_db->commitTrans();
+    }
+
+private:
+    Database* m_db;
+    bool m_ok = false;
+    bool m_done = false;
+};
+
+}  // namespace coffrel::dao

@@ -1,0 +1,149 @@
+#include "library/clsDAODB.h"
+
+#include <unistd.h>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+#include "library/DaoEngine.h"
+#include "library/ctreebook.h"
+
+using coffrel::dao::Database;
+
+namespace coffrel {
+clsDAODB* daoDB()
+{
+    static clsDAODB checker;
+    return &checker;
+}
+
+static QString& kindWord()
+{
+    static QString k = QStringLiteral("机密库");
+    return k;
+}
+QString libraryKindWord()
+{
+    return kindWord();
+}
+void setLibraryKindWord(const QString& k)
+{
+    kindWord() = k;
+}
+}  // namespace coffrel
+
+bool clsDAODB::dbContainTab(const QString& FName, const QString& tabname)
+{
+    auto db = Database::open(FName);
+    return db && db->tableExists(tabname);
+}
+
+bool clsDAODB::isTreeBookDB(const QString& FName)
+{
+    if (!QFileInfo(FName).isFile())
+        return false;
+    return dbContainTab(FName, QStringLiteral("tree")) && dbContainTab(FName, QStringLiteral("nr"));
+}
+
+bool clsDAODB::isDualLXBookDB(const QString& FName)
+{
+    if (!QFileInfo(FName).isFile())
+        return false;
+    return dbContainTab(FName, QStringLiteral("zlx")) && dbContainTab(FName, QStringLiteral("lx")) &&
+           dbContainTab(FName, QStringLiteral("分类文章"));
+}
+
+bool clsDAODB::isVORNFile(const QString& FName)
+{
+    if (!isTreeBookDB(FName))
+        return false;
+    auto db = Database::open(FName);
+    if (!db)
+        return false;
+    QVariant t = db->property(QStringLiteral("tree"), QStringLiteral("TamselLibID"));
+    QVariant n = db->property(QStringLiteral("nr"), QStringLiteral("TamselLibID"));
+    return t.isValid() && n.isValid() && t.toInt() == 2018 && n.toInt() == 3018;
+}
+
+bool clsDAODB::compactInPlace(const QString& dbName, QString& err, bool& empty)
+{
+    empty = false;
+    const QString copy = dbName + QStringLiteral(".compact~");
+    QFile::remove(copy);
+    {
+        auto db = Database::open(dbName, &err);
+        if (!db)
+            return false;
+        // Nobody else may use the file while it is copied and replaced.
+        db->execute(QStringLiteral("PRAGMA busy_timeout=300"));
+        if (!db->execute(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")) ||
+            !db->execute(QStringLiteral("BEGIN EXCLUSIVE")) || !db->execute(QStringLiteral("COMMIT"))) {
+            err = QStringLiteral("文件正在被使用: ") + db->lastError();
+            return false;
+        }
+        if (!db->vacuumInto(copy)) {
+            err = db->lastError();
+            QFile::remove(copy);
+            return false;
+        }
+    }
+    QFileInfo fi(copy);
+    if (!fi.exists() || fi.size() <= 0) {
+        empty = true;
+        QFile::remove(copy);
+        return false;
+    }
+    // The copy must be on disk before it takes the library's name.
+    {
+        QFile f(copy);
+        if (!f.open(QIODevice::ReadWrite) || ::fsync(f.handle()) != 0) {
+            err = QStringLiteral("无法写入整理后的文件");
+            QFile::remove(copy);
+            return false;
+        }
+    }
+    if (QFileInfo::exists(dbName + QStringLiteral("-wal"))) {
+        err = QStringLiteral("文件正在被使用");
+        QFile::remove(copy);
+        return false;
+    }
+    if (std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(dbName).constData()) != 0) {
+        err = QStringLiteral("无法替换原文件");
+        QFile::remove(copy);
+        return false;
+    }
+    QFile::remove(dbName + QStringLiteral("-shm"));
+    return true;
+}
+
+QString clsDAODB::compactDB(const QString& dbName)
+{
+    if (!QFileInfo(dbName).isFile())
+        return QString();
+    const QString K = coffrel::libraryKindWord();
+    QString err;
+    bool empty = false;
+    if (compactInPlace(dbName, err, empty))
+        return K + QStringLiteral(" ") + dbName + QStringLiteral(" 整理完成。");
+    if (empty)
+        return QStringLiteral("无法整理此") + K + QStringLiteral("！");
+    return K + QStringLiteral("整理出错: ") + err;
+}
+
+bool clsDAODB::compactDB2(const QString& dbName)
+{
+    QString err;
+    bool empty = false;
+    return compactInPlace(dbName, err, empty);
+}
+
+QString compactOpenDB(ctreebook* cb)
+{
+    if (!cb)
+        return QString();
+    const QString name = cb->myDBName();
+    cb->closeDB();
+    QString text = coffrel::daoDB()->compactDB(name);
+    cb->openDB(name, QString(), QString());
+    return text;
+}

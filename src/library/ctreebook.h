@@ -1,0 +1,215 @@
+#pragma once
+// The library object: one instance works on one library file at a time. It keeps one table cursor per table
+// of the file (tree, content, note, bookmark, file); its operations position those cursors and leave them
+// there, so one object serves one operation at a time.
+//
+// The members are grouped by family; each family lives in its own source file:
+//   ctreebook.cpp          frame: construction, events, owner window, media re-lock queue
+//   ctreebook_open.cpp     life cycle: openDB / Initialize / closeDB, properties, cursor wrappers
+//   ctreebook_format.cpp   the library file format: createBookMDB, table makers, properties, isVORNFile
+//   ctreebook_codec.cpp    the content pipeline: encodeData / decodeData, scrambles, zip helpers
+//   ctreebook_media.cpp    media files kept outside the library (locking)
+// Further families (entry import and reading, deletion, walks, search, passwords, ...) add their own files
+// and their members in their section below.
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "library/CompressZIt.h"
+#include "library/DaoEngine.h"
+
+class ctreebook : public QObject {
+    Q_OBJECT
+public:
+    using Database = coffrel::dao::Database;
+    using Recordset = coffrel::dao::Recordset;
+
+    explicit ctreebook(QObject* parent = nullptr);
+    ~ctreebook() override;
+
+    // ---- Frame -----------------------------------------------------------------------------------------
+    // A default database password (a setting, "系统设置" / "defDBPassword"); nothing reads it, library files
+    // carry no database password.
+    QString defDBPassword() const { return m_defDBPassword; }
+    void setDefDBPassword(const QString& pass) { m_defDBPassword = pass; }
+    // The owner window's handle, carried by every showMsg.
+    qint32 ihwnd() const { return m_ihwnd; }
+    void setIhwnd(qint32 hw) { m_ihwnd = hw; }
+    // Name of the first auto-increment field of a table; empty when none (or the table is missing).
+    QString GetAutoNumDAO(Database* db, const QString& strTable);
+
+    // ---- Library file format ---------------------------------------------------------------------------
+    bool convertToNewVer(const QString& libname);
+    bool setTabProperty(const QString& tabname, const QString& pname, qint32 v);
+    qint32 getTabProperty(const QString& tabname, const QString& pname);
+    // Creates a new library file with tree, content and note tables (empty names: the object's own names);
+    // asks before it replaces an existing file.
+    bool createBookMDB(const QString& dbName, const QString& xtreetab = QString(), const QString& xnrtab = QString());
+    bool isVORNFile(const QString& FName);
+
+    // ---- Life cycle and cursors ------------------------------------------------------------------------
+    bool openDB(const QString& dbName, const QString& treetabname = QString(), const QString& nrtabname = QString());
+    bool Initialize();
+    void closeDB();
+    bool openOK() const { return m_openOK; }
+    QString MSG() const { return m_msg; }
+    Database* myDB() const { return m_db.get(); }
+    Recordset* myRS() const { return m_treeRS.get(); }
+    Recordset* nrRS() const { return m_nrRS.get(); }
+    Recordset* noteRS() const { return m_noteRS.get(); }
+    Recordset* fileRS() const { return m_fileRS.get(); }
+    Recordset* bookmarkRS() const { return m_bookmarkRS.get(); }
+    // Replace the tree / content cursor (the old one is closed); afterwards openOK is true.
+    void setMyRS(std::unique_ptr<Recordset> rs);
+    void setNrRS(std::unique_ptr<Recordset> rs);
+    QString myTabName() const { return m_treeTab; }
+    void setMyTabName(const QString& s) { m_treeTab = s; }
+    QString myNRTabName() const { return m_nrTab; }
+    void setMyNRTabName(const QString& s) { m_nrTab = s; }
+    QString myDBName() const { return m_dbName; }
+    void setMyDBName(const QString& s) { m_dbName = s; }
+    bool zed() const { return m_zed; }
+    void setZed(bool z) { m_zed = z; }
+    QString noteTabName() const { return m_noteTab; }
+    QString bookmarkTabName() const { return m_bookmarkTab; }
+    QString fileTabName() const { return m_fileTab; }
+    bool noteTabOK() const { return m_noteOK; }
+    bool bookmarkTabOK() const { return m_bookmarkOK; }
+    bool fileTabOK() const { return m_fileOK; }
+    // Characters of a title: the size of the tree table's bt field (70 until a library is opened).
+    qint32 titleSize() const { return m_titleSize; }
+    // Bookmark of the content cursor's first row at opening (0: none).
+    qint64 nrStartPosition() const { return m_nrStart; }
+
+    // Thin cursor wrappers: tree (no suffix) and content ("2"). They answer false where the cursor fails.
+    bool AddNew();
+    bool AddNew2();
+    bool Delete();
+    bool Delete2();
+    bool Requery();
+    bool Update();
+    bool Update2();
+    void Cancel();
+    void Cancel2();
+    bool MoveFirst();
+    bool MoveFirst2();
+    bool MoveLast();
+    bool MoveLast2();
+    bool MoveNext();
+    bool MoveNext2();
+    bool MovePrevious();
+    bool MovePrevious2();
+    // What the moves call at the ends (a beep in the program; settable for tests and the window layer).
+    static void setBeeper(std::function<void()> beep);
+
+    // ---- Content pipeline ------------------------------------------------------------------------------
+    // Encoding: codetype -1 = the library's own type. zed in: compression wanted; out: compressed.
+    bool encodeData(QByteArray& b, qint32 sz, bool& zed, qint32 codetype = -1);
+    // Decoding: false when the stored bytes do not decompress to sz bytes.
+    bool decodeData(QByteArray& b, qint32 sz, bool zed, qint32 codetype = -1);
+    // Decoding plus the check of the stored CRC-32 of the plain bytes.
+    bool decodeDataChecked(QByteArray& b, qint32 sz, bool zed, qint32 crc, qint32 codetype = -1);
+    bool encodeData1(QByteArray& b, qint32 sz, bool& zed, qint32 codetype = -1);
+    bool decodeData1(QByteArray& b, qint32 sz, bool zed, qint32 codetype = -1);
+    bool encodeData2(QByteArray& b, qint32 sz, bool& zed, qint32 codetype = -1);
+    bool decodeData2(QByteArray& b, qint32 sz, bool zed, qint32 codetype = -1);
+    // Text to compressed code page 936 bytes: the byte count before compression, -1 when compression failed,
+    // 0 for an empty text (b then holds one 0 byte, crc 0).
+    qint32 zipStr2bin(const QString& nr, QByteArray& b, qint32& crc);
+    bool zipBin2bin(QByteArray& nr);
+    QString unZip2Text(const QByteArray& b, qint32 n);
+    qint32 unZip2bin(QByteArray& b, qint32 n);
+    void encodeNr(QByteArray& nr, qint32 n, qint32 entype = -1);
+    void decodeNr(QByteArray& nr, qint32 n, qint32 entype = -1);
+    void encodeNr4(QByteArray& nr, qint32 n);
+    void decodeNr4(QByteArray& nr, qint32 n);
+    void encodeNr3(QByteArray& nr, qint32 n);
+    void decodeNr3(QByteArray& nr, qint32 n);
+    void encodeNr0(QByteArray& nr, qint32 n);
+    void decodeNr0(QByteArray& nr, qint32 n);
+    void encodeNr2(QByteArray& nr, qint32 n);
+    void decodeNr2(QByteArray& nr, qint32 n);
+    void encodeNr1(QByteArray& nr, qint32 n);
+    void decodeNr1(QByteArray& nr, qint32 n);
+    bool setEncodeType(qint32 en);
+    qint32 getEncodeType();
+    // A whole file unscrambled with the library's type (no decompression); its length, 0 on failure.
+    qint32 loadLinkedFile(const QString& FName, QByteArray& b);
+    CompressZIt* compressor() { return &m_zip; }
+    // The scramble key constant in use (a setting, read at construction).
+    quint32 scrambleKey() const { return m_scrambleKey; }
+    void setScrambleKey(quint32 k) { m_scrambleKey = k; }
+
+    // ---- Media files kept outside the library ----------------------------------------------------------
+    // Overwrites the first 4096 bytes of a kept-outside media file with random bytes.
+    bool encodeAmediaFile(qint32 id);
+    void queueMediaRelock(qint32 id);
+    // Locks every queued media file again (failures do not stop the others), then empties the queue.
+    void relockQueuedMedia();
+    QList<qint32> mediaRelockQueue() const { return m_relockQueue; }
+    // Random source for the locking bytes (tests may replace it; nullptr restores the system generator).
+    void setRandomSource(std::function<quint32()> rnd) { m_random = std::move(rnd); }
+
+signals:
+    // Progress and failures, addressed by the owner's window handle; the addressed owner sets handled.
+    void showMsg(qint32 hWnd, QString& sMsg, bool& handled);
+    // One node of a path to select, from the top down (tvw: the tree view given to the walk).
+    void changeSelectID(QObject* tvw, QString& Key, bool& handled);
+    // A disk folder was imported under folder pid.
+    void updateParent(qint32& pid);
+
+protected:
+    // Raises showMsg with ihwnd; answers whether a handler set handled.
+    bool raiseShowMsg(const QString& sMsg);
+    void setMSG(const QString& s) { m_msg = s; }
+
+    // Format helpers (private to the families).
+    bool tabPropertyExists(const QString& tabname, const QString& pname);
+    std::unique_ptr<Database> createMDB(const QString& fileName);
+    bool createTreeTab(Database* db, const QString& tabname);
+    bool createNRTab(Database* db, const QString& tabname);
+    bool createNoteTab(Database* db, const QString& tabname);
+    bool createBookmarkTab(Database* db, const QString& tabname);
+    bool createFileTab(Database* db, const QString& tabname);
+    bool addNoteField(const QString& fieldName, bool createIt);
+    static bool fieldExist(const coffrel::dao::TableDef& def, const QString& fieldName);
+    static bool tabExist(Database* db, const QString& tabname);
+    bool appendTableWithProps(Database* db, const coffrel::dao::TableDef& def, qint32 libId, qint32 tableType,
+                              bool withEncodeType);
+    qint32 resolveType(qint32 codetype);
+    quint32 nextRandom();
+
+    // State.
+    QString m_defDBPassword;
+    qint32 m_ihwnd = 0;
+    QString m_msg;
+    bool m_zed = true;
+
+    QString m_dbName;
+    QString m_treeTab = QStringLiteral("tree");
+    QString m_nrTab = QStringLiteral("nr");
+    QString m_noteTab = QStringLiteral("note");
+    QString m_bookmarkTab = QStringLiteral("bookmark");
+    QString m_fileTab = QStringLiteral("file");
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<Recordset> m_treeRS, m_nrRS, m_noteRS, m_bookmarkRS, m_fileRS;
+    bool m_noteOK = false, m_bookmarkOK = false, m_fileOK = false;
+    bool m_openOK = false;
+    qint32 m_titleSize = 70;
+    qint32 m_lastId = 0;   // the last id handed out; 0: none (forgotten at every opening)
+    qint64 m_nrStart = 0;  // content cursor's first row at opening
+    bool m_verifiedValid = false;
+    QSet<qint32> m_verified;  // folders whose password was verified since opening
+
+    CompressZIt m_zip;
+    quint32 m_scrambleKey;
+    QList<qint32> m_relockQueue;
+    std::function<quint32()> m_random;
+
+    // ---- Families added by other files declare their members below this line. -----------------------
+};

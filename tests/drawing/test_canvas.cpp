@@ -1,0 +1,374 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <cmath>
+
+#include "../support/TestSupport.h"
+#include "common/AppGlobals.h"
+#include "drawing/ColorPack.h"
+#include "drawing/ucCanvasModel.h"
+#include "drawing/widgets/ucCanvas.h"
+
+namespace {
+
+int chan(uint32_t p, int shift)
+{
+    return int((p >> shift) & 255);
+}
+
+bool near(uint32_t a, uint32_t b, int tol)
+{
+    for (int s = 0; s < 32; s += 8)
+        if (std::abs(chan(a, s) - chan(b, s)) > tol)
+            return false;
+    return true;
+}
+
+// Straight ARGB word of an opaque 24-bit colour value.
+uint32_t opaque(qint32 c)
+{
+    return 0xff000000u | (uint32_t(coffrel::colorRed(c)) << 16) | (uint32_t(coffrel::colorGreen(c)) << 8) |
+           uint32_t(coffrel::colorBlue(c));
+}
+
+const qint32 kRed = coffrel::rgbColor(255, 0, 0);
+const qint32 kGreen = coffrel::rgbColor(0, 255, 0);
+const qint32 kBlue = coffrel::rgbColor(0, 0, 255);
+
+class CanvasTest : public ::testing::Test {
+protected:
+    void SetUp() override { canvas.resize(100, 80); }
+    uint32_t at(int x, int y) const { return canvas.composedSurface()->pixel(x, y); }
+    QByteArray pictureBytes(qint32 colour, int w = 8, int h = 8)
+    {
+        SurfacePtr s = cCairoSurface::create(w, h);
+        s->clear(colour, 1.0);
+        return s->contentBytes();
+    }
+    ucCanvasModel canvas;
+};
+
+}  // namespace
+
+TEST_F(CanvasTest, LayersStackInOrderAndSwapDecoration)
+{
+    canvas.setBackFillColor(kBlue);
+    canvas.applyBackSettings(false);
+    auto fillRect = [](const ContextPtr& cc, double x, qint32 c) {
+        cc->rectangle(x, 0, 40, 40);
+        cc->setSourceColor(c);
+        cc->fill();
+    };
+    fillRect(canvas.baseContext(), 0, kRed);
+    fillRect(canvas.sceneContext(), 20, kGreen);             // over the picture
+    fillRect(canvas.decorationContext(), 30, kBlue + 0x80);  // top of the three
+    canvas.redraw();
+    EXPECT_EQ(at(10, 10), opaque(kRed));
+    EXPECT_EQ(at(25, 10), opaque(kGreen));
+    EXPECT_EQ(at(35, 10), opaque(kBlue + 0x80));
+    EXPECT_EQ(at(90, 70), opaque(kBlue));  // background
+    canvas.setDecoratorLayerSwapped(true);
+    canvas.redraw();
+    EXPECT_EQ(at(35, 10), opaque(kGreen)) << "swapped decorations lie under the picture";
+    EXPECT_EQ(at(65, 10), opaque(kBlue + 0x80));
+
+    // The composed image is the composed surface's memory; a snapshot is a copy.
+    EXPECT_EQ(canvas.composedImage().constBits(), canvas.composedSurface()->data());
+    SurfacePtr snap = canvas.snapshot();
+    canvas.clearLayer(ucCanvasModel::SceneLayer);
+    canvas.redraw();
+    EXPECT_EQ(snap->pixel(25, 10), opaque(kGreen));
+    EXPECT_EQ(at(25, 10), opaque(kRed));
+}
+
+TEST_F(CanvasTest, ResizeAsksTheOwnerToDrawAndKeepsContentWhenAsked)
+{
+    int requests = 0;
+    QObject::connect(&canvas, &ucCanvasModel::drawRequest, [&](cCairoContext* cc) {
+        ++requests;
+        EXPECT_EQ(cc, canvas.baseContext().get());
+    });
+    canvas.baseContext()->rectangle(0, 0, 10, 10);
+    canvas.baseContext()->setSourceColor(kRed);
+    canvas.baseContext()->fill();
+    canvas.resize(120, 90, true);
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(canvas.canvasWidth(), 120);
+    EXPECT_EQ(canvas.baseSurface()->height(), 90);
+    EXPECT_EQ(at(5, 5), opaque(kRed));
+    canvas.resize(50, 50, false);
+    EXPECT_EQ(at(5, 5), opaque(0)) << "without keepContent the layers start empty";
+}
+
+TEST_F(CanvasTest, ColourAndGradientFills)
+{
+    struct Case {
+        int kind;
+        QVector<qint32> colours;
+        QPoint where;
+        qint32 expected;
+    } cases[] = {
+        {ucCanvasModel::FillLinear, {kRed, kGreen, kBlue}, {50, 0}, kRed},
+        {ucCanvasModel::FillLinear, {kRed, kGreen, kBlue}, {50, 79}, kBlue},
+        {ucCanvasModel::FillCircular, {kRed, kGreen, kBlue}, {50, 40}, kRed},
+        {ucCanvasModel::FillBlocks, {kRed, kGreen, kBlue}, {50, 1}, kRed},
+        {ucCanvasModel::FillBlocks, {kRed, kGreen, kBlue}, {50, 9}, kGreen},
+    };
+    for (const Case& c : cases) {
+        canvas.setBackFillKind(c.kind);
+        canvas.setBackFillSource(QVariant::fromValue(c.colours));
+        EXPECT_EQ(canvas.backGradient(), c.colours);
+        canvas.applyBackSettings(true);
+        EXPECT_TRUE(near(at(c.where.x(), c.where.y()), opaque(c.expected), 12))
+            << "kind " << c.kind << " at " << c.where.x() << "," << c.where.y() << " " << std::hex
+            << at(c.where.x(), c.where.y());
+    }
+    // A one-colour fill at half alpha over the back colour.
+    canvas.setBackFillKind(ucCanvasModel::FillColor);
+    canvas.setBackFillSource(kRed);
+    EXPECT_EQ(canvas.backFillColor(), kRed);
+    canvas.setBackColor(kBlue);
+    canvas.setBackAlpha(0.5);
+    canvas.applyBackSettings(true);
+    EXPECT_TRUE(near(at(50, 40), 0xff800080u, 2)) << std::hex << at(50, 40);
+}
+
+TEST_F(CanvasTest, RandomGradientsDrawTheirColours)
+{
+    std::vector<float> seq{1.0f / 255 * 10, 1.0f / 255 * 20, 1.0f / 255 * 30};
+    size_t i = 0;
+    coffrel::setColorRandom([&] { return seq[i++ % seq.size()]; });
+    canvas.setBackFillKind(ucCanvasModel::FillCircularRandom);
+    canvas.applyBackSettings(true);
+    coffrel::setColorRandom(nullptr);
+    const qint32 first = coffrel::rgbColor(10, 20, 30);
+    ASSERT_EQ(canvas.backGradient().size(), 3);
+    EXPECT_EQ(canvas.backGradient()[0], first);
+    EXPECT_TRUE(near(at(50, 40), opaque(first), 3));
+}
+
+TEST_F(CanvasTest, PictureFillsAskTheOwnerOrFallBack)
+{
+    // Tiles come from the owner through the picture-bytes request.
+    int askedId = 0;
+    QObject::connect(&canvas, &ucCanvasModel::pictureDataRequest, [&](int& id, QByteArray& bytes, bool& handled) {
+        askedId = id;
+        if (id == 7 || id == -999) {
+            bytes = pictureBytes(kGreen);
+            handled = true;
+        }
+    });
+    canvas.setBackColor(kBlue);
+    canvas.setBackFillKind(ucCanvasModel::FillTile);
+    canvas.setBackFillSource(7);
+    canvas.applyBackSettings(true);
+    EXPECT_EQ(askedId, 7);
+    EXPECT_EQ(at(60, 60), opaque(kGreen));
+    canvas.setBackFillSource(8);  // the owner has no such picture: the back colour shows
+    canvas.applyBackSettings(true);
+    EXPECT_EQ(at(60, 60), opaque(kBlue));
+    canvas.setBackFillKind(ucCanvasModel::FillRandomTile);
+    canvas.applyBackSettings(true);
+    EXPECT_EQ(askedId, -999);
+    EXPECT_EQ(at(60, 60), opaque(kGreen));
+
+    // A picture file fitted to the canvas; the random picture comes from "背景图片" when nobody answers.
+    const QString folder = appFolder + QStringLiteral("背景图片/");
+    QDir().mkpath(folder);
+    QFile f(folder + QStringLiteral("红.png"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(pictureBytes(kRed, 4, 2));
+    f.close();
+    canvas.setBackFillKind(ucCanvasModel::FillPictureFile);
+    canvas.setBackFillSource(f.fileName());
+    canvas.applyBackSettings(true);
+    EXPECT_EQ(at(99, 79), opaque(kRed));
+    EXPECT_EQ(canvas.backPictureFile(), f.fileName());
+    canvas.setBackFillKind(ucCanvasModel::FillColor);
+    canvas.applyBackSettings(true);
+    canvas.setBackFillKind(ucCanvasModel::FillRandomPicture);
+    canvas.applyBackSettings(true);
+    EXPECT_EQ(at(10, 10), opaque(kRed));
+    EXPECT_EQ(canvas.backPictureFile(), f.fileName());
+    QDir(folder).removeRecursively();
+}
+
+TEST_F(CanvasTest, BorderRingAndShade)
+{
+    canvas.setBackFillColor(kBlue);
+    canvas.setBackBorderWidth(5);
+    canvas.setBackBorderKind(ucCanvasModel::FillColor);
+    canvas.setBackBorderSource(kRed);
+    canvas.applyBackSettings(true);
+    EXPECT_EQ(at(2, 40), opaque(kRed));
+    EXPECT_EQ(at(97, 78), opaque(kRed));
+    EXPECT_EQ(at(50, 40), opaque(kBlue));
+
+    canvas.setBackBorderWidth(0);
+    canvas.setMakeShade(true);
+    canvas.setShadeAlpha(1.0);
+    canvas.setShadeColor(0);
+    canvas.setShadeEndColor(0xffffff);
+    canvas.setShadeDirection(0);  // left to right
+    canvas.applyBackSettings(true);
+    EXPECT_LT(chan(at(2, 40), 16), 20);
+    EXPECT_GT(chan(at(97, 40), 16), 235);
+}
+
+TEST_F(CanvasTest, DraggingAPointThroughMouseInput)
+{
+    cControlPoint* p = canvas.controlPoints()->add(QStringLiteral("c"), 50, 40, kRed, 6, 1.0, true);
+    std::vector<std::string> events;
+    QObject::connect(&canvas, &ucCanvasModel::cpSelected, [&](cControlPoint* cp) {
+        EXPECT_EQ(cp, p);
+        events.push_back("selected");
+    });
+    QObject::connect(&canvas, &ucCanvasModel::mouseDownAt,
+                     [&](int b, int, double, double) { events.push_back("down" + std::to_string(b)); });
+    QObject::connect(&canvas, &ucCanvasModel::mouseUpAt, [&](int, int, double, double) { events.push_back("up"); });
+    QObject::connect(canvas.controlPoints(), &cControlPoints::ControlPointPositionChanging,
+                     [&](cControlPoint*, double& x, double& y) {
+                         events.push_back("changing");
+                         y = 40;  // the owner keeps the point on its line
+                         (void)x;
+                     });
+    QObject::connect(&canvas, &ucCanvasModel::cpMouseMove,
+                     [&](cControlPoint*, int, int, double, double) { events.push_back("over"); });
+    QObject::connect(&canvas, &ucCanvasModel::cpDoubleClicked, [&](cControlPoint*) { events.push_back("cpdbl"); });
+    QObject::connect(&canvas, &ucCanvasModel::doubleClicked, [&] { events.push_back("dbl"); });
+
+    canvas.mouseMove(0, 0, 51, 41);
+    canvas.mousePress(1, 0, 52, 42);  // grabbed 2 pixels right and down of its centre
+    EXPECT_TRUE(canvas.isDraggingPoint());
+    canvas.mouseMove(1, 0, 72, 62);
+    EXPECT_DOUBLE_EQ(p->x(), 70);
+    EXPECT_DOUBLE_EQ(p->y(), 40);
+    canvas.mouseRelease(1, 0, 72, 62);
+    EXPECT_FALSE(canvas.isDraggingPoint());
+    canvas.mousePress(2, 0, 70, 40);  // right button on a point: the owner's popup menu
+    canvas.mousePress(1, 0, 5, 5);
+    canvas.mouseDoubleClick(1, 0, 70, 40);
+    canvas.mouseDoubleClick(1, 0, 5, 5);
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"over", "selected", "changing", "up", "down2", "down1", "cpdbl", "dbl"}));
+
+    // Shown points are drawn over the layers, hidden ones not.
+    canvas.redraw(true);
+    EXPECT_EQ(chan(at(70, 40), 16), 255);
+    canvas.redraw(false);
+    EXPECT_EQ(at(70, 40), opaque(0));
+}
+
+TEST_F(CanvasTest, SettingsBlockRoundTripsAtAPosition)
+{
+    const QString file = coffrel::test::freshDir(QStringLiteral("canvasblock")) + QStringLiteral("layout.cfg");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("HEADER0123");  // the window's own records
+    f.close();
+    canvas.setBackFillKind(ucCanvasModel::FillDiagonal);
+    canvas.setBackGradient({1, 2, 3});
+    canvas.setBackPicFile(QStringLiteral("/pics/背景.jpg"));
+    canvas.setBackBorderWidth(3.5);
+    canvas.setBackAlpha(0.25);
+    canvas.setBackAutoFit(false);
+    canvas.setBackPicData(QByteArray("\x00\x01\x02", 3));
+    canvas.setShadeDirection(3);
+    canvas.setDecoratorLayerSwapped(true);
+    const int written = canvas.writeData(11, file);
+    ASSERT_GT(written, 0);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(10) == "HEADER0123");
+    EXPECT_EQ(f.size(), 10 + written);
+    f.close();
+
+    ucCanvasModel other;
+    EXPECT_EQ(other.readData(11, file), written);
+    EXPECT_EQ(other.backFillKind(), ucCanvasModel::FillDiagonal);
+    EXPECT_EQ(other.backGradient(), (QVector<qint32>{1, 2, 3}));
+    EXPECT_EQ(other.backPicFile(), QStringLiteral("/pics/背景.jpg"));
+    EXPECT_DOUBLE_EQ(other.backBorderWidth(), 3.5);
+    EXPECT_DOUBLE_EQ(other.backAlpha(), 0.25);
+    EXPECT_FALSE(other.backAutoFit());
+    EXPECT_EQ(other.backPicData(), QByteArray("\x00\x01\x02", 3));
+    EXPECT_EQ(other.shadeDirection(), 3);
+    EXPECT_TRUE(other.decoratorLayerSwapped());
+
+    EXPECT_EQ(other.readData(1, file), 0) << "no block at the start of the file";
+    EXPECT_EQ(other.readData(0, file), 0);
+    EXPECT_EQ(other.readData(11, file + QStringLiteral(".missing")), 0);
+    EXPECT_EQ(canvas.writeData(500, file), 0) << "a block must not leave a hole";
+    EXPECT_EQ(other.backFillKind(), ucCanvasModel::FillDiagonal) << "failed reads change nothing";
+}
+
+TEST_F(CanvasTest, SavesThePictureInEveryKind)
+{
+    canvas.setBackFillColor(kGreen);
+    canvas.applyBackSettings(true);
+    const QString dir = coffrel::test::freshDir(QStringLiteral("canvassave"));
+    for (const char* kind : {"png", "jpg", "svg", "pdf", "bmp"}) {
+        const QString path = dir + QStringLiteral("out.") + QLatin1String(kind);
+        EXPECT_TRUE(canvas.saveAs(QLatin1String(kind), path)) << kind;
+        EXPECT_GT(QFileInfo(path).size(), 0) << kind;
+    }
+    SurfacePtr back = cCairoSurface::fromFile(dir + QStringLiteral("out.png"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pixel(50, 40), opaque(kGreen));
+    QFile pdf(dir + QStringLiteral("out.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    EXPECT_FALSE(canvas.saveAs(QStringLiteral("xyz"), dir + QStringLiteral("out.xyz")));
+    EXPECT_FALSE(canvas.saveAs(QStringLiteral("png"), QStringLiteral("/nonexistent/dir/out.png")));
+    EXPECT_FALSE(canvas.saveAs(QStringLiteral("pdf"), QStringLiteral("/nonexistent/dir/out.pdf")));
+}
+
+TEST_F(CanvasTest, PictureAndTextHelpersDrawOnTheBaseLayer)
+{
+    EXPECT_TRUE(canvas.drawPicture(pictureBytes(kRed), 10, 10, 20, 20));
+    EXPECT_FALSE(canvas.drawPicture(QByteArray("junk"), 0, 0, 10, 10));
+    canvas.drawText(QStringLiteral("中"), 70, 30, 0xffffff, true, 14);
+    canvas.redraw();
+    EXPECT_EQ(at(20, 20), opaque(kRed));
+    int inked = 0;
+    for (int y = 30; y < 55; ++y)
+        for (int x = 55; x < 85; ++x)
+            inked += chan(at(x, y), 16) > 128;
+    EXPECT_GT(inked, 10);
+
+    QImage img(10, 10, QImage::Format_RGB32);
+    img.fill(QColor(0, 0, 255));
+    canvas.setCanvasPicture(img);
+    EXPECT_EQ(canvas.canvasPicture().pixel(50, 40), qRgb(0, 0, 255));
+}
+
+TEST(CanvasWidget, ShowsTheModelAndForwardsInput)
+{
+    ucCanvas w;
+    w.resize(64, 48);
+    w.show();
+    QApplication::processEvents();
+    ucCanvasModel* m = w.model();
+    EXPECT_EQ(m->canvasWidth(), 64);
+    EXPECT_EQ(m->canvasHeight(), 48);
+    m->setBackFillColor(coffrel::rgbColor(0, 128, 255));
+    m->applyBackSettings(true);
+    QImage shot = w.grab().toImage();
+    EXPECT_EQ(shot.pixel(30, 20), qRgb(0, 128, 255));
+
+    int downs = 0, lastButton = 0, lastShift = 0;
+    QObject::connect(m, &ucCanvasModel::mouseDownAt, [&](int b, int s, double, double) {
+        ++downs;
+        lastButton = b;
+        lastShift = s;
+    });
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::RightButton, Qt::RightButton,
+                      Qt::ShiftModifier | Qt::ControlModifier);
+    QApplication::sendEvent(&w, &press);
+    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(lastButton, 2);
+    EXPECT_EQ(lastShift, 3);
+}

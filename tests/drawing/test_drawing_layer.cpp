@@ -1,0 +1,504 @@
+#include <fontconfig/fontconfig.h>
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+#include <cmath>
+
+#include "../support/TestSupport.h"
+#include "drawing/ColorPack.h"
+#include "drawing/ControlPoints.h"
+#include "drawing/DrawTimers.h"
+#include "drawing/Premultiply.h"
+#include "drawing/cCairo.h"
+#include "drawing/cImageList.h"
+
+namespace {
+
+int chan(uint32_t p, int shift)
+{
+    return int((p >> shift) & 255);
+}
+
+// True when two straight ARGB words differ by at most tol in every channel.
+bool near(uint32_t a, uint32_t b, int tol)
+{
+    for (int s = 0; s < 32; s += 8)
+        if (std::abs(chan(a, s) - chan(b, s)) > tol)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+TEST(ColorPack, PacksComponentsAndRefusesOutOfRange)
+{
+    EXPECT_EQ(modGDIPlus::argbFromLongs(255, 256, 0, 0), 0u);
+    EXPECT_EQ(modGDIPlus::argbFromLongs(-1, 0, 0, 0), 0u);
+    EXPECT_EQ(modGDIPlus::argbFromLongs(128, 1, 2, 3), 0x80010203u);
+    EXPECT_EQ(modGDIPlus::argbFromBytes(255, 255, 255, 255), 0xffffffffu);
+    EXPECT_EQ(modGDIPlus::argbFromOleColor(255, 10 + 256 * 20 + 65536 * 30), 0xff0a141eu);
+}
+
+TEST(ColorPack, RandomColorRoundsHalfToEvenInDrawOrder)
+{
+    // 255 x 0.5 = 127.5 -> 128 (even), 255 x 0.1 = 25.5 -> 26, 255 x 0 = 0; red, green, blue in that order.
+    std::vector<float> seq{0.5f, 0.1f, 0.0f};
+    size_t i = 0;
+    coffrel::setColorRandom([&] { return seq[i++ % seq.size()]; });
+    qint32 c = modGDIPlus::randomColor(255);
+    coffrel::setColorRandom(nullptr);
+    EXPECT_EQ(coffrel::colorRed(c), 128);
+    EXPECT_EQ(coffrel::colorGreen(c), std::lround(std::nearbyint(255 * 0.1f)));
+    EXPECT_EQ(coffrel::colorBlue(c), 0);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Premultiplied alpha: every straight colour written must come back within the rounding an alpha allows, and
+// every premultiplied value must survive a straight round trip exactly.
+class PremultipliedRoundTrip : public ::testing::TestWithParam<int> {};
+
+TEST_P(PremultipliedRoundTrip, PixelWritesAndReadsRespectAlpha)
+{
+    const unsigned a = unsigned(GetParam());
+    SurfacePtr s = cCairoSurface::create(256, 1);
+    ASSERT_TRUE(s);
+    for (unsigned c = 0; c < 256; ++c)
+        ASSERT_TRUE(s->setPixel(int(c), 0, (a << 24) | (c << 16) | ((255 - c) << 8) | (c / 2)));
+    for (unsigned c = 0; c < 256; ++c) {
+        uint32_t stored = s->pixelPremultiplied(int(c), 0);
+        // What lies in memory is premultiplied: no channel above alpha.
+        for (int sh = 0; sh < 24; sh += 8)
+            ASSERT_LE(unsigned(chan(stored, sh)), a) << "c=" << c;
+        uint32_t back = s->pixel(int(c), 0);
+        if (a == 0) {
+            EXPECT_EQ(back, 0u);
+            continue;
+        }
+        const int tol = int(std::ceil(255.0 / (2.0 * a)));
+        EXPECT_TRUE(near(back, (a << 24) | (c << 16) | ((255 - c) << 8) | (c / 2), tol))
+            << std::hex << back << " alpha " << std::dec << a;
+        // Premultiplied -> straight -> premultiplied is exact.
+        EXPECT_EQ(coffrel::premultiply(back), stored);
+    }
+}
+
+TEST_P(PremultipliedRoundTrip, CairoPaintReadsBackAsStraightColour)
+{
+    const int a = GetParam();
+    SurfacePtr s = cCairoSurface::create(4, 4);
+    ContextPtr cc = s->createContext();
+    cc->setOperator(CAIRO_OPERATOR_SOURCE);
+    cc->setSourceColor(coffrel::rgbColor(200, 100, 50), a / 255.0);
+    cc->paint();
+    uint32_t p = s->pixel(1, 1);
+    EXPECT_EQ(chan(p, 24), a);
+    if (a >= 127) {  // low alphas keep too few bits of colour to compare
+        EXPECT_TRUE(near(p, (uint32_t(a) << 24) | (200u << 16) | (100u << 8) | 50u, 2)) << std::hex << p;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Alphas, PremultipliedRoundTrip, ::testing::Values(0, 1, 127, 255));
+
+// ---------------------------------------------------------------------------------------------------------------
+TEST(Surface, CreateCopyAndPictureFiles)
+{
+    EXPECT_FALSE(cCairoSurface::create(0, 10));
+    EXPECT_FALSE(cCairoSurface::fromBytes(QByteArray("not a picture")));
+    EXPECT_FALSE(cCairoSurface::fromFile(QStringLiteral("/nonexistent/x.png")));
+
+    SurfacePtr s = cCairoSurface::create(30, 20);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->stride(), 4 * 30);
+    EXPECT_EQ(s->pixel(5, 5), 0u);  // transparent
+    s->setPixel(3, 4, 0xff102030);
+    s->setPixel(29, 19, 0x80ff0000);
+
+    SurfacePtr c = s->copy();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->pixel(3, 4), 0xff102030u);
+    c->setPixel(3, 4, 0);
+    EXPECT_EQ(s->pixel(3, 4), 0xff102030u) << "the copy must not share pixels";
+
+    // The QImage view shares memory with the surface.
+    QImage view = s->image();
+    EXPECT_EQ(view.constBits(), s->data());
+    EXPECT_EQ(view.format(), QImage::Format_ARGB32_Premultiplied);
+
+    const QString dir = coffrel::test::freshDir(QStringLiteral("surface"));
+    EXPECT_EQ(s->writeToPNG(dir + QStringLiteral("a.png")), 0);
+    EXPECT_GT(s->writeToFile(dir + QStringLiteral("b.png")), 0);
+    EXPECT_GT(s->writeToJPG(dir + QStringLiteral("c.jpg"), 90), 0);
+    EXPECT_EQ(s->writeToFile(QStringLiteral("/nonexistent/dir/x.png")), 0);
+    SurfacePtr r = cCairoSurface::fromFile(dir + QStringLiteral("b.png"));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->pixel(3, 4), 0xff102030u);
+    EXPECT_TRUE(near(r->pixel(29, 19), 0x80ff0000u, 1));
+    SurfacePtr j = cCairoSurface::fromFile(dir + QStringLiteral("c.jpg"));
+    ASSERT_TRUE(j);
+    EXPECT_EQ(j->width(), 30);
+    SurfacePtr fromBytes = cCairoSurface::fromBytes(s->contentBytes());
+    ASSERT_TRUE(fromBytes);
+    EXPECT_EQ(fromBytes->pixel(3, 4), 0xff102030u);
+}
+
+TEST(Surface, PixelBytesWriteThroughAndMarkDirty)
+{
+    SurfacePtr s = cCairoSurface::create(8, 8);
+    {
+        cPixelBytes px = s->bindBytes();
+        ASSERT_TRUE(px.isBound());
+        EXPECT_EQ(px.columns(), 32);
+        // Opaque blue at (2, 1): bytes blue, green, red, alpha.
+        px(2 * 4 + 0, 1) = 255;
+        px(2 * 4 + 3, 1) = 255;
+    }
+    // Cairo sees the write after the view is released.
+    SurfacePtr d = cCairoSurface::create(8, 8);
+    ContextPtr cc = d->createContext();
+    cc->drawSurface(s, 0, 0);
+    EXPECT_EQ(d->pixel(2, 1), 0xff0000ffu);
+}
+
+TEST(Surface, DrawScaledKeepsAspectAndAlpha)
+{
+    SurfacePtr pic = cCairoSurface::create(20, 10);
+    pic->clear(coffrel::rgbColor(255, 0, 0), 1.0);
+    SurfacePtr dst = cCairoSurface::create(40, 40);
+    ContextPtr cc = dst->createContext();
+    cc->drawSurface(pic, 0, 0, 40, 40, 1, 0.5, true);  // fitted: 40 x 20 centred vertically
+    EXPECT_EQ(dst->pixel(20, 5), 0u);
+    EXPECT_TRUE(near(dst->pixel(20, 20), 0x80ff0000u, 2)) << std::hex << dst->pixel(20, 20);
+    EXPECT_EQ(dst->pixel(20, 35), 0u);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Quadrilateral painting: a picture of four coloured quarters must land where the perspective map puts them.
+class QuadPaint : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pic = cCairoSurface::create(64, 64);
+        ContextPtr cc = pic->createContext();
+        const qint32 colours[4] = {coffrel::rgbColor(255, 0, 0), coffrel::rgbColor(0, 255, 0),
+                                   coffrel::rgbColor(0, 0, 255), coffrel::rgbColor(255, 255, 255)};
+        for (int i = 0; i < 4; ++i) {
+            cc->rectangle((i % 2) * 32, (i / 2) * 32, 32, 32);
+            cc->setSourceColor(colours[i]);
+            cc->fill();
+        }
+    }
+    SurfacePtr pic;
+    const uint32_t red = 0xffff0000, green = 0xff00ff00, blue = 0xff0000ff, white = 0xffffffff;
+};
+
+TEST_F(QuadPaint, AxisAlignedQuadEqualsScaledPicture)
+{
+    SurfacePtr dst = cCairoSurface::create(100, 100);
+    ContextPtr cc = dst->createContext();
+    ASSERT_TRUE(cc->drawSurfaceQuad(pic, {10, 20}, {90, 20}, {90, 80}, {10, 80}));
+    EXPECT_EQ(dst->pixel(5, 5), 0u);  // outside untouched
+    EXPECT_EQ(dst->pixel(95, 50), 0u);
+    EXPECT_TRUE(near(dst->pixel(20, 30), red, 2));
+    EXPECT_TRUE(near(dst->pixel(80, 30), green, 2));
+    EXPECT_TRUE(near(dst->pixel(20, 70), blue, 2));
+    EXPECT_TRUE(near(dst->pixel(80, 70), white, 2));
+}
+
+TEST_F(QuadPaint, PerspectiveTrapezoidFollowsTheProjectiveMap)
+{
+    SurfacePtr dst = cCairoSurface::create(200, 120);
+    ContextPtr cc = dst->createContext();
+    cc->translate(5, 5);  // corners are in user space
+    // Narrow top edge, wide bottom edge.
+    const QPointF tl(70, 10), tr(120, 10), br(190, 110), bl(0, 110);
+    ASSERT_TRUE(cc->drawSurfaceQuad(pic, tl, tr, br, bl));
+    // Under perspective the picture's centre lands where the diagonals cross, not at the mean of the corners.
+    auto cross = [](QPointF a, QPointF b, QPointF c, QPointF d) {
+        double t = ((c.x() - a.x()) * (d.y() - c.y()) - (c.y() - a.y()) * (d.x() - c.x())) /
+                   ((b.x() - a.x()) * (d.y() - c.y()) - (b.y() - a.y()) * (d.x() - c.x()));
+        return a + (b - a) * t;
+    };
+    QPointF centre = cross(tl, br, tr, bl) + QPointF(5, 5);
+    // Just around the centre the four quarters meet.
+    EXPECT_TRUE(near(dst->pixel(int(centre.x()) - 3, int(centre.y()) - 3), red, 3));
+    EXPECT_TRUE(near(dst->pixel(int(centre.x()) + 3, int(centre.y()) - 3), green, 3));
+    EXPECT_TRUE(near(dst->pixel(int(centre.x()) - 3, int(centre.y()) + 3), blue, 3));
+    EXPECT_TRUE(near(dst->pixel(int(centre.x()) + 3, int(centre.y()) + 3), white, 3));
+    // Outside the trapezoid's slanted sides nothing is painted.
+    EXPECT_EQ(dst->pixel(10, 30), 0u);
+    EXPECT_EQ(dst->pixel(190, 30), 0u);
+}
+
+TEST_F(QuadPaint, AlphaAndDegenerateCorners)
+{
+    SurfacePtr dst = cCairoSurface::create(50, 50);
+    ContextPtr cc = dst->createContext();
+    ASSERT_TRUE(cc->drawSurfaceQuad(pic, {0, 0}, {50, 0}, {50, 50}, {0, 50}, 0.5));
+    EXPECT_TRUE(near(dst->pixel(10, 10), 0x80ff0000u, 2)) << std::hex << dst->pixel(10, 10);
+    EXPECT_FALSE(cc->drawSurfaceQuad(pic, {0, 0}, {0, 0}, {0, 0}, {0, 0}));
+    EXPECT_FALSE(cc->drawSurfaceQuad(nullptr, {0, 0}, {50, 0}, {50, 50}, {0, 50}));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+TEST(Text, ChineseFamiliesResolveToCjkFonts)
+{
+    ASSERT_TRUE(coffrel::loadFontAliases());
+    struct Case {
+        const char* family;
+        const char* expected;
+    } cases[] = {{"微软雅黑", "Noto Sans CJK SC"}, {"宋体", "Noto Serif CJK SC"}, {"SimSun", "Noto Serif CJK SC"}};
+    for (const Case& c : cases) {
+        FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(c.family));
+        FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+        FcDefaultSubstitute(pat);
+        FcResult res;
+        FcPattern* m = FcFontMatch(nullptr, pat, &res);
+        ASSERT_TRUE(m);
+        FcChar8* fam = nullptr;
+        FcPatternGetString(m, FC_FAMILY, 0, &fam);
+        EXPECT_STREQ(reinterpret_cast<const char*>(fam), c.expected) << c.family;
+        FcPatternDestroy(m);
+        FcPatternDestroy(pat);
+    }
+}
+
+TEST(Text, ChineseMetricsAndRendering)
+{
+    SurfacePtr s = cCairoSurface::create(400, 200);
+    ContextPtr cc = s->createContext();
+    cc->selectFont(QStringLiteral("微软雅黑"), 20, coffrel::rgbColor(0, 0, 0));
+    const double em = 20 * 96.0 / 72.0;  // 26.7 pixels
+    double w4 = 0, h4 = 0, w8 = 0, h8 = 0;
+    double baseline = cc->textExtents(QStringLiteral("中文测试"), w4, h4);
+    cc->textExtents(QStringLiteral("中文测试中文测试"), w8, h8);
+    // CJK glyphs are one em wide each.
+    EXPECT_NEAR(w4, 4 * em, 2.0);
+    EXPECT_NEAR(w8, 2 * w4, 1.0);
+    EXPECT_GT(h4, em);
+    EXPECT_LT(h4, 2 * em);
+    EXPECT_GT(baseline, 0);
+    EXPECT_LT(baseline, h4);
+    EXPECT_NEAR(cc->fontHeight(), h4, 1.0);
+    // Mixed Latin and Chinese measure more than the Chinese part.
+    double wm = 0, hm = 0;
+    cc->textExtents(QStringLiteral("AB中文测试"), wm, hm);
+    EXPECT_GT(wm, w4 + 10);
+
+    cc->showText(10, 10, QStringLiteral("中文"));
+    int inked = 0;
+    for (int y = 10; y < 10 + int(h4); ++y)
+        for (int x = 10; x < 10 + int(w4 / 2); ++x)
+            inked += (s->pixel(x, y) >> 24) > 128;
+    EXPECT_GT(inked, 50);
+    EXPECT_EQ(s->pixel(10 + int(w4 / 2) + 20, 20), 0u) << "painted beyond the text";
+
+    // Wrapped into a box two characters wide, the four characters take two lines.
+    double oneLine = cc->drawText(0, 100, 400, 0, QStringLiteral("中文测试"));
+    double wrapped = cc->drawText(0, 100, 2 * em + 2, 0, QStringLiteral("中文测试"));
+    EXPECT_NEAR(wrapped, 2 * oneLine, 2.0);
+    double single = cc->drawText(0, 100, 2 * em + 2, 0, QStringLiteral("中文测试"), true);
+    EXPECT_NEAR(single, oneLine, 1.0);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+TEST(Path, LengthAndWarpAlongAGuide)
+{
+    SurfacePtr s = cCairoSurface::create(10, 10);
+    ContextPtr cc = s->createContext();
+    cc->rectangle(0, 0, 30, 40);
+    PathPtr rect = cc->copyPath(true);
+    ASSERT_TRUE(rect);
+    EXPECT_NEAR(rect->length(), 140.0, 1e-9);
+
+    cc->clearPath();
+    cc->moveTo(100, 50);
+    cc->lineTo(100, 150);  // a guide going down
+    PathPtr guide = cc->copyPath(true);
+    cc->clearPath();
+    cc->moveTo(10, 0);
+    PathPtr p = cc->copyPath();
+    ASSERT_TRUE(p->warpAlong(*guide, 2.0));
+    // x 10 x scale 2 = 20 along the guide; y 0 on it.
+    EXPECT_NEAR(p->path()->data[1].point.x, 100.0, 1e-9);
+    EXPECT_NEAR(p->path()->data[1].point.y, 70.0, 1e-9);
+    cc->clearPath();
+    PathPtr empty = cc->copyPath(true);
+    EXPECT_FALSE(p->warpAlong(*empty));
+}
+
+TEST(PatternAndMatrix, StopsExtendAndTransforms)
+{
+    cCairo f;
+    PatternPtr g = f.createLinearPattern(0, 0, 100, 0);
+    g->addColorRamp(0, 1.0, coffrel::rgbColor(255, 255, 255), 1.0, 5);
+    EXPECT_EQ(g->colorStopCount(), 5);
+    g->setExtend(1);
+    EXPECT_EQ(g->extend(), 1);
+    SurfacePtr s = cCairoSurface::create(100, 2);
+    ContextPtr cc = s->createContext();
+    cc->paint(1.0, g);
+    EXPECT_LT(chan(s->pixel(5, 0), 16), chan(s->pixel(95, 0), 16));
+
+    cCairoMatrix m = f.createIdentityMatrix();
+    m.translate(10, 20).rotateDeg(90);
+    double x = 1, y = 0;
+    m.transformPoint(x, y);
+    EXPECT_NEAR(x, 10, 1e-9);
+    EXPECT_NEAR(y, 21, 1e-9);
+    EXPECT_DOUBLE_EQ(m.x0(), 10);
+    EXPECT_NEAR(f.calcArc(1, 0), M_PI / 2, 1e-12);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+TEST(Collection, KeysOrderAndRemoval)
+{
+    cCollection<int> c;
+    EXPECT_TRUE(c.add(1, QStringLiteral("a")));
+    EXPECT_TRUE(c.add(3, QStringLiteral("c")));
+    EXPECT_TRUE(c.add(2, QStringLiteral("b"), QStringLiteral("c")));             // before c
+    EXPECT_TRUE(c.add(4, QStringLiteral("d"), QString(), QStringLiteral("c")));  // after c
+    EXPECT_FALSE(c.add(9, QStringLiteral("A")));                                 // keys ignore case
+    EXPECT_FALSE(c.add(9, QStringLiteral("x"), QStringLiteral("missing")));
+    EXPECT_EQ(c.keys(), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(c.itemAt(1), 2);
+    EXPECT_EQ(c.item(QStringLiteral("C")), 3);
+    EXPECT_FALSE(c.remove(QStringLiteral("nope")));
+    EXPECT_TRUE(c.remove(QStringLiteral("b")));
+    EXPECT_EQ(c.indexOf(QStringLiteral("c")), 1);
+    c.removeAll();
+    EXPECT_EQ(c.count(), 0);
+}
+
+TEST(ImageList, SharedStoreScalesPictures)
+{
+    cCairo f;
+    SurfacePtr pic = cCairoSurface::create(40, 20);
+    pic->clear(coffrel::rgbColor(0, 0, 255), 1.0);
+    QByteArray png = pic->contentBytes();
+    cImageList& store = f.imageList();
+    store.clear();
+    ASSERT_TRUE(store.addImage(QStringLiteral("k1"), png, 10, 10));
+    EXPECT_EQ(&store, &cCairo().imageList());
+    SurfacePtr k1 = store.item(QStringLiteral("K1"));
+    ASSERT_TRUE(k1);
+    EXPECT_EQ(k1->width(), 10);
+    EXPECT_EQ(k1->height(), 5);
+    ASSERT_TRUE(store.addIcon(QStringLiteral("i"), png, 16, 16));
+    EXPECT_EQ(store.item(QStringLiteral("i"))->height(), 16);
+    EXPECT_FALSE(store.addImage(QStringLiteral("bad"), QByteArray("xx")));
+    EXPECT_FALSE(store.exists(QStringLiteral("bad")));
+    store.clear();
+    EXPECT_FALSE(store.exists(QStringLiteral("k1")));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+TEST(Timers, SceneTimerReportsElapsedSecondsAndFps)
+{
+    qint64 now = 1000;
+    coffrel::setDrawClock([&] { return now; });
+    PhTimer t;
+    std::vector<std::pair<double, double>> frames;
+    QObject::connect(&t, &PhTimer::RenderUpdatedScene, [&](double dt, double fps) { frames.push_back({dt, fps}); });
+    t.start(0);
+    EXPECT_TRUE(t.running());
+    for (int i = 0; i < 40; ++i) {
+        now += 20;
+        t.tick();
+    }
+    t.stop();
+    coffrel::setDrawClock(nullptr);
+    EXPECT_FALSE(t.running());
+    ASSERT_EQ(frames.size(), 40u);
+    EXPECT_DOUBLE_EQ(frames[0].first, 0.02);
+    EXPECT_NEAR(frames.back().second, 50.0, 0.5);
+}
+
+TEST(Timers, SceneTimerDropsReentrantFrames)
+{
+    PhTimer t;
+    int depth = 0, calls = 0;
+    QObject::connect(&t, &PhTimer::RenderUpdatedScene, [&](double, double) {
+        ++calls;
+        if (depth++ == 0)
+            t.tick();  // a handler that lets events run
+        --depth;
+    });
+    t.tick();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(Timers, IntervalTimerFiresAndStopsAtMinusOne)
+{
+    cIntervalTimer t(nullptr, 2);
+    int fired = 0;
+    QEventLoop loop;
+    QObject::connect(&t, &cIntervalTimer::ThatTime, [&] {
+        if (++fired == 2)
+            loop.quit();
+    });
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    t.setInterval(5);
+    EXPECT_TRUE(t.running());
+    loop.exec();
+    EXPECT_EQ(fired, 2);
+    t.setInterval(-1);
+    EXPECT_FALSE(t.running());
+    EXPECT_EQ(t.interval(), -1);
+    t.setInterval(0);
+    EXPECT_FALSE(t.running());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+TEST(ControlPoints, DragRaisesBothEventsAndTakesHandlerValues)
+{
+    cControlPoints pts;
+    cControlPoint* p = pts.add(QStringLiteral("c1"), 10, 10, 0xff, 5, 1.0, true);
+    p->setTag(QStringLiteral("imageText;3"));
+    EXPECT_EQ(p->kind(), QStringLiteral("imageText"));
+    EXPECT_EQ(p->tagField(1), QStringLiteral("3"));
+    EXPECT_EQ(pts.add(QStringLiteral("C1"), 1, 2), p) << "an existing key gives back its point";
+
+    std::vector<QString> order;
+    QObject::connect(p, &cControlPoint::PositionChanging, [&](double& x, double&) {
+        order.push_back(QStringLiteral("point"));
+        x = std::min(x, 50.0);  // the owner keeps the point left of 50
+    });
+    QObject::connect(&pts, &cControlPoints::ControlPointPositionChanging, [&](cControlPoint* cp, double& x, double& y) {
+        order.push_back(QStringLiteral("list"));
+        EXPECT_EQ(cp, p);
+        EXPECT_DOUBLE_EQ(x, 50.0);
+        y += 1;
+    });
+    EXPECT_EQ(pts.hitTest(2, 2), p);
+    EXPECT_EQ(pts.hitTest(30, 30), nullptr);
+    pts.press(p);
+    EXPECT_TRUE(p->pressed());
+    pts.dragTo(p, 80, 40);
+    EXPECT_EQ(order, (std::vector<QString>{"point", "list"}));
+    EXPECT_DOUBLE_EQ(p->x(), 50.0);
+    EXPECT_DOUBLE_EQ(p->y(), 41.0);
+    pts.release();
+    EXPECT_FALSE(p->pressed());
+
+    pts.remove(QStringLiteral("missing"));
+    pts.remove(QStringLiteral("c1"));
+    EXPECT_FALSE(pts.exists(QStringLiteral("c1")));
+    EXPECT_EQ(pts.count(), 0);
+}
+
+TEST(ControlPoints, HandlerRemovingThePointStopsTheMove)
+{
+    cControlPoints pts;
+    cControlPoint* p = pts.add(QStringLiteral("x"), 10, 10);
+    QObject::connect(p, &cControlPoint::PositionChanging, [&](double&, double&) { pts.remove(QStringLiteral("x")); });
+    int listCalls = 0;
+    QObject::connect(&pts, &cControlPoints::ControlPointPositionChanging,
+                     [&](cControlPoint*, double&, double&) { ++listCalls; });
+    pts.press(p);
+    pts.dragTo(p, 30, 30);
+    EXPECT_EQ(listCalls, 0);
+    EXPECT_FALSE(pts.isDraggingPoint());
+}

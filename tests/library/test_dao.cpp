@@ -1,0 +1,323 @@
+// The database layer: definitions that persist, table cursors, queries, transactions, broken files.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "../support/TestSupport.h"
+#include "library/DaoEngine.h"
+
+using namespace coffrel::dao;
+
+namespace {
+
+TableDef sampleDef()
+{
+    TableDef def(QStringLiteral("tree"));
+    Field& id = def.createField(QStringLiteral("id"), FieldType::Long);
+    id.defaultValue = QStringLiteral("0");
+    def.createField(QStringLiteral("pid"), FieldType::Long).defaultValue = QStringLiteral("0");
+    Field& bt = def.createField(QStringLiteral("bt"), FieldType::Text, 5);
+    bt.allowZeroLength = true;
+    bt.defaultValue = QStringLiteral("\"\"");
+    def.createField(QStringLiteral("path"), FieldType::Boolean);
+    def.createField(QStringLiteral("dt"), FieldType::Date).defaultValue = QStringLiteral("Now()");
+    def.createField(QStringLiteral("data"), FieldType::LongBinary);
+    def.createIndex(QStringLiteral("primaryKey"), QStringLiteral("+id"), true, true);
+    def.createIndex(QStringLiteral("pid"), QStringLiteral("+pid;+id"), false, false);
+    return def;
+}
+
+bool addRow(Recordset& rs, int id, int pid, const QString& bt)
+{
+    return rs.addNew() && rs.setValue(QStringLiteral("id"), id) && rs.setValue(QStringLiteral("pid"), pid) &&
+           rs.setValue(QStringLiteral("bt"), bt) && rs.update();
+}
+
+class DaoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = coffrel::test::freshDir(QStringLiteral("dao")) + QStringLiteral("t.cfk");
+        db = Database::create(path);
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(db->appendTable(sampleDef()));
+    }
+    QString path;
+    std::unique_ptr<Database> db;
+};
+
+TEST_F(DaoTest, DefinitionsAndPropertiesSurviveReopen)
+{
+    ASSERT_TRUE(db->createProperty(QStringLiteral("tree"), QStringLiteral("TamselLibID"), PropType::Long, 2018));
+    EXPECT_FALSE(db->createProperty(QStringLiteral("TREE"), QStringLiteral("tamsellibid"), PropType::Long, 1));
+    ASSERT_TRUE(db->setProperty(QStringLiteral("tree"), QStringLiteral("bookType"), PropType::Long, 8192));
+    ASSERT_TRUE(db->setProperty(QStringLiteral("tree"), QStringLiteral("BOOKTYPE"), PropType::Long, 16384));
+    db.reset();
+
+    db = Database::open(path);
+    ASSERT_TRUE(db);
+    EXPECT_TRUE(db->tableExists(QStringLiteral("TrEe")));
+    auto def = db->tableDef(QStringLiteral("tree"));
+    ASSERT_TRUE(def);
+    ASSERT_EQ(def->fields().size(), 6);
+    EXPECT_EQ(def->field(QStringLiteral("BT"))->size, 5);
+    EXPECT_TRUE(def->field(QStringLiteral("bt"))->allowZeroLength);
+    EXPECT_EQ(def->field(QStringLiteral("dt"))->defaultValue, QStringLiteral("Now()"));
+    ASSERT_TRUE(def->index(QStringLiteral("pid")));
+    EXPECT_EQ(def->index(QStringLiteral("pid"))->columns(), QStringList({"pid", "id"}));
+    EXPECT_EQ(db->property(QStringLiteral("tree"), QStringLiteral("tamselLibID")).toInt(), 2018);
+    EXPECT_EQ(db->property(QStringLiteral("tree"), QStringLiteral("bookType")).toInt(), 16384);
+    EXPECT_FALSE(db->property(QStringLiteral("tree"), QStringLiteral("missing")).isValid());
+    EXPECT_FALSE(db->property(QStringLiteral("nosuch"), QStringLiteral("TamselLibID")).isValid());
+    EXPECT_FALSE(db->appendTable(sampleDef())) << "a second table of the same name";
+
+    Field f;
+    f.name = QStringLiteral("pycode");
+    f.type = FieldType::Text;
+    f.size = 10;
+    ASSERT_TRUE(db->appendField(QStringLiteral("tree"), f));
+    db.reset();
+    db = Database::open(path);
+    EXPECT_EQ(db->tableDef(QStringLiteral("tree"))->field(QStringLiteral("pycode"))->size, 10);
+}
+
+TEST_F(DaoTest, AddNewFillsDefaultsCutsTextAndKeepsValuesExactly)
+{
+    QDateTime fixed(QDate(2024, 2, 29), QTime(23, 59, 58, 123));
+    Database::setClock([&] { return fixed; });
+    auto rs = db->openTable(QStringLiteral("tree"), QStringLiteral("primaryKey"));
+    ASSERT_TRUE(rs);
+    EXPECT_TRUE(rs->eof() && rs->bof());
+    ASSERT_TRUE(rs->addNew());
+    EXPECT_EQ(rs->value(QStringLiteral("pid")).toInt(), 0);
+    EXPECT_EQ(rs->value(QStringLiteral("bt")).toString(), QString());
+    rs->setValue(QStringLiteral("id"), 7);
+    rs->setValue(QStringLiteral("bt"), QStringLiteral("中文标题很长的"));
+    QByteArray blob("\0\1\2binary", 9);
+    rs->setValue(QStringLiteral("data"), blob);
+    ASSERT_TRUE(rs->update());
+    Database::setClock(nullptr);
+
+    ASSERT_TRUE(rs->seek(QStringLiteral("="), 7));
+    ASSERT_FALSE(rs->noMatch());
+    EXPECT_EQ(rs->value(QStringLiteral("bt")).toString(), QStringLiteral("中文标题很"));
+    EXPECT_EQ(rs->value(QStringLiteral("dt")).toDateTime(), fixed);
+    EXPECT_EQ(rs->value(QStringLiteral("path")).toBool(), false);
+    EXPECT_EQ(rs->value(QStringLiteral("data")).toByteArray(), blob);
+    EXPECT_FALSE(rs->value(QStringLiteral("nosuch")).isValid());
+
+    // A Long is 32 bits: a larger value is refused and the row stays as it was.
+    ASSERT_TRUE(rs->edit());
+    rs->setValue(QStringLiteral("pid"), qlonglong(1) << 33);
+    EXPECT_FALSE(rs->update());
+    rs->cancelUpdate();
+    ASSERT_TRUE(rs->seek(QStringLiteral("="), 7));
+    EXPECT_EQ(rs->value(QStringLiteral("pid")).toInt(), 0);
+    // A unique index refuses a second row with the same id.
+    EXPECT_FALSE(addRow(*rs, 7, 0, QStringLiteral("dup")));
+    rs->cancelUpdate();
+    EXPECT_EQ(rs->recordCount(), 1);
+}
+
+TEST_F(DaoTest, CursorWalksAndSeeksInIndexOrder)
+{
+    auto rs = db->openTable(QStringLiteral("tree"), QStringLiteral("primaryKey"));
+    ASSERT_TRUE(rs);
+    // Children of 1: 5, 3, 9 (inserted out of order); children of 2: 4.
+    for (auto [id, pid] : {std::pair{1, 0}, {5, 1}, {3, 1}, {4, 2}, {9, 1}})
+        ASSERT_TRUE(addRow(*rs, id, pid, QStringLiteral("n%1").arg(id)));
+    ASSERT_TRUE(rs->setIndex(QStringLiteral("pid")));
+    ASSERT_TRUE(rs->seek(QStringLiteral("="), 1));
+    QList<int> kids;
+    while (!rs->eof() && rs->value(QStringLiteral("pid")).toInt() == 1) {
+        kids << rs->value(QStringLiteral("id")).toInt();
+        rs->moveNext();
+    }
+    EXPECT_EQ(kids, QList<int>({3, 5, 9}));
+    EXPECT_EQ(rs->value(QStringLiteral("id")).toInt(), 4);
+
+    EXPECT_TRUE(rs->seek(QStringLiteral("="), 7));
+    EXPECT_TRUE(rs->noMatch());
+    EXPECT_FALSE(rs->hasCurrent());
+    ASSERT_TRUE(rs->seek(QStringLiteral(">="), QVariantList{1, 4}));
+    EXPECT_EQ(rs->value(QStringLiteral("id")).toInt(), 5);
+    ASSERT_TRUE(rs->seek(QStringLiteral(">"), 1));
+    EXPECT_EQ(rs->value(QStringLiteral("id")).toInt(), 4);
+
+    ASSERT_TRUE(rs->setIndex(QStringLiteral("primaryKey")));
+    ASSERT_TRUE(rs->moveLast());
+    EXPECT_EQ(rs->value(QStringLiteral("id")).toInt(), 9);
+    EXPECT_FALSE(rs->moveNext());
+    EXPECT_TRUE(rs->eof());
+    ASSERT_TRUE(rs->movePrevious());
+    EXPECT_EQ(rs->value(QStringLiteral("id")).toInt(), 9);
+    ASSERT_TRUE(rs->movePrevious());
+    EXPECT_EQ(rs->value(QStringLiteral("id")).toInt(), 5);
+
+    // Deleting leaves no current row; the walk goes on from where it stood.
+    ASSERT_TRUE(rs->deleteRow());
+    EXPECT_FALSE(rs->hasCurrent());
+    ASSERT_TRUE(rs->moveNext());
+    EXPECT_EQ(rs->value(QStringLiteral("id")).toInt(), 9);
+    EXPECT_EQ(rs->recordCount(), 4);
+
+    // An edit that changes the key keeps the cursor on the row.
+    ASSERT_TRUE(rs->seek(QStringLiteral("="), 3));
+    ASSERT_TRUE(rs->edit());
+    rs->setValue(QStringLiteral("id"), 30);
+    ASSERT_TRUE(rs->update());
+    EXPECT_EQ(rs->value(QStringLiteral("id")).toInt(), 30);
+    qint64 bm = rs->bookmark();
+    rs->moveFirst();
+    ASSERT_TRUE(rs->setBookmark(bm));
+    EXPECT_EQ(rs->value(QStringLiteral("bt")).toString(), QStringLiteral("n3"));
+}
+
+TEST_F(DaoTest, QueriesTakeUserValuesOnlyAsParameters)
+{
+    auto rs = db->openTable(QStringLiteral("tree"), QStringLiteral("primaryKey"));
+    ASSERT_TRUE(addRow(*rs, 1, 0, QStringLiteral("Ab1")));
+    ASSERT_TRUE(addRow(*rs, 2, 1, QStringLiteral("x'; DROP")));
+    ASSERT_TRUE(addRow(*rs, 3, 1, QStringLiteral("报告22")));
+    auto ids = [&](const QString& pattern) {
+        auto q = db->openQuery(
+            QStringLiteral("SELECT [id] FROM [tree] WHERE [bt] LIKE ?1 AND [path]=False ORDER BY id"), {pattern});
+        QList<int> out;
+        while (q && q->next())
+            out << q->value(0).toInt();
+        return out;
+    };
+    EXPECT_EQ(ids(QStringLiteral("*")), QList<int>({1, 2, 3}));
+    EXPECT_EQ(ids(QStringLiteral("ab#")), QList<int>({1}));
+    EXPECT_EQ(ids(QStringLiteral("x'; D*")), QList<int>({2}));
+    EXPECT_EQ(ids(QStringLiteral("*##")), QList<int>({3}));
+    EXPECT_EQ(ids(QStringLiteral("[a-c]?#")), QList<int>({1}));
+    EXPECT_TRUE(db->tableExists(QStringLiteral("tree")));
+    auto typed = db->openQuery(QStringLiteral("SELECT path, id FROM tree WHERE id=?"), {3});
+    ASSERT_TRUE(typed && typed->next());
+    EXPECT_EQ(typed->value(QStringLiteral("path")).metaType().id(), QMetaType::Bool);
+    EXPECT_FALSE(db->openQuery(QStringLiteral("SELECT nonsense FROM")));
+}
+
+TEST(JetLike, Patterns)
+{
+    struct Case {
+        const char* text;
+        const char* pattern;
+        bool match;
+    } cases[] = {
+        {"hello", "h*o", true},     {"hello", "H?LLO", true}, {"hello", "h?lo", false}, {"a1", "a#", true},
+        {"ab", "a#", false},        {"abc", "*", true},       {"", "*", true},          {"", "?", false},
+        {"b", "[abc]", true},       {"d", "[abc]", false},    {"d", "[!abc]", true},    {"m", "[a-z]", true},
+        {"*", "[*]", true},         {"a*b", "a[*]b", true},   {"axb", "a[*]b", false},  {"abc", "[a", false},
+        {"中文文档", "*文*", true}, {"aXbXc", "*x*x*", true}, {"abc", "abcd", false},   {"ABC", "abc", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(jetLike(QString::fromUtf8(c.text), QString::fromUtf8(c.pattern)), c.match)
+            << c.text << " LIKE " << c.pattern;
+}
+
+TEST_F(DaoTest, RolledBackTransactionLeavesNothing)
+{
+    auto rs = db->openTable(QStringLiteral("tree"), QStringLiteral("primaryKey"));
+    {
+        Transaction t(db.get());
+        ASSERT_TRUE(t.ok());
+        ASSERT_TRUE(addRow(*rs, 1, 0, QStringLiteral("a")));
+        {
+            Transaction inner(db.get());
+            ASSERT_TRUE(addRow(*rs, 2, 1, QStringLiteral("b")));
+            ASSERT_TRUE(inner.commit());
+        }
+    }
+    EXPECT_EQ(rs->recordCount(), 0);
+    {
+        Transaction t(db.get());
+        ASSERT_TRUE(addRow(*rs, 3, 1, QStringLiteral("c")));
+        ASSERT_TRUE(t.commit());
+    }
+    EXPECT_EQ(rs->recordCount(), 1);
+}
+
+TEST(DaoFiles, BrokenFilesFailToOpen)
+{
+    const QString dir = coffrel::test::freshDir(QStringLiteral("daobroken"));
+    auto write = [&](const QString& name, const QByteArray& b) {
+        QFile f(dir + name);
+        f.open(QIODevice::WriteOnly);
+        f.write(b);
+        return dir + name;
+    };
+    // A real library cut short, a junk file, an empty file, a foreign SQLite file, a missing file.
+    {
+        auto db = Database::create(dir + QStringLiteral("good.cfk"));
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(db->appendTable(sampleDef()));
+        auto rs = db->openTable(QStringLiteral("tree"));
+        for (int i = 1; i <= 300; ++i)
+            ASSERT_TRUE(addRow(*rs, i, 0, QString(4, QLatin1Char('x'))));
+        rs.reset();
+        db->close();
+    }
+    QFile good(dir + QStringLiteral("good.cfk"));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    QByteArray all = good.readAll();
+    ASSERT_GT(all.size(), 8192);
+    QByteArray junkHeader = all;
+    for (int i = 100; i < junkHeader.size(); ++i)
+        junkHeader[i] = char(i * 37);
+    const QStringList bad = {
+        write(QStringLiteral("cut.cfk"), all.left(all.size() / 2)),
+        write(QStringLiteral("junk.cfk"), QByteArray(5000, 'j')),
+        write(QStringLiteral("empty.cfk"), QByteArray()),
+        write(QStringLiteral("scrambled.cfk"), junkHeader),
+        write(QStringLiteral("header.cfk"), all.left(100)),
+        dir + QStringLiteral("missing.cfk"),
+    };
+    for (const QString& p : bad) {
+        QString err;
+        auto db = Database::open(p, &err);
+        if (db) {
+            // Whatever still opens must fail cleanly on use.
+            auto rs = db->openTable(QStringLiteral("tree"));
+            if (rs)
+                for (int i = 0; i < 400 && rs->moveNext(); ++i)
+                    rs->value(QStringLiteral("bt"));
+            ADD_FAILURE() << "opened " << p.toStdString();
+        } else {
+            EXPECT_FALSE(err.isEmpty()) << p.toStdString();
+        }
+    }
+    EXPECT_TRUE(Database::open(dir + QStringLiteral("good.cfk")));
+}
+
+}  // namespace
+
+namespace {
+TEST_F(DaoTest, DatesSortAndCompareInTimeOrder)
+{
+    auto rs = db->openTable(QStringLiteral("tree"), QStringLiteral("primaryKey"));
+    const QDateTime times[] = {QDateTime(QDate(2023, 12, 31), QTime(23, 0)), QDateTime(QDate(1999, 1, 2), QTime(9, 5)),
+                               QDateTime(QDate(2023, 12, 31), QTime(9, 0, 0, 5))};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(rs->addNew());
+        rs->setValue(QStringLiteral("id"), i + 1);
+        rs->setValue(QStringLiteral("dt"), times[i]);
+        ASSERT_TRUE(rs->update());
+    }
+    auto q = db->openQuery(QStringLiteral("SELECT id, dt FROM tree WHERE dt > ?1 ORDER BY dt"),
+                           {QDateTime(QDate(2000, 1, 1), QTime(0, 0))});
+    QList<int> order;
+    while (q && q->next()) {
+        order << q->value(0).toInt();
+        EXPECT_EQ(q->value(1).toDateTime(), times[order.last() - 1]);
+    }
+    EXPECT_EQ(order, QList<int>({3, 1}));
+    // Editing another field keeps the date exactly.
+    ASSERT_TRUE(rs->seek(QStringLiteral("="), 3));
+    ASSERT_TRUE(rs->edit());
+    rs->setValue(QStringLiteral("pid"), 9);
+    ASSERT_TRUE(rs->update());
+    EXPECT_EQ(rs->value(QStringLiteral("dt")).toDateTime(), times[2]);
+}
+}  // namespace
