@@ -3,30 +3,66 @@
 #include <memory>
 
 #include "common/AppGlobals.h"
+#include "common/LogFile.h"
 #include "common/cInifile.h"
+#include "common/ClsGSType.h"
+#include "common/FileKindLists.h"
+#include "common/clsFilePath.h"
+#include "library/CompressTypes.h"
+#include "library/clsDAODB.h"
 
 namespace coffrel {
 
 namespace {
+std::unique_ptr<clsFilePath> g_fp;
 std::unique_ptr<cInifile> g_ini;
-}
+std::unique_ptr<ClsGSType> g_gs;
+}  // namespace
 
-QString settingsFilePath() { return appFolder + appTitle + QStringLiteral(".ini"); }
+QString settingsFilePath()
+{
+    return appFolder + appTitle + QStringLiteral(".ini");
+}
 
 bool startUp()
 {
     appTitle = QStringLiteral("Coffrel");
     if (!initAppFolder())
         return false;
+    // The file utility and this run's temporary folder come first: everything after may ask for
+    // temporary files.
+    g_fp = std::make_unique<clsFilePath>();
+    QObject::connect(g_fp.get(), &clsFilePath::showMsg, [](const QString& msg) { writeLog(msg); });
+    setFilePath(g_fp.get());
+    g_fp->createTmpFilePath();
     g_ini = std::make_unique<cInifile>(settingsFilePath());
     setSettings(g_ini.get());
+    daoDB();  // the global library checker
+    setLibraryKindWord(QStringLiteral("机密库"));
+    // System settings: the file-kind lists and the per-format compression flags, then the classifier.
+    resetFileKindLists();
+    loadFileKindSettings(*g_ini);
+    loadCompressTypes(*g_ini);
+    g_gs = std::make_unique<ClsGSType>();
+    setGsType(g_gs.get());
+    clsFilePath::setFileKindTest([](const QString& ext, int kind) {
+        ClsGSType* t = gsType();
+        return t && t->gsType(ext.toLower()) == kind;
+    });
     return true;
 }
 
 void shutDown()
 {
+    clsFilePath::setFileKindTest(nullptr);
+    setGsType(nullptr);
+    g_gs.reset();
     setSettings(nullptr);
     g_ini.reset();
+    if (g_fp)
+        g_fp->clearTmpFilePath();
+    setFilePath(nullptr);
+    g_fp.reset();
 }
 
 }  // namespace coffrel

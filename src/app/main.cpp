@@ -4,13 +4,15 @@
 #include "app/StartUp.h"
 #include "common/AppGlobals.h"
 #include "common/widgets/QtDialogBackend.h"
+#include "ui/widgets/FormMsg.h"
 
 int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Coffrel"));
     coffrel::QtDialogBackend dialogs;
-    coffrel::Dialogs::setBackend(&dialogs);
+    coffrel::FormMsgDialogBackend msgWindows(&dialogs);
+    coffrel::Dialogs::setBackend(&msgWindows);
     if (!coffrel::startUp())
         return 1;
     int rc = 0;

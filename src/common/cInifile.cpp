@@ -1,8 +1,8 @@
 #include "common/cInifile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -67,7 +67,8 @@ QList<Line> parse(const QString& content)
         } else if (!lead.startsWith(QLatin1Char(';')) && lead.contains(QLatin1Char('='))) {
             const qsizetype eq = lead.indexOf(QLatin1Char('='));
             l.kind = Line::Entry;
-            l.name = lead.left(eq);
+            // The key exactly as written, leading blanks too, so that writing it again finds the same line.
+            l.name = t.left(t.indexOf(QLatin1Char('=')));
             QString v = lead.mid(eq + 1);
             if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
                 v = v.mid(1, v.size() - 2);
@@ -382,8 +383,7 @@ void cInifile::SaveFont(const QFont& font)
     const bool ok = put("name", font.family()) && put("size", decimalText(font.pointSizeF())) &&
                     put("bold", b(font.bold())) && put("Underline", b(font.underline())) &&
                     put("Charset", QStringLiteral("134")) && put("Italic", b(font.italic())) &&
-                    put("Weight", QString::number(int(font.weight()))) &&
-                    put("Strikethrough", b(font.strikeOut()));
+                    put("Weight", QString::number(int(font.weight()))) && put("Strikethrough", b(font.strikeOut()));
     if (!ok)
         m_code = 0;
     m_key = keep;
@@ -503,6 +503,12 @@ bool cInifile::write(const QString& section, const QString& key, const QString& 
 
 namespace coffrel {
 static cInifile* g_settings = nullptr;
-cInifile* settings() { return g_settings; }
-void setSettings(cInifile* ini) { g_settings = ini; }
+cInifile* settings()
+{
+    return g_settings;
+}
+void setSettings(cInifile* ini)
+{
+    g_settings = ini;
+}
 }  // namespace coffrel

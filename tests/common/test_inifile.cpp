@@ -26,7 +26,9 @@ protected:
 
 TEST_F(IniTest, RoundTripsChineseNamesAndLongValuesWithoutCaseRegard)
 {
-    struct Case { QString section, key, value; };
+    struct Case {
+        QString section, key, value;
+    };
     const QString longValue = QString(300, QLatin1Char('x'));
     const Case cases[] = {
         {QStringLiteral("系统设置"), QStringLiteral("定义文本类型"), QStringLiteral("txt;ini;log")},
@@ -60,6 +62,23 @@ TEST_F(IniTest, NulIsRemovedAndOverwriteKeepsOneKey)
     EXPECT_EQ(ini.read(QStringLiteral("s"), QStringLiteral("k")), QStringLiteral("c"));
 }
 
+TEST_F(IniTest, KeysWithBlanksAreWrittenOnceAndHandEditedLinesAreRead)
+{
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(ini.write(QStringLiteral("s"), QStringLiteral(" lead"), QString::number(i)));
+        ASSERT_TRUE(ini.write(QStringLiteral("s"), QStringLiteral("trail "), QString::number(i)));
+    }
+    EXPECT_EQ(raw().count(QStringLiteral("=")), 2);
+    EXPECT_EQ(ini.read(QStringLiteral("s"), QStringLiteral(" lead")), QStringLiteral("2"));
+    EXPECT_EQ(ini.read(QStringLiteral("s"), QStringLiteral("trail ")), QStringLiteral("2"));
+
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[\xe7\xaa\x97\xe5\x8f\xa3]\n  Width = 1234 \n");
+    f.close();
+    EXPECT_EQ(ini.read(QStringLiteral("窗口"), QStringLiteral("width")), QStringLiteral("1234"));
+}
+
 TEST_F(IniTest, EnumeratesAndDeletes)
 {
     ini.write(QStringLiteral("a"), QStringLiteral("k1"), QStringLiteral("1"));
@@ -86,10 +105,15 @@ TEST_F(IniTest, EnumeratesAndDeletes)
 
 TEST(IniNumbers, ConversionsFallBackToDefault)
 {
-    struct Case { const char* text; qint32 lng; float sng; };
+    struct Case {
+        const char* text;
+        qint32 lng;
+        float sng;
+    };
     const Case cases[] = {
-        {"12", 12, 12.f}, {" -7 ", -7, -7.f}, {"2.5", 2, 2.5f}, {"3.5", 4, 3.5f}, {"abc", 99, 99.f},
-        {"", 99, 99.f}, {"FAIL", 99, 99.f}, {"99999999999", 99, 99999999999.f}, {"1e2", 100, 100.f},
+        {"12", 12, 12.f},    {" -7 ", -7, -7.f}, {"2.5", 2, 2.5f},   {"3.5", 4, 3.5f},
+        {"abc", 99, 99.f},   {"", 99, 99.f},     {"FAIL", 99, 99.f}, {"99999999999", 99, 99999999999.f},
+        {"1e2", 100, 100.f},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(cInifile::CLngDefault(QString::fromLatin1(c.text), 99), c.lng) << c.text;
@@ -130,8 +154,7 @@ TEST_F(IniTest, FormPositions)
     maxed.maximized = true;
     ini.SaveFormPosition(maxed);
     EXPECT_EQ(ini.read(QStringLiteral("窗口"), QStringLiteral("Maximised")), QStringLiteral("1"));
-    EXPECT_EQ(ini.read(QStringLiteral("窗口"), QStringLiteral("Left"), QStringLiteral("none")),
-              QStringLiteral("none"));
+    EXPECT_EQ(ini.read(QStringLiteral("窗口"), QStringLiteral("Left"), QStringLiteral("none")), QStringLiteral("none"));
 
     const ScreenTwips scr{19200, 14400, 15, 15};  // 1280 x 960 pixels
     ini.setSection(QStringLiteral("空"));

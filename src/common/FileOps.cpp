@@ -1,0 +1,219 @@
+#include "common/FileOps.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <cerrno>
+
+namespace coffrel::fileops {
+
+namespace {
+
+QByteArray native(const QString& p)
+{
+    return QFile::encodeName(p);
+}
+
+bool lexists(const QString& p)
+{
+    struct stat st;
+    return ::lstat(native(p).constData(), &st) == 0;
+}
+
+bool isRealDir(const QString& p)
+{
+    struct stat st;
+    return ::lstat(native(p).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// rename(2) that refuses to replace; errno tells why it failed.
+bool renameNoReplace(const QString& from, const QString& to)
+{
+    const QByteArray f = native(from), t = native(to);
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+#endif
+    // A file system without the flag: a hard link is made only when the name is free.
+    if (!isRealDir(from)) {
+        if (::link(f.constData(), t.constData()) == 0) {
+            ::unlink(f.constData());
+            return true;
+        }
+        if (errno == EEXIST || errno == EXDEV)
+            return false;
+    }
+    if (lexists(to)) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(f.constData(), t.constData()) == 0;
+}
+
+bool copyInto(const QString& from, const QString& to, bool replace)
+{
+    QFile src(from);
+    if (!src.open(QIODevice::ReadOnly))
+        return false;
+    const QFileInfo dest(to);
+    QTemporaryFile tmp(dest.absolutePath() + QStringLiteral("/.") + dest.fileName() + QStringLiteral(".XXXXXX"));
+    if (!tmp.open())
+        return false;
+    QByteArray buf;
+    for (;;) {
+        buf = src.read(1 << 20);
+        if (buf.isEmpty())
+            break;
+        if (tmp.write(buf) != buf.size())
+            return false;
+    }
+    if (src.error() != QFileDevice::NoError || !tmp.flush())
+        return false;
+    tmp.setPermissions(src.permissions());
+    tmp.close();
+    const bool ok = replace ? ::rename(native(tmp.fileName()).constData(), native(to).constData()) == 0
+                            : renameNoReplace(tmp.fileName(), to);
+    if (ok)
+        tmp.setAutoRemove(false);
+    return ok;
+}
+
+}  // namespace
+
+bool moveNoReplace(const QString& from, const QString& to)
+{
+    if (from.isEmpty() || to.isEmpty() || !lexists(from))
+        return false;
+    if (renameNoReplace(from, to))
+        return true;
+    if (errno != EXDEV || lexists(to))
+        return false;
+    if (isRealDir(from)) {
+        if (!copyTree(from, to, false)) {
+            removeTree(to, true);
+            return false;
+        }
+        return removeTree(from, true);
+    }
+    if (!copyInto(from, to, false))
+        return false;
+    return QFile::remove(from);
+}
+
+bool moveReplace(const QString& from, const QString& to)
+{
+    if (from.isEmpty() || to.isEmpty() || !lexists(from) || isRealDir(from) || isRealDir(to))
+        return false;
+    if (::rename(native(from).constData(), native(to).constData()) == 0)
+        return true;
+    if (errno != EXDEV)
+        return false;
+    if (!copyInto(from, to, true))
+        return false;
+    return QFile::remove(from);
+}
+
+bool copyFile(const QString& from, const QString& to, bool overwrite)
+{
+    const QFileInfo src(from);
+    if (!src.isFile() || to.isEmpty())
+        return false;
+    const QFileInfo dst(to);
+    if (dst.exists() || dst.isSymLink()) {
+        if (!overwrite || dst.isDir())
+            return false;
+        if (dst.exists() && src.canonicalFilePath() == dst.canonicalFilePath())
+            return true;  // the file onto itself: nothing to do
+    }
+    return copyInto(from, to, overwrite);
+}
+
+bool copyTree(const QString& from, const QString& to, bool overwrite)
+{
+    if (!isRealDir(from))
+        return false;
+    const QString srcCanon = QFileInfo(from).canonicalFilePath();
+    if (!QDir().mkpath(to))
+        return false;
+    const QString dstCanon = QFileInfo(to).canonicalFilePath();
+    if (dstCanon == srcCanon || dstCanon.startsWith(srcCanon + QLatin1Char('/')))
+        return false;  // a folder copied into itself would never end
+    bool ok = true;
+    const QFileInfoList entries =
+        QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& fi : entries) {
+        const QString target = to + QLatin1Char('/') + fi.fileName();
+        if (fi.isDir() && !fi.isSymLink())
+            ok = copyTree(fi.filePath(), target, overwrite) && ok;
+        else if (fi.isFile())
+            ok = copyFile(fi.filePath(), target, overwrite) && ok;
+    }
+    return ok;
+}
+
+bool removeTree(const QString& path, bool force)
+{
+    if (!isRealDir(path))
+        return false;
+    if (force)
+        QFile::setPermissions(
+            path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+    bool ok = true;
+    const QFileInfoList entries =
+        QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& fi : entries) {
+        if (fi.isDir() && !fi.isSymLink()) {
+            ok = removeTree(fi.filePath(), force) && ok;
+        } else if (!force && !fi.isSymLink() && !(fi.permissions() & QFileDevice::WriteOwner)) {
+            ok = false;
+        } else {
+            ok = (::unlink(native(fi.filePath()).constData()) == 0) && ok;
+        }
+    }
+    if (!ok)
+        return false;
+    return ::rmdir(native(path).constData()) == 0;
+}
+
+bool emptyFolder(const QString& path, const QString& keep)
+{
+    if (!isRealDir(path))
+        return false;
+    bool ok = true;
+    const QFileInfoList entries =
+        QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& fi : entries) {
+        if (fi.fileName() == keep)
+            continue;
+        if (fi.isDir() && !fi.isSymLink())
+            ok = removeTree(fi.filePath(), true) && ok;
+        else
+            ok = (::unlink(native(fi.filePath()).constData()) == 0) && ok;
+    }
+    return ok;
+}
+
+bool writeAtomic(const QString& path, const QByteArray& data)
+{
+    if (path.isEmpty() || isRealDir(path))
+        return false;
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(data) != data.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+}  // namespace coffrel::fileops

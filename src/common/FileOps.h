@@ -1,0 +1,24 @@
+#pragma once
+// Low-level file and folder operations with the safety rules the program keeps on Linux: a rename never
+// replaces a file unless asked to, a replacement happens in one step (the old file survives a failure),
+// and a folder walk never follows a symbolic link out of the folder.
+#include <QByteArray>
+#include <QString>
+
+namespace coffrel::fileops {
+// Renames from to to; fails when to exists (also for folders). Works across file systems.
+bool moveNoReplace(const QString& from, const QString& to);
+// Renames a file from to to, replacing a file to in one step. Works across file systems.
+bool moveReplace(const QString& from, const QString& to);
+// Copies a file; with overwrite an existing to is replaced in one step, without it the copy fails.
+bool copyFile(const QString& from, const QString& to, bool overwrite);
+// Copies the folder from with its contents to the folder to (created when missing).
+bool copyTree(const QString& from, const QString& to, bool overwrite);
+// Removes a folder with its contents; links are removed, never followed. Without force, read-only files (no
+// write bit for their owner) are kept (and the result is false). True when the folder is gone.
+bool removeTree(const QString& path, bool force);
+// Removes everything inside a folder except the entry named keep.
+bool emptyFolder(const QString& path, const QString& keep);
+// Writes data to a temporary file beside path and renames it over path.
+bool writeAtomic(const QString& path, const QByteArray& data);
+}  // namespace coffrel::fileops

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "TestSupport.h"
+#include "common/TextCodec.h"
+#include "common/clsFilePath.h"
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeRaw(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+const QString kSample = QStringLiteral("中文书库 text 第一章\r\n二行\r\n");
+
+TEST(FilePathEncoding, DetectsFromTheStartAndValidates)
+{
+    clsFilePath fp;
+    struct Case {
+        const char* file;
+        bool unicode;
+        bool utf8;
+        bool utf8Bom;
+    };
+    const Case cases[] = {
+        {"utf16le_bom.txt", true, false, false},
+        {"utf16be_bom.txt", true, false, false},
+        {"utf8_bom.txt", false, true, true},
+        {"utf8_plain.txt", false, true, false},
+        {"gbk.txt", false, false, false},
+        {"gbk_liantong.txt", false, false, false},
+        {"gbk_after_ascii.txt", false, false, false},
+        {"gbk_fffe_inside.txt", false, false, false},
+        {"ascii.txt", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QByteArray b = readAll(coffrel::test::dataDir() + QString::fromLatin1(c.file));
+        ASSERT_FALSE(b.isEmpty());
+        EXPECT_EQ(fp.binIsUnicode(b), c.unicode);
+        EXPECT_EQ(fp.binIsUTF8(b), c.utf8);
+        EXPECT_EQ(fp.binIsUTF8_3(b), c.utf8Bom);
+    }
+    EXPECT_FALSE(fp.binIsUTF8(QByteArray()));
+    EXPECT_FALSE(fp.binIsUnicode(QByteArray("\xFF", 1)));
+    // An unpaired surrogate is not UTF-16 text.
+    EXPECT_FALSE(fp.binIsUnicode(QByteArray("\xFF\xFE\x00\xD8\x41\x00", 6)));
+}
+
+TEST(FilePathEncoding, LoadsEveryEncodingToTheSameText)
+{
+    clsFilePath fp;
+    for (const char* f : {"utf16le_bom.txt", "utf16be_bom.txt", "utf8_bom.txt", "utf8_plain.txt", "gbk.txt"})
+        EXPECT_EQ(fp.loadTxtFileWithConv(coffrel::test::dataDir() + QString::fromLatin1(f)), kSample) << f;
+    EXPECT_EQ(fp.loadTxtFileWithConv(coffrel::test::dataDir() + QStringLiteral("gbk_liantong.txt")),
+              QStringLiteral("联通"));
+    EXPECT_EQ(fp.loadTxtFileWithConv(coffrel::test::dataDir() + QStringLiteral("gbk_after_ascii.txt")),
+              QString(1200, QLatin1Char('a')) + kSample);
+    EXPECT_TRUE(
+        fp.loadTxtFileWithConv(coffrel::test::dataDir() + QStringLiteral("gbk_fffe_inside.txt")).startsWith(kSample));
+    EXPECT_EQ(fp.loadTxtFile(coffrel::test::dataDir() + QStringLiteral("gbk.txt")), kSample);
+
+    const QString dir = coffrel::test::freshDir(QStringLiteral("enc"));
+    writeRaw(dir + QStringLiteral("empty.txt"), QByteArray());
+    EXPECT_EQ(fp.loadTxtFileWithConv(dir + QStringLiteral("empty.txt")), QString());
+    EXPECT_EQ(fp.loadTxtFileWithConv(dir + QStringLiteral("missing.txt")), QString());
+    // A short UTF-16 file is still UTF-16.
+    writeRaw(dir + QStringLiteral("short.txt"), QByteArray("\xFF\xFE\x2D\x4E", 4));
+    EXPECT_EQ(fp.loadTxtFileWithConv(dir + QStringLiteral("short.txt")), QStringLiteral("中"));
+}
+
+TEST(FilePathEncoding, ByteConversionsAndCodePageMeasures)
+{
+    clsFilePath fp;
+    QByteArray b = QByteArray("\xEF\xBB\xBF") + QStringLiteral("书a").toUtf8();
+    EXPECT_EQ(fp.UTF82ANSI(b), 3);
+    EXPECT_EQ(b, coffrel::toGB(QStringLiteral("书a")));
+    QByteArray u = QByteArray("\xFE\xFF\x4E\x2D\x00\x41", 6);
+    EXPECT_EQ(fp.unicode2ANSI(u), 3);
+    EXPECT_EQ(coffrel::fromGB(u), QStringLiteral("中A"));
+    EXPECT_EQ(fp.EncodeToBytes(QStringLiteral("中")), QByteArray("\xE4\xB8\xAD"));
+    EXPECT_EQ(fp.DecodeToBytes(QByteArray("\xE4\xB8\xAD")), QByteArray("\x2D\x4E\x00", 3));
+    EXPECT_EQ(fp.ddStrlen(QStringLiteral("中文a")), 5);
+    EXPECT_EQ(fp.ddStrLeft(QStringLiteral("中文a"), 2), QStringLiteral("中"));
+    EXPECT_EQ(fp.ddStrRight(QStringLiteral("中文a"), 3), QStringLiteral("文a"));
+    EXPECT_EQ(fp.ddStrLeft(QStringLiteral("中文a"), 0), QString());
+}
+
+class FilePathFiles : public ::testing::Test {
+protected:
+    void SetUp() override { dir = coffrel::test::freshDir(QStringLiteral("files")); }
+    QString dir;
+    clsFilePath fp;
+};
+
+TEST_F(FilePathFiles, BackupsTakeTheFirstFreeNumber)
+{
+    struct Case {
+        const char* file;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"01_notes.txt", "notes01.bak"},
+        {"01_notes.txt", "notes02.bak"},
+        {"01_.txt", "01_01.bak"},
+        {"报告.final.doc", "报告_final01.bak"},
+    };
+    for (const Case& c : cases) {
+        const QString src = dir + QString::fromUtf8(c.file);
+        if (!QFile::exists(src))
+            writeRaw(src, "content");
+        EXPECT_EQ(fp.backupFile(src), dir + QString::fromUtf8(c.expected)) << c.file;
+        EXPECT_EQ(readAll(dir + QString::fromUtf8(c.expected)), QByteArray("content"));
+    }
+    EXPECT_EQ(fp.backupFile(dir + QStringLiteral("missing.txt")), QString());
+}
+
+TEST_F(FilePathFiles, WholeAndSegmentReadsAndWrites)
+{
+    const QString f = dir + QStringLiteral("bin.dat");
+    EXPECT_EQ(fp.saveBinFile(f, QByteArray()), 0);
+    EXPECT_FALSE(QFile::exists(f));
+    ASSERT_EQ(fp.saveBinFile(f, QByteArray("0123456789")), 1);
+    QByteArray b;
+    EXPECT_EQ(fp.loadBinFile(f, b), 10);
+
+    struct Seg {
+        qint64 spos, len, count;
+        const char* bytes;
+    };
+    const Seg segs[] = {{0, 3, 3, "012"}, {1, 3, 3, "012"}, {8, 10, 3, "789"}, {10, 5, 1, "9"}, {11, 5, 0, ""}};
+    for (const Seg& s : segs) {
+        QByteArray out("unchanged");
+        EXPECT_EQ(fp.loadBinFileSegment(f, out, s.spos, s.len), s.count) << s.spos;
+        EXPECT_EQ(out, s.count ? QByteArray(s.bytes) : QByteArray("unchanged")) << s.spos;
+    }
+
+    EXPECT_EQ(fp.saveBinFileSegment(f, QByteArray("ab"), 3), 1);
+    EXPECT_EQ(fp.saveBinFileSegment(f, QByteArray("Z"), 13), 1);
+    EXPECT_EQ(readAll(f), QByteArray("01ab456789\0\0Z", 13));
+
+    QVector<qint32> words;
+    EXPECT_EQ(fp.loadBinFileLong(f, words), 3);
+    ASSERT_EQ(words.size(), 4);
+    EXPECT_EQ(words[0], 0x62613130);
+    EXPECT_EQ(words[3], 'Z');
+
+    QByteArray empty;
+    writeRaw(dir + QStringLiteral("empty"), QByteArray());
+    EXPECT_EQ(fp.loadBinFile(dir + QStringLiteral("empty"), empty), 0);
+    EXPECT_EQ(fp.loadBinFile(dir + QStringLiteral("missing"), empty), 0);
+}
+
+TEST_F(FilePathFiles, SavingReplacesInOneStepAndKeepsTheOldFileOnFailure)
+{
+    const QString f = dir + QStringLiteral("keep.txt");
+    ASSERT_EQ(fp.saveTxtFile(f, QStringLiteral("旧内容")), 1);
+    EXPECT_EQ(fp.loadTxtFile(f), QStringLiteral("旧内容\r\n"));
+    EXPECT_EQ(readAll(f), coffrel::toGB(QStringLiteral("旧内容\r\n")));
+    // The folder refuses new files: the save fails and the old file is untouched.
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const bool asRoot = QFileInfo(dir).isWritable();
+    if (!asRoot) {
+        EXPECT_EQ(fp.saveTxtFile(f, QStringLiteral("新")), 0);
+        EXPECT_EQ(fp.saveBinFile(f, QByteArray("new")), 0);
+        EXPECT_EQ(fp.loadTxtFile(f), QStringLiteral("旧内容\r\n"));
+    }
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // A folder of that name is never replaced by a file.
+    QDir().mkpath(dir + QStringLiteral("adir"));
+    EXPECT_EQ(fp.saveBinFile(dir + QStringLiteral("adir"), QByteArray("x")), 0);
+    EXPECT_TRUE(QFileInfo(dir + QStringLiteral("adir")).isDir());
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("keep.txt")});
+}
+
+TEST_F(FilePathFiles, LineListsAndHtml)
+{
+    const QString f = dir + QStringLiteral("list.txt");
+    writeRaw(f, coffrel::toGB(QStringLiteral("  一 \r\n\r\n   \r\ntwo\nthree\rfour  \r\n")));
+    QStringList lines{QStringLiteral("old")};
+    EXPECT_EQ(fp.loadTxtListFile(f, lines), 4);
+    EXPECT_EQ(lines, (QStringList{QString(), QStringLiteral("一"), QStringLiteral("two"), QStringLiteral("three"),
+                                  QStringLiteral("four")}));
+    EXPECT_EQ(fp.saveTxtListFile(f, lines, 2), 1);
+    EXPECT_EQ(readAll(f), coffrel::toGB(QStringLiteral("一\r\ntwo\r\n")));
+    EXPECT_EQ(fp.saveTxtListFile(f, lines, 9), 0);
+    EXPECT_EQ(readAll(f), coffrel::toGB(QStringLiteral("一\r\ntwo\r\n")));
+    lines = QStringList{QStringLiteral("kept")};
+    EXPECT_EQ(fp.loadTxtListFile(dir + QStringLiteral("missing"), lines), 0);
+    EXPECT_EQ(lines, QStringList{QStringLiteral("kept")});
+
+    const QString h = dir + QStringLiteral("page.htm");
+    writeRaw(h, QByteArray("<html><head><meta charset=\"gbk\"><title>t</title></head><body><p>") +
+                    coffrel::toGB(QStringLiteral("第一段")) + "</p><p>two</p></body></html>");
+    const QString text = fp.loadHtmToTxt(h);
+    EXPECT_TRUE(text.contains(QStringLiteral("第一段"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("two")));
+}
+
+TEST_F(FilePathFiles, RandomFillUsesTheGenerator)
+{
+    clsFilePath::setRandomSource([] { return 0.999; });
+    QByteArray b(4096, '\0');
+    fp.rndBinData(b);
+    EXPECT_EQ(b.count('\xFF'), 4096);
+    QByteArray part(4, 'x');
+    clsFilePath::setRandomSource([] { return 0.0; });
+    fp.rndBinData(part, 2);
+    EXPECT_EQ(part, QByteArray("\0\0xx", 4));
+    clsFilePath::setRandomSource(nullptr);
+}
+
+}  // namespace
