@@ -1,0 +1,258 @@
+#include "ui/ArchiveExtract.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
+#include <memory>
+
+#include "common/AppGlobals.h"
+#include "common/LogFile.h"
+
+namespace coffrel {
+
+namespace {
+QString tmpRoot()
+{
+    return QDir::cleanPath(appFolder + QStringLiteral("tmp")) + QLatin1Char('/');
+}
+
+// An entry name that stays below the extraction folder: relative, no ".." part, no empty name.
+bool safeEntryName(const QString& raw, QString& clean)
+{
+    QString n = raw;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (n.isEmpty() || n.startsWith(QLatin1Char('/')) || (n.size() > 1 && n[1] == QLatin1Char(':')))
+        return false;
+    const QStringList parts = n.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return false;
+    for (const QString& p : parts)
+        if (p == QLatin1String("..") || p.contains(QChar(0)))
+            return false;
+    clean = parts.join(QLatin1Char('/'));
+    return true;
+}
+
+// Runs the extraction with the folder as the working folder, so libarchive's own checks (no "..", no
+// absolute names, nothing through a link) judge the names relative to it.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const QString& dir) : m_old(QDir::currentPath()) { m_ok = QDir::setCurrent(dir); }
+    ~WorkingFolder() { QDir::setCurrent(m_old); }
+    bool ok() const { return m_ok; }
+
+private:
+    QString m_old;
+    bool m_ok = false;
+};
+
+struct ReadCloser {
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+struct WriteCloser {
+    void operator()(archive* a) const { archive_write_free(a); }
+};
+}  // namespace
+
+QString archiveExtractFolder(const QString& titleIn)
+{
+    const QString title = titleIn.trimmed();
+    if (title.isEmpty() || title == QLatin1String(".") || title == QLatin1String("..") ||
+        title.contains(QLatin1Char('/')) || title.contains(QLatin1Char('\\')) || title.contains(QChar(0)))
+        return {};
+    return tmpRoot() + title + QLatin1Char('/');
+}
+
+ExtractResult extractArchiveEx(const QString& archivePath, const QString& folderIn, const QString& password)
+{
+    ExtractResult res;
+    try {
+        if (!QFileInfo(archivePath).isFile())
+            return res;
+        // Only a folder of our own below "tmp/" is emptied and written into.
+        const QString folder = QDir::cleanPath(QFileInfo(folderIn).absoluteFilePath());
+        const QString root = tmpRoot();
+        if (folderIn.trimmed().isEmpty() || !(folder + QLatin1Char('/')).startsWith(root) ||
+            folder + QLatin1Char('/') == root)
+            return res;
+        const QFileInfo fi(folder);
+        if (fi.isSymLink())
+            QFile::remove(folder);
+        else if (fi.exists() && !QDir(folder).removeRecursively())
+            return res;
+        if (!QDir().mkpath(folder))
+            return res;
+
+        std::unique_ptr<archive, ReadCloser> in(archive_read_new());
+        std::unique_ptr<archive, WriteCloser> out(archive_write_disk_new());
+        if (!in || !out)
+            return res;
+        archive_read_support_filter_all(in.get());
+        archive_read_support_format_all(in.get());
+        if (!password.isEmpty())
+            archive_read_add_passphrase(in.get(), password.toUtf8().constData());
+        const int flags = ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS |
+                          ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_TIME;
+        archive_write_disk_set_options(out.get(), flags);
+        archive_write_disk_set_standard_lookup(out.get());
+        const QByteArray path = QFile::encodeName(archivePath);
+        if (archive_read_open_filename(in.get(), path.constData(), 64 * 1024) != ARCHIVE_OK)
+            return res;
+
+        WorkingFolder wf(folder);
+        if (!wf.ok())
+            return res;
+        bool complete = true;
+        archive_entry* e = nullptr;
+        for (;;) {
+            const int r = archive_read_next_header(in.get(), &e);
+            if (r == ARCHIVE_EOF)
+                break;
+            if (r < ARCHIVE_WARN) {
+                complete = false;
+                break;
+            }
+            const char* utf8 = archive_entry_pathname_utf8(e);
+            const QString raw = utf8 ? QString::fromUtf8(utf8) : QFile::decodeName(archive_entry_pathname(e));
+            const mode_t type = archive_entry_filetype(e);
+            QString clean;
+            const bool plain = type == AE_IFREG || type == AE_IFDIR;
+            if (!plain || archive_entry_hardlink(e) || archive_entry_symlink(e) || !safeEntryName(raw, clean)) {
+                res.refused.append(raw);
+                continue;
+            }
+            archive_entry_set_pathname_utf8(e, clean.toUtf8().constData());
+            // Plain permissions only: no set-id bits, always readable and writable by the user.
+            archive_entry_set_perm(e, type == AE_IFDIR ? 0755 : 0644);
+            if (archive_write_header(out.get(), e) < ARCHIVE_WARN) {
+                res.refused.append(raw);
+                continue;
+            }
+            if (type == AE_IFREG && archive_entry_size(e) != 0) {
+                const void* buf;
+                size_t size;
+                la_int64_t offset;
+                int rr;
+                while ((rr = archive_read_data_block(in.get(), &buf, &size, &offset)) == ARCHIVE_OK)
+                    if (archive_write_data_block(out.get(), buf, size, offset) < ARCHIVE_WARN) {
+                        rr = ARCHIVE_FATAL;
+                        break;
+                    }
+                if (rr != ARCHIVE_EOF)
+                    complete = false;
+            }
+            archive_write_finish_entry(out.get());
+            ++res.extracted;
+            if (!complete)
+                break;
+        }
+        archive_write_close(out.get());
+        res.ok = complete;
+    } catch (...) {
+        res.ok = false;
+    }
+    return res;
+}
+
+QStringList filesOfMimeData(const QMimeData* data)
+{
+    QStringList out;
+    if (!data || !data->hasUrls())
+        return out;
+    for (const QUrl& u : data->urls())
+        if (u.isLocalFile() && !u.toLocalFile().isEmpty())
+            out.append(u.toLocalFile());
+    return out;
+}
+
+}  // namespace coffrel
+
+bool extractArchive(const QString& archive, const QString& folder, const QString& kind)
+{
+    Q_UNUSED(kind);
+    const coffrel::ExtractResult r = coffrel::extractArchiveEx(archive, folder);
+    if (!r.refused.isEmpty())
+        writeLog(QStringLiteral("extractArchive: 拒绝解压 ") + QString::number(r.refused.size()) +
+                 QStringLiteral(" 项: ") + r.refused.join(QStringLiteral(", ")));
+    return r.ok;
+}
+
+bool clipboardHasFiles()
+{
+    QClipboard* cb = QGuiApplication::clipboard();
+    return cb && !coffrel::filesOfMimeData(cb->mimeData()).isEmpty();
+}
+
+int getClipboardFiles(QStringList& names)
+{
+    QClipboard* cb = QGuiApplication::clipboard();
+    if (!cb)
+        return 0;
+    const QStringList f = coffrel::filesOfMimeData(cb->mimeData());
+    if (f.isEmpty())
+        return 0;
+    names = f;
+    return int(f.size());
+}
+
+namespace coffrel {
+namespace {
+ReadingWindows g_windows;
+}
+void setReadingWindows(ReadingWindows windows)
+{
+    g_windows = std::move(windows);
+}
+
+QString archiveTempFile(const QString& titleIn, const QString& fileType)
+{
+    static int counter = 4300;
+    QString title = titleIn.trimmed();
+    // A title from a library is a name, never a path.
+    for (QChar& c : title)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QChar(0))
+            c = QLatin1Char('_');
+    if (title == QLatin1String(".") || title == QLatin1String(".."))
+        title.clear();
+    QString type = fileType.trimmed();
+    type.remove(QLatin1Char('/'));
+    type.remove(QLatin1Char('\\'));
+    const QString dir = tmpRoot() + QStringLiteral("tmpfile/");
+    QDir().mkpath(dir);
+    if (title.isEmpty()) {
+        counter = counter >= 4400 ? 4301 : counter + 1;
+        title = QStringLiteral("tmp") + QString::number(counter);
+    }
+    return dir + title + QLatin1Char('.') + (type.isEmpty() ? QStringLiteral("dat") : type);
+}
+}  // namespace coffrel
+
+void showFolderWindow(const QString& path, qint32 wallpaperId)
+{
+    if (coffrel::g_windows.folder)
+        coffrel::g_windows.folder(path, wallpaperId);
+}
+
+void showArchiveWindow(const QString& path, qint32 wallpaperId, bool isManager)
+{
+    if (coffrel::g_windows.archive)
+        coffrel::g_windows.archive(path, wallpaperId, isManager);
+}
+
+bool showArchiveData(const QByteArray& bytes, const QString& title, const QString& fileType, qint32 wallpaperId)
+{
+    const QString file = coffrel::archiveTempFile(title, fileType);
+    QFile::remove(file);
+    QFile f(file);
+    if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return false;
+    f.close();
+    showArchiveWindow(file, wallpaperId, false);
+    return true;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Whole-archive extraction (zip, rar and whatever else libarchive reads) into a folder of the program's own,
+// and the clipboard's file lists.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QMimeData;
+
+namespace coffrel {
+// The folder an archive titled `title` is extracted into: the program folder's "tmp/" followed by the
+// title. Empty for a title that is empty or is not a plain folder name ("..", "/" inside).
+QString archiveExtractFolder(const QString& title);
+// Entries refused while extracting (names escaping the folder, absolute names, links, devices), for callers
+// that want to tell the user.
+struct ExtractResult {
+    bool ok = false;
+    int extracted = 0;
+    QStringList refused;
+};
+ExtractResult extractArchiveEx(const QString& archive, const QString& folder, const QString& password = QString());
+}  // namespace coffrel
+
+// Extracts every entry of `archive` into `folder`, which must lie inside the program folder's "tmp/" (and
+// not be that folder itself); the folder is emptied first. `kind` ("zip" or another) is informational:
+// libarchive recognises the format itself. True when the archive was read to its end.
+bool extractArchive(const QString& archive, const QString& folder, const QString& kind = QString());
+
+// The clipboard's file list (text/uri-list of local files).
+bool clipboardHasFiles();
+int getClipboardFiles(QStringList& names);
+namespace coffrel {
+// The local file paths of a file list, in order.
+QStringList filesOfMimeData(const QMimeData* data);
+}  // namespace coffrel
+
+// The folder and archive reading windows, installed by the archive windows when they exist.
+namespace coffrel {
+struct ReadingWindows {
+    std::function<void(const QString& folder, qint32 wallpaperId)> folder;
+    std::function<void(const QString& archive, qint32 wallpaperId, bool isManager)> archive;
+};
+void setReadingWindows(ReadingWindows windows);
+// The temporary file an archive held in memory is written to: the title (made a plain file name) and the
+// type in the temporary folder's "tmpfile/".
+QString archiveTempFile(const QString& title, const QString& fileType);
+}  // namespace coffrel
+// Opens the folder reading window on `path` as manager (modal); returns when it closes.
+void showFolderWindow(const QString& path, qint32 wallpaperId);
+// Opens the archive reading window on the archive file (modal).
+void showArchiveWindow(const QString& path, qint32 wallpaperId, bool isManager);
+// Writes the archive bytes to a temporary file and opens it in the archive reading window; false when the
+// file could not be written.
+bool showArchiveData(const QByteArray& bytes, const QString& title, const QString& fileType, qint32 wallpaperId);

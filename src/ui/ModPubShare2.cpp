@@ -1,0 +1,251 @@
+#include "ui/ModPubShare2.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
+#include "common/cInifile.h"
+
+namespace coffrel {
+namespace {
+cInifile* g_ini = nullptr;
+QString g_section = QStringLiteral("系统设置");
+}  // namespace
+
+cInifile* iniForShare()
+{
+    return g_ini ? g_ini : settings();
+}
+void setIniForShare(cInifile* ini)
+{
+    g_ini = ini;
+}
+
+double leadingNumber(const QString& s)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*([+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?)"));
+    const auto m = re.match(s);
+    if (!m.hasMatch())
+        return 0;
+    const double d = QLocale::c().toDouble(m.captured(1));
+    return std::isfinite(d) ? d : 0;
+}
+}  // namespace coffrel
+
+using coffrel::iniForShare;
+using coffrel::leadingNumber;
+
+namespace {
+bool parse(const QString& text, double& out)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    bool ok = false;
+    const double d = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(d))
+        return false;
+    out = d;
+    return true;
+}
+
+qint32 toInt32(double d)
+{
+    d = std::nearbyint(d);
+    if (d < std::numeric_limits<qint32>::min() || d > std::numeric_limits<qint32>::max())
+        return 0;
+    return qint32(d);
+}
+
+qint16 toInt16(double d)
+{
+    d = std::nearbyint(d);
+    if (d < std::numeric_limits<qint16>::min() || d > std::numeric_limits<qint16>::max())
+        return 0;
+    return qint16(d);
+}
+}  // namespace
+
+QString currentIniSection()
+{
+    return coffrel::g_section;
+}
+void setCurrentIniSection(const QString& section)
+{
+    coffrel::g_section = section;
+}
+
+QString getIniValue(const QString& key)
+{
+    cInifile* ini = iniForShare();
+    return ini ? ini->read(coffrel::g_section, key) : QString();
+}
+
+void getIniVar(const QString& key, QString& var)
+{
+    cInifile* ini = iniForShare();
+    if (!ini)
+        return;
+    const QString missing = QStringLiteral("\x01missing\x01");
+    const QString v = ini->read(coffrel::g_section, key, missing);
+    if (v != missing)
+        var = v;
+}
+
+void getIniVar(const QString& key, qint32& var)
+{
+    double d;
+    if (!parse(getIniValue(key), d))
+        return;
+    d = std::nearbyint(d);
+    if (d >= std::numeric_limits<qint32>::min() && d <= std::numeric_limits<qint32>::max())
+        var = qint32(d);
+}
+
+void getIniVar(const QString& key, qint16& var)
+{
+    double d;
+    if (!parse(getIniValue(key), d))
+        return;
+    d = std::nearbyint(d);
+    if (d >= std::numeric_limits<qint16>::min() && d <= std::numeric_limits<qint16>::max())
+        var = qint16(d);
+}
+
+void getIniVar(const QString& key, double& var)
+{
+    double d;
+    if (parse(getIniValue(key), d))
+        var = d;
+}
+
+void getIniVar(const QString& key, float& var)
+{
+    double d;
+    if (parse(getIniValue(key), d) && std::fabs(d) <= std::numeric_limits<float>::max())
+        var = float(d);
+}
+
+void getIniVar(const QString& key, bool& var)
+{
+    const QString t = getIniValue(key).trimmed();
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+        var = true;
+        return;
+    }
+    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+        var = false;
+        return;
+    }
+    double d;
+    if (parse(t, d))
+        var = d != 0;
+}
+
+void putIniValue(const QString& key, const QString& text)
+{
+    if (cInifile* ini = iniForShare())
+        ini->write(coffrel::g_section, key, text);
+}
+
+void putIniSectionValue(const QString& section, const QString& key, const QString& text)
+{
+    if (cInifile* ini = iniForShare())
+        ini->write(section, key, text);
+}
+
+void putIniVar(const QString& key, qint64 value)
+{
+    putIniValue(key, QString::number(value));
+}
+void putIniVar(const QString& key, double value)
+{
+    putIniValue(key, QString::number(value, 'g', 15));
+}
+void putIniVar(const QString& key, bool value)
+{
+    putIniValue(key, value ? QStringLiteral("-1") : QStringLiteral("0"));
+}
+void putIniVar(const QString& key, const QString& value)
+{
+    putIniValue(key, value);
+}
+
+void loadFontRec(FontRecord& rec, const QString& section)
+{
+    setCurrentIniSection(section);
+    rec.name = getIniValue(QStringLiteral("名称"));
+    rec.size = float(leadingNumber(getIniValue(QStringLiteral("大小"))));
+    rec.bold = toInt16(leadingNumber(getIniValue(QStringLiteral("粗体"))));
+    rec.underline = toInt16(leadingNumber(getIniValue(QStringLiteral("下划线"))));
+    rec.italic = toInt16(leadingNumber(getIniValue(QStringLiteral("斜体"))));
+    rec.strikethrough = toInt16(leadingNumber(getIniValue(QStringLiteral("划去"))));
+    const QString c = getIniValue(QStringLiteral("颜色")).trimmed();
+    rec.colour = c.isEmpty() ? noFontColour : toInt32(leadingNumber(c));
+}
+
+void saveFontRec(const FontRecord& rec, const QString& section)
+{
+    setCurrentIniSection(section);
+    putIniValue(QStringLiteral("名称"), rec.name);
+    putIniValue(QStringLiteral("大小"), QString::number(double(rec.size), 'g', 7));
+    putIniValue(QStringLiteral("粗体"), QString::number(rec.bold));
+    putIniValue(QStringLiteral("下划线"), QString::number(rec.underline));
+    putIniValue(QStringLiteral("斜体"), QString::number(rec.italic));
+    putIniValue(QStringLiteral("划去"), QString::number(rec.strikethrough));
+    putIniValue(QStringLiteral("颜色"), QString::number(rec.colour));
+}
+
+int saveStringList(const QString& section, const QStringList& list, bool onlyExisting)
+{
+    setCurrentIniSection(section);
+    int n = 0;
+    for (const QString& s : list) {
+        if (s.isEmpty())
+            continue;
+        if (onlyExisting && !QFileInfo::exists(s))
+            continue;
+        ++n;
+        putIniValue(QStringLiteral("字符串") + QString::number(n), s);
+    }
+    putIniValue(QStringLiteral("串数"), QString::number(n));
+    return n;
+}
+
+int loadStringList(const QString& section, QStringList& list, bool onlyExisting)
+{
+    setCurrentIniSection(section);
+    list = QStringList();
+    const double d = std::nearbyint(leadingNumber(getIniValue(QStringLiteral("串数"))));
+    const int n = d > 0 && d < 1e6 ? int(d) : 0;
+    for (int i = 1; i <= n; ++i) {
+        const QString s = getIniValue(QStringLiteral("字符串") + QString::number(i));
+        if (s.isEmpty())
+            continue;
+        if (onlyExisting && !QFileInfo::exists(s))
+            continue;
+        list.append(s);
+    }
+    return int(list.size());
+}
+
+int addRecentItem(const QString& textIn, QStringList& list, int maxCount, bool checkFile)
+{
+    QString text = textIn.trimmed();
+    if (text.isEmpty() || maxCount < 1)
+        return 0;
+    if (checkFile) {
+        if (!QFileInfo::exists(text))
+            return 0;
+        text = text.toLower();
+    }
+    for (const QString& e : list)
+        if ((checkFile ? e.toLower() : e) == text)
+            return 0;
+    while (list.size() >= maxCount)
+        list.removeFirst();
+    list.append(text);
+    return 1;
+}

@@ -1,0 +1,251 @@
+#include "ui/ModPublic.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <random>
+
+#include "common/AppGlobals.h"
+#include "ui/ViewSettings.h"
+#include "ui/WindowMemory.h"
+
+QDateTime startTime;
+QString libraryFileFilter;
+qint32 pictureBackWallpaperId = -1;
+qint16 wordViewPercentage = 120;
+
+namespace coffrel {
+namespace {
+std::function<double()> g_random;
+std::function<QDateTime()> g_clock;
+QString g_opener = QStringLiteral("xdg-open");
+
+std::mt19937_64& engine()
+{
+    static std::mt19937_64 e(std::random_device{}() ^ quint64(QDateTime::currentMSecsSinceEpoch()));
+    return e;
+}
+}  // namespace
+
+double uiRandom()
+{
+    if (g_random) {
+        const double r = g_random();
+        return (r >= 0 && r < 1) ? r : 0;
+    }
+    return std::uniform_real_distribution<double>(0.0, 1.0)(engine());
+}
+void setUiRandom(std::function<double()> source)
+{
+    g_random = std::move(source);
+}
+QDateTime uiNow()
+{
+    return g_clock ? g_clock() : QDateTime::currentDateTime();
+}
+void setUiClock(std::function<QDateTime()> clock)
+{
+    g_clock = std::move(clock);
+}
+void setDesktopOpener(const QString& program)
+{
+    g_opener = program.isEmpty() ? QStringLiteral("xdg-open") : program;
+}
+}  // namespace coffrel
+
+void initPublicData()
+{
+    startTime = coffrel::uiNow();
+    clearWindowMemory();
+    libraryFileFilter = QStringLiteral("书库文件(urk) (*.urk)");
+    pictureBackWallpaperId = -1;
+    // The generator seeds itself from the clock and the system on first use.
+    (void)coffrel::uiRandom();
+    wordViewPercentage = 120;
+    resetViewSettings();
+}
+
+qint32 secondsSinceStart()
+{
+    const qint64 s = startTime.secsTo(coffrel::uiNow());
+    return qint32(std::clamp<qint64>(s, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+}
+
+QFont newFont(const QString& name, double size, bool bold, bool italic)
+{
+    QFont f(name);
+    if (size > 0)
+        f.setPointSizeF(size);
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(false);
+    f.setStrikeOut(false);
+    return f;
+}
+
+qint32 randomColor()
+{
+    const double r1 = coffrel::uiRandom(), r2 = coffrel::uiRandom(), r3 = coffrel::uiRandom();
+    const auto c = [](double r) { return qint32(std::nearbyint(r * 255)); };
+    return c(r1) + 256 * c(r2) + 65536 * c(r3);
+}
+
+void waitSeconds(qint32 seconds)
+{
+    QCoreApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    const qint64 until = qint64(seconds) * 1000;
+    while (t.elapsed() < until) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);
+    }
+}
+
+qint32 randomInRange(qint32 low, qint32 high)
+{
+    const double r = coffrel::uiRandom();
+    const double v = std::nearbyint(r * (double(high) - double(low) + 1) + double(low));
+    if (!std::isfinite(v))
+        return qint32(std::nearbyint((double(low) + double(high)) / 2));
+    const double lo = std::min<double>(low, high), hi = std::max<double>(low, high);
+    return qint32(std::clamp(v, lo, hi));
+}
+
+qint32 randomUpTo(qint32 n)
+{
+    return qint32(std::nearbyint(coffrel::uiRandom() * n));
+}
+
+qint32 stepIndex(qint16 direction, qint32& index, qint32 low, qint32 high)
+{
+    qint32 v;
+    if (direction == 1)
+        v = index >= high ? low : index + 1;
+    else if (direction == -1)
+        v = index <= low ? high : index - 1;
+    else
+        v = randomInRange(low, high);
+    index = v;
+    return v;
+}
+
+QString idKey(qint32 id)
+{
+    return QString::number(id) + QStringLiteral("id");
+}
+qint16 hiWord(qint32 value)
+{
+    return qint16(quint32(value) >> 16);
+}
+qint16 loWord(qint32 value)
+{
+    return qint16(quint32(value) & 0xFFFF);
+}
+
+QString findFileInAppPath(const QString& fileName)
+{
+    QString f = fileName.trimmed().toLower();
+    f.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (f.isEmpty())
+        return {};
+    if (QFileInfo(f).isFile())
+        return f;
+    const QString name = f.mid(f.lastIndexOf(QLatin1Char('/')) + 1);
+    if (!name.isEmpty() && QFileInfo(appFolder + name).isFile())
+        return appFolder + name;
+    return {};
+}
+
+bool isRunnableFile(const QString& fileName)
+{
+    const QFileInfo fi(fileName);
+    static const QStringList programs = {QStringLiteral("exe"),      QStringLiteral("com"),     QStringLiteral("bat"),
+                                         QStringLiteral("cmd"),      QStringLiteral("desktop"), QStringLiteral("sh"),
+                                         QStringLiteral("appimage"), QStringLiteral("run"),     QStringLiteral("bin"),
+                                         QStringLiteral("scr"),      QStringLiteral("msi"),     QStringLiteral("jar")};
+    if (programs.contains(fi.suffix().toLower()))
+        return true;
+    return fi.isFile() && fi.isExecutable();
+}
+
+qint64 startFileApp(const QString& fileName)
+{
+    if (fileName.isEmpty() || !QFileInfo(fileName).exists() || isRunnableFile(fileName))
+        return 0;
+    qint64 pid = 0;
+    if (!QProcess::startDetached(coffrel::g_opener, {QFileInfo(fileName).absoluteFilePath()}, QString(), &pid))
+        return 0;
+    return pid;
+}
+
+qint32 menuBackColor = 16777088;
+qint32 statusBarBackColor = 15504317;
+qint32 toolbarBackColor = 15504317;
+qint32 textBackColor = 16777215;
+qint32 libraryTreeBackColor = 16777215;
+qint32 folderTreeBackColor = 16777215;
+bool textWinBackPicStretch = false;
+FontRecord textFont;
+QString lastSearchText;
+
+#include "common/cInifile.h"
+#include "ui/ModPubShare2.h"
+
+namespace coffrel {
+namespace {
+void readColour(cInifile& ini, const char* key, qint32& field, std::optional<qint32> whenEmpty)
+{
+    const QString v = ini.read(QString::fromUtf8(systemSection), QString::fromUtf8(key)).trimmed();
+    if (v.isEmpty()) {
+        if (whenEmpty)
+            field = *whenEmpty;
+        return;
+    }
+    field = cInifile::CLngDefault(v, field);
+}
+}  // namespace
+
+void loadSharedDisplaySettings(cInifile& ini)
+{
+    readColour(ini, "菜单背景颜色", menuBackColor, 16777088);
+    readColour(ini, "状态栏背景颜色", statusBarBackColor, 15504317);
+    readColour(ini, "工具条背景颜色", toolbarBackColor, 15504317);
+    readColour(ini, "文本框背景颜色", textBackColor, std::nullopt);
+    readColour(ini, "私密库框背景颜色", libraryTreeBackColor, std::nullopt);
+    readColour(ini, "目录框背景颜色", folderTreeBackColor, std::nullopt);
+    const QString sec = QString::fromUtf8(systemSection);
+    textWinBackPicStretch = leadingNumber(ini.read(sec, QStringLiteral("TextWinBackPicStretch"))) != 0;
+    const double zoom = leadingNumber(ini.read(sec, QStringLiteral("wordViewPercentage")));
+    wordViewPercentage = zoom >= 50 && zoom <= 32767 ? qint16(std::nearbyint(zoom)) : 120;
+    cInifile* keep = iniForShare();
+    setIniForShare(&ini);
+    loadFontRec(textFont, QStringLiteral("文本框字体"));
+    setCurrentIniSection(sec);
+    setIniForShare(keep == settings() ? nullptr : keep);
+}
+
+void saveSharedDisplaySettings(cInifile& ini)
+{
+    const QString sec = QString::fromUtf8(systemSection);
+    ini.write(sec, QStringLiteral("菜单背景颜色"), QString::number(menuBackColor));
+    ini.write(sec, QStringLiteral("状态栏背景颜色"), QString::number(statusBarBackColor));
+    ini.write(sec, QStringLiteral("工具条背景颜色"), QString::number(toolbarBackColor));
+    ini.write(sec, QStringLiteral("文本框背景颜色"), QString::number(textBackColor));
+    ini.write(sec, QStringLiteral("私密库框背景颜色"), QString::number(libraryTreeBackColor));
+    ini.write(sec, QStringLiteral("目录框背景颜色"), QString::number(folderTreeBackColor));
+    ini.write(sec, QStringLiteral("TextWinBackPicStretch"),
+              textWinBackPicStretch ? QStringLiteral("-1") : QStringLiteral("0"));
+    ini.write(sec, QStringLiteral("wordViewPercentage"), QString::number(wordViewPercentage));
+    cInifile* keep = iniForShare();
+    setIniForShare(&ini);
+    saveFontRec(textFont, QStringLiteral("文本框字体"));
+    setCurrentIniSection(sec);
+    setIniForShare(keep == settings() ? nullptr : keep);
+}
+}  // namespace coffrel

@@ -1,0 +1,230 @@
+#include "ui/SkinLibrary.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "common/AppGlobals.h"
+#include "common/LogFile.h"
+#include "ui/ModPublic.h"
+
+qint32 skinPictureCount = 0;
+qint32 viewerHostCounter = 0;
+
+namespace coffrel {
+namespace {
+std::unique_ptr<SkinPictureStore> g_store;
+SkinLibraryOpener g_opener;
+
+QColor hsv(int h, int s, int v)
+{
+    return QColor::fromHsv(((h % 360) + 360) % 360, s, v);
+}
+
+QByteArray png(const QImage& img)
+{
+    QByteArray b;
+    QBuffer buf(&b);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return b;
+}
+
+// A texture of our own: a calm two-colour pattern that tiles seamlessly, different for each number.
+QImage texture(int n)
+{
+    const int k = n - 1500;
+    QImage img(64, 64, QImage::Format_RGB32);
+    const QColor a = hsv(k * 37, 90 + (k * 13) % 80, 200 + (k * 7) % 50), b = hsv(k * 37 + 30, 140, 150);
+    img.fill(a);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(b, 1 + k % 4));
+    switch (k % 5) {
+        case 0:
+            for (int i = -64; i < 128; i += 8)
+                p.drawLine(i, 0, i + 64, 64);
+            break;
+        case 1:
+            for (int y = 0; y < 64; y += 16)
+                for (int x = 0; x < 64; x += 16)
+                    p.drawEllipse(QPoint(x + 8, y + 8), 4 + k % 3, 4 + k % 3);
+            break;
+        case 2:
+            for (int i = 0; i < 64; i += 16) {
+                p.drawLine(i, 0, i, 64);
+                p.drawLine(0, i, 64, i);
+            }
+            break;
+        case 3:
+            p.fillRect(0, 0, 32, 32, b);
+            p.fillRect(32, 32, 32, 32, b);
+            break;
+        default:
+            for (int y = 0; y < 64; y += 8) {
+                QPainterPath path;
+                path.moveTo(0, y);
+                path.cubicTo(21, y - 4, 43, y + 4, 64, y);
+                p.drawPath(path);
+            }
+            break;
+    }
+    return img;
+}
+
+// A round badge with a sign in it, for the notice window and the toolbar.
+QImage badge(int size, const QColor& c, const QString& sign)
+{
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient g(size * 0.35, size * 0.35, size * 0.7);
+    g.setColorAt(0, c.lighter(150));
+    g.setColorAt(1, c.darker(130));
+    p.setBrush(g);
+    p.setPen(QPen(c.darker(160), std::max(1, size / 24)));
+    p.drawEllipse(QRectF(1, 1, size - 2, size - 2));
+    QFont f;
+    f.setBold(true);
+    f.setPixelSize(std::max(6, int(size * (sign.size() > 1 ? 0.38 : 0.55))));
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, sign);
+    return img;
+}
+
+const char* const toolbarKeys[] = {"about",    "config", "create",  "decode",    "down",  "encode", "fview",
+                                   "help",     "home",   "open",    "path",      "quit",  "search", "up",
+                                   "viewfile", "open2",  "create2", "viewfile2", "home2", "",       "toolmenu",
+                                   "dblist",   "star",   "bambook", "net"};
+
+QImage drawn(int id)
+{
+    if (id >= 1501 && id <= 1559)
+        return texture(id);
+    if (id == 220)
+        return badge(80, QColor(40, 120, 200), QStringLiteral("i"));
+    if (id == 221)
+        return badge(64, QColor(220, 140, 30), QStringLiteral("…"));
+    if (id == 201) {
+        QImage img(480, 300, QImage::Format_RGB32);
+        QPainter p(&img);
+        QLinearGradient g(0, 0, 480, 300);
+        g.setColorAt(0, QColor(30, 60, 110));
+        g.setColorAt(1, QColor(120, 170, 220));
+        p.fillRect(img.rect(), g);
+        return img;
+    }
+    if (id >= 401 && id <= 425 && id != 420) {
+        const QString key = QString::fromLatin1(toolbarKeys[id - 401]);
+        return badge(24, hsv((id - 401) * 29, 160, 190), key.left(key.endsWith(QLatin1Char('2')) ? 1 : 1).toUpper());
+    }
+    return {};
+}
+}  // namespace
+
+SkinPictureStore* skinLibrary()
+{
+    return g_store.get();
+}
+void setSkinLibrary(std::unique_ptr<SkinPictureStore> store)
+{
+    g_store = std::move(store);
+}
+void setSkinLibraryOpener(SkinLibraryOpener opener)
+{
+    g_opener = std::move(opener);
+}
+
+QByteArray builtinPicture(qint32 id)
+{
+    for (const QString& root : {appFolder, sharedDataFolder()}) {
+        if (root.isEmpty())
+            continue;
+        for (const char* ext : {".png", ".jpg"}) {
+            QFile f(root + QStringLiteral("res/") + QString::number(id) + QLatin1String(ext));
+            if (f.open(QIODevice::ReadOnly))
+                return f.readAll();
+        }
+    }
+    const QImage img = drawn(id);
+    return img.isNull() ? QByteArray() : png(img);
+}
+
+qint32 randomResPictureId()
+{
+    return 1500 + randomInRange(1, 59);
+}
+
+}  // namespace coffrel
+
+qint32 initSkinLib()
+{
+    viewerHostCounter = 11;
+    skinPictureCount = 0;
+    try {
+        const QString file = appFolder + QStringLiteral("wallpaper.dat");
+        if (coffrel::g_opener && QFileInfo(file).isFile())
+            coffrel::setSkinLibrary(coffrel::g_opener(file));
+        if (SkinPictureStore* s = coffrel::skinLibrary())
+            skinPictureCount = s->pictureCount();
+    } catch (const std::exception& e) {
+        writeLog(QStringLiteral("initSkinLib: ") + QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        writeLog(QStringLiteral("initSkinLib: 未知错误"));
+    }
+    return 0;
+}
+
+void releaseSkinLib()
+{
+    coffrel::setSkinLibrary(nullptr);
+}
+
+qint32 randomWallPaperId()
+{
+    SkinPictureStore* s = coffrel::skinLibrary();
+    if (!s)
+        return 0;
+    try {
+        const qint32 id = s->randomPictureId(QString());
+        return id > 0 ? id : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+qint32 loadWallPaperData(qint32& id, QByteArray& bytes, bool fromResource)
+{
+    try {
+        if (fromResource) {
+            bytes = coffrel::builtinPicture(id);
+            return bytes.isEmpty() ? 0 : qint32(bytes.size() - 1);
+        }
+        if (id < 0)
+            return 0;
+        if (id == 0)
+            id = randomWallPaperId();
+        SkinPictureStore* s = coffrel::skinLibrary();
+        if (id <= 0 || !s)
+            return 0;
+        const QByteArray b = s->pictureBytes(id);
+        if (b.isEmpty())
+            return 0;
+        bytes = b;
+        return qint32(b.size());
+    } catch (...) {
+        return 0;
+    }
+}
+
+QByteArray getWallPaperData(qint32 id)
+{
+    QByteArray b;
+    return loadWallPaperData(id, b, false) > 0 ? b : QByteArray();
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The skin pictures: the skin library "wallpaper.dat" (a library whose entries are pictures, named by entry
+// id; 0 asks for a random one) and the program's built-in pictures (named by resource number).
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+
+// What the shared UI needs of the open skin library; the library object satisfies it.
+class SkinPictureStore {
+public:
+    virtual ~SkinPictureStore() = default;
+    // Number of pictures (content rows).
+    virtual qint32 pictureCount() = 0;
+    // Id of a random content row of the given format (any when empty); 0 when none.
+    virtual qint32 randomPictureId(const QString& format) = 0;
+    // The decoded picture bytes of the id; empty when there is none.
+    virtual QByteArray pictureBytes(qint32 id) = 0;
+    // The lower-case format of the id; empty when there is none.
+    virtual QString pictureFormat(qint32 id) = 0;
+};
+
+extern qint32 skinPictureCount;
+extern qint32 viewerHostCounter;
+
+// Opens appFolder + "wallpaper.dat" through the installed opener; always 0. Logs failures.
+qint32 initSkinLib();
+// Releases the skin library (shut-down).
+void releaseSkinLib();
+// A random picture id of the skin library; 0 when it has none.
+qint32 randomWallPaperId();
+// The picture bytes of `id` (0: a random skin picture, whose id is given back). With fromResource, the
+// built-in picture numbered `id` and the result is its size minus 1. 0 when there is nothing.
+qint32 loadWallPaperData(qint32& id, QByteArray& bytes, bool fromResource);
+QByteArray getWallPaperData(qint32 id);
+
+namespace coffrel {
+SkinPictureStore* skinLibrary();
+// Installs an open skin library (tests, or the start-up routine); the store is owned here.
+void setSkinLibrary(std::unique_ptr<SkinPictureStore> store);
+// How initSkinLib opens a library file: the library layer installs its opener; nullptr when it cannot.
+using SkinLibraryOpener = std::function<std::unique_ptr<SkinPictureStore>(const QString& file)>;
+void setSkinLibraryOpener(SkinLibraryOpener opener);
+
+// The built-in picture numbered `id` as PNG bytes: a file "res/<id>.png" (or .jpg) in the program folder
+// or the shared data folder, else a plain picture drawn here. Known numbers: 201 (splash), 220, 221
+// (notice icons), 401-425 (toolbar), 1501-1559 (textures). Empty for other numbers.
+QByteArray builtinPicture(qint32 id);
+// A random texture number 1501-1559.
+qint32 randomResPictureId();
+}  // namespace coffrel

@@ -1,0 +1,126 @@
+#pragma once
+// The shared operations on windows and controls: back pictures from skin pictures and files, window memory
+// with positions, list, tree and label chores, the font and colour choosers, the text-pane commands.
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "ui/FontRecord.h"
+#include "ui/SkinLibrary.h"
+
+class QWidget;
+class QLabel;
+class QAbstractItemView;
+class QAbstractScrollArea;
+class QListWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QTextEdit;
+class QPainter;
+
+namespace coffrel {
+// The picture a window or control shows as its background (null when none).
+QImage widgetPicture(const QWidget* w);
+void setWidgetPicture(QWidget* w, const QImage& img);
+// Role of a tree node's key (library trees: idKey).
+inline constexpr int nodeKeyRole = 0x0100;  // Qt::UserRole
+// Temporary files of the shared operations (the per-run temporary folder's "tmpfile/").
+QString shareTempFile(const QString& type);
+}  // namespace coffrel
+
+// Back pictures from a picture id (0: a random skin picture, given back); width/height 0 take the target's.
+qint32 setFormPictureBackPic(QWidget* form, qint32& id, int width, int height, bool fromResource);
+qint32 setPictureBackPic(QWidget* box, qint32& id, int width, int height, bool fromResource);
+qint32 setCntrolBackPic(QWidget* box, qint32& id, int width, int height, bool fromResource);
+qint32 setFormBackPic(QWidget* form, qint32& id, int width, int height, bool fromResource);
+qint32 setFormPictureWallPaper(QWidget* form, qint32 id, bool fromResource = false);
+qint32 setControlWallPaper(QWidget* box, qint32 id, int width, int height, bool fromResource = false);
+// A skin picture as the list's background, as high as its items (unitFlag 1: sizes given in twips).
+qint32 setListviewWallPaper(QAbstractItemView* list, qint16 unitFlag, qint32 id, int part);
+QImage getWallPaperPicture(qint32 id, int width, int height, int part);
+QImage loadPictureForPart(const QString& fileName, int part);
+QString saveWallPaperToTempFile(qint32 id, bool fromResource);
+bool setBackPictureData(QWidget* textControl, QWidget* pictureBox, const QByteArray& bytes, int widthReduction,
+                        qint32 backColour);
+bool setBackPicture(QWidget* textControl, QWidget* pictureBox, const QString& fileName, int widthReduction,
+                    qint32 backColour);
+qint32 setRTWallPaper(QWidget* textControl, QWidget* pictureBox, qint32 id);
+void clearPictureBack(QWidget* box, qint32 colour);
+void drawPartBack(QWidget* box, int part);
+void drawRandomColorText(QPainter& p, const QString& text, double size, int width, int height, bool twice);
+void clearTreeView(QTreeWidget* tree);
+// The font dialog preset from the record; true and the record filled when confirmed.
+bool chooseFont(FontRecord& rec);
+
+// Window memory with the window's position, in the window's section (name: objectName, else class name).
+QString windowNameOf(const QWidget* w);
+void formSettings(const QString& section, QWidget* window, bool save);
+qint32 chooseFormWallPaper(QWidget* window);
+qint32 chooseControlWallPaper(QWidget* window, QWidget* pictureBox);
+// The text pane's back picture from a picture file, a library file, "rand"/"any", or a folder (next,
+// previous or random picture by direction). True when a picture was set.
+bool setTextBackPicture(QWidget* textControl, QWidget* pictureBox, QString& source, qint16 direction);
+void clearBackPictureList();
+namespace coffrel {
+// Opens a library file named as the text pane's background, asking for its password; nullptr when it is
+// no library or the password is refused. The library layer installs it.
+using BackPictureLibraryOpener = std::function<std::unique_ptr<SkinPictureStore>(const QString& file)>;
+void setBackPictureLibraryOpener(BackPictureLibraryOpener opener);
+void releaseBackPictureLibrary();
+int backPictureCount();
+int backPictureIndex();
+}  // namespace coffrel
+
+// Window and list helpers.
+void embedWindow(QWidget* child, QWidget* pictureBox);
+void setTransparentStyle(QWidget* w, bool on);
+void repaintWindow(QWidget* w);
+int selectAllListItems(QAbstractItemView* list, bool select);
+void selectAllListBox(QListWidget* list, bool select);
+void removeChildNodes(QTreeWidget* tree, QTreeWidgetItem* node);
+bool gotoParentNode(QTreeWidget* tree);
+bool gotoNextParentNode(QTreeWidget* tree);
+void setLabelBackColor(QLabel* label, qint32 colour);
+void setLabelFont(const QFont& font, QLabel* label, qint32 colour);
+void setObjFont(QFont& font, const FontRecord& rec);
+// Keys of the nodes whose text contains `text`, appended to `keys`; the number of hits.
+int findNodesByText(QTreeWidget* tree, const QString& text, QStringList& keys);
+
+// Colours the whole text of the box (an empty box gets the text "aaa" first).
+void setRichTextColor(QTextEdit* box, qint32 colour);
+
+// The colour dialog on the 24-bit part of `colour`; true and the choice (as ARGB with alpha 0 when toArgb)
+// given back when confirmed.
+bool chooseColor(const QString& title, qint32& colour, bool toArgb);
+// File-type registration through the application's associator (installed by the application shell).
+struct FileAssociator {
+    virtual ~FileAssociator() = default;
+    virtual void init(const QString& progId, const QString& dllFileName, const QString& newFileName,
+                      qint16 regType) = 0;
+    virtual bool setAppRelated(const QString& ext, const QString& key) = 0;
+    virtual bool clearAppRegInfo(const QString& ext, const QString& key) = 0;
+};
+namespace coffrel {
+void setFileAssociatorFactory(std::function<std::unique_ptr<FileAssociator>()> factory);
+}
+bool registerFileType(const QString& progId, const QString& dllFileName, const QString& newFileName, qint16 regType,
+                      const QString& extension, const QString& key);
+bool unregisterFileType(const QString& progId, const QString& dllFileName, const QString& newFileName, qint16 regType,
+                        const QString& extension, const QString& key);
+
+// Shared text-pane commands.
+void chooseTextFont(QTextEdit* box);
+qint32 chooseBackColor(QWidget* control);
+qint32 chooseTextWallPaper(QWidget* textControl, QWidget* backBox);
+void refreshTextBack(QWidget* textControl, QWidget* backBox);
+void findText(QWidget* box);
+void pasteSpecial(QTextEdit* box);
+void scrollLineUp(QAbstractScrollArea* w);
+void scrollLineDown(QAbstractScrollArea* w);
+void scrollPageUp(QAbstractScrollArea* w);
+void scrollPageDown(QAbstractScrollArea* w);
+// The password window with the prompt (default "请输入密码"): the text typed, empty when cancelled.
+QString askPassword(const QString& title);

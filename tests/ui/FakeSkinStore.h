@@ -1,0 +1,43 @@
+#pragma once
+#include <QBuffer>
+#include <QImage>
+#include <QMap>
+
+#include "ui/ModPublic.h"
+#include "ui/SkinLibrary.h"
+
+// A skin library of plain pictures, each a PNG of the given size in its own colour.
+class FakeSkinStore : public SkinPictureStore {
+public:
+    explicit FakeSkinStore(int n, QSize size = QSize(100, 100))
+    {
+        for (int i = 1; i <= n; ++i)
+            pictures[i * 10] = png(size, QColor::fromHsv(i * 25 % 360, 200, 200));
+    }
+    static QByteArray png(QSize s, QColor c)
+    {
+        QImage img(s, QImage::Format_RGB32);
+        img.fill(c);
+        QByteArray b;
+        QBuffer buf(&b);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, "PNG");
+        return b;
+    }
+    qint32 pictureCount() override { return qint32(pictures.size()); }
+    qint32 randomPictureId(const QString&) override
+    {
+        ++calls;
+        if (pictures.isEmpty())
+            return 0;
+        return pictures.keys().at(randomInRange(0, qint32(pictures.size()) - 1));
+    }
+    QByteArray pictureBytes(qint32 id) override
+    {
+        ++calls;
+        return pictures.value(id);
+    }
+    QString pictureFormat(qint32 id) override { return pictures.contains(id) ? QStringLiteral("png") : QString(); }
+    QMap<qint32, QByteArray> pictures;
+    int calls = 0;
+};
