@@ -11,6 +11,10 @@
 #include "drawing/cCairo.h"
 #include "library/CompressTypes.h"
 #include "library/clsDAODB.h"
+#include "ui/ModPublic.h"
+#include "ui/SkinLibrary.h"
+#include "ui/SkinLibraryBook.h"
+#include "ui/ViewSettings.h"
 
 namespace coffrel {
 
@@ -46,7 +50,7 @@ bool startUp()
     setCairoFactory(g_cairo.get());
     setLibraryKindWord(QStringLiteral("机密库"));
     // System settings: the file-kind lists and the per-format compression flags, then the classifier.
-    resetFileKindLists();
+    initPublicData();
     loadFileKindSettings(*g_ini);
     loadCompressTypes(*g_ini);
     g_gs = std::make_unique<ClsGSType>();
@@ -55,11 +59,21 @@ bool startUp()
         ClsGSType* t = gsType();
         return t && t->gsType(ext.toLower()) == kind;
     });
+    // Display settings, then the wallpaper library "wallpaper.dat".
+    loadViewSettings(*g_ini);
+    loadSharedDisplaySettings(*g_ini);
+    installLibrarySkinOpener();
+    initSkinLib();
     return true;
 }
 
 void shutDown()
 {
+    if (g_ini) {
+        saveViewSettings(*g_ini);
+        saveSharedDisplaySettings(*g_ini);
+    }
+    releaseSkinLib();
     clsFilePath::setFileKindTest(nullptr);
     setGsType(nullptr);
     g_gs.reset();

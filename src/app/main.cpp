@@ -5,6 +5,9 @@
 #include "common/AppGlobals.h"
 #include "common/widgets/QtDialogBackend.h"
 #include "ui/widgets/FormMsg.h"
+#include "ui/widgets/FormInputBox.h"
+#include "ui/widgets/FormTimedMsg.h"
+#include "ui/widgets/ShareDialogBackend.h"
 
 int main(int argc, char** argv)
 {
@@ -12,7 +15,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Coffrel"));
     coffrel::QtDialogBackend dialogs;
     coffrel::FormMsgDialogBackend msgWindows(&dialogs);
-    coffrel::Dialogs::setBackend(&msgWindows);
+    coffrel::ShareDialogBackend shared(&msgWindows);
+    coffrel::Dialogs::setBackend(&shared);
     if (!coffrel::startUp())
         return 1;
     int rc = 0;

@@ -1,5 +1,7 @@
 #include "ui/ModPublic.h"
 
+#include "common/FileKindLists.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -68,6 +70,7 @@ void initPublicData()
     (void)coffrel::uiRandom();
     wordViewPercentage = 120;
     resetViewSettings();
+    coffrel::resetFileKindLists();
 }
 
 qint32 secondsSinceStart()
