@@ -242,7 +242,7 @@ public:
     // "not" when the list has no picture for it, empty when no list is registered for the size.
     QString iconIndex(const QString& gs, qint32 sz = 0, const QString& path = QString());
 
-    // Moves record id under pid (callers check isMyChild / isMyBrother first).
+    // Moves record id under pid; refused when pid is id itself or lies below it.
     bool changePid(qint32 id, qint32 pid);
     // ids[0] = the record, then each parent up to the root; the count. 0 (ids untouched) for id <= 0.
     qint32 getParentIDs(qint32 id, QList<qint32>& ids);

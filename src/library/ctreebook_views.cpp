@@ -269,6 +269,12 @@ bool ctreebook::changePid(qint32 id, qint32 pid)
     Recordset* rs = myRS();
     if (!m_openOK || pid <= 0 || !seekTree(rs, id))
         return false;
+    // A record moved under itself or one of its descendants would leave its whole subtree unreachable
+    // from the root.
+    if (pathUp(rs, pid).contains(id))
+        return false;
+    if (!seekTree(rs, id))
+        return false;
     if (rs->edit() && rs->setValue(QStringLiteral("pid"), pid) && rs->update())
         return true;
     rs->cancelUpdate();

@@ -234,7 +234,7 @@ TEST_F(ViewsTest, ParentWalksAndGotoSelectedIdEndOnCycles)
     EXPECT_TRUE(keys.isEmpty());
 }
 
-TEST_F(ViewsTest, ChangePidMovesExistingRecordsOnly)
+TEST_F(ViewsTest, ChangePidMovesExistingRecordsAndRefusesCycles)
 {
     addAll({{2, 1, "a", true}, {3, 1, "b", true}});
     EXPECT_TRUE(book.changePid(3, 2));
@@ -242,7 +242,10 @@ TEST_F(ViewsTest, ChangePidMovesExistingRecordsOnly)
     EXPECT_EQ(book.getParentIDs(3, ids), 3);
     EXPECT_FALSE(book.changePid(3, 0));
     EXPECT_FALSE(book.changePid(77, 2));
+    EXPECT_FALSE(book.changePid(2, 3));  // under its own child
+    EXPECT_FALSE(book.changePid(2, 2));
     EXPECT_EQ(book.getParentIDs(3, ids), 3);
+    EXPECT_EQ(book.getParentIDs(2, ids), 2);
 }
 
 TEST_F(ViewsTest, ListFillsShowSizesFormatsDatesAndStoreFolderTotals)
