@@ -9,6 +9,7 @@
 //   ctreebook_format.cpp   the library file format: createBookMDB, table makers, properties, isVORNFile
 //   ctreebook_codec.cpp    the content pipeline: encodeData / decodeData, scrambles, zip helpers
 //   ctreebook_media.cpp    media files kept outside the library (locking)
+//   ctreebook_views.cpp    icon sizes and image lists, filling tree and list views, parent walks
 // Further families (entry import and reading, deletion, walks, search, passwords, ...) add their own files
 // and their members in their section below.
 #include <QByteArray>
@@ -19,9 +20,12 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "common/FileIcons.h"
 #include "library/CompressZIt.h"
 #include "library/DaoEngine.h"
+#include "library/TreeControls.h"
 
 class ctreebook : public QObject {
     Q_OBJECT
@@ -212,4 +216,67 @@ protected:
     std::function<quint32()> m_random;
 
     // ---- Families added by other files declare their members below this line. -----------------------
+
+    // ---- Icon sizes, image lists, tree and list views -------------------------------------------------
+public:
+    // Node and item keys are the id followed by "id" (keyOfId); tree node tags: "zlx" a category at the top
+    // level when the listed parent is 0, "lx" any other category, "nr" an entry. Children come in ascending
+    // id order (the tree table's index "pid"). Colours come from coffrel::treeColors(); a back colour of
+    // coffrel::kKeepBackColour (-999) leaves the view's own.
+
+    // Registers the image list of an icon size (filled by an icon list of type itype with icon folder
+    // path); the number of registered sizes, 0 on failure.
+    qint32 addImgList(qint32 sz, coffrel::IImageList* img, const QString& path, qint32 itype);
+    qint32 useImgSize() const { return m_useImgSize; }
+    void setUseImgSize(qint32 sz);
+    qint32 imgSmallSize() const { return m_imgSmallSize; }
+    qint32 imgNormalSize() const { return m_imgNormalSize; }
+    // The image list registered for sz (the size in use when sz is 0); null when none.
+    coffrel::IImageList* getImgList(qint32 sz);
+    qint32 iconType16();
+    qint32 iconType32();
+    QString imgPath16();
+    QString imgPath32();
+    QString imgPath(qint32 sz);
+    // The image key for a format (or "path", "blib", "drv") in the list of size sz (0: the size in use);
+    // "not" when the list has no picture for it, empty when no list is registered for the size.
+    QString iconIndex(const QString& gs, qint32 sz = 0, const QString& path = QString());
+
+    // Moves record id under pid; refused when pid is id itself or lies below it.
+    bool changePid(qint32 id, qint32 pid);
+    // ids[0] = the record, then each parent up to the root; the count. 0 (ids untouched) for id <= 0.
+    qint32 getParentIDs(qint32 id, QList<qint32>& ids);
+    // Raises changeSelectID for each node from the root down to id; always false.
+    bool gotoSelectedID(QObject* tvw1, qint32 id);
+    bool zlxTVW(coffrel::ITreeView* tvw1, qint32 pid, qint32 BKColor);
+    // Clears the view and puts the children of pid at its top level.
+    bool book2TVWzlx(coffrel::ITreeView* tvw1, qint32 pid, qint32 BKColor);
+    bool addNode(coffrel::ITreeView* tvw1, qint32 id, bool ispath, const QString& pkey, const QString& bt, bool readed,
+                 qint32 BKColor, bool selected);
+    // Adds the children of node Key (categories, and entries when dofiles); the last addNode's result.
+    bool book2TVWsub(coffrel::ITreeView* tvw1, const QString& Key, bool dofiles, qint32 BKColor);
+    // Lists the entries directly below pid; the number of items added.
+    qint32 FilesToListView(qint32 pid, coffrel::IListView* List1, bool keep);
+    // The compressed flag of an entry's content row; false when there is none.
+    bool zedByID(qint32 id);
+    // Lists the categories and entries directly below pid; the number of items added.
+    qint32 btToListView(qint32 pid, coffrel::IListView* List1, bool keep);
+
+private:
+    struct ImgListRec {
+        qint32 size = 0;
+        coffrel::IImageList* list = nullptr;
+        std::unique_ptr<cImageListD> icons;
+        qint32 number = 0;
+        qint32 iconType = 0;
+        QString path;
+    };
+    ImgListRec* findImgList(qint32 sz);
+    qint32 listFill(qint32 pid, coffrel::IListView* List1, bool keep, bool entriesOnly);
+    std::vector<ImgListRec> m_imgLists;
+    cImageListD* m_currIcons = nullptr;
+    qint32 m_useImgSize = 16;
+    qint32 m_imgSmallSize = 0;
+    qint32 m_imgNormalSize = 0;
+    bool m_inGotoSelected = false;  // changeSelectID handlers may call back in
 };

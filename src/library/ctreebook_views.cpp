@@ -1,0 +1,475 @@
+// Icon sizes and image lists, filling tree and list views from the tree table, parent walks and moves.
+#include <QFileInfo>
+#include <QSet>
+#include <algorithm>
+
+#include "library/TreeColors.h"
+#include "library/ctreebook.h"
+
+using coffrel::dao::Recordset;
+
+namespace {
+
+constexpr qint32 kSelectedMark = 0x10000;
+constexpr qint32 kMediaOutside = 0x400;
+
+const QString& treeIndexById()
+{
+    static const QString s = QStringLiteral("primaryKey");
+    return s;
+}
+
+// One tree record as the views need it.
+struct TreeRow {
+    qint32 id = 0;
+    qint32 pid = 0;
+    QString bt;
+    bool path = false;
+    qint32 size = 0;
+    qint32 attr = 0;
+    QDateTime dt;
+    bool readed = false;
+};
+
+QString fieldText(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString().trimmed();
+}
+
+TreeRow rowOf(Recordset* rs)
+{
+    TreeRow r;
+    r.id = rs->value(QStringLiteral("id")).toInt();
+    r.pid = rs->value(QStringLiteral("pid")).toInt();
+    r.bt = fieldText(rs->value(QStringLiteral("bt")));
+    r.path = rs->value(QStringLiteral("path")).toBool();
+    r.size = rs->value(QStringLiteral("size")).toInt();
+    r.attr = rs->value(QStringLiteral("attr")).toInt();
+    r.dt = rs->value(QStringLiteral("dt")).toDateTime();
+    r.readed = rs->value(QStringLiteral("readed")).toBool();
+    return r;
+}
+
+// The children of pid in index order: one seek on "pid", then a forward walk. Collected before the caller
+// does anything else with the tree cursor.
+QList<TreeRow> childRows(Recordset* rs, qint32 pid)
+{
+    QList<TreeRow> rows;
+    if (!rs || !rs->setIndex(QStringLiteral("pid")) || !rs->seek(QStringLiteral("="), QVariantList{pid}))
+        return rows;
+    while (rs->hasCurrent() && rs->value(QStringLiteral("pid")).toInt() == pid) {
+        rows.append(rowOf(rs));
+        if (!rs->moveNext())
+            break;
+    }
+    return rows;
+}
+
+bool seekTree(Recordset* rs, qint32 id)
+{
+    return rs && rs->setIndex(treeIndexById()) && rs->seek(QStringLiteral("="), QVariantList{id}) && rs->hasCurrent();
+}
+
+bool seekContent(Recordset* rs, qint32 id)
+{
+    return rs && rs->setIndex(treeIndexById()) && rs->seek(QStringLiteral("="), QVariantList{id}) && rs->hasCurrent();
+}
+
+qint32 parentOf(Recordset* rs, qint32 id)
+{
+    return seekTree(rs, id) ? rs->value(QStringLiteral("pid")).toInt() : 0;
+}
+
+QString formatOf(Recordset* nr, qint32 id)
+{
+    return seekContent(nr, id) ? fieldText(nr->value(QStringLiteral("gs"))).remove(QLatin1Char(' ')).toLower()
+                               : QString();
+}
+
+// The recorded size of a media file kept outside the library; when none is recorded, the length of its
+// file, which is then recorded.
+qint32 mediaFileSize(Recordset* files, qint32 id)
+{
+    if (!seekContent(files, id))
+        return 0;
+    qint32 size = files->value(QStringLiteral("size")).toInt();
+    if (size != 0)
+        return size;
+    const QFileInfo fi(fieldText(files->value(QStringLiteral("fileName"))));
+    if (!fi.isFile())
+        return 0;
+    size = qint32(std::min<qint64>(fi.size(), 0x7FFFFFFF));
+    if (files->edit() && files->setValue(QStringLiteral("size"), size))
+        files->update();
+    else
+        files->cancelUpdate();
+    return size;
+}
+
+// An entry's plain content size (the recorded size of a media file kept outside).
+qint32 entrySize(Recordset* nr, Recordset* files, qint32 id, qint32 attr)
+{
+    if (attr & kMediaOutside)
+        return mediaFileSize(files, id);
+    return seekContent(nr, id) ? nr->value(QStringLiteral("size")).toInt() : 0;
+}
+
+// The total plain size of the entries below a folder, sub-folders included. The walk keeps a set of the
+// folders it has seen, so a cycle of parent ids ends; an explicit stack keeps deep trees off the call stack.
+qint32 folderTotal(Recordset* rs, Recordset* nr, Recordset* files, qint32 id)
+{
+    qint64 total = 0;
+    QSet<qint32> seen{id};
+    QList<qint32> todo{id};
+    while (!todo.isEmpty()) {
+        const qint32 folder = todo.takeLast();
+        for (const TreeRow& r : childRows(rs, folder)) {
+            if (r.path) {
+                if (!seen.contains(r.id)) {
+                    seen.insert(r.id);
+                    todo.append(r.id);
+                }
+            } else {
+                total += entrySize(nr, files, r.id, r.attr);
+            }
+        }
+    }
+    return qint32(std::clamp<qint64>(total, 0, 0x7FFFFFFF));
+}
+
+// Whole kilobytes rounded up, digits only.
+QString kilobytes(qint32 n)
+{
+    return QString::number(n > 0 ? (qint64(n) + 1023) / 1024 : 0);
+}
+
+// "YYYY/M/D H:M"; a missing date reads as the date value 0.
+QString dateText(const QDateTime& dt)
+{
+    static const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
+    return (dt.isValid() ? dt : zero).toString(QStringLiteral("yyyy/M/d H:m"));
+}
+
+// The record itself, then each parent up to the root. A parent of 0 or less, a record that is its own
+// parent, or a parent already on the path (a cycle) ends the walk.
+QList<qint32> pathUp(Recordset* rs, qint32 id)
+{
+    QList<qint32> ids;
+    QSet<qint32> seen;
+    qint32 cur = id;
+    while (cur > 0 && !seen.contains(cur)) {
+        ids.append(cur);
+        seen.insert(cur);
+        const qint32 p = parentOf(rs, cur);
+        if (p <= 0 || p == cur)
+            break;
+        cur = p;
+    }
+    return ids;
+}
+
+}  // namespace
+
+// ---- Icon sizes and image lists ------------------------------------------------------------------------
+
+ctreebook::ImgListRec* ctreebook::findImgList(qint32 sz)
+{
+    for (ImgListRec& r : m_imgLists)
+        if (r.size == sz)
+            return &r;
+    return nullptr;
+}
+
+qint32 ctreebook::addImgList(qint32 sz, coffrel::IImageList* img, const QString& path, qint32 itype)
+{
+    if (!img || sz <= 0)
+        return 0;
+    ImgListRec* rec = findImgList(sz);
+    if (!rec) {
+        m_imgLists.emplace_back();
+        rec = &m_imgLists.back();
+        m_currIcons = nullptr;  // the table moved; the size in use is looked up again
+    }
+    rec->size = sz;
+    rec->path = path;
+    rec->number = qint32(rec - m_imgLists.data()) + 1;
+    rec->iconType = itype;
+    rec->list = img;
+    const int side = sz == 16 ? 18 : sz;
+    img->setImageWidth(side);
+    img->setImageHeight(side);
+    if (rec->icons.get() == m_currIcons)
+        m_currIcons = nullptr;
+    rec->icons = std::make_unique<cImageListD>();
+    rec->icons->setImgList(img, sz, path, itype);
+    return qint32(m_imgLists.size());
+}
+
+void ctreebook::setUseImgSize(qint32 sz)
+{
+    m_useImgSize = sz;
+    if (ImgListRec* rec = findImgList(sz)) {
+        m_currIcons = rec->icons.get();
+        m_imgSmallSize = sz;
+        m_imgNormalSize = sz + 16;
+    }
+}
+
+coffrel::IImageList* ctreebook::getImgList(qint32 sz)
+{
+    ImgListRec* rec = findImgList(sz == 0 ? m_useImgSize : sz);
+    return rec ? rec->list : nullptr;
+}
+
+qint32 ctreebook::iconType16()
+{
+    ImgListRec* rec = findImgList(m_imgSmallSize);
+    return rec ? rec->iconType : 0;
+}
+
+qint32 ctreebook::iconType32()
+{
+    ImgListRec* rec = findImgList(m_imgNormalSize);
+    return rec ? rec->iconType : 0;
+}
+
+QString ctreebook::imgPath16()
+{
+    return imgPath(m_imgSmallSize);
+}
+
+QString ctreebook::imgPath32()
+{
+    return imgPath(m_imgNormalSize);
+}
+
+QString ctreebook::imgPath(qint32 sz)
+{
+    ImgListRec* rec = sz != 0 ? findImgList(sz) : nullptr;
+    return rec ? rec->path : QString();
+}
+
+QString ctreebook::iconIndex(const QString& gs, qint32 sz, const QString& path)
+{
+    if (sz != 0 && sz != m_useImgSize) {
+        ImgListRec* rec = findImgList(sz);
+        return rec && rec->icons ? rec->icons->imgIndex(gs) : QString();
+    }
+    if (!m_currIcons) {
+        ImgListRec* rec = findImgList(m_useImgSize);
+        m_currIcons = rec ? rec->icons.get() : nullptr;
+    }
+    return m_currIcons ? m_currIcons->imgIndex(gs, path) : QString();
+}
+
+// ---- Moves and parent walks ----------------------------------------------------------------------------
+
+bool ctreebook::changePid(qint32 id, qint32 pid)
+{
+    Recordset* rs = myRS();
+    if (!m_openOK || pid <= 0 || !seekTree(rs, id))
+        return false;
+    // A record moved under itself or one of its descendants would leave its whole subtree unreachable
+    // from the root.
+    if (pathUp(rs, pid).contains(id))
+        return false;
+    if (!seekTree(rs, id))
+        return false;
+    if (rs->edit() && rs->setValue(QStringLiteral("pid"), pid) && rs->update())
+        return true;
+    rs->cancelUpdate();
+    return false;
+}
+
+qint32 ctreebook::getParentIDs(qint32 id, QList<qint32>& ids)
+{
+    if (id <= 0)
+        return 0;
+    ids = m_openOK ? pathUp(myRS(), id) : QList<qint32>{id};
+    return qint32(ids.size());
+}
+
+bool ctreebook::gotoSelectedID(QObject* tvw1, qint32 id)
+{
+    if (id <= 0 || m_inGotoSelected)
+        return false;
+    // The whole path is collected first: the handlers fill nodes through this object's cursors.
+    const QList<qint32> ids = m_openOK ? pathUp(myRS(), id) : QList<qint32>{id};
+    m_inGotoSelected = true;
+    for (qsizetype i = ids.size() - 1; i >= 0; --i) {
+        QString key = coffrel::keyOfId(ids.at(i));
+        bool handled = false;
+        emit changeSelectID(tvw1, key, handled);
+    }
+    m_inGotoSelected = false;
+    return false;
+}
+
+// ---- Tree views ----------------------------------------------------------------------------------------
+
+bool ctreebook::zlxTVW(coffrel::ITreeView* tvw1, qint32 pid, qint32 BKColor)
+{
+    return book2TVWzlx(tvw1, pid, BKColor);
+}
+
+bool ctreebook::book2TVWzlx(coffrel::ITreeView* tvw1, qint32 pid, qint32 BKColor)
+{
+    if (!tvw1)
+        return false;
+    if (tvw1->nodeCount() > 0) {
+        tvw1->setVisible(false);
+        tvw1->setEnabled(false);
+        tvw1->clear();
+        tvw1->setEnabled(true);
+        tvw1->setVisible(true);
+    }
+    if (!m_openOK)
+        return false;
+    const coffrel::TreeColorSet& colours = coffrel::treeColors();
+    for (const TreeRow& r : childRows(myRS(), pid)) {
+        const QString key = coffrel::keyOfId(r.id);
+        const QString tag = !r.path ? QStringLiteral("nr") : pid == 0 ? QStringLiteral("zlx") : QStringLiteral("lx");
+        if (!tvw1->addNode(QString(), key, r.bt))
+            return false;
+        qint32 fore;
+        if (!r.path) {
+            tvw1->setNodeImage(key, iconIndex(formatOf(nrRS(), r.id)));
+            fore = colours.entry;
+        } else if (pid == 0) {
+            tvw1->setNodeImage(key, iconIndex(QStringLiteral("blib")));
+            fore = colours.top;
+        } else {
+            tvw1->setNodeImage(key, iconIndex(QStringLiteral("path")));
+            fore = colours.category;
+        }
+        tvw1->setNodeTag(key, tag);
+        tvw1->setNodeBold(key, true);
+        if (BKColor != coffrel::kKeepBackColour)
+            tvw1->setNodeBackColor(key, BKColor);
+        if (r.readed)
+            fore = colours.readed;
+        else if (r.path && pid == 0)
+            fore = coffrel::rgbColour(192, 255, 255);
+        tvw1->setNodeForeColor(key, fore);
+    }
+    return true;
+}
+
+bool ctreebook::addNode(coffrel::ITreeView* tvw1, qint32 id, bool ispath, const QString& pkey, const QString& bt,
+                        bool readed, qint32 BKColor, bool selected)
+{
+    const qint32 p = coffrel::idFromKey(pkey);
+    if (!tvw1 || id <= 0 || p <= 0)
+        return false;
+    const QString key = coffrel::keyOfId(id);
+    if (!tvw1->addNode(pkey, key, bt))
+        return false;
+    const coffrel::TreeColorSet& colours = coffrel::treeColors();
+    qint32 fore;
+    if (ispath) {
+        tvw1->setNodeImage(key, QStringLiteral("path"));
+        tvw1->setNodeTag(key, QStringLiteral("lx"));
+        tvw1->setNodeBold(key, true);
+        if (BKColor != coffrel::kKeepBackColour)
+            tvw1->setNodeBackColor(key, BKColor);
+        fore = readed ? colours.readed : p == 1 ? colours.top : colours.category;
+    } else {
+        if (BKColor != coffrel::kKeepBackColour)
+            tvw1->setNodeBackColor(key, BKColor);
+        tvw1->setNodeImage(key, iconIndex(formatOf(nrRS(), id)));
+        tvw1->setNodeTag(key, QStringLiteral("nr"));
+        tvw1->setNodeBold(key, false);
+        fore = readed ? colours.readed : colours.entry;
+    }
+    if (selected)
+        fore = colours.selected;
+    tvw1->setNodeForeColor(key, fore);
+    return true;
+}
+
+bool ctreebook::book2TVWsub(coffrel::ITreeView* tvw1, const QString& Key, bool dofiles, qint32 BKColor)
+{
+    const qint32 p = coffrel::idFromKey(Key);
+    if (!tvw1 || !m_openOK || p <= 0)
+        return false;
+    bool result = false;
+    for (const TreeRow& r : childRows(myRS(), p)) {
+        if (!r.path && !dofiles)
+            continue;
+        result = addNode(tvw1, r.id, r.path, Key, r.bt, r.readed, BKColor, (r.attr & kSelectedMark) != 0);
+    }
+    return result;
+}
+
+// ---- List views ----------------------------------------------------------------------------------------
+
+bool ctreebook::zedByID(qint32 id)
+{
+    return m_openOK && seekContent(nrRS(), id) && nrRS()->value(QStringLiteral("zed")).toBool();
+}
+
+qint32 ctreebook::btToListView(qint32 pid, coffrel::IListView* List1, bool keep)
+{
+    return listFill(pid, List1, keep, false);
+}
+
+qint32 ctreebook::FilesToListView(qint32 pid, coffrel::IListView* List1, bool keep)
+{
+    return listFill(pid, List1, keep, true);
+}
+
+qint32 ctreebook::listFill(qint32 pid, coffrel::IListView* List1, bool keep, bool entriesOnly)
+{
+    if (!m_openOK || !List1)
+        return 0;
+    if (!entriesOnly)
+        List1->setEnabled(false);
+    if (!keep)
+        List1->clear();
+    // New items are numbered from 1 in both modes, so with keep they come before the items kept.
+    QList<TreeRow> rows = childRows(myRS(), pid);
+    if (entriesOnly)
+        rows.removeIf([](const TreeRow& r) { return r.path; });
+    qint32 n = 0;
+    for (const TreeRow& r : rows) {
+        const QString key = coffrel::keyOfId(r.id);
+        if (!List1->addItem(n + 1, key, r.bt)) {
+            if (!entriesOnly)
+                List1->setEnabled(true);
+            return 0;
+        }
+        ++n;
+        List1->setItemToolTip(key, r.bt);
+        QString format;
+        if (r.path) {
+            List1->setItemTag(key, QStringLiteral("lx"));
+            qint32 size = (r.attr & kMediaOutside) ? mediaFileSize(fileRS(), r.id) : r.size;
+            if (size == 0) {
+                // Computed once; the next listing reads the stored total.
+                size = folderTotal(myRS(), nrRS(), fileRS(), r.id);
+                if (size != 0 && seekTree(myRS(), r.id)) {
+                    if (!(myRS()->edit() && myRS()->setValue(QStringLiteral("size"), size) && myRS()->update()))
+                        myRS()->cancelUpdate();
+                }
+            }
+            List1->setSubItem(key, 1, kilobytes(size));
+            format = QStringLiteral("path");
+            List1->setSmallIcon(key, format);
+            List1->setLargeIcon(key, format);
+        } else {
+            List1->setItemTag(key, QStringLiteral("nr"));
+            List1->setSubItem(key, 1, kilobytes(entrySize(nrRS(), fileRS(), r.id, r.attr)));
+            format = formatOf(nrRS(), r.id);
+            List1->setSmallIcon(key, iconIndex(format, m_imgSmallSize));
+            List1->setLargeIcon(key, iconIndex(format, m_imgNormalSize));
+        }
+        List1->setSubItem(key, 2, format);
+        List1->setSubItem(key, 3, dateText(r.dt));
+        if (!entriesOnly)
+            List1->setSubItem(key, 4, zedByID(r.id) ? QStringLiteral("是") : QStringLiteral("否"));
+    }
+    List1->setTag(QString::number(pid));
+    if (!entriesOnly)
+        List1->setEnabled(true);
+    return n;
+}
