@@ -10,6 +10,7 @@
 #include "common/clsFilePath.h"
 #include "drawing/cCairo.h"
 #include "library/CompressTypes.h"
+#include "library/TreeColors.h"
 #include "library/clsDAODB.h"
 #include "ui/ModPublic.h"
 #include "ui/SkinLibrary.h"
@@ -53,6 +54,7 @@ bool startUp()
     initPublicData();
     loadFileKindSettings(*g_ini);
     loadCompressTypes(*g_ini);
+    loadTreeColors(g_ini.get());
     g_gs = std::make_unique<ClsGSType>();
     setGsType(g_gs.get());
     clsFilePath::setFileKindTest([](const QString& ext, int kind) {
