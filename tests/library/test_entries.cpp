@@ -2,6 +2,7 @@
 // the row deletions.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "../support/TestSupport.h"
@@ -202,6 +203,34 @@ TEST(Entries, DeletingAnEntryRemovesItsRowsAndClearsLinksToIt)
     EXPECT_EQ(q->value(2).toInt(), 1);
     EXPECT_EQ(q->value(3).toInt(), 0);
     EXPECT_TRUE(lib.book.deleteNRRecWithBT(999));  // missing id: nothing to do
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FolderImportOrder, CountsEventsBottomUpAndRewritesSameTitledEntries)
+{
+    Lib lib(QStringLiteral("dirs"));
+    QDir().mkpath(lib.dir + QStringLiteral("top/sub"));
+    for (const char* f : {"top/a.txt", "top/b.bin", "top/c", "top/sub/d.txt", "top/sub/e.txt"})
+        lib.writeFile(QString::fromLatin1(f), QByteArray("content of ") + f);
+    QList<qint32> events;
+    QObject::connect(&lib.book, &ctreebook::updateParent, [&](qint32& p) { events << p; });
+    EXPECT_EQ(lib.book.insertOrUpdateDirs(lib.dir + QStringLiteral("top/"), QString(), 1), 5);
+    const qint32 top = lib.book.findPidPath(1, QStringLiteral("top"));
+    ASSERT_GT(top, 0);
+    EXPECT_EQ(events, (QList<qint32>{top, 1}));
+    const qint32 a = lib.book.findNrBT(top, QStringLiteral("a"), QStringLiteral("txt"));
+    ASSERT_GT(a, 0);
+    lib.writeFile(QStringLiteral("top/a.txt"), "changed");
+    EXPECT_EQ(lib.book.insertOrUpdateFile(top, lib.dir + QStringLiteral("top/a.txt")), a);
+    EXPECT_EQ(lib.book.nrByid(a), QByteArray("changed"));
+    EXPECT_EQ(lib.book.countPid(top, true, true), 5);
+    // As a link: the content is the file's own path.
+    const qint32 l = lib.book.insertFile(1, lib.dir + QStringLiteral("top/b.bin"), QString(), true);
+    EXPECT_EQ(lib.book.gsByid(l), QStringLiteral("lnk"));
+    EXPECT_EQ(lib.book.nrByid(l), (lib.dir + QStringLiteral("top/b.bin")).toUtf8());
 }
 
 }  // namespace
