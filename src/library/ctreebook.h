@@ -374,6 +374,8 @@ protected:
     bool deleteTreeRow(qint32 id);
     bool deleteSubtree(qint32 id);
     bool releaseMediaBeforeDelete(qint32 id);
+    qint32 importDir(const QString& path, const QString& gs, qint32 pid, bool aslink);
+    bool m_importBusy = false;  // a folder import is running (events run between its files)
     bool writeContentRow(qint32 id, const QString& gs, const QByteArray& nr, qint32 n, qint32 crc, bool zed,
                          bool keepGsWhenEmpty);
 

@@ -427,6 +427,17 @@ bool ctreebook::renamePathBT(qint32 id, const QString& bt)
 
 qint32 ctreebook::insertOrUpdateDirs(const QString& path, const QString& gs, qint32 pid, bool aslink)
 {
+    // Events run between the files: a second import started from one of them is refused.
+    if (!m_openOK || m_importBusy)
+        return 0;
+    m_importBusy = true;
+    const qint32 n = importDir(path, gs, pid, aslink);
+    m_importBusy = false;
+    return n;
+}
+
+qint32 ctreebook::importDir(const QString& path, const QString& gs, qint32 pid, bool aslink)
+{
     if (!m_openOK)
         return 0;
     QString dir = path;
@@ -460,7 +471,7 @@ qint32 ctreebook::insertOrUpdateDirs(const QString& path, const QString& gs, qin
     for (qint32 i = 1; i <= ns && i < subs.size(); ++i) {
         if (!m_openOK)
             return count;
-        count += insertOrUpdateDirs(subs.at(i), gs, folder, aslink);
+        count += importDir(subs.at(i), gs, folder, aslink);
         QCoreApplication::processEvents();
     }
     qint32 p = pid;
