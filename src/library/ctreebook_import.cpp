@@ -3,7 +3,6 @@
 // writes them in one transaction, so a tree record never stays without its content row.
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSettings>
 
 #include "common/ClsGSType.h"
 #include "common/TextCodec.h"
@@ -17,17 +16,18 @@ namespace {
 // never come from a file.
 constexpr qint32 kFileBits = 0x01 | 0x02 | 0x10 | 0x20;
 
-// The target text of a link file: an Internet shortcut's address, or a symbolic link's target path.
+// The target text of a link file: a symbolic link's target path, or the link text the shell operations read
+// from a Windows shortcut or an Internet shortcut.
 QString linkTarget(const QString& FName, const QString& ext)
 {
     QFileInfo fi(FName);
     if (fi.isSymLink())
         return fi.symLinkTarget();
-    if (ext == QLatin1String("url")) {
-        QSettings ini(FName, QSettings::IniFormat);
-        QString url = ini.value(QStringLiteral("InternetShortcut/URL")).toString();
-        if (!url.isEmpty())
-            return url;
+    if (ext == QLatin1String("url") || ext == QLatin1String("lnk")) {
+        clsFilePath fp;
+        const QString link = fp.getPathLink(FName);
+        if (!link.isEmpty())
+            return link;
     }
     return QString();
 }

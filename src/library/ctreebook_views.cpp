@@ -65,7 +65,7 @@ QList<TreeRow> childRows(Recordset* rs, qint32 pid)
     return rows;
 }
 
-bool seekTree(Recordset* rs, qint32 id)
+bool viewSeekTree(Recordset* rs, qint32 id)
 {
     return rs && rs->setIndex(treeIndexById()) && rs->seek(QStringLiteral("="), QVariantList{id}) && rs->hasCurrent();
 }
@@ -77,7 +77,7 @@ bool seekContent(Recordset* rs, qint32 id)
 
 qint32 parentOf(Recordset* rs, qint32 id)
 {
-    return seekTree(rs, id) ? rs->value(QStringLiteral("pid")).toInt() : 0;
+    return viewSeekTree(rs, id) ? rs->value(QStringLiteral("pid")).toInt() : 0;
 }
 
 QString formatOf(Recordset* nr, qint32 id)
@@ -88,7 +88,7 @@ QString formatOf(Recordset* nr, qint32 id)
 
 // The recorded size of a media file kept outside the library; when none is recorded, the length of its
 // file, which is then recorded.
-qint32 mediaFileSize(Recordset* files, qint32 id)
+qint32 viewMediaFileSize(Recordset* files, qint32 id)
 {
     if (!seekContent(files, id))
         return 0;
@@ -110,7 +110,7 @@ qint32 mediaFileSize(Recordset* files, qint32 id)
 qint32 entrySize(Recordset* nr, Recordset* files, qint32 id, qint32 attr)
 {
     if (attr & kMediaOutside)
-        return mediaFileSize(files, id);
+        return viewMediaFileSize(files, id);
     return seekContent(nr, id) ? nr->value(QStringLiteral("size")).toInt() : 0;
 }
 
@@ -267,13 +267,13 @@ QString ctreebook::iconIndex(const QString& gs, qint32 sz, const QString& path)
 bool ctreebook::changePid(qint32 id, qint32 pid)
 {
     Recordset* rs = myRS();
-    if (!m_openOK || pid <= 0 || !seekTree(rs, id))
+    if (!m_openOK || pid <= 0 || !viewSeekTree(rs, id))
         return false;
     // A record moved under itself or one of its descendants would leave its whole subtree unreachable
     // from the root.
     if (pathUp(rs, pid).contains(id))
         return false;
-    if (!seekTree(rs, id))
+    if (!viewSeekTree(rs, id))
         return false;
     if (rs->edit() && rs->setValue(QStringLiteral("pid"), pid) && rs->update())
         return true;
@@ -443,11 +443,11 @@ qint32 ctreebook::listFill(qint32 pid, coffrel::IListView* List1, bool keep, boo
         QString format;
         if (r.path) {
             List1->setItemTag(key, QStringLiteral("lx"));
-            qint32 size = (r.attr & kMediaOutside) ? mediaFileSize(fileRS(), r.id) : r.size;
+            qint32 size = (r.attr & kMediaOutside) ? viewMediaFileSize(fileRS(), r.id) : r.size;
             if (size == 0) {
                 // Computed once; the next listing reads the stored total.
                 size = folderTotal(myRS(), nrRS(), fileRS(), r.id);
-                if (size != 0 && seekTree(myRS(), r.id)) {
+                if (size != 0 && viewSeekTree(myRS(), r.id)) {
                     if (!(myRS()->edit() && myRS()->setValue(QStringLiteral("size"), size) && myRS()->update()))
                         myRS()->cancelUpdate();
                 }

@@ -234,3 +234,13 @@ TEST(FolderImportOrder, CountsEventsBottomUpAndRewritesSameTitledEntries)
 }
 
 }  // namespace
+
+TEST(Entries, ShortcutFilesAreStoredAsTheirLinkText)
+{
+    Lib lib(QStringLiteral("links"));
+    const qint32 id = lib.book.insertFile(
+        1, lib.writeFile(QStringLiteral("site.url"), "[InternetShortcut]\r\nURL=http://example.com/a\r\n"));
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(lib.book.gsByid(id), QStringLiteral("url"));
+    EXPECT_TRUE(QString::fromLatin1(lib.book.nrByid(id)).contains(QStringLiteral("http://example.com/a")));
+}
