@@ -6,6 +6,7 @@
 #include <set>
 
 #include "../support/TestSupport.h"
+#include "drawing/BorderFades.h"
 #include "drawing/ColorPack.h"
 #include "drawing/GdiResize.h"
 #include "drawing/LayoutFile.h"
@@ -407,4 +408,53 @@ TEST(BackgroundPainter, HalfAlphaPaintsHalfAndUnboundPainterIsQuiet)
     cc.setBAlpha(0);
     cc.setupBackCC();
     EXPECT_EQ(cc.backSrf()->pixel(19, 9), 0xFFFF0000u);  // no gradient at all
+}
+
+TEST(BorderFades, FadeFactorsAndPixelScaling)
+{
+    using namespace coffrel::fades;
+    struct Case {
+        int x, y, W, H;
+        double want;
+    } cf[] = {{1, 1, 3, 3, 1.0},
+              {0, 0, 3, 3, 1 - 0.7 * std::sqrt(8.0) / std::sqrt(18.0)},
+              {0, 1, 3, 3, 1 - 1.4 / std::sqrt(18.0)}};
+    for (const Case& c : cf)
+        EXPECT_NEAR(circleFactor(c.x, c.y, c.W, c.H), c.want, 1e-12) << c.x << "," << c.y;
+
+    struct Px {
+        uint32_t in;
+        double f;
+        uint32_t want;
+    } px[] = {
+        {0xFF8040FA, 1.1, 0xFF8040FA},  // blue 250 would pass 255: all four kept
+        {0xFF80FA64, 1.1, 0xFF80FA6E},  // blue 100 -> 110, green 250 and the rest kept
+        {0x80804020, 0.5, 0x40402010}, {0x80808080, 1.5, 0xC0C0C0C0},
+        {0xFFFFFFFF, 0.0, 0u},         {0x10101010, -1.0, 0x10101010},  // no NaN or negative factor reaches a pixel
+    };
+    for (const Px& p : px)
+        EXPECT_EQ(scalePixel(p.in, p.f), p.want) << std::hex << p.in;
+}
+
+TEST(BorderFades, BandsFadeToTheEdgesAndRefuseBadWidths)
+{
+    using namespace coffrel::fades;
+    SurfacePtr s = surfaceWith(20, 20, 0xFFFFFFFF);
+    ASSERT_TRUE(picBorderAreaHideOutY(s, 0, 4));
+    EXPECT_EQ(s->scanLine(0)[10], 0u);
+    EXPECT_EQ(s->scanLine(2)[10] >> 24, 128u);  // 255 * 2 / 4 = 127.5 -> 128
+    EXPECT_EQ(s->scanLine(15)[10], 0xFFFFFFFFu);
+    EXPECT_EQ(s->scanLine(19)[10], 0u);
+    EXPECT_EQ(s->scanLine(10)[0], 0xFFFFFFFFu);  // no side bands in Y
+
+    SurfacePtr a = surfaceWith(20, 20, 0xFFFFFFFF);
+    EXPECT_FALSE(picBorderAreaHideOutA(a, 0, 10));  // top and bottom done, then the zero-wide side band stops it
+    EXPECT_EQ(a->scanLine(0)[10], 0u);
+    SurfacePtr b = surfaceWith(20, 20, 0xFFFFFFFF);
+    EXPECT_FALSE(picBorderAreaHideOutA(b, 16, 2));  // 0.8 of the side: untouched
+    EXPECT_FALSE(picBorderAreaHideOutY(b, 0, 0));
+    EXPECT_EQ(b->scanLine(0)[0], 0xFFFFFFFFu);
+    ASSERT_TRUE(picBorderCircleHideOut(b));
+    EXPECT_LT(b->scanLine(0)[0] >> 24, 90u);
+    EXPECT_GT(b->scanLine(10)[10] >> 24, 245u);
 }
