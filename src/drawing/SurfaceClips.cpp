@@ -1,5 +1,6 @@
 #include "drawing/SurfaceClips.h"
 
+#include <cmath>
 #include <cstring>
 #include <numeric>
 #include <random>
@@ -132,4 +133,56 @@ SurfacePtr cSurfaceClips::assembleClips() const
     for (qint32 i = 0; i < clipSrfsCount(); ++i)
         rectSrfRev(out, i);
     return out;
+}
+
+QPoint cSurfaceClips::twistOffset(int variant, double p)
+{
+    if (!std::isfinite(p))
+        return {};
+    const double root = std::sqrt(std::max(0.0, 2 * p));
+    auto R = [](double v) { return int(std::nearbyint(v)); };
+    switch (variant) {
+        case 1:
+            return QPoint(R(8 * std::cos(1.2 * p)), R(8 * std::sin(1.2 * p)));
+        case 2:
+            return QPoint(R(8 * std::sin(2 * p)), R(8 * root));
+        case 3:
+            return QPoint(R(8 * root), R(8 * root));
+        default:
+            return {};
+    }
+}
+
+std::vector<double> cSurfaceClips::twistPhases(double t0, double step, double bound, int count)
+{
+    std::vector<double> out;
+    out.reserve(size_t(std::max(0, count)));
+    double p = t0, s = step;
+    for (int i = 0; i < count; ++i) {
+        out.push_back(p);
+        p += s;
+        if (p < 0 || p > bound)
+            s = -s;
+    }
+    return out;
+}
+
+void cSurfaceClips::DrawAllClipsHVTwist(const ContextPtr& cc, double t0, int rid) const
+{
+    if (!cc)
+        return;
+    const double bound = rid == 1 ? 636.282 : 6.282;
+    std::vector<double> phases = twistPhases(t0, 0.006, bound, clipSrfsCount());
+    cairo_t* cr = cc->cr();
+    for (qint32 k = 0; k < clipSrfsCount(); ++k) {
+        const ClipInfo& c = clipList[size_t(k)];
+        if (!c.srf)
+            continue;
+        QPoint d = twistOffset(rid, phases[size_t(k)]);
+        cairo_save(cr);
+        cairo_set_source_surface(cr, c.srf->surface(), c.x + d.x(), c.y + d.y());
+        cairo_rectangle(cr, c.x + d.x(), c.y + d.y(), c.w, c.h);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
 }

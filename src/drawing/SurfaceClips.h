@@ -1,6 +1,7 @@
 #pragma once
 // Cutting a surface into a grid of clips and putting them back: the state that the clip transitions of the pixel
 // engine draw from. One instance per engine; the clip list is in row order (index = row * clipCols + column).
+#include <QPoint>
 #include <QtGlobal>
 #include <functional>
 #include <vector>
@@ -40,6 +41,14 @@ public:
     void rectSrfRev(const SurfacePtr& target, qint32 id) const;
     // A new surface of the source size with every clip at its own place.
     SurfacePtr assembleClips() const;
+
+    // Offsets of one clip in the phase-driven displacement: variant 1 circles, 2 and 3 follow the square root of
+    // twice the phase (taken of 0 where the phase has swung below 0, so no frame is ever NaN), other values none.
+    static QPoint twistOffset(int variant, double phase);
+    // Phase of each clip in turn: from t0 by the step, the step turning back when the phase leaves 0 .. bound.
+    static std::vector<double> twistPhases(double t0, double step, double bound, int count);
+    // Every clip drawn displaced by the offsets of its phase (rid 1, 2, 3; bound 636.282 for 1, else 6.282).
+    void DrawAllClipsHVTwist(const ContextPtr& cc, double t0, int rid) const;
 
 private:
     std::function<double()> rnd_;

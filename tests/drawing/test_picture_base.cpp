@@ -458,3 +458,32 @@ TEST(BorderFades, BandsFadeToTheEdgesAndRefuseBadWidths)
     EXPECT_LT(b->scanLine(0)[0] >> 24, 90u);
     EXPECT_GT(b->scanLine(10)[10] >> 24, 245u);
 }
+
+TEST(ClipGrid, TwistOffsetsNeverNaNAndPhasesTurnBack)
+{
+    struct Case {
+        int variant;
+        double p;
+        QPoint want;
+    } cases[] = {
+        {1, 0.0, QPoint(8, 0)},    {2, 0.5, QPoint(7, 8)},    {3, 2.0, QPoint(16, 16)},
+        {2, -0.004, QPoint(0, 0)}, {3, -0.004, QPoint(0, 0)}, {4, 1.0, QPoint(0, 0)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cSurfaceClips::twistOffset(c.variant, c.p), c.want) << c.variant << " " << c.p;
+
+    // Starting at 0.004 with step 0.006 and bound 0.02: the phase climbs, leaves the bound, swings back below 0.
+    auto ph = cSurfaceClips::twistPhases(0.004, 0.006, 0.02, 8);
+    std::vector<double> want{0.004, 0.010, 0.016, 0.022, 0.016, 0.010, 0.004, -0.002};
+    ASSERT_EQ(ph.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(ph[i], want[i], 1e-12) << i;
+
+    // Drawing at a negative phase puts the clips in place instead of off into NaN.
+    SurfacePtr src = surfaceWith(40, 40, 0xFF00FF00);
+    cSurfaceClips clips;
+    clips.clipSrf(src, 20, 20);
+    SurfacePtr out = cCairoSurface::create(40, 40);
+    clips.DrawAllClipsHVTwist(out->createContext(), -1.0, 3);
+    EXPECT_EQ(out->pixel(39, 39), 0xFF00FF00u);
+}
