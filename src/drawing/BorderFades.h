@@ -1,0 +1,22 @@
+#pragma once
+// Border fade-outs of a picture: every byte of the chosen pixels scaled by a factor, which on premultiplied
+// pixels makes them that much more transparent with their colour unchanged. The pixel engine calls these for its
+// border-fade members; each returns true when it processed the picture.
+#include <QtGlobal>
+
+#include "drawing/cCairo.h"
+
+namespace coffrel::fades {
+// One premultiplied pixel scaled by f (halves to even). A byte that would pass 255 keeps its value together with
+// the bytes after it; colour bytes never end above the alpha byte, so the pixel stays a valid premultiplied one.
+uint32_t scalePixel(uint32_t px, double f);
+// Radial fade: 1 - 0.7 * sqrt(u^2 + v^2) / D, with u, v twice the signed distance from the centre.
+double circleFactor(int x, int y, int W, int H);
+bool picBorderCircleHideOut(const SurfacePtr& s);
+// Bands bh rows high at the top and bottom (A, Y) and bw columns wide at the left and right (A, X), fading to
+// transparent at the edge. False and untouched for widths that are negative or at least 0.8 of the side; a zero
+// width of a band that is drawn stops at that band's far side with false.
+bool picBorderAreaHideOutA(const SurfacePtr& s, qint32 bw, qint32 bh);
+bool picBorderAreaHideOutX(const SurfacePtr& s, qint32 bw, qint32 bh);
+bool picBorderAreaHideOutY(const SurfacePtr& s, qint32 bw, qint32 bh);
+}  // namespace coffrel::fades

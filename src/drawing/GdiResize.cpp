@@ -1,0 +1,354 @@
+#include "drawing/GdiResize.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <cmath>
+
+namespace modGDIPlusResize {
+namespace {
+QRect g_lastDrawn;
+
+int roundEven(double v)
+{
+    return int(std::nearbyint(v));
+}
+
+QImage readScaled(QImageReader& reader, int maxW, int maxH)
+{
+    reader.setAutoTransform(true);
+    if (maxW > 0 && maxH > 0) {
+        QSize sz = reader.size();
+        if (sz.isValid() && (sz.width() > maxW || sz.height() > maxH)) {
+            // Decode at the fitted size, a little larger so the final best-filter pass still has detail.
+            QSize t = sz.scaled(maxW, maxH, Qt::KeepAspectRatio);
+            if (t.width() >= 1 && t.height() >= 1)
+                reader.setScaledSize(t);
+        }
+    }
+    QImage img = reader.read();
+    if (img.isNull())
+        return {};
+    if (img.format() != QImage::Format_ARGB32_Premultiplied)
+        img.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return img;
+}
+
+void setColor(cairo_t* cr, qint32 c, double a)
+{
+    cairo_set_source_rgba(cr, (c & 255) / 255.0, ((c >> 8) & 255) / 255.0, ((c >> 16) & 255) / 255.0, a);
+}
+}  // namespace
+
+QImage loadImageFromFile(const QString& path, int maxW, int maxH)
+{
+    try {
+        QImageReader reader(path);
+        return readScaled(reader, maxW, maxH);
+    } catch (...) {
+        return {};
+    }
+}
+
+QImage loadImageFromBytes(const QByteArray& bytes, int maxW, int maxH)
+{
+    if (bytes.isEmpty())
+        return {};
+    try {
+        QBuffer buf;
+        buf.setData(bytes);
+        if (!buf.open(QIODevice::ReadOnly))
+            return {};
+        QImageReader reader(&buf);
+        return readScaled(reader, maxW, maxH);
+    } catch (...) {
+        return {};
+    }
+}
+
+QImage resizeImage(const QImage& image, int w, int h, qint32 backColor)
+{
+    if (image.isNull() || w < 1 || h < 1)
+        return image;
+    SurfacePtr src = cCairoSurface::fromImage(image);
+    SurfacePtr dst = cCairoSurface::create(w, h);
+    if (!src || !dst)
+        return image;
+    cairo_t* cr = cairo_create(dst->surface());
+    setColor(cr, backColor, 1.0);
+    cairo_paint(cr);
+    cairo_scale(cr, double(w) / src->width(), double(h) / src->height());
+    cairo_set_source_surface(cr, src->surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    QImage out = dst->image().copy();  // the view shares the surface memory, which goes with dst
+    return out.isNull() ? image : out;
+}
+
+QRect fittedRect(int iw, int ih, int w, int h, bool keepAspect)
+{
+    QRect r;
+    if (iw < 1 || ih < 1 || w < 1 || h < 1) {
+        g_lastDrawn = QRect();
+        return {};
+    }
+    if (keepAspect) {
+        double ratio = double(iw) / double(ih);
+        int dw, dh;
+        if (ratio > double(w) / double(h)) {
+            dw = w;
+            dh = roundEven(w / ratio);
+        } else {
+            dw = roundEven(h * ratio);
+            dh = h;
+        }
+        int x = roundEven((w - dw) / 2.0);
+        int y = roundEven((h - dh) / 2.0);
+        r = QRect(x, y, dw, dh);
+    } else {
+        r = QRect(0, 0, w, h);
+    }
+    g_lastDrawn = r;
+    return r;
+}
+
+QRect lastDrawnRect()
+{
+    return g_lastDrawn;
+}
+
+TilePlan tilePlan(int iw, int ih, int w, int h)
+{
+    TilePlan p;
+    if (iw < 1 || ih < 1 || w < 1 || h < 1)
+        return p;
+    int nx = roundEven(double(w) / iw + 0.9);
+    int ny = roundEven(double(h) / ih + 0.9);
+    p.bitmapW = nx * iw + 1;
+    p.bitmapH = ny * ih + 1;
+    for (int y = 0; y < h; y += ih)
+        for (int x = 0; x < w; x += iw)
+            p.tiles.emplace_back(x, y);
+    return p;
+}
+
+void drawSurfaceFitted(const ContextPtr& cc, const SurfacePtr& s, int w, int h, bool keepAspect)
+{
+    if (!cc || !s || s->width() < 1 || s->height() < 1)
+        return;
+    QRect r = fittedRect(s->width(), s->height(), w, h, keepAspect);
+    if (r.isEmpty())
+        return;
+    cairo_t* cr = cc->cr();
+    cairo_save(cr);
+    cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
+    cairo_clip(cr);
+    cairo_translate(cr, r.x(), r.y());
+    cairo_scale(cr, double(r.width()) / s->width(), double(r.height()) / s->height());
+    cairo_set_source_surface(cr, s->surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+namespace {
+SurfacePtr fittedOn(const QImage& img, int w, int h, int sw, int sh, qint32 backColor, bool keepAspect)
+{
+    SurfacePtr pic = cCairoSurface::fromImage(img);
+    SurfacePtr out = cCairoSurface::create(sw, sh);
+    if (!pic || !out)
+        return nullptr;
+    ContextPtr cc = out->createContext();
+    if (!cc)
+        return nullptr;
+    setColor(cc->cr(), backColor, 1.0);
+    cairo_paint(cc->cr());
+    drawSurfaceFitted(cc, pic, w, h, keepAspect);
+    cairo_surface_flush(out->surface());
+    return out;
+}
+
+SurfacePtr tiledOn(const QImage& img, int w, int h, qint32 backColor)
+{
+    TilePlan p = tilePlan(img.width(), img.height(), w, h);
+    SurfacePtr pic = cCairoSurface::fromImage(img);
+    SurfacePtr out = p.bitmapW > 0 ? cCairoSurface::create(p.bitmapW, p.bitmapH) : nullptr;
+    if (!pic || !out)
+        return nullptr;
+    cairo_t* cr = cairo_create(out->surface());
+    setColor(cr, backColor, 1.0);
+    cairo_paint(cr);
+    for (const QPoint& t : p.tiles) {
+        cairo_set_source_surface(cr, pic->surface(), t.x(), t.y());
+        cairo_rectangle(cr, t.x(), t.y(), pic->width(), pic->height());
+        cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    return out;
+}
+}  // namespace
+
+SurfacePtr fileToFittedSurface(const QString& path, int w, int h, qint32 backColor, bool keepAspect)
+{
+    if (w < 1 || h < 1)
+        return nullptr;
+    QImage img = loadImageFromFile(path, w, h);
+    if (img.isNull())
+        return nullptr;
+    return fittedOn(img, w, h, w, h, backColor, keepAspect);
+}
+
+SurfacePtr fileToBackSurface(const QString& path, int w, int h, bool keepAspect, qint32 backColor)
+{
+    if (w < 1 || h < 1)
+        return nullptr;
+    QImageReader probe(path);
+    QSize sz = probe.size();
+    if (sz.isValid() && fileBackTiles(sz.width(), sz.height(), w, h)) {
+        QImage img = loadImageFromFile(path);
+        return img.isNull() ? nullptr : tiledOn(img, w, h, backColor);
+    }
+    QImage img = loadImageFromFile(path, w, h);
+    if (img.isNull())
+        return nullptr;
+    if (fileBackTiles(img.width(), img.height(), w, h))
+        return tiledOn(img, w, h, backColor);
+    return fittedOn(img, w, h, w + 1, h + 1, backColor, keepAspect);
+}
+
+SurfacePtr bytesToBackSurface(const QByteArray& bytes, int w, int h, bool keepAspect, qint32 backColor, int gradAlpha,
+                              qint32 color1, qint32 color2, int direction)
+{
+    if (w < 1 || h < 1)
+        return nullptr;
+    QImage img = loadImageFromBytes(bytes);
+    if (img.isNull())
+        return nullptr;
+    bool tile = bytesBackTiles(img.width(), img.height(), w, h);
+    SurfacePtr out = tile ? tiledOn(img, w, h, backColor) : fittedOn(img, w, h, w + 1, h + 1, backColor, keepAspect);
+    if (out && gradAlpha != 0) {
+        ContextPtr cc = out->createContext();
+        int gw = tile ? out->width() : w, gh = tile ? out->height() : h;
+        gradientFillRect(cc, 0, 0, gw, gh, color1, color2, gradAlpha, direction);
+    }
+    return out;
+}
+
+void gradientFillRect(const ContextPtr& cc, double left, double top, double right, double bottom, qint32 color1,
+                      qint32 color2, int alpha, int direction)
+{
+    if (!cc || alpha < 0 || alpha > 255)
+        return;
+    double a = alpha / 255.0;
+    bool horizontal = direction == 1 || direction == 3;
+    bool swapped = direction == 2 || direction == 3;
+    cairo_pattern_t* p = horizontal ? cairo_pattern_create_linear(left, top, right, top)
+                                    : cairo_pattern_create_linear(left, top, left, bottom);
+    qint32 c0 = swapped ? color2 : color1, c1 = swapped ? color1 : color2;
+    cairo_pattern_add_color_stop_rgba(p, 0, (c0 & 255) / 255.0, ((c0 >> 8) & 255) / 255.0, ((c0 >> 16) & 255) / 255.0,
+                                      a);
+    cairo_pattern_add_color_stop_rgba(p, 1, (c1 & 255) / 255.0, ((c1 >> 8) & 255) / 255.0, ((c1 >> 16) & 255) / 255.0,
+                                      a);
+    cairo_t* cr = cc->cr();
+    cairo_save(cr);
+    cairo_rectangle(cr, left, top, right - left, bottom - top);
+    cairo_set_source(cr, p);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_pattern_destroy(p);
+}
+
+void pathGradientFillRect(const ContextPtr& cc, double left, double top, double right, double bottom,
+                          qint32 centreColor, qint32 surroundColor, int alpha)
+{
+    if (!cc || alpha < 0 || alpha > 255)
+        return;
+    double a = alpha / 255.0;
+    double cx = (left + right) / 2, cy = (top + bottom) / 2;
+    double r = std::hypot(right - left, bottom - top) / 2;
+    cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
+    cairo_pattern_add_color_stop_rgba(p, 0, (centreColor & 255) / 255.0, ((centreColor >> 8) & 255) / 255.0,
+                                      ((centreColor >> 16) & 255) / 255.0, a);
+    cairo_pattern_add_color_stop_rgba(p, 1, (surroundColor & 255) / 255.0, ((surroundColor >> 8) & 255) / 255.0,
+                                      ((surroundColor >> 16) & 255) / 255.0, a);
+    cairo_t* cr = cc->cr();
+    cairo_save(cr);
+    cairo_rectangle(cr, left, top, right - left, bottom - top);
+    cairo_set_source(cr, p);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_pattern_destroy(p);
+}
+
+void drawShape(const ContextPtr& cc, double left, double top, double right, double bottom, double radius, int fillKind,
+               double penWidth, int penKind, qint32 penColor, qint32 highlightColor, qint32 fill1, qint32 fill2)
+{
+    if (!cc)
+        return;
+    cairo_t* cr = cc->cr();
+    cairo_save(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    auto outline = [&] {
+        cairo_new_path(cr);
+        double r = radius;
+        if (r <= 0) {
+            cairo_rectangle(cr, left, top, right - left, bottom - top);
+            return;
+        }
+        cairo_arc(cr, right - r, top + r, r, -M_PI / 2, 0);
+        cairo_arc(cr, right - r, bottom - r, r, 0, M_PI / 2);
+        cairo_arc(cr, left + r, bottom - r, r, M_PI / 2, M_PI);
+        cairo_arc(cr, left + r, top + r, r, M_PI, 3 * M_PI / 2);
+        cairo_close_path(cr);
+    };
+    outline();
+    if (fillKind == 0) {
+        setColor(cr, fill1, 1.0);
+        cairo_fill_preserve(cr);
+    } else if (fillKind == 3 || fillKind == 4) {
+        cairo_pattern_t* p;
+        if (fillKind == 3) {
+            double cx = (left + right) / 2, cy = (top + bottom) / 2;
+            p = cairo_pattern_create_radial(cx, cy, 0, cx, cy, std::hypot(right - left, bottom - top) / 2);
+        } else {
+            p = cairo_pattern_create_linear(left, top, left, bottom);
+        }
+        cairo_pattern_add_color_stop_rgb(p, 0, (fill1 & 255) / 255.0, ((fill1 >> 8) & 255) / 255.0,
+                                         ((fill1 >> 16) & 255) / 255.0);
+        cairo_pattern_add_color_stop_rgb(p, 1, (fill2 & 255) / 255.0, ((fill2 >> 8) & 255) / 255.0,
+                                         ((fill2 >> 16) & 255) / 255.0);
+        cairo_set_source(cr, p);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(p);
+    }
+    cairo_set_line_width(cr, penWidth);
+    if (penKind == 0 && penWidth > 0) {
+        setColor(cr, penColor, 1.0);
+        cairo_stroke(cr);
+    }
+    cairo_new_path(cr);
+    if (highlightColor != 0 && penWidth > 0) {
+        setColor(cr, highlightColor, 1.0);
+        double r = radius;
+        if (r > 0) {
+            cairo_arc(cr, right - r, top + r, r, -M_PI / 4, 0);
+            cairo_line_to(cr, right, bottom - r + 1);
+            cairo_arc(cr, right - r, bottom - r, r, 0, M_PI / 2);
+            cairo_line_to(cr, left + r - 1, bottom);
+            cairo_arc(cr, left + r, bottom - r, r, M_PI / 2, 3 * M_PI / 4);
+        } else {
+            double e = std::floor(penWidth / 2);
+            cairo_move_to(cr, right, top + e);
+            cairo_line_to(cr, right, bottom + e);
+            cairo_move_to(cr, right + e, bottom);
+            cairo_line_to(cr, left + e, bottom);
+        }
+        cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+}
+
+}  // namespace modGDIPlusResize
