@@ -1,5 +1,7 @@
 #include "common/cTextReplace.h"
 
+#include "common/VbString.h"
+
 #include <QRandomGenerator>
 #include <cmath>
 
@@ -186,24 +188,13 @@ QString cTextReplace::beforePos(const QString& ss, qint32 nn) const
     return out.trimmed();
 }
 
-namespace {
-QString trimBlanks(const QString& s)
-{
-    qsizetype a = 0, b = s.size();
-    while (a < b && s[a] == QLatin1Char(' '))
-        ++a;
-    while (b > a && s[b - 1] == QLatin1Char(' '))
-        --b;
-    return s.mid(a, b - a);
-}
-}  // namespace
 
 QString cTextReplace::beforeStr(const QString& ss) const
 {
     if (ss.isEmpty())
         return {};
     const qsizetype p = m_buff.indexOf(ss);
-    return trimBlanks(p >= 0 ? m_buff.left(p) : m_buff.left(kTitleWidth));
+    return coffrel::vbTrim(p >= 0 ? m_buff.left(p) : m_buff.left(kTitleWidth));
 }
 
 QString cTextReplace::afterStr(const QString& ss) const
@@ -214,7 +205,7 @@ QString cTextReplace::afterStr(const QString& ss) const
     // Starts one character after the marker's start.
     const qsizetype from = p + 1;
     const qsizetype cr = m_buff.indexOf(QLatin1Char('\r'), from);
-    return trimBlanks(cr >= 0 ? m_buff.mid(from, cr - from) : m_buff.mid(from, 40));
+    return coffrel::vbTrim(cr >= 0 ? m_buff.mid(from, cr - from) : m_buff.mid(from, 40));
 }
 
 QString cTextReplace::getline(qint32 r, bool ff) const

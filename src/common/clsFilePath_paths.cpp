@@ -1,5 +1,7 @@
 // Path splitting, folder listings, counts and existence tests of the file utility object.
 #include <sys/stat.h>
+
+#include "common/VbString.h"
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -20,15 +22,6 @@ QString slashes(QString s)
     return s;
 }
 
-QString trimBlanks(const QString& s)
-{
-    qsizetype a = 0, b = s.size();
-    while (a < b && s[a] == QLatin1Char(' '))
-        ++a;
-    while (b > a && s[b - 1] == QLatin1Char(' '))
-        --b;
-    return s.mid(a, b - a);
-}
 
 bool isNumericText(const QString& s)
 {
@@ -188,7 +181,7 @@ QString clsFilePath::getFilePathName(const QString& FName, bool noLastSlash)
 
 QString clsFilePath::getFileTitleName(const QString& fname2, bool killnum)
 {
-    QString s = slashes(trimBlanks(fname2));
+    QString s = slashes(coffrel::vbTrim(fname2));
     const qsizetype L = s.size();
     qsizetype extStart = -1, titleStart = 0;
     for (qsizetype i = 0; i < L; ++i) {

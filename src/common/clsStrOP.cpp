@@ -1,5 +1,7 @@
 #include "common/clsStrOP.h"
 
+#include "common/VbString.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -14,15 +16,6 @@ QString unescape(QString s)
     return s;
 }
 
-QString trimSpaces(const QString& s)
-{
-    qsizetype a = 0, b = s.size();
-    while (a < b && s[a] == QLatin1Char(' '))
-        ++a;
-    while (b > a && s[b - 1] == QLatin1Char(' '))
-        --b;
-    return s.mid(a, b - a);
-}
 }  // namespace
 
 void clsStrOP::setSrcRep(const QString& srcRstr)
@@ -33,7 +26,7 @@ void clsStrOP::setSrcRep(const QString& srcRstr)
         return;
     const QStringList lines = srcRstr.split(QStringLiteral("\r\n"));
     for (const QString& raw : lines) {
-        const QString line = trimSpaces(raw);
+        const QString line = coffrel::vbTrim(raw);
         if (line.isEmpty())
             continue;
         const qsizetype p = m_splitStr.isEmpty() ? -1 : line.indexOf(m_splitStr);
@@ -63,7 +56,7 @@ qint32 clsStrOP::splitStrR(const QString& ss, const QString& sp, QStringList& ff
     QStringList out(raw.size());
     qint32 n = 0;
     for (const QString& piece : raw) {
-        const QString t = trimSpaces(piece);
+        const QString t = coffrel::vbTrim(piece);
         if (!t.isEmpty())
             out[n++] = t;
     }
