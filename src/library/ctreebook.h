@@ -13,6 +13,7 @@
 // and their members in their section below.
 #include <QByteArray>
 #include <QDateTime>
+#include <QIODevice>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -24,6 +25,8 @@
 #include "common/clsStrOP.h"
 #include "library/CompressZIt.h"
 #include "library/DaoEngine.h"
+
+#include "common/clsFilePath.h"
 
 class ctreebook : public QObject {
     Q_OBJECT
@@ -248,6 +251,9 @@ public:
     qint32 getAllNRIDByAttr(qint32 pid, qint32 a, IdArray& fid);
     qint32 ExportAllByAttr(qint32 pid, const QString& path, qint32 a);
     qint32 clearAllattr(qint32 pid, qint32 a);
+    qint32 deleteAllByAttr(qint32 pid, qint32 a);
+    // Removes every folder at or below id that holds no entry at any depth.
+    bool delNullPath(qint32 id);
     bool changeReaded(qint32 id, bool readed);
 
     // Folder passwords. The stored form is a salted Argon2id hash; a typed password is checked here and a
@@ -391,4 +397,171 @@ protected:
 
     clsStrOP* m_strReplace = nullptr;  // a caller's definitions object (cStrReplace), else m_ownStrReplace
     clsStrOP m_ownStrReplace;
+    // ==== Entries: fields, content, import, media kept outside, deletion ================================
+public:
+    // ---- Entry field accessors (ctreebook_fields.cpp) ----
+    bool readedByID(qint32 id);
+    QString BTByID(qint32 id);
+    qint32 pidByID(qint32 id);
+    QDateTime dateByid(qint32 id);
+    QString gsByid(qint32 id);
+    qint32 sizeByidNR(qint32 id);
+    qint32 sizeByid(qint32 id);
+    qint32 crcByid(qint32 id);
+    bool pathByid(qint32 id);
+    qint32 attrByid(qint32 id);
+    bool bookISAMedia(qint32 id);
+    QString KeyById(qint32 id) const { return QStringLiteral("k") + QString::number(id); }
+    bool ispath(qint32 id);
+    // The titles of the folders above an entry, nearest first, joined by "/" and ending with the root's.
+    QString lxnameByid(qint32 id);
+    bool setLibraryType(qint32 tp);
+    bool isTestPaperLibrary(qint32 flag = 0);
+    bool isTestPaperLibrary2();
+    bool isDictionaryLibrary();
+    bool attrExist(qint32 id, qint32 atr);
+    void selected(qint32 id, bool ft);
+    bool clearAttrByID(qint32 id, qint32 a);
+
+    // ---- Node attributes and fields (ctreebook_fields.cpp) ----
+    qint32 addAttr(qint32 id, qint32 ar);
+    qint32 removeAttr(qint32 id, qint32 ar);
+    // ar >= 0: ORed in; ar < 0: ANDed with the bits. The new bits; 0 when the record is missing.
+    qint32 changeAttr(qint32 id, qint32 ar);
+    // The title is cleaned in place; false when the record is missing or on error.
+    bool changeBT(qint32 id, QString& bt);
+    bool changeBT(qint32 id, const QString& bt)
+    {
+        QString t = bt;
+        return changeBT(id, t);
+    }
+    bool changeSize(qint32 id, qint32 Size);
+    bool changeGS(qint32 id, const QString& gs);
+    qint32 changeToSubPath(qint32 id, const QString& subpath);
+
+    // ---- Entry content reading and writing (ctreebook_content.cpp) ----
+    // The plain size; -1 when not open or the entry has no content row.
+    qint32 getNRfull(qint32 id, QByteArray& b, QString& gs, bool& readed, QDateTime& dt, qint32& pid, qint32& crc);
+    bool updateTxtNR(qint32 id, const QByteArray& b, qint32 n);
+    bool putNR(qint32 id, const QByteArray& b) { return updateTxtNR(id, b, qint32(b.size())); }
+    QByteArray nrByid(qint32 id);
+    qint32 getNR(qint32 id, QByteArray& b);
+    qint32 getLinkNR(qint32 id, QByteArray& b);
+    qint32 findbtlx2(qint32 pid, const QString& bt);
+    qint32 findNrBT(qint32 pid, const QString& bt, const QString& gs);
+    qint32 findPidBT(qint32 pid, const QString& bt, const QString& gs);
+    qint32 findPidPath(qint32 pid, const QString& bt);
+    qint32 getCurrNR(QByteArray& b);
+    QString getCurr格式();
+    qint32 getCurrCRC();
+    qint32 getCurr长度();
+    qint32 getSize(qint32 id);
+    // The record buffer: one tree record and one content row carried to another library's tables.
+    struct TreeRecBuffer {
+        qint32 id = 0, pid = 0, size = 0, attr = 0;
+        QString bt;
+        bool path = false, readed = false;
+        QDateTime dt;
+    };
+    struct NrRecBuffer {
+        qint32 id = 0, size = 0, crc = 0, encodeType = 0;
+        bool zed = false;
+        QByteArray nr;
+        QString gs;
+    };
+    bool getRec(qint32 pid, const QString& bt, const QString& gs);
+    bool getRecByID(qint32 id);
+    bool getRecByID2(qint32 id);
+    bool getCurrRec();
+    bool getCurrRec2();
+    bool saveRec(Recordset* rs);
+    bool saveRec2(Recordset* rs, qint32 entype = -1);
+    // fd: a text file written with one line per row ("   id"); nullptr writes nothing.
+    bool saveAllRecToRS(Recordset* rs, QIODevice* fd = nullptr);
+    bool saveAllRecToRS2(Recordset* rs, QIODevice* fd = nullptr);
+    TreeRecBuffer& treeBuffer() { return m_treeBuf; }
+    NrRecBuffer& nrBuffer() { return m_nrBuf; }
+    // Re-encodes every content row with another encode type, all or nothing.
+    bool changeALLEnCodeType(qint32 entype);
+
+    // ---- Entry import and record writing (ctreebook_import.cpp) ----
+    qint32 insertText(qint32 pid, const QString& bt, const QString& txtstr, qint32 attrs = 0);
+    qint32 insertFile(qint32 pid, const QString& FName, const QString& gsname = QString(), bool aslink = false);
+    bool LXexist(qint32 id);
+    bool NRexist(qint32 id);
+    qint32 insertBinData(qint32 pid, const QString& bt, QByteArray& b, qint32& n, const QString& gsname);
+    qint32 updateBinData(qint32 id, qint32 pid, QByteArray& b, qint32& n, const QString& gsname);
+    qint32 updateFile(qint32 id, qint32 pid, const QString& FName, const QString& gsname, bool onlynr, bool aslink);
+    qint32 insertPath(const QString& path, qint32 pid);
+    bool renamePathBT(qint32 id, const QString& bt);
+    qint32 insertPathBT(const QString& bt, qint32 pid, qint32 attr = 0);
+    qint32 insertNRBT(const QString& bt, qint32 pid, const QString& gs, qint32 attr = 0);
+    qint32 insertOrUpdateDirs(const QString& path, const QString& gs, qint32 pid, bool aslink = false);
+    qint32 insertOrUpdateFile(qint32 pid, const QString& FName, const QString& gsname = QString(), bool aslink = false);
+    qint32 insertOrUpdateBin(qint32 pid, const QString& bt, QByteArray& b, qint32& n, const QString& gs, qint32 attr);
+    qint32 insertOrUpdateRec(qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr, qint32 n,
+                             qint32 crc, bool zed, qint32 attr);
+    qint32 updateRec(qint32 id, qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr, qint32 n,
+                     qint32 crc, bool zed, qint32 attr);
+    qint32 insertRec(qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr, qint32 n, qint32 crc,
+                     bool zed, qint32 attr, const QDateTime& dt = QDateTime());
+
+    // ---- Media files kept outside the library (ctreebook_mediafiles.cpp) ----
+    qint32 insertAMediaDir(qint32 pid, const QString& path);
+    qint32 insertAMediaFile(qint32 pid, const QString& FName, const QString& bta = QString());
+    qint32 saveAMediaFileName(qint32 id, const QString& bt, const QString& FName);
+    QString restoreAMedia(qint32 id, bool noAgain = false);
+    QString mediaFileName(qint32 id);
+
+    // ---- Deleting entries and categories (ctreebook_delete.cpp) ----
+    bool deleteNRRecWithBT(qint32 id);
+    bool deleteRecPid(qint32 id);
+    bool deletePath(qint32 id);
+    bool deleteRec(qint32 pid, const QString& bt, const QString& gs);
+
+    // ---- Shared by the walks: counts, titles, row deletions (ctreebook_rows.cpp) ----
+    // Children of pid (entries only with onlynr; the whole subtree with dosubs); -1 on error.
+    qint32 countPid(qint32 pid, bool dosubs, bool onlynr);
+    // Carriage returns, line feeds, NUL and tab characters removed, blanks trimmed at both ends.
+    static QString cleanFileTitle(const QString& t);
+    static QString cleanTitle(const QString& t) { return cleanFileTitle(t); }
+    bool deleteNRByID(qint32 id);
+    bool deleteNoteByID(qint32 id);
+    bool deleteFileRowByID(qint32 id);
+    bool deleteBookmarksByID(qint32 id);
+    // Link fields (link1..link3) of other entries that name id are cleared.
+    bool clearLinksTo(qint32 id);
+
+protected:
+    bool seekTree(qint32 id);
+    bool seekNr(qint32 id);
+    bool seekFile(qint32 id);
+    qint32 newId();
+    qint32 mediaFileSize(qint32 id);
+    qint32 readTabIntProperty(const QString& tab, const QString& name);
+    // Prepares a disk file's content (format, title, bits, bytes); false when nothing can be stored.
+    bool prepareFile(const QString& FName, QString& gs, QString& title, qint32& attr, QByteArray& b, bool aslink,
+                     bool exactLinkKinds);
+    // The content pipeline of an import: CRC, compression wish, encoding. False for no bytes.
+    bool encodeForStore(QByteArray& b, qint32 n, const QString& gs, qint32& crc, bool& zed);
+    // A file kept outside (by path) that is locked by an entry of this library: that entry's id, else 0.
+    qint32 mediaEntryOfFile(const QString& FName);
+    // The kept-outside file of id when it still is the file that was imported (path and size); else empty.
+    QString checkedMediaPath(qint32 id, qint64* size = nullptr);
+    // Writes the stored head back; false when it could not be written.
+    bool writeMediaHead(qint32 id, QString* path);
+    // The deletions without their own transaction.
+    bool deleteEntryRows(qint32 id);
+    bool deleteTreeRow(qint32 id);
+    bool deleteSubtree(qint32 id);
+    bool releaseMediaBeforeDelete(qint32 id);
+    bool writeContentRow(qint32 id, const QString& gs, const QByteArray& nr, qint32 n, qint32 crc, bool zed,
+                         bool keepGsWhenEmpty);
+
+    // The object's private file utility object (made on first use).
+    clsFilePath* fp();
+
+    TreeRecBuffer m_treeBuf;
+    NrRecBuffer m_nrBuf;
+    std::unique_ptr<clsFilePath> m_fp;
 };

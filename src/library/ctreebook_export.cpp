@@ -24,14 +24,6 @@ std::function<bool(const QString&)>& opener()
     return fn;
 }
 
-clsFilePath& fp()
-{
-    if (clsFilePath* g = coffrel::filePath())
-        return *g;
-    static clsFilePath own;
-    return own;
-}
-
 const ClsGSType& kinds()
 {
     if (ClsGSType* g = coffrel::gsType())
@@ -283,13 +275,16 @@ bool ctreebook::showShell(qint32 id, bool useBTName, qint32)
         return false;
     QString file;
     if (wAttr(id) & 0x400) {
-        // A media file kept outside the library: restored in place (by the media family) and opened there.
-        return false;
+        // A media file kept outside the library: restored in place and opened where it lies.
+        file = restoreAMedia(id, false);
+        if (file.isEmpty())
+            return false;
+        return opener() ? opener()(file) : QDesktopServices::openUrl(QUrl::fromLocalFile(file));
     }
     QByteArray content;
     if (!wReadContent(id, content) || startsLikeProgram(content))
         return false;
-    file = fp().tmpFileName(gs, useBTName ? cleanTitleForFile(wTitle(id)) : QString());
+    file = fp()->tmpFileName(gs, useBTName ? cleanTitleForFile(wTitle(id)) : QString());
     if (file.isEmpty())
         return false;
     if (useBTName && QFileInfo::exists(file)) {
@@ -458,11 +453,11 @@ QString ctreebook::getHtmNR(qint32 id)
     QByteArray b;
     if (!wReadContent(id, b))
         return {};
-    const QString file = fp().tmpFileName(gs);
-    if (file.isEmpty() || fp().saveBinFile(file, b) <= 0)
+    const QString file = fp()->tmpFileName(gs);
+    if (file.isEmpty() || fp()->saveBinFile(file, b) <= 0)
         return {};
     // The page becomes text through QTextDocument: no scripts run and nothing is fetched.
-    const QString text = fp().loadHtmToTxt(file);
+    const QString text = fp()->loadHtmToTxt(file);
     QFile::remove(file);
     return text;
 }
@@ -559,20 +554,7 @@ qint32 ctreebook::combineNR(const QList<qint32>& ids, qint32 n, qint32 newpid, c
             const qint32 id = ids[i];
             if (id == result || wIsPath(id))
                 continue;  // the merged entry itself stays
-            coffrel::dao::Transaction t(m_db.get());
-            bool ok = t.ok();
-            if (ok && wSeekNr(id))
-                ok = m_nrRS->deleteRow();
-            if (ok && m_noteRS && m_noteRS->setIndex(QStringLiteral("primaryKey")) &&
-                m_noteRS->seek(QStringLiteral("="), id) && !m_noteRS->noMatch())
-                ok = m_noteRS->deleteRow();
-            if (ok)
-                ok = m_db->execute(QStringLiteral("DELETE FROM \"%1\" WHERE bookID = ?1").arg(m_bookmarkTab), {id}) ||
-                     !m_bookmarkOK;
-            if (ok && wSeekTree(id))
-                ok = m_treeRS->deleteRow();
-            if (ok)
-                t.commit();
+            deleteNRRecWithBT(id);
         }
     }
     return result;

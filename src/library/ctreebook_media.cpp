@@ -8,20 +8,20 @@ bool ctreebook::encodeAmediaFile(qint32 id)
 {
     if (id == 0 || !m_openOK || !m_treeRS || !m_fileRS)
         return false;
-    if (!m_treeRS->setIndex(QStringLiteral("primaryKey")) || !m_treeRS->seek(QStringLiteral("="), id) ||
-        m_treeRS->noMatch())
+    // Only the file that was imported (same path and length) is written, never past its end.
+    qint64 size = 0;
+    const QString path = checkedMediaPath(id, &size);
+    if (path.isEmpty())
         return false;
-    if ((m_treeRS->value(QStringLiteral("attr")).toInt() & 0x400) == 0)
-        return false;
-    if (!m_fileRS->seek(QStringLiteral("="), id) || m_fileRS->noMatch())
-        return false;
-    const QString path = m_fileRS->value(QStringLiteral("fileName")).toString().trimmed();
     QFile f(path);
-    if (path.isEmpty() || !f.exists() || !f.open(QIODevice::ReadWrite))
+    if (!f.open(QIODevice::ReadWrite))
         return false;
-    const qint64 n = qMin<qint64>(4096, f.size());
+    const qint64 n = qMin<qint64>(4096, qMin<qint64>(size, f.size()));
+    if (n <= 0)
+        return false;
     QByteArray junk(n, Qt::Uninitialized);
-    for (qint64 i = 0; i < n; ++i)
+    junk[0] = 0;
+    for (qint64 i = 1; i < n; ++i)
         junk[i] = char(nextRandom() & 0xFF);
     bool ok = f.seek(0) && f.write(junk) == n && f.flush();
     f.close();

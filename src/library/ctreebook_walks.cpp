@@ -541,3 +541,51 @@ bool ctreebook::changeReaded(qint32 id, bool readed)
     }
     return true;
 }
+
+qint32 ctreebook::deleteAllByAttr(qint32 pid, qint32 a)
+{
+    IdArray ids;
+    const qint32 n = getAllNRIDByAttr(pid, a, ids);
+    qint32 deleted = 0;
+    for (qint32 i = 1; i <= n; ++i)
+        if (deleteNRRecWithBT(ids[i]))
+            ++deleted;
+    return deleted;
+}
+
+bool ctreebook::delNullPath(qint32 id)
+{
+    if (!m_openOK)
+        return false;
+    // Bottom up, every folder once (a looping chain ends the walk).
+    QList<qint32> order;
+    QList<qint32> stack{id};
+    QSet<qint32> seen;
+    while (!stack.isEmpty()) {
+        const qint32 f = stack.takeLast();
+        if (seen.contains(f))
+            continue;
+        seen.insert(f);
+        if (isFolderLocked(f))
+            continue;
+        order.prepend(f);
+        QList<qint32> folders;
+        if (!wChildren(f, &folders, nullptr))
+            return false;
+        for (qint32 sub : folders)
+            stack.append(sub);
+    }
+    for (qint32 f : order) {
+        if (!wSeekTree(f))
+            continue;  // already gone with its parent
+        const qint32 n = countPid(f, true, true);
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            raiseShowMsg(wTitle(f) + QStringLiteral(" 已被删除！"));
+            if (!deletePath(f))
+                return false;
+        }
+    }
+    return true;
+}

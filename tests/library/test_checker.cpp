@@ -143,6 +143,8 @@ TEST(MediaRelock, QueuedFilesAreLockedBeforeTheLibraryGoes)
     const QString lib = newLibrary(QStringLiteral("media"), QStringLiteral("m.cfk"));
     const QString dir = coffrel::test::freshDir(QStringLiteral("mediafiles"));
     const QByteArray original = QByteArray(5000, 'M');
+    // The lock block: one 0 byte, then random bytes.
+    const QByteArray lockBlock = QByteArray(1, 0) + QByteArray(4095, 0x5A);
     QStringList files;
     {
         auto db = Database::open(lib);
@@ -168,10 +170,10 @@ TEST(MediaRelock, QueuedFilesAreLockedBeforeTheLibraryGoes)
     // Opening (this or another library) locks the queued file first.
     ASSERT_TRUE(book.openDB(lib));
     EXPECT_TRUE(book.mediaRelockQueue().isEmpty());
-    EXPECT_EQ(fileBytes(files[0]), QByteArray(4096, 0x5A) + original.mid(4096));
+    EXPECT_EQ(fileBytes(files[0]), lockBlock + original.mid(4096));
     book.queueMediaRelock(3);
     ASSERT_TRUE(book.Initialize());
-    EXPECT_EQ(fileBytes(files[1]).left(4096), QByteArray(4096, 0x5A));
+    EXPECT_EQ(fileBytes(files[1]).left(4096), lockBlock);
 
     QFile::remove(files[1]);
     {
@@ -181,7 +183,7 @@ TEST(MediaRelock, QueuedFilesAreLockedBeforeTheLibraryGoes)
     }
     book.queueMediaRelock(3);
     book.closeDB();
-    EXPECT_EQ(fileBytes(files[1]).left(4096), QByteArray(4096, 0x5A)) << "closing locks it too";
+    EXPECT_EQ(fileBytes(files[1]).left(4096), lockBlock) << "closing locks it too";
 }
 
 // A writer killed at a random moment: every insert it reported as done is in the library, which opens.

@@ -623,3 +623,30 @@ TEST(LibraryCopy, DuplicateBuildsANewFileAndReadsBack)
     EXPECT_EQ(Lib::readFrom(c, 3), QByteArray("content here"));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(target).absolutePath() + QStringLiteral("/.copy.mdb.part")));
 }
+
+TEST(LibraryWalks, EmptyFoldersAndMarkedEntriesAreRemoved)
+{
+    Lib L(QStringLiteral("walk_delnull"));
+    L.add(2, 1, "A", true);
+    L.add(3, 2, "B", true);
+    L.add(4, 3, "C", true);
+    L.add(5, 4, "D", true);
+    L.add(6, 1, "K", true);
+    L.add(7, 6, "L", true);
+    L.add(8, 7, "e", false, "x");
+    L.add(9, 6, "m", false, "y", "txt", 32 | 0x10000);
+    L.add(10, 7, "n", false, "z", "txt", 32 | 0x10000);
+    QStringList msgs;
+    QObject::connect(&L.cb, &ctreebook::showMsg, [&](qint32, QString& m, bool&) { msgs << m; });
+    EXPECT_TRUE(L.cb.delNullPath(2));
+    EXPECT_EQ(msgs.size(), 4);
+    EXPECT_TRUE(msgs.first().startsWith(QStringLiteral("D")));
+    EXPECT_EQ(L.cb.getBTByID(2), QString());
+    EXPECT_TRUE(L.cb.delNullPath(6));
+    EXPECT_EQ(L.cb.getBTByID(7), QStringLiteral("L"));
+    ctreebook::IdArray marked;
+    EXPECT_EQ(L.cb.getAllNRIDByAttr(1, 0x10000, marked), 2);
+    EXPECT_EQ(L.cb.deleteAllByAttr(6, 0x10000), 2);
+    EXPECT_EQ(L.cb.getBTByID(9), QString());
+    EXPECT_EQ(L.cb.getBTByID(8), QStringLiteral("e"));
+}

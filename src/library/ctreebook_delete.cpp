@@ -1,0 +1,108 @@
+// Taking entries and folders out of a library. Every operation runs in one transaction; a folder is never
+// left half deleted, no child is orphaned, and links of other entries to a deleted id are cleared so that
+// the id can be handed out again later without pointing old links at a new entry. A kept-outside media
+// file gets its true head back before its entry (the only copy of that head) goes.
+#include "library/ctreebook.h"
+
+bool ctreebook::releaseMediaBeforeDelete(qint32 id)
+{
+    m_relockQueue.removeAll(id);
+    if (checkedMediaPath(id).isEmpty())
+        return true;  // not a kept-outside entry, or its file is gone or replaced: nothing to give back
+    return writeMediaHead(id, nullptr);
+}
+
+bool ctreebook::deleteEntryRows(qint32 id)
+{
+    if (!releaseMediaBeforeDelete(id))
+        return false;
+    if (!deleteNRByID(id))
+        return false;
+    if (m_fileOK && !deleteFileRowByID(id))
+        return false;
+    if (m_noteOK && !deleteNoteByID(id))
+        return false;
+    if (m_bookmarkOK && !deleteBookmarksByID(id))
+        return false;
+    if (m_noteOK && !clearLinksTo(id))
+        return false;
+    return true;
+}
+
+bool ctreebook::deleteTreeRow(qint32 id)
+{
+    if (!m_treeRS || !m_treeRS->setIndex(QStringLiteral("primaryKey")) || !m_treeRS->seek(QStringLiteral("="), id))
+        return false;
+    return m_treeRS->noMatch() || m_treeRS->deleteRow();
+}
+
+bool ctreebook::deleteSubtree(qint32 id)
+{
+    auto q = m_db->openQuery(
+        QStringLiteral("SELECT id, path FROM \"%1\" WHERE pid = ?1 AND id <> ?1 ORDER BY id").arg(m_treeRS->name()),
+        {id});
+    if (!q)
+        return false;
+    QList<QPair<qint32, bool>> kids;
+    while (q->next())
+        kids.append({q->value(0).toInt(), q->value(1).toBool()});
+    if (!q->error().isEmpty())
+        return false;
+    q.reset();
+    for (const auto& k : kids) {
+        if (k.second ? !deleteSubtree(k.first) : !(deleteEntryRows(k.first) && deleteTreeRow(k.first)))
+            return false;
+    }
+    return deleteEntryRows(id) && deleteTreeRow(id);
+}
+
+bool ctreebook::deleteNRRecWithBT(qint32 id)
+{
+    if (!m_openOK || !m_db)
+        return false;
+    coffrel::dao::Transaction tx(m_db.get());
+    if (!tx.ok())
+        return false;
+    // A folder with children keeps them reachable: everything below goes with it.
+    const qint32 kids = countPid(id, false, false);
+    if (kids < 0)
+        return false;
+    const bool ok = kids > 0 ? deleteSubtree(id) : deleteEntryRows(id) && deleteTreeRow(id);
+    return ok && tx.commit();
+}
+
+bool ctreebook::deleteRecPid(qint32 id)
+{
+    if (!m_openOK || !m_db)
+        return false;
+    coffrel::dao::Transaction tx(m_db.get());
+    if (!tx.ok())
+        return false;
+    // A folder that still has children stays whole: its password row and its bit stay together.
+    if (countPid(id, true, false) != 0)
+        return false;
+    return deleteEntryRows(id) && deleteTreeRow(id) && tx.commit();
+}
+
+bool ctreebook::deletePath(qint32 id)
+{
+    if (!m_openOK || !m_db)
+        return false;
+    coffrel::dao::Transaction tx(m_db.get());
+    if (!tx.ok())
+        return false;
+    return deleteSubtree(id) && tx.commit();
+}
+
+bool ctreebook::deleteRec(qint32 pid, const QString& bt, const QString& gs)
+{
+    if (!m_openOK || !m_db)
+        return false;
+    const qint32 id = findPidBT(pid, bt, gs);
+    if (id == 0)
+        return false;
+    coffrel::dao::Transaction tx(m_db.get());
+    if (!tx.ok())
+        return false;
+    return deleteSubtree(id) && tx.commit();
+}

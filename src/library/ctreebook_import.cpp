@@ -1,0 +1,470 @@
+// Putting entries into a library: texts, byte buffers, disk files and whole disk folders, empty folders and
+// entries, and the two record writers every import ends in. Each public operation that writes several rows
+// writes them in one transaction, so a tree record never stays without its content row.
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSettings>
+
+#include "common/ClsGSType.h"
+#include "common/TextCodec.h"
+#include "common/clsFilePath.h"
+#include "library/CompressTypes.h"
+#include "library/Modcrc32.h"
+#include "library/ctreebook.h"
+
+namespace {
+// Only the file-system bits synthesised for disk files; the program's own bits (media, password, mark)
+// never come from a file.
+constexpr qint32 kFileBits = 0x01 | 0x02 | 0x10 | 0x20;
+
+// The target text of a link file: an Internet shortcut's address, or a symbolic link's target path.
+QString linkTarget(const QString& FName, const QString& ext)
+{
+    QFileInfo fi(FName);
+    if (fi.isSymLink())
+        return fi.symLinkTarget();
+    if (ext == QLatin1String("url")) {
+        QSettings ini(FName, QSettings::IniFormat);
+        QString url = ini.value(QStringLiteral("InternetShortcut/URL")).toString();
+        if (!url.isEmpty())
+            return url;
+    }
+    return QString();
+}
+
+bool isLinkKind(const QString& gs, bool exact)
+{
+    if (!exact) {
+        if (const ClsGSType* k = coffrel::gsType())
+            return k->isLinked(gs);
+    }
+    if (exact)
+        return gs == QLatin1String("url") || gs == QLatin1String("lnk");
+    return gs == QLatin1String("url") || gs == QLatin1String("lnk") || gs == QLatin1String("link");
+}
+}  // namespace
+
+clsFilePath* ctreebook::fp()
+{
+    if (!m_fp)
+        m_fp = std::make_unique<clsFilePath>();
+    return m_fp.get();
+}
+
+qint32 ctreebook::newId()
+{
+    if (!m_openOK || !m_db)
+        return 0;
+    auto q = m_db->openQuery(QStringLiteral("SELECT MAX(id) FROM \"%1\"").arg(m_treeRS->name()));
+    if (!q || !q->next())
+        return 0;
+    const qint64 top = qMax<qint64>(m_lastId, q->value(0).toLongLong());
+    if (top >= 0x7FFFFFFF)
+        return 0;
+    return qint32(top + 1);
+}
+
+bool ctreebook::writeContentRow(qint32 id, const QString& gs, const QByteArray& nr, qint32 n, qint32 crc, bool zed,
+                                bool keepGsWhenEmpty)
+{
+    if (!m_nrRS->setIndex(QStringLiteral("primaryKey")) || !m_nrRS->seek(QStringLiteral("="), id))
+        return false;
+    if (m_nrRS->noMatch()) {
+        if (!m_nrRS->addNew() || !m_nrRS->setValue(QStringLiteral("id"), id))
+            return false;
+    } else if (!m_nrRS->edit()) {
+        return false;
+    }
+    bool ok = m_nrRS->setValue(QStringLiteral("crc"), crc) && m_nrRS->setValue(QStringLiteral("zed"), zed) &&
+              m_nrRS->setValue(QStringLiteral("size"), n) && m_nrRS->setValue(QStringLiteral("nr"), nr);
+    if (ok && !(keepGsWhenEmpty && gs.isEmpty()))
+        ok = m_nrRS->setValue(QStringLiteral("gs"), gs.left(6));
+    ok = ok && m_nrRS->update();
+    if (!ok)
+        m_nrRS->cancelUpdate();
+    return ok;
+}
+
+qint32 ctreebook::insertRec(qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr, qint32 n,
+                            qint32 crc, bool zed, qint32 attr, const QDateTime& dt)
+{
+    if (!m_openOK || !m_db || !m_treeRS || !m_nrRS)
+        return 0;
+    coffrel::dao::Transaction tx(m_db.get());
+    if (!tx.ok())
+        return 0;
+    const qint32 id = newId();
+    if (id == 0)
+        return 0;
+    bool ok = m_treeRS->addNew() && m_treeRS->setValue(QStringLiteral("id"), id) &&
+              m_treeRS->setValue(QStringLiteral("bt"), bt.left(m_titleSize)) &&
+              m_treeRS->setValue(QStringLiteral("attr"), attr) && m_treeRS->setValue(QStringLiteral("path"), false) &&
+              m_treeRS->setValue(QStringLiteral("pid"), pid) && m_treeRS->setValue(QStringLiteral("size"), n);
+    if (ok && dt.isValid())
+        ok = m_treeRS->setValue(QStringLiteral("dt"), dt);
+    ok = ok && m_treeRS->update();
+    if (!ok) {
+        m_treeRS->cancelUpdate();
+        return 0;
+    }
+    if (!writeContentRow(id, gs, nr, n, crc, zed, false) || !tx.commit())
+        return 0;
+    m_lastId = id;
+    return id;
+}
+
+qint32 ctreebook::updateRec(qint32 id, qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr, qint32 n,
+                            qint32 crc, bool zed, qint32 attr)
+{
+    if (!m_openOK || !m_db || !m_treeRS || !m_nrRS)
+        return 0;
+    coffrel::dao::Transaction tx(m_db.get());
+    if (!tx.ok() || !seekTree(id))
+        return 0;
+    bool ok = m_treeRS->edit();
+    if (ok && !bt.isEmpty())
+        ok = m_treeRS->setValue(QStringLiteral("bt"), bt.left(m_titleSize));
+    ok = ok && m_treeRS->setValue(QStringLiteral("attr"), attr) && m_treeRS->setValue(QStringLiteral("path"), false) &&
+         m_treeRS->setValue(QStringLiteral("pid"), pid) && m_treeRS->setValue(QStringLiteral("size"), n) &&
+         m_treeRS->update();
+    if (!ok) {
+        m_treeRS->cancelUpdate();
+        return 0;
+    }
+    if (!writeContentRow(id, gs, nr, n, crc, zed, true) || !tx.commit())
+        return 0;
+    return id;
+}
+
+qint32 ctreebook::insertOrUpdateRec(qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr, qint32 n,
+                                    qint32 crc, bool zed, qint32 attr)
+{
+    if (!m_openOK)
+        return 0;
+    const qint32 found = findPidBT(pid, bt.left(m_titleSize), gs);
+    if (found == 0)
+        return insertRec(pid, bt, gs, nr, n, crc, zed, attr);
+    // A kept-outside media entry's stored head is the only copy of its file's head: put it back first.
+    if (bookISAMedia(found) && !checkedMediaPath(found).isEmpty() && !writeMediaHead(found, nullptr))
+        return 0;
+    return updateRec(found, pid, bt, gs, nr, n, crc, zed, attr);
+}
+
+bool ctreebook::encodeForStore(QByteArray& b, qint32 n, const QString& gs, qint32& crc, bool& zed)
+{
+    if (n <= 0 || b.isEmpty())
+        return false;
+    if (b.size() > n)
+        b.truncate(n);
+    crc = getCRC32(b);
+    zed = isTypeCompressed(gs);
+    return encodeData(b, n, zed);
+}
+
+bool ctreebook::prepareFile(const QString& FName, QString& gs, QString& title, qint32& attr, QByteArray& b, bool aslink,
+                            bool exactLinkKinds)
+{
+    clsFilePath* f = fp();
+    const QFileInfo fi(FName);
+    if (!fi.exists() || fi.isDir())
+        return false;
+    if (gs.isEmpty())
+        gs = f->getFileExtName(FName);
+    gs = gs.toLower();
+    title = f->getFileTitleName(FName, false);
+    attr = f->getFileAttr(FName) & kFileBits;
+    if (attr == 0)
+        attr = 0x20;
+    const QString ext = f->getFileExtName(FName).toLower();
+    if (isLinkKind(gs, exactLinkKinds)) {
+        QString target = linkTarget(FName, ext);
+        if (target.isEmpty()) {
+            // Not readable as a link: the file's own bytes.
+            if (f->loadBinFile(FName, b) <= 0)
+                return false;
+            return true;
+        }
+        b = coffrel::toGB(target);
+    } else if (aslink) {
+        b = coffrel::toGB(fi.absoluteFilePath());
+        gs = QStringLiteral("lnk");
+    } else {
+        if (f->loadBinFile(FName, b) <= 0)
+            return false;
+        if (gs == QLatin1String("txt")) {
+            if (f->binIsUnicode(b))
+                f->unicode2ANSI(b);
+            else if (f->binIsUTF8(b))
+                f->UTF82ANSI(b);
+        }
+    }
+    return !b.isEmpty();
+}
+
+qint32 ctreebook::insertFile(qint32 pid, const QString& FName, const QString& gsname, bool aslink)
+{
+    if (!m_openOK)
+        return 0;
+    if (mediaEntryOfFile(FName) != 0)
+        return 0;  // its head on disk is a lock block, not the file's
+    QString gs = gsname, title;
+    qint32 attr = 0;
+    QByteArray b;
+    if (!prepareFile(FName, gs, title, attr, b, aslink, false))
+        return 0;
+    const qint32 n = qint32(b.size());
+    qint32 crc = 0;
+    bool zed = false;
+    if (!encodeForStore(b, n, gs, crc, zed))
+        return 0;
+    return insertRec(pid, title, gs, b, n, crc, zed, attr);
+}
+
+qint32 ctreebook::insertOrUpdateFile(qint32 pid, const QString& FName, const QString& gsname, bool aslink)
+{
+    if (!m_openOK)
+        return 0;
+    if (mediaEntryOfFile(FName) != 0)
+        return 0;
+    QString gs = gsname.contains(QLatin1Char('*')) ? QString() : gsname, title;
+    qint32 attr = 0;
+    QByteArray b;
+    if (!prepareFile(FName, gs, title, attr, b, aslink, true))
+        return 0;
+    const qint32 n = qint32(b.size());
+    qint32 crc = 0;
+    bool zed = false;
+    if (!encodeForStore(b, n, gs, crc, zed))
+        return 0;
+    return insertOrUpdateRec(pid, title, gs, b, n, crc, zed, attr);
+}
+
+qint32 ctreebook::updateFile(qint32 id, qint32 pid, const QString& FName, const QString& gsname, bool onlynr,
+                             bool aslink)
+{
+    if (!m_openOK || mediaEntryOfFile(FName) != 0)
+        return 0;
+    QString gs = gsname, title;
+    qint32 attr = 0;
+    QByteArray b;
+    if (!prepareFile(FName, gs, title, attr, b, aslink, false))
+        return 0;
+    const qint32 n = qint32(b.size());
+    qint32 crc = 0;
+    bool zed = false;
+    if (!encodeForStore(b, n, gs, crc, zed))
+        return 0;
+    if (bookISAMedia(id) && !checkedMediaPath(id).isEmpty() && !writeMediaHead(id, nullptr))
+        return 0;
+    return updateRec(id, pid, onlynr ? QString() : title, gs, b, n, crc, zed, attr);
+}
+
+qint32 ctreebook::insertText(qint32 pid, const QString& bt, const QString& txtstr, qint32 attrs)
+{
+    if (!m_openOK || txtstr.isEmpty())
+        return 0;
+    QByteArray b = coffrel::toGB(txtstr);
+    const qint32 n = qint32(b.size());
+    qint32 crc = 0;
+    bool zed = false;
+    const QString gs = QStringLiteral("txt");
+    if (!encodeForStore(b, n, gs, crc, zed))
+        return 0;
+    return insertRec(pid, cleanFileTitle(bt), gs, b, n, crc, zed, attrs == 0 ? 0x20 : attrs);
+}
+
+qint32 ctreebook::insertBinData(qint32 pid, const QString& bt, QByteArray& b, qint32& n, const QString& gsname)
+{
+    if (!m_openOK || n <= 0 || n > b.size())
+        return 0;
+    b.truncate(n);
+    const QString gs = gsname.trimmed().toLower();
+    if (gs == QLatin1String("txt")) {
+        if (fp()->binIsUnicode(b))
+            fp()->unicode2ANSI(b);
+        else if (fp()->binIsUTF8(b))
+            fp()->UTF82ANSI(b);
+        n = qint32(b.size());
+    }
+    qint32 crc = 0;
+    bool zed = false;
+    if (!encodeForStore(b, n, gs, crc, zed))
+        return 0;
+    return insertRec(pid, cleanFileTitle(bt), gs, b, n, crc, zed, 0x20);
+}
+
+qint32 ctreebook::updateBinData(qint32 id, qint32 pid, QByteArray& b, qint32& n, const QString& gsname)
+{
+    if (!m_openOK || n <= 0 || n > b.size())
+        return 0;
+    b.truncate(n);
+    const QString gs = gsname.trimmed().toLower();
+    if (gs == QLatin1String("txt")) {
+        if (fp()->binIsUnicode(b))
+            fp()->unicode2ANSI(b);
+        else if (fp()->binIsUTF8(b))
+            fp()->UTF82ANSI(b);
+        n = qint32(b.size());
+    }
+    qint32 crc = 0;
+    bool zed = false;
+    if (!encodeForStore(b, n, gs, crc, zed))
+        return 0;
+    if (bookISAMedia(id) && !checkedMediaPath(id).isEmpty() && !writeMediaHead(id, nullptr))
+        return 0;
+    return updateRec(id, pid, QString(), gs, b, n, crc, zed, 0x20);
+}
+
+qint32 ctreebook::insertOrUpdateBin(qint32 pid, const QString& bt, QByteArray& b, qint32& n, const QString& gs,
+                                    qint32 attr)
+{
+    if (!m_openOK || n <= 0 || n > b.size())
+        return 0;
+    qint32 crc = 0;
+    bool zed = false;
+    if (!encodeForStore(b, n, gs, crc, zed))
+        return 0;
+    return insertOrUpdateRec(pid, bt, gs, b, n, crc, zed, attr);
+}
+
+bool ctreebook::LXexist(qint32 id)
+{
+    return seekTree(id);
+}
+
+bool ctreebook::NRexist(qint32 id)
+{
+    return seekTree(id) && seekNr(id);
+}
+
+qint32 ctreebook::insertPathBT(const QString& bt, qint32 pid, qint32 attr)
+{
+    if (!m_openOK || !m_db)
+        return 0;
+    const qint32 found = findPidPath(pid, bt);
+    if (found)
+        return found;
+    coffrel::dao::Transaction tx(m_db.get());
+    const qint32 id = tx.ok() ? newId() : 0;
+    if (id == 0)
+        return 0;
+    bool ok = m_treeRS->addNew() && m_treeRS->setValue(QStringLiteral("id"), id) &&
+              m_treeRS->setValue(QStringLiteral("bt"), bt.left(m_titleSize)) &&
+              m_treeRS->setValue(QStringLiteral("attr"), attr == 0 ? 16 : attr) &&
+              m_treeRS->setValue(QStringLiteral("path"), true) && m_treeRS->setValue(QStringLiteral("pid"), pid) &&
+              m_treeRS->setValue(QStringLiteral("size"), 0) && m_treeRS->update();
+    if (!ok) {
+        m_treeRS->cancelUpdate();
+        return 0;
+    }
+    if (!tx.commit())
+        return 0;
+    m_lastId = id;
+    return id;
+}
+
+qint32 ctreebook::insertNRBT(const QString& bt, qint32 pid, const QString& gs, qint32 attr)
+{
+    if (!m_openOK || !m_db)
+        return 0;
+    const qint32 found = findPidBT(pid, bt, gs);
+    if (found)
+        return found;
+    coffrel::dao::Transaction tx(m_db.get());
+    const qint32 id = tx.ok() ? newId() : 0;
+    if (id == 0)
+        return 0;
+    bool ok = m_treeRS->addNew() && m_treeRS->setValue(QStringLiteral("id"), id) &&
+              m_treeRS->setValue(QStringLiteral("bt"), bt.left(m_titleSize)) &&
+              m_treeRS->setValue(QStringLiteral("attr"), attr == 0 ? 32 : attr) &&
+              m_treeRS->setValue(QStringLiteral("path"), false) && m_treeRS->setValue(QStringLiteral("pid"), pid) &&
+              m_treeRS->setValue(QStringLiteral("size"), 0) && m_treeRS->update();
+    if (!ok) {
+        m_treeRS->cancelUpdate();
+        return 0;
+    }
+    if (!m_nrRS->setIndex(QStringLiteral("primaryKey")) || !m_nrRS->seek(QStringLiteral("="), id))
+        return 0;
+    ok = (m_nrRS->noMatch() ? m_nrRS->addNew() && m_nrRS->setValue(QStringLiteral("id"), id) : m_nrRS->edit()) &&
+         m_nrRS->setValue(QStringLiteral("gs"), gs.left(6)) && m_nrRS->update();
+    if (!ok) {
+        m_nrRS->cancelUpdate();
+        return 0;
+    }
+    if (!tx.commit())
+        return 0;
+    m_lastId = id;
+    return id;
+}
+
+qint32 ctreebook::insertPath(const QString& path, qint32 pid)
+{
+    if (!m_openOK)
+        return 0;
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    qint32 cur = pid;
+    for (const QString& part : p.split(QLatin1Char('/'))) {
+        if (part.trimmed().isEmpty())
+            continue;
+        cur = insertPathBT(part, cur, 0);
+        if (cur == 0)
+            return 0;
+    }
+    return cur;
+}
+
+bool ctreebook::renamePathBT(qint32 id, const QString& bt)
+{
+    if (!seekTree(id))
+        return false;
+    if (!m_treeRS->edit() || !m_treeRS->setValue(QStringLiteral("bt"), bt.left(m_titleSize)) || !m_treeRS->update()) {
+        m_treeRS->cancelUpdate();
+        return false;
+    }
+    return true;
+}
+
+qint32 ctreebook::insertOrUpdateDirs(const QString& path, const QString& gs, qint32 pid, bool aslink)
+{
+    if (!m_openOK)
+        return 0;
+    QString dir = path;
+    dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
+        dir.chop(1);
+    const QFileInfo di(dir);
+    if (!di.isDir())
+        return 0;
+    clsFilePath* f = fp();
+    const QString title = f->GetFileName(dir);
+    const qint32 attr = (f->getFileAttr(dir) & kFileBits) | 0x10;
+    const qint32 folder = insertPathBT(title.isEmpty() ? dir : title, pid, attr);
+    if (folder == 0)
+        return 0;
+    qint32 count = 0;
+    QStringList files;
+    const qint32 nf = f->getAllFnameInPath(dir, gs, files, true);
+    f->sortfnamesByStr(files, nf);
+    for (qint32 i = 1; i <= nf && i < files.size(); ++i) {
+        if (!m_openOK)
+            return count;
+        const qint32 id = insertOrUpdateFile(folder, files.at(i), gs, aslink);
+        raiseShowMsg(QStringLiteral("正在导入文件: ") + files.at(i));
+        if (id != 0)
+            ++count;
+        QCoreApplication::processEvents();
+    }
+    QStringList subs;
+    const qint32 ns = f->getAllPathInPath(dir, subs, true);
+    for (qint32 i = 1; i <= ns && i < subs.size(); ++i) {
+        if (!m_openOK)
+            return count;
+        count += insertOrUpdateDirs(subs.at(i), gs, folder, aslink);
+        QCoreApplication::processEvents();
+    }
+    qint32 p = pid;
+    emit updateParent(p);
+    m_msg.clear();
+    return count;
+}

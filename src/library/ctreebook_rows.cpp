@@ -1,0 +1,125 @@
+// Counts, title cleaning and the row deletions the entry and folder operations share.
+#include "library/ctreebook.h"
+
+bool ctreebook::seekTree(qint32 id)
+{
+    return m_openOK && m_treeRS && m_treeRS->setIndex(QStringLiteral("primaryKey")) &&
+           m_treeRS->seek(QStringLiteral("="), id) && !m_treeRS->noMatch();
+}
+
+bool ctreebook::seekNr(qint32 id)
+{
+    return m_openOK && m_nrRS && m_nrRS->setIndex(QStringLiteral("primaryKey")) &&
+           m_nrRS->seek(QStringLiteral("="), id) && !m_nrRS->noMatch();
+}
+
+bool ctreebook::seekFile(qint32 id)
+{
+    return m_openOK && m_fileOK && m_fileRS && m_fileRS->setIndex(QStringLiteral("primaryKey")) &&
+           m_fileRS->seek(QStringLiteral("="), id) && !m_fileRS->noMatch();
+}
+
+QString ctreebook::cleanFileTitle(const QString& t)
+{
+    QString s;
+    s.reserve(t.size());
+    for (QChar c : t)
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n') && c != QChar(0) && c != QLatin1Char('\t'))
+            s.append(c);
+    qsizetype a = 0, e = s.size();
+    while (a < e && s.at(a) == QLatin1Char(' '))
+        ++a;
+    while (e > a && s.at(e - 1) == QLatin1Char(' '))
+        --e;
+    return s.mid(a, e - a);
+}
+
+qint32 ctreebook::countPid(qint32 pid, bool dosubs, bool onlynr)
+{
+    if (pid <= 0)
+        return 0;
+    if (!m_openOK || !m_db)
+        return -1;
+    if (!seekTree(pid))
+        return 0;
+    if (!m_treeRS->value(QStringLiteral("path")).toBool())
+        return 0;
+    // One query per level; the sub-folders are collected before recursing.
+    auto q = m_db->openQuery(
+        QStringLiteral("SELECT id, path FROM \"%1\" WHERE pid = ?1 AND id <> ?1").arg(m_treeRS->name()), {pid});
+    if (!q)
+        return -1;
+    qint32 n = 0;
+    QList<qint32> subs;
+    while (q->next()) {
+        bool isPath = q->value(1).toBool();
+        if (!onlynr || !isPath)
+            ++n;
+        if (isPath)
+            subs.append(q->value(0).toInt());
+    }
+    if (!q->error().isEmpty())
+        return -1;
+    if (dosubs)
+        for (qint32 sub : subs) {
+            qint32 c = countPid(sub, true, onlynr);
+            if (c < 0)
+                return -1;
+            n += c;
+        }
+    return n;
+}
+
+bool ctreebook::deleteNRByID(qint32 id)
+{
+    if (!m_openOK || !m_nrRS)
+        return false;
+    if (!m_nrRS->setIndex(QStringLiteral("primaryKey")) || !m_nrRS->seek(QStringLiteral("="), id))
+        return false;
+    return m_nrRS->noMatch() || m_nrRS->deleteRow();
+}
+
+bool ctreebook::deleteNoteByID(qint32 id)
+{
+    if (!m_openOK || !m_noteOK || !m_noteRS)
+        return false;
+    if (!m_noteRS->setIndex(QStringLiteral("primaryKey")) || !m_noteRS->seek(QStringLiteral("="), id))
+        return false;
+    return m_noteRS->noMatch() || m_noteRS->deleteRow();
+}
+
+bool ctreebook::deleteFileRowByID(qint32 id)
+{
+    if (!m_openOK || !m_fileOK || !m_fileRS)
+        return false;
+    if (!m_fileRS->setIndex(QStringLiteral("primaryKey")) || !m_fileRS->seek(QStringLiteral("="), id))
+        return false;
+    return m_fileRS->noMatch() || m_fileRS->deleteRow();
+}
+
+bool ctreebook::deleteBookmarksByID(qint32 id)
+{
+    if (!m_openOK || !m_bookmarkOK || !m_bookmarkRS || !m_db)
+        return false;
+    bool ok = m_db->execute(QStringLiteral("DELETE FROM \"%1\" WHERE bookID = ?1").arg(m_bookmarkRS->name()), {id});
+    // The cursor's row may be gone: put it back on a valid position.
+    m_bookmarkRS->moveFirst();
+    return ok;
+}
+
+bool ctreebook::clearLinksTo(qint32 id)
+{
+    if (!m_openOK || !m_noteOK || !m_noteRS || !m_db)
+        return false;
+    bool ok = true;
+    for (const char* f : {"link1", "link2", "link3"}) {
+        if (!m_noteRS->hasField(QString::fromLatin1(f)))
+            continue;
+        ok = m_db->execute(
+                 QStringLiteral("UPDATE \"%1\" SET %2 = 0 WHERE %2 = ?1").arg(m_noteRS->name(), QString::fromLatin1(f)),
+                 {id}) &&
+             ok;
+    }
+    m_noteRS->moveFirst();
+    return ok;
+}

@@ -1,0 +1,207 @@
+// Entries: record writing, import of files and texts, content reading and writing, field accessors and
+// the row deletions.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "../support/TestSupport.h"
+#include "common/TextCodec.h"
+#include "library/Modcrc32.h"
+#include "library/ctreebook.h"
+
+namespace {
+
+struct Lib {
+    ctreebook book;
+    QString dir, path;
+    explicit Lib(const QString& name)
+    {
+        dir = coffrel::test::freshDir(name);
+        path = dir + QStringLiteral("lib.cfk");
+        EXPECT_TRUE(book.createBookMDB(path));
+        EXPECT_TRUE(book.openDB(path));
+    }
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(dir + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return dir + name;
+    }
+};
+
+QByteArray pattern(int n, int seed = 1)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    quint32 x = quint32(seed) * 2654435761u;
+    for (int i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        b[i] = char(i % 7 == 0 ? (x >> 24) : 'a' + i % 13);
+    }
+    return b;
+}
+
+TEST(Entries, EveryEncodeTypeRoundTripsThroughInsertReadAndPut)
+{
+    Lib lib(QStringLiteral("enc"));
+    for (int type = 0; type <= 4; ++type) {
+        ASSERT_TRUE(lib.book.setEncodeType(type));
+        for (int n : {1, 255, 256, 5000, 70000}) {
+            SCOPED_TRACE(QStringLiteral("type %1 n %2").arg(type).arg(n).toStdString());
+            QByteArray plain = pattern(n, type + n);
+            QByteArray b = plain;
+            qint32 len = n;
+            const qint32 id =
+                lib.book.insertBinData(1, QStringLiteral(" t\t%1 ").arg(n), b, len, QStringLiteral("doc"));
+            ASSERT_GT(id, 0);
+            QByteArray out;
+            QString gs;
+            bool readed = true;
+            QDateTime dt;
+            qint32 pid = 0, crc = 0;
+            EXPECT_EQ(lib.book.getNRfull(id, out, gs, readed, dt, pid, crc), n);
+            EXPECT_EQ(out, plain);
+            EXPECT_EQ(gs, QStringLiteral("doc"));
+            EXPECT_EQ(crc, getCRC32(plain));
+            EXPECT_EQ(pid, 1);
+            EXPECT_FALSE(readed);
+            EXPECT_TRUE(dt.isValid());
+            EXPECT_EQ(lib.book.BTByID(id), QStringLiteral("t%1").arg(n));
+
+            QByteArray other = pattern(n + 300, 99);
+            ASSERT_TRUE(lib.book.putNR(id, other));
+            EXPECT_EQ(lib.book.nrByid(id), other);
+            EXPECT_EQ(lib.book.crcByid(id), getCRC32(other));
+            EXPECT_EQ(lib.book.sizeByid(id), n + 300);  // tree size follows the content
+            EXPECT_EQ(lib.book.getSize(id), n + 300);
+        }
+    }
+}
+
+TEST(Entries, TextsInUtf16Utf8AndGbkAreStoredInTheLocalCodePage)
+{
+    Lib lib(QStringLiteral("texts"));
+    const QString text = QStringLiteral("中文文本 with ASCII\r\n第二行");
+    const QByteArray gb = coffrel::toGB(text);
+    QByteArray utf16("\xFF\xFE", 2);
+    for (QChar c : text) {
+        utf16.append(char(c.unicode() & 0xFF));
+        utf16.append(char(c.unicode() >> 8));
+    }
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {{"u16.txt", utf16}, {"u8.txt", text.toUtf8()}, {"gbk.txt", gb}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint32 id = lib.book.insertFile(1, lib.writeFile(QString::fromLatin1(c.name), c.bytes));
+        ASSERT_GT(id, 0);
+        QByteArray out;
+        EXPECT_EQ(lib.book.getNR(id, out), gb.size());
+        EXPECT_EQ(out, gb);
+        EXPECT_EQ(lib.book.crcByid(id), getCRC32(gb));
+        EXPECT_EQ(lib.book.gsByid(id), QStringLiteral("txt"));
+    }
+    const qint32 t = lib.book.insertText(1, QStringLiteral("a\nb"), text);
+    EXPECT_EQ(lib.book.nrByid(t), gb);
+    EXPECT_EQ(lib.book.BTByID(t), QStringLiteral("ab"));
+    EXPECT_EQ(lib.book.insertText(1, QStringLiteral("empty"), QString()), 0);
+}
+
+TEST(Entries, NewIdsFollowTheHighestAndImportKeepsOnlyFileSystemBits)
+{
+    Lib lib(QStringLiteral("ids"));
+    const qint32 a = lib.book.insertRec(1, QStringLiteral("a"), QStringLiteral("bin"), QByteArray("x"), 1,
+                                        getCRC32(QByteArray("x")), false, 0x11420);
+    EXPECT_EQ(a, 2);
+    const qint32 f = lib.book.insertFile(1, lib.writeFile(QStringLiteral("noext"), "abc"));
+    EXPECT_EQ(f, 3);
+    EXPECT_EQ(lib.book.gsByid(f), QString());
+    EXPECT_EQ(lib.book.attrByid(f) & ~0x3F, 0);
+    EXPECT_EQ(lib.book.insertFile(1, lib.writeFile(QStringLiteral("empty.bin"), QByteArray())), 0);
+    // A second object writes a higher id into the same file: ours goes above it.
+    ctreebook other;
+    ASSERT_TRUE(other.openDB(lib.path));
+    EXPECT_EQ(other.insertText(1, QStringLiteral("o"), QStringLiteral("o")), 4);
+    EXPECT_EQ(lib.book.insertText(1, QStringLiteral("p"), QStringLiteral("p")), 5);
+    // Format longer than the field: cut, and both rows exist.
+    const qint32 e = lib.book.insertNRBT(QStringLiteral("empty"), 1, QStringLiteral("toolongfmt"));
+    ASSERT_GT(e, 0);
+    EXPECT_TRUE(lib.book.NRexist(e));
+    EXPECT_EQ(lib.book.gsByid(e), QStringLiteral("toolon"));
+}
+
+bool zedOf(Lib& lib, qint32 id)
+{
+    auto q = lib.book.myDB()->openQuery(QStringLiteral("SELECT zed FROM nr WHERE id = ?1"), {id});
+    return q && q->next() && q->value(0).toBool();
+}
+
+TEST(Entries, PutNrKeepsTheRowsCompressionFlagAndNeverAddsRows)
+{
+    Lib lib(QStringLiteral("put"));
+    const QByteArray big(4000, 'z');
+    QByteArray b = big;
+    qint32 n = b.size();
+    const qint32 id = lib.book.insertBinData(1, QStringLiteral("t"), b, n, QStringLiteral("txt"));
+    ASSERT_TRUE(lib.book.putNR(id, QByteArray(255, 'q')));
+    EXPECT_FALSE(zedOf(lib, id));
+    ASSERT_TRUE(lib.book.putNR(id, big));
+    EXPECT_FALSE(zedOf(lib, id));
+    EXPECT_EQ(lib.book.nrByid(id), big);
+    const qint32 folder = lib.book.insertPathBT(QStringLiteral("dir"), 1);
+    EXPECT_FALSE(lib.book.putNR(folder, big));
+    EXPECT_FALSE(lib.book.NRexist(folder));
+    EXPECT_FALSE(lib.book.putNR(id, QByteArray()));
+    QByteArray keep("keep");
+    QString gs;
+    bool rd = false;
+    QDateTime dt;
+    qint32 pid = 0, crc = 0;
+    EXPECT_EQ(lib.book.getNRfull(folder, keep, gs, rd, dt, pid, crc), -1);
+    EXPECT_EQ(keep, QByteArray("keep"));
+    EXPECT_EQ(pid, 1);
+}
+
+TEST(Entries, CleanTitleAndCounts)
+{
+    EXPECT_EQ(ctreebook::cleanFileTitle(QStringLiteral(" two\twords\r\n")), QStringLiteral("twowords"));
+    EXPECT_EQ(ctreebook::cleanFileTitle(QString(QChar(0)) + QStringLiteral("  a b  ")), QStringLiteral("a b"));
+    Lib lib(QStringLiteral("count"));
+    const qint32 d = lib.book.insertPathBT(QStringLiteral("d"), 1);
+    const qint32 s = lib.book.insertPathBT(QStringLiteral("s"), d);
+    lib.book.insertText(d, QStringLiteral("x"), QStringLiteral("x"));
+    lib.book.insertText(s, QStringLiteral("y"), QStringLiteral("y"));
+    lib.book.insertText(s, QStringLiteral("z"), QStringLiteral("z"));
+    EXPECT_EQ(lib.book.countPid(d, false, false), 2);
+    EXPECT_EQ(lib.book.countPid(d, true, false), 4);
+    EXPECT_EQ(lib.book.countPid(d, true, true), 3);
+    EXPECT_EQ(lib.book.countPid(0, true, true), 0);
+}
+
+TEST(Entries, DeletingAnEntryRemovesItsRowsAndClearsLinksToIt)
+{
+    Lib lib(QStringLiteral("del"));
+    const qint32 a = lib.book.insertText(1, QStringLiteral("a"), QStringLiteral("aaa"));
+    const qint32 b = lib.book.insertText(1, QStringLiteral("b"), QStringLiteral("bbb"));
+    auto* db = lib.book.myDB();
+    ASSERT_TRUE(
+        db->execute(QStringLiteral("INSERT INTO note(id, link1, link2) VALUES (?1, 0, 0), (?2, ?1, ?1)"), {a, b}));
+    ASSERT_TRUE(db->execute(QStringLiteral("INSERT INTO bookmark(bookmarkName, bookID, bookPos) VALUES "
+                                           "('m1', ?1, 1), ('m2', ?1, 2), ('m3', ?2, 3)"),
+                            {a, b}));
+    ASSERT_TRUE(lib.book.deleteNRRecWithBT(a));
+    EXPECT_FALSE(lib.book.LXexist(a));
+    auto q = db->openQuery(QStringLiteral("SELECT (SELECT COUNT(*) FROM nr WHERE id=?1), (SELECT COUNT(*) FROM note "
+                                          "WHERE id=?1), (SELECT COUNT(*) FROM bookmark), (SELECT link1 + link2 FROM "
+                                          "note WHERE id=?2)"),
+                           {a, b});
+    ASSERT_TRUE(q && q->next());
+    EXPECT_EQ(q->value(0).toInt(), 0);
+    EXPECT_EQ(q->value(1).toInt(), 0);
+    EXPECT_EQ(q->value(2).toInt(), 1);
+    EXPECT_EQ(q->value(3).toInt(), 0);
+    EXPECT_TRUE(lib.book.deleteNRRecWithBT(999));  // missing id: nothing to do
+}
+
+}  // namespace
