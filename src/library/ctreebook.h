@@ -373,6 +373,7 @@ protected:
     bool wReadContent(qint32 id, QByteArray& plain);
     bool wStoreContent(qint32 id, const QByteArray& plain);
     bool wPassFilter(qint32 id, const QString& gsType);
+    static bool wPassFilterGs(const QString& gs, const QString& gsType);
     // Children of pid in id order: folders and entries apart.
     bool wChildren(qint32 pid, QList<qint32>* folders, QList<qint32>* entries, QList<qint32>* all = nullptr);
     qint32 wWalkBound();

@@ -163,10 +163,11 @@ bool ctreebook::isFolderLocked(qint32 id)
     if (!m_openOK)
         return false;
     qint32 cur = id;
-    qint32 steps = wWalkBound();
+    QSet<qint32> seen;
     while (cur > 0) {
-        if (--steps < 0)
+        if (seen.contains(cur))
             return true;  // a looping chain is treated as locked
+        seen.insert(cur);
         if (!wSeekTree(cur))
             return false;
         const qint32 at = m_treeRS->value(QStringLiteral("attr")).toInt();

@@ -1,10 +1,15 @@
 // Search: titles, contents, pinyin initials, formats, sizes and dates. Keys reach the database only as query
 // parameters. Records inside a folder the user has not unlocked are never listed.
+#include <sqlite3.h>
+
+#include "common/ClsGSType.h"
 #include "common/LogFile.h"
 #include "common/TextCodec.h"
 #include "common/clsFilePath.h"
 #include "library/PinyinCode.h"
 #include "library/ctreebook.h"
+
+#include <QRegularExpression>
 
 namespace {
 QString quoted(const QString& name)
@@ -94,12 +99,19 @@ qint32 ctreebook::searchKeyToLVWByType(const QString& key1, ListView& lvw, qint3
     initSearchListView(lvw, searchType);
     if (!m_openOK)
         return 0;
-    QString sql = QStringLiteral("SELECT id, bt, pid, size, path FROM %1 WHERE bt LIKE ?1").arg(quoted(m_treeTab));
+    // A key without wildcard characters is a plain substring test, case folded (same answer, no pattern
+    // matching per row).
+    static const QRegularExpression wild(QStringLiteral("[*?#\\[]"));
+    const bool plain = !key1.contains(wild);
+    QString sql =
+        plain ? QStringLiteral("SELECT id, bt, pid, size, path FROM %1 WHERE instr(lower(bt), ?1) > 0")
+                    .arg(quoted(m_treeTab))
+              : QStringLiteral("SELECT id, bt, pid, size, path FROM %1 WHERE bt LIKE ?1").arg(quoted(m_treeTab));
     if (searchType == 1)
         sql += QStringLiteral(" AND path = 0");
     else if (searchType == 2)
         sql += QStringLiteral(" AND path <> 0");
-    auto q = m_db->openQuery(sql, {QStringLiteral("*") + key1 + QStringLiteral("*")});
+    auto q = m_db->openQuery(sql, {plain ? key1.toLower() : QStringLiteral("*") + key1 + QStringLiteral("*")});
     if (!q) {
         raiseShowMsg(QStringLiteral("错误： ") + m_db->lastError());
         return 0;
@@ -120,27 +132,62 @@ qint32 ctreebook::searchKeyToLVWByType(const QString& key1, ListView& lvw, qint3
     return n;
 }
 
+namespace {
+// Content rows read straight through one prepared statement for the whole search.
+struct ContentReader {
+    sqlite3_stmt* st = nullptr;
+    ~ContentReader()
+    {
+        if (st)
+            sqlite3_finalize(st);
+    }
+};
+ContentReader* g_reader = nullptr;
+}  // namespace
+
 void ctreebook::searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 folder, const QString& filter, qint32& count,
                               QSet<qint32>& seen)
 {
     if (seen.contains(folder) || isFolderLocked(folder))
         return;
     seen.insert(folder);
-    IdArray ids;
-    const qint32 n = getNRSubID(folder, ids, filter);
-    QByteArray content;
-    for (qint32 i = 1; i <= n; ++i) {
-        const qint32 id = ids[i];
-        if (!wReadContent(id, content) || !content.contains(key))
+    QList<qint32> folders, entries;
+    if (!wChildren(folder, &folders, &entries))
+        return;
+    sqlite3_stmt* st = g_reader ? g_reader->st : nullptr;
+    for (qint32 id : entries) {
+        QByteArray content;
+        QString gs;
+        if (st) {
+            sqlite3_reset(st);
+            sqlite3_bind_int(st, 1, id);
+            if (sqlite3_step(st) != SQLITE_ROW)
+                continue;
+            gs = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)),
+                                   sqlite3_column_bytes(st, 3))
+                     .trimmed()
+                     .toLower();
+            if (!filter.isEmpty() && (gs.isEmpty() || !wPassFilterGs(gs, filter)))
+                continue;
+            const qint32 sz = sqlite3_column_int(st, 1);
+            if (sz <= 0)
+                continue;
+            content = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
+            if (!decodeData(content, sz, sqlite3_column_int(st, 2) != 0) || content.size() < sz)
+                continue;
+            content.truncate(sz);
+        } else {
+            if (!wPassFilter(id, filter) || !wReadContent(id, content))
+                continue;
+            gs = wFormat(id);
+        }
+        if (!content.contains(key))
             continue;
         ++count;
-        wAddRow(lvw, id, wTitle(id), getPPathName(id, false), wContentSize(id), wFormat(id), false);
+        wAddRow(lvw, id, wTitle(id), getPPathName(id, false), content.size(), gs, false);
     }
-    IdArray subs;
-    const qint32 ns = getLXSubID(folder, subs);
-    const IdArray own = subs;
-    for (qint32 i = 1; i <= ns; ++i)
-        searchNRToLVW(key, lvw, own[i], filter, count, seen);
+    for (qint32 sub : folders)
+        searchNRToLVW(key, lvw, sub, filter, count, seen);
 }
 
 qint32 ctreebook::searchKeyToLVWNR(const QString& key1, ListView& lvw, qint32 id, const QString& gs)
@@ -150,7 +197,13 @@ qint32 ctreebook::searchKeyToLVWNR(const QString& key1, ListView& lvw, qint32 id
     initSearchListView(lvw, 5);
     qint32 count = 0;
     QSet<qint32> seen;
+    ContentReader reader;
+    reader.st =
+        m_db->prepare(QStringLiteral("SELECT nr, size, zed, gs FROM %1 WHERE id = ?1").arg(quoted(m_nrTab)).toUtf8());
+    ContentReader* outer = g_reader;
+    g_reader = &reader;
     searchNRToLVW(coffrel::toGB(key1), lvw, id, gs, count, seen);
+    g_reader = outer;
     return count;
 }
 

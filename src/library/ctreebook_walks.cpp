@@ -128,6 +128,11 @@ bool ctreebook::wStoreContent(qint32 id, const QByteArray& plain)
     return t.commit();
 }
 
+bool ctreebook::wPassFilterGs(const QString& gs, const QString& gsType)
+{
+    return gsType.isEmpty() || (!gs.isEmpty() && kinds().gsIsLiked(gs, gsType));
+}
+
 bool ctreebook::wPassFilter(qint32 id, const QString& gsType)
 {
     if (gsType.isEmpty())
@@ -383,14 +388,15 @@ bool ctreebook::isMyBrother(qint32 myid, qint32 desid)
 bool ctreebook::isMyChild(qint32 myid, qint32 desid)
 {
     qint32 cur = desid;
-    qint32 steps = wWalkBound();
+    QSet<qint32> seen;
     while (cur > 0) {
         if (cur == myid)
             return true;
-        if (--steps < 0) {
+        if (seen.contains(cur)) {
             setMSG(QStringLiteral("父类关系出现循环"));
             return false;
         }
+        seen.insert(cur);
         cur = wPid(cur);
     }
     return false;
@@ -404,14 +410,15 @@ QString ctreebook::getPPathName(qint32 id, bool includeme)
     if (cur == 1)
         return wTitle(1);
     QString text;
-    qint32 steps = wWalkBound();
+    QSet<qint32> seen;
     while (cur > 1) {
-        if (--steps < 0) {
+        if (seen.contains(cur)) {
             setMSG(QStringLiteral("父类关系出现循环"));
             return {};
         }
         if (!wSeekTree(cur))
             break;
+        seen.insert(cur);
         text.prepend(fieldText(m_treeRS->value(QStringLiteral("bt"))) + QLatin1Char('/'));
         cur = m_treeRS->value(QStringLiteral("pid")).toInt();
     }
