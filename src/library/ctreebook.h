@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "common/FileIcons.h"
+#include "common/ComboItems.h"
+#include "common/clsStrOP.h"
 #include "library/CompressZIt.h"
 #include "library/DaoEngine.h"
 #include "library/TreeControls.h"
@@ -283,6 +285,186 @@ private:
     qint32 m_imgNormalSize = 0;
     bool m_inGotoSelected = false;  // changeSelectID handlers may call back in
 
+    // ---- Tree walks, search, export, copies, notes, bookmarks, navigation, passwords --------------------
+    // (ctreebook_walks.cpp, ctreebook_passwords.cpp, ctreebook_search.cpp, ctreebook_export.cpp,
+    //  ctreebook_copy.cpp, ctreebook_notes.cpp, ctreebook_bookmarks.cpp, ctreebook_text.cpp)
+public:
+    using IdArray = QList<qint32>;  // 1-based: slot 0 is unused; callers use the returned count
+
+    // Child collectors (capacity arrays grow in steps of 200; slots after the count hold 0).
+    qint32 getNRSubID(qint32 pid, IdArray& dir_id, const QString& gsType = QString());
+    qint32 getSubID(qint32 pid, IdArray& dir_id);
+    qint32 getLXSubID(qint32 pid, IdArray& dir_id);
+    qint32 getAllSubID(qint32 pid, IdArray& dir_id, IdArray& file_id, qint32& dn, qint32& fn);
+    // All entries below pid, depth first, appended to fid (exact array); the final upper bound.
+    qint32 getAllNRSubID(qint32 pid, IdArray& fid, const QString& gsType = QString());
+    qint32 getAllNRSubID2(qint32 pid, QList<qint32>& fids, const QString& gsType = QString());
+    qint32 getAllNRID(IdArray& dir_id, const QString& gsType = QString());
+    QString getBTByID(qint32 id);
+    qint32 getIDByPath(const QString& bt);
+    qint32 sizePid(qint32 pid, bool dosubs);
+    qint32 treeRecCount();
+    // Tree queries.
+    bool btExist(qint32 pid, const QString& bt, const QString& gs = QString());
+    bool pathExist(qint32 pid, const QString& bt);
+    bool isMyBrother(qint32 myid, qint32 desid);
+    // True when desid is myid or below it; false (and MSG set) when the parent chain loops.
+    bool isMyChild(qint32 myid, qint32 desid);
+    // Titles of the folders above id joined by "/"; empty when the parent chain loops.
+    QString getPPathName(qint32 id, bool includeme);
+    // Outlines, marks, read flags.
+    QString listLX(qint32 id, qint32 skipn);
+    qint32 getNRIDByAttr(qint32 pid, qint32 a, IdArray& ids);
+    qint32 getAllNRIDByAttr(qint32 pid, qint32 a, IdArray& fid);
+    qint32 ExportAllByAttr(qint32 pid, const QString& path, qint32 a);
+    qint32 clearAllattr(qint32 pid, qint32 a);
+    qint32 deleteAllByAttr(qint32 pid, qint32 a);
+    // Removes every folder at or below id that holds no entry at any depth.
+    bool delNullPath(qint32 id);
+    bool changeReaded(qint32 id, bool readed);
+
+    // Folder passwords. The stored form is a salted Argon2id hash; a typed password is checked here and a
+    // stored one is never handed out. A folder is locked while it has a password the user has not entered
+    // since the library was opened (the root's password is the library password).
+    bool putPasswd(const QString& pwd, qint32& id);  // an empty pwd is refused; clearPasswd removes one
+    bool clearPasswd(qint32& id);
+    bool hasPasswd(qint32& id);
+    bool checkPasswd(qint32& id, const QString& typed);  // true: correct (the folder is unlocked for the session)
+    bool isFolderLocked(qint32 id);                      // id or a folder above it is locked
+    bool unpasswordedAllPath();
+    // Work factor of new hashes (tests lower it); 0, 0 restores libsodium's interactive limits.
+    static void setPasswdHashLimits(quint64 opslimit, size_t memlimit);
+
+    // Search results, as the window's list view shows them.
+    struct ListRow {
+        QString key, text, tag, sub1, sub2, sub3, smallIcon, largeIcon, toolTip;
+    };
+    struct ListColumn {
+        QString text;
+        int width = 0;
+        bool alignRight = false;
+        QString tag;
+    };
+    struct ListView {
+        int width = 800;
+        QString tag;
+        QList<ListColumn> columns;
+        QList<ListRow> items;
+    };
+    qint32 search(const QString& key1, ListView& lvw, qint32 searchType, qint32 pid);
+    qint32 attrToLVWNR(qint32 pid, ListView& lvw);
+    qint32 searchKeyToLVWNR(const QString& key1, ListView& lvw, qint32 id, const QString& gs);
+    qint32 searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& pid);
+    qint32 searchPYCodeToLVW(const QString& key1, ListView& lvw);
+    qint32 searchKeyToLVW(const QString& key1, ListView& lvw, bool searchForPath);
+    qint32 searchKeyToLVWByType(const QString& key1, ListView& lvw, qint32 searchType);
+    bool uncode2ansi2(qint32 id);
+    bool utf82ansi2(qint32 id);
+    bool uncode2ansi(qint32 id);
+
+    // Export to disk. Titles become safe single file names; a file already there is never replaced (the new
+    // one gets a numbered name beside it).
+    qint32 saveToFileUnder(qint32 pid, QString& path, bool addSequence);
+    qint32 saveToFileLX(qint32 pid, const QString& path);
+    bool saveToFile(qint32 id, const QString& path, const QString& toFile);
+    bool saveToFileByID(qint32 id, const QString& FName);
+    // Opens an entry with the desktop's default program (executables and scripts are refused).
+    bool showShell(qint32 id, bool useBTName, qint32 hWnd = 0);
+    // The opener (tests replace it); nullptr restores QDesktopServices.
+    static void setFileOpener(std::function<bool(const QString&)> opener);
+
+    // Find and replace.
+    bool s_replaceStrNR(qint32 id, const QString& rstr);
+    bool replaceStrLX(qint32 pid, const QString& rstr);
+    bool replaceStrLXsub(qint32 pid, const QString& rstr);
+    void setSrcRep(const QString& rstr);
+    void setCStrReplace(clsStrOP* op) { m_strReplace = op; }
+    clsStrOP* cStrReplace() { return m_strReplace ? m_strReplace : &m_ownStrReplace; }
+    qint32 lxToCombo2(coffrel::ComboItems& Combo1);
+    qint32 lxToCombo(qint32 pid, coffrel::ComboItems& Combo1);
+
+    // Text extraction and merging.
+    QString getTextNR(qint32 id);
+    QString getHtmNR(qint32 id);
+    bool HtmToTxt(qint32 id);
+    qint32 combineNR(const QList<qint32>& ids, qint32 n, qint32 newpid, const QString& newbt, bool btasMark,
+                     bool delSrc);
+    bool deletePreNullLine(qint32 id);
+
+    // Copies into another library.
+    bool saveToDBNote(qint32 srcID, Recordset* desNoteRS, qint32 desid);
+    bool saveToDBFileTab(qint32 srcID, Recordset* desFileRS, qint32 desid);
+    qint32 saveToDBLX(qint32 srcID, Recordset* desTreeRS, Recordset* desNrRS, Recordset* desNoteRS, qint32 desid,
+                      qint32& maxid, Recordset* desFileRS, qint32 entype2);
+    qint32 pasteLXTo(qint32 srcID, qint32 desid, ctreebook* desCB);
+    qint32 mergeBookTo(ctreebook* desCB);
+    bool dupicateDB(const QString& dbName, const QString& xtreetab = QString(), const QString& xnrtab = QString());
+
+    // Notes, links, pinyin codes.
+    bool insertNode1(qint32 id, const QByteArray& note1, const QString& gs);
+    bool insertNode2(qint32 id, const QString& note2);
+    bool insertPYCode(qint32 id, const QString& pycode);
+    bool insertBookLink(qint32 id, qint32 linkid, qint16 idIndex);
+    qint32 getBookLink(qint32 id, qint16 idIndex);
+    QString getNode2(qint32 id);
+    qint32 getNode1(qint32 id, QByteArray& b, QString& gs);
+
+    // Bookmarks.
+    qint32 IDByBookmark(const QString& bname);
+    qint32 posByBookmark(const QString& bname);
+    bool renameBookmark(const QString& oldbname, const QString& newbname);
+    bool delBookmark(const QString& bname);
+    bool addBookmark(qint32 bid, qint32 Pos, const QString& bname, bool updateit);
+    qint32 bookmarkToLVW(ListView& lvw);
+
+    // Counting and navigation over the content rows.
+    qint32 countNR(const QString& gs);
+    qint32 bidByIndex(qint32 idx);
+    qint32 indexByBid(qint32 bid);
+    qint32 randomIdx(const QString& gs);
+    qint32 nrNextId(qint32 id, qint32 n);
+    qint32 nrPrevId(qint32 id, qint32 n);
+    qint32 nrFirstId();
+    qint32 nrLastId();
+
+protected:
+    // Field look-ups of the walks (tree cursor on primaryKey / content cursor on primaryKey).
+    bool wSeekTree(qint32 id);
+    bool wSeekNr(qint32 id);
+    QString wTitle(qint32 id);
+    qint32 wPid(qint32 id);  // 0 for a missing record
+    bool wIsPath(qint32 id);
+    qint32 wAttr(qint32 id);
+    QString wFormat(qint32 id);  // lower case; empty without a content row
+    qint32 wContentSize(qint32 id);
+    bool wReadContent(qint32 id, QByteArray& plain);
+    bool wStoreContent(qint32 id, const QByteArray& plain);
+    bool wPassFilter(qint32 id, const QString& gsType);
+    static bool wPassFilterGs(const QString& gs, const QString& gsType);
+    // Children of pid in id order: folders and entries apart.
+    bool wChildren(qint32 pid, QList<qint32>* folders, QList<qint32>* entries, QList<qint32>* all = nullptr);
+    qint32 wWalkBound();
+    void wAllEntries(qint32 pid, QList<qint32>& out, const QString& gsType, QSet<qint32>& seen, bool skipLocked);
+    void wAddRow(ListView& lvw, qint32 id, const QString& title, const QString& path, qint64 size, const QString& gs,
+                 bool folder);
+    void initSearchListView(ListView& lvw, qint32 kind);
+    void searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 folder, const QString& filter, qint32& count,
+                       QSet<qint32>& seen);
+    qint32 searchFileDateToLVW(const QString& key, ListView& lvw, qint32 type);
+    qint32 searchFileExtSizeToLVW(const QString& key, ListView& lvw, qint32 type);
+    bool passwdChecked(qint32 id) const { return m_verified.contains(id); }
+    void setPasswdCheckOK(qint32 id) { m_verified.insert(id); }
+    QByteArray storedPasswd(qint32 id, bool* found);
+    bool writePasswdRow(Recordset* nr, qint32 id, const QByteArray& stored);
+    bool replaceFolderStep(qint32 pid, bool& any);
+    bool writeEntryFile(qint32 id, const QString& fileName, const QByteArray& content, const QString& gs);
+    qint32 saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* desNrRS, Recordset* desNoteRS, qint32 desid,
+                          qint32& maxid, Recordset* desFileRS, qint32 entype2, QSet<qint32>& seen);
+    static QString cleanTitleForFile(const QString& t);
+    static bool isNumberedTitle(const QString& t);
+
+    clsStrOP* m_strReplace = nullptr;  // a caller's definitions object (cStrReplace), else m_ownStrReplace
+    clsStrOP m_ownStrReplace;
     // ==== Entries: fields, content, import, media kept outside, deletion ================================
 public:
     // ---- Entry field accessors (ctreebook_fields.cpp) ----

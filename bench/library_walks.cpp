@@ -1,0 +1,254 @@
+// Searches over a library of 100,000 entries (titles, contents, pinyin initials) and the export of a
+// subtree to disk, each measured beside the equivalent raw work in the same run: the raw SQL query on the
+// same file for the searches, plain file writes of the same bytes for the export.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "common/TextCodec.h"
+#include "library/Modcrc32.h"
+#include "library/PinyinCode.h"
+#include "library/ctreebook.h"
+
+namespace {
+
+constexpr int kFolders = 100;
+constexpr int kPerFolder = 1000;
+constexpr int kExportEntries = 64;  // one folder of kExportEntries x kExportSize bytes
+constexpr int kExportSize = 1024 * 1024;
+
+QTemporaryDir& tmp()
+{
+    static QTemporaryDir d;
+    return d;
+}
+
+void addEntry(ctreebook& cb, qint32 id, qint32 pid, const QString& bt, const QByteArray& plain, bool compress)
+{
+    auto* tree = cb.myRS();
+    tree->addNew();
+    tree->setValue(QStringLiteral("id"), id);
+    tree->setValue(QStringLiteral("pid"), pid);
+    tree->setValue(QStringLiteral("bt"), bt);
+    tree->setValue(QStringLiteral("path"), false);
+    tree->setValue(QStringLiteral("size"), qint32(plain.size()));
+    tree->setValue(QStringLiteral("attr"), 32);
+    tree->update();
+    QByteArray b = plain;
+    bool zed = compress;
+    cb.encodeData(b, qint32(plain.size()), zed);
+    auto* nr = cb.nrRS();
+    nr->addNew();
+    nr->setValue(QStringLiteral("id"), id);
+    nr->setValue(QStringLiteral("gs"), QStringLiteral("txt"));
+    nr->setValue(QStringLiteral("zed"), zed);
+    nr->setValue(QStringLiteral("size"), qint32(plain.size()));
+    nr->setValue(QStringLiteral("crc"), getCRC32(plain));
+    nr->setValue(QStringLiteral("nr"), b);
+    nr->update();
+}
+
+void addFolder(ctreebook& cb, qint32 id, qint32 pid, const QString& bt)
+{
+    auto* tree = cb.myRS();
+    tree->addNew();
+    tree->setValue(QStringLiteral("id"), id);
+    tree->setValue(QStringLiteral("pid"), pid);
+    tree->setValue(QStringLiteral("bt"), bt);
+    tree->setValue(QStringLiteral("path"), true);
+    tree->setValue(QStringLiteral("attr"), 16);
+    tree->update();
+}
+
+const QString& libraryPath()
+{
+    static QString path;
+    if (!path.isEmpty())
+        return path;
+    path = tmp().path() + QStringLiteral("/walks.cfk");
+    ctreebook maker;
+    maker.createBookMDB(path);
+    maker.openDB(path);
+    coffrel::dao::Transaction t(maker.myDB());
+    static const QString words[] = {QStringLiteral("中文"), QStringLiteral("资料"), QStringLiteral("图片"),
+                                    QStringLiteral("笔记"), QStringLiteral("文档")};
+    qint32 id = 2;
+    for (int f = 0; f < kFolders; ++f) {
+        const qint32 fid = id++;
+        addFolder(maker, fid, 1, QStringLiteral("目录%1").arg(f));
+        for (int e = 0; e < kPerFolder; ++e) {
+            const int n = f * kPerFolder + e;
+            const QString title = words[n % 5] + QStringLiteral(" 条目 %1").arg(n);
+            QByteArray text = coffrel::toGB(QStringLiteral("第%1条的内容，").arg(n).repeated(8));
+            if (n % 997 == 0)
+                text += coffrel::toGB(QStringLiteral("稀有关键字"));
+            addEntry(maker, id++, fid, title, text, false);
+        }
+    }
+    // The export subtree.
+    const qint32 ex = id++;
+    addFolder(maker, ex, 1, QStringLiteral("导出"));
+    QByteArray big(kExportSize, 'x');
+    for (int i = 0; i < kExportEntries; ++i) {
+        big[0] = char('a' + i % 26);
+        addEntry(maker, id++, ex, QStringLiteral("大文件%1").arg(i), big, false);
+    }
+    t.commit();
+    maker.closeDB();
+    return path;
+}
+
+ctreebook& lib()
+{
+    static ctreebook cb;
+    if (!cb.openOK())
+        cb.openDB(libraryPath());
+    return cb;
+}
+
+sqlite3* raw()
+{
+    static sqlite3* db = nullptr;
+    if (!db)
+        sqlite3_open_v2(QFile::encodeName(libraryPath()).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    return db;
+}
+
+void BM_TitleSearch(benchmark::State& st)
+{
+    ctreebook::ListView v;
+    for (auto _ : st)
+        benchmark::DoNotOptimize(lib().searchKeyToLVWByType(QStringLiteral("条目 777"), v, 1));
+    st.counters["found"] = double(v.items.size());
+}
+BENCHMARK(BM_TitleSearch)->Unit(benchmark::kMillisecond);
+
+void BM_TitleSearch_RawSQL(benchmark::State& st)
+{
+    const QByteArray key = QStringLiteral("%条目 777%").toUtf8();
+    int n = 0;
+    for (auto _ : st) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(raw(), "SELECT id, bt, pid, size FROM tree WHERE bt LIKE ?1 AND path = 0", -1, &s, nullptr);
+        sqlite3_bind_text(s, 1, key.constData(), int(key.size()), SQLITE_STATIC);
+        n = 0;
+        while (sqlite3_step(s) == SQLITE_ROW)
+            ++n;
+        sqlite3_finalize(s);
+    }
+    st.counters["found"] = n;
+}
+BENCHMARK(BM_TitleSearch_RawSQL)->Unit(benchmark::kMillisecond);
+
+void BM_ContentSearch(benchmark::State& st)
+{
+    ctreebook::ListView v;
+    for (auto _ : st)
+        benchmark::DoNotOptimize(lib().searchKeyToLVWNR(QStringLiteral("稀有关键字"), v, 1, QStringLiteral("txt")));
+    st.counters["found"] = double(v.items.size());
+}
+BENCHMARK(BM_ContentSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ContentSearch_RawSQL(benchmark::State& st)
+{
+    // The same rows read and decoded, the key looked for in each.
+    const QByteArray key = coffrel::toGB(QStringLiteral("稀有关键字"));
+    int n = 0;
+    for (auto _ : st) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(raw(), "SELECT id, nr, size, zed FROM nr WHERE gs = 'txt'", -1, &s, nullptr);
+        n = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            QByteArray b(static_cast<const char*>(sqlite3_column_blob(s, 1)), sqlite3_column_bytes(s, 1));
+            lib().decodeData(b, sqlite3_column_int(s, 2), sqlite3_column_int(s, 3) != 0);
+            if (b.contains(key))
+                ++n;
+        }
+        sqlite3_finalize(s);
+    }
+    st.counters["found"] = n;
+}
+BENCHMARK(BM_ContentSearch_RawSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PinyinSearch(benchmark::State& st)
+{
+    ctreebook::ListView v;
+    for (auto _ : st) {
+        QString key = QStringLiteral("zw");
+        qint32 pid = 1;
+        benchmark::DoNotOptimize(lib().searchPYCodeToLVW2(key, v, pid));
+    }
+    st.counters["found"] = double(v.items.size());
+}
+BENCHMARK(BM_PinyinSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PinyinSearch_RawSQL(benchmark::State& st)
+{
+    int n = 0;
+    for (auto _ : st) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(raw(), "SELECT id, bt, pid, size FROM tree WHERE path = 0", -1, &s, nullptr);
+        n = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const QString bt =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), sqlite3_column_bytes(s, 1));
+            if (getPYCode(bt).contains(QStringLiteral("zw")))
+                ++n;
+        }
+        sqlite3_finalize(s);
+    }
+    st.counters["found"] = n;
+}
+BENCHMARK(BM_PinyinSearch_RawSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ExportSubtree(benchmark::State& st)
+{
+    const qint32 ex = lib().getIDByPath(QStringLiteral("导出"));
+    int run = 0;
+    for (auto _ : st) {
+        const QString out = tmp().path() + QStringLiteral("/export%1").arg(run++);
+        benchmark::DoNotOptimize(lib().saveToFileLX(ex, out));
+        st.PauseTiming();
+        QDir(out).removeRecursively();
+        st.ResumeTiming();
+    }
+    st.SetBytesProcessed(int64_t(st.iterations()) * kExportEntries * kExportSize);
+}
+BENCHMARK(BM_ExportSubtree)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ExportSubtree_PlainWrites(benchmark::State& st)
+{
+    QByteArray big(kExportSize, 'x');
+    int run = 0;
+    for (auto _ : st) {
+        const QString out = tmp().path() + QStringLiteral("/plain%1").arg(run++);
+        QDir().mkpath(out);
+        for (int i = 0; i < kExportEntries; ++i) {
+            QFile f(out + QStringLiteral("/f%1.txt").arg(i));
+            f.open(QIODevice::WriteOnly);
+            f.write(big);
+        }
+        st.PauseTiming();
+        QDir(out).removeRecursively();
+        st.ResumeTiming();
+    }
+    st.SetBytesProcessed(int64_t(st.iterations()) * kExportEntries * kExportSize);
+}
+BENCHMARK(BM_ExportSubtree_PlainWrites)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    lib();  // the library is built and opened before anything is timed
+    raw();
+    ::benchmark::Initialize(&argc, argv);
+    ::benchmark::RunSpecifiedBenchmarks();
+    ::benchmark::Shutdown();
+    return 0;
+}

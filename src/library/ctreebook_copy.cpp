@@ -1,0 +1,281 @@
+// Copies into another library: a branch under new ids (with notes, file rows and folder password rows), a
+// whole library's merge, and the duplicate of the tree and content tables into another file.
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+#include "library/ctreebook.h"
+
+using coffrel::dao::Database;
+using coffrel::dao::Recordset;
+
+namespace {
+QString textOf(const QVariant& v)
+{
+    return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString();
+}
+
+qint32 highestId(Recordset* rs)
+{
+    if (!rs || !rs->setIndex(QStringLiteral("primaryKey")) || !rs->moveLast() || !rs->hasCurrent())
+        return 1;
+    return qMax(1, rs->value(QStringLiteral("id")).toInt());
+}
+
+bool addOrEdit(Recordset* rs, qint32 id)
+{
+    if (!rs || !rs->setIndex(QStringLiteral("primaryKey")) || !rs->seek(QStringLiteral("="), id))
+        return false;
+    return rs->noMatch() ? (rs->addNew() && rs->setValue(QStringLiteral("id"), id)) : rs->edit();
+}
+}  // namespace
+
+bool ctreebook::saveToDBNote(qint32 srcID, Recordset* desNoteRS, qint32 desid)
+{
+    if (!m_noteOK || !desNoteRS || !m_noteRS->setIndex(QStringLiteral("primaryKey")) ||
+        !m_noteRS->seek(QStringLiteral("="), srcID) || m_noteRS->noMatch())
+        return false;
+    const bool hasPy = m_noteRS->hasField(QStringLiteral("pycode"));
+    const QByteArray note1 = m_noteRS->value(QStringLiteral("Note1")).toByteArray();
+    const QString gs = textOf(m_noteRS->value(QStringLiteral("gs")));
+    const QString note2 = textOf(m_noteRS->value(QStringLiteral("Note2")));
+    const QString py = hasPy ? textOf(m_noteRS->value(QStringLiteral("pycode"))) : QString();
+    bool ok = addOrEdit(desNoteRS, desid);
+    for (const char* l : {"link1", "link2", "link3"})
+        ok = ok && desNoteRS->setValue(QString::fromLatin1(l), 0);
+    if (ok && !note1.isEmpty())
+        ok = desNoteRS->setValue(QStringLiteral("Note1"), note1);
+    ok = ok && desNoteRS->setValue(QStringLiteral("Note2"), note2) && desNoteRS->setValue(QStringLiteral("gs"), gs);
+    if (ok && !py.isEmpty() && desNoteRS->hasField(QStringLiteral("pycode")))
+        ok = desNoteRS->setValue(QStringLiteral("pycode"), py);
+    ok = ok && desNoteRS->update();
+    if (!ok)
+        desNoteRS->cancelUpdate();
+    return ok;
+}
+
+bool ctreebook::saveToDBFileTab(qint32 srcID, Recordset* desFileRS, qint32 desid)
+{
+    if (!m_fileOK || !desFileRS || !m_fileRS->setIndex(QStringLiteral("primaryKey")) ||
+        !m_fileRS->seek(QStringLiteral("="), srcID) || m_fileRS->noMatch())
+        return false;
+    const QVariant flag = m_fileRS->value(QStringLiteral("flag"));
+    if (flag.isNull() || !flag.isValid())
+        return false;
+    const QString bt = textOf(m_fileRS->value(QStringLiteral("bt")));
+    const QString fn = textOf(m_fileRS->value(QStringLiteral("fileName")));
+    const QString cfn = textOf(m_fileRS->value(QStringLiteral("codedFileName")));
+    const QString note = textOf(m_fileRS->value(QStringLiteral("note")));
+    const qint32 size = m_fileRS->value(QStringLiteral("size")).toInt();
+    bool ok = addOrEdit(desFileRS, desid) && desFileRS->setValue(QStringLiteral("bt"), bt) &&
+              desFileRS->setValue(QStringLiteral("fileName"), fn) &&
+              desFileRS->setValue(QStringLiteral("codedFileName"), cfn) &&
+              desFileRS->setValue(QStringLiteral("flag"), flag.toInt()) &&
+              desFileRS->setValue(QStringLiteral("size"), size) && desFileRS->setValue(QStringLiteral("note"), note) &&
+              desFileRS->update();
+    if (!ok)
+        desFileRS->cancelUpdate();
+    return ok;
+}
+
+qint32 ctreebook::saveToDBLX(qint32 srcID, Recordset* desTreeRS, Recordset* desNrRS, Recordset* desNoteRS, qint32 desid,
+                             qint32& maxid, Recordset* desFileRS, qint32 entype2)
+{
+    QSet<qint32> seen;
+    return saveToDBLXImpl(srcID, desTreeRS, desNrRS, desNoteRS, desid, maxid, desFileRS, entype2, seen);
+}
+
+qint32 ctreebook::saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* desNrRS, Recordset* desNoteRS,
+                                 qint32 desid, qint32& maxid, Recordset* desFileRS, qint32 entype2, QSet<qint32>& seen)
+{
+    if (!m_openOK || !desTreeRS || !desNrRS || seen.contains(srcID))
+        return 0;
+    seen.insert(srcID);
+    if (maxid == 0)
+        maxid = qMax(highestId(desTreeRS), highestId(desNrRS)) + 1;
+    const qint32 newId = maxid;
+    if (!wSeekTree(srcID))
+        return 0;
+    const QString title = textOf(m_treeRS->value(QStringLiteral("bt")));
+    const bool path = m_treeRS->value(QStringLiteral("path")).toBool();
+    const qint32 attr = m_treeRS->value(QStringLiteral("attr")).toInt();
+    // A folder the user has not unlocked is not copied.
+    if (path && isFolderLocked(srcID))
+        return 0;
+    const QVariant size = m_treeRS->value(QStringLiteral("size"));
+    const QVariant dt = m_treeRS->value(QStringLiteral("dt"));
+    const QVariant readed = m_treeRS->value(QStringLiteral("readed"));
+    raiseShowMsg(QStringLiteral("正在转出: ") + title + QStringLiteral("......"));
+    bool ok = addOrEdit(desTreeRS, newId) && desTreeRS->setValue(QStringLiteral("pid"), desid) &&
+              desTreeRS->setValue(QStringLiteral("bt"), title) && desTreeRS->setValue(QStringLiteral("path"), path) &&
+              desTreeRS->setValue(QStringLiteral("size"), size) && desTreeRS->setValue(QStringLiteral("attr"), attr) &&
+              desTreeRS->setValue(QStringLiteral("readed"), readed.toBool());
+    if (ok && dt.isValid() && !dt.isNull())
+        ok = desTreeRS->setValue(QStringLiteral("dt"), dt);
+    ok = ok && desTreeRS->update();
+    if (!ok) {
+        desTreeRS->cancelUpdate();
+        raiseShowMsg(QStringLiteral("转出 ") + title + QStringLiteral(" 出错."));
+        return 0;  // the branch has no parent row to hang under: it is not copied
+    }
+    qint32 count = 1;
+    if (m_noteOK)
+        saveToDBNote(srcID, desNoteRS, newId);
+    if (m_fileOK)
+        saveToDBFileTab(srcID, desFileRS, newId);
+    if (wSeekNr(srcID)) {
+        bool cok = true;
+        if (path) {
+            // A folder's content row holds its password hash: it goes along as stored, so the copy opens
+            // with the same password.
+            if (attr & 0x1000)
+                cok = writePasswdRow(desNrRS, newId, m_nrRS->value(QStringLiteral("nr")).toByteArray());
+        } else {
+            QByteArray stored = m_nrRS->value(QStringLiteral("nr")).toByteArray();
+            bool zed = m_nrRS->value(QStringLiteral("zed")).toBool();
+            const qint32 sz = m_nrRS->value(QStringLiteral("size")).toInt();
+            const QVariant crc = m_nrRS->value(QStringLiteral("crc"));
+            const QString gs = textOf(m_nrRS->value(QStringLiteral("gs")));
+            const qint32 mine = getEncodeType();
+            const qint32 theirs = entype2 < 0 ? mine : entype2;
+            if (theirs != mine && sz > 0) {
+                const bool wasZed = zed;
+                cok = decodeData(stored, sz, wasZed, mine);
+                if (cok) {
+                    stored.truncate(sz);
+                    zed = wasZed;
+                    cok = encodeData(stored, sz, zed, theirs);
+                }
+            }
+            cok = cok && addOrEdit(desNrRS, newId) && desNrRS->setValue(QStringLiteral("zed"), zed) &&
+                  desNrRS->setValue(QStringLiteral("size"), sz) && desNrRS->setValue(QStringLiteral("nr"), stored) &&
+                  desNrRS->setValue(QStringLiteral("gs"), gs) && desNrRS->setValue(QStringLiteral("crc"), crc) &&
+                  desNrRS->update();
+            if (!cok)
+                desNrRS->cancelUpdate();
+        }
+        if (!cok)
+            raiseShowMsg(QStringLiteral("转出 ") + title + QStringLiteral(" 出错."));
+    }
+    if (!path)
+        return count;
+    QList<qint32> folders, entries;
+    if (!wChildren(srcID, &folders, &entries))
+        return count;
+    for (qint32 e : entries) {
+        ++maxid;
+        count += saveToDBLXImpl(e, desTreeRS, desNrRS, desNoteRS, newId, maxid, desFileRS, entype2, seen);
+    }
+    for (qint32 f : folders) {
+        ++maxid;
+        const qint32 c = saveToDBLXImpl(f, desTreeRS, desNrRS, desNoteRS, newId, maxid, desFileRS, entype2, seen);
+        if (c == 0)
+            --maxid;  // nothing written under that id
+        count += c;
+    }
+    return count;
+}
+
+qint32 ctreebook::pasteLXTo(qint32 srcID, qint32 desid, ctreebook* desCB)
+{
+    if (!desCB || !desCB->openOK() || desCB == this)
+        return 0;
+    qint32 maxid = 0;
+    const qint32 n = saveToDBLX(srcID, desCB->myRS(), desCB->nrRS(), desCB->noteRS(), desid, maxid, desCB->fileRS(),
+                                desCB->getEncodeType());
+    raiseShowMsg(QStringLiteral("共导入 ") + QString::number(n) + QStringLiteral(" 条记录。"));
+    setMSG(QString());
+    return n;
+}
+
+qint32 ctreebook::mergeBookTo(ctreebook* desCB)
+{
+    if (!desCB || !desCB->openOK() || desCB == this || isFolderLocked(1))
+        return 0;
+    QList<qint32> all;
+    wChildren(1, nullptr, nullptr, &all);
+    qint32 total = 0;
+    for (qint32 id : all) {
+        qint32 maxid = 0;
+        total += saveToDBLX(id, desCB->myRS(), desCB->nrRS(), desCB->noteRS(), 1, maxid, desCB->fileRS(),
+                            desCB->getEncodeType());
+    }
+    raiseShowMsg(QStringLiteral("共导入 ") + QString::number(total) + QStringLiteral(" 条记录。"));
+    setMSG(QString());
+    return total;
+}
+
+bool ctreebook::dupicateDB(const QString& dbName, const QString& xtreetab, const QString& xnrtab)
+{
+    if (!m_openOK || dbName.isEmpty())
+        return false;
+    const QString treeName = xtreetab.isEmpty() ? m_treeTab : xtreetab;
+    const QString nrName = xnrtab.isEmpty() ? m_nrTab : xnrtab;
+    const QFileInfo target(dbName);
+    if (target.exists() && target.canonicalFilePath() == QFileInfo(m_dbName).canonicalFilePath())
+        return false;  // never onto this library itself
+    // The copy is built in a new file beside the target and renamed into place only once complete.
+    const QString tmp = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
+    QFile::remove(tmp);
+    bool ok = false;
+    {
+        std::unique_ptr<Database> db;
+        if (target.exists()) {
+            // Keep the target's other tables (notes, bookmarks, files): start from a copy of it.
+            ok = QFile::copy(dbName, tmp);
+            if (ok)
+                db = Database::open(tmp);
+            ok = db &&
+                 (!db->tableExists(treeName) || db->execute(QStringLiteral("DELETE FROM \"%1\"").arg(treeName))) &&
+                 (!db->tableExists(nrName) || db->execute(QStringLiteral("DELETE FROM \"%1\"").arg(nrName)));
+            if (ok && (!db->tableExists(treeName) || !db->tableExists(nrName))) {
+                db.reset();
+                ok = false;
+            }
+        } else {
+            db = createMDB(tmp);
+            ok = db && createTreeTab(db.get(), treeName) && createNRTab(db.get(), nrName);
+        }
+        raiseShowMsg(QStringLiteral("正在清空表: ") + treeName);
+        if (ok) {
+            coffrel::dao::Transaction t(db.get());
+            auto desTree = db->openTable(treeName, QStringLiteral("primaryKey"));
+            auto desNr = db->openTable(nrName, QStringLiteral("primaryKey"));
+            ok = t.ok() && desTree && desNr;
+            auto copyAll = [&](Recordset* src, Recordset* des) {
+                if (!src->setIndex(QStringLiteral("primaryKey")) || !src->moveFirst())
+                    return true;  // empty
+                const auto& fields = src->def().fields();
+                while (!src->eof()) {
+                    if (!des->addNew())
+                        return false;
+                    for (const auto& f : fields)
+                        if (des->hasField(f.name) && !des->setValue(f.name, src->value(f.name)))
+                            return false;
+                    if (!des->update()) {
+                        raiseShowMsg(QStringLiteral("复制出错: ") + des->lastError());
+                        return false;
+                    }
+                    if (!src->moveNext())
+                        break;
+                }
+                return true;
+            };
+            ok = ok && copyAll(m_treeRS.get(), desTree.get()) && copyAll(m_nrRS.get(), desNr.get());
+            desTree.reset();
+            desNr.reset();
+            // The copied bytes are in this library's encode type.
+            ok = ok && db->setProperty(nrName, QStringLiteral("VORNEncodeType"), coffrel::dao::PropType::Long,
+                                       getEncodeType());
+            ok = ok && t.commit();
+        }
+        if (db)
+            db->close();
+    }
+    if (ok)
+        ok = std::rename(QFile::encodeName(tmp).constData(),
+                         QFile::encodeName(target.absoluteFilePath()).constData()) == 0;
+    if (!ok)
+        QFile::remove(tmp);
+    return ok;
+}

@@ -1,0 +1,576 @@
+// Export of entries and folders to disk, opening an entry with the desktop's program, find and replace in
+// entries, folder lists for combo boxes, and text extraction and merging.
+//
+// Every title becomes one safe file name (no separators, no "." or "..", no control characters) and an
+// export never replaces a file that is already there: the entry gets the next free numbered name instead.
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUrl>
+
+#include "common/ClsGSType.h"
+#include "common/Dialogs.h"
+#include "common/TextCodec.h"
+#include "common/clsFilePath.h"
+#include "library/Modcrc32.h"
+#include "library/ctreebook.h"
+
+namespace {
+std::function<bool(const QString&)>& opener()
+{
+    static std::function<bool(const QString&)> fn;
+    return fn;
+}
+
+const ClsGSType& kinds()
+{
+    if (ClsGSType* g = coffrel::gsType())
+        return *g;
+    static ClsGSType fallback;
+    return fallback;
+}
+
+// One path component made of a title: separators, control characters and characters Windows file systems
+// refuse become "_"; a name of dots only, or empty, becomes "_"; at most 200 UTF-8 bytes.
+QString safeComponent(const QString& t)
+{
+    QString s;
+    s.reserve(t.size());
+    for (QChar c : t) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7f || c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') ||
+            c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('"') || c == QLatin1Char('<') ||
+            c == QLatin1Char('>') || c == QLatin1Char('|'))
+            s += QLatin1Char('_');
+        else
+            s += c;
+    }
+    s = s.trimmed();
+    bool dotsOnly = true;
+    for (QChar c : s)
+        if (c != QLatin1Char('.'))
+            dotsOnly = false;
+    if (s.isEmpty() || dotsOnly)
+        s = QStringLiteral("_");
+    while (s.toUtf8().size() > 200)
+        s.chop(1);
+    return s;
+}
+
+// folder/base.ext, or folder/base (2).ext, ... when that name is taken.
+QString freeName(const QString& folder, const QString& base, const QString& ext)
+{
+    const QString e = ext.isEmpty() ? QString() : QLatin1Char('.') + safeComponent(ext);
+    QString name = folder + QLatin1Char('/') + base + e;
+    for (int i = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++i)
+        name = folder + QLatin1Char('/') + base + QStringLiteral(" (") + QString::number(i) + QLatin1Char(')') + e;
+    return name;
+}
+
+QString trimSlash(QString p)
+{
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
+        p.chop(1);
+    return p;
+}
+
+bool ensureFolder(const QString& p)
+{
+    return QFileInfo(p).isDir() || QDir().mkpath(p);
+}
+
+// Formats that run code when the desktop opens them.
+bool isExecutableFormat(const QString& gs)
+{
+    static const QStringList bad = {
+        QStringLiteral("exe"),     QStringLiteral("com"),      QStringLiteral("bat"), QStringLiteral("cmd"),
+        QStringLiteral("sh"),      QStringLiteral("bash"),     QStringLiteral("zsh"), QStringLiteral("csh"),
+        QStringLiteral("ksh"),     QStringLiteral("py"),       QStringLiteral("pyw"), QStringLiteral("pl"),
+        QStringLiteral("rb"),      QStringLiteral("php"),      QStringLiteral("js"),  QStringLiteral("jse"),
+        QStringLiteral("vbs"),     QStringLiteral("vbe"),      QStringLiteral("wsf"), QStringLiteral("wsh"),
+        QStringLiteral("ps1"),     QStringLiteral("psm1"),     QStringLiteral("msi"), QStringLiteral("scr"),
+        QStringLiteral("pif"),     QStringLiteral("cpl"),      QStringLiteral("hta"), QStringLiteral("jar"),
+        QStringLiteral("lnk"),     QStringLiteral("desktop"),  QStringLiteral("run"), QStringLiteral("bin"),
+        QStringLiteral("elf"),     QStringLiteral("appimage"), QStringLiteral("deb"), QStringLiteral("rpm"),
+        QStringLiteral("so"),      QStringLiteral("dll"),      QStringLiteral("reg"), QStringLiteral("scpt"),
+        QStringLiteral("command"), QStringLiteral("tcl"),      QStringLiteral("lua"), QStringLiteral("awk"),
+        QStringLiteral("out"),     QStringLiteral("url")};
+    return gs.isEmpty() || bad.contains(gs.toLower());
+}
+
+bool startsLikeProgram(const QByteArray& b)
+{
+    return b.startsWith("#!") ||
+           b.startsWith(
+               "\x7f"
+               "ELF") ||
+           b.startsWith("MZ");
+}
+}  // namespace
+
+QString ctreebook::cleanTitleForFile(const QString& t)
+{
+    QString s = t;
+    s.remove(QLatin1Char('\r'));
+    s.remove(QLatin1Char('\n'));
+    s.remove(QChar(0));
+    s.remove(QLatin1Char('\t'));
+    return s.trimmed();
+}
+
+bool ctreebook::isNumberedTitle(const QString& t)
+{
+    const QStringList parts = t.split(QLatin1Char('_'));
+    if (parts.size() < 2)
+        return false;
+    auto numeric = [](const QString& p) {
+        bool ok = false;
+        p.trimmed().toDouble(&ok);
+        return ok && !p.trimmed().isEmpty();
+    };
+    return numeric(parts.first()) || numeric(parts.last());
+}
+
+void ctreebook::setFileOpener(std::function<bool(const QString&)> o)
+{
+    opener() = std::move(o);
+}
+
+// Writes an entry's content to fileName (a fresh name): a link entry as the text of its target, an Internet
+// shortcut for "url"; nothing is ever made executable.
+bool ctreebook::writeEntryFile(qint32, const QString& fileName, const QByteArray& content, const QString& gs)
+{
+    QByteArray bytes = content;
+    if (gs == QLatin1String("url")) {
+        QString target = coffrel::fromGB(content);
+        target = target.left(target.indexOf(QChar(0)) < 0 ? target.size() : target.indexOf(QChar(0))).trimmed();
+        bytes = "[InternetShortcut]\r\nURL=" + target.toUtf8() + "\r\n";
+    }
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return f.write(bytes) == bytes.size() && f.commit();
+}
+
+qint32 ctreebook::saveToFileUnder(qint32 pid, QString& path, bool addSequence)
+{
+    if (path.isEmpty() || !m_openOK)
+        return 0;
+    path = trimSlash(path);
+    if (!ensureFolder(path))
+        return 0;
+    if (isFolderLocked(pid)) {
+        raiseShowMsg(QStringLiteral("导出错误: ") + QStringLiteral("目录已加密"));
+        return 0;
+    }
+    IdArray ids;
+    const qint32 n = getNRSubID(pid, ids);
+    const IdArray own = ids;
+    for (qint32 k = 1; k <= n; ++k) {
+        const qint32 id = own[k];
+        const QString title = cleanTitleForFile(wTitle(id));
+        const QString gs = wFormat(id);
+        QByteArray content;
+        if (!wReadContent(id, content)) {
+            raiseShowMsg(QStringLiteral("导出 <") + title + QStringLiteral("> 失败。 "));
+            continue;
+        }
+        raiseShowMsg(QStringLiteral("正在导出 <") + title + QStringLiteral(">"));
+        QString base = safeComponent(title);
+        if (addSequence && !isNumberedTitle(title))
+            base = QString::number(k).rightJustified(3, QLatin1Char('0')) + QLatin1Char('_') + base;
+        writeEntryFile(id, freeName(path, base, gs), content, gs);
+    }
+    raiseShowMsg(QStringLiteral("导出完成."));
+    return n;
+}
+
+qint32 ctreebook::saveToFileLX(qint32 pid, const QString& path)
+{
+    if (path.isEmpty() || !m_openOK)
+        return 0;
+    const QString root = trimSlash(path);
+    if (!ensureFolder(root))
+        return 0;
+    qint32 total = 0;
+    QSet<qint32> seen;
+    std::function<void(qint32, const QString&)> walk = [&](qint32 f, const QString& into) {
+        if (seen.contains(f) || isFolderLocked(f))
+            return;
+        seen.insert(f);
+        // The folder's own folder: a fresh name beside what is there already.
+        const QString target = freeName(into, safeComponent(wTitle(f)), QString());
+        if (!QDir().mkdir(target)) {
+            raiseShowMsg(QStringLiteral("导出错误: ") + target);
+            return;
+        }
+        IdArray ids, subs;
+        const qint32 n = getNRSubID(f, ids);
+        const IdArray own = ids;
+        for (qint32 k = 1; k <= n; ++k) {
+            const qint32 id = own[k];
+            const QString title = cleanTitleForFile(wTitle(id));
+            const QString gs = wFormat(id);
+            QByteArray content;
+            if (!wReadContent(id, content)) {
+                raiseShowMsg(QStringLiteral("导出 <") + title + QStringLiteral("> 失败。 "));
+                continue;
+            }
+            raiseShowMsg(QStringLiteral("正在导出 <") + title + QStringLiteral(">"));
+            writeEntryFile(id, freeName(target, safeComponent(title), gs), content, gs);
+        }
+        total += n;
+        const qint32 ns = getLXSubID(f, subs);
+        const IdArray ownSubs = subs;
+        for (qint32 i = 1; i <= ns; ++i)
+            walk(ownSubs[i], target);
+        raiseShowMsg(QStringLiteral("导出完成."));
+    };
+    walk(pid, root);
+    return total;
+}
+
+bool ctreebook::saveToFile(qint32 id, const QString& path, const QString& toFile)
+{
+    if (!m_openOK || isFolderLocked(id))
+        return false;
+    QString folder;
+    if (toFile.isEmpty()) {
+        folder = trimSlash(path);
+        if (folder.isEmpty() || !ensureFolder(folder))
+            return false;
+    }
+    const QString title = cleanTitleForFile(wTitle(id));
+    const QString gs = wFormat(id);
+    QByteArray content;
+    if (!wReadContent(id, content)) {
+        raiseShowMsg(QStringLiteral("导出 <") + title + QStringLiteral("> 失败。 "));
+        return false;
+    }
+    const QString name = toFile.isEmpty() ? freeName(folder, safeComponent(title), gs) : toFile;
+    writeEntryFile(id, name, content, gs);
+    raiseShowMsg(QStringLiteral("导出 <") + title + QStringLiteral("> 成功。 "));
+    return true;
+}
+
+bool ctreebook::saveToFileByID(qint32 id, const QString& FName)
+{
+    QByteArray content;
+    if (!m_openOK || isFolderLocked(id) || !wReadContent(id, content))
+        return false;
+    writeEntryFile(id, FName, content, wFormat(id));
+    return true;
+}
+
+bool ctreebook::showShell(qint32 id, bool useBTName, qint32)
+{
+    if (!m_openOK || isFolderLocked(id))
+        return false;
+    const QString gs = wFormat(id);
+    if (isExecutableFormat(gs))
+        return false;
+    QString file;
+    if (wAttr(id) & 0x400) {
+        // A media file kept outside the library: restored in place and opened where it lies.
+        file = restoreAMedia(id, false);
+        if (file.isEmpty())
+            return false;
+        return opener() ? opener()(file) : QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    }
+    QByteArray content;
+    if (!wReadContent(id, content) || startsLikeProgram(content))
+        return false;
+    file = fp()->tmpFileName(gs, useBTName ? cleanTitleForFile(wTitle(id)) : QString());
+    if (file.isEmpty())
+        return false;
+    if (useBTName && QFileInfo::exists(file)) {
+        const QFileInfo fi(file);
+        file = freeName(fi.absolutePath(), fi.completeBaseName(), gs);
+    }
+    if (!writeEntryFile(id, file, content, gs))
+        return false;
+    if (opener())
+        return opener()(file);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
+
+// ---- Find and replace ----------------------------------------------------------------------------------
+
+void ctreebook::setSrcRep(const QString& rstr)
+{
+    cStrReplace()->setSrcRep(rstr);
+}
+
+bool ctreebook::s_replaceStrNR(qint32 id, const QString& rstr)
+{
+    if (!m_openOK || isFolderLocked(id))
+        return false;
+    if (!rstr.isEmpty())
+        cStrReplace()->setSrcRep(rstr);
+    // Only text formats are text.
+    const QString gs = wFormat(id);
+    if (gs.isEmpty() || !(gs == QLatin1String("txt") || kinds().isTxtLiked(gs) || kinds().isHtmLiked(gs)))
+        return false;
+    QByteArray content;
+    if (!wReadContent(id, content))
+        return false;
+    const QString before = coffrel::fromGB(content);
+    const QString after = cStrReplace()->replaceStrings(before);
+    if (after == before)
+        return false;  // nothing replaced, nothing stored
+    return wStoreContent(id, coffrel::toGB(after));
+}
+
+bool ctreebook::replaceFolderStep(qint32 pid, bool& any)
+{
+    bool result = false;
+    any = false;
+    IdArray ids;
+    const qint32 n = getNRSubID(pid, ids);
+    const IdArray own = ids;
+    for (qint32 i = 1; i <= n; ++i) {
+        const qint32 id = own[i];
+        if (wFormat(id) != QLatin1String("txt"))
+            continue;
+        const QString title = wTitle(id);
+        raiseShowMsg(QStringLiteral("正在处理: ") + title + QStringLiteral(" ......"));
+        result = s_replaceStrNR(id, QString());
+        raiseShowMsg(QStringLiteral("处理 ") + title + (result ? QStringLiteral(" 成功!") : QStringLiteral(" 失败!")));
+        any = true;
+    }
+    return result;
+}
+
+bool ctreebook::replaceStrLX(qint32 pid, const QString& rstr)
+{
+    if (!m_openOK)
+        return false;
+    cStrReplace()->setSrcRep(rstr);
+    if (!wIsPath(pid)) {
+        const bool ok = s_replaceStrNR(pid, QString());
+        raiseShowMsg(QStringLiteral("处理 ") + wTitle(pid) +
+                     (ok ? QStringLiteral(" 成功!") : QStringLiteral(" 失败!")));
+        return ok;
+    }
+    if (isFolderLocked(pid))
+        return false;
+    bool any = false;
+    return replaceFolderStep(pid, any);
+}
+
+bool ctreebook::replaceStrLXsub(qint32 pid, const QString& rstr)
+{
+    if (!m_openOK)
+        return false;
+    if (!wIsPath(pid))
+        return replaceStrLX(pid, rstr);
+    cStrReplace()->setSrcRep(rstr);
+    bool result = false;
+    QList<qint32> stack{pid};
+    QSet<qint32> seen;
+    while (!stack.isEmpty()) {
+        const qint32 f = stack.takeFirst();
+        if (seen.contains(f) || isFolderLocked(f))
+            continue;
+        seen.insert(f);
+        bool any = false;
+        result = replaceFolderStep(f, any);
+        QList<qint32> folders;
+        wChildren(f, &folders, nullptr);
+        stack = folders + stack;
+    }
+    return result;
+}
+
+qint32 ctreebook::lxToCombo2(coffrel::ComboItems& Combo1)
+{
+    if (!m_openOK)
+        return 0;
+    auto q = m_db->openQuery(QStringLiteral("SELECT id, bt FROM \"%1\" WHERE path <> 0 AND pid >= 1")
+                                 .arg(QString(m_treeTab).replace(QLatin1Char('"'), QStringLiteral("\"\""))));
+    if (!q)
+        return 0;
+    QList<QPair<qint32, QString>> rows;
+    while (q->next())
+        rows.append({q->value(0).toInt(), q->value(1).toString().trimmed()});
+    q.reset();
+    qint32 n = 0;
+    bool cleared = false;
+    for (const auto& r : rows) {
+        if (isFolderLocked(r.first))
+            continue;
+        if (!cleared) {
+            Combo1.clear();
+            cleared = true;
+        }
+        Combo1.setItemData(Combo1.addItem(r.second), r.first);
+        ++n;
+    }
+    if (!n)
+        return 0;
+    Combo1.setItemData(Combo1.addItem(QStringLiteral("全部内容")), 0);
+    Combo1.setText(Combo1.itemText(0));
+    return n + 1;
+}
+
+qint32 ctreebook::lxToCombo(qint32 pid, coffrel::ComboItems& Combo1)
+{
+    if (!m_openOK)
+        return 0;
+    Combo1.clear();
+    QList<qint32> all;
+    if (isFolderLocked(pid) || !wChildren(pid, nullptr, nullptr, &all))
+        return 0;
+    for (qint32 id : all)
+        Combo1.addItem(wTitle(id));
+    if (!all.isEmpty())
+        Combo1.setText(Combo1.itemText(0));
+    return qint32(all.size());
+}
+
+// ---- Text extraction and merging ----------------------------------------------------------------------
+
+QString ctreebook::getTextNR(qint32 id)
+{
+    if (wFormat(id) != QLatin1String("txt") || isFolderLocked(id))
+        return {};
+    QByteArray b;
+    if (!wReadContent(id, b))
+        return {};
+    return coffrel::fromGB(b);
+}
+
+QString ctreebook::getHtmNR(qint32 id)
+{
+    const QString gs = wFormat(id);
+    if ((gs != QLatin1String("html") && gs != QLatin1String("htm") && gs != QLatin1String("shtml")) ||
+        isFolderLocked(id))
+        return {};
+    QByteArray b;
+    if (!wReadContent(id, b))
+        return {};
+    const QString file = fp()->tmpFileName(gs);
+    if (file.isEmpty() || fp()->saveBinFile(file, b) <= 0)
+        return {};
+    // The page becomes text through QTextDocument: no scripts run and nothing is fetched.
+    const QString text = fp()->loadHtmToTxt(file);
+    QFile::remove(file);
+    return text;
+}
+
+bool ctreebook::HtmToTxt(qint32 id)
+{
+    const QString gs = wFormat(id);
+    if (gs != QLatin1String("html") && gs != QLatin1String("htm"))
+        return false;
+    const QString text = getHtmNR(id);
+    if (text.trimmed().isEmpty() || !wStoreContent(id, coffrel::toGB(text)) || !wSeekNr(id))
+        return false;
+    if (!m_nrRS->edit() || !m_nrRS->setValue(QStringLiteral("gs"), QStringLiteral("txt")) || !m_nrRS->update()) {
+        m_nrRS->cancelUpdate();
+        return false;
+    }
+    return true;
+}
+
+qint32 ctreebook::combineNR(const QList<qint32>& ids, qint32 n, qint32 newpid, const QString& newbt, bool btasMark,
+                            bool delSrc)
+{
+    if (!m_openOK || n <= 0 || !wIsPath(newpid) || isFolderLocked(newpid))
+        return 0;
+    // A sub-folder of that title is never turned into an entry.
+    if (pathExist(newpid, newbt)) {
+        raiseShowMsg(QStringLiteral("已有同名目录: ") + newbt);
+        return 0;
+    }
+    qint32 existing = 0;
+    {
+        QList<qint32> entries;
+        wChildren(newpid, nullptr, &entries);
+        for (qint32 e : entries)
+            if (wTitle(e) == newbt && wFormat(e) == QLatin1String("txt")) {
+                existing = e;
+                break;
+            }
+    }
+    if (existing && !coffrel::Dialogs::askYesNo(QStringLiteral("资料已经存在，要覆盖吗？"), QStringLiteral("提示")))
+        return 0;
+    QString all;
+    const qint32 count = qMin<qint32>(n, qint32(ids.size()));
+    for (qint32 i = 0; i < count; ++i) {
+        const qint32 id = ids[i];
+        const QString title = wTitle(id);
+        raiseShowMsg(QStringLiteral("正在处理 ") + title + QStringLiteral(" ......"));
+        const QString gs = wFormat(id);
+        const QString text = (gs == QLatin1String("html") || gs == QLatin1String("htm") || gs == QLatin1String("shtml"))
+                                 ? getHtmNR(id)
+                                 : getTextNR(id);
+        if (btasMark)
+            all += QStringLiteral("~~~《  ") + QString::number(i + 1) + QStringLiteral("  》") + title +
+                   QStringLiteral("\r\n\r\n");
+        all += text + QStringLiteral("\r\n\r\n");
+    }
+    const QByteArray bytes = coffrel::toGB(all);
+    qint32 result = 0;
+    if (existing) {
+        result = wStoreContent(existing, bytes) ? existing : 0;
+    } else {
+        // A new entry with its tree and content rows in one transaction.
+        coffrel::dao::Transaction t(m_db.get());
+        qint32 newId = 0;
+        if (auto q = m_db->openQuery(QStringLiteral("SELECT max(m) FROM (SELECT max(id) AS m FROM \"%1\" UNION ALL "
+                                                    "SELECT max(id) FROM \"%2\")")
+                                         .arg(m_treeTab, m_nrTab));
+            q && q->next())
+            newId = qMax(q->value(0).toInt(), m_lastId) + 1;
+        QByteArray enc = bytes;
+        bool zed = true;
+        if (t.ok() && newId > 1 && encodeData(enc, qint32(bytes.size()), zed) && m_treeRS->addNew() &&
+            m_treeRS->setValue(QStringLiteral("id"), newId) && m_treeRS->setValue(QStringLiteral("pid"), newpid) &&
+            m_treeRS->setValue(QStringLiteral("bt"), newbt.left(m_titleSize)) &&
+            m_treeRS->setValue(QStringLiteral("path"), false) &&
+            m_treeRS->setValue(QStringLiteral("size"), qint32(bytes.size())) &&
+            m_treeRS->setValue(QStringLiteral("attr"), 0x20) && m_treeRS->update() && m_nrRS->addNew() &&
+            m_nrRS->setValue(QStringLiteral("id"), newId) &&
+            m_nrRS->setValue(QStringLiteral("gs"), QStringLiteral("txt")) &&
+            m_nrRS->setValue(QStringLiteral("zed"), zed) &&
+            m_nrRS->setValue(QStringLiteral("size"), qint32(bytes.size())) &&
+            m_nrRS->setValue(QStringLiteral("crc"), getCRC32(bytes)) && m_nrRS->setValue(QStringLiteral("nr"), enc) &&
+            m_nrRS->update() && t.commit()) {
+            result = newId;
+            m_lastId = newId;
+        } else {
+            m_treeRS->cancelUpdate();
+            m_nrRS->cancelUpdate();
+        }
+    }
+    raiseShowMsg(QString::number(n) + QStringLiteral("项资料被合并到 ") + newbt + QStringLiteral(" 完成。"));
+    if (delSrc && result) {
+        for (qint32 i = 0; i < count; ++i) {
+            const qint32 id = ids[i];
+            if (id == result || wIsPath(id))
+                continue;  // the merged entry itself stays
+            deleteNRRecWithBT(id);
+        }
+    }
+    return result;
+}
+
+bool ctreebook::deletePreNullLine(qint32 id)
+{
+    QByteArray b;
+    if (!wReadContent(id, b))
+        return false;
+    const QString text = coffrel::fromGB(b);
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == QLatin1Char('\n') || text[i] == QLatin1Char('\r') ||
+                               text[i] == QLatin1Char(' ') || text[i] == QChar(0x3000)))
+        ++i;
+    if (i == 0 || i >= text.size())
+        return false;
+    return wStoreContent(id, coffrel::toGB(text.mid(i)));
+}

@@ -1,0 +1,307 @@
+// Notes, links and stored pinyin codes (one note row per entry), and counting and navigation over the
+// content rows.
+#include <QRandomGenerator>
+#include <algorithm>
+
+#include "library/ctreebook.h"
+
+using coffrel::dao::Recordset;
+
+namespace {
+std::function<quint32(quint32)>& navRandom()
+{
+    static std::function<quint32(quint32)> fn;
+    return fn;
+}
+quint32 drawBelow(quint32 n)
+{
+    if (navRandom())
+        return navRandom()(n) % n;
+    return QRandomGenerator::global()->bounded(n);
+}
+}  // namespace
+
+// Writes one field of the note row of id, adding the row when missing.
+static bool writeNoteFields(Recordset* rs, qint32 id, const QList<QPair<QString, QVariant>>& values)
+{
+    if (!rs || !rs->setIndex(QStringLiteral("primaryKey")) || !rs->seek(QStringLiteral("="), id))
+        return false;
+    bool ok = rs->noMatch() ? (rs->addNew() && rs->setValue(QStringLiteral("id"), id)) : rs->edit();
+    for (const auto& v : values)
+        ok = ok && rs->hasField(v.first) && rs->setValue(v.first, v.second);
+    ok = ok && rs->update();
+    if (!ok)
+        rs->cancelUpdate();
+    return ok;
+}
+
+static bool seekNote(Recordset* rs, qint32 id)
+{
+    return rs && rs->setIndex(QStringLiteral("primaryKey")) && rs->seek(QStringLiteral("="), id) && !rs->noMatch();
+}
+
+bool ctreebook::insertNode1(qint32 id, const QByteArray& note1, const QString& gs)
+{
+    if (!m_noteOK || gs.size() > 6)
+        return false;
+    return writeNoteFields(m_noteRS.get(), id, {{QStringLiteral("gs"), gs}, {QStringLiteral("Note1"), note1}});
+}
+
+bool ctreebook::insertNode2(qint32 id, const QString& note2)
+{
+    return m_noteOK && writeNoteFields(m_noteRS.get(), id, {{QStringLiteral("Note2"), note2}});
+}
+
+bool ctreebook::insertPYCode(qint32 id, const QString& pycode)
+{
+    return m_noteOK && writeNoteFields(m_noteRS.get(), id, {{QStringLiteral("pycode"), pycode.toLower().left(10)}});
+}
+
+bool ctreebook::insertBookLink(qint32 id, qint32 linkid, qint16 idIndex)
+{
+    if (!m_noteOK || idIndex < 1 || idIndex > 3)
+        return false;
+    return writeNoteFields(m_noteRS.get(), id, {{QStringLiteral("link") + QString::number(idIndex), linkid}});
+}
+
+qint32 ctreebook::getBookLink(qint32 id, qint16 idIndex)
+{
+    if (!m_noteOK || idIndex < 1 || idIndex > 3 || !seekNote(m_noteRS.get(), id))
+        return 0;
+    return m_noteRS->value(QStringLiteral("link") + QString::number(idIndex)).toInt();
+}
+
+QString ctreebook::getNode2(qint32 id)
+{
+    if (!m_noteOK || !seekNote(m_noteRS.get(), id))
+        return {};
+    const QVariant v = m_noteRS->value(QStringLiteral("Note2"));
+    return v.isNull() ? QString() : v.toString();
+}
+
+qint32 ctreebook::getNode1(qint32 id, QByteArray& b, QString& gs)
+{
+    b.clear();
+    gs.clear();
+    if (!m_noteOK || !seekNote(m_noteRS.get(), id))
+        return 0;
+    const QVariant g = m_noteRS->value(QStringLiteral("gs"));
+    gs = g.isNull() ? QString() : g.toString().trimmed();
+    b = m_noteRS->value(QStringLiteral("Note1")).toByteArray();
+    return qint32(b.size());
+}
+
+// ---- Counting and navigation ---------------------------------------------------------------------------
+
+qint32 ctreebook::countNR(const QString& gs)
+{
+    if (!m_openOK || !m_nrRS)
+        return 0;
+    QString key = gs.toLower();
+    key.remove(QLatin1Char('*'));
+    key.remove(QLatin1Char('.'));
+    if (key.isEmpty())
+        return qint32(m_nrRS->recordCount());
+    auto q = m_db->openQuery(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE lower(trim(gs)) = ?1")
+                                 .arg(QString(m_nrTab).replace(QLatin1Char('"'), QStringLiteral("\"\""))),
+                             {key});
+    return q && q->next() ? q->value(0).toInt() : 0;
+}
+
+qint32 ctreebook::bidByIndex(qint32 idx)
+{
+    if (!m_openOK || !m_nrRS || idx < 0 || !m_nrRS->setIndex(QStringLiteral("primaryKey")))
+        return 0;
+    // From the first row at opening when it is still there, else from the present first row.
+    if (!(m_nrStart && m_nrRS->setBookmark(m_nrStart)) && !m_nrRS->moveFirst())
+        return 0;
+    for (qint32 i = 0; i < idx; ++i)
+        if (!m_nrRS->moveNext() || m_nrRS->eof())
+            return 0;
+    return m_nrRS->hasCurrent() ? m_nrRS->value(QStringLiteral("id")).toInt() : 0;
+}
+
+qint32 ctreebook::indexByBid(qint32 bid)
+{
+    wSeekNr(bid);
+    return 0;
+}
+
+qint32 ctreebook::randomIdx(const QString& gs)
+{
+    if (!m_openOK || !m_nrRS)
+        return 0;
+    const qint64 n = m_nrRS->recordCount();
+    if (n <= 0)
+        return 0;
+    if (!gs.isEmpty()) {
+        // Only the rows of that format take part; a draw among them is as uniform as 300 tries and never
+        // misses an existing row.
+        auto q = m_db->openQuery(QStringLiteral("SELECT id FROM \"%1\" WHERE gs = ?1")
+                                     .arg(QString(m_nrTab).replace(QLatin1Char('"'), QStringLiteral("\"\""))),
+                                 {gs});
+        QList<qint32> ids;
+        while (q && q->next())
+            ids.append(q->value(0).toInt());
+        return ids.isEmpty() ? 0 : ids[qsizetype(drawBelow(quint32(ids.size())))];
+    }
+    return bidByIndex(qint32(drawBelow(quint32(qMin<qint64>(n, 0x7fffffff)))));
+}
+
+qint32 ctreebook::nrNextId(qint32 id, qint32 n)
+{
+    if (!m_openOK || !m_nrRS)
+        return 0;
+    if (id > 0 && !wSeekNr(id))
+        return 0;
+    qint32 steps = n == 0 ? 1 : n;
+    while (steps > 0) {
+        if (!m_nrRS->moveNext() || m_nrRS->eof())
+            return 0;
+        --steps;
+    }
+    while (steps < 0) {
+        if (!m_nrRS->movePrevious() || m_nrRS->bof())
+            return 0;
+        ++steps;
+    }
+    return m_nrRS->hasCurrent() ? m_nrRS->value(QStringLiteral("id")).toInt() : 0;
+}
+
+qint32 ctreebook::nrPrevId(qint32 id, qint32 n)
+{
+    return nrNextId(id, n == 0 ? -1 : -n);
+}
+
+qint32 ctreebook::nrFirstId()
+{
+    if (!m_openOK || !m_nrRS || !m_nrRS->setIndex(QStringLiteral("primaryKey")) || !m_nrRS->moveFirst())
+        return 0;
+    return m_nrRS->hasCurrent() ? m_nrRS->value(QStringLiteral("id")).toInt() : 0;
+}
+
+qint32 ctreebook::nrLastId()
+{
+    if (!m_openOK || !m_nrRS || !m_nrRS->setIndex(QStringLiteral("primaryKey")) || !m_nrRS->moveLast())
+        return 0;
+    return m_nrRS->hasCurrent() ? m_nrRS->value(QStringLiteral("id")).toInt() : 0;
+}
+
+// ---- Bookmarks -----------------------------------------------------------------------------------------
+
+// Bookmark names compare without regard to case.
+static bool seekBookmark(Recordset* rs, const QString& name)
+{
+    if (!rs || !rs->setIndex(QStringLiteral("bookmarkName")))
+        return false;
+    if (rs->seek(QStringLiteral("="), name) && !rs->noMatch())
+        return true;
+    if (!rs->moveFirst())
+        return false;
+    while (!rs->eof()) {
+        if (rs->value(QStringLiteral("bookmarkName")).toString().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+        if (!rs->moveNext())
+            break;
+    }
+    return false;
+}
+
+qint32 ctreebook::IDByBookmark(const QString& bname)
+{
+    return m_bookmarkOK && seekBookmark(m_bookmarkRS.get(), bname)
+               ? m_bookmarkRS->value(QStringLiteral("bookID")).toInt()
+               : 0;
+}
+
+qint32 ctreebook::posByBookmark(const QString& bname)
+{
+    return m_bookmarkOK && seekBookmark(m_bookmarkRS.get(), bname)
+               ? m_bookmarkRS->value(QStringLiteral("bookPos")).toInt()
+               : 0;
+}
+
+bool ctreebook::renameBookmark(const QString& oldbname, const QString& newbname)
+{
+    if (!m_bookmarkOK || newbname.isEmpty() || newbname.size() > 20)
+        return false;
+    Recordset* rs = m_bookmarkRS.get();
+    if (newbname.compare(oldbname, Qt::CaseInsensitive) != 0 && seekBookmark(rs, newbname))
+        return false;  // another bookmark has that name
+    if (!seekBookmark(rs, oldbname))
+        return false;
+    if (!rs->edit() || !rs->setValue(QStringLiteral("bookmarkName"), newbname) || !rs->update()) {
+        rs->cancelUpdate();
+        return false;
+    }
+    return true;
+}
+
+bool ctreebook::delBookmark(const QString& bname)
+{
+    return m_bookmarkOK && seekBookmark(m_bookmarkRS.get(), bname) && m_bookmarkRS->deleteRow();
+}
+
+bool ctreebook::addBookmark(qint32 bid, qint32 Pos, const QString& bname, bool updateit)
+{
+    if (!m_bookmarkOK || bname.isEmpty())
+        return false;
+    Recordset* rs = m_bookmarkRS.get();
+    bool ok;
+    if (seekBookmark(rs, bname)) {
+        if (!updateit)
+            return false;
+        ok = rs->edit();
+    } else {
+        if (seekBookmark(rs, bname.left(20)))
+            return false;  // the cut name is taken
+        ok = rs->addNew() && rs->setValue(QStringLiteral("bookmarkName"), bname.left(20));
+    }
+    ok = ok && rs->setValue(QStringLiteral("bookID"), bid) && rs->setValue(QStringLiteral("bookPos"), Pos) &&
+         rs->update();
+    if (!ok)
+        rs->cancelUpdate();
+    return ok;
+}
+
+qint32 ctreebook::bookmarkToLVW(ListView& lvw)
+{
+    lvw.items.clear();
+    lvw.tag = QStringLiteral("bookmark");
+    if (!m_bookmarkOK)
+        return 0;
+    Recordset* rs = m_bookmarkRS.get();
+    struct Mark {
+        qint32 id, book, pos;
+        QString name;
+    };
+    QList<Mark> marks;
+    if (!rs->setIndex(QStringLiteral("bookmarkName")) || !rs->moveFirst())
+        return 0;
+    while (!rs->eof() && rs->hasCurrent()) {
+        marks.append({rs->value(QStringLiteral("id")).toInt(), rs->value(QStringLiteral("bookID")).toInt(),
+                      rs->value(QStringLiteral("bookPos")).toInt(),
+                      rs->value(QStringLiteral("bookmarkName")).toString()});
+        if (!rs->moveNext())
+            break;
+    }
+    qint32 n = 0;
+    for (const Mark& m : marks) {
+        // Bookmarks into a folder the user has not unlocked show no path.
+        const bool locked = isFolderLocked(m.book);
+        ListRow r;
+        r.key = QString::number(m.id) + QStringLiteral("id");
+        r.text = m.name;
+        r.tag = QString::number(m.book);
+        r.sub1 = locked ? QString() : getPPathName(m.book, true);
+        r.sub2 = QString::number(m.pos);
+        r.toolTip = m.name;
+        const bool folder = wIsPath(m.book);
+        r.smallIcon = r.largeIcon = folder ? QStringLiteral("path") : wFormat(m.book);
+        lvw.items.append(r);
+        ++n;
+    }
+    std::sort(lvw.items.begin(), lvw.items.end(),
+              [](const ListRow& a, const ListRow& b) { return a.text.compare(b.text, Qt::CaseInsensitive) < 0; });
+    return n;
+}

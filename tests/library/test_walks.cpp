@@ -1,0 +1,652 @@
+// Tree walks of the library object: collectors, parent walks, passwords, search, notes, bookmarks,
+// navigation, export, copies, replacement and text merging. Rows are written straight through the cursors.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "../support/TestSupport.h"
+#include "common/Dialogs.h"
+#include "common/TextCodec.h"
+#include "common/clsFilePathText.h"
+#include "library/Modcrc32.h"
+#include "library/PinyinCode.h"
+#include "library/ctreebook.h"
+
+namespace {
+
+class Lib {
+public:
+    explicit Lib(const QString& name, qint32 encodeType = 4)
+    {
+        ctreebook::setPasswdHashLimits(1, 8192);
+        file = coffrel::test::freshDir(name) + QStringLiteral("lib.mdb");
+        EXPECT_TRUE(cb.createBookMDB(file));
+        EXPECT_TRUE(cb.openDB(file));
+        EXPECT_TRUE(cb.setEncodeType(encodeType));
+    }
+    // A tree row, and for an entry its content row encoded as the library stores it.
+    qint32 add(qint32 id, qint32 pid, const QString& bt, bool path, const QByteArray& content = {},
+               const QString& gs = QStringLiteral("txt"), qint32 attr = 0)
+    {
+        auto* t = cb.myRS();
+        EXPECT_TRUE(t->addNew());
+        t->setValue(QStringLiteral("id"), id);
+        t->setValue(QStringLiteral("pid"), pid);
+        t->setValue(QStringLiteral("bt"), bt);
+        t->setValue(QStringLiteral("path"), path);
+        t->setValue(QStringLiteral("size"), qint32(content.size()));
+        t->setValue(QStringLiteral("attr"), attr ? attr : (path ? 16 : 32));
+        EXPECT_TRUE(t->update()) << t->lastError().toStdString();
+        if (!path) {
+            QByteArray b = content;
+            bool zed = true;
+            EXPECT_TRUE(cb.encodeData(b, qint32(content.size()), zed));
+            auto* n = cb.nrRS();
+            EXPECT_TRUE(n->addNew());
+            n->setValue(QStringLiteral("id"), id);
+            n->setValue(QStringLiteral("gs"), gs);
+            n->setValue(QStringLiteral("zed"), zed);
+            n->setValue(QStringLiteral("size"), qint32(content.size()));
+            n->setValue(QStringLiteral("crc"), getCRC32(content));
+            n->setValue(QStringLiteral("nr"), b);
+            EXPECT_TRUE(n->update()) << n->lastError().toStdString();
+        }
+        return id;
+    }
+    QByteArray read(qint32 id) { return readFrom(cb, id); }
+    static QByteArray readFrom(ctreebook& c, qint32 id)
+    {
+        auto* n = c.nrRS();
+        n->setIndex(QStringLiteral("primaryKey"));
+        if (!n->seek(QStringLiteral("="), id) || n->noMatch())
+            return "<missing>";
+        QByteArray b = n->value(QStringLiteral("nr")).toByteArray();
+        const qint32 sz = n->value(QStringLiteral("size")).toInt();
+        if (!c.decodeDataChecked(b, sz, n->value(QStringLiteral("zed")).toBool(),
+                                 n->value(QStringLiteral("crc")).toInt()))
+            return "<undecodable>";
+        return b.left(sz);
+    }
+    QByteArray stored(qint32 id)
+    {
+        auto* n = cb.nrRS();
+        n->setIndex(QStringLiteral("primaryKey"));
+        n->seek(QStringLiteral("="), id);
+        return n->noMatch() ? QByteArray() : n->value(QStringLiteral("nr")).toByteArray();
+    }
+    QString file;
+    ctreebook cb;
+};
+
+QByteArray gb(const char* utf8)
+{
+    return coffrel::toGB(QString::fromUtf8(utf8));
+}
+
+QStringList texts(const ctreebook::ListView& v)
+{
+    QStringList s;
+    for (const auto& r : v.items)
+        s << r.text;
+    return s;
+}
+
+QStringList filesUnder(const QString& dir)
+{
+    QStringList out;
+    QDir d(dir);
+    for (const QFileInfo& fi : d.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+        out << fi.fileName();
+        if (fi.isDir())
+            for (const QString& s : filesUnder(fi.absoluteFilePath()))
+                out << fi.fileName() + QLatin1Char('/') + s;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(LibraryWalks, CollectorsCountsAndSizes)
+{
+    Lib L(QStringLiteral("walk_collect"));
+    // Root 1: entry 2; folder 5 "A" (entry 6); folder 3 "B" (entry 4, folder 7 with entries 8, 9).
+    L.add(2, 1, "r", false, "x", "txt");
+    L.add(5, 1, "A", true);
+    L.add(6, 5, "a1", false, "12345", "jpg");
+    L.add(3, 1, "B", true);
+    L.add(4, 3, "b1", false, "12", "txt");
+    L.add(7, 3, "C", true);
+    L.add(8, 7, "c1", false, "1", "txt");
+    L.add(9, 7, "c2", false, "123", "jpg");
+    ctreebook::IdArray all;
+    EXPECT_EQ(L.cb.getAllNRSubID(1, all), 5);
+    EXPECT_EQ(all.mid(1), (QList<qint32>{2, 4, 8, 9, 6}));
+    ctreebook::IdArray txt;
+    EXPECT_EQ(L.cb.getAllNRSubID(1, txt, QStringLiteral("txt")), 3);
+    EXPECT_EQ(L.cb.sizePid(3, true), 6);
+    EXPECT_EQ(L.cb.sizePid(3, false), 2);
+    EXPECT_EQ(L.cb.sizePid(6, false), 5);
+    EXPECT_EQ(L.cb.sizePid(0, true), 0);
+    EXPECT_EQ(L.cb.treeRecCount(), 9);
+    ctreebook::IdArray d, f;
+    qint32 dn = -1, fn = -1;
+    EXPECT_EQ(L.cb.getAllSubID(3, d, f, dn, fn), 1);
+    EXPECT_EQ(fn, 1);
+    EXPECT_EQ(d[1], 7);
+    EXPECT_EQ(f[1], 4);
+    ctreebook::IdArray none;
+    EXPECT_EQ(L.cb.getSubID(9, none), 0);
+    EXPECT_EQ(none.size(), 201);
+    EXPECT_EQ(L.cb.getIDByPath(QStringLiteral("B\\C\\c2")), 9);
+    EXPECT_TRUE(L.cb.isMyChild(1, 9));
+    EXPECT_TRUE(L.cb.isMyChild(3, 8));
+    EXPECT_FALSE(L.cb.isMyChild(5, 8));
+    EXPECT_TRUE(L.cb.isMyBrother(4, 7));
+    EXPECT_FALSE(L.cb.isMyBrother(4, 3));
+    EXPECT_TRUE(L.cb.btExist(3, QStringLiteral("C"), QStringLiteral("jpg")));
+    EXPECT_FALSE(L.cb.btExist(3, QStringLiteral("b1"), QStringLiteral("jpg")));
+    EXPECT_TRUE(L.cb.pathExist(3, QStringLiteral("C")));
+}
+
+TEST(LibraryWalks, CapacityArrayGrowsInStepsOf200)
+{
+    Lib L(QStringLiteral("walk_capacity"));
+    L.add(2, 1, "F", true);
+    for (int i = 0; i < 200; ++i)
+        L.add(10 + i, 2, QString::number(i), false, "a");
+    ctreebook::IdArray a;
+    EXPECT_EQ(L.cb.getNRSubID(2, a), 200);
+    EXPECT_EQ(a.size() - 1, 400);
+    EXPECT_EQ(a[200], 209);
+    EXPECT_EQ(a[201], 0);
+}
+
+TEST(LibraryWalks, PathsOutlinesAndReadFlags)
+{
+    Lib L(QStringLiteral("walk_paths"));
+    L.add(2, 1, "A", true);
+    L.add(3, 2, "e", false, "x");
+    L.add(4, 2, "B", true);
+    L.add(5, 4, "f", false, "y");
+    L.add(6, 1, "top", false, "z");
+    const QString root = L.cb.getBTByID(1);
+    EXPECT_EQ(L.cb.getPPathName(6, false), root);
+    EXPECT_EQ(L.cb.getPPathName(5, false), QStringLiteral("A/B"));
+    EXPECT_EQ(L.cb.getPPathName(5, true), QStringLiteral("A/B/f"));
+    EXPECT_EQ(L.cb.getPPathName(1, false), QString());
+    const QString e8(8, QLatin1Char(' ')), e16(16, QLatin1Char(' '));
+    EXPECT_EQ(L.cb.listLX(2, 0), "A\r\n" + e8 + "e\r\n" + e8 + "B\r\n" + e8 + "B\r\n" + e16 + "f\r\n");
+    EXPECT_TRUE(L.cb.changeReaded(2, true));
+    EXPECT_TRUE(L.cb.changeReaded(999, true));
+    for (qint32 id : {2, 3, 4, 5}) {
+        L.cb.myRS()->setIndex(QStringLiteral("primaryKey"));
+        L.cb.myRS()->seek(QStringLiteral("="), id);
+        EXPECT_TRUE(L.cb.myRS()->value(QStringLiteral("readed")).toBool()) << id;
+    }
+    L.cb.myRS()->seek(QStringLiteral("="), 6);
+    EXPECT_FALSE(L.cb.myRS()->value(QStringLiteral("readed")).toBool());
+}
+
+TEST(LibraryWalks, CyclicParentChainEndsWithAnError)
+{
+    Lib L(QStringLiteral("walk_cycle"));
+    L.add(10, 11, "x", true);
+    L.add(11, 10, "y", true);
+    L.add(12, 11, "e", false, "abc");
+    L.add(13, 13, "self", true);
+    EXPECT_FALSE(L.cb.isMyChild(1, 12));
+    EXPECT_FALSE(L.cb.isMyChild(1, 13));
+    EXPECT_EQ(L.cb.getPPathName(12, true), QString());
+    // Walks down a loop end; a folder whose chain loops counts as locked, so bulk walks leave it out.
+    EXPECT_TRUE(L.cb.isFolderLocked(12));
+    ctreebook::IdArray ids;
+    EXPECT_EQ(L.cb.getAllNRSubID(10, ids), 0);
+    EXPECT_EQ(L.cb.listLX(10, 0), QString());
+    EXPECT_TRUE(L.cb.changeReaded(10, true));
+    EXPECT_EQ(L.cb.sizePid(10, true), 3);
+    ctreebook::ListView v;
+    QString key = QStringLiteral("e");
+    qint32 pid = 10;
+    EXPECT_EQ(L.cb.searchPYCodeToLVW2(key, v, pid), 0);
+    // A folder in a loop counts as locked for export and copies: nothing escapes.
+    const QString out = coffrel::test::freshDir(QStringLiteral("walk_cycle_out"));
+    EXPECT_EQ(L.cb.saveToFileLX(10, out), 0);
+    EXPECT_TRUE(QDir(out).isEmpty());
+}
+
+TEST(LibraryPasswords, HashedCheckedInsideAndNeverHandedOut)
+{
+    Lib L(QStringLiteral("pw_basic"));
+    L.add(2, 1, "secret", true);
+    L.add(3, 2, "inside", false, "hidden words");
+    L.add(4, 1, "e", false, "open");
+    qint32 id = 2;
+    EXPECT_FALSE(L.cb.putPasswd(QString(), id));
+    qint32 entry = 4;
+    EXPECT_FALSE(L.cb.putPasswd(QStringLiteral("x"), entry));
+    EXPECT_TRUE(L.cb.putPasswd(QStringLiteral("ok"), id));  // "ok" is a password like any other
+    const QByteArray stored = L.stored(2);
+    EXPECT_TRUE(stored.startsWith("$argon2id$"));
+    EXPECT_FALSE(stored.contains("ok$"));
+    EXPECT_TRUE(L.cb.hasPasswd(id));
+    qint32 root = 0;
+    EXPECT_FALSE(L.cb.hasPasswd(root));
+    EXPECT_EQ(root, 1);
+
+    // Reopened: locked until the right password is typed.
+    ASSERT_TRUE(L.cb.openDB(L.file));
+    EXPECT_TRUE(L.cb.isFolderLocked(3));
+    ctreebook::ListView v;
+    EXPECT_EQ(L.cb.searchKeyToLVWNR(QStringLiteral("hidden"), v, 1, QString()), 0);
+    EXPECT_EQ(L.cb.searchKeyToLVWByType(QStringLiteral("inside"), v, 1), 0);
+    ctreebook::IdArray ids;
+    EXPECT_EQ(L.cb.getAllNRSubID(1, ids), 1);
+    EXPECT_FALSE(L.cb.clearPasswd(id));
+    EXPECT_FALSE(L.cb.checkPasswd(id, QStringLiteral("OK")));
+    EXPECT_FALSE(L.cb.checkPasswd(id, QString()));
+    EXPECT_TRUE(L.cb.checkPasswd(id, QStringLiteral("ok")));
+    EXPECT_FALSE(L.cb.isFolderLocked(3));
+    EXPECT_EQ(L.cb.searchKeyToLVWNR(QStringLiteral("hidden"), v, 1, QString()), 1);
+    EXPECT_TRUE(L.cb.clearPasswd(id));
+    EXPECT_FALSE(L.cb.hasPasswd(id));
+    ASSERT_TRUE(L.cb.openDB(L.file));
+    EXPECT_FALSE(L.cb.isFolderLocked(3));
+}
+
+TEST(LibraryPasswords, OlderReversibleTextIsUpgradedOnFirstCorrectEntry)
+{
+    Lib L(QStringLiteral("pw_legacy"));
+    L.add(2, 1, "old", true, {}, {}, 16 | 0x1000);
+    clsFilePathText t;
+    auto* n = L.cb.nrRS();
+    ASSERT_TRUE(n->addNew());
+    n->setValue(QStringLiteral("id"), 2);
+    n->setValue(QStringLiteral("nr"), t.Encode(QStringLiteral("abc")).toLatin1());
+    ASSERT_TRUE(n->update());
+    ASSERT_TRUE(L.cb.openDB(L.file));
+    qint32 id = 2;
+    EXPECT_FALSE(L.cb.checkPasswd(id, QStringLiteral("abd")));
+    EXPECT_TRUE(L.cb.checkPasswd(id, QStringLiteral("abc")));
+    EXPECT_TRUE(L.stored(2).startsWith("$argon2id$"));
+    ASSERT_TRUE(L.cb.openDB(L.file));
+    EXPECT_TRUE(L.cb.checkPasswd(id, QStringLiteral("abc")));
+}
+
+TEST(LibrarySearch, TitlesContentsFormatsDatesAndPinyin)
+{
+    Lib L(QStringLiteral("search"));
+    L.add(2, 1, "A", true);
+    L.add(3, 2, "xABy", false, "a" + gb("中文") + "b");
+    L.add(4, 2, "ab", false, "nothing", "TXT");
+    L.add(5, 1, "ab", true);
+    L.add(6, 5, "it's", false, "q", "jpg");
+    L.add(7, 5, "中文", false, "", "doc");
+    ctreebook::ListView v;
+    EXPECT_EQ(L.cb.search(QStringLiteral("ab"), v, 1, 0), 2);
+    EXPECT_EQ(v.tag, QStringLiteral("search"));
+    EXPECT_EQ(v.columns.size(), 4);
+    EXPECT_EQ(v.items[0].key, QStringLiteral("3id"));
+    EXPECT_EQ(v.items[0].sub1, QStringLiteral("A"));
+    EXPECT_EQ(L.cb.search(QStringLiteral("ab"), v, 3, 0), 3);
+    EXPECT_EQ(L.cb.search(QStringLiteral("it's"), v, 1, 0), 1);
+    ctreebook::ListView untouched;
+    untouched.tag = QStringLiteral("keep");
+    EXPECT_EQ(L.cb.search(QStringLiteral("ab"), untouched, 11, 0), 0);
+    EXPECT_EQ(L.cb.search(QStringLiteral("ab"), untouched, 4, 0), 0);
+    EXPECT_EQ(untouched.tag, QStringLiteral("keep"));
+    // A Chinese key at an odd byte offset.
+    EXPECT_EQ(L.cb.search(QStringLiteral("中"), v, 4, 1), 1);
+    EXPECT_EQ(L.cb.search(QStringLiteral("*.TXT"), v, 7, 0), 2);
+    EXPECT_EQ(L.cb.search(QStringLiteral("2"), v, 9, 0), 2);  // sizes 1 and 0
+    EXPECT_EQ(L.cb.search(QStringLiteral("x"), v, 8, 0), 0);
+    EXPECT_EQ(L.cb.search(QStringLiteral("2000-1-1"), v, 10, 0), 4);
+    QString key = QStringLiteral("ZW");
+    qint32 pid = 0;
+    EXPECT_EQ(L.cb.searchPYCodeToLVW2(key, v, pid), 1);
+    EXPECT_EQ(pid, 1);
+    EXPECT_EQ(v.items[0].sub1, QStringLiteral("ab"));
+    EXPECT_TRUE(L.cb.insertPYCode(6, QStringLiteral("QWE")));
+    EXPECT_EQ(L.cb.searchPYCodeToLVW(QStringLiteral("we"), v), 1);
+}
+
+TEST(LibraryPinyin, InitialsForCommonAndRareCharacters)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"中文AB12", "zwab12"},
+        {"啊", "a"},
+        {"芭", "b"},
+        {"座", "z"},  // level-1 first, bound, last
+        {"噢讴瓯耦怄", "ooooo"},
+        {"氽", "c"},
+        {"亍", "c"},  // rarer characters
+        {"，", "，"},
+        {"", ""},
+        {"😀x", "😀x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(getPYCode(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+    const QString lvl2Sample = QString::fromUtf8(
+        "丌兀丐廿卅丕亘丞鬲孬噩丨禺丿匕乇夭爻卮氐囟胤馗毓睾鼗丶亟鼐乜乩亓芈孛啬嘏仄厍厝厣厥厮靥赝匚叵匦匮匾赜卦卣刂刈刎"
+        "刭刳刿剀剌剞剡剜蒯剽劂劁劐劓冂罔亻仃仉仂仨仡仫仞伛仳伢佤仵伥伧伉伫佞佧攸佚佝");
+    for (QChar c : lvl2Sample)
+        EXPECT_TRUE(getPYCode(QString(c)).at(0).isLower()) << QString(c).toStdString();
+}
+
+TEST(LibraryNotes, StoreAndReadNoteFields)
+{
+    Lib L(QStringLiteral("notes"));
+    L.add(2, 1, "e", false, "x");
+    EXPECT_FALSE(L.cb.insertBookLink(2, 9, 4));
+    EXPECT_EQ(L.cb.getBookLink(2, 1), 0);
+    EXPECT_TRUE(L.cb.insertBookLink(2, 9, 2));
+    EXPECT_EQ(L.cb.getBookLink(2, 2), 9);
+    EXPECT_TRUE(L.cb.insertPYCode(2, QStringLiteral("ABCDEFGHIJKL")));
+    EXPECT_TRUE(L.cb.insertNode1(2, "first", QStringLiteral("txt")));
+    EXPECT_TRUE(L.cb.insertNode1(2, "2nd", QStringLiteral("png")));
+    EXPECT_FALSE(L.cb.insertNode1(2, "x", QStringLiteral("toolong")));
+    EXPECT_TRUE(L.cb.insertNode2(2, QStringLiteral("note text")));
+    QByteArray b;
+    QString gs;
+    EXPECT_EQ(L.cb.getNode1(2, b, gs), 3);
+    EXPECT_EQ(b, QByteArray("2nd"));
+    EXPECT_EQ(gs, QStringLiteral("png"));
+    EXPECT_EQ(L.cb.getNode2(2), QStringLiteral("note text"));
+    ctreebook::ListView v;
+    EXPECT_EQ(L.cb.searchPYCodeToLVW(QStringLiteral("hij"), v), 1);
+    EXPECT_EQ(L.cb.searchPYCodeToLVW(QStringLiteral("k"), v), 0);  // cut to 10
+    EXPECT_EQ(L.cb.getNode2(3), QString());
+}
+
+TEST(LibraryBookmarks, AddRenameDeleteAndList)
+{
+    Lib L(QStringLiteral("bookmarks"));
+    L.add(2, 1, "A", true);
+    L.add(3, 2, "e", false, "x");
+    EXPECT_TRUE(L.cb.addBookmark(3, 10, QStringLiteral("one"), false));
+    EXPECT_FALSE(L.cb.addBookmark(2, 99, QStringLiteral("ONE"), false));
+    EXPECT_EQ(L.cb.IDByBookmark(QStringLiteral("one")), 3);
+    EXPECT_TRUE(L.cb.addBookmark(2, 99, QStringLiteral("one"), true));
+    EXPECT_EQ(L.cb.posByBookmark(QStringLiteral("one")), 99);
+    const QString longName = QString(25, QLatin1Char('n'));
+    EXPECT_TRUE(L.cb.addBookmark(3, 1, longName, false));
+    EXPECT_EQ(L.cb.IDByBookmark(longName.left(20)), 3);
+    EXPECT_FALSE(L.cb.addBookmark(3, 2, longName.left(20) + QStringLiteral("zz"), false));
+    EXPECT_FALSE(L.cb.renameBookmark(QStringLiteral("one"), longName.left(20)));
+    EXPECT_TRUE(L.cb.renameBookmark(QStringLiteral("one"), QStringLiteral("two")));
+    EXPECT_EQ(L.cb.IDByBookmark(QStringLiteral("one")), 0);
+    ctreebook::ListView v;
+    EXPECT_EQ(L.cb.bookmarkToLVW(v), 2);
+    EXPECT_EQ(v.tag, QStringLiteral("bookmark"));
+    EXPECT_EQ(v.items[0].text, longName.left(20));
+    EXPECT_EQ(v.items[0].sub1, QStringLiteral("A/e"));
+    EXPECT_EQ(v.items[1].smallIcon, QStringLiteral("path"));
+    EXPECT_TRUE(L.cb.delBookmark(QStringLiteral("two")));
+    EXPECT_FALSE(L.cb.delBookmark(QStringLiteral("two")));
+}
+
+TEST(LibraryNavigation, CountsAndSteps)
+{
+    Lib L(QStringLiteral("nav"));
+    EXPECT_EQ(L.cb.randomIdx(QString()), 0);
+    EXPECT_EQ(L.cb.nrFirstId(), 0);
+    L.add(3, 1, "a", false, "1", "jpg");
+    L.add(5, 1, "b", false, "2", "txt");
+    L.add(8, 1, "c", false, "3", "jpg");
+    ASSERT_TRUE(L.cb.openDB(L.file));
+    for (const char* k : {"jpg", "JPG", ".jpg", "*.jpg"})
+        EXPECT_EQ(L.cb.countNR(QString::fromLatin1(k)), 2) << k;
+    EXPECT_EQ(L.cb.countNR(QStringLiteral("*.")), 3);
+    EXPECT_EQ(L.cb.bidByIndex(0), 3);
+    EXPECT_EQ(L.cb.bidByIndex(2), 8);
+    EXPECT_EQ(L.cb.bidByIndex(3), 0);
+    EXPECT_EQ(L.cb.nrNextId(3, 0), 5);
+    EXPECT_EQ(L.cb.nrNextId(3, 1), 5);
+    EXPECT_EQ(L.cb.nrNextId(8, 0), 0);
+    EXPECT_EQ(L.cb.nrNextId(4, 0), 0);
+    EXPECT_EQ(L.cb.nrPrevId(3, 0), 0);
+    EXPECT_EQ(L.cb.nrPrevId(8, 2), 3);
+    EXPECT_EQ(L.cb.nrFirstId(), 3);
+    EXPECT_EQ(L.cb.nrLastId(), 8);
+    EXPECT_EQ(L.cb.randomIdx(QStringLiteral("png")), 0);
+    for (int i = 0; i < 20; ++i) {
+        const qint32 r = L.cb.randomIdx(QStringLiteral("jpg"));
+        EXPECT_TRUE(r == 3 || r == 8);
+    }
+}
+
+TEST(LibraryExport, HostileTitlesStayInsideTheTarget)
+{
+    Lib L(QStringLiteral("export_hostile"));
+    L.add(2, 1, "../up", true);
+    const char* titles[] = {"../../evil", "a/b", "..", "x\ty\r\n", " pad ", "same", "same", "/etc/passwd", ""};
+    qint32 id = 10;
+    for (const char* t : titles)
+        L.add(id++, 2, QString::fromLatin1(t), false, QByteArray(t) + "!", "txt");
+    L.add(id++, 2, "gone", false, "", "txt");
+    const QString base = coffrel::test::freshDir(QStringLiteral("export_hostile_out"));
+    const QString out = base + QStringLiteral("target");
+    QDir().mkpath(out);
+    QFile pre(out + QStringLiteral("/keep.txt"));
+    ASSERT_TRUE(pre.open(QIODevice::WriteOnly));
+    pre.write("mine");
+    pre.close();
+    QString p = out;
+    EXPECT_EQ(L.cb.saveToFileUnder(2, p, false), 10);
+    // A second export beside the first overwrites nothing.
+    EXPECT_EQ(L.cb.saveToFileUnder(2, p, false), 10);
+    L.add(id++, 2, "keep", false, "theirs", "txt");
+    EXPECT_EQ(L.cb.saveToFileLX(2, out), 11);
+    const QStringList outside = filesUnder(base);
+    for (const QString& f : outside)
+        EXPECT_TRUE(f.startsWith(QStringLiteral("target"))) << f.toStdString();
+    QStringList inTarget = filesUnder(out);
+    EXPECT_EQ(inTarget.filter(QRegularExpression(QStringLiteral("^[^/]*$"))).size(), 1 + 18 + 1);
+    QFile k(out + QStringLiteral("/keep.txt"));
+    ASSERT_TRUE(k.open(QIODevice::ReadOnly));
+    EXPECT_EQ(k.readAll(), QByteArray("mine"));
+    EXPECT_TRUE(inTarget.contains(QStringLiteral("xy.txt")));
+    EXPECT_TRUE(inTarget.contains(QStringLiteral("same (2).txt")));
+    for (const QString& f : inTarget) {
+        QFileInfo fi(out + QLatin1Char('/') + f);
+        if (fi.isFile())
+            EXPECT_FALSE(fi.permissions() & (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther));
+    }
+}
+
+TEST(LibraryExport, NumberedNamesAndFolders)
+{
+    Lib L(QStringLiteral("export_numbered"));
+    L.add(2, 1, "A", true);
+    L.add(3, 2, "abc", false, "1", "txt");
+    L.add(4, 2, "007_x", false, "2", "jpg");
+    L.add(5, 2, "y_2", false, "3", "doc");
+    L.add(6, 2, "d", false, "4", "txt");
+    L.add(7, 2, "B", true);
+    L.add(8, 7, "f", false, "5", "txt");
+    const QString out = coffrel::test::freshDir(QStringLiteral("export_numbered_out"));
+    QString p = out + QStringLiteral("seq/");
+    EXPECT_EQ(L.cb.saveToFileUnder(2, p, true), 4);
+    EXPECT_EQ(filesUnder(p), (QStringList{"001_abc.txt", "004_d.txt", "007_x.jpg", "y_2.doc"}));
+    EXPECT_EQ(L.cb.saveToFileLX(2, out + QStringLiteral("tree/")), 5);
+    EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("tree/A/B/f.txt")));
+    EXPECT_TRUE(L.cb.saveToFile(8, out + QStringLiteral("one"), QString()));
+    EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("one/f.txt")));
+}
+
+TEST(LibraryOpen, DefaultProgramOnlyAndNoProgramsRun)
+{
+    Lib L(QStringLiteral("shell"));
+    L.add(2, 1, "a", false, "hello", "txt");
+    L.add(3, 1, "s", false, "echo hi", "sh");
+    L.add(4, 1, "t", false, "#!/bin/sh\nrm -rf ~", "txt");
+    L.add(5, 1, "../x", false, "data", "txt");
+    QStringList opened;
+    ctreebook::setFileOpener([&](const QString& f) {
+        opened << f;
+        return true;
+    });
+    EXPECT_TRUE(L.cb.showShell(2, true));
+    EXPECT_FALSE(L.cb.showShell(3, true));
+    EXPECT_FALSE(L.cb.showShell(4, false));
+    EXPECT_TRUE(L.cb.showShell(5, true));
+    EXPECT_TRUE(L.cb.showShell(2, true));
+    ctreebook::setFileOpener(nullptr);
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_TRUE(opened[0].endsWith(QStringLiteral("/a.txt")));
+    EXPECT_NE(opened[0], opened[2]);
+    EXPECT_EQ(QFileInfo(opened[1]).absolutePath(), QFileInfo(opened[0]).absolutePath());
+    for (const QString& f : opened)
+        EXPECT_FALSE(QFileInfo(f).permissions() & QFileDevice::ExeOwner);
+}
+
+TEST(LibraryReplace, OnlyTextAndOnlyWhenChanged)
+{
+    Lib L(QStringLiteral("replace"));
+    L.add(2, 1, "F", true);
+    L.add(3, 2, "t", false, "a cat", "txt");
+    L.add(4, 2, "h", false, "a cat", "htm");
+    L.add(5, 2, "p", false, "a cat", "jpg");
+    L.add(6, 2, "n", false, "dog", "txt");
+    L.cb.setSrcRep(QStringLiteral("a\\#/b"));
+    EXPECT_TRUE(L.cb.s_replaceStrNR(3, QString()));
+    EXPECT_EQ(L.read(3), QByteArray("b cbt"));
+    EXPECT_FALSE(L.cb.s_replaceStrNR(5, QString()));
+    EXPECT_EQ(L.read(5), QByteArray("a cat"));
+    const QByteArray before = L.stored(6);
+    EXPECT_FALSE(L.cb.s_replaceStrNR(6, QString()));
+    EXPECT_EQ(L.stored(6), before);
+    EXPECT_TRUE(L.cb.replaceStrLX(4, QStringLiteral("cat\\#/cow")));
+    EXPECT_EQ(L.read(4), QByteArray("a cow"));
+    L.cb.replaceStrLXsub(2, QStringLiteral("cbt\\#/bird"));
+    EXPECT_EQ(L.read(3), QByteArray("b bird"));
+    coffrel::ComboList combo;
+    EXPECT_EQ(L.cb.lxToCombo2(combo), 2);
+    EXPECT_EQ(combo.itemText(1), QStringLiteral("全部内容"));
+    EXPECT_EQ(combo.itemData(0), 2);
+}
+
+TEST(LibraryText, MergeExtractAndTrim)
+{
+    Lib L(QStringLiteral("text"));
+    L.add(2, 1, "F", true);
+    L.add(3, 2, "one", false, gb("第一"), "txt");
+    L.add(4, 2, "pic", false, "\x89PNG", "jpg");
+    L.add(5, 2, "web", false, "<html><body><p>Hi <b>there</b></p><script>x()</script></body></html>", "htm");
+    L.add(6, 2, "lead", false, "\r\n\r\n " + gb("　") + "\tbody", "txt");
+    L.add(7, 2, "Sub", true);
+    EXPECT_EQ(L.cb.getTextNR(4), QString());
+    EXPECT_EQ(L.cb.getTextNR(3), QString::fromUtf8("第一"));
+    EXPECT_TRUE(L.cb.getHtmNR(5).contains(QStringLiteral("Hi there")));
+    const qint32 m = L.cb.combineNR({3, 4, 5}, 3, 2, QStringLiteral("merged"), true, false);
+    ASSERT_GT(m, 7);
+    const QString merged = coffrel::fromGB(L.read(m));
+    EXPECT_TRUE(merged.startsWith(QString::fromUtf8("~~~《  1  》one\r\n\r\n第一\r\n\r\n~~~《  2  》pic")));
+    EXPECT_TRUE(merged.endsWith(QStringLiteral("\r\n\r\n")));
+    // A sub-folder of that title is never overwritten.
+    EXPECT_EQ(L.cb.combineNR({3}, 1, 2, QStringLiteral("Sub"), false, true), 0);
+    EXPECT_TRUE(L.cb.pathExist(2, QStringLiteral("Sub")));
+    // Replacing a source keeps the merged entry, the other sources go.
+    coffrel::Dialogs::queueAnswer(coffrel::vbYes);
+    EXPECT_EQ(L.cb.combineNR({m, 3}, 2, 2, QStringLiteral("merged"), false, true), m);
+    EXPECT_NE(L.read(m), QByteArray("<missing>"));
+    EXPECT_EQ(L.read(3), QByteArray("<missing>"));
+    EXPECT_EQ(L.cb.combineNR({4}, 1, 2, QStringLiteral("merged"), false, false), 0);  // answered No
+    EXPECT_TRUE(L.cb.deletePreNullLine(6));
+    EXPECT_EQ(L.read(6), QByteArray("\tbody"));
+    EXPECT_TRUE(L.cb.HtmToTxt(5));
+    EXPECT_TRUE(L.cb.getTextNR(5).contains(QStringLiteral("Hi there")));
+}
+
+TEST(LibraryCopy, BranchBetweenEncodeTypesReadsBackIdentical)
+{
+    Lib src(QStringLiteral("copy_src"), 2);
+    Lib des(QStringLiteral("copy_des"), 4);
+    src.add(2, 1, "F", true);
+    src.add(5, 2, "e5", false, QByteArray(5000, 'x') + gb("中文"), "txt");
+    src.add(9, 2, "e9", false, QByteArray("\x00\x01\x02\xff", 4), "bin");
+    src.add(7, 2, "S", true);
+    src.add(8, 7, "e8", false, "eight", "txt");
+    ASSERT_TRUE(src.cb.insertNode2(5, QStringLiteral("note")));
+    ASSERT_TRUE(src.cb.insertBookLink(5, 9, 1));
+    qint32 pw = 7;
+    ASSERT_TRUE(src.cb.putPasswd(QStringLiteral("pw"), pw));
+    des.add(40, 1, "old", true);
+    EXPECT_EQ(src.cb.pasteLXTo(2, 1, &des.cb), 5);
+    EXPECT_EQ(des.cb.getBTByID(41), QStringLiteral("F"));
+    EXPECT_EQ(des.cb.getBTByID(42), QStringLiteral("e5"));
+    EXPECT_EQ(des.cb.getBTByID(43), QStringLiteral("e9"));
+    EXPECT_EQ(des.cb.getBTByID(44), QStringLiteral("S"));
+    EXPECT_EQ(des.cb.getBTByID(45), QStringLiteral("e8"));
+    EXPECT_EQ(des.read(42), src.read(5));
+    EXPECT_EQ(des.read(43), src.read(9));
+    EXPECT_EQ(des.read(45), QByteArray("eight"));
+    EXPECT_EQ(des.cb.getNode2(42), QStringLiteral("note"));
+    EXPECT_EQ(des.cb.getBookLink(42, 1), 0);
+    // The password folder's copy opens with the same password.
+    ASSERT_TRUE(des.cb.openDB(des.file));
+    qint32 s = 44;
+    EXPECT_TRUE(des.cb.isFolderLocked(45));
+    EXPECT_TRUE(des.cb.checkPasswd(s, QStringLiteral("pw")));
+    // A locked folder of the source is not copied.
+    ASSERT_TRUE(src.cb.openDB(src.file));
+    EXPECT_EQ(src.cb.pasteLXTo(2, 1, &des.cb), 3);
+    qint32 maxid = 0;
+    EXPECT_EQ(src.cb.saveToDBLX(999, des.cb.myRS(), des.cb.nrRS(), des.cb.noteRS(), 1, maxid, des.cb.fileRS(), 4), 0);
+}
+
+TEST(LibraryCopy, DuplicateBuildsANewFileAndReadsBack)
+{
+    Lib src(QStringLiteral("dup_src"), 3);
+    src.add(2, 1, "F", true);
+    src.add(3, 2, "e", false, "content here", "txt");
+    const QString target = coffrel::test::freshDir(QStringLiteral("dup_des")) + QStringLiteral("copy.mdb");
+    EXPECT_FALSE(src.cb.dupicateDB(src.file));
+    EXPECT_TRUE(src.cb.dupicateDB(target));
+    {
+        ctreebook c;
+        ASSERT_TRUE(c.openDB(target));
+        EXPECT_EQ(Lib::readFrom(c, 3), QByteArray("content here"));
+        EXPECT_TRUE(c.addBookmark(3, 1, QStringLiteral("kept"), false));
+        c.closeDB();
+    }
+    EXPECT_TRUE(src.cb.dupicateDB(target));  // into an existing library: its bookmarks stay
+    ctreebook c;
+    ASSERT_TRUE(c.openDB(target));
+    EXPECT_EQ(c.treeRecCount(), 3);
+    EXPECT_EQ(c.IDByBookmark(QStringLiteral("kept")), 3);
+    EXPECT_EQ(Lib::readFrom(c, 3), QByteArray("content here"));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(target).absolutePath() + QStringLiteral("/.copy.mdb.part")));
+}
+
+TEST(LibraryWalks, EmptyFoldersAndMarkedEntriesAreRemoved)
+{
+    Lib L(QStringLiteral("walk_delnull"));
+    L.add(2, 1, "A", true);
+    L.add(3, 2, "B", true);
+    L.add(4, 3, "C", true);
+    L.add(5, 4, "D", true);
+    L.add(6, 1, "K", true);
+    L.add(7, 6, "L", true);
+    L.add(8, 7, "e", false, "x");
+    L.add(9, 6, "m", false, "y", "txt", 32 | 0x10000);
+    L.add(10, 7, "n", false, "z", "txt", 32 | 0x10000);
+    QStringList msgs;
+    QObject::connect(&L.cb, &ctreebook::showMsg, [&](qint32, QString& m, bool&) { msgs << m; });
+    EXPECT_TRUE(L.cb.delNullPath(2));
+    EXPECT_EQ(msgs.size(), 4);
+    EXPECT_TRUE(msgs.first().startsWith(QStringLiteral("D")));
+    EXPECT_EQ(L.cb.getBTByID(2), QString());
+    EXPECT_TRUE(L.cb.delNullPath(6));
+    EXPECT_EQ(L.cb.getBTByID(7), QStringLiteral("L"));
+    ctreebook::IdArray marked;
+    EXPECT_EQ(L.cb.getAllNRIDByAttr(1, 0x10000, marked), 2);
+    EXPECT_EQ(L.cb.deleteAllByAttr(6, 0x10000), 2);
+    EXPECT_EQ(L.cb.getBTByID(9), QString());
+    EXPECT_EQ(L.cb.getBTByID(8), QStringLiteral("e"));
+}
