@@ -1,6 +1,7 @@
 #include "drawing/PictureBlends.h"
 
 #include <cairo.h>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -143,6 +144,42 @@ SurfacePtr interleaveGrid(const SurfacePtr& s, const SurfacePtr& pic, int step)
             for (int x = 0; x <= w - 2 * n - 1; x += 2 * n)
                 std::memcpy(r->scanLine(y) + x, c->scanLine(y) + x, size_t(n) * 4);
         r->markDirty();
+        return r;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+SurfacePtr textToSurface(const QString& text, const cFontSpec* font, qint32 colour, double)
+{
+    try {
+        cFontSpec f;
+        if (font)
+            f = *font;
+        else {
+            f.size = 32;
+            f.bold = true;
+        }
+        const auto select = [&](const ContextPtr& cc) {
+            cc->selectFont(f.name, f.size, colour, f.bold, f.italic, f.underline, f.strikethrough);
+        };
+        double w = 0, h = 0;
+        {
+            SurfacePtr scratch = cCairoSurface::create(1300, 500);
+            if (!scratch)
+                return nullptr;
+            ContextPtr cc = scratch->createContext();
+            select(cc);
+            cc->textExtents(text, w, h);
+        }
+        SurfacePtr r = cCairoSurface::create(int(std::nearbyint(w)), int(std::nearbyint(h)));
+        if (!r)
+            return nullptr;
+        ContextPtr cc = r->createContext();
+        cc->setSourceColor(0xFFFFFF, 0.01);
+        cc->paint();
+        select(cc);
+        cc->showText(0, 0, text);
         return r;
     } catch (...) {
         return nullptr;

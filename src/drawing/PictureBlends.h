@@ -20,4 +20,8 @@ SurfacePtr mixPictureGrid(const SurfacePtr& s, const PictureSource& src, int ste
 // B under a half-transparent S, then runs of `step` pixels of S copied back every 2*step rows and columns.
 SurfacePtr interleaveGrid(const SurfacePtr& s, const SurfacePtr& pic, int step);
 
+// The text drawn in `colour` (red in the low byte) on a surface of the text's own size, nearly transparent white
+// under it; without a font "微软雅黑", 32 points, bold.
+SurfacePtr textToSurface(const QString& text, const cFontSpec* font, qint32 colour, double ignored = 0);
+
 }  // namespace modCairo

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "drawing/PictureBlends.h"
 
 namespace {
@@ -50,6 +52,26 @@ TEST(PictureBlends, BlendAndCompose)
     c = modCairo::composeSurfaces(a, b, 1, false, 1, 1);
     EXPECT_EQ(c->pixel(4, 3), 0xFFC80000u);
     EXPECT_FALSE(modCairo::composeSurfaces(nullptr, b, 2, true, 1, 1));
+}
+
+TEST(PictureBlends, TextToSurfaceTakesTheTextsSize)
+{
+    SurfacePtr r = modCairo::textToSurface(QStringLiteral("Hi 你好"), nullptr, 0x0000FF);
+    ASSERT_TRUE(r);
+    // The default font is 32-point bold: the same measure on a context of our own.
+    SurfacePtr scratch = cCairoSurface::create(10, 10);
+    ContextPtr cc = scratch->createContext();
+    cc->selectFont(QStringLiteral("微软雅黑"), 32, 0, true);
+    double w = 0, h = 0;
+    cc->textExtents(QStringLiteral("Hi 你好"), w, h);
+    EXPECT_EQ(r->width(), int(std::nearbyint(w)));
+    EXPECT_EQ(r->height(), int(std::nearbyint(h)));
+    int red = 0;
+    for (int y = 0; y < r->height(); ++y)
+        for (int x = 0; x < r->width(); ++x)
+            red += (r->pixel(x, y) >> 24) > 200 && ((r->pixel(x, y) >> 16) & 0xFF) > 200 ? 1 : 0;
+    EXPECT_GT(red, 10);  // red text (red in the low byte) drawn
+    EXPECT_FALSE(modCairo::textToSurface(QString(), nullptr, 0));
 }
 
 }  // namespace
