@@ -186,4 +186,6 @@ SurfacePtr textToSurface(const QString& text, const cFontSpec* font, qint32 colo
     }
 }
 
+void afterCanvasDraw(const ContextPtr&, ucCanvas*) {}
+
 }  // namespace modCairo

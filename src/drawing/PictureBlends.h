@@ -4,6 +4,8 @@
 #include "drawing/PictureSource.h"
 #include "drawing/cCairo.h"
 
+class ucCanvas;
+
 namespace modCairo {
 
 SurfacePtr blendSurfaces(const SurfacePtr& a, const SurfacePtr& b);
@@ -23,5 +25,8 @@ SurfacePtr interleaveGrid(const SurfacePtr& s, const SurfacePtr& pic, int step);
 // The text drawn in `colour` (red in the low byte) on a surface of the text's own size, nearly transparent white
 // under it; without a font "微软雅黑", 32 points, bold.
 SurfacePtr textToSurface(const QString& text, const cFontSpec* font, qint32 colour, double ignored = 0);
+
+// Called by the picture objects after they draw on a canvas; does nothing for now.
+void afterCanvasDraw(const ContextPtr& cc, ucCanvas* canvas);
 
 }  // namespace modCairo
