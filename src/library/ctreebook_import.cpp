@@ -273,12 +273,11 @@ qint32 ctreebook::insertText(qint32 pid, const QString& bt, const QString& txtst
     return insertRec(pid, cleanFileTitle(bt), gs, b, n, crc, zed, attrs == 0 ? 0x20 : attrs);
 }
 
-qint32 ctreebook::insertBinData(qint32 pid, const QString& bt, QByteArray& b, qint32& n, const QString& gsname)
+// Bytes handed in for storing: cut to n, a "txt" in UTF-16 or UTF-8 turned into the stored code page (n follows),
+// then encoded for the library.
+bool ctreebook::prepareBinData(QByteArray& b, qint32& n, const QString& gs, qint32& crc, bool& zed)
 {
-    if (!m_openOK || n <= 0 || n > b.size())
-        return 0;
     b.truncate(n);
-    const QString gs = gsname.trimmed().toLower();
     if (gs == QLatin1String("txt")) {
         if (fp()->binIsUnicode(b))
             fp()->unicode2ANSI(b);
@@ -286,9 +285,17 @@ qint32 ctreebook::insertBinData(qint32 pid, const QString& bt, QByteArray& b, qi
             fp()->UTF82ANSI(b);
         n = qint32(b.size());
     }
+    return encodeForStore(b, n, gs, crc, zed);
+}
+
+qint32 ctreebook::insertBinData(qint32 pid, const QString& bt, QByteArray& b, qint32& n, const QString& gsname)
+{
+    if (!m_openOK || n <= 0 || n > b.size())
+        return 0;
+    const QString gs = gsname.trimmed().toLower();
     qint32 crc = 0;
     bool zed = false;
-    if (!encodeForStore(b, n, gs, crc, zed))
+    if (!prepareBinData(b, n, gs, crc, zed))
         return 0;
     return insertRec(pid, cleanFileTitle(bt), gs, b, n, crc, zed, 0x20);
 }
@@ -297,18 +304,10 @@ qint32 ctreebook::updateBinData(qint32 id, qint32 pid, QByteArray& b, qint32& n,
 {
     if (!m_openOK || n <= 0 || n > b.size())
         return 0;
-    b.truncate(n);
     const QString gs = gsname.trimmed().toLower();
-    if (gs == QLatin1String("txt")) {
-        if (fp()->binIsUnicode(b))
-            fp()->unicode2ANSI(b);
-        else if (fp()->binIsUTF8(b))
-            fp()->UTF82ANSI(b);
-        n = qint32(b.size());
-    }
     qint32 crc = 0;
     bool zed = false;
-    if (!encodeForStore(b, n, gs, crc, zed))
+    if (!prepareBinData(b, n, gs, crc, zed))
         return 0;
     if (bookISAMedia(id) && !checkedMediaPath(id).isEmpty() && !writeMediaHead(id, nullptr))
         return 0;
