@@ -11,12 +11,46 @@
 
 #include <QRegularExpression>
 
+#include <functional>
+
 namespace {
 QString quoted(const QString& name)
 {
     QString n = name;
     n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+bool wChildRows(coffrel::dao::Recordset* rs, qint32 pid, QList<qint32>& folders, QList<qint32>& entries,
+                QStringList& titles, QList<qint64>* sizes)
+{
+    // The rows of wChildren, with each entry's title (and size) read from the same row.
+    if (!rs)
+        return false;
+    if (rs->index().compare(QStringLiteral("pid"), Qt::CaseInsensitive) != 0 && !rs->setIndex(QStringLiteral("pid")))
+        return false;
+    if (!rs->seek(QStringLiteral("="), QVariantList{pid}))
+        return false;
+    if (rs->noMatch())
+        return true;
+    while (!rs->eof() && rs->value(QStringLiteral("pid")).toInt() == pid) {
+        const qint32 id = rs->value(QStringLiteral("id")).toInt();
+        const bool path = rs->value(QStringLiteral("path")).toBool();
+        if (id != pid) {
+            if (path && id > 0) {
+                folders.append(id);
+            } else if (!path) {
+                entries.append(id);
+                const QVariant bt = rs->value(QStringLiteral("bt"));
+                titles.append(bt.isValid() && !bt.isNull() ? bt.toString().trimmed() : QString());
+                if (sizes)
+                    sizes->append(rs->value(QStringLiteral("size")).toInt());
+            }
+        }
+        if (!rs->moveNext())
+            break;
+    }
+    return true;
 }
 
 QDateTime parseKeyDate(const QString& key)
@@ -152,10 +186,15 @@ void ctreebook::searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 folde
         return;
     seen.insert(folder);
     QList<qint32> folders, entries;
-    if (!wChildren(folder, &folders, &entries))
+    QStringList titles;
+    if (!wChildRows(m_treeRS.get(), folder, folders, entries, titles, nullptr))
         return;
     sqlite3_stmt* st = g_reader ? g_reader->st : nullptr;
-    for (qint32 id : entries) {
+    // Every entry here has this folder as parent: its path is the folder's own, computed once on the first hit.
+    QString path;
+    bool havePath = false;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const qint32 id = entries[i];
         QByteArray content;
         QString gs;
         if (st) {
@@ -184,7 +223,11 @@ void ctreebook::searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 folde
         if (!content.contains(key))
             continue;
         ++count;
-        wAddRow(lvw, id, wTitle(id), getPPathName(id, false), content.size(), gs, false);
+        if (!havePath) {
+            path = getPPathName(id, false);
+            havePath = true;
+        }
+        wAddRow(lvw, id, titles[i], path, content.size(), gs, false);
     }
     for (qint32 sub : folders)
         searchNRToLVW(key, lvw, sub, filter, count, seen);
@@ -214,20 +257,39 @@ qint32 ctreebook::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& pid)
         pid = 1;
     if (!m_openOK)
         return 0;
-    QList<qint32> ids;
-    QSet<qint32> seen;
-    wAllEntries(pid, ids, QString(), seen, true);
     key1 = key1.toLower();
+    // Walks the tree as the entry collector does (a folder's entries, then its sub-folders; locked folders
+    // left out), reading each entry's title and size in the same pass over the folder's rows.
     qint32 n = 0;
-    for (qint32 id : ids) {
-        const QString title = wTitle(id);
-        if (!getPYCode(title).contains(key1))
-            continue;
-        ++n;
-        const bool folder = wIsPath(id);
-        qint64 size = wSeekTree(id) ? m_treeRS->value(QStringLiteral("size")).toInt() : 0;
-        wAddRow(lvw, id, title, getPPathName(id, false), size, wFormat(id), folder);
-    }
+    QSet<qint32> seen;
+    std::function<void(qint32)> walk = [&](qint32 folder) {
+        if (seen.contains(folder))
+            return;
+        seen.insert(folder);
+        if (isFolderLocked(folder))
+            return;
+        QList<qint32> folders, entries;
+        QStringList titles;
+        QList<qint64> sizes;
+        if (!wChildRows(m_treeRS.get(), folder, folders, entries, titles, &sizes))
+            return;
+        QString path;
+        bool havePath = false;
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (!getPYCode(titles[i]).contains(key1))
+                continue;
+            ++n;
+            const qint32 id = entries[i];
+            if (!havePath) {
+                path = getPPathName(id, false);
+                havePath = true;
+            }
+            wAddRow(lvw, id, titles[i], path, sizes[i], wFormat(id), false);
+        }
+        for (qint32 f : folders)
+            walk(f);
+    };
+    walk(pid);
     return n;
 }
 
