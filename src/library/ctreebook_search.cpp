@@ -21,34 +21,32 @@ QString quoted(const QString& name)
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
-bool wChildRows(coffrel::dao::Recordset* rs, qint32 pid, QList<qint32>& folders, QList<qint32>& entries,
-                QStringList& titles, QList<qint64>* sizes)
+// The rows wChildren walks (a folder's children in the order of the tree's pid index), read by one query, with
+// each entry's title (and size) taken from the same row.
+bool wChildRows(coffrel::dao::Database* db, const QString& tab, qint32 pid, QList<qint32>& folders,
+                QList<qint32>& entries, QStringList& titles, QList<qint64>* sizes)
 {
-    // The rows of wChildren, with each entry's title (and size) read from the same row.
-    if (!rs)
+    if (!db)
         return false;
-    if (rs->index().compare(QStringLiteral("pid"), Qt::CaseInsensitive) != 0 && !rs->setIndex(QStringLiteral("pid")))
+    auto q = db->openQuery(
+        QStringLiteral("SELECT id, path, bt, size FROM %1 WHERE pid = ?1 ORDER BY pid, id, rowid").arg(quoted(tab)),
+        {pid});
+    if (!q)
         return false;
-    if (!rs->seek(QStringLiteral("="), QVariantList{pid}))
-        return false;
-    if (rs->noMatch())
-        return true;
-    while (!rs->eof() && rs->value(QStringLiteral("pid")).toInt() == pid) {
-        const qint32 id = rs->value(QStringLiteral("id")).toInt();
-        const bool path = rs->value(QStringLiteral("path")).toBool();
-        if (id != pid) {
-            if (path && id > 0) {
-                folders.append(id);
-            } else if (!path) {
-                entries.append(id);
-                const QVariant bt = rs->value(QStringLiteral("bt"));
-                titles.append(bt.isValid() && !bt.isNull() ? bt.toString().trimmed() : QString());
-                if (sizes)
-                    sizes->append(rs->value(QStringLiteral("size")).toInt());
-            }
+    while (q->next()) {
+        const qint32 id = q->value(0).toInt();
+        const bool path = q->value(1).toBool();
+        if (id == pid)
+            continue;  // a record that is its own parent is no child of itself
+        if (path && id > 0) {
+            folders.append(id);
+        } else if (!path) {
+            entries.append(id);
+            const QVariant bt = q->value(2);
+            titles.append(bt.isValid() && !bt.isNull() ? bt.toString().trimmed() : QString());
+            if (sizes)
+                sizes->append(q->value(3).toInt());
         }
-        if (!rs->moveNext())
-            break;
     }
     return true;
 }
@@ -187,7 +185,7 @@ void ctreebook::searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 folde
     seen.insert(folder);
     QList<qint32> folders, entries;
     QStringList titles;
-    if (!wChildRows(m_treeRS.get(), folder, folders, entries, titles, nullptr))
+    if (!wChildRows(m_db.get(), m_treeTab, folder, folders, entries, titles, nullptr))
         return;
     sqlite3_stmt* st = g_reader ? g_reader->st : nullptr;
     // Every entry here has this folder as parent: its path is the folder's own, computed once on the first hit.
@@ -271,7 +269,7 @@ qint32 ctreebook::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& pid)
         QList<qint32> folders, entries;
         QStringList titles;
         QList<qint64> sizes;
-        if (!wChildRows(m_treeRS.get(), folder, folders, entries, titles, &sizes))
+        if (!wChildRows(m_db.get(), m_treeTab, folder, folders, entries, titles, &sizes))
             return;
         QString path;
         bool havePath = false;
