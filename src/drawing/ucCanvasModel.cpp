@@ -258,96 +258,74 @@ bool ucCanvasModel::saveAs(const QString& kind, const QString& fileName) const
 // ---------------------------------------------------------------------------------------------------------------
 // Background
 
-QVariant ucCanvasModel::backFillSource() const
+// The background and the border keep the same kinds of source; these two read and write whichever field the
+// fill kind uses.
+static QVariant sourceOfKind(int kind, qint32 colour, int tile, const QString& file, const QByteArray& data,
+                             const QVector<qint32>& gradient)
 {
-    switch (fillKind_) {
-        case FillColor:
-            return fillColor_;
-        case FillTile:
-            return tileId_;
-        case FillPictureFile:
-            return picFile_;
-        case FillPictureData:
-            return picData_;
-        case FillRandomTile:
-        case FillRandomPicture:
-        case FillNone:
+    switch (kind) {
+        case ucCanvasModel::FillColor:
+            return colour;
+        case ucCanvasModel::FillTile:
+            return tile;
+        case ucCanvasModel::FillPictureFile:
+            return file;
+        case ucCanvasModel::FillPictureData:
+            return data;
+        case ucCanvasModel::FillRandomTile:
+        case ucCanvasModel::FillRandomPicture:
+        case ucCanvasModel::FillNone:
             return {};
         default:
-            return QVariant::fromValue(gradient_);
+            return QVariant::fromValue(gradient);
     }
+}
+
+static void setSourceOfKind(int kind, const QVariant& v, qint32& colour, int& tile, QString& file, QByteArray& data,
+                            QVector<qint32>& gradient)
+{
+    switch (kind) {
+        case ucCanvasModel::FillColor:
+            colour = v.toInt();
+            break;
+        case ucCanvasModel::FillTile:
+            tile = v.toInt();
+            break;
+        case ucCanvasModel::FillPictureFile:
+            file = v.toString();
+            break;
+        case ucCanvasModel::FillPictureData:
+            data = v.toByteArray();
+            break;
+        case ucCanvasModel::FillRandomTile:
+        case ucCanvasModel::FillRandomPicture:
+        case ucCanvasModel::FillNone:
+            break;
+        default:
+            if (v.canConvert<QVector<qint32>>())
+                gradient = ucCanvasModel::threeColours(v.value<QVector<qint32>>());
+            break;
+    }
+}
+
+QVariant ucCanvasModel::backFillSource() const
+{
+    return sourceOfKind(fillKind_, fillColor_, tileId_, picFile_, picData_, gradient_);
 }
 
 void ucCanvasModel::setBackFillSource(const QVariant& v)
 {
-    switch (fillKind_) {
-        case FillColor:
-            fillColor_ = v.toInt();
-            break;
-        case FillTile:
-            tileId_ = v.toInt();
-            break;
-        case FillPictureFile:
-            picFile_ = v.toString();
-            break;
-        case FillPictureData:
-            picData_ = v.toByteArray();
-            break;
-        case FillRandomTile:
-        case FillRandomPicture:
-        case FillNone:
-            break;
-        default:
-            if (v.canConvert<QVector<qint32>>())
-                gradient_ = threeColours(v.value<QVector<qint32>>());
-            break;
-    }
+    setSourceOfKind(fillKind_, v, fillColor_, tileId_, picFile_, picData_, gradient_);
 }
 
 QVariant ucCanvasModel::backBorderSource() const
 {
-    switch (borderKind_) {
-        case FillColor:
-            return borderColor_;
-        case FillTile:
-            return borderTileId_;
-        case FillPictureFile:
-            return borderPicFile_;
-        case FillPictureData:
-            return borderPicData_;
-        case FillRandomTile:
-        case FillRandomPicture:
-        case FillNone:
-            return {};
-        default:
-            return QVariant::fromValue(borderGradient_);
-    }
+    return sourceOfKind(borderKind_, borderColor_, borderTileId_, borderPicFile_, borderPicData_, borderGradient_);
 }
 
 void ucCanvasModel::setBackBorderSource(const QVariant& v)
 {
-    switch (borderKind_) {
-        case FillColor:
-            borderColor_ = v.toInt();
-            break;
-        case FillTile:
-            borderTileId_ = v.toInt();
-            break;
-        case FillPictureFile:
-            borderPicFile_ = v.toString();
-            break;
-        case FillPictureData:
-            borderPicData_ = v.toByteArray();
-            break;
-        case FillRandomTile:
-        case FillRandomPicture:
-        case FillNone:
-            break;
-        default:
-            if (v.canConvert<QVector<qint32>>())
-                borderGradient_ = threeColours(v.value<QVector<qint32>>());
-            break;
-    }
+    setSourceOfKind(borderKind_, v, borderColor_, borderTileId_, borderPicFile_, borderPicData_, borderGradient_);
 }
 
 SurfacePtr ucCanvasModel::tileFromLibrary(int id)

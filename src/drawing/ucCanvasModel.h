@@ -247,13 +247,16 @@ signals:
     void pictureFileRequest(int& id, QString& fileName, bool& handled);
     void statusMessage(const QString& msg);
 
+public:
+    // A gradient source cut or padded to its three colours.
+    static QVector<qint32> threeColours(const QVector<qint32>& g);
+
 private:
     struct LayerData {
         SurfacePtr surface;
         ContextPtr context;
         mutable bool used = false;
     };
-    static QVector<qint32> threeColours(const QVector<qint32>& g);
     SurfacePtr buildFill(int kind, const QVariant& source, bool border);
     SurfacePtr tileFromLibrary(int id);
     SurfacePtr randomPicture();
