@@ -613,6 +613,7 @@ protected:
     // The content pipeline of an import: CRC, compression wish, encoding. False for no bytes.
     bool encodeForStore(QByteArray& b, qint32 n, const QString& gs, qint32& crc, bool& zed);
     bool prepareBinData(QByteArray& b, qint32& n, const QString& gs, qint32& crc, bool& zed);
+    bool addEmptyTreeRow(qint32 id, const QString& bt, qint32 pid, qint32 attr, bool isPath);
     // A file kept outside (by path) that is locked by an entry of this library: that entry's id, else 0.
     qint32 mediaEntryOfFile(const QString& FName);
     // The kept-outside file of id when it still is the file that was imported (path and size); else empty.

@@ -336,6 +336,20 @@ bool ctreebook::NRexist(qint32 id)
     return seekTree(id) && seekNr(id);
 }
 
+// Adds a tree row of size 0 (a folder or an entry still without content), title cut to the title size.
+bool ctreebook::addEmptyTreeRow(qint32 id, const QString& bt, qint32 pid, qint32 attr, bool isPath)
+{
+    const bool ok = m_treeRS->addNew() && m_treeRS->setValue(QStringLiteral("id"), id) &&
+                    m_treeRS->setValue(QStringLiteral("bt"), bt.left(m_titleSize)) &&
+                    m_treeRS->setValue(QStringLiteral("attr"), attr) &&
+                    m_treeRS->setValue(QStringLiteral("path"), isPath) &&
+                    m_treeRS->setValue(QStringLiteral("pid"), pid) && m_treeRS->setValue(QStringLiteral("size"), 0) &&
+                    m_treeRS->update();
+    if (!ok)
+        m_treeRS->cancelUpdate();
+    return ok;
+}
+
 qint32 ctreebook::insertPathBT(const QString& bt, qint32 pid, qint32 attr)
 {
     if (!m_openOK || !m_db)
@@ -347,15 +361,8 @@ qint32 ctreebook::insertPathBT(const QString& bt, qint32 pid, qint32 attr)
     const qint32 id = tx.ok() ? newId() : 0;
     if (id == 0)
         return 0;
-    bool ok = m_treeRS->addNew() && m_treeRS->setValue(QStringLiteral("id"), id) &&
-              m_treeRS->setValue(QStringLiteral("bt"), bt.left(m_titleSize)) &&
-              m_treeRS->setValue(QStringLiteral("attr"), attr == 0 ? 16 : attr) &&
-              m_treeRS->setValue(QStringLiteral("path"), true) && m_treeRS->setValue(QStringLiteral("pid"), pid) &&
-              m_treeRS->setValue(QStringLiteral("size"), 0) && m_treeRS->update();
-    if (!ok) {
-        m_treeRS->cancelUpdate();
+    if (!addEmptyTreeRow(id, bt, pid, attr == 0 ? 16 : attr, true))
         return 0;
-    }
     if (!tx.commit())
         return 0;
     m_lastId = id;
@@ -373,19 +380,13 @@ qint32 ctreebook::insertNRBT(const QString& bt, qint32 pid, const QString& gs, q
     const qint32 id = tx.ok() ? newId() : 0;
     if (id == 0)
         return 0;
-    bool ok = m_treeRS->addNew() && m_treeRS->setValue(QStringLiteral("id"), id) &&
-              m_treeRS->setValue(QStringLiteral("bt"), bt.left(m_titleSize)) &&
-              m_treeRS->setValue(QStringLiteral("attr"), attr == 0 ? 32 : attr) &&
-              m_treeRS->setValue(QStringLiteral("path"), false) && m_treeRS->setValue(QStringLiteral("pid"), pid) &&
-              m_treeRS->setValue(QStringLiteral("size"), 0) && m_treeRS->update();
-    if (!ok) {
-        m_treeRS->cancelUpdate();
+    if (!addEmptyTreeRow(id, bt, pid, attr == 0 ? 32 : attr, false))
         return 0;
-    }
     if (!m_nrRS->setIndex(QStringLiteral("primaryKey")) || !m_nrRS->seek(QStringLiteral("="), id))
         return 0;
-    ok = (m_nrRS->noMatch() ? m_nrRS->addNew() && m_nrRS->setValue(QStringLiteral("id"), id) : m_nrRS->edit()) &&
-         m_nrRS->setValue(QStringLiteral("gs"), gs.left(6)) && m_nrRS->update();
+    const bool ok =
+        (m_nrRS->noMatch() ? m_nrRS->addNew() && m_nrRS->setValue(QStringLiteral("id"), id) : m_nrRS->edit()) &&
+        m_nrRS->setValue(QStringLiteral("gs"), gs.left(6)) && m_nrRS->update();
     if (!ok) {
         m_nrRS->cancelUpdate();
         return 0;
