@@ -227,12 +227,3 @@ void BM_BaselineSelectUncompress(benchmark::State& state)
 BENCHMARK(BM_BaselineSelectUncompress)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

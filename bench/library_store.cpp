@@ -137,12 +137,3 @@ void BM_RawSqliteLookup(benchmark::State& state)
 BENCHMARK(BM_RawSqliteLookup)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -67,12 +67,3 @@ void BM_PlainReaderAndScale(benchmark::State& state)
 BENCHMARK(BM_FitIntoSurface)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlainReaderAndScale)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
