@@ -287,7 +287,7 @@ private:
 
     // ---- Tree walks, search, export, copies, notes, bookmarks, navigation, passwords --------------------
     // (ctreebook_walks.cpp, ctreebook_passwords.cpp, ctreebook_search.cpp, ctreebook_export.cpp,
-    //  ctreebook_copy.cpp, ctreebook_notes.cpp, ctreebook_bookmarks.cpp, ctreebook_text.cpp)
+    //  ctreebook_copy.cpp, ctreebook_notes.cpp (notes, bookmarks, navigation), ctreebook_lists.cpp)
 public:
     using IdArray = QList<qint32>;  // 1-based: slot 0 is unused; callers use the returned count
 
@@ -302,6 +302,9 @@ public:
     qint32 getAllNRID(IdArray& dir_id, const QString& gsType = QString());
     QString getBTByID(qint32 id);
     qint32 getIDByPath(const QString& bt);
+    // Imports the files of one disk folder (extension gsname, all when empty) into folder pid, in natural
+    // order, each as insertOrUpdateFile does; the answer is always false (callers read the tree instead).
+    bool loadFromFileLX(qint32 pid, const QString& pathx, const QString& gsname);
     qint32 sizePid(qint32 pid, bool dosubs);
     qint32 treeRecCount();
     // Tree queries.
@@ -358,6 +361,14 @@ public:
     qint32 searchPYCodeToLVW(const QString& key1, ListView& lvw);
     qint32 searchKeyToLVW(const QString& key1, ListView& lvw, bool searchForPath);
     qint32 searchKeyToLVWByType(const QString& key1, ListView& lvw, qint32 searchType);
+    // The same lists in a window's list view: the columns (when the list has any), the items with their tags
+    // and sub-items, and the image keys of the view's image lists ("path" for a folder, an entry's format
+    // icon at the small and the normal icon size). A list that was never prepared (a search type that
+    // lists nothing) leaves the view untouched. viewWidth is the view's width for the column widths.
+    void showListRows(const ListView& rows, coffrel::IListView* lvw);
+    qint32 search(const QString& key1, coffrel::IListView* lvw, qint32 searchType, qint32 pid, int viewWidth = 800);
+    qint32 attrToLVWNR(qint32 pid, coffrel::IListView* lvw, int viewWidth = 800);
+    qint32 bookmarkToLVW(coffrel::IListView* lvw);
     bool uncode2ansi2(qint32 id);
     bool utf82ansi2(qint32 id);
     bool uncode2ansi(qint32 id);

@@ -219,11 +219,12 @@ bool ctreebook::getCurrRec()
         return false;
     if (!m_treeRS->hasCurrent())
         return true;
-    const QVariant bt = m_treeRS->value(QStringLiteral("bt"));
-    if (bt.isNull())
+    // A Null text field reads as the empty text (a folder's password row has no format).
+    if (!m_treeRS->hasField(QStringLiteral("bt")))
         return false;
+    const QVariant bt = m_treeRS->value(QStringLiteral("bt"));
     m_treeBuf.id = m_treeRS->value(QStringLiteral("id")).toInt();
-    m_treeBuf.bt = bt.toString();
+    m_treeBuf.bt = bt.isNull() ? QString() : bt.toString();
     m_treeBuf.attr = m_treeRS->value(QStringLiteral("attr")).toInt();
     m_treeBuf.dt = m_treeRS->value(QStringLiteral("dt")).toDateTime();
     m_treeBuf.path = m_treeRS->value(QStringLiteral("path")).toBool();
@@ -240,12 +241,12 @@ bool ctreebook::getCurrRec2()
     m_nrBuf.encodeType = getEncodeType();
     if (!m_nrRS->hasCurrent())
         return true;
-    const QVariant gs = m_nrRS->value(QStringLiteral("gs"));
-    if (gs.isNull())
+    if (!m_nrRS->hasField(QStringLiteral("gs")))
         return false;
+    const QVariant gs = m_nrRS->value(QStringLiteral("gs"));
     m_nrBuf.id = m_nrRS->value(QStringLiteral("id")).toInt();
     m_nrBuf.crc = m_nrRS->value(QStringLiteral("crc")).toInt();
-    m_nrBuf.gs = gs.toString();
+    m_nrBuf.gs = gs.isNull() ? QString() : gs.toString();
     m_nrBuf.size = m_nrRS->value(QStringLiteral("size")).toInt();
     m_nrBuf.zed = m_nrRS->value(QStringLiteral("zed")).toBool();
     m_nrBuf.nr = m_nrRS->value(QStringLiteral("nr")).toByteArray();
@@ -308,7 +309,9 @@ bool ctreebook::saveRec2(Recordset* rs, qint32 entype)
     if (entype != -1 && entype != m_nrBuf.encodeType && m_nrBuf.size > 0) {
         if (!decodeData(bytes, m_nrBuf.size, zed, m_nrBuf.encodeType))
             return false;
-        encodeData(bytes, m_nrBuf.size, zed, entype);
+        bytes.truncate(m_nrBuf.size);
+        if (!encodeData(bytes, m_nrBuf.size, zed, entype))
+            return false;
     }
     if (rs->noMatch()) {
         if (!rs->addNew() || !rs->setValue(QStringLiteral("id"), m_nrBuf.id))
@@ -334,7 +337,7 @@ bool ctreebook::saveAllRecToRS(Recordset* rs, QIODevice* fd)
         if (fd)
             fd->write(QByteArray("   ") + QByteArray::number(m_treeRS->value(QStringLiteral("id")).toInt()) + "\r\n");
         if (!getCurrRec())
-            return true;
+            return false;  // a row that cannot be read is a failed copy
         const qint64 here = m_treeRS->bookmark();
         if (!saveRec(rs))
             return false;
@@ -357,7 +360,7 @@ bool ctreebook::saveAllRecToRS2(Recordset* rs, QIODevice* fd)
         if (fd)
             fd->write(QByteArray("    ") + QByteArray::number(id) + "\r\n");
         if (!m_nrRS->setBookmark(here) || !getCurrRec2())
-            return true;
+            return false;  // a row that cannot be read is a failed copy
         const bool ok = saveRec2(rs, -1);
         m_nrBuf.nr.clear();
         if (!ok)

@@ -90,6 +90,7 @@ qint32 ctreebook::saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* 
 {
     if (!m_openOK || !desTreeRS || !desNrRS || seen.contains(srcID))
         return 0;
+    const bool top = seen.isEmpty();
     seen.insert(srcID);
     if (maxid == 0)
         maxid = qMax(highestId(desTreeRS), highestId(desNrRS)) + 1;
@@ -99,8 +100,9 @@ qint32 ctreebook::saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* 
     const QString title = textOf(m_treeRS->value(QStringLiteral("bt")));
     const bool path = m_treeRS->value(QStringLiteral("path")).toBool();
     const qint32 attr = m_treeRS->value(QStringLiteral("attr")).toInt();
-    // A folder the user has not unlocked is not copied.
-    if (path && isFolderLocked(srcID))
+    // A folder the user has not unlocked is not copied, nor an entry inside one. The walk checks every folder
+    // it enters, so only the first record needs a look at the folders above it.
+    if ((path || top) && isFolderLocked(srcID))
         return 0;
     const QVariant size = m_treeRS->value(QStringLiteral("size"));
     const QVariant dt = m_treeRS->value(QStringLiteral("dt"));
@@ -233,10 +235,13 @@ bool ctreebook::dupicateDB(const QString& dbName, const QString& xtreetab, const
                 ok = false;
             }
         } else {
+            // A new library file, made as every library is.
             db = createMDB(tmp);
-            ok = db && createTreeTab(db.get(), treeName) && createNRTab(db.get(), nrName);
+            ok = db && createTreeTab(db.get(), treeName) && createNRTab(db.get(), nrName) &&
+                 createNoteTab(db.get(), m_noteTab);
         }
         raiseShowMsg(QStringLiteral("正在清空表: ") + treeName);
+        raiseShowMsg(QStringLiteral("正在清空表: ") + nrName);
         if (ok) {
             coffrel::dao::Transaction t(db.get());
             auto desTree = db->openTable(treeName, QStringLiteral("primaryKey"));

@@ -38,22 +38,34 @@ bool ctreebook::deleteTreeRow(qint32 id)
 
 bool ctreebook::deleteSubtree(qint32 id)
 {
-    auto q = m_db->openQuery(
-        QStringLiteral("SELECT id, path FROM \"%1\" WHERE pid = ?1 AND id <> ?1 ORDER BY id").arg(m_treeRS->name()),
-        {id});
-    if (!q)
-        return false;
-    QList<QPair<qint32, bool>> kids;
-    while (q->next())
-        kids.append({q->value(0).toInt(), q->value(1).toBool()});
-    if (!q->error().isEmpty())
-        return false;
-    q.reset();
-    for (const auto& k : kids) {
-        if (k.second ? !deleteSubtree(k.first) : !(deleteEntryRows(k.first) && deleteTreeRow(k.first)))
+    // The whole subtree is collected first, every record once (parent ids that form a loop end the walk),
+    // then deleted from the bottom up.
+    const QString sql =
+        QStringLiteral("SELECT id, path FROM \"%1\" WHERE pid = ?1 AND id <> ?1 ORDER BY id").arg(m_treeRS->name());
+    QList<qint32> order{id};
+    QList<qint32> todo{id};
+    QSet<qint32> seen{id};
+    while (!todo.isEmpty()) {
+        const qint32 f = todo.takeLast();
+        auto q = m_db->openQuery(sql, {f});
+        if (!q)
+            return false;
+        while (q->next()) {
+            const qint32 kid = q->value(0).toInt();
+            if (seen.contains(kid))
+                continue;
+            seen.insert(kid);
+            order.append(kid);
+            if (q->value(1).toBool())
+                todo.append(kid);
+        }
+        if (!q->error().isEmpty())
             return false;
     }
-    return deleteEntryRows(id) && deleteTreeRow(id);
+    for (qsizetype i = order.size() - 1; i >= 0; --i)
+        if (!deleteEntryRows(order[i]) || !deleteTreeRow(order[i]))
+            return false;
+    return true;
 }
 
 bool ctreebook::deleteNRRecWithBT(qint32 id)

@@ -436,6 +436,32 @@ qint32 ctreebook::insertOrUpdateDirs(const QString& path, const QString& gs, qin
     return n;
 }
 
+bool ctreebook::loadFromFileLX(qint32 pid, const QString& pathx, const QString& gsname)
+{
+    // Events run between the files: a second import started from one of them is refused.
+    if (!m_openOK || m_importBusy || !wIsPath(pid) || isFolderLocked(pid))
+        return false;
+    QString dir = pathx;
+    dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
+        dir.chop(1);
+    if (!QFileInfo(dir).isDir())
+        return false;
+    clsFilePath* f = fp();
+    QStringList files;
+    const qint32 nf = f->getAllFnameInPath(dir, gsname.isEmpty() ? QStringLiteral("*") : gsname, files, true);
+    f->sortfnamesByStr(files, nf);
+    m_importBusy = true;
+    for (qint32 i = 1; i <= nf && i < files.size(); ++i) {
+        if (!m_openOK)
+            break;
+        insertOrUpdateFile(pid, files.at(i), QString(), false);
+        QCoreApplication::processEvents();
+    }
+    m_importBusy = false;
+    return false;
+}
+
 qint32 ctreebook::importDir(const QString& path, const QString& gs, qint32 pid, bool aslink)
 {
     if (!m_openOK)

@@ -44,29 +44,31 @@ qint32 ctreebook::countPid(qint32 pid, bool dosubs, bool onlynr)
         return 0;
     if (!m_treeRS->value(QStringLiteral("path")).toBool())
         return 0;
-    // One query per level; the sub-folders are collected before recursing.
-    auto q = m_db->openQuery(
-        QStringLiteral("SELECT id, path FROM \"%1\" WHERE pid = ?1 AND id <> ?1").arg(m_treeRS->name()), {pid});
-    if (!q)
-        return -1;
+    // One query per folder; every folder is counted once, so parent ids that form a loop end the walk.
+    const QString sql = QStringLiteral("SELECT id, path FROM \"%1\" WHERE pid = ?1 AND id <> ?1").arg(m_treeRS->name());
     qint32 n = 0;
-    QList<qint32> subs;
-    while (q->next()) {
-        bool isPath = q->value(1).toBool();
-        if (!onlynr || !isPath)
-            ++n;
-        if (isPath)
-            subs.append(q->value(0).toInt());
-    }
-    if (!q->error().isEmpty())
-        return -1;
-    if (dosubs)
-        for (qint32 sub : subs) {
-            qint32 c = countPid(sub, true, onlynr);
-            if (c < 0)
-                return -1;
-            n += c;
+    QList<qint32> todo{pid};
+    QSet<qint32> seen{pid};
+    while (!todo.isEmpty()) {
+        const qint32 f = todo.takeLast();
+        auto q = m_db->openQuery(sql, {f});
+        if (!q)
+            return -1;
+        while (q->next()) {
+            const bool isPath = q->value(1).toBool();
+            const qint32 id = q->value(0).toInt();
+            if (isPath && seen.contains(id))
+                continue;  // a folder already counted: the chain loops back
+            if (!onlynr || !isPath)
+                ++n;
+            if (isPath && dosubs) {
+                seen.insert(id);
+                todo.append(id);
+            }
         }
+        if (!q->error().isEmpty())
+            return -1;
+    }
     return n;
 }
 

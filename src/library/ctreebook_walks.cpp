@@ -329,8 +329,9 @@ qint32 ctreebook::sizePid(qint32 pid, bool dosubs)
 {
     if (pid <= 0 || !m_openOK)
         return 0;
+    // Entries count their plain content size, a media file kept outside its recorded file size.
     if (!wIsPath(pid))
-        return wContentSize(pid);
+        return sizeByidNR(pid);
     qint64 total = 0;
     QList<qint32> stack{pid};
     QSet<qint32> seen;
@@ -343,7 +344,7 @@ qint32 ctreebook::sizePid(qint32 pid, bool dosubs)
         if (!wChildren(f, &folders, &entries))
             break;
         for (qint32 id : entries)
-            total += wContentSize(id);
+            total += sizeByidNR(id);
         if (dosubs)
             stack.append(folders);
     }
@@ -429,9 +430,9 @@ QString ctreebook::getPPathName(qint32 id, bool includeme)
 
 QString ctreebook::listLX(qint32 id, qint32 skipn)
 {
-    if (!m_openOK || !wSeekTree(id))
+    if (!m_openOK || !wSeekTree(id) || isFolderLocked(id))
         return {};
-    // Iterative with an explicit stack: each folder block is its title, its children, then its sub-folders.
+    // Each folder block is its title, its children, then the blocks of its sub-folders; every folder once.
     QString out;
     QSet<qint32> seen;
     std::function<bool(qint32, qint32)> block = [&](qint32 f, qint32 indent) -> bool {
@@ -440,6 +441,8 @@ QString ctreebook::listLX(qint32 id, qint32 skipn)
         seen.insert(f);
         const QString pad(qMax(indent, 0), QLatin1Char(' '));
         out += pad + wTitle(f) + QStringLiteral("\r\n");
+        if (isFolderLocked(f))
+            return true;  // what lies in a folder the user has not unlocked stays hidden
         QList<qint32> folders, all;
         if (!wChildren(f, &folders, nullptr, &all))
             return false;
@@ -522,6 +525,8 @@ bool ctreebook::changeReaded(qint32 id, bool readed)
         if (seen.contains(cur))
             continue;
         seen.insert(cur);
+        if (cur != id && isFolderLocked(cur))
+            continue;  // a folder the user has not unlocked is left as it is
         if (wSeekTree(cur)) {
             const bool path = m_treeRS->value(QStringLiteral("path")).toBool();
             if (!m_treeRS->edit() || !m_treeRS->setValue(QStringLiteral("readed"), readed) || !m_treeRS->update()) {

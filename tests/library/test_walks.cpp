@@ -8,7 +8,9 @@
 #include <QRegularExpression>
 
 #include "../support/TestSupport.h"
+#include "FakeControls.h"
 #include "common/Dialogs.h"
+#include "common/ImageListControl.h"
 #include "common/TextCodec.h"
 #include "common/clsFilePathText.h"
 #include "library/Modcrc32.h"
@@ -649,4 +651,201 @@ TEST(LibraryWalks, EmptyFoldersAndMarkedEntriesAreRemoved)
     EXPECT_EQ(L.cb.deleteAllByAttr(6, 0x10000), 2);
     EXPECT_EQ(L.cb.getBTByID(9), QString());
     EXPECT_EQ(L.cb.getBTByID(8), QStringLiteral("e"));
+}
+
+TEST(LibraryWalks, CountsAndDeletionsEndOnALoopingChain)
+{
+    Lib L(QStringLiteral("walk_cycle_delete"));
+    L.add(10, 11, "x", true);
+    L.add(11, 10, "y", true);
+    L.add(12, 11, "e", false, "abc");
+    EXPECT_EQ(L.cb.countPid(10, true, false), 2);  // y and e, each once
+    EXPECT_EQ(L.cb.countPid(10, true, true), 1);
+    EXPECT_TRUE(L.cb.deletePath(10));
+    for (qint32 id : {10, 11, 12})
+        EXPECT_EQ(L.cb.getBTByID(id), QString()) << id;
+    EXPECT_EQ(L.read(12), QByteArray("<missing>"));
+    EXPECT_EQ(L.cb.treeRecCount(), 1);
+}
+
+TEST(LibraryWalks, SizesCountKeptOutsideMediaAtTheirFileSize)
+{
+    Lib L(QStringLiteral("walk_media_size"));
+    L.add(2, 1, "F", true);
+    L.add(3, 2, "t", false, "12345");
+    const QString file = coffrel::test::freshDir(QStringLiteral("walk_media_size_files")) + QStringLiteral("m.mp3");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(10000, 'm'));
+    f.close();
+    const qint32 media = L.cb.insertAMediaFile(2, file);
+    ASSERT_GT(media, 0);
+    EXPECT_EQ(L.cb.sizePid(media, false), 10000);
+    EXPECT_EQ(L.cb.sizePid(2, false), 10005);
+    EXPECT_EQ(L.cb.sizePid(1, true), 10005);
+}
+
+TEST(LibraryCopy, WholeTableCopiesGoPastFolderPasswordRows)
+{
+    Lib src(QStringLiteral("rows_src"));
+    Lib des(QStringLiteral("rows_des"));
+    src.add(2, 1, "F", true);
+    qint32 f = 2;
+    ASSERT_TRUE(src.cb.putPasswd(QStringLiteral("pw"), f));  // a content row without a format
+    src.add(3, 2, "e", false, "abc");
+    src.add(4, 1, "z", false, "last");
+    EXPECT_TRUE(src.cb.saveAllRecToRS(des.cb.myRS()));
+    EXPECT_TRUE(src.cb.saveAllRecToRS2(des.cb.nrRS()));
+    for (qint32 id : {2, 3, 4})
+        EXPECT_EQ(des.stored(id), src.stored(id)) << id;
+    EXPECT_EQ(des.cb.getBTByID(4), QStringLiteral("z"));
+}
+
+TEST(LibraryCopy, DuplicateIntoANewFileMakesAWholeLibrary)
+{
+    Lib src(QStringLiteral("dup_whole_src"));
+    src.add(2, 1, "e", false, "x");
+    QStringList msgs;
+    QObject::connect(&src.cb, &ctreebook::showMsg, [&](qint32, QString& m, bool&) { msgs << m; });
+    const QString target = coffrel::test::freshDir(QStringLiteral("dup_whole_des")) + QStringLiteral("n.mdb");
+    ASSERT_TRUE(src.cb.dupicateDB(target));
+    EXPECT_TRUE(msgs.contains(QStringLiteral("正在清空表: tree")));
+    EXPECT_TRUE(msgs.contains(QStringLiteral("正在清空表: nr")));
+    ctreebook c;
+    EXPECT_TRUE(c.isVORNFile(target));
+    ASSERT_TRUE(c.openDB(target));
+    EXPECT_TRUE(c.noteTabOK());
+    EXPECT_TRUE(c.insertNode2(2, QStringLiteral("n")));
+}
+
+TEST(LibraryPasswords, LockedFoldersStayOutOfBulkWalks)
+{
+    Lib L(QStringLiteral("pw_walks"));
+    Lib des(QStringLiteral("pw_walks_des"));
+    L.add(2, 1, "open", true);
+    L.add(3, 2, "o", false, "key", "txt", 32 | 0x10000);
+    L.add(4, 1, "locked", true);
+    L.add(5, 4, "中文secret", false, "key", "txt", 32 | 0x10000);
+    L.add(6, 4, "inner", true);
+    L.add(7, 6, "deep", false, "key", "txt");
+    qint32 id = 4;
+    ASSERT_TRUE(L.cb.putPasswd(QStringLiteral("pw"), id));
+    ASSERT_TRUE(L.cb.openDB(L.file));
+    ASSERT_TRUE(L.cb.isFolderLocked(7));
+
+    const QString outline = L.cb.listLX(1, 0);
+    EXPECT_TRUE(outline.contains(QStringLiteral("locked")));
+    for (const char* hidden : {"secret", "inner", "deep"})
+        EXPECT_FALSE(outline.contains(QString::fromLatin1(hidden))) << hidden;
+    EXPECT_EQ(L.cb.listLX(4, 0), QString());
+
+    ctreebook::IdArray marked;
+    EXPECT_EQ(L.cb.getAllNRIDByAttr(1, 0x10000, marked), 1);
+    QList<qint32> coll;
+    EXPECT_EQ(L.cb.getAllNRSubID2(1, coll), 1);
+
+    // Every search lists only what lies outside the locked folder (the folder itself shows, as in the tree).
+    struct Search {
+        qint32 type;
+        const char* key;
+    } searches[] = {{1, "e"}, {3, "e"}, {4, "key"}, {5, "key"}, {6, "zw"}, {7, "txt"}, {9, "100"}, {10, "2000-1-1"}};
+    for (const Search& s : searches) {
+        ctreebook::ListView v;
+        L.cb.search(QString::fromLatin1(s.key), v, s.type, 1);
+        for (const auto& r : v.items)
+            EXPECT_TRUE(r.key == QStringLiteral("2id") || r.key == QStringLiteral("3id") ||
+                        r.key == QStringLiteral("4id"))
+                << s.type << " " << r.key.toStdString();
+    }
+
+    coffrel::ComboList combo;
+    EXPECT_EQ(L.cb.lxToCombo2(combo), 2);
+    EXPECT_EQ(combo.itemText(0), QStringLiteral("open"));
+
+    EXPECT_TRUE(L.cb.changeReaded(1, true));
+    EXPECT_TRUE(L.cb.readedByID(3));
+    EXPECT_FALSE(L.cb.readedByID(5));
+    EXPECT_FALSE(L.cb.readedByID(7));
+
+    EXPECT_EQ(L.cb.pasteLXTo(5, 1, &des.cb), 0);
+    EXPECT_EQ(L.cb.pasteLXTo(4, 1, &des.cb), 0);
+    EXPECT_EQ(L.cb.mergeBookTo(&des.cb), 2);
+
+    const QString out = coffrel::test::freshDir(QStringLiteral("pw_walks_out"));
+    L.cb.saveToFileLX(1, out);
+    EXPECT_EQ(L.cb.ExportAllByAttr(1, out + QStringLiteral("marked"), 0x10000), 1);
+    for (const QString& f : filesUnder(out))
+        EXPECT_FALSE(f.contains(QStringLiteral("secret")) || f.contains(QStringLiteral("deep"))) << f.toStdString();
+}
+
+TEST(LibrarySearch, ResultListsFillAWindowsListView)
+{
+    Lib L(QStringLiteral("search_lists"));
+    coffrel::ImageList small(16, 16), large(32, 32);
+    ASSERT_EQ(L.cb.addImgList(16, &small, QString(), 1), 1);
+    ASSERT_EQ(L.cb.addImgList(32, &large, QString(), 1), 2);
+    L.cb.setUseImgSize(16);
+    L.add(2, 1, "Fab", true);
+    L.add(3, 2, "ab", false, "x", "txt", 32 | 0x10000);
+    ASSERT_TRUE(L.cb.addBookmark(3, 7, QStringLiteral("m"), false));
+    const QString smallKey = L.cb.iconIndex(QStringLiteral("txt"), 16);
+    const QString largeKey = L.cb.iconIndex(QStringLiteral("txt"), 32);
+    ASSERT_FALSE(smallKey.isEmpty());
+    ASSERT_FALSE(largeKey.isEmpty());
+
+    coffrel::test::FakeListView lv;
+    EXPECT_EQ(L.cb.search(QStringLiteral("ab"), &lv, 3, 0, 400), 2);
+    EXPECT_EQ(lv.tag(), QStringLiteral("search"));
+    ASSERT_EQ(lv.columnCount(), 4);
+    EXPECT_EQ(lv.columnText(1), QStringLiteral("标题"));
+    EXPECT_EQ(lv.columnWidth(2), 200);
+    EXPECT_EQ(lv.columnAlignment(3), 1);
+    EXPECT_EQ(lv.columnTag(3), QStringLiteral("num"));
+    EXPECT_EQ(lv.itemKey(1), QStringLiteral("2id"));
+    EXPECT_EQ(lv.smallIcon(QStringLiteral("2id")), QStringLiteral("path"));
+    EXPECT_EQ(lv.smallIcon(QStringLiteral("3id")), smallKey);
+    EXPECT_EQ(lv.largeIcon(QStringLiteral("3id")), largeKey);
+    EXPECT_EQ(lv.itemTag(QStringLiteral("3id")), QStringLiteral("3"));
+    EXPECT_EQ(lv.subItem(QStringLiteral("3id"), 1), QStringLiteral("Fab"));
+    EXPECT_EQ(lv.subItem(QStringLiteral("3id"), 3), QStringLiteral("txt"));
+
+    // A search type that lists nothing leaves the view as it was.
+    EXPECT_EQ(L.cb.search(QStringLiteral("ab"), &lv, 11, 0), 0);
+    EXPECT_EQ(lv.itemCount(), 2);
+
+    EXPECT_EQ(L.cb.attrToLVWNR(1, &lv), 1);
+    EXPECT_EQ(lv.itemKey(1), QStringLiteral("3id"));
+
+    EXPECT_EQ(L.cb.bookmarkToLVW(&lv), 1);
+    EXPECT_EQ(lv.tag(), QStringLiteral("bookmark"));
+    ASSERT_EQ(lv.itemCount(), 1);
+    const QString bk = lv.itemKey(1);
+    EXPECT_EQ(lv.itemText(bk), QStringLiteral("m"));
+    EXPECT_EQ(lv.itemTag(bk), QStringLiteral("3"));
+    EXPECT_EQ(lv.subItem(bk, 1), QStringLiteral("Fab/ab"));
+    EXPECT_EQ(lv.subItem(bk, 2), QStringLiteral("7"));
+    EXPECT_EQ(lv.itemToolTip(bk), QStringLiteral("m"));
+    EXPECT_EQ(lv.smallIcon(bk), smallKey);
+}
+
+TEST(LibraryImport, FolderFilesImportedInNaturalOrderWithoutDuplicates)
+{
+    Lib L(QStringLiteral("load_folder"));
+    L.add(2, 1, "F", true);
+    const QString dir = coffrel::test::freshDir(QStringLiteral("load_folder_files"));
+    for (const char* n : {"b10.txt", "b9.txt", "a.jpg"}) {
+        QFile f(dir + QString::fromLatin1(n));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(n);
+    }
+    EXPECT_FALSE(L.cb.loadFromFileLX(2, dir, QStringLiteral("txt")));
+    ctreebook::IdArray ids;
+    ASSERT_EQ(L.cb.getNRSubID(2, ids), 2);
+    EXPECT_EQ(L.cb.getBTByID(ids[1]), QStringLiteral("b9"));
+    EXPECT_EQ(L.cb.getBTByID(ids[2]), QStringLiteral("b10"));
+    EXPECT_EQ(L.read(ids[1]), QByteArray("b9.txt"));
+    EXPECT_FALSE(L.cb.loadFromFileLX(2, dir, QString()));
+    EXPECT_EQ(L.cb.getNRSubID(2, ids), 3);
+    EXPECT_FALSE(L.cb.loadFromFileLX(3, dir, QString()));  // not a folder
+    EXPECT_EQ(L.cb.countPid(1, true, true), 3);
 }
