@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
-#include <random>
 
 #include "drawing/ColorPack.h"
 #include "drawing/Premultiply.h"
+#include "drawing/SurfaceProcess.h"
 
 namespace {
 void copyRows(const SurfacePtr& from, qint32 fx, qint32 fy, const SurfacePtr& to, qint32 tx, qint32 ty, qint32 w,
@@ -76,11 +76,13 @@ qint32 cSurfaceClips::clipSrf(const SurfacePtr& src, qint32 nw, qint32 nh)
     clipList.clear();
     clipW = nw;
     clipH = nh;
-    if (!src || nw <= 0 || nh <= 0)
-        return 0;
-    srcW = src->width();
-    srcH = src->height();
+    srcW = src ? src->width() : 0;
+    srcH = src ? src->height() : 0;
     srcSrf = src;
+    if (!src || nw <= 0 || nh <= 0) {
+        clipCols = clipRows = 0;
+        return 0;
+    }
     clipRows = srcH / nh + (srcH % nh ? 1 : 0);
     clipCols = srcW / nw + (srcW % nw ? 1 : 0);
     clipList.reserve(size_t(clipRows) * size_t(clipCols));
@@ -94,19 +96,32 @@ qint32 cSurfaceClips::clipSrf(const SurfacePtr& src, qint32 nw, qint32 nh)
     return clipSrfsCount();
 }
 
+double cSurfaceClips::clipRnd() const
+{
+    const double r = rnd_ ? rnd_() : double(coffrel::pixelEngineRnd());
+    return (r >= 0.0 && r < 1.0) ? r : 0.0;
+}
+
 void cSurfaceClips::rndClipId(bool shuffle)
 {
-    clipOrder.resize(clipList.size());
+    const qint32 n = clipSrfsCount();
+    clipOrder.resize(size_t(n));
     std::iota(clipOrder.begin(), clipOrder.end(), 0);
     if (!shuffle)
         return;
-    std::mt19937 gen(std::random_device{}());
-    std::uniform_real_distribution<double> uni(0.0, 1.0);
-    for (size_t i = clipOrder.size(); i > 1; --i) {
-        double r = rnd_ ? rnd_() : uni(gen);
-        size_t j = std::min(size_t(r * double(i)), i - 1);
-        std::swap(clipOrder[i - 1], clipOrder[j]);
+    for (qint32 j = 0; j < n; ++j) {
+        const qint32 k = qint32(std::nearbyint(clipRnd() * double(n - 1)));
+        if (k != j && k >= 0 && k < n)
+            std::swap(clipOrder[size_t(j)], clipOrder[size_t(k)]);
     }
+}
+
+qint32 cSurfaceClips::clipAtPlace(qint32 rid) const
+{
+    if (rid < 0 || size_t(rid) >= clipOrder.size())
+        return -1;
+    const qint32 k = clipOrder[size_t(rid)];
+    return (k >= 0 && k < clipSrfsCount() && clipList[size_t(k)].srf) ? k : -1;
 }
 
 void cSurfaceClips::setSHowedFlag(bool bf)
@@ -135,54 +150,57 @@ SurfacePtr cSurfaceClips::assembleClips() const
     return out;
 }
 
-QPoint cSurfaceClips::twistOffset(int variant, double p)
+SurfacePtr cSurfaceClips::assembleClips(qint32 width, qint32 height) const
 {
-    if (!std::isfinite(p))
-        return {};
-    const double root = std::sqrt(std::max(0.0, 2 * p));
-    auto R = [](double v) { return int(std::nearbyint(v)); };
-    switch (variant) {
-        case 1:
-            return QPoint(R(8 * std::cos(1.2 * p)), R(8 * std::sin(1.2 * p)));
-        case 2:
-            return QPoint(R(8 * std::sin(2 * p)), R(8 * root));
-        case 3:
-            return QPoint(R(8 * root), R(8 * root));
-        default:
-            return {};
-    }
-}
-
-std::vector<double> cSurfaceClips::twistPhases(double t0, double step, double bound, int count)
-{
-    std::vector<double> out;
-    out.reserve(size_t(std::max(0, count)));
-    double p = t0, s = step;
-    for (int i = 0; i < count; ++i) {
-        out.push_back(p);
-        p += s;
-        if (p < 0 || p > bound)
-            s = -s;
-    }
+    SurfacePtr out = cCairoSurface::create(width, height);
+    if (!out)
+        return nullptr;
+    ContextPtr cc = out->createContext();
+    if (!cc)
+        return nullptr;
+    for (const ClipInfo& c : clipList)
+        paintSurface(cc, c.srf, c.x, c.y, 0, 0);
+    cc.reset();
+    out->flush();
     return out;
 }
 
-void cSurfaceClips::DrawAllClipsHVTwist(const ContextPtr& cc, double t0, int rid) const
+void cSurfaceClips::rectSrfFill(const SurfacePtr& dessrf, const ClipInfo& fillSrf, qint32& desX, qint32& desY,
+                                qint32 desw, qint32 desh)
 {
-    if (!cc)
+    if (desX < 0)
+        desX = 0;
+    if (desY < 0)
+        desY = 0;
+    if (!dessrf || !fillSrf.srf || !dessrf->data() || !fillSrf.srf->data())
         return;
-    const double bound = rid == 1 ? 636.282 : 6.282;
-    std::vector<double> phases = twistPhases(t0, 0.006, bound, clipSrfsCount());
-    cairo_t* cr = cc->cr();
-    for (qint32 k = 0; k < clipSrfsCount(); ++k) {
-        const ClipInfo& c = clipList[size_t(k)];
-        if (!c.srf)
-            continue;
-        QPoint d = twistOffset(rid, phases[size_t(k)]);
-        cairo_save(cr);
-        cairo_set_source_surface(cr, c.srf->surface(), c.x + d.x(), c.y + d.y());
-        cairo_rectangle(cr, c.x + d.x(), c.y + d.y(), c.w, c.h);
-        cairo_fill(cr);
-        cairo_restore(cr);
-    }
+    const SurfacePtr& from = fillSrf.srf;
+    qint64 w = desw > 0 ? desw : from->width();
+    qint64 h = desh > 0 ? desh : from->height();
+    w = std::min<qint64>({w, qint64(dessrf->width()) - desX, from->width()});
+    h = std::min<qint64>({h, qint64(dessrf->height()) - desY, from->height()});
+    if (w <= 0 || h <= 0)
+        return;
+    copyRows(from, 0, 0, dessrf, desX, desY, qint32(w), qint32(h));
+}
+
+void cSurfaceClips::clearRectSrfByID(const SurfacePtr& tsrf, qint32 rid, qint32 bcolor, quint8 Alpha) const
+{
+    const qint32 k = clipAtPlace(rid);
+    if (k < 0)
+        return;
+    const ClipInfo& c = clipList[size_t(k)];
+    clearRectSrf(tsrf, c.x, c.y, c.w, c.h, bcolor, Alpha);
+}
+
+void cSurfaceClips::clearRectSrfByID2(const ContextPtr& tCC, qint32 rid, qint32 bcolor, double Alpha) const
+{
+    const qint32 k = clipAtPlace(rid);
+    if (!tCC || k < 0)
+        return;
+    const ClipInfo& c = clipList[size_t(k)];
+    tCC->clearPath();
+    tCC->rectangle(c.x, c.y, c.w, c.h);
+    tCC->setSourceColor(bcolor, std::isfinite(Alpha) ? Alpha : 1.0, 1.0);
+    tCC->fill();
 }
