@@ -1,5 +1,6 @@
 #include "drawing/BorderFades.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace coffrel::fades {
@@ -99,6 +100,169 @@ bool picBorderAreaHideOutX(const SurfacePtr& s, qint32 bw, qint32 bh)
 bool picBorderAreaHideOutY(const SurfacePtr& s, qint32 bw, qint32 bh)
 {
     return bands(s, bw, bh, true, false);
+}
+
+}  // namespace coffrel::fades
+
+namespace coffrel::fades {
+
+bool patternFactor(int mth, int x, int y, int W, int H, double& f)
+{
+    const double X = x, Y = y, w1 = W - 1, h1 = H - 1;
+    const double D = std::sqrt(double(W) * W + double(H) * H);
+    const double u = w1 - 2 * X, v = h1 - 2 * Y;
+    const double mx = std::nearbyint(w1 / 2 - X), my = std::nearbyint(h1 / 2 - Y);
+    const double cx = w1 / 2 - X, cy = h1 / 2 - Y;  // signed distances from the centre, unrounded
+    auto cap = [](double g) { return std::min(g, 1.0); };
+    auto asin_ = [](double a) { return std::abs(std::sin(a)); };
+    double g = 0, d = 0;
+    switch (mth) {
+        case 1:
+            f = 1 - 0.6 * std::sqrt(u * u + v * v) / D;
+            return true;
+        case 2:
+            f = x == 0 ? 0.44 : 1.1 * asin_(Y / X);
+            return true;
+        case 3:
+            f = y == 0 ? 0.44 : 1.1 * asin_(X / Y);
+            return true;
+        case 4:
+            f = x == 0 ? 0.4 : std::abs(std::cos(Y / X));
+            return true;
+        case 5:
+            g = y == 0 ? 0.1 : 1.3 * std::abs(0.76 - std::atan(X / Y));
+            f = 1 - cap(g);
+            return true;
+        case 6:
+            g = x == 0 ? 0.1 : 1.3 * std::abs(0.76 - std::atan(Y / X));
+            f = 1 - cap(g);
+            return true;
+        case 7:
+            f = cap(std::sqrt(X * X + Y * Y) / D);
+            return true;
+        case 8:
+            f = cap(std::sqrt(X * X + v * v) / D);
+            return true;
+        case 9:
+            if ((d = w1 + h1) == 0)
+                return false;
+            f = 1 - (std::abs(u) + std::abs(v)) / d;
+            return true;
+        case 10:
+            if ((d = w1 * h1) == 0)
+                return false;
+            f = 1 - std::abs(u) * std::abs(v) / d;
+            return true;
+        case 11:
+            if (w1 == 0)
+                return false;
+            f = 1 - std::abs(u) / w1;
+            return true;
+        case 12:
+            if (w1 == 0 || h1 == 0)
+                return false;
+            f = 1 - (std::abs(u) / w1 + std::abs(v) / h1) / 2;
+            return true;
+        case 13:
+            f = cap(1.2 * asin_(X * Y / 100));
+            return true;
+        case 14:
+            f = asin_((X + Y) / 130);
+            return true;
+        case 15:
+            f = asin_(u * v / 150);
+            return true;
+        case 16:
+            f = 1 - asin_(1.57 * std::sqrt(u * u + v * v) / D);
+            return true;
+        case 17:
+            if (w1 == 0)
+                return false;
+            f = asin_(cx * cx * cy / w1);
+            return true;
+        case 18:
+            if (w1 == 0)
+                return false;
+            f = asin_((cx * cx + cy) / w1);
+            return true;
+        case 19:
+            if (h1 == 0)
+                return false;
+            f = asin_((cy * cy + cx) / h1);
+            return true;
+        case 20:
+            if ((d = w1 * h1) == 0)
+                return false;
+            f = 1 - 0.6 * asin_((u * u + v * v) / d);
+            return true;
+        case 21:
+            if ((d = w1 + h1) == 0)
+                return false;
+            f = 1 - 0.7 * asin_((mx * mx + my * my) / d);
+            return true;
+        case 22:
+            f = 1 - 0.6 * asin_((mx * mx + my * my) / ((X + 1) * (Y + 1)));
+            return true;
+        case 23:
+            if (h1 == 0)
+                return false;
+            f = 1 - 0.8 * asin_((mx + my * my) / ((X + 1) * h1));
+            return true;
+        case 24:
+            f = 1 - 0.6 * asin_((mx + my) / (Y + 1));
+            return true;
+        case 25:
+            f = cap(std::abs(std::sin(mx) + std::sin(my)));
+            return true;
+        case 26:
+            f = cap(0.7 * (asin_(0.4 * mx) + asin_(0.4 * my)));
+            return true;
+        case 27:
+            f = cap(0.7 * (asin_(mx * mx) + asin_(my * my)));
+            return true;
+        case 28:
+            f = 1 - cap(0.4 * std::abs(std::sin(mx * mx) + std::sin(my * my)));
+            return true;
+        case 29:
+            f = 1 - 0.5 * asin_(mx * my);
+            return true;
+        case 30:
+            f = asin_(mx * my / (Y + 1));
+            return true;
+        case 31:
+            f = 1.2 * asin_(mx * my / (X + 1));
+            return true;
+        case 32:
+            f = my == 0 ? 0.7 : asin_(mx * mx / my);
+            return true;
+        default:
+            f = 1;
+            return true;
+    }
+}
+
+bool picBorderAreaHideOutXY(const SurfacePtr& s, qint16 mth)
+{
+    if (!s || !s->data())
+        return false;
+    if (mth < 1 || mth > 32)
+        return true;
+    const int W = s->width(), H = s->height();
+    s->flush();
+    bool ok = true;
+    for (int y = 0; y < H && ok; ++y) {
+        uint32_t* row = s->scanLine(y);
+        for (int x = 0; x < W; ++x) {
+            double f = 1;
+            if (!patternFactor(mth, x, y, W, H, f)) {
+                ok = false;
+                break;
+            }
+            row[x] = scalePixel(row[x], f);
+        }
+    }
+    s->markDirty();
+    return ok;
 }
 
 }  // namespace coffrel::fades

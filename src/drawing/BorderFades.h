@@ -19,4 +19,12 @@ bool picBorderCircleHideOut(const SurfacePtr& s);
 bool picBorderAreaHideOutA(const SurfacePtr& s, qint32 bw, qint32 bh);
 bool picBorderAreaHideOutX(const SurfacePtr& s, qint32 bw, qint32 bh);
 bool picBorderAreaHideOutY(const SurfacePtr& s, qint32 bw, qint32 bh);
+
+// The factor of pattern mth (1 to 32) at pixel (x, y) of a W x H picture into f; any other method gives 1. False
+// (f untouched) where the pattern would divide by zero: the patterns that divide by W - 1 or H - 1 on a picture one
+// pixel wide or high. Patterns 2, 3 and 31 may give factors above 1.
+bool patternFactor(int mth, int x, int y, int W, int H, double& f);
+// Scales every pixel by the factor of pattern mth, row by row. A method outside 1 to 32 changes nothing (true); a
+// pattern that divides by zero ends with false and leaves the pixels from there on untouched.
+bool picBorderAreaHideOutXY(const SurfacePtr& s, qint16 mth);
 }  // namespace coffrel::fades

@@ -10,7 +10,12 @@
 // or that has no pixel data, is refused: the operation changes nothing and reports failure.
 //
 // Random numbers are uniform floats in [0, 1) from the engine's random source (setRandom), which by
-// default is the process-wide generator of the pixel engine; tests install their own sequence.
+// default is the process-wide generator of the pixel engine; tests install their own sequence. The clip
+// list the engine inherits draws from the same source.
+//
+// Surfaces: the colour operations take raw cairo surfaces; the clip, copy and fade members take the drawing
+// layer's SurfacePtr, and the copy and fade members also accept a raw surface, which they wrap for the call
+// (one more cairo reference, no copy of the pixels). New surfaces always come back as SurfacePtr.
 #include <cairo.h>
 
 #include <QString>
@@ -18,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <vector>
+#include "drawing/SurfaceClips.h"
 #include "drawing/SurfaceProcessEvents.h"
 
 namespace coffrel {
@@ -40,14 +46,48 @@ inline uint8_t clampByte(int32_t v)
 }
 }  // namespace modColor
 
-class cSurfaceProcess : public cSurfaceProcessEvents {
+class cSurfaceProcess : public cSurfaceProcessEvents, public cSurfaceClips {
 public:
     explicit cSurfaceProcess(QObject* parent = nullptr);
     ~cSurfaceProcess() override;
 
-    // Replaces the random source (nullptr restores the process-wide generator).
+    // Replaces the random source (nullptr restores the process-wide generator), for the clips as well.
     void setRandom(std::function<float()> source);
     float rnd();
+
+    // A SurfacePtr sharing a raw ARGB32 image surface (one more reference); null for anything else.
+    static SurfacePtr wrapSurface(cairo_surface_t* s);
+
+    // ---- surface copies ----
+    // A new surface of the same size with a copy of the pixels; null on failure.
+    static SurfacePtr clone(const SurfacePtr& srcsrf);
+    static SurfacePtr clone(cairo_surface_t* srcsrf);
+    // Copies the pixels of the common width and height, row by row from the top-left of both (surfaces of
+    // one size: every pixel). A missing surface raises showMsg "数据复制错误：..." and gives false.
+    bool dupSrf(const SurfacePtr& srcsrf, const SurfacePtr& dessrf);
+    bool dupSrf(cairo_surface_t* srcsrf, cairo_surface_t* dessrf);
+    // Every picture of the folder written back with its bottom bw rows cut off, at quality qp (JPEG), each
+    // file replaced only once its new content is fully written. Raises showMsg "正在处理...：<path>" for
+    // every file and lets pending events run after each; the number of pictures written. A call made while
+    // one runs (from an event handler) does nothing and gives 0.
+    qint32 cutPicFile(const QString& path, qint32 bw, qint32 qp);
+
+    // ---- border fades and designed transforms (premultiplied pixels scaled as they stand) ----
+    bool picBorderCircleHideOut(const SurfacePtr& tsrf);
+    bool picBorderCircleHideOut(cairo_surface_t* tsrf);
+    bool picBorderAreaHideOutA(const SurfacePtr& tsrf, qint32 bw, qint32 bh);
+    bool picBorderAreaHideOutA(cairo_surface_t* tsrf, qint32 bw, qint32 bh);
+    bool picBorderAreaHideOutX(const SurfacePtr& tsrf, qint32 bw, qint32 bh);
+    bool picBorderAreaHideOutX(cairo_surface_t* tsrf, qint32 bw, qint32 bh);
+    bool picBorderAreaHideOutY(const SurfacePtr& tsrf, qint32 bw, qint32 bh);
+    bool picBorderAreaHideOutY(cairo_surface_t* tsrf, qint32 bw, qint32 bh);
+    // Scales every pixel by the factor of pattern mth (1 to 32; others change nothing and give true).
+    bool picBorderAreaHideOutXY(const SurfacePtr& tsrf, int16_t mth);
+    bool picBorderAreaHideOutXY(cairo_surface_t* tsrf, int16_t mth);
+    // A plane of colour clr (-1: a random colour) faded by pattern mid (0: a random pattern 1 to 32), painted
+    // over the picture at opacity 0.8 with the best filter.
+    void sub_authorDesignedTransform(const SurfacePtr& tsrf, int32_t clr, int16_t mid);
+    void sub_authorDesignedTransform(cairo_surface_t* tsrf, int32_t clr, int16_t mid);
 
     // ---- dispatch and grid operations ----
     // Applies colour operation comm (1 to 117) with argument mask in place. See the code table in the
@@ -198,13 +238,13 @@ private:
     void fillPalettes();
     bool runRoutine(cairo_surface_t* tsrf, int32_t mask, int32_t comm);
     bool inlinePass(cairo_surface_t* tsrf, int32_t mask, int32_t comm);
-    void colourLayer(cairo_surface_t* tsrf, int32_t clr);
     void artText(cairo_t* tCC, const QString& artstr, double fsize, bool bold, double tolGuide, bool twice,
                  cairo_surface_t* fill, const std::function<void()>& guide, bool guideAfterFont);
     int32_t randomColor(int16_t limit);
     cairo_surface_t* loadFill(const QVariant& src);
 
     std::function<float()> rnd_;
+    bool cutting_ = false;
     std::function<cairo_surface_t*(const QVariant&)> fillLoader_;
     int32_t step_ = 8;
     std::vector<PaletteEntry> palettes_;

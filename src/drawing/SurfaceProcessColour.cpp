@@ -120,6 +120,8 @@ cSurfaceProcess::cSurfaceProcess(QObject* parent) : cSurfaceProcessEvents(parent
 {
     step_ = 8;
     fillPalettes();
+    // The clip shuffles draw from the engine's own source, whichever it is at the time.
+    cSurfaceClips::setRandom([this] { return double(rnd()); });
 }
 
 cSurfaceProcess::~cSurfaceProcess() = default;
@@ -215,7 +217,7 @@ bool cSurfaceProcess::runRoutine(cairo_surface_t* tsrf, int32_t mask, int32_t co
                 sub_picColorOP_玫瑰线(tsrf);
             break;
         case 61:
-            colourLayer(tsrf, mask);
+            sub_authorDesignedTransform(tsrf, mask, 0);
             break;
         case 62:
             MakeGrayScale(tsrf, 1);

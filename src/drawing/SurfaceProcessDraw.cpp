@@ -1,5 +1,5 @@
-// The pixel engine's drawing members: surface zoom, art text, overlay curves, the one-colour layer of
-// colour operation 61, palettes, the colour cube and the colour census.
+// The pixel engine's drawing members: surface zoom, art text, overlay curves, palettes,
+// the colour cube and the colour census.
 #include <pango/pangocairo.h>
 
 #include <QFile>
@@ -702,50 +702,6 @@ void cSurfaceProcess::sub_picColorOP_美图线(cairo_surface_t* tsrf)
             sub_picColorOP_玫瑰线2(cc, cx, cy, m2, a / 2, clr);
         }
     });
-}
-
-// A layer of one colour (-1: random) with its borders faded out, painted over the picture at 0.8.
-void cSurfaceProcess::colourLayer(cairo_surface_t* tsrf, int32_t clr)
-{
-    int W = 0, H = 0;
-    if (!surfaceSize(tsrf, W, H) || W == 0 || H == 0)
-        return;
-    if (clr == -1)
-        clr = randomColor(255);
-    const int method = 1 + static_cast<int>(nearest(31.0 * rnd()));
-    // Border bands whose width depends on the method fade to transparency towards the edges; methods 1 to
-    // 16 fade left and right, 17 to 32 all four sides. The layer is composed over the picture at 0.8
-    // without an intermediate surface.
-    Bound b(tsrf, false);
-    if (!b)
-        return;
-    const double frac = 0.1 + 0.4 * ((method - 1) % 16) / 15.0;
-    const double bw = std::max(1.0, frac * W), bh = std::max(1.0, frac * H);
-    const bool allSides = method > 16;
-    std::vector<uint8_t> ax(W), ay(H, 255);
-    for (int x = 0; x < W; ++x)
-        ax[x] = static_cast<uint8_t>(nearest(0.8 * 255.0 * std::min(1.0, std::min(x + 0.5, W - x - 0.5) / bw)));
-    for (int y = 0; y < H; ++y)
-        ay[y] = allSides
-                    ? static_cast<uint8_t>(nearest(0.8 * 255.0 * std::min(1.0, std::min(y + 0.5, H - y - 0.5) / bh)))
-                    : static_cast<uint8_t>(nearest(0.8 * 255.0));
-    const uint32_t colour = packARGB(0, clr & 255, (clr >> 8) & 255, (clr >> 16) & 255);
-    uint32_t src[256];
-    for (uint32_t a = 0; a < 256; ++a)
-        src[a] = toPremul((a << 24) | colour);
-    const uint8_t* pre = alphaTables().pre;
-    for (int y = 0; y < H; ++y) {
-        uint32_t* row = b.wrow(y);
-        for (int x = 0; x < W; ++x) {
-            const uint32_t a = std::min(ax[x], ay[y]);
-            const uint8_t* keepT = pre + (255 - a) * 256;
-            const uint32_t d = row[x], sw = src[a];
-            uint32_t out = 0;
-            for (int sh = 0; sh < 32; sh += 8)
-                out |= std::min<uint32_t>(255, ((sw >> sh) & 255) + keepT[(d >> sh) & 255]) << sh;
-            row[x] = out;
-        }
-    }
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -374,14 +374,15 @@ namespace {
 TEST(ColourDispatch, Code61LaysAFadedColourOverThePicture)
 {
     cSurfaceProcess e;
-    Seq q{{0.0f}};  // fade method 1: left and right bands a tenth of the width
+    Seq q{{10.0f / 31.0f}};  // fade pattern nearest(31 r + 1) = 11: opaque in the middle column, clear at the sides
     e.setRandom(q.fn());
-    Srf s(100, 20, opaque(0, 0, 0));
-    EXPECT_FALSE(e.changeSrfColor(s.s, 0x0000FF, 61));
-    EXPECT_EQ(s.get(50, 10), opaque(204, 0, 0));  // red at 0.8 over black
+    Srf s(101, 20, opaque(0, 0, 0));
+    EXPECT_FALSE(e.changeSrfColor(s.s, 0x0000FF, 61));  // codes 48 and above report false after running
+    EXPECT_EQ(s.get(50, 10), opaque(204, 0, 0));        // red at 0.8 over black
     EXPECT_EQ(s.get(50, 0), opaque(204, 0, 0));
-    EXPECT_LT(R(s.get(0, 10)), 30);
-    EXPECT_EQ(q.n, 1u);
+    EXPECT_EQ(s.get(0, 10), opaque(0, 0, 0));
+    EXPECT_EQ(s.get(100, 19), opaque(0, 0, 0));
+    EXPECT_EQ(q.n, 1u);  // the pattern only: the colour was given
 }
 }  // namespace
 
