@@ -36,6 +36,38 @@ QString modelPieceFile(const QString& name)
     }
     return tried;
 }
+// A picture source decoded by the drawing factory at the picture's own size ("jpng" files with their key colour
+// made transparent); null when it gives no picture.
+SurfacePtr surfaceOf(const PictureSource& src)
+{
+    try {
+        switch (modCairo::pictureSourceKind(src)) {
+            case 6: {
+                const QString& f = std::get<QString>(src.value);
+                SurfacePtr s = cCairoSurface::fromFile(f);
+                if (s && QFileInfo(f).suffix().toLower() == QLatin1String("jpng"))
+                    modCairo::keyColorToTransparent(s, modCairo::jpngKeyColor, 0, 0, modCairo::jpngTolerance);
+                return s;
+            }
+            case 5: {
+                qint32 id = src.isId() ? std::get<qint32>(src.value) : -1;
+                if (src.isString()) {
+                    const double v = std::get<QString>(src.value).trimmed().toDouble();
+                    id = std::abs(v) < 2147483647.0 ? qint32(std::nearbyint(v)) : -1;
+                }
+                return modCairo::loadRecordSurface(id, 0, 0);
+            }
+            case 7:
+                return cCairoSurface::fromBytes(std::get<QByteArray>(src.value));
+            case 8:
+                return cCairoSurface::fromImage(std::get<QImage>(src.value));
+            default:
+                return nullptr;
+        }
+    } catch (...) {
+        return nullptr;
+    }
+}
 }  // namespace
 
 cCairoControl::cCairoControl(QObject* parent) : QObject(parent) {}
@@ -194,7 +226,7 @@ void cCairoControl::drawPic(double x, double y, double w, double h, const Pictur
 {
     if (!ready_)
         return;
-    SurfacePtr pic = modCairo::loadPictureSurface(data);
+    SurfacePtr pic = surfaceOf(data);
     if (!pic || pic->width() < 1)
         return;
     Q_UNUSED(x);
@@ -214,7 +246,7 @@ void cCairoControl::fillPic1(double x, double y, double w, double h, const Pictu
 {
     if (!ready_)
         return;
-    SurfacePtr pic = modCairo::loadPictureSurface(data);
+    SurfacePtr pic = surfaceOf(data);
     if (!pic)
         return;
     cairo_t* cr = backCC_->cr();
@@ -253,7 +285,7 @@ void cCairoControl::setBackWallPaper(const PictureSource& bw)
 {
     if (!modCairo::isPictureSource(bw))
         return;
-    if (SurfacePtr s = modCairo::loadPictureSurface(bw))
+    if (SurfacePtr s = surfaceOf(bw))
         wallpaper_ = s;
 }
 

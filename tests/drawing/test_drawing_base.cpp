@@ -213,6 +213,30 @@ TEST(PictureSourceTest, SkinIdsLoadFromTheOpenSkinLibraryByDefault)
     EXPECT_EQ(id, 7);
 }
 
+TEST(BackgroundPainter, PicturesKeepTheirOwnSizeAndDrawFromTheOrigin)
+{
+    QImage two(4, 4, QImage::Format_ARGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            two.setPixel(x, y, x < 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+    cCairoControl p;
+    p.resize(40, 30);
+    p.setBackShow(true);
+    p.setBackWallPaper(PictureSource(pngBytes(two)));
+    p.setupBackCC();
+    // Tiles of 4 pixels: red, red, blue, blue, red, ...
+    EXPECT_EQ(rgbAt(p.backSrf(), 1, 1), 0xFF0000u);
+    EXPECT_EQ(rgbAt(p.backSrf(), 3, 1), 0x0000FFu);
+    EXPECT_EQ(rgbAt(p.backSrf(), 4, 9), 0xFF0000u);
+
+    // drawPic scales to the width from the origin; x, y and the height neither move nor crop it.
+    p.clearCC(p.backCC());
+    p.drawPic(10, 10, 20, 5, PictureSource(pngBytes(solidImage(10, 10, qRgb(0, 255, 0)))), 1.0);
+    EXPECT_EQ(rgbAt(p.backSrf(), 1, 1), 0x00FF00u);
+    EXPECT_EQ(rgbAt(p.backSrf(), 15, 18), 0x00FF00u);
+    EXPECT_EQ(p.backSrf()->pixel(25, 25), 0u);
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 namespace {
 class FakeFrame : public PictureFrameLayer {
