@@ -463,7 +463,8 @@ void drawTextGdip(const ContextPtr& cc, double x, double y, double w, double h, 
         cairo_t* cr = cc->cr();
         cairo_save(cr);
         PangoLayout* layout = pango_cairo_create_layout(cr);
-        PangoFontDescription* fd = pango_font_description_from_string(family.toUtf8().constData());
+        PangoFontDescription* fd = pango_font_description_new();
+        pango_font_description_set_family(fd, family.toUtf8().constData());
         pango_font_description_set_weight(fd, PANGO_WEIGHT_BOLD);
         pango_font_description_set_absolute_size(fd, sizePx * PANGO_SCALE);
         pango_layout_set_font_description(layout, fd);
