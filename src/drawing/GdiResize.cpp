@@ -266,19 +266,40 @@ void gradientFillRect(const ContextPtr& cc, double left, double top, double righ
     cairo_pattern_destroy(p);
 }
 
+namespace {
+// A gradient over a rectangle in the manner of a path gradient: the centre colour at the centre, the surround
+// colour all along the edge, blended straight between them (four triangles meeting at the centre).
+cairo_pattern_t* rectPathGradient(double left, double top, double right, double bottom, qint32 centre, qint32 surround,
+                                  double alpha)
+{
+    const double cx = (left + right) / 2, cy = (top + bottom) / 2;
+    const double xs[5] = {left, right, right, left, left}, ys[5] = {top, top, bottom, bottom, top};
+    auto corner = [&](cairo_pattern_t* p, unsigned n, qint32 c) {
+        cairo_mesh_pattern_set_corner_color_rgba(p, n, (c & 255) / 255.0, ((c >> 8) & 255) / 255.0,
+                                                 ((c >> 16) & 255) / 255.0, alpha);
+    };
+    cairo_pattern_t* p = cairo_pattern_create_mesh();
+    for (int i = 0; i < 4; ++i) {
+        cairo_mesh_pattern_begin_patch(p);
+        cairo_mesh_pattern_move_to(p, cx, cy);
+        cairo_mesh_pattern_line_to(p, xs[i], ys[i]);
+        cairo_mesh_pattern_line_to(p, xs[i + 1], ys[i + 1]);
+        corner(p, 0, centre);
+        corner(p, 1, surround);
+        corner(p, 2, surround);
+        corner(p, 3, centre);
+        cairo_mesh_pattern_end_patch(p);
+    }
+    return p;
+}
+}  // namespace
+
 void pathGradientFillRect(const ContextPtr& cc, double left, double top, double right, double bottom,
                           qint32 centreColor, qint32 surroundColor, int alpha)
 {
     if (!cc || alpha < 0 || alpha > 255)
         return;
-    double a = alpha / 255.0;
-    double cx = (left + right) / 2, cy = (top + bottom) / 2;
-    double r = std::hypot(right - left, bottom - top) / 2;
-    cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
-    cairo_pattern_add_color_stop_rgba(p, 0, (centreColor & 255) / 255.0, ((centreColor >> 8) & 255) / 255.0,
-                                      ((centreColor >> 16) & 255) / 255.0, a);
-    cairo_pattern_add_color_stop_rgba(p, 1, (surroundColor & 255) / 255.0, ((surroundColor >> 8) & 255) / 255.0,
-                                      ((surroundColor >> 16) & 255) / 255.0, a);
+    cairo_pattern_t* p = rectPathGradient(left, top, right, bottom, centreColor, surroundColor, alpha / 255.0);
     cairo_t* cr = cc->cr();
     cairo_save(cr);
     cairo_rectangle(cr, left, top, right - left, bottom - top);
@@ -356,15 +377,14 @@ void drawShape(const ContextPtr& cc, double left, double top, double right, doub
     } else if (fillKind == 3 || fillKind == 4) {
         cairo_pattern_t* p;
         if (fillKind == 3) {
-            double cx = (left + right) / 2, cy = (top + bottom) / 2;
-            p = cairo_pattern_create_radial(cx, cy, 0, cx, cy, std::hypot(right - left, bottom - top) / 2);
+            p = rectPathGradient(left, top, right, bottom, fill1, fill2, alpha);
         } else {
             p = cairo_pattern_create_linear(left, top, left, bottom);
+            cairo_pattern_add_color_stop_rgba(p, 0, (fill1 & 255) / 255.0, ((fill1 >> 8) & 255) / 255.0,
+                                              ((fill1 >> 16) & 255) / 255.0, alpha);
+            cairo_pattern_add_color_stop_rgba(p, 1, (fill2 & 255) / 255.0, ((fill2 >> 8) & 255) / 255.0,
+                                              ((fill2 >> 16) & 255) / 255.0, alpha);
         }
-        cairo_pattern_add_color_stop_rgba(p, 0, (fill1 & 255) / 255.0, ((fill1 >> 8) & 255) / 255.0,
-                                          ((fill1 >> 16) & 255) / 255.0, alpha);
-        cairo_pattern_add_color_stop_rgba(p, 1, (fill2 & 255) / 255.0, ((fill2 >> 8) & 255) / 255.0,
-                                          ((fill2 >> 16) & 255) / 255.0, alpha);
         cairo_set_source(cr, p);
         cairo_fill_preserve(cr);
         cairo_pattern_destroy(p);

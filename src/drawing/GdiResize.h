@@ -59,10 +59,10 @@ SurfacePtr bytesToBackSurface(const QByteArray& bytes, int w, int h, bool keepAs
 // value top to bottom. Alpha outside 0..255 draws nothing.
 void gradientFillRect(const ContextPtr& cc, double left, double top, double right, double bottom, qint32 color1,
                       qint32 color2, int alpha, int direction);
-// Radial gradient from the centre colour to the surround colour over the rectangle.
+// Path gradient over the rectangle: the centre colour at its centre, the surround colour all along its edge.
 void pathGradientFillRect(const ContextPtr& cc, double left, double top, double right, double bottom,
                           qint32 centreColor, qint32 surroundColor, int alpha);
-// Rectangle or rounded rectangle: fill kind 0 solid, 2 texture, 3 radial, 4 vertical gradient, else none; pen
+// Rectangle or rounded rectangle: fill kind 0 solid, 2 texture, 3 path gradient, 4 vertical gradient, else none; pen
 // kind 0 solid, 2 texture, else none; a non-zero highlight colour retraces the right and bottom edges. A texture
 // is a built-in picture number (a text that reads as a number) or the name of an existing picture file; any
 // other text gives no fill or no outline. Colours are drawn at `alpha` (0..1).

@@ -604,3 +604,18 @@ TEST(SurfaceHelpers, NewSurfaceOnPicturePutsTheSourceOverThePicture)
     ASSERT_TRUE(bare);
     EXPECT_NEAR(int(bare->pixel(25, 20) >> 24), 128, 2);
 }
+
+TEST(ContextDrawing, PathGradientReachesTheSurroundColourAlongTheWholeEdge)
+{
+    Canvas cv;
+    modGDIPlusResize::pathGradientFillRect(cv.cc, 0, 20, 100, 80, 0x0000FF, 0xFF0000, 255);
+    const uint32_t centre = cv.at(50, 50), topMiddle = cv.at(50, 20), leftMiddle = cv.at(0, 50);
+    EXPECT_GT((centre >> 16) & 255, 240u);  // red at the centre
+    for (uint32_t edge : {topMiddle, leftMiddle, cv.at(99, 79)}) {
+        EXPECT_GT(edge & 255, 230u);  // blue on the edge, its middle included
+        EXPECT_LT((edge >> 16) & 255, 25u);
+    }
+    EXPECT_EQ(cv.at(50, 10), 0u);  // nothing outside the rectangle
+    // Halfway from the centre to the top edge the two colours meet evenly.
+    EXPECT_NEAR(int((cv.at(50, 35) >> 16) & 255), 128, 12);
+}
