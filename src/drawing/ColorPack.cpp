@@ -24,6 +24,11 @@ void setColorRandom(std::function<float()> rnd)
 {
     randomSource() = std::move(rnd);
 }
+
+float colorRandom()
+{
+    return nextRandom();
+}
 }  // namespace coffrel
 
 namespace modGDIPlus {

@@ -20,6 +20,8 @@ qint32 randomColor(qint16 limit);
 namespace coffrel {
 // The random source of randomColor, numbers in [0, 1); nullptr restores the default generator.
 void setColorRandom(std::function<float()> rnd);
+// The next number of that source.
+float colorRandom();
 
 // Red, green and blue of a 24-bit colour value (red in the low byte).
 inline int colorRed(qint32 c)

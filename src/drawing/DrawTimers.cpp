@@ -1,5 +1,8 @@
 #include "drawing/DrawTimers.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
 #include <algorithm>
 
 namespace coffrel {
@@ -89,3 +92,20 @@ void cIntervalTimer::setInterval(int ms)
     }
     timer_.start(interval_);
 }
+
+namespace modCairo {
+void stopTimerAndWait(PhTimer* timer)
+{
+    try {
+        QPointer<PhTimer> t(timer);
+        if (!t || !t->running())
+            return;
+        t->stop();
+        while (t && t->running()) {
+            t->stop();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    } catch (...) {
+    }
+}
+}  // namespace modCairo

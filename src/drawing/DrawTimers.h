@@ -63,3 +63,10 @@ private:
     QTimer timer_;
     int interval_ = -1;
 };
+
+namespace modCairo {
+// Stops the scene timer before its owner goes away: nothing without a timer; a running timer is stopped, and
+// while it still reports running it is stopped again and pending events run (callers must expect re-entrant
+// events during the wait). Ends early when the timer is deleted meanwhile.
+void stopTimerAndWait(PhTimer* timer);
+}  // namespace modCairo

@@ -1,8 +1,14 @@
 #include "drawing/GdiResize.h"
 
+#include <pango/pangocairo.h>
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImageReader>
+#include <algorithm>
 #include <cmath>
+
+#include "drawing/ColorPack.h"
+#include "ui/SkinLibrary.h"
 
 namespace modGDIPlusResize {
 namespace {
@@ -260,19 +266,40 @@ void gradientFillRect(const ContextPtr& cc, double left, double top, double righ
     cairo_pattern_destroy(p);
 }
 
+namespace {
+// A gradient over a rectangle in the manner of a path gradient: the centre colour at the centre, the surround
+// colour all along the edge, blended straight between them (four triangles meeting at the centre).
+cairo_pattern_t* rectPathGradient(double left, double top, double right, double bottom, qint32 centre, qint32 surround,
+                                  double alpha)
+{
+    const double cx = (left + right) / 2, cy = (top + bottom) / 2;
+    const double xs[5] = {left, right, right, left, left}, ys[5] = {top, top, bottom, bottom, top};
+    auto corner = [&](cairo_pattern_t* p, unsigned n, qint32 c) {
+        cairo_mesh_pattern_set_corner_color_rgba(p, n, (c & 255) / 255.0, ((c >> 8) & 255) / 255.0,
+                                                 ((c >> 16) & 255) / 255.0, alpha);
+    };
+    cairo_pattern_t* p = cairo_pattern_create_mesh();
+    for (int i = 0; i < 4; ++i) {
+        cairo_mesh_pattern_begin_patch(p);
+        cairo_mesh_pattern_move_to(p, cx, cy);
+        cairo_mesh_pattern_line_to(p, xs[i], ys[i]);
+        cairo_mesh_pattern_line_to(p, xs[i + 1], ys[i + 1]);
+        corner(p, 0, centre);
+        corner(p, 1, surround);
+        corner(p, 2, surround);
+        corner(p, 3, centre);
+        cairo_mesh_pattern_end_patch(p);
+    }
+    return p;
+}
+}  // namespace
+
 void pathGradientFillRect(const ContextPtr& cc, double left, double top, double right, double bottom,
                           qint32 centreColor, qint32 surroundColor, int alpha)
 {
     if (!cc || alpha < 0 || alpha > 255)
         return;
-    double a = alpha / 255.0;
-    double cx = (left + right) / 2, cy = (top + bottom) / 2;
-    double r = std::hypot(right - left, bottom - top) / 2;
-    cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
-    cairo_pattern_add_color_stop_rgba(p, 0, (centreColor & 255) / 255.0, ((centreColor >> 8) & 255) / 255.0,
-                                      ((centreColor >> 16) & 255) / 255.0, a);
-    cairo_pattern_add_color_stop_rgba(p, 1, (surroundColor & 255) / 255.0, ((surroundColor >> 8) & 255) / 255.0,
-                                      ((surroundColor >> 16) & 255) / 255.0, a);
+    cairo_pattern_t* p = rectPathGradient(left, top, right, bottom, centreColor, surroundColor, alpha / 255.0);
     cairo_t* cr = cc->cr();
     cairo_save(cr);
     cairo_rectangle(cr, left, top, right - left, bottom - top);
@@ -282,8 +309,44 @@ void pathGradientFillRect(const ContextPtr& cc, double left, double top, double 
     cairo_pattern_destroy(p);
 }
 
+namespace {
+void setColorA(cairo_t* cr, qint32 c, double a)
+{
+    setColor(cr, c, a);
+}
+
+// A texture: a built-in picture number, or the name of an existing picture file.
+SurfacePtr textureSurface(const QString& texture)
+{
+    if (texture.isEmpty())
+        return nullptr;
+    bool isNumber = false;
+    const qint32 id = texture.trimmed().toInt(&isNumber);
+    QImage img = isNumber ? ModPubShare::loadResPicture(id)
+                          : (QFileInfo(texture).isFile() ? loadImageFromFile(texture) : QImage());
+    return img.isNull() ? nullptr : cCairoSurface::fromImage(img);
+}
+
+bool setTextureSource(cairo_t* cr, const SurfacePtr& tex)
+{
+    if (!tex)
+        return false;
+    cairo_set_source_surface(cr, tex->surface(), 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
+    return true;
+}
+}  // namespace
+
+qint32 startGdiPlus()
+{
+    return 1;
+}
+
+void stopGdiPlus(qint32) {}
+
 void drawShape(const ContextPtr& cc, double left, double top, double right, double bottom, double radius, int fillKind,
-               double penWidth, int penKind, qint32 penColor, qint32 highlightColor, qint32 fill1, qint32 fill2)
+               double penWidth, int penKind, qint32 penColor, qint32 highlightColor, qint32 fill1, qint32 fill2,
+               const QString& fillTexture, const QString& penTexture, double alpha)
 {
     if (!cc)
         return;
@@ -306,32 +369,38 @@ void drawShape(const ContextPtr& cc, double left, double top, double right, doub
     };
     outline();
     if (fillKind == 0) {
-        setColor(cr, fill1, 1.0);
+        setColorA(cr, fill1, alpha);
         cairo_fill_preserve(cr);
+    } else if (fillKind == 2) {
+        if (setTextureSource(cr, textureSurface(fillTexture)))
+            cairo_fill_preserve(cr);
     } else if (fillKind == 3 || fillKind == 4) {
         cairo_pattern_t* p;
         if (fillKind == 3) {
-            double cx = (left + right) / 2, cy = (top + bottom) / 2;
-            p = cairo_pattern_create_radial(cx, cy, 0, cx, cy, std::hypot(right - left, bottom - top) / 2);
+            p = rectPathGradient(left, top, right, bottom, fill1, fill2, alpha);
         } else {
             p = cairo_pattern_create_linear(left, top, left, bottom);
+            cairo_pattern_add_color_stop_rgba(p, 0, (fill1 & 255) / 255.0, ((fill1 >> 8) & 255) / 255.0,
+                                              ((fill1 >> 16) & 255) / 255.0, alpha);
+            cairo_pattern_add_color_stop_rgba(p, 1, (fill2 & 255) / 255.0, ((fill2 >> 8) & 255) / 255.0,
+                                              ((fill2 >> 16) & 255) / 255.0, alpha);
         }
-        cairo_pattern_add_color_stop_rgb(p, 0, (fill1 & 255) / 255.0, ((fill1 >> 8) & 255) / 255.0,
-                                         ((fill1 >> 16) & 255) / 255.0);
-        cairo_pattern_add_color_stop_rgb(p, 1, (fill2 & 255) / 255.0, ((fill2 >> 8) & 255) / 255.0,
-                                         ((fill2 >> 16) & 255) / 255.0);
         cairo_set_source(cr, p);
         cairo_fill_preserve(cr);
         cairo_pattern_destroy(p);
     }
     cairo_set_line_width(cr, penWidth);
-    if (penKind == 0 && penWidth > 0) {
-        setColor(cr, penColor, 1.0);
-        cairo_stroke(cr);
+    if (penWidth > 0) {
+        if (penKind == 0) {
+            setColorA(cr, penColor, alpha);
+            cairo_stroke_preserve(cr);
+        } else if (penKind == 2 && setTextureSource(cr, textureSurface(penTexture))) {
+            cairo_stroke_preserve(cr);
+        }
     }
     cairo_new_path(cr);
     if (highlightColor != 0 && penWidth > 0) {
-        setColor(cr, highlightColor, 1.0);
+        setColorA(cr, highlightColor, alpha);
         double r = radius;
         if (r > 0) {
             cairo_arc(cr, right - r, top + r, r, -M_PI / 4, 0);
@@ -351,4 +420,213 @@ void drawShape(const ContextPtr& cc, double left, double top, double right, doub
     cairo_restore(cr);
 }
 
+uint32_t randomFrameColor(int alpha)
+{
+    const int r = int(std::nearbyint(coffrel::colorRandom() * 255.0));
+    const int g = int(std::nearbyint(coffrel::colorRandom() * 135.0 + 120.0));
+    const int b = int(std::nearbyint(coffrel::colorRandom() * 255.0));
+    return modGDIPlus::argbFromLongs(std::clamp(alpha, 0, 255), r, g, b);
+}
+
+qint32 drawRandomFrame(const ContextPtr& cc, double left, double top, double right, double bottom, double radius,
+                       double penWidth, int alpha)
+{
+    try {
+        if (!cc || alpha < 0 || alpha > 255)
+            return 0;
+        const double i = std::nearbyint(penWidth / 3);
+        const uint32_t pen = randomFrameColor(alpha);
+        const uint32_t highlight = randomFrameColor(alpha);
+        const uint32_t f1 = randomFrameColor(alpha);
+        const uint32_t f2 = randomFrameColor(alpha);
+        auto ole = [](uint32_t w) { return coffrel::rgbColor(int(w >> 16) & 255, int(w >> 8) & 255, int(w) & 255); };
+        drawShape(cc, left + i, top + i, right - i, bottom - i, radius, 1, penWidth, 0, ole(pen), ole(highlight),
+                  ole(f1), ole(f2), QString(), QString(), alpha / 255.0);
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+qint32 drawTextureFrame(const ContextPtr& cc, double left, double top, double right, double bottom, double penWidth,
+                        qint32 resId)
+{
+    try {
+        if (!cc || penWidth <= 0)
+            return 0;
+        const QImage img = ModPubShare::loadResPicture(resId);
+        SurfacePtr tex = img.isNull() ? nullptr : cCairoSurface::fromImage(img);
+        if (!tex)
+            return 0;
+        cairo_t* cr = cc->cr();
+        cairo_save(cr);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+        setTextureSource(cr, tex);
+        cairo_set_line_width(cr, penWidth);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, left, top, right - left, bottom - top);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+void drawTextGdip(const ContextPtr& cc, double x, double y, double w, double h, const QString& text, int alignment,
+                  uint32_t argb, const QString& family, double sizePx)
+{
+    try {
+        if (!cc || text.isEmpty() || w <= 0 || h <= 0 || sizePx <= 0)
+            return;
+        coffrel::loadFontAliases();
+        cairo_t* cr = cc->cr();
+        cairo_save(cr);
+        PangoLayout* layout = pango_cairo_create_layout(cr);
+        PangoFontDescription* fd = pango_font_description_new();
+        pango_font_description_set_family(fd, family.toUtf8().constData());
+        pango_font_description_set_weight(fd, PANGO_WEIGHT_BOLD);
+        pango_font_description_set_absolute_size(fd, sizePx * PANGO_SCALE);
+        pango_layout_set_font_description(layout, fd);
+        pango_font_description_free(fd);
+        pango_layout_set_width(layout, int(w * PANGO_SCALE));
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        const PangoAlignment pa =
+            alignment == 1 ? PANGO_ALIGN_CENTER : (alignment == 2 ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
+        pango_layout_set_alignment(layout, pa);
+        const QByteArray utf8 = text.toUtf8();
+        pango_layout_set_text(layout, utf8.constData(), int(utf8.size()));
+        int lw = 0, lh = 0;
+        pango_layout_get_pixel_size(layout, &lw, &lh);
+        const double dy = alignment == 1 ? (h - lh) / 2 : (alignment == 2 ? h - lh : 0);
+        cairo_rectangle(cr, x, y, w, h);
+        cairo_clip(cr);
+        cairo_set_source_rgba(cr, ((argb >> 16) & 255) / 255.0, ((argb >> 8) & 255) / 255.0, (argb & 255) / 255.0,
+                              (argb >> 24) / 255.0);
+        cairo_move_to(cr, x, y + dy);
+        pango_cairo_show_layout(cr, layout);
+        g_object_unref(layout);
+        cairo_restore(cr);
+    } catch (...) {
+    }
+}
+
+qint32 drawImageIntoGraphics(const ContextPtr& cc, const QByteArray& picture, double x, double y, double& w, double& h,
+                             bool fromFile)
+{
+    try {
+        if (!cc)
+            return 0;
+        QImage img;
+        if (fromFile) {
+            QString name =
+                QString::fromUtf16(reinterpret_cast<const char16_t*>(picture.constData()), picture.size() / 2);
+            const qsizetype nul = name.indexOf(QChar(0));
+            if (nul >= 0)
+                name.truncate(nul);
+            img = loadImageFromFile(name);
+        } else {
+            img = loadImageFromBytes(picture);
+        }
+        SurfacePtr s = img.isNull() ? nullptr : cCairoSurface::fromImage(img);
+        if (!s)
+            return 0;
+        if (w == -1)
+            w = s->width();
+        if (h == -1)
+            h = s->height();
+        if (w <= 0 || h <= 0)
+            return 0;
+        cairo_t* cr = cc->cr();
+        cairo_save(cr);
+        cairo_rectangle(cr, x, y, w, h);
+        cairo_clip(cr);
+        cairo_translate(cr, x, y);
+        cairo_scale(cr, w / s->width(), h / s->height());
+        cairo_set_source_surface(cr, s->surface(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_surface_flush(cairo_get_target(cr));
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+bool drawBytesIntoDC(const ContextPtr& cc, const QByteArray& bytes, int& w, int& h, qint32 backColor, bool keepAspect)
+{
+    try {
+        if (!cc)
+            return false;
+        QImage img = loadImageFromBytes(bytes);
+        SurfacePtr s = img.isNull() ? nullptr : cCairoSurface::fromImage(img);
+        if (!s)
+            return false;
+        if (w == -1)
+            w = s->width();
+        if (h == -1)
+            h = s->height();
+        if (w < 1 || h < 1)
+            return false;
+        cairo_t* cr = cc->cr();
+        cairo_save(cr);
+        cairo_rectangle(cr, 0, 0, w, h);
+        setColor(cr, backColor, 1.0);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        drawSurfaceFitted(cc, s, w, h, keepAspect);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+qint32 patBltBrush(const ContextPtr& cc, const PatternPtr& brush, double x, double y, double w, double h, qint32)
+{
+    try {
+        if (!cc || !brush)
+            return 0;
+        cairo_t* cr = cc->cr();
+        cairo_save(cr);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, x, y, w, h);
+        cairo_set_source(cr, brush->pattern());
+        cairo_fill(cr);
+        cairo_restore(cr);
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+qint32 fillRectWithPicture(const ContextPtr& cc, qint32 id, double x, double y, double w, double h, qint32 rop)
+{
+    try {
+        if (!cc)
+            return 0;
+        if (id <= 0)
+            id = randomWallPaperId();
+        SurfacePtr pic = cCairoSurface::fromBytes(getWallPaperData(id));
+        if (!pic)
+            return 0;
+        return patBltBrush(cc, pic->createPattern(1), x, y, w, h, rop);
+    } catch (...) {
+        return 0;
+    }
+}
+
 }  // namespace modGDIPlusResize
+
+namespace ModPubShare {
+QImage loadResPicture(qint32 number)
+{
+    try {
+        const qint32 n = number >= 1500 ? number : coffrel::randomResPictureId();
+        return modGDIPlusResize::loadImageFromBytes(coffrel::builtinPicture(n));
+    } catch (...) {
+        return {};
+    }
+}
+}  // namespace ModPubShare

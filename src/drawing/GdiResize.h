@@ -12,6 +12,11 @@
 
 namespace modGDIPlusResize {
 
+// Picture decoding needs no start-up here: the token is 1, and stopping does nothing. Kept for the start-up and
+// shut-down order.
+qint32 startGdiPlus();
+void stopGdiPlus(qint32 token);
+
 // Decodes a picture file. With maxW/maxH above 0 a picture larger than that box is decoded already reduced to
 // the size that fits it (keeping the aspect), so a 12-megapixel photo never lives at full size. Null on failure.
 QImage loadImageFromFile(const QString& path, int maxW = 0, int maxH = 0);
@@ -54,16 +59,58 @@ SurfacePtr bytesToBackSurface(const QByteArray& bytes, int w, int h, bool keepAs
 // value top to bottom. Alpha outside 0..255 draws nothing.
 void gradientFillRect(const ContextPtr& cc, double left, double top, double right, double bottom, qint32 color1,
                       qint32 color2, int alpha, int direction);
-// Radial gradient from the centre colour to the surround colour over the rectangle.
+// Path gradient over the rectangle: the centre colour at its centre, the surround colour all along its edge.
 void pathGradientFillRect(const ContextPtr& cc, double left, double top, double right, double bottom,
                           qint32 centreColor, qint32 surroundColor, int alpha);
-// Rectangle or rounded rectangle: fill kind 0 solid, 3 radial, 4 vertical gradient, else none; pen kind 0 solid,
-// else none; a non-zero highlight colour retraces the right and bottom edges.
+// Rectangle or rounded rectangle: fill kind 0 solid, 2 texture, 3 path gradient, 4 vertical gradient, else none; pen
+// kind 0 solid, 2 texture, else none; a non-zero highlight colour retraces the right and bottom edges. A texture
+// is a built-in picture number (a text that reads as a number) or the name of an existing picture file; any
+// other text gives no fill or no outline. Colours are drawn at `alpha` (0..1).
 void drawShape(const ContextPtr& cc, double left, double top, double right, double bottom, double radius, int fillKind,
-               double penWidth, int penKind, qint32 penColor, qint32 highlightColor, qint32 fill1, qint32 fill2);
+               double penWidth, int penKind, qint32 penColor, qint32 highlightColor, qint32 fill1, qint32 fill2,
+               const QString& fillTexture = QString(), const QString& penTexture = QString(), double alpha = 1.0);
+
+// A random frame colour: red 255 r1, green 135 r2 + 120, blue 255 r3 (rounded), packed with the alpha byte.
+uint32_t randomFrameColor(int alpha);
+// A frame in four random colours (pen, highlight and two unused fills), inset by a third of the pen width,
+// not filled. 1 when drawn, else 0.
+qint32 drawRandomFrame(const ContextPtr& cc, double left, double top, double right, double bottom, double radius,
+                       double penWidth, int alpha);
+// The rectangle outlined with a pen of the built-in texture `resId` (below 1500: a random texture).
+// 1 only when the frame was drawn.
+qint32 drawTextureFrame(const ContextPtr& cc, double left, double top, double right, double bottom, double penWidth,
+                        qint32 resId);
+// Bold text of `sizePx` pixels in the ARGB colour, wrapped into the rectangle; alignment 0 near, 1 centre, 2 far,
+// applied both across and down.
+void drawTextGdip(const ContextPtr& cc, double x, double y, double w, double h, const QString& text, int alignment,
+                  uint32_t argb, const QString& family, double sizePx);
+
+// Picture bytes (or, with fromFile, a file name held as UTF-16 bytes) drawn into (x, y, w, h) with the best
+// filter; -1 for w or h takes the picture's size and gives it back. 1 when drawn, else 0.
+qint32 drawImageIntoGraphics(const ContextPtr& cc, const QByteArray& picture, double x, double y, double& w, double& h,
+                             bool fromFile);
+inline qint32 drawImageBytesDC(const ContextPtr& cc, const QByteArray& picture, double x, double y, double& w,
+                               double& h, bool fromFile)
+{
+    return drawImageIntoGraphics(cc, picture, x, y, w, h, fromFile);
+}
+// (0, 0, w, h) filled with the back colour and the picture fitted (or stretched) over it; -1 sizes take the
+// picture's. False when the bytes are no picture.
+bool drawBytesIntoDC(const ContextPtr& cc, const QByteArray& bytes, int& w, int& h, qint32 backColor, bool keepAspect);
+// The rectangle filled with the skin picture `id` (0 or less: a random one) repeated from the origin. The raster
+// operation is accepted for callers; the pattern is always copied. 1 when done, else 0.
+qint32 fillRectWithPicture(const ContextPtr& cc, qint32 id, double x, double y, double w, double h, qint32 rop = 0);
+// The same with a pattern the caller owns.
+qint32 patBltBrush(const ContextPtr& cc, const PatternPtr& brush, double x, double y, double w, double h,
+                   qint32 rop = 0);
 inline qint32 minLong(qint32 a, qint32 b)
 {
     return a < b ? a : b;
 }
 
 }  // namespace modGDIPlusResize
+
+namespace ModPubShare {
+// The built-in texture `number` (below 1500: a random one of 1501-1559) decoded; null when there is none.
+QImage loadResPicture(qint32 number);
+}  // namespace ModPubShare

@@ -7,13 +7,30 @@
 #include "drawing/ColorPack.h"
 #include "drawing/GdiResize.h"
 #include "drawing/Premultiply.h"
+#include "ui/SkinLibrary.h"
 
 namespace modCairo {
 namespace {
-RecordReader& recordReader()
+RecordReader& installedReader()
 {
     static RecordReader r;
     return r;
+}
+
+// The open skin library, read through the shared skin-picture routines.
+bool readSkinRecord(qint32& id, QByteArray& bytes, QString& format)
+{
+    if (loadWallPaperData(id, bytes, false) <= 0 || bytes.isEmpty())
+        return false;
+    if (SkinPictureStore* store = coffrel::skinLibrary())
+        format = store->pictureFormat(id);
+    return true;
+}
+
+const RecordReader& recordReader()
+{
+    static const RecordReader fallback = readSkinRecord;
+    return installedReader() ? installedReader() : fallback;
 }
 
 bool isPictureFilePath(const QString& s)
@@ -66,7 +83,7 @@ SurfacePtr tileOver(const SurfacePtr& pic, double width, double height)
 
 void setRecordReader(RecordReader reader)
 {
-    recordReader() = std::move(reader);
+    installedReader() = std::move(reader);
 }
 
 int pictureSourceKind(const PictureSource& src)
@@ -130,7 +147,7 @@ PictureSource resolvePictureSource(const PictureSource& src, const QString& subF
     return src;
 }
 
-SurfacePtr imageToSurface(QImage image, bool /*premultiply*/)
+SurfacePtr gdiImageToSurface(QImage image, bool /*premultiply*/)
 {
     try {
         if (image.isNull())

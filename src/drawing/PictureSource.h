@@ -31,8 +31,8 @@ struct PictureSource {
 namespace modCairo {
 
 // The skin-library reader: fills `bytes` with entry `id` (0 becomes a random existing id, written back) and
-// `format` with its stored format ("jpg", "jpng", ...). False when nothing was read. The library side installs
-// the real reader; tests install a fake. Without one, nothing loads from ids.
+// `format` with its stored format ("jpg", "jpng", ...). False when nothing was read. Without one installed the
+// open skin library (coffrel::skinLibrary) is read; tests may install a fake; an empty reader restores the default.
 using RecordReader = std::function<bool(qint32& id, QByteArray& bytes, QString& format)>;
 void setRecordReader(RecordReader reader);
 
@@ -54,7 +54,14 @@ SurfacePtr loadRecordSurface(qint32& id, double width = 0, double height = 0);
 // Decodes the source; `extension` receives the file's lower-cased extension when the source is a file.
 // Pictures below 48 pixels on a side are enlarged four times on grey (150, 150, 150).
 SurfacePtr pictureToSurface(const PictureSource& src, QString& extension, bool premultiply = false);
-SurfacePtr imageToSurface(QImage image, bool premultiply = false);
+// A decoded picture copied into a new surface (premultiplied, as every surface); pictures below 48 pixels on a
+// side are first enlarged four times on grey (150, 150, 150). `premultiply` is kept for callers: the colour is
+// premultiplied whatever it says.
+SurfacePtr gdiImageToSurface(QImage image, bool premultiply = false);
+inline SurfacePtr imageToSurface(QImage image, bool premultiply = false)
+{
+    return gdiImageToSurface(std::move(image), premultiply);
+}
 
 // The "jpng" key colour (red 17, green 32, blue 16) and its tolerance.
 constexpr qint32 jpngKeyColor = 0x102011;
@@ -68,6 +75,10 @@ SurfacePtr loadPictureDarkTransparent(const PictureSource& src, qint32 colorA, q
 // ---- surface helpers ----
 SurfacePtr newSurfaceFrom(const SurfacePtr& src, double width, double height, double alpha, qint16 flag,
                           qint32 fillColor, double fillAlpha);
+// The picture (loaded at width x height) stretched over a new width x height surface, then the source painted
+// over the whole surface at the alpha. Without a loadable picture only the source is painted.
+SurfacePtr newSurfaceOnPicture(const SurfacePtr& src, double width, double height, const QString& picture, double alpha,
+                               qint16 flag);
 SurfacePtr scaleSurface(const SurfacePtr& s, double factor);
 SurfacePtr fitSurface(const SurfacePtr& s, double W, double H, double alpha = 1.0);
 void clearContext(const ContextPtr& cc);

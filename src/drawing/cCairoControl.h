@@ -3,7 +3,9 @@
 // pictures and text on top. It owns one surface; the owner shows `backSrf()` (for example by painting its image
 // in paintEvent) when `refreshed` is raised.
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 
@@ -17,9 +19,20 @@ public:
 
     // Makes the surface of w x h; false (not ready, no event) for a size of 0. Raises RefreshContents when ready.
     bool resize(int w, int h, int dwMode = 0);
+    // resize, remembering the window the painter serves (targetWindow()).
+    bool resize2(int w, int h, int dwMode, QObject* window);
+    QObject* targetWindow() const { return window_; }
     bool ready() const { return ready_; }
     SurfacePtr backSrf() const { return backSrf_; }
     ContextPtr backCC() const { return backCC_; }
+    // Puts another surface in place (with a new context on it); the painter is ready while it has one.
+    void setBackSrf(const SurfacePtr& s);
+    // Puts another context in place for the painting operations.
+    void setBackCC(const ContextPtr& cc)
+    {
+        backCC_ = cc;
+        ready_ = backSrf_ && backCC_;
+    }
 
     void clearCC(const ContextPtr& cc);
     // Colour or wallpaper, then the gradient, then refresh.
@@ -29,7 +42,13 @@ public:
         if (ready_)
             setupBackCC();
     }
-    // The picture painted from the origin, scaled uniformly to the width w and clipped to the rectangle.
+    // A model background of three picture files: data[0] the top piece (full width, half its proportional
+    // height), data[1] the middle piece repeated downwards, data[2] the bottom piece filling the rest. A missing
+    // file is looked for with the extensions jpg, png, bmp and gif; without a middle piece only the top piece is
+    // painted, over what the surface holds. Failures raise showMsg("drawModelBack error: ...").
+    void drawModelBack(const QStringList& data, double alpha);
+    // The picture painted from the context's origin, scaled uniformly to the width w; x, y and h neither move
+    // nor crop it.
     void drawPic(double x, double y, double w, double h, const PictureSource& data, double alpha);
     // The rectangle filled with the picture repeated as a pattern.
     void fillPic1(double x, double y, double w, double h, const PictureSource& data, double alpha = 1.0);
@@ -40,10 +59,16 @@ public:
     void setBackWallPaper(const PictureSource& bw);
     QByteArray backWallPaper() const;
 
-    void setFontname(const QString& n) { fontName_ = n; }
-    void setFontsize(double s) { fontSize_ = s; }
-    void setBold(bool b) { bold_ = b; }
-    void setItalic(bool b) { italic_ = b; }
+    // Kept for callers that pass a page through it; it has no effect.
+    void parseFile(const QString& FName);
+
+    // The text font of drawText ("微软雅黑", 12.5 at creation); writing replaces it whole.
+    const cFontSpec& font() const { return font_; }
+    void setFont(const cFontSpec& f) { font_ = f; }
+    void setFontname(const QString& n) { font_.name = n; }
+    void setFontsize(double s) { font_.size = s; }
+    void setBold(bool b) { font_.bold = b; }
+    void setItalic(bool b) { font_.italic = b; }
     void setBackShow(bool b) { backShow_ = b; }
     void setBakGredientDir(qint32 d) { gradDir_ = d; }
     void setDrawMode(qint32 m) { drawMode_ = m; }
@@ -69,8 +94,16 @@ signals:
 private:
     SurfacePtr backSrf_, wallpaper_;
     ContextPtr backCC_;
-    bool ready_ = false, backShow_ = false, bold_ = false, italic_ = false;
-    double width_ = 0, height_ = 0, bakAlpha_ = 1.0, bAlpha_ = 0, fontSize_ = 12.5;
+    bool ready_ = false, backShow_ = false;
+    double width_ = 0, height_ = 0, bakAlpha_ = 1.0, bAlpha_ = 0;
     qint32 drawMode_ = 0, gradDir_ = 0, bStart_ = 0, bEnd_ = 0, backColor_ = 0;
-    QString fontName_ = QStringLiteral("微软雅黑");
+    cFontSpec font_ = defaultFont();
+    QPointer<QObject> window_;
+
+    static cFontSpec defaultFont()
+    {
+        cFontSpec f;
+        f.size = 12.5;
+        return f;
+    }
 };
