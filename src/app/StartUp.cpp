@@ -8,6 +8,7 @@
 #include "common/ClsGSType.h"
 #include "common/FileKindLists.h"
 #include "common/clsFilePath.h"
+#include "drawing/GdiResize.h"
 #include "drawing/cCairo.h"
 #include "library/CompressTypes.h"
 #include "library/TreeColors.h"
@@ -24,6 +25,7 @@ std::unique_ptr<clsFilePath> g_fp;
 std::unique_ptr<cInifile> g_ini;
 std::unique_ptr<ClsGSType> g_gs;
 std::unique_ptr<cCairo> g_cairo;
+qint32 g_gdiToken = 0;
 }  // namespace
 
 QString settingsFilePath()
@@ -49,6 +51,7 @@ bool startUp()
     loadFontAliases();
     g_cairo = std::make_unique<cCairo>();
     setCairoFactory(g_cairo.get());
+    g_gdiToken = modGDIPlusResize::startGdiPlus();
     setLibraryKindWord(QStringLiteral("机密库"));
     // System settings: the file-kind lists and the per-format compression flags, then the classifier.
     initPublicData();
@@ -79,6 +82,10 @@ void shutDown()
     clsFilePath::setFileKindTest(nullptr);
     setGsType(nullptr);
     g_gs.reset();
+    if (g_gdiToken) {
+        modGDIPlusResize::stopGdiPlus(g_gdiToken);
+        g_gdiToken = 0;
+    }
     setCairoFactory(nullptr);
     g_cairo.reset();
     setSettings(nullptr);
