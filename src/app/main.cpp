@@ -2,6 +2,7 @@
 #include <QMainWindow>
 
 #include "app/StartUp.h"
+#include "app/widgets/WidgetHooks.h"
 #include "common/AppGlobals.h"
 #include "common/widgets/QtDialogBackend.h"
 #include "ui/widgets/FormMsg.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     coffrel::Dialogs::setBackend(&shared);
     if (!coffrel::startUp())
         return 1;
+    coffrel::installWidgetHooks();
     int rc = 0;
     {
         QMainWindow w;
@@ -29,6 +31,7 @@ int main(int argc, char** argv)
         rc = qapp.exec();
         coffrel::QtDialogBackend::setParentWindow(nullptr);
     }
+    coffrel::removeWidgetHooks();
     coffrel::shutDown();
     coffrel::Dialogs::setBackend(nullptr);
     return rc;

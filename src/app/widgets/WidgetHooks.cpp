@@ -1,0 +1,31 @@
+#include "app/widgets/WidgetHooks.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QImage>
+
+#include "library/ctreebook.h"
+#include "ui/SkinLibrary.h"
+#include "ui/widgets/SkinPictureSource.h"
+
+namespace coffrel {
+
+void installWidgetHooks()
+{
+    ctreebook::setBeeper([] { QApplication::beep(); });
+    setSkinPictureSource([](int id) {
+        qint32 pick = id;
+        QByteArray bytes;
+        if (loadWallPaperData(pick, bytes, false) <= 0 || bytes.isEmpty())
+            return QImage();
+        return QImage::fromData(bytes);
+    });
+}
+
+void removeWidgetHooks()
+{
+    setSkinPictureSource(nullptr);
+    ctreebook::setBeeper(nullptr);
+}
+
+}  // namespace coffrel
