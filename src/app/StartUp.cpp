@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/EntryPictures.h"
 #include "common/AppGlobals.h"
 #include "common/LogFile.h"
 #include "common/cInifile.h"
@@ -49,6 +50,7 @@ bool startUp()
     loadFontAliases();
     g_cairo = std::make_unique<cCairo>();
     setCairoFactory(g_cairo.get());
+    installEntryPictureRoutines();
     setLibraryKindWord(QStringLiteral("机密库"));
     // System settings: the file-kind lists and the per-format compression flags, then the classifier.
     initPublicData();
@@ -79,6 +81,7 @@ void shutDown()
     clsFilePath::setFileKindTest(nullptr);
     setGsType(nullptr);
     g_gs.reset();
+    removeEntryPictureRoutines();
     setCairoFactory(nullptr);
     g_cairo.reset();
     setSettings(nullptr);

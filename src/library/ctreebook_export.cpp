@@ -3,6 +3,11 @@
 //
 // Every title becomes one safe file name (no separators, no "." or "..", no control characters) and an
 // export never replaces a file that is already there: the entry gets the next free numbered name instead.
+#include <errno.h>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -59,16 +64,144 @@ QString safeComponent(const QString& t)
     return s;
 }
 
+QString numberedName(const QString& folder, const QString& base, const QString& e, int i)
+{
+    return i < 2 ? folder + QLatin1Char('/') + base + e
+                 : folder + QLatin1Char('/') + base + QStringLiteral(" (") + QString::number(i) + QLatin1Char(')') + e;
+}
+
 // folder/base.ext, or folder/base (2).ext, ... when that name is taken.
 QString freeName(const QString& folder, const QString& base, const QString& ext)
 {
     const QString e = ext.isEmpty() ? QString() : QLatin1Char('.') + safeComponent(ext);
-    QString name = folder + QLatin1Char('/') + base + e;
+    QString name = numberedName(folder, base, e, 1);
     for (int i = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++i)
-        name = folder + QLatin1Char('/') + base + QStringLiteral(" (") + QString::number(i) + QLatin1Char(')') + e;
+        name = numberedName(folder, base, e, i);
     return name;
 }
 
+// The bytes an entry becomes on disk: its content, or for "url" an Internet shortcut to the stored address.
+QByteArray fileBytes(const QByteArray& content, const QString& gs)
+{
+    if (gs != QLatin1String("url"))
+        return content;
+    QString target = coffrel::fromGB(content);
+    target = target.left(target.indexOf(QChar(0)) < 0 ? target.size() : target.indexOf(QChar(0))).trimmed();
+    return "[InternetShortcut]\r\nURL=" + target.toUtf8() + "\r\n";
+}
+
+bool writeAll(int fd, const char* p, qsizetype n)
+{
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, size_t(qMin<qsizetype>(n, qsizetype(1) << 30)));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= w;
+    }
+    return true;
+}
+
+// Writes the bytes to a new file folder/base.ext (or the first free "base (n).ext"). The file is created
+// exclusively under its final name, owner read and write only, never through a link and never over anything
+// that is there; a failed write removes it again, so no half file stays behind under that name.
+bool writeFreshFile(const QString& folder, const QString& base, const QString& ext, const QByteArray& bytes)
+{
+    const QString e = ext.isEmpty() ? QString() : QLatin1Char('.') + safeComponent(ext);
+    for (int i = 1; i < 100000; ++i) {
+        const QByteArray name = QFile::encodeName(numberedName(folder, base, e, i));
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        const bool ok = writeAll(fd, bytes.constData(), bytes.size());
+        if (::close(fd) != 0 || !ok) {
+            ::unlink(name.constData());
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+QString quotedName(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+// A folder's children as the export walks them, in id order, read with one query: the entries with their
+// title and content row, the sub-folders by id.
+struct ExportEntry {
+    qint32 id = 0;
+    QString title, gs;
+    qint32 size = 0;
+    bool zed = false;
+    qint64 nrRow = 0;  // the content row's row id; 0 without a content row
+};
+
+bool exportChildren(ctreebook& cb, qint32 pid, QList<ExportEntry>* entries, QList<qint32>* folders)
+{
+    coffrel::dao::Database* db = cb.myDB();
+    if (!db)
+        return false;
+    auto q =
+        db->openQuery(QStringLiteral("SELECT t.id, t.path, t.bt, n.gs, n.size, n.zed, n.rowid FROM %1 t "
+                                     "LEFT JOIN %2 n ON n.id = t.id WHERE t.pid = ?1 ORDER BY t.pid, t.id, t.rowid")
+                          .arg(quotedName(cb.myTabName()), quotedName(cb.myNRTabName())),
+                      {pid});
+    if (!q)
+        return false;
+    auto text = [](const QVariant& v) { return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString(); };
+    while (q->next()) {
+        const qint32 id = q->value(0).toInt();
+        const bool path = q->value(1).toBool();
+        if (id == pid)
+            continue;  // a record that is its own parent is no child of itself
+        if (path) {
+            if (folders && id > 0)
+                folders->append(id);
+        } else if (entries) {
+            ExportEntry e;
+            e.id = id;
+            e.title = text(q->value(2));
+            e.gs = text(q->value(3)).toLower();
+            e.size = q->value(4).toInt();
+            e.zed = q->value(5).toBool();
+            e.nrRow = q->value(6).isNull() ? 0 : q->value(6).toLongLong();
+            entries->append(e);
+        }
+    }
+    return true;
+}
+
+// An entry's plain content: the stored bytes read straight into one buffer, decoded in place.
+bool readExportContent(ctreebook& cb, const ExportEntry& e, QByteArray& plain)
+{
+    plain.clear();
+    if (e.size <= 0 || e.nrRow == 0 || !cb.myDB())
+        return false;
+    sqlite3_blob* blob = nullptr;
+    const QByteArray tab = cb.myNRTabName().toUtf8();
+    if (sqlite3_blob_open(cb.myDB()->handle(), "main", tab.constData(), "nr", e.nrRow, 0, &blob) != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        return false;
+    }
+    const int n = sqlite3_blob_bytes(blob);
+    QByteArray b(n, Qt::Uninitialized);
+    const bool read = n > 0 && sqlite3_blob_read(blob, b.data(), n, 0) == SQLITE_OK;
+    sqlite3_blob_close(blob);
+    if (!read || !cb.decodeData(b, e.size, e.zed) || b.size() < e.size)
+        return false;
+    b.truncate(e.size);
+    plain = std::move(b);
+    return true;
+}
 QString trimSlash(QString p)
 {
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -139,16 +272,11 @@ void ctreebook::setFileOpener(std::function<bool(const QString&)> o)
     opener() = std::move(o);
 }
 
-// Writes an entry's content to fileName (a fresh name): a link entry as the text of its target, an Internet
-// shortcut for "url"; nothing is ever made executable.
+// Writes an entry's content to exactly fileName, replacing what is there in one step: a link entry as the text
+// of its target, an Internet shortcut for "url"; nothing is ever made executable.
 bool ctreebook::writeEntryFile(qint32, const QString& fileName, const QByteArray& content, const QString& gs)
 {
-    QByteArray bytes = content;
-    if (gs == QLatin1String("url")) {
-        QString target = coffrel::fromGB(content);
-        target = target.left(target.indexOf(QChar(0)) < 0 ? target.size() : target.indexOf(QChar(0))).trimmed();
-        bytes = "[InternetShortcut]\r\nURL=" + target.toUtf8() + "\r\n";
-    }
+    const QByteArray bytes = fileBytes(content, gs);
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly))
         return false;
@@ -167,15 +295,17 @@ qint32 ctreebook::saveToFileUnder(qint32 pid, QString& path, bool addSequence)
         raiseShowMsg(QStringLiteral("导出错误: ") + QStringLiteral("目录已加密"));
         return 0;
     }
-    IdArray ids;
-    const qint32 n = getNRSubID(pid, ids);
-    const IdArray own = ids;
+    QList<ExportEntry> entries;
+    if (!exportChildren(*this, pid, &entries, nullptr)) {
+        raiseShowMsg(QStringLiteral("导出错误: ") + m_db->lastError());
+        return 0;
+    }
+    const qint32 n = qint32(entries.size());
+    QByteArray content;
     for (qint32 k = 1; k <= n; ++k) {
-        const qint32 id = own[k];
-        const QString title = cleanTitleForFile(wTitle(id));
-        const QString gs = wFormat(id);
-        QByteArray content;
-        if (!wReadContent(id, content)) {
+        const ExportEntry& e = entries[k - 1];
+        const QString title = cleanTitleForFile(e.title);
+        if (!readExportContent(*this, e, content) && !(e.size > 0 && wReadContent(e.id, content))) {
             raiseShowMsg(QStringLiteral("导出 <") + title + QStringLiteral("> 失败。 "));
             continue;
         }
@@ -183,7 +313,7 @@ qint32 ctreebook::saveToFileUnder(qint32 pid, QString& path, bool addSequence)
         QString base = safeComponent(title);
         if (addSequence && !isNumberedTitle(title))
             base = QString::number(k).rightJustified(3, QLatin1Char('0')) + QLatin1Char('_') + base;
-        writeEntryFile(id, freeName(path, base, gs), content, gs);
+        writeFreshFile(path, base, e.gs, fileBytes(content, e.gs));
     }
     raiseShowMsg(QStringLiteral("导出完成."));
     return n;
@@ -198,36 +328,35 @@ qint32 ctreebook::saveToFileLX(qint32 pid, const QString& path)
         return 0;
     qint32 total = 0;
     QSet<qint32> seen;
+    QByteArray content;
     std::function<void(qint32, const QString&)> walk = [&](qint32 f, const QString& into) {
         if (seen.contains(f) || isFolderLocked(f))
             return;
         seen.insert(f);
+        QList<ExportEntry> entries;
+        QList<qint32> subs;
+        if (!exportChildren(*this, f, &entries, &subs)) {
+            raiseShowMsg(QStringLiteral("导出错误: ") + m_db->lastError());
+            return;
+        }
         // The folder's own folder: a fresh name beside what is there already.
         const QString target = freeName(into, safeComponent(wTitle(f)), QString());
         if (!QDir().mkdir(target)) {
             raiseShowMsg(QStringLiteral("导出错误: ") + target);
             return;
         }
-        IdArray ids, subs;
-        const qint32 n = getNRSubID(f, ids);
-        const IdArray own = ids;
-        for (qint32 k = 1; k <= n; ++k) {
-            const qint32 id = own[k];
-            const QString title = cleanTitleForFile(wTitle(id));
-            const QString gs = wFormat(id);
-            QByteArray content;
-            if (!wReadContent(id, content)) {
+        for (const ExportEntry& e : entries) {
+            const QString title = cleanTitleForFile(e.title);
+            if (!readExportContent(*this, e, content) && !(e.size > 0 && wReadContent(e.id, content))) {
                 raiseShowMsg(QStringLiteral("导出 <") + title + QStringLiteral("> 失败。 "));
                 continue;
             }
             raiseShowMsg(QStringLiteral("正在导出 <") + title + QStringLiteral(">"));
-            writeEntryFile(id, freeName(target, safeComponent(title), gs), content, gs);
+            writeFreshFile(target, safeComponent(title), e.gs, fileBytes(content, e.gs));
         }
-        total += n;
-        const qint32 ns = getLXSubID(f, subs);
-        const IdArray ownSubs = subs;
-        for (qint32 i = 1; i <= ns; ++i)
-            walk(ownSubs[i], target);
+        total += qint32(entries.size());
+        for (qint32 sub : subs)
+            walk(sub, target);
         raiseShowMsg(QStringLiteral("导出完成."));
     };
     walk(pid, root);
@@ -251,8 +380,10 @@ bool ctreebook::saveToFile(qint32 id, const QString& path, const QString& toFile
         raiseShowMsg(QStringLiteral("导出 <") + title + QStringLiteral("> 失败。 "));
         return false;
     }
-    const QString name = toFile.isEmpty() ? freeName(folder, safeComponent(title), gs) : toFile;
-    writeEntryFile(id, name, content, gs);
+    if (toFile.isEmpty())
+        writeFreshFile(folder, safeComponent(title), gs, fileBytes(content, gs));
+    else
+        writeEntryFile(id, toFile, content, gs);
     raiseShowMsg(QStringLiteral("导出 <") + title + QStringLiteral("> 成功。 "));
     return true;
 }
