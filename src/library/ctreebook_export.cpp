@@ -6,7 +6,14 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
 #include <unistd.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <QDesktopServices>
 #include <QDir>
@@ -81,7 +88,7 @@ QString freeName(const QString& folder, const QString& base, const QString& ext)
 }
 
 // The bytes an entry becomes on disk: its content, or for "url" an Internet shortcut to the stored address.
-QByteArray fileBytes(const QByteArray& content, const QString& gs)
+QByteArray fileBytes(QByteArray content, const QString& gs)
 {
     if (gs != QLatin1String("url"))
         return content;
@@ -180,10 +187,9 @@ bool exportChildren(ctreebook& cb, qint32 pid, QList<ExportEntry>* entries, QLis
     return true;
 }
 
-// An entry's plain content: the stored bytes read straight into one buffer, decoded in place.
-bool readExportContent(ctreebook& cb, const ExportEntry& e, QByteArray& plain)
+// An entry's plain content: the stored bytes read straight into `b` (whose room is used again), decoded in place.
+bool readExportContent(ctreebook& cb, const ExportEntry& e, QByteArray& b)
 {
-    plain.clear();
     if (e.size <= 0 || e.nrRow == 0 || !cb.myDB())
         return false;
     sqlite3_blob* blob = nullptr;
@@ -193,15 +199,150 @@ bool readExportContent(ctreebook& cb, const ExportEntry& e, QByteArray& plain)
         return false;
     }
     const int n = sqlite3_blob_bytes(blob);
-    QByteArray b(n, Qt::Uninitialized);
+    b.resize(n);
     const bool read = n > 0 && sqlite3_blob_read(blob, b.data(), n, 0) == SQLITE_OK;
     sqlite3_blob_close(blob);
     if (!read || !cb.decodeData(b, e.size, e.zed) || b.size() < e.size)
         return false;
     b.truncate(e.size);
-    plain = std::move(b);
     return true;
 }
+
+// For the length of an export the library file is read through a memory map: a content row spread over
+// hundreds of database pages is then copied out of the map instead of being read page by page. The map is
+// filled in one step up front (much cheaper than a page fault per page) and given up again at the end.
+class MappedReads {
+public:
+    explicit MappedReads(coffrel::dao::Database* db) : m_db(db)
+    {
+        if (!m_db || !m_db->handle())
+            return;
+        if (auto q = m_db->openQuery(QStringLiteral("PRAGMA mmap_size")); q && q->next())
+            m_old = q->value(0).toLongLong();
+        else
+            return;
+        if (m_old >= kMapSize || !m_db->execute(QStringLiteral("PRAGMA mmap_size=%1").arg(kMapSize)))
+            return;
+        m_set = true;
+        populate();
+    }
+    ~MappedReads()
+    {
+        if (m_set)
+            m_db->execute(QStringLiteral("PRAGMA mmap_size=%1").arg(m_old));
+    }
+    MappedReads(const MappedReads&) = delete;
+    MappedReads& operator=(const MappedReads&) = delete;
+
+private:
+    static constexpr qint64 kMapSize = 0x7fff0000;  // SQLite's largest map
+    void populate()
+    {
+        sqlite3_file* f = nullptr;
+        if (sqlite3_file_control(m_db->handle(), "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f ||
+            !f->pMethods || f->pMethods->iVersion < 3 || !f->pMethods->xFetch || !f->pMethods->xUnfetch)
+            return;
+        sqlite3_int64 size = 0;
+        if (f->pMethods->xFileSize(f, &size) != SQLITE_OK || size <= 0)
+            return;
+        size = qMin<sqlite3_int64>(size, kMapSize);
+        void* p = nullptr;
+        if (f->pMethods->xFetch(f, 0, int(size), &p) != SQLITE_OK || !p)
+            return;
+#ifdef MADV_POPULATE_READ
+        if (::madvise(p, size_t(size), MADV_POPULATE_READ) != 0)
+#endif
+            ::madvise(p, size_t(size), MADV_WILLNEED);
+        f->pMethods->xUnfetch(f, 0, p);
+    }
+    coffrel::dao::Database* m_db;
+    qint64 m_old = 0;
+    bool m_set = false;
+};
+
+// Writes the export's files on a second thread while the next entries are read and decoded, in the order they
+// were handed over. At most a few files' bytes wait at any time; drain() returns once all are on disk.
+class BackgroundWriter {
+public:
+    BackgroundWriter() : m_thread([this] { run(); }) {}
+    ~BackgroundWriter()
+    {
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    BackgroundWriter(const BackgroundWriter&) = delete;
+    BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+
+    void put(const QString& folder, const QString& base, const QString& ext, QByteArray bytes)
+    {
+        std::unique_lock<std::mutex> g(m_mutex);
+        m_room.wait(g, [this] { return m_queued < kMaxQueued || m_jobs.empty(); });
+        m_queued += bytes.size();
+        m_jobs.push_back({folder, base, ext, std::move(bytes)});
+        g.unlock();
+        m_wake.notify_one();
+    }
+    // A buffer whose file has been written, to be filled again: fresh memory costs a page fault per page.
+    QByteArray spare()
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        if (m_spares.empty())
+            return {};
+        QByteArray b = std::move(m_spares.back());
+        m_spares.pop_back();
+        m_spareRoom -= b.capacity();
+        return b;
+    }
+    void drain()
+    {
+        std::unique_lock<std::mutex> g(m_mutex);
+        m_room.wait(g, [this] { return m_jobs.empty() && !m_busy; });
+    }
+
+private:
+    struct Job {
+        QString folder, base, ext;
+        QByteArray bytes;
+    };
+    static constexpr qsizetype kMaxQueued = 16 * 1024 * 1024;
+    static constexpr qsizetype kMaxSpare = 64 * 1024 * 1024;
+    void run()
+    {
+        std::unique_lock<std::mutex> g(m_mutex);
+        for (;;) {
+            m_wake.wait(g, [this] { return m_stop || !m_jobs.empty(); });
+            if (m_jobs.empty())
+                return;  // stopped with nothing left to write
+            Job job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            m_busy = true;
+            g.unlock();
+            writeFreshFile(job.folder, job.base, job.ext, job.bytes);
+            const qsizetype n = job.bytes.size();
+            g.lock();
+            if (job.bytes.isDetached() && m_spareRoom + job.bytes.capacity() <= kMaxSpare) {
+                m_spareRoom += job.bytes.capacity();
+                m_spares.push_back(std::move(job.bytes));
+            }
+            m_busy = false;
+            m_queued -= n;
+            m_room.notify_all();
+        }
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_room;
+    std::deque<Job> m_jobs;
+    std::vector<QByteArray> m_spares;
+    qsizetype m_queued = 0, m_spareRoom = 0;
+    bool m_busy = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 QString trimSlash(QString p)
 {
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -301,9 +442,11 @@ qint32 ctreebook::saveToFileUnder(qint32 pid, QString& path, bool addSequence)
         return 0;
     }
     const qint32 n = qint32(entries.size());
-    QByteArray content;
+    MappedReads mapped(m_db.get());
+    BackgroundWriter writer;
     for (qint32 k = 1; k <= n; ++k) {
         const ExportEntry& e = entries[k - 1];
+        QByteArray content = writer.spare();
         const QString title = cleanTitleForFile(e.title);
         if (!readExportContent(*this, e, content) && !(e.size > 0 && wReadContent(e.id, content))) {
             raiseShowMsg(QStringLiteral("导出 <") + title + QStringLiteral("> 失败。 "));
@@ -313,8 +456,9 @@ qint32 ctreebook::saveToFileUnder(qint32 pid, QString& path, bool addSequence)
         QString base = safeComponent(title);
         if (addSequence && !isNumberedTitle(title))
             base = QString::number(k).rightJustified(3, QLatin1Char('0')) + QLatin1Char('_') + base;
-        writeFreshFile(path, base, e.gs, fileBytes(content, e.gs));
+        writer.put(path, base, e.gs, fileBytes(std::move(content), e.gs));
     }
+    writer.drain();
     raiseShowMsg(QStringLiteral("导出完成."));
     return n;
 }
@@ -328,7 +472,8 @@ qint32 ctreebook::saveToFileLX(qint32 pid, const QString& path)
         return 0;
     qint32 total = 0;
     QSet<qint32> seen;
-    QByteArray content;
+    MappedReads mapped(m_db.get());
+    BackgroundWriter writer;
     std::function<void(qint32, const QString&)> walk = [&](qint32 f, const QString& into) {
         if (seen.contains(f) || isFolderLocked(f))
             return;
@@ -347,13 +492,16 @@ qint32 ctreebook::saveToFileLX(qint32 pid, const QString& path)
         }
         for (const ExportEntry& e : entries) {
             const QString title = cleanTitleForFile(e.title);
+            QByteArray content = writer.spare();
             if (!readExportContent(*this, e, content) && !(e.size > 0 && wReadContent(e.id, content))) {
                 raiseShowMsg(QStringLiteral("导出 <") + title + QStringLiteral("> 失败。 "));
                 continue;
             }
             raiseShowMsg(QStringLiteral("正在导出 <") + title + QStringLiteral(">"));
-            writeFreshFile(target, safeComponent(title), e.gs, fileBytes(content, e.gs));
+            writer.put(target, safeComponent(title), e.gs, fileBytes(std::move(content), e.gs));
         }
+        // A folder's files are all in place before its sub-folders take their names beside them.
+        writer.drain();
         total += qint32(entries.size());
         for (qint32 sub : subs)
             walk(sub, target);
