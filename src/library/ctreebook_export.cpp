@@ -9,10 +9,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include <QDesktopServices>
@@ -88,7 +84,7 @@ QString freeName(const QString& folder, const QString& base, const QString& ext)
 }
 
 // The bytes an entry becomes on disk: its content, or for "url" an Internet shortcut to the stored address.
-QByteArray fileBytes(QByteArray content, const QString& gs)
+QByteArray fileBytes(const QByteArray& content, const QString& gs)
 {
     if (gs != QLatin1String("url"))
         return content;
@@ -208,140 +204,88 @@ bool readExportContent(ctreebook& cb, const ExportEntry& e, QByteArray& b)
     return true;
 }
 
-// For the length of an export the library file is read through a memory map: a content row spread over
-// hundreds of database pages is then copied out of the map instead of being read page by page. The map is
-// filled in one step up front (much cheaper than a page fault per page) and given up again at the end.
-class MappedReads {
-public:
-    explicit MappedReads(coffrel::dao::Database* db) : m_db(db)
-    {
-        if (!m_db || !m_db->handle())
-            return;
-        if (auto q = m_db->openQuery(QStringLiteral("PRAGMA mmap_size")); q && q->next())
-            m_old = q->value(0).toLongLong();
-        else
-            return;
-        if (m_old >= kMapSize || !m_db->execute(QStringLiteral("PRAGMA mmap_size=%1").arg(kMapSize)))
-            return;
-        m_set = true;
-        populate();
-    }
-    ~MappedReads()
-    {
-        if (m_set)
-            m_db->execute(QStringLiteral("PRAGMA mmap_size=%1").arg(m_old));
-    }
-    MappedReads(const MappedReads&) = delete;
-    MappedReads& operator=(const MappedReads&) = delete;
-
-private:
-    static constexpr qint64 kMapSize = 0x7fff0000;  // SQLite's largest map
-    void populate()
-    {
-        sqlite3_file* f = nullptr;
-        if (sqlite3_file_control(m_db->handle(), "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f ||
-            !f->pMethods || f->pMethods->iVersion < 3 || !f->pMethods->xFetch || !f->pMethods->xUnfetch)
-            return;
-        sqlite3_int64 size = 0;
-        if (f->pMethods->xFileSize(f, &size) != SQLITE_OK || size <= 0)
-            return;
-        size = qMin<sqlite3_int64>(size, kMapSize);
-        void* p = nullptr;
-        if (f->pMethods->xFetch(f, 0, int(size), &p) != SQLITE_OK || !p)
-            return;
+// A large export reads the library file through a memory map: a content row spread over hundreds of database
+// pages is then copied out of the map instead of being read page by page. The map is SQLite's own memory-mapped
+// I/O; once set up it stays with the open library (closing it gives the map up), so later exports find it ready.
+// Before each large export the pages that are in memory already are entered into the map in one step (much
+// cheaper than a fault per page); nothing is read from disk for that. Small exports, and exports of a small
+// share of a large library, read page by page.
+namespace mapped {
+constexpr qint64 kMapSize = 0x7fff0000;  // SQLite's largest map
+constexpr qint64 kMinBytes = 32 * 1024 * 1024;
 #ifdef MADV_POPULATE_READ
-        if (::madvise(p, size_t(size), MADV_POPULATE_READ) != 0)
+constexpr int kPopulateRead = MADV_POPULATE_READ;
+#else
+constexpr int kPopulateRead = 22;
 #endif
-            ::madvise(p, size_t(size), MADV_WILLNEED);
-        f->pMethods->xUnfetch(f, 0, p);
-    }
-    coffrel::dao::Database* m_db;
-    qint64 m_old = 0;
-    bool m_set = false;
-};
 
-// Writes the export's files on a second thread while the next entries are read and decoded, in the order they
-// were handed over. At most a few files' bytes wait at any time; drain() returns once all are on disk.
-class BackgroundWriter {
-public:
-    BackgroundWriter() : m_thread([this] { run(); }) {}
-    ~BackgroundWriter()
-    {
-        {
-            std::lock_guard<std::mutex> g(m_mutex);
-            m_stop = true;
+void populateResident(char* p, size_t size)
+{
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pageSize <= 0)
+        return;
+    const size_t page = size_t(pageSize);
+    const size_t pages = (size + page - 1) / page;
+    std::vector<unsigned char> resident(pages);
+    if (::mincore(p, size, resident.data()) != 0)
+        return;
+    for (size_t i = 0; i < pages;) {
+        if (!(resident[i] & 1)) {
+            ++i;
+            continue;
         }
-        m_wake.notify_all();
-        m_thread.join();
+        size_t j = i;
+        while (j < pages && (resident[j] & 1))
+            ++j;
+        if (::madvise(p + i * page, (j - i) * page, kPopulateRead) != 0)
+            return;  // a kernel without it: the pages come in one by one
+        i = j;
     }
-    BackgroundWriter(const BackgroundWriter&) = delete;
-    BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+}
 
-    void put(const QString& folder, const QString& base, const QString& ext, QByteArray bytes)
-    {
-        std::unique_lock<std::mutex> g(m_mutex);
-        m_room.wait(g, [this] { return m_queued < kMaxQueued || m_jobs.empty(); });
-        m_queued += bytes.size();
-        m_jobs.push_back({folder, base, ext, std::move(bytes)});
-        g.unlock();
-        m_wake.notify_one();
-    }
-    // A buffer whose file has been written, to be filled again: fresh memory costs a page fault per page.
-    QByteArray spare()
-    {
-        std::lock_guard<std::mutex> g(m_mutex);
-        if (m_spares.empty())
-            return {};
-        QByteArray b = std::move(m_spares.back());
-        m_spares.pop_back();
-        m_spareRoom -= b.capacity();
-        return b;
-    }
-    void drain()
-    {
-        std::unique_lock<std::mutex> g(m_mutex);
-        m_room.wait(g, [this] { return m_jobs.empty() && !m_busy; });
-    }
+void prepare(coffrel::dao::Database* db, qint64 bytesToRead)
+{
+    if (!db || !db->handle() || bytesToRead < kMinBytes)
+        return;
+    sqlite3_file* f = nullptr;
+    sqlite3_int64 size = 0;
+    if (sqlite3_file_control(db->handle(), "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods ||
+        f->pMethods->iVersion < 3 || !f->pMethods->xFetch || !f->pMethods->xUnfetch ||
+        f->pMethods->xFileSize(f, &size) != SQLITE_OK || size <= 0)
+        return;
+    size = qMin<sqlite3_int64>(size, kMapSize);
+    if (bytesToRead * 8 < size)
+        return;  // filling the map would cost more than it saves
+    qint64 current = 0;
+    if (auto q = db->openQuery(QStringLiteral("PRAGMA mmap_size")); q && q->next())
+        current = q->value(0).toLongLong();
+    else
+        return;
+    if (current < kMapSize && !db->execute(QStringLiteral("PRAGMA mmap_size=%1").arg(kMapSize)))
+        return;
+    void* p = nullptr;
+    if (f->pMethods->xFetch(f, 0, int(size), &p) != SQLITE_OK || !p)
+        return;
+    populateResident(static_cast<char*>(p), size_t(size));
+    f->pMethods->xUnfetch(f, 0, p);
+}
+}  // namespace mapped
 
-private:
-    struct Job {
-        QString folder, base, ext;
-        QByteArray bytes;
-    };
-    static constexpr qsizetype kMaxQueued = 16 * 1024 * 1024;
-    static constexpr qsizetype kMaxSpare = 64 * 1024 * 1024;
-    void run()
-    {
-        std::unique_lock<std::mutex> g(m_mutex);
-        for (;;) {
-            m_wake.wait(g, [this] { return m_stop || !m_jobs.empty(); });
-            if (m_jobs.empty())
-                return;  // stopped with nothing left to write
-            Job job = std::move(m_jobs.front());
-            m_jobs.pop_front();
-            m_busy = true;
-            g.unlock();
-            writeFreshFile(job.folder, job.base, job.ext, job.bytes);
-            const qsizetype n = job.bytes.size();
-            g.lock();
-            if (job.bytes.isDetached() && m_spareRoom + job.bytes.capacity() <= kMaxSpare) {
-                m_spareRoom += job.bytes.capacity();
-                m_spares.push_back(std::move(job.bytes));
-            }
-            m_busy = false;
-            m_queued -= n;
-            m_room.notify_all();
-        }
-    }
-    std::mutex m_mutex;
-    std::condition_variable m_wake, m_room;
-    std::deque<Job> m_jobs;
-    std::vector<QByteArray> m_spares;
-    qsizetype m_queued = 0, m_spareRoom = 0;
-    bool m_busy = false;
-    bool m_stop = false;
-    std::thread m_thread;
-};
+// The plain bytes of the entries in a folder and all folders below it, from the rows.
+qint64 subtreeBytes(ctreebook& cb, qint32 pid)
+{
+    coffrel::dao::Database* db = cb.myDB();
+    if (!db)
+        return 0;
+    const QString tree = quotedName(cb.myTabName()), nr = quotedName(cb.myNRTabName());
+    auto q = db->openQuery(QStringLiteral("WITH RECURSIVE sub(id) AS (SELECT ?1 UNION SELECT t.id FROM %1 t JOIN sub "
+                                          "ON t.pid = sub.id WHERE t.path <> 0 AND t.id <> t.pid) "
+                                          "SELECT total(n.size) FROM %1 t JOIN %2 n ON n.id = t.id "
+                                          "WHERE t.pid IN (SELECT id FROM sub) AND NOT coalesce(t.path, 0)")
+                               .arg(tree, nr),
+                           {pid});
+    return q && q->next() ? qint64(q->value(0).toDouble()) : 0;
+}
 
 QString trimSlash(QString p)
 {
@@ -442,11 +386,13 @@ qint32 ctreebook::saveToFileUnder(qint32 pid, QString& path, bool addSequence)
         return 0;
     }
     const qint32 n = qint32(entries.size());
-    MappedReads mapped(m_db.get());
-    BackgroundWriter writer;
+    qint64 bytes = 0;
+    for (const ExportEntry& e : entries)
+        bytes += qMax(0, e.size);
+    mapped::prepare(m_db.get(), bytes);
+    QByteArray content;  // one buffer for every entry: fresh memory costs a page fault per page
     for (qint32 k = 1; k <= n; ++k) {
         const ExportEntry& e = entries[k - 1];
-        QByteArray content = writer.spare();
         const QString title = cleanTitleForFile(e.title);
         if (!readExportContent(*this, e, content) && !(e.size > 0 && wReadContent(e.id, content))) {
             raiseShowMsg(QStringLiteral("导出 <") + title + QStringLiteral("> 失败。 "));
@@ -456,9 +402,8 @@ qint32 ctreebook::saveToFileUnder(qint32 pid, QString& path, bool addSequence)
         QString base = safeComponent(title);
         if (addSequence && !isNumberedTitle(title))
             base = QString::number(k).rightJustified(3, QLatin1Char('0')) + QLatin1Char('_') + base;
-        writer.put(path, base, e.gs, fileBytes(std::move(content), e.gs));
+        writeFreshFile(path, base, e.gs, fileBytes(content, e.gs));
     }
-    writer.drain();
     raiseShowMsg(QStringLiteral("导出完成."));
     return n;
 }
@@ -472,8 +417,8 @@ qint32 ctreebook::saveToFileLX(qint32 pid, const QString& path)
         return 0;
     qint32 total = 0;
     QSet<qint32> seen;
-    MappedReads mapped(m_db.get());
-    BackgroundWriter writer;
+    mapped::prepare(m_db.get(), subtreeBytes(*this, pid));
+    QByteArray content;  // one buffer for every entry: fresh memory costs a page fault per page
     std::function<void(qint32, const QString&)> walk = [&](qint32 f, const QString& into) {
         if (seen.contains(f) || isFolderLocked(f))
             return;
@@ -492,16 +437,13 @@ qint32 ctreebook::saveToFileLX(qint32 pid, const QString& path)
         }
         for (const ExportEntry& e : entries) {
             const QString title = cleanTitleForFile(e.title);
-            QByteArray content = writer.spare();
             if (!readExportContent(*this, e, content) && !(e.size > 0 && wReadContent(e.id, content))) {
                 raiseShowMsg(QStringLiteral("导出 <") + title + QStringLiteral("> 失败。 "));
                 continue;
             }
             raiseShowMsg(QStringLiteral("正在导出 <") + title + QStringLiteral(">"));
-            writer.put(target, safeComponent(title), e.gs, fileBytes(std::move(content), e.gs));
+            writeFreshFile(target, safeComponent(title), e.gs, fileBytes(content, e.gs));
         }
-        // A folder's files are all in place before its sub-folders take their names beside them.
-        writer.drain();
         total += qint32(entries.size());
         for (qint32 sub : subs)
             walk(sub, target);

@@ -530,6 +530,33 @@ TEST(LibraryExport, ContentReadsBackExactlyForEveryEncodeType)
     }
 }
 
+TEST(LibraryExport, LargeExportsReadBackAndTheLibraryStaysWritable)
+{
+    // Over 32 MB of plain content makes the export read through a memory map of the library file.
+    Lib L(QStringLiteral("export_large"));
+    QByteArray big(34 * 1024 * 1024, Qt::Uninitialized);
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char('a' + (i / 4096 + i) % 23);
+    L.add(2, 1, "F", true);
+    L.add(3, 2, "big", false, big, "txt");
+    L.add(4, 2, "small", false, "first", "txt");
+    const QString out = coffrel::test::freshDir(QStringLiteral("export_large_out"));
+    auto file = [&](const QString& name) {
+        QFile f(out + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    };
+    ASSERT_EQ(L.cb.saveToFileLX(2, out + QStringLiteral("one")), 2);
+    EXPECT_TRUE(file(QStringLiteral("one/F/big.txt")) == big);
+    // Rows written after the export are what the next export reads.
+    EXPECT_TRUE(L.cb.putNR(4, "second"));
+    L.add(5, 2, "new", false, big.left(5000), "txt");
+    ASSERT_EQ(L.cb.saveToFileLX(2, out + QStringLiteral("two")), 3);
+    EXPECT_EQ(file(QStringLiteral("two/F/small.txt")), QByteArray("second"));
+    EXPECT_EQ(file(QStringLiteral("two/F/new.txt")), big.left(5000));
+    EXPECT_TRUE(file(QStringLiteral("two/F/big.txt")) == big);
+    EXPECT_EQ(Lib::readFrom(L.cb, 4), QByteArray("second"));
+}
+
 TEST(LibraryExport, NeverWritesThroughLinksAndFailedWritesLeaveNothing)
 {
     Lib L(QStringLiteral("export_fail"));
