@@ -557,6 +557,27 @@ TEST(LibraryExport, LargeExportsReadBackAndTheLibraryStaysWritable)
     EXPECT_EQ(Lib::readFrom(L.cb, 4), QByteArray("second"));
 }
 
+TEST(LibraryExport, LockedFoldersAreLeftOutUntilUnlocked)
+{
+    Lib L(QStringLiteral("export_locked"));
+    L.add(2, 1, "F", true);
+    L.add(3, 2, "open", false, "a", "txt");
+    L.add(4, 2, "S", true);
+    L.add(5, 4, "secret", false, "b", "txt");
+    qint32 s = 4;
+    ASSERT_TRUE(L.cb.putPasswd(QStringLiteral("pw"), s));
+    ASSERT_TRUE(L.cb.openDB(L.file));
+    const QString out = coffrel::test::freshDir(QStringLiteral("export_locked_out"));
+    EXPECT_EQ(L.cb.saveToFileLX(2, out + QStringLiteral("one")), 1);
+    EXPECT_EQ(filesUnder(out + QStringLiteral("one")), (QStringList{"F", "F/open.txt"}));
+    QString p = out + QStringLiteral("under");
+    EXPECT_EQ(L.cb.saveToFileUnder(4, p, false), 0);
+    EXPECT_FALSE(L.cb.saveToFile(5, out, QString()));
+    ASSERT_TRUE(L.cb.checkPasswd(s, QStringLiteral("pw")));
+    EXPECT_EQ(L.cb.saveToFileLX(2, out + QStringLiteral("two")), 2);
+    EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("two/F/S/secret.txt")));
+}
+
 TEST(LibraryExport, NeverWritesThroughLinksAndFailedWritesLeaveNothing)
 {
     Lib L(QStringLiteral("export_fail"));
