@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <vector>
 
 #include "common/TextCodec.h"
 #include "library/Modcrc32.h"
@@ -18,8 +19,21 @@ namespace {
 
 constexpr int kFolders = 100;
 constexpr int kPerFolder = 1000;
-constexpr int kExportEntries = 64;  // one folder of kExportEntries x kExportSize bytes
+// The export subtree: a folder of kExportFolders sub-folders, each of kExportPerFolder entries of kExportSize
+// bytes (500 MB in all).
+constexpr int kExportFolders = 5;
+constexpr int kExportPerFolder = 100;
+constexpr int kExportEntries = kExportFolders * kExportPerFolder;
 constexpr int kExportSize = 1024 * 1024;
+
+// The content of export entry i: the same bytes the plain writes write.
+QByteArray exportContent(int i)
+{
+    QByteArray b(kExportSize, 'x');
+    b[0] = char('a' + i % 26);
+    b[kExportSize - 1] = char('A' + i % 26);
+    return b;
+}
 
 QTemporaryDir& tmp()
 {
@@ -92,10 +106,13 @@ const QString& libraryPath()
     // The export subtree.
     const qint32 ex = id++;
     addFolder(maker, ex, 1, QStringLiteral("导出"));
-    QByteArray big(kExportSize, 'x');
-    for (int i = 0; i < kExportEntries; ++i) {
-        big[0] = char('a' + i % 26);
-        addEntry(maker, id++, ex, QStringLiteral("大文件%1").arg(i), big, false);
+    for (int f = 0; f < kExportFolders; ++f) {
+        const qint32 sub = id++;
+        addFolder(maker, sub, ex, QStringLiteral("分类%1").arg(f));
+        for (int e = 0; e < kExportPerFolder; ++e) {
+            const int i = f * kExportPerFolder + e;
+            addEntry(maker, id++, sub, QStringLiteral("大文件%1").arg(i), exportContent(i), false);
+        }
     }
     t.commit();
     maker.closeDB();
@@ -208,29 +225,40 @@ BENCHMARK(BM_PinyinSearch_RawSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_ExportSubtree(benchmark::State& st)
 {
     const qint32 ex = lib().getIDByPath(QStringLiteral("导出"));
+    qint32 written = 0;
     int run = 0;
     for (auto _ : st) {
         const QString out = tmp().path() + QStringLiteral("/export%1").arg(run++);
-        benchmark::DoNotOptimize(lib().saveToFileLX(ex, out));
+        written = lib().saveToFileLX(ex, out);
         st.PauseTiming();
         QDir(out).removeRecursively();
         st.ResumeTiming();
     }
+    st.counters["files"] = written;
     st.SetBytesProcessed(int64_t(st.iterations()) * kExportEntries * kExportSize);
 }
 BENCHMARK(BM_ExportSubtree)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same bytes written into the same number of files in the same folder tree, with plain QFile writes.
 void BM_ExportSubtree_PlainWrites(benchmark::State& st)
 {
-    QByteArray big(kExportSize, 'x');
+    std::vector<QByteArray> contents;
+    for (int i = 0; i < kExportEntries; ++i)
+        contents.push_back(exportContent(i));
     int run = 0;
     for (auto _ : st) {
         const QString out = tmp().path() + QStringLiteral("/plain%1").arg(run++);
-        QDir().mkpath(out);
-        for (int i = 0; i < kExportEntries; ++i) {
-            QFile f(out + QStringLiteral("/f%1.txt").arg(i));
-            f.open(QIODevice::WriteOnly);
-            f.write(big);
+        const QString top = out + QStringLiteral("/导出");
+        QDir().mkpath(top);
+        for (int f = 0; f < kExportFolders; ++f) {
+            const QString sub = top + QStringLiteral("/分类%1").arg(f);
+            QDir().mkdir(sub);
+            for (int e = 0; e < kExportPerFolder; ++e) {
+                const int i = f * kExportPerFolder + e;
+                QFile file(sub + QStringLiteral("/大文件%1.txt").arg(i));
+                file.open(QIODevice::WriteOnly);
+                file.write(contents[size_t(i)]);
+            }
         }
         st.PauseTiming();
         QDir(out).removeRecursively();

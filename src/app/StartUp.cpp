@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/EntryPictures.h"
 #include "common/AppGlobals.h"
 #include "common/LogFile.h"
 #include "common/cInifile.h"
@@ -52,6 +53,7 @@ bool startUp()
     g_cairo = std::make_unique<cCairo>();
     setCairoFactory(g_cairo.get());
     g_gdiToken = modGDIPlusResize::startGdiPlus();
+    installEntryPictureRoutines();
     setLibraryKindWord(QStringLiteral("机密库"));
     // System settings: the file-kind lists and the per-format compression flags, then the classifier.
     initPublicData();
@@ -82,6 +84,7 @@ void shutDown()
     clsFilePath::setFileKindTest(nullptr);
     setGsType(nullptr);
     g_gs.reset();
+    removeEntryPictureRoutines();
     if (g_gdiToken) {
         modGDIPlusResize::stopGdiPlus(g_gdiToken);
         g_gdiToken = 0;

@@ -555,31 +555,70 @@ qint32 drawImageIntoGraphics(const ContextPtr& cc, const QByteArray& picture, do
     }
 }
 
+namespace {
+// The decoded picture over (0, 0, w, h) of the context on the back colour; -1 sizes are taken from the picture.
+bool drawDecodedIntoDC(const ContextPtr& cc, const SurfacePtr& s, int& w, int& h, qint32 backColor, bool keepAspect)
+{
+    if (!cc || !s)
+        return false;
+    cairo_t* cr = cc->cr();
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, w, h);
+    setColor(cr, backColor, 1.0);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    drawSurfaceFitted(cc, s, w, h, keepAspect);
+    return true;
+}
+
+SurfacePtr decodeForDC(const QByteArray& bytes, int& w, int& h)
+{
+    QImage img = loadImageFromBytes(bytes);
+    SurfacePtr s = img.isNull() ? nullptr : cCairoSurface::fromImage(img);
+    if (!s)
+        return nullptr;
+    if (w == -1)
+        w = s->width();
+    if (h == -1)
+        h = s->height();
+    return w < 1 || h < 1 ? nullptr : s;
+}
+}  // namespace
+
 bool drawBytesIntoDC(const ContextPtr& cc, const QByteArray& bytes, int& w, int& h, qint32 backColor, bool keepAspect)
 {
     try {
         if (!cc)
             return false;
-        QImage img = loadImageFromBytes(bytes);
-        SurfacePtr s = img.isNull() ? nullptr : cCairoSurface::fromImage(img);
-        if (!s)
-            return false;
-        if (w == -1)
-            w = s->width();
-        if (h == -1)
-            h = s->height();
-        if (w < 1 || h < 1)
-            return false;
-        cairo_t* cr = cc->cr();
-        cairo_save(cr);
-        cairo_rectangle(cr, 0, 0, w, h);
-        setColor(cr, backColor, 1.0);
-        cairo_fill(cr);
-        cairo_restore(cr);
-        drawSurfaceFitted(cc, s, w, h, keepAspect);
-        return true;
+        SurfacePtr s = decodeForDC(bytes, w, h);
+        return s && drawDecodedIntoDC(cc, s, w, h, backColor, keepAspect);
     } catch (...) {
         return false;
+    }
+}
+
+QImage bytesToDrawnImage(const QByteArray& bytes, int& w, int& h, qint32 backColor, bool keepAspect)
+{
+    try {
+        int tw = w, th = h;
+        SurfacePtr s = decodeForDC(bytes, tw, th);
+        SurfacePtr dst = s ? cCairoSurface::create(tw, th) : nullptr;
+        if (!dst)
+            return {};
+        {
+            ContextPtr cc = dst->createContext();
+            if (!drawDecodedIntoDC(cc, s, tw, th, backColor, keepAspect))
+                return {};
+        }
+        dst->flush();
+        QImage out = dst->image().copy();
+        if (!out.isNull()) {
+            w = tw;
+            h = th;
+        }
+        return out;
+    } catch (...) {
+        return {};
     }
 }
 

@@ -97,6 +97,9 @@ inline qint32 drawImageBytesDC(const ContextPtr& cc, const QByteArray& picture, 
 // (0, 0, w, h) filled with the back colour and the picture fitted (or stretched) over it; -1 sizes take the
 // picture's. False when the bytes are no picture.
 bool drawBytesIntoDC(const ContextPtr& cc, const QByteArray& bytes, int& w, int& h, qint32 backColor, bool keepAspect);
+// The same into a new w x h image (the bitmap a device context would have had selected); -1 sizes are written back.
+// Null when the bytes are no picture.
+QImage bytesToDrawnImage(const QByteArray& bytes, int& w, int& h, qint32 backColor, bool keepAspect);
 // The rectangle filled with the skin picture `id` (0 or less: a random one) repeated from the origin. The raster
 // operation is accepted for callers; the pattern is always copied. 1 when done, else 0.
 qint32 fillRectWithPicture(const ContextPtr& cc, qint32 id, double x, double y, double w, double h, qint32 rop = 0);

@@ -28,6 +28,7 @@
 #include "common/clsStrOP.h"
 #include "library/CompressZIt.h"
 #include "library/DaoEngine.h"
+#include "library/PictureBox.h"
 #include "library/TreeControls.h"
 
 #include "common/clsFilePath.h"
@@ -393,6 +394,16 @@ public:
     clsStrOP* cStrReplace() { return m_strReplace ? m_strReplace : &m_ownStrReplace; }
     qint32 lxToCombo2(coffrel::ComboItems& Combo1);
     qint32 lxToCombo(qint32 pid, coffrel::ComboItems& Combo1);
+
+    // Picture display (ctreebook_pictures.cpp). showpic modes: 1 fitted into the box, 2 stretched over it,
+    // 3 and 4 the picture at its own size. True once picture bytes were found, also when they make no picture
+    // (the box is then left without one).
+    bool showpic(qint32 id, coffrel::PictureBox& Picture1, qint32 BKColor, qint16 strechflag);
+    // hdc stands for the device context's bitmap: it receives a new w x h bitmap (-1: the picture's own,
+    // written back) on the back colour with the picture drawn on it.
+    bool hDCShowPic(qint32 id, QImage& hdc, qint32 BKColor, bool RetainRatio, qint32& w, qint32& h);
+    // The picture the entry's content makes; null when there is no content or it is no picture.
+    QImage loadImg(qint32 id);
 
     // Text extraction and merging.
     QString getTextNR(qint32 id);

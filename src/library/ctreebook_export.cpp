@@ -3,6 +3,14 @@
 //
 // Every title becomes one safe file name (no separators, no "." or "..", no control characters) and an
 // export never replaces a file that is already there: the entry gets the next free numbered name instead.
+#include <errno.h>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <vector>
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -59,14 +67,224 @@ QString safeComponent(const QString& t)
     return s;
 }
 
+QString numberedName(const QString& folder, const QString& base, const QString& e, int i)
+{
+    return i < 2 ? folder + QLatin1Char('/') + base + e
+                 : folder + QLatin1Char('/') + base + QStringLiteral(" (") + QString::number(i) + QLatin1Char(')') + e;
+}
+
 // folder/base.ext, or folder/base (2).ext, ... when that name is taken.
 QString freeName(const QString& folder, const QString& base, const QString& ext)
 {
     const QString e = ext.isEmpty() ? QString() : QLatin1Char('.') + safeComponent(ext);
-    QString name = folder + QLatin1Char('/') + base + e;
+    QString name = numberedName(folder, base, e, 1);
     for (int i = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++i)
-        name = folder + QLatin1Char('/') + base + QStringLiteral(" (") + QString::number(i) + QLatin1Char(')') + e;
+        name = numberedName(folder, base, e, i);
     return name;
+}
+
+// The bytes an entry becomes on disk: its content, or for "url" an Internet shortcut to the stored address.
+QByteArray fileBytes(const QByteArray& content, const QString& gs)
+{
+    if (gs != QLatin1String("url"))
+        return content;
+    QString target = coffrel::fromGB(content);
+    target = target.left(target.indexOf(QChar(0)) < 0 ? target.size() : target.indexOf(QChar(0))).trimmed();
+    return "[InternetShortcut]\r\nURL=" + target.toUtf8() + "\r\n";
+}
+
+bool writeAll(int fd, const char* p, qsizetype n)
+{
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, size_t(qMin<qsizetype>(n, qsizetype(1) << 30)));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= w;
+    }
+    return true;
+}
+
+// Writes the bytes to a new file folder/base.ext (or the first free "base (n).ext"). The file is created
+// exclusively under its final name, owner read and write only, never through a link and never over anything
+// that is there; a failed write removes it again, so no half file stays behind under that name.
+bool writeFreshFile(const QString& folder, const QString& base, const QString& ext, const QByteArray& bytes)
+{
+    const QString e = ext.isEmpty() ? QString() : QLatin1Char('.') + safeComponent(ext);
+    for (int i = 1; i < 100000; ++i) {
+        const QByteArray name = QFile::encodeName(numberedName(folder, base, e, i));
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        const bool ok = writeAll(fd, bytes.constData(), bytes.size());
+        if (::close(fd) != 0 || !ok) {
+            ::unlink(name.constData());
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+QString quotedName(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+// A folder's children as the export walks them, in id order, read with one query: the entries with their
+// title and content row, the sub-folders by id.
+struct ExportEntry {
+    qint32 id = 0;
+    QString title, gs;
+    qint32 size = 0;
+    bool zed = false;
+    qint64 nrRow = 0;  // the content row's row id; 0 without a content row
+};
+
+bool exportChildren(ctreebook& cb, qint32 pid, QList<ExportEntry>* entries, QList<qint32>* folders)
+{
+    coffrel::dao::Database* db = cb.myDB();
+    if (!db)
+        return false;
+    auto q =
+        db->openQuery(QStringLiteral("SELECT t.id, t.path, t.bt, n.gs, n.size, n.zed, n.rowid FROM %1 t "
+                                     "LEFT JOIN %2 n ON n.id = t.id WHERE t.pid = ?1 ORDER BY t.pid, t.id, t.rowid")
+                          .arg(quotedName(cb.myTabName()), quotedName(cb.myNRTabName())),
+                      {pid});
+    if (!q)
+        return false;
+    auto text = [](const QVariant& v) { return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString(); };
+    while (q->next()) {
+        const qint32 id = q->value(0).toInt();
+        const bool path = q->value(1).toBool();
+        if (id == pid)
+            continue;  // a record that is its own parent is no child of itself
+        if (path) {
+            if (folders && id > 0)
+                folders->append(id);
+        } else if (entries) {
+            ExportEntry e;
+            e.id = id;
+            e.title = text(q->value(2));
+            e.gs = text(q->value(3)).toLower();
+            e.size = q->value(4).toInt();
+            e.zed = q->value(5).toBool();
+            e.nrRow = q->value(6).isNull() ? 0 : q->value(6).toLongLong();
+            entries->append(e);
+        }
+    }
+    return true;
+}
+
+// An entry's plain content: the stored bytes read straight into `b` (whose room is used again), decoded in place.
+bool readExportContent(ctreebook& cb, const ExportEntry& e, QByteArray& b)
+{
+    if (e.size <= 0 || e.nrRow == 0 || !cb.myDB())
+        return false;
+    sqlite3_blob* blob = nullptr;
+    const QByteArray tab = cb.myNRTabName().toUtf8();
+    if (sqlite3_blob_open(cb.myDB()->handle(), "main", tab.constData(), "nr", e.nrRow, 0, &blob) != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        return false;
+    }
+    const int n = sqlite3_blob_bytes(blob);
+    b.resize(n);
+    const bool read = n > 0 && sqlite3_blob_read(blob, b.data(), n, 0) == SQLITE_OK;
+    sqlite3_blob_close(blob);
+    if (!read || !cb.decodeData(b, e.size, e.zed) || b.size() < e.size)
+        return false;
+    b.truncate(e.size);
+    return true;
+}
+
+// A large export reads the library file through a memory map: a content row spread over hundreds of database
+// pages is then copied out of the map instead of being read page by page. The map is SQLite's own memory-mapped
+// I/O; once set up it stays with the open library (closing it gives the map up), so later exports find it ready.
+// Before each large export the pages that are in memory already are entered into the map in one step (much
+// cheaper than a fault per page); nothing is read from disk for that. Small exports, and exports of a small
+// share of a large library, read page by page.
+namespace mapped {
+constexpr qint64 kMapSize = 0x7fff0000;  // SQLite's largest map
+constexpr qint64 kMinBytes = 32 * 1024 * 1024;
+#ifdef MADV_POPULATE_READ
+constexpr int kPopulateRead = MADV_POPULATE_READ;
+#else
+constexpr int kPopulateRead = 22;
+#endif
+
+void populateResident(char* p, size_t size)
+{
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pageSize <= 0)
+        return;
+    const size_t page = size_t(pageSize);
+    const size_t pages = (size + page - 1) / page;
+    std::vector<unsigned char> resident(pages);
+    if (::mincore(p, size, resident.data()) != 0)
+        return;
+    for (size_t i = 0; i < pages;) {
+        if (!(resident[i] & 1)) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < pages && (resident[j] & 1))
+            ++j;
+        if (::madvise(p + i * page, (j - i) * page, kPopulateRead) != 0)
+            return;  // a kernel without it: the pages come in one by one
+        i = j;
+    }
+}
+
+void prepare(coffrel::dao::Database* db, qint64 bytesToRead)
+{
+    if (!db || !db->handle() || bytesToRead < kMinBytes)
+        return;
+    sqlite3_file* f = nullptr;
+    sqlite3_int64 size = 0;
+    if (sqlite3_file_control(db->handle(), "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods ||
+        f->pMethods->iVersion < 3 || !f->pMethods->xFetch || !f->pMethods->xUnfetch ||
+        f->pMethods->xFileSize(f, &size) != SQLITE_OK || size <= 0)
+        return;
+    size = qMin<sqlite3_int64>(size, kMapSize);
+    if (bytesToRead * 8 < size)
+        return;  // filling the map would cost more than it saves
+    qint64 current = 0;
+    if (auto q = db->openQuery(QStringLiteral("PRAGMA mmap_size")); q && q->next())
+        current = q->value(0).toLongLong();
+    else
+        return;
+    if (current < kMapSize && !db->execute(QStringLiteral("PRAGMA mmap_size=%1").arg(kMapSize)))
+        return;
+    void* p = nullptr;
+    if (f->pMethods->xFetch(f, 0, int(size), &p) != SQLITE_OK || !p)
+        return;
+    populateResident(static_cast<char*>(p), size_t(size));
+    f->pMethods->xUnfetch(f, 0, p);
+}
+}  // namespace mapped
+
+// The plain bytes of the entries in a folder and all folders below it, from the rows.
+qint64 subtreeBytes(ctreebook& cb, qint32 pid)
+{
+    coffrel::dao::Database* db = cb.myDB();
+    if (!db)
+        return 0;
+    const QString tree = quotedName(cb.myTabName()), nr = quotedName(cb.myNRTabName());
+    auto q = db->openQuery(QStringLiteral("WITH RECURSIVE sub(id) AS (SELECT ?1 UNION SELECT t.id FROM %1 t JOIN sub "
+                                          "ON t.pid = sub.id WHERE t.path <> 0 AND t.id <> t.pid) "
+                                          "SELECT total(n.size) FROM %1 t JOIN %2 n ON n.id = t.id "
+                                          "WHERE t.pid IN (SELECT id FROM sub) AND NOT coalesce(t.path, 0)")
+                               .arg(tree, nr),
+                           {pid});
+    return q && q->next() ? qint64(q->value(0).toDouble()) : 0;
 }
 
 QString trimSlash(QString p)
@@ -139,16 +357,11 @@ void ctreebook::setFileOpener(std::function<bool(const QString&)> o)
     opener() = std::move(o);
 }
 
-// Writes an entry's content to fileName (a fresh name): a link entry as the text of its target, an Internet
-// shortcut for "url"; nothing is ever made executable.
+// Writes an entry's content to exactly fileName, replacing what is there in one step: a link entry as the text
+// of its target, an Internet shortcut for "url"; nothing is ever made executable.
 bool ctreebook::writeEntryFile(qint32, const QString& fileName, const QByteArray& content, const QString& gs)
 {
-    QByteArray bytes = content;
-    if (gs == QLatin1String("url")) {
-        QString target = coffrel::fromGB(content);
-        target = target.left(target.indexOf(QChar(0)) < 0 ? target.size() : target.indexOf(QChar(0))).trimmed();
-        bytes = "[InternetShortcut]\r\nURL=" + target.toUtf8() + "\r\n";
-    }
+    const QByteArray bytes = fileBytes(content, gs);
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly))
         return false;
@@ -167,15 +380,21 @@ qint32 ctreebook::saveToFileUnder(qint32 pid, QString& path, bool addSequence)
         raiseShowMsg(QStringLiteral("导出错误: ") + QStringLiteral("目录已加密"));
         return 0;
     }
-    IdArray ids;
-    const qint32 n = getNRSubID(pid, ids);
-    const IdArray own = ids;
+    QList<ExportEntry> entries;
+    if (!exportChildren(*this, pid, &entries, nullptr)) {
+        raiseShowMsg(QStringLiteral("导出错误: ") + m_db->lastError());
+        return 0;
+    }
+    const qint32 n = qint32(entries.size());
+    qint64 bytes = 0;
+    for (const ExportEntry& e : entries)
+        bytes += qMax(0, e.size);
+    mapped::prepare(m_db.get(), bytes);
+    QByteArray content;  // one buffer for every entry: fresh memory costs a page fault per page
     for (qint32 k = 1; k <= n; ++k) {
-        const qint32 id = own[k];
-        const QString title = cleanTitleForFile(wTitle(id));
-        const QString gs = wFormat(id);
-        QByteArray content;
-        if (!wReadContent(id, content)) {
+        const ExportEntry& e = entries[k - 1];
+        const QString title = cleanTitleForFile(e.title);
+        if (!readExportContent(*this, e, content) && !(e.size > 0 && wReadContent(e.id, content))) {
             raiseShowMsg(QStringLiteral("导出 <") + title + QStringLiteral("> 失败。 "));
             continue;
         }
@@ -183,7 +402,7 @@ qint32 ctreebook::saveToFileUnder(qint32 pid, QString& path, bool addSequence)
         QString base = safeComponent(title);
         if (addSequence && !isNumberedTitle(title))
             base = QString::number(k).rightJustified(3, QLatin1Char('0')) + QLatin1Char('_') + base;
-        writeEntryFile(id, freeName(path, base, gs), content, gs);
+        writeFreshFile(path, base, e.gs, fileBytes(content, e.gs));
     }
     raiseShowMsg(QStringLiteral("导出完成."));
     return n;
@@ -198,36 +417,36 @@ qint32 ctreebook::saveToFileLX(qint32 pid, const QString& path)
         return 0;
     qint32 total = 0;
     QSet<qint32> seen;
+    mapped::prepare(m_db.get(), subtreeBytes(*this, pid));
+    QByteArray content;  // one buffer for every entry: fresh memory costs a page fault per page
     std::function<void(qint32, const QString&)> walk = [&](qint32 f, const QString& into) {
         if (seen.contains(f) || isFolderLocked(f))
             return;
         seen.insert(f);
+        QList<ExportEntry> entries;
+        QList<qint32> subs;
+        if (!exportChildren(*this, f, &entries, &subs)) {
+            raiseShowMsg(QStringLiteral("导出错误: ") + m_db->lastError());
+            return;
+        }
         // The folder's own folder: a fresh name beside what is there already.
         const QString target = freeName(into, safeComponent(wTitle(f)), QString());
         if (!QDir().mkdir(target)) {
             raiseShowMsg(QStringLiteral("导出错误: ") + target);
             return;
         }
-        IdArray ids, subs;
-        const qint32 n = getNRSubID(f, ids);
-        const IdArray own = ids;
-        for (qint32 k = 1; k <= n; ++k) {
-            const qint32 id = own[k];
-            const QString title = cleanTitleForFile(wTitle(id));
-            const QString gs = wFormat(id);
-            QByteArray content;
-            if (!wReadContent(id, content)) {
+        for (const ExportEntry& e : entries) {
+            const QString title = cleanTitleForFile(e.title);
+            if (!readExportContent(*this, e, content) && !(e.size > 0 && wReadContent(e.id, content))) {
                 raiseShowMsg(QStringLiteral("导出 <") + title + QStringLiteral("> 失败。 "));
                 continue;
             }
             raiseShowMsg(QStringLiteral("正在导出 <") + title + QStringLiteral(">"));
-            writeEntryFile(id, freeName(target, safeComponent(title), gs), content, gs);
+            writeFreshFile(target, safeComponent(title), e.gs, fileBytes(content, e.gs));
         }
-        total += n;
-        const qint32 ns = getLXSubID(f, subs);
-        const IdArray ownSubs = subs;
-        for (qint32 i = 1; i <= ns; ++i)
-            walk(ownSubs[i], target);
+        total += qint32(entries.size());
+        for (qint32 sub : subs)
+            walk(sub, target);
         raiseShowMsg(QStringLiteral("导出完成."));
     };
     walk(pid, root);
@@ -251,8 +470,10 @@ bool ctreebook::saveToFile(qint32 id, const QString& path, const QString& toFile
         raiseShowMsg(QStringLiteral("导出 <") + title + QStringLiteral("> 失败。 "));
         return false;
     }
-    const QString name = toFile.isEmpty() ? freeName(folder, safeComponent(title), gs) : toFile;
-    writeEntryFile(id, name, content, gs);
+    if (toFile.isEmpty())
+        writeFreshFile(folder, safeComponent(title), gs, fileBytes(content, gs));
+    else
+        writeEntryFile(id, toFile, content, gs);
     raiseShowMsg(QStringLiteral("导出 <") + title + QStringLiteral("> 成功。 "));
     return true;
 }

@@ -1,6 +1,8 @@
 // Tree walks of the library object: collectors, parent walks, passwords, search, notes, bookmarks,
 // navigation, export, copies, replacement and text merging. Rows are written straight through the cursors.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
@@ -479,6 +481,148 @@ TEST(LibraryExport, NumberedNamesAndFolders)
     EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("tree/A/B/f.txt")));
     EXPECT_TRUE(L.cb.saveToFile(8, out + QStringLiteral("one"), QString()));
     EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("one/f.txt")));
+}
+
+TEST(LibraryExport, ContentReadsBackExactlyForEveryEncodeType)
+{
+    QByteArray big;
+    for (int i = 0; i < 300000; ++i)
+        big += char('a' + (i * 7 + i / 13) % 26);
+    QByteArray noise(70000, Qt::Uninitialized);
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 2654435761u) >> 13);
+    const QByteArray link = gb("http://example.org/页") + QByteArray(1, '\0') + "ignored";
+    for (qint32 type = 0; type <= 4; ++type) {
+        SCOPED_TRACE(type);
+        Lib L(QStringLiteral("export_types%1").arg(type), type);
+        L.add(2, 1, "F", true);
+        L.add(3, 2, "big", false, big, "txt");      // compressed
+        L.add(4, 2, "noise", false, noise, "bin");  // too random to shrink much
+        L.add(5, 2, "tiny", false, "x", "txt");
+        L.add(6, 2, "site", false, link, "url");
+        L.add(7, 2, "rowless", true);  // a sub-folder
+        L.add(8, 7, "inner", false, big.left(1000), "txt");
+        // A tree row without its content row.
+        auto* t = L.cb.myRS();
+        ASSERT_TRUE(t->addNew());
+        t->setValue(QStringLiteral("id"), 9);
+        t->setValue(QStringLiteral("pid"), 2);
+        t->setValue(QStringLiteral("bt"), QStringLiteral("lost"));
+        t->setValue(QStringLiteral("path"), false);
+        ASSERT_TRUE(t->update());
+        QStringList msgs;
+        QObject::connect(&L.cb, &ctreebook::showMsg, [&](qint32, QString& m, bool&) { msgs << m; });
+        const QString out = coffrel::test::freshDir(QStringLiteral("export_types_out%1").arg(type));
+        EXPECT_EQ(L.cb.saveToFileLX(2, out), 6);
+        auto file = [&](const QString& name) {
+            QFile f(out + name);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+        };
+        EXPECT_EQ(file(QStringLiteral("F/big.txt")), big);
+        EXPECT_EQ(file(QStringLiteral("F/noise.bin")), noise);
+        EXPECT_EQ(file(QStringLiteral("F/tiny.txt")), QByteArray("x"));
+        EXPECT_EQ(file(QStringLiteral("F/site.url")),
+                  QByteArray("[InternetShortcut]\r\nURL=") + QStringLiteral("http://example.org/页").toUtf8() + "\r\n");
+        EXPECT_EQ(file(QStringLiteral("F/rowless/inner.txt")), big.left(1000));
+        EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("F/lost")));
+        EXPECT_TRUE(msgs.contains(QStringLiteral("导出 <lost> 失败。 ")));
+        QString p = out + QStringLiteral("under");
+        EXPECT_EQ(L.cb.saveToFileUnder(2, p, false), 5);
+        EXPECT_EQ(file(QStringLiteral("under/noise.bin")), noise);
+    }
+}
+
+TEST(LibraryExport, LargeExportsReadBackAndTheLibraryStaysWritable)
+{
+    // Over 32 MB of plain content makes the export read through a memory map of the library file.
+    Lib L(QStringLiteral("export_large"));
+    QByteArray big(34 * 1024 * 1024, Qt::Uninitialized);
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char('a' + (i / 4096 + i) % 23);
+    L.add(2, 1, "F", true);
+    L.add(3, 2, "big", false, big, "txt");
+    L.add(4, 2, "small", false, "first", "txt");
+    const QString out = coffrel::test::freshDir(QStringLiteral("export_large_out"));
+    auto file = [&](const QString& name) {
+        QFile f(out + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    };
+    ASSERT_EQ(L.cb.saveToFileLX(2, out + QStringLiteral("one")), 2);
+    EXPECT_TRUE(file(QStringLiteral("one/F/big.txt")) == big);
+    // Rows written after the export are what the next export reads.
+    EXPECT_TRUE(L.cb.putNR(4, "second"));
+    L.add(5, 2, "new", false, big.left(5000), "txt");
+    ASSERT_EQ(L.cb.saveToFileLX(2, out + QStringLiteral("two")), 3);
+    EXPECT_EQ(file(QStringLiteral("two/F/small.txt")), QByteArray("second"));
+    EXPECT_EQ(file(QStringLiteral("two/F/new.txt")), big.left(5000));
+    EXPECT_TRUE(file(QStringLiteral("two/F/big.txt")) == big);
+    EXPECT_EQ(Lib::readFrom(L.cb, 4), QByteArray("second"));
+}
+
+TEST(LibraryExport, LockedFoldersAreLeftOutUntilUnlocked)
+{
+    Lib L(QStringLiteral("export_locked"));
+    L.add(2, 1, "F", true);
+    L.add(3, 2, "open", false, "a", "txt");
+    L.add(4, 2, "S", true);
+    L.add(5, 4, "secret", false, "b", "txt");
+    qint32 s = 4;
+    ASSERT_TRUE(L.cb.putPasswd(QStringLiteral("pw"), s));
+    ASSERT_TRUE(L.cb.openDB(L.file));
+    const QString out = coffrel::test::freshDir(QStringLiteral("export_locked_out"));
+    EXPECT_EQ(L.cb.saveToFileLX(2, out + QStringLiteral("one")), 1);
+    EXPECT_EQ(filesUnder(out + QStringLiteral("one")), (QStringList{"F", "F/open.txt"}));
+    QString p = out + QStringLiteral("under");
+    EXPECT_EQ(L.cb.saveToFileUnder(4, p, false), 0);
+    EXPECT_FALSE(L.cb.saveToFile(5, out, QString()));
+    ASSERT_TRUE(L.cb.checkPasswd(s, QStringLiteral("pw")));
+    EXPECT_EQ(L.cb.saveToFileLX(2, out + QStringLiteral("two")), 2);
+    EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("two/F/S/secret.txt")));
+}
+
+TEST(LibraryExport, NeverWritesThroughLinksAndFailedWritesLeaveNothing)
+{
+    Lib L(QStringLiteral("export_fail"));
+    L.add(2, 1, "F", true);
+    L.add(3, 2, "small", false, QByteArray(100, 's'), "txt");
+    QByteArray big(50000, Qt::Uninitialized);
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char((i * 2654435761u) >> 11);
+    L.add(4, 2, "big", false, big, "bin");
+    const QString base = coffrel::test::freshDir(QStringLiteral("export_fail_out"));
+    const QString out = base + QStringLiteral("target");
+    QDir().mkpath(out);
+    // A link under the entry's own name that points outside the target.
+    QFile victim(base + QStringLiteral("victim"));
+    ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
+    victim.write("untouched");
+    victim.close();
+    ASSERT_TRUE(QFile::link(base + QStringLiteral("victim"), out + QStringLiteral("/small.txt")));
+    ASSERT_TRUE(QFile::link(base + QStringLiteral("nowhere"), out + QStringLiteral("/small (2).txt")));
+    // Files may grow to 10000 bytes only: the big entry's write fails part way.
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim = old;
+    lim.rlim_cur = 10000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
+    QString p = out;
+    const qint32 n = L.cb.saveToFileUnder(2, p, false);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(n, 2);
+    QFile v(base + QStringLiteral("victim"));
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    EXPECT_EQ(v.readAll(), QByteArray("untouched"));
+    EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral("nowhere")));
+    QFileInfo written(out + QStringLiteral("/small (3).txt"));
+    ASSERT_TRUE(written.isFile());
+    EXPECT_EQ(written.size(), 100);
+    EXPECT_EQ(written.permissions(),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"small (2).txt", "small (3).txt", "small.txt"}));
+    EXPECT_TRUE(QFileInfo(out + QStringLiteral("/small (2).txt")).isSymLink());
 }
 
 TEST(LibraryOpen, DefaultProgramOnlyAndNoProgramsRun)

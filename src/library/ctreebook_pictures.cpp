@@ -1,0 +1,107 @@
+// Picture display of entries: into a picture box, into a bitmap, or as a picture object. The pictures are made
+// by the drawing layer's routines, reached through the hook that start-up installs.
+#include <cmath>
+
+#include "library/ctreebook.h"
+
+namespace coffrel {
+
+namespace {
+PictureRoutines& routines()
+{
+    static PictureRoutines r;
+    return r;
+}
+}  // namespace
+
+void setPictureRoutines(PictureRoutines r)
+{
+    routines() = std::move(r);
+}
+
+const PictureRoutines& pictureRoutines()
+{
+    return routines();
+}
+
+}  // namespace coffrel
+
+bool ctreebook::showpic(qint32 id, coffrel::PictureBox& Picture1, qint32 BKColor, qint16 strechflag)
+{
+    try {
+        if (!m_openOK)
+            return false;
+        QByteArray bytes;
+        if (bookISAMedia(id)) {
+            // A media file kept on disk: restored in place (locked again when the library closes) and read whole.
+            const QString file = restoreAMedia(id, false);
+            if (!file.isEmpty())
+                fp()->loadBinFile(file, bytes);
+        } else {
+            getNR(id, bytes);
+        }
+        if (bytes.isEmpty())
+            return false;
+        const int boxW = int(std::nearbyint(Picture1.scaleWidth()));
+        const int boxH = int(std::nearbyint(Picture1.scaleHeight()));
+        int w = -1, h = -1;
+        bool keep = false;
+        switch (strechflag) {
+            case 1:
+                w = boxW, h = boxH, keep = true;
+                break;
+            case 2:
+                w = boxW, h = boxH, keep = false;
+                break;
+            case 3:
+                keep = false;
+                break;
+            case 4:
+                keep = true;
+                break;
+            default:
+                return true;  // nothing drawn for another mode
+        }
+        const auto& make = coffrel::pictureRoutines().fittedPicture;
+        Picture1.setPicture(make ? make(bytes, w, h, BKColor, keep) : QImage());
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ctreebook::hDCShowPic(qint32 id, QImage& hdc, qint32 BKColor, bool RetainRatio, qint32& w, qint32& h)
+{
+    try {
+        if (!m_openOK)
+            return false;
+        QByteArray bytes;
+        getNR(id, bytes);
+        const auto& draw = coffrel::pictureRoutines().drawIntoBitmap;
+        if (bytes.isEmpty() || !draw)
+            return false;
+        int ww = w, hh = h;
+        const bool ok = draw(hdc, bytes, ww, hh, BKColor, RetainRatio);
+        w = ww;
+        h = hh;
+        return ok;
+    } catch (...) {
+        return false;
+    }
+}
+
+QImage ctreebook::loadImg(qint32 id)
+{
+    try {
+        if (!m_openOK)
+            return {};
+        QByteArray bytes;
+        getNR(id, bytes);
+        const auto& load = coffrel::pictureRoutines().loadImage;
+        if (bytes.isEmpty() || !load)
+            return {};
+        return load(bytes);
+    } catch (...) {
+        return {};
+    }
+}
