@@ -9,9 +9,11 @@
 #include "library/PinyinCode.h"
 #include "library/ctreebook.h"
 
-#include <QRegularExpression>
-
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace {
 QString quoted(const QString& name)
@@ -21,33 +23,206 @@ QString quoted(const QString& name)
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
-// The rows wChildren walks (a folder's children in the order of the tree's pid index), read by one query, with
-// each entry's title (and size) taken from the same row.
-bool wChildRows(coffrel::dao::Database* db, const QString& tab, qint32 pid, QList<qint32>& folders,
-                QList<qint32>& entries, QStringList& titles, QList<qint64>* sizes)
+QString columnText(sqlite3_stmt* st, int col)
 {
-    if (!db)
+    if (sqlite3_column_type(st, col) == SQLITE_NULL)
+        return QString();
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)), sqlite3_column_bytes(st, col))
+        .trimmed();
+}
+
+// A statement prepared once for the whole search and run again for every look-up.
+class Statement {
+public:
+    Statement(coffrel::dao::Database* db, const QString& sql) : m_st(db ? db->prepare(sql.toUtf8()) : nullptr) {}
+    ~Statement()
+    {
+        if (m_st)
+            sqlite3_finalize(m_st);
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    explicit operator bool() const { return m_st != nullptr; }
+    // Runs the statement for one id; true when it gave a row.
+    bool runFor(qint32 id)
+    {
+        if (!m_st)
+            return false;
+        sqlite3_reset(m_st);
+        sqlite3_bind_int(m_st, 1, id);
+        return sqlite3_step(m_st) == SQLITE_ROW;
+    }
+    bool next() { return m_st && sqlite3_step(m_st) == SQLITE_ROW; }
+    sqlite3_stmt* get() const { return m_st; }
+    void done()
+    {
+        if (m_st)
+            sqlite3_reset(m_st);
+    }
+
+private:
+    sqlite3_stmt* m_st;
+};
+
+// The search runs in one read transaction: the look-ups do not each open and close their own.
+class ReadScope {
+public:
+    explicit ReadScope(coffrel::dao::Database* db) : m_t(db) {}
+    ~ReadScope() { m_t.commit(); }
+
+private:
+    coffrel::dao::Transaction m_t;
+};
+
+// Content rows as the content search reads them: id, size, zed, gs, the stored bytes when they are short
+// (longer ones are read straight into the search's buffer) and their length.
+QString contentSql(const QString& nrTab, const QString& tail)
+{
+    return QStringLiteral("SELECT id, size, zed, gs, CASE WHEN length(nr) <= 65536 THEN nr END, length(nr) FROM %1")
+               .arg(quoted(nrTab)) +
+           tail;
+}
+}  // namespace
+
+// The look-ups of one search: tree records for paths and the locked-folder rule (each read once), formats,
+// contents, a folder's children, and the folders already visited.
+struct ctreebook::SearchScan {
+    SearchScan(ctreebook* cb, coffrel::dao::Database* db, const QString& treeTab, const QString& nrTab)
+        : tree(db, QStringLiteral("SELECT pid, attr, path, bt FROM %1 WHERE id = ?1").arg(quoted(treeTab))),
+          format(db, QStringLiteral("SELECT gs FROM %1 WHERE id = ?1").arg(quoted(nrTab))),
+          content(db, contentSql(nrTab, QStringLiteral(" WHERE id = ?1"))),
+          contents(db, contentSql(nrTab, QStringLiteral(" ORDER BY id"))),
+          count(db, QStringLiteral("SELECT count(*) FROM %1").arg(quoted(nrTab))),
+          children(db, QStringLiteral("SELECT id, path, bt, size FROM %1 WHERE pid = ?1 ORDER BY pid, id, rowid")
+                           .arg(quoted(treeTab))),
+          m_cb(cb),
+          m_db(db),
+          m_nrTab(nrTab.toUtf8())
+    {
+        fetch = [this](qint32 id, TreeFacts& f) { return facts(id, f); };
+    }
+    ~SearchScan()
+    {
+        if (m_blob)
+            sqlite3_blob_close(m_blob);
+    }
+    SearchScan(const SearchScan&) = delete;
+    SearchScan& operator=(const SearchScan&) = delete;
+    bool facts(qint32 id, TreeFacts& f)
+    {
+        auto it = m_facts.constFind(id);
+        if (it == m_facts.cend()) {
+            std::optional<TreeFacts> got;
+            if (tree.runFor(id)) {
+                sqlite3_stmt* st = tree.get();
+                got = TreeFacts{qint32(sqlite3_column_int64(st, 0)), qint32(sqlite3_column_int64(st, 1)),
+                                sqlite3_column_int64(st, 2) != 0, columnText(st, 3)};
+            }
+            tree.done();
+            it = m_facts.insert(id, got);
+        }
+        if (!*it)
+            return false;
+        f = **it;
+        return true;
+    }
+    void know(qint32 id, const TreeFacts& f) { m_facts.insert(id, f); }
+    QString path(qint32 start) { return m_cb->pathFrom(start, fetch); }
+    bool locked(qint32 start) { return m_cb->lockedFrom(start, fetch); }
+    // The entry's format in lower case, empty without a content row.
+    QString formatOf(qint32 id)
+    {
+        QString gs = format.runFor(id) ? columnText(format.get(), 0).toLower() : QString();
+        format.done();
+        return gs;
+    }
+    // Whether a stored format passes the format filter, decided once per distinct stored text.
+    bool passes(const QByteArray& rawGs, const QString& filter, QString& gs)
+    {
+        auto it = m_formats.constFind(rawGs);
+        if (it == m_formats.cend()) {
+            const QString g = QString::fromUtf8(rawGs).trimmed().toLower();
+            const QByteArray own(rawGs.constData(), rawGs.size());  // rawGs may point into the statement's row
+            it = m_formats.insert(own, {g, filter.isEmpty() || (!g.isEmpty() && wPassFilterGs(g, filter))});
+        }
+        gs = it->first;
+        return it->second;
+    }
+
+    // The stored bytes of the content row `st` stands on, into `buffer` (reused from entry to entry, so a long
+    // content costs no fresh allocation).
+    bool readStored(sqlite3_stmt* st, qint32 id)
+    {
+        if (sqlite3_column_type(st, 4) != SQLITE_NULL) {
+            const int n = sqlite3_column_bytes(st, 4);
+            buffer.resize(n);
+            if (n > 0)
+                memcpy(buffer.data(), sqlite3_column_blob(st, 4), size_t(n));
+            return true;
+        }
+        if (sqlite3_column_int64(st, 5) <= 0) {
+            buffer.resize(0);
+            return true;
+        }
+        const int rc = m_blob ? sqlite3_blob_reopen(m_blob, id)
+                              : sqlite3_blob_open(m_db->handle(), "main", m_nrTab.constData(), "nr", id, 0, &m_blob);
+        if (rc != SQLITE_OK) {
+            if (m_blob)
+                sqlite3_blob_close(m_blob);  // a failed handle answers nothing more
+            m_blob = nullptr;
+            return false;
+        }
+        const int n = sqlite3_blob_bytes(m_blob);
+        buffer.resize(n);
+        return sqlite3_blob_read(m_blob, buffer.data(), n, 0) == SQLITE_OK;
+    }
+
+    Statement tree, format, content, contents, count, children;
+    TreeFetch fetch;
+    QSet<qint32> seen;
+    qint32 encodeType = 0;
+    QByteArray buffer;
+
+private:
+    ctreebook* m_cb;
+    coffrel::dao::Database* m_db;
+    QByteArray m_nrTab;
+    sqlite3_blob* m_blob = nullptr;
+    QHash<qint32, std::optional<TreeFacts>> m_facts;
+    QHash<QByteArray, std::pair<QString, bool>> m_formats;
+};
+
+namespace {
+// A folder's children in the order of the tree's pid index: folders apart, entries with their title and size.
+struct Children {
+    QList<qint32> folders, entries;
+    QStringList titles;
+    QList<qint32> sizes;
+};
+
+bool readChildren(Statement& st, qint32 pid, Children& out, bool withTitles)
+{
+    if (!st)
         return false;
-    auto q = db->openQuery(
-        QStringLiteral("SELECT id, path, bt, size FROM %1 WHERE pid = ?1 ORDER BY pid, id, rowid").arg(quoted(tab)),
-        {pid});
-    if (!q)
-        return false;
-    while (q->next()) {
-        const qint32 id = q->value(0).toInt();
-        const bool path = q->value(1).toBool();
+    sqlite3_reset(st.get());
+    sqlite3_bind_int(st.get(), 1, pid);
+    while (st.next()) {
+        sqlite3_stmt* s = st.get();
+        const qint32 id = qint32(sqlite3_column_int64(s, 0));
+        const bool path = sqlite3_column_int64(s, 1) != 0;
         if (id == pid)
             continue;  // a record that is its own parent is no child of itself
         if (path && id > 0) {
-            folders.append(id);
+            out.folders.append(id);
         } else if (!path) {
-            entries.append(id);
-            const QVariant bt = q->value(2);
-            titles.append(bt.isValid() && !bt.isNull() ? bt.toString().trimmed() : QString());
-            if (sizes)
-                sizes->append(q->value(3).toInt());
+            out.entries.append(id);
+            if (withTitles) {
+                out.titles.append(columnText(s, 2));
+                out.sizes.append(qint32(sqlite3_column_int64(s, 3)));
+            }
         }
     }
+    st.done();
     return true;
 }
 
@@ -131,104 +306,144 @@ qint32 ctreebook::searchKeyToLVWByType(const QString& key1, ListView& lvw, qint3
     initSearchListView(lvw, searchType);
     if (!m_openOK)
         return 0;
-    // A key without wildcard characters is a plain substring test, case folded (same answer, no pattern
-    // matching per row).
-    static const QRegularExpression wild(QStringLiteral("[*?#\\[]"));
-    const bool plain = !key1.contains(wild);
     QString sql =
-        plain ? QStringLiteral("SELECT id, bt, pid, size, path FROM %1 WHERE instr(lower(bt), ?1) > 0")
-                    .arg(quoted(m_treeTab))
-              : QStringLiteral("SELECT id, bt, pid, size, path FROM %1 WHERE bt LIKE ?1").arg(quoted(m_treeTab));
+        QStringLiteral("SELECT id, bt, pid, size, path, attr FROM %1 WHERE bt LIKE ?1").arg(quoted(m_treeTab));
     if (searchType == 1)
         sql += QStringLiteral(" AND path = 0");
     else if (searchType == 2)
         sql += QStringLiteral(" AND path <> 0");
-    auto q = m_db->openQuery(sql, {plain ? key1.toLower() : QStringLiteral("*") + key1 + QStringLiteral("*")});
-    if (!q) {
+    ReadScope read(m_db.get());
+    Statement q(m_db.get(), sql);
+    const QByteArray pattern = (QStringLiteral("*") + key1 + QStringLiteral("*")).toUtf8();
+    if (!q || sqlite3_bind_text(q.get(), 1, pattern.constData(), int(pattern.size()), SQLITE_STATIC) != SQLITE_OK) {
         raiseShowMsg(QStringLiteral("错误： ") + m_db->lastError());
         return 0;
     }
-    QList<std::array<QVariant, 5>> rows;
-    while (q->next())
-        rows.append({q->value(0), q->value(1), q->value(2), q->value(3), q->value(4)});
-    q.reset();
+    struct Found {
+        qint32 id;
+        TreeFacts facts;
+        qint32 size;
+    };
+    QList<Found> rows;
+    int rc;
+    while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) {
+        sqlite3_stmt* st = q.get();
+        rows.append({qint32(sqlite3_column_int64(st, 0)),
+                     {qint32(sqlite3_column_int64(st, 2)), qint32(sqlite3_column_int64(st, 5)),
+                      sqlite3_column_int64(st, 4) != 0, columnText(st, 1)},
+                     qint32(sqlite3_column_int64(st, 3))});
+    }
+    if (rc != SQLITE_DONE)
+        raiseShowMsg(QStringLiteral("错误： ") + QString::fromUtf8(sqlite3_errmsg(m_db->handle())));
+    q.done();
+    SearchScan scan(this, m_db.get(), m_treeTab, m_nrTab);
     qint32 n = 0;
-    for (const auto& r : rows) {
-        const qint32 id = r[0].toInt();
-        if (isFolderLocked(r[4].toBool() ? r[2].toInt() : id))
+    for (const Found& r : rows) {
+        scan.know(r.id, r.facts);
+        // A folder itself is listed even when locked; what lies inside a locked folder is not.
+        if (scan.locked(r.facts.path ? r.facts.pid : r.id))
             continue;
         ++n;
-        wAddRow(lvw, id, r[1].toString().trimmed(), getPPathName(r[2].toInt(), true), r[3].toInt(), wFormat(id),
-                r[4].toBool());
+        wAddRow(lvw, r.id, r.facts.title, scan.path(r.facts.pid), r.size, scan.formatOf(r.id), r.facts.path);
     }
     return n;
 }
 
-namespace {
-// Content rows read straight through one prepared statement for the whole search.
-struct ContentReader {
-    sqlite3_stmt* st = nullptr;
-    ~ContentReader()
-    {
-        if (st)
-            sqlite3_finalize(st);
-    }
-};
-ContentReader* g_reader = nullptr;
-}  // namespace
-
 void ctreebook::searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 folder, const QString& filter, qint32& count,
-                              QSet<qint32>& seen)
+                              SearchScan& scan)
 {
-    if (seen.contains(folder) || isFolderLocked(folder))
+    // The entries of the subtree in the order they are listed: a folder's own entries in id order, then its
+    // sub-folders' in the same way, depth first. Locked folders and folders met twice are left out.
+    struct Place {
+        qint32 id, folder;
+    };
+    QList<Place> order;
+    std::function<void(qint32)> collect = [&](qint32 f) {
+        if (scan.seen.contains(f) || scan.locked(f))
+            return;
+        scan.seen.insert(f);
+        Children kids;
+        if (!readChildren(scan.children, f, kids, false))
+            return;
+        for (qint32 id : std::as_const(kids.entries))
+            order.append({id, f});
+        for (qint32 sub : std::as_const(kids.folders))
+            collect(sub);
+    };
+    collect(folder);
+    if (order.isEmpty())
         return;
-    seen.insert(folder);
-    QList<qint32> folders, entries;
-    QStringList titles;
-    if (!wChildRows(m_db.get(), m_treeTab, folder, folders, entries, titles, nullptr))
-        return;
-    sqlite3_stmt* st = g_reader ? g_reader->st : nullptr;
-    // Every entry here has this folder as parent: its path is the folder's own, computed once on the first hit.
-    QString path;
-    bool havePath = false;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const qint32 id = entries[i];
-        QByteArray content;
+
+    struct Hit {
+        qsizetype rank;
+        qint32 size;
         QString gs;
+    };
+    QList<Hit> hits;
+    QString gs;
+    // One content row: whether it passes the format filter and its decoded content holds the key.
+    auto test = [&](sqlite3_stmt* st, qint32 id, qsizetype rank) {
+        const QByteArray rawGs = QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)),
+                                                         sqlite3_column_bytes(st, 3));
+        if (!scan.passes(rawGs, filter, gs))
+            return;
+        const qint32 sz = qint32(sqlite3_column_int64(st, 1));
+        const bool zed = sqlite3_column_int64(st, 2) != 0;
+        if (sz <= 0 || !scan.readStored(st, id))
+            return;
+        QByteArray& content = scan.buffer;
+        if (!decodeData(content, sz, zed, scan.encodeType) || content.size() < sz)
+            return;
+        content.truncate(sz);
+        if (content.contains(key))
+            hits.append({rank, sz, gs});
+    };
+    // A subtree holding a good part of the library reads the content table straight through in id order (as
+    // fast as the engine reads rows); a small one looks its entries up one by one.
+    qint64 rows = 0;
+    if (order.size() >= 256 && scan.count.runFor(0))
+        rows = sqlite3_column_int64(scan.count.get(), 0);
+    scan.count.done();
+    if (rows > 0 && qint64(order.size()) * 8 >= rows) {
+        std::vector<std::pair<qint32, qsizetype>> byId;
+        byId.reserve(size_t(order.size()));
+        for (qsizetype i = 0; i < order.size(); ++i)
+            byId.emplace_back(order[i].id, i);
+        std::sort(byId.begin(), byId.end());
+        size_t next = 0;
+        sqlite3_stmt* st = scan.contents.get();
         if (st) {
             sqlite3_reset(st);
-            sqlite3_bind_int(st, 1, id);
-            if (sqlite3_step(st) != SQLITE_ROW)
-                continue;
-            gs = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)),
-                                   sqlite3_column_bytes(st, 3))
-                     .trimmed()
-                     .toLower();
-            if (!filter.isEmpty() && (gs.isEmpty() || !wPassFilterGs(gs, filter)))
-                continue;
-            const qint32 sz = sqlite3_column_int(st, 1);
-            if (sz <= 0)
-                continue;
-            content = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
-            if (!decodeData(content, sz, sqlite3_column_int(st, 2) != 0) || content.size() < sz)
-                continue;
-            content.truncate(sz);
-        } else {
-            if (!wPassFilter(id, filter) || !wReadContent(id, content))
-                continue;
-            gs = wFormat(id);
+            while (next < byId.size() && sqlite3_step(st) == SQLITE_ROW) {
+                const qint32 id = qint32(sqlite3_column_int64(st, 0));
+                while (next < byId.size() && byId[next].first < id)
+                    ++next;
+                if (next < byId.size() && byId[next].first == id)
+                    test(st, id, byId[next++].second);
+            }
+            scan.contents.done();
         }
-        if (!content.contains(key))
-            continue;
-        ++count;
-        if (!havePath) {
-            path = getPPathName(id, false);
-            havePath = true;
+        std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.rank < b.rank; });
+    } else {
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            if (scan.content.runFor(order[i].id))
+                test(scan.content.get(), order[i].id, i);
+            scan.content.done();
         }
-        wAddRow(lvw, id, titles[i], path, content.size(), gs, false);
     }
-    for (qint32 sub : folders)
-        searchNRToLVW(key, lvw, sub, filter, count, seen);
+    // Entries of one folder share its path.
+    qint32 pathOf = -1;
+    QString path;
+    TreeFacts f;
+    for (const Hit& h : std::as_const(hits)) {
+        const Place& at = order[h.rank];
+        if (at.folder != pathOf) {
+            path = scan.path(at.folder);
+            pathOf = at.folder;
+        }
+        ++count;
+        wAddRow(lvw, at.id, scan.facts(at.id, f) ? f.title : QString(), path, h.size, h.gs, false);
+    }
 }
 
 qint32 ctreebook::searchKeyToLVWNR(const QString& key1, ListView& lvw, qint32 id, const QString& gs)
@@ -237,14 +452,10 @@ qint32 ctreebook::searchKeyToLVWNR(const QString& key1, ListView& lvw, qint32 id
         return 0;
     initSearchListView(lvw, 5);
     qint32 count = 0;
-    QSet<qint32> seen;
-    ContentReader reader;
-    reader.st =
-        m_db->prepare(QStringLiteral("SELECT nr, size, zed, gs FROM %1 WHERE id = ?1").arg(quoted(m_nrTab)).toUtf8());
-    ContentReader* outer = g_reader;
-    g_reader = &reader;
-    searchNRToLVW(coffrel::toGB(key1), lvw, id, gs, count, seen);
-    g_reader = outer;
+    ReadScope read(m_db.get());
+    SearchScan scan(this, m_db.get(), m_treeTab, m_nrTab);
+    scan.encodeType = getEncodeType();
+    searchNRToLVW(coffrel::toGB(key1), lvw, id, gs, count, scan);
     return count;
 }
 
@@ -258,33 +469,32 @@ qint32 ctreebook::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& pid)
     key1 = key1.toLower();
     // Walks the tree as the entry collector does (a folder's entries, then its sub-folders; locked folders
     // left out), reading each entry's title and size in the same pass over the folder's rows.
+    ReadScope read(m_db.get());
+    SearchScan scan(this, m_db.get(), m_treeTab, m_nrTab);
     qint32 n = 0;
-    QSet<qint32> seen;
     std::function<void(qint32)> walk = [&](qint32 folder) {
-        if (seen.contains(folder))
+        if (scan.seen.contains(folder))
             return;
-        seen.insert(folder);
-        if (isFolderLocked(folder))
+        scan.seen.insert(folder);
+        if (scan.locked(folder))
             return;
-        QList<qint32> folders, entries;
-        QStringList titles;
-        QList<qint64> sizes;
-        if (!wChildRows(m_db.get(), m_treeTab, folder, folders, entries, titles, &sizes))
+        Children kids;
+        if (!readChildren(scan.children, folder, kids, true))
             return;
         QString path;
         bool havePath = false;
-        for (qsizetype i = 0; i < entries.size(); ++i) {
-            if (!getPYCode(titles[i]).contains(key1))
+        for (qsizetype i = 0; i < kids.entries.size(); ++i) {
+            if (!getPYCode(kids.titles[i]).contains(key1))
                 continue;
             ++n;
-            const qint32 id = entries[i];
             if (!havePath) {
-                path = getPPathName(id, false);
+                path = scan.path(folder);
                 havePath = true;
             }
-            wAddRow(lvw, id, titles[i], path, sizes[i], wFormat(id), false);
+            const qint32 id = kids.entries[i];
+            wAddRow(lvw, id, kids.titles[i], path, kids.sizes[i], scan.formatOf(id), false);
         }
-        for (qint32 f : folders)
+        for (qint32 f : std::as_const(kids.folders))
             walk(f);
     };
     walk(pid);
