@@ -74,6 +74,39 @@ private:
     coffrel::dao::Transaction m_t;
 };
 
+// A folder's children in the order of the tree's pid index: folders apart, entries with their title and size.
+struct Children {
+    QList<qint32> folders, entries;
+    QStringList titles;
+    QList<qint32> sizes;
+};
+
+bool readChildren(Statement& st, qint32 pid, Children& out, bool withTitles)
+{
+    if (!st)
+        return false;
+    sqlite3_reset(st.get());
+    sqlite3_bind_int(st.get(), 1, pid);
+    while (st.next()) {
+        sqlite3_stmt* s = st.get();
+        const qint32 id = qint32(sqlite3_column_int64(s, 0));
+        const bool path = sqlite3_column_int64(s, 1) != 0;
+        if (id == pid)
+            continue;  // a record that is its own parent is no child of itself
+        if (path && id > 0) {
+            out.folders.append(id);
+        } else if (!path) {
+            out.entries.append(id);
+            if (withTitles) {
+                out.titles.append(columnText(s, 2));
+                out.sizes.append(qint32(sqlite3_column_int64(s, 3)));
+            }
+        }
+    }
+    st.done();
+    return true;
+}
+
 // Content rows as the content search reads them: id, size, zed, gs, the stored bytes when they are short
 // (longer ones are read straight into the search's buffer) and their length.
 QString contentSql(const QString& nrTab, const QString& tail)
@@ -95,6 +128,8 @@ struct ctreebook::SearchScan {
           count(db, QStringLiteral("SELECT count(*) FROM %1").arg(quoted(nrTab))),
           children(db, QStringLiteral("SELECT id, path, bt, size FROM %1 WHERE pid = ?1 ORDER BY pid, id, rowid")
                            .arg(quoted(treeTab))),
+          wholeTree(db, QStringLiteral("SELECT id, pid, path, bt, size FROM %1").arg(quoted(treeTab))),
+          parentIndex(db, QStringLiteral("SELECT pid, id FROM %1 ORDER BY pid, id, rowid").arg(quoted(treeTab))),
           m_cb(cb),
           m_db(db),
           m_nrTab(nrTab.toUtf8())
@@ -132,19 +167,34 @@ struct ctreebook::SearchScan {
     // The entry's format in lower case, empty without a content row.
     QString formatOf(qint32 id)
     {
-        QString gs = format.runFor(id) ? columnText(format.get(), 0).toLower() : QString();
+        QString gs;
+        if (format.runFor(id)) {
+            sqlite3_stmt* st = format.get();
+            const QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                                                           sqlite3_column_bytes(st, 0));
+            if (raw != m_lastRawFormat || m_lastRawFormat.isNull()) {
+                m_lastRawFormat = QByteArray(raw.constData(), raw.size());
+                m_lastLowFormat = columnText(st, 0).toLower();
+            }
+            gs = m_lastLowFormat;
+        }
         format.done();
         return gs;
     }
     // Whether a stored format passes the format filter, decided once per distinct stored text.
     bool passes(const QByteArray& rawGs, const QString& filter, QString& gs)
     {
+        if (m_lastFormat != m_formats.cend() && m_lastFormat.key() == rawGs) {
+            gs = m_lastFormat->first;
+            return m_lastFormat->second;
+        }
         auto it = m_formats.constFind(rawGs);
         if (it == m_formats.cend()) {
             const QString g = QString::fromUtf8(rawGs).trimmed().toLower();
             const QByteArray own(rawGs.constData(), rawGs.size());  // rawGs may point into the statement's row
             it = m_formats.insert(own, {g, filter.isEmpty() || (!g.isEmpty() && wPassFilterGs(g, filter))});
         }
+        m_lastFormat = it;
         gs = it->first;
         return it->second;
     }
@@ -177,55 +227,197 @@ struct ctreebook::SearchScan {
         return sqlite3_blob_read(m_blob, buffer.data(), n, 0) == SQLITE_OK;
     }
 
-    Statement tree, format, content, contents, count, children;
+    // An entry below the searched folder: its id, its folder, and its tree title and size when asked for.
+    struct Place {
+        qint32 id, folder, size;
+        QString title;
+    };
+    // The entries below `start` in the order the searches list them: a folder's own entries in id order, then
+    // its sub-folders' the same way, depth first; locked folders and folders met twice are left out. A small
+    // subtree is read one folder at a time; the whole library, or a subtree found to be large, from one pass
+    // over the tree: the tree table when titles are wanted, else its parent index alone.
+    // `keep`, when given, picks the entries listed by their titles.
+    using TitleFilter = std::function<bool(const QString&)>;
+    void entriesBelow(qint32 start, bool withTitles, QList<Place>& out, const TitleFilter& keep = {})
+    {
+        constexpr qsizetype kFolderWalkLimit = 4096;
+        if (start != 1 && entriesByFolder(start, withTitles, kFolderWalkLimit, out, keep))
+            return;
+        out.clear();
+        seen.clear();
+        if (withTitles)
+            entriesFromTable(start, out, keep);
+        else
+            entriesFromIndex(start, out);
+    }
+
+    Statement tree, format, content, contents, count, children, wholeTree, parentIndex;
     TreeFetch fetch;
     QSet<qint32> seen;
     qint32 encodeType = 0;
     QByteArray buffer;
 
 private:
+    // One folder at a time; false when more than `limit` entries turn up.
+    bool entriesByFolder(qint32 start, bool withTitles, qsizetype limit, QList<Place>& out, const TitleFilter& keep)
+    {
+        bool few = true;
+        qsizetype met = 0;
+        std::function<void(qint32)> walk = [&](qint32 f) {
+            if (!few || seen.contains(f))
+                return;
+            seen.insert(f);
+            if (locked(f))
+                return;
+            Children kids;
+            if (!readChildren(children, f, kids, withTitles))
+                return;
+            for (qsizetype i = 0; i < kids.entries.size(); ++i)
+                if (!keep || keep(kids.titles[i]))
+                    out.append(
+                        {kids.entries[i], f, withTitles ? kids.sizes[i] : 0, withTitles ? kids.titles[i] : QString()});
+            met += kids.entries.size();
+            if (met > limit) {
+                few = false;
+                return;
+            }
+            for (qint32 sub : std::as_const(kids.folders))
+                walk(sub);
+        };
+        walk(start);
+        return few;
+    }
+
+    // The whole tree table in one pass, with titles and sizes.
+    void entriesFromTable(qint32 start, QList<Place>& out, const TitleFilter& keep)
+    {
+        struct Row {
+            qint32 id, size;
+            bool path;
+            qsizetype title;  // position in titles; -1: not listed
+        };
+        std::vector<Row> rows;
+        QStringList titles;  // of the entries listed
+
+        QHash<qint32, QList<qsizetype>> byParent;  // row numbers, in the order of the pid index
+        if (sqlite3_stmt* st = wholeTree.get()) {
+            sqlite3_reset(st);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const bool path = sqlite3_column_int64(st, 2) != 0;
+                qsizetype title = -1;
+                if (!path) {
+                    QString t = columnText(st, 3);
+                    if (!keep || keep(t)) {
+                        title = titles.size();
+                        titles.append(std::move(t));
+                    }
+                }
+                rows.push_back({qint32(sqlite3_column_int64(st, 0)), qint32(sqlite3_column_int64(st, 4)), path, title});
+                byParent[qint32(sqlite3_column_int64(st, 1))].append(qsizetype(rows.size() - 1));
+            }
+            wholeTree.done();
+        }
+        auto byId = [&](qsizetype a, qsizetype b) { return rows[size_t(a)].id < rows[size_t(b)].id; };
+        for (auto& list : byParent)
+            if (!std::is_sorted(list.begin(), list.end(), byId))
+                std::stable_sort(list.begin(), list.end(), byId);  // rows came in row order: ties stay so
+        out.reserve(titles.size());
+        std::function<void(qint32)> walk = [&](qint32 f) {
+            if (seen.contains(f))
+                return;
+            seen.insert(f);
+            if (locked(f))
+                return;
+            const auto it = byParent.constFind(f);
+            if (it == byParent.cend())
+                return;
+            QList<qint32> folders;
+            for (qsizetype r : *it) {
+                const Row& row = rows[size_t(r)];
+                if (row.id == f)
+                    continue;  // a record that is its own parent is no child of itself
+                if (row.path && row.id > 0)
+                    folders.append(row.id);
+                else if (!row.path && row.title >= 0)
+                    out.append({row.id, f, row.size, titles[row.title]});
+            }
+            for (qint32 sub : std::as_const(folders))
+                walk(sub);
+        };
+        walk(start);
+    }
+
+    // The tree's parent index alone (it holds parent and id, not the folder flag): a child that has children
+    // of its own is looked up; a childless one is listed as an entry, so an empty folder may stand among the
+    // entries. It has no content of its own to match, and the content search drops any folder it finds.
+    void entriesFromIndex(qint32 start, QList<Place>& out)
+    {
+        std::vector<qint32> ids;
+        QHash<qint32, std::pair<size_t, size_t>> runs;  // parent: first and end position in ids
+        if (sqlite3_stmt* st = parentIndex.get()) {
+            sqlite3_reset(st);
+            qint32 last = 0;
+            bool any = false;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const qint32 pid = qint32(sqlite3_column_int64(st, 0));
+                if (!any || pid != last) {
+                    if (any)
+                        runs[last].second = ids.size();
+                    runs.insert(pid, {ids.size(), ids.size()});
+                    last = pid;
+                    any = true;
+                }
+                ids.push_back(qint32(sqlite3_column_int64(st, 1)));
+            }
+            if (any)
+                runs[last].second = ids.size();
+            parentIndex.done();
+        }
+        out.reserve(qsizetype(ids.size()));
+        TreeFacts facts;
+        std::function<void(qint32)> walk = [&](qint32 f) {
+            if (seen.contains(f))
+                return;
+            seen.insert(f);
+            if (locked(f))
+                return;
+            const auto it = runs.constFind(f);
+            if (it == runs.cend())
+                return;
+            QList<qint32> folders;
+            for (size_t i = it->first; i < it->second; ++i) {
+                const qint32 id = ids[i];
+                if (id == f)
+                    continue;  // a record that is its own parent is no child of itself
+                if (id > 0 && !runs.contains(id)) {
+                    out.append({id, f, 0, QString()});
+                    continue;
+                }
+                if (!this->facts(id, facts))
+                    continue;
+                if (facts.path && id > 0)
+                    folders.append(id);
+                else if (!facts.path)
+                    out.append({id, f, 0, QString()});
+            }
+            for (qint32 sub : std::as_const(folders))
+                walk(sub);
+        };
+        walk(start);
+    }
+
     ctreebook* m_cb;
     coffrel::dao::Database* m_db;
     QByteArray m_nrTab;
     sqlite3_blob* m_blob = nullptr;
+    QByteArray m_lastRawFormat;  // the last stored format text formatOf met, and its lower-case form
+    QString m_lastLowFormat;
     QHash<qint32, std::optional<TreeFacts>> m_facts;
     QHash<QByteArray, std::pair<QString, bool>> m_formats;
+    QHash<QByteArray, std::pair<QString, bool>>::const_iterator m_lastFormat = m_formats.cend();
 };
 
 namespace {
-// A folder's children in the order of the tree's pid index: folders apart, entries with their title and size.
-struct Children {
-    QList<qint32> folders, entries;
-    QStringList titles;
-    QList<qint32> sizes;
-};
-
-bool readChildren(Statement& st, qint32 pid, Children& out, bool withTitles)
-{
-    if (!st)
-        return false;
-    sqlite3_reset(st.get());
-    sqlite3_bind_int(st.get(), 1, pid);
-    while (st.next()) {
-        sqlite3_stmt* s = st.get();
-        const qint32 id = qint32(sqlite3_column_int64(s, 0));
-        const bool path = sqlite3_column_int64(s, 1) != 0;
-        if (id == pid)
-            continue;  // a record that is its own parent is no child of itself
-        if (path && id > 0) {
-            out.folders.append(id);
-        } else if (!path) {
-            out.entries.append(id);
-            if (withTitles) {
-                out.titles.append(columnText(s, 2));
-                out.sizes.append(qint32(sqlite3_column_int64(s, 3)));
-            }
-        }
-    }
-    st.done();
-    return true;
-}
-
 QDateTime parseKeyDate(const QString& key)
 {
     const QString k = key.trimmed();
@@ -260,14 +452,15 @@ void ctreebook::wAddRow(ListView& lvw, qint32 id, const QString& title, const QS
                         const QString& gs, bool folder)
 {
     ListRow r;
-    r.key = QString::number(id) + QStringLiteral("id");
-    r.text = title;
     r.tag = QString::number(id);
+    r.key = r.tag + QStringLiteral("id");
+    r.text = title;
     r.sub1 = path;
     r.sub2 = QString::number(size);
-    r.sub3 = folder ? QString() : gs.toLower();
-    r.smallIcon = r.largeIcon = folder ? QStringLiteral("path") : gs.toLower();
-    lvw.items.append(r);
+    if (!folder)
+        r.sub3 = gs.toLower();
+    r.smallIcon = r.largeIcon = folder ? QStringLiteral("path") : r.sub3;
+    lvw.items.append(std::move(r));
 }
 
 qint32 ctreebook::search(const QString& key1, ListView& lvw, qint32 searchType, qint32 pid)
@@ -352,25 +545,8 @@ qint32 ctreebook::searchKeyToLVWByType(const QString& key1, ListView& lvw, qint3
 void ctreebook::searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 folder, const QString& filter, qint32& count,
                               SearchScan& scan)
 {
-    // The entries of the subtree in the order they are listed: a folder's own entries in id order, then its
-    // sub-folders' in the same way, depth first. Locked folders and folders met twice are left out.
-    struct Place {
-        qint32 id, folder;
-    };
-    QList<Place> order;
-    std::function<void(qint32)> collect = [&](qint32 f) {
-        if (scan.seen.contains(f) || scan.locked(f))
-            return;
-        scan.seen.insert(f);
-        Children kids;
-        if (!readChildren(scan.children, f, kids, false))
-            return;
-        for (qint32 id : std::as_const(kids.entries))
-            order.append({id, f});
-        for (qint32 sub : std::as_const(kids.folders))
-            collect(sub);
-    };
-    collect(folder);
+    QList<SearchScan::Place> order;
+    scan.entriesBelow(folder, false, order);
     if (order.isEmpty())
         return;
 
@@ -405,20 +581,43 @@ void ctreebook::searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 folde
         rows = sqlite3_column_int64(scan.count.get(), 0);
     scan.count.done();
     if (rows > 0 && qint64(order.size()) * 8 >= rows) {
+        // Rank by id: a table when the ids lie close together (as a library's do), else a sorted list.
+        qint32 lo = order.first().id, hi = lo;
+        for (const auto& e : std::as_const(order)) {
+            lo = qMin(lo, e.id);
+            hi = qMax(hi, e.id);
+        }
+        const qint64 span = qint64(hi) - lo + 1;
+        std::vector<qsizetype> rankOf;
         std::vector<std::pair<qint32, qsizetype>> byId;
-        byId.reserve(size_t(order.size()));
-        for (qsizetype i = 0; i < order.size(); ++i)
-            byId.emplace_back(order[i].id, i);
-        std::sort(byId.begin(), byId.end());
+        if (span <= 4 * qint64(order.size()) + 1024) {
+            rankOf.assign(size_t(span), -1);
+            for (qsizetype i = 0; i < order.size(); ++i)
+                rankOf[size_t(qint64(order[i].id) - lo)] = i;
+        } else {
+            byId.reserve(size_t(order.size()));
+            for (qsizetype i = 0; i < order.size(); ++i)
+                byId.emplace_back(order[i].id, i);
+            std::sort(byId.begin(), byId.end());
+        }
         size_t next = 0;
         sqlite3_stmt* st = scan.contents.get();
         if (st) {
             sqlite3_reset(st);
-            while (next < byId.size() && sqlite3_step(st) == SQLITE_ROW) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
                 const qint32 id = qint32(sqlite3_column_int64(st, 0));
+                if (!rankOf.empty()) {
+                    if (id > hi)
+                        break;
+                    if (id >= lo && rankOf[size_t(qint64(id) - lo)] >= 0)
+                        test(st, id, rankOf[size_t(qint64(id) - lo)]);
+                    continue;
+                }
                 while (next < byId.size() && byId[next].first < id)
                     ++next;
-                if (next < byId.size() && byId[next].first == id)
+                if (next >= byId.size())
+                    break;
+                if (byId[next].first == id)
                     test(st, id, byId[next++].second);
             }
             scan.contents.done();
@@ -436,13 +635,15 @@ void ctreebook::searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 folde
     QString path;
     TreeFacts f;
     for (const Hit& h : std::as_const(hits)) {
-        const Place& at = order[h.rank];
+        const SearchScan::Place& at = order[h.rank];
         if (at.folder != pathOf) {
             path = scan.path(at.folder);
             pathOf = at.folder;
         }
+        if (!scan.facts(at.id, f) || f.path)
+            continue;  // an empty folder read from the parent index
         ++count;
-        wAddRow(lvw, at.id, scan.facts(at.id, f) ? f.title : QString(), path, h.size, h.gs, false);
+        wAddRow(lvw, at.id, f.title, path, h.size, h.gs, false);
     }
 }
 
@@ -467,37 +668,25 @@ qint32 ctreebook::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& pid)
     if (!m_openOK)
         return 0;
     key1 = key1.toLower();
-    // Walks the tree as the entry collector does (a folder's entries, then its sub-folders; locked folders
-    // left out), reading each entry's title and size in the same pass over the folder's rows.
+    // The entries below the folder as the entry collector finds them, with their titles and sizes read in the
+    // same pass.
     ReadScope read(m_db.get());
     SearchScan scan(this, m_db.get(), m_treeTab, m_nrTab);
+    QList<SearchScan::Place> entries;
+    const QString key = key1;
+    scan.entriesBelow(pid, true, entries, [&key](const QString& title) { return getPYCode(title).contains(key); });
     qint32 n = 0;
-    std::function<void(qint32)> walk = [&](qint32 folder) {
-        if (scan.seen.contains(folder))
-            return;
-        scan.seen.insert(folder);
-        if (scan.locked(folder))
-            return;
-        Children kids;
-        if (!readChildren(scan.children, folder, kids, true))
-            return;
-        QString path;
-        bool havePath = false;
-        for (qsizetype i = 0; i < kids.entries.size(); ++i) {
-            if (!getPYCode(kids.titles[i]).contains(key1))
-                continue;
-            ++n;
-            if (!havePath) {
-                path = scan.path(folder);
-                havePath = true;
-            }
-            const qint32 id = kids.entries[i];
-            wAddRow(lvw, id, kids.titles[i], path, kids.sizes[i], scan.formatOf(id), false);
+    // Entries of one folder stand together and share its path.
+    qint32 pathOf = -1;
+    QString path;
+    for (const SearchScan::Place& e : std::as_const(entries)) {
+        ++n;
+        if (e.folder != pathOf) {
+            path = scan.path(e.folder);
+            pathOf = e.folder;
         }
-        for (qint32 f : std::as_const(kids.folders))
-            walk(f);
-    };
-    walk(pid);
+        wAddRow(lvw, e.id, e.title, path, e.size, scan.formatOf(e.id), false);
+    }
     return n;
 }
 

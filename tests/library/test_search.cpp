@@ -45,6 +45,11 @@ public:
         folder(16, 17, "Loop");
         folder(17, 16, "Loop2");
         entry(18, 16, "ab looped 中文", gb("中文"));
+        // Damaged rows: an empty folder with a content row, and an entry with a child of its own.
+        folder(20, 1, "odd");
+        content(20, gb("中文"), "txt");
+        entry(21, 1, "中文父", gb("中文"));
+        entry(22, 21, "中文子", gb("中文"));
         qint32 id = 6;
         EXPECT_TRUE(cb.putPasswd(QStringLiteral("pw"), id));
         EXPECT_TRUE(cb.openDB(file));  // reopened: the folder is locked
@@ -53,6 +58,10 @@ public:
     void entry(qint32 id, qint32 pid, const char* bt, const QByteArray& content, const char* gs = "txt")
     {
         row(id, pid, bt, false, qint32(content.size()));
+        this->content(id, content, gs);
+    }
+    void content(qint32 id, const QByteArray& content, const char* gs)
+    {
         QByteArray b = content;
         bool zed = true;
         EXPECT_TRUE(cb.encodeData(b, qint32(content.size()), zed));
@@ -130,13 +139,13 @@ TEST(LibrarySearch, ResultRowsInTreeOrderWithoutLockedOrLoopedFolders)
         {4,
          "中文",
          1,
-         {"13|ab root entry|R|5|txt|txt", "7|AB two|Alpha|304|txt|txt", "9|ab one|Alpha|8|txt|txt",
-          "5|中文ab|Alpha/Beta|4|txt|txt", "4|zw 中文 pic|Alpha/Gamma|5|jpg|jpg"}},
+         {"13|ab root entry|R|5|txt|txt", "21|中文父|R|4|txt|txt", "7|AB two|Alpha|304|txt|txt",
+          "9|ab one|Alpha|8|txt|txt", "5|中文ab|Alpha/Beta|4|txt|txt", "4|zw 中文 pic|Alpha/Gamma|5|jpg|jpg"}},
         {5,
          "中文",
          1,
-         {"13|ab root entry|R|5|txt|txt", "7|AB two|Alpha|304|txt|txt", "9|ab one|Alpha|8|txt|txt",
-          "5|中文ab|Alpha/Beta|4|txt|txt"}},
+         {"13|ab root entry|R|5|txt|txt", "21|中文父|R|4|txt|txt", "7|AB two|Alpha|304|txt|txt",
+          "9|ab one|Alpha|8|txt|txt", "5|中文ab|Alpha/Beta|4|txt|txt"}},
         {4, "中文", 3, {"5|中文ab|Alpha/Beta|4|txt|txt"}},
         {4, "kkkk", 2, {"7|AB two|Alpha|304|txt|txt"}},
         {4, "中文", 6, {}},
@@ -145,7 +154,8 @@ TEST(LibrarySearch, ResultRowsInTreeOrderWithoutLockedOrLoopedFolders)
         {6,
          "ZW",
          0,
-         {"19|中文笔记|R|1|doc|doc", "5|中文ab|Alpha/Beta|4|txt|txt", "4|zw 中文 pic|Alpha/Gamma|5|jpg|jpg"}},
+         {"19|中文笔记|R|1|doc|doc", "21|中文父|R|4|txt|txt", "5|中文ab|Alpha/Beta|4|txt|txt",
+          "4|zw 中文 pic|Alpha/Gamma|5|jpg|jpg"}},
         {6, "zw", 8, {"4|zw 中文 pic|Alpha/Gamma|5|jpg|jpg"}},
         {6, "zw", 6, {}},
     };
@@ -166,9 +176,10 @@ TEST(LibrarySearch, ResultRowsInTreeOrderWithoutLockedOrLoopedFolders)
     EXPECT_EQ(v.items[3].sub1, QStringLiteral("Locked"));
     EXPECT_EQ(v.items[4].sub1, QStringLiteral("Locked/Sub"));
     L.cb.search(QStringLiteral("中文"), v, 5, 1);
-    EXPECT_EQ(rows(v, L.root), (QStringList{"13|ab root entry|R|5|txt|txt", "7|AB two|Alpha|304|txt|txt",
-                                            "9|ab one|Alpha|8|txt|txt", "5|中文ab|Alpha/Beta|4|txt|txt",
-                                            "10|ab locked|Locked|4|txt|txt", "12|ab deep 中文|Locked/Sub|4|txt|txt"}));
+    EXPECT_EQ(rows(v, L.root),
+              (QStringList{"13|ab root entry|R|5|txt|txt", "21|中文父|R|4|txt|txt", "7|AB two|Alpha|304|txt|txt",
+                           "9|ab one|Alpha|8|txt|txt", "5|中文ab|Alpha/Beta|4|txt|txt", "10|ab locked|Locked|4|txt|txt",
+                           "12|ab deep 中文|Locked/Sub|4|txt|txt"}));
     L.cb.search(QStringLiteral("zw"), v, 6, 6);
     EXPECT_EQ(rows(v, L.root), QStringList{"12|ab deep 中文|Locked/Sub|4|txt|txt"});
 }
