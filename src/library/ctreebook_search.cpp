@@ -297,8 +297,7 @@ private:
             qsizetype title;  // position in titles; -1: not listed
         };
         std::vector<Row> rows;
-        QStringList titles;  // of the entries listed
-
+        QStringList titles;                        // of the entries listed
         QHash<qint32, QList<qsizetype>> byParent;  // row numbers, in the order of the pid index
         if (sqlite3_stmt* st = wholeTree.get()) {
             sqlite3_reset(st);
@@ -373,6 +372,24 @@ private:
                 runs[last].second = ids.size();
             parentIndex.done();
         }
+        // Which ids have children, as a table over the parents' id range when it is not too wide.
+        qint32 lo = 0, hi = 0;
+        for (auto it = runs.cbegin(); it != runs.cend(); ++it) {
+            const bool first = it == runs.cbegin();
+            lo = first ? it.key() : qMin(lo, it.key());
+            hi = first ? it.key() : qMax(hi, it.key());
+        }
+        std::vector<bool> parentTable;
+        if (!runs.isEmpty() && qint64(hi) - lo < 4 * qint64(ids.size()) + 1024) {
+            parentTable.assign(size_t(qint64(hi) - lo + 1), false);
+            for (auto it = runs.cbegin(); it != runs.cend(); ++it)
+                parentTable[size_t(qint64(it.key()) - lo)] = true;
+        }
+        auto isParent = [&](qint32 id) {
+            if (parentTable.empty())
+                return runs.contains(id);
+            return id >= lo && id <= hi && parentTable[size_t(qint64(id) - lo)];
+        };
         out.reserve(qsizetype(ids.size()));
         TreeFacts facts;
         std::function<void(qint32)> walk = [&](qint32 f) {
@@ -389,7 +406,7 @@ private:
                 const qint32 id = ids[i];
                 if (id == f)
                     continue;  // a record that is its own parent is no child of itself
-                if (id > 0 && !runs.contains(id)) {
+                if (id > 0 && !isParent(id)) {
                     out.append({id, f, 0, QString()});
                     continue;
                 }
@@ -531,6 +548,7 @@ qint32 ctreebook::searchKeyToLVWByType(const QString& key1, ListView& lvw, qint3
     q.done();
     SearchScan scan(this, m_db.get(), m_treeTab, m_nrTab);
     qint32 n = 0;
+    lvw.items.reserve(rows.size());
     for (const Found& r : rows) {
         scan.know(r.id, r.facts);
         // A folder itself is listed even when locked; what lies inside a locked folder is not.
@@ -630,6 +648,7 @@ void ctreebook::searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 folde
             scan.content.done();
         }
     }
+    lvw.items.reserve(lvw.items.size() + hits.size());
     // Entries of one folder share its path.
     qint32 pathOf = -1;
     QString path;
@@ -676,6 +695,7 @@ qint32 ctreebook::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& pid)
     const QString key = key1;
     scan.entriesBelow(pid, true, entries, [&key](const QString& title) { return getPYCode(title).contains(key); });
     qint32 n = 0;
+    lvw.items.reserve(entries.size());
     // Entries of one folder stand together and share its path.
     qint32 pathOf = -1;
     QString path;
