@@ -176,12 +176,13 @@ void BM_ContentSearch_RawSQL(benchmark::State& st)
     const QByteArray key = coffrel::toGB(QStringLiteral("稀有关键字"));
     int n = 0;
     for (auto _ : st) {
+        const qint32 type = lib().getEncodeType();  // read once per search, as the search does
         sqlite3_stmt* s = nullptr;
         sqlite3_prepare_v2(raw(), "SELECT id, nr, size, zed FROM nr WHERE gs = 'txt'", -1, &s, nullptr);
         n = 0;
         while (sqlite3_step(s) == SQLITE_ROW) {
             QByteArray b(static_cast<const char*>(sqlite3_column_blob(s, 1)), sqlite3_column_bytes(s, 1));
-            lib().decodeData(b, sqlite3_column_int(s, 2), sqlite3_column_int(s, 3) != 0);
+            lib().decodeData(b, sqlite3_column_int(s, 2), sqlite3_column_int(s, 3) != 0, type);
             if (b.contains(key))
                 ++n;
         }

@@ -23,8 +23,8 @@
 #include <memory>
 #include <vector>
 
-#include "common/FileIcons.h"
 #include "common/ComboItems.h"
+#include "common/FileIcons.h"
 #include "common/clsStrOP.h"
 #include "library/CompressZIt.h"
 #include "library/DaoEngine.h"
@@ -470,8 +470,22 @@ protected:
     void wAddRow(ListView& lvw, qint32 id, const QString& title, const QString& path, qint64 size, const QString& gs,
                  bool folder);
     void initSearchListView(ListView& lvw, qint32 kind);
+    // The statements, caches and visited folders of one search.
+    struct SearchScan;
     void searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 folder, const QString& filter, qint32& count,
-                       QSet<qint32>& seen);
+                       SearchScan& scan);
+    // One tree record as the parent walks read it, and the walks themselves over any way of reading records
+    // (the tree cursor, or a search's own look-ups): fetch answers false for a missing record.
+    struct TreeFacts {
+        qint32 pid = 0;
+        qint32 attr = 0;
+        bool path = false;
+        QString title;
+    };
+    using TreeFetch = std::function<bool(qint32 id, TreeFacts& out)>;
+    bool wFacts(qint32 id, TreeFacts& out);
+    QString pathFrom(qint32 start, const TreeFetch& fetch);  // getPPathName from its first folder on
+    bool lockedFrom(qint32 start, const TreeFetch& fetch);   // isFolderLocked
     qint32 searchFileDateToLVW(const QString& key, ListView& lvw, qint32 type);
     qint32 searchFileExtSizeToLVW(const QString& key, ListView& lvw, qint32 type);
     bool passwdChecked(qint32 id) const { return m_verified.contains(id); }

@@ -162,22 +162,23 @@ bool ctreebook::isFolderLocked(qint32 id)
 {
     if (!m_openOK)
         return false;
-    qint32 cur = id;
+    return lockedFrom(id, [this](qint32 i, TreeFacts& f) { return wFacts(i, f); });
+}
+
+bool ctreebook::lockedFrom(qint32 start, const TreeFetch& fetch)
+{
     QSet<qint32> seen;
-    while (cur > 0) {
+    TreeFacts f;
+    for (qint32 cur = start; cur > 0; cur = f.pid) {
         if (seen.contains(cur))
             return true;  // a looping chain is treated as locked
         seen.insert(cur);
-        if (!wSeekTree(cur))
+        if (!fetch(cur, f))
             return false;
-        const qint32 at = m_treeRS->value(QStringLiteral("attr")).toInt();
-        const bool path = m_treeRS->value(QStringLiteral("path")).toBool();
-        const qint32 parent = m_treeRS->value(QStringLiteral("pid")).toInt();
-        if (path && (at & kPasswdBit) && !passwdChecked(cur))
+        if (f.path && (f.attr & kPasswdBit) && !passwdChecked(cur))
             return true;
-        if (parent == cur)
+        if (f.pid == cur)
             return true;
-        cur = parent;
     }
     return false;
 }

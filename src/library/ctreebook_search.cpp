@@ -9,9 +9,11 @@
 #include "library/PinyinCode.h"
 #include "library/ctreebook.h"
 
-#include <QRegularExpression>
-
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace {
 QString quoted(const QString& name)
@@ -21,36 +23,418 @@ QString quoted(const QString& name)
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
-// The rows wChildren walks (a folder's children in the order of the tree's pid index), read by one query, with
-// each entry's title (and size) taken from the same row.
-bool wChildRows(coffrel::dao::Database* db, const QString& tab, qint32 pid, QList<qint32>& folders,
-                QList<qint32>& entries, QStringList& titles, QList<qint64>* sizes)
+QString columnText(sqlite3_stmt* st, int col)
 {
-    if (!db)
+    if (sqlite3_column_type(st, col) == SQLITE_NULL)
+        return QString();
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)), sqlite3_column_bytes(st, col))
+        .trimmed();
+}
+
+// A statement prepared once for the whole search and run again for every look-up.
+class Statement {
+public:
+    Statement(coffrel::dao::Database* db, const QString& sql) : m_st(db ? db->prepare(sql.toUtf8()) : nullptr) {}
+    ~Statement()
+    {
+        if (m_st)
+            sqlite3_finalize(m_st);
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    explicit operator bool() const { return m_st != nullptr; }
+    // Runs the statement for one id; true when it gave a row.
+    bool runFor(qint32 id)
+    {
+        if (!m_st)
+            return false;
+        sqlite3_reset(m_st);
+        sqlite3_bind_int(m_st, 1, id);
+        return sqlite3_step(m_st) == SQLITE_ROW;
+    }
+    bool next() { return m_st && sqlite3_step(m_st) == SQLITE_ROW; }
+    sqlite3_stmt* get() const { return m_st; }
+    void done()
+    {
+        if (m_st)
+            sqlite3_reset(m_st);
+    }
+
+private:
+    sqlite3_stmt* m_st;
+};
+
+// The search runs in one read transaction: the look-ups do not each open and close their own.
+class ReadScope {
+public:
+    explicit ReadScope(coffrel::dao::Database* db) : m_t(db) {}
+    ~ReadScope() { m_t.commit(); }
+
+private:
+    coffrel::dao::Transaction m_t;
+};
+
+// A folder's children in the order of the tree's pid index: folders apart, entries with their title and size.
+struct Children {
+    QList<qint32> folders, entries;
+    QStringList titles;
+    QList<qint32> sizes;
+};
+
+bool readChildren(Statement& st, qint32 pid, Children& out, bool withTitles)
+{
+    if (!st)
         return false;
-    auto q = db->openQuery(
-        QStringLiteral("SELECT id, path, bt, size FROM %1 WHERE pid = ?1 ORDER BY pid, id, rowid").arg(quoted(tab)),
-        {pid});
-    if (!q)
-        return false;
-    while (q->next()) {
-        const qint32 id = q->value(0).toInt();
-        const bool path = q->value(1).toBool();
+    sqlite3_reset(st.get());
+    sqlite3_bind_int(st.get(), 1, pid);
+    while (st.next()) {
+        sqlite3_stmt* s = st.get();
+        const qint32 id = qint32(sqlite3_column_int64(s, 0));
+        const bool path = sqlite3_column_int64(s, 1) != 0;
         if (id == pid)
             continue;  // a record that is its own parent is no child of itself
         if (path && id > 0) {
-            folders.append(id);
+            out.folders.append(id);
         } else if (!path) {
-            entries.append(id);
-            const QVariant bt = q->value(2);
-            titles.append(bt.isValid() && !bt.isNull() ? bt.toString().trimmed() : QString());
-            if (sizes)
-                sizes->append(q->value(3).toInt());
+            out.entries.append(id);
+            if (withTitles) {
+                out.titles.append(columnText(s, 2));
+                out.sizes.append(qint32(sqlite3_column_int64(s, 3)));
+            }
         }
     }
+    st.done();
     return true;
 }
 
+// Content rows as the content search reads them: id, size, zed, gs, the stored bytes when they are short
+// (longer ones are read straight into the search's buffer) and their length.
+QString contentSql(const QString& nrTab, const QString& tail)
+{
+    return QStringLiteral("SELECT id, size, zed, gs, CASE WHEN length(nr) <= 65536 THEN nr END, length(nr) FROM %1")
+               .arg(quoted(nrTab)) +
+           tail;
+}
+}  // namespace
+
+// The look-ups of one search: tree records for paths and the locked-folder rule (each read once), formats,
+// contents, a folder's children, and the folders already visited.
+struct ctreebook::SearchScan {
+    SearchScan(ctreebook* cb, coffrel::dao::Database* db, const QString& treeTab, const QString& nrTab)
+        : tree(db, QStringLiteral("SELECT pid, attr, path, bt FROM %1 WHERE id = ?1").arg(quoted(treeTab))),
+          format(db, QStringLiteral("SELECT gs FROM %1 WHERE id = ?1").arg(quoted(nrTab))),
+          content(db, contentSql(nrTab, QStringLiteral(" WHERE id = ?1"))),
+          contents(db, contentSql(nrTab, QStringLiteral(" ORDER BY id"))),
+          count(db, QStringLiteral("SELECT count(*) FROM %1").arg(quoted(nrTab))),
+          children(db, QStringLiteral("SELECT id, path, bt, size FROM %1 WHERE pid = ?1 ORDER BY pid, id, rowid")
+                           .arg(quoted(treeTab))),
+          wholeTree(db, QStringLiteral("SELECT id, pid, path, bt, size FROM %1").arg(quoted(treeTab))),
+          parentIndex(db, QStringLiteral("SELECT pid, id FROM %1 ORDER BY pid, id, rowid").arg(quoted(treeTab))),
+          m_cb(cb),
+          m_db(db),
+          m_nrTab(nrTab.toUtf8())
+    {
+        fetch = [this](qint32 id, TreeFacts& f) { return facts(id, f); };
+    }
+    ~SearchScan()
+    {
+        if (m_blob)
+            sqlite3_blob_close(m_blob);
+    }
+    SearchScan(const SearchScan&) = delete;
+    SearchScan& operator=(const SearchScan&) = delete;
+    bool facts(qint32 id, TreeFacts& f)
+    {
+        auto it = m_facts.constFind(id);
+        if (it == m_facts.cend()) {
+            std::optional<TreeFacts> got;
+            if (tree.runFor(id)) {
+                sqlite3_stmt* st = tree.get();
+                got = TreeFacts{qint32(sqlite3_column_int64(st, 0)), qint32(sqlite3_column_int64(st, 1)),
+                                sqlite3_column_int64(st, 2) != 0, columnText(st, 3)};
+            }
+            tree.done();
+            it = m_facts.insert(id, got);
+        }
+        if (!*it)
+            return false;
+        f = **it;
+        return true;
+    }
+    void know(qint32 id, const TreeFacts& f) { m_facts.insert(id, f); }
+    QString path(qint32 start) { return m_cb->pathFrom(start, fetch); }
+    bool locked(qint32 start) { return m_cb->lockedFrom(start, fetch); }
+    // The entry's format in lower case, empty without a content row.
+    QString formatOf(qint32 id)
+    {
+        QString gs;
+        if (format.runFor(id)) {
+            sqlite3_stmt* st = format.get();
+            const QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                                                           sqlite3_column_bytes(st, 0));
+            if (raw != m_lastRawFormat || m_lastRawFormat.isNull()) {
+                m_lastRawFormat = QByteArray(raw.constData(), raw.size());
+                m_lastLowFormat = columnText(st, 0).toLower();
+            }
+            gs = m_lastLowFormat;
+        }
+        format.done();
+        return gs;
+    }
+    // Whether a stored format passes the format filter, decided once per distinct stored text.
+    bool passes(const QByteArray& rawGs, const QString& filter, QString& gs)
+    {
+        if (m_lastFormat != m_formats.cend() && m_lastFormat.key() == rawGs) {
+            gs = m_lastFormat->first;
+            return m_lastFormat->second;
+        }
+        auto it = m_formats.constFind(rawGs);
+        if (it == m_formats.cend()) {
+            const QString g = QString::fromUtf8(rawGs).trimmed().toLower();
+            const QByteArray own(rawGs.constData(), rawGs.size());  // rawGs may point into the statement's row
+            it = m_formats.insert(own, {g, filter.isEmpty() || (!g.isEmpty() && wPassFilterGs(g, filter))});
+        }
+        m_lastFormat = it;
+        gs = it->first;
+        return it->second;
+    }
+
+    // The stored bytes of the content row `st` stands on, into `buffer` (reused from entry to entry, so a long
+    // content costs no fresh allocation).
+    bool readStored(sqlite3_stmt* st, qint32 id)
+    {
+        if (sqlite3_column_type(st, 4) != SQLITE_NULL) {
+            const int n = sqlite3_column_bytes(st, 4);
+            buffer.resize(n);
+            if (n > 0)
+                memcpy(buffer.data(), sqlite3_column_blob(st, 4), size_t(n));
+            return true;
+        }
+        if (sqlite3_column_int64(st, 5) <= 0) {
+            buffer.resize(0);
+            return true;
+        }
+        const int rc = m_blob ? sqlite3_blob_reopen(m_blob, id)
+                              : sqlite3_blob_open(m_db->handle(), "main", m_nrTab.constData(), "nr", id, 0, &m_blob);
+        if (rc != SQLITE_OK) {
+            if (m_blob)
+                sqlite3_blob_close(m_blob);  // a failed handle answers nothing more
+            m_blob = nullptr;
+            return false;
+        }
+        const int n = sqlite3_blob_bytes(m_blob);
+        buffer.resize(n);
+        return sqlite3_blob_read(m_blob, buffer.data(), n, 0) == SQLITE_OK;
+    }
+
+    // An entry below the searched folder: its id, its folder, and its tree title and size when asked for.
+    struct Place {
+        qint32 id, folder, size;
+        QString title;
+    };
+    // The entries below `start` in the order the searches list them: a folder's own entries in id order, then
+    // its sub-folders' the same way, depth first; locked folders and folders met twice are left out. A small
+    // subtree is read one folder at a time; the whole library, or a subtree found to be large, from one pass
+    // over the tree: the tree table when titles are wanted, else its parent index alone.
+    // `keep`, when given, picks the entries listed by their titles.
+    using TitleFilter = std::function<bool(const QString&)>;
+    void entriesBelow(qint32 start, bool withTitles, QList<Place>& out, const TitleFilter& keep = {})
+    {
+        constexpr qsizetype kFolderWalkLimit = 4096;
+        if (start != 1 && entriesByFolder(start, withTitles, kFolderWalkLimit, out, keep))
+            return;
+        out.clear();
+        seen.clear();
+        if (withTitles)
+            entriesFromTable(start, out, keep);
+        else
+            entriesFromIndex(start, out);
+    }
+
+    Statement tree, format, content, contents, count, children, wholeTree, parentIndex;
+    TreeFetch fetch;
+    QSet<qint32> seen;
+    qint32 encodeType = 0;
+    QByteArray buffer;
+
+private:
+    // One folder at a time; false when more than `limit` entries turn up.
+    bool entriesByFolder(qint32 start, bool withTitles, qsizetype limit, QList<Place>& out, const TitleFilter& keep)
+    {
+        bool few = true;
+        qsizetype met = 0;
+        std::function<void(qint32)> walk = [&](qint32 f) {
+            if (!few || seen.contains(f))
+                return;
+            seen.insert(f);
+            if (locked(f))
+                return;
+            Children kids;
+            if (!readChildren(children, f, kids, withTitles))
+                return;
+            for (qsizetype i = 0; i < kids.entries.size(); ++i)
+                if (!keep || keep(kids.titles[i]))
+                    out.append(
+                        {kids.entries[i], f, withTitles ? kids.sizes[i] : 0, withTitles ? kids.titles[i] : QString()});
+            met += kids.entries.size();
+            if (met > limit) {
+                few = false;
+                return;
+            }
+            for (qint32 sub : std::as_const(kids.folders))
+                walk(sub);
+        };
+        walk(start);
+        return few;
+    }
+
+    // The whole tree table in one pass, with titles and sizes.
+    void entriesFromTable(qint32 start, QList<Place>& out, const TitleFilter& keep)
+    {
+        struct Row {
+            qint32 id, size;
+            bool path;
+            qsizetype title;  // position in titles; -1: not listed
+        };
+        std::vector<Row> rows;
+        QStringList titles;                        // of the entries listed
+        QHash<qint32, QList<qsizetype>> byParent;  // row numbers, in the order of the pid index
+        if (sqlite3_stmt* st = wholeTree.get()) {
+            sqlite3_reset(st);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const bool path = sqlite3_column_int64(st, 2) != 0;
+                qsizetype title = -1;
+                if (!path) {
+                    QString t = columnText(st, 3);
+                    if (!keep || keep(t)) {
+                        title = titles.size();
+                        titles.append(std::move(t));
+                    }
+                }
+                rows.push_back({qint32(sqlite3_column_int64(st, 0)), qint32(sqlite3_column_int64(st, 4)), path, title});
+                byParent[qint32(sqlite3_column_int64(st, 1))].append(qsizetype(rows.size() - 1));
+            }
+            wholeTree.done();
+        }
+        auto byId = [&](qsizetype a, qsizetype b) { return rows[size_t(a)].id < rows[size_t(b)].id; };
+        for (auto& list : byParent)
+            if (!std::is_sorted(list.begin(), list.end(), byId))
+                std::stable_sort(list.begin(), list.end(), byId);  // rows came in row order: ties stay so
+        out.reserve(titles.size());
+        std::function<void(qint32)> walk = [&](qint32 f) {
+            if (seen.contains(f))
+                return;
+            seen.insert(f);
+            if (locked(f))
+                return;
+            const auto it = byParent.constFind(f);
+            if (it == byParent.cend())
+                return;
+            QList<qint32> folders;
+            for (qsizetype r : *it) {
+                const Row& row = rows[size_t(r)];
+                if (row.id == f)
+                    continue;  // a record that is its own parent is no child of itself
+                if (row.path && row.id > 0)
+                    folders.append(row.id);
+                else if (!row.path && row.title >= 0)
+                    out.append({row.id, f, row.size, titles[row.title]});
+            }
+            for (qint32 sub : std::as_const(folders))
+                walk(sub);
+        };
+        walk(start);
+    }
+
+    // The tree's parent index alone (it holds parent and id, not the folder flag): a child that has children
+    // of its own is looked up; a childless one is listed as an entry, so an empty folder may stand among the
+    // entries. It has no content of its own to match, and the content search drops any folder it finds.
+    void entriesFromIndex(qint32 start, QList<Place>& out)
+    {
+        std::vector<qint32> ids;
+        QHash<qint32, std::pair<size_t, size_t>> runs;  // parent: first and end position in ids
+        if (sqlite3_stmt* st = parentIndex.get()) {
+            sqlite3_reset(st);
+            qint32 last = 0;
+            bool any = false;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const qint32 pid = qint32(sqlite3_column_int64(st, 0));
+                if (!any || pid != last) {
+                    if (any)
+                        runs[last].second = ids.size();
+                    runs.insert(pid, {ids.size(), ids.size()});
+                    last = pid;
+                    any = true;
+                }
+                ids.push_back(qint32(sqlite3_column_int64(st, 1)));
+            }
+            if (any)
+                runs[last].second = ids.size();
+            parentIndex.done();
+        }
+        // Which ids have children, as a table over the parents' id range when it is not too wide.
+        qint32 lo = 0, hi = 0;
+        for (auto it = runs.cbegin(); it != runs.cend(); ++it) {
+            const bool first = it == runs.cbegin();
+            lo = first ? it.key() : qMin(lo, it.key());
+            hi = first ? it.key() : qMax(hi, it.key());
+        }
+        std::vector<bool> parentTable;
+        if (!runs.isEmpty() && qint64(hi) - lo < 4 * qint64(ids.size()) + 1024) {
+            parentTable.assign(size_t(qint64(hi) - lo + 1), false);
+            for (auto it = runs.cbegin(); it != runs.cend(); ++it)
+                parentTable[size_t(qint64(it.key()) - lo)] = true;
+        }
+        auto isParent = [&](qint32 id) {
+            if (parentTable.empty())
+                return runs.contains(id);
+            return id >= lo && id <= hi && parentTable[size_t(qint64(id) - lo)];
+        };
+        out.reserve(qsizetype(ids.size()));
+        TreeFacts facts;
+        std::function<void(qint32)> walk = [&](qint32 f) {
+            if (seen.contains(f))
+                return;
+            seen.insert(f);
+            if (locked(f))
+                return;
+            const auto it = runs.constFind(f);
+            if (it == runs.cend())
+                return;
+            QList<qint32> folders;
+            for (size_t i = it->first; i < it->second; ++i) {
+                const qint32 id = ids[i];
+                if (id == f)
+                    continue;  // a record that is its own parent is no child of itself
+                if (id > 0 && !isParent(id)) {
+                    out.append({id, f, 0, QString()});
+                    continue;
+                }
+                if (!this->facts(id, facts))
+                    continue;
+                if (facts.path && id > 0)
+                    folders.append(id);
+                else if (!facts.path)
+                    out.append({id, f, 0, QString()});
+            }
+            for (qint32 sub : std::as_const(folders))
+                walk(sub);
+        };
+        walk(start);
+    }
+
+    ctreebook* m_cb;
+    coffrel::dao::Database* m_db;
+    QByteArray m_nrTab;
+    sqlite3_blob* m_blob = nullptr;
+    QByteArray m_lastRawFormat;  // the last stored format text formatOf met, and its lower-case form
+    QString m_lastLowFormat;
+    QHash<qint32, std::optional<TreeFacts>> m_facts;
+    QHash<QByteArray, std::pair<QString, bool>> m_formats;
+    QHash<QByteArray, std::pair<QString, bool>>::const_iterator m_lastFormat = m_formats.cend();
+};
+
+namespace {
 QDateTime parseKeyDate(const QString& key)
 {
     const QString k = key.trimmed();
@@ -85,14 +469,15 @@ void ctreebook::wAddRow(ListView& lvw, qint32 id, const QString& title, const QS
                         const QString& gs, bool folder)
 {
     ListRow r;
-    r.key = QString::number(id) + QStringLiteral("id");
-    r.text = title;
     r.tag = QString::number(id);
+    r.key = r.tag + QStringLiteral("id");
+    r.text = title;
     r.sub1 = path;
     r.sub2 = QString::number(size);
-    r.sub3 = folder ? QString() : gs.toLower();
-    r.smallIcon = r.largeIcon = folder ? QStringLiteral("path") : gs.toLower();
-    lvw.items.append(r);
+    if (!folder)
+        r.sub3 = gs.toLower();
+    r.smallIcon = r.largeIcon = folder ? QStringLiteral("path") : r.sub3;
+    lvw.items.append(std::move(r));
 }
 
 qint32 ctreebook::search(const QString& key1, ListView& lvw, qint32 searchType, qint32 pid)
@@ -131,104 +516,154 @@ qint32 ctreebook::searchKeyToLVWByType(const QString& key1, ListView& lvw, qint3
     initSearchListView(lvw, searchType);
     if (!m_openOK)
         return 0;
-    // A key without wildcard characters is a plain substring test, case folded (same answer, no pattern
-    // matching per row).
-    static const QRegularExpression wild(QStringLiteral("[*?#\\[]"));
-    const bool plain = !key1.contains(wild);
     QString sql =
-        plain ? QStringLiteral("SELECT id, bt, pid, size, path FROM %1 WHERE instr(lower(bt), ?1) > 0")
-                    .arg(quoted(m_treeTab))
-              : QStringLiteral("SELECT id, bt, pid, size, path FROM %1 WHERE bt LIKE ?1").arg(quoted(m_treeTab));
+        QStringLiteral("SELECT id, bt, pid, size, path, attr FROM %1 WHERE bt LIKE ?1").arg(quoted(m_treeTab));
     if (searchType == 1)
         sql += QStringLiteral(" AND path = 0");
     else if (searchType == 2)
         sql += QStringLiteral(" AND path <> 0");
-    auto q = m_db->openQuery(sql, {plain ? key1.toLower() : QStringLiteral("*") + key1 + QStringLiteral("*")});
-    if (!q) {
+    ReadScope read(m_db.get());
+    Statement q(m_db.get(), sql);
+    const QByteArray pattern = (QStringLiteral("*") + key1 + QStringLiteral("*")).toUtf8();
+    if (!q || sqlite3_bind_text(q.get(), 1, pattern.constData(), int(pattern.size()), SQLITE_STATIC) != SQLITE_OK) {
         raiseShowMsg(QStringLiteral("错误： ") + m_db->lastError());
         return 0;
     }
-    QList<std::array<QVariant, 5>> rows;
-    while (q->next())
-        rows.append({q->value(0), q->value(1), q->value(2), q->value(3), q->value(4)});
-    q.reset();
+    struct Found {
+        qint32 id;
+        TreeFacts facts;
+        qint32 size;
+    };
+    QList<Found> rows;
+    int rc;
+    while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) {
+        sqlite3_stmt* st = q.get();
+        rows.append({qint32(sqlite3_column_int64(st, 0)),
+                     {qint32(sqlite3_column_int64(st, 2)), qint32(sqlite3_column_int64(st, 5)),
+                      sqlite3_column_int64(st, 4) != 0, columnText(st, 1)},
+                     qint32(sqlite3_column_int64(st, 3))});
+    }
+    if (rc != SQLITE_DONE)
+        raiseShowMsg(QStringLiteral("错误： ") + QString::fromUtf8(sqlite3_errmsg(m_db->handle())));
+    q.done();
+    SearchScan scan(this, m_db.get(), m_treeTab, m_nrTab);
     qint32 n = 0;
-    for (const auto& r : rows) {
-        const qint32 id = r[0].toInt();
-        if (isFolderLocked(r[4].toBool() ? r[2].toInt() : id))
+    lvw.items.reserve(rows.size());
+    for (const Found& r : rows) {
+        scan.know(r.id, r.facts);
+        // A folder itself is listed even when locked; what lies inside a locked folder is not.
+        if (scan.locked(r.facts.path ? r.facts.pid : r.id))
             continue;
         ++n;
-        wAddRow(lvw, id, r[1].toString().trimmed(), getPPathName(r[2].toInt(), true), r[3].toInt(), wFormat(id),
-                r[4].toBool());
+        wAddRow(lvw, r.id, r.facts.title, scan.path(r.facts.pid), r.size, scan.formatOf(r.id), r.facts.path);
     }
     return n;
 }
 
-namespace {
-// Content rows read straight through one prepared statement for the whole search.
-struct ContentReader {
-    sqlite3_stmt* st = nullptr;
-    ~ContentReader()
-    {
-        if (st)
-            sqlite3_finalize(st);
-    }
-};
-ContentReader* g_reader = nullptr;
-}  // namespace
-
 void ctreebook::searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 folder, const QString& filter, qint32& count,
-                              QSet<qint32>& seen)
+                              SearchScan& scan)
 {
-    if (seen.contains(folder) || isFolderLocked(folder))
+    QList<SearchScan::Place> order;
+    scan.entriesBelow(folder, false, order);
+    if (order.isEmpty())
         return;
-    seen.insert(folder);
-    QList<qint32> folders, entries;
-    QStringList titles;
-    if (!wChildRows(m_db.get(), m_treeTab, folder, folders, entries, titles, nullptr))
-        return;
-    sqlite3_stmt* st = g_reader ? g_reader->st : nullptr;
-    // Every entry here has this folder as parent: its path is the folder's own, computed once on the first hit.
-    QString path;
-    bool havePath = false;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const qint32 id = entries[i];
-        QByteArray content;
+
+    struct Hit {
+        qsizetype rank;
+        qint32 size;
         QString gs;
+    };
+    QList<Hit> hits;
+    QString gs;
+    // One content row: whether it passes the format filter and its decoded content holds the key.
+    auto test = [&](sqlite3_stmt* st, qint32 id, qsizetype rank) {
+        const QByteArray rawGs = QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)),
+                                                         sqlite3_column_bytes(st, 3));
+        if (!scan.passes(rawGs, filter, gs))
+            return;
+        const qint32 sz = qint32(sqlite3_column_int64(st, 1));
+        const bool zed = sqlite3_column_int64(st, 2) != 0;
+        if (sz <= 0 || !scan.readStored(st, id))
+            return;
+        QByteArray& content = scan.buffer;
+        if (!decodeData(content, sz, zed, scan.encodeType) || content.size() < sz)
+            return;
+        content.truncate(sz);
+        if (content.contains(key))
+            hits.append({rank, sz, gs});
+    };
+    // A subtree holding a good part of the library reads the content table straight through in id order (as
+    // fast as the engine reads rows); a small one looks its entries up one by one.
+    qint64 rows = 0;
+    if (order.size() >= 256 && scan.count.runFor(0))
+        rows = sqlite3_column_int64(scan.count.get(), 0);
+    scan.count.done();
+    if (rows > 0 && qint64(order.size()) * 8 >= rows) {
+        // Rank by id: a table when the ids lie close together (as a library's do), else a sorted list.
+        qint32 lo = order.first().id, hi = lo;
+        for (const auto& e : std::as_const(order)) {
+            lo = qMin(lo, e.id);
+            hi = qMax(hi, e.id);
+        }
+        const qint64 span = qint64(hi) - lo + 1;
+        std::vector<qsizetype> rankOf;
+        std::vector<std::pair<qint32, qsizetype>> byId;
+        if (span <= 4 * qint64(order.size()) + 1024) {
+            rankOf.assign(size_t(span), -1);
+            for (qsizetype i = 0; i < order.size(); ++i)
+                rankOf[size_t(qint64(order[i].id) - lo)] = i;
+        } else {
+            byId.reserve(size_t(order.size()));
+            for (qsizetype i = 0; i < order.size(); ++i)
+                byId.emplace_back(order[i].id, i);
+            std::sort(byId.begin(), byId.end());
+        }
+        size_t next = 0;
+        sqlite3_stmt* st = scan.contents.get();
         if (st) {
             sqlite3_reset(st);
-            sqlite3_bind_int(st, 1, id);
-            if (sqlite3_step(st) != SQLITE_ROW)
-                continue;
-            gs = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)),
-                                   sqlite3_column_bytes(st, 3))
-                     .trimmed()
-                     .toLower();
-            if (!filter.isEmpty() && (gs.isEmpty() || !wPassFilterGs(gs, filter)))
-                continue;
-            const qint32 sz = sqlite3_column_int(st, 1);
-            if (sz <= 0)
-                continue;
-            content = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
-            if (!decodeData(content, sz, sqlite3_column_int(st, 2) != 0) || content.size() < sz)
-                continue;
-            content.truncate(sz);
-        } else {
-            if (!wPassFilter(id, filter) || !wReadContent(id, content))
-                continue;
-            gs = wFormat(id);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const qint32 id = qint32(sqlite3_column_int64(st, 0));
+                if (!rankOf.empty()) {
+                    if (id > hi)
+                        break;
+                    if (id >= lo && rankOf[size_t(qint64(id) - lo)] >= 0)
+                        test(st, id, rankOf[size_t(qint64(id) - lo)]);
+                    continue;
+                }
+                while (next < byId.size() && byId[next].first < id)
+                    ++next;
+                if (next >= byId.size())
+                    break;
+                if (byId[next].first == id)
+                    test(st, id, byId[next++].second);
+            }
+            scan.contents.done();
         }
-        if (!content.contains(key))
-            continue;
-        ++count;
-        if (!havePath) {
-            path = getPPathName(id, false);
-            havePath = true;
+        std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.rank < b.rank; });
+    } else {
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            if (scan.content.runFor(order[i].id))
+                test(scan.content.get(), order[i].id, i);
+            scan.content.done();
         }
-        wAddRow(lvw, id, titles[i], path, content.size(), gs, false);
     }
-    for (qint32 sub : folders)
-        searchNRToLVW(key, lvw, sub, filter, count, seen);
+    lvw.items.reserve(lvw.items.size() + hits.size());
+    // Entries of one folder share its path.
+    qint32 pathOf = -1;
+    QString path;
+    TreeFacts f;
+    for (const Hit& h : std::as_const(hits)) {
+        const SearchScan::Place& at = order[h.rank];
+        if (at.folder != pathOf) {
+            path = scan.path(at.folder);
+            pathOf = at.folder;
+        }
+        if (!scan.facts(at.id, f) || f.path)
+            continue;  // an empty folder read from the parent index
+        ++count;
+        wAddRow(lvw, at.id, f.title, path, h.size, h.gs, false);
+    }
 }
 
 qint32 ctreebook::searchKeyToLVWNR(const QString& key1, ListView& lvw, qint32 id, const QString& gs)
@@ -237,14 +672,10 @@ qint32 ctreebook::searchKeyToLVWNR(const QString& key1, ListView& lvw, qint32 id
         return 0;
     initSearchListView(lvw, 5);
     qint32 count = 0;
-    QSet<qint32> seen;
-    ContentReader reader;
-    reader.st =
-        m_db->prepare(QStringLiteral("SELECT nr, size, zed, gs FROM %1 WHERE id = ?1").arg(quoted(m_nrTab)).toUtf8());
-    ContentReader* outer = g_reader;
-    g_reader = &reader;
-    searchNRToLVW(coffrel::toGB(key1), lvw, id, gs, count, seen);
-    g_reader = outer;
+    ReadScope read(m_db.get());
+    SearchScan scan(this, m_db.get(), m_treeTab, m_nrTab);
+    scan.encodeType = getEncodeType();
+    searchNRToLVW(coffrel::toGB(key1), lvw, id, gs, count, scan);
     return count;
 }
 
@@ -256,38 +687,26 @@ qint32 ctreebook::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& pid)
     if (!m_openOK)
         return 0;
     key1 = key1.toLower();
-    // Walks the tree as the entry collector does (a folder's entries, then its sub-folders; locked folders
-    // left out), reading each entry's title and size in the same pass over the folder's rows.
+    // The entries below the folder as the entry collector finds them, with their titles and sizes read in the
+    // same pass.
+    ReadScope read(m_db.get());
+    SearchScan scan(this, m_db.get(), m_treeTab, m_nrTab);
+    QList<SearchScan::Place> entries;
+    const QString key = key1;
+    scan.entriesBelow(pid, true, entries, [&key](const QString& title) { return getPYCode(title).contains(key); });
     qint32 n = 0;
-    QSet<qint32> seen;
-    std::function<void(qint32)> walk = [&](qint32 folder) {
-        if (seen.contains(folder))
-            return;
-        seen.insert(folder);
-        if (isFolderLocked(folder))
-            return;
-        QList<qint32> folders, entries;
-        QStringList titles;
-        QList<qint64> sizes;
-        if (!wChildRows(m_db.get(), m_treeTab, folder, folders, entries, titles, &sizes))
-            return;
-        QString path;
-        bool havePath = false;
-        for (qsizetype i = 0; i < entries.size(); ++i) {
-            if (!getPYCode(titles[i]).contains(key1))
-                continue;
-            ++n;
-            const qint32 id = entries[i];
-            if (!havePath) {
-                path = getPPathName(id, false);
-                havePath = true;
-            }
-            wAddRow(lvw, id, titles[i], path, sizes[i], wFormat(id), false);
+    lvw.items.reserve(entries.size());
+    // Entries of one folder stand together and share its path.
+    qint32 pathOf = -1;
+    QString path;
+    for (const SearchScan::Place& e : std::as_const(entries)) {
+        ++n;
+        if (e.folder != pathOf) {
+            path = scan.path(e.folder);
+            pathOf = e.folder;
         }
-        for (qint32 f : folders)
-            walk(f);
-    };
-    walk(pid);
+        wAddRow(lvw, e.id, e.title, path, e.size, scan.formatOf(e.id), false);
+    }
     return n;
 }
 

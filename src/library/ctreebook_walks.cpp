@@ -403,25 +403,40 @@ bool ctreebook::isMyChild(qint32 myid, qint32 desid)
     return false;
 }
 
+bool ctreebook::wFacts(qint32 id, TreeFacts& out)
+{
+    if (!wSeekTree(id))
+        return false;
+    out.pid = m_treeRS->value(QStringLiteral("pid")).toInt();
+    out.attr = m_treeRS->value(QStringLiteral("attr")).toInt();
+    out.path = m_treeRS->value(QStringLiteral("path")).toBool();
+    out.title = fieldText(m_treeRS->value(QStringLiteral("bt")));
+    return true;
+}
+
 QString ctreebook::getPPathName(qint32 id, bool includeme)
 {
     if (!m_openOK)
         return {};
-    qint32 cur = includeme ? id : wPid(id);
-    if (cur == 1)
-        return wTitle(1);
+    return pathFrom(includeme ? id : wPid(id), [this](qint32 i, TreeFacts& f) { return wFacts(i, f); });
+}
+
+QString ctreebook::pathFrom(qint32 start, const TreeFetch& fetch)
+{
+    TreeFacts f;
+    if (start == 1)
+        return fetch(1, f) ? f.title : QString();
     QString text;
     QSet<qint32> seen;
-    while (cur > 1) {
+    for (qint32 cur = start; cur > 1; cur = f.pid) {
         if (seen.contains(cur)) {
             setMSG(QStringLiteral("父类关系出现循环"));
             return {};
         }
-        if (!wSeekTree(cur))
+        if (!fetch(cur, f))
             break;
         seen.insert(cur);
-        text.prepend(fieldText(m_treeRS->value(QStringLiteral("bt"))) + QLatin1Char('/'));
-        cur = m_treeRS->value(QStringLiteral("pid")).toInt();
+        text.prepend(f.title + QLatin1Char('/'));
     }
     if (text.endsWith(QLatin1Char('/')))
         text.chop(1);

@@ -206,15 +206,57 @@ TEST(JetLike, Patterns)
         const char* pattern;
         bool match;
     } cases[] = {
-        {"hello", "h*o", true},     {"hello", "H?LLO", true}, {"hello", "h?lo", false}, {"a1", "a#", true},
-        {"ab", "a#", false},        {"abc", "*", true},       {"", "*", true},          {"", "?", false},
-        {"b", "[abc]", true},       {"d", "[abc]", false},    {"d", "[!abc]", true},    {"m", "[a-z]", true},
-        {"*", "[*]", true},         {"a*b", "a[*]b", true},   {"axb", "a[*]b", false},  {"abc", "[a", false},
-        {"中文文档", "*文*", true}, {"aXbXc", "*x*x*", true}, {"abc", "abcd", false},   {"ABC", "abc", true},
+        {"hello", "h*o", true},
+        {"hello", "H?LLO", true},
+        {"hello", "h?lo", false},
+        {"a1", "a#", true},
+        {"ab", "a#", false},
+        {"abc", "*", true},
+        {"", "*", true},
+        {"", "?", false},
+        {"b", "[abc]", true},
+        {"d", "[abc]", false},
+        {"d", "[!abc]", true},
+        {"m", "[a-z]", true},
+        {"*", "[*]", true},
+        {"a*b", "a[*]b", true},
+        {"axb", "a[*]b", false},
+        {"abc", "[a", false},
+        {"中文文档", "*文*", true},
+        {"aXbXc", "*x*x*", true},
+        {"abc", "abcd", false},
+        {"ABC", "abc", true},
+        // *text* patterns, the searches' form: any case in any script, bytes that only look alike never match.
+        {"Ärger AB", "*äRGER*", true},
+        {"Émile", "*ÉMI*", true},
+        {"x\u212Ay", "*XKY*", true},
+        {"xky", "*\u212A*", true},
+        {"中文 条目 777", "*条目 777*", true},
+        {"中文 条目 7770", "*条目 778*", false},
+        {"ABC", "*bc*", true},
+        {"ab", "*abc*", false},
+        {"", "*a*", false},
+        {"中文", "*é*", false},
+        {"a中b", "*中B*", true},
+        {"a中 b", "*中B*", false},
+        {"\xE4\xB8", "*中*", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(jetLike(QString::fromUtf8(c.text), QString::fromUtf8(c.pattern)), c.match)
-            << c.text << " LIKE " << c.pattern;
+    // The SQL LIKE of a connection answers exactly as the matcher does.
+    auto db = Database::create(coffrel::test::freshDir(QStringLiteral("daolike")) + QStringLiteral("t.cfk"));
+    ASSERT_TRUE(db);
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text), pattern = QString::fromUtf8(c.pattern);
+        EXPECT_EQ(jetLike(text, pattern), c.match) << c.text << " LIKE " << c.pattern;
+        auto q = db->openQuery(QStringLiteral("SELECT ?1 LIKE ?2"), {text, pattern});
+        ASSERT_TRUE(q && q->next());
+        EXPECT_EQ(q->value(0).toInt() != 0, c.match) << "SQL: " << c.text << " LIKE " << c.pattern;
+    }
+    // One pattern over many rows (the parsed pattern is kept between rows).
+    auto q = db->openQuery(QStringLiteral("WITH t(x) AS (VALUES ('ab'), ('AB'), ('a b'), (NULL), ('xaBx')) "
+                                          "SELECT count(*) FROM t WHERE x LIKE ?1"),
+                           {QStringLiteral("*Ab*")});
+    ASSERT_TRUE(q && q->next());
+    EXPECT_EQ(q->value(0).toInt(), 3);
 }
 
 TEST_F(DaoTest, RolledBackTransactionLeavesNothing)

@@ -1,0 +1,243 @@
+// The title, content and pinyin searches over one small tree: every result row (id, title, path, size, format,
+// icon) in the order listed, with a locked folder, a folder loop, nested folders visited in id order, formats in
+// mixed case, compressed and empty contents.
+#include <gtest/gtest.h>
+
+#include "../support/TestSupport.h"
+#include "common/TextCodec.h"
+#include "library/Modcrc32.h"
+#include "library/ctreebook.h"
+
+namespace {
+
+QByteArray gb(const char* utf8)
+{
+    return coffrel::toGB(QString::fromUtf8(utf8));
+}
+
+class SearchLib {
+public:
+    explicit SearchLib(const QString& name)
+    {
+        ctreebook::setPasswdHashLimits(1, 8192);
+        file = coffrel::test::freshDir(name) + QStringLiteral("lib.mdb");
+        EXPECT_TRUE(cb.createBookMDB(file));
+        EXPECT_TRUE(cb.openDB(file));
+        root = cb.getPPathName(1, true);
+    }
+    void small()
+    {
+        folder(2, 1, "Alpha");
+        entry(9, 2, "ab one", "xx" + gb("中文") + "yy");
+        entry(7, 2, "AB two", QByteArray(300, 'k') + gb("中文"), "TXT");  // stored compressed
+        folder(3, 2, "Beta");
+        entry(5, 3, "中文ab", gb("中文"));
+        folder(8, 2, "Gamma");
+        entry(4, 8, "zw 中文 pic", "\x01" + gb("中文"), "jpg");
+        folder(6, 1, "Locked");
+        entry(10, 6, "ab locked", gb("中文"));
+        folder(11, 6, "Sub");
+        entry(12, 11, "ab deep 中文", gb("中文"));
+        entry(13, 1, "ab root entry", "a" + gb("中文"));
+        entry(14, 1, "Ärger AB", {});
+        folder(15, 1, "abfolder");
+        entry(19, 1, "中文笔记", "x", "Doc");
+        folder(16, 17, "Loop");
+        folder(17, 16, "Loop2");
+        entry(18, 16, "ab looped 中文", gb("中文"));
+        // Damaged rows: an empty folder with a content row, and an entry with a child of its own.
+        folder(20, 1, "odd");
+        content(20, gb("中文"), "txt");
+        entry(21, 1, "中文父", gb("中文"));
+        entry(22, 21, "中文子", gb("中文"));
+        qint32 id = 6;
+        EXPECT_TRUE(cb.putPasswd(QStringLiteral("pw"), id));
+        EXPECT_TRUE(cb.openDB(file));  // reopened: the folder is locked
+    }
+    void folder(qint32 id, qint32 pid, const char* bt) { row(id, pid, bt, true, 0); }
+    void entry(qint32 id, qint32 pid, const char* bt, const QByteArray& content, const char* gs = "txt")
+    {
+        row(id, pid, bt, false, qint32(content.size()));
+        this->content(id, content, gs);
+    }
+    void content(qint32 id, const QByteArray& content, const char* gs)
+    {
+        QByteArray b = content;
+        bool zed = true;
+        EXPECT_TRUE(cb.encodeData(b, qint32(content.size()), zed));
+        auto* n = cb.nrRS();
+        EXPECT_TRUE(n->addNew());
+        n->setValue(QStringLiteral("id"), id);
+        n->setValue(QStringLiteral("gs"), QString::fromUtf8(gs));
+        n->setValue(QStringLiteral("zed"), zed);
+        n->setValue(QStringLiteral("size"), qint32(content.size()));
+        n->setValue(QStringLiteral("crc"), getCRC32(content));
+        n->setValue(QStringLiteral("nr"), b);
+        EXPECT_TRUE(n->update());
+    }
+    void row(qint32 id, qint32 pid, const char* bt, bool path, qint32 size)
+    {
+        auto* t = cb.myRS();
+        EXPECT_TRUE(t->addNew());
+        t->setValue(QStringLiteral("id"), id);
+        t->setValue(QStringLiteral("pid"), pid);
+        t->setValue(QStringLiteral("bt"), QString::fromUtf8(bt));
+        t->setValue(QStringLiteral("path"), path);
+        t->setValue(QStringLiteral("size"), size);
+        t->setValue(QStringLiteral("attr"), path ? 16 : 32);
+        EXPECT_TRUE(t->update());
+    }
+    QString file, root;
+    ctreebook cb;
+};
+
+// One line per result row: id|title|path|size|format|icon, with "R" standing for the root's title.
+QStringList rows(const ctreebook::ListView& v, const QString& root)
+{
+    QStringList out;
+    for (const auto& r : v.items) {
+        EXPECT_EQ(r.key, r.tag + QStringLiteral("id"));
+        EXPECT_EQ(r.smallIcon, r.largeIcon);
+        const QString path = r.sub1 == root ? QStringLiteral("R") : r.sub1;
+        out << QStringList{r.tag, r.text, path, r.sub2, r.sub3, r.smallIcon}.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+struct Case {
+    int type;
+    const char* key;
+    qint32 pid;
+    QStringList expected;
+};
+
+}  // namespace
+
+TEST(LibrarySearch, ResultRowsInTreeOrderWithoutLockedOrLoopedFolders)
+{
+    SearchLib L(QStringLiteral("search_rows"));
+    L.small();
+    const Case cases[] = {
+        // Titles: the engine's order, any case; a folder shows the path icon; the locked folder's entries and
+        // the entry under a folder loop are left out.
+        {1,
+         "ab",
+         0,
+         {"5|中文ab|Alpha/Beta|4|txt|txt", "7|AB two|Alpha|304|txt|txt", "9|ab one|Alpha|8|txt|txt",
+          "13|ab root entry|R|5|txt|txt", "14|Ärger AB|R|0|txt|txt"}},
+        {2, "AB", 0, {"15|abfolder|R|0||path"}},
+        {3,
+         "aB",
+         0,
+         {"5|中文ab|Alpha/Beta|4|txt|txt", "7|AB two|Alpha|304|txt|txt", "9|ab one|Alpha|8|txt|txt",
+          "13|ab root entry|R|5|txt|txt", "14|Ärger AB|R|0|txt|txt", "15|abfolder|R|0||path"}},
+        {1, "äRGER", 0, {"14|Ärger AB|R|0|txt|txt"}},
+        {1, "a[b] ?n", 0, {"9|ab one|Alpha|8|txt|txt"}},
+        {3, "xyz", 0, {}},
+        // Contents: a folder's own entries in id order, then its sub-folders in id order; any format for type 4,
+        // text formats only for type 5; empty contents never match.
+        {4,
+         "中文",
+         1,
+         {"13|ab root entry|R|5|txt|txt", "21|中文父|R|4|txt|txt", "7|AB two|Alpha|304|txt|txt",
+          "9|ab one|Alpha|8|txt|txt", "5|中文ab|Alpha/Beta|4|txt|txt", "4|zw 中文 pic|Alpha/Gamma|5|jpg|jpg"}},
+        {5,
+         "中文",
+         1,
+         {"13|ab root entry|R|5|txt|txt", "21|中文父|R|4|txt|txt", "7|AB two|Alpha|304|txt|txt",
+          "9|ab one|Alpha|8|txt|txt", "5|中文ab|Alpha/Beta|4|txt|txt"}},
+        {4, "中文", 3, {"5|中文ab|Alpha/Beta|4|txt|txt"}},
+        {4, "kkkk", 2, {"7|AB two|Alpha|304|txt|txt"}},
+        {4, "中文", 6, {}},
+        {4, "中文", 16, {}},
+        // Pinyin initials: the entries below the folder, depth first, matched on the lower-cased key.
+        {6,
+         "ZW",
+         0,
+         {"19|中文笔记|R|1|doc|doc", "21|中文父|R|4|txt|txt", "5|中文ab|Alpha/Beta|4|txt|txt",
+          "4|zw 中文 pic|Alpha/Gamma|5|jpg|jpg"}},
+        {6, "zw", 8, {"4|zw 中文 pic|Alpha/Gamma|5|jpg|jpg"}},
+        {6, "zw", 6, {}},
+    };
+    for (const Case& c : cases) {
+        ctreebook::ListView v;
+        const qint32 n = L.cb.search(QString::fromUtf8(c.key), v, c.type, c.pid);
+        const QStringList got = rows(v, L.root);
+        EXPECT_EQ(got, c.expected) << "type " << c.type << " key " << c.key << " pid " << c.pid;
+        EXPECT_EQ(n, got.size()) << "type " << c.type << " key " << c.key;
+    }
+
+    // Unlocked for this session: the folder's entries take their places in each search.
+    qint32 id = 6;
+    ASSERT_TRUE(L.cb.checkPasswd(id, QStringLiteral("pw")));
+    ctreebook::ListView v;
+    L.cb.search(QStringLiteral("ab"), v, 1, 0);
+    EXPECT_EQ(rows(v, L.root).size(), 7);
+    EXPECT_EQ(v.items[3].sub1, QStringLiteral("Locked"));
+    EXPECT_EQ(v.items[4].sub1, QStringLiteral("Locked/Sub"));
+    L.cb.search(QStringLiteral("中文"), v, 5, 1);
+    EXPECT_EQ(rows(v, L.root),
+              (QStringList{"13|ab root entry|R|5|txt|txt", "21|中文父|R|4|txt|txt", "7|AB two|Alpha|304|txt|txt",
+                           "9|ab one|Alpha|8|txt|txt", "5|中文ab|Alpha/Beta|4|txt|txt", "10|ab locked|Locked|4|txt|txt",
+                           "12|ab deep 中文|Locked/Sub|4|txt|txt"}));
+    L.cb.search(QStringLiteral("zw"), v, 6, 6);
+    EXPECT_EQ(rows(v, L.root), QStringList{"12|ab deep 中文|Locked/Sub|4|txt|txt"});
+}
+
+TEST(LibrarySearch, ContentSearchOverMostOfTheLibraryKeepsTreeOrder)
+{
+    // Sub-folder F3 holds the lowest ids, its parent F1 higher ones, the root the highest: the listing order is
+    // the tree's, not the ids'. Long stored contents (over 64 KB, not compressible) and compressed ones mixed.
+    SearchLib L(QStringLiteral("search_large"));
+    L.folder(2, 1, "F1");
+    L.folder(3, 2, "F3");
+    L.folder(4, 1, "Hidden");
+    quint32 seed = 7;
+    auto noise = [&](int n) {
+        QByteArray b(n, Qt::Uninitialized);
+        for (char& c : b)
+            c = char((seed = seed * 1103515245u + 12345u) >> 24);
+        return b;
+    };
+    QStringList expected5, expected4, expectedF3;
+    auto add = [&](qint32 id, qint32 pid, const QString& path, const char* gs) {
+        const bool hit = id % 7 == 0;
+        QByteArray content = (id % 3 == 0 ? QByteArray(300, 'x') : QByteArray("short ")) + QByteArray::number(id);
+        if (hit)
+            content += gb("针") + "needle";
+        L.entry(id, pid, "e", content, gs);
+        if (!hit || pid == 4)
+            return;
+        const QString row = QStringLiteral("%1|e|%2|%3|%4|%4").arg(id).arg(path).arg(content.size()).arg(gs);
+        expected4 << row;
+        if (QLatin1String(gs) == QLatin1String("txt"))
+            expected5 << row;
+        if (pid == 3)
+            expectedF3 << row;
+    };
+    for (qint32 id = 600; id < 610; ++id)
+        add(id, 1, QStringLiteral("R"), "txt");
+    for (qint32 id = 300; id < 450; ++id)
+        add(id, 2, QStringLiteral("F1"), id == 301 ? "jpg" : "txt");
+    const QByteArray bigHit = noise(70000) + gb("针") + "needle";
+    L.entry(450, 2, "big", bigHit);
+    L.entry(451, 2, "big2", noise(70000));
+    expected4 << QStringLiteral("450|big|F1|%1|txt|txt").arg(bigHit.size());
+    expected5 << expected4.last();
+    for (qint32 id = 10; id < 210; ++id)
+        add(id, 3, QStringLiteral("F1/F3"), "txt");
+    for (qint32 id = 500; id < 520; ++id)
+        add(id, 4, QString(), "txt");
+    qint32 hidden = 4;
+    ASSERT_TRUE(L.cb.putPasswd(QStringLiteral("pw"), hidden));
+    ASSERT_TRUE(L.cb.openDB(L.file));
+
+    ctreebook::ListView v;
+    EXPECT_EQ(L.cb.search(QStringLiteral("针needle"), v, 5, 1), expected5.size());
+    EXPECT_EQ(rows(v, L.root).join(u'\n').toStdString(), expected5.join(u'\n').toStdString());
+    EXPECT_EQ(L.cb.search(QStringLiteral("针needle"), v, 4, 1), expected4.size());
+    EXPECT_EQ(rows(v, L.root).join(u'\n').toStdString(), expected4.join(u'\n').toStdString());
+    // The sub-folder alone (looked up entry by entry) lists the same rows as the end of the whole list.
+    EXPECT_EQ(L.cb.search(QStringLiteral("针needle"), v, 4, 3), expectedF3.size());
+    EXPECT_EQ(rows(v, L.root).join(u'\n').toStdString(), expectedF3.join(u'\n').toStdString());
+}
