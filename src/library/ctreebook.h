@@ -460,6 +460,9 @@ protected:
     QString wFormat(qint32 id);  // lower case; empty without a content row
     qint32 wContentSize(qint32 id);
     bool wReadContent(qint32 id, QByteArray& plain);
+    // The entry's bytes: a media file kept on disk is restored in place (locked again when the library closes) and
+    // read whole, any other entry's content decoded. False when nothing was read.
+    bool wReadEntryBytes(qint32 id, QByteArray& bytes);
     bool wStoreContent(qint32 id, const QByteArray& plain);
     bool wPassFilter(qint32 id, const QString& gsType);
     static bool wPassFilterGs(const QString& gs, const QString& gsType);

@@ -131,6 +131,50 @@ bool writeFreshFile(const QString& folder, const QString& base, const QString& e
     return false;
 }
 
+bool isShortcutKind(const QString& gs)
+{
+    return gs == QLatin1String("lnk") || gs == QLatin1String("link");
+}
+
+// The path a link entry points to: its text up to the first NUL, "\" read as "/".
+QString shortcutTarget(const QByteArray& content)
+{
+    QString t = coffrel::fromGB(content);
+    const qsizetype nul = t.indexOf(QChar(0));
+    if (nul >= 0)
+        t.truncate(nul);
+    t = t.trimmed();
+    t.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return t;
+}
+
+// A symbolic link to `target` under the first free numbered name; an existing name is never replaced.
+bool writeFreshLink(const QString& folder, const QString& base, const QString& ext, const QString& target)
+{
+    const QString e = ext.isEmpty() ? QString() : QLatin1Char('.') + safeComponent(ext);
+    const QByteArray to = QFile::encodeName(target);
+    for (int i = 1; i < 100000; ++i) {
+        const QByteArray name = QFile::encodeName(numberedName(folder, base, e, i));
+        if (::symlink(to.constData(), name.constData()) == 0)
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+// An entry written as a new file beside what is there: a link entry as a shortcut (a symbolic link) to its
+// target, any other with its bytes.
+bool writeFreshEntry(const QString& folder, const QString& base, const QString& gs, const QByteArray& content)
+{
+    if (isShortcutKind(gs)) {
+        const QString target = shortcutTarget(content);
+        if (!target.isEmpty())
+            return writeFreshLink(folder, base, gs, target);
+    }
+    return writeFreshFile(folder, base, gs, fileBytes(content, gs));
+}
+
 QString quotedName(const QString& name)
 {
     QString n = name;
@@ -357,10 +401,16 @@ void ctreebook::setFileOpener(std::function<bool(const QString&)> o)
     opener() = std::move(o);
 }
 
-// Writes an entry's content to exactly fileName, replacing what is there in one step: a link entry as the text
-// of its target, an Internet shortcut for "url"; nothing is ever made executable.
+// Writes an entry's content to exactly fileName, replacing what is there in one step: a link entry as a shortcut
+// when the name has the shortcut extension (else as the text of its target), an Internet shortcut for "url";
+// nothing is ever made executable.
 bool ctreebook::writeEntryFile(qint32, const QString& fileName, const QByteArray& content, const QString& gs)
 {
+    if (isShortcutKind(gs) && QFileInfo(fileName).suffix().toLower() == QLatin1String("lnk")) {
+        const QString target = shortcutTarget(content);
+        if (!target.isEmpty() && fp()->createPathLink(fileName, QStringLiteral("lnk"), target))
+            return true;
+    }
     const QByteArray bytes = fileBytes(content, gs);
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly))
@@ -402,7 +452,7 @@ qint32 ctreebook::saveToFileUnder(qint32 pid, QString& path, bool addSequence)
         QString base = safeComponent(title);
         if (addSequence && !isNumberedTitle(title))
             base = QString::number(k).rightJustified(3, QLatin1Char('0')) + QLatin1Char('_') + base;
-        writeFreshFile(path, base, e.gs, fileBytes(content, e.gs));
+        writeFreshEntry(path, base, e.gs, content);
     }
     raiseShowMsg(QStringLiteral("导出完成."));
     return n;
@@ -429,9 +479,14 @@ qint32 ctreebook::saveToFileLX(qint32 pid, const QString& path)
             raiseShowMsg(QStringLiteral("导出错误: ") + m_db->lastError());
             return;
         }
-        // The folder's own folder: a fresh name beside what is there already.
-        const QString target = freeName(into, safeComponent(wTitle(f)), QString());
-        if (!QDir().mkdir(target)) {
+        // The folder's own folder, made when missing; an existing real folder of that name is written into (its
+        // files are never overwritten), anything else there gets a fresh name beside it.
+        QString target = into + QLatin1Char('/') + safeComponent(wTitle(f));
+        const QFileInfo there(target);
+        const bool reuse = there.isDir() && !there.isSymLink();
+        if (!reuse && (there.exists() || there.isSymLink()))
+            target = freeName(into, safeComponent(wTitle(f)), QString());
+        if (!reuse && !QDir().mkdir(target)) {
             raiseShowMsg(QStringLiteral("导出错误: ") + target);
             return;
         }
@@ -442,7 +497,7 @@ qint32 ctreebook::saveToFileLX(qint32 pid, const QString& path)
                 continue;
             }
             raiseShowMsg(QStringLiteral("正在导出 <") + title + QStringLiteral(">"));
-            writeFreshFile(target, safeComponent(title), e.gs, fileBytes(content, e.gs));
+            writeFreshEntry(target, safeComponent(title), e.gs, content);
         }
         total += qint32(entries.size());
         for (qint32 sub : subs)
@@ -471,7 +526,7 @@ bool ctreebook::saveToFile(qint32 id, const QString& path, const QString& toFile
         return false;
     }
     if (toFile.isEmpty())
-        writeFreshFile(folder, safeComponent(title), gs, fileBytes(content, gs));
+        writeFreshEntry(folder, safeComponent(title), gs, content);
     else
         writeEntryFile(id, toFile, content, gs);
     raiseShowMsg(QStringLiteral("导出 <") + title + QStringLiteral("> 成功。 "));
@@ -660,7 +715,7 @@ QString ctreebook::getTextNR(qint32 id)
     if (wFormat(id) != QLatin1String("txt") || isFolderLocked(id))
         return {};
     QByteArray b;
-    if (!wReadContent(id, b))
+    if (!wReadEntryBytes(id, b))
         return {};
     return coffrel::fromGB(b);
 }
@@ -689,13 +744,17 @@ bool ctreebook::HtmToTxt(qint32 id)
     if (gs != QLatin1String("html") && gs != QLatin1String("htm"))
         return false;
     const QString text = getHtmNR(id);
-    if (text.trimmed().isEmpty() || !wStoreContent(id, coffrel::toGB(text)) || !wSeekNr(id))
+    if (text.trimmed().isEmpty())
+        return false;
+    // The text and the new format are stored together or not at all.
+    coffrel::dao::Transaction t(m_db.get());
+    if (!t.ok() || !wStoreContent(id, coffrel::toGB(text)) || !wSeekNr(id))
         return false;
     if (!m_nrRS->edit() || !m_nrRS->setValue(QStringLiteral("gs"), QStringLiteral("txt")) || !m_nrRS->update()) {
         m_nrRS->cancelUpdate();
         return false;
     }
-    return true;
+    return t.commit();
 }
 
 qint32 ctreebook::combineNR(const QList<qint32>& ids, qint32 n, qint32 newpid, const QString& newbt, bool btasMark,
@@ -791,7 +850,9 @@ bool ctreebook::deletePreNullLine(qint32 id)
     while (i < text.size() && (text[i] == QLatin1Char('\n') || text[i] == QLatin1Char('\r') ||
                                text[i] == QLatin1Char(' ') || text[i] == QChar(0x3000)))
         ++i;
-    if (i == 0 || i >= text.size())
-        return false;
+    if (i >= text.size())
+        return false;  // nothing but blanks: nothing to store, the content stays
+    if (i == 0)
+        return true;  // already without leading blanks: storing it again would write the same bytes
     return wStoreContent(id, coffrel::toGB(text.mid(i)));
 }

@@ -32,15 +32,7 @@ bool ctreebook::showpic(qint32 id, coffrel::PictureBox& Picture1, qint32 BKColor
         if (!m_openOK)
             return false;
         QByteArray bytes;
-        if (bookISAMedia(id)) {
-            // A media file kept on disk: restored in place (locked again when the library closes) and read whole.
-            const QString file = restoreAMedia(id, false);
-            if (!file.isEmpty())
-                fp()->loadBinFile(file, bytes);
-        } else {
-            getNR(id, bytes);
-        }
-        if (bytes.isEmpty())
+        if (!wReadEntryBytes(id, bytes))
             return false;
         const int boxW = int(std::nearbyint(Picture1.scaleWidth()));
         const int boxH = int(std::nearbyint(Picture1.scaleHeight()));

@@ -103,6 +103,17 @@ bool ctreebook::wReadContent(qint32 id, QByteArray& plain)
     return true;
 }
 
+bool ctreebook::wReadEntryBytes(qint32 id, QByteArray& bytes)
+{
+    bytes.clear();
+    if (!bookISAMedia(id))
+        return wReadContent(id, bytes);
+    const QString file = restoreAMedia(id, false);
+    if (!file.isEmpty())
+        fp()->loadBinFile(file, bytes);
+    return !bytes.isEmpty();
+}
+
 bool ctreebook::wStoreContent(qint32 id, const QByteArray& plain)
 {
     if (!wSeekNr(id) || plain.isEmpty())

@@ -705,8 +705,62 @@ TEST(LibraryText, MergeExtractAndTrim)
     EXPECT_EQ(L.cb.combineNR({4}, 1, 2, QStringLiteral("merged"), false, false), 0);  // answered No
     EXPECT_TRUE(L.cb.deletePreNullLine(6));
     EXPECT_EQ(L.read(6), QByteArray("\tbody"));
+    EXPECT_TRUE(L.cb.deletePreNullLine(6));  // nothing left to trim: the text stays as it is
+    EXPECT_EQ(L.read(6), QByteArray("\tbody"));
+    L.add(50, 2, "blank", false, "\r\n  ", "txt");
+    EXPECT_FALSE(L.cb.deletePreNullLine(50));
+    EXPECT_EQ(L.read(50), QByteArray("\r\n  "));
     EXPECT_TRUE(L.cb.HtmToTxt(5));
     EXPECT_TRUE(L.cb.getTextNR(5).contains(QStringLiteral("Hi there")));
+}
+
+TEST(LibraryText, KeptOutsideTextsAreReadFromTheirFile)
+{
+    Lib L(QStringLiteral("text_media"));
+    L.add(2, 1, "F", true);
+    const QString file = coffrel::test::freshDir(QStringLiteral("text_media_files")) + QStringLiteral("long.txt");
+    QByteArray text;
+    for (int i = 0; i < 600; ++i)
+        text += gb("第") + QByteArray::number(i) + gb("行\r\n");  // longer than the head kept in the library
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    const qint32 media = L.cb.insertAMediaFile(2, file);
+    ASSERT_GT(media, 0);
+    EXPECT_EQ(L.cb.getTextNR(media), coffrel::fromGB(text));
+}
+
+TEST(LibraryExport, LinksBecomeShortcutsAndExistingFoldersAreWrittenInto)
+{
+    Lib L(QStringLiteral("export_links"));
+    L.add(2, 1, "F", true);
+    const QString out = coffrel::test::freshDir(QStringLiteral("export_links_out"));
+    const QString target = coffrel::test::freshDir(QStringLiteral("export_links_target")) + QStringLiteral("t.txt");
+    QFile t(target);
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.close();
+    L.add(3, 2, "home", false, coffrel::toGB(target), "lnk");
+    L.add(4, 2, "note", false, "text", "txt");
+    ASSERT_EQ(L.cb.saveToFileLX(2, out), 2);
+    const QFileInfo link(out + QStringLiteral("F/home.lnk"));
+    EXPECT_TRUE(link.isSymLink());
+    EXPECT_EQ(link.symLinkTarget(), target);
+    // A second export goes into the same folder and overwrites nothing there.
+    ASSERT_EQ(L.cb.saveToFileLX(2, out), 2);
+    EXPECT_EQ(filesUnder(out), (QStringList{"F", "F/home (2).lnk", "F/home.lnk", "F/note (2).txt", "F/note.txt"}));
+    // A file in the folder's place is left alone: the folder gets a name of its own beside it.
+    const QString other = coffrel::test::freshDir(QStringLiteral("export_links_other"));
+    QFile blocker(other + QStringLiteral("F"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("mine");
+    blocker.close();
+    ASSERT_EQ(L.cb.saveToFileLX(2, other), 2);
+    EXPECT_TRUE(QFileInfo(other + QStringLiteral("F (2)/note.txt")).isFile());
+    EXPECT_EQ(QFileInfo(other + QStringLiteral("F")).size(), 4);
+    // An entry saved under a chosen shortcut name is a shortcut as well.
+    EXPECT_TRUE(L.cb.saveToFileByID(3, other + QStringLiteral("picked.lnk")));
+    EXPECT_TRUE(QFileInfo(other + QStringLiteral("picked.lnk")).isSymLink());
 }
 
 TEST(LibraryCopy, BranchBetweenEncodeTypesReadsBackIdentical)
