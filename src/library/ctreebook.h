@@ -210,6 +210,7 @@ protected:
     std::unique_ptr<Recordset> m_treeRS, m_nrRS, m_noteRS, m_bookmarkRS, m_fileRS;
     bool m_noteOK = false, m_bookmarkOK = false, m_fileOK = false;
     bool m_openOK = false;
+    bool m_pinyinSearching = false;  // the pinyin search lets events run: no second one meanwhile
     qint32 m_titleSize = 70;
     qint32 m_lastId = 0;   // the last id handed out; 0: none (forgotten at every opening)
     qint64 m_nrStart = 0;  // content cursor's first row at opening

@@ -2,6 +2,9 @@
 // parameters. Records inside a folder the user has not unlocked are never listed.
 #include <sqlite3.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include "common/ClsGSType.h"
 #include "common/LogFile.h"
 #include "common/TextCodec.h"
@@ -662,7 +665,8 @@ void ctreebook::searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 folde
         if (!scan.facts(at.id, f) || f.path)
             continue;  // an empty folder read from the parent index
         ++count;
-        wAddRow(lvw, at.id, f.title, path, h.size, h.gs, false);
+        // A media file kept on disk shows its own size, not the head stored in the library.
+        wAddRow(lvw, at.id, f.title, path, (f.attr & 0x400) ? mediaFileSize(at.id) : h.size, h.gs, false);
     }
 }
 
@@ -686,6 +690,13 @@ qint32 ctreebook::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& pid)
         pid = 1;
     if (!m_openOK)
         return 0;
+    if (m_pinyinSearching)
+        return 0;
+    m_pinyinSearching = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_pinyinSearching};
     key1 = key1.toLower();
     // The entries below the folder as the entry collector finds them, with their titles and sizes read in the
     // same pass.
@@ -693,9 +704,25 @@ qint32 ctreebook::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& pid)
     SearchScan scan(this, m_db.get(), m_treeTab, m_nrTab);
     QList<SearchScan::Place> entries;
     const QString key = key1;
-    scan.entriesBelow(pid, true, entries, [&key](const QString& title) { return getPYCode(title).contains(key); });
+    // Pending window events run while the titles are compared: every few hundredths of a second rather than after
+    // every entry, which would cost as much as the search itself.
+    QElapsedTimer slice;
+    slice.start();
+    scan.entriesBelow(pid, true, entries, [&key, &slice](const QString& title) {
+        const bool hit = getPYCode(title).contains(key);
+        if (slice.elapsed() >= 30) {
+            QCoreApplication::processEvents();
+            slice.restart();
+        }
+        return hit;
+    });
     qint32 n = 0;
     lvw.items.reserve(entries.size());
+    // Media files kept on disk show their own size; only a library that keeps any needs the look-up.
+    bool anyMedia = false;
+    if (m_fileOK)
+        if (auto q = m_db->openQuery(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quoted(m_fileTab))); q && q->next())
+            anyMedia = true;
     // Entries of one folder stand together and share its path.
     qint32 pathOf = -1;
     QString path;
@@ -705,7 +732,8 @@ qint32 ctreebook::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& pid)
             path = scan.path(e.folder);
             pathOf = e.folder;
         }
-        wAddRow(lvw, e.id, e.title, path, e.size, scan.formatOf(e.id), false);
+        const qint32 size = anyMedia && (wAttr(e.id) & 0x400) ? mediaFileSize(e.id) : e.size;
+        wAddRow(lvw, e.id, e.title, path, size, scan.formatOf(e.id), false);
     }
     return n;
 }
@@ -728,7 +756,7 @@ qint32 ctreebook::searchPYCodeToLVW(const QString& key1, ListView& lvw)
         if (!wSeekTree(id) || isFolderLocked(wIsPath(id) ? wPid(id) : id))
             continue;
         ++n;
-        wAddRow(lvw, id, wTitle(id), getPPathName(id, false), wContentSize(id), wFormat(id), wIsPath(id));
+        wAddRow(lvw, id, wTitle(id), getPPathName(id, false), sizeByidNR(id), wFormat(id), wIsPath(id));
     }
     return n;
 }
@@ -811,7 +839,7 @@ qint32 ctreebook::searchFileDateToLVW(const QString& key, ListView& lvw, qint32 
         if (isFolderLocked(id))
             continue;
         ++n;
-        wAddRow(lvw, id, r[1].toString().trimmed(), getPPathName(r[2].toInt(), true), wContentSize(id), wFormat(id),
+        wAddRow(lvw, id, r[1].toString().trimmed(), getPPathName(r[2].toInt(), true), sizeByidNR(id), wFormat(id),
                 false);
     }
     return n;
@@ -824,7 +852,7 @@ qint32 ctreebook::attrToLVWNR(qint32 pid, ListView& lvw)
     initSearchListView(lvw, 1);
     for (qint32 i = 1; i <= n; ++i) {
         const qint32 id = ids[i];
-        wAddRow(lvw, id, wTitle(id), getPPathName(id, false), wContentSize(id), wFormat(id), false);
+        wAddRow(lvw, id, wTitle(id), getPPathName(id, false), sizeByidNR(id), wFormat(id), false);
     }
     return n;
 }

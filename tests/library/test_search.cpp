@@ -3,6 +3,8 @@
 // mixed case, compressed and empty contents.
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "../support/TestSupport.h"
 #include "common/TextCodec.h"
 #include "library/Modcrc32.h"
@@ -240,4 +242,32 @@ TEST(LibrarySearch, ContentSearchOverMostOfTheLibraryKeepsTreeOrder)
     // The sub-folder alone (looked up entry by entry) lists the same rows as the end of the whole list.
     EXPECT_EQ(L.cb.search(QStringLiteral("针needle"), v, 4, 3), expectedF3.size());
     EXPECT_EQ(rows(v, L.root).join(u'\n').toStdString(), expectedF3.join(u'\n').toStdString());
+}
+
+TEST(LibrarySearch, MediaKeptOnDiskShowTheirFileSize)
+{
+    SearchLib L(QStringLiteral("search_media"));
+    L.folder(2, 1, "Alpha");
+    L.entry(3, 2, "中文 note", gb("中文"));
+    const QString file = coffrel::test::freshDir(QStringLiteral("search_media_files")) + QStringLiteral("zw.txt");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(gb("中文") + QByteArray(20000, 'm'));
+    f.close();
+    const qint32 media = L.cb.insertAMediaFile(2, file, QString::fromUtf8("中文 media"));
+    ASSERT_GT(media, 0);
+    const QString m = QString::number(media);
+    const struct {
+        int type;
+        const char* key;
+        QStringList expected;
+    } cases[] = {
+        {4, "中文", {"3|中文 note|Alpha|4|txt|txt", m + "|中文 media|Alpha|20004|txt|txt"}},
+        {6, "zw", {"3|中文 note|Alpha|4|txt|txt", m + "|中文 media|Alpha|20004|txt|txt"}},
+    };
+    for (const auto& c : cases) {
+        ctreebook::ListView v;
+        L.cb.search(QString::fromUtf8(c.key), v, c.type, 1);
+        EXPECT_EQ(rows(v, L.root), c.expected) << "type " << c.type;
+    }
 }
