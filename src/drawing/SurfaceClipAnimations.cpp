@@ -359,76 +359,68 @@ void cSurfaceClips::DrawAllClipsShink(const ContextPtr& tCC, qint32 rid)
     }
 }
 
-void cSurfaceClips::DrawAllClipsHTwist(const ContextPtr& tCC, qint32 rid)
+// Strips swayed or squeezed by a wave: horizontal strips by a cosine of the height (variants 1, 2 and 4), vertical
+// strips by a sine of the width (variants 1 and 2). The running phase is the object's own, kept from frame to frame.
+void cSurfaceClips::drawTwistStrips(const ContextPtr& tCC, qint32 rid, double& phase, bool horizontal)
 {
     const qint32 n = clipSrfsCount();
     if (!tCC || n == 0)
         return;
-    hTwistPhase = finiteOr0(hTwistPhase) + 0.1;
-    if (hTwistPhase > 6.28)
-        hTwistPhase = 0;
-    const double s = hTwistPhase;
+    phase = finiteOr0(phase) + 0.1;
+    if (phase > 6.28)
+        phase = 0;
+    const double s = phase;
     double p = s;
     const double dp = 9.28 / n;
-    const double W = srcW, H = srcH;
+    // Along: the side the strips run along (the width for horizontal strips); across: the other one.
+    const double along = horizontal ? srcW : srcH;
+    const double amplitude = horizontal ? srcH : srcW;
     for (const ClipInfo& c : clipList) {
         const qint32 j = R(-2 * clipRnd());
-        const double height = c.h - 2 * j;
-        qint32 e = 0;
+        const double thick = (horizontal ? c.h : c.w) - 2 * j;
+        const double wave = horizontal ? std::cos(p) : std::sin(p);
+        bool drawn = true;
+        double offset = 0, length = along;
         switch (rid) {
             case 1:
-                paintSurface(tCC, c.srf, R(std::cos(p) * H / 30), c.y + j, W, height);
+                offset = R(wave * amplitude / 30);
                 break;
             case 2:
-                e = R(H / 25 * std::cos(p));
-                paintSurface(tCC, c.srf, e, c.y + j, W - 2 * e, height);
+                offset = R(amplitude / 25 * wave);
+                length = along - 2 * offset;
                 break;
             case 4:
-                e = R(2 * p * p);
-                paintSurface(tCC, c.srf, e, c.y + j, W - 2 * e, height);
+                if (horizontal) {
+                    offset = R(2 * p * p);
+                    length = along - 2 * offset;
+                } else {
+                    drawn = false;
+                }
                 break;
             default:
-                paintSurface(tCC, c.srf, 0, c.y, clipW, clipH);
+                drawn = false;
                 break;
         }
+        if (!drawn)
+            paintSurface(tCC, c.srf, horizontal ? 0 : c.x, horizontal ? c.y : 0, clipW, clipH);
+        else if (horizontal)
+            paintSurface(tCC, c.srf, offset, c.y + j, length, thick);
+        else
+            paintSurface(tCC, c.srf, c.x + j, offset, thick, length);
         p += dp;
         if (p > s + 6.28)
             p = s;
     }
 }
 
+void cSurfaceClips::DrawAllClipsHTwist(const ContextPtr& tCC, qint32 rid)
+{
+    drawTwistStrips(tCC, rid, hTwistPhase, true);
+}
+
 void cSurfaceClips::DrawAllClipsVTwist(const ContextPtr& tCC, qint32 rid)
 {
-    const qint32 n = clipSrfsCount();
-    if (!tCC || n == 0)
-        return;
-    vTwistPhase = finiteOr0(vTwistPhase) + 0.1;
-    if (vTwistPhase > 6.28)
-        vTwistPhase = 0;
-    const double s = vTwistPhase;
-    double p = s;
-    const double dp = 9.28 / n;
-    const double W = srcW, H = srcH;
-    for (const ClipInfo& c : clipList) {
-        const qint32 j = R(-2 * clipRnd());
-        const double width = c.w - 2 * j;
-        qint32 e = 0;
-        switch (rid) {
-            case 1:
-                paintSurface(tCC, c.srf, c.x + j, R(std::sin(p) * W / 30), width, H);
-                break;
-            case 2:
-                e = R(W / 25 * std::sin(p));
-                paintSurface(tCC, c.srf, c.x + j, e, width, H - 2 * e);
-                break;
-            default:
-                paintSurface(tCC, c.srf, c.x, 0, clipW, clipH);
-                break;
-        }
-        p += dp;
-        if (p > s + 6.28)
-            p = s;
-    }
+    drawTwistStrips(tCC, rid, vTwistPhase, false);
 }
 
 // ---- sweeps by counter ----

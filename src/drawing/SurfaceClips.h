@@ -135,6 +135,7 @@ protected:
     qint32 clipAtPlace(qint32 rid) const;
 
 private:
+    void drawTwistStrips(const ContextPtr& tCC, qint32 rid, double& phase, bool horizontal);
     // A new w x h surface with every clip drawn at its own place, in list order.
     SurfacePtr assembleClips(qint32 width, qint32 height) const;
 
