@@ -1131,53 +1131,39 @@ static QByteArray placeholders(int n, int from = 1)
 
 bool Recordset::moveNext()
 {
-    if (m_edit != EditNone)
-        cancelUpdate();
-    if (m_state == AtBOF)
-        return moveFirst();
-    if (m_state == Empty || m_state == AtEOF || m_state == NoCurrent || m_row.isEmpty()) {
-        m_error = QStringLiteral("没有当前记录");
-        return false;
-    }
-    QByteArray cols = m_order.join(QLatin1String(", ")).toUtf8();
-    QByteArray sql = "SELECT " + m_selectList + " FROM " + m_quotedName.toUtf8() + " WHERE (" + cols + ") > (" +
-                     placeholders(int(m_order.size())) + ") ORDER BY " + cols + " LIMIT 1";
-    sqlite3_stmt* st = stmt(SNext, sql);
-    if (!st)
-        return fail(QStringLiteral("MoveNext"));
-    for (int i = 0; i < m_orderCols.size(); ++i) {
-        int c = m_orderCols[i];
-        if (c < 0)
-            sqlite3_bind_int64(st, i + 1, m_rowid);
-        else
-            bindTyped(st, i + 1, m_row[c], m_def.fields()[c].type, 0, nullptr);
-    }
-    if (runPositioning(st))
-        return true;
-    m_state = AtEOF;
-    return false;
+    return moveStep(true);
 }
 
 bool Recordset::movePrevious()
 {
+    return moveStep(false);
+}
+
+// One row on in the cursor's order (forward) or one row back: the first row past the current row's order key.
+bool Recordset::moveStep(bool forward)
+{
     if (m_edit != EditNone)
         cancelUpdate();
-    if (m_state == AtEOF)
-        return moveLast();
-    if (m_state == Empty || m_state == AtBOF || m_state == NoCurrent || m_row.isEmpty()) {
+    if (m_state == (forward ? AtBOF : AtEOF))
+        return forward ? moveFirst() : moveLast();
+    if (m_state == Empty || m_state == (forward ? AtEOF : AtBOF) || m_state == NoCurrent || m_row.isEmpty()) {
         m_error = QStringLiteral("没有当前记录");
         return false;
     }
-    QByteArray cols = m_order.join(QLatin1String(", ")).toUtf8();
-    QStringList desc;
-    for (const QString& c : m_order)
-        desc << c + QStringLiteral(" DESC");
-    QByteArray sql = "SELECT " + m_selectList + " FROM " + m_quotedName.toUtf8() + " WHERE (" + cols + ") < (" +
-                     placeholders(int(m_order.size())) + ") ORDER BY " + desc.join(QLatin1String(", ")).toUtf8() +
-                     " LIMIT 1";
-    sqlite3_stmt* st = stmt(SPrev, sql);
+    const QByteArray cols = m_order.join(QLatin1String(", ")).toUtf8();
+    QByteArray orderBy = cols;
+    if (!forward) {
+        QStringList desc;
+        for (const QString& c : m_order)
+            desc << c + QStringLiteral(" DESC");
+        orderBy = desc.join(QLatin1String(", ")).toUtf8();
+    }
+    const QByteArray sql = "SELECT " + m_selectList + " FROM " + m_quotedName.toUtf8() + " WHERE (" + cols +
+                           (forward ? ") > (" : ") < (") + placeholders(int(m_order.size())) + ") ORDER BY " + orderBy +
+                           " LIMIT 1";
+    sqlite3_stmt* st = stmt(forward ? SNext : SPrev, sql);
     if (!st)
-        return fail(QStringLiteral("MovePrevious"));
+        return fail(forward ? QStringLiteral("MoveNext") : QStringLiteral("MovePrevious"));
     for (int i = 0; i < m_orderCols.size(); ++i) {
         int c = m_orderCols[i];
         if (c < 0)
@@ -1187,7 +1173,7 @@ bool Recordset::movePrevious()
     }
     if (runPositioning(st))
         return true;
-    m_state = AtBOF;
+    m_state = forward ? AtEOF : AtBOF;
     return false;
 }
 

@@ -218,6 +218,7 @@ public:
     bool isOpen() const { return m_db != nullptr; }
 
 private:
+    bool moveStep(bool forward);
     friend class Database;
     Recordset() = default;
     enum State { Empty, AtBOF, OnRow, AtEOF, NoCurrent, Deleted };

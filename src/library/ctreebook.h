@@ -652,6 +652,14 @@ protected:
                      bool exactLinkKinds);
     // The content pipeline of an import: CRC, compression wish, encoding. False for no bytes.
     bool encodeForStore(QByteArray& b, qint32 n, const QString& gs, qint32& crc, bool& zed);
+    // A disk file made ready to store: prepared, then through the content pipeline. False when nothing can be stored.
+    struct StoredFile {
+        QString gs, title;
+        qint32 attr = 0, n = 0, crc = 0;
+        bool zed = false;
+        QByteArray b;
+    };
+    bool fileForStore(const QString& FName, StoredFile& sf, bool aslink, bool exactLinkKinds);
     bool prepareBinData(QByteArray& b, qint32& n, const QString& gs, qint32& crc, bool& zed);
     bool addEmptyTreeRow(qint32 id, const QString& bt, qint32 pid, qint32 attr, bool isPath);
     // A file kept outside (by path) that is locked by an entry of this library: that entry's id, else 0.

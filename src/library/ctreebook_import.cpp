@@ -201,23 +201,25 @@ bool ctreebook::prepareFile(const QString& FName, QString& gs, QString& title, q
     return !b.isEmpty();
 }
 
+bool ctreebook::fileForStore(const QString& FName, StoredFile& sf, bool aslink, bool exactLinkKinds)
+{
+    if (!prepareFile(FName, sf.gs, sf.title, sf.attr, sf.b, aslink, exactLinkKinds))
+        return false;
+    sf.n = qint32(sf.b.size());
+    return encodeForStore(sf.b, sf.n, sf.gs, sf.crc, sf.zed);
+}
+
 qint32 ctreebook::insertFile(qint32 pid, const QString& FName, const QString& gsname, bool aslink)
 {
     if (!m_openOK)
         return 0;
     if (mediaEntryOfFile(FName) != 0)
         return 0;  // its head on disk is a lock block, not the file's
-    QString gs = gsname, title;
-    qint32 attr = 0;
-    QByteArray b;
-    if (!prepareFile(FName, gs, title, attr, b, aslink, false))
+    StoredFile sf;
+    sf.gs = gsname;
+    if (!fileForStore(FName, sf, aslink, false))
         return 0;
-    const qint32 n = qint32(b.size());
-    qint32 crc = 0;
-    bool zed = false;
-    if (!encodeForStore(b, n, gs, crc, zed))
-        return 0;
-    return insertRec(pid, title, gs, b, n, crc, zed, attr);
+    return insertRec(pid, sf.title, sf.gs, sf.b, sf.n, sf.crc, sf.zed, sf.attr);
 }
 
 qint32 ctreebook::insertOrUpdateFile(qint32 pid, const QString& FName, const QString& gsname, bool aslink)
@@ -226,17 +228,11 @@ qint32 ctreebook::insertOrUpdateFile(qint32 pid, const QString& FName, const QSt
         return 0;
     if (mediaEntryOfFile(FName) != 0)
         return 0;
-    QString gs = gsname.contains(QLatin1Char('*')) ? QString() : gsname, title;
-    qint32 attr = 0;
-    QByteArray b;
-    if (!prepareFile(FName, gs, title, attr, b, aslink, true))
+    StoredFile sf;
+    sf.gs = gsname.contains(QLatin1Char('*')) ? QString() : gsname;
+    if (!fileForStore(FName, sf, aslink, true))
         return 0;
-    const qint32 n = qint32(b.size());
-    qint32 crc = 0;
-    bool zed = false;
-    if (!encodeForStore(b, n, gs, crc, zed))
-        return 0;
-    return insertOrUpdateRec(pid, title, gs, b, n, crc, zed, attr);
+    return insertOrUpdateRec(pid, sf.title, sf.gs, sf.b, sf.n, sf.crc, sf.zed, sf.attr);
 }
 
 qint32 ctreebook::updateFile(qint32 id, qint32 pid, const QString& FName, const QString& gsname, bool onlynr,
@@ -244,19 +240,13 @@ qint32 ctreebook::updateFile(qint32 id, qint32 pid, const QString& FName, const 
 {
     if (!m_openOK || mediaEntryOfFile(FName) != 0)
         return 0;
-    QString gs = gsname, title;
-    qint32 attr = 0;
-    QByteArray b;
-    if (!prepareFile(FName, gs, title, attr, b, aslink, false))
-        return 0;
-    const qint32 n = qint32(b.size());
-    qint32 crc = 0;
-    bool zed = false;
-    if (!encodeForStore(b, n, gs, crc, zed))
+    StoredFile sf;
+    sf.gs = gsname;
+    if (!fileForStore(FName, sf, aslink, false))
         return 0;
     if (bookISAMedia(id) && !checkedMediaPath(id).isEmpty() && !writeMediaHead(id, nullptr))
         return 0;
-    return updateRec(id, pid, onlynr ? QString() : title, gs, b, n, crc, zed, attr);
+    return updateRec(id, pid, onlynr ? QString() : sf.title, sf.gs, sf.b, sf.n, sf.crc, sf.zed, sf.attr);
 }
 
 qint32 ctreebook::insertText(qint32 pid, const QString& bt, const QString& txtstr, qint32 attrs)
