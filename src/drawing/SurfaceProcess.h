@@ -241,6 +241,7 @@ private:
     void artText(cairo_t* tCC, const QString& artstr, double fsize, bool bold, double tolGuide, bool twice,
                  cairo_surface_t* fill, const std::function<void()>& guide, bool guideAfterFont);
     int32_t randomColor(int16_t limit);
+    void beginCurve(cairo_t* cc, double cx, double cy, int32_t clr);
     cairo_surface_t* loadFill(const QVariant& src);
 
     std::function<float()> rnd_;

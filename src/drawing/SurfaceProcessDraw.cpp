@@ -480,15 +480,21 @@ void cSurfaceProcess::sub_picColorOP_光晕(cairo_surface_t* tsrf)
     });
 }
 
-void cSurfaceProcess::sub_picColorOP_玫瑰线2(cairo_t* cc, double cx, double cy, double m, double a, int32_t clr)
+// Every curve starts at its centre with a random opacity of its colour and a hairline; the caller restores.
+void cSurfaceProcess::beginCurve(cairo_t* cc, double cx, double cy, int32_t clr)
 {
-    if (!cc)
-        return;
     cairo_save(cc);
     cairo_translate(cc, cx, cy);
     cairo_move_to(cc, 0, 0);
     setOle(cc, clr, 0.1 + 0.8 * rnd());
     cairo_set_line_width(cc, 1);
+}
+
+void cSurfaceProcess::sub_picColorOP_玫瑰线2(cairo_t* cc, double cx, double cy, double m, double a, int32_t clr)
+{
+    if (!cc)
+        return;
+    beginCurve(cc, cx, cy, clr);
     for (double t = 0; t <= 6.283; t += 0.03) {
         const double r = a * std::sin(m * t);
         cairo_line_to(cc, r * std::cos(t), r * std::sin(t));
@@ -522,11 +528,7 @@ void cSurfaceProcess::sub_picColorOP_菊花线2(cairo_t* cc, double cx, double c
 {
     if (!cc)
         return;
-    cairo_save(cc);
-    cairo_translate(cc, cx, cy);
-    cairo_move_to(cc, 0, 0);
-    setOle(cc, clr, 0.1 + 0.8 * rnd());
-    cairo_set_line_width(cc, 1);
+    beginCurve(cc, cx, cy, clr);
     for (double t = 0; t <= 6.283; t += 0.02) {
         b += 0.02;
         const double r = b + (a - b) * std::sin(m * t);
@@ -562,11 +564,7 @@ void cSurfaceProcess::sub_picColorOP_菊花线3(cairo_t* cc, double cx, double c
 {
     if (!cc)
         return;
-    cairo_save(cc);
-    cairo_translate(cc, cx, cy);
-    cairo_move_to(cc, 0, 0);
-    setOle(cc, clr, 0.1 + 0.8 * rnd());
-    cairo_set_line_width(cc, 1);
+    beginCurve(cc, cx, cy, clr);
     const double s = double(nearest(2.0 - 4.0 * rnd())) * 3.1416;
     double fx = 0, fy = 0;
     bool first = true;
@@ -605,11 +603,7 @@ void cSurfaceProcess::sub_picColorOP_菊花线4(cairo_t* cc, double cx, double c
 {
     if (!cc)
         return;
-    cairo_save(cc);
-    cairo_translate(cc, cx, cy);
-    cairo_move_to(cc, 0, 0);
-    setOle(cc, clr, 0.1 + 0.8 * rnd());
-    cairo_set_line_width(cc, 1);
+    beginCurve(cc, cx, cy, clr);
     auto half = [&](double from, double to) {
         for (double t = from; t <= to; t += 0.01) {
             const double r = a * std::sin(t / 2);
@@ -629,11 +623,7 @@ void cSurfaceProcess::sub_picColorOP_心形线2(cairo_t* cc, double cx, double c
 {
     if (!cc)
         return;
-    cairo_save(cc);
-    cairo_translate(cc, cx, cy);
-    cairo_move_to(cc, 0, 0);
-    setOle(cc, clr, 0.1 + 0.8 * rnd());
-    cairo_set_line_width(cc, 1);
+    beginCurve(cc, cx, cy, clr);
     bool first = true;
     for (double t = 0; t <= 6.282; t += 0.01) {
         const double r = a * (1 + std::sin(t));
