@@ -452,8 +452,6 @@ public:
 
 protected:
     // Field look-ups of the walks (tree cursor on primaryKey / content cursor on primaryKey).
-    bool wSeekTree(qint32 id);
-    bool wSeekNr(qint32 id);
     QString wTitle(qint32 id);
     qint32 wPid(qint32 id);  // 0 for a missing record
     bool wIsPath(qint32 id);

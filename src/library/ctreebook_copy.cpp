@@ -95,7 +95,7 @@ qint32 ctreebook::saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* 
     if (maxid == 0)
         maxid = qMax(highestId(desTreeRS), highestId(desNrRS)) + 1;
     const qint32 newId = maxid;
-    if (!wSeekTree(srcID))
+    if (!seekTree(srcID))
         return 0;
     const QString title = textOf(m_treeRS->value(QStringLiteral("bt")));
     const bool path = m_treeRS->value(QStringLiteral("path")).toBool();
@@ -125,7 +125,7 @@ qint32 ctreebook::saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* 
         saveToDBNote(srcID, desNoteRS, newId);
     if (m_fileOK)
         saveToDBFileTab(srcID, desFileRS, newId);
-    if (wSeekNr(srcID)) {
+    if (seekNr(srcID)) {
         bool cok = true;
         if (path) {
             // A folder's content row holds its password hash: it goes along as stored, so the copy opens

@@ -748,7 +748,7 @@ bool ctreebook::HtmToTxt(qint32 id)
         return false;
     // The text and the new format are stored together or not at all.
     coffrel::dao::Transaction t(m_db.get());
-    if (!t.ok() || !wStoreContent(id, coffrel::toGB(text)) || !wSeekNr(id))
+    if (!t.ok() || !wStoreContent(id, coffrel::toGB(text)) || !seekNr(id))
         return false;
     if (!m_nrRS->edit() || !m_nrRS->setValue(QStringLiteral("gs"), QStringLiteral("txt")) || !m_nrRS->update()) {
         m_nrRS->cancelUpdate();

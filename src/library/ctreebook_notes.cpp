@@ -123,7 +123,7 @@ qint32 ctreebook::bidByIndex(qint32 idx)
 
 qint32 ctreebook::indexByBid(qint32 bid)
 {
-    wSeekNr(bid);
+    seekNr(bid);
     return 0;
 }
 
@@ -152,7 +152,7 @@ qint32 ctreebook::nrNextId(qint32 id, qint32 n)
 {
     if (!m_openOK || !m_nrRS)
         return 0;
-    if (id > 0 && !wSeekNr(id))
+    if (id > 0 && !seekNr(id))
         return 0;
     qint32 steps = n == 0 ? 1 : n;
     while (steps > 0) {

@@ -48,7 +48,7 @@ void ctreebook::setPasswdHashLimits(quint64 opslimit, size_t memlimit)
 
 QByteArray ctreebook::storedPasswd(qint32 id, bool* found)
 {
-    *found = wSeekNr(id);
+    *found = seekNr(id);
     return *found ? m_nrRS->value(QStringLiteral("nr")).toByteArray() : QByteArray();
 }
 
@@ -71,7 +71,7 @@ bool ctreebook::hasPasswd(qint32& id)
 {
     if (id == 0)
         id = 1;
-    return wSeekTree(id) && m_treeRS->value(QStringLiteral("path")).toBool() &&
+    return seekTree(id) && m_treeRS->value(QStringLiteral("path")).toBool() &&
            (m_treeRS->value(QStringLiteral("attr")).toInt() & kPasswdBit);
 }
 
@@ -88,7 +88,7 @@ bool ctreebook::putPasswd(const QString& pwd, qint32& id)
     if (h.isEmpty())
         return false;
     coffrel::dao::Transaction t(m_db.get());
-    if (!t.ok() || !writePasswdRow(m_nrRS.get(), id, h) || !wSeekTree(id))
+    if (!t.ok() || !writePasswdRow(m_nrRS.get(), id, h) || !seekTree(id))
         return false;
     const qint32 at = m_treeRS->value(QStringLiteral("attr")).toInt();
     if (!m_treeRS->edit() || !m_treeRS->setValue(QStringLiteral("attr"), at | kPasswdBit) || !m_treeRS->update()) {
@@ -105,20 +105,20 @@ bool ctreebook::clearPasswd(qint32& id)
 {
     if (id == 0)
         id = 1;
-    if (!wIsPath(id) || isFolderLocked(id) || !wSeekTree(id))
+    if (!wIsPath(id) || isFolderLocked(id) || !seekTree(id))
         return false;
     const qint32 at = m_treeRS->value(QStringLiteral("attr")).toInt();
     if (!(at & kPasswdBit))
         return true;
     coffrel::dao::Transaction t(m_db.get());
-    if (!t.ok() || !wSeekTree(id) || !m_treeRS->edit() ||
+    if (!t.ok() || !seekTree(id) || !m_treeRS->edit() ||
         !m_treeRS->setValue(QStringLiteral("attr"), at & ~kPasswdBit) || !m_treeRS->update()) {
         if (m_treeRS)
             m_treeRS->cancelUpdate();
         return false;
     }
     // The hash goes with the bit.
-    if (wSeekNr(id) && !m_nrRS->deleteRow())
+    if (seekNr(id) && !m_nrRS->deleteRow())
         return false;
     return t.commit();
 }

@@ -1,22 +1,33 @@
 // Counts, title cleaning and the row deletions the entry and folder operations share.
 #include "library/ctreebook.h"
 
+namespace {
+// The row of `id` by the primary key; the index is set only when the cursor is on another one, since setting it
+// again would cost a fresh positioning on every look-up.
+bool seekPrimary(coffrel::dao::Recordset* rs, qint32 id)
+{
+    if (!rs)
+        return false;
+    if (rs->index().compare(QStringLiteral("primaryKey"), Qt::CaseInsensitive) != 0 &&
+        !rs->setIndex(QStringLiteral("primaryKey")))
+        return false;
+    return rs->seek(QStringLiteral("="), id) && !rs->noMatch();
+}
+}  // namespace
+
 bool ctreebook::seekTree(qint32 id)
 {
-    return m_openOK && m_treeRS && m_treeRS->setIndex(QStringLiteral("primaryKey")) &&
-           m_treeRS->seek(QStringLiteral("="), id) && !m_treeRS->noMatch();
+    return m_openOK && seekPrimary(m_treeRS.get(), id);
 }
 
 bool ctreebook::seekNr(qint32 id)
 {
-    return m_openOK && m_nrRS && m_nrRS->setIndex(QStringLiteral("primaryKey")) &&
-           m_nrRS->seek(QStringLiteral("="), id) && !m_nrRS->noMatch();
+    return m_openOK && seekPrimary(m_nrRS.get(), id);
 }
 
 bool ctreebook::seekFile(qint32 id)
 {
-    return m_openOK && m_fileOK && m_fileRS && m_fileRS->setIndex(QStringLiteral("primaryKey")) &&
-           m_fileRS->seek(QStringLiteral("="), id) && !m_fileRS->noMatch();
+    return m_openOK && m_fileOK && seekPrimary(m_fileRS.get(), id);
 }
 
 QString ctreebook::cleanFileTitle(const QString& t)

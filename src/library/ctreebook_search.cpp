@@ -753,7 +753,7 @@ qint32 ctreebook::searchPYCodeToLVW(const QString& key1, ListView& lvw)
     q.reset();
     qint32 n = 0;
     for (qint32 id : ids) {
-        if (!wSeekTree(id) || isFolderLocked(wIsPath(id) ? wPid(id) : id))
+        if (!seekTree(id) || isFolderLocked(wIsPath(id) ? wPid(id) : id))
             continue;
         ++n;
         wAddRow(lvw, id, wTitle(id), getPPathName(id, false), sizeByidNR(id), wFormat(id), wIsPath(id));
@@ -800,7 +800,7 @@ qint32 ctreebook::searchFileExtSizeToLVW(const QString& key, ListView& lvw, qint
     qint32 n = 0;
     for (const auto& r : rows) {
         const qint32 id = r[0].toInt();
-        if (!wSeekTree(id) || wIsPath(id) || isFolderLocked(id))
+        if (!seekTree(id) || wIsPath(id) || isFolderLocked(id))
             continue;  // a folder's password row is no entry
         ++n;
         const QString gs = r[1].toString().trimmed().toLower();

@@ -65,32 +65,27 @@ QList<TreeRow> childRows(Recordset* rs, qint32 pid)
     return rows;
 }
 
-bool viewSeekTree(Recordset* rs, qint32 id)
-{
-    return rs && rs->setIndex(treeIndexById()) && rs->seek(QStringLiteral("="), QVariantList{id}) && rs->hasCurrent();
-}
-
-bool seekContent(Recordset* rs, qint32 id)
+// The row of `id` by the primary key, in a tree, content or media-file cursor alike.
+bool seekById(Recordset* rs, qint32 id)
 {
     return rs && rs->setIndex(treeIndexById()) && rs->seek(QStringLiteral("="), QVariantList{id}) && rs->hasCurrent();
 }
 
 qint32 parentOf(Recordset* rs, qint32 id)
 {
-    return viewSeekTree(rs, id) ? rs->value(QStringLiteral("pid")).toInt() : 0;
+    return seekById(rs, id) ? rs->value(QStringLiteral("pid")).toInt() : 0;
 }
 
 QString formatOf(Recordset* nr, qint32 id)
 {
-    return seekContent(nr, id) ? fieldText(nr->value(QStringLiteral("gs"))).remove(QLatin1Char(' ')).toLower()
-                               : QString();
+    return seekById(nr, id) ? fieldText(nr->value(QStringLiteral("gs"))).remove(QLatin1Char(' ')).toLower() : QString();
 }
 
 // The recorded size of a media file kept outside the library; when none is recorded, the length of its
 // file, which is then recorded.
 qint32 viewMediaFileSize(Recordset* files, qint32 id)
 {
-    if (!seekContent(files, id))
+    if (!seekById(files, id))
         return 0;
     qint32 size = files->value(QStringLiteral("size")).toInt();
     if (size != 0)
@@ -111,7 +106,7 @@ qint32 entrySize(Recordset* nr, Recordset* files, qint32 id, qint32 attr)
 {
     if (attr & kMediaOutside)
         return viewMediaFileSize(files, id);
-    return seekContent(nr, id) ? nr->value(QStringLiteral("size")).toInt() : 0;
+    return seekById(nr, id) ? nr->value(QStringLiteral("size")).toInt() : 0;
 }
 
 // The total plain size of the entries below a folder, sub-folders included. The walk keeps a set of the
@@ -267,13 +262,13 @@ QString ctreebook::iconIndex(const QString& gs, qint32 sz, const QString& path)
 bool ctreebook::changePid(qint32 id, qint32 pid)
 {
     Recordset* rs = myRS();
-    if (!m_openOK || pid <= 0 || !viewSeekTree(rs, id))
+    if (!m_openOK || pid <= 0 || !seekById(rs, id))
         return false;
     // A record moved under itself or one of its descendants would leave its whole subtree unreachable
     // from the root.
     if (pathUp(rs, pid).contains(id))
         return false;
-    if (!viewSeekTree(rs, id))
+    if (!seekById(rs, id))
         return false;
     if (rs->edit() && rs->setValue(QStringLiteral("pid"), pid) && rs->update())
         return true;
@@ -405,7 +400,7 @@ bool ctreebook::book2TVWsub(coffrel::ITreeView* tvw1, const QString& Key, bool d
 
 bool ctreebook::zedByID(qint32 id)
 {
-    return m_openOK && seekContent(nrRS(), id) && nrRS()->value(QStringLiteral("zed")).toBool();
+    return m_openOK && seekById(nrRS(), id) && nrRS()->value(QStringLiteral("zed")).toBool();
 }
 
 qint32 ctreebook::btToListView(qint32 pid, coffrel::IListView* List1, bool keep)
@@ -447,7 +442,7 @@ qint32 ctreebook::listFill(qint32 pid, coffrel::IListView* List1, bool keep, boo
             if (size == 0) {
                 // Computed once; the next listing reads the stored total.
                 size = folderTotal(myRS(), nrRS(), fileRS(), r.id);
-                if (size != 0 && viewSeekTree(myRS(), r.id)) {
+                if (size != 0 && seekById(myRS(), r.id)) {
                     if (!(myRS()->edit() && myRS()->setValue(QStringLiteral("size"), size) && myRS()->update()))
                         myRS()->cancelUpdate();
                 }

@@ -37,60 +37,40 @@ void capacityAppend(ctreebook::IdArray& a, qint32& count, qint32 id)
 }
 }  // namespace
 
-bool ctreebook::wSeekTree(qint32 id)
-{
-    if (!m_openOK || !m_treeRS)
-        return false;
-    if (m_treeRS->index().compare(QStringLiteral("primaryKey"), Qt::CaseInsensitive) != 0 &&
-        !m_treeRS->setIndex(QStringLiteral("primaryKey")))
-        return false;
-    return m_treeRS->seek(QStringLiteral("="), id) && !m_treeRS->noMatch();
-}
-
-bool ctreebook::wSeekNr(qint32 id)
-{
-    if (!m_openOK || !m_nrRS)
-        return false;
-    if (m_nrRS->index().compare(QStringLiteral("primaryKey"), Qt::CaseInsensitive) != 0 &&
-        !m_nrRS->setIndex(QStringLiteral("primaryKey")))
-        return false;
-    return m_nrRS->seek(QStringLiteral("="), id) && !m_nrRS->noMatch();
-}
-
 QString ctreebook::wTitle(qint32 id)
 {
-    return wSeekTree(id) ? fieldText(m_treeRS->value(QStringLiteral("bt"))) : QString();
+    return seekTree(id) ? fieldText(m_treeRS->value(QStringLiteral("bt"))) : QString();
 }
 
 qint32 ctreebook::wPid(qint32 id)
 {
-    return wSeekTree(id) ? m_treeRS->value(QStringLiteral("pid")).toInt() : 0;
+    return seekTree(id) ? m_treeRS->value(QStringLiteral("pid")).toInt() : 0;
 }
 
 bool ctreebook::wIsPath(qint32 id)
 {
-    return wSeekTree(id) && m_treeRS->value(QStringLiteral("path")).toBool();
+    return seekTree(id) && m_treeRS->value(QStringLiteral("path")).toBool();
 }
 
 qint32 ctreebook::wAttr(qint32 id)
 {
-    return wSeekTree(id) ? m_treeRS->value(QStringLiteral("attr")).toInt() : 0;
+    return seekTree(id) ? m_treeRS->value(QStringLiteral("attr")).toInt() : 0;
 }
 
 QString ctreebook::wFormat(qint32 id)
 {
-    return wSeekNr(id) ? fieldText(m_nrRS->value(QStringLiteral("gs"))).toLower() : QString();
+    return seekNr(id) ? fieldText(m_nrRS->value(QStringLiteral("gs"))).toLower() : QString();
 }
 
 qint32 ctreebook::wContentSize(qint32 id)
 {
-    return wSeekNr(id) ? m_nrRS->value(QStringLiteral("size")).toInt() : 0;
+    return seekNr(id) ? m_nrRS->value(QStringLiteral("size")).toInt() : 0;
 }
 
 bool ctreebook::wReadContent(qint32 id, QByteArray& plain)
 {
     plain.clear();
-    if (!wSeekNr(id))
+    if (!seekNr(id))
         return false;
     const qint32 sz = m_nrRS->value(QStringLiteral("size")).toInt();
     if (sz <= 0)
@@ -116,7 +96,7 @@ bool ctreebook::wReadEntryBytes(qint32 id, QByteArray& bytes)
 
 bool ctreebook::wStoreContent(qint32 id, const QByteArray& plain)
 {
-    if (!wSeekNr(id) || plain.isEmpty())
+    if (!seekNr(id) || plain.isEmpty())
         return false;
     QByteArray b = plain;
     bool zed = m_nrRS->value(QStringLiteral("zed")).toBool();
@@ -132,7 +112,7 @@ bool ctreebook::wStoreContent(qint32 id, const QByteArray& plain)
         return false;
     }
     // The tree record's size follows its content.
-    if (wSeekTree(id) && (!m_treeRS->edit() || !m_treeRS->setValue(QStringLiteral("size"), n) || !m_treeRS->update())) {
+    if (seekTree(id) && (!m_treeRS->edit() || !m_treeRS->setValue(QStringLiteral("size"), n) || !m_treeRS->update())) {
         m_treeRS->cancelUpdate();
         return false;
     }
@@ -416,7 +396,7 @@ bool ctreebook::isMyChild(qint32 myid, qint32 desid)
 
 bool ctreebook::wFacts(qint32 id, TreeFacts& out)
 {
-    if (!wSeekTree(id))
+    if (!seekTree(id))
         return false;
     out.pid = m_treeRS->value(QStringLiteral("pid")).toInt();
     out.attr = m_treeRS->value(QStringLiteral("attr")).toInt();
@@ -456,7 +436,7 @@ QString ctreebook::pathFrom(qint32 start, const TreeFetch& fetch)
 
 QString ctreebook::listLX(qint32 id, qint32 skipn)
 {
-    if (!m_openOK || !wSeekTree(id) || isFolderLocked(id))
+    if (!m_openOK || !seekTree(id) || isFolderLocked(id))
         return {};
     // Each folder block is its title, its children, then the blocks of its sub-folders; every folder once.
     QString out;
@@ -529,7 +509,7 @@ qint32 ctreebook::clearAllattr(qint32 pid, qint32 a)
     const qint32 n = getAllNRIDByAttr(pid, a, ids);
     qint32 cleared = 0;
     for (qint32 i = 1; i <= n; ++i) {
-        if (!wSeekTree(ids[i]))
+        if (!seekTree(ids[i]))
             continue;
         const qint32 at = m_treeRS->value(QStringLiteral("attr")).toInt();
         if (m_treeRS->edit() && m_treeRS->setValue(QStringLiteral("attr"), at & ~a) && m_treeRS->update())
@@ -553,7 +533,7 @@ bool ctreebook::changeReaded(qint32 id, bool readed)
         seen.insert(cur);
         if (cur != id && isFolderLocked(cur))
             continue;  // a folder the user has not unlocked is left as it is
-        if (wSeekTree(cur)) {
+        if (seekTree(cur)) {
             const bool path = m_treeRS->value(QStringLiteral("path")).toBool();
             if (!m_treeRS->edit() || !m_treeRS->setValue(QStringLiteral("readed"), readed) || !m_treeRS->update()) {
                 m_treeRS->cancelUpdate();
@@ -568,7 +548,7 @@ bool ctreebook::changeReaded(qint32 id, bool readed)
         if (!wChildren(cur, &folders, &entries))
             return false;
         for (qint32 e : entries) {
-            if (!wSeekTree(e) || !m_treeRS->edit() || !m_treeRS->setValue(QStringLiteral("readed"), readed) ||
+            if (!seekTree(e) || !m_treeRS->edit() || !m_treeRS->setValue(QStringLiteral("readed"), readed) ||
                 !m_treeRS->update()) {
                 m_treeRS->cancelUpdate();
                 return false;
@@ -614,7 +594,7 @@ bool ctreebook::delNullPath(qint32 id)
             stack.append(sub);
     }
     for (qint32 f : order) {
-        if (!wSeekTree(f))
+        if (!seekTree(f))
             continue;  // already gone with its parent
         const qint32 n = countPid(f, true, true);
         if (n < 0)
