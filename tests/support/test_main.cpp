@@ -6,17 +6,22 @@
 
 #include "TestSupport.h"
 #include "common/AppGlobals.h"
+#include "common/Clock.h"
 #include "common/Dialogs.h"
+#include "common/Random.h"
 
 namespace {
 QTemporaryDir* g_home = nullptr;
 
-// Each test starts with no queued answers and no recorded requests.
-class DialogReset : public ::testing::EmptyTestEventListener {
+// Each test starts with no queued answers, no recorded requests, the system clock and the default random
+// source.
+class TestReset : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override
     {
         coffrel::Dialogs::clearAnswers();
         coffrel::Dialogs::clearAsked();
+        coffrel::setAppClock(nullptr);
+        coffrel::setAppRandom(nullptr);
     }
 };
 }  // namespace
@@ -43,6 +48,6 @@ int main(int argc, char** argv)
     qputenv("COFFREL_HOME", home.path().toLocal8Bit());
     QApplication app(argc, argv);
     coffrel::initAppFolder();
-    ::testing::UnitTest::GetInstance()->listeners().Append(new DialogReset);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TestReset);
     return RUN_ALL_TESTS();
 }

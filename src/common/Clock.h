@@ -1,0 +1,22 @@
+#pragma once
+// The program's one clock. Dates and times of day come from now(); intervals, timeouts and frame times from
+// monotonicMs(), which never goes back (so nothing freezes or jumps across midnight or a clock change).
+// Every object reads appClock(); tests install their own with setAppClock and the shared test main
+// restores the system clock before each test.
+#include <QDateTime>
+
+namespace coffrel {
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Local date and time.
+    virtual QDateTime now() const;
+    // Milliseconds from an arbitrary fixed start, never decreasing.
+    virtual qint64 monotonicMs() const;
+};
+
+// The process-wide clock.
+Clock& appClock();
+// Replaces the process-wide clock (the caller keeps ownership); nullptr restores the system clock.
+void setAppClock(Clock* clock);
+}  // namespace coffrel

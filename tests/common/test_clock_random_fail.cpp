@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "TestClock.h"
+#include "common/Fail.h"
+#include "common/LogFile.h"
+
+namespace {
+class Service : public coffrel::FailReporter {
+public:
+    QStringList shown;
+    qint32 count(bool ok) { return ok ? 7 : fail(QStringLiteral("count"), QStringLiteral("无数据")); }
+    QString title() { return fail(QStringLiteral("DrawThumb error："), QStringLiteral("x")); }
+
+protected:
+    void reportFailure(const QString& text) override { shown << text; }
+};
+}  // namespace
+
+TEST(ClockRandom, FakesReplaceTheProcessSourcesForTheirScope)
+{
+    const QDateTime t(QDate(2026, 3, 4), QTime(23, 59, 59));
+    {
+        coffrel::test::FakeClock clock(t, 5000);
+        EXPECT_EQ(coffrel::appClock().now(), t);
+        clock.advance(2000);
+        EXPECT_EQ(coffrel::appClock().now(), t.addSecs(2));
+        EXPECT_EQ(coffrel::appClock().monotonicMs(), 7000);
+    }
+    EXPECT_NE(coffrel::appClock().now(), t.addSecs(2));
+    const qint64 a = coffrel::appClock().monotonicMs();
+    EXPECT_GE(coffrel::appClock().monotonicMs(), a);
+
+    coffrel::test::SequenceRandom rnd({0.5, 0.999999999, 0.0});
+    EXPECT_EQ(coffrel::appRandom().generate(), 0x80000000u);
+    EXPECT_LT(coffrel::appRandom().nextFloat(), 1.0f);
+    EXPECT_EQ(coffrel::appRandom().bounded(10), 0);
+    EXPECT_EQ(coffrel::appRandom().bounded(10), 5);  // the sequence starts again
+}
+
+TEST(ClockRandom, SeededSourcesRepeat)
+{
+    coffrel::Random a(42), b(42);
+    for (int i = 0; i < 100; ++i) {
+        const double v = a.next();
+        EXPECT_EQ(v, b.next());
+        EXPECT_GE(v, 0.0);
+        EXPECT_LT(v, 1.0);
+    }
+    for (int i = 0; i < 1000; ++i) {
+        const qint32 k = a.bounded(3);
+        EXPECT_TRUE(k >= 0 && k < 3);
+    }
+}
+
+TEST(Fail, SetsTheMessageRaisesItLogsItAndGivesTheFailureResult)
+{
+    coffrel::test::FakeClock clock(QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)));
+    QFile::remove(coffrel::logFilePath());
+    Service s;
+    EXPECT_EQ(s.count(true), 7);
+    EXPECT_TRUE(s.lastError().isEmpty());
+    EXPECT_EQ(s.count(false), 0);
+    EXPECT_EQ(s.lastError(), QStringLiteral("count: 无数据"));
+    EXPECT_EQ(s.title(), QString());
+    EXPECT_EQ(s.shown, (QStringList{QStringLiteral("count: 无数据"), QStringLiteral("DrawThumb error：x")}));
+    QFile log(coffrel::logFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("count: 无数据")));
+    EXPECT_TRUE(text.contains(QStringLiteral("DrawThumb error：x")));
+}
