@@ -232,9 +232,12 @@ bool CimgResizerData::loadFile(QIODevice& file, int bid)
         m_r.BorderFile = resolveUnder(m_r.BorderFile, QStringLiteral("相框图片/"));
     if (!isNumber(m_r.borderBakSrc))
         m_r.borderBakSrc = resolveUnder(m_r.borderBakSrc, QStringLiteral("背景图片/"));
-    m_r.combinedPic = resolveUnder(m_r.combinedPic, QStringLiteral("图片目录/"));
+    // Skin-library ids stay ids here as everywhere else: only file names are looked up again.
+    if (!isNumber(m_r.combinedPic))
+        m_r.combinedPic = resolveUnder(m_r.combinedPic, QStringLiteral("图片目录/"));
     for (QString& f : m_items.src)
-        f = resolveUnder(f, QStringLiteral("bookmarkPics/"));
+        if (!isNumber(f))
+            f = resolveUnder(f, QStringLiteral("bookmarkPics/"));
     return true;
 }
 

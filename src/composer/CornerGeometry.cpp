@@ -38,10 +38,11 @@ bool scaleAndTurn(QPointF centre, QPointF from, QPointF to, double& scale, doubl
 {
     const double ox = from.x() - centre.x(), oy = from.y() - centre.y();
     const double nx = to.x() - centre.x(), ny = to.y() - centre.y();
-    const double o = std::hypot(ox, oy);
-    if (!(o > 0))
+    const double o = std::hypot(ox, oy), n = std::hypot(nx, ny);
+    // Onto the centre would shrink every corner into it, from where no drag could bring them back.
+    if (!(o > 0) || !(n > 0))
         return false;
-    scale = std::hypot(nx, ny) / o;
+    scale = n / o;
     angle = std::atan2(ny, nx) - std::atan2(oy, ox);
     return std::isfinite(scale) && std::isfinite(angle);
 }

@@ -27,8 +27,8 @@ QPointF cornersMean(const Corners& corners);
 // from it multiplied by `scale`.
 void turnAbout(Corners& corners, QPointF centre, double scale, double angle);
 
-// The scale and turn that carry point `from` onto point `to` about `centre`; false when `from` lies on the
-// centre (nothing can be carried) or a result is not a finite number.
+// The scale and turn that carry point `from` onto point `to` about `centre`; false when `from` or `to` lies on
+// the centre (nothing can be carried, or everything would collapse into it) or a result is not a finite number.
 bool scaleAndTurn(QPointF centre, QPointF from, QPointF to, double& scale, double& angle);
 
 }  // namespace coffrel

@@ -373,6 +373,9 @@ TEST(ComposerPoints, ReactionsWaitForAPicture)
     const QPointF c0 = rig.corner(0);
     rig.engine.ReactToOuterPointChange(rig.engine.ctlPoint(4), 10, 10);
     expectNear(rig.corner(0), c0);
+    // Nor does a corner sent onto the centre: the picture would shrink to a point for good.
+    rig.engine.ReactToOuterPointChange(rig.engine.ctlPoint(1), rig.corner(4).x(), rig.corner(4).y());
+    expectNear(rig.corner(0), c0);
 }
 
 TEST(ComposerPoints, CoordinatesOnThePicturesAxes)
