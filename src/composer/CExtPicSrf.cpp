@@ -45,7 +45,7 @@ void CExtPicSrf::render()
     const RenderKey key{w, h, m_sourceSurface ? 0 : m_color, m_sourceSurface.get()};
     if (m_currSrf && key == m_rendered)
         return;
-    SurfacePtr out = m_sourceSurface ? scaledSurface(m_sourceSurface, w, h, 2)
+    SurfacePtr out = m_sourceSurface ? scaledSurface(m_sourceSurface, w, h, coffrel::composerFilter)
                                      : modCairo::newColorSurface(m_color, 1.0, w, h);
     if (!out)
         return;
@@ -61,7 +61,7 @@ SurfacePtr CExtPicSrf::getBorderSrf(const SurfacePtr& picture, int w, int h, int
     const double b = std::clamp(double(frameWidth > 0 ? frameWidth : m_borderWidth), 0.0, std::min(w, h) / 2.0);
     ContextPtr cc = out->createContext();
     if (picture && w - 2 * b > 0 && h - 2 * b > 0)
-        cc->drawSurface(picture, b, b, w - 2 * b, h - 2 * b, 2, 1.0, keepRatio);
+        cc->drawSurface(picture, b, b, w - 2 * b, h - 2 * b, coffrel::composerFilter, 1.0, keepRatio);
     if (b > 0) {
         cairo_set_fill_rule(cc->cr(), CAIRO_FILL_RULE_EVEN_ODD);
         cc->rectangle(0, 0, w, h);

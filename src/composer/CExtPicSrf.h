@@ -13,6 +13,17 @@
 #include "drawing/PictureSource.h"
 #include "drawing/cCairo.h"
 
+namespace coffrel {
+// How the composed picture's paints sample: bilinear, and below half size from the drawing layer's
+// box-filtered reductions of the picture. This is the quality the picture paints were made for; cairo's own
+// "best" filter is a wide convolution that costs a hundred times as much at the sizes a window shows, which no
+// drag or motion step could wait for.
+inline constexpr int composerFilter = CAIRO_FILTER_BILINEAR;
+// While the user holds one of the picture's points, its last paints onto the canvas sample the nearest pixel;
+// the redraw when the point is let go paints at composerFilter again.
+inline constexpr int composerDragFilter = CAIRO_FILTER_NEAREST;
+}  // namespace coffrel
+
 class CExtPicSrf : public QObject {
     Q_OBJECT
 public:

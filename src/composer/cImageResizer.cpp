@@ -7,6 +7,7 @@
 #include "common/AppGlobals.h"
 #include "common/Clock.h"
 #include "common/Random.h"
+#include "composer/PictureMemory.h"
 #include "drawing/ColorPack.h"
 #include "drawing/DrawTimers.h"
 #include "drawing/SurfaceProcess.h"
@@ -14,6 +15,7 @@
 
 cImageResizer::cImageResizer(QObject* parent) : QObject(parent)
 {
+    coffrel::keepPictureMemory();
     m_border = std::make_unique<CExtPicSrf>();
     m_border->setIsBorder(true);
     m_borderBack = std::make_unique<CExtPicSrf>();

@@ -263,7 +263,7 @@ private:
         quint64 revision = 0;
         SurfacePtr surface;
     };
-    SurfacePtr framedPicture(const SurfacePtr& pic, int w, int h, bool keepRatio);
+    SurfacePtr framedPicture(const SurfacePtr& pic, int w, int h, bool keepRatio, bool nearSize);
 
     QString pointKey(int n) const;
     int pointIndex(const cControlPoint* p) const;

@@ -2,6 +2,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QFileInfo>
+#include <QRectF>
 #include <algorithm>
 #include <cmath>
 
@@ -180,12 +181,17 @@ void cImageResizer::preparePicture(const SurfacePtr& loaded, bool fromSource)
     PositionTo(0, x, y);
 }
 
-SurfacePtr cImageResizer::framedPicture(const SurfacePtr& pic, int w, int h, bool keepRatio)
+SurfacePtr cImageResizer::framedPicture(const SurfacePtr& pic, int w, int h, bool keepRatio, bool nearSize)
 {
     const quint64 rev = m_border->revision();
     const bool reusable = m_border->color() != 999;
-    if (reusable && m_framed.surface && m_framed.picture == pic && m_framed.w == w && m_framed.h == h &&
-        m_framed.keepRatio == keepRatio && m_framed.revision == rev)
+    // While a point is dragged, a framed picture within 3 % of the size asked for is painted scaled instead of
+    // being made again: the difference does not show in a moving picture, and the redraw when the point is let go
+    // makes it at its exact size.
+    auto near = [](int a, int b) { return std::abs(a - b) <= std::max(1, b * 3 / 100); };
+    if (reusable && m_framed.surface && m_framed.picture == pic && m_framed.keepRatio == keepRatio &&
+        m_framed.revision == rev &&
+        ((m_framed.w == w && m_framed.h == h) || (nearSize && near(m_framed.w, w) && near(m_framed.h, h))))
         return m_framed.surface;
     SurfacePtr s = m_border->getBorderSrf(pic, w, h, 0, keepRatio);
     if (s && reusable)
@@ -207,18 +213,23 @@ void cImageResizer::draw(const ContextPtr& ccIn, bool drawBM, bool drawMyPic)
     cc->clear();
     m_canvas->clearLayer(ucCanvasModel::SceneLayer);
 
+    // A drag of one of the picture's points in progress: the last paints take the quick filter.
+    cControlPoint* held = m_canvas->controlPoints()->held();
+    const bool dragging = held && pointIndex(held) >= 0;
+    const int filter = dragging ? coffrel::composerDragFilter : coffrel::composerFilter;
+
     const coffrel::Corners q = liveCorners();
     const double b = m_border->borderWidth();
     const int pw = m_picSurface->width(), ph = m_picSurface->height();
 
     if (m_p.pullMode == 2) {
         SurfacePtr framed = framedPicture(drawMyPic ? m_picSurface : nullptr, roundInt(pw + 2 * b),
-                                          roundInt(ph + 2 * b), true);
+                                          roundInt(ph + 2 * b), true, false);
         if (!framed) {
             fail(QStringLiteral("Draw error: "), QStringLiteral("framed picture could not be made"));
             return;
         }
-        cc->drawSurfaceQuad(framed, q[0], q[1], q[2], q[3], m_p.pictureAlpha, 4, 4.5);
+        cc->drawSurfaceQuad(framed, q[0], q[1], q[2], q[3], m_p.pictureAlpha, dragging ? 0 : 4, 4.5);
         if (cairo_status(cc->cr()) != CAIRO_STATUS_SUCCESS)
             fail(QStringLiteral("Draw error: "), QString::fromUtf8(cairo_status_to_string(cairo_status(cc->cr()))));
         return;
@@ -253,8 +264,8 @@ void cImageResizer::draw(const ContextPtr& ccIn, bool drawBM, bool drawMyPic)
     cc->scale(m_p.zoomRatio, m_p.zoomRatio);
 
     const bool backNeeded = !(m_p.pictureAlpha >= 1 && m_p.picBorderHideOut <= 0 && !m_picHasAlpha && !fixSize());
+    SurfacePtr back;
     if (backNeeded && W - 2 * b > 0 && H - 2 * b > 0) {
-        SurfacePtr back;
         if (!m_borderBack->currSrf()) {
             back = modCairo::newColorSurface(m_borderBack->color(), m_borderBack->Alpha(), 0, 0);
         } else {
@@ -262,7 +273,6 @@ void cImageResizer::draw(const ContextPtr& ccIn, bool drawBM, bool drawMyPic)
                 m_borderBack->setSrf();
             back = m_borderBack->currSrf();
         }
-        cc->drawSurface(back, -W / 2 + b, -H / 2 + b, W - 2 * b, H - 2 * b, 2, m_borderBack->Alpha(), false);
     }
 
     const int fw = roundInt(W), fh = roundInt(H);
@@ -270,14 +280,34 @@ void cImageResizer::draw(const ContextPtr& ccIn, bool drawBM, bool drawMyPic)
     m_border->setHeight(fh);
     bool ok = true;
     if (fw >= 1 && fh >= 1) {
-        SurfacePtr framed = framedPicture(drawMyPic ? m_picSurface : nullptr, fw, fh, fixSize());
+        SurfacePtr framed = framedPicture(drawMyPic ? m_picSurface : nullptr, fw, fh, fixSize(),
+                                          dragging && m_border->style() != CExtPicSrf::curveFrameStyle);
         if (framed) {
             const double alpha = m_p.pictureAlpha - m_dragAlphaCut;
-            if (m_border->style() == CExtPicSrf::curveFrameStyle)
-                cc->drawSurface(framed, -framed->width() / 2.0, -framed->height() / 2.0, framed->width(),
-                                framed->height(), 2, alpha, fixSize());
-            else
-                cc->drawSurface(framed, -W / 2, -H / 2, W, H, 2, alpha, fixSize());
+            const QRectF to = m_border->style() == CExtPicSrf::curveFrameStyle
+                                  ? QRectF(-framed->width() / 2.0, -framed->height() / 2.0, framed->width(),
+                                           framed->height())
+                                  : QRectF(-W / 2, -H / 2, W, H);
+            SurfacePtr shown = framed;
+            double shownAlpha = alpha;
+            if (back) {
+                // The background inside the frame and the framed picture over it are put together upright
+                // first, so that only one turned paint reaches the canvas: the same picture as painting the two
+                // turned one after the other, at half the cost.
+                shown = cCairoSurface::create(framed->width(), framed->height());
+                if (shown) {
+                    const double kx = framed->width() / to.width(), ky = framed->height() / to.height();
+                    ContextPtr pc = shown->createContext();
+                    pc->drawSurface(back, (-W / 2 + b - to.x()) * kx, (-H / 2 + b - to.y()) * ky, (W - 2 * b) * kx,
+                                    (H - 2 * b) * ky, filter, m_borderBack->Alpha(), false);
+                    pc->drawSurface(framed, 0, 0, 0, 0, coffrel::composerFilter, alpha, false);
+                    shownAlpha = 1.0;
+                } else {
+                    ok = false;
+                }
+            }
+            if (shown)
+                cc->drawSurface(shown, to.x(), to.y(), to.width(), to.height(), filter, shownAlpha, fixSize());
         } else {
             ok = false;
         }

@@ -208,6 +208,10 @@ void cImageResizer::cornerReaction(int n, double newx, double newy)
         if (moviesIsRunning())
             snapshotBackdrop();
     }
+    // The canvas moves a dragged point only after this notification; the owner redraws on the event below and
+    // must find the point where it is going, in every pull mode.
+    if (cControlPoint* p = m_points[size_t(n)])
+        p->setPosition(newx, newy);
     emit positionJusted(n);
 }
 
@@ -226,6 +230,8 @@ void cImageResizer::centreReaction(double newx, double newy)
         if (moviesIsRunning())
             snapshotBackdrop();
     }
+    if (m_points[4])
+        m_points[4]->setPosition(newx, newy);
     emit positionJusted(4);
     emit centerNewDelta(dx, dy);
 }

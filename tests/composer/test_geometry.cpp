@@ -298,9 +298,14 @@ TEST(ComposerPoints, PullModeTwoMovesOneCorner)
     rig.engine.init2(surfaceOf(halves(400, 300)), false);
     const QPointF c1 = rig.corner(1), c2 = rig.corner(2), c3 = rig.corner(3);
     int justed = -1;
-    QObject::connect(&rig.engine, &cImageResizer::positionJusted, [&](qint32 p) { justed = p; });
+    QPointF atEvent;
+    QObject::connect(&rig.engine, &cImageResizer::positionJusted, [&](qint32 p) {
+        justed = p;
+        atEvent = rig.corner(0);  // an owner redrawing here sees the new place
+    });
     rig.drag(0, 120, 90);
     EXPECT_EQ(justed, 0);
+    expectNear(atEvent, QPointF(120, 90));
     expectNear(rig.corner(0), QPointF(120, 90));
     expectNear(rig.corner(1), c1);
     expectNear(rig.corner(2), c2);
