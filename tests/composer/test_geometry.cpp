@@ -74,6 +74,13 @@ TEST(ComposerDefaults, PropertyRules)
     r.setPictureAlpha(0.75);
     EXPECT_EQ(r.pictureAlpha(), 0.75);
 
+    r.init2(surfaceOf(halves(2000, 100)), false);
+    EXPECT_LT(r.fitRatio(), 1);
+    r.setStretch(false);
+    EXPECT_EQ(r.fitRatio(), 1);
+    r.setStretch(true);
+    EXPECT_EQ(r.fitRatio(), 1);  // until the next picture
+
     EXPECT_FALSE(r.setPullMode(40000));
     EXPECT_EQ(r.pullMode(), 1);
     EXPECT_TRUE(r.setPullMode(2));

@@ -94,7 +94,7 @@ TEST(ComposerLayoutData, BlockRoundTrip)
     CimgResizerData b;
     ASSERT_TRUE(loadFrom(b, block));
     EXPECT_EQ(b.record(), a.record());
-    EXPECT_EQ(b.decorationItems(), a.decorationItems());
+    EXPECT_EQ(b.decorationItems(), a.decorationItems());  // skin-library ids stay ids
     EXPECT_EQ(b.mcpPosX(2), 123.5);
     EXPECT_EQ(viewSettings[kBid].backColor, 0x112233);  // the view record is replaced
     EXPECT_EQ(blockOf(b), block);
