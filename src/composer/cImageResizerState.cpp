@@ -205,7 +205,7 @@ std::unique_ptr<cImageResizer> cImageResizer::clony()
     copy->setShowMode(m_showMode);
     // The copy shows the picture shown here, whatever its source (a library picture leaves srcFname as it was,
     // so loading by name would show another one).
-    if (m_loadedSurface && m_canvas) {
+    if (m_isLoaded && m_loadedSurface && m_canvas) {
         copy->m_picHasAlpha = m_picHasAlpha;
         copy->preparePicture(m_loadedSurface, false);
     } else if (m_canvas) {
