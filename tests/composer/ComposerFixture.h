@@ -11,6 +11,7 @@
 
 #include "TestSupport.h"
 #include "composer/cImageResizer.h"
+#include "drawing/PictureSource.h"
 #include "drawing/ucCanvasModel.h"
 
 namespace composertest {
@@ -40,6 +41,21 @@ inline int red(uint32_t p) { return (p >> 16) & 255; }
 inline int green(uint32_t p) { return (p >> 8) & 255; }
 inline int blue(uint32_t p) { return p & 255; }
 inline int alpha(uint32_t p) { return p >> 24; }
+
+// Skin-library entries for one test: the reader gives an entry's bytes and format, false for no entry.
+class FakeSkinLibrary {
+public:
+    using Reader = std::function<bool(qint32 id, QByteArray& bytes, QString& format)>;
+    explicit FakeSkinLibrary(Reader reader)
+    {
+        modCairo::setRecordReader([reader](qint32& id, QByteArray& bytes, QString& format) {
+            return reader(id, bytes, format);
+        });
+    }
+    ~FakeSkinLibrary() { modCairo::setRecordReader(nullptr); }
+    FakeSkinLibrary(const FakeSkinLibrary&) = delete;
+    FakeSkinLibrary& operator=(const FakeSkinLibrary&) = delete;
+};
 
 struct Rig {
     ucCanvasModel canvas;

@@ -253,7 +253,7 @@ TEST(ComposerDraw, PictureFromTheSkinLibraryWithItsFormat)
         b.open(QIODevice::WriteOnly);
         img.save(&b, "PNG");
     }
-    modCairo::setRecordReader([&](qint32& id, QByteArray& bytes, QString& fmt) {
+    FakeSkinLibrary skin([&](qint32 id, QByteArray& bytes, QString& fmt) {
         if (id != 7)
             return false;
         bytes = png;
@@ -262,7 +262,6 @@ TEST(ComposerDraw, PictureFromTheSkinLibraryWithItsFormat)
     });
     Rig rig(200, 150);
     rig.engine.init(&rig.canvas, PictureSource(qint32(7)), QStringLiteral("jpng"));
-    modCairo::setRecordReader(nullptr);
     ASSERT_TRUE(rig.engine.isLoaded());
     EXPECT_TRUE(rig.engine.picHasAlpha());
     EXPECT_EQ(alpha(px(rig.engine.picSurface(), 5, 5)), 0);

@@ -352,7 +352,7 @@ TEST(ComposerStateBlock, CopyShowsTheSamePicture)
         b.open(QIODevice::WriteOnly);
         halves(80, 60, Qt::blue, Qt::blue).save(&b, "PNG");
     }
-    modCairo::setRecordReader([&](qint32& id, QByteArray& bytes, QString& fmt) {
+    FakeSkinLibrary skin([&](qint32 id, QByteArray& bytes, QString& fmt) {
         bytes = libraryPicture;
         fmt = QStringLiteral("png");
         return id == 3;
@@ -360,7 +360,6 @@ TEST(ComposerStateBlock, CopyShowsTheSamePicture)
     Rig rig;
     rig.engine.init(&rig.canvas, PictureSource(dir + QStringLiteral("file.png")), QString());
     rig.engine.init(&rig.canvas, PictureSource(qint32(3)), QStringLiteral("png"));
-    modCairo::setRecordReader(nullptr);
     ASSERT_TRUE(rig.engine.isLoaded());
     EXPECT_EQ(rig.engine.srcFname(), dir + QStringLiteral("file.png"));
     rig.engine.setZoomRatio(2);
