@@ -268,3 +268,39 @@ TEST(ComposerDraw, PictureFromTheSkinLibraryWithItsFormat)
     EXPECT_EQ(px(rig.engine.picSurface(), 50, 5), 0xFFC80A0Au);
     EXPECT_TRUE(rig.engine.srcFname().isEmpty());  // a library picture leaves the name alone
 }
+
+// While a corner is held the picture is painted quickly (and from a framed picture of about the right size);
+// once it is let go the window's redraw shows exactly what a fresh draw at the new place shows.
+TEST(ComposerDraw, DragPreviewGivesWayToTheExactPicture)
+{
+    QImage fine(120, 80, QImage::Format_RGB32);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 120; ++x)
+            fine.setPixel(x, y, ((x + y) & 1) ? qRgb(250, 250, 250) : qRgb(10, 40, 90));
+    const SurfacePtr pic = surfaceOf(fine);
+    Rig rig(300, 200);
+    rig.engine.setBorderWidth(6);
+    rig.showUpright(pic);
+    QObject::connect(&rig.engine, &cImageResizer::positionJusted, [&] { rig.engine.draw(); });
+    QObject::connect(&rig.canvas, &ucCanvasModel::refreshRequest, [&] { rig.engine.refresh(false); });
+    cControlPoint* c2 = rig.engine.ctlPoint(2);
+    rig.canvas.mousePress(1, 0, c2->x(), c2->y());
+    rig.canvas.mouseMove(1, 0, c2->x() + 3, c2->y() - 2);  // a small pull and turn
+    const QImage during = rig.canvas.baseSurface()->image().copy();
+    rig.canvas.mouseMove(1, 0, c2->x() + 2, c2->y() - 1);
+    rig.canvas.mouseRelease(1, 0, c2->x(), c2->y());
+    const QImage after = rig.canvas.baseSurface()->image().copy();
+
+    Rig fresh(300, 200);
+    fresh.engine.setBorderWidth(6);
+    fresh.engine.init2(pic, false);
+    for (int i = 0; i < 5; ++i)
+        fresh.engine.absPositionTo(i, rig.engine.mcpPosX(i), rig.engine.mcpPosY(i));
+    fresh.engine.refresh(false);
+    double mean = 0;
+    int worst = 0;
+    compareImages(after, fresh.canvas.baseSurface()->image(), mean, worst);
+    EXPECT_EQ(worst, 0);
+    EXPECT_NE(during, after);
+    EXPECT_EQ(rig.engine.dragAlphaCut(), 0);
+}
