@@ -54,17 +54,19 @@ bool OfficeConverter::convert(const QString& input)
     QFile::setPermissions(profile, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_input = fi.absoluteFilePath();  // absolute: never read as an option
     m_process = std::make_unique<QProcess>();
-    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    m_process->setStandardErrorFile(QProcess::nullDevice());
     m_process->setChildProcessModifier([] { ::setsid(); });
     connect(m_process.get(), &QProcess::finished, this, &OfficeConverter::finish);
-    connect(m_process.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart)
-            finish(-1, QProcess::CrashExit);
-    });
     m_process->start(prog, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
                             QStringLiteral("--headless"), QStringLiteral("--norestore"),
                             QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
                             QDir::toNativeSeparators(m_outDir), m_input});
+    if (!m_process->waitForStarted(5000)) {
+        m_process.reset();
+        removeOutput();
+        return false;
+    }
     m_limit.start(viewerHooks().officeTimeLimitMs);
     return true;
 }
@@ -83,7 +85,7 @@ void OfficeConverter::finish(int exitCode, QProcess::ExitStatus status)
         return;
     }
     removeOutput();
-    emit failed(exitCode == -1 ? QStringLiteral("转换程序不能启动") : QStringLiteral("转换失败"));
+    emit failed(QStringLiteral("转换失败"));
 }
 
 void OfficeConverter::cancel()

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QImage>
 #include <QBuffer>
+#include <QElapsedTimer>
+#include <QTest>
 
 #include "FakeViewers.h"
 #include "TestSupport.h"
@@ -14,6 +16,20 @@
 #include "ui/SkinLibrary.h"
 #include "viewers/CMediaShow.h"
 #include "viewers/ViewerHooks.h"
+
+// Lets events run until the condition holds; false when it still does not after `ms` milliseconds.
+template <typename F>
+bool waitUntil(F condition, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
 
 class HostFixture : public ::testing::Test {
 protected:

@@ -77,9 +77,11 @@ TEST_F(HostFixture, SwitchingViewersStopsPlayersAndParksTheOfficeViewer)
     EXPECT_EQ(current(*h), QStringLiteral("WMP12212"));
 
     h->setCtlOff(nullptr);
-    for (coffrel::ViewerControl* v : h->viewerList())
-        if (v)
+    for (coffrel::ViewerControl* v : h->viewerList()) {
+        if (v) {
             EXPECT_FALSE(v->isVisible()) << v->name().toStdString();
+        }
+    }
     EXPECT_TRUE(wmp->isPlaying()) << "hiding everything leaves a medium playing";
 
     f.log.calls.clear();
@@ -137,7 +139,8 @@ TEST_F(HostFixture, ContentGoesToTheViewerOfItsKind)
 
     // A picture is drawn on the canvas, its size reported for the second status panel.
     msgs.clear();
-    EXPECT_TRUE(h->showData(png(80, 60), -1 + png(80, 60).size() + 1, "png"));
+    const QByteArray pic = png(80, 60);
+    EXPECT_TRUE(h->showData(pic, pic.size(), "png"));
     EXPECT_EQ(current(*h), QStringLiteral("picturex12212"));
     ASSERT_TRUE(msgs.contains(QStringLiteral("(80x60)")));
     EXPECT_EQ(pids[msgs.indexOf(QStringLiteral("(80x60)"))], 2);
@@ -249,6 +252,12 @@ TEST_F(HostFixture, LinksOpenTheirTargetOrSayWhyNot)
     EXPECT_TRUE(h->execLink(shortcut, QString()));
     EXPECT_EQ(addresses.last(), QStringLiteral("http://example.org/"));
     EXPECT_FALSE(f.log.calls.join(' ').contains(QStringLiteral("navigate http")));
+
+    // A link to a folder opens the folder in the desktop's file manager.
+    const QByteArray toFolder = coffrel::toGB(dir);
+    Dialogs::queueAnswer(coffrel::vbYes);
+    EXPECT_TRUE(h->showData(toFolder, toFolder.size(), "lnk"));
+    EXPECT_EQ(opened, QStringList{dir});
 
     EXPECT_FALSE(h->showData("", 0, "lnk"));
 }

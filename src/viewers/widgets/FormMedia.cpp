@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -52,6 +53,7 @@ void FormMedia::load()
     QPalette pal = m_picStatus->palette();
     pal.setColor(QPalette::Window, QColor(0xC0, 0xFF, 0xFF));  // &H00FFFFC0&
     m_picStatus->setPalette(pal);
+    m_picStatus->setGeometry(0, 0, std::max(width(), 1), kStatusHeight);
     m_status = std::make_unique<Cstatusbar>();
     m_status->setWpid(viewSettings[kStatusBarRecord].wallpaperId);
     m_status->init(this, m_picStatus, 1);
@@ -101,6 +103,9 @@ void FormMedia::showModal()
 {
     setWindowModality(Qt::ApplicationModal);
     setAttribute(Qt::WA_DeleteOnClose, true);
+    // The whole screen even where no window manager maximises windows.
+    if (QScreen* sc = screen())
+        setGeometry(sc->availableGeometry());
     showMaximized();
 }
 
@@ -140,7 +145,9 @@ void FormMedia::resizeEvent(QResizeEvent* e)
     if (m_picture3)
         if (auto* w = qobject_cast<QWidget*>(m_picture3->object()))
             drawPartBack(w, 0);
-    m_status->drawback(viewSettings[kStatusBarRecord].wallpaperId, viewSettings[kStatusBarRecord].useWallpaper != 0);
+    // The status strip keeps its own colour unless its view-settings record asks for the skin picture.
+    if (viewSettings[kStatusBarRecord].useWallpaper != 0)
+        m_status->drawback(viewSettings[kStatusBarRecord].wallpaperId, true);
 }
 
 bool FormMedia::isCloseKey(int virtualKey, int shift) const
