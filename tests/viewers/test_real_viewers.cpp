@@ -1,6 +1,7 @@
 // The real viewers, offscreen: each shown with a small real file of its kind, and the full-window viewer.
 #include <QApplication>
 #include <QMediaPlayer>
+#include <QPdfDocument>
 #include <QPdfView>
 #include <QScrollBar>
 #include <QTcpServer>
@@ -237,4 +238,55 @@ TEST_F(FullWindow, ShowsAPictureAndAPdf)
     auto pdf = open(pdfPath, "pdf");
     EXPECT_TRUE(pdf->shownOk());
     EXPECT_EQ(pdf->cmedia()->control<PdfViewer>("pdf")->pageCount(), 1);
+}
+
+namespace {
+// Shows an office document in a host over the real viewers, with `program` as the converter.
+int officePages(CMediaShow& host, const QString& doc)
+{
+    auto* view = qobject_cast<QPdfView*>(host.getControl("doc")->object());
+    if (!view || !host.showfile(doc, QFileInfo(doc).suffix()))
+        return -1;
+    waitUntil([&] { return view->document()->pageCount() > 0; }, 60000);
+    return view->document()->pageCount();
+}
+}  // namespace
+
+TEST_F(RealViewers, OfficeDocumentsAreConvertedAndShownAsPdf)
+{
+    const QString pdfPath = dir + QStringLiteral("converted.pdf");
+    realfiles::pdf(pdfPath, 3);
+    const QString script = dir + QStringLiteral("soffice");
+    QFile s(script);
+    s.open(QIODevice::WriteOnly);
+    s.write("#!/bin/sh\nprev=; for a in \"$@\"; do [ \"$prev\" = --outdir ] && out=$a; prev=$a; last=$a; done\n"
+            "b=$(basename \"$last\"); cp '" + pdfPath.toUtf8() + "' \"$out/${b%.*}.pdf\"\n");
+    s.close();
+    s.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ViewerHooks h = viewerHooks();
+    h.officeProgram = [script] { return script; };
+    setViewerHooks(h);
+    CMediaShow office(qtViewerFactory());
+    office.initCls(&window, QString());
+    office.SetRect(0, 0, 800, 600);
+    ASSERT_NE(office.getControl("doc"), nullptr);
+    EXPECT_TRUE(office.showOK("docx"));
+    EXPECT_EQ(officePages(office, file("report.docx", "PK")), 3);
+    EXPECT_TRUE(office.docShow());
+    office.showText(QStringLiteral("moved on"));
+    EXPECT_FALSE(office.docShow());
+}
+
+TEST_F(RealViewers, LibreOfficeConvertsARealDocumentWhenInstalled)
+{
+    ViewerHooks h = viewerHooks();
+    h.officeProgram = nullptr;  // the installed one
+    setViewerHooks(h);
+    if (viewerHooks().officeProgram().isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed: office documents open in the desktop's program";
+    CMediaShow office(qtViewerFactory());
+    office.initCls(&window, QString());
+    office.SetRect(0, 0, 800, 600);
+    const QString rtf = file("letter.rtf", "{\\rtf1\\ansi Dear reader,\\par this is a letter.}");
+    EXPECT_EQ(officePages(office, rtf), 1);
 }
