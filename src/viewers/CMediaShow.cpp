@@ -26,7 +26,8 @@ const char* const kMissingWeb =
     "WebBrowser-OCX 没找到! 需要安装 Microsoft Internet Explorer 控件, 浏览器才能浏览htm类型文档!";
 const char* const kMissingRm = "rmBrowserx-OCX 没找到! 需要安装 realPlayer 控件, 浏览器才能浏览rm类型文档!";
 // The office viewer stands on LibreOffice here: the text says what to install.
-const char* const kMissingDoc = "Office 文档转换程序 soffice 没找到! 需要安装 LibreOffice, 才能在窗口内浏览 Office 类型文档!";
+const char* const kMissingDoc =
+    "Office 文档转换程序 soffice 没找到! 需要安装 LibreOffice, 才能在窗口内浏览 Office 类型文档!";
 }  // namespace
 
 CMediaShow::CMediaShow(ViewerFactory* factory, std::unique_ptr<PictureStage> stage, std::unique_ptr<GifPlayer> gif,
@@ -366,8 +367,7 @@ void CMediaShow::resizeAll()
     if (!m_container)
         return;
     const int w = m_rect.width(), h = m_rect.height();
-    m_container->setGeometry(
-        QRect(m_rect.x(), m_rect.y(), m_instanceNo < 10 ? w + kScrollArrowWidth - 4 : w, h));
+    m_container->setGeometry(QRect(m_rect.x(), m_rect.y(), m_instanceNo < 10 ? w + kScrollArrowWidth - 4 : w, h));
     m_container->paintPartBack(0);
     const QRect inner(0, 0, w, h);
     for (ViewerControl* v : viewerList())

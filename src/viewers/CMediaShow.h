@@ -49,7 +49,7 @@ public:
     CMediaShow& operator=(const CMediaShow&) = delete;
 
     // ---- set-up (before initCls)
-    QString mparamFile;             // the picture layout file (may be empty)
+    QString mparamFile;                 // the picture layout file (may be empty)
     bool picture1NoKeyProcess = false;  // keys pressed on the canvas are ignored
     void initMediaUse(bool noRM, bool noWMP, bool noPDF, bool noDOC, bool noFlash, bool NoWeb);
     void mImgsizerParamFile(const QString& s) { mparamFile = s; }

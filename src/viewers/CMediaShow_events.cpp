@@ -14,9 +14,9 @@ void CMediaShow::connectEvents()
     PictureStageEvents ev;
     ev.showMsg = [this](const QString& text) { raiseShowMsg(text, 0); };
     ev.reportSize = [this](qint32 w, qint32 h) {
-        raiseShowMsg(QStringLiteral("(") + QString::number(w) + QStringLiteral("x") + QString::number(h) +
-                         QStringLiteral(")"),
-                     2);
+        raiseShowMsg(
+            QStringLiteral("(") + QString::number(w) + QStringLiteral("x") + QString::number(h) + QStringLiteral(")"),
+            2);
     };
     m_stage->setEvents(std::move(ev));
     m_gif->onShowMsg = [this](const QString& text) { raiseShowMsg(text, 2); };
@@ -29,26 +29,26 @@ void CMediaShow::canvasKeyPressed(int keyCode, int)
     if (picture1NoKeyProcess)
         return;
     switch (keyCode) {
-    case Qt::Key_Up:
-        m_stage->setMcpPosY(0, m_stage->mcpPosY(0) - 6);
-        break;
-    case Qt::Key_Down:
-        m_stage->setMcpPosY(0, m_stage->mcpPosY(0) + 6);
-        break;
-    case Qt::Key_Left:
-        m_stage->setMcpPosX(0, m_stage->mcpPosX(0) - 6);
-        break;
-    case Qt::Key_Right:
-        m_stage->setMcpPosX(0, m_stage->mcpPosX(0) + 6);
-        break;
-    case Qt::Key_Plus:
-        zoomPicture(8);
-        return;
-    case Qt::Key_Minus:
-        zoomPicture(-8);
-        return;
-    default:
-        return;
+        case Qt::Key_Up:
+            m_stage->setMcpPosY(0, m_stage->mcpPosY(0) - 6);
+            break;
+        case Qt::Key_Down:
+            m_stage->setMcpPosY(0, m_stage->mcpPosY(0) + 6);
+            break;
+        case Qt::Key_Left:
+            m_stage->setMcpPosX(0, m_stage->mcpPosX(0) - 6);
+            break;
+        case Qt::Key_Right:
+            m_stage->setMcpPosX(0, m_stage->mcpPosX(0) + 6);
+            break;
+        case Qt::Key_Plus:
+            zoomPicture(8);
+            return;
+        case Qt::Key_Minus:
+            zoomPicture(-8);
+            return;
+        default:
+            return;
     }
     refrshPicture1();
 }

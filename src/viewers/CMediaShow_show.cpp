@@ -101,59 +101,59 @@ bool CMediaShow::showFileRoute(const QString& ftmp, const QString& gs, FileRoute
 {
     const QRect inner(0, 0, m_rect.width(), m_rect.height());
     switch (route) {
-    case FileRoute::Web:
-        setCtlOff(m_web.get());
-        m_web->setGeometry(inner);
-        m_web->navigate(ftmp);
-        return true;
-    case FileRoute::Text:
-        showInTextPane(files().loadTxtFileWithConv(ftmp));
-        return m_rt1 != nullptr;
-    case FileRoute::Media:
-    case FileRoute::Real: {
-        MediaViewer* player = route == FileRoute::Media ? m_wmp.get() : m_rm.get();
-        setCtlOff(player);
-        player->close();
-        player->setGeometry(inner);
-        if (player->play(ftmp))
+        case FileRoute::Web:
+            setCtlOff(m_web.get());
+            m_web->setGeometry(inner);
+            m_web->navigate(ftmp);
             return true;
-        raiseShowMsg(cannotOpen(ftmp), 0);
-        return false;
-    }
-    case FileRoute::Pdf:
-        setCtlOff(m_pdf.get());
-        m_pdf->setGeometry(inner);
-        if (m_pdf->loadFile(ftmp))
-            return true;
-        raiseShowMsg(cannotOpen(ftmp), 0);
-        return false;
-    case FileRoute::Office:
-        stopVoice();
-        m_docShow = true;
-        setCtlOff(m_doc.get());
-        m_doc->setGeometry(inner);
-        if (!m_doc->open(ftmp, !m_docEditable)) {
+        case FileRoute::Text:
+            showInTextPane(files().loadTxtFileWithConv(ftmp));
+            return m_rt1 != nullptr;
+        case FileRoute::Media:
+        case FileRoute::Real: {
+            MediaViewer* player = route == FileRoute::Media ? m_wmp.get() : m_rm.get();
+            setCtlOff(player);
+            player->close();
+            player->setGeometry(inner);
+            if (player->play(ftmp))
+                return true;
             raiseShowMsg(cannotOpen(ftmp), 0);
             return false;
         }
-        m_doc->activate();
-        return true;
-    case FileRoute::RtfText: {
-        QByteArray raw;
-        files().loadBinFile(ftmp, raw);
-        showInTextPane(looksLikeRtf(raw) ? rtfToText(raw) : fromGB(raw));
-        return m_rt1 != nullptr;
-    }
-    case FileRoute::Picture:
-        setCtlOff(m_canvas.get());
-        return showPicFile(ftmp);
-    case FileRoute::Flash:
-        setCtlOff(nullptr);
-        raiseShowMsg(noFlashPlayer(QStringLiteral("文件 ") + ftmp), 0);
-        return false;
-    case FileRoute::Desktop:
-        setCtlOff(nullptr);
-        return handToDesktop(ftmp, gs, ftmp == m_tempCopy);
+        case FileRoute::Pdf:
+            setCtlOff(m_pdf.get());
+            m_pdf->setGeometry(inner);
+            if (m_pdf->loadFile(ftmp))
+                return true;
+            raiseShowMsg(cannotOpen(ftmp), 0);
+            return false;
+        case FileRoute::Office:
+            stopVoice();
+            m_docShow = true;
+            setCtlOff(m_doc.get());
+            m_doc->setGeometry(inner);
+            if (!m_doc->open(ftmp, !m_docEditable)) {
+                raiseShowMsg(cannotOpen(ftmp), 0);
+                return false;
+            }
+            m_doc->activate();
+            return true;
+        case FileRoute::RtfText: {
+            QByteArray raw;
+            files().loadBinFile(ftmp, raw);
+            showInTextPane(looksLikeRtf(raw) ? rtfToText(raw) : fromGB(raw));
+            return m_rt1 != nullptr;
+        }
+        case FileRoute::Picture:
+            setCtlOff(m_canvas.get());
+            return showPicFile(ftmp);
+        case FileRoute::Flash:
+            setCtlOff(nullptr);
+            raiseShowMsg(noFlashPlayer(QStringLiteral("文件 ") + ftmp), 0);
+            return false;
+        case FileRoute::Desktop:
+            setCtlOff(nullptr);
+            return handToDesktop(ftmp, gs, ftmp == m_tempCopy);
     }
     return false;
 }
@@ -166,7 +166,8 @@ bool CMediaShow::handToDesktop(const QString& path, const QString& gs, bool isTe
         return false;
     }
     const QString name = QFileInfo(path).fileName();
-    if (askMsgBox(QStringLiteral("用桌面默认程序打开 ") + name + QStringLiteral(" ？"), 4, QStringLiteral("提示信息")) != 6)
+    if (askMsgBox(QStringLiteral("用桌面默认程序打开 ") + name + QStringLiteral(" ？"), 4,
+                  QStringLiteral("提示信息")) != 6)
         return false;
     if (!viewerHooks().openFile(path)) {
         raiseShowMsg(cannotOpen(path), 0);
@@ -200,19 +201,19 @@ bool CMediaShow::showData(const QByteArray& b, qint64 n, const QString& gss, con
     const QString gs = gss.toLower();
     n = std::min<qint64>(n, b.size());
     switch (routeData(kinds(), gs)) {
-    case DataRoute::Text:
-        moveOn();
-        showInTextPane(n <= 0 ? QStringLiteral("aaa") : fromGB(b.constData(), qsizetype(n)));
-        return m_rt1 != nullptr;
-    case DataRoute::Picture:
-        moveOn();
-        setCtlOff(m_canvas.get());
-        return showpic(b.left(qsizetype(std::max<qint64>(n, 0))), gs);
-    case DataRoute::Link:
-        moveOn();
-        return showDataLink(b, n, gs);
-    case DataRoute::File:
-        break;
+        case DataRoute::Text:
+            moveOn();
+            showInTextPane(n <= 0 ? QStringLiteral("aaa") : fromGB(b.constData(), qsizetype(n)));
+            return m_rt1 != nullptr;
+        case DataRoute::Picture:
+            moveOn();
+            setCtlOff(m_canvas.get());
+            return showpic(b.left(qsizetype(std::max<qint64>(n, 0))), gs);
+        case DataRoute::Link:
+            moveOn();
+            return showDataLink(b, n, gs);
+        case DataRoute::File:
+            break;
     }
     const FileRoute route = routeFile(kinds(), gs, present());
     const QByteArray head = b.left(qsizetype(std::clamp<qint64>(n, 0, 16)));

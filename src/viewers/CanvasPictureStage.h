@@ -53,7 +53,7 @@ private:
     ucCanvasModel* m_canvas = nullptr;
     SurfacePtr m_picture;
     bool m_stretch = true;
-    double m_refSize = 0;   // 0 until a picture is loaded
+    double m_refSize = 0;    // 0 until a picture is loaded
     double m_zoomRatio = 1;  // own diagonal / reference size, kept across pictures by layout files
     bool m_centred = true;   // the picture's centre follows the canvas's centre until moved
     double m_cx = 0, m_cy = 0;

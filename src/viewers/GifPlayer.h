@@ -1,8 +1,8 @@
 #pragma once
 // Plays an animated GIF on the canvas: each frame is drawn on the canvas's top layer where the picture lies.
 // It stands for the picture windows' GIF player until that is there.
-#include <QByteArray>
 #include <QBuffer>
+#include <QByteArray>
 #include <QObject>
 #include <QRectF>
 #include <functional>

@@ -58,10 +58,10 @@ bool OfficeConverter::convert(const QString& input)
     m_process->setStandardErrorFile(QProcess::nullDevice());
     m_process->setChildProcessModifier([] { ::setsid(); });
     connect(m_process.get(), &QProcess::finished, this, &OfficeConverter::finish);
-    m_process->start(prog, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
-                            QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                            QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
-                            QDir::toNativeSeparators(m_outDir), m_input});
+    m_process->start(prog,
+                     {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+                      QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+                      QStringLiteral("pdf"), QStringLiteral("--outdir"), QDir::toNativeSeparators(m_outDir), m_input});
     if (!m_process->waitForStarted(5000)) {
         m_process.reset();
         removeOutput();

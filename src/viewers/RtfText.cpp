@@ -15,27 +15,28 @@ struct GroupState {
 const QSet<QByteArray>& skippedDestinations()
 {
     static const QSet<QByteArray> s = {
-        "fonttbl",   "colortbl", "stylesheet", "info",      "pict",         "object",  "header",  "headerl",
-        "headerr",   "headerf",  "footer",     "footerl",   "footerr",      "footerf", "listtable", "listoverridetable",
-        "rsidtbl",   "generator", "xmlnstbl",  "themedata", "colorschememapping", "latentstyles", "datastore",
-        "fldinst",   "filetbl",  "revtbl",     "pgdsctbl",  "mmathPr",      "nonshppict", "bkmkstart", "bkmkend"};
+        "fonttbl",      "colortbl",          "stylesheet", "info",      "pict",     "object",    "header",
+        "headerl",      "headerr",           "headerf",    "footer",    "footerl",  "footerr",   "footerf",
+        "listtable",    "listoverridetable", "rsidtbl",    "generator", "xmlnstbl", "themedata", "colorschememapping",
+        "latentstyles", "datastore",         "fldinst",    "filetbl",   "revtbl",   "pgdsctbl",  "mmathPr",
+        "nonshppict",   "bkmkstart",         "bkmkend"};
     return s;
 }
 
 QByteArray codecForPage(int page)
 {
     switch (page) {
-    case 936:
-    case 54936:
-        return "GB18030";
-    case 950:
-        return "Big5";
-    case 65001:
-        return "UTF-8";
-    case 0:
-        return "windows-1252";
-    default:
-        return "windows-" + QByteArray::number(page);
+        case 936:
+        case 54936:
+            return "GB18030";
+        case 950:
+            return "Big5";
+        case 65001:
+            return "UTF-8";
+        case 0:
+            return "windows-1252";
+        default:
+            return "windows-" + QByteArray::number(page);
     }
 }
 }  // namespace

@@ -45,16 +45,26 @@ DataRoute routeData(const ClsGSType& kinds, const QString& gsIn)
 QString routeName(FileRoute r)
 {
     switch (r) {
-    case FileRoute::Web: return QStringLiteral("web");
-    case FileRoute::Text: return QStringLiteral("text");
-    case FileRoute::Media: return QStringLiteral("media");
-    case FileRoute::Real: return QStringLiteral("real");
-    case FileRoute::Pdf: return QStringLiteral("pdf");
-    case FileRoute::Office: return QStringLiteral("office");
-    case FileRoute::RtfText: return QStringLiteral("rtftext");
-    case FileRoute::Picture: return QStringLiteral("picture");
-    case FileRoute::Flash: return QStringLiteral("flash");
-    case FileRoute::Desktop: return QStringLiteral("desktop");
+        case FileRoute::Web:
+            return QStringLiteral("web");
+        case FileRoute::Text:
+            return QStringLiteral("text");
+        case FileRoute::Media:
+            return QStringLiteral("media");
+        case FileRoute::Real:
+            return QStringLiteral("real");
+        case FileRoute::Pdf:
+            return QStringLiteral("pdf");
+        case FileRoute::Office:
+            return QStringLiteral("office");
+        case FileRoute::RtfText:
+            return QStringLiteral("rtftext");
+        case FileRoute::Picture:
+            return QStringLiteral("picture");
+        case FileRoute::Flash:
+            return QStringLiteral("flash");
+        case FileRoute::Desktop:
+            return QStringLiteral("desktop");
     }
     return {};
 }

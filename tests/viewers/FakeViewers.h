@@ -144,9 +144,9 @@ public:
 class Factory : public coffrel::ViewerFactory {
 public:
     explicit Factory(QSet<coffrel::ViewerKind> present = {coffrel::ViewerKind::RichText, coffrel::ViewerKind::Canvas,
-                                                           coffrel::ViewerKind::Pdf,      coffrel::ViewerKind::Media,
-                                                           coffrel::ViewerKind::Web,      coffrel::ViewerKind::RealMedia,
-                                                           coffrel::ViewerKind::Office})
+                                                          coffrel::ViewerKind::Pdf, coffrel::ViewerKind::Media,
+                                                          coffrel::ViewerKind::Web, coffrel::ViewerKind::RealMedia,
+                                                          coffrel::ViewerKind::Office})
         : m_present(std::move(present))
     {
     }
@@ -166,14 +166,21 @@ public:
         made << name;
         report = r;
         switch (k) {
-        case ViewerKind::RichText: return std::make_unique<Text>(log, name);
-        case ViewerKind::Canvas: return std::make_unique<Canvas>(log, name);
-        case ViewerKind::Pdf: return std::make_unique<Pdf>(log, name);
-        case ViewerKind::Media:
-        case ViewerKind::RealMedia: return std::make_unique<Media>(log, name, k);
-        case ViewerKind::Web: return std::make_unique<Web>(log, name);
-        case ViewerKind::Office: return std::make_unique<Office>(log, name);
-        default: return nullptr;
+            case ViewerKind::RichText:
+                return std::make_unique<Text>(log, name);
+            case ViewerKind::Canvas:
+                return std::make_unique<Canvas>(log, name);
+            case ViewerKind::Pdf:
+                return std::make_unique<Pdf>(log, name);
+            case ViewerKind::Media:
+            case ViewerKind::RealMedia:
+                return std::make_unique<Media>(log, name, k);
+            case ViewerKind::Web:
+                return std::make_unique<Web>(log, name);
+            case ViewerKind::Office:
+                return std::make_unique<Office>(log, name);
+            default:
+                return nullptr;
         }
     }
     Log log;

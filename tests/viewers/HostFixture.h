@@ -2,11 +2,11 @@
 // A viewer host over fake viewers, a private temporary folder of its own, the desktop replaced by a recorder.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QBuffer>
-#include <QElapsedTimer>
 #include <QTest>
 
 #include "FakeViewers.h"

@@ -61,9 +61,13 @@ inline QByteArray page(quint16 port)
 {
     const QByteArray remote = "http://127.0.0.1:" + QByteArray::number(port);
     return "<html><head><title>Stored page</title>"
-           "<link rel=\"stylesheet\" href=\"" + remote + "/style.css\"></head>"
+           "<link rel=\"stylesheet\" href=\"" +
+           remote +
+           "/style.css\"></head>"
            "<body><h1>Stored heading</h1><p>Body text</p>"
-           "<img src=\"" + remote + "/remote.png\">"
+           "<img src=\"" +
+           remote +
+           "/remote.png\">"
            "<script>document.title='SCRIPT RAN';document.body.innerHTML='SCRIPT RAN';</script>"
            "</body></html>";
 }

@@ -28,10 +28,19 @@ TEST_F(HostFixture, ControlsAreMadeInOrderAndNamedAfterTheHostNumber)
     const struct {
         const char* name;
         const char* control;
-    } names[] = {{"picture3", "Picture312"}, {"CON", "Picture312"},    {"txt", "rt11112"},
-                 {"rt1", "rt11112"},         {"pic", "picturex12212"}, {"PNG", "picturex12212"},
-                 {"PDF", "pdf12212"},        {"wmp", "WMP12212"},      {"htm", "Web12212"},
-                 {"rm1", "RealAudio12212"},  {"doc", "FramerControl12212"}, {"swf", ""}, {"nothing", ""}};
+    } names[] = {{"picture3", "Picture312"},
+                 {"CON", "Picture312"},
+                 {"txt", "rt11112"},
+                 {"rt1", "rt11112"},
+                 {"pic", "picturex12212"},
+                 {"PNG", "picturex12212"},
+                 {"PDF", "pdf12212"},
+                 {"wmp", "WMP12212"},
+                 {"htm", "Web12212"},
+                 {"rm1", "RealAudio12212"},
+                 {"doc", "FramerControl12212"},
+                 {"swf", ""},
+                 {"nothing", ""}};
     for (const auto& n : names) {
         coffrel::ViewerControl* c = h->getControl(QString::fromLatin1(n.name));
         EXPECT_EQ(c ? c->name() : QString(), QString::fromLatin1(n.control)) << n.name;
@@ -53,8 +62,8 @@ TEST_F(HostFixture, MissingAndExcludedViewersAreReportedOnceAndAnsweredByShowOK)
     const struct {
         const char* gs;
         bool ok;
-    } cases[] = {{"PDF", false}, {"", false},    {"swf", false}, {"jpg", true}, {"txt", true}, {"mp3", true},
-                 {"htm", false}, {"rm", false},  {"doc", false}, {"rtf", true}, {"zip", false}};
+    } cases[] = {{"PDF", false}, {"", false},   {"swf", false}, {"jpg", true}, {"txt", true}, {"mp3", true},
+                 {"htm", false}, {"rm", false}, {"doc", false}, {"rtf", true}, {"zip", false}};
     for (const auto& c : cases)
         EXPECT_EQ(h->showOK(QString::fromLatin1(c.gs)), c.ok) << c.gs;
 
@@ -188,8 +197,12 @@ TEST_F(HostFixture, TheDesktopOpensOnlyWhatCannotRunAndOnlyWithConsent)
 
     const QString flagged = file("tool.dat", "data");
     ::chmod(QFile::encodeName(flagged).constData(), 0755);
-    const QString refused[] = {file("setup.exe", "MZ\x90"), file("run.sh", "echo"), file("notes.xyz", "#!/bin/sh\n"),
-                               file("noext", "data"), file("start.desktop", "[Desktop Entry]"), flagged};
+    const QString refused[] = {file("setup.exe", "MZ\x90"),
+                               file("run.sh", "echo"),
+                               file("notes.xyz", "#!/bin/sh\n"),
+                               file("noext", "data"),
+                               file("start.desktop", "[Desktop Entry]"),
+                               flagged};
     Dialogs::clearAsked();
     for (const QString& p : refused) {
         msgs.clear();
@@ -200,7 +213,9 @@ TEST_F(HostFixture, TheDesktopOpensOnlyWhatCannotRunAndOnlyWithConsent)
     EXPECT_TRUE(Dialogs::asked().isEmpty()) << "nothing that can run is even offered";
 
     // Content of a program kind, or that starts like a program, is never written out.
-    for (const auto& [gs, bytes] : {std::pair{"exe", QByteArray("MZ\x90\x00", 4)}, std::pair{"dat", QByteArray("\x7f" "ELF")},
+    for (const auto& [gs, bytes] : {std::pair{"exe", QByteArray("MZ\x90\x00", 4)},
+                                    std::pair{"dat", QByteArray("\x7f"
+                                                                "ELF")},
                                     std::pair{"xyz", QByteArray("#!/usr/bin/python")}}) {
         EXPECT_FALSE(h->showData(bytes, bytes.size(), gs)) << gs;
         EXPECT_TRUE(tempCopies().isEmpty()) << gs;
@@ -290,9 +305,9 @@ TEST_F(HostFixture, HundredEntriesOfMixedKindsLeaveNoCopyAndNoViewerBehind)
     const struct {
         const char* gs;
         QByteArray bytes;
-    } kinds[] = {{"txt", "a text"}, {"png", pic},      {"pdf", "%PDF"},  {"htm", "<p>"},  {"mp3", "ID3"},
-                 {"rm", ".RMF"},   {"docx", "PK"},    {"ods", "cells"}, {"url", "http://x.y/"}, {"swf", "FWS"},
-                 {"exe", "MZ"},    {"gif", pic}};
+    } kinds[] = {{"txt", "a text"},      {"png", pic},   {"pdf", "%PDF"}, {"htm", "<p>"},
+                 {"mp3", "ID3"},         {"rm", ".RMF"}, {"docx", "PK"},  {"ods", "cells"},
+                 {"url", "http://x.y/"}, {"swf", "FWS"}, {"exe", "MZ"},   {"gif", pic}};
     for (int i = 0; i < 100; ++i) {
         const auto& k = kinds[i % std::size(kinds)];
         Dialogs::queueAnswer(coffrel::vbNo);  // the desktop is offered, and declined
@@ -369,7 +384,8 @@ TEST_F(HostFixture, RtfWithoutAConverterShowsItsText)
 {
     fake::Factory f({ViewerKind::RichText, ViewerKind::Canvas});
     auto h = makeHost(f);
-    const QString rtf = file("letter.rtf", "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0 SimSun;}}\\f0 Dear \\'c4\\'e3\\par next}");
+    const QString rtf =
+        file("letter.rtf", "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0 SimSun;}}\\f0 Dear \\'c4\\'e3\\par next}");
     EXPECT_TRUE(h->showfile(rtf, "rtf"));
     EXPECT_EQ(h->control<fake::Text>("txt")->text(), QStringLiteral("Dear 你\nnext"));
 }

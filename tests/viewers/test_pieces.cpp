@@ -47,12 +47,18 @@ TEST(WebAccess, APageLoadsOnlyWhatLiesInItsOwnFolder)
     const struct {
         const char* url;
         bool ok;
-    } cases[] = {{"file:///data/pages/index.htm", true},     {"file:///data/pages/img/a.png", true},
-                 {"file:///data/pages/../secret.txt", false}, {"file:///data/pagesX/a.png", false},
-                 {"file:///etc/passwd", false},              {"file://host/data/pages/a.png", false},
-                 {"http://example.com/a.png", false},        {"https://127.0.0.1/x", false},
-                 {"ftp://example.com/", false},              {"ws://example.com/", false},
-                 {"data:image/png;base64,AAAA", true},       {"about:blank", true}};
+    } cases[] = {{"file:///data/pages/index.htm", true},
+                 {"file:///data/pages/img/a.png", true},
+                 {"file:///data/pages/../secret.txt", false},
+                 {"file:///data/pagesX/a.png", false},
+                 {"file:///etc/passwd", false},
+                 {"file://host/data/pages/a.png", false},
+                 {"http://example.com/a.png", false},
+                 {"https://127.0.0.1/x", false},
+                 {"ftp://example.com/", false},
+                 {"ws://example.com/", false},
+                 {"data:image/png;base64,AAAA", true},
+                 {"about:blank", true}};
     for (const auto& c : cases)
         EXPECT_EQ(a.allows(QUrl(QString::fromLatin1(c.url))), c.ok) << c.url;
     EXPECT_TRUE(a.allowsNavigation(QUrl(QStringLiteral("file:///data/pages/index.htm#part"))));
@@ -125,7 +131,7 @@ TEST_F(HostFixture, TheOfficeConverterRunsWithAnArgumentListInAPrivateFolderAndW
     ASSERT_EQ(a.size(), 8);
     EXPECT_TRUE(a[0].startsWith(QStringLiteral("-env:UserInstallation=file://") + tmpFolder));
     EXPECT_EQ(a.mid(1, 6), (QStringList{"--headless", "--norestore", "--convert-to", "pdf", "--outdir",
-                                         QFileInfo(pdf).absolutePath() + QLatin1Char('/')}));
+                                        QFileInfo(pdf).absolutePath() + QLatin1Char('/')}));
     EXPECT_EQ(a[7], doc) << "the document is one argument, never read by a shell";
     const QString out = c.outputFolder();
     c.cancel();

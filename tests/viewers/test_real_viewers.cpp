@@ -221,7 +221,8 @@ TEST_F(FullWindow, ReportsToItsOneStatusPanelAndShowsNothingWithoutAFile)
     // A file that cannot be shown is told in the status panel.
     auto missing = open(dir + QStringLiteral("gone.pdf"), "pdf");
     EXPECT_FALSE(missing->shownOk());
-    EXPECT_EQ(missing->statusBar()->panel(1)->text(), QStringLiteral("文件 ") + dir + QStringLiteral("gone.pdf不能打开。"));
+    EXPECT_EQ(missing->statusBar()->panel(1)->text(),
+              QStringLiteral("文件 ") + dir + QStringLiteral("gone.pdf不能打开。"));
 }
 
 TEST_F(FullWindow, ShowsAPictureAndAPdf)
@@ -259,8 +260,10 @@ TEST_F(RealViewers, OfficeDocumentsAreConvertedAndShownAsPdf)
     const QString script = dir + QStringLiteral("soffice");
     QFile s(script);
     s.open(QIODevice::WriteOnly);
-    s.write("#!/bin/sh\nprev=; for a in \"$@\"; do [ \"$prev\" = --outdir ] && out=$a; prev=$a; last=$a; done\n"
-            "b=$(basename \"$last\"); cp '" + pdfPath.toUtf8() + "' \"$out/${b%.*}.pdf\"\n");
+    s.write(
+        "#!/bin/sh\nprev=; for a in \"$@\"; do [ \"$prev\" = --outdir ] && out=$a; prev=$a; last=$a; done\n"
+        "b=$(basename \"$last\"); cp '" +
+        pdfPath.toUtf8() + "' \"$out/${b%.*}.pdf\"\n");
     s.close();
     s.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ViewerHooks h = viewerHooks();

@@ -48,9 +48,9 @@ TEST(ViewerRouting, ContentInMemoryIsDecodedDrawnFollowedOrCopied)
     const struct {
         const char* gs;
         DataRoute route;
-    } cases[] = {{"txt", DataRoute::Text},   {"INI", DataRoute::Text},    {"png", DataRoute::Picture},
-                 {"url", DataRoute::Link},   {"lnk", DataRoute::Link},    {"link", DataRoute::Link},
-                 {"pdf", DataRoute::File},   {"exe", DataRoute::File},    {"", DataRoute::File}};
+    } cases[] = {{"txt", DataRoute::Text}, {"INI", DataRoute::Text}, {"png", DataRoute::Picture},
+                 {"url", DataRoute::Link}, {"lnk", DataRoute::Link}, {"link", DataRoute::Link},
+                 {"pdf", DataRoute::File}, {"exe", DataRoute::File}, {"", DataRoute::File}};
     for (const auto& c : cases)
         EXPECT_EQ(int(routeData(kinds, QString::fromLatin1(c.gs))), int(c.route)) << c.gs;
 }

@@ -28,7 +28,8 @@ constexpr int kStatusBarRecord = 15;  // "状态栏"
 
 FormMedia::FormMedia(QWidget* mainWindow, ViewerFactory* factory)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      m_mainWindow(mainWindow), m_factory(factory ? factory : qtViewerFactory())
+      m_mainWindow(mainWindow),
+      m_factory(factory ? factory : qtViewerFactory())
 {
     setObjectName(QStringLiteral("FormMedia"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -162,8 +163,8 @@ bool FormMedia::eventFilter(QObject* watched, QEvent* e)
         if (w && (w == this || isAncestorOf(w))) {
             auto* k = static_cast<QKeyEvent*>(e);
             const Qt::KeyboardModifiers m = k->modifiers();
-            const int shift = (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
-                              (m & Qt::AltModifier ? 4 : 0);
+            const int shift =
+                (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
             if (isCloseKey(MSubclass::virtualKeyOf(k->key()), shift)) {
                 close();
                 return true;

@@ -147,10 +147,11 @@ public:
         m_audio = new QAudioOutput(m_w);
         m_player->setAudioOutput(m_audio);
         m_player->setVideoOutput(static_cast<QVideoWidget*>(m_w.data()));
-        QObject::connect(m_player, &QMediaPlayer::errorOccurred, m_w, [this](QMediaPlayer::Error e, const QString& why) {
-            if (e != QMediaPlayer::NoError)
-                tell(why);
-        });
+        QObject::connect(m_player, &QMediaPlayer::errorOccurred, m_w,
+                         [this](QMediaPlayer::Error e, const QString& why) {
+                             if (e != QMediaPlayer::NoError)
+                                 tell(why);
+                         });
         QObject::connect(m_player, &QMediaPlayer::mediaStatusChanged, m_w, [this](QMediaPlayer::MediaStatus s) {
             if (s == QMediaPlayer::InvalidMedia)
                 tell(QString());
@@ -256,24 +257,24 @@ std::unique_ptr<ViewerControl> QtViewerFactory::makeViewer(ViewerKind kind, Cont
     if (!parent)
         return nullptr;
     switch (kind) {
-    case ViewerKind::Container:
-    case ViewerKind::Flash:
-        return nullptr;  // no Flash player exists here
-    case ViewerKind::RichText:
-        return std::make_unique<QtText>(parent, name);
-    case ViewerKind::Canvas:
-        return std::make_unique<QtCanvas>(parent, name);
-    case ViewerKind::Pdf:
-        return std::make_unique<QtPdf>(parent, name);
-    case ViewerKind::Media:
-    case ViewerKind::RealMedia:
-        return std::make_unique<QtMedia>(parent, name, kind, report);
-    case ViewerKind::Web:
-        return makeWebViewer(parent, name, webEngineUsable());
-    case ViewerKind::Office:
-        if (!OfficeConverter().available())
-            return nullptr;
-        return std::make_unique<QtOffice>(parent, name, report);
+        case ViewerKind::Container:
+        case ViewerKind::Flash:
+            return nullptr;  // no Flash player exists here
+        case ViewerKind::RichText:
+            return std::make_unique<QtText>(parent, name);
+        case ViewerKind::Canvas:
+            return std::make_unique<QtCanvas>(parent, name);
+        case ViewerKind::Pdf:
+            return std::make_unique<QtPdf>(parent, name);
+        case ViewerKind::Media:
+        case ViewerKind::RealMedia:
+            return std::make_unique<QtMedia>(parent, name, kind, report);
+        case ViewerKind::Web:
+            return makeWebViewer(parent, name, webEngineUsable());
+        case ViewerKind::Office:
+            if (!OfficeConverter().available())
+                return nullptr;
+            return std::make_unique<QtOffice>(parent, name, report);
     }
     return nullptr;
 }

@@ -12,7 +12,8 @@ template <typename Base>
 class WidgetViewer : public Base {
 public:
     template <typename... Args>
-    WidgetViewer(QWidget* w, const QString& name, Args&&... args) : Base(std::forward<Args>(args)...), m_w(w), m_name(name)
+    WidgetViewer(QWidget* w, const QString& name, Args&&... args)
+        : Base(std::forward<Args>(args)...), m_w(w), m_name(name)
     {
         if (w)
             w->setObjectName(name);
