@@ -1,5 +1,7 @@
 #include "library/DaoEngine.h"
 
+#include "common/Clock.h"
+
 #include <sqlite3.h>
 
 #include <QFile>
@@ -15,12 +17,6 @@ namespace {
 // Marks a file made by this layer (PRAGMA application_id).
 constexpr int kApplicationId = 0x43464B4C;  // "CFKL"
 const char* const kDateFormat = "yyyy-MM-dd HH:mm:ss.zzz";
-
-std::function<QDateTime()>& clockFn()
-{
-    static std::function<QDateTime()> fn;
-    return fn;
-}
 
 QString quoteId(const QString& name)
 {
@@ -337,14 +333,9 @@ QVariant Query::value(const QString& name) const
 // ---------------------------------------------------------------------------------------------------------
 // Database
 
-void Database::setClock(std::function<QDateTime()> clock)
-{
-    clockFn() = std::move(clock);
-}
-
 QDateTime Database::now()
 {
-    return clockFn() ? clockFn()() : QDateTime::currentDateTime();
+    return coffrel::appClock().now();
 }
 
 QString Database::sqlType(FieldType t)

@@ -1,8 +1,6 @@
 // The library object's frame: construction, release, events and the owner window.
 #include "library/ctreebook.h"
 
-#include <QRandomGenerator>
-
 #include "common/cInifile.h"
 #include "library/ContentScramble.h"
 
@@ -48,9 +46,4 @@ QString ctreebook::GetAutoNumDAO(Database* db, const QString& strTable)
         if (f.autoIncrement)
             return f.name;
     return QString();
-}
-
-quint32 ctreebook::nextRandom()
-{
-    return m_random ? m_random() : QRandomGenerator::global()->generate();
 }

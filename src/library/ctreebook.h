@@ -162,8 +162,6 @@ public:
     // Locks every queued media file again (failures do not stop the others), then empties the queue.
     void relockQueuedMedia();
     QList<qint32> mediaRelockQueue() const { return m_relockQueue; }
-    // Random source for the locking bytes (tests may replace it; nullptr restores the system generator).
-    void setRandomSource(std::function<quint32()> rnd) { m_random = std::move(rnd); }
 
 signals:
     // Progress and failures, addressed by the owner's window handle; the addressed owner sets handled.
@@ -192,7 +190,6 @@ protected:
     bool appendTableWithProps(Database* db, const coffrel::dao::TableDef& def, qint32 libId, qint32 tableType,
                               bool withEncodeType);
     qint32 resolveType(qint32 codetype);
-    quint32 nextRandom();
 
     // State.
     QString m_defDBPassword;
@@ -220,7 +217,6 @@ protected:
     CompressZIt m_zip;
     quint32 m_scrambleKey;
     QList<qint32> m_relockQueue;
-    std::function<quint32()> m_random;
 
     // ---- Families added by other files declare their members below this line. -----------------------
 

@@ -2,6 +2,7 @@
 // bytes; the true bytes stay in the library's content row).
 #include <QFile>
 
+#include "common/Random.h"
 #include "library/ctreebook.h"
 
 bool ctreebook::encodeAmediaFile(qint32 id)
@@ -22,7 +23,7 @@ bool ctreebook::encodeAmediaFile(qint32 id)
     QByteArray junk(n, Qt::Uninitialized);
     junk[0] = 0;
     for (qint64 i = 1; i < n; ++i)
-        junk[i] = char(nextRandom() & 0xFF);
+        junk[i] = char(coffrel::appRandom().generate() & 0xFF);
     bool ok = f.seek(0) && f.write(junk) == n && f.flush();
     f.close();
     return ok;

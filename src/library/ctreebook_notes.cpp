@@ -1,23 +1,16 @@
 // Notes, links and stored pinyin codes (one note row per entry), and counting and navigation over the
 // content rows.
-#include <QRandomGenerator>
 #include <algorithm>
 
+#include "common/Random.h"
 #include "library/ctreebook.h"
 
 using coffrel::dao::Recordset;
 
 namespace {
-std::function<quint32(quint32)>& navRandom()
-{
-    static std::function<quint32(quint32)> fn;
-    return fn;
-}
 quint32 drawBelow(quint32 n)
 {
-    if (navRandom())
-        return navRandom()(n) % n;
-    return QRandomGenerator::global()->bounded(n);
+    return quint32(coffrel::appRandom().bounded(qint32(n)));
 }
 }  // namespace
 

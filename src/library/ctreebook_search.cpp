@@ -823,7 +823,7 @@ qint32 ctreebook::searchFileDateToLVW(const QString& key, ListView& lvw, qint32 
     }
     auto q =
         m_db->openQuery(QStringLiteral("SELECT id, bt, pid FROM %1 WHERE path = 0 AND dt > ?1").arg(quoted(m_treeTab)),
-                        {dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))});
+                        {dt});
     if (!q) {
         raiseShowMsg(QStringLiteral("错误： ") + m_db->lastError());
         writeLog(QStringLiteral("searchFileDateToLVW错误： ") + m_db->lastError());

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "../support/TestClock.h"
 #include "../support/TestSupport.h"
 #include "library/Modcrc32.h"
 #include "library/ctreebook.h"
@@ -49,7 +50,7 @@ QByteArray media(int n)
 TEST(MediaKeptOutside, LockAndRestoreARealFileByteForByte)
 {
     Lib lib(QStringLiteral("media"));
-    lib.book.setRandomSource([] { return 0xA5u; });
+    coffrel::test::SequenceRandom lockBytes({0xA5 / 4294967296.0});  // every byte drawn is 0xA5
     const QByteArray orig = media(10000);
     const QString file = lib.writeFile(QStringLiteral("film.mp4"), orig);
     const qint32 id = lib.book.insertAMediaFile(1, file);
