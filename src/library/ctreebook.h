@@ -114,8 +114,7 @@ public:
     bool MoveNext2();
     bool MovePrevious();
     bool MovePrevious2();
-    // What the moves call at the ends (a beep in the program; settable for tests and the window layer).
-    static void setBeeper(std::function<void()> beep);
+    // At the ends the moves call the library hooks' beep.
 
     // ---- Content pipeline ------------------------------------------------------------------------------
     // Encoding: codetype -1 = the library's own type. zed in: compression wanted; out: compressed.
@@ -377,10 +376,9 @@ public:
     qint32 saveToFileLX(qint32 pid, const QString& path);
     bool saveToFile(qint32 id, const QString& path, const QString& toFile);
     bool saveToFileByID(qint32 id, const QString& FName);
-    // Opens an entry with the desktop's default program (executables and scripts are refused).
+    // Opens an entry with its program (the library hooks' openFile, else the desktop's default program);
+    // executables and scripts are refused.
     bool showShell(qint32 id, bool useBTName, qint32 hWnd = 0);
-    // The opener (tests replace it); nullptr restores QDesktopServices.
-    static void setFileOpener(std::function<bool(const QString&)> opener);
 
     // Find and replace.
     bool s_replaceStrNR(qint32 id, const QString& rstr);

@@ -22,14 +22,16 @@
 #include "common/Dialogs.h"
 #include "common/TextCodec.h"
 #include "common/clsFilePath.h"
+#include "library/LibraryHooks.h"
 #include "library/Modcrc32.h"
 #include "library/ctreebook.h"
 
 namespace {
-std::function<bool(const QString&)>& opener()
+bool openWithProgram(const QString& file)
 {
-    static std::function<bool(const QString&)> fn;
-    return fn;
+    if (const auto& open = coffrel::libraryHooks().openFile)
+        return open(file);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
 
 const ClsGSType& kinds()
@@ -396,11 +398,6 @@ bool ctreebook::isNumberedTitle(const QString& t)
     return numeric(parts.first()) || numeric(parts.last());
 }
 
-void ctreebook::setFileOpener(std::function<bool(const QString&)> o)
-{
-    opener() = std::move(o);
-}
-
 // Writes an entry's content to exactly fileName, replacing what is there in one step: a link entry as a shortcut
 // when the name has the shortcut extension (else as the text of its target), an Internet shortcut for "url";
 // nothing is ever made executable.
@@ -555,7 +552,7 @@ bool ctreebook::showShell(qint32 id, bool useBTName, qint32)
         file = restoreAMedia(id, false);
         if (file.isEmpty())
             return false;
-        return opener() ? opener()(file) : QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        return openWithProgram(file);
     }
     QByteArray content;
     if (!wReadContent(id, content) || startsLikeProgram(content))
@@ -569,9 +566,7 @@ bool ctreebook::showShell(qint32 id, bool useBTName, qint32)
     }
     if (!writeEntryFile(id, file, content, gs))
         return false;
-    if (opener())
-        return opener()(file);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    return openWithProgram(file);
 }
 
 // ---- Find and replace ----------------------------------------------------------------------------------

@@ -1,28 +1,19 @@
 // The library object's life cycle: opening (with what it adds to older files), closing, the cursors.
 #include <QFileInfo>
 
+#include "library/LibraryHooks.h"
 #include "library/ctreebook.h"
 
 using coffrel::dao::Database;
 using coffrel::dao::Recordset;
 
 namespace {
-std::function<void()>& beeper()
-{
-    static std::function<void()> fn;
-    return fn;
-}
 void beep()
 {
-    if (beeper())
-        beeper()();
+    if (const auto& b = coffrel::libraryHooks().beep)
+        b();
 }
 }  // namespace
-
-void ctreebook::setBeeper(std::function<void()> b)
-{
-    beeper() = std::move(b);
-}
 
 bool ctreebook::openDB(const QString& dbName, const QString& treetabname, const QString& nrtabname)
 {

@@ -1,30 +1,10 @@
 // Picture display of entries: into a picture box, into a bitmap, or as a picture object. The pictures are made
-// by the drawing layer's routines, reached through the hook that start-up installs.
+// by the drawing layer's routines, reached through the library hooks that start-up installs.
 #include <cmath>
 
+#include "library/LibraryHooks.h"
 #include "library/ctreebook.h"
 
-namespace coffrel {
-
-namespace {
-PictureRoutines& routines()
-{
-    static PictureRoutines r;
-    return r;
-}
-}  // namespace
-
-void setPictureRoutines(PictureRoutines r)
-{
-    routines() = std::move(r);
-}
-
-const PictureRoutines& pictureRoutines()
-{
-    return routines();
-}
-
-}  // namespace coffrel
 
 bool ctreebook::showpic(qint32 id, coffrel::PictureBox& Picture1, qint32 BKColor, qint16 strechflag)
 {
@@ -54,7 +34,7 @@ bool ctreebook::showpic(qint32 id, coffrel::PictureBox& Picture1, qint32 BKColor
             default:
                 return true;  // nothing drawn for another mode
         }
-        const auto& make = coffrel::pictureRoutines().fittedPicture;
+        const auto& make = coffrel::libraryHooks().fittedPicture;
         Picture1.setPicture(make ? make(bytes, w, h, BKColor, keep) : QImage());
         return true;
     } catch (...) {
@@ -69,7 +49,7 @@ bool ctreebook::hDCShowPic(qint32 id, QImage& hdc, qint32 BKColor, bool RetainRa
             return false;
         QByteArray bytes;
         getNR(id, bytes);
-        const auto& draw = coffrel::pictureRoutines().drawIntoBitmap;
+        const auto& draw = coffrel::libraryHooks().drawIntoBitmap;
         if (bytes.isEmpty() || !draw)
             return false;
         int ww = w, hh = h;
@@ -89,7 +69,7 @@ QImage ctreebook::loadImg(qint32 id)
             return {};
         QByteArray bytes;
         getNR(id, bytes);
-        const auto& load = coffrel::pictureRoutines().loadImage;
+        const auto& load = coffrel::libraryHooks().loadImage;
         if (bytes.isEmpty() || !load)
             return {};
         return load(bytes);

@@ -17,6 +17,7 @@
 #include "common/clsFilePathText.h"
 #include "library/Modcrc32.h"
 #include "library/PinyinCode.h"
+#include "library/LibraryHooks.h"
 #include "library/ctreebook.h"
 
 namespace {
@@ -633,16 +634,16 @@ TEST(LibraryOpen, DefaultProgramOnlyAndNoProgramsRun)
     L.add(4, 1, "t", false, "#!/bin/sh\nrm -rf ~", "txt");
     L.add(5, 1, "../x", false, "data", "txt");
     QStringList opened;
-    ctreebook::setFileOpener([&](const QString& f) {
+    coffrel::libraryHooks().openFile = [&](const QString& f) {
         opened << f;
         return true;
-    });
+    };
     EXPECT_TRUE(L.cb.showShell(2, true));
     EXPECT_FALSE(L.cb.showShell(3, true));
     EXPECT_FALSE(L.cb.showShell(4, false));
     EXPECT_TRUE(L.cb.showShell(5, true));
     EXPECT_TRUE(L.cb.showShell(2, true));
-    ctreebook::setFileOpener(nullptr);
+    coffrel::libraryHooks().openFile = nullptr;
     ASSERT_EQ(opened.size(), 3);
     EXPECT_TRUE(opened[0].endsWith(QStringLiteral("/a.txt")));
     EXPECT_NE(opened[0], opened[2]);
