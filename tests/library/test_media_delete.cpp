@@ -8,30 +8,14 @@
 #include <QFile>
 
 #include "../support/TestClock.h"
+#include "../support/LibraryFixture.h"
 #include "../support/TestSupport.h"
 #include "library/Modcrc32.h"
 #include "library/ctreebook.h"
 
 namespace {
 
-struct Lib {
-    ctreebook book;
-    QString dir, path;
-    explicit Lib(const QString& name)
-    {
-        dir = coffrel::test::freshDir(name);
-        path = dir + QStringLiteral("lib.cfk");
-        EXPECT_TRUE(book.createBookMDB(path));
-        EXPECT_TRUE(book.openDB(path));
-    }
-    QString writeFile(const QString& name, const QByteArray& bytes)
-    {
-        QFile f(dir + name);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return dir + name;
-    }
-};
+using Lib = coffrel::test::TestLibrary;
 
 QByteArray readAll(const QString& p)
 {
