@@ -7,19 +7,22 @@
 #include "common/TextCodec.h"
 #include "library/ContentScramble.h"
 #include "library/Modcrc32.h"
+#include "library/LibraryFields.h"
 #include "library/ctreebook.h"
+
+namespace F = coffrel::fields;
 
 qint32 ctreebook::getEncodeType()
 {
     if (!m_openOK || !m_db)
         return 0;
-    QVariant v = m_db->property(m_nrTab, QStringLiteral("VORNEncodeType"));
+    QVariant v = m_db->property(m_nrTab, F::encodeType);
     return v.isValid() ? v.toInt() : 0;
 }
 
 bool ctreebook::setEncodeType(qint32 en)
 {
-    return setTabProperty(m_nrTab, QStringLiteral("VORNEncodeType"), en);
+    return setTabProperty(m_nrTab, F::encodeType, en);
 }
 
 qint32 ctreebook::resolveType(qint32 codetype)

@@ -4,7 +4,10 @@
 
 #include "common/TextCodec.h"
 #include "library/Modcrc32.h"
+#include "library/LibraryFields.h"
 #include "library/ctreebook.h"
+
+namespace F = coffrel::fields;
 
 namespace {
 QString fieldText(const QVariant& v)
@@ -20,18 +23,18 @@ qint32 ctreebook::getNRfull(qint32 id, QByteArray& b, QString& gs, bool& readed,
     if (!m_openOK)
         return result;
     if (seekNr(id)) {
-        result = m_nrRS->value(QStringLiteral("size")).toInt();
-        gs = fieldText(m_nrRS->value(QStringLiteral("gs")));
-        crc = m_nrRS->value(QStringLiteral("crc")).toInt();
+        result = m_nrRS->value(F::size).toInt();
+        gs = fieldText(m_nrRS->value(F::gs));
+        crc = m_nrRS->value(F::crc).toInt();
         if (result > 0) {
-            b = m_nrRS->value(QStringLiteral("nr")).toByteArray();
-            decodeData(b, result, m_nrRS->value(QStringLiteral("zed")).toBool());
+            b = m_nrRS->value(F::nr).toByteArray();
+            decodeData(b, result, m_nrRS->value(F::zed).toBool());
         }
     }
     if (seekTree(id)) {
-        pid = m_treeRS->value(QStringLiteral("pid")).toInt();
-        dt = m_treeRS->value(QStringLiteral("dt")).toDateTime();
-        readed = m_treeRS->value(QStringLiteral("readed")).toBool();
+        pid = m_treeRS->value(F::pid).toInt();
+        dt = m_treeRS->value(F::dt).toDateTime();
+        readed = m_treeRS->value(F::readed).toBool();
     }
     return result;
 }
@@ -40,10 +43,10 @@ qint32 ctreebook::getNR(qint32 id, QByteArray& b)
 {
     if (!seekNr(id))
         return 0;
-    const qint32 n = m_nrRS->value(QStringLiteral("size")).toInt();
-    b = m_nrRS->value(QStringLiteral("nr")).toByteArray();
+    const qint32 n = m_nrRS->value(F::size).toInt();
+    b = m_nrRS->value(F::nr).toByteArray();
     if (!b.isEmpty())
-        decodeData(b, n, m_nrRS->value(QStringLiteral("zed")).toBool());
+        decodeData(b, n, m_nrRS->value(F::zed).toBool());
     return n;
 }
 
@@ -62,20 +65,20 @@ bool ctreebook::updateTxtNR(qint32 id, const QByteArray& b, qint32 n)
         return false;
     QByteArray enc = b.left(n);
     const qint32 crc = getCRC32(enc);
-    bool zed = m_nrRS->value(QStringLiteral("zed")).toBool();
+    bool zed = m_nrRS->value(F::zed).toBool();
     encodeData(enc, n, zed);
     // Content row and the tree record's size together.
     coffrel::dao::Transaction tx(m_db.get());
     if (!tx.ok() || !seekNr(id))
         return false;
-    if (!m_nrRS->edit() || !m_nrRS->setValue(QStringLiteral("crc"), crc) ||
-        !m_nrRS->setValue(QStringLiteral("size"), n) || !m_nrRS->setValue(QStringLiteral("zed"), zed) ||
-        !m_nrRS->setValue(QStringLiteral("nr"), enc) || !m_nrRS->update()) {
+    if (!m_nrRS->edit() || !m_nrRS->setValue(F::crc, crc) ||
+        !m_nrRS->setValue(F::size, n) || !m_nrRS->setValue(F::zed, zed) ||
+        !m_nrRS->setValue(F::nr, enc) || !m_nrRS->update()) {
         m_nrRS->cancelUpdate();
         return false;
     }
-    if (seekTree(id) && !m_treeRS->value(QStringLiteral("path")).toBool()) {
-        if (!m_treeRS->edit() || !m_treeRS->setValue(QStringLiteral("size"), n) || !m_treeRS->update()) {
+    if (seekTree(id) && !m_treeRS->value(F::path).toBool()) {
+        if (!m_treeRS->edit() || !m_treeRS->setValue(F::size, n) || !m_treeRS->update()) {
             m_treeRS->cancelUpdate();
             return false;
         }
@@ -107,19 +110,19 @@ enum class Find { AnyLater, Entry, Either, Folder };
 static qint32 findChildRow(ctreebook::Recordset* rs, qint32 pid, const QString& bt, const QString& gs, int kind,
                            const std::function<QString(qint32)>& gsOf)
 {
-    if (!rs || !rs->setIndex(QStringLiteral("pid")))
+    if (!rs || !rs->setIndex(F::byParent))
         return 0;
     if (!rs->seek(QStringLiteral(">="), QVariantList{pid}) || rs->noMatch())
         return 0;
     const Find k = Find(kind);
     while (!rs->eof()) {
-        const qint32 p = rs->value(QStringLiteral("pid")).toInt();
+        const qint32 p = rs->value(F::pid).toInt();
         if (k == Find::AnyLater ? p < pid : p != pid)
             break;
-        const QVariant t = rs->value(QStringLiteral("bt"));
+        const QVariant t = rs->value(F::bt);
         if (!t.isNull() && t.toString() == bt) {
-            const bool isPath = rs->value(QStringLiteral("path")).toBool();
-            const qint32 id = rs->value(QStringLiteral("id")).toInt();
+            const bool isPath = rs->value(F::path).toBool();
+            const qint32 id = rs->value(F::id).toInt();
             bool ok = false;
             switch (k) {
                 case Find::AnyLater:
@@ -174,7 +177,7 @@ qint32 ctreebook::findPidPath(qint32 pid, const QString& bt)
 
 qint32 ctreebook::getSize(qint32 id)
 {
-    return seekTree(id) ? m_treeRS->value(QStringLiteral("size")).toInt() : 0;
+    return seekTree(id) ? m_treeRS->value(F::size).toInt() : 0;
 }
 
 // ---- The current content row -------------------------------------------------------------------------------
@@ -183,10 +186,10 @@ qint32 ctreebook::getCurrNR(QByteArray& b)
 {
     if (!m_openOK || !m_nrRS || !m_nrRS->hasCurrent())
         return 0;
-    const qint32 n = m_nrRS->value(QStringLiteral("size")).toInt();
-    b = m_nrRS->value(QStringLiteral("nr")).toByteArray();
+    const qint32 n = m_nrRS->value(F::size).toInt();
+    b = m_nrRS->value(F::nr).toByteArray();
     if (!b.isEmpty())
-        decodeData(b, n, m_nrRS->value(QStringLiteral("zed")).toBool());
+        decodeData(b, n, m_nrRS->value(F::zed).toBool());
     return n;
 }
 
@@ -194,21 +197,21 @@ QString ctreebook::getCurr格式()
 {
     if (!m_openOK || !m_nrRS || !m_nrRS->hasCurrent())
         return QString();
-    return fieldText(m_nrRS->value(QStringLiteral("gs")));
+    return fieldText(m_nrRS->value(F::gs));
 }
 
 qint32 ctreebook::getCurrCRC()
 {
     if (!m_openOK || !m_nrRS || !m_nrRS->hasCurrent())
         return 0;
-    return m_nrRS->value(QStringLiteral("crc")).toInt();
+    return m_nrRS->value(F::crc).toInt();
 }
 
 qint32 ctreebook::getCurr长度()
 {
     if (!m_openOK || !m_nrRS || !m_nrRS->hasCurrent())
         return 0;
-    return m_nrRS->value(QStringLiteral("size")).toInt();
+    return m_nrRS->value(F::size).toInt();
 }
 
 // ---- The record buffer -------------------------------------------------------------------------------------
@@ -220,17 +223,17 @@ bool ctreebook::getCurrRec()
     if (!m_treeRS->hasCurrent())
         return true;
     // A Null text field reads as the empty text (a folder's password row has no format).
-    if (!m_treeRS->hasField(QStringLiteral("bt")))
+    if (!m_treeRS->hasField(F::bt))
         return false;
-    const QVariant bt = m_treeRS->value(QStringLiteral("bt"));
-    m_treeBuf.id = m_treeRS->value(QStringLiteral("id")).toInt();
+    const QVariant bt = m_treeRS->value(F::bt);
+    m_treeBuf.id = m_treeRS->value(F::id).toInt();
     m_treeBuf.bt = bt.isNull() ? QString() : bt.toString();
-    m_treeBuf.attr = m_treeRS->value(QStringLiteral("attr")).toInt();
-    m_treeBuf.dt = m_treeRS->value(QStringLiteral("dt")).toDateTime();
-    m_treeBuf.path = m_treeRS->value(QStringLiteral("path")).toBool();
-    m_treeBuf.pid = m_treeRS->value(QStringLiteral("pid")).toInt();
-    m_treeBuf.readed = m_treeRS->value(QStringLiteral("readed")).toBool();
-    m_treeBuf.size = m_treeRS->value(QStringLiteral("size")).toInt();
+    m_treeBuf.attr = m_treeRS->value(F::attr).toInt();
+    m_treeBuf.dt = m_treeRS->value(F::dt).toDateTime();
+    m_treeBuf.path = m_treeRS->value(F::path).toBool();
+    m_treeBuf.pid = m_treeRS->value(F::pid).toInt();
+    m_treeBuf.readed = m_treeRS->value(F::readed).toBool();
+    m_treeBuf.size = m_treeRS->value(F::size).toInt();
     return true;
 }
 
@@ -241,15 +244,15 @@ bool ctreebook::getCurrRec2()
     m_nrBuf.encodeType = getEncodeType();
     if (!m_nrRS->hasCurrent())
         return true;
-    if (!m_nrRS->hasField(QStringLiteral("gs")))
+    if (!m_nrRS->hasField(F::gs))
         return false;
-    const QVariant gs = m_nrRS->value(QStringLiteral("gs"));
-    m_nrBuf.id = m_nrRS->value(QStringLiteral("id")).toInt();
-    m_nrBuf.crc = m_nrRS->value(QStringLiteral("crc")).toInt();
+    const QVariant gs = m_nrRS->value(F::gs);
+    m_nrBuf.id = m_nrRS->value(F::id).toInt();
+    m_nrBuf.crc = m_nrRS->value(F::crc).toInt();
     m_nrBuf.gs = gs.isNull() ? QString() : gs.toString();
-    m_nrBuf.size = m_nrRS->value(QStringLiteral("size")).toInt();
-    m_nrBuf.zed = m_nrRS->value(QStringLiteral("zed")).toBool();
-    m_nrBuf.nr = m_nrRS->value(QStringLiteral("nr")).toByteArray();
+    m_nrBuf.size = m_nrRS->value(F::size).toInt();
+    m_nrBuf.zed = m_nrRS->value(F::zed).toBool();
+    m_nrBuf.nr = m_nrRS->value(F::nr).toByteArray();
     return true;
 }
 
@@ -270,13 +273,13 @@ bool ctreebook::getRecByID2(qint32 id)
 
 bool ctreebook::saveRec(Recordset* rs)
 {
-    if (!rs || !rs->setIndex(QStringLiteral("primaryKey")))
+    if (!rs || !rs->setIndex(F::primaryKey))
         return false;
     if (m_treeBuf.id != 0) {
         if (!rs->seek(QStringLiteral("="), m_treeBuf.id))
             return false;
         if (rs->noMatch()) {
-            if (!rs->addNew() || !rs->setValue(QStringLiteral("id"), m_treeBuf.id))
+            if (!rs->addNew() || !rs->setValue(F::id, m_treeBuf.id))
                 return false;
         } else if (!rs->edit()) {
             return false;
@@ -284,17 +287,17 @@ bool ctreebook::saveRec(Recordset* rs)
     } else {
         if (!rs->moveLast() || !rs->hasCurrent())
             return false;
-        const qint32 top = rs->value(QStringLiteral("id")).toInt();
-        if (top >= 0x7FFFFFFF || !rs->addNew() || !rs->setValue(QStringLiteral("id"), top + 1))
+        const qint32 top = rs->value(F::id).toInt();
+        if (top >= 0x7FFFFFFF || !rs->addNew() || !rs->setValue(F::id, top + 1))
             return false;
         m_treeBuf.id = top + 1;
     }
     bool ok =
-        rs->setValue(QStringLiteral("bt"), m_treeBuf.bt) && rs->setValue(QStringLiteral("attr"), m_treeBuf.attr) &&
-        rs->setValue(QStringLiteral("readed"), m_treeBuf.readed) &&
-        rs->setValue(QStringLiteral("dt"), m_treeBuf.dt.isValid() ? QVariant(m_treeBuf.dt) : QVariant()) &&
-        rs->setValue(QStringLiteral("path"), m_treeBuf.path) && rs->setValue(QStringLiteral("pid"), m_treeBuf.pid) &&
-        rs->setValue(QStringLiteral("size"), m_treeBuf.size) && rs->update();
+        rs->setValue(F::bt, m_treeBuf.bt) && rs->setValue(F::attr, m_treeBuf.attr) &&
+        rs->setValue(F::readed, m_treeBuf.readed) &&
+        rs->setValue(F::dt, m_treeBuf.dt.isValid() ? QVariant(m_treeBuf.dt) : QVariant()) &&
+        rs->setValue(F::path, m_treeBuf.path) && rs->setValue(F::pid, m_treeBuf.pid) &&
+        rs->setValue(F::size, m_treeBuf.size) && rs->update();
     if (!ok)
         rs->cancelUpdate();
     return ok;
@@ -302,7 +305,7 @@ bool ctreebook::saveRec(Recordset* rs)
 
 bool ctreebook::saveRec2(Recordset* rs, qint32 entype)
 {
-    if (!rs || !rs->setIndex(QStringLiteral("primaryKey")) || !rs->seek(QStringLiteral("="), m_nrBuf.id))
+    if (!rs || !rs->setIndex(F::primaryKey) || !rs->seek(QStringLiteral("="), m_nrBuf.id))
         return false;
     QByteArray bytes = m_nrBuf.nr;
     bool zed = m_nrBuf.zed;
@@ -314,14 +317,14 @@ bool ctreebook::saveRec2(Recordset* rs, qint32 entype)
             return false;
     }
     if (rs->noMatch()) {
-        if (!rs->addNew() || !rs->setValue(QStringLiteral("id"), m_nrBuf.id))
+        if (!rs->addNew() || !rs->setValue(F::id, m_nrBuf.id))
             return false;
     } else if (!rs->edit()) {
         return false;
     }
-    bool ok = rs->setValue(QStringLiteral("crc"), m_nrBuf.crc) && rs->setValue(QStringLiteral("size"), m_nrBuf.size) &&
-              rs->setValue(QStringLiteral("gs"), m_nrBuf.gs) && rs->setValue(QStringLiteral("nr"), bytes) &&
-              rs->setValue(QStringLiteral("zed"), zed) && rs->update();
+    bool ok = rs->setValue(F::crc, m_nrBuf.crc) && rs->setValue(F::size, m_nrBuf.size) &&
+              rs->setValue(F::gs, m_nrBuf.gs) && rs->setValue(F::nr, bytes) &&
+              rs->setValue(F::zed, zed) && rs->update();
     if (!ok)
         rs->cancelUpdate();
     return ok;
@@ -329,13 +332,13 @@ bool ctreebook::saveRec2(Recordset* rs, qint32 entype)
 
 bool ctreebook::saveAllRecToRS(Recordset* rs, QIODevice* fd)
 {
-    if (!m_openOK || !m_treeRS || !m_treeRS->setIndex(QStringLiteral("primaryKey")) || !m_treeRS->moveFirst() ||
+    if (!m_openOK || !m_treeRS || !m_treeRS->setIndex(F::primaryKey) || !m_treeRS->moveFirst() ||
         !m_treeRS->hasCurrent())
         return false;
     while (m_treeRS->hasCurrent()) {
-        raiseShowMsg(QStringLiteral("正在保存主表: ") + fieldText(m_treeRS->value(QStringLiteral("bt"))));
+        raiseShowMsg(QStringLiteral("正在保存主表: ") + fieldText(m_treeRS->value(F::bt)));
         if (fd)
-            fd->write(QByteArray("   ") + QByteArray::number(m_treeRS->value(QStringLiteral("id")).toInt()) + "\r\n");
+            fd->write(QByteArray("   ") + QByteArray::number(m_treeRS->value(F::id).toInt()) + "\r\n");
         if (!getCurrRec())
             return false;  // a row that cannot be read is a failed copy
         const qint64 here = m_treeRS->bookmark();
@@ -350,11 +353,11 @@ bool ctreebook::saveAllRecToRS(Recordset* rs, QIODevice* fd)
 
 bool ctreebook::saveAllRecToRS2(Recordset* rs, QIODevice* fd)
 {
-    if (!m_openOK || !m_nrRS || !m_nrRS->setIndex(QStringLiteral("primaryKey")) || !m_nrRS->moveFirst() ||
+    if (!m_openOK || !m_nrRS || !m_nrRS->setIndex(F::primaryKey) || !m_nrRS->moveFirst() ||
         !m_nrRS->hasCurrent())
         return false;
     while (m_nrRS->hasCurrent()) {
-        const qint32 id = m_nrRS->value(QStringLiteral("id")).toInt();
+        const qint32 id = m_nrRS->value(F::id).toInt();
         const qint64 here = m_nrRS->bookmark();
         raiseShowMsg(QStringLiteral("正在保存数据表: ") + BTByID(id));
         if (fd)
@@ -412,19 +415,19 @@ bool ctreebook::changeALLEnCodeType(qint32 entype)
             raiseShowMsg(QStringLiteral("修改编码出错：") + m_nrRS->lastError());
             return false;
         }
-        const qint32 n = m_nrRS->value(QStringLiteral("size")).toInt();
+        const qint32 n = m_nrRS->value(F::size).toInt();
         if (n <= 0)
             continue;  // nothing stored
-        bool zed = m_nrRS->value(QStringLiteral("zed")).toBool();
-        const qint32 crc = m_nrRS->value(QStringLiteral("crc")).toInt();
-        QByteArray b = m_nrRS->value(QStringLiteral("nr")).toByteArray();
+        bool zed = m_nrRS->value(F::zed).toBool();
+        const qint32 crc = m_nrRS->value(F::crc).toInt();
+        QByteArray b = m_nrRS->value(F::nr).toByteArray();
         if (!decodeDataChecked(b, n, zed, crc, cur)) {
             raiseShowMsg(QStringLiteral("修改编码出错：") + QStringLiteral("记录 %1 的内容无法解码").arg(id));
             return false;
         }
         encodeData(b, n, zed, entype);
-        if (!m_nrRS->edit() || !m_nrRS->setValue(QStringLiteral("nr"), b) ||
-            !m_nrRS->setValue(QStringLiteral("zed"), zed) || !m_nrRS->update()) {
+        if (!m_nrRS->edit() || !m_nrRS->setValue(F::nr, b) ||
+            !m_nrRS->setValue(F::zed, zed) || !m_nrRS->update()) {
             m_nrRS->cancelUpdate();
             raiseShowMsg(QStringLiteral("修改编码出错：") + m_nrRS->lastError());
             return false;

@@ -4,7 +4,10 @@
 #include <QFileInfo>
 #include <cstdio>
 
+#include "library/LibraryFields.h"
 #include "library/ctreebook.h"
+
+namespace F = coffrel::fields;
 
 using coffrel::dao::Database;
 using coffrel::dao::Recordset;
@@ -17,37 +20,37 @@ QString textOf(const QVariant& v)
 
 qint32 highestId(Recordset* rs)
 {
-    if (!rs || !rs->setIndex(QStringLiteral("primaryKey")) || !rs->moveLast() || !rs->hasCurrent())
+    if (!rs || !rs->setIndex(F::primaryKey) || !rs->moveLast() || !rs->hasCurrent())
         return 1;
-    return qMax(1, rs->value(QStringLiteral("id")).toInt());
+    return qMax(1, rs->value(F::id).toInt());
 }
 
 bool addOrEdit(Recordset* rs, qint32 id)
 {
-    if (!rs || !rs->setIndex(QStringLiteral("primaryKey")) || !rs->seek(QStringLiteral("="), id))
+    if (!rs || !rs->setIndex(F::primaryKey) || !rs->seek(QStringLiteral("="), id))
         return false;
-    return rs->noMatch() ? (rs->addNew() && rs->setValue(QStringLiteral("id"), id)) : rs->edit();
+    return rs->noMatch() ? (rs->addNew() && rs->setValue(F::id, id)) : rs->edit();
 }
 }  // namespace
 
 bool ctreebook::saveToDBNote(qint32 srcID, Recordset* desNoteRS, qint32 desid)
 {
-    if (!m_noteOK || !desNoteRS || !m_noteRS->setIndex(QStringLiteral("primaryKey")) ||
+    if (!m_noteOK || !desNoteRS || !m_noteRS->setIndex(F::primaryKey) ||
         !m_noteRS->seek(QStringLiteral("="), srcID) || m_noteRS->noMatch())
         return false;
-    const bool hasPy = m_noteRS->hasField(QStringLiteral("pycode"));
-    const QByteArray note1 = m_noteRS->value(QStringLiteral("Note1")).toByteArray();
-    const QString gs = textOf(m_noteRS->value(QStringLiteral("gs")));
-    const QString note2 = textOf(m_noteRS->value(QStringLiteral("Note2")));
-    const QString py = hasPy ? textOf(m_noteRS->value(QStringLiteral("pycode"))) : QString();
+    const bool hasPy = m_noteRS->hasField(F::pycode);
+    const QByteArray note1 = m_noteRS->value(F::note1).toByteArray();
+    const QString gs = textOf(m_noteRS->value(F::gs));
+    const QString note2 = textOf(m_noteRS->value(F::note2));
+    const QString py = hasPy ? textOf(m_noteRS->value(F::pycode)) : QString();
     bool ok = addOrEdit(desNoteRS, desid);
-    for (const char* l : {"link1", "link2", "link3"})
-        ok = ok && desNoteRS->setValue(QString::fromLatin1(l), 0);
+    for (int l = 1; l <= 3; ++l)
+        ok = ok && desNoteRS->setValue(F::link(l), 0);
     if (ok && !note1.isEmpty())
-        ok = desNoteRS->setValue(QStringLiteral("Note1"), note1);
-    ok = ok && desNoteRS->setValue(QStringLiteral("Note2"), note2) && desNoteRS->setValue(QStringLiteral("gs"), gs);
-    if (ok && !py.isEmpty() && desNoteRS->hasField(QStringLiteral("pycode")))
-        ok = desNoteRS->setValue(QStringLiteral("pycode"), py);
+        ok = desNoteRS->setValue(F::note1, note1);
+    ok = ok && desNoteRS->setValue(F::note2, note2) && desNoteRS->setValue(F::gs, gs);
+    if (ok && !py.isEmpty() && desNoteRS->hasField(F::pycode))
+        ok = desNoteRS->setValue(F::pycode, py);
     ok = ok && desNoteRS->update();
     if (!ok)
         desNoteRS->cancelUpdate();
@@ -56,22 +59,22 @@ bool ctreebook::saveToDBNote(qint32 srcID, Recordset* desNoteRS, qint32 desid)
 
 bool ctreebook::saveToDBFileTab(qint32 srcID, Recordset* desFileRS, qint32 desid)
 {
-    if (!m_fileOK || !desFileRS || !m_fileRS->setIndex(QStringLiteral("primaryKey")) ||
+    if (!m_fileOK || !desFileRS || !m_fileRS->setIndex(F::primaryKey) ||
         !m_fileRS->seek(QStringLiteral("="), srcID) || m_fileRS->noMatch())
         return false;
-    const QVariant flag = m_fileRS->value(QStringLiteral("flag"));
+    const QVariant flag = m_fileRS->value(F::flag);
     if (flag.isNull() || !flag.isValid())
         return false;
-    const QString bt = textOf(m_fileRS->value(QStringLiteral("bt")));
-    const QString fn = textOf(m_fileRS->value(QStringLiteral("fileName")));
-    const QString cfn = textOf(m_fileRS->value(QStringLiteral("codedFileName")));
-    const QString note = textOf(m_fileRS->value(QStringLiteral("note")));
-    const qint32 size = m_fileRS->value(QStringLiteral("size")).toInt();
-    bool ok = addOrEdit(desFileRS, desid) && desFileRS->setValue(QStringLiteral("bt"), bt) &&
-              desFileRS->setValue(QStringLiteral("fileName"), fn) &&
-              desFileRS->setValue(QStringLiteral("codedFileName"), cfn) &&
-              desFileRS->setValue(QStringLiteral("flag"), flag.toInt()) &&
-              desFileRS->setValue(QStringLiteral("size"), size) && desFileRS->setValue(QStringLiteral("note"), note) &&
+    const QString bt = textOf(m_fileRS->value(F::bt));
+    const QString fn = textOf(m_fileRS->value(F::fileName));
+    const QString cfn = textOf(m_fileRS->value(F::codedFileName));
+    const QString note = textOf(m_fileRS->value(F::note));
+    const qint32 size = m_fileRS->value(F::size).toInt();
+    bool ok = addOrEdit(desFileRS, desid) && desFileRS->setValue(F::bt, bt) &&
+              desFileRS->setValue(F::fileName, fn) &&
+              desFileRS->setValue(F::codedFileName, cfn) &&
+              desFileRS->setValue(F::flag, flag.toInt()) &&
+              desFileRS->setValue(F::size, size) && desFileRS->setValue(F::note, note) &&
               desFileRS->update();
     if (!ok)
         desFileRS->cancelUpdate();
@@ -97,23 +100,23 @@ qint32 ctreebook::saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* 
     const qint32 newId = maxid;
     if (!seekTree(srcID))
         return 0;
-    const QString title = textOf(m_treeRS->value(QStringLiteral("bt")));
-    const bool path = m_treeRS->value(QStringLiteral("path")).toBool();
-    const qint32 attr = m_treeRS->value(QStringLiteral("attr")).toInt();
+    const QString title = textOf(m_treeRS->value(F::bt));
+    const bool path = m_treeRS->value(F::path).toBool();
+    const qint32 attr = m_treeRS->value(F::attr).toInt();
     // A folder the user has not unlocked is not copied, nor an entry inside one. The walk checks every folder
     // it enters, so only the first record needs a look at the folders above it.
     if ((path || top) && isFolderLocked(srcID))
         return 0;
-    const QVariant size = m_treeRS->value(QStringLiteral("size"));
-    const QVariant dt = m_treeRS->value(QStringLiteral("dt"));
-    const QVariant readed = m_treeRS->value(QStringLiteral("readed"));
+    const QVariant size = m_treeRS->value(F::size);
+    const QVariant dt = m_treeRS->value(F::dt);
+    const QVariant readed = m_treeRS->value(F::readed);
     raiseShowMsg(QStringLiteral("正在转出: ") + title + QStringLiteral("......"));
-    bool ok = addOrEdit(desTreeRS, newId) && desTreeRS->setValue(QStringLiteral("pid"), desid) &&
-              desTreeRS->setValue(QStringLiteral("bt"), title) && desTreeRS->setValue(QStringLiteral("path"), path) &&
-              desTreeRS->setValue(QStringLiteral("size"), size) && desTreeRS->setValue(QStringLiteral("attr"), attr) &&
-              desTreeRS->setValue(QStringLiteral("readed"), readed.toBool());
+    bool ok = addOrEdit(desTreeRS, newId) && desTreeRS->setValue(F::pid, desid) &&
+              desTreeRS->setValue(F::bt, title) && desTreeRS->setValue(F::path, path) &&
+              desTreeRS->setValue(F::size, size) && desTreeRS->setValue(F::attr, attr) &&
+              desTreeRS->setValue(F::readed, readed.toBool());
     if (ok && dt.isValid() && !dt.isNull())
-        ok = desTreeRS->setValue(QStringLiteral("dt"), dt);
+        ok = desTreeRS->setValue(F::dt, dt);
     ok = ok && desTreeRS->update();
     if (!ok) {
         desTreeRS->cancelUpdate();
@@ -131,13 +134,13 @@ qint32 ctreebook::saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* 
             // A folder's content row holds its password hash: it goes along as stored, so the copy opens
             // with the same password.
             if (attr & 0x1000)
-                cok = writePasswdRow(desNrRS, newId, m_nrRS->value(QStringLiteral("nr")).toByteArray());
+                cok = writePasswdRow(desNrRS, newId, m_nrRS->value(F::nr).toByteArray());
         } else {
-            QByteArray stored = m_nrRS->value(QStringLiteral("nr")).toByteArray();
-            bool zed = m_nrRS->value(QStringLiteral("zed")).toBool();
-            const qint32 sz = m_nrRS->value(QStringLiteral("size")).toInt();
-            const QVariant crc = m_nrRS->value(QStringLiteral("crc"));
-            const QString gs = textOf(m_nrRS->value(QStringLiteral("gs")));
+            QByteArray stored = m_nrRS->value(F::nr).toByteArray();
+            bool zed = m_nrRS->value(F::zed).toBool();
+            const qint32 sz = m_nrRS->value(F::size).toInt();
+            const QVariant crc = m_nrRS->value(F::crc);
+            const QString gs = textOf(m_nrRS->value(F::gs));
             const qint32 mine = getEncodeType();
             const qint32 theirs = entype2 < 0 ? mine : entype2;
             if (theirs != mine && sz > 0) {
@@ -149,9 +152,9 @@ qint32 ctreebook::saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* 
                     cok = encodeData(stored, sz, zed, theirs);
                 }
             }
-            cok = cok && addOrEdit(desNrRS, newId) && desNrRS->setValue(QStringLiteral("zed"), zed) &&
-                  desNrRS->setValue(QStringLiteral("size"), sz) && desNrRS->setValue(QStringLiteral("nr"), stored) &&
-                  desNrRS->setValue(QStringLiteral("gs"), gs) && desNrRS->setValue(QStringLiteral("crc"), crc) &&
+            cok = cok && addOrEdit(desNrRS, newId) && desNrRS->setValue(F::zed, zed) &&
+                  desNrRS->setValue(F::size, sz) && desNrRS->setValue(F::nr, stored) &&
+                  desNrRS->setValue(F::gs, gs) && desNrRS->setValue(F::crc, crc) &&
                   desNrRS->update();
             if (!cok)
                 desNrRS->cancelUpdate();
@@ -244,11 +247,11 @@ bool ctreebook::dupicateDB(const QString& dbName, const QString& xtreetab, const
         raiseShowMsg(QStringLiteral("正在清空表: ") + nrName);
         if (ok) {
             coffrel::dao::Transaction t(db.get());
-            auto desTree = db->openTable(treeName, QStringLiteral("primaryKey"));
-            auto desNr = db->openTable(nrName, QStringLiteral("primaryKey"));
+            auto desTree = db->openTable(treeName, F::primaryKey);
+            auto desNr = db->openTable(nrName, F::primaryKey);
             ok = t.ok() && desTree && desNr;
             auto copyAll = [&](Recordset* src, Recordset* des) {
-                if (!src->setIndex(QStringLiteral("primaryKey")) || !src->moveFirst())
+                if (!src->setIndex(F::primaryKey) || !src->moveFirst())
                     return true;  // empty
                 const auto& fields = src->def().fields();
                 while (!src->eof()) {
@@ -270,7 +273,7 @@ bool ctreebook::dupicateDB(const QString& dbName, const QString& xtreetab, const
             desTree.reset();
             desNr.reset();
             // The copied bytes are in this library's encode type.
-            ok = ok && db->setProperty(nrName, QStringLiteral("VORNEncodeType"), coffrel::dao::PropType::Long,
+            ok = ok && db->setProperty(nrName, F::encodeType, coffrel::dao::PropType::Long,
                                        getEncodeType());
             ok = ok && t.commit();
         }

@@ -2,7 +2,10 @@
 // left half deleted, no child is orphaned, and links of other entries to a deleted id are cleared so that
 // the id can be handed out again later without pointing old links at a new entry. A kept-outside media
 // file gets its true head back before its entry (the only copy of that head) goes.
+#include "library/LibraryFields.h"
 #include "library/ctreebook.h"
+
+namespace F = coffrel::fields;
 
 bool ctreebook::releaseMediaBeforeDelete(qint32 id)
 {
@@ -31,7 +34,7 @@ bool ctreebook::deleteEntryRows(qint32 id)
 
 bool ctreebook::deleteTreeRow(qint32 id)
 {
-    if (!m_treeRS || !m_treeRS->setIndex(QStringLiteral("primaryKey")) || !m_treeRS->seek(QStringLiteral("="), id))
+    if (!m_treeRS || !m_treeRS->setIndex(F::primaryKey) || !m_treeRS->seek(QStringLiteral("="), id))
         return false;
     return m_treeRS->noMatch() || m_treeRS->deleteRow();
 }

@@ -24,7 +24,10 @@
 #include "common/clsFilePath.h"
 #include "library/LibraryHooks.h"
 #include "library/Modcrc32.h"
+#include "library/LibraryFields.h"
 #include "library/ctreebook.h"
+
+namespace F = coffrel::fields;
 
 namespace {
 bool openWithProgram(const QString& file)
@@ -745,7 +748,7 @@ bool ctreebook::HtmToTxt(qint32 id)
     coffrel::dao::Transaction t(m_db.get());
     if (!t.ok() || !wStoreContent(id, coffrel::toGB(text)) || !seekNr(id))
         return false;
-    if (!m_nrRS->edit() || !m_nrRS->setValue(QStringLiteral("gs"), QStringLiteral("txt")) || !m_nrRS->update()) {
+    if (!m_nrRS->edit() || !m_nrRS->setValue(F::gs, QStringLiteral("txt")) || !m_nrRS->update()) {
         m_nrRS->cancelUpdate();
         return false;
     }
@@ -805,16 +808,16 @@ qint32 ctreebook::combineNR(const QList<qint32>& ids, qint32 n, qint32 newpid, c
         QByteArray enc = bytes;
         bool zed = true;
         if (t.ok() && newId > 1 && encodeData(enc, qint32(bytes.size()), zed) && m_treeRS->addNew() &&
-            m_treeRS->setValue(QStringLiteral("id"), newId) && m_treeRS->setValue(QStringLiteral("pid"), newpid) &&
-            m_treeRS->setValue(QStringLiteral("bt"), newbt.left(m_titleSize)) &&
-            m_treeRS->setValue(QStringLiteral("path"), false) &&
-            m_treeRS->setValue(QStringLiteral("size"), qint32(bytes.size())) &&
-            m_treeRS->setValue(QStringLiteral("attr"), 0x20) && m_treeRS->update() && m_nrRS->addNew() &&
-            m_nrRS->setValue(QStringLiteral("id"), newId) &&
-            m_nrRS->setValue(QStringLiteral("gs"), QStringLiteral("txt")) &&
-            m_nrRS->setValue(QStringLiteral("zed"), zed) &&
-            m_nrRS->setValue(QStringLiteral("size"), qint32(bytes.size())) &&
-            m_nrRS->setValue(QStringLiteral("crc"), getCRC32(bytes)) && m_nrRS->setValue(QStringLiteral("nr"), enc) &&
+            m_treeRS->setValue(F::id, newId) && m_treeRS->setValue(F::pid, newpid) &&
+            m_treeRS->setValue(F::bt, newbt.left(m_titleSize)) &&
+            m_treeRS->setValue(F::path, false) &&
+            m_treeRS->setValue(F::size, qint32(bytes.size())) &&
+            m_treeRS->setValue(F::attr, 0x20) && m_treeRS->update() && m_nrRS->addNew() &&
+            m_nrRS->setValue(F::id, newId) &&
+            m_nrRS->setValue(F::gs, QStringLiteral("txt")) &&
+            m_nrRS->setValue(F::zed, zed) &&
+            m_nrRS->setValue(F::size, qint32(bytes.size())) &&
+            m_nrRS->setValue(F::crc, getCRC32(bytes)) && m_nrRS->setValue(F::nr, enc) &&
             m_nrRS->update() && t.commit()) {
             result = newId;
             m_lastId = newId;

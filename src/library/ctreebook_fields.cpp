@@ -2,7 +2,10 @@
 // one node changed in place.
 #include <QFileInfo>
 
+#include "library/LibraryFields.h"
 #include "library/ctreebook.h"
+
+namespace F = coffrel::fields;
 
 namespace {
 QString fieldText(const QVariant& v)
@@ -13,41 +16,41 @@ QString fieldText(const QVariant& v)
 
 bool ctreebook::readedByID(qint32 id)
 {
-    return seekTree(id) && m_treeRS->value(QStringLiteral("readed")).toBool();
+    return seekTree(id) && m_treeRS->value(F::readed).toBool();
 }
 
 QString ctreebook::BTByID(qint32 id)
 {
-    return seekTree(id) ? fieldText(m_treeRS->value(QStringLiteral("bt"))) : QString();
+    return seekTree(id) ? fieldText(m_treeRS->value(F::bt)) : QString();
 }
 
 qint32 ctreebook::pidByID(qint32 id)
 {
-    return seekTree(id) ? m_treeRS->value(QStringLiteral("pid")).toInt() : 0;
+    return seekTree(id) ? m_treeRS->value(F::pid).toInt() : 0;
 }
 
 QDateTime ctreebook::dateByid(qint32 id)
 {
-    return seekTree(id) ? m_treeRS->value(QStringLiteral("dt")).toDateTime() : QDateTime();
+    return seekTree(id) ? m_treeRS->value(F::dt).toDateTime() : QDateTime();
 }
 
 QString ctreebook::gsByid(qint32 id)
 {
-    return seekNr(id) ? fieldText(m_nrRS->value(QStringLiteral("gs"))).remove(QLatin1Char(' ')).toLower() : QString();
+    return seekNr(id) ? fieldText(m_nrRS->value(F::gs)).remove(QLatin1Char(' ')).toLower() : QString();
 }
 
 qint32 ctreebook::mediaFileSize(qint32 id)
 {
     if (!seekFile(id))
         return 0;
-    qint32 sz = m_fileRS->value(QStringLiteral("size")).toInt();
+    qint32 sz = m_fileRS->value(F::size).toInt();
     if (sz != 0)
         return sz;
-    QFileInfo fi(fieldText(m_fileRS->value(QStringLiteral("fileName"))));
+    QFileInfo fi(fieldText(m_fileRS->value(F::fileName)));
     if (!fi.exists() || !fi.isFile())
         return 0;
     sz = qint32(qMin<qint64>(fi.size(), 0x7FFFFFFF));
-    if (m_fileRS->edit() && m_fileRS->setValue(QStringLiteral("size"), sz))
+    if (m_fileRS->edit() && m_fileRS->setValue(F::size, sz))
         m_fileRS->update();
     else
         m_fileRS->cancelUpdate();
@@ -58,34 +61,34 @@ qint32 ctreebook::sizeByidNR(qint32 id)
 {
     if (bookISAMedia(id))
         return mediaFileSize(id);
-    return seekNr(id) ? m_nrRS->value(QStringLiteral("size")).toInt() : 0;
+    return seekNr(id) ? m_nrRS->value(F::size).toInt() : 0;
 }
 
 qint32 ctreebook::sizeByid(qint32 id)
 {
     if (!seekTree(id))
         return 0;
-    const qint32 attr = m_treeRS->value(QStringLiteral("attr")).toInt();
+    const qint32 attr = m_treeRS->value(F::attr).toInt();
     if (attr & 0x400)
         return mediaFileSize(id);
-    if (m_treeRS->value(QStringLiteral("path")).toBool())
-        return m_treeRS->value(QStringLiteral("size")).toInt();
+    if (m_treeRS->value(F::path).toBool())
+        return m_treeRS->value(F::size).toInt();
     return sizeByidNR(id);
 }
 
 qint32 ctreebook::crcByid(qint32 id)
 {
-    return seekNr(id) ? m_nrRS->value(QStringLiteral("crc")).toInt() : 0;
+    return seekNr(id) ? m_nrRS->value(F::crc).toInt() : 0;
 }
 
 bool ctreebook::pathByid(qint32 id)
 {
-    return seekTree(id) && m_treeRS->value(QStringLiteral("path")).toBool();
+    return seekTree(id) && m_treeRS->value(F::path).toBool();
 }
 
 qint32 ctreebook::attrByid(qint32 id)
 {
-    return seekTree(id) ? m_treeRS->value(QStringLiteral("attr")).toInt() : 0;
+    return seekTree(id) ? m_treeRS->value(F::attr).toInt() : 0;
 }
 
 bool ctreebook::bookISAMedia(qint32 id)
@@ -108,8 +111,8 @@ QString ctreebook::lxnameByid(qint32 id)
     while (p >= 2 && guard++ < 100000) {
         if (!seekTree(p))
             break;
-        s += fieldText(m_treeRS->value(QStringLiteral("bt"))) + QLatin1Char('/');
-        p = m_treeRS->value(QStringLiteral("pid")).toInt();
+        s += fieldText(m_treeRS->value(F::bt)) + QLatin1Char('/');
+        p = m_treeRS->value(F::pid).toInt();
     }
     if (p == 1)
         return s + BTByID(1);
@@ -125,22 +128,22 @@ qint32 ctreebook::readTabIntProperty(const QString& tab, const QString& name)
 
 bool ctreebook::setLibraryType(qint32 tp)
 {
-    return setTabProperty(m_treeTab, QStringLiteral("bookType"), tp);
+    return setTabProperty(m_treeTab, F::bookType, tp);
 }
 
 bool ctreebook::isTestPaperLibrary(qint32 flag)
 {
-    return readTabIntProperty(m_treeTab, QStringLiteral("bookType")) == (flag == 0 ? 8192 : flag);
+    return readTabIntProperty(m_treeTab, F::bookType) == (flag == 0 ? 8192 : flag);
 }
 
 bool ctreebook::isTestPaperLibrary2()
 {
-    return readTabIntProperty(m_treeTab, QStringLiteral("bookType")) == -32768;
+    return readTabIntProperty(m_treeTab, F::bookType) == -32768;
 }
 
 bool ctreebook::isDictionaryLibrary()
 {
-    return readTabIntProperty(m_treeTab, QStringLiteral("bookType")) == 16384;
+    return readTabIntProperty(m_treeTab, F::bookType) == 16384;
 }
 
 bool ctreebook::attrExist(qint32 id, qint32 atr)
@@ -157,10 +160,10 @@ bool ctreebook::clearAttrByID(qint32 id, qint32 a)
 {
     if (!seekTree(id))
         return false;
-    const qint32 old = m_treeRS->value(QStringLiteral("attr")).toInt();
+    const qint32 old = m_treeRS->value(F::attr).toInt();
     if ((old & a) == 0)
         return false;
-    if (!m_treeRS->edit() || !m_treeRS->setValue(QStringLiteral("attr"), old & ~a) || !m_treeRS->update()) {
+    if (!m_treeRS->edit() || !m_treeRS->setValue(F::attr, old & ~a) || !m_treeRS->update()) {
         m_treeRS->cancelUpdate();
         return false;
     }
@@ -189,12 +192,12 @@ static qint32 applyBits(qint32 old, qint32 ar, BitOp op)
     {                                                                                                     \
         if (!seekTree(id))                                                                                \
             return 0;                                                                                     \
-        const qint32 v = applyBits(m_treeRS->value(QStringLiteral("attr")).toInt(), ar, op);              \
-        if (!m_treeRS->edit() || !m_treeRS->setValue(QStringLiteral("attr"), v) || !m_treeRS->update()) { \
+        const qint32 v = applyBits(m_treeRS->value(F::attr).toInt(), ar, op);              \
+        if (!m_treeRS->edit() || !m_treeRS->setValue(F::attr, v) || !m_treeRS->update()) { \
             m_treeRS->cancelUpdate();                                                                     \
             return 0;                                                                                     \
         }                                                                                                 \
-        return m_treeRS->value(QStringLiteral("attr")).toInt();                                           \
+        return m_treeRS->value(F::attr).toInt();                                           \
     }
 CTREEBOOK_BITS(addAttr, BitOp::Or)
 CTREEBOOK_BITS(removeAttr, BitOp::Xor)
@@ -206,7 +209,7 @@ bool ctreebook::changeBT(qint32 id, QString& bt)
     bt = cleanFileTitle(bt);
     if (!seekTree(id))
         return false;
-    if (!m_treeRS->edit() || !m_treeRS->setValue(QStringLiteral("bt"), bt.left(m_titleSize)) || !m_treeRS->update()) {
+    if (!m_treeRS->edit() || !m_treeRS->setValue(F::bt, bt.left(m_titleSize)) || !m_treeRS->update()) {
         m_treeRS->cancelUpdate();
         return false;
     }
@@ -217,7 +220,7 @@ bool ctreebook::changeSize(qint32 id, qint32 Size)
 {
     if (!seekTree(id))
         return false;
-    if (!m_treeRS->edit() || !m_treeRS->setValue(QStringLiteral("size"), Size) || !m_treeRS->update()) {
+    if (!m_treeRS->edit() || !m_treeRS->setValue(F::size, Size) || !m_treeRS->update()) {
         m_treeRS->cancelUpdate();
         return false;
     }
@@ -228,7 +231,7 @@ bool ctreebook::changeGS(qint32 id, const QString& gs)
 {
     if (!seekNr(id))
         return false;
-    if (!m_nrRS->edit() || !m_nrRS->setValue(QStringLiteral("gs"), gs.trimmed().toLower().left(6)) ||
+    if (!m_nrRS->edit() || !m_nrRS->setValue(F::gs, gs.trimmed().toLower().left(6)) ||
         !m_nrRS->update()) {
         m_nrRS->cancelUpdate();
         return false;

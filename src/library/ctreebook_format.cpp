@@ -5,7 +5,10 @@
 
 #include "common/AppGlobals.h"
 #include "common/Dialogs.h"
+#include "library/LibraryFields.h"
 #include "library/ctreebook.h"
+
+namespace F = coffrel::fields;
 
 using coffrel::dao::Database;
 using coffrel::dao::Field;
@@ -58,84 +61,84 @@ bool ctreebook::appendTableWithProps(Database* db, const TableDef& def, qint32 l
     if (!t.ok() || !db->appendTable(def))
         return false;
     const QString n = def.name();
-    bool ok = db->createProperty(n, QStringLiteral("TamselLibID"), PropType::Long, libId) &&
-              db->createProperty(n, QStringLiteral("TamselLibDT"), PropType::Date, Database::now()) &&
-              db->createProperty(n, QStringLiteral("VORNuser"), PropType::Text, QStringLiteral("vornUser")) &&
-              db->createProperty(n, QStringLiteral("VORNpassword"), PropType::Text, QStringLiteral("zuqeHiddenTx")) &&
-              db->createProperty(n, QStringLiteral("VORNtableType"), PropType::Long, tableType);
+    bool ok = db->createProperty(n, F::libId, PropType::Long, libId) &&
+              db->createProperty(n, F::libDate, PropType::Date, Database::now()) &&
+              db->createProperty(n, F::vornUser, PropType::Text, QStringLiteral("vornUser")) &&
+              db->createProperty(n, F::vornPassword, PropType::Text, QStringLiteral("zuqeHiddenTx")) &&
+              db->createProperty(n, F::tableType, PropType::Long, tableType);
     if (ok && withEncodeType)
-        ok = db->createProperty(n, QStringLiteral("VORNEncodeType"), PropType::Long, 4);
+        ok = db->createProperty(n, F::encodeType, PropType::Long, 4);
     return ok && t.commit();
 }
 
 bool ctreebook::createTreeTab(Database* db, const QString& tabname)
 {
     TableDef def(tabname);
-    addLong(def, QStringLiteral("id"));
-    addLong(def, QStringLiteral("pid"));
-    addText(def, QStringLiteral("bt"), m_titleSize > 0 ? m_titleSize : 70);
-    addField(def, QStringLiteral("path"), FieldType::Boolean, 0, QString(), false);
-    addLong(def, QStringLiteral("size"));
-    addLong(def, QStringLiteral("attr"));
-    addField(def, QStringLiteral("dt"), FieldType::Date, 0, QStringLiteral("Now()"), false);
-    addField(def, QStringLiteral("readed"), FieldType::Boolean, 0, QString(), false);
-    def.createIndex(QStringLiteral("primaryKey"), QStringLiteral("+id"), true, true);
-    def.createIndex(QStringLiteral("pid"), QStringLiteral("+pid;+id"), false, false);
+    addLong(def, F::id);
+    addLong(def, F::pid);
+    addText(def, F::bt, m_titleSize > 0 ? m_titleSize : 70);
+    addField(def, F::path, FieldType::Boolean, 0, QString(), false);
+    addLong(def, F::size);
+    addLong(def, F::attr);
+    addField(def, F::dt, FieldType::Date, 0, QStringLiteral("Now()"), false);
+    addField(def, F::readed, FieldType::Boolean, 0, QString(), false);
+    def.createIndex(F::primaryKey, QStringLiteral("+id"), true, true);
+    def.createIndex(F::byParent, QStringLiteral("+pid;+id"), false, false);
     return appendTableWithProps(db, def, 2018, 1, false);
 }
 
 bool ctreebook::createNRTab(Database* db, const QString& tabname)
 {
     TableDef def(tabname);
-    addLong(def, QStringLiteral("id"));
-    addField(def, QStringLiteral("zed"), FieldType::Boolean, 0, QString(), false);
-    addLong(def, QStringLiteral("size"));
-    addField(def, QStringLiteral("nr"), FieldType::LongBinary, 0, QString(), false);
-    addText(def, QStringLiteral("gs"), 6);
-    addLong(def, QStringLiteral("crc"));
-    def.createIndex(QStringLiteral("primaryKey"), QStringLiteral("+id"), true, true);
+    addLong(def, F::id);
+    addField(def, F::zed, FieldType::Boolean, 0, QString(), false);
+    addLong(def, F::size);
+    addField(def, F::nr, FieldType::LongBinary, 0, QString(), false);
+    addText(def, F::gs, 6);
+    addLong(def, F::crc);
+    def.createIndex(F::primaryKey, QStringLiteral("+id"), true, true);
     return appendTableWithProps(db, def, 3018, 2, true);
 }
 
 bool ctreebook::createNoteTab(Database* db, const QString& tabname)
 {
     TableDef def(tabname);
-    addLong(def, QStringLiteral("id"));
-    addLong(def, QStringLiteral("link1"));
-    addLong(def, QStringLiteral("link2"));
-    addLong(def, QStringLiteral("link3"));
-    addField(def, QStringLiteral("Note1"), FieldType::LongBinary, 0, QString(), false);
-    addText(def, QStringLiteral("gs"), 6);
-    addMemo(def, QStringLiteral("Note2"));
-    addText(def, QStringLiteral("pycode"), 10);
-    def.createIndex(QStringLiteral("primaryKey"), QStringLiteral("+id"), true, true);
+    addLong(def, F::id);
+    addLong(def, F::link1);
+    addLong(def, F::link2);
+    addLong(def, F::link3);
+    addField(def, F::note1, FieldType::LongBinary, 0, QString(), false);
+    addText(def, F::gs, 6);
+    addMemo(def, F::note2);
+    addText(def, F::pycode, 10);
+    def.createIndex(F::primaryKey, QStringLiteral("+id"), true, true);
     return appendTableWithProps(db, def, 4018, 3, false);
 }
 
 bool ctreebook::createBookmarkTab(Database* db, const QString& tabname)
 {
     TableDef def(tabname);
-    addLong(def, QStringLiteral("id"));
+    addLong(def, F::id);
     def.fields().last().autoIncrement = true;
-    addText(def, QStringLiteral("bookmarkName"), 20);
-    addLong(def, QStringLiteral("bookID"));
-    addLong(def, QStringLiteral("bookPos"));
-    def.createIndex(QStringLiteral("primaryKey"), QStringLiteral("+id"), true, true);
-    def.createIndex(QStringLiteral("bookmarkName"), QStringLiteral("+bookmarkName"), false, true);
+    addText(def, F::bookmarkName, 20);
+    addLong(def, F::bookID);
+    addLong(def, F::bookPos);
+    def.createIndex(F::primaryKey, QStringLiteral("+id"), true, true);
+    def.createIndex(F::byBookmarkName, QStringLiteral("+bookmarkName"), false, true);
     return appendTableWithProps(db, def, 5018, 4, false);
 }
 
 bool ctreebook::createFileTab(Database* db, const QString& tabname)
 {
     TableDef def(tabname);
-    addLong(def, QStringLiteral("id"));
-    addText(def, QStringLiteral("bt"), 40);
-    addMemo(def, QStringLiteral("fileName"));
-    addMemo(def, QStringLiteral("codedFileName"));
-    addLong(def, QStringLiteral("size"));
-    addLong(def, QStringLiteral("flag"));
-    addMemo(def, QStringLiteral("note"));
-    def.createIndex(QStringLiteral("primaryKey"), QStringLiteral("+id"), true, true);
+    addLong(def, F::id);
+    addText(def, F::bt, 40);
+    addMemo(def, F::fileName);
+    addMemo(def, F::codedFileName);
+    addLong(def, F::size);
+    addLong(def, F::flag);
+    addMemo(def, F::note);
+    def.createIndex(F::primaryKey, QStringLiteral("+id"), true, true);
     return appendTableWithProps(db, def, 6018, 5, false);
 }
 
@@ -148,10 +151,10 @@ bool ctreebook::addNoteField(const QString& fieldName, bool createIt)
         return false;
     if (fieldExist(*def, fieldName))
         return true;
-    if (!createIt || fieldName.compare(QLatin1String("pycode"), Qt::CaseInsensitive) != 0)
+    if (!createIt || fieldName.compare(F::pycode, Qt::CaseInsensitive) != 0)
         return false;
     Field f;
-    f.name = QStringLiteral("pycode");
+    f.name = F::pycode;
     f.type = FieldType::Text;
     f.size = 10;
     f.allowZeroLength = true;
@@ -196,8 +199,8 @@ bool ctreebook::isVORNFile(const QString& FName)
     auto db = Database::open(FName);
     if (!db)
         return false;
-    QVariant t = db->property(m_treeTab, QStringLiteral("TamselLibID"));
-    QVariant n = db->property(m_nrTab, QStringLiteral("TamselLibID"));
+    QVariant t = db->property(m_treeTab, F::libId);
+    QVariant n = db->property(m_nrTab, F::libId);
     return t.isValid() && n.isValid() && t.toInt() == 2018 && n.toInt() == 3018;
 }
 
@@ -212,10 +215,10 @@ bool ctreebook::convertToNewVer(const QString& libname)
         createNoteTab(db.get(), QStringLiteral("note"));
     const bool haveNote = tabExist(db.get(), QStringLiteral("note"));
     auto markers = [&](const QString& tab, qint32 id) {
-        return db->createProperty(tab, QStringLiteral("TamselLibID"), PropType::Long, id) &&
-               db->createProperty(tab, QStringLiteral("TamselLibDT"), PropType::Date, Database::now()) &&
-               db->createProperty(tab, QStringLiteral("VORNuser"), PropType::Text, QStringLiteral("vornUser")) &&
-               db->createProperty(tab, QStringLiteral("VORNpassword"), PropType::Text, QStringLiteral("zuqeHiddenTx"));
+        return db->createProperty(tab, F::libId, PropType::Long, id) &&
+               db->createProperty(tab, F::libDate, PropType::Date, Database::now()) &&
+               db->createProperty(tab, F::vornUser, PropType::Text, QStringLiteral("vornUser")) &&
+               db->createProperty(tab, F::vornPassword, PropType::Text, QStringLiteral("zuqeHiddenTx"));
     };
     if (!markers(m_nrTab, 3018) || !markers(m_treeTab, 2018))
         return false;

@@ -9,7 +9,10 @@
 #include "common/clsFilePath.h"
 #include "library/CompressTypes.h"
 #include "library/Modcrc32.h"
+#include "library/LibraryFields.h"
 #include "library/ctreebook.h"
+
+namespace F = coffrel::fields;
 
 namespace {
 // Only the file-system bits synthesised for disk files; the program's own bits (media, password, mark)
@@ -67,18 +70,18 @@ qint32 ctreebook::newId()
 bool ctreebook::writeContentRow(qint32 id, const QString& gs, const QByteArray& nr, qint32 n, qint32 crc, bool zed,
                                 bool keepGsWhenEmpty)
 {
-    if (!m_nrRS->setIndex(QStringLiteral("primaryKey")) || !m_nrRS->seek(QStringLiteral("="), id))
+    if (!m_nrRS->setIndex(F::primaryKey) || !m_nrRS->seek(QStringLiteral("="), id))
         return false;
     if (m_nrRS->noMatch()) {
-        if (!m_nrRS->addNew() || !m_nrRS->setValue(QStringLiteral("id"), id))
+        if (!m_nrRS->addNew() || !m_nrRS->setValue(F::id, id))
             return false;
     } else if (!m_nrRS->edit()) {
         return false;
     }
-    bool ok = m_nrRS->setValue(QStringLiteral("crc"), crc) && m_nrRS->setValue(QStringLiteral("zed"), zed) &&
-              m_nrRS->setValue(QStringLiteral("size"), n) && m_nrRS->setValue(QStringLiteral("nr"), nr);
+    bool ok = m_nrRS->setValue(F::crc, crc) && m_nrRS->setValue(F::zed, zed) &&
+              m_nrRS->setValue(F::size, n) && m_nrRS->setValue(F::nr, nr);
     if (ok && !(keepGsWhenEmpty && gs.isEmpty()))
-        ok = m_nrRS->setValue(QStringLiteral("gs"), gs.left(6));
+        ok = m_nrRS->setValue(F::gs, gs.left(6));
     ok = ok && m_nrRS->update();
     if (!ok)
         m_nrRS->cancelUpdate();
@@ -96,12 +99,12 @@ qint32 ctreebook::insertRec(qint32 pid, const QString& bt, const QString& gs, co
     const qint32 id = newId();
     if (id == 0)
         return 0;
-    bool ok = m_treeRS->addNew() && m_treeRS->setValue(QStringLiteral("id"), id) &&
-              m_treeRS->setValue(QStringLiteral("bt"), bt.left(m_titleSize)) &&
-              m_treeRS->setValue(QStringLiteral("attr"), attr) && m_treeRS->setValue(QStringLiteral("path"), false) &&
-              m_treeRS->setValue(QStringLiteral("pid"), pid) && m_treeRS->setValue(QStringLiteral("size"), n);
+    bool ok = m_treeRS->addNew() && m_treeRS->setValue(F::id, id) &&
+              m_treeRS->setValue(F::bt, bt.left(m_titleSize)) &&
+              m_treeRS->setValue(F::attr, attr) && m_treeRS->setValue(F::path, false) &&
+              m_treeRS->setValue(F::pid, pid) && m_treeRS->setValue(F::size, n);
     if (ok && dt.isValid())
-        ok = m_treeRS->setValue(QStringLiteral("dt"), dt);
+        ok = m_treeRS->setValue(F::dt, dt);
     ok = ok && m_treeRS->update();
     if (!ok) {
         m_treeRS->cancelUpdate();
@@ -123,9 +126,9 @@ qint32 ctreebook::updateRec(qint32 id, qint32 pid, const QString& bt, const QStr
         return 0;
     bool ok = m_treeRS->edit();
     if (ok && !bt.isEmpty())
-        ok = m_treeRS->setValue(QStringLiteral("bt"), bt.left(m_titleSize));
-    ok = ok && m_treeRS->setValue(QStringLiteral("attr"), attr) && m_treeRS->setValue(QStringLiteral("path"), false) &&
-         m_treeRS->setValue(QStringLiteral("pid"), pid) && m_treeRS->setValue(QStringLiteral("size"), n) &&
+        ok = m_treeRS->setValue(F::bt, bt.left(m_titleSize));
+    ok = ok && m_treeRS->setValue(F::attr, attr) && m_treeRS->setValue(F::path, false) &&
+         m_treeRS->setValue(F::pid, pid) && m_treeRS->setValue(F::size, n) &&
          m_treeRS->update();
     if (!ok) {
         m_treeRS->cancelUpdate();
@@ -329,11 +332,11 @@ bool ctreebook::NRexist(qint32 id)
 // Adds a tree row of size 0 (a folder or an entry still without content), title cut to the title size.
 bool ctreebook::addEmptyTreeRow(qint32 id, const QString& bt, qint32 pid, qint32 attr, bool isPath)
 {
-    const bool ok = m_treeRS->addNew() && m_treeRS->setValue(QStringLiteral("id"), id) &&
-                    m_treeRS->setValue(QStringLiteral("bt"), bt.left(m_titleSize)) &&
-                    m_treeRS->setValue(QStringLiteral("attr"), attr) &&
-                    m_treeRS->setValue(QStringLiteral("path"), isPath) &&
-                    m_treeRS->setValue(QStringLiteral("pid"), pid) && m_treeRS->setValue(QStringLiteral("size"), 0) &&
+    const bool ok = m_treeRS->addNew() && m_treeRS->setValue(F::id, id) &&
+                    m_treeRS->setValue(F::bt, bt.left(m_titleSize)) &&
+                    m_treeRS->setValue(F::attr, attr) &&
+                    m_treeRS->setValue(F::path, isPath) &&
+                    m_treeRS->setValue(F::pid, pid) && m_treeRS->setValue(F::size, 0) &&
                     m_treeRS->update();
     if (!ok)
         m_treeRS->cancelUpdate();
@@ -372,11 +375,11 @@ qint32 ctreebook::insertNRBT(const QString& bt, qint32 pid, const QString& gs, q
         return 0;
     if (!addEmptyTreeRow(id, bt, pid, attr == 0 ? 32 : attr, false))
         return 0;
-    if (!m_nrRS->setIndex(QStringLiteral("primaryKey")) || !m_nrRS->seek(QStringLiteral("="), id))
+    if (!m_nrRS->setIndex(F::primaryKey) || !m_nrRS->seek(QStringLiteral("="), id))
         return 0;
     const bool ok =
-        (m_nrRS->noMatch() ? m_nrRS->addNew() && m_nrRS->setValue(QStringLiteral("id"), id) : m_nrRS->edit()) &&
-        m_nrRS->setValue(QStringLiteral("gs"), gs.left(6)) && m_nrRS->update();
+        (m_nrRS->noMatch() ? m_nrRS->addNew() && m_nrRS->setValue(F::id, id) : m_nrRS->edit()) &&
+        m_nrRS->setValue(F::gs, gs.left(6)) && m_nrRS->update();
     if (!ok) {
         m_nrRS->cancelUpdate();
         return 0;
@@ -408,7 +411,7 @@ bool ctreebook::renamePathBT(qint32 id, const QString& bt)
 {
     if (!seekTree(id))
         return false;
-    if (!m_treeRS->edit() || !m_treeRS->setValue(QStringLiteral("bt"), bt.left(m_titleSize)) || !m_treeRS->update()) {
+    if (!m_treeRS->edit() || !m_treeRS->setValue(F::bt, bt.left(m_titleSize)) || !m_treeRS->update()) {
         m_treeRS->cancelUpdate();
         return false;
     }

@@ -4,7 +4,10 @@
 #include <QFileInfo>
 
 #include "common/clsFilePath.h"
+#include "library/LibraryFields.h"
 #include "library/ctreebook.h"
+
+namespace F = coffrel::fields;
 
 qint32 ctreebook::mediaEntryOfFile(const QString& FName)
 {
@@ -24,19 +27,19 @@ QString ctreebook::mediaFileName(qint32 id)
 {
     if (!seekFile(id))
         return QString();
-    const QVariant v = m_fileRS->value(QStringLiteral("fileName"));
+    const QVariant v = m_fileRS->value(F::fileName);
     return v.isNull() ? QString() : v.toString().trimmed();
 }
 
 QString ctreebook::checkedMediaPath(qint32 id, qint64* size)
 {
-    if (id == 0 || !seekTree(id) || (m_treeRS->value(QStringLiteral("attr")).toInt() & 0x400) == 0 ||
-        m_treeRS->value(QStringLiteral("path")).toBool())
+    if (id == 0 || !seekTree(id) || (m_treeRS->value(F::attr).toInt() & 0x400) == 0 ||
+        m_treeRS->value(F::path).toBool())
         return QString();
     if (!seekFile(id))
         return QString();
-    const QString path = m_fileRS->value(QStringLiteral("fileName")).toString().trimmed();
-    const qint64 recorded = m_fileRS->value(QStringLiteral("size")).toLongLong();
+    const QString path = m_fileRS->value(F::fileName).toString().trimmed();
+    const qint64 recorded = m_fileRS->value(F::size).toLongLong();
     const QFileInfo fi(path);
     if (path.isEmpty() || !fi.exists() || !fi.isFile())
         return QString();
@@ -72,20 +75,20 @@ qint32 ctreebook::saveAMediaFileName(qint32 id, const QString& bt, const QString
 {
     if (id == 0 || !m_openOK || !m_fileOK || !m_fileRS)
         return 0;
-    if (!m_fileRS->setIndex(QStringLiteral("primaryKey")) || !m_fileRS->seek(QStringLiteral("="), id))
+    if (!m_fileRS->setIndex(F::primaryKey) || !m_fileRS->seek(QStringLiteral("="), id))
         return 0;
     bool ok =
-        m_fileRS->noMatch() ? m_fileRS->addNew() && m_fileRS->setValue(QStringLiteral("id"), id) : m_fileRS->edit();
+        m_fileRS->noMatch() ? m_fileRS->addNew() && m_fileRS->setValue(F::id, id) : m_fileRS->edit();
     if (ok && !bt.isEmpty())
-        ok = m_fileRS->setValue(QStringLiteral("bt"), bt.left(40));
+        ok = m_fileRS->setValue(F::bt, bt.left(40));
     if (ok && !FName.isEmpty()) {
         clsFilePath* f = fp();
         const QFileInfo fi(FName);
         const QString coded =
             f->Encode(f->getFileTitleName(FName, false)) + QLatin1Char('.') + f->getFileExtName(FName);
-        ok = m_fileRS->setValue(QStringLiteral("fileName"), fi.absoluteFilePath()) &&
-             m_fileRS->setValue(QStringLiteral("codedFileName"), coded) &&
-             m_fileRS->setValue(QStringLiteral("size"), qint32(qMin<qint64>(fi.size(), 0x7FFFFFFF)));
+        ok = m_fileRS->setValue(F::fileName, fi.absoluteFilePath()) &&
+             m_fileRS->setValue(F::codedFileName, coded) &&
+             m_fileRS->setValue(F::size, qint32(qMin<qint64>(fi.size(), 0x7FFFFFFF)));
     }
     ok = ok && m_fileRS->update();
     if (!ok)

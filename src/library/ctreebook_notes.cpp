@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "common/Random.h"
+#include "library/LibraryFields.h"
 #include "library/ctreebook.h"
+
+namespace F = coffrel::fields;
 
 using coffrel::dao::Recordset;
 
@@ -17,9 +20,9 @@ quint32 drawBelow(quint32 n)
 // Writes one field of the note row of id, adding the row when missing.
 static bool writeNoteFields(Recordset* rs, qint32 id, const QList<QPair<QString, QVariant>>& values)
 {
-    if (!rs || !rs->setIndex(QStringLiteral("primaryKey")) || !rs->seek(QStringLiteral("="), id))
+    if (!rs || !rs->setIndex(F::primaryKey) || !rs->seek(QStringLiteral("="), id))
         return false;
-    bool ok = rs->noMatch() ? (rs->addNew() && rs->setValue(QStringLiteral("id"), id)) : rs->edit();
+    bool ok = rs->noMatch() ? (rs->addNew() && rs->setValue(F::id, id)) : rs->edit();
     for (const auto& v : values)
         ok = ok && rs->hasField(v.first) && rs->setValue(v.first, v.second);
     ok = ok && rs->update();
@@ -30,45 +33,45 @@ static bool writeNoteFields(Recordset* rs, qint32 id, const QList<QPair<QString,
 
 static bool seekNote(Recordset* rs, qint32 id)
 {
-    return rs && rs->setIndex(QStringLiteral("primaryKey")) && rs->seek(QStringLiteral("="), id) && !rs->noMatch();
+    return rs && rs->setIndex(F::primaryKey) && rs->seek(QStringLiteral("="), id) && !rs->noMatch();
 }
 
 bool ctreebook::insertNode1(qint32 id, const QByteArray& note1, const QString& gs)
 {
     if (!m_noteOK || gs.size() > 6)
         return false;
-    return writeNoteFields(m_noteRS.get(), id, {{QStringLiteral("gs"), gs}, {QStringLiteral("Note1"), note1}});
+    return writeNoteFields(m_noteRS.get(), id, {{F::gs, gs}, {F::note1, note1}});
 }
 
 bool ctreebook::insertNode2(qint32 id, const QString& note2)
 {
-    return m_noteOK && writeNoteFields(m_noteRS.get(), id, {{QStringLiteral("Note2"), note2}});
+    return m_noteOK && writeNoteFields(m_noteRS.get(), id, {{F::note2, note2}});
 }
 
 bool ctreebook::insertPYCode(qint32 id, const QString& pycode)
 {
-    return m_noteOK && writeNoteFields(m_noteRS.get(), id, {{QStringLiteral("pycode"), pycode.toLower().left(10)}});
+    return m_noteOK && writeNoteFields(m_noteRS.get(), id, {{F::pycode, pycode.toLower().left(10)}});
 }
 
 bool ctreebook::insertBookLink(qint32 id, qint32 linkid, qint16 idIndex)
 {
     if (!m_noteOK || idIndex < 1 || idIndex > 3)
         return false;
-    return writeNoteFields(m_noteRS.get(), id, {{QStringLiteral("link") + QString::number(idIndex), linkid}});
+    return writeNoteFields(m_noteRS.get(), id, {{F::link(idIndex), linkid}});
 }
 
 qint32 ctreebook::getBookLink(qint32 id, qint16 idIndex)
 {
     if (!m_noteOK || idIndex < 1 || idIndex > 3 || !seekNote(m_noteRS.get(), id))
         return 0;
-    return m_noteRS->value(QStringLiteral("link") + QString::number(idIndex)).toInt();
+    return m_noteRS->value(F::link(idIndex)).toInt();
 }
 
 QString ctreebook::getNode2(qint32 id)
 {
     if (!m_noteOK || !seekNote(m_noteRS.get(), id))
         return {};
-    const QVariant v = m_noteRS->value(QStringLiteral("Note2"));
+    const QVariant v = m_noteRS->value(F::note2);
     return v.isNull() ? QString() : v.toString();
 }
 
@@ -78,9 +81,9 @@ qint32 ctreebook::getNode1(qint32 id, QByteArray& b, QString& gs)
     gs.clear();
     if (!m_noteOK || !seekNote(m_noteRS.get(), id))
         return 0;
-    const QVariant g = m_noteRS->value(QStringLiteral("gs"));
+    const QVariant g = m_noteRS->value(F::gs);
     gs = g.isNull() ? QString() : g.toString().trimmed();
-    b = m_noteRS->value(QStringLiteral("Note1")).toByteArray();
+    b = m_noteRS->value(F::note1).toByteArray();
     return qint32(b.size());
 }
 
@@ -103,7 +106,7 @@ qint32 ctreebook::countNR(const QString& gs)
 
 qint32 ctreebook::bidByIndex(qint32 idx)
 {
-    if (!m_openOK || !m_nrRS || idx < 0 || !m_nrRS->setIndex(QStringLiteral("primaryKey")))
+    if (!m_openOK || !m_nrRS || idx < 0 || !m_nrRS->setIndex(F::primaryKey))
         return 0;
     // From the first row at opening when it is still there, else from the present first row.
     if (!(m_nrStart && m_nrRS->setBookmark(m_nrStart)) && !m_nrRS->moveFirst())
@@ -111,7 +114,7 @@ qint32 ctreebook::bidByIndex(qint32 idx)
     for (qint32 i = 0; i < idx; ++i)
         if (!m_nrRS->moveNext() || m_nrRS->eof())
             return 0;
-    return m_nrRS->hasCurrent() ? m_nrRS->value(QStringLiteral("id")).toInt() : 0;
+    return m_nrRS->hasCurrent() ? m_nrRS->value(F::id).toInt() : 0;
 }
 
 qint32 ctreebook::indexByBid(qint32 bid)
@@ -158,7 +161,7 @@ qint32 ctreebook::nrNextId(qint32 id, qint32 n)
             return 0;
         ++steps;
     }
-    return m_nrRS->hasCurrent() ? m_nrRS->value(QStringLiteral("id")).toInt() : 0;
+    return m_nrRS->hasCurrent() ? m_nrRS->value(F::id).toInt() : 0;
 }
 
 qint32 ctreebook::nrPrevId(qint32 id, qint32 n)
@@ -168,16 +171,16 @@ qint32 ctreebook::nrPrevId(qint32 id, qint32 n)
 
 qint32 ctreebook::nrFirstId()
 {
-    if (!m_openOK || !m_nrRS || !m_nrRS->setIndex(QStringLiteral("primaryKey")) || !m_nrRS->moveFirst())
+    if (!m_openOK || !m_nrRS || !m_nrRS->setIndex(F::primaryKey) || !m_nrRS->moveFirst())
         return 0;
-    return m_nrRS->hasCurrent() ? m_nrRS->value(QStringLiteral("id")).toInt() : 0;
+    return m_nrRS->hasCurrent() ? m_nrRS->value(F::id).toInt() : 0;
 }
 
 qint32 ctreebook::nrLastId()
 {
-    if (!m_openOK || !m_nrRS || !m_nrRS->setIndex(QStringLiteral("primaryKey")) || !m_nrRS->moveLast())
+    if (!m_openOK || !m_nrRS || !m_nrRS->setIndex(F::primaryKey) || !m_nrRS->moveLast())
         return 0;
-    return m_nrRS->hasCurrent() ? m_nrRS->value(QStringLiteral("id")).toInt() : 0;
+    return m_nrRS->hasCurrent() ? m_nrRS->value(F::id).toInt() : 0;
 }
 
 // ---- Bookmarks -----------------------------------------------------------------------------------------
@@ -185,14 +188,14 @@ qint32 ctreebook::nrLastId()
 // Bookmark names compare without regard to case.
 static bool seekBookmark(Recordset* rs, const QString& name)
 {
-    if (!rs || !rs->setIndex(QStringLiteral("bookmarkName")))
+    if (!rs || !rs->setIndex(F::byBookmarkName))
         return false;
     if (rs->seek(QStringLiteral("="), name) && !rs->noMatch())
         return true;
     if (!rs->moveFirst())
         return false;
     while (!rs->eof()) {
-        if (rs->value(QStringLiteral("bookmarkName")).toString().compare(name, Qt::CaseInsensitive) == 0)
+        if (rs->value(F::bookmarkName).toString().compare(name, Qt::CaseInsensitive) == 0)
             return true;
         if (!rs->moveNext())
             break;
@@ -203,14 +206,14 @@ static bool seekBookmark(Recordset* rs, const QString& name)
 qint32 ctreebook::IDByBookmark(const QString& bname)
 {
     return m_bookmarkOK && seekBookmark(m_bookmarkRS.get(), bname)
-               ? m_bookmarkRS->value(QStringLiteral("bookID")).toInt()
+               ? m_bookmarkRS->value(F::bookID).toInt()
                : 0;
 }
 
 qint32 ctreebook::posByBookmark(const QString& bname)
 {
     return m_bookmarkOK && seekBookmark(m_bookmarkRS.get(), bname)
-               ? m_bookmarkRS->value(QStringLiteral("bookPos")).toInt()
+               ? m_bookmarkRS->value(F::bookPos).toInt()
                : 0;
 }
 
@@ -223,7 +226,7 @@ bool ctreebook::renameBookmark(const QString& oldbname, const QString& newbname)
         return false;  // another bookmark has that name
     if (!seekBookmark(rs, oldbname))
         return false;
-    if (!rs->edit() || !rs->setValue(QStringLiteral("bookmarkName"), newbname) || !rs->update()) {
+    if (!rs->edit() || !rs->setValue(F::bookmarkName, newbname) || !rs->update()) {
         rs->cancelUpdate();
         return false;
     }
@@ -248,9 +251,9 @@ bool ctreebook::addBookmark(qint32 bid, qint32 Pos, const QString& bname, bool u
     } else {
         if (seekBookmark(rs, bname.left(20)))
             return false;  // the cut name is taken
-        ok = rs->addNew() && rs->setValue(QStringLiteral("bookmarkName"), bname.left(20));
+        ok = rs->addNew() && rs->setValue(F::bookmarkName, bname.left(20));
     }
-    ok = ok && rs->setValue(QStringLiteral("bookID"), bid) && rs->setValue(QStringLiteral("bookPos"), Pos) &&
+    ok = ok && rs->setValue(F::bookID, bid) && rs->setValue(F::bookPos, Pos) &&
          rs->update();
     if (!ok)
         rs->cancelUpdate();
@@ -269,12 +272,12 @@ qint32 ctreebook::bookmarkToLVW(ListView& lvw)
         QString name;
     };
     QList<Mark> marks;
-    if (!rs->setIndex(QStringLiteral("bookmarkName")) || !rs->moveFirst())
+    if (!rs->setIndex(F::byBookmarkName) || !rs->moveFirst())
         return 0;
     while (!rs->eof() && rs->hasCurrent()) {
-        marks.append({rs->value(QStringLiteral("id")).toInt(), rs->value(QStringLiteral("bookID")).toInt(),
-                      rs->value(QStringLiteral("bookPos")).toInt(),
-                      rs->value(QStringLiteral("bookmarkName")).toString()});
+        marks.append({rs->value(F::id).toInt(), rs->value(F::bookID).toInt(),
+                      rs->value(F::bookPos).toInt(),
+                      rs->value(F::bookmarkName).toString()});
         if (!rs->moveNext())
             break;
     }

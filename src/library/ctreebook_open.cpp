@@ -2,7 +2,10 @@
 #include <QFileInfo>
 
 #include "library/LibraryHooks.h"
+#include "library/LibraryFields.h"
 #include "library/ctreebook.h"
+
+namespace F = coffrel::fields;
 
 using coffrel::dao::Database;
 using coffrel::dao::Recordset;
@@ -61,21 +64,21 @@ bool ctreebook::Initialize()
         return false;
     }
     // An older note table gets its pinyin field.
-    addNoteField(QStringLiteral("pycode"), true);
+    addNoteField(F::pycode, true);
 
-    m_treeRS = m_db->openTable(m_treeTab, QStringLiteral("primaryKey"));
-    if (!m_treeRS || m_treeRS->fieldSize(QStringLiteral("bt")) <= 0) {
+    m_treeRS = m_db->openTable(m_treeTab, F::primaryKey);
+    if (!m_treeRS || m_treeRS->fieldSize(F::bt) <= 0) {
         m_msg = m_db->lastError();
         m_treeRS.reset();
         m_db.reset();
         return false;
     }
-    m_titleSize = m_treeRS->fieldSize(QStringLiteral("bt"));
+    m_titleSize = m_treeRS->fieldSize(F::bt);
     if (!m_treeRS->hasCurrent()) {  // an empty tree (the cursor stands on its first row otherwise)
         QString title = QFileInfo(m_dbName).completeBaseName().left(m_titleSize);
-        bool ok = m_treeRS->addNew() && m_treeRS->setValue(QStringLiteral("id"), 1) &&
-                  m_treeRS->setValue(QStringLiteral("pid"), 0) && m_treeRS->setValue(QStringLiteral("bt"), title) &&
-                  m_treeRS->setValue(QStringLiteral("path"), true) && m_treeRS->update();
+        bool ok = m_treeRS->addNew() && m_treeRS->setValue(F::id, 1) &&
+                  m_treeRS->setValue(F::pid, 0) && m_treeRS->setValue(F::bt, title) &&
+                  m_treeRS->setValue(F::path, true) && m_treeRS->update();
         if (!ok) {
             m_msg = m_treeRS->lastError();
             m_treeRS.reset();
@@ -84,7 +87,7 @@ bool ctreebook::Initialize()
         }
         m_lastId = 1;
     }
-    m_nrRS = m_db->openTable(m_nrTab, QStringLiteral("primaryKey"));
+    m_nrRS = m_db->openTable(m_nrTab, F::primaryKey);
     if (!m_nrRS) {
         m_msg = m_db->lastError();
         m_treeRS.reset();
@@ -101,9 +104,9 @@ bool ctreebook::Initialize()
         rs = m_db->openTable(name, index);
         okFlag = rs != nullptr;
     };
-    openSide(m_noteTab, QStringLiteral("primaryKey"), &ctreebook::createNoteTab, m_noteRS, m_noteOK);
-    openSide(m_bookmarkTab, QStringLiteral("bookmarkName"), &ctreebook::createBookmarkTab, m_bookmarkRS, m_bookmarkOK);
-    openSide(m_fileTab, QStringLiteral("primaryKey"), &ctreebook::createFileTab, m_fileRS, m_fileOK);
+    openSide(m_noteTab, F::primaryKey, &ctreebook::createNoteTab, m_noteRS, m_noteOK);
+    openSide(m_bookmarkTab, F::byBookmarkName, &ctreebook::createBookmarkTab, m_bookmarkRS, m_bookmarkOK);
+    openSide(m_fileTab, F::primaryKey, &ctreebook::createFileTab, m_fileRS, m_fileOK);
     m_openOK = true;
     return true;
 }

@@ -6,7 +6,10 @@
 #include <sodium.h>
 
 #include "common/clsFilePathText.h"
+#include "library/LibraryFields.h"
 #include "library/ctreebook.h"
+
+namespace F = coffrel::fields;
 
 using coffrel::dao::Recordset;
 
@@ -49,19 +52,19 @@ void ctreebook::setPasswdHashLimits(quint64 opslimit, size_t memlimit)
 QByteArray ctreebook::storedPasswd(qint32 id, bool* found)
 {
     *found = seekNr(id);
-    return *found ? m_nrRS->value(QStringLiteral("nr")).toByteArray() : QByteArray();
+    return *found ? m_nrRS->value(F::nr).toByteArray() : QByteArray();
 }
 
 bool ctreebook::writePasswdRow(Recordset* nr, qint32 id, const QByteArray& stored)
 {
     if (!nr)
         return false;
-    nr->setIndex(QStringLiteral("primaryKey"));
+    nr->setIndex(F::primaryKey);
     bool ok = nr->seek(QStringLiteral("="), id);
     if (!ok)
         return false;
-    ok = nr->noMatch() ? (nr->addNew() && nr->setValue(QStringLiteral("id"), id)) : nr->edit();
-    ok = ok && nr->setValue(QStringLiteral("nr"), stored) && nr->update();
+    ok = nr->noMatch() ? (nr->addNew() && nr->setValue(F::id, id)) : nr->edit();
+    ok = ok && nr->setValue(F::nr, stored) && nr->update();
     if (!ok)
         nr->cancelUpdate();
     return ok;
@@ -71,8 +74,8 @@ bool ctreebook::hasPasswd(qint32& id)
 {
     if (id == 0)
         id = 1;
-    return seekTree(id) && m_treeRS->value(QStringLiteral("path")).toBool() &&
-           (m_treeRS->value(QStringLiteral("attr")).toInt() & kPasswdBit);
+    return seekTree(id) && m_treeRS->value(F::path).toBool() &&
+           (m_treeRS->value(F::attr).toInt() & kPasswdBit);
 }
 
 bool ctreebook::putPasswd(const QString& pwd, qint32& id)
@@ -90,8 +93,8 @@ bool ctreebook::putPasswd(const QString& pwd, qint32& id)
     coffrel::dao::Transaction t(m_db.get());
     if (!t.ok() || !writePasswdRow(m_nrRS.get(), id, h) || !seekTree(id))
         return false;
-    const qint32 at = m_treeRS->value(QStringLiteral("attr")).toInt();
-    if (!m_treeRS->edit() || !m_treeRS->setValue(QStringLiteral("attr"), at | kPasswdBit) || !m_treeRS->update()) {
+    const qint32 at = m_treeRS->value(F::attr).toInt();
+    if (!m_treeRS->edit() || !m_treeRS->setValue(F::attr, at | kPasswdBit) || !m_treeRS->update()) {
         m_treeRS->cancelUpdate();
         return false;
     }
@@ -107,12 +110,12 @@ bool ctreebook::clearPasswd(qint32& id)
         id = 1;
     if (!wIsPath(id) || isFolderLocked(id) || !seekTree(id))
         return false;
-    const qint32 at = m_treeRS->value(QStringLiteral("attr")).toInt();
+    const qint32 at = m_treeRS->value(F::attr).toInt();
     if (!(at & kPasswdBit))
         return true;
     coffrel::dao::Transaction t(m_db.get());
     if (!t.ok() || !seekTree(id) || !m_treeRS->edit() ||
-        !m_treeRS->setValue(QStringLiteral("attr"), at & ~kPasswdBit) || !m_treeRS->update()) {
+        !m_treeRS->setValue(F::attr, at & ~kPasswdBit) || !m_treeRS->update()) {
         if (m_treeRS)
             m_treeRS->cancelUpdate();
         return false;

@@ -1,5 +1,8 @@
 // Counts, title cleaning and the row deletions the entry and folder operations share.
+#include "library/LibraryFields.h"
 #include "library/ctreebook.h"
+
+namespace F = coffrel::fields;
 
 namespace {
 // The row of `id` by the primary key; the index is set only when the cursor is on another one, since setting it
@@ -8,8 +11,8 @@ bool seekPrimary(coffrel::dao::Recordset* rs, qint32 id)
 {
     if (!rs)
         return false;
-    if (rs->index().compare(QStringLiteral("primaryKey"), Qt::CaseInsensitive) != 0 &&
-        !rs->setIndex(QStringLiteral("primaryKey")))
+    if (rs->index().compare(F::primaryKey, Qt::CaseInsensitive) != 0 &&
+        !rs->setIndex(F::primaryKey))
         return false;
     return rs->seek(QStringLiteral("="), id) && !rs->noMatch();
 }
@@ -53,7 +56,7 @@ qint32 ctreebook::countPid(qint32 pid, bool dosubs, bool onlynr)
         return -1;
     if (!seekTree(pid))
         return 0;
-    if (!m_treeRS->value(QStringLiteral("path")).toBool())
+    if (!m_treeRS->value(F::path).toBool())
         return 0;
     // One query per folder; every folder is counted once, so parent ids that form a loop end the walk.
     const QString sql = QStringLiteral("SELECT id, path FROM \"%1\" WHERE pid = ?1 AND id <> ?1").arg(m_treeRS->name());
@@ -87,7 +90,7 @@ bool ctreebook::deleteNRByID(qint32 id)
 {
     if (!m_openOK || !m_nrRS)
         return false;
-    if (!m_nrRS->setIndex(QStringLiteral("primaryKey")) || !m_nrRS->seek(QStringLiteral("="), id))
+    if (!m_nrRS->setIndex(F::primaryKey) || !m_nrRS->seek(QStringLiteral("="), id))
         return false;
     return m_nrRS->noMatch() || m_nrRS->deleteRow();
 }
@@ -96,7 +99,7 @@ bool ctreebook::deleteNoteByID(qint32 id)
 {
     if (!m_openOK || !m_noteOK || !m_noteRS)
         return false;
-    if (!m_noteRS->setIndex(QStringLiteral("primaryKey")) || !m_noteRS->seek(QStringLiteral("="), id))
+    if (!m_noteRS->setIndex(F::primaryKey) || !m_noteRS->seek(QStringLiteral("="), id))
         return false;
     return m_noteRS->noMatch() || m_noteRS->deleteRow();
 }
@@ -105,7 +108,7 @@ bool ctreebook::deleteFileRowByID(qint32 id)
 {
     if (!m_openOK || !m_fileOK || !m_fileRS)
         return false;
-    if (!m_fileRS->setIndex(QStringLiteral("primaryKey")) || !m_fileRS->seek(QStringLiteral("="), id))
+    if (!m_fileRS->setIndex(F::primaryKey) || !m_fileRS->seek(QStringLiteral("="), id))
         return false;
     return m_fileRS->noMatch() || m_fileRS->deleteRow();
 }
@@ -125,13 +128,11 @@ bool ctreebook::clearLinksTo(qint32 id)
     if (!m_openOK || !m_noteOK || !m_noteRS || !m_db)
         return false;
     bool ok = true;
-    for (const char* f : {"link1", "link2", "link3"}) {
-        if (!m_noteRS->hasField(QString::fromLatin1(f)))
+    for (int l = 1; l <= 3; ++l) {
+        const QString& f = F::link(l);
+        if (!m_noteRS->hasField(f))
             continue;
-        ok = m_db->execute(
-                 QStringLiteral("UPDATE \"%1\" SET %2 = 0 WHERE %2 = ?1").arg(m_noteRS->name(), QString::fromLatin1(f)),
-                 {id}) &&
-             ok;
+        ok = m_db->execute(QStringLiteral("UPDATE \"%1\" SET %2 = 0 WHERE %2 = ?1").arg(m_noteRS->name(), f), {id}) && ok;
     }
     m_noteRS->moveFirst();
     return ok;

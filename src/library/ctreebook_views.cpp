@@ -4,7 +4,10 @@
 #include <algorithm>
 
 #include "library/TreeColors.h"
+#include "library/LibraryFields.h"
 #include "library/ctreebook.h"
+
+namespace F = coffrel::fields;
 
 using coffrel::dao::Recordset;
 
@@ -12,12 +15,6 @@ namespace {
 
 constexpr qint32 kSelectedMark = 0x10000;
 constexpr qint32 kMediaOutside = 0x400;
-
-const QString& treeIndexById()
-{
-    static const QString s = QStringLiteral("primaryKey");
-    return s;
-}
 
 // One tree record as the views need it.
 struct TreeRow {
@@ -39,14 +36,14 @@ QString fieldText(const QVariant& v)
 TreeRow rowOf(Recordset* rs)
 {
     TreeRow r;
-    r.id = rs->value(QStringLiteral("id")).toInt();
-    r.pid = rs->value(QStringLiteral("pid")).toInt();
-    r.bt = fieldText(rs->value(QStringLiteral("bt")));
-    r.path = rs->value(QStringLiteral("path")).toBool();
-    r.size = rs->value(QStringLiteral("size")).toInt();
-    r.attr = rs->value(QStringLiteral("attr")).toInt();
-    r.dt = rs->value(QStringLiteral("dt")).toDateTime();
-    r.readed = rs->value(QStringLiteral("readed")).toBool();
+    r.id = rs->value(F::id).toInt();
+    r.pid = rs->value(F::pid).toInt();
+    r.bt = fieldText(rs->value(F::bt));
+    r.path = rs->value(F::path).toBool();
+    r.size = rs->value(F::size).toInt();
+    r.attr = rs->value(F::attr).toInt();
+    r.dt = rs->value(F::dt).toDateTime();
+    r.readed = rs->value(F::readed).toBool();
     return r;
 }
 
@@ -55,9 +52,9 @@ TreeRow rowOf(Recordset* rs)
 QList<TreeRow> childRows(Recordset* rs, qint32 pid)
 {
     QList<TreeRow> rows;
-    if (!rs || !rs->setIndex(QStringLiteral("pid")) || !rs->seek(QStringLiteral("="), QVariantList{pid}))
+    if (!rs || !rs->setIndex(F::byParent) || !rs->seek(QStringLiteral("="), QVariantList{pid}))
         return rows;
-    while (rs->hasCurrent() && rs->value(QStringLiteral("pid")).toInt() == pid) {
+    while (rs->hasCurrent() && rs->value(F::pid).toInt() == pid) {
         rows.append(rowOf(rs));
         if (!rs->moveNext())
             break;
@@ -68,17 +65,17 @@ QList<TreeRow> childRows(Recordset* rs, qint32 pid)
 // The row of `id` by the primary key, in a tree, content or media-file cursor alike.
 bool seekById(Recordset* rs, qint32 id)
 {
-    return rs && rs->setIndex(treeIndexById()) && rs->seek(QStringLiteral("="), QVariantList{id}) && rs->hasCurrent();
+    return rs && rs->setIndex(F::primaryKey) && rs->seek(QStringLiteral("="), QVariantList{id}) && rs->hasCurrent();
 }
 
 qint32 parentOf(Recordset* rs, qint32 id)
 {
-    return seekById(rs, id) ? rs->value(QStringLiteral("pid")).toInt() : 0;
+    return seekById(rs, id) ? rs->value(F::pid).toInt() : 0;
 }
 
 QString formatOf(Recordset* nr, qint32 id)
 {
-    return seekById(nr, id) ? fieldText(nr->value(QStringLiteral("gs"))).remove(QLatin1Char(' ')).toLower() : QString();
+    return seekById(nr, id) ? fieldText(nr->value(F::gs)).remove(QLatin1Char(' ')).toLower() : QString();
 }
 
 // The recorded size of a media file kept outside the library; when none is recorded, the length of its
@@ -87,14 +84,14 @@ qint32 viewMediaFileSize(Recordset* files, qint32 id)
 {
     if (!seekById(files, id))
         return 0;
-    qint32 size = files->value(QStringLiteral("size")).toInt();
+    qint32 size = files->value(F::size).toInt();
     if (size != 0)
         return size;
-    const QFileInfo fi(fieldText(files->value(QStringLiteral("fileName"))));
+    const QFileInfo fi(fieldText(files->value(F::fileName)));
     if (!fi.isFile())
         return 0;
     size = qint32(std::min<qint64>(fi.size(), 0x7FFFFFFF));
-    if (files->edit() && files->setValue(QStringLiteral("size"), size))
+    if (files->edit() && files->setValue(F::size, size))
         files->update();
     else
         files->cancelUpdate();
@@ -106,7 +103,7 @@ qint32 entrySize(Recordset* nr, Recordset* files, qint32 id, qint32 attr)
 {
     if (attr & kMediaOutside)
         return viewMediaFileSize(files, id);
-    return seekById(nr, id) ? nr->value(QStringLiteral("size")).toInt() : 0;
+    return seekById(nr, id) ? nr->value(F::size).toInt() : 0;
 }
 
 // The total plain size of the entries below a folder, sub-folders included. The walk keeps a set of the
@@ -270,7 +267,7 @@ bool ctreebook::changePid(qint32 id, qint32 pid)
         return false;
     if (!seekById(rs, id))
         return false;
-    if (rs->edit() && rs->setValue(QStringLiteral("pid"), pid) && rs->update())
+    if (rs->edit() && rs->setValue(F::pid, pid) && rs->update())
         return true;
     rs->cancelUpdate();
     return false;
@@ -400,7 +397,7 @@ bool ctreebook::book2TVWsub(coffrel::ITreeView* tvw1, const QString& Key, bool d
 
 bool ctreebook::zedByID(qint32 id)
 {
-    return m_openOK && seekById(nrRS(), id) && nrRS()->value(QStringLiteral("zed")).toBool();
+    return m_openOK && seekById(nrRS(), id) && nrRS()->value(F::zed).toBool();
 }
 
 qint32 ctreebook::btToListView(qint32 pid, coffrel::IListView* List1, bool keep)
@@ -443,7 +440,7 @@ qint32 ctreebook::listFill(qint32 pid, coffrel::IListView* List1, bool keep, boo
                 // Computed once; the next listing reads the stored total.
                 size = folderTotal(myRS(), nrRS(), fileRS(), r.id);
                 if (size != 0 && seekById(myRS(), r.id)) {
-                    if (!(myRS()->edit() && myRS()->setValue(QStringLiteral("size"), size) && myRS()->update()))
+                    if (!(myRS()->edit() && myRS()->setValue(F::size, size) && myRS()->update()))
                         myRS()->cancelUpdate();
                 }
             }

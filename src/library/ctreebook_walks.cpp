@@ -4,7 +4,10 @@
 // instead of hanging it.
 #include "common/ClsGSType.h"
 #include "library/Modcrc32.h"
+#include "library/LibraryFields.h"
 #include "library/ctreebook.h"
+
+namespace F = coffrel::fields;
 
 using coffrel::dao::Recordset;
 using coffrel::dao::Transaction;
@@ -39,32 +42,32 @@ void capacityAppend(ctreebook::IdArray& a, qint32& count, qint32 id)
 
 QString ctreebook::wTitle(qint32 id)
 {
-    return seekTree(id) ? fieldText(m_treeRS->value(QStringLiteral("bt"))) : QString();
+    return seekTree(id) ? fieldText(m_treeRS->value(F::bt)) : QString();
 }
 
 qint32 ctreebook::wPid(qint32 id)
 {
-    return seekTree(id) ? m_treeRS->value(QStringLiteral("pid")).toInt() : 0;
+    return seekTree(id) ? m_treeRS->value(F::pid).toInt() : 0;
 }
 
 bool ctreebook::wIsPath(qint32 id)
 {
-    return seekTree(id) && m_treeRS->value(QStringLiteral("path")).toBool();
+    return seekTree(id) && m_treeRS->value(F::path).toBool();
 }
 
 qint32 ctreebook::wAttr(qint32 id)
 {
-    return seekTree(id) ? m_treeRS->value(QStringLiteral("attr")).toInt() : 0;
+    return seekTree(id) ? m_treeRS->value(F::attr).toInt() : 0;
 }
 
 QString ctreebook::wFormat(qint32 id)
 {
-    return seekNr(id) ? fieldText(m_nrRS->value(QStringLiteral("gs"))).toLower() : QString();
+    return seekNr(id) ? fieldText(m_nrRS->value(F::gs)).toLower() : QString();
 }
 
 qint32 ctreebook::wContentSize(qint32 id)
 {
-    return seekNr(id) ? m_nrRS->value(QStringLiteral("size")).toInt() : 0;
+    return seekNr(id) ? m_nrRS->value(F::size).toInt() : 0;
 }
 
 bool ctreebook::wReadContent(qint32 id, QByteArray& plain)
@@ -72,11 +75,11 @@ bool ctreebook::wReadContent(qint32 id, QByteArray& plain)
     plain.clear();
     if (!seekNr(id))
         return false;
-    const qint32 sz = m_nrRS->value(QStringLiteral("size")).toInt();
+    const qint32 sz = m_nrRS->value(F::size).toInt();
     if (sz <= 0)
         return false;
-    QByteArray b = m_nrRS->value(QStringLiteral("nr")).toByteArray();
-    if (!decodeData(b, sz, m_nrRS->value(QStringLiteral("zed")).toBool()) || b.size() < sz)
+    QByteArray b = m_nrRS->value(F::nr).toByteArray();
+    if (!decodeData(b, sz, m_nrRS->value(F::zed).toBool()) || b.size() < sz)
         return false;
     b.truncate(sz);
     plain = b;
@@ -99,20 +102,20 @@ bool ctreebook::wStoreContent(qint32 id, const QByteArray& plain)
     if (!seekNr(id) || plain.isEmpty())
         return false;
     QByteArray b = plain;
-    bool zed = m_nrRS->value(QStringLiteral("zed")).toBool();
+    bool zed = m_nrRS->value(F::zed).toBool();
     const qint32 n = qint32(plain.size());
     if (!encodeData(b, n, zed))
         return false;
     Transaction t(m_db.get());
-    if (!t.ok() || !m_nrRS->edit() || !m_nrRS->setValue(QStringLiteral("nr"), b) ||
-        !m_nrRS->setValue(QStringLiteral("size"), n) || !m_nrRS->setValue(QStringLiteral("crc"), getCRC32(plain)) ||
-        !m_nrRS->setValue(QStringLiteral("zed"), zed) || !m_nrRS->update()) {
+    if (!t.ok() || !m_nrRS->edit() || !m_nrRS->setValue(F::nr, b) ||
+        !m_nrRS->setValue(F::size, n) || !m_nrRS->setValue(F::crc, getCRC32(plain)) ||
+        !m_nrRS->setValue(F::zed, zed) || !m_nrRS->update()) {
         if (m_nrRS->editMode() != Recordset::EditNone)
             m_nrRS->cancelUpdate();
         return false;
     }
     // The tree record's size follows its content.
-    if (seekTree(id) && (!m_treeRS->edit() || !m_treeRS->setValue(QStringLiteral("size"), n) || !m_treeRS->update())) {
+    if (seekTree(id) && (!m_treeRS->edit() || !m_treeRS->setValue(F::size, n) || !m_treeRS->update())) {
         m_treeRS->cancelUpdate();
         return false;
     }
@@ -136,16 +139,16 @@ bool ctreebook::wChildren(qint32 pid, QList<qint32>* folders, QList<qint32>* ent
 {
     if (!m_openOK || !m_treeRS)
         return false;
-    if (m_treeRS->index().compare(QStringLiteral("pid"), Qt::CaseInsensitive) != 0 &&
-        !m_treeRS->setIndex(QStringLiteral("pid")))
+    if (m_treeRS->index().compare(F::byParent, Qt::CaseInsensitive) != 0 &&
+        !m_treeRS->setIndex(F::byParent))
         return false;
     if (!m_treeRS->seek(QStringLiteral("="), QVariantList{pid}))
         return false;
     if (m_treeRS->noMatch())
         return true;
-    while (!m_treeRS->eof() && m_treeRS->value(QStringLiteral("pid")).toInt() == pid) {
-        const qint32 id = m_treeRS->value(QStringLiteral("id")).toInt();
-        const bool path = m_treeRS->value(QStringLiteral("path")).toBool();
+    while (!m_treeRS->eof() && m_treeRS->value(F::pid).toInt() == pid) {
+        const qint32 id = m_treeRS->value(F::id).toInt();
+        const bool path = m_treeRS->value(F::path).toBool();
         if (id != pid) {  // a record that is its own parent is no child of itself
             if (all)
                 all->append(id);
@@ -270,11 +273,11 @@ qint32 ctreebook::getAllNRID(IdArray& dir_id, const QString& gsType)
     if (!m_openOK || !m_nrRS)
         return 0;
     QList<qint32> ids;
-    m_nrRS->setIndex(QStringLiteral("primaryKey"));
+    m_nrRS->setIndex(F::primaryKey);
     if (!m_nrRS->moveFirst())
         return 0;
     while (!m_nrRS->eof()) {
-        ids.append(m_nrRS->value(QStringLiteral("id")).toInt());
+        ids.append(m_nrRS->value(F::id).toInt());
         if (!m_nrRS->moveNext())
             break;
     }
@@ -398,10 +401,10 @@ bool ctreebook::wFacts(qint32 id, TreeFacts& out)
 {
     if (!seekTree(id))
         return false;
-    out.pid = m_treeRS->value(QStringLiteral("pid")).toInt();
-    out.attr = m_treeRS->value(QStringLiteral("attr")).toInt();
-    out.path = m_treeRS->value(QStringLiteral("path")).toBool();
-    out.title = fieldText(m_treeRS->value(QStringLiteral("bt")));
+    out.pid = m_treeRS->value(F::pid).toInt();
+    out.attr = m_treeRS->value(F::attr).toInt();
+    out.path = m_treeRS->value(F::path).toBool();
+    out.title = fieldText(m_treeRS->value(F::bt));
     return true;
 }
 
@@ -511,8 +514,8 @@ qint32 ctreebook::clearAllattr(qint32 pid, qint32 a)
     for (qint32 i = 1; i <= n; ++i) {
         if (!seekTree(ids[i]))
             continue;
-        const qint32 at = m_treeRS->value(QStringLiteral("attr")).toInt();
-        if (m_treeRS->edit() && m_treeRS->setValue(QStringLiteral("attr"), at & ~a) && m_treeRS->update())
+        const qint32 at = m_treeRS->value(F::attr).toInt();
+        if (m_treeRS->edit() && m_treeRS->setValue(F::attr, at & ~a) && m_treeRS->update())
             ++cleared;
         else
             m_treeRS->cancelUpdate();
@@ -534,8 +537,8 @@ bool ctreebook::changeReaded(qint32 id, bool readed)
         if (cur != id && isFolderLocked(cur))
             continue;  // a folder the user has not unlocked is left as it is
         if (seekTree(cur)) {
-            const bool path = m_treeRS->value(QStringLiteral("path")).toBool();
-            if (!m_treeRS->edit() || !m_treeRS->setValue(QStringLiteral("readed"), readed) || !m_treeRS->update()) {
+            const bool path = m_treeRS->value(F::path).toBool();
+            if (!m_treeRS->edit() || !m_treeRS->setValue(F::readed, readed) || !m_treeRS->update()) {
                 m_treeRS->cancelUpdate();
                 return false;
             }
@@ -548,7 +551,7 @@ bool ctreebook::changeReaded(qint32 id, bool readed)
         if (!wChildren(cur, &folders, &entries))
             return false;
         for (qint32 e : entries) {
-            if (!seekTree(e) || !m_treeRS->edit() || !m_treeRS->setValue(QStringLiteral("readed"), readed) ||
+            if (!seekTree(e) || !m_treeRS->edit() || !m_treeRS->setValue(F::readed, readed) ||
                 !m_treeRS->update()) {
                 m_treeRS->cancelUpdate();
                 return false;
