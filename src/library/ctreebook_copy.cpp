@@ -5,19 +5,16 @@
 #include <cstdio>
 
 #include "library/LibraryFields.h"
+#include "library/LibraryFormat.h"
 #include "library/ctreebook.h"
 
 namespace F = coffrel::fields;
+using namespace coffrel::library;
 
 using coffrel::dao::Database;
 using coffrel::dao::Recordset;
 
 namespace {
-QString textOf(const QVariant& v)
-{
-    return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString();
-}
-
 qint32 highestId(Recordset* rs)
 {
     if (!rs || !rs->setIndex(F::primaryKey) || !rs->moveLast() || !rs->hasCurrent())
@@ -35,14 +32,14 @@ bool addOrEdit(Recordset* rs, qint32 id)
 
 bool ctreebook::saveToDBNote(qint32 srcID, Recordset* desNoteRS, qint32 desid)
 {
-    if (!m_noteOK || !desNoteRS || !m_noteRS->setIndex(F::primaryKey) ||
-        !m_noteRS->seek(QStringLiteral("="), srcID) || m_noteRS->noMatch())
+    if (!m_tables.noteOK() || !desNoteRS || !m_tables.note()->setIndex(F::primaryKey) ||
+        !m_tables.note()->seek(QStringLiteral("="), srcID) || m_tables.note()->noMatch())
         return false;
-    const bool hasPy = m_noteRS->hasField(F::pycode);
-    const QByteArray note1 = m_noteRS->value(F::note1).toByteArray();
-    const QString gs = textOf(m_noteRS->value(F::gs));
-    const QString note2 = textOf(m_noteRS->value(F::note2));
-    const QString py = hasPy ? textOf(m_noteRS->value(F::pycode)) : QString();
+    const bool hasPy = m_tables.note()->hasField(F::pycode);
+    const QByteArray note1 = m_tables.note()->value(F::note1).toByteArray();
+    const QString gs = fieldText(m_tables.note()->value(F::gs));
+    const QString note2 = fieldText(m_tables.note()->value(F::note2));
+    const QString py = hasPy ? fieldText(m_tables.note()->value(F::pycode)) : QString();
     bool ok = addOrEdit(desNoteRS, desid);
     for (int l = 1; l <= 3; ++l)
         ok = ok && desNoteRS->setValue(F::link(l), 0);
@@ -59,17 +56,17 @@ bool ctreebook::saveToDBNote(qint32 srcID, Recordset* desNoteRS, qint32 desid)
 
 bool ctreebook::saveToDBFileTab(qint32 srcID, Recordset* desFileRS, qint32 desid)
 {
-    if (!m_fileOK || !desFileRS || !m_fileRS->setIndex(F::primaryKey) ||
-        !m_fileRS->seek(QStringLiteral("="), srcID) || m_fileRS->noMatch())
+    if (!m_tables.fileOK() || !desFileRS || !m_tables.file()->setIndex(F::primaryKey) ||
+        !m_tables.file()->seek(QStringLiteral("="), srcID) || m_tables.file()->noMatch())
         return false;
-    const QVariant flag = m_fileRS->value(F::flag);
+    const QVariant flag = m_tables.file()->value(F::flag);
     if (flag.isNull() || !flag.isValid())
         return false;
-    const QString bt = textOf(m_fileRS->value(F::bt));
-    const QString fn = textOf(m_fileRS->value(F::fileName));
-    const QString cfn = textOf(m_fileRS->value(F::codedFileName));
-    const QString note = textOf(m_fileRS->value(F::note));
-    const qint32 size = m_fileRS->value(F::size).toInt();
+    const QString bt = fieldText(m_tables.file()->value(F::bt));
+    const QString fn = fieldText(m_tables.file()->value(F::fileName));
+    const QString cfn = fieldText(m_tables.file()->value(F::codedFileName));
+    const QString note = fieldText(m_tables.file()->value(F::note));
+    const qint32 size = m_tables.file()->value(F::size).toInt();
     bool ok = addOrEdit(desFileRS, desid) && desFileRS->setValue(F::bt, bt) &&
               desFileRS->setValue(F::fileName, fn) &&
               desFileRS->setValue(F::codedFileName, cfn) &&
@@ -91,25 +88,25 @@ qint32 ctreebook::saveToDBLX(qint32 srcID, Recordset* desTreeRS, Recordset* desN
 qint32 ctreebook::saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* desNrRS, Recordset* desNoteRS,
                                  qint32 desid, qint32& maxid, Recordset* desFileRS, qint32 entype2, QSet<qint32>& seen)
 {
-    if (!m_openOK || !desTreeRS || !desNrRS || seen.contains(srcID))
+    if (!m_tables.isOpen() || !desTreeRS || !desNrRS || seen.contains(srcID))
         return 0;
     const bool top = seen.isEmpty();
     seen.insert(srcID);
     if (maxid == 0)
         maxid = qMax(highestId(desTreeRS), highestId(desNrRS)) + 1;
     const qint32 newId = maxid;
-    if (!seekTree(srcID))
+    if (!m_tables.seekTree(srcID))
         return 0;
-    const QString title = textOf(m_treeRS->value(F::bt));
-    const bool path = m_treeRS->value(F::path).toBool();
-    const qint32 attr = m_treeRS->value(F::attr).toInt();
+    const QString title = fieldText(m_tables.tree()->value(F::bt));
+    const bool path = m_tables.tree()->value(F::path).toBool();
+    const qint32 attr = m_tables.tree()->value(F::attr).toInt();
     // A folder the user has not unlocked is not copied, nor an entry inside one. The walk checks every folder
     // it enters, so only the first record needs a look at the folders above it.
-    if ((path || top) && isFolderLocked(srcID))
+    if ((path || top) && m_passwords.isLocked(srcID))
         return 0;
-    const QVariant size = m_treeRS->value(F::size);
-    const QVariant dt = m_treeRS->value(F::dt);
-    const QVariant readed = m_treeRS->value(F::readed);
+    const QVariant size = m_tables.tree()->value(F::size);
+    const QVariant dt = m_tables.tree()->value(F::dt);
+    const QVariant readed = m_tables.tree()->value(F::readed);
     raiseShowMsg(QStringLiteral("正在转出: ") + title + QStringLiteral("......"));
     bool ok = addOrEdit(desTreeRS, newId) && desTreeRS->setValue(F::pid, desid) &&
               desTreeRS->setValue(F::bt, title) && desTreeRS->setValue(F::path, path) &&
@@ -124,23 +121,23 @@ qint32 ctreebook::saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* 
         return 0;  // the branch has no parent row to hang under: it is not copied
     }
     qint32 count = 1;
-    if (m_noteOK)
+    if (m_tables.noteOK())
         saveToDBNote(srcID, desNoteRS, newId);
-    if (m_fileOK)
+    if (m_tables.fileOK())
         saveToDBFileTab(srcID, desFileRS, newId);
-    if (seekNr(srcID)) {
+    if (m_tables.seekNr(srcID)) {
         bool cok = true;
         if (path) {
             // A folder's content row holds its password hash: it goes along as stored, so the copy opens
             // with the same password.
             if (attr & 0x1000)
-                cok = writePasswdRow(desNrRS, newId, m_nrRS->value(F::nr).toByteArray());
+                cok = FolderPasswords::writePasswdRow(desNrRS, newId, m_tables.nr()->value(F::nr).toByteArray());
         } else {
-            QByteArray stored = m_nrRS->value(F::nr).toByteArray();
-            bool zed = m_nrRS->value(F::zed).toBool();
-            const qint32 sz = m_nrRS->value(F::size).toInt();
-            const QVariant crc = m_nrRS->value(F::crc);
-            const QString gs = textOf(m_nrRS->value(F::gs));
+            QByteArray stored = m_tables.nr()->value(F::nr).toByteArray();
+            bool zed = m_tables.nr()->value(F::zed).toBool();
+            const qint32 sz = m_tables.nr()->value(F::size).toInt();
+            const QVariant crc = m_tables.nr()->value(F::crc);
+            const QString gs = fieldText(m_tables.nr()->value(F::gs));
             const qint32 mine = getEncodeType();
             const qint32 theirs = entype2 < 0 ? mine : entype2;
             if (theirs != mine && sz > 0) {
@@ -165,7 +162,7 @@ qint32 ctreebook::saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* 
     if (!path)
         return count;
     QList<qint32> folders, entries;
-    if (!wChildren(srcID, &folders, &entries))
+    if (!m_tables.children(srcID, &folders, &entries))
         return count;
     for (qint32 e : entries) {
         ++maxid;
@@ -195,10 +192,10 @@ qint32 ctreebook::pasteLXTo(qint32 srcID, qint32 desid, ctreebook* desCB)
 
 qint32 ctreebook::mergeBookTo(ctreebook* desCB)
 {
-    if (!desCB || !desCB->openOK() || desCB == this || isFolderLocked(1))
+    if (!desCB || !desCB->openOK() || desCB == this || m_passwords.isLocked(1))
         return 0;
     QList<qint32> all;
-    wChildren(1, nullptr, nullptr, &all);
+    m_tables.children(1, nullptr, nullptr, &all);
     qint32 total = 0;
     for (qint32 id : all) {
         qint32 maxid = 0;
@@ -212,12 +209,12 @@ qint32 ctreebook::mergeBookTo(ctreebook* desCB)
 
 bool ctreebook::dupicateDB(const QString& dbName, const QString& xtreetab, const QString& xnrtab)
 {
-    if (!m_openOK || dbName.isEmpty())
+    if (!m_tables.isOpen() || dbName.isEmpty())
         return false;
-    const QString treeName = xtreetab.isEmpty() ? m_treeTab : xtreetab;
-    const QString nrName = xnrtab.isEmpty() ? m_nrTab : xnrtab;
+    const QString treeName = xtreetab.isEmpty() ? m_tables.treeTab() : xtreetab;
+    const QString nrName = xnrtab.isEmpty() ? m_tables.nrTab() : xnrtab;
     const QFileInfo target(dbName);
-    if (target.exists() && target.canonicalFilePath() == QFileInfo(m_dbName).canonicalFilePath())
+    if (target.exists() && target.canonicalFilePath() == QFileInfo(m_tables.dbName()).canonicalFilePath())
         return false;  // never onto this library itself
     // The copy is built in a new file beside the target and renamed into place only once complete.
     const QString tmp = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
@@ -239,9 +236,9 @@ bool ctreebook::dupicateDB(const QString& dbName, const QString& xtreetab, const
             }
         } else {
             // A new library file, made as every library is.
-            db = createMDB(tmp);
-            ok = db && createTreeTab(db.get(), treeName) && createNRTab(db.get(), nrName) &&
-                 createNoteTab(db.get(), m_noteTab);
+            db = createDatabaseFile(tmp);
+            ok = db && createTreeTable(db.get(), treeName, m_tables.titleSize()) && createContentTable(db.get(), nrName) &&
+                 createNoteTable(db.get(), m_tables.noteTab());
         }
         raiseShowMsg(QStringLiteral("正在清空表: ") + treeName);
         raiseShowMsg(QStringLiteral("正在清空表: ") + nrName);
@@ -269,7 +266,7 @@ bool ctreebook::dupicateDB(const QString& dbName, const QString& xtreetab, const
                 }
                 return true;
             };
-            ok = ok && copyAll(m_treeRS.get(), desTree.get()) && copyAll(m_nrRS.get(), desNr.get());
+            ok = ok && copyAll(m_tables.tree(), desTree.get()) && copyAll(m_tables.nr(), desNr.get());
             desTree.reset();
             desNr.reset();
             // The copied bytes are in this library's encode type.

@@ -6,89 +6,65 @@
 #include "library/ctreebook.h"
 
 namespace F = coffrel::fields;
-
-namespace {
-QString fieldText(const QVariant& v)
-{
-    return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString();
-}
-}  // namespace
+using namespace coffrel::library;
 
 bool ctreebook::readedByID(qint32 id)
 {
-    return seekTree(id) && m_treeRS->value(F::readed).toBool();
+    return m_tables.seekTree(id) && m_tables.tree()->value(F::readed).toBool();
 }
 
 QString ctreebook::BTByID(qint32 id)
 {
-    return seekTree(id) ? fieldText(m_treeRS->value(F::bt)) : QString();
+    return m_tables.seekTree(id) ? fieldText(m_tables.tree()->value(F::bt)) : QString();
 }
 
 qint32 ctreebook::pidByID(qint32 id)
 {
-    return seekTree(id) ? m_treeRS->value(F::pid).toInt() : 0;
+    return m_tables.seekTree(id) ? m_tables.tree()->value(F::pid).toInt() : 0;
 }
 
 QDateTime ctreebook::dateByid(qint32 id)
 {
-    return seekTree(id) ? m_treeRS->value(F::dt).toDateTime() : QDateTime();
+    return m_tables.seekTree(id) ? m_tables.tree()->value(F::dt).toDateTime() : QDateTime();
 }
 
 QString ctreebook::gsByid(qint32 id)
 {
-    return seekNr(id) ? fieldText(m_nrRS->value(F::gs)).remove(QLatin1Char(' ')).toLower() : QString();
-}
-
-qint32 ctreebook::mediaFileSize(qint32 id)
-{
-    if (!seekFile(id))
-        return 0;
-    qint32 sz = m_fileRS->value(F::size).toInt();
-    if (sz != 0)
-        return sz;
-    QFileInfo fi(fieldText(m_fileRS->value(F::fileName)));
-    if (!fi.exists() || !fi.isFile())
-        return 0;
-    sz = qint32(qMin<qint64>(fi.size(), 0x7FFFFFFF));
-    if (m_fileRS->edit() && m_fileRS->setValue(F::size, sz))
-        m_fileRS->update();
-    else
-        m_fileRS->cancelUpdate();
-    return sz;
+    return m_tables.seekNr(id) ? fieldText(m_tables.nr()->value(F::gs)).remove(QLatin1Char(' ')).toLower() : QString();
 }
 
 qint32 ctreebook::sizeByidNR(qint32 id)
 {
     if (bookISAMedia(id))
-        return mediaFileSize(id);
-    return seekNr(id) ? m_nrRS->value(F::size).toInt() : 0;
+        return m_media.fileSize(id);
+    return m_tables.seekNr(id) ? m_tables.nr()->value(F::size).toInt() : 0;
 }
 
 qint32 ctreebook::sizeByid(qint32 id)
 {
-    if (!seekTree(id))
+    if (!m_tables.seekTree(id))
         return 0;
-    const qint32 attr = m_treeRS->value(F::attr).toInt();
+    const qint32 attr = m_tables.tree()->value(F::attr).toInt();
     if (attr & 0x400)
-        return mediaFileSize(id);
-    if (m_treeRS->value(F::path).toBool())
-        return m_treeRS->value(F::size).toInt();
+        return m_media.fileSize(id);
+    if (m_tables.tree()->value(F::path).toBool())
+        return m_tables.tree()->value(F::size).toInt();
     return sizeByidNR(id);
 }
 
 qint32 ctreebook::crcByid(qint32 id)
 {
-    return seekNr(id) ? m_nrRS->value(F::crc).toInt() : 0;
+    return m_tables.seekNr(id) ? m_tables.nr()->value(F::crc).toInt() : 0;
 }
 
 bool ctreebook::pathByid(qint32 id)
 {
-    return seekTree(id) && m_treeRS->value(F::path).toBool();
+    return m_tables.seekTree(id) && m_tables.tree()->value(F::path).toBool();
 }
 
 qint32 ctreebook::attrByid(qint32 id)
 {
-    return seekTree(id) ? m_treeRS->value(F::attr).toInt() : 0;
+    return m_tables.seekTree(id) ? m_tables.tree()->value(F::attr).toInt() : 0;
 }
 
 bool ctreebook::bookISAMedia(qint32 id)
@@ -109,10 +85,10 @@ QString ctreebook::lxnameByid(qint32 id)
     QString s;
     int guard = 0;
     while (p >= 2 && guard++ < 100000) {
-        if (!seekTree(p))
+        if (!m_tables.seekTree(p))
             break;
-        s += fieldText(m_treeRS->value(F::bt)) + QLatin1Char('/');
-        p = m_treeRS->value(F::pid).toInt();
+        s += fieldText(m_tables.tree()->value(F::bt)) + QLatin1Char('/');
+        p = m_tables.tree()->value(F::pid).toInt();
     }
     if (p == 1)
         return s + BTByID(1);
@@ -121,29 +97,24 @@ QString ctreebook::lxnameByid(qint32 id)
     return s;
 }
 
-qint32 ctreebook::readTabIntProperty(const QString& tab, const QString& name)
-{
-    return getTabProperty(tab, name);
-}
-
 bool ctreebook::setLibraryType(qint32 tp)
 {
-    return setTabProperty(m_treeTab, F::bookType, tp);
+    return setTabProperty(m_tables.treeTab(), F::bookType, tp);
 }
 
 bool ctreebook::isTestPaperLibrary(qint32 flag)
 {
-    return readTabIntProperty(m_treeTab, F::bookType) == (flag == 0 ? 8192 : flag);
+    return getTabProperty(m_tables.treeTab(), F::bookType) == (flag == 0 ? 8192 : flag);
 }
 
 bool ctreebook::isTestPaperLibrary2()
 {
-    return readTabIntProperty(m_treeTab, F::bookType) == -32768;
+    return getTabProperty(m_tables.treeTab(), F::bookType) == -32768;
 }
 
 bool ctreebook::isDictionaryLibrary()
 {
-    return readTabIntProperty(m_treeTab, F::bookType) == 16384;
+    return getTabProperty(m_tables.treeTab(), F::bookType) == 16384;
 }
 
 bool ctreebook::attrExist(qint32 id, qint32 atr)
@@ -158,13 +129,13 @@ void ctreebook::selected(qint32 id, bool ft)
 
 bool ctreebook::clearAttrByID(qint32 id, qint32 a)
 {
-    if (!seekTree(id))
+    if (!m_tables.seekTree(id))
         return false;
-    const qint32 old = m_treeRS->value(F::attr).toInt();
+    const qint32 old = m_tables.tree()->value(F::attr).toInt();
     if ((old & a) == 0)
         return false;
-    if (!m_treeRS->edit() || !m_treeRS->setValue(F::attr, old & ~a) || !m_treeRS->update()) {
-        m_treeRS->cancelUpdate();
+    if (!m_tables.tree()->edit() || !m_tables.tree()->setValue(F::attr, old & ~a) || !m_tables.tree()->update()) {
+        m_tables.tree()->cancelUpdate();
         return false;
     }
     return true;
@@ -190,14 +161,14 @@ static qint32 applyBits(qint32 old, qint32 ar, BitOp op)
 #define CTREEBOOK_BITS(name, op)                                                                          \
     qint32 ctreebook::name(qint32 id, qint32 ar)                                                          \
     {                                                                                                     \
-        if (!seekTree(id))                                                                                \
+        if (!m_tables.seekTree(id))                                                                                \
             return 0;                                                                                     \
-        const qint32 v = applyBits(m_treeRS->value(F::attr).toInt(), ar, op);              \
-        if (!m_treeRS->edit() || !m_treeRS->setValue(F::attr, v) || !m_treeRS->update()) { \
-            m_treeRS->cancelUpdate();                                                                     \
+        const qint32 v = applyBits(m_tables.tree()->value(F::attr).toInt(), ar, op);              \
+        if (!m_tables.tree()->edit() || !m_tables.tree()->setValue(F::attr, v) || !m_tables.tree()->update()) { \
+            m_tables.tree()->cancelUpdate();                                                                     \
             return 0;                                                                                     \
         }                                                                                                 \
-        return m_treeRS->value(F::attr).toInt();                                           \
+        return m_tables.tree()->value(F::attr).toInt();                                           \
     }
 CTREEBOOK_BITS(addAttr, BitOp::Or)
 CTREEBOOK_BITS(removeAttr, BitOp::Xor)
@@ -207,10 +178,10 @@ CTREEBOOK_BITS(changeAttr, BitOp::Change)
 bool ctreebook::changeBT(qint32 id, QString& bt)
 {
     bt = cleanFileTitle(bt);
-    if (!seekTree(id))
+    if (!m_tables.seekTree(id))
         return false;
-    if (!m_treeRS->edit() || !m_treeRS->setValue(F::bt, bt.left(m_titleSize)) || !m_treeRS->update()) {
-        m_treeRS->cancelUpdate();
+    if (!m_tables.tree()->edit() || !m_tables.tree()->setValue(F::bt, bt.left(m_tables.titleSize())) || !m_tables.tree()->update()) {
+        m_tables.tree()->cancelUpdate();
         return false;
     }
     return true;
@@ -218,10 +189,10 @@ bool ctreebook::changeBT(qint32 id, QString& bt)
 
 bool ctreebook::changeSize(qint32 id, qint32 Size)
 {
-    if (!seekTree(id))
+    if (!m_tables.seekTree(id))
         return false;
-    if (!m_treeRS->edit() || !m_treeRS->setValue(F::size, Size) || !m_treeRS->update()) {
-        m_treeRS->cancelUpdate();
+    if (!m_tables.tree()->edit() || !m_tables.tree()->setValue(F::size, Size) || !m_tables.tree()->update()) {
+        m_tables.tree()->cancelUpdate();
         return false;
     }
     return true;
@@ -229,11 +200,11 @@ bool ctreebook::changeSize(qint32 id, qint32 Size)
 
 bool ctreebook::changeGS(qint32 id, const QString& gs)
 {
-    if (!seekNr(id))
+    if (!m_tables.seekNr(id))
         return false;
-    if (!m_nrRS->edit() || !m_nrRS->setValue(F::gs, gs.trimmed().toLower().left(6)) ||
-        !m_nrRS->update()) {
-        m_nrRS->cancelUpdate();
+    if (!m_tables.nr()->edit() || !m_tables.nr()->setValue(F::gs, gs.trimmed().toLower().left(6)) ||
+        !m_tables.nr()->update()) {
+        m_tables.nr()->cancelUpdate();
         return false;
     }
     return true;

@@ -5,14 +5,15 @@
 #include "library/LibraryHooks.h"
 #include "library/ctreebook.h"
 
+using namespace coffrel::library;
 
 bool ctreebook::showpic(qint32 id, coffrel::PictureBox& Picture1, qint32 BKColor, qint16 strechflag)
 {
     try {
-        if (!m_openOK)
+        if (!m_tables.isOpen())
             return false;
         QByteArray bytes;
-        if (!wReadEntryBytes(id, bytes))
+        if (!readEntryBytes(id, bytes))
             return false;
         const int boxW = int(std::nearbyint(Picture1.scaleWidth()));
         const int boxH = int(std::nearbyint(Picture1.scaleHeight()));
@@ -45,7 +46,7 @@ bool ctreebook::showpic(qint32 id, coffrel::PictureBox& Picture1, qint32 BKColor
 bool ctreebook::hDCShowPic(qint32 id, QImage& hdc, qint32 BKColor, bool RetainRatio, qint32& w, qint32& h)
 {
     try {
-        if (!m_openOK)
+        if (!m_tables.isOpen())
             return false;
         QByteArray bytes;
         getNR(id, bytes);
@@ -65,7 +66,7 @@ bool ctreebook::hDCShowPic(qint32 id, QImage& hdc, qint32 BKColor, bool RetainRa
 QImage ctreebook::loadImg(qint32 id)
 {
     try {
-        if (!m_openOK)
+        if (!m_tables.isOpen())
             return {};
         QByteArray bytes;
         getNR(id, bytes);

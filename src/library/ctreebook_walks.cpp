@@ -8,24 +8,12 @@
 #include "library/ctreebook.h"
 
 namespace F = coffrel::fields;
+using namespace coffrel::library;
 
 using coffrel::dao::Recordset;
 using coffrel::dao::Transaction;
 
 namespace {
-const ClsGSType& kinds()
-{
-    if (ClsGSType* g = coffrel::gsType())
-        return *g;
-    static ClsGSType fallback;
-    return fallback;
-}
-
-QString fieldText(const QVariant& v)
-{
-    return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString();
-}
-
 // Capacity array: 1..200, grown by 200 whenever the count reaches the bound.
 void capacityStart(ctreebook::IdArray& a)
 {
@@ -40,147 +28,51 @@ void capacityAppend(ctreebook::IdArray& a, qint32& count, qint32 id)
 }
 }  // namespace
 
-QString ctreebook::wTitle(qint32 id)
-{
-    return seekTree(id) ? fieldText(m_treeRS->value(F::bt)) : QString();
-}
-
-qint32 ctreebook::wPid(qint32 id)
-{
-    return seekTree(id) ? m_treeRS->value(F::pid).toInt() : 0;
-}
-
-bool ctreebook::wIsPath(qint32 id)
-{
-    return seekTree(id) && m_treeRS->value(F::path).toBool();
-}
-
-qint32 ctreebook::wAttr(qint32 id)
-{
-    return seekTree(id) ? m_treeRS->value(F::attr).toInt() : 0;
-}
-
-QString ctreebook::wFormat(qint32 id)
-{
-    return seekNr(id) ? fieldText(m_nrRS->value(F::gs)).toLower() : QString();
-}
-
-qint32 ctreebook::wContentSize(qint32 id)
-{
-    return seekNr(id) ? m_nrRS->value(F::size).toInt() : 0;
-}
-
-bool ctreebook::wReadContent(qint32 id, QByteArray& plain)
-{
-    plain.clear();
-    if (!seekNr(id))
-        return false;
-    const qint32 sz = m_nrRS->value(F::size).toInt();
-    if (sz <= 0)
-        return false;
-    QByteArray b = m_nrRS->value(F::nr).toByteArray();
-    if (!decodeData(b, sz, m_nrRS->value(F::zed).toBool()) || b.size() < sz)
-        return false;
-    b.truncate(sz);
-    plain = b;
-    return true;
-}
-
-bool ctreebook::wReadEntryBytes(qint32 id, QByteArray& bytes)
+bool ctreebook::readEntryBytes(qint32 id, QByteArray& bytes)
 {
     bytes.clear();
     if (!bookISAMedia(id))
-        return wReadContent(id, bytes);
-    const QString file = restoreAMedia(id, false);
+        return m_codec.readPlain(id, bytes);
+    const QString file = m_media.restore(id, false);
     if (!file.isEmpty())
         fp()->loadBinFile(file, bytes);
     return !bytes.isEmpty();
 }
 
-bool ctreebook::wStoreContent(qint32 id, const QByteArray& plain)
+bool ctreebook::storeContent(qint32 id, const QByteArray& plain)
 {
-    if (!seekNr(id) || plain.isEmpty())
+    if (!m_tables.seekNr(id) || plain.isEmpty())
         return false;
     QByteArray b = plain;
-    bool zed = m_nrRS->value(F::zed).toBool();
+    bool zed = m_tables.nr()->value(F::zed).toBool();
     const qint32 n = qint32(plain.size());
     if (!encodeData(b, n, zed))
         return false;
-    Transaction t(m_db.get());
-    if (!t.ok() || !m_nrRS->edit() || !m_nrRS->setValue(F::nr, b) ||
-        !m_nrRS->setValue(F::size, n) || !m_nrRS->setValue(F::crc, getCRC32(plain)) ||
-        !m_nrRS->setValue(F::zed, zed) || !m_nrRS->update()) {
-        if (m_nrRS->editMode() != Recordset::EditNone)
-            m_nrRS->cancelUpdate();
+    Transaction t(m_tables.db());
+    if (!t.ok() || !m_tables.nr()->edit() || !m_tables.nr()->setValue(F::nr, b) ||
+        !m_tables.nr()->setValue(F::size, n) || !m_tables.nr()->setValue(F::crc, getCRC32(plain)) ||
+        !m_tables.nr()->setValue(F::zed, zed) || !m_tables.nr()->update()) {
+        if (m_tables.nr()->editMode() != Recordset::EditNone)
+            m_tables.nr()->cancelUpdate();
         return false;
     }
     // The tree record's size follows its content.
-    if (seekTree(id) && (!m_treeRS->edit() || !m_treeRS->setValue(F::size, n) || !m_treeRS->update())) {
-        m_treeRS->cancelUpdate();
+    if (m_tables.seekTree(id) && (!m_tables.tree()->edit() || !m_tables.tree()->setValue(F::size, n) || !m_tables.tree()->update())) {
+        m_tables.tree()->cancelUpdate();
         return false;
     }
     return t.commit();
-}
-
-bool ctreebook::wPassFilterGs(const QString& gs, const QString& gsType)
-{
-    return gsType.isEmpty() || (!gs.isEmpty() && kinds().gsIsLiked(gs, gsType));
-}
-
-bool ctreebook::wPassFilter(qint32 id, const QString& gsType)
-{
-    if (gsType.isEmpty())
-        return true;
-    const QString gs = wFormat(id);
-    return !gs.isEmpty() && kinds().gsIsLiked(gs, gsType);
-}
-
-bool ctreebook::wChildren(qint32 pid, QList<qint32>* folders, QList<qint32>* entries, QList<qint32>* all)
-{
-    if (!m_openOK || !m_treeRS)
-        return false;
-    if (m_treeRS->index().compare(F::byParent, Qt::CaseInsensitive) != 0 &&
-        !m_treeRS->setIndex(F::byParent))
-        return false;
-    if (!m_treeRS->seek(QStringLiteral("="), QVariantList{pid}))
-        return false;
-    if (m_treeRS->noMatch())
-        return true;
-    while (!m_treeRS->eof() && m_treeRS->value(F::pid).toInt() == pid) {
-        const qint32 id = m_treeRS->value(F::id).toInt();
-        const bool path = m_treeRS->value(F::path).toBool();
-        if (id != pid) {  // a record that is its own parent is no child of itself
-            if (all)
-                all->append(id);
-            if (path && id > 0) {
-                if (folders)
-                    folders->append(id);
-            } else if (entries && !path) {
-                entries->append(id);
-            }
-        }
-        if (!m_treeRS->moveNext())
-            break;
-    }
-    return true;
-}
-
-qint32 ctreebook::wWalkBound()
-{
-    if (!m_treeRS)
-        return 0;
-    return qint32(qMin<qint64>(m_treeRS->recordCount(), 0x7fffffff)) + 1;
 }
 
 qint32 ctreebook::getNRSubID(qint32 pid, IdArray& dir_id, const QString& gsType)
 {
     capacityStart(dir_id);
     QList<qint32> entries;
-    if (!wChildren(pid, nullptr, &entries))
+    if (!m_tables.children(pid, nullptr, &entries))
         return 0;
     qint32 n = 0;
     for (qint32 id : entries)
-        if (wPassFilter(id, gsType))
+        if ((gsType.isEmpty() || formatLike(m_tables.format(id), gsType)))
             capacityAppend(dir_id, n, id);
     return n;
 }
@@ -189,7 +81,7 @@ qint32 ctreebook::getSubID(qint32 pid, IdArray& dir_id)
 {
     capacityStart(dir_id);
     QList<qint32> all;
-    if (!wChildren(pid, nullptr, nullptr, &all))
+    if (!m_tables.children(pid, nullptr, nullptr, &all))
         return 0;
     qint32 n = 0;
     for (qint32 id : all)
@@ -201,7 +93,7 @@ qint32 ctreebook::getLXSubID(qint32 pid, IdArray& dir_id)
 {
     capacityStart(dir_id);
     QList<qint32> folders;
-    if (!wChildren(pid, &folders, nullptr))
+    if (!m_tables.children(pid, &folders, nullptr))
         return 0;
     qint32 n = 0;
     for (qint32 id : folders)
@@ -214,11 +106,11 @@ qint32 ctreebook::getAllSubID(qint32 pid, IdArray& dir_id, IdArray& file_id, qin
     capacityStart(dir_id);
     capacityStart(file_id);
     QList<qint32> all;
-    if (!wChildren(pid, nullptr, nullptr, &all))
+    if (!m_tables.children(pid, nullptr, nullptr, &all))
         return 0;
     qint32 d = 0, f = 0;
     for (qint32 id : all) {
-        if (id > 0 && wIsPath(id))
+        if (id > 0 && m_tables.isFolder(id))
             capacityAppend(dir_id, d, id);
         else
             capacityAppend(file_id, f, id);
@@ -228,30 +120,30 @@ qint32 ctreebook::getAllSubID(qint32 pid, IdArray& dir_id, IdArray& file_id, qin
     return dn;
 }
 
-void ctreebook::wAllEntries(qint32 pid, QList<qint32>& out, const QString& gsType, QSet<qint32>& seen, bool skipLocked)
+void ctreebook::allEntries(qint32 pid, QList<qint32>& out, const QString& gsType, QSet<qint32>& seen, bool skipLocked)
 {
     if (seen.contains(pid))
         return;
     seen.insert(pid);
-    if (skipLocked && isFolderLocked(pid))
+    if (skipLocked && m_passwords.isLocked(pid))
         return;
     QList<qint32> folders, entries;
-    if (!wChildren(pid, &folders, &entries))
+    if (!m_tables.children(pid, &folders, &entries))
         return;
     for (qint32 id : entries)
-        if (wPassFilter(id, gsType))
+        if ((gsType.isEmpty() || formatLike(m_tables.format(id), gsType)))
             out.append(id);
     for (qint32 f : folders)
-        wAllEntries(f, out, gsType, seen, skipLocked);
+        allEntries(f, out, gsType, seen, skipLocked);
 }
 
 qint32 ctreebook::getAllNRSubID(qint32 pid, IdArray& fid, const QString& gsType)
 {
-    if (!m_openOK)
+    if (!m_tables.isOpen())
         return 0;
     QList<qint32> found;
     QSet<qint32> seen;
-    wAllEntries(pid, found, gsType, seen, true);
+    allEntries(pid, found, gsType, seen, true);
     if (fid.isEmpty())
         fid.append(0);  // slot 0 of a 1-based array
     fid.append(found);
@@ -260,37 +152,37 @@ qint32 ctreebook::getAllNRSubID(qint32 pid, IdArray& fid, const QString& gsType)
 
 qint32 ctreebook::getAllNRSubID2(qint32 pid, QList<qint32>& fids, const QString& gsType)
 {
-    if (!m_openOK)
+    if (!m_tables.isOpen())
         return 0;
     QSet<qint32> seen;
-    wAllEntries(pid, fids, gsType, seen, true);
+    allEntries(pid, fids, gsType, seen, true);
     return qint32(fids.size());
 }
 
 qint32 ctreebook::getAllNRID(IdArray& dir_id, const QString& gsType)
 {
     capacityStart(dir_id);
-    if (!m_openOK || !m_nrRS)
+    if (!m_tables.isOpen() || !m_tables.nr())
         return 0;
     QList<qint32> ids;
-    m_nrRS->setIndex(F::primaryKey);
-    if (!m_nrRS->moveFirst())
+    m_tables.nr()->setIndex(F::primaryKey);
+    if (!m_tables.nr()->moveFirst())
         return 0;
-    while (!m_nrRS->eof()) {
-        ids.append(m_nrRS->value(F::id).toInt());
-        if (!m_nrRS->moveNext())
+    while (!m_tables.nr()->eof()) {
+        ids.append(m_tables.nr()->value(F::id).toInt());
+        if (!m_tables.nr()->moveNext())
             break;
     }
     qint32 n = 0;
     for (qint32 id : ids)
-        if (id > 0 && wPassFilter(id, gsType))
+        if (id > 0 && (gsType.isEmpty() || formatLike(m_tables.format(id), gsType)))
             capacityAppend(dir_id, n, id);
     return n;
 }
 
 QString ctreebook::getBTByID(qint32 id)
 {
-    return wTitle(id);
+    return m_tables.title(id);
 }
 
 qint32 ctreebook::getIDByPath(const QString& bt)
@@ -304,11 +196,11 @@ qint32 ctreebook::getIDByPath(const QString& bt)
     qint32 cur = 1;
     for (const QString& part : parts) {
         QList<qint32> all;
-        if (!wChildren(cur, nullptr, nullptr, &all))
+        if (!m_tables.children(cur, nullptr, nullptr, &all))
             return 0;
         qint32 next = 0;
         for (qint32 id : all)
-            if (wTitle(id) == part.trimmed()) {
+            if (m_tables.title(id) == part.trimmed()) {
                 next = id;
                 break;
             }
@@ -321,10 +213,10 @@ qint32 ctreebook::getIDByPath(const QString& bt)
 
 qint32 ctreebook::sizePid(qint32 pid, bool dosubs)
 {
-    if (pid <= 0 || !m_openOK)
+    if (pid <= 0 || !m_tables.isOpen())
         return 0;
     // Entries count their plain content size, a media file kept outside its recorded file size.
-    if (!wIsPath(pid))
+    if (!m_tables.isFolder(pid))
         return sizeByidNR(pid);
     qint64 total = 0;
     QList<qint32> stack{pid};
@@ -335,7 +227,7 @@ qint32 ctreebook::sizePid(qint32 pid, bool dosubs)
             continue;
         seen.insert(f);
         QList<qint32> folders, entries;
-        if (!wChildren(f, &folders, &entries))
+        if (!m_tables.children(f, &folders, &entries))
             break;
         for (qint32 id : entries)
             total += sizeByidNR(id);
@@ -347,18 +239,18 @@ qint32 ctreebook::sizePid(qint32 pid, bool dosubs)
 
 qint32 ctreebook::treeRecCount()
 {
-    return m_openOK && m_treeRS ? qint32(m_treeRS->recordCount()) : 0;
+    return m_tables.isOpen() && m_tables.tree() ? qint32(m_tables.tree()->recordCount()) : 0;
 }
 
 bool ctreebook::btExist(qint32 pid, const QString& bt, const QString& gs)
 {
     QList<qint32> all;
-    if (!wChildren(pid, nullptr, nullptr, &all))
+    if (!m_tables.children(pid, nullptr, nullptr, &all))
         return false;
     for (qint32 id : all) {
-        if (wTitle(id) != bt)
+        if (m_tables.title(id) != bt)
             continue;
-        if (gs.isEmpty() || wIsPath(id) || wFormat(id) == gs.toLower())
+        if (gs.isEmpty() || m_tables.isFolder(id) || m_tables.format(id) == gs.toLower())
             return true;
     }
     return false;
@@ -367,17 +259,17 @@ bool ctreebook::btExist(qint32 pid, const QString& bt, const QString& gs)
 bool ctreebook::pathExist(qint32 pid, const QString& bt)
 {
     QList<qint32> folders;
-    if (!wChildren(pid, &folders, nullptr))
+    if (!m_tables.children(pid, &folders, nullptr))
         return false;
     for (qint32 id : folders)
-        if (wTitle(id) == bt)
+        if (m_tables.title(id) == bt)
             return true;
     return false;
 }
 
 bool ctreebook::isMyBrother(qint32 myid, qint32 desid)
 {
-    return wPid(myid) == wPid(desid);
+    return m_tables.parent(myid) == m_tables.parent(desid);
 }
 
 bool ctreebook::isMyChild(qint32 myid, qint32 desid)
@@ -392,54 +284,26 @@ bool ctreebook::isMyChild(qint32 myid, qint32 desid)
             return false;
         }
         seen.insert(cur);
-        cur = wPid(cur);
+        cur = m_tables.parent(cur);
     }
     return false;
 }
 
-bool ctreebook::wFacts(qint32 id, TreeFacts& out)
-{
-    if (!seekTree(id))
-        return false;
-    out.pid = m_treeRS->value(F::pid).toInt();
-    out.attr = m_treeRS->value(F::attr).toInt();
-    out.path = m_treeRS->value(F::path).toBool();
-    out.title = fieldText(m_treeRS->value(F::bt));
-    return true;
-}
-
 QString ctreebook::getPPathName(qint32 id, bool includeme)
 {
-    if (!m_openOK)
+    if (!m_tables.isOpen())
         return {};
-    return pathFrom(includeme ? id : wPid(id), [this](qint32 i, TreeFacts& f) { return wFacts(i, f); });
-}
-
-QString ctreebook::pathFrom(qint32 start, const TreeFetch& fetch)
-{
-    TreeFacts f;
-    if (start == 1)
-        return fetch(1, f) ? f.title : QString();
-    QString text;
-    QSet<qint32> seen;
-    for (qint32 cur = start; cur > 1; cur = f.pid) {
-        if (seen.contains(cur)) {
-            setMSG(QStringLiteral("父类关系出现循环"));
-            return {};
-        }
-        if (!fetch(cur, f))
-            break;
-        seen.insert(cur);
-        text.prepend(f.title + QLatin1Char('/'));
-    }
-    if (text.endsWith(QLatin1Char('/')))
-        text.chop(1);
-    return text;
+    bool looped = false;
+    const QString p = pathFrom(includeme ? id : m_tables.parent(id),
+                               [this](qint32 i, TreeFacts& f) { return m_tables.facts(i, f); }, looped);
+    if (looped)
+        setMSG(QStringLiteral("父类关系出现循环"));
+    return p;
 }
 
 QString ctreebook::listLX(qint32 id, qint32 skipn)
 {
-    if (!m_openOK || !seekTree(id) || isFolderLocked(id))
+    if (!m_tables.isOpen() || !m_tables.seekTree(id) || m_passwords.isLocked(id))
         return {};
     // Each folder block is its title, its children, then the blocks of its sub-folders; every folder once.
     QString out;
@@ -449,15 +313,15 @@ QString ctreebook::listLX(qint32 id, qint32 skipn)
             return false;
         seen.insert(f);
         const QString pad(qMax(indent, 0), QLatin1Char(' '));
-        out += pad + wTitle(f) + QStringLiteral("\r\n");
-        if (isFolderLocked(f))
+        out += pad + m_tables.title(f) + QStringLiteral("\r\n");
+        if (m_passwords.isLocked(f))
             return true;  // what lies in a folder the user has not unlocked stays hidden
         QList<qint32> folders, all;
-        if (!wChildren(f, &folders, nullptr, &all))
+        if (!m_tables.children(f, &folders, nullptr, &all))
             return false;
         const QString childPad(qMax(indent, 0) + 8, QLatin1Char(' '));
         for (qint32 c : all)
-            out += childPad + wTitle(c) + QStringLiteral("\r\n");
+            out += childPad + m_tables.title(c) + QStringLiteral("\r\n");
         for (qint32 sub : folders)
             if (!block(sub, indent + 8))
                 return false;
@@ -472,10 +336,10 @@ qint32 ctreebook::getNRIDByAttr(qint32 pid, qint32 a, IdArray& ids)
 {
     ids = IdArray(1, 0);
     QList<qint32> entries;
-    if (!wChildren(pid, nullptr, &entries))
+    if (!m_tables.children(pid, nullptr, &entries))
         return 0;
     for (qint32 id : entries)
-        if (wAttr(id) & a)
+        if (m_tables.attr(id) & a)
             ids.append(id);
     return qint32(ids.size() - 1);
 }
@@ -484,13 +348,13 @@ qint32 ctreebook::getAllNRIDByAttr(qint32 pid, qint32 a, IdArray& fid)
 {
     if (fid.isEmpty())
         fid.append(0);
-    if (!m_openOK)
+    if (!m_tables.isOpen())
         return qint32(fid.size() - 1);
     QList<qint32> all;
     QSet<qint32> seen;
-    wAllEntries(pid, all, QString(), seen, true);
+    allEntries(pid, all, QString(), seen, true);
     for (qint32 id : all)
-        if (wAttr(id) & a)
+        if (m_tables.attr(id) & a)
             fid.append(id);
     return qint32(fid.size() - 1);
 }
@@ -512,20 +376,20 @@ qint32 ctreebook::clearAllattr(qint32 pid, qint32 a)
     const qint32 n = getAllNRIDByAttr(pid, a, ids);
     qint32 cleared = 0;
     for (qint32 i = 1; i <= n; ++i) {
-        if (!seekTree(ids[i]))
+        if (!m_tables.seekTree(ids[i]))
             continue;
-        const qint32 at = m_treeRS->value(F::attr).toInt();
-        if (m_treeRS->edit() && m_treeRS->setValue(F::attr, at & ~a) && m_treeRS->update())
+        const qint32 at = m_tables.tree()->value(F::attr).toInt();
+        if (m_tables.tree()->edit() && m_tables.tree()->setValue(F::attr, at & ~a) && m_tables.tree()->update())
             ++cleared;
         else
-            m_treeRS->cancelUpdate();
+            m_tables.tree()->cancelUpdate();
     }
     return cleared;
 }
 
 bool ctreebook::changeReaded(qint32 id, bool readed)
 {
-    if (!m_openOK)
+    if (!m_tables.isOpen())
         return false;
     QList<qint32> stack{id};
     QSet<qint32> seen;
@@ -534,12 +398,12 @@ bool ctreebook::changeReaded(qint32 id, bool readed)
         if (seen.contains(cur))
             continue;
         seen.insert(cur);
-        if (cur != id && isFolderLocked(cur))
+        if (cur != id && m_passwords.isLocked(cur))
             continue;  // a folder the user has not unlocked is left as it is
-        if (seekTree(cur)) {
-            const bool path = m_treeRS->value(F::path).toBool();
-            if (!m_treeRS->edit() || !m_treeRS->setValue(F::readed, readed) || !m_treeRS->update()) {
-                m_treeRS->cancelUpdate();
+        if (m_tables.seekTree(cur)) {
+            const bool path = m_tables.tree()->value(F::path).toBool();
+            if (!m_tables.tree()->edit() || !m_tables.tree()->setValue(F::readed, readed) || !m_tables.tree()->update()) {
+                m_tables.tree()->cancelUpdate();
                 return false;
             }
             if (!path)
@@ -548,12 +412,12 @@ bool ctreebook::changeReaded(qint32 id, bool readed)
             continue;
         }
         QList<qint32> folders, entries;
-        if (!wChildren(cur, &folders, &entries))
+        if (!m_tables.children(cur, &folders, &entries))
             return false;
         for (qint32 e : entries) {
-            if (!seekTree(e) || !m_treeRS->edit() || !m_treeRS->setValue(F::readed, readed) ||
-                !m_treeRS->update()) {
-                m_treeRS->cancelUpdate();
+            if (!m_tables.seekTree(e) || !m_tables.tree()->edit() || !m_tables.tree()->setValue(F::readed, readed) ||
+                !m_tables.tree()->update()) {
+                m_tables.tree()->cancelUpdate();
                 return false;
             }
         }
@@ -576,7 +440,7 @@ qint32 ctreebook::deleteAllByAttr(qint32 pid, qint32 a)
 
 bool ctreebook::delNullPath(qint32 id)
 {
-    if (!m_openOK)
+    if (!m_tables.isOpen())
         return false;
     // Bottom up, every folder once (a looping chain ends the walk).
     QList<qint32> order;
@@ -587,23 +451,23 @@ bool ctreebook::delNullPath(qint32 id)
         if (seen.contains(f))
             continue;
         seen.insert(f);
-        if (isFolderLocked(f))
+        if (m_passwords.isLocked(f))
             continue;
         order.prepend(f);
         QList<qint32> folders;
-        if (!wChildren(f, &folders, nullptr))
+        if (!m_tables.children(f, &folders, nullptr))
             return false;
         for (qint32 sub : folders)
             stack.append(sub);
     }
     for (qint32 f : order) {
-        if (!seekTree(f))
+        if (!m_tables.seekTree(f))
             continue;  // already gone with its parent
         const qint32 n = countPid(f, true, true);
         if (n < 0)
             return false;
         if (n == 0) {
-            raiseShowMsg(wTitle(f) + QStringLiteral(" 已被删除！"));
+            raiseShowMsg(m_tables.title(f) + QStringLiteral(" 已被删除！"));
             if (!deletePath(f))
                 return false;
         }

@@ -1,22 +1,22 @@
-// Folder passwords. A folder with bit 0x1000 keeps, as the whole of the field nr of the content row with its
-// id, a salted Argon2id hash of its password (libsodium's crypto_pwhash_str form). Typed passwords are
-// checked here; the stored value never leaves the object. Libraries written by older versions hold the
-// reversible password text instead: a correct typed password is accepted once against it and the row is
-// rewritten as a hash.
+// Folder passwords. Libraries written by older versions hold the reversible password text instead of a hash:
+// a correct typed password is accepted once against it and the row is rewritten as a hash.
 #include <sodium.h>
+
+#include "library/FolderPasswords.h"
 
 #include "common/clsFilePathText.h"
 #include "library/LibraryFields.h"
-#include "library/ctreebook.h"
 
 namespace F = coffrel::fields;
 
-using coffrel::dao::Recordset;
+namespace coffrel::library {
+
+using dao::Recordset;
 
 namespace {
 quint64 g_ops = 0;
 size_t g_mem = 0;
-constexpr qint32 kPasswdBit = 0x1000;
+constexpr qint32 kPasswdBit = FolderPasswords::kPasswdBit;
 
 bool sodiumReady()
 {
@@ -43,19 +43,13 @@ bool isHash(const QByteArray& stored)
 }
 }  // namespace
 
-void ctreebook::setPasswdHashLimits(quint64 opslimit, size_t memlimit)
+void FolderPasswords::setHashLimits(quint64 opslimit, size_t memlimit)
 {
     g_ops = opslimit ? qMax<quint64>(opslimit, crypto_pwhash_OPSLIMIT_MIN) : 0;
     g_mem = memlimit ? qMax<size_t>(memlimit, crypto_pwhash_MEMLIMIT_MIN) : 0;
 }
 
-QByteArray ctreebook::storedPasswd(qint32 id, bool* found)
-{
-    *found = seekNr(id);
-    return *found ? m_nrRS->value(F::nr).toByteArray() : QByteArray();
-}
-
-bool ctreebook::writePasswdRow(Recordset* nr, qint32 id, const QByteArray& stored)
+bool FolderPasswords::writePasswdRow(Recordset* nr, qint32 id, const QByteArray& stored)
 {
     if (!nr)
         return false;
@@ -70,72 +64,64 @@ bool ctreebook::writePasswdRow(Recordset* nr, qint32 id, const QByteArray& store
     return ok;
 }
 
-bool ctreebook::hasPasswd(qint32& id)
+bool FolderPasswords::hasPasswd(qint32 id)
 {
-    if (id == 0)
-        id = 1;
-    return seekTree(id) && m_treeRS->value(F::path).toBool() &&
-           (m_treeRS->value(F::attr).toInt() & kPasswdBit);
+    return m_tables.seekTree(id) && m_tables.tree()->value(F::path).toBool() &&
+           (m_tables.tree()->value(F::attr).toInt() & kPasswdBit);
 }
 
-bool ctreebook::putPasswd(const QString& pwd, qint32& id)
+bool FolderPasswords::putPasswd(const QString& pwd, qint32 id)
 {
-    if (id == 0)
-        id = 1;
-    if (pwd.isEmpty() || !wIsPath(id))
+    if (pwd.isEmpty() || !m_tables.isFolder(id))
         return false;
     // Only a folder the user has opened may get a new password.
-    if (isFolderLocked(id))
+    if (isLocked(id))
         return false;
     const QByteArray h = hashPasswd(pwd);
     if (h.isEmpty())
         return false;
-    coffrel::dao::Transaction t(m_db.get());
-    if (!t.ok() || !writePasswdRow(m_nrRS.get(), id, h) || !seekTree(id))
+    coffrel::dao::Transaction t(m_tables.db());
+    if (!t.ok() || !writePasswdRow(m_tables.nr(), id, h) || !m_tables.seekTree(id))
         return false;
-    const qint32 at = m_treeRS->value(F::attr).toInt();
-    if (!m_treeRS->edit() || !m_treeRS->setValue(F::attr, at | kPasswdBit) || !m_treeRS->update()) {
-        m_treeRS->cancelUpdate();
+    const qint32 at = m_tables.tree()->value(F::attr).toInt();
+    if (!m_tables.tree()->edit() || !m_tables.tree()->setValue(F::attr, at | kPasswdBit) || !m_tables.tree()->update()) {
+        m_tables.tree()->cancelUpdate();
         return false;
     }
     if (!t.commit())
         return false;
-    setPasswdCheckOK(id);
+    m_verified.insert(id);
     return true;
 }
 
-bool ctreebook::clearPasswd(qint32& id)
+bool FolderPasswords::clearPasswd(qint32 id)
 {
-    if (id == 0)
-        id = 1;
-    if (!wIsPath(id) || isFolderLocked(id) || !seekTree(id))
+    if (!m_tables.isFolder(id) || isLocked(id) || !m_tables.seekTree(id))
         return false;
-    const qint32 at = m_treeRS->value(F::attr).toInt();
+    const qint32 at = m_tables.tree()->value(F::attr).toInt();
     if (!(at & kPasswdBit))
         return true;
-    coffrel::dao::Transaction t(m_db.get());
-    if (!t.ok() || !seekTree(id) || !m_treeRS->edit() ||
-        !m_treeRS->setValue(F::attr, at & ~kPasswdBit) || !m_treeRS->update()) {
-        if (m_treeRS)
-            m_treeRS->cancelUpdate();
+    coffrel::dao::Transaction t(m_tables.db());
+    if (!t.ok() || !m_tables.seekTree(id) || !m_tables.tree()->edit() ||
+        !m_tables.tree()->setValue(F::attr, at & ~kPasswdBit) || !m_tables.tree()->update()) {
+        if (m_tables.tree())
+            m_tables.tree()->cancelUpdate();
         return false;
     }
     // The hash goes with the bit.
-    if (seekNr(id) && !m_nrRS->deleteRow())
+    if (m_tables.seekNr(id) && !m_tables.nr()->deleteRow())
         return false;
     return t.commit();
 }
 
-bool ctreebook::checkPasswd(qint32& id, const QString& typed)
+bool FolderPasswords::checkPasswd(qint32 id, const QString& typed)
 {
-    if (id == 0)
-        id = 1;
     if (!hasPasswd(id))
         return true;  // nothing to check
     if (typed.isEmpty())
         return false;
-    bool found = false;
-    const QByteArray stored = storedPasswd(id, &found);
+    const bool found = m_tables.seekNr(id);
+    const QByteArray stored = found ? m_tables.nr()->value(F::nr).toByteArray() : QByteArray();
     if (!found || stored.isEmpty())
         return false;
     bool ok = false;
@@ -153,22 +139,22 @@ bool ctreebook::checkPasswd(qint32& id, const QString& typed)
         if (ok) {
             const QByteArray h = hashPasswd(typed);
             if (!h.isEmpty())
-                writePasswdRow(m_nrRS.get(), id, h);
+                writePasswdRow(m_tables.nr(), id, h);
         }
     }
     if (ok)
-        setPasswdCheckOK(id);
+        m_verified.insert(id);
     return ok;
 }
 
-bool ctreebook::isFolderLocked(qint32 id)
+bool FolderPasswords::isLocked(qint32 id)
 {
-    if (!m_openOK)
+    if (!m_tables.isOpen())
         return false;
-    return lockedFrom(id, [this](qint32 i, TreeFacts& f) { return wFacts(i, f); });
+    return lockedFrom(id, [this](qint32 i, TreeFacts& f) { return m_tables.facts(i, f); });
 }
 
-bool ctreebook::lockedFrom(qint32 start, const TreeFetch& fetch)
+bool FolderPasswords::lockedFrom(qint32 start, const TreeFetch& fetch)
 {
     QSet<qint32> seen;
     TreeFacts f;
@@ -178,7 +164,7 @@ bool ctreebook::lockedFrom(qint32 start, const TreeFetch& fetch)
         seen.insert(cur);
         if (!fetch(cur, f))
             return false;
-        if (f.path && (f.attr & kPasswdBit) && !passwdChecked(cur))
+        if (f.path && (f.attr & kPasswdBit) && !checked(cur))
             return true;
         if (f.pid == cur)
             return true;
@@ -186,9 +172,9 @@ bool ctreebook::lockedFrom(qint32 start, const TreeFetch& fetch)
     return false;
 }
 
-bool ctreebook::unpasswordedAllPath()
+bool FolderPasswords::unpasswordAll()
 {
-    if (!m_openOK || isFolderLocked(1))
+    if (!m_tables.isOpen() || isLocked(1))
         return false;
     bool any = false;
     QList<qint32> stack{1};
@@ -199,15 +185,14 @@ bool ctreebook::unpasswordedAllPath()
             continue;
         seen.insert(f);
         QList<qint32> folders;
-        if (!wChildren(f, &folders, nullptr))
+        if (!m_tables.children(f, &folders, nullptr))
             return false;
         for (qint32 sub : folders) {
             // A folder whose password the user has not entered keeps it (and what lies below it).
-            if (isFolderLocked(sub))
+            if (isLocked(sub))
                 continue;
-            qint32 s = sub;
-            if (hasPasswd(s)) {
-                if (!clearPasswd(s))
+            if (hasPasswd(sub)) {
+                if (!clearPasswd(sub))
                     return false;
                 any = true;
             }
@@ -216,3 +201,5 @@ bool ctreebook::unpasswordedAllPath()
     }
     return any;
 }
+
+}  // namespace coffrel::library
