@@ -36,6 +36,9 @@ namespace F = coffrel::fields;
 namespace coffrel::library {
 
 namespace {
+// What a failed export shows before the reason.
+const QString kExportError = QStringLiteral("导出错误: ");
+
 bool openWithProgram(const QString& file)
 {
     if (const auto& open = coffrel::libraryHooks().openFile)
@@ -425,13 +428,11 @@ qint32 LibraryExport::saveToFileUnder(qint32 pid, QString& path, bool addSequenc
     if (!ensureFolder(path))
         return 0;
     if (m_passwords.isLocked(pid)) {
-        m_book.raiseShowMsg(QStringLiteral("导出错误: ") + QStringLiteral("目录已加密"));
-        return 0;
+        return m_book.fail(kExportError, QStringLiteral("目录已加密"));
     }
     QList<ExportEntry> entries;
     if (!exportChildren(m_tables, pid, &entries, nullptr)) {
-        m_book.raiseShowMsg(QStringLiteral("导出错误: ") + m_tables.db()->lastError());
-        return 0;
+        return m_book.fail(kExportError, m_tables.db()->lastError());
     }
     const qint32 n = qint32(entries.size());
     qint64 bytes = 0;
@@ -443,7 +444,7 @@ qint32 LibraryExport::saveToFileUnder(qint32 pid, QString& path, bool addSequenc
         const ExportEntry& e = entries[k - 1];
         const QString title = cleanTitleForFile(e.title);
         if (!readExportContent(m_tables, m_codec, e, content) && !(e.size > 0 && m_codec.readPlain(e.id, content))) {
-            m_book.raiseShowMsg(QStringLiteral("导出 <") + title + QStringLiteral("> 失败。 "));
+            m_book.fail(QStringLiteral("导出 "), QLatin1Char('<') + title + QStringLiteral("> 失败。 "));
             continue;
         }
         m_book.raiseShowMsg(QStringLiteral("正在导出 <") + title + QStringLiteral(">"));
@@ -474,7 +475,7 @@ qint32 LibraryExport::saveToFileLX(qint32 pid, const QString& path)
         QList<ExportEntry> entries;
         QList<qint32> subs;
         if (!exportChildren(m_tables, f, &entries, &subs)) {
-            m_book.raiseShowMsg(QStringLiteral("导出错误: ") + m_tables.db()->lastError());
+            m_book.fail(kExportError, m_tables.db()->lastError());
             return;
         }
         // The folder's own folder, made when missing; an existing real folder of that name is written into (its
@@ -485,13 +486,13 @@ qint32 LibraryExport::saveToFileLX(qint32 pid, const QString& path)
         if (!reuse && (there.exists() || there.isSymLink()))
             target = freeName(into, safeComponent(m_tables.title(f)), QString());
         if (!reuse && !QDir().mkdir(target)) {
-            m_book.raiseShowMsg(QStringLiteral("导出错误: ") + target);
+            m_book.fail(kExportError, target);
             return;
         }
         for (const ExportEntry& e : entries) {
             const QString title = cleanTitleForFile(e.title);
             if (!readExportContent(m_tables, m_codec, e, content) && !(e.size > 0 && m_codec.readPlain(e.id, content))) {
-                m_book.raiseShowMsg(QStringLiteral("导出 <") + title + QStringLiteral("> 失败。 "));
+                m_book.fail(QStringLiteral("导出 "), QLatin1Char('<') + title + QStringLiteral("> 失败。 "));
                 continue;
             }
             m_book.raiseShowMsg(QStringLiteral("正在导出 <") + title + QStringLiteral(">"));
@@ -520,7 +521,7 @@ bool LibraryExport::saveToFile(qint32 id, const QString& path, const QString& to
     const QString gs = m_tables.format(id);
     QByteArray content;
     if (!m_codec.readPlain(id, content)) {
-        m_book.raiseShowMsg(QStringLiteral("导出 <") + title + QStringLiteral("> 失败。 "));
+        m_book.fail(QStringLiteral("导出 "), QLatin1Char('<') + title + QStringLiteral("> 失败。 "));
         return false;
     }
     if (toFile.isEmpty())

@@ -433,6 +433,7 @@ private:
     bool storeContent(qint32 id, const QByteArray& plain);
     void allEntries(qint32 pid, QList<qint32>& out, const QString& gsType, QSet<qint32>& seen, bool skipLocked);
     bool replaceFolderStep(qint32 pid, bool& any);
+    QString reencodeAll(qint32 entype);  // empty on success, else the reason
     qint32 saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* desNrRS, Recordset* desNoteRS, qint32 desid,
                           qint32& maxid, Recordset* desFileRS, qint32 entype2, QSet<qint32>& seen);
     bool prepareFile(const QString& FName, QString& gs, QString& title, qint32& attr, QByteArray& b, bool aslink,

@@ -375,62 +375,58 @@ bool ctreebook::changeALLEnCodeType(qint32 entype)
 {
     if (!m_tables.isOpen() || !m_tables.db() || !m_tables.nr())
         return false;
-    const qint32 cur = getEncodeType();
-    if (cur == entype) {
+    if (getEncodeType() == entype) {
         raiseShowMsg(QStringLiteral("新编码与原编码相同，不需要修改。"));
         return false;
     }
-    if (entype < 0 || entype > 4) {
-        raiseShowMsg(QStringLiteral("修改编码出错：") + QStringLiteral("无效的编码类型 ") + QString::number(entype));
-        return false;
-    }
+    const QString why = reencodeAll(entype);
+    if (!why.isEmpty())
+        return fail(QStringLiteral("修改编码出错："), why);
+    raiseShowMsg(QStringLiteral("修改编码完成。"));
+    return true;
+}
+
+// Every content row re-encoded in one transaction; empty on success, else the reason.
+QString ctreebook::reencodeAll(qint32 entype)
+{
+    const qint32 cur = getEncodeType();
+    if (entype < 0 || entype > 4)
+        return QStringLiteral("无效的编码类型 ") + QString::number(entype);
     // Collect first: the walk rewrites rows of the table it reads.
     QList<qint32> ids;
     {
         auto q = m_tables.db()->openQuery(QStringLiteral("SELECT id FROM \"%1\" ORDER BY id").arg(m_tables.nr()->name()));
-        if (!q) {
-            raiseShowMsg(QStringLiteral("修改编码出错：") + m_tables.db()->lastError());
-            return false;
-        }
+        if (!q)
+            return m_tables.db()->lastError();
         while (q->next())
             ids.append(q->value(0).toInt());
     }
     coffrel::dao::Transaction tx(m_tables.db());
-    if (!tx.ok()) {
-        raiseShowMsg(QStringLiteral("修改编码出错：") + m_tables.db()->lastError());
-        return false;
-    }
+    if (!tx.ok())
+        return m_tables.db()->lastError();
     for (qint32 id : ids) {
         raiseShowMsg(QStringLiteral("正在修改...") + BTByID(id));
         // A folder's row holds its password, stored without the content encoding: it keeps its bytes.
         if (pathByid(id))
             continue;
-        if (!m_tables.seekNr(id)) {
-            raiseShowMsg(QStringLiteral("修改编码出错：") + m_tables.nr()->lastError());
-            return false;
-        }
+        if (!m_tables.seekNr(id))
+            return m_tables.nr()->lastError();
         const qint32 n = m_tables.nr()->value(F::size).toInt();
         if (n <= 0)
             continue;  // nothing stored
         bool zed = m_tables.nr()->value(F::zed).toBool();
         const qint32 crc = m_tables.nr()->value(F::crc).toInt();
         QByteArray b = m_tables.nr()->value(F::nr).toByteArray();
-        if (!decodeDataChecked(b, n, zed, crc, cur)) {
-            raiseShowMsg(QStringLiteral("修改编码出错：") + QStringLiteral("记录 %1 的内容无法解码").arg(id));
-            return false;
-        }
+        if (!decodeDataChecked(b, n, zed, crc, cur))
+            return QStringLiteral("记录 %1 的内容无法解码").arg(id);
         encodeData(b, n, zed, entype);
         if (!m_tables.nr()->edit() || !m_tables.nr()->setValue(F::nr, b) ||
             !m_tables.nr()->setValue(F::zed, zed) || !m_tables.nr()->update()) {
             m_tables.nr()->cancelUpdate();
-            raiseShowMsg(QStringLiteral("修改编码出错：") + m_tables.nr()->lastError());
-            return false;
+            return m_tables.nr()->lastError();
         }
     }
-    if (!setEncodeType(entype) || !tx.commit()) {
-        raiseShowMsg(QStringLiteral("修改编码出错：") + m_tables.db()->lastError());
-        return false;
-    }
-    raiseShowMsg(QStringLiteral("修改编码完成。"));
-    return true;
+    if (!setEncodeType(entype) || !tx.commit())
+        return m_tables.db()->lastError();
+    return QString();
 }

@@ -117,7 +117,7 @@ qint32 ctreebook::saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* 
     ok = ok && desTreeRS->update();
     if (!ok) {
         desTreeRS->cancelUpdate();
-        raiseShowMsg(QStringLiteral("转出 ") + title + QStringLiteral(" 出错."));
+        fail(QStringLiteral("转出 "), title + QStringLiteral(" 出错."));
         return 0;  // the branch has no parent row to hang under: it is not copied
     }
     qint32 count = 1;
@@ -157,7 +157,7 @@ qint32 ctreebook::saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* 
                 desNrRS->cancelUpdate();
         }
         if (!cok)
-            raiseShowMsg(QStringLiteral("转出 ") + title + QStringLiteral(" 出错."));
+            fail(QStringLiteral("转出 "), title + QStringLiteral(" 出错."));
     }
     if (!path)
         return count;
@@ -258,7 +258,7 @@ bool ctreebook::dupicateDB(const QString& dbName, const QString& xtreetab, const
                         if (des->hasField(f.name) && !des->setValue(f.name, src->value(f.name)))
                             return false;
                     if (!des->update()) {
-                        raiseShowMsg(QStringLiteral("复制出错: ") + des->lastError());
+                        fail(QStringLiteral("复制出错: "), des->lastError());
                         return false;
                     }
                     if (!src->moveNext())

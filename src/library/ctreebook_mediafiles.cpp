@@ -73,8 +73,7 @@ qint32 ctreebook::insertAMediaDir(qint32 pid, const QString& path)
     clsFilePath* f = fp();
     const QString dir = f->justPath(path);
     if (path.isEmpty() || dir.isEmpty()) {
-        raiseShowMsg(QStringLiteral("请选择目录."));
-        return 0;
+        return fail(QString(), QStringLiteral("请选择目录."));
     }
     QStringList files;
     const qint32 nf = f->getAllFnameInPath(dir, QStringLiteral("*"), files, true);

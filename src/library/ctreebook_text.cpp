@@ -213,8 +213,7 @@ qint32 ctreebook::combineNR(const QList<qint32>& ids, qint32 n, qint32 newpid, c
         return 0;
     // A sub-folder of that title is never turned into an entry.
     if (pathExist(newpid, newbt)) {
-        raiseShowMsg(QStringLiteral("已有同名目录: ") + newbt);
-        return 0;
+        return fail(QStringLiteral("已有同名目录: "), newbt);
     }
     qint32 existing = 0;
     {

@@ -7,6 +7,7 @@
 
 #include "../support/LibraryFixture.h"
 #include "../support/TestSupport.h"
+#include "common/LogFile.h"
 #include "common/TextCodec.h"
 #include "library/Modcrc32.h"
 #include "library/ctreebook.h"
@@ -236,4 +237,22 @@ TEST(LibrarySearch, MediaKeptOnDiskShowTheirFileSize)
         L.book.search(QString::fromUtf8(c.key), v, c.type, 1);
         EXPECT_EQ(rows(v, L.root), c.expected) << "type " << c.type;
     }
+}
+
+TEST(LibrarySearch, AKeyOfTheWrongKindFailsWithItsMessageShownAndLogged)
+{
+    SearchLib L(QStringLiteral("search_badkey"));
+    QStringList shown;
+    QObject::connect(&L.book, &ctreebook::showMsg, [&](qint32, QString& msg, bool&) { shown << msg; });
+    QFile::remove(coffrel::logFilePath());
+    for (int type : {8, 9, 10}) {
+        ctreebook::ListView v;
+        EXPECT_EQ(L.book.search(QStringLiteral("no number, no date"), v, type, 1), 0) << "type " << type;
+        EXPECT_TRUE(v.items.isEmpty());
+    }
+    EXPECT_EQ(shown, QStringList(3, QStringLiteral("错误： 类型不匹配")));
+    EXPECT_EQ(L.book.lastError(), QStringLiteral("错误： 类型不匹配"));
+    QFile log(coffrel::logFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()).count(QStringLiteral("错误： 类型不匹配")), 3);
 }

@@ -16,8 +16,9 @@ TestLibrary::TestLibrary(const QString& name, qint32 encodeType)
     path = dir + QStringLiteral("lib.cfk");
     EXPECT_TRUE(book.createBookMDB(path));
     EXPECT_TRUE(book.openDB(path));
-    if (encodeType >= 0)
+    if (encodeType >= 0) {
         EXPECT_TRUE(book.setEncodeType(encodeType));
+    }
 }
 
 QString TestLibrary::writeFile(const QString& name, const QByteArray& bytes)
