@@ -256,6 +256,9 @@ private:
     QHash<QByteArray, sqlite3_stmt*> m_writeStmts;  // INSERT / UPDATE statements by their text
 };
 
+// A table or field name quoted for SQL statements (a double quote inside is doubled).
+QString quotedName(const QString& name);
+
 // Jet's LIKE pattern match: * any text, ? one character, # one digit, [abc] [a-z] [!abc] a set; no regard to
 // case. Answers false for a malformed pattern (an unclosed "[").
 bool jetLike(const QString& text, const QString& pattern);

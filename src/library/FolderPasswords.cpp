@@ -84,11 +84,7 @@ bool FolderPasswords::putPasswd(const QString& pwd, qint32 id)
     if (!t.ok() || !writePasswdRow(m_tables.nr(), id, h) || !m_tables.seekTree(id))
         return false;
     const qint32 at = m_tables.tree()->value(F::attr).toInt();
-    if (!m_tables.tree()->edit() || !m_tables.tree()->setValue(F::attr, at | kPasswdBit) || !m_tables.tree()->update()) {
-        m_tables.tree()->cancelUpdate();
-        return false;
-    }
-    if (!t.commit())
+    if (!setCurrentField(m_tables.tree(), F::attr, at | kPasswdBit) || !t.commit())
         return false;
     m_verified.insert(id);
     return true;
@@ -177,13 +173,7 @@ bool FolderPasswords::unpasswordAll()
     if (!m_tables.isOpen() || isLocked(1))
         return false;
     bool any = false;
-    QList<qint32> stack{1};
-    QSet<qint32> seen;
-    while (!stack.isEmpty()) {
-        const qint32 f = stack.takeLast();
-        if (seen.contains(f))
-            continue;
-        seen.insert(f);
+    const bool walked = eachFolderOnce(1, [&](qint32 f, QList<qint32>& more) {
         QList<qint32> folders;
         if (!m_tables.children(f, &folders, nullptr))
             return false;
@@ -196,10 +186,11 @@ bool FolderPasswords::unpasswordAll()
                     return false;
                 any = true;
             }
-            stack.append(sub);
+            more.append(sub);
         }
-    }
-    return any;
+        return true;
+    });
+    return walked && any;
 }
 
 }  // namespace coffrel::library

@@ -181,13 +181,6 @@ bool writeFreshEntry(const QString& folder, const QString& base, const QString& 
     return writeFreshFile(folder, base, gs, fileBytes(content, gs));
 }
 
-QString quotedName(const QString& name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
-
 // A folder's children as the export walks them, in id order, read with one query: the entries with their
 // title and content row, the sub-folders by id.
 struct ExportEntry {
@@ -206,7 +199,7 @@ bool exportChildren(LibraryTables& cb, qint32 pid, QList<ExportEntry>* entries, 
     auto q =
         db->openQuery(QStringLiteral("SELECT t.id, t.path, t.bt, n.gs, n.size, n.zed, n.rowid FROM %1 t "
                                      "LEFT JOIN %2 n ON n.id = t.id WHERE t.pid = ?1 ORDER BY t.pid, t.id, t.rowid")
-                          .arg(quotedName(cb.treeTab()), quotedName(cb.nrTab())),
+                          .arg(dao::quotedName(cb.treeTab()), dao::quotedName(cb.nrTab())),
                       {pid});
     if (!q)
         return false;
@@ -327,7 +320,7 @@ qint64 subtreeBytes(LibraryTables& cb, qint32 pid)
     coffrel::dao::Database* db = cb.db();
     if (!db)
         return 0;
-    const QString tree = quotedName(cb.treeTab()), nr = quotedName(cb.nrTab());
+    const QString tree = dao::quotedName(cb.treeTab()), nr = dao::quotedName(cb.nrTab());
     auto q = db->openQuery(QStringLiteral("WITH RECURSIVE sub(id) AS (SELECT ?1 UNION SELECT t.id FROM %1 t JOIN sub "
                                           "ON t.pid = sub.id WHERE t.path <> 0 AND t.id <> t.pid) "
                                           "SELECT total(n.size) FROM %1 t JOIN %2 n ON n.id = t.id "

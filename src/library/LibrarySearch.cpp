@@ -29,13 +29,6 @@ namespace {
 // What a failed search shows before the reason.
 const QString kError = QStringLiteral("错误： ");
 
-QString quoted(const QString& name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
-
 QString columnText(sqlite3_stmt* st, int col)
 {
     if (sqlite3_column_type(st, col) == SQLITE_NULL)
@@ -125,7 +118,7 @@ bool readChildren(Statement& st, qint32 pid, Children& out, bool withTitles)
 QString contentSql(const QString& nrTab, const QString& tail)
 {
     return QStringLiteral("SELECT id, size, zed, gs, CASE WHEN length(nr) <= 65536 THEN nr END, length(nr) FROM %1")
-               .arg(quoted(nrTab)) +
+               .arg(dao::quotedName(nrTab)) +
            tail;
 }
 }  // namespace
@@ -134,15 +127,15 @@ QString contentSql(const QString& nrTab, const QString& tail)
 // contents, a folder's children, and the folders already visited.
 struct LibrarySearch::SearchScan {
     SearchScan(LibrarySearch& search, coffrel::dao::Database* db, const QString& treeTab, const QString& nrTab)
-        : tree(db, QStringLiteral("SELECT pid, attr, path, bt FROM %1 WHERE id = ?1").arg(quoted(treeTab))),
-          format(db, QStringLiteral("SELECT gs FROM %1 WHERE id = ?1").arg(quoted(nrTab))),
+        : tree(db, QStringLiteral("SELECT pid, attr, path, bt FROM %1 WHERE id = ?1").arg(dao::quotedName(treeTab))),
+          format(db, QStringLiteral("SELECT gs FROM %1 WHERE id = ?1").arg(dao::quotedName(nrTab))),
           content(db, contentSql(nrTab, QStringLiteral(" WHERE id = ?1"))),
           contents(db, contentSql(nrTab, QStringLiteral(" ORDER BY id"))),
-          count(db, QStringLiteral("SELECT count(*) FROM %1").arg(quoted(nrTab))),
+          count(db, QStringLiteral("SELECT count(*) FROM %1").arg(dao::quotedName(nrTab))),
           children(db, QStringLiteral("SELECT id, path, bt, size FROM %1 WHERE pid = ?1 ORDER BY pid, id, rowid")
-                           .arg(quoted(treeTab))),
-          wholeTree(db, QStringLiteral("SELECT id, pid, path, bt, size FROM %1").arg(quoted(treeTab))),
-          parentIndex(db, QStringLiteral("SELECT pid, id FROM %1 ORDER BY pid, id, rowid").arg(quoted(treeTab))),
+                           .arg(dao::quotedName(treeTab))),
+          wholeTree(db, QStringLiteral("SELECT id, pid, path, bt, size FROM %1").arg(dao::quotedName(treeTab))),
+          parentIndex(db, QStringLiteral("SELECT pid, id FROM %1 ORDER BY pid, id, rowid").arg(dao::quotedName(treeTab))),
           m_search(search),
           m_db(db),
           m_nrTab(nrTab.toUtf8())
@@ -530,7 +523,7 @@ qint32 LibrarySearch::searchKeyToLVWByType(const QString& key1, ListView& lvw, q
     if (!m_tables.isOpen())
         return 0;
     QString sql =
-        QStringLiteral("SELECT id, bt, pid, size, path, attr FROM %1 WHERE bt LIKE ?1").arg(quoted(m_tables.treeTab()));
+        QStringLiteral("SELECT id, bt, pid, size, path, attr FROM %1 WHERE bt LIKE ?1").arg(dao::quotedName(m_tables.treeTab()));
     if (searchType == 1)
         sql += QStringLiteral(" AND path = 0");
     else if (searchType == 2)
@@ -729,7 +722,7 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
     // Media files kept on disk show their own size; only a library that keeps any needs the look-up.
     bool anyMedia = false;
     if (m_tables.fileOK())
-        if (auto q = m_tables.db()->openQuery(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quoted(m_tables.fileTab()))); q && q->next())
+        if (auto q = m_tables.db()->openQuery(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(dao::quotedName(m_tables.fileTab()))); q && q->next())
             anyMedia = true;
     // Entries of one folder stand together and share its path.
     qint32 pathOf = -1;
@@ -751,7 +744,7 @@ qint32 LibrarySearch::searchPYCodeToLVW(const QString& key1, ListView& lvw)
     initSearchListView(lvw, 6);
     if (!m_tables.isOpen() || !m_tables.noteOK())
         return 0;
-    auto q = m_tables.db()->openQuery(QStringLiteral("SELECT id FROM %1 WHERE pycode LIKE ?1").arg(quoted(m_tables.noteTab())),
+    auto q = m_tables.db()->openQuery(QStringLiteral("SELECT id FROM %1 WHERE pycode LIKE ?1").arg(dao::quotedName(m_tables.noteTab())),
                              {QStringLiteral("*") + key1 + QStringLiteral("*")});
     if (!q)
         return 0;
@@ -775,7 +768,7 @@ qint32 LibrarySearch::searchFileExtSizeToLVW(const QString& key, ListView& lvw, 
     if (!m_tables.isOpen())
         return 0;
     QString k = key.toLower().trimmed();
-    QString sql = QStringLiteral("SELECT id, gs, size FROM %1 WHERE ").arg(quoted(m_tables.nrTab()));
+    QString sql = QStringLiteral("SELECT id, gs, size FROM %1 WHERE ").arg(dao::quotedName(m_tables.nrTab()));
     QVariant param;
     if (type == 7) {
         const int dot = k.indexOf(QLatin1Char('.'));
@@ -819,7 +812,7 @@ qint32 LibrarySearch::searchFileDateToLVW(const QString& key, ListView& lvw, qin
     if (!dt.isValid())
         return m_book.fail(kError, QStringLiteral("类型不匹配"));
     auto q =
-        m_tables.db()->openQuery(QStringLiteral("SELECT id, bt, pid FROM %1 WHERE path = 0 AND dt > ?1").arg(quoted(m_tables.treeTab())),
+        m_tables.db()->openQuery(QStringLiteral("SELECT id, bt, pid FROM %1 WHERE path = 0 AND dt > ?1").arg(dao::quotedName(m_tables.treeTab())),
                         {dt});
     if (!q)
         return m_book.fail(kError, m_tables.db()->lastError());

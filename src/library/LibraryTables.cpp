@@ -62,6 +62,29 @@ bool formatLike(const QString& gs, const QString& gsType)
     return fallback.gsIsLiked(gs, gsType);
 }
 
+bool setCurrentField(dao::Recordset* rs, const QString& field, const QVariant& v)
+{
+    if (rs->edit() && rs->setValue(field, v) && rs->update())
+        return true;
+    rs->cancelUpdate();
+    return false;
+}
+
+bool eachFolderOnce(qint32 start, const std::function<bool(qint32 folder, QList<qint32>& more)>& visit)
+{
+    QList<qint32> stack{start};
+    QSet<qint32> seen;
+    while (!stack.isEmpty()) {
+        const qint32 f = stack.takeLast();
+        if (seen.contains(f))
+            continue;
+        seen.insert(f);
+        if (!visit(f, stack))
+            return false;
+    }
+    return true;
+}
+
 QString fieldText(const QVariant& v)
 {
     return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString();

@@ -110,6 +110,14 @@ private:
     qint64 m_nrStart = 0;
 };
 
+// Sets one field of the cursor's current row and stores it; the edit is cancelled when that fails.
+bool setCurrentField(dao::Recordset* rs, const QString& field, const QVariant& v);
+
+// Visits every folder once, from start (a parent chain that loops ends the walk): visit gets the folder and
+// appends the folders to visit next to `more` (the last appended comes first); false from visit ends the walk
+// and is the answer.
+bool eachFolderOnce(qint32 start, const std::function<bool(qint32 folder, QList<qint32>& more)>& visit);
+
 // Field text with blanks trimmed; empty for a Null or missing value.
 QString fieldText(const QVariant& v);
 

@@ -247,10 +247,7 @@ bool ViewFiller::changePid(qint32 id, qint32 pid)
         return false;
     if (!seekById(rs, id))
         return false;
-    if (rs->edit() && rs->setValue(F::pid, pid) && rs->update())
-        return true;
-    rs->cancelUpdate();
-    return false;
+    return setCurrentField(rs, F::pid, pid);
 }
 
 QList<qint32> ViewFiller::parentChain(qint32 id)
@@ -408,10 +405,8 @@ qint32 ViewFiller::listFill(qint32 pid, coffrel::IListView* List1, bool keep, bo
             if (size == 0) {
                 // Computed once; the next listing reads the stored total.
                 size = folderTotal(m_tables.tree(), m_tables.nr(), m_media, r.id);
-                if (size != 0 && seekById(m_tables.tree(), r.id)) {
-                    if (!(m_tables.tree()->edit() && m_tables.tree()->setValue(F::size, size) && m_tables.tree()->update()))
-                        m_tables.tree()->cancelUpdate();
-                }
+                if (size != 0 && seekById(m_tables.tree(), r.id))
+                    setCurrentField(m_tables.tree(), F::size, size);
             }
             List1->setSubItem(key, 1, kilobytes(size));
             format = QStringLiteral("path");

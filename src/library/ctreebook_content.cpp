@@ -71,12 +71,9 @@ bool ctreebook::updateTxtNR(qint32 id, const QByteArray& b, qint32 n)
         m_tables.nr()->cancelUpdate();
         return false;
     }
-    if (m_tables.seekTree(id) && !m_tables.tree()->value(F::path).toBool()) {
-        if (!m_tables.tree()->edit() || !m_tables.tree()->setValue(F::size, n) || !m_tables.tree()->update()) {
-            m_tables.tree()->cancelUpdate();
-            return false;
-        }
-    }
+    if (m_tables.seekTree(id) && !m_tables.tree()->value(F::path).toBool() &&
+        !setCurrentField(m_tables.tree(), F::size, n))
+        return false;
     return tx.commit();
 }
 

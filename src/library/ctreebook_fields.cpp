@@ -134,11 +134,7 @@ bool ctreebook::clearAttrByID(qint32 id, qint32 a)
     const qint32 old = m_tables.tree()->value(F::attr).toInt();
     if ((old & a) == 0)
         return false;
-    if (!m_tables.tree()->edit() || !m_tables.tree()->setValue(F::attr, old & ~a) || !m_tables.tree()->update()) {
-        m_tables.tree()->cancelUpdate();
-        return false;
-    }
-    return true;
+    return setCurrentField(m_tables.tree(), F::attr, old & ~a);
 }
 
 namespace {
@@ -158,17 +154,13 @@ static qint32 applyBits(qint32 old, qint32 ar, BitOp op)
     return old;
 }
 
-#define CTREEBOOK_BITS(name, op)                                                                          \
-    qint32 ctreebook::name(qint32 id, qint32 ar)                                                          \
-    {                                                                                                     \
-        if (!m_tables.seekTree(id))                                                                                \
-            return 0;                                                                                     \
-        const qint32 v = applyBits(m_tables.tree()->value(F::attr).toInt(), ar, op);              \
-        if (!m_tables.tree()->edit() || !m_tables.tree()->setValue(F::attr, v) || !m_tables.tree()->update()) { \
-            m_tables.tree()->cancelUpdate();                                                                     \
-            return 0;                                                                                     \
-        }                                                                                                 \
-        return m_tables.tree()->value(F::attr).toInt();                                           \
+#define CTREEBOOK_BITS(name, op)                                                                   \
+    qint32 ctreebook::name(qint32 id, qint32 ar)                                                   \
+    {                                                                                              \
+        if (!m_tables.seekTree(id))                                                                \
+            return 0;                                                                              \
+        const qint32 v = applyBits(m_tables.tree()->value(F::attr).toInt(), ar, op);               \
+        return setCurrentField(m_tables.tree(), F::attr, v) ? m_tables.tree()->value(F::attr).toInt() : 0; \
     }
 CTREEBOOK_BITS(addAttr, BitOp::Or)
 CTREEBOOK_BITS(removeAttr, BitOp::Xor)
@@ -180,34 +172,21 @@ bool ctreebook::changeBT(qint32 id, QString& bt)
     bt = cleanFileTitle(bt);
     if (!m_tables.seekTree(id))
         return false;
-    if (!m_tables.tree()->edit() || !m_tables.tree()->setValue(F::bt, bt.left(m_tables.titleSize())) || !m_tables.tree()->update()) {
-        m_tables.tree()->cancelUpdate();
-        return false;
-    }
-    return true;
+    return setCurrentField(m_tables.tree(), F::bt, bt.left(m_tables.titleSize()));
 }
 
 bool ctreebook::changeSize(qint32 id, qint32 Size)
 {
     if (!m_tables.seekTree(id))
         return false;
-    if (!m_tables.tree()->edit() || !m_tables.tree()->setValue(F::size, Size) || !m_tables.tree()->update()) {
-        m_tables.tree()->cancelUpdate();
-        return false;
-    }
-    return true;
+    return setCurrentField(m_tables.tree(), F::size, Size);
 }
 
 bool ctreebook::changeGS(qint32 id, const QString& gs)
 {
     if (!m_tables.seekNr(id))
         return false;
-    if (!m_tables.nr()->edit() || !m_tables.nr()->setValue(F::gs, gs.trimmed().toLower().left(6)) ||
-        !m_tables.nr()->update()) {
-        m_tables.nr()->cancelUpdate();
-        return false;
-    }
-    return true;
+    return setCurrentField(m_tables.nr(), F::gs, gs.trimmed().toLower().left(6));
 }
 
 qint32 ctreebook::changeToSubPath(qint32 id, const QString& subpath)

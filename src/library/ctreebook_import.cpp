@@ -407,11 +407,7 @@ bool ctreebook::renamePathBT(qint32 id, const QString& bt)
 {
     if (!m_tables.seekTree(id))
         return false;
-    if (!m_tables.tree()->edit() || !m_tables.tree()->setValue(F::bt, bt.left(m_tables.titleSize())) || !m_tables.tree()->update()) {
-        m_tables.tree()->cancelUpdate();
-        return false;
-    }
-    return true;
+    return setCurrentField(m_tables.tree(), F::bt, bt.left(m_tables.titleSize()));
 }
 
 qint32 ctreebook::insertOrUpdateDirs(const QString& path, const QString& gs, qint32 pid, bool aslink)

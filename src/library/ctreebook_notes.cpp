@@ -99,8 +99,8 @@ qint32 ctreebook::countNR(const QString& gs)
     key.remove(QLatin1Char('.'));
     if (key.isEmpty())
         return qint32(m_tables.nr()->recordCount());
-    auto q = m_tables.db()->openQuery(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE lower(trim(gs)) = ?1")
-                                 .arg(QString(m_tables.nrTab()).replace(QLatin1Char('"'), QStringLiteral("\"\""))),
+    auto q = m_tables.db()->openQuery(QStringLiteral("SELECT count(*) FROM %1 WHERE lower(trim(gs)) = ?1")
+                                 .arg(coffrel::dao::quotedName(m_tables.nrTab())),
                              {key});
     return q && q->next() ? q->value(0).toInt() : 0;
 }
@@ -134,8 +134,8 @@ qint32 ctreebook::randomIdx(const QString& gs)
     if (!gs.isEmpty()) {
         // Only the rows of that format take part; a draw among them is as uniform as 300 tries and never
         // misses an existing row.
-        auto q = m_tables.db()->openQuery(QStringLiteral("SELECT id FROM \"%1\" WHERE gs = ?1")
-                                     .arg(QString(m_tables.nrTab()).replace(QLatin1Char('"'), QStringLiteral("\"\""))),
+        auto q = m_tables.db()->openQuery(QStringLiteral("SELECT id FROM %1 WHERE gs = ?1")
+                                     .arg(coffrel::dao::quotedName(m_tables.nrTab())),
                                  {gs});
         QList<qint32> ids;
         while (q && q->next())
@@ -227,11 +227,7 @@ bool ctreebook::renameBookmark(const QString& oldbname, const QString& newbname)
         return false;  // another bookmark has that name
     if (!seekBookmark(rs, oldbname))
         return false;
-    if (!rs->edit() || !rs->setValue(F::bookmarkName, newbname) || !rs->update()) {
-        rs->cancelUpdate();
-        return false;
-    }
-    return true;
+    return setCurrentField(rs, F::bookmarkName, newbname);
 }
 
 bool ctreebook::delBookmark(const QString& bname)

@@ -115,8 +115,8 @@ qint32 ctreebook::lxToCombo2(coffrel::ComboItems& Combo1)
 {
     if (!m_tables.isOpen())
         return 0;
-    auto q = m_tables.db()->openQuery(QStringLiteral("SELECT id, bt FROM \"%1\" WHERE path <> 0 AND pid >= 1")
-                                 .arg(QString(m_tables.treeTab()).replace(QLatin1Char('"'), QStringLiteral("\"\""))));
+    auto q = m_tables.db()->openQuery(QStringLiteral("SELECT id, bt FROM %1 WHERE path <> 0 AND pid >= 1")
+                                 .arg(coffrel::dao::quotedName(m_tables.treeTab())));
     if (!q)
         return 0;
     QList<QPair<qint32, QString>> rows;
@@ -199,11 +199,7 @@ bool ctreebook::HtmToTxt(qint32 id)
     coffrel::dao::Transaction t(m_tables.db());
     if (!t.ok() || !storeContent(id, coffrel::toGB(text)) || !m_tables.seekNr(id))
         return false;
-    if (!m_tables.nr()->edit() || !m_tables.nr()->setValue(F::gs, QStringLiteral("txt")) || !m_tables.nr()->update()) {
-        m_tables.nr()->cancelUpdate();
-        return false;
-    }
-    return t.commit();
+    return setCurrentField(m_tables.nr(), F::gs, QStringLiteral("txt")) && t.commit();
 }
 
 qint32 ctreebook::combineNR(const QList<qint32>& ids, qint32 n, qint32 newpid, const QString& newbt, bool btasMark,

@@ -57,10 +57,8 @@ bool ctreebook::storeContent(qint32 id, const QByteArray& plain)
         return false;
     }
     // The tree record's size follows its content.
-    if (m_tables.seekTree(id) && (!m_tables.tree()->edit() || !m_tables.tree()->setValue(F::size, n) || !m_tables.tree()->update())) {
-        m_tables.tree()->cancelUpdate();
+    if (m_tables.seekTree(id) && !setCurrentField(m_tables.tree(), F::size, n))
         return false;
-    }
     return t.commit();
 }
 
@@ -219,21 +217,16 @@ qint32 ctreebook::sizePid(qint32 pid, bool dosubs)
     if (!m_tables.isFolder(pid))
         return sizeByidNR(pid);
     qint64 total = 0;
-    QList<qint32> stack{pid};
-    QSet<qint32> seen;
-    while (!stack.isEmpty()) {
-        const qint32 f = stack.takeLast();
-        if (seen.contains(f))
-            continue;
-        seen.insert(f);
+    eachFolderOnce(pid, [&](qint32 f, QList<qint32>& more) {
         QList<qint32> folders, entries;
         if (!m_tables.children(f, &folders, &entries))
-            break;
+            return false;
         for (qint32 id : entries)
             total += sizeByidNR(id);
         if (dosubs)
-            stack.append(folders);
-    }
+            more.append(folders);
+        return true;
+    });
     return qint32(qMin<qint64>(total, 0x7fffffff));
 }
 
@@ -379,10 +372,8 @@ qint32 ctreebook::clearAllattr(qint32 pid, qint32 a)
         if (!m_tables.seekTree(ids[i]))
             continue;
         const qint32 at = m_tables.tree()->value(F::attr).toInt();
-        if (m_tables.tree()->edit() && m_tables.tree()->setValue(F::attr, at & ~a) && m_tables.tree()->update())
+        if (setCurrentField(m_tables.tree(), F::attr, at & ~a))
             ++cleared;
-        else
-            m_tables.tree()->cancelUpdate();
     }
     return cleared;
 }
@@ -391,40 +382,28 @@ bool ctreebook::changeReaded(qint32 id, bool readed)
 {
     if (!m_tables.isOpen())
         return false;
-    QList<qint32> stack{id};
-    QSet<qint32> seen;
-    while (!stack.isEmpty()) {
-        const qint32 cur = stack.takeLast();
-        if (seen.contains(cur))
-            continue;
-        seen.insert(cur);
+    return eachFolderOnce(id, [&](qint32 cur, QList<qint32>& more) {
         if (cur != id && m_passwords.isLocked(cur))
-            continue;  // a folder the user has not unlocked is left as it is
+            return true;  // a folder the user has not unlocked is left as it is
         if (m_tables.seekTree(cur)) {
             const bool path = m_tables.tree()->value(F::path).toBool();
-            if (!m_tables.tree()->edit() || !m_tables.tree()->setValue(F::readed, readed) || !m_tables.tree()->update()) {
-                m_tables.tree()->cancelUpdate();
+            if (!setCurrentField(m_tables.tree(), F::readed, readed))
                 return false;
-            }
             if (!path)
-                continue;
+                return true;
         } else if (cur != id) {
-            continue;
+            return true;
         }
         QList<qint32> folders, entries;
         if (!m_tables.children(cur, &folders, &entries))
             return false;
-        for (qint32 e : entries) {
-            if (!m_tables.seekTree(e) || !m_tables.tree()->edit() || !m_tables.tree()->setValue(F::readed, readed) ||
-                !m_tables.tree()->update()) {
-                m_tables.tree()->cancelUpdate();
+        for (qint32 e : entries)
+            if (!m_tables.seekTree(e) || !setCurrentField(m_tables.tree(), F::readed, readed))
                 return false;
-            }
-        }
         for (auto it = folders.crbegin(); it != folders.crend(); ++it)
-            stack.append(*it);
-    }
-    return true;
+            more.append(*it);
+        return true;
+    });
 }
 
 qint32 ctreebook::deleteAllByAttr(qint32 pid, qint32 a)
@@ -444,22 +423,14 @@ bool ctreebook::delNullPath(qint32 id)
         return false;
     // Bottom up, every folder once (a looping chain ends the walk).
     QList<qint32> order;
-    QList<qint32> stack{id};
-    QSet<qint32> seen;
-    while (!stack.isEmpty()) {
-        const qint32 f = stack.takeLast();
-        if (seen.contains(f))
-            continue;
-        seen.insert(f);
+    const bool walked = eachFolderOnce(id, [&](qint32 f, QList<qint32>& more) {
         if (m_passwords.isLocked(f))
-            continue;
+            return true;
         order.prepend(f);
-        QList<qint32> folders;
-        if (!m_tables.children(f, &folders, nullptr))
-            return false;
-        for (qint32 sub : folders)
-            stack.append(sub);
-    }
+        return m_tables.children(f, &more, nullptr);
+    });
+    if (!walked)
+        return false;
     for (qint32 f : order) {
         if (!m_tables.seekTree(f))
             continue;  // already gone with its parent
