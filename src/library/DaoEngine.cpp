@@ -747,8 +747,8 @@ bool Database::appendField(const QString& table, const Field& f)
     Transaction t(this);
     if (!t.ok())
         return false;
-    if (!execute(
-            QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(quotedName(real), quotedName(fd.name), sqlType(fd.type))))
+    if (!execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                     .arg(quotedName(real), quotedName(fd.name), sqlType(fd.type))))
         return false;
     if (!execute(QStringLiteral("INSERT INTO MSysDaoFields(tab, ord, name, type, size, dflt, zlen, autoinc) "
                                 "VALUES(?1,?2,?3,?4,?5,?6,?7,?8)"),
@@ -1045,8 +1045,8 @@ QVariant Recordset::loadLazy(int col)
 {
     if (m_loaded.value(col))
         return m_row[col];
-    QByteArray sql =
-        "SELECT " + quotedName(m_def.fields()[col].name).toUtf8() + " FROM " + m_quotedName.toUtf8() + " WHERE rowid=?1";
+    QByteArray sql = "SELECT " + quotedName(m_def.fields()[col].name).toUtf8() + " FROM " + m_quotedName.toUtf8() +
+                     " WHERE rowid=?1";
     sqlite3_stmt* st = stmt(kLazyBase + col, sql);
     if (!st)
         return QVariant();

@@ -21,14 +21,14 @@
 #include "common/Dialogs.h"
 #include "common/TextCodec.h"
 #include "common/clsFilePath.h"
-#include "library/LibraryHooks.h"
-#include "library/Modcrc32.h"
 #include "library/ContentCodec.h"
 #include "library/FolderPasswords.h"
 #include "library/LibraryExport.h"
 #include "library/LibraryFields.h"
+#include "library/LibraryHooks.h"
 #include "library/LibraryTables.h"
 #include "library/MediaLock.h"
+#include "library/Modcrc32.h"
 #include "library/ctreebook.h"
 
 namespace F = coffrel::fields;
@@ -484,7 +484,8 @@ qint32 LibraryExport::saveToFileLX(qint32 pid, const QString& path)
         }
         for (const ExportEntry& e : entries) {
             const QString title = cleanTitleForFile(e.title);
-            if (!readExportContent(m_tables, m_codec, e, content) && !(e.size > 0 && m_codec.readPlain(e.id, content))) {
+            if (!readExportContent(m_tables, m_codec, e, content) &&
+                !(e.size > 0 && m_codec.readPlain(e.id, content))) {
                 m_book.fail(QStringLiteral("导出 "), QLatin1Char('<') + title + QStringLiteral("> 失败。 "));
                 continue;
             }

@@ -42,8 +42,8 @@ inline const QString flag = QStringLiteral("flag");
 inline const QString note = QStringLiteral("note");
 
 // Indexes.
-inline const QString primaryKey = QStringLiteral("primaryKey");    // +id
-inline const QString byParent = QStringLiteral("pid");             // +pid;+id
+inline const QString primaryKey = QStringLiteral("primaryKey");  // +id
+inline const QString byParent = QStringLiteral("pid");           // +pid;+id
 inline const QString byBookmarkName = QStringLiteral("bookmarkName");
 
 // Table properties.

@@ -46,8 +46,7 @@ bool tableExists(Database* db, const QString& tabname)
 }
 
 // Appends a table and its properties as one step: a table never exists without its markers.
-static bool appendTableWithProps(Database* db, const TableDef& def, qint32 libId, qint32 tableType,
-                                 bool withEncodeType)
+static bool appendTableWithProps(Database* db, const TableDef& def, qint32 libId, qint32 tableType, bool withEncodeType)
 {
     if (!db)
         return false;

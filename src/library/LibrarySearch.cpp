@@ -135,7 +135,8 @@ struct LibrarySearch::SearchScan {
           children(db, QStringLiteral("SELECT id, path, bt, size FROM %1 WHERE pid = ?1 ORDER BY pid, id, rowid")
                            .arg(dao::quotedName(treeTab))),
           wholeTree(db, QStringLiteral("SELECT id, pid, path, bt, size FROM %1").arg(dao::quotedName(treeTab))),
-          parentIndex(db, QStringLiteral("SELECT pid, id FROM %1 ORDER BY pid, id, rowid").arg(dao::quotedName(treeTab))),
+          parentIndex(db,
+                      QStringLiteral("SELECT pid, id FROM %1 ORDER BY pid, id, rowid").arg(dao::quotedName(treeTab))),
           m_search(search),
           m_db(db),
           m_nrTab(nrTab.toUtf8())
@@ -472,7 +473,7 @@ void LibrarySearch::initSearchListView(ListView& lvw, qint32 kind)
 }
 
 void LibrarySearch::addRow(ListView& lvw, qint32 id, const QString& title, const QString& path, qint64 size,
-                        const QString& gs, bool folder)
+                           const QString& gs, bool folder)
 {
     ListRow r;
     r.tag = QString::number(id);
@@ -522,8 +523,8 @@ qint32 LibrarySearch::searchKeyToLVWByType(const QString& key1, ListView& lvw, q
     initSearchListView(lvw, searchType);
     if (!m_tables.isOpen())
         return 0;
-    QString sql =
-        QStringLiteral("SELECT id, bt, pid, size, path, attr FROM %1 WHERE bt LIKE ?1").arg(dao::quotedName(m_tables.treeTab()));
+    QString sql = QStringLiteral("SELECT id, bt, pid, size, path, attr FROM %1 WHERE bt LIKE ?1")
+                      .arg(dao::quotedName(m_tables.treeTab()));
     if (searchType == 1)
         sql += QStringLiteral(" AND path = 0");
     else if (searchType == 2)
@@ -564,8 +565,8 @@ qint32 LibrarySearch::searchKeyToLVWByType(const QString& key1, ListView& lvw, q
     return n;
 }
 
-void LibrarySearch::searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 folder, const QString& filter, qint32& count,
-                              SearchScan& scan)
+void LibrarySearch::searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 folder, const QString& filter,
+                                  qint32& count, SearchScan& scan)
 {
     QList<SearchScan::Place> order;
     scan.entriesBelow(folder, false, order);
@@ -722,7 +723,9 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
     // Media files kept on disk show their own size; only a library that keeps any needs the look-up.
     bool anyMedia = false;
     if (m_tables.fileOK())
-        if (auto q = m_tables.db()->openQuery(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(dao::quotedName(m_tables.fileTab()))); q && q->next())
+        if (auto q = m_tables.db()->openQuery(
+                QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(dao::quotedName(m_tables.fileTab())));
+            q && q->next())
             anyMedia = true;
     // Entries of one folder stand together and share its path.
     qint32 pathOf = -1;
@@ -744,8 +747,9 @@ qint32 LibrarySearch::searchPYCodeToLVW(const QString& key1, ListView& lvw)
     initSearchListView(lvw, 6);
     if (!m_tables.isOpen() || !m_tables.noteOK())
         return 0;
-    auto q = m_tables.db()->openQuery(QStringLiteral("SELECT id FROM %1 WHERE pycode LIKE ?1").arg(dao::quotedName(m_tables.noteTab())),
-                             {QStringLiteral("*") + key1 + QStringLiteral("*")});
+    auto q = m_tables.db()->openQuery(
+        QStringLiteral("SELECT id FROM %1 WHERE pycode LIKE ?1").arg(dao::quotedName(m_tables.noteTab())),
+        {QStringLiteral("*") + key1 + QStringLiteral("*")});
     if (!q)
         return 0;
     QList<qint32> ids;
@@ -757,7 +761,8 @@ qint32 LibrarySearch::searchPYCodeToLVW(const QString& key1, ListView& lvw)
         if (!m_tables.seekTree(id) || m_passwords.isLocked(m_tables.isFolder(id) ? m_tables.parent(id) : id))
             continue;
         ++n;
-        addRow(lvw, id, m_tables.title(id), m_book.getPPathName(id, false), m_book.sizeByidNR(id), m_tables.format(id), m_tables.isFolder(id));
+        addRow(lvw, id, m_tables.title(id), m_book.getPPathName(id, false), m_book.sizeByidNR(id), m_tables.format(id),
+               m_tables.isFolder(id));
     }
     return n;
 }
@@ -811,9 +816,9 @@ qint32 LibrarySearch::searchFileDateToLVW(const QString& key, ListView& lvw, qin
     const QDateTime dt = parseKeyDate(key);
     if (!dt.isValid())
         return m_book.fail(kError, QStringLiteral("类型不匹配"));
-    auto q =
-        m_tables.db()->openQuery(QStringLiteral("SELECT id, bt, pid FROM %1 WHERE path = 0 AND dt > ?1").arg(dao::quotedName(m_tables.treeTab())),
-                        {dt});
+    auto q = m_tables.db()->openQuery(QStringLiteral("SELECT id, bt, pid FROM %1 WHERE path = 0 AND dt > ?1")
+                                          .arg(dao::quotedName(m_tables.treeTab())),
+                                      {dt});
     if (!q)
         return m_book.fail(kError, m_tables.db()->lastError());
     QList<std::array<QVariant, 3>> rows;
@@ -826,8 +831,8 @@ qint32 LibrarySearch::searchFileDateToLVW(const QString& key, ListView& lvw, qin
         if (m_passwords.isLocked(id))
             continue;
         ++n;
-        addRow(lvw, id, r[1].toString().trimmed(), m_book.getPPathName(r[2].toInt(), true), m_book.sizeByidNR(id), m_tables.format(id),
-                false);
+        addRow(lvw, id, r[1].toString().trimmed(), m_book.getPPathName(r[2].toInt(), true), m_book.sizeByidNR(id),
+               m_tables.format(id), false);
     }
     return n;
 }
@@ -839,7 +844,8 @@ qint32 LibrarySearch::attrToLVWNR(qint32 pid, ListView& lvw)
     initSearchListView(lvw, 1);
     for (qint32 i = 1; i <= n; ++i) {
         const qint32 id = ids[i];
-        addRow(lvw, id, m_tables.title(id), m_book.getPPathName(id, false), m_book.sizeByidNR(id), m_tables.format(id), false);
+        addRow(lvw, id, m_tables.title(id), m_book.getPPathName(id, false), m_book.sizeByidNR(id), m_tables.format(id),
+               false);
     }
     return n;
 }

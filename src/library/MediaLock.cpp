@@ -52,10 +52,11 @@ qint32 MediaLock::entryOfFile(const QString& FName)
     if (!m_tables.isOpen() || !m_tables.fileOK() || !m_tables.file() || !m_tables.db() || FName.isEmpty())
         return 0;
     const QString abs = QFileInfo(FName).absoluteFilePath();
-    auto q = m_tables.db()->openQuery(QStringLiteral("SELECT f.id FROM \"%1\" f JOIN \"%2\" t ON t.id = f.id "
-                                            "WHERE (f.fileName = ?1 OR f.fileName = ?2) AND (t.attr & 1024) <> 0")
-                                 .arg(m_tables.file()->name(), m_tables.tree()->name()),
-                             {abs, FName});
+    auto q =
+        m_tables.db()->openQuery(QStringLiteral("SELECT f.id FROM \"%1\" f JOIN \"%2\" t ON t.id = f.id "
+                                                "WHERE (f.fileName = ?1 OR f.fileName = ?2) AND (t.attr & 1024) <> 0")
+                                     .arg(m_tables.file()->name(), m_tables.tree()->name()),
+                                 {abs, FName});
     if (!q || !q->next())
         return 0;
     return q->value(0).toInt();

@@ -314,7 +314,7 @@ bool ViewFiller::book2TVWzlx(coffrel::ITreeView* tvw1, qint32 pid, qint32 BKColo
 }
 
 bool ViewFiller::addNode(coffrel::ITreeView* tvw1, qint32 id, bool ispath, const QString& pkey, const QString& bt,
-                        bool readed, qint32 BKColor, bool selected)
+                         bool readed, qint32 BKColor, bool selected)
 {
     const qint32 p = coffrel::idFromKey(pkey);
     if (!tvw1 || id <= 0 || p <= 0)

@@ -455,8 +455,8 @@ private:
     qint32 m_ihwnd = 0;
     QString m_msg;
     bool m_zed = true;
-    bool m_inGotoSelected = false;  // changeSelectID handlers may call back in
-    bool m_importBusy = false;      // a folder import is running (events run between its files)
+    bool m_inGotoSelected = false;     // changeSelectID handlers may call back in
+    bool m_importBusy = false;         // a folder import is running (events run between its files)
     clsStrOP* m_strReplace = nullptr;  // a caller's definitions object (cStrReplace), else m_ownStrReplace
     clsStrOP m_ownStrReplace;
     std::unique_ptr<clsFilePath> m_fp;

@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 
 #include "common/TextCodec.h"
-#include "library/Modcrc32.h"
 #include "library/LibraryFields.h"
+#include "library/Modcrc32.h"
 #include "library/ctreebook.h"
 
 namespace F = coffrel::fields;
@@ -65,9 +65,8 @@ bool ctreebook::updateTxtNR(qint32 id, const QByteArray& b, qint32 n)
     coffrel::dao::Transaction tx(m_tables.db());
     if (!tx.ok() || !m_tables.seekNr(id))
         return false;
-    if (!m_tables.nr()->edit() || !m_tables.nr()->setValue(F::crc, crc) ||
-        !m_tables.nr()->setValue(F::size, n) || !m_tables.nr()->setValue(F::zed, zed) ||
-        !m_tables.nr()->setValue(F::nr, enc) || !m_tables.nr()->update()) {
+    if (!m_tables.nr()->edit() || !m_tables.nr()->setValue(F::crc, crc) || !m_tables.nr()->setValue(F::size, n) ||
+        !m_tables.nr()->setValue(F::zed, zed) || !m_tables.nr()->setValue(F::nr, enc) || !m_tables.nr()->update()) {
         m_tables.nr()->cancelUpdate();
         return false;
     }
@@ -283,12 +282,11 @@ bool ctreebook::saveRec(Recordset* rs)
             return false;
         m_records.tree.id = top + 1;
     }
-    bool ok =
-        rs->setValue(F::bt, m_records.tree.bt) && rs->setValue(F::attr, m_records.tree.attr) &&
-        rs->setValue(F::readed, m_records.tree.readed) &&
-        rs->setValue(F::dt, m_records.tree.dt.isValid() ? QVariant(m_records.tree.dt) : QVariant()) &&
-        rs->setValue(F::path, m_records.tree.path) && rs->setValue(F::pid, m_records.tree.pid) &&
-        rs->setValue(F::size, m_records.tree.size) && rs->update();
+    bool ok = rs->setValue(F::bt, m_records.tree.bt) && rs->setValue(F::attr, m_records.tree.attr) &&
+              rs->setValue(F::readed, m_records.tree.readed) &&
+              rs->setValue(F::dt, m_records.tree.dt.isValid() ? QVariant(m_records.tree.dt) : QVariant()) &&
+              rs->setValue(F::path, m_records.tree.path) && rs->setValue(F::pid, m_records.tree.pid) &&
+              rs->setValue(F::size, m_records.tree.size) && rs->update();
     if (!ok)
         rs->cancelUpdate();
     return ok;
@@ -314,8 +312,8 @@ bool ctreebook::saveRec2(Recordset* rs, qint32 entype)
         return false;
     }
     bool ok = rs->setValue(F::crc, m_records.nr.crc) && rs->setValue(F::size, m_records.nr.size) &&
-              rs->setValue(F::gs, m_records.nr.gs) && rs->setValue(F::nr, bytes) &&
-              rs->setValue(F::zed, zed) && rs->update();
+              rs->setValue(F::gs, m_records.nr.gs) && rs->setValue(F::nr, bytes) && rs->setValue(F::zed, zed) &&
+              rs->update();
     if (!ok)
         rs->cancelUpdate();
     return ok;
@@ -323,8 +321,8 @@ bool ctreebook::saveRec2(Recordset* rs, qint32 entype)
 
 bool ctreebook::saveAllRecToRS(Recordset* rs, QIODevice* fd)
 {
-    if (!m_tables.isOpen() || !m_tables.tree() || !m_tables.tree()->setIndex(F::primaryKey) || !m_tables.tree()->moveFirst() ||
-        !m_tables.tree()->hasCurrent())
+    if (!m_tables.isOpen() || !m_tables.tree() || !m_tables.tree()->setIndex(F::primaryKey) ||
+        !m_tables.tree()->moveFirst() || !m_tables.tree()->hasCurrent())
         return false;
     while (m_tables.tree()->hasCurrent()) {
         raiseShowMsg(QStringLiteral("正在保存主表: ") + fieldText(m_tables.tree()->value(F::bt)));
@@ -344,8 +342,8 @@ bool ctreebook::saveAllRecToRS(Recordset* rs, QIODevice* fd)
 
 bool ctreebook::saveAllRecToRS2(Recordset* rs, QIODevice* fd)
 {
-    if (!m_tables.isOpen() || !m_tables.nr() || !m_tables.nr()->setIndex(F::primaryKey) || !m_tables.nr()->moveFirst() ||
-        !m_tables.nr()->hasCurrent())
+    if (!m_tables.isOpen() || !m_tables.nr() || !m_tables.nr()->setIndex(F::primaryKey) ||
+        !m_tables.nr()->moveFirst() || !m_tables.nr()->hasCurrent())
         return false;
     while (m_tables.nr()->hasCurrent()) {
         const qint32 id = m_tables.nr()->value(F::id).toInt();
@@ -392,7 +390,8 @@ QString ctreebook::reencodeAll(qint32 entype)
     // Collect first: the walk rewrites rows of the table it reads.
     QList<qint32> ids;
     {
-        auto q = m_tables.db()->openQuery(QStringLiteral("SELECT id FROM \"%1\" ORDER BY id").arg(m_tables.nr()->name()));
+        auto q =
+            m_tables.db()->openQuery(QStringLiteral("SELECT id FROM \"%1\" ORDER BY id").arg(m_tables.nr()->name()));
         if (!q)
             return m_tables.db()->lastError();
         while (q->next())
@@ -417,8 +416,8 @@ QString ctreebook::reencodeAll(qint32 entype)
         if (!decodeDataChecked(b, n, zed, crc, cur))
             return QStringLiteral("记录 %1 的内容无法解码").arg(id);
         encodeData(b, n, zed, entype);
-        if (!m_tables.nr()->edit() || !m_tables.nr()->setValue(F::nr, b) ||
-            !m_tables.nr()->setValue(F::zed, zed) || !m_tables.nr()->update()) {
+        if (!m_tables.nr()->edit() || !m_tables.nr()->setValue(F::nr, b) || !m_tables.nr()->setValue(F::zed, zed) ||
+            !m_tables.nr()->update()) {
             m_tables.nr()->cancelUpdate();
             return m_tables.nr()->lastError();
         }

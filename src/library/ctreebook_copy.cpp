@@ -67,12 +67,9 @@ bool ctreebook::saveToDBFileTab(qint32 srcID, Recordset* desFileRS, qint32 desid
     const QString cfn = fieldText(m_tables.file()->value(F::codedFileName));
     const QString note = fieldText(m_tables.file()->value(F::note));
     const qint32 size = m_tables.file()->value(F::size).toInt();
-    bool ok = addOrEdit(desFileRS, desid) && desFileRS->setValue(F::bt, bt) &&
-              desFileRS->setValue(F::fileName, fn) &&
-              desFileRS->setValue(F::codedFileName, cfn) &&
-              desFileRS->setValue(F::flag, flag.toInt()) &&
-              desFileRS->setValue(F::size, size) && desFileRS->setValue(F::note, note) &&
-              desFileRS->update();
+    bool ok = addOrEdit(desFileRS, desid) && desFileRS->setValue(F::bt, bt) && desFileRS->setValue(F::fileName, fn) &&
+              desFileRS->setValue(F::codedFileName, cfn) && desFileRS->setValue(F::flag, flag.toInt()) &&
+              desFileRS->setValue(F::size, size) && desFileRS->setValue(F::note, note) && desFileRS->update();
     if (!ok)
         desFileRS->cancelUpdate();
     return ok;
@@ -108,10 +105,9 @@ qint32 ctreebook::saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* 
     const QVariant dt = m_tables.tree()->value(F::dt);
     const QVariant readed = m_tables.tree()->value(F::readed);
     raiseShowMsg(QStringLiteral("正在转出: ") + title + QStringLiteral("......"));
-    bool ok = addOrEdit(desTreeRS, newId) && desTreeRS->setValue(F::pid, desid) &&
-              desTreeRS->setValue(F::bt, title) && desTreeRS->setValue(F::path, path) &&
-              desTreeRS->setValue(F::size, size) && desTreeRS->setValue(F::attr, attr) &&
-              desTreeRS->setValue(F::readed, readed.toBool());
+    bool ok = addOrEdit(desTreeRS, newId) && desTreeRS->setValue(F::pid, desid) && desTreeRS->setValue(F::bt, title) &&
+              desTreeRS->setValue(F::path, path) && desTreeRS->setValue(F::size, size) &&
+              desTreeRS->setValue(F::attr, attr) && desTreeRS->setValue(F::readed, readed.toBool());
     if (ok && dt.isValid() && !dt.isNull())
         ok = desTreeRS->setValue(F::dt, dt);
     ok = ok && desTreeRS->update();
@@ -150,9 +146,8 @@ qint32 ctreebook::saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* 
                 }
             }
             cok = cok && addOrEdit(desNrRS, newId) && desNrRS->setValue(F::zed, zed) &&
-                  desNrRS->setValue(F::size, sz) && desNrRS->setValue(F::nr, stored) &&
-                  desNrRS->setValue(F::gs, gs) && desNrRS->setValue(F::crc, crc) &&
-                  desNrRS->update();
+                  desNrRS->setValue(F::size, sz) && desNrRS->setValue(F::nr, stored) && desNrRS->setValue(F::gs, gs) &&
+                  desNrRS->setValue(F::crc, crc) && desNrRS->update();
             if (!cok)
                 desNrRS->cancelUpdate();
         }
@@ -237,8 +232,8 @@ bool ctreebook::dupicateDB(const QString& dbName, const QString& xtreetab, const
         } else {
             // A new library file, made as every library is.
             db = createDatabaseFile(tmp);
-            ok = db && createTreeTable(db.get(), treeName, m_tables.titleSize()) && createContentTable(db.get(), nrName) &&
-                 createNoteTable(db.get(), m_tables.noteTab());
+            ok = db && createTreeTable(db.get(), treeName, m_tables.titleSize()) &&
+                 createContentTable(db.get(), nrName) && createNoteTable(db.get(), m_tables.noteTab());
         }
         raiseShowMsg(QStringLiteral("正在清空表: ") + treeName);
         raiseShowMsg(QStringLiteral("正在清空表: ") + nrName);
@@ -270,8 +265,7 @@ bool ctreebook::dupicateDB(const QString& dbName, const QString& xtreetab, const
             desTree.reset();
             desNr.reset();
             // The copied bytes are in this library's encode type.
-            ok = ok && db->setProperty(nrName, F::encodeType, coffrel::dao::PropType::Long,
-                                       getEncodeType());
+            ok = ok && db->setProperty(nrName, F::encodeType, coffrel::dao::PropType::Long, getEncodeType());
             ok = ok && t.commit();
         }
         if (db)

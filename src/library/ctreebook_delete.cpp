@@ -27,7 +27,8 @@ bool ctreebook::deleteEntryRows(qint32 id)
 
 bool ctreebook::deleteTreeRow(qint32 id)
 {
-    if (!m_tables.tree() || !m_tables.tree()->setIndex(F::primaryKey) || !m_tables.tree()->seek(QStringLiteral("="), id))
+    if (!m_tables.tree() || !m_tables.tree()->setIndex(F::primaryKey) ||
+        !m_tables.tree()->seek(QStringLiteral("="), id))
         return false;
     return m_tables.tree()->noMatch() || m_tables.tree()->deleteRow();
 }
@@ -36,8 +37,8 @@ bool ctreebook::deleteSubtree(qint32 id)
 {
     // The whole subtree is collected first, every record once (parent ids that form a loop end the walk),
     // then deleted from the bottom up.
-    const QString sql =
-        QStringLiteral("SELECT id, path FROM \"%1\" WHERE pid = ?1 AND id <> ?1 ORDER BY id").arg(m_tables.tree()->name());
+    const QString sql = QStringLiteral("SELECT id, path FROM \"%1\" WHERE pid = ?1 AND id <> ?1 ORDER BY id")
+                            .arg(m_tables.tree()->name());
     QList<qint32> order{id};
     QList<qint32> todo{id};
     QSet<qint32> seen{id};

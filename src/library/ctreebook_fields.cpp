@@ -154,12 +154,12 @@ static qint32 applyBits(qint32 old, qint32 ar, BitOp op)
     return old;
 }
 
-#define CTREEBOOK_BITS(name, op)                                                                   \
-    qint32 ctreebook::name(qint32 id, qint32 ar)                                                   \
-    {                                                                                              \
-        if (!m_tables.seekTree(id))                                                                \
-            return 0;                                                                              \
-        const qint32 v = applyBits(m_tables.tree()->value(F::attr).toInt(), ar, op);               \
+#define CTREEBOOK_BITS(name, op)                                                                           \
+    qint32 ctreebook::name(qint32 id, qint32 ar)                                                           \
+    {                                                                                                      \
+        if (!m_tables.seekTree(id))                                                                        \
+            return 0;                                                                                      \
+        const qint32 v = applyBits(m_tables.tree()->value(F::attr).toInt(), ar, op);                       \
         return setCurrentField(m_tables.tree(), F::attr, v) ? m_tables.tree()->value(F::attr).toInt() : 0; \
     }
 CTREEBOOK_BITS(addAttr, BitOp::Or)

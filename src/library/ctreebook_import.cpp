@@ -8,8 +8,8 @@
 #include "common/TextCodec.h"
 #include "common/clsFilePath.h"
 #include "library/CompressTypes.h"
-#include "library/Modcrc32.h"
 #include "library/LibraryFields.h"
+#include "library/Modcrc32.h"
 #include "library/ctreebook.h"
 
 namespace F = coffrel::fields;
@@ -116,8 +116,7 @@ qint32 ctreebook::updateRec(qint32 id, qint32 pid, const QString& bt, const QStr
     if (ok && !bt.isEmpty())
         ok = m_tables.tree()->setValue(F::bt, bt.left(m_tables.titleSize()));
     ok = ok && m_tables.tree()->setValue(F::attr, attr) && m_tables.tree()->setValue(F::path, false) &&
-         m_tables.tree()->setValue(F::pid, pid) && m_tables.tree()->setValue(F::size, n) &&
-         m_tables.tree()->update();
+         m_tables.tree()->setValue(F::pid, pid) && m_tables.tree()->setValue(F::size, n) && m_tables.tree()->update();
     if (!ok) {
         m_tables.tree()->cancelUpdate();
         return 0;
@@ -330,8 +329,7 @@ bool ctreebook::addEmptyTreeRow(qint32 id, const QString& bt, qint32 pid, qint32
 {
     const bool ok = m_tables.tree()->addNew() && m_tables.tree()->setValue(F::id, id) &&
                     m_tables.tree()->setValue(F::bt, bt.left(m_tables.titleSize())) &&
-                    m_tables.tree()->setValue(F::attr, attr) &&
-                    m_tables.tree()->setValue(F::path, isPath) &&
+                    m_tables.tree()->setValue(F::attr, attr) && m_tables.tree()->setValue(F::path, isPath) &&
                     m_tables.tree()->setValue(F::pid, pid) && m_tables.tree()->setValue(F::size, 0) &&
                     m_tables.tree()->update();
     if (!ok)
@@ -373,9 +371,9 @@ qint32 ctreebook::insertNRBT(const QString& bt, qint32 pid, const QString& gs, q
         return 0;
     if (!m_tables.nr()->setIndex(F::primaryKey) || !m_tables.nr()->seek(QStringLiteral("="), id))
         return 0;
-    const bool ok =
-        (m_tables.nr()->noMatch() ? m_tables.nr()->addNew() && m_tables.nr()->setValue(F::id, id) : m_tables.nr()->edit()) &&
-        m_tables.nr()->setValue(F::gs, gs.left(6)) && m_tables.nr()->update();
+    const bool ok = (m_tables.nr()->noMatch() ? m_tables.nr()->addNew() && m_tables.nr()->setValue(F::id, id)
+                                              : m_tables.nr()->edit()) &&
+                    m_tables.nr()->setValue(F::gs, gs.left(6)) && m_tables.nr()->update();
     if (!ok) {
         m_tables.nr()->cancelUpdate();
         return 0;

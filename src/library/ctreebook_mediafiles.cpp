@@ -16,8 +16,8 @@ qint32 ctreebook::saveAMediaFileName(qint32 id, const QString& bt, const QString
         return 0;
     if (!m_tables.file()->setIndex(F::primaryKey) || !m_tables.file()->seek(QStringLiteral("="), id))
         return 0;
-    bool ok =
-        m_tables.file()->noMatch() ? m_tables.file()->addNew() && m_tables.file()->setValue(F::id, id) : m_tables.file()->edit();
+    bool ok = m_tables.file()->noMatch() ? m_tables.file()->addNew() && m_tables.file()->setValue(F::id, id)
+                                         : m_tables.file()->edit();
     if (ok && !bt.isEmpty())
         ok = m_tables.file()->setValue(F::bt, bt.left(40));
     if (ok && !FName.isEmpty()) {
@@ -97,4 +97,3 @@ qint32 ctreebook::insertAMediaDir(qint32 pid, const QString& path)
         count += insertAMediaDir(folder, f->justPath(subs.at(i)));
     return count;
 }
-

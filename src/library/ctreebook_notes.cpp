@@ -100,8 +100,8 @@ qint32 ctreebook::countNR(const QString& gs)
     if (key.isEmpty())
         return qint32(m_tables.nr()->recordCount());
     auto q = m_tables.db()->openQuery(QStringLiteral("SELECT count(*) FROM %1 WHERE lower(trim(gs)) = ?1")
-                                 .arg(coffrel::dao::quotedName(m_tables.nrTab())),
-                             {key});
+                                          .arg(coffrel::dao::quotedName(m_tables.nrTab())),
+                                      {key});
     return q && q->next() ? q->value(0).toInt() : 0;
 }
 
@@ -134,9 +134,8 @@ qint32 ctreebook::randomIdx(const QString& gs)
     if (!gs.isEmpty()) {
         // Only the rows of that format take part; a draw among them is as uniform as 300 tries and never
         // misses an existing row.
-        auto q = m_tables.db()->openQuery(QStringLiteral("SELECT id FROM %1 WHERE gs = ?1")
-                                     .arg(coffrel::dao::quotedName(m_tables.nrTab())),
-                                 {gs});
+        auto q = m_tables.db()->openQuery(
+            QStringLiteral("SELECT id FROM %1 WHERE gs = ?1").arg(coffrel::dao::quotedName(m_tables.nrTab())), {gs});
         QList<qint32> ids;
         while (q && q->next())
             ids.append(q->value(0).toInt());
@@ -250,8 +249,7 @@ bool ctreebook::addBookmark(qint32 bid, qint32 Pos, const QString& bname, bool u
             return false;  // the cut name is taken
         ok = rs->addNew() && rs->setValue(F::bookmarkName, bname.left(20));
     }
-    ok = ok && rs->setValue(F::bookID, bid) && rs->setValue(F::bookPos, Pos) &&
-         rs->update();
+    ok = ok && rs->setValue(F::bookID, bid) && rs->setValue(F::bookPos, Pos) && rs->update();
     if (!ok)
         rs->cancelUpdate();
     return ok;
@@ -272,8 +270,7 @@ qint32 ctreebook::bookmarkToLVW(ListView& lvw)
     if (!rs->setIndex(F::byBookmarkName) || !rs->moveFirst())
         return 0;
     while (!rs->eof() && rs->hasCurrent()) {
-        marks.append({rs->value(F::id).toInt(), rs->value(F::bookID).toInt(),
-                      rs->value(F::bookPos).toInt(),
+        marks.append({rs->value(F::id).toInt(), rs->value(F::bookID).toInt(), rs->value(F::bookPos).toInt(),
                       rs->value(F::bookmarkName).toString()});
         if (!rs->moveNext())
             break;

@@ -1,6 +1,6 @@
 // The library object's life cycle (opening, closing) and its cursor wrappers.
-#include "library/LibraryHooks.h"
 #include "library/LibraryFields.h"
+#include "library/LibraryHooks.h"
 #include "library/ctreebook.h"
 
 namespace F = coffrel::fields;

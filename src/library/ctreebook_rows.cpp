@@ -31,7 +31,8 @@ qint32 ctreebook::countPid(qint32 pid, bool dosubs, bool onlynr)
     if (!m_tables.tree()->value(F::path).toBool())
         return 0;
     // One query per folder; every folder is counted once, so parent ids that form a loop end the walk.
-    const QString sql = QStringLiteral("SELECT id, path FROM \"%1\" WHERE pid = ?1 AND id <> ?1").arg(m_tables.tree()->name());
+    const QString sql =
+        QStringLiteral("SELECT id, path FROM \"%1\" WHERE pid = ?1 AND id <> ?1").arg(m_tables.tree()->name());
     qint32 n = 0;
     QList<qint32> todo{pid};
     QSet<qint32> seen{pid};
@@ -89,7 +90,8 @@ bool ctreebook::deleteBookmarksByID(qint32 id)
 {
     if (!m_tables.isOpen() || !m_tables.bookmarkOK() || !m_tables.bookmark() || !m_tables.db())
         return false;
-    bool ok = m_tables.db()->execute(QStringLiteral("DELETE FROM \"%1\" WHERE bookID = ?1").arg(m_tables.bookmark()->name()), {id});
+    bool ok = m_tables.db()->execute(
+        QStringLiteral("DELETE FROM \"%1\" WHERE bookID = ?1").arg(m_tables.bookmark()->name()), {id});
     // The cursor's row may be gone: put it back on a valid position.
     m_tables.bookmark()->moveFirst();
     return ok;
@@ -104,7 +106,9 @@ bool ctreebook::clearLinksTo(qint32 id)
         const QString& f = F::link(l);
         if (!m_tables.note()->hasField(f))
             continue;
-        ok = m_tables.db()->execute(QStringLiteral("UPDATE \"%1\" SET %2 = 0 WHERE %2 = ?1").arg(m_tables.note()->name(), f), {id}) && ok;
+        ok = m_tables.db()->execute(
+                 QStringLiteral("UPDATE \"%1\" SET %2 = 0 WHERE %2 = ?1").arg(m_tables.note()->name(), f), {id}) &&
+             ok;
     }
     m_tables.note()->moveFirst();
     return ok;

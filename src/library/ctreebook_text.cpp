@@ -116,7 +116,7 @@ qint32 ctreebook::lxToCombo2(coffrel::ComboItems& Combo1)
     if (!m_tables.isOpen())
         return 0;
     auto q = m_tables.db()->openQuery(QStringLiteral("SELECT id, bt FROM %1 WHERE path <> 0 AND pid >= 1")
-                                 .arg(coffrel::dao::quotedName(m_tables.treeTab())));
+                                          .arg(coffrel::dao::quotedName(m_tables.treeTab())));
     if (!q)
         return 0;
     QList<QPair<qint32, QString>> rows;
@@ -246,9 +246,10 @@ qint32 ctreebook::combineNR(const QList<qint32>& ids, qint32 n, qint32 newpid, c
         // A new entry with its tree and content rows in one transaction.
         coffrel::dao::Transaction t(m_tables.db());
         qint32 newId = 0;
-        if (auto q = m_tables.db()->openQuery(QStringLiteral("SELECT max(m) FROM (SELECT max(id) AS m FROM \"%1\" UNION ALL "
-                                                    "SELECT max(id) FROM \"%2\")")
-                                         .arg(m_tables.treeTab(), m_tables.nrTab()));
+        if (auto q =
+                m_tables.db()->openQuery(QStringLiteral("SELECT max(m) FROM (SELECT max(id) AS m FROM \"%1\" UNION ALL "
+                                                        "SELECT max(id) FROM \"%2\")")
+                                             .arg(m_tables.treeTab(), m_tables.nrTab()));
             q && q->next())
             newId = qMax(q->value(0).toInt(), m_tables.lastId()) + 1;
         QByteArray enc = bytes;
@@ -256,13 +257,10 @@ qint32 ctreebook::combineNR(const QList<qint32>& ids, qint32 n, qint32 newpid, c
         if (t.ok() && newId > 1 && encodeData(enc, qint32(bytes.size()), zed) && m_tables.tree()->addNew() &&
             m_tables.tree()->setValue(F::id, newId) && m_tables.tree()->setValue(F::pid, newpid) &&
             m_tables.tree()->setValue(F::bt, newbt.left(m_tables.titleSize())) &&
-            m_tables.tree()->setValue(F::path, false) &&
-            m_tables.tree()->setValue(F::size, qint32(bytes.size())) &&
+            m_tables.tree()->setValue(F::path, false) && m_tables.tree()->setValue(F::size, qint32(bytes.size())) &&
             m_tables.tree()->setValue(F::attr, 0x20) && m_tables.tree()->update() && m_tables.nr()->addNew() &&
-            m_tables.nr()->setValue(F::id, newId) &&
-            m_tables.nr()->setValue(F::gs, QStringLiteral("txt")) &&
-            m_tables.nr()->setValue(F::zed, zed) &&
-            m_tables.nr()->setValue(F::size, qint32(bytes.size())) &&
+            m_tables.nr()->setValue(F::id, newId) && m_tables.nr()->setValue(F::gs, QStringLiteral("txt")) &&
+            m_tables.nr()->setValue(F::zed, zed) && m_tables.nr()->setValue(F::size, qint32(bytes.size())) &&
             m_tables.nr()->setValue(F::crc, getCRC32(bytes)) && m_tables.nr()->setValue(F::nr, enc) &&
             m_tables.nr()->update() && t.commit()) {
             result = newId;

@@ -3,8 +3,8 @@
 // upwards is bounded by the number of tree rows, so a library whose parent ids form a loop ends the walk
 // instead of hanging it.
 #include "common/ClsGSType.h"
-#include "library/Modcrc32.h"
 #include "library/LibraryFields.h"
+#include "library/Modcrc32.h"
 #include "library/ctreebook.h"
 
 namespace F = coffrel::fields;
@@ -287,8 +287,8 @@ QString ctreebook::getPPathName(qint32 id, bool includeme)
     if (!m_tables.isOpen())
         return {};
     bool looped = false;
-    const QString p = pathFrom(includeme ? id : m_tables.parent(id),
-                               [this](qint32 i, TreeFacts& f) { return m_tables.facts(i, f); }, looped);
+    const QString p = pathFrom(
+        includeme ? id : m_tables.parent(id), [this](qint32 i, TreeFacts& f) { return m_tables.facts(i, f); }, looped);
     if (looped)
         setMSG(QStringLiteral("父类关系出现循环"));
     return p;

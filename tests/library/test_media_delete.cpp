@@ -7,8 +7,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "../support/TestClock.h"
 #include "../support/LibraryFixture.h"
+#include "../support/TestClock.h"
 #include "../support/TestSupport.h"
 #include "library/Modcrc32.h"
 #include "library/ctreebook.h"

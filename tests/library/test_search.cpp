@@ -56,7 +56,10 @@ public:
     {
         add(id, pid, QString::fromUtf8(bt), false, content, QString::fromUtf8(gs));
     }
-    void content(qint32 id, const QByteArray& content, const char* gs) { addContent(id, content, QString::fromUtf8(gs)); }
+    void content(qint32 id, const QByteArray& content, const char* gs)
+    {
+        addContent(id, content, QString::fromUtf8(gs));
+    }
     QString root;
 };
 

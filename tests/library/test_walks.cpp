@@ -16,9 +16,9 @@
 #include "common/ImageListControl.h"
 #include "common/TextCodec.h"
 #include "common/clsFilePathText.h"
+#include "library/LibraryHooks.h"
 #include "library/Modcrc32.h"
 #include "library/PinyinCode.h"
-#include "library/LibraryHooks.h"
 #include "library/ctreebook.h"
 
 namespace {
@@ -737,7 +737,9 @@ TEST(LibraryCopy, BranchBetweenEncodeTypesReadsBackIdentical)
     ASSERT_TRUE(src.book.openDB(src.path));
     EXPECT_EQ(src.book.pasteLXTo(2, 1, &des.book), 3);
     qint32 maxid = 0;
-    EXPECT_EQ(src.book.saveToDBLX(999, des.book.myRS(), des.book.nrRS(), des.book.noteRS(), 1, maxid, des.book.fileRS(), 4), 0);
+    EXPECT_EQ(
+        src.book.saveToDBLX(999, des.book.myRS(), des.book.nrRS(), des.book.noteRS(), 1, maxid, des.book.fileRS(), 4),
+        0);
 }
 
 TEST(LibraryCopy, DuplicateBuildsANewFileAndReadsBack)
