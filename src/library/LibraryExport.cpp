@@ -28,6 +28,7 @@
 #include "library/LibraryHooks.h"
 #include "library/LibraryTables.h"
 #include "library/MediaLock.h"
+#include "library/OpenEntryRules.h"
 #include "library/Modcrc32.h"
 #include "library/ctreebook.h"
 
@@ -342,34 +343,6 @@ bool ensureFolder(const QString& p)
 {
     return QFileInfo(p).isDir() || QDir().mkpath(p);
 }
-
-// Formats that run code when the desktop opens them.
-bool isExecutableFormat(const QString& gs)
-{
-    static const QStringList bad = {
-        QStringLiteral("exe"),     QStringLiteral("com"),      QStringLiteral("bat"), QStringLiteral("cmd"),
-        QStringLiteral("sh"),      QStringLiteral("bash"),     QStringLiteral("zsh"), QStringLiteral("csh"),
-        QStringLiteral("ksh"),     QStringLiteral("py"),       QStringLiteral("pyw"), QStringLiteral("pl"),
-        QStringLiteral("rb"),      QStringLiteral("php"),      QStringLiteral("js"),  QStringLiteral("jse"),
-        QStringLiteral("vbs"),     QStringLiteral("vbe"),      QStringLiteral("wsf"), QStringLiteral("wsh"),
-        QStringLiteral("ps1"),     QStringLiteral("psm1"),     QStringLiteral("msi"), QStringLiteral("scr"),
-        QStringLiteral("pif"),     QStringLiteral("cpl"),      QStringLiteral("hta"), QStringLiteral("jar"),
-        QStringLiteral("lnk"),     QStringLiteral("desktop"),  QStringLiteral("run"), QStringLiteral("bin"),
-        QStringLiteral("elf"),     QStringLiteral("appimage"), QStringLiteral("deb"), QStringLiteral("rpm"),
-        QStringLiteral("so"),      QStringLiteral("dll"),      QStringLiteral("reg"), QStringLiteral("scpt"),
-        QStringLiteral("command"), QStringLiteral("tcl"),      QStringLiteral("lua"), QStringLiteral("awk"),
-        QStringLiteral("out"),     QStringLiteral("url")};
-    return gs.isEmpty() || bad.contains(gs.toLower());
-}
-
-bool startsLikeProgram(const QByteArray& b)
-{
-    return b.startsWith("#!") ||
-           b.startsWith(
-               "\x7f"
-               "ELF") ||
-           b.startsWith("MZ");
-}
 }  // namespace
 
 QString LibraryExport::cleanTitleForFile(const QString& t)
@@ -540,7 +513,7 @@ bool LibraryExport::showShell(qint32 id, bool useBTName)
     if (!m_tables.isOpen() || m_passwords.isLocked(id))
         return false;
     const QString gs = m_tables.format(id);
-    if (isExecutableFormat(gs))
+    if (coffrel::isExecutableFormat(gs))
         return false;
     QString file;
     if (m_tables.attr(id) & 0x400) {
@@ -551,7 +524,7 @@ bool LibraryExport::showShell(qint32 id, bool useBTName)
         return openWithProgram(file);
     }
     QByteArray content;
-    if (!m_codec.readPlain(id, content) || startsLikeProgram(content))
+    if (!m_codec.readPlain(id, content) || coffrel::startsLikeProgram(content))
         return false;
     file = m_book.fp()->tmpFileName(gs, useBTName ? cleanTitleForFile(m_tables.title(id)) : QString());
     if (file.isEmpty())
