@@ -111,6 +111,8 @@ QImage drawn(int id)
         return badge(80, QColor(40, 120, 200), QStringLiteral("i"));
     if (id == 221)
         return badge(64, QColor(220, 140, 30), QStringLiteral("…"));
+    if (id == 223)
+        return badge(64, QColor(190, 30, 60), QStringLiteral("C"));
     if (id == 201) {
         QImage img(480, 300, QImage::Format_RGB32);
         QPainter p(&img);

@@ -43,8 +43,9 @@ using SkinLibraryOpener = std::function<std::unique_ptr<SkinPictureStore>(const 
 void setSkinLibraryOpener(SkinLibraryOpener opener);
 
 // The built-in picture numbered `id` as PNG bytes: a file "res/<id>.png" (or .jpg) in the program folder
-// or the shared data folder, else a plain picture drawn here. Known numbers: 201 (splash), 220, 221
-// (notice icons), 401-425 (toolbar), 1501-1559 (textures). Empty for other numbers.
+// or the shared data folder, else a plain picture drawn here. Known numbers: 201 (splash, main window back),
+// 220, 221 (notice icons), 223 (the info bar's logo), 401-425 (toolbar), 1501-1559 (textures). Empty for
+// other numbers.
 QByteArray builtinPicture(qint32 id);
 // A random texture number 1501-1559.
 qint32 randomResPictureId();

@@ -41,12 +41,12 @@ private:
     ucCanvasModel* model_;
 };
 
-// A panel: a plain container whose background is a drawing surface its owner paints (drawRequest), for hosting
-// child widgets over a drawn background.
-class ucPanel : public QWidget {
+// A plain container whose background is a drawing surface its owner paints (drawRequest), for hosting child
+// widgets over a drawn background. (The widget engine's panel of the shared services is ucPanel.)
+class ucSurfacePanel : public QWidget {
     Q_OBJECT
 public:
-    explicit ucPanel(QWidget* parent = nullptr);
+    explicit ucSurfacePanel(QWidget* parent = nullptr);
 
     SurfacePtr backSurface() const { return surface_; }
     ContextPtr drawContext() const { return context_; }
