@@ -45,6 +45,35 @@ QString number(double v)
 {
     return QString::number(v, 'g', 15);
 }
+
+// Three colour settings share their key with a view-settings record's back colour ("菜单" + "背景颜色" is
+// "菜单背景颜色"): one value each. The load leaves both equal; at the save the one that was changed since
+// wins, so that neither the settings nor the background of the part lose the user's choice.
+struct SharedColourKey {
+    int record;
+    qint32* colour;
+    qint32 loaded = 0;
+};
+SharedColourKey g_shared[] = {{9, &menuBackColor}, {10, &toolbarBackColor}, {15, &statusBarBackColor}};
+
+void afterLoadShareColours()
+{
+    for (SharedColourKey& k : g_shared) {
+        viewSettings[size_t(k.record)].backColor = *k.colour;
+        k.loaded = *k.colour;
+    }
+}
+
+void beforeSaveShareColours()
+{
+    for (SharedColourKey& k : g_shared) {
+        qint32& back = viewSettings[size_t(k.record)].backColor;
+        if (*k.colour != k.loaded)
+            back = *k.colour;
+        else
+            *k.colour = back;
+    }
+}
 }  // namespace
 
 SystemSettings& systemSettings()
@@ -78,7 +107,7 @@ void resetSystemSettings()
 {
     systemSettings() = SystemSettings();
     systemSettings().ereaderAddress = QString::fromLatin1(defaultEreaderAddress);
-    textFont = FontRecord();
+    resetSharedDisplaySettings();
 }
 
 }  // namespace coffrel
@@ -159,6 +188,7 @@ void loadSystemSettings(cInifile& ini)
     s.toolbarShown = bar.isEmpty() || coffrel::leadingNumber(bar) != 0;
     // The colours, the Word zoom and the text pane's font have their one reader with the shared settings.
     coffrel::loadSharedDisplaySettings(ini);
+    afterLoadShareColours();
     for (const coffrel::FontSection& f : coffrel::fontSections())
         if (f.font != &textFont)
             loadFontRec(*f.font, QString::fromUtf8(f.section));
@@ -175,6 +205,7 @@ void saveSystemSettings(cInifile& ini)
     putIniVar(QStringLiteral("regShellEx"), qint64(s.regShellEx));
     putIniValue(QStringLiteral("工具条显示"), s.toolbarShown ? QStringLiteral("1") : QStringLiteral("0"));
     putIniVar(QStringLiteral("缩略图宽度"), qint64(s.thumbnailWidth));
+    beforeSaveShareColours();
     coffrel::saveSharedDisplaySettings(ini);
     static const char* const saveOrder[] = {"私密库框字体", "目录框字体",   "文件框字体", "列表框字体", "查找框字体",
                                             "文本框字体",   "全屏文本字体", "状态栏字体", "菜单字体",   "信息条字体"};

@@ -32,8 +32,8 @@ double leadingNumber(const QString& text)
         if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
             s.append(c);
     if (s.startsWith(QLatin1Char('&')) && s.size() > 1) {
-        // "&H" hexadecimal, "&O" (or "&" and a digit) octal; up to four digits make a 16-bit value, more a
-        // 32-bit one, both signed.
+        // "&H" hexadecimal, "&O" (or "&" and a digit) octal; a value of up to four hexadecimal digits (or that
+        // fits 16 bits) is a signed 16-bit one unless a "&" follows it, any other a signed 32-bit one.
         const QChar k = s[1].toUpper();
         const int base = k == QLatin1Char('H') ? 16 : 8;
         const int from = (k == QLatin1Char('H') || k == QLatin1Char('O')) ? 2 : 1;
@@ -49,7 +49,9 @@ double leadingNumber(const QString& text)
         }
         if (digits == 0)
             return 0;
-        if (v <= 0xFFFF && (base == 16 ? digits <= 4 : v <= 0xFFFF))
+        // A trailing "&" marks a 32-bit value.
+        const bool isLong = from + digits < s.size() && s[from + digits] == QLatin1Char('&');
+        if (!isLong && v <= 0xFFFF && (base != 16 || digits <= 4))
             return double(qint16(quint16(v)));
         return double(qint32(quint32(v)));
     }

@@ -249,6 +249,19 @@ void readColourKey(cInifile& ini, const ColourKey& k)
         *k.colour = qint32(d);
 }
 
+void resetSharedDisplaySettings()
+{
+    menuBackColor = 16777088;
+    statusBarBackColor = toolbarBackColor = 15504317;
+    for (qint32* c : {&textBackColor, &libraryTreeBackColor, &folderTreeBackColor, &fileListBackColor,
+                      &searchListBackColor, &fullScreenTextBackColor, &pictureBoxBackColor, &bookmarkBackColor})
+        *c = 16777215;
+    scrollInfoBColor = 0xFFC0C0;
+    textWinBackPicStretch = false;
+    wordViewPercentage = 120;
+    textFont = FontRecord();
+}
+
 void loadSharedDisplaySettings(cInifile& ini)
 {
     IniBatch batch(&ini);

@@ -96,6 +96,8 @@ struct ColourKey {
 const std::vector<ColourKey>& systemColourKeys();
 // The one reader of those keys.
 void readColourKey(cInifile& ini, const ColourKey& key);
+// The colours, the Word zoom, the stretch flag and the text font back to the values the program starts with.
+void resetSharedDisplaySettings();
 
 // Reads the colour settings above, "wordViewPercentage" and "TextWinBackPicStretch" from section "系统设置", and
 // the text font.

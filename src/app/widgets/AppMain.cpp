@@ -38,10 +38,8 @@ int Main(QApplication& app, const QStringList& arguments, const RunOptions& opti
 
     // A termination signal closes the main window through its unload; before the window exists it ends
     // the program right after the start-up.
-    bool quitAsked = false;
     QPointer<FormTamsel私密保险库> window;
     coffrel::QuitSignals signals_([&](int) {
-        quitAsked = true;
         if (window)
             window->requestClose();
         else
@@ -71,15 +69,14 @@ int Main(QApplication& app, const QStringList& arguments, const RunOptions& opti
         window = w;
         w->setAfterUnload([] { QCoreApplication::quit(); });
         coffrel::QtDialogBackend::setParentWindow(w);
-        QCoreApplication::processEvents();
-        if (!quitAsked) {
-            w->Form_Load();
-            if (window) {
-                w->show();
-                if (options.onShown)
-                    QTimer::singleShot(0, w, [w, &options] { options.onShown(*w); });
+        // A signal that came meanwhile closes the window right after its load, through its unload.
+        w->Form_Load();
+        if (window) {
+            w->show();
+            if (options.onShown)
+                QTimer::singleShot(0, w, [w, &options] { options.onShown(*w); });
+            if (!window->unloaded())
                 rc = app.exec();
-            }
         }
         if (window && window->loaded() && !window->unloaded())
             window->Form_Unload();

@@ -482,7 +482,7 @@ void FormTamsel私密保险库::attachMessages(bool attach)
 
 void FormTamsel私密保险库::Form_Activate()
 {
-    if (m_activated || !m_loaded || m_unloading)
+    if (m_activated || !m_loaded || m_unloading || m_unloadDone)
         return;
     m_activated = true;
     step("form_activate");
