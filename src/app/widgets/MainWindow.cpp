@@ -503,6 +503,7 @@ void FormTamsel私密保险库::Form_Activate()
         Picture1->setFocus();
     }
     m_cVSplitter_formResize(client);
+    paintBackgrounds();
 }
 
 bool FormTamsel私密保险库::Form_QueryUnload()

@@ -197,6 +197,10 @@ private:
     void updateClock();
     void paintTextBack();
     int toolbarHeight() const;
+    // The backgrounds of the window's parts after a resize, painted once per pass of the event loop however
+    // many resizes came in it.
+    void scheduleBackgrounds();
+    void paintBackgrounds();
 
     MainWindowSettings m_settings;
     std::unique_ptr<coffrel::MainWorkspace> m_workspace;
@@ -220,7 +224,9 @@ private:
     // What the load got to, so that the unload saves only what was loaded.
     bool m_mainSettingsLoaded = false, m_historyLoaded = false;
     bool m_loading = false, m_loaded = false, m_activated = false, m_unloading = false, m_unloadDone = false;
-    bool m_forcedClose = false, m_subclassed = false;
+    bool m_forcedClose = false, m_subclassed = false, m_backgroundsPending = false;
+    QSize m_windowBackSize;
+    QString m_infoBarLook;
 };
 
 // The process-wide main window (nullptr before it loads and after it unloads).

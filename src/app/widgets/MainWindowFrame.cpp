@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <cmath>
@@ -123,8 +124,39 @@ void FormTamsel私密保险库::m_cVSplitter_formResize(QWidget* hWnd)
     if (hWnd != client)
         return;
     innerResize();
-    qint32 back = 201;
-    setFormBackPic(client, back, client->width(), client->height(), true);
+    scheduleBackgrounds();
+}
+
+void FormTamsel私密保险库::scheduleBackgrounds()
+{
+    // A window not shown yet is painted at its first activation.
+    if (m_backgroundsPending || !m_activated)
+        return;
+    m_backgroundsPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_backgroundsPending = false;
+        if (!m_unloading && !m_unloadDone)
+            paintBackgrounds();
+    });
+}
+
+void FormTamsel私密保险库::paintBackgrounds()
+{
+    // The window's own picture is the built-in one, stretched: painted again only at a new size. The panes
+    // cover nearly all of it, so it comes after the visible parts, in the next pass of the event loop.
+    if (client->size() != m_windowBackSize) {
+        m_windowBackSize = client->size();
+        QTimer::singleShot(0, this, [this] {
+            if (m_unloading || m_unloadDone || client->size() != m_windowBackSize)
+                return;
+            // A smooth gradient: a plain smooth stretch shows it as well as the best filter, at a fraction
+            // of the time.
+            static const QImage picture = coffrel::builtinImage(201);
+            if (!picture.isNull())
+                coffrel::setWidgetPicture(client, picture.scaled(client->size(), Qt::IgnoreAspectRatio,
+                                                                 Qt::SmoothTransformation));
+        });
+    }
     drawInfoBar();
     if (m_cc_rt1 && Picture3)
         m_cc_rt1->resize(Picture3->contentsRect().width(), Picture3->contentsRect().height());
@@ -188,8 +220,26 @@ void FormTamsel私密保险库::showPane(QWidget* pane)
 
 void FormTamsel私密保险库::drawInfoBar()
 {
-    clearPictureBack(Picmenu, scrollInfoBColor);
     const ViewSettings& v = viewSettings[14];
+    const QString text = QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QStringLiteral(" 版本") +
+                         QStringLiteral(COFFREL_VERSION);
+    // The same look at the same size is not painted again (a random skin picture always is).
+    const QString look = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                             .arg(Picmenu->width())
+                             .arg(Picmenu->height())
+                             .arg(scrollInfoBColor)
+                             .arg(v.useWallpaper)
+                             .arg(v.wallpaperId)
+                             .arg(v.filterThreshold)
+                             .arg(v.filterStartColor)
+                             .arg(v.filterEndColor)
+                             .arg(v.filterDirection);
+    if (look == m_infoBarLook && !(v.useWallpaper && v.wallpaperId <= 0)) {
+        setInfoText(text);
+        return;
+    }
+    m_infoBarLook = look;
+    clearPictureBack(Picmenu, scrollInfoBColor);
     if (v.useWallpaper)
         setControlWallPaper(Picmenu, v.wallpaperId, 0, 0);
     const QSize size = Picmenu->contentsRect().size();
@@ -209,15 +259,14 @@ void FormTamsel私密保险库::drawInfoBar()
     if (v.filterThreshold != 0)
         coffrel::gradientFillRect(p, img.rect(), v.filterStartColor, v.filterEndColor, v.filterThreshold,
                                   v.filterDirection);
-    const QImage logo = QImage::fromData(coffrel::builtinPicture(223));
+    const QImage logo = coffrel::builtinImage(223);
     if (!logo.isNull()) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(QRect(0, 0, size.height(), size.height()), logo);
     }
     p.end();
     coffrel::setWidgetPicture(Picmenu, img);
-    setInfoText(QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QStringLiteral(" 版本") +
-                QStringLiteral(COFFREL_VERSION));
+    setInfoText(text);
 }
 
 void FormTamsel私密保险库::setInfoText(const QString& text)
