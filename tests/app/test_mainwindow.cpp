@@ -444,3 +444,33 @@ TEST_F(MainWindowTest, AboutBoxShowsNameVersionAndTheSystemsDetails)
 }
 
 }  // namespace
+
+namespace {
+// A viewer host that cannot make its controls.
+class BrokenHost : public coffrel::MainViewerHost {
+public:
+    void setDocEditable(bool) override {}
+    bool initCls(QWidget*, const QString&) override { return false; }
+    void setConfigFile(const QString&) override {}
+    QWidget* getControl(const QString&) const override { return nullptr; }
+    void setCtlOff(QWidget*) override {}
+    QWidget* currentControl() const override { return nullptr; }
+    void visiable(bool) override {}
+    void SetRect(int, int, int, int) override {}
+    void showfile(const QString&, const QString&, const QString&) override {}
+};
+
+TEST_F(MainWindowTest, ALoadThatFailsKeepsTheWindowOpenAndSaysWhy)
+{
+    coffrel::setMainViewerHostFactory([] { return std::make_unique<BrokenHost>(); });
+    ASSERT_TRUE(start());
+    FormTamsel私密保险库* w = open();
+    coffrel::setMainViewerHostFactory(nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(panelText(w, 1), QStringLiteral("form_load: 内容查看器无法建立"));
+    EXPECT_FALSE(w->Timer1.isActive());  // the later steps did not run
+    EXPECT_EQ(w->rt1, nullptr);
+    closeWindow();
+    EXPECT_FALSE(readSetting(kSys, QStringLiteral("Width")).isEmpty());
+}
+}  // namespace

@@ -349,7 +349,15 @@ void FormTamsel私密保险库::Form_Load()
     m_cmedia->showMsg = [this](QWidget* w, const QString& t, int code) { cmedia_showMsg(w, t, code); };
     m_cmedia->setDocEditable(true);
     m_layoutFile = resolveLayout();
-    m_cmedia->initCls(client, m_layoutFile);
+    if (!m_cmedia->initCls(client, m_layoutFile)) {
+        // The window stays open with what it has; the rest of the load does not run.
+        FormLoad::defaultInstance()->close();
+        QApplication::restoreOverrideCursor();
+        showMsg(QStringLiteral("form_load: 内容查看器无法建立"), 1);
+        m_loading = false;
+        m_loaded = true;
+        return;
+    }
     step("cmedia");
     rt1 = qobject_cast<QTextEdit*>(m_cmedia->getControl(QStringLiteral("rt1")));
     if (rt1) {
