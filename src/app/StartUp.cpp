@@ -9,6 +9,7 @@
 #include "app/SystemSettings.h"
 #include "common/AppGlobals.h"
 #include "common/ClsGSType.h"
+#include "common/Fail.h"
 #include "common/LogFile.h"
 #include "common/cInifile.h"
 #include "common/clsFilePath.h"
@@ -33,7 +34,7 @@ std::function<void(const QString&)> g_observer;
 
 bool fail(const QString& why)
 {
-    writeLog(QStringLiteral("main()错误：") + why);
+    logFailure(QStringLiteral("main()错误："), why);
     return false;
 }
 }  // namespace
