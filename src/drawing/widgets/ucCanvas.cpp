@@ -133,18 +133,18 @@ void ucCanvas::dropEvent(QDropEvent* e)
 
 // ---------------------------------------------------------------------------------------------------------------
 
-ucSurfacePanel::ucSurfacePanel(QWidget* parent) : QWidget(parent)
+ucDrawnPanel::ucDrawnPanel(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void ucSurfacePanel::setBackColor(qint32 c)
+void ucDrawnPanel::setBackColor(qint32 c)
 {
     backColor_ = c;
     redraw();
 }
 
-void ucSurfacePanel::redraw()
+void ucDrawnPanel::redraw()
 {
     if (!surface_ || surface_->width() != width() || surface_->height() != height()) {
         surface_ = cCairoSurface::create(std::max(1, width()), std::max(1, height()));
@@ -157,7 +157,7 @@ void ucSurfacePanel::redraw()
     update();
 }
 
-void ucSurfacePanel::paintEvent(QPaintEvent*)
+void ucDrawnPanel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     if (surface_)
@@ -167,7 +167,7 @@ void ucSurfacePanel::paintEvent(QPaintEvent*)
                                   coffrel::colorBlue(backColor_)));
 }
 
-void ucSurfacePanel::resizeEvent(QResizeEvent* e)
+void ucDrawnPanel::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     redraw();

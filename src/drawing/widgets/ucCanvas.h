@@ -41,12 +41,12 @@ private:
     ucCanvasModel* model_;
 };
 
-// A plain container whose background is a drawing surface its owner paints (drawRequest), for hosting child
-// widgets over a drawn background. (The widget engine's panel of the shared services is ucPanel.)
-class ucSurfacePanel : public QWidget {
+// A panel: a plain container whose background is a drawing surface its owner paints (drawRequest), for hosting
+// child widgets over a drawn background.
+class ucDrawnPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit ucSurfacePanel(QWidget* parent = nullptr);
+    explicit ucDrawnPanel(QWidget* parent = nullptr);
 
     SurfacePtr backSurface() const { return surface_; }
     ContextPtr drawContext() const { return context_; }
