@@ -1,5 +1,6 @@
 // From process start to the shown main window, with an empty program folder, beside a bare Qt program that
-// shows one QMainWindow, both started as processes in the same run. Each child prints "shown" when its window
+// shows one QMainWindow, both started as processes in the same run (the program as its own executable, linked
+// as the program is). Each child prints "shown" when its window
 // is on screen; the figure is the time until then. The program must stay within 3x the bare program.
 #include <benchmark/benchmark.h>
 
@@ -11,9 +12,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/StartUp.h"
-#include "app/widgets/AppMain.h"
-#include "app/widgets/MainWindow.h"
 
 namespace {
 
@@ -60,7 +58,7 @@ void BM_ProgramBesideBareQt(benchmark::State& state)
     std::vector<double> program, bare, ratio;
     for (auto _ : state) {
         const double b = timeToShown(QStringLiteral(COFFREL_BARE_PROGRAM), {});
-        const double p = timeToShown(QCoreApplication::applicationFilePath(), {QStringLiteral("--child-program")});
+        const double p = timeToShown(QStringLiteral(COFFREL_STARTUP_PROGRAM), {});
         if (b < 0 || p < 0) {
             state.SkipWithError(b < 0 ? "the bare program did not show its window"
                                       : "the program did not show its main window");
@@ -85,23 +83,6 @@ BENCHMARK(BM_ProgramBesideBareQt)->UseManualTime()->Unit(benchmark::kMillisecond
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && qstrcmp(argv[1], "--child-program") == 0) {
-        // The program itself, ending as soon as its main window is shown.
-        static QElapsedTimer since;
-        since.start();
-        QApplication app(argc, argv);
-        if (qEnvironmentVariableIsSet("COFFREL_BENCH_STEPS"))
-            coffrel::setStepObserver([](const QString& s) {
-                std::fprintf(stderr, "%7.1f %s\n", since.nsecsElapsed() / 1e6, s.toUtf8().constData());
-            });
-        ModUI::RunOptions o;
-        o.onShown = [](FormTamsel私密保险库& w) {
-            std::fputs("shown\n", stdout);
-            std::fflush(stdout);
-            w.requestClose();
-        };
-        return ModUI::Main(app, {}, o);
-    }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -65,7 +65,9 @@ int Main(QApplication& app, const QStringList& arguments, const RunOptions& opti
         splash->setUseWallpaper(viewSettings[18].useWallpaper != 0);
         splash->setWallpaperId(viewSettings[18].wallpaperId);
         splash->Form_Load();
+        coffrel::announceStep(QStringLiteral("splash"));
         auto* w = new FormTamsel私密保险库;
+        coffrel::announceStep(QStringLiteral("main window"));
         window = w;
         w->setAfterUnload([] { QCoreApplication::quit(); });
         coffrel::QtDialogBackend::setParentWindow(w);
