@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QImage>
 
-#include "library/ctreebook.h"
+#include "library/LibraryHooks.h"
 #include "ui/SkinLibrary.h"
 #include "ui/widgets/ModPubShareQt.h"
 #include "ui/widgets/SkinPictureSource.h"
@@ -13,7 +13,7 @@ namespace coffrel {
 
 void installWidgetHooks()
 {
-    ctreebook::setBeeper([] { QApplication::beep(); });
+    libraryHooks().beep = [] { QApplication::beep(); };
     setSkinPictureSource([](int id) {
         qint32 pick = id;
         QByteArray bytes;
@@ -28,7 +28,7 @@ void removeWidgetHooks()
     // The text windows' background-picture library is opened on first use, after everything else: it goes first.
     releaseBackPictureLibrary();
     setSkinPictureSource(nullptr);
-    ctreebook::setBeeper(nullptr);
+    libraryHooks().beep = nullptr;
 }
 
 }  // namespace coffrel
