@@ -8,13 +8,17 @@
 #include "ui/ViewSettings.h"
 #include "ui/cPopupMenu6.h"
 
-FontRecord menuFontRecord;
-
 namespace Modmenus {
 
 qint32 menuHighlightColor = 0xFF0000;
 
 namespace {
+std::function<FontRecord()>& fontSource()
+{
+    static std::function<FontRecord()> source;
+    return source;
+}
+
 // Record 9 of the view-settings table serves menus and menu bars.
 constexpr int menuRecord = 9;
 
@@ -45,6 +49,16 @@ QString mix(qint32 a, qint32 b)
 }
 }  // namespace
 
+void setMenuFontSource(std::function<FontRecord()> source)
+{
+    fontSource() = std::move(source);
+}
+
+FontRecord menuFontSetting()
+{
+    return fontSource() ? fontSource()() : FontRecord{};
+}
+
 bool setPopupMenuStyle(cPopupMenu6* menu)
 {
     menuHighlightColor = 0xFF0000;
@@ -52,12 +66,13 @@ bool setPopupMenuStyle(cPopupMenu6* menu)
         return false;
     menu->clearMenuBackPicture();
     menu->setLookStyle(1);
+    const FontRecord setting = menuFontSetting();
     QFont font(QStringLiteral("微软雅黑"));
     font.setPointSizeF(11);
-    recToFont(menuFontRecord, font);
+    recToFont(setting, font);
     menu->setMenuFont(font);
     menu->setMenuBackColor(menuBackColor);
-    menu->setMenuTextColor(menuFontRecord.colour);
+    menu->setMenuTextColor(setting.colour);
     menu->setLookSwitchA(true);
     const ViewSettings& rec = viewSettings[menuRecord];
     if (rec.useWallpaper) {

@@ -3,16 +3,19 @@
 // follow one protocol: make the named set the working menu when it is not, change it, store it again.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "ui/FontRecord.h"
 
 class cPopupMenu6;
 struct PopupMenuLook;
 
-// The menu font setting "菜单字体" (its colour is the menu text colour); the settings loader fills it.
-extern FontRecord menuFontRecord;
-
 namespace Modmenus {
+
+// Where the look reads the menu font setting "菜单字体" (its colour is the menu text colour): the settings
+// hold it and the program installs the source at start-up; without one the menu keeps "微软雅黑" 11.
+void setMenuFontSource(std::function<FontRecord()> source);
+FontRecord menuFontSetting();
 
 // The colour the catalogue builders give to items that open other windows or start shows (24-bit, red in
 // the low byte). Set by setPopupMenuStyle on every run.

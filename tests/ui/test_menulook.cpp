@@ -15,18 +15,18 @@ protected:
     void SetUp() override
     {
         keepRecord = viewSettings[9];
-        keepFont = menuFontRecord;
         keepBack = menuBackColor;
+        Modmenus::setMenuFontSource([this] { return font; });
     }
     void TearDown() override
     {
         viewSettings[9] = keepRecord;
-        menuFontRecord = keepFont;
+        Modmenus::setMenuFontSource(nullptr);
         menuBackColor = keepBack;
         releaseSkinLib();
     }
     ViewSettings keepRecord;
-    FontRecord keepFont;
+    FontRecord font;
     qint32 keepBack = 0;
 };
 
@@ -39,7 +39,7 @@ TEST_F(MenuLook, NoMenuOnlyResetsTheHighlightColour)
 
 TEST_F(MenuLook, TakesTheMenuSettingsAndTheAccentOfThePlainLook)
 {
-    menuFontRecord = FontRecord{QStringLiteral("Noto Sans CJK SC"), 14, -1, 0, 0, 0, 0x0000C0};
+    font = FontRecord{QStringLiteral("Noto Sans CJK SC"), 14, -1, 0, 0, 0, 0x0000C0};
     menuBackColor = 0xFFFF80;
     viewSettings[9].useWallpaper = 0;
     cPopupMenu6 m;
@@ -58,7 +58,7 @@ TEST_F(MenuLook, TakesTheMenuSettingsAndTheAccentOfThePlainLook)
     EXPECT_EQ(l.switches, (std::array<bool, 5>{true, true, false, true, false}));
 
     // An empty font setting keeps the program's menu font.
-    menuFontRecord = FontRecord{};
+    font = FontRecord{};
     Modmenus::setPopupMenuStyle(&m);
     EXPECT_EQ(m.look().font.family(), QStringLiteral("微软雅黑"));
     EXPECT_DOUBLE_EQ(m.look().font.pointSizeF(), 11);
