@@ -134,6 +134,25 @@ TEST(PictureMenu, BookmarkItemsCarryTheirNumbers)
     EXPECT_EQ(m.keyOfItem(4), QStringLiteral("标签返回"));
 }
 
+TEST(PictureMenu, EveryBookmarkKeyReachesItsCommand)
+{
+    cPopupMenu6 m;
+    Modmenus::buildBookmarkMenu(&m);
+    CommandTable commands;
+    QStringList reported, ran;
+    commands.setReporter([&](const QString& t) { reported << t; });
+    BookmarkMenuDispatcher d(commands);
+    for (const QString& key : pickableKeys(m))
+        ASSERT_TRUE(d.dispatch(key)) << key.toStdString();
+    EXPECT_EQ(reported.size(), 6);
+    EXPECT_EQ(reported[2], CommandTable::notYetText(QStringLiteral("返回")));
+    commands.provide(QStringLiteral("标签删除所有"), [&] { ran << QStringLiteral("all"); });
+    EXPECT_TRUE(d.dispatch(QStringLiteral("标签删除所有")));
+    EXPECT_EQ(ran, QStringList{QStringLiteral("all")});
+    EXPECT_FALSE(d.dispatch(QStringLiteral("全屏浏览")));  // not a bookmark key
+    EXPECT_FALSE(d.dispatch(QString()));
+}
+
 TEST(PictureMenu, RoutesOfKeysThatShareCaptionsOrLookAlike)
 {
     const std::pair<const char*, PictureKeyRoute> rows[] = {
