@@ -134,11 +134,11 @@ bool MainWindowMenus::useSet(const QString& setName)
     return m_menu && (m_menu->menuSetName() == setName || m_menu->restoreMenuSet(setName));
 }
 
-bool MainWindowMenus::reportIfUnbuilt(const QString& setName)
+bool MainWindowMenus::reportIfUnbuilt(const QString& setName, const QString& menuTitle)
 {
     if (!m_menu || m_menu->hasMenuSet(setName))
         return false;
-    const QString title = setTitle(setName);
+    const QString title = menuTitle.isEmpty() ? setTitle(setName) : menuTitle;
     if (title.isEmpty() || hasBuilder(setName))
         return false;
     m_commands.report(CommandTable::notYetText(title));
@@ -197,7 +197,13 @@ QString MainWindowMenus::showMenuAt(const QString& setName, int x, int y)
 
 QString MainWindowMenus::showSubMenuAt(const QString& setName, const QString& anchorKey, int x, int y)
 {
-    if (!m_menu || reportIfUnbuilt(setName))
+    // The submenus the buttons open are named after what they hold.
+    QString title;
+    if (anchorKey == authorKey)
+        title = QStringLiteral("系统工具菜单");
+    else if (anchorKey == firstHistoryKey)
+        title = QStringLiteral("保密库历史菜单");
+    if (!m_menu || reportIfUnbuilt(setName, title))
         return {};
     qint64 px = 0, py = 0;
     if (setName == menuset::tree) {

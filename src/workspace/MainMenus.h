@@ -144,7 +144,7 @@ public:
 private:
     bool useSet(const QString& setName);
     QString keyOf(int index) const;
-    bool reportIfUnbuilt(const QString& setName);
+    bool reportIfUnbuilt(const QString& setName, const QString& menuTitle = QString());
 
     MainMenuHost& m_host;
     std::unique_ptr<cPopupMenu6> m_menu;

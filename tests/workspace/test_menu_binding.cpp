@@ -83,7 +83,7 @@ TEST(MenuBinding, ToolbarButtonsCarryTheirKeysAndRunTheirCommands)
     QApplication::sendEvent(tb, &press);
     w.tools->click();
     const QString search = CommandTable::notYetText(QStringLiteral("查找菜单"));
-    EXPECT_EQ(w.messages, (QStringList{search, search, CommandTable::notYetText(QStringLiteral("保密库菜单"))}));
+    EXPECT_EQ(w.messages, (QStringList{search, search, CommandTable::notYetText(QStringLiteral("系统工具菜单"))}));
     EXPECT_FALSE(b.runCommand(QStringLiteral("Command1")));
 }
 
