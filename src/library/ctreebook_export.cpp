@@ -23,6 +23,7 @@
 #include "common/TextCodec.h"
 #include "common/clsFilePath.h"
 #include "library/Modcrc32.h"
+#include "library/OpenEntryRules.h"
 #include "library/ctreebook.h"
 
 namespace {
@@ -344,33 +345,6 @@ bool ensureFolder(const QString& p)
     return QFileInfo(p).isDir() || QDir().mkpath(p);
 }
 
-// Formats that run code when the desktop opens them.
-bool isExecutableFormat(const QString& gs)
-{
-    static const QStringList bad = {
-        QStringLiteral("exe"),     QStringLiteral("com"),      QStringLiteral("bat"), QStringLiteral("cmd"),
-        QStringLiteral("sh"),      QStringLiteral("bash"),     QStringLiteral("zsh"), QStringLiteral("csh"),
-        QStringLiteral("ksh"),     QStringLiteral("py"),       QStringLiteral("pyw"), QStringLiteral("pl"),
-        QStringLiteral("rb"),      QStringLiteral("php"),      QStringLiteral("js"),  QStringLiteral("jse"),
-        QStringLiteral("vbs"),     QStringLiteral("vbe"),      QStringLiteral("wsf"), QStringLiteral("wsh"),
-        QStringLiteral("ps1"),     QStringLiteral("psm1"),     QStringLiteral("msi"), QStringLiteral("scr"),
-        QStringLiteral("pif"),     QStringLiteral("cpl"),      QStringLiteral("hta"), QStringLiteral("jar"),
-        QStringLiteral("lnk"),     QStringLiteral("desktop"),  QStringLiteral("run"), QStringLiteral("bin"),
-        QStringLiteral("elf"),     QStringLiteral("appimage"), QStringLiteral("deb"), QStringLiteral("rpm"),
-        QStringLiteral("so"),      QStringLiteral("dll"),      QStringLiteral("reg"), QStringLiteral("scpt"),
-        QStringLiteral("command"), QStringLiteral("tcl"),      QStringLiteral("lua"), QStringLiteral("awk"),
-        QStringLiteral("out"),     QStringLiteral("url")};
-    return gs.isEmpty() || bad.contains(gs.toLower());
-}
-
-bool startsLikeProgram(const QByteArray& b)
-{
-    return b.startsWith("#!") ||
-           b.startsWith(
-               "\x7f"
-               "ELF") ||
-           b.startsWith("MZ");
-}
 }  // namespace
 
 QString ctreebook::cleanTitleForFile(const QString& t)
@@ -547,7 +521,7 @@ bool ctreebook::showShell(qint32 id, bool useBTName, qint32)
     if (!m_openOK || isFolderLocked(id))
         return false;
     const QString gs = wFormat(id);
-    if (isExecutableFormat(gs))
+    if (coffrel::isExecutableFormat(gs))
         return false;
     QString file;
     if (wAttr(id) & 0x400) {
@@ -558,7 +532,7 @@ bool ctreebook::showShell(qint32 id, bool useBTName, qint32)
         return opener() ? opener()(file) : QDesktopServices::openUrl(QUrl::fromLocalFile(file));
     }
     QByteArray content;
-    if (!wReadContent(id, content) || startsLikeProgram(content))
+    if (!wReadContent(id, content) || coffrel::startsLikeProgram(content))
         return false;
     file = fp()->tmpFileName(gs, useBTName ? cleanTitleForFile(wTitle(id)) : QString());
     if (file.isEmpty())

@@ -133,18 +133,18 @@ void ucCanvas::dropEvent(QDropEvent* e)
 
 // ---------------------------------------------------------------------------------------------------------------
 
-ucPanel::ucPanel(QWidget* parent) : QWidget(parent)
+ucDrawnPanel::ucDrawnPanel(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void ucPanel::setBackColor(qint32 c)
+void ucDrawnPanel::setBackColor(qint32 c)
 {
     backColor_ = c;
     redraw();
 }
 
-void ucPanel::redraw()
+void ucDrawnPanel::redraw()
 {
     if (!surface_ || surface_->width() != width() || surface_->height() != height()) {
         surface_ = cCairoSurface::create(std::max(1, width()), std::max(1, height()));
@@ -157,7 +157,7 @@ void ucPanel::redraw()
     update();
 }
 
-void ucPanel::paintEvent(QPaintEvent*)
+void ucDrawnPanel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     if (surface_)
@@ -167,7 +167,7 @@ void ucPanel::paintEvent(QPaintEvent*)
                                   coffrel::colorBlue(backColor_)));
 }
 
-void ucPanel::resizeEvent(QResizeEvent* e)
+void ucDrawnPanel::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     redraw();
