@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QImage>
 
-#include "library/ctreebook.h"
+#include "library/LibraryHooks.h"
 #include "ui/SkinLibrary.h"
 #include "ui/widgets/SkinPictureSource.h"
 
@@ -12,7 +12,7 @@ namespace coffrel {
 
 void installWidgetHooks()
 {
-    ctreebook::setBeeper([] { QApplication::beep(); });
+    libraryHooks().beep = [] { QApplication::beep(); };
     setSkinPictureSource([](int id) {
         qint32 pick = id;
         QByteArray bytes;
@@ -25,7 +25,7 @@ void installWidgetHooks()
 void removeWidgetHooks()
 {
     setSkinPictureSource(nullptr);
-    ctreebook::setBeeper(nullptr);
+    libraryHooks().beep = nullptr;
 }
 
 }  // namespace coffrel

@@ -1,5 +1,4 @@
-// Export of entries and folders to disk, opening an entry with the desktop's program, find and replace in
-// entries, folder lists for combo boxes, and text extraction and merging.
+// Export of entries and folders to disk, and opening an entry with its program.
 //
 // Every title becomes one safe file name (no separators, no "." or "..", no control characters) and an
 // export never replaces a file that is already there: the entry gets the next free numbered name instead.
@@ -22,23 +21,30 @@
 #include "common/Dialogs.h"
 #include "common/TextCodec.h"
 #include "common/clsFilePath.h"
-#include "library/Modcrc32.h"
+#include "library/ContentCodec.h"
+#include "library/FolderPasswords.h"
+#include "library/LibraryExport.h"
+#include "library/LibraryFields.h"
+#include "library/LibraryHooks.h"
+#include "library/LibraryTables.h"
+#include "library/MediaLock.h"
 #include "library/OpenEntryRules.h"
+#include "library/Modcrc32.h"
 #include "library/ctreebook.h"
 
-namespace {
-std::function<bool(const QString&)>& opener()
-{
-    static std::function<bool(const QString&)> fn;
-    return fn;
-}
+namespace F = coffrel::fields;
 
-const ClsGSType& kinds()
+namespace coffrel::library {
+
+namespace {
+// What a failed export shows before the reason.
+const QString kExportError = QStringLiteral("导出错误: ");
+
+bool openWithProgram(const QString& file)
 {
-    if (ClsGSType* g = coffrel::gsType())
-        return *g;
-    static ClsGSType fallback;
-    return fallback;
+    if (const auto& open = coffrel::libraryHooks().openFile)
+        return open(file);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
 
 // One path component made of a title: separators, control characters and characters Windows file systems
@@ -176,13 +182,6 @@ bool writeFreshEntry(const QString& folder, const QString& base, const QString& 
     return writeFreshFile(folder, base, gs, fileBytes(content, gs));
 }
 
-QString quotedName(const QString& name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
-
 // A folder's children as the export walks them, in id order, read with one query: the entries with their
 // title and content row, the sub-folders by id.
 struct ExportEntry {
@@ -193,15 +192,15 @@ struct ExportEntry {
     qint64 nrRow = 0;  // the content row's row id; 0 without a content row
 };
 
-bool exportChildren(ctreebook& cb, qint32 pid, QList<ExportEntry>* entries, QList<qint32>* folders)
+bool exportChildren(LibraryTables& cb, qint32 pid, QList<ExportEntry>* entries, QList<qint32>* folders)
 {
-    coffrel::dao::Database* db = cb.myDB();
+    coffrel::dao::Database* db = cb.db();
     if (!db)
         return false;
     auto q =
         db->openQuery(QStringLiteral("SELECT t.id, t.path, t.bt, n.gs, n.size, n.zed, n.rowid FROM %1 t "
                                      "LEFT JOIN %2 n ON n.id = t.id WHERE t.pid = ?1 ORDER BY t.pid, t.id, t.rowid")
-                          .arg(quotedName(cb.myTabName()), quotedName(cb.myNRTabName())),
+                          .arg(dao::quotedName(cb.treeTab()), dao::quotedName(cb.nrTab())),
                       {pid});
     if (!q)
         return false;
@@ -229,13 +228,13 @@ bool exportChildren(ctreebook& cb, qint32 pid, QList<ExportEntry>* entries, QLis
 }
 
 // An entry's plain content: the stored bytes read straight into `b` (whose room is used again), decoded in place.
-bool readExportContent(ctreebook& cb, const ExportEntry& e, QByteArray& b)
+bool readExportContent(LibraryTables& cb, ContentCodec& codec, const ExportEntry& e, QByteArray& b)
 {
-    if (e.size <= 0 || e.nrRow == 0 || !cb.myDB())
+    if (e.size <= 0 || e.nrRow == 0 || !cb.db())
         return false;
     sqlite3_blob* blob = nullptr;
-    const QByteArray tab = cb.myNRTabName().toUtf8();
-    if (sqlite3_blob_open(cb.myDB()->handle(), "main", tab.constData(), "nr", e.nrRow, 0, &blob) != SQLITE_OK) {
+    const QByteArray tab = cb.nrTab().toUtf8();
+    if (sqlite3_blob_open(cb.db()->handle(), "main", tab.constData(), "nr", e.nrRow, 0, &blob) != SQLITE_OK) {
         sqlite3_blob_close(blob);
         return false;
     }
@@ -243,7 +242,7 @@ bool readExportContent(ctreebook& cb, const ExportEntry& e, QByteArray& b)
     b.resize(n);
     const bool read = n > 0 && sqlite3_blob_read(blob, b.data(), n, 0) == SQLITE_OK;
     sqlite3_blob_close(blob);
-    if (!read || !cb.decodeData(b, e.size, e.zed) || b.size() < e.size)
+    if (!read || !codec.decode(b, e.size, e.zed) || b.size() < e.size)
         return false;
     b.truncate(e.size);
     return true;
@@ -317,12 +316,12 @@ void prepare(coffrel::dao::Database* db, qint64 bytesToRead)
 }  // namespace mapped
 
 // The plain bytes of the entries in a folder and all folders below it, from the rows.
-qint64 subtreeBytes(ctreebook& cb, qint32 pid)
+qint64 subtreeBytes(LibraryTables& cb, qint32 pid)
 {
-    coffrel::dao::Database* db = cb.myDB();
+    coffrel::dao::Database* db = cb.db();
     if (!db)
         return 0;
-    const QString tree = quotedName(cb.myTabName()), nr = quotedName(cb.myNRTabName());
+    const QString tree = dao::quotedName(cb.treeTab()), nr = dao::quotedName(cb.nrTab());
     auto q = db->openQuery(QStringLiteral("WITH RECURSIVE sub(id) AS (SELECT ?1 UNION SELECT t.id FROM %1 t JOIN sub "
                                           "ON t.pid = sub.id WHERE t.path <> 0 AND t.id <> t.pid) "
                                           "SELECT total(n.size) FROM %1 t JOIN %2 n ON n.id = t.id "
@@ -344,10 +343,9 @@ bool ensureFolder(const QString& p)
 {
     return QFileInfo(p).isDir() || QDir().mkpath(p);
 }
-
 }  // namespace
 
-QString ctreebook::cleanTitleForFile(const QString& t)
+QString LibraryExport::cleanTitleForFile(const QString& t)
 {
     QString s = t;
     s.remove(QLatin1Char('\r'));
@@ -357,7 +355,7 @@ QString ctreebook::cleanTitleForFile(const QString& t)
     return s.trimmed();
 }
 
-bool ctreebook::isNumberedTitle(const QString& t)
+bool LibraryExport::isNumberedTitle(const QString& t)
 {
     const QStringList parts = t.split(QLatin1Char('_'));
     if (parts.size() < 2)
@@ -370,19 +368,14 @@ bool ctreebook::isNumberedTitle(const QString& t)
     return numeric(parts.first()) || numeric(parts.last());
 }
 
-void ctreebook::setFileOpener(std::function<bool(const QString&)> o)
-{
-    opener() = std::move(o);
-}
-
 // Writes an entry's content to exactly fileName, replacing what is there in one step: a link entry as a shortcut
 // when the name has the shortcut extension (else as the text of its target), an Internet shortcut for "url";
 // nothing is ever made executable.
-bool ctreebook::writeEntryFile(qint32, const QString& fileName, const QByteArray& content, const QString& gs)
+bool LibraryExport::writeEntryFile(const QString& fileName, const QByteArray& content, const QString& gs)
 {
     if (isShortcutKind(gs) && QFileInfo(fileName).suffix().toLower() == QLatin1String("lnk")) {
         const QString target = shortcutTarget(content);
-        if (!target.isEmpty() && fp()->createPathLink(fileName, QStringLiteral("lnk"), target))
+        if (!target.isEmpty() && m_book.fp()->createPathLink(fileName, QStringLiteral("lnk"), target))
             return true;
     }
     const QByteArray bytes = fileBytes(content, gs);
@@ -393,98 +386,97 @@ bool ctreebook::writeEntryFile(qint32, const QString& fileName, const QByteArray
     return f.write(bytes) == bytes.size() && f.commit();
 }
 
-qint32 ctreebook::saveToFileUnder(qint32 pid, QString& path, bool addSequence)
+qint32 LibraryExport::saveToFileUnder(qint32 pid, QString& path, bool addSequence)
 {
-    if (path.isEmpty() || !m_openOK)
+    if (path.isEmpty() || !m_tables.isOpen())
         return 0;
     path = trimSlash(path);
     if (!ensureFolder(path))
         return 0;
-    if (isFolderLocked(pid)) {
-        raiseShowMsg(QStringLiteral("导出错误: ") + QStringLiteral("目录已加密"));
-        return 0;
+    if (m_passwords.isLocked(pid)) {
+        return m_book.fail(kExportError, QStringLiteral("目录已加密"));
     }
     QList<ExportEntry> entries;
-    if (!exportChildren(*this, pid, &entries, nullptr)) {
-        raiseShowMsg(QStringLiteral("导出错误: ") + m_db->lastError());
-        return 0;
+    if (!exportChildren(m_tables, pid, &entries, nullptr)) {
+        return m_book.fail(kExportError, m_tables.db()->lastError());
     }
     const qint32 n = qint32(entries.size());
     qint64 bytes = 0;
     for (const ExportEntry& e : entries)
         bytes += qMax(0, e.size);
-    mapped::prepare(m_db.get(), bytes);
+    mapped::prepare(m_tables.db(), bytes);
     QByteArray content;  // one buffer for every entry: fresh memory costs a page fault per page
     for (qint32 k = 1; k <= n; ++k) {
         const ExportEntry& e = entries[k - 1];
         const QString title = cleanTitleForFile(e.title);
-        if (!readExportContent(*this, e, content) && !(e.size > 0 && wReadContent(e.id, content))) {
-            raiseShowMsg(QStringLiteral("导出 <") + title + QStringLiteral("> 失败。 "));
+        if (!readExportContent(m_tables, m_codec, e, content) && !(e.size > 0 && m_codec.readPlain(e.id, content))) {
+            m_book.fail(QStringLiteral("导出 "), QLatin1Char('<') + title + QStringLiteral("> 失败。 "));
             continue;
         }
-        raiseShowMsg(QStringLiteral("正在导出 <") + title + QStringLiteral(">"));
+        m_book.raiseShowMsg(QStringLiteral("正在导出 <") + title + QStringLiteral(">"));
         QString base = safeComponent(title);
         if (addSequence && !isNumberedTitle(title))
             base = QString::number(k).rightJustified(3, QLatin1Char('0')) + QLatin1Char('_') + base;
         writeFreshEntry(path, base, e.gs, content);
     }
-    raiseShowMsg(QStringLiteral("导出完成."));
+    m_book.raiseShowMsg(QStringLiteral("导出完成."));
     return n;
 }
 
-qint32 ctreebook::saveToFileLX(qint32 pid, const QString& path)
+qint32 LibraryExport::saveToFileLX(qint32 pid, const QString& path)
 {
-    if (path.isEmpty() || !m_openOK)
+    if (path.isEmpty() || !m_tables.isOpen())
         return 0;
     const QString root = trimSlash(path);
     if (!ensureFolder(root))
         return 0;
     qint32 total = 0;
     QSet<qint32> seen;
-    mapped::prepare(m_db.get(), subtreeBytes(*this, pid));
+    mapped::prepare(m_tables.db(), subtreeBytes(m_tables, pid));
     QByteArray content;  // one buffer for every entry: fresh memory costs a page fault per page
     std::function<void(qint32, const QString&)> walk = [&](qint32 f, const QString& into) {
-        if (seen.contains(f) || isFolderLocked(f))
+        if (seen.contains(f) || m_passwords.isLocked(f))
             return;
         seen.insert(f);
         QList<ExportEntry> entries;
         QList<qint32> subs;
-        if (!exportChildren(*this, f, &entries, &subs)) {
-            raiseShowMsg(QStringLiteral("导出错误: ") + m_db->lastError());
+        if (!exportChildren(m_tables, f, &entries, &subs)) {
+            m_book.fail(kExportError, m_tables.db()->lastError());
             return;
         }
         // The folder's own folder, made when missing; an existing real folder of that name is written into (its
         // files are never overwritten), anything else there gets a fresh name beside it.
-        QString target = into + QLatin1Char('/') + safeComponent(wTitle(f));
+        QString target = into + QLatin1Char('/') + safeComponent(m_tables.title(f));
         const QFileInfo there(target);
         const bool reuse = there.isDir() && !there.isSymLink();
         if (!reuse && (there.exists() || there.isSymLink()))
-            target = freeName(into, safeComponent(wTitle(f)), QString());
+            target = freeName(into, safeComponent(m_tables.title(f)), QString());
         if (!reuse && !QDir().mkdir(target)) {
-            raiseShowMsg(QStringLiteral("导出错误: ") + target);
+            m_book.fail(kExportError, target);
             return;
         }
         for (const ExportEntry& e : entries) {
             const QString title = cleanTitleForFile(e.title);
-            if (!readExportContent(*this, e, content) && !(e.size > 0 && wReadContent(e.id, content))) {
-                raiseShowMsg(QStringLiteral("导出 <") + title + QStringLiteral("> 失败。 "));
+            if (!readExportContent(m_tables, m_codec, e, content) &&
+                !(e.size > 0 && m_codec.readPlain(e.id, content))) {
+                m_book.fail(QStringLiteral("导出 "), QLatin1Char('<') + title + QStringLiteral("> 失败。 "));
                 continue;
             }
-            raiseShowMsg(QStringLiteral("正在导出 <") + title + QStringLiteral(">"));
+            m_book.raiseShowMsg(QStringLiteral("正在导出 <") + title + QStringLiteral(">"));
             writeFreshEntry(target, safeComponent(title), e.gs, content);
         }
         total += qint32(entries.size());
         for (qint32 sub : subs)
             walk(sub, target);
-        raiseShowMsg(QStringLiteral("导出完成."));
+        m_book.raiseShowMsg(QStringLiteral("导出完成."));
     };
     walk(pid, root);
     return total;
 }
 
-bool ctreebook::saveToFile(qint32 id, const QString& path, const QString& toFile)
+bool LibraryExport::saveToFile(qint32 id, const QString& path, const QString& toFile)
 {
-    if (!m_openOK || isFolderLocked(id))
+    if (!m_tables.isOpen() || m_passwords.isLocked(id))
         return false;
     QString folder;
     if (toFile.isEmpty()) {
@@ -492,341 +484,58 @@ bool ctreebook::saveToFile(qint32 id, const QString& path, const QString& toFile
         if (folder.isEmpty() || !ensureFolder(folder))
             return false;
     }
-    const QString title = cleanTitleForFile(wTitle(id));
-    const QString gs = wFormat(id);
+    const QString title = cleanTitleForFile(m_tables.title(id));
+    const QString gs = m_tables.format(id);
     QByteArray content;
-    if (!wReadContent(id, content)) {
-        raiseShowMsg(QStringLiteral("导出 <") + title + QStringLiteral("> 失败。 "));
+    if (!m_codec.readPlain(id, content)) {
+        m_book.fail(QStringLiteral("导出 "), QLatin1Char('<') + title + QStringLiteral("> 失败。 "));
         return false;
     }
     if (toFile.isEmpty())
         writeFreshEntry(folder, safeComponent(title), gs, content);
     else
-        writeEntryFile(id, toFile, content, gs);
-    raiseShowMsg(QStringLiteral("导出 <") + title + QStringLiteral("> 成功。 "));
+        writeEntryFile(toFile, content, gs);
+    m_book.raiseShowMsg(QStringLiteral("导出 <") + title + QStringLiteral("> 成功。 "));
     return true;
 }
 
-bool ctreebook::saveToFileByID(qint32 id, const QString& FName)
+bool LibraryExport::saveToFileByID(qint32 id, const QString& FName)
 {
     QByteArray content;
-    if (!m_openOK || isFolderLocked(id) || !wReadContent(id, content))
+    if (!m_tables.isOpen() || m_passwords.isLocked(id) || !m_codec.readPlain(id, content))
         return false;
-    writeEntryFile(id, FName, content, wFormat(id));
+    writeEntryFile(FName, content, m_tables.format(id));
     return true;
 }
 
-bool ctreebook::showShell(qint32 id, bool useBTName, qint32)
+bool LibraryExport::showShell(qint32 id, bool useBTName)
 {
-    if (!m_openOK || isFolderLocked(id))
+    if (!m_tables.isOpen() || m_passwords.isLocked(id))
         return false;
-    const QString gs = wFormat(id);
+    const QString gs = m_tables.format(id);
     if (coffrel::isExecutableFormat(gs))
         return false;
     QString file;
-    if (wAttr(id) & 0x400) {
+    if (m_tables.attr(id) & 0x400) {
         // A media file kept outside the library: restored in place and opened where it lies.
-        file = restoreAMedia(id, false);
+        file = m_media.restore(id, false);
         if (file.isEmpty())
             return false;
-        return opener() ? opener()(file) : QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        return openWithProgram(file);
     }
     QByteArray content;
-    if (!wReadContent(id, content) || coffrel::startsLikeProgram(content))
+    if (!m_codec.readPlain(id, content) || coffrel::startsLikeProgram(content))
         return false;
-    file = fp()->tmpFileName(gs, useBTName ? cleanTitleForFile(wTitle(id)) : QString());
+    file = m_book.fp()->tmpFileName(gs, useBTName ? cleanTitleForFile(m_tables.title(id)) : QString());
     if (file.isEmpty())
         return false;
     if (useBTName && QFileInfo::exists(file)) {
         const QFileInfo fi(file);
         file = freeName(fi.absolutePath(), fi.completeBaseName(), gs);
     }
-    if (!writeEntryFile(id, file, content, gs))
+    if (!writeEntryFile(file, content, gs))
         return false;
-    if (opener())
-        return opener()(file);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    return openWithProgram(file);
 }
 
-// ---- Find and replace ----------------------------------------------------------------------------------
-
-void ctreebook::setSrcRep(const QString& rstr)
-{
-    cStrReplace()->setSrcRep(rstr);
-}
-
-bool ctreebook::s_replaceStrNR(qint32 id, const QString& rstr)
-{
-    if (!m_openOK || isFolderLocked(id))
-        return false;
-    if (!rstr.isEmpty())
-        cStrReplace()->setSrcRep(rstr);
-    // Only text formats are text.
-    const QString gs = wFormat(id);
-    if (gs.isEmpty() || !(gs == QLatin1String("txt") || kinds().isTxtLiked(gs) || kinds().isHtmLiked(gs)))
-        return false;
-    QByteArray content;
-    if (!wReadContent(id, content))
-        return false;
-    const QString before = coffrel::fromGB(content);
-    const QString after = cStrReplace()->replaceStrings(before);
-    if (after == before)
-        return false;  // nothing replaced, nothing stored
-    return wStoreContent(id, coffrel::toGB(after));
-}
-
-bool ctreebook::replaceFolderStep(qint32 pid, bool& any)
-{
-    bool result = false;
-    any = false;
-    IdArray ids;
-    const qint32 n = getNRSubID(pid, ids);
-    const IdArray own = ids;
-    for (qint32 i = 1; i <= n; ++i) {
-        const qint32 id = own[i];
-        if (wFormat(id) != QLatin1String("txt"))
-            continue;
-        const QString title = wTitle(id);
-        raiseShowMsg(QStringLiteral("正在处理: ") + title + QStringLiteral(" ......"));
-        result = s_replaceStrNR(id, QString());
-        raiseShowMsg(QStringLiteral("处理 ") + title + (result ? QStringLiteral(" 成功!") : QStringLiteral(" 失败!")));
-        any = true;
-    }
-    return result;
-}
-
-bool ctreebook::replaceStrLX(qint32 pid, const QString& rstr)
-{
-    if (!m_openOK)
-        return false;
-    cStrReplace()->setSrcRep(rstr);
-    if (!wIsPath(pid)) {
-        const bool ok = s_replaceStrNR(pid, QString());
-        raiseShowMsg(QStringLiteral("处理 ") + wTitle(pid) +
-                     (ok ? QStringLiteral(" 成功!") : QStringLiteral(" 失败!")));
-        return ok;
-    }
-    if (isFolderLocked(pid))
-        return false;
-    bool any = false;
-    return replaceFolderStep(pid, any);
-}
-
-bool ctreebook::replaceStrLXsub(qint32 pid, const QString& rstr)
-{
-    if (!m_openOK)
-        return false;
-    if (!wIsPath(pid))
-        return replaceStrLX(pid, rstr);
-    cStrReplace()->setSrcRep(rstr);
-    bool result = false;
-    QList<qint32> stack{pid};
-    QSet<qint32> seen;
-    while (!stack.isEmpty()) {
-        const qint32 f = stack.takeFirst();
-        if (seen.contains(f) || isFolderLocked(f))
-            continue;
-        seen.insert(f);
-        bool any = false;
-        result = replaceFolderStep(f, any);
-        QList<qint32> folders;
-        wChildren(f, &folders, nullptr);
-        stack = folders + stack;
-    }
-    return result;
-}
-
-qint32 ctreebook::lxToCombo2(coffrel::ComboItems& Combo1)
-{
-    if (!m_openOK)
-        return 0;
-    auto q = m_db->openQuery(QStringLiteral("SELECT id, bt FROM \"%1\" WHERE path <> 0 AND pid >= 1")
-                                 .arg(QString(m_treeTab).replace(QLatin1Char('"'), QStringLiteral("\"\""))));
-    if (!q)
-        return 0;
-    QList<QPair<qint32, QString>> rows;
-    while (q->next())
-        rows.append({q->value(0).toInt(), q->value(1).toString().trimmed()});
-    q.reset();
-    qint32 n = 0;
-    bool cleared = false;
-    for (const auto& r : rows) {
-        if (isFolderLocked(r.first))
-            continue;
-        if (!cleared) {
-            Combo1.clear();
-            cleared = true;
-        }
-        Combo1.setItemData(Combo1.addItem(r.second), r.first);
-        ++n;
-    }
-    if (!n)
-        return 0;
-    Combo1.setItemData(Combo1.addItem(QStringLiteral("全部内容")), 0);
-    Combo1.setText(Combo1.itemText(0));
-    return n + 1;
-}
-
-qint32 ctreebook::lxToCombo(qint32 pid, coffrel::ComboItems& Combo1)
-{
-    if (!m_openOK)
-        return 0;
-    Combo1.clear();
-    QList<qint32> all;
-    if (isFolderLocked(pid) || !wChildren(pid, nullptr, nullptr, &all))
-        return 0;
-    for (qint32 id : all)
-        Combo1.addItem(wTitle(id));
-    if (!all.isEmpty())
-        Combo1.setText(Combo1.itemText(0));
-    return qint32(all.size());
-}
-
-// ---- Text extraction and merging ----------------------------------------------------------------------
-
-QString ctreebook::getTextNR(qint32 id)
-{
-    if (wFormat(id) != QLatin1String("txt") || isFolderLocked(id))
-        return {};
-    QByteArray b;
-    if (!wReadEntryBytes(id, b))
-        return {};
-    return coffrel::fromGB(b);
-}
-
-QString ctreebook::getHtmNR(qint32 id)
-{
-    const QString gs = wFormat(id);
-    if ((gs != QLatin1String("html") && gs != QLatin1String("htm") && gs != QLatin1String("shtml")) ||
-        isFolderLocked(id))
-        return {};
-    QByteArray b;
-    if (!wReadContent(id, b))
-        return {};
-    const QString file = fp()->tmpFileName(gs);
-    if (file.isEmpty() || fp()->saveBinFile(file, b) <= 0)
-        return {};
-    // The page becomes text through QTextDocument: no scripts run and nothing is fetched.
-    const QString text = fp()->loadHtmToTxt(file);
-    QFile::remove(file);
-    return text;
-}
-
-bool ctreebook::HtmToTxt(qint32 id)
-{
-    const QString gs = wFormat(id);
-    if (gs != QLatin1String("html") && gs != QLatin1String("htm"))
-        return false;
-    const QString text = getHtmNR(id);
-    if (text.trimmed().isEmpty())
-        return false;
-    // The text and the new format are stored together or not at all.
-    coffrel::dao::Transaction t(m_db.get());
-    if (!t.ok() || !wStoreContent(id, coffrel::toGB(text)) || !seekNr(id))
-        return false;
-    if (!m_nrRS->edit() || !m_nrRS->setValue(QStringLiteral("gs"), QStringLiteral("txt")) || !m_nrRS->update()) {
-        m_nrRS->cancelUpdate();
-        return false;
-    }
-    return t.commit();
-}
-
-qint32 ctreebook::combineNR(const QList<qint32>& ids, qint32 n, qint32 newpid, const QString& newbt, bool btasMark,
-                            bool delSrc)
-{
-    if (!m_openOK || n <= 0 || !wIsPath(newpid) || isFolderLocked(newpid))
-        return 0;
-    // A sub-folder of that title is never turned into an entry.
-    if (pathExist(newpid, newbt)) {
-        raiseShowMsg(QStringLiteral("已有同名目录: ") + newbt);
-        return 0;
-    }
-    qint32 existing = 0;
-    {
-        QList<qint32> entries;
-        wChildren(newpid, nullptr, &entries);
-        for (qint32 e : entries)
-            if (wTitle(e) == newbt && wFormat(e) == QLatin1String("txt")) {
-                existing = e;
-                break;
-            }
-    }
-    if (existing && !coffrel::Dialogs::askYesNo(QStringLiteral("资料已经存在，要覆盖吗？"), QStringLiteral("提示")))
-        return 0;
-    QString all;
-    const qint32 count = qMin<qint32>(n, qint32(ids.size()));
-    for (qint32 i = 0; i < count; ++i) {
-        const qint32 id = ids[i];
-        const QString title = wTitle(id);
-        raiseShowMsg(QStringLiteral("正在处理 ") + title + QStringLiteral(" ......"));
-        const QString gs = wFormat(id);
-        const QString text = (gs == QLatin1String("html") || gs == QLatin1String("htm") || gs == QLatin1String("shtml"))
-                                 ? getHtmNR(id)
-                                 : getTextNR(id);
-        if (btasMark)
-            all += QStringLiteral("~~~《  ") + QString::number(i + 1) + QStringLiteral("  》") + title +
-                   QStringLiteral("\r\n\r\n");
-        all += text + QStringLiteral("\r\n\r\n");
-    }
-    const QByteArray bytes = coffrel::toGB(all);
-    qint32 result = 0;
-    if (existing) {
-        result = wStoreContent(existing, bytes) ? existing : 0;
-    } else {
-        // A new entry with its tree and content rows in one transaction.
-        coffrel::dao::Transaction t(m_db.get());
-        qint32 newId = 0;
-        if (auto q = m_db->openQuery(QStringLiteral("SELECT max(m) FROM (SELECT max(id) AS m FROM \"%1\" UNION ALL "
-                                                    "SELECT max(id) FROM \"%2\")")
-                                         .arg(m_treeTab, m_nrTab));
-            q && q->next())
-            newId = qMax(q->value(0).toInt(), m_lastId) + 1;
-        QByteArray enc = bytes;
-        bool zed = true;
-        if (t.ok() && newId > 1 && encodeData(enc, qint32(bytes.size()), zed) && m_treeRS->addNew() &&
-            m_treeRS->setValue(QStringLiteral("id"), newId) && m_treeRS->setValue(QStringLiteral("pid"), newpid) &&
-            m_treeRS->setValue(QStringLiteral("bt"), newbt.left(m_titleSize)) &&
-            m_treeRS->setValue(QStringLiteral("path"), false) &&
-            m_treeRS->setValue(QStringLiteral("size"), qint32(bytes.size())) &&
-            m_treeRS->setValue(QStringLiteral("attr"), 0x20) && m_treeRS->update() && m_nrRS->addNew() &&
-            m_nrRS->setValue(QStringLiteral("id"), newId) &&
-            m_nrRS->setValue(QStringLiteral("gs"), QStringLiteral("txt")) &&
-            m_nrRS->setValue(QStringLiteral("zed"), zed) &&
-            m_nrRS->setValue(QStringLiteral("size"), qint32(bytes.size())) &&
-            m_nrRS->setValue(QStringLiteral("crc"), getCRC32(bytes)) && m_nrRS->setValue(QStringLiteral("nr"), enc) &&
-            m_nrRS->update() && t.commit()) {
-            result = newId;
-            m_lastId = newId;
-        } else {
-            m_treeRS->cancelUpdate();
-            m_nrRS->cancelUpdate();
-        }
-    }
-    raiseShowMsg(QString::number(n) + QStringLiteral("项资料被合并到 ") + newbt + QStringLiteral(" 完成。"));
-    if (delSrc && result) {
-        for (qint32 i = 0; i < count; ++i) {
-            const qint32 id = ids[i];
-            if (id == result || wIsPath(id))
-                continue;  // the merged entry itself stays
-            deleteNRRecWithBT(id);
-        }
-    }
-    return result;
-}
-
-bool ctreebook::deletePreNullLine(qint32 id)
-{
-    QByteArray b;
-    if (!wReadContent(id, b))
-        return false;
-    const QString text = coffrel::fromGB(b);
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == QLatin1Char('\n') || text[i] == QLatin1Char('\r') ||
-                               text[i] == QLatin1Char(' ') || text[i] == QChar(0x3000)))
-        ++i;
-    if (i >= text.size())
-        return false;  // nothing but blanks: nothing to store, the content stays
-    if (i == 0)
-        return true;  // already without leading blanks: storing it again would write the same bytes
-    return wStoreContent(id, coffrel::toGB(text.mid(i)));
-}
+}  // namespace coffrel::library
