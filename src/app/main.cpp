@@ -1,38 +1,9 @@
 #include <QApplication>
-#include <QMainWindow>
 
-#include "app/StartUp.h"
-#include "app/widgets/WidgetHooks.h"
-#include "common/AppGlobals.h"
-#include "common/widgets/QtDialogBackend.h"
-#include "ui/widgets/FormMsg.h"
-#include "ui/widgets/FormInputBox.h"
-#include "ui/widgets/FormTimedMsg.h"
-#include "ui/widgets/ShareDialogBackend.h"
+#include "app/widgets/AppMain.h"
 
 int main(int argc, char** argv)
 {
-    QApplication qapp(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Coffrel"));
-    coffrel::QtDialogBackend dialogs;
-    coffrel::FormMsgDialogBackend msgWindows(&dialogs);
-    coffrel::ShareDialogBackend shared(&msgWindows);
-    coffrel::Dialogs::setBackend(&shared);
-    if (!coffrel::startUp())
-        return 1;
-    coffrel::installWidgetHooks();
-    int rc = 0;
-    {
-        QMainWindow w;
-        w.setWindowTitle(appTitle);
-        w.resize(1024, 700);
-        coffrel::QtDialogBackend::setParentWindow(&w);
-        w.show();
-        rc = qapp.exec();
-        coffrel::QtDialogBackend::setParentWindow(nullptr);
-    }
-    coffrel::removeWidgetHooks();
-    coffrel::shutDown();
-    coffrel::Dialogs::setBackend(nullptr);
-    return rc;
+    QApplication app(argc, argv);
+    return ModUI::Main(app, QCoreApplication::arguments().mid(1));
 }

@@ -6,6 +6,7 @@
 
 #include "library/LibraryHooks.h"
 #include "ui/SkinLibrary.h"
+#include "ui/widgets/ModPubShareQt.h"
 #include "ui/widgets/SkinPictureSource.h"
 
 namespace coffrel {
@@ -24,6 +25,8 @@ void installWidgetHooks()
 
 void removeWidgetHooks()
 {
+    // The text windows' background-picture library is opened on first use, after everything else: it goes first.
+    releaseBackPictureLibrary();
     setSkinPictureSource(nullptr);
     libraryHooks().beep = nullptr;
 }
