@@ -349,6 +349,7 @@ bool MainWindowMenus::titleKeyDown(int keyCode, int shift)
         return false;
     m_authorMenuVisible = !m_authorMenuVisible;
     Modmenus::setMenuItemVisible(m_menu.get(), menuset::tree, authorKey, m_authorMenuVisible);
+    emit authorMenuVisibleChanged(m_authorMenuVisible);
     return true;
 }
 

@@ -141,6 +141,10 @@ public:
 
     static QString menuingTag() { return QStringLiteral("menuing"); }
 
+signals:
+    // The hidden tools of the tree menu were shown or hidden (the tree menu's builder reads the state).
+    void authorMenuVisibleChanged(bool visible);
+
 private:
     bool useSet(const QString& setName);
     QString keyOf(int index) const;

@@ -150,19 +150,15 @@ bool MainMenuBinding::eventFilter(QObject* watched, QEvent* event)
 
 QPoint MainMenuBinding::paneOrigin(MenuPane pane) const
 {
+    const auto widget = [&](MenuPane p) { return m_c.pane ? m_c.pane(p) : nullptr; };
     switch (pane) {
-        case MenuPane::ViewerContainer:
-            return originIn(m_c.viewerContainer, m_c.client);
         case MenuPane::Canvas:
-            return originIn(m_c.canvas, m_c.viewerContainer);
-        case MenuPane::LibraryTree:
-            return originIn(m_c.libraryTree, m_c.client);
-        case MenuPane::FileArea:
-            return originIn(m_c.fileArea, m_c.client);
+            return originIn(widget(pane), widget(MenuPane::ViewerContainer));
         case MenuPane::FileList:
-            return originIn(m_c.fileList, m_c.fileArea);
+            return originIn(widget(pane), widget(MenuPane::FileArea));
+        default:
+            return originIn(widget(pane), m_c.client);
     }
-    return {};
 }
 
 double MainMenuBinding::twipsPerPixelX() const

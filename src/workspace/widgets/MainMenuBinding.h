@@ -26,11 +26,8 @@ public:
         QAbstractButton* searchButton = nullptr;
         QAbstractButton* toolsButton = nullptr;
         QLineEdit* titleBox = nullptr;
-        QWidget* viewerContainer = nullptr;
-        QWidget* canvas = nullptr;
-        QWidget* libraryTree = nullptr;
-        QWidget* fileArea = nullptr;
-        QWidget* fileList = nullptr;
+        // The panes menus open over (looked up when a menu opens: some come after the menus are built).
+        std::function<QWidget*(MenuPane pane)> pane;
         // The window's status line (panel, text); panel 99 a message box.
         std::function<void(const QString& text, int panel)> showMsg;
     };
