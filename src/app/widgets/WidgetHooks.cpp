@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QImage>
 
+#include "app/widgets/FileRegistration.h"
 #include "library/LibraryHooks.h"
 #include "ui/SkinLibrary.h"
 #include "ui/widgets/ModPubShareQt.h"
@@ -21,6 +22,7 @@ void installWidgetHooks()
             return QImage();
         return QImage::fromData(bytes);
     });
+    setFileAssociatorFactory(makeDesktopFileAssociator);
 }
 
 void removeWidgetHooks()
@@ -28,6 +30,7 @@ void removeWidgetHooks()
     // The text windows' background-picture library is opened on first use, after everything else: it goes first.
     releaseBackPictureLibrary();
     setSkinPictureSource(nullptr);
+    setFileAssociatorFactory(nullptr);
     libraryHooks().beep = nullptr;
 }
 
