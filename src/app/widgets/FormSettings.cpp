@@ -2,7 +2,9 @@
 // The tabs "字体", "背景颜色" and "背景图块" are in FormSettingsLook.cpp.
 #include "app/widgets/FormSettings.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QTabBar>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -259,6 +261,19 @@ void Form参数::Form_Load()
     setColourSamples();
     for (QWidget* panel : Picture1)
         setControlWallPaper(panel, 0, panel->width(), panel->height());
+    // The pictures are the backgrounds of the window and its panels only: the controls on them keep the plain
+    // look of their kind, so that boxes, fields and lists stay readable.
+    for (QWidget* c : findChildren<QWidget*>())
+        if (qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c) || qobject_cast<QPlainTextEdit*>(c) ||
+            qobject_cast<QComboBox*>(c) || qobject_cast<QSlider*>(c) || qobject_cast<QTabBar*>(c))
+        {
+            // Each role set on its own: a palette equal to the application's would still be inherited.
+            QPalette pal = QApplication::palette(c);
+            for (QPalette::ColorRole role : {QPalette::Base, QPalette::Window, QPalette::Button, QPalette::AlternateBase})
+                for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                    pal.setBrush(g, role, QBrush(pal.color(g, role)));
+            c->setPalette(pal);
+        }
 }
 
 void Form参数::Form_Unload()

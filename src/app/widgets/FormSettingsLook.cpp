@@ -184,10 +184,18 @@ void Form参数::buildColourTab(QWidget* p)
         const int col = i / 5, row = i % 5;
         auto* b = new QPushButton(QString::fromUtf8(kColourButtons[i].caption), p);
         b->setObjectName(QString::fromLatin1(kColourButtons[i].name));
-        b->setGeometry(12 + col * 218, 44 + row * 62, 128, 30);
+        b->setGeometry(12 + col * 218, 44 + row * 62, 116, 30);
+        if (QString::fromUtf8(kColourButtons[i].caption).size() > 6) {
+            QFont f = b->font();
+            f.setPointSizeF(9);
+            b->setFont(f);
+        }
         auto* sample = new QLabel(i < 11 ? QStringLiteral("Tamsel私密库") : QStringLiteral("颜色样式 "), p);
         sample->setObjectName(QStringLiteral("colourSample%1").arg(i));
-        sample->setGeometry(144 + col * 218, 44 + row * 62, 70, 30);
+        sample->setGeometry(130 + col * 218, 44 + row * 62, 86, 30);
+        QFont small = sample->font();
+        small.setPointSizeF(9);
+        sample->setFont(small);
         sample->setAlignment(Qt::AlignCenter);
         colourButtons[size_t(i)] = b;
         colourSamples[size_t(i)] = sample;
