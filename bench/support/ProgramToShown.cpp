@@ -7,12 +7,14 @@
 #include "app/StartUp.h"
 #include "app/widgets/AppMain.h"
 #include "app/widgets/MainWindow.h"
+#include "workspace/widgets/LibraryWorkspace.h"
 
 int main(int argc, char** argv)
 {
     static QElapsedTimer since;
     since.start();
     QApplication app(argc, argv);
+    coffrel::workspace::installLibraryWorkspace();
     if (qEnvironmentVariableIsSet("COFFREL_BENCH_STEPS"))
         coffrel::setStepObserver([](const QString& s) {
             std::fprintf(stderr, "%7.1f %s\n", double(since.nsecsElapsed()) / 1e6, s.toUtf8().constData());

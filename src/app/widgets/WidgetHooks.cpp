@@ -4,8 +4,10 @@
 #include <QByteArray>
 #include <QImage>
 
+#include "app/SystemSettings.h"
 #include "app/widgets/FileRegistration.h"
 #include "library/LibraryHooks.h"
+#include "ui/MenuLook.h"
 #include "ui/SkinLibrary.h"
 #include "ui/widgets/ModPubShareQt.h"
 #include "ui/widgets/SkinPictureSource.h"
@@ -22,11 +24,13 @@ void installWidgetHooks()
             return QImage();
         return QImage::fromData(bytes);
     });
+    Modmenus::setMenuFontSource([] { return systemSettings().menuFont; });
     setFileAssociatorFactory(makeDesktopFileAssociator);
 }
 
 void removeWidgetHooks()
 {
+    Modmenus::setMenuFontSource(nullptr);
     // The text windows' background-picture library is opened on first use, after everything else: it goes first.
     releaseBackPictureLibrary();
     setSkinPictureSource(nullptr);
