@@ -29,6 +29,7 @@
 #include "ui/ModPublic.h"
 #include "ui/SkinLibrary.h"
 #include "ui/ViewSettings.h"
+#include "ui/widgets/ModPubShareQt.h"
 
 namespace {
 
@@ -210,6 +211,37 @@ TEST_F(SettingsDialogTest, ReadingNumbersAreRoundedAndTheZoomKeptInItsRange)
     d.Command1_Click();
     EXPECT_EQ(compressTypes()[10].name, QStringLiteral("其它"));
     EXPECT_EQ(findTypeCompress(QStringLiteral("其它")), 1);
+}
+
+TEST_F(SettingsDialogTest, TheReadingBackgroundIsStoredAsTypedAndACycleOfZeroClearsIt)
+{
+    ASSERT_TRUE(start());
+    FormTamsel私密保险库* w = open();
+    ASSERT_TRUE(w->Picture3);
+    QImage back(8, 8, QImage::Format_RGB32);
+    back.fill(Qt::red);
+    struct Case {
+        const char* typed;
+        const char* stored;
+    };
+    // Folder and file names keep their letter cases; the two random sources take lower case.
+    for (const Case& c : {Case{" /Pictures/Backs ", "/Pictures/Backs"}, Case{"Any", "any"}, Case{"RAND", "rand"}}) {
+        coffrel::setWidgetPicture(w->Picture3, back);
+        Form参数 d(w);
+        d.Form_Load();
+        d.Text4->setText(QString::fromUtf8(c.typed));
+        d.Text5->setText(QStringLiteral("0"));
+        d.Command1_Click();
+        EXPECT_EQ(viewSettings[1].backFile, QString::fromUtf8(c.stored));
+        EXPECT_EQ(w->mainSettings().textWinBackPicShowTime, 0);
+        EXPECT_TRUE(coffrel::widgetPicture(w->Picture3).isNull()) << c.typed;
+    }
+    // Nothing changed and a cycle time of 0: the picture still goes.
+    coffrel::setWidgetPicture(w->Picture3, back);
+    Form参数 d(w);
+    d.Form_Load();
+    d.Command1_Click();
+    EXPECT_TRUE(coffrel::widgetPicture(w->Picture3).isNull());
 }
 
 TEST_F(SettingsDialogTest, FontSamplesStayReadableAndACancelledFontChangesNothing)
