@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include "app/SystemSettings.h"
+#include "app/widgets/FileRegistration.h"
 #include "library/LibraryHooks.h"
 #include "ui/MenuLook.h"
 #include "ui/SkinLibrary.h"
@@ -24,6 +25,7 @@ void installWidgetHooks()
         return QImage::fromData(bytes);
     });
     Modmenus::setMenuFontSource([] { return systemSettings().menuFont; });
+    setFileAssociatorFactory(makeDesktopFileAssociator);
 }
 
 void removeWidgetHooks()
@@ -32,6 +34,7 @@ void removeWidgetHooks()
     // The text windows' background-picture library is opened on first use, after everything else: it goes first.
     releaseBackPictureLibrary();
     setSkinPictureSource(nullptr);
+    setFileAssociatorFactory(nullptr);
     libraryHooks().beep = nullptr;
 }
 
