@@ -1,18 +1,11 @@
 // The file utility object's frame: construction, its message event, the seams and the global instance.
 #include "common/clsFilePath.h"
 
-#include <QRandomGenerator>
-
 namespace {
 std::function<bool(const QString&, int)>& kindTest()
 {
     static std::function<bool(const QString&, int)> t;
     return t;
-}
-std::function<double()>& randomSource()
-{
-    static std::function<double()> r;
-    return r;
 }
 clsFilePath* g_filePath = nullptr;
 }  // namespace
@@ -42,18 +35,6 @@ QString clsFilePath::cutAtNull(const QString& s)
 void clsFilePath::setFileKindTest(std::function<bool(const QString&, int)> test)
 {
     kindTest() = std::move(test);
-}
-
-void clsFilePath::setRandomSource(std::function<double()> rnd)
-{
-    randomSource() = std::move(rnd);
-}
-
-double clsFilePath::rnd()
-{
-    if (randomSource())
-        return randomSource()();
-    return QRandomGenerator::global()->generateDouble();
 }
 
 bool clsFilePath::isOfKind(const QString& fileName, int kind) const

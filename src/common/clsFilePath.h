@@ -175,9 +175,6 @@ public:
     // Whether an extension (lower case, no dot) is of a file kind 1..9; the file-kind classifier installs
     // it at start-up. Without one, no file is of any kind.
     static void setFileKindTest(std::function<bool(const QString& ext, int kind)> test);
-    // The process-wide generator of uniform values in [0, 1); nullptr restores the default.
-    static void setRandomSource(std::function<double()> rnd);
-    static double rnd();
 
 signals:
     void showMsg(const QString& MSG);

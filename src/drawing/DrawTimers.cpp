@@ -5,32 +5,7 @@
 #include <QPointer>
 #include <algorithm>
 
-namespace coffrel {
-namespace {
-std::function<qint64()>& clockFn()
-{
-    static std::function<qint64()> f;
-    return f;
-}
-}  // namespace
-
-void setDrawClock(std::function<qint64()> msecs)
-{
-    clockFn() = std::move(msecs);
-}
-
-qint64 drawClockMs()
-{
-    if (clockFn())
-        return clockFn()();
-    static QElapsedTimer t = [] {
-        QElapsedTimer e;
-        e.start();
-        return e;
-    }();
-    return t.elapsed();
-}
-}  // namespace coffrel
+#include "common/Clock.h"
 
 PhTimer::PhTimer(QObject* parent) : QObject(parent)
 {
@@ -43,7 +18,7 @@ void PhTimer::start(int frameMs)
     timer_.setInterval(frameMs > 0 ? frameMs : 16);
     if (timer_.isActive())
         return;
-    last_ = windowStart_ = coffrel::drawClockMs();
+    last_ = windowStart_ = coffrel::appClock().monotonicMs();
     windowFrames_ = 0;
     frames_ = 0;
     fps_ = 0;
@@ -59,7 +34,7 @@ void PhTimer::tick()
 {
     if (inFrame_)
         return;
-    const qint64 now = coffrel::drawClockMs();
+    const qint64 now = coffrel::appClock().monotonicMs();
     const double dt = std::max<qint64>(0, now - last_) / 1000.0;
     last_ = now;
     ++frames_;

@@ -3,17 +3,10 @@
 //   PhTimer         the scene (render) timer: RenderUpdatedScene(dt, fps) once a frame while running,
 //                   dt the seconds since the previous frame, fps the measured frames per second.
 //   cIntervalTimer  ThatTime() after each interval; an interval of -1 (or below 1) stops it.
-// The clock both read is injectable for tests (coffrel::setDrawClock); tests may also call PhTimer::tick().
-#include <QElapsedTimer>
+// Both read the program's monotonic clock (coffrel::appClock().monotonicMs()); tests install a FakeClock and
+// may also call PhTimer::tick().
 #include <QObject>
 #include <QTimer>
-#include <functional>
-
-namespace coffrel {
-// Milliseconds of a monotonic clock; nullptr restores the real one.
-void setDrawClock(std::function<qint64()> msecs);
-qint64 drawClockMs();
-}  // namespace coffrel
 
 class PhTimer : public QObject {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/Random.h"
 #include "drawing/ColorPack.h"
 #include "ui/SkinLibrary.h"
 
@@ -422,9 +423,9 @@ void drawShape(const ContextPtr& cc, double left, double top, double right, doub
 
 uint32_t randomFrameColor(int alpha)
 {
-    const int r = int(std::nearbyint(coffrel::colorRandom() * 255.0));
-    const int g = int(std::nearbyint(coffrel::colorRandom() * 135.0 + 120.0));
-    const int b = int(std::nearbyint(coffrel::colorRandom() * 255.0));
+    const int r = int(std::nearbyint(coffrel::appRandom().nextFloat() * 255.0));
+    const int g = int(std::nearbyint(coffrel::appRandom().nextFloat() * 135.0 + 120.0));
+    const int b = int(std::nearbyint(coffrel::appRandom().nextFloat() * 255.0));
     return modGDIPlus::argbFromLongs(std::clamp(alpha, 0, 255), r, g, b);
 }
 

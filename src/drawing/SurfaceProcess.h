@@ -9,9 +9,9 @@
 // bytes; the engine always walks by the surface's stride. A surface that is not an ARGB32 image surface,
 // or that has no pixel data, is refused: the operation changes nothing and reports failure.
 //
-// Random numbers are uniform floats in [0, 1) from the engine's random source (setRandom), which by
-// default is the process-wide generator of the pixel engine; tests install their own sequence. The clip
-// list the engine inherits draws from the same source.
+// Random numbers are uniform floats in [0, 1) from the program's random source (coffrel::appRandom), which
+// the rest of the program also draws from; tests install their own sequence. The clip list the engine
+// inherits draws from the same source.
 //
 // Surfaces: the colour operations take raw cairo surfaces; the clip, copy and fade members take the drawing
 // layer's SurfacePtr, and the copy and fade members also accept a raw surface, which they wrap for the call
@@ -25,13 +25,6 @@
 #include <vector>
 #include "drawing/SurfaceClips.h"
 #include "drawing/SurfaceProcessEvents.h"
-
-namespace coffrel {
-// The process-wide uniform generator in [0, 1) used by pixel engines without a source of their own.
-float pixelEngineRnd();
-// Reseeds the process-wide generator (start-up may call it once).
-void seedPixelEngineRnd(uint32_t seed);
-}  // namespace coffrel
 
 namespace ModParsers {
 // Weights of the grey formulas (Formula -1: 1, 1, 1; 0 and unknown: 0.299, 0.587, 0.114; 1 to 8 as listed).
@@ -51,9 +44,8 @@ public:
     explicit cSurfaceProcess(QObject* parent = nullptr);
     ~cSurfaceProcess() override;
 
-    // Replaces the random source (nullptr restores the process-wide generator), for the clips as well.
-    void setRandom(std::function<float()> source);
-    float rnd();
+    // A fresh number of the program's random source, in [0, 1).
+    static float rnd();
 
     // A SurfacePtr sharing a raw ARGB32 image surface (one more reference); null for anything else.
     static SurfacePtr wrapSurface(cairo_surface_t* s);
@@ -244,7 +236,6 @@ private:
     void beginCurve(cairo_t* cc, double cx, double cy, int32_t clr);
     cairo_surface_t* loadFill(const QVariant& src);
 
-    std::function<float()> rnd_;
     bool cutting_ = false;
     std::function<cairo_surface_t*(const QVariant&)> fillLoader_;
     int32_t step_ = 8;

@@ -2,34 +2,14 @@
 // the surface utilities and the per-pixel colour filters.
 #include <algorithm>
 #include <mutex>
-#include <random>
 
+#include "common/Random.h"
 #include "drawing/SurfaceProcess.h"
 #include "drawing/SurfaceProcessPixels.h"
 
 using namespace coffrel::spx;
 
 namespace coffrel {
-namespace {
-// xorshift64* : fast, good enough for picture effects, one state for the whole program.
-uint64_t gRndState = 0x9E3779B97F4A7C15ull;
-}  // namespace
-
-float pixelEngineRnd()
-{
-    uint64_t x = gRndState;
-    x ^= x >> 12;
-    x ^= x << 25;
-    x ^= x >> 27;
-    gRndState = x;
-    // 24 random bits give every float of the form k / 2^24 in [0, 1).
-    return static_cast<float>((x * 2685821657736338717ull) >> 40) * (1.0f / 16777216.0f);
-}
-
-void seedPixelEngineRnd(uint32_t seed)
-{
-    gRndState = 0x9E3779B97F4A7C15ull ^ (uint64_t(seed) * 0xBF58476D1CE4E5B9ull | 1);
-}
 
 namespace spx {
 AlphaTables::AlphaTables()
@@ -120,21 +100,13 @@ cSurfaceProcess::cSurfaceProcess(QObject* parent) : cSurfaceProcessEvents(parent
 {
     step_ = 8;
     fillPalettes();
-    // The clip shuffles draw from the engine's own source, whichever it is at the time.
-    cSurfaceClips::setRandom([this] { return double(rnd()); });
 }
 
 cSurfaceProcess::~cSurfaceProcess() = default;
 
-void cSurfaceProcess::setRandom(std::function<float()> source)
-{
-    rnd_ = std::move(source);
-}
-
 float cSurfaceProcess::rnd()
 {
-    const float r = rnd_ ? rnd_() : coffrel::pixelEngineRnd();
-    return (r >= 0.0f && r < 1.0f) ? r : 0.0f;
+    return coffrel::appRandom().nextFloat();
 }
 
 int32_t cSurfaceProcess::randomColor(int16_t limit)

@@ -6,8 +6,8 @@
 #include <QImage>
 #include <algorithm>
 #include <cmath>
-#include <random>
 
+#include "common/Random.h"
 #include "drawing/SurfaceProcess.h"
 #include "drawing/SurfaceProcessPixels.h"
 
@@ -351,14 +351,13 @@ void cSurfaceProcess::drawArtString(cairo_t* tCC, const QString& artstr, int32_t
         return;
     cairo_set_line_cap(tCC, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(tCC, CAIRO_LINE_JOIN_ROUND);
-    // The curve is the same on every call; it comes from a generator of its own so that the program's
-    // random sequence is not disturbed.
-    std::mt19937 gen(static_cast<uint32_t>(-9));
-    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    // The curve is the same on every call; it comes from a generator of its own, seeded -9, so that the
+    // program's random sequence is not disturbed.
+    coffrel::Random curve(static_cast<quint32>(-9));
     std::vector<double> px, py;
     for (int i = 0; i < n; ++i) {
         px.push_back(70.0 * i + 50);
-        py.push_back(yy + 150.0 * u(gen));
+        py.push_back(yy + 150.0 * curve.nextFloat());
     }
     auto guide = [&] {
         if (px.empty())

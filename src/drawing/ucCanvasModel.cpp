@@ -8,10 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QRandomGenerator>
 #include <cmath>
 
 #include "common/AppGlobals.h"
+#include "common/Random.h"
 #include "drawing/ColorPack.h"
 
 namespace {
@@ -356,7 +356,7 @@ SurfacePtr ucCanvasModel::randomPicture()
                 files << fi.absoluteFilePath();
         if (files.isEmpty())
             return nullptr;
-        file = files.at(int(QRandomGenerator::global()->bounded(qsizetype(files.size()))));
+        file = files.at(coffrel::appRandom().bounded(qint32(files.size())));
     }
     SurfacePtr s = cCairoSurface::fromFile(file);
     if (s)

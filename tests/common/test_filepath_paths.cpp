@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "TestClock.h"
 #include "TestSupport.h"
 #include "common/clsFilePath.h"
 
@@ -154,12 +155,11 @@ TEST_F(FilePathListing, CountsSizesAttributesAndExistence)
 
 TEST_F(FilePathListing, RandomPickUsesTheInjectedGenerator)
 {
-    double r = 0.0;
-    clsFilePath::setRandomSource([&r] { return r; });
-    EXPECT_EQ(fp.rndFileInPath(dir), dir + QStringLiteral(".hidden"));
-    r = 0.999;
-    EXPECT_EQ(fp.rndFileInPath(dir), dir + QStringLiteral("noext"));
-    clsFilePath::setRandomSource(nullptr);
+    {
+        coffrel::test::SequenceRandom rnd({0.0, 0.999});
+        EXPECT_EQ(fp.rndFileInPath(dir), dir + QStringLiteral(".hidden"));
+        EXPECT_EQ(fp.rndFileInPath(dir), dir + QStringLiteral("noext"));
+    }
     EXPECT_EQ(fp.rndFileInPath(dir + QStringLiteral("empty-or-missing")), QString());
 }
 

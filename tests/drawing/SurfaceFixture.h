@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "TestClock.h"
 #include "drawing/SurfaceProcessPixels.h"
 
 namespace fx {
@@ -82,18 +83,10 @@ inline int A(uint32_t w)
     return w >> 24;
 }
 
-// A random source that returns the given values in turn (then repeats the last) and counts the draws.
-struct Seq {
-    std::vector<float> v;
-    size_t n = 0;
-    std::function<float()> fn()
-    {
-        return [this] {
-            const float r = v.empty() ? 0.0f : v[std::min(n, v.size() - 1)];
-            ++n;
-            return r;
-        };
-    }
+// The program's random source for the scope: the given values in turn, then the last one again; drawn()
+// counts the draws.
+struct Seq : coffrel::test::SequenceRandom {
+    Seq(std::initializer_list<float> v) : SequenceRandom(std::vector<double>(v.begin(), v.end())) { holdLast(); }
 };
 
 }  // namespace fx

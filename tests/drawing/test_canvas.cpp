@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <cmath>
 
+#include "TestClock.h"
 #include "../support/TestSupport.h"
 #include "common/AppGlobals.h"
 #include "drawing/ColorPack.h"
@@ -140,11 +141,9 @@ TEST_F(CanvasTest, ColourAndGradientFills)
 TEST_F(CanvasTest, RandomGradientsDrawTheirColours)
 {
     std::vector<float> seq{1.0f / 255 * 10, 1.0f / 255 * 20, 1.0f / 255 * 30};
-    size_t i = 0;
-    coffrel::setColorRandom([&] { return seq[i++ % seq.size()]; });
+    coffrel::test::SequenceRandom rnd(std::vector<double>(seq.begin(), seq.end()));
     canvas.setBackFillKind(ucCanvasModel::FillCircularRandom);
     canvas.applyBackSettings(true);
-    coffrel::setColorRandom(nullptr);
     const qint32 first = coffrel::rgbColor(10, 20, 30);
     ASSERT_EQ(canvas.backGradient().size(), 3);
     EXPECT_EQ(canvas.backGradient()[0], first);

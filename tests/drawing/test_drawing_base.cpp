@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "TestClock.h"
 #include "../support/TestSupport.h"
 #include "drawing/BackSetup.h"
 #include "drawing/ColorPack.h"
@@ -138,7 +139,7 @@ TEST(BackgroundSetup, CanvasTakesTheRecordAndTheSourceOfItsFillKind)
 {
     SkinLibraryScope skin;
     RecordScope rec(18), pictureWindow(7);
-    coffrel::setColorRandom([] { return 0.5f; });
+    coffrel::test::SequenceRandom rnd({0.5});
     pictureWindow.r().backColor = 0x123456;
 
     struct Case {
@@ -197,7 +198,6 @@ TEST(BackgroundSetup, CanvasTakesTheRecordAndTheSourceOfItsFillKind)
                 EXPECT_TRUE(canvas.backPicData().isEmpty());
         }
     }
-    coffrel::setColorRandom(nullptr);
     EXPECT_FALSE(modCairo::setupCanvasBack(nullptr, 18, 1));
 }
 
@@ -522,11 +522,9 @@ TEST(ContextDrawing, RandomAndTextureFrames)
 {
     // Pen from the first three numbers, highlight (right and bottom edges) from the next three.
     std::vector<float> seq{0.f, 0.f, 0.f, 0.99f, 0.99f, 0.99f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f};
-    size_t i = 0;
-    coffrel::setColorRandom([&] { return seq[i++ % seq.size()]; });
+    coffrel::test::SequenceRandom rnd(std::vector<double>(seq.begin(), seq.end()));
     Canvas cv;
     EXPECT_EQ(modGDIPlusResize::drawRandomFrame(cv.cc, 0, 0, 100, 100, 0, 12, 255), 1);
-    coffrel::setColorRandom(nullptr);
     EXPECT_EQ(cv.at(5, 50), 0xFF007800u);   // pen: red 0, green 120, blue 0, inset by 4
     EXPECT_EQ(cv.at(93, 50), 0xFFFCFEFCu);  // highlight: 252, 254, 252
     EXPECT_EQ(cv.at(50, 50), 0u);           // not filled

@@ -82,11 +82,10 @@ TEST(ColourDispatch, Code60DrawsOnceAndPicksTheCurveByHalf)
     for (float first : {0.5f, 0.5000001f}) {
         cSurfaceProcess e;
         Seq q{{first, 0.3f}};
-        e.setRandom(q.fn());
         Srf s(50, 50);
         e.changeSrfColor(s.s, 0, 60);
         // 30 shapes, the inner one never drawn (0.3 <= 0.4): flower 5 + 3 + 1 (alpha) + 1, rose 4 + 3 + 1 + 1.
-        EXPECT_EQ(q.n, 1u + 30u * (first <= 0.5f ? 10u : 9u));
+        EXPECT_EQ(q.drawn(), 1u + 30u * (first <= 0.5f ? 10u : 9u));
     }
 }
 
@@ -190,10 +189,9 @@ TEST(GridOps, SquareBlocksAndBufferBounds)
     EXPECT_EQ(s.pre(8, 8), block);
 
     Seq q{{0.25f, 0.75f}};
-    e.setRandom(q.fn());
     Srf r(14, 14, opaque(0, 0, 0));
     ASSERT_TRUE(e.changeSrfColor(r.s, 0, 44));
-    EXPECT_EQ(q.n, 3u);
+    EXPECT_EQ(q.drawn(), 3u);
     EXPECT_EQ(r.pre(0, 0), r.pre(6, 6));
     EXPECT_EQ(r.pre(1, 0), r.pre(7, 6));
     EXPECT_EQ(A(r.pre(0, 0)), 16);  // nearest(0.25 * 0x3FFFFFFF) = 0x10000000
@@ -375,14 +373,13 @@ TEST(ColourDispatch, Code61LaysAFadedColourOverThePicture)
 {
     cSurfaceProcess e;
     Seq q{{10.0f / 31.0f}};  // fade pattern nearest(31 r + 1) = 11: opaque in the middle column, clear at the sides
-    e.setRandom(q.fn());
     Srf s(101, 20, opaque(0, 0, 0));
     EXPECT_FALSE(e.changeSrfColor(s.s, 0x0000FF, 61));  // codes 48 and above report false after running
     EXPECT_EQ(s.get(50, 10), opaque(204, 0, 0));        // red at 0.8 over black
     EXPECT_EQ(s.get(50, 0), opaque(204, 0, 0));
     EXPECT_EQ(s.get(0, 10), opaque(0, 0, 0));
     EXPECT_EQ(s.get(100, 19), opaque(0, 0, 0));
-    EXPECT_EQ(q.n, 1u);  // the pattern only: the colour was given
+    EXPECT_EQ(q.drawn(), 1u);  // the pattern only: the colour was given
 }
 }  // namespace
 

@@ -147,9 +147,8 @@ TEST(EngineClips, ClipListAndSharedRandomSource)
     EXPECT_EQ(e.clipList[11].h, 10);
 
     Seq q{{0.9f, 0.1f, 0.5f, 0.3f}};
-    e.setRandom(q.fn());
     e.rndClipId(true);
-    EXPECT_GT(q.n, 0u);  // the shuffle drew from the engine's source
+    EXPECT_GT(q.drawn(), 0u);  // the shuffle drew from the engine's source
     std::vector<qint32> sorted = e.clipOrder;
     std::sort(sorted.begin(), sorted.end());
     std::vector<qint32> all(12);

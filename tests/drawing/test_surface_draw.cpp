@@ -63,9 +63,7 @@ TEST(SurfaceZoom, InterpolatesBetweenSamplesAndHandlesDegenerateSizes)
 TEST(ArtText, SameCurveEveryCallAndTheProgramSequenceUntouched)
 {
     cSurfaceProcess e;
-    coffrel::seedPixelEngineRnd(77);
-    const float first = coffrel::pixelEngineRnd();
-    coffrel::seedPixelEngineRnd(77);
+    coffrel::test::SequenceRandom program({0.25, 0.5});
     std::vector<uint32_t> shots[2];
     for (auto& shot : shots) {
         Srf s(400, 250, 0);
@@ -74,7 +72,7 @@ TEST(ArtText, SameCurveEveryCallAndTheProgramSequenceUntouched)
         cairo_destroy(cc);
         shot = s.words();
     }
-    EXPECT_EQ(coffrel::pixelEngineRnd(), first);
+    EXPECT_EQ(program.drawn(), 0u);
     EXPECT_EQ(shots[0], shots[1]);
     int green = 0;
     for (uint32_t w : shots[0])
@@ -142,10 +140,9 @@ TEST(OverlayCurves, ScattersTakeTheirDrawsAndLeaveOtherPixels)
     for (const auto& c : cases) {
         cSurfaceProcess e;
         Seq q{{0.3f}};
-        e.setRandom(q.fn());
         Srf s(300, 300, opaque(0, 0, 0));
         (e.*c.run)(s.s);
-        EXPECT_EQ(q.n, c.draws) << c.name;
+        EXPECT_EQ(q.drawn(), c.draws) << c.name;
         EXPECT_EQ(s.pre(299, 299), opaque(0, 0, 0)) << c.name;
         int changed = 0;
         for (uint32_t w : s.words())
@@ -167,10 +164,9 @@ TEST(OverlayCurves, ChrysanthemumGrowsItsInnerRadiusAndMultiRoseRuns)
     cairo_destroy(cc);
     EXPECT_NE(s.pre(50, 40), 0u);
     Seq q{{0.3f}};
-    e.setRandom(q.fn());
     Srf m(200, 200, 0);
     e.sub_picColorOP_美图线(m.s);
-    EXPECT_GT(q.n, 16u * 14u);
+    EXPECT_GT(q.drawn(), 16u * 14u);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -189,15 +185,16 @@ TEST(Palettes, StripesAndIndexReplacement)
     EXPECT_EQ(s.pre(50, 50), opaque(170, 138, 87));
     EXPECT_EQ(s.pre(150, 99), opaque(255, 255, 255));
     EXPECT_EQ(s.pre(299, 0), opaque(113, 175, 164));
-    Seq q{{0.975f}};
-    e.setRandom(q.fn());
-    id = 21;
-    Owned r(e.colorBlockSrf(id, 1.0, 0, 0));
-    EXPECT_EQ(id, 20);  // nearest(19.5) = 20
-    EXPECT_EQ(r.w(), 1000);
-    EXPECT_EQ(r.h(), 800);
+    {
+        Seq q{{0.975f}};
+        id = 21;
+        Owned r(e.colorBlockSrf(id, 1.0, 0, 0));
+        EXPECT_EQ(id, 20);  // nearest(19.5) = 20
+        EXPECT_EQ(r.w(), 1000);
+        EXPECT_EQ(r.h(), 800);
+    }
     id = -1;
-    q.v = {0.5f};
+    Seq q{{0.5f}};
     Owned t(e.colorBlockSrf(id, 0.5, 10, 10));
     EXPECT_EQ(id, 10);
     id = 20;

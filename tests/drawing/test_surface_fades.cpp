@@ -229,10 +229,9 @@ TEST(DesignedTransform, RandomColourAndPatternAreDrawnOnlyWhenAsked)
     {
         cSurfaceProcess e;
         Seq q{{0.5f, 0.0f, 1.0f / 255.0f * 200.0f, method11}};  // red 128, green 0, blue 200, then the method
-        e.setRandom(q.fn());
         Srf s(101, 4, opaque(0, 0, 0));
         e.changeSrfColor(s.s, -1, 61);
-        EXPECT_EQ(q.n, 4u);
+        EXPECT_EQ(q.drawn(), 4u);
         const uint32_t c = s.get(50, 1);
         EXPECT_NEAR(R(c), 102, 1);
         EXPECT_EQ(G(c), 0);
@@ -242,10 +241,9 @@ TEST(DesignedTransform, RandomColourAndPatternAreDrawnOnlyWhenAsked)
     {
         cSurfaceProcess e;
         Seq q{{0.9f}};
-        e.setRandom(q.fn());
         Srf s(10, 10, opaque(0, 0, 0));
         e.sub_authorDesignedTransform(s.s, 0x00FF00, 32);  // colour and method given: nothing drawn at random
-        EXPECT_EQ(q.n, 0u);
+        EXPECT_EQ(q.drawn(), 0u);
         EXPECT_GT(G(s.get(5, 5)), 0);
     }
 }
@@ -256,7 +254,6 @@ TEST(DesignedTransform, RandomMethodsCoverTheWholeRange)
     for (float r : {0.0f, 0.999f}) {
         cSurfaceProcess e;
         Seq q{{r}};
-        e.setRandom(q.fn());
         Srf s(9, 9, opaque(255, 255, 255));
         e.sub_authorDesignedTransform(s.s, 0x000000, 0);
         EXPECT_LT(R(s.get(4, 4)), 255) << r;  // black laid over white somewhere

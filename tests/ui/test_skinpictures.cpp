@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "TestClock.h"
 #include "FakeSkinStore.h"
 #include "TestSupport.h"
 #include "common/AppGlobals.h"
@@ -168,13 +169,16 @@ TEST(SharedHelpers, RandomAndStepRules)
         EXPECT_EQ(stepIndex(c.dir, idx, c.low, c.high), c.want);
         EXPECT_EQ(idx, c.want);
     }
-    coffrel::setUiRandom([] { return 0.999999; });
-    EXPECT_EQ(randomInRange(1, 59), 59);
-    EXPECT_EQ(randomUpTo(10), 10);
-    coffrel::setUiRandom([] { return 0.0; });
-    EXPECT_EQ(randomInRange(1, 59), 1);
-    EXPECT_EQ(randomColor(), 0);
-    coffrel::setUiRandom(nullptr);
+    {
+        coffrel::test::SequenceRandom rnd({0.999999});
+        EXPECT_EQ(randomInRange(1, 59), 59);
+        EXPECT_EQ(randomUpTo(10), 10);
+    }
+    {
+        coffrel::test::SequenceRandom rnd({0.0});
+        EXPECT_EQ(randomInRange(1, 59), 1);
+        EXPECT_EQ(randomColor(), 0);
+    }
     EXPECT_EQ(idKey(12), QStringLiteral("12id"));
     EXPECT_EQ(hiWord(qint32(0xFF880010)), qint16(0xFF88));
     EXPECT_EQ(loWord(0x00780010), 0x10);

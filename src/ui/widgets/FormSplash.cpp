@@ -9,11 +9,12 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
-#include <QRandomGenerator>
 #include <QScreen>
 #include <cmath>
 
 #include "common/AppGlobals.h"
+#include "common/Clock.h"
+#include "common/Random.h"
 #include "ui/widgets/SkinPictureSource.h"
 
 const int FormLoad::titleFillIds[12] = {348, 57, 82, 86, 139, 145, 337, 339, 347, 422, 486, 416};
@@ -114,15 +115,14 @@ void FormLoad::setPictures(const QImage& topLeft, const QImage& bottomRight)
     m_pic2 = bottomRight;
 }
 
-double FormLoad::rnd() const
+double FormLoad::rnd()
 {
-    const double r = m_rnd ? m_rnd() : QRandomGenerator::global()->generateDouble();
-    return std::clamp(r, 0.0, std::nextafter(1.0, 0.0));
+    return coffrel::appRandom().next();
 }
 
 void FormLoad::Form_Load()
 {
-    const QDateTime now = m_now ? m_now() : QDateTime::currentDateTime();
+    const QDateTime now = coffrel::appClock().now();
     m_clock = now.toString(QStringLiteral("HH:mm:ss"));
     m_timer.start();
     if (QScreen* s = QGuiApplication::primaryScreen())
@@ -137,7 +137,7 @@ void FormLoad::Timer1_Timer()
         return;
     m_inTick = true;
     QPointer<FormLoad> self(this);
-    const QDateTime now = m_now ? m_now() : QDateTime::currentDateTime();
+    const QDateTime now = coffrel::appClock().now();
     m_clock = now.toString(QStringLiteral("HH:mm:ss"));
     paintStep();
     QCoreApplication::processEvents();

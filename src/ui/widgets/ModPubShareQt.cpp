@@ -23,6 +23,7 @@
 #include "common/AppGlobals.h"
 #include "common/Dialogs.h"
 #include "common/LogFile.h"
+#include "common/Random.h"
 #include "common/cInifile.h"
 #include "common/widgets/FormPositionQt.h"
 #include "ui/BackPicture.h"
@@ -397,7 +398,7 @@ void drawPartBack(QWidget* box, int part)
 
 void drawRandomColorText(QPainter& p, const QString& text, double size, int width, int height, bool twice)
 {
-    auto rnd = [] { return int(std::nearbyint(coffrel::uiRandom() * 255)); };
+    auto rnd = [] { return int(std::nearbyint(coffrel::appRandom().next() * 255)); };
     QFont f(QStringLiteral("微软雅黑"));
     f.setBold(true);
     f.setPixelSize(std::max(1, R(size)));
