@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "app/EntryPictures.h"
 #include "common/AppGlobals.h"
 #include "common/LogFile.h"
 #include "common/cInifile.h"
@@ -16,7 +15,6 @@
 #include "library/clsDAODB.h"
 #include "ui/ModPublic.h"
 #include "ui/SkinLibrary.h"
-#include "ui/SkinLibraryBook.h"
 #include "ui/ViewSettings.h"
 
 namespace coffrel {
@@ -53,7 +51,6 @@ bool startUp()
     g_cairo = std::make_unique<cCairo>();
     setCairoFactory(g_cairo.get());
     g_gdiToken = modGDIPlusResize::startGdiPlus();
-    installEntryPictureRoutines();
     setLibraryKindWord(QStringLiteral("机密库"));
     // System settings: the file-kind lists and the per-format compression flags, then the classifier.
     initPublicData();
@@ -62,14 +59,9 @@ bool startUp()
     loadTreeColors(g_ini.get());
     g_gs = std::make_unique<ClsGSType>();
     setGsType(g_gs.get());
-    clsFilePath::setFileKindTest([](const QString& ext, int kind) {
-        ClsGSType* t = gsType();
-        return t && t->gsType(ext.toLower()) == kind;
-    });
-    // Display settings, then the wallpaper library "wallpaper.dat".
+    // Display settings, then the wallpaper library "wallpaper.dat" (opened through the hook installHooks set).
     loadViewSettings(*g_ini);
     loadSharedDisplaySettings(*g_ini);
-    installLibrarySkinOpener();
     initSkinLib();
     return true;
 }
@@ -81,10 +73,8 @@ void shutDown()
         saveSharedDisplaySettings(*g_ini);
     }
     releaseSkinLib();
-    clsFilePath::setFileKindTest(nullptr);
     setGsType(nullptr);
     g_gs.reset();
-    removeEntryPictureRoutines();
     if (g_gdiToken) {
         modGDIPlusResize::stopGdiPlus(g_gdiToken);
         g_gdiToken = 0;

@@ -2,7 +2,7 @@
 #include <QMainWindow>
 
 #include "app/StartUp.h"
-#include "app/widgets/WidgetHooks.h"
+#include "app/widgets/Hooks.h"
 #include "common/AppGlobals.h"
 #include "common/widgets/QtDialogBackend.h"
 #include "ui/widgets/FormMsg.h"
@@ -18,9 +18,11 @@ int main(int argc, char** argv)
     coffrel::FormMsgDialogBackend msgWindows(&dialogs);
     coffrel::ShareDialogBackend shared(&msgWindows);
     coffrel::Dialogs::setBackend(&shared);
-    if (!coffrel::startUp())
+    coffrel::installHooks();
+    if (!coffrel::startUp()) {
+        coffrel::removeHooks();
         return 1;
-    coffrel::installWidgetHooks();
+    }
     int rc = 0;
     {
         QMainWindow w;
@@ -31,8 +33,8 @@ int main(int argc, char** argv)
         rc = qapp.exec();
         coffrel::QtDialogBackend::setParentWindow(nullptr);
     }
-    coffrel::removeWidgetHooks();
     coffrel::shutDown();
+    coffrel::removeHooks();
     coffrel::Dialogs::setBackend(nullptr);
     return rc;
 }

@@ -171,11 +171,6 @@ public:
     QString ddStrLeft(const QString& str5, qint64 len5);
     QString ddStrRight(const QString& str5, qint64 len5);
 
-    // ---- Seams ----------------------------------------------------------------------------------------
-    // Whether an extension (lower case, no dot) is of a file kind 1..9; the file-kind classifier installs
-    // it at start-up. Without one, no file is of any kind.
-    static void setFileKindTest(std::function<bool(const QString& ext, int kind)> test);
-
 signals:
     void showMsg(const QString& MSG);
 

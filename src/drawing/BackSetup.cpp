@@ -4,30 +4,11 @@
 #include <QVector>
 
 #include "drawing/ColorPack.h"
+#include "drawing/DrawingHooks.h"
 #include "drawing/cCairoControl.h"
 #include "drawing/ucCanvasModel.h"
 #include "ui/SkinLibrary.h"
 #include "ui/ViewSettings.h"
-
-namespace coffrel {
-namespace {
-SplineEditor& editorSlot()
-{
-    static SplineEditor e;
-    return e;
-}
-}  // namespace
-
-void setSplineEditor(SplineEditor editor)
-{
-    editorSlot() = std::move(editor);
-}
-
-const SplineEditor& splineEditor()
-{
-    return editorSlot();
-}
-}  // namespace coffrel
 
 namespace modCairo {
 namespace {
@@ -116,9 +97,10 @@ bool setupCanvasBack(ucCanvasModel* canvas, int n, double alpha)
 QString editSplineBorder(PictureFrameLayer* layer)
 {
     try {
-        if (!layer || !coffrel::splineEditor())
+        const auto& edit = coffrel::drawingHooks().editSpline;
+        if (!layer || !edit)
             return {};
-        const QString s = coffrel::splineEditor()(layer->splineStr());
+        const QString s = edit(layer->splineStr());
         if (!s.isEmpty()) {
             layer->setCurveMode(2);
             layer->setSplineStr(s);

@@ -5,32 +5,33 @@
 
 #include "common/ClsGSType.h"
 #include "drawing/ColorPack.h"
+#include "drawing/DrawingHooks.h"
 #include "drawing/GdiResize.h"
 #include "drawing/Premultiply.h"
 #include "ui/SkinLibrary.h"
 
 namespace modCairo {
 namespace {
-RecordReader& installedReader()
-{
-    static RecordReader r;
-    return r;
-}
-
-// The open skin library, read through the shared skin-picture routines.
+// Entry `id` of the skin library through the installed reader, else from the open skin library; the id read
+// (a random one for 0) is written back. False when nothing was read.
 bool readSkinRecord(qint32& id, QByteArray& bytes, QString& format)
 {
+    if (id < 0)
+        return false;
+    if (const auto& read = coffrel::drawingHooks().readSkinRecord) {
+        std::optional<coffrel::SkinRecord> r = read(id);
+        if (!r || r->bytes.isEmpty())
+            return false;
+        id = r->id;
+        bytes = std::move(r->bytes);
+        format = std::move(r->format);
+        return true;
+    }
     if (loadWallPaperData(id, bytes, false) <= 0 || bytes.isEmpty())
         return false;
     if (SkinPictureStore* store = coffrel::skinLibrary())
         format = store->pictureFormat(id);
     return true;
-}
-
-const RecordReader& recordReader()
-{
-    static const RecordReader fallback = readSkinRecord;
-    return installedReader() ? installedReader() : fallback;
 }
 
 bool isPictureFilePath(const QString& s)
@@ -80,11 +81,6 @@ SurfacePtr tileOver(const SurfacePtr& pic, double width, double height)
     return out;
 }
 }  // namespace
-
-void setRecordReader(RecordReader reader)
-{
-    installedReader() = std::move(reader);
-}
 
 int pictureSourceKind(const PictureSource& src)
 {
@@ -177,7 +173,7 @@ SurfacePtr pictureToSurface(const PictureSource& src, QString& extension, bool p
             qint32 id = src.isId() ? std::get<qint32>(src.value) : toId(v);
             QByteArray bytes;
             QString fmt;
-            if (id < 0 || !recordReader() || !recordReader()(id, bytes, fmt) || bytes.isEmpty())
+            if (!readSkinRecord(id, bytes, fmt))
                 return nullptr;
             img = modGDIPlusResize::loadImageFromBytes(bytes);
         } else if (isNonEmptyArray(src)) {
@@ -197,11 +193,9 @@ SurfacePtr pictureToSurface(const PictureSource& src, QString& extension, bool p
 SurfacePtr loadRecordSurface(qint32& id, double width, double height)
 {
     try {
-        if (id < 0 || !recordReader())
-            return nullptr;
         QByteArray bytes;
         QString fmt;
-        if (!recordReader()(id, bytes, fmt) || bytes.isEmpty())
+        if (!readSkinRecord(id, bytes, fmt))
             return nullptr;
         SurfacePtr s = cCairoSurface::fromBytes(bytes);
         if (!s)

@@ -330,21 +330,15 @@ void ucCanvasModel::setBackBorderSource(const QVariant& v)
 
 SurfacePtr ucCanvasModel::tileFromLibrary(int id)
 {
-    QByteArray bytes;
-    bool handled = false;
-    emit pictureDataRequest(id, bytes, handled);
-    if (!handled)
+    if (!providers_.pictureData)
         return nullptr;
-    return cCairoSurface::fromBytes(bytes);
+    return cCairoSurface::fromBytes(providers_.pictureData(id));
 }
 
 SurfacePtr ucCanvasModel::randomPicture()
 {
-    int id = -999;
-    QString file;
-    bool handled = false;
-    emit pictureFileRequest(id, file, handled);
-    if (!handled || file.isEmpty()) {
+    QString file = providers_.pictureFile ? providers_.pictureFile(-999) : QString();
+    if (file.isEmpty()) {
         // Nobody answered: a picture from the folder of the current background picture, else "背景图片".
         QString folder = QFileInfo(picFile_).absolutePath();
         if (picFile_.isEmpty() || !QFileInfo(folder).isDir())

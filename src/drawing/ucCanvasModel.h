@@ -22,8 +22,8 @@
 // Events: PaintCanvas/redraw request -> drawRequest; CanvasMouseButton -> mouseDownAt / mouseUpAt;
 //   ControlPointHover -> cpMouseMove; CanvasKeyDown -> keyPressed; ControlPointDown -> cpSelected;
 //   CanvasDblClick -> doubleClicked; ControlPointDblClick/cpDeleteRequest -> cpDoubleClicked;
-//   CanvasOLEDragDrop -> dataDropped; WantPictureData -> pictureDataRequest; WantPictureFile ->
-//   pictureFileRequest; CanvasMessage -> statusMessage; a redraw wanted by the canvas -> refreshRequest.
+//   CanvasOLEDragDrop -> dataDropped; CanvasMessage -> statusMessage; a redraw wanted by the canvas ->
+//   refreshRequest. The picture requests (WantPictureData, WantPictureFile) are the owner's providers().
 #include <QByteArray>
 #include <QIODevice>
 #include <QImage>
@@ -32,6 +32,7 @@
 #include <QVariant>
 #include <QVector>
 #include <array>
+#include <functional>
 
 #include "drawing/ControlPoints.h"
 #include "drawing/cCairo.h"
@@ -65,6 +66,16 @@ public:
 
     explicit ucCanvasModel(QObject* parent = nullptr);
     ~ucCanvasModel() override;
+
+    // What the canvas asks its owner for while it builds a background; an unset member answers nothing.
+    struct Providers {
+        // The picture bytes of a wallpaper-library id (-999: any picture); empty when the owner has none.
+        std::function<QByteArray(int id)> pictureData;
+        // For id -999: a picture file of the owner's choice; empty leaves the pick to the canvas (a picture of
+        // the folder of the current background picture, else of "背景图片").
+        std::function<QString(int id)> pictureFile;
+    };
+    Providers& providers() { return providers_; }
 
     // ---- size and layers
     int canvasWidth() const { return w_; }
@@ -241,10 +252,6 @@ signals:
     void activated();
     // effect: 0 refuses the drop.
     void dataDropped(const QMimeData* data, int& effect, int button, int shift, double x, double y);
-    // Picture bytes of a wallpaper-library id (-999 any); the owner may write back the id it chose.
-    void pictureDataRequest(int& id, QByteArray& bytes, bool& handled);
-    // For id -999 the owner gives a picture file name.
-    void pictureFileRequest(int& id, QString& fileName, bool& handled);
     void statusMessage(const QString& msg);
 
 public:
@@ -262,6 +269,7 @@ private:
     SurfacePtr randomPicture();
     void paintFill(cCairoContext& cc, const SurfacePtr& fill, int kind, double alpha);
 
+    Providers providers_;
     int w_ = 1, h_ = 1;
     bool visible_ = true;
     std::array<LayerData, LayerCount> layers_;

@@ -13,6 +13,7 @@
 
 #include "common/AppGlobals.h"
 #include "common/LogFile.h"
+#include "ui/UiHooks.h"
 
 namespace coffrel {
 
@@ -202,14 +203,6 @@ int getClipboardFiles(QStringList& names)
 }
 
 namespace coffrel {
-namespace {
-ReadingWindows g_windows;
-}
-void setReadingWindows(ReadingWindows windows)
-{
-    g_windows = std::move(windows);
-}
-
 QString archiveTempFile(const QString& titleIn, const QString& fileType)
 {
     static int counter = 4300;
@@ -235,14 +228,14 @@ QString archiveTempFile(const QString& titleIn, const QString& fileType)
 
 void showFolderWindow(const QString& path, qint32 wallpaperId)
 {
-    if (coffrel::g_windows.folder)
-        coffrel::g_windows.folder(path, wallpaperId);
+    if (const auto& show = coffrel::uiHooks().showFolderWindow)
+        show(path, wallpaperId);
 }
 
 void showArchiveWindow(const QString& path, qint32 wallpaperId, bool isManager)
 {
-    if (coffrel::g_windows.archive)
-        coffrel::g_windows.archive(path, wallpaperId, isManager);
+    if (const auto& show = coffrel::uiHooks().showArchiveWindow)
+        show(path, wallpaperId, isManager);
 }
 
 bool showArchiveData(const QByteArray& bytes, const QString& title, const QString& fileType, qint32 wallpaperId)

@@ -11,6 +11,7 @@
 #include "common/AppGlobals.h"
 #include "common/LogFile.h"
 #include "ui/ModPublic.h"
+#include "ui/UiHooks.h"
 
 qint32 skinPictureCount = 0;
 qint32 viewerHostCounter = 0;
@@ -18,7 +19,6 @@ qint32 viewerHostCounter = 0;
 namespace coffrel {
 namespace {
 std::unique_ptr<SkinPictureStore> g_store;
-SkinLibraryOpener g_opener;
 
 QColor hsv(int h, int s, int v)
 {
@@ -136,10 +136,6 @@ void setSkinLibrary(std::unique_ptr<SkinPictureStore> store)
 {
     g_store = std::move(store);
 }
-void setSkinLibraryOpener(SkinLibraryOpener opener)
-{
-    g_opener = std::move(opener);
-}
 
 QByteArray builtinPicture(qint32 id)
 {
@@ -169,8 +165,9 @@ qint32 initSkinLib()
     skinPictureCount = 0;
     try {
         const QString file = appFolder + QStringLiteral("wallpaper.dat");
-        if (coffrel::g_opener && QFileInfo(file).isFile())
-            coffrel::setSkinLibrary(coffrel::g_opener(file));
+        const auto& open = coffrel::uiHooks().openSkinLibrary;
+        if (open && QFileInfo(file).isFile())
+            coffrel::setSkinLibrary(open(file));
         if (SkinPictureStore* s = coffrel::skinLibrary())
             skinPictureCount = s->pictureCount();
     } catch (const std::exception& e) {

@@ -85,14 +85,12 @@ QString LibrarySkinStore::pictureFormat(qint32 id)
     return q && q->next() ? q->value(0).toString().trimmed().toLower() : QString();
 }
 
-void installLibrarySkinOpener()
+std::unique_ptr<SkinPictureStore> openLibrarySkinStore(const QString& file)
 {
-    setSkinLibraryOpener([](const QString& file) -> std::unique_ptr<SkinPictureStore> {
-        auto s = std::make_unique<LibrarySkinStore>(file);
-        if (!s->isOpen())
-            return nullptr;
-        return s;
-    });
+    auto s = std::make_unique<LibrarySkinStore>(file);
+    if (!s->isOpen())
+        return nullptr;
+    return s;
 }
 
 }  // namespace coffrel

@@ -152,15 +152,12 @@ TEST_F(CanvasTest, RandomGradientsDrawTheirColours)
 
 TEST_F(CanvasTest, PictureFillsAskTheOwnerOrFallBack)
 {
-    // Tiles come from the owner through the picture-bytes request.
+    // Tiles come from the owner through its picture-bytes provider.
     int askedId = 0;
-    QObject::connect(&canvas, &ucCanvasModel::pictureDataRequest, [&](int& id, QByteArray& bytes, bool& handled) {
+    canvas.providers().pictureData = [&](int id) {
         askedId = id;
-        if (id == 7 || id == -999) {
-            bytes = pictureBytes(kGreen);
-            handled = true;
-        }
-    });
+        return (id == 7 || id == -999) ? pictureBytes(kGreen) : QByteArray();
+    };
     canvas.setBackColor(kBlue);
     canvas.setBackFillKind(ucCanvasModel::FillTile);
     canvas.setBackFillSource(7);

@@ -11,6 +11,7 @@
 
 #include "TestClock.h"
 #include "../support/TestSupport.h"
+#include "drawing/DrawingHooks.h"
 #include "drawing/BackSetup.h"
 #include "drawing/ColorPack.h"
 #include "drawing/DrawTimers.h"
@@ -204,7 +205,7 @@ TEST(BackgroundSetup, CanvasTakesTheRecordAndTheSourceOfItsFillKind)
 TEST(PictureSourceTest, SkinIdsLoadFromTheOpenSkinLibraryByDefault)
 {
     SkinLibraryScope skin;
-    modCairo::setRecordReader(nullptr);
+    coffrel::drawingHooks().readSkinRecord = nullptr;
     SurfacePtr s = modCairo::loadPictureSurface(PictureSource(qint32(7)));
     ASSERT_TRUE(s);
     EXPECT_EQ(s->width(), 16);
@@ -286,10 +287,10 @@ TEST(FrameHooks, SplineEditorAnswerBecomesTheFrameCurveOnlyWhenNotEmpty)
 
     QString shown;
     QString answer = "10 20 30 40";
-    coffrel::setSplineEditor([&](const QString& s) {
+    coffrel::drawingHooks().editSpline = [&](const QString& s) {
         shown = s;
         return answer;
-    });
+    };
     EXPECT_EQ(modCairo::editSplineBorder(&f), "10 20 30 40");
     EXPECT_EQ(shown, "0 0 1 1");
     EXPECT_EQ(f.spline, "10 20 30 40");
@@ -302,7 +303,7 @@ TEST(FrameHooks, SplineEditorAnswerBecomesTheFrameCurveOnlyWhenNotEmpty)
     EXPECT_EQ(g.spline, "0 0 1 1");
     EXPECT_EQ(g.curveMode, 0);
     EXPECT_EQ(g.style, 0);
-    coffrel::setSplineEditor(nullptr);
+    coffrel::drawingHooks().editSpline = nullptr;
 }
 
 TEST(FrameHooks, BorderedPictureSetsTheFrameFirstAndFitsTheResult)

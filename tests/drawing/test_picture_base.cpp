@@ -6,6 +6,7 @@
 #include <set>
 
 #include "../support/TestSupport.h"
+#include "drawing/DrawingHooks.h"
 #include "drawing/BorderFades.h"
 #include "drawing/ColorPack.h"
 #include "drawing/GdiResize.h"
@@ -188,15 +189,13 @@ TEST(PictureSourceTest, KeyColourPremultiplyAndReplace)
 TEST(PictureSourceTest, RecordSurfacesThroughTheReaderHook)
 {
     QByteArray png = pngBytes(solidImage(100, 50, qRgb(0, 0, 255)));
-    modCairo::setRecordReader([&](qint32& id, QByteArray& bytes, QString& fmt) {
+    coffrel::drawingHooks().readSkinRecord = [&](qint32 id) -> std::optional<coffrel::SkinRecord> {
         if (id == 0)
             id = 7;
         if (id != 7)
-            return false;
-        bytes = png;
-        fmt = "jpg";
-        return true;
-    });
+            return std::nullopt;
+        return coffrel::SkinRecord{id, png, "jpg"};
+    };
     qint32 id = 0;
     SurfacePtr s = modCairo::loadRecordSurface(id, 0, 0);
     ASSERT_TRUE(s);
@@ -211,7 +210,7 @@ TEST(PictureSourceTest, RecordSurfacesThroughTheReaderHook)
     id = -1;
     EXPECT_FALSE(modCairo::loadPictureSurface(PictureSource(id)));
     EXPECT_TRUE(modCairo::loadPictureSurface(PictureSource("7")));
-    modCairo::setRecordReader(nullptr);
+    coffrel::drawingHooks().readSkinRecord = nullptr;
 }
 
 TEST(SurfaceHelpers, SizesOfFittedRotatedCroppedAndTrimmed)

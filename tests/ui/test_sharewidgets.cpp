@@ -29,6 +29,7 @@
 #include "ui/widgets/ModPubShareQt.h"
 #include "ui/widgets/ShareDialogBackend.h"
 #include "ui/widgets/SkinBrushes.h"
+#include "ui/UiHooks.h"
 
 using coffrel::Dialogs;
 
@@ -44,7 +45,7 @@ struct ShareWidgets : ::testing::Test {
     {
         releaseSkinLib();
         Dialogs::setBackend(nullptr);
-        coffrel::setBackPictureLibraryOpener(nullptr);
+        coffrel::uiHooks().openBackPictureLibrary = nullptr;
     }
     FakeSkinStore* skins(int n, QSize s = QSize(100, 100))
     {
@@ -128,10 +129,10 @@ TEST_F(ShareWidgets, TextPaneBackPictureSourcesAndFolderSteps)
     ASSERT_TRUE(lib.open(QIODevice::WriteOnly));
     lib.close();
     int asked = 0;
-    coffrel::setBackPictureLibraryOpener([&](const QString&) -> std::unique_ptr<SkinPictureStore> {
+    coffrel::uiHooks().openBackPictureLibrary = [&](const QString&) -> std::unique_ptr<SkinPictureStore> {
         ++asked;
         return asked == 1 ? nullptr : std::make_unique<FakeSkinStore>(2);
-    });
+    };
     coffrel::setWidgetPicture(&box, QImage());
     QString libSrc = lib.fileName();
     EXPECT_FALSE(setTextBackPicture(&text, &box, libSrc, 1));

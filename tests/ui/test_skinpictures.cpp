@@ -12,6 +12,7 @@
 #include "ui/ModPublic.h"
 #include "ui/SkinLibrary.h"
 #include "ui/ViewSettings.h"
+#include "ui/UiHooks.h"
 
 namespace {
 struct SkinFixture : ::testing::Test {
@@ -73,11 +74,11 @@ TEST_F(SkinFixture, EveryNamedBuiltInPictureExists)
 TEST_F(SkinFixture, InitOpensTheLibraryThroughTheOpener)
 {
     int opened = 0;
-    coffrel::setSkinLibraryOpener([&](const QString& f) {
+    coffrel::uiHooks().openSkinLibrary = [&](const QString& f) {
         ++opened;
         EXPECT_TRUE(f.endsWith(QStringLiteral("/wallpaper.dat")));
         return std::make_unique<FakeSkinStore>(3);
-    });
+    };
     QFile::remove(appFolder + QStringLiteral("wallpaper.dat"));
     EXPECT_EQ(initSkinLib(), 0);
     EXPECT_EQ(opened, 0);  // no file: nothing opened
@@ -89,7 +90,7 @@ TEST_F(SkinFixture, InitOpensTheLibraryThroughTheOpener)
     initSkinLib();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(skinPictureCount, 3);
-    coffrel::setSkinLibraryOpener(nullptr);
+    coffrel::uiHooks().openSkinLibrary = nullptr;
 }
 
 TEST(BackPictures, TilingAndFittingFollowTheirRules)

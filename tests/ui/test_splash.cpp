@@ -8,6 +8,7 @@
 #include "TestClock.h"
 #include "ui/widgets/FormSplash.h"
 #include "ui/widgets/SkinPictureSource.h"
+#include "ui/UiHooks.h"
 
 namespace {
 
@@ -27,14 +28,14 @@ TEST(Splash, PlainBorderWithoutSkinPicturesAndAPictureBandWithThem)
     QImage pic(8, 8, QImage::Format_RGB32);
     pic.fill(QColor(10, 200, 30));
     QList<int> asked;
-    coffrel::setSkinPictureSource([&](int id) {
+    coffrel::uiHooks().skinPicture = [&](int id) {
         asked.append(id);
         return pic;
-    });
+    };
     f.setUseWallpaper(true);
     f.setWallpaperId(-1);
     f.paintStep();
-    coffrel::setSkinPictureSource(nullptr);
+    coffrel::uiHooks().skinPicture = nullptr;
     EXPECT_EQ(f.frame().pixelColor(10, H / 2), QColor(10, 200, 30));  // 15 pixels wide
     EXPECT_TRUE(asked.contains(0));                                   // a random border picture
     EXPECT_TRUE(asked.contains(FormLoad::titleFillIds[6]));           // 0.5 * 11 rounds to 6 (half to even)

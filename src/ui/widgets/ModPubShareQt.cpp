@@ -127,11 +127,9 @@ QString justPath(QString p)
 }
 
 std::unique_ptr<SkinPictureStore> g_backLibrary;
-coffrel::BackPictureLibraryOpener g_backLibraryOpener;
 QStringList g_backFiles;
 int g_backCount = 0;
 qint32 g_backIndex = 0;
-std::function<std::unique_ptr<FileAssociator>()> g_associator;
 
 void walk(QTreeWidgetItem* item, const std::function<void(QTreeWidgetItem*)>& f)
 {
@@ -179,10 +177,6 @@ QString shareTempFile(const QString& type)
            (type.isEmpty() ? QStringLiteral("dat") : type);
 }
 
-void setBackPictureLibraryOpener(BackPictureLibraryOpener opener)
-{
-    g_backLibraryOpener = std::move(opener);
-}
 void releaseBackPictureLibrary()
 {
     g_backLibrary.reset();
@@ -194,10 +188,6 @@ int backPictureCount()
 int backPictureIndex()
 {
     return g_backIndex;
-}
-void setFileAssociatorFactory(std::function<std::unique_ptr<FileAssociator>()> f)
-{
-    g_associator = std::move(f);
 }
 
 }  // namespace coffrel
@@ -499,8 +489,9 @@ bool setTextBackPicture(QWidget* text, QWidget* box, QString& source, qint16 dir
         if (fi.isFile()) {
             if (isPictureFile(source))
                 return setBackPicture(text, box, source, reduction, back);
-            if (!g_backLibrary && g_backLibraryOpener)
-                g_backLibrary = g_backLibraryOpener(source);
+            const auto& open = coffrel::uiHooks().openBackPictureLibrary;
+            if (!g_backLibrary && open)
+                g_backLibrary = open(source);
             if (!g_backLibrary)
                 return false;
             const qint32 id = g_backLibrary->randomPictureId(QStringLiteral("jpg"));
@@ -704,7 +695,8 @@ bool registerFileType(const QString& progId, const QString& dll, const QString& 
                       const QString& ext, const QString& key)
 {
     try {
-        std::unique_ptr<FileAssociator> a = g_associator ? g_associator() : nullptr;
+        const auto& make = coffrel::uiHooks().makeFileAssociator;
+        std::unique_ptr<FileAssociator> a = make ? make() : nullptr;
         if (!a)
             return false;
         a->init(progId, dll, newFile, regType);
@@ -718,7 +710,8 @@ bool unregisterFileType(const QString& progId, const QString& dll, const QString
                         const QString& ext, const QString& key)
 {
     try {
-        std::unique_ptr<FileAssociator> a = g_associator ? g_associator() : nullptr;
+        const auto& make = coffrel::uiHooks().makeFileAssociator;
+        std::unique_ptr<FileAssociator> a = make ? make() : nullptr;
         if (!a)
             return false;
         a->init(progId, dll, newFile, regType);
