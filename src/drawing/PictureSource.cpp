@@ -86,23 +86,23 @@ int pictureSourceKind(const PictureSource& src)
 {
     try {
         if (src.isBytes())
-            return 7;
+            return SourceBytes;
         if (src.isImage())
-            return 8;
+            return SourceObject;
         if (src.isString()) {
             const QString& s = std::get<QString>(src.value);
             if (s.isEmpty())
-                return 3;
+                return SourceNone;
             if (isPictureFilePath(s))
-                return 6;
+                return SourceFile;
             double v;
-            return readsAsNumber(s, v) ? 5 : 3;
+            return readsAsNumber(s, v) ? SourceSkinId : SourceNone;
         }
         if (src.isId())
-            return 5;
+            return SourceSkinId;
     } catch (...) {
     }
-    return 3;
+    return SourceNone;
 }
 
 bool isStringSource(const PictureSource& src)
@@ -115,7 +115,7 @@ bool isObjectSource(const PictureSource& src)
 }
 bool isPictureSource(const PictureSource& src)
 {
-    return pictureSourceKind(src) != 3;
+    return pictureSourceKind(src) != SourceNone;
 }
 bool isPictureFileName(const PictureSource& src)
 {

@@ -33,6 +33,7 @@ namespace modCairo {
 // library (coffrel::skinLibrary).
 
 // Kind of a source: 3 none, 5 skin-library id, 6 picture file, 7 bytes, 8 picture object.
+enum PictureSourceKind { SourceNone = 3, SourceSkinId = 5, SourceFile = 6, SourceBytes = 7, SourceObject = 8 };
 int pictureSourceKind(const PictureSource& src);
 bool isStringSource(const PictureSource& src);
 bool isObjectSource(const PictureSource& src);

@@ -12,28 +12,25 @@
 #include "drawing/SurfaceProcess.h"
 #include "drawing/SurfaceProcessPixels.h"
 
-SurfacePtr cSurfaceProcess::wrapSurface(cairo_surface_t* s)
+namespace {
+// An ARGB32 image surface with pixel data: the only kind the copies and fades work on.
+bool holdsArgbPixels(const SurfacePtr& p)
 {
-    if (!s || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
-        cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
-        cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32 || !cairo_image_surface_get_data(s))
-        return nullptr;
-    return std::make_shared<cCairoSurface>(cairo_surface_reference(s));
+    cairo_surface_t* s = coffrel::spx::rawOf(p);
+    return s && cairo_surface_status(s) == CAIRO_STATUS_SUCCESS &&
+           cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE &&
+           cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32 && cairo_image_surface_get_data(s);
 }
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
 // Copies
 
 SurfacePtr cSurfaceProcess::clone(const SurfacePtr& srcsrf)
 {
-    if (!srcsrf || !srcsrf->data())
+    if (!holdsArgbPixels(srcsrf))
         return nullptr;
     return srcsrf->copy();
-}
-
-SurfacePtr cSurfaceProcess::clone(cairo_surface_t* srcsrf)
-{
-    return clone(wrapSurface(srcsrf));
 }
 
 bool cSurfaceProcess::dupSrf(const SurfacePtr& srcsrf, const SurfacePtr& dessrf)
@@ -43,7 +40,8 @@ bool cSurfaceProcess::dupSrf(const SurfacePtr& srcsrf, const SurfacePtr& dessrf)
                      (srcsrf ? QStringLiteral("没有目标表面") : QStringLiteral("没有源表面")));
         return false;
     }
-    if (!srcsrf->data() || !dessrf->data())
+    // A surface that exists but holds no ARGB pixels is left alone quietly, as one without pixel data.
+    if (!holdsArgbPixels(srcsrf) || !holdsArgbPixels(dessrf))
         return false;
     const int w = std::min(srcsrf->width(), dessrf->width());
     const int h = std::min(srcsrf->height(), dessrf->height());
@@ -55,15 +53,6 @@ bool cSurfaceProcess::dupSrf(const SurfacePtr& srcsrf, const SurfacePtr& dessrf)
         std::memcpy(dessrf->scanLine(y), srcsrf->scanLine(y), size_t(w) * 4);
     dessrf->markDirty();
     return true;
-}
-
-bool cSurfaceProcess::dupSrf(cairo_surface_t* srcsrf, cairo_surface_t* dessrf)
-{
-    SurfacePtr s = wrapSurface(srcsrf), d = wrapSurface(dessrf);
-    // A surface that exists but holds no ARGB pixels is left alone quietly, as one without pixel data.
-    if ((srcsrf && !s) || (dessrf && !d))
-        return false;
-    return dupSrf(s, d);
 }
 
 namespace {
@@ -122,48 +111,28 @@ qint32 cSurfaceProcess::cutPicFile(const QString& path, qint32 bw, qint32 qp)
 
 bool cSurfaceProcess::picBorderCircleHideOut(const SurfacePtr& tsrf)
 {
-    return coffrel::fades::picBorderCircleHideOut(tsrf);
-}
-bool cSurfaceProcess::picBorderCircleHideOut(cairo_surface_t* tsrf)
-{
-    return picBorderCircleHideOut(wrapSurface(tsrf));
+    return holdsArgbPixels(tsrf) && coffrel::fades::picBorderCircleHideOut(tsrf);
 }
 bool cSurfaceProcess::picBorderAreaHideOutA(const SurfacePtr& tsrf, qint32 bw, qint32 bh)
 {
-    return coffrel::fades::picBorderAreaHideOutA(tsrf, bw, bh);
-}
-bool cSurfaceProcess::picBorderAreaHideOutA(cairo_surface_t* tsrf, qint32 bw, qint32 bh)
-{
-    return picBorderAreaHideOutA(wrapSurface(tsrf), bw, bh);
+    return holdsArgbPixels(tsrf) && coffrel::fades::picBorderAreaHideOutA(tsrf, bw, bh);
 }
 bool cSurfaceProcess::picBorderAreaHideOutX(const SurfacePtr& tsrf, qint32 bw, qint32 bh)
 {
-    return coffrel::fades::picBorderAreaHideOutX(tsrf, bw, bh);
-}
-bool cSurfaceProcess::picBorderAreaHideOutX(cairo_surface_t* tsrf, qint32 bw, qint32 bh)
-{
-    return picBorderAreaHideOutX(wrapSurface(tsrf), bw, bh);
+    return holdsArgbPixels(tsrf) && coffrel::fades::picBorderAreaHideOutX(tsrf, bw, bh);
 }
 bool cSurfaceProcess::picBorderAreaHideOutY(const SurfacePtr& tsrf, qint32 bw, qint32 bh)
 {
-    return coffrel::fades::picBorderAreaHideOutY(tsrf, bw, bh);
-}
-bool cSurfaceProcess::picBorderAreaHideOutY(cairo_surface_t* tsrf, qint32 bw, qint32 bh)
-{
-    return picBorderAreaHideOutY(wrapSurface(tsrf), bw, bh);
+    return holdsArgbPixels(tsrf) && coffrel::fades::picBorderAreaHideOutY(tsrf, bw, bh);
 }
 bool cSurfaceProcess::picBorderAreaHideOutXY(const SurfacePtr& tsrf, int16_t mth)
 {
-    return coffrel::fades::picBorderAreaHideOutXY(tsrf, mth);
-}
-bool cSurfaceProcess::picBorderAreaHideOutXY(cairo_surface_t* tsrf, int16_t mth)
-{
-    return picBorderAreaHideOutXY(wrapSurface(tsrf), mth);
+    return holdsArgbPixels(tsrf) && coffrel::fades::picBorderAreaHideOutXY(tsrf, mth);
 }
 
 void cSurfaceProcess::sub_authorDesignedTransform(const SurfacePtr& tsrf, int32_t clr, int16_t mid)
 {
-    if (!tsrf || !tsrf->data())
+    if (!holdsArgbPixels(tsrf))
         return;
     if (clr == -1)
         clr = randomColor(255);
@@ -184,7 +153,3 @@ void cSurfaceProcess::sub_authorDesignedTransform(const SurfacePtr& tsrf, int32_
         cc->drawSurface(plane, 0, 0, 0, 0, 2, 0.8, false);
 }
 
-void cSurfaceProcess::sub_authorDesignedTransform(cairo_surface_t* tsrf, int32_t clr, int16_t mid)
-{
-    sub_authorDesignedTransform(wrapSurface(tsrf), clr, mid);
-}

@@ -48,7 +48,7 @@ bool surfaceSize(cairo_surface_t* s, int& W, int& H)
     return true;
 }
 
-cairo_surface_t* imageToSurface(const QImage& src)
+SurfacePtr imageToSurface(const QImage& src)
 {
     if (src.isNull())
         return nullptr;
@@ -64,29 +64,28 @@ cairo_surface_t* imageToSurface(const QImage& src)
     for (int y = 0; y < img.height(); ++y)
         std::memcpy(d + ptrdiff_t(y) * st, img.constScanLine(y), 4 * size_t(img.width()));
     cairo_surface_mark_dirty(s);
-    return s;
+    return adoptSurface(s);
 }
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
 // Surface zoom
 
-cairo_surface_t* cSurfaceProcess::er_ZoomSrf(cairo_surface_t* tsrf, int32_t OutPutWidth, int32_t OutputHeight)
+SurfacePtr cSurfaceProcess::er_ZoomSrf(const SurfacePtr& tsrf, int32_t OutPutWidth, int32_t OutputHeight)
 {
     Bound src(tsrf, false);
     if (!src || OutPutWidth < 0 || OutputHeight < 0)
         return nullptr;
     const int W = src.w(), H = src.h(), OW = OutPutWidth, OH = OutputHeight;
-    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, OW, OH);
-    if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(out);
+    SurfacePtr result = adoptSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, OW, OH));
+    if (!result)
         return nullptr;
-    }
+    cairo_surface_t* out = result->surface();
     if (OW == 0 || OH == 0 || W == 0 || H == 0)
-        return out;
+        return result;
     Bound dst(out, false);
     if (!dst)
-        return out;
+        return result;
     // Premultiplied pixels interpolate correctly as they stand; all four bytes are carried.
     std::vector<uint8_t> buf(size_t(W) * OH * 4, 0);  // (row, column, channel)
     auto B = [&](int row, int col) { return &buf[(size_t(row) * W + col) * 4]; };
@@ -177,18 +176,18 @@ cairo_surface_t* cSurfaceProcess::er_ZoomSrf(cairo_surface_t* tsrf, int32_t OutP
                     p[c] = std::min(v[c], v[3]);
             });
     }
-    return out;
+    return result;
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Art text
 
-void cSurfaceProcess::setFillLoader(std::function<cairo_surface_t*(const QVariant&)> loader)
+void cSurfaceProcess::setFillLoader(std::function<SurfacePtr(const QVariant&)> loader)
 {
     fillLoader_ = std::move(loader);
 }
 
-cairo_surface_t* cSurfaceProcess::loadFill(const QVariant& src)
+SurfacePtr cSurfaceProcess::loadFill(const QVariant& src)
 {
     if (fillLoader_)
         return fillLoader_(src);
@@ -278,13 +277,10 @@ double layoutWidth(PangoLayout* layout)
 }  // namespace
 
 void cSurfaceProcess::artText(cairo_t* tCC, const QString& artstr, double fsize, bool bold, double tolGuide, bool twice,
-                              cairo_surface_t* fill, const std::function<void()>& guide, bool guideAfterFont)
+                              const SurfacePtr& fill, const std::function<void()>& guide, bool guideAfterFont)
 {
-    if (!tCC || cairo_status(tCC) != CAIRO_STATUS_SUCCESS) {
-        if (fill)
-            cairo_surface_destroy(fill);
+    if (!tCC || cairo_status(tCC) != CAIRO_STATUS_SUCCESS)
         return;
-    }
     cairo_save(tCC);
     PangoLayout* layout = nullptr;
     if (guideAfterFont)
@@ -326,13 +322,12 @@ void cSurfaceProcess::artText(cairo_t* tCC, const QString& artstr, double fsize,
         cairo_append_path(tCC, tpath);
     }
     if (fill) {
-        cairo_pattern_t* pat = cairo_pattern_create_for_surface(fill);
+        cairo_pattern_t* pat = cairo_pattern_create_for_surface(fill->surface());
         cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
         cairo_pattern_set_filter(pat, CAIRO_FILTER_GOOD);
         cairo_set_source(tCC, pat);
         cairo_fill(tCC);
         cairo_pattern_destroy(pat);
-        cairo_surface_destroy(fill);
     } else {
         cairo_set_source_rgba(tCC, 0, 1, 0, 1.0);
         cairo_fill(tCC);
@@ -345,8 +340,9 @@ void cSurfaceProcess::artText(cairo_t* tCC, const QString& artstr, double fsize,
     cairo_restore(tCC);
 }
 
-void cSurfaceProcess::drawArtString(cairo_t* tCC, const QString& artstr, int32_t n, double yy)
+void cSurfaceProcess::drawArtString(const ContextPtr& context, const QString& artstr, int32_t n, double yy)
 {
+    cairo_t* tCC = context ? context->cr() : nullptr;
     if (!tCC)
         return;
     cairo_set_line_cap(tCC, CAIRO_LINE_CAP_ROUND);
@@ -374,18 +370,20 @@ void cSurfaceProcess::drawArtString(cairo_t* tCC, const QString& artstr, int32_t
     artText(tCC, artstr, 18, true, 0.02, false, nullptr, guide, false);
 }
 
-void cSurfaceProcess::drawArtString2(cairo_t* tCC, const QString& artstr, double fsize, double x, double y, double r,
+void cSurfaceProcess::drawArtString2(const ContextPtr& context, const QString& artstr, double fsize, double x, double y, double r,
                                      const QVariant& fillSrcData)
 {
-    cairo_surface_t* fill = loadFill(fillSrcData);
+    cairo_t* tCC = context ? context->cr() : nullptr;
+    const SurfacePtr fill = loadFill(fillSrcData);
     artText(
         tCC, artstr, fsize, true, 0.02, true, fill, [&] { cairo_arc(tCC, x, y, r, 0, kTwoPi); }, false);
 }
 
-void cSurfaceProcess::drawArtString3(cairo_t* tCC, const QString& artstr, double fsize, double x, double y, double x2,
+void cSurfaceProcess::drawArtString3(const ContextPtr& context, const QString& artstr, double fsize, double x, double y, double x2,
                                      double y2, const QVariant& fillSrcData)
 {
-    cairo_surface_t* fill = loadFill(fillSrcData);
+    cairo_t* tCC = context ? context->cr() : nullptr;
+    const SurfacePtr fill = loadFill(fillSrcData);
     double w = 0;
     if (tCC && cairo_status(tCC) == CAIRO_STATUS_SUCCESS) {
         PangoLayout* l = artLayout(tCC, artstr, fsize, false);
@@ -405,8 +403,9 @@ void cSurfaceProcess::drawArtString3(cairo_t* tCC, const QString& artstr, double
 // ---------------------------------------------------------------------------------------------------------
 // Overlay curves
 
-void cSurfaceProcess::genCircleGradients(cairo_t* cc, double x, double y, double R)
+void cSurfaceProcess::genCircleGradients(const ContextPtr& context, double x, double y, double R)
 {
+    cairo_t* cc = context ? context->cr() : nullptr;
     if (!cc)
         return;
     auto disc = [&](double x0, double y0, double r0, double x1, double y1, double r1, int32_t c1, int32_t c2, double a1,
@@ -435,8 +434,9 @@ void cSurfaceProcess::genCircleGradients(cairo_t* cc, double x, double y, double
     cairo_restore(cc);
 }
 
-void cSurfaceProcess::gen光晕(cairo_t* cc, double x, double y, double R)
+void cSurfaceProcess::gen光晕(const ContextPtr& context, double x, double y, double R)
 {
+    cairo_t* cc = context ? context->cr() : nullptr;
     if (!cc)
         return;
     cairo_save(cc);
@@ -455,21 +455,20 @@ void cSurfaceProcess::gen光晕(cairo_t* cc, double x, double y, double R)
 namespace {
 // Runs f on a context of the surface with its width and height.
 template <class F>
-void onSurface(cairo_surface_t* s, F&& f)
+void onSurface(const SurfacePtr& s, F&& f)
 {
     int W = 0, H = 0;
-    if (!surfaceSize(s, W, H))
+    if (!surfaceSize(coffrel::spx::rawOf(s), W, H))
         return;
-    cairo_t* cc = cairo_create(s);
-    if (cairo_status(cc) == CAIRO_STATUS_SUCCESS)
+    ContextPtr cc = s->createContext();
+    if (cc && cairo_status(cc->cr()) == CAIRO_STATUS_SUCCESS)
         f(cc, double(W), double(H));
-    cairo_destroy(cc);
 }
 }  // namespace
 
-void cSurfaceProcess::sub_picColorOP_光晕(cairo_surface_t* tsrf)
+void cSurfaceProcess::sub_picColorOP_光晕(const SurfacePtr& tsrf)
 {
-    onSurface(tsrf, [this](cairo_t* cc, double W, double H) {
+    onSurface(tsrf, [this](const ContextPtr& cc, double W, double H) {
         for (int i = 0; i < 15; ++i) {
             const double R = 20 + 80.0 * rnd();
             const double x = rnd() * (W - R) + R / 2;
@@ -489,8 +488,9 @@ void cSurfaceProcess::beginCurve(cairo_t* cc, double cx, double cy, int32_t clr)
     cairo_set_line_width(cc, 1);
 }
 
-void cSurfaceProcess::sub_picColorOP_玫瑰线2(cairo_t* cc, double cx, double cy, double m, double a, int32_t clr)
+void cSurfaceProcess::sub_picColorOP_玫瑰线2(const ContextPtr& context, double cx, double cy, double m, double a, int32_t clr)
 {
+    cairo_t* cc = context ? context->cr() : nullptr;
     if (!cc)
         return;
     beginCurve(cc, cx, cy, clr);
@@ -503,9 +503,9 @@ void cSurfaceProcess::sub_picColorOP_玫瑰线2(cairo_t* cc, double cx, double c
     cairo_restore(cc);
 }
 
-void cSurfaceProcess::sub_picColorOP_玫瑰线(cairo_surface_t* tsrf)
+void cSurfaceProcess::sub_picColorOP_玫瑰线(const SurfacePtr& tsrf)
 {
-    onSurface(tsrf, [this](cairo_t* cc, double W, double H) {
+    onSurface(tsrf, [this](const ContextPtr& cc, double W, double H) {
         for (int i = 0; i < 30; ++i) {
             const double a = 10 + 30.0 * rnd();
             const double cx = a + (W - a) * rnd();
@@ -522,9 +522,10 @@ void cSurfaceProcess::sub_picColorOP_玫瑰线(cairo_surface_t* tsrf)
     });
 }
 
-void cSurfaceProcess::sub_picColorOP_菊花线2(cairo_t* cc, double cx, double cy, double m, double a, double& b,
+void cSurfaceProcess::sub_picColorOP_菊花线2(const ContextPtr& context, double cx, double cy, double m, double a, double& b,
                                              int32_t clr)
 {
+    cairo_t* cc = context ? context->cr() : nullptr;
     if (!cc)
         return;
     beginCurve(cc, cx, cy, clr);
@@ -538,9 +539,9 @@ void cSurfaceProcess::sub_picColorOP_菊花线2(cairo_t* cc, double cx, double c
     cairo_restore(cc);
 }
 
-void cSurfaceProcess::sub_picColorOP_菊花线(cairo_surface_t* tsrf)
+void cSurfaceProcess::sub_picColorOP_菊花线(const SurfacePtr& tsrf)
 {
-    onSurface(tsrf, [this](cairo_t* cc, double W, double H) {
+    onSurface(tsrf, [this](const ContextPtr& cc, double W, double H) {
         for (int i = 0; i < 30; ++i) {
             const double a = 10 + 20.0 * rnd();
             double b = 5 + 10.0 * rnd();
@@ -559,8 +560,9 @@ void cSurfaceProcess::sub_picColorOP_菊花线(cairo_surface_t* tsrf)
     });
 }
 
-void cSurfaceProcess::sub_picColorOP_菊花线3(cairo_t* cc, double cx, double cy, double m, double a, double, int32_t clr)
+void cSurfaceProcess::sub_picColorOP_菊花线3(const ContextPtr& context, double cx, double cy, double m, double a, double, int32_t clr)
 {
+    cairo_t* cc = context ? context->cr() : nullptr;
     if (!cc)
         return;
     beginCurve(cc, cx, cy, clr);
@@ -583,9 +585,9 @@ void cSurfaceProcess::sub_picColorOP_菊花线3(cairo_t* cc, double cx, double c
     cairo_restore(cc);
 }
 
-void cSurfaceProcess::sub_picColorOP_非对称菊花线(cairo_surface_t* tsrf)
+void cSurfaceProcess::sub_picColorOP_非对称菊花线(const SurfacePtr& tsrf)
 {
-    onSurface(tsrf, [this](cairo_t* cc, double W, double H) {
+    onSurface(tsrf, [this](const ContextPtr& cc, double W, double H) {
         for (int i = 0; i < 24; ++i) {
             const double a = 20 + 50.0 * rnd();
             const double b = 5 + 10.0 * rnd();
@@ -598,8 +600,9 @@ void cSurfaceProcess::sub_picColorOP_非对称菊花线(cairo_surface_t* tsrf)
     });
 }
 
-void cSurfaceProcess::sub_picColorOP_菊花线4(cairo_t* cc, double cx, double cy, double, double a, double, int32_t clr)
+void cSurfaceProcess::sub_picColorOP_菊花线4(const ContextPtr& context, double cx, double cy, double, double a, double, int32_t clr)
 {
+    cairo_t* cc = context ? context->cr() : nullptr;
     if (!cc)
         return;
     beginCurve(cc, cx, cy, clr);
@@ -618,8 +621,9 @@ void cSurfaceProcess::sub_picColorOP_菊花线4(cairo_t* cc, double cx, double c
     cairo_restore(cc);
 }
 
-void cSurfaceProcess::sub_picColorOP_心形线2(cairo_t* cc, double cx, double cy, double, double a, double, int32_t clr)
+void cSurfaceProcess::sub_picColorOP_心形线2(const ContextPtr& context, double cx, double cy, double, double a, double, int32_t clr)
 {
+    cairo_t* cc = context ? context->cr() : nullptr;
     if (!cc)
         return;
     beginCurve(cc, cx, cy, clr);
@@ -635,9 +639,9 @@ void cSurfaceProcess::sub_picColorOP_心形线2(cairo_t* cc, double cx, double c
     cairo_restore(cc);
 }
 
-void cSurfaceProcess::sub_picColorOP_心形线(cairo_surface_t* tsrf)
+void cSurfaceProcess::sub_picColorOP_心形线(const SurfacePtr& tsrf)
 {
-    onSurface(tsrf, [this](cairo_t* cc, double W, double H) {
+    onSurface(tsrf, [this](const ContextPtr& cc, double W, double H) {
         for (int i = 0; i < 24; ++i) {
             const double a = 10 + 30.0 * rnd();
             const double cx = a + (W - a) * rnd();
@@ -649,8 +653,9 @@ void cSurfaceProcess::sub_picColorOP_心形线(cairo_surface_t* tsrf)
     });
 }
 
-void cSurfaceProcess::sub_picColorOP_美图线2(cairo_t* cc, double cx, double cy, double a, double m, double b)
+void cSurfaceProcess::sub_picColorOP_美图线2(const ContextPtr& context, double cx, double cy, double a, double m, double b)
 {
+    cairo_t* cc = context ? context->cr() : nullptr;
     if (!cc)
         return;
     cairo_save(cc);
@@ -675,9 +680,9 @@ void cSurfaceProcess::sub_picColorOP_美图线2(cairo_t* cc, double cx, double c
     cairo_restore(cc);
 }
 
-void cSurfaceProcess::sub_picColorOP_美图线(cairo_surface_t* tsrf)
+void cSurfaceProcess::sub_picColorOP_美图线(const SurfacePtr& tsrf)
 {
-    onSurface(tsrf, [this](cairo_t* cc, double W, double H) {
+    onSurface(tsrf, [this](const ContextPtr& cc, double W, double H) {
         for (int i = 0; i < 16; ++i) {
             const double a = 20 + 30.0 * rnd();
             const double cx = (W - a) * rnd() + a / 2;
@@ -731,7 +736,7 @@ void cSurfaceProcess::fillPalettes()
     }
 }
 
-cairo_surface_t* cSurfaceProcess::colorBlockSrf(int32_t& clrID, double Alpha, int32_t w, int32_t h)
+SurfacePtr cSurfaceProcess::colorBlockSrf(int32_t& clrID, double Alpha, int32_t w, int32_t h)
 {
     if (clrID < 0 || clrID > static_cast<int32_t>(palettes_.size()) - 1)
         clrID = static_cast<int32_t>(nearest(double(rnd()) * 20.0));
@@ -755,7 +760,7 @@ cairo_surface_t* cSurfaceProcess::colorBlockSrf(int32_t& clrID, double Alpha, in
         cairo_fill(cc);
     }
     cairo_destroy(cc);
-    return s;
+    return adoptSurface(s);
 }
 
 void cSurfaceProcess::buildColorCube(int16_t mode)
@@ -806,7 +811,7 @@ void cSurfaceProcess::buildColorCube(int16_t mode)
             }
 }
 
-bool cSurfaceProcess::srfRGBJust(cairo_surface_t* srcsrf)
+bool cSurfaceProcess::srfRGBJust(const SurfacePtr& srcsrf)
 {
     if (cube_.empty())
         return false;
@@ -818,7 +823,7 @@ bool cSurfaceProcess::srfRGBJust(cairo_surface_t* srcsrf)
     });
 }
 
-bool cSurfaceProcess::srfRGBCount(cairo_surface_t* srcsrf)
+bool cSurfaceProcess::srfRGBCount(const SurfacePtr& srcsrf)
 {
     const int L = static_cast<int>(nearest(256.0 / step_));
     census_.assign(size_t(L) * L * L, 0);

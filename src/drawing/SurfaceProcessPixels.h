@@ -6,8 +6,30 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+
+#include "drawing/cCairo.h"
 
 namespace coffrel::spx {
+
+// The cairo surface a SurfacePtr holds, or null.
+inline cairo_surface_t* rawOf(const SurfacePtr& s)
+{
+    return s ? s->surface() : nullptr;
+}
+
+// A SurfacePtr that takes over the caller's reference of a new image surface; null (and the surface released)
+// when cairo could not make it.
+inline SurfacePtr adoptSurface(cairo_surface_t* s)
+{
+    if (!s)
+        return nullptr;
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    return std::make_shared<cCairoSurface>(s);
+}
 
 // Nearest integer, halves to the even neighbour (the default rounding mode).
 inline int64_t nearest(double v)
@@ -61,6 +83,7 @@ inline uint32_t packARGB(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
 // place on binding and premultiplied again on release, so the rules work on straight colour bytes.
 class Bound {
 public:
+    explicit Bound(const SurfacePtr& s, bool straight = true) : Bound(rawOf(s), straight) {}
     explicit Bound(cairo_surface_t* s, bool straight = true) : s_(s), straight_(straight)
     {
         if (!s || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS)
@@ -171,7 +194,18 @@ bool mapPixels(cairo_surface_t* s, bool skipTransparent, F&& f)
     return true;
 }
 
+template <class F>
+bool mapPixels(const SurfacePtr& s, bool skipTransparent, F&& f)
+{
+    return mapPixels(rawOf(s), skipTransparent, std::forward<F>(f));
+}
+
 // Per-channel table pass: red, green and blue through their own 256-entry tables, alpha kept.
 bool mapChannels(cairo_surface_t* s, bool skipTransparent, const uint8_t* lr, const uint8_t* lg, const uint8_t* lb);
+inline bool mapChannels(const SurfacePtr& s, bool skipTransparent, const uint8_t* lr, const uint8_t* lg,
+                        const uint8_t* lb)
+{
+    return mapChannels(rawOf(s), skipTransparent, lr, lg, lb);
+}
 
 }  // namespace coffrel::spx

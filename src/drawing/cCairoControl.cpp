@@ -42,14 +42,14 @@ SurfacePtr surfaceOf(const PictureSource& src)
 {
     try {
         switch (modCairo::pictureSourceKind(src)) {
-            case 6: {
+            case modCairo::SourceFile: {
                 const QString& f = std::get<QString>(src.value);
                 SurfacePtr s = cCairoSurface::fromFile(f);
                 if (s && QFileInfo(f).suffix().toLower() == QLatin1String("jpng"))
                     modCairo::keyColorToTransparent(s, modCairo::jpngKeyColor, 0, 0, modCairo::jpngTolerance);
                 return s;
             }
-            case 5: {
+            case modCairo::SourceSkinId: {
                 qint32 id = src.isId() ? std::get<qint32>(src.value) : -1;
                 if (src.isString()) {
                     const double v = std::get<QString>(src.value).trimmed().toDouble();
@@ -57,9 +57,9 @@ SurfacePtr surfaceOf(const PictureSource& src)
                 }
                 return modCairo::loadRecordSurface(id, 0, 0);
             }
-            case 7:
+            case modCairo::SourceBytes:
                 return cCairoSurface::fromBytes(std::get<QByteArray>(src.value));
-            case 8:
+            case modCairo::SourceObject:
                 return cCairoSurface::fromImage(std::get<QImage>(src.value));
             default:
                 return nullptr;

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <cmath>
+#include <memory>
 
 #include "common/AppGlobals.h"
 #include "common/Random.h"
@@ -24,11 +25,15 @@ void setRgb(cairo_t* cr, qint32 c, double a)
                           coffrel::colorBlue(c) / 255.0, a);
 }
 
-void addStops(cairo_pattern_t* p, const QVector<qint32>& g)
+void addStops(cCairoPattern& p, const QVector<qint32>& g)
 {
     for (int i = 0; i < 3; ++i)
-        cairo_pattern_add_color_stop_rgb(p, i / 2.0, coffrel::colorRed(g[i]) / 255.0, coffrel::colorGreen(g[i]) / 255.0,
-                                         coffrel::colorBlue(g[i]) / 255.0);
+        p.addColorStop(i / 2.0, g[i]);
+}
+
+PatternPtr adoptPattern(cairo_pattern_t* p)
+{
+    return std::make_shared<cCairoPattern>(p);
 }
 
 QVector<qint32> randomColours()
@@ -81,10 +86,10 @@ void ucCanvasModel::resize(int width, int height, bool keepContent)
         if (!s)
             continue;
         if (keepContent && l.surface && s != l.surface) {
-            cairo_t* cr = cairo_create(s->surface());
-            cairo_set_source_surface(cr, l.surface->surface(), 0, 0);
-            cairo_paint(cr);
-            cairo_destroy(cr);
+            if (ContextPtr cc = s->createContext()) {
+                cc->setSourceSurface(l.surface, 0, 0);
+                cc->paint();
+            }
         }
         if (s != l.surface) {
             l.surface = s;
@@ -150,7 +155,10 @@ void ucCanvasModel::redraw(bool showPoints)
     pointsShown_ = showPoints;
     if (!composed_)
         return;
-    cairo_t* cr = cairo_create(composed_->surface());
+    ContextPtr composer = composed_->createContext();
+    if (!composer)
+        return;
+    cairo_t* cr = composer->cr();
     auto put = [&](Layer l, bool first) {
         SurfacePtr s = (l == BaseLayer && ownerBase_) ? ownerBase_->surface() : layers_[l].surface;
         if (!s)
@@ -173,7 +181,7 @@ void ucCanvasModel::redraw(bool showPoints)
         put(DecorationLayer, false);
     put(PopupLayer, false);
     put(SpareLayer, false);
-    cairo_destroy(cr);
+    composer.reset();
     if (showPoints && points_->count() > 0) {
         ContextPtr cc = composed_->createContext();
         points_->drawAll(*cc);
@@ -238,20 +246,21 @@ bool ucCanvasModel::saveAs(const QString& kind, const QString& fileName) const
     if (k != QLatin1String("pdf") && k != QLatin1String("svg"))
         return false;
     const QByteArray path = QFile::encodeName(fileName);
-    cairo_surface_t* vs = k == QLatin1String("pdf") ? cairo_pdf_surface_create(path.constData(), w_, h_)
-                                                    : cairo_svg_surface_create(path.constData(), w_, h_);
-    if (cairo_surface_status(vs) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(vs);
+    // A vector page surface of its own (no image surface, so not a cCairoSurface), released on every path.
+    const std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> vs(
+        k == QLatin1String("pdf") ? cairo_pdf_surface_create(path.constData(), w_, h_)
+                                  : cairo_svg_surface_create(path.constData(), w_, h_),
+        &cairo_surface_destroy);
+    if (cairo_surface_status(vs.get()) != CAIRO_STATUS_SUCCESS)
         return false;
+    {
+        cCairoContext page(cairo_create(vs.get()), nullptr);
+        page.setSourceSurface(composed_, 0, 0);
+        page.paint();
+        cairo_show_page(page.cr());
     }
-    cairo_t* cr = cairo_create(vs);
-    cairo_set_source_surface(cr, composed_->surface(), 0, 0);
-    cairo_paint(cr);
-    cairo_show_page(cr);
-    cairo_destroy(cr);
-    cairo_surface_finish(vs);
-    const bool ok = cairo_surface_status(vs) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(vs);
+    cairo_surface_finish(vs.get());
+    const bool ok = cairo_surface_status(vs.get()) == CAIRO_STATUS_SUCCESS;
     return ok && QFileInfo(fileName).size() > 0;
 }
 
@@ -401,11 +410,12 @@ SurfacePtr ucCanvasModel::buildFill(int kind, const QVariant& source, bool borde
     }
 
     SurfacePtr out = cCairoSurface::create(w_, h_);
-    if (!out)
+    ContextPtr cc = out ? out->createContext() : nullptr;
+    if (!cc)
         return nullptr;
-    cairo_t* cr = cairo_create(out->surface());
+    cairo_t* cr = cc->cr();
     const double w = w_, h = h_;
-    cairo_pattern_t* p = nullptr;
+    PatternPtr p;
     switch (kind) {
         case FillColor:
             setRgb(cr, source.toInt(), 1.0);
@@ -413,19 +423,19 @@ SurfacePtr ucCanvasModel::buildFill(int kind, const QVariant& source, bool borde
             break;
         case FillLinear:
         case FillLinearRandom:
-            p = cairo_pattern_create_linear(0, 0, 0, h);
-            addStops(p, grad);
+            p = adoptPattern(cairo_pattern_create_linear(0, 0, 0, h));
+            addStops(*p, grad);
             break;
         case FillCircular:
         case FillCircularRandom:
-            p = cairo_pattern_create_radial(w / 2, h / 2, 0, w / 2, h / 2, std::hypot(w, h) / 2);
-            addStops(p, grad);
+            p = adoptPattern(cairo_pattern_create_radial(w / 2, h / 2, 0, w / 2, h / 2, std::hypot(w, h) / 2));
+            addStops(*p, grad);
             break;
         case FillDiagonal:
         case FillDiagonalRandom:
-            p = cairo_pattern_create_linear(0, 0, 48, 48);
-            addStops(p, grad);
-            cairo_pattern_set_extend(p, CAIRO_EXTEND_REFLECT);
+            p = adoptPattern(cairo_pattern_create_linear(0, 0, 48, 48));
+            addStops(*p, grad);
+            p->setExtend(CAIRO_EXTEND_REFLECT);
             break;
         case FillBlocks:
         case FillBlocksRandom: {
@@ -441,11 +451,7 @@ SurfacePtr ucCanvasModel::buildFill(int kind, const QVariant& source, bool borde
         default:
             if (picture) {
                 if (tiled) {
-                    cairo_pattern_t* tp = cairo_pattern_create_for_surface(picture->surface());
-                    cairo_pattern_set_extend(tp, CAIRO_EXTEND_REPEAT);
-                    cairo_set_source(cr, tp);
-                    cairo_paint(cr);
-                    cairo_pattern_destroy(tp);
+                    cc->paint(1.0, picture->createPattern(CAIRO_EXTEND_REPEAT));
                 } else {
                     cairo_scale(cr, w / picture->width(), h / picture->height());
                     cairo_set_source_surface(cr, picture->surface(), 0, 0);
@@ -454,17 +460,12 @@ SurfacePtr ucCanvasModel::buildFill(int kind, const QVariant& source, bool borde
                     cairo_paint(cr);
                 }
             } else {
-                cairo_destroy(cr);
                 return nullptr;  // nothing to show: the back colour stays
             }
             break;
     }
-    if (p) {
-        cairo_set_source(cr, p);
-        cairo_paint(cr);
-        cairo_pattern_destroy(p);
-    }
-    cairo_destroy(cr);
+    if (p)
+        cc->paint(1.0, p);
     return out;
 }
 
@@ -481,9 +482,10 @@ void ucCanvasModel::rebuildBorderFill()
 void ucCanvasModel::paintBack()
 {
     SurfacePtr back = layers_[BackLayer].surface;
-    if (!back)
+    ContextPtr cc = back ? back->createContext() : nullptr;
+    if (!cc)
         return;
-    cairo_t* cr = cairo_create(back->surface());
+    cairo_t* cr = cc->cr();
     setRgb(cr, backColor_, 1.0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
@@ -496,28 +498,23 @@ void ucCanvasModel::paintBack()
     if (makeShade_ && shadeAlpha_ > 0) {
         double x0 = 0, y0 = 0, x1 = w_, y1 = 0;
         switch (shadeDir_) {
-            case 1:
+            case ShadeTopToBottom:
                 x1 = 0;
                 y1 = h_;
                 break;
-            case 2:
+            case ShadeTopLeftToBottomRight:
                 y1 = h_;
                 break;
-            case 3:
+            case ShadeBottomLeftToTopRight:
                 y0 = h_;
                 break;
             default:
                 break;
         }
-        cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
-        cairo_pattern_add_color_stop_rgb(p, 0, coffrel::colorRed(shadeColor_) / 255.0,
-                                         coffrel::colorGreen(shadeColor_) / 255.0,
-                                         coffrel::colorBlue(shadeColor_) / 255.0);
-        cairo_pattern_add_color_stop_rgb(p, 1, coffrel::colorRed(shadeEnd_) / 255.0,
-                                         coffrel::colorGreen(shadeEnd_) / 255.0, coffrel::colorBlue(shadeEnd_) / 255.0);
-        cairo_set_source(cr, p);
-        cairo_paint_with_alpha(cr, std::min(shadeAlpha_, 1.0));
-        cairo_pattern_destroy(p);
+        PatternPtr p = adoptPattern(cairo_pattern_create_linear(x0, y0, x1, y1));
+        p->addColorStop(0, shadeColor_);
+        p->addColorStop(1, shadeEnd_);
+        cc->paint(std::min(shadeAlpha_, 1.0), p);
     }
     const double bw = std::min(borderWidth_, std::min(w_, h_) / 2.0);
     if (bw > 0) {
@@ -530,7 +527,6 @@ void ucCanvasModel::paintBack()
             setRgb(cr, borderColor_, 1.0);
         cairo_fill(cr);
     }
-    cairo_destroy(cr);
 }
 
 void ucCanvasModel::applyBackSettings(bool redrawToo)
@@ -564,7 +560,7 @@ void ucCanvasModel::resetToDefault()
     shadeAlpha_ = 0.5;
     shadeColor_ = 0;
     shadeEnd_ = 0xffffff;
-    shadeDir_ = 1;
+    shadeDir_ = ShadeTopToBottom;
     backFlag_ = 0;
     backMode_ = 0;
     decoSwapped_ = false;
@@ -689,7 +685,7 @@ int ucCanvasModel::readData(int position, const QString& fileName)
 
 void ucCanvasModel::mousePress(int button, int shift, double x, double y)
 {
-    if (button == 1) {
+    if (button == LeftButton) {
         if (cControlPoint* p = points_->hitTest(x, y)) {
             points_->press(p);
             grabDx_ = p->x() - x;

@@ -8,7 +8,8 @@
 //   picture), overlay, scene, text, decoration, popup, spare; then the control points when asked.
 // The composed result lies in composedSurface(), premultiplied ARGB32, which the widget shows without a copy.
 //
-// Coordinates are canvas pixels; buttons 1 left, 2 right, 4 middle; shift bits 1 shift, 2 control, 4 alt.
+// Coordinates are canvas pixels; buttons 1 left, 2 right, 4 middle; shift bits 1 shift, 2 control, 4 alt
+// (MouseButton, ShiftBit).
 //
 // Windows written against older names of the canvas find them here as:
 //   pixelWidth/canvasWidth -> canvasWidth(); drawContext/canvasCC/baseContext -> baseContext();
@@ -44,6 +45,19 @@ class ucCanvasModel : public QObject {
 public:
     enum Layer { BackLayer, BaseLayer, OverlayLayer, SceneLayer, TextLayer, DecorationLayer, PopupLayer, SpareLayer };
     static constexpr int LayerCount = 8;
+
+    // Mouse buttons and shift bits as the events carry them; a set of buttons is their sum.
+    enum MouseButton { LeftButton = 1, RightButton = 2, MiddleButton = 4 };
+    enum ShiftBit { ShiftKey = 1, ControlKey = 2, AltKey = 4 };
+    // What the owner does with a drop.
+    enum DropEffect { DropRefused = 0, DropCopy = 1, DropMove = 2 };
+    // Direction of the shade over the background.
+    enum ShadeDirection {
+        ShadeLeftToRight = 0,
+        ShadeTopToBottom = 1,
+        ShadeTopLeftToBottomRight = 2,
+        ShadeBottomLeftToTopRight = 3,
+    };
 
     // Fill kinds of the background and of its border.
     enum FillKind {
@@ -189,8 +203,8 @@ public:
     // The picture file the background shows now (a random pick included), or empty.
     QString backPictureFile() const { return shownPicFile_; }
 
-    // Shade: a two-colour gradient laid over the background. Direction 0 left to right, 1 top to bottom,
-    // 2 top-left to bottom-right, 3 bottom-left to top-right.
+    // Shade: a two-colour gradient laid over the background, in a ShadeDirection (0 left to right, 1 top to
+    // bottom, 2 top-left to bottom-right, 3 bottom-left to top-right).
     bool makeShade() const { return makeShade_; }
     void setMakeShade(bool v) { makeShade_ = v; }
     double shadeAlpha() const { return shadeAlpha_; }
@@ -228,7 +242,7 @@ public:
     void mouseRelease(int button, int shift, double x, double y);
     void mouseDoubleClick(int button, int shift, double x, double y);
     void keyDown(int keyCode, int shift);
-    // The effect the owner left (0 refused, 1 copy, 2 move).
+    // The effect the owner left (a DropEffect: 0 refused, 1 copy, 2 move).
     int drop(const QMimeData* data, int effect, int button, int shift, double x, double y);
     void activate() { emit activated(); }
 
@@ -301,7 +315,7 @@ private:
     bool makeShade_ = false;
     double shadeAlpha_ = 0.5;
     qint32 shadeColor_ = 0, shadeEnd_ = 0xffffff;
-    int shadeDir_ = 1;
+    int shadeDir_ = ShadeTopToBottom;
     qint16 backFlag_ = 0;
     int backMode_ = 0;
     SurfacePtr fillSurface_, borderSurface_;

@@ -71,10 +71,9 @@ TEST(ColourDispatch, NamedRoutinesReportFalseAndRefusedSurfacesChangeNothing)
     EXPECT_FALSE(e.changeSrfColor(s.s, 0, 63));
     EXPECT_EQ(s.get(0, 0), opaque(245, 55, 225));
     EXPECT_FALSE(e.changeSrfColor(nullptr, 0, 34));
-    cairo_surface_t* rgb = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 2, 2);
+    SurfacePtr rgb = adopt(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 2, 2));
     EXPECT_FALSE(e.changeSrfColor(rgb, 0, 34));
     EXPECT_FALSE(e.changeSrfColor(rgb, 0, 3));
-    cairo_surface_destroy(rgb);
 }
 
 TEST(ColourDispatch, Code60DrawsOnceAndPicksTheCurveByHalf)
@@ -96,13 +95,13 @@ TEST(ColourDispatch, RowsLongerThanTheWidthAreWalkedByStride)
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
             mem[y * stride / 4 + x] = opaque(x, y, 0);
-    cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(mem.data()),
-                                                             CAIRO_FORMAT_ARGB32, W, H, stride);
+    SurfacePtr s = adopt(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(mem.data()),
+                                                             CAIRO_FORMAT_ARGB32, W, H, stride));
     cSurfaceProcess e;
     e.changeSrfColor(s, 0, 49);
     EXPECT_TRUE(e.changeSrfColor(s, 0x00FFFFFF, 2));
     e.FastRot(s);
-    cairo_surface_destroy(s);
+    s.reset();
     for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x)
             EXPECT_EQ(mem[y * stride / 4 + x], opaque(255 - x, 255 - (H - 1 - y), 255));
@@ -263,24 +262,23 @@ TEST(SurfaceUtilities, DotsAndGradientFrame)
     EXPECT_GT(R(s.get(30, 30)), 200);
     EXPECT_GT(R(s.get(59, 30)), 100);
     EXPECT_EQ(R(s.get(30, 57)), 0);
-    cairo_surface_t* g = e.getGrientRectSrf(100, 80, 10);
+    SurfacePtr g = e.getGrientRectSrf(100, 80, 10);
     ASSERT_NE(g, nullptr);
     Srf probe(1, 1);
-    cairo_surface_flush(g);
+    g->flush();
     auto px = [g](int x, int y) {
-        return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(g) + y * cairo_image_surface_get_stride(g))[x];
+        return g->scanLine(y)[x];
     };
     EXPECT_EQ(px(50, 40), 0u);
     EXPECT_EQ(px(10, 10), 0u);
     EXPECT_NE(px(95, 5), 0u);
-    cairo_surface_destroy(g);
 }
 
 // ---------------------------------------------------------------------------------------------------------
 
 struct FilterCase {
     const char* name;
-    std::function<bool(cSurfaceProcess&, cairo_surface_t*)> run;
+    std::function<bool(cSurfaceProcess&, const SurfacePtr&)> run;
     uint32_t in;
     uint32_t out;
 };

@@ -52,9 +52,8 @@ TEST(SurfaceCopies, CloneIsADeepCopy)
     ASSERT_TRUE(r);
     EXPECT_EQ(r->pixel(2, 1), opaque(1, 2, 3));
     EXPECT_FALSE(cSurfaceProcess::clone(SurfacePtr()));
-    cairo_surface_t* rgb = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 2, 2);
+    SurfacePtr rgb = adopt(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 2, 2));
     EXPECT_FALSE(cSurfaceProcess::clone(rgb));
-    cairo_surface_destroy(rgb);
 }
 
 TEST(SurfaceCopies, DupSrfCopiesTheCommonRectangle)

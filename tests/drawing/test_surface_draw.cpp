@@ -11,17 +11,17 @@ using namespace fx;
 using coffrel::spx::toPremul;
 
 namespace {
+// A surface the engine made, read back.
 struct Owned {
-    cairo_surface_t* s;
-    explicit Owned(cairo_surface_t* p) : s(p) {}
-    ~Owned() { cairo_surface_destroy(s); }
+    SurfacePtr s;
+    explicit Owned(SurfacePtr p) : s(std::move(p)) {}
     uint32_t pre(int x, int y) const
     {
-        cairo_surface_flush(s);
-        return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s))[x];
+        s->flush();
+        return s->scanLine(y)[x];
     }
-    int w() const { return cairo_image_surface_get_width(s); }
-    int h() const { return cairo_image_surface_get_height(s); }
+    int w() const { return s->width(); }
+    int h() const { return s->height(); }
 };
 
 TEST(SurfaceZoom, KeepsChannelsAndWritesEveryPixel)
@@ -67,9 +67,9 @@ TEST(ArtText, SameCurveEveryCallAndTheProgramSequenceUntouched)
     std::vector<uint32_t> shots[2];
     for (auto& shot : shots) {
         Srf s(400, 250, 0);
-        cairo_t* cc = cairo_create(s.s);
+        ContextPtr cc = s.s->createContext();
         e.drawArtString(cc, QStringLiteral("Coffrel 文字"), 6, 20);
-        cairo_destroy(cc);
+        cc.reset();
         shot = s.words();
     }
     EXPECT_EQ(program.drawn(), 0u);
@@ -84,10 +84,10 @@ TEST(ArtText, LineAndCircleGuidesFillGreenWithoutAPicture)
 {
     cSurfaceProcess e;
     Srf s(300, 120, 0);
-    cairo_t* cc = cairo_create(s.s);
+    ContextPtr cc = s.s->createContext();
     e.drawArtString3(cc, QStringLiteral("Text"), 40, 10, 80, 0, 0, QVariant(QStringLiteral("/no/such/file.png")));
-    EXPECT_EQ(cairo_status(cc), CAIRO_STATUS_SUCCESS);
-    cairo_destroy(cc);
+    EXPECT_EQ(cairo_status(cc->cr()), CAIRO_STATUS_SUCCESS);
+    cc.reset();
     int left = 0, green = 0;
     for (int y = 0; y < 120; ++y)
         for (int x = 0; x < 300; ++x) {
@@ -105,9 +105,9 @@ TEST(ArtText, LineAndCircleGuidesFillGreenWithoutAPicture)
     QImage red(16, 16, QImage::Format_ARGB32);
     red.fill(QColor(255, 0, 0));
     Srf c(200, 200, 0);
-    cc = cairo_create(c.s);
+    cc = c.s->createContext();
     e.drawArtString2(cc, QStringLiteral("环形文字环形文字"), 24, 100, 100, 70, QVariant(red));
-    cairo_destroy(cc);
+    cc.reset();
     int reds = 0;
     for (uint32_t w : c.words())
         reds += (A(w) == 255 && R(w) == 255 && G(w) == 0);
@@ -115,18 +115,39 @@ TEST(ArtText, LineAndCircleGuidesFillGreenWithoutAPicture)
     EXPECT_EQ(c.pre(100, 100), 0u);  // the circle's centre stays empty
     // An empty text draws nothing.
     Srf n(50, 50, 0);
-    cc = cairo_create(n.s);
+    cc = n.s->createContext();
     e.drawArtString3(cc, QString(), 20, 5, 30, 0, 0, QVariant());
-    cairo_destroy(cc);
+    cc.reset();
     for (uint32_t w : n.words())
         EXPECT_EQ(w, 0u);
+}
+
+TEST(ArtText, AnInstalledFillLoaderGivesTheFillPicture)
+{
+    cSurfaceProcess e;
+    QVariant asked;
+    e.setFillLoader([&](const QVariant& v) {
+        asked = v;
+        SurfacePtr blue = cCairoSurface::create(8, 8);
+        blue->clear(0xFF0000, 1.0);  // blue (red in the low byte)
+        return blue;
+    });
+    Srf c(200, 200, 0);
+    ContextPtr cc = c.s->createContext();
+    e.drawArtString2(cc, QStringLiteral("环形文字环形文字"), 24, 100, 100, 70, QVariant(QStringLiteral("蓝")));
+    cc.reset();
+    EXPECT_EQ(asked.toString(), QStringLiteral("蓝"));
+    int blues = 0;
+    for (uint32_t w : c.words())
+        blues += (A(w) == 255 && B(w) == 255 && R(w) == 0);
+    EXPECT_GT(blues, 50);
 }
 
 TEST(OverlayCurves, ScattersTakeTheirDrawsAndLeaveOtherPixels)
 {
     struct C {
         const char* name;
-        void (cSurfaceProcess::*run)(cairo_surface_t*);
+        void (cSurfaceProcess::*run)(const SurfacePtr&);
         size_t draws;
     };
     // With every draw 0.3 the optional inner shapes are never drawn.
@@ -155,13 +176,13 @@ TEST(OverlayCurves, ChrysanthemumGrowsItsInnerRadiusAndMultiRoseRuns)
 {
     cSurfaceProcess e;
     Srf s(100, 100, 0);
-    cairo_t* cc = cairo_create(s.s);
+    ContextPtr cc = s.s->createContext();
     double b = 5;
     e.sub_picColorOP_菊花线2(cc, 50, 50, 5, 30, b, 0xFF);
     EXPECT_NEAR(b, 5 + 0.02 * 315, 0.03);
     e.sub_picColorOP_菊花线4(cc, 50, 50, 0, 20, 0, 0xFF00);
     e.genCircleGradients(cc, 50, 50, 20);
-    cairo_destroy(cc);
+    cc.reset();
     EXPECT_NE(s.pre(50, 40), 0u);
     Seq q{{0.3f}};
     Srf m(200, 200, 0);

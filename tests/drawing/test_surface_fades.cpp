@@ -161,7 +161,7 @@ TEST(PatternFades, EveryPixelIsScaledByItsFactor)
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
                 *s.raw(x, y) = 0xC8C8C8C8u;  // premultiplied, every byte 200: factors up to 1.2 stay in range
-        cairo_surface_mark_dirty(s.s);
+        s.s->markDirty();
         ASSERT_TRUE(e.picBorderAreaHideOutXY(s.s, int16_t(m))) << m;
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) {
@@ -220,7 +220,7 @@ TEST(PatternFades, EngineBandsCrossAtTheCorners)
     for (auto [x, y] : {std::pair{10, 10}, {89, 89}, {50, 50}, {10, 89}})
         EXPECT_EQ(s.pre(x, y), 0xC8C8C8C8u) << x << "," << y;
     EXPECT_FALSE(e.picBorderAreaHideOutY(s.s, 80, 2));  // a side width of 0.8 refuses even where it is not drawn
-    EXPECT_FALSE(e.picBorderAreaHideOutXY(static_cast<cairo_surface_t*>(nullptr), 1));
+    EXPECT_FALSE(e.picBorderAreaHideOutXY(SurfacePtr(), 1));
 }
 
 TEST(DesignedTransform, RandomColourAndPatternAreDrawnOnlyWhenAsked)

@@ -15,7 +15,7 @@ uint32_t grey(int v)
 
 struct PixelCase {
     const char* name;
-    std::function<bool(cSurfaceProcess&, cairo_surface_t*)> run;
+    std::function<bool(cSurfaceProcess&, const SurfacePtr&)> run;
     uint32_t in;
     uint32_t out;
 };
@@ -191,6 +191,24 @@ TEST(NeighbourFilters, UniformAreasAndUntouchedBorders)
         const auto b2 = two.words();
         e.sub_中和(two.s);
         EXPECT_EQ(two.words(), b2);
+    }
+    {
+        // The softened copy takes the caller's place; the old surface goes when nothing else holds it.
+        Srf t(12, 12, grey(0));
+        t.set(6, 6, grey(255));
+        SurfacePtr held = t.s;
+        std::weak_ptr<cCairoSurface> old = held;
+        e.srf柔化(held);
+        ASSERT_TRUE(held);
+        EXPECT_NE(held, t.s);
+        EXPECT_EQ(held->width(), 12);
+        EXPECT_GT(held->pixel(6, 6) & 0xFF, 0u);
+        EXPECT_LT(held->pixel(6, 6) & 0xFF, 255u);  // spread out
+        t.s.reset();
+        EXPECT_TRUE(old.expired());
+        SurfacePtr none;
+        e.srf柔化(none);
+        EXPECT_FALSE(none);
     }
 }
 

@@ -22,11 +22,11 @@ int ucCanvas::buttonCode(Qt::MouseButton b)
 {
     switch (b) {
         case Qt::LeftButton:
-            return 1;
+            return ucCanvasModel::LeftButton;
         case Qt::RightButton:
-            return 2;
+            return ucCanvasModel::RightButton;
         case Qt::MiddleButton:
-            return 4;
+            return ucCanvasModel::MiddleButton;
         default:
             return 0;
     }
@@ -34,12 +34,14 @@ int ucCanvas::buttonCode(Qt::MouseButton b)
 
 int ucCanvas::buttonsCode(Qt::MouseButtons b)
 {
-    return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
+    return (b & Qt::LeftButton ? ucCanvasModel::LeftButton : 0) | (b & Qt::RightButton ? ucCanvasModel::RightButton : 0) |
+           (b & Qt::MiddleButton ? ucCanvasModel::MiddleButton : 0);
 }
 
 int ucCanvas::shiftCode(Qt::KeyboardModifiers m)
 {
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+    return (m & Qt::ShiftModifier ? ucCanvasModel::ShiftKey : 0) | (m & Qt::ControlModifier ? ucCanvasModel::ControlKey : 0) |
+           (m & Qt::AltModifier ? ucCanvasModel::AltKey : 0);
 }
 
 void ucCanvas::paintEvent(QPaintEvent*)
@@ -120,14 +122,14 @@ void ucCanvas::dragMoveEvent(QDragMoveEvent* e)
 
 void ucCanvas::dropEvent(QDropEvent* e)
 {
-    const int proposed = e->proposedAction() == Qt::MoveAction ? 2 : 1;
+    const int proposed = e->proposedAction() == Qt::MoveAction ? ucCanvasModel::DropMove : ucCanvasModel::DropCopy;
     const int effect = model_->drop(e->mimeData(), proposed, buttonsCode(e->buttons()), shiftCode(e->modifiers()),
                                     e->position().x(), e->position().y());
-    if (effect == 0) {
+    if (effect == ucCanvasModel::DropRefused) {
         e->ignore();
         return;
     }
-    e->setDropAction(effect == 2 ? Qt::MoveAction : Qt::CopyAction);
+    e->setDropAction(effect == ucCanvasModel::DropMove ? Qt::MoveAction : Qt::CopyAction);
     e->accept();
 }
 
