@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "common/AppGlobals.h"
-#include "common/LogFile.h"
 #include "common/cInifile.h"
 #include "common/ClsGSType.h"
 #include "common/FileKindLists.h"
@@ -39,8 +38,8 @@ bool startUp()
         return false;
     // The file utility and this run's temporary folder come first: everything after may ask for
     // temporary files.
+    // Its failures reach the log through fail(); a window that shows them connects to showMsg.
     g_fp = std::make_unique<clsFilePath>();
-    QObject::connect(g_fp.get(), &clsFilePath::showMsg, [](const QString& msg) { writeLog(msg); });
     setFilePath(g_fp.get());
     g_fp->createTmpFilePath();
     g_ini = std::make_unique<cInifile>(settingsFilePath());

@@ -11,15 +11,12 @@ QString logFilePath() { return appFolder + QStringLiteral("wirlchs_log.txt"); }
 
 void writeLog(const QString& text)
 {
-    try {
-        if (appFolder.isEmpty())
-            return;
-        const QDateTime now = coffrel::appClock().now();
-        QFile f(coffrel::logFilePath());
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-            return;
-        const QString line = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char(' ') + text;
-        f.write(line.toUtf8() + "\r\n");
-    } catch (...) {
-    }
+    if (appFolder.isEmpty())
+        return;
+    const QDateTime now = coffrel::appClock().now();
+    QFile f(coffrel::logFilePath());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    const QString line = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char(' ') + text;
+    f.write(line.toUtf8() + "\r\n");
 }

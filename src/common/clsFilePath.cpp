@@ -15,14 +15,6 @@ clsFilePath::~clsFilePath()
         g_filePath = nullptr;
 }
 
-void clsFilePath::raiseMsg(const QString& msg)
-{
-    try {
-        emit showMsg(msg);
-    } catch (...) {
-    }
-}
-
 QString clsFilePath::cutAtNull(const QString& s)
 {
     const qsizetype i = s.indexOf(QChar(0));

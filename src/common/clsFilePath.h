@@ -14,6 +14,7 @@
 #include <QVector>
 #include <functional>
 
+#include "common/Fail.h"
 #include "common/clsFilePathLists.h"
 #include "common/clsFilePathShell.h"
 #include "common/clsFilePathText.h"
@@ -32,7 +33,11 @@ constexpr int Archive = 0x20;    // a regular file
 
 // The operation families of the list/combo/dialog helpers, of the text, number and password-text helpers
 // and of the shell operations are mixed in, so every caller reaches them through the one object.
-class clsFilePath : public QObject, public clsFilePathLists, public clsFilePathText, public clsFilePathShell {
+class clsFilePath : public QObject,
+                    public clsFilePathLists,
+                    public clsFilePathText,
+                    public clsFilePathShell,
+                    public coffrel::FailReporter {
     Q_OBJECT
 public:
     explicit clsFilePath(QObject* parent = nullptr);
@@ -175,7 +180,8 @@ signals:
     void showMsg(const QString& MSG);
 
 protected:
-    void raiseMsg(const QString& msg);
+    // Failures (fail(op, why)) are kept as lastError(), logged and raised as showMsg.
+    void reportFailure(const QString& text) override { emit showMsg(text); }
 
 private:
     static QString cutAtNull(const QString& s);

@@ -71,16 +71,13 @@ void cIntervalTimer::setInterval(int ms)
 namespace modCairo {
 void stopTimerAndWait(PhTimer* timer)
 {
-    try {
-        QPointer<PhTimer> t(timer);
-        if (!t || !t->running())
-            return;
+    QPointer<PhTimer> t(timer);
+    if (!t || !t->running())
+        return;
+    t->stop();
+    while (t && t->running()) {
         t->stop();
-        while (t && t->running()) {
-            t->stop();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-    } catch (...) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 }
 }  // namespace modCairo

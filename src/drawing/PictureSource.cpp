@@ -84,24 +84,21 @@ SurfacePtr tileOver(const SurfacePtr& pic, double width, double height)
 
 int pictureSourceKind(const PictureSource& src)
 {
-    try {
-        if (src.isBytes())
-            return SourceBytes;
-        if (src.isImage())
-            return SourceObject;
-        if (src.isString()) {
-            const QString& s = std::get<QString>(src.value);
-            if (s.isEmpty())
-                return SourceNone;
-            if (isPictureFilePath(s))
-                return SourceFile;
-            double v;
-            return readsAsNumber(s, v) ? SourceSkinId : SourceNone;
-        }
-        if (src.isId())
-            return SourceSkinId;
-    } catch (...) {
+    if (src.isBytes())
+        return SourceBytes;
+    if (src.isImage())
+        return SourceObject;
+    if (src.isString()) {
+        const QString& s = std::get<QString>(src.value);
+        if (s.isEmpty())
+            return SourceNone;
+        if (isPictureFilePath(s))
+            return SourceFile;
+        double v;
+        return readsAsNumber(s, v) ? SourceSkinId : SourceNone;
     }
+    if (src.isId())
+        return SourceSkinId;
     return SourceNone;
 }
 
@@ -145,98 +142,83 @@ PictureSource resolvePictureSource(const PictureSource& src, const QString& subF
 
 SurfacePtr gdiImageToSurface(QImage image, bool /*premultiply*/)
 {
-    try {
-        if (image.isNull())
-            return nullptr;
-        int w = image.width(), h = image.height();
-        if (w < 48 || h < 48)
-            image = modGDIPlusResize::resizeImage(image, 4 * w, 4 * h, coffrel::rgbColor(150, 150, 150));
-        // Surfaces always hold premultiplied colour; the reader's conversion does it for every pixel.
-        return cCairoSurface::fromImage(image);
-    } catch (...) {
+    if (image.isNull())
         return nullptr;
-    }
+    int w = image.width(), h = image.height();
+    if (w < 48 || h < 48)
+        image = modGDIPlusResize::resizeImage(image, 4 * w, 4 * h, coffrel::rgbColor(150, 150, 150));
+    // Surfaces always hold premultiplied colour; the reader's conversion does it for every pixel.
+    return cCairoSurface::fromImage(image);
 }
 
 SurfacePtr pictureToSurface(const PictureSource& src, QString& extension, bool premultiply)
 {
-    try {
-        QImage img;
-        if (isPictureFileName(src)) {
-            const QString& f = std::get<QString>(src.value);
-            extension = QFileInfo(f).suffix().toLower();
-            img = modGDIPlusResize::loadImageFromFile(f);
-        } else if (src.isString() || src.isId()) {
-            double v = 0;
-            if (src.isString() && !readsAsNumber(std::get<QString>(src.value), v))
-                return nullptr;
-            qint32 id = src.isId() ? std::get<qint32>(src.value) : toId(v);
-            QByteArray bytes;
-            QString fmt;
-            if (!readSkinRecord(id, bytes, fmt))
-                return nullptr;
-            img = modGDIPlusResize::loadImageFromBytes(bytes);
-        } else if (isNonEmptyArray(src)) {
-            img = modGDIPlusResize::loadImageFromBytes(std::get<QByteArray>(src.value));
-        } else if (src.isImage()) {
-            img = std::get<QImage>(src.value);
-        }
-        SurfacePtr s = imageToSurface(img, premultiply);
-        if (s && extension == QLatin1String("jpng"))
-            keyColorToTransparent(s, jpngKeyColor, 0, 0, jpngTolerance);
-        return s;
-    } catch (...) {
-        return nullptr;
-    }
-}
-
-SurfacePtr loadRecordSurface(qint32& id, double width, double height)
-{
-    try {
+    QImage img;
+    if (isPictureFileName(src)) {
+        const QString& f = std::get<QString>(src.value);
+        extension = QFileInfo(f).suffix().toLower();
+        img = modGDIPlusResize::loadImageFromFile(f);
+    } else if (src.isString() || src.isId()) {
+        double v = 0;
+        if (src.isString() && !readsAsNumber(std::get<QString>(src.value), v))
+            return nullptr;
+        qint32 id = src.isId() ? std::get<qint32>(src.value) : toId(v);
         QByteArray bytes;
         QString fmt;
         if (!readSkinRecord(id, bytes, fmt))
             return nullptr;
-        SurfacePtr s = cCairoSurface::fromBytes(bytes);
-        if (!s)
-            return nullptr;
-        if (fmt == QLatin1String("jpng"))
-            keyColorToTransparent(s, jpngKeyColor, 0, 0, jpngTolerance);
-        if (width == 0 || height == 0)
-            return s;
-        return tileOver(s, width, height);
-    } catch (...) {
-        return nullptr;
+        img = modGDIPlusResize::loadImageFromBytes(bytes);
+    } else if (isNonEmptyArray(src)) {
+        img = modGDIPlusResize::loadImageFromBytes(std::get<QByteArray>(src.value));
+    } else if (src.isImage()) {
+        img = std::get<QImage>(src.value);
     }
+    SurfacePtr s = imageToSurface(img, premultiply);
+    if (s && extension == QLatin1String("jpng"))
+        keyColorToTransparent(s, jpngKeyColor, 0, 0, jpngTolerance);
+    return s;
+}
+
+SurfacePtr loadRecordSurface(qint32& id, double width, double height)
+{
+    QByteArray bytes;
+    QString fmt;
+    if (!readSkinRecord(id, bytes, fmt))
+        return nullptr;
+    SurfacePtr s = cCairoSurface::fromBytes(bytes);
+    if (!s)
+        return nullptr;
+    if (fmt == QLatin1String("jpng"))
+        keyColorToTransparent(s, jpngKeyColor, 0, 0, jpngTolerance);
+    if (width == 0 || height == 0)
+        return s;
+    return tileOver(s, width, height);
 }
 
 SurfacePtr loadPictureSurface(const PictureSource& src, double width, double height, const QString& extension)
 {
-    try {
-        if (src.isString()) {
-            const QString& s = std::get<QString>(src.value);
-            if (isPictureFilePath(s)) {
-                QString ext = extension.isEmpty() ? QFileInfo(s).suffix().toLower() : extension;
-                SurfacePtr r = pictureToSurface(src, ext, false);
-                return (r && r->width() >= 5 && r->height() >= 5) ? r : nullptr;
-            }
-            double v;
-            if (readsAsNumber(s, v)) {
-                qint32 id = toId(v);
-                return loadRecordSurface(id, width, height);
-            }
-            return nullptr;
+    if (src.isString()) {
+        const QString& s = std::get<QString>(src.value);
+        if (isPictureFilePath(s)) {
+            QString ext = extension.isEmpty() ? QFileInfo(s).suffix().toLower() : extension;
+            SurfacePtr r = pictureToSurface(src, ext, false);
+            return (r && r->width() >= 5 && r->height() >= 5) ? r : nullptr;
         }
-        if (src.isId()) {
-            qint32 id = std::get<qint32>(src.value);
+        double v;
+        if (readsAsNumber(s, v)) {
+            qint32 id = toId(v);
             return loadRecordSurface(id, width, height);
         }
-        if (isNonEmptyArray(src)) {
-            QString ext = extension;
-            SurfacePtr r = pictureToSurface(src, ext, false);
-            return (r && r->width() >= 10 && r->height() >= 10) ? r : nullptr;
-        }
-    } catch (...) {
+        return nullptr;
+    }
+    if (src.isId()) {
+        qint32 id = std::get<qint32>(src.value);
+        return loadRecordSurface(id, width, height);
+    }
+    if (isNonEmptyArray(src)) {
+        QString ext = extension;
+        SurfacePtr r = pictureToSurface(src, ext, false);
+        return (r && r->width() >= 10 && r->height() >= 10) ? r : nullptr;
     }
     return nullptr;
 }

@@ -53,21 +53,17 @@ SurfacePtr newSurfaceFrom(const SurfacePtr& src, double width, double height, do
 SurfacePtr newSurfaceOnPicture(const SurfacePtr& src, double width, double height, const QString& picture, double alpha,
                                qint16 /*flag*/)
 {
-    try {
-        if (!src || src->width() < 1 || src->height() < 1)
-            return nullptr;
-        SurfacePtr out = cCairoSurface::create(whole(width), whole(height));
-        if (!out)
-            return nullptr;
-        cairo_t* cr = cairo_create(out->surface());
-        if (SurfacePtr pic = loadPictureSurface(PictureSource(picture), width, height))
-            paintInto(cr, pic, out->width(), out->height(), CAIRO_FILTER_BILINEAR, 1.0);
-        paintInto(cr, src, out->width(), out->height(), CAIRO_FILTER_BEST, alpha);
-        cairo_destroy(cr);
-        return out;
-    } catch (...) {
+    if (!src || src->width() < 1 || src->height() < 1)
         return nullptr;
-    }
+    SurfacePtr out = cCairoSurface::create(whole(width), whole(height));
+    if (!out)
+        return nullptr;
+    cairo_t* cr = cairo_create(out->surface());
+    if (SurfacePtr pic = loadPictureSurface(PictureSource(picture), width, height))
+        paintInto(cr, pic, out->width(), out->height(), CAIRO_FILTER_BILINEAR, 1.0);
+    paintInto(cr, src, out->width(), out->height(), CAIRO_FILTER_BEST, alpha);
+    cairo_destroy(cr);
+    return out;
 }
 
 SurfacePtr scaleSurface(const SurfacePtr& s, double factor)

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <vector>
+#include "common/Fail.h"
 #include "drawing/SurfaceClips.h"
 #include "drawing/SurfaceProcessEvents.h"
 
@@ -39,7 +40,8 @@ inline uint8_t clampByte(int32_t v)
 }
 }  // namespace modColor
 
-class cSurfaceProcess : public cSurfaceProcessEvents, public cSurfaceClips {
+// Failures go through fail(op, why): the text is kept as lastError(), logged and raised as showMsg.
+class cSurfaceProcess : public cSurfaceProcessEvents, public cSurfaceClips, public coffrel::FailReporter {
 public:
     explicit cSurfaceProcess(QObject* parent = nullptr);
     ~cSurfaceProcess() override;
@@ -51,7 +53,7 @@ public:
     // A new surface of the same size with a copy of the pixels; null on failure.
     static SurfacePtr clone(const SurfacePtr& srcsrf);
     // Copies the pixels of the common width and height, row by row from the top-left of both (surfaces of
-    // one size: every pixel). A missing surface raises showMsg "数据复制错误：..." and gives false.
+    // one size: every pixel). A missing surface fails with "数据复制错误：..." (shown and logged) and gives false.
     bool dupSrf(const SurfacePtr& srcsrf, const SurfacePtr& dessrf);
     // Every picture of the folder written back with its bottom bw rows cut off, at quality qp (JPEG), each
     // file replaced only once its new content is fully written. Raises showMsg "正在处理...：<path>" for
@@ -141,8 +143,8 @@ public:
     void drawArtString(const ContextPtr& tCC, const QString& artstr, int32_t n, double yy);
     void drawArtString2(const ContextPtr& tCC, const QString& artstr, double fsize, double x, double y, double r,
                         const QVariant& fillSrcData);
-    void drawArtString3(const ContextPtr& tCC, const QString& artstr, double fsize, double x, double y, double x2, double y2,
-                        const QVariant& fillSrcData);
+    void drawArtString3(const ContextPtr& tCC, const QString& artstr, double fsize, double x, double y, double x2,
+                        double y2, const QVariant& fillSrcData);
     // Loads a fill picture for the art text (a file name, or a QImage / QByteArray); null when it cannot.
     // Replaceable so the picture loader of the drawing base can take over.
     void setFillLoader(std::function<SurfacePtr(const QVariant&)> loader);
@@ -214,6 +216,9 @@ public:
     const std::vector<ColorListEntry>& colorList() const { return colorList_; }
     const std::vector<int32_t>& colorCensus() const { return census_; }
     int32_t quantStep() const { return step_; }
+
+protected:
+    void reportFailure(const QString& text) override { emit showMsg(text); }
 
 private:
     void fillPalettes();

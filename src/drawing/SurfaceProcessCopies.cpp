@@ -35,11 +35,9 @@ SurfacePtr cSurfaceProcess::clone(const SurfacePtr& srcsrf)
 
 bool cSurfaceProcess::dupSrf(const SurfacePtr& srcsrf, const SurfacePtr& dessrf)
 {
-    if (!srcsrf || !dessrf) {
-        emit showMsg(QStringLiteral("数据复制错误：") +
-                     (srcsrf ? QStringLiteral("没有目标表面") : QStringLiteral("没有源表面")));
-        return false;
-    }
+    if (!srcsrf || !dessrf)
+        return fail(QStringLiteral("数据复制错误："),
+                    srcsrf ? QStringLiteral("没有目标表面") : QStringLiteral("没有源表面"));
     // A surface that exists but holds no ARGB pixels is left alone quietly, as one without pixel data.
     if (!holdsArgbPixels(srcsrf) || !holdsArgbPixels(dessrf))
         return false;
@@ -152,4 +150,3 @@ void cSurfaceProcess::sub_authorDesignedTransform(const SurfacePtr& tsrf, int32_
     if (ContextPtr cc = tsrf->createContext())
         cc->drawSurface(plane, 0, 0, 0, 0, 2, 0.8, false);
 }
-

@@ -370,8 +370,8 @@ void cSurfaceProcess::drawArtString(const ContextPtr& context, const QString& ar
     artText(tCC, artstr, 18, true, 0.02, false, nullptr, guide, false);
 }
 
-void cSurfaceProcess::drawArtString2(const ContextPtr& context, const QString& artstr, double fsize, double x, double y, double r,
-                                     const QVariant& fillSrcData)
+void cSurfaceProcess::drawArtString2(const ContextPtr& context, const QString& artstr, double fsize, double x, double y,
+                                     double r, const QVariant& fillSrcData)
 {
     cairo_t* tCC = context ? context->cr() : nullptr;
     const SurfacePtr fill = loadFill(fillSrcData);
@@ -379,8 +379,8 @@ void cSurfaceProcess::drawArtString2(const ContextPtr& context, const QString& a
         tCC, artstr, fsize, true, 0.02, true, fill, [&] { cairo_arc(tCC, x, y, r, 0, kTwoPi); }, false);
 }
 
-void cSurfaceProcess::drawArtString3(const ContextPtr& context, const QString& artstr, double fsize, double x, double y, double x2,
-                                     double y2, const QVariant& fillSrcData)
+void cSurfaceProcess::drawArtString3(const ContextPtr& context, const QString& artstr, double fsize, double x, double y,
+                                     double x2, double y2, const QVariant& fillSrcData)
 {
     cairo_t* tCC = context ? context->cr() : nullptr;
     const SurfacePtr fill = loadFill(fillSrcData);
@@ -488,7 +488,8 @@ void cSurfaceProcess::beginCurve(cairo_t* cc, double cx, double cy, int32_t clr)
     cairo_set_line_width(cc, 1);
 }
 
-void cSurfaceProcess::sub_picColorOP_玫瑰线2(const ContextPtr& context, double cx, double cy, double m, double a, int32_t clr)
+void cSurfaceProcess::sub_picColorOP_玫瑰线2(const ContextPtr& context, double cx, double cy, double m, double a,
+                                             int32_t clr)
 {
     cairo_t* cc = context ? context->cr() : nullptr;
     if (!cc)
@@ -522,8 +523,8 @@ void cSurfaceProcess::sub_picColorOP_玫瑰线(const SurfacePtr& tsrf)
     });
 }
 
-void cSurfaceProcess::sub_picColorOP_菊花线2(const ContextPtr& context, double cx, double cy, double m, double a, double& b,
-                                             int32_t clr)
+void cSurfaceProcess::sub_picColorOP_菊花线2(const ContextPtr& context, double cx, double cy, double m, double a,
+                                             double& b, int32_t clr)
 {
     cairo_t* cc = context ? context->cr() : nullptr;
     if (!cc)
@@ -560,7 +561,8 @@ void cSurfaceProcess::sub_picColorOP_菊花线(const SurfacePtr& tsrf)
     });
 }
 
-void cSurfaceProcess::sub_picColorOP_菊花线3(const ContextPtr& context, double cx, double cy, double m, double a, double, int32_t clr)
+void cSurfaceProcess::sub_picColorOP_菊花线3(const ContextPtr& context, double cx, double cy, double m, double a,
+                                             double, int32_t clr)
 {
     cairo_t* cc = context ? context->cr() : nullptr;
     if (!cc)
@@ -600,7 +602,8 @@ void cSurfaceProcess::sub_picColorOP_非对称菊花线(const SurfacePtr& tsrf)
     });
 }
 
-void cSurfaceProcess::sub_picColorOP_菊花线4(const ContextPtr& context, double cx, double cy, double, double a, double, int32_t clr)
+void cSurfaceProcess::sub_picColorOP_菊花线4(const ContextPtr& context, double cx, double cy, double, double a, double,
+                                             int32_t clr)
 {
     cairo_t* cc = context ? context->cr() : nullptr;
     if (!cc)
@@ -621,7 +624,8 @@ void cSurfaceProcess::sub_picColorOP_菊花线4(const ContextPtr& context, doubl
     cairo_restore(cc);
 }
 
-void cSurfaceProcess::sub_picColorOP_心形线2(const ContextPtr& context, double cx, double cy, double, double a, double, int32_t clr)
+void cSurfaceProcess::sub_picColorOP_心形线2(const ContextPtr& context, double cx, double cy, double, double a, double,
+                                             int32_t clr)
 {
     cairo_t* cc = context ? context->cr() : nullptr;
     if (!cc)
@@ -653,7 +657,8 @@ void cSurfaceProcess::sub_picColorOP_心形线(const SurfacePtr& tsrf)
     });
 }
 
-void cSurfaceProcess::sub_picColorOP_美图线2(const ContextPtr& context, double cx, double cy, double a, double m, double b)
+void cSurfaceProcess::sub_picColorOP_美图线2(const ContextPtr& context, double cx, double cy, double a, double m,
+                                             double b)
 {
     cairo_t* cc = context ? context->cr() : nullptr;
     if (!cc)

@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "drawing/Premultiply.h"
 #include "drawing/cImageList.h"
@@ -640,7 +641,7 @@ std::shared_ptr<cCairo> getCairoFactory()
 {
     try {
         return std::make_shared<cCairo>();
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         return nullptr;
     }
 }

@@ -2,9 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <stdexcept>
 
-#include "common/LogFile.h"
 #include "drawing/ColorPack.h"
 
 namespace {
@@ -40,32 +38,28 @@ QString modelPieceFile(const QString& name)
 // made transparent); null when it gives no picture.
 SurfacePtr surfaceOf(const PictureSource& src)
 {
-    try {
-        switch (modCairo::pictureSourceKind(src)) {
-            case modCairo::SourceFile: {
-                const QString& f = std::get<QString>(src.value);
-                SurfacePtr s = cCairoSurface::fromFile(f);
-                if (s && QFileInfo(f).suffix().toLower() == QLatin1String("jpng"))
-                    modCairo::keyColorToTransparent(s, modCairo::jpngKeyColor, 0, 0, modCairo::jpngTolerance);
-                return s;
-            }
-            case modCairo::SourceSkinId: {
-                qint32 id = src.isId() ? std::get<qint32>(src.value) : -1;
-                if (src.isString()) {
-                    const double v = std::get<QString>(src.value).trimmed().toDouble();
-                    id = std::abs(v) < 2147483647.0 ? qint32(std::nearbyint(v)) : -1;
-                }
-                return modCairo::loadRecordSurface(id, 0, 0);
-            }
-            case modCairo::SourceBytes:
-                return cCairoSurface::fromBytes(std::get<QByteArray>(src.value));
-            case modCairo::SourceObject:
-                return cCairoSurface::fromImage(std::get<QImage>(src.value));
-            default:
-                return nullptr;
+    switch (modCairo::pictureSourceKind(src)) {
+        case modCairo::SourceFile: {
+            const QString& f = std::get<QString>(src.value);
+            SurfacePtr s = cCairoSurface::fromFile(f);
+            if (s && QFileInfo(f).suffix().toLower() == QLatin1String("jpng"))
+                modCairo::keyColorToTransparent(s, modCairo::jpngKeyColor, 0, 0, modCairo::jpngTolerance);
+            return s;
         }
-    } catch (...) {
-        return nullptr;
+        case modCairo::SourceSkinId: {
+            qint32 id = src.isId() ? std::get<qint32>(src.value) : -1;
+            if (src.isString()) {
+                const double v = std::get<QString>(src.value).trimmed().toDouble();
+                id = std::abs(v) < 2147483647.0 ? qint32(std::nearbyint(v)) : -1;
+            }
+            return modCairo::loadRecordSurface(id, 0, 0);
+        }
+        case modCairo::SourceBytes:
+            return cCairoSurface::fromBytes(std::get<QByteArray>(src.value));
+        case modCairo::SourceObject:
+            return cCairoSurface::fromImage(std::get<QImage>(src.value));
+        default:
+            return nullptr;
     }
 }
 }  // namespace
@@ -93,65 +87,67 @@ void cCairoControl::drawModelBack(const QStringList& data, double alpha)
 {
     if (!ready_)
         return;
-    try {
-        QString piece[3];
-        for (int i = 0; i < 3; ++i)
-            piece[i] = modelPieceFile(data.value(i));
-        const double W = backSrf_->width(), H = backSrf_->height();
-        if (!modCairo::isPictureSource(PictureSource(piece[1]))) {
-            drawPic(0, 0, W, H, PictureSource(piece[0]), alpha);
-            refresh();
-            return;
-        }
-        cairo_t* cr = backCC_->cr();
-        clearCC(backCC_);
+    const QString why = paintModelBack(data, alpha);
+    if (!why.isEmpty())
+        fail(QStringLiteral("drawModelBack error: "), why);
+}
 
-        double t = 0;
-        if (SurfacePtr top = cCairoSurface::fromFile(piece[0])) {
-            const double sx = W / top->width();
-            t = top->height() * sx / 2;
-            cairo_save(cr);
-            cairo_rectangle(cr, 0, 0, W, t);
-            cairo_clip(cr);
-            cairo_scale(cr, sx, sx / 2);
-            cairo_set_source_surface(cr, top->surface(), 0, 0);
-            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
-            cairo_paint_with_alpha(cr, alpha);
-            cairo_restore(cr);
-        }
+QString cCairoControl::paintModelBack(const QStringList& data, double alpha)
+{
+    QString piece[3];
+    for (int i = 0; i < 3; ++i)
+        piece[i] = modelPieceFile(data.value(i));
+    const double W = backSrf_->width(), H = backSrf_->height();
+    if (!modCairo::isPictureSource(PictureSource(piece[1]))) {
+        drawPic(0, 0, W, H, PictureSource(piece[0]), alpha);
+        refresh();
+        return {};
+    }
+    cairo_t* cr = backCC_->cr();
+    clearCC(backCC_);
 
-        double m = 0;
-        long long n = 0;
-        if (SurfacePtr mid = cCairoSurface::fromFile(piece[1])) {
-            const double a = (H - t) * 0.85;
-            m = mid->height() * (W / mid->width());
-            const long long A = std::llround(std::nearbyint(a)), M = std::llround(std::nearbyint(m));
-            if (M == 0)
-                throw std::runtime_error("division by zero");
-            n = A / M + (A % M != 0 ? 1 : 0);
+    double t = 0;
+    if (SurfacePtr top = cCairoSurface::fromFile(piece[0])) {
+        const double sx = W / top->width();
+        t = top->height() * sx / 2;
+        cairo_save(cr);
+        cairo_rectangle(cr, 0, 0, W, t);
+        cairo_clip(cr);
+        cairo_scale(cr, sx, sx / 2);
+        cairo_set_source_surface(cr, top->surface(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
+        cairo_paint_with_alpha(cr, alpha);
+        cairo_restore(cr);
+    }
+
+    double m = 0;
+    long long n = 0;
+    if (SurfacePtr mid = cCairoSurface::fromFile(piece[1])) {
+        const double a = (H - t) * 0.85;
+        m = mid->height() * (W / mid->width());
+        const long long A = std::llround(std::nearbyint(a)), M = std::llround(std::nearbyint(m));
+        if (M == 0)
+            return QStringLiteral("division by zero");  // the top piece stays painted
+        n = A / M + (A % M != 0 ? 1 : 0);
+        backCC_->save();
+        for (long long i = 0; i < n; ++i)
+            backCC_->drawSurface(mid, 0, t + double(i) * m - 1, W, m + 2, CAIRO_FILTER_BEST, alpha);
+        backCC_->restore();
+    }
+
+    if (SurfacePtr bottom = cCairoSurface::fromFile(piece[2])) {
+        const double b = std::min(H * 0.9, t + double(n) * m);
+        const double s = W / bottom->width();
+        if (H - b > 0) {
             backCC_->save();
-            for (long long i = 0; i < n; ++i)
-                backCC_->drawSurface(mid, 0, t + double(i) * m - 1, W, m + 2, CAIRO_FILTER_BEST, alpha);
+            backCC_->translate(W / 2, b);
+            backCC_->scale(s, 1);
+            backCC_->drawSurface(bottom, -bottom->width() / 2.0, 0, W / s, H - b, CAIRO_FILTER_BEST, alpha);
             backCC_->restore();
         }
-
-        if (SurfacePtr bottom = cCairoSurface::fromFile(piece[2])) {
-            const double b = std::min(H * 0.9, t + double(n) * m);
-            const double s = W / bottom->width();
-            if (H - b > 0) {
-                backCC_->save();
-                backCC_->translate(W / 2, b);
-                backCC_->scale(s, 1);
-                backCC_->drawSurface(bottom, -bottom->width() / 2.0, 0, W / s, H - b, CAIRO_FILTER_BEST, alpha);
-                backCC_->restore();
-            }
-        }
-        refresh();
-    } catch (const std::exception& e) {
-        emit showMsg(QStringLiteral("drawModelBack error: ") + QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        emit showMsg(QStringLiteral("drawModelBack error: ") + QStringLiteral("unknown error"));
     }
+    refresh();
+    return {};
 }
 
 bool cCairoControl::resize(int w, int h, int dwMode)
@@ -163,12 +159,8 @@ bool cCairoControl::resize(int w, int h, int dwMode)
     if (w <= 0 || h <= 0)
         return false;
     backSrf_ = cCairoSurface::create(w, h);
-    if (!backSrf_) {
-        QString t = QStringLiteral("init error: ") + QStringLiteral("cannot create a %1 x %2 surface").arg(w).arg(h);
-        writeLog(t);
-        emit showMsg(t);
-        return false;
-    }
+    if (!backSrf_)
+        return fail(QStringLiteral("init error"), QStringLiteral("cannot create a %1 x %2 surface").arg(w).arg(h));
     backCC_ = backSrf_->createContext();
     if (backCC_) {
         ready_ = true;

@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/Fail.h"
 #include "drawing/PictureSource.h"
 #include "drawing/cCairo.h"
 
-class cCairoControl : public QObject {
+// Failures go through fail(op, why): the text is kept as lastError(), logged and raised as showMsg.
+class cCairoControl : public QObject, public coffrel::FailReporter {
     Q_OBJECT
 public:
     explicit cCairoControl(QObject* parent = nullptr);
@@ -91,7 +93,13 @@ signals:
     // The surface changed; the owner copies it onto its window.
     void refreshed();
 
+protected:
+    void reportFailure(const QString& text) override { emit showMsg(text); }
+
 private:
+    // The three pieces of drawModelBack; the reason it stopped, or "".
+    QString paintModelBack(const QStringList& data, double alpha);
+
     SurfacePtr backSrf_, wallpaper_;
     ContextPtr backCC_;
     bool ready_ = false, backShow_ = false;

@@ -229,10 +229,21 @@ void ucCanvasModel::drawText(const QString& text, double x, double top, qint32 c
     cc->showText(x - w / 2, top, text);
 }
 
-bool ucCanvasModel::saveAs(const QString& kind, const QString& fileName) const
+bool ucCanvasModel::saveAs(const QString& kind, const QString& fileName)
 {
     if (!composed_ || fileName.isEmpty())
         return false;
+    const QString k = kind.toLower().remove(QLatin1Char('.'));
+    static const QStringList kinds{"png", "jpg", "jpeg", "bmp", "pdf", "svg"};
+    if (!kinds.contains(k))
+        return fail(QStringLiteral("saveAs"), QStringLiteral("不支持的格式 ") + kind);
+    if (!writePicture(k, fileName))
+        return fail(QStringLiteral("saveAs"), QStringLiteral("无法写入 ") + fileName);
+    return true;
+}
+
+bool ucCanvasModel::writePicture(const QString& kind, const QString& fileName) const
+{
     const QString k = kind.toLower().remove(QLatin1Char('.'));
     if (k == QLatin1String("png"))
         return composed_->writeToPNG(fileName) == 0;
@@ -244,7 +255,7 @@ bool ucCanvasModel::saveAs(const QString& kind, const QString& fileName) const
         return !b.isEmpty() && f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(b) == b.size();
     }
     if (k != QLatin1String("pdf") && k != QLatin1String("svg"))
-        return false;
+        return false;  // saveAs has refused the kind already
     const QByteArray path = QFile::encodeName(fileName);
     // A vector page surface of its own (no image surface, so not a cCairoSurface), released on every path.
     const std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> vs(

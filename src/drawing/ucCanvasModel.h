@@ -35,12 +35,14 @@
 #include <array>
 #include <functional>
 
+#include "common/Fail.h"
 #include "drawing/ControlPoints.h"
 #include "drawing/cCairo.h"
 
 class QMimeData;
 
-class ucCanvasModel : public QObject {
+// Failures go through fail(op, why): the text is kept as lastError(), logged and raised as statusMessage.
+class ucCanvasModel : public QObject, public coffrel::FailReporter {
     Q_OBJECT
 public:
     enum Layer { BackLayer, BaseLayer, OverlayLayer, SceneLayer, TextLayer, DecorationLayer, PopupLayer, SpareLayer };
@@ -147,8 +149,9 @@ public:
     bool drawPicture(const QByteArray& bytes, double left, double top, double width, double height);
     // One line of text centred on x with its top at `top`, on the base layer; `shadow` draws a dark shadow under it.
     void drawText(const QString& text, double x, double top, qint32 color, bool shadow, double fontSize);
-    // Writes the composed picture: kinds "png", "jpg"/"jpeg", "bmp", "pdf", "svg". False on failure.
-    bool saveAs(const QString& kind, const QString& fileName) const;
+    // Writes the composed picture: kinds "png", "jpg"/"jpeg", "bmp", "pdf", "svg". False on failure (an unknown
+    // kind or a file that cannot be written also fails with a message).
+    bool saveAs(const QString& kind, const QString& fileName);
     bool showModeFlag() const { return showMode_; }
     void setShowModeFlag(bool v) { showMode_ = v; }
 
@@ -268,6 +271,9 @@ signals:
     void dataDropped(const QMimeData* data, int& effect, int button, int shift, double x, double y);
     void statusMessage(const QString& msg);
 
+protected:
+    void reportFailure(const QString& text) override { emit statusMessage(text); }
+
 public:
     // A gradient source cut or padded to its three colours.
     static QVector<qint32> threeColours(const QVector<qint32>& g);
@@ -278,6 +284,8 @@ private:
         ContextPtr context;
         mutable bool used = false;
     };
+    // The composed picture into the file in kind k (lower case, known); false when it could not be written.
+    bool writePicture(const QString& k, const QString& fileName) const;
     SurfacePtr buildFill(int kind, const QVariant& source, bool border);
     SurfacePtr tileFromLibrary(int id);
     SurfacePtr randomPicture();

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "common/AppGlobals.h"
-#include "common/LogFile.h"
+#include "common/Fail.h"
 #include "ui/UiHooks.h"
 
 namespace coffrel {
@@ -179,8 +179,9 @@ bool extractArchive(const QString& archive, const QString& folder, const QString
     Q_UNUSED(kind);
     const coffrel::ExtractResult r = coffrel::extractArchiveEx(archive, folder);
     if (!r.refused.isEmpty())
-        writeLog(QStringLiteral("extractArchive: 拒绝解压 ") + QString::number(r.refused.size()) +
-                 QStringLiteral(" 项: ") + r.refused.join(QStringLiteral(", ")));
+        coffrel::logFailure(QStringLiteral("extractArchive"),
+                            QStringLiteral("拒绝解压 ") + QString::number(r.refused.size()) + QStringLiteral(" 项: ") +
+                                r.refused.join(QStringLiteral(", ")));
     return r.ok;
 }
 

@@ -163,18 +163,12 @@ qint32 initSkinLib()
 {
     viewerHostCounter = 11;
     skinPictureCount = 0;
-    try {
-        const QString file = appFolder + QStringLiteral("wallpaper.dat");
-        const auto& open = coffrel::uiHooks().openSkinLibrary;
-        if (open && QFileInfo(file).isFile())
-            coffrel::setSkinLibrary(open(file));
-        if (SkinPictureStore* s = coffrel::skinLibrary())
-            skinPictureCount = s->pictureCount();
-    } catch (const std::exception& e) {
-        writeLog(QStringLiteral("initSkinLib: ") + QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        writeLog(QStringLiteral("initSkinLib: 未知错误"));
-    }
+    const QString file = appFolder + QStringLiteral("wallpaper.dat");
+    const auto& open = coffrel::uiHooks().openSkinLibrary;
+    if (open && QFileInfo(file).isFile())
+        coffrel::setSkinLibrary(open(file));
+    if (SkinPictureStore* s = coffrel::skinLibrary())
+        skinPictureCount = s->pictureCount();
     return 0;
 }
 
@@ -188,36 +182,28 @@ qint32 randomWallPaperId()
     SkinPictureStore* s = coffrel::skinLibrary();
     if (!s)
         return 0;
-    try {
-        const qint32 id = s->randomPictureId(QString());
-        return id > 0 ? id : 0;
-    } catch (...) {
-        return 0;
-    }
+    const qint32 id = s->randomPictureId(QString());
+    return id > 0 ? id : 0;
 }
 
 qint32 loadWallPaperData(qint32& id, QByteArray& bytes, bool fromResource)
 {
-    try {
-        if (fromResource) {
-            bytes = coffrel::builtinPicture(id);
-            return bytes.isEmpty() ? 0 : qint32(bytes.size() - 1);
-        }
-        if (id < 0)
-            return 0;
-        if (id == 0)
-            id = randomWallPaperId();
-        SkinPictureStore* s = coffrel::skinLibrary();
-        if (id <= 0 || !s)
-            return 0;
-        const QByteArray b = s->pictureBytes(id);
-        if (b.isEmpty())
-            return 0;
-        bytes = b;
-        return qint32(b.size());
-    } catch (...) {
-        return 0;
+    if (fromResource) {
+        bytes = coffrel::builtinPicture(id);
+        return bytes.isEmpty() ? 0 : qint32(bytes.size() - 1);
     }
+    if (id < 0)
+        return 0;
+    if (id == 0)
+        id = randomWallPaperId();
+    SkinPictureStore* s = coffrel::skinLibrary();
+    if (id <= 0 || !s)
+        return 0;
+    const QByteArray b = s->pictureBytes(id);
+    if (b.isEmpty())
+        return 0;
+    bytes = b;
+    return qint32(b.size());
 }
 
 QByteArray getWallPaperData(qint32 id)

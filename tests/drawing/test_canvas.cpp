@@ -7,8 +7,8 @@
 #include <QMouseEvent>
 #include <cmath>
 
-#include "TestClock.h"
 #include "../support/TestSupport.h"
+#include "TestClock.h"
 #include "common/AppGlobals.h"
 #include "drawing/ColorPack.h"
 #include "drawing/ucCanvasModel.h"
@@ -322,9 +322,16 @@ TEST_F(CanvasTest, SavesThePictureInEveryKind)
     QFile pdf(dir + QStringLiteral("out.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    QStringList shown;
+    QObject::connect(&canvas, &ucCanvasModel::statusMessage, [&](const QString& m) { shown << m; });
     EXPECT_FALSE(canvas.saveAs(QStringLiteral("xyz"), dir + QStringLiteral("out.xyz")));
     EXPECT_FALSE(canvas.saveAs(QStringLiteral("png"), QStringLiteral("/nonexistent/dir/out.png")));
     EXPECT_FALSE(canvas.saveAs(QStringLiteral("pdf"), QStringLiteral("/nonexistent/dir/out.pdf")));
+    // Each failure is shown to the owner with its reason, and kept as the last error.
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("saveAs: 不支持的格式 xyz"),
+                                  QStringLiteral("saveAs: 无法写入 /nonexistent/dir/out.png"),
+                                  QStringLiteral("saveAs: 无法写入 /nonexistent/dir/out.pdf")}));
+    EXPECT_EQ(canvas.lastError(), shown.back());
 }
 
 TEST_F(CanvasTest, PictureAndTextHelpersDrawOnTheBaseLayer)

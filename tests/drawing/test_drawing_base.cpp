@@ -5,16 +5,18 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QWidget>
 #include <vector>
 
-#include "TestClock.h"
 #include "../support/TestSupport.h"
-#include "drawing/DrawingHooks.h"
+#include "TestClock.h"
+#include "common/LogFile.h"
 #include "drawing/BackSetup.h"
 #include "drawing/ColorPack.h"
 #include "drawing/DrawTimers.h"
+#include "drawing/DrawingHooks.h"
 #include "drawing/GdiResize.h"
 #include "drawing/PictureSource.h"
 #include "drawing/cCairoControl.h"
@@ -364,7 +366,12 @@ TEST(ModelBackground, WithoutAMiddlePieceOnlyTheTopIsDrawnOverTheOldBackground)
     QString msg;
     QObject::connect(&p, &cCairoControl::showMsg, [&](const QString& m) { msg = m; });
     p.drawModelBack({dir + "top.png", dir + "thin.png", dir + "top.png"}, 1.0);
-    EXPECT_TRUE(msg.startsWith("drawModelBack error: ")) << msg.toStdString();
+    EXPECT_EQ(msg, "drawModelBack error: division by zero");
+    // The one failure path: kept as the last error and written to the log as well.
+    EXPECT_EQ(p.lastError(), msg);
+    QFile log(coffrel::logFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(msg));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

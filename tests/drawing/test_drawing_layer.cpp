@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <cmath>
 
-#include "TestClock.h"
 #include "../support/TestSupport.h"
+#include "TestClock.h"
 #include "drawing/ColorPack.h"
 #include "drawing/ControlPoints.h"
 #include "drawing/DrawTimers.h"

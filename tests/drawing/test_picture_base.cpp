@@ -6,9 +6,9 @@
 #include <set>
 
 #include "../support/TestSupport.h"
-#include "drawing/DrawingHooks.h"
 #include "drawing/BorderFades.h"
 #include "drawing/ColorPack.h"
+#include "drawing/DrawingHooks.h"
 #include "drawing/GdiResize.h"
 #include "drawing/LayoutFile.h"
 #include "drawing/PictureSource.h"

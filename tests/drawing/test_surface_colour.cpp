@@ -266,9 +266,7 @@ TEST(SurfaceUtilities, DotsAndGradientFrame)
     ASSERT_NE(g, nullptr);
     Srf probe(1, 1);
     g->flush();
-    auto px = [g](int x, int y) {
-        return g->scanLine(y)[x];
-    };
+    auto px = [g](int x, int y) { return g->scanLine(y)[x]; };
     EXPECT_EQ(px(50, 40), 0u);
     EXPECT_EQ(px(10, 10), 0u);
     EXPECT_NE(px(95, 5), 0u);

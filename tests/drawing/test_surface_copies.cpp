@@ -81,7 +81,8 @@ TEST(SurfaceCopies, DupSrfCopiesTheCommonRectangle)
 
     EXPECT_FALSE(e.dupSrf(src, SurfacePtr()));
     ASSERT_EQ(msgs.size(), 1);
-    EXPECT_TRUE(msgs[0].startsWith(QStringLiteral("数据复制错误："))) << msgs[0].toStdString();
+    EXPECT_EQ(msgs[0], QStringLiteral("数据复制错误：没有目标表面"));
+    EXPECT_EQ(e.lastError(), msgs[0]);
 }
 
 TEST(SurfaceCopies, CutPicFileTrimsThePicturesOfAFolder)

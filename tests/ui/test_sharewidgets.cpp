@@ -22,6 +22,7 @@
 #include "common/cInifile.h"
 #include "ui/ModPubShare2.h"
 #include "ui/ModPublic.h"
+#include "ui/UiHooks.h"
 #include "ui/ViewSettings.h"
 #include "ui/WindowMemory.h"
 #include "ui/widgets/FormInputBox.h"
@@ -29,7 +30,6 @@
 #include "ui/widgets/ModPubShareQt.h"
 #include "ui/widgets/ShareDialogBackend.h"
 #include "ui/widgets/SkinBrushes.h"
-#include "ui/UiHooks.h"
 
 using coffrel::Dialogs;
 

@@ -4,15 +4,15 @@
 #include <QImage>
 #include <QPainter>
 
-#include "TestClock.h"
 #include "FakeSkinStore.h"
+#include "TestClock.h"
 #include "TestSupport.h"
 #include "common/AppGlobals.h"
 #include "ui/BackPicture.h"
 #include "ui/ModPublic.h"
 #include "ui/SkinLibrary.h"
-#include "ui/ViewSettings.h"
 #include "ui/UiHooks.h"
+#include "ui/ViewSettings.h"
 
 namespace {
 struct SkinFixture : ::testing::Test {

@@ -6,9 +6,9 @@
 #include <QSet>
 
 #include "TestClock.h"
+#include "ui/UiHooks.h"
 #include "ui/widgets/FormSplash.h"
 #include "ui/widgets/SkinPictureSource.h"
-#include "ui/UiHooks.h"
 
 namespace {
 

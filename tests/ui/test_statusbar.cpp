@@ -3,9 +3,9 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "ui/UiHooks.h"
 #include "ui/widgets/Cstatusbar.h"
 #include "ui/widgets/SkinPictureSource.h"
-#include "ui/UiHooks.h"
 
 namespace {
 

@@ -34,13 +34,15 @@ int ucCanvas::buttonCode(Qt::MouseButton b)
 
 int ucCanvas::buttonsCode(Qt::MouseButtons b)
 {
-    return (b & Qt::LeftButton ? ucCanvasModel::LeftButton : 0) | (b & Qt::RightButton ? ucCanvasModel::RightButton : 0) |
+    return (b & Qt::LeftButton ? ucCanvasModel::LeftButton : 0) |
+           (b & Qt::RightButton ? ucCanvasModel::RightButton : 0) |
            (b & Qt::MiddleButton ? ucCanvasModel::MiddleButton : 0);
 }
 
 int ucCanvas::shiftCode(Qt::KeyboardModifiers m)
 {
-    return (m & Qt::ShiftModifier ? ucCanvasModel::ShiftKey : 0) | (m & Qt::ControlModifier ? ucCanvasModel::ControlKey : 0) |
+    return (m & Qt::ShiftModifier ? ucCanvasModel::ShiftKey : 0) |
+           (m & Qt::ControlModifier ? ucCanvasModel::ControlKey : 0) |
            (m & Qt::AltModifier ? ucCanvasModel::AltKey : 0);
 }
 

@@ -162,19 +162,15 @@ void Cscrollinfo::stopit()
 
 QString Cscrollinfo::getRndText() const
 {
-    try {
-        const double r = coffrel::appRandom().next();
-        if (r >= 0.45) {
-            if (m_lines.isEmpty())
-                return {};
-            return m_lines.at(pick(coffrel::appRandom().next(), int(m_lines.size())));
-        }
-        if (m_tips.isEmpty())
+    const double r = coffrel::appRandom().next();
+    if (r >= 0.45) {
+        if (m_lines.isEmpty())
             return {};
-        return QStringLiteral("小贴士：") + m_tips.at(pick(coffrel::appRandom().next(), int(m_tips.size())));
-    } catch (...) {
-        return {};
+        return m_lines.at(pick(coffrel::appRandom().next(), int(m_lines.size())));
     }
+    if (m_tips.isEmpty())
+        return {};
+    return QStringLiteral("小贴士：") + m_tips.at(pick(coffrel::appRandom().next(), int(m_tips.size())));
 }
 
 void Cscrollinfo::ctime_ThatTime()
