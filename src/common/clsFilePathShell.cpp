@@ -411,14 +411,23 @@ qint32 clsFilePathShell::ShowPropertyWindow(const QString& Filename, qintptr) co
     return 42;
 }
 
+namespace {
+// The progress of a copy or move of these jobs: every byte of their trees counted up front.
+Transfer transferOf(const QList<std::pair<QString, QString>>& jobs, const ShellProgress& progress)
+{
+    Transfer t{progress};
+    for (const auto& j : jobs)
+        t.total += treeSize(j.first);
+    return t;
+}
+}  // namespace
+
 bool clsFilePathShell::ShellCopy(const QString& src, const QString& dest, const ShellProgress& progress) const
 {
     QList<std::pair<QString, QString>> jobs;
     if (!targets(pieces(src), dest, jobs))
         return false;
-    Transfer t{progress};
-    for (const auto& j : jobs)
-        t.total += treeSize(j.first);
+    Transfer t = transferOf(jobs, progress);
     bool ok = true;
     for (const auto& [from, to] : jobs) {
         ok = t.copyItem(from, to) && ok;
@@ -433,9 +442,7 @@ bool clsFilePathShell::ShellMove(const QString& src, const QString& dest, const 
     QList<std::pair<QString, QString>> jobs;
     if (!targets(pieces(src), dest, jobs))
         return false;
-    Transfer t{progress};
-    for (const auto& j : jobs)
-        t.total += treeSize(j.first);
+    Transfer t = transferOf(jobs, progress);
     bool ok = true;
     for (const auto& [from, to] : jobs) {
         const QFileInfo fi(from);

@@ -17,6 +17,7 @@
 #include <limits>
 #include <memory>
 
+#include "common/VbString.h"
 #include "common/AppGlobals.h"
 #include "common/FileOps.h"
 #include "common/clsFilePath.h"
@@ -123,16 +124,6 @@ bool parseVbNumber(const QString& s, double& out)
     return ok && std::isfinite(out);
 }
 
-QString stripBlanks(const QString& s)
-{
-    qsizetype a = 0, b = s.size();
-    while (a < b && s[a] == QLatin1Char(' '))
-        ++a;
-    while (b > a && s[b - 1] == QLatin1Char(' '))
-        --b;
-    return s.mid(a, b - a);
-}
-
 QString safeName(QString s)
 {
     s.replace(QLatin1Char('/'), QLatin1Char('_'));
@@ -219,7 +210,7 @@ QString clsFilePath::convTx(const QVariant& s)
 {
     if (!s.isValid() || s.isNull())
         return {};
-    return stripBlanks(s.toString());
+    return coffrel::vbTrim(s.toString());
 }
 
 QString clsFilePath::tmpFileName(const QString& gs, const QString& btname)

@@ -243,6 +243,20 @@ SurfacePtr bytesToBackSurface(const QByteArray& bytes, int w, int h, bool keepAs
     return out;
 }
 
+namespace {
+// Fills the rectangle with the pattern (the context's state kept) and releases the pattern.
+void fillRectWith(const ContextPtr& cc, cairo_pattern_t* p, double left, double top, double right, double bottom)
+{
+    cairo_t* cr = cc->cr();
+    cairo_save(cr);
+    cairo_rectangle(cr, left, top, right - left, bottom - top);
+    cairo_set_source(cr, p);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_pattern_destroy(p);
+}
+}  // namespace
+
 void gradientFillRect(const ContextPtr& cc, double left, double top, double right, double bottom, qint32 color1,
                       qint32 color2, int alpha, int direction)
 {
@@ -258,13 +272,7 @@ void gradientFillRect(const ContextPtr& cc, double left, double top, double righ
                                       a);
     cairo_pattern_add_color_stop_rgba(p, 1, (c1 & 255) / 255.0, ((c1 >> 8) & 255) / 255.0, ((c1 >> 16) & 255) / 255.0,
                                       a);
-    cairo_t* cr = cc->cr();
-    cairo_save(cr);
-    cairo_rectangle(cr, left, top, right - left, bottom - top);
-    cairo_set_source(cr, p);
-    cairo_fill(cr);
-    cairo_restore(cr);
-    cairo_pattern_destroy(p);
+    fillRectWith(cc, p, left, top, right, bottom);
 }
 
 namespace {
@@ -301,13 +309,7 @@ void pathGradientFillRect(const ContextPtr& cc, double left, double top, double 
     if (!cc || alpha < 0 || alpha > 255)
         return;
     cairo_pattern_t* p = rectPathGradient(left, top, right, bottom, centreColor, surroundColor, alpha / 255.0);
-    cairo_t* cr = cc->cr();
-    cairo_save(cr);
-    cairo_rectangle(cr, left, top, right - left, bottom - top);
-    cairo_set_source(cr, p);
-    cairo_fill(cr);
-    cairo_restore(cr);
-    cairo_pattern_destroy(p);
+    fillRectWith(cc, p, left, top, right, bottom);
 }
 
 namespace {

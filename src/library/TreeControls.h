@@ -97,27 +97,8 @@ public:
     virtual void setNormalImageList(IImageList* list) = 0;
 };
 
-// Combo boxes and list boxes; positions count from 0.
-class IComboBox {
-public:
-    virtual ~IComboBox() = default;
-    virtual void clear() = 0;
-    // Adds an item at `position`, or at the end when it is negative or past the end.
-    virtual void addItem(const QString& text, int position = -1) = 0;
-    virtual int count() const = 0;
-    virtual QString itemText(int position) const = 0;
-    virtual void setItemText(int position, const QString& text) = 0;
-    virtual qint32 itemData(int position) const = 0;
-    virtual void setItemData(int position, qint32 value) = 0;
-    // -1 when nothing is current.
-    virtual int currentIndex() const = 0;
-    virtual void setCurrentIndex(int position) = 0;
-    virtual QString currentText() const = 0;
-    virtual void setCurrentText(const QString& text) = 0;
-    virtual void removeItem(int position) = 0;
-    virtual QString tag() const = 0;
-    virtual void setTag(const QString& tag) = 0;
-};
+// Combo boxes and list boxes are coffrel::ComboItems (common/ComboItems.h).
+
 
 // The id a node or item key carries: its leading decimal number ("12id" gives 12); 0 when none.
 inline qint32 idFromKey(const QString& key)

@@ -14,6 +14,8 @@ cInifile* iniForShare();
 void setIniForShare(cInifile* ini);
 // VB's Val(): the leading number of a text, 0 when there is none.
 double leadingNumber(const QString& s);
+// A settings value read as a number: trimmed, C locale, finite; false (out untouched) otherwise.
+bool settingNumber(const QString& text, double& out);
 }  // namespace coffrel
 
 // The section the key operations without a section argument use.

@@ -8,26 +8,17 @@
 #include <cmath>
 
 #include "../support/TestSupport.h"
+#include "PictureFixture.h"
 #include "TestClock.h"
 #include "common/AppGlobals.h"
 #include "drawing/ColorPack.h"
 #include "drawing/ucCanvasModel.h"
 #include "drawing/widgets/ucCanvas.h"
 
+using fx::chan;
+using fx::near;
+
 namespace {
-
-int chan(uint32_t p, int shift)
-{
-    return int((p >> shift) & 255);
-}
-
-bool near(uint32_t a, uint32_t b, int tol)
-{
-    for (int s = 0; s < 32; s += 8)
-        if (std::abs(chan(a, s) - chan(b, s)) > tol)
-            return false;
-    return true;
-}
 
 // Straight ARGB word of an opaque 24-bit colour value.
 uint32_t opaque(qint32 c)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../support/TestSupport.h"
+#include "PictureFixture.h"
 #include "TestClock.h"
 #include "common/LogFile.h"
 #include "drawing/BackSetup.h"
@@ -26,23 +27,10 @@
 #include "ui/SkinLibrary.h"
 #include "ui/ViewSettings.h"
 
+using fx::pngBytes;
+using fx::solidImage;
+
 namespace {
-
-QImage solidImage(int w, int h, QRgb argb)
-{
-    QImage img(w, h, QImage::Format_ARGB32);
-    img.fill(argb);
-    return img;
-}
-
-QByteArray pngBytes(const QImage& img)
-{
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return b;
-}
 
 QString writePng(const QString& dir, const QString& name, const QImage& img)
 {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "../support/TestSupport.h"
+#include "PictureFixture.h"
 #include "TestClock.h"
 #include "drawing/ColorPack.h"
 #include "drawing/ControlPoints.h"
@@ -15,21 +16,10 @@
 #include "drawing/cCairo.h"
 #include "drawing/cImageList.h"
 
+using fx::chan;
+using fx::near;
+
 namespace {
-
-int chan(uint32_t p, int shift)
-{
-    return int((p >> shift) & 255);
-}
-
-// True when two straight ARGB words differ by at most tol in every channel.
-bool near(uint32_t a, uint32_t b, int tol)
-{
-    for (int s = 0; s < 32; s += 8)
-        if (std::abs(chan(a, s) - chan(b, s)) > tol)
-            return false;
-    return true;
-}
 
 }  // namespace
 

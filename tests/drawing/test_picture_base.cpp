@@ -6,6 +6,7 @@
 #include <set>
 
 #include "../support/TestSupport.h"
+#include "PictureFixture.h"
 #include "drawing/BorderFades.h"
 #include "drawing/ColorPack.h"
 #include "drawing/DrawingHooks.h"
@@ -15,29 +16,16 @@
 #include "drawing/SurfaceClips.h"
 #include "drawing/cCairoControl.h"
 
-namespace {
+using fx::pngBytes;
+using fx::solidImage;
 
-QImage solidImage(int w, int h, QRgb argb)
-{
-    QImage img(w, h, QImage::Format_ARGB32);
-    img.fill(argb);
-    return img;
-}
+namespace {
 
 QString writePng(const QString& dir, const QString& name, const QImage& img)
 {
     QString p = dir + "/" + name;
     EXPECT_TRUE(img.save(p, "PNG"));
     return p;
-}
-
-QByteArray pngBytes(const QImage& img)
-{
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return b;
 }
 
 SurfacePtr surfaceWith(int w, int h, uint32_t word)

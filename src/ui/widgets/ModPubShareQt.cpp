@@ -667,26 +667,31 @@ bool chooseColor(const QString& title, qint32& colour, bool toArgb)
     return true;
 }
 
-bool registerFileType(const QString& progId, const QString& dll, const QString& newFile, qint16 regType,
-                      const QString& ext, const QString& key)
+namespace {
+// The application's associator, set up for the program; null when none is installed.
+std::unique_ptr<FileAssociator> associator(const QString& progId, const QString& dll, const QString& newFile,
+                                           qint16 regType)
 {
     const auto& make = coffrel::uiHooks().makeFileAssociator;
     std::unique_ptr<FileAssociator> a = make ? make() : nullptr;
-    if (!a)
-        return false;
-    a->init(progId, dll, newFile, regType);
-    return a->setAppRelated(ext, key);
+    if (a)
+        a->init(progId, dll, newFile, regType);
+    return a;
+}
+}  // namespace
+
+bool registerFileType(const QString& progId, const QString& dll, const QString& newFile, qint16 regType,
+                      const QString& ext, const QString& key)
+{
+    const std::unique_ptr<FileAssociator> a = associator(progId, dll, newFile, regType);
+    return a && a->setAppRelated(ext, key);
 }
 
 bool unregisterFileType(const QString& progId, const QString& dll, const QString& newFile, qint16 regType,
                         const QString& ext, const QString& key)
 {
-    const auto& make = coffrel::uiHooks().makeFileAssociator;
-    std::unique_ptr<FileAssociator> a = make ? make() : nullptr;
-    if (!a)
-        return false;
-    a->init(progId, dll, newFile, regType);
-    return a->clearAppRegInfo(ext, key);
+    const std::unique_ptr<FileAssociator> a = associator(progId, dll, newFile, regType);
+    return a && a->clearAppRegInfo(ext, key);
 }
 
 void chooseTextFont(QTextEdit* box)
