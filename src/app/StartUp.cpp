@@ -7,7 +7,7 @@
 #include "common/ClsGSType.h"
 #include "common/FileKindLists.h"
 #include "common/clsFilePath.h"
-#include "drawing/GdiResize.h"
+#include "drawing/PictureLoading.h"
 #include "drawing/cCairo.h"
 #include "library/CompressTypes.h"
 #include "library/TreeColors.h"

@@ -6,7 +6,7 @@
 #include "common/ClsGSType.h"
 #include "drawing/ColorPack.h"
 #include "drawing/DrawingHooks.h"
-#include "drawing/GdiResize.h"
+#include "drawing/PictureLoading.h"
 #include "drawing/Premultiply.h"
 #include "ui/SkinLibrary.h"
 

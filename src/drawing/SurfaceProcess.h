@@ -212,10 +212,10 @@ public:
         int32_t count = 0;
         uint8_t r = 0, g = 0, b = 0;  // levels
     };
-    const std::vector<PaletteEntry>& palettes() const { return palettes_; }
-    const std::vector<ColorListEntry>& colorList() const { return colorList_; }
-    const std::vector<int32_t>& colorCensus() const { return census_; }
-    int32_t quantStep() const { return step_; }
+    const std::vector<PaletteEntry>& palettes() const { return m_palettes; }
+    const std::vector<ColorListEntry>& colorList() const { return m_colorList; }
+    const std::vector<int32_t>& colorCensus() const { return m_census; }
+    int32_t quantStep() const { return m_step; }
 
 protected:
     void reportFailure(const QString& text) override { emit showMsg(text); }
@@ -230,11 +230,11 @@ private:
     void beginCurve(cairo_t* cc, double cx, double cy, int32_t clr);
     SurfacePtr loadFill(const QVariant& src);
 
-    bool cutting_ = false;
-    std::function<SurfacePtr(const QVariant&)> fillLoader_;
-    int32_t step_ = 8;
-    std::vector<PaletteEntry> palettes_;
-    std::vector<uint32_t> cube_;  // empty until buildColorCube
-    std::vector<int32_t> census_;
-    std::vector<ColorListEntry> colorList_;
+    bool m_cutting = false;
+    std::function<SurfacePtr(const QVariant&)> m_fillLoader;
+    int32_t m_step = 8;
+    std::vector<PaletteEntry> m_palettes;
+    std::vector<uint32_t> m_cube;  // empty until buildColorCube
+    std::vector<int32_t> m_census;
+    std::vector<ColorListEntry> m_colorList;
 };

@@ -98,7 +98,7 @@ void ModParsers::channelWeights(int32_t Formula, float& wR, float& wG, float& wB
 
 cSurfaceProcess::cSurfaceProcess(QObject* parent) : cSurfaceProcessEvents(parent)
 {
-    step_ = 8;
+    m_step = 8;
     fillPalettes();
 }
 

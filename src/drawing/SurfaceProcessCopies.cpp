@@ -73,9 +73,9 @@ bool writePictureInPlace(const SurfacePtr& s, const QString& path, int quality)
 
 qint32 cSurfaceProcess::cutPicFile(const QString& path, qint32 bw, qint32 qp)
 {
-    if (cutting_)
+    if (m_cutting)
         return 0;
-    cutting_ = true;
+    m_cutting = true;
     QPointer<cSurfaceProcessEvents> alive(this);
     std::unique_ptr<clsFilePath> own;
     clsFilePath* fp = coffrel::filePath();
@@ -100,7 +100,7 @@ qint32 cSurfaceProcess::cutPicFile(const QString& path, qint32 bw, qint32 qp)
         if (!alive)
             return count;
     }
-    cutting_ = false;
+    m_cutting = false;
     return count;
 }
 

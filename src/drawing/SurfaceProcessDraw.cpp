@@ -184,13 +184,13 @@ SurfacePtr cSurfaceProcess::er_ZoomSrf(const SurfacePtr& tsrf, int32_t OutPutWid
 
 void cSurfaceProcess::setFillLoader(std::function<SurfacePtr(const QVariant&)> loader)
 {
-    fillLoader_ = std::move(loader);
+    m_fillLoader = std::move(loader);
 }
 
 SurfacePtr cSurfaceProcess::loadFill(const QVariant& src)
 {
-    if (fillLoader_)
-        return fillLoader_(src);
+    if (m_fillLoader)
+        return m_fillLoader(src);
     if (!src.isValid() || src.isNull())
         return nullptr;
     QImage img;
@@ -731,27 +731,27 @@ void cSurfaceProcess::fillPalettes()
         {255, 238, 210, 219, 208, 167, 230, 155, 3, 209, 73, 78, 18, 53, 85},
         {255, 255, 255, 160, 191, 124, 101, 147, 74, 64, 116, 52, 3, 35, 14},
     };
-    palettes_.clear();
+    m_palettes.clear();
     for (const auto& v : lists) {
         PaletteEntry e;
         e.count = static_cast<int32_t>(v.size() / 3);
         for (int i = 0; i < e.count; ++i)
             e.colors.push_back(rgb(v[3 * i], v[3 * i + 1], v[3 * i + 2]));
-        palettes_.push_back(std::move(e));
+        m_palettes.push_back(std::move(e));
     }
 }
 
 SurfacePtr cSurfaceProcess::colorBlockSrf(int32_t& clrID, double Alpha, int32_t w, int32_t h)
 {
-    if (clrID < 0 || clrID > static_cast<int32_t>(palettes_.size()) - 1)
+    if (clrID < 0 || clrID > static_cast<int32_t>(m_palettes.size()) - 1)
         clrID = static_cast<int32_t>(nearest(double(rnd()) * 20.0));
     if (w == 0)
         w = 1000;
     if (h == 0)
         h = 800;
-    if (w < 0 || h < 0 || clrID < 0 || clrID >= static_cast<int32_t>(palettes_.size()))
+    if (w < 0 || h < 0 || clrID < 0 || clrID >= static_cast<int32_t>(m_palettes.size()))
         return nullptr;
-    const PaletteEntry& p = palettes_[clrID];
+    const PaletteEntry& p = m_palettes[clrID];
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
@@ -770,10 +770,10 @@ SurfacePtr cSurfaceProcess::colorBlockSrf(int32_t& clrID, double Alpha, int32_t 
 
 void cSurfaceProcess::buildColorCube(int16_t mode)
 {
-    const int s = step_;
+    const int s = m_step;
     const int K = static_cast<int>(nearest(256.0 / s));
     const int L = K;
-    cube_.assign(size_t(L) * L * L, 0);
+    m_cube.assign(size_t(L) * L * L, 0);
     auto cint = [](double v) { return static_cast<uint32_t>(cap255(nearest(v))); };
     for (int lb = 1; lb <= L - 1; ++lb)
         for (int lg = 1; lg <= L - 1; ++lg)
@@ -812,16 +812,16 @@ void cSurfaceProcess::buildColorCube(int16_t mode)
                     default:
                         break;
                 }
-                cube_[(size_t(lb) * L + lg) * L + lr] = (r << 16) | (g << 8) | b;
+                m_cube[(size_t(lb) * L + lg) * L + lr] = (r << 16) | (g << 8) | b;
             }
 }
 
 bool cSurfaceProcess::srfRGBJust(const SurfacePtr& srcsrf)
 {
-    if (cube_.empty())
+    if (m_cube.empty())
         return false;
     // The step is 8 for the engine's whole life: 32 levels, a level is the byte's top five bits.
-    const uint32_t* cube = cube_.data();
+    const uint32_t* cube = m_cube.data();
     return mapPixels(srcsrf, false, [cube](uint32_t w, int, int) {
         const uint32_t lb = (w & 255) >> 3, lg = ((w >> 8) & 255) >> 3, lr = ((w >> 16) & 255) >> 3;
         return (cube[(lb * 32 + lg) * 32 + lr] & 0x00FFFFFFu) | (w & 0xFF000000u);
@@ -830,28 +830,28 @@ bool cSurfaceProcess::srfRGBJust(const SurfacePtr& srcsrf)
 
 bool cSurfaceProcess::srfRGBCount(const SurfacePtr& srcsrf)
 {
-    const int L = static_cast<int>(nearest(256.0 / step_));
-    census_.assign(size_t(L) * L * L, 0);
+    const int L = static_cast<int>(nearest(256.0 / m_step));
+    m_census.assign(size_t(L) * L * L, 0);
     Bound b(srcsrf);
     if (!b)
         return false;
     for (int y = 0; y < b.h(); ++y) {
         const uint8_t* p = b.row(y);
         for (int x = 0; x < b.w(); ++x, p += 4)
-            ++census_[((p[2] >> 3) * 32 + (p[1] >> 3)) * 32 + (p[0] >> 3)];
+            ++m_census[((p[2] >> 3) * 32 + (p[1] >> 3)) * 32 + (p[0] >> 3)];
     }
     b.release();
     std::vector<ColorListEntry> list;
     for (int r = 0; r < L; ++r)
         for (int g = 0; g < L; ++g)
             for (int bl = 0; bl < L; ++bl) {
-                const int32_t c = census_[(size_t(r) * L + g) * L + bl];
+                const int32_t c = m_census[(size_t(r) * L + g) * L + bl];
                 if (c >= 1)
                     list.push_back({c, uint8_t(r), uint8_t(g), uint8_t(bl)});
             }
     // Most frequent first; equal counts keep their census order.
     std::stable_sort(list.begin(), list.end(),
                      [](const ColorListEntry& a, const ColorListEntry& c) { return a.count > c.count; });
-    colorList_ = std::move(list);
+    m_colorList = std::move(list);
     return true;
 }

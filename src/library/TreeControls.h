@@ -2,7 +2,8 @@
 // The views the library object fills, as small interfaces: the owning window supplies a tree view, a list
 // view (report view), a combo or list box; each is reached through keys and texts only, so the fill logic
 // runs without a display. Colours are 24-bit RGB values with red in the lowest byte. Image keys name
-// pictures of the image list attached to the view (common/ImageListControl.h).
+// pictures of the image list attached to the view (common/ImageListControl.h). Combo and list boxes are
+// coffrel::ComboItems (common/ComboItems.h).
 #include <QString>
 
 #include "common/ImageListControl.h"

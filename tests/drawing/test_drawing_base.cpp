@@ -18,7 +18,7 @@
 #include "drawing/ColorPack.h"
 #include "drawing/DrawTimers.h"
 #include "drawing/DrawingHooks.h"
-#include "drawing/GdiResize.h"
+#include "drawing/PictureLoading.h"
 #include "drawing/PictureSource.h"
 #include "drawing/cCairoControl.h"
 #include "drawing/ucCanvasModel.h"

@@ -5,7 +5,7 @@
 #include <QImage>
 
 #include "drawing/DrawingHooks.h"
-#include "drawing/GdiResize.h"
+#include "drawing/PictureLoading.h"
 #include "library/PictureBox.h"
 #include "library/ctreebook.h"
 #include "ui/BackPicture.h"

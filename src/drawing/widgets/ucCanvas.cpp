@@ -9,13 +9,13 @@
 #include "drawing/ColorPack.h"
 
 ucCanvas::ucCanvas(QWidget* parent, ucCanvasModel* model)
-    : QWidget(parent), model_(model ? model : new ucCanvasModel(this))
+    : QWidget(parent), m_model(model ? model : new ucCanvasModel(this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
-    connect(model_, &ucCanvasModel::repainted, this, qOverload<>(&QWidget::update));
+    connect(m_model, &ucCanvasModel::repainted, this, qOverload<>(&QWidget::update));
 }
 
 int ucCanvas::buttonCode(Qt::MouseButton b)
@@ -50,7 +50,7 @@ void ucCanvas::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     // The composed surface's own memory, shown as it lies.
-    const QImage img = model_->composedImage();
+    const QImage img = m_model->composedImage();
     if (img.isNull())
         p.fillRect(rect(), Qt::black);
     else
@@ -60,31 +60,31 @@ void ucCanvas::paintEvent(QPaintEvent*)
         p.fillRect(0, img.height(), img.width(), height() - img.height(), Qt::black);
     }
     p.end();
-    emit model_->painted();
+    emit m_model->painted();
 }
 
 void ucCanvas::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    if (width() != model_->canvasWidth() || height() != model_->canvasHeight())
-        model_->resize(width(), height(), true);
+    if (width() != m_model->canvasWidth() || height() != m_model->canvasHeight())
+        m_model->resize(width(), height(), true);
 }
 
 void ucCanvas::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
-    model_->setVisible(true);
+    m_model->setVisible(true);
 }
 
 void ucCanvas::mousePressEvent(QMouseEvent* e)
 {
-    model_->mousePress(buttonCode(e->button()), shiftCode(e->modifiers()), e->position().x(), e->position().y());
+    m_model->mousePress(buttonCode(e->button()), shiftCode(e->modifiers()), e->position().x(), e->position().y());
 }
 
 void ucCanvas::mouseMoveEvent(QMouseEvent* e)
 {
-    model_->mouseMove(buttonsCode(e->buttons()), shiftCode(e->modifiers()), e->position().x(), e->position().y());
-    if (cControlPoint* p = model_->controlPoints()->hitTest(e->position().x(), e->position().y()))
+    m_model->mouseMove(buttonsCode(e->buttons()), shiftCode(e->modifiers()), e->position().x(), e->position().y());
+    if (cControlPoint* p = m_model->controlPoints()->hitTest(e->position().x(), e->position().y()))
         setToolTip(p->toolTipText());
     else if (!toolTip().isEmpty())
         setToolTip(QString());
@@ -92,23 +92,23 @@ void ucCanvas::mouseMoveEvent(QMouseEvent* e)
 
 void ucCanvas::mouseReleaseEvent(QMouseEvent* e)
 {
-    model_->mouseRelease(buttonCode(e->button()), shiftCode(e->modifiers()), e->position().x(), e->position().y());
+    m_model->mouseRelease(buttonCode(e->button()), shiftCode(e->modifiers()), e->position().x(), e->position().y());
 }
 
 void ucCanvas::mouseDoubleClickEvent(QMouseEvent* e)
 {
-    model_->mouseDoubleClick(buttonCode(e->button()), shiftCode(e->modifiers()), e->position().x(), e->position().y());
+    m_model->mouseDoubleClick(buttonCode(e->button()), shiftCode(e->modifiers()), e->position().x(), e->position().y());
 }
 
 void ucCanvas::keyPressEvent(QKeyEvent* e)
 {
-    model_->keyDown(e->key(), shiftCode(e->modifiers()));
+    m_model->keyDown(e->key(), shiftCode(e->modifiers()));
 }
 
 void ucCanvas::focusInEvent(QFocusEvent* e)
 {
     QWidget::focusInEvent(e);
-    model_->activate();
+    m_model->activate();
 }
 
 void ucCanvas::dragEnterEvent(QDragEnterEvent* e)
@@ -125,8 +125,8 @@ void ucCanvas::dragMoveEvent(QDragMoveEvent* e)
 void ucCanvas::dropEvent(QDropEvent* e)
 {
     const int proposed = e->proposedAction() == Qt::MoveAction ? ucCanvasModel::DropMove : ucCanvasModel::DropCopy;
-    const int effect = model_->drop(e->mimeData(), proposed, buttonsCode(e->buttons()), shiftCode(e->modifiers()),
-                                    e->position().x(), e->position().y());
+    const int effect = m_model->drop(e->mimeData(), proposed, buttonsCode(e->buttons()), shiftCode(e->modifiers()),
+                                     e->position().x(), e->position().y());
     if (effect == ucCanvasModel::DropRefused) {
         e->ignore();
         return;
@@ -144,31 +144,31 @@ ucPanel::ucPanel(QWidget* parent) : QWidget(parent)
 
 void ucPanel::setBackColor(qint32 c)
 {
-    backColor_ = c;
+    m_backColor = c;
     redraw();
 }
 
 void ucPanel::redraw()
 {
-    if (!surface_ || surface_->width() != width() || surface_->height() != height()) {
-        surface_ = cCairoSurface::create(std::max(1, width()), std::max(1, height()));
-        context_ = surface_ ? surface_->createContext() : nullptr;
+    if (!m_surface || m_surface->width() != width() || m_surface->height() != height()) {
+        m_surface = cCairoSurface::create(std::max(1, width()), std::max(1, height()));
+        m_context = m_surface ? m_surface->createContext() : nullptr;
     }
-    if (!context_)
+    if (!m_context)
         return;
-    surface_->clear(backColor_, 1.0);
-    emit drawRequest(context_.get());
+    m_surface->clear(m_backColor, 1.0);
+    emit drawRequest(m_context.get());
     update();
 }
 
 void ucPanel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (surface_)
-        p.drawImage(QPoint(0, 0), surface_->image());
+    if (m_surface)
+        p.drawImage(QPoint(0, 0), m_surface->image());
     else
-        p.fillRect(rect(), QColor(coffrel::colorRed(backColor_), coffrel::colorGreen(backColor_),
-                                  coffrel::colorBlue(backColor_)));
+        p.fillRect(rect(), QColor(coffrel::colorRed(m_backColor), coffrel::colorGreen(m_backColor),
+                                  coffrel::colorBlue(m_backColor)));
 }
 
 void ucPanel::resizeEvent(QResizeEvent* e)

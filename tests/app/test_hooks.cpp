@@ -30,7 +30,7 @@ public:
 };
 }  // namespace
 
-TEST(WidgetHooks, SharedWindowsPaintWithTheOpenSkinLibraryWhileInstalled)
+TEST(InstalledHooks, SharedWindowsPaintWithTheOpenSkinLibraryWhileInstalled)
 {
     coffrel::setSkinLibrary(std::make_unique<OnePictureStore>());
     EXPECT_TRUE(coffrel::skinPicture(7).isNull());  // nothing installed yet: the plain look
@@ -45,7 +45,7 @@ TEST(WidgetHooks, SharedWindowsPaintWithTheOpenSkinLibraryWhileInstalled)
     releaseSkinLib();
 }
 
-TEST(WidgetHooks, StartUpOpensTheWallpaperLibraryOnlyThroughTheInstalledHooks)
+TEST(InstalledHooks, StartUpOpensTheWallpaperLibraryOnlyThroughTheInstalledHooks)
 {
     const QString file = appFolder + QStringLiteral("wallpaper.dat");
     {

@@ -1,4 +1,4 @@
-#include "drawing/GdiResize.h"
+#include "drawing/PictureLoading.h"
 
 #include <pango/pangocairo.h>
 #include <QBuffer>
