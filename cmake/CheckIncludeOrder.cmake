@@ -1,7 +1,8 @@
 # Fails when an include breaks the folder order: a file in src/<folder> (or tests/<folder>) may include
 # "<other>/..." only for a subsystem folder that comes at or before <folder> in the building order, and a file
 # outside a widgets/ folder may include no "<other>/widgets/..." header (the widget-free targets stay free of
-# Qt Widgets; a folder's main.cpp, the program, may).
+# Qt Widgets). A folder's main.cpp is the program itself, built apart from the folder's libraries: it composes
+# every subsystem and is not checked.
 #   cmake -DSOURCE_DIR=<tree> -P cmake/CheckIncludeOrder.cmake
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR not set")
@@ -18,9 +19,12 @@ foreach(root src tests)
     if(own LESS 0)
       continue()  # tests/support and the like: no subsystem of their own
     endif()
+    if(root STREQUAL "src" AND rel MATCHES "^[^/]+/main\\.cpp$")
+      continue()
+    endif()
     set(inWidgets FALSE)
-    if(rel MATCHES "/widgets/" OR rel MATCHES "/main\\.cpp$")
-      set(inWidgets TRUE)  # main.cpp is the program itself, built with the widgets (cmake/Coffrel.cmake)
+    if(rel MATCHES "/widgets/")
+      set(inWidgets TRUE)
     endif()
     file(STRINGS "${SOURCE_DIR}/${root}/${rel}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
     foreach(line IN LISTS lines)

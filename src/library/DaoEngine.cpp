@@ -1,5 +1,7 @@
 #include "library/DaoEngine.h"
 
+#include "common/Clock.h"
+
 #include <sqlite3.h>
 
 #include <QFile>
@@ -15,19 +17,6 @@ namespace {
 // Marks a file made by this layer (PRAGMA application_id).
 constexpr int kApplicationId = 0x43464B4C;  // "CFKL"
 const char* const kDateFormat = "yyyy-MM-dd HH:mm:ss.zzz";
-
-std::function<QDateTime()>& clockFn()
-{
-    static std::function<QDateTime()> fn;
-    return fn;
-}
-
-QString quoteId(const QString& name)
-{
-    QString s = name;
-    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
 
 int typeCode(FieldType t)
 {
@@ -225,6 +214,13 @@ bool headerLooksWhole(const QString& path, QString* err)
 
 }  // namespace
 
+QString quotedName(const QString& name)
+{
+    QString s = name;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Definitions
 
@@ -337,14 +333,9 @@ QVariant Query::value(const QString& name) const
 // ---------------------------------------------------------------------------------------------------------
 // Database
 
-void Database::setClock(std::function<QDateTime()> clock)
-{
-    clockFn() = std::move(clock);
-}
-
 QDateTime Database::now()
 {
-    return clockFn() ? clockFn()() : QDateTime::currentDateTime();
+    return coffrel::appClock().now();
 }
 
 QString Database::sqlType(FieldType t)
@@ -694,7 +685,7 @@ bool Database::appendTable(const TableDef& def)
         }
     QStringList cols;
     for (const Field& f : def.fields()) {
-        QString c = quoteId(f.name) + QLatin1Char(' ') + sqlType(f.type);
+        QString c = quotedName(f.name) + QLatin1Char(' ') + sqlType(f.type);
         if (f.name.compare(rowidField, Qt::CaseInsensitive) == 0)
             c += f.autoIncrement ? QStringLiteral(" PRIMARY KEY AUTOINCREMENT") : QStringLiteral(" PRIMARY KEY");
         cols << c;
@@ -702,7 +693,7 @@ bool Database::appendTable(const TableDef& def)
     Transaction t(this);
     if (!t.ok())
         return false;
-    if (!execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteId(def.name()), cols.join(QLatin1String(", ")))))
+    if (!execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quotedName(def.name()), cols.join(QLatin1String(", ")))))
         return false;
     for (const Index& ix : def.indexes()) {
         if (ix.primary && ix.columns().size() == 1 &&
@@ -711,10 +702,10 @@ bool Database::appendTable(const TableDef& def)
         else {
             QStringList ic;
             for (const QString& c : ix.columns())
-                ic << quoteId(c);
+                ic << quotedName(c);
             if (!execute(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                              .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(),
-                                  quoteId(def.name() + QStringLiteral("__") + ix.name), quoteId(def.name()),
+                                  quotedName(def.name() + QStringLiteral("__") + ix.name), quotedName(def.name()),
                                   ic.join(QLatin1String(", ")))))
                 return false;
         }
@@ -756,8 +747,8 @@ bool Database::appendField(const QString& table, const Field& f)
     Transaction t(this);
     if (!t.ok())
         return false;
-    if (!execute(
-            QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(quoteId(real), quoteId(fd.name), sqlType(fd.type))))
+    if (!execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                     .arg(quotedName(real), quotedName(fd.name), sqlType(fd.type))))
         return false;
     if (!execute(QStringLiteral("INSERT INTO MSysDaoFields(tab, ord, name, type, size, dflt, zlen, autoinc) "
                                 "VALUES(?1,?2,?3,?4,?5,?6,?7,?8)"),
@@ -781,7 +772,7 @@ bool Database::deleteTable(const QString& name)
         if (rs->name() == real)
             rs->finalizeAll();
     Transaction t(this);
-    if (!t.ok() || !execute(QStringLiteral("DROP TABLE %1").arg(quoteId(real))) ||
+    if (!t.ok() || !execute(QStringLiteral("DROP TABLE %1").arg(quotedName(real))) ||
         !execute(QStringLiteral("DELETE FROM MSysDaoFields WHERE tab=?1"), {real}) ||
         !execute(QStringLiteral("DELETE FROM MSysDaoIndexes WHERE tab=?1"), {real}) ||
         !execute(QStringLiteral("DELETE FROM MSysDaoProps WHERE tab=?1"), {real}) || !t.commit())
@@ -887,13 +878,13 @@ std::unique_ptr<Recordset> Database::openTable(const QString& table, const QStri
     std::unique_ptr<Recordset> rs(new Recordset);
     rs->m_db = this;
     rs->m_def = *def;
-    rs->m_quotedName = quoteId(def->name());
+    rs->m_quotedName = quotedName(def->name());
     int n = int(def->fields().size());
     rs->m_lazy.resize(n);
     QStringList sel{QStringLiteral("rowid")};
     for (int i = 0; i < n; ++i) {
         rs->m_lazy[i] = def->fields()[i].type == FieldType::LongBinary;
-        sel << (rs->m_lazy[i] ? QStringLiteral("NULL") : quoteId(def->fields()[i].name));
+        sel << (rs->m_lazy[i] ? QStringLiteral("NULL") : quotedName(def->fields()[i].name));
     }
     rs->m_selectList = sel.join(QLatin1String(", ")).toUtf8();
     for (const Index& ix : def->indexes())
@@ -1015,7 +1006,7 @@ bool Recordset::setIndex(const QString& name)
     m_order.clear();
     m_orderCols.clear();
     for (const QString& c : order) {
-        m_order << quoteId(m_def.fields()[m_def.fieldPos(c)].name);
+        m_order << quotedName(m_def.fields()[m_def.fieldPos(c)].name);
         m_orderCols << m_def.fieldPos(c);
     }
     if (!unique) {
@@ -1054,8 +1045,8 @@ QVariant Recordset::loadLazy(int col)
 {
     if (m_loaded.value(col))
         return m_row[col];
-    QByteArray sql =
-        "SELECT " + quoteId(m_def.fields()[col].name).toUtf8() + " FROM " + m_quotedName.toUtf8() + " WHERE rowid=?1";
+    QByteArray sql = "SELECT " + quotedName(m_def.fields()[col].name).toUtf8() + " FROM " + m_quotedName.toUtf8() +
+                     " WHERE rowid=?1";
     sqlite3_stmt* st = stmt(kLazyBase + col, sql);
     if (!st)
         return QVariant();
@@ -1388,7 +1379,7 @@ bool Recordset::update()
     if (m_edit == EditAdd) {
         QStringList names;
         for (int c : cols)
-            names << quoteId(fields[c].name);
+            names << quotedName(fields[c].name);
         sql = cols.isEmpty()
                   ? "INSERT INTO " + m_quotedName.toUtf8() + " DEFAULT VALUES"
                   : "INSERT INTO " + m_quotedName.toUtf8() + " (" + names.join(QLatin1String(", ")).toUtf8() +
@@ -1401,7 +1392,7 @@ bool Recordset::update()
         QStringList sets;
         int p = 1;
         for (int c : cols)
-            sets << quoteId(fields[c].name) + QStringLiteral("=?") + QString::number(p++);
+            sets << quotedName(fields[c].name) + QStringLiteral("=?") + QString::number(p++);
         sql = "UPDATE " + m_quotedName.toUtf8() + " SET " + sets.join(QLatin1String(", ")).toUtf8() + " WHERE rowid=?" +
               QByteArray::number(p);
     }

@@ -128,7 +128,8 @@ public:
 
     // A table cursor on the table, positioned on its first row in the order of `index`.
     std::unique_ptr<Recordset> openTable(const QString& table, const QString& index = QString());
-    // A SELECT with its parameters bound by position (?1, ?2, ... or ?); null on error.
+    // A SELECT with its parameters bound by position (?1, ?2, ... or ?); null on error. A QDateTime parameter
+    // binds in the form Date/Time fields are stored in, so it compares with them in date order.
     std::unique_ptr<Query> openQuery(const QString& sql, const QVariantList& params = {});
     // Any statement with parameters; false on error.
     bool execute(const QString& sql, const QVariantList& params = {});
@@ -142,8 +143,7 @@ public:
     // Writes a compacted copy of the whole database to `target` (which must not exist).
     bool vacuumInto(const QString& target);
 
-    // The clock used for "Now()" defaults; tests may replace it (nullptr restores the system clock).
-    static void setClock(std::function<QDateTime()> clock);
+    // The time "Now()" defaults store: the program clock's (coffrel::appClock()).
     static QDateTime now();
 
     // Internal helpers shared with the cursors.
@@ -255,6 +255,9 @@ private:
     QList<sqlite3_stmt*> m_stmts;                   // slots, prepared on first use for the current index
     QHash<QByteArray, sqlite3_stmt*> m_writeStmts;  // INSERT / UPDATE statements by their text
 };
+
+// A table or field name quoted for SQL statements (a double quote inside is doubled).
+QString quotedName(const QString& name);
 
 // Jet's LIKE pattern match: * any text, ? one character, # one digit, [abc] [a-z] [!abc] a set; no regard to
 // case. Answers false for a malformed pattern (an unclosed "[").

@@ -65,55 +65,51 @@ bool clsDAODB::isVORNFile(const QString& FName)
     return t.isValid() && n.isValid() && t.toInt() == 2018 && n.toInt() == 3018;
 }
 
-bool clsDAODB::compactInPlace(const QString& dbName, QString& err, bool& empty)
+QString clsDAODB::compactInPlace(const QString& dbName, bool& empty)
 {
     empty = false;
+    QString err;
     const QString copy = dbName + QStringLiteral(".compact~");
     QFile::remove(copy);
     {
         auto db = Database::open(dbName, &err);
         if (!db)
-            return false;
+            return err.isEmpty() ? QStringLiteral("无法打开数据库") : err;
         // Nobody else may use the file while it is copied and replaced.
         db->execute(QStringLiteral("PRAGMA busy_timeout=300"));
         if (!db->execute(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")) ||
             !db->execute(QStringLiteral("BEGIN EXCLUSIVE")) || !db->execute(QStringLiteral("COMMIT"))) {
-            err = QStringLiteral("文件正在被使用: ") + db->lastError();
-            return false;
+            return QStringLiteral("文件正在被使用: ") + db->lastError();
         }
         if (!db->vacuumInto(copy)) {
-            err = db->lastError();
             QFile::remove(copy);
-            return false;
+            return db->lastError().isEmpty() ? QStringLiteral("无法整理") : db->lastError();
         }
     }
     QFileInfo fi(copy);
     if (!fi.exists() || fi.size() <= 0) {
         empty = true;
         QFile::remove(copy);
-        return false;
+        return QStringLiteral("整理后的文件是空的");
     }
     // The copy must be on disk before it takes the library's name.
     {
         QFile f(copy);
         if (!f.open(QIODevice::ReadWrite) || ::fsync(f.handle()) != 0) {
-            err = QStringLiteral("无法写入整理后的文件");
             QFile::remove(copy);
-            return false;
+            return QStringLiteral("无法写入整理后的文件");
         }
     }
     if (QFileInfo::exists(dbName + QStringLiteral("-wal"))) {
-        err = QStringLiteral("文件正在被使用");
         QFile::remove(copy);
-        return false;
+        return QStringLiteral("文件正在被使用");
     }
     if (std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(dbName).constData()) != 0) {
-        err = QStringLiteral("无法替换原文件");
         QFile::remove(copy);
-        return false;
+        return QStringLiteral("无法替换原文件");
     }
     QFile::remove(dbName + QStringLiteral("-shm"));
-    return true;
+    return QString();
 }
 
 QString clsDAODB::compactDB(const QString& dbName)
@@ -121,20 +117,21 @@ QString clsDAODB::compactDB(const QString& dbName)
     if (!QFileInfo(dbName).isFile())
         return QString();
     const QString K = coffrel::libraryKindWord();
-    QString err;
     bool empty = false;
-    if (compactInPlace(dbName, err, empty))
+    const QString why = compactInPlace(dbName, empty);
+    if (why.isEmpty())
         return K + QStringLiteral(" ") + dbName + QStringLiteral(" 整理完成。");
+    fail(QStringLiteral("compactDB"), why);
     if (empty)
         return QStringLiteral("无法整理此") + K + QStringLiteral("！");
-    return K + QStringLiteral("整理出错: ") + err;
+    return K + QStringLiteral("整理出错: ") + why;
 }
 
 bool clsDAODB::compactDB2(const QString& dbName)
 {
-    QString err;
     bool empty = false;
-    return compactInPlace(dbName, err, empty);
+    const QString why = compactInPlace(dbName, empty);
+    return why.isEmpty() || fail(QStringLiteral("compactDB2"), why);
 }
 
 QString compactOpenDB(ctreebook* cb)

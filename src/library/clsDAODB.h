@@ -4,9 +4,11 @@
 // complete, so a failure at any point leaves the library as it was.
 #include <QString>
 
+#include "common/Fail.h"
+
 class ctreebook;
 
-class clsDAODB {
+class clsDAODB : public coffrel::FailReporter {
 public:
     bool dbContainTab(const QString& FName, const QString& tabname);
     bool isVORNFile(const QString& FName);
@@ -16,9 +18,13 @@ public:
     QString compactDB(const QString& dbName);
     bool compactDB2(const QString& dbName);
 
+protected:
+    // The checker has no window of its own: its failure texts are the answers of its operations (and logged).
+    void reportFailure(const QString&) override {}
+
 private:
-    // Compacts in place; false with the reason in `err`, `empty` set when the copy came out empty.
-    bool compactInPlace(const QString& dbName, QString& err, bool& empty);
+    // Compacts in place; empty on success, else the reason (`empty` set when the copy came out empty).
+    QString compactInPlace(const QString& dbName, bool& empty);
 };
 
 namespace coffrel {

@@ -1,10 +1,9 @@
-// The library object's frame: construction, release, events and the owner window.
+// The library object's frame: construction, release, events, the owner window and the path selection.
 #include "library/ctreebook.h"
 
-#include <QRandomGenerator>
-
 #include "common/cInifile.h"
-#include "library/ContentScramble.h"
+
+using namespace coffrel::library;
 
 namespace {
 // Two letters, seven digits and three letters joined at run time; a setting may replace it.
@@ -14,7 +13,7 @@ QString builtInDBPassword()
 }
 }  // namespace
 
-ctreebook::ctreebook(QObject* parent) : QObject(parent), m_scrambleKey(coffrel::scrambleKeyFromSettings())
+ctreebook::ctreebook(QObject* parent) : QObject(parent)
 {
     m_defDBPassword = builtInDBPassword();
     if (cInifile* ini = coffrel::settings()) {
@@ -50,7 +49,18 @@ QString ctreebook::GetAutoNumDAO(Database* db, const QString& strTable)
     return QString();
 }
 
-quint32 ctreebook::nextRandom()
+bool ctreebook::gotoSelectedID(QObject* tvw1, qint32 id)
 {
-    return m_random ? m_random() : QRandomGenerator::global()->generate();
+    if (id <= 0 || m_inGotoSelected)
+        return false;
+    // The whole path is collected first: the handlers fill nodes through this object's cursors.
+    const QList<qint32> ids = m_views.parentChain(id);
+    m_inGotoSelected = true;
+    for (qsizetype i = ids.size() - 1; i >= 0; --i) {
+        QString key = coffrel::keyOfId(ids.at(i));
+        bool handled = false;
+        emit changeSelectID(tvw1, key, handled);
+    }
+    m_inGotoSelected = false;
+    return false;
 }

@@ -3,47 +3,44 @@
 #include <QCoreApplication>
 
 #include "common/TextCodec.h"
+#include "library/LibraryFields.h"
 #include "library/Modcrc32.h"
 #include "library/ctreebook.h"
 
-namespace {
-QString fieldText(const QVariant& v)
-{
-    return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString();
-}
-}  // namespace
+namespace F = coffrel::fields;
+using namespace coffrel::library;
 
 qint32 ctreebook::getNRfull(qint32 id, QByteArray& b, QString& gs, bool& readed, QDateTime& dt, qint32& pid,
                             qint32& crc)
 {
     qint32 result = -1;
-    if (!m_openOK)
+    if (!m_tables.isOpen())
         return result;
-    if (seekNr(id)) {
-        result = m_nrRS->value(QStringLiteral("size")).toInt();
-        gs = fieldText(m_nrRS->value(QStringLiteral("gs")));
-        crc = m_nrRS->value(QStringLiteral("crc")).toInt();
+    if (m_tables.seekNr(id)) {
+        result = m_tables.nr()->value(F::size).toInt();
+        gs = fieldText(m_tables.nr()->value(F::gs));
+        crc = m_tables.nr()->value(F::crc).toInt();
         if (result > 0) {
-            b = m_nrRS->value(QStringLiteral("nr")).toByteArray();
-            decodeData(b, result, m_nrRS->value(QStringLiteral("zed")).toBool());
+            b = m_tables.nr()->value(F::nr).toByteArray();
+            decodeData(b, result, m_tables.nr()->value(F::zed).toBool());
         }
     }
-    if (seekTree(id)) {
-        pid = m_treeRS->value(QStringLiteral("pid")).toInt();
-        dt = m_treeRS->value(QStringLiteral("dt")).toDateTime();
-        readed = m_treeRS->value(QStringLiteral("readed")).toBool();
+    if (m_tables.seekTree(id)) {
+        pid = m_tables.tree()->value(F::pid).toInt();
+        dt = m_tables.tree()->value(F::dt).toDateTime();
+        readed = m_tables.tree()->value(F::readed).toBool();
     }
     return result;
 }
 
 qint32 ctreebook::getNR(qint32 id, QByteArray& b)
 {
-    if (!seekNr(id))
+    if (!m_tables.seekNr(id))
         return 0;
-    const qint32 n = m_nrRS->value(QStringLiteral("size")).toInt();
-    b = m_nrRS->value(QStringLiteral("nr")).toByteArray();
+    const qint32 n = m_tables.nr()->value(F::size).toInt();
+    b = m_tables.nr()->value(F::nr).toByteArray();
     if (!b.isEmpty())
-        decodeData(b, n, m_nrRS->value(QStringLiteral("zed")).toBool());
+        decodeData(b, n, m_tables.nr()->value(F::zed).toBool());
     return n;
 }
 
@@ -56,30 +53,26 @@ QByteArray ctreebook::nrByid(qint32 id)
 
 bool ctreebook::updateTxtNR(qint32 id, const QByteArray& b, qint32 n)
 {
-    if (!m_openOK || n <= 0 || n > b.size() || !m_db)
+    if (!m_tables.isOpen() || n <= 0 || n > b.size() || !m_tables.db())
         return false;
-    if (!seekNr(id))
+    if (!m_tables.seekNr(id))
         return false;
     QByteArray enc = b.left(n);
     const qint32 crc = getCRC32(enc);
-    bool zed = m_nrRS->value(QStringLiteral("zed")).toBool();
+    bool zed = m_tables.nr()->value(F::zed).toBool();
     encodeData(enc, n, zed);
     // Content row and the tree record's size together.
-    coffrel::dao::Transaction tx(m_db.get());
-    if (!tx.ok() || !seekNr(id))
+    coffrel::dao::Transaction tx(m_tables.db());
+    if (!tx.ok() || !m_tables.seekNr(id))
         return false;
-    if (!m_nrRS->edit() || !m_nrRS->setValue(QStringLiteral("crc"), crc) ||
-        !m_nrRS->setValue(QStringLiteral("size"), n) || !m_nrRS->setValue(QStringLiteral("zed"), zed) ||
-        !m_nrRS->setValue(QStringLiteral("nr"), enc) || !m_nrRS->update()) {
-        m_nrRS->cancelUpdate();
+    if (!m_tables.nr()->edit() || !m_tables.nr()->setValue(F::crc, crc) || !m_tables.nr()->setValue(F::size, n) ||
+        !m_tables.nr()->setValue(F::zed, zed) || !m_tables.nr()->setValue(F::nr, enc) || !m_tables.nr()->update()) {
+        m_tables.nr()->cancelUpdate();
         return false;
     }
-    if (seekTree(id) && !m_treeRS->value(QStringLiteral("path")).toBool()) {
-        if (!m_treeRS->edit() || !m_treeRS->setValue(QStringLiteral("size"), n) || !m_treeRS->update()) {
-            m_treeRS->cancelUpdate();
-            return false;
-        }
-    }
+    if (m_tables.seekTree(id) && !m_tables.tree()->value(F::path).toBool() &&
+        !setCurrentField(m_tables.tree(), F::size, n))
+        return false;
     return tx.commit();
 }
 
@@ -107,19 +100,19 @@ enum class Find { AnyLater, Entry, Either, Folder };
 static qint32 findChildRow(ctreebook::Recordset* rs, qint32 pid, const QString& bt, const QString& gs, int kind,
                            const std::function<QString(qint32)>& gsOf)
 {
-    if (!rs || !rs->setIndex(QStringLiteral("pid")))
+    if (!rs || !rs->setIndex(F::byParent))
         return 0;
     if (!rs->seek(QStringLiteral(">="), QVariantList{pid}) || rs->noMatch())
         return 0;
     const Find k = Find(kind);
     while (!rs->eof()) {
-        const qint32 p = rs->value(QStringLiteral("pid")).toInt();
+        const qint32 p = rs->value(F::pid).toInt();
         if (k == Find::AnyLater ? p < pid : p != pid)
             break;
-        const QVariant t = rs->value(QStringLiteral("bt"));
+        const QVariant t = rs->value(F::bt);
         if (!t.isNull() && t.toString() == bt) {
-            const bool isPath = rs->value(QStringLiteral("path")).toBool();
-            const qint32 id = rs->value(QStringLiteral("id")).toInt();
+            const bool isPath = rs->value(F::path).toBool();
+            const qint32 id = rs->value(F::id).toInt();
             bool ok = false;
             switch (k) {
                 case Find::AnyLater:
@@ -146,137 +139,137 @@ static qint32 findChildRow(ctreebook::Recordset* rs, qint32 pid, const QString& 
 
 qint32 ctreebook::findbtlx2(qint32 pid, const QString& bt)
 {
-    if (!m_openOK)
+    if (!m_tables.isOpen())
         return 0;
-    return findChildRow(m_treeRS.get(), pid, bt, QString(), int(Find::AnyLater), nullptr);
+    return findChildRow(m_tables.tree(), pid, bt, QString(), int(Find::AnyLater), nullptr);
 }
 
 qint32 ctreebook::findNrBT(qint32 pid, const QString& bt, const QString& gs)
 {
-    if (!m_openOK)
+    if (!m_tables.isOpen())
         return 0;
-    return findChildRow(m_treeRS.get(), pid, bt, gs, int(Find::Entry), [this](qint32 id) { return gsByid(id); });
+    return findChildRow(m_tables.tree(), pid, bt, gs, int(Find::Entry), [this](qint32 id) { return gsByid(id); });
 }
 
 qint32 ctreebook::findPidBT(qint32 pid, const QString& bt, const QString& gs)
 {
-    if (!m_openOK)
+    if (!m_tables.isOpen())
         return 0;
-    return findChildRow(m_treeRS.get(), pid, bt, gs, int(Find::Either), [this](qint32 id) { return gsByid(id); });
+    return findChildRow(m_tables.tree(), pid, bt, gs, int(Find::Either), [this](qint32 id) { return gsByid(id); });
 }
 
 qint32 ctreebook::findPidPath(qint32 pid, const QString& bt)
 {
-    if (!m_openOK)
+    if (!m_tables.isOpen())
         return 0;
-    return findChildRow(m_treeRS.get(), pid, bt, QString(), int(Find::Folder), nullptr);
+    return findChildRow(m_tables.tree(), pid, bt, QString(), int(Find::Folder), nullptr);
 }
 
 qint32 ctreebook::getSize(qint32 id)
 {
-    return seekTree(id) ? m_treeRS->value(QStringLiteral("size")).toInt() : 0;
+    return m_tables.seekTree(id) ? m_tables.tree()->value(F::size).toInt() : 0;
 }
 
 // ---- The current content row -------------------------------------------------------------------------------
 
 qint32 ctreebook::getCurrNR(QByteArray& b)
 {
-    if (!m_openOK || !m_nrRS || !m_nrRS->hasCurrent())
+    if (!m_tables.isOpen() || !m_tables.nr() || !m_tables.nr()->hasCurrent())
         return 0;
-    const qint32 n = m_nrRS->value(QStringLiteral("size")).toInt();
-    b = m_nrRS->value(QStringLiteral("nr")).toByteArray();
+    const qint32 n = m_tables.nr()->value(F::size).toInt();
+    b = m_tables.nr()->value(F::nr).toByteArray();
     if (!b.isEmpty())
-        decodeData(b, n, m_nrRS->value(QStringLiteral("zed")).toBool());
+        decodeData(b, n, m_tables.nr()->value(F::zed).toBool());
     return n;
 }
 
 QString ctreebook::getCurr格式()
 {
-    if (!m_openOK || !m_nrRS || !m_nrRS->hasCurrent())
+    if (!m_tables.isOpen() || !m_tables.nr() || !m_tables.nr()->hasCurrent())
         return QString();
-    return fieldText(m_nrRS->value(QStringLiteral("gs")));
+    return fieldText(m_tables.nr()->value(F::gs));
 }
 
 qint32 ctreebook::getCurrCRC()
 {
-    if (!m_openOK || !m_nrRS || !m_nrRS->hasCurrent())
+    if (!m_tables.isOpen() || !m_tables.nr() || !m_tables.nr()->hasCurrent())
         return 0;
-    return m_nrRS->value(QStringLiteral("crc")).toInt();
+    return m_tables.nr()->value(F::crc).toInt();
 }
 
 qint32 ctreebook::getCurr长度()
 {
-    if (!m_openOK || !m_nrRS || !m_nrRS->hasCurrent())
+    if (!m_tables.isOpen() || !m_tables.nr() || !m_tables.nr()->hasCurrent())
         return 0;
-    return m_nrRS->value(QStringLiteral("size")).toInt();
+    return m_tables.nr()->value(F::size).toInt();
 }
 
 // ---- The record buffer -------------------------------------------------------------------------------------
 
 bool ctreebook::getCurrRec()
 {
-    if (!m_openOK || !m_treeRS)
+    if (!m_tables.isOpen() || !m_tables.tree())
         return false;
-    if (!m_treeRS->hasCurrent())
+    if (!m_tables.tree()->hasCurrent())
         return true;
     // A Null text field reads as the empty text (a folder's password row has no format).
-    if (!m_treeRS->hasField(QStringLiteral("bt")))
+    if (!m_tables.tree()->hasField(F::bt))
         return false;
-    const QVariant bt = m_treeRS->value(QStringLiteral("bt"));
-    m_treeBuf.id = m_treeRS->value(QStringLiteral("id")).toInt();
-    m_treeBuf.bt = bt.isNull() ? QString() : bt.toString();
-    m_treeBuf.attr = m_treeRS->value(QStringLiteral("attr")).toInt();
-    m_treeBuf.dt = m_treeRS->value(QStringLiteral("dt")).toDateTime();
-    m_treeBuf.path = m_treeRS->value(QStringLiteral("path")).toBool();
-    m_treeBuf.pid = m_treeRS->value(QStringLiteral("pid")).toInt();
-    m_treeBuf.readed = m_treeRS->value(QStringLiteral("readed")).toBool();
-    m_treeBuf.size = m_treeRS->value(QStringLiteral("size")).toInt();
+    const QVariant bt = m_tables.tree()->value(F::bt);
+    m_records.tree.id = m_tables.tree()->value(F::id).toInt();
+    m_records.tree.bt = bt.isNull() ? QString() : bt.toString();
+    m_records.tree.attr = m_tables.tree()->value(F::attr).toInt();
+    m_records.tree.dt = m_tables.tree()->value(F::dt).toDateTime();
+    m_records.tree.path = m_tables.tree()->value(F::path).toBool();
+    m_records.tree.pid = m_tables.tree()->value(F::pid).toInt();
+    m_records.tree.readed = m_tables.tree()->value(F::readed).toBool();
+    m_records.tree.size = m_tables.tree()->value(F::size).toInt();
     return true;
 }
 
 bool ctreebook::getCurrRec2()
 {
-    if (!m_openOK || !m_nrRS)
+    if (!m_tables.isOpen() || !m_tables.nr())
         return false;
-    m_nrBuf.encodeType = getEncodeType();
-    if (!m_nrRS->hasCurrent())
+    m_records.nr.encodeType = getEncodeType();
+    if (!m_tables.nr()->hasCurrent())
         return true;
-    if (!m_nrRS->hasField(QStringLiteral("gs")))
+    if (!m_tables.nr()->hasField(F::gs))
         return false;
-    const QVariant gs = m_nrRS->value(QStringLiteral("gs"));
-    m_nrBuf.id = m_nrRS->value(QStringLiteral("id")).toInt();
-    m_nrBuf.crc = m_nrRS->value(QStringLiteral("crc")).toInt();
-    m_nrBuf.gs = gs.isNull() ? QString() : gs.toString();
-    m_nrBuf.size = m_nrRS->value(QStringLiteral("size")).toInt();
-    m_nrBuf.zed = m_nrRS->value(QStringLiteral("zed")).toBool();
-    m_nrBuf.nr = m_nrRS->value(QStringLiteral("nr")).toByteArray();
+    const QVariant gs = m_tables.nr()->value(F::gs);
+    m_records.nr.id = m_tables.nr()->value(F::id).toInt();
+    m_records.nr.crc = m_tables.nr()->value(F::crc).toInt();
+    m_records.nr.gs = gs.isNull() ? QString() : gs.toString();
+    m_records.nr.size = m_tables.nr()->value(F::size).toInt();
+    m_records.nr.zed = m_tables.nr()->value(F::zed).toBool();
+    m_records.nr.nr = m_tables.nr()->value(F::nr).toByteArray();
     return true;
 }
 
 bool ctreebook::getRec(qint32 pid, const QString& bt, const QString& gs)
 {
-    return m_openOK && findPidBT(pid, bt, gs) != 0 && getCurrRec();
+    return m_tables.isOpen() && findPidBT(pid, bt, gs) != 0 && getCurrRec();
 }
 
 bool ctreebook::getRecByID(qint32 id)
 {
-    return seekTree(id) && getCurrRec();
+    return m_tables.seekTree(id) && getCurrRec();
 }
 
 bool ctreebook::getRecByID2(qint32 id)
 {
-    return seekNr(id) && getCurrRec2();
+    return m_tables.seekNr(id) && getCurrRec2();
 }
 
 bool ctreebook::saveRec(Recordset* rs)
 {
-    if (!rs || !rs->setIndex(QStringLiteral("primaryKey")))
+    if (!rs || !rs->setIndex(F::primaryKey))
         return false;
-    if (m_treeBuf.id != 0) {
-        if (!rs->seek(QStringLiteral("="), m_treeBuf.id))
+    if (m_records.tree.id != 0) {
+        if (!rs->seek(QStringLiteral("="), m_records.tree.id))
             return false;
         if (rs->noMatch()) {
-            if (!rs->addNew() || !rs->setValue(QStringLiteral("id"), m_treeBuf.id))
+            if (!rs->addNew() || !rs->setValue(F::id, m_records.tree.id))
                 return false;
         } else if (!rs->edit()) {
             return false;
@@ -284,17 +277,16 @@ bool ctreebook::saveRec(Recordset* rs)
     } else {
         if (!rs->moveLast() || !rs->hasCurrent())
             return false;
-        const qint32 top = rs->value(QStringLiteral("id")).toInt();
-        if (top >= 0x7FFFFFFF || !rs->addNew() || !rs->setValue(QStringLiteral("id"), top + 1))
+        const qint32 top = rs->value(F::id).toInt();
+        if (top >= 0x7FFFFFFF || !rs->addNew() || !rs->setValue(F::id, top + 1))
             return false;
-        m_treeBuf.id = top + 1;
+        m_records.tree.id = top + 1;
     }
-    bool ok =
-        rs->setValue(QStringLiteral("bt"), m_treeBuf.bt) && rs->setValue(QStringLiteral("attr"), m_treeBuf.attr) &&
-        rs->setValue(QStringLiteral("readed"), m_treeBuf.readed) &&
-        rs->setValue(QStringLiteral("dt"), m_treeBuf.dt.isValid() ? QVariant(m_treeBuf.dt) : QVariant()) &&
-        rs->setValue(QStringLiteral("path"), m_treeBuf.path) && rs->setValue(QStringLiteral("pid"), m_treeBuf.pid) &&
-        rs->setValue(QStringLiteral("size"), m_treeBuf.size) && rs->update();
+    bool ok = rs->setValue(F::bt, m_records.tree.bt) && rs->setValue(F::attr, m_records.tree.attr) &&
+              rs->setValue(F::readed, m_records.tree.readed) &&
+              rs->setValue(F::dt, m_records.tree.dt.isValid() ? QVariant(m_records.tree.dt) : QVariant()) &&
+              rs->setValue(F::path, m_records.tree.path) && rs->setValue(F::pid, m_records.tree.pid) &&
+              rs->setValue(F::size, m_records.tree.size) && rs->update();
     if (!ok)
         rs->cancelUpdate();
     return ok;
@@ -302,26 +294,26 @@ bool ctreebook::saveRec(Recordset* rs)
 
 bool ctreebook::saveRec2(Recordset* rs, qint32 entype)
 {
-    if (!rs || !rs->setIndex(QStringLiteral("primaryKey")) || !rs->seek(QStringLiteral("="), m_nrBuf.id))
+    if (!rs || !rs->setIndex(F::primaryKey) || !rs->seek(QStringLiteral("="), m_records.nr.id))
         return false;
-    QByteArray bytes = m_nrBuf.nr;
-    bool zed = m_nrBuf.zed;
-    if (entype != -1 && entype != m_nrBuf.encodeType && m_nrBuf.size > 0) {
-        if (!decodeData(bytes, m_nrBuf.size, zed, m_nrBuf.encodeType))
+    QByteArray bytes = m_records.nr.nr;
+    bool zed = m_records.nr.zed;
+    if (entype != -1 && entype != m_records.nr.encodeType && m_records.nr.size > 0) {
+        if (!decodeData(bytes, m_records.nr.size, zed, m_records.nr.encodeType))
             return false;
-        bytes.truncate(m_nrBuf.size);
-        if (!encodeData(bytes, m_nrBuf.size, zed, entype))
+        bytes.truncate(m_records.nr.size);
+        if (!encodeData(bytes, m_records.nr.size, zed, entype))
             return false;
     }
     if (rs->noMatch()) {
-        if (!rs->addNew() || !rs->setValue(QStringLiteral("id"), m_nrBuf.id))
+        if (!rs->addNew() || !rs->setValue(F::id, m_records.nr.id))
             return false;
     } else if (!rs->edit()) {
         return false;
     }
-    bool ok = rs->setValue(QStringLiteral("crc"), m_nrBuf.crc) && rs->setValue(QStringLiteral("size"), m_nrBuf.size) &&
-              rs->setValue(QStringLiteral("gs"), m_nrBuf.gs) && rs->setValue(QStringLiteral("nr"), bytes) &&
-              rs->setValue(QStringLiteral("zed"), zed) && rs->update();
+    bool ok = rs->setValue(F::crc, m_records.nr.crc) && rs->setValue(F::size, m_records.nr.size) &&
+              rs->setValue(F::gs, m_records.nr.gs) && rs->setValue(F::nr, bytes) && rs->setValue(F::zed, zed) &&
+              rs->update();
     if (!ok)
         rs->cancelUpdate();
     return ok;
@@ -329,19 +321,19 @@ bool ctreebook::saveRec2(Recordset* rs, qint32 entype)
 
 bool ctreebook::saveAllRecToRS(Recordset* rs, QIODevice* fd)
 {
-    if (!m_openOK || !m_treeRS || !m_treeRS->setIndex(QStringLiteral("primaryKey")) || !m_treeRS->moveFirst() ||
-        !m_treeRS->hasCurrent())
+    if (!m_tables.isOpen() || !m_tables.tree() || !m_tables.tree()->setIndex(F::primaryKey) ||
+        !m_tables.tree()->moveFirst() || !m_tables.tree()->hasCurrent())
         return false;
-    while (m_treeRS->hasCurrent()) {
-        raiseShowMsg(QStringLiteral("正在保存主表: ") + fieldText(m_treeRS->value(QStringLiteral("bt"))));
+    while (m_tables.tree()->hasCurrent()) {
+        raiseShowMsg(QStringLiteral("正在保存主表: ") + fieldText(m_tables.tree()->value(F::bt)));
         if (fd)
-            fd->write(QByteArray("   ") + QByteArray::number(m_treeRS->value(QStringLiteral("id")).toInt()) + "\r\n");
+            fd->write(QByteArray("   ") + QByteArray::number(m_tables.tree()->value(F::id).toInt()) + "\r\n");
         if (!getCurrRec())
             return false;  // a row that cannot be read is a failed copy
-        const qint64 here = m_treeRS->bookmark();
+        const qint64 here = m_tables.tree()->bookmark();
         if (!saveRec(rs))
             return false;
-        if (rs == m_treeRS.get() || !m_treeRS->setBookmark(here) || !m_treeRS->moveNext())
+        if (rs == m_tables.tree() || !m_tables.tree()->setBookmark(here) || !m_tables.tree()->moveNext())
             break;
         QCoreApplication::processEvents();
     }
@@ -350,22 +342,22 @@ bool ctreebook::saveAllRecToRS(Recordset* rs, QIODevice* fd)
 
 bool ctreebook::saveAllRecToRS2(Recordset* rs, QIODevice* fd)
 {
-    if (!m_openOK || !m_nrRS || !m_nrRS->setIndex(QStringLiteral("primaryKey")) || !m_nrRS->moveFirst() ||
-        !m_nrRS->hasCurrent())
+    if (!m_tables.isOpen() || !m_tables.nr() || !m_tables.nr()->setIndex(F::primaryKey) ||
+        !m_tables.nr()->moveFirst() || !m_tables.nr()->hasCurrent())
         return false;
-    while (m_nrRS->hasCurrent()) {
-        const qint32 id = m_nrRS->value(QStringLiteral("id")).toInt();
-        const qint64 here = m_nrRS->bookmark();
+    while (m_tables.nr()->hasCurrent()) {
+        const qint32 id = m_tables.nr()->value(F::id).toInt();
+        const qint64 here = m_tables.nr()->bookmark();
         raiseShowMsg(QStringLiteral("正在保存数据表: ") + BTByID(id));
         if (fd)
             fd->write(QByteArray("    ") + QByteArray::number(id) + "\r\n");
-        if (!m_nrRS->setBookmark(here) || !getCurrRec2())
+        if (!m_tables.nr()->setBookmark(here) || !getCurrRec2())
             return false;  // a row that cannot be read is a failed copy
         const bool ok = saveRec2(rs, -1);
-        m_nrBuf.nr.clear();
+        m_records.nr.nr.clear();
         if (!ok)
             return false;
-        if (rs == m_nrRS.get() || !m_nrRS->setBookmark(here) || !m_nrRS->moveNext())
+        if (rs == m_tables.nr() || !m_tables.nr()->setBookmark(here) || !m_tables.nr()->moveNext())
             break;
         QCoreApplication::processEvents();
     }
@@ -376,64 +368,61 @@ bool ctreebook::saveAllRecToRS2(Recordset* rs, QIODevice* fd)
 
 bool ctreebook::changeALLEnCodeType(qint32 entype)
 {
-    if (!m_openOK || !m_db || !m_nrRS)
+    if (!m_tables.isOpen() || !m_tables.db() || !m_tables.nr())
         return false;
-    const qint32 cur = getEncodeType();
-    if (cur == entype) {
+    if (getEncodeType() == entype) {
         raiseShowMsg(QStringLiteral("新编码与原编码相同，不需要修改。"));
         return false;
     }
-    if (entype < 0 || entype > 4) {
-        raiseShowMsg(QStringLiteral("修改编码出错：") + QStringLiteral("无效的编码类型 ") + QString::number(entype));
-        return false;
-    }
+    const QString why = reencodeAll(entype);
+    if (!why.isEmpty())
+        return fail(QStringLiteral("修改编码出错："), why);
+    raiseShowMsg(QStringLiteral("修改编码完成。"));
+    return true;
+}
+
+// Every content row re-encoded in one transaction; empty on success, else the reason.
+QString ctreebook::reencodeAll(qint32 entype)
+{
+    const qint32 cur = getEncodeType();
+    if (entype < 0 || entype > 4)
+        return QStringLiteral("无效的编码类型 ") + QString::number(entype);
     // Collect first: the walk rewrites rows of the table it reads.
     QList<qint32> ids;
     {
-        auto q = m_db->openQuery(QStringLiteral("SELECT id FROM \"%1\" ORDER BY id").arg(m_nrRS->name()));
-        if (!q) {
-            raiseShowMsg(QStringLiteral("修改编码出错：") + m_db->lastError());
-            return false;
-        }
+        auto q =
+            m_tables.db()->openQuery(QStringLiteral("SELECT id FROM \"%1\" ORDER BY id").arg(m_tables.nr()->name()));
+        if (!q)
+            return m_tables.db()->lastError();
         while (q->next())
             ids.append(q->value(0).toInt());
     }
-    coffrel::dao::Transaction tx(m_db.get());
-    if (!tx.ok()) {
-        raiseShowMsg(QStringLiteral("修改编码出错：") + m_db->lastError());
-        return false;
-    }
+    coffrel::dao::Transaction tx(m_tables.db());
+    if (!tx.ok())
+        return m_tables.db()->lastError();
     for (qint32 id : ids) {
         raiseShowMsg(QStringLiteral("正在修改...") + BTByID(id));
         // A folder's row holds its password, stored without the content encoding: it keeps its bytes.
         if (pathByid(id))
             continue;
-        if (!seekNr(id)) {
-            raiseShowMsg(QStringLiteral("修改编码出错：") + m_nrRS->lastError());
-            return false;
-        }
-        const qint32 n = m_nrRS->value(QStringLiteral("size")).toInt();
+        if (!m_tables.seekNr(id))
+            return m_tables.nr()->lastError();
+        const qint32 n = m_tables.nr()->value(F::size).toInt();
         if (n <= 0)
             continue;  // nothing stored
-        bool zed = m_nrRS->value(QStringLiteral("zed")).toBool();
-        const qint32 crc = m_nrRS->value(QStringLiteral("crc")).toInt();
-        QByteArray b = m_nrRS->value(QStringLiteral("nr")).toByteArray();
-        if (!decodeDataChecked(b, n, zed, crc, cur)) {
-            raiseShowMsg(QStringLiteral("修改编码出错：") + QStringLiteral("记录 %1 的内容无法解码").arg(id));
-            return false;
-        }
+        bool zed = m_tables.nr()->value(F::zed).toBool();
+        const qint32 crc = m_tables.nr()->value(F::crc).toInt();
+        QByteArray b = m_tables.nr()->value(F::nr).toByteArray();
+        if (!decodeDataChecked(b, n, zed, crc, cur))
+            return QStringLiteral("记录 %1 的内容无法解码").arg(id);
         encodeData(b, n, zed, entype);
-        if (!m_nrRS->edit() || !m_nrRS->setValue(QStringLiteral("nr"), b) ||
-            !m_nrRS->setValue(QStringLiteral("zed"), zed) || !m_nrRS->update()) {
-            m_nrRS->cancelUpdate();
-            raiseShowMsg(QStringLiteral("修改编码出错：") + m_nrRS->lastError());
-            return false;
+        if (!m_tables.nr()->edit() || !m_tables.nr()->setValue(F::nr, b) || !m_tables.nr()->setValue(F::zed, zed) ||
+            !m_tables.nr()->update()) {
+            m_tables.nr()->cancelUpdate();
+            return m_tables.nr()->lastError();
         }
     }
-    if (!setEncodeType(entype) || !tx.commit()) {
-        raiseShowMsg(QStringLiteral("修改编码出错：") + m_db->lastError());
-        return false;
-    }
-    raiseShowMsg(QStringLiteral("修改编码完成。"));
-    return true;
+    if (!setEncodeType(entype) || !tx.commit())
+        return m_tables.db()->lastError();
+    return QString();
 }

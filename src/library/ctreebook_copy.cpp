@@ -4,50 +4,50 @@
 #include <QFileInfo>
 #include <cstdio>
 
+#include "library/LibraryFields.h"
+#include "library/LibraryFormat.h"
 #include "library/ctreebook.h"
+
+namespace F = coffrel::fields;
+using namespace coffrel::library;
 
 using coffrel::dao::Database;
 using coffrel::dao::Recordset;
 
 namespace {
-QString textOf(const QVariant& v)
-{
-    return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString();
-}
-
 qint32 highestId(Recordset* rs)
 {
-    if (!rs || !rs->setIndex(QStringLiteral("primaryKey")) || !rs->moveLast() || !rs->hasCurrent())
+    if (!rs || !rs->setIndex(F::primaryKey) || !rs->moveLast() || !rs->hasCurrent())
         return 1;
-    return qMax(1, rs->value(QStringLiteral("id")).toInt());
+    return qMax(1, rs->value(F::id).toInt());
 }
 
 bool addOrEdit(Recordset* rs, qint32 id)
 {
-    if (!rs || !rs->setIndex(QStringLiteral("primaryKey")) || !rs->seek(QStringLiteral("="), id))
+    if (!rs || !rs->setIndex(F::primaryKey) || !rs->seek(QStringLiteral("="), id))
         return false;
-    return rs->noMatch() ? (rs->addNew() && rs->setValue(QStringLiteral("id"), id)) : rs->edit();
+    return rs->noMatch() ? (rs->addNew() && rs->setValue(F::id, id)) : rs->edit();
 }
 }  // namespace
 
 bool ctreebook::saveToDBNote(qint32 srcID, Recordset* desNoteRS, qint32 desid)
 {
-    if (!m_noteOK || !desNoteRS || !m_noteRS->setIndex(QStringLiteral("primaryKey")) ||
-        !m_noteRS->seek(QStringLiteral("="), srcID) || m_noteRS->noMatch())
+    if (!m_tables.noteOK() || !desNoteRS || !m_tables.note()->setIndex(F::primaryKey) ||
+        !m_tables.note()->seek(QStringLiteral("="), srcID) || m_tables.note()->noMatch())
         return false;
-    const bool hasPy = m_noteRS->hasField(QStringLiteral("pycode"));
-    const QByteArray note1 = m_noteRS->value(QStringLiteral("Note1")).toByteArray();
-    const QString gs = textOf(m_noteRS->value(QStringLiteral("gs")));
-    const QString note2 = textOf(m_noteRS->value(QStringLiteral("Note2")));
-    const QString py = hasPy ? textOf(m_noteRS->value(QStringLiteral("pycode"))) : QString();
+    const bool hasPy = m_tables.note()->hasField(F::pycode);
+    const QByteArray note1 = m_tables.note()->value(F::note1).toByteArray();
+    const QString gs = fieldText(m_tables.note()->value(F::gs));
+    const QString note2 = fieldText(m_tables.note()->value(F::note2));
+    const QString py = hasPy ? fieldText(m_tables.note()->value(F::pycode)) : QString();
     bool ok = addOrEdit(desNoteRS, desid);
-    for (const char* l : {"link1", "link2", "link3"})
-        ok = ok && desNoteRS->setValue(QString::fromLatin1(l), 0);
+    for (int l = 1; l <= 3; ++l)
+        ok = ok && desNoteRS->setValue(F::link(l), 0);
     if (ok && !note1.isEmpty())
-        ok = desNoteRS->setValue(QStringLiteral("Note1"), note1);
-    ok = ok && desNoteRS->setValue(QStringLiteral("Note2"), note2) && desNoteRS->setValue(QStringLiteral("gs"), gs);
-    if (ok && !py.isEmpty() && desNoteRS->hasField(QStringLiteral("pycode")))
-        ok = desNoteRS->setValue(QStringLiteral("pycode"), py);
+        ok = desNoteRS->setValue(F::note1, note1);
+    ok = ok && desNoteRS->setValue(F::note2, note2) && desNoteRS->setValue(F::gs, gs);
+    if (ok && !py.isEmpty() && desNoteRS->hasField(F::pycode))
+        ok = desNoteRS->setValue(F::pycode, py);
     ok = ok && desNoteRS->update();
     if (!ok)
         desNoteRS->cancelUpdate();
@@ -56,23 +56,20 @@ bool ctreebook::saveToDBNote(qint32 srcID, Recordset* desNoteRS, qint32 desid)
 
 bool ctreebook::saveToDBFileTab(qint32 srcID, Recordset* desFileRS, qint32 desid)
 {
-    if (!m_fileOK || !desFileRS || !m_fileRS->setIndex(QStringLiteral("primaryKey")) ||
-        !m_fileRS->seek(QStringLiteral("="), srcID) || m_fileRS->noMatch())
+    if (!m_tables.fileOK() || !desFileRS || !m_tables.file()->setIndex(F::primaryKey) ||
+        !m_tables.file()->seek(QStringLiteral("="), srcID) || m_tables.file()->noMatch())
         return false;
-    const QVariant flag = m_fileRS->value(QStringLiteral("flag"));
+    const QVariant flag = m_tables.file()->value(F::flag);
     if (flag.isNull() || !flag.isValid())
         return false;
-    const QString bt = textOf(m_fileRS->value(QStringLiteral("bt")));
-    const QString fn = textOf(m_fileRS->value(QStringLiteral("fileName")));
-    const QString cfn = textOf(m_fileRS->value(QStringLiteral("codedFileName")));
-    const QString note = textOf(m_fileRS->value(QStringLiteral("note")));
-    const qint32 size = m_fileRS->value(QStringLiteral("size")).toInt();
-    bool ok = addOrEdit(desFileRS, desid) && desFileRS->setValue(QStringLiteral("bt"), bt) &&
-              desFileRS->setValue(QStringLiteral("fileName"), fn) &&
-              desFileRS->setValue(QStringLiteral("codedFileName"), cfn) &&
-              desFileRS->setValue(QStringLiteral("flag"), flag.toInt()) &&
-              desFileRS->setValue(QStringLiteral("size"), size) && desFileRS->setValue(QStringLiteral("note"), note) &&
-              desFileRS->update();
+    const QString bt = fieldText(m_tables.file()->value(F::bt));
+    const QString fn = fieldText(m_tables.file()->value(F::fileName));
+    const QString cfn = fieldText(m_tables.file()->value(F::codedFileName));
+    const QString note = fieldText(m_tables.file()->value(F::note));
+    const qint32 size = m_tables.file()->value(F::size).toInt();
+    bool ok = addOrEdit(desFileRS, desid) && desFileRS->setValue(F::bt, bt) && desFileRS->setValue(F::fileName, fn) &&
+              desFileRS->setValue(F::codedFileName, cfn) && desFileRS->setValue(F::flag, flag.toInt()) &&
+              desFileRS->setValue(F::size, size) && desFileRS->setValue(F::note, note) && desFileRS->update();
     if (!ok)
         desFileRS->cancelUpdate();
     return ok;
@@ -88,56 +85,55 @@ qint32 ctreebook::saveToDBLX(qint32 srcID, Recordset* desTreeRS, Recordset* desN
 qint32 ctreebook::saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* desNrRS, Recordset* desNoteRS,
                                  qint32 desid, qint32& maxid, Recordset* desFileRS, qint32 entype2, QSet<qint32>& seen)
 {
-    if (!m_openOK || !desTreeRS || !desNrRS || seen.contains(srcID))
+    if (!m_tables.isOpen() || !desTreeRS || !desNrRS || seen.contains(srcID))
         return 0;
     const bool top = seen.isEmpty();
     seen.insert(srcID);
     if (maxid == 0)
         maxid = qMax(highestId(desTreeRS), highestId(desNrRS)) + 1;
     const qint32 newId = maxid;
-    if (!seekTree(srcID))
+    if (!m_tables.seekTree(srcID))
         return 0;
-    const QString title = textOf(m_treeRS->value(QStringLiteral("bt")));
-    const bool path = m_treeRS->value(QStringLiteral("path")).toBool();
-    const qint32 attr = m_treeRS->value(QStringLiteral("attr")).toInt();
+    const QString title = fieldText(m_tables.tree()->value(F::bt));
+    const bool path = m_tables.tree()->value(F::path).toBool();
+    const qint32 attr = m_tables.tree()->value(F::attr).toInt();
     // A folder the user has not unlocked is not copied, nor an entry inside one. The walk checks every folder
     // it enters, so only the first record needs a look at the folders above it.
-    if ((path || top) && isFolderLocked(srcID))
+    if ((path || top) && m_passwords.isLocked(srcID))
         return 0;
-    const QVariant size = m_treeRS->value(QStringLiteral("size"));
-    const QVariant dt = m_treeRS->value(QStringLiteral("dt"));
-    const QVariant readed = m_treeRS->value(QStringLiteral("readed"));
+    const QVariant size = m_tables.tree()->value(F::size);
+    const QVariant dt = m_tables.tree()->value(F::dt);
+    const QVariant readed = m_tables.tree()->value(F::readed);
     raiseShowMsg(QStringLiteral("正在转出: ") + title + QStringLiteral("......"));
-    bool ok = addOrEdit(desTreeRS, newId) && desTreeRS->setValue(QStringLiteral("pid"), desid) &&
-              desTreeRS->setValue(QStringLiteral("bt"), title) && desTreeRS->setValue(QStringLiteral("path"), path) &&
-              desTreeRS->setValue(QStringLiteral("size"), size) && desTreeRS->setValue(QStringLiteral("attr"), attr) &&
-              desTreeRS->setValue(QStringLiteral("readed"), readed.toBool());
+    bool ok = addOrEdit(desTreeRS, newId) && desTreeRS->setValue(F::pid, desid) && desTreeRS->setValue(F::bt, title) &&
+              desTreeRS->setValue(F::path, path) && desTreeRS->setValue(F::size, size) &&
+              desTreeRS->setValue(F::attr, attr) && desTreeRS->setValue(F::readed, readed.toBool());
     if (ok && dt.isValid() && !dt.isNull())
-        ok = desTreeRS->setValue(QStringLiteral("dt"), dt);
+        ok = desTreeRS->setValue(F::dt, dt);
     ok = ok && desTreeRS->update();
     if (!ok) {
         desTreeRS->cancelUpdate();
-        raiseShowMsg(QStringLiteral("转出 ") + title + QStringLiteral(" 出错."));
+        fail(QStringLiteral("转出 "), title + QStringLiteral(" 出错."));
         return 0;  // the branch has no parent row to hang under: it is not copied
     }
     qint32 count = 1;
-    if (m_noteOK)
+    if (m_tables.noteOK())
         saveToDBNote(srcID, desNoteRS, newId);
-    if (m_fileOK)
+    if (m_tables.fileOK())
         saveToDBFileTab(srcID, desFileRS, newId);
-    if (seekNr(srcID)) {
+    if (m_tables.seekNr(srcID)) {
         bool cok = true;
         if (path) {
             // A folder's content row holds its password hash: it goes along as stored, so the copy opens
             // with the same password.
             if (attr & 0x1000)
-                cok = writePasswdRow(desNrRS, newId, m_nrRS->value(QStringLiteral("nr")).toByteArray());
+                cok = FolderPasswords::writePasswdRow(desNrRS, newId, m_tables.nr()->value(F::nr).toByteArray());
         } else {
-            QByteArray stored = m_nrRS->value(QStringLiteral("nr")).toByteArray();
-            bool zed = m_nrRS->value(QStringLiteral("zed")).toBool();
-            const qint32 sz = m_nrRS->value(QStringLiteral("size")).toInt();
-            const QVariant crc = m_nrRS->value(QStringLiteral("crc"));
-            const QString gs = textOf(m_nrRS->value(QStringLiteral("gs")));
+            QByteArray stored = m_tables.nr()->value(F::nr).toByteArray();
+            bool zed = m_tables.nr()->value(F::zed).toBool();
+            const qint32 sz = m_tables.nr()->value(F::size).toInt();
+            const QVariant crc = m_tables.nr()->value(F::crc);
+            const QString gs = fieldText(m_tables.nr()->value(F::gs));
             const qint32 mine = getEncodeType();
             const qint32 theirs = entype2 < 0 ? mine : entype2;
             if (theirs != mine && sz > 0) {
@@ -149,20 +145,19 @@ qint32 ctreebook::saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* 
                     cok = encodeData(stored, sz, zed, theirs);
                 }
             }
-            cok = cok && addOrEdit(desNrRS, newId) && desNrRS->setValue(QStringLiteral("zed"), zed) &&
-                  desNrRS->setValue(QStringLiteral("size"), sz) && desNrRS->setValue(QStringLiteral("nr"), stored) &&
-                  desNrRS->setValue(QStringLiteral("gs"), gs) && desNrRS->setValue(QStringLiteral("crc"), crc) &&
-                  desNrRS->update();
+            cok = cok && addOrEdit(desNrRS, newId) && desNrRS->setValue(F::zed, zed) &&
+                  desNrRS->setValue(F::size, sz) && desNrRS->setValue(F::nr, stored) && desNrRS->setValue(F::gs, gs) &&
+                  desNrRS->setValue(F::crc, crc) && desNrRS->update();
             if (!cok)
                 desNrRS->cancelUpdate();
         }
         if (!cok)
-            raiseShowMsg(QStringLiteral("转出 ") + title + QStringLiteral(" 出错."));
+            fail(QStringLiteral("转出 "), title + QStringLiteral(" 出错."));
     }
     if (!path)
         return count;
     QList<qint32> folders, entries;
-    if (!wChildren(srcID, &folders, &entries))
+    if (!m_tables.children(srcID, &folders, &entries))
         return count;
     for (qint32 e : entries) {
         ++maxid;
@@ -192,10 +187,10 @@ qint32 ctreebook::pasteLXTo(qint32 srcID, qint32 desid, ctreebook* desCB)
 
 qint32 ctreebook::mergeBookTo(ctreebook* desCB)
 {
-    if (!desCB || !desCB->openOK() || desCB == this || isFolderLocked(1))
+    if (!desCB || !desCB->openOK() || desCB == this || m_passwords.isLocked(1))
         return 0;
     QList<qint32> all;
-    wChildren(1, nullptr, nullptr, &all);
+    m_tables.children(1, nullptr, nullptr, &all);
     qint32 total = 0;
     for (qint32 id : all) {
         qint32 maxid = 0;
@@ -209,12 +204,12 @@ qint32 ctreebook::mergeBookTo(ctreebook* desCB)
 
 bool ctreebook::dupicateDB(const QString& dbName, const QString& xtreetab, const QString& xnrtab)
 {
-    if (!m_openOK || dbName.isEmpty())
+    if (!m_tables.isOpen() || dbName.isEmpty())
         return false;
-    const QString treeName = xtreetab.isEmpty() ? m_treeTab : xtreetab;
-    const QString nrName = xnrtab.isEmpty() ? m_nrTab : xnrtab;
+    const QString treeName = xtreetab.isEmpty() ? m_tables.treeTab() : xtreetab;
+    const QString nrName = xnrtab.isEmpty() ? m_tables.nrTab() : xnrtab;
     const QFileInfo target(dbName);
-    if (target.exists() && target.canonicalFilePath() == QFileInfo(m_dbName).canonicalFilePath())
+    if (target.exists() && target.canonicalFilePath() == QFileInfo(m_tables.dbName()).canonicalFilePath())
         return false;  // never onto this library itself
     // The copy is built in a new file beside the target and renamed into place only once complete.
     const QString tmp = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
@@ -236,19 +231,19 @@ bool ctreebook::dupicateDB(const QString& dbName, const QString& xtreetab, const
             }
         } else {
             // A new library file, made as every library is.
-            db = createMDB(tmp);
-            ok = db && createTreeTab(db.get(), treeName) && createNRTab(db.get(), nrName) &&
-                 createNoteTab(db.get(), m_noteTab);
+            db = createDatabaseFile(tmp);
+            ok = db && createTreeTable(db.get(), treeName, m_tables.titleSize()) &&
+                 createContentTable(db.get(), nrName) && createNoteTable(db.get(), m_tables.noteTab());
         }
         raiseShowMsg(QStringLiteral("正在清空表: ") + treeName);
         raiseShowMsg(QStringLiteral("正在清空表: ") + nrName);
         if (ok) {
             coffrel::dao::Transaction t(db.get());
-            auto desTree = db->openTable(treeName, QStringLiteral("primaryKey"));
-            auto desNr = db->openTable(nrName, QStringLiteral("primaryKey"));
+            auto desTree = db->openTable(treeName, F::primaryKey);
+            auto desNr = db->openTable(nrName, F::primaryKey);
             ok = t.ok() && desTree && desNr;
             auto copyAll = [&](Recordset* src, Recordset* des) {
-                if (!src->setIndex(QStringLiteral("primaryKey")) || !src->moveFirst())
+                if (!src->setIndex(F::primaryKey) || !src->moveFirst())
                     return true;  // empty
                 const auto& fields = src->def().fields();
                 while (!src->eof()) {
@@ -258,7 +253,7 @@ bool ctreebook::dupicateDB(const QString& dbName, const QString& xtreetab, const
                         if (des->hasField(f.name) && !des->setValue(f.name, src->value(f.name)))
                             return false;
                     if (!des->update()) {
-                        raiseShowMsg(QStringLiteral("复制出错: ") + des->lastError());
+                        fail(QStringLiteral("复制出错: "), des->lastError());
                         return false;
                     }
                     if (!src->moveNext())
@@ -266,12 +261,11 @@ bool ctreebook::dupicateDB(const QString& dbName, const QString& xtreetab, const
                 }
                 return true;
             };
-            ok = ok && copyAll(m_treeRS.get(), desTree.get()) && copyAll(m_nrRS.get(), desNr.get());
+            ok = ok && copyAll(m_tables.tree(), desTree.get()) && copyAll(m_tables.nr(), desNr.get());
             desTree.reset();
             desNr.reset();
             // The copied bytes are in this library's encode type.
-            ok = ok && db->setProperty(nrName, QStringLiteral("VORNEncodeType"), coffrel::dao::PropType::Long,
-                                       getEncodeType());
+            ok = ok && db->setProperty(nrName, F::encodeType, coffrel::dao::PropType::Long, getEncodeType());
             ok = ok && t.commit();
         }
         if (db)

@@ -2,52 +2,49 @@
 // left half deleted, no child is orphaned, and links of other entries to a deleted id are cleared so that
 // the id can be handed out again later without pointing old links at a new entry. A kept-outside media
 // file gets its true head back before its entry (the only copy of that head) goes.
+#include "library/LibraryFields.h"
 #include "library/ctreebook.h"
 
-bool ctreebook::releaseMediaBeforeDelete(qint32 id)
-{
-    m_relockQueue.removeAll(id);
-    if (checkedMediaPath(id).isEmpty())
-        return true;  // not a kept-outside entry, or its file is gone or replaced: nothing to give back
-    return writeMediaHead(id, nullptr);
-}
+namespace F = coffrel::fields;
+using namespace coffrel::library;
 
 bool ctreebook::deleteEntryRows(qint32 id)
 {
-    if (!releaseMediaBeforeDelete(id))
+    if (!m_media.releaseBeforeDelete(id))
         return false;
     if (!deleteNRByID(id))
         return false;
-    if (m_fileOK && !deleteFileRowByID(id))
+    if (m_tables.fileOK() && !deleteFileRowByID(id))
         return false;
-    if (m_noteOK && !deleteNoteByID(id))
+    if (m_tables.noteOK() && !deleteNoteByID(id))
         return false;
-    if (m_bookmarkOK && !deleteBookmarksByID(id))
+    if (m_tables.bookmarkOK() && !deleteBookmarksByID(id))
         return false;
-    if (m_noteOK && !clearLinksTo(id))
+    if (m_tables.noteOK() && !clearLinksTo(id))
         return false;
     return true;
 }
 
 bool ctreebook::deleteTreeRow(qint32 id)
 {
-    if (!m_treeRS || !m_treeRS->setIndex(QStringLiteral("primaryKey")) || !m_treeRS->seek(QStringLiteral("="), id))
+    if (!m_tables.tree() || !m_tables.tree()->setIndex(F::primaryKey) ||
+        !m_tables.tree()->seek(QStringLiteral("="), id))
         return false;
-    return m_treeRS->noMatch() || m_treeRS->deleteRow();
+    return m_tables.tree()->noMatch() || m_tables.tree()->deleteRow();
 }
 
 bool ctreebook::deleteSubtree(qint32 id)
 {
     // The whole subtree is collected first, every record once (parent ids that form a loop end the walk),
     // then deleted from the bottom up.
-    const QString sql =
-        QStringLiteral("SELECT id, path FROM \"%1\" WHERE pid = ?1 AND id <> ?1 ORDER BY id").arg(m_treeRS->name());
+    const QString sql = QStringLiteral("SELECT id, path FROM \"%1\" WHERE pid = ?1 AND id <> ?1 ORDER BY id")
+                            .arg(m_tables.tree()->name());
     QList<qint32> order{id};
     QList<qint32> todo{id};
     QSet<qint32> seen{id};
     while (!todo.isEmpty()) {
         const qint32 f = todo.takeLast();
-        auto q = m_db->openQuery(sql, {f});
+        auto q = m_tables.db()->openQuery(sql, {f});
         if (!q)
             return false;
         while (q->next()) {
@@ -70,9 +67,9 @@ bool ctreebook::deleteSubtree(qint32 id)
 
 bool ctreebook::deleteNRRecWithBT(qint32 id)
 {
-    if (!m_openOK || !m_db)
+    if (!m_tables.isOpen() || !m_tables.db())
         return false;
-    coffrel::dao::Transaction tx(m_db.get());
+    coffrel::dao::Transaction tx(m_tables.db());
     if (!tx.ok())
         return false;
     // A folder with children keeps them reachable: everything below goes with it.
@@ -85,9 +82,9 @@ bool ctreebook::deleteNRRecWithBT(qint32 id)
 
 bool ctreebook::deleteRecPid(qint32 id)
 {
-    if (!m_openOK || !m_db)
+    if (!m_tables.isOpen() || !m_tables.db())
         return false;
-    coffrel::dao::Transaction tx(m_db.get());
+    coffrel::dao::Transaction tx(m_tables.db());
     if (!tx.ok())
         return false;
     // A folder that still has children stays whole: its password row and its bit stay together.
@@ -98,9 +95,9 @@ bool ctreebook::deleteRecPid(qint32 id)
 
 bool ctreebook::deletePath(qint32 id)
 {
-    if (!m_openOK || !m_db)
+    if (!m_tables.isOpen() || !m_tables.db())
         return false;
-    coffrel::dao::Transaction tx(m_db.get());
+    coffrel::dao::Transaction tx(m_tables.db());
     if (!tx.ok())
         return false;
     return deleteSubtree(id) && tx.commit();
@@ -108,12 +105,12 @@ bool ctreebook::deletePath(qint32 id)
 
 bool ctreebook::deleteRec(qint32 pid, const QString& bt, const QString& gs)
 {
-    if (!m_openOK || !m_db)
+    if (!m_tables.isOpen() || !m_tables.db())
         return false;
     const qint32 id = findPidBT(pid, bt, gs);
     if (id == 0)
         return false;
-    coffrel::dao::Transaction tx(m_db.get());
+    coffrel::dao::Transaction tx(m_tables.db());
     if (!tx.ok())
         return false;
     return deleteSubtree(id) && tx.commit();

@@ -2,90 +2,69 @@
 // one node changed in place.
 #include <QFileInfo>
 
+#include "library/LibraryFields.h"
 #include "library/ctreebook.h"
 
-namespace {
-QString fieldText(const QVariant& v)
-{
-    return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString();
-}
-}  // namespace
+namespace F = coffrel::fields;
+using namespace coffrel::library;
 
 bool ctreebook::readedByID(qint32 id)
 {
-    return seekTree(id) && m_treeRS->value(QStringLiteral("readed")).toBool();
+    return m_tables.seekTree(id) && m_tables.tree()->value(F::readed).toBool();
 }
 
 QString ctreebook::BTByID(qint32 id)
 {
-    return seekTree(id) ? fieldText(m_treeRS->value(QStringLiteral("bt"))) : QString();
+    return m_tables.seekTree(id) ? fieldText(m_tables.tree()->value(F::bt)) : QString();
 }
 
 qint32 ctreebook::pidByID(qint32 id)
 {
-    return seekTree(id) ? m_treeRS->value(QStringLiteral("pid")).toInt() : 0;
+    return m_tables.seekTree(id) ? m_tables.tree()->value(F::pid).toInt() : 0;
 }
 
 QDateTime ctreebook::dateByid(qint32 id)
 {
-    return seekTree(id) ? m_treeRS->value(QStringLiteral("dt")).toDateTime() : QDateTime();
+    return m_tables.seekTree(id) ? m_tables.tree()->value(F::dt).toDateTime() : QDateTime();
 }
 
 QString ctreebook::gsByid(qint32 id)
 {
-    return seekNr(id) ? fieldText(m_nrRS->value(QStringLiteral("gs"))).remove(QLatin1Char(' ')).toLower() : QString();
-}
-
-qint32 ctreebook::mediaFileSize(qint32 id)
-{
-    if (!seekFile(id))
-        return 0;
-    qint32 sz = m_fileRS->value(QStringLiteral("size")).toInt();
-    if (sz != 0)
-        return sz;
-    QFileInfo fi(fieldText(m_fileRS->value(QStringLiteral("fileName"))));
-    if (!fi.exists() || !fi.isFile())
-        return 0;
-    sz = qint32(qMin<qint64>(fi.size(), 0x7FFFFFFF));
-    if (m_fileRS->edit() && m_fileRS->setValue(QStringLiteral("size"), sz))
-        m_fileRS->update();
-    else
-        m_fileRS->cancelUpdate();
-    return sz;
+    return m_tables.seekNr(id) ? fieldText(m_tables.nr()->value(F::gs)).remove(QLatin1Char(' ')).toLower() : QString();
 }
 
 qint32 ctreebook::sizeByidNR(qint32 id)
 {
     if (bookISAMedia(id))
-        return mediaFileSize(id);
-    return seekNr(id) ? m_nrRS->value(QStringLiteral("size")).toInt() : 0;
+        return m_media.fileSize(id);
+    return m_tables.seekNr(id) ? m_tables.nr()->value(F::size).toInt() : 0;
 }
 
 qint32 ctreebook::sizeByid(qint32 id)
 {
-    if (!seekTree(id))
+    if (!m_tables.seekTree(id))
         return 0;
-    const qint32 attr = m_treeRS->value(QStringLiteral("attr")).toInt();
+    const qint32 attr = m_tables.tree()->value(F::attr).toInt();
     if (attr & 0x400)
-        return mediaFileSize(id);
-    if (m_treeRS->value(QStringLiteral("path")).toBool())
-        return m_treeRS->value(QStringLiteral("size")).toInt();
+        return m_media.fileSize(id);
+    if (m_tables.tree()->value(F::path).toBool())
+        return m_tables.tree()->value(F::size).toInt();
     return sizeByidNR(id);
 }
 
 qint32 ctreebook::crcByid(qint32 id)
 {
-    return seekNr(id) ? m_nrRS->value(QStringLiteral("crc")).toInt() : 0;
+    return m_tables.seekNr(id) ? m_tables.nr()->value(F::crc).toInt() : 0;
 }
 
 bool ctreebook::pathByid(qint32 id)
 {
-    return seekTree(id) && m_treeRS->value(QStringLiteral("path")).toBool();
+    return m_tables.seekTree(id) && m_tables.tree()->value(F::path).toBool();
 }
 
 qint32 ctreebook::attrByid(qint32 id)
 {
-    return seekTree(id) ? m_treeRS->value(QStringLiteral("attr")).toInt() : 0;
+    return m_tables.seekTree(id) ? m_tables.tree()->value(F::attr).toInt() : 0;
 }
 
 bool ctreebook::bookISAMedia(qint32 id)
@@ -106,10 +85,10 @@ QString ctreebook::lxnameByid(qint32 id)
     QString s;
     int guard = 0;
     while (p >= 2 && guard++ < 100000) {
-        if (!seekTree(p))
+        if (!m_tables.seekTree(p))
             break;
-        s += fieldText(m_treeRS->value(QStringLiteral("bt"))) + QLatin1Char('/');
-        p = m_treeRS->value(QStringLiteral("pid")).toInt();
+        s += fieldText(m_tables.tree()->value(F::bt)) + QLatin1Char('/');
+        p = m_tables.tree()->value(F::pid).toInt();
     }
     if (p == 1)
         return s + BTByID(1);
@@ -118,29 +97,24 @@ QString ctreebook::lxnameByid(qint32 id)
     return s;
 }
 
-qint32 ctreebook::readTabIntProperty(const QString& tab, const QString& name)
-{
-    return getTabProperty(tab, name);
-}
-
 bool ctreebook::setLibraryType(qint32 tp)
 {
-    return setTabProperty(m_treeTab, QStringLiteral("bookType"), tp);
+    return setTabProperty(m_tables.treeTab(), F::bookType, tp);
 }
 
 bool ctreebook::isTestPaperLibrary(qint32 flag)
 {
-    return readTabIntProperty(m_treeTab, QStringLiteral("bookType")) == (flag == 0 ? 8192 : flag);
+    return getTabProperty(m_tables.treeTab(), F::bookType) == (flag == 0 ? 8192 : flag);
 }
 
 bool ctreebook::isTestPaperLibrary2()
 {
-    return readTabIntProperty(m_treeTab, QStringLiteral("bookType")) == -32768;
+    return getTabProperty(m_tables.treeTab(), F::bookType) == -32768;
 }
 
 bool ctreebook::isDictionaryLibrary()
 {
-    return readTabIntProperty(m_treeTab, QStringLiteral("bookType")) == 16384;
+    return getTabProperty(m_tables.treeTab(), F::bookType) == 16384;
 }
 
 bool ctreebook::attrExist(qint32 id, qint32 atr)
@@ -155,16 +129,12 @@ void ctreebook::selected(qint32 id, bool ft)
 
 bool ctreebook::clearAttrByID(qint32 id, qint32 a)
 {
-    if (!seekTree(id))
+    if (!m_tables.seekTree(id))
         return false;
-    const qint32 old = m_treeRS->value(QStringLiteral("attr")).toInt();
+    const qint32 old = m_tables.tree()->value(F::attr).toInt();
     if ((old & a) == 0)
         return false;
-    if (!m_treeRS->edit() || !m_treeRS->setValue(QStringLiteral("attr"), old & ~a) || !m_treeRS->update()) {
-        m_treeRS->cancelUpdate();
-        return false;
-    }
-    return true;
+    return setCurrentField(m_tables.tree(), F::attr, old & ~a);
 }
 
 namespace {
@@ -184,17 +154,13 @@ static qint32 applyBits(qint32 old, qint32 ar, BitOp op)
     return old;
 }
 
-#define CTREEBOOK_BITS(name, op)                                                                          \
-    qint32 ctreebook::name(qint32 id, qint32 ar)                                                          \
-    {                                                                                                     \
-        if (!seekTree(id))                                                                                \
-            return 0;                                                                                     \
-        const qint32 v = applyBits(m_treeRS->value(QStringLiteral("attr")).toInt(), ar, op);              \
-        if (!m_treeRS->edit() || !m_treeRS->setValue(QStringLiteral("attr"), v) || !m_treeRS->update()) { \
-            m_treeRS->cancelUpdate();                                                                     \
-            return 0;                                                                                     \
-        }                                                                                                 \
-        return m_treeRS->value(QStringLiteral("attr")).toInt();                                           \
+#define CTREEBOOK_BITS(name, op)                                                                           \
+    qint32 ctreebook::name(qint32 id, qint32 ar)                                                           \
+    {                                                                                                      \
+        if (!m_tables.seekTree(id))                                                                        \
+            return 0;                                                                                      \
+        const qint32 v = applyBits(m_tables.tree()->value(F::attr).toInt(), ar, op);                       \
+        return setCurrentField(m_tables.tree(), F::attr, v) ? m_tables.tree()->value(F::attr).toInt() : 0; \
     }
 CTREEBOOK_BITS(addAttr, BitOp::Or)
 CTREEBOOK_BITS(removeAttr, BitOp::Xor)
@@ -204,36 +170,23 @@ CTREEBOOK_BITS(changeAttr, BitOp::Change)
 bool ctreebook::changeBT(qint32 id, QString& bt)
 {
     bt = cleanFileTitle(bt);
-    if (!seekTree(id))
+    if (!m_tables.seekTree(id))
         return false;
-    if (!m_treeRS->edit() || !m_treeRS->setValue(QStringLiteral("bt"), bt.left(m_titleSize)) || !m_treeRS->update()) {
-        m_treeRS->cancelUpdate();
-        return false;
-    }
-    return true;
+    return setCurrentField(m_tables.tree(), F::bt, bt.left(m_tables.titleSize()));
 }
 
 bool ctreebook::changeSize(qint32 id, qint32 Size)
 {
-    if (!seekTree(id))
+    if (!m_tables.seekTree(id))
         return false;
-    if (!m_treeRS->edit() || !m_treeRS->setValue(QStringLiteral("size"), Size) || !m_treeRS->update()) {
-        m_treeRS->cancelUpdate();
-        return false;
-    }
-    return true;
+    return setCurrentField(m_tables.tree(), F::size, Size);
 }
 
 bool ctreebook::changeGS(qint32 id, const QString& gs)
 {
-    if (!seekNr(id))
+    if (!m_tables.seekNr(id))
         return false;
-    if (!m_nrRS->edit() || !m_nrRS->setValue(QStringLiteral("gs"), gs.trimmed().toLower().left(6)) ||
-        !m_nrRS->update()) {
-        m_nrRS->cancelUpdate();
-        return false;
-    }
-    return true;
+    return setCurrentField(m_tables.nr(), F::gs, gs.trimmed().toLower().left(6));
 }
 
 qint32 ctreebook::changeToSubPath(qint32 id, const QString& subpath)

@@ -5,7 +5,12 @@
 
 #include "common/AppGlobals.h"
 #include "common/Dialogs.h"
+#include "library/LibraryFields.h"
+#include "library/LibraryFormat.h"
 #include "library/ctreebook.h"
+
+namespace F = coffrel::fields;
+using namespace coffrel::library;
 
 using coffrel::dao::Database;
 using coffrel::dao::Field;
@@ -13,163 +18,10 @@ using coffrel::dao::FieldType;
 using coffrel::dao::PropType;
 using coffrel::dao::TableDef;
 
-namespace {
-const char* const kEmpty = "\"\"";
-
-// One field as the layout tables give it.
-void addField(TableDef& def, const QString& name, FieldType type, int size, const QString& dflt, bool zeroLen)
-{
-    Field& f = def.createField(name, type, size);
-    f.defaultValue = dflt;
-    f.allowZeroLength = zeroLen;
-}
-
-void addLong(TableDef& def, const QString& name)
-{
-    addField(def, name, FieldType::Long, 0, QStringLiteral("0"), false);
-}
-void addText(TableDef& def, const QString& name, int size)
-{
-    addField(def, name, FieldType::Text, size, QString::fromLatin1(kEmpty), true);
-}
-void addMemo(TableDef& def, const QString& name)
-{
-    addField(def, name, FieldType::Memo, 0, QString::fromLatin1(kEmpty), true);
-}
-}  // namespace
-
-bool ctreebook::fieldExist(const TableDef& def, const QString& fieldName)
-{
-    return def.field(fieldName) != nullptr;
-}
-
-bool ctreebook::tabExist(Database* db, const QString& tabname)
-{
-    return db && db->tableExists(tabname);
-}
-
-// Appends a table and its properties as one step: a table never exists without its markers.
-bool ctreebook::appendTableWithProps(Database* db, const TableDef& def, qint32 libId, qint32 tableType,
-                                     bool withEncodeType)
-{
-    if (!db)
-        return false;
-    coffrel::dao::Transaction t(db);
-    if (!t.ok() || !db->appendTable(def))
-        return false;
-    const QString n = def.name();
-    bool ok = db->createProperty(n, QStringLiteral("TamselLibID"), PropType::Long, libId) &&
-              db->createProperty(n, QStringLiteral("TamselLibDT"), PropType::Date, Database::now()) &&
-              db->createProperty(n, QStringLiteral("VORNuser"), PropType::Text, QStringLiteral("vornUser")) &&
-              db->createProperty(n, QStringLiteral("VORNpassword"), PropType::Text, QStringLiteral("zuqeHiddenTx")) &&
-              db->createProperty(n, QStringLiteral("VORNtableType"), PropType::Long, tableType);
-    if (ok && withEncodeType)
-        ok = db->createProperty(n, QStringLiteral("VORNEncodeType"), PropType::Long, 4);
-    return ok && t.commit();
-}
-
-bool ctreebook::createTreeTab(Database* db, const QString& tabname)
-{
-    TableDef def(tabname);
-    addLong(def, QStringLiteral("id"));
-    addLong(def, QStringLiteral("pid"));
-    addText(def, QStringLiteral("bt"), m_titleSize > 0 ? m_titleSize : 70);
-    addField(def, QStringLiteral("path"), FieldType::Boolean, 0, QString(), false);
-    addLong(def, QStringLiteral("size"));
-    addLong(def, QStringLiteral("attr"));
-    addField(def, QStringLiteral("dt"), FieldType::Date, 0, QStringLiteral("Now()"), false);
-    addField(def, QStringLiteral("readed"), FieldType::Boolean, 0, QString(), false);
-    def.createIndex(QStringLiteral("primaryKey"), QStringLiteral("+id"), true, true);
-    def.createIndex(QStringLiteral("pid"), QStringLiteral("+pid;+id"), false, false);
-    return appendTableWithProps(db, def, 2018, 1, false);
-}
-
-bool ctreebook::createNRTab(Database* db, const QString& tabname)
-{
-    TableDef def(tabname);
-    addLong(def, QStringLiteral("id"));
-    addField(def, QStringLiteral("zed"), FieldType::Boolean, 0, QString(), false);
-    addLong(def, QStringLiteral("size"));
-    addField(def, QStringLiteral("nr"), FieldType::LongBinary, 0, QString(), false);
-    addText(def, QStringLiteral("gs"), 6);
-    addLong(def, QStringLiteral("crc"));
-    def.createIndex(QStringLiteral("primaryKey"), QStringLiteral("+id"), true, true);
-    return appendTableWithProps(db, def, 3018, 2, true);
-}
-
-bool ctreebook::createNoteTab(Database* db, const QString& tabname)
-{
-    TableDef def(tabname);
-    addLong(def, QStringLiteral("id"));
-    addLong(def, QStringLiteral("link1"));
-    addLong(def, QStringLiteral("link2"));
-    addLong(def, QStringLiteral("link3"));
-    addField(def, QStringLiteral("Note1"), FieldType::LongBinary, 0, QString(), false);
-    addText(def, QStringLiteral("gs"), 6);
-    addMemo(def, QStringLiteral("Note2"));
-    addText(def, QStringLiteral("pycode"), 10);
-    def.createIndex(QStringLiteral("primaryKey"), QStringLiteral("+id"), true, true);
-    return appendTableWithProps(db, def, 4018, 3, false);
-}
-
-bool ctreebook::createBookmarkTab(Database* db, const QString& tabname)
-{
-    TableDef def(tabname);
-    addLong(def, QStringLiteral("id"));
-    def.fields().last().autoIncrement = true;
-    addText(def, QStringLiteral("bookmarkName"), 20);
-    addLong(def, QStringLiteral("bookID"));
-    addLong(def, QStringLiteral("bookPos"));
-    def.createIndex(QStringLiteral("primaryKey"), QStringLiteral("+id"), true, true);
-    def.createIndex(QStringLiteral("bookmarkName"), QStringLiteral("+bookmarkName"), false, true);
-    return appendTableWithProps(db, def, 5018, 4, false);
-}
-
-bool ctreebook::createFileTab(Database* db, const QString& tabname)
-{
-    TableDef def(tabname);
-    addLong(def, QStringLiteral("id"));
-    addText(def, QStringLiteral("bt"), 40);
-    addMemo(def, QStringLiteral("fileName"));
-    addMemo(def, QStringLiteral("codedFileName"));
-    addLong(def, QStringLiteral("size"));
-    addLong(def, QStringLiteral("flag"));
-    addMemo(def, QStringLiteral("note"));
-    def.createIndex(QStringLiteral("primaryKey"), QStringLiteral("+id"), true, true);
-    return appendTableWithProps(db, def, 6018, 5, false);
-}
-
-bool ctreebook::addNoteField(const QString& fieldName, bool createIt)
-{
-    if (!m_db)
-        return false;
-    auto def = m_db->tableDef(m_noteTab);
-    if (!def)
-        return false;
-    if (fieldExist(*def, fieldName))
-        return true;
-    if (!createIt || fieldName.compare(QLatin1String("pycode"), Qt::CaseInsensitive) != 0)
-        return false;
-    Field f;
-    f.name = QStringLiteral("pycode");
-    f.type = FieldType::Text;
-    f.size = 10;
-    f.allowZeroLength = true;
-    f.defaultValue = QString::fromLatin1(kEmpty);
-    return m_db->appendField(m_noteTab, f);
-}
-
-std::unique_ptr<Database> ctreebook::createMDB(const QString& fileName)
-{
-    if (QFileInfo::exists(fileName))
-        return nullptr;
-    return Database::create(fileName);
-}
-
 bool ctreebook::createBookMDB(const QString& dbName, const QString& xtreetab, const QString& xnrtab)
 {
-    const QString treeTab = xtreetab.isEmpty() ? m_treeTab : xtreetab;
-    const QString nrTab = xnrtab.isEmpty() ? m_nrTab : xnrtab;
+    const QString treeTab = xtreetab.isEmpty() ? m_tables.treeTab() : xtreetab;
+    const QString nrTab = xnrtab.isEmpty() ? m_tables.nrTab() : xnrtab;
     if (QFileInfo::exists(dbName)) {
         int answer = coffrel::Dialogs::msgBox(dbName + QStringLiteral(" 存在. 要覆盖吗?"),
                                               coffrel::vbYesNo | coffrel::vbQuestion, appTitle);
@@ -180,11 +32,11 @@ bool ctreebook::createBookMDB(const QString& dbName, const QString& xtreetab, co
         QFile::remove(dbName + QStringLiteral("-wal"));
         QFile::remove(dbName + QStringLiteral("-shm"));
     }
-    std::unique_ptr<Database> db = createMDB(dbName);
+    std::unique_ptr<Database> db = createDatabaseFile(dbName);
     if (!db)
         return false;
-    bool ok = createTreeTab(db.get(), treeTab) && createNRTab(db.get(), nrTab) &&
-              createNoteTab(db.get(), QStringLiteral("note"));
+    bool ok = createTreeTable(db.get(), treeTab, m_tables.titleSize()) && createContentTable(db.get(), nrTab) &&
+              createNoteTable(db.get(), QStringLiteral("note"));
     db->close();
     return ok;
 }
@@ -196,8 +48,8 @@ bool ctreebook::isVORNFile(const QString& FName)
     auto db = Database::open(FName);
     if (!db)
         return false;
-    QVariant t = db->property(m_treeTab, QStringLiteral("TamselLibID"));
-    QVariant n = db->property(m_nrTab, QStringLiteral("TamselLibID"));
+    QVariant t = db->property(m_tables.treeTab(), F::libId);
+    QVariant n = db->property(m_tables.nrTab(), F::libId);
     return t.isValid() && n.isValid() && t.toInt() == 2018 && n.toInt() == 3018;
 }
 
@@ -206,38 +58,28 @@ bool ctreebook::convertToNewVer(const QString& libname)
     if (isVORNFile(libname))
         return false;
     auto db = Database::open(libname);
-    if (!db || !tabExist(db.get(), m_treeTab) || !tabExist(db.get(), m_nrTab))
+    if (!db || !tableExists(db.get(), m_tables.treeTab()) || !tableExists(db.get(), m_tables.nrTab()))
         return false;
-    if (!tabExist(db.get(), QStringLiteral("note")))
-        createNoteTab(db.get(), QStringLiteral("note"));
-    const bool haveNote = tabExist(db.get(), QStringLiteral("note"));
+    if (!tableExists(db.get(), QStringLiteral("note")))
+        createNoteTable(db.get(), QStringLiteral("note"));
+    const bool haveNote = tableExists(db.get(), QStringLiteral("note"));
     auto markers = [&](const QString& tab, qint32 id) {
-        return db->createProperty(tab, QStringLiteral("TamselLibID"), PropType::Long, id) &&
-               db->createProperty(tab, QStringLiteral("TamselLibDT"), PropType::Date, Database::now()) &&
-               db->createProperty(tab, QStringLiteral("VORNuser"), PropType::Text, QStringLiteral("vornUser")) &&
-               db->createProperty(tab, QStringLiteral("VORNpassword"), PropType::Text, QStringLiteral("zuqeHiddenTx"));
+        return db->createProperty(tab, F::libId, PropType::Long, id) &&
+               db->createProperty(tab, F::libDate, PropType::Date, Database::now()) &&
+               db->createProperty(tab, F::vornUser, PropType::Text, QStringLiteral("vornUser")) &&
+               db->createProperty(tab, F::vornPassword, PropType::Text, QStringLiteral("zuqeHiddenTx"));
     };
-    if (!markers(m_nrTab, 3018) || !markers(m_treeTab, 2018))
+    if (!markers(m_tables.nrTab(), 3018) || !markers(m_tables.treeTab(), 2018))
         return false;
     return haveNote;
 }
 
-bool ctreebook::tabPropertyExists(const QString& tabname, const QString& pname)
-{
-    return m_db && m_db->propertyExists(tabname, pname);
-}
-
 bool ctreebook::setTabProperty(const QString& tabname, const QString& pname, qint32 v)
 {
-    if (!m_openOK || !m_db)
-        return false;
-    return m_db->setProperty(tabname, pname, PropType::Long, v);
+    return m_tables.setIntProperty(tabname, pname, v);
 }
 
 qint32 ctreebook::getTabProperty(const QString& tabname, const QString& pname)
 {
-    if (!m_openOK || !m_db)
-        return 0;
-    QVariant v = m_db->property(tabname, pname);
-    return v.isValid() ? v.toInt() : 0;
+    return m_tables.intProperty(tabname, pname);
 }

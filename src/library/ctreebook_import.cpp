@@ -8,8 +8,12 @@
 #include "common/TextCodec.h"
 #include "common/clsFilePath.h"
 #include "library/CompressTypes.h"
+#include "library/LibraryFields.h"
 #include "library/Modcrc32.h"
 #include "library/ctreebook.h"
+
+namespace F = coffrel::fields;
+using namespace coffrel::library;
 
 namespace {
 // Only the file-system bits synthesised for disk files; the program's own bits (media, password, mark)
@@ -51,84 +55,70 @@ clsFilePath* ctreebook::fp()
     return m_fp.get();
 }
 
-qint32 ctreebook::newId()
-{
-    if (!m_openOK || !m_db)
-        return 0;
-    auto q = m_db->openQuery(QStringLiteral("SELECT MAX(id) FROM \"%1\"").arg(m_treeRS->name()));
-    if (!q || !q->next())
-        return 0;
-    const qint64 top = qMax<qint64>(m_lastId, q->value(0).toLongLong());
-    if (top >= 0x7FFFFFFF)
-        return 0;
-    return qint32(top + 1);
-}
-
 bool ctreebook::writeContentRow(qint32 id, const QString& gs, const QByteArray& nr, qint32 n, qint32 crc, bool zed,
                                 bool keepGsWhenEmpty)
 {
-    if (!m_nrRS->setIndex(QStringLiteral("primaryKey")) || !m_nrRS->seek(QStringLiteral("="), id))
+    if (!m_tables.nr()->setIndex(F::primaryKey) || !m_tables.nr()->seek(QStringLiteral("="), id))
         return false;
-    if (m_nrRS->noMatch()) {
-        if (!m_nrRS->addNew() || !m_nrRS->setValue(QStringLiteral("id"), id))
+    if (m_tables.nr()->noMatch()) {
+        if (!m_tables.nr()->addNew() || !m_tables.nr()->setValue(F::id, id))
             return false;
-    } else if (!m_nrRS->edit()) {
+    } else if (!m_tables.nr()->edit()) {
         return false;
     }
-    bool ok = m_nrRS->setValue(QStringLiteral("crc"), crc) && m_nrRS->setValue(QStringLiteral("zed"), zed) &&
-              m_nrRS->setValue(QStringLiteral("size"), n) && m_nrRS->setValue(QStringLiteral("nr"), nr);
+    bool ok = m_tables.nr()->setValue(F::crc, crc) && m_tables.nr()->setValue(F::zed, zed) &&
+              m_tables.nr()->setValue(F::size, n) && m_tables.nr()->setValue(F::nr, nr);
     if (ok && !(keepGsWhenEmpty && gs.isEmpty()))
-        ok = m_nrRS->setValue(QStringLiteral("gs"), gs.left(6));
-    ok = ok && m_nrRS->update();
+        ok = m_tables.nr()->setValue(F::gs, gs.left(6));
+    ok = ok && m_tables.nr()->update();
     if (!ok)
-        m_nrRS->cancelUpdate();
+        m_tables.nr()->cancelUpdate();
     return ok;
 }
 
 qint32 ctreebook::insertRec(qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr, qint32 n,
                             qint32 crc, bool zed, qint32 attr, const QDateTime& dt)
 {
-    if (!m_openOK || !m_db || !m_treeRS || !m_nrRS)
+    if (!m_tables.isOpen() || !m_tables.db() || !m_tables.tree() || !m_tables.nr())
         return 0;
-    coffrel::dao::Transaction tx(m_db.get());
+    coffrel::dao::Transaction tx(m_tables.db());
     if (!tx.ok())
         return 0;
-    const qint32 id = newId();
+    const qint32 id = m_tables.newId();
     if (id == 0)
         return 0;
-    bool ok = m_treeRS->addNew() && m_treeRS->setValue(QStringLiteral("id"), id) &&
-              m_treeRS->setValue(QStringLiteral("bt"), bt.left(m_titleSize)) &&
-              m_treeRS->setValue(QStringLiteral("attr"), attr) && m_treeRS->setValue(QStringLiteral("path"), false) &&
-              m_treeRS->setValue(QStringLiteral("pid"), pid) && m_treeRS->setValue(QStringLiteral("size"), n);
+    bool ok = m_tables.tree()->addNew() && m_tables.tree()->setValue(F::id, id) &&
+              m_tables.tree()->setValue(F::bt, bt.left(m_tables.titleSize())) &&
+              m_tables.tree()->setValue(F::attr, attr) && m_tables.tree()->setValue(F::path, false) &&
+              m_tables.tree()->setValue(F::pid, pid) && m_tables.tree()->setValue(F::size, n);
     if (ok && dt.isValid())
-        ok = m_treeRS->setValue(QStringLiteral("dt"), dt);
-    ok = ok && m_treeRS->update();
+        ok = m_tables.tree()->setValue(F::dt, dt);
+    ok = ok && m_tables.tree()->update();
     if (!ok) {
-        m_treeRS->cancelUpdate();
+        m_tables.tree()->cancelUpdate();
         return 0;
     }
     if (!writeContentRow(id, gs, nr, n, crc, zed, false) || !tx.commit())
         return 0;
-    m_lastId = id;
+    m_tables.setLastId(id);
     return id;
 }
 
 qint32 ctreebook::updateRec(qint32 id, qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr, qint32 n,
                             qint32 crc, bool zed, qint32 attr)
 {
-    if (!m_openOK || !m_db || !m_treeRS || !m_nrRS)
+    if (!m_tables.isOpen() || !m_tables.db() || !m_tables.tree() || !m_tables.nr())
         return 0;
-    coffrel::dao::Transaction tx(m_db.get());
-    if (!tx.ok() || !seekTree(id))
+    coffrel::dao::Transaction tx(m_tables.db());
+    if (!tx.ok() || !m_tables.seekTree(id))
         return 0;
-    bool ok = m_treeRS->edit();
+    bool ok = m_tables.tree()->edit();
     if (ok && !bt.isEmpty())
-        ok = m_treeRS->setValue(QStringLiteral("bt"), bt.left(m_titleSize));
-    ok = ok && m_treeRS->setValue(QStringLiteral("attr"), attr) && m_treeRS->setValue(QStringLiteral("path"), false) &&
-         m_treeRS->setValue(QStringLiteral("pid"), pid) && m_treeRS->setValue(QStringLiteral("size"), n) &&
-         m_treeRS->update();
+        ok = m_tables.tree()->setValue(F::bt, bt.left(m_tables.titleSize()));
+    ok = ok && m_tables.tree()->setValue(F::attr, attr) && m_tables.tree()->setValue(F::path, false) &&
+         m_tables.tree()->setValue(F::pid, pid) && m_tables.tree()->setValue(F::size, n) && m_tables.tree()->update();
     if (!ok) {
-        m_treeRS->cancelUpdate();
+        m_tables.tree()->cancelUpdate();
         return 0;
     }
     if (!writeContentRow(id, gs, nr, n, crc, zed, true) || !tx.commit())
@@ -139,16 +129,24 @@ qint32 ctreebook::updateRec(qint32 id, qint32 pid, const QString& bt, const QStr
 qint32 ctreebook::insertOrUpdateRec(qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr, qint32 n,
                                     qint32 crc, bool zed, qint32 attr)
 {
-    if (!m_openOK)
+    if (!m_tables.isOpen())
         return 0;
-    const qint32 found = findPidBT(pid, bt.left(m_titleSize), gs);
+    const qint32 found = findPidBT(pid, bt.left(m_tables.titleSize()), gs);
     if (found == 0)
         return insertRec(pid, bt, gs, nr, n, crc, zed, attr);
     // A kept-outside media entry's stored head is the only copy of its file's head: put it back first.
-    if (bookISAMedia(found) && !checkedMediaPath(found).isEmpty() && !writeMediaHead(found, nullptr))
+    if (bookISAMedia(found) && !m_media.checkedPath(found).isEmpty() && !m_media.writeHead(found, nullptr))
         return 0;
     return updateRec(found, pid, bt, gs, nr, n, crc, zed, attr);
 }
+
+// A disk file made ready to store: prepared, then through the content pipeline.
+struct ctreebook::StoredFile {
+    QString gs, title;
+    qint32 attr = 0, n = 0, crc = 0;
+    bool zed = false;
+    QByteArray b;
+};
 
 bool ctreebook::encodeForStore(QByteArray& b, qint32 n, const QString& gs, qint32& crc, bool& zed)
 {
@@ -211,9 +209,9 @@ bool ctreebook::fileForStore(const QString& FName, StoredFile& sf, bool aslink, 
 
 qint32 ctreebook::insertFile(qint32 pid, const QString& FName, const QString& gsname, bool aslink)
 {
-    if (!m_openOK)
+    if (!m_tables.isOpen())
         return 0;
-    if (mediaEntryOfFile(FName) != 0)
+    if (m_media.entryOfFile(FName) != 0)
         return 0;  // its head on disk is a lock block, not the file's
     StoredFile sf;
     sf.gs = gsname;
@@ -224,9 +222,9 @@ qint32 ctreebook::insertFile(qint32 pid, const QString& FName, const QString& gs
 
 qint32 ctreebook::insertOrUpdateFile(qint32 pid, const QString& FName, const QString& gsname, bool aslink)
 {
-    if (!m_openOK)
+    if (!m_tables.isOpen())
         return 0;
-    if (mediaEntryOfFile(FName) != 0)
+    if (m_media.entryOfFile(FName) != 0)
         return 0;
     StoredFile sf;
     sf.gs = gsname.contains(QLatin1Char('*')) ? QString() : gsname;
@@ -238,20 +236,20 @@ qint32 ctreebook::insertOrUpdateFile(qint32 pid, const QString& FName, const QSt
 qint32 ctreebook::updateFile(qint32 id, qint32 pid, const QString& FName, const QString& gsname, bool onlynr,
                              bool aslink)
 {
-    if (!m_openOK || mediaEntryOfFile(FName) != 0)
+    if (!m_tables.isOpen() || m_media.entryOfFile(FName) != 0)
         return 0;
     StoredFile sf;
     sf.gs = gsname;
     if (!fileForStore(FName, sf, aslink, false))
         return 0;
-    if (bookISAMedia(id) && !checkedMediaPath(id).isEmpty() && !writeMediaHead(id, nullptr))
+    if (bookISAMedia(id) && !m_media.checkedPath(id).isEmpty() && !m_media.writeHead(id, nullptr))
         return 0;
     return updateRec(id, pid, onlynr ? QString() : sf.title, sf.gs, sf.b, sf.n, sf.crc, sf.zed, sf.attr);
 }
 
 qint32 ctreebook::insertText(qint32 pid, const QString& bt, const QString& txtstr, qint32 attrs)
 {
-    if (!m_openOK || txtstr.isEmpty())
+    if (!m_tables.isOpen() || txtstr.isEmpty())
         return 0;
     QByteArray b = coffrel::toGB(txtstr);
     const qint32 n = qint32(b.size());
@@ -280,7 +278,7 @@ bool ctreebook::prepareBinData(QByteArray& b, qint32& n, const QString& gs, qint
 
 qint32 ctreebook::insertBinData(qint32 pid, const QString& bt, QByteArray& b, qint32& n, const QString& gsname)
 {
-    if (!m_openOK || n <= 0 || n > b.size())
+    if (!m_tables.isOpen() || n <= 0 || n > b.size())
         return 0;
     const QString gs = gsname.trimmed().toLower();
     qint32 crc = 0;
@@ -292,14 +290,14 @@ qint32 ctreebook::insertBinData(qint32 pid, const QString& bt, QByteArray& b, qi
 
 qint32 ctreebook::updateBinData(qint32 id, qint32 pid, QByteArray& b, qint32& n, const QString& gsname)
 {
-    if (!m_openOK || n <= 0 || n > b.size())
+    if (!m_tables.isOpen() || n <= 0 || n > b.size())
         return 0;
     const QString gs = gsname.trimmed().toLower();
     qint32 crc = 0;
     bool zed = false;
     if (!prepareBinData(b, n, gs, crc, zed))
         return 0;
-    if (bookISAMedia(id) && !checkedMediaPath(id).isEmpty() && !writeMediaHead(id, nullptr))
+    if (bookISAMedia(id) && !m_media.checkedPath(id).isEmpty() && !m_media.writeHead(id, nullptr))
         return 0;
     return updateRec(id, pid, QString(), gs, b, n, crc, zed, 0x20);
 }
@@ -307,7 +305,7 @@ qint32 ctreebook::updateBinData(qint32 id, qint32 pid, QByteArray& b, qint32& n,
 qint32 ctreebook::insertOrUpdateBin(qint32 pid, const QString& bt, QByteArray& b, qint32& n, const QString& gs,
                                     qint32 attr)
 {
-    if (!m_openOK || n <= 0 || n > b.size())
+    if (!m_tables.isOpen() || n <= 0 || n > b.size())
         return 0;
     qint32 crc = 0;
     bool zed = false;
@@ -318,78 +316,77 @@ qint32 ctreebook::insertOrUpdateBin(qint32 pid, const QString& bt, QByteArray& b
 
 bool ctreebook::LXexist(qint32 id)
 {
-    return seekTree(id);
+    return m_tables.seekTree(id);
 }
 
 bool ctreebook::NRexist(qint32 id)
 {
-    return seekTree(id) && seekNr(id);
+    return m_tables.seekTree(id) && m_tables.seekNr(id);
 }
 
 // Adds a tree row of size 0 (a folder or an entry still without content), title cut to the title size.
 bool ctreebook::addEmptyTreeRow(qint32 id, const QString& bt, qint32 pid, qint32 attr, bool isPath)
 {
-    const bool ok = m_treeRS->addNew() && m_treeRS->setValue(QStringLiteral("id"), id) &&
-                    m_treeRS->setValue(QStringLiteral("bt"), bt.left(m_titleSize)) &&
-                    m_treeRS->setValue(QStringLiteral("attr"), attr) &&
-                    m_treeRS->setValue(QStringLiteral("path"), isPath) &&
-                    m_treeRS->setValue(QStringLiteral("pid"), pid) && m_treeRS->setValue(QStringLiteral("size"), 0) &&
-                    m_treeRS->update();
+    const bool ok = m_tables.tree()->addNew() && m_tables.tree()->setValue(F::id, id) &&
+                    m_tables.tree()->setValue(F::bt, bt.left(m_tables.titleSize())) &&
+                    m_tables.tree()->setValue(F::attr, attr) && m_tables.tree()->setValue(F::path, isPath) &&
+                    m_tables.tree()->setValue(F::pid, pid) && m_tables.tree()->setValue(F::size, 0) &&
+                    m_tables.tree()->update();
     if (!ok)
-        m_treeRS->cancelUpdate();
+        m_tables.tree()->cancelUpdate();
     return ok;
 }
 
 qint32 ctreebook::insertPathBT(const QString& bt, qint32 pid, qint32 attr)
 {
-    if (!m_openOK || !m_db)
+    if (!m_tables.isOpen() || !m_tables.db())
         return 0;
     const qint32 found = findPidPath(pid, bt);
     if (found)
         return found;
-    coffrel::dao::Transaction tx(m_db.get());
-    const qint32 id = tx.ok() ? newId() : 0;
+    coffrel::dao::Transaction tx(m_tables.db());
+    const qint32 id = tx.ok() ? m_tables.newId() : 0;
     if (id == 0)
         return 0;
     if (!addEmptyTreeRow(id, bt, pid, attr == 0 ? 16 : attr, true))
         return 0;
     if (!tx.commit())
         return 0;
-    m_lastId = id;
+    m_tables.setLastId(id);
     return id;
 }
 
 qint32 ctreebook::insertNRBT(const QString& bt, qint32 pid, const QString& gs, qint32 attr)
 {
-    if (!m_openOK || !m_db)
+    if (!m_tables.isOpen() || !m_tables.db())
         return 0;
     const qint32 found = findPidBT(pid, bt, gs);
     if (found)
         return found;
-    coffrel::dao::Transaction tx(m_db.get());
-    const qint32 id = tx.ok() ? newId() : 0;
+    coffrel::dao::Transaction tx(m_tables.db());
+    const qint32 id = tx.ok() ? m_tables.newId() : 0;
     if (id == 0)
         return 0;
     if (!addEmptyTreeRow(id, bt, pid, attr == 0 ? 32 : attr, false))
         return 0;
-    if (!m_nrRS->setIndex(QStringLiteral("primaryKey")) || !m_nrRS->seek(QStringLiteral("="), id))
+    if (!m_tables.nr()->setIndex(F::primaryKey) || !m_tables.nr()->seek(QStringLiteral("="), id))
         return 0;
-    const bool ok =
-        (m_nrRS->noMatch() ? m_nrRS->addNew() && m_nrRS->setValue(QStringLiteral("id"), id) : m_nrRS->edit()) &&
-        m_nrRS->setValue(QStringLiteral("gs"), gs.left(6)) && m_nrRS->update();
+    const bool ok = (m_tables.nr()->noMatch() ? m_tables.nr()->addNew() && m_tables.nr()->setValue(F::id, id)
+                                              : m_tables.nr()->edit()) &&
+                    m_tables.nr()->setValue(F::gs, gs.left(6)) && m_tables.nr()->update();
     if (!ok) {
-        m_nrRS->cancelUpdate();
+        m_tables.nr()->cancelUpdate();
         return 0;
     }
     if (!tx.commit())
         return 0;
-    m_lastId = id;
+    m_tables.setLastId(id);
     return id;
 }
 
 qint32 ctreebook::insertPath(const QString& path, qint32 pid)
 {
-    if (!m_openOK)
+    if (!m_tables.isOpen())
         return 0;
     QString p = path;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -406,19 +403,15 @@ qint32 ctreebook::insertPath(const QString& path, qint32 pid)
 
 bool ctreebook::renamePathBT(qint32 id, const QString& bt)
 {
-    if (!seekTree(id))
+    if (!m_tables.seekTree(id))
         return false;
-    if (!m_treeRS->edit() || !m_treeRS->setValue(QStringLiteral("bt"), bt.left(m_titleSize)) || !m_treeRS->update()) {
-        m_treeRS->cancelUpdate();
-        return false;
-    }
-    return true;
+    return setCurrentField(m_tables.tree(), F::bt, bt.left(m_tables.titleSize()));
 }
 
 qint32 ctreebook::insertOrUpdateDirs(const QString& path, const QString& gs, qint32 pid, bool aslink)
 {
     // Events run between the files: a second import started from one of them is refused.
-    if (!m_openOK || m_importBusy)
+    if (!m_tables.isOpen() || m_importBusy)
         return 0;
     m_importBusy = true;
     const qint32 n = importDir(path, gs, pid, aslink);
@@ -429,7 +422,7 @@ qint32 ctreebook::insertOrUpdateDirs(const QString& path, const QString& gs, qin
 bool ctreebook::loadFromFileLX(qint32 pid, const QString& pathx, const QString& gsname)
 {
     // Events run between the files: a second import started from one of them is refused.
-    if (!m_openOK || m_importBusy || !wIsPath(pid) || isFolderLocked(pid))
+    if (!m_tables.isOpen() || m_importBusy || !m_tables.isFolder(pid) || m_passwords.isLocked(pid))
         return false;
     QString dir = pathx;
     dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -443,7 +436,7 @@ bool ctreebook::loadFromFileLX(qint32 pid, const QString& pathx, const QString& 
     f->sortfnamesByStr(files, nf);
     m_importBusy = true;
     for (qint32 i = 1; i <= nf && i < files.size(); ++i) {
-        if (!m_openOK)
+        if (!m_tables.isOpen())
             break;
         insertOrUpdateFile(pid, files.at(i), QString(), false);
         QCoreApplication::processEvents();
@@ -454,7 +447,7 @@ bool ctreebook::loadFromFileLX(qint32 pid, const QString& pathx, const QString& 
 
 qint32 ctreebook::importDir(const QString& path, const QString& gs, qint32 pid, bool aslink)
 {
-    if (!m_openOK)
+    if (!m_tables.isOpen())
         return 0;
     QString dir = path;
     dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -474,7 +467,7 @@ qint32 ctreebook::importDir(const QString& path, const QString& gs, qint32 pid, 
     const qint32 nf = f->getAllFnameInPath(dir, gs, files, true);
     f->sortfnamesByStr(files, nf);
     for (qint32 i = 1; i <= nf && i < files.size(); ++i) {
-        if (!m_openOK)
+        if (!m_tables.isOpen())
             return count;
         const qint32 id = insertOrUpdateFile(folder, files.at(i), gs, aslink);
         raiseShowMsg(QStringLiteral("正在导入文件: ") + files.at(i));
@@ -485,7 +478,7 @@ qint32 ctreebook::importDir(const QString& path, const QString& gs, qint32 pid, 
     QStringList subs;
     const qint32 ns = f->getAllPathInPath(dir, subs, true);
     for (qint32 i = 1; i <= ns && i < subs.size(); ++i) {
-        if (!m_openOK)
+        if (!m_tables.isOpen())
             return count;
         count += importDir(subs.at(i), gs, folder, aslink);
         QCoreApplication::processEvents();

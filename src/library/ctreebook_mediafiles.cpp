@@ -4,101 +4,43 @@
 #include <QFileInfo>
 
 #include "common/clsFilePath.h"
+#include "library/LibraryFields.h"
 #include "library/ctreebook.h"
 
-qint32 ctreebook::mediaEntryOfFile(const QString& FName)
-{
-    if (!m_openOK || !m_fileOK || !m_fileRS || !m_db || FName.isEmpty())
-        return 0;
-    const QString abs = QFileInfo(FName).absoluteFilePath();
-    auto q = m_db->openQuery(QStringLiteral("SELECT f.id FROM \"%1\" f JOIN \"%2\" t ON t.id = f.id "
-                                            "WHERE (f.fileName = ?1 OR f.fileName = ?2) AND (t.attr & 1024) <> 0")
-                                 .arg(m_fileRS->name(), m_treeRS->name()),
-                             {abs, FName});
-    if (!q || !q->next())
-        return 0;
-    return q->value(0).toInt();
-}
-
-QString ctreebook::mediaFileName(qint32 id)
-{
-    if (!seekFile(id))
-        return QString();
-    const QVariant v = m_fileRS->value(QStringLiteral("fileName"));
-    return v.isNull() ? QString() : v.toString().trimmed();
-}
-
-QString ctreebook::checkedMediaPath(qint32 id, qint64* size)
-{
-    if (id == 0 || !seekTree(id) || (m_treeRS->value(QStringLiteral("attr")).toInt() & 0x400) == 0 ||
-        m_treeRS->value(QStringLiteral("path")).toBool())
-        return QString();
-    if (!seekFile(id))
-        return QString();
-    const QString path = m_fileRS->value(QStringLiteral("fileName")).toString().trimmed();
-    const qint64 recorded = m_fileRS->value(QStringLiteral("size")).toLongLong();
-    const QFileInfo fi(path);
-    if (path.isEmpty() || !fi.exists() || !fi.isFile())
-        return QString();
-    // Another file now at that path is left alone.
-    if (recorded > 0 && fi.size() != recorded)
-        return QString();
-    if (size)
-        *size = fi.size();
-    return path;
-}
-
-bool ctreebook::writeMediaHead(qint32 id, QString* pathOut)
-{
-    qint64 fsize = 0;
-    const QString path = checkedMediaPath(id, &fsize);
-    if (path.isEmpty())
-        return false;
-    QByteArray head;
-    const qint32 n = getNR(id, head);
-    if (n <= 0 || head.size() != n || n > fsize)
-        return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadWrite))
-        return false;
-    const bool ok = f.seek(0) && f.write(head) == n && f.flush();
-    f.close();
-    if (ok && pathOut)
-        *pathOut = path;
-    return ok;
-}
+namespace F = coffrel::fields;
+using namespace coffrel::library;
 
 qint32 ctreebook::saveAMediaFileName(qint32 id, const QString& bt, const QString& FName)
 {
-    if (id == 0 || !m_openOK || !m_fileOK || !m_fileRS)
+    if (id == 0 || !m_tables.isOpen() || !m_tables.fileOK() || !m_tables.file())
         return 0;
-    if (!m_fileRS->setIndex(QStringLiteral("primaryKey")) || !m_fileRS->seek(QStringLiteral("="), id))
+    if (!m_tables.file()->setIndex(F::primaryKey) || !m_tables.file()->seek(QStringLiteral("="), id))
         return 0;
-    bool ok =
-        m_fileRS->noMatch() ? m_fileRS->addNew() && m_fileRS->setValue(QStringLiteral("id"), id) : m_fileRS->edit();
+    bool ok = m_tables.file()->noMatch() ? m_tables.file()->addNew() && m_tables.file()->setValue(F::id, id)
+                                         : m_tables.file()->edit();
     if (ok && !bt.isEmpty())
-        ok = m_fileRS->setValue(QStringLiteral("bt"), bt.left(40));
+        ok = m_tables.file()->setValue(F::bt, bt.left(40));
     if (ok && !FName.isEmpty()) {
         clsFilePath* f = fp();
         const QFileInfo fi(FName);
         const QString coded =
             f->Encode(f->getFileTitleName(FName, false)) + QLatin1Char('.') + f->getFileExtName(FName);
-        ok = m_fileRS->setValue(QStringLiteral("fileName"), fi.absoluteFilePath()) &&
-             m_fileRS->setValue(QStringLiteral("codedFileName"), coded) &&
-             m_fileRS->setValue(QStringLiteral("size"), qint32(qMin<qint64>(fi.size(), 0x7FFFFFFF)));
+        ok = m_tables.file()->setValue(F::fileName, fi.absoluteFilePath()) &&
+             m_tables.file()->setValue(F::codedFileName, coded) &&
+             m_tables.file()->setValue(F::size, qint32(qMin<qint64>(fi.size(), 0x7FFFFFFF)));
     }
-    ok = ok && m_fileRS->update();
+    ok = ok && m_tables.file()->update();
     if (!ok)
-        m_fileRS->cancelUpdate();
+        m_tables.file()->cancelUpdate();
     return ok ? 1 : 0;
 }
 
 qint32 ctreebook::insertAMediaFile(qint32 pid, const QString& FName, const QString& bta)
 {
-    if (!m_openOK || !m_db)
+    if (!m_tables.isOpen() || !m_tables.db())
         return 0;
     // A file this library keeps locked: its head on disk is the lock block.
-    if (mediaEntryOfFile(FName) != 0)
+    if (m_media.entryOfFile(FName) != 0)
         return 0;
     clsFilePath* f = fp();
     const QFileInfo fi(FName);
@@ -113,7 +55,7 @@ qint32 ctreebook::insertAMediaFile(qint32 pid, const QString& FName, const QStri
     const QString title = bta.isEmpty() ? f->getFileTitleName(FName, false) : bta;
     qint32 id = 0;
     {
-        coffrel::dao::Transaction tx(m_db.get());
+        coffrel::dao::Transaction tx(m_tables.db());
         if (!tx.ok())
             return 0;
         id = insertOrUpdateBin(pid, title, head, n, gs, 0x420);
@@ -126,13 +68,12 @@ qint32 ctreebook::insertAMediaFile(qint32 pid, const QString& FName, const QStri
 
 qint32 ctreebook::insertAMediaDir(qint32 pid, const QString& path)
 {
-    if (pid == 0 || !m_openOK)
+    if (pid == 0 || !m_tables.isOpen())
         return 0;
     clsFilePath* f = fp();
     const QString dir = f->justPath(path);
     if (path.isEmpty() || dir.isEmpty()) {
-        raiseShowMsg(QStringLiteral("请选择目录."));
-        return 0;
+        return fail(QString(), QStringLiteral("请选择目录."));
     }
     QStringList files;
     const qint32 nf = f->getAllFnameInPath(dir, QStringLiteral("*"), files, true);
@@ -147,7 +88,7 @@ qint32 ctreebook::insertAMediaDir(qint32 pid, const QString& path)
         raiseShowMsg(QStringLiteral("正在导入文件<") + files.at(i) + QStringLiteral(">......"));
         if (insertAMediaFile(folder, files.at(i), QString()) != 0)
             ++count;
-        if (!m_openOK)
+        if (!m_tables.isOpen())
             return count;
     }
     QStringList subs;
@@ -155,15 +96,4 @@ qint32 ctreebook::insertAMediaDir(qint32 pid, const QString& path)
     for (qint32 i = 1; i <= ns && i < subs.size(); ++i)
         count += insertAMediaDir(folder, f->justPath(subs.at(i)));
     return count;
-}
-
-QString ctreebook::restoreAMedia(qint32 id, bool noAgain)
-{
-    relockQueuedMedia();
-    QString path;
-    if (!writeMediaHead(id, &path))
-        return QString();
-    if (!noAgain)
-        queueMediaRelock(id);
-    return path;
 }

@@ -1,32 +1,29 @@
 // Notes, links and stored pinyin codes (one note row per entry), and counting and navigation over the
 // content rows.
-#include <QRandomGenerator>
 #include <algorithm>
 
+#include "common/Random.h"
+#include "library/LibraryFields.h"
 #include "library/ctreebook.h"
+
+namespace F = coffrel::fields;
+using namespace coffrel::library;
 
 using coffrel::dao::Recordset;
 
 namespace {
-std::function<quint32(quint32)>& navRandom()
-{
-    static std::function<quint32(quint32)> fn;
-    return fn;
-}
 quint32 drawBelow(quint32 n)
 {
-    if (navRandom())
-        return navRandom()(n) % n;
-    return QRandomGenerator::global()->bounded(n);
+    return quint32(coffrel::appRandom().bounded(qint32(n)));
 }
 }  // namespace
 
 // Writes one field of the note row of id, adding the row when missing.
 static bool writeNoteFields(Recordset* rs, qint32 id, const QList<QPair<QString, QVariant>>& values)
 {
-    if (!rs || !rs->setIndex(QStringLiteral("primaryKey")) || !rs->seek(QStringLiteral("="), id))
+    if (!rs || !rs->setIndex(F::primaryKey) || !rs->seek(QStringLiteral("="), id))
         return false;
-    bool ok = rs->noMatch() ? (rs->addNew() && rs->setValue(QStringLiteral("id"), id)) : rs->edit();
+    bool ok = rs->noMatch() ? (rs->addNew() && rs->setValue(F::id, id)) : rs->edit();
     for (const auto& v : values)
         ok = ok && rs->hasField(v.first) && rs->setValue(v.first, v.second);
     ok = ok && rs->update();
@@ -37,45 +34,45 @@ static bool writeNoteFields(Recordset* rs, qint32 id, const QList<QPair<QString,
 
 static bool seekNote(Recordset* rs, qint32 id)
 {
-    return rs && rs->setIndex(QStringLiteral("primaryKey")) && rs->seek(QStringLiteral("="), id) && !rs->noMatch();
+    return rs && rs->setIndex(F::primaryKey) && rs->seek(QStringLiteral("="), id) && !rs->noMatch();
 }
 
 bool ctreebook::insertNode1(qint32 id, const QByteArray& note1, const QString& gs)
 {
-    if (!m_noteOK || gs.size() > 6)
+    if (!m_tables.noteOK() || gs.size() > 6)
         return false;
-    return writeNoteFields(m_noteRS.get(), id, {{QStringLiteral("gs"), gs}, {QStringLiteral("Note1"), note1}});
+    return writeNoteFields(m_tables.note(), id, {{F::gs, gs}, {F::note1, note1}});
 }
 
 bool ctreebook::insertNode2(qint32 id, const QString& note2)
 {
-    return m_noteOK && writeNoteFields(m_noteRS.get(), id, {{QStringLiteral("Note2"), note2}});
+    return m_tables.noteOK() && writeNoteFields(m_tables.note(), id, {{F::note2, note2}});
 }
 
 bool ctreebook::insertPYCode(qint32 id, const QString& pycode)
 {
-    return m_noteOK && writeNoteFields(m_noteRS.get(), id, {{QStringLiteral("pycode"), pycode.toLower().left(10)}});
+    return m_tables.noteOK() && writeNoteFields(m_tables.note(), id, {{F::pycode, pycode.toLower().left(10)}});
 }
 
 bool ctreebook::insertBookLink(qint32 id, qint32 linkid, qint16 idIndex)
 {
-    if (!m_noteOK || idIndex < 1 || idIndex > 3)
+    if (!m_tables.noteOK() || idIndex < 1 || idIndex > 3)
         return false;
-    return writeNoteFields(m_noteRS.get(), id, {{QStringLiteral("link") + QString::number(idIndex), linkid}});
+    return writeNoteFields(m_tables.note(), id, {{F::link(idIndex), linkid}});
 }
 
 qint32 ctreebook::getBookLink(qint32 id, qint16 idIndex)
 {
-    if (!m_noteOK || idIndex < 1 || idIndex > 3 || !seekNote(m_noteRS.get(), id))
+    if (!m_tables.noteOK() || idIndex < 1 || idIndex > 3 || !seekNote(m_tables.note(), id))
         return 0;
-    return m_noteRS->value(QStringLiteral("link") + QString::number(idIndex)).toInt();
+    return m_tables.note()->value(F::link(idIndex)).toInt();
 }
 
 QString ctreebook::getNode2(qint32 id)
 {
-    if (!m_noteOK || !seekNote(m_noteRS.get(), id))
+    if (!m_tables.noteOK() || !seekNote(m_tables.note(), id))
         return {};
-    const QVariant v = m_noteRS->value(QStringLiteral("Note2"));
+    const QVariant v = m_tables.note()->value(F::note2);
     return v.isNull() ? QString() : v.toString();
 }
 
@@ -83,11 +80,11 @@ qint32 ctreebook::getNode1(qint32 id, QByteArray& b, QString& gs)
 {
     b.clear();
     gs.clear();
-    if (!m_noteOK || !seekNote(m_noteRS.get(), id))
+    if (!m_tables.noteOK() || !seekNote(m_tables.note(), id))
         return 0;
-    const QVariant g = m_noteRS->value(QStringLiteral("gs"));
+    const QVariant g = m_tables.note()->value(F::gs);
     gs = g.isNull() ? QString() : g.toString().trimmed();
-    b = m_noteRS->value(QStringLiteral("Note1")).toByteArray();
+    b = m_tables.note()->value(F::note1).toByteArray();
     return qint32(b.size());
 }
 
@@ -95,51 +92,50 @@ qint32 ctreebook::getNode1(qint32 id, QByteArray& b, QString& gs)
 
 qint32 ctreebook::countNR(const QString& gs)
 {
-    if (!m_openOK || !m_nrRS)
+    if (!m_tables.isOpen() || !m_tables.nr())
         return 0;
     QString key = gs.toLower();
     key.remove(QLatin1Char('*'));
     key.remove(QLatin1Char('.'));
     if (key.isEmpty())
-        return qint32(m_nrRS->recordCount());
-    auto q = m_db->openQuery(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE lower(trim(gs)) = ?1")
-                                 .arg(QString(m_nrTab).replace(QLatin1Char('"'), QStringLiteral("\"\""))),
-                             {key});
+        return qint32(m_tables.nr()->recordCount());
+    auto q = m_tables.db()->openQuery(QStringLiteral("SELECT count(*) FROM %1 WHERE lower(trim(gs)) = ?1")
+                                          .arg(coffrel::dao::quotedName(m_tables.nrTab())),
+                                      {key});
     return q && q->next() ? q->value(0).toInt() : 0;
 }
 
 qint32 ctreebook::bidByIndex(qint32 idx)
 {
-    if (!m_openOK || !m_nrRS || idx < 0 || !m_nrRS->setIndex(QStringLiteral("primaryKey")))
+    if (!m_tables.isOpen() || !m_tables.nr() || idx < 0 || !m_tables.nr()->setIndex(F::primaryKey))
         return 0;
     // From the first row at opening when it is still there, else from the present first row.
-    if (!(m_nrStart && m_nrRS->setBookmark(m_nrStart)) && !m_nrRS->moveFirst())
+    if (!(m_tables.nrStart() && m_tables.nr()->setBookmark(m_tables.nrStart())) && !m_tables.nr()->moveFirst())
         return 0;
     for (qint32 i = 0; i < idx; ++i)
-        if (!m_nrRS->moveNext() || m_nrRS->eof())
+        if (!m_tables.nr()->moveNext() || m_tables.nr()->eof())
             return 0;
-    return m_nrRS->hasCurrent() ? m_nrRS->value(QStringLiteral("id")).toInt() : 0;
+    return m_tables.nr()->hasCurrent() ? m_tables.nr()->value(F::id).toInt() : 0;
 }
 
 qint32 ctreebook::indexByBid(qint32 bid)
 {
-    seekNr(bid);
+    m_tables.seekNr(bid);
     return 0;
 }
 
 qint32 ctreebook::randomIdx(const QString& gs)
 {
-    if (!m_openOK || !m_nrRS)
+    if (!m_tables.isOpen() || !m_tables.nr())
         return 0;
-    const qint64 n = m_nrRS->recordCount();
+    const qint64 n = m_tables.nr()->recordCount();
     if (n <= 0)
         return 0;
     if (!gs.isEmpty()) {
         // Only the rows of that format take part; a draw among them is as uniform as 300 tries and never
         // misses an existing row.
-        auto q = m_db->openQuery(QStringLiteral("SELECT id FROM \"%1\" WHERE gs = ?1")
-                                     .arg(QString(m_nrTab).replace(QLatin1Char('"'), QStringLiteral("\"\""))),
-                                 {gs});
+        auto q = m_tables.db()->openQuery(
+            QStringLiteral("SELECT id FROM %1 WHERE gs = ?1").arg(coffrel::dao::quotedName(m_tables.nrTab())), {gs});
         QList<qint32> ids;
         while (q && q->next())
             ids.append(q->value(0).toInt());
@@ -150,22 +146,22 @@ qint32 ctreebook::randomIdx(const QString& gs)
 
 qint32 ctreebook::nrNextId(qint32 id, qint32 n)
 {
-    if (!m_openOK || !m_nrRS)
+    if (!m_tables.isOpen() || !m_tables.nr())
         return 0;
-    if (id > 0 && !seekNr(id))
+    if (id > 0 && !m_tables.seekNr(id))
         return 0;
     qint32 steps = n == 0 ? 1 : n;
     while (steps > 0) {
-        if (!m_nrRS->moveNext() || m_nrRS->eof())
+        if (!m_tables.nr()->moveNext() || m_tables.nr()->eof())
             return 0;
         --steps;
     }
     while (steps < 0) {
-        if (!m_nrRS->movePrevious() || m_nrRS->bof())
+        if (!m_tables.nr()->movePrevious() || m_tables.nr()->bof())
             return 0;
         ++steps;
     }
-    return m_nrRS->hasCurrent() ? m_nrRS->value(QStringLiteral("id")).toInt() : 0;
+    return m_tables.nr()->hasCurrent() ? m_tables.nr()->value(F::id).toInt() : 0;
 }
 
 qint32 ctreebook::nrPrevId(qint32 id, qint32 n)
@@ -175,16 +171,16 @@ qint32 ctreebook::nrPrevId(qint32 id, qint32 n)
 
 qint32 ctreebook::nrFirstId()
 {
-    if (!m_openOK || !m_nrRS || !m_nrRS->setIndex(QStringLiteral("primaryKey")) || !m_nrRS->moveFirst())
+    if (!m_tables.isOpen() || !m_tables.nr() || !m_tables.nr()->setIndex(F::primaryKey) || !m_tables.nr()->moveFirst())
         return 0;
-    return m_nrRS->hasCurrent() ? m_nrRS->value(QStringLiteral("id")).toInt() : 0;
+    return m_tables.nr()->hasCurrent() ? m_tables.nr()->value(F::id).toInt() : 0;
 }
 
 qint32 ctreebook::nrLastId()
 {
-    if (!m_openOK || !m_nrRS || !m_nrRS->setIndex(QStringLiteral("primaryKey")) || !m_nrRS->moveLast())
+    if (!m_tables.isOpen() || !m_tables.nr() || !m_tables.nr()->setIndex(F::primaryKey) || !m_tables.nr()->moveLast())
         return 0;
-    return m_nrRS->hasCurrent() ? m_nrRS->value(QStringLiteral("id")).toInt() : 0;
+    return m_tables.nr()->hasCurrent() ? m_tables.nr()->value(F::id).toInt() : 0;
 }
 
 // ---- Bookmarks -----------------------------------------------------------------------------------------
@@ -192,14 +188,14 @@ qint32 ctreebook::nrLastId()
 // Bookmark names compare without regard to case.
 static bool seekBookmark(Recordset* rs, const QString& name)
 {
-    if (!rs || !rs->setIndex(QStringLiteral("bookmarkName")))
+    if (!rs || !rs->setIndex(F::byBookmarkName))
         return false;
     if (rs->seek(QStringLiteral("="), name) && !rs->noMatch())
         return true;
     if (!rs->moveFirst())
         return false;
     while (!rs->eof()) {
-        if (rs->value(QStringLiteral("bookmarkName")).toString().compare(name, Qt::CaseInsensitive) == 0)
+        if (rs->value(F::bookmarkName).toString().compare(name, Qt::CaseInsensitive) == 0)
             return true;
         if (!rs->moveNext())
             break;
@@ -209,44 +205,40 @@ static bool seekBookmark(Recordset* rs, const QString& name)
 
 qint32 ctreebook::IDByBookmark(const QString& bname)
 {
-    return m_bookmarkOK && seekBookmark(m_bookmarkRS.get(), bname)
-               ? m_bookmarkRS->value(QStringLiteral("bookID")).toInt()
+    return m_tables.bookmarkOK() && seekBookmark(m_tables.bookmark(), bname)
+               ? m_tables.bookmark()->value(F::bookID).toInt()
                : 0;
 }
 
 qint32 ctreebook::posByBookmark(const QString& bname)
 {
-    return m_bookmarkOK && seekBookmark(m_bookmarkRS.get(), bname)
-               ? m_bookmarkRS->value(QStringLiteral("bookPos")).toInt()
+    return m_tables.bookmarkOK() && seekBookmark(m_tables.bookmark(), bname)
+               ? m_tables.bookmark()->value(F::bookPos).toInt()
                : 0;
 }
 
 bool ctreebook::renameBookmark(const QString& oldbname, const QString& newbname)
 {
-    if (!m_bookmarkOK || newbname.isEmpty() || newbname.size() > 20)
+    if (!m_tables.bookmarkOK() || newbname.isEmpty() || newbname.size() > 20)
         return false;
-    Recordset* rs = m_bookmarkRS.get();
+    Recordset* rs = m_tables.bookmark();
     if (newbname.compare(oldbname, Qt::CaseInsensitive) != 0 && seekBookmark(rs, newbname))
         return false;  // another bookmark has that name
     if (!seekBookmark(rs, oldbname))
         return false;
-    if (!rs->edit() || !rs->setValue(QStringLiteral("bookmarkName"), newbname) || !rs->update()) {
-        rs->cancelUpdate();
-        return false;
-    }
-    return true;
+    return setCurrentField(rs, F::bookmarkName, newbname);
 }
 
 bool ctreebook::delBookmark(const QString& bname)
 {
-    return m_bookmarkOK && seekBookmark(m_bookmarkRS.get(), bname) && m_bookmarkRS->deleteRow();
+    return m_tables.bookmarkOK() && seekBookmark(m_tables.bookmark(), bname) && m_tables.bookmark()->deleteRow();
 }
 
 bool ctreebook::addBookmark(qint32 bid, qint32 Pos, const QString& bname, bool updateit)
 {
-    if (!m_bookmarkOK || bname.isEmpty())
+    if (!m_tables.bookmarkOK() || bname.isEmpty())
         return false;
-    Recordset* rs = m_bookmarkRS.get();
+    Recordset* rs = m_tables.bookmark();
     bool ok;
     if (seekBookmark(rs, bname)) {
         if (!updateit)
@@ -255,10 +247,9 @@ bool ctreebook::addBookmark(qint32 bid, qint32 Pos, const QString& bname, bool u
     } else {
         if (seekBookmark(rs, bname.left(20)))
             return false;  // the cut name is taken
-        ok = rs->addNew() && rs->setValue(QStringLiteral("bookmarkName"), bname.left(20));
+        ok = rs->addNew() && rs->setValue(F::bookmarkName, bname.left(20));
     }
-    ok = ok && rs->setValue(QStringLiteral("bookID"), bid) && rs->setValue(QStringLiteral("bookPos"), Pos) &&
-         rs->update();
+    ok = ok && rs->setValue(F::bookID, bid) && rs->setValue(F::bookPos, Pos) && rs->update();
     if (!ok)
         rs->cancelUpdate();
     return ok;
@@ -268,27 +259,26 @@ qint32 ctreebook::bookmarkToLVW(ListView& lvw)
 {
     lvw.items.clear();
     lvw.tag = QStringLiteral("bookmark");
-    if (!m_bookmarkOK)
+    if (!m_tables.bookmarkOK())
         return 0;
-    Recordset* rs = m_bookmarkRS.get();
+    Recordset* rs = m_tables.bookmark();
     struct Mark {
         qint32 id, book, pos;
         QString name;
     };
     QList<Mark> marks;
-    if (!rs->setIndex(QStringLiteral("bookmarkName")) || !rs->moveFirst())
+    if (!rs->setIndex(F::byBookmarkName) || !rs->moveFirst())
         return 0;
     while (!rs->eof() && rs->hasCurrent()) {
-        marks.append({rs->value(QStringLiteral("id")).toInt(), rs->value(QStringLiteral("bookID")).toInt(),
-                      rs->value(QStringLiteral("bookPos")).toInt(),
-                      rs->value(QStringLiteral("bookmarkName")).toString()});
+        marks.append({rs->value(F::id).toInt(), rs->value(F::bookID).toInt(), rs->value(F::bookPos).toInt(),
+                      rs->value(F::bookmarkName).toString()});
         if (!rs->moveNext())
             break;
     }
     qint32 n = 0;
     for (const Mark& m : marks) {
         // Bookmarks into a folder the user has not unlocked show no path.
-        const bool locked = isFolderLocked(m.book);
+        const bool locked = m_passwords.isLocked(m.book);
         ListRow r;
         r.key = QString::number(m.id) + QStringLiteral("id");
         r.text = m.name;
@@ -296,8 +286,8 @@ qint32 ctreebook::bookmarkToLVW(ListView& lvw)
         r.sub1 = locked ? QString() : getPPathName(m.book, true);
         r.sub2 = QString::number(m.pos);
         r.toolTip = m.name;
-        const bool folder = wIsPath(m.book);
-        r.smallIcon = r.largeIcon = folder ? QStringLiteral("path") : wFormat(m.book);
+        const bool folder = m_tables.isFolder(m.book);
+        r.smallIcon = r.largeIcon = folder ? QStringLiteral("path") : m_tables.format(m.book);
         lvw.items.append(r);
         ++n;
     }

@@ -1,147 +1,56 @@
-// The library object's life cycle: opening (with what it adds to older files), closing, the cursors.
-#include <QFileInfo>
-
+// The library object's life cycle (opening, closing) and its cursor wrappers.
+#include "library/LibraryFields.h"
+#include "library/LibraryHooks.h"
 #include "library/ctreebook.h"
+
+namespace F = coffrel::fields;
+using namespace coffrel::library;
 
 using coffrel::dao::Database;
 using coffrel::dao::Recordset;
 
 namespace {
-std::function<void()>& beeper()
-{
-    static std::function<void()> fn;
-    return fn;
-}
 void beep()
 {
-    if (beeper())
-        beeper()();
+    if (const auto& b = coffrel::libraryHooks().beep)
+        b();
 }
 }  // namespace
-
-void ctreebook::setBeeper(std::function<void()> b)
-{
-    beeper() = std::move(b);
-}
 
 bool ctreebook::openDB(const QString& dbName, const QString& treetabname, const QString& nrtabname)
 {
     // Restored media files are locked again before the library they belong to goes away.
-    relockQueuedMedia();
-    if (m_openOK || m_db) {
-        m_treeRS.reset();
-        m_nrRS.reset();
-        m_noteRS.reset();
-        m_bookmarkRS.reset();
-        m_fileRS.reset();
-        m_db.reset();
-        m_openOK = false;
-    }
-    m_verified.clear();
-    m_verifiedValid = true;
-    m_dbName = dbName;
+    m_media.relockQueued();
+    if (m_tables.isOpen() || m_tables.db())
+        m_tables.close();
+    m_passwords.forget();
+    m_tables.setDbName(dbName);
     if (!treetabname.isEmpty())
-        m_treeTab = treetabname;
+        m_tables.setTreeTab(treetabname);
     if (!nrtabname.isEmpty())
-        m_nrTab = nrtabname;
+        m_tables.setNrTab(nrtabname);
     return Initialize();
 }
 
 bool ctreebook::Initialize()
 {
-    m_lastId = 0;
-    if (m_openOK || m_db)
+    if (m_tables.isOpen() || m_tables.db())
         closeDB();  // runs the re-lock queue while the library is still there
     else
-        relockQueuedMedia();
-    m_openOK = false;
-    m_noteOK = m_bookmarkOK = m_fileOK = false;
-    m_nrStart = 0;
-
-    QString err;
-    m_db = Database::open(m_dbName, &err);
-    if (!m_db) {
+        m_media.relockQueued();
+    const QString err = m_tables.open();
+    if (!err.isEmpty()) {
         m_msg = err;
         return false;
     }
-    if (!tabExist(m_db.get(), m_treeTab) || !tabExist(m_db.get(), m_nrTab)) {
-        m_msg = QStringLiteral("没有主表或数据表");
-        m_db.reset();
-        return false;
-    }
-    // An older note table gets its pinyin field.
-    addNoteField(QStringLiteral("pycode"), true);
-
-    m_treeRS = m_db->openTable(m_treeTab, QStringLiteral("primaryKey"));
-    if (!m_treeRS || m_treeRS->fieldSize(QStringLiteral("bt")) <= 0) {
-        m_msg = m_db->lastError();
-        m_treeRS.reset();
-        m_db.reset();
-        return false;
-    }
-    m_titleSize = m_treeRS->fieldSize(QStringLiteral("bt"));
-    if (!m_treeRS->hasCurrent()) {  // an empty tree (the cursor stands on its first row otherwise)
-        QString title = QFileInfo(m_dbName).completeBaseName().left(m_titleSize);
-        bool ok = m_treeRS->addNew() && m_treeRS->setValue(QStringLiteral("id"), 1) &&
-                  m_treeRS->setValue(QStringLiteral("pid"), 0) && m_treeRS->setValue(QStringLiteral("bt"), title) &&
-                  m_treeRS->setValue(QStringLiteral("path"), true) && m_treeRS->update();
-        if (!ok) {
-            m_msg = m_treeRS->lastError();
-            m_treeRS.reset();
-            m_db.reset();
-            return false;
-        }
-        m_lastId = 1;
-    }
-    m_nrRS = m_db->openTable(m_nrTab, QStringLiteral("primaryKey"));
-    if (!m_nrRS) {
-        m_msg = m_db->lastError();
-        m_treeRS.reset();
-        m_db.reset();
-        return false;
-    }
-    if (m_nrRS->hasCurrent())
-        m_nrStart = m_nrRS->bookmark();
-
-    auto openSide = [&](const QString& name, const QString& index, bool (ctreebook::*make)(Database*, const QString&),
-                        std::unique_ptr<Recordset>& rs, bool& okFlag) {
-        if (!tabExist(m_db.get(), name) && !(this->*make)(m_db.get(), name))
-            return;
-        rs = m_db->openTable(name, index);
-        okFlag = rs != nullptr;
-    };
-    openSide(m_noteTab, QStringLiteral("primaryKey"), &ctreebook::createNoteTab, m_noteRS, m_noteOK);
-    openSide(m_bookmarkTab, QStringLiteral("bookmarkName"), &ctreebook::createBookmarkTab, m_bookmarkRS, m_bookmarkOK);
-    openSide(m_fileTab, QStringLiteral("primaryKey"), &ctreebook::createFileTab, m_fileRS, m_fileOK);
-    m_openOK = true;
     return true;
 }
 
 void ctreebook::closeDB()
 {
-    relockQueuedMedia();
-    m_verified.clear();
-    m_verifiedValid = false;
-    m_fileRS.reset();
-    m_bookmarkRS.reset();
-    m_noteRS.reset();
-    m_treeRS.reset();
-    m_nrRS.reset();
-    m_db.reset();
-    m_noteOK = m_bookmarkOK = m_fileOK = false;
-    m_openOK = false;
-}
-
-void ctreebook::setMyRS(std::unique_ptr<Recordset> rs)
-{
-    m_treeRS = std::move(rs);
-    m_openOK = true;
-}
-
-void ctreebook::setNrRS(std::unique_ptr<Recordset> rs)
-{
-    m_nrRS = std::move(rs);
-    m_openOK = true;
+    m_media.relockQueued();
+    m_passwords.forget();
+    m_tables.close();
 }
 
 // ---- Cursor wrappers ---------------------------------------------------------------------------------
@@ -174,71 +83,71 @@ static bool clampedPrevious(Recordset* rs)
 
 bool ctreebook::AddNew()
 {
-    return m_treeRS && m_treeRS->addNew();
+    return m_tables.tree() && m_tables.tree()->addNew();
 }
 bool ctreebook::AddNew2()
 {
-    return m_nrRS && m_nrRS->addNew();
+    return m_tables.nr() && m_tables.nr()->addNew();
 }
 bool ctreebook::Delete()
 {
-    return m_treeRS && m_treeRS->deleteRow() && (MoveNext(), true);
+    return m_tables.tree() && m_tables.tree()->deleteRow() && (MoveNext(), true);
 }
 bool ctreebook::Delete2()
 {
-    return m_nrRS && m_nrRS->deleteRow() && (MoveNext2(), true);
+    return m_tables.nr() && m_tables.nr()->deleteRow() && (MoveNext2(), true);
 }
 bool ctreebook::Requery()
 {
-    return m_treeRS && m_treeRS->moveFirst();
+    return m_tables.tree() && m_tables.tree()->moveFirst();
 }
 bool ctreebook::Update()
 {
-    return m_treeRS && m_treeRS->update();
+    return m_tables.tree() && m_tables.tree()->update();
 }
 bool ctreebook::Update2()
 {
-    return m_nrRS && m_nrRS->update();
+    return m_tables.nr() && m_tables.nr()->update();
 }
 void ctreebook::Cancel()
 {
-    if (m_treeRS)
-        m_treeRS->cancelUpdate();
+    if (m_tables.tree())
+        m_tables.tree()->cancelUpdate();
 }
 void ctreebook::Cancel2()
 {
-    if (m_nrRS)
-        m_nrRS->cancelUpdate();
+    if (m_tables.nr())
+        m_tables.nr()->cancelUpdate();
 }
 bool ctreebook::MoveFirst()
 {
-    return m_treeRS && m_treeRS->moveFirst();
+    return m_tables.tree() && m_tables.tree()->moveFirst();
 }
 bool ctreebook::MoveFirst2()
 {
-    return m_nrRS && m_nrRS->moveFirst();
+    return m_tables.nr() && m_tables.nr()->moveFirst();
 }
 bool ctreebook::MoveLast()
 {
-    return m_treeRS && m_treeRS->moveLast();
+    return m_tables.tree() && m_tables.tree()->moveLast();
 }
 bool ctreebook::MoveLast2()
 {
-    return m_nrRS && m_nrRS->moveLast();
+    return m_tables.nr() && m_tables.nr()->moveLast();
 }
 bool ctreebook::MoveNext()
 {
-    return clampedNext(m_treeRS.get());
+    return clampedNext(m_tables.tree());
 }
 bool ctreebook::MoveNext2()
 {
-    return clampedNext(m_nrRS.get());
+    return clampedNext(m_tables.nr());
 }
 bool ctreebook::MovePrevious()
 {
-    return clampedPrevious(m_treeRS.get());
+    return clampedPrevious(m_tables.tree());
 }
 bool ctreebook::MovePrevious2()
 {
-    return clampedPrevious(m_nrRS.get());
+    return clampedPrevious(m_tables.nr());
 }

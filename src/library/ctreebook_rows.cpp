@@ -1,34 +1,9 @@
 // Counts, title cleaning and the row deletions the entry and folder operations share.
+#include "library/LibraryFields.h"
 #include "library/ctreebook.h"
 
-namespace {
-// The row of `id` by the primary key; the index is set only when the cursor is on another one, since setting it
-// again would cost a fresh positioning on every look-up.
-bool seekPrimary(coffrel::dao::Recordset* rs, qint32 id)
-{
-    if (!rs)
-        return false;
-    if (rs->index().compare(QStringLiteral("primaryKey"), Qt::CaseInsensitive) != 0 &&
-        !rs->setIndex(QStringLiteral("primaryKey")))
-        return false;
-    return rs->seek(QStringLiteral("="), id) && !rs->noMatch();
-}
-}  // namespace
-
-bool ctreebook::seekTree(qint32 id)
-{
-    return m_openOK && seekPrimary(m_treeRS.get(), id);
-}
-
-bool ctreebook::seekNr(qint32 id)
-{
-    return m_openOK && seekPrimary(m_nrRS.get(), id);
-}
-
-bool ctreebook::seekFile(qint32 id)
-{
-    return m_openOK && m_fileOK && seekPrimary(m_fileRS.get(), id);
-}
+namespace F = coffrel::fields;
+using namespace coffrel::library;
 
 QString ctreebook::cleanFileTitle(const QString& t)
 {
@@ -49,20 +24,21 @@ qint32 ctreebook::countPid(qint32 pid, bool dosubs, bool onlynr)
 {
     if (pid <= 0)
         return 0;
-    if (!m_openOK || !m_db)
+    if (!m_tables.isOpen() || !m_tables.db())
         return -1;
-    if (!seekTree(pid))
+    if (!m_tables.seekTree(pid))
         return 0;
-    if (!m_treeRS->value(QStringLiteral("path")).toBool())
+    if (!m_tables.tree()->value(F::path).toBool())
         return 0;
     // One query per folder; every folder is counted once, so parent ids that form a loop end the walk.
-    const QString sql = QStringLiteral("SELECT id, path FROM \"%1\" WHERE pid = ?1 AND id <> ?1").arg(m_treeRS->name());
+    const QString sql =
+        QStringLiteral("SELECT id, path FROM \"%1\" WHERE pid = ?1 AND id <> ?1").arg(m_tables.tree()->name());
     qint32 n = 0;
     QList<qint32> todo{pid};
     QSet<qint32> seen{pid};
     while (!todo.isEmpty()) {
         const qint32 f = todo.takeLast();
-        auto q = m_db->openQuery(sql, {f});
+        auto q = m_tables.db()->openQuery(sql, {f});
         if (!q)
             return -1;
         while (q->next()) {
@@ -85,54 +61,55 @@ qint32 ctreebook::countPid(qint32 pid, bool dosubs, bool onlynr)
 
 bool ctreebook::deleteNRByID(qint32 id)
 {
-    if (!m_openOK || !m_nrRS)
+    if (!m_tables.isOpen() || !m_tables.nr())
         return false;
-    if (!m_nrRS->setIndex(QStringLiteral("primaryKey")) || !m_nrRS->seek(QStringLiteral("="), id))
+    if (!m_tables.nr()->setIndex(F::primaryKey) || !m_tables.nr()->seek(QStringLiteral("="), id))
         return false;
-    return m_nrRS->noMatch() || m_nrRS->deleteRow();
+    return m_tables.nr()->noMatch() || m_tables.nr()->deleteRow();
 }
 
 bool ctreebook::deleteNoteByID(qint32 id)
 {
-    if (!m_openOK || !m_noteOK || !m_noteRS)
+    if (!m_tables.isOpen() || !m_tables.noteOK() || !m_tables.note())
         return false;
-    if (!m_noteRS->setIndex(QStringLiteral("primaryKey")) || !m_noteRS->seek(QStringLiteral("="), id))
+    if (!m_tables.note()->setIndex(F::primaryKey) || !m_tables.note()->seek(QStringLiteral("="), id))
         return false;
-    return m_noteRS->noMatch() || m_noteRS->deleteRow();
+    return m_tables.note()->noMatch() || m_tables.note()->deleteRow();
 }
 
 bool ctreebook::deleteFileRowByID(qint32 id)
 {
-    if (!m_openOK || !m_fileOK || !m_fileRS)
+    if (!m_tables.isOpen() || !m_tables.fileOK() || !m_tables.file())
         return false;
-    if (!m_fileRS->setIndex(QStringLiteral("primaryKey")) || !m_fileRS->seek(QStringLiteral("="), id))
+    if (!m_tables.file()->setIndex(F::primaryKey) || !m_tables.file()->seek(QStringLiteral("="), id))
         return false;
-    return m_fileRS->noMatch() || m_fileRS->deleteRow();
+    return m_tables.file()->noMatch() || m_tables.file()->deleteRow();
 }
 
 bool ctreebook::deleteBookmarksByID(qint32 id)
 {
-    if (!m_openOK || !m_bookmarkOK || !m_bookmarkRS || !m_db)
+    if (!m_tables.isOpen() || !m_tables.bookmarkOK() || !m_tables.bookmark() || !m_tables.db())
         return false;
-    bool ok = m_db->execute(QStringLiteral("DELETE FROM \"%1\" WHERE bookID = ?1").arg(m_bookmarkRS->name()), {id});
+    bool ok = m_tables.db()->execute(
+        QStringLiteral("DELETE FROM \"%1\" WHERE bookID = ?1").arg(m_tables.bookmark()->name()), {id});
     // The cursor's row may be gone: put it back on a valid position.
-    m_bookmarkRS->moveFirst();
+    m_tables.bookmark()->moveFirst();
     return ok;
 }
 
 bool ctreebook::clearLinksTo(qint32 id)
 {
-    if (!m_openOK || !m_noteOK || !m_noteRS || !m_db)
+    if (!m_tables.isOpen() || !m_tables.noteOK() || !m_tables.note() || !m_tables.db())
         return false;
     bool ok = true;
-    for (const char* f : {"link1", "link2", "link3"}) {
-        if (!m_noteRS->hasField(QString::fromLatin1(f)))
+    for (int l = 1; l <= 3; ++l) {
+        const QString& f = F::link(l);
+        if (!m_tables.note()->hasField(f))
             continue;
-        ok = m_db->execute(
-                 QStringLiteral("UPDATE \"%1\" SET %2 = 0 WHERE %2 = ?1").arg(m_noteRS->name(), QString::fromLatin1(f)),
-                 {id}) &&
+        ok = m_tables.db()->execute(
+                 QStringLiteral("UPDATE \"%1\" SET %2 = 0 WHERE %2 = ?1").arg(m_tables.note()->name(), f), {id}) &&
              ok;
     }
-    m_noteRS->moveFirst();
+    m_tables.note()->moveFirst();
     return ok;
 }

@@ -3,26 +3,17 @@
 // upwards is bounded by the number of tree rows, so a library whose parent ids form a loop ends the walk
 // instead of hanging it.
 #include "common/ClsGSType.h"
+#include "library/LibraryFields.h"
 #include "library/Modcrc32.h"
 #include "library/ctreebook.h"
+
+namespace F = coffrel::fields;
+using namespace coffrel::library;
 
 using coffrel::dao::Recordset;
 using coffrel::dao::Transaction;
 
 namespace {
-const ClsGSType& kinds()
-{
-    if (ClsGSType* g = coffrel::gsType())
-        return *g;
-    static ClsGSType fallback;
-    return fallback;
-}
-
-QString fieldText(const QVariant& v)
-{
-    return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString();
-}
-
 // Capacity array: 1..200, grown by 200 whenever the count reaches the bound.
 void capacityStart(ctreebook::IdArray& a)
 {
@@ -37,147 +28,49 @@ void capacityAppend(ctreebook::IdArray& a, qint32& count, qint32 id)
 }
 }  // namespace
 
-QString ctreebook::wTitle(qint32 id)
-{
-    return seekTree(id) ? fieldText(m_treeRS->value(QStringLiteral("bt"))) : QString();
-}
-
-qint32 ctreebook::wPid(qint32 id)
-{
-    return seekTree(id) ? m_treeRS->value(QStringLiteral("pid")).toInt() : 0;
-}
-
-bool ctreebook::wIsPath(qint32 id)
-{
-    return seekTree(id) && m_treeRS->value(QStringLiteral("path")).toBool();
-}
-
-qint32 ctreebook::wAttr(qint32 id)
-{
-    return seekTree(id) ? m_treeRS->value(QStringLiteral("attr")).toInt() : 0;
-}
-
-QString ctreebook::wFormat(qint32 id)
-{
-    return seekNr(id) ? fieldText(m_nrRS->value(QStringLiteral("gs"))).toLower() : QString();
-}
-
-qint32 ctreebook::wContentSize(qint32 id)
-{
-    return seekNr(id) ? m_nrRS->value(QStringLiteral("size")).toInt() : 0;
-}
-
-bool ctreebook::wReadContent(qint32 id, QByteArray& plain)
-{
-    plain.clear();
-    if (!seekNr(id))
-        return false;
-    const qint32 sz = m_nrRS->value(QStringLiteral("size")).toInt();
-    if (sz <= 0)
-        return false;
-    QByteArray b = m_nrRS->value(QStringLiteral("nr")).toByteArray();
-    if (!decodeData(b, sz, m_nrRS->value(QStringLiteral("zed")).toBool()) || b.size() < sz)
-        return false;
-    b.truncate(sz);
-    plain = b;
-    return true;
-}
-
-bool ctreebook::wReadEntryBytes(qint32 id, QByteArray& bytes)
+bool ctreebook::readEntryBytes(qint32 id, QByteArray& bytes)
 {
     bytes.clear();
     if (!bookISAMedia(id))
-        return wReadContent(id, bytes);
-    const QString file = restoreAMedia(id, false);
+        return m_codec.readPlain(id, bytes);
+    const QString file = m_media.restore(id, false);
     if (!file.isEmpty())
         fp()->loadBinFile(file, bytes);
     return !bytes.isEmpty();
 }
 
-bool ctreebook::wStoreContent(qint32 id, const QByteArray& plain)
+bool ctreebook::storeContent(qint32 id, const QByteArray& plain)
 {
-    if (!seekNr(id) || plain.isEmpty())
+    if (!m_tables.seekNr(id) || plain.isEmpty())
         return false;
     QByteArray b = plain;
-    bool zed = m_nrRS->value(QStringLiteral("zed")).toBool();
+    bool zed = m_tables.nr()->value(F::zed).toBool();
     const qint32 n = qint32(plain.size());
     if (!encodeData(b, n, zed))
         return false;
-    Transaction t(m_db.get());
-    if (!t.ok() || !m_nrRS->edit() || !m_nrRS->setValue(QStringLiteral("nr"), b) ||
-        !m_nrRS->setValue(QStringLiteral("size"), n) || !m_nrRS->setValue(QStringLiteral("crc"), getCRC32(plain)) ||
-        !m_nrRS->setValue(QStringLiteral("zed"), zed) || !m_nrRS->update()) {
-        if (m_nrRS->editMode() != Recordset::EditNone)
-            m_nrRS->cancelUpdate();
+    Transaction t(m_tables.db());
+    if (!t.ok() || !m_tables.nr()->edit() || !m_tables.nr()->setValue(F::nr, b) ||
+        !m_tables.nr()->setValue(F::size, n) || !m_tables.nr()->setValue(F::crc, getCRC32(plain)) ||
+        !m_tables.nr()->setValue(F::zed, zed) || !m_tables.nr()->update()) {
+        if (m_tables.nr()->editMode() != Recordset::EditNone)
+            m_tables.nr()->cancelUpdate();
         return false;
     }
     // The tree record's size follows its content.
-    if (seekTree(id) && (!m_treeRS->edit() || !m_treeRS->setValue(QStringLiteral("size"), n) || !m_treeRS->update())) {
-        m_treeRS->cancelUpdate();
+    if (m_tables.seekTree(id) && !setCurrentField(m_tables.tree(), F::size, n))
         return false;
-    }
     return t.commit();
-}
-
-bool ctreebook::wPassFilterGs(const QString& gs, const QString& gsType)
-{
-    return gsType.isEmpty() || (!gs.isEmpty() && kinds().gsIsLiked(gs, gsType));
-}
-
-bool ctreebook::wPassFilter(qint32 id, const QString& gsType)
-{
-    if (gsType.isEmpty())
-        return true;
-    const QString gs = wFormat(id);
-    return !gs.isEmpty() && kinds().gsIsLiked(gs, gsType);
-}
-
-bool ctreebook::wChildren(qint32 pid, QList<qint32>* folders, QList<qint32>* entries, QList<qint32>* all)
-{
-    if (!m_openOK || !m_treeRS)
-        return false;
-    if (m_treeRS->index().compare(QStringLiteral("pid"), Qt::CaseInsensitive) != 0 &&
-        !m_treeRS->setIndex(QStringLiteral("pid")))
-        return false;
-    if (!m_treeRS->seek(QStringLiteral("="), QVariantList{pid}))
-        return false;
-    if (m_treeRS->noMatch())
-        return true;
-    while (!m_treeRS->eof() && m_treeRS->value(QStringLiteral("pid")).toInt() == pid) {
-        const qint32 id = m_treeRS->value(QStringLiteral("id")).toInt();
-        const bool path = m_treeRS->value(QStringLiteral("path")).toBool();
-        if (id != pid) {  // a record that is its own parent is no child of itself
-            if (all)
-                all->append(id);
-            if (path && id > 0) {
-                if (folders)
-                    folders->append(id);
-            } else if (entries && !path) {
-                entries->append(id);
-            }
-        }
-        if (!m_treeRS->moveNext())
-            break;
-    }
-    return true;
-}
-
-qint32 ctreebook::wWalkBound()
-{
-    if (!m_treeRS)
-        return 0;
-    return qint32(qMin<qint64>(m_treeRS->recordCount(), 0x7fffffff)) + 1;
 }
 
 qint32 ctreebook::getNRSubID(qint32 pid, IdArray& dir_id, const QString& gsType)
 {
     capacityStart(dir_id);
     QList<qint32> entries;
-    if (!wChildren(pid, nullptr, &entries))
+    if (!m_tables.children(pid, nullptr, &entries))
         return 0;
     qint32 n = 0;
     for (qint32 id : entries)
-        if (wPassFilter(id, gsType))
+        if ((gsType.isEmpty() || formatLike(m_tables.format(id), gsType)))
             capacityAppend(dir_id, n, id);
     return n;
 }
@@ -186,7 +79,7 @@ qint32 ctreebook::getSubID(qint32 pid, IdArray& dir_id)
 {
     capacityStart(dir_id);
     QList<qint32> all;
-    if (!wChildren(pid, nullptr, nullptr, &all))
+    if (!m_tables.children(pid, nullptr, nullptr, &all))
         return 0;
     qint32 n = 0;
     for (qint32 id : all)
@@ -198,7 +91,7 @@ qint32 ctreebook::getLXSubID(qint32 pid, IdArray& dir_id)
 {
     capacityStart(dir_id);
     QList<qint32> folders;
-    if (!wChildren(pid, &folders, nullptr))
+    if (!m_tables.children(pid, &folders, nullptr))
         return 0;
     qint32 n = 0;
     for (qint32 id : folders)
@@ -211,11 +104,11 @@ qint32 ctreebook::getAllSubID(qint32 pid, IdArray& dir_id, IdArray& file_id, qin
     capacityStart(dir_id);
     capacityStart(file_id);
     QList<qint32> all;
-    if (!wChildren(pid, nullptr, nullptr, &all))
+    if (!m_tables.children(pid, nullptr, nullptr, &all))
         return 0;
     qint32 d = 0, f = 0;
     for (qint32 id : all) {
-        if (id > 0 && wIsPath(id))
+        if (id > 0 && m_tables.isFolder(id))
             capacityAppend(dir_id, d, id);
         else
             capacityAppend(file_id, f, id);
@@ -225,30 +118,30 @@ qint32 ctreebook::getAllSubID(qint32 pid, IdArray& dir_id, IdArray& file_id, qin
     return dn;
 }
 
-void ctreebook::wAllEntries(qint32 pid, QList<qint32>& out, const QString& gsType, QSet<qint32>& seen, bool skipLocked)
+void ctreebook::allEntries(qint32 pid, QList<qint32>& out, const QString& gsType, QSet<qint32>& seen, bool skipLocked)
 {
     if (seen.contains(pid))
         return;
     seen.insert(pid);
-    if (skipLocked && isFolderLocked(pid))
+    if (skipLocked && m_passwords.isLocked(pid))
         return;
     QList<qint32> folders, entries;
-    if (!wChildren(pid, &folders, &entries))
+    if (!m_tables.children(pid, &folders, &entries))
         return;
     for (qint32 id : entries)
-        if (wPassFilter(id, gsType))
+        if ((gsType.isEmpty() || formatLike(m_tables.format(id), gsType)))
             out.append(id);
     for (qint32 f : folders)
-        wAllEntries(f, out, gsType, seen, skipLocked);
+        allEntries(f, out, gsType, seen, skipLocked);
 }
 
 qint32 ctreebook::getAllNRSubID(qint32 pid, IdArray& fid, const QString& gsType)
 {
-    if (!m_openOK)
+    if (!m_tables.isOpen())
         return 0;
     QList<qint32> found;
     QSet<qint32> seen;
-    wAllEntries(pid, found, gsType, seen, true);
+    allEntries(pid, found, gsType, seen, true);
     if (fid.isEmpty())
         fid.append(0);  // slot 0 of a 1-based array
     fid.append(found);
@@ -257,37 +150,37 @@ qint32 ctreebook::getAllNRSubID(qint32 pid, IdArray& fid, const QString& gsType)
 
 qint32 ctreebook::getAllNRSubID2(qint32 pid, QList<qint32>& fids, const QString& gsType)
 {
-    if (!m_openOK)
+    if (!m_tables.isOpen())
         return 0;
     QSet<qint32> seen;
-    wAllEntries(pid, fids, gsType, seen, true);
+    allEntries(pid, fids, gsType, seen, true);
     return qint32(fids.size());
 }
 
 qint32 ctreebook::getAllNRID(IdArray& dir_id, const QString& gsType)
 {
     capacityStart(dir_id);
-    if (!m_openOK || !m_nrRS)
+    if (!m_tables.isOpen() || !m_tables.nr())
         return 0;
     QList<qint32> ids;
-    m_nrRS->setIndex(QStringLiteral("primaryKey"));
-    if (!m_nrRS->moveFirst())
+    m_tables.nr()->setIndex(F::primaryKey);
+    if (!m_tables.nr()->moveFirst())
         return 0;
-    while (!m_nrRS->eof()) {
-        ids.append(m_nrRS->value(QStringLiteral("id")).toInt());
-        if (!m_nrRS->moveNext())
+    while (!m_tables.nr()->eof()) {
+        ids.append(m_tables.nr()->value(F::id).toInt());
+        if (!m_tables.nr()->moveNext())
             break;
     }
     qint32 n = 0;
     for (qint32 id : ids)
-        if (id > 0 && wPassFilter(id, gsType))
+        if (id > 0 && (gsType.isEmpty() || formatLike(m_tables.format(id), gsType)))
             capacityAppend(dir_id, n, id);
     return n;
 }
 
 QString ctreebook::getBTByID(qint32 id)
 {
-    return wTitle(id);
+    return m_tables.title(id);
 }
 
 qint32 ctreebook::getIDByPath(const QString& bt)
@@ -301,11 +194,11 @@ qint32 ctreebook::getIDByPath(const QString& bt)
     qint32 cur = 1;
     for (const QString& part : parts) {
         QList<qint32> all;
-        if (!wChildren(cur, nullptr, nullptr, &all))
+        if (!m_tables.children(cur, nullptr, nullptr, &all))
             return 0;
         qint32 next = 0;
         for (qint32 id : all)
-            if (wTitle(id) == part.trimmed()) {
+            if (m_tables.title(id) == part.trimmed()) {
                 next = id;
                 break;
             }
@@ -318,44 +211,39 @@ qint32 ctreebook::getIDByPath(const QString& bt)
 
 qint32 ctreebook::sizePid(qint32 pid, bool dosubs)
 {
-    if (pid <= 0 || !m_openOK)
+    if (pid <= 0 || !m_tables.isOpen())
         return 0;
     // Entries count their plain content size, a media file kept outside its recorded file size.
-    if (!wIsPath(pid))
+    if (!m_tables.isFolder(pid))
         return sizeByidNR(pid);
     qint64 total = 0;
-    QList<qint32> stack{pid};
-    QSet<qint32> seen;
-    while (!stack.isEmpty()) {
-        const qint32 f = stack.takeLast();
-        if (seen.contains(f))
-            continue;
-        seen.insert(f);
+    eachFolderOnce(pid, [&](qint32 f, QList<qint32>& more) {
         QList<qint32> folders, entries;
-        if (!wChildren(f, &folders, &entries))
-            break;
+        if (!m_tables.children(f, &folders, &entries))
+            return false;
         for (qint32 id : entries)
             total += sizeByidNR(id);
         if (dosubs)
-            stack.append(folders);
-    }
+            more.append(folders);
+        return true;
+    });
     return qint32(qMin<qint64>(total, 0x7fffffff));
 }
 
 qint32 ctreebook::treeRecCount()
 {
-    return m_openOK && m_treeRS ? qint32(m_treeRS->recordCount()) : 0;
+    return m_tables.isOpen() && m_tables.tree() ? qint32(m_tables.tree()->recordCount()) : 0;
 }
 
 bool ctreebook::btExist(qint32 pid, const QString& bt, const QString& gs)
 {
     QList<qint32> all;
-    if (!wChildren(pid, nullptr, nullptr, &all))
+    if (!m_tables.children(pid, nullptr, nullptr, &all))
         return false;
     for (qint32 id : all) {
-        if (wTitle(id) != bt)
+        if (m_tables.title(id) != bt)
             continue;
-        if (gs.isEmpty() || wIsPath(id) || wFormat(id) == gs.toLower())
+        if (gs.isEmpty() || m_tables.isFolder(id) || m_tables.format(id) == gs.toLower())
             return true;
     }
     return false;
@@ -364,17 +252,17 @@ bool ctreebook::btExist(qint32 pid, const QString& bt, const QString& gs)
 bool ctreebook::pathExist(qint32 pid, const QString& bt)
 {
     QList<qint32> folders;
-    if (!wChildren(pid, &folders, nullptr))
+    if (!m_tables.children(pid, &folders, nullptr))
         return false;
     for (qint32 id : folders)
-        if (wTitle(id) == bt)
+        if (m_tables.title(id) == bt)
             return true;
     return false;
 }
 
 bool ctreebook::isMyBrother(qint32 myid, qint32 desid)
 {
-    return wPid(myid) == wPid(desid);
+    return m_tables.parent(myid) == m_tables.parent(desid);
 }
 
 bool ctreebook::isMyChild(qint32 myid, qint32 desid)
@@ -389,54 +277,26 @@ bool ctreebook::isMyChild(qint32 myid, qint32 desid)
             return false;
         }
         seen.insert(cur);
-        cur = wPid(cur);
+        cur = m_tables.parent(cur);
     }
     return false;
 }
 
-bool ctreebook::wFacts(qint32 id, TreeFacts& out)
-{
-    if (!seekTree(id))
-        return false;
-    out.pid = m_treeRS->value(QStringLiteral("pid")).toInt();
-    out.attr = m_treeRS->value(QStringLiteral("attr")).toInt();
-    out.path = m_treeRS->value(QStringLiteral("path")).toBool();
-    out.title = fieldText(m_treeRS->value(QStringLiteral("bt")));
-    return true;
-}
-
 QString ctreebook::getPPathName(qint32 id, bool includeme)
 {
-    if (!m_openOK)
+    if (!m_tables.isOpen())
         return {};
-    return pathFrom(includeme ? id : wPid(id), [this](qint32 i, TreeFacts& f) { return wFacts(i, f); });
-}
-
-QString ctreebook::pathFrom(qint32 start, const TreeFetch& fetch)
-{
-    TreeFacts f;
-    if (start == 1)
-        return fetch(1, f) ? f.title : QString();
-    QString text;
-    QSet<qint32> seen;
-    for (qint32 cur = start; cur > 1; cur = f.pid) {
-        if (seen.contains(cur)) {
-            setMSG(QStringLiteral("父类关系出现循环"));
-            return {};
-        }
-        if (!fetch(cur, f))
-            break;
-        seen.insert(cur);
-        text.prepend(f.title + QLatin1Char('/'));
-    }
-    if (text.endsWith(QLatin1Char('/')))
-        text.chop(1);
-    return text;
+    bool looped = false;
+    const QString p = pathFrom(
+        includeme ? id : m_tables.parent(id), [this](qint32 i, TreeFacts& f) { return m_tables.facts(i, f); }, looped);
+    if (looped)
+        setMSG(QStringLiteral("父类关系出现循环"));
+    return p;
 }
 
 QString ctreebook::listLX(qint32 id, qint32 skipn)
 {
-    if (!m_openOK || !seekTree(id) || isFolderLocked(id))
+    if (!m_tables.isOpen() || !m_tables.seekTree(id) || m_passwords.isLocked(id))
         return {};
     // Each folder block is its title, its children, then the blocks of its sub-folders; every folder once.
     QString out;
@@ -446,15 +306,15 @@ QString ctreebook::listLX(qint32 id, qint32 skipn)
             return false;
         seen.insert(f);
         const QString pad(qMax(indent, 0), QLatin1Char(' '));
-        out += pad + wTitle(f) + QStringLiteral("\r\n");
-        if (isFolderLocked(f))
+        out += pad + m_tables.title(f) + QStringLiteral("\r\n");
+        if (m_passwords.isLocked(f))
             return true;  // what lies in a folder the user has not unlocked stays hidden
         QList<qint32> folders, all;
-        if (!wChildren(f, &folders, nullptr, &all))
+        if (!m_tables.children(f, &folders, nullptr, &all))
             return false;
         const QString childPad(qMax(indent, 0) + 8, QLatin1Char(' '));
         for (qint32 c : all)
-            out += childPad + wTitle(c) + QStringLiteral("\r\n");
+            out += childPad + m_tables.title(c) + QStringLiteral("\r\n");
         for (qint32 sub : folders)
             if (!block(sub, indent + 8))
                 return false;
@@ -469,10 +329,10 @@ qint32 ctreebook::getNRIDByAttr(qint32 pid, qint32 a, IdArray& ids)
 {
     ids = IdArray(1, 0);
     QList<qint32> entries;
-    if (!wChildren(pid, nullptr, &entries))
+    if (!m_tables.children(pid, nullptr, &entries))
         return 0;
     for (qint32 id : entries)
-        if (wAttr(id) & a)
+        if (m_tables.attr(id) & a)
             ids.append(id);
     return qint32(ids.size() - 1);
 }
@@ -481,13 +341,13 @@ qint32 ctreebook::getAllNRIDByAttr(qint32 pid, qint32 a, IdArray& fid)
 {
     if (fid.isEmpty())
         fid.append(0);
-    if (!m_openOK)
+    if (!m_tables.isOpen())
         return qint32(fid.size() - 1);
     QList<qint32> all;
     QSet<qint32> seen;
-    wAllEntries(pid, all, QString(), seen, true);
+    allEntries(pid, all, QString(), seen, true);
     for (qint32 id : all)
-        if (wAttr(id) & a)
+        if (m_tables.attr(id) & a)
             fid.append(id);
     return qint32(fid.size() - 1);
 }
@@ -509,55 +369,41 @@ qint32 ctreebook::clearAllattr(qint32 pid, qint32 a)
     const qint32 n = getAllNRIDByAttr(pid, a, ids);
     qint32 cleared = 0;
     for (qint32 i = 1; i <= n; ++i) {
-        if (!seekTree(ids[i]))
+        if (!m_tables.seekTree(ids[i]))
             continue;
-        const qint32 at = m_treeRS->value(QStringLiteral("attr")).toInt();
-        if (m_treeRS->edit() && m_treeRS->setValue(QStringLiteral("attr"), at & ~a) && m_treeRS->update())
+        const qint32 at = m_tables.tree()->value(F::attr).toInt();
+        if (setCurrentField(m_tables.tree(), F::attr, at & ~a))
             ++cleared;
-        else
-            m_treeRS->cancelUpdate();
     }
     return cleared;
 }
 
 bool ctreebook::changeReaded(qint32 id, bool readed)
 {
-    if (!m_openOK)
+    if (!m_tables.isOpen())
         return false;
-    QList<qint32> stack{id};
-    QSet<qint32> seen;
-    while (!stack.isEmpty()) {
-        const qint32 cur = stack.takeLast();
-        if (seen.contains(cur))
-            continue;
-        seen.insert(cur);
-        if (cur != id && isFolderLocked(cur))
-            continue;  // a folder the user has not unlocked is left as it is
-        if (seekTree(cur)) {
-            const bool path = m_treeRS->value(QStringLiteral("path")).toBool();
-            if (!m_treeRS->edit() || !m_treeRS->setValue(QStringLiteral("readed"), readed) || !m_treeRS->update()) {
-                m_treeRS->cancelUpdate();
+    return eachFolderOnce(id, [&](qint32 cur, QList<qint32>& more) {
+        if (cur != id && m_passwords.isLocked(cur))
+            return true;  // a folder the user has not unlocked is left as it is
+        if (m_tables.seekTree(cur)) {
+            const bool path = m_tables.tree()->value(F::path).toBool();
+            if (!setCurrentField(m_tables.tree(), F::readed, readed))
                 return false;
-            }
             if (!path)
-                continue;
+                return true;
         } else if (cur != id) {
-            continue;
+            return true;
         }
         QList<qint32> folders, entries;
-        if (!wChildren(cur, &folders, &entries))
+        if (!m_tables.children(cur, &folders, &entries))
             return false;
-        for (qint32 e : entries) {
-            if (!seekTree(e) || !m_treeRS->edit() || !m_treeRS->setValue(QStringLiteral("readed"), readed) ||
-                !m_treeRS->update()) {
-                m_treeRS->cancelUpdate();
+        for (qint32 e : entries)
+            if (!m_tables.seekTree(e) || !setCurrentField(m_tables.tree(), F::readed, readed))
                 return false;
-            }
-        }
         for (auto it = folders.crbegin(); it != folders.crend(); ++it)
-            stack.append(*it);
-    }
-    return true;
+            more.append(*it);
+        return true;
+    });
 }
 
 qint32 ctreebook::deleteAllByAttr(qint32 pid, qint32 a)
@@ -573,34 +419,26 @@ qint32 ctreebook::deleteAllByAttr(qint32 pid, qint32 a)
 
 bool ctreebook::delNullPath(qint32 id)
 {
-    if (!m_openOK)
+    if (!m_tables.isOpen())
         return false;
     // Bottom up, every folder once (a looping chain ends the walk).
     QList<qint32> order;
-    QList<qint32> stack{id};
-    QSet<qint32> seen;
-    while (!stack.isEmpty()) {
-        const qint32 f = stack.takeLast();
-        if (seen.contains(f))
-            continue;
-        seen.insert(f);
-        if (isFolderLocked(f))
-            continue;
+    const bool walked = eachFolderOnce(id, [&](qint32 f, QList<qint32>& more) {
+        if (m_passwords.isLocked(f))
+            return true;
         order.prepend(f);
-        QList<qint32> folders;
-        if (!wChildren(f, &folders, nullptr))
-            return false;
-        for (qint32 sub : folders)
-            stack.append(sub);
-    }
+        return m_tables.children(f, &more, nullptr);
+    });
+    if (!walked)
+        return false;
     for (qint32 f : order) {
-        if (!seekTree(f))
+        if (!m_tables.seekTree(f))
             continue;  // already gone with its parent
         const qint32 n = countPid(f, true, true);
         if (n < 0)
             return false;
         if (n == 0) {
-            raiseShowMsg(wTitle(f) + QStringLiteral(" 已被删除！"));
+            raiseShowMsg(m_tables.title(f) + QStringLiteral(" 已被删除！"));
             if (!deletePath(f))
                 return false;
         }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "ui/FontRecord.h"
 #include "ui/SkinLibrary.h"
 
 // File-type registration as the application shell does it (the desktop's file associations).
@@ -39,6 +40,9 @@ struct UiHooks {
     std::function<void(const QString& archive, qint32 wallpaperId, bool isManager)> showArchiveWindow;
     // A new file-type associator. Unset: registering and unregistering fail.
     std::function<std::unique_ptr<FileAssociator>()> makeFileAssociator;
+    // The menu font setting "菜单字体" (its colour is the menu text colour), as the settings hold it. Unset: menus
+    // keep "微软雅黑" 11.
+    std::function<FontRecord()> menuFont;
 };
 
 // The process-wide hooks of the shared UI services.

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "../support/TestClock.h"
 #include "../support/TestSupport.h"
 #include "library/Modcrc32.h"
 #include "library/clsDAODB.h"
@@ -162,7 +163,7 @@ TEST(MediaRelock, QueuedFilesAreLockedBeforeTheLibraryGoes)
         }
     }
     ctreebook book;
-    book.setRandomSource([] { return 0x5Au; });
+    coffrel::test::SequenceRandom lockBytes({0x5A / 4294967296.0});  // every byte drawn is 0x5A
     ASSERT_TRUE(book.openDB(lib));
     EXPECT_FALSE(book.encodeAmediaFile(1)) << "not a media entry";
     book.queueMediaRelock(2);

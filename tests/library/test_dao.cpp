@@ -3,6 +3,7 @@
 
 #include <QFile>
 
+#include "../support/TestClock.h"
 #include "../support/TestSupport.h"
 #include "library/DaoEngine.h"
 
@@ -84,7 +85,7 @@ TEST_F(DaoTest, DefinitionsAndPropertiesSurviveReopen)
 TEST_F(DaoTest, AddNewFillsDefaultsCutsTextAndKeepsValuesExactly)
 {
     QDateTime fixed(QDate(2024, 2, 29), QTime(23, 59, 58, 123));
-    Database::setClock([&] { return fixed; });
+    coffrel::test::FakeClock clock(fixed);
     auto rs = db->openTable(QStringLiteral("tree"), QStringLiteral("primaryKey"));
     ASSERT_TRUE(rs);
     EXPECT_TRUE(rs->eof() && rs->bof());
@@ -96,7 +97,6 @@ TEST_F(DaoTest, AddNewFillsDefaultsCutsTextAndKeepsValuesExactly)
     QByteArray blob("\0\1\2binary", 9);
     rs->setValue(QStringLiteral("data"), blob);
     ASSERT_TRUE(rs->update());
-    Database::setClock(nullptr);
 
     ASSERT_TRUE(rs->seek(QStringLiteral("="), 7));
     ASSERT_FALSE(rs->noMatch());

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "../support/LibraryFixture.h"
 #include "../support/TestSupport.h"
 #include "common/TextCodec.h"
 #include "library/Modcrc32.h"
@@ -12,24 +13,7 @@
 
 namespace {
 
-struct Lib {
-    ctreebook book;
-    QString dir, path;
-    explicit Lib(const QString& name)
-    {
-        dir = coffrel::test::freshDir(name);
-        path = dir + QStringLiteral("lib.cfk");
-        EXPECT_TRUE(book.createBookMDB(path));
-        EXPECT_TRUE(book.openDB(path));
-    }
-    QString writeFile(const QString& name, const QByteArray& bytes)
-    {
-        QFile f(dir + name);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return dir + name;
-    }
-};
+using Lib = coffrel::test::TestLibrary;
 
 QByteArray pattern(int n, int seed = 1)
 {

@@ -6,6 +6,7 @@
 
 #include "../support/TestSupport.h"
 #include "common/Dialogs.h"
+#include "library/LibraryHooks.h"
 #include "library/ctreebook.h"
 
 using namespace coffrel::dao;
@@ -219,7 +220,7 @@ TEST(LibraryFile, OtherTableNamesAndMovesClampAtTheEnds)
     ASSERT_TRUE(book.openDB(path, QStringLiteral("tree2"), QStringLiteral("nr2")));
     EXPECT_EQ(book.myRS()->name(), QStringLiteral("tree2"));
     int beeps = 0;
-    ctreebook::setBeeper([&] { ++beeps; });
+    coffrel::libraryHooks().beep = [&] { ++beeps; };
     auto* rs = book.myRS();
     for (int id = 2; id <= 3; ++id) {
         ASSERT_TRUE(book.AddNew());
@@ -239,7 +240,7 @@ TEST(LibraryFile, OtherTableNamesAndMovesClampAtTheEnds)
     ASSERT_TRUE(rs->seek(QStringLiteral("="), 2));
     ASSERT_TRUE(book.Delete());
     EXPECT_EQ(rs->value(QStringLiteral("id")).toInt(), 3);
-    ctreebook::setBeeper(nullptr);
+    coffrel::libraryHooks().beep = nullptr;
 }
 
 TEST(LibraryFile, ShowMsgCarriesTheOwnerWindow)

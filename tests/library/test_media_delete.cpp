@@ -7,30 +7,15 @@
 #include <QDir>
 #include <QFile>
 
+#include "../support/LibraryFixture.h"
+#include "../support/TestClock.h"
 #include "../support/TestSupport.h"
 #include "library/Modcrc32.h"
 #include "library/ctreebook.h"
 
 namespace {
 
-struct Lib {
-    ctreebook book;
-    QString dir, path;
-    explicit Lib(const QString& name)
-    {
-        dir = coffrel::test::freshDir(name);
-        path = dir + QStringLiteral("lib.cfk");
-        EXPECT_TRUE(book.createBookMDB(path));
-        EXPECT_TRUE(book.openDB(path));
-    }
-    QString writeFile(const QString& name, const QByteArray& bytes)
-    {
-        QFile f(dir + name);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return dir + name;
-    }
-};
+using Lib = coffrel::test::TestLibrary;
 
 QByteArray readAll(const QString& p)
 {
@@ -49,7 +34,7 @@ QByteArray media(int n)
 TEST(MediaKeptOutside, LockAndRestoreARealFileByteForByte)
 {
     Lib lib(QStringLiteral("media"));
-    lib.book.setRandomSource([] { return 0xA5u; });
+    coffrel::test::SequenceRandom lockBytes({0xA5 / 4294967296.0});  // every byte drawn is 0xA5
     const QByteArray orig = media(10000);
     const QString file = lib.writeFile(QStringLiteral("film.mp4"), orig);
     const qint32 id = lib.book.insertAMediaFile(1, file);

@@ -5,7 +5,9 @@
 
 #include <QFile>
 
+#include "../support/LibraryFixture.h"
 #include "../support/TestSupport.h"
+#include "common/LogFile.h"
 #include "common/TextCodec.h"
 #include "library/Modcrc32.h"
 #include "library/ctreebook.h"
@@ -17,16 +19,9 @@ QByteArray gb(const char* utf8)
     return coffrel::toGB(QString::fromUtf8(utf8));
 }
 
-class SearchLib {
+class SearchLib : public coffrel::test::TestLibrary {
 public:
-    explicit SearchLib(const QString& name)
-    {
-        ctreebook::setPasswdHashLimits(1, 8192);
-        file = coffrel::test::freshDir(name) + QStringLiteral("lib.mdb");
-        EXPECT_TRUE(cb.createBookMDB(file));
-        EXPECT_TRUE(cb.openDB(file));
-        root = cb.getPPathName(1, true);
-    }
+    explicit SearchLib(const QString& name) : TestLibrary(name) { root = book.getPPathName(1, true); }
     void small()
     {
         folder(2, 1, "Alpha");
@@ -53,44 +48,19 @@ public:
         entry(21, 1, "中文父", gb("中文"));
         entry(22, 21, "中文子", gb("中文"));
         qint32 id = 6;
-        EXPECT_TRUE(cb.putPasswd(QStringLiteral("pw"), id));
-        EXPECT_TRUE(cb.openDB(file));  // reopened: the folder is locked
+        EXPECT_TRUE(book.putPasswd(QStringLiteral("pw"), id));
+        EXPECT_TRUE(book.openDB(path));  // reopened: the folder is locked
     }
-    void folder(qint32 id, qint32 pid, const char* bt) { row(id, pid, bt, true, 0); }
+    void folder(qint32 id, qint32 pid, const char* bt) { add(id, pid, QString::fromUtf8(bt), true); }
     void entry(qint32 id, qint32 pid, const char* bt, const QByteArray& content, const char* gs = "txt")
     {
-        row(id, pid, bt, false, qint32(content.size()));
-        this->content(id, content, gs);
+        add(id, pid, QString::fromUtf8(bt), false, content, QString::fromUtf8(gs));
     }
     void content(qint32 id, const QByteArray& content, const char* gs)
     {
-        QByteArray b = content;
-        bool zed = true;
-        EXPECT_TRUE(cb.encodeData(b, qint32(content.size()), zed));
-        auto* n = cb.nrRS();
-        EXPECT_TRUE(n->addNew());
-        n->setValue(QStringLiteral("id"), id);
-        n->setValue(QStringLiteral("gs"), QString::fromUtf8(gs));
-        n->setValue(QStringLiteral("zed"), zed);
-        n->setValue(QStringLiteral("size"), qint32(content.size()));
-        n->setValue(QStringLiteral("crc"), getCRC32(content));
-        n->setValue(QStringLiteral("nr"), b);
-        EXPECT_TRUE(n->update());
+        addContent(id, content, QString::fromUtf8(gs));
     }
-    void row(qint32 id, qint32 pid, const char* bt, bool path, qint32 size)
-    {
-        auto* t = cb.myRS();
-        EXPECT_TRUE(t->addNew());
-        t->setValue(QStringLiteral("id"), id);
-        t->setValue(QStringLiteral("pid"), pid);
-        t->setValue(QStringLiteral("bt"), QString::fromUtf8(bt));
-        t->setValue(QStringLiteral("path"), path);
-        t->setValue(QStringLiteral("size"), size);
-        t->setValue(QStringLiteral("attr"), path ? 16 : 32);
-        EXPECT_TRUE(t->update());
-    }
-    QString file, root;
-    ctreebook cb;
+    QString root;
 };
 
 // One line per result row: id|title|path|size|format|icon, with "R" standing for the root's title.
@@ -163,7 +133,7 @@ TEST(LibrarySearch, ResultRowsInTreeOrderWithoutLockedOrLoopedFolders)
     };
     for (const Case& c : cases) {
         ctreebook::ListView v;
-        const qint32 n = L.cb.search(QString::fromUtf8(c.key), v, c.type, c.pid);
+        const qint32 n = L.book.search(QString::fromUtf8(c.key), v, c.type, c.pid);
         const QStringList got = rows(v, L.root);
         EXPECT_EQ(got, c.expected) << "type " << c.type << " key " << c.key << " pid " << c.pid;
         EXPECT_EQ(n, got.size()) << "type " << c.type << " key " << c.key;
@@ -171,18 +141,18 @@ TEST(LibrarySearch, ResultRowsInTreeOrderWithoutLockedOrLoopedFolders)
 
     // Unlocked for this session: the folder's entries take their places in each search.
     qint32 id = 6;
-    ASSERT_TRUE(L.cb.checkPasswd(id, QStringLiteral("pw")));
+    ASSERT_TRUE(L.book.checkPasswd(id, QStringLiteral("pw")));
     ctreebook::ListView v;
-    L.cb.search(QStringLiteral("ab"), v, 1, 0);
+    L.book.search(QStringLiteral("ab"), v, 1, 0);
     EXPECT_EQ(rows(v, L.root).size(), 7);
     EXPECT_EQ(v.items[3].sub1, QStringLiteral("Locked"));
     EXPECT_EQ(v.items[4].sub1, QStringLiteral("Locked/Sub"));
-    L.cb.search(QStringLiteral("中文"), v, 5, 1);
+    L.book.search(QStringLiteral("中文"), v, 5, 1);
     EXPECT_EQ(rows(v, L.root),
               (QStringList{"13|ab root entry|R|5|txt|txt", "21|中文父|R|4|txt|txt", "7|AB two|Alpha|304|txt|txt",
                            "9|ab one|Alpha|8|txt|txt", "5|中文ab|Alpha/Beta|4|txt|txt", "10|ab locked|Locked|4|txt|txt",
                            "12|ab deep 中文|Locked/Sub|4|txt|txt"}));
-    L.cb.search(QStringLiteral("zw"), v, 6, 6);
+    L.book.search(QStringLiteral("zw"), v, 6, 6);
     EXPECT_EQ(rows(v, L.root), QStringList{"12|ab deep 中文|Locked/Sub|4|txt|txt"});
 }
 
@@ -231,16 +201,16 @@ TEST(LibrarySearch, ContentSearchOverMostOfTheLibraryKeepsTreeOrder)
     for (qint32 id = 500; id < 520; ++id)
         add(id, 4, QString(), "txt");
     qint32 hidden = 4;
-    ASSERT_TRUE(L.cb.putPasswd(QStringLiteral("pw"), hidden));
-    ASSERT_TRUE(L.cb.openDB(L.file));
+    ASSERT_TRUE(L.book.putPasswd(QStringLiteral("pw"), hidden));
+    ASSERT_TRUE(L.book.openDB(L.path));
 
     ctreebook::ListView v;
-    EXPECT_EQ(L.cb.search(QStringLiteral("针needle"), v, 5, 1), expected5.size());
+    EXPECT_EQ(L.book.search(QStringLiteral("针needle"), v, 5, 1), expected5.size());
     EXPECT_EQ(rows(v, L.root).join(u'\n').toStdString(), expected5.join(u'\n').toStdString());
-    EXPECT_EQ(L.cb.search(QStringLiteral("针needle"), v, 4, 1), expected4.size());
+    EXPECT_EQ(L.book.search(QStringLiteral("针needle"), v, 4, 1), expected4.size());
     EXPECT_EQ(rows(v, L.root).join(u'\n').toStdString(), expected4.join(u'\n').toStdString());
     // The sub-folder alone (looked up entry by entry) lists the same rows as the end of the whole list.
-    EXPECT_EQ(L.cb.search(QStringLiteral("针needle"), v, 4, 3), expectedF3.size());
+    EXPECT_EQ(L.book.search(QStringLiteral("针needle"), v, 4, 3), expectedF3.size());
     EXPECT_EQ(rows(v, L.root).join(u'\n').toStdString(), expectedF3.join(u'\n').toStdString());
 }
 
@@ -254,7 +224,7 @@ TEST(LibrarySearch, MediaKeptOnDiskShowTheirFileSize)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(gb("中文") + QByteArray(20000, 'm'));
     f.close();
-    const qint32 media = L.cb.insertAMediaFile(2, file, QString::fromUtf8("中文 media"));
+    const qint32 media = L.book.insertAMediaFile(2, file, QString::fromUtf8("中文 media"));
     ASSERT_GT(media, 0);
     const QString m = QString::number(media);
     const struct {
@@ -267,7 +237,25 @@ TEST(LibrarySearch, MediaKeptOnDiskShowTheirFileSize)
     };
     for (const auto& c : cases) {
         ctreebook::ListView v;
-        L.cb.search(QString::fromUtf8(c.key), v, c.type, 1);
+        L.book.search(QString::fromUtf8(c.key), v, c.type, 1);
         EXPECT_EQ(rows(v, L.root), c.expected) << "type " << c.type;
     }
+}
+
+TEST(LibrarySearch, AKeyOfTheWrongKindFailsWithItsMessageShownAndLogged)
+{
+    SearchLib L(QStringLiteral("search_badkey"));
+    QStringList shown;
+    QObject::connect(&L.book, &ctreebook::showMsg, [&](qint32, QString& msg, bool&) { shown << msg; });
+    QFile::remove(coffrel::logFilePath());
+    for (int type : {8, 9, 10}) {
+        ctreebook::ListView v;
+        EXPECT_EQ(L.book.search(QStringLiteral("no number, no date"), v, type, 1), 0) << "type " << type;
+        EXPECT_TRUE(v.items.isEmpty());
+    }
+    EXPECT_EQ(shown, QStringList(3, QStringLiteral("错误： 类型不匹配")));
+    EXPECT_EQ(L.book.lastError(), QStringLiteral("错误： 类型不匹配"));
+    QFile log(coffrel::logFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()).count(QStringLiteral("错误： 类型不匹配")), 3);
 }

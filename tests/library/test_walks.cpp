@@ -9,81 +9,21 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "../support/LibraryFixture.h"
 #include "../support/TestSupport.h"
 #include "FakeControls.h"
 #include "common/Dialogs.h"
 #include "common/ImageListControl.h"
 #include "common/TextCodec.h"
 #include "common/clsFilePathText.h"
+#include "library/LibraryHooks.h"
 #include "library/Modcrc32.h"
 #include "library/PinyinCode.h"
 #include "library/ctreebook.h"
 
 namespace {
 
-class Lib {
-public:
-    explicit Lib(const QString& name, qint32 encodeType = 4)
-    {
-        ctreebook::setPasswdHashLimits(1, 8192);
-        file = coffrel::test::freshDir(name) + QStringLiteral("lib.mdb");
-        EXPECT_TRUE(cb.createBookMDB(file));
-        EXPECT_TRUE(cb.openDB(file));
-        EXPECT_TRUE(cb.setEncodeType(encodeType));
-    }
-    // A tree row, and for an entry its content row encoded as the library stores it.
-    qint32 add(qint32 id, qint32 pid, const QString& bt, bool path, const QByteArray& content = {},
-               const QString& gs = QStringLiteral("txt"), qint32 attr = 0)
-    {
-        auto* t = cb.myRS();
-        EXPECT_TRUE(t->addNew());
-        t->setValue(QStringLiteral("id"), id);
-        t->setValue(QStringLiteral("pid"), pid);
-        t->setValue(QStringLiteral("bt"), bt);
-        t->setValue(QStringLiteral("path"), path);
-        t->setValue(QStringLiteral("size"), qint32(content.size()));
-        t->setValue(QStringLiteral("attr"), attr ? attr : (path ? 16 : 32));
-        EXPECT_TRUE(t->update()) << t->lastError().toStdString();
-        if (!path) {
-            QByteArray b = content;
-            bool zed = true;
-            EXPECT_TRUE(cb.encodeData(b, qint32(content.size()), zed));
-            auto* n = cb.nrRS();
-            EXPECT_TRUE(n->addNew());
-            n->setValue(QStringLiteral("id"), id);
-            n->setValue(QStringLiteral("gs"), gs);
-            n->setValue(QStringLiteral("zed"), zed);
-            n->setValue(QStringLiteral("size"), qint32(content.size()));
-            n->setValue(QStringLiteral("crc"), getCRC32(content));
-            n->setValue(QStringLiteral("nr"), b);
-            EXPECT_TRUE(n->update()) << n->lastError().toStdString();
-        }
-        return id;
-    }
-    QByteArray read(qint32 id) { return readFrom(cb, id); }
-    static QByteArray readFrom(ctreebook& c, qint32 id)
-    {
-        auto* n = c.nrRS();
-        n->setIndex(QStringLiteral("primaryKey"));
-        if (!n->seek(QStringLiteral("="), id) || n->noMatch())
-            return "<missing>";
-        QByteArray b = n->value(QStringLiteral("nr")).toByteArray();
-        const qint32 sz = n->value(QStringLiteral("size")).toInt();
-        if (!c.decodeDataChecked(b, sz, n->value(QStringLiteral("zed")).toBool(),
-                                 n->value(QStringLiteral("crc")).toInt()))
-            return "<undecodable>";
-        return b.left(sz);
-    }
-    QByteArray stored(qint32 id)
-    {
-        auto* n = cb.nrRS();
-        n->setIndex(QStringLiteral("primaryKey"));
-        n->seek(QStringLiteral("="), id);
-        return n->noMatch() ? QByteArray() : n->value(QStringLiteral("nr")).toByteArray();
-    }
-    QString file;
-    ctreebook cb;
-};
+using Lib = coffrel::test::TestLibrary;
 
 QByteArray gb(const char* utf8)
 {
@@ -126,33 +66,33 @@ TEST(LibraryWalks, CollectorsCountsAndSizes)
     L.add(8, 7, "c1", false, "1", "txt");
     L.add(9, 7, "c2", false, "123", "jpg");
     ctreebook::IdArray all;
-    EXPECT_EQ(L.cb.getAllNRSubID(1, all), 5);
+    EXPECT_EQ(L.book.getAllNRSubID(1, all), 5);
     EXPECT_EQ(all.mid(1), (QList<qint32>{2, 4, 8, 9, 6}));
     ctreebook::IdArray txt;
-    EXPECT_EQ(L.cb.getAllNRSubID(1, txt, QStringLiteral("txt")), 3);
-    EXPECT_EQ(L.cb.sizePid(3, true), 6);
-    EXPECT_EQ(L.cb.sizePid(3, false), 2);
-    EXPECT_EQ(L.cb.sizePid(6, false), 5);
-    EXPECT_EQ(L.cb.sizePid(0, true), 0);
-    EXPECT_EQ(L.cb.treeRecCount(), 9);
+    EXPECT_EQ(L.book.getAllNRSubID(1, txt, QStringLiteral("txt")), 3);
+    EXPECT_EQ(L.book.sizePid(3, true), 6);
+    EXPECT_EQ(L.book.sizePid(3, false), 2);
+    EXPECT_EQ(L.book.sizePid(6, false), 5);
+    EXPECT_EQ(L.book.sizePid(0, true), 0);
+    EXPECT_EQ(L.book.treeRecCount(), 9);
     ctreebook::IdArray d, f;
     qint32 dn = -1, fn = -1;
-    EXPECT_EQ(L.cb.getAllSubID(3, d, f, dn, fn), 1);
+    EXPECT_EQ(L.book.getAllSubID(3, d, f, dn, fn), 1);
     EXPECT_EQ(fn, 1);
     EXPECT_EQ(d[1], 7);
     EXPECT_EQ(f[1], 4);
     ctreebook::IdArray none;
-    EXPECT_EQ(L.cb.getSubID(9, none), 0);
+    EXPECT_EQ(L.book.getSubID(9, none), 0);
     EXPECT_EQ(none.size(), 201);
-    EXPECT_EQ(L.cb.getIDByPath(QStringLiteral("B\\C\\c2")), 9);
-    EXPECT_TRUE(L.cb.isMyChild(1, 9));
-    EXPECT_TRUE(L.cb.isMyChild(3, 8));
-    EXPECT_FALSE(L.cb.isMyChild(5, 8));
-    EXPECT_TRUE(L.cb.isMyBrother(4, 7));
-    EXPECT_FALSE(L.cb.isMyBrother(4, 3));
-    EXPECT_TRUE(L.cb.btExist(3, QStringLiteral("C"), QStringLiteral("jpg")));
-    EXPECT_FALSE(L.cb.btExist(3, QStringLiteral("b1"), QStringLiteral("jpg")));
-    EXPECT_TRUE(L.cb.pathExist(3, QStringLiteral("C")));
+    EXPECT_EQ(L.book.getIDByPath(QStringLiteral("B\\C\\c2")), 9);
+    EXPECT_TRUE(L.book.isMyChild(1, 9));
+    EXPECT_TRUE(L.book.isMyChild(3, 8));
+    EXPECT_FALSE(L.book.isMyChild(5, 8));
+    EXPECT_TRUE(L.book.isMyBrother(4, 7));
+    EXPECT_FALSE(L.book.isMyBrother(4, 3));
+    EXPECT_TRUE(L.book.btExist(3, QStringLiteral("C"), QStringLiteral("jpg")));
+    EXPECT_FALSE(L.book.btExist(3, QStringLiteral("b1"), QStringLiteral("jpg")));
+    EXPECT_TRUE(L.book.pathExist(3, QStringLiteral("C")));
 }
 
 TEST(LibraryWalks, CapacityArrayGrowsInStepsOf200)
@@ -162,7 +102,7 @@ TEST(LibraryWalks, CapacityArrayGrowsInStepsOf200)
     for (int i = 0; i < 200; ++i)
         L.add(10 + i, 2, QString::number(i), false, "a");
     ctreebook::IdArray a;
-    EXPECT_EQ(L.cb.getNRSubID(2, a), 200);
+    EXPECT_EQ(L.book.getNRSubID(2, a), 200);
     EXPECT_EQ(a.size() - 1, 400);
     EXPECT_EQ(a[200], 209);
     EXPECT_EQ(a[201], 0);
@@ -176,22 +116,22 @@ TEST(LibraryWalks, PathsOutlinesAndReadFlags)
     L.add(4, 2, "B", true);
     L.add(5, 4, "f", false, "y");
     L.add(6, 1, "top", false, "z");
-    const QString root = L.cb.getBTByID(1);
-    EXPECT_EQ(L.cb.getPPathName(6, false), root);
-    EXPECT_EQ(L.cb.getPPathName(5, false), QStringLiteral("A/B"));
-    EXPECT_EQ(L.cb.getPPathName(5, true), QStringLiteral("A/B/f"));
-    EXPECT_EQ(L.cb.getPPathName(1, false), QString());
+    const QString root = L.book.getBTByID(1);
+    EXPECT_EQ(L.book.getPPathName(6, false), root);
+    EXPECT_EQ(L.book.getPPathName(5, false), QStringLiteral("A/B"));
+    EXPECT_EQ(L.book.getPPathName(5, true), QStringLiteral("A/B/f"));
+    EXPECT_EQ(L.book.getPPathName(1, false), QString());
     const QString e8(8, QLatin1Char(' ')), e16(16, QLatin1Char(' '));
-    EXPECT_EQ(L.cb.listLX(2, 0), "A\r\n" + e8 + "e\r\n" + e8 + "B\r\n" + e8 + "B\r\n" + e16 + "f\r\n");
-    EXPECT_TRUE(L.cb.changeReaded(2, true));
-    EXPECT_TRUE(L.cb.changeReaded(999, true));
+    EXPECT_EQ(L.book.listLX(2, 0), "A\r\n" + e8 + "e\r\n" + e8 + "B\r\n" + e8 + "B\r\n" + e16 + "f\r\n");
+    EXPECT_TRUE(L.book.changeReaded(2, true));
+    EXPECT_TRUE(L.book.changeReaded(999, true));
     for (qint32 id : {2, 3, 4, 5}) {
-        L.cb.myRS()->setIndex(QStringLiteral("primaryKey"));
-        L.cb.myRS()->seek(QStringLiteral("="), id);
-        EXPECT_TRUE(L.cb.myRS()->value(QStringLiteral("readed")).toBool()) << id;
+        L.book.myRS()->setIndex(QStringLiteral("primaryKey"));
+        L.book.myRS()->seek(QStringLiteral("="), id);
+        EXPECT_TRUE(L.book.myRS()->value(QStringLiteral("readed")).toBool()) << id;
     }
-    L.cb.myRS()->seek(QStringLiteral("="), 6);
-    EXPECT_FALSE(L.cb.myRS()->value(QStringLiteral("readed")).toBool());
+    L.book.myRS()->seek(QStringLiteral("="), 6);
+    EXPECT_FALSE(L.book.myRS()->value(QStringLiteral("readed")).toBool());
 }
 
 TEST(LibraryWalks, CyclicParentChainEndsWithAnError)
@@ -201,23 +141,23 @@ TEST(LibraryWalks, CyclicParentChainEndsWithAnError)
     L.add(11, 10, "y", true);
     L.add(12, 11, "e", false, "abc");
     L.add(13, 13, "self", true);
-    EXPECT_FALSE(L.cb.isMyChild(1, 12));
-    EXPECT_FALSE(L.cb.isMyChild(1, 13));
-    EXPECT_EQ(L.cb.getPPathName(12, true), QString());
+    EXPECT_FALSE(L.book.isMyChild(1, 12));
+    EXPECT_FALSE(L.book.isMyChild(1, 13));
+    EXPECT_EQ(L.book.getPPathName(12, true), QString());
     // Walks down a loop end; a folder whose chain loops counts as locked, so bulk walks leave it out.
-    EXPECT_TRUE(L.cb.isFolderLocked(12));
+    EXPECT_TRUE(L.book.isFolderLocked(12));
     ctreebook::IdArray ids;
-    EXPECT_EQ(L.cb.getAllNRSubID(10, ids), 0);
-    EXPECT_EQ(L.cb.listLX(10, 0), QString());
-    EXPECT_TRUE(L.cb.changeReaded(10, true));
-    EXPECT_EQ(L.cb.sizePid(10, true), 3);
+    EXPECT_EQ(L.book.getAllNRSubID(10, ids), 0);
+    EXPECT_EQ(L.book.listLX(10, 0), QString());
+    EXPECT_TRUE(L.book.changeReaded(10, true));
+    EXPECT_EQ(L.book.sizePid(10, true), 3);
     ctreebook::ListView v;
     QString key = QStringLiteral("e");
     qint32 pid = 10;
-    EXPECT_EQ(L.cb.searchPYCodeToLVW2(key, v, pid), 0);
+    EXPECT_EQ(L.book.searchPYCodeToLVW2(key, v, pid), 0);
     // A folder in a loop counts as locked for export and copies: nothing escapes.
     const QString out = coffrel::test::freshDir(QStringLiteral("walk_cycle_out"));
-    EXPECT_EQ(L.cb.saveToFileLX(10, out), 0);
+    EXPECT_EQ(L.book.saveToFileLX(10, out), 0);
     EXPECT_TRUE(QDir(out).isEmpty());
 }
 
@@ -228,36 +168,36 @@ TEST(LibraryPasswords, HashedCheckedInsideAndNeverHandedOut)
     L.add(3, 2, "inside", false, "hidden words");
     L.add(4, 1, "e", false, "open");
     qint32 id = 2;
-    EXPECT_FALSE(L.cb.putPasswd(QString(), id));
+    EXPECT_FALSE(L.book.putPasswd(QString(), id));
     qint32 entry = 4;
-    EXPECT_FALSE(L.cb.putPasswd(QStringLiteral("x"), entry));
-    EXPECT_TRUE(L.cb.putPasswd(QStringLiteral("ok"), id));  // "ok" is a password like any other
+    EXPECT_FALSE(L.book.putPasswd(QStringLiteral("x"), entry));
+    EXPECT_TRUE(L.book.putPasswd(QStringLiteral("ok"), id));  // "ok" is a password like any other
     const QByteArray stored = L.stored(2);
     EXPECT_TRUE(stored.startsWith("$argon2id$"));
     EXPECT_FALSE(stored.contains("ok$"));
-    EXPECT_TRUE(L.cb.hasPasswd(id));
+    EXPECT_TRUE(L.book.hasPasswd(id));
     qint32 root = 0;
-    EXPECT_FALSE(L.cb.hasPasswd(root));
+    EXPECT_FALSE(L.book.hasPasswd(root));
     EXPECT_EQ(root, 1);
 
     // Reopened: locked until the right password is typed.
-    ASSERT_TRUE(L.cb.openDB(L.file));
-    EXPECT_TRUE(L.cb.isFolderLocked(3));
+    ASSERT_TRUE(L.book.openDB(L.path));
+    EXPECT_TRUE(L.book.isFolderLocked(3));
     ctreebook::ListView v;
-    EXPECT_EQ(L.cb.searchKeyToLVWNR(QStringLiteral("hidden"), v, 1, QString()), 0);
-    EXPECT_EQ(L.cb.searchKeyToLVWByType(QStringLiteral("inside"), v, 1), 0);
+    EXPECT_EQ(L.book.searchKeyToLVWNR(QStringLiteral("hidden"), v, 1, QString()), 0);
+    EXPECT_EQ(L.book.searchKeyToLVWByType(QStringLiteral("inside"), v, 1), 0);
     ctreebook::IdArray ids;
-    EXPECT_EQ(L.cb.getAllNRSubID(1, ids), 1);
-    EXPECT_FALSE(L.cb.clearPasswd(id));
-    EXPECT_FALSE(L.cb.checkPasswd(id, QStringLiteral("OK")));
-    EXPECT_FALSE(L.cb.checkPasswd(id, QString()));
-    EXPECT_TRUE(L.cb.checkPasswd(id, QStringLiteral("ok")));
-    EXPECT_FALSE(L.cb.isFolderLocked(3));
-    EXPECT_EQ(L.cb.searchKeyToLVWNR(QStringLiteral("hidden"), v, 1, QString()), 1);
-    EXPECT_TRUE(L.cb.clearPasswd(id));
-    EXPECT_FALSE(L.cb.hasPasswd(id));
-    ASSERT_TRUE(L.cb.openDB(L.file));
-    EXPECT_FALSE(L.cb.isFolderLocked(3));
+    EXPECT_EQ(L.book.getAllNRSubID(1, ids), 1);
+    EXPECT_FALSE(L.book.clearPasswd(id));
+    EXPECT_FALSE(L.book.checkPasswd(id, QStringLiteral("OK")));
+    EXPECT_FALSE(L.book.checkPasswd(id, QString()));
+    EXPECT_TRUE(L.book.checkPasswd(id, QStringLiteral("ok")));
+    EXPECT_FALSE(L.book.isFolderLocked(3));
+    EXPECT_EQ(L.book.searchKeyToLVWNR(QStringLiteral("hidden"), v, 1, QString()), 1);
+    EXPECT_TRUE(L.book.clearPasswd(id));
+    EXPECT_FALSE(L.book.hasPasswd(id));
+    ASSERT_TRUE(L.book.openDB(L.path));
+    EXPECT_FALSE(L.book.isFolderLocked(3));
 }
 
 TEST(LibraryPasswords, OlderReversibleTextIsUpgradedOnFirstCorrectEntry)
@@ -265,18 +205,18 @@ TEST(LibraryPasswords, OlderReversibleTextIsUpgradedOnFirstCorrectEntry)
     Lib L(QStringLiteral("pw_legacy"));
     L.add(2, 1, "old", true, {}, {}, 16 | 0x1000);
     clsFilePathText t;
-    auto* n = L.cb.nrRS();
+    auto* n = L.book.nrRS();
     ASSERT_TRUE(n->addNew());
     n->setValue(QStringLiteral("id"), 2);
     n->setValue(QStringLiteral("nr"), t.Encode(QStringLiteral("abc")).toLatin1());
     ASSERT_TRUE(n->update());
-    ASSERT_TRUE(L.cb.openDB(L.file));
+    ASSERT_TRUE(L.book.openDB(L.path));
     qint32 id = 2;
-    EXPECT_FALSE(L.cb.checkPasswd(id, QStringLiteral("abd")));
-    EXPECT_TRUE(L.cb.checkPasswd(id, QStringLiteral("abc")));
+    EXPECT_FALSE(L.book.checkPasswd(id, QStringLiteral("abd")));
+    EXPECT_TRUE(L.book.checkPasswd(id, QStringLiteral("abc")));
     EXPECT_TRUE(L.stored(2).startsWith("$argon2id$"));
-    ASSERT_TRUE(L.cb.openDB(L.file));
-    EXPECT_TRUE(L.cb.checkPasswd(id, QStringLiteral("abc")));
+    ASSERT_TRUE(L.book.openDB(L.path));
+    EXPECT_TRUE(L.book.checkPasswd(id, QStringLiteral("abc")));
 }
 
 TEST(LibrarySearch, TitlesContentsFormatsDatesAndPinyin)
@@ -289,31 +229,31 @@ TEST(LibrarySearch, TitlesContentsFormatsDatesAndPinyin)
     L.add(6, 5, "it's", false, "q", "jpg");
     L.add(7, 5, "中文", false, "", "doc");
     ctreebook::ListView v;
-    EXPECT_EQ(L.cb.search(QStringLiteral("ab"), v, 1, 0), 2);
+    EXPECT_EQ(L.book.search(QStringLiteral("ab"), v, 1, 0), 2);
     EXPECT_EQ(v.tag, QStringLiteral("search"));
     EXPECT_EQ(v.columns.size(), 4);
     EXPECT_EQ(v.items[0].key, QStringLiteral("3id"));
     EXPECT_EQ(v.items[0].sub1, QStringLiteral("A"));
-    EXPECT_EQ(L.cb.search(QStringLiteral("ab"), v, 3, 0), 3);
-    EXPECT_EQ(L.cb.search(QStringLiteral("it's"), v, 1, 0), 1);
+    EXPECT_EQ(L.book.search(QStringLiteral("ab"), v, 3, 0), 3);
+    EXPECT_EQ(L.book.search(QStringLiteral("it's"), v, 1, 0), 1);
     ctreebook::ListView untouched;
     untouched.tag = QStringLiteral("keep");
-    EXPECT_EQ(L.cb.search(QStringLiteral("ab"), untouched, 11, 0), 0);
-    EXPECT_EQ(L.cb.search(QStringLiteral("ab"), untouched, 4, 0), 0);
+    EXPECT_EQ(L.book.search(QStringLiteral("ab"), untouched, 11, 0), 0);
+    EXPECT_EQ(L.book.search(QStringLiteral("ab"), untouched, 4, 0), 0);
     EXPECT_EQ(untouched.tag, QStringLiteral("keep"));
     // A Chinese key at an odd byte offset.
-    EXPECT_EQ(L.cb.search(QStringLiteral("中"), v, 4, 1), 1);
-    EXPECT_EQ(L.cb.search(QStringLiteral("*.TXT"), v, 7, 0), 2);
-    EXPECT_EQ(L.cb.search(QStringLiteral("2"), v, 9, 0), 2);  // sizes 1 and 0
-    EXPECT_EQ(L.cb.search(QStringLiteral("x"), v, 8, 0), 0);
-    EXPECT_EQ(L.cb.search(QStringLiteral("2000-1-1"), v, 10, 0), 4);
+    EXPECT_EQ(L.book.search(QStringLiteral("中"), v, 4, 1), 1);
+    EXPECT_EQ(L.book.search(QStringLiteral("*.TXT"), v, 7, 0), 2);
+    EXPECT_EQ(L.book.search(QStringLiteral("2"), v, 9, 0), 2);  // sizes 1 and 0
+    EXPECT_EQ(L.book.search(QStringLiteral("x"), v, 8, 0), 0);
+    EXPECT_EQ(L.book.search(QStringLiteral("2000-1-1"), v, 10, 0), 4);
     QString key = QStringLiteral("ZW");
     qint32 pid = 0;
-    EXPECT_EQ(L.cb.searchPYCodeToLVW2(key, v, pid), 1);
+    EXPECT_EQ(L.book.searchPYCodeToLVW2(key, v, pid), 1);
     EXPECT_EQ(pid, 1);
     EXPECT_EQ(v.items[0].sub1, QStringLiteral("ab"));
-    EXPECT_TRUE(L.cb.insertPYCode(6, QStringLiteral("QWE")));
-    EXPECT_EQ(L.cb.searchPYCodeToLVW(QStringLiteral("we"), v), 1);
+    EXPECT_TRUE(L.book.insertPYCode(6, QStringLiteral("QWE")));
+    EXPECT_EQ(L.book.searchPYCodeToLVW(QStringLiteral("we"), v), 1);
 }
 
 TEST(LibraryPinyin, InitialsForCommonAndRareCharacters)
@@ -346,25 +286,25 @@ TEST(LibraryNotes, StoreAndReadNoteFields)
 {
     Lib L(QStringLiteral("notes"));
     L.add(2, 1, "e", false, "x");
-    EXPECT_FALSE(L.cb.insertBookLink(2, 9, 4));
-    EXPECT_EQ(L.cb.getBookLink(2, 1), 0);
-    EXPECT_TRUE(L.cb.insertBookLink(2, 9, 2));
-    EXPECT_EQ(L.cb.getBookLink(2, 2), 9);
-    EXPECT_TRUE(L.cb.insertPYCode(2, QStringLiteral("ABCDEFGHIJKL")));
-    EXPECT_TRUE(L.cb.insertNode1(2, "first", QStringLiteral("txt")));
-    EXPECT_TRUE(L.cb.insertNode1(2, "2nd", QStringLiteral("png")));
-    EXPECT_FALSE(L.cb.insertNode1(2, "x", QStringLiteral("toolong")));
-    EXPECT_TRUE(L.cb.insertNode2(2, QStringLiteral("note text")));
+    EXPECT_FALSE(L.book.insertBookLink(2, 9, 4));
+    EXPECT_EQ(L.book.getBookLink(2, 1), 0);
+    EXPECT_TRUE(L.book.insertBookLink(2, 9, 2));
+    EXPECT_EQ(L.book.getBookLink(2, 2), 9);
+    EXPECT_TRUE(L.book.insertPYCode(2, QStringLiteral("ABCDEFGHIJKL")));
+    EXPECT_TRUE(L.book.insertNode1(2, "first", QStringLiteral("txt")));
+    EXPECT_TRUE(L.book.insertNode1(2, "2nd", QStringLiteral("png")));
+    EXPECT_FALSE(L.book.insertNode1(2, "x", QStringLiteral("toolong")));
+    EXPECT_TRUE(L.book.insertNode2(2, QStringLiteral("note text")));
     QByteArray b;
     QString gs;
-    EXPECT_EQ(L.cb.getNode1(2, b, gs), 3);
+    EXPECT_EQ(L.book.getNode1(2, b, gs), 3);
     EXPECT_EQ(b, QByteArray("2nd"));
     EXPECT_EQ(gs, QStringLiteral("png"));
-    EXPECT_EQ(L.cb.getNode2(2), QStringLiteral("note text"));
+    EXPECT_EQ(L.book.getNode2(2), QStringLiteral("note text"));
     ctreebook::ListView v;
-    EXPECT_EQ(L.cb.searchPYCodeToLVW(QStringLiteral("hij"), v), 1);
-    EXPECT_EQ(L.cb.searchPYCodeToLVW(QStringLiteral("k"), v), 0);  // cut to 10
-    EXPECT_EQ(L.cb.getNode2(3), QString());
+    EXPECT_EQ(L.book.searchPYCodeToLVW(QStringLiteral("hij"), v), 1);
+    EXPECT_EQ(L.book.searchPYCodeToLVW(QStringLiteral("k"), v), 0);  // cut to 10
+    EXPECT_EQ(L.book.getNode2(3), QString());
 }
 
 TEST(LibraryBookmarks, AddRenameDeleteAndList)
@@ -372,54 +312,54 @@ TEST(LibraryBookmarks, AddRenameDeleteAndList)
     Lib L(QStringLiteral("bookmarks"));
     L.add(2, 1, "A", true);
     L.add(3, 2, "e", false, "x");
-    EXPECT_TRUE(L.cb.addBookmark(3, 10, QStringLiteral("one"), false));
-    EXPECT_FALSE(L.cb.addBookmark(2, 99, QStringLiteral("ONE"), false));
-    EXPECT_EQ(L.cb.IDByBookmark(QStringLiteral("one")), 3);
-    EXPECT_TRUE(L.cb.addBookmark(2, 99, QStringLiteral("one"), true));
-    EXPECT_EQ(L.cb.posByBookmark(QStringLiteral("one")), 99);
+    EXPECT_TRUE(L.book.addBookmark(3, 10, QStringLiteral("one"), false));
+    EXPECT_FALSE(L.book.addBookmark(2, 99, QStringLiteral("ONE"), false));
+    EXPECT_EQ(L.book.IDByBookmark(QStringLiteral("one")), 3);
+    EXPECT_TRUE(L.book.addBookmark(2, 99, QStringLiteral("one"), true));
+    EXPECT_EQ(L.book.posByBookmark(QStringLiteral("one")), 99);
     const QString longName = QString(25, QLatin1Char('n'));
-    EXPECT_TRUE(L.cb.addBookmark(3, 1, longName, false));
-    EXPECT_EQ(L.cb.IDByBookmark(longName.left(20)), 3);
-    EXPECT_FALSE(L.cb.addBookmark(3, 2, longName.left(20) + QStringLiteral("zz"), false));
-    EXPECT_FALSE(L.cb.renameBookmark(QStringLiteral("one"), longName.left(20)));
-    EXPECT_TRUE(L.cb.renameBookmark(QStringLiteral("one"), QStringLiteral("two")));
-    EXPECT_EQ(L.cb.IDByBookmark(QStringLiteral("one")), 0);
+    EXPECT_TRUE(L.book.addBookmark(3, 1, longName, false));
+    EXPECT_EQ(L.book.IDByBookmark(longName.left(20)), 3);
+    EXPECT_FALSE(L.book.addBookmark(3, 2, longName.left(20) + QStringLiteral("zz"), false));
+    EXPECT_FALSE(L.book.renameBookmark(QStringLiteral("one"), longName.left(20)));
+    EXPECT_TRUE(L.book.renameBookmark(QStringLiteral("one"), QStringLiteral("two")));
+    EXPECT_EQ(L.book.IDByBookmark(QStringLiteral("one")), 0);
     ctreebook::ListView v;
-    EXPECT_EQ(L.cb.bookmarkToLVW(v), 2);
+    EXPECT_EQ(L.book.bookmarkToLVW(v), 2);
     EXPECT_EQ(v.tag, QStringLiteral("bookmark"));
     EXPECT_EQ(v.items[0].text, longName.left(20));
     EXPECT_EQ(v.items[0].sub1, QStringLiteral("A/e"));
     EXPECT_EQ(v.items[1].smallIcon, QStringLiteral("path"));
-    EXPECT_TRUE(L.cb.delBookmark(QStringLiteral("two")));
-    EXPECT_FALSE(L.cb.delBookmark(QStringLiteral("two")));
+    EXPECT_TRUE(L.book.delBookmark(QStringLiteral("two")));
+    EXPECT_FALSE(L.book.delBookmark(QStringLiteral("two")));
 }
 
 TEST(LibraryNavigation, CountsAndSteps)
 {
     Lib L(QStringLiteral("nav"));
-    EXPECT_EQ(L.cb.randomIdx(QString()), 0);
-    EXPECT_EQ(L.cb.nrFirstId(), 0);
+    EXPECT_EQ(L.book.randomIdx(QString()), 0);
+    EXPECT_EQ(L.book.nrFirstId(), 0);
     L.add(3, 1, "a", false, "1", "jpg");
     L.add(5, 1, "b", false, "2", "txt");
     L.add(8, 1, "c", false, "3", "jpg");
-    ASSERT_TRUE(L.cb.openDB(L.file));
+    ASSERT_TRUE(L.book.openDB(L.path));
     for (const char* k : {"jpg", "JPG", ".jpg", "*.jpg"})
-        EXPECT_EQ(L.cb.countNR(QString::fromLatin1(k)), 2) << k;
-    EXPECT_EQ(L.cb.countNR(QStringLiteral("*.")), 3);
-    EXPECT_EQ(L.cb.bidByIndex(0), 3);
-    EXPECT_EQ(L.cb.bidByIndex(2), 8);
-    EXPECT_EQ(L.cb.bidByIndex(3), 0);
-    EXPECT_EQ(L.cb.nrNextId(3, 0), 5);
-    EXPECT_EQ(L.cb.nrNextId(3, 1), 5);
-    EXPECT_EQ(L.cb.nrNextId(8, 0), 0);
-    EXPECT_EQ(L.cb.nrNextId(4, 0), 0);
-    EXPECT_EQ(L.cb.nrPrevId(3, 0), 0);
-    EXPECT_EQ(L.cb.nrPrevId(8, 2), 3);
-    EXPECT_EQ(L.cb.nrFirstId(), 3);
-    EXPECT_EQ(L.cb.nrLastId(), 8);
-    EXPECT_EQ(L.cb.randomIdx(QStringLiteral("png")), 0);
+        EXPECT_EQ(L.book.countNR(QString::fromLatin1(k)), 2) << k;
+    EXPECT_EQ(L.book.countNR(QStringLiteral("*.")), 3);
+    EXPECT_EQ(L.book.bidByIndex(0), 3);
+    EXPECT_EQ(L.book.bidByIndex(2), 8);
+    EXPECT_EQ(L.book.bidByIndex(3), 0);
+    EXPECT_EQ(L.book.nrNextId(3, 0), 5);
+    EXPECT_EQ(L.book.nrNextId(3, 1), 5);
+    EXPECT_EQ(L.book.nrNextId(8, 0), 0);
+    EXPECT_EQ(L.book.nrNextId(4, 0), 0);
+    EXPECT_EQ(L.book.nrPrevId(3, 0), 0);
+    EXPECT_EQ(L.book.nrPrevId(8, 2), 3);
+    EXPECT_EQ(L.book.nrFirstId(), 3);
+    EXPECT_EQ(L.book.nrLastId(), 8);
+    EXPECT_EQ(L.book.randomIdx(QStringLiteral("png")), 0);
     for (int i = 0; i < 20; ++i) {
-        const qint32 r = L.cb.randomIdx(QStringLiteral("jpg"));
+        const qint32 r = L.book.randomIdx(QStringLiteral("jpg"));
         EXPECT_TRUE(r == 3 || r == 8);
     }
 }
@@ -441,11 +381,11 @@ TEST(LibraryExport, HostileTitlesStayInsideTheTarget)
     pre.write("mine");
     pre.close();
     QString p = out;
-    EXPECT_EQ(L.cb.saveToFileUnder(2, p, false), 10);
+    EXPECT_EQ(L.book.saveToFileUnder(2, p, false), 10);
     // A second export beside the first overwrites nothing.
-    EXPECT_EQ(L.cb.saveToFileUnder(2, p, false), 10);
+    EXPECT_EQ(L.book.saveToFileUnder(2, p, false), 10);
     L.add(id++, 2, "keep", false, "theirs", "txt");
-    EXPECT_EQ(L.cb.saveToFileLX(2, out), 11);
+    EXPECT_EQ(L.book.saveToFileLX(2, out), 11);
     const QStringList outside = filesUnder(base);
     for (const QString& f : outside)
         EXPECT_TRUE(f.startsWith(QStringLiteral("target"))) << f.toStdString();
@@ -475,11 +415,11 @@ TEST(LibraryExport, NumberedNamesAndFolders)
     L.add(8, 7, "f", false, "5", "txt");
     const QString out = coffrel::test::freshDir(QStringLiteral("export_numbered_out"));
     QString p = out + QStringLiteral("seq/");
-    EXPECT_EQ(L.cb.saveToFileUnder(2, p, true), 4);
+    EXPECT_EQ(L.book.saveToFileUnder(2, p, true), 4);
     EXPECT_EQ(filesUnder(p), (QStringList{"001_abc.txt", "004_d.txt", "007_x.jpg", "y_2.doc"}));
-    EXPECT_EQ(L.cb.saveToFileLX(2, out + QStringLiteral("tree/")), 5);
+    EXPECT_EQ(L.book.saveToFileLX(2, out + QStringLiteral("tree/")), 5);
     EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("tree/A/B/f.txt")));
-    EXPECT_TRUE(L.cb.saveToFile(8, out + QStringLiteral("one"), QString()));
+    EXPECT_TRUE(L.book.saveToFile(8, out + QStringLiteral("one"), QString()));
     EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("one/f.txt")));
 }
 
@@ -503,7 +443,7 @@ TEST(LibraryExport, ContentReadsBackExactlyForEveryEncodeType)
         L.add(7, 2, "rowless", true);  // a sub-folder
         L.add(8, 7, "inner", false, big.left(1000), "txt");
         // A tree row without its content row.
-        auto* t = L.cb.myRS();
+        auto* t = L.book.myRS();
         ASSERT_TRUE(t->addNew());
         t->setValue(QStringLiteral("id"), 9);
         t->setValue(QStringLiteral("pid"), 2);
@@ -511,9 +451,9 @@ TEST(LibraryExport, ContentReadsBackExactlyForEveryEncodeType)
         t->setValue(QStringLiteral("path"), false);
         ASSERT_TRUE(t->update());
         QStringList msgs;
-        QObject::connect(&L.cb, &ctreebook::showMsg, [&](qint32, QString& m, bool&) { msgs << m; });
+        QObject::connect(&L.book, &ctreebook::showMsg, [&](qint32, QString& m, bool&) { msgs << m; });
         const QString out = coffrel::test::freshDir(QStringLiteral("export_types_out%1").arg(type));
-        EXPECT_EQ(L.cb.saveToFileLX(2, out), 6);
+        EXPECT_EQ(L.book.saveToFileLX(2, out), 6);
         auto file = [&](const QString& name) {
             QFile f(out + name);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
@@ -527,7 +467,7 @@ TEST(LibraryExport, ContentReadsBackExactlyForEveryEncodeType)
         EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("F/lost")));
         EXPECT_TRUE(msgs.contains(QStringLiteral("导出 <lost> 失败。 ")));
         QString p = out + QStringLiteral("under");
-        EXPECT_EQ(L.cb.saveToFileUnder(2, p, false), 5);
+        EXPECT_EQ(L.book.saveToFileUnder(2, p, false), 5);
         EXPECT_EQ(file(QStringLiteral("under/noise.bin")), noise);
     }
 }
@@ -547,16 +487,16 @@ TEST(LibraryExport, LargeExportsReadBackAndTheLibraryStaysWritable)
         QFile f(out + name);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
     };
-    ASSERT_EQ(L.cb.saveToFileLX(2, out + QStringLiteral("one")), 2);
+    ASSERT_EQ(L.book.saveToFileLX(2, out + QStringLiteral("one")), 2);
     EXPECT_TRUE(file(QStringLiteral("one/F/big.txt")) == big);
     // Rows written after the export are what the next export reads.
-    EXPECT_TRUE(L.cb.putNR(4, "second"));
+    EXPECT_TRUE(L.book.putNR(4, "second"));
     L.add(5, 2, "new", false, big.left(5000), "txt");
-    ASSERT_EQ(L.cb.saveToFileLX(2, out + QStringLiteral("two")), 3);
+    ASSERT_EQ(L.book.saveToFileLX(2, out + QStringLiteral("two")), 3);
     EXPECT_EQ(file(QStringLiteral("two/F/small.txt")), QByteArray("second"));
     EXPECT_EQ(file(QStringLiteral("two/F/new.txt")), big.left(5000));
     EXPECT_TRUE(file(QStringLiteral("two/F/big.txt")) == big);
-    EXPECT_EQ(Lib::readFrom(L.cb, 4), QByteArray("second"));
+    EXPECT_EQ(Lib::readFrom(L.book, 4), QByteArray("second"));
 }
 
 TEST(LibraryExport, LockedFoldersAreLeftOutUntilUnlocked)
@@ -567,16 +507,16 @@ TEST(LibraryExport, LockedFoldersAreLeftOutUntilUnlocked)
     L.add(4, 2, "S", true);
     L.add(5, 4, "secret", false, "b", "txt");
     qint32 s = 4;
-    ASSERT_TRUE(L.cb.putPasswd(QStringLiteral("pw"), s));
-    ASSERT_TRUE(L.cb.openDB(L.file));
+    ASSERT_TRUE(L.book.putPasswd(QStringLiteral("pw"), s));
+    ASSERT_TRUE(L.book.openDB(L.path));
     const QString out = coffrel::test::freshDir(QStringLiteral("export_locked_out"));
-    EXPECT_EQ(L.cb.saveToFileLX(2, out + QStringLiteral("one")), 1);
+    EXPECT_EQ(L.book.saveToFileLX(2, out + QStringLiteral("one")), 1);
     EXPECT_EQ(filesUnder(out + QStringLiteral("one")), (QStringList{"F", "F/open.txt"}));
     QString p = out + QStringLiteral("under");
-    EXPECT_EQ(L.cb.saveToFileUnder(4, p, false), 0);
-    EXPECT_FALSE(L.cb.saveToFile(5, out, QString()));
-    ASSERT_TRUE(L.cb.checkPasswd(s, QStringLiteral("pw")));
-    EXPECT_EQ(L.cb.saveToFileLX(2, out + QStringLiteral("two")), 2);
+    EXPECT_EQ(L.book.saveToFileUnder(4, p, false), 0);
+    EXPECT_FALSE(L.book.saveToFile(5, out, QString()));
+    ASSERT_TRUE(L.book.checkPasswd(s, QStringLiteral("pw")));
+    EXPECT_EQ(L.book.saveToFileLX(2, out + QStringLiteral("two")), 2);
     EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("two/F/S/secret.txt")));
 }
 
@@ -607,7 +547,7 @@ TEST(LibraryExport, NeverWritesThroughLinksAndFailedWritesLeaveNothing)
     lim.rlim_cur = 10000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
     QString p = out;
-    const qint32 n = L.cb.saveToFileUnder(2, p, false);
+    const qint32 n = L.book.saveToFileUnder(2, p, false);
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, SIG_DFL);
     EXPECT_EQ(n, 2);
@@ -633,16 +573,16 @@ TEST(LibraryOpen, DefaultProgramOnlyAndNoProgramsRun)
     L.add(4, 1, "t", false, "#!/bin/sh\nrm -rf ~", "txt");
     L.add(5, 1, "../x", false, "data", "txt");
     QStringList opened;
-    ctreebook::setFileOpener([&](const QString& f) {
+    coffrel::libraryHooks().openFile = [&](const QString& f) {
         opened << f;
         return true;
-    });
-    EXPECT_TRUE(L.cb.showShell(2, true));
-    EXPECT_FALSE(L.cb.showShell(3, true));
-    EXPECT_FALSE(L.cb.showShell(4, false));
-    EXPECT_TRUE(L.cb.showShell(5, true));
-    EXPECT_TRUE(L.cb.showShell(2, true));
-    ctreebook::setFileOpener(nullptr);
+    };
+    EXPECT_TRUE(L.book.showShell(2, true));
+    EXPECT_FALSE(L.book.showShell(3, true));
+    EXPECT_FALSE(L.book.showShell(4, false));
+    EXPECT_TRUE(L.book.showShell(5, true));
+    EXPECT_TRUE(L.book.showShell(2, true));
+    coffrel::libraryHooks().openFile = nullptr;
     ASSERT_EQ(opened.size(), 3);
     EXPECT_TRUE(opened[0].endsWith(QStringLiteral("/a.txt")));
     EXPECT_NE(opened[0], opened[2]);
@@ -659,20 +599,20 @@ TEST(LibraryReplace, OnlyTextAndOnlyWhenChanged)
     L.add(4, 2, "h", false, "a cat", "htm");
     L.add(5, 2, "p", false, "a cat", "jpg");
     L.add(6, 2, "n", false, "dog", "txt");
-    L.cb.setSrcRep(QStringLiteral("a\\#/b"));
-    EXPECT_TRUE(L.cb.s_replaceStrNR(3, QString()));
+    L.book.setSrcRep(QStringLiteral("a\\#/b"));
+    EXPECT_TRUE(L.book.s_replaceStrNR(3, QString()));
     EXPECT_EQ(L.read(3), QByteArray("b cbt"));
-    EXPECT_FALSE(L.cb.s_replaceStrNR(5, QString()));
+    EXPECT_FALSE(L.book.s_replaceStrNR(5, QString()));
     EXPECT_EQ(L.read(5), QByteArray("a cat"));
     const QByteArray before = L.stored(6);
-    EXPECT_FALSE(L.cb.s_replaceStrNR(6, QString()));
+    EXPECT_FALSE(L.book.s_replaceStrNR(6, QString()));
     EXPECT_EQ(L.stored(6), before);
-    EXPECT_TRUE(L.cb.replaceStrLX(4, QStringLiteral("cat\\#/cow")));
+    EXPECT_TRUE(L.book.replaceStrLX(4, QStringLiteral("cat\\#/cow")));
     EXPECT_EQ(L.read(4), QByteArray("a cow"));
-    L.cb.replaceStrLXsub(2, QStringLiteral("cbt\\#/bird"));
+    L.book.replaceStrLXsub(2, QStringLiteral("cbt\\#/bird"));
     EXPECT_EQ(L.read(3), QByteArray("b bird"));
     coffrel::ComboList combo;
-    EXPECT_EQ(L.cb.lxToCombo2(combo), 2);
+    EXPECT_EQ(L.book.lxToCombo2(combo), 2);
     EXPECT_EQ(combo.itemText(1), QStringLiteral("全部内容"));
     EXPECT_EQ(combo.itemData(0), 2);
 }
@@ -686,32 +626,32 @@ TEST(LibraryText, MergeExtractAndTrim)
     L.add(5, 2, "web", false, "<html><body><p>Hi <b>there</b></p><script>x()</script></body></html>", "htm");
     L.add(6, 2, "lead", false, "\r\n\r\n " + gb("　") + "\tbody", "txt");
     L.add(7, 2, "Sub", true);
-    EXPECT_EQ(L.cb.getTextNR(4), QString());
-    EXPECT_EQ(L.cb.getTextNR(3), QString::fromUtf8("第一"));
-    EXPECT_TRUE(L.cb.getHtmNR(5).contains(QStringLiteral("Hi there")));
-    const qint32 m = L.cb.combineNR({3, 4, 5}, 3, 2, QStringLiteral("merged"), true, false);
+    EXPECT_EQ(L.book.getTextNR(4), QString());
+    EXPECT_EQ(L.book.getTextNR(3), QString::fromUtf8("第一"));
+    EXPECT_TRUE(L.book.getHtmNR(5).contains(QStringLiteral("Hi there")));
+    const qint32 m = L.book.combineNR({3, 4, 5}, 3, 2, QStringLiteral("merged"), true, false);
     ASSERT_GT(m, 7);
     const QString merged = coffrel::fromGB(L.read(m));
     EXPECT_TRUE(merged.startsWith(QString::fromUtf8("~~~《  1  》one\r\n\r\n第一\r\n\r\n~~~《  2  》pic")));
     EXPECT_TRUE(merged.endsWith(QStringLiteral("\r\n\r\n")));
     // A sub-folder of that title is never overwritten.
-    EXPECT_EQ(L.cb.combineNR({3}, 1, 2, QStringLiteral("Sub"), false, true), 0);
-    EXPECT_TRUE(L.cb.pathExist(2, QStringLiteral("Sub")));
+    EXPECT_EQ(L.book.combineNR({3}, 1, 2, QStringLiteral("Sub"), false, true), 0);
+    EXPECT_TRUE(L.book.pathExist(2, QStringLiteral("Sub")));
     // Replacing a source keeps the merged entry, the other sources go.
     coffrel::Dialogs::queueAnswer(coffrel::vbYes);
-    EXPECT_EQ(L.cb.combineNR({m, 3}, 2, 2, QStringLiteral("merged"), false, true), m);
+    EXPECT_EQ(L.book.combineNR({m, 3}, 2, 2, QStringLiteral("merged"), false, true), m);
     EXPECT_NE(L.read(m), QByteArray("<missing>"));
     EXPECT_EQ(L.read(3), QByteArray("<missing>"));
-    EXPECT_EQ(L.cb.combineNR({4}, 1, 2, QStringLiteral("merged"), false, false), 0);  // answered No
-    EXPECT_TRUE(L.cb.deletePreNullLine(6));
+    EXPECT_EQ(L.book.combineNR({4}, 1, 2, QStringLiteral("merged"), false, false), 0);  // answered No
+    EXPECT_TRUE(L.book.deletePreNullLine(6));
     EXPECT_EQ(L.read(6), QByteArray("\tbody"));
-    EXPECT_TRUE(L.cb.deletePreNullLine(6));  // nothing left to trim: the text stays as it is
+    EXPECT_TRUE(L.book.deletePreNullLine(6));  // nothing left to trim: the text stays as it is
     EXPECT_EQ(L.read(6), QByteArray("\tbody"));
     L.add(50, 2, "blank", false, "\r\n  ", "txt");
-    EXPECT_FALSE(L.cb.deletePreNullLine(50));
+    EXPECT_FALSE(L.book.deletePreNullLine(50));
     EXPECT_EQ(L.read(50), QByteArray("\r\n  "));
-    EXPECT_TRUE(L.cb.HtmToTxt(5));
-    EXPECT_TRUE(L.cb.getTextNR(5).contains(QStringLiteral("Hi there")));
+    EXPECT_TRUE(L.book.HtmToTxt(5));
+    EXPECT_TRUE(L.book.getTextNR(5).contains(QStringLiteral("Hi there")));
 }
 
 TEST(LibraryText, KeptOutsideTextsAreReadFromTheirFile)
@@ -726,9 +666,9 @@ TEST(LibraryText, KeptOutsideTextsAreReadFromTheirFile)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(text);
     f.close();
-    const qint32 media = L.cb.insertAMediaFile(2, file);
+    const qint32 media = L.book.insertAMediaFile(2, file);
     ASSERT_GT(media, 0);
-    EXPECT_EQ(L.cb.getTextNR(media), coffrel::fromGB(text));
+    EXPECT_EQ(L.book.getTextNR(media), coffrel::fromGB(text));
 }
 
 TEST(LibraryExport, LinksBecomeShortcutsAndExistingFoldersAreWrittenInto)
@@ -742,12 +682,12 @@ TEST(LibraryExport, LinksBecomeShortcutsAndExistingFoldersAreWrittenInto)
     t.close();
     L.add(3, 2, "home", false, coffrel::toGB(target), "lnk");
     L.add(4, 2, "note", false, "text", "txt");
-    ASSERT_EQ(L.cb.saveToFileLX(2, out), 2);
+    ASSERT_EQ(L.book.saveToFileLX(2, out), 2);
     const QFileInfo link(out + QStringLiteral("F/home.lnk"));
     EXPECT_TRUE(link.isSymLink());
     EXPECT_EQ(link.symLinkTarget(), target);
     // A second export goes into the same folder and overwrites nothing there.
-    ASSERT_EQ(L.cb.saveToFileLX(2, out), 2);
+    ASSERT_EQ(L.book.saveToFileLX(2, out), 2);
     EXPECT_EQ(filesUnder(out), (QStringList{"F", "F/home (2).lnk", "F/home.lnk", "F/note (2).txt", "F/note.txt"}));
     // A file in the folder's place is left alone: the folder gets a name of its own beside it.
     const QString other = coffrel::test::freshDir(QStringLiteral("export_links_other"));
@@ -755,11 +695,11 @@ TEST(LibraryExport, LinksBecomeShortcutsAndExistingFoldersAreWrittenInto)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.write("mine");
     blocker.close();
-    ASSERT_EQ(L.cb.saveToFileLX(2, other), 2);
+    ASSERT_EQ(L.book.saveToFileLX(2, other), 2);
     EXPECT_TRUE(QFileInfo(other + QStringLiteral("F (2)/note.txt")).isFile());
     EXPECT_EQ(QFileInfo(other + QStringLiteral("F")).size(), 4);
     // An entry saved under a chosen shortcut name is a shortcut as well.
-    EXPECT_TRUE(L.cb.saveToFileByID(3, other + QStringLiteral("picked.lnk")));
+    EXPECT_TRUE(L.book.saveToFileByID(3, other + QStringLiteral("picked.lnk")));
     EXPECT_TRUE(QFileInfo(other + QStringLiteral("picked.lnk")).isSymLink());
 }
 
@@ -772,32 +712,34 @@ TEST(LibraryCopy, BranchBetweenEncodeTypesReadsBackIdentical)
     src.add(9, 2, "e9", false, QByteArray("\x00\x01\x02\xff", 4), "bin");
     src.add(7, 2, "S", true);
     src.add(8, 7, "e8", false, "eight", "txt");
-    ASSERT_TRUE(src.cb.insertNode2(5, QStringLiteral("note")));
-    ASSERT_TRUE(src.cb.insertBookLink(5, 9, 1));
+    ASSERT_TRUE(src.book.insertNode2(5, QStringLiteral("note")));
+    ASSERT_TRUE(src.book.insertBookLink(5, 9, 1));
     qint32 pw = 7;
-    ASSERT_TRUE(src.cb.putPasswd(QStringLiteral("pw"), pw));
+    ASSERT_TRUE(src.book.putPasswd(QStringLiteral("pw"), pw));
     des.add(40, 1, "old", true);
-    EXPECT_EQ(src.cb.pasteLXTo(2, 1, &des.cb), 5);
-    EXPECT_EQ(des.cb.getBTByID(41), QStringLiteral("F"));
-    EXPECT_EQ(des.cb.getBTByID(42), QStringLiteral("e5"));
-    EXPECT_EQ(des.cb.getBTByID(43), QStringLiteral("e9"));
-    EXPECT_EQ(des.cb.getBTByID(44), QStringLiteral("S"));
-    EXPECT_EQ(des.cb.getBTByID(45), QStringLiteral("e8"));
+    EXPECT_EQ(src.book.pasteLXTo(2, 1, &des.book), 5);
+    EXPECT_EQ(des.book.getBTByID(41), QStringLiteral("F"));
+    EXPECT_EQ(des.book.getBTByID(42), QStringLiteral("e5"));
+    EXPECT_EQ(des.book.getBTByID(43), QStringLiteral("e9"));
+    EXPECT_EQ(des.book.getBTByID(44), QStringLiteral("S"));
+    EXPECT_EQ(des.book.getBTByID(45), QStringLiteral("e8"));
     EXPECT_EQ(des.read(42), src.read(5));
     EXPECT_EQ(des.read(43), src.read(9));
     EXPECT_EQ(des.read(45), QByteArray("eight"));
-    EXPECT_EQ(des.cb.getNode2(42), QStringLiteral("note"));
-    EXPECT_EQ(des.cb.getBookLink(42, 1), 0);
+    EXPECT_EQ(des.book.getNode2(42), QStringLiteral("note"));
+    EXPECT_EQ(des.book.getBookLink(42, 1), 0);
     // The password folder's copy opens with the same password.
-    ASSERT_TRUE(des.cb.openDB(des.file));
+    ASSERT_TRUE(des.book.openDB(des.path));
     qint32 s = 44;
-    EXPECT_TRUE(des.cb.isFolderLocked(45));
-    EXPECT_TRUE(des.cb.checkPasswd(s, QStringLiteral("pw")));
+    EXPECT_TRUE(des.book.isFolderLocked(45));
+    EXPECT_TRUE(des.book.checkPasswd(s, QStringLiteral("pw")));
     // A locked folder of the source is not copied.
-    ASSERT_TRUE(src.cb.openDB(src.file));
-    EXPECT_EQ(src.cb.pasteLXTo(2, 1, &des.cb), 3);
+    ASSERT_TRUE(src.book.openDB(src.path));
+    EXPECT_EQ(src.book.pasteLXTo(2, 1, &des.book), 3);
     qint32 maxid = 0;
-    EXPECT_EQ(src.cb.saveToDBLX(999, des.cb.myRS(), des.cb.nrRS(), des.cb.noteRS(), 1, maxid, des.cb.fileRS(), 4), 0);
+    EXPECT_EQ(
+        src.book.saveToDBLX(999, des.book.myRS(), des.book.nrRS(), des.book.noteRS(), 1, maxid, des.book.fileRS(), 4),
+        0);
 }
 
 TEST(LibraryCopy, DuplicateBuildsANewFileAndReadsBack)
@@ -806,8 +748,8 @@ TEST(LibraryCopy, DuplicateBuildsANewFileAndReadsBack)
     src.add(2, 1, "F", true);
     src.add(3, 2, "e", false, "content here", "txt");
     const QString target = coffrel::test::freshDir(QStringLiteral("dup_des")) + QStringLiteral("copy.mdb");
-    EXPECT_FALSE(src.cb.dupicateDB(src.file));
-    EXPECT_TRUE(src.cb.dupicateDB(target));
+    EXPECT_FALSE(src.book.dupicateDB(src.path));
+    EXPECT_TRUE(src.book.dupicateDB(target));
     {
         ctreebook c;
         ASSERT_TRUE(c.openDB(target));
@@ -815,7 +757,7 @@ TEST(LibraryCopy, DuplicateBuildsANewFileAndReadsBack)
         EXPECT_TRUE(c.addBookmark(3, 1, QStringLiteral("kept"), false));
         c.closeDB();
     }
-    EXPECT_TRUE(src.cb.dupicateDB(target));  // into an existing library: its bookmarks stay
+    EXPECT_TRUE(src.book.dupicateDB(target));  // into an existing library: its bookmarks stay
     ctreebook c;
     ASSERT_TRUE(c.openDB(target));
     EXPECT_EQ(c.treeRecCount(), 3);
@@ -837,18 +779,18 @@ TEST(LibraryWalks, EmptyFoldersAndMarkedEntriesAreRemoved)
     L.add(9, 6, "m", false, "y", "txt", 32 | 0x10000);
     L.add(10, 7, "n", false, "z", "txt", 32 | 0x10000);
     QStringList msgs;
-    QObject::connect(&L.cb, &ctreebook::showMsg, [&](qint32, QString& m, bool&) { msgs << m; });
-    EXPECT_TRUE(L.cb.delNullPath(2));
+    QObject::connect(&L.book, &ctreebook::showMsg, [&](qint32, QString& m, bool&) { msgs << m; });
+    EXPECT_TRUE(L.book.delNullPath(2));
     EXPECT_EQ(msgs.size(), 4);
     EXPECT_TRUE(msgs.first().startsWith(QStringLiteral("D")));
-    EXPECT_EQ(L.cb.getBTByID(2), QString());
-    EXPECT_TRUE(L.cb.delNullPath(6));
-    EXPECT_EQ(L.cb.getBTByID(7), QStringLiteral("L"));
+    EXPECT_EQ(L.book.getBTByID(2), QString());
+    EXPECT_TRUE(L.book.delNullPath(6));
+    EXPECT_EQ(L.book.getBTByID(7), QStringLiteral("L"));
     ctreebook::IdArray marked;
-    EXPECT_EQ(L.cb.getAllNRIDByAttr(1, 0x10000, marked), 2);
-    EXPECT_EQ(L.cb.deleteAllByAttr(6, 0x10000), 2);
-    EXPECT_EQ(L.cb.getBTByID(9), QString());
-    EXPECT_EQ(L.cb.getBTByID(8), QStringLiteral("e"));
+    EXPECT_EQ(L.book.getAllNRIDByAttr(1, 0x10000, marked), 2);
+    EXPECT_EQ(L.book.deleteAllByAttr(6, 0x10000), 2);
+    EXPECT_EQ(L.book.getBTByID(9), QString());
+    EXPECT_EQ(L.book.getBTByID(8), QStringLiteral("e"));
 }
 
 TEST(LibraryWalks, CountsAndDeletionsEndOnALoopingChain)
@@ -857,13 +799,13 @@ TEST(LibraryWalks, CountsAndDeletionsEndOnALoopingChain)
     L.add(10, 11, "x", true);
     L.add(11, 10, "y", true);
     L.add(12, 11, "e", false, "abc");
-    EXPECT_EQ(L.cb.countPid(10, true, false), 2);  // y and e, each once
-    EXPECT_EQ(L.cb.countPid(10, true, true), 1);
-    EXPECT_TRUE(L.cb.deletePath(10));
+    EXPECT_EQ(L.book.countPid(10, true, false), 2);  // y and e, each once
+    EXPECT_EQ(L.book.countPid(10, true, true), 1);
+    EXPECT_TRUE(L.book.deletePath(10));
     for (qint32 id : {10, 11, 12})
-        EXPECT_EQ(L.cb.getBTByID(id), QString()) << id;
+        EXPECT_EQ(L.book.getBTByID(id), QString()) << id;
     EXPECT_EQ(L.read(12), QByteArray("<missing>"));
-    EXPECT_EQ(L.cb.treeRecCount(), 1);
+    EXPECT_EQ(L.book.treeRecCount(), 1);
 }
 
 TEST(LibraryWalks, SizesCountKeptOutsideMediaAtTheirFileSize)
@@ -876,11 +818,11 @@ TEST(LibraryWalks, SizesCountKeptOutsideMediaAtTheirFileSize)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(10000, 'm'));
     f.close();
-    const qint32 media = L.cb.insertAMediaFile(2, file);
+    const qint32 media = L.book.insertAMediaFile(2, file);
     ASSERT_GT(media, 0);
-    EXPECT_EQ(L.cb.sizePid(media, false), 10000);
-    EXPECT_EQ(L.cb.sizePid(2, false), 10005);
-    EXPECT_EQ(L.cb.sizePid(1, true), 10005);
+    EXPECT_EQ(L.book.sizePid(media, false), 10000);
+    EXPECT_EQ(L.book.sizePid(2, false), 10005);
+    EXPECT_EQ(L.book.sizePid(1, true), 10005);
 }
 
 TEST(LibraryCopy, WholeTableCopiesGoPastFolderPasswordRows)
@@ -889,14 +831,14 @@ TEST(LibraryCopy, WholeTableCopiesGoPastFolderPasswordRows)
     Lib des(QStringLiteral("rows_des"));
     src.add(2, 1, "F", true);
     qint32 f = 2;
-    ASSERT_TRUE(src.cb.putPasswd(QStringLiteral("pw"), f));  // a content row without a format
+    ASSERT_TRUE(src.book.putPasswd(QStringLiteral("pw"), f));  // a content row without a format
     src.add(3, 2, "e", false, "abc");
     src.add(4, 1, "z", false, "last");
-    EXPECT_TRUE(src.cb.saveAllRecToRS(des.cb.myRS()));
-    EXPECT_TRUE(src.cb.saveAllRecToRS2(des.cb.nrRS()));
+    EXPECT_TRUE(src.book.saveAllRecToRS(des.book.myRS()));
+    EXPECT_TRUE(src.book.saveAllRecToRS2(des.book.nrRS()));
     for (qint32 id : {2, 3, 4})
         EXPECT_EQ(des.stored(id), src.stored(id)) << id;
-    EXPECT_EQ(des.cb.getBTByID(4), QStringLiteral("z"));
+    EXPECT_EQ(des.book.getBTByID(4), QStringLiteral("z"));
 }
 
 TEST(LibraryCopy, DuplicateIntoANewFileMakesAWholeLibrary)
@@ -904,9 +846,9 @@ TEST(LibraryCopy, DuplicateIntoANewFileMakesAWholeLibrary)
     Lib src(QStringLiteral("dup_whole_src"));
     src.add(2, 1, "e", false, "x");
     QStringList msgs;
-    QObject::connect(&src.cb, &ctreebook::showMsg, [&](qint32, QString& m, bool&) { msgs << m; });
+    QObject::connect(&src.book, &ctreebook::showMsg, [&](qint32, QString& m, bool&) { msgs << m; });
     const QString target = coffrel::test::freshDir(QStringLiteral("dup_whole_des")) + QStringLiteral("n.mdb");
-    ASSERT_TRUE(src.cb.dupicateDB(target));
+    ASSERT_TRUE(src.book.dupicateDB(target));
     EXPECT_TRUE(msgs.contains(QStringLiteral("正在清空表: tree")));
     EXPECT_TRUE(msgs.contains(QStringLiteral("正在清空表: nr")));
     ctreebook c;
@@ -927,20 +869,20 @@ TEST(LibraryPasswords, LockedFoldersStayOutOfBulkWalks)
     L.add(6, 4, "inner", true);
     L.add(7, 6, "deep", false, "key", "txt");
     qint32 id = 4;
-    ASSERT_TRUE(L.cb.putPasswd(QStringLiteral("pw"), id));
-    ASSERT_TRUE(L.cb.openDB(L.file));
-    ASSERT_TRUE(L.cb.isFolderLocked(7));
+    ASSERT_TRUE(L.book.putPasswd(QStringLiteral("pw"), id));
+    ASSERT_TRUE(L.book.openDB(L.path));
+    ASSERT_TRUE(L.book.isFolderLocked(7));
 
-    const QString outline = L.cb.listLX(1, 0);
+    const QString outline = L.book.listLX(1, 0);
     EXPECT_TRUE(outline.contains(QStringLiteral("locked")));
     for (const char* hidden : {"secret", "inner", "deep"})
         EXPECT_FALSE(outline.contains(QString::fromLatin1(hidden))) << hidden;
-    EXPECT_EQ(L.cb.listLX(4, 0), QString());
+    EXPECT_EQ(L.book.listLX(4, 0), QString());
 
     ctreebook::IdArray marked;
-    EXPECT_EQ(L.cb.getAllNRIDByAttr(1, 0x10000, marked), 1);
+    EXPECT_EQ(L.book.getAllNRIDByAttr(1, 0x10000, marked), 1);
     QList<qint32> coll;
-    EXPECT_EQ(L.cb.getAllNRSubID2(1, coll), 1);
+    EXPECT_EQ(L.book.getAllNRSubID2(1, coll), 1);
 
     // Every search lists only what lies outside the locked folder (the folder itself shows, as in the tree).
     struct Search {
@@ -949,7 +891,7 @@ TEST(LibraryPasswords, LockedFoldersStayOutOfBulkWalks)
     } searches[] = {{1, "e"}, {3, "e"}, {4, "key"}, {5, "key"}, {6, "zw"}, {7, "txt"}, {9, "100"}, {10, "2000-1-1"}};
     for (const Search& s : searches) {
         ctreebook::ListView v;
-        L.cb.search(QString::fromLatin1(s.key), v, s.type, 1);
+        L.book.search(QString::fromLatin1(s.key), v, s.type, 1);
         for (const auto& r : v.items)
             EXPECT_TRUE(r.key == QStringLiteral("2id") || r.key == QStringLiteral("3id") ||
                         r.key == QStringLiteral("4id"))
@@ -957,21 +899,21 @@ TEST(LibraryPasswords, LockedFoldersStayOutOfBulkWalks)
     }
 
     coffrel::ComboList combo;
-    EXPECT_EQ(L.cb.lxToCombo2(combo), 2);
+    EXPECT_EQ(L.book.lxToCombo2(combo), 2);
     EXPECT_EQ(combo.itemText(0), QStringLiteral("open"));
 
-    EXPECT_TRUE(L.cb.changeReaded(1, true));
-    EXPECT_TRUE(L.cb.readedByID(3));
-    EXPECT_FALSE(L.cb.readedByID(5));
-    EXPECT_FALSE(L.cb.readedByID(7));
+    EXPECT_TRUE(L.book.changeReaded(1, true));
+    EXPECT_TRUE(L.book.readedByID(3));
+    EXPECT_FALSE(L.book.readedByID(5));
+    EXPECT_FALSE(L.book.readedByID(7));
 
-    EXPECT_EQ(L.cb.pasteLXTo(5, 1, &des.cb), 0);
-    EXPECT_EQ(L.cb.pasteLXTo(4, 1, &des.cb), 0);
-    EXPECT_EQ(L.cb.mergeBookTo(&des.cb), 2);
+    EXPECT_EQ(L.book.pasteLXTo(5, 1, &des.book), 0);
+    EXPECT_EQ(L.book.pasteLXTo(4, 1, &des.book), 0);
+    EXPECT_EQ(L.book.mergeBookTo(&des.book), 2);
 
     const QString out = coffrel::test::freshDir(QStringLiteral("pw_walks_out"));
-    L.cb.saveToFileLX(1, out);
-    EXPECT_EQ(L.cb.ExportAllByAttr(1, out + QStringLiteral("marked"), 0x10000), 1);
+    L.book.saveToFileLX(1, out);
+    EXPECT_EQ(L.book.ExportAllByAttr(1, out + QStringLiteral("marked"), 0x10000), 1);
     for (const QString& f : filesUnder(out))
         EXPECT_FALSE(f.contains(QStringLiteral("secret")) || f.contains(QStringLiteral("deep"))) << f.toStdString();
 }
@@ -980,19 +922,19 @@ TEST(LibrarySearch, ResultListsFillAWindowsListView)
 {
     Lib L(QStringLiteral("search_lists"));
     coffrel::ImageList small(16, 16), large(32, 32);
-    ASSERT_EQ(L.cb.addImgList(16, &small, QString(), 1), 1);
-    ASSERT_EQ(L.cb.addImgList(32, &large, QString(), 1), 2);
-    L.cb.setUseImgSize(16);
+    ASSERT_EQ(L.book.addImgList(16, &small, QString(), 1), 1);
+    ASSERT_EQ(L.book.addImgList(32, &large, QString(), 1), 2);
+    L.book.setUseImgSize(16);
     L.add(2, 1, "Fab", true);
     L.add(3, 2, "ab", false, "x", "txt", 32 | 0x10000);
-    ASSERT_TRUE(L.cb.addBookmark(3, 7, QStringLiteral("m"), false));
-    const QString smallKey = L.cb.iconIndex(QStringLiteral("txt"), 16);
-    const QString largeKey = L.cb.iconIndex(QStringLiteral("txt"), 32);
+    ASSERT_TRUE(L.book.addBookmark(3, 7, QStringLiteral("m"), false));
+    const QString smallKey = L.book.iconIndex(QStringLiteral("txt"), 16);
+    const QString largeKey = L.book.iconIndex(QStringLiteral("txt"), 32);
     ASSERT_FALSE(smallKey.isEmpty());
     ASSERT_FALSE(largeKey.isEmpty());
 
     coffrel::test::FakeListView lv;
-    EXPECT_EQ(L.cb.search(QStringLiteral("ab"), &lv, 3, 0, 400), 2);
+    EXPECT_EQ(L.book.search(QStringLiteral("ab"), &lv, 3, 0, 400), 2);
     EXPECT_EQ(lv.tag(), QStringLiteral("search"));
     ASSERT_EQ(lv.columnCount(), 4);
     EXPECT_EQ(lv.columnText(1), QStringLiteral("标题"));
@@ -1008,13 +950,13 @@ TEST(LibrarySearch, ResultListsFillAWindowsListView)
     EXPECT_EQ(lv.subItem(QStringLiteral("3id"), 3), QStringLiteral("txt"));
 
     // A search type that lists nothing leaves the view as it was.
-    EXPECT_EQ(L.cb.search(QStringLiteral("ab"), &lv, 11, 0), 0);
+    EXPECT_EQ(L.book.search(QStringLiteral("ab"), &lv, 11, 0), 0);
     EXPECT_EQ(lv.itemCount(), 2);
 
-    EXPECT_EQ(L.cb.attrToLVWNR(1, &lv), 1);
+    EXPECT_EQ(L.book.attrToLVWNR(1, &lv), 1);
     EXPECT_EQ(lv.itemKey(1), QStringLiteral("3id"));
 
-    EXPECT_EQ(L.cb.bookmarkToLVW(&lv), 1);
+    EXPECT_EQ(L.book.bookmarkToLVW(&lv), 1);
     EXPECT_EQ(lv.tag(), QStringLiteral("bookmark"));
     ASSERT_EQ(lv.itemCount(), 1);
     const QString bk = lv.itemKey(1);
@@ -1036,14 +978,14 @@ TEST(LibraryImport, FolderFilesImportedInNaturalOrderWithoutDuplicates)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(n);
     }
-    EXPECT_FALSE(L.cb.loadFromFileLX(2, dir, QStringLiteral("txt")));
+    EXPECT_FALSE(L.book.loadFromFileLX(2, dir, QStringLiteral("txt")));
     ctreebook::IdArray ids;
-    ASSERT_EQ(L.cb.getNRSubID(2, ids), 2);
-    EXPECT_EQ(L.cb.getBTByID(ids[1]), QStringLiteral("b9"));
-    EXPECT_EQ(L.cb.getBTByID(ids[2]), QStringLiteral("b10"));
+    ASSERT_EQ(L.book.getNRSubID(2, ids), 2);
+    EXPECT_EQ(L.book.getBTByID(ids[1]), QStringLiteral("b9"));
+    EXPECT_EQ(L.book.getBTByID(ids[2]), QStringLiteral("b10"));
     EXPECT_EQ(L.read(ids[1]), QByteArray("b9.txt"));
-    EXPECT_FALSE(L.cb.loadFromFileLX(2, dir, QString()));
-    EXPECT_EQ(L.cb.getNRSubID(2, ids), 3);
-    EXPECT_FALSE(L.cb.loadFromFileLX(3, dir, QString()));  // not a folder
-    EXPECT_EQ(L.cb.countPid(1, true, true), 3);
+    EXPECT_FALSE(L.book.loadFromFileLX(2, dir, QString()));
+    EXPECT_EQ(L.book.getNRSubID(2, ids), 3);
+    EXPECT_FALSE(L.book.loadFromFileLX(3, dir, QString()));  // not a folder
+    EXPECT_EQ(L.book.countPid(1, true, true), 3);
 }

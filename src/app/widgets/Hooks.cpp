@@ -4,43 +4,38 @@
 #include <QByteArray>
 #include <QImage>
 
+#include "app/SystemSettings.h"
 #include "drawing/DrawingHooks.h"
 #include "drawing/PictureLoading.h"
-#include "library/PictureBox.h"
-#include "library/ctreebook.h"
+#include "library/LibraryHooks.h"
 #include "ui/BackPicture.h"
 #include "ui/SkinLibrary.h"
 #include "ui/SkinLibraryBook.h"
 #include "ui/UiHooks.h"
+#include "ui/widgets/ModPubShareQt.h"
 
 namespace coffrel {
-namespace {
-// The drawing layer's picture routines for the library object's picture display.
-PictureRoutines entryPictureRoutines()
+
+void installHooks()
 {
-    PictureRoutines r;
-    r.loadImage = [](const QByteArray& b) { return modGDIPlusResize::loadImageFromBytes(b); };
-    r.fittedPicture = [](const QByteArray& b, int w, int h, qint32 back, bool keep) {
+    // Library layer: the system beep at the ends of a table, and its picture display through the drawing
+    // layer's picture loading.
+    LibraryHooks& library = libraryHooks();
+    library.beep = [] { QApplication::beep(); };
+    library.loadImage = [](const QByteArray& b) { return modGDIPlusResize::loadImageFromBytes(b); };
+    library.fittedPicture = [](const QByteArray& b, int w, int h, qint32 back, bool keep) {
         return bytesToFittedPicture(b, w, h, back, keep);
     };
-    r.drawIntoBitmap = [](QImage& target, const QByteArray& b, int& w, int& h, qint32 back, bool keep) {
+    library.drawIntoBitmap = [](QImage& target, const QByteArray& b, int& w, int& h, qint32 back, bool keep) {
         QImage img = modGDIPlusResize::bytesToDrawnImage(b, w, h, back, keep);
         if (img.isNull())
             return false;
         target = std::move(img);
         return true;
     };
-    return r;
-}
-}  // namespace
 
-void installHooks()
-{
-    // Library layer.
-    ctreebook::setBeeper([] { QApplication::beep(); });
-    setPictureRoutines(entryPictureRoutines());
-
-    // Shared UI services: "wallpaper.dat" opens as a library; the shared windows paint its pictures.
+    // Shared UI services: "wallpaper.dat" opens as a library, the shared windows paint its pictures, menus take
+    // their font from the settings.
     UiHooks& ui = uiHooks();
     ui.openSkinLibrary = openLibrarySkinStore;
     ui.skinPicture = [](int id) {
@@ -50,6 +45,7 @@ void installHooks()
             return QImage();
         return QImage::fromData(bytes);
     };
+    ui.menuFont = [] { return systemSettings().menuFont; };
 
     // Drawing base: its defaults serve (skin ids read from the open skin library; the frame-curve editor
     // arrives with the composition windows).
@@ -58,9 +54,11 @@ void installHooks()
 
 void removeHooks()
 {
+    // The text windows' background-picture library is opened on first use, after everything else: it goes first.
+    releaseBackPictureLibrary();
     drawingHooks() = DrawingHooks{};
     uiHooks() = UiHooks{};
-    setPictureRoutines({});
-    ctreebook::setBeeper(nullptr);
+    libraryHooks() = LibraryHooks{};
 }
+
 }  // namespace coffrel

@@ -137,18 +137,18 @@ void ucCanvas::dropEvent(QDropEvent* e)
 
 // ---------------------------------------------------------------------------------------------------------------
 
-ucPanel::ucPanel(QWidget* parent) : QWidget(parent)
+ucDrawnPanel::ucDrawnPanel(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void ucPanel::setBackColor(qint32 c)
+void ucDrawnPanel::setBackColor(qint32 c)
 {
     m_backColor = c;
     redraw();
 }
 
-void ucPanel::redraw()
+void ucDrawnPanel::redraw()
 {
     if (!m_surface || m_surface->width() != width() || m_surface->height() != height()) {
         m_surface = cCairoSurface::create(std::max(1, width()), std::max(1, height()));
@@ -161,7 +161,7 @@ void ucPanel::redraw()
     update();
 }
 
-void ucPanel::paintEvent(QPaintEvent*)
+void ucDrawnPanel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     if (m_surface)
@@ -171,7 +171,7 @@ void ucPanel::paintEvent(QPaintEvent*)
                                   coffrel::colorBlue(m_backColor)));
 }
 
-void ucPanel::resizeEvent(QResizeEvent* e)
+void ucDrawnPanel::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     redraw();

@@ -43,10 +43,10 @@ private:
 
 // A panel: a plain container whose background is a drawing surface its owner paints (drawRequest), for hosting
 // child widgets over a drawn background.
-class ucPanel : public QWidget {
+class ucDrawnPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit ucPanel(QWidget* parent = nullptr);
+    explicit ucDrawnPanel(QWidget* parent = nullptr);
 
     SurfacePtr backSurface() const { return m_surface; }
     ContextPtr drawContext() const { return m_context; }

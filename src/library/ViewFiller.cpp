@@ -1,23 +1,25 @@
 // Icon sizes and image lists, filling tree and list views from the tree table, parent walks and moves.
+#include "library/ViewFiller.h"
+
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
 
+#include "library/LibraryFields.h"
+#include "library/LibraryTables.h"
+#include "library/MediaLock.h"
 #include "library/TreeColors.h"
-#include "library/ctreebook.h"
 
-using coffrel::dao::Recordset;
+namespace F = coffrel::fields;
+
+namespace coffrel::library {
+
+using dao::Recordset;
 
 namespace {
 
 constexpr qint32 kSelectedMark = 0x10000;
 constexpr qint32 kMediaOutside = 0x400;
-
-const QString& treeIndexById()
-{
-    static const QString s = QStringLiteral("primaryKey");
-    return s;
-}
 
 // One tree record as the views need it.
 struct TreeRow {
@@ -31,22 +33,17 @@ struct TreeRow {
     bool readed = false;
 };
 
-QString fieldText(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString().trimmed();
-}
-
 TreeRow rowOf(Recordset* rs)
 {
     TreeRow r;
-    r.id = rs->value(QStringLiteral("id")).toInt();
-    r.pid = rs->value(QStringLiteral("pid")).toInt();
-    r.bt = fieldText(rs->value(QStringLiteral("bt")));
-    r.path = rs->value(QStringLiteral("path")).toBool();
-    r.size = rs->value(QStringLiteral("size")).toInt();
-    r.attr = rs->value(QStringLiteral("attr")).toInt();
-    r.dt = rs->value(QStringLiteral("dt")).toDateTime();
-    r.readed = rs->value(QStringLiteral("readed")).toBool();
+    r.id = rs->value(F::id).toInt();
+    r.pid = rs->value(F::pid).toInt();
+    r.bt = fieldText(rs->value(F::bt));
+    r.path = rs->value(F::path).toBool();
+    r.size = rs->value(F::size).toInt();
+    r.attr = rs->value(F::attr).toInt();
+    r.dt = rs->value(F::dt).toDateTime();
+    r.readed = rs->value(F::readed).toBool();
     return r;
 }
 
@@ -55,9 +52,9 @@ TreeRow rowOf(Recordset* rs)
 QList<TreeRow> childRows(Recordset* rs, qint32 pid)
 {
     QList<TreeRow> rows;
-    if (!rs || !rs->setIndex(QStringLiteral("pid")) || !rs->seek(QStringLiteral("="), QVariantList{pid}))
+    if (!rs || !rs->setIndex(F::byParent) || !rs->seek(QStringLiteral("="), QVariantList{pid}))
         return rows;
-    while (rs->hasCurrent() && rs->value(QStringLiteral("pid")).toInt() == pid) {
+    while (rs->hasCurrent() && rs->value(F::pid).toInt() == pid) {
         rows.append(rowOf(rs));
         if (!rs->moveNext())
             break;
@@ -68,50 +65,30 @@ QList<TreeRow> childRows(Recordset* rs, qint32 pid)
 // The row of `id` by the primary key, in a tree, content or media-file cursor alike.
 bool seekById(Recordset* rs, qint32 id)
 {
-    return rs && rs->setIndex(treeIndexById()) && rs->seek(QStringLiteral("="), QVariantList{id}) && rs->hasCurrent();
+    return rs && rs->setIndex(F::primaryKey) && rs->seek(QStringLiteral("="), QVariantList{id}) && rs->hasCurrent();
 }
 
 qint32 parentOf(Recordset* rs, qint32 id)
 {
-    return seekById(rs, id) ? rs->value(QStringLiteral("pid")).toInt() : 0;
+    return seekById(rs, id) ? rs->value(F::pid).toInt() : 0;
 }
 
 QString formatOf(Recordset* nr, qint32 id)
 {
-    return seekById(nr, id) ? fieldText(nr->value(QStringLiteral("gs"))).remove(QLatin1Char(' ')).toLower() : QString();
-}
-
-// The recorded size of a media file kept outside the library; when none is recorded, the length of its
-// file, which is then recorded.
-qint32 viewMediaFileSize(Recordset* files, qint32 id)
-{
-    if (!seekById(files, id))
-        return 0;
-    qint32 size = files->value(QStringLiteral("size")).toInt();
-    if (size != 0)
-        return size;
-    const QFileInfo fi(fieldText(files->value(QStringLiteral("fileName"))));
-    if (!fi.isFile())
-        return 0;
-    size = qint32(std::min<qint64>(fi.size(), 0x7FFFFFFF));
-    if (files->edit() && files->setValue(QStringLiteral("size"), size))
-        files->update();
-    else
-        files->cancelUpdate();
-    return size;
+    return seekById(nr, id) ? fieldText(nr->value(F::gs)).remove(QLatin1Char(' ')).toLower() : QString();
 }
 
 // An entry's plain content size (the recorded size of a media file kept outside).
-qint32 entrySize(Recordset* nr, Recordset* files, qint32 id, qint32 attr)
+qint32 entrySize(Recordset* nr, MediaLock& media, qint32 id, qint32 attr)
 {
     if (attr & kMediaOutside)
-        return viewMediaFileSize(files, id);
-    return seekById(nr, id) ? nr->value(QStringLiteral("size")).toInt() : 0;
+        return media.fileSize(id);
+    return seekById(nr, id) ? nr->value(F::size).toInt() : 0;
 }
 
 // The total plain size of the entries below a folder, sub-folders included. The walk keeps a set of the
 // folders it has seen, so a cycle of parent ids ends; an explicit stack keeps deep trees off the call stack.
-qint32 folderTotal(Recordset* rs, Recordset* nr, Recordset* files, qint32 id)
+qint32 folderTotal(Recordset* rs, Recordset* nr, MediaLock& media, qint32 id)
 {
     qint64 total = 0;
     QSet<qint32> seen{id};
@@ -125,7 +102,7 @@ qint32 folderTotal(Recordset* rs, Recordset* nr, Recordset* files, qint32 id)
                     todo.append(r.id);
                 }
             } else {
-                total += entrySize(nr, files, r.id, r.attr);
+                total += entrySize(nr, media, r.id, r.attr);
             }
         }
     }
@@ -167,7 +144,7 @@ QList<qint32> pathUp(Recordset* rs, qint32 id)
 
 // ---- Icon sizes and image lists ------------------------------------------------------------------------
 
-ctreebook::ImgListRec* ctreebook::findImgList(qint32 sz)
+ViewFiller::ImgListRec* ViewFiller::findImgList(qint32 sz)
 {
     for (ImgListRec& r : m_imgLists)
         if (r.size == sz)
@@ -175,7 +152,7 @@ ctreebook::ImgListRec* ctreebook::findImgList(qint32 sz)
     return nullptr;
 }
 
-qint32 ctreebook::addImgList(qint32 sz, coffrel::IImageList* img, const QString& path, qint32 itype)
+qint32 ViewFiller::addImgList(qint32 sz, coffrel::IImageList* img, const QString& path, qint32 itype)
 {
     if (!img || sz <= 0)
         return 0;
@@ -200,7 +177,7 @@ qint32 ctreebook::addImgList(qint32 sz, coffrel::IImageList* img, const QString&
     return qint32(m_imgLists.size());
 }
 
-void ctreebook::setUseImgSize(qint32 sz)
+void ViewFiller::setUseImgSize(qint32 sz)
 {
     m_useImgSize = sz;
     if (ImgListRec* rec = findImgList(sz)) {
@@ -210,41 +187,41 @@ void ctreebook::setUseImgSize(qint32 sz)
     }
 }
 
-coffrel::IImageList* ctreebook::getImgList(qint32 sz)
+coffrel::IImageList* ViewFiller::getImgList(qint32 sz)
 {
     ImgListRec* rec = findImgList(sz == 0 ? m_useImgSize : sz);
     return rec ? rec->list : nullptr;
 }
 
-qint32 ctreebook::iconType16()
+qint32 ViewFiller::iconType16()
 {
     ImgListRec* rec = findImgList(m_imgSmallSize);
     return rec ? rec->iconType : 0;
 }
 
-qint32 ctreebook::iconType32()
+qint32 ViewFiller::iconType32()
 {
     ImgListRec* rec = findImgList(m_imgNormalSize);
     return rec ? rec->iconType : 0;
 }
 
-QString ctreebook::imgPath16()
+QString ViewFiller::imgPath16()
 {
     return imgPath(m_imgSmallSize);
 }
 
-QString ctreebook::imgPath32()
+QString ViewFiller::imgPath32()
 {
     return imgPath(m_imgNormalSize);
 }
 
-QString ctreebook::imgPath(qint32 sz)
+QString ViewFiller::imgPath(qint32 sz)
 {
     ImgListRec* rec = sz != 0 ? findImgList(sz) : nullptr;
     return rec ? rec->path : QString();
 }
 
-QString ctreebook::iconIndex(const QString& gs, qint32 sz, const QString& path)
+QString ViewFiller::iconIndex(const QString& gs, qint32 sz, const QString& path)
 {
     if (sz != 0 && sz != m_useImgSize) {
         ImgListRec* rec = findImgList(sz);
@@ -259,10 +236,10 @@ QString ctreebook::iconIndex(const QString& gs, qint32 sz, const QString& path)
 
 // ---- Moves and parent walks ----------------------------------------------------------------------------
 
-bool ctreebook::changePid(qint32 id, qint32 pid)
+bool ViewFiller::changePid(qint32 id, qint32 pid)
 {
-    Recordset* rs = myRS();
-    if (!m_openOK || pid <= 0 || !seekById(rs, id))
+    Recordset* rs = m_tables.tree();
+    if (!m_tables.isOpen() || pid <= 0 || !seekById(rs, id))
         return false;
     // A record moved under itself or one of its descendants would leave its whole subtree unreachable
     // from the root.
@@ -270,44 +247,30 @@ bool ctreebook::changePid(qint32 id, qint32 pid)
         return false;
     if (!seekById(rs, id))
         return false;
-    if (rs->edit() && rs->setValue(QStringLiteral("pid"), pid) && rs->update())
-        return true;
-    rs->cancelUpdate();
-    return false;
+    return setCurrentField(rs, F::pid, pid);
 }
 
-qint32 ctreebook::getParentIDs(qint32 id, QList<qint32>& ids)
+QList<qint32> ViewFiller::parentChain(qint32 id)
+{
+    return m_tables.isOpen() ? pathUp(m_tables.tree(), id) : QList<qint32>{id};
+}
+
+qint32 ViewFiller::getParentIDs(qint32 id, QList<qint32>& ids)
 {
     if (id <= 0)
         return 0;
-    ids = m_openOK ? pathUp(myRS(), id) : QList<qint32>{id};
+    ids = m_tables.isOpen() ? pathUp(m_tables.tree(), id) : QList<qint32>{id};
     return qint32(ids.size());
-}
-
-bool ctreebook::gotoSelectedID(QObject* tvw1, qint32 id)
-{
-    if (id <= 0 || m_inGotoSelected)
-        return false;
-    // The whole path is collected first: the handlers fill nodes through this object's cursors.
-    const QList<qint32> ids = m_openOK ? pathUp(myRS(), id) : QList<qint32>{id};
-    m_inGotoSelected = true;
-    for (qsizetype i = ids.size() - 1; i >= 0; --i) {
-        QString key = coffrel::keyOfId(ids.at(i));
-        bool handled = false;
-        emit changeSelectID(tvw1, key, handled);
-    }
-    m_inGotoSelected = false;
-    return false;
 }
 
 // ---- Tree views ----------------------------------------------------------------------------------------
 
-bool ctreebook::zlxTVW(coffrel::ITreeView* tvw1, qint32 pid, qint32 BKColor)
+bool ViewFiller::zlxTVW(coffrel::ITreeView* tvw1, qint32 pid, qint32 BKColor)
 {
     return book2TVWzlx(tvw1, pid, BKColor);
 }
 
-bool ctreebook::book2TVWzlx(coffrel::ITreeView* tvw1, qint32 pid, qint32 BKColor)
+bool ViewFiller::book2TVWzlx(coffrel::ITreeView* tvw1, qint32 pid, qint32 BKColor)
 {
     if (!tvw1)
         return false;
@@ -318,17 +281,17 @@ bool ctreebook::book2TVWzlx(coffrel::ITreeView* tvw1, qint32 pid, qint32 BKColor
         tvw1->setEnabled(true);
         tvw1->setVisible(true);
     }
-    if (!m_openOK)
+    if (!m_tables.isOpen())
         return false;
     const coffrel::TreeColorSet& colours = coffrel::treeColors();
-    for (const TreeRow& r : childRows(myRS(), pid)) {
+    for (const TreeRow& r : childRows(m_tables.tree(), pid)) {
         const QString key = coffrel::keyOfId(r.id);
         const QString tag = !r.path ? QStringLiteral("nr") : pid == 0 ? QStringLiteral("zlx") : QStringLiteral("lx");
         if (!tvw1->addNode(QString(), key, r.bt))
             return false;
         qint32 fore;
         if (!r.path) {
-            tvw1->setNodeImage(key, iconIndex(formatOf(nrRS(), r.id)));
+            tvw1->setNodeImage(key, iconIndex(formatOf(m_tables.nr(), r.id)));
             fore = colours.entry;
         } else if (pid == 0) {
             tvw1->setNodeImage(key, iconIndex(QStringLiteral("blib")));
@@ -350,8 +313,8 @@ bool ctreebook::book2TVWzlx(coffrel::ITreeView* tvw1, qint32 pid, qint32 BKColor
     return true;
 }
 
-bool ctreebook::addNode(coffrel::ITreeView* tvw1, qint32 id, bool ispath, const QString& pkey, const QString& bt,
-                        bool readed, qint32 BKColor, bool selected)
+bool ViewFiller::addNode(coffrel::ITreeView* tvw1, qint32 id, bool ispath, const QString& pkey, const QString& bt,
+                         bool readed, qint32 BKColor, bool selected)
 {
     const qint32 p = coffrel::idFromKey(pkey);
     if (!tvw1 || id <= 0 || p <= 0)
@@ -371,7 +334,7 @@ bool ctreebook::addNode(coffrel::ITreeView* tvw1, qint32 id, bool ispath, const 
     } else {
         if (BKColor != coffrel::kKeepBackColour)
             tvw1->setNodeBackColor(key, BKColor);
-        tvw1->setNodeImage(key, iconIndex(formatOf(nrRS(), id)));
+        tvw1->setNodeImage(key, iconIndex(formatOf(m_tables.nr(), id)));
         tvw1->setNodeTag(key, QStringLiteral("nr"));
         tvw1->setNodeBold(key, false);
         fore = readed ? colours.readed : colours.entry;
@@ -382,13 +345,13 @@ bool ctreebook::addNode(coffrel::ITreeView* tvw1, qint32 id, bool ispath, const 
     return true;
 }
 
-bool ctreebook::book2TVWsub(coffrel::ITreeView* tvw1, const QString& Key, bool dofiles, qint32 BKColor)
+bool ViewFiller::book2TVWsub(coffrel::ITreeView* tvw1, const QString& Key, bool dofiles, qint32 BKColor)
 {
     const qint32 p = coffrel::idFromKey(Key);
-    if (!tvw1 || !m_openOK || p <= 0)
+    if (!tvw1 || !m_tables.isOpen() || p <= 0)
         return false;
     bool result = false;
-    for (const TreeRow& r : childRows(myRS(), p)) {
+    for (const TreeRow& r : childRows(m_tables.tree(), p)) {
         if (!r.path && !dofiles)
             continue;
         result = addNode(tvw1, r.id, r.path, Key, r.bt, r.readed, BKColor, (r.attr & kSelectedMark) != 0);
@@ -398,31 +361,31 @@ bool ctreebook::book2TVWsub(coffrel::ITreeView* tvw1, const QString& Key, bool d
 
 // ---- List views ----------------------------------------------------------------------------------------
 
-bool ctreebook::zedByID(qint32 id)
+bool ViewFiller::zedByID(qint32 id)
 {
-    return m_openOK && seekById(nrRS(), id) && nrRS()->value(QStringLiteral("zed")).toBool();
+    return m_tables.isOpen() && seekById(m_tables.nr(), id) && m_tables.nr()->value(F::zed).toBool();
 }
 
-qint32 ctreebook::btToListView(qint32 pid, coffrel::IListView* List1, bool keep)
+qint32 ViewFiller::btToListView(qint32 pid, coffrel::IListView* List1, bool keep)
 {
     return listFill(pid, List1, keep, false);
 }
 
-qint32 ctreebook::FilesToListView(qint32 pid, coffrel::IListView* List1, bool keep)
+qint32 ViewFiller::FilesToListView(qint32 pid, coffrel::IListView* List1, bool keep)
 {
     return listFill(pid, List1, keep, true);
 }
 
-qint32 ctreebook::listFill(qint32 pid, coffrel::IListView* List1, bool keep, bool entriesOnly)
+qint32 ViewFiller::listFill(qint32 pid, coffrel::IListView* List1, bool keep, bool entriesOnly)
 {
-    if (!m_openOK || !List1)
+    if (!m_tables.isOpen() || !List1)
         return 0;
     if (!entriesOnly)
         List1->setEnabled(false);
     if (!keep)
         List1->clear();
     // New items are numbered from 1 in both modes, so with keep they come before the items kept.
-    QList<TreeRow> rows = childRows(myRS(), pid);
+    QList<TreeRow> rows = childRows(m_tables.tree(), pid);
     if (entriesOnly)
         rows.removeIf([](const TreeRow& r) { return r.path; });
     qint32 n = 0;
@@ -438,14 +401,12 @@ qint32 ctreebook::listFill(qint32 pid, coffrel::IListView* List1, bool keep, boo
         QString format;
         if (r.path) {
             List1->setItemTag(key, QStringLiteral("lx"));
-            qint32 size = (r.attr & kMediaOutside) ? viewMediaFileSize(fileRS(), r.id) : r.size;
+            qint32 size = (r.attr & kMediaOutside) ? m_media.fileSize(r.id) : r.size;
             if (size == 0) {
                 // Computed once; the next listing reads the stored total.
-                size = folderTotal(myRS(), nrRS(), fileRS(), r.id);
-                if (size != 0 && seekById(myRS(), r.id)) {
-                    if (!(myRS()->edit() && myRS()->setValue(QStringLiteral("size"), size) && myRS()->update()))
-                        myRS()->cancelUpdate();
-                }
+                size = folderTotal(m_tables.tree(), m_tables.nr(), m_media, r.id);
+                if (size != 0 && seekById(m_tables.tree(), r.id))
+                    setCurrentField(m_tables.tree(), F::size, size);
             }
             List1->setSubItem(key, 1, kilobytes(size));
             format = QStringLiteral("path");
@@ -453,8 +414,8 @@ qint32 ctreebook::listFill(qint32 pid, coffrel::IListView* List1, bool keep, boo
             List1->setLargeIcon(key, format);
         } else {
             List1->setItemTag(key, QStringLiteral("nr"));
-            List1->setSubItem(key, 1, kilobytes(entrySize(nrRS(), fileRS(), r.id, r.attr)));
-            format = formatOf(nrRS(), r.id);
+            List1->setSubItem(key, 1, kilobytes(entrySize(m_tables.nr(), m_media, r.id, r.attr)));
+            format = formatOf(m_tables.nr(), r.id);
             List1->setSmallIcon(key, iconIndex(format, m_imgSmallSize));
             List1->setLargeIcon(key, iconIndex(format, m_imgNormalSize));
         }
@@ -468,3 +429,41 @@ qint32 ctreebook::listFill(qint32 pid, coffrel::IListView* List1, bool keep, boo
         List1->setEnabled(true);
     return n;
 }
+
+void ViewFiller::showListRows(const ListView& rows, IListView* lvw)
+{
+    if (!lvw || rows.tag.isEmpty())
+        return;
+    if (!rows.columns.isEmpty()) {
+        lvw->clearColumns();
+        for (const ListColumn& c : rows.columns) {
+            const int col = lvw->addColumn(c.text, c.width, c.alignRight ? 1 : 0);
+            lvw->setColumnTag(col, c.tag);
+        }
+    }
+    lvw->clear();
+    lvw->setTag(rows.tag);
+    int n = 0;
+    for (const ListRow& r : rows.items) {
+        if (!lvw->addItem(n + 1, r.key, r.text))
+            continue;
+        ++n;
+        lvw->setItemTag(r.key, r.tag);
+        lvw->setSubItem(r.key, 1, r.sub1);
+        lvw->setSubItem(r.key, 2, r.sub2);
+        if (!r.sub3.isEmpty())
+            lvw->setSubItem(r.key, 3, r.sub3);
+        if (!r.toolTip.isEmpty())
+            lvw->setItemToolTip(r.key, r.toolTip);
+        // The rows carry "path" for a folder and the format for an entry; the view gets its image keys.
+        if (r.smallIcon == QLatin1String("path")) {
+            lvw->setSmallIcon(r.key, r.smallIcon);
+            lvw->setLargeIcon(r.key, r.largeIcon);
+        } else {
+            lvw->setSmallIcon(r.key, iconIndex(r.smallIcon, m_imgSmallSize));
+            lvw->setLargeIcon(r.key, iconIndex(r.largeIcon, m_imgNormalSize));
+        }
+    }
+}
+
+}  // namespace coffrel::library

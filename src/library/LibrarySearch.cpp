@@ -1,14 +1,19 @@
 // Search: titles, contents, pinyin initials, formats, sizes and dates. Keys reach the database only as query
 // parameters. Records inside a folder the user has not unlocked are never listed.
+#include "library/LibrarySearch.h"
+
 #include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include "common/ClsGSType.h"
-#include "common/LogFile.h"
 #include "common/TextCodec.h"
 #include "common/clsFilePath.h"
+#include "library/ContentCodec.h"
+#include "library/FolderPasswords.h"
+#include "library/LibraryTables.h"
+#include "library/MediaLock.h"
 #include "library/PinyinCode.h"
 #include "library/ctreebook.h"
 
@@ -18,13 +23,11 @@
 #include <optional>
 #include <vector>
 
+namespace coffrel::library {
+
 namespace {
-QString quoted(const QString& name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
+// What a failed search shows before the reason.
+const QString kError = QStringLiteral("错误： ");
 
 QString columnText(sqlite3_stmt* st, int col)
 {
@@ -115,25 +118,26 @@ bool readChildren(Statement& st, qint32 pid, Children& out, bool withTitles)
 QString contentSql(const QString& nrTab, const QString& tail)
 {
     return QStringLiteral("SELECT id, size, zed, gs, CASE WHEN length(nr) <= 65536 THEN nr END, length(nr) FROM %1")
-               .arg(quoted(nrTab)) +
+               .arg(dao::quotedName(nrTab)) +
            tail;
 }
 }  // namespace
 
 // The look-ups of one search: tree records for paths and the locked-folder rule (each read once), formats,
 // contents, a folder's children, and the folders already visited.
-struct ctreebook::SearchScan {
-    SearchScan(ctreebook* cb, coffrel::dao::Database* db, const QString& treeTab, const QString& nrTab)
-        : tree(db, QStringLiteral("SELECT pid, attr, path, bt FROM %1 WHERE id = ?1").arg(quoted(treeTab))),
-          format(db, QStringLiteral("SELECT gs FROM %1 WHERE id = ?1").arg(quoted(nrTab))),
+struct LibrarySearch::SearchScan {
+    SearchScan(LibrarySearch& search, coffrel::dao::Database* db, const QString& treeTab, const QString& nrTab)
+        : tree(db, QStringLiteral("SELECT pid, attr, path, bt FROM %1 WHERE id = ?1").arg(dao::quotedName(treeTab))),
+          format(db, QStringLiteral("SELECT gs FROM %1 WHERE id = ?1").arg(dao::quotedName(nrTab))),
           content(db, contentSql(nrTab, QStringLiteral(" WHERE id = ?1"))),
           contents(db, contentSql(nrTab, QStringLiteral(" ORDER BY id"))),
-          count(db, QStringLiteral("SELECT count(*) FROM %1").arg(quoted(nrTab))),
+          count(db, QStringLiteral("SELECT count(*) FROM %1").arg(dao::quotedName(nrTab))),
           children(db, QStringLiteral("SELECT id, path, bt, size FROM %1 WHERE pid = ?1 ORDER BY pid, id, rowid")
-                           .arg(quoted(treeTab))),
-          wholeTree(db, QStringLiteral("SELECT id, pid, path, bt, size FROM %1").arg(quoted(treeTab))),
-          parentIndex(db, QStringLiteral("SELECT pid, id FROM %1 ORDER BY pid, id, rowid").arg(quoted(treeTab))),
-          m_cb(cb),
+                           .arg(dao::quotedName(treeTab))),
+          wholeTree(db, QStringLiteral("SELECT id, pid, path, bt, size FROM %1").arg(dao::quotedName(treeTab))),
+          parentIndex(db,
+                      QStringLiteral("SELECT pid, id FROM %1 ORDER BY pid, id, rowid").arg(dao::quotedName(treeTab))),
+          m_search(search),
           m_db(db),
           m_nrTab(nrTab.toUtf8())
     {
@@ -165,8 +169,8 @@ struct ctreebook::SearchScan {
         return true;
     }
     void know(qint32 id, const TreeFacts& f) { m_facts.insert(id, f); }
-    QString path(qint32 start) { return m_cb->pathFrom(start, fetch); }
-    bool locked(qint32 start) { return m_cb->lockedFrom(start, fetch); }
+    QString path(qint32 start) { return m_search.pathOf(start, fetch); }
+    bool locked(qint32 start) { return m_search.m_passwords.lockedFrom(start, fetch); }
     // The entry's format in lower case, empty without a content row.
     QString formatOf(qint32 id)
     {
@@ -195,7 +199,7 @@ struct ctreebook::SearchScan {
         if (it == m_formats.cend()) {
             const QString g = QString::fromUtf8(rawGs).trimmed().toLower();
             const QByteArray own(rawGs.constData(), rawGs.size());  // rawGs may point into the statement's row
-            it = m_formats.insert(own, {g, filter.isEmpty() || (!g.isEmpty() && wPassFilterGs(g, filter))});
+            it = m_formats.insert(own, {g, formatLike(g, filter)});
         }
         m_lastFormat = it;
         gs = it->first;
@@ -426,7 +430,7 @@ private:
         walk(start);
     }
 
-    ctreebook* m_cb;
+    LibrarySearch& m_search;
     coffrel::dao::Database* m_db;
     QByteArray m_nrTab;
     sqlite3_blob* m_blob = nullptr;
@@ -455,7 +459,7 @@ QDateTime parseKeyDate(const QString& key)
 }
 }  // namespace
 
-void ctreebook::initSearchListView(ListView& lvw, qint32 kind)
+void LibrarySearch::initSearchListView(ListView& lvw, qint32 kind)
 {
     lvw.columns.clear();
     const int w = lvw.width;
@@ -468,8 +472,8 @@ void ctreebook::initSearchListView(ListView& lvw, qint32 kind)
     lvw.tag = QStringLiteral("search");
 }
 
-void ctreebook::wAddRow(ListView& lvw, qint32 id, const QString& title, const QString& path, qint64 size,
-                        const QString& gs, bool folder)
+void LibrarySearch::addRow(ListView& lvw, qint32 id, const QString& title, const QString& path, qint64 size,
+                           const QString& gs, bool folder)
 {
     ListRow r;
     r.tag = QString::number(id);
@@ -483,7 +487,7 @@ void ctreebook::wAddRow(ListView& lvw, qint32 id, const QString& title, const QS
     lvw.items.append(std::move(r));
 }
 
-qint32 ctreebook::search(const QString& key1, ListView& lvw, qint32 searchType, qint32 pid)
+qint32 LibrarySearch::search(const QString& key1, ListView& lvw, qint32 searchType, qint32 pid)
 {
     QString k = key1;
     qint32 p = pid;
@@ -509,29 +513,27 @@ qint32 ctreebook::search(const QString& key1, ListView& lvw, qint32 searchType, 
     }
 }
 
-qint32 ctreebook::searchKeyToLVW(const QString& key1, ListView& lvw, bool searchForPath)
+qint32 LibrarySearch::searchKeyToLVW(const QString& key1, ListView& lvw, bool searchForPath)
 {
     return searchKeyToLVWByType(key1, lvw, searchForPath ? 2 : 1);
 }
 
-qint32 ctreebook::searchKeyToLVWByType(const QString& key1, ListView& lvw, qint32 searchType)
+qint32 LibrarySearch::searchKeyToLVWByType(const QString& key1, ListView& lvw, qint32 searchType)
 {
     initSearchListView(lvw, searchType);
-    if (!m_openOK)
+    if (!m_tables.isOpen())
         return 0;
-    QString sql =
-        QStringLiteral("SELECT id, bt, pid, size, path, attr FROM %1 WHERE bt LIKE ?1").arg(quoted(m_treeTab));
+    QString sql = QStringLiteral("SELECT id, bt, pid, size, path, attr FROM %1 WHERE bt LIKE ?1")
+                      .arg(dao::quotedName(m_tables.treeTab()));
     if (searchType == 1)
         sql += QStringLiteral(" AND path = 0");
     else if (searchType == 2)
         sql += QStringLiteral(" AND path <> 0");
-    ReadScope read(m_db.get());
-    Statement q(m_db.get(), sql);
+    ReadScope read(m_tables.db());
+    Statement q(m_tables.db(), sql);
     const QByteArray pattern = (QStringLiteral("*") + key1 + QStringLiteral("*")).toUtf8();
-    if (!q || sqlite3_bind_text(q.get(), 1, pattern.constData(), int(pattern.size()), SQLITE_STATIC) != SQLITE_OK) {
-        raiseShowMsg(QStringLiteral("错误： ") + m_db->lastError());
-        return 0;
-    }
+    if (!q || sqlite3_bind_text(q.get(), 1, pattern.constData(), int(pattern.size()), SQLITE_STATIC) != SQLITE_OK)
+        return m_book.fail(kError, m_tables.db()->lastError());
     struct Found {
         qint32 id;
         TreeFacts facts;
@@ -547,9 +549,9 @@ qint32 ctreebook::searchKeyToLVWByType(const QString& key1, ListView& lvw, qint3
                      qint32(sqlite3_column_int64(st, 3))});
     }
     if (rc != SQLITE_DONE)
-        raiseShowMsg(QStringLiteral("错误： ") + QString::fromUtf8(sqlite3_errmsg(m_db->handle())));
+        m_book.fail(kError, QString::fromUtf8(sqlite3_errmsg(m_tables.db()->handle())));
     q.done();
-    SearchScan scan(this, m_db.get(), m_treeTab, m_nrTab);
+    SearchScan scan(*this, m_tables.db(), m_tables.treeTab(), m_tables.nrTab());
     qint32 n = 0;
     lvw.items.reserve(rows.size());
     for (const Found& r : rows) {
@@ -558,13 +560,13 @@ qint32 ctreebook::searchKeyToLVWByType(const QString& key1, ListView& lvw, qint3
         if (scan.locked(r.facts.path ? r.facts.pid : r.id))
             continue;
         ++n;
-        wAddRow(lvw, r.id, r.facts.title, scan.path(r.facts.pid), r.size, scan.formatOf(r.id), r.facts.path);
+        addRow(lvw, r.id, r.facts.title, scan.path(r.facts.pid), r.size, scan.formatOf(r.id), r.facts.path);
     }
     return n;
 }
 
-void ctreebook::searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 folder, const QString& filter, qint32& count,
-                              SearchScan& scan)
+void LibrarySearch::searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 folder, const QString& filter,
+                                  qint32& count, SearchScan& scan)
 {
     QList<SearchScan::Place> order;
     scan.entriesBelow(folder, false, order);
@@ -589,7 +591,7 @@ void ctreebook::searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 folde
         if (sz <= 0 || !scan.readStored(st, id))
             return;
         QByteArray& content = scan.buffer;
-        if (!decodeData(content, sz, zed, scan.encodeType) || content.size() < sz)
+        if (!m_codec.decode(content, sz, zed, scan.encodeType) || content.size() < sz)
             return;
         content.truncate(sz);
         if (content.contains(key))
@@ -666,42 +668,42 @@ void ctreebook::searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 folde
             continue;  // an empty folder read from the parent index
         ++count;
         // A media file kept on disk shows its own size, not the head stored in the library.
-        wAddRow(lvw, at.id, f.title, path, (f.attr & 0x400) ? mediaFileSize(at.id) : h.size, h.gs, false);
+        addRow(lvw, at.id, f.title, path, (f.attr & 0x400) ? m_media.fileSize(at.id) : h.size, h.gs, false);
     }
 }
 
-qint32 ctreebook::searchKeyToLVWNR(const QString& key1, ListView& lvw, qint32 id, const QString& gs)
+qint32 LibrarySearch::searchKeyToLVWNR(const QString& key1, ListView& lvw, qint32 id, const QString& gs)
 {
-    if (id == 0 || !m_openOK)
+    if (id == 0 || !m_tables.isOpen())
         return 0;
     initSearchListView(lvw, 5);
     qint32 count = 0;
-    ReadScope read(m_db.get());
-    SearchScan scan(this, m_db.get(), m_treeTab, m_nrTab);
-    scan.encodeType = getEncodeType();
+    ReadScope read(m_tables.db());
+    SearchScan scan(*this, m_tables.db(), m_tables.treeTab(), m_tables.nrTab());
+    scan.encodeType = m_codec.encodeType();
     searchNRToLVW(coffrel::toGB(key1), lvw, id, gs, count, scan);
     return count;
 }
 
-qint32 ctreebook::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& pid)
+qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& pid)
 {
     initSearchListView(lvw, 6);
     if (pid == 0)
         pid = 1;
-    if (!m_openOK)
+    if (!m_tables.isOpen())
         return 0;
-    if (m_pinyinSearching)
+    if (m_pinyinBusy)
         return 0;
-    m_pinyinSearching = true;
+    m_pinyinBusy = true;
     struct Done {
         bool& flag;
         ~Done() { flag = false; }
-    } done{m_pinyinSearching};
+    } done{m_pinyinBusy};
     key1 = key1.toLower();
     // The entries below the folder as the entry collector finds them, with their titles and sizes read in the
     // same pass.
-    ReadScope read(m_db.get());
-    SearchScan scan(this, m_db.get(), m_treeTab, m_nrTab);
+    ReadScope read(m_tables.db());
+    SearchScan scan(*this, m_tables.db(), m_tables.treeTab(), m_tables.nrTab());
     QList<SearchScan::Place> entries;
     const QString key = key1;
     // Pending window events run while the titles are compared: every few hundredths of a second rather than after
@@ -720,8 +722,10 @@ qint32 ctreebook::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& pid)
     lvw.items.reserve(entries.size());
     // Media files kept on disk show their own size; only a library that keeps any needs the look-up.
     bool anyMedia = false;
-    if (m_fileOK)
-        if (auto q = m_db->openQuery(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quoted(m_fileTab))); q && q->next())
+    if (m_tables.fileOK())
+        if (auto q = m_tables.db()->openQuery(
+                QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(dao::quotedName(m_tables.fileTab())));
+            q && q->next())
             anyMedia = true;
     // Entries of one folder stand together and share its path.
     qint32 pathOf = -1;
@@ -732,19 +736,20 @@ qint32 ctreebook::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& pid)
             path = scan.path(e.folder);
             pathOf = e.folder;
         }
-        const qint32 size = anyMedia && (wAttr(e.id) & 0x400) ? mediaFileSize(e.id) : e.size;
-        wAddRow(lvw, e.id, e.title, path, size, scan.formatOf(e.id), false);
+        const qint32 size = anyMedia && (m_tables.attr(e.id) & 0x400) ? m_media.fileSize(e.id) : e.size;
+        addRow(lvw, e.id, e.title, path, size, scan.formatOf(e.id), false);
     }
     return n;
 }
 
-qint32 ctreebook::searchPYCodeToLVW(const QString& key1, ListView& lvw)
+qint32 LibrarySearch::searchPYCodeToLVW(const QString& key1, ListView& lvw)
 {
     initSearchListView(lvw, 6);
-    if (!m_openOK || !m_noteOK)
+    if (!m_tables.isOpen() || !m_tables.noteOK())
         return 0;
-    auto q = m_db->openQuery(QStringLiteral("SELECT id FROM %1 WHERE pycode LIKE ?1").arg(quoted(m_noteTab)),
-                             {QStringLiteral("*") + key1 + QStringLiteral("*")});
+    auto q = m_tables.db()->openQuery(
+        QStringLiteral("SELECT id FROM %1 WHERE pycode LIKE ?1").arg(dao::quotedName(m_tables.noteTab())),
+        {QStringLiteral("*") + key1 + QStringLiteral("*")});
     if (!q)
         return 0;
     QList<qint32> ids;
@@ -753,21 +758,22 @@ qint32 ctreebook::searchPYCodeToLVW(const QString& key1, ListView& lvw)
     q.reset();
     qint32 n = 0;
     for (qint32 id : ids) {
-        if (!seekTree(id) || isFolderLocked(wIsPath(id) ? wPid(id) : id))
+        if (!m_tables.seekTree(id) || m_passwords.isLocked(m_tables.isFolder(id) ? m_tables.parent(id) : id))
             continue;
         ++n;
-        wAddRow(lvw, id, wTitle(id), getPPathName(id, false), sizeByidNR(id), wFormat(id), wIsPath(id));
+        addRow(lvw, id, m_tables.title(id), m_book.getPPathName(id, false), m_book.sizeByidNR(id), m_tables.format(id),
+               m_tables.isFolder(id));
     }
     return n;
 }
 
-qint32 ctreebook::searchFileExtSizeToLVW(const QString& key, ListView& lvw, qint32 type)
+qint32 LibrarySearch::searchFileExtSizeToLVW(const QString& key, ListView& lvw, qint32 type)
 {
     initSearchListView(lvw, type);
-    if (!m_openOK)
+    if (!m_tables.isOpen())
         return 0;
     QString k = key.toLower().trimmed();
-    QString sql = QStringLiteral("SELECT id, gs, size FROM %1 WHERE ").arg(quoted(m_nrTab));
+    QString sql = QStringLiteral("SELECT id, gs, size FROM %1 WHERE ").arg(dao::quotedName(m_tables.nrTab()));
     QVariant param;
     if (type == 7) {
         const int dot = k.indexOf(QLatin1Char('.'));
@@ -778,21 +784,14 @@ qint32 ctreebook::searchFileExtSizeToLVW(const QString& key, ListView& lvw, qint
     } else {
         bool ok = false;
         const double v = k.toDouble(&ok);
-        if (!ok) {
-            const QString e = QStringLiteral("类型不匹配");
-            raiseShowMsg(QStringLiteral("错误： ") + e);
-            writeLog(QStringLiteral("searchFileExtSizeToLVW错误： ") + e);
-            return 0;
-        }
+        if (!ok)
+            return m_book.fail(kError, QStringLiteral("类型不匹配"));
         sql += type == 8 ? QStringLiteral("size > ?1") : QStringLiteral("size < ?1");
         param = v;
     }
-    auto q = m_db->openQuery(sql, {param});
-    if (!q) {
-        raiseShowMsg(QStringLiteral("错误： ") + m_db->lastError());
-        writeLog(QStringLiteral("searchFileExtSizeToLVW错误： ") + m_db->lastError());
-        return 0;
-    }
+    auto q = m_tables.db()->openQuery(sql, {param});
+    if (!q)
+        return m_book.fail(kError, m_tables.db()->lastError());
     QList<std::array<QVariant, 3>> rows;
     while (q->next())
         rows.append({q->value(0), q->value(1), q->value(2)});
@@ -800,35 +799,28 @@ qint32 ctreebook::searchFileExtSizeToLVW(const QString& key, ListView& lvw, qint
     qint32 n = 0;
     for (const auto& r : rows) {
         const qint32 id = r[0].toInt();
-        if (!seekTree(id) || wIsPath(id) || isFolderLocked(id))
+        if (!m_tables.seekTree(id) || m_tables.isFolder(id) || m_passwords.isLocked(id))
             continue;  // a folder's password row is no entry
         ++n;
         const QString gs = r[1].toString().trimmed().toLower();
-        wAddRow(lvw, id, wTitle(id), getPPathName(wPid(id), true), r[2].toInt(), gs, false);
+        addRow(lvw, id, m_tables.title(id), m_book.getPPathName(m_tables.parent(id), true), r[2].toInt(), gs, false);
     }
     return n;
 }
 
-qint32 ctreebook::searchFileDateToLVW(const QString& key, ListView& lvw, qint32 type)
+qint32 LibrarySearch::searchFileDateToLVW(const QString& key, ListView& lvw, qint32 type)
 {
     initSearchListView(lvw, type);
-    if (!m_openOK)
+    if (!m_tables.isOpen())
         return 0;
     const QDateTime dt = parseKeyDate(key);
-    if (!dt.isValid()) {
-        const QString e = QStringLiteral("类型不匹配");
-        raiseShowMsg(QStringLiteral("错误： ") + e);
-        writeLog(QStringLiteral("searchFileDateToLVW错误： ") + e);
-        return 0;
-    }
-    auto q =
-        m_db->openQuery(QStringLiteral("SELECT id, bt, pid FROM %1 WHERE path = 0 AND dt > ?1").arg(quoted(m_treeTab)),
-                        {dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))});
-    if (!q) {
-        raiseShowMsg(QStringLiteral("错误： ") + m_db->lastError());
-        writeLog(QStringLiteral("searchFileDateToLVW错误： ") + m_db->lastError());
-        return 0;
-    }
+    if (!dt.isValid())
+        return m_book.fail(kError, QStringLiteral("类型不匹配"));
+    auto q = m_tables.db()->openQuery(QStringLiteral("SELECT id, bt, pid FROM %1 WHERE path = 0 AND dt > ?1")
+                                          .arg(dao::quotedName(m_tables.treeTab())),
+                                      {dt});
+    if (!q)
+        return m_book.fail(kError, m_tables.db()->lastError());
     QList<std::array<QVariant, 3>> rows;
     while (q->next())
         rows.append({q->value(0), q->value(1), q->value(2)});
@@ -836,75 +828,35 @@ qint32 ctreebook::searchFileDateToLVW(const QString& key, ListView& lvw, qint32 
     qint32 n = 0;
     for (const auto& r : rows) {
         const qint32 id = r[0].toInt();
-        if (isFolderLocked(id))
+        if (m_passwords.isLocked(id))
             continue;
         ++n;
-        wAddRow(lvw, id, r[1].toString().trimmed(), getPPathName(r[2].toInt(), true), sizeByidNR(id), wFormat(id),
-                false);
+        addRow(lvw, id, r[1].toString().trimmed(), m_book.getPPathName(r[2].toInt(), true), m_book.sizeByidNR(id),
+               m_tables.format(id), false);
     }
     return n;
 }
 
-qint32 ctreebook::attrToLVWNR(qint32 pid, ListView& lvw)
+qint32 LibrarySearch::attrToLVWNR(qint32 pid, ListView& lvw)
 {
-    IdArray ids;
-    const qint32 n = getAllNRIDByAttr(pid, 0x10000, ids);
+    QList<qint32> ids;
+    const qint32 n = m_book.getAllNRIDByAttr(pid, 0x10000, ids);
     initSearchListView(lvw, 1);
     for (qint32 i = 1; i <= n; ++i) {
         const qint32 id = ids[i];
-        wAddRow(lvw, id, wTitle(id), getPPathName(id, false), sizeByidNR(id), wFormat(id), false);
+        addRow(lvw, id, m_tables.title(id), m_book.getPPathName(id, false), m_book.sizeByidNR(id), m_tables.format(id),
+               false);
     }
     return n;
 }
 
-namespace {
-// 1 UTF-16 (byte-order mark), 2 UTF-8, 0 otherwise.
-int textEncoding(const QByteArray& b)
+QString LibrarySearch::pathOf(qint32 start, const TreeFetch& fetch)
 {
-    clsFilePath* fp = coffrel::filePath();
-    std::unique_ptr<clsFilePath> own;
-    if (!fp) {
-        own = std::make_unique<clsFilePath>();
-        fp = own.get();
-    }
-    if (fp->binIsUnicode(b))
-        return 1;
-    return fp->binIsUTF8(b) ? 2 : 0;
+    bool looped = false;
+    const QString p = pathFrom(start, fetch, looped);
+    if (looped)
+        m_book.setMSG(QStringLiteral("父类关系出现循环"));
+    return p;
 }
 
-bool convertToAnsi(QByteArray& b, int enc)
-{
-    clsFilePath* fp = coffrel::filePath();
-    std::unique_ptr<clsFilePath> own;
-    if (!fp) {
-        own = std::make_unique<clsFilePath>();
-        fp = own.get();
-    }
-    const qint64 n = enc == 1 ? fp->unicode2ANSI(b) : fp->UTF82ANSI(b);
-    if (n <= 0)
-        return false;
-    b.truncate(n);
-    return true;
-}
-}  // namespace
-
-bool ctreebook::uncode2ansi2(qint32 id)
-{
-    QByteArray b;
-    return wReadContent(id, b) && convertToAnsi(b, 1) && wStoreContent(id, b);
-}
-
-bool ctreebook::utf82ansi2(qint32 id)
-{
-    QByteArray b;
-    return wReadContent(id, b) && convertToAnsi(b, 2) && wStoreContent(id, b);
-}
-
-bool ctreebook::uncode2ansi(qint32 id)
-{
-    QByteArray b;
-    if (!wReadContent(id, b))
-        return false;
-    const int enc = textEncoding(b);
-    return enc != 0 && convertToAnsi(b, enc) && wStoreContent(id, b);
-}
+}  // namespace coffrel::library

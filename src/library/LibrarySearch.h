@@ -1,0 +1,58 @@
+#pragma once
+// The searches of one library: titles, contents, pinyin initials, formats, sizes and dates, listed as result
+// rows. Keys reach the database only as query parameters; records inside a folder the user has not unlocked
+// are never listed.
+#include <QByteArray>
+#include <QString>
+
+#include "library/LibraryTables.h"
+#include "library/ResultList.h"
+
+class ctreebook;
+
+namespace coffrel::library {
+
+class ContentCodec;
+class FolderPasswords;
+class MediaLock;
+
+class LibrarySearch {
+public:
+    LibrarySearch(ctreebook& book, LibraryTables& tables, ContentCodec& codec, FolderPasswords& passwords,
+                  MediaLock& media)
+        : m_book(book), m_tables(tables), m_codec(codec), m_passwords(passwords), m_media(media)
+    {
+    }
+
+    // The search of a type: 1 entry titles, 2 folder titles, 3 all titles, 4 contents, 5 text contents,
+    // 6 pinyin initials, 7 format, 8 larger than, 9 smaller than, 10 changed after.
+    qint32 search(const QString& key1, ListView& lvw, qint32 searchType, qint32 pid);
+    qint32 attrToLVWNR(qint32 pid, ListView& lvw);
+    qint32 searchKeyToLVWNR(const QString& key1, ListView& lvw, qint32 id, const QString& gs);
+    qint32 searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& pid);
+    qint32 searchPYCodeToLVW(const QString& key1, ListView& lvw);
+    qint32 searchKeyToLVW(const QString& key1, ListView& lvw, bool searchForPath);
+    qint32 searchKeyToLVWByType(const QString& key1, ListView& lvw, qint32 searchType);
+    qint32 searchFileDateToLVW(const QString& key, ListView& lvw, qint32 type);
+    qint32 searchFileExtSizeToLVW(const QString& key, ListView& lvw, qint32 type);
+
+private:
+    // The statements, caches and visited folders of one search.
+    struct SearchScan;
+    void initSearchListView(ListView& lvw, qint32 kind);
+    void addRow(ListView& lvw, qint32 id, const QString& title, const QString& path, qint64 size, const QString& gs,
+                bool folder);
+    void searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 folder, const QString& filter, qint32& count,
+                       SearchScan& scan);
+    // The path shown for a record (the library object's message tells of a parent chain that loops).
+    QString pathOf(qint32 start, const TreeFetch& fetch);
+
+    ctreebook& m_book;
+    LibraryTables& m_tables;
+    ContentCodec& m_codec;
+    FolderPasswords& m_passwords;
+    MediaLock& m_media;
+    bool m_pinyinBusy = false;  // the pinyin search lets events run: no second one meanwhile
+};
+
+}  // namespace coffrel::library

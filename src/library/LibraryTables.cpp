@@ -1,0 +1,287 @@
+// The tables and cursors of one open library: opening with what older files lack, the look-ups by id and the
+// reads of single tree and content fields.
+#include "library/LibraryTables.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+#include "common/ClsGSType.h"
+
+#include "library/LibraryFields.h"
+#include "library/LibraryFormat.h"
+
+namespace F = coffrel::fields;
+
+namespace coffrel::library {
+
+namespace {
+// The row of `id` by the primary key; the index is set only when the cursor is on another one, since setting it
+// again would cost a fresh positioning on every look-up.
+bool seekPrimary(dao::Recordset* rs, qint32 id)
+{
+    if (!rs)
+        return false;
+    if (rs->index().compare(F::primaryKey, Qt::CaseInsensitive) != 0 && !rs->setIndex(F::primaryKey))
+        return false;
+    return rs->seek(QStringLiteral("="), id) && !rs->noMatch();
+}
+}  // namespace
+
+QString pathFrom(qint32 start, const TreeFetch& fetch, bool& looped)
+{
+    looped = false;
+    TreeFacts f;
+    if (start == 1)
+        return fetch(1, f) ? f.title : QString();
+    QString text;
+    QSet<qint32> seen;
+    for (qint32 cur = start; cur > 1; cur = f.pid) {
+        if (seen.contains(cur)) {
+            looped = true;
+            return {};
+        }
+        if (!fetch(cur, f))
+            break;
+        seen.insert(cur);
+        text.prepend(f.title + QLatin1Char('/'));
+    }
+    if (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    return text;
+}
+
+bool formatLike(const QString& gs, const QString& gsType)
+{
+    if (gsType.isEmpty())
+        return true;
+    if (gs.isEmpty())
+        return false;
+    if (const ClsGSType* g = coffrel::gsType())
+        return g->gsIsLiked(gs, gsType);
+    static ClsGSType fallback;
+    return fallback.gsIsLiked(gs, gsType);
+}
+
+bool setCurrentField(dao::Recordset* rs, const QString& field, const QVariant& v)
+{
+    if (rs->edit() && rs->setValue(field, v) && rs->update())
+        return true;
+    rs->cancelUpdate();
+    return false;
+}
+
+bool eachFolderOnce(qint32 start, const std::function<bool(qint32 folder, QList<qint32>& more)>& visit)
+{
+    QList<qint32> stack{start};
+    QSet<qint32> seen;
+    while (!stack.isEmpty()) {
+        const qint32 f = stack.takeLast();
+        if (seen.contains(f))
+            continue;
+        seen.insert(f);
+        if (!visit(f, stack))
+            return false;
+    }
+    return true;
+}
+
+QString fieldText(const QVariant& v)
+{
+    return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString();
+}
+
+QString LibraryTables::open()
+{
+    m_lastId = 0;
+    m_open = false;
+    m_noteOK = m_bookmarkOK = m_fileOK = false;
+    m_nrStart = 0;
+
+    QString err;
+    m_db = Database::open(m_dbName, &err);
+    if (!m_db)
+        return err;
+    auto fail = [this](const QString& why) {
+        m_tree.reset();
+        m_db.reset();
+        return why;
+    };
+    if (!tableExists(m_db.get(), m_treeTab) || !tableExists(m_db.get(), m_nrTab))
+        return fail(QStringLiteral("没有主表或数据表"));
+    // An older note table gets its pinyin field.
+    ensureNoteField(m_db.get(), m_noteTab, F::pycode, true);
+
+    m_tree = m_db->openTable(m_treeTab, F::primaryKey);
+    if (!m_tree || m_tree->fieldSize(F::bt) <= 0)
+        return fail(m_db->lastError());
+    m_titleSize = m_tree->fieldSize(F::bt);
+    if (!m_tree->hasCurrent()) {  // an empty tree (the cursor stands on its first row otherwise)
+        QString title = QFileInfo(m_dbName).completeBaseName().left(m_titleSize);
+        bool ok = m_tree->addNew() && m_tree->setValue(F::id, 1) && m_tree->setValue(F::pid, 0) &&
+                  m_tree->setValue(F::bt, title) && m_tree->setValue(F::path, true) && m_tree->update();
+        if (!ok)
+            return fail(m_tree->lastError());
+        m_lastId = 1;
+    }
+    m_nr = m_db->openTable(m_nrTab, F::primaryKey);
+    if (!m_nr)
+        return fail(m_db->lastError());
+    if (m_nr->hasCurrent())
+        m_nrStart = m_nr->bookmark();
+
+    auto openSide = [&](const QString& name, const QString& index, bool (*make)(Database*, const QString&),
+                        std::unique_ptr<Recordset>& rs, bool& okFlag) {
+        if (!tableExists(m_db.get(), name) && !make(m_db.get(), name))
+            return;
+        rs = m_db->openTable(name, index);
+        okFlag = rs != nullptr;
+    };
+    openSide(m_noteTab, F::primaryKey, &createNoteTable, m_note, m_noteOK);
+    openSide(m_bookmarkTab, F::byBookmarkName, &createBookmarkTable, m_bookmark, m_bookmarkOK);
+    openSide(m_fileTab, F::primaryKey, &createFileTable, m_file, m_fileOK);
+    m_open = true;
+    return QString();
+}
+
+void LibraryTables::close()
+{
+    m_file.reset();
+    m_bookmark.reset();
+    m_note.reset();
+    m_tree.reset();
+    m_nr.reset();
+    m_db.reset();
+    m_noteOK = m_bookmarkOK = m_fileOK = false;
+    m_open = false;
+}
+
+void LibraryTables::setTree(std::unique_ptr<Recordset> rs)
+{
+    m_tree = std::move(rs);
+    m_open = true;
+}
+
+void LibraryTables::setNr(std::unique_ptr<Recordset> rs)
+{
+    m_nr = std::move(rs);
+    m_open = true;
+}
+
+qint32 LibraryTables::newId()
+{
+    if (!m_open || !m_db || !m_tree)
+        return 0;
+    auto q = m_db->openQuery(QStringLiteral("SELECT MAX(id) FROM \"%1\"").arg(m_tree->name()));
+    if (!q || !q->next())
+        return 0;
+    const qint64 top = qMax<qint64>(m_lastId, q->value(0).toLongLong());
+    if (top >= 0x7FFFFFFF)
+        return 0;
+    return qint32(top + 1);
+}
+
+bool LibraryTables::seekTree(qint32 id)
+{
+    return m_open && seekPrimary(m_tree.get(), id);
+}
+
+bool LibraryTables::seekNr(qint32 id)
+{
+    return m_open && seekPrimary(m_nr.get(), id);
+}
+
+bool LibraryTables::seekFile(qint32 id)
+{
+    return m_open && m_fileOK && seekPrimary(m_file.get(), id);
+}
+
+bool LibraryTables::seekNote(qint32 id)
+{
+    return m_noteOK && m_note && m_note->setIndex(F::primaryKey) && m_note->seek(QStringLiteral("="), id) &&
+           !m_note->noMatch();
+}
+
+QString LibraryTables::title(qint32 id)
+{
+    return seekTree(id) ? fieldText(m_tree->value(F::bt)) : QString();
+}
+
+qint32 LibraryTables::parent(qint32 id)
+{
+    return seekTree(id) ? m_tree->value(F::pid).toInt() : 0;
+}
+
+bool LibraryTables::isFolder(qint32 id)
+{
+    return seekTree(id) && m_tree->value(F::path).toBool();
+}
+
+qint32 LibraryTables::attr(qint32 id)
+{
+    return seekTree(id) ? m_tree->value(F::attr).toInt() : 0;
+}
+
+bool LibraryTables::facts(qint32 id, TreeFacts& out)
+{
+    if (!seekTree(id))
+        return false;
+    out.pid = m_tree->value(F::pid).toInt();
+    out.attr = m_tree->value(F::attr).toInt();
+    out.path = m_tree->value(F::path).toBool();
+    out.title = fieldText(m_tree->value(F::bt));
+    return true;
+}
+
+QString LibraryTables::format(qint32 id)
+{
+    return seekNr(id) ? fieldText(m_nr->value(F::gs)).toLower() : QString();
+}
+
+qint32 LibraryTables::contentSize(qint32 id)
+{
+    return seekNr(id) ? m_nr->value(F::size).toInt() : 0;
+}
+
+bool LibraryTables::children(qint32 pid, QList<qint32>* folders, QList<qint32>* entries, QList<qint32>* all)
+{
+    if (!m_open || !m_tree)
+        return false;
+    if (m_tree->index().compare(F::byParent, Qt::CaseInsensitive) != 0 && !m_tree->setIndex(F::byParent))
+        return false;
+    if (!m_tree->seek(QStringLiteral("="), QVariantList{pid}))
+        return false;
+    if (m_tree->noMatch())
+        return true;
+    while (!m_tree->eof() && m_tree->value(F::pid).toInt() == pid) {
+        const qint32 id = m_tree->value(F::id).toInt();
+        const bool path = m_tree->value(F::path).toBool();
+        if (id != pid) {  // a record that is its own parent is no child of itself
+            if (all)
+                all->append(id);
+            if (path && id > 0) {
+                if (folders)
+                    folders->append(id);
+            } else if (entries && !path) {
+                entries->append(id);
+            }
+        }
+        if (!m_tree->moveNext())
+            break;
+    }
+    return true;
+}
+
+qint32 LibraryTables::intProperty(const QString& tab, const QString& name)
+{
+    if (!m_open || !m_db)
+        return 0;
+    QVariant v = m_db->property(tab, name);
+    return v.isValid() ? v.toInt() : 0;
+}
+
+bool LibraryTables::setIntProperty(const QString& tab, const QString& name, qint32 v)
+{
+    return m_open && m_db && m_db->setProperty(tab, name, dao::PropType::Long, v);
+}
+
+}  // namespace coffrel::library

@@ -1,0 +1,124 @@
+#pragma once
+// The tables of one open library file and their cursors: the tree (folders and entries), the content rows,
+// and the note, bookmark and file tables beside them. Every read of a tree or content row by id goes
+// through here; a missing row reads as "nothing" (0, false, empty), never as another row's values.
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "library/DaoEngine.h"
+
+namespace coffrel::library {
+
+// One tree record as the walks read it.
+struct TreeFacts {
+    qint32 pid = 0;
+    qint32 attr = 0;
+    bool path = false;
+    QString title;
+};
+
+// How a walk reads one tree record (the tree cursor, or a search's own look-ups); false for a missing one.
+using TreeFetch = std::function<bool(qint32 id, TreeFacts& out)>;
+
+// Titles of the folders from start up to (not including) the root, joined by "/" (the root's own title when
+// start is 1); empty, and looped set, when the parent chain loops.
+QString pathFrom(qint32 start, const TreeFetch& fetch, bool& looped);
+// Whether a format passes a format filter (empty: everything; else the file-kind classifier's likeness).
+bool formatLike(const QString& gs, const QString& gsType);
+
+class LibraryTables {
+public:
+    using Database = dao::Database;
+    using Recordset = dao::Recordset;
+
+    // Opens the file named by dbName() with its tree and content tables (the note, bookmark and file tables are
+    // made where missing; an empty tree gets its root). Empty on success, else the reason.
+    QString open();
+    void close();
+
+    const QString& dbName() const { return m_dbName; }
+    void setDbName(const QString& s) { m_dbName = s; }
+    const QString& treeTab() const { return m_treeTab; }
+    void setTreeTab(const QString& s) { m_treeTab = s; }
+    const QString& nrTab() const { return m_nrTab; }
+    void setNrTab(const QString& s) { m_nrTab = s; }
+    const QString& noteTab() const { return m_noteTab; }
+    const QString& bookmarkTab() const { return m_bookmarkTab; }
+    const QString& fileTab() const { return m_fileTab; }
+
+    Database* db() const { return m_db.get(); }
+    Recordset* tree() const { return m_tree.get(); }
+    Recordset* nr() const { return m_nr.get(); }
+    Recordset* note() const { return m_note.get(); }
+    Recordset* bookmark() const { return m_bookmark.get(); }
+    Recordset* file() const { return m_file.get(); }
+    // A replaced tree / content cursor (the old one is closed); the library counts as open afterwards.
+    void setTree(std::unique_ptr<Recordset> rs);
+    void setNr(std::unique_ptr<Recordset> rs);
+
+    bool isOpen() const { return m_open; }
+    bool noteOK() const { return m_noteOK; }
+    bool bookmarkOK() const { return m_bookmarkOK; }
+    bool fileOK() const { return m_fileOK; }
+    // Characters of a title (the tree table's bt field; 70 until a library is opened).
+    qint32 titleSize() const { return m_titleSize; }
+    // Bookmark of the content cursor's first row at opening (0: none).
+    qint64 nrStart() const { return m_nrStart; }
+    // The last id handed out; 0: none (forgotten at every opening).
+    qint32 lastId() const { return m_lastId; }
+    void setLastId(qint32 id) { m_lastId = id; }
+    // The next free id of the tree table; 0 when there is none.
+    qint32 newId();
+
+    // The row of id by the primary key in the tree, content, file or note cursor.
+    bool seekTree(qint32 id);
+    bool seekNr(qint32 id);
+    bool seekFile(qint32 id);
+    bool seekNote(qint32 id);
+
+    // Fields of one tree record: empty, 0 or false for a missing record.
+    QString title(qint32 id);
+    qint32 parent(qint32 id);
+    bool isFolder(qint32 id);
+    qint32 attr(qint32 id);
+    bool facts(qint32 id, TreeFacts& out);
+    // Fields of one content row: the format in lower case (empty without a row), the plain size.
+    QString format(qint32 id);
+    qint32 contentSize(qint32 id);
+    // Children of pid in id order: folders and entries apart (a record that is its own parent is none).
+    bool children(qint32 pid, QList<qint32>* folders, QList<qint32>* entries, QList<qint32>* all = nullptr);
+
+    // A table property as a number (0 when missing or the library is not open), and setting one.
+    qint32 intProperty(const QString& tab, const QString& name);
+    bool setIntProperty(const QString& tab, const QString& name, qint32 v);
+
+private:
+    QString m_dbName;
+    QString m_treeTab = QStringLiteral("tree");
+    QString m_nrTab = QStringLiteral("nr");
+    QString m_noteTab = QStringLiteral("note");
+    QString m_bookmarkTab = QStringLiteral("bookmark");
+    QString m_fileTab = QStringLiteral("file");
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<Recordset> m_tree, m_nr, m_note, m_bookmark, m_file;
+    bool m_noteOK = false, m_bookmarkOK = false, m_fileOK = false;
+    bool m_open = false;
+    qint32 m_titleSize = 70;
+    qint32 m_lastId = 0;
+    qint64 m_nrStart = 0;
+};
+
+// Sets one field of the cursor's current row and stores it; the edit is cancelled when that fails.
+bool setCurrentField(dao::Recordset* rs, const QString& field, const QVariant& v);
+
+// Visits every folder once, from start (a parent chain that loops ends the walk): visit gets the folder and
+// appends the folders to visit next to `more` (the last appended comes first); false from visit ends the walk
+// and is the answer.
+bool eachFolderOnce(qint32 start, const std::function<bool(qint32 folder, QList<qint32>& more)>& visit);
+
+// Field text with blanks trimmed; empty for a Null or missing value.
+QString fieldText(const QVariant& v);
+
+}  // namespace coffrel::library

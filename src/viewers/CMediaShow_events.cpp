@@ -1,0 +1,76 @@
+// The viewer host's events: keys on the canvas move and zoom the picture, keys on the container go to the
+// host, the picture engine's and the GIF player's messages go out as showMsg.
+#include <QRectF>
+
+#include "drawing/ucCanvasModel.h"
+#include "viewers/CMediaShow.h"
+#include "viewers/GifPlayer.h"
+#include "viewers/PictureStage.h"
+
+using namespace coffrel;
+
+void CMediaShow::connectEvents()
+{
+    PictureStageEvents ev;
+    ev.showMsg = [this](const QString& text) { raiseShowMsg(text, 0); };
+    ev.reportSize = [this](qint32 w, qint32 h) {
+        raiseShowMsg(
+            QStringLiteral("(") + QString::number(w) + QStringLiteral("x") + QString::number(h) + QStringLiteral(")"),
+            2);
+    };
+    m_stage->setEvents(std::move(ev));
+    m_gif->onShowMsg = [this](const QString& text) { raiseShowMsg(text, 2); };
+    if (ucCanvasModel* cm = canvasModel())
+        connect(cm, &ucCanvasModel::keyPressed, this, &CMediaShow::canvasKeyPressed);
+}
+
+void CMediaShow::canvasKeyPressed(int keyCode, int)
+{
+    if (picture1NoKeyProcess)
+        return;
+    switch (keyCode) {
+        case Qt::Key_Up:
+            m_stage->setMcpPosY(0, m_stage->mcpPosY(0) - 6);
+            break;
+        case Qt::Key_Down:
+            m_stage->setMcpPosY(0, m_stage->mcpPosY(0) + 6);
+            break;
+        case Qt::Key_Left:
+            m_stage->setMcpPosX(0, m_stage->mcpPosX(0) - 6);
+            break;
+        case Qt::Key_Right:
+            m_stage->setMcpPosX(0, m_stage->mcpPosX(0) + 6);
+            break;
+        case Qt::Key_Plus:
+            zoomPicture(8);
+            return;
+        case Qt::Key_Minus:
+            zoomPicture(-8);
+            return;
+        default:
+            return;
+    }
+    refrshPicture1();
+}
+
+void CMediaShow::zoomPicture(double zoom)
+{
+    m_stage->zoom(-zoom);
+}
+
+void CMediaShow::refrshPicture1(cCairoContext*)
+{
+    m_stage->refresh(true);
+}
+
+QRectF CMediaShow::picturePlace() const
+{
+    double x0 = m_stage->mcpPosX(1), x1 = x0, y0 = m_stage->mcpPosY(1), y1 = y0;
+    for (int i = 2; i <= 4; ++i) {
+        x0 = std::min(x0, m_stage->mcpPosX(i));
+        x1 = std::max(x1, m_stage->mcpPosX(i));
+        y0 = std::min(y0, m_stage->mcpPosY(i));
+        y1 = std::max(y1, m_stage->mcpPosY(i));
+    }
+    return QRectF(x0, y0, x1 - x0, y1 - y0);
+}

@@ -1,0 +1,72 @@
+#include "viewers/ViewerRouting.h"
+
+#include "common/ClsGSType.h"
+
+namespace coffrel {
+
+FileRoute routeFile(const ClsGSType& kinds, const QString& gsIn, const ViewersPresent& v)
+{
+    const QString gs = gsIn.toLower();
+    if (kinds.isHtmLiked(gs) && v.web)
+        return FileRoute::Web;
+    if (kinds.isTxtLiked(gs))
+        return FileRoute::Text;
+    if (kinds.isWMPLiked(gs) && v.media)
+        return FileRoute::Media;
+    if (kinds.isRMLiked(gs) && v.real)
+        return FileRoute::Real;
+    if (gs == QLatin1String("pdf") && v.pdf)
+        return FileRoute::Pdf;
+    if (kinds.isDocLiked(gs)) {
+        if (v.office)
+            return FileRoute::Office;
+        if (gs == QLatin1String("rtf"))
+            return FileRoute::RtfText;
+    }
+    if (kinds.isJpgLiked(gs))
+        return FileRoute::Picture;
+    if (gs == QLatin1String("swf"))
+        return FileRoute::Flash;
+    return FileRoute::Desktop;
+}
+
+DataRoute routeData(const ClsGSType& kinds, const QString& gsIn)
+{
+    const QString gs = gsIn.toLower();
+    if (kinds.isTxtLiked(gs))
+        return DataRoute::Text;
+    if (kinds.isJpgLiked(gs))
+        return DataRoute::Picture;
+    if (kinds.isLinked(gs))
+        return DataRoute::Link;
+    return DataRoute::File;
+}
+
+QString routeName(FileRoute r)
+{
+    switch (r) {
+        case FileRoute::Web:
+            return QStringLiteral("web");
+        case FileRoute::Text:
+            return QStringLiteral("text");
+        case FileRoute::Media:
+            return QStringLiteral("media");
+        case FileRoute::Real:
+            return QStringLiteral("real");
+        case FileRoute::Pdf:
+            return QStringLiteral("pdf");
+        case FileRoute::Office:
+            return QStringLiteral("office");
+        case FileRoute::RtfText:
+            return QStringLiteral("rtftext");
+        case FileRoute::Picture:
+            return QStringLiteral("picture");
+        case FileRoute::Flash:
+            return QStringLiteral("flash");
+        case FileRoute::Desktop:
+            return QStringLiteral("desktop");
+    }
+    return {};
+}
+
+}  // namespace coffrel

@@ -1,0 +1,47 @@
+#pragma once
+// Which viewer shows content of a kind: the routing of the viewer host as pure functions, so every kind can be
+// checked against every set of viewers present.
+#include <QString>
+
+class ClsGSType;
+
+namespace coffrel {
+
+// Where showfile sends a file.
+enum class FileRoute {
+    Web,      // the web viewer
+    Text,     // the text pane, the file read as plain text
+    Media,    // the media player
+    Real,     // the streaming-media player
+    Pdf,      // the PDF viewer
+    Office,   // the office document viewer (converted to PDF)
+    RtfText,  // an RTF document shown as its text in the text pane (no converter present)
+    Picture,  // the canvas
+    Flash,    // a Flash movie: no player exists, the host says so
+    Desktop,  // the desktop's default program, after the open rules and the user's consent
+};
+
+// Where showData sends content held in memory.
+enum class DataRoute {
+    Text,     // decoded into the text pane
+    Picture,  // the canvas
+    Link,     // a link: its target is opened
+    File,     // a private temporary copy, then showfile
+};
+
+// The optional viewers that were made.
+struct ViewersPresent {
+    bool web = false;
+    bool media = false;
+    bool real = false;
+    bool pdf = false;
+    bool office = false;
+};
+
+// The kind is lower-cased here.
+FileRoute routeFile(const ClsGSType& kinds, const QString& gs, const ViewersPresent& present);
+DataRoute routeData(const ClsGSType& kinds, const QString& gs);
+// Short name of a route, for messages and tests.
+QString routeName(FileRoute r);
+
+}  // namespace coffrel
