@@ -18,6 +18,10 @@ public:
     virtual QByteArray pictureBytes(qint32 id) = 0;
     // The lower-case format of the id; empty when there is none.
     virtual QString pictureFormat(qint32 id) = 0;
+    // Id of the picture at 0-based `index` in id order, 0 outside; its title (empty when none). Stores that
+    // cannot list their pictures answer 0 and empty.
+    virtual qint32 pictureIdAt(qint32 index) { return 0; }
+    virtual QString pictureTitle(qint32 id) { return {}; }
 };
 
 extern qint32 skinPictureCount;

@@ -19,6 +19,8 @@ public:
     qint32 randomPictureId(const QString& format) override;
     QByteArray pictureBytes(qint32 id) override;
     QString pictureFormat(qint32 id) override;
+    qint32 pictureIdAt(qint32 index) override;
+    QString pictureTitle(qint32 id) override;
 
 private:
     std::unique_ptr<ctreebook> m_book;

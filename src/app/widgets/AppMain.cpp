@@ -8,6 +8,7 @@
 
 #include "app/CommandLine.h"
 #include "app/StartUp.h"
+#include "app/widgets/FileRegistration.h"
 #include "app/widgets/Hooks.h"
 #include "app/widgets/MainWindow.h"
 #include "app/widgets/QuitSignals.h"
@@ -60,6 +61,8 @@ int Main(QApplication& app, const QStringList& arguments, const RunOptions& opti
         rc = 2;
     } else {
         Cscrollinfo::setKindWord(QStringLiteral("机密库"));
+        // The first run puts the program and its library files on the user's desktop.
+        ModUI::registerOnFirstRun();
         FormLoad* splash = FormLoad::defaultInstance();
         splash->setMessage(QStringLiteral("正在载入数据.....请稍候！"));
         splash->setUseWallpaper(viewSettings[18].useWallpaper != 0);

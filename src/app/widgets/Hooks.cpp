@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include "app/SystemSettings.h"
+#include "app/widgets/FileRegistration.h"
 #include "drawing/DrawingHooks.h"
 #include "drawing/PictureLoading.h"
 #include "library/LibraryHooks.h"
@@ -46,6 +47,8 @@ void installHooks()
         return QImage::fromData(bytes);
     };
     ui.menuFont = [] { return systemSettings().menuFont; };
+    // File-type registration with the user's desktop.
+    ui.makeFileAssociator = makeDesktopFileAssociator;
 
     // Drawing base: its defaults serve (skin ids read from the open skin library; the frame-curve editor
     // arrives with the composition windows).
