@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
-#include <functional>
 #include <memory>
 
 // What the shared UI needs of the open skin library; the library object satisfies it.
@@ -28,7 +27,7 @@ public:
 extern qint32 skinPictureCount;
 extern qint32 viewerHostCounter;
 
-// Opens appFolder + "wallpaper.dat" through the installed opener; always 0. Logs failures.
+// Opens appFolder + "wallpaper.dat" through the installed opener (UiHooks::openSkinLibrary); always 0.
 qint32 initSkinLib();
 // Releases the skin library (shut-down).
 void releaseSkinLib();
@@ -43,9 +42,6 @@ namespace coffrel {
 SkinPictureStore* skinLibrary();
 // Installs an open skin library (tests, or the start-up routine); the store is owned here.
 void setSkinLibrary(std::unique_ptr<SkinPictureStore> store);
-// How initSkinLib opens a library file: the library layer installs its opener; nullptr when it cannot.
-using SkinLibraryOpener = std::function<std::unique_ptr<SkinPictureStore>(const QString& file)>;
-void setSkinLibraryOpener(SkinLibraryOpener opener);
 
 // The built-in picture numbered `id` as PNG bytes: a file "res/<id>.png" (or .jpg) in the program folder
 // or the shared data folder, else a plain picture drawn here. Known numbers: 201 (splash, main window back),

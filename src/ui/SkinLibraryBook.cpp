@@ -101,14 +101,12 @@ QString LibrarySkinStore::pictureTitle(qint32 id)
     return isOpen() && id > 0 ? m_book->BTByID(id) : QString();
 }
 
-void installLibrarySkinOpener()
+std::unique_ptr<SkinPictureStore> openLibrarySkinStore(const QString& file)
 {
-    setSkinLibraryOpener([](const QString& file) -> std::unique_ptr<SkinPictureStore> {
-        auto s = std::make_unique<LibrarySkinStore>(file);
-        if (!s->isOpen())
-            return nullptr;
-        return s;
-    });
+    auto s = std::make_unique<LibrarySkinStore>(file);
+    if (!s->isOpen())
+        return nullptr;
+    return s;
 }
 
 }  // namespace coffrel

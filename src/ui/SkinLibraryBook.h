@@ -26,6 +26,6 @@ private:
     std::unique_ptr<ctreebook> m_book;
 };
 
-// Makes initSkinLib open "wallpaper.dat" as a library (a file that does not open leaves no skin library).
-void installLibrarySkinOpener();
+// "wallpaper.dat" opened as a library, for UiHooks::openSkinLibrary: nullptr when the file does not open.
+std::unique_ptr<SkinPictureStore> openLibrarySkinStore(const QString& file);
 }  // namespace coffrel
