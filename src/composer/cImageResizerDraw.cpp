@@ -124,7 +124,7 @@ bool cImageResizer::applyColourOperation(const SurfacePtr& s, qint32 code)
     if (!s)
         return false;
     m_framed = {};
-    return m_cSrfOp->changeSrfColor(s->surface(), m_p.maskPicOP, code);
+    return m_cSrfOp->changeSrfColor(s, m_p.maskPicOP, code);
 }
 
 void cImageResizer::preparePicture(const SurfacePtr& loaded, bool fromSource)

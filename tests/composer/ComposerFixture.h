@@ -7,10 +7,13 @@
 #include <QImage>
 #include <QPainter>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <memory>
 
 #include "TestSupport.h"
 #include "composer/cImageResizer.h"
+#include "drawing/DrawingHooks.h"
 #include "drawing/PictureSource.h"
 #include "drawing/ucCanvasModel.h"
 
@@ -48,11 +51,15 @@ public:
     using Reader = std::function<bool(qint32 id, QByteArray& bytes, QString& format)>;
     explicit FakeSkinLibrary(Reader reader)
     {
-        modCairo::setRecordReader([reader](qint32& id, QByteArray& bytes, QString& format) {
-            return reader(id, bytes, format);
-        });
+        coffrel::drawingHooks().readSkinRecord = [reader](qint32 id) -> std::optional<coffrel::SkinRecord> {
+            coffrel::SkinRecord r;
+            r.id = id;
+            if (!reader(r.id, r.bytes, r.format))
+                return std::nullopt;
+            return r;
+        };
     }
-    ~FakeSkinLibrary() { modCairo::setRecordReader(nullptr); }
+    ~FakeSkinLibrary() { coffrel::drawingHooks().readSkinRecord = nullptr; }
     FakeSkinLibrary(const FakeSkinLibrary&) = delete;
     FakeSkinLibrary& operator=(const FakeSkinLibrary&) = delete;
 };
