@@ -29,7 +29,7 @@ void CExtPicSrf::setSrf(const PictureSource& src)
         if (!s && src.isImage())
             s = cCairoSurface::fromImage(std::get<QImage>(src.value));
         if (!s) {
-            emit showMsg(QStringLiteral("setSrf出错：图片无法载入"));
+            fail(QStringLiteral("setSrf出错："), QStringLiteral("图片无法载入"));
             return;
         }
         m_source = src;
@@ -74,10 +74,8 @@ SurfacePtr CExtPicSrf::getBorderSrf(const SurfacePtr& picture, int w, int h, int
 
 bool CExtPicSrf::SaveFile(QIODevice& file)
 {
-    if (!file.isWritable()) {
-        emit showMsg(QStringLiteral("保存参数出错：文件不可写"));
-        return false;
-    }
+    if (!file.isWritable())
+        return fail(QStringLiteral("保存参数出错："), QStringLiteral("文件不可写"));
     return true;
 }
 
@@ -86,10 +84,14 @@ bool CExtPicSrf::SaveFile(const QString& fileName)
     QSaveFile f(fileName);
     char magic[4];
     qToLittleEndian<quint32>(fileMagic, magic);
-    if (!f.open(QIODevice::WriteOnly) || f.write(magic, 4) != 4 || !SaveFile(f) || !f.commit()) {
-        emit showMsg(QStringLiteral("保存参数出错：") + f.errorString());
+    if (!f.open(QIODevice::WriteOnly) || f.write(magic, 4) != 4)
+        return fail(QStringLiteral("保存参数出错："), f.errorString());
+    if (!SaveFile(f)) {
+        f.cancelWriting();
         return false;
     }
+    if (!f.commit())
+        return fail(QStringLiteral("保存参数出错："), f.errorString());
     return true;
 }
 

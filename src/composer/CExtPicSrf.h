@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 
+#include "common/Fail.h"
 #include "drawing/PictureSource.h"
 #include "drawing/cCairo.h"
 
@@ -24,7 +25,7 @@ inline constexpr int composerFilter = CAIRO_FILTER_BILINEAR;
 inline constexpr int composerDragFilter = CAIRO_FILTER_NEAREST;
 }  // namespace coffrel
 
-class CExtPicSrf : public QObject {
+class CExtPicSrf : public QObject, public coffrel::FailReporter {
     Q_OBJECT
 public:
     static constexpr quint32 fileMagic = 0xD6E5FFC3;
@@ -75,6 +76,9 @@ public:
 
 signals:
     void showMsg(const QString& msg);
+
+protected:
+    void reportFailure(const QString& text) override { emit showMsg(text); }
 
 private:
     void render();

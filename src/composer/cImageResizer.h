@@ -283,6 +283,8 @@ private:
     bool applyColourOperation(const SurfacePtr& s, qint32 code);
     SurfacePtr ownPicture();
     bool writeBlock(QIODevice& file);
+    // loadFile; with wholeDevice, bytes left on the device after the block refuse it too.
+    bool readState(QIODevice& file, bool wholeDevice);
     void afterLoad();
     // Scenes: set-up, readiness and the backdrop copy the scenes keep (nothing until scenes are built).
     void setupScene() {}

@@ -86,6 +86,11 @@ bool cImageResizer::saveBlock(QByteArray& out)
 
 bool cImageResizer::loadFile(QIODevice& file)
 {
+    return readState(file, false);
+}
+
+bool cImageResizer::readState(QIODevice& file, bool wholeDevice)
+{
     if (!file.isOpen() || !file.isReadable() || file.isSequential())
         return fail(kLoadOp, QStringLiteral("文件没有打开读取"));
     const qint64 start = file.pos();
@@ -121,6 +126,8 @@ bool cImageResizer::loadFile(QIODevice& file)
     for (int i = 0; failed.isEmpty() && i < textBoxCount; ++i)
         if (m_textBoxes[size_t(i)] && !m_textBoxes[size_t(i)]->loadFile(file))
             failed = QStringLiteral("文本框%1无法读取").arg(i + 1);
+    if (failed.isEmpty() && wholeDevice && !file.atEnd())
+        failed = QStringLiteral("参数块后有多余数据");
     if (!failed.isEmpty()) {
         kept.seek(0);
         m_border->loadFile(kept);
@@ -179,11 +186,8 @@ bool cImageResizer::loadBlock(const QByteArray& block)
     QBuffer buf;
     buf.setData(block);
     buf.open(QIODevice::ReadOnly);
-    if (!loadFile(buf))
-        return false;
-    if (buf.pos() != block.size())
-        return fail(kLoadOp, QStringLiteral("参数块后有多余数据"));
-    return true;
+    // The bytes of one block exactly: more after it is no block of ours either.
+    return readState(buf, true);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -244,6 +244,11 @@ TEST(ComposerStateBlock, BrokenBlocksLeaveTheStateAsItWas)
     EXPECT_FALSE(rig.engine.loadBlock(huge));
     EXPECT_EQ(rig.engine.params(), before);
 
+    // Bytes after a whole block: refused too, and nothing of it taken.
+    EXPECT_FALSE(rig.engine.loadBlock(good + QByteArray("xx")));
+    EXPECT_EQ(rig.engine.params(), before);
+    EXPECT_EQ(box->value, 5);
+
     // The decoration block cannot be read: the text boxes keep their content, the result is false.
     deco->failLoad = true;
     EXPECT_FALSE(rig.engine.loadBlock(good));
