@@ -304,3 +304,17 @@ TEST(ComposerDraw, DragPreviewGivesWayToTheExactPicture)
     EXPECT_NE(during, after);
     EXPECT_EQ(rig.engine.dragAlphaCut(), 0);
 }
+
+// A frame-background picture that cannot be read is reported to the owner and keeps the layer's last picture.
+TEST(ComposerDraw, UnreadableBackgroundPictureIsReported)
+{
+    Rig rig;
+    QStringList texts;
+    QObject::connect(&rig.engine, &cImageResizer::showMsg, [&](const QString& m) { texts << m; });
+    const SurfacePtr before = rig.engine.borderBack()->currSrf();
+    rig.engine.borderBack()->setSrf(PictureSource(QByteArray("no picture in these bytes")));
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("setSrf出错：")));
+    EXPECT_EQ(rig.engine.borderBack()->lastError(), texts[0]);
+    EXPECT_EQ(rig.engine.borderBack()->currSrf(), before);
+}
