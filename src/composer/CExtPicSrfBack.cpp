@@ -329,9 +329,9 @@ SurfacePtr CExtPicSrf::gradientSrfItalicLine(int bwIn, double ang, bool Italic)
     for (qint64 at = 0; at <= limit; at += bw, ++i) {
         const SurfacePtr& one = both[i % 2];
         if (vertical)
-            cc.picture(one, double(at), 0, 0, 0, 1, 1.0, false);
+            cc.picture(one, double(at), 0, 0, 0, coffrel::composerFilter, 1.0, false);
         else
-            cc.picture(one, 0, double(at), 0, 0, 1, 1.0, false);
+            cc.picture(one, 0, double(at), 0, 0, coffrel::composerFilter, 1.0, false);
     }
     return s;
 }
@@ -381,7 +381,7 @@ void turnedStrip(FrameContext& cc, const SurfacePtr& strip, double x, double y, 
     cc.save();
     cc.translate(x, y);
     cc.rotateDeg(deg);
-    cc.picture(strip, -strip->width() / 2.0, -strip->height() / 2.0, 0, 0, 2, 1.0, false);
+    cc.picture(strip, -strip->width() / 2.0, -strip->height() / 2.0, 0, 0, coffrel::composerFilter, 1.0, false);
     cc.restore();
 }
 }  // namespace
@@ -394,14 +394,14 @@ SurfacePtr CExtPicSrf::genGradientBorderSrf(int w, int h, int bw, bool Italic)
     FrameContext cc = FrameContext::on(s, m_rec);
     if (Italic) {
         SurfacePtr V = gradientSrfRect(bw, h, 5, true, true), H = gradientSrfRect(w, bw, 5, true, true);
-        cc.picture(V, w - bw, 0, 0, 0, 2, 1.0, false);
-        cc.picture(V, 0, 0, 0, 0, 2, 1.0, false);
-        cc.picture(H, 0, 0, 0, 0, 2, 1.0, false);
-        cc.picture(H, 0, h - bw, 0, 0, 2, 1.0, false);
+        cc.picture(V, w - bw, 0, 0, 0, coffrel::composerFilter, 1.0, false);
+        cc.picture(V, 0, 0, 0, 0, coffrel::composerFilter, 1.0, false);
+        cc.picture(H, 0, 0, 0, 0, coffrel::composerFilter, 1.0, false);
+        cc.picture(H, 0, h - bw, 0, 0, coffrel::composerFilter, 1.0, false);
         return s;
     }
     SurfacePtr V = gradientSrfRect(bw, h, 5, false, false), H = gradientSrfRect(bw, w, 5, false, false);
-    cc.picture(V, w - bw, 0, 0, 0, 2, 1.0, false);
+    cc.picture(V, w - bw, 0, 0, 0, coffrel::composerFilter, 1.0, false);
     turnedStrip(cc, V, bw / 2.0, h / 2.0, 180);
     turnedStrip(cc, H, w / 2.0, bw / 2.0, 90);
     turnedStrip(cc, H, w / 2.0, h - bw / 2.0, 270);
@@ -416,7 +416,7 @@ SurfacePtr CExtPicSrf::genGradientBorderArcSrf(int w, int h, int& bw)
         return s;
     FrameContext cc = FrameContext::on(s, m_rec);
     SurfacePtr V = gradientSrfArc(bw, h, 0, 0.25f, false), H = gradientSrfArc(bw, w, 0, 0.25f, false);
-    cc.picture(V, w - bw, 0, 0, 0, 2, 1.0, false);
+    cc.picture(V, w - bw, 0, 0, 0, coffrel::composerFilter, 1.0, false);
     turnedStrip(cc, V, bw / 2.0, h / 2.0, 180);
     turnedStrip(cc, H, w / 2.0, bw / 2.0, 90);
     turnedStrip(cc, H, w / 2.0, h - bw / 2.0, 270);

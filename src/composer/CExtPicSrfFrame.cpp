@@ -59,13 +59,19 @@ SurfacePtr CExtPicSrf::getBorderSrf(const SurfacePtr& srcsrf, int w, int h, int 
     } else {
         const bool square = m_p.style == curveFrameStyle && m_p.curveMode != 1;
         const int side = std::max(w, h);
-        out = coffrel::frameSurface(square ? side : w, square ? side : h, m_rec);
+        // The gradient-strip styles draw on a surface of their own, which replaces this one with what the inner
+        // layer painted: without an inner layer it need not be made.
+        const qint32 st = m_p.style;
+        const bool ownSurface = st == 12 || st == 13 || st == 14 || st == 17 || st == 19 || st == 20;
+        const bool inner = m_borderBakSrf && m_borderBakSrf->currBorderSrf();
+        out = ownSurface && !inner ? cCairoSurface::create(1, 1)
+                                   : coffrel::frameSurface(square ? side : w, square ? side : h, m_rec);
         if (!out) {
             fail(op, QStringLiteral("画面大小不对：%1 x %2").arg(w).arg(h));
             return nullptr;
         }
         FrameContext cc = FrameContext::on(out, m_rec);
-        if (m_borderBakSrf && m_borderBakSrf->currBorderSrf())
+        if (inner)
             cc.picture(m_borderBakSrf->currBorderSrf(), bw, bw, w - 2.0 * bw, h - 2.0 * bw, coffrel::composerFilter,
                        1.0, false);
         drawFrame(cc, out, pic, w, h, bw, kpratio);
