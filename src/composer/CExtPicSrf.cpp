@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "common/Random.h"
+#include "composer/PictureMemory.h"
 #include "composer/RecordIO.h"
 #include "drawing/ColorPack.h"
 #include "ui/SkinLibrary.h"
@@ -98,6 +99,8 @@ bool FrameSource::operator==(const FrameSource& o) const
 
 CExtPicSrf::CExtPicSrf(QObject* parent) : QObject(parent)
 {
+    // Every framed picture is a new surface of the picture's size, made and dropped at each draw.
+    coffrel::keepPictureMemory();
     resetMPMToZero();
 }
 
