@@ -86,6 +86,7 @@ std::unique_ptr<CExtPicSrf> layerFor(int style)
     else if (style == 11) {
         l->setCurveMode(0);
         l->setBorderFillType(1);
+        l->setColor(0x2080E0);
     }
     l->setStyle(style);
     l->setWidth(W);
@@ -433,6 +434,6 @@ void styles(benchmark::internal::Benchmark* b)
     for (int s : kStyles)
         b->Arg(s);
 }
-BENCHMARK(BM_FrameStyle)->Apply(styles)->Unit(benchmark::kMillisecond)->MinTime(0.3);
-BENCHMARK(BM_BareFrameStyle)->Apply(styles)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_FrameStyle)->Apply(styles)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_BareFrameStyle)->Apply(styles)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 }  // namespace
