@@ -99,7 +99,9 @@ int paginatePango(const QString& text, const QRectF& page, const QFont& font)
     qsizetype at = 0;
     const qsizetype chunk = 3 * 4000;  // more than a page holds
     while (at < utf8.size()) {
-        const int len = int(std::min<qsizetype>(chunk, utf8.size() - at));
+        int len = int(std::min<qsizetype>(chunk, utf8.size() - at));
+        while (at + len < utf8.size() && (uchar(utf8[at + len]) & 0xC0) == 0x80)
+            --len;  // a whole character at the chunk's end
         pango_layout_set_text(l, utf8.constData() + at, len);
         PangoLayoutIter* it = pango_layout_get_iter(l);
         int next = len;

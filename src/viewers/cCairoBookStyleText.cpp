@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 
 #include "common/LogFile.h"
@@ -90,6 +91,45 @@ public:
         return w;
     }
 
+    // A character as one glyph of one font, for drawing many characters in one call; false when the
+    // character needs its layout (several glyphs, a surrogate pair, underline or strikethrough).
+    struct Glyph {
+        cairo_scaled_font_t* font = nullptr;
+        unsigned long index = 0;
+        double dx = 0, dy = 0;  // from the box's top-left to the glyph's origin
+        bool single = false;
+        bool known = false;
+    };
+    const Glyph& glyph(char16_t c)
+    {
+        Glyph& g = m_glyphInfo[c];
+        if (g.known)
+            return g;
+        g.known = true;
+        if (m_underline || m_strike || QChar::isSurrogate(c))
+            return g;
+        PangoLayout* l = layoutFor(c);
+        PangoLayoutLine* line = pango_layout_get_line_readonly(l, 0);
+        if (!line || !line->runs || line->runs->next)
+            return g;
+        auto* run = static_cast<PangoLayoutRun*>(line->runs->data);
+        if (!run || run->glyphs->num_glyphs != 1)
+            return g;
+        const PangoGlyphInfo& gi = run->glyphs->glyphs[0];
+        if (gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG)
+            return g;
+        g.font = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run->item->analysis.font));
+        if (!g.font)
+            return g;
+        cairo_scaled_font_reference(g.font);
+        m_fonts.push_back(g.font);
+        g.index = gi.glyph;
+        g.dx = double(gi.geometry.x_offset) / PANGO_SCALE;
+        g.dy = double(pango_layout_get_baseline(l) + gi.geometry.y_offset) / PANGO_SCALE;
+        g.single = true;
+        return g;
+    }
+
     // Draws the character at i with its left edge at x and its top at y.
     void draw(cairo_t* cr, const QString& text, qsizetype i, double x, double y)
     {
@@ -138,6 +178,10 @@ private:
         for (PangoLayout* l : std::as_const(m_layouts))
             g_object_unref(l);
         m_layouts.clear();
+        for (cairo_scaled_font_t* f : m_fonts)
+            cairo_scaled_font_destroy(f);
+        m_fonts.clear();
+        m_glyphInfo.assign(65536, Glyph{});
     }
 
     SurfacePtr m_probe;
@@ -148,7 +192,38 @@ private:
     QString m_key;
     std::vector<float> m_width;
     QHash<char16_t, PangoLayout*> m_layouts;
+    std::vector<Glyph> m_glyphInfo = std::vector<Glyph>(65536);
+    std::vector<cairo_scaled_font_t*> m_fonts;
     double m_lineHeight = 0;
+};
+
+// The glyphs of one page, gathered by font and shown in one call per font.
+class GlyphRun {
+public:
+    void add(cairo_scaled_font_t* f, unsigned long index, double x, double y)
+    {
+        if (m_groups.empty() || m_groups.back().first != f) {
+            auto it = std::find_if(m_groups.begin(), m_groups.end(), [f](const auto& g) { return g.first == f; });
+            if (it == m_groups.end()) {
+                m_groups.emplace_back(f, std::vector<cairo_glyph_t>());
+                it = m_groups.end() - 1;
+            }
+            it->second.push_back({index, x, y});
+            return;
+        }
+        m_groups.back().second.push_back({index, x, y});
+    }
+    void show(cairo_t* cr)
+    {
+        for (auto& [font, glyphs] : m_groups) {
+            cairo_set_scaled_font(cr, font);
+            cairo_show_glyphs(cr, glyphs.data(), int(glyphs.size()));
+        }
+        m_groups.clear();
+    }
+
+private:
+    std::vector<std::pair<cairo_scaled_font_t*, std::vector<cairo_glyph_t>>> m_groups;
 };
 
 }  // namespace coffrel::books
@@ -389,10 +464,22 @@ qint32 cCairoBookStyleText::DrawPage(int p, qint32 s, const ContextPtr& k, qint3
         cairo_save(cr);
         k->setSourceColor(m_p.foreColor, 1.0);
     }
+    // On a picture surface the glyphs of the page go out in one call per font; a vector target (a PDF page)
+    // gets each character with its text, so the document can be read and searched.
+    const bool batch = cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE;
+    coffrel::books::GlyphRun run;
     auto drawAt = [&](qint32 at, double boxX, double boxY, double cw) {
         // Centred in a box one and a half times the character's width.
         const double logical = m_text.at(at) == QLatin1Char(' ') ? 2 * cw : cw;
-        m_glyphs->draw(cr, m_text, at, boxX + (1.5 * cw - logical) / 2, boxY);
+        const double left = boxX + (1.5 * cw - logical) / 2;
+        if (batch) {
+            const auto& g = m_glyphs->glyph(m_text.at(at).unicode());
+            if (g.single) {
+                run.add(g.font, g.index, left + g.dx, boxY + g.dy);
+                return;
+            }
+        }
+        m_glyphs->draw(cr, m_text, at, left, boxY);
     };
     while (i <= n - 1) {
         const QChar c = m_text.at(i);
@@ -433,8 +520,10 @@ qint32 cCairoBookStyleText::DrawPage(int p, qint32 s, const ContextPtr& k, qint3
         }
         ++i;
     }
-    if (!onlyCount)
+    if (!onlyCount) {
+        run.show(cr);
         cairo_restore(cr);
+    }
     m_end[s][p] = i - 1;
     return i - 1;
 }
