@@ -298,40 +298,40 @@ bool TextBookWindow::askNumber(const QString& prompt, double current, double& ou
 void TextBookWindow::runCommand(const QString& key)
 {
     double v = 0;
-    if (key == QLatin1String("书页透明度")) {
+    if (key == QStringLiteral("书页透明度")) {
         if (askNumber(QStringLiteral("请输入书页透明度（0.4--1）"), m_book.bookAlpha(), v, false) && v >= 0.4 && v <= 1) {
             m_book.setBookAlpha(v);
             m_book.updateCurrPage();
         }
-    } else if (key == QLatin1String("边界颜色")) {
+    } else if (key == QStringLiteral("边界颜色")) {
         const QVariant c = coffrel::Dialogs::colour(QStringLiteral("请选择背景颜色"), fromRgb(m_book.borderColor()));
         if (c.isValid()) {
             m_book.setBorderColor(toRgb(c.value<QColor>()));
             m_book.updateCurrPage();
         }
-    } else if (key == QLatin1String("边界宽度")) {
+    } else if (key == QStringLiteral("边界宽度")) {
         if (askNumber(QStringLiteral("请输入边界宽度（0--60）"), m_book.borderWidth(), v, false) && v >= 0 && v <= 60) {
             m_book.setBorderWidth(v);
             m_book.updateCurrPage();
         }
-    } else if (key == QLatin1String("字体")) {
+    } else if (key == QStringLiteral("字体")) {
         fontToRec(m_layout.font, m_book.font());
         const QVariant f = coffrel::Dialogs::font(QStringLiteral("字体"), m_book.font());
         if (f.isValid()) {
             m_book.setFont(f.value<QFont>());
             m_book.updateCurrPage();
         }
-    } else if (key == QLatin1String("字符间距")) {
+    } else if (key == QStringLiteral("字符间距")) {
         if (askNumber(QStringLiteral("输入字符间距"), m_book.rowSkip(), v, true)) {
             m_book.setRowSkip(std::max(0.0, v));
             m_book.updateCurrPage();
         }
-    } else if (key == QLatin1String("行间距")) {
+    } else if (key == QStringLiteral("行间距")) {
         if (askNumber(QStringLiteral("输入行间距"), m_book.colSkip(), v, true)) {
             m_book.setColSkip(std::max(0.0, v));
             m_book.updateCurrPage();
         }
-    } else if (key == QLatin1String("选择书本图片")) {
+    } else if (key == QStringLiteral("选择书本图片")) {
         const QString f = coffrel::Dialogs::openFileName(QStringLiteral("请选择一个书本用图片"),
                                                          appFolder + QStringLiteral("bookmodels"),
                                                          QStringLiteral("*.jpg;*.png;*.bmp;*.gif"));
@@ -343,7 +343,7 @@ void TextBookWindow::runCommand(const QString& key)
         }
         m_book.setBookStyleSrc(f);
         m_book.updateCurrPage();
-    } else if (key == QLatin1String("选择书签图片")) {
+    } else if (key == QStringLiteral("选择书签图片")) {
         const QString f = coffrel::Dialogs::openFileName(QStringLiteral("请选择一个书签用图片"),
                                                          appFolder + QStringLiteral("bookmarkPics"),
                                                          QStringLiteral("*.jpg;*.png;*.bmp;*.gif"));
@@ -351,22 +351,22 @@ void TextBookWindow::runCommand(const QString& key)
             return;
         m_book.setBookMark(f);
         m_book.updateCurrPage();
-    } else if (key == QLatin1String("书签缩放比率")) {
+    } else if (key == QStringLiteral("书签缩放比率")) {
         if (askNumber(QStringLiteral("输入书签缩放比率(0-4)"), m_book.bookmarkScale(), v, true)) {
             m_book.setBookmarkScale(v);
             m_book.updateCurrPage();
         }
-    } else if (key == QLatin1String("书签透明度")) {
+    } else if (key == QStringLiteral("书签透明度")) {
         if (askNumber(QStringLiteral("输入书签透明度(0-1)"), m_book.bookmarkAlpha(), v, true)) {
             m_book.setBookmarkAlpha(v);
             m_book.updateCurrPage();
         }
-    } else if (key == QLatin1String("生成PDF文件")) {
+    } else if (key == QStringLiteral("生成PDF文件")) {
         exportPdf();
-    } else if (key == QLatin1String("返回") || key == QLatin1String("退出")) {
+    } else if (key == QStringLiteral("返回") || key == QStringLiteral("退出")) {
         if (closeWindow)
             closeWindow();
-    } else if (key == QLatin1String("载入布局配置")) {
+    } else if (key == QStringLiteral("载入布局配置")) {
         const QString f = coffrel::Dialogs::openFileName(QStringLiteral("请选择书本模式窗面配置文件"), m_layoutFile,
                                                          QStringLiteral("*.cfg"));
         if (f.isEmpty() || !readLayout(f))
@@ -377,7 +377,7 @@ void TextBookWindow::runCommand(const QString& key)
             m_canvas->applyBackSettings(false);
         m_book.init(m_canvas, QString(), QString());
         m_book.updateCurrPage();
-    } else if (key == QLatin1String("保存布局配置")) {
+    } else if (key == QStringLiteral("保存布局配置")) {
         const QString f = coffrel::Dialogs::saveFileName(QStringLiteral("请选择书本模式窗面配置文件"), m_layoutFile,
                                                          QStringLiteral("*.cfg"));
         if (f.isEmpty())
@@ -387,13 +387,13 @@ void TextBookWindow::runCommand(const QString& key)
             m_layoutFile = f;
             systemSettings().layoutFile(LayoutFile::textBookStyle) = f;
         }
-    } else if (key == QLatin1String("无拖动") || key == QLatin1String("平行方式拖动") ||
-               key == QLatin1String("透视方式拖动")) {
-        m_book.imgSizer()->setPullMode(key == QLatin1String("无拖动") ? 0 : key == QLatin1String("平行方式拖动") ? 1 : 2);
-    } else if (key == QLatin1String("放大") || key == QLatin1String("缩小")) {
-        zoom(key == QLatin1String("放大") ? 1 : -1);
-    } else if (key == QLatin1String("jpg文件") || key == QLatin1String("png文件") || key == QLatin1String("svg文件") ||
-               key == QLatin1String("pdf文件")) {
+    } else if (key == QStringLiteral("无拖动") || key == QStringLiteral("平行方式拖动") ||
+               key == QStringLiteral("透视方式拖动")) {
+        m_book.imgSizer()->setPullMode(key == QStringLiteral("无拖动") ? 0 : key == QStringLiteral("平行方式拖动") ? 1 : 2);
+    } else if (key == QStringLiteral("放大") || key == QStringLiteral("缩小")) {
+        zoom(key == QStringLiteral("放大") ? 1 : -1);
+    } else if (key == QStringLiteral("jpg文件") || key == QStringLiteral("png文件") || key == QStringLiteral("svg文件") ||
+               key == QStringLiteral("pdf文件")) {
         const QString kind = key.left(3);
         const QString f = coffrel::Dialogs::saveFileName(QStringLiteral("请选择一个") + kind + QStringLiteral("文件"),
                                                          QString(), QStringLiteral("*.") + kind);

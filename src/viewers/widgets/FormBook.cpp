@@ -285,7 +285,7 @@ void FormBook::menuCommand(const QString& setName, int itemNumber)
     if (setName != kMenuSet || itemNumber <= 0)
         return;
     const QString key = m_menu->itemKey(itemNumber);
-    if (key == QLatin1String("注解方式")) {
+    if (key == QStringLiteral("注解方式")) {
         const int mode = coffrel::reader::nextAnnotationMode(m_menu->itemData(itemNumber));
         annotationMode = qint16(mode);
         m_menu->setItemCaption(itemNumber, coffrel::reader::annotationCaption(mode));
@@ -294,7 +294,7 @@ void FormBook::menuCommand(const QString& setName, int itemNumber)
         m_menu->storeMenuSet(kMenuSet);
         return;
     }
-    if (key == QLatin1String("使用背景图块")) {
+    if (key == QStringLiteral("使用背景图块")) {
         const bool on = !m_menu->itemChecked(itemNumber);
         m_menu->setItemChecked(itemNumber, on);
         viewSettings[kRecord].useWallpaper = on ? 1 : 0;
@@ -315,30 +315,30 @@ void FormBook::menuCommand(const QString& setName, int itemNumber)
 void FormBook::runMenuKey(const QString& key)
 {
     ViewSettings& v = viewSettings[kRecord];
-    if (key == QLatin1String("textread普通模式")) {
+    if (key == QStringLiteral("textread普通模式")) {
         v.backMode = 0;
         rt1RedrawBack();
-    } else if (key == QLatin1String("字体")) {
+    } else if (key == QStringLiteral("字体")) {
         const QVariant f = coffrel::Dialogs::font(QStringLiteral("字体"), m_rt1->font());
         if (!f.isValid())
             return;
         m_rt1->setFont(f.value<QFont>());
         fontToRec(systemSettings().fullScreenTextFont, m_rt1->font());
-    } else if (key == QLatin1String("背景颜色")) {
+    } else if (key == QStringLiteral("背景颜色")) {
         const QVariant c = coffrel::Dialogs::colour(QStringLiteral("请选择背景颜色"), fromRgb(fullScreenTextBackColor));
         if (!c.isValid())
             return;
         fullScreenTextBackColor = v.backColor = toRgb(c.value<QColor>());
         v.backMode = 4;
         rt1RedrawBack();
-    } else if (key == QLatin1String("背景图片")) {
+    } else if (key == QStringLiteral("背景图片")) {
         const QString f = coffrel::Dialogs::openFileName(QStringLiteral("请选择一个图片作为背景"), QString(), QStringLiteral("*"));
         if (f.isEmpty())
             return;
         v.backFile = f;
         v.backMode = 6;
         rt1RedrawBack();
-    } else if (key == QLatin1String("存到文件")) {
+    } else if (key == QStringLiteral("存到文件")) {
         const QString gs = m_book ? m_book->gsByid(m_id) : QStringLiteral("txt");
         const QString title = m_book ? m_book->BTByID(m_id) : QString();
         const QString f = coffrel::Dialogs::saveFileName(QStringLiteral("选取文件名"), QString(),
@@ -350,7 +350,7 @@ void FormBook::runMenuKey(const QString& key)
             out.write(m_rt1->toPlainText().toUtf8());
             showStatus(QStringLiteral("现行内容已保存到文件 ") + f);
         }
-    } else if (key == QLatin1String("全选")) {
+    } else if (key == QStringLiteral("全选")) {
         m_rt1->selectAll();
     }
 }
