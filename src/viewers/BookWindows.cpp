@@ -159,11 +159,14 @@ void TextBookWindow::load()
     }
     connect(m_menu.get(), &cPopupMenu6::Click, this, &TextBookWindow::menuClicked);
     m_book.imgSizer()->setOwner(this);
+    m_book.imgSizer()->setCanvas(m_canvas);
     m_layoutFile = layoutFileFor(systemSettings().layoutFile(LayoutFile::textBookStyle), kDefaultLayoutName);
     if (!readLayout(m_layoutFile)) {
         if (m_canvas)
             m_canvas->resetToDefault();
         m_book.resetMPMToZero();
+        // The composition's points at their places on this canvas.
+        m_book.imgSizer()->resetMPMToZero();
     }
     m_layout.title = m_title;
     m_layout.position = m_openAt;

@@ -348,10 +348,9 @@ bool cCairoBookStyleText::init(ucCanvasModel* uc, const QString& txt, const QStr
         logError("init", QStringLiteral("没有画布"));
         return false;
     }
-    if (m_canvas != uc) {
-        m_canvas = uc;
+    m_canvas = uc;
+    if (m_engine->canvas() != uc)
         m_engine->setCanvas(uc);
-    }
     if (!txt.isEmpty())
         m_text = txt;
     if (!btitle.isEmpty()) {
