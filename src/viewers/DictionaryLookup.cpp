@@ -16,6 +16,7 @@ struct Dictionary {
     std::unique_ptr<coffrel::dao::Database> db;
     std::unique_ptr<coffrel::dao::Recordset> ci, idiom, hz, english;
     QString file;
+    bool tried = false;
 };
 Dictionary& dict()
 {
@@ -66,6 +67,7 @@ void openDictionary(const QString& folder)
 {
     closeDictionary();
     Dictionary& d = dict();
+    d.tried = true;
     QString base = folder.isEmpty() ? appFolder + QStringLiteral("data") : folder;
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
@@ -92,6 +94,12 @@ void openDictionary(const QString& folder)
             break;
         *slot = std::move(rs);
     }
+}
+
+void openOnce()
+{
+    if (!dict().tried)
+        openDictionary();
 }
 
 void closeDictionary()

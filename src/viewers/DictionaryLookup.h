@@ -19,6 +19,9 @@ inline const QString dictionaryFileName = QStringLiteral("中英字词库.mdb");
 // result: a missing file leaves the dictionary closed, a missing table leaves that table's lookups empty.
 void openDictionary(const QString& folder = QString());
 void closeDictionary();
+// Opens the dictionary in its default place when nothing has opened it yet in this run (the readers call it
+// before their first lookup).
+void openOnce();
 bool isDictionaryOpen();
 bool hasEnglishTable();
 bool hasCharacterTable();

@@ -79,6 +79,8 @@ TEST(TextBookWindow, OwnCommandsTakeOnlyValuesInRange)
     w.resize(800, 600);
     w.show();
     auto& ctl = w.controller();
+    ctl.book().setBookAlpha(1);
+    ctl.book().setBorderWidth(0);
     struct Case {
         const char* key;
         const char* answer;

@@ -94,10 +94,12 @@ TEST(ClassicReader, OpensAtTheCaretAndScrollsOnATimerPastTheOldLimit)
     wSleep = 0;
     f.startScroll();  // returns at once: the run is a timer
     EXPECT_TRUE(f.isScrolling());
-    QTest::qWait(150);
+    for (int i = 0; i < 200 && sb->value() <= 40000; ++i)
+        QTest::qWait(10);
     EXPECT_GT(sb->value(), 40000);
     f.requestStop();
-    QTest::qWait(60);
+    for (int i = 0; i < 200 && f.isScrolling(); ++i)
+        QTest::qWait(10);
     EXPECT_FALSE(f.isScrolling());
 }
 

@@ -357,6 +357,7 @@ void FormBook::runMenuKey(const QString& key)
 
 void FormBook::explainAtCursor(QPoint mouse)
 {
+    Mod解释::openOnce();
     QString word = m_rt1->textCursor().selectedText();
     if (word.isEmpty())
         word = Mod解释::wordAtCaret(m_rt1->toPlainText(), m_rt1->textCursor().position());
