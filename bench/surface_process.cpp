@@ -1,8 +1,8 @@
 // Every colour operation of the pixel engine on a 12-megapixel picture, opaque and half-transparent, in
-// megapixels a second: first on one thread (the serial path, the baseline), then in row bands on every core;
-// the two results must be bit-identical ("same"), and x_base is the speed-up over the serial path. A few rules
-// also run beside a plain single-threaded loop of the same rule on the opaque picture, checked the same way.
-// Operations that draw random numbers are checked with the same fixed sequence on both sides.
+// megapixels a second of wall time: first on one thread (the serial path, the baseline), then in row bands on
+// every core; the two results must be bit-identical ("same"), and x_base is the speed-up over the serial path.
+// A few rules also run beside a plain single-threaded loop of the same rule on the opaque picture, checked the
+// same way. Operations that draw random numbers are checked with the same fixed sequence on both sides.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -126,7 +126,7 @@ void colourArgs(benchmark::internal::Benchmark* b)
             b->Args({code, 0, translucent});
         }
 }
-BENCHMARK(BM_ColourOperation)->Apply(colourArgs)->Unit(benchmark::kMillisecond)->MinTime(0.05);
+BENCHMARK(BM_ColourOperation)->Apply(colourArgs)->Unit(benchmark::kMillisecond)->MinTime(0.05)->UseRealTime();
 
 // ---- plain loops of the same rule, on the opaque picture (single-threaded, the compiler's best) ----
 
@@ -230,8 +230,8 @@ void plainArgs(benchmark::internal::Benchmark* b)
     for (int code : {1, 34, 62, 63, 67})
         b->Arg(code);
 }
-BENCHMARK(BM_PlainLoop)->Apply(plainArgs)->Unit(benchmark::kMillisecond)->MinTime(0.05);
-BENCHMARK(BM_EngineBesidePlain)->Apply(plainArgs)->Unit(benchmark::kMillisecond)->MinTime(0.05);
+BENCHMARK(BM_PlainLoop)->Apply(plainArgs)->Unit(benchmark::kMillisecond)->MinTime(0.05)->UseRealTime();
+BENCHMARK(BM_EngineBesidePlain)->Apply(plainArgs)->Unit(benchmark::kMillisecond)->MinTime(0.05)->UseRealTime();
 
 void BM_Zoom(benchmark::State& state)
 {
