@@ -398,7 +398,40 @@ struct Bare {
         cairo_translate(cc, e.mcpPosX(point), e.mcpPosY(point));
         cairo_rotate(cc, e.currAngle());
         if (code == 1) {
-            paintScaled(cc, pic, -Wi / 2, -Hi / 2, Wi, Hi, CAIRO_FILTER_BILINEAR, 1);
+            // A window of the picture at its own size (a cut copy of it), centred.
+            const int pw = cairo_image_surface_get_width(pic), ph = cairo_image_surface_get_height(pic);
+            cairo_surface_t* cut = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+            cairo_t* k = cairo_create(cut);
+            cairo_set_source_surface(k, pic, 0, 0);
+            cairo_paint(k);
+            cairo_destroy(k);
+            paintScaled(cc, cut, -pw / 2.0, -ph / 2.0, pw, ph, CAIRO_FILTER_BILINEAR, 1);
+            cairo_surface_destroy(cut);
+        } else if (code == 28 || code == 29) {
+            // The whole picture (28) or every tile (29) turned about the top edge, on the work surface.
+            cairo_t* wc = cairo_create(work);
+            clear(wc);
+            const double phase = e.sceneState().activityPhase;
+            const auto& clips = e.cSrfOp()->clipList;
+            const int pw = cairo_image_surface_get_width(pic), ph = cairo_image_surface_get_height(pic);
+            auto turned = [&](cairo_surface_t* t, double x, double y, double w, double h, double cx, double a) {
+                cairo_save(wc);
+                cairo_translate(wc, cx, 0);
+                cairo_rotate(wc, a);
+                paintScaled(wc, t, x, y, w, h, CAIRO_FILTER_GOOD, 1);
+                cairo_restore(wc);
+            };
+            if (code == 28) {
+                turned(pic, -pw / 2.0, 0, pw, ph, pw / 2.0, phase);
+            } else {
+                double a = phase;
+                for (const ClipInfo& t : clips) {
+                    turned(t.srf->surface(), -t.w / 2.0, t.y, t.w, t.h, t.x + t.w / 2.0, a);
+                    a += 0.002;
+                }
+            }
+            cairo_destroy(wc);
+            paintScaled(cc, work, bw + 1, bw + 1, Wi, Hi, CAIRO_FILTER_BILINEAR, 1);
         } else if (code == 2) {
             paintScaled(cc, pic, -Wi / 2 * 0.8, -Hi / 2, Wi * 0.8, Hi, CAIRO_FILTER_BILINEAR, 1);
         } else if (code == 3 || code == 12 || code == 40 || code == 41) {
@@ -417,20 +450,22 @@ struct Bare {
             // A scaled copy of the picture made every frame, then painted into the picture area.
             const double k = code == 37 ? 1.2 : 1.0;
             const int sw = nearest(Wi * k), sh = nearest(Hi * k);
-            cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sw, sh);
-            cairo_t* sc = cairo_create(s);
-            paintScaled(sc, pic, 0, 0, sw, sh, CAIRO_FILTER_BILINEAR, 1);
-            cairo_destroy(sc);
+            cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, code == 37 ? 1 : sw, code == 37 ? 1 : sh);
+            if (code != 37) {
+                cairo_t* sc = cairo_create(s);
+                paintScaled(sc, pic, 0, 0, sw, sh, CAIRO_FILTER_BILINEAR, 1);
+                cairo_destroy(sc);
+            }
             if (code == 37) {
+                // The turned square cut to the area, painted in one go.
                 const int side = std::max(sw, sh);
-                cairo_surface_t* t = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
-                cairo_t* tc = cairo_create(t);
-                cairo_translate(tc, side / 2.0, side / 2.0);
-                cairo_rotate(tc, 0.03);
-                paintScaled(tc, s, -side / 2.0, -side / 2.0, side, side, CAIRO_FILTER_BILINEAR, 1);
-                cairo_destroy(tc);
                 cairo_surface_destroy(s);
-                s = t;
+                s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, nearest(Wi), nearest(Hi));
+                cairo_t* tc = cairo_create(s);
+                cairo_translate(tc, side / 2.0 - (side - Wi) / 2, side / 2.0 - (side - Hi) / 2);
+                cairo_rotate(tc, 0.03);
+                paintScaled(tc, pic, -side / 2.0, -side / 2.0, side, side, CAIRO_FILTER_BILINEAR, 1);
+                cairo_destroy(tc);
             }
             if (code == 5) {
                 cairo_arc(cc, Wi / 2 + bw, Hi / 2 + bw, Hi / 2, 0, 5);
@@ -461,6 +496,8 @@ struct Bare {
         compose();
     }
 };
+
+int missed = 0;
 
 double meanDifference(cairo_surface_t* a, const SurfacePtr& b)
 {
@@ -519,12 +556,15 @@ void run(benchmark::State& state, qint32 scene, qint32 activity)
     state.counters["ratio"] = engineMs / bareMs;
     std::printf("%s %d: %.1f fps, bare cairo %.1f fps, ratio %.2f, difference %.2f\n", scene ? "scene" : "activity",
                 scene ? scene : activity, fps, bareFps, engineMs / bareMs, diff);
-    if (diff > allowed)
-        state.SkipWithError("the frame differs from the bare cairo frame");
-    else if (fps < 30)
-        state.SkipWithError("under 30 frames a second");
-    else if (engineMs > 1.5 * bareMs)
-        state.SkipWithError("more than 1.5 times the bare cairo loop");
+    const char* why = diff > allowed              ? "the frame differs from the bare cairo frame"
+                      : fps < 30                    ? "under 30 frames a second"
+                      : engineMs > 1.5 * bareMs     ? "more than 1.5 times the bare cairo loop"
+                                                    : nullptr;
+    if (why) {
+        ++missed;
+        state.SkipWithError(why);
+    }
+    std::fflush(stdout);
 }
 
 const int registered = [] {
@@ -543,4 +583,13 @@ const int registered = [] {
 }();
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    app();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (missed)
+        std::printf("%d scenes or activities missed their goal\n", missed);
+    return missed ? 1 : 0;
+}

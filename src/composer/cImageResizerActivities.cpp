@@ -449,10 +449,27 @@ void cImageResizer::sub_picActiveFillBlock4()
                 shown = crop(modCairo::scaleSurface(pic, s.activityPhase), 5);
                 break;
             case 37: {
-                SurfacePtr big = positive(W) && positive(H)
-                                     ? scaledSurface(pic, nearest(1.2 * W), nearest(1.2 * H), coffrel::composerFilter)
-                                     : nullptr;
-                shown = crop(big ? coffrel::scenes::turnedSquare(big, 0.05 - rnd() * 0.1) : nullptr, 6);
+                // The picture at 1.2 times the area, turned a little about its centre on a square of the larger
+                // side (and so stretched to it), then the area's size cut about the middle: painted in one go,
+                // straight into the cut.
+                shown = nullptr;
+                if (!positive(W) || !positive(H))
+                    break;
+                const double side = std::max(nearest(1.2 * W), nearest(1.2 * H));
+                const double angle = 0.05 - rnd() * 0.1;
+                const double x0 = std::max(0.0, (side - W) / 2 + 3 - rnd() * 6);
+                const double y0 = std::max(0.0, (side - H) / 2 + 3 - rnd() * 6);
+                const int cx = nearest(x0), cy = nearest(y0);
+                const int cw = std::min(nearest(W), int(side) - cx), chh = std::min(nearest(H), int(side) - cy);
+                if (cw < 1 || chh < 1)
+                    break;
+                shown = cCairoSurface::create(cw, chh);
+                if (!shown)
+                    break;
+                ContextPtr t = shown->createContext();
+                t->translate(side / 2 - cx, side / 2 - cy);
+                t->rotate(angle);
+                t->drawSurface(pic, -side / 2, -side / 2, side, side, coffrel::composerFilter, 1.0, false);
                 break;
             }
             case 38:
