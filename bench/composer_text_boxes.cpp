@@ -10,6 +10,7 @@
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <cmath>
 #include <cstdio>
@@ -236,6 +237,10 @@ const SurfacePtr& picture()
     return p;
 }
 
+// Milliseconds a step of the text boxes took on average, for the baseline to compare with.
+double g_boxesMs = 0;
+bool g_compared = false;
+
 Boxes& boxes()
 {
     static Boxes* b = new Boxes(picture());
@@ -246,10 +251,13 @@ void BM_TenTextBoxesLaidOutAndShown(benchmark::State& state)
 {
     app();
     Boxes& b = boxes();
+    QElapsedTimer t;
+    t.start();
     for (auto _ : state) {
         b.step();
         benchmark::DoNotOptimize(b.canvas.composedSurface()->data());
     }
+    g_boxesMs = t.nsecsElapsed() / 1.0e6 / double(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 BENCHMARK(BM_TenTextBoxesLaidOutAndShown)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -263,12 +271,24 @@ void BM_BarePangoTenBoxes(benchmark::State& state)
     double mean = 0;
     int worst = 0;
     compare(bare.out, b.canvas.composedSurface()->surface(), mean, worst);
-    std::printf("text boxes vs bare pango: mean difference %.3f, largest %d (of 255)\n", mean, worst);
+    if (state.thread_index() == 0 && !g_compared) {
+        g_compared = true;
+        std::printf("text boxes vs bare pango: mean difference %.3f, largest %d (of 255)\n", mean, worst);
+    }
     if (mean > 1.0)
         state.SkipWithError("the text boxes differ from the bare pango result");
+    QElapsedTimer t;
+    t.start();
     for (auto _ : state) {
         bare.step();
         benchmark::DoNotOptimize(cairo_image_surface_get_data(bare.out));
+    }
+    const double bareMs = t.nsecsElapsed() / 1.0e6 / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    if (g_boxesMs > 0) {
+        std::printf("text boxes %.2f ms, bare pango %.2f ms: %.2fx (limit 1.5x)\n", g_boxesMs, bareMs,
+                    g_boxesMs / bareMs);
+        if (g_boxesMs > 1.5 * bareMs)
+            state.SkipWithError("the text boxes take more than 1.5 times the bare pango program");
     }
 }
 BENCHMARK(BM_BarePangoTenBoxes)->Unit(benchmark::kMillisecond)->MinTime(2.0);

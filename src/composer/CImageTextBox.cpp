@@ -66,6 +66,27 @@ double finiteOr(double v, double d)
     return std::isfinite(v) ? v : d;
 }
 
+// Paints a surface at its own size with its top-left at (x, y). Upright and unscaled, it lands on whole pixels:
+// every filter then gives the surface's own pixels, so the text stays sharp and the paint is a plain copy; a
+// turned box is resampled with the filter.
+void paintOwnSize(cCairoContext& cc, const SurfacePtr& s, double x, double y, int filter)
+{
+    cairo_t* cr = cc.cr();
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) {
+        cc.drawSurface(s, x, y, 0, 0, filter, 1.0);
+        return;
+    }
+    const double px = std::nearbyint(x + m.x0) - m.x0, py = std::nearbyint(y + m.y0) - m.y0;
+    cairo_save(cr);
+    cairo_set_source_surface(cr, s->surface(), px, py);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, px, py, s->width(), s->height());
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
 // Restores a context's state however the drawing that saved it ends.
 class SavedState {
 public:
@@ -354,81 +375,86 @@ void CImageTextBox::refresh()
 // ---------------------------------------------------------------------------------------------------------------
 // Rendering
 
-SurfacePtr CImageTextBox::textToSrfRow(const QString& txt) const
+CImageTextBox::LaidLine CImageTextBox::layLine(const QString& txt, bool vertical) const
 {
     cCairoContext& m = measurer();
     selectBoxFont(m, *m_font, m_r.foreColor);
-    const std::vector<QString> cs = characters(txt);
-    std::vector<double> advance(cs.size());
+    LaidLine l;
+    l.chars = characters(txt);
+    l.advance.resize(l.chars.size());
     double W = 0, H = 0;
-    if (cs.empty()) {
+    if (l.chars.empty()) {
         m.textExtents(QStringLiteral("中"), W, H);
     } else {
-        for (size_t i = 0; i < cs.size(); ++i) {
+        for (size_t i = 0; i < l.chars.size(); ++i) {
             double w = 0, h = 0;
-            m.textExtents(cs[i], w, h);
-            if (cs[i] == QLatin1String(" "))
-                w /= 2;
-            H = std::max(H, h);
-            advance[i] = w;
-            W += w + m_r.rowSkip;
+            m.textExtents(l.chars[i], w, h);
+            if (vertical) {
+                // A column's space counts in full.
+                W = std::max(W, w);
+                l.advance[i] = h;
+                H += h + m_r.colSkip;
+            } else {
+                // A row's space advances half its width; the gap follows every character, the last one too.
+                if (l.chars[i] == QLatin1String(" "))
+                    w /= 2;
+                H = std::max(H, h);
+                l.advance[i] = w;
+                W += w + m_r.rowSkip;
+            }
         }
     }
-    SurfacePtr s = cCairoSurface::create(nearest(W), nearest(H));
+    l.vertical = vertical;
+    l.w = nearest(W);
+    l.h = nearest(H);
+    return l;
+}
+
+void CImageTextBox::paintLine(cCairoContext& cc, const LaidLine& l, double x, double y) const
+{
+    // What a line surface of its own would give at a whole-pixel place: its area veiled black at 0.01, the
+    // characters (and their shadows) cut at its edges.
+    x = std::nearbyint(x);
+    y = std::nearbyint(y);
+    SavedState saved(cc);
+    cc.clearPath();
+    cc.rectangle(x, y, l.w, l.h);
+    cc.clip();
+    cc.setSourceColor(0, 1.0);
+    cc.paint(0.01);
+    selectBoxFont(cc, *m_font, m_r.foreColor);
+    double px = x, py = y;
+    for (size_t i = 0; i < l.chars.size(); ++i) {
+        if (m_r.textShadow) {
+            selectBoxFont(cc, *m_font, m_r.textShadowColor);
+            cc.showText(px + 2, py + 2, l.chars[i]);
+            selectBoxFont(cc, *m_font, m_r.foreColor);
+        }
+        cc.showText(px, py, l.chars[i]);
+        if (l.vertical)
+            py += l.advance[i] + m_r.colSkip;
+        else
+            px += l.advance[i] + m_r.rowSkip;
+    }
+}
+
+SurfacePtr CImageTextBox::textToSrfRow(const QString& txt) const
+{
+    const LaidLine l = layLine(txt, false);
+    SurfacePtr s = cCairoSurface::create(l.w, l.h);
     if (!s)
         return nullptr;
-    ContextPtr cc = s->createContext();
-    cc->setSourceColor(0, 1.0);
-    cc->paint(0.01);
-    selectBoxFont(*cc, *m_font, m_r.foreColor);
-    double x = 0;
-    for (size_t i = 0; i < cs.size(); ++i) {
-        if (m_r.textShadow) {
-            selectBoxFont(*cc, *m_font, m_r.textShadowColor);
-            cc->showText(x + 2, 2, cs[i]);
-            selectBoxFont(*cc, *m_font, m_r.foreColor);
-        }
-        cc->showText(x, 0, cs[i]);
-        x += advance[i] + m_r.rowSkip;
-    }
+    paintLine(*s->createContext(), l, 0, 0);
     return s;
 }
 
 SurfacePtr CImageTextBox::textToSrfCol(const QString& txt) const
 {
-    cCairoContext& m = measurer();
-    selectBoxFont(m, *m_font, m_r.foreColor);
-    const std::vector<QString> cs = characters(txt);
-    std::vector<double> advance(cs.size());
-    double W = 0, H = 0;
-    if (cs.empty()) {
-        m.textExtents(QStringLiteral("中"), W, H);
-    } else {
-        for (size_t i = 0; i < cs.size(); ++i) {
-            double w = 0, h = 0;
-            m.textExtents(cs[i], w, h);
-            W = std::max(W, w);
-            advance[i] = h;
-            H += h + m_r.colSkip;
-        }
-    }
-    SurfacePtr s = cCairoSurface::create(nearest(W), nearest(H));
+    const LaidLine l = layLine(txt, true);
+    SurfacePtr s = cCairoSurface::create(l.w, l.h);
     if (!s)
         return nullptr;
-    ContextPtr cc = s->createContext();
-    cc->setSourceColor(0, 1.0);
-    cc->paint(0.01);
-    selectBoxFont(*cc, *m_font, m_r.foreColor);
-    double y = 0;
-    for (size_t i = 0; i < cs.size(); ++i) {
-        if (m_r.textShadow) {
-            selectBoxFont(*cc, *m_font, m_r.textShadowColor);
-            cc->showText(2, y + 2, cs[i]);
-            selectBoxFont(*cc, *m_font, m_r.foreColor);
-        }
-        cc->showText(0, y, cs[i]);
-        y += advance[i] + m_r.colSkip;
-    }
+    paintLine(*s->createContext(), l, 0, 0);
     return s;
 }
 
@@ -438,21 +464,21 @@ SurfacePtr CImageTextBox::StrsToSrf() const
         return nullptr;
     const QStringList parts = m_r.text.split(QStringLiteral("\r\n"));
     const bool vertical = m_r.shupai != 0;
-    std::vector<SurfacePtr> lines;
+    std::vector<LaidLine> lines;
     lines.reserve(size_t(parts.size()));
     qint64 TW = m_r.rowSkip, TH = m_r.colSkip;
     for (const QString& part : parts) {
-        SurfacePtr s = vertical ? textToSrfCol(trimSpaces(part)) : textToSrfRow(trimSpaces(part));
-        if (!s)
+        LaidLine l = layLine(trimSpaces(part), vertical);
+        if (l.w < 1 || l.h < 1)
             return nullptr;
         if (vertical) {
-            TH = std::max<qint64>(TH, s->height());
-            TW += s->width() + m_r.rowSkip;
+            TH = std::max<qint64>(TH, l.h);
+            TW += l.w + m_r.rowSkip;
         } else {
-            TW = std::max<qint64>(TW, s->width());
-            TH += s->height() + m_r.colSkip;
+            TW = std::max<qint64>(TW, l.w);
+            TH += l.h + m_r.colSkip;
         }
-        lines.push_back(std::move(s));
+        lines.push_back(std::move(l));
     }
     TW += m_r.rowSkip;
     TH += m_r.colSkip;
@@ -462,18 +488,19 @@ SurfacePtr CImageTextBox::StrsToSrf() const
     if (!box)
         return nullptr;
     ContextPtr cc = box->createContext();
+    // Each line is laid straight onto the box where its own surface would be put.
     double x = m_r.rowSkip, y = m_r.colSkip;
-    for (const SurfacePtr& s : lines) {
+    for (const LaidLine& l : lines) {
         if (vertical) {
             if (!m_r.lefted)
-                y = (double(TH) - s->height()) / 2;
-            cc->drawSurface(s, x, y, 0, 0, 2, 1.0);
-            x += s->width() + m_r.rowSkip;
+                y = (double(TH) - l.h) / 2;
+            paintLine(*cc, l, x, y);
+            x += l.w + m_r.rowSkip;
         } else {
             if (!m_r.lefted)
-                x = (double(TW) - s->width()) / 2;
-            cc->drawSurface(s, x, y, 0, 0, 2, 1.0);
-            y += s->height() + m_r.colSkip;
+                x = (double(TW) - l.w) / 2;
+            paintLine(*cc, l, x, y);
+            y += l.h + m_r.colSkip;
         }
     }
     return box;
@@ -584,9 +611,9 @@ void CImageTextBox::draw(const ContextPtr& cc, double angle)
     cc->fill();
     if (m_titleSrf) {
         const double tw = m_titleSrf->width(), th = m_titleSrf->height();
-        cc->drawSurface(m_titleSrf, -tw / 2, -h / 2 - bw - th, 0, 0, 1, 1.0);
+        paintOwnSize(*cc, m_titleSrf, -tw / 2, -h / 2 - bw - th, 1);
     }
-    cc->drawSurface(m_srf, -w / 2, -h / 2, 0, 0, 2, 1.0);
+    paintOwnSize(*cc, m_srf, -w / 2, -h / 2, 2);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

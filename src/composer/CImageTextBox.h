@@ -14,6 +14,7 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "composer/PictureLayers.h"
 #include "drawing/PictureSource.h"
@@ -178,6 +179,16 @@ signals:
     void cpPositionChanging(cControlPoint* cp, double& x, double& y);
 
 private:
+    // One line measured character by character: its characters, their advances and its surface size.
+    struct LaidLine {
+        std::vector<QString> chars;
+        std::vector<double> advance;
+        int w = 0, h = 0;
+        bool vertical = false;
+    };
+    LaidLine layLine(const QString& txt, bool vertical) const;
+    // Draws a measured line with its top-left at (x, y) (to whole pixels), cut to its size.
+    void paintLine(cCairoContext& cc, const LaidLine& l, double x, double y) const;
     void onPointChanging(cControlPoint* p, double& x, double& y);
     void remakePoint();
     // The item bytes; parsing one from `data` at `pos` (advanced past it). False when it does not fit.

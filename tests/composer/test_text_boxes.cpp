@@ -311,7 +311,7 @@ TEST(TextBoxLayout, SpacesTrimmingBlankLinesAndTitle)
 TEST(TextBoxPaint, MatchesTheFrameBackgroundAndTextItDescribes)
 {
     // The expected picture: the rounded frame and background drawn by bare cairo, the text surface put in the
-    // middle; the box's paint must give the same within a tolerance.
+    // middle; the box's paint must give the same within a tolerance (antialiasing of the frame's curves).
     CImageTextBox b;
     fill(&b, QStringLiteral("文字 Text\r\n第二行"), 160, 90);
     b.setBackColor(coffrel::rgbColor(0, 0, 255));
@@ -336,7 +336,8 @@ TEST(TextBoxPaint, MatchesTheFrameBackgroundAndTextItDescribes)
     cairo_stroke_preserve(cr);
     cairo_set_source_rgba(cr, 0, 0, 1, 0.5);
     cairo_fill(cr);
-    cairo_set_source_surface(cr, b.srf()->surface(), -w / 2, -h / 2);
+    // An upright box puts its text on whole pixels.
+    cairo_set_source_surface(cr, b.srf()->surface(), std::nearbyint(160 - w / 2) - 160, std::nearbyint(90 - h / 2) - 90);
     cairo_paint(cr);
     cairo_destroy(cr);
 
