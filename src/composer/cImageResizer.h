@@ -246,6 +246,43 @@ public:
     PictureTextBox* textBox(int n) const;
     int currentTextBox() const { return m_currentTextBox; }
 
+    // ---- text boxes and decorations (cImageResizerLayers.cpp) ---------------------------------------------
+    qint32 currImageTextBoxID() const { return m_currentTextBox; }
+    // Above 10 makes box 1 current; other values are kept as given.
+    void setCurrImageTextBoxID(qint32 id);
+    // Box idx (1-10), null outside; the current box (null while the current number is outside 1-10).
+    PictureTextBox* imageTextBoxN(qint32 idx) const { return textBox(idx); }
+    PictureTextBox* currImageTextBox() const { return textBox(m_currentTextBox); }
+    // The first box without text becomes current (box 1 when all ten hold text); its number.
+    qint32 newITBoxID();
+    // Swaps box citbID (1-9) with box 10 / box citbID (2-10) with box 1: numbers and control-point tags follow
+    // the places; redrawn without points. Other numbers change nothing.
+    void cimageText_toTop(qint32 citbID);
+    void cimageText_toBottom(qint32 citbID);
+    // Empties box id (1-10), makes the first box with text current, redraws with points.
+    void removeITBox(qint32 id);
+    // The ten-box block at the device's position, or in the named file from its start. False, with the
+    // failure reported, when any box could not be written or read.
+    bool saveImageTextParamFile(QIODevice& file);
+    bool saveImageTextParamFile(const QString& fileName);
+    bool loadImageTextParamFile(QIODevice& file);
+    bool loadImageTextParamFile(const QString& fileName);
+    // Parameter-file set tid: items (tid - 1) * 10 + 1 to + 10 in the program folder.
+    bool saveImageTextParam(qint32 tid);
+    bool loadImageTextParam(qint32 tid);
+    // One row of text in "宋体" bold of size sz with its top-left at (x, y).
+    void drawString(const ContextPtr& tCC, const QString& text, double x, double y, qint32 fcolor, bool singlline,
+                    double sz);
+    // Decorations: one at a random height near the right edge (blank bk removes them all), then redrawn.
+    void bookmarkPic(const QString& bk, const QString& gs);
+    void setAllBMs(const QStringList& pics, const QStringList& gs, const QVector<double>& x,
+                   const QVector<double>& y, qint32 n);
+    void setBMs(const QString& pic, const QString& gs, double x, double y);
+    void removeBM(const QString& key);
+    qint32 bmCount() const { return m_decorations ? m_decorations->count() : 0; }
+    // A decoration is being dragged: the decoration layer is drawn anew and shown.
+    void decorationMoving();
+
     // ---- what the last preparation and drawing left ------------------------------------------------------
     bool isLoaded() const { return m_isLoaded; }
     SurfacePtr picSurface() const { return m_picSurface; }
@@ -366,6 +403,8 @@ private:
     ContextPtr beginPictureFrame(bool fromBackdrop, int point);
     void endPictureFrame(const ContextPtr& cc);
     void paintWork(const ContextPtr& cc, const SurfacePtr& s);
+    int firstEmptyTextBox() const;
+    int firstFilledTextBox();
 
     PictureParams m_p;
     std::unique_ptr<CExtPicSrf> m_border, m_borderBack;
