@@ -2,15 +2,13 @@
 // Qt views behind the library's view interfaces: a QTreeWidget as tree view, a QTreeWidget in report form
 // as list view, a QComboBox or QListWidget as combo or list box. Every change goes through the adaptor,
 // which keeps the key of each node or item.
+#include <QComboBox>
 #include <QHash>
+#include <QListWidget>
 #include <QPointer>
+#include <QTreeWidget>
 
 #include "library/TreeControls.h"
-
-class QComboBox;
-class QListWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace coffrel {
 
@@ -20,6 +18,8 @@ public:
     QTreeWidget* widget() const { return m_tree; }
     QTreeWidgetItem* item(const QString& key) const { return m_items.value(key); }
     static QString keyOf(const QTreeWidgetItem* item);
+    // The tag of a node or of a report row made by these adaptors.
+    static QString tagOf(const QTreeWidgetItem* item);
 
     int nodeCount() const override { return int(m_items.size()); }
     void clear() override;
@@ -27,6 +27,7 @@ public:
     bool hasNode(const QString& key) const override { return m_items.contains(key); }
     bool removeNode(const QString& key) override;
     QString nodeText(const QString& key) const override;
+    void setNodeText(const QString& key, const QString& text) override;
     void setNodeImage(const QString& key, const QString& imageKey) override;
     QString nodeImage(const QString& key) const override;
     void setNodeTag(const QString& key, const QString& tag) override;
@@ -69,6 +70,7 @@ public:
     void clear() override;
     bool addItem(int position, const QString& key, const QString& text) override;
     bool hasItem(const QString& key) const override { return m_items.contains(key); }
+    bool removeItem(const QString& key) override;
     QString itemKey(int position) const override;
     QString itemText(const QString& key) const override;
     void setItemToolTip(const QString& key, const QString& tip) override;
