@@ -12,7 +12,8 @@
 #include <memory>
 
 #include "common/AppGlobals.h"
-#include "common/LogFile.h"
+#include "common/Fail.h"
+#include "ui/UiHooks.h"
 
 namespace coffrel {
 
@@ -178,8 +179,9 @@ bool extractArchive(const QString& archive, const QString& folder, const QString
     Q_UNUSED(kind);
     const coffrel::ExtractResult r = coffrel::extractArchiveEx(archive, folder);
     if (!r.refused.isEmpty())
-        writeLog(QStringLiteral("extractArchive: 拒绝解压 ") + QString::number(r.refused.size()) +
-                 QStringLiteral(" 项: ") + r.refused.join(QStringLiteral(", ")));
+        coffrel::logFailure(QStringLiteral("extractArchive"),
+                            QStringLiteral("拒绝解压 ") + QString::number(r.refused.size()) + QStringLiteral(" 项: ") +
+                                r.refused.join(QStringLiteral(", ")));
     return r.ok;
 }
 
@@ -202,18 +204,6 @@ int getClipboardFiles(QStringList& names)
 }
 
 namespace coffrel {
-namespace {
-ReadingWindows g_windows;
-}
-void setReadingWindows(ReadingWindows windows)
-{
-    g_windows = std::move(windows);
-}
-const ReadingWindows& readingWindows()
-{
-    return g_windows;
-}
-
 QString archiveTempFile(const QString& titleIn, const QString& fileType)
 {
     static int counter = 4300;
@@ -239,14 +229,14 @@ QString archiveTempFile(const QString& titleIn, const QString& fileType)
 
 void showFolderWindow(const QString& path, qint32 wallpaperId)
 {
-    if (coffrel::g_windows.folder)
-        coffrel::g_windows.folder(path, wallpaperId);
+    if (const auto& show = coffrel::uiHooks().showFolderWindow)
+        show(path, wallpaperId);
 }
 
 void showArchiveWindow(const QString& path, qint32 wallpaperId, bool isManager)
 {
-    if (coffrel::g_windows.archive)
-        coffrel::g_windows.archive(path, wallpaperId, isManager);
+    if (const auto& show = coffrel::uiHooks().showArchiveWindow)
+        show(path, wallpaperId, isManager);
 }
 
 bool showArchiveData(const QByteArray& bytes, const QString& title, const QString& fileType, qint32 wallpaperId)

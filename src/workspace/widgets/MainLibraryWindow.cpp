@@ -21,6 +21,7 @@
 #include "ui/ArchiveExtract.h"
 #include "ui/MenuLook.h"
 #include "ui/ModPubShare2.h"
+#include "ui/UiHooks.h"
 #include "viewers/CMediaShow.h"
 #include "workspace/TreeMenu.h"
 #include "workspace/widgets/MediaShowHost.h"
@@ -207,7 +208,7 @@ void MainLibraryWindow::showText(const QString& text, int selectStart, int selec
 
 bool MainLibraryWindow::showArchive(const QByteArray& bytes, const QString& title, const QString& format)
 {
-    if (!coffrel::readingWindows().archive)
+    if (!coffrel::uiHooks().showArchiveWindow)
         return false;
     return showArchiveData(bytes, title, format, 201);
 }
