@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QMimeData>
 #include <QTextEdit>
+#include <QTreeWidget>
+#include <QUrl>
 
 #include "LibraryFixture.h"
 #include "ShellFixture.h"
@@ -17,6 +20,7 @@
 #include "ui/widgets/Cstatusbar.h"
 #include "workspace/LibraryPasswords.h"
 #include "workspace/LibraryPane.h"
+#include "workspace/widgets/LibraryTreeBinding.h"
 #include "workspace/widgets/LibraryWorkspace.h"
 #include "workspace/widgets/MediaShowHost.h"
 
@@ -317,6 +321,38 @@ TEST_F(LibraryPaneTest, APasswordChangesOnlyWithTheOldOneAndACopyNeverReplacesAL
     ctreebook copy;
     ASSERT_TRUE(copy.openDB(target));
     EXPECT_EQ(copy.treeRecCount(), b->treeRecCount());
+}
+
+}  // namespace
+
+namespace {
+
+// A file manager's drop carries a text/uri-list: its files join the category under the drop point.
+TEST_F(LibraryPaneTest, AUriListDroppedOnACategoryImportsItsFiles)
+{
+    const QString path = makeLibrary(false);
+    LibraryWorkspace* ws = openWindow();
+    ASSERT_NE(ws, nullptr);
+    ASSERT_TRUE(ws->openLibrary(path));
+    const QString file = coffrel::test::freshDir(QStringLiteral("pane-uri")) + QStringLiteral("笔记.txt");
+    writeFile(file, QByteArray("dropped text"));
+
+    QTreeWidget* tree = w->tvw1;
+    ASSERT_NE(tree, nullptr);
+    QTreeWidgetItem* target = nullptr;
+    for (int i = 0; i < tree->topLevelItemCount() && !target; ++i)
+        for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j)
+            if (tree->topLevelItem(i)->child(j)->text(0) == QStringLiteral("另类"))
+                target = tree->topLevelItem(i)->child(j);
+    ASSERT_NE(target, nullptr);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    EXPECT_EQ(ws->treeBinding().dropAt(tree->visualItemRect(target).center(), &data), DropEffect::Copy);
+    ctreebook* b = w->cbook();
+    const qint32 id = b->findPidBT(5, QStringLiteral("笔记"), QString());
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(coffrel::test::TestLibrary::readFrom(*b, id), QByteArray("dropped text"));
+    EXPECT_TRUE(ws->pane().tree().hasNode(coffrel::keyOfId(id)));
 }
 
 }  // namespace
