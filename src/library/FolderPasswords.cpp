@@ -143,6 +143,15 @@ bool FolderPasswords::checkPasswd(qint32 id, const QString& typed)
     return ok;
 }
 
+bool FolderPasswords::changePasswd(qint32 id, const QString& oldPwd, const QString& newPwd)
+{
+    if (!m_tables.isFolder(id))
+        return false;
+    if (hasPasswd(id) && !checkPasswd(id, oldPwd))
+        return false;
+    return newPwd.isEmpty() ? clearPasswd(id) : putPasswd(newPwd, id);
+}
+
 bool FolderPasswords::isLocked(qint32 id)
 {
     if (!m_tables.isOpen())

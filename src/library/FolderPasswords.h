@@ -25,6 +25,9 @@ public:
     bool putPasswd(const QString& pwd, qint32 id);  // an empty pwd is refused
     bool clearPasswd(qint32 id);
     bool checkPasswd(qint32 id, const QString& typed);  // true: correct (the folder is unlocked for the session)
+    // Sets, replaces or (with an empty newPwd) removes a folder's password. A folder that has one must be given
+    // it in oldPwd: it is checked against the stored hash every time, also when it was entered before.
+    bool changePasswd(qint32 id, const QString& oldPwd, const QString& newPwd);
     // id or a folder above it is locked; a parent chain that loops counts as locked. Every lock check of the
     // library comes here.
     bool isLocked(qint32 id);

@@ -187,6 +187,12 @@ bool ctreebook::checkPasswd(qint32& id, const QString& typed)
         id = 1;
     return m_passwords.checkPasswd(id, typed);
 }
+bool ctreebook::changePasswd(qint32& id, const QString& oldPwd, const QString& newPwd)
+{
+    if (id == 0)
+        id = 1;
+    return m_passwords.changePasswd(id, oldPwd, newPwd);
+}
 bool ctreebook::isFolderLocked(qint32 id)
 {
     return m_passwords.isLocked(id);
