@@ -13,9 +13,11 @@
 #include "ui/ModPubShare2.h"
 #include "ui/widgets/ModPubShareQt.h"
 #include "workspace/LibraryPane.h"
+#include "workspace/PicturePane.h"
 #include "workspace/TreeMenu.h"
 #include "workspace/widgets/LibraryTreeBinding.h"
 #include "workspace/widgets/MainLibraryWindow.h"
+#include "workspace/widgets/PicturePaneBinding.h"
 
 namespace coffrel::workspace {
 
@@ -81,6 +83,11 @@ LibraryWorkspace::LibraryWorkspace(FormTamsel私密保险库& window) : m_window
     m_pane->provideCommands(commands);
     LibraryTreeBinding::Controls tc{window.tvw1, window.ListView2, window.ListView3};
     m_treeBinding = std::make_unique<LibraryTreeBinding>(*m_pane, m_binding->menus(), tc);
+    // The picture pane over the viewer host's canvas.
+    m_pictureBinding = std::make_unique<PicturePaneBinding>(window);
+    m_picture = std::make_unique<PicturePane>(*m_pane, m_binding->menus(), *m_pictureBinding);
+    m_pictureBinding->setPane(m_picture.get());
+    m_picture->provideCommands(commands);
 
     MainWindowMenus& menus = m_binding->menus();
     LibraryPane* pane = m_pane.get();
@@ -98,6 +105,8 @@ LibraryWorkspace::LibraryWorkspace(FormTamsel私密保险库& window) : m_window
 
 LibraryWorkspace::~LibraryWorkspace()
 {
+    m_picture.reset();
+    m_pictureBinding.reset();
     m_treeBinding.reset();
     m_pane.reset();
 }
@@ -122,6 +131,8 @@ bool LibraryWorkspace::setPopupMenuStyle()
 
 void LibraryWorkspace::loadIconLists(qint32 iconSize)
 {
+    // The window loads its icon lists right after it made the viewer host: the picture pane takes its canvas.
+    m_pictureBinding->attach();
     ctreebook* b = m_window.cbook();
     if (!b)
         return;
@@ -133,6 +144,7 @@ void LibraryWorkspace::loadIconLists(qint32 iconSize)
 
 bool LibraryWorkspace::openLibrary(const QString& path)
 {
+    m_pictureBinding->attach();
     return m_pane->openLibrary(path);
 }
 
@@ -150,6 +162,16 @@ void LibraryWorkspace::tvw1_NodeClick(QTreeWidgetItem* node)
 void LibraryWorkspace::gotoAndShowBookID(qint32 id)
 {
     m_pane->gotoBookID(id, true, true);
+}
+
+bool LibraryWorkspace::animationsRunning() const
+{
+    return m_picture->slideShowOn();
+}
+
+void LibraryWorkspace::stopAnimations()
+{
+    m_picture->stopSlideShow();
 }
 
 bool LibraryWorkspace::runCommand(const QString& key)

@@ -14,6 +14,8 @@ namespace coffrel::workspace {
 
 class LibraryPane;
 class LibraryTreeBinding;
+class PicturePane;
+class PicturePaneBinding;
 class LibraryTreeView;
 class MainLibraryWindow;
 class QtListRows;
@@ -33,10 +35,13 @@ public:
     void tvw1_Click(bool recordVisit) override;
     void tvw1_NodeClick(QTreeWidgetItem* node) override;
     void gotoAndShowBookID(qint32 id) override;
+    bool animationsRunning() const override;
+    void stopAnimations() override;
 
     MainWindowMenus& menus() { return m_binding->menus(); }
     LibraryPane& pane() { return *m_pane; }
     LibraryTreeBinding& treeBinding() { return *m_treeBinding; }
+    PicturePane& picturePane() { return *m_picture; }
     // The titles from the root down to the library tree's selected node, the node included ("" with none).
     QString getCurrFullBT() const;
 
@@ -48,6 +53,8 @@ private:
     std::unique_ptr<QtListRows> m_searchRows, m_bookmarkRows;
     std::unique_ptr<LibraryPane> m_pane;
     std::unique_ptr<LibraryTreeBinding> m_treeBinding;
+    std::unique_ptr<PicturePaneBinding> m_pictureBinding;
+    std::unique_ptr<PicturePane> m_picture;
     ImageList m_icons16{18, 18}, m_icons32{32, 32};
 };
 

@@ -4,11 +4,13 @@
 
 #include "viewers/CMediaShow.h"
 #include "viewers/widgets/QtViewers.h"
+#include "workspace/ComposedPictureStage.h"
 
 namespace coffrel::workspace {
 
 MediaShowHost::MediaShowHost(ViewerFactory* factory)
-    : m_show(std::make_unique<CMediaShow>(factory ? factory : qtViewerFactory()))
+    : m_show(std::make_unique<CMediaShow>(factory ? factory : qtViewerFactory(),
+                                          std::make_unique<ComposedPictureStage>()))
 {
     QObject::connect(m_show.get(), &CMediaShow::showMsg, m_show.get(),
                      [this](qintptr hWnd, const QString& text, qint32 pid) {

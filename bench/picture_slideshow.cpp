@@ -1,0 +1,209 @@
+// The picture pane's slide show stepping to the next 12-megapixel photo of a library: the show list reads the
+// entry, decodes it reduced to the 1600 x 1000 show and makes it the next picture of its ring. The baseline in
+// the same run does the same decoding straight through Qt: the same JPEG bytes, the reader's scaled decoding
+// at the same fitted size, the same premultiplied pixels, which both hash and compare. Medians of each are
+// printed beside each other (median_ms, base_median_ms), with the first frame composed after a step
+// (frame_ms). The photos are made here.
+#include <benchmark/benchmark.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <vector>
+
+#include "common/AppGlobals.h"
+#include "library/Modcrc32.h"
+#include "library/ctreebook.h"
+#include "drawing/ucCanvasModel.h"
+#include "pictures/cKenBurnsImage.h"
+#include "pictures/cKenBurnsList.h"
+#include "support/Compare.h"
+
+namespace {
+
+constexpr int kShowW = 1600, kShowH = 1000;
+constexpr int kPhotos = 3;
+constexpr int kSteps = 15;
+
+QTemporaryDir& tmp()
+{
+    static QTemporaryDir d;
+    return d;
+}
+
+const std::vector<QByteArray>& photos()
+{
+    static std::vector<QByteArray> out = [] {
+        std::vector<QByteArray> v;
+        QImage img(4000, 3000, QImage::Format_RGB32);
+        for (int i = 0; i < kPhotos; ++i) {
+            QPainter p(&img);
+            QLinearGradient g(0, 0, 4000, 3000);
+            g.setColorAt(0, QColor::fromHsv((i * 97) % 360, 200, 230));
+            g.setColorAt(1, QColor::fromHsv((i * 53 + 180) % 360, 150, 80));
+            p.fillRect(img.rect(), g);
+            for (int k = 0; k < 400; ++k)
+                p.fillRect((k * 397 + i * 31) % 3900, (k * 211) % 2950, 60 + k % 90, 40 + k % 70,
+                           QColor::fromHsv((k * 13) % 360, 255, 255));
+            p.end();
+            QByteArray b;
+            QBuffer buf(&b);
+            buf.open(QIODevice::WriteOnly);
+            img.save(&buf, "JPG", 90);
+            v.push_back(b);
+        }
+        return v;
+    }();
+    return out;
+}
+
+// A library with the photos as the entries 3, 4, 5 of category 2.
+ctreebook& library()
+{
+    static ctreebook* book = [] {
+        auto* b = new ctreebook();
+        const QString path = tmp().path() + QStringLiteral("/photos.cfk");
+        b->createBookMDB(path);
+        b->openDB(path);
+        const auto add = [b](qint32 id, qint32 pid, const QString& bt, bool folder) {
+            auto* t = b->myRS();
+            t->addNew();
+            t->setValue(QStringLiteral("id"), id);
+            t->setValue(QStringLiteral("pid"), pid);
+            t->setValue(QStringLiteral("bt"), bt);
+            t->setValue(QStringLiteral("path"), folder);
+            t->setValue(QStringLiteral("size"), 0);
+            t->setValue(QStringLiteral("attr"), folder ? 16 : 32);
+            t->update();
+        };
+        add(2, 1, QStringLiteral("相册"), true);
+        for (int i = 0; i < kPhotos; ++i) {
+            add(3 + i, 2, QStringLiteral("照片%1").arg(i + 1), false);
+            QByteArray enc = photos()[size_t(i)];
+            bool zed = true;
+            b->encodeData(enc, qint32(photos()[size_t(i)].size()), zed);
+            auto* n = b->nrRS();
+            n->addNew();
+            n->setValue(QStringLiteral("id"), 3 + i);
+            n->setValue(QStringLiteral("gs"), QStringLiteral("jpg"));
+            n->setValue(QStringLiteral("zed"), zed);
+            n->setValue(QStringLiteral("size"), qint32(photos()[size_t(i)].size()));
+            n->setValue(QStringLiteral("crc"), getCRC32(photos()[size_t(i)]));
+            n->setValue(QStringLiteral("nr"), enc);
+            n->update();
+        }
+        return b;
+    }();
+    return *book;
+}
+
+quint64 hashPixels(const QImage& img, quint64 h)
+{
+    for (int y = 0; y < img.height(); ++y)
+        h = benchpair::hashBytes(img.constScanLine(y), size_t(img.width()) * 4, h);
+    return h;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
+}
+
+double g_baseMedian = 0;
+
+// The picture a step loads: sequential order from the ring's fill (pictures 3, 1, 2, 3 … of the list).
+int photoOfStep(int step)
+{
+    return (2 + step) % kPhotos;
+}
+
+void BM_QtDecodeScaled(benchmark::State& state)
+{
+    photos();
+    std::vector<double> times;
+    quint64 check = 1469598103934665603ull;
+    benchpair::Timer t;
+    int step = 0;
+    for (auto _ : state) {
+        const QByteArray& bytes = photos()[size_t(photoOfStep(step++))];
+        QElapsedTimer e;
+        e.start();
+        t.start();
+        QBuffer buf;
+        buf.setData(bytes);
+        buf.open(QIODevice::ReadOnly);
+        QImageReader reader(&buf);
+        reader.setAutoTransform(true);
+        reader.setScaledSize(reader.size().scaled(kShowW, kShowH, Qt::KeepAspectRatio));
+        QImage img = reader.read();
+        img.convertTo(QImage::Format_ARGB32_Premultiplied);
+        t.stop();
+        times.push_back(double(e.nsecsElapsed()) / 1e6);
+        check = hashPixels(img, check);
+    }
+    g_baseMedian = median(times);
+    state.counters["median_ms"] = g_baseMedian;
+    benchpair::baseline(state, QStringLiteral("slideshow-step"), t.meanMs(), check);
+}
+BENCHMARK(BM_QtDecodeScaled)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
+
+void BM_SlideShowStep(benchmark::State& state)
+{
+    ctreebook& b = library();
+    ucCanvasModel canvas;
+    canvas.resize(kShowW, kShowH);
+    cKenBurnsList list;
+    list.setShowMode(0);
+    list.setCbook(&canvas, &b, {0, 3, 4, 5}, kPhotos);
+    list.InitMainSurface(kShowW, kShowH, true, PictureSource());
+    list.item(2);  // the ring filled, as the show's first tick does
+    std::vector<double> times, frames;
+    quint64 check = 1469598103934665603ull;
+    benchpair::Timer t;
+    for (auto _ : state) {
+        QElapsedTimer e;
+        e.start();
+        t.start();
+        list.SwitchToNextImage();
+        t.stop();
+        times.push_back(double(e.nsecsElapsed()) / 1e6);
+        cKenBurnsImage* next = list.item(3);
+        SurfacePtr s = next ? next->srface() : nullptr;
+        if (!s) {
+            state.SkipWithError("the next picture did not load");
+            return;
+        }
+        check = hashPixels(s->image(), check);
+        QElapsedTimer f;
+        f.start();
+        list.TimerTrigger(0.016);
+        list.RenderCurrentState();
+        list.refresh(true);
+        frames.push_back(double(f.nsecsElapsed()) / 1e6);
+    }
+    state.counters["median_ms"] = median(times);
+    state.counters["base_median_ms"] = g_baseMedian;
+    state.counters["frame_ms"] = median(frames);
+    benchpair::against(state, QStringLiteral("slideshow-step"), t.meanMs(), check);
+    if (median(times) >= 100)
+        state.SkipWithError("a step took 100 ms or more at the median");
+}
+BENCHMARK(BM_SlideShowStep)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    coffrel::initAppFolder();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

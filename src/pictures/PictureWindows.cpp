@@ -1,0 +1,53 @@
+#include "pictures/PictureWindows.h"
+
+#include "pictures/cKenBurnsList.h"
+#include "workspace/WorkspaceHooks.h"
+
+namespace coffrel::pictures {
+
+namespace {
+// The picture pane's slide show on the Ken Burns list.
+class KenBurnsSlideShow : public workspace::SlideShow {
+public:
+    KenBurnsSlideShow()
+    {
+        QObject::connect(&m_list, &cKenBurnsList::showmsg, &m_list, [this](const QString& text) {
+            if (onShowMsg)
+                onShowMsg(text);
+        });
+    }
+    void setShowMode(int mode) override { m_list.setShowMode(qint16(mode)); }
+    void showModeLoop() override { m_list.showModeLoop(); }
+    double animSec() const override { return m_list.animSec(); }
+    void setAnimSec(double s) override { m_list.setAnimSec(s); }
+    void manimSec_add() override { m_list.manimSec_add(); }
+    void manimSec_dec() override { m_list.manimSec_dec(); }
+    void setBAlpha(double a) override { m_list.setBAlpha(a); }
+    void setBStartColor(qint32 c) override { m_list.setBStartColor(c); }
+    void setBEndColor(qint32 c) override { m_list.setBEndColor(c); }
+    bool ranit() const override { return m_list.ranit(); }
+    void setRanit(bool r) override { m_list.setRanit(r); }
+    void setCbook(ucCanvasModel* canvas, ctreebook* book, const QList<qint32>& ids, qint32 n) override
+    {
+        m_list.setCbook(canvas, book, ids, n);
+    }
+    bool InitMainSurface(int width, int height, bool toWindow, const SurfacePtr& back) override
+    {
+        return m_list.InitMainSurface(width, height, toWindow, back);
+    }
+    bool TimerTrigger(double dt) override { return m_list.TimerTrigger(dt); }
+    void RenderCurrentState() override { m_list.RenderCurrentState(); }
+    void refresh(bool stretch) override { m_list.refresh(stretch); }
+    void SwitchToNextImage() override { m_list.SwitchToNextImage(); }
+
+private:
+    cKenBurnsList m_list;
+};
+}  // namespace
+
+void installPictureWindows()
+{
+    workspace::workspaceHooks().makeSlideShow = [] { return std::make_unique<KenBurnsSlideShow>(); };
+}
+
+}  // namespace coffrel::pictures
