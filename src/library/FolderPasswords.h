@@ -17,7 +17,7 @@ class FolderPasswords {
 public:
     static constexpr qint32 kPasswdBit = 0x1000;
 
-    explicit FolderPasswords(LibraryTables& tables) : m_tables(tables) {}
+    explicit FolderPasswords(LibraryTables& tables) : m_tables(tables) { tables.setLockRule(this); }
 
     // Every folder counts as not entered again (at opening and closing).
     void forget() { m_verified.clear(); }
@@ -25,9 +25,14 @@ public:
     bool putPasswd(const QString& pwd, qint32 id);  // an empty pwd is refused
     bool clearPasswd(qint32 id);
     bool checkPasswd(qint32 id, const QString& typed);  // true: correct (the folder is unlocked for the session)
-    // id or a folder above it is locked; a parent chain that loops counts as locked. Every lock check of the
-    // library comes here.
+    // The one rule of what is closed; every lock check of the library comes here. A parent chain that loops
+    // counts as locked.
+    // isLocked: id is a locked folder or lies below one. What id holds (its content, its children) is closed,
+    // and id itself cannot be changed, moved, copied or deleted.
     bool isLocked(qint32 id);
+    // insideLocked: a folder above id is locked. id's own title and fields are closed too; a locked folder's
+    // own title shows where its parent is listed.
+    bool insideLocked(qint32 id);
     bool lockedFrom(qint32 start, const TreeFetch& fetch);
     // Removes the password of every folder the user may open; whether any was removed.
     bool unpasswordAll();

@@ -28,8 +28,8 @@
 #include "library/LibraryHooks.h"
 #include "library/LibraryTables.h"
 #include "library/MediaLock.h"
-#include "library/OpenEntryRules.h"
 #include "library/Modcrc32.h"
+#include "library/OpenEntryRules.h"
 #include "library/ctreebook.h"
 
 namespace F = coffrel::fields;
@@ -518,9 +518,10 @@ bool LibraryExport::showShell(qint32 id, bool useBTName)
     QString file;
     if (m_tables.attr(id) & 0x400) {
         // A media file kept outside the library: restored in place and opened where it lies.
-        file = m_media.restore(id, false);
+        QString why;
+        file = m_media.restore(id, false, &why);
         if (file.isEmpty())
-            return false;
+            return why.isEmpty() ? false : m_book.fail(QStringLiteral("showShell"), why);
         return openWithProgram(file);
     }
     QByteArray content;

@@ -73,7 +73,7 @@ private:
 // The search runs in one read transaction: the look-ups do not each open and close their own.
 class ReadScope {
 public:
-    explicit ReadScope(coffrel::dao::Database* db) : m_t(db) {}
+    explicit ReadScope(coffrel::dao::Database* db) : m_t(db, coffrel::dao::Transaction::Read) {}
     ~ReadScope() { m_t.commit(); }
 
 private:

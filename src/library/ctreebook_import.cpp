@@ -79,7 +79,8 @@ bool ctreebook::writeContentRow(qint32 id, const QString& gs, const QByteArray& 
 qint32 ctreebook::insertRec(qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr, qint32 n,
                             qint32 crc, bool zed, qint32 attr, const QDateTime& dt)
 {
-    if (!m_tables.isOpen() || !m_tables.db() || !m_tables.tree() || !m_tables.nr())
+    if (!m_tables.isOpen() || !m_tables.db() || !m_tables.tree() || !m_tables.nr() ||
+        closed(pid, QStringLiteral("insertRec")))
         return 0;
     coffrel::dao::Transaction tx(m_tables.db());
     if (!tx.ok())
@@ -107,7 +108,8 @@ qint32 ctreebook::insertRec(qint32 pid, const QString& bt, const QString& gs, co
 qint32 ctreebook::updateRec(qint32 id, qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr, qint32 n,
                             qint32 crc, bool zed, qint32 attr)
 {
-    if (!m_tables.isOpen() || !m_tables.db() || !m_tables.tree() || !m_tables.nr())
+    if (!m_tables.isOpen() || !m_tables.db() || !m_tables.tree() || !m_tables.nr() ||
+        closed(id, QStringLiteral("updateRec")) || closed(pid, QStringLiteral("updateRec")))
         return 0;
     coffrel::dao::Transaction tx(m_tables.db());
     if (!tx.ok() || !m_tables.seekTree(id))
@@ -129,14 +131,14 @@ qint32 ctreebook::updateRec(qint32 id, qint32 pid, const QString& bt, const QStr
 qint32 ctreebook::insertOrUpdateRec(qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr, qint32 n,
                                     qint32 crc, bool zed, qint32 attr)
 {
-    if (!m_tables.isOpen())
+    if (!m_tables.isOpen() || closed(pid, QStringLiteral("insertOrUpdateRec")))
         return 0;
     const qint32 found = findPidBT(pid, bt.left(m_tables.titleSize()), gs);
     if (found == 0)
         return insertRec(pid, bt, gs, nr, n, crc, zed, attr);
     // A kept-outside media entry's stored head is the only copy of its file's head: put it back first.
-    if (bookISAMedia(found) && !m_media.checkedPath(found).isEmpty() && !m_media.writeHead(found, nullptr))
-        return 0;
+    if (QString why; !m_media.giveHeadBack(found, &why))
+        return fail(QStringLiteral("导入 "), why);
     return updateRec(found, pid, bt, gs, nr, n, crc, zed, attr);
 }
 
@@ -242,8 +244,8 @@ qint32 ctreebook::updateFile(qint32 id, qint32 pid, const QString& FName, const 
     sf.gs = gsname;
     if (!fileForStore(FName, sf, aslink, false))
         return 0;
-    if (bookISAMedia(id) && !m_media.checkedPath(id).isEmpty() && !m_media.writeHead(id, nullptr))
-        return 0;
+    if (QString why; !m_media.giveHeadBack(id, &why))
+        return fail(QStringLiteral("导入 "), why);
     return updateRec(id, pid, onlynr ? QString() : sf.title, sf.gs, sf.b, sf.n, sf.crc, sf.zed, sf.attr);
 }
 
@@ -297,8 +299,8 @@ qint32 ctreebook::updateBinData(qint32 id, qint32 pid, QByteArray& b, qint32& n,
     bool zed = false;
     if (!prepareBinData(b, n, gs, crc, zed))
         return 0;
-    if (bookISAMedia(id) && !m_media.checkedPath(id).isEmpty() && !m_media.writeHead(id, nullptr))
-        return 0;
+    if (QString why; !m_media.giveHeadBack(id, &why))
+        return fail(QStringLiteral("导入 "), why);
     return updateRec(id, pid, QString(), gs, b, n, crc, zed, 0x20);
 }
 
@@ -316,12 +318,12 @@ qint32 ctreebook::insertOrUpdateBin(qint32 pid, const QString& bt, QByteArray& b
 
 bool ctreebook::LXexist(qint32 id)
 {
-    return m_tables.seekTree(id);
+    return !hidden(id) && m_tables.seekTree(id);
 }
 
 bool ctreebook::NRexist(qint32 id)
 {
-    return m_tables.seekTree(id) && m_tables.seekNr(id);
+    return !hidden(id) && m_tables.seekTree(id) && m_tables.seekNr(id);
 }
 
 // Adds a tree row of size 0 (a folder or an entry still without content), title cut to the title size.
@@ -339,7 +341,7 @@ bool ctreebook::addEmptyTreeRow(qint32 id, const QString& bt, qint32 pid, qint32
 
 qint32 ctreebook::insertPathBT(const QString& bt, qint32 pid, qint32 attr)
 {
-    if (!m_tables.isOpen() || !m_tables.db())
+    if (!m_tables.isOpen() || !m_tables.db() || closed(pid, QStringLiteral("insertPathBT")))
         return 0;
     const qint32 found = findPidPath(pid, bt);
     if (found)
@@ -358,7 +360,7 @@ qint32 ctreebook::insertPathBT(const QString& bt, qint32 pid, qint32 attr)
 
 qint32 ctreebook::insertNRBT(const QString& bt, qint32 pid, const QString& gs, qint32 attr)
 {
-    if (!m_tables.isOpen() || !m_tables.db())
+    if (!m_tables.isOpen() || !m_tables.db() || closed(pid, QStringLiteral("insertNRBT")))
         return 0;
     const qint32 found = findPidBT(pid, bt, gs);
     if (found)
@@ -403,7 +405,7 @@ qint32 ctreebook::insertPath(const QString& path, qint32 pid)
 
 bool ctreebook::renamePathBT(qint32 id, const QString& bt)
 {
-    if (!m_tables.seekTree(id))
+    if (closed(id, QStringLiteral("renamePathBT")) || !m_tables.seekTree(id))
         return false;
     return setCurrentField(m_tables.tree(), F::bt, bt.left(m_tables.titleSize()));
 }
@@ -411,7 +413,7 @@ bool ctreebook::renamePathBT(qint32 id, const QString& bt)
 qint32 ctreebook::insertOrUpdateDirs(const QString& path, const QString& gs, qint32 pid, bool aslink)
 {
     // Events run between the files: a second import started from one of them is refused.
-    if (!m_tables.isOpen() || m_importBusy)
+    if (!m_tables.isOpen() || m_importBusy || closed(pid, QStringLiteral("insertOrUpdateDirs")))
         return 0;
     m_importBusy = true;
     const qint32 n = importDir(path, gs, pid, aslink);
@@ -422,7 +424,7 @@ qint32 ctreebook::insertOrUpdateDirs(const QString& path, const QString& gs, qin
 bool ctreebook::loadFromFileLX(qint32 pid, const QString& pathx, const QString& gsname)
 {
     // Events run between the files: a second import started from one of them is refused.
-    if (!m_tables.isOpen() || m_importBusy || !m_tables.isFolder(pid) || m_passwords.isLocked(pid))
+    if (!m_tables.isOpen() || m_importBusy || !m_tables.isFolder(pid) || closed(pid, QStringLiteral("loadFromFileLX")))
         return false;
     QString dir = pathx;
     dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
