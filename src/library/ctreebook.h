@@ -427,6 +427,7 @@ private:
     friend class coffrel::library::LibrarySearch;
     friend class coffrel::library::LibraryExport;
     struct StoredFile;  // a disk file made ready to store (ctreebook_import.cpp)
+    struct ImportWalk;  // the folders one import has entered
 
     // The lock rule at the public edge (FolderPasswords decides what is locked). closed: id is a locked folder
     // or lies in one, so the operation op on it fails with its message. hidden: a folder above id is locked, so
@@ -464,7 +465,7 @@ private:
     bool deleteEntryRows(qint32 id);
     bool deleteTreeRow(qint32 id);
     bool deleteSubtree(qint32 id);
-    qint32 importDir(const QString& path, const QString& gs, qint32 pid, bool aslink);
+    qint32 importDir(const QString& path, const QString& gs, qint32 pid, bool aslink, ImportWalk& walk);
     clsFilePath* fp();  // the object's private file utility object (made on first use)
 
     // Frame state.

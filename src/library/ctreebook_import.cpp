@@ -1,8 +1,12 @@
 // Putting entries into a library: texts, byte buffers, disk files and whole disk folders, empty folders and
 // entries, and the two record writers every import ends in. Each public operation that writes several rows
 // writes them in one transaction, so a tree record never stays without its content row.
+#include <sys/stat.h>
+
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include "common/ClsGSType.h"
 #include "common/TextCodec.h"
@@ -410,13 +414,50 @@ bool ctreebook::renamePathBT(qint32 id, const QString& bt)
     return setCurrentField(m_tables.tree(), F::bt, bt.left(m_tables.titleSize()));
 }
 
+// A folder walk of an import: the folder it started at and the folders entered (device and inode), so a
+// symbolic link never leads the walk in a circle or out of the tree.
+struct ctreebook::ImportWalk {
+    QString root;  // canonical, ends with "/"
+    QSet<QPair<quint64, quint64>> entered;
+
+    explicit ImportWalk(const QString& dir)
+    {
+        root = QFileInfo(dir).canonicalFilePath();
+        if (!root.endsWith(QLatin1Char('/')))
+            root += QLatin1Char('/');
+    }
+    // False for a folder met before (or one that cannot be looked at).
+    bool enter(const QString& dir)
+    {
+        struct stat st;
+        if (::stat(QFile::encodeName(dir).constData(), &st) != 0)
+            return false;
+        const QPair<quint64, quint64> key{quint64(st.st_dev), quint64(st.st_ino)};
+        if (entered.contains(key))
+            return false;
+        entered.insert(key);
+        return true;
+    }
+    // A symbolic link whose target lies outside the tree (or nowhere): it is stored as a link, never as what
+    // it points to.
+    bool leaves(const QString& file) const
+    {
+        const QFileInfo fi(file);
+        if (!fi.isSymLink())
+            return false;
+        const QString target = fi.canonicalFilePath();
+        return target.isEmpty() || !target.startsWith(root);
+    }
+};
+
 qint32 ctreebook::insertOrUpdateDirs(const QString& path, const QString& gs, qint32 pid, bool aslink)
 {
     // Events run between the files: a second import started from one of them is refused.
     if (!m_tables.isOpen() || m_importBusy || closed(pid, QStringLiteral("insertOrUpdateDirs")))
         return 0;
     m_importBusy = true;
-    const qint32 n = importDir(path, gs, pid, aslink);
+    ImportWalk walk(path);
+    const qint32 n = importDir(path, gs, pid, aslink, walk);
     m_importBusy = false;
     return n;
 }
@@ -437,17 +478,19 @@ bool ctreebook::loadFromFileLX(qint32 pid, const QString& pathx, const QString& 
     const qint32 nf = f->getAllFnameInPath(dir, gsname.isEmpty() ? QStringLiteral("*") : gsname, files, true);
     f->sortfnamesByStr(files, nf);
     m_importBusy = true;
+    const ImportWalk walk(dir);
     for (qint32 i = 1; i <= nf && i < files.size(); ++i) {
         if (!m_tables.isOpen())
             break;
-        insertOrUpdateFile(pid, files.at(i), QString(), false);
+        if (insertOrUpdateFile(pid, files.at(i), QString(), walk.leaves(files.at(i))) == 0)
+            fail(QStringLiteral("导入文件失败: "), files.at(i));
         QCoreApplication::processEvents();
     }
     m_importBusy = false;
     return false;
 }
 
-qint32 ctreebook::importDir(const QString& path, const QString& gs, qint32 pid, bool aslink)
+qint32 ctreebook::importDir(const QString& path, const QString& gs, qint32 pid, bool aslink, ImportWalk& walk)
 {
     if (!m_tables.isOpen())
         return 0;
@@ -456,7 +499,7 @@ qint32 ctreebook::importDir(const QString& path, const QString& gs, qint32 pid, 
     if (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
         dir.chop(1);
     const QFileInfo di(dir);
-    if (!di.isDir())
+    if (!di.isDir() || !walk.enter(dir))
         return 0;
     clsFilePath* f = fp();
     const QString title = f->GetFileName(dir);
@@ -471,10 +514,14 @@ qint32 ctreebook::importDir(const QString& path, const QString& gs, qint32 pid, 
     for (qint32 i = 1; i <= nf && i < files.size(); ++i) {
         if (!m_tables.isOpen())
             return count;
-        const qint32 id = insertOrUpdateFile(folder, files.at(i), gs, aslink);
-        raiseShowMsg(QStringLiteral("正在导入文件: ") + files.at(i));
-        if (id != 0)
+        // Only a file that is in the library is shown and counted as imported.
+        const qint32 id = insertOrUpdateFile(folder, files.at(i), gs, aslink || walk.leaves(files.at(i)));
+        if (id != 0) {
+            raiseShowMsg(QStringLiteral("正在导入文件: ") + files.at(i));
             ++count;
+        } else {
+            fail(QStringLiteral("导入文件失败: "), files.at(i));
+        }
         QCoreApplication::processEvents();
     }
     QStringList subs;
@@ -482,7 +529,10 @@ qint32 ctreebook::importDir(const QString& path, const QString& gs, qint32 pid, 
     for (qint32 i = 1; i <= ns && i < subs.size(); ++i) {
         if (!m_tables.isOpen())
             return count;
-        count += importDir(subs.at(i), gs, folder, aslink);
+        // Links to folders are not followed: they lead out of the tree or round in a circle.
+        if (QFileInfo(subs.at(i)).isSymLink())
+            continue;
+        count += importDir(subs.at(i), gs, folder, aslink, walk);
         QCoreApplication::processEvents();
     }
     qint32 p = pid;

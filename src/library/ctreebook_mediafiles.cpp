@@ -90,14 +90,21 @@ qint32 ctreebook::insertAMediaDir(qint32 pid, const QString& path)
     qint32 count = 0;
     for (qint32 i = 1; i <= nf && i < files.size(); ++i) {
         raiseShowMsg(QStringLiteral("正在导入文件<") + files.at(i) + QStringLiteral(">......"));
-        if (insertAMediaFile(folder, files.at(i), QString()) != 0)
+        // A link is never locked: the lock block would go into whatever file it points to.
+        if (QFileInfo(files.at(i)).isSymLink())
+            fail(QStringLiteral("导入文件失败: "), files.at(i));
+        else if (insertAMediaFile(folder, files.at(i), QString()) != 0)
             ++count;
+        else
+            fail(QStringLiteral("导入文件失败: "), files.at(i));
         if (!m_tables.isOpen())
             return count;
     }
+    // Links to folders are not followed: they lead out of the tree or round in a circle.
     QStringList subs;
     const qint32 ns = f->getAllPathInPath(dir, subs, true);
     for (qint32 i = 1; i <= ns && i < subs.size(); ++i)
-        count += insertAMediaDir(folder, f->justPath(subs.at(i)));
+        if (!QFileInfo(subs.at(i)).isSymLink())
+            count += insertAMediaDir(folder, f->justPath(subs.at(i)));
     return count;
 }

@@ -42,6 +42,8 @@ qint32 ctreebook::countPid(qint32 pid, bool dosubs, bool onlynr)
         if (!q)
             return -1;
         while (q->next()) {
+            if (q->value(0).isNull())
+                continue;  // a damaged row (its id is no 32-bit number) is no child
             const bool isPath = q->value(1).toBool();
             const qint32 id = q->value(0).toInt();
             if (isPath && seen.contains(id))

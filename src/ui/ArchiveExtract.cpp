@@ -13,6 +13,7 @@
 
 #include "common/AppGlobals.h"
 #include "common/LogFile.h"
+#include "common/cInifile.h"
 
 namespace coffrel {
 
@@ -69,9 +70,26 @@ QString archiveExtractFolder(const QString& titleIn)
     return tmpRoot() + title + QLatin1Char('/');
 }
 
-ExtractResult extractArchiveEx(const QString& archivePath, const QString& folderIn, const QString& password)
+qint64 extractLimitBytes()
+{
+    constexpr qint64 kDefaultMB = 2048;
+    qint64 mb = kDefaultMB;
+    if (cInifile* ini = settings()) {
+        bool ok = false;
+        const qint64 v =
+            ini->read(QStringLiteral("系统设置"), QStringLiteral("解压大小上限")).trimmed().toLongLong(&ok);
+        if (ok && v > 0)
+            mb = v;
+    }
+    return mb * 1024 * 1024;
+}
+
+ExtractResult extractArchiveEx(const QString& archivePath, const QString& folderIn, const QString& password,
+                               qint64 limitBytes)
 {
     ExtractResult res;
+    const qint64 limit = limitBytes > 0 ? limitBytes : extractLimitBytes();
+    qint64 written = 0;
     try {
         if (!QFileInfo(archivePath).isFile())
             return res;
@@ -139,11 +157,21 @@ ExtractResult extractArchiveEx(const QString& archivePath, const QString& folder
                 size_t size;
                 la_int64_t offset;
                 int rr;
-                while ((rr = archive_read_data_block(in.get(), &buf, &size, &offset)) == ARCHIVE_OK)
+                while ((rr = archive_read_data_block(in.get(), &buf, &size, &offset)) == ARCHIVE_OK) {
+                    // What the archive unpacks to is counted as it comes: a small archive of a huge content
+                    // stops at the limit.
+                    written += qint64(size);
+                    if (written > limit) {
+                        res.why =
+                            QStringLiteral("解压内容超过上限 %1 MB，已停止: ").arg(limit / (1024 * 1024)) + archivePath;
+                        rr = ARCHIVE_FATAL;
+                        break;
+                    }
                     if (archive_write_data_block(out.get(), buf, size, offset) < ARCHIVE_WARN) {
                         rr = ARCHIVE_FATAL;
                         break;
                     }
+                }
                 if (rr != ARCHIVE_EOF)
                     complete = false;
             }
@@ -154,6 +182,12 @@ ExtractResult extractArchiveEx(const QString& archivePath, const QString& folder
         }
         archive_write_close(out.get());
         res.ok = complete;
+        if (!res.why.isEmpty()) {
+            // Nothing half unpacked stays behind.
+            QDir(folder).removeRecursively();
+            QDir().mkpath(folder);
+            res.extracted = 0;
+        }
     } catch (...) {
         res.ok = false;
     }
@@ -177,6 +211,8 @@ bool extractArchive(const QString& archive, const QString& folder, const QString
 {
     Q_UNUSED(kind);
     const coffrel::ExtractResult r = coffrel::extractArchiveEx(archive, folder);
+    if (!r.why.isEmpty())
+        writeLog(QStringLiteral("extractArchive: ") + r.why);
     if (!r.refused.isEmpty())
         writeLog(QStringLiteral("extractArchive: 拒绝解压 ") + QString::number(r.refused.size()) +
                  QStringLiteral(" 项: ") + r.refused.join(QStringLiteral(", ")));
