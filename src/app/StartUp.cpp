@@ -1,23 +1,25 @@
 #include "app/StartUp.h"
 
+#include <QDir>
 #include <memory>
 
+#include "app/AppValues.h"
+#include "app/CommandLine.h"
 #include "app/EntryPictures.h"
+#include "app/SystemSettings.h"
 #include "common/AppGlobals.h"
+#include "common/ClsGSType.h"
+#include "common/Fail.h"
 #include "common/LogFile.h"
 #include "common/cInifile.h"
-#include "common/ClsGSType.h"
-#include "common/FileKindLists.h"
 #include "common/clsFilePath.h"
 #include "drawing/GdiResize.h"
 #include "drawing/cCairo.h"
-#include "library/CompressTypes.h"
-#include "library/TreeColors.h"
 #include "library/clsDAODB.h"
 #include "ui/ModPublic.h"
 #include "ui/SkinLibrary.h"
 #include "ui/SkinLibraryBook.h"
-#include "ui/ViewSettings.h"
+#include "ui/WindowMemory.h"
 
 namespace coffrel {
 
@@ -27,76 +29,163 @@ std::unique_ptr<cInifile> g_ini;
 std::unique_ptr<ClsGSType> g_gs;
 std::unique_ptr<cCairo> g_cairo;
 qint32 g_gdiToken = 0;
+bool g_checker = false, g_publicData = false, g_skinLib = false, g_loaded = false;
+std::function<void(const QString&)> g_observer;
+
+bool fail(const QString& why)
+{
+    logFailure(QStringLiteral("main()错误："), why);
+    return false;
+}
 }  // namespace
+
+void setStepObserver(std::function<void(const QString&)> observer)
+{
+    g_observer = std::move(observer);
+}
+
+void announceStep(const QString& step)
+{
+    if (g_observer)
+        g_observer(step);
+}
 
 QString settingsFilePath()
 {
     return appFolder + appTitle + QStringLiteral(".ini");
 }
 
-bool startUp()
+bool settingsLoaded()
 {
+    return g_loaded;
+}
+
+bool startUp(const QStringList& arguments)
+{
+    // The names every window shows and the program folder.
     appTitle = QStringLiteral("Coffrel");
+    uiFontName = QStringLiteral("微软雅黑");
+    manualFileName = appTitle + QStringLiteral("使用手册.doc");
+    productSiteUrl = QString::fromLatin1(defaultProductSiteUrl);
+    announceStep(QStringLiteral("appTitle"));
     if (!initAppFolder())
-        return false;
-    // The file utility and this run's temporary folder come first: everything after may ask for
-    // temporary files.
+        return fail(QStringLiteral("程序目录无法建立：") + appFolder);
+    announceStep(QStringLiteral("appPath"));
+    // The file utility and this run's temporary folder come first: everything after may ask for temporary files.
     g_fp = std::make_unique<clsFilePath>();
     QObject::connect(g_fp.get(), &clsFilePath::showMsg, [](const QString& msg) { writeLog(msg); });
     setFilePath(g_fp.get());
+    announceStep(QStringLiteral("clsFilePath"));
     g_fp->createTmpFilePath();
-    g_ini = std::make_unique<cInifile>(settingsFilePath());
-    setSettings(g_ini.get());
-    daoDB();  // the global library checker
-    // The drawing factory, with the Chinese font names mapped to the installed fonts.
+    announceStep(QStringLiteral("initShareObjects"));
+    daoDB();
+    g_checker = true;
+    announceStep(QStringLiteral("clsDAODB"));
+    // The drawing factory, with the Chinese font names mapped to the installed fonts, and the library's
+    // picture display through it.
     loadFontAliases();
     g_cairo = std::make_unique<cCairo>();
     setCairoFactory(g_cairo.get());
-    g_gdiToken = modGDIPlusResize::startGdiPlus();
     installEntryPictureRoutines();
+    announceStep(QStringLiteral("drawingFactory"));
+    textBackPictureFromLibrary = false;
+    annotationMode = 2;
     setLibraryKindWord(QStringLiteral("机密库"));
-    // System settings: the file-kind lists and the per-format compression flags, then the classifier.
+    wSleep = 6;
+    wScaleRate = 1;
+    // Defaults of the shared services, then the settings file over them.
     initPublicData();
-    loadFileKindSettings(*g_ini);
-    loadCompressTypes(*g_ini);
-    loadTreeColors(g_ini.get());
-    g_gs = std::make_unique<ClsGSType>();
-    setGsType(g_gs.get());
-    clsFilePath::setFileKindTest([](const QString& ext, int kind) {
-        ClsGSType* t = gsType();
-        return t && t->gsType(ext.toLower()) == kind;
-    });
-    // Display settings, then the wallpaper library "wallpaper.dat".
-    loadViewSettings(*g_ini);
-    loadSharedDisplaySettings(*g_ini);
+    resetSystemSettings();
+    g_publicData = true;
+    announceStep(QStringLiteral("initPublicData"));
+    libraryFileFilter = QStringLiteral("机密库文件(cfk) (*.cfk)");
+    g_ini = std::make_unique<cInifile>(settingsFilePath());
+    setSettings(g_ini.get());
+    announceStep(QStringLiteral("cInifile"));
+    {
+        IniBatch batch(g_ini.get());
+        Modini::loadAllSettings(*g_ini);
+        announceStep(QStringLiteral("loadAllSettings"));
+        // The classifier reads the kind lists just loaded.
+        g_gs = std::make_unique<ClsGSType>();
+        setGsType(g_gs.get());
+        clsFilePath::setFileKindTest([](const QString& ext, int kind) {
+            ClsGSType* t = gsType();
+            return t && t->gsType(ext.toLower()) == kind;
+        });
+        announceStep(QStringLiteral("ClsGSType"));
+        Modtree3::loadSystemSettings(*g_ini);
+        g_loaded = true;
+        announceStep(QStringLiteral("loadSystemSettings"));
+    }
     installLibrarySkinOpener();
     initSkinLib();
+    g_skinLib = true;
+    announceStep(QStringLiteral("initSkinLib"));
+    g_gdiToken = modGDIPlusResize::startGdiPlus();
+    announceStep(QStringLiteral("startGdiPlus"));
+    ModUI::initCommonControls();
+    announceStep(QStringLiteral("initCommonControls"));
+    ModUI::parseCommandLine(commandLine, arguments);
+    announceStep(QStringLiteral("parseCommandLine"));
     return true;
 }
 
 void shutDown()
 {
-    if (g_ini) {
-        saveViewSettings(*g_ini);
-        saveSharedDisplaySettings(*g_ini);
-    }
-    releaseSkinLib();
-    clsFilePath::setFileKindTest(nullptr);
-    setGsType(nullptr);
-    g_gs.reset();
-    removeEntryPictureRoutines();
+    // The reverse of the start-up: nothing is released before the objects that use it, and the temporary
+    // folders are emptied once every library is closed.
+    g_loaded = false;
     if (g_gdiToken) {
         modGDIPlusResize::stopGdiPlus(g_gdiToken);
         g_gdiToken = 0;
+        announceStep(QStringLiteral("stopGdiPlus"));
     }
-    setCairoFactory(nullptr);
-    g_cairo.reset();
-    setSettings(nullptr);
-    g_ini.reset();
-    if (g_fp)
+    if (g_skinLib) {
+        releaseSkinLib();
+        g_skinLib = false;
+        announceStep(QStringLiteral("release skinLib"));
+    }
+    if (g_gs) {
+        clsFilePath::setFileKindTest(nullptr);
+        setGsType(nullptr);
+        g_gs.reset();
+        announceStep(QStringLiteral("release ClsGSType"));
+    }
+    if (g_ini) {
+        setSettings(nullptr);
+        g_ini.reset();
+        announceStep(QStringLiteral("release cInifile"));
+    }
+    if (g_publicData) {
+        clearWindowMemory();
+        g_publicData = false;
+        announceStep(QStringLiteral("release collections"));
+    }
+    if (g_cairo) {
+        removeEntryPictureRoutines();
+        setCairoFactory(nullptr);
+        g_cairo.reset();
+        announceStep(QStringLiteral("release drawingFactory"));
+    }
+    if (g_checker) {
+        g_checker = false;
+        announceStep(QStringLiteral("release clsDAODB"));
+    }
+    if (g_fp) {
         g_fp->clearTmpFilePath();
-    setFilePath(nullptr);
-    g_fp.reset();
+        announceStep(QStringLiteral("clearTmpFilePath"));
+        setFilePath(nullptr);
+        g_fp.reset();
+        announceStep(QStringLiteral("release clsFilePath"));
+    }
 }
 
 }  // namespace coffrel
+
+namespace ModUI {
+bool initCommonControls()
+{
+    return true;
+}
+}  // namespace ModUI

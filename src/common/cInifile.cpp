@@ -208,11 +208,71 @@ QString decimalText(double v)
 
 }  // namespace
 
+struct cInifile::Batch {
+    QList<Line> lines;
+    QString path;
+    int depth = 1;
+    bool loaded = false;
+    bool dirty = false;
+};
+
+namespace {
+// The lines to work on: the batch's copy when a batch is open on this file, else `own` read from the file.
+// Null when the file cannot be read.
+template <typename B>
+QList<Line>* linesOf(B* batch, const QString& path, QList<Line>& own)
+{
+    if (batch && batch->path == path) {
+        if (!batch->loaded)
+            batch->loaded = loadLines(path, batch->lines);
+        return batch->loaded ? &batch->lines : nullptr;
+    }
+    return loadLines(path, own) ? &own : nullptr;
+}
+
+// A change to the lines: kept in the batch when they are its copy, else written to the file at once. The
+// object's return code.
+template <typename B>
+qint32 storeLines(B* batch, const QString& path, const QList<Line>* lines)
+{
+    if (batch && lines == &batch->lines) {
+        batch->dirty = true;
+        return 1;
+    }
+    return saveLines(path, *lines) ? 1 : 0;
+}
+}  // namespace
+
+void cInifile::beginBatch()
+{
+    if (m_batch && m_batch->path == m_path) {
+        ++m_batch->depth;
+        return;
+    }
+    m_batch = std::make_shared<Batch>();
+    m_batch->path = m_path;
+}
+
+bool cInifile::endBatch()
+{
+    if (!m_batch)
+        return true;
+    if (--m_batch->depth > 0)
+        return true;
+    const std::shared_ptr<Batch> b = std::move(m_batch);
+    m_batch.reset();
+    if (!b->dirty)
+        return true;
+    return saveLines(b->path, b->lines);
+}
+
 QString cInifile::Value() const
 {
-    QList<Line> lines;
-    if (m_section.isEmpty() || m_key.isEmpty() || !loadLines(m_path, lines))
+    QList<Line> own;
+    const QList<Line>* found = m_section.isEmpty() || m_key.isEmpty() ? nullptr : linesOf(m_batch.get(), m_path, own);
+    if (!found)
         return m_default;
+    const QList<Line>& lines = *found;
     const qsizetype h = findSection(lines, m_section);
     if (h < 0)
         return m_default;
@@ -226,11 +286,15 @@ void cInifile::setValue(const QString& vIn)
 {
     QString v = vIn;
     v.remove(QChar(0));
-    QList<Line> lines;
+    QList<Line> own;
     m_code = 0;
-    if (m_section.isEmpty() || m_key.isEmpty() || !validName(m_section, false) || !validName(m_key, true) ||
-        !loadLines(m_path, lines))
+    QList<Line>* found =
+        m_section.isEmpty() || m_key.isEmpty() || !validName(m_section, false) || !validName(m_key, true)
+            ? nullptr
+            : linesOf(m_batch.get(), m_path, own);
+    if (!found)
         return;
+    QList<Line>& lines = *found;
     Line entry;
     entry.kind = Line::Entry;
     entry.name = m_key;
@@ -261,15 +325,17 @@ void cInifile::setValue(const QString& vIn)
             lines.insert(at, entry);
         }
     }
-    m_code = saveLines(m_path, lines) ? 1 : 0;
+    m_code = storeLines(m_batch.get(), m_path, found);
 }
 
 void cInifile::DeleteKey()
 {
-    QList<Line> lines;
+    QList<Line> own;
     m_code = 0;
-    if (m_section.isEmpty() || m_key.isEmpty() || !loadLines(m_path, lines))
+    QList<Line>* found = m_section.isEmpty() || m_key.isEmpty() ? nullptr : linesOf(m_batch.get(), m_path, own);
+    if (!found)
         return;
+    QList<Line>& lines = *found;
     const qsizetype h = findSection(lines, m_section);
     if (h < 0) {
         m_code = 1;
@@ -281,29 +347,33 @@ void cInifile::DeleteKey()
         return;
     }
     lines.removeAt(k);
-    m_code = saveLines(m_path, lines) ? 1 : 0;
+    m_code = storeLines(m_batch.get(), m_path, found);
 }
 
 void cInifile::DeleteSection()
 {
-    QList<Line> lines;
+    QList<Line> own;
     m_code = 0;
-    if (m_section.isEmpty() || !loadLines(m_path, lines))
+    QList<Line>* found = m_section.isEmpty() ? nullptr : linesOf(m_batch.get(), m_path, own);
+    if (!found)
         return;
+    QList<Line>& lines = *found;
     const qsizetype h = findSection(lines, m_section);
     if (h < 0) {
         m_code = 1;
         return;
     }
     lines.erase(lines.begin() + h, lines.begin() + sectionEnd(lines, h));
-    m_code = saveLines(m_path, lines) ? 1 : 0;
+    m_code = storeLines(m_batch.get(), m_path, found);
 }
 
 QString cInifile::INISection() const
 {
-    QList<Line> lines;
-    if (m_section.isEmpty() || !loadLines(m_path, lines))
+    QList<Line> own;
+    const QList<Line>* found = m_section.isEmpty() ? nullptr : linesOf(m_batch.get(), m_path, own);
+    if (!found)
         return {};
+    const QList<Line>& lines = *found;
     const qsizetype h = findSection(lines, m_section);
     if (h < 0)
         return {};
@@ -317,9 +387,11 @@ QString cInifile::INISection() const
 
 QString cInifile::Sections() const
 {
-    QList<Line> lines;
-    if (!loadLines(m_path, lines))
+    QList<Line> own;
+    const QList<Line>* found = linesOf(m_batch.get(), m_path, own);
+    if (!found)
         return {};
+    const QList<Line>& lines = *found;
     QString out;
     for (const Line& l : lines)
         if (l.kind == Line::Section)
@@ -501,9 +573,11 @@ float cInifile::CSngDefault(const QString& s, float def)
 QList<QPair<QString, QString>> cInifile::sectionEntries(const QString& section) const
 {
     QList<QPair<QString, QString>> out;
-    QList<Line> lines;
-    if (section.isEmpty() || !loadLines(m_path, lines))
+    QList<Line> own;
+    const QList<Line>* found = section.isEmpty() ? nullptr : linesOf(m_batch.get(), m_path, own);
+    if (!found)
         return out;
+    const QList<Line>& lines = *found;
     const qsizetype h = findSection(lines, section);
     if (h < 0)
         return out;

@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 // A window's place as the settings file keeps it, in twips (1/1440 inch).
 struct FormPosition {
@@ -80,10 +81,42 @@ public:
     QString read(const QString& section, const QString& key, const QString& def = QString());
     bool write(const QString& section, const QString& key, const QString& value);
 
+    // A batch keeps the file in memory from beginBatch to the matching endBatch (batches nest): reads and
+    // writes work on that copy, and endBatch writes it back in one go (write then rename), only when something
+    // changed. Many keys are then read or saved with one pass over the file, and a program stopped in the middle
+    // of a save leaves the file as it was before the save. True when the file was written or nothing changed.
+    void beginBatch();
+    bool endBatch();
+    bool inBatch() const { return m_batch != nullptr; }
+
 private:
+    struct Batch;
     QString m_path, m_section, m_key, m_default;
     qint32 m_code = 0;
+    std::shared_ptr<Batch> m_batch;
 };
+
+namespace coffrel {
+// Keeps the settings object in a batch for one scope (nothing without an object).
+class IniBatch {
+public:
+    explicit IniBatch(cInifile* ini) : m_ini(ini)
+    {
+        if (m_ini)
+            m_ini->beginBatch();
+    }
+    ~IniBatch()
+    {
+        if (m_ini)
+            m_ini->endBatch();
+    }
+    IniBatch(const IniBatch&) = delete;
+    IniBatch& operator=(const IniBatch&) = delete;
+
+private:
+    cInifile* m_ini;
+};
+}  // namespace coffrel
 
 namespace coffrel {
 // The global settings object on "Coffrel.ini" in the program folder (created at start-up).

@@ -200,6 +200,7 @@ const QHash<QString, qint32>& colourOpTable()
                                                     {"picColorOP_EmbossHB", 105},
                                                     {"picColorOP_EmbossHG", 106},
                                                     {"picColorOP_EmbossHR", 107},
+                                                    {"picColorOP_Emboss", 108},
                                                     {"picColorOP_KillComp", 109},
                                                     {"picColorOP_OrderedDither", 110},
                                                     {"picColorOP_FloydSteinberg", 111},

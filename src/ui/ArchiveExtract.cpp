@@ -245,6 +245,10 @@ void setReadingWindows(ReadingWindows windows)
 {
     g_windows = std::move(windows);
 }
+const ReadingWindows& readingWindows()
+{
+    return g_windows;
+}
 
 QString archiveTempFile(const QString& titleIn, const QString& fileType)
 {

@@ -47,6 +47,7 @@ struct ReadingWindows {
     std::function<void(const QString& archive, qint32 wallpaperId, bool isManager)> archive;
 };
 void setReadingWindows(ReadingWindows windows);
+const ReadingWindows& readingWindows();
 // The temporary file an archive held in memory is written to: the title (made a plain file name) and the
 // type in the temporary folder's "tmpfile/".
 QString archiveTempFile(const QString& title, const QString& fileType);

@@ -228,3 +228,17 @@ QBrush wallPaperBrush(qint32 id, const Gradient& g)
 }
 
 }  // namespace coffrel
+
+QImage getWallPaperPicture(qint32 id, int width, int height, int part)
+{
+    if (id <= 0)
+        id = randomWallPaperId();
+    const int rec = part == 0 ? 7 : part;
+    if (rec < 0 || rec >= viewSettingsSlots)
+        return {};
+    QByteArray bytes;
+    if (loadWallPaperData(id, bytes, false) <= 0)
+        return {};
+    const coffrel::Gradient g = part == 0 ? coffrel::Gradient{} : coffrel::gradientOfPart(part);
+    return coffrel::bytesToBackPicture(bytes, width, height, false, viewSettings[size_t(rec)].backColor, g);
+}

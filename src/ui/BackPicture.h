@@ -45,3 +45,7 @@ QImage bytesToPictureGradient(const QByteArray& bytes, int w, int h, qint32 back
 // a no-brush when there is no picture.
 QBrush wallPaperBrush(qint32 id, const Gradient& g = {});
 }  // namespace coffrel
+
+// The skin picture `id` (0 or less: a random one) as a back picture of width x height on the back colour of
+// view-settings record `part` (0: record 7, without a filter), with that record's filter.
+QImage getWallPaperPicture(qint32 id, int width, int height, int part);

@@ -24,13 +24,45 @@ void setIniForShare(cInifile* ini)
     g_ini = ini;
 }
 
-double leadingNumber(const QString& s)
+double leadingNumber(const QString& text)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*([+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?)"));
+    // Blanks, tabs and line ends are skipped wherever they are.
+    QString s;
+    s.reserve(text.size());
+    for (QChar c : text)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            s.append(c);
+    if (s.startsWith(QLatin1Char('&')) && s.size() > 1) {
+        // "&H" hexadecimal, "&O" (or "&" and a digit) octal; a value of up to four hexadecimal digits (or that
+        // fits 16 bits) is a signed 16-bit one unless a "&" follows it, any other a signed 32-bit one.
+        const QChar k = s[1].toUpper();
+        const int base = k == QLatin1Char('H') ? 16 : 8;
+        const int from = (k == QLatin1Char('H') || k == QLatin1Char('O')) ? 2 : 1;
+        quint64 v = 0;
+        int digits = 0;
+        for (int i = from; i < s.size(); ++i) {
+            const int d = QStringLiteral("0123456789ABCDEF").indexOf(s[i].toUpper());
+            if (d < 0 || d >= base)
+                break;
+            v = v * quint64(base) + quint64(d);
+            if (++digits > 22 || v > 0xFFFFFFFFull)
+                return 0;  // too large for any integer: no number
+        }
+        if (digits == 0)
+            return 0;
+        // A trailing "&" marks a 32-bit value.
+        const bool isLong = from + digits < s.size() && s[from + digits] == QLatin1Char('&');
+        if (!isLong && v <= 0xFFFF && (base != 16 || digits <= 4))
+            return double(qint16(quint16(v)));
+        return double(qint32(quint32(v)));
+    }
+    static const QRegularExpression re(QStringLiteral("^([+-]?(\\d+\\.?\\d*|\\.\\d+)([eEdD][+-]?\\d+)?)"));
     const auto m = re.match(s);
     if (!m.hasMatch())
         return 0;
-    const double d = QLocale::c().toDouble(m.captured(1));
+    QString num = m.captured(1);
+    num.replace(QLatin1Char('d'), QLatin1Char('e')).replace(QLatin1Char('D'), QLatin1Char('e'));
+    const double d = QLocale::c().toDouble(num);
     return std::isfinite(d) ? d : 0;
 }
 }  // namespace coffrel

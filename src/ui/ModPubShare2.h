@@ -12,7 +12,8 @@ namespace coffrel {
 // The settings object these helpers use: the one set here, else the global one.
 cInifile* iniForShare();
 void setIniForShare(cInifile* ini);
-// VB's Val(): the leading number of a text, 0 when there is none.
+// VB's Val(): the number at the start of a text, blanks anywhere in it skipped; sign, decimal point and exponent
+// allowed; "&H" and "&O" introduce hexadecimal and octal numbers. 0 when the text does not start with one.
 double leadingNumber(const QString& s);
 }  // namespace coffrel
 

@@ -153,15 +153,20 @@ qint16 loWord(qint32 value)
 
 QString findFileInAppPath(const QString& fileName)
 {
-    QString f = fileName.trimmed().toLower();
+    QString f = fileName.trimmed();
     f.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (f.isEmpty())
         return {};
-    if (QFileInfo(f).isFile())
-        return f;
+    // Names are looked for as given first (the file system tells letter cases apart), then in lower case as
+    // older settings files hold them.
+    const QString lower = f.toLower();
+    for (const QString& p : {f, lower})
+        if (QFileInfo(p).isFile())
+            return p;
     const QString name = f.mid(f.lastIndexOf(QLatin1Char('/')) + 1);
-    if (!name.isEmpty() && QFileInfo(appFolder + name).isFile())
-        return appFolder + name;
+    for (const QString& n : {name, name.toLower()})
+        if (!n.isEmpty() && QFileInfo(appFolder + n).isFile())
+            return appFolder + n;
     return {};
 }
 
@@ -193,6 +198,12 @@ qint32 toolbarBackColor = 15504317;
 qint32 textBackColor = 16777215;
 qint32 libraryTreeBackColor = 16777215;
 qint32 folderTreeBackColor = 16777215;
+qint32 fileListBackColor = 16777215;
+qint32 searchListBackColor = 16777215;
+qint32 fullScreenTextBackColor = 16777215;
+qint32 pictureBoxBackColor = 16777215;
+qint32 bookmarkBackColor = 16777215;
+qint32 scrollInfoBColor = 0xFFC0C0;
 bool textWinBackPicStretch = false;
 FontRecord textFont;
 QString lastSearchText;
@@ -201,27 +212,61 @@ QString lastSearchText;
 #include "ui/ModPubShare2.h"
 
 namespace coffrel {
-namespace {
-void readColour(cInifile& ini, const char* key, qint32& field, std::optional<qint32> whenEmpty)
+
+const std::vector<ColourKey>& systemColourKeys()
 {
-    const QString v = ini.read(QString::fromUtf8(systemSection), QString::fromUtf8(key)).trimmed();
+    static const std::vector<ColourKey> keys = {
+        {"scrollInfoBColor", &scrollInfoBColor, std::nullopt},
+        {"全屏文本背景颜色", &fullScreenTextBackColor, std::nullopt},
+        {"文本框背景颜色", &textBackColor, std::nullopt},
+        {"文件框背景颜色", &fileListBackColor, std::nullopt},
+        {"私密库框背景颜色", &libraryTreeBackColor, std::nullopt},
+        {"目录框背景颜色", &folderTreeBackColor, std::nullopt},
+        {"查找框背景颜色", &searchListBackColor, std::nullopt},
+        {"图片框背景颜色", &pictureBoxBackColor, std::nullopt},
+        {"菜单背景颜色", &menuBackColor, 16777088},
+        {"状态栏背景颜色", &statusBarBackColor, 15504317},
+        {"工具条背景颜色", &toolbarBackColor, 15504317},
+        {"书签框背景颜色", &bookmarkBackColor, std::nullopt},
+    };
+    return keys;
+}
+
+void readColourKey(cInifile& ini, const ColourKey& k)
+{
+    const QString v = ini.read(QString::fromUtf8(systemSection), QString::fromUtf8(k.key)).trimmed();
     if (v.isEmpty()) {
-        if (whenEmpty)
-            field = *whenEmpty;
+        if (k.whenEmpty)
+            *k.colour = *k.whenEmpty;
         return;
     }
-    field = cInifile::CLngDefault(v, field);
+    if (!k.whenEmpty) {
+        *k.colour = cInifile::CLngDefault(v, *k.colour);
+        return;
+    }
+    const double d = std::nearbyint(leadingNumber(v));
+    if (d >= double(std::numeric_limits<qint32>::min()) && d <= double(std::numeric_limits<qint32>::max()))
+        *k.colour = qint32(d);
 }
-}  // namespace
+
+void resetSharedDisplaySettings()
+{
+    menuBackColor = 16777088;
+    statusBarBackColor = toolbarBackColor = 15504317;
+    for (qint32* c : {&textBackColor, &libraryTreeBackColor, &folderTreeBackColor, &fileListBackColor,
+                      &searchListBackColor, &fullScreenTextBackColor, &pictureBoxBackColor, &bookmarkBackColor})
+        *c = 16777215;
+    scrollInfoBColor = 0xFFC0C0;
+    textWinBackPicStretch = false;
+    wordViewPercentage = 120;
+    textFont = FontRecord();
+}
 
 void loadSharedDisplaySettings(cInifile& ini)
 {
-    readColour(ini, "菜单背景颜色", menuBackColor, 16777088);
-    readColour(ini, "状态栏背景颜色", statusBarBackColor, 15504317);
-    readColour(ini, "工具条背景颜色", toolbarBackColor, 15504317);
-    readColour(ini, "文本框背景颜色", textBackColor, std::nullopt);
-    readColour(ini, "私密库框背景颜色", libraryTreeBackColor, std::nullopt);
-    readColour(ini, "目录框背景颜色", folderTreeBackColor, std::nullopt);
+    IniBatch batch(&ini);
+    for (const ColourKey& k : systemColourKeys())
+        readColourKey(ini, k);
     const QString sec = QString::fromUtf8(systemSection);
     textWinBackPicStretch = leadingNumber(ini.read(sec, QStringLiteral("TextWinBackPicStretch"))) != 0;
     const double zoom = leadingNumber(ini.read(sec, QStringLiteral("wordViewPercentage")));
@@ -235,15 +280,12 @@ void loadSharedDisplaySettings(cInifile& ini)
 
 void saveSharedDisplaySettings(cInifile& ini)
 {
+    IniBatch batch(&ini);
     const QString sec = QString::fromUtf8(systemSection);
-    ini.write(sec, QStringLiteral("菜单背景颜色"), QString::number(menuBackColor));
-    ini.write(sec, QStringLiteral("状态栏背景颜色"), QString::number(statusBarBackColor));
-    ini.write(sec, QStringLiteral("工具条背景颜色"), QString::number(toolbarBackColor));
-    ini.write(sec, QStringLiteral("文本框背景颜色"), QString::number(textBackColor));
-    ini.write(sec, QStringLiteral("私密库框背景颜色"), QString::number(libraryTreeBackColor));
-    ini.write(sec, QStringLiteral("目录框背景颜色"), QString::number(folderTreeBackColor));
+    for (const ColourKey& k : systemColourKeys())
+        ini.write(sec, QString::fromUtf8(k.key), QString::number(*k.colour));
     ini.write(sec, QStringLiteral("TextWinBackPicStretch"),
-              textWinBackPicStretch ? QStringLiteral("-1") : QStringLiteral("0"));
+              textWinBackPicStretch ? QStringLiteral("1") : QStringLiteral("0"));
     ini.write(sec, QStringLiteral("wordViewPercentage"), QString::number(wordViewPercentage));
     cInifile* keep = iniForShare();
     setIniForShare(&ini);

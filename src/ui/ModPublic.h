@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QString>
 #include <functional>
+#include <optional>
+#include <vector>
 
 extern QDateTime startTime;
 // File-dialog filter for book-library files (Qt form).
@@ -61,21 +63,44 @@ void setDesktopOpener(const QString& program);
 #include "ui/FontRecord.h"
 class cInifile;
 
-// Colour settings of section "系统设置" that the shared operations use (24-bit, red in the low byte).
-extern qint32 menuBackColor;         // "菜单背景颜色", 16777088 when empty
-extern qint32 statusBarBackColor;    // "状态栏背景颜色", 15504317 when empty
-extern qint32 toolbarBackColor;      // "工具条背景颜色", 15504317 when empty
-extern qint32 textBackColor;         // "文本框背景颜色"
-extern qint32 libraryTreeBackColor;  // "私密库框背景颜色"
-extern qint32 folderTreeBackColor;   // "目录框背景颜色"
-extern bool textWinBackPicStretch;   // "TextWinBackPicStretch": keep the aspect of large text back pictures
+// Colour settings of section "系统设置" (24-bit, red in the low byte). A missing key keeps the colour the
+// program starts with: the designed colour of the pane (white for the trees, lists and text panes).
+extern qint32 menuBackColor;            // "菜单背景颜色", 16777088 when empty
+extern qint32 statusBarBackColor;       // "状态栏背景颜色", 15504317 when empty
+extern qint32 toolbarBackColor;         // "工具条背景颜色", 15504317 when empty
+extern qint32 textBackColor;            // "文本框背景颜色"
+extern qint32 libraryTreeBackColor;     // "私密库框背景颜色"
+extern qint32 folderTreeBackColor;      // "目录框背景颜色"
+extern qint32 fileListBackColor;        // "文件框背景颜色"
+extern qint32 searchListBackColor;      // "查找框背景颜色"
+extern qint32 fullScreenTextBackColor;  // "全屏文本背景颜色": the classic full-window reader
+extern qint32 pictureBoxBackColor;      // "图片框背景颜色": shown and edited in the settings dialog
+extern qint32 bookmarkBackColor;        // "书签框背景颜色": kept in the settings file
+extern qint32 scrollInfoBColor;         // "scrollInfoBColor": the main window's info bar
+extern bool textWinBackPicStretch;      // "TextWinBackPicStretch": keep the aspect of large text back pictures
 // The text pane's font (section "文本框字体"); its colour is the text colour.
 extern FontRecord textFont;
 // The last text searched for in a text pane.
 extern QString lastSearchText;
 
 namespace coffrel {
-// Reads the colour settings above and "wordViewPercentage" from section "系统设置", and the text font.
+// A colour key of section "系统设置" and how it is read. With `whenEmpty` an empty (trimmed) text gives that
+// colour and any other text its leading number; without it the text must be a number as a whole (an empty or
+// other text keeps the colour).
+struct ColourKey {
+    const char* key;
+    qint32* colour;
+    std::optional<qint32> whenEmpty;
+};
+// Every colour key of "系统设置", in the order they are saved.
+const std::vector<ColourKey>& systemColourKeys();
+// The one reader of those keys.
+void readColourKey(cInifile& ini, const ColourKey& key);
+// The colours, the Word zoom, the stretch flag and the text font back to the values the program starts with.
+void resetSharedDisplaySettings();
+
+// Reads the colour settings above, "wordViewPercentage" and "TextWinBackPicStretch" from section "系统设置", and
+// the text font.
 void loadSharedDisplaySettings(cInifile& ini);
 void saveSharedDisplaySettings(cInifile& ini);
 }  // namespace coffrel

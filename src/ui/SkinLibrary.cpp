@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <QImage>
 #include <QLinearGradient>
@@ -111,6 +112,8 @@ QImage drawn(int id)
         return badge(80, QColor(40, 120, 200), QStringLiteral("i"));
     if (id == 221)
         return badge(64, QColor(220, 140, 30), QStringLiteral("…"));
+    if (id == 223)
+        return badge(64, QColor(190, 30, 60), QStringLiteral("C"));
     if (id == 201) {
         QImage img(480, 300, QImage::Format_RGB32);
         QPainter p(&img);
@@ -152,8 +155,36 @@ QByteArray builtinPicture(qint32 id)
                 return f.readAll();
         }
     }
+    // The drawn pictures are the same every time: each is drawn and encoded once.
+    static QHash<qint32, QByteArray> cache;
+    if (const auto it = cache.constFind(id); it != cache.constEnd())
+        return *it;
+    const QImage img = builtinImage(id);
+    const QByteArray bytes = img.isNull() ? QByteArray() : png(img);
+    cache.insert(id, bytes);
+    return bytes;
+}
+
+QImage builtinImage(qint32 id)
+{
+    for (const QString& root : {appFolder, sharedDataFolder()}) {
+        if (root.isEmpty())
+            continue;
+        for (const char* ext : {".png", ".jpg"}) {
+            const QString file = root + QStringLiteral("res/") + QString::number(id) + QLatin1String(ext);
+            if (QFileInfo::exists(file)) {
+                QImage img(file);
+                if (!img.isNull())
+                    return img;
+            }
+        }
+    }
+    static QHash<qint32, QImage> cache;
+    if (const auto it = cache.constFind(id); it != cache.constEnd())
+        return *it;
     const QImage img = drawn(id);
-    return img.isNull() ? QByteArray() : png(img);
+    cache.insert(id, img);
+    return img;
 }
 
 qint32 randomResPictureId()

@@ -2,6 +2,7 @@
 // The skin pictures: the skin library "wallpaper.dat" (a library whose entries are pictures, named by entry
 // id; 0 asks for a random one) and the program's built-in pictures (named by resource number).
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -43,9 +44,12 @@ using SkinLibraryOpener = std::function<std::unique_ptr<SkinPictureStore>(const 
 void setSkinLibraryOpener(SkinLibraryOpener opener);
 
 // The built-in picture numbered `id` as PNG bytes: a file "res/<id>.png" (or .jpg) in the program folder
-// or the shared data folder, else a plain picture drawn here. Known numbers: 201 (splash), 220, 221
-// (notice icons), 401-425 (toolbar), 1501-1559 (textures). Empty for other numbers.
+// or the shared data folder, else a plain picture drawn here. Known numbers: 201 (splash, main window back),
+// 220, 221 (notice icons), 223 (the info bar's logo), 401-425 (toolbar), 1501-1559 (textures). Empty for
+// other numbers.
 QByteArray builtinPicture(qint32 id);
+// The same picture decoded (drawn pictures without the round trip through PNG); null for other numbers.
+QImage builtinImage(qint32 id);
 // A random texture number 1501-1559.
 qint32 randomResPictureId();
 }  // namespace coffrel

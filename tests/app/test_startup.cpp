@@ -36,3 +36,96 @@ TEST(StartUp, CreatesTheGlobalsAndTheRunFolderAndClearsThemAtShutDown)
 }
 
 }  // namespace
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QTimer>
+
+#include "ShellFixture.h"
+#include "app/CommandLine.h"
+#include "app/widgets/AppMain.h"
+#include "common/Dialogs.h"
+
+namespace {
+
+using coffrel::test::ShellTest;
+
+QStringList runFolders(const QString& tmp)
+{
+    return QDir(tmp).entryList({QStringLiteral("vorn_tmp-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+class StartUpOrder : public ShellTest {};
+
+TEST_F(StartUpOrder, StepsRunInOrderAndShutDownReleasesInReverse)
+{
+    QStringList steps;
+    coffrel::setStepObserver([&](const QString& s) { steps << s; });
+    ASSERT_TRUE(start({QStringLiteral("/some/lib.cfk")}));
+    open();
+    closeWindow();
+    coffrel::shutDown();
+    coffrel::setStepObserver(nullptr);
+    const QStringList want = {
+        // start-up
+        "appTitle", "appPath", "clsFilePath", "initShareObjects", "clsDAODB", "drawingFactory", "initPublicData",
+        "cInifile", "loadAllSettings", "ClsGSType", "loadSystemSettings", "initSkinLib", "startGdiPlus",
+        "initCommonControls", "parseCommandLine",
+        // the main window: load, first activation, unload
+        "form_load", "statusBar", "loadMainSettings", "historyList", "cbook", "splitters", "buildMenus", "cmedia",
+        "splitter layout", "fonts and colours", "openLibrary", "timers", "form_activate", "form_unload",
+        "save settings", "saveMainSettings", "save historyList", "release viewers and splitters",
+        "release libraries", "unloaded",
+        // shut-down: the last made goes first, the temporary folder once every library is closed
+        "stopGdiPlus", "release skinLib", "release ClsGSType", "release cInifile", "release collections",
+        "release drawingFactory", "release clsDAODB", "clearTmpFilePath", "release clsFilePath"};
+    EXPECT_EQ(steps, want);
+    EXPECT_EQ(commandLine.items, QStringList{QStringLiteral("/some/lib.cfk")});
+    // A second shut-down, and one after a start-up that never ran, do nothing.
+    steps.clear();
+    coffrel::setStepObserver([&](const QString& s) { steps << s; });
+    coffrel::shutDown();
+    coffrel::setStepObserver(nullptr);
+    EXPECT_TRUE(steps.isEmpty());
+}
+
+TEST_F(StartUpOrder, QuickRoadSaysItIsNotThereAndEndsWithAnError)
+{
+    testing::internal::CaptureStderr();
+    const int rc = ModUI::Main(*qApp, {QStringLiteral("-x"), QStringLiteral("/a/lib.cfk")}, {{}, true});
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(rc, 0);
+    EXPECT_NE(QString::fromStdString(err).indexOf(QStringLiteral("尚未提供")), -1) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+    EXPECT_EQ(mainWindow, nullptr);
+    // Nothing of the settings is written on this road, and the run's folders are gone.
+    EXPECT_FALSE(QFile::exists(iniPath()));
+    EXPECT_TRUE(runFolders(systemTmp).isEmpty());
+}
+
+TEST_F(StartUpOrder, WindowRoadShowsTheMainWindowAndSavesWhenItCloses)
+{
+    bool shown = false;
+    ModUI::RunOptions o;
+    o.keepDialogBackend = true;
+    o.onShown = [&](FormTamsel私密保险库& w) {
+        shown = true;
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(mainWindow, &w);
+        EXPECT_FALSE(runFolders(systemTmp).isEmpty());
+        w.requestClose();
+    };
+    QTimer guard;  // never hang the test run
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::quit(); });
+    guard.start(20000);
+    EXPECT_EQ(ModUI::Main(*qApp, {QStringLiteral("-a")}, o), 0);  // an option without items: the window road
+    EXPECT_TRUE(guard.isActive());
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(mainWindow, nullptr);
+    EXPECT_EQ(readSetting(QStringLiteral("系统设置"), QStringLiteral("工具条显示")), QStringLiteral("1"));
+    EXPECT_FALSE(readSetting(QStringLiteral("系统设置"), QStringLiteral("Width")).isEmpty());
+    EXPECT_TRUE(runFolders(systemTmp).isEmpty());
+}
+
+}  // namespace

@@ -127,6 +127,7 @@ TEST_F(CodeTables, ColourOpCodes)
                 {"picColorOP_Effect12", 93},
                 {"picColorOP_UnReal", 94},
                 {"picColorOP_EmbossHR", 107},
+                {"picColorOP_Emboss", 108},  // the menu's "浮饰"
                 {"picColorOP_KillComp", 109},
                 {"picColorOP_Mozaic2", 117}};
     for (const Row& r : rows) {

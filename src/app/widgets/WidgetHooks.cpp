@@ -4,8 +4,11 @@
 #include <QByteArray>
 #include <QImage>
 
+#include "app/SystemSettings.h"
 #include "library/LibraryHooks.h"
+#include "ui/MenuLook.h"
 #include "ui/SkinLibrary.h"
+#include "ui/widgets/ModPubShareQt.h"
 #include "ui/widgets/SkinPictureSource.h"
 
 namespace coffrel {
@@ -20,10 +23,14 @@ void installWidgetHooks()
             return QImage();
         return QImage::fromData(bytes);
     });
+    Modmenus::setMenuFontSource([] { return systemSettings().menuFont; });
 }
 
 void removeWidgetHooks()
 {
+    Modmenus::setMenuFontSource(nullptr);
+    // The text windows' background-picture library is opened on first use, after everything else: it goes first.
+    releaseBackPictureLibrary();
     setSkinPictureSource(nullptr);
     libraryHooks().beep = nullptr;
 }

@@ -259,20 +259,6 @@ qint32 setListviewWallPaper(QAbstractItemView* list, qint16 unitFlag, qint32 id,
     }
 }
 
-QImage getWallPaperPicture(qint32 id, int width, int height, int part)
-{
-    if (id <= 0)
-        id = randomWallPaperId();
-    const int rec = part == 0 ? 7 : part;
-    if (rec < 0 || rec >= viewSettingsSlots)
-        return {};
-    QByteArray bytes;
-    if (loadWallPaperData(id, bytes, false) <= 0)
-        return {};
-    const coffrel::Gradient g = part == 0 ? coffrel::Gradient{} : coffrel::gradientOfPart(part);
-    return coffrel::bytesToBackPicture(bytes, width, height, false, viewSettings[size_t(rec)].backColor, g);
-}
-
 QImage loadPictureForPart(const QString& fileName, int part)
 {
     const int rec = part == 0 ? 7 : part;

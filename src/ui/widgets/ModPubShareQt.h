@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "ui/BackPicture.h"
 #include "ui/FontRecord.h"
 #include "ui/SkinLibrary.h"
 
@@ -40,7 +41,6 @@ qint32 setFormPictureWallPaper(QWidget* form, qint32 id, bool fromResource = fal
 qint32 setControlWallPaper(QWidget* box, qint32 id, int width, int height, bool fromResource = false);
 // A skin picture as the list's background, as high as its items (unitFlag 1: sizes given in twips).
 qint32 setListviewWallPaper(QAbstractItemView* list, qint16 unitFlag, qint32 id, int part);
-QImage getWallPaperPicture(qint32 id, int width, int height, int part);
 QImage loadPictureForPart(const QString& fileName, int part);
 QString saveWallPaperToTempFile(qint32 id, bool fromResource);
 bool setBackPictureData(QWidget* textControl, QWidget* pictureBox, const QByteArray& bytes, int widthReduction,

@@ -195,8 +195,8 @@ int loadToolbarImageList(ToolbarImageList& images, const QList<ToolbarRow>& tabl
         const QString key = QString::fromLatin1(r.key);
         if (hasListImage(images, key))
             continue;
-        QImage img;
-        if (!img.loadFromData(coffrel::builtinPicture(r.bitmap)))
+        const QImage img = coffrel::builtinImage(r.bitmap);
+        if (img.isNull())
             return 0;
         images.append({key, QIcon(QPixmap::fromImage(img)), QString::number(r.tag)});
     }

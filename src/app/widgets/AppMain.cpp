@@ -1,0 +1,101 @@
+#include "app/widgets/AppMain.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+#include "app/CommandLine.h"
+#include "app/StartUp.h"
+#include "app/widgets/MainWindow.h"
+#include "app/widgets/QuitSignals.h"
+#include "app/widgets/WidgetHooks.h"
+#include "common/AppGlobals.h"
+#include "common/Dialogs.h"
+#include "common/widgets/QtDialogBackend.h"
+#include "ui/ViewSettings.h"
+#include "ui/widgets/Cscrollinfo.h"
+#include "ui/widgets/FormMsg.h"
+#include "ui/widgets/FormSplash.h"
+#include "ui/widgets/FormTimedMsg.h"
+#include "ui/widgets/ShareDialogBackend.h"
+
+namespace ModUI {
+
+int Main(QApplication& app, const QStringList& arguments, const RunOptions& options)
+{
+    QApplication::setApplicationName(QStringLiteral("Coffrel"));
+    // The program ends when its main window has unloaded, whatever other windows are still open.
+    const bool quitOnLast = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
+    coffrel::QtDialogBackend dialogs;
+    coffrel::FormMsgDialogBackend msgWindows(&dialogs);
+    coffrel::ShareDialogBackend shared(&msgWindows);
+    coffrel::DialogBackend* keepBackend = coffrel::Dialogs::backend();
+    if (!options.keepDialogBackend)
+        coffrel::Dialogs::setBackend(&shared);
+
+    // A termination signal closes the main window through its unload; before the window exists it ends
+    // the program right after the start-up.
+    QPointer<FormTamsel私密保险库> window;
+    coffrel::QuitSignals signals_([&](int) {
+        if (window)
+            window->requestClose();
+        else
+            QCoreApplication::quit();
+    });
+
+    int rc = 0;
+    if (!coffrel::startUp(arguments)) {
+        rc = 1;
+    } else if (isQuickRoad(commandLine)) {
+        // The quick add and export window is not part of this build yet.
+        std::fprintf(stderr, "%s\n",
+                     QStringLiteral("coffrel: 快速添加与导出窗口（选项 -%1）尚未提供，程序结束。")
+                         .arg(commandLine.option)
+                         .toLocal8Bit()
+                         .constData());
+        rc = 2;
+    } else {
+        coffrel::installWidgetHooks();
+        Cscrollinfo::setKindWord(QStringLiteral("机密库"));
+        FormLoad* splash = FormLoad::defaultInstance();
+        splash->setMessage(QStringLiteral("正在载入数据.....请稍候！"));
+        splash->setUseWallpaper(viewSettings[18].useWallpaper != 0);
+        splash->setWallpaperId(viewSettings[18].wallpaperId);
+        splash->Form_Load();
+        coffrel::announceStep(QStringLiteral("splash"));
+        auto* w = new FormTamsel私密保险库;
+        coffrel::announceStep(QStringLiteral("main window"));
+        window = w;
+        w->setAfterUnload([] { QCoreApplication::quit(); });
+        coffrel::QtDialogBackend::setParentWindow(w);
+        // A signal that came meanwhile closes the window right after its load, through its unload.
+        w->Form_Load();
+        if (window) {
+            w->show();
+            if (options.onShown)
+                QTimer::singleShot(0, w, [w, &options] { options.onShown(*w); });
+            if (!window->unloaded())
+                rc = app.exec();
+        }
+        if (window && window->loaded() && !window->unloaded())
+            window->Form_Unload();
+        coffrel::QtDialogBackend::setParentWindow(nullptr);
+        // Windows of other parts still open close before the objects they use go away.
+        QApplication::closeAllWindows();
+        delete window.data();
+        delete FormLoad::defaultInstance();
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        coffrel::removeWidgetHooks();
+    }
+    coffrel::shutDown();
+    if (!options.keepDialogBackend)
+        coffrel::Dialogs::setBackend(keepBackend);
+    QApplication::setQuitOnLastWindowClosed(quitOnLast);
+    return rc;
+}
+
+}  // namespace ModUI

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolBar>
+
+#include "ShellFixture.h"
+#include "app/widgets/MainWindowParts.h"
+#include "ui/cPopupMenu6.h"
+#include "ui/widgets/Cstatusbar.h"
+#include "workspace/widgets/LibraryWorkspace.h"
+
+using namespace coffrel::workspace;
+
+namespace {
+
+class LibraryWorkspaceTest : public coffrel::test::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        installLibraryWorkspace();
+    }
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        coffrel::setMainWorkspaceFactory(nullptr);
+    }
+    QString status(int n = 1)
+    {
+        QLabel* l = window->statusBar() ? window->statusBar()->panel(n) : nullptr;
+        return l ? l->text() : QString();
+    }
+    QAction* button(const QString& key)
+    {
+        for (QAction* a : window->Toolbar1->actions())
+            if (a->objectName() == key)
+                return a;
+        return nullptr;
+    }
+};
+
+TEST_F(LibraryWorkspaceTest, TheMainWindowShowsTheToolbarAndRunsOrNamesEveryCommand)
+{
+    ASSERT_TRUE(start());
+    FormTamsel私密保险库* w = open();
+    auto* ws = dynamic_cast<LibraryWorkspace*>(w->workspace());
+    ASSERT_NE(ws, nullptr);
+    ASSERT_EQ(w->Toolbar1->actions().size(), MainWindowMenus::toolbarButtons().size());
+    for (const ToolbarButton& b : MainWindowMenus::toolbarButtons()) {
+        ASSERT_NE(button(b.key), nullptr) << b.key.toStdString();
+        EXPECT_FALSE(button(b.key)->icon().isNull()) << b.key.toStdString();
+    }
+    // The menus were built with the window.
+    ASSERT_NE(ws->menus().spopMenu(), nullptr);
+    EXPECT_TRUE(ws->menus().spopMenu()->hasMenuSet(QStringLiteral("main_picture1menu")));
+
+    button(QStringLiteral("open2"))->trigger();
+    EXPECT_EQ(status(), CommandTable::notYetText(QStringLiteral("打开保密库")));
+    w->Command1->click();  // the title bar's "机密库" is the same command
+    EXPECT_EQ(status(), CommandTable::notYetText(QStringLiteral("打开保密库")));
+    w->Command5->click();
+    EXPECT_EQ(status(), CommandTable::notYetText(QStringLiteral("滤色")));
+    w->Command8->click();
+    EXPECT_EQ(status(), CommandTable::notYetText(QStringLiteral("系统工具菜单")));
+
+    // The shell's own commands run from the toolbar; quit closes at the clock's next tick.
+    button(QStringLiteral("quit"))->trigger();
+    EXPECT_TRUE(w->closeRequested);
+    w->Timer1_Timer();
+    EXPECT_TRUE(w->unloaded());
+}
+
+}  // namespace
