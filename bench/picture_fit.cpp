@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include "drawing/GdiResize.h"
+#include "drawing/PictureLoading.h"
 
 namespace {
 const QStringList& photos()

@@ -1,7 +1,6 @@
 // Every colour operation of the pixel engine on a 12-megapixel picture, single-threaded, in megapixels a
 // second, beside a plain invert loop of the same memory traffic measured in the same run.
 #include <benchmark/benchmark.h>
-#include <cairo.h>
 
 #include <cstring>
 #include <vector>
@@ -12,11 +11,11 @@ namespace {
 constexpr int kW = 4000, kH = 3000;
 
 struct Picture {
-    cairo_surface_t* s = nullptr;
+    SurfacePtr s;
     std::vector<uint32_t> original;
     Picture()
     {
-        s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
+        s = cCairoSurface::create(kW, kH);
         original.resize(size_t(kW) * kH);
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) {
@@ -25,15 +24,14 @@ struct Picture {
             }
         restore();
     }
-    ~Picture() { cairo_surface_destroy(s); }
     void restore()
     {
-        cairo_surface_flush(s);
-        uint8_t* d = cairo_image_surface_get_data(s);
-        const int st = cairo_image_surface_get_stride(s);
+        s->flush();
+        uint8_t* d = s->data();
+        const int st = s->stride();
         for (int y = 0; y < kH; ++y)
             std::memcpy(d + size_t(y) * st, &original[size_t(y) * kW], 4 * size_t(kW));
-        cairo_surface_mark_dirty(s);
+        s->markDirty();
     }
 };
 
@@ -54,15 +52,15 @@ void BM_ReferenceInvert(benchmark::State& state)
 {
     Picture& p = picture();
     for (auto _ : state) {
-        cairo_surface_flush(p.s);
-        uint8_t* d = cairo_image_surface_get_data(p.s);
-        const int st = cairo_image_surface_get_stride(p.s);
+        p.s->flush();
+        uint8_t* d = p.s->data();
+        const int st = p.s->stride();
         for (int y = 0; y < kH; ++y) {
             uint32_t* row = reinterpret_cast<uint32_t*>(d + size_t(y) * st);
             for (int x = 0; x < kW; ++x)
                 row[x] ^= 0x00FFFFFFu;
         }
-        cairo_surface_mark_dirty(p.s);
+        p.s->markDirty();
         benchmark::ClobberMemory();
     }
     setRate(state);
@@ -91,8 +89,8 @@ void BM_Zoom(benchmark::State& state)
     Picture& p = picture();
     cSurfaceProcess engine;
     for (auto _ : state) {
-        cairo_surface_t* z = engine.er_ZoomSrf(p.s, kW / 2, kH / 2);
-        cairo_surface_destroy(z);
+        SurfacePtr z = engine.er_ZoomSrf(p.s, kW / 2, kH / 2);
+        benchmark::DoNotOptimize(z);
     }
     setRate(state);
 }

@@ -5,20 +5,17 @@
 
 #include "app/AppValues.h"
 #include "app/CommandLine.h"
-#include "app/EntryPictures.h"
 #include "app/SystemSettings.h"
 #include "common/AppGlobals.h"
 #include "common/ClsGSType.h"
 #include "common/Fail.h"
-#include "common/LogFile.h"
 #include "common/cInifile.h"
 #include "common/clsFilePath.h"
-#include "drawing/GdiResize.h"
+#include "drawing/PictureLoading.h"
 #include "drawing/cCairo.h"
 #include "library/clsDAODB.h"
 #include "ui/ModPublic.h"
 #include "ui/SkinLibrary.h"
-#include "ui/SkinLibraryBook.h"
 #include "ui/WindowMemory.h"
 
 namespace coffrel {
@@ -72,8 +69,8 @@ bool startUp(const QStringList& arguments)
         return fail(QStringLiteral("程序目录无法建立：") + appFolder);
     announceStep(QStringLiteral("appPath"));
     // The file utility and this run's temporary folder come first: everything after may ask for temporary files.
+    // Its failures reach the log through fail(); a window that shows them connects to showMsg.
     g_fp = std::make_unique<clsFilePath>();
-    QObject::connect(g_fp.get(), &clsFilePath::showMsg, [](const QString& msg) { writeLog(msg); });
     setFilePath(g_fp.get());
     announceStep(QStringLiteral("clsFilePath"));
     g_fp->createTmpFilePath();
@@ -81,12 +78,10 @@ bool startUp(const QStringList& arguments)
     daoDB();
     g_checker = true;
     announceStep(QStringLiteral("clsDAODB"));
-    // The drawing factory, with the Chinese font names mapped to the installed fonts, and the library's
-    // picture display through it.
+    // The drawing factory, with the Chinese font names mapped to the installed fonts.
     loadFontAliases();
     g_cairo = std::make_unique<cCairo>();
     setCairoFactory(g_cairo.get());
-    installEntryPictureRoutines();
     announceStep(QStringLiteral("drawingFactory"));
     textBackPictureFromLibrary = false;
     annotationMode = 2;
@@ -109,16 +104,12 @@ bool startUp(const QStringList& arguments)
         // The classifier reads the kind lists just loaded.
         g_gs = std::make_unique<ClsGSType>();
         setGsType(g_gs.get());
-        clsFilePath::setFileKindTest([](const QString& ext, int kind) {
-            ClsGSType* t = gsType();
-            return t && t->gsType(ext.toLower()) == kind;
-        });
         announceStep(QStringLiteral("ClsGSType"));
         Modtree3::loadSystemSettings(*g_ini);
         g_loaded = true;
         announceStep(QStringLiteral("loadSystemSettings"));
     }
-    installLibrarySkinOpener();
+    // "wallpaper.dat" opens through the skin-library opener installHooks() set.
     initSkinLib();
     g_skinLib = true;
     announceStep(QStringLiteral("initSkinLib"));
@@ -147,7 +138,6 @@ void shutDown()
         announceStep(QStringLiteral("release skinLib"));
     }
     if (g_gs) {
-        clsFilePath::setFileKindTest(nullptr);
         setGsType(nullptr);
         g_gs.reset();
         announceStep(QStringLiteral("release ClsGSType"));
@@ -163,7 +153,6 @@ void shutDown()
         announceStep(QStringLiteral("release collections"));
     }
     if (g_cairo) {
-        removeEntryPictureRoutines();
         setCairoFactory(nullptr);
         g_cairo.reset();
         announceStep(QStringLiteral("release drawingFactory"));

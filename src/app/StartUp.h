@@ -9,7 +9,8 @@
 
 namespace coffrel {
 // Sets the title and the program folder, creates the global objects, loads the settings and parses the
-// arguments (the program's arguments without its name) into commandLine. On a failure the log gets
+// arguments (the program's arguments without its name) into commandLine. The hooks (installHooks) come first:
+// the skin library "wallpaper.dat" opens through them. On a failure the log gets
 // "main()错误：" and the reason, and the answer is false.
 bool startUp(const QStringList& arguments = {});
 // Releases what startUp created, last created first; safe after a start-up that stopped half way and when

@@ -1,8 +1,8 @@
 #pragma once
 // What the list and combo helpers need of a combo box or list box, without tying them to a widget: items
 // with a text and 32-bit item data, a current index (-1 for none), the shown text and a free text tag.
-// The widgets target adapts QComboBox and QListWidget to it (common/widgets/ComboFill.h); ComboList is a
-// plain in-memory box for logic that has no window.
+// The one combo-box interface of the program: the widgets target adapts QComboBox and QListWidget to it
+// (common/widgets/ComboFill.h); ComboList is a plain in-memory box for logic that has no window.
 #include <QList>
 #include <QString>
 
@@ -16,8 +16,8 @@ public:
     virtual void setItemText(int i, const QString& s) = 0;
     virtual qint32 itemData(int i) const = 0;
     virtual void setItemData(int i, qint32 v) = 0;
-    // Adds at the end and returns the new item's index.
-    virtual int addItem(const QString& s) = 0;
+    // Adds at `position`, or at the end when it is negative or past the end; the new item's index.
+    virtual int addItem(const QString& s, int position = -1) = 0;
     virtual void removeItem(int i) = 0;
     virtual void clear() = 0;
     virtual int currentIndex() const = 0;
@@ -59,10 +59,16 @@ public:
         if (valid(i))
             m_items[i].data = v;
     }
-    int addItem(const QString& s) override
+    int addItem(const QString& s, int position = -1) override
     {
-        m_items.append({s, 0});
-        return count() - 1;
+        if (!valid(position)) {
+            m_items.append({s, 0});
+            return count() - 1;
+        }
+        m_items.insert(position, {s, 0});
+        if (m_current >= position)
+            ++m_current;
+        return position;
     }
     void removeItem(int i) override
     {

@@ -50,11 +50,7 @@ QVariant Dialogs::request(const DialogRequest& reqIn)
         return a;
     }
     if (s.backend) {
-        try {
-            return s.backend->show(req);
-        } catch (...) {
-            return defaultAnswer(req);
-        }
+        return s.backend->show(req);
     }
     return defaultAnswer(req);
 }

@@ -237,25 +237,22 @@ cImageListD::cImageListD()
 
 void cImageListD::setImgList(coffrel::IImageList* imgl, int ssize, const QString& path, int itype)
 {
-    try {
-        if (itype != 0)
-            m_type = itype;
-        if (!path.isEmpty())
-            m_iconpath = path;
-        m_list = imgl;
-        if (m_type == 1) {
-            loadBuiltinIcons();
-        } else if (m_type == 2) {
-            loadBuiltinIcons();
-            loadimgList2(QString());
-        } else {
-            loadBaseIcons();
-        }
-        m_vba.setIconSizeX(ssize);
-        m_vba.setIconSizeY(ssize);
-        m_vba.Create();
-    } catch (...) {
+    if (itype != 0)
+        m_type = itype;
+    if (!path.isEmpty())
+        m_iconpath = path;
+    m_list = imgl;
+    if (m_type == 1) {
+        loadBuiltinIcons();
+    } else if (m_type == 2) {
+        loadBuiltinIcons();
+        loadimgList2(QString());
+    } else {
+        loadBaseIcons();
     }
+    m_vba.setIconSizeX(ssize);
+    m_vba.setIconSizeY(ssize);
+    m_vba.Create();
 }
 
 int cImageListD::loadBuiltinIcons()

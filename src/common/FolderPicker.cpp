@@ -68,27 +68,22 @@ int cBrowseForFolder::flags() const
 
 QString cBrowseForFolder::BrowseForFolder()
 {
-    try {
-        auto full = [](QString& d) {
-            if (d.isEmpty())
-                return;
-            d = QDir::cleanPath(QDir().absoluteFilePath(QString(d).replace(QLatin1Char('\\'), QLatin1Char('/'))));
-        };
-        full(m_rootDir);
-        full(m_initialDir);
-        QString start = m_initialDir;
-        if (start.isEmpty() || !QFileInfo(start).isDir())
-            start = QFileInfo(m_rootDir).isDir() ? m_rootDir : QString();
-        m_shown = true;
-        QString chosen = coffrel::Dialogs::folder(m_title, start);
-        m_shown = false;
-        chosen = chosen.section(QChar(0), 0, 0);
-        m_displayName = chosen.isEmpty() ? QString() : QFileInfo(QDir::cleanPath(chosen)).fileName();
-        return chosen;
-    } catch (...) {
-        m_shown = false;
-        return {};
-    }
+    auto full = [](QString& d) {
+        if (d.isEmpty())
+            return;
+        d = QDir::cleanPath(QDir().absoluteFilePath(QString(d).replace(QLatin1Char('\\'), QLatin1Char('/'))));
+    };
+    full(m_rootDir);
+    full(m_initialDir);
+    QString start = m_initialDir;
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = QFileInfo(m_rootDir).isDir() ? m_rootDir : QString();
+    m_shown = true;
+    QString chosen = coffrel::Dialogs::folder(m_title, start);
+    m_shown = false;
+    chosen = chosen.section(QChar(0), 0, 0);
+    m_displayName = chosen.isEmpty() ? QString() : QFileInfo(QDir::cleanPath(chosen)).fileName();
+    return chosen;
 }
 
 bool cBrowseForFolder::SetFolder(const QString&)
@@ -103,70 +98,62 @@ bool cBrowseForFolder::SetStatus(const QString&)
 
 QString selectFolder(qintptr owner, const QString& title, const QString& startFolder)
 {
-    try {
-        cBrowseForFolder b;
-        b.setHwndOwner(owner);
-        b.setInitialDir(startFolder);
-        b.setTitle(title);
-        b.setValidateEditBox(true);
-        b.setStatusText(true);
-        b.setEditBox(true);
-        b.setUseNewUI(true);
-        return b.BrowseForFolder().trimmed();
-    } catch (...) {
-        return {};
-    }
+    cBrowseForFolder b;
+    b.setHwndOwner(owner);
+    b.setInitialDir(startFolder);
+    b.setTitle(title);
+    b.setValidateEditBox(true);
+    b.setStatusText(true);
+    b.setEditBox(true);
+    b.setUseNewUI(true);
+    return b.BrowseForFolder().trimmed();
 }
 
 QString compactPath(const QString& path, qint32 widthTwips, const QFont* font)
 {
-    try {
-        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            return {};
-        QScreen* screen = QGuiApplication::primaryScreen();
-        const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
-        const double twipsPerPixel = dpi > 0 ? 1440.0 / dpi : 15.0;
-        const int px = int(std::nearbyint((widthTwips - 1) / twipsPerPixel));
-        QFont f;
-        if (font) {
-            f = *font;
-        } else {
-            f = QFont(QStringLiteral("微软雅黑"));
-            f.setPointSizeF(10.5);
-        }
-        const QFontMetrics fm(f);
-        if (fm.horizontalAdvance(path) <= px)
-            return path;
-        const QString dots = QStringLiteral("...");
-        // Keep the last name with its separator and cut the folder part from its end.
-        qsizetype sep = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-        if (sep == path.size() - 1)
-            sep = qMax(path.lastIndexOf(QLatin1Char('/'), sep - 1), path.lastIndexOf(QLatin1Char('\\'), sep - 1));
-        const QString tail = sep >= 0 ? path.mid(sep) : path;
-        const QString head = sep >= 0 ? path.left(sep) : QString();
-        if (sep >= 0 && fm.horizontalAdvance(dots + tail) <= px) {
-            qsizetype lo = 0, hi = head.size();
-            while (lo < hi) {  // longest prefix that still fits
-                const qsizetype mid = (lo + hi + 1) / 2;
-                if (fm.horizontalAdvance(head.left(mid) + dots + tail) <= px)
-                    lo = mid;
-                else
-                    hi = mid - 1;
-            }
-            return head.left(lo) + dots + tail;
-        }
-        // Not even the last name fits: shorten it from its end.
-        const QString name = sep >= 0 ? tail.mid(1) : tail;
-        qsizetype lo = 0, hi = name.size();
-        while (lo < hi) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return {};
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
+    const double twipsPerPixel = dpi > 0 ? 1440.0 / dpi : 15.0;
+    const int px = int(std::nearbyint((widthTwips - 1) / twipsPerPixel));
+    QFont f;
+    if (font) {
+        f = *font;
+    } else {
+        f = QFont(QStringLiteral("微软雅黑"));
+        f.setPointSizeF(10.5);
+    }
+    const QFontMetrics fm(f);
+    if (fm.horizontalAdvance(path) <= px)
+        return path;
+    const QString dots = QStringLiteral("...");
+    // Keep the last name with its separator and cut the folder part from its end.
+    qsizetype sep = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    if (sep == path.size() - 1)
+        sep = qMax(path.lastIndexOf(QLatin1Char('/'), sep - 1), path.lastIndexOf(QLatin1Char('\\'), sep - 1));
+    const QString tail = sep >= 0 ? path.mid(sep) : path;
+    const QString head = sep >= 0 ? path.left(sep) : QString();
+    if (sep >= 0 && fm.horizontalAdvance(dots + tail) <= px) {
+        qsizetype lo = 0, hi = head.size();
+        while (lo < hi) {  // longest prefix that still fits
             const qsizetype mid = (lo + hi + 1) / 2;
-            if (fm.horizontalAdvance(name.left(mid) + dots) <= px)
+            if (fm.horizontalAdvance(head.left(mid) + dots + tail) <= px)
                 lo = mid;
             else
                 hi = mid - 1;
         }
-        return name.left(lo) + dots;
-    } catch (...) {
-        return {};
+        return head.left(lo) + dots + tail;
     }
+    // Not even the last name fits: shorten it from its end.
+    const QString name = sep >= 0 ? tail.mid(1) : tail;
+    qsizetype lo = 0, hi = name.size();
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (fm.horizontalAdvance(name.left(mid) + dots) <= px)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return name.left(lo) + dots;
 }

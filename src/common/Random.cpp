@@ -1,5 +1,6 @@
 #include "common/Random.h"
 
+#include <QRandomGenerator>
 #include <cmath>
 
 namespace coffrel {
@@ -11,13 +12,32 @@ Random& defaultRandom()
     static Random r;
     return r;
 }
+
+// splitmix64: spreads a seed over the whole state (never 0, which xorshift cannot leave).
+quint64 spread(quint64 seed)
+{
+    quint64 z = seed + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return z ? z : 0x9E3779B97F4A7C15ull;
+}
 }  // namespace
 
-Random::Random() : m_gen(QRandomGenerator::securelySeeded()) {}
+Random::Random() : m_state(spread(QRandomGenerator::system()->generate64())) {}
 
-Random::Random(quint32 seed) : m_gen(seed) {}
+Random::Random(quint32 seed) : m_state(spread(seed)) {}
 
-double Random::next() { return m_gen.generateDouble(); }
+double Random::next()
+{
+    quint64 x = m_state;
+    x ^= x >> 12;
+    x ^= x << 25;
+    x ^= x >> 27;
+    m_state = x;
+    // The top 53 bits of the scrambled word: every double k / 2^53 in [0, 1).
+    return double((x * 2685821657736338717ull) >> 11) * (1.0 / 9007199254740992.0);
+}
 
 quint32 Random::generate()
 {

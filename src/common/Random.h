@@ -4,7 +4,10 @@
 // generator of their own (a seeded one for a repeatable effect) hold a Random of this same type.
 // Every other object draws from appRandom(); tests install their own with setAppRandom and the shared test
 // main restores the default before each test.
-#include <QRandomGenerator>
+//
+// The generator is xorshift64* (cheap enough for the pixel engine's per-pixel draws, good enough for
+// picture effects and random picks); it is no source of secrets.
+#include <QtGlobal>
 
 namespace coffrel {
 class Random {
@@ -25,7 +28,7 @@ public:
     qint32 bounded(qint32 n);
 
 private:
-    QRandomGenerator m_gen;
+    quint64 m_state;
 };
 
 // The process-wide random source.

@@ -147,11 +147,7 @@ int cVBALSysImageList::ItemIndex(const QVariant& vKey, bool bForceLoadFromDisk) 
     int n = 0;
     if (numericKey(vKey, n))
         return n;
-    try {
-        return indexOfType(coffrel::systemIconTypeOf(vKey.toString(), bForceLoadFromDisk));
-    } catch (...) {
-        return -1;
-    }
+    return indexOfType(coffrel::systemIconTypeOf(vKey.toString(), bForceLoadFromDisk));
 }
 
 int cVBALSysImageList::ItemOpenIndex(const QVariant& vKey, bool) const

@@ -2,24 +2,14 @@
 
 #include "common/VbString.h"
 
-#include <QRandomGenerator>
 #include <cmath>
 
+#include "common/Random.h"
 #include "common/TextCodec.h"
 
 namespace {
-std::function<double()>& random01()
-{
-    static std::function<double()> f;
-    return f;
-}
 constexpr qsizetype kTitleWidth = 60;
 }  // namespace
-
-void cTextReplace::setRandom(std::function<double()> rnd)
-{
-    random01() = std::move(rnd);
-}
 
 void cTextReplace::setBuff(const QString& s)
 {
@@ -51,7 +41,7 @@ QString cTextReplace::line(qint32 idx) const
 
 QString cTextReplace::rndLine() const
 {
-    const double x = random01() ? random01()() : QRandomGenerator::global()->generateDouble();
+    const double x = coffrel::appRandom().next();
     return line(qint32(std::nearbyint(x * m_rowCount)));
 }
 

@@ -7,7 +7,6 @@
 // Reading a title and then the same mode's chapter, while EOTLine() is false, walks a text chapter by chapter.
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 class cTextReplace {
 public:
@@ -68,9 +67,6 @@ public:
     // Drops the blank lines shorter than 15 characters; reloads and returns the text.
     QString justRows();
     QString getAllNR() const;
-
-    // Tests: the random source of rndLine, values in [0, 1).
-    static void setRandom(std::function<double()> rnd);
 
 private:
     enum class Mode { A, B, C };

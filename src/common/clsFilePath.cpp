@@ -1,19 +1,9 @@
-// The file utility object's frame: construction, its message event, the seams and the global instance.
+// The file utility object's frame: construction, its message event, the file-kind test and the global instance.
 #include "common/clsFilePath.h"
 
-#include <QRandomGenerator>
+#include "common/ClsGSType.h"
 
 namespace {
-std::function<bool(const QString&, int)>& kindTest()
-{
-    static std::function<bool(const QString&, int)> t;
-    return t;
-}
-std::function<double()>& randomSource()
-{
-    static std::function<double()> r;
-    return r;
-}
 clsFilePath* g_filePath = nullptr;
 }  // namespace
 
@@ -25,43 +15,20 @@ clsFilePath::~clsFilePath()
         g_filePath = nullptr;
 }
 
-void clsFilePath::raiseMsg(const QString& msg)
-{
-    try {
-        emit showMsg(msg);
-    } catch (...) {
-    }
-}
-
 QString clsFilePath::cutAtNull(const QString& s)
 {
     const qsizetype i = s.indexOf(QChar(0));
     return i < 0 ? s : s.left(i);
 }
 
-void clsFilePath::setFileKindTest(std::function<bool(const QString&, int)> test)
-{
-    kindTest() = std::move(test);
-}
-
-void clsFilePath::setRandomSource(std::function<double()> rnd)
-{
-    randomSource() = std::move(rnd);
-}
-
-double clsFilePath::rnd()
-{
-    if (randomSource())
-        return randomSource()();
-    return QRandomGenerator::global()->generateDouble();
-}
-
 bool clsFilePath::isOfKind(const QString& fileName, int kind) const
 {
-    if (!kindTest())
+    // The global classifier decides; before start-up creates it no file is of any kind.
+    const ClsGSType* kinds = coffrel::gsType();
+    if (!kinds)
         return false;
     const QString ext = const_cast<clsFilePath*>(this)->getFileExtName(fileName);
-    return kindTest()(ext, qint16(kind));
+    return kinds->gsType(ext.toLower()) == kind;
 }
 
 namespace coffrel {

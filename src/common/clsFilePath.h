@@ -14,6 +14,7 @@
 #include <QVector>
 #include <functional>
 
+#include "common/Fail.h"
 #include "common/clsFilePathLists.h"
 #include "common/clsFilePathShell.h"
 #include "common/clsFilePathText.h"
@@ -32,7 +33,11 @@ constexpr int Archive = 0x20;    // a regular file
 
 // The operation families of the list/combo/dialog helpers, of the text, number and password-text helpers
 // and of the shell operations are mixed in, so every caller reaches them through the one object.
-class clsFilePath : public QObject, public clsFilePathLists, public clsFilePathText, public clsFilePathShell {
+class clsFilePath : public QObject,
+                    public clsFilePathLists,
+                    public clsFilePathText,
+                    public clsFilePathShell,
+                    public coffrel::FailReporter {
     Q_OBJECT
 public:
     explicit clsFilePath(QObject* parent = nullptr);
@@ -171,19 +176,12 @@ public:
     QString ddStrLeft(const QString& str5, qint64 len5);
     QString ddStrRight(const QString& str5, qint64 len5);
 
-    // ---- Seams ----------------------------------------------------------------------------------------
-    // Whether an extension (lower case, no dot) is of a file kind 1..9; the file-kind classifier installs
-    // it at start-up. Without one, no file is of any kind.
-    static void setFileKindTest(std::function<bool(const QString& ext, int kind)> test);
-    // The process-wide generator of uniform values in [0, 1); nullptr restores the default.
-    static void setRandomSource(std::function<double()> rnd);
-    static double rnd();
-
 signals:
     void showMsg(const QString& MSG);
 
 protected:
-    void raiseMsg(const QString& msg);
+    // Failures (fail(op, why)) are kept as lastError(), logged and raised as showMsg.
+    void reportFailure(const QString& text) override { emit showMsg(text); }
 
 private:
     static QString cutAtNull(const QString& s);

@@ -385,20 +385,12 @@ bool removeItem(const QString& path)
 
 QString clsFilePathShell::getAPath2(qintptr, const QString& title, const QString& initPath) const
 {
-    try {
-        return coffrel::Dialogs::folder(title, norm(initPath));
-    } catch (...) {
-        return {};
-    }
+    return coffrel::Dialogs::folder(title, norm(initPath));
 }
 
 QString clsFilePathShell::getAPath(const QString& title, qintptr) const
 {
-    try {
-        return coffrel::Dialogs::folder(title, QString());
-    } catch (...) {
-        return {};
-    }
+    return coffrel::Dialogs::folder(title, QString());
 }
 
 qint32 clsFilePathShell::ShowPropertyWindow(const QString& Filename, qintptr) const
@@ -419,148 +411,128 @@ qint32 clsFilePathShell::ShowPropertyWindow(const QString& Filename, qintptr) co
     return 42;
 }
 
+namespace {
+// The progress of a copy or move of these jobs: every byte of their trees counted up front.
+Transfer transferOf(const QList<std::pair<QString, QString>>& jobs, const ShellProgress& progress)
+{
+    Transfer t{progress};
+    for (const auto& j : jobs)
+        t.total += treeSize(j.first);
+    return t;
+}
+}  // namespace
+
 bool clsFilePathShell::ShellCopy(const QString& src, const QString& dest, const ShellProgress& progress) const
 {
-    try {
-        QList<std::pair<QString, QString>> jobs;
-        if (!targets(pieces(src), dest, jobs))
-            return false;
-        Transfer t{progress};
-        for (const auto& j : jobs)
-            t.total += treeSize(j.first);
-        bool ok = true;
-        for (const auto& [from, to] : jobs) {
-            ok = t.copyItem(from, to) && ok;
-            if (t.aborted)
-                return false;
-        }
-        return ok;
-    } catch (...) {
+    QList<std::pair<QString, QString>> jobs;
+    if (!targets(pieces(src), dest, jobs))
         return false;
+    Transfer t = transferOf(jobs, progress);
+    bool ok = true;
+    for (const auto& [from, to] : jobs) {
+        ok = t.copyItem(from, to) && ok;
+        if (t.aborted)
+            return false;
     }
+    return ok;
 }
 
 bool clsFilePathShell::ShellMove(const QString& src, const QString& dest, const ShellProgress& progress) const
 {
-    try {
-        QList<std::pair<QString, QString>> jobs;
-        if (!targets(pieces(src), dest, jobs))
-            return false;
-        Transfer t{progress};
-        for (const auto& j : jobs)
-            t.total += treeSize(j.first);
-        bool ok = true;
-        for (const auto& [from, to] : jobs) {
-            const QFileInfo fi(from);
-            if (!fi.exists() && !fi.isSymLink()) {
-                ok = false;
-                continue;
-            }
-            if (fi.isDir() && isInside(to, from)) {
-                ok = false;
-                continue;
-            }
-            if (!QFileInfo::exists(to) && QFile::rename(from, to)) {
-                if (!t.tick(treeSize(to), from))
+    QList<std::pair<QString, QString>> jobs;
+    if (!targets(pieces(src), dest, jobs))
+        return false;
+    Transfer t = transferOf(jobs, progress);
+    bool ok = true;
+    for (const auto& [from, to] : jobs) {
+        const QFileInfo fi(from);
+        if (!fi.exists() && !fi.isSymLink()) {
+            ok = false;
+            continue;
+        }
+        if (fi.isDir() && isInside(to, from)) {
+            ok = false;
+            continue;
+        }
+        if (!QFileInfo::exists(to) && QFile::rename(from, to)) {
+            if (!t.tick(treeSize(to), from))
+                return false;
+            continue;
+        }
+        // Another file system, or a target to replace: copy, then remove the source only when the
+        // whole copy went through and nothing was kept back.
+        const QFileInfo target(to);
+        if (target.exists() && !target.isDir()) {
+            if (!coffrel::Dialogs::askYesNo(QStringLiteral("目标文件已存在，是否替换？\n") + to)) {
+                if (!t.tick(treeSize(from), from))
                     return false;
                 continue;
             }
-            // Another file system, or a target to replace: copy, then remove the source only when the
-            // whole copy went through and nothing was kept back.
-            const QFileInfo target(to);
-            if (target.exists() && !target.isDir()) {
-                if (!coffrel::Dialogs::askYesNo(QStringLiteral("目标文件已存在，是否替换？\n") + to)) {
-                    if (!t.tick(treeSize(from), from))
-                        return false;
-                    continue;
-                }
-                t.replaceAgreed = true;
-            }
-            t.skipped = false;
-            const bool copied = t.copyItem(from, to);
-            t.replaceAgreed = false;
-            if (t.aborted)
-                return false;
-            if (!copied)
-                ok = false;
-            else if (!t.skipped && (fi.isDir() || QFileInfo(to).size() == fi.size()))
-                ok = removeItem(from) && ok;
+            t.replaceAgreed = true;
         }
-        return ok;
-    } catch (...) {
-        return false;
+        t.skipped = false;
+        const bool copied = t.copyItem(from, to);
+        t.replaceAgreed = false;
+        if (t.aborted)
+            return false;
+        if (!copied)
+            ok = false;
+        else if (!t.skipped && (fi.isDir() || QFileInfo(to).size() == fi.size()))
+            ok = removeItem(from) && ok;
     }
+    return ok;
 }
 
 bool clsFilePathShell::ShellDelete(const QString& src, bool toTrash, const ShellProgress& progress) const
 {
-    try {
-        const QStringList items = expand(pieces(src));
-        if (items.isEmpty())
-            return false;
-        bool ok = true;
-        qint64 n = 0;
-        for (const QString& it : items) {
-            if (!QFileInfo::exists(it) && !QFileInfo(it).isSymLink()) {
-                ok = false;
-                continue;
-            }
-            ok = (toTrash ? QFile::moveToTrash(it) : removeItem(it)) && ok;
-            if (progress && !progress(++n, items.size(), it))
-                return false;
-        }
-        return ok;
-    } catch (...) {
+    const QStringList items = expand(pieces(src));
+    if (items.isEmpty())
         return false;
+    bool ok = true;
+    qint64 n = 0;
+    for (const QString& it : items) {
+        if (!QFileInfo::exists(it) && !QFileInfo(it).isSymLink()) {
+            ok = false;
+            continue;
+        }
+        ok = (toTrash ? QFile::moveToTrash(it) : removeItem(it)) && ok;
+        if (progress && !progress(++n, items.size(), it))
+            return false;
     }
+    return ok;
 }
 
 void clsFilePathShell::RecycleFile(const QString& file) const
 {
-    try {
-        for (const QString& it : expand(pieces(file))) {
-            const QFileInfo fi(it);
-            if (hasWildcard(file) ? fi.isFile() : true)
-                removeItem(it);
-        }
-    } catch (...) {
+    for (const QString& it : expand(pieces(file))) {
+        const QFileInfo fi(it);
+        if (hasWildcard(file) ? fi.isFile() : true)
+            removeItem(it);
     }
 }
 
 bool clsFilePathShell::moveToTrash(const QString& file) const
 {
-    try {
-        const QString p = norm(file);
-        return !p.isEmpty() && (QFileInfo::exists(p) || QFileInfo(p).isSymLink()) && QFile::moveToTrash(p);
-    } catch (...) {
-        return false;
-    }
+    const QString p = norm(file);
+    return !p.isEmpty() && (QFileInfo::exists(p) || QFileInfo(p).isSymLink()) && QFile::moveToTrash(p);
 }
 
 bool clsFilePathShell::openWithDefaultProgram(const QString& path) const
 {
-    try {
-        const QString p = norm(path);
-        if (p.isEmpty() || !QFileInfo::exists(p))
-            return false;
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(p).absoluteFilePath()));
-    } catch (...) {
+    const QString p = norm(path);
+    if (p.isEmpty() || !QFileInfo::exists(p))
         return false;
-    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(p).absoluteFilePath()));
 }
 
 bool clsFilePathShell::openAddress(const QString& url) const
 {
-    try {
-        const QUrl u(url.trimmed(), QUrl::StrictMode);
-        const QString s = u.scheme().toLower();
-        if (!u.isValid() || !(s == QLatin1String("http") || s == QLatin1String("https") || s == QLatin1String("ftp") ||
-                              s == QLatin1String("mailto")))
-            return false;
-        return QDesktopServices::openUrl(u);
-    } catch (...) {
+    const QUrl u(url.trimmed(), QUrl::StrictMode);
+    const QString s = u.scheme().toLower();
+    if (!u.isValid() || !(s == QLatin1String("http") || s == QLatin1String("https") || s == QLatin1String("ftp") ||
+                          s == QLatin1String("mailto")))
         return false;
-    }
+    return QDesktopServices::openUrl(u);
 }
 
 bool clsFilePathShell::isURL(const QString& path) const
@@ -570,31 +542,27 @@ bool clsFilePathShell::isURL(const QString& path) const
 
 QString clsFilePathShell::getPathLink(const QString& pathIn) const
 {
-    try {
-        const QString path = norm(pathIn);
-        const QString ext = QFileInfo(path).suffix().toLower();
-        if (ext == QLatin1String("lnk")) {
-            const QFileInfo fi(path);
-            if (fi.isSymLink())
-                return fi.symLinkTarget() + QChar(0);
-            QFile f(path);
-            if (!fi.isFile() || fi.size() > (1 << 20) || !f.open(QIODevice::ReadOnly))
-                return {};
-            coffrel::WindowsShortcut sc;
-            if (!coffrel::parseWindowsShortcut(f.readAll(), sc))
-                return {};
-            return sc.target + QChar(0) + sc.workingDir;
-        }
-        if (ext == QLatin1String("url")) {
-            QFile f(path);
-            if (QFileInfo(path).size() > (1 << 20) || !f.open(QIODevice::ReadOnly))
-                return {};
-            return coffrel::parseInternetShortcut(f.readAll());
-        }
-        return {};
-    } catch (...) {
-        return {};
+    const QString path = norm(pathIn);
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext == QLatin1String("lnk")) {
+        const QFileInfo fi(path);
+        if (fi.isSymLink())
+            return fi.symLinkTarget() + QChar(0);
+        QFile f(path);
+        if (!fi.isFile() || fi.size() > (1 << 20) || !f.open(QIODevice::ReadOnly))
+            return {};
+        coffrel::WindowsShortcut sc;
+        if (!coffrel::parseWindowsShortcut(f.readAll(), sc))
+            return {};
+        return sc.target + QChar(0) + sc.workingDir;
     }
+    if (ext == QLatin1String("url")) {
+        QFile f(path);
+        if (QFileInfo(path).size() > (1 << 20) || !f.open(QIODevice::ReadOnly))
+            return {};
+        return coffrel::parseInternetShortcut(f.readAll());
+    }
+    return {};
 }
 
 QString clsFilePathShell::getLinkPath(const QString& link, QString& wpath) const
@@ -610,43 +578,39 @@ QString clsFilePathShell::getLinkPath(const QString& link, QString& wpath) const
 
 bool clsFilePathShell::createPathLink(const QString& pathIn, const QString& gs, const QString& link) const
 {
-    try {
-        const QString path = norm(pathIn);
-        const QString ext = QFileInfo(path).suffix().toLower();
-        if (gs == QLatin1String("link") || gs == QLatin1String("lnk")) {
-            if (ext != QLatin1String("lnk"))
-                return false;
-            QString wpath;
-            const QString target = norm(getLinkPath(link, wpath));
-            if (target.isEmpty())
-                return false;
-            const QFileInfo old(path);
-            if (old.exists() && old.isDir() && !old.isSymLink())
-                return false;
-            // Made under a temporary name and renamed over the old shortcut.
-            const QString tmp = path + QStringLiteral(".tmp~");
+    const QString path = norm(pathIn);
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (gs == QLatin1String("link") || gs == QLatin1String("lnk")) {
+        if (ext != QLatin1String("lnk"))
+            return false;
+        QString wpath;
+        const QString target = norm(getLinkPath(link, wpath));
+        if (target.isEmpty())
+            return false;
+        const QFileInfo old(path);
+        if (old.exists() && old.isDir() && !old.isSymLink())
+            return false;
+        // Made under a temporary name and renamed over the old shortcut.
+        const QString tmp = path + QStringLiteral(".tmp~");
+        QFile::remove(tmp);
+        if (!QFile::link(target, tmp))
+            return false;
+        if ((old.exists() || old.isSymLink()) && !QFile::remove(path)) {
             QFile::remove(tmp);
-            if (!QFile::link(target, tmp))
-                return false;
-            if ((old.exists() || old.isSymLink()) && !QFile::remove(path)) {
-                QFile::remove(tmp);
-                return false;
-            }
-            return QFile::rename(tmp, path);
+            return false;
         }
-        if (gs == QLatin1String("url")) {
-            if (ext != QLatin1String("url") || link.contains(QLatin1Char('\n')) || link.contains(QLatin1Char('\r')))
-                return false;
-            QFile f(path);
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                return false;
-            const QByteArray body = "[InternetShortcut]\r\nURL=" + link.toUtf8() + "\r\n";
-            return f.write(body) == body.size() && f.flush();
-        }
-        return true;
-    } catch (...) {
-        return false;
+        return QFile::rename(tmp, path);
     }
+    if (gs == QLatin1String("url")) {
+        if (ext != QLatin1String("url") || link.contains(QLatin1Char('\n')) || link.contains(QLatin1Char('\r')))
+            return false;
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        const QByteArray body = "[InternetShortcut]\r\nURL=" + link.toUtf8() + "\r\n";
+        return f.write(body) == body.size() && f.flush();
+    }
+    return true;
 }
 
 QString clsFilePathShell::getFnameDrivePath(const QString& FName) const
@@ -662,46 +626,38 @@ QDate clsFilePathShell::toDate(qint32 y, qint32 m, qint32 d) const
 
 bool clsFilePathShell::setColor(const QString& title, qint32& clr) const
 {
-    try {
-        const quint32 v = quint32(clr) & 0xFFFFFF;
-        const QColor start(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
-        const QVariant a = coffrel::Dialogs::colour(title, start);
-        if (!a.isValid() || !a.canConvert<QColor>())
-            return false;
-        const QColor c = a.value<QColor>();
-        if (!c.isValid())
-            return false;
-        clr = qint32(c.red() | (c.green() << 8) | (c.blue() << 16));
-        return true;
-    } catch (...) {
+    const quint32 v = quint32(clr) & 0xFFFFFF;
+    const QColor start(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+    const QVariant a = coffrel::Dialogs::colour(title, start);
+    if (!a.isValid() || !a.canConvert<QColor>())
         return false;
-    }
+    const QColor c = a.value<QColor>();
+    if (!c.isValid())
+        return false;
+    clr = qint32(c.red() | (c.green() << 8) | (c.blue() << 16));
+    return true;
 }
 
 bool clsFilePathShell::setfont(const QString& title, QFont& fontobj, qint32& clr) const
 {
-    try {
-        const QVariant a = coffrel::Dialogs::font(title, fontobj);
-        if (!a.isValid())
-            return false;
-        if (a.typeId() == QMetaType::QVariantList) {
-            // A font with its colour.
-            const QVariantList l = a.toList();
-            if (l.isEmpty() || l.first().typeId() != QMetaType::QFont)
-                return false;
-            fontobj = l.first().value<QFont>();
-            if (l.size() > 1 && l.at(1).canConvert<QColor>()) {
-                const QColor c = l.at(1).value<QColor>();
-                if (c.isValid())
-                    clr = qint32(c.red() | (c.green() << 8) | (c.blue() << 16));
-            }
-            return true;
-        }
-        if (a.typeId() != QMetaType::QFont)
-            return false;
-        fontobj = a.value<QFont>();
-        return true;
-    } catch (...) {
+    const QVariant a = coffrel::Dialogs::font(title, fontobj);
+    if (!a.isValid())
         return false;
+    if (a.typeId() == QMetaType::QVariantList) {
+        // A font with its colour.
+        const QVariantList l = a.toList();
+        if (l.isEmpty() || l.first().typeId() != QMetaType::QFont)
+            return false;
+        fontobj = l.first().value<QFont>();
+        if (l.size() > 1 && l.at(1).canConvert<QColor>()) {
+            const QColor c = l.at(1).value<QColor>();
+            if (c.isValid())
+                clr = qint32(c.red() | (c.green() << 8) | (c.blue() << 16));
+        }
+        return true;
     }
+    if (a.typeId() != QMetaType::QFont)
+        return false;
+    fontobj = a.value<QFont>();
+    return true;
 }

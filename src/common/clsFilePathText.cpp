@@ -4,33 +4,24 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
-#include <QRandomGenerator>
 #include <QSaveFile>
 #include <cmath>
 #include <limits>
 
 #include "common/AppGlobals.h"
+#include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/PathBits.h"
+#include "common/Random.h"
 #include "common/TextCodec.h"
 
 using namespace coffrel;
 
 namespace {
 
-std::function<QDateTime()>& nowSource()
-{
-    static std::function<QDateTime()> f;
-    return f;
-}
-std::function<double()>& random01()
-{
-    static std::function<double()> f;
-    return f;
-}
 QDateTime now()
 {
-    return nowSource() ? nowSource()() : QDateTime::currentDateTime();
+    return appClock().now();
 }
 
 // Splits a text file's content into lines the way a text stream reads them (CR LF, LF or CR end a line).
@@ -153,15 +144,6 @@ QString toChinese(qint64 n)
 }
 
 }  // namespace
-
-void clsFilePathText::setClock(std::function<QDateTime()> f)
-{
-    nowSource() = std::move(f);
-}
-void clsFilePathText::setRandom(std::function<double()> f)
-{
-    random01() = std::move(f);
-}
 
 bool clsFilePathText::isNullLine(const QString& ss) const
 {
@@ -581,7 +563,7 @@ QString clsFilePathText::Encode(const QString& s) const
     QString out;
     out.reserve(bytes.size() * 8);
     for (char ch : bytes) {
-        const double x = random01() ? random01()() : QRandomGenerator::global()->generateDouble();
+        const double x = appRandom().next();
         const int r = std::clamp(int(std::nearbyint(x * 5.0)), 0, 5);
         const int b = (quint8(ch) ^ r) & 0xFF;
         const QChar c1 = A[b % 62];

@@ -8,7 +8,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 #include "common/ComboItems.h"
 
@@ -82,8 +81,4 @@ public:
     // Password text: 8 decimal digits per stored byte; Decode(Encode(s)) == s.
     QString Encode(const QString& s) const;
     QString Decode(const QString& ss) const;
-
-    // Tests: the clock (for the date parts) and the random source of Encode, values in [0, 1).
-    static void setClock(std::function<QDateTime()> now);
-    static void setRandom(std::function<double()> rnd);
 };

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "common/FileOps.h"
+#include "common/Random.h"
 #include "common/TextCodec.h"
 #include "common/clsFilePath.h"
 
@@ -175,7 +176,7 @@ void clsFilePath::rndBinData(QByteArray& b, qint64 nn)
     const qint64 count = nn <= 0 ? b.size() : qMin<qint64>(nn, b.size());
     char* p = b.data();
     for (qint64 i = 0; i < count; ++i)
-        p[i] = char(int(std::nearbyint(rnd() * 255.0)));
+        p[i] = char(int(std::nearbyint(coffrel::appRandom().next() * 255.0)));
 }
 
 int clsFilePath::saveBinFileSegment(const QString& FName, const QByteArray& nr, qint64 spos)

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "common/FileOps.h"
+#include "common/Random.h"
 #include "common/clsFilePath.h"
 
 namespace {
@@ -349,7 +350,7 @@ qint32 clsFilePath::renameAllFiles(const QString& fullPath, QStringList& FName, 
     // First every file moves to a private interim name, so that a file already carrying one of the
     // numbered names is never replaced by another one.
     const QString stamp = QString::number(QCoreApplication::applicationPid()) + QLatin1Char('_') +
-                          QString::number(quint32(rnd() * 4294967295.0), 36);
+                          QString::number(quint32(coffrel::appRandom().next() * 4294967295.0), 36);
     QStringList interim;
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString ext = getFileExtName(files[i]);
@@ -393,7 +394,7 @@ QString clsFilePath::rndFileInPath(const QString& fullPath)
     const QStringList files = listFiles(listFolder(fullPath), true);
     if (files.isEmpty())
         return {};
-    const qsizetype k = qsizetype(std::nearbyint(rnd() * double(files.size() - 1)));
+    const qsizetype k = qsizetype(std::nearbyint(coffrel::appRandom().next() * double(files.size() - 1)));
     return files.value(qBound<qsizetype>(0, k, files.size() - 1));
 }
 

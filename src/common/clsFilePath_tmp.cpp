@@ -17,6 +17,7 @@
 #include <limits>
 #include <memory>
 
+#include "common/VbString.h"
 #include "common/AppGlobals.h"
 #include "common/FileOps.h"
 #include "common/clsFilePath.h"
@@ -123,16 +124,6 @@ bool parseVbNumber(const QString& s, double& out)
     return ok && std::isfinite(out);
 }
 
-QString stripBlanks(const QString& s)
-{
-    qsizetype a = 0, b = s.size();
-    while (a < b && s[a] == QLatin1Char(' '))
-        ++a;
-    while (b > a && s[b - 1] == QLatin1Char(' '))
-        --b;
-    return s.mid(a, b - a);
-}
-
 QString safeName(QString s)
 {
     s.replace(QLatin1Char('/'), QLatin1Char('_'));
@@ -219,7 +210,7 @@ QString clsFilePath::convTx(const QVariant& s)
 {
     if (!s.isValid() || s.isNull())
         return {};
-    return stripBlanks(s.toString());
+    return coffrel::vbTrim(s.toString());
 }
 
 QString clsFilePath::tmpFileName(const QString& gs, const QString& btname)
@@ -267,7 +258,8 @@ void clsFilePath::createTmpFilePath()
         }
         if (dir.isEmpty()) {
             tmpFolder.clear();
-            raiseMsg(QStringLiteral("createTmpFilePath error: cannot create a temporary folder under ") + sys);
+            fail(QStringLiteral("createTmpFilePath error"),
+                 QStringLiteral("cannot create a temporary folder under ") + sys);
             return;
         }
         tmpFolder = dir + QLatin1Char('/');
@@ -291,40 +283,37 @@ void clsFilePath::createTmpFilePath()
         }
     }
     if (!failure.isEmpty())
-        raiseMsg(QStringLiteral("createTmpFilePath error: ") + failure);
+        fail(QStringLiteral("createTmpFilePath error"), failure);
 }
 
 void clsFilePath::clearTmpFilePath()
 {
-    try {
-        if (!tmpFolder.isEmpty()) {
-            const QString mine = justPath(tmpFolder);
-            g_runLock.reset();
-            if (realDir(mine) && QFileInfo(mine).fileName().startsWith(kRunPrefix))
-                coffrel::fileops::removeTree(mine, true);
-            tmpFolder.clear();
-        }
-        if (g_appLock) {
-            g_appLock.reset();
-            QFile::remove(g_appLockFile);
-        }
-        if (appFolder.isEmpty())
-            return;
-        const QString shared = appFolder + QStringLiteral("tmp");
-        if (!realDir(shared))
-            return;
-        const QFileInfoList locks =
-            QDir(shared).entryInfoList({QStringLiteral(".run-*") + kLockName}, QDir::Files | QDir::Hidden);
-        for (const QFileInfo& fi : locks)
-            if (RunLock::heldByOther(fi.absoluteFilePath()))
-                return;  // another run still works in it
-        for (const QFileInfo& sub : QDir(shared).entryInfoList({kRunPrefix + QLatin1Char('*')},
-                                                               QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-            if (RunLock::heldByOther(sub.absoluteFilePath() + QLatin1Char('/') + kLockName))
-                return;
-        coffrel::fileops::removeTree(shared, true);
-    } catch (...) {
+    if (!tmpFolder.isEmpty()) {
+        const QString mine = justPath(tmpFolder);
+        g_runLock.reset();
+        if (realDir(mine) && QFileInfo(mine).fileName().startsWith(kRunPrefix))
+            coffrel::fileops::removeTree(mine, true);
+        tmpFolder.clear();
     }
+    if (g_appLock) {
+        g_appLock.reset();
+        QFile::remove(g_appLockFile);
+    }
+    if (appFolder.isEmpty())
+        return;
+    const QString shared = appFolder + QStringLiteral("tmp");
+    if (!realDir(shared))
+        return;
+    const QFileInfoList locks =
+        QDir(shared).entryInfoList({QStringLiteral(".run-*") + kLockName}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo& fi : locks)
+        if (RunLock::heldByOther(fi.absoluteFilePath()))
+            return;  // another run still works in it
+    for (const QFileInfo& sub :
+         QDir(shared).entryInfoList({kRunPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (RunLock::heldByOther(sub.absoluteFilePath() + QLatin1Char('/') + kLockName))
+            return;
+    coffrel::fileops::removeTree(shared, true);
 }
 
 bool clsFilePath::deletePath(const QString& path, bool force)

@@ -4,30 +4,11 @@
 #include <QVector>
 
 #include "drawing/ColorPack.h"
+#include "drawing/DrawingHooks.h"
 #include "drawing/cCairoControl.h"
 #include "drawing/ucCanvasModel.h"
 #include "ui/SkinLibrary.h"
 #include "ui/ViewSettings.h"
-
-namespace coffrel {
-namespace {
-SplineEditor& editorSlot()
-{
-    static SplineEditor e;
-    return e;
-}
-}  // namespace
-
-void setSplineEditor(SplineEditor editor)
-{
-    editorSlot() = std::move(editor);
-}
-
-const SplineEditor& splineEditor()
-{
-    return editorSlot();
-}
-}  // namespace coffrel
 
 namespace modCairo {
 namespace {
@@ -39,111 +20,96 @@ bool recordInRange(int n)
 
 bool setupCairoControlBack(cCairoControl* painter, int n, double alpha)
 {
-    try {
-        if (!painter || !recordInRange(n))
-            return false;
-        const ViewSettings& r = viewSettings[size_t(n)];
-        painter->setDrawMode(0);
-        painter->setBakAlpha(alpha);
-        painter->setBackColor(r.backColor);
-        painter->setBackShow(r.useWallpaper != 0);
-        painter->setBakGredientDir(r.filterDirection);
-        painter->setBStartColor(r.filterStartColor);
-        painter->setBEndColor(r.filterEndColor);
-        painter->setBAlpha(r.filterThreshold / 255.0);
-        if (r.useWallpaper != 0)
-            painter->setBackWallPaper(PictureSource(getWallPaperData(r.wallpaperId)));
-        else if (!r.backFile.isEmpty() && QFileInfo(r.backFile).isFile())
-            painter->setBackWallPaper(PictureSource(r.backFile));
-        else
-            painter->setupBackCC();
-        return true;
-    } catch (...) {
+    if (!painter || !recordInRange(n))
         return false;
-    }
+    const ViewSettings& r = viewSettings[size_t(n)];
+    painter->setDrawMode(0);
+    painter->setBakAlpha(alpha);
+    painter->setBackColor(r.backColor);
+    painter->setBackShow(r.useWallpaper != 0);
+    painter->setBakGredientDir(r.filterDirection);
+    painter->setBStartColor(r.filterStartColor);
+    painter->setBEndColor(r.filterEndColor);
+    painter->setBAlpha(r.filterThreshold / 255.0);
+    if (r.useWallpaper != 0)
+        painter->setBackWallPaper(PictureSource(getWallPaperData(r.wallpaperId)));
+    else if (!r.backFile.isEmpty() && QFileInfo(r.backFile).isFile())
+        painter->setBackWallPaper(PictureSource(r.backFile));
+    else
+        painter->setupBackCC();
+    return true;
 }
 
 bool setupCanvasBack(ucCanvasModel* canvas, int n, double alpha)
 {
-    try {
-        if (!canvas || !recordInRange(n))
-            return false;
-        ViewSettings& r = viewSettings[size_t(n)];
-        canvas->setBackFlag(r.canvasBackFlag);
-        canvas->setBackAlpha(alpha);
-        canvas->setShadeAlpha(r.filterThreshold / 255.0);
-        // The record's filter shows only when it has a strength.
-        canvas->setMakeShade(r.filterThreshold != 0);
-        canvas->setBackColor(r.backColor);
-        canvas->setShadeDirection(r.filterDirection);
-        canvas->setShadeColor(r.filterStartColor);
-        canvas->setShadeEndColor(r.filterEndColor);
-        canvas->setBackBorderWidth(r.borderWidth);
-        canvas->setBackFillKind(r.backMode);
-        if (r.borderWidth > 0 && r.borderTile > 0) {
-            canvas->setBackBorderKind(ucCanvasModel::FillPictureData);
-            canvas->setBackBorderPicData(getWallPaperData(r.borderTile));
-        }
-        r.useWallpaper = 1;
-        switch (r.backMode) {
-            case 3:
-                canvas->setBackFillSource(QString());
-                break;
-            case 4:
-                canvas->setBackFillSource(viewSettings[7].backColor);
-                break;
-            case 6:
-                canvas->setBackFillSource(r.backFile);
-                break;
-            case 7:
-                canvas->setBackTileId(r.wallpaperId);
-                canvas->setBackFillSource(getWallPaperData(r.wallpaperId));
-                break;
-            case 12:
-                canvas->setBackFillSource(QVariant::fromValue(
-                    QVector<qint32>{r.filterStartColor, modGDIPlus::randomColor(255), r.filterEndColor}));
-                break;
-            default:
-                break;
-        }
-        canvas->applyBackSettings(true);
-        return true;
-    } catch (...) {
+    if (!canvas || !recordInRange(n))
         return false;
+    ViewSettings& r = viewSettings[size_t(n)];
+    canvas->setBackFlag(r.canvasBackFlag);
+    canvas->setBackAlpha(alpha);
+    canvas->setShadeAlpha(r.filterThreshold / 255.0);
+    // The record's filter shows only when it has a strength.
+    canvas->setMakeShade(r.filterThreshold != 0);
+    canvas->setBackColor(r.backColor);
+    canvas->setShadeDirection(r.filterDirection);
+    canvas->setShadeColor(r.filterStartColor);
+    canvas->setShadeEndColor(r.filterEndColor);
+    canvas->setBackBorderWidth(r.borderWidth);
+    canvas->setBackFillKind(r.backMode);
+    if (r.borderWidth > 0 && r.borderTile > 0) {
+        canvas->setBackBorderKind(ucCanvasModel::FillPictureData);
+        canvas->setBackBorderPicData(getWallPaperData(r.borderTile));
     }
+    r.useWallpaper = 1;
+    switch (r.backMode) {
+        case 3:
+            canvas->setBackFillSource(QString());
+            break;
+        case 4:
+            canvas->setBackFillSource(viewSettings[7].backColor);
+            break;
+        case 6:
+            canvas->setBackFillSource(r.backFile);
+            break;
+        case 7:
+            canvas->setBackTileId(r.wallpaperId);
+            canvas->setBackFillSource(getWallPaperData(r.wallpaperId));
+            break;
+        case 12:
+            canvas->setBackFillSource(QVariant::fromValue(
+                QVector<qint32>{r.filterStartColor, modGDIPlus::randomColor(255), r.filterEndColor}));
+            break;
+        default:
+            break;
+    }
+    canvas->applyBackSettings(true);
+    return true;
 }
 
 QString editSplineBorder(PictureFrameLayer* layer)
 {
-    try {
-        if (!layer || !coffrel::splineEditor())
-            return {};
-        const QString s = coffrel::splineEditor()(layer->splineStr());
-        if (!s.isEmpty()) {
-            layer->setCurveMode(2);
-            layer->setSplineStr(s);
-            layer->setStyle(11);
-        }
-        return s;
-    } catch (...) {
+    const auto& edit = coffrel::drawingHooks().editSpline;
+    if (!layer || !edit)
         return {};
+    const QString s = edit(layer->splineStr());
+    if (!s.isEmpty()) {
+        layer->setCurveMode(2);
+        layer->setSplineStr(s);
+        layer->setStyle(11);
     }
+    return s;
 }
 
 SurfacePtr borderedPictureSurface(FramedPictureItem* item, const PictureSource& src, const PictureSource& frame,
                                   double width, double height)
 {
-    try {
-        if (!item || !item->border())
-            return nullptr;
-        item->border()->setPicSrc(frame);
-        item->border()->setStyle(5);
-        item->setPicSrc(src, 0, 0, QString());
-        item->refresh();
-        return fitSurface(item->mainSrf(), width, height, 1.0);
-    } catch (...) {
+    if (!item || !item->border())
         return nullptr;
-    }
+    item->border()->setPicSrc(frame);
+    item->border()->setStyle(5);
+    item->setPicSrc(src, 0, 0, QString());
+    item->refresh();
+    return fitSurface(item->mainSrf(), width, height, 1.0);
 }
 
 }  // namespace modCairo

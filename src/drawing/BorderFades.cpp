@@ -114,17 +114,17 @@ bool patternFactor(int mth, int x, int y, int W, int H, double& f)
     const double mx = std::nearbyint(w1 / 2 - X), my = std::nearbyint(h1 / 2 - Y);
     const double cx = w1 / 2 - X, cy = h1 / 2 - Y;  // signed distances from the centre, unrounded
     auto cap = [](double g) { return std::min(g, 1.0); };
-    auto asin_ = [](double a) { return std::abs(std::sin(a)); };
+    auto absSin = [](double a) { return std::abs(std::sin(a)); };
     double g = 0, d = 0;
     switch (mth) {
         case 1:
             f = 1 - 0.6 * std::sqrt(u * u + v * v) / D;
             return true;
         case 2:
-            f = x == 0 ? 0.44 : 1.1 * asin_(Y / X);
+            f = x == 0 ? 0.44 : 1.1 * absSin(Y / X);
             return true;
         case 3:
-            f = y == 0 ? 0.44 : 1.1 * asin_(X / Y);
+            f = y == 0 ? 0.44 : 1.1 * absSin(X / Y);
             return true;
         case 4:
             f = x == 0 ? 0.4 : std::abs(std::cos(Y / X));
@@ -164,76 +164,76 @@ bool patternFactor(int mth, int x, int y, int W, int H, double& f)
             f = 1 - (std::abs(u) / w1 + std::abs(v) / h1) / 2;
             return true;
         case 13:
-            f = cap(1.2 * asin_(X * Y / 100));
+            f = cap(1.2 * absSin(X * Y / 100));
             return true;
         case 14:
-            f = asin_((X + Y) / 130);
+            f = absSin((X + Y) / 130);
             return true;
         case 15:
-            f = asin_(u * v / 150);
+            f = absSin(u * v / 150);
             return true;
         case 16:
-            f = 1 - asin_(1.57 * std::sqrt(u * u + v * v) / D);
+            f = 1 - absSin(1.57 * std::sqrt(u * u + v * v) / D);
             return true;
         case 17:
             if (w1 == 0)
                 return false;
-            f = asin_(cx * cx * cy / w1);
+            f = absSin(cx * cx * cy / w1);
             return true;
         case 18:
             if (w1 == 0)
                 return false;
-            f = asin_((cx * cx + cy) / w1);
+            f = absSin((cx * cx + cy) / w1);
             return true;
         case 19:
             if (h1 == 0)
                 return false;
-            f = asin_((cy * cy + cx) / h1);
+            f = absSin((cy * cy + cx) / h1);
             return true;
         case 20:
             if ((d = w1 * h1) == 0)
                 return false;
-            f = 1 - 0.6 * asin_((u * u + v * v) / d);
+            f = 1 - 0.6 * absSin((u * u + v * v) / d);
             return true;
         case 21:
             if ((d = w1 + h1) == 0)
                 return false;
-            f = 1 - 0.7 * asin_((mx * mx + my * my) / d);
+            f = 1 - 0.7 * absSin((mx * mx + my * my) / d);
             return true;
         case 22:
-            f = 1 - 0.6 * asin_((mx * mx + my * my) / ((X + 1) * (Y + 1)));
+            f = 1 - 0.6 * absSin((mx * mx + my * my) / ((X + 1) * (Y + 1)));
             return true;
         case 23:
             if (h1 == 0)
                 return false;
-            f = 1 - 0.8 * asin_((mx + my * my) / ((X + 1) * h1));
+            f = 1 - 0.8 * absSin((mx + my * my) / ((X + 1) * h1));
             return true;
         case 24:
-            f = 1 - 0.6 * asin_((mx + my) / (Y + 1));
+            f = 1 - 0.6 * absSin((mx + my) / (Y + 1));
             return true;
         case 25:
             f = cap(std::abs(std::sin(mx) + std::sin(my)));
             return true;
         case 26:
-            f = cap(0.7 * (asin_(0.4 * mx) + asin_(0.4 * my)));
+            f = cap(0.7 * (absSin(0.4 * mx) + absSin(0.4 * my)));
             return true;
         case 27:
-            f = cap(0.7 * (asin_(mx * mx) + asin_(my * my)));
+            f = cap(0.7 * (absSin(mx * mx) + absSin(my * my)));
             return true;
         case 28:
             f = 1 - cap(0.4 * std::abs(std::sin(mx * mx) + std::sin(my * my)));
             return true;
         case 29:
-            f = 1 - 0.5 * asin_(mx * my);
+            f = 1 - 0.5 * absSin(mx * my);
             return true;
         case 30:
-            f = asin_(mx * my / (Y + 1));
+            f = absSin(mx * my / (Y + 1));
             return true;
         case 31:
-            f = 1.2 * asin_(mx * my / (X + 1));
+            f = 1.2 * absSin(mx * my / (X + 1));
             return true;
         case 32:
-            f = my == 0 ? 0.7 : asin_(mx * mx / my);
+            f = my == 0 ? 0.7 : absSin(mx * mx / my);
             return true;
         default:
             f = 1;

@@ -11,6 +11,8 @@
 
 namespace {
 
+// A command stops at the first property the target lacks (or refuses): readProp and writeProp throw this,
+// the two command routines catch it at their edge and answer false.
 struct PropError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -279,8 +281,8 @@ bool applySceneCommand(QObject* target, const QString& key)
             writeProp(target, "bookMarkActiveDefaultColor", QVariant::fromValue<qint32>(qint32(plain)));
         }
         return true;
-    } catch (...) {
-        return false;
+    } catch (const PropError&) {
+        return false;  // a missing or read-only property ends the command
     }
 }
 
@@ -350,8 +352,8 @@ bool applyColorOpCommand(QObject* target, const QString& key)
         } else
             setOp(QVariant());
         return true;
-    } catch (...) {
-        return false;
+    } catch (const PropError&) {
+        return false;  // a missing or read-only property ends the command
     }
 }
 

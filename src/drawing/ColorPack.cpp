@@ -1,35 +1,8 @@
 #include "drawing/ColorPack.h"
 
 #include <cmath>
-#include <random>
 
-namespace {
-std::function<float()>& randomSource()
-{
-    static std::function<float()> f;
-    return f;
-}
-
-float nextRandom()
-{
-    if (randomSource())
-        return randomSource()();
-    static std::mt19937 gen{std::random_device{}()};
-    return std::uniform_real_distribution<float>(0.0f, 1.0f)(gen);
-}
-}  // namespace
-
-namespace coffrel {
-void setColorRandom(std::function<float()> rnd)
-{
-    randomSource() = std::move(rnd);
-}
-
-float colorRandom()
-{
-    return nextRandom();
-}
-}  // namespace coffrel
+#include "common/Random.h"
 
 namespace modGDIPlus {
 
@@ -53,8 +26,9 @@ uint32_t argbFromOleColor(uint8_t alpha, qint32 color)
 
 qint32 randomColor(qint16 limit)
 {
-    auto one = [limit]() {
-        float v = float(limit) * nextRandom();
+    coffrel::Random& rnd = coffrel::appRandom();
+    auto one = [limit, &rnd]() {
+        float v = float(limit) * rnd.nextFloat();
         return int(std::nearbyint(v)) & 255;
     };
     int r = one();

@@ -4,7 +4,6 @@
 // colour; coffrel::premultiply (drawing/Premultiply.h) converts them before they go into a surface.
 #include <QtGlobal>
 #include <cstdint>
-#include <functional>
 
 namespace modGDIPlus {
 
@@ -12,17 +11,13 @@ namespace modGDIPlus {
 uint32_t argbFromLongs(qint32 alpha, qint32 red, qint32 green, qint32 blue);
 uint32_t argbFromBytes(uint8_t alpha, uint8_t red, uint8_t green, uint8_t blue);
 uint32_t argbFromOleColor(uint8_t alpha, qint32 color);
-// A colour whose red, green and blue are each limit x a random number in [0, 1), rounded half to even.
+// A colour whose red, green and blue are each limit x a random number in [0, 1) (coffrel::appRandom, single
+// precision), rounded half to even.
 qint32 randomColor(qint16 limit);
 
 }  // namespace modGDIPlus
 
 namespace coffrel {
-// The random source of randomColor, numbers in [0, 1); nullptr restores the default generator.
-void setColorRandom(std::function<float()> rnd);
-// The next number of that source.
-float colorRandom();
-
 // Red, green and blue of a 24-bit colour value (red in the low byte).
 inline int colorRed(qint32 c)
 {

@@ -4,27 +4,27 @@
 
 cControlPoint::cControlPoint(const QString& key, double x, double y, qint32 color, double radius, double alpha,
                              bool visible, QObject* parent)
-    : QObject(parent), key_(key), x_(x), y_(y), color_(color), radius_(radius), alpha_(alpha), visible_(visible)
+    : QObject(parent), m_key(key), m_x(x), m_y(y), m_color(color), m_radius(radius), m_alpha(alpha), m_visible(visible)
 {
 }
 
 bool cControlPoint::hit(double x, double y) const
 {
-    const double r = std::max(radius_, 4.0);
-    return visible_ && std::hypot(x - x_, y - y_) <= r;
+    const double r = std::max(m_radius, 4.0);
+    return m_visible && std::hypot(x - m_x, y - m_y) <= r;
 }
 
 void cControlPoint::draw(cCairoContext& cc) const
 {
-    if (!visible_ || radius_ <= 0)
+    if (!m_visible || m_radius <= 0)
         return;
     cc.save();
     cc.clearPath();
-    cc.arc(x_, y_, radius_, 0, 2 * M_PI);
-    cc.setSourceColor(color_, alpha_ * (pressed_ || highlighted_ ? 1.0 : 0.75));
+    cc.arc(m_x, m_y, m_radius, 0, 2 * M_PI);
+    cc.setSourceColor(m_color, m_alpha * (m_pressed || m_highlighted ? 1.0 : 0.75));
     cc.fill(true);
-    cc.setLineWidth(pressed_ || selected_ ? 2.0 : 1.0);
-    cc.setSourceColor(pressed_ || highlighted_ ? 0x00ffff : 0xffffff, alpha_);
+    cc.setLineWidth(m_pressed || m_selected ? 2.0 : 1.0);
+    cc.setSourceColor(m_pressed || m_highlighted ? 0x00ffff : 0xffffff, m_alpha);
     cc.stroke();
     cc.restore();
 }
@@ -41,7 +41,7 @@ cControlPoint* cControlPoints::add(const QString& key, double x, double y, qint3
 {
     if (key.isEmpty())
         return nullptr;
-    if (cControlPoint* p = points_.item(key)) {
+    if (cControlPoint* p = m_points.item(key)) {
         p->setPosition(x, y);
         p->setColor(color);
         p->setRadius(radius);
@@ -50,35 +50,35 @@ cControlPoint* cControlPoints::add(const QString& key, double x, double y, qint3
         return p;
     }
     auto* p = new cControlPoint(key, x, y, color, radius, alpha, visible);
-    points_.add(p, key);
+    m_points.add(p, key);
     return p;
 }
 
 void cControlPoints::remove(const QString& key)
 {
-    cControlPoint* p = points_.item(key);
+    cControlPoint* p = m_points.item(key);
     if (!p)
         return;
-    points_.remove(key);
-    if (held_ == p)
-        held_ = nullptr;
+    m_points.remove(key);
+    if (m_held == p)
+        m_held = nullptr;
     // A handler of the point's own event may remove it: let it go once control is back in the event loop.
     p->deleteLater();
 }
 
 void cControlPoints::removeAll()
 {
-    for (int i = 0; i < points_.count(); ++i)
-        points_.itemAt(i)->deleteLater();
-    points_.removeAll();
-    held_ = nullptr;
-    selected_ = nullptr;
+    for (int i = 0; i < m_points.count(); ++i)
+        m_points.itemAt(i)->deleteLater();
+    m_points.removeAll();
+    m_held = nullptr;
+    m_selected = nullptr;
 }
 
 cControlPoint* cControlPoints::hitTest(double x, double y) const
 {
-    for (int i = points_.count() - 1; i >= 0; --i) {
-        cControlPoint* p = points_.itemAt(i);
+    for (int i = m_points.count() - 1; i >= 0; --i) {
+        cControlPoint* p = m_points.itemAt(i);
         if (p->hit(x, y))
             return p;
     }
@@ -87,8 +87,8 @@ cControlPoint* cControlPoints::hitTest(double x, double y) const
 
 void cControlPoints::drawAll(cCairoContext& cc) const
 {
-    for (int i = 0; i < points_.count(); ++i)
-        points_.itemAt(i)->draw(cc);
+    for (int i = 0; i < m_points.count(); ++i)
+        m_points.itemAt(i)->draw(cc);
 }
 
 void cControlPoints::press(cControlPoint* p)
@@ -96,12 +96,12 @@ void cControlPoints::press(cControlPoint* p)
     release();
     if (!p)
         return;
-    if (selected_)
-        selected_->selected_ = false;
-    held_ = p;
-    selected_ = p;
-    p->pressed_ = true;
-    p->selected_ = true;
+    if (m_selected)
+        m_selected->m_selected = false;
+    m_held = p;
+    m_selected = p;
+    p->m_pressed = true;
+    p->m_selected = true;
 }
 
 void cControlPoints::dragTo(cControlPoint* p, double x, double y)
@@ -110,17 +110,17 @@ void cControlPoints::dragTo(cControlPoint* p, double x, double y)
         return;
     QPointer<cControlPoint> guard(p);
     emit p->PositionChanging(x, y);
-    if (!guard || !points_.exists(p->key()))
+    if (!guard || !m_points.exists(p->key()))
         return;
     emit ControlPointPositionChanging(p, x, y);
-    if (!guard || !points_.exists(p->key()))
+    if (!guard || !m_points.exists(p->key()))
         return;
     p->setPosition(x, y);
 }
 
 void cControlPoints::release()
 {
-    if (held_)
-        held_->pressed_ = false;
-    held_ = nullptr;
+    if (m_held)
+        m_held->m_pressed = false;
+    m_held = nullptr;
 }

@@ -19,45 +19,45 @@ public:
     cControlPoint(const QString& key, double x, double y, qint32 color, double radius, double alpha, bool visible,
                   QObject* parent = nullptr);
 
-    QString key() const { return key_; }
-    QString tag() const { return tag_; }
-    void setTag(const QString& t) { tag_ = t; }
+    QString key() const { return m_key; }
+    QString tag() const { return m_tag; }
+    void setTag(const QString& t) { m_tag = t; }
     // The tag's first field (before ";"), and its n-th field (0-based).
-    QString kind() const { return tag_.section(QLatin1Char(';'), 0, 0); }
-    QString tagField(int n) const { return tag_.section(QLatin1Char(';'), n, n); }
-    QString toolTipText() const { return toolTip_; }
-    void setToolTipText(const QString& t) { toolTip_ = t; }
+    QString kind() const { return m_tag.section(QLatin1Char(';'), 0, 0); }
+    QString tagField(int n) const { return m_tag.section(QLatin1Char(';'), n, n); }
+    QString toolTipText() const { return m_toolTip; }
+    void setToolTipText(const QString& t) { m_toolTip = t; }
 
-    double x() const { return x_; }
-    double y() const { return y_; }
-    void setX(double v) { x_ = v; }
-    void setY(double v) { y_ = v; }
+    double x() const { return m_x; }
+    double y() const { return m_y; }
+    void setX(double v) { m_x = v; }
+    void setY(double v) { m_y = v; }
     void setPosition(double x, double y)
     {
-        x_ = x;
-        y_ = y;
+        m_x = x;
+        m_y = y;
     }
-    qint32 color() const { return color_; }
-    void setColor(qint32 c) { color_ = c; }
-    double alpha() const { return alpha_; }
-    void setAlpha(double a) { alpha_ = a; }
-    double radius() const { return radius_; }
-    void setRadius(double r) { radius_ = r; }
-    bool visible() const { return visible_; }
-    void setVisible(bool v) { visible_ = v; }
+    qint32 color() const { return m_color; }
+    void setColor(qint32 c) { m_color = c; }
+    double alpha() const { return m_alpha; }
+    void setAlpha(double a) { m_alpha = a; }
+    double radius() const { return m_radius; }
+    void setRadius(double r) { m_radius = r; }
+    bool visible() const { return m_visible; }
+    void setVisible(bool v) { m_visible = v; }
     // An extent the owner may attach (the size of what the point stands for).
-    double extentWidth() const { return extentW_; }
-    double extentHeight() const { return extentH_; }
+    double extentWidth() const { return m_extentW; }
+    double extentHeight() const { return m_extentH; }
     void setExtent(double w, double h)
     {
-        extentW_ = w;
-        extentH_ = h;
+        m_extentW = w;
+        m_extentH = h;
     }
     // Whether the user holds the point (pressed and not yet released).
-    bool pressed() const { return pressed_; }
-    bool selected() const { return selected_; }
-    bool highlighted() const { return highlighted_; }
-    void setHighlighted(bool h) { highlighted_ = h; }
+    bool pressed() const { return m_pressed; }
+    bool selected() const { return m_selected; }
+    bool highlighted() const { return m_highlighted; }
+    void setHighlighted(bool h) { m_highlighted = h; }
 
     // Whether (x, y) lies on the point (its radius, at least 4 pixels, for small points).
     bool hit(double x, double y) const;
@@ -68,13 +68,13 @@ signals:
 
 private:
     friend class cControlPoints;
-    QString key_, tag_, toolTip_;
-    double x_, y_;
-    qint32 color_;
-    double radius_, alpha_;
-    bool visible_;
-    double extentW_ = 0, extentH_ = 0;
-    bool pressed_ = false, selected_ = false, highlighted_ = false;
+    QString m_key, m_tag, m_toolTip;
+    double m_x, m_y;
+    qint32 m_color;
+    double m_radius, m_alpha;
+    bool m_visible;
+    double m_extentW = 0, m_extentH = 0;
+    bool m_pressed = false, m_selected = false, m_highlighted = false;
 };
 
 class cControlPoints : public QObject {
@@ -86,10 +86,10 @@ public:
     // Adds a point, or gives back the one the key already names (moved and restyled as asked).
     cControlPoint* add(const QString& key, double x, double y, qint32 color = 0x0000ff, double radius = 5,
                        double alpha = 1.0, bool visible = true);
-    bool exists(const QString& key) const { return points_.exists(key); }
-    cControlPoint* item(const QString& key) const { return points_.item(key); }
-    cControlPoint* itemAt(int index) const { return points_.itemAt(index); }
-    int count() const { return points_.count(); }
+    bool exists(const QString& key) const { return m_points.exists(key); }
+    cControlPoint* item(const QString& key) const { return m_points.item(key); }
+    cControlPoint* itemAt(int index) const { return m_points.itemAt(index); }
+    int count() const { return m_points.count(); }
     // A missing key is harmless.
     void remove(const QString& key);
     void removeAll();
@@ -103,15 +103,15 @@ public:
     // Raises the position events and moves the point to where the handlers leave it.
     void dragTo(cControlPoint* p, double x, double y);
     void release();
-    cControlPoint* held() const { return held_; }
-    bool isDraggingPoint() const { return held_ != nullptr; }
-    cControlPoint* selectedPoint() const { return selected_; }
+    cControlPoint* held() const { return m_held; }
+    bool isDraggingPoint() const { return m_held != nullptr; }
+    cControlPoint* selectedPoint() const { return m_selected; }
 
 signals:
     void ControlPointPositionChanging(cControlPoint* point, double& newX, double& newY);
 
 private:
-    cCollection<cControlPoint*> points_;
-    QPointer<cControlPoint> held_;
-    QPointer<cControlPoint> selected_;
+    cCollection<cControlPoint*> m_points;
+    QPointer<cControlPoint> m_held;
+    QPointer<cControlPoint> m_selected;
 };

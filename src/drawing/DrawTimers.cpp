@@ -5,107 +5,79 @@
 #include <QPointer>
 #include <algorithm>
 
-namespace coffrel {
-namespace {
-std::function<qint64()>& clockFn()
-{
-    static std::function<qint64()> f;
-    return f;
-}
-}  // namespace
-
-void setDrawClock(std::function<qint64()> msecs)
-{
-    clockFn() = std::move(msecs);
-}
-
-qint64 drawClockMs()
-{
-    if (clockFn())
-        return clockFn()();
-    static QElapsedTimer t = [] {
-        QElapsedTimer e;
-        e.start();
-        return e;
-    }();
-    return t.elapsed();
-}
-}  // namespace coffrel
+#include "common/Clock.h"
 
 PhTimer::PhTimer(QObject* parent) : QObject(parent)
 {
-    timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, &PhTimer::tick);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &PhTimer::tick);
 }
 
 void PhTimer::start(int frameMs)
 {
-    timer_.setInterval(frameMs > 0 ? frameMs : 16);
-    if (timer_.isActive())
+    m_timer.setInterval(frameMs > 0 ? frameMs : 16);
+    if (m_timer.isActive())
         return;
-    last_ = windowStart_ = coffrel::drawClockMs();
-    windowFrames_ = 0;
-    frames_ = 0;
-    fps_ = 0;
-    timer_.start();
+    m_last = m_windowStart = coffrel::appClock().monotonicMs();
+    m_windowFrames = 0;
+    m_frames = 0;
+    m_fps = 0;
+    m_timer.start();
 }
 
 void PhTimer::stop()
 {
-    timer_.stop();
+    m_timer.stop();
 }
 
 void PhTimer::tick()
 {
-    if (inFrame_)
+    if (m_inFrame)
         return;
-    const qint64 now = coffrel::drawClockMs();
-    const double dt = std::max<qint64>(0, now - last_) / 1000.0;
-    last_ = now;
-    ++frames_;
-    ++windowFrames_;
+    const qint64 now = coffrel::appClock().monotonicMs();
+    const double dt = std::max<qint64>(0, now - m_last) / 1000.0;
+    m_last = now;
+    ++m_frames;
+    ++m_windowFrames;
     // Frames a second over a sliding window of about half a second; before the first window closes, from dt.
-    const qint64 span = now - windowStart_;
+    const qint64 span = now - m_windowStart;
     if (span >= 500) {
-        fps_ = windowFrames_ * 1000.0 / double(span);
-        windowStart_ = now;
-        windowFrames_ = 0;
-    } else if (fps_ == 0 && dt > 0) {
-        fps_ = 1.0 / dt;
+        m_fps = m_windowFrames * 1000.0 / double(span);
+        m_windowStart = now;
+        m_windowFrames = 0;
+    } else if (m_fps == 0 && dt > 0) {
+        m_fps = 1.0 / dt;
     }
-    inFrame_ = true;
-    emit RenderUpdatedScene(dt, fps_);
-    inFrame_ = false;
+    m_inFrame = true;
+    emit RenderUpdatedScene(dt, m_fps);
+    m_inFrame = false;
 }
 
 cIntervalTimer::cIntervalTimer(QObject* parent, int) : QObject(parent)
 {
-    connect(&timer_, &QTimer::timeout, this, &cIntervalTimer::ThatTime);
+    connect(&m_timer, &QTimer::timeout, this, &cIntervalTimer::ThatTime);
 }
 
 void cIntervalTimer::setInterval(int ms)
 {
-    interval_ = ms < 1 ? -1 : ms;
-    if (interval_ < 0) {
-        timer_.stop();
+    m_interval = ms < 1 ? -1 : ms;
+    if (m_interval < 0) {
+        m_timer.stop();
         return;
     }
-    timer_.start(interval_);
+    m_timer.start(m_interval);
 }
 
 namespace modCairo {
 void stopTimerAndWait(PhTimer* timer)
 {
-    try {
-        QPointer<PhTimer> t(timer);
-        if (!t || !t->running())
-            return;
+    QPointer<PhTimer> t(timer);
+    if (!t || !t->running())
+        return;
+    t->stop();
+    while (t && t->running()) {
         t->stop();
-        while (t && t->running()) {
-            t->stop();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-    } catch (...) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 }
 }  // namespace modCairo

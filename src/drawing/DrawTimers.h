@@ -3,17 +3,10 @@
 //   PhTimer         the scene (render) timer: RenderUpdatedScene(dt, fps) once a frame while running,
 //                   dt the seconds since the previous frame, fps the measured frames per second.
 //   cIntervalTimer  ThatTime() after each interval; an interval of -1 (or below 1) stops it.
-// The clock both read is injectable for tests (coffrel::setDrawClock); tests may also call PhTimer::tick().
-#include <QElapsedTimer>
+// Both read the program's monotonic clock (coffrel::appClock().monotonicMs()); tests install a FakeClock and
+// may also call PhTimer::tick().
 #include <QObject>
 #include <QTimer>
-#include <functional>
-
-namespace coffrel {
-// Milliseconds of a monotonic clock; nullptr restores the real one.
-void setDrawClock(std::function<qint64()> msecs);
-qint64 drawClockMs();
-}  // namespace coffrel
 
 class PhTimer : public QObject {
     Q_OBJECT
@@ -24,10 +17,10 @@ public:
     // second). Starting a running timer only changes the spacing.
     void start(int frameMs = 0);
     void stop();
-    bool running() const { return timer_.isActive(); }
+    bool running() const { return m_timer.isActive(); }
     // Frames delivered since start.
-    qint64 frameCount() const { return frames_; }
-    double fps() const { return fps_; }
+    qint64 frameCount() const { return m_frames; }
+    double fps() const { return m_fps; }
     // Delivers one frame now (what the timer does on each tick). A frame raised while a handler of the previous
     // one still runs (a handler that lets events run) is dropped.
     void tick();
@@ -36,13 +29,13 @@ signals:
     void RenderUpdatedScene(double dt, double fps);
 
 private:
-    QTimer timer_;
-    qint64 last_ = 0;
-    qint64 windowStart_ = 0;
-    int windowFrames_ = 0;
-    qint64 frames_ = 0;
-    double fps_ = 0;
-    bool inFrame_ = false;
+    QTimer m_timer;
+    qint64 m_last = 0;
+    qint64 m_windowStart = 0;
+    int m_windowFrames = 0;
+    qint64 m_frames = 0;
+    double m_fps = 0;
+    bool m_inFrame = false;
 };
 
 class cIntervalTimer : public QObject {
@@ -51,17 +44,17 @@ public:
     // `mode` is accepted for callers that pass one at creation; it changes nothing.
     explicit cIntervalTimer(QObject* parent = nullptr, int mode = 0);
 
-    int interval() const { return interval_; }
+    int interval() const { return m_interval; }
     // Milliseconds between events; -1 (or anything below 1) stops the timer.
     void setInterval(int ms);
-    bool running() const { return timer_.isActive(); }
+    bool running() const { return m_timer.isActive(); }
 
 signals:
     void ThatTime();
 
 private:
-    QTimer timer_;
-    int interval_ = -1;
+    QTimer m_timer;
+    int m_interval = -1;
 };
 
 namespace modCairo {

@@ -1,9 +1,8 @@
 #pragma once
 // What the drawing base needs of picture objects built further up (the composition engine's popup layer and
-// frame layer, the 3D view's picture item, the frame-curve editor). Those classes implement these interfaces;
-// the drawing base calls them without knowing the classes.
+// frame layer, the 3D view's picture item). Those classes implement these interfaces; the drawing base calls
+// them without knowing the classes. The process-wide hooks (the frame-curve editor) are in drawing/DrawingHooks.h.
 #include <QString>
-#include <functional>
 
 #include "drawing/PictureSource.h"
 #include "drawing/cCairo.h"
@@ -45,11 +44,3 @@ public:
     // The finished surface (picture and frame).
     virtual SurfacePtr mainSrf() const = 0;
 };
-
-namespace coffrel {
-// The frame-curve editor: shown modally with the current curve text, it returns the edited text ("" when the
-// user gave none). The composition windows install it; without one nothing is edited.
-using SplineEditor = std::function<QString(const QString& splineStr)>;
-void setSplineEditor(SplineEditor editor);
-const SplineEditor& splineEditor();
-}  // namespace coffrel

@@ -4,7 +4,7 @@
 #include <QSaveFile>
 #include <QtEndian>
 
-#include "common/LogFile.h"
+#include "common/Fail.h"
 
 namespace modCairo {
 namespace {
@@ -56,50 +56,42 @@ QByteArray buildLayoutBytes(const QByteArray& pictureBlock, const QByteArray& ca
 
 bool loadLayoutFile(const QString& path, LayoutBlock* picture, LayoutBlock* canvas)
 {
-    try {
-        if (!picture || !canvas)
-            return false;
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly) || f.size() > layoutMaxBytes)
-            return false;
-        QByteArray bytes = f.readAll();
-        f.close();
-        QByteArray pic, cv;
-        if (!parseLayoutBytes(bytes, pic, cv))
-            return false;
-        bool picOk = picture->loadBlock(pic);
-        bool canvasOk = canvas->loadBlock(cv);
-        if (!picOk)
-            writeLog(QStringLiteral("loadLayoutFile: picture block refused: ") + path);
-        return picOk && canvasOk;
-    } catch (...) {
+    if (!picture || !canvas)
         return false;
-    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > layoutMaxBytes)
+        return false;
+    QByteArray bytes = f.readAll();
+    f.close();
+    QByteArray pic, cv;
+    if (!parseLayoutBytes(bytes, pic, cv))
+        return false;
+    bool picOk = picture->loadBlock(pic);
+    bool canvasOk = canvas->loadBlock(cv);
+    if (!picOk)
+        coffrel::logFailure(QStringLiteral("loadLayoutFile"), QStringLiteral("picture block refused: ") + path);
+    return picOk && canvasOk;
 }
 }  // namespace modCairo
 
 namespace ModPubDB {
 bool saveLayoutFile(const QString& path, LayoutBlock* picture, LayoutBlock* canvas)
 {
-    try {
-        if (!picture || !canvas)
-            return false;
-        QByteArray pic, cv;
-        bool picOk = picture->saveBlock(pic);
-        bool canvasOk = canvas->saveBlock(cv);
-        if (!picOk || !canvasOk || pic.size() > modCairo::layoutMaxBytes || cv.size() > modCairo::layoutMaxBytes)
-            return false;
-        QSaveFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return false;
-        QByteArray bytes = modCairo::buildLayoutBytes(pic, cv);
-        if (f.write(bytes) != bytes.size()) {
-            f.cancelWriting();
-            return false;
-        }
-        return f.commit();
-    } catch (...) {
+    if (!picture || !canvas)
+        return false;
+    QByteArray pic, cv;
+    bool picOk = picture->saveBlock(pic);
+    bool canvasOk = canvas->saveBlock(cv);
+    if (!picOk || !canvasOk || pic.size() > modCairo::layoutMaxBytes || cv.size() > modCairo::layoutMaxBytes)
+        return false;
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray bytes = modCairo::buildLayoutBytes(pic, cv);
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
         return false;
     }
+    return f.commit();
 }
 }  // namespace ModPubDB

@@ -5,32 +5,33 @@
 
 #include "common/ClsGSType.h"
 #include "drawing/ColorPack.h"
-#include "drawing/GdiResize.h"
+#include "drawing/DrawingHooks.h"
+#include "drawing/PictureLoading.h"
 #include "drawing/Premultiply.h"
 #include "ui/SkinLibrary.h"
 
 namespace modCairo {
 namespace {
-RecordReader& installedReader()
-{
-    static RecordReader r;
-    return r;
-}
-
-// The open skin library, read through the shared skin-picture routines.
+// Entry `id` of the skin library through the installed reader, else from the open skin library; the id read
+// (a random one for 0) is written back. False when nothing was read.
 bool readSkinRecord(qint32& id, QByteArray& bytes, QString& format)
 {
+    if (id < 0)
+        return false;
+    if (const auto& read = coffrel::drawingHooks().readSkinRecord) {
+        std::optional<coffrel::SkinRecord> r = read(id);
+        if (!r || r->bytes.isEmpty())
+            return false;
+        id = r->id;
+        bytes = std::move(r->bytes);
+        format = std::move(r->format);
+        return true;
+    }
     if (loadWallPaperData(id, bytes, false) <= 0 || bytes.isEmpty())
         return false;
     if (SkinPictureStore* store = coffrel::skinLibrary())
         format = store->pictureFormat(id);
     return true;
-}
-
-const RecordReader& recordReader()
-{
-    static const RecordReader fallback = readSkinRecord;
-    return installedReader() ? installedReader() : fallback;
 }
 
 bool isPictureFilePath(const QString& s)
@@ -81,32 +82,24 @@ SurfacePtr tileOver(const SurfacePtr& pic, double width, double height)
 }
 }  // namespace
 
-void setRecordReader(RecordReader reader)
-{
-    installedReader() = std::move(reader);
-}
-
 int pictureSourceKind(const PictureSource& src)
 {
-    try {
-        if (src.isBytes())
-            return 7;
-        if (src.isImage())
-            return 8;
-        if (src.isString()) {
-            const QString& s = std::get<QString>(src.value);
-            if (s.isEmpty())
-                return 3;
-            if (isPictureFilePath(s))
-                return 6;
-            double v;
-            return readsAsNumber(s, v) ? 5 : 3;
-        }
-        if (src.isId())
-            return 5;
-    } catch (...) {
+    if (src.isBytes())
+        return SourceBytes;
+    if (src.isImage())
+        return SourceObject;
+    if (src.isString()) {
+        const QString& s = std::get<QString>(src.value);
+        if (s.isEmpty())
+            return SourceNone;
+        if (isPictureFilePath(s))
+            return SourceFile;
+        double v;
+        return readsAsNumber(s, v) ? SourceSkinId : SourceNone;
     }
-    return 3;
+    if (src.isId())
+        return SourceSkinId;
+    return SourceNone;
 }
 
 bool isStringSource(const PictureSource& src)
@@ -119,7 +112,7 @@ bool isObjectSource(const PictureSource& src)
 }
 bool isPictureSource(const PictureSource& src)
 {
-    return pictureSourceKind(src) != 3;
+    return pictureSourceKind(src) != SourceNone;
 }
 bool isPictureFileName(const PictureSource& src)
 {
@@ -149,100 +142,83 @@ PictureSource resolvePictureSource(const PictureSource& src, const QString& subF
 
 SurfacePtr gdiImageToSurface(QImage image, bool /*premultiply*/)
 {
-    try {
-        if (image.isNull())
-            return nullptr;
-        int w = image.width(), h = image.height();
-        if (w < 48 || h < 48)
-            image = modGDIPlusResize::resizeImage(image, 4 * w, 4 * h, coffrel::rgbColor(150, 150, 150));
-        // Surfaces always hold premultiplied colour; the reader's conversion does it for every pixel.
-        return cCairoSurface::fromImage(image);
-    } catch (...) {
+    if (image.isNull())
         return nullptr;
-    }
+    int w = image.width(), h = image.height();
+    if (w < 48 || h < 48)
+        image = modGDIPlusResize::resizeImage(image, 4 * w, 4 * h, coffrel::rgbColor(150, 150, 150));
+    // Surfaces always hold premultiplied colour; the reader's conversion does it for every pixel.
+    return cCairoSurface::fromImage(image);
 }
 
 SurfacePtr pictureToSurface(const PictureSource& src, QString& extension, bool premultiply)
 {
-    try {
-        QImage img;
-        if (isPictureFileName(src)) {
-            const QString& f = std::get<QString>(src.value);
-            extension = QFileInfo(f).suffix().toLower();
-            img = modGDIPlusResize::loadImageFromFile(f);
-        } else if (src.isString() || src.isId()) {
-            double v = 0;
-            if (src.isString() && !readsAsNumber(std::get<QString>(src.value), v))
-                return nullptr;
-            qint32 id = src.isId() ? std::get<qint32>(src.value) : toId(v);
-            QByteArray bytes;
-            QString fmt;
-            if (id < 0 || !recordReader() || !recordReader()(id, bytes, fmt) || bytes.isEmpty())
-                return nullptr;
-            img = modGDIPlusResize::loadImageFromBytes(bytes);
-        } else if (isNonEmptyArray(src)) {
-            img = modGDIPlusResize::loadImageFromBytes(std::get<QByteArray>(src.value));
-        } else if (src.isImage()) {
-            img = std::get<QImage>(src.value);
-        }
-        SurfacePtr s = imageToSurface(img, premultiply);
-        if (s && extension == QLatin1String("jpng"))
-            keyColorToTransparent(s, jpngKeyColor, 0, 0, jpngTolerance);
-        return s;
-    } catch (...) {
-        return nullptr;
+    QImage img;
+    if (isPictureFileName(src)) {
+        const QString& f = std::get<QString>(src.value);
+        extension = QFileInfo(f).suffix().toLower();
+        img = modGDIPlusResize::loadImageFromFile(f);
+    } else if (src.isString() || src.isId()) {
+        double v = 0;
+        if (src.isString() && !readsAsNumber(std::get<QString>(src.value), v))
+            return nullptr;
+        qint32 id = src.isId() ? std::get<qint32>(src.value) : toId(v);
+        QByteArray bytes;
+        QString fmt;
+        if (!readSkinRecord(id, bytes, fmt))
+            return nullptr;
+        img = modGDIPlusResize::loadImageFromBytes(bytes);
+    } else if (isNonEmptyArray(src)) {
+        img = modGDIPlusResize::loadImageFromBytes(std::get<QByteArray>(src.value));
+    } else if (src.isImage()) {
+        img = std::get<QImage>(src.value);
     }
+    SurfacePtr s = imageToSurface(img, premultiply);
+    if (s && extension == QLatin1String("jpng"))
+        keyColorToTransparent(s, jpngKeyColor, 0, 0, jpngTolerance);
+    return s;
 }
 
 SurfacePtr loadRecordSurface(qint32& id, double width, double height)
 {
-    try {
-        if (id < 0 || !recordReader())
-            return nullptr;
-        QByteArray bytes;
-        QString fmt;
-        if (!recordReader()(id, bytes, fmt) || bytes.isEmpty())
-            return nullptr;
-        SurfacePtr s = cCairoSurface::fromBytes(bytes);
-        if (!s)
-            return nullptr;
-        if (fmt == QLatin1String("jpng"))
-            keyColorToTransparent(s, jpngKeyColor, 0, 0, jpngTolerance);
-        if (width == 0 || height == 0)
-            return s;
-        return tileOver(s, width, height);
-    } catch (...) {
+    QByteArray bytes;
+    QString fmt;
+    if (!readSkinRecord(id, bytes, fmt))
         return nullptr;
-    }
+    SurfacePtr s = cCairoSurface::fromBytes(bytes);
+    if (!s)
+        return nullptr;
+    if (fmt == QLatin1String("jpng"))
+        keyColorToTransparent(s, jpngKeyColor, 0, 0, jpngTolerance);
+    if (width == 0 || height == 0)
+        return s;
+    return tileOver(s, width, height);
 }
 
 SurfacePtr loadPictureSurface(const PictureSource& src, double width, double height, const QString& extension)
 {
-    try {
-        if (src.isString()) {
-            const QString& s = std::get<QString>(src.value);
-            if (isPictureFilePath(s)) {
-                QString ext = extension.isEmpty() ? QFileInfo(s).suffix().toLower() : extension;
-                SurfacePtr r = pictureToSurface(src, ext, false);
-                return (r && r->width() >= 5 && r->height() >= 5) ? r : nullptr;
-            }
-            double v;
-            if (readsAsNumber(s, v)) {
-                qint32 id = toId(v);
-                return loadRecordSurface(id, width, height);
-            }
-            return nullptr;
+    if (src.isString()) {
+        const QString& s = std::get<QString>(src.value);
+        if (isPictureFilePath(s)) {
+            QString ext = extension.isEmpty() ? QFileInfo(s).suffix().toLower() : extension;
+            SurfacePtr r = pictureToSurface(src, ext, false);
+            return (r && r->width() >= 5 && r->height() >= 5) ? r : nullptr;
         }
-        if (src.isId()) {
-            qint32 id = std::get<qint32>(src.value);
+        double v;
+        if (readsAsNumber(s, v)) {
+            qint32 id = toId(v);
             return loadRecordSurface(id, width, height);
         }
-        if (isNonEmptyArray(src)) {
-            QString ext = extension;
-            SurfacePtr r = pictureToSurface(src, ext, false);
-            return (r && r->width() >= 10 && r->height() >= 10) ? r : nullptr;
-        }
-    } catch (...) {
+        return nullptr;
+    }
+    if (src.isId()) {
+        qint32 id = std::get<qint32>(src.value);
+        return loadRecordSurface(id, width, height);
+    }
+    if (isNonEmptyArray(src)) {
+        QString ext = extension;
+        SurfacePtr r = pictureToSurface(src, ext, false);
+        return (r && r->width() >= 10 && r->height() >= 10) ? r : nullptr;
     }
     return nullptr;
 }

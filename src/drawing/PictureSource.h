@@ -7,7 +7,6 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
-#include <functional>
 #include <variant>
 
 #include "drawing/cCairo.h"
@@ -30,13 +29,11 @@ struct PictureSource {
 
 namespace modCairo {
 
-// The skin-library reader: fills `bytes` with entry `id` (0 becomes a random existing id, written back) and
-// `format` with its stored format ("jpg", "jpng", ...). False when nothing was read. Without one installed the
-// open skin library (coffrel::skinLibrary) is read; tests may install a fake; an empty reader restores the default.
-using RecordReader = std::function<bool(qint32& id, QByteArray& bytes, QString& format)>;
-void setRecordReader(RecordReader reader);
+// Skin-library ids are read through coffrel::drawingHooks().readSkinRecord, by default from the open skin
+// library (coffrel::skinLibrary).
 
 // Kind of a source: 3 none, 5 skin-library id, 6 picture file, 7 bytes, 8 picture object.
+enum PictureSourceKind { SourceNone = 3, SourceSkinId = 5, SourceFile = 6, SourceBytes = 7, SourceObject = 8 };
 int pictureSourceKind(const PictureSource& src);
 bool isStringSource(const PictureSource& src);
 bool isObjectSource(const PictureSource& src);

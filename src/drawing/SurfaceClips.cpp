@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "common/Random.h"
 #include "drawing/ColorPack.h"
 #include "drawing/Premultiply.h"
 #include "drawing/SurfaceProcess.h"
@@ -96,10 +97,9 @@ qint32 cSurfaceClips::clipSrf(const SurfacePtr& src, qint32 nw, qint32 nh)
     return clipSrfsCount();
 }
 
-double cSurfaceClips::clipRnd() const
+double cSurfaceClips::clipRnd()
 {
-    const double r = rnd_ ? rnd_() : double(coffrel::pixelEngineRnd());
-    return (r >= 0.0 && r < 1.0) ? r : 0.0;
+    return coffrel::appRandom().next();
 }
 
 void cSurfaceClips::rndClipId(bool shuffle)

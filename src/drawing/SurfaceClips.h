@@ -27,8 +27,6 @@ public:
     qint32 clipSrf(const SurfacePtr& src, qint32 nw, qint32 nh);
     // The order list 0 .. n-1; shuffled when asked: each place j in turn swaps with place R(r * (n - 1)).
     void rndClipId(bool shuffle);
-    // The random source of the clips, values in [0, 1); null restores the process-wide generator of the engine.
-    void setRandom(std::function<double()> rnd) { rnd_ = std::move(rnd); }
     void setSHowedFlag(bool bf);
 
     qint32 clipSrfsCount() const { return qint32(clipList.size()); }
@@ -129,8 +127,8 @@ protected:
     // Paints a surface into the rectangle (a width or height of 0 keeps the surface's own), filter good, opaque.
     // Every transition on a context paints through here.
     virtual void paintSurface(const ContextPtr& cc, const SurfacePtr& s, double x, double y, double w, double h) const;
-    // A fresh value of the random source in [0, 1).
-    double clipRnd() const;
+    // A fresh value of the program's random source in [0, 1).
+    static double clipRnd();
     // The clip at place rid, or -1.
     qint32 clipAtPlace(qint32 rid) const;
 
@@ -138,6 +136,4 @@ private:
     void drawTwistStrips(const ContextPtr& tCC, qint32 rid, double& phase, bool horizontal);
     // A new w x h surface with every clip drawn at its own place, in list order.
     SurfacePtr assembleClips(qint32 width, qint32 height) const;
-
-    std::function<double()> rnd_;
 };

@@ -32,12 +32,20 @@ void setColor(cairo_t* cr, qint32 c, double a)
 }
 }  // namespace
 
-SurfacePtr newSurfaceFrom(const SurfacePtr& src, double width, double height, double alpha, qint16 /*flag*/,
-                          qint32 fillColor, double fillAlpha)
+namespace {
+// A new width x height surface for a source that has pixels; null for an empty source or size.
+SurfacePtr newSurfaceFor(const SurfacePtr& src, double width, double height)
 {
     if (!src || src->width() < 1 || src->height() < 1)
         return nullptr;
-    SurfacePtr out = cCairoSurface::create(whole(width), whole(height));
+    return cCairoSurface::create(whole(width), whole(height));
+}
+}  // namespace
+
+SurfacePtr newSurfaceFrom(const SurfacePtr& src, double width, double height, double alpha, qint16 /*flag*/,
+                          qint32 fillColor, double fillAlpha)
+{
+    SurfacePtr out = newSurfaceFor(src, width, height);
     if (!out)
         return nullptr;
     cairo_t* cr = cairo_create(out->surface());
@@ -53,21 +61,15 @@ SurfacePtr newSurfaceFrom(const SurfacePtr& src, double width, double height, do
 SurfacePtr newSurfaceOnPicture(const SurfacePtr& src, double width, double height, const QString& picture, double alpha,
                                qint16 /*flag*/)
 {
-    try {
-        if (!src || src->width() < 1 || src->height() < 1)
-            return nullptr;
-        SurfacePtr out = cCairoSurface::create(whole(width), whole(height));
-        if (!out)
-            return nullptr;
-        cairo_t* cr = cairo_create(out->surface());
-        if (SurfacePtr pic = loadPictureSurface(PictureSource(picture), width, height))
-            paintInto(cr, pic, out->width(), out->height(), CAIRO_FILTER_BILINEAR, 1.0);
-        paintInto(cr, src, out->width(), out->height(), CAIRO_FILTER_BEST, alpha);
-        cairo_destroy(cr);
-        return out;
-    } catch (...) {
+    SurfacePtr out = newSurfaceFor(src, width, height);
+    if (!out)
         return nullptr;
-    }
+    cairo_t* cr = cairo_create(out->surface());
+    if (SurfacePtr pic = loadPictureSurface(PictureSource(picture), width, height))
+        paintInto(cr, pic, out->width(), out->height(), CAIRO_FILTER_BILINEAR, 1.0);
+    paintInto(cr, src, out->width(), out->height(), CAIRO_FILTER_BEST, alpha);
+    cairo_destroy(cr);
+    return out;
 }
 
 SurfacePtr scaleSurface(const SurfacePtr& s, double factor)

@@ -2,34 +2,14 @@
 // the surface utilities and the per-pixel colour filters.
 #include <algorithm>
 #include <mutex>
-#include <random>
 
+#include "common/Random.h"
 #include "drawing/SurfaceProcess.h"
 #include "drawing/SurfaceProcessPixels.h"
 
 using namespace coffrel::spx;
 
 namespace coffrel {
-namespace {
-// xorshift64* : fast, good enough for picture effects, one state for the whole program.
-uint64_t gRndState = 0x9E3779B97F4A7C15ull;
-}  // namespace
-
-float pixelEngineRnd()
-{
-    uint64_t x = gRndState;
-    x ^= x >> 12;
-    x ^= x << 25;
-    x ^= x >> 27;
-    gRndState = x;
-    // 24 random bits give every float of the form k / 2^24 in [0, 1).
-    return static_cast<float>((x * 2685821657736338717ull) >> 40) * (1.0f / 16777216.0f);
-}
-
-void seedPixelEngineRnd(uint32_t seed)
-{
-    gRndState = 0x9E3779B97F4A7C15ull ^ (uint64_t(seed) * 0xBF58476D1CE4E5B9ull | 1);
-}
 
 namespace spx {
 AlphaTables::AlphaTables()
@@ -118,23 +98,15 @@ void ModParsers::channelWeights(int32_t Formula, float& wR, float& wG, float& wB
 
 cSurfaceProcess::cSurfaceProcess(QObject* parent) : cSurfaceProcessEvents(parent)
 {
-    step_ = 8;
+    m_step = 8;
     fillPalettes();
-    // The clip shuffles draw from the engine's own source, whichever it is at the time.
-    cSurfaceClips::setRandom([this] { return double(rnd()); });
 }
 
 cSurfaceProcess::~cSurfaceProcess() = default;
 
-void cSurfaceProcess::setRandom(std::function<float()> source)
-{
-    rnd_ = std::move(source);
-}
-
 float cSurfaceProcess::rnd()
 {
-    const float r = rnd_ ? rnd_() : coffrel::pixelEngineRnd();
-    return (r >= 0.0f && r < 1.0f) ? r : 0.0f;
+    return coffrel::appRandom().nextFloat();
 }
 
 int32_t cSurfaceProcess::randomColor(int16_t limit)
@@ -148,7 +120,7 @@ int32_t cSurfaceProcess::randomColor(int16_t limit)
 // ---------------------------------------------------------------------------------------------------------
 // Dispatch
 
-bool cSurfaceProcess::changeSrfColor(cairo_surface_t* tsrf, int32_t mask, int32_t comm)
+bool cSurfaceProcess::changeSrfColor(const SurfacePtr& tsrf, int32_t mask, int32_t comm)
 {
     if (comm >= 3 && comm <= 27) {
         int16_t sx = 2, sy = 2;
@@ -169,7 +141,7 @@ bool cSurfaceProcess::changeSrfColor(cairo_surface_t* tsrf, int32_t mask, int32_
     return inlinePass(tsrf, mask, comm);
 }
 
-bool cSurfaceProcess::runRoutine(cairo_surface_t* tsrf, int32_t mask, int32_t comm)
+bool cSurfaceProcess::runRoutine(const SurfacePtr& tsrf, int32_t mask, int32_t comm)
 {
     if (comm < 48 || comm > 117)
         return false;
@@ -373,7 +345,7 @@ uint8_t scaleByte(int c, double f)
 }
 }  // namespace
 
-bool cSurfaceProcess::inlinePass(cairo_surface_t* tsrf, int32_t mask, int32_t comm)
+bool cSurfaceProcess::inlinePass(const SurfacePtr& tsrf, int32_t mask, int32_t comm)
 {
     const uint32_t m = static_cast<uint32_t>(mask);
     uint8_t lr[256], lg[256], lb[256];
@@ -478,7 +450,7 @@ bool cSurfaceProcess::inlinePass(cairo_surface_t* tsrf, int32_t mask, int32_t co
 // ---------------------------------------------------------------------------------------------------------
 // Grid operations
 
-bool cSurfaceProcess::changeSrfColorSpace(cairo_surface_t* tsrf, int32_t, int32_t comm, int16_t stepX, int16_t stepY)
+bool cSurfaceProcess::changeSrfColorSpace(const SurfacePtr& tsrf, int32_t, int32_t comm, int16_t stepX, int16_t stepY)
 {
     if (stepX < 1 || stepY < 1)
         return false;  // the grid walk could not advance
@@ -563,7 +535,7 @@ bool cSurfaceProcess::changeSrfColorSpace(cairo_surface_t* tsrf, int32_t, int32_
     return true;
 }
 
-bool cSurfaceProcess::changeSrfColorSpaceSquare(cairo_surface_t* tsrf, int32_t, int32_t comm, int16_t stepX,
+bool cSurfaceProcess::changeSrfColorSpaceSquare(const SurfacePtr& tsrf, int32_t, int32_t comm, int16_t stepX,
                                                 int16_t stepY, uint32_t scolor)
 {
     // The row buffer holds 11 words: the fill uses entries 0 to stepX, the blocks 0 to stepY - 1.
@@ -594,7 +566,7 @@ bool cSurfaceProcess::changeSrfColorSpaceSquare(cairo_surface_t* tsrf, int32_t, 
 // ---------------------------------------------------------------------------------------------------------
 // Surface utilities
 
-void cSurfaceProcess::sub_垂直反转(cairo_surface_t* tsrf)
+void cSurfaceProcess::sub_垂直反转(const SurfacePtr& tsrf)
 {
     Bound b(tsrf, false);
     if (!b)
@@ -608,7 +580,7 @@ void cSurfaceProcess::sub_垂直反转(cairo_surface_t* tsrf)
     }
 }
 
-void cSurfaceProcess::sub_水平反转(cairo_surface_t* tsrf)
+void cSurfaceProcess::sub_水平反转(const SurfacePtr& tsrf)
 {
     Bound b(tsrf, false);
     if (!b)
@@ -618,7 +590,7 @@ void cSurfaceProcess::sub_水平反转(cairo_surface_t* tsrf)
         std::reverse(b.wrow(y), b.wrow(y) + W);
 }
 
-void cSurfaceProcess::changeSrfColor23(cairo_surface_t* tsrf)
+void cSurfaceProcess::changeSrfColor23(const SurfacePtr& tsrf)
 {
     uint8_t t[256];
     for (int i = 0; i < 256; ++i)
@@ -626,7 +598,7 @@ void cSurfaceProcess::changeSrfColor23(cairo_surface_t* tsrf)
     mapChannels(tsrf, false, t, t, t);
 }
 
-void cSurfaceProcess::sub2_SetColorByAlpha(cairo_surface_t* tsrf)
+void cSurfaceProcess::sub2_SetColorByAlpha(const SurfacePtr& tsrf)
 {
     mapPixels(tsrf, false, [](uint32_t w, int, int) {
         const float f = static_cast<float>(w >> 24) / 255.0f;
@@ -635,7 +607,7 @@ void cSurfaceProcess::sub2_SetColorByAlpha(cairo_surface_t* tsrf)
     });
 }
 
-void cSurfaceProcess::sub_清除alpha为0L(cairo_surface_t* tsrf)
+void cSurfaceProcess::sub_清除alpha为0L(const SurfacePtr& tsrf)
 {
     Bound b(tsrf, false);
     if (!b)
@@ -648,7 +620,7 @@ void cSurfaceProcess::sub_清除alpha为0L(cairo_surface_t* tsrf)
     }
 }
 
-void cSurfaceProcess::clearSrfAlpha(cairo_surface_t* srcsrf, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t a)
+void cSurfaceProcess::clearSrfAlpha(const SurfacePtr& srcsrf, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t a)
 {
     Bound b(srcsrf, false);
     if (!b)
@@ -667,8 +639,9 @@ void cSurfaceProcess::clearSrfAlpha(cairo_surface_t* srcsrf, int32_t x, int32_t 
         std::fill_n(b.wrow(int(yy)) + x0, cw, v);
 }
 
-void cSurfaceProcess::clearCCRect(cairo_t* cc, double x, double y, double w, double h)
+void cSurfaceProcess::clearCCRect(const ContextPtr& context, double x, double y, double w, double h)
 {
+    cairo_t* cc = context ? context->cr() : nullptr;
     if (!cc)
         return;
     cairo_rectangle(cc, x, y, w, h);
@@ -677,7 +650,7 @@ void cSurfaceProcess::clearCCRect(cairo_t* cc, double x, double y, double w, dou
     cairo_fill(cc);
 }
 
-cairo_surface_t* cSurfaceProcess::getGrientRectSrf(int32_t srcW, int32_t srcH, int32_t bw)
+SurfacePtr cSurfaceProcess::getGrientRectSrf(int32_t srcW, int32_t srcH, int32_t bw)
 {
     if (srcW <= 0 || srcH <= 0)
         return nullptr;
@@ -701,10 +674,10 @@ cairo_surface_t* cSurfaceProcess::getGrientRectSrf(int32_t srcW, int32_t srcH, i
     band(0, bw, bw, srcH - 2.0 * bw, 0, bw, bw, srcH - 2.0 * bw);
     band(srcW - bw, bw, bw, srcH - 2.0 * bw, 0, bw, bw, srcH - 2.0 * bw);
     cairo_destroy(cc);
-    return s;
+    return adoptSurface(s);
 }
 
-void cSurfaceProcess::sub_addCircleDot(cairo_surface_t* tsrf, double rc, int32_t fcolor, double Alpha, double sx,
+void cSurfaceProcess::sub_addCircleDot(const SurfacePtr& tsrf, double rc, int32_t fcolor, double Alpha, double sx,
                                        double sy)
 {
     Bound b(tsrf, false);
@@ -712,7 +685,7 @@ void cSurfaceProcess::sub_addCircleDot(cairo_surface_t* tsrf, double rc, int32_t
         return;
     const double W = b.w(), H = b.h();
     b.release();
-    cairo_t* cc = cairo_create(tsrf);
+    cairo_t* cc = cairo_create(tsrf->surface());
     cairo_set_source_rgba(cc, (fcolor & 255) / 255.0, ((fcolor >> 8) & 255) / 255.0, ((fcolor >> 16) & 255) / 255.0,
                           Alpha);
     for (double x = sx; x <= W; x += sx)
@@ -727,7 +700,7 @@ void cSurfaceProcess::sub_addCircleDot(cairo_surface_t* tsrf, double rc, int32_t
 // ---------------------------------------------------------------------------------------------------------
 // Colour filters
 
-bool cSurfaceProcess::MakeGrayScale(cairo_surface_t* tsrf, int32_t Formula)
+bool cSurfaceProcess::MakeGrayScale(const SurfacePtr& tsrf, int32_t Formula)
 {
     if (Formula == -1)
         return false;
@@ -752,7 +725,7 @@ bool cSurfaceProcess::MakeGrayScale(cairo_surface_t* tsrf, int32_t Formula)
     });
 }
 
-bool cSurfaceProcess::MakeImageInverse(cairo_surface_t* tsrf)
+bool cSurfaceProcess::MakeImageInverse(const SurfacePtr& tsrf)
 {
     // On premultiplied bytes the rule "colour = alpha - colour" is the exact negative, for every alpha.
     Bound b(tsrf, false);
@@ -776,7 +749,7 @@ bool cSurfaceProcess::MakeImageInverse(cairo_surface_t* tsrf)
     return true;
 }
 
-bool cSurfaceProcess::Monochrome(cairo_surface_t* tsrf, uint8_t threshold)
+bool cSurfaceProcess::Monochrome(const SurfacePtr& tsrf, uint8_t threshold)
 {
     return mapPixels(tsrf, true, [threshold](uint32_t w, int, int) {
         const uint32_t m = (((w >> 16) & 255) + ((w >> 8) & 255) + (w & 255)) / 3;
@@ -784,7 +757,7 @@ bool cSurfaceProcess::Monochrome(cairo_surface_t* tsrf, uint8_t threshold)
     });
 }
 
-bool cSurfaceProcess::ShiftColors(cairo_surface_t* tsrf, int32_t addRed, int32_t addGreen, int32_t addBlue)
+bool cSurfaceProcess::ShiftColors(const SurfacePtr& tsrf, int32_t addRed, int32_t addGreen, int32_t addBlue)
 {
     uint8_t lr[256], lg[256], lb[256];
     for (int i = 0; i < 256; ++i) {
@@ -795,12 +768,12 @@ bool cSurfaceProcess::ShiftColors(cairo_surface_t* tsrf, int32_t addRed, int32_t
     return mapChannels(tsrf, true, lr, lg, lb);
 }
 
-void cSurfaceProcess::Brightness(cairo_surface_t* tsrf, int32_t bValue)
+void cSurfaceProcess::Brightness(const SurfacePtr& tsrf, int32_t bValue)
 {
     ShiftColors(tsrf, bValue, bValue, bValue);
 }
 
-void cSurfaceProcess::FilterOutColors(cairo_surface_t* tsrf, bool Red, bool Green, bool Blue)
+void cSurfaceProcess::FilterOutColors(const SurfacePtr& tsrf, bool Red, bool Green, bool Blue)
 {
     ShiftColors(tsrf, Red ? 0 : -255, Green ? 0 : -255, Blue ? 0 : -255);
 }
@@ -808,7 +781,7 @@ void cSurfaceProcess::FilterOutColors(cairo_surface_t* tsrf, bool Red, bool Gree
 namespace {
 // Helpers for the per-pixel rules that rewrite red, green and blue from one another.
 template <class F>
-bool mapRGB(cairo_surface_t* s, bool skipTransparent, F&& f)
+bool mapRGB(const SurfacePtr& s, bool skipTransparent, F&& f)
 {
     return mapPixels(s, skipTransparent, [&f](uint32_t w, int, int) {
         int r = (w >> 16) & 255, g = (w >> 8) & 255, b = w & 255;
@@ -822,7 +795,7 @@ int clampI(int64_t v)
 }
 }  // namespace
 
-bool cSurfaceProcess::Flame(cairo_surface_t* tsrf)
+bool cSurfaceProcess::Flame(const SurfacePtr& tsrf)
 {
     return mapRGB(tsrf, true, [](int& r, int& g, int& b) {
         const int m = (b + g + r) / 3;
@@ -831,7 +804,7 @@ bool cSurfaceProcess::Flame(cairo_surface_t* tsrf)
     });
 }
 
-bool cSurfaceProcess::Freeze(cairo_surface_t* tsrf, bool Strong)
+bool cSurfaceProcess::Freeze(const SurfacePtr& tsrf, bool Strong)
 {
     const double f = Strong ? double(1.8f) : 1.5;
     return mapRGB(tsrf, true, [f](int& r, int& g, int& b) {
@@ -841,7 +814,7 @@ bool cSurfaceProcess::Freeze(cairo_surface_t* tsrf, bool Strong)
     });
 }
 
-bool cSurfaceProcess::Brown(cairo_surface_t* tsrf)
+bool cSurfaceProcess::Brown(const SurfacePtr& tsrf)
 {
     return mapRGB(tsrf, true, [](int& r, int& g, int& b) {
         r = clampI((g * b) / 256);
@@ -850,7 +823,7 @@ bool cSurfaceProcess::Brown(cairo_surface_t* tsrf)
     });
 }
 
-bool cSurfaceProcess::Aqua(cairo_surface_t* tsrf)
+bool cSurfaceProcess::Aqua(const SurfacePtr& tsrf)
 {
     uint8_t t[256];
     for (int c = 0; c < 256; ++c)
@@ -858,7 +831,7 @@ bool cSurfaceProcess::Aqua(cairo_surface_t* tsrf)
     return mapChannels(tsrf, true, t, t, t);
 }
 
-bool cSurfaceProcess::NightShade(cairo_surface_t* tsrf)
+bool cSurfaceProcess::NightShade(const SurfacePtr& tsrf)
 {
     uint8_t t[256];
     for (int c = 0; c < 256; ++c)
@@ -866,7 +839,7 @@ bool cSurfaceProcess::NightShade(cairo_surface_t* tsrf)
     return mapChannels(tsrf, true, t, t, t);
 }
 
-bool cSurfaceProcess::PurpleStain(cairo_surface_t* tsrf)
+bool cSurfaceProcess::PurpleStain(const SurfacePtr& tsrf)
 {
     return mapRGB(tsrf, true, [](int& r, int& g, int& b) {
         r = clampI(r / 2 + g);
@@ -875,7 +848,7 @@ bool cSurfaceProcess::PurpleStain(cairo_surface_t* tsrf)
     });
 }
 
-bool cSurfaceProcess::Spooky(cairo_surface_t* tsrf)
+bool cSurfaceProcess::Spooky(const SurfacePtr& tsrf)
 {
     return mapRGB(tsrf, true, [](int& r, int& g, int& b) {
         g = clampI(g / 2 + r);
@@ -883,7 +856,7 @@ bool cSurfaceProcess::Spooky(cairo_surface_t* tsrf)
     });
 }
 
-bool cSurfaceProcess::Psycho(cairo_surface_t* tsrf)
+bool cSurfaceProcess::Psycho(const SurfacePtr& tsrf)
 {
     return mapRGB(tsrf, true, [](int& r, int& g, int& b) {
         r = clampI(nearest(std::abs(r - g - b + 96) * 1.2));
@@ -892,7 +865,7 @@ bool cSurfaceProcess::Psycho(cairo_surface_t* tsrf)
     });
 }
 
-bool cSurfaceProcess::ExchangeRGB(cairo_surface_t* tsrf, int32_t Oper)
+bool cSurfaceProcess::ExchangeRGB(const SurfacePtr& tsrf, int32_t Oper)
 {
     if (Oper < 1 || Oper > 3) {
         Bound b(tsrf, false);
@@ -909,7 +882,7 @@ bool cSurfaceProcess::ExchangeRGB(cairo_surface_t* tsrf, int32_t Oper)
     });
 }
 
-void cSurfaceProcess::sub_颜色纠正(cairo_surface_t* tsrf)
+void cSurfaceProcess::sub_颜色纠正(const SurfacePtr& tsrf)
 {
     Bound b(tsrf);
     if (!b)

@@ -12,38 +12,34 @@
 #include "drawing/SurfaceProcess.h"
 #include "drawing/SurfaceProcessPixels.h"
 
-SurfacePtr cSurfaceProcess::wrapSurface(cairo_surface_t* s)
+namespace {
+// An ARGB32 image surface with pixel data: the only kind the copies and fades work on.
+bool holdsArgbPixels(const SurfacePtr& p)
 {
-    if (!s || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
-        cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
-        cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32 || !cairo_image_surface_get_data(s))
-        return nullptr;
-    return std::make_shared<cCairoSurface>(cairo_surface_reference(s));
+    cairo_surface_t* s = coffrel::spx::rawOf(p);
+    return s && cairo_surface_status(s) == CAIRO_STATUS_SUCCESS &&
+           cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE &&
+           cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32 && cairo_image_surface_get_data(s);
 }
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
 // Copies
 
 SurfacePtr cSurfaceProcess::clone(const SurfacePtr& srcsrf)
 {
-    if (!srcsrf || !srcsrf->data())
+    if (!holdsArgbPixels(srcsrf))
         return nullptr;
     return srcsrf->copy();
 }
 
-SurfacePtr cSurfaceProcess::clone(cairo_surface_t* srcsrf)
-{
-    return clone(wrapSurface(srcsrf));
-}
-
 bool cSurfaceProcess::dupSrf(const SurfacePtr& srcsrf, const SurfacePtr& dessrf)
 {
-    if (!srcsrf || !dessrf) {
-        emit showMsg(QStringLiteral("数据复制错误：") +
-                     (srcsrf ? QStringLiteral("没有目标表面") : QStringLiteral("没有源表面")));
-        return false;
-    }
-    if (!srcsrf->data() || !dessrf->data())
+    if (!srcsrf || !dessrf)
+        return fail(QStringLiteral("数据复制错误："),
+                    srcsrf ? QStringLiteral("没有目标表面") : QStringLiteral("没有源表面"));
+    // A surface that exists but holds no ARGB pixels is left alone quietly, as one without pixel data.
+    if (!holdsArgbPixels(srcsrf) || !holdsArgbPixels(dessrf))
         return false;
     const int w = std::min(srcsrf->width(), dessrf->width());
     const int h = std::min(srcsrf->height(), dessrf->height());
@@ -55,15 +51,6 @@ bool cSurfaceProcess::dupSrf(const SurfacePtr& srcsrf, const SurfacePtr& dessrf)
         std::memcpy(dessrf->scanLine(y), srcsrf->scanLine(y), size_t(w) * 4);
     dessrf->markDirty();
     return true;
-}
-
-bool cSurfaceProcess::dupSrf(cairo_surface_t* srcsrf, cairo_surface_t* dessrf)
-{
-    SurfacePtr s = wrapSurface(srcsrf), d = wrapSurface(dessrf);
-    // A surface that exists but holds no ARGB pixels is left alone quietly, as one without pixel data.
-    if ((srcsrf && !s) || (dessrf && !d))
-        return false;
-    return dupSrf(s, d);
 }
 
 namespace {
@@ -86,9 +73,9 @@ bool writePictureInPlace(const SurfacePtr& s, const QString& path, int quality)
 
 qint32 cSurfaceProcess::cutPicFile(const QString& path, qint32 bw, qint32 qp)
 {
-    if (cutting_)
+    if (m_cutting)
         return 0;
-    cutting_ = true;
+    m_cutting = true;
     QPointer<cSurfaceProcessEvents> alive(this);
     std::unique_ptr<clsFilePath> own;
     clsFilePath* fp = coffrel::filePath();
@@ -113,7 +100,7 @@ qint32 cSurfaceProcess::cutPicFile(const QString& path, qint32 bw, qint32 qp)
         if (!alive)
             return count;
     }
-    cutting_ = false;
+    m_cutting = false;
     return count;
 }
 
@@ -122,48 +109,28 @@ qint32 cSurfaceProcess::cutPicFile(const QString& path, qint32 bw, qint32 qp)
 
 bool cSurfaceProcess::picBorderCircleHideOut(const SurfacePtr& tsrf)
 {
-    return coffrel::fades::picBorderCircleHideOut(tsrf);
-}
-bool cSurfaceProcess::picBorderCircleHideOut(cairo_surface_t* tsrf)
-{
-    return picBorderCircleHideOut(wrapSurface(tsrf));
+    return holdsArgbPixels(tsrf) && coffrel::fades::picBorderCircleHideOut(tsrf);
 }
 bool cSurfaceProcess::picBorderAreaHideOutA(const SurfacePtr& tsrf, qint32 bw, qint32 bh)
 {
-    return coffrel::fades::picBorderAreaHideOutA(tsrf, bw, bh);
-}
-bool cSurfaceProcess::picBorderAreaHideOutA(cairo_surface_t* tsrf, qint32 bw, qint32 bh)
-{
-    return picBorderAreaHideOutA(wrapSurface(tsrf), bw, bh);
+    return holdsArgbPixels(tsrf) && coffrel::fades::picBorderAreaHideOutA(tsrf, bw, bh);
 }
 bool cSurfaceProcess::picBorderAreaHideOutX(const SurfacePtr& tsrf, qint32 bw, qint32 bh)
 {
-    return coffrel::fades::picBorderAreaHideOutX(tsrf, bw, bh);
-}
-bool cSurfaceProcess::picBorderAreaHideOutX(cairo_surface_t* tsrf, qint32 bw, qint32 bh)
-{
-    return picBorderAreaHideOutX(wrapSurface(tsrf), bw, bh);
+    return holdsArgbPixels(tsrf) && coffrel::fades::picBorderAreaHideOutX(tsrf, bw, bh);
 }
 bool cSurfaceProcess::picBorderAreaHideOutY(const SurfacePtr& tsrf, qint32 bw, qint32 bh)
 {
-    return coffrel::fades::picBorderAreaHideOutY(tsrf, bw, bh);
-}
-bool cSurfaceProcess::picBorderAreaHideOutY(cairo_surface_t* tsrf, qint32 bw, qint32 bh)
-{
-    return picBorderAreaHideOutY(wrapSurface(tsrf), bw, bh);
+    return holdsArgbPixels(tsrf) && coffrel::fades::picBorderAreaHideOutY(tsrf, bw, bh);
 }
 bool cSurfaceProcess::picBorderAreaHideOutXY(const SurfacePtr& tsrf, int16_t mth)
 {
-    return coffrel::fades::picBorderAreaHideOutXY(tsrf, mth);
-}
-bool cSurfaceProcess::picBorderAreaHideOutXY(cairo_surface_t* tsrf, int16_t mth)
-{
-    return picBorderAreaHideOutXY(wrapSurface(tsrf), mth);
+    return holdsArgbPixels(tsrf) && coffrel::fades::picBorderAreaHideOutXY(tsrf, mth);
 }
 
 void cSurfaceProcess::sub_authorDesignedTransform(const SurfacePtr& tsrf, int32_t clr, int16_t mid)
 {
-    if (!tsrf || !tsrf->data())
+    if (!holdsArgbPixels(tsrf))
         return;
     if (clr == -1)
         clr = randomColor(255);
@@ -182,9 +149,4 @@ void cSurfaceProcess::sub_authorDesignedTransform(const SurfacePtr& tsrf, int32_
     picBorderAreaHideOutXY(plane, mid);
     if (ContextPtr cc = tsrf->createContext())
         cc->drawSurface(plane, 0, 0, 0, 0, 2, 0.8, false);
-}
-
-void cSurfaceProcess::sub_authorDesignedTransform(cairo_surface_t* tsrf, int32_t clr, int16_t mid)
-{
-    sub_authorDesignedTransform(wrapSurface(tsrf), clr, mid);
 }

@@ -6,8 +6,8 @@
 #include <QImage>
 #include <algorithm>
 #include <cmath>
-#include <random>
 
+#include "common/Random.h"
 #include "drawing/SurfaceProcess.h"
 #include "drawing/SurfaceProcessPixels.h"
 
@@ -48,7 +48,7 @@ bool surfaceSize(cairo_surface_t* s, int& W, int& H)
     return true;
 }
 
-cairo_surface_t* imageToSurface(const QImage& src)
+SurfacePtr imageToSurface(const QImage& src)
 {
     if (src.isNull())
         return nullptr;
@@ -64,29 +64,28 @@ cairo_surface_t* imageToSurface(const QImage& src)
     for (int y = 0; y < img.height(); ++y)
         std::memcpy(d + ptrdiff_t(y) * st, img.constScanLine(y), 4 * size_t(img.width()));
     cairo_surface_mark_dirty(s);
-    return s;
+    return adoptSurface(s);
 }
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
 // Surface zoom
 
-cairo_surface_t* cSurfaceProcess::er_ZoomSrf(cairo_surface_t* tsrf, int32_t OutPutWidth, int32_t OutputHeight)
+SurfacePtr cSurfaceProcess::er_ZoomSrf(const SurfacePtr& tsrf, int32_t OutPutWidth, int32_t OutputHeight)
 {
     Bound src(tsrf, false);
     if (!src || OutPutWidth < 0 || OutputHeight < 0)
         return nullptr;
     const int W = src.w(), H = src.h(), OW = OutPutWidth, OH = OutputHeight;
-    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, OW, OH);
-    if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(out);
+    SurfacePtr result = adoptSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, OW, OH));
+    if (!result)
         return nullptr;
-    }
+    cairo_surface_t* out = result->surface();
     if (OW == 0 || OH == 0 || W == 0 || H == 0)
-        return out;
+        return result;
     Bound dst(out, false);
     if (!dst)
-        return out;
+        return result;
     // Premultiplied pixels interpolate correctly as they stand; all four bytes are carried.
     std::vector<uint8_t> buf(size_t(W) * OH * 4, 0);  // (row, column, channel)
     auto B = [&](int row, int col) { return &buf[(size_t(row) * W + col) * 4]; };
@@ -177,21 +176,21 @@ cairo_surface_t* cSurfaceProcess::er_ZoomSrf(cairo_surface_t* tsrf, int32_t OutP
                     p[c] = std::min(v[c], v[3]);
             });
     }
-    return out;
+    return result;
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Art text
 
-void cSurfaceProcess::setFillLoader(std::function<cairo_surface_t*(const QVariant&)> loader)
+void cSurfaceProcess::setFillLoader(std::function<SurfacePtr(const QVariant&)> loader)
 {
-    fillLoader_ = std::move(loader);
+    m_fillLoader = std::move(loader);
 }
 
-cairo_surface_t* cSurfaceProcess::loadFill(const QVariant& src)
+SurfacePtr cSurfaceProcess::loadFill(const QVariant& src)
 {
-    if (fillLoader_)
-        return fillLoader_(src);
+    if (m_fillLoader)
+        return m_fillLoader(src);
     if (!src.isValid() || src.isNull())
         return nullptr;
     QImage img;
@@ -278,13 +277,10 @@ double layoutWidth(PangoLayout* layout)
 }  // namespace
 
 void cSurfaceProcess::artText(cairo_t* tCC, const QString& artstr, double fsize, bool bold, double tolGuide, bool twice,
-                              cairo_surface_t* fill, const std::function<void()>& guide, bool guideAfterFont)
+                              const SurfacePtr& fill, const std::function<void()>& guide, bool guideAfterFont)
 {
-    if (!tCC || cairo_status(tCC) != CAIRO_STATUS_SUCCESS) {
-        if (fill)
-            cairo_surface_destroy(fill);
+    if (!tCC || cairo_status(tCC) != CAIRO_STATUS_SUCCESS)
         return;
-    }
     cairo_save(tCC);
     PangoLayout* layout = nullptr;
     if (guideAfterFont)
@@ -326,13 +322,12 @@ void cSurfaceProcess::artText(cairo_t* tCC, const QString& artstr, double fsize,
         cairo_append_path(tCC, tpath);
     }
     if (fill) {
-        cairo_pattern_t* pat = cairo_pattern_create_for_surface(fill);
+        cairo_pattern_t* pat = cairo_pattern_create_for_surface(fill->surface());
         cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
         cairo_pattern_set_filter(pat, CAIRO_FILTER_GOOD);
         cairo_set_source(tCC, pat);
         cairo_fill(tCC);
         cairo_pattern_destroy(pat);
-        cairo_surface_destroy(fill);
     } else {
         cairo_set_source_rgba(tCC, 0, 1, 0, 1.0);
         cairo_fill(tCC);
@@ -345,20 +340,20 @@ void cSurfaceProcess::artText(cairo_t* tCC, const QString& artstr, double fsize,
     cairo_restore(tCC);
 }
 
-void cSurfaceProcess::drawArtString(cairo_t* tCC, const QString& artstr, int32_t n, double yy)
+void cSurfaceProcess::drawArtString(const ContextPtr& context, const QString& artstr, int32_t n, double yy)
 {
+    cairo_t* tCC = context ? context->cr() : nullptr;
     if (!tCC)
         return;
     cairo_set_line_cap(tCC, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(tCC, CAIRO_LINE_JOIN_ROUND);
-    // The curve is the same on every call; it comes from a generator of its own so that the program's
-    // random sequence is not disturbed.
-    std::mt19937 gen(static_cast<uint32_t>(-9));
-    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    // The curve is the same on every call; it comes from a generator of its own, seeded -9, so that the
+    // program's random sequence is not disturbed.
+    coffrel::Random curve(static_cast<quint32>(-9));
     std::vector<double> px, py;
     for (int i = 0; i < n; ++i) {
         px.push_back(70.0 * i + 50);
-        py.push_back(yy + 150.0 * u(gen));
+        py.push_back(yy + 150.0 * curve.nextFloat());
     }
     auto guide = [&] {
         if (px.empty())
@@ -375,18 +370,20 @@ void cSurfaceProcess::drawArtString(cairo_t* tCC, const QString& artstr, int32_t
     artText(tCC, artstr, 18, true, 0.02, false, nullptr, guide, false);
 }
 
-void cSurfaceProcess::drawArtString2(cairo_t* tCC, const QString& artstr, double fsize, double x, double y, double r,
-                                     const QVariant& fillSrcData)
+void cSurfaceProcess::drawArtString2(const ContextPtr& context, const QString& artstr, double fsize, double x, double y,
+                                     double r, const QVariant& fillSrcData)
 {
-    cairo_surface_t* fill = loadFill(fillSrcData);
+    cairo_t* tCC = context ? context->cr() : nullptr;
+    const SurfacePtr fill = loadFill(fillSrcData);
     artText(
         tCC, artstr, fsize, true, 0.02, true, fill, [&] { cairo_arc(tCC, x, y, r, 0, kTwoPi); }, false);
 }
 
-void cSurfaceProcess::drawArtString3(cairo_t* tCC, const QString& artstr, double fsize, double x, double y, double x2,
-                                     double y2, const QVariant& fillSrcData)
+void cSurfaceProcess::drawArtString3(const ContextPtr& context, const QString& artstr, double fsize, double x, double y,
+                                     double x2, double y2, const QVariant& fillSrcData)
 {
-    cairo_surface_t* fill = loadFill(fillSrcData);
+    cairo_t* tCC = context ? context->cr() : nullptr;
+    const SurfacePtr fill = loadFill(fillSrcData);
     double w = 0;
     if (tCC && cairo_status(tCC) == CAIRO_STATUS_SUCCESS) {
         PangoLayout* l = artLayout(tCC, artstr, fsize, false);
@@ -406,8 +403,9 @@ void cSurfaceProcess::drawArtString3(cairo_t* tCC, const QString& artstr, double
 // ---------------------------------------------------------------------------------------------------------
 // Overlay curves
 
-void cSurfaceProcess::genCircleGradients(cairo_t* cc, double x, double y, double R)
+void cSurfaceProcess::genCircleGradients(const ContextPtr& context, double x, double y, double R)
 {
+    cairo_t* cc = context ? context->cr() : nullptr;
     if (!cc)
         return;
     auto disc = [&](double x0, double y0, double r0, double x1, double y1, double r1, int32_t c1, int32_t c2, double a1,
@@ -436,8 +434,9 @@ void cSurfaceProcess::genCircleGradients(cairo_t* cc, double x, double y, double
     cairo_restore(cc);
 }
 
-void cSurfaceProcess::gen光晕(cairo_t* cc, double x, double y, double R)
+void cSurfaceProcess::gen光晕(const ContextPtr& context, double x, double y, double R)
 {
+    cairo_t* cc = context ? context->cr() : nullptr;
     if (!cc)
         return;
     cairo_save(cc);
@@ -456,21 +455,20 @@ void cSurfaceProcess::gen光晕(cairo_t* cc, double x, double y, double R)
 namespace {
 // Runs f on a context of the surface with its width and height.
 template <class F>
-void onSurface(cairo_surface_t* s, F&& f)
+void onSurface(const SurfacePtr& s, F&& f)
 {
     int W = 0, H = 0;
-    if (!surfaceSize(s, W, H))
+    if (!surfaceSize(coffrel::spx::rawOf(s), W, H))
         return;
-    cairo_t* cc = cairo_create(s);
-    if (cairo_status(cc) == CAIRO_STATUS_SUCCESS)
+    ContextPtr cc = s->createContext();
+    if (cc && cairo_status(cc->cr()) == CAIRO_STATUS_SUCCESS)
         f(cc, double(W), double(H));
-    cairo_destroy(cc);
 }
 }  // namespace
 
-void cSurfaceProcess::sub_picColorOP_光晕(cairo_surface_t* tsrf)
+void cSurfaceProcess::sub_picColorOP_光晕(const SurfacePtr& tsrf)
 {
-    onSurface(tsrf, [this](cairo_t* cc, double W, double H) {
+    onSurface(tsrf, [this](const ContextPtr& cc, double W, double H) {
         for (int i = 0; i < 15; ++i) {
             const double R = 20 + 80.0 * rnd();
             const double x = rnd() * (W - R) + R / 2;
@@ -490,8 +488,10 @@ void cSurfaceProcess::beginCurve(cairo_t* cc, double cx, double cy, int32_t clr)
     cairo_set_line_width(cc, 1);
 }
 
-void cSurfaceProcess::sub_picColorOP_玫瑰线2(cairo_t* cc, double cx, double cy, double m, double a, int32_t clr)
+void cSurfaceProcess::sub_picColorOP_玫瑰线2(const ContextPtr& context, double cx, double cy, double m, double a,
+                                             int32_t clr)
 {
+    cairo_t* cc = context ? context->cr() : nullptr;
     if (!cc)
         return;
     beginCurve(cc, cx, cy, clr);
@@ -504,9 +504,9 @@ void cSurfaceProcess::sub_picColorOP_玫瑰线2(cairo_t* cc, double cx, double c
     cairo_restore(cc);
 }
 
-void cSurfaceProcess::sub_picColorOP_玫瑰线(cairo_surface_t* tsrf)
+void cSurfaceProcess::sub_picColorOP_玫瑰线(const SurfacePtr& tsrf)
 {
-    onSurface(tsrf, [this](cairo_t* cc, double W, double H) {
+    onSurface(tsrf, [this](const ContextPtr& cc, double W, double H) {
         for (int i = 0; i < 30; ++i) {
             const double a = 10 + 30.0 * rnd();
             const double cx = a + (W - a) * rnd();
@@ -523,9 +523,10 @@ void cSurfaceProcess::sub_picColorOP_玫瑰线(cairo_surface_t* tsrf)
     });
 }
 
-void cSurfaceProcess::sub_picColorOP_菊花线2(cairo_t* cc, double cx, double cy, double m, double a, double& b,
-                                             int32_t clr)
+void cSurfaceProcess::sub_picColorOP_菊花线2(const ContextPtr& context, double cx, double cy, double m, double a,
+                                             double& b, int32_t clr)
 {
+    cairo_t* cc = context ? context->cr() : nullptr;
     if (!cc)
         return;
     beginCurve(cc, cx, cy, clr);
@@ -539,9 +540,9 @@ void cSurfaceProcess::sub_picColorOP_菊花线2(cairo_t* cc, double cx, double c
     cairo_restore(cc);
 }
 
-void cSurfaceProcess::sub_picColorOP_菊花线(cairo_surface_t* tsrf)
+void cSurfaceProcess::sub_picColorOP_菊花线(const SurfacePtr& tsrf)
 {
-    onSurface(tsrf, [this](cairo_t* cc, double W, double H) {
+    onSurface(tsrf, [this](const ContextPtr& cc, double W, double H) {
         for (int i = 0; i < 30; ++i) {
             const double a = 10 + 20.0 * rnd();
             double b = 5 + 10.0 * rnd();
@@ -560,8 +561,10 @@ void cSurfaceProcess::sub_picColorOP_菊花线(cairo_surface_t* tsrf)
     });
 }
 
-void cSurfaceProcess::sub_picColorOP_菊花线3(cairo_t* cc, double cx, double cy, double m, double a, double, int32_t clr)
+void cSurfaceProcess::sub_picColorOP_菊花线3(const ContextPtr& context, double cx, double cy, double m, double a,
+                                             double, int32_t clr)
 {
+    cairo_t* cc = context ? context->cr() : nullptr;
     if (!cc)
         return;
     beginCurve(cc, cx, cy, clr);
@@ -584,9 +587,9 @@ void cSurfaceProcess::sub_picColorOP_菊花线3(cairo_t* cc, double cx, double c
     cairo_restore(cc);
 }
 
-void cSurfaceProcess::sub_picColorOP_非对称菊花线(cairo_surface_t* tsrf)
+void cSurfaceProcess::sub_picColorOP_非对称菊花线(const SurfacePtr& tsrf)
 {
-    onSurface(tsrf, [this](cairo_t* cc, double W, double H) {
+    onSurface(tsrf, [this](const ContextPtr& cc, double W, double H) {
         for (int i = 0; i < 24; ++i) {
             const double a = 20 + 50.0 * rnd();
             const double b = 5 + 10.0 * rnd();
@@ -599,8 +602,10 @@ void cSurfaceProcess::sub_picColorOP_非对称菊花线(cairo_surface_t* tsrf)
     });
 }
 
-void cSurfaceProcess::sub_picColorOP_菊花线4(cairo_t* cc, double cx, double cy, double, double a, double, int32_t clr)
+void cSurfaceProcess::sub_picColorOP_菊花线4(const ContextPtr& context, double cx, double cy, double, double a, double,
+                                             int32_t clr)
 {
+    cairo_t* cc = context ? context->cr() : nullptr;
     if (!cc)
         return;
     beginCurve(cc, cx, cy, clr);
@@ -619,8 +624,10 @@ void cSurfaceProcess::sub_picColorOP_菊花线4(cairo_t* cc, double cx, double c
     cairo_restore(cc);
 }
 
-void cSurfaceProcess::sub_picColorOP_心形线2(cairo_t* cc, double cx, double cy, double, double a, double, int32_t clr)
+void cSurfaceProcess::sub_picColorOP_心形线2(const ContextPtr& context, double cx, double cy, double, double a, double,
+                                             int32_t clr)
 {
+    cairo_t* cc = context ? context->cr() : nullptr;
     if (!cc)
         return;
     beginCurve(cc, cx, cy, clr);
@@ -636,9 +643,9 @@ void cSurfaceProcess::sub_picColorOP_心形线2(cairo_t* cc, double cx, double c
     cairo_restore(cc);
 }
 
-void cSurfaceProcess::sub_picColorOP_心形线(cairo_surface_t* tsrf)
+void cSurfaceProcess::sub_picColorOP_心形线(const SurfacePtr& tsrf)
 {
-    onSurface(tsrf, [this](cairo_t* cc, double W, double H) {
+    onSurface(tsrf, [this](const ContextPtr& cc, double W, double H) {
         for (int i = 0; i < 24; ++i) {
             const double a = 10 + 30.0 * rnd();
             const double cx = a + (W - a) * rnd();
@@ -650,8 +657,10 @@ void cSurfaceProcess::sub_picColorOP_心形线(cairo_surface_t* tsrf)
     });
 }
 
-void cSurfaceProcess::sub_picColorOP_美图线2(cairo_t* cc, double cx, double cy, double a, double m, double b)
+void cSurfaceProcess::sub_picColorOP_美图线2(const ContextPtr& context, double cx, double cy, double a, double m,
+                                             double b)
 {
+    cairo_t* cc = context ? context->cr() : nullptr;
     if (!cc)
         return;
     cairo_save(cc);
@@ -676,9 +685,9 @@ void cSurfaceProcess::sub_picColorOP_美图线2(cairo_t* cc, double cx, double c
     cairo_restore(cc);
 }
 
-void cSurfaceProcess::sub_picColorOP_美图线(cairo_surface_t* tsrf)
+void cSurfaceProcess::sub_picColorOP_美图线(const SurfacePtr& tsrf)
 {
-    onSurface(tsrf, [this](cairo_t* cc, double W, double H) {
+    onSurface(tsrf, [this](const ContextPtr& cc, double W, double H) {
         for (int i = 0; i < 16; ++i) {
             const double a = 20 + 30.0 * rnd();
             const double cx = (W - a) * rnd() + a / 2;
@@ -722,27 +731,27 @@ void cSurfaceProcess::fillPalettes()
         {255, 238, 210, 219, 208, 167, 230, 155, 3, 209, 73, 78, 18, 53, 85},
         {255, 255, 255, 160, 191, 124, 101, 147, 74, 64, 116, 52, 3, 35, 14},
     };
-    palettes_.clear();
+    m_palettes.clear();
     for (const auto& v : lists) {
         PaletteEntry e;
         e.count = static_cast<int32_t>(v.size() / 3);
         for (int i = 0; i < e.count; ++i)
             e.colors.push_back(rgb(v[3 * i], v[3 * i + 1], v[3 * i + 2]));
-        palettes_.push_back(std::move(e));
+        m_palettes.push_back(std::move(e));
     }
 }
 
-cairo_surface_t* cSurfaceProcess::colorBlockSrf(int32_t& clrID, double Alpha, int32_t w, int32_t h)
+SurfacePtr cSurfaceProcess::colorBlockSrf(int32_t& clrID, double Alpha, int32_t w, int32_t h)
 {
-    if (clrID < 0 || clrID > static_cast<int32_t>(palettes_.size()) - 1)
+    if (clrID < 0 || clrID > static_cast<int32_t>(m_palettes.size()) - 1)
         clrID = static_cast<int32_t>(nearest(double(rnd()) * 20.0));
     if (w == 0)
         w = 1000;
     if (h == 0)
         h = 800;
-    if (w < 0 || h < 0 || clrID < 0 || clrID >= static_cast<int32_t>(palettes_.size()))
+    if (w < 0 || h < 0 || clrID < 0 || clrID >= static_cast<int32_t>(m_palettes.size()))
         return nullptr;
-    const PaletteEntry& p = palettes_[clrID];
+    const PaletteEntry& p = m_palettes[clrID];
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
@@ -756,15 +765,15 @@ cairo_surface_t* cSurfaceProcess::colorBlockSrf(int32_t& clrID, double Alpha, in
         cairo_fill(cc);
     }
     cairo_destroy(cc);
-    return s;
+    return adoptSurface(s);
 }
 
 void cSurfaceProcess::buildColorCube(int16_t mode)
 {
-    const int s = step_;
+    const int s = m_step;
     const int K = static_cast<int>(nearest(256.0 / s));
     const int L = K;
-    cube_.assign(size_t(L) * L * L, 0);
+    m_cube.assign(size_t(L) * L * L, 0);
     auto cint = [](double v) { return static_cast<uint32_t>(cap255(nearest(v))); };
     for (int lb = 1; lb <= L - 1; ++lb)
         for (int lg = 1; lg <= L - 1; ++lg)
@@ -803,46 +812,46 @@ void cSurfaceProcess::buildColorCube(int16_t mode)
                     default:
                         break;
                 }
-                cube_[(size_t(lb) * L + lg) * L + lr] = (r << 16) | (g << 8) | b;
+                m_cube[(size_t(lb) * L + lg) * L + lr] = (r << 16) | (g << 8) | b;
             }
 }
 
-bool cSurfaceProcess::srfRGBJust(cairo_surface_t* srcsrf)
+bool cSurfaceProcess::srfRGBJust(const SurfacePtr& srcsrf)
 {
-    if (cube_.empty())
+    if (m_cube.empty())
         return false;
     // The step is 8 for the engine's whole life: 32 levels, a level is the byte's top five bits.
-    const uint32_t* cube = cube_.data();
+    const uint32_t* cube = m_cube.data();
     return mapPixels(srcsrf, false, [cube](uint32_t w, int, int) {
         const uint32_t lb = (w & 255) >> 3, lg = ((w >> 8) & 255) >> 3, lr = ((w >> 16) & 255) >> 3;
         return (cube[(lb * 32 + lg) * 32 + lr] & 0x00FFFFFFu) | (w & 0xFF000000u);
     });
 }
 
-bool cSurfaceProcess::srfRGBCount(cairo_surface_t* srcsrf)
+bool cSurfaceProcess::srfRGBCount(const SurfacePtr& srcsrf)
 {
-    const int L = static_cast<int>(nearest(256.0 / step_));
-    census_.assign(size_t(L) * L * L, 0);
+    const int L = static_cast<int>(nearest(256.0 / m_step));
+    m_census.assign(size_t(L) * L * L, 0);
     Bound b(srcsrf);
     if (!b)
         return false;
     for (int y = 0; y < b.h(); ++y) {
         const uint8_t* p = b.row(y);
         for (int x = 0; x < b.w(); ++x, p += 4)
-            ++census_[((p[2] >> 3) * 32 + (p[1] >> 3)) * 32 + (p[0] >> 3)];
+            ++m_census[((p[2] >> 3) * 32 + (p[1] >> 3)) * 32 + (p[0] >> 3)];
     }
     b.release();
     std::vector<ColorListEntry> list;
     for (int r = 0; r < L; ++r)
         for (int g = 0; g < L; ++g)
             for (int bl = 0; bl < L; ++bl) {
-                const int32_t c = census_[(size_t(r) * L + g) * L + bl];
+                const int32_t c = m_census[(size_t(r) * L + g) * L + bl];
                 if (c >= 1)
                     list.push_back({c, uint8_t(r), uint8_t(g), uint8_t(bl)});
             }
     // Most frequent first; equal counts keep their census order.
     std::stable_sort(list.begin(), list.end(),
                      [](const ColorListEntry& a, const ColorListEntry& c) { return a.count > c.count; });
-    colorList_ = std::move(list);
+    m_colorList = std::move(list);
     return true;
 }

@@ -25,7 +25,7 @@ inline int clampI(int64_t v)
 // ---------------------------------------------------------------------------------------------------------
 // Artistic filters
 
-void cSurfaceProcess::sub_中和(cairo_surface_t* tsrf)
+void cSurfaceProcess::sub_中和(const SurfacePtr& tsrf)
 {
     Bound b(tsrf);
     if (!b)
@@ -38,7 +38,7 @@ void cSurfaceProcess::sub_中和(cairo_surface_t* tsrf)
                     (b.at(x, y - 1, k) + b.at(x, y + 1, k) + b.at(x - 1, y, k) + b.at(x + 1, y, k)) / 4);
 }
 
-void cSurfaceProcess::sub_铅笔画与木雕(cairo_surface_t* tsrf, int32_t Sensitivity, bool qb)
+void cSurfaceProcess::sub_铅笔画与木雕(const SurfacePtr& tsrf, int32_t Sensitivity, bool qb)
 {
     Bound b(tsrf);
     if (!b)
@@ -56,7 +56,7 @@ void cSurfaceProcess::sub_铅笔画与木雕(cairo_surface_t* tsrf, int32_t Sens
         }
 }
 
-void cSurfaceProcess::sub_浮雕(cairo_surface_t* tsrf)
+void cSurfaceProcess::sub_浮雕(const SurfacePtr& tsrf)
 {
     Bound b(tsrf);
     if (!b)
@@ -68,7 +68,7 @@ void cSurfaceProcess::sub_浮雕(cairo_surface_t* tsrf)
                 b.at(x, y, k) = static_cast<uint8_t>(std::abs(b.at(x, y, k) + 128 - b.at(x + 1, y + 1, k)) % 255);
 }
 
-void cSurfaceProcess::sub_油画滤镜(cairo_surface_t* tsrf)
+void cSurfaceProcess::sub_油画滤镜(const SurfacePtr& tsrf)
 {
     Bound b(tsrf, false);
     if (!b)
@@ -82,7 +82,7 @@ void cSurfaceProcess::sub_油画滤镜(cairo_surface_t* tsrf)
         }
 }
 
-void cSurfaceProcess::sub_油画滤镜2(cairo_surface_t* tsrf, int32_t st)
+void cSurfaceProcess::sub_油画滤镜2(const SurfacePtr& tsrf, int32_t st)
 {
     if (st < 2)
         return;  // the cell walk could not advance
@@ -96,47 +96,44 @@ void cSurfaceProcess::sub_油画滤镜2(cairo_surface_t* tsrf, int32_t st)
                 std::memmove(b.wrow(d + i) + e, b.wrow(d + i) + e - h, 4 * size_t(h));
 }
 
-void cSurfaceProcess::srf柔化(cairo_surface_t*& srcsrf)
+void cSurfaceProcess::srf柔化(SurfacePtr& srcsrf)
 {
     Bound probe(srcsrf, false);
     if (!probe)
         return;
     const int W = probe.w(), H = probe.h();
     probe.release();
-    cairo_surface_t* soft = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
-    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
-    if (cairo_surface_status(soft) != CAIRO_STATUS_SUCCESS || cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(soft);
-        cairo_surface_destroy(out);
+    SurfacePtr softSrf = adoptSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H));
+    SurfacePtr outSrf = adoptSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H));
+    if (!softSrf || !outSrf)
         return;
-    }
+    cairo_surface_t* src = srcsrf->surface();
+    cairo_surface_t* soft = softSrf->surface();
     cairo_t* cc = cairo_create(soft);
     for (int off : {-2, 0, 2}) {
-        cairo_set_source_surface(cc, srcsrf, off, off);
+        cairo_set_source_surface(cc, src, off, off);
         cairo_paint_with_alpha(cc, 0.8);
     }
     cairo_destroy(cc);
     // The picture in full, the soft copy over it at half opacity, then every second pixel of every second
     // row taken from the soft copy.
-    cc = cairo_create(out);
-    cairo_set_source_surface(cc, srcsrf, 0, 0);
+    cc = cairo_create(outSrf->surface());
+    cairo_set_source_surface(cc, src, 0, 0);
     cairo_paint(cc);
     cairo_set_source_surface(cc, soft, 0, 0);
     cairo_paint_with_alpha(cc, 0.5);
     cairo_destroy(cc);
     {
-        Bound o(out, false), s(soft, false);
-        if (o && s)
+        Bound o(outSrf, false), sb(softSrf, false);
+        if (o && sb)
             for (int y = 0; y < H - 2; y += 2)
                 for (int x = 0; x < W - 2; x += 2)
-                    o.wrow(y)[x] = s.wrow(y)[x];
+                    o.wrow(y)[x] = sb.wrow(y)[x];
     }
-    cairo_surface_destroy(soft);
-    cairo_surface_destroy(srcsrf);
-    srcsrf = out;
+    srcsrf = std::move(outSrf);
 }
 
-void cSurfaceProcess::sub_柔化(cairo_surface_t* tsrf)
+void cSurfaceProcess::sub_柔化(const SurfacePtr& tsrf)
 {
     Bound b(tsrf);
     if (!b)
@@ -172,12 +169,12 @@ void cSurfaceProcess::sub_柔化(cairo_surface_t* tsrf)
     }
 }
 
-void cSurfaceProcess::sub_颜色交换(cairo_surface_t* tsrf)
+void cSurfaceProcess::sub_颜色交换(const SurfacePtr& tsrf)
 {
     mapPixels(tsrf, true, [](uint32_t w, int, int) { return (w & 0xFFFF0000u) | ((w & 255) << 8) | ((w >> 8) & 255); });
 }
 
-void cSurfaceProcess::sub_影子(cairo_surface_t* tsrf, int32_t kc)
+void cSurfaceProcess::sub_影子(const SurfacePtr& tsrf, int32_t kc)
 {
     if (kc < 0 || kc > 3)
         return;
@@ -191,7 +188,7 @@ void cSurfaceProcess::sub_影子(cairo_surface_t* tsrf, int32_t kc)
                 std::swap(b.at(x, y, kc), b.at(W - 1 - x, y, kc));
 }
 
-void cSurfaceProcess::sub_影子2(cairo_surface_t* tsrf, int32_t kc)
+void cSurfaceProcess::sub_影子2(const SurfacePtr& tsrf, int32_t kc)
 {
     if (kc < 0 || kc > 3)
         return;
@@ -222,7 +219,7 @@ uint32_t argbFromOle(uint8_t alpha, int32_t ole)
 }
 }  // namespace
 
-void cSurfaceProcess::sub_网格(cairo_surface_t* tsrf, int32_t st, int32_t rgbColor, uint8_t Alpha)
+void cSurfaceProcess::sub_网格(const SurfacePtr& tsrf, int32_t st, int32_t rgbColor, uint8_t Alpha)
 {
     if (st < 2)
         return;
@@ -236,7 +233,7 @@ void cSurfaceProcess::sub_网格(cairo_surface_t* tsrf, int32_t st, int32_t rgbC
             fillSquare(b, e, d, h, colour);
 }
 
-void cSurfaceProcess::sub_随机网格(cairo_surface_t* tsrf, int32_t st, int32_t rgbColor, uint8_t Alpha)
+void cSurfaceProcess::sub_随机网格(const SurfacePtr& tsrf, int32_t st, int32_t rgbColor, uint8_t Alpha)
 {
     if (st < 2)
         return;
@@ -252,7 +249,7 @@ void cSurfaceProcess::sub_随机网格(cairo_surface_t* tsrf, int32_t st, int32_
     }
 }
 
-void cSurfaceProcess::sub_颜色选取(cairo_surface_t* tsrf)
+void cSurfaceProcess::sub_颜色选取(const SurfacePtr& tsrf)
 {
     mapPixels(tsrf, false, [](uint32_t w, int, int) -> uint32_t {
         const uint32_t r = (w >> 16) & 255, g = (w >> 8) & 255, bl = w & 255;
@@ -261,7 +258,7 @@ void cSurfaceProcess::sub_颜色选取(cairo_surface_t* tsrf)
     });
 }
 
-void cSurfaceProcess::sub_颜色相似(cairo_surface_t* tsrf, uint8_t r, uint8_t g, uint8_t b, int32_t ff)
+void cSurfaceProcess::sub_颜色相似(const SurfacePtr& tsrf, uint8_t r, uint8_t g, uint8_t b, int32_t ff)
 {
     mapPixels(tsrf, false, [=](uint32_t w, int, int) -> uint32_t {
         const double dr = double(r) - ((w >> 16) & 255), dg = double(g) - ((w >> 8) & 255), db = double(b) - (w & 255);
@@ -273,7 +270,7 @@ void cSurfaceProcess::sub_颜色相似(cairo_surface_t* tsrf, uint8_t r, uint8_t
 // ---------------------------------------------------------------------------------------------------------
 // Neighbourhood filters and geometry
 
-void cSurfaceProcess::DynamicBlur(cairo_surface_t* tsrf, uint8_t bFormat, uint8_t Strength)
+void cSurfaceProcess::DynamicBlur(const SurfacePtr& tsrf, uint8_t bFormat, uint8_t Strength)
 {
     if (bFormat == 0 || Strength == 0 || Strength > 100)
         return;
@@ -304,7 +301,7 @@ void cSurfaceProcess::DynamicBlur(cairo_surface_t* tsrf, uint8_t bFormat, uint8_
     }
 }
 
-bool cSurfaceProcess::Sharpen(cairo_surface_t* tsrf)
+bool cSurfaceProcess::Sharpen(const SurfacePtr& tsrf)
 {
     Bound b(tsrf);
     if (!b)
@@ -323,7 +320,7 @@ bool cSurfaceProcess::Sharpen(cairo_surface_t* tsrf)
     return true;
 }
 
-bool cSurfaceProcess::MakeEmboss(cairo_surface_t* tsrf, int32_t embFactor, bool Extended, int32_t& useGreyscale)
+bool cSurfaceProcess::MakeEmboss(const SurfacePtr& tsrf, int32_t embFactor, bool Extended, int32_t& useGreyscale)
 {
     Bound b(tsrf);
     if (!b)
@@ -347,7 +344,7 @@ bool cSurfaceProcess::MakeEmboss(cairo_surface_t* tsrf, int32_t embFactor, bool 
     return true;
 }
 
-bool cSurfaceProcess::ScanLines(cairo_surface_t* tsrf, uint8_t Percent)
+bool cSurfaceProcess::ScanLines(const SurfacePtr& tsrf, uint8_t Percent)
 {
     if (Percent == 0)
         return false;
@@ -361,7 +358,7 @@ bool cSurfaceProcess::ScanLines(cairo_surface_t* tsrf, uint8_t Percent)
     return true;
 }
 
-bool cSurfaceProcess::FastRot(cairo_surface_t* tsrf)
+bool cSurfaceProcess::FastRot(const SurfacePtr& tsrf)
 {
     Bound b(tsrf, false);
     if (!b)
@@ -378,7 +375,7 @@ bool cSurfaceProcess::FastRot(cairo_surface_t* tsrf)
     return true;
 }
 
-bool cSurfaceProcess::MirrorImage(cairo_surface_t* tsrf, bool MirrorAxisX, bool MirrorAxisY)
+bool cSurfaceProcess::MirrorImage(const SurfacePtr& tsrf, bool MirrorAxisX, bool MirrorAxisY)
 {
     Bound b(tsrf, false);
     if (!b)
@@ -400,7 +397,7 @@ bool cSurfaceProcess::MirrorImage(cairo_surface_t* tsrf, bool MirrorAxisX, bool 
     return true;
 }
 
-int32_t cSurfaceProcess::srfPoint(cairo_surface_t* tsrf, int32_t x, int32_t y)
+int32_t cSurfaceProcess::srfPoint(const SurfacePtr& tsrf, int32_t x, int32_t y)
 {
     Bound b(tsrf, false);
     if (!b || x < 0 || y < 0 || x >= b.w() || y >= b.h())
@@ -427,7 +424,7 @@ const uint8_t* unrealTable()
 }
 }  // namespace
 
-bool cSurfaceProcess::UnReal(cairo_surface_t* tsrf)
+bool cSurfaceProcess::UnReal(const SurfacePtr& tsrf)
 {
     const uint8_t* f = unrealTable();
     return mapPixels(tsrf, true, [f](uint32_t w, int, int) {
@@ -465,7 +462,7 @@ const Effect0Tables& effect0Tables()
 }
 }  // namespace
 
-bool cSurfaceProcess::Effect0(cairo_surface_t* tsrf, int16_t Eff)
+bool cSurfaceProcess::Effect0(const SurfacePtr& tsrf, int16_t Eff)
 {
     if (Eff < 0 || Eff > 11) {
         Bound b(tsrf, false);
@@ -541,7 +538,7 @@ bool cSurfaceProcess::Effect0(cairo_surface_t* tsrf, int16_t Eff)
 
 namespace {
 template <class F>
-bool rgbRule(cairo_surface_t* s, F&& f)
+bool rgbRule(const SurfacePtr& s, F&& f)
 {
     return mapPixels(s, true, [&f](uint32_t w, int, int) {
         int64_t r = (w >> 16) & 255, g = (w >> 8) & 255, b = w & 255;
@@ -555,7 +552,7 @@ inline int64_t sq125(int64_t d)
 }
 }  // namespace
 
-bool cSurfaceProcess::Yellow(cairo_surface_t* tsrf)
+bool cSurfaceProcess::Yellow(const SurfacePtr& tsrf)
 {
     return rgbRule(tsrf, [](int64_t& r, int64_t& g, int64_t& b) {
         b = sq125(g - r);
@@ -564,7 +561,7 @@ bool cSurfaceProcess::Yellow(cairo_surface_t* tsrf)
     });
 }
 
-bool cSurfaceProcess::Liquid(cairo_surface_t* tsrf)
+bool cSurfaceProcess::Liquid(const SurfacePtr& tsrf)
 {
     return rgbRule(tsrf, [](int64_t& r, int64_t& g, int64_t& b) {
         r = sq125(g - b);
@@ -573,7 +570,7 @@ bool cSurfaceProcess::Liquid(cairo_surface_t* tsrf)
     });
 }
 
-bool cSurfaceProcess::Fog(cairo_surface_t* tsrf, int32_t c)
+bool cSurfaceProcess::Fog(const SurfacePtr& tsrf, int32_t c)
 {
     Bound b(tsrf);
     if (!b)
@@ -591,7 +588,7 @@ bool cSurfaceProcess::Fog(cairo_surface_t* tsrf, int32_t c)
     return true;
 }
 
-bool cSurfaceProcess::AddNoise(cairo_surface_t* tsrf, int32_t Factor)
+bool cSurfaceProcess::AddNoise(const SurfacePtr& tsrf, int32_t Factor)
 {
     Bound b(tsrf);
     if (!b)
@@ -608,7 +605,7 @@ bool cSurfaceProcess::AddNoise(cairo_surface_t* tsrf, int32_t Factor)
     return true;
 }
 
-bool cSurfaceProcess::EdgeEnhance(cairo_surface_t* tsrf, int32_t Factor)
+bool cSurfaceProcess::EdgeEnhance(const SurfacePtr& tsrf, int32_t Factor)
 {
     if (Factor == -1)
         return false;  // the rule divides by Factor + 1
@@ -635,7 +632,7 @@ bool cSurfaceProcess::EdgeEnhance(cairo_surface_t* tsrf, int32_t Factor)
     return true;
 }
 
-bool cSurfaceProcess::Charcoal(cairo_surface_t* tsrf)
+bool cSurfaceProcess::Charcoal(const SurfacePtr& tsrf)
 {
     return rgbRule(tsrf, [](int64_t& R, int64_t& G, int64_t& B) {
         const int64_t r1 = nearest(std::abs(double(R * (R + 2 * G - B))) / 256.0);
@@ -648,7 +645,7 @@ bool cSurfaceProcess::Charcoal(cairo_surface_t* tsrf)
     });
 }
 
-bool cSurfaceProcess::NearestColorBW(cairo_surface_t* tsrf, int32_t Col)
+bool cSurfaceProcess::NearestColorBW(const SurfacePtr& tsrf, int32_t Col)
 {
     const int tR = Col & 255, tG = (Col >> 8) & 255, tB = (Col >> 16) & 255;
     return mapPixels(tsrf, true, [=](uint32_t w, int, int) {
@@ -657,7 +654,7 @@ bool cSurfaceProcess::NearestColorBW(cairo_surface_t* tsrf, int32_t Col)
     });
 }
 
-bool cSurfaceProcess::Relief(cairo_surface_t* tsrf)
+bool cSurfaceProcess::Relief(const SurfacePtr& tsrf)
 {
     Bound b(tsrf);
     if (!b)
@@ -677,7 +674,7 @@ bool cSurfaceProcess::Relief(cairo_surface_t* tsrf)
     return true;
 }
 
-bool cSurfaceProcess::Diffuse(cairo_surface_t* tsrf, int16_t Factor)
+bool cSurfaceProcess::Diffuse(const SurfacePtr& tsrf, int16_t Factor)
 {
     Bound b(tsrf);
     if (!b)
@@ -703,7 +700,7 @@ bool cSurfaceProcess::Diffuse(cairo_surface_t* tsrf, int16_t Factor)
 namespace {
 // Engrave-type rule over rows 0 to H - 2 and columns 0 to W - 2: channel k becomes
 // clamp(abs(c(x + 1, y + 1) + off[k] - c(x, y))) where use[k] is set.
-bool engraveRule(cairo_surface_t* s, const bool use[3], const int off[3])
+bool engraveRule(const SurfacePtr& s, const bool use[3], const int off[3])
 {
     Bound b(s);
     if (!b)
@@ -724,35 +721,35 @@ bool engraveRule(cairo_surface_t* s, const bool use[3], const int off[3])
 }
 }  // namespace
 
-bool cSurfaceProcess::Engrave(cairo_surface_t* tsrf)
+bool cSurfaceProcess::Engrave(const SurfacePtr& tsrf)
 {
     const bool u[3] = {true, true, true};
     const int o[3] = {128, 128, 128};
     return engraveRule(tsrf, u, o);
 }
 
-bool cSurfaceProcess::EmbossHB(cairo_surface_t* tsrf)
+bool cSurfaceProcess::EmbossHB(const SurfacePtr& tsrf)
 {
     const bool u[3] = {false, true, true};
     const int o[3] = {128, 128, 128};
     return engraveRule(tsrf, u, o);
 }
 
-bool cSurfaceProcess::EmbossHG(cairo_surface_t* tsrf)
+bool cSurfaceProcess::EmbossHG(const SurfacePtr& tsrf)
 {
     const bool u[3] = {true, false, true};
     const int o[3] = {128, 128, 128};
     return engraveRule(tsrf, u, o);
 }
 
-bool cSurfaceProcess::EmbossHR(cairo_surface_t* tsrf)
+bool cSurfaceProcess::EmbossHR(const SurfacePtr& tsrf)
 {
     const bool u[3] = {true, true, false};
     const int o[3] = {128, 128, 128};
     return engraveRule(tsrf, u, o);
 }
 
-bool cSurfaceProcess::Emboss(cairo_surface_t* tsrf, int16_t eB, int16_t eG, int16_t eR)
+bool cSurfaceProcess::Emboss(const SurfacePtr& tsrf, int16_t eB, int16_t eG, int16_t eR)
 {
     const bool u[3] = {true, true, true};
     const int o[3] = {eB, eG, eR};
@@ -762,7 +759,7 @@ bool cSurfaceProcess::Emboss(cairo_surface_t* tsrf, int16_t eB, int16_t eG, int1
 // ---------------------------------------------------------------------------------------------------------
 // Dither, contour and tone filters
 
-bool cSurfaceProcess::KillComp(cairo_surface_t* tsrf, int16_t c)
+bool cSurfaceProcess::KillComp(const SurfacePtr& tsrf, int16_t c)
 {
     if (c < 0 || c > 3)
         return false;
@@ -778,7 +775,7 @@ bool cSurfaceProcess::KillComp(cairo_surface_t* tsrf, int16_t c)
     return true;
 }
 
-bool cSurfaceProcess::OrderedDither(cairo_surface_t* tsrf)
+bool cSurfaceProcess::OrderedDither(const SurfacePtr& tsrf)
 {
     static const uint8_t T[4][4] = {{1, 13, 4, 16}, {9, 5, 12, 8}, {3, 15, 2, 14}, {11, 7, 10, 6}};
     uint8_t level[766];
@@ -790,7 +787,7 @@ bool cSurfaceProcess::OrderedDither(cairo_surface_t* tsrf)
     });
 }
 
-bool cSurfaceProcess::FloydSteinberg(cairo_surface_t* tsrf, int32_t PalWeight)
+bool cSurfaceProcess::FloydSteinberg(const SurfacePtr& tsrf, int32_t PalWeight)
 {
     if (PalWeight == 0)
         return false;  // the error term divides by the weight
@@ -837,7 +834,7 @@ bool cSurfaceProcess::FloydSteinberg(cairo_surface_t* tsrf, int32_t PalWeight)
     return true;
 }
 
-bool cSurfaceProcess::Contour(cairo_surface_t* tsrf, int32_t Col)
+bool cSurfaceProcess::Contour(const SurfacePtr& tsrf, int32_t Col)
 {
     Bound b(tsrf);
     if (!b)
@@ -861,7 +858,7 @@ bool cSurfaceProcess::Contour(cairo_surface_t* tsrf, int32_t Col)
     return true;
 }
 
-bool cSurfaceProcess::DarkMoon(cairo_surface_t* tsrf)
+bool cSurfaceProcess::DarkMoon(const SurfacePtr& tsrf)
 {
     return mapPixels(tsrf, true, [](uint32_t w, int, int) {
         const uint32_t v = static_cast<uint32_t>(std::abs(int((w >> 16) & 255) - 64));
@@ -869,7 +866,7 @@ bool cSurfaceProcess::DarkMoon(cairo_surface_t* tsrf)
     });
 }
 
-bool cSurfaceProcess::TotalEclipse(cairo_surface_t* tsrf)
+bool cSurfaceProcess::TotalEclipse(const SurfacePtr& tsrf)
 {
     return mapPixels(tsrf, true, [](uint32_t w, int, int) {
         const uint32_t g = static_cast<uint32_t>(std::abs(int((w >> 8) & 255) - 64));
@@ -878,7 +875,7 @@ bool cSurfaceProcess::TotalEclipse(cairo_surface_t* tsrf)
     });
 }
 
-bool cSurfaceProcess::PurpleRain(cairo_surface_t* tsrf)
+bool cSurfaceProcess::PurpleRain(const SurfacePtr& tsrf)
 {
     return rgbRule(tsrf, [](int64_t& r, int64_t& g, int64_t& b) {
         const int64_t R = nearest(std::abs(r / 2.0 + g));
@@ -888,7 +885,7 @@ bool cSurfaceProcess::PurpleRain(cairo_surface_t* tsrf)
     });
 }
 
-bool cSurfaceProcess::EffectX(cairo_surface_t* tsrf, int16_t Strength, float& Wave, int16_t Eff)
+bool cSurfaceProcess::EffectX(const SurfacePtr& tsrf, int16_t Strength, float& Wave, int16_t Eff)
 {
     Wave = Wave / 10.0f;
     Bound b(tsrf);
@@ -920,7 +917,7 @@ bool cSurfaceProcess::EffectX(cairo_surface_t* tsrf, int16_t Strength, float& Wa
     return true;
 }
 
-bool cSurfaceProcess::BrightenPic(cairo_surface_t* tsrf, int16_t FC)
+bool cSurfaceProcess::BrightenPic(const SurfacePtr& tsrf, int16_t FC)
 {
     const int sum = int(FC) + 100;
     if (sum > std::numeric_limits<int16_t>::max())
@@ -934,7 +931,7 @@ bool cSurfaceProcess::BrightenPic(cairo_surface_t* tsrf, int16_t FC)
     return mapChannels(tsrf, true, L, L, L);
 }
 
-bool cSurfaceProcess::Mozaic2(cairo_surface_t* tsrf, int16_t Br)
+bool cSurfaceProcess::Mozaic2(const SurfacePtr& tsrf, int16_t Br)
 {
     Bound b(tsrf);
     if (!b)

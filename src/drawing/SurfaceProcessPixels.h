@@ -6,8 +6,30 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+
+#include "drawing/cCairo.h"
 
 namespace coffrel::spx {
+
+// The cairo surface a SurfacePtr holds, or null.
+inline cairo_surface_t* rawOf(const SurfacePtr& s)
+{
+    return s ? s->surface() : nullptr;
+}
+
+// A SurfacePtr that takes over the caller's reference of a new image surface; null (and the surface released)
+// when cairo could not make it.
+inline SurfacePtr adoptSurface(cairo_surface_t* s)
+{
+    if (!s)
+        return nullptr;
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    return std::make_shared<cCairoSurface>(s);
+}
 
 // Nearest integer, halves to the even neighbour (the default rounding mode).
 inline int64_t nearest(double v)
@@ -61,7 +83,8 @@ inline uint32_t packARGB(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
 // place on binding and premultiplied again on release, so the rules work on straight colour bytes.
 class Bound {
 public:
-    explicit Bound(cairo_surface_t* s, bool straight = true) : s_(s), straight_(straight)
+    explicit Bound(const SurfacePtr& s, bool straight = true) : Bound(rawOf(s), straight) {}
+    explicit Bound(cairo_surface_t* s, bool straight = true) : m_s(s), m_straight(straight)
     {
         if (!s || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS)
             return;
@@ -70,14 +93,14 @@ public:
         if (cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32)
             return;
         cairo_surface_flush(s);
-        data_ = cairo_image_surface_get_data(s);
-        if (!data_)
+        m_data = cairo_image_surface_get_data(s);
+        if (!m_data)
             return;
-        w_ = cairo_image_surface_get_width(s);
-        h_ = cairo_image_surface_get_height(s);
-        stride_ = cairo_image_surface_get_stride(s);
-        ok_ = true;
-        if (straight_)
+        m_w = cairo_image_surface_get_width(s);
+        m_h = cairo_image_surface_get_height(s);
+        m_stride = cairo_image_surface_get_stride(s);
+        m_ok = true;
+        if (m_straight)
             convert(true);
     }
     ~Bound() { release(); }
@@ -86,18 +109,18 @@ public:
 
     void release()
     {
-        if (!ok_)
+        if (!m_ok)
             return;
-        if (straight_)
+        if (m_straight)
             convert(false);
-        cairo_surface_mark_dirty(s_);
-        ok_ = false;
+        cairo_surface_mark_dirty(m_s);
+        m_ok = false;
     }
-    explicit operator bool() const { return ok_; }
-    int w() const { return w_; }
-    int h() const { return h_; }
-    int stride() const { return stride_; }
-    uint8_t* row(int y) const { return data_ + static_cast<ptrdiff_t>(y) * stride_; }
+    explicit operator bool() const { return m_ok; }
+    int w() const { return m_w; }
+    int h() const { return m_h; }
+    int stride() const { return m_stride; }
+    uint8_t* row(int y) const { return m_data + static_cast<ptrdiff_t>(y) * m_stride; }
     uint32_t* wrow(int y) const { return reinterpret_cast<uint32_t*>(row(y)); }
     // Byte k (0 B, 1 G, 2 R, 3 A) of pixel (x, y).
     uint8_t& at(int x, int y, int k) const { return row(y)[4 * x + k]; }
@@ -105,14 +128,14 @@ public:
 private:
     void convert(bool toStraightForm)
     {
-        for (int y = 0; y < h_; ++y) {
+        for (int y = 0; y < m_h; ++y) {
             uint32_t* p = wrow(y);
             uint32_t all = 0xFFFFFFFFu;
-            for (int x = 0; x < w_; ++x)
+            for (int x = 0; x < m_w; ++x)
                 all &= p[x];
             if ((all >> 24) == 255)
                 continue;  // opaque rows are the same in both forms
-            for (int x = 0; x < w_; ++x) {
+            for (int x = 0; x < m_w; ++x) {
                 const uint32_t v = p[x];
                 if ((v >> 24) == 255)
                     continue;
@@ -121,11 +144,11 @@ private:
         }
     }
 
-    cairo_surface_t* s_;
-    bool straight_;
-    bool ok_ = false;
-    uint8_t* data_ = nullptr;
-    int w_ = 0, h_ = 0, stride_ = 0;
+    cairo_surface_t* m_s;
+    bool m_straight;
+    bool m_ok = false;
+    uint8_t* m_data = nullptr;
+    int m_w = 0, m_h = 0, m_stride = 0;
 };
 
 // One fused pass: every pixel read straight, f(word, x, y) returns the new straight word, written back
@@ -171,7 +194,18 @@ bool mapPixels(cairo_surface_t* s, bool skipTransparent, F&& f)
     return true;
 }
 
+template <class F>
+bool mapPixels(const SurfacePtr& s, bool skipTransparent, F&& f)
+{
+    return mapPixels(rawOf(s), skipTransparent, std::forward<F>(f));
+}
+
 // Per-channel table pass: red, green and blue through their own 256-entry tables, alpha kept.
 bool mapChannels(cairo_surface_t* s, bool skipTransparent, const uint8_t* lr, const uint8_t* lg, const uint8_t* lb);
+inline bool mapChannels(const SurfacePtr& s, bool skipTransparent, const uint8_t* lr, const uint8_t* lg,
+                        const uint8_t* lb)
+{
+    return mapChannels(rawOf(s), skipTransparent, lr, lg, lb);
+}
 
 }  // namespace coffrel::spx

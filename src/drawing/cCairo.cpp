@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "drawing/Premultiply.h"
 #include "drawing/cImageList.h"
@@ -15,19 +16,19 @@
 
 cCairoMatrix& cCairoMatrix::translate(double tx, double ty)
 {
-    cairo_matrix_translate(&m_, tx, ty);
+    cairo_matrix_translate(&m_matrix, tx, ty);
     return *this;
 }
 
 cCairoMatrix& cCairoMatrix::scale(double sx, double sy)
 {
-    cairo_matrix_scale(&m_, sx, sy);
+    cairo_matrix_scale(&m_matrix, sx, sy);
     return *this;
 }
 
 cCairoMatrix& cCairoMatrix::rotate(double radians)
 {
-    cairo_matrix_rotate(&m_, radians);
+    cairo_matrix_rotate(&m_matrix, radians);
     return *this;
 }
 
@@ -40,55 +41,55 @@ cCairoMatrix& cCairoMatrix::skewXDeg(double degrees)
 {
     cairo_matrix_t sk;
     cairo_matrix_init(&sk, 1, 0, std::tan(degrees * M_PI / 180.0), 1, 0, 0);
-    cairo_matrix_multiply(&m_, &sk, &m_);
+    cairo_matrix_multiply(&m_matrix, &sk, &m_matrix);
     return *this;
 }
 
 cCairoMatrix& cCairoMatrix::multiply(const cCairoMatrix& other)
 {
-    cairo_matrix_multiply(&m_, &m_, &other.m_);
+    cairo_matrix_multiply(&m_matrix, &m_matrix, &other.m_matrix);
     return *this;
 }
 
 bool cCairoMatrix::invert()
 {
-    return cairo_matrix_invert(&m_) == CAIRO_STATUS_SUCCESS;
+    return cairo_matrix_invert(&m_matrix) == CAIRO_STATUS_SUCCESS;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Pattern
 
-cCairoPattern::cCairoPattern(cairo_pattern_t* adopt) : p_(adopt) {}
+cCairoPattern::cCairoPattern(cairo_pattern_t* adopt) : m_p(adopt) {}
 cCairoPattern::~cCairoPattern()
 {
-    if (p_)
-        cairo_pattern_destroy(p_);
+    if (m_p)
+        cairo_pattern_destroy(m_p);
 }
 
 void cCairoPattern::setExtend(int extend)
 {
     if (extend >= 0 && extend <= 3)
-        cairo_pattern_set_extend(p_, cairo_extend_t(extend));
+        cairo_pattern_set_extend(m_p, cairo_extend_t(extend));
 }
 int cCairoPattern::extend() const
 {
-    return int(cairo_pattern_get_extend(p_));
+    return int(cairo_pattern_get_extend(m_p));
 }
 
 void cCairoPattern::setFilter(int filter)
 {
     if (filter >= 0 && filter <= 5)
-        cairo_pattern_set_filter(p_, cairo_filter_t(filter));
+        cairo_pattern_set_filter(m_p, cairo_filter_t(filter));
 }
 int cCairoPattern::filter() const
 {
-    return int(cairo_pattern_get_filter(p_));
+    return int(cairo_pattern_get_filter(m_p));
 }
 
 void cCairoPattern::addColorStop(double offset, qint32 color, double alpha, double factor)
 {
     auto ch = [factor](int v) { return std::clamp(v / 255.0 * factor, 0.0, 1.0); };
-    cairo_pattern_add_color_stop_rgba(p_, std::clamp(offset, 0.0, 1.0), ch(color & 255), ch((color >> 8) & 255),
+    cairo_pattern_add_color_stop_rgba(m_p, std::clamp(offset, 0.0, 1.0), ch(color & 255), ch((color >> 8) & 255),
                                       ch((color >> 16) & 255), std::clamp(alpha, 0.0, 1.0));
 }
 
@@ -107,7 +108,7 @@ void cCairoPattern::addColorRamp(qint32 c1, double a1, qint32 c2, double a2, int
 int cCairoPattern::colorStopCount() const
 {
     int n = 0;
-    if (cairo_pattern_get_color_stop_count(p_, &n) != CAIRO_STATUS_SUCCESS)
+    if (cairo_pattern_get_color_stop_count(m_p, &n) != CAIRO_STATUS_SUCCESS)
         return 0;
     return n;
 }
@@ -117,24 +118,24 @@ void cCairoPattern::setMatrix(const cCairoMatrix& m)
     cairo_matrix_t t = m.raw();
     if (cairo_matrix_invert(&t) != CAIRO_STATUS_SUCCESS)
         return;  // cairo would put the pattern in an error state
-    cairo_pattern_set_matrix(p_, &m.raw());
+    cairo_pattern_set_matrix(m_p, &m.raw());
 }
 
 cCairoMatrix cCairoPattern::matrix() const
 {
     cairo_matrix_t m;
-    cairo_pattern_get_matrix(p_, &m);
+    cairo_pattern_get_matrix(m_p, &m);
     return cCairoMatrix(m);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Path
 
-cCairoPath::cCairoPath(cairo_path_t* adopt) : p_(adopt) {}
+cCairoPath::cCairoPath(cairo_path_t* adopt) : m_p(adopt) {}
 cCairoPath::~cCairoPath()
 {
-    if (p_)
-        cairo_path_destroy(p_);
+    if (m_p)
+        cairo_path_destroy(m_p);
 }
 
 namespace {
@@ -154,7 +155,7 @@ void forEachElement(const cairo_path_t* p, F f)
 double cCairoPath::length() const
 {
     double len = 0, cx = 0, cy = 0, sx = 0, sy = 0;
-    forEachElement(p_, [&](cairo_path_data_type_t t, const cairo_path_data_t* pt, int) {
+    forEachElement(m_p, [&](cairo_path_data_type_t t, const cairo_path_data_t* pt, int) {
         switch (t) {
             case CAIRO_PATH_MOVE_TO:
                 cx = sx = pt[0].point.x;
@@ -188,7 +189,7 @@ bool cCairoPath::warpAlong(const cCairoPath& guide, double hScale)
     };
     std::vector<Seg> segs;
     double cx = 0, cy = 0, sx = 0, sy = 0, total = 0;
-    forEachElement(guide.p_, [&](cairo_path_data_type_t t, const cairo_path_data_t* pt, int) {
+    forEachElement(guide.m_p, [&](cairo_path_data_type_t t, const cairo_path_data_t* pt, int) {
         double nx = cx, ny = cy;
         if (t == CAIRO_PATH_MOVE_TO) {
             cx = sx = pt[0].point.x;
@@ -213,7 +214,7 @@ bool cCairoPath::warpAlong(const cCairoPath& guide, double hScale)
         cx = nx;
         cy = ny;
     });
-    if (segs.empty() || !p_)
+    if (segs.empty() || !m_p)
         return false;
     auto map = [&](double& x, double& y) {
         double d = x * hScale;
@@ -228,8 +229,8 @@ bool cCairoPath::warpAlong(const cCairoPath& guide, double hScale)
         x = px - uy * y;
         y = py + ux * y;
     };
-    for (int i = 0; i < p_->num_data; i += p_->data[i].header.length) {
-        cairo_path_data_t* d = &p_->data[i];
+    for (int i = 0; i < m_p->num_data; i += m_p->data[i].header.length) {
+        cairo_path_data_t* d = &m_p->data[i];
         for (int k = 1; k < d->header.length; ++k)
             map(d[k].point.x, d[k].point.y);
     }
@@ -239,59 +240,60 @@ bool cCairoPath::warpAlong(const cCairoPath& guide, double hScale)
 // ---------------------------------------------------------------------------------------------------------------
 // Pixel bytes
 
-cPixelBytes::cPixelBytes(cCairoSurface* s) : s_(s)
+cPixelBytes::cPixelBytes(cCairoSurface* s) : m_s(s)
 {
     if (!s || !s->surface() || cairo_surface_status(s->surface()) != CAIRO_STATUS_SUCCESS)
         return;
     s->flush();
-    data_ = s->data();
-    columns_ = s->stride();
-    rows_ = s->height();
-    if (!data_)
-        s_ = nullptr;
+    m_data = s->data();
+    m_columns = s->stride();
+    m_rows = s->height();
+    if (!m_data)
+        m_s = nullptr;
 }
 
-cPixelBytes::cPixelBytes(cPixelBytes&& o) noexcept : s_(o.s_), data_(o.data_), columns_(o.columns_), rows_(o.rows_)
+cPixelBytes::cPixelBytes(cPixelBytes&& o) noexcept
+    : m_s(o.m_s), m_data(o.m_data), m_columns(o.m_columns), m_rows(o.m_rows)
 {
-    o.s_ = nullptr;
-    o.data_ = nullptr;
+    o.m_s = nullptr;
+    o.m_data = nullptr;
 }
 
 cPixelBytes& cPixelBytes::operator=(cPixelBytes&& o) noexcept
 {
     if (this != &o) {
         release();
-        s_ = o.s_;
-        data_ = o.data_;
-        columns_ = o.columns_;
-        rows_ = o.rows_;
-        o.s_ = nullptr;
-        o.data_ = nullptr;
+        m_s = o.m_s;
+        m_data = o.m_data;
+        m_columns = o.m_columns;
+        m_rows = o.m_rows;
+        o.m_s = nullptr;
+        o.m_data = nullptr;
     }
     return *this;
 }
 
 void cPixelBytes::release()
 {
-    if (s_ && data_)
-        s_->markDirty();
-    s_ = nullptr;
-    data_ = nullptr;
+    if (m_s && m_data)
+        m_s->markDirty();
+    m_s = nullptr;
+    m_data = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Surface
 
-cCairoSurface::cCairoSurface(cairo_surface_t* adopt) : s_(adopt)
+cCairoSurface::cCairoSurface(cairo_surface_t* adopt) : m_s(adopt)
 {
-    w_ = cairo_image_surface_get_width(s_);
-    h_ = cairo_image_surface_get_height(s_);
-    stride_ = cairo_image_surface_get_stride(s_);
+    m_w = cairo_image_surface_get_width(m_s);
+    m_h = cairo_image_surface_get_height(m_s);
+    m_stride = cairo_image_surface_get_stride(m_s);
 }
 
 cCairoSurface::~cCairoSurface()
 {
-    cairo_surface_destroy(s_);
+    cairo_surface_destroy(m_s);
 }
 
 SurfacePtr cCairoSurface::create(int width, int height)
@@ -354,7 +356,7 @@ SurfacePtr cCairoSurface::fromFile(const QString& path)
 
 ContextPtr cCairoSurface::createContext()
 {
-    cairo_t* cr = cairo_create(s_);
+    cairo_t* cr = cairo_create(m_s);
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
         cairo_destroy(cr);
         return nullptr;
@@ -364,25 +366,25 @@ ContextPtr cCairoSurface::createContext()
 
 PatternPtr cCairoSurface::createPattern(int extend)
 {
-    auto p = std::make_shared<cCairoPattern>(cairo_pattern_create_for_surface(s_));
+    auto p = std::make_shared<cCairoPattern>(cairo_pattern_create_for_surface(m_s));
     p->setExtend(extend);
     return p;
 }
 
 SurfacePtr cCairoSurface::copy() const
 {
-    SurfacePtr c = create(w_, h_);
+    SurfacePtr c = create(m_w, m_h);
     if (!c)
         return nullptr;
     flush();
-    std::memcpy(c->data(), data(), size_t(stride_) * size_t(h_));
+    std::memcpy(c->data(), data(), size_t(m_stride) * size_t(m_h));
     c->markDirty();
     return c;
 }
 
 void cCairoSurface::clear(qint32 color, double alpha)
 {
-    cairo_t* cr = cairo_create(s_);
+    cairo_t* cr = cairo_create(m_s);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgba(cr, (color & 255) / 255.0, ((color >> 8) & 255) / 255.0, ((color >> 16) & 255) / 255.0,
                           alpha);
@@ -392,7 +394,7 @@ void cCairoSurface::clear(qint32 color, double alpha)
 
 uint32_t cCairoSurface::pixelPremultiplied(int x, int y) const
 {
-    if (x < 0 || y < 0 || x >= w_ || y >= h_)
+    if (x < 0 || y < 0 || x >= m_w || y >= m_h)
         return 0;
     flush();
     return scanLine(y)[x];
@@ -405,7 +407,7 @@ uint32_t cCairoSurface::pixel(int x, int y) const
 
 bool cCairoSurface::setPixel(int x, int y, uint32_t argb)
 {
-    if (x < 0 || y < 0 || x >= w_ || y >= h_)
+    if (x < 0 || y < 0 || x >= m_w || y >= m_h)
         return false;
     flush();
     scanLine(y)[x] = coffrel::premultiply(argb);
@@ -416,7 +418,7 @@ bool cCairoSurface::setPixel(int x, int y, uint32_t argb)
 QImage cCairoSurface::image() const
 {
     flush();
-    return QImage(data(), w_, h_, stride_, QImage::Format_ARGB32_Premultiplied);
+    return QImage(data(), m_w, m_h, m_stride, QImage::Format_ARGB32_Premultiplied);
 }
 
 QByteArray cCairoSurface::contentBytes(const QString& format, int quality) const
@@ -430,12 +432,12 @@ QByteArray cCairoSurface::contentBytes(const QString& format, int quality) const
     QImage img = image();
     // JPEG and BMP have no alpha: flatten onto white as viewers would.
     if (f == QLatin1String("jpg") || f == QLatin1String("bmp")) {
-        QImage flat(w_, h_, QImage::Format_RGB32);
+        QImage flat(m_w, m_h, QImage::Format_RGB32);
         flat.fill(Qt::white);
-        for (int y = 0; y < h_; ++y) {
+        for (int y = 0; y < m_h; ++y) {
             const uint32_t* s = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
             uint32_t* d = reinterpret_cast<uint32_t*>(flat.scanLine(y));
-            for (int x = 0; x < w_; ++x) {
+            for (int x = 0; x < m_w; ++x) {
                 uint32_t p = s[x];
                 unsigned ia = 255 - (p >> 24);
                 unsigned r = ((p >> 16) & 255) + ia, g = ((p >> 8) & 255) + ia, b = (p & 255) + ia;
@@ -470,7 +472,7 @@ int cCairoSurface::writeToFile(const QString& path, int quality) const
 int cCairoSurface::writeToPNG(const QString& path) const
 {
     QByteArray p = QFile::encodeName(path);
-    return int(cairo_surface_write_to_png(s_, p.constData()));
+    return int(cairo_surface_write_to_png(m_s, p.constData()));
 }
 
 int cCairoSurface::writeToJPG(const QString& path, int quality) const
@@ -523,26 +525,26 @@ SurfacePtr cCairoSurface::reduced(int level) const
         return nullptr;
     const unsigned char* mark = nullptr;
     unsigned long len = 0;
-    cairo_surface_get_mime_data(s_, kMipMark, &mark, &len);
+    cairo_surface_get_mime_data(m_s, kMipMark, &mark, &len);
     if (!mark) {
         // Flushing drops the mark too, so it is set only once the reductions are made.
         flush();
-        mips_.clear();
+        m_mips.clear();
     }
-    while (int(mips_.size()) < level) {
-        const cCairoSurface& from = mips_.empty() ? *this : *mips_.back();
+    while (int(m_mips.size()) < level) {
+        const cCairoSurface& from = m_mips.empty() ? *this : *m_mips.back();
         if (from.width() == 1 && from.height() == 1)
             break;
         SurfacePtr h = halve(from);
         if (!h)
             break;
-        mips_.push_back(h);
+        m_mips.push_back(h);
     }
     if (!mark)
-        cairo_surface_set_mime_data(s_, kMipMark, &g_mipMarkByte, 1, nullptr, nullptr);
-    if (mips_.empty())
+        cairo_surface_set_mime_data(m_s, kMipMark, &g_mipMarkByte, 1, nullptr, nullptr);
+    if (m_mips.empty())
         return nullptr;
-    return mips_[size_t(std::min<int>(level, int(mips_.size())) - 1)];
+    return m_mips[size_t(std::min<int>(level, int(m_mips.size())) - 1)];
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -640,7 +642,7 @@ std::shared_ptr<cCairo> getCairoFactory()
 {
     try {
         return std::make_shared<cCairo>();
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         return nullptr;
     }
 }

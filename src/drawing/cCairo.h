@@ -34,12 +34,12 @@ using PathPtr = std::shared_ptr<cCairoPath>;
 // ---------------------------------------------------------------------------------------------------------------
 class cCairoMatrix {
 public:
-    cCairoMatrix() { cairo_matrix_init_identity(&m_); }
+    cCairoMatrix() { cairo_matrix_init_identity(&m_matrix); }
     cCairoMatrix(double xx, double yx, double xy, double yy, double x0, double y0)
     {
-        cairo_matrix_init(&m_, xx, yx, xy, yy, x0, y0);
+        cairo_matrix_init(&m_matrix, xx, yx, xy, yy, x0, y0);
     }
-    explicit cCairoMatrix(const cairo_matrix_t& m) : m_(m) {}
+    explicit cCairoMatrix(const cairo_matrix_t& m) : m_matrix(m) {}
 
     // Each operation is applied before the existing transformation, as in cairo.
     cCairoMatrix& translate(double tx, double ty);
@@ -49,20 +49,20 @@ public:
     cCairoMatrix& skewXDeg(double degrees);
     cCairoMatrix& multiply(const cCairoMatrix& other);  // this = this * other (this first, then other)
     bool invert();
-    void resetToIdentity() { cairo_matrix_init_identity(&m_); }
-    void transformPoint(double& x, double& y) const { cairo_matrix_transform_point(&m_, &x, &y); }
-    void transformDistance(double& dx, double& dy) const { cairo_matrix_transform_distance(&m_, &dx, &dy); }
+    void resetToIdentity() { cairo_matrix_init_identity(&m_matrix); }
+    void transformPoint(double& x, double& y) const { cairo_matrix_transform_point(&m_matrix, &x, &y); }
+    void transformDistance(double& dx, double& dy) const { cairo_matrix_transform_distance(&m_matrix, &dx, &dy); }
 
-    double xx() const { return m_.xx; }
-    double yx() const { return m_.yx; }
-    double xy() const { return m_.xy; }
-    double yy() const { return m_.yy; }
-    double x0() const { return m_.x0; }
-    double y0() const { return m_.y0; }
-    const cairo_matrix_t& raw() const { return m_; }
+    double xx() const { return m_matrix.xx; }
+    double yx() const { return m_matrix.yx; }
+    double xy() const { return m_matrix.xy; }
+    double yy() const { return m_matrix.yy; }
+    double x0() const { return m_matrix.x0; }
+    double y0() const { return m_matrix.y0; }
+    const cairo_matrix_t& raw() const { return m_matrix; }
 
 private:
-    cairo_matrix_t m_;
+    cairo_matrix_t m_matrix;
 };
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -73,7 +73,7 @@ public:
     cCairoPattern(const cCairoPattern&) = delete;
     cCairoPattern& operator=(const cCairoPattern&) = delete;
 
-    cairo_pattern_t* pattern() const { return p_; }
+    cairo_pattern_t* pattern() const { return m_p; }
     // 0 none, 1 repeat, 2 reflect, 3 pad.
     void setExtend(int extend);
     int extend() const;
@@ -89,7 +89,7 @@ public:
     cCairoMatrix matrix() const;
 
 private:
-    cairo_pattern_t* p_;
+    cairo_pattern_t* m_p;
 };
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -100,8 +100,8 @@ public:
     cCairoPath(const cCairoPath&) = delete;
     cCairoPath& operator=(const cCairoPath&) = delete;
 
-    const cairo_path_t* path() const { return p_; }
-    bool isEmpty() const { return !p_ || p_->num_data == 0; }
+    const cairo_path_t* path() const { return m_p; }
+    bool isEmpty() const { return !m_p || m_p->num_data == 0; }
     // Length of the path's straight segments (curves count by their flattened form when copied flattened).
     double length() const;
     // Bends this path along `guide` (a flattened path): each point's x, times hScale, becomes the distance
@@ -110,7 +110,7 @@ public:
     bool warpAlong(const cCairoPath& guide, double hScale = 1.0);
 
 private:
-    cairo_path_t* p_;
+    cairo_path_t* m_p;
 };
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -126,18 +126,18 @@ public:
     cPixelBytes(const cPixelBytes&) = delete;
     cPixelBytes& operator=(const cPixelBytes&) = delete;
 
-    bool isBound() const { return data_ != nullptr; }
-    int columns() const { return columns_; }  // bytes a row: 4 x width
-    int rows() const { return rows_; }
-    uint8_t& operator()(int column, int row) { return data_[size_t(row) * size_t(columns_) + size_t(column)]; }
-    uint8_t* data() { return data_; }
+    bool isBound() const { return m_data != nullptr; }
+    int columns() const { return m_columns; }  // bytes a row: 4 x width
+    int rows() const { return m_rows; }
+    uint8_t& operator()(int column, int row) { return m_data[size_t(row) * size_t(m_columns) + size_t(column)]; }
+    uint8_t* data() { return m_data; }
     void release();
 
 private:
-    cCairoSurface* s_ = nullptr;
-    uint8_t* data_ = nullptr;
-    int columns_ = 0;
-    int rows_ = 0;
+    cCairoSurface* m_s = nullptr;
+    uint8_t* m_data = nullptr;
+    int m_columns = 0;
+    int m_rows = 0;
 };
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -156,23 +156,23 @@ public:
     static SurfacePtr fromBytes(const QByteArray& bytes);
     static SurfacePtr fromFile(const QString& path);
 
-    cairo_surface_t* surface() const { return s_; }
-    int width() const { return w_; }
-    int height() const { return h_; }
-    int stride() const { return stride_; }
+    cairo_surface_t* surface() const { return m_s; }
+    int width() const { return m_w; }
+    int height() const { return m_h; }
+    int stride() const { return m_stride; }
     // Pixel memory, top row first, premultiplied; call flush() before reading what cairo drew and
     // markDirty() after writing (cPixelBytes and the pixel accessors do both).
-    uint8_t* data() const { return cairo_image_surface_get_data(s_); }
-    uint32_t* scanLine(int y) const { return reinterpret_cast<uint32_t*>(data() + size_t(y) * size_t(stride_)); }
-    void flush() const { cairo_surface_flush(s_); }
-    void markDirty() const { cairo_surface_mark_dirty(s_); }
+    uint8_t* data() const { return cairo_image_surface_get_data(m_s); }
+    uint32_t* scanLine(int y) const { return reinterpret_cast<uint32_t*>(data() + size_t(y) * size_t(m_stride)); }
+    void flush() const { cairo_surface_flush(m_s); }
+    void markDirty() const { cairo_surface_mark_dirty(m_s); }
 
     ContextPtr createContext();
     // A pattern painting this surface; extend 0 none, 1 repeat, 2 reflect, 3 pad.
     PatternPtr createPattern(int extend = 0);
     SurfacePtr copy() const;
     // A surface of the same size, empty or with a copy of the pixels.
-    SurfacePtr createSimilar(bool copyPixels = false) const { return copyPixels ? copy() : create(w_, h_); }
+    SurfacePtr createSimilar(bool copyPixels = false) const { return copyPixels ? copy() : create(m_w, m_h); }
     void clear(qint32 color = 0, double alpha = 0.0);
 
     // Locks the pixels as bytes; the view is released before the surface is used by cairo again.
@@ -200,9 +200,9 @@ public:
     SurfacePtr reduced(int level) const;
 
 private:
-    cairo_surface_t* s_;
-    int w_, h_, stride_;
-    mutable std::vector<SurfacePtr> mips_;
+    cairo_surface_t* m_s;
+    int m_w, m_h, m_stride;
+    mutable std::vector<SurfacePtr> m_mips;
 };
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -223,24 +223,24 @@ public:
     cCairoContext(const cCairoContext&) = delete;
     cCairoContext& operator=(const cCairoContext&) = delete;
 
-    cairo_t* cr() const { return cr_; }
-    SurfacePtr surface() const { return target_; }
+    cairo_t* cr() const { return m_cr; }
+    SurfacePtr surface() const { return m_target; }
 
     void save();
     void restore();
-    void translate(double dx, double dy) { cairo_translate(cr_, dx, dy); }
-    void scale(double sx, double sy) { cairo_scale(cr_, sx, sy); }
-    void rotate(double radians) { cairo_rotate(cr_, radians); }
+    void translate(double dx, double dy) { cairo_translate(m_cr, dx, dy); }
+    void scale(double sx, double sy) { cairo_scale(m_cr, sx, sy); }
+    void rotate(double radians) { cairo_rotate(m_cr, radians); }
     void rotateDeg(double degrees);
-    void setMatrix(const cCairoMatrix& m) { cairo_set_matrix(cr_, &m.raw()); }
+    void setMatrix(const cCairoMatrix& m) { cairo_set_matrix(m_cr, &m.raw()); }
     cCairoMatrix matrix() const;
-    void resetMatrix() { cairo_identity_matrix(cr_); }
-    void deviceToUser(double& x, double& y) const { cairo_device_to_user(cr_, &x, &y); }
-    void userToDevice(double& x, double& y) const { cairo_user_to_device(cr_, &x, &y); }
+    void resetMatrix() { cairo_identity_matrix(m_cr); }
+    void deviceToUser(double& x, double& y) const { cairo_device_to_user(m_cr, &x, &y); }
+    void userToDevice(double& x, double& y) const { cairo_user_to_device(m_cr, &x, &y); }
 
     // cairo operator numbers: 0 clear, 1 source, 2 over, 12 add, ...
-    void setOperator(int op) { cairo_set_operator(cr_, cairo_operator_t(op)); }
-    int getOperator() const { return int(cairo_get_operator(cr_)); }
+    void setOperator(int op) { cairo_set_operator(m_cr, cairo_operator_t(op)); }
+    int getOperator() const { return int(cairo_get_operator(m_cr)); }
     // Colour (red in the low byte), alpha 0..1 and a shade factor multiplying the colour (1 = as is).
     void setSourceColor(qint32 color, double alpha = 1.0, double shade = 1.0);
     void setSourcePattern(const PatternPtr& p);
@@ -250,40 +250,40 @@ public:
     void fill(bool keepPath = false, const PatternPtr& p = nullptr);
     void stroke(bool keepPath = false, const PatternPtr& p = nullptr);
     void clip(bool keepPath = false);
-    void resetClip() { cairo_reset_clip(cr_); }
+    void resetClip() { cairo_reset_clip(m_cr); }
     // Paints everything transparent (whatever the clip and operator), keeping the path and transformation.
     void clear();
 
-    void clearPath() { cairo_new_path(cr_); }
-    void newSubPath() { cairo_new_sub_path(cr_); }
-    void moveTo(double x, double y) { cairo_move_to(cr_, x, y); }
-    void lineTo(double x, double y) { cairo_line_to(cr_, x, y); }
+    void clearPath() { cairo_new_path(m_cr); }
+    void newSubPath() { cairo_new_sub_path(m_cr); }
+    void moveTo(double x, double y) { cairo_move_to(m_cr, x, y); }
+    void lineTo(double x, double y) { cairo_line_to(m_cr, x, y); }
     void curveTo(double x1, double y1, double x2, double y2, double x3, double y3)
     {
-        cairo_curve_to(cr_, x1, y1, x2, y2, x3, y3);
+        cairo_curve_to(m_cr, x1, y1, x2, y2, x3, y3);
     }
     void segment(double x1, double y1, double x2, double y2);
-    void closePath() { cairo_close_path(cr_); }
-    void rectangle(double x, double y, double w, double h) { cairo_rectangle(cr_, x, y, w, h); }
+    void closePath() { cairo_close_path(m_cr); }
+    void rectangle(double x, double y, double w, double h) { cairo_rectangle(m_cr, x, y, w, h); }
     // Corner mask bits: 1 top-left, 2 top-right, 4 bottom-right, 8 bottom-left (15 all).
     void roundedRect(double x, double y, double w, double h, double radius, int cornerMask = 15);
-    void arc(double xc, double yc, double r, double a1, double a2) { cairo_arc(cr_, xc, yc, r, a1, a2); }
+    void arc(double xc, double yc, double r, double a1, double a2) { cairo_arc(m_cr, xc, yc, r, a1, a2); }
     void arcNegative(double xc, double yc, double r, double a1, double a2)
     {
-        cairo_arc_negative(cr_, xc, yc, r, a1, a2);
+        cairo_arc_negative(m_cr, xc, yc, r, a1, a2);
     }
     void ellipse(double cx, double cy, double rx, double ry);
     // A star of `points` tips: outer radius, inner radius as a fraction of it, twist in radians.
     void star(double cx, double cy, double radius, int points, double twist = 0.0, double inner = 0.5);
     // A smooth curve (Catmull-Rom, as cubic Beziers) through the points; closed joins the last to the first.
     void curveThrough(const std::vector<QPointF>& pts, bool closed = false, double tension = 0.5);
-    bool hasCurrentPoint() const { return cairo_has_current_point(cr_); }
+    bool hasCurrentPoint() const { return cairo_has_current_point(m_cr); }
 
-    void setLineWidth(double w) { cairo_set_line_width(cr_, w); }
-    double lineWidth() const { return cairo_get_line_width(cr_); }
-    void setLineCap(int cap) { cairo_set_line_cap(cr_, cairo_line_cap_t(cap)); }       // 0 butt, 1 round, 2 square
-    void setLineJoin(int join) { cairo_set_line_join(cr_, cairo_line_join_t(join)); }  // 0 miter, 1 round, 2 bevel
-    void setAntialias(int aa) { cairo_set_antialias(cr_, cairo_antialias_t(aa)); }
+    void setLineWidth(double w) { cairo_set_line_width(m_cr, w); }
+    double lineWidth() const { return cairo_get_line_width(m_cr); }
+    void setLineCap(int cap) { cairo_set_line_cap(m_cr, cairo_line_cap_t(cap)); }       // 0 butt, 1 round, 2 square
+    void setLineJoin(int join) { cairo_set_line_join(m_cr, cairo_line_join_t(join)); }  // 0 miter, 1 round, 2 bevel
+    void setAntialias(int aa) { cairo_set_antialias(m_cr, cairo_antialias_t(aa)); }
     // Antialias, cap and join in one call ("0, 1, 1" = default antialias, round cap, round join).
     void setStrokeSettings(int antialias, int cap, int join);
     void setDash(const std::vector<double>& dashes, double offset = 0.0);
@@ -294,7 +294,7 @@ public:
     // Text, through pango. The font is kept by the context; sizes are points at 96 dots an inch.
     void selectFont(const QString& name, double size, qint32 color = 0, bool bold = false, bool italic = false,
                     bool underline = false, bool strikethrough = false);
-    const cFontSpec& font() const { return font_; }
+    const cFontSpec& font() const { return m_font; }
     // Height of one line of the current font.
     double fontHeight();
     // Logical width and height of one line; the result is the distance from the top to the baseline.
@@ -322,11 +322,11 @@ public:
 private:
     void* layoutFor(const QString& text);  // PangoLayout*
 
-    cairo_t* cr_;
-    SurfacePtr target_;
-    cFontSpec font_;
-    void* layout_ = nullptr;  // PangoLayout*, made on first use
-    bool fontDirty_ = true;
+    cairo_t* m_cr;
+    SurfacePtr m_target;
+    cFontSpec m_font;
+    void* m_layout = nullptr;  // PangoLayout*, made on first use
+    bool m_fontDirty = true;
 };
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -15,95 +15,95 @@ double ch(qint32 c, int shift, double factor)
 }
 }  // namespace
 
-cCairoContext::cCairoContext(cairo_t* adopt, SurfacePtr target) : cr_(adopt), target_(std::move(target)) {}
+cCairoContext::cCairoContext(cairo_t* adopt, SurfacePtr target) : m_cr(adopt), m_target(std::move(target)) {}
 
 cCairoContext::~cCairoContext()
 {
-    if (layout_)
-        g_object_unref(static_cast<PangoLayout*>(layout_));
-    cairo_destroy(cr_);
+    if (m_layout)
+        g_object_unref(static_cast<PangoLayout*>(m_layout));
+    cairo_destroy(m_cr);
 }
 
 void cCairoContext::save()
 {
-    cairo_save(cr_);
+    cairo_save(m_cr);
 }
 void cCairoContext::restore()
 {
-    cairo_restore(cr_);
+    cairo_restore(m_cr);
 }
 void cCairoContext::rotateDeg(double degrees)
 {
-    cairo_rotate(cr_, degrees * M_PI / 180.0);
+    cairo_rotate(m_cr, degrees * M_PI / 180.0);
 }
 
 cCairoMatrix cCairoContext::matrix() const
 {
     cairo_matrix_t m;
-    cairo_get_matrix(cr_, &m);
+    cairo_get_matrix(m_cr, &m);
     return cCairoMatrix(m);
 }
 
 void cCairoContext::setSourceColor(qint32 color, double alpha, double shade)
 {
-    cairo_set_source_rgba(cr_, ch(color, 0, shade), ch(color, 8, shade), ch(color, 16, shade),
+    cairo_set_source_rgba(m_cr, ch(color, 0, shade), ch(color, 8, shade), ch(color, 16, shade),
                           std::clamp(alpha, 0.0, 1.0));
 }
 
 void cCairoContext::setSourcePattern(const PatternPtr& p)
 {
     if (p)
-        cairo_set_source(cr_, p->pattern());
+        cairo_set_source(m_cr, p->pattern());
 }
 
 void cCairoContext::setSourceSurface(const SurfacePtr& s, double x, double y)
 {
     if (s)
-        cairo_set_source_surface(cr_, s->surface(), x, y);
+        cairo_set_source_surface(m_cr, s->surface(), x, y);
 }
 
 void cCairoContext::paint(double alpha, const PatternPtr& p)
 {
     if (p)
-        cairo_set_source(cr_, p->pattern());
+        cairo_set_source(m_cr, p->pattern());
     if (alpha >= 1.0)
-        cairo_paint(cr_);
+        cairo_paint(m_cr);
     else
-        cairo_paint_with_alpha(cr_, std::max(alpha, 0.0));
+        cairo_paint_with_alpha(m_cr, std::max(alpha, 0.0));
 }
 
 void cCairoContext::fill(bool keepPath, const PatternPtr& p)
 {
     if (p)
-        cairo_set_source(cr_, p->pattern());
-    keepPath ? cairo_fill_preserve(cr_) : cairo_fill(cr_);
+        cairo_set_source(m_cr, p->pattern());
+    keepPath ? cairo_fill_preserve(m_cr) : cairo_fill(m_cr);
 }
 
 void cCairoContext::stroke(bool keepPath, const PatternPtr& p)
 {
     if (p)
-        cairo_set_source(cr_, p->pattern());
-    keepPath ? cairo_stroke_preserve(cr_) : cairo_stroke(cr_);
+        cairo_set_source(m_cr, p->pattern());
+    keepPath ? cairo_stroke_preserve(m_cr) : cairo_stroke(m_cr);
 }
 
 void cCairoContext::clip(bool keepPath)
 {
-    keepPath ? cairo_clip_preserve(cr_) : cairo_clip(cr_);
+    keepPath ? cairo_clip_preserve(m_cr) : cairo_clip(m_cr);
 }
 
 void cCairoContext::clear()
 {
-    cairo_save(cr_);
-    cairo_reset_clip(cr_);
-    cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cr_);
-    cairo_restore(cr_);
+    cairo_save(m_cr);
+    cairo_reset_clip(m_cr);
+    cairo_set_operator(m_cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(m_cr);
+    cairo_restore(m_cr);
 }
 
 void cCairoContext::segment(double x1, double y1, double x2, double y2)
 {
-    cairo_move_to(cr_, x1, y1);
-    cairo_line_to(cr_, x2, y2);
+    cairo_move_to(m_cr, x1, y1);
+    cairo_line_to(m_cr, x2, y2);
 }
 
 void cCairoContext::roundedRect(double x, double y, double w, double h, double r, int mask)
@@ -119,34 +119,34 @@ void cCairoContext::roundedRect(double x, double y, double w, double h, double r
     r = std::clamp(r, 0.0, std::min(w, h) / 2.0);
     auto corner = [mask, r](int bit) { return (mask & bit) ? r : 0.0; };
     double tl = corner(1), tr = corner(2), br = corner(4), bl = corner(8);
-    cairo_new_sub_path(cr_);
-    cairo_move_to(cr_, x + tl, y);
-    cairo_line_to(cr_, x + w - tr, y);
+    cairo_new_sub_path(m_cr);
+    cairo_move_to(m_cr, x + tl, y);
+    cairo_line_to(m_cr, x + w - tr, y);
     if (tr > 0)
-        cairo_arc(cr_, x + w - tr, y + tr, tr, -M_PI / 2, 0);
-    cairo_line_to(cr_, x + w, y + h - br);
+        cairo_arc(m_cr, x + w - tr, y + tr, tr, -M_PI / 2, 0);
+    cairo_line_to(m_cr, x + w, y + h - br);
     if (br > 0)
-        cairo_arc(cr_, x + w - br, y + h - br, br, 0, M_PI / 2);
-    cairo_line_to(cr_, x + bl, y + h);
+        cairo_arc(m_cr, x + w - br, y + h - br, br, 0, M_PI / 2);
+    cairo_line_to(m_cr, x + bl, y + h);
     if (bl > 0)
-        cairo_arc(cr_, x + bl, y + h - bl, bl, M_PI / 2, M_PI);
-    cairo_line_to(cr_, x, y + tl);
+        cairo_arc(m_cr, x + bl, y + h - bl, bl, M_PI / 2, M_PI);
+    cairo_line_to(m_cr, x, y + tl);
     if (tl > 0)
-        cairo_arc(cr_, x + tl, y + tl, tl, M_PI, 1.5 * M_PI);
-    cairo_close_path(cr_);
+        cairo_arc(m_cr, x + tl, y + tl, tl, M_PI, 1.5 * M_PI);
+    cairo_close_path(m_cr);
 }
 
 void cCairoContext::ellipse(double cx, double cy, double rx, double ry)
 {
     if (rx <= 0 || ry <= 0)
         return;
-    cairo_save(cr_);
-    cairo_translate(cr_, cx, cy);
-    cairo_scale(cr_, rx, ry);
-    cairo_new_sub_path(cr_);
-    cairo_arc(cr_, 0, 0, 1, 0, 2 * M_PI);
-    cairo_close_path(cr_);
-    cairo_restore(cr_);
+    cairo_save(m_cr);
+    cairo_translate(m_cr, cx, cy);
+    cairo_scale(m_cr, rx, ry);
+    cairo_new_sub_path(m_cr);
+    cairo_arc(m_cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_close_path(m_cr);
+    cairo_restore(m_cr);
 }
 
 void cCairoContext::star(double cx, double cy, double radius, int points, double twist, double inner)
@@ -155,14 +155,14 @@ void cCairoContext::star(double cx, double cy, double radius, int points, double
         return;
     const double step = M_PI / points;
     double a = -M_PI / 2 + twist;
-    cairo_new_sub_path(cr_);
+    cairo_new_sub_path(m_cr);
     for (int i = 0; i < points * 2; ++i) {
         double r = (i % 2 == 0) ? radius : radius * inner;
         double ang = a + i * step;
         double x = cx + r * std::cos(ang), y = cy + r * std::sin(ang);
-        i == 0 ? cairo_move_to(cr_, x, y) : cairo_line_to(cr_, x, y);
+        i == 0 ? cairo_move_to(m_cr, x, y) : cairo_line_to(m_cr, x, y);
     }
-    cairo_close_path(cr_);
+    cairo_close_path(m_cr);
 }
 
 void cCairoContext::curveThrough(const std::vector<QPointF>& pts, bool closed, double tension)
@@ -176,16 +176,16 @@ void cCairoContext::curveThrough(const std::vector<QPointF>& pts, bool closed, d
         return pts[size_t(std::clamp(i, 0L, long(n) - 1))];
     };
     const double k = tension / 3.0 * 2.0;  // 0.5 gives the classic Catmull-Rom (1/6 of the neighbour span)
-    cairo_move_to(cr_, pts[0].x(), pts[0].y());
+    cairo_move_to(m_cr, pts[0].x(), pts[0].y());
     const long segs = closed ? long(n) : long(n) - 1;
     for (long i = 0; i < segs; ++i) {
         QPointF p0 = at(i - 1), p1 = at(i), p2 = at(i + 1), p3 = at(i + 2);
         QPointF c1 = p1 + (p2 - p0) * (k / 2.0);
         QPointF c2 = p2 - (p3 - p1) * (k / 2.0);
-        cairo_curve_to(cr_, c1.x(), c1.y(), c2.x(), c2.y(), p2.x(), p2.y());
+        cairo_curve_to(m_cr, c1.x(), c1.y(), c2.x(), c2.y(), p2.x(), p2.y());
     }
     if (closed)
-        cairo_close_path(cr_);
+        cairo_close_path(m_cr);
 }
 
 void cCairoContext::setStrokeSettings(int antialias, int cap, int join)
@@ -197,16 +197,16 @@ void cCairoContext::setStrokeSettings(int antialias, int cap, int join)
 
 void cCairoContext::setDash(const std::vector<double>& dashes, double offset)
 {
-    cairo_set_dash(cr_, dashes.empty() ? nullptr : dashes.data(), int(dashes.size()), offset);
+    cairo_set_dash(m_cr, dashes.empty() ? nullptr : dashes.data(), int(dashes.size()), offset);
 }
 
 PathPtr cCairoContext::copyPath(bool flatten, double tolerance)
 {
-    double old = cairo_get_tolerance(cr_);
+    double old = cairo_get_tolerance(m_cr);
     if (tolerance > 0)
-        cairo_set_tolerance(cr_, tolerance);
-    cairo_path_t* p = flatten ? cairo_copy_path_flat(cr_) : cairo_copy_path(cr_);
-    cairo_set_tolerance(cr_, old);
+        cairo_set_tolerance(m_cr, tolerance);
+    cairo_path_t* p = flatten ? cairo_copy_path_flat(m_cr) : cairo_copy_path(m_cr);
+    cairo_set_tolerance(m_cr, old);
     if (!p || p->status != CAIRO_STATUS_SUCCESS) {
         if (p)
             cairo_path_destroy(p);
@@ -218,7 +218,7 @@ PathPtr cCairoContext::copyPath(bool flatten, double tolerance)
 void cCairoContext::appendPath(const cCairoPath& path)
 {
     if (path.path() && path.path()->num_data > 0)
-        cairo_append_path(cr_, path.path());
+        cairo_append_path(m_cr, path.path());
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -227,45 +227,45 @@ void cCairoContext::appendPath(const cCairoPath& path)
 void cCairoContext::selectFont(const QString& name, double size, qint32 color, bool bold, bool italic, bool underline,
                                bool strikethrough)
 {
-    font_.name = name.isEmpty() ? QStringLiteral("微软雅黑") : name;
-    font_.size = size > 0 ? size : 12.0;
-    font_.color = color;
-    font_.bold = bold;
-    font_.italic = italic;
-    font_.underline = underline;
-    font_.strikethrough = strikethrough;
-    fontDirty_ = true;
+    m_font.name = name.isEmpty() ? QStringLiteral("微软雅黑") : name;
+    m_font.size = size > 0 ? size : 12.0;
+    m_font.color = color;
+    m_font.bold = bold;
+    m_font.italic = italic;
+    m_font.underline = underline;
+    m_font.strikethrough = strikethrough;
+    m_fontDirty = true;
 }
 
 void* cCairoContext::layoutFor(const QString& text)
 {
-    if (!layout_) {
+    if (!m_layout) {
         coffrel::loadFontAliases();
-        PangoLayout* l = pango_cairo_create_layout(cr_);
-        layout_ = l;
-        fontDirty_ = true;
+        PangoLayout* l = pango_cairo_create_layout(m_cr);
+        m_layout = l;
+        m_fontDirty = true;
     }
-    PangoLayout* l = static_cast<PangoLayout*>(layout_);
+    PangoLayout* l = static_cast<PangoLayout*>(m_layout);
     // The layout follows the context's current transformation.
-    pango_cairo_update_layout(cr_, l);
-    if (fontDirty_) {
+    pango_cairo_update_layout(m_cr, l);
+    if (m_fontDirty) {
         PangoFontDescription* d = pango_font_description_new();
-        QByteArray fam = font_.name.toUtf8();
+        QByteArray fam = m_font.name.toUtf8();
         pango_font_description_set_family(d, fam.constData());
         // Sizes are points at 96 dots an inch: pango's default resolution for cairo contexts.
-        pango_font_description_set_absolute_size(d, font_.size * 96.0 / 72.0 * PANGO_SCALE);
-        pango_font_description_set_weight(d, font_.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-        pango_font_description_set_style(d, font_.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        pango_font_description_set_absolute_size(d, m_font.size * 96.0 / 72.0 * PANGO_SCALE);
+        pango_font_description_set_weight(d, m_font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_style(d, m_font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
         pango_layout_set_font_description(l, d);
         pango_font_description_free(d);
         PangoAttrList* attrs = pango_attr_list_new();
-        if (font_.underline)
+        if (m_font.underline)
             pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-        if (font_.strikethrough)
+        if (m_font.strikethrough)
             pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
         pango_layout_set_attributes(l, attrs);
         pango_attr_list_unref(attrs);
-        fontDirty_ = false;
+        m_fontDirty = false;
     }
     QByteArray utf8 = text.toUtf8();
     pango_layout_set_text(l, utf8.constData(), utf8.size());
@@ -300,11 +300,11 @@ void cCairoContext::showText(double x, double y, const QString& text, double alp
     if (text.isEmpty())
         return;
     PangoLayout* l = static_cast<PangoLayout*>(layoutFor(text));
-    cairo_save(cr_);
-    setSourceColor(font_.color, alpha);
-    cairo_move_to(cr_, x, y);
-    pango_cairo_show_layout(cr_, l);
-    cairo_restore(cr_);
+    cairo_save(m_cr);
+    setSourceColor(m_font.color, alpha);
+    cairo_move_to(m_cr, x, y);
+    pango_cairo_show_layout(m_cr, l);
+    cairo_restore(m_cr);
 }
 
 void cCairoContext::textPath(double x, double y, const QString& text)
@@ -312,8 +312,8 @@ void cCairoContext::textPath(double x, double y, const QString& text)
     if (text.isEmpty())
         return;
     PangoLayout* l = static_cast<PangoLayout*>(layoutFor(text));
-    cairo_move_to(cr_, x, y);
-    pango_cairo_layout_path(cr_, l);
+    cairo_move_to(m_cr, x, y);
+    pango_cairo_layout_path(m_cr, l);
 }
 
 double cCairoContext::drawText(double x, double y, double w, double h, const QString& text, bool singleLine,
@@ -335,15 +335,15 @@ double cCairoContext::drawText(double x, double y, double w, double h, const QSt
                                                    : PANGO_ALIGN_LEFT);
     PangoRectangle logical;
     pango_layout_get_pixel_extents(l, nullptr, &logical);
-    cairo_save(cr_);
+    cairo_save(m_cr);
     if (h > 0) {
-        cairo_rectangle(cr_, x, y, w, h);
-        cairo_clip(cr_);
+        cairo_rectangle(m_cr, x, y, w, h);
+        cairo_clip(m_cr);
     }
-    setSourceColor(font_.color, alpha);
-    cairo_move_to(cr_, x, y);
-    pango_cairo_show_layout(cr_, l);
-    cairo_restore(cr_);
+    setSourceColor(m_font.color, alpha);
+    cairo_move_to(m_cr, x, y);
+    pango_cairo_show_layout(m_cr, l);
+    cairo_restore(m_cr);
     return logical.height;
 }
 
@@ -380,8 +380,8 @@ void cCairoContext::drawSurface(const SurfacePtr& s, double x, double y, double 
     SurfacePtr src = s;
     if (filter == CAIRO_FILTER_GOOD || filter == CAIRO_FILTER_BEST || filter == CAIRO_FILTER_BILINEAR) {
         double dx = w / sw, dy = 0, ex = 0, ey = h / sh;
-        cairo_user_to_device_distance(cr_, &dx, &dy);
-        cairo_user_to_device_distance(cr_, &ex, &ey);
+        cairo_user_to_device_distance(m_cr, &dx, &dy);
+        cairo_user_to_device_distance(m_cr, &ex, &ey);
         const double k = std::max(std::hypot(dx, dy), std::hypot(ex, ey));
         if (k > 0 && k < 0.5) {
             const int level = int(std::floor(std::log2(1.0 / k)));
@@ -391,25 +391,25 @@ void cCairoContext::drawSurface(const SurfacePtr& s, double x, double y, double 
             }
         }
     }
-    cairo_save(cr_);
-    cairo_translate(cr_, x, y);
-    cairo_scale(cr_, w / sw, h / sh);
+    cairo_save(m_cr);
+    cairo_translate(m_cr, x, y);
+    cairo_scale(m_cr, w / sw, h / sh);
     if (src != s)
-        cairo_scale(cr_, sw / src->width(), sh / src->height());
-    cairo_set_source_surface(cr_, src->surface(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr_), cairo_filter_t(filter));
+        cairo_scale(m_cr, sw / src->width(), sh / src->height());
+    cairo_set_source_surface(m_cr, src->surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(m_cr), cairo_filter_t(filter));
     // Pad keeps the picture's own edge pixels at its border instead of fading them into transparency.
-    cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
-    cairo_new_path(cr_);
-    cairo_rectangle(cr_, 0, 0, src->width(), src->height());
+    cairo_pattern_set_extend(cairo_get_source(m_cr), CAIRO_EXTEND_PAD);
+    cairo_new_path(m_cr);
+    cairo_rectangle(m_cr, 0, 0, src->width(), src->height());
     if (alpha >= 1.0) {
         // Filling the picture's rectangle needs no clip mask, which a turned rectangle would otherwise cost.
-        cairo_fill(cr_);
+        cairo_fill(m_cr);
     } else {
-        cairo_clip(cr_);
-        cairo_paint_with_alpha(cr_, std::max(alpha, 0.0));
+        cairo_clip(m_cr);
+        cairo_paint_with_alpha(m_cr, std::max(alpha, 0.0));
     }
-    cairo_restore(cr_);
+    cairo_restore(m_cr);
 }
 
 namespace {
@@ -461,13 +461,13 @@ bool invert(const Homography& H, Inverse& inv)
 bool cCairoContext::drawSurfaceQuad(const SurfacePtr& s, QPointF tl, QPointF tr, QPointF br, QPointF bl, double alpha,
                                     double quality, double /*reserved*/)
 {
-    if (!s || !target_ || alpha <= 0)
+    if (!s || !m_target || alpha <= 0)
         return false;
     // Corners in device pixels of the target.
     QPointF q[4] = {tl, tr, br, bl};
     for (QPointF& p : q) {
         double x = p.x(), y = p.y();
-        cairo_user_to_device(cr_, &x, &y);
+        cairo_user_to_device(m_cr, &x, &y);
         p = QPointF(x, y);
     }
     Homography H;
@@ -483,7 +483,7 @@ bool cCairoContext::drawSurfaceQuad(const SurfacePtr& s, QPointF tl, QPointF tr,
         maxy = std::max(maxy, p.y());
     }
     int x0 = std::max(0, int(std::floor(minx))), y0 = std::max(0, int(std::floor(miny)));
-    int x1 = std::min(target_->width(), int(std::ceil(maxx))), y1 = std::min(target_->height(), int(std::ceil(maxy)));
+    int x1 = std::min(m_target->width(), int(std::ceil(maxx))), y1 = std::min(m_target->height(), int(std::ceil(maxy)));
     if (x1 <= x0 || y1 <= y0)
         return true;  // nothing visible
     SurfacePtr tmp = cCairoSurface::create(x1 - x0, y1 - y0);
@@ -547,14 +547,14 @@ bool cCairoContext::drawSurfaceQuad(const SurfacePtr& s, QPointF tl, QPointF tr,
     }
     tmp->markDirty();
     // Paint through cairo so the clip, the operator and the alpha apply as to any other paint.
-    cairo_save(cr_);
-    cairo_identity_matrix(cr_);
-    cairo_set_source_surface(cr_, tmp->surface(), x0, y0);
+    cairo_save(m_cr);
+    cairo_identity_matrix(m_cr);
+    cairo_set_source_surface(m_cr, tmp->surface(), x0, y0);
     if (alpha >= 1.0)
-        cairo_paint(cr_);
+        cairo_paint(m_cr);
     else
-        cairo_paint_with_alpha(cr_, alpha);
-    cairo_restore(cr_);
+        cairo_paint_with_alpha(m_cr, alpha);
+    cairo_restore(m_cr);
     return true;
 }
 

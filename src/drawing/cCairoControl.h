@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/Fail.h"
 #include "drawing/PictureSource.h"
 #include "drawing/cCairo.h"
 
-class cCairoControl : public QObject {
+// Failures go through fail(op, why): the text is kept as lastError(), logged and raised as showMsg.
+class cCairoControl : public QObject, public coffrel::FailReporter {
     Q_OBJECT
 public:
     explicit cCairoControl(QObject* parent = nullptr);
@@ -21,17 +23,17 @@ public:
     bool resize(int w, int h, int dwMode = 0);
     // resize, remembering the window the painter serves (targetWindow()).
     bool resize2(int w, int h, int dwMode, QObject* window);
-    QObject* targetWindow() const { return window_; }
-    bool ready() const { return ready_; }
-    SurfacePtr backSrf() const { return backSrf_; }
-    ContextPtr backCC() const { return backCC_; }
+    QObject* targetWindow() const { return m_window; }
+    bool ready() const { return m_ready; }
+    SurfacePtr backSrf() const { return m_backSrf; }
+    ContextPtr backCC() const { return m_backCC; }
     // Puts another surface in place (with a new context on it); the painter is ready while it has one.
     void setBackSrf(const SurfacePtr& s);
     // Puts another context in place for the painting operations.
     void setBackCC(const ContextPtr& cc)
     {
-        backCC_ = cc;
-        ready_ = backSrf_ && backCC_;
+        m_backCC = cc;
+        m_ready = m_backSrf && m_backCC;
     }
 
     void clearCC(const ContextPtr& cc);
@@ -39,7 +41,7 @@ public:
     void setupBackCC();
     void showOnlyBackCC()
     {
-        if (ready_)
+        if (m_ready)
             setupBackCC();
     }
     // A model background of three picture files: data[0] the top piece (full width, half its proportional
@@ -63,27 +65,27 @@ public:
     void parseFile(const QString& FName);
 
     // The text font of drawText ("微软雅黑", 12.5 at creation); writing replaces it whole.
-    const cFontSpec& font() const { return font_; }
-    void setFont(const cFontSpec& f) { font_ = f; }
-    void setFontname(const QString& n) { font_.name = n; }
-    void setFontsize(double s) { font_.size = s; }
-    void setBold(bool b) { font_.bold = b; }
-    void setItalic(bool b) { font_.italic = b; }
-    void setBackShow(bool b) { backShow_ = b; }
-    void setBakGredientDir(qint32 d) { gradDir_ = d; }
-    void setDrawMode(qint32 m) { drawMode_ = m; }
-    qint32 drawMode() const { return drawMode_; }
+    const cFontSpec& font() const { return m_font; }
+    void setFont(const cFontSpec& f) { m_font = f; }
+    void setFontname(const QString& n) { m_font.name = n; }
+    void setFontsize(double s) { m_font.size = s; }
+    void setBold(bool b) { m_font.bold = b; }
+    void setItalic(bool b) { m_font.italic = b; }
+    void setBackShow(bool b) { m_backShow = b; }
+    void setBakGredientDir(qint32 d) { m_gradDir = d; }
+    void setDrawMode(qint32 m) { m_drawMode = m; }
+    qint32 drawMode() const { return m_drawMode; }
     // Kept as a real number: an alpha of 0.5 paints at half strength (never rounded to 0 or 1).
-    void setBakAlpha(double a) { bakAlpha_ = std::isfinite(a) ? std::clamp(a, 0.0, 1.0) : 1.0; }
-    double bakAlpha() const { return bakAlpha_; }
-    void setBAlpha(double a) { bAlpha_ = a; }
-    double bAlpha() const { return bAlpha_; }
-    void setBStartColor(qint32 c) { bStart_ = c; }
-    qint32 bStartColor() const { return bStart_; }
-    void setBEndColor(qint32 c) { bEnd_ = c; }
-    qint32 bEndColor() const { return bEnd_; }
-    void setBackColor(qint32 c) { backColor_ = c; }
-    qint32 backColor() const { return backColor_; }
+    void setBakAlpha(double a) { m_bakAlpha = std::isfinite(a) ? std::clamp(a, 0.0, 1.0) : 1.0; }
+    double bakAlpha() const { return m_bakAlpha; }
+    void setBAlpha(double a) { m_bAlpha = a; }
+    double bAlpha() const { return m_bAlpha; }
+    void setBStartColor(qint32 c) { m_bStart = c; }
+    qint32 bStartColor() const { return m_bStart; }
+    void setBEndColor(qint32 c) { m_bEnd = c; }
+    qint32 bEndColor() const { return m_bEnd; }
+    void setBackColor(qint32 c) { m_backColor = c; }
+    qint32 backColor() const { return m_backColor; }
 
 signals:
     void RefreshContents();
@@ -91,14 +93,20 @@ signals:
     // The surface changed; the owner copies it onto its window.
     void refreshed();
 
+protected:
+    void reportFailure(const QString& text) override { emit showMsg(text); }
+
 private:
-    SurfacePtr backSrf_, wallpaper_;
-    ContextPtr backCC_;
-    bool ready_ = false, backShow_ = false;
-    double width_ = 0, height_ = 0, bakAlpha_ = 1.0, bAlpha_ = 0;
-    qint32 drawMode_ = 0, gradDir_ = 0, bStart_ = 0, bEnd_ = 0, backColor_ = 0;
-    cFontSpec font_ = defaultFont();
-    QPointer<QObject> window_;
+    // The three pieces of drawModelBack; the reason it stopped, or "".
+    QString paintModelBack(const QStringList& data, double alpha);
+
+    SurfacePtr m_backSrf, m_wallpaper;
+    ContextPtr m_backCC;
+    bool m_ready = false, m_backShow = false;
+    double m_width = 0, m_height = 0, m_bakAlpha = 1.0, m_bAlpha = 0;
+    qint32 m_drawMode = 0, m_gradDir = 0, m_bStart = 0, m_bEnd = 0, m_backColor = 0;
+    cFontSpec m_font = defaultFont();
+    QPointer<QObject> m_window;
 
     static cFontSpec defaultFont()
     {

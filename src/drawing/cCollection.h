@@ -8,24 +8,24 @@
 template <class T>
 class cCollection {
 public:
-    int count() const { return int(items_.size()); }
-    bool exists(const QString& key) const { return index_.contains(key.toLower()); }
+    int count() const { return int(m_items.size()); }
+    bool exists(const QString& key) const { return m_index.contains(key.toLower()); }
 
     // Adds an item; `before` / `after` name the key of an existing item to insert at (before wins), else it goes
     // last. False for an empty or existing key or an unknown neighbour.
     bool add(const T& item, const QString& key, const QString& before = QString(), const QString& after = QString())
     {
         const QString k = key.toLower();
-        if (k.isEmpty() || index_.contains(k))
+        if (k.isEmpty() || m_index.contains(k))
             return false;
-        size_t pos = items_.size();
+        size_t pos = m_items.size();
         if (!before.isEmpty() || !after.isEmpty()) {
             int at = indexOf(before.isEmpty() ? after : before);
             if (at < 0)
                 return false;
             pos = size_t(before.isEmpty() ? at + 1 : at);
         }
-        items_.insert(items_.begin() + long(pos), Entry{key, item});
+        m_items.insert(m_items.begin() + long(pos), Entry{key, item});
         reindex();
         return true;
     }
@@ -33,16 +33,16 @@ public:
     // The item with the key, or a default value.
     T item(const QString& key) const
     {
-        auto it = index_.find(key.toLower());
-        return it == index_.end() ? T() : items_[size_t(*it)].item;
+        auto it = m_index.find(key.toLower());
+        return it == m_index.end() ? T() : m_items[size_t(*it)].item;
     }
-    T itemAt(int index) const { return index >= 0 && index < count() ? items_[size_t(index)].item : T(); }
-    QString keyAt(int index) const { return index >= 0 && index < count() ? items_[size_t(index)].key : QString(); }
-    int indexOf(const QString& key) const { return index_.value(key.toLower(), -1); }
+    T itemAt(int index) const { return index >= 0 && index < count() ? m_items[size_t(index)].item : T(); }
+    QString keyAt(int index) const { return index >= 0 && index < count() ? m_items[size_t(index)].key : QString(); }
+    int indexOf(const QString& key) const { return m_index.value(key.toLower(), -1); }
     QStringList keys() const
     {
         QStringList out;
-        for (const Entry& e : items_)
+        for (const Entry& e : m_items)
             out << e.key;
         return out;
     }
@@ -53,14 +53,14 @@ public:
         int at = indexOf(key);
         if (at < 0)
             return false;
-        items_.erase(items_.begin() + at);
+        m_items.erase(m_items.begin() + at);
         reindex();
         return true;
     }
     void removeAll()
     {
-        items_.clear();
-        index_.clear();
+        m_items.clear();
+        m_index.clear();
     }
 
 private:
@@ -70,10 +70,10 @@ private:
     };
     void reindex()
     {
-        index_.clear();
-        for (size_t i = 0; i < items_.size(); ++i)
-            index_.insert(items_[i].key.toLower(), int(i));
+        m_index.clear();
+        for (size_t i = 0; i < m_items.size(); ++i)
+            m_index.insert(m_items[i].key.toLower(), int(i));
     }
-    std::vector<Entry> items_;
-    QHash<QString, int> index_;
+    std::vector<Entry> m_items;
+    QHash<QString, int> m_index;
 };

@@ -10,8 +10,8 @@ bool cImageList::addSurface(const QString& key, const SurfacePtr& s)
 {
     if (!s || key.isEmpty())
         return false;
-    items_.remove(key);
-    return items_.add(s, key);
+    m_items.remove(key);
+    return m_items.add(s, key);
 }
 
 SurfacePtr cImageList::addImage(const QString& key, const QByteArray& bytes, int w, int h, bool keepAspect)

@@ -8,10 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QRandomGenerator>
 #include <cmath>
+#include <memory>
 
 #include "common/AppGlobals.h"
+#include "common/Random.h"
 #include "drawing/ColorPack.h"
 
 namespace {
@@ -24,11 +25,15 @@ void setRgb(cairo_t* cr, qint32 c, double a)
                           coffrel::colorBlue(c) / 255.0, a);
 }
 
-void addStops(cairo_pattern_t* p, const QVector<qint32>& g)
+void addStops(cCairoPattern& p, const QVector<qint32>& g)
 {
     for (int i = 0; i < 3; ++i)
-        cairo_pattern_add_color_stop_rgb(p, i / 2.0, coffrel::colorRed(g[i]) / 255.0, coffrel::colorGreen(g[i]) / 255.0,
-                                         coffrel::colorBlue(g[i]) / 255.0);
+        p.addColorStop(i / 2.0, g[i]);
+}
+
+PatternPtr adoptPattern(cairo_pattern_t* p)
+{
+    return std::make_shared<cCairoPattern>(p);
 }
 
 QVector<qint32> randomColours()
@@ -43,7 +48,7 @@ bool isPictureFile(const QString& path)
 }
 }  // namespace
 
-ucCanvasModel::ucCanvasModel(QObject* parent) : QObject(parent), points_(new cControlPoints(this))
+ucCanvasModel::ucCanvasModel(QObject* parent) : QObject(parent), m_points(new cControlPoints(this))
 {
     prepare();
 }
@@ -66,79 +71,79 @@ QVector<qint32> ucCanvasModel::threeColours(const QVector<qint32>& g)
 
 void ucCanvasModel::prepare()
 {
-    if (!composed_)
-        resize(w_, h_, false);
+    if (!m_composed)
+        resize(m_w, m_h, false);
 }
 
 void ucCanvasModel::resize(int width, int height, bool keepContent)
 {
     width = std::clamp(width, 1, 16384);
     height = std::clamp(height, 1, 16384);
-    const bool sameSize = composed_ && width == w_ && height == h_;
+    const bool sameSize = m_composed && width == m_w && height == m_h;
     for (int i = 0; i < LayerCount; ++i) {
-        LayerData& l = layers_[i];
+        LayerData& l = m_layers[i];
         SurfacePtr s = sameSize && keepContent ? l.surface : cCairoSurface::create(width, height);
         if (!s)
             continue;
         if (keepContent && l.surface && s != l.surface) {
-            cairo_t* cr = cairo_create(s->surface());
-            cairo_set_source_surface(cr, l.surface->surface(), 0, 0);
-            cairo_paint(cr);
-            cairo_destroy(cr);
+            if (ContextPtr cc = s->createContext()) {
+                cc->setSourceSurface(l.surface, 0, 0);
+                cc->paint();
+            }
         }
         if (s != l.surface) {
             l.surface = s;
             l.context = s->createContext();
         }
     }
-    if (ownerBase_ && (!ownerBase_->surface() || ownerBase_->surface()->width() != width ||
-                       ownerBase_->surface()->height() != height))
-        ownerBase_.reset();
-    if (!sameSize || !composed_)
-        composed_ = cCairoSurface::create(width, height);
-    w_ = width;
-    h_ = height;
+    if (m_ownerBase && (!m_ownerBase->surface() || m_ownerBase->surface()->width() != width ||
+                        m_ownerBase->surface()->height() != height))
+        m_ownerBase.reset();
+    if (!sameSize || !m_composed)
+        m_composed = cCairoSurface::create(width, height);
+    m_w = width;
+    m_h = height;
     applyBackSettings(false);
-    if (visible_) {
+    if (m_visible) {
         ContextPtr base = baseContext();
         emit drawRequest(base.get());
     }
-    redraw(pointsShown_);
+    redraw(m_pointsShown);
 }
 
 ContextPtr ucCanvasModel::layerContext(Layer l)
 {
     if (l < 0 || l >= LayerCount)
         return nullptr;
-    layers_[l].used = true;
-    if (l == BaseLayer && ownerBase_)
-        return ownerBase_;
-    return layers_[l].context;
+    m_layers[l].used = true;
+    if (l == BaseLayer && m_ownerBase)
+        return m_ownerBase;
+    return m_layers[l].context;
 }
 
 SurfacePtr ucCanvasModel::layerSurface(Layer l) const
 {
     if (l < 0 || l >= LayerCount)
         return nullptr;
-    layers_[l].used = true;
-    if (l == BaseLayer && ownerBase_)
-        return ownerBase_->surface();
-    return layers_[l].surface;
+    m_layers[l].used = true;
+    if (l == BaseLayer && m_ownerBase)
+        return m_ownerBase->surface();
+    return m_layers[l].surface;
 }
 
 void ucCanvasModel::setBaseContext(const ContextPtr& cc)
 {
-    if (cc && cc->surface() && cc->surface()->width() == w_ && cc->surface()->height() == h_)
-        ownerBase_ = cc;
+    if (cc && cc->surface() && cc->surface()->width() == m_w && cc->surface()->height() == m_h)
+        m_ownerBase = cc;
     else
-        ownerBase_.reset();
+        m_ownerBase.reset();
 }
 
 void ucCanvasModel::clearLayer(Layer l)
 {
-    if (l < 0 || l >= LayerCount || !layers_[l].surface)
+    if (l < 0 || l >= LayerCount || !m_layers[l].surface)
         return;
-    SurfacePtr s = (l == BaseLayer && ownerBase_) ? ownerBase_->surface() : layers_[l].surface;
+    SurfacePtr s = (l == BaseLayer && m_ownerBase) ? m_ownerBase->surface() : m_layers[l].surface;
     s->clear();
 }
 
@@ -147,44 +152,47 @@ void ucCanvasModel::clearLayer(Layer l)
 
 void ucCanvasModel::redraw(bool showPoints)
 {
-    pointsShown_ = showPoints;
-    if (!composed_)
+    m_pointsShown = showPoints;
+    if (!m_composed)
         return;
-    cairo_t* cr = cairo_create(composed_->surface());
+    ContextPtr composer = m_composed->createContext();
+    if (!composer)
+        return;
+    cairo_t* cr = composer->cr();
     auto put = [&](Layer l, bool first) {
-        SurfacePtr s = (l == BaseLayer && ownerBase_) ? ownerBase_->surface() : layers_[l].surface;
+        SurfacePtr s = (l == BaseLayer && m_ownerBase) ? m_ownerBase->surface() : m_layers[l].surface;
         if (!s)
             return;
         // Layers nobody asked a context for hold nothing: skip them.
-        if (!first && !layers_[l].used && !(l == BaseLayer && ownerBase_))
+        if (!first && !m_layers[l].used && !(l == BaseLayer && m_ownerBase))
             return;
         cairo_set_operator(cr, first ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
         cairo_set_source_surface(cr, s->surface(), 0, 0);
         cairo_paint(cr);
     };
     put(BackLayer, true);
-    if (decoSwapped_)
+    if (m_decoSwapped)
         put(DecorationLayer, false);
     put(BaseLayer, false);
     put(OverlayLayer, false);
     put(SceneLayer, false);
     put(TextLayer, false);
-    if (!decoSwapped_)
+    if (!m_decoSwapped)
         put(DecorationLayer, false);
     put(PopupLayer, false);
     put(SpareLayer, false);
-    cairo_destroy(cr);
-    if (showPoints && points_->count() > 0) {
-        ContextPtr cc = composed_->createContext();
-        points_->drawAll(*cc);
+    composer.reset();
+    if (showPoints && m_points->count() > 0) {
+        ContextPtr cc = m_composed->createContext();
+        m_points->drawAll(*cc);
     }
-    composed_->flush();
+    m_composed->flush();
     emit repainted();
 }
 
 QImage ucCanvasModel::composedImage() const
 {
-    return composed_ ? composed_->image() : QImage();
+    return m_composed ? m_composed->image() : QImage();
 }
 
 void ucCanvasModel::setCanvasPicture(const QImage& img)
@@ -194,8 +202,8 @@ void ucCanvasModel::setCanvasPicture(const QImage& img)
         return;
     ContextPtr cc = baseContext();
     cc->clear();
-    cc->drawSurface(s, 0, 0, w_, h_, 1, 1.0, true);
-    redraw(pointsShown_);
+    cc->drawSurface(s, 0, 0, m_w, m_h, 1, 1.0, true);
+    redraw(m_pointsShown);
 }
 
 bool ucCanvasModel::drawPicture(const QByteArray& bytes, double left, double top, double width, double height)
@@ -221,37 +229,49 @@ void ucCanvasModel::drawText(const QString& text, double x, double top, qint32 c
     cc->showText(x - w / 2, top, text);
 }
 
-bool ucCanvasModel::saveAs(const QString& kind, const QString& fileName) const
+bool ucCanvasModel::saveAs(const QString& kind, const QString& fileName)
 {
-    if (!composed_ || fileName.isEmpty())
+    if (!m_composed || fileName.isEmpty())
         return false;
     const QString k = kind.toLower().remove(QLatin1Char('.'));
+    static const QStringList kinds{"png", "jpg", "jpeg", "bmp", "pdf", "svg"};
+    if (!kinds.contains(k))
+        return fail(QStringLiteral("saveAs"), QStringLiteral("不支持的格式 ") + kind);
+    if (!writePicture(k, fileName))
+        return fail(QStringLiteral("saveAs"), QStringLiteral("无法写入 ") + fileName);
+    return true;
+}
+
+bool ucCanvasModel::writePicture(const QString& kind, const QString& fileName) const
+{
+    const QString k = kind.toLower().remove(QLatin1Char('.'));
     if (k == QLatin1String("png"))
-        return composed_->writeToPNG(fileName) == 0;
+        return m_composed->writeToPNG(fileName) == 0;
     if (k == QLatin1String("jpg") || k == QLatin1String("jpeg"))
-        return composed_->writeToJPG(fileName, 95) > 0;
+        return m_composed->writeToJPG(fileName, 95) > 0;
     if (k == QLatin1String("bmp")) {
-        QByteArray b = composed_->contentBytes(QStringLiteral("bmp"));
+        QByteArray b = m_composed->contentBytes(QStringLiteral("bmp"));
         QFile f(fileName);
         return !b.isEmpty() && f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(b) == b.size();
     }
     if (k != QLatin1String("pdf") && k != QLatin1String("svg"))
-        return false;
+        return false;  // saveAs has refused the kind already
     const QByteArray path = QFile::encodeName(fileName);
-    cairo_surface_t* vs = k == QLatin1String("pdf") ? cairo_pdf_surface_create(path.constData(), w_, h_)
-                                                    : cairo_svg_surface_create(path.constData(), w_, h_);
-    if (cairo_surface_status(vs) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(vs);
+    // A vector page surface of its own (no image surface, so not a cCairoSurface), released on every path.
+    const std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> vs(
+        k == QLatin1String("pdf") ? cairo_pdf_surface_create(path.constData(), m_w, m_h)
+                                  : cairo_svg_surface_create(path.constData(), m_w, m_h),
+        &cairo_surface_destroy);
+    if (cairo_surface_status(vs.get()) != CAIRO_STATUS_SUCCESS)
         return false;
+    {
+        cCairoContext page(cairo_create(vs.get()), nullptr);
+        page.setSourceSurface(m_composed, 0, 0);
+        page.paint();
+        cairo_show_page(page.cr());
     }
-    cairo_t* cr = cairo_create(vs);
-    cairo_set_source_surface(cr, composed_->surface(), 0, 0);
-    cairo_paint(cr);
-    cairo_show_page(cr);
-    cairo_destroy(cr);
-    cairo_surface_finish(vs);
-    const bool ok = cairo_surface_status(vs) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(vs);
+    cairo_surface_finish(vs.get());
+    const bool ok = cairo_surface_status(vs.get()) == CAIRO_STATUS_SUCCESS;
     return ok && QFileInfo(fileName).size() > 0;
 }
 
@@ -310,44 +330,39 @@ static void setSourceOfKind(int kind, const QVariant& v, qint32& colour, int& ti
 
 QVariant ucCanvasModel::backFillSource() const
 {
-    return sourceOfKind(fillKind_, fillColor_, tileId_, picFile_, picData_, gradient_);
+    return sourceOfKind(m_fillKind, m_fillColor, m_tileId, m_picFile, m_picData, m_gradient);
 }
 
 void ucCanvasModel::setBackFillSource(const QVariant& v)
 {
-    setSourceOfKind(fillKind_, v, fillColor_, tileId_, picFile_, picData_, gradient_);
+    setSourceOfKind(m_fillKind, v, m_fillColor, m_tileId, m_picFile, m_picData, m_gradient);
 }
 
 QVariant ucCanvasModel::backBorderSource() const
 {
-    return sourceOfKind(borderKind_, borderColor_, borderTileId_, borderPicFile_, borderPicData_, borderGradient_);
+    return sourceOfKind(m_borderKind, m_borderColor, m_borderTileId, m_borderPicFile, m_borderPicData,
+                        m_borderGradient);
 }
 
 void ucCanvasModel::setBackBorderSource(const QVariant& v)
 {
-    setSourceOfKind(borderKind_, v, borderColor_, borderTileId_, borderPicFile_, borderPicData_, borderGradient_);
+    setSourceOfKind(m_borderKind, v, m_borderColor, m_borderTileId, m_borderPicFile, m_borderPicData, m_borderGradient);
 }
 
 SurfacePtr ucCanvasModel::tileFromLibrary(int id)
 {
-    QByteArray bytes;
-    bool handled = false;
-    emit pictureDataRequest(id, bytes, handled);
-    if (!handled)
+    if (!m_providers.pictureData)
         return nullptr;
-    return cCairoSurface::fromBytes(bytes);
+    return cCairoSurface::fromBytes(m_providers.pictureData(id));
 }
 
 SurfacePtr ucCanvasModel::randomPicture()
 {
-    int id = -999;
-    QString file;
-    bool handled = false;
-    emit pictureFileRequest(id, file, handled);
-    if (!handled || file.isEmpty()) {
+    QString file = m_providers.pictureFile ? m_providers.pictureFile(-999) : QString();
+    if (file.isEmpty()) {
         // Nobody answered: a picture from the folder of the current background picture, else "背景图片".
-        QString folder = QFileInfo(picFile_).absolutePath();
-        if (picFile_.isEmpty() || !QFileInfo(folder).isDir())
+        QString folder = QFileInfo(m_picFile).absolutePath();
+        if (m_picFile.isEmpty() || !QFileInfo(folder).isDir())
             folder = appFolder + QStringLiteral("背景图片");
         QStringList files;
         const QFileInfoList infos = QDir(folder).entryInfoList(QDir::Files);
@@ -356,17 +371,17 @@ SurfacePtr ucCanvasModel::randomPicture()
                 files << fi.absoluteFilePath();
         if (files.isEmpty())
             return nullptr;
-        file = files.at(int(QRandomGenerator::global()->bounded(qsizetype(files.size()))));
+        file = files.at(coffrel::appRandom().bounded(qint32(files.size())));
     }
     SurfacePtr s = cCairoSurface::fromFile(file);
     if (s)
-        shownPicFile_ = file;
+        m_shownPicFile = file;
     return s;
 }
 
 SurfacePtr ucCanvasModel::buildFill(int kind, const QVariant& source, bool border)
 {
-    QVector<qint32>& grad = border ? borderGradient_ : gradient_;
+    QVector<qint32>& grad = border ? m_borderGradient : m_gradient;
     switch (kind) {
         case FillBlocksRandom:
         case FillLinearRandom:
@@ -391,27 +406,28 @@ SurfacePtr ucCanvasModel::buildFill(int kind, const QVariant& source, bool borde
         case FillPictureFile:
             picture = cCairoSurface::fromFile(source.toString());
             if (picture && !border)
-                shownPicFile_ = source.toString();
-            tiled = !autoFit_;
+                m_shownPicFile = source.toString();
+            tiled = !m_autoFit;
             break;
         case FillPictureData:
             picture = cCairoSurface::fromBytes(source.toByteArray());
-            tiled = !autoFit_;
+            tiled = !m_autoFit;
             break;
         case FillRandomPicture:
             picture = randomPicture();
-            tiled = !autoFit_;
+            tiled = !m_autoFit;
             break;
         default:
             break;
     }
 
-    SurfacePtr out = cCairoSurface::create(w_, h_);
-    if (!out)
+    SurfacePtr out = cCairoSurface::create(m_w, m_h);
+    ContextPtr cc = out ? out->createContext() : nullptr;
+    if (!cc)
         return nullptr;
-    cairo_t* cr = cairo_create(out->surface());
-    const double w = w_, h = h_;
-    cairo_pattern_t* p = nullptr;
+    cairo_t* cr = cc->cr();
+    const double w = m_w, h = m_h;
+    PatternPtr p;
     switch (kind) {
         case FillColor:
             setRgb(cr, source.toInt(), 1.0);
@@ -419,19 +435,19 @@ SurfacePtr ucCanvasModel::buildFill(int kind, const QVariant& source, bool borde
             break;
         case FillLinear:
         case FillLinearRandom:
-            p = cairo_pattern_create_linear(0, 0, 0, h);
-            addStops(p, grad);
+            p = adoptPattern(cairo_pattern_create_linear(0, 0, 0, h));
+            addStops(*p, grad);
             break;
         case FillCircular:
         case FillCircularRandom:
-            p = cairo_pattern_create_radial(w / 2, h / 2, 0, w / 2, h / 2, std::hypot(w, h) / 2);
-            addStops(p, grad);
+            p = adoptPattern(cairo_pattern_create_radial(w / 2, h / 2, 0, w / 2, h / 2, std::hypot(w, h) / 2));
+            addStops(*p, grad);
             break;
         case FillDiagonal:
         case FillDiagonalRandom:
-            p = cairo_pattern_create_linear(0, 0, 48, 48);
-            addStops(p, grad);
-            cairo_pattern_set_extend(p, CAIRO_EXTEND_REFLECT);
+            p = adoptPattern(cairo_pattern_create_linear(0, 0, 48, 48));
+            addStops(*p, grad);
+            p->setExtend(CAIRO_EXTEND_REFLECT);
             break;
         case FillBlocks:
         case FillBlocksRandom: {
@@ -447,11 +463,7 @@ SurfacePtr ucCanvasModel::buildFill(int kind, const QVariant& source, bool borde
         default:
             if (picture) {
                 if (tiled) {
-                    cairo_pattern_t* tp = cairo_pattern_create_for_surface(picture->surface());
-                    cairo_pattern_set_extend(tp, CAIRO_EXTEND_REPEAT);
-                    cairo_set_source(cr, tp);
-                    cairo_paint(cr);
-                    cairo_pattern_destroy(tp);
+                    cc->paint(1.0, picture->createPattern(CAIRO_EXTEND_REPEAT));
                 } else {
                     cairo_scale(cr, w / picture->width(), h / picture->height());
                     cairo_set_source_surface(cr, picture->surface(), 0, 0);
@@ -460,83 +472,73 @@ SurfacePtr ucCanvasModel::buildFill(int kind, const QVariant& source, bool borde
                     cairo_paint(cr);
                 }
             } else {
-                cairo_destroy(cr);
                 return nullptr;  // nothing to show: the back colour stays
             }
             break;
     }
-    if (p) {
-        cairo_set_source(cr, p);
-        cairo_paint(cr);
-        cairo_pattern_destroy(p);
-    }
-    cairo_destroy(cr);
+    if (p)
+        cc->paint(1.0, p);
     return out;
 }
 
 void ucCanvasModel::rebuildBackFill()
 {
-    fillSurface_ = buildFill(fillKind_, backFillSource(), false);
+    m_fillSurface = buildFill(m_fillKind, backFillSource(), false);
 }
 
 void ucCanvasModel::rebuildBorderFill()
 {
-    borderSurface_ = borderWidth_ > 0 ? buildFill(borderKind_, backBorderSource(), true) : nullptr;
+    m_borderSurface = m_borderWidth > 0 ? buildFill(m_borderKind, backBorderSource(), true) : nullptr;
 }
 
 void ucCanvasModel::paintBack()
 {
-    SurfacePtr back = layers_[BackLayer].surface;
-    if (!back)
+    SurfacePtr back = m_layers[BackLayer].surface;
+    ContextPtr cc = back ? back->createContext() : nullptr;
+    if (!cc)
         return;
-    cairo_t* cr = cairo_create(back->surface());
-    setRgb(cr, backColor_, 1.0);
+    cairo_t* cr = cc->cr();
+    setRgb(cr, m_backColor, 1.0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    const double alpha = std::clamp(backAlpha_, 0.0, 1.0);
-    if (fillSurface_ && alpha > 0) {
-        cairo_set_source_surface(cr, fillSurface_->surface(), 0, 0);
+    const double alpha = std::clamp(m_backAlpha, 0.0, 1.0);
+    if (m_fillSurface && alpha > 0) {
+        cairo_set_source_surface(cr, m_fillSurface->surface(), 0, 0);
         cairo_paint_with_alpha(cr, alpha);
     }
-    if (makeShade_ && shadeAlpha_ > 0) {
-        double x0 = 0, y0 = 0, x1 = w_, y1 = 0;
-        switch (shadeDir_) {
-            case 1:
+    if (m_makeShade && m_shadeAlpha > 0) {
+        double x0 = 0, y0 = 0, x1 = m_w, y1 = 0;
+        switch (m_shadeDir) {
+            case ShadeTopToBottom:
                 x1 = 0;
-                y1 = h_;
+                y1 = m_h;
                 break;
-            case 2:
-                y1 = h_;
+            case ShadeTopLeftToBottomRight:
+                y1 = m_h;
                 break;
-            case 3:
-                y0 = h_;
+            case ShadeBottomLeftToTopRight:
+                y0 = m_h;
                 break;
             default:
                 break;
         }
-        cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
-        cairo_pattern_add_color_stop_rgb(p, 0, coffrel::colorRed(shadeColor_) / 255.0,
-                                         coffrel::colorGreen(shadeColor_) / 255.0,
-                                         coffrel::colorBlue(shadeColor_) / 255.0);
-        cairo_pattern_add_color_stop_rgb(p, 1, coffrel::colorRed(shadeEnd_) / 255.0,
-                                         coffrel::colorGreen(shadeEnd_) / 255.0, coffrel::colorBlue(shadeEnd_) / 255.0);
-        cairo_set_source(cr, p);
-        cairo_paint_with_alpha(cr, std::min(shadeAlpha_, 1.0));
-        cairo_pattern_destroy(p);
+        PatternPtr p = adoptPattern(cairo_pattern_create_linear(x0, y0, x1, y1));
+        p->addColorStop(0, m_shadeColor);
+        p->addColorStop(1, m_shadeEnd);
+        cc->paint(std::min(m_shadeAlpha, 1.0), p);
     }
-    const double bw = std::min(borderWidth_, std::min(w_, h_) / 2.0);
+    const double bw = std::min(m_borderWidth, std::min(m_w, m_h) / 2.0);
     if (bw > 0) {
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-        cairo_rectangle(cr, 0, 0, w_, h_);
-        cairo_rectangle(cr, bw, bw, w_ - 2 * bw, h_ - 2 * bw);
-        if (borderSurface_)
-            cairo_set_source_surface(cr, borderSurface_->surface(), 0, 0);
+        cairo_rectangle(cr, 0, 0, m_w, m_h);
+        cairo_rectangle(cr, bw, bw, m_w - 2 * bw, m_h - 2 * bw);
+        if (m_borderSurface)
+            cairo_set_source_surface(cr, m_borderSurface->surface(), 0, 0);
         else
-            setRgb(cr, borderColor_, 1.0);
+            setRgb(cr, m_borderColor, 1.0);
         cairo_fill(cr);
     }
-    cairo_destroy(cr);
 }
 
 void ucCanvasModel::applyBackSettings(bool redrawToo)
@@ -545,39 +547,39 @@ void ucCanvasModel::applyBackSettings(bool redrawToo)
     rebuildBorderFill();
     paintBack();
     if (redrawToo)
-        redraw(pointsShown_);
+        redraw(m_pointsShown);
 }
 
 void ucCanvasModel::resetToDefault()
 {
-    fillKind_ = FillColor;
-    borderKind_ = FillColor;
-    backColor_ = 0;
-    fillColor_ = 0;
-    backAlpha_ = 1.0;
-    autoFit_ = true;
-    borderWidth_ = 0;
-    borderColor_ = 0x808080;
-    tileId_ = borderTileId_ = 0;
-    picFile_.clear();
-    borderPicFile_.clear();
-    shownPicFile_.clear();
-    picData_.clear();
-    borderPicData_.clear();
-    gradient_ = {0x402000, 0x806040, 0xc0a080};
-    borderGradient_ = {0x404040, 0x808080, 0xc0c0c0};
-    makeShade_ = false;
-    shadeAlpha_ = 0.5;
-    shadeColor_ = 0;
-    shadeEnd_ = 0xffffff;
-    shadeDir_ = 1;
-    backFlag_ = 0;
-    backMode_ = 0;
-    decoSwapped_ = false;
-    showMode_ = false;
-    offX_ = offY_ = 0;
-    points_->removeAll();
-    ownerBase_.reset();
+    m_fillKind = FillColor;
+    m_borderKind = FillColor;
+    m_backColor = 0;
+    m_fillColor = 0;
+    m_backAlpha = 1.0;
+    m_autoFit = true;
+    m_borderWidth = 0;
+    m_borderColor = 0x808080;
+    m_tileId = m_borderTileId = 0;
+    m_picFile.clear();
+    m_borderPicFile.clear();
+    m_shownPicFile.clear();
+    m_picData.clear();
+    m_borderPicData.clear();
+    m_gradient = {0x402000, 0x806040, 0xc0a080};
+    m_borderGradient = {0x404040, 0x808080, 0xc0c0c0};
+    m_makeShade = false;
+    m_shadeAlpha = 0.5;
+    m_shadeColor = 0;
+    m_shadeEnd = 0xffffff;
+    m_shadeDir = ShadeTopToBottom;
+    m_backFlag = 0;
+    m_backMode = 0;
+    m_decoSwapped = false;
+    m_showMode = false;
+    m_offX = m_offY = 0;
+    m_points->removeAll();
+    m_ownerBase.reset();
     for (int i = 0; i < LayerCount; ++i)
         clearLayer(Layer(i));
     applyBackSettings(true);
@@ -594,13 +596,13 @@ int ucCanvasModel::writeBlock(QIODevice& dev) const
     ds << kBlockMagic << kBlockVersion;
     // Texts go as UTF-8 bytes and the colour triples as three numbers: a damaged file can then not make the
     // reader reserve more than the bytes it really holds.
-    ds << qint32(fillKind_) << qint32(borderKind_) << qint32(backColor_) << qint32(fillColor_) << backAlpha_ << autoFit_
-       << borderWidth_ << qint32(borderColor_) << qint32(tileId_) << qint32(borderTileId_) << picFile_.toUtf8()
-       << borderPicFile_.toUtf8() << picData_ << borderPicData_;
+    ds << qint32(m_fillKind) << qint32(m_borderKind) << qint32(m_backColor) << qint32(m_fillColor) << m_backAlpha
+       << m_autoFit << m_borderWidth << qint32(m_borderColor) << qint32(m_tileId) << qint32(m_borderTileId)
+       << m_picFile.toUtf8() << m_borderPicFile.toUtf8() << m_picData << m_borderPicData;
     for (int i = 0; i < 3; ++i)
-        ds << qint32(gradient_[i]) << qint32(borderGradient_[i]);
-    ds << makeShade_ << shadeAlpha_ << qint32(shadeColor_) << qint32(shadeEnd_) << qint32(shadeDir_) << decoSwapped_
-       << showMode_ << qint32(offX_) << qint32(offY_) << backFlag_ << qint32(backMode_);
+        ds << qint32(m_gradient[i]) << qint32(m_borderGradient[i]);
+    ds << m_makeShade << m_shadeAlpha << qint32(m_shadeColor) << qint32(m_shadeEnd) << qint32(m_shadeDir)
+       << m_decoSwapped << m_showMode << qint32(m_offX) << qint32(m_offY) << m_backFlag << qint32(m_backMode);
     if (ds.status() != QDataStream::Ok)
         return 0;
     return int(dev.pos() - start);
@@ -671,33 +673,33 @@ int ucCanvasModel::readBlock(QIODevice& dev)
     ba = finite(ba, 1.0);
     bw = std::max(0.0, finite(bw, 0.0));
     sa = finite(sa, 0.5);
-    fillKind_ = fk;
-    borderKind_ = bk;
-    backColor_ = bc;
-    fillColor_ = fc;
-    backAlpha_ = ba;
-    autoFit_ = af;
-    borderWidth_ = bw;
-    borderColor_ = bcol;
-    tileId_ = tid;
-    borderTileId_ = btid;
-    picFile_ = QDir::fromNativeSeparators(QString::fromUtf8(pf));
-    borderPicFile_ = QDir::fromNativeSeparators(QString::fromUtf8(bpf));
-    picData_ = pd;
-    borderPicData_ = bpd;
-    gradient_ = threeColours(g);
-    borderGradient_ = threeColours(bg);
-    makeShade_ = ms;
-    shadeAlpha_ = sa;
-    shadeColor_ = sc;
-    shadeEnd_ = se;
-    shadeDir_ = sd;
-    decoSwapped_ = dsw;
-    showMode_ = sm;
-    offX_ = ox;
-    offY_ = oy;
-    backFlag_ = bf;
-    backMode_ = bm;
+    m_fillKind = fk;
+    m_borderKind = bk;
+    m_backColor = bc;
+    m_fillColor = fc;
+    m_backAlpha = ba;
+    m_autoFit = af;
+    m_borderWidth = bw;
+    m_borderColor = bcol;
+    m_tileId = tid;
+    m_borderTileId = btid;
+    m_picFile = QDir::fromNativeSeparators(QString::fromUtf8(pf));
+    m_borderPicFile = QDir::fromNativeSeparators(QString::fromUtf8(bpf));
+    m_picData = pd;
+    m_borderPicData = bpd;
+    m_gradient = threeColours(g);
+    m_borderGradient = threeColours(bg);
+    m_makeShade = ms;
+    m_shadeAlpha = sa;
+    m_shadeColor = sc;
+    m_shadeEnd = se;
+    m_shadeDir = sd;
+    m_decoSwapped = dsw;
+    m_showMode = sm;
+    m_offX = ox;
+    m_offY = oy;
+    m_backFlag = bf;
+    m_backMode = bm;
     return int(dev.pos() - start);
 }
 
@@ -730,11 +732,11 @@ int ucCanvasModel::readData(int position, const QString& fileName)
 
 void ucCanvasModel::mousePress(int button, int shift, double x, double y)
 {
-    if (button == 1) {
-        if (cControlPoint* p = points_->hitTest(x, y)) {
-            points_->press(p);
-            grabDx_ = p->x() - x;
-            grabDy_ = p->y() - y;
+    if (button == LeftButton) {
+        if (cControlPoint* p = m_points->hitTest(x, y)) {
+            m_points->press(p);
+            m_grabDx = p->x() - x;
+            m_grabDy = p->y() - y;
             emit cpSelected(p);
             return;
         }
@@ -744,16 +746,16 @@ void ucCanvasModel::mousePress(int button, int shift, double x, double y)
 
 void ucCanvasModel::mouseMove(int button, int shift, double x, double y)
 {
-    if (cControlPoint* p = points_->held()) {
-        points_->dragTo(p, x + grabDx_, y + grabDy_);
+    if (cControlPoint* p = m_points->held()) {
+        m_points->dragTo(p, x + m_grabDx, y + m_grabDy);
         redraw(true);
         return;
     }
-    cControlPoint* over = points_->hitTest(x, y);
-    if (over != hover_) {
-        if (hover_)
-            hover_->setHighlighted(false);
-        hover_ = over;
+    cControlPoint* over = m_points->hitTest(x, y);
+    if (over != m_hover) {
+        if (m_hover)
+            m_hover->setHighlighted(false);
+        m_hover = over;
         if (over)
             over->setHighlighted(true);
     }
@@ -765,9 +767,9 @@ void ucCanvasModel::mouseMove(int button, int shift, double x, double y)
 
 void ucCanvasModel::mouseRelease(int button, int shift, double x, double y)
 {
-    if (points_->held()) {
-        points_->release();
-        redraw(pointsShown_);
+    if (m_points->held()) {
+        m_points->release();
+        redraw(m_pointsShown);
         // The owner redraws its composition in the point's new place.
         emit refreshRequest();
     }
@@ -776,7 +778,7 @@ void ucCanvasModel::mouseRelease(int button, int shift, double x, double y)
 
 void ucCanvasModel::mouseDoubleClick(int, int, double x, double y)
 {
-    if (cControlPoint* p = points_->hitTest(x, y))
+    if (cControlPoint* p = m_points->hitTest(x, y))
         emit cpDoubleClicked(p);
     else
         emit doubleClicked();

@@ -8,7 +8,8 @@
 //   picture), overlay, scene, text, decoration, popup, spare; then the control points when asked.
 // The composed result lies in composedSurface(), premultiplied ARGB32, which the widget shows without a copy.
 //
-// Coordinates are canvas pixels; buttons 1 left, 2 right, 4 middle; shift bits 1 shift, 2 control, 4 alt.
+// Coordinates are canvas pixels; buttons 1 left, 2 right, 4 middle; shift bits 1 shift, 2 control, 4 alt
+// (MouseButton, ShiftBit).
 //
 // Windows written against older names of the canvas find them here as:
 //   pixelWidth/canvasWidth -> canvasWidth(); drawContext/canvasCC/baseContext -> baseContext();
@@ -22,8 +23,8 @@
 // Events: PaintCanvas/redraw request -> drawRequest; CanvasMouseButton -> mouseDownAt / mouseUpAt;
 //   ControlPointHover -> cpMouseMove; CanvasKeyDown -> keyPressed; ControlPointDown -> cpSelected;
 //   CanvasDblClick -> doubleClicked; ControlPointDblClick/cpDeleteRequest -> cpDoubleClicked;
-//   CanvasOLEDragDrop -> dataDropped; WantPictureData -> pictureDataRequest; WantPictureFile ->
-//   pictureFileRequest; CanvasMessage -> statusMessage; a redraw wanted by the canvas -> refreshRequest.
+//   CanvasOLEDragDrop -> dataDropped; CanvasMessage -> statusMessage; a redraw wanted by the canvas ->
+//   refreshRequest. The picture requests (WantPictureData, WantPictureFile) are the owner's providers().
 #include <QByteArray>
 #include <QIODevice>
 #include <QImage>
@@ -32,17 +33,33 @@
 #include <QVariant>
 #include <QVector>
 #include <array>
+#include <functional>
 
+#include "common/Fail.h"
 #include "drawing/ControlPoints.h"
 #include "drawing/cCairo.h"
 
 class QMimeData;
 
-class ucCanvasModel : public QObject {
+// Failures go through fail(op, why): the text is kept as lastError(), logged and raised as statusMessage.
+class ucCanvasModel : public QObject, public coffrel::FailReporter {
     Q_OBJECT
 public:
     enum Layer { BackLayer, BaseLayer, OverlayLayer, SceneLayer, TextLayer, DecorationLayer, PopupLayer, SpareLayer };
     static constexpr int LayerCount = 8;
+
+    // Mouse buttons and shift bits as the events carry them; a set of buttons is their sum.
+    enum MouseButton { LeftButton = 1, RightButton = 2, MiddleButton = 4 };
+    enum ShiftBit { ShiftKey = 1, ControlKey = 2, AltKey = 4 };
+    // What the owner does with a drop.
+    enum DropEffect { DropRefused = 0, DropCopy = 1, DropMove = 2 };
+    // Direction of the shade over the background.
+    enum ShadeDirection {
+        ShadeLeftToRight = 0,
+        ShadeTopToBottom = 1,
+        ShadeTopLeftToBottomRight = 2,
+        ShadeBottomLeftToTopRight = 3,
+    };
 
     // Fill kinds of the background and of its border.
     enum FillKind {
@@ -66,23 +83,33 @@ public:
     explicit ucCanvasModel(QObject* parent = nullptr);
     ~ucCanvasModel() override;
 
+    // What the canvas asks its owner for while it builds a background; an unset member answers nothing.
+    struct Providers {
+        // The picture bytes of a wallpaper-library id (-999: any picture); empty when the owner has none.
+        std::function<QByteArray(int id)> pictureData;
+        // For id -999: a picture file of the owner's choice; empty leaves the pick to the canvas (a picture of
+        // the folder of the current background picture, else of "背景图片").
+        std::function<QString(int id)> pictureFile;
+    };
+    Providers& providers() { return m_providers; }
+
     // ---- size and layers
-    int canvasWidth() const { return w_; }
-    int canvasHeight() const { return h_; }
+    int canvasWidth() const { return m_w; }
+    int canvasHeight() const { return m_h; }
     // Remakes the layers at a new size (at least 1 x 1); keepContent copies what they held. Rebuilds the
     // background, asks the owner to draw (drawRequest) and shows the result.
     void resize(int width, int height, bool keepContent = false);
     // Remakes the layers at the current size.
-    void resizeLayers(bool keepContent = true) { resize(w_, h_, keepContent); }
-    bool visible() const { return visible_; }
-    void setVisible(bool v) { visible_ = v; }
+    void resizeLayers(bool keepContent = true) { resize(m_w, m_h, keepContent); }
+    bool visible() const { return m_visible; }
+    void setVisible(bool v) { m_visible = v; }
 
     ContextPtr layerContext(Layer l);
     // Asking for a layer's surface or context marks it in use: redraw() skips layers nobody asked for.
     SurfacePtr layerSurface(Layer l) const;
     void clearLayer(Layer l);
     ContextPtr backContext() { return layerContext(BackLayer); }
-    SurfacePtr backSurface() const { return layers_[BackLayer].surface; }
+    SurfacePtr backSurface() const { return m_layers[BackLayer].surface; }
     ContextPtr baseContext() { return layerContext(BaseLayer); }
     SurfacePtr baseSurface() const { return layerSurface(BaseLayer); }
     // Puts a context of the owner's in place of the base layer's (it must draw on a surface of the canvas's
@@ -95,26 +122,26 @@ public:
     ContextPtr popupContext() { return layerContext(PopupLayer); }
     ContextPtr spareContext() { return layerContext(SpareLayer); }
     void resetOverlay() { clearLayer(OverlayLayer); }
-    bool decoratorLayerSwapped() const { return decoSwapped_; }
-    void setDecoratorLayerSwapped(bool v) { decoSwapped_ = v; }
+    bool decoratorLayerSwapped() const { return m_decoSwapped; }
+    void setDecoratorLayerSwapped(bool v) { m_decoSwapped = v; }
     // Offsets the book views add to their page origin.
-    int offsetX() const { return offX_; }
-    int offsetY() const { return offY_; }
+    int offsetX() const { return m_offX; }
+    int offsetY() const { return m_offY; }
     void setOffsets(int x, int y)
     {
-        offX_ = x;
-        offY_ = y;
+        m_offX = x;
+        m_offY = y;
     }
 
     // ---- showing
     // Composes the layers (and the control points when showPoints) and tells the view to show them.
     void redraw(bool showPoints = false);
-    bool pointsShown() const { return pointsShown_; }
-    SurfacePtr composedSurface() const { return composed_; }
+    bool pointsShown() const { return m_pointsShown; }
+    SurfacePtr composedSurface() const { return m_composed; }
     // The composed picture as a QImage over the composed surface's memory (no copy).
     QImage composedImage() const;
     // A new surface holding a copy of the composed canvas.
-    SurfacePtr snapshot() const { return composed_ ? composed_->copy() : nullptr; }
+    SurfacePtr snapshot() const { return m_composed ? m_composed->copy() : nullptr; }
     // The shown picture; writing draws it fitted on the base layer and shows it.
     QImage canvasPicture() const { return composedImage().copy(); }
     void setCanvasPicture(const QImage& img);
@@ -122,74 +149,75 @@ public:
     bool drawPicture(const QByteArray& bytes, double left, double top, double width, double height);
     // One line of text centred on x with its top at `top`, on the base layer; `shadow` draws a dark shadow under it.
     void drawText(const QString& text, double x, double top, qint32 color, bool shadow, double fontSize);
-    // Writes the composed picture: kinds "png", "jpg"/"jpeg", "bmp", "pdf", "svg". False on failure.
-    bool saveAs(const QString& kind, const QString& fileName) const;
-    bool showModeFlag() const { return showMode_; }
-    void setShowModeFlag(bool v) { showMode_ = v; }
+    // Writes the composed picture: kinds "png", "jpg"/"jpeg", "bmp", "pdf", "svg". False on failure (an unknown
+    // kind or a file that cannot be written also fails with a message).
+    bool saveAs(const QString& kind, const QString& fileName);
+    bool showModeFlag() const { return m_showMode; }
+    void setShowModeFlag(bool v) { m_showMode = v; }
 
-    cControlPoints* controlPoints() const { return points_; }
-    bool isDraggingPoint() const { return points_->isDraggingPoint(); }
+    cControlPoints* controlPoints() const { return m_points; }
+    bool isDraggingPoint() const { return m_points->isDraggingPoint(); }
 
     // ---- background
-    int backFillKind() const { return fillKind_; }
-    void setBackFillKind(int k) { fillKind_ = k; }
+    int backFillKind() const { return m_fillKind; }
+    void setBackFillKind(int k) { m_fillKind = k; }
     // What fills the background for the current kind: a colour (4), a wallpaper id (5), a file path (6),
     // picture bytes (7) or three colours (gradients); writing stores it in the member of that kind.
     QVariant backFillSource() const;
     void setBackFillSource(const QVariant& v);
-    int backBorderKind() const { return borderKind_; }
-    void setBackBorderKind(int k) { borderKind_ = k; }
+    int backBorderKind() const { return m_borderKind; }
+    void setBackBorderKind(int k) { m_borderKind = k; }
     QVariant backBorderSource() const;
     void setBackBorderSource(const QVariant& v);
 
-    qint32 backColor() const { return backColor_; }  // under every fill
-    void setBackColor(qint32 c) { backColor_ = c; }
-    qint32 backFillColor() const { return fillColor_; }
-    void setBackFillColor(qint32 c) { fillColor_ = c; }
-    double backAlpha() const { return backAlpha_; }
-    void setBackAlpha(double a) { backAlpha_ = a; }
-    bool backAutoFit() const { return autoFit_; }
-    void setBackAutoFit(bool v) { autoFit_ = v; }
-    double backBorderWidth() const { return borderWidth_; }
-    void setBackBorderWidth(double w) { borderWidth_ = w; }
-    qint32 backBorderColor() const { return borderColor_; }
-    void setBackBorderColor(qint32 c) { borderColor_ = c; }
-    int backTileId() const { return tileId_; }
-    void setBackTileId(int id) { tileId_ = id; }
-    int backBorderTileId() const { return borderTileId_; }
-    void setBackBorderTileId(int id) { borderTileId_ = id; }
-    QString backPicFile() const { return picFile_; }
-    void setBackPicFile(const QString& f) { picFile_ = f; }
-    QString backBorderPicFile() const { return borderPicFile_; }
-    void setBackBorderPicFile(const QString& f) { borderPicFile_ = f; }
-    QByteArray backPicData() const { return picData_; }
-    void setBackPicData(const QByteArray& b) { picData_ = b; }
-    QByteArray backBorderPicData() const { return borderPicData_; }
-    void setBackBorderPicData(const QByteArray& b) { borderPicData_ = b; }
-    QVector<qint32> backGradient() const { return gradient_; }
-    void setBackGradient(const QVector<qint32>& g) { gradient_ = threeColours(g); }
-    QVector<qint32> backBorderGradient() const { return borderGradient_; }
-    void setBackBorderGradient(const QVector<qint32>& g) { borderGradient_ = threeColours(g); }
+    qint32 backColor() const { return m_backColor; }  // under every fill
+    void setBackColor(qint32 c) { m_backColor = c; }
+    qint32 backFillColor() const { return m_fillColor; }
+    void setBackFillColor(qint32 c) { m_fillColor = c; }
+    double backAlpha() const { return m_backAlpha; }
+    void setBackAlpha(double a) { m_backAlpha = a; }
+    bool backAutoFit() const { return m_autoFit; }
+    void setBackAutoFit(bool v) { m_autoFit = v; }
+    double backBorderWidth() const { return m_borderWidth; }
+    void setBackBorderWidth(double w) { m_borderWidth = w; }
+    qint32 backBorderColor() const { return m_borderColor; }
+    void setBackBorderColor(qint32 c) { m_borderColor = c; }
+    int backTileId() const { return m_tileId; }
+    void setBackTileId(int id) { m_tileId = id; }
+    int backBorderTileId() const { return m_borderTileId; }
+    void setBackBorderTileId(int id) { m_borderTileId = id; }
+    QString backPicFile() const { return m_picFile; }
+    void setBackPicFile(const QString& f) { m_picFile = f; }
+    QString backBorderPicFile() const { return m_borderPicFile; }
+    void setBackBorderPicFile(const QString& f) { m_borderPicFile = f; }
+    QByteArray backPicData() const { return m_picData; }
+    void setBackPicData(const QByteArray& b) { m_picData = b; }
+    QByteArray backBorderPicData() const { return m_borderPicData; }
+    void setBackBorderPicData(const QByteArray& b) { m_borderPicData = b; }
+    QVector<qint32> backGradient() const { return m_gradient; }
+    void setBackGradient(const QVector<qint32>& g) { m_gradient = threeColours(g); }
+    QVector<qint32> backBorderGradient() const { return m_borderGradient; }
+    void setBackBorderGradient(const QVector<qint32>& g) { m_borderGradient = threeColours(g); }
     // Two values the owners keep with the background (a flag and a mode); the canvas stores them in its block.
-    qint16 backFlag() const { return backFlag_; }
-    void setBackFlag(qint16 f) { backFlag_ = f; }
-    int backMode() const { return backMode_; }
-    void setBackMode(int m) { backMode_ = m; }
+    qint16 backFlag() const { return m_backFlag; }
+    void setBackFlag(qint16 f) { m_backFlag = f; }
+    int backMode() const { return m_backMode; }
+    void setBackMode(int m) { m_backMode = m; }
     // The picture file the background shows now (a random pick included), or empty.
-    QString backPictureFile() const { return shownPicFile_; }
+    QString backPictureFile() const { return m_shownPicFile; }
 
-    // Shade: a two-colour gradient laid over the background. Direction 0 left to right, 1 top to bottom,
-    // 2 top-left to bottom-right, 3 bottom-left to top-right.
-    bool makeShade() const { return makeShade_; }
-    void setMakeShade(bool v) { makeShade_ = v; }
-    double shadeAlpha() const { return shadeAlpha_; }
-    void setShadeAlpha(double a) { shadeAlpha_ = a; }
-    qint32 shadeColor() const { return shadeColor_; }
-    void setShadeColor(qint32 c) { shadeColor_ = c; }
-    qint32 shadeEndColor() const { return shadeEnd_; }
-    void setShadeEndColor(qint32 c) { shadeEnd_ = c; }
-    int shadeDirection() const { return shadeDir_; }
-    void setShadeDirection(int d) { shadeDir_ = d; }
+    // Shade: a two-colour gradient laid over the background, in a ShadeDirection (0 left to right, 1 top to
+    // bottom, 2 top-left to bottom-right, 3 bottom-left to top-right).
+    bool makeShade() const { return m_makeShade; }
+    void setMakeShade(bool v) { m_makeShade = v; }
+    double shadeAlpha() const { return m_shadeAlpha; }
+    void setShadeAlpha(double a) { m_shadeAlpha = a; }
+    qint32 shadeColor() const { return m_shadeColor; }
+    void setShadeColor(qint32 c) { m_shadeColor = c; }
+    qint32 shadeEndColor() const { return m_shadeEnd; }
+    void setShadeEndColor(qint32 c) { m_shadeEnd = c; }
+    int shadeDirection() const { return m_shadeDir; }
+    void setShadeDirection(int d) { m_shadeDir = d; }
 
     // Rebuilds fill and border from the settings, paints the back layer, and shows the result when asked.
     void applyBackSettings(bool redrawToo = true);
@@ -217,7 +245,7 @@ public:
     void mouseRelease(int button, int shift, double x, double y);
     void mouseDoubleClick(int button, int shift, double x, double y);
     void keyDown(int keyCode, int shift);
-    // The effect the owner left (0 refused, 1 copy, 2 move).
+    // The effect the owner left (a DropEffect: 0 refused, 1 copy, 2 move).
     int drop(const QMimeData* data, int effect, int button, int shift, double x, double y);
     void activate() { emit activated(); }
 
@@ -241,11 +269,10 @@ signals:
     void activated();
     // effect: 0 refuses the drop.
     void dataDropped(const QMimeData* data, int& effect, int button, int shift, double x, double y);
-    // Picture bytes of a wallpaper-library id (-999 any); the owner may write back the id it chose.
-    void pictureDataRequest(int& id, QByteArray& bytes, bool& handled);
-    // For id -999 the owner gives a picture file name.
-    void pictureFileRequest(int& id, QString& fileName, bool& handled);
     void statusMessage(const QString& msg);
+
+protected:
+    void reportFailure(const QString& text) override { emit statusMessage(text); }
 
 public:
     // A gradient source cut or padded to its three colours.
@@ -257,44 +284,47 @@ private:
         ContextPtr context;
         mutable bool used = false;
     };
+    // The composed picture into the file in kind k (lower case, known); false when it could not be written.
+    bool writePicture(const QString& k, const QString& fileName) const;
     SurfacePtr buildFill(int kind, const QVariant& source, bool border);
     SurfacePtr tileFromLibrary(int id);
     SurfacePtr randomPicture();
     void paintFill(cCairoContext& cc, const SurfacePtr& fill, int kind, double alpha);
 
-    int w_ = 1, h_ = 1;
-    bool visible_ = true;
-    std::array<LayerData, LayerCount> layers_;
-    ContextPtr ownerBase_;
-    SurfacePtr composed_;
-    cControlPoints* points_;
-    bool pointsShown_ = false;
-    bool decoSwapped_ = false;
-    bool showMode_ = false;
-    int offX_ = 0, offY_ = 0;
+    Providers m_providers;
+    int m_w = 1, m_h = 1;
+    bool m_visible = true;
+    std::array<LayerData, LayerCount> m_layers;
+    ContextPtr m_ownerBase;
+    SurfacePtr m_composed;
+    cControlPoints* m_points;
+    bool m_pointsShown = false;
+    bool m_decoSwapped = false;
+    bool m_showMode = false;
+    int m_offX = 0, m_offY = 0;
     // drag state
-    double grabDx_ = 0, grabDy_ = 0;
-    QPointer<cControlPoint> hover_;
+    double m_grabDx = 0, m_grabDy = 0;
+    QPointer<cControlPoint> m_hover;
 
     // background settings
-    int fillKind_ = FillColor;
-    int borderKind_ = FillColor;
-    qint32 backColor_ = 0;
-    qint32 fillColor_ = 0;
-    double backAlpha_ = 1.0;
-    bool autoFit_ = true;
-    double borderWidth_ = 0;
-    qint32 borderColor_ = 0x808080;
-    int tileId_ = 0, borderTileId_ = 0;
-    QString picFile_, borderPicFile_, shownPicFile_;
-    QByteArray picData_, borderPicData_;
-    QVector<qint32> gradient_{0x402000, 0x806040, 0xc0a080};
-    QVector<qint32> borderGradient_{0x404040, 0x808080, 0xc0c0c0};
-    bool makeShade_ = false;
-    double shadeAlpha_ = 0.5;
-    qint32 shadeColor_ = 0, shadeEnd_ = 0xffffff;
-    int shadeDir_ = 1;
-    qint16 backFlag_ = 0;
-    int backMode_ = 0;
-    SurfacePtr fillSurface_, borderSurface_;
+    int m_fillKind = FillColor;
+    int m_borderKind = FillColor;
+    qint32 m_backColor = 0;
+    qint32 m_fillColor = 0;
+    double m_backAlpha = 1.0;
+    bool m_autoFit = true;
+    double m_borderWidth = 0;
+    qint32 m_borderColor = 0x808080;
+    int m_tileId = 0, m_borderTileId = 0;
+    QString m_picFile, m_borderPicFile, m_shownPicFile;
+    QByteArray m_picData, m_borderPicData;
+    QVector<qint32> m_gradient{0x402000, 0x806040, 0xc0a080};
+    QVector<qint32> m_borderGradient{0x404040, 0x808080, 0xc0c0c0};
+    bool m_makeShade = false;
+    double m_shadeAlpha = 0.5;
+    qint32 m_shadeColor = 0, m_shadeEnd = 0xffffff;
+    int m_shadeDir = ShadeTopToBottom;
+    qint16 m_backFlag = 0;
+    int m_backMode = 0;
+    SurfacePtr m_fillSurface, m_borderSurface;
 };

@@ -2,7 +2,8 @@
 // The views the library object fills, as small interfaces: the owning window supplies a tree view, a list
 // view (report view), a combo or list box; each is reached through keys and texts only, so the fill logic
 // runs without a display. Colours are 24-bit RGB values with red in the lowest byte. Image keys name
-// pictures of the image list attached to the view (common/ImageListControl.h).
+// pictures of the image list attached to the view (common/ImageListControl.h). Combo and list boxes are
+// coffrel::ComboItems (common/ComboItems.h).
 #include <QString>
 
 #include "common/ImageListControl.h"
@@ -97,27 +98,8 @@ public:
     virtual void setNormalImageList(IImageList* list) = 0;
 };
 
-// Combo boxes and list boxes; positions count from 0.
-class IComboBox {
-public:
-    virtual ~IComboBox() = default;
-    virtual void clear() = 0;
-    // Adds an item at `position`, or at the end when it is negative or past the end.
-    virtual void addItem(const QString& text, int position = -1) = 0;
-    virtual int count() const = 0;
-    virtual QString itemText(int position) const = 0;
-    virtual void setItemText(int position, const QString& text) = 0;
-    virtual qint32 itemData(int position) const = 0;
-    virtual void setItemData(int position, qint32 value) = 0;
-    // -1 when nothing is current.
-    virtual int currentIndex() const = 0;
-    virtual void setCurrentIndex(int position) = 0;
-    virtual QString currentText() const = 0;
-    virtual void setCurrentText(const QString& text) = 0;
-    virtual void removeItem(int position) = 0;
-    virtual QString tag() const = 0;
-    virtual void setTag(const QString& tag) = 0;
-};
+// Combo boxes and list boxes are coffrel::ComboItems (common/ComboItems.h).
+
 
 // The id a node or item key carries: its leading decimal number ("12id" gives 12); 0 when none.
 inline qint32 idFromKey(const QString& key)

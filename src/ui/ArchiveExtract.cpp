@@ -12,8 +12,9 @@
 #include <memory>
 
 #include "common/AppGlobals.h"
-#include "common/LogFile.h"
+#include "common/Fail.h"
 #include "common/cInifile.h"
+#include "ui/UiHooks.h"
 
 namespace coffrel {
 
@@ -212,10 +213,11 @@ bool extractArchive(const QString& archive, const QString& folder, const QString
     Q_UNUSED(kind);
     const coffrel::ExtractResult r = coffrel::extractArchiveEx(archive, folder);
     if (!r.why.isEmpty())
-        writeLog(QStringLiteral("extractArchive: ") + r.why);
+        coffrel::logFailure(QStringLiteral("extractArchive"), r.why);
     if (!r.refused.isEmpty())
-        writeLog(QStringLiteral("extractArchive: 拒绝解压 ") + QString::number(r.refused.size()) +
-                 QStringLiteral(" 项: ") + r.refused.join(QStringLiteral(", ")));
+        coffrel::logFailure(QStringLiteral("extractArchive"),
+                            QStringLiteral("拒绝解压 ") + QString::number(r.refused.size()) + QStringLiteral(" 项: ") +
+                                r.refused.join(QStringLiteral(", ")));
     return r.ok;
 }
 
@@ -238,18 +240,6 @@ int getClipboardFiles(QStringList& names)
 }
 
 namespace coffrel {
-namespace {
-ReadingWindows g_windows;
-}
-void setReadingWindows(ReadingWindows windows)
-{
-    g_windows = std::move(windows);
-}
-const ReadingWindows& readingWindows()
-{
-    return g_windows;
-}
-
 QString archiveTempFile(const QString& titleIn, const QString& fileType)
 {
     static int counter = 4300;
@@ -275,14 +265,14 @@ QString archiveTempFile(const QString& titleIn, const QString& fileType)
 
 void showFolderWindow(const QString& path, qint32 wallpaperId)
 {
-    if (coffrel::g_windows.folder)
-        coffrel::g_windows.folder(path, wallpaperId);
+    if (const auto& show = coffrel::uiHooks().showFolderWindow)
+        show(path, wallpaperId);
 }
 
 void showArchiveWindow(const QString& path, qint32 wallpaperId, bool isManager)
 {
-    if (coffrel::g_windows.archive)
-        coffrel::g_windows.archive(path, wallpaperId, isManager);
+    if (const auto& show = coffrel::uiHooks().showArchiveWindow)
+        show(path, wallpaperId, isManager);
 }
 
 bool showArchiveData(const QByteArray& bytes, const QString& title, const QString& fileType, qint32 wallpaperId)

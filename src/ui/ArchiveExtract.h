@@ -3,7 +3,6 @@
 // and the clipboard's file lists.
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 class QMimeData;
 
@@ -40,21 +39,15 @@ namespace coffrel {
 QStringList filesOfMimeData(const QMimeData* data);
 }  // namespace coffrel
 
-// The folder and archive reading windows, installed by the archive windows when they exist.
 namespace coffrel {
-struct ReadingWindows {
-    std::function<void(const QString& folder, qint32 wallpaperId)> folder;
-    std::function<void(const QString& archive, qint32 wallpaperId, bool isManager)> archive;
-};
-void setReadingWindows(ReadingWindows windows);
-const ReadingWindows& readingWindows();
 // The temporary file an archive held in memory is written to: the title (made a plain file name) and the
 // type in the temporary folder's "tmpfile/".
 QString archiveTempFile(const QString& title, const QString& fileType);
 }  // namespace coffrel
-// Opens the folder reading window on `path` as manager (modal); returns when it closes.
+// Opens the folder reading window on `path` as manager (modal, UiHooks::showFolderWindow); returns when it
+// closes.
 void showFolderWindow(const QString& path, qint32 wallpaperId);
-// Opens the archive reading window on the archive file (modal).
+// Opens the archive reading window on the archive file (modal, UiHooks::showArchiveWindow).
 void showArchiveWindow(const QString& path, qint32 wallpaperId, bool isManager);
 // Writes the archive bytes to a temporary file and opens it in the archive reading window; false when the
 // file could not be written.

@@ -25,6 +25,22 @@ QImage load(const QByteArray& bytes)
     return img;
 }
 
+// The picture of the bytes, with a size of -1 taken from the picture; null when there is no picture or the
+// size is empty.
+QImage loadSized(const QByteArray& bytes, int& w, int& h)
+{
+    QImage pic = load(bytes);
+    if (pic.isNull())
+        return {};
+    if (w == -1)
+        w = pic.width();
+    if (h == -1)
+        h = pic.height();
+    if (w < 1 || h < 1)
+        return {};
+    return pic;
+}
+
 QImage newImage(int w, int h, qint32 back)
 {
     QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
@@ -171,14 +187,8 @@ QImage fileToBackPicture(const QString& file, int w, int h, bool keepAspect, qin
 
 QImage bytesToFittedPicture(const QByteArray& bytes, int w, int h, qint32 back, bool keepAspect, const Gradient& g)
 {
-    const QImage pic = load(bytes);
+    const QImage pic = loadSized(bytes, w, h);
     if (pic.isNull())
-        return {};
-    if (w == -1)
-        w = pic.width();
-    if (h == -1)
-        h = pic.height();
-    if (w < 1 || h < 1)
         return {};
     QImage img = newBackImage(w, h, back);
     QPainter p(&img);
@@ -190,14 +200,8 @@ QImage bytesToFittedPicture(const QByteArray& bytes, int w, int h, qint32 back, 
 
 QImage bytesToPictureGradient(const QByteArray& bytes, int w, int h, qint32 back, const Gradient& g)
 {
-    const QImage pic = load(bytes);
+    const QImage pic = loadSized(bytes, w, h);
     if (pic.isNull())
-        return {};
-    if (w == -1)
-        w = pic.width();
-    if (h == -1)
-        h = pic.height();
-    if (w < 1 || h < 1)
         return {};
     QImage img = newImage(w, h, back);
     QPainter p(&img);

@@ -5,6 +5,7 @@
 #include "common/clsFilePath.h"
 #include "ui/BackPicture.h"
 #include "ui/ModPublic.h"
+#include "ui/UiHooks.h"
 #include "ui/ViewSettings.h"
 #include "ui/cPopupMenu6.h"
 
@@ -13,12 +14,6 @@ namespace Modmenus {
 qint32 menuHighlightColor = 0xFF0000;
 
 namespace {
-std::function<FontRecord()>& fontSource()
-{
-    static std::function<FontRecord()> source;
-    return source;
-}
-
 // Record 9 of the view-settings table serves menus and menu bars.
 constexpr int menuRecord = 9;
 
@@ -49,14 +44,10 @@ QString mix(qint32 a, qint32 b)
 }
 }  // namespace
 
-void setMenuFontSource(std::function<FontRecord()> source)
-{
-    fontSource() = std::move(source);
-}
-
 FontRecord menuFontSetting()
 {
-    return fontSource() ? fontSource()() : FontRecord{};
+    const auto& source = coffrel::uiHooks().menuFont;
+    return source ? source() : FontRecord{};
 }
 
 bool setPopupMenuStyle(cPopupMenu6* menu)

@@ -3,7 +3,6 @@
 // follow one protocol: make the named set the working menu when it is not, change it, store it again.
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 #include "ui/FontRecord.h"
 
@@ -12,9 +11,8 @@ struct PopupMenuLook;
 
 namespace Modmenus {
 
-// Where the look reads the menu font setting "菜单字体" (its colour is the menu text colour): the settings
-// hold it and the program installs the source at start-up; without one the menu keeps "微软雅黑" 11.
-void setMenuFontSource(std::function<FontRecord()> source);
+// The menu font setting "菜单字体" (its colour is the menu text colour), read through UiHooks::menuFont; without
+// it the menu keeps "微软雅黑" 11.
 FontRecord menuFontSetting();
 
 // The colour the catalogue builders give to items that open other windows or start shows (24-bit, red in

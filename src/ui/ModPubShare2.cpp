@@ -24,6 +24,19 @@ void setIniForShare(cInifile* ini)
     g_ini = ini;
 }
 
+bool settingNumber(const QString& text, double& out)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    bool ok = false;
+    const double d = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(d))
+        return false;
+    out = d;
+    return true;
+}
+
 double leadingNumber(const QString& text)
 {
     // Blanks, tabs and line ends are skipped wherever they are.
@@ -71,19 +84,6 @@ using coffrel::iniForShare;
 using coffrel::leadingNumber;
 
 namespace {
-bool parse(const QString& text, double& out)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return false;
-    bool ok = false;
-    const double d = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(d))
-        return false;
-    out = d;
-    return true;
-}
-
 qint32 toInt32(double d)
 {
     d = std::nearbyint(d);
@@ -130,7 +130,7 @@ void getIniVar(const QString& key, QString& var)
 void getIniVar(const QString& key, qint32& var)
 {
     double d;
-    if (!parse(getIniValue(key), d))
+    if (!coffrel::settingNumber(getIniValue(key), d))
         return;
     d = std::nearbyint(d);
     if (d >= std::numeric_limits<qint32>::min() && d <= std::numeric_limits<qint32>::max())
@@ -140,7 +140,7 @@ void getIniVar(const QString& key, qint32& var)
 void getIniVar(const QString& key, qint16& var)
 {
     double d;
-    if (!parse(getIniValue(key), d))
+    if (!coffrel::settingNumber(getIniValue(key), d))
         return;
     d = std::nearbyint(d);
     if (d >= std::numeric_limits<qint16>::min() && d <= std::numeric_limits<qint16>::max())
@@ -150,14 +150,14 @@ void getIniVar(const QString& key, qint16& var)
 void getIniVar(const QString& key, double& var)
 {
     double d;
-    if (parse(getIniValue(key), d))
+    if (coffrel::settingNumber(getIniValue(key), d))
         var = d;
 }
 
 void getIniVar(const QString& key, float& var)
 {
     double d;
-    if (parse(getIniValue(key), d) && std::fabs(d) <= std::numeric_limits<float>::max())
+    if (coffrel::settingNumber(getIniValue(key), d) && std::fabs(d) <= std::numeric_limits<float>::max())
         var = float(d);
 }
 
@@ -173,7 +173,7 @@ void getIniVar(const QString& key, bool& var)
         return;
     }
     double d;
-    if (parse(t, d))
+    if (coffrel::settingNumber(t, d))
         var = d != 0;
 }
 

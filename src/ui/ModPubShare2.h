@@ -15,6 +15,8 @@ void setIniForShare(cInifile* ini);
 // VB's Val(): the number at the start of a text, blanks anywhere in it skipped; sign, decimal point and exponent
 // allowed; "&H" and "&O" introduce hexadecimal and octal numbers. 0 when the text does not start with one.
 double leadingNumber(const QString& s);
+// A settings value read as a number: trimmed, C locale, finite; false (out untouched) otherwise.
+bool settingNumber(const QString& text, double& out);
 }  // namespace coffrel
 
 // The section the key operations without a section argument use.

@@ -3,16 +3,16 @@
 #include "common/FileKindLists.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <random>
 
 #include "common/AppGlobals.h"
+#include "common/Clock.h"
+#include "common/Random.h"
 #include "ui/ViewSettings.h"
 #include "ui/WindowMemory.h"
 
@@ -23,37 +23,9 @@ qint16 wordViewPercentage = 120;
 
 namespace coffrel {
 namespace {
-std::function<double()> g_random;
-std::function<QDateTime()> g_clock;
 QString g_opener = QStringLiteral("xdg-open");
-
-std::mt19937_64& engine()
-{
-    static std::mt19937_64 e(std::random_device{}() ^ quint64(QDateTime::currentMSecsSinceEpoch()));
-    return e;
-}
 }  // namespace
 
-double uiRandom()
-{
-    if (g_random) {
-        const double r = g_random();
-        return (r >= 0 && r < 1) ? r : 0;
-    }
-    return std::uniform_real_distribution<double>(0.0, 1.0)(engine());
-}
-void setUiRandom(std::function<double()> source)
-{
-    g_random = std::move(source);
-}
-QDateTime uiNow()
-{
-    return g_clock ? g_clock() : QDateTime::currentDateTime();
-}
-void setUiClock(std::function<QDateTime()> clock)
-{
-    g_clock = std::move(clock);
-}
 void setDesktopOpener(const QString& program)
 {
     g_opener = program.isEmpty() ? QStringLiteral("xdg-open") : program;
@@ -62,12 +34,12 @@ void setDesktopOpener(const QString& program)
 
 void initPublicData()
 {
-    startTime = coffrel::uiNow();
+    startTime = coffrel::appClock().now();
     clearWindowMemory();
     libraryFileFilter = QStringLiteral("书库文件(urk) (*.urk)");
     pictureBackWallpaperId = -1;
-    // The generator seeds itself from the clock and the system on first use.
-    (void)coffrel::uiRandom();
+    // The program's generator seeds itself from the system on first use.
+    (void)coffrel::appRandom();
     wordViewPercentage = 120;
     resetViewSettings();
     coffrel::resetFileKindLists();
@@ -75,7 +47,7 @@ void initPublicData()
 
 qint32 secondsSinceStart()
 {
-    const qint64 s = startTime.secsTo(coffrel::uiNow());
+    const qint64 s = startTime.secsTo(coffrel::appClock().now());
     return qint32(std::clamp<qint64>(s, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
 }
 
@@ -93,7 +65,8 @@ QFont newFont(const QString& name, double size, bool bold, bool italic)
 
 qint32 randomColor()
 {
-    const double r1 = coffrel::uiRandom(), r2 = coffrel::uiRandom(), r3 = coffrel::uiRandom();
+    coffrel::Random& rnd = coffrel::appRandom();
+    const double r1 = rnd.next(), r2 = rnd.next(), r3 = rnd.next();
     const auto c = [](double r) { return qint32(std::nearbyint(r * 255)); };
     return c(r1) + 256 * c(r2) + 65536 * c(r3);
 }
@@ -101,10 +74,9 @@ qint32 randomColor()
 void waitSeconds(qint32 seconds)
 {
     QCoreApplication::processEvents();
-    QElapsedTimer t;
-    t.start();
-    const qint64 until = qint64(seconds) * 1000;
-    while (t.elapsed() < until) {
+    const coffrel::Clock& clock = coffrel::appClock();
+    const qint64 until = clock.monotonicMs() + qint64(seconds) * 1000;
+    while (clock.monotonicMs() < until) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(5);
     }
@@ -112,7 +84,7 @@ void waitSeconds(qint32 seconds)
 
 qint32 randomInRange(qint32 low, qint32 high)
 {
-    const double r = coffrel::uiRandom();
+    const double r = coffrel::appRandom().next();
     const double v = std::nearbyint(r * (double(high) - double(low) + 1) + double(low));
     if (!std::isfinite(v))
         return qint32(std::nearbyint((double(low) + double(high)) / 2));
@@ -122,7 +94,7 @@ qint32 randomInRange(qint32 low, qint32 high)
 
 qint32 randomUpTo(qint32 n)
 {
-    return qint32(std::nearbyint(coffrel::uiRandom() * n));
+    return qint32(std::nearbyint(coffrel::appRandom().next() * n));
 }
 
 qint32 stepIndex(qint16 direction, qint32& index, qint32 low, qint32 high)

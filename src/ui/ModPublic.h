@@ -1,10 +1,10 @@
 #pragma once
 // Process-wide defaults every window reads, set up once at start-up by initPublicData, and the small shared
-// helpers around them: random numbers, waiting while events run, starting a file's program.
+// helpers around them: random numbers (from coffrel::appRandom), waiting while events run, starting a file's
+// program.
 #include <QDateTime>
 #include <QFont>
 #include <QString>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -50,12 +50,6 @@ bool isRunnableFile(const QString& fileName);
 qint64 startFileApp(const QString& fileName);
 
 namespace coffrel {
-// The random source of the shared UI helpers: uniform in [0, 1). Tests may replace it (nullptr restores).
-double uiRandom();
-void setUiRandom(std::function<double()> source);
-// The clock of the shared UI helpers (nullptr restores the system clock).
-QDateTime uiNow();
-void setUiClock(std::function<QDateTime()> clock);
 // The program that opens files on the desktop (default "xdg-open"); tests may point it elsewhere.
 void setDesktopOpener(const QString& program);
 }  // namespace coffrel

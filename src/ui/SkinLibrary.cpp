@@ -12,6 +12,7 @@
 #include "common/AppGlobals.h"
 #include "common/LogFile.h"
 #include "ui/ModPublic.h"
+#include "ui/UiHooks.h"
 
 qint32 skinPictureCount = 0;
 qint32 viewerHostCounter = 0;
@@ -19,7 +20,6 @@ qint32 viewerHostCounter = 0;
 namespace coffrel {
 namespace {
 std::unique_ptr<SkinPictureStore> g_store;
-SkinLibraryOpener g_opener;
 
 QColor hsv(int h, int s, int v)
 {
@@ -139,10 +139,6 @@ void setSkinLibrary(std::unique_ptr<SkinPictureStore> store)
 {
     g_store = std::move(store);
 }
-void setSkinLibraryOpener(SkinLibraryOpener opener)
-{
-    g_opener = std::move(opener);
-}
 
 QByteArray builtinPicture(qint32 id)
 {
@@ -198,17 +194,12 @@ qint32 initSkinLib()
 {
     viewerHostCounter = 11;
     skinPictureCount = 0;
-    try {
-        const QString file = appFolder + QStringLiteral("wallpaper.dat");
-        if (coffrel::g_opener && QFileInfo(file).isFile())
-            coffrel::setSkinLibrary(coffrel::g_opener(file));
-        if (SkinPictureStore* s = coffrel::skinLibrary())
-            skinPictureCount = s->pictureCount();
-    } catch (const std::exception& e) {
-        writeLog(QStringLiteral("initSkinLib: ") + QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        writeLog(QStringLiteral("initSkinLib: 未知错误"));
-    }
+    const QString file = appFolder + QStringLiteral("wallpaper.dat");
+    const auto& open = coffrel::uiHooks().openSkinLibrary;
+    if (open && QFileInfo(file).isFile())
+        coffrel::setSkinLibrary(open(file));
+    if (SkinPictureStore* s = coffrel::skinLibrary())
+        skinPictureCount = s->pictureCount();
     return 0;
 }
 
@@ -222,36 +213,28 @@ qint32 randomWallPaperId()
     SkinPictureStore* s = coffrel::skinLibrary();
     if (!s)
         return 0;
-    try {
-        const qint32 id = s->randomPictureId(QString());
-        return id > 0 ? id : 0;
-    } catch (...) {
-        return 0;
-    }
+    const qint32 id = s->randomPictureId(QString());
+    return id > 0 ? id : 0;
 }
 
 qint32 loadWallPaperData(qint32& id, QByteArray& bytes, bool fromResource)
 {
-    try {
-        if (fromResource) {
-            bytes = coffrel::builtinPicture(id);
-            return bytes.isEmpty() ? 0 : qint32(bytes.size() - 1);
-        }
-        if (id < 0)
-            return 0;
-        if (id == 0)
-            id = randomWallPaperId();
-        SkinPictureStore* s = coffrel::skinLibrary();
-        if (id <= 0 || !s)
-            return 0;
-        const QByteArray b = s->pictureBytes(id);
-        if (b.isEmpty())
-            return 0;
-        bytes = b;
-        return qint32(b.size());
-    } catch (...) {
-        return 0;
+    if (fromResource) {
+        bytes = coffrel::builtinPicture(id);
+        return bytes.isEmpty() ? 0 : qint32(bytes.size() - 1);
     }
+    if (id < 0)
+        return 0;
+    if (id == 0)
+        id = randomWallPaperId();
+    SkinPictureStore* s = coffrel::skinLibrary();
+    if (id <= 0 || !s)
+        return 0;
+    const QByteArray b = s->pictureBytes(id);
+    if (b.isEmpty())
+        return 0;
+    bytes = b;
+    return qint32(b.size());
 }
 
 QByteArray getWallPaperData(qint32 id)

@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
-#include <functional>
 #include <memory>
 
 // What the shared UI needs of the open skin library; the library object satisfies it.
@@ -19,12 +18,16 @@ public:
     virtual QByteArray pictureBytes(qint32 id) = 0;
     // The lower-case format of the id; empty when there is none.
     virtual QString pictureFormat(qint32 id) = 0;
+    // Id of the picture at 0-based `index` in id order, 0 outside; its title (empty when none). Stores that
+    // cannot list their pictures answer 0 and empty.
+    virtual qint32 pictureIdAt(qint32 index) { return 0; }
+    virtual QString pictureTitle(qint32 id) { return {}; }
 };
 
 extern qint32 skinPictureCount;
 extern qint32 viewerHostCounter;
 
-// Opens appFolder + "wallpaper.dat" through the installed opener; always 0. Logs failures.
+// Opens appFolder + "wallpaper.dat" through the installed opener (UiHooks::openSkinLibrary); always 0.
 qint32 initSkinLib();
 // Releases the skin library (shut-down).
 void releaseSkinLib();
@@ -39,9 +42,6 @@ namespace coffrel {
 SkinPictureStore* skinLibrary();
 // Installs an open skin library (tests, or the start-up routine); the store is owned here.
 void setSkinLibrary(std::unique_ptr<SkinPictureStore> store);
-// How initSkinLib opens a library file: the library layer installs its opener; nullptr when it cannot.
-using SkinLibraryOpener = std::function<std::unique_ptr<SkinPictureStore>(const QString& file)>;
-void setSkinLibraryOpener(SkinLibraryOpener opener);
 
 // The built-in picture numbered `id` as PNG bytes: a file "res/<id>.png" (or .jpg) in the program folder
 // or the shared data folder, else a plain picture drawn here. Known numbers: 201 (splash, main window back),

@@ -85,14 +85,28 @@ QString LibrarySkinStore::pictureFormat(qint32 id)
     return q && q->next() ? q->value(0).toString().trimmed().toLower() : QString();
 }
 
-void installLibrarySkinOpener()
+qint32 LibrarySkinStore::pictureIdAt(qint32 index)
 {
-    setSkinLibraryOpener([](const QString& file) -> std::unique_ptr<SkinPictureStore> {
-        auto s = std::make_unique<LibrarySkinStore>(file);
-        if (!s->isOpen())
-            return nullptr;
-        return s;
-    });
+    if (!isOpen() || index < 0)
+        return 0;
+    // One row by its place, not a walk from the first (a page of thumbnails asks for sixty in a row).
+    auto q = m_book->myDB()->openQuery(QStringLiteral("SELECT id FROM ") + quoted(m_book->myNRTabName()) +
+                                           QStringLiteral(" ORDER BY id LIMIT 1 OFFSET ?1"),
+                                       {index});
+    return q && q->next() ? q->value(0).toInt() : 0;
+}
+
+QString LibrarySkinStore::pictureTitle(qint32 id)
+{
+    return isOpen() && id > 0 ? m_book->BTByID(id) : QString();
+}
+
+std::unique_ptr<SkinPictureStore> openLibrarySkinStore(const QString& file)
+{
+    auto s = std::make_unique<LibrarySkinStore>(file);
+    if (!s->isOpen())
+        return nullptr;
+    return s;
 }
 
 }  // namespace coffrel

@@ -19,11 +19,13 @@ public:
     qint32 randomPictureId(const QString& format) override;
     QByteArray pictureBytes(qint32 id) override;
     QString pictureFormat(qint32 id) override;
+    qint32 pictureIdAt(qint32 index) override;
+    QString pictureTitle(qint32 id) override;
 
 private:
     std::unique_ptr<ctreebook> m_book;
 };
 
-// Makes initSkinLib open "wallpaper.dat" as a library (a file that does not open leaves no skin library).
-void installLibrarySkinOpener();
+// "wallpaper.dat" opened as a library, for UiHooks::openSkinLibrary: nullptr when the file does not open.
+std::unique_ptr<SkinPictureStore> openLibrarySkinStore(const QString& file);
 }  // namespace coffrel

@@ -10,6 +10,7 @@
 
 #include "common/AppGlobals.h"
 #include "common/TextCodec.h"
+#include "ui/ModPubShare2.h"
 #include "common/cInifile.h"
 
 qint32 viewSettingsCount = 30;
@@ -26,24 +27,11 @@ const char* const partNames[22] = {"文本浏览窗口", "全屏幕文本",     
 
 const int wallpaperParts[] = {7, 17, 19, 20, 21, 22};
 
-bool toNumber(const QString& text, double& out)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return false;
-    bool ok = false;
-    const double d = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(d))
-        return false;
-    out = d;
-    return true;
-}
-
 // A stored number replaces the field; a missing key or a text that is not a number leaves it.
 void readInt(cInifile& ini, const QString& key, qint32& field)
 {
     double d;
-    if (!toNumber(ini.read(QString::fromUtf8(coffrel::systemSection), key), d))
+    if (!coffrel::settingNumber(ini.read(QString::fromUtf8(coffrel::systemSection), key), d))
         return;
     const double r = std::nearbyint(d);
     if (r < double(std::numeric_limits<qint32>::min()) || r > double(std::numeric_limits<qint32>::max()))
@@ -62,7 +50,7 @@ void readShort(cInifile& ini, const QString& key, qint16& field)
 void readDouble(cInifile& ini, const QString& key, double& field)
 {
     double d;
-    if (toNumber(ini.read(QString::fromUtf8(coffrel::systemSection), key), d))
+    if (coffrel::settingNumber(ini.read(QString::fromUtf8(coffrel::systemSection), key), d))
         field = d;
 }
 

@@ -2,11 +2,11 @@
 
 #include <QLocale>
 #include <cmath>
-#include <functional>
 #include <limits>
 
 #include "common/Dialogs.h"
 #include "common/cInifile.h"
+#include "ui/UiHooks.h"
 
 KeyedCollection picWPID, rtWPID, formWPID, splitLeft;
 
@@ -32,7 +32,6 @@ std::optional<qint32> number(const KeyedCollection& c, const QString& key)
     return qint32(d);
 }
 
-std::function<std::optional<qint32>(qint32)> g_picker;
 }  // namespace
 
 void clearWindowMemory()
@@ -100,8 +99,8 @@ void formMemorySettings(cInifile& ini, const QString& section, const QString& na
 
 std::optional<qint32> pickWallPaper(qint32 startId)
 {
-    if (g_picker)
-        return g_picker(startId);
+    if (const auto& pick = uiHooks().pickWallPaper)
+        return pick(startId);
     DialogRequest r;
     r.kind = DialogKind::Custom;
     r.customKind = QStringLiteral("wallpaper");
@@ -113,11 +112,6 @@ std::optional<qint32> pickWallPaper(qint32 startId)
     if (!a.isValid() || !ok)
         return std::nullopt;
     return qint32(id);
-}
-
-void setWallPaperPicker(std::function<std::optional<qint32>(qint32)> picker)
-{
-    g_picker = std::move(picker);
 }
 
 }  // namespace coffrel

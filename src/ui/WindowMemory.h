@@ -32,10 +32,9 @@ namespace coffrel {
 void formMemorySettings(cInifile& ini, const QString& section, const QString& windowName, bool save);
 
 // Asks the user for a skin picture, starting on `startId`: the chosen id, nullopt when cancelled. The
-// wallpaper window installs itself here; without it the request goes to Dialogs (custom kind "wallpaper",
-// the start id as initial value, an int answer).
+// wallpaper window answers through UiHooks::pickWallPaper; without it the request goes to Dialogs (custom
+// kind "wallpaper", the start id as initial value, an int answer).
 std::optional<qint32> pickWallPaper(qint32 startId);
-void setWallPaperPicker(std::function<std::optional<qint32>(qint32)> picker);
 }  // namespace coffrel
 
 // The wallpaper window on `id`: the id chosen, 0 when cancelled or on failure.

@@ -6,6 +6,7 @@
 #include "common/LogFile.h"
 #include "ui/ArchiveExtract.h"
 #include "ui/MenuLook.h"
+#include "ui/UiHooks.h"
 #include "ui/cPopupMenu6.h"
 
 namespace coffrel::workspace {
@@ -63,7 +64,7 @@ MainWindowMenus::MainWindowMenus(MainMenuHost& host, QObject* parent) : QObject(
         m_commands.declare(*name, QString::fromUtf8(title));
     // The folder reading window comes with the archive windows; until they install it, the button says so.
     m_commands.provide(command::showFolderWindow, [this] {
-        if (coffrel::readingWindows().folder)
+        if (coffrel::uiHooks().showFolderWindow)
             ::showFolderWindow(QString(), 201);
         else
             m_commands.report(CommandTable::notYetText(m_commands.title(command::showFolderWindow)));

@@ -6,7 +6,7 @@
 #include <QLabel>
 
 #include "TestSupport.h"
-#include "app/EntryPictures.h"
+#include "app/widgets/Hooks.h"
 #include "library/ctreebook.h"
 #include "library/widgets/LabelPictureBox.h"
 
@@ -49,7 +49,7 @@ class EntryPictures : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        coffrel::installEntryPictureRoutines();
+        coffrel::installHooks();
         dir = coffrel::test::freshDir(QStringLiteral("entrypictures"));
         ASSERT_TRUE(cb.createBookMDB(dir + QStringLiteral("lib.cfk")));
         ASSERT_TRUE(cb.openDB(dir + QStringLiteral("lib.cfk")));
@@ -67,7 +67,7 @@ protected:
     void TearDown() override
     {
         cb.closeDB();
-        coffrel::removeEntryPictureRoutines();
+        coffrel::removeHooks();
     }
     QString dir;
     ctreebook cb;

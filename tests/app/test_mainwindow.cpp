@@ -226,10 +226,10 @@ TEST_F(MainWindowTest, UnloadSavesOnlyWhatWasLoaded)
     ASSERT_TRUE(start());
     {
         // A window whose load never ran saves nothing of its own.
-        coffrel::installWidgetHooks();
+        coffrel::installHooks();
         FormTamsel私密保险库 never;
         never.Form_Unload();
-        coffrel::removeWidgetHooks();
+        coffrel::removeHooks();
     }
     EXPECT_EQ(readSetting(kSys, QStringLiteral("clnrCOLOR")), QStringLiteral("123"));
     EXPECT_EQ(readSetting(kSys, QStringLiteral("Width")), QStringLiteral("9000"));
@@ -240,11 +240,11 @@ TEST_F(MainWindowTest, UnloadSavesOnlyWhatWasLoaded)
     {
         cInifile ini(iniPath());
         coffrel::setSettings(&ini);
-        coffrel::installWidgetHooks();
+        coffrel::installHooks();
         FormTamsel私密保险库 w;
         w.Form_Load();
         w.Form_Unload();
-        coffrel::removeWidgetHooks();
+        coffrel::removeHooks();
         coffrel::setSettings(nullptr);
     }
     EXPECT_EQ(readSetting(kSys, QStringLiteral("工具条显示")), QString());

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "TestClock.h"
 #include "TestSupport.h"
 #include "common/TextCodec.h"
 #include "common/clsFilePath.h"
@@ -211,15 +212,16 @@ TEST_F(FilePathFiles, LineListsAndHtml)
 
 TEST_F(FilePathFiles, RandomFillUsesTheGenerator)
 {
-    clsFilePath::setRandomSource([] { return 0.999; });
-    QByteArray b(4096, '\0');
-    fp.rndBinData(b);
-    EXPECT_EQ(b.count('\xFF'), 4096);
+    {
+        coffrel::test::SequenceRandom rnd({0.999});
+        QByteArray b(4096, '\0');
+        fp.rndBinData(b);
+        EXPECT_EQ(b.count('\xFF'), 4096);
+    }
     QByteArray part(4, 'x');
-    clsFilePath::setRandomSource([] { return 0.0; });
+    coffrel::test::SequenceRandom rnd({0.0});
     fp.rndBinData(part, 2);
     EXPECT_EQ(part, QByteArray("\0\0xx", 4));
-    clsFilePath::setRandomSource(nullptr);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 
+#include "TestClock.h"
 #include "TestSupport.h"
+#include "common/ClsGSType.h"
 #include "common/clsFilePath.h"
 
 namespace {
@@ -111,13 +113,15 @@ TEST_F(FilePathListing, ListsFilesByExtensionPatternAndKind)
     EXPECT_EQ(fp.AllFilesLike(dir, names, QStringLiteral("[!a-c]*"), false), 5);
     EXPECT_EQ(fp.AllFilesLike(dir, names, QStringLiteral("?.txt"), false), 1);  // case-sensitive
 
-    clsFilePath::setFileKindTest([](const QString& ext, int kind) {
-        return kind == 2 && (ext == QLatin1String("jpg") || ext == QLatin1String("png"));
-    });
+    // The global classifier decides the kinds: here jpg and png are pictures (kind 2), nothing else has one.
+    std::array<QString, coffrel::fileKindCount + 1> lists;
+    lists[2] = QStringLiteral("jpg;png");
+    ClsGSType kinds(lists);
+    coffrel::setGsType(&kinds);
     EXPECT_EQ(fp.AllFilesByGS(dir, names, 2, false), 3);
     EXPECT_EQ(fp.rndFilesByGS(dir, names, 2, 2, true), 2);
     EXPECT_EQ(names, (QStringList{QString(), dir + QStringLiteral("c.jpg"), dir + QStringLiteral("n1.png")}));
-    clsFilePath::setFileKindTest(nullptr);
+    coffrel::setGsType(nullptr);
 
     EXPECT_EQ(fp.getAllPathInPath(dir, names, false), 1);
     EXPECT_EQ(names[1], QStringLiteral("sub.txt"));
@@ -154,12 +158,11 @@ TEST_F(FilePathListing, CountsSizesAttributesAndExistence)
 
 TEST_F(FilePathListing, RandomPickUsesTheInjectedGenerator)
 {
-    double r = 0.0;
-    clsFilePath::setRandomSource([&r] { return r; });
-    EXPECT_EQ(fp.rndFileInPath(dir), dir + QStringLiteral(".hidden"));
-    r = 0.999;
-    EXPECT_EQ(fp.rndFileInPath(dir), dir + QStringLiteral("noext"));
-    clsFilePath::setRandomSource(nullptr);
+    {
+        coffrel::test::SequenceRandom rnd({0.0, 0.999});
+        EXPECT_EQ(fp.rndFileInPath(dir), dir + QStringLiteral(".hidden"));
+        EXPECT_EQ(fp.rndFileInPath(dir), dir + QStringLiteral("noext"));
+    }
     EXPECT_EQ(fp.rndFileInPath(dir + QStringLiteral("empty-or-missing")), QString());
 }
 

@@ -172,6 +172,58 @@ TEST(ComboWidgets, RealBoxesThroughTheAdapters)
     EXPECT_EQ(list.count(), 1);
 }
 
+// The one combo-box interface behind the in-memory box and both widget adapters: all three keep the same
+// contract, so logic tested against ComboList holds for the windows.
+struct MemoryCombo {
+    ComboList v;
+    coffrel::ComboItems& view() { return v; }
+};
+struct WidgetCombo {
+    QComboBox w;
+    coffrel::ComboBoxItems v{&w};
+    coffrel::ComboItems& view() { return v; }
+};
+struct WidgetList {
+    QListWidget w;
+    coffrel::ListWidgetItems v{&w};
+    coffrel::ComboItems& view() { return v; }
+};
+template <class T>
+class ComboContract : public ::testing::Test {
+protected:
+    T h;
+};
+using ComboKinds = ::testing::Types<MemoryCombo, WidgetCombo, WidgetList>;
+TYPED_TEST_SUITE(ComboContract, ComboKinds);
+
+TYPED_TEST(ComboContract, ItemsDataAndCurrent)
+{
+    coffrel::ComboItems& c = this->h.view();
+    EXPECT_EQ(c.addItem("b"), 0);
+    c.addItem("c");
+    EXPECT_EQ(c.addItem("a", 0), 0);
+    EXPECT_EQ(c.addItem("z", 10), 3);
+    ASSERT_EQ(c.count(), 4);
+    EXPECT_EQ(c.itemText(0), "a");
+    EXPECT_EQ(c.itemText(3), "z");
+    c.setItemData(1, 77);
+    EXPECT_EQ(c.itemData(1), 77);
+    c.setItemText(1, "B");
+    EXPECT_EQ(c.itemText(1), "B");
+    c.setCurrentIndex(2);
+    EXPECT_EQ(c.text(), "c");
+    c.setText("a");
+    EXPECT_EQ(c.currentIndex(), 0);
+    c.removeItem(0);
+    EXPECT_EQ(c.count(), 3);
+    EXPECT_EQ(c.itemText(0), "B");
+    c.setTag("recent");
+    EXPECT_EQ(c.tag(), "recent");
+    c.clear();
+    EXPECT_EQ(c.count(), 0);
+    EXPECT_EQ(c.currentIndex(), -1);
+}
+
 TEST(Sorts, NumbersDatesAndNames)
 {
     QList<qint16> s{0, 3, 1, 2};

@@ -2,16 +2,18 @@
 
 #include <QFile>
 
+#include "TestClock.h"
 #include "common/AppGlobals.h"
 #include "common/LogFile.h"
 
 TEST(LogFile, AppendsDatedLinesAcrossCallsAndKeepsChinese)
 {
     QFile::remove(coffrel::logFilePath());
-    coffrel::setLogClock([] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)); });
-    writeLog(QStringLiteral("main()错误：无法打开"));
-    writeLog(QString());
-    coffrel::setLogClock(nullptr);
+    {
+        coffrel::test::FakeClock clock(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+        writeLog(QStringLiteral("main()错误：无法打开"));
+        writeLog(QString());
+    }
     QFile f(coffrel::logFilePath());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()),

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "TestClock.h"
 #include "TestSupport.h"
 #include "common/TextCodec.h"
 #include "common/cTextReplace.h"
@@ -69,10 +70,9 @@ TEST(LineBuffer, NonBlankLinesMarkersAndRandomLines)
         const char* line;
     };
     for (const Case& c : {Case{0.0, "l0"}, Case{0.2, "l1"}, Case{0.7, "l3"}, Case{0.99, ""}}) {
-        cTextReplace::setRandom([r = c.r] { return r; });
+        coffrel::test::SequenceRandom rnd({c.r});
         EXPECT_EQ(t.rndLine(), c.line) << c.r;
     }
-    cTextReplace::setRandom(nullptr);
     EXPECT_EQ(t.getLines(1, 1), "l1" + CRLF + "l2" + CRLF);
     EXPECT_EQ(t.getLines(2, 0), "l2" + CRLF + "l3" + CRLF);
 }

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QRegularExpression>
 
+#include "TestClock.h"
 #include "TestSupport.h"
 #include "common/AppGlobals.h"
 #include "common/Dialogs.h"
@@ -198,13 +199,12 @@ TEST(TextHelpers, WordsEscapesAndSuffixes)
 
 TEST(TextHelpers, DateParts)
 {
-    clsFilePathText::setClock([] { return QDateTime(QDate(2024, 2, 29), QTime(23, 58, 7)); });
+    coffrel::test::FakeClock clock(QDateTime(QDate(2024, 2, 29), QTime(23, 58, 7)));
     EXPECT_EQ(fp.currYear(), 2024);
     EXPECT_EQ(fp.currMonth(), 2);
     EXPECT_EQ(fp.currDay(), 29);
     EXPECT_EQ(fp.currHour(), 23);
     EXPECT_EQ(fp.currSecond(QDateTime(QDate(2000, 1, 1), QTime(1, 2, 3))), 3);
-    clsFilePathText::setClock(nullptr);
 }
 
 TEST(TextFiles, ReadAppendAndDropBlankLines)
@@ -278,12 +278,11 @@ TEST(PasswordText, RandomValuesTravelInTheText)
 {
     QStringList seen;
     for (double r : {0.0, 0.3, 0.5, 0.99}) {
-        clsFilePathText::setRandom([r] { return r; });
+        coffrel::test::SequenceRandom rnd({r});
         const QString e = fp.Encode("书库");
         EXPECT_EQ(fp.Decode(e), "书库");
         seen << e;
     }
-    clsFilePathText::setRandom(nullptr);
     seen.removeDuplicates();
     EXPECT_GE(seen.size(), 3);
 }

@@ -6,30 +6,34 @@
 #include <functional>
 #include <vector>
 
+#include "TestClock.h"
 #include "drawing/SurfaceProcessPixels.h"
+#include "drawing/cCairo.h"
 
 namespace fx {
 
 struct Srf {
-    cairo_surface_t* s = nullptr;
+    SurfacePtr s;
+    // Made by cairo itself, so that a surface of no pixels (0 x 0) exists too.
     Srf(int w, int h, uint32_t straight = 0xFF000000u)
+        : s(std::make_shared<cCairoSurface>(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)))
     {
-        s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
         fill(straight);
     }
     Srf(const Srf&) = delete;
-    ~Srf() { cairo_surface_destroy(s); }
-    int w() const { return cairo_image_surface_get_width(s); }
-    int h() const { return cairo_image_surface_get_height(s); }
+    // The cairo surface itself, for tests that draw on it with cairo.
+    cairo_surface_t* cs() const { return s->surface(); }
+    int w() const { return s->width(); }
+    int h() const { return s->height(); }
     uint32_t* raw(int x, int y) const
     {
-        cairo_surface_flush(s);
-        return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s)) + x;
+        s->flush();
+        return reinterpret_cast<uint32_t*>(s->data() + y * s->stride()) + x;
     }
     void set(int x, int y, uint32_t straight)
     {
         *raw(x, y) = coffrel::spx::toPremul(straight);
-        cairo_surface_mark_dirty(s);
+        s->markDirty();
     }
     // Stored (premultiplied) word.
     uint32_t pre(int x, int y) const { return *raw(x, y); }
@@ -57,6 +61,12 @@ struct Srf {
     }
 };
 
+// A surface cairo made directly (another format, a stride of its own), held as the engine takes it.
+inline SurfacePtr adopt(cairo_surface_t* raw)
+{
+    return std::make_shared<cCairoSurface>(raw);
+}
+
 inline uint32_t argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
 {
     return (a << 24) | (r << 16) | (g << 8) | b;
@@ -82,18 +92,10 @@ inline int A(uint32_t w)
     return w >> 24;
 }
 
-// A random source that returns the given values in turn (then repeats the last) and counts the draws.
-struct Seq {
-    std::vector<float> v;
-    size_t n = 0;
-    std::function<float()> fn()
-    {
-        return [this] {
-            const float r = v.empty() ? 0.0f : v[std::min(n, v.size() - 1)];
-            ++n;
-            return r;
-        };
-    }
+// The program's random source for the scope: the given values in turn, then the last one again; drawn()
+// counts the draws.
+struct Seq : coffrel::test::SequenceRandom {
+    Seq(std::initializer_list<float> v) : SequenceRandom(std::vector<double>(v.begin(), v.end())) { holdLast(); }
 };
 
 }  // namespace fx

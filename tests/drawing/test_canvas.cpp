@@ -11,25 +11,17 @@
 #include <cmath>
 
 #include "../support/TestSupport.h"
+#include "PictureFixture.h"
+#include "TestClock.h"
 #include "common/AppGlobals.h"
 #include "drawing/ColorPack.h"
 #include "drawing/ucCanvasModel.h"
 #include "drawing/widgets/ucCanvas.h"
 
+using fx::chan;
+using fx::near;
+
 namespace {
-
-int chan(uint32_t p, int shift)
-{
-    return int((p >> shift) & 255);
-}
-
-bool near(uint32_t a, uint32_t b, int tol)
-{
-    for (int s = 0; s < 32; s += 8)
-        if (std::abs(chan(a, s) - chan(b, s)) > tol)
-            return false;
-    return true;
-}
 
 // Straight ARGB word of an opaque 24-bit colour value.
 uint32_t opaque(qint32 c)
@@ -143,11 +135,9 @@ TEST_F(CanvasTest, ColourAndGradientFills)
 TEST_F(CanvasTest, RandomGradientsDrawTheirColours)
 {
     std::vector<float> seq{1.0f / 255 * 10, 1.0f / 255 * 20, 1.0f / 255 * 30};
-    size_t i = 0;
-    coffrel::setColorRandom([&] { return seq[i++ % seq.size()]; });
+    coffrel::test::SequenceRandom rnd(std::vector<double>(seq.begin(), seq.end()));
     canvas.setBackFillKind(ucCanvasModel::FillCircularRandom);
     canvas.applyBackSettings(true);
-    coffrel::setColorRandom(nullptr);
     const qint32 first = coffrel::rgbColor(10, 20, 30);
     ASSERT_EQ(canvas.backGradient().size(), 3);
     EXPECT_EQ(canvas.backGradient()[0], first);
@@ -156,15 +146,12 @@ TEST_F(CanvasTest, RandomGradientsDrawTheirColours)
 
 TEST_F(CanvasTest, PictureFillsAskTheOwnerOrFallBack)
 {
-    // Tiles come from the owner through the picture-bytes request.
+    // Tiles come from the owner through its picture-bytes provider.
     int askedId = 0;
-    QObject::connect(&canvas, &ucCanvasModel::pictureDataRequest, [&](int& id, QByteArray& bytes, bool& handled) {
+    canvas.providers().pictureData = [&](int id) {
         askedId = id;
-        if (id == 7 || id == -999) {
-            bytes = pictureBytes(kGreen);
-            handled = true;
-        }
-    });
+        return (id == 7 || id == -999) ? pictureBytes(kGreen) : QByteArray();
+    };
     canvas.setBackColor(kBlue);
     canvas.setBackFillKind(ucCanvasModel::FillTile);
     canvas.setBackFillSource(7);
@@ -366,9 +353,16 @@ TEST_F(CanvasTest, SavesThePictureInEveryKind)
     QFile pdf(dir + QStringLiteral("out.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    QStringList shown;
+    QObject::connect(&canvas, &ucCanvasModel::statusMessage, [&](const QString& m) { shown << m; });
     EXPECT_FALSE(canvas.saveAs(QStringLiteral("xyz"), dir + QStringLiteral("out.xyz")));
     EXPECT_FALSE(canvas.saveAs(QStringLiteral("png"), QStringLiteral("/nonexistent/dir/out.png")));
     EXPECT_FALSE(canvas.saveAs(QStringLiteral("pdf"), QStringLiteral("/nonexistent/dir/out.pdf")));
+    // Each failure is shown to the owner with its reason, and kept as the last error.
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("saveAs: 不支持的格式 xyz"),
+                                  QStringLiteral("saveAs: 无法写入 /nonexistent/dir/out.png"),
+                                  QStringLiteral("saveAs: 无法写入 /nonexistent/dir/out.pdf")}));
+    EXPECT_EQ(canvas.lastError(), shown.back());
 }
 
 TEST_F(CanvasTest, PictureAndTextHelpersDrawOnTheBaseLayer)

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "TestClock.h"
 #include "drawing/SurfaceClips.h"
 
 namespace {
@@ -58,12 +60,7 @@ struct Recorder : cSurfaceClips {
     }
 };
 
-// Values returned in turn, the last one repeated.
-std::function<double()> sequence(std::vector<double> v)
-{
-    auto i = std::make_shared<size_t>(0);
-    return [v, i] { return v[std::min((*i)++, v.size() - 1)]; };
-}
+using coffrel::test::SequenceRandom;
 
 // A 90 x 50 picture cut into 20 x 20 clips: 5 columns, 3 rows, 15 clips; the last column 10 wide, the last row
 // 10 high. Clip k is at (20 * (k % 5), 20 * (k / 5)).
@@ -72,13 +69,16 @@ struct ClipFixture : ::testing::Test {
     SurfacePtr target = cCairoSurface::create(130, 90);
     ContextPtr cc = target->createContext();
     Recorder clips;
+    // The program's random source: values in turn, the last one repeated.
+    std::optional<SequenceRandom> rnd;
 
     void SetUp() override
     {
         ASSERT_EQ(clips.clipSrf(src, 20, 20), 15);
         clips.rndClipId(false);
-        clips.setRandom(sequence({0.0}));
+        sequence({0.0});
     }
+    void sequence(std::vector<double> v) { rnd.emplace(std::move(v)).holdLast(); }
     bool contextHealthy() const { return cairo_status(cc->cr()) == CAIRO_STATUS_SUCCESS; }
 };
 
@@ -129,7 +129,7 @@ TEST_F(ClipFixture, WhereEachClipLands)
         r.calls.clear();
         r.vTwistPhase = r.hTwistPhase = 0;
         r.shinkStep = 0;
-        r.setRandom(sequence(c.rnd));
+        sequence(c.rnd);
         c.frame(r, cc);
         ASSERT_GT(r.calls.size(), c.call) << c.name;
         EXPECT_EQ(r.calls[c.call].k, c.clip) << c.name;
@@ -142,7 +142,7 @@ TEST_F(ClipFixture, OrderListMembersFollowThePlaces)
 {
     // The order list as the shuffle leaves it: each place j swaps with place R(r * (n - 1)), ties to even.
     clips.clipSrf(src, 45, 25);  // 4 clips
-    clips.setRandom(sequence({0.5}));
+    sequence({0.5});
     clips.rndClipId(true);
     EXPECT_EQ(clips.clipOrder, (std::vector<qint32>{2, 0, 3, 1}));
 
@@ -212,7 +212,7 @@ TEST_F(ClipFixture, SqueezeAmountSwingsBetweenSixths)
     // W / 6 = 15: the amount grows by 6 until it passes 15, falls by 6 until it passes -15, and rises again.
     const std::vector<int> want{6, 12, 18, 12, 6, 0, -6, -12, -18, -12};
     std::vector<int> got;
-    clips.setRandom(sequence({0.5}));
+    sequence({0.5});
     for (size_t f = 0; f < want.size(); ++f) {
         clips.calls.clear();
         clips.DrawAllClipsShink(cc, 1);
@@ -227,7 +227,7 @@ TEST_F(ClipFixture, SqueezeAmountSwingsBetweenSixths)
     // Height mode turns at H / 6 = 8.33.
     Recorder fresh;
     fresh.clipSrf(src, 20, 20);
-    fresh.setRandom(sequence({0.0}));
+    sequence({0.0});
     std::vector<int> h;
     for (int f = 0; f < 4; ++f) {
         fresh.DrawAllClipsShink(cc, 2);
@@ -252,7 +252,7 @@ TEST_F(ClipFixture, TwistPhasesCarryOverAndWrap)
 
     // Sway mode: the offset follows the cosine of the running phase, the height grows by the jitter.
     clips.calls.clear();
-    clips.setRandom(sequence({0.99}));
+    sequence({0.99});
     clips.DrawAllClipsHTwist(cc, 1);
     EXPECT_EQ(clips.calls[0].r, QRectF(2, -2, 90, 24));  // R(cos 0.1 * 50 / 30) = 2, j = R(-1.98) = -2
     // The vertical twist keeps a phase of its own.
@@ -293,10 +293,12 @@ TEST_F(ClipFixture, WaterNeverPicksTheEdgeClips)
 {
     // Any random values: never a clip of the first row, never clip clipCols (5), never the last clip (14).
     uint64_t state = 12345;
-    clips.setRandom([&state] {
+    std::vector<double> any(20000);
+    for (double& v : any) {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return double(state >> 11) / 9007199254740992.0;
-    });
+        v = double(state >> 11) / 9007199254740992.0;
+    }
+    rnd.emplace(std::move(any));
     for (int f = 0; f < 300; ++f)
         for (qint32 rid : {1, 2, 3})
             clips.DrawAllClipsHVWater(cc, rid);
@@ -308,14 +310,14 @@ TEST_F(ClipFixture, WaterNeverPicksTheEdgeClips)
 
     // R(0.7 * 15 - 1) + 1 = 11 picks; with r = 0 each lands on clip clipCols + 1, jittered by (3, 2).
     clips.calls.clear();
-    clips.setRandom(sequence({0.0}));
+    sequence({0.0});
     clips.DrawAllClipsHVWater(cc, 1);
     ASSERT_EQ(clips.calls.size(), 11u);
     EXPECT_EQ(clips.calls[0].k, 6);
     EXPECT_EQ(clips.calls[0].r, QRectF(23, 22, 20, 20));
     // Picks that come out on the last clip are skipped, not drawn.
     clips.calls.clear();
-    clips.setRandom(sequence({0.9999}));
+    sequence({0.9999});
     clips.DrawAllClipsHVWater(cc, 2);
     EXPECT_TRUE(clips.calls.empty());
 }

@@ -5,15 +5,20 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QWidget>
 #include <vector>
 
 #include "../support/TestSupport.h"
+#include "PictureFixture.h"
+#include "TestClock.h"
+#include "common/LogFile.h"
 #include "drawing/BackSetup.h"
 #include "drawing/ColorPack.h"
 #include "drawing/DrawTimers.h"
-#include "drawing/GdiResize.h"
+#include "drawing/DrawingHooks.h"
+#include "drawing/PictureLoading.h"
 #include "drawing/PictureSource.h"
 #include "drawing/cCairoControl.h"
 #include "drawing/ucCanvasModel.h"
@@ -22,23 +27,10 @@
 #include "ui/SkinLibrary.h"
 #include "ui/ViewSettings.h"
 
+using fx::pngBytes;
+using fx::solidImage;
+
 namespace {
-
-QImage solidImage(int w, int h, QRgb argb)
-{
-    QImage img(w, h, QImage::Format_ARGB32);
-    img.fill(argb);
-    return img;
-}
-
-QByteArray pngBytes(const QImage& img)
-{
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return b;
-}
 
 QString writePng(const QString& dir, const QString& name, const QImage& img)
 {
@@ -138,7 +130,7 @@ TEST(BackgroundSetup, CanvasTakesTheRecordAndTheSourceOfItsFillKind)
 {
     SkinLibraryScope skin;
     RecordScope rec(18), pictureWindow(7);
-    coffrel::setColorRandom([] { return 0.5f; });
+    coffrel::test::SequenceRandom rnd({0.5});
     pictureWindow.r().backColor = 0x123456;
 
     struct Case {
@@ -197,14 +189,13 @@ TEST(BackgroundSetup, CanvasTakesTheRecordAndTheSourceOfItsFillKind)
                 EXPECT_TRUE(canvas.backPicData().isEmpty());
         }
     }
-    coffrel::setColorRandom(nullptr);
     EXPECT_FALSE(modCairo::setupCanvasBack(nullptr, 18, 1));
 }
 
 TEST(PictureSourceTest, SkinIdsLoadFromTheOpenSkinLibraryByDefault)
 {
     SkinLibraryScope skin;
-    modCairo::setRecordReader(nullptr);
+    coffrel::drawingHooks().readSkinRecord = nullptr;
     SurfacePtr s = modCairo::loadPictureSurface(PictureSource(qint32(7)));
     ASSERT_TRUE(s);
     EXPECT_EQ(s->width(), 16);
@@ -286,10 +277,10 @@ TEST(FrameHooks, SplineEditorAnswerBecomesTheFrameCurveOnlyWhenNotEmpty)
 
     QString shown;
     QString answer = "10 20 30 40";
-    coffrel::setSplineEditor([&](const QString& s) {
+    coffrel::drawingHooks().editSpline = [&](const QString& s) {
         shown = s;
         return answer;
-    });
+    };
     EXPECT_EQ(modCairo::editSplineBorder(&f), "10 20 30 40");
     EXPECT_EQ(shown, "0 0 1 1");
     EXPECT_EQ(f.spline, "10 20 30 40");
@@ -302,7 +293,7 @@ TEST(FrameHooks, SplineEditorAnswerBecomesTheFrameCurveOnlyWhenNotEmpty)
     EXPECT_EQ(g.spline, "0 0 1 1");
     EXPECT_EQ(g.curveMode, 0);
     EXPECT_EQ(g.style, 0);
-    coffrel::setSplineEditor(nullptr);
+    coffrel::drawingHooks().editSpline = nullptr;
 }
 
 TEST(FrameHooks, BorderedPictureSetsTheFrameFirstAndFitsTheResult)
@@ -363,7 +354,12 @@ TEST(ModelBackground, WithoutAMiddlePieceOnlyTheTopIsDrawnOverTheOldBackground)
     QString msg;
     QObject::connect(&p, &cCairoControl::showMsg, [&](const QString& m) { msg = m; });
     p.drawModelBack({dir + "top.png", dir + "thin.png", dir + "top.png"}, 1.0);
-    EXPECT_TRUE(msg.startsWith("drawModelBack error: ")) << msg.toStdString();
+    EXPECT_EQ(msg, "drawModelBack error: division by zero");
+    // The one failure path: kept as the last error and written to the log as well.
+    EXPECT_EQ(p.lastError(), msg);
+    QFile log(coffrel::logFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(msg));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -522,11 +518,9 @@ TEST(ContextDrawing, RandomAndTextureFrames)
 {
     // Pen from the first three numbers, highlight (right and bottom edges) from the next three.
     std::vector<float> seq{0.f, 0.f, 0.f, 0.99f, 0.99f, 0.99f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f};
-    size_t i = 0;
-    coffrel::setColorRandom([&] { return seq[i++ % seq.size()]; });
+    coffrel::test::SequenceRandom rnd(std::vector<double>(seq.begin(), seq.end()));
     Canvas cv;
     EXPECT_EQ(modGDIPlusResize::drawRandomFrame(cv.cc, 0, 0, 100, 100, 0, 12, 255), 1);
-    coffrel::setColorRandom(nullptr);
     EXPECT_EQ(cv.at(5, 50), 0xFF007800u);   // pen: red 0, green 120, blue 0, inset by 4
     EXPECT_EQ(cv.at(93, 50), 0xFFFCFEFCu);  // highlight: 252, 254, 252
     EXPECT_EQ(cv.at(50, 50), 0u);           // not filled

@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "../support/TestSupport.h"
+#include "PictureFixture.h"
+#include "TestClock.h"
 #include "drawing/ColorPack.h"
 #include "drawing/ControlPoints.h"
 #include "drawing/DrawTimers.h"
@@ -14,21 +16,10 @@
 #include "drawing/cCairo.h"
 #include "drawing/cImageList.h"
 
+using fx::chan;
+using fx::near;
+
 namespace {
-
-int chan(uint32_t p, int shift)
-{
-    return int((p >> shift) & 255);
-}
-
-// True when two straight ARGB words differ by at most tol in every channel.
-bool near(uint32_t a, uint32_t b, int tol)
-{
-    for (int s = 0; s < 32; s += 8)
-        if (std::abs(chan(a, s) - chan(b, s)) > tol)
-            return false;
-    return true;
-}
 
 }  // namespace
 
@@ -46,10 +37,8 @@ TEST(ColorPack, RandomColorRoundsHalfToEvenInDrawOrder)
 {
     // 255 x 0.5 = 127.5 -> 128 (even), 255 x 0.1 = 25.5 -> 26, 255 x 0 = 0; red, green, blue in that order.
     std::vector<float> seq{0.5f, 0.1f, 0.0f};
-    size_t i = 0;
-    coffrel::setColorRandom([&] { return seq[i++ % seq.size()]; });
+    coffrel::test::SequenceRandom rnd(std::vector<double>(seq.begin(), seq.end()));
     qint32 c = modGDIPlus::randomColor(255);
-    coffrel::setColorRandom(nullptr);
     EXPECT_EQ(coffrel::colorRed(c), 128);
     EXPECT_EQ(coffrel::colorGreen(c), std::lround(std::nearbyint(255 * 0.1f)));
     EXPECT_EQ(coffrel::colorBlue(c), 0);
@@ -397,19 +386,17 @@ TEST(ImageList, SharedStoreScalesPictures)
 // ---------------------------------------------------------------------------------------------------------------
 TEST(Timers, SceneTimerReportsElapsedSecondsAndFps)
 {
-    qint64 now = 1000;
-    coffrel::setDrawClock([&] { return now; });
+    coffrel::test::FakeClock clock(QDateTime(QDate(2026, 1, 1), QTime(12, 0)), 1000);
     PhTimer t;
     std::vector<std::pair<double, double>> frames;
     QObject::connect(&t, &PhTimer::RenderUpdatedScene, [&](double dt, double fps) { frames.push_back({dt, fps}); });
     t.start(0);
     EXPECT_TRUE(t.running());
     for (int i = 0; i < 40; ++i) {
-        now += 20;
+        clock.advance(20);
         t.tick();
     }
     t.stop();
-    coffrel::setDrawClock(nullptr);
     EXPECT_FALSE(t.running());
     ASSERT_EQ(frames.size(), 40u);
     EXPECT_DOUBLE_EQ(frames[0].first, 0.02);

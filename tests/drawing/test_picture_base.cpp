@@ -6,37 +6,26 @@
 #include <set>
 
 #include "../support/TestSupport.h"
+#include "PictureFixture.h"
 #include "drawing/BorderFades.h"
 #include "drawing/ColorPack.h"
-#include "drawing/GdiResize.h"
+#include "drawing/DrawingHooks.h"
 #include "drawing/LayoutFile.h"
+#include "drawing/PictureLoading.h"
 #include "drawing/PictureSource.h"
 #include "drawing/SurfaceClips.h"
 #include "drawing/cCairoControl.h"
 
-namespace {
+using fx::pngBytes;
+using fx::solidImage;
 
-QImage solidImage(int w, int h, QRgb argb)
-{
-    QImage img(w, h, QImage::Format_ARGB32);
-    img.fill(argb);
-    return img;
-}
+namespace {
 
 QString writePng(const QString& dir, const QString& name, const QImage& img)
 {
     QString p = dir + "/" + name;
     EXPECT_TRUE(img.save(p, "PNG"));
     return p;
-}
-
-QByteArray pngBytes(const QImage& img)
-{
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return b;
 }
 
 SurfacePtr surfaceWith(int w, int h, uint32_t word)
@@ -188,15 +177,13 @@ TEST(PictureSourceTest, KeyColourPremultiplyAndReplace)
 TEST(PictureSourceTest, RecordSurfacesThroughTheReaderHook)
 {
     QByteArray png = pngBytes(solidImage(100, 50, qRgb(0, 0, 255)));
-    modCairo::setRecordReader([&](qint32& id, QByteArray& bytes, QString& fmt) {
+    coffrel::drawingHooks().readSkinRecord = [&](qint32 id) -> std::optional<coffrel::SkinRecord> {
         if (id == 0)
             id = 7;
         if (id != 7)
-            return false;
-        bytes = png;
-        fmt = "jpg";
-        return true;
-    });
+            return std::nullopt;
+        return coffrel::SkinRecord{id, png, "jpg"};
+    };
     qint32 id = 0;
     SurfacePtr s = modCairo::loadRecordSurface(id, 0, 0);
     ASSERT_TRUE(s);
@@ -211,7 +198,7 @@ TEST(PictureSourceTest, RecordSurfacesThroughTheReaderHook)
     id = -1;
     EXPECT_FALSE(modCairo::loadPictureSurface(PictureSource(id)));
     EXPECT_TRUE(modCairo::loadPictureSurface(PictureSource("7")));
-    modCairo::setRecordReader(nullptr);
+    coffrel::drawingHooks().readSkinRecord = nullptr;
 }
 
 TEST(SurfaceHelpers, SizesOfFittedRotatedCroppedAndTrimmed)

@@ -71,10 +71,9 @@ TEST(ColourDispatch, NamedRoutinesReportFalseAndRefusedSurfacesChangeNothing)
     EXPECT_FALSE(e.changeSrfColor(s.s, 0, 63));
     EXPECT_EQ(s.get(0, 0), opaque(245, 55, 225));
     EXPECT_FALSE(e.changeSrfColor(nullptr, 0, 34));
-    cairo_surface_t* rgb = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 2, 2);
+    SurfacePtr rgb = adopt(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 2, 2));
     EXPECT_FALSE(e.changeSrfColor(rgb, 0, 34));
     EXPECT_FALSE(e.changeSrfColor(rgb, 0, 3));
-    cairo_surface_destroy(rgb);
 }
 
 TEST(ColourDispatch, Code60DrawsOnceAndPicksTheCurveByHalf)
@@ -82,11 +81,10 @@ TEST(ColourDispatch, Code60DrawsOnceAndPicksTheCurveByHalf)
     for (float first : {0.5f, 0.5000001f}) {
         cSurfaceProcess e;
         Seq q{{first, 0.3f}};
-        e.setRandom(q.fn());
         Srf s(50, 50);
         e.changeSrfColor(s.s, 0, 60);
         // 30 shapes, the inner one never drawn (0.3 <= 0.4): flower 5 + 3 + 1 (alpha) + 1, rose 4 + 3 + 1 + 1.
-        EXPECT_EQ(q.n, 1u + 30u * (first <= 0.5f ? 10u : 9u));
+        EXPECT_EQ(q.drawn(), 1u + 30u * (first <= 0.5f ? 10u : 9u));
     }
 }
 
@@ -97,13 +95,13 @@ TEST(ColourDispatch, RowsLongerThanTheWidthAreWalkedByStride)
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
             mem[y * stride / 4 + x] = opaque(x, y, 0);
-    cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(mem.data()),
-                                                             CAIRO_FORMAT_ARGB32, W, H, stride);
+    SurfacePtr s = adopt(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(mem.data()),
+                                                             CAIRO_FORMAT_ARGB32, W, H, stride));
     cSurfaceProcess e;
     e.changeSrfColor(s, 0, 49);
     EXPECT_TRUE(e.changeSrfColor(s, 0x00FFFFFF, 2));
     e.FastRot(s);
-    cairo_surface_destroy(s);
+    s.reset();
     for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x)
             EXPECT_EQ(mem[y * stride / 4 + x], opaque(255 - x, 255 - (H - 1 - y), 255));
@@ -190,10 +188,9 @@ TEST(GridOps, SquareBlocksAndBufferBounds)
     EXPECT_EQ(s.pre(8, 8), block);
 
     Seq q{{0.25f, 0.75f}};
-    e.setRandom(q.fn());
     Srf r(14, 14, opaque(0, 0, 0));
     ASSERT_TRUE(e.changeSrfColor(r.s, 0, 44));
-    EXPECT_EQ(q.n, 3u);
+    EXPECT_EQ(q.drawn(), 3u);
     EXPECT_EQ(r.pre(0, 0), r.pre(6, 6));
     EXPECT_EQ(r.pre(1, 0), r.pre(7, 6));
     EXPECT_EQ(A(r.pre(0, 0)), 16);  // nearest(0.25 * 0x3FFFFFFF) = 0x10000000
@@ -265,24 +262,21 @@ TEST(SurfaceUtilities, DotsAndGradientFrame)
     EXPECT_GT(R(s.get(30, 30)), 200);
     EXPECT_GT(R(s.get(59, 30)), 100);
     EXPECT_EQ(R(s.get(30, 57)), 0);
-    cairo_surface_t* g = e.getGrientRectSrf(100, 80, 10);
+    SurfacePtr g = e.getGrientRectSrf(100, 80, 10);
     ASSERT_NE(g, nullptr);
     Srf probe(1, 1);
-    cairo_surface_flush(g);
-    auto px = [g](int x, int y) {
-        return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(g) + y * cairo_image_surface_get_stride(g))[x];
-    };
+    g->flush();
+    auto px = [g](int x, int y) { return g->scanLine(y)[x]; };
     EXPECT_EQ(px(50, 40), 0u);
     EXPECT_EQ(px(10, 10), 0u);
     EXPECT_NE(px(95, 5), 0u);
-    cairo_surface_destroy(g);
 }
 
 // ---------------------------------------------------------------------------------------------------------
 
 struct FilterCase {
     const char* name;
-    std::function<bool(cSurfaceProcess&, cairo_surface_t*)> run;
+    std::function<bool(cSurfaceProcess&, const SurfacePtr&)> run;
     uint32_t in;
     uint32_t out;
 };
@@ -375,14 +369,13 @@ TEST(ColourDispatch, Code61LaysAFadedColourOverThePicture)
 {
     cSurfaceProcess e;
     Seq q{{10.0f / 31.0f}};  // fade pattern nearest(31 r + 1) = 11: opaque in the middle column, clear at the sides
-    e.setRandom(q.fn());
     Srf s(101, 20, opaque(0, 0, 0));
     EXPECT_FALSE(e.changeSrfColor(s.s, 0x0000FF, 61));  // codes 48 and above report false after running
     EXPECT_EQ(s.get(50, 10), opaque(204, 0, 0));        // red at 0.8 over black
     EXPECT_EQ(s.get(50, 0), opaque(204, 0, 0));
     EXPECT_EQ(s.get(0, 10), opaque(0, 0, 0));
     EXPECT_EQ(s.get(100, 19), opaque(0, 0, 0));
-    EXPECT_EQ(q.n, 1u);  // the pattern only: the colour was given
+    EXPECT_EQ(q.drawn(), 1u);  // the pattern only: the colour was given
 }
 }  // namespace
 

@@ -52,9 +52,8 @@ TEST(SurfaceCopies, CloneIsADeepCopy)
     ASSERT_TRUE(r);
     EXPECT_EQ(r->pixel(2, 1), opaque(1, 2, 3));
     EXPECT_FALSE(cSurfaceProcess::clone(SurfacePtr()));
-    cairo_surface_t* rgb = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 2, 2);
+    SurfacePtr rgb = adopt(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 2, 2));
     EXPECT_FALSE(cSurfaceProcess::clone(rgb));
-    cairo_surface_destroy(rgb);
 }
 
 TEST(SurfaceCopies, DupSrfCopiesTheCommonRectangle)
@@ -82,7 +81,8 @@ TEST(SurfaceCopies, DupSrfCopiesTheCommonRectangle)
 
     EXPECT_FALSE(e.dupSrf(src, SurfacePtr()));
     ASSERT_EQ(msgs.size(), 1);
-    EXPECT_TRUE(msgs[0].startsWith(QStringLiteral("数据复制错误："))) << msgs[0].toStdString();
+    EXPECT_EQ(msgs[0], QStringLiteral("数据复制错误：没有目标表面"));
+    EXPECT_EQ(e.lastError(), msgs[0]);
 }
 
 TEST(SurfaceCopies, CutPicFileTrimsThePicturesOfAFolder)
@@ -147,9 +147,8 @@ TEST(EngineClips, ClipListAndSharedRandomSource)
     EXPECT_EQ(e.clipList[11].h, 10);
 
     Seq q{{0.9f, 0.1f, 0.5f, 0.3f}};
-    e.setRandom(q.fn());
     e.rndClipId(true);
-    EXPECT_GT(q.n, 0u);  // the shuffle drew from the engine's source
+    EXPECT_GT(q.drawn(), 0u);  // the shuffle drew from the engine's source
     std::vector<qint32> sorted = e.clipOrder;
     std::sort(sorted.begin(), sorted.end());
     std::vector<qint32> all(12);

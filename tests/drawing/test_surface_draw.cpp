@@ -11,17 +11,17 @@ using namespace fx;
 using coffrel::spx::toPremul;
 
 namespace {
+// A surface the engine made, read back.
 struct Owned {
-    cairo_surface_t* s;
-    explicit Owned(cairo_surface_t* p) : s(p) {}
-    ~Owned() { cairo_surface_destroy(s); }
+    SurfacePtr s;
+    explicit Owned(SurfacePtr p) : s(std::move(p)) {}
     uint32_t pre(int x, int y) const
     {
-        cairo_surface_flush(s);
-        return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s))[x];
+        s->flush();
+        return s->scanLine(y)[x];
     }
-    int w() const { return cairo_image_surface_get_width(s); }
-    int h() const { return cairo_image_surface_get_height(s); }
+    int w() const { return s->width(); }
+    int h() const { return s->height(); }
 };
 
 TEST(SurfaceZoom, KeepsChannelsAndWritesEveryPixel)
@@ -63,18 +63,16 @@ TEST(SurfaceZoom, InterpolatesBetweenSamplesAndHandlesDegenerateSizes)
 TEST(ArtText, SameCurveEveryCallAndTheProgramSequenceUntouched)
 {
     cSurfaceProcess e;
-    coffrel::seedPixelEngineRnd(77);
-    const float first = coffrel::pixelEngineRnd();
-    coffrel::seedPixelEngineRnd(77);
+    coffrel::test::SequenceRandom program({0.25, 0.5});
     std::vector<uint32_t> shots[2];
     for (auto& shot : shots) {
         Srf s(400, 250, 0);
-        cairo_t* cc = cairo_create(s.s);
+        ContextPtr cc = s.s->createContext();
         e.drawArtString(cc, QStringLiteral("Coffrel 文字"), 6, 20);
-        cairo_destroy(cc);
+        cc.reset();
         shot = s.words();
     }
-    EXPECT_EQ(coffrel::pixelEngineRnd(), first);
+    EXPECT_EQ(program.drawn(), 0u);
     EXPECT_EQ(shots[0], shots[1]);
     int green = 0;
     for (uint32_t w : shots[0])
@@ -86,10 +84,10 @@ TEST(ArtText, LineAndCircleGuidesFillGreenWithoutAPicture)
 {
     cSurfaceProcess e;
     Srf s(300, 120, 0);
-    cairo_t* cc = cairo_create(s.s);
+    ContextPtr cc = s.s->createContext();
     e.drawArtString3(cc, QStringLiteral("Text"), 40, 10, 80, 0, 0, QVariant(QStringLiteral("/no/such/file.png")));
-    EXPECT_EQ(cairo_status(cc), CAIRO_STATUS_SUCCESS);
-    cairo_destroy(cc);
+    EXPECT_EQ(cairo_status(cc->cr()), CAIRO_STATUS_SUCCESS);
+    cc.reset();
     int left = 0, green = 0;
     for (int y = 0; y < 120; ++y)
         for (int x = 0; x < 300; ++x) {
@@ -107,9 +105,9 @@ TEST(ArtText, LineAndCircleGuidesFillGreenWithoutAPicture)
     QImage red(16, 16, QImage::Format_ARGB32);
     red.fill(QColor(255, 0, 0));
     Srf c(200, 200, 0);
-    cc = cairo_create(c.s);
+    cc = c.s->createContext();
     e.drawArtString2(cc, QStringLiteral("环形文字环形文字"), 24, 100, 100, 70, QVariant(red));
-    cairo_destroy(cc);
+    cc.reset();
     int reds = 0;
     for (uint32_t w : c.words())
         reds += (A(w) == 255 && R(w) == 255 && G(w) == 0);
@@ -117,18 +115,39 @@ TEST(ArtText, LineAndCircleGuidesFillGreenWithoutAPicture)
     EXPECT_EQ(c.pre(100, 100), 0u);  // the circle's centre stays empty
     // An empty text draws nothing.
     Srf n(50, 50, 0);
-    cc = cairo_create(n.s);
+    cc = n.s->createContext();
     e.drawArtString3(cc, QString(), 20, 5, 30, 0, 0, QVariant());
-    cairo_destroy(cc);
+    cc.reset();
     for (uint32_t w : n.words())
         EXPECT_EQ(w, 0u);
+}
+
+TEST(ArtText, AnInstalledFillLoaderGivesTheFillPicture)
+{
+    cSurfaceProcess e;
+    QVariant asked;
+    e.setFillLoader([&](const QVariant& v) {
+        asked = v;
+        SurfacePtr blue = cCairoSurface::create(8, 8);
+        blue->clear(0xFF0000, 1.0);  // blue (red in the low byte)
+        return blue;
+    });
+    Srf c(200, 200, 0);
+    ContextPtr cc = c.s->createContext();
+    e.drawArtString2(cc, QStringLiteral("环形文字环形文字"), 24, 100, 100, 70, QVariant(QStringLiteral("蓝")));
+    cc.reset();
+    EXPECT_EQ(asked.toString(), QStringLiteral("蓝"));
+    int blues = 0;
+    for (uint32_t w : c.words())
+        blues += (A(w) == 255 && B(w) == 255 && R(w) == 0);
+    EXPECT_GT(blues, 50);
 }
 
 TEST(OverlayCurves, ScattersTakeTheirDrawsAndLeaveOtherPixels)
 {
     struct C {
         const char* name;
-        void (cSurfaceProcess::*run)(cairo_surface_t*);
+        void (cSurfaceProcess::*run)(const SurfacePtr&);
         size_t draws;
     };
     // With every draw 0.3 the optional inner shapes are never drawn.
@@ -142,10 +161,9 @@ TEST(OverlayCurves, ScattersTakeTheirDrawsAndLeaveOtherPixels)
     for (const auto& c : cases) {
         cSurfaceProcess e;
         Seq q{{0.3f}};
-        e.setRandom(q.fn());
         Srf s(300, 300, opaque(0, 0, 0));
         (e.*c.run)(s.s);
-        EXPECT_EQ(q.n, c.draws) << c.name;
+        EXPECT_EQ(q.drawn(), c.draws) << c.name;
         EXPECT_EQ(s.pre(299, 299), opaque(0, 0, 0)) << c.name;
         int changed = 0;
         for (uint32_t w : s.words())
@@ -158,19 +176,18 @@ TEST(OverlayCurves, ChrysanthemumGrowsItsInnerRadiusAndMultiRoseRuns)
 {
     cSurfaceProcess e;
     Srf s(100, 100, 0);
-    cairo_t* cc = cairo_create(s.s);
+    ContextPtr cc = s.s->createContext();
     double b = 5;
     e.sub_picColorOP_菊花线2(cc, 50, 50, 5, 30, b, 0xFF);
     EXPECT_NEAR(b, 5 + 0.02 * 315, 0.03);
     e.sub_picColorOP_菊花线4(cc, 50, 50, 0, 20, 0, 0xFF00);
     e.genCircleGradients(cc, 50, 50, 20);
-    cairo_destroy(cc);
+    cc.reset();
     EXPECT_NE(s.pre(50, 40), 0u);
     Seq q{{0.3f}};
-    e.setRandom(q.fn());
     Srf m(200, 200, 0);
     e.sub_picColorOP_美图线(m.s);
-    EXPECT_GT(q.n, 16u * 14u);
+    EXPECT_GT(q.drawn(), 16u * 14u);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -189,15 +206,16 @@ TEST(Palettes, StripesAndIndexReplacement)
     EXPECT_EQ(s.pre(50, 50), opaque(170, 138, 87));
     EXPECT_EQ(s.pre(150, 99), opaque(255, 255, 255));
     EXPECT_EQ(s.pre(299, 0), opaque(113, 175, 164));
-    Seq q{{0.975f}};
-    e.setRandom(q.fn());
-    id = 21;
-    Owned r(e.colorBlockSrf(id, 1.0, 0, 0));
-    EXPECT_EQ(id, 20);  // nearest(19.5) = 20
-    EXPECT_EQ(r.w(), 1000);
-    EXPECT_EQ(r.h(), 800);
+    {
+        Seq q{{0.975f}};
+        id = 21;
+        Owned r(e.colorBlockSrf(id, 1.0, 0, 0));
+        EXPECT_EQ(id, 20);  // nearest(19.5) = 20
+        EXPECT_EQ(r.w(), 1000);
+        EXPECT_EQ(r.h(), 800);
+    }
     id = -1;
-    q.v = {0.5f};
+    Seq q{{0.5f}};
     Owned t(e.colorBlockSrf(id, 0.5, 10, 10));
     EXPECT_EQ(id, 10);
     id = 20;

@@ -161,7 +161,7 @@ TEST(PatternFades, EveryPixelIsScaledByItsFactor)
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
                 *s.raw(x, y) = 0xC8C8C8C8u;  // premultiplied, every byte 200: factors up to 1.2 stay in range
-        cairo_surface_mark_dirty(s.s);
+        s.s->markDirty();
         ASSERT_TRUE(e.picBorderAreaHideOutXY(s.s, int16_t(m))) << m;
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) {
@@ -220,7 +220,7 @@ TEST(PatternFades, EngineBandsCrossAtTheCorners)
     for (auto [x, y] : {std::pair{10, 10}, {89, 89}, {50, 50}, {10, 89}})
         EXPECT_EQ(s.pre(x, y), 0xC8C8C8C8u) << x << "," << y;
     EXPECT_FALSE(e.picBorderAreaHideOutY(s.s, 80, 2));  // a side width of 0.8 refuses even where it is not drawn
-    EXPECT_FALSE(e.picBorderAreaHideOutXY(static_cast<cairo_surface_t*>(nullptr), 1));
+    EXPECT_FALSE(e.picBorderAreaHideOutXY(SurfacePtr(), 1));
 }
 
 TEST(DesignedTransform, RandomColourAndPatternAreDrawnOnlyWhenAsked)
@@ -229,10 +229,9 @@ TEST(DesignedTransform, RandomColourAndPatternAreDrawnOnlyWhenAsked)
     {
         cSurfaceProcess e;
         Seq q{{0.5f, 0.0f, 1.0f / 255.0f * 200.0f, method11}};  // red 128, green 0, blue 200, then the method
-        e.setRandom(q.fn());
         Srf s(101, 4, opaque(0, 0, 0));
         e.changeSrfColor(s.s, -1, 61);
-        EXPECT_EQ(q.n, 4u);
+        EXPECT_EQ(q.drawn(), 4u);
         const uint32_t c = s.get(50, 1);
         EXPECT_NEAR(R(c), 102, 1);
         EXPECT_EQ(G(c), 0);
@@ -242,10 +241,9 @@ TEST(DesignedTransform, RandomColourAndPatternAreDrawnOnlyWhenAsked)
     {
         cSurfaceProcess e;
         Seq q{{0.9f}};
-        e.setRandom(q.fn());
         Srf s(10, 10, opaque(0, 0, 0));
         e.sub_authorDesignedTransform(s.s, 0x00FF00, 32);  // colour and method given: nothing drawn at random
-        EXPECT_EQ(q.n, 0u);
+        EXPECT_EQ(q.drawn(), 0u);
         EXPECT_GT(G(s.get(5, 5)), 0);
     }
 }
@@ -256,7 +254,6 @@ TEST(DesignedTransform, RandomMethodsCoverTheWholeRange)
     for (float r : {0.0f, 0.999f}) {
         cSurfaceProcess e;
         Seq q{{r}};
-        e.setRandom(q.fn());
         Srf s(9, 9, opaque(255, 255, 255));
         e.sub_authorDesignedTransform(s.s, 0x000000, 0);
         EXPECT_LT(R(s.get(4, 4)), 255) << r;  // black laid over white somewhere

@@ -15,7 +15,7 @@ uint32_t grey(int v)
 
 struct PixelCase {
     const char* name;
-    std::function<bool(cSurfaceProcess&, cairo_surface_t*)> run;
+    std::function<bool(cSurfaceProcess&, const SurfacePtr&)> run;
     uint32_t in;
     uint32_t out;
 };
@@ -192,6 +192,24 @@ TEST(NeighbourFilters, UniformAreasAndUntouchedBorders)
         e.sub_中和(two.s);
         EXPECT_EQ(two.words(), b2);
     }
+    {
+        // The softened copy takes the caller's place; the old surface goes when nothing else holds it.
+        Srf t(12, 12, grey(0));
+        t.set(6, 6, grey(255));
+        SurfacePtr held = t.s;
+        std::weak_ptr<cCairoSurface> old = held;
+        e.srf柔化(held);
+        ASSERT_TRUE(held);
+        EXPECT_NE(held, t.s);
+        EXPECT_EQ(held->width(), 12);
+        EXPECT_GT(held->pixel(6, 6) & 0xFF, 0u);
+        EXPECT_LT(held->pixel(6, 6) & 0xFF, 255u);  // spread out
+        t.s.reset();
+        EXPECT_TRUE(old.expired());
+        SurfacePtr none;
+        e.srf柔化(none);
+        EXPECT_FALSE(none);
+    }
 }
 
 TEST(NeighbourFilters, BlurSelectorsAndSharpen)
@@ -281,12 +299,10 @@ TEST(NeighbourFilters, ArtisticRules)
     {
         Srf s(20, 20, grey(50));
         Seq q{{0.5f}};
-        e.setRandom(q.fn());
         e.sub_随机网格(s.s, 4, 0, 0);
-        EXPECT_EQ(q.n, 1600u);
+        EXPECT_EQ(q.drawn(), 1600u);
         EXPECT_EQ(s.pre(10, 9), 0u);  // y = nearest(17 * 0.5) = 8, x = nearest(0.5 * 15 + 2) = 10
         EXPECT_EQ(s.get(0, 0), grey(50));
-        e.setRandom(nullptr);
     }
 }
 
@@ -296,24 +312,21 @@ TEST(NeighbourFilters, RandomFiltersTakeTheirDraws)
     {
         Srf s(4, 3, grey(100));
         Seq q{{0.5f}};
-        e.setRandom(q.fn());
         ASSERT_TRUE(e.Fog(s.s, 80));
-        EXPECT_EQ(q.n, 3u);  // one per row
+        EXPECT_EQ(q.drawn(), 3u);  // one per row
         EXPECT_EQ(s.get(0, 0), grey(138));
     }
     {
         Srf s(2, 1, grey(100));
         Seq q{{0.0f, 0.999f, 0.5f}};
-        e.setRandom(q.fn());
         ASSERT_TRUE(e.AddNoise(s.s, 40));
-        EXPECT_EQ(q.n, 6u);
+        EXPECT_EQ(q.drawn(), 6u);
         EXPECT_EQ(s.get(0, 0), opaque(100, 141, 60));  // blue, green, red in draw order
     }
     {
         Srf s(5, 5);
         s.fillWith([](int x, int y) { return opaque(x, y, 0); });
         Seq q{{0.99f}};
-        e.setRandom(q.fn());
         ASSERT_TRUE(e.Diffuse(s.s, 4));
         EXPECT_EQ(s.get(0, 0), opaque(4, 4, 0));
         EXPECT_EQ(s.get(4, 1), opaque(4, 1, 0));  // last column keeps its column, row 1 + 4 is out
@@ -325,15 +338,13 @@ TEST(NeighbourFilters, RandomFiltersTakeTheirDraws)
         s.set(3, 3, grey(9));
         s.set(97, 50, grey(5));
         Seq q{{0.5f}};
-        e.setRandom(q.fn());
         ASSERT_TRUE(e.Mozaic2(s.s, 8));
         EXPECT_EQ(s.get(1, 1), grey(7));
         EXPECT_EQ(s.get(3, 3), grey(7));
         EXPECT_EQ(s.get(0, 0), grey(100));
         EXPECT_EQ(s.get(97, 50), grey(5));
-        EXPECT_EQ(q.n, 144u * 28u * 3u);  // 12 x 12 blocks, 28 border pixels each, 3 channels
+        EXPECT_EQ(q.drawn(), 144u * 28u * 3u);  // 12 x 12 blocks, 28 border pixels each, 3 channels
     }
-    e.setRandom(nullptr);
 }
 
 TEST(NeighbourFilters, ScanLinesRotationAndMirrors)

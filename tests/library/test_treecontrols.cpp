@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QComboBox>
-#include <QListWidget>
 #include <QTreeWidget>
 
 #include "FakeControls.h"
 #include "library/widgets/QtTreeControls.h"
 
 using namespace coffrel;
-using coffrel::test::FakeComboBox;
 using coffrel::test::FakeListView;
 using coffrel::test::FakeTreeView;
 
@@ -33,20 +30,6 @@ struct QtList {
     QtReportView v{&w};
     IListView& view() { return v; }
 };
-struct FakeCombo {
-    FakeComboBox v;
-    IComboBox& view() { return v; }
-};
-struct QtCombo {
-    QComboBox w;
-    QtComboBox v{&w};
-    IComboBox& view() { return v; }
-};
-struct QtList2 {
-    QListWidget w;
-    QtListBox v{&w};
-    IComboBox& view() { return v; }
-};
 
 template <class T>
 class TreeContract : public ::testing::Test {
@@ -58,17 +41,10 @@ class ListContract : public ::testing::Test {
 protected:
     T h;
 };
-template <class T>
-class ComboContract : public ::testing::Test {
-protected:
-    T h;
-};
 using TreeKinds = ::testing::Types<FakeTree, QtTree>;
 using ListKinds = ::testing::Types<FakeList, QtList>;
-using ComboKinds = ::testing::Types<FakeCombo, QtCombo, QtList2>;
 TYPED_TEST_SUITE(TreeContract, TreeKinds);
 TYPED_TEST_SUITE(ListContract, ListKinds);
-TYPED_TEST_SUITE(ComboContract, ComboKinds);
 }  // namespace
 
 TEST(TreeKeys, IdsAreTheLeadingNumber)
@@ -197,34 +173,6 @@ TYPED_TEST(ListContract, ItemsColumnsAndPositions)
     l.clear();
     EXPECT_EQ(l.itemCount(), 0);
     EXPECT_TRUE(l.addItem(1, "5id", "五"));
-}
-
-TYPED_TEST(ComboContract, ItemsDataAndCurrent)
-{
-    IComboBox& c = this->h.view();
-    c.addItem("b");
-    c.addItem("c");
-    c.addItem("a", 0);
-    c.addItem("z", 10);
-    ASSERT_EQ(c.count(), 4);
-    EXPECT_EQ(c.itemText(0), "a");
-    EXPECT_EQ(c.itemText(3), "z");
-    c.setItemData(1, 77);
-    EXPECT_EQ(c.itemData(1), 77);
-    c.setItemText(1, "B");
-    EXPECT_EQ(c.itemText(1), "B");
-    c.setCurrentIndex(2);
-    EXPECT_EQ(c.currentText(), "c");
-    c.setCurrentText("a");
-    EXPECT_EQ(c.currentIndex(), 0);
-    c.removeItem(0);
-    EXPECT_EQ(c.count(), 3);
-    EXPECT_EQ(c.itemText(0), "B");
-    c.setTag("recent");
-    EXPECT_EQ(c.tag(), "recent");
-    c.clear();
-    EXPECT_EQ(c.count(), 0);
-    EXPECT_EQ(c.currentIndex(), -1);
 }
 
 TEST(QtViews, PicturesColoursAndFontsReachTheWidgets)

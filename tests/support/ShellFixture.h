@@ -1,6 +1,7 @@
 #pragma once
 // A test's own program run: a fresh program folder and system temporary folder, the start-up with the given
-// arguments, and the main window when asked for; everything is closed and shut down again after the test.
+// arguments (with the program's hooks installed first, as the program does), and the main window when asked
+// for; everything is closed and shut down again after the test.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,7 +12,7 @@
 #include "TestSupport.h"
 #include "app/StartUp.h"
 #include "app/widgets/MainWindow.h"
-#include "app/widgets/WidgetHooks.h"
+#include "app/widgets/Hooks.h"
 #include "common/AppGlobals.h"
 #include "common/cInifile.h"
 
@@ -36,7 +37,7 @@ protected:
     {
         closeWindow();
         if (m_hooks)
-            removeWidgetHooks();
+            removeHooks();
         shutDown();
         qputenv("COFFREL_HOME", m_keepHome);
         qputenv("TMPDIR", m_keepTmp);
@@ -44,6 +45,7 @@ protected:
     }
     bool start(const QStringList& args = {})
     {
+        installOnce();
         return startUp(args);
     }
     // The settings file of this run, before or after the start-up.
@@ -61,10 +63,7 @@ protected:
     // Opens the main window as the program does: load, show, let the first activation run.
     FormTamsel私密保险库* open()
     {
-        if (!m_hooks) {
-            installWidgetHooks();
-            m_hooks = true;
-        }
+        installOnce();
         window = std::make_unique<FormTamsel私密保险库>();
         window->Form_Load();
         window->show();
@@ -83,6 +82,13 @@ protected:
     std::unique_ptr<FormTamsel私密保险库> window;
 
 private:
+    void installOnce()
+    {
+        if (!m_hooks) {
+            installHooks();
+            m_hooks = true;
+        }
+    }
     QByteArray m_keepHome, m_keepTmp;
     bool m_hooks = false;
 };

@@ -5,6 +5,7 @@
 //     clock.advance(1500);                                                            // both clocks move
 //     coffrel::test::SequenceRandom rnd({0.5, 0.25});                                  // cycles its numbers
 #include <QDateTime>
+#include <algorithm>
 #include <initializer_list>
 #include <vector>
 
@@ -39,8 +40,9 @@ private:
     qint64 m_mono;
 };
 
-// Gives its numbers in [0, 1) in order and starts again after the last one. Installed as the process-wide
-// source unless install is false (then it stands as an object's own generator).
+// Gives its numbers in [0, 1) in order and starts again after the last one (or, after holdLast(), keeps giving
+// the last one). Installed as the process-wide source unless install is false (then it stands as an object's
+// own generator).
 class SequenceRandom : public Random {
 public:
     SequenceRandom(std::initializer_list<double> values, bool install = true) : m_values(values), m_installed(install)
@@ -66,9 +68,15 @@ public:
     {
         if (m_values.empty())
             return 0.0;
-        double v = m_values[m_pos % m_values.size()];
+        const size_t i = m_holdLast ? std::min(m_pos, m_values.size() - 1) : m_pos % m_values.size();
         ++m_pos;
-        return v;
+        return m_values[i];
+    }
+    // After the last number, that number again and again.
+    SequenceRandom& holdLast()
+    {
+        m_holdLast = true;
+        return *this;
     }
     // How many numbers have been drawn.
     size_t drawn() const { return m_pos; }
@@ -77,5 +85,6 @@ private:
     std::vector<double> m_values;
     size_t m_pos = 0;
     bool m_installed;
+    bool m_holdLast = false;
 };
 }  // namespace coffrel::test

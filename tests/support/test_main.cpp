@@ -46,6 +46,11 @@ int main(int argc, char** argv)
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/coffrel-test-XXXXXX"));
     g_home = &home;
     qputenv("COFFREL_HOME", home.path().toLocal8Bit());
+    // The user's desktop is never touched: registrations (of this process and the programs it starts) go to
+    // folders of this run.
+    QTemporaryDir desktop(QDir::tempPath() + QStringLiteral("/coffrel-desktop-XXXXXX"));
+    qputenv("XDG_DATA_HOME", (desktop.path() + QStringLiteral("/data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (desktop.path() + QStringLiteral("/config")).toLocal8Bit());
     QApplication app(argc, argv);
     coffrel::initAppFolder();
     ::testing::UnitTest::GetInstance()->listeners().Append(new TestReset);

@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "common/AppGlobals.h"
 #include "ui/ArchiveExtract.h"
+#include "ui/UiHooks.h"
 
 namespace {
 struct Entry {
@@ -189,10 +190,10 @@ TEST(ArchiveExtract, ArchiveBytesOpenFromATemporaryFileNamedByTheTitle)
 {
     QString opened;
     bool manager = true;
-    coffrel::setReadingWindows({nullptr, [&](const QString& f, qint32, bool m) {
-                                    opened = f;
-                                    manager = m;
-                                }});
+    coffrel::uiHooks().showArchiveWindow = [&](const QString& f, qint32, bool m) {
+        opened = f;
+        manager = m;
+    };
     EXPECT_TRUE(showArchiveData(QByteArray("PK\x03\x04"), QStringLiteral("照片"), QStringLiteral("zip"), 0));
     EXPECT_TRUE(opened.endsWith(QStringLiteral("/tmp/tmpfile/照片.zip")));
     EXPECT_FALSE(manager);
@@ -206,5 +207,5 @@ TEST(ArchiveExtract, ArchiveBytesOpenFromATemporaryFileNamedByTheTitle)
     opened.clear();
     EXPECT_FALSE(showArchiveData(QByteArray(), QStringLiteral("a"), QStringLiteral("zip"), 0));
     EXPECT_TRUE(opened.isEmpty());
-    coffrel::setReadingWindows({});
+    coffrel::uiHooks().showArchiveWindow = nullptr;
 }

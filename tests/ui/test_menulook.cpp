@@ -5,6 +5,7 @@
 #include "ui/MenuLook.h"
 #include "ui/ModPublic.h"
 #include "ui/SkinLibrary.h"
+#include "ui/UiHooks.h"
 #include "ui/ViewSettings.h"
 #include "ui/cPopupMenu6.h"
 
@@ -16,12 +17,12 @@ protected:
     {
         keepRecord = viewSettings[9];
         keepBack = menuBackColor;
-        Modmenus::setMenuFontSource([this] { return font; });
+        coffrel::uiHooks().menuFont = [this] { return font; };
     }
     void TearDown() override
     {
         viewSettings[9] = keepRecord;
-        Modmenus::setMenuFontSource(nullptr);
+        coffrel::uiHooks().menuFont = nullptr;
         menuBackColor = keepBack;
         releaseSkinLib();
     }

@@ -22,6 +22,7 @@
 #include "common/cInifile.h"
 #include "ui/ModPubShare2.h"
 #include "ui/ModPublic.h"
+#include "ui/UiHooks.h"
 #include "ui/ViewSettings.h"
 #include "ui/WindowMemory.h"
 #include "ui/widgets/FormInputBox.h"
@@ -44,7 +45,7 @@ struct ShareWidgets : ::testing::Test {
     {
         releaseSkinLib();
         Dialogs::setBackend(nullptr);
-        coffrel::setBackPictureLibraryOpener(nullptr);
+        coffrel::uiHooks().openBackPictureLibrary = nullptr;
     }
     FakeSkinStore* skins(int n, QSize s = QSize(100, 100))
     {
@@ -128,10 +129,10 @@ TEST_F(ShareWidgets, TextPaneBackPictureSourcesAndFolderSteps)
     ASSERT_TRUE(lib.open(QIODevice::WriteOnly));
     lib.close();
     int asked = 0;
-    coffrel::setBackPictureLibraryOpener([&](const QString&) -> std::unique_ptr<SkinPictureStore> {
+    coffrel::uiHooks().openBackPictureLibrary = [&](const QString&) -> std::unique_ptr<SkinPictureStore> {
         ++asked;
         return asked == 1 ? nullptr : std::make_unique<FakeSkinStore>(2);
-    });
+    };
     coffrel::setWidgetPicture(&box, QImage());
     QString libSrc = lib.fileName();
     EXPECT_FALSE(setTextBackPicture(&text, &box, libSrc, 1));

@@ -9,6 +9,7 @@
 #include "library/ctreebook.h"
 #include "ui/SkinLibrary.h"
 #include "ui/SkinLibraryBook.h"
+#include "ui/UiHooks.h"
 
 namespace {
 // Stores the picture as an encoded content row, as imports do.
@@ -38,7 +39,7 @@ TEST(SkinLibraryBook, PicturesComeDecodedFromTheWallpaperLibrary)
         ASSERT_TRUE(addPicture(book, 9, blue, QStringLiteral("jpg")));
         book.closeDB();
     }
-    coffrel::installLibrarySkinOpener();
+    coffrel::uiHooks().openSkinLibrary = coffrel::openLibrarySkinStore;
     initSkinLib();
     EXPECT_EQ(skinPictureCount, 2);
     qint32 id = 5;
@@ -66,6 +67,6 @@ TEST(SkinLibraryBook, PicturesComeDecodedFromTheWallpaperLibrary)
     initSkinLib();
     EXPECT_EQ(coffrel::skinLibrary(), nullptr);
     EXPECT_EQ(randomWallPaperId(), 0);
-    coffrel::setSkinLibraryOpener(nullptr);
+    coffrel::uiHooks().openSkinLibrary = nullptr;
     QFile::remove(file);
 }

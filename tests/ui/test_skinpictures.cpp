@@ -5,11 +5,13 @@
 #include <QPainter>
 
 #include "FakeSkinStore.h"
+#include "TestClock.h"
 #include "TestSupport.h"
 #include "common/AppGlobals.h"
 #include "ui/BackPicture.h"
 #include "ui/ModPublic.h"
 #include "ui/SkinLibrary.h"
+#include "ui/UiHooks.h"
 #include "ui/ViewSettings.h"
 
 namespace {
@@ -72,11 +74,11 @@ TEST_F(SkinFixture, EveryNamedBuiltInPictureExists)
 TEST_F(SkinFixture, InitOpensTheLibraryThroughTheOpener)
 {
     int opened = 0;
-    coffrel::setSkinLibraryOpener([&](const QString& f) {
+    coffrel::uiHooks().openSkinLibrary = [&](const QString& f) {
         ++opened;
         EXPECT_TRUE(f.endsWith(QStringLiteral("/wallpaper.dat")));
         return std::make_unique<FakeSkinStore>(3);
-    });
+    };
     QFile::remove(appFolder + QStringLiteral("wallpaper.dat"));
     EXPECT_EQ(initSkinLib(), 0);
     EXPECT_EQ(opened, 0);  // no file: nothing opened
@@ -88,7 +90,7 @@ TEST_F(SkinFixture, InitOpensTheLibraryThroughTheOpener)
     initSkinLib();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(skinPictureCount, 3);
-    coffrel::setSkinLibraryOpener(nullptr);
+    coffrel::uiHooks().openSkinLibrary = nullptr;
 }
 
 TEST(BackPictures, TilingAndFittingFollowTheirRules)
@@ -168,13 +170,16 @@ TEST(SharedHelpers, RandomAndStepRules)
         EXPECT_EQ(stepIndex(c.dir, idx, c.low, c.high), c.want);
         EXPECT_EQ(idx, c.want);
     }
-    coffrel::setUiRandom([] { return 0.999999; });
-    EXPECT_EQ(randomInRange(1, 59), 59);
-    EXPECT_EQ(randomUpTo(10), 10);
-    coffrel::setUiRandom([] { return 0.0; });
-    EXPECT_EQ(randomInRange(1, 59), 1);
-    EXPECT_EQ(randomColor(), 0);
-    coffrel::setUiRandom(nullptr);
+    {
+        coffrel::test::SequenceRandom rnd({0.999999});
+        EXPECT_EQ(randomInRange(1, 59), 59);
+        EXPECT_EQ(randomUpTo(10), 10);
+    }
+    {
+        coffrel::test::SequenceRandom rnd({0.0});
+        EXPECT_EQ(randomInRange(1, 59), 1);
+        EXPECT_EQ(randomColor(), 0);
+    }
     EXPECT_EQ(idKey(12), QStringLiteral("12id"));
     EXPECT_EQ(hiWord(qint32(0xFF880010)), qint16(0xFF88));
     EXPECT_EQ(loWord(0x00780010), 0x10);

@@ -5,20 +5,20 @@
 #include <QMouseEvent>
 #include <QSet>
 
+#include "TestClock.h"
+#include "ui/UiHooks.h"
 #include "ui/widgets/FormSplash.h"
 #include "ui/widgets/SkinPictureSource.h"
 
 namespace {
 
-std::function<double()> fixedRandom()
-{
-    return [] { return 0.5; };
-}
+using coffrel::test::FakeClock;
+using coffrel::test::SequenceRandom;
 
 TEST(Splash, PlainBorderWithoutSkinPicturesAndAPictureBandWithThem)
 {
+    SequenceRandom rnd({0.5});
     FormLoad f;
-    f.setRandom(fixedRandom());
     f.paintStep();
     const int H = f.height();
     EXPECT_EQ(f.frame().pixelColor(4, H / 2), QColor(200, 160, 200));
@@ -28,14 +28,14 @@ TEST(Splash, PlainBorderWithoutSkinPicturesAndAPictureBandWithThem)
     QImage pic(8, 8, QImage::Format_RGB32);
     pic.fill(QColor(10, 200, 30));
     QList<int> asked;
-    coffrel::setSkinPictureSource([&](int id) {
+    coffrel::uiHooks().skinPicture = [&](int id) {
         asked.append(id);
         return pic;
-    });
+    };
     f.setUseWallpaper(true);
     f.setWallpaperId(-1);
     f.paintStep();
-    coffrel::setSkinPictureSource(nullptr);
+    coffrel::uiHooks().skinPicture = nullptr;
     EXPECT_EQ(f.frame().pixelColor(10, H / 2), QColor(10, 200, 30));  // 15 pixels wide
     EXPECT_TRUE(asked.contains(0));                                   // a random border picture
     EXPECT_TRUE(asked.contains(FormLoad::titleFillIds[6]));           // 0.5 * 11 rounds to 6 (half to even)
@@ -44,9 +44,9 @@ TEST(Splash, PlainBorderWithoutSkinPicturesAndAPictureBandWithThem)
 TEST(Splash, EmptyMessageDrawsNoMessage)
 {
     auto render = [](const QString& msg) {
+        SequenceRandom rnd({0.5});
+        FakeClock clock(QDateTime(QDate(2024, 1, 1), QTime(9, 0, 0)));
         FormLoad f;
-        f.setRandom(fixedRandom());
-        f.setClock([] { return QDateTime(QDate(2024, 1, 1), QTime(9, 0, 0)); });
         f.setMessage(msg);
         f.Form_Load();
         QImage img = f.frame().copy(0, 128, f.width(), 40);
@@ -60,17 +60,16 @@ TEST(Splash, EmptyMessageDrawsNoMessage)
 
 TEST(Splash, ClockAdvancesOnceASecondAtTenPaintsASecond)
 {
+    SequenceRandom rnd({0.5});
+    FakeClock clock(QDateTime(QDate(2024, 1, 1), QTime(23, 59, 58, 950)));
     FormLoad f;
-    f.setRandom(fixedRandom());
-    QDateTime t(QDate(2024, 1, 1), QTime(23, 59, 58, 950));
-    f.setClock([&] { return t; });
     f.Form_Load();
     EXPECT_TRUE(f.timerActive());
     QSet<QString> seen{f.clockText()};
     QImage last;
     int changedFrames = 0;
     for (int i = 0; i < 25; ++i) {
-        t = t.addMSecs(100);
+        clock.advance(100);
         f.Timer1_Timer();
         seen.insert(f.clockText());
         if (f.frame() != last)
@@ -86,8 +85,8 @@ TEST(Splash, ClockAdvancesOnceASecondAtTenPaintsASecond)
 TEST(Splash, AnyKeyOrADoubleClickClosesIt)
 {
     for (int way = 0; way < 2; ++way) {
+        SequenceRandom rnd({0.5});
         FormLoad f;
-        f.setRandom(fixedRandom());
         f.Form_Load();
         ASSERT_TRUE(f.isVisible());
         if (way == 0) {

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "ui/UiHooks.h"
 #include "ui/widgets/Cstatusbar.h"
 #include "ui/widgets/SkinPictureSource.h"
 
@@ -78,12 +79,12 @@ TEST(StatusBar, BackgroundIsAColourOrTheSkinPicture)
     QImage pic(10, 10, QImage::Format_RGB32);
     pic.fill(QColor(1, 2, 3));
     int asked = -1;
-    coffrel::setSkinPictureSource([&](int id) {
+    coffrel::uiHooks().skinPicture = [&](int id) {
         asked = id;
         return pic;
-    });
+    };
     sb.drawback(57, true);
-    coffrel::setSkinPictureSource(nullptr);
+    coffrel::uiHooks().skinPicture = nullptr;
     EXPECT_EQ(asked, 57);
     const QBrush b = box.palette().brush(QPalette::Window);
     EXPECT_EQ(b.textureImage().size(), QSize(200, 20));

@@ -3,25 +3,16 @@
 #include <QFile>
 #include <QTextBlock>
 #include <QTextEdit>
-#include <deque>
+#include <optional>
 
+#include "TestClock.h"
 #include "common/AppGlobals.h"
 #include "common/TextCodec.h"
 #include "ui/widgets/Cscrollinfo.h"
 
 namespace {
 
-// Random numbers handed out in order (the last one repeats).
-std::function<double()> sequence(std::initializer_list<double> v)
-{
-    auto q = std::make_shared<std::deque<double>>(v);
-    return [q]() {
-        const double r = q->front();
-        if (q->size() > 1)
-            q->pop_front();
-        return r;
-    };
-}
+using coffrel::test::SequenceRandom;
 
 void writeInfoFile(const QString& text)
 {
@@ -61,7 +52,7 @@ TEST(Ticker, ReplacingTheTipsKeepsTrimmedNonEmptyLines)
     EXPECT_EQ(t.appTips(1), QStringLiteral("二"));
     t.setAllAppTips(QStringLiteral("\r\n\r\n"));
     EXPECT_EQ(t.tipCount(), 0);
-    t.setRandom(sequence({0.1}));
+    SequenceRandom rnd({0.1});
     EXPECT_TRUE(t.getRndText().isEmpty());
 }
 
@@ -84,7 +75,7 @@ TEST(Ticker, RandomHintsSplitBetweenTipsAndInfoLines)
         {0.99, 0.9, QStringLiteral("第三行")},
     };
     for (const Case& c : cases) {
-        t.setRandom(sequence({c.branch, c.pick}));
+        SequenceRandom rnd({c.branch, c.pick});
         EXPECT_EQ(t.getRndText(), c.expected) << c.branch << " " << c.pick;
     }
     // An empty buffer keeps the lines.
@@ -100,7 +91,8 @@ TEST(Ticker, TicksOnItsIntervalInTheTipColourWithTheCaretAtTheStart)
     QTextEdit box;
     t.textBox(&box);
     t.cColor(0x0000FF);  // red
-    t.setRandom(sequence({0.1, 0.0}));
+    std::optional<SequenceRandom> rnd;
+    rnd.emplace({0.1, 0.0});
     t.stopit();  // harmless before Start
     clock->advance(100000);
     EXPECT_TRUE(box.toPlainText().isEmpty());
@@ -118,7 +110,7 @@ TEST(Ticker, TicksOnItsIntervalInTheTipColourWithTheCaretAtTheStart)
     // Without an info file the other branch shows nothing and leaves the last hint.
     int ticks = 0;
     QObject::connect(clock, &coffrel::IntervalTimer::ThatTime, [&] { ++ticks; });
-    t.setRandom(sequence({0.9}));
+    rnd.emplace({0.9});
     clock->advance(16000);
     EXPECT_EQ(ticks, 2);
     EXPECT_EQ(box.toPlainText(), QStringLiteral("小贴士：") + t.appTips(0));
@@ -137,7 +129,7 @@ TEST(Ticker, InfoFileIsReadWhenTheTextBoxIsBound)
     t.textBox(&box);
     EXPECT_EQ(t.AllInfo(), QStringLiteral("提示甲\r\n提示乙\r\n"));
     EXPECT_EQ(t.Info(1), QStringLiteral("提示乙"));
-    t.setRandom(sequence({0.5, 0.7}));
+    SequenceRandom rnd({0.5, 0.7});
     EXPECT_EQ(t.getRndText(), QStringLiteral("提示乙"));
 }
 

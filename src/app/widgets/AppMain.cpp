@@ -8,9 +8,10 @@
 
 #include "app/CommandLine.h"
 #include "app/StartUp.h"
+#include "app/widgets/FileRegistration.h"
+#include "app/widgets/Hooks.h"
 #include "app/widgets/MainWindow.h"
 #include "app/widgets/QuitSignals.h"
-#include "app/widgets/WidgetHooks.h"
 #include "common/AppGlobals.h"
 #include "common/Dialogs.h"
 #include "common/widgets/QtDialogBackend.h"
@@ -47,6 +48,7 @@ int Main(QApplication& app, const QStringList& arguments, const RunOptions& opti
     });
 
     int rc = 0;
+    coffrel::installHooks();
     if (!coffrel::startUp(arguments)) {
         rc = 1;
     } else if (isQuickRoad(commandLine)) {
@@ -58,8 +60,9 @@ int Main(QApplication& app, const QStringList& arguments, const RunOptions& opti
                          .constData());
         rc = 2;
     } else {
-        coffrel::installWidgetHooks();
         Cscrollinfo::setKindWord(QStringLiteral("机密库"));
+        // The first run puts the program and its library files on the user's desktop.
+        ModUI::registerOnFirstRun();
         FormLoad* splash = FormLoad::defaultInstance();
         splash->setMessage(QStringLiteral("正在载入数据.....请稍候！"));
         splash->setUseWallpaper(viewSettings[18].useWallpaper != 0);
@@ -89,8 +92,8 @@ int Main(QApplication& app, const QStringList& arguments, const RunOptions& opti
         delete FormLoad::defaultInstance();
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
-        coffrel::removeWidgetHooks();
     }
+    coffrel::removeHooks();
     coffrel::shutDown();
     if (!options.keepDialogBackend)
         coffrel::Dialogs::setBackend(keepBackend);

@@ -109,6 +109,10 @@ public:
     void showAbout();
     void showSettingsDialog();
     void showWebSite();
+    // The menu commands "建立程序关联" and "清除程序关联": register or clear the library file types with the
+    // desktop and say how it went in a message box; "regShellEx" follows.
+    void registerFileAssociation();
+    void clearFileAssociation();
     // A command by its key: the workspace's first, then the shell's own ("help", "about", "config", "home"
     // and the tools-menu texts); true when someone ran it.
     bool runCommand(const QString& key);
@@ -126,6 +130,10 @@ public:
     // ---- Fonts and colours -----------------------------------------------------------------------------
     void setAllFont();
     void setAllBackColor();
+    // The text pane's back-picture box loses its picture.
+    void clearBackPic();
+    // The library tree's icon lists again at the icon type and size of the settings.
+    void applyIconSettings();
 
     // ---- Parts -----------------------------------------------------------------------------------------
     coffrel::MainWorkspace* workspace() const { return m_workspace.get(); }

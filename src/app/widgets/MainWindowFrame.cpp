@@ -310,6 +310,18 @@ void FormTamsel私密保险库::paintTextBack()
     coffrel::setWidgetPicture(Picture3, s ? s->image().copy() : QImage());
 }
 
+void FormTamsel私密保险库::clearBackPic()
+{
+    if (Picture3)
+        coffrel::setWidgetPicture(Picture3, QImage());
+}
+
+void FormTamsel私密保险库::applyIconSettings()
+{
+    if (m_workspace)
+        m_workspace->loadIconLists(m_settings.currIconSize);
+}
+
 void FormTamsel私密保险库::setAllFont()
 {
     const SystemSettings& s = systemSettings();

@@ -6,6 +6,9 @@
 #include <QTreeWidget>
 
 #include "app/AppValues.h"
+#include "app/SystemSettings.h"
+#include "app/widgets/FileRegistration.h"
+#include "app/widgets/FormSettings.h"
 #include "app/widgets/MainWindow.h"
 #include "app/widgets/programAbout.h"
 #include "common/AppGlobals.h"
@@ -169,7 +172,23 @@ void FormTamsel私密保险库::showAbout()
 
 void FormTamsel私密保险库::showSettingsDialog()
 {
-    showMsg(QStringLiteral("设置参数窗口尚未提供"), 1);
+    ModUI::showSettingsDialog(this);
+}
+
+void FormTamsel私密保险库::registerFileAssociation()
+{
+    const bool ok = ModUI::registerVaultFileType();
+    systemSettings().regShellEx = ok ? 1 : 0;
+    showMsgBox(this, ok ? QStringLiteral("文件关联建立成功！") : QStringLiteral("文件关联建立失败！"),
+               QStringLiteral("提示！"), 0);
+}
+
+void FormTamsel私密保险库::clearFileAssociation()
+{
+    const bool ok = ModUI::clearVaultFileType();
+    systemSettings().regShellEx = 0;
+    showMsgBox(this, ok ? QStringLiteral("文件关联清除成功！") : QStringLiteral("文件关联清除失败！"),
+               QStringLiteral("提示！"), 0);
 }
 
 void FormTamsel私密保险库::showWebSite()
@@ -196,6 +215,14 @@ bool FormTamsel私密保险库::runCommand(const QString& key)
     }
     if (key == QLatin1String("home") || key == QStringLiteral("产品网站")) {
         showWebSite();
+        return true;
+    }
+    if (key == QStringLiteral("建立程序关联")) {
+        registerFileAssociation();
+        return true;
+    }
+    if (key == QStringLiteral("清除程序关联")) {
+        clearFileAssociation();
         return true;
     }
     if (key == QLatin1String("quit")) {

@@ -9,7 +9,7 @@
 
 #include "common/AppGlobals.h"
 #include "common/Dialogs.h"
-#include "drawing/GdiResize.h"
+#include "drawing/PictureLoading.h"
 #include "drawing/cCairo.h"
 #include "ui/SkinLibrary.h"
 #include "ui/widgets/ModPubShareQt.h"

@@ -32,12 +32,16 @@ void ComboBoxItems::setItemData(int i, qint32 v)
     if (m_box && i >= 0 && i < m_box->count())
         m_box->setItemData(i, v);
 }
-int ComboBoxItems::addItem(const QString& s)
+int ComboBoxItems::addItem(const QString& s, int position)
 {
     if (!m_box)
         return -1;
-    m_box->addItem(s, 0);
-    return m_box->count() - 1;
+    if (position < 0 || position >= m_box->count()) {
+        m_box->addItem(s, 0);
+        return m_box->count() - 1;
+    }
+    m_box->insertItem(position, s, 0);
+    return position;
 }
 void ComboBoxItems::removeItem(int i)
 {
@@ -109,12 +113,16 @@ void ListWidgetItems::setItemData(int i, qint32 v)
     if (QListWidgetItem* it = m_list ? m_list->item(i) : nullptr)
         it->setData(Qt::UserRole, v);
 }
-int ListWidgetItems::addItem(const QString& s)
+int ListWidgetItems::addItem(const QString& s, int position)
 {
     if (!m_list)
         return -1;
-    m_list->addItem(s);
-    return m_list->count() - 1;
+    if (position < 0 || position >= m_list->count()) {
+        m_list->addItem(s);
+        return m_list->count() - 1;
+    }
+    m_list->insertItem(position, s);
+    return position;
 }
 void ListWidgetItems::removeItem(int i)
 {

@@ -1,7 +1,7 @@
 #pragma once
-// Real combo and list boxes for the list helpers of the file utility object: adapters that present a
-// QComboBox or a QListWidget as coffrel::ComboItems. Item data is kept under Qt::UserRole, the tag in the
-// widget's "tag" property.
+// Real combo and list boxes behind coffrel::ComboItems, for the list helpers of the file utility object and
+// the library object's lists: adapters that present a QComboBox or a QListWidget. Item data is kept under
+// Qt::UserRole, the tag in the widget's "tag" property.
 //   QComboBox* box = ...;
 //   coffrel::ComboBoxItems items(box);
 //   coffrel::filePath()->comboAddItem(items, path, 20, 0);
@@ -20,7 +20,7 @@ public:
     void setItemText(int i, const QString& s) override;
     qint32 itemData(int i) const override;
     void setItemData(int i, qint32 v) override;
-    int addItem(const QString& s) override;
+    int addItem(const QString& s, int position = -1) override;
     void removeItem(int i) override;
     void clear() override;
     int currentIndex() const override;
@@ -42,7 +42,7 @@ public:
     void setItemText(int i, const QString& s) override;
     qint32 itemData(int i) const override;
     void setItemData(int i, qint32 v) override;
-    int addItem(const QString& s) override;
+    int addItem(const QString& s, int position = -1) override;
     void removeItem(int i) override;
     void clear() override;
     int currentIndex() const override;

@@ -33,47 +33,40 @@ void applyFlags(QWidget* w, Qt::WindowFlags flags)
 
 void showWindowCaption(QWidget* w, bool show)
 {
-    try {
-        if (!w || !w->isWindow())
-            return;
-        Qt::WindowFlags f = w->windowFlags() | Qt::CustomizeWindowHint;
-        if (show)
-            f = (f | kFrameBits) & ~Qt::FramelessWindowHint;
-        else
-            f = (f & ~kFrameBits) | Qt::FramelessWindowHint;
-        applyFlags(w, f);
-    } catch (...) {
-    }
+    if (!w || !w->isWindow())
+        return;
+    Qt::WindowFlags f = w->windowFlags() | Qt::CustomizeWindowHint;
+    if (show)
+        f = (f | kFrameBits) & ~Qt::FramelessWindowHint;
+    else
+        f = (f & ~kFrameBits) | Qt::FramelessWindowHint;
+    applyFlags(w, f);
 }
 
 void showFormCaption(QWidget* w, bool show)
 {
-    try {
-        if (!w || !w->isWindow())
-            return;
-        Qt::WindowFlags f = w->windowFlags();
-        if (!show) {
-            w->setProperty("tag", w->windowTitle());
-            if (!w->property(kSavedFlags).isValid())
-                w->setProperty(kSavedFlags, int(f & kFrameBits));
-            w->setWindowTitle(QString());
-            f = ((f & ~kFrameBits) | Qt::CustomizeWindowHint | Qt::FramelessWindowHint);
-        } else {
-            w->setWindowTitle(w->property("tag").toString());
-            const Qt::WindowFlags had = w->property(kSavedFlags).isValid()
-                                            ? Qt::WindowFlags(w->property(kSavedFlags).toInt())
-                                            : (f & kFrameBits);
-            w->setProperty(kSavedFlags, QVariant());
-            f &= ~Qt::FramelessWindowHint;
-            f |= Qt::CustomizeWindowHint;
-            f |= had & (Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                        Qt::WindowCloseButtonHint | Qt::WindowFullscreenButtonHint);
-            if (!w->windowTitle().isEmpty())
-                f |= Qt::WindowTitleHint;
-        }
-        applyFlags(w, f);
-    } catch (...) {
+    if (!w || !w->isWindow())
+        return;
+    Qt::WindowFlags f = w->windowFlags();
+    if (!show) {
+        w->setProperty("tag", w->windowTitle());
+        if (!w->property(kSavedFlags).isValid())
+            w->setProperty(kSavedFlags, int(f & kFrameBits));
+        w->setWindowTitle(QString());
+        f = ((f & ~kFrameBits) | Qt::CustomizeWindowHint | Qt::FramelessWindowHint);
+    } else {
+        w->setWindowTitle(w->property("tag").toString());
+        const Qt::WindowFlags had =
+            w->property(kSavedFlags).isValid() ? Qt::WindowFlags(w->property(kSavedFlags).toInt()) : (f & kFrameBits);
+        w->setProperty(kSavedFlags, QVariant());
+        f &= ~Qt::FramelessWindowHint;
+        f |= Qt::CustomizeWindowHint;
+        f |= had & (Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                    Qt::WindowCloseButtonHint | Qt::WindowFullscreenButtonHint);
+        if (!w->windowTitle().isEmpty())
+            f |= Qt::WindowTitleHint;
     }
+    applyFlags(w, f);
 }
 
 void setTopmost(QWidget* w, bool topmost)

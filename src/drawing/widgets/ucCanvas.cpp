@@ -9,24 +9,24 @@
 #include "drawing/ColorPack.h"
 
 ucCanvas::ucCanvas(QWidget* parent, ucCanvasModel* model)
-    : QWidget(parent), model_(model ? model : new ucCanvasModel(this))
+    : QWidget(parent), m_model(model ? model : new ucCanvasModel(this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
-    connect(model_, &ucCanvasModel::repainted, this, qOverload<>(&QWidget::update));
+    connect(m_model, &ucCanvasModel::repainted, this, qOverload<>(&QWidget::update));
 }
 
 int ucCanvas::buttonCode(Qt::MouseButton b)
 {
     switch (b) {
         case Qt::LeftButton:
-            return 1;
+            return ucCanvasModel::LeftButton;
         case Qt::RightButton:
-            return 2;
+            return ucCanvasModel::RightButton;
         case Qt::MiddleButton:
-            return 4;
+            return ucCanvasModel::MiddleButton;
         default:
             return 0;
     }
@@ -34,19 +34,23 @@ int ucCanvas::buttonCode(Qt::MouseButton b)
 
 int ucCanvas::buttonsCode(Qt::MouseButtons b)
 {
-    return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
+    return (b & Qt::LeftButton ? ucCanvasModel::LeftButton : 0) |
+           (b & Qt::RightButton ? ucCanvasModel::RightButton : 0) |
+           (b & Qt::MiddleButton ? ucCanvasModel::MiddleButton : 0);
 }
 
 int ucCanvas::shiftCode(Qt::KeyboardModifiers m)
 {
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+    return (m & Qt::ShiftModifier ? ucCanvasModel::ShiftKey : 0) |
+           (m & Qt::ControlModifier ? ucCanvasModel::ControlKey : 0) |
+           (m & Qt::AltModifier ? ucCanvasModel::AltKey : 0);
 }
 
 void ucCanvas::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     // The composed surface's own memory, shown as it lies.
-    const QImage img = model_->composedImage();
+    const QImage img = m_model->composedImage();
     if (img.isNull())
         p.fillRect(rect(), Qt::black);
     else
@@ -56,31 +60,31 @@ void ucCanvas::paintEvent(QPaintEvent*)
         p.fillRect(0, img.height(), img.width(), height() - img.height(), Qt::black);
     }
     p.end();
-    emit model_->painted();
+    emit m_model->painted();
 }
 
 void ucCanvas::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    if (width() != model_->canvasWidth() || height() != model_->canvasHeight())
-        model_->resize(width(), height(), true);
+    if (width() != m_model->canvasWidth() || height() != m_model->canvasHeight())
+        m_model->resize(width(), height(), true);
 }
 
 void ucCanvas::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
-    model_->setVisible(true);
+    m_model->setVisible(true);
 }
 
 void ucCanvas::mousePressEvent(QMouseEvent* e)
 {
-    model_->mousePress(buttonCode(e->button()), shiftCode(e->modifiers()), e->position().x(), e->position().y());
+    m_model->mousePress(buttonCode(e->button()), shiftCode(e->modifiers()), e->position().x(), e->position().y());
 }
 
 void ucCanvas::mouseMoveEvent(QMouseEvent* e)
 {
-    model_->mouseMove(buttonsCode(e->buttons()), shiftCode(e->modifiers()), e->position().x(), e->position().y());
-    if (cControlPoint* p = model_->controlPoints()->hitTest(e->position().x(), e->position().y()))
+    m_model->mouseMove(buttonsCode(e->buttons()), shiftCode(e->modifiers()), e->position().x(), e->position().y());
+    if (cControlPoint* p = m_model->controlPoints()->hitTest(e->position().x(), e->position().y()))
         setToolTip(p->toolTipText());
     else if (!toolTip().isEmpty())
         setToolTip(QString());
@@ -88,23 +92,23 @@ void ucCanvas::mouseMoveEvent(QMouseEvent* e)
 
 void ucCanvas::mouseReleaseEvent(QMouseEvent* e)
 {
-    model_->mouseRelease(buttonCode(e->button()), shiftCode(e->modifiers()), e->position().x(), e->position().y());
+    m_model->mouseRelease(buttonCode(e->button()), shiftCode(e->modifiers()), e->position().x(), e->position().y());
 }
 
 void ucCanvas::mouseDoubleClickEvent(QMouseEvent* e)
 {
-    model_->mouseDoubleClick(buttonCode(e->button()), shiftCode(e->modifiers()), e->position().x(), e->position().y());
+    m_model->mouseDoubleClick(buttonCode(e->button()), shiftCode(e->modifiers()), e->position().x(), e->position().y());
 }
 
 void ucCanvas::keyPressEvent(QKeyEvent* e)
 {
-    model_->keyDown(e->key(), shiftCode(e->modifiers()));
+    m_model->keyDown(e->key(), shiftCode(e->modifiers()));
 }
 
 void ucCanvas::focusInEvent(QFocusEvent* e)
 {
     QWidget::focusInEvent(e);
-    model_->activate();
+    m_model->activate();
 }
 
 void ucCanvas::dragEnterEvent(QDragEnterEvent* e)
@@ -120,14 +124,14 @@ void ucCanvas::dragMoveEvent(QDragMoveEvent* e)
 
 void ucCanvas::dropEvent(QDropEvent* e)
 {
-    const int proposed = e->proposedAction() == Qt::MoveAction ? 2 : 1;
-    const int effect = model_->drop(e->mimeData(), proposed, buttonsCode(e->buttons()), shiftCode(e->modifiers()),
-                                    e->position().x(), e->position().y());
-    if (effect == 0) {
+    const int proposed = e->proposedAction() == Qt::MoveAction ? ucCanvasModel::DropMove : ucCanvasModel::DropCopy;
+    const int effect = m_model->drop(e->mimeData(), proposed, buttonsCode(e->buttons()), shiftCode(e->modifiers()),
+                                     e->position().x(), e->position().y());
+    if (effect == ucCanvasModel::DropRefused) {
         e->ignore();
         return;
     }
-    e->setDropAction(effect == 2 ? Qt::MoveAction : Qt::CopyAction);
+    e->setDropAction(effect == ucCanvasModel::DropMove ? Qt::MoveAction : Qt::CopyAction);
     e->accept();
 }
 
@@ -140,31 +144,31 @@ ucDrawnPanel::ucDrawnPanel(QWidget* parent) : QWidget(parent)
 
 void ucDrawnPanel::setBackColor(qint32 c)
 {
-    backColor_ = c;
+    m_backColor = c;
     redraw();
 }
 
 void ucDrawnPanel::redraw()
 {
-    if (!surface_ || surface_->width() != width() || surface_->height() != height()) {
-        surface_ = cCairoSurface::create(std::max(1, width()), std::max(1, height()));
-        context_ = surface_ ? surface_->createContext() : nullptr;
+    if (!m_surface || m_surface->width() != width() || m_surface->height() != height()) {
+        m_surface = cCairoSurface::create(std::max(1, width()), std::max(1, height()));
+        m_context = m_surface ? m_surface->createContext() : nullptr;
     }
-    if (!context_)
+    if (!m_context)
         return;
-    surface_->clear(backColor_, 1.0);
-    emit drawRequest(context_.get());
+    m_surface->clear(m_backColor, 1.0);
+    emit drawRequest(m_context.get());
     update();
 }
 
 void ucDrawnPanel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (surface_)
-        p.drawImage(QPoint(0, 0), surface_->image());
+    if (m_surface)
+        p.drawImage(QPoint(0, 0), m_surface->image());
     else
-        p.fillRect(rect(), QColor(coffrel::colorRed(backColor_), coffrel::colorGreen(backColor_),
-                                  coffrel::colorBlue(backColor_)));
+        p.fillRect(rect(), QColor(coffrel::colorRed(m_backColor), coffrel::colorGreen(m_backColor),
+                                  coffrel::colorBlue(m_backColor)));
 }
 
 void ucDrawnPanel::resizeEvent(QResizeEvent* e)

@@ -12,7 +12,7 @@ public:
     // Without a model the canvas makes and owns one.
     explicit ucCanvas(QWidget* parent = nullptr, ucCanvasModel* model = nullptr);
 
-    ucCanvasModel* model() const { return model_; }
+    ucCanvasModel* model() const { return m_model; }
     // The native window handle (for OpenGL and the wheel hook).
     quintptr canvasHwnd() const { return quintptr(winId()); }
 
@@ -38,7 +38,7 @@ protected:
     void dropEvent(QDropEvent* e) override;
 
 private:
-    ucCanvasModel* model_;
+    ucCanvasModel* m_model;
 };
 
 // A panel: a plain container whose background is a drawing surface its owner paints (drawRequest), for hosting
@@ -48,9 +48,9 @@ class ucDrawnPanel : public QWidget {
 public:
     explicit ucDrawnPanel(QWidget* parent = nullptr);
 
-    SurfacePtr backSurface() const { return surface_; }
-    ContextPtr drawContext() const { return context_; }
-    qint32 backColor() const { return backColor_; }
+    SurfacePtr backSurface() const { return m_surface; }
+    ContextPtr drawContext() const { return m_context; }
+    qint32 backColor() const { return m_backColor; }
     void setBackColor(qint32 c);
     // Asks the owner to paint again and shows the result.
     void redraw();
@@ -63,7 +63,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    SurfacePtr surface_;
-    ContextPtr context_;
-    qint32 backColor_ = 0xf0f0f0;
+    SurfacePtr m_surface;
+    ContextPtr m_context;
+    qint32 m_backColor = 0xf0f0f0;
 };

@@ -1,14 +1,12 @@
 #pragma once
 // Qt views behind the library's view interfaces: a QTreeWidget as tree view, a QTreeWidget in report form
-// as list view, a QComboBox or QListWidget as combo or list box. Every change goes through the adaptor,
+// as list view (combo and list boxes: common/widgets/ComboFill.h). Every change goes through the adaptor,
 // which keeps the key of each node or item.
 #include <QHash>
 #include <QPointer>
 
 #include "library/TreeControls.h"
 
-class QComboBox;
-class QListWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -106,50 +104,6 @@ private:
     QHash<QString, QTreeWidgetItem*> m_items;
     IImageList* m_small = nullptr;
     IImageList* m_normal = nullptr;
-};
-
-class QtComboBox : public IComboBox {
-public:
-    explicit QtComboBox(QComboBox* box) : m_box(box) {}
-    void clear() override;
-    void addItem(const QString& text, int position = -1) override;
-    int count() const override;
-    QString itemText(int position) const override;
-    void setItemText(int position, const QString& text) override;
-    qint32 itemData(int position) const override;
-    void setItemData(int position, qint32 value) override;
-    int currentIndex() const override;
-    void setCurrentIndex(int position) override;
-    QString currentText() const override;
-    void setCurrentText(const QString& text) override;
-    void removeItem(int position) override;
-    QString tag() const override;
-    void setTag(const QString& tag) override;
-
-private:
-    QPointer<QComboBox> m_box;
-};
-
-class QtListBox : public IComboBox {
-public:
-    explicit QtListBox(QListWidget* list) : m_list(list) {}
-    void clear() override;
-    void addItem(const QString& text, int position = -1) override;
-    int count() const override;
-    QString itemText(int position) const override;
-    void setItemText(int position, const QString& text) override;
-    qint32 itemData(int position) const override;
-    void setItemData(int position, qint32 value) override;
-    int currentIndex() const override;
-    void setCurrentIndex(int position) override;
-    QString currentText() const override;
-    void setCurrentText(const QString& text) override;
-    void removeItem(int position) override;
-    QString tag() const override;
-    void setTag(const QString& tag) override;
-
-private:
-    QPointer<QListWidget> m_list;
 };
 
 // Colours with red in the lowest byte, as the library keeps them.

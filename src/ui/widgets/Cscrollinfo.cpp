@@ -1,12 +1,12 @@
 #include "ui/widgets/Cscrollinfo.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextEdit>
 
 #include "common/AppGlobals.h"
+#include "common/Random.h"
 #include "common/TextCodec.h"
 
 namespace {
@@ -86,12 +86,6 @@ Cscrollinfo::~Cscrollinfo()
     m_tips.clear();
 }
 
-double Cscrollinfo::rnd() const
-{
-    const double r = m_rnd ? m_rnd() : QRandomGenerator::global()->generateDouble();
-    return std::clamp(r, 0.0, std::nextafter(1.0, 0.0));
-}
-
 QString Cscrollinfo::Info(qint32 iIndex) const
 {
     return iIndex >= 0 && iIndex < m_lines.size() ? m_lines.at(iIndex) : QString();
@@ -168,19 +162,15 @@ void Cscrollinfo::stopit()
 
 QString Cscrollinfo::getRndText() const
 {
-    try {
-        const double r = rnd();
-        if (r >= 0.45) {
-            if (m_lines.isEmpty())
-                return {};
-            return m_lines.at(pick(rnd(), int(m_lines.size())));
-        }
-        if (m_tips.isEmpty())
+    const double r = coffrel::appRandom().next();
+    if (r >= 0.45) {
+        if (m_lines.isEmpty())
             return {};
-        return QStringLiteral("小贴士：") + m_tips.at(pick(rnd(), int(m_tips.size())));
-    } catch (...) {
-        return {};
+        return m_lines.at(pick(coffrel::appRandom().next(), int(m_lines.size())));
     }
+    if (m_tips.isEmpty())
+        return {};
+    return QStringLiteral("小贴士：") + m_tips.at(pick(coffrel::appRandom().next(), int(m_tips.size())));
 }
 
 void Cscrollinfo::ctime_ThatTime()

@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-#include <functional>
 #include <memory>
 
 #include "ui/IntervalTimer.h"
@@ -38,8 +37,6 @@ public:
     // One random hint: about 45 % a built-in tip after "小贴士：", else a line of the info text.
     QString getRndText() const;
 
-    // Random numbers in [0, 1) (tests give their own).
-    void setRandom(std::function<double()> rnd) { m_rnd = std::move(rnd); }
     coffrel::IntervalTimer* timer() const { return m_timer.get(); }
     // The library kind word some tips name ("机密库").
     static void setKindWord(const QString& k);
@@ -47,12 +44,10 @@ public:
 private:
     void ctime_ThatTime();
     void loadLines(const QString& text);
-    double rnd() const;
     std::unique_ptr<coffrel::IntervalTimer> m_timer;
     QStringList m_tips;
     QString m_extra;
     QStringList m_lines;
     QPointer<QTextEdit> m_box;
     qint32 m_color = 0;
-    std::function<double()> m_rnd;
 };

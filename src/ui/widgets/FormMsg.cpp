@@ -42,51 +42,48 @@ FormMsg* FormMsg::defaultInstance()
 
 void FormMsg::Form_Load()
 {
-    try {
-        if (!qApp->windowIcon().isNull())
-            setWindowIcon(qApp->windowIcon());
-        m_ret = 7;
-        // Each showing builds its widgets afresh in a new panel.
-        delete m_panel;
-        m_cmd1 = m_cmd2 = nullptr;
-        m_label = nullptr;
-        m_panel = new ucPanel(this);
-        m_panel->setBackColor(kBackColor);
-        m_panel->setGeometry(0, 0, width(), height());
-        const int W = width(), H = height();
+    if (!qApp->windowIcon().isNull())
+        setWindowIcon(qApp->windowIcon());
+    m_ret = 7;
+    // Each showing builds its widgets afresh in a new panel.
+    delete m_panel;
+    m_cmd1 = m_cmd2 = nullptr;
+    m_label = nullptr;
+    m_panel = new ucPanel(this);
+    m_panel->setBackColor(kBackColor);
+    m_panel->setGeometry(0, 0, width(), height());
+    const int W = width(), H = height();
 
-        m_cmd1 = new cwSimpleButton;
-        m_cmd1->setCaption(QStringLiteral("确定"));
-        m_cmd1->Widget()->isDefault = true;
-        connect(m_cmd1, &cwSimpleButton::Click, this, &FormMsg::Command1_Click);
-        m_panel->Widgets()->Add(m_cmd1, QStringLiteral("command1"), roundHalfEven((W - 220) / 2.0), H - 40, 100, 30,
-                                true, 0);
+    m_cmd1 = new cwSimpleButton;
+    m_cmd1->setCaption(QStringLiteral("确定"));
+    m_cmd1->Widget()->isDefault = true;
+    connect(m_cmd1, &cwSimpleButton::Click, this, &FormMsg::Command1_Click);
+    m_panel->Widgets()->Add(m_cmd1, QStringLiteral("command1"), roundHalfEven((W - 220) / 2.0), H - 40, 100, 30, true,
+                            0);
 
-        m_cmd2 = new cwSimpleButton;
-        m_cmd2->setCaption(QStringLiteral("取消"));
-        connect(m_cmd2, &cwSimpleButton::Click, this, &FormMsg::Command2_Click);
-        m_panel->Widgets()->Add(m_cmd2, QStringLiteral("command2"), roundHalfEven((W - 220) / 2.0 + 115), H - 40, 100,
-                                30, true, 0);
+    m_cmd2 = new cwSimpleButton;
+    m_cmd2->setCaption(QStringLiteral("取消"));
+    connect(m_cmd2, &cwSimpleButton::Click, this, &FormMsg::Command2_Click);
+    m_panel->Widgets()->Add(m_cmd2, QStringLiteral("command2"), roundHalfEven((W - 220) / 2.0 + 115), H - 40, 100, 30,
+                            true, 0);
 
-        m_label = new cwLabel;
-        m_label->setCaption(m_msg);
-        m_label->Widget()->backColor = kBackColor;
-        m_label->Widget()->alpha = 1.0;
-        if (m_color >= 0)
-            m_label->Widget()->foreColor = m_color & 0xFFFFFF;
-        m_label->setBorderWidth(0);
-        m_label->setAlignment(0);
-        m_label->setVAlign(0);
-        const int T = m_cmd1->Widget()->top;
-        m_panel->Widgets()->Add(m_label, QStringLiteral("label1"), 15, 15, W - 30, T - 20, true, 0);
+    m_label = new cwLabel;
+    m_label->setCaption(m_msg);
+    m_label->Widget()->backColor = kBackColor;
+    m_label->Widget()->alpha = 1.0;
+    if (m_color >= 0)
+        m_label->Widget()->foreColor = m_color & 0xFFFFFF;
+    m_label->setBorderWidth(0);
+    m_label->setAlignment(0);
+    m_label->setVAlign(0);
+    const int T = m_cmd1->Widget()->top;
+    m_panel->Widgets()->Add(m_label, QStringLiteral("label1"), 15, 15, W - 30, T - 20, true, 0);
 
-        setWindowTitle(m_title.isEmpty() ? QStringLiteral("信息") : m_title);
-        if (m_style != 1 && m_style != 4)
-            m_cmd2->Widget()->visible = false;
-        m_panel->show();
-        m_panel->setFocus();
-    } catch (...) {
-    }
+    setWindowTitle(m_title.isEmpty() ? QStringLiteral("信息") : m_title);
+    if (m_style != 1 && m_style != 4)
+        m_cmd2->Widget()->visible = false;
+    m_panel->show();
+    m_panel->setFocus();
 }
 
 int FormMsg::showModal(QWidget* owner)

@@ -9,11 +9,12 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
-#include <QRandomGenerator>
 #include <QScreen>
 #include <cmath>
 
 #include "common/AppGlobals.h"
+#include "common/Clock.h"
+#include "common/Random.h"
 #include "ui/widgets/SkinPictureSource.h"
 
 const int FormLoad::titleFillIds[12] = {348, 57, 82, 86, 139, 145, 337, 339, 347, 422, 486, 416};
@@ -114,15 +115,14 @@ void FormLoad::setPictures(const QImage& topLeft, const QImage& bottomRight)
     m_pic2 = bottomRight;
 }
 
-double FormLoad::rnd() const
+double FormLoad::rnd()
 {
-    const double r = m_rnd ? m_rnd() : QRandomGenerator::global()->generateDouble();
-    return std::clamp(r, 0.0, std::nextafter(1.0, 0.0));
+    return coffrel::appRandom().next();
 }
 
 void FormLoad::Form_Load()
 {
-    const QDateTime now = m_now ? m_now() : QDateTime::currentDateTime();
+    const QDateTime now = coffrel::appClock().now();
     m_clock = now.toString(QStringLiteral("HH:mm:ss"));
     m_timer.start();
     if (QScreen* s = QGuiApplication::primaryScreen())
@@ -137,7 +137,7 @@ void FormLoad::Timer1_Timer()
         return;
     m_inTick = true;
     QPointer<FormLoad> self(this);
-    const QDateTime now = m_now ? m_now() : QDateTime::currentDateTime();
+    const QDateTime now = coffrel::appClock().now();
     m_clock = now.toString(QStringLiteral("HH:mm:ss"));
     paintStep();
     QCoreApplication::processEvents();
@@ -152,84 +152,81 @@ void FormLoad::paintStep()
     img.fill(QColor(192, 192, 255));
     cairo_surface_t* surf = surfaceOf(img);
     cairo_t* cr = cairo_create(surf);
-    try {
-        // Background of the screen part: its skin picture when it uses one.
-        if (m_useWallpaper) {
-            const QImage back = coffrel::skinPicture(m_wallpaperId);
-            if (!back.isNull())
-                drawPicture(cr, back, 0, 0, W, H);
-        }
-        // Border: a band cut from a random skin picture, else a plain line.
-        QImage border = m_useWallpaper ? coffrel::skinPicture(0) : QImage();
-        cairo_rectangle(cr, 4, 4, W - 8, H - 8);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-        if (!border.isNull()) {
-            border = border.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            cairo_surface_t* bs = surfaceOf(border);
-            cairo_pattern_t* pat = cairo_pattern_create_for_surface(bs);
-            cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
-            cairo_set_line_width(cr, 15);
-            cairo_set_source(cr, pat);
-            cairo_stroke(cr);
-            cairo_pattern_destroy(pat);
-            cairo_surface_destroy(bs);
-        } else {
-            cairo_set_line_width(cr, 12);
-            cairo_set_source_rgb(cr, 200 / 255.0, 160 / 255.0, 200 / 255.0);
-            cairo_stroke(cr);
-        }
-        drawPicture(cr, m_pic1, 18, 10, 100, 100);
-        drawPicture(cr, m_pic2, W - 114, H - 114, 90, 90);
-
-        // Title filled from one of the title pictures (a gradient without a skin library).
-        const int fillId = titleFillIds[std::clamp(int(std::nearbyint(rnd() * 11)), 0, 11)];
-        {
-            PangoLayout* l = textLayout(cr, appTitle, 38, true);
-            cairo_move_to(cr, 80, 100);
-            pango_cairo_layout_path(cr, l);
-            g_object_unref(l);
-            QImage fill = coffrel::skinPicture(fillId);
-            if (!fill.isNull()) {
-                fill = fill.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-                cairo_surface_t* fs = surfaceOf(fill);
-                cairo_pattern_t* pat = cairo_pattern_create_for_surface(fs);
-                cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
-                cairo_set_source(cr, pat);
-                cairo_fill_preserve(cr);
-                cairo_pattern_destroy(pat);
-                cairo_surface_destroy(fs);
-            } else {
-                cairo_pattern_t* g = cairo_pattern_create_linear(0, 100, 0, 150);
-                cairo_pattern_add_color_stop_rgb(g, 0, 0.9, 0.5, 0.1);
-                cairo_pattern_add_color_stop_rgb(g, 1, 0.6, 0.1, 0.5);
-                cairo_set_source(cr, g);
-                cairo_fill_preserve(cr);
-                cairo_pattern_destroy(g);
-            }
-            cairo_set_line_width(cr, 1);
-            cairo_set_source_rgba(cr, 0.2, 0.2, 0.3, 0.8);
-            cairo_stroke(cr);
-        }
-
-        // Message with a shadow, in colours that change at every paint.
-        double r[6];
-        for (double& v : r)
-            v = rnd();
-        drawCentredText(cr, m_message, W / 2.0, 130, component(r[0] * 255 + 30), component(r[1] * 255),
-                        component(r[2] * 255 + 20), false, 24);
-        drawCentredText(cr, m_message, W / 2.0, 132, component(r[3] * 255), component(r[4] * 255 + 30),
-                        component(r[5] * 255 + 60), false, 24);
-
-        // Clock box and clock.
-        cairo_rectangle(cr, W / 2.0 - 41, 202, 90, 26);
-        cairo_set_line_width(cr, 0.2);
-        cairo_stroke_preserve(cr);
-        cairo_set_source_rgba(cr, 220 / 255.0, 220 / 255.0, 220 / 255.0, 0.48);
-        cairo_fill(cr);
-        drawCentredText(cr, m_clock, W / 2.0, 204, 0, 0, 255, true, 14);
-    } catch (...) {
+    // Background of the screen part: its skin picture when it uses one.
+    if (m_useWallpaper) {
+        const QImage back = coffrel::skinPicture(m_wallpaperId);
+        if (!back.isNull())
+            drawPicture(cr, back, 0, 0, W, H);
     }
+    // Border: a band cut from a random skin picture, else a plain line.
+    QImage border = m_useWallpaper ? coffrel::skinPicture(0) : QImage();
+    cairo_rectangle(cr, 4, 4, W - 8, H - 8);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    if (!border.isNull()) {
+        border = border.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        cairo_surface_t* bs = surfaceOf(border);
+        cairo_pattern_t* pat = cairo_pattern_create_for_surface(bs);
+        cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
+        cairo_set_line_width(cr, 15);
+        cairo_set_source(cr, pat);
+        cairo_stroke(cr);
+        cairo_pattern_destroy(pat);
+        cairo_surface_destroy(bs);
+    } else {
+        cairo_set_line_width(cr, 12);
+        cairo_set_source_rgb(cr, 200 / 255.0, 160 / 255.0, 200 / 255.0);
+        cairo_stroke(cr);
+    }
+    drawPicture(cr, m_pic1, 18, 10, 100, 100);
+    drawPicture(cr, m_pic2, W - 114, H - 114, 90, 90);
+
+    // Title filled from one of the title pictures (a gradient without a skin library).
+    const int fillId = titleFillIds[std::clamp(int(std::nearbyint(rnd() * 11)), 0, 11)];
+    {
+        PangoLayout* l = textLayout(cr, appTitle, 38, true);
+        cairo_move_to(cr, 80, 100);
+        pango_cairo_layout_path(cr, l);
+        g_object_unref(l);
+        QImage fill = coffrel::skinPicture(fillId);
+        if (!fill.isNull()) {
+            fill = fill.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            cairo_surface_t* fs = surfaceOf(fill);
+            cairo_pattern_t* pat = cairo_pattern_create_for_surface(fs);
+            cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
+            cairo_set_source(cr, pat);
+            cairo_fill_preserve(cr);
+            cairo_pattern_destroy(pat);
+            cairo_surface_destroy(fs);
+        } else {
+            cairo_pattern_t* g = cairo_pattern_create_linear(0, 100, 0, 150);
+            cairo_pattern_add_color_stop_rgb(g, 0, 0.9, 0.5, 0.1);
+            cairo_pattern_add_color_stop_rgb(g, 1, 0.6, 0.1, 0.5);
+            cairo_set_source(cr, g);
+            cairo_fill_preserve(cr);
+            cairo_pattern_destroy(g);
+        }
+        cairo_set_line_width(cr, 1);
+        cairo_set_source_rgba(cr, 0.2, 0.2, 0.3, 0.8);
+        cairo_stroke(cr);
+    }
+
+    // Message with a shadow, in colours that change at every paint.
+    double r[6];
+    for (double& v : r)
+        v = rnd();
+    drawCentredText(cr, m_message, W / 2.0, 130, component(r[0] * 255 + 30), component(r[1] * 255),
+                    component(r[2] * 255 + 20), false, 24);
+    drawCentredText(cr, m_message, W / 2.0, 132, component(r[3] * 255), component(r[4] * 255 + 30),
+                    component(r[5] * 255 + 60), false, 24);
+
+    // Clock box and clock.
+    cairo_rectangle(cr, W / 2.0 - 41, 202, 90, 26);
+    cairo_set_line_width(cr, 0.2);
+    cairo_stroke_preserve(cr);
+    cairo_set_source_rgba(cr, 220 / 255.0, 220 / 255.0, 220 / 255.0, 0.48);
+    cairo_fill(cr);
+    drawCentredText(cr, m_clock, W / 2.0, 204, 0, 0, 255, true, 14);
     cairo_destroy(cr);
     cairo_surface_flush(surf);
     cairo_surface_destroy(surf);

@@ -2,11 +2,9 @@
 // The splash and progress window shown while the program starts and shuts down: borderless, on top of
 // every window, not in the task bar; the application title filled with a skin picture, a message, a
 // running clock and two pictures, repainted ten times a second. Any key or a double click closes it.
-#include <QDateTime>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
-#include <functional>
 
 class FormLoad : public QWidget {
     Q_OBJECT
@@ -24,10 +22,6 @@ public:
     // The two pictures in the top left and bottom right corners (loaded from the program's pictures
     // "splash-220.png" and "splash-221.jpg" when not set).
     void setPictures(const QImage& topLeft, const QImage& bottomRight);
-
-    // Clock and random numbers in [0, 1); tests give their own.
-    void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
-    void setRandom(std::function<double()> rnd) { m_rnd = std::move(rnd); }
 
     // The window's load step: clock, timer, placement; shows the window.
     void Form_Load();
@@ -48,14 +42,13 @@ protected:
     void closeEvent(QCloseEvent*) override;
 
 private:
-    double rnd() const;
+    // A fresh number of the program's random source, in [0, 1).
+    static double rnd();
     QString m_message;
     QString m_clock;
     bool m_useWallpaper = false;
     int m_wallpaperId = 0;
     QImage m_pic1, m_pic2, m_frame;
     QTimer m_timer;
-    std::function<QDateTime()> m_now;
-    std::function<double()> m_rnd;
     bool m_inTick = false;
 };

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "ui/ModPublic.h"
 #include "ui/SkinLibrary.h"
@@ -50,7 +51,7 @@ FormShowMsg::FormShowMsg(QWidget* parent) : QWidget(parent, Qt::FramelessWindowH
 
 void FormShowMsg::tick()
 {
-    m_label2->setText(coffrel::uiNow().toString(QStringLiteral("HH:mm:ss")));
+    m_label2->setText(coffrel::appClock().now().toString(QStringLiteral("HH:mm:ss")));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

@@ -15,7 +15,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "common/LogFile.h"
+#include "common/Fail.h"
 
 namespace {
 
@@ -211,24 +211,21 @@ qint64 dispatch(Holder* h, Frame& f, qint64 wParam, qint64 lParam, bool& consume
     const QList<ISubclass*> list = h->clients.value(f.msg);  // a copy: clients may detach while called
     if (list.isEmpty())
         return 0;
-    try {
-        for (int pos = list.size(); pos >= 1; --pos) {
-            ISubclass* c = list.at(pos - 1);
-            if (!guard || !guard->clients.value(f.msg).contains(c))
-                continue;
-            g_current = f.msg;
-            if (pos == 1 && c->MsgResponse() == 2)
-                runOld(f);
-            g_current = f.msg;
-            result = c->WindowProc(f.window, f.msg, wParam, lParam);
-        }
-        if (guard && !guard->clients.value(f.msg).isEmpty()) {
-            g_current = f.msg;
-            const qint32 resp = list.first()->MsgResponse();
-            consume = resp == 0;
-            // Response 1: the window's own handling runs after the filter returns.
-        }
-    } catch (...) {
+    for (int pos = list.size(); pos >= 1; --pos) {
+        ISubclass* c = list.at(pos - 1);
+        if (!guard || !guard->clients.value(f.msg).contains(c))
+            continue;
+        g_current = f.msg;
+        if (pos == 1 && c->MsgResponse() == 2)
+            runOld(f);
+        g_current = f.msg;
+        result = c->WindowProc(f.window, f.msg, wParam, lParam);
+    }
+    if (guard && !guard->clients.value(f.msg).isEmpty()) {
+        g_current = f.msg;
+        const qint32 resp = list.first()->MsgResponse();
+        consume = resp == 0;
+        // Response 1: the window's own handling runs after the filter returns.
     }
     return result;
 }
@@ -262,7 +259,7 @@ bool refuse(int number, const QString& text)
 {
     g_lastError = number;
     g_lastErrorText = text;
-    writeLog(QStringLiteral("attachMessage: ") + text);
+    coffrel::logFailure(QStringLiteral("attachMessage"), text);
     return false;
 }
 

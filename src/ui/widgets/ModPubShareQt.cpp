@@ -23,6 +23,7 @@
 #include "common/AppGlobals.h"
 #include "common/Dialogs.h"
 #include "common/LogFile.h"
+#include "common/Random.h"
 #include "common/cInifile.h"
 #include "common/widgets/FormPositionQt.h"
 #include "ui/BackPicture.h"
@@ -83,26 +84,21 @@ QSize innerSize(const QWidget* w)
 qint32 setFromId(QWidget* target, qint32& id, int width, int height, bool fromResource, bool clearFirst, bool fitted,
                  const char* logPrefix)
 {
-    try {
-        if (!target)
-            return 0;
-        if (clearFirst)
-            coffrel::setWidgetPicture(target, QImage());
-        QByteArray bytes;
-        if (loadWallPaperData(id, bytes, fromResource) <= 0)
-            return 0;
-        const QSize inner = innerSize(target);
-        const int w = width != 0 ? width : inner.width();
-        const int h = height != 0 ? height : inner.height();
-        const QImage img = fitted ? coffrel::bytesToFittedPicture(bytes, w, h, pictureWindowBackColour(), false)
-                                  : coffrel::bytesToBackPicture(bytes, w, h, false, pictureWindowBackColour());
-        coffrel::setWidgetPicture(target, img);
-        target->update();
-        return id;
-    } catch (const std::exception& e) {
-        writeLog(QString::fromLatin1(logPrefix) + QString::fromLocal8Bit(e.what()));
+    if (!target)
         return 0;
-    }
+    if (clearFirst)
+        coffrel::setWidgetPicture(target, QImage());
+    QByteArray bytes;
+    if (loadWallPaperData(id, bytes, fromResource) <= 0)
+        return 0;
+    const QSize inner = innerSize(target);
+    const int w = width != 0 ? width : inner.width();
+    const int h = height != 0 ? height : inner.height();
+    const QImage img = fitted ? coffrel::bytesToFittedPicture(bytes, w, h, pictureWindowBackColour(), false)
+                              : coffrel::bytesToBackPicture(bytes, w, h, false, pictureWindowBackColour());
+    coffrel::setWidgetPicture(target, img);
+    target->update();
+    return id;
 }
 
 bool isPictureFile(const QString& file)
@@ -126,11 +122,9 @@ QString justPath(QString p)
 }
 
 std::unique_ptr<SkinPictureStore> g_backLibrary;
-coffrel::BackPictureLibraryOpener g_backLibraryOpener;
 QStringList g_backFiles;
 int g_backCount = 0;
 qint32 g_backIndex = 0;
-std::function<std::unique_ptr<FileAssociator>()> g_associator;
 
 void walk(QTreeWidgetItem* item, const std::function<void(QTreeWidgetItem*)>& f)
 {
@@ -178,10 +172,6 @@ QString shareTempFile(const QString& type)
            (type.isEmpty() ? QStringLiteral("dat") : type);
 }
 
-void setBackPictureLibraryOpener(BackPictureLibraryOpener opener)
-{
-    g_backLibraryOpener = std::move(opener);
-}
 void releaseBackPictureLibrary()
 {
     g_backLibrary.reset();
@@ -193,10 +183,6 @@ int backPictureCount()
 int backPictureIndex()
 {
     return g_backIndex;
-}
-void setFileAssociatorFactory(std::function<std::unique_ptr<FileAssociator>()> f)
-{
-    g_associator = std::move(f);
 }
 
 }  // namespace coffrel
@@ -234,29 +220,24 @@ qint32 setControlWallPaper(QWidget* box, qint32 id, int width, int height, bool 
 
 qint32 setListviewWallPaper(QAbstractItemView* list, qint16 unitFlag, qint32 id, int part)
 {
-    try {
-        if (!list)
-            return 0;
-        if (id <= 0)
-            id = randomWallPaperId();
-        double width = list->width();
-        coffrel::setWidgetPicture(list, QImage());
-        const int n = list->model() ? list->model()->rowCount() : 0;
-        double height = list->height();
-        if (n > 0)
-            height = std::max(double(list->sizeHintForRow(0)) * n, height);
-        if (unitFlag == 1) {
-            const ScreenTwips t = coffrel::screenTwipsFor(list);
-            width = R(width / t.twipsPerPixelX);
-            height = R(height / t.twipsPerPixelY);
-        }
-        coffrel::setWidgetPicture(list, getWallPaperPicture(id, int(width), int(height), part));
-        list->viewport()->update();
-        return id;
-    } catch (const std::exception& e) {
-        writeLog(QStringLiteral("setListviewWallPaper: ") + QString::fromLocal8Bit(e.what()));
+    if (!list)
         return 0;
+    if (id <= 0)
+        id = randomWallPaperId();
+    double width = list->width();
+    coffrel::setWidgetPicture(list, QImage());
+    const int n = list->model() ? list->model()->rowCount() : 0;
+    double height = list->height();
+    if (n > 0)
+        height = std::max(double(list->sizeHintForRow(0)) * n, height);
+    if (unitFlag == 1) {
+        const ScreenTwips t = coffrel::screenTwipsFor(list);
+        width = R(width / t.twipsPerPixelX);
+        height = R(height / t.twipsPerPixelY);
     }
+    coffrel::setWidgetPicture(list, getWallPaperPicture(id, int(width), int(height), part));
+    list->viewport()->update();
+    return id;
 }
 
 QImage loadPictureForPart(const QString& fileName, int part)
@@ -308,29 +289,19 @@ bool placeBehindText(QWidget* text, QWidget* box, const QImage& img)
 
 bool setBackPictureData(QWidget* text, QWidget* box, const QByteArray& bytes, int reduction, qint32 back)
 {
-    try {
-        if (!box)
-            return false;
-        const int w = box->width() - reduction, h = box->height();
-        return placeBehindText(text, box, coffrel::bytesToBackPicture(bytes, w, h, textWinBackPicStretch, back));
-    } catch (const std::exception& e) {
-        writeLog(QStringLiteral("setBackPictureData: ") + QString::fromLocal8Bit(e.what()));
+    if (!box)
         return false;
-    }
+    const int w = box->width() - reduction, h = box->height();
+    return placeBehindText(text, box, coffrel::bytesToBackPicture(bytes, w, h, textWinBackPicStretch, back));
 }
 
 bool setBackPicture(QWidget* text, QWidget* box, const QString& fileName, int reduction, qint32 back)
 {
-    try {
-        const QString file = fileName.isEmpty() ? viewSettings[1].backFile : fileName;
-        if (!box || file.isEmpty() || !QFileInfo(file).isFile())
-            return false;
-        const int w = box->width() - reduction, h = box->height();
-        return placeBehindText(text, box, coffrel::fileToBackPicture(file, w, h, textWinBackPicStretch, back));
-    } catch (const std::exception& e) {
-        writeLog(QStringLiteral("setBackPicture: ") + QString::fromLocal8Bit(e.what()));
+    const QString file = fileName.isEmpty() ? viewSettings[1].backFile : fileName;
+    if (!box || file.isEmpty() || !QFileInfo(file).isFile())
         return false;
-    }
+    const int w = box->width() - reduction, h = box->height();
+    return placeBehindText(text, box, coffrel::fileToBackPicture(file, w, h, textWinBackPicStretch, back));
 }
 
 qint32 setRTWallPaper(QWidget* text, QWidget* box, qint32 id)
@@ -383,7 +354,7 @@ void drawPartBack(QWidget* box, int part)
 
 void drawRandomColorText(QPainter& p, const QString& text, double size, int width, int height, bool twice)
 {
-    auto rnd = [] { return int(std::nearbyint(coffrel::uiRandom() * 255)); };
+    auto rnd = [] { return int(std::nearbyint(coffrel::appRandom().next() * 255)); };
     QFont f(QStringLiteral("微软雅黑"));
     f.setBold(true);
     f.setPixelSize(std::max(1, R(size)));
@@ -476,43 +447,40 @@ qint32 chooseControlWallPaper(QWidget* window, QWidget* box)
 
 bool setTextBackPicture(QWidget* text, QWidget* box, QString& source, qint16 direction)
 {
-    try {
-        source = justPath(source);
-        const int reduction = (text ? text->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 16) - 4;
-        const qint32 back = text ? backColourOf(text) : textBackColor;
-        const QFileInfo fi(source);
-        if (fi.isFile()) {
-            if (isPictureFile(source))
-                return setBackPicture(text, box, source, reduction, back);
-            if (!g_backLibrary && g_backLibraryOpener)
-                g_backLibrary = g_backLibraryOpener(source);
-            if (!g_backLibrary)
-                return false;
-            const qint32 id = g_backLibrary->randomPictureId(QStringLiteral("jpg"));
-            if (id <= 0)
-                return false;
-            const QByteArray bytes = g_backLibrary->pictureBytes(id);
-            return !bytes.isEmpty() && setBackPictureData(text, box, bytes, reduction, back);
-        }
-        const QString lower = source.toLower();
-        if (lower == QLatin1String("rand") || lower == QLatin1String("any"))
-            return setRTWallPaper(text, box, 0) > 0;
-        if (g_backCount == 0) {
-            g_backFiles.clear();
-            const QDir dir(source);
-            if (!source.isEmpty() && dir.exists())
-                for (const QFileInfo& f : dir.entryInfoList(QDir::Files, QDir::Name))
-                    if (isPictureFile(f.fileName()))
-                        g_backFiles.append(f.absoluteFilePath());
-            g_backCount = int(g_backFiles.size());
-        }
-        if (g_backCount <= 0)
+    source = justPath(source);
+    const int reduction = (text ? text->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 16) - 4;
+    const qint32 back = text ? backColourOf(text) : textBackColor;
+    const QFileInfo fi(source);
+    if (fi.isFile()) {
+        if (isPictureFile(source))
+            return setBackPicture(text, box, source, reduction, back);
+        const auto& open = coffrel::uiHooks().openBackPictureLibrary;
+        if (!g_backLibrary && open)
+            g_backLibrary = open(source);
+        if (!g_backLibrary)
             return false;
-        stepIndex(direction, g_backIndex, 1, g_backCount);
-        return setBackPicture(text, box, g_backFiles.value(g_backIndex - 1), reduction, back);
-    } catch (...) {
-        return false;
+        const qint32 id = g_backLibrary->randomPictureId(QStringLiteral("jpg"));
+        if (id <= 0)
+            return false;
+        const QByteArray bytes = g_backLibrary->pictureBytes(id);
+        return !bytes.isEmpty() && setBackPictureData(text, box, bytes, reduction, back);
     }
+    const QString lower = source.toLower();
+    if (lower == QLatin1String("rand") || lower == QLatin1String("any"))
+        return setRTWallPaper(text, box, 0) > 0;
+    if (g_backCount == 0) {
+        g_backFiles.clear();
+        const QDir dir(source);
+        if (!source.isEmpty() && dir.exists())
+            for (const QFileInfo& f : dir.entryInfoList(QDir::Files, QDir::Name))
+                if (isPictureFile(f.fileName()))
+                    g_backFiles.append(f.absoluteFilePath());
+        g_backCount = int(g_backFiles.size());
+    }
+    if (g_backCount <= 0)
+        return false;
+    stepIndex(direction, g_backIndex, 1, g_backCount);
+    return setBackPicture(text, box, g_backFiles.value(g_backIndex - 1), reduction, back);
 }
 
 void clearBackPictureList()
@@ -685,32 +653,31 @@ bool chooseColor(const QString& title, qint32& colour, bool toArgb)
     return true;
 }
 
+namespace {
+// The application's associator, set up for the program; null when none is installed.
+std::unique_ptr<FileAssociator> associator(const QString& progId, const QString& dll, const QString& newFile,
+                                           qint16 regType)
+{
+    const auto& make = coffrel::uiHooks().makeFileAssociator;
+    std::unique_ptr<FileAssociator> a = make ? make() : nullptr;
+    if (a)
+        a->init(progId, dll, newFile, regType);
+    return a;
+}
+}  // namespace
+
 bool registerFileType(const QString& progId, const QString& dll, const QString& newFile, qint16 regType,
                       const QString& ext, const QString& key)
 {
-    try {
-        std::unique_ptr<FileAssociator> a = g_associator ? g_associator() : nullptr;
-        if (!a)
-            return false;
-        a->init(progId, dll, newFile, regType);
-        return a->setAppRelated(ext, key);
-    } catch (...) {
-        return false;
-    }
+    const std::unique_ptr<FileAssociator> a = associator(progId, dll, newFile, regType);
+    return a && a->setAppRelated(ext, key);
 }
 
 bool unregisterFileType(const QString& progId, const QString& dll, const QString& newFile, qint16 regType,
                         const QString& ext, const QString& key)
 {
-    try {
-        std::unique_ptr<FileAssociator> a = g_associator ? g_associator() : nullptr;
-        if (!a)
-            return false;
-        a->init(progId, dll, newFile, regType);
-        return a->clearAppRegInfo(ext, key);
-    } catch (...) {
-        return false;
-    }
+    const std::unique_ptr<FileAssociator> a = associator(progId, dll, newFile, regType);
+    return a && a->clearAppRegInfo(ext, key);
 }
 
 void chooseTextFont(QTextEdit* box)

@@ -11,6 +11,7 @@
 #include "ui/BackPicture.h"
 #include "ui/FontRecord.h"
 #include "ui/SkinLibrary.h"
+#include "ui/UiHooks.h"
 
 class QWidget;
 class QLabel;
@@ -65,10 +66,7 @@ qint32 chooseControlWallPaper(QWidget* window, QWidget* pictureBox);
 bool setTextBackPicture(QWidget* textControl, QWidget* pictureBox, QString& source, qint16 direction);
 void clearBackPictureList();
 namespace coffrel {
-// Opens a library file named as the text pane's background, asking for its password; nullptr when it is
-// no library or the password is refused. The library layer installs it.
-using BackPictureLibraryOpener = std::function<std::unique_ptr<SkinPictureStore>(const QString& file)>;
-void setBackPictureLibraryOpener(BackPictureLibraryOpener opener);
+// A library file as background source opens through UiHooks::openBackPictureLibrary.
 void releaseBackPictureLibrary();
 int backPictureCount();
 int backPictureIndex();
@@ -95,17 +93,7 @@ void setRichTextColor(QTextEdit* box, qint32 colour);
 // The colour dialog on the 24-bit part of `colour`; true and the choice (as ARGB with alpha 0 when toArgb)
 // given back when confirmed.
 bool chooseColor(const QString& title, qint32& colour, bool toArgb);
-// File-type registration through the application's associator (installed by the application shell).
-struct FileAssociator {
-    virtual ~FileAssociator() = default;
-    virtual void init(const QString& progId, const QString& dllFileName, const QString& newFileName,
-                      qint16 regType) = 0;
-    virtual bool setAppRelated(const QString& ext, const QString& key) = 0;
-    virtual bool clearAppRegInfo(const QString& ext, const QString& key) = 0;
-};
-namespace coffrel {
-void setFileAssociatorFactory(std::function<std::unique_ptr<FileAssociator>()> factory);
-}
+// File-type registration through the application's associator (UiHooks::makeFileAssociator).
 bool registerFileType(const QString& progId, const QString& dllFileName, const QString& newFileName, qint16 regType,
                       const QString& extension, const QString& key);
 bool unregisterFileType(const QString& progId, const QString& dllFileName, const QString& newFileName, qint16 regType,

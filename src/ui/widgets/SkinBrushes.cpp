@@ -132,28 +132,24 @@ int ClsTvwBack::paint(QAbstractItemView* tree, int width, int height, qint32& pi
     if (m_painting)
         return 1;
     m_painting = true;
-    try {
-        if (!keepBrush || m_brush.style() == Qt::NoBrush || width != m_brushW || height != m_brushH ||
-            pictureId != m_brushId) {
-            m_brushW = width;
-            m_brushH = height;
-            m_brushId = pictureId;
-            m_brush = coffrel::wallPaperBrush(pictureId);
-            ++m_builds;
-        }
-        if (m_brush.style() != Qt::NoBrush) {
-            QWidget* vp = tree->viewport();
-            QPalette pal = vp->palette();
-            pal.setBrush(QPalette::Base, m_brush);
-            vp->setPalette(pal);
-            vp->setAutoFillBackground(true);
-            QPalette tp = tree->palette();
-            tp.setBrush(QPalette::Base, m_brush);
-            tp.setBrush(QPalette::AlternateBase, Qt::transparent);
-            tree->setPalette(tp);
-        }
-    } catch (const std::exception& e) {
-        writeLog(QStringLiteral("paintTVW错误: ") + QString::fromLocal8Bit(e.what()));
+    if (!keepBrush || m_brush.style() == Qt::NoBrush || width != m_brushW || height != m_brushH ||
+        pictureId != m_brushId) {
+        m_brushW = width;
+        m_brushH = height;
+        m_brushId = pictureId;
+        m_brush = coffrel::wallPaperBrush(pictureId);
+        ++m_builds;
+    }
+    if (m_brush.style() != Qt::NoBrush) {
+        QWidget* vp = tree->viewport();
+        QPalette pal = vp->palette();
+        pal.setBrush(QPalette::Base, m_brush);
+        vp->setPalette(pal);
+        vp->setAutoFillBackground(true);
+        QPalette tp = tree->palette();
+        tp.setBrush(QPalette::Base, m_brush);
+        tp.setBrush(QPalette::AlternateBase, Qt::transparent);
+        tree->setPalette(tp);
     }
     m_painting = false;
     return 0;

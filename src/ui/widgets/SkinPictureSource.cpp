@@ -1,25 +1,11 @@
 #include "ui/widgets/SkinPictureSource.h"
 
+#include "ui/UiHooks.h"
+
 namespace coffrel {
-namespace {
-SkinPictureFn& source()
-{
-    static SkinPictureFn f;
-    return f;
-}
-}  // namespace
-
-void setSkinPictureSource(SkinPictureFn fn)
-{
-    source() = std::move(fn);
-}
-
 QImage skinPicture(int id)
 {
-    try {
-        return source() ? source()(id) : QImage();
-    } catch (...) {
-        return {};
-    }
+    const auto& source = uiHooks().skinPicture;
+    return source ? source(id) : QImage();
 }
 }  // namespace coffrel

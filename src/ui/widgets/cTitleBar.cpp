@@ -117,36 +117,32 @@ qint32 cTitleBar::MsgResponse()
 
 qint64 cTitleBar::WindowProc(QWidget* hWnd, int iMsg, qint64 wParam, qint64 lParam)
 {
-    try {
-        if (!hWnd || (hWnd->windowFlags() & Qt::FramelessWindowHint))
-            return 0;  // a window without a border is left to the system
-        switch (iMsg) {
-            case wm::SETTEXT:
-            case wm::STYLECHANGED:
-                if (hWnd == m_window)
-                    MSubclass::sendMessage(hWnd, wm::NCPAINT, 0, 0);
-                return 0;
-            case wm::NCPAINT: {
-                bool active = hWnd->isActiveWindow();
-                paintCaption(active);
-                return MSubclass::callOldWindowProc(hWnd, wm::NCPAINT, wParam, lParam);
-            }
-            case wm::NCACTIVATE:
-            case wm::MDIACTIVATE: {
-                QWidget* parent = hWnd->parentWidget();
-                bool active;
-                if (!parent)
-                    active = wParam != 0;
-                else
-                    active = hWnd->isActiveWindow();
-                paintCaption(active);
-                return 1;
-            }
-            default:
-                return 0;
+    if (!hWnd || (hWnd->windowFlags() & Qt::FramelessWindowHint))
+        return 0;  // a window without a border is left to the system
+    switch (iMsg) {
+        case wm::SETTEXT:
+        case wm::STYLECHANGED:
+            if (hWnd == m_window)
+                MSubclass::sendMessage(hWnd, wm::NCPAINT, 0, 0);
+            return 0;
+        case wm::NCPAINT: {
+            bool active = hWnd->isActiveWindow();
+            paintCaption(active);
+            return MSubclass::callOldWindowProc(hWnd, wm::NCPAINT, wParam, lParam);
         }
-    } catch (...) {
-        return 0;
+        case wm::NCACTIVATE:
+        case wm::MDIACTIVATE: {
+            QWidget* parent = hWnd->parentWidget();
+            bool active;
+            if (!parent)
+                active = wParam != 0;
+            else
+                active = hWnd->isActiveWindow();
+            paintCaption(active);
+            return 1;
+        }
+        default:
+            return 0;
     }
 }
 

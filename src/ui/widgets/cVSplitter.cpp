@@ -225,71 +225,66 @@ void cVSplitterCore::CancelSplit()
 
 bool cVSplitterCore::eventFilter(QObject* obj, QEvent* e)
 {
-    try {
-        if (obj == m_container) {
-            if (e->type() == QEvent::Resize) {
-                QWidget* win = m_container->window();
-                if (!win || !win->isMinimized())
-                    resizePanes();
-            } else if (e->type() == QEvent::KeyPress && m_dragging &&
-                       static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+    if (obj == m_container) {
+        if (e->type() == QEvent::Resize) {
+            QWidget* win = m_container->window();
+            if (!win || !win->isMinimized())
+                resizePanes();
+        } else if (e->type() == QEvent::KeyPress && m_dragging && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+            CancelSplit();
+            return true;
+        }
+        return false;
+    }
+    if (obj != m_bar)
+        return false;
+    switch (e->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if (m->button() != Qt::LeftButton || !m_container)
+                return false;
+            m_refWidth = roundEven(m_container->width());
+            m_ratio = 0;
+            m_clientWidth = m_container->width();
+            m_bottom = m_container->height() - m_heightOffset;
+            m_left = clamp(pointerPos(roundEven(m->position().x())));
+            m_dragStart = m_left;
+            m_dragging = true;
+            if (!m_tracking)
+                drawTrackBar(true);
+            return true;
+        }
+        case QEvent::MouseMove: {
+            if (!m_dragging)
+                return false;
+            auto* m = static_cast<QMouseEvent*>(e);
+            m_left = clamp(pointerPos(roundEven(m->position().x())));
+            if (m_tracking)
+                placePanes();
+            else
+                drawTrackBar(true);
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if (m->button() != Qt::LeftButton || !m_dragging)
+                return false;
+            if (!m_tracking)
+                drawTrackBar(false);
+            m_dragging = false;
+            m_left = clamp(pointerPos(roundEven(m->position().x())));
+            placePanes();
+            if (m_refWidth > 0)
+                saveRatio(double(m_left) / m_refWidth);
+            return true;
+        }
+        case QEvent::KeyPress:
+            if (m_dragging && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
                 CancelSplit();
                 return true;
             }
             return false;
-        }
-        if (obj != m_bar)
+        default:
             return false;
-        switch (e->type()) {
-            case QEvent::MouseButtonPress: {
-                auto* m = static_cast<QMouseEvent*>(e);
-                if (m->button() != Qt::LeftButton || !m_container)
-                    return false;
-                m_refWidth = roundEven(m_container->width());
-                m_ratio = 0;
-                m_clientWidth = m_container->width();
-                m_bottom = m_container->height() - m_heightOffset;
-                m_left = clamp(pointerPos(roundEven(m->position().x())));
-                m_dragStart = m_left;
-                m_dragging = true;
-                if (!m_tracking)
-                    drawTrackBar(true);
-                return true;
-            }
-            case QEvent::MouseMove: {
-                if (!m_dragging)
-                    return false;
-                auto* m = static_cast<QMouseEvent*>(e);
-                m_left = clamp(pointerPos(roundEven(m->position().x())));
-                if (m_tracking)
-                    placePanes();
-                else
-                    drawTrackBar(true);
-                return true;
-            }
-            case QEvent::MouseButtonRelease: {
-                auto* m = static_cast<QMouseEvent*>(e);
-                if (m->button() != Qt::LeftButton || !m_dragging)
-                    return false;
-                if (!m_tracking)
-                    drawTrackBar(false);
-                m_dragging = false;
-                m_left = clamp(pointerPos(roundEven(m->position().x())));
-                placePanes();
-                if (m_refWidth > 0)
-                    saveRatio(double(m_left) / m_refWidth);
-                return true;
-            }
-            case QEvent::KeyPress:
-                if (m_dragging && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-                    CancelSplit();
-                    return true;
-                }
-                return false;
-            default:
-                return false;
-        }
-    } catch (...) {
-        return false;
     }
 }

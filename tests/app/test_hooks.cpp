@@ -3,7 +3,10 @@
 #include <QBuffer>
 #include <QImage>
 
-#include "app/widgets/WidgetHooks.h"
+#include "app/StartUp.h"
+#include "app/widgets/Hooks.h"
+#include "common/AppGlobals.h"
+#include "library/ctreebook.h"
 #include "ui/SkinLibrary.h"
 #include "ui/widgets/SkinPictureSource.h"
 
@@ -27,17 +30,36 @@ public:
 };
 }  // namespace
 
-TEST(WidgetHooks, SharedWindowsPaintWithTheOpenSkinLibraryWhileInstalled)
+TEST(InstalledHooks, SharedWindowsPaintWithTheOpenSkinLibraryWhileInstalled)
 {
     coffrel::setSkinLibrary(std::make_unique<OnePictureStore>());
     EXPECT_TRUE(coffrel::skinPicture(7).isNull());  // nothing installed yet: the plain look
 
-    coffrel::installWidgetHooks();
+    coffrel::installHooks();
     EXPECT_EQ(coffrel::skinPicture(7).size(), QSize(3, 2));
     EXPECT_EQ(coffrel::skinPicture(0).size(), QSize(3, 2));  // 0 picks a random picture
     EXPECT_TRUE(coffrel::skinPicture(8).isNull());
 
-    coffrel::removeWidgetHooks();
+    coffrel::removeHooks();
     EXPECT_TRUE(coffrel::skinPicture(7).isNull());
     releaseSkinLib();
+}
+
+TEST(InstalledHooks, StartUpOpensTheWallpaperLibraryOnlyThroughTheInstalledHooks)
+{
+    const QString file = appFolder + QStringLiteral("wallpaper.dat");
+    {
+        ctreebook book;
+        ASSERT_TRUE(book.createBookMDB(file));
+    }
+    ASSERT_TRUE(coffrel::startUp());
+    EXPECT_EQ(coffrel::skinLibrary(), nullptr);  // no opener without the hooks
+    coffrel::shutDown();
+
+    coffrel::installHooks();
+    ASSERT_TRUE(coffrel::startUp());
+    EXPECT_NE(coffrel::skinLibrary(), nullptr);
+    coffrel::shutDown();
+    coffrel::removeHooks();
+    EXPECT_EQ(coffrel::skinLibrary(), nullptr);
 }

@@ -1,4 +1,4 @@
-#include "drawing/GdiResize.h"
+#include "drawing/PictureLoading.h"
 
 #include <pango/pangocairo.h>
 #include <QBuffer>
@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/Random.h"
 #include "drawing/ColorPack.h"
 #include "ui/SkinLibrary.h"
 
@@ -242,6 +243,20 @@ SurfacePtr bytesToBackSurface(const QByteArray& bytes, int w, int h, bool keepAs
     return out;
 }
 
+namespace {
+// Fills the rectangle with the pattern (the context's state kept) and releases the pattern.
+void fillRectWith(const ContextPtr& cc, cairo_pattern_t* p, double left, double top, double right, double bottom)
+{
+    cairo_t* cr = cc->cr();
+    cairo_save(cr);
+    cairo_rectangle(cr, left, top, right - left, bottom - top);
+    cairo_set_source(cr, p);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_pattern_destroy(p);
+}
+}  // namespace
+
 void gradientFillRect(const ContextPtr& cc, double left, double top, double right, double bottom, qint32 color1,
                       qint32 color2, int alpha, int direction)
 {
@@ -257,13 +272,7 @@ void gradientFillRect(const ContextPtr& cc, double left, double top, double righ
                                       a);
     cairo_pattern_add_color_stop_rgba(p, 1, (c1 & 255) / 255.0, ((c1 >> 8) & 255) / 255.0, ((c1 >> 16) & 255) / 255.0,
                                       a);
-    cairo_t* cr = cc->cr();
-    cairo_save(cr);
-    cairo_rectangle(cr, left, top, right - left, bottom - top);
-    cairo_set_source(cr, p);
-    cairo_fill(cr);
-    cairo_restore(cr);
-    cairo_pattern_destroy(p);
+    fillRectWith(cc, p, left, top, right, bottom);
 }
 
 namespace {
@@ -300,13 +309,7 @@ void pathGradientFillRect(const ContextPtr& cc, double left, double top, double 
     if (!cc || alpha < 0 || alpha > 255)
         return;
     cairo_pattern_t* p = rectPathGradient(left, top, right, bottom, centreColor, surroundColor, alpha / 255.0);
-    cairo_t* cr = cc->cr();
-    cairo_save(cr);
-    cairo_rectangle(cr, left, top, right - left, bottom - top);
-    cairo_set_source(cr, p);
-    cairo_fill(cr);
-    cairo_restore(cr);
-    cairo_pattern_destroy(p);
+    fillRectWith(cc, p, left, top, right, bottom);
 }
 
 namespace {
@@ -422,137 +425,121 @@ void drawShape(const ContextPtr& cc, double left, double top, double right, doub
 
 uint32_t randomFrameColor(int alpha)
 {
-    const int r = int(std::nearbyint(coffrel::colorRandom() * 255.0));
-    const int g = int(std::nearbyint(coffrel::colorRandom() * 135.0 + 120.0));
-    const int b = int(std::nearbyint(coffrel::colorRandom() * 255.0));
+    const int r = int(std::nearbyint(coffrel::appRandom().nextFloat() * 255.0));
+    const int g = int(std::nearbyint(coffrel::appRandom().nextFloat() * 135.0 + 120.0));
+    const int b = int(std::nearbyint(coffrel::appRandom().nextFloat() * 255.0));
     return modGDIPlus::argbFromLongs(std::clamp(alpha, 0, 255), r, g, b);
 }
 
 qint32 drawRandomFrame(const ContextPtr& cc, double left, double top, double right, double bottom, double radius,
                        double penWidth, int alpha)
 {
-    try {
-        if (!cc || alpha < 0 || alpha > 255)
-            return 0;
-        const double i = std::nearbyint(penWidth / 3);
-        const uint32_t pen = randomFrameColor(alpha);
-        const uint32_t highlight = randomFrameColor(alpha);
-        const uint32_t f1 = randomFrameColor(alpha);
-        const uint32_t f2 = randomFrameColor(alpha);
-        auto ole = [](uint32_t w) { return coffrel::rgbColor(int(w >> 16) & 255, int(w >> 8) & 255, int(w) & 255); };
-        drawShape(cc, left + i, top + i, right - i, bottom - i, radius, 1, penWidth, 0, ole(pen), ole(highlight),
-                  ole(f1), ole(f2), QString(), QString(), alpha / 255.0);
-        return 1;
-    } catch (...) {
+    if (!cc || alpha < 0 || alpha > 255)
         return 0;
-    }
+    const double i = std::nearbyint(penWidth / 3);
+    const uint32_t pen = randomFrameColor(alpha);
+    const uint32_t highlight = randomFrameColor(alpha);
+    const uint32_t f1 = randomFrameColor(alpha);
+    const uint32_t f2 = randomFrameColor(alpha);
+    auto ole = [](uint32_t w) { return coffrel::rgbColor(int(w >> 16) & 255, int(w >> 8) & 255, int(w) & 255); };
+    drawShape(cc, left + i, top + i, right - i, bottom - i, radius, 1, penWidth, 0, ole(pen), ole(highlight), ole(f1),
+              ole(f2), QString(), QString(), alpha / 255.0);
+    return 1;
 }
 
 qint32 drawTextureFrame(const ContextPtr& cc, double left, double top, double right, double bottom, double penWidth,
                         qint32 resId)
 {
-    try {
-        if (!cc || penWidth <= 0)
-            return 0;
-        const QImage img = ModPubShare::loadResPicture(resId);
-        SurfacePtr tex = img.isNull() ? nullptr : cCairoSurface::fromImage(img);
-        if (!tex)
-            return 0;
-        cairo_t* cr = cc->cr();
-        cairo_save(cr);
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
-        setTextureSource(cr, tex);
-        cairo_set_line_width(cr, penWidth);
-        cairo_new_path(cr);
-        cairo_rectangle(cr, left, top, right - left, bottom - top);
-        cairo_stroke(cr);
-        cairo_restore(cr);
-        return 1;
-    } catch (...) {
+    if (!cc || penWidth <= 0)
         return 0;
-    }
+    const QImage img = ModPubShare::loadResPicture(resId);
+    SurfacePtr tex = img.isNull() ? nullptr : cCairoSurface::fromImage(img);
+    if (!tex)
+        return 0;
+    cairo_t* cr = cc->cr();
+    cairo_save(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    setTextureSource(cr, tex);
+    cairo_set_line_width(cr, penWidth);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, left, top, right - left, bottom - top);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    return 1;
 }
 
 void drawTextGdip(const ContextPtr& cc, double x, double y, double w, double h, const QString& text, int alignment,
                   uint32_t argb, const QString& family, double sizePx)
 {
-    try {
-        if (!cc || text.isEmpty() || w <= 0 || h <= 0 || sizePx <= 0)
-            return;
-        coffrel::loadFontAliases();
-        cairo_t* cr = cc->cr();
-        cairo_save(cr);
-        PangoLayout* layout = pango_cairo_create_layout(cr);
-        PangoFontDescription* fd = pango_font_description_new();
-        pango_font_description_set_family(fd, family.toUtf8().constData());
-        pango_font_description_set_weight(fd, PANGO_WEIGHT_BOLD);
-        pango_font_description_set_absolute_size(fd, sizePx * PANGO_SCALE);
-        pango_layout_set_font_description(layout, fd);
-        pango_font_description_free(fd);
-        pango_layout_set_width(layout, int(w * PANGO_SCALE));
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-        const PangoAlignment pa =
-            alignment == 1 ? PANGO_ALIGN_CENTER : (alignment == 2 ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
-        pango_layout_set_alignment(layout, pa);
-        const QByteArray utf8 = text.toUtf8();
-        pango_layout_set_text(layout, utf8.constData(), int(utf8.size()));
-        int lw = 0, lh = 0;
-        pango_layout_get_pixel_size(layout, &lw, &lh);
-        const double dy = alignment == 1 ? (h - lh) / 2 : (alignment == 2 ? h - lh : 0);
-        cairo_rectangle(cr, x, y, w, h);
-        cairo_clip(cr);
-        cairo_set_source_rgba(cr, ((argb >> 16) & 255) / 255.0, ((argb >> 8) & 255) / 255.0, (argb & 255) / 255.0,
-                              (argb >> 24) / 255.0);
-        cairo_move_to(cr, x, y + dy);
-        pango_cairo_show_layout(cr, layout);
-        g_object_unref(layout);
-        cairo_restore(cr);
-    } catch (...) {
-    }
+    if (!cc || text.isEmpty() || w <= 0 || h <= 0 || sizePx <= 0)
+        return;
+    coffrel::loadFontAliases();
+    cairo_t* cr = cc->cr();
+    cairo_save(cr);
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoFontDescription* fd = pango_font_description_new();
+    pango_font_description_set_family(fd, family.toUtf8().constData());
+    pango_font_description_set_weight(fd, PANGO_WEIGHT_BOLD);
+    pango_font_description_set_absolute_size(fd, sizePx * PANGO_SCALE);
+    pango_layout_set_font_description(layout, fd);
+    pango_font_description_free(fd);
+    pango_layout_set_width(layout, int(w * PANGO_SCALE));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    const PangoAlignment pa =
+        alignment == 1 ? PANGO_ALIGN_CENTER : (alignment == 2 ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
+    pango_layout_set_alignment(layout, pa);
+    const QByteArray utf8 = text.toUtf8();
+    pango_layout_set_text(layout, utf8.constData(), int(utf8.size()));
+    int lw = 0, lh = 0;
+    pango_layout_get_pixel_size(layout, &lw, &lh);
+    const double dy = alignment == 1 ? (h - lh) / 2 : (alignment == 2 ? h - lh : 0);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_clip(cr);
+    cairo_set_source_rgba(cr, ((argb >> 16) & 255) / 255.0, ((argb >> 8) & 255) / 255.0, (argb & 255) / 255.0,
+                          (argb >> 24) / 255.0);
+    cairo_move_to(cr, x, y + dy);
+    pango_cairo_show_layout(cr, layout);
+    g_object_unref(layout);
+    cairo_restore(cr);
 }
 
 qint32 drawImageIntoGraphics(const ContextPtr& cc, const QByteArray& picture, double x, double y, double& w, double& h,
                              bool fromFile)
 {
-    try {
-        if (!cc)
-            return 0;
-        QImage img;
-        if (fromFile) {
-            QString name =
-                QString::fromUtf16(reinterpret_cast<const char16_t*>(picture.constData()), picture.size() / 2);
-            const qsizetype nul = name.indexOf(QChar(0));
-            if (nul >= 0)
-                name.truncate(nul);
-            img = loadImageFromFile(name);
-        } else {
-            img = loadImageFromBytes(picture);
-        }
-        SurfacePtr s = img.isNull() ? nullptr : cCairoSurface::fromImage(img);
-        if (!s)
-            return 0;
-        if (w == -1)
-            w = s->width();
-        if (h == -1)
-            h = s->height();
-        if (w <= 0 || h <= 0)
-            return 0;
-        cairo_t* cr = cc->cr();
-        cairo_save(cr);
-        cairo_rectangle(cr, x, y, w, h);
-        cairo_clip(cr);
-        cairo_translate(cr, x, y);
-        cairo_scale(cr, w / s->width(), h / s->height());
-        cairo_set_source_surface(cr, s->surface(), 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
-        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-        cairo_paint(cr);
-        cairo_restore(cr);
-        cairo_surface_flush(cairo_get_target(cr));
-        return 1;
-    } catch (...) {
+    if (!cc)
         return 0;
+    QImage img;
+    if (fromFile) {
+        QString name = QString::fromUtf16(reinterpret_cast<const char16_t*>(picture.constData()), picture.size() / 2);
+        const qsizetype nul = name.indexOf(QChar(0));
+        if (nul >= 0)
+            name.truncate(nul);
+        img = loadImageFromFile(name);
+    } else {
+        img = loadImageFromBytes(picture);
     }
+    SurfacePtr s = img.isNull() ? nullptr : cCairoSurface::fromImage(img);
+    if (!s)
+        return 0;
+    if (w == -1)
+        w = s->width();
+    if (h == -1)
+        h = s->height();
+    if (w <= 0 || h <= 0)
+        return 0;
+    cairo_t* cr = cc->cr();
+    cairo_save(cr);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_clip(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, w / s->width(), h / s->height());
+    cairo_set_source_surface(cr, s->surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_flush(cairo_get_target(cr));
+    return 1;
 }
 
 namespace {
@@ -587,73 +574,57 @@ SurfacePtr decodeForDC(const QByteArray& bytes, int& w, int& h)
 
 bool drawBytesIntoDC(const ContextPtr& cc, const QByteArray& bytes, int& w, int& h, qint32 backColor, bool keepAspect)
 {
-    try {
-        if (!cc)
-            return false;
-        SurfacePtr s = decodeForDC(bytes, w, h);
-        return s && drawDecodedIntoDC(cc, s, w, h, backColor, keepAspect);
-    } catch (...) {
+    if (!cc)
         return false;
-    }
+    SurfacePtr s = decodeForDC(bytes, w, h);
+    return s && drawDecodedIntoDC(cc, s, w, h, backColor, keepAspect);
 }
 
 QImage bytesToDrawnImage(const QByteArray& bytes, int& w, int& h, qint32 backColor, bool keepAspect)
 {
-    try {
-        int tw = w, th = h;
-        SurfacePtr s = decodeForDC(bytes, tw, th);
-        SurfacePtr dst = s ? cCairoSurface::create(tw, th) : nullptr;
-        if (!dst)
-            return {};
-        {
-            ContextPtr cc = dst->createContext();
-            if (!drawDecodedIntoDC(cc, s, tw, th, backColor, keepAspect))
-                return {};
-        }
-        dst->flush();
-        QImage out = dst->image().copy();
-        if (!out.isNull()) {
-            w = tw;
-            h = th;
-        }
-        return out;
-    } catch (...) {
+    int tw = w, th = h;
+    SurfacePtr s = decodeForDC(bytes, tw, th);
+    SurfacePtr dst = s ? cCairoSurface::create(tw, th) : nullptr;
+    if (!dst)
         return {};
+    {
+        ContextPtr cc = dst->createContext();
+        if (!drawDecodedIntoDC(cc, s, tw, th, backColor, keepAspect))
+            return {};
     }
+    dst->flush();
+    QImage out = dst->image().copy();
+    if (!out.isNull()) {
+        w = tw;
+        h = th;
+    }
+    return out;
 }
 
 qint32 patBltBrush(const ContextPtr& cc, const PatternPtr& brush, double x, double y, double w, double h, qint32)
 {
-    try {
-        if (!cc || !brush)
-            return 0;
-        cairo_t* cr = cc->cr();
-        cairo_save(cr);
-        cairo_new_path(cr);
-        cairo_rectangle(cr, x, y, w, h);
-        cairo_set_source(cr, brush->pattern());
-        cairo_fill(cr);
-        cairo_restore(cr);
-        return 1;
-    } catch (...) {
+    if (!cc || !brush)
         return 0;
-    }
+    cairo_t* cr = cc->cr();
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_set_source(cr, brush->pattern());
+    cairo_fill(cr);
+    cairo_restore(cr);
+    return 1;
 }
 
 qint32 fillRectWithPicture(const ContextPtr& cc, qint32 id, double x, double y, double w, double h, qint32 rop)
 {
-    try {
-        if (!cc)
-            return 0;
-        if (id <= 0)
-            id = randomWallPaperId();
-        SurfacePtr pic = cCairoSurface::fromBytes(getWallPaperData(id));
-        if (!pic)
-            return 0;
-        return patBltBrush(cc, pic->createPattern(1), x, y, w, h, rop);
-    } catch (...) {
+    if (!cc)
         return 0;
-    }
+    if (id <= 0)
+        id = randomWallPaperId();
+    SurfacePtr pic = cCairoSurface::fromBytes(getWallPaperData(id));
+    if (!pic)
+        return 0;
+    return patBltBrush(cc, pic->createPattern(1), x, y, w, h, rop);
 }
 
 }  // namespace modGDIPlusResize
@@ -661,11 +632,7 @@ qint32 fillRectWithPicture(const ContextPtr& cc, qint32 id, double x, double y, 
 namespace ModPubShare {
 QImage loadResPicture(qint32 number)
 {
-    try {
-        const qint32 n = number >= 1500 ? number : coffrel::randomResPictureId();
-        return modGDIPlusResize::loadImageFromBytes(coffrel::builtinPicture(n));
-    } catch (...) {
-        return {};
-    }
+    const qint32 n = number >= 1500 ? number : coffrel::randomResPictureId();
+    return modGDIPlusResize::loadImageFromBytes(coffrel::builtinPicture(n));
 }
 }  // namespace ModPubShare

@@ -1,0 +1,346 @@
+// The composition object drawing a 12-megapixel picture with a 25-pixel frame over a frame-background picture
+// (the picture at opacity 0.9, so the background shows through) on a 1920 x 1080 canvas, turned slightly as the
+// default corner places make it, beside bare cairo doing the same paints at the same filters in the same run:
+//   - the picture reduced once to half size and kept (the drawing layer keeps such a reduction with the surface
+//     and samples it when a picture is painted at under half its size), painted bilinear into the frame;
+//   - the frame band; the background picture and the framed picture over it put together upright, then
+//     painted bilinear and turned onto the canvas;
+//   - the canvas's five layers composed for display.
+// Each step changes the picture's size a little (a zoom step of one pixel), so neither side can reuse the
+// framed picture of the step before. Results are compared pixel by pixel.
+//
+// The drag step is one mouse move of a held corner point on the canvas: the reaction of the points, the owner's
+// redraw of the composition, and the canvas showing it with the points; its median is reported, for the framed
+// opaque picture (which must stay under 16 ms) and for the overlay case above.
+#include <benchmark/benchmark.h>
+
+#include <cairo.h>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "composer/cImageResizer.h"
+#include "drawing/ucCanvasModel.h"
+
+namespace {
+constexpr int W = 1920, H = 1080, PW = 4000, PH = 3000;
+
+QGuiApplication* app()
+{
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* a = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QGuiApplication(argc, argv);
+    }();
+    return a;
+}
+
+// A 12-megapixel picture with detail everywhere (a gradient, rings, stripes).
+SurfacePtr makePicture()
+{
+    SurfacePtr s = cCairoSurface::create(PW, PH);
+    cairo_t* cr = cairo_create(s->surface());
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, PW, PH);
+    cairo_pattern_add_color_stop_rgb(g, 0, 0.9, 0.3, 0.1);
+    cairo_pattern_add_color_stop_rgb(g, 1, 0.1, 0.4, 0.9);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.5);
+    cairo_set_line_width(cr, 6);
+    for (int i = 0; i < 60; ++i) {
+        cairo_arc(cr, PW / 2.0, PH / 2.0, 25.0 * i, 0, 2 * M_PI);
+        cairo_stroke(cr);
+    }
+    for (int x = 0; x < PW; x += 64) {
+        cairo_rectangle(cr, x, 0, 16, PH);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.2);
+        cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    s->markDirty();
+    return s;
+}
+
+QImage makeBackground()
+{
+    QImage img(W, H, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < H; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < W; ++x)
+            row[x] = qRgb(x * 255 / W, y * 255 / H, ((x / 40 + y / 40) & 1) * 200);
+    }
+    return img;
+}
+
+struct Scene {
+    ucCanvasModel canvas;
+    cImageResizer engine;
+    SurfacePtr picture;
+
+    // overlay: the picture at opacity 0.9 over the frame-background picture; else the plain case, an opaque
+    // picture in its frame (no background to paint).
+    Scene(const SurfacePtr& pic, bool overlay) : picture(pic)
+    {
+        canvas.resize(W, H);
+        canvas.setBackFillKind(ucCanvasModel::FillColor);
+        canvas.setBackFillSource(0x202020);
+        canvas.applyBackSettings(false);
+        engine.setCanvas(&canvas);
+        engine.resetMPMToZero();
+        engine.setBorderWidth(25);
+        if (overlay) {
+            engine.setPictureAlpha(0.9);
+            engine.borderBack()->setSrf(PictureSource(makeBackground()));
+        }
+        engine.init2(picture, false);
+    }
+};
+
+// What the engine drew at one step, for the bare program to draw the same.
+struct Geometry {
+    double cx, cy, angle, w, h;
+};
+
+Geometry geometryOf(const cImageResizer& e)
+{
+    return {e.mcpPosX(4), e.mcpPosY(4), e.currAngle(), e.currW0(), e.currH0()};
+}
+
+// The bare cairo program: the same layers, the same paints.
+struct Bare {
+    cairo_surface_t* layer[5];  // back, base, scene, text, decoration
+    cairo_t* cr[5];
+    cairo_surface_t* out;
+    cairo_surface_t* half;  // the picture reduced to half size once
+    cairo_surface_t* back;  // the frame-background picture as the layer keeps it (1000 x 1000)
+
+    Bare(const SurfacePtr& picture, const SurfacePtr& backSurface)
+    {
+        for (int i = 0; i < 5; ++i) {
+            layer[i] = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+            cr[i] = cairo_create(layer[i]);
+        }
+        cairo_set_source_rgb(cr[0], 0x20 / 255.0, 0x20 / 255.0, 0x20 / 255.0);
+        cairo_paint(cr[0]);
+        out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+        half = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, PW / 2, PH / 2);
+        cairo_t* h = cairo_create(half);
+        cairo_scale(h, 0.5, 0.5);
+        cairo_set_source_surface(h, picture->surface(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(h), CAIRO_FILTER_GOOD);
+        cairo_paint(h);
+        cairo_destroy(h);
+        back = cairo_surface_reference(backSurface->surface());
+    }
+    ~Bare()
+    {
+        for (int i = 0; i < 5; ++i) {
+            cairo_destroy(cr[i]);
+            cairo_surface_destroy(layer[i]);
+        }
+        cairo_surface_destroy(out);
+        cairo_surface_destroy(half);
+        cairo_surface_destroy(back);
+    }
+    static void clear(cairo_t* c)
+    {
+        cairo_save(c);
+        cairo_set_operator(c, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(c);
+        cairo_restore(c);
+    }
+    // A surface painted scaled into (x, y, w, h) at a filter, as the drawing layer paints one.
+    static void paintInto(cairo_t* c, cairo_surface_t* s, double x, double y, double w, double h, cairo_filter_t f,
+                          double alpha)
+    {
+        const double sw = cairo_image_surface_get_width(s), sh = cairo_image_surface_get_height(s);
+        cairo_save(c);
+        cairo_translate(c, x, y);
+        cairo_scale(c, w / sw, h / sh);
+        cairo_set_source_surface(c, s, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(c), f);
+        cairo_pattern_set_extend(cairo_get_source(c), CAIRO_EXTEND_PAD);
+        cairo_new_path(c);
+        cairo_rectangle(c, 0, 0, sw, sh);
+        if (alpha >= 1) {
+            cairo_fill(c);
+        } else {
+            cairo_clip(c);
+            cairo_paint_with_alpha(c, alpha);
+        }
+        cairo_restore(c);
+    }
+    void frame(const Geometry& g)
+    {
+        const double b = 25;
+        clear(cr[1]);
+        clear(cr[2]);
+        clear(cr[3]);
+        cairo_t* c = cr[1];
+        cairo_save(c);
+        cairo_translate(c, g.cx, g.cy);
+        cairo_rotate(c, g.angle);
+        const int fw = int(std::nearbyint(g.w)), fh = int(std::nearbyint(g.h));
+        cairo_surface_t* framed = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, fw, fh);
+        cairo_t* f = cairo_create(framed);
+        paintInto(f, half, b, b, fw - 2 * b, fh - 2 * b, CAIRO_FILTER_BILINEAR, 1.0);
+        cairo_set_fill_rule(f, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_rectangle(f, 0, 0, fw, fh);
+        cairo_rectangle(f, b, b, fw - 2 * b, fh - 2 * b);
+        cairo_set_source_rgb(f, 1, 1, 1);
+        cairo_fill(f);
+        cairo_destroy(f);
+        // The background and the framed picture over it, upright; then one turned paint.
+        cairo_surface_t* both = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, fw, fh);
+        cairo_t* t = cairo_create(both);
+        const double kx = fw / g.w, ky = fh / g.h;
+        paintInto(t, back, b * kx, b * ky, (g.w - 2 * b) * kx, (g.h - 2 * b) * ky, CAIRO_FILTER_BILINEAR, 1.0);
+        cairo_set_source_surface(t, framed, 0, 0);
+        cairo_paint_with_alpha(t, 0.9);
+        cairo_destroy(t);
+        paintInto(c, both, -g.w / 2, -g.h / 2, g.w, g.h, CAIRO_FILTER_BILINEAR, 1.0);
+        cairo_surface_destroy(framed);
+        cairo_surface_destroy(both);
+        cairo_restore(c);
+        cairo_t* o = cairo_create(out);
+        cairo_set_operator(o, CAIRO_OPERATOR_SOURCE);
+        for (int i = 0; i < 5; ++i) {
+            cairo_set_source_surface(o, layer[i], 0, 0);
+            cairo_paint(o);
+            cairo_set_operator(o, CAIRO_OPERATOR_OVER);
+        }
+        cairo_destroy(o);
+        cairo_surface_flush(out);
+    }
+};
+
+// Mean and largest difference per channel between two premultiplied surfaces of one size.
+void compare(cairo_surface_t* a, cairo_surface_t* b, double& mean, int& worst)
+{
+    cairo_surface_flush(a);
+    cairo_surface_flush(b);
+    const unsigned char* pa = cairo_image_surface_get_data(a);
+    const unsigned char* pb = cairo_image_surface_get_data(b);
+    const int stride = cairo_image_surface_get_stride(a);
+    double sum = 0;
+    worst = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W * 4; ++x) {
+            const int d = std::abs(int(pa[y * stride + x]) - int(pb[y * stride + x]));
+            sum += d;
+            worst = std::max(worst, d);
+        }
+    mean = sum / (double(W) * H * 4);
+}
+
+const SurfacePtr& picture()
+{
+    static SurfacePtr p = makePicture();
+    return p;
+}
+
+Scene& scene()
+{
+    static Scene* s = new Scene(picture(), true);
+    return *s;
+}
+
+Scene& plainScene()
+{
+    static Scene* s = new Scene(picture(), false);
+    return *s;
+}
+
+void BM_ComposerDraw(benchmark::State& state)
+{
+    app();
+    Scene& s = scene();
+    int i = 0;
+    for (auto _ : state) {
+        s.engine.zoom((i++ & 1) ? 1 : -1);
+        benchmark::DoNotOptimize(s.canvas.composedSurface()->data());
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ComposerDraw)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_BareCairoDraw(benchmark::State& state)
+{
+    app();
+    Scene& s = scene();
+    // The two geometries the engine alternates between, and its result for the second.
+    s.engine.zoom(-1);
+    const Geometry g0 = geometryOf(s.engine);
+    s.engine.zoom(1);
+    const Geometry g1 = geometryOf(s.engine);
+    Bare bare(s.picture, s.engine.borderBack()->currSrf());
+    bare.frame(g1);
+    double mean = 0;
+    int worst = 0;
+    compare(bare.out, s.canvas.composedSurface()->surface(), mean, worst);
+    std::printf("composer vs bare cairo: mean difference %.3f, largest %d (of 255)\n", mean, worst);
+    if (mean > 1.0)
+        state.SkipWithError("the composition differs from the bare cairo result");
+    int i = 0;
+    for (auto _ : state) {
+        bare.frame((i++ & 1) ? g1 : g0);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(bare.out));
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BareCairoDraw)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void dragSteps(benchmark::State& state, Scene& s, bool limit)
+{
+    QObject owner;
+    // The window's part: the composition drawn anew on every move; the canvas shows it after the move.
+    QObject::connect(&s.engine, &cImageResizer::positionJusted, &owner, [&] { s.engine.draw(); });
+    cControlPoint* p = s.engine.ctlPoint(2);
+    const double x0 = p->x(), y0 = p->y();
+    s.canvas.mousePress(1, 0, x0, y0);
+    std::vector<double> ms;
+    int i = 0;
+    for (auto _ : state) {
+        // Round the centre a little and back, pulling outwards and in.
+        const double a = 0.02 * std::sin(i * 0.3), k = 1 + 0.02 * std::cos(i * 0.7);
+        ++i;
+        const double cx = s.engine.mcpPosX(4), cy = s.engine.mcpPosY(4);
+        const double dx = (x0 - cx) * k, dy = (y0 - cy) * k;
+        QElapsedTimer t;
+        t.start();
+        s.canvas.mouseMove(1, 0, cx + dx * std::cos(a) - dy * std::sin(a), cy + dx * std::sin(a) + dy * std::cos(a));
+        ms.push_back(t.nsecsElapsed() / 1.0e6);
+    }
+    s.canvas.mouseRelease(1, 0, x0, y0);
+    std::sort(ms.begin(), ms.end());
+    const double median = ms.empty() ? 0 : ms[ms.size() / 2];
+    state.counters["median_ms"] = median;
+    std::printf("drag step median %.2f ms over %zu steps%s\n", median, ms.size(), limit ? " (limit 16 ms)" : "");
+    if (limit && median >= 16)
+        state.SkipWithError("a drag step takes 16 ms or more at the median");
+}
+
+// A corner of a framed opaque picture dragged: the limit applies.
+void BM_ComposerDragStep(benchmark::State& state)
+{
+    app();
+    dragSteps(state, plainScene(), true);
+}
+BENCHMARK(BM_ComposerDragStep)->Unit(benchmark::kMillisecond)->Iterations(150);
+
+// The same with the picture at 0.9 over its background picture (two pictures to put together each step).
+void BM_ComposerDragStepOverlay(benchmark::State& state)
+{
+    app();
+    dragSteps(state, scene(), false);
+}
+BENCHMARK(BM_ComposerDragStepOverlay)->Unit(benchmark::kMillisecond)->Iterations(150);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,25 @@
+#pragma once
+// Registration of the library file types with the user's desktop: the two wrappers the first run and the main
+// window's commands call, with the program's fixed arguments, and the associator the shared services create
+// for them (CFileAssociate).
+#include <memory>
+
+struct FileAssociator;
+
+namespace coffrel {
+// The file-type key every file of the registration is named after ("coffrel": the desktop pairs the
+// program's windows with its desktop entry by that name).
+inline constexpr const char* vaultFileTypeKey = "coffrel";
+inline constexpr const char* vaultExtension = ".cfk";
+// A CFileAssociate behind the shared services' associator interface; its failures also reach the main
+// window's status line.
+std::unique_ptr<FileAssociator> makeDesktopFileAssociator();
+}  // namespace coffrel
+
+namespace ModUI {
+bool registerVaultFileType();
+bool clearVaultFileType();
+// The first run's step: while "regShellEx" is 0 the program registers itself; success sets it to 1 (written
+// with the settings when the main window closes).
+void registerOnFirstRun();
+}  // namespace ModUI

@@ -1,0 +1,70 @@
+#pragma once
+// What the composition object needs of the layers it carries above its picture: the decoration pictures (their
+// own canvas layer, their block in the picture state) and the ten text boxes (drawn in number order on the text
+// layer, their blocks after the decoration block). The layer classes implement these; until a layer is set the
+// composition object draws, writes and reads nothing for it.
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include "drawing/cCairo.h"
+
+class cControlPoints;
+
+// Decoration items as the layout data and the decoration layer hand them over: six parallel lists, one entry per
+// decoration.
+struct DecorationItems {
+    QStringList src;  // picture file name or skin-library id as text
+    QStringList gs;   // picture format ("jpg", "jpng", ...)
+    QVector<double> x, y;
+    QVector<float> ratio;
+    QVector<double> angle;
+
+    qsizetype count() const { return src.size(); }
+    void resize(qsizetype n)
+    {
+        src.resize(n);
+        gs.resize(n);
+        x.resize(n);
+        y.resize(n);
+        ratio.resize(n);
+        angle.resize(n);
+    }
+    bool operator==(const DecorationItems&) const = default;
+};
+
+// The decoration layer of a composed picture.
+class PictureDecorations {
+public:
+    virtual ~PictureDecorations() = default;
+    // Binds the layer to a canvas: its point collection, size, the key prefix of its points and a context.
+    virtual void init(cControlPoints* points, int width, int height, const QString& keyPrefix,
+                      const ContextPtr& cc) = 0;
+    // Draws every decoration onto the context; they turn with `angle` when the layer turns its pictures.
+    virtual void Draw2(const ContextPtr& cc, double angle, double a) = 0;
+    // The decoration block at the device's current position.
+    virtual bool SaveFile(QIODevice& file) = 0;
+    virtual bool loadFile(QIODevice& file) = 0;
+    virtual void resetMPMToZero() = 0;
+    virtual void setCPAlpha(double a) = 0;
+    virtual void setCPColor(qint32 color) = 0;
+    // Copies the decorations out; their count.
+    virtual qint32 getAllData(DecorationItems& items) = 0;
+    // Replaces every decoration by the first n items.
+    virtual void addByAllData(qint32 n, const DecorationItems& items) = 0;
+};
+
+// One text box over a composed picture.
+class PictureTextBox {
+public:
+    virtual ~PictureTextBox() = default;
+    // The canvas's point collection; the box keeps its control point there.
+    virtual void setControlPoints(cControlPoints* points) = 0;
+    // True when the box has a text to show.
+    virtual bool ok() const = 0;
+    virtual void draw(const ContextPtr& cc, double angle) = 0;
+    // The box's block at the device's current position.
+    virtual bool SaveFile(QIODevice& file) = 0;
+    virtual bool loadFile(QIODevice& file) = 0;
+};

@@ -1,0 +1,363 @@
+// The composition object's picture preparation (init, init2) and painting (draw, refresh, zoom).
+#include <QCursor>
+#include <QGuiApplication>
+#include <QFileInfo>
+#include <QRectF>
+#include <algorithm>
+#include <cmath>
+
+#include "common/Clock.h"
+#include "common/Random.h"
+#include "composer/cImageResizer.h"
+#include "drawing/DrawTimers.h"
+#include "drawing/PictureBlends.h"
+#include "drawing/SurfaceProcess.h"
+#include "drawing/ucCanvasModel.h"
+
+namespace {
+// The hourglass while a colour operation runs, when there is a screen to show it on.
+class WaitCursor {
+public:
+    WaitCursor() : m_on(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+    {
+        if (m_on)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~WaitCursor()
+    {
+        if (m_on)
+            QGuiApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool m_on;
+};
+
+bool backIsPng(const QString& back)
+{
+    const qsizetype dot = back.lastIndexOf(QLatin1Char('.'));
+    return (dot < 0 ? back : back.mid(dot + 1)).toLower() == QLatin1String("png");
+}
+
+int roundInt(double v)
+{
+    const double r = std::nearbyint(v);
+    return std::isfinite(r) && std::abs(r) < 1.0e9 ? int(r) : 0;
+}
+}  // namespace
+
+void cImageResizer::init(ucCanvasModel* uc, const PictureSource& FName, const QString& gss)
+{
+    m_isLoaded = false;
+    if (!m_canvas)
+        setCanvas(uc);
+    if (!m_canvas)
+        return;
+    if (modCairo::pictureSourceKind(FName) == 6)
+        m_p.srcFname = std::get<QString>(FName.value);
+    QString type = gss;
+    if (type.isEmpty() && FName.isString() && modCairo::pictureSourceKind(FName) == 6)
+        type = QFileInfo(std::get<QString>(FName.value)).suffix().toLower();
+    const bool hasAlpha = type == QLatin1String("jpng") || type == QLatin1String("png");
+
+    SurfacePtr s;
+    const QString back = m_p.combinedBackPic.toString();
+    if (m_p.combinedPicOP != -1 && modCairo::isLoadableSource(PictureSource(back))) {
+        if (m_p.combinedPicOP == 999)
+            s = modCairo::blendTwoPictures(FName, PictureSource(back), 1, 0, type);
+        else
+            s = modCairo::composeTwoPictures(FName, PictureSource(back), m_p.combinedPicOP, backIsPng(back), type);
+    }
+    if (!s)
+        s = modCairo::pictureToSurface(FName, type, false);
+    if (!s)
+        return;
+    m_picHasAlpha = hasAlpha;
+    preparePicture(s, true);
+}
+
+void cImageResizer::init2(const SurfacePtr& psrf, bool ispng)
+{
+    m_isLoaded = false;
+    m_picHasAlpha = ispng;
+    if (!psrf || !m_canvas) {
+        m_picSurface.reset();
+        m_loadedSurface.reset();
+        return;
+    }
+    SurfacePtr s;
+    const QString back = m_p.combinedBackPic.toString();
+    if (m_p.combinedPicOP != -1 && modCairo::isLoadableSource(PictureSource(back))) {
+        if (m_p.combinedPicOP == 999)
+            s = modCairo::mixPictureGrid(psrf, PictureSource(back), 1, 0, QString());
+        else
+            s = modCairo::composePictureOnSurface(psrf, PictureSource(back), m_p.combinedPicOP, backIsPng(back),
+                                                  QString());
+    }
+    if (!s)
+        s = psrf;
+    if (s->width() < 10 || s->height() < 10) {
+        m_picSurface.reset();
+        m_loadedSurface.reset();
+        return;
+    }
+    preparePicture(s, false);
+}
+
+SurfacePtr cImageResizer::ownPicture()
+{
+    if (!m_picSurface)
+        return nullptr;
+    if (m_picSurface == m_loadedSurface) {
+        // The loaded picture stays as it came (the caller's surface, or the original for copies of this object).
+        SurfacePtr copy = m_picSurface->copy();
+        if (!copy)
+            return nullptr;
+        m_picSurface = copy;
+    }
+    m_framed = {};
+    return m_picSurface;
+}
+
+bool cImageResizer::applyColourOperation(const SurfacePtr& s, qint32 code)
+{
+    if (!s)
+        return false;
+    m_framed = {};
+    return m_cSrfOp->changeSrfColor(s, m_p.maskPicOP, code);
+}
+
+void cImageResizer::preparePicture(const SurfacePtr& loaded, bool fromSource)
+{
+    m_loadedSurface = loaded;
+    m_picSurface = loaded;
+    m_framed = {};
+    const int w = loaded->width(), h = loaded->height();
+    emit reportSize(w, h);
+    setupScene();
+    setTimerLoop();
+    bindLayersToCanvas();
+    drawBookmark();
+
+    if (m_p.picBorderHideOut > 0 && m_p.picBorderHideOut <= 0.5f) {
+        const float r = coffrel::appRandom().nextFloat();
+        const qint32 bw = roundInt(double(m_p.picBorderHideOut) * w);
+        const qint32 bh = roundInt(double(m_p.picBorderHideOut) * h);
+        if (SurfacePtr s = ownPicture()) {
+            if (r < 0.4f)
+                m_cSrfOp->picBorderAreaHideOutA(s, bw, bh);
+            else if (r < 0.7f)
+                m_cSrfOp->picBorderAreaHideOutX(s, bw, bh);
+            else
+                m_cSrfOp->picBorderAreaHideOutY(s, bw, bh);
+        }
+    }
+    if (m_p.useMaskPicOP != 0) {
+        if (fromSource) {
+            WaitCursor wait;
+            applyColourOperation(ownPicture(), m_p.useMaskPicOP);
+        } else {
+            applyColourOperation(ownPicture(), m_p.useMaskPicOP);
+        }
+    }
+
+    const double W = m_canvas->canvasWidth(), H = m_canvas->canvasHeight();
+    m_fitRatio = stretch() ? std::min(W / w, H / h) : 1.0;
+    if (!fromSource && m_fitRatio == 0)
+        m_fitRatio = 1;
+    if (m_points[4])
+        m_points[4]->setRadius(std::min({w / 2.0, h / 2.0, 40.0}));
+    m_picDiagonal = std::hypot(double(w), double(h));
+    const double hw = w * m_fitRatio / 2, hh = h * m_fitRatio / 2;
+    m_isLoaded = true;
+    if (fixSize())
+        return;
+
+    const QPointF c = liveCentre();
+    setLiveCorners({QPointF(c.x() - hw, c.y() - hh), QPointF(c.x() + hw, c.y() - hh), QPointF(c.x() + hw, c.y() + hh),
+                    QPointF(c.x() - hw, c.y() + hh)});
+    AdjustDependentControlPoints(1, 0);
+    double x = m_p.points[0].x, y = m_p.points[0].y;
+    PositionTo(0, x, y);
+}
+
+SurfacePtr cImageResizer::framedPicture(const SurfacePtr& pic, int w, int h, bool keepRatio, bool nearSize)
+{
+    const quint64 rev = m_border->revision();
+    const bool reusable = m_border->color() != 999;
+    // While a point is dragged, a framed picture within 3 % of the size asked for is painted scaled instead of
+    // being made again: the difference does not show in a moving picture, and the redraw when the point is let go
+    // makes it at its exact size.
+    auto near = [](int a, int b) { return std::abs(a - b) <= std::max(1, b * 3 / 100); };
+    if (reusable && m_framed.surface && m_framed.picture == pic && m_framed.keepRatio == keepRatio &&
+        m_framed.revision == rev &&
+        ((m_framed.w == w && m_framed.h == h) || (nearSize && near(m_framed.w, w) && near(m_framed.h, h))))
+        return m_framed.surface;
+    SurfacePtr s = m_border->getBorderSrf(pic, w, h, 0, keepRatio);
+    if (s && reusable)
+        m_framed = {pic, w, h, keepRatio, rev, s};
+    else
+        m_framed = {};
+    return s;
+}
+
+void cImageResizer::draw(const ContextPtr& ccIn, bool drawBM, bool drawMyPic)
+{
+    if (!m_isLoaded || !picVisible() || !m_canvas)
+        return;
+    ContextPtr cc = ccIn ? ccIn : m_canvas->baseContext();
+    if (!cc || !m_picSurface)
+        return;
+    if (!drawBM)
+        modCairo::clearContext(m_canvas->decorationContext());
+    cc->clear();
+    m_canvas->clearLayer(ucCanvasModel::SceneLayer);
+
+    // A drag of one of the picture's points in progress: the last paints take the quick filter.
+    cControlPoint* held = m_canvas->controlPoints()->held();
+    const bool dragging = held && pointIndex(held) >= 0;
+    const int filter = dragging ? coffrel::composerDragFilter : coffrel::composerFilter;
+
+    const coffrel::Corners q = liveCorners();
+    const double b = m_border->borderWidth();
+    const int pw = m_picSurface->width(), ph = m_picSurface->height();
+
+    if (m_p.pullMode == 2) {
+        SurfacePtr framed = framedPicture(drawMyPic ? m_picSurface : nullptr, roundInt(pw + 2 * b),
+                                          roundInt(ph + 2 * b), true, false);
+        if (!framed) {
+            fail(QStringLiteral("Draw error: "), QStringLiteral("framed picture could not be made"));
+            return;
+        }
+        cc->drawSurfaceQuad(framed, q[0], q[1], q[2], q[3], m_p.pictureAlpha, dragging ? 0 : 4, 4.5);
+        if (cairo_status(cc->cr()) != CAIRO_STATUS_SUCCESS)
+            fail(QStringLiteral("Draw error: "), QString::fromUtf8(cairo_status_to_string(cairo_status(cc->cr()))));
+        return;
+    }
+
+    m_currAngle = std::atan2(q[1].y() - q[0].y(), q[1].x() - q[0].x());
+    const double s = std::hypot(q[2].x() - q[0].x(), q[2].y() - q[0].y()) / m_picDiagonal;
+    double W, H;
+    if (fixSize()) {
+        W = std::hypot(q[1].x() - q[0].x(), q[1].y() - q[0].y());
+        H = std::hypot(q[3].x() - q[0].x(), q[3].y() - q[0].y());
+        m_scaleX = W / pw;
+        m_scaleY = H / ph;
+    } else {
+        W = pw * s;
+        H = ph * s;
+        m_scaleX = m_scaleY = s;
+    }
+    m_currW0 = W;
+    m_currH0 = H;
+    m_cornerX0 = q[0].x();
+    m_cornerY0 = q[0].y();
+    m_innerX = b + q[0].x();
+    m_innerY = b + q[0].y();
+    m_innerW = W - 2 * b;
+    m_innerH = H - 2 * b;
+
+    const QPointF c = liveCentre();
+    cc->save();
+    cc->translate(c.x(), c.y());
+    cc->rotate(m_currAngle);
+    cc->scale(m_p.zoomRatio, m_p.zoomRatio);
+
+    const bool backNeeded = !(m_p.pictureAlpha >= 1 && m_p.picBorderHideOut <= 0 && !m_picHasAlpha && !fixSize());
+    SurfacePtr back;
+    if (backNeeded && W - 2 * b > 0 && H - 2 * b > 0) {
+        if (!m_borderBack->currSrf()) {
+            back = modCairo::newColorSurface(m_borderBack->color(), m_borderBack->Alpha(), 0, 0);
+        } else {
+            if (CExtPicSrf::rendersEveryDraw(m_borderBack->style()))
+                m_borderBack->setSrf();
+            back = m_borderBack->currSrf();
+        }
+    }
+
+    const int fw = roundInt(W), fh = roundInt(H);
+    m_border->setWidth(fw);
+    m_border->setHeight(fh);
+    bool ok = true;
+    if (fw >= 1 && fh >= 1) {
+        SurfacePtr framed = framedPicture(drawMyPic ? m_picSurface : nullptr, fw, fh, fixSize(),
+                                          dragging && m_border->style() != CExtPicSrf::curveFrameStyle);
+        if (framed) {
+            const double alpha = m_p.pictureAlpha - m_dragAlphaCut;
+            const QRectF to = m_border->style() == CExtPicSrf::curveFrameStyle
+                                  ? QRectF(-framed->width() / 2.0, -framed->height() / 2.0, framed->width(),
+                                           framed->height())
+                                  : QRectF(-W / 2, -H / 2, W, H);
+            SurfacePtr shown = framed;
+            double shownAlpha = alpha;
+            if (back) {
+                // The background inside the frame and the framed picture over it are put together upright
+                // first, so that only one turned paint reaches the canvas: the same picture as painting the two
+                // turned one after the other, at half the cost.
+                shown = cCairoSurface::create(framed->width(), framed->height());
+                if (shown) {
+                    const double kx = framed->width() / to.width(), ky = framed->height() / to.height();
+                    ContextPtr pc = shown->createContext();
+                    pc->drawSurface(back, (-W / 2 + b - to.x()) * kx, (-H / 2 + b - to.y()) * ky, (W - 2 * b) * kx,
+                                    (H - 2 * b) * ky, filter, m_borderBack->Alpha(), false);
+                    pc->drawSurface(framed, 0, 0, 0, 0, coffrel::composerFilter, alpha, false);
+                    shownAlpha = 1.0;
+                } else {
+                    ok = false;
+                }
+            }
+            if (shown)
+                cc->drawSurface(shown, to.x(), to.y(), to.width(), to.height(), filter, shownAlpha, fixSize());
+        } else {
+            ok = false;
+        }
+    }
+    cc->restore();
+    if (!ok) {
+        fail(QStringLiteral("Draw error: "), QStringLiteral("framed picture could not be made"));
+        return;
+    }
+    if (cairo_status(cc->cr()) != CAIRO_STATUS_SUCCESS) {
+        fail(QStringLiteral("Draw error: "), QString::fromUtf8(cairo_status_to_string(cairo_status(cc->cr()))));
+        return;
+    }
+
+    ContextPtr text = m_canvas->textContext();
+    text->clear();
+    for (auto& box : m_textBoxes)
+        if (box && box->ok())
+            box->draw(text, m_currAngle);
+    modCairo::afterCanvasDraw(text, nullptr);
+}
+
+void cImageResizer::refresh(bool showCP)
+{
+    if (!m_canvas)
+        return;
+    draw(m_canvas->baseContext(), true, true);
+    m_canvas->redraw(showCP);
+}
+
+void cImageResizer::drawBookmark()
+{
+    if (!m_canvas)
+        return;
+    ContextPtr deco = m_canvas->decorationContext();
+    modCairo::clearContext(deco);
+    if (m_p.bookmarkVisable != 0 && m_decorations)
+        m_decorations->Draw2(deco, m_currAngle, 0);
+}
+
+void cImageResizer::zoom(qint32 sz)
+{
+    if (!m_isLoaded || !m_picSurface || !m_canvas)
+        return;
+    const double D = std::hypot(double(m_picSurface->width()), double(m_picSurface->height()));
+    const double before = m_picDiagonal;
+    // Kept within the range the picture can be drawn at: a quarter to four times its own diagonal.
+    m_picDiagonal = std::clamp(m_picDiagonal + sz, D / 4, 4 * D);
+    if (m_picDiagonal == before)
+        return;
+    draw(m_canvas->baseContext(), true, true);
+    m_canvas->redraw(m_canvas->pointsShown());
+}

@@ -1,0 +1,219 @@
+// The composition object's picture-state block: saving, loading and copying the whole state.
+#include <QBuffer>
+#include <QFile>
+#include <QSaveFile>
+
+#include "composer/FileUtility.h"
+#include "composer/RecordIO.h"
+#include "composer/cImageResizer.h"
+
+namespace {
+// A picture-state block is a few kilobytes; a file far beyond that is no block of ours.
+constexpr qint64 kMaxBlockBytes = qint64(64) * 1024 * 1024;
+const QString kSaveOp = QStringLiteral("saveFile出错：");
+const QString kLoadOp = QStringLiteral("loadFile出错：");
+
+bool readsAsNumber(const QString& s)
+{
+    bool ok = false;
+    s.trimmed().toDouble(&ok);
+    return ok;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Saving
+
+bool cImageResizer::writeBlock(QIODevice& file)
+{
+    fontToRec(m_p.font, m_font);
+    resetControlPointsPos(true);
+    const QByteArray record = coffrel::pictureParamsToBytes(m_p);
+    if (file.write(record) != record.size())
+        return fail(kSaveOp, QStringLiteral("参数记录无法写入：") + file.errorString());
+    if (!m_border->SaveFile(file))
+        return fail(kSaveOp, QStringLiteral("相框层无法写入"));
+    if (!m_borderBack->SaveFile(file))
+        return fail(kSaveOp, QStringLiteral("相框背景层无法写入"));
+    if (m_decorations && !m_decorations->SaveFile(file))
+        return fail(kSaveOp, QStringLiteral("装饰图片无法写入"));
+    for (int i = 0; i < textBoxCount; ++i)
+        if (m_textBoxes[size_t(i)] && !m_textBoxes[size_t(i)]->SaveFile(file))
+            return fail(kSaveOp, QStringLiteral("文本框%1无法写入").arg(i + 1));
+    return true;
+}
+
+bool cImageResizer::SaveFile(QIODevice& file)
+{
+    if (!file.isOpen() || !file.isWritable())
+        return fail(kSaveOp, QStringLiteral("文件没有打开写入"));
+    return writeBlock(file);
+}
+
+bool cImageResizer::SaveFile(const QString& fileName)
+{
+    // Written beside the old file and renamed over it: a failure leaves the old file as it was.
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly))
+        return fail(kSaveOp, f.errorString());
+    QByteArray magic;
+    coffrel::RecordWriter(magic).put<quint32>(coffrel::pictureStateMagic);
+    if (f.write(magic) != magic.size()) {
+        f.cancelWriting();
+        return fail(kSaveOp, f.errorString());
+    }
+    if (!writeBlock(f)) {
+        f.cancelWriting();
+        return false;
+    }
+    if (!f.commit())
+        return fail(kSaveOp, f.errorString());
+    return true;
+}
+
+bool cImageResizer::saveBlock(QByteArray& out)
+{
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    if (!SaveFile(buf))
+        return false;
+    out.append(buf.data());
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Loading
+
+bool cImageResizer::loadFile(QIODevice& file)
+{
+    return readState(file, false);
+}
+
+bool cImageResizer::readState(QIODevice& file, bool wholeDevice)
+{
+    if (!file.isOpen() || !file.isReadable() || file.isSequential())
+        return fail(kLoadOp, QStringLiteral("文件没有打开读取"));
+    const qint64 start = file.pos();
+    const QByteArray data = coffrel::peekRest(file, kMaxBlockBytes);
+    qsizetype pos = 0;
+    PictureParams p;
+    if (!coffrel::pictureParamsFromBytes(data, pos, p))
+        return fail(kLoadOp, QStringLiteral("参数记录不完整或已损坏"));
+    coffrel::applyLoadChecks(p, defaultPoints());
+
+    // The layers read their blocks after the record. What they hold now is kept aside, so that a block that
+    // cannot be read whole leaves every layer as it was.
+    QBuffer kept;
+    kept.open(QIODevice::ReadWrite);
+    m_border->SaveFile(kept);
+    m_borderBack->SaveFile(kept);
+    if (m_decorations)
+        m_decorations->SaveFile(kept);
+    for (auto& box : m_textBoxes)
+        if (box)
+            box->SaveFile(kept);
+
+    file.seek(start + pos);
+    QString failed;
+    if (!m_border->loadFile(file))
+        failed = QStringLiteral("相框层无法读取");
+    m_border->setIsBorder(true);
+    if (failed.isEmpty() && !m_borderBack->loadFile(file))
+        failed = QStringLiteral("相框背景层无法读取");
+    m_borderBack->setIsBorder(false);
+    if (failed.isEmpty() && m_decorations && !m_decorations->loadFile(file))
+        failed = QStringLiteral("装饰图片无法读取");
+    for (int i = 0; failed.isEmpty() && i < textBoxCount; ++i)
+        if (m_textBoxes[size_t(i)] && !m_textBoxes[size_t(i)]->loadFile(file))
+            failed = QStringLiteral("文本框%1无法读取").arg(i + 1);
+    if (failed.isEmpty() && wholeDevice && !file.atEnd())
+        failed = QStringLiteral("参数块后有多余数据");
+    if (!failed.isEmpty()) {
+        kept.seek(0);
+        m_border->loadFile(kept);
+        m_border->setIsBorder(true);
+        m_borderBack->loadFile(kept);
+        m_borderBack->setIsBorder(false);
+        if (m_decorations)
+            m_decorations->loadFile(kept);
+        for (auto& box : m_textBoxes)
+            if (box)
+                box->loadFile(kept);
+        file.seek(start);
+        return fail(kLoadOp, failed);
+    }
+
+    m_p = std::move(p);
+    m_p.picVisible = -1;
+    afterLoad();
+    return true;
+}
+
+void cImageResizer::afterLoad()
+{
+    bindLayersToCanvas();
+    if (m_p.combinedBackPic.typeId() == QMetaType::QString) {
+        const PictureSource r = modCairo::resolvePictureSource(PictureSource(m_p.combinedBackPic.toString()),
+                                                               QStringLiteral("背景图片/"));
+        if (r.isString())
+            m_p.combinedBackPic = std::get<QString>(r.value);
+    }
+    createControlPoints(false);
+    resetControlPointsPos(false);
+    if (!readsAsNumber(m_p.srcFname))
+        m_p.srcFname = coffrel::composerFiles().justToAppPath(m_p.srcFname, QStringLiteral("图片目录/"));
+    if (!m_p.srcFname.isEmpty() && !readsAsNumber(m_p.srcFname) && QFile::exists(m_p.srcFname))
+        setSrcFname(m_p.srcFname);
+    recToFont(m_p.font, m_font);
+}
+
+bool cImageResizer::loadFile(const QString& fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return fail(kLoadOp, QString());
+    if (f.size() > kMaxBlockBytes)
+        return fail(kLoadOp, QStringLiteral("文件过大，不是图片参数文件"));
+    QByteArray magic = f.read(4);
+    coffrel::RecordReader r(magic);
+    if (r.get<quint32>() != coffrel::pictureStateMagic || r.failed())
+        return fail(kLoadOp, QString());
+    return loadFile(f);
+}
+
+bool cImageResizer::loadBlock(const QByteArray& block)
+{
+    QBuffer buf;
+    buf.setData(block);
+    buf.open(QIODevice::ReadOnly);
+    // The bytes of one block exactly: more after it is no block of ours either.
+    return readState(buf, true);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Copying
+
+std::unique_ptr<cImageResizer> cImageResizer::clony()
+{
+    auto copy = std::make_unique<cImageResizer>();
+    copy->setOwner(m_owner);
+    copy->setCanvas(m_canvas);
+    QBuffer buf;
+    buf.open(QIODevice::ReadWrite);
+    if (!SaveFile(buf))
+        return copy;
+    buf.seek(0);
+    if (!copy->loadFile(buf))
+        return copy;
+    copy->setLoopSpeed(m_loopSpeed);
+    copy->setShowMode(m_showMode);
+    // The copy shows the picture shown here, whatever its source (a library picture leaves srcFname as it was,
+    // so loading by name would show another one).
+    if (m_isLoaded && m_loadedSurface && m_canvas) {
+        copy->m_picHasAlpha = m_picHasAlpha;
+        copy->preparePicture(m_loadedSurface, false);
+    } else if (m_canvas) {
+        copy->init(m_canvas, PictureSource(m_p.srcFname), QString());
+    }
+    return copy;
+}
