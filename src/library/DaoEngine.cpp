@@ -1216,8 +1216,29 @@ bool Recordset::moveStep(bool forward)
         else
             bindTyped(st, i + 1, m_row[c], m_def.fields()[c].type, 0, nullptr);
     }
-    if (runPositioning(st))
-        return true;
+    // The integer keys the step starts from: a damaged b-tree or catalogue can hand back the same row again or
+    // one that is not further along the order (and a walk would go round for ever), so such a step ends the
+    // walk as damage.
+    auto integerKeys = [this] {
+        QList<qint64> k;
+        for (int c : m_orderCols) {
+            if (c >= 0 && m_def.fields()[c].type != FieldType::Long && m_def.fields()[c].type != FieldType::Boolean)
+                break;
+            k << (c < 0 ? m_rowid : m_row[c].toLongLong());
+        }
+        return k;
+    };
+    const QList<qint64> before = integerKeys();
+    const qint64 fromRow = m_rowid;
+    if (runPositioning(st)) {
+        const QList<qint64> after = integerKeys();
+        const bool whole = before.size() == m_orderCols.size();
+        const bool onward = m_rowid != fromRow && (forward ? (whole ? after > before : after >= before)
+                                                           : (whole ? after < before : after <= before));
+        if (onward)
+            return true;
+        m_error = QStringLiteral("数据表已损坏: ") + m_def.name();
+    }
     m_state = forward ? AtEOF : AtBOF;
     return false;
 }

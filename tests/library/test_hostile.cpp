@@ -197,6 +197,54 @@ TEST(DamagedLibrary, IdsBeyondThirtyTwoBitsEndEveryWalk)
     EXPECT_EQ(L.book.saveToFileLX(1, out), 2);
 }
 
+// A damaged b-tree hands rows back out of order (here a content row's stored id is changed to an earlier one on
+// disk): a step that does not go further along the order ends the walk instead of going round for ever.
+TEST(DamagedLibrary, RowsOutOfOrderOnDiskEndTheWalk)
+{
+    TestLibrary L(QStringLiteral("out_of_order"));
+    for (qint32 id = 2; id <= 6; ++id)
+        L.add(id, 1, QStringLiteral("e"), false, "abc");
+    int root = 0;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(L.path).constData(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = 'nr'", -1, &st, nullptr);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            root = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    L.book.closeDB();
+    ASSERT_GT(root, 0);
+    QByteArray file = readAll(L.path);
+    const int pageSize = (quint8(file[16]) << 8) | quint8(file[17]);
+    const qsizetype page = qsizetype(root - 1) * pageSize;
+    ASSERT_EQ(quint8(file[page]), 13) << "one leaf page holds the five rows";
+    ASSERT_EQ((quint8(file[page + 3]) << 8) | quint8(file[page + 4]), 5);
+    // Each cell: its payload length, then its row id (single bytes here). The fourth row takes the first one's id.
+    auto cell = [&](int i) { return page + ((quint8(file[page + 8 + 2 * i]) << 8) | quint8(file[page + 9 + 2 * i])); };
+    ASSERT_EQ(quint8(file[cell(3) + 1]), 5);
+    file[cell(3) + 1] = char(2);
+    writeAll(L.path, file);
+
+    ASSERT_TRUE(L.book.openDB(L.path));
+    QElapsedTimer t;
+    t.start();
+    ctreebook::IdArray ids;
+    EXPECT_LE(L.book.getAllNRID(ids), 5);
+    auto* nr = L.book.nrRS();
+    int rows = 0;
+    for (bool ok = nr->moveFirst(); ok && rows < 100; ok = nr->moveNext())
+        ++rows;
+    EXPECT_LE(rows, 5);
+    rows = 0;
+    for (bool ok = nr->moveLast(); ok && rows < 100; ok = nr->movePrevious())
+        ++rows;
+    EXPECT_LE(rows, 5);
+    EXPECT_LT(t.elapsed(), 5000);
+}
+
 // A row declaring a content size far beyond what its stored bytes can hold is refused before anything is
 // allocated for it (2 GB would not even fit a byte array).
 TEST(DamagedLibrary, HugeDeclaredSizesAllocateNothing)
