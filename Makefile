@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench asan asan-test fuzz format clean
+.PHONY: all deps configure build run test bench dictionary asan asan-test fuzz format clean
 
 all: build
 
@@ -17,7 +17,26 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# The dictionary file the readers look words up in, made once from the Unicode Han database (package
+# unicode-data) and any CC-CEDICT-format word lists named in DICT_WORDS. Remade by `make dictionary FORCE=1`.
+COFFREL_HOME_DIR ?= $(if $(COFFREL_HOME),$(COFFREL_HOME),$(HOME)/.local/share/Coffrel)
+DICT_FILE := $(COFFREL_HOME_DIR)/data/中英字词库.mdb
+UNIHAN := /usr/share/unicode
+DICT_WORDS ?=
+
+dictionary: configure
+	@if [ -f "$(DICT_FILE)" ] && [ -z "$(FORCE)" ]; then exit 0; fi; \
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target coffrel_makedict >/dev/null || exit 1; \
+	if [ ! -f $(UNIHAN)/Unihan_Readings.txt.bz2 ]; then \
+	  echo "dictionary: no Unihan data (package unicode-data); the readers will say the dictionary is missing"; exit 0; fi; \
+	tmp=$$(mktemp -d); \
+	for f in Readings IRGSources Variants; do \
+	  [ -f $(UNIHAN)/Unihan_$$f.txt.bz2 ] && bzcat $(UNIHAN)/Unihan_$$f.txt.bz2 > $$tmp/Unihan_$$f.txt; done; \
+	words=""; for w in $(DICT_WORDS); do words="$$words --words $$w"; done; \
+	$(BUILD_DIR)/src/viewers/coffrel_makedict "$(DICT_FILE)" --radicals $(UNIHAN)/CJKRadicals.txt $$words $$tmp/Unihan_*.txt; \
+	rc=$$?; rm -rf $$tmp; exit $$rc
+
+run: build dictionary
 	$(BUILD_DIR)/coffrel
 
 test: build

@@ -20,6 +20,33 @@ inline constexpr int vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore 
 
 enum class DialogKind { Message, Input, OpenFile, OpenFiles, SaveFile, Folder, Colour, Font, Custom };
 
+// Folder dialog options (combined with |).
+inline constexpr int folderFileSystemOnly = 0x1 | 0x8, folderStatusText = 0x4, folderEditBox = 0x10,
+                     folderValidate = 0x20, folderNewStyle = 0x40;
+
+// An open folder dialog, as its asker may steer it.
+class FolderDialogView {
+public:
+    virtual ~FolderDialogView() = default;
+    // Shows and selects the folder.
+    virtual void selectFolder(const QString& path) = 0;
+    // The dialog's status line (with folderStatusText).
+    virtual void setStatus(const QString& text) = 0;
+};
+
+// What an open folder dialog tells its asker (all on the UI thread, while the request runs).
+class FolderDialogEvents {
+public:
+    virtual ~FolderDialogEvents() = default;
+    // The dialog is set up and its start folder selected; `view` lives until dialogClosed.
+    virtual void dialogOpened(FolderDialogView* view) = 0;
+    virtual void dialogClosed() = 0;
+    // The selection changed to `path` (empty: an item without a folder on disk); false disables OK.
+    virtual bool selectionChanged(const QString& path) = 0;
+    // A typed name did not validate; `text` is "Path invalid: " and the name. True keeps the dialog open.
+    virtual bool validationFailed(const QString& text) = 0;
+};
+
 struct DialogRequest {
     DialogKind kind = DialogKind::Message;
     QString title;
@@ -30,6 +57,8 @@ struct DialogRequest {
     int buttons = 0;     // buttons | icon for messages
     QVariant initial;    // initial colour or font
     QString customKind;  // for Custom requests
+    int folderFlags = 0;                        // folder dialogs: folder... options
+    FolderDialogEvents* folderEvents = nullptr; // folder dialogs: told while the dialog is open
 };
 
 class DialogBackend {

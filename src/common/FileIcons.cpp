@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
+#include <QWindow>
 #include <QtEndian>
 
 static void initFileIconResources()
@@ -193,6 +194,22 @@ QIcon cIconData::hIcon(int index) const
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(img));
     return icon;
+}
+
+bool cIconData::SetFormIcon(QObject* form, int index) const
+{
+    if (!form)
+        return false;
+    const QIcon icon = hIcon(index);
+    if (icon.isNull())
+        return false;
+    if (auto* w = qobject_cast<QWindow*>(form)) {
+        w->setIcon(icon);
+        return true;
+    }
+    // Widgets take it through their property (this layer knows no widget class).
+    return form->metaObject()->indexOfProperty("windowIcon") >= 0 &&
+           form->setProperty("windowIcon", QVariant::fromValue(icon));
 }
 
 bool cIconData::draw(QPainter& painter, int x, int y, int index) const

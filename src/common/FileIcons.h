@@ -17,6 +17,7 @@
 #include "common/ImageListControl.h"
 #include "common/SystemImageList.h"
 
+class QObject;
 class QPainter;
 
 namespace coffrel {
@@ -53,6 +54,9 @@ public:
     QIcon hIcon(int index) const;
     // Draws one image at its own size; true when drawn.
     bool draw(QPainter& painter, int x, int y, int index) const;
+    // Makes image `index` the window's icon (a widget's windowIcon, a QWindow's icon); false when the image
+    // cannot be had or `form` is no window.
+    bool SetFormIcon(QObject* form, int index) const;
 
 private:
     bool entryOk(int index) const { return index >= 0 && index < m_count; }

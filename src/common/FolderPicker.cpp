@@ -8,7 +8,9 @@
 #include <QStandardPaths>
 #include <cmath>
 
+#include "common/AppGlobals.h"
 #include "common/Dialogs.h"
+#include "common/Fail.h"
 
 QString cBrowseForFolder::SpecialFolderLocation(int eFolder) const
 {
@@ -78,22 +80,70 @@ QString cBrowseForFolder::BrowseForFolder()
     QString start = m_initialDir;
     if (start.isEmpty() || !QFileInfo(start).isDir())
         start = QFileInfo(m_rootDir).isDir() ? m_rootDir : QString();
+    coffrel::DialogRequest r;
+    r.kind = coffrel::DialogKind::Folder;
+    r.title = m_title;
+    r.dir = start;
+    r.folderFlags = flags();
+    r.folderEvents = this;
     m_shown = true;
-    QString chosen = coffrel::Dialogs::folder(m_title, start);
+    QString chosen = coffrel::Dialogs::request(r).toString();
     m_shown = false;
+    m_view = nullptr;
     chosen = chosen.section(QChar(0), 0, 0);
     m_displayName = chosen.isEmpty() ? QString() : QFileInfo(QDir::cleanPath(chosen)).fileName();
     return chosen;
 }
 
-bool cBrowseForFolder::SetFolder(const QString&)
+bool cBrowseForFolder::notShown(const char* op) const
 {
-    return m_shown;
+    if (m_shown && m_view)
+        return false;
+    coffrel::logFailure(appTitle + QStringLiteral(".cBrowseForFolder.") + QLatin1String(op),
+                        QStringLiteral("26002 Operation invalid unless dialog is displayed."));
+    return true;
 }
 
-bool cBrowseForFolder::SetStatus(const QString&)
+bool cBrowseForFolder::SetFolder(const QString& spath)
 {
-    return m_shown;
+    if (notShown("SetFolder"))
+        return false;
+    QString full = spath;
+    if (!full.isEmpty())
+        full = QDir::cleanPath(QDir().absoluteFilePath(full.replace(QLatin1Char('\\'), QLatin1Char('/'))));
+    m_view->selectFolder(full);
+    return true;
+}
+
+bool cBrowseForFolder::SetStatus(const QString& sText)
+{
+    if (notShown("SetStatus"))
+        return false;
+    m_view->setStatus(sText);
+    return true;
+}
+
+void cBrowseForFolder::dialogOpened(coffrel::FolderDialogView* view)
+{
+    m_view = view;
+    if (Initialized)
+        Initialized();
+}
+
+bool cBrowseForFolder::selectionChanged(const QString& path)
+{
+    bool allow = true;
+    if (SelectionChanged)
+        SelectionChanged(path, allow);
+    return allow;
+}
+
+bool cBrowseForFolder::validationFailed(const QString& text)
+{
+    bool keep = false;
+    if (ValidationFailed)
+        ValidationFailed(text, keep);
+    return keep;
 }
 
 QString selectFolder(qintptr owner, const QString& title, const QString& startFolder)

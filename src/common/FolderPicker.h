@@ -4,9 +4,20 @@
 #include <QFont>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
-class cBrowseForFolder {
+#include "common/Dialogs.h"
+
+class cBrowseForFolder : private coffrel::FolderDialogEvents {
 public:
+    // Raised from inside BrowseForFolder while the dialog is shown:
+    // the dialog is set up with its start folder (SetFolder and SetStatus work from here on);
+    std::function<void()> Initialized;
+    // the selection changed (spath empty for an item without a folder on disk); bAllowOk false disables OK;
+    std::function<void(const QString& spath, bool& bAllowOk)> SelectionChanged;
+    // a typed name did not validate (spath "Path invalid: " and the name); bKeepOpen true keeps the dialog open.
+    std::function<void(const QString& spath, bool& bKeepOpen)> ValidationFailed;
+
     // Special folders by their classic numbers (desktop 0, documents 5, music 13, videos 14, application
     // data 26, pictures 39, profile 40, ...); the empty text for one without a folder on disk.
     QString SpecialFolderLocation(int eFolder) const;
@@ -35,14 +46,23 @@ public:
     QString BrowseForFolder();
     // The name of the folder chosen in the last browse.
     QVariant DisplayName() const { return m_displayName; }
-    // Only while the dialog is shown; false (nothing done) otherwise.
+    // Only while the dialog is shown: selects the folder / sets the status line. Otherwise nothing is done,
+    // the failure "Operation invalid unless dialog is displayed." (26002) is logged and the answer is false.
     bool SetFolder(const QString& spath);
     bool SetStatus(const QString& sText);
+    bool dialogShown() const { return m_shown; }
     // The browse flags made from the options (edit box 0x10, status 0x4, file system only 0x9,
     // validate 0x20, new style 0x40).
     int flags() const;
 
 private:
+    void dialogOpened(coffrel::FolderDialogView* view) override;
+    void dialogClosed() override { m_view = nullptr; }
+    bool selectionChanged(const QString& path) override;
+    bool validationFailed(const QString& text) override;
+    bool notShown(const char* op) const;
+
+    coffrel::FolderDialogView* m_view = nullptr;
     qintptr m_owner = 0;
     QString m_title = QStringLiteral("选择目录");
     QString m_initialDir;

@@ -1,10 +1,12 @@
 #include "common/SystemImageList.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHash>
 #include <QList>
 #include <QMimeDatabase>
 #include <QPainter>
+#include <QPalette>
 #include <QRegularExpression>
 
 #include "common/FileIcons.h"
@@ -217,4 +219,41 @@ QImage cVBALSysImageList::ImagePictureStrip(const QVariantList& vKeys, const QCo
     }
     p.end();
     return strip;
+}
+
+qint32 cVBALSysImageList::TranslateColor(qint32 clr, qintptr)
+{
+    if (!(quint32(clr) & 0x80000000u))
+        return clr & 0xFFFFFF;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return -1;
+    const QPalette p = QGuiApplication::palette();
+    QColor c;
+    switch (quint32(clr) & 0x7FFFFFFFu) {
+        case 0: c = p.color(QPalette::Active, QPalette::Dark); break;              // scroll bar
+        case 1: c = p.color(QPalette::Active, QPalette::Window); break;            // desktop
+        case 2: c = p.color(QPalette::Active, QPalette::Highlight); break;         // active caption
+        case 3: c = p.color(QPalette::Inactive, QPalette::Mid); break;             // inactive caption
+        case 4: c = p.color(QPalette::Active, QPalette::Window); break;            // menu
+        case 5: c = p.color(QPalette::Active, QPalette::Base); break;              // window
+        case 6: c = p.color(QPalette::Active, QPalette::Shadow); break;            // window frame
+        case 7: c = p.color(QPalette::Active, QPalette::WindowText); break;        // menu text
+        case 8: c = p.color(QPalette::Active, QPalette::Text); break;              // window text
+        case 9: c = p.color(QPalette::Active, QPalette::HighlightedText); break;   // caption text
+        case 13: c = p.color(QPalette::Active, QPalette::Highlight); break;        // highlight
+        case 14: c = p.color(QPalette::Active, QPalette::HighlightedText); break;  // highlighted text
+        case 15: c = p.color(QPalette::Active, QPalette::Button); break;           // button face
+        case 16: c = p.color(QPalette::Active, QPalette::Dark); break;             // button shadow
+        case 17: c = p.color(QPalette::Disabled, QPalette::Text); break;           // grey text
+        case 18: c = p.color(QPalette::Active, QPalette::ButtonText); break;       // button text
+        case 19: c = p.color(QPalette::Inactive, QPalette::WindowText); break;     // inactive caption text
+        case 20: c = p.color(QPalette::Active, QPalette::Light); break;            // button highlight
+        case 23: c = p.color(QPalette::Active, QPalette::ToolTipText); break;      // tip text
+        case 24: c = p.color(QPalette::Active, QPalette::ToolTipBase); break;      // tip back
+        case 26: c = p.color(QPalette::Active, QPalette::Link); break;             // hot-tracked item
+        case 27: c = p.color(QPalette::Active, QPalette::Highlight).lighter(150); break;  // gradient active
+        case 28: c = p.color(QPalette::Inactive, QPalette::Midlight); break;              // gradient inactive
+        default: return -1;
+    }
+    return qint32(c.red() | c.green() << 8 | c.blue() << 16);
 }

@@ -49,6 +49,11 @@ public:
     QImage ImagePictureStrip(const QVariantList& vKeys, const QColor& oBackColor,
                              bool bForceLoadFromDisk = false) const;
 
+    // A colour as plain 24-bit RGB (red in the low byte): a colour with the high bit set is a system colour
+    // code (0x80000000 + index), answered from the desktop's palette; -1 when it cannot be translated.
+    // The palette handle is not used.
+    static qint32 TranslateColor(qint32 clr, qintptr hPal = 0);
+
 private:
     int m_sizeX = 16;
     int m_sizeY = 16;

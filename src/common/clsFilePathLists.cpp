@@ -7,14 +7,15 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
-#include <QTemporaryFile>
 #include <QTimeZone>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 #include "common/Dialogs.h"
+#include "common/clsFilePath.h"
 #include "common/PathBits.h"
 #include "common/TextCodec.h"
 #include "common/cInifile.h"
@@ -201,15 +202,16 @@ qint32 clsFilePathLists::comboRemoveItem(ComboItems& cmb, const QString& ss)
 
 qint32 clsFilePathLists::shellShowText(const QString& ss)
 {
-    QTemporaryFile tmp(QDir::tempPath() + QStringLiteral("/coffrel_text_XXXXXX.txt"));
-    tmp.setAutoRemove(false);
-    if (!tmp.open())
+    // The text goes into this run's private temporary folder, which is emptied when the program ends.
+    clsFilePath* fp = coffrel::filePath();
+    std::unique_ptr<clsFilePath> own;
+    if (!fp) {
+        own = std::make_unique<clsFilePath>();
+        fp = own.get();
+    }
+    const QString name = fp->tmpFileName(QStringLiteral("txt"));
+    if (name.isEmpty() || fp->saveTxtFile(name, ss) == 0)
         return 0;
-    const QByteArray bytes = toGB(ss) + "\r\n";
-    if (tmp.write(bytes) != bytes.size())
-        return 0;
-    const QString name = tmp.fileName();
-    tmp.close();
     return QDesktopServices::openUrl(QUrl::fromLocalFile(name)) ? 33 : 0;
 }
 

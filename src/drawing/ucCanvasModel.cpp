@@ -3,6 +3,7 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -715,6 +716,33 @@ int ucCanvasModel::writeData(int position, const QString& fileName) const
     const int n = writeBlock(f);
     f.close();
     return f.error() == QFileDevice::NoError ? n : 0;
+}
+
+bool ucCanvasModel::saveBlock(QByteArray& out)
+{
+    QByteArray block;
+    QBuffer buf(&block);
+    if (!buf.open(QIODevice::WriteOnly) || writeBlock(buf) <= 0)
+        return false;
+    out.append(block);
+    return true;
+}
+
+bool ucCanvasModel::loadBlock(const QByteArray& block)
+{
+    // Checked on a scratch canvas first: a block with bytes left over is refused without touching this one.
+    QByteArray copy = block;
+    QBuffer buf(&copy);
+    if (!buf.open(QIODevice::ReadOnly))
+        return false;
+    ucCanvasModel probe;
+    if (probe.readBlock(buf) <= 0 || !buf.atEnd())
+        return false;
+    buf.seek(0);
+    if (readBlock(buf) <= 0)
+        return false;
+    applyBackSettings(true);
+    return true;
 }
 
 int ucCanvasModel::readData(int position, const QString& fileName)

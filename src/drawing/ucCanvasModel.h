@@ -37,12 +37,13 @@
 
 #include "common/Fail.h"
 #include "drawing/ControlPoints.h"
+#include "drawing/LayoutFile.h"
 #include "drawing/cCairo.h"
 
 class QMimeData;
 
 // Failures go through fail(op, why): the text is kept as lastError(), logged and raised as statusMessage.
-class ucCanvasModel : public QObject, public coffrel::FailReporter {
+class ucCanvasModel : public QObject, public coffrel::FailReporter, public LayoutBlock {
     Q_OBJECT
 public:
     enum Layer { BackLayer, BaseLayer, OverlayLayer, SceneLayer, TextLayer, DecorationLayer, PopupLayer, SpareLayer };
@@ -238,6 +239,10 @@ public:
     // The same at the device's current position.
     int writeBlock(QIODevice& dev) const;
     int readBlock(QIODevice& dev);
+    // The canvas's party of a picture layout file (modCairo::loadLayoutFile, ModPubDB::saveLayoutFile): the
+    // same block. Loading takes exactly the bytes saving wrote, or nothing, and shows the loaded background.
+    bool saveBlock(QByteArray& out) override;
+    bool loadBlock(const QByteArray& block) override;
 
     // ---- input, from the view or from tests
     void mousePress(int button, int shift, double x, double y);

@@ -436,6 +436,29 @@ std::unique_ptr<Database> Database::create(const QString& path, QString* error)
     return db;
 }
 
+std::unique_ptr<Database> Database::openReadOnly(const QString& path, QString* error)
+{
+    QString err;
+    auto fail = [&](const QString& e) -> std::unique_ptr<Database> {
+        if (error)
+            *error = e;
+        return nullptr;
+    };
+    if (!QFileInfo(path).isFile())
+        return fail(QStringLiteral("文件不存在: ") + path);
+    if (!headerLooksWhole(path, &err))
+        return fail(err);
+    sqlite3* h = openConnection(path, SQLITE_OPEN_READONLY, &err);
+    if (!h)
+        return fail(err);
+    std::unique_ptr<Database> db(new Database);
+    db->m_db = h;
+    db->m_path = path;
+    if (!db->readCatalogue())
+        return fail(db->m_error);
+    return db;
+}
+
 std::unique_ptr<Database> Database::open(const QString& path, QString* error)
 {
     QString err;

@@ -102,6 +102,8 @@ public:
     static std::unique_ptr<Database> create(const QString& path, QString* error = nullptr);
     // An existing database file, shared and read-write. Fails for a missing, truncated or foreign file.
     static std::unique_ptr<Database> open(const QString& path, QString* error = nullptr);
+    // An existing database file for reading only (a data file the program never changes).
+    static std::unique_ptr<Database> openReadOnly(const QString& path, QString* error = nullptr);
 
     QString path() const { return m_path; }
     QString lastError() const { return m_error; }

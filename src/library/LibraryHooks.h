@@ -23,6 +23,11 @@ struct LibraryHooks {
     // the back colour, the picture fitted and centred or stretched on it. False on any failure.
     std::function<bool(QImage& target, const QByteArray& bytes, int& w, int& h, qint32 backColour, bool keepRatio)>
         drawIntoBitmap;
+    // A long job on the UI thread begins: the hourglass and the wait window with the text, shown at once.
+    // Empty: nothing shows.
+    std::function<void(const QString& text)> beginWait;
+    // The job ended: the wait window closes and the cursor comes back.
+    std::function<void()> endWait;
 };
 
 // The process-wide hooks of the library layer.

@@ -7,6 +7,7 @@
 
 #include "library/DaoEngine.h"
 #include "library/LibraryFileLock.h"
+#include "library/LibraryHooks.h"
 #include "library/ctreebook.h"
 
 using coffrel::dao::Database;
@@ -123,8 +124,14 @@ QString clsDAODB::compactDB(const QString& dbName)
     if (!QFileInfo(dbName).isFile())
         return QString();
     const QString K = coffrel::libraryKindWord();
+    coffrel::LibraryHooks& hooks = coffrel::libraryHooks();
+    if (hooks.beginWait)
+        hooks.beginWait(QStringLiteral("正在整理") + K + QStringLiteral(" -- ") + dbName + QStringLiteral("，如果") + K +
+                        QStringLiteral("较大（>500M），则需要较长时间，请等待......"));
     bool empty = false;
     const QString why = compactInPlace(dbName, empty);
+    if (hooks.endWait)
+        hooks.endWait();
     if (why.isEmpty())
         return K + QStringLiteral(" ") + dbName + QStringLiteral(" 整理完成。");
     fail(QStringLiteral("compactDB"), why);

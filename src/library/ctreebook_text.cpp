@@ -245,38 +245,11 @@ qint32 ctreebook::combineNR(const QList<qint32>& ids, qint32 n, qint32 newpid, c
                    QStringLiteral("\r\n\r\n");
         all += text + QStringLiteral("\r\n\r\n");
     }
-    const QByteArray bytes = coffrel::toGB(all);
-    qint32 result = 0;
-    if (existing) {
-        result = storeContent(existing, bytes) ? existing : 0;
-    } else {
-        // A new entry with its tree and content rows in one transaction.
-        coffrel::dao::Transaction t(m_tables.db());
-        qint32 newId = 0;
-        if (auto q =
-                m_tables.db()->openQuery(QStringLiteral("SELECT max(m) FROM (SELECT max(id) AS m FROM \"%1\" UNION ALL "
-                                                        "SELECT max(id) FROM \"%2\")")
-                                             .arg(m_tables.treeTab(), m_tables.nrTab()));
-            q && q->next())
-            newId = qMax(q->value(0).toInt(), m_tables.lastId()) + 1;
-        QByteArray enc = bytes;
-        bool zed = true;
-        if (t.ok() && newId > 1 && encodeData(enc, qint32(bytes.size()), zed) && m_tables.tree()->addNew() &&
-            m_tables.tree()->setValue(F::id, newId) && m_tables.tree()->setValue(F::pid, newpid) &&
-            m_tables.tree()->setValue(F::bt, newbt.left(m_tables.titleSize())) &&
-            m_tables.tree()->setValue(F::path, false) && m_tables.tree()->setValue(F::size, qint32(bytes.size())) &&
-            m_tables.tree()->setValue(F::attr, 0x20) && m_tables.tree()->update() && m_tables.nr()->addNew() &&
-            m_tables.nr()->setValue(F::id, newId) && m_tables.nr()->setValue(F::gs, QStringLiteral("txt")) &&
-            m_tables.nr()->setValue(F::zed, zed) && m_tables.nr()->setValue(F::size, qint32(bytes.size())) &&
-            m_tables.nr()->setValue(F::crc, getCRC32(bytes)) && m_tables.nr()->setValue(F::nr, enc) &&
-            m_tables.nr()->update() && t.commit()) {
-            result = newId;
-            m_tables.setLastId(newId);
-        } else {
-            m_tables.tree()->cancelUpdate();
-            m_tables.nr()->cancelUpdate();
-        }
-    }
+    // Stored as any imported text is: the "txt" entry of that title overwritten or a new one made, compressed
+    // when the per-format flags say so.
+    QByteArray bytes = coffrel::toGB(all);
+    qint32 size = qint32(bytes.size());
+    const qint32 result = insertOrUpdateBin(newpid, newbt, bytes, size, QStringLiteral("txt"), 0x20);
     raiseShowMsg(QString::number(n) + QStringLiteral("项资料被合并到 ") + newbt + QStringLiteral(" 完成。"));
     if (delSrc && result) {
         for (qint32 i = 0; i < count; ++i) {

@@ -10,7 +10,6 @@
 #include "drawing/ucCanvasModel.h"
 #include "ui/MsgBoxes.h"
 #include "ui/SkinLibrary.h"
-#include "viewers/CanvasLayoutBlock.h"
 #include "viewers/CanvasPictureStage.h"
 #include "viewers/GifPlayer.h"
 
@@ -134,7 +133,6 @@ void CMediaShow::initCls(QObject* fm, const QString& picparamFile)
     if (m_canvas) {
         const QSize hs = m_container->hostSize();
         m_canvas->setGeometry(QRect(0, 0, int(hs.width() * 0.7), int(hs.height() * 0.8)));
-        m_canvasBlock = std::make_unique<CanvasLayoutBlock>(m_canvas->canvas());
     } else {
         writeLog(QStringLiteral("LoadCanvasControl error: ") + QStringLiteral("the canvas could not be made"));
         reportMissing(QStringLiteral("Picture1-OCX 没找到! "));
@@ -209,8 +207,8 @@ void CMediaShow::verifyCtrl()
 bool CMediaShow::initmImgSizer(const QString& paramFile)
 {
     mparamFile = paramFile;
-    if (!paramFile.isEmpty() && QFile::exists(paramFile) && m_canvasBlock)
-        return modCairo::loadLayoutFile(paramFile, m_stage->layoutBlock(), m_canvasBlock.get());
+    if (!paramFile.isEmpty() && QFile::exists(paramFile) && canvasModel())
+        return modCairo::loadLayoutFile(paramFile, m_stage->layoutBlock(), canvasModel());
     if (ucCanvasModel* cm = canvasModel())
         cm->resetToDefault();
     m_stage->resetMPMToZero();
@@ -401,8 +399,8 @@ void CMediaShow::teardown()
     if (!m_stage)
         return;
     m_gif->stopShow();
-    if (!mparamFile.isEmpty() && m_canvasBlock)
-        ModPubDB::saveLayoutFile(mparamFile, m_stage->layoutBlock(), m_canvasBlock.get());
+    if (!mparamFile.isEmpty() && canvasModel())
+        ModPubDB::saveLayoutFile(mparamFile, m_stage->layoutBlock(), canvasModel());
     m_stage->stopMovies();
     m_stage->setShowMode(999);
     m_stage->closeAll();
@@ -421,7 +419,6 @@ void CMediaShow::teardown()
     m_web.reset();
     m_rm.reset();
     m_doc.reset();
-    m_canvasBlock.reset();
     m_gif.reset();
     m_canvas.reset();
     m_ownRt1.reset();

@@ -33,10 +33,6 @@ class ClsGSType;
 class clsFilePath;
 class ucCanvasModel;
 
-namespace coffrel {
-class CanvasLayoutBlock;
-}  // namespace coffrel
-
 class CMediaShow : public QObject, public coffrel::FailReporter {
     Q_OBJECT
 public:
@@ -178,7 +174,6 @@ private:
     std::unique_ptr<coffrel::MediaViewer> m_wmp, m_rm;
     std::unique_ptr<coffrel::WebViewer> m_web;
     std::unique_ptr<coffrel::OfficeViewer> m_doc;
-    std::unique_ptr<coffrel::CanvasLayoutBlock> m_canvasBlock;
     coffrel::ViewerControl* m_current = nullptr;
 
     QString m_tempCopy;

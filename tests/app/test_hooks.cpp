@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 
 #include "app/StartUp.h"
 #include "app/widgets/Hooks.h"
+#include "common/Dialogs.h"
+#include "library/LibraryHooks.h"
+#include "library/clsDAODB.h"
 #include "common/AppGlobals.h"
 #include "library/ctreebook.h"
 #include "ui/SkinLibrary.h"
@@ -62,4 +66,34 @@ TEST(InstalledHooks, StartUpOpensTheWallpaperLibraryOnlyThroughTheInstalledHooks
     coffrel::shutDown();
     coffrel::removeHooks();
     EXPECT_EQ(coffrel::skinLibrary(), nullptr);
+}
+
+TEST(InstalledHooks, CompactionShowsTheHourglassAndTheWaitWindow)
+{
+    using coffrel::Dialogs;
+    const QString file = appFolder + QStringLiteral("big.cfk");
+    {
+        ctreebook book;
+        ASSERT_TRUE(book.createBookMDB(file));
+    }
+    coffrel::installHooks();
+    QList<Qt::CursorShape> during;
+    coffrel::LibraryHooks& h = coffrel::libraryHooks();
+    auto begin = h.beginWait;
+    h.beginWait = [&](const QString& t) {
+        begin(t);
+        during.append(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor);
+    };
+    clsDAODB checker;
+    EXPECT_TRUE(checker.compactDB(file).endsWith(QStringLiteral(" 整理完成。")));
+    coffrel::removeHooks();
+
+    EXPECT_EQ(during, QList<Qt::CursorShape>{Qt::WaitCursor});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the cursor comes back";
+    const QList<coffrel::DialogRequest> asked = Dialogs::asked();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].customKind, QStringLiteral("timedMessage"));
+    EXPECT_EQ(asked[0].text, QStringLiteral("正在整理机密库 -- ") + file +
+                                 QStringLiteral("，如果机密库较大（>500M），则需要较长时间，请等待......"));
+    EXPECT_EQ(asked[1].customKind, QStringLiteral("timedMessageEnd"));
 }

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
+#include <QWindow>
 #include <QtEndian>
 
 #include "TestSupport.h"
@@ -136,6 +138,23 @@ TEST(FileIcons, OnDemandTypeAddsDesktopIconsOnce)
     // Without an image list nothing can be had.
     cImageListD none;
     EXPECT_EQ(none.imgIndex("txt"), "not");
+}
+
+TEST(FileIcons, FormIconFromAnImage)
+{
+    cIconData ic;
+    ASSERT_TRUE(ic.LoadFromData(icoFile(16, Qt::blue)));
+    QWidget form;
+    EXPECT_TRUE(ic.SetFormIcon(&form, 0));
+    EXPECT_EQ(form.windowIcon().pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::blue));
+    QWindow window;
+    EXPECT_TRUE(ic.SetFormIcon(&window, 0));
+    EXPECT_FALSE(window.icon().isNull());
+    EXPECT_FALSE(ic.SetFormIcon(&form, 1));  // no such image: the icon stays
+    EXPECT_FALSE(form.windowIcon().isNull());
+    QObject plain;
+    EXPECT_FALSE(ic.SetFormIcon(&plain, 0));
+    EXPECT_FALSE(ic.SetFormIcon(nullptr, 0));
 }
 
 TEST(FileIcons, IconDataIsReadWithinItsBounds)

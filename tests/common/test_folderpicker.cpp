@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
@@ -8,6 +12,8 @@
 #include "TestSupport.h"
 #include "common/Dialogs.h"
 #include "common/FolderPicker.h"
+#include "common/widgets/FolderBrowseDialog.h"
+#include "common/widgets/QtDialogBackend.h"
 
 using coffrel::Dialogs;
 
@@ -78,4 +84,86 @@ TEST(FolderPicker, CompactPathKeepsTheNameAndFits)
     const QString tiny = compactPath(path, twips(30), &f);
     EXPECT_TRUE(tiny.endsWith(QStringLiteral("...")));
     EXPECT_LE(fm.horizontalAdvance(tiny), 30);
+}
+
+namespace {
+// The folder dialog open on screen (the one the dialog service shows).
+coffrel::FolderBrowseDialog* openDialog()
+{
+    return qobject_cast<coffrel::FolderBrowseDialog*>(QApplication::activeModalWidget());
+}
+}  // namespace
+
+TEST(FolderPicker, EventsAndCommandsWhileTheDialogIsOpen)
+{
+    const QString root = QDir::cleanPath(coffrel::test::freshDir("pickerlive"));
+    QDir().mkpath(root + "/a");
+    QDir().mkpath(root + "/b");
+    coffrel::QtDialogBackend backend;
+    Dialogs::setBackend(&backend);
+
+    cBrowseForFolder b;
+    b.setInitialDir(root + "/a");
+    b.setStatusText(true);
+    b.setEditBox(true);
+    b.setValidateEditBox(true);
+    QStringList seen, invalid;
+    bool initialized = false, refuseB = true;
+    b.SelectionChanged = [&](const QString& p, bool& allowOk) {
+        seen << p;
+        if (refuseB && p == root + "/b")
+            allowOk = false;
+    };
+    b.ValidationFailed = [&](const QString& text, bool& keepOpen) {
+        invalid << text;
+        keepOpen = invalid.size() == 1;  // the first time the dialog stays open
+    };
+    b.Initialized = [&] {
+        initialized = true;
+        coffrel::FolderBrowseDialog* d = openDialog();
+        ASSERT_NE(d, nullptr);
+        ASSERT_NE(d->statusLine(), nullptr);
+        EXPECT_TRUE(b.SetStatus(QStringLiteral("请选择")));
+        EXPECT_EQ(d->statusLine()->text(), QStringLiteral("请选择"));
+        // The asker's refusal disables OK, and it stays disabled although the dialog refreshes it.
+        EXPECT_TRUE(b.SetFolder(root + "/b"));
+        EXPECT_EQ(d->directory().absolutePath(), root + "/b");
+        EXPECT_FALSE(d->okButton()->isEnabled());
+        d->accept();
+        EXPECT_TRUE(d->isVisible()) << "OK is refused";
+        refuseB = false;
+        EXPECT_TRUE(b.SetFolder(root + "/a"));
+        EXPECT_TRUE(d->okButton()->isEnabled());
+        // A typed name that is no folder: reported; kept open the first time, closed the second.
+        auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QStringLiteral("nowhere"));
+        d->accept();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->statusLine()->text(), QStringLiteral("Path invalid: nowhere"));
+        EXPECT_FALSE(d->okButton()->isEnabled());
+        edit->setText(QStringLiteral("nowhere2"));
+        emit edit->textEdited(edit->text());
+        d->accept();
+    };
+    EXPECT_EQ(b.BrowseForFolder(), QString()) << "closed after the failed validation";
+    EXPECT_TRUE(initialized);
+    EXPECT_TRUE(seen.contains(root + "/b"));
+    EXPECT_TRUE(seen.contains(root + "/a"));
+    EXPECT_EQ(invalid, (QStringList{"Path invalid: nowhere", "Path invalid: nowhere2"}));
+    EXPECT_FALSE(b.SetStatus(QStringLiteral("x"))) << "no dialog any more";
+
+    // A folder chosen: its path comes back; without a status line or edit box the dialog has neither.
+    cBrowseForFolder plain;
+    plain.setInitialDir(root + "/b");
+    plain.Initialized = [&] {
+        coffrel::FolderBrowseDialog* d = openDialog();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->statusLine(), nullptr);
+        EXPECT_FALSE(d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->isVisible());
+        d->accept();
+    };
+    EXPECT_EQ(plain.BrowseForFolder(), root + "/b");
+    EXPECT_EQ(plain.DisplayName().toString(), QStringLiteral("b"));
+    Dialogs::setBackend(nullptr);
 }

@@ -6,11 +6,15 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QDesktopServices>
+#include <QUrl>
 
 #include "TestSupport.h"
 #include "common/Dialogs.h"
 #include "common/TextCodec.h"
 #include "common/cInifile.h"
+#include "UrlCatcher.h"
+#include "common/clsFilePath.h"
 #include "common/clsFilePathLists.h"
 #include "common/widgets/ComboFill.h"
 
@@ -328,3 +332,24 @@ TEST(FileNames, NumberedNamesAndJoinedFolderTexts)
 }
 
 }  // namespace
+
+TEST(ShellText, WrittenIntoThePrivateTemporaryFolderAndOpened)
+{
+    clsFilePath files;
+    coffrel::setFilePath(&files);
+    UrlCatcher c;
+    QDesktopServices::setUrlHandler("file", &c, "open");
+    EXPECT_GT(fp.shellShowText(QStringLiteral("第一段")), 32);
+    EXPECT_GT(fp.shellShowText(QStringLiteral("second")), 32);
+    QDesktopServices::unsetUrlHandler("file");
+    coffrel::setFilePath(nullptr);
+    ASSERT_EQ(c.urls.size(), 2);
+    const QString first = c.urls[0].toLocalFile(), second = c.urls[1].toLocalFile();
+    ASSERT_FALSE(tmpFolder.isEmpty());
+    EXPECT_TRUE(first.startsWith(tmpFolder)) << first.toStdString();
+    EXPECT_TRUE(first.endsWith(QStringLiteral(".txt")));
+    EXPECT_NE(first, second) << "each text gets a file of its own";
+    QFile f(first);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), coffrel::toGB(QStringLiteral("第一段\r\n")));
+}

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QtEndian>
 #include <set>
 
 #include "../support/TestSupport.h"
@@ -15,6 +16,7 @@
 #include "drawing/PictureSource.h"
 #include "drawing/SurfaceClips.h"
 #include "drawing/cCairoControl.h"
+#include "drawing/ucCanvasModel.h"
 
 using fx::pngBytes;
 using fx::solidImage;
@@ -308,6 +310,58 @@ TEST(LayoutFileTest, FailedPictureBlockIsReportedAndKeepsTheOldFile)
     FakeBlock p2, c2;
     ASSERT_TRUE(modCairo::loadLayoutFile(path, &p2, &c2));
     EXPECT_EQ(p2.state, "old");
+}
+
+TEST(LayoutFileTest, ARealCanvasSavesAndLoadsItsBackground)
+{
+    QString path = coffrel::test::freshDir("layoutcanvas") + "/view.cfg";
+    FakeBlock pic;
+    pic.state = "picture-state";
+    ucCanvasModel canvas;
+    canvas.resize(40, 30);
+    canvas.setBackFillKind(ucCanvasModel::FillLinear);
+    canvas.setBackGradient({0x0000ff, 0x00ff00, 0xff0000});
+    canvas.setBackBorderWidth(3.5);
+    canvas.setBackPicFile(QStringLiteral("/pictures/湖.jpg"));
+    canvas.setMakeShade(true);
+    canvas.setShadeDirection(ucCanvasModel::ShadeBottomLeftToTopRight);
+    canvas.setOffsets(7, -2);
+    canvas.setBackFlag(3);
+    ASSERT_TRUE(ModPubDB::saveLayoutFile(path, &pic, &canvas));
+
+    FakeBlock pic2;
+    ucCanvasModel loaded;
+    loaded.resize(40, 30);
+    int repaints = 0;
+    QObject::connect(&loaded, &ucCanvasModel::repainted, [&] { ++repaints; });
+    ASSERT_TRUE(modCairo::loadLayoutFile(path, &pic2, &loaded));
+    EXPECT_EQ(pic2.state, "picture-state");
+    EXPECT_EQ(loaded.backFillKind(), int(ucCanvasModel::FillLinear));
+    EXPECT_EQ(loaded.backGradient(), (QVector<qint32>{0x0000ff, 0x00ff00, 0xff0000}));
+    EXPECT_DOUBLE_EQ(loaded.backBorderWidth(), 3.5);
+    EXPECT_EQ(loaded.backPicFile(), QStringLiteral("/pictures/湖.jpg"));
+    EXPECT_TRUE(loaded.makeShade());
+    EXPECT_EQ(loaded.shadeDirection(), int(ucCanvasModel::ShadeBottomLeftToTopRight));
+    EXPECT_EQ(loaded.offsetX(), 7);
+    EXPECT_EQ(loaded.offsetY(), -2);
+    EXPECT_EQ(loaded.backFlag(), 3);
+    EXPECT_GT(repaints, 0) << "the loaded background is shown";
+
+    // The canvas's block ahead of the file's end by its 32-bit length: one byte more or less is refused and
+    // the canvas keeps what it had.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    const qsizetype at = 4 + 4 + pic.state.size();
+    const quint32 len = qFromLittleEndian<quint32>(bytes.constData() + at);
+    EXPECT_EQ(qsizetype(len), bytes.size() - at - 4);
+    const QByteArray block = bytes.mid(at + 4);
+    ucCanvasModel untouched;
+    EXPECT_FALSE(untouched.loadBlock(block.chopped(1)));
+    EXPECT_FALSE(untouched.loadBlock(block + "x"));
+    EXPECT_EQ(untouched.backFillKind(), int(ucCanvasModel::FillColor));
+    EXPECT_EQ(untouched.backPicFile(), QString());
 }
 
 TEST(ClipGrid, GridOfClipsAndRectangles)

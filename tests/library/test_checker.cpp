@@ -9,6 +9,7 @@
 
 #include "../support/TestClock.h"
 #include "../support/TestSupport.h"
+#include "library/LibraryHooks.h"
 #include "library/Modcrc32.h"
 #include "library/clsDAODB.h"
 #include "library/ctreebook.h"
@@ -76,6 +77,32 @@ TEST(Checker, RecognisesLibrariesOnly)
     EXPECT_TRUE(c->isDualLXBookDB(dir + QStringLiteral("dual.mdb")));
     EXPECT_FALSE(c->isVORNFile(dir + QStringLiteral("missing.cfk")));
     EXPECT_EQ(c->compactDB(dir + QStringLiteral("missing.cfk")), QString());
+}
+
+TEST(Checker, CompactionWaitsVisiblyOnEveryPathButAMissingFile)
+{
+    QStringList calls;
+    coffrel::LibraryHooks& h = coffrel::libraryHooks();
+    h.beginWait = [&](const QString& t) { calls << QStringLiteral("begin ") + t; };
+    h.endWait = [&] { calls << QStringLiteral("end"); };
+    const QString dir = coffrel::test::freshDir(QStringLiteral("compactwait"));
+    EXPECT_EQ(coffrel::daoDB()->compactDB(dir + QStringLiteral("missing.cfk")), QString());
+    EXPECT_TRUE(calls.isEmpty());
+
+    const QString junk = dir + QStringLiteral("j.cfk");
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(3000, 'j'));
+    f.close();
+    EXPECT_TRUE(coffrel::daoDB()->compactDB(junk).startsWith(QStringLiteral("机密库整理出错: ")));
+    const QString lib = newLibrary(QStringLiteral("compactwait2"), QStringLiteral("w.cfk"));
+    EXPECT_TRUE(coffrel::daoDB()->compactDB(lib).endsWith(QStringLiteral(" 整理完成。")));
+    h = coffrel::LibraryHooks{};
+    ASSERT_EQ(calls.size(), 4);
+    EXPECT_TRUE(calls[0].startsWith(QStringLiteral("begin 正在整理机密库 -- ") + junk));
+    EXPECT_EQ(calls[1], QStringLiteral("end")) << "an error closes the window too";
+    EXPECT_TRUE(calls[2].endsWith(QStringLiteral("请等待......")));
+    EXPECT_EQ(calls[3], QStringLiteral("end"));
 }
 
 TEST(Checker, CompactionKeepsEveryRowAndTheFileSafe)

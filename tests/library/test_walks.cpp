@@ -16,6 +16,7 @@
 #include "common/ImageListControl.h"
 #include "common/TextCodec.h"
 #include "common/clsFilePathText.h"
+#include "library/CompressTypes.h"
 #include "library/LibraryHooks.h"
 #include "library/Modcrc32.h"
 #include "library/PinyinCode.h"
@@ -661,6 +662,25 @@ TEST(LibraryText, MergeExtractAndTrim)
     EXPECT_EQ(L.read(50), QByteArray("\r\n  "));
     EXPECT_TRUE(L.book.HtmToTxt(5));
     EXPECT_TRUE(L.book.getTextNR(5).contains(QStringLiteral("Hi there")));
+}
+
+TEST(LibraryText, MergedEntryFollowsTheCompressionFlagOfTexts)
+{
+    Lib L(QStringLiteral("text_merge_zed"));
+    L.add(2, 1, "F", true);
+    const QString text = QString::fromUtf8("第一段").repeated(200);
+    L.add(3, 2, "one", false, gb(text.toUtf8().constData()), "txt");
+    const qint16 keep = findTypeCompress(QStringLiteral("txt"));
+    for (const qint16 flag : {qint16(0), qint16(1)}) {
+        SCOPED_TRACE(flag);
+        setTypeCompress(QStringLiteral("txt"), flag);
+        coffrel::Dialogs::queueAnswer(coffrel::vbYes);  // the second round overwrites the first's entry
+        const qint32 m = L.book.combineNR({3}, 1, 2, QStringLiteral("merged"), false, false);
+        ASSERT_GT(m, 3);
+        EXPECT_EQ(L.book.zedByID(m), flag != 0);
+        EXPECT_EQ(coffrel::fromGB(L.read(m)), text + QStringLiteral("\r\n\r\n"));
+    }
+    setTypeCompress(QStringLiteral("txt"), keep);
 }
 
 TEST(LibraryText, KeptOutsideTextsAreReadFromTheirFile)

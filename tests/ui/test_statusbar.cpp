@@ -3,7 +3,10 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "ui/ModPublic.h"
 #include "ui/UiHooks.h"
+#include "ui/ViewSettings.h"
+#include "ui/widgets/ModPubShareQt.h"
 #include "ui/widgets/Cstatusbar.h"
 #include "ui/widgets/SkinPictureSource.h"
 
@@ -91,4 +94,49 @@ TEST(StatusBar, BackgroundIsAColourOrTheSkinPicture)
     EXPECT_EQ(b.textureImage().pixelColor(5, 5), QColor(1, 2, 3));
 }
 
+}  // namespace
+
+namespace {
+TEST(StatusBar, PaintedByTheStatusBarPart)
+{
+    QWidget win;
+    QWidget box(&win);
+    box.resize(100, 10);
+    Cstatusbar sb;
+    sb.init(&win, &box, 1);
+    const ViewSettings keep = viewSettings[15];
+    const qint32 keepColour = statusBarBackColor;
+    statusBarBackColor = 0x0000FF;
+    viewSettings[15].useWallpaper = 0;
+    drawStatusBarBack(&box, &sb);
+    EXPECT_EQ(box.palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_TRUE(coffrel::widgetPicture(&box).isNull());
+
+    QImage pic(4, 4, QImage::Format_RGB32);
+    pic.fill(QColor(0, 0, 0));
+    int asked = -1;
+    coffrel::uiHooks().skinPicture = [&](int id) {
+        asked = id;
+        return pic;
+    };
+    viewSettings[15].useWallpaper = 1;
+    viewSettings[15].wallpaperId = 86;
+    viewSettings[15].filterThreshold = 0;
+    drawStatusBarBack(&box, &sb);
+    EXPECT_EQ(asked, 86);
+    ASSERT_FALSE(coffrel::widgetPicture(&box).isNull());
+    EXPECT_EQ(coffrel::widgetPicture(&box).pixelColor(50, 5), QColor(0, 0, 0));
+
+    // A filter lays its gradient over the whole picture: white to white at full strength.
+    viewSettings[15].filterThreshold = 255;
+    viewSettings[15].filterStartColor = viewSettings[15].filterEndColor = 0xFFFFFF;
+    drawStatusBarBack(&box, &sb);
+    coffrel::uiHooks().skinPicture = nullptr;
+    const QImage shown = coffrel::widgetPicture(&box);
+    EXPECT_EQ(shown.size(), QSize(100, 10));
+    EXPECT_EQ(shown.pixelColor(0, 0), QColor(255, 255, 255));
+    EXPECT_EQ(shown.pixelColor(99, 9), QColor(255, 255, 255));
+    viewSettings[15] = keep;
+    statusBarBackColor = keepColour;
+}
 }  // namespace

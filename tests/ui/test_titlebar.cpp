@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <memory>
 #include <QWidget>
 
+#include "common/SystemImageList.h"
+#include "ui/ViewSettings.h"
+#include "ui/widgets/ModPubShareQt.h"
 #include "ui/widgets/cTitleBar.h"
 
 namespace {
@@ -95,4 +100,36 @@ TEST(TitleBar, ToolWindowLongTitleStagesAndBorderlessWindows)
     EXPECT_EQ(none.paintCount(), 0);
 }
 
+}  // namespace
+
+namespace {
+TEST(TitleBar, SharedAttachFollowsTheCaptionPartAndReleaseEmpties)
+{
+    QWidget w;
+    const qint16 keep = viewSettings[16].useWallpaper;
+    for (const qint16 use : {qint16(0), qint16(1)}) {
+        SCOPED_TRACE(use);
+        viewSettings[16].useWallpaper = use;
+        std::unique_ptr<cTitleBar> bar;
+        attachTitleBar(bar, &w);
+        ASSERT_NE(bar, nullptr) << "the bar exists either way";
+        EXPECT_EQ(bar->color(1), 0x40C0E0);
+        EXPECT_EQ(bar->color(2), 0x32FF00);
+        EXPECT_EQ(bar->attached(), use != 0);
+        EXPECT_EQ(MSubclass::attachmentCount(&w), use ? 5 : 0);
+        releaseTitleBar(bar);
+        EXPECT_EQ(bar, nullptr);
+        EXPECT_EQ(MSubclass::attachmentCount(&w), 0);
+    }
+    viewSettings[16].useWallpaper = keep;
+}
+
+TEST(TitleBar, SystemColourCodesTranslateFromThePalette)
+{
+    EXPECT_EQ(cTitleBar::translateColor(0x123456), 0x123456);
+    const QColor hl = QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    EXPECT_EQ(cVBALSysImageList::TranslateColor(qint32(0x8000000D)), hl.red() | hl.green() << 8 | hl.blue() << 16);
+    EXPECT_EQ(cTitleBar::translateColor(qint32(0x80000002)), cVBALSysImageList::TranslateColor(qint32(0x8000000D)));
+    EXPECT_EQ(cVBALSysImageList::TranslateColor(qint32(0x80000063)), -1);  // no such system colour
+}
 }  // namespace

@@ -171,6 +171,9 @@ TEST_F(ViewSettingsFile, ColourSettingsTakeTheirDefaultsAndRanges)
     } cases[] = {
         {"菜单背景颜色", nullptr, &menuBackColor, 16777088},
         {"菜单背景颜色", "255", &menuBackColor, 255},
+        {"菜单背景颜色", "255abc", &menuBackColor, 255},  // the three bar colours take their leading number
+        {"状态栏背景颜色", "abc", &statusBarBackColor, 0},
+        {"工具条背景颜色", " 12 34 ", &toolbarBackColor, 1234},
         {"状态栏背景颜色", "", &statusBarBackColor, 15504317},
         {"工具条背景颜色", "0", &toolbarBackColor, 0},
         {"文本框背景颜色", "12345", &textBackColor, 12345},

@@ -18,7 +18,7 @@
 #include "ui/ViewSettings.h"
 #include "ui/widgets/Cscrollinfo.h"
 #include "ui/widgets/FormMsg.h"
-#include "ui/widgets/FormSplash.h"
+#include "drawing/widgets/FormSplash.h"
 #include "ui/widgets/FormTimedMsg.h"
 #include "ui/widgets/ShareDialogBackend.h"
 
@@ -65,8 +65,6 @@ int Main(QApplication& app, const QStringList& arguments, const RunOptions& opti
         ModUI::registerOnFirstRun();
         FormLoad* splash = FormLoad::defaultInstance();
         splash->setMessage(QStringLiteral("正在载入数据.....请稍候！"));
-        splash->setUseWallpaper(viewSettings[18].useWallpaper != 0);
-        splash->setWallpaperId(viewSettings[18].wallpaperId);
         splash->Form_Load();
         coffrel::announceStep(QStringLiteral("splash"));
         auto* w = new FormTamsel私密保险库;

@@ -13,6 +13,7 @@
 #include "ui/SkinLibrary.h"
 #include "ui/SkinLibraryBook.h"
 #include "ui/UiHooks.h"
+#include "ui/widgets/FormTimedMsg.h"
 #include "ui/widgets/ModPubShareQt.h"
 
 namespace coffrel {
@@ -33,6 +34,17 @@ void installHooks()
             return false;
         target = std::move(img);
         return true;
+    };
+    // Compaction and other long library jobs: the hourglass and the shared wait window.
+    library.beginWait = [](const QString& text) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        showTimedMessage(text);
+        QCoreApplication::processEvents();
+    };
+    library.endWait = [] {
+        endTimedMessage();
+        QCoreApplication::processEvents();
+        QApplication::restoreOverrideCursor();
     };
 
     // Shared UI services: "wallpaper.dat" opens as a library, the shared windows paint its pictures, menus take

@@ -41,7 +41,7 @@
 #include "ui/ViewSettings.h"
 #include "ui/widgets/Cscrollinfo.h"
 #include "ui/widgets/Cstatusbar.h"
-#include "ui/widgets/FormSplash.h"
+#include "drawing/widgets/FormSplash.h"
 #include "ui/widgets/ModPubShareQt.h"
 #include "ui/widgets/cVSplitter.h"
 

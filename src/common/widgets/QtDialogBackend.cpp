@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include "common/widgets/FolderBrowseDialog.h"
+
 namespace coffrel {
 
 static QPointer<QWidget> g_parent;
@@ -76,8 +78,10 @@ QVariant QtDialogBackend::show(const DialogRequest& req)
         return f.isEmpty() ? QVariant() : QVariant(f);
     }
     case DialogKind::Folder: {
-        QString f = QFileDialog::getExistingDirectory(g_parent, req.title, req.dir);
-        return f.isEmpty() ? QVariant() : QVariant(f);
+        FolderBrowseDialog dlg(g_parent, req);
+        if (dlg.exec() != QDialog::Accepted || dlg.chosenFolder().isEmpty())
+            return {};
+        return dlg.chosenFolder();
     }
     case DialogKind::Colour: {
         QColor c = QColorDialog::getColor(req.initial.value<QColor>(), g_parent, req.title,

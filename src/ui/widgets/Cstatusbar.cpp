@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "ui/widgets/ModPubShareQt.h"
 #include "ui/widgets/SkinPictureSource.h"
 
 namespace {
@@ -70,18 +71,19 @@ void Cstatusbar::drawback(qint32 wid, bool usewp)
     QWidget* b = m_bar;
     if (!b)
         return;
-    b->setAutoFillBackground(true);
-    QPalette p = b->palette();
     if (usewp) {
         QImage img = coffrel::skinPicture(wid);
         if (img.isNull())
             return;  // no skin library: the box keeps its colour
         const QSize sz = b->contentsRect().size().expandedTo(QSize(1, 1));
-        p.setBrush(QPalette::Window, QBrush(img.scaled(sz, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        coffrel::setWidgetPicture(b, img.scaled(sz, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     } else {
+        coffrel::setWidgetPicture(b, QImage());
+        QPalette p = b->palette();
         p.setBrush(QPalette::Window, QBrush(colorOf(wid)));
+        b->setPalette(p);
+        b->setAutoFillBackground(true);
     }
-    b->setPalette(p);
     b->update();
 }
 

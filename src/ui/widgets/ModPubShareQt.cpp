@@ -31,7 +31,9 @@
 #include "ui/ModPublic.h"
 #include "ui/ViewSettings.h"
 #include "ui/WindowMemory.h"
+#include "ui/widgets/Cstatusbar.h"
 #include "ui/widgets/FormInputBox.h"
+#include "ui/widgets/cTitleBar.h"
 
 using coffrel::colorFromOle;
 using coffrel::oleFromColor;
@@ -813,6 +815,48 @@ void scrollPageUp(QAbstractScrollArea* w)
 void scrollPageDown(QAbstractScrollArea* w)
 {
     scroll(w, QAbstractSlider::SliderPageStepAdd);
+}
+
+void attachTitleBar(std::unique_ptr<cTitleBar>& titleBar, QWidget* form)
+{
+    titleBar = std::make_unique<cTitleBar>();
+    titleBar->setColor(1, 0x40C0E0);
+    titleBar->setColor(2, 0 | 255 << 8 | 50 << 16);
+    if (viewSettings[16].useWallpaper && form)
+        titleBar->GradientForm(form);
+}
+
+void releaseTitleBar(std::unique_ptr<cTitleBar>& titleBar)
+{
+    if (titleBar)
+        titleBar->GradientReleaseForm();
+    titleBar.reset();
+}
+
+void drawStatusBarBack(QWidget* pictureBox, Cstatusbar* statusBar)
+{
+    if (!statusBar)
+        return;
+    statusBar->drawback(statusBarBackColor, false);
+    const ViewSettings& v = viewSettings[15];
+    if (!v.useWallpaper)
+        return;
+    statusBar->drawback(v.wallpaperId, true);
+    if (v.filterThreshold == 0 || !pictureBox)
+        return;
+    const QSize inner = innerSize(pictureBox).expandedTo(QSize(1, 1));
+    QImage img = coffrel::widgetPicture(pictureBox);
+    if (img.isNull()) {
+        img = QImage(inner, QImage::Format_ARGB32_Premultiplied);
+        img.fill(colorFromOle(statusBarBackColor));
+    }
+    {
+        QPainter p(&img);
+        coffrel::gradientFillRect(p, QRect(QPoint(0, 0), inner), v.filterStartColor, v.filterEndColor,
+                                  v.filterThreshold, v.filterDirection);
+    }
+    coffrel::setWidgetPicture(pictureBox, img);
+    pictureBox->update();
 }
 
 QString askPassword(const QString& title)

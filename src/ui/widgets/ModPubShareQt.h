@@ -22,6 +22,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QTextEdit;
 class QPainter;
+class Cstatusbar;
+class cTitleBar;
 
 namespace coffrel {
 // The picture a window or control shows as its background (null when none).
@@ -110,5 +112,14 @@ void scrollLineUp(QAbstractScrollArea* w);
 void scrollLineDown(QAbstractScrollArea* w);
 void scrollPageUp(QAbstractScrollArea* w);
 void scrollPageDown(QAbstractScrollArea* w);
+// A new caption bar in `titleBar` (colour 1 hexadecimal 40C0E0, colour 2 green 255 blue 50), attached to `form`
+// only when the screen part "窗口标题栏" (view-settings record 16) uses its skin picture.
+void attachTitleBar(std::unique_ptr<cTitleBar>& titleBar, QWidget* form);
+// Detaches the caption bar from its window and empties `titleBar`.
+void releaseTitleBar(std::unique_ptr<cTitleBar>& titleBar);
+// Paints a status bar by the screen part "状态栏" (record 15): the status-bar colour, then, when the part uses
+// its skin picture, that picture with the part's filter gradient over the whole box.
+void drawStatusBarBack(QWidget* pictureBox, Cstatusbar* statusBar);
+
 // The password window with the prompt (default "请输入密码"): the text typed, empty when cancelled.
 QString askPassword(const QString& title);

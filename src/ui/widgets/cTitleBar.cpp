@@ -6,16 +6,13 @@
 #include <QPainter>
 #include <QWidget>
 
+#include "common/SystemImageList.h"
 #include "ui/widgets/SkinPictureSource.h"
 
 namespace {
 QColor qc(qint32 c)
 {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-qint32 packed(const QColor& c)
-{
-    return c.red() | (c.green() << 8) | (c.blue() << 16);
 }
 }  // namespace
 
@@ -36,23 +33,7 @@ cTitleBar::~cTitleBar()
 
 qint32 cTitleBar::translateColor(qint32 c)
 {
-    if (!(quint32(c) & 0x80000000u))
-        return c & 0xFFFFFF;
-    const QPalette p = QApplication::palette();
-    switch (quint32(c) & 0xFF) {
-        case 2:
-            return packed(p.color(QPalette::Active, QPalette::Highlight));  // active caption
-        case 3:
-            return packed(p.color(QPalette::Inactive, QPalette::Mid));  // inactive caption
-        case 9:
-            return packed(p.color(QPalette::Active, QPalette::HighlightedText));  // caption text
-        case 27:
-            return packed(p.color(QPalette::Active, QPalette::Highlight).lighter(150));  // gradient active
-        case 28:
-            return packed(p.color(QPalette::Inactive, QPalette::Midlight));  // gradient inactive
-        default:
-            return -1;
-    }
+    return cVBALSysImageList::TranslateColor(c);
 }
 
 qint32 cTitleBar::color(int etype) const

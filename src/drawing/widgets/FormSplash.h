@@ -1,10 +1,17 @@
 #pragma once
 // The splash and progress window shown while the program starts and shuts down: borderless, on top of
-// every window, not in the task bar; the application title filled with a skin picture, a message, a
-// running clock and two pictures, repainted ten times a second. Any key or a double click closes it.
-#include <QImage>
+// every window, not in the task bar. Everything is painted on its canvas (ucCanvas1): the background of the
+// screen part "启动窗口" (view-settings record 18), a border band cut from a random skin picture (a plain line
+// without one), the built-in pictures 220 and 221 in two corners, the application title as art text filled
+// from a skin picture, a message in changing colours and a running clock, repainted ten times a second.
+// Any key or a double click closes it.
 #include <QTimer>
 #include <QWidget>
+#include <memory>
+
+class cSurfaceProcess;
+class ucCanvas;
+class ucCanvasModel;
 
 class FormLoad : public QWidget {
     Q_OBJECT
@@ -16,27 +23,23 @@ public:
 
     void setMessage(const QString& m) { m_message = m; }
     QString message() const { return m_message; }
-    // The look of the screen part "启动窗口": a skin-picture border and back picture when set.
-    void setUseWallpaper(bool on) { m_useWallpaper = on; }
-    void setWallpaperId(int id) { m_wallpaperId = id; }
-    // The two pictures in the top left and bottom right corners (loaded from the program's pictures
-    // "splash-220.png" and "splash-221.jpg" when not set).
-    void setPictures(const QImage& topLeft, const QImage& bottomRight);
 
-    // The window's load step: clock, timer, placement; shows the window.
+    // The window's load step: pixel engine, clock, timer, the canvas's background, placement; shows the window.
     void Form_Load();
     // One timer step: renew the clock text, paint, let pending events run.
     void Timer1_Timer();
-    // Paints one frame into frame() and shows it.
+    // Paints one frame on the canvas and shows it; stops at the first failing step.
     void paintStep();
     QString clockText() const { return m_clock; }
-    QImage frame() const { return m_frame; }
+    // The canvas's composed picture (a copy).
+    QImage frame() const;
+    ucCanvasModel* canvas() const;
     bool timerActive() const { return m_timer.isActive(); }
     // The skin-picture ids the title is filled from.
     static const int titleFillIds[12];
 
 protected:
-    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
     void mouseDoubleClickEvent(QMouseEvent*) override;
     void closeEvent(QCloseEvent*) override;
@@ -44,11 +47,14 @@ protected:
 private:
     // A fresh number of the program's random source, in [0, 1).
     static double rnd();
+    // The canvas's requests: skin-picture bytes for an id (-999: any), a random picture file for -999.
+    QByteArray pictureData(int id);
+    QString pictureFile(int id);
+
+    ucCanvas* ucCanvas1;
+    std::unique_ptr<cSurfaceProcess> m_process;
     QString m_message;
     QString m_clock;
-    bool m_useWallpaper = false;
-    int m_wallpaperId = 0;
-    QImage m_pic1, m_pic2, m_frame;
     QTimer m_timer;
     bool m_inTick = false;
 };

@@ -1,0 +1,323 @@
+// The page-turning text book: pagination, positioning, its parameter record and its PDF export.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QtEndian>
+
+#include "TestSupport.h"
+#include "drawing/ucCanvasModel.h"
+#include "viewers/BookParams.h"
+#include "viewers/BookPdfExport.h"
+#include "viewers/cCairoBookStyleText.h"
+
+using namespace coffrel::books;
+
+namespace {
+
+QString sampleText(int paragraphs)
+{
+    QString t;
+    for (int i = 0; i < paragraphs; ++i)
+        t += QStringLiteral("第%1段：春眠不觉晓，处处闻啼鸟。夜来风雨声，花落知多少。Hello world, a line of text.\r\n").arg(i);
+    return t;
+}
+
+struct Book {
+    ucCanvasModel canvas;
+    cCairoBookStyleText book;
+    Book(int w, int h, const QString& text)
+    {
+        canvas.resize(w, h);
+        book.setBookMark(QString());  // no bookmark picture in tests
+        EXPECT_TRUE(book.init(&canvas, text, QStringLiteral("标题")));
+    }
+};
+
+// Pages every spread to the end; each page's start follows the previous page's end, and the last page ends on
+// the last character.
+void expectPaginatedWhole(cCairoBookStyleText& b, int maxSpreads)
+{
+    b.gotoFirstPage();
+    const qint32 n = qint32(b.nr().size());
+    qint32 expectStart = 0;
+    int spreads = 0;
+    for (;;) {
+        const qint32 s = b.currPage();
+        for (int p = 0; p < 2; ++p) {
+            ASSERT_EQ(b.pageStart(s, p), expectStart) << "spread " << s << " page " << p;
+            ASSERT_GE(b.pageEnd(s, p), b.pageStart(s, p) - 1);
+            if (expectStart < n)
+                ASSERT_GE(b.pageEnd(s, p), b.pageStart(s, p)) << "a page with text left took nothing";
+            expectStart = b.pageEnd(s, p) + 1;
+        }
+        if (b.isTextEnd(s))
+            break;
+        b.goNextPage(true);
+        ASSERT_EQ(b.currPage(), s + 1);
+        ASSERT_LT(++spreads, maxSpreads) << "the book never ends";
+    }
+    EXPECT_EQ(b.pageEnd(b.currPage(), 1), std::max(n - 1, b.pageStart(b.currPage(), 1) - 1));
+    EXPECT_GE(expectStart, n);
+}
+
+}  // namespace
+
+TEST(TextBook, PaginationCoversEveryCharacterOnceInOrder)
+{
+    struct Case {
+        int w, h;
+        int paragraphs;
+    } cases[] = {{800, 600, 40}, {1600, 1000, 60}, {400, 300, 10}, {60, 40, 3}, {12, 12, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        Book b(c.w, c.h, sampleText(c.paragraphs));
+        expectPaginatedWhole(b.book, int(b.book.nr().size()) + 2);
+    }
+}
+
+TEST(TextBook, TinyCanvasStillEndsAndEveryPageTakesACharacter)
+{
+    // A page smaller than one character: each page takes one, so the book ends.
+    Book b(8, 8, QStringLiteral("一二三\n\n四五"));
+    expectPaginatedWhole(b.book, 20);
+    EXPECT_EQ(b.book.currPage(), 3);  // 7 characters, 2 a spread (one per page)
+}
+
+TEST(TextBook, EmptyTextShowsOneSpreadThatIsTheEnd)
+{
+    Book b(800, 600, QString());
+    b.book.gotoFirstPage();
+    EXPECT_TRUE(b.book.isTextEnd(0));
+    EXPECT_EQ(b.book.currTextPos(), 0);
+    b.book.goNextPage();
+    EXPECT_EQ(b.book.currPage(), 0);
+    EXPECT_FALSE(b.book.isTextEnd(5));  // beyond the tables
+}
+
+TEST(TextBook, PositioningFindsTheSpreadThatHoldsThePosition)
+{
+    Book b(600, 400, sampleText(80));
+    b.book.gotoFirstPage();
+    for (int i = 0; i < 4; ++i)
+        b.book.goNextPage(true);
+    ASSERT_EQ(b.book.currPage(), 4);
+    const qint32 inSpread1 = b.book.pageStart(1, 1);
+    const qint32 inSpread3 = b.book.pageStart(3, 0) + 1;
+
+    // Back to an earlier spread (after a resize, as the windows do): that spread is shown, not the current one.
+    b.canvas.resize(600, 400);
+    b.book.init(&b.canvas, QString(), QString());
+    b.book.goNRPosition(inSpread1);
+    EXPECT_EQ(b.book.currPage(), 1);
+    EXPECT_EQ(b.book.currTextPos(), b.book.pageStart(1, 0));
+
+    b.book.goNRPosition(inSpread3);
+    EXPECT_EQ(b.book.currPage(), 3);
+    b.book.goNRPosition(0);  // redraws the spread on show
+    EXPECT_EQ(b.book.currPage(), 3);
+    b.book.gotoFirstPage();
+    EXPECT_EQ(b.book.currPage(), 0);
+
+    // Going back reuses the starts found on the way; re-drawing a spread lays out the same characters.
+    b.book.goNRPosition(inSpread3);
+    const qint32 s0 = b.book.pageStart(3, 0), e1 = b.book.pageEnd(3, 1);
+    b.book.goProviousPage();
+    b.book.goNextPage();
+    b.book.updateCurrPage();
+    EXPECT_EQ(b.book.pageStart(3, 0), s0);
+    EXPECT_EQ(b.book.pageEnd(3, 1), e1);
+
+    b.book.gotoEndPage();
+    EXPECT_TRUE(b.book.isTextEnd(b.book.currPage()));
+}
+
+TEST(TextBook, DrawsTextOnThePageAndHandsItToTheEngine)
+{
+    Book b(800, 600, sampleText(5));
+    b.book.gotoFirstPage();
+    SurfacePtr page = b.book.pageSurface();
+    ASSERT_TRUE(page);
+    page->flush();
+    // The paper is near white; the text area holds darker pixels.
+    const QRectF r = b.book.pageRect(0);
+    int dark = 0;
+    for (int y = int(r.top()); y < int(r.top() + 40); ++y)
+        for (int x = int(r.left()); x < int(r.right()); ++x)
+            if ((page->pixel(x, y) & 0xFF) < 100)
+                ++dark;
+    EXPECT_GT(dark, 50);
+    EXPECT_TRUE(b.book.imgSizer()->isLoaded());
+}
+
+// ---- parameter record -------------------------------------------------------------------------------------------
+
+TEST(BookParams, RecordLayoutAndRoundTrip)
+{
+    BookParams p;
+    resetBookParams(p, false, QSize(1600, 1000));
+    const QByteArray bytes = bookParamsToBytes(p, false);
+    // Fixed head, then the font name at 178; empty title and sources as zero length / empty variant.
+    EXPECT_EQ(qFromLittleEndian<double>(bytes.constData() + 0), 4.0);
+    EXPECT_EQ(qFromLittleEndian<double>(bytes.constData() + 106), 0.05);
+    EXPECT_EQ(qFromLittleEndian<float>(bytes.constData() + 138 + 8), 1560.f);  // corner 1 x: pixels
+    const QByteArray name = QStringLiteral("微软雅黑").toLocal8Bit();
+    EXPECT_EQ(qFromLittleEndian<quint16>(bytes.constData() + 178), 8);
+    const int afterFont = 178 + 2 + 8 + 4 + 8 + 4;
+    EXPECT_EQ(bytes.mid(afterFont, 6), QByteArray(6, '\0'));  // two empty variants, empty title
+    EXPECT_EQ(bytes.size(), afterFont + 2 + 2 + 2 + 11 * 2 + 404);
+    EXPECT_EQ(bookParamsToBytes(p, true).size(), bytes.size() + 4);
+
+    p.bookTitle = QStringLiteral("中");
+    p.bookStyleSrc = QStringLiteral("纸.png");
+    p.bookMark = qint32(7);
+    p.reservedNumbers[100] = 5;
+    qsizetype pos = 0;
+    BookParams back;
+    ASSERT_TRUE(bookParamsFromBytes(bookParamsToBytes(p, true), pos, back, true));
+    EXPECT_EQ(back, p);
+    pos = 0;
+    EXPECT_FALSE(bookParamsFromBytes(bytes.left(bytes.size() - 1), pos, back, false));
+}
+
+TEST(BookParams, LoadedValuesAreBroughtIntoRange)
+{
+    struct Case {
+        double canvasMargin, pageMargin, alpha;
+        bool changed;
+    } cases[] = {{0.05, 0.1, 1, false}, {0.5, 0.1, 1, true}, {0.05, 0.7, 1, true}, {-1, 0.1, 1, true},
+                 {0.05, 0.1, 3, true}};
+    for (const Case& c : cases) {
+        BookParams p;
+        resetBookParams(p, false, QSize(800, 600));
+        p.canvasMarginX = p.canvasMarginY = c.canvasMargin;
+        p.pageMarginX = c.pageMargin;
+        p.bookAlpha = c.alpha;
+        EXPECT_EQ(checkBookParams(p, false), c.changed);
+        EXPECT_LT(p.canvasMarginX, 0.5);
+        EXPECT_GE(p.canvasMarginX, 0);
+        EXPECT_LT(p.pageMarginX, 0.5);
+        EXPECT_LE(p.bookAlpha, 1);
+    }
+}
+
+TEST(TextBook, ParameterFileRoundTripAndWrongMagic)
+{
+    const QString dir = coffrel::test::freshDir(QStringLiteral("bookparams"));
+    Book a(800, 600, sampleText(3));
+    a.book.setRowSkip(7);
+    a.book.setBorderWidth(3);
+    QFont f(QStringLiteral("宋体"));
+    f.setPointSizeF(18);
+    a.book.setFont(f);
+    ASSERT_TRUE(a.book.SaveFile(dir + QStringLiteral("t.dat")));
+
+    cCairoBookStyleText b;
+    ASSERT_TRUE(b.loadFile(dir + QStringLiteral("t.dat")));
+    EXPECT_EQ(b.rowSkip(), 7);
+    EXPECT_EQ(b.borderWidth(), 3);
+    EXPECT_EQ(b.font().family(), QStringLiteral("宋体"));
+    EXPECT_EQ(b.font().pointSizeF(), 18);
+
+    // A picture book's file is refused with the message, nothing read.
+    QFile other(dir + QStringLiteral("p.dat"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    char m[4];
+    qToLittleEndian<quint32>(pictureBookMagic, m);
+    other.write(m, 4);
+    other.write(bookParamsToBytes(BookParams{}, true));
+    other.close();
+    QStringList msgs;
+    QObject::connect(&b, &cCairoBookStyleText::MSG, [&](const QString& s) { msgs << s; });
+    EXPECT_FALSE(b.loadFile(dir + QStringLiteral("p.dat")));
+    EXPECT_EQ(msgs, QStringList{QStringLiteral("文件格式不正确。")});
+    EXPECT_EQ(b.rowSkip(), 7);
+
+    // Margins that leave no page are not taken as they are.
+    BookParams bad = a.book.params();
+    bad.canvasMarginX = 0.6;
+    QBuffer buf;
+    buf.open(QIODevice::ReadWrite);
+    buf.write(bookParamsToBytes(bad, false));
+    a.book.imgSizer()->SaveFile(buf);
+    buf.seek(0);
+    ASSERT_TRUE(b.loadFile(buf));
+    EXPECT_LT(b.params().canvasMarginX, 0.5);
+}
+
+// ---- PDF ----------------------------------------------------------------------------------------------------------
+
+namespace {
+QString runTool(const QString& tool, const QStringList& args)
+{
+    QProcess p;
+    p.start(tool, args);
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+}  // namespace
+
+TEST(TextBookPdf, PagesAreA4AndTheTextReadsBack)
+{
+    const QString dir = coffrel::test::freshDir(QStringLiteral("pdf"));
+    Book b(800, 600, sampleText(30));
+    QStringList progress;
+    const PdfResult r = writePdf(b.book, dir + QStringLiteral("book.pdf"), 0,
+                                 [&](const QString& s) { progress << s; });
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_GT(r.pages, 1);
+    EXPECT_EQ(progress.size(), r.pages);
+    EXPECT_EQ(progress.first(), QStringLiteral("正在处理第 0 页......"));
+    // The screen book is back to normal.
+    EXPECT_EQ(b.book.scaleX, 1.0);
+    EXPECT_FALSE(b.book.noPagePic());
+
+    QFile f(dir + QStringLiteral("book.pdf"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    EXPECT_TRUE(pdf.contains("/MediaBox [ 0 0 595 842 ]")) << "page size";
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext not installed";
+    const QString text = runTool(QStringLiteral("pdftotext"), {dir + QStringLiteral("book.pdf"), QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("春"))) << text.left(200).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("第1"))) << text.right(300).toStdString();
+    const QString info = runTool(QStringLiteral("pdfinfo"), {dir + QStringLiteral("book.pdf")});
+    EXPECT_TRUE(info.contains(QStringLiteral("595 x 842 pts"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(r.pages)))) << info.toStdString();
+}
+
+TEST(TextBookPdf, OneSpreadTextGivesOnePageAndTinyBooksEnd)
+{
+    const QString dir = coffrel::test::freshDir(QStringLiteral("pdf1"));
+    Book one(800, 600, QStringLiteral("短文。"));
+    PdfResult r = writePdf(one.book, dir + QStringLiteral("one.pdf"), 0);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.pages, 1);
+
+    Book tiny(6, 6, QStringLiteral("一二三四五六七八九十"));
+    r = writePdf(tiny.book, dir + QStringLiteral("tiny.pdf"), 0);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.pages, 5);
+}
+
+TEST(TextBookPdf, WriteFailuresAreReportedNotAnnouncedAsDone)
+{
+    const QString dir = coffrel::test::freshDir(QStringLiteral("pdf2"));
+    Book b(800, 600, sampleText(2));
+    // A folder that does not exist: a failure, not the "done" message.
+    PdfResult r = writePdf(b.book, dir + QStringLiteral("missing/x.pdf"), 0);
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.outcome, PdfOutcome::Written);
+    // A read-only folder is the locked case (as root every file is writable; skip there).
+    QDir().mkpath(dir + QStringLiteral("ro"));
+    QFile::setPermissions(dir + QStringLiteral("ro"), QFile::ReadOwner | QFile::ExeOwner);
+    if (QFileInfo(dir + QStringLiteral("ro")).isWritable())
+        return;
+    r = writePdf(b.book, dir + QStringLiteral("ro/x.pdf"), 0);
+    EXPECT_EQ(r.outcome, PdfOutcome::Locked);
+}
