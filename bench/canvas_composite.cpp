@@ -1,19 +1,35 @@
 // One frame of a picture window: a 1920x1080 canvas of five layers (background, picture, scene, text,
 // decorations) with a 12-megapixel picture painted scaled and rotated, composed for display. The drawing layer
-// and canvas model are measured beside a bare cairo program doing the same paints.
+// and canvas model are measured beside a bare cairo program doing the same paints at the same quality: the
+// picture drawn from its cached half-size box reduction with a bilinear filter, as the drawing layer draws a
+// picture shown at under half its size. After the run both paint the picture layer at one angle and compare it.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
 #include <QGuiApplication>
 #include <cmath>
+#include <cstring>
 
 #include "drawing/ColorPack.h"
 #include "drawing/cCairo.h"
 #include "drawing/ucCanvasModel.h"
+#include "support/Compare.h"
 
 namespace {
 constexpr int W = 1920, H = 1080, PW = 4000, PH = 3000;
+constexpr double kCheckAngle = 0.3;
+
+quint64 hashSurface(cairo_surface_t* s)
+{
+    cairo_surface_flush(s);
+    const unsigned char* d = cairo_image_surface_get_data(s);
+    quint64 h = benchpair::hashBytes(nullptr, 0);
+    for (int y = 0; y < cairo_image_surface_get_height(s); ++y)
+        h = benchpair::hashBytes(d + size_t(y) * cairo_image_surface_get_stride(s),
+                                 4 * size_t(cairo_image_surface_get_width(s)), h);
+    return h;
+}
 
 // A 12-megapixel picture with detail everywhere (rings and stripes).
 cairo_surface_t* makePicture()
@@ -59,53 +75,23 @@ QGuiApplication* app()
     return a;
 }
 
-void BM_CanvasModelFrame(benchmark::State& state)
-{
-    app();
-    SurfacePtr pic = std::make_shared<cCairoSurface>(makePicture());
-    ucCanvasModel canvas;
-    canvas.resize(W, H);
-    canvas.setBackFillKind(ucCanvasModel::FillLinear);
-    canvas.setBackGradient({0x202020, 0x604020, 0x202060});
-    canvas.applyBackSettings(false);
-    ContextPtr deco = canvas.decorationContext();
-    deco->rectangle(40, 40, 300, 120);
-    deco->setSourceColor(0xffffff, 0.6);
-    deco->fill();
-    ContextPtr base = canvas.baseContext(), scene = canvas.sceneContext(), text = canvas.textContext();
-    text->selectFont(QStringLiteral("微软雅黑"), 24, 0xffffff);
-    const auto fl = flakes();
-    double angle = 0;
-    const double k = std::min(double(W) / PW, double(H) / PH);
-    for (auto _ : state) {
-        angle += 0.01;
-        base->clear();
-        base->save();
-        base->translate(W / 2.0, H / 2.0);
-        base->rotate(angle);
-        base->drawSurface(pic, -PW * k / 2, -PH * k / 2, PW * k, PH * k, 1, 1.0);
-        base->restore();
-        scene->clear();
-        scene->setSourceColor(0xffffff, 0.8);
-        for (const Flake& f : fl) {
-            scene->arc(f.x, std::fmod(f.y + angle * 100, H), f.r, 0, 2 * M_PI);
-            scene->fill();
-        }
-        text->clear();
-        text->showText(60, 980, QStringLiteral("图片浏览 Picture 1/200"));
-        canvas.redraw(false);
-        benchmark::DoNotOptimize(canvas.composedSurface()->data());
-    }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_CanvasModelFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
 // The same paints with bare cairo and pango, the baseline.
 void BM_BareCairoFrame(benchmark::State& state)
 {
     app();
     coffrel::loadFontAliases();
-    cairo_surface_t* pic = makePicture();
+    // The picture's cached reduction, made once as the drawing layer makes it and kept.
+    SurfacePtr full = std::make_shared<cCairoSurface>(makePicture());
+    SurfacePtr half = full->reduced(1);
+    const int RW = half->width(), RH = half->height();
+    cairo_surface_t* pic = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, RW, RH);
+    half->flush();
+    for (int y = 0; y < RH; ++y)
+        memcpy(cairo_image_surface_get_data(pic) + size_t(y) * cairo_image_surface_get_stride(pic),
+               half->data() + size_t(y) * half->stride(), 4 * size_t(RW));
+    cairo_surface_mark_dirty(pic);
+    full.reset();
+    half.reset();
     cairo_surface_t* layer[5];
     cairo_t* cr[5];
     for (int i = 0; i < 5; ++i) {
@@ -139,18 +125,27 @@ void BM_BareCairoFrame(benchmark::State& state)
         cairo_paint(c);
         cairo_restore(c);
     };
-    for (auto _ : state) {
-        angle += 0.01;
+    auto picture = [&](double a) {
         clear(cr[1]);
         cairo_save(cr[1]);
         cairo_translate(cr[1], W / 2.0, H / 2.0);
-        cairo_rotate(cr[1], angle);
+        cairo_rotate(cr[1], a);
         cairo_translate(cr[1], -PW * k / 2, -PH * k / 2);
-        cairo_scale(cr[1], k, k);
+        cairo_scale(cr[1], PW * k / PW, PH * k / PH);
+        cairo_scale(cr[1], double(PW) / RW, double(PH) / RH);
         cairo_set_source_surface(cr[1], pic, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr[1]), CAIRO_FILTER_GOOD);
-        cairo_paint(cr[1]);
+        cairo_pattern_set_filter(cairo_get_source(cr[1]), CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_extend(cairo_get_source(cr[1]), CAIRO_EXTEND_PAD);
+        cairo_new_path(cr[1]);
+        cairo_rectangle(cr[1], 0, 0, RW, RH);
+        cairo_fill(cr[1]);
         cairo_restore(cr[1]);
+    };
+    benchpair::Timer timer;
+    for (auto _ : state) {
+        timer.start();
+        angle += 0.01;
+        picture(angle);
         clear(cr[2]);
         cairo_set_source_rgba(cr[2], 1, 1, 1, 0.8);
         for (const Flake& f : fl) {
@@ -170,7 +165,10 @@ void BM_BareCairoFrame(benchmark::State& state)
         }
         cairo_surface_flush(out);
         benchmark::DoNotOptimize(cairo_image_surface_get_data(out));
+        timer.stop();
     }
+    picture(kCheckAngle);
+    benchpair::baseline(state, QStringLiteral("frame"), timer.meanMs(), hashSurface(layer[1]));
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     g_object_unref(layout);
     for (int i = 0; i < 5; ++i) {
@@ -182,6 +180,56 @@ void BM_BareCairoFrame(benchmark::State& state)
     cairo_surface_destroy(pic);
 }
 BENCHMARK(BM_BareCairoFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_CanvasModelFrame(benchmark::State& state)
+{
+    app();
+    SurfacePtr pic = std::make_shared<cCairoSurface>(makePicture());
+    ucCanvasModel canvas;
+    canvas.resize(W, H);
+    canvas.setBackFillKind(ucCanvasModel::FillLinear);
+    canvas.setBackGradient({0x202020, 0x604020, 0x202060});
+    canvas.applyBackSettings(false);
+    ContextPtr deco = canvas.decorationContext();
+    deco->rectangle(40, 40, 300, 120);
+    deco->setSourceColor(0xffffff, 0.6);
+    deco->fill();
+    ContextPtr base = canvas.baseContext(), scene = canvas.sceneContext(), text = canvas.textContext();
+    text->selectFont(QStringLiteral("微软雅黑"), 24, 0xffffff);
+    const auto fl = flakes();
+    double angle = 0;
+    const double k = std::min(double(W) / PW, double(H) / PH);
+    auto picture = [&](double a) {
+        base->clear();
+        base->save();
+        base->translate(W / 2.0, H / 2.0);
+        base->rotate(a);
+        base->drawSurface(pic, -PW * k / 2, -PH * k / 2, PW * k, PH * k, CAIRO_FILTER_GOOD, 1.0);
+        base->restore();
+    };
+    benchpair::Timer timer;
+    for (auto _ : state) {
+        timer.start();
+        angle += 0.01;
+        picture(angle);
+        scene->clear();
+        scene->setSourceColor(0xffffff, 0.8);
+        for (const Flake& f : fl) {
+            scene->arc(f.x, std::fmod(f.y + angle * 100, H), f.r, 0, 2 * M_PI);
+            scene->fill();
+        }
+        text->clear();
+        text->showText(60, 980, QStringLiteral("图片浏览 Picture 1/200"));
+        canvas.redraw(false);
+        benchmark::DoNotOptimize(canvas.composedSurface()->data());
+        timer.stop();
+    }
+    picture(kCheckAngle);
+    benchpair::against(state, QStringLiteral("frame"), timer.meanMs(), hashSurface(canvas.baseSurface()->surface()));
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CanvasModelFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 //     and samples it when a picture is painted at under half its size), painted bilinear into the frame;
 //   - the frame band; the background picture and the framed picture over it put together upright, then
 //     painted bilinear and turned onto the canvas;
+//   - two text boxes (rendered once, as the boxes keep their text surfaces) painted on the text layer: the rounded
+//     frame, the background and the text surface of each;
 //   - the canvas's five layers composed for display.
 // Each step changes the picture's size a little (a zoom step of one pixel), so neither side can reuse the
 // framed picture of the step before. Results are compared pixel by pixel.
@@ -20,7 +22,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
+#include "composer/CImageTextBox.h"
+#include "composer/PictureLayerSet.h"
 #include "composer/cImageResizer.h"
 #include "drawing/ucCanvasModel.h"
 
@@ -91,8 +96,17 @@ struct Scene {
         canvas.setBackFillSource(0x202020);
         canvas.applyBackSettings(false);
         engine.setCanvas(&canvas);
+        coffrel::installPictureLayers(engine);
         engine.resetMPMToZero();
         engine.setBorderWidth(25);
+        const QString texts[2] = {QStringLiteral("春眠不觉晓\r\n处处闻啼鸟"), QStringLiteral("Morning light 晨光")};
+        for (int n = 1; n <= 2; ++n) {
+            auto* b = static_cast<CImageTextBox*>(engine.imageTextBoxN(n));
+            b->setCurrPosX(n == 1 ? 300 : 1500);
+            b->setCurrPosY(n == 1 ? 900 : 150);
+            b->setText(texts[n - 1]);
+            b->reSetSrf();
+        }
         if (overlay) {
             engine.setPictureAlpha(0.9);
             engine.borderBack()->setSrf(PictureSource(makeBackground()));
@@ -119,8 +133,16 @@ struct Bare {
     cairo_surface_t* half;  // the picture reduced to half size once
     cairo_surface_t* back;  // the frame-background picture as the layer keeps it (1000 x 1000)
 
-    Bare(const SurfacePtr& picture, const SurfacePtr& backSurface)
+    struct Box {
+        cairo_surface_t* srf;
+        double x, y;
+    };
+    std::vector<Box> boxes;
+
+    Bare(const SurfacePtr& picture, const SurfacePtr& backSurface, const std::vector<const CImageTextBox*>& textBoxes)
     {
+        for (const CImageTextBox* b : textBoxes)
+            boxes.push_back({cairo_surface_reference(b->srf()->surface()), b->currPosX(), b->currPosY()});
         for (int i = 0; i < 5; ++i) {
             layer[i] = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
             cr[i] = cairo_create(layer[i]);
@@ -146,6 +168,31 @@ struct Bare {
         cairo_surface_destroy(out);
         cairo_surface_destroy(half);
         cairo_surface_destroy(back);
+        for (Box& b : boxes)
+            cairo_surface_destroy(b.srf);
+    }
+    // A text box as the boxes paint theirs: frame width 4, corner radius 6, the default colours.
+    static void textBox(cairo_t* c, const Box& b)
+    {
+        const double w = cairo_image_surface_get_width(b.srf), h = cairo_image_surface_get_height(b.srf), bw = 4;
+        cairo_save(c);
+        cairo_translate(c, b.x, b.y);
+        cairo_set_line_width(c, bw);
+        const double x0 = -w / 2 - bw, y0 = -h / 2 - bw, W2 = w + 2 * bw, H2 = h + 2 * bw, r = 6;
+        cairo_new_sub_path(c);
+        cairo_arc(c, x0 + W2 - r, y0 + r, r, -M_PI / 2, 0);
+        cairo_arc(c, x0 + W2 - r, y0 + H2 - r, r, 0, M_PI / 2);
+        cairo_arc(c, x0 + r, y0 + H2 - r, r, M_PI / 2, M_PI);
+        cairo_arc(c, x0 + r, y0 + r, r, M_PI, 3 * M_PI / 2);
+        cairo_close_path(c);
+        cairo_set_source_rgba(c, 80 / 255.0, 100 / 255.0, 150 / 255.0, 0.8);
+        cairo_stroke_preserve(c);
+        cairo_set_source_rgba(c, 180 / 255.0, 200 / 255.0, 200 / 255.0, 0.3);
+        cairo_fill(c);
+        cairo_set_source_surface(c, b.srf, -w / 2, -h / 2);
+        cairo_pattern_set_filter(cairo_get_source(c), CAIRO_FILTER_BEST);
+        cairo_paint(c);
+        cairo_restore(c);
     }
     static void clear(cairo_t* c)
     {
@@ -207,6 +254,8 @@ struct Bare {
         cairo_surface_destroy(framed);
         cairo_surface_destroy(both);
         cairo_restore(c);
+        for (const Box& b : boxes)
+            textBox(cr[3], b);
         cairo_t* o = cairo_create(out);
         cairo_set_operator(o, CAIRO_OPERATOR_SOURCE);
         for (int i = 0; i < 5; ++i) {
@@ -278,7 +327,9 @@ void BM_BareCairoDraw(benchmark::State& state)
     const Geometry g0 = geometryOf(s.engine);
     s.engine.zoom(1);
     const Geometry g1 = geometryOf(s.engine);
-    Bare bare(s.picture, s.engine.borderBack()->currSrf());
+    Bare bare(s.picture, s.engine.borderBack()->currSrf(),
+              {static_cast<const CImageTextBox*>(s.engine.imageTextBoxN(1)),
+               static_cast<const CImageTextBox*>(s.engine.imageTextBoxN(2))});
     bare.frame(g1);
     double mean = 0;
     int worst = 0;

@@ -1,6 +1,10 @@
 // Importing a generated folder tree (texts and binary files from 1 KB to 4 MB) with insertOrUpdateDirs and
-// reading every entry back with getNRfull, each beside a baseline in the same run: the same bytes through
-// zlib compress2 and a raw sqlite3 blob insert in one transaction, then a raw select and uncompress.
+// reading every entry back with getNRfull, with compression off (argument 0, the per-format flags' default)
+// and on (1), each beside a baseline in the same run doing the same work: a raw sqlite3 blob insert of the
+// same bytes in one transaction (texts turned into the library's code page by the same helper the import
+// uses), compressed with zlib (from 256 bytes on, as the library does) only when
+// compression is on; then a raw select, uncompressed only when on. Import checks the number of files and bytes
+// stored, read-back a hash of every entry's content; both against the baseline's.
 // The tree's size is COFFREL_BENCH_MB megabytes (default 96). Peak resident memory is reported as a counter.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -16,7 +20,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "common/clsFilePath.h"
+#include "library/CompressTypes.h"
 #include "library/ctreebook.h"
+#include "support/Compare.h"
 
 namespace {
 
@@ -86,119 +93,167 @@ void setPeak(benchmark::State& state)
     state.counters["tree_MB"] = double(treeBytes()) / 1048576.0;
 }
 
-QString libPath()
+QString libPath(bool zed)
 {
-    return workDir().path() + QStringLiteral("/bench.cfk");
+    return workDir().path() + (zed ? QStringLiteral("/bench-z.cfk") : QStringLiteral("/bench.cfk"));
 }
 
-void BM_ImportFolderTree(benchmark::State& state)
+QString rawPath(bool zed)
 {
-    const QString src = sourceTree();
-    qint32 count = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        QFile::remove(libPath());
-        QFile::remove(libPath() + QStringLiteral("-wal"));
-        QFile::remove(libPath() + QStringLiteral("-shm"));
-        ctreebook book;
-        book.createBookMDB(libPath());
-        book.openDB(libPath());
-        state.ResumeTiming();
-        count = book.insertOrUpdateDirs(src, QString(), 1);
-    }
-    state.counters["files"] = count;
-    state.SetBytesProcessed(state.iterations() * treeBytes());
-    setPeak(state);
-}
-BENCHMARK(BM_ImportFolderTree)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-
-void BM_ReadBackAll(benchmark::State& state)
-{
-    ctreebook book;
-    book.openDB(libPath());
-    QList<qint32> ids;
-    auto q = book.myDB()->openQuery(QStringLiteral("SELECT id FROM nr ORDER BY id"));
-    while (q && q->next())
-        ids.append(q->value(0).toInt());
-    q.reset();
-    qint64 bytes = 0;
-    for (auto _ : state) {
-        bytes = 0;
-        for (qint32 id : ids) {
-            QByteArray b;
-            QString gs;
-            bool readed = false;
-            QDateTime dt;
-            qint32 pid = 0, crc = 0;
-            bytes += book.getNRfull(id, b, gs, readed, dt, pid, crc);
-            benchmark::DoNotOptimize(b.constData());
-        }
-    }
-    state.SetBytesProcessed(state.iterations() * bytes);
-    setPeak(state);
-}
-BENCHMARK(BM_ReadBackAll)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-
-QString rawPath()
-{
-    return workDir().path() + QStringLiteral("/raw.sqlite");
+    return workDir().path() + (zed ? QStringLiteral("/raw-z.sqlite") : QStringLiteral("/raw.sqlite"));
 }
 
-void BM_BaselineCompressInsert(benchmark::State& state)
+QString key(const char* what, bool zed)
 {
+    return QString::fromLatin1(what) + (zed ? QStringLiteral("/z") : QStringLiteral("/plain"));
+}
+
+// Files and bytes in one check value.
+quint64 countCheck(quint64 files, quint64 bytes)
+{
+    return (files << 40) ^ bytes;
+}
+
+// Order-independent check of a set of contents: the sum of each one's hash.
+quint64 contentHash(const char* data, qsizetype n)
+{
+    return benchpair::hashBytes(data, size_t(n), quint64(n));
+}
+
+void setCompression(bool zed)
+{
+    setTypeCompress(QStringLiteral("txt"), zed ? 1 : 0);
+    setTypeCompress(QStringLiteral("其它"), zed ? 1 : 0);
+}
+
+void BM_BaselineInsert(benchmark::State& state)
+{
+    const bool zed = state.range(0) != 0;
     const QString src = sourceTree();
     QStringList files;
     QDirIterator it(src, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         files << it.next();
     files.sort();
+    benchpair::Timer timer;
+    quint64 bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QFile::remove(rawPath());
+        QFile::remove(rawPath(zed));
         sqlite3* db = nullptr;
-        sqlite3_open(rawPath().toUtf8().constData(), &db);
+        sqlite3_open(rawPath(zed).toUtf8().constData(), &db);
         sqlite3_exec(db,
                      "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                     "CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, size INT, data BLOB)",
+                     "CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, size INT, zed INT, data BLOB)",
                      nullptr, nullptr, nullptr);
         state.ResumeTiming();
+        timer.start();
+        bytes = 0;
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO t(name, size, data) VALUES (?1, ?2, ?3)", -1, &st, nullptr);
+        sqlite3_prepare_v2(db, "INSERT INTO t(name, size, zed, data) VALUES (?1, ?2, ?3, ?4)", -1, &st, nullptr);
         for (const QString& p : files) {
             QFile f(p);
             f.open(QIODevice::ReadOnly);
-            const QByteArray b = f.readAll();
-            uLongf outLen = compressBound(uLong(b.size()));
-            QByteArray out(qsizetype(outLen), Qt::Uninitialized);
-            compress2(reinterpret_cast<Bytef*>(out.data()), &outLen, reinterpret_cast<const Bytef*>(b.constData()),
-                      uLong(b.size()), Z_DEFAULT_COMPRESSION);
+            QByteArray b = f.readAll();
+            if (p.endsWith(QLatin1String(".txt"))) {
+                // Texts are kept in the library's code page, as the import keeps them.
+                static clsFilePath own;
+                clsFilePath* fp = coffrel::filePath() ? coffrel::filePath() : &own;
+                if (fp->binIsUnicode(b))
+                    fp->unicode2ANSI(b);
+                else if (fp->binIsUTF8(b))
+                    fp->UTF82ANSI(b);
+            }
+            bytes += quint64(b.size());
+            QByteArray out;
+            uLongf outLen = 0;
+            const bool packed = zed && b.size() >= 256;
+            if (packed) {
+                outLen = compressBound(uLong(b.size()));
+                out = QByteArray(qsizetype(outLen), Qt::Uninitialized);
+                compress2(reinterpret_cast<Bytef*>(out.data()), &outLen,
+                          reinterpret_cast<const Bytef*>(b.constData()), uLong(b.size()), Z_DEFAULT_COMPRESSION);
+            }
             const QByteArray name = p.toUtf8();
             sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
             sqlite3_bind_int(st, 2, int(b.size()));
-            sqlite3_bind_blob(st, 3, out.constData(), int(outLen), SQLITE_TRANSIENT);
+            sqlite3_bind_int(st, 3, packed ? 1 : 0);
+            if (packed)
+                sqlite3_bind_blob(st, 4, out.constData(), int(outLen), SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_blob(st, 4, b.constData(), int(b.size()), SQLITE_TRANSIENT);
             sqlite3_step(st);
             sqlite3_reset(st);
         }
         sqlite3_finalize(st);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(db);
+        timer.stop();
     }
+    benchpair::baseline(state, key("import", zed), timer.meanMs(), countCheck(quint64(files.size()), bytes));
+    state.counters["stored_MB"] = double(bytes) / 1048576.0;
     state.counters["files"] = double(files.size());
     state.SetBytesProcessed(state.iterations() * treeBytes());
     setPeak(state);
 }
-BENCHMARK(BM_BaselineCompressInsert)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-void BM_BaselineSelectUncompress(benchmark::State& state)
+void BM_ImportFolderTree(benchmark::State& state)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open(rawPath().toUtf8().constData(), &db);
-    qint64 bytes = 0;
+    const bool zed = state.range(0) != 0;
+    const QString src = sourceTree();
+    setCompression(zed);
+    qint32 count = 0;
+    benchpair::Timer timer;
     for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(libPath(zed));
+        QFile::remove(libPath(zed) + QStringLiteral("-wal"));
+        QFile::remove(libPath(zed) + QStringLiteral("-shm"));
+        ctreebook book;
+        book.createBookMDB(libPath(zed));
+        book.openDB(libPath(zed));
+        state.ResumeTiming();
+        timer.start();
+        count = book.insertOrUpdateDirs(src, QString(), 1);
+        timer.stop();
+    }
+    setCompression(false);
+    // What was stored: the entries with content and their sizes.
+    quint64 files = 0, bytes = 0, packed = 0;
+    {
+        ctreebook book;
+        book.openDB(libPath(zed));
+        auto q = book.myDB()->openQuery(QStringLiteral("SELECT count(*), sum(size), sum(zed <> 0) FROM nr"));
+        if (q && q->next()) {
+            files = q->value(0).toULongLong();
+            bytes = q->value(1).toULongLong();
+            packed = q->value(2).toULongLong();
+        }
+    }
+    benchpair::against(state, key("import", zed), timer.meanMs(), countCheck(files, bytes));
+    state.counters["files"] = count;
+    state.counters["compressed"] = double(packed);
+    state.counters["stored_MB"] = double(bytes) / 1048576.0;
+    state.counters["stored"] = double(files);
+    state.SetBytesProcessed(state.iterations() * treeBytes());
+    setPeak(state);
+}
+
+void BM_BaselineSelect(benchmark::State& state)
+{
+    const bool zed = state.range(0) != 0;
+    sqlite3* db = nullptr;
+    sqlite3_open(rawPath(zed).toUtf8().constData(), &db);
+    qint64 bytes = 0;
+    quint64 check = 0;
+    benchpair::Timer timer;
+    for (auto _ : state) {
+        timer.start();
         bytes = 0;
+        check = 0;
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT size, data FROM t WHERE id = ?1", -1, &st, nullptr);
+        sqlite3_prepare_v2(db, "SELECT size, zed, data FROM t WHERE id = ?1", -1, &st, nullptr);
         sqlite3_stmt* ids = nullptr;
         sqlite3_prepare_v2(db, "SELECT id FROM t ORDER BY id", -1, &ids, nullptr);
         QList<int> all;
@@ -209,21 +264,74 @@ void BM_BaselineSelectUncompress(benchmark::State& state)
             sqlite3_bind_int(st, 1, id);
             if (sqlite3_step(st) == SQLITE_ROW) {
                 const int size = sqlite3_column_int(st, 0);
-                QByteArray out(size, Qt::Uninitialized);
-                uLongf outLen = uLongf(size);
-                uncompress(reinterpret_cast<Bytef*>(out.data()), &outLen,
-                           static_cast<const Bytef*>(sqlite3_column_blob(st, 1)), uLong(sqlite3_column_bytes(st, 1)));
-                bytes += qint64(outLen);
+                const void* blob = sqlite3_column_blob(st, 2);
+                const int n = sqlite3_column_bytes(st, 2);
+                QByteArray out;
+                if (sqlite3_column_int(st, 1)) {
+                    out = QByteArray(size, Qt::Uninitialized);
+                    uLongf outLen = uLongf(size);
+                    uncompress(reinterpret_cast<Bytef*>(out.data()), &outLen, static_cast<const Bytef*>(blob),
+                               uLong(n));
+                    out.truncate(qsizetype(outLen));
+                } else {
+                    out = QByteArray(static_cast<const char*>(blob), n);
+                }
+                bytes += out.size();
+                check += contentHash(out.constData(), out.size());
                 benchmark::DoNotOptimize(out.constData());
             }
             sqlite3_reset(st);
         }
         sqlite3_finalize(st);
+        timer.stop();
     }
     sqlite3_close(db);
+    benchpair::baseline(state, key("read", zed), timer.meanMs(), check);
     state.SetBytesProcessed(state.iterations() * bytes);
     setPeak(state);
 }
-BENCHMARK(BM_BaselineSelectUncompress)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_ReadBackAll(benchmark::State& state)
+{
+    const bool zed = state.range(0) != 0;
+    ctreebook book;
+    book.openDB(libPath(zed));
+    QList<qint32> ids;
+    auto q = book.myDB()->openQuery(QStringLiteral("SELECT id FROM nr ORDER BY id"));
+    while (q && q->next())
+        ids.append(q->value(0).toInt());
+    q.reset();
+    qint64 bytes = 0;
+    quint64 check = 0;
+    benchpair::Timer timer;
+    for (auto _ : state) {
+        timer.start();
+        bytes = 0;
+        check = 0;
+        for (qint32 id : ids) {
+            QByteArray b;
+            QString gs;
+            bool readed = false;
+            QDateTime dt;
+            qint32 pid = 0, crc = 0;
+            const qint64 n = book.getNRfull(id, b, gs, readed, dt, pid, crc);
+            bytes += n;
+            check += contentHash(b.constData(), qsizetype(n));
+            if (n != b.size())
+                state.counters["short_reads"] += 1;
+            benchmark::DoNotOptimize(b.constData());
+        }
+        timer.stop();
+    }
+    benchpair::against(state, key("read", zed), timer.meanMs(), check);
+    state.SetBytesProcessed(state.iterations() * bytes);
+    setPeak(state);
+}
+
+// Baselines first: each measured run compares with the one before it.
+BENCHMARK(BM_BaselineInsert)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ImportFolderTree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_BaselineSelect)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ReadBackAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Opening a library of 100,000 entries and seeking random ids through the table cursor, each measured
-// beside plain sqlite3 doing the same work on the same file.
+// beside plain sqlite3 doing the same work on the same file: opening reads the schema and the first tree
+// row (it counts no rows), a seek reads the same fields. Each checks its result against the baseline's.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "library/ctreebook.h"
+#include "support/Compare.h"
 
 namespace {
 
@@ -61,54 +63,52 @@ const std::vector<int>& randomIds()
     return ids;
 }
 
-void BM_OpenLibrary(benchmark::State& state)
-{
-    const QString path = libraryPath();
-    for (auto _ : state) {
-        ctreebook book;
-        bool ok = book.openDB(path);
-        benchmark::DoNotOptimize(ok);
-        if (!ok)
-            state.SkipWithError("open failed");
-        book.closeDB();
-    }
-}
-BENCHMARK(BM_OpenLibrary)->Unit(benchmark::kMillisecond);
-
+// The raw open: the file, its two tables present, the first row of the tree.
 void BM_OpenRawSqlite(benchmark::State& state)
 {
     const QByteArray path = libraryPath().toUtf8();
+    benchpair::Timer timer;
+    quint64 check = 0;
     for (auto _ : state) {
+        timer.start();
         sqlite3* db = nullptr;
         sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT count(*) FROM tree", -1, &st, nullptr);
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN ('tree','nr')", -1,
+                           &st, nullptr);
         sqlite3_step(st);
+        const int tables = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_prepare_v2(db, "SELECT id FROM tree ORDER BY id LIMIT 1", -1, &st, nullptr);
+        const bool row = sqlite3_step(st) == SQLITE_ROW;
         benchmark::DoNotOptimize(sqlite3_column_int(st, 0));
         sqlite3_finalize(st);
         sqlite3_close(db);
+        timer.stop();
+        check = (tables == 2 && row) ? 1 : 0;
     }
+    benchpair::baseline(state, QStringLiteral("open"), timer.meanMs(), check);
 }
 BENCHMARK(BM_OpenRawSqlite)->Unit(benchmark::kMillisecond);
 
-void BM_CursorSeek(benchmark::State& state)
+void BM_OpenLibrary(benchmark::State& state)
 {
-    ctreebook book;
-    book.openDB(libraryPath());
-    auto* rs = book.myRS();
-    rs->setIndex(QStringLiteral("primaryKey"));
-    const auto& ids = randomIds();
+    const QString path = libraryPath();
+    benchpair::Timer timer;
+    bool ok = false;
     for (auto _ : state) {
-        qint64 sum = 0;
-        for (int id : ids) {
-            rs->seek(QStringLiteral("="), id);
-            sum += rs->value(QStringLiteral("pid")).toInt() + rs->value(QStringLiteral("bt")).toString().size();
-        }
-        benchmark::DoNotOptimize(sum);
+        timer.start();
+        ctreebook book;
+        ok = book.openDB(path);
+        benchmark::DoNotOptimize(ok);
+        book.closeDB();
+        timer.stop();
+        if (!ok)
+            state.SkipWithError("open failed");
     }
-    state.SetItemsProcessed(state.iterations() * kSeeks);
+    benchpair::against(state, QStringLiteral("open"), timer.meanMs(), ok ? 1 : 0);
 }
-BENCHMARK(BM_CursorSeek)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenLibrary)->Unit(benchmark::kMillisecond);
 
 void BM_RawSqliteLookup(benchmark::State& state)
 {
@@ -118,8 +118,11 @@ void BM_RawSqliteLookup(benchmark::State& state)
     sqlite3_prepare_v2(db, "SELECT rowid, id, pid, bt, path, size, attr, dt, readed FROM tree WHERE id=?", -1, &st,
                        nullptr);
     const auto& ids = randomIds();
+    benchpair::Timer timer;
+    qint64 sum = 0;
     for (auto _ : state) {
-        qint64 sum = 0;
+        timer.start();
+        sum = 0;
         for (int id : ids) {
             sqlite3_bind_int(st, 1, id);
             if (sqlite3_step(st) == SQLITE_ROW) {
@@ -129,11 +132,37 @@ void BM_RawSqliteLookup(benchmark::State& state)
             sqlite3_reset(st);
         }
         benchmark::DoNotOptimize(sum);
+        timer.stop();
     }
+    benchpair::baseline(state, QStringLiteral("seek"), timer.meanMs(), quint64(sum));
     sqlite3_finalize(st);
     sqlite3_close(db);
     state.SetItemsProcessed(state.iterations() * kSeeks);
 }
 BENCHMARK(BM_RawSqliteLookup)->Unit(benchmark::kMillisecond);
+
+void BM_CursorSeek(benchmark::State& state)
+{
+    ctreebook book;
+    book.openDB(libraryPath());
+    auto* rs = book.myRS();
+    rs->setIndex(QStringLiteral("primaryKey"));
+    const auto& ids = randomIds();
+    benchpair::Timer timer;
+    qint64 sum = 0;
+    for (auto _ : state) {
+        timer.start();
+        sum = 0;
+        for (int id : ids) {
+            rs->seek(QStringLiteral("="), id);
+            sum += rs->value(QStringLiteral("pid")).toInt() + rs->value(QStringLiteral("bt")).toString().size();
+        }
+        benchmark::DoNotOptimize(sum);
+        timer.stop();
+    }
+    benchpair::against(state, QStringLiteral("seek"), timer.meanMs(), quint64(sum));
+    state.SetItemsProcessed(state.iterations() * kSeeks);
+}
+BENCHMARK(BM_CursorSeek)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,8 @@
-// Searches over a library of 100,000 entries (titles, contents, pinyin initials) and the export of a
-// subtree to disk, each measured beside the equivalent raw work in the same run: the raw SQL query on the
-// same file for the searches, plain file writes of the same bytes for the export.
+// Searches over a library of small entries (titles, contents, pinyin initials; COFFREL_BENCH_ENTRIES of them,
+// 100,000 by default, in folders of 1,000) and the export of a subtree to disk (a library file of its own, so
+// its 500 MB of large entries stay out of the searches), each measured beside the equivalent raw work in the
+// same run: the raw SQL query on the same file for the searches, plain file writes of the same bytes for the
+// export. The baseline runs first; each search checks its hit count against the baseline's.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -8,17 +10,23 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <vector>
 
 #include "common/TextCodec.h"
 #include "library/Modcrc32.h"
 #include "library/PinyinCode.h"
 #include "library/ctreebook.h"
+#include "support/Compare.h"
 
 namespace {
 
-constexpr int kFolders = 100;
 constexpr int kPerFolder = 1000;
+int folderCount()
+{
+    const int n = qEnvironmentVariableIntValue("COFFREL_BENCH_ENTRIES");
+    return std::max(1, (n > 0 ? n : 100000) / kPerFolder);
+}
 // The export subtree: a folder of kExportFolders sub-folders, each of kExportPerFolder entries of kExportSize
 // bytes (500 MB in all).
 constexpr int kExportFolders = 5;
@@ -91,7 +99,8 @@ const QString& libraryPath()
     static const QString words[] = {QStringLiteral("中文"), QStringLiteral("资料"), QStringLiteral("图片"),
                                     QStringLiteral("笔记"), QStringLiteral("文档")};
     qint32 id = 2;
-    for (int f = 0; f < kFolders; ++f) {
+    const int folders = folderCount();
+    for (int f = 0; f < folders; ++f) {
         const qint32 fid = id++;
         addFolder(maker, fid, 1, QStringLiteral("目录%1").arg(f));
         for (int e = 0; e < kPerFolder; ++e) {
@@ -103,7 +112,23 @@ const QString& libraryPath()
             addEntry(maker, id++, fid, title, text, false);
         }
     }
-    // The export subtree.
+    t.commit();
+    maker.closeDB();
+    return path;
+}
+
+// The export subtree, in a library of its own.
+const QString& exportLibraryPath()
+{
+    static QString path;
+    if (!path.isEmpty())
+        return path;
+    path = tmp().path() + QStringLiteral("/export.cfk");
+    ctreebook maker;
+    maker.createBookMDB(path);
+    maker.openDB(path);
+    coffrel::dao::Transaction t(maker.myDB());
+    qint32 id = 2;
     const qint32 ex = id++;
     addFolder(maker, ex, 1, QStringLiteral("导出"));
     for (int f = 0; f < kExportFolders; ++f) {
@@ -127,6 +152,14 @@ ctreebook& lib()
     return cb;
 }
 
+ctreebook& exportLib()
+{
+    static ctreebook cb;
+    if (!cb.openOK())
+        cb.openDB(exportLibraryPath());
+    return cb;
+}
+
 sqlite3* raw()
 {
     static sqlite3* db = nullptr;
@@ -135,20 +168,13 @@ sqlite3* raw()
     return db;
 }
 
-void BM_TitleSearch(benchmark::State& st)
-{
-    ctreebook::ListView v;
-    for (auto _ : st)
-        benchmark::DoNotOptimize(lib().searchKeyToLVWByType(QStringLiteral("条目 777"), v, 1));
-    st.counters["found"] = double(v.items.size());
-}
-BENCHMARK(BM_TitleSearch)->Unit(benchmark::kMillisecond);
-
 void BM_TitleSearch_RawSQL(benchmark::State& st)
 {
     const QByteArray key = QStringLiteral("%条目 777%").toUtf8();
     int n = 0;
+    benchpair::Timer timer;
     for (auto _ : st) {
+        timer.start();
         sqlite3_stmt* s = nullptr;
         sqlite3_prepare_v2(raw(), "SELECT id, bt, pid, size FROM tree WHERE bt LIKE ?1 AND path = 0", -1, &s, nullptr);
         sqlite3_bind_text(s, 1, key.constData(), int(key.size()), SQLITE_STATIC);
@@ -156,26 +182,35 @@ void BM_TitleSearch_RawSQL(benchmark::State& st)
         while (sqlite3_step(s) == SQLITE_ROW)
             ++n;
         sqlite3_finalize(s);
+        timer.stop();
     }
     st.counters["found"] = n;
+    benchpair::baseline(st, QStringLiteral("title"), timer.meanMs(), quint64(n));
 }
 BENCHMARK(BM_TitleSearch_RawSQL)->Unit(benchmark::kMillisecond);
 
-void BM_ContentSearch(benchmark::State& st)
+void BM_TitleSearch(benchmark::State& st)
 {
     ctreebook::ListView v;
-    for (auto _ : st)
-        benchmark::DoNotOptimize(lib().searchKeyToLVWNR(QStringLiteral("稀有关键字"), v, 1, QStringLiteral("txt")));
+    benchpair::Timer timer;
+    for (auto _ : st) {
+        timer.start();
+        benchmark::DoNotOptimize(lib().searchKeyToLVWByType(QStringLiteral("条目 777"), v, 1));
+        timer.stop();
+    }
     st.counters["found"] = double(v.items.size());
+    benchpair::against(st, QStringLiteral("title"), timer.meanMs(), quint64(v.items.size()));
 }
-BENCHMARK(BM_ContentSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TitleSearch)->Unit(benchmark::kMillisecond);
 
 void BM_ContentSearch_RawSQL(benchmark::State& st)
 {
     // The same rows read and decoded, the key looked for in each.
     const QByteArray key = coffrel::toGB(QStringLiteral("稀有关键字"));
     int n = 0;
+    benchpair::Timer timer;
     for (auto _ : st) {
+        timer.start();
         const qint32 type = lib().getEncodeType();  // read once per search, as the search does
         sqlite3_stmt* s = nullptr;
         sqlite3_prepare_v2(raw(), "SELECT id, nr, size, zed FROM nr WHERE gs = 'txt'", -1, &s, nullptr);
@@ -187,27 +222,33 @@ void BM_ContentSearch_RawSQL(benchmark::State& st)
                 ++n;
         }
         sqlite3_finalize(s);
+        timer.stop();
     }
     st.counters["found"] = n;
+    benchpair::baseline(st, QStringLiteral("content"), timer.meanMs(), quint64(n));
 }
 BENCHMARK(BM_ContentSearch_RawSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_PinyinSearch(benchmark::State& st)
+void BM_ContentSearch(benchmark::State& st)
 {
     ctreebook::ListView v;
+    benchpair::Timer timer;
     for (auto _ : st) {
-        QString key = QStringLiteral("zw");
-        qint32 pid = 1;
-        benchmark::DoNotOptimize(lib().searchPYCodeToLVW2(key, v, pid));
+        timer.start();
+        benchmark::DoNotOptimize(lib().searchKeyToLVWNR(QStringLiteral("稀有关键字"), v, 1, QStringLiteral("txt")));
+        timer.stop();
     }
     st.counters["found"] = double(v.items.size());
+    benchpair::against(st, QStringLiteral("content"), timer.meanMs(), quint64(v.items.size()));
 }
-BENCHMARK(BM_PinyinSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ContentSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PinyinSearch_RawSQL(benchmark::State& st)
 {
     int n = 0;
+    benchpair::Timer timer;
     for (auto _ : st) {
+        timer.start();
         sqlite3_stmt* s = nullptr;
         sqlite3_prepare_v2(raw(), "SELECT id, bt, pid, size FROM tree WHERE path = 0", -1, &s, nullptr);
         n = 0;
@@ -218,19 +259,37 @@ void BM_PinyinSearch_RawSQL(benchmark::State& st)
                 ++n;
         }
         sqlite3_finalize(s);
+        timer.stop();
     }
     st.counters["found"] = n;
+    benchpair::baseline(st, QStringLiteral("pinyin"), timer.meanMs(), quint64(n));
 }
 BENCHMARK(BM_PinyinSearch_RawSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+void BM_PinyinSearch(benchmark::State& st)
+{
+    ctreebook::ListView v;
+    benchpair::Timer timer;
+    for (auto _ : st) {
+        timer.start();
+        QString key = QStringLiteral("zw");
+        qint32 pid = 1;
+        benchmark::DoNotOptimize(lib().searchPYCodeToLVW2(key, v, pid));
+        timer.stop();
+    }
+    st.counters["found"] = double(v.items.size());
+    benchpair::against(st, QStringLiteral("pinyin"), timer.meanMs(), quint64(v.items.size()));
+}
+BENCHMARK(BM_PinyinSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_ExportSubtree(benchmark::State& st)
 {
-    const qint32 ex = lib().getIDByPath(QStringLiteral("导出"));
+    const qint32 ex = exportLib().getIDByPath(QStringLiteral("导出"));
     qint32 written = 0;
     int run = 0;
     for (auto _ : st) {
         const QString out = tmp().path() + QStringLiteral("/export%1").arg(run++);
-        written = lib().saveToFileLX(ex, out);
+        written = exportLib().saveToFileLX(ex, out);
         st.PauseTiming();
         QDir(out).removeRecursively();
         st.ResumeTiming();
@@ -274,7 +333,8 @@ BENCHMARK(BM_ExportSubtree_PlainWrites)->Unit(benchmark::kMillisecond)->Iteratio
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    lib();  // the library is built and opened before anything is timed
+    lib();  // the libraries are built and opened before anything is timed
+    exportLib();
     raw();
     ::benchmark::Initialize(&argc, argv);
     ::benchmark::RunSpecifiedBenchmarks();

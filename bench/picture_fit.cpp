@@ -1,5 +1,7 @@
-// Loading 12-megapixel JPEG photos fitted into 1920 x 1080 surfaces, beside a plain reader-and-scale loop.
-// The photos are made by the benchmark itself (COFFREL_BENCH_PHOTOS sets how many, 100 by default).
+// Loading 12-megapixel JPEG photos fitted into 1920 x 1080 surfaces, beside a plain loop doing the same work:
+// the reader decoding at the fitted size, then one best-filter paint of the picture onto a black 1920 x 1080
+// surface. Both results are hashed and compared. The photos are made by the benchmark itself
+// (COFFREL_BENCH_PHOTOS sets how many, 100 by default).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -9,7 +11,10 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <cairo.h>
+
 #include "drawing/PictureLoading.h"
+#include "support/Compare.h"
 
 namespace {
 const QStringList& photos()
@@ -39,31 +44,76 @@ const QStringList& photos()
     return list;
 }
 
+quint64 hashSurface(cairo_surface_t* s, quint64 h)
+{
+    cairo_surface_flush(s);
+    const unsigned char* d = cairo_image_surface_get_data(s);
+    const int w = cairo_image_surface_get_width(s), rows = cairo_image_surface_get_height(s);
+    const int st = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < rows; ++y)
+        h = benchpair::hashBytes(d + size_t(y) * st, 4 * size_t(w), h);
+    return h;
+}
+
+void BM_PlainDecodeAndFit(benchmark::State& state)
+{
+    const QStringList& files = photos();
+    benchpair::Timer timer;
+    quint64 check = 0;
+    for (auto _ : state) {
+        timer.start();
+        check = 0;
+        for (const QString& f : files) {
+            QImageReader r(f);
+            const QSize fit = r.size().scaled(1920, 1080, Qt::KeepAspectRatio);
+            r.setScaledSize(fit);
+            QImage img = r.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            cairo_surface_t* pic = cairo_image_surface_create_for_data(
+                img.bits(), CAIRO_FORMAT_ARGB32, img.width(), img.height(), int(img.bytesPerLine()));
+            cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1920, 1080);
+            cairo_t* cr = cairo_create(out);
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            cairo_paint(cr);
+            const int x = (1920 - fit.width()) / 2, y = (1080 - fit.height()) / 2;
+            cairo_rectangle(cr, x, y, fit.width(), fit.height());
+            cairo_clip(cr);
+            cairo_translate(cr, x, y);
+            cairo_scale(cr, double(fit.width()) / img.width(), double(fit.height()) / img.height());
+            cairo_set_source_surface(cr, pic, 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
+            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+            check = hashSurface(out, check);
+            cairo_surface_destroy(out);
+            cairo_surface_destroy(pic);
+        }
+        timer.stop();
+    }
+    benchpair::baseline(state, QStringLiteral("fit"), timer.meanMs() / double(files.size()), check);
+    state.SetItemsProcessed(state.iterations() * files.size());
+}
+
 void BM_FitIntoSurface(benchmark::State& state)
 {
     const QStringList& files = photos();
+    benchpair::Timer timer;
+    quint64 check = 0;
     for (auto _ : state) {
+        timer.start();
+        check = 0;
         for (const QString& f : files) {
             SurfacePtr s = modGDIPlusResize::fileToFittedSurface(f, 1920, 1080, 0, true);
-            benchmark::DoNotOptimize(s);
+            if (s)
+                check = hashSurface(s->surface(), check);
         }
+        timer.stop();
     }
+    benchpair::against(state, QStringLiteral("fit"), timer.meanMs() / double(files.size()), check);
     state.SetItemsProcessed(state.iterations() * files.size());
 }
 
-void BM_PlainReaderAndScale(benchmark::State& state)
-{
-    const QStringList& files = photos();
-    for (auto _ : state) {
-        for (const QString& f : files) {
-            QImageReader r(f);
-            QImage img = r.read().scaled(1920, 1080, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            benchmark::DoNotOptimize(img);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * files.size());
-}
-
+// Per photo, in milliseconds, in the counters base_ms and own time / files.
+BENCHMARK(BM_PlainDecodeAndFit)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FitIntoSurface)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PlainReaderAndScale)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace

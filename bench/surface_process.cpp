@@ -1,26 +1,44 @@
-// Every colour operation of the pixel engine on a 12-megapixel picture, single-threaded, in megapixels a
-// second, beside a plain invert loop of the same memory traffic measured in the same run.
+// Every colour operation of the pixel engine on a 12-megapixel picture, opaque and half-transparent, in
+// megapixels a second of wall time: first on one thread (the serial path, the baseline), then in row bands on
+// every core; the two results must be bit-identical ("same"), and x_base is the speed-up over the serial path.
+// A few rules also run beside a plain single-threaded loop of the same rule on the opaque picture, checked the
+// same way. Operations that draw random numbers are checked with the same fixed sequence on both sides.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "common/Random.h"
 #include "drawing/SurfaceProcess.h"
+#include "support/Compare.h"
 
 namespace {
 constexpr int kW = 4000, kH = 3000;
 
+// Premultiplied form of a straight pixel, as cairo keeps it.
+uint32_t premul(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
+{
+    auto m = [a](uint32_t c) {
+        const uint32_t t = c * a + 128;
+        return ((t >> 8) + t) >> 8;
+    };
+    return (a << 24) | (m(r) << 16) | (m(g) << 8) | m(b);
+}
+
 struct Picture {
     SurfacePtr s;
     std::vector<uint32_t> original;
-    Picture()
+    explicit Picture(bool translucent)
     {
         s = cCairoSurface::create(kW, kH);
         original.resize(size_t(kW) * kH);
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) {
                 const uint32_t r = (x * 255) / kW, g = (y * 255) / kH, b = ((x ^ y) * 7) & 255;
-                original[size_t(y) * kW + x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+                // Half-transparent: alpha from 0 to 255 across the picture, so most rows hold every kind.
+                const uint32_t a = translucent ? uint32_t((x + y) % 256) : 255u;
+                original[size_t(y) * kW + x] = premul(a, r, g, b);
             }
         restore();
     }
@@ -33,12 +51,20 @@ struct Picture {
             std::memcpy(d + size_t(y) * st, &original[size_t(y) * kW], 4 * size_t(kW));
         s->markDirty();
     }
+    quint64 hash() const
+    {
+        s->flush();
+        quint64 h = benchpair::hashBytes(nullptr, 0);
+        for (int y = 0; y < kH; ++y)
+            h = benchpair::hashBytes(s->data() + size_t(y) * s->stride(), 4 * size_t(kW), h);
+        return h;
+    }
 };
 
-Picture& picture()
+Picture& picture(bool translucent)
 {
-    static Picture p;
-    return p;
+    static Picture opaque(false), half(true);
+    return translucent ? half : opaque;
 }
 
 void setRate(benchmark::State& state)
@@ -47,46 +73,169 @@ void setRate(benchmark::State& state)
         benchmark::Counter(double(kW) * kH * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
-// The reference: one read and one write of every pixel word, as the per-pixel operations do.
-void BM_ReferenceInvert(benchmark::State& state)
+int32_t maskFor(int code)
 {
-    Picture& p = picture();
-    for (auto _ : state) {
-        p.s->flush();
-        uint8_t* d = p.s->data();
-        const int st = p.s->stride();
-        for (int y = 0; y < kH; ++y) {
-            uint32_t* row = reinterpret_cast<uint32_t*>(d + size_t(y) * st);
-            for (int x = 0; x < kW; ++x)
-                row[x] ^= 0x00FFFFFFu;
-        }
-        p.s->markDirty();
-        benchmark::ClobberMemory();
-    }
-    setRate(state);
+    return (code == 30) ? 80 : (code == 58 || code == 61) ? 0x3366CC : int32_t(0xFF80FF40u);
 }
-BENCHMARK(BM_ReferenceInvert)->Unit(benchmark::kMillisecond);
 
+// The operation once more on the restored picture with a fixed random sequence; the hash of the result.
+quint64 checkRun(cSurfaceProcess& engine, Picture& p, int code)
+{
+    coffrel::Random fixed(20261215u);
+    coffrel::setAppRandom(&fixed);
+    p.restore();
+    engine.changeSrfColor(p.s, maskFor(code), code);
+    coffrel::setAppRandom(nullptr);
+    return p.hash();
+}
+
+// range(0): the code; range(1): 1 = the serial path, 0 = bands on every core; range(2): half-transparent.
 void BM_ColourOperation(benchmark::State& state)
 {
-    Picture& p = picture();
-    cSurfaceProcess engine;
     const int code = static_cast<int>(state.range(0));
-    const int32_t mask = (code == 30) ? 80 : (code == 58 || code == 61) ? 0x3366CC : int32_t(0xFF80FF40u);
+    const bool serial = state.range(1) == 1, translucent = state.range(2) != 0;
+    Picture& p = picture(translucent);
+    cSurfaceProcess engine;
+    cSurfaceProcess::setBandThreads(serial ? 1 : 0);
+    benchpair::Timer timer;
     for (auto _ : state) {
         state.PauseTiming();
         p.restore();
         state.ResumeTiming();
-        engine.changeSrfColor(p.s, mask, code);
+        timer.start();
+        engine.changeSrfColor(p.s, maskFor(code), code);
+        timer.stop();
         benchmark::ClobberMemory();
     }
+    const quint64 check = checkRun(engine, p, code);
+    cSurfaceProcess::setBandThreads(0);
+    const QString key = QStringLiteral("op%1/%2").arg(code).arg(translucent);
+    if (serial)
+        benchpair::baseline(state, key, timer.meanMs(), check);
+    else
+        benchpair::against(state, key, timer.meanMs(), check);
+    state.counters["threads"] = serial ? 1 : cSurfaceProcess::bandThreads();
     setRate(state);
 }
-BENCHMARK(BM_ColourOperation)->DenseRange(1, 117)->Unit(benchmark::kMillisecond)->MinTime(0.05);
+
+void colourArgs(benchmark::internal::Benchmark* b)
+{
+    for (int translucent = 0; translucent <= 1; ++translucent)
+        for (int code = 1; code <= 117; ++code) {
+            b->Args({code, 1, translucent});
+            b->Args({code, 0, translucent});
+        }
+}
+BENCHMARK(BM_ColourOperation)->Apply(colourArgs)->Unit(benchmark::kMillisecond)->MinTime(0.05)->UseRealTime();
+
+// ---- plain loops of the same rule, on the opaque picture (single-threaded, the compiler's best) ----
+
+double nearestPlain(double v)
+{
+    return std::nearbyint(v);
+}
+
+void plainRule(int code, uint32_t* p, size_t n)
+{
+    switch (code) {
+        case 1:
+            for (size_t i = 0; i < n; ++i)
+                p[i] &= uint32_t(maskFor(1));
+            break;
+        case 34:
+            for (size_t i = 0; i < n; ++i) {
+                const uint32_t v = p[i];
+                const uint32_t g = uint32_t(nearestPlain(double(((v >> 16) & 255) + ((v >> 8) & 255) + (v & 255)) / 3.0));
+                p[i] = (v & 0xFF000000u) | (g << 16) | (g << 8) | g;
+            }
+            break;
+        case 62:
+            for (size_t i = 0; i < n; ++i) {
+                const uint32_t v = p[i];
+                const double s = double((v >> 16) & 255) * double(0.213f) + double((v >> 8) & 255) * double(0.715f) +
+                                 double(v & 255) * double(0.072f);
+                const uint32_t g = uint32_t(std::min(255.0, nearestPlain(s)));
+                p[i] = (v & 0xFF000000u) | (g << 16) | (g << 8) | g;
+            }
+            break;
+        case 63:
+            for (size_t i = 0; i < n; ++i)
+                p[i] ^= 0x00FFFFFFu;
+            break;
+        case 67:
+            for (size_t i = 0; i < n; ++i) {
+                const uint32_t v = p[i];
+                int r = (v >> 16) & 255, g = (v >> 8) & 255, b = v & 255;
+                const double f = double(1.8f);
+                auto clamp = [](double x) { return int(std::min(255.0, std::max(0.0, x))); };
+                r = clamp(nearestPlain(std::abs(r - g - b) * f));
+                g = clamp(nearestPlain(std::abs(g - r - b) * f));
+                b = clamp(nearestPlain(std::abs(b - g - r) * f));
+                p[i] = (v & 0xFF000000u) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void BM_PlainLoop(benchmark::State& state)
+{
+    const int code = static_cast<int>(state.range(0));
+    Picture& p = picture(false);
+    benchpair::Timer timer;
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.restore();
+        state.ResumeTiming();
+        timer.start();
+        p.s->flush();
+        for (int y = 0; y < kH; ++y)
+            plainRule(code, p.s->scanLine(y), size_t(kW));
+        p.s->markDirty();
+        timer.stop();
+        benchmark::ClobberMemory();
+    }
+    p.restore();
+    p.s->flush();
+    for (int y = 0; y < kH; ++y)
+        plainRule(code, p.s->scanLine(y), size_t(kW));
+    p.s->markDirty();
+    benchpair::baseline(state, QStringLiteral("plain%1").arg(code), timer.meanMs(), p.hash());
+    setRate(state);
+}
+
+void BM_EngineBesidePlain(benchmark::State& state)
+{
+    const int code = static_cast<int>(state.range(0));
+    Picture& p = picture(false);
+    cSurfaceProcess engine;
+    benchpair::Timer timer;
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.restore();
+        state.ResumeTiming();
+        timer.start();
+        engine.changeSrfColor(p.s, maskFor(code), code);
+        timer.stop();
+        benchmark::ClobberMemory();
+    }
+    benchpair::against(state, QStringLiteral("plain%1").arg(code), timer.meanMs(), checkRun(engine, p, code));
+    state.counters["threads"] = cSurfaceProcess::bandThreads();
+    setRate(state);
+}
+
+void plainArgs(benchmark::internal::Benchmark* b)
+{
+    for (int code : {1, 34, 62, 63, 67})
+        b->Arg(code);
+}
+BENCHMARK(BM_PlainLoop)->Apply(plainArgs)->Unit(benchmark::kMillisecond)->MinTime(0.05)->UseRealTime();
+BENCHMARK(BM_EngineBesidePlain)->Apply(plainArgs)->Unit(benchmark::kMillisecond)->MinTime(0.05)->UseRealTime();
 
 void BM_Zoom(benchmark::State& state)
 {
-    Picture& p = picture();
+    Picture& p = picture(false);
     cSurfaceProcess engine;
     for (auto _ : state) {
         SurfacePtr z = engine.er_ZoomSrf(p.s, kW / 2, kH / 2);
@@ -98,7 +247,7 @@ BENCHMARK(BM_Zoom)->Unit(benchmark::kMillisecond)->MinTime(0.05);
 
 void BM_ColourCube(benchmark::State& state)
 {
-    Picture& p = picture();
+    Picture& p = picture(false);
     cSurfaceProcess engine;
     engine.buildColorCube(3);
     for (auto _ : state) {

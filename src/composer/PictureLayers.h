@@ -53,6 +53,16 @@ public:
     virtual qint32 getAllData(DecorationItems& items) = 0;
     // Replaces every decoration by the first n items.
     virtual void addByAllData(qint32 n, const DecorationItems& items) = 0;
+
+    // What the composition object's own decoration members use; a layer without them answers nothing.
+    // Adds one decoration centred at (x, y) (0 takes half the picture's size); true when its picture loaded.
+    virtual bool add(const QString& pic, const QString& gs, double x, double y, float ratio, double angle)
+    {
+        return false;
+    }
+    virtual void remove(const QString& key) {}
+    virtual void removeAllData() {}
+    virtual qint32 count() const { return 0; }
 };
 
 // One text box over a composed picture.
@@ -67,4 +77,14 @@ public:
     // The box's block at the device's current position.
     virtual bool SaveFile(QIODevice& file) = 0;
     virtual bool loadFile(QIODevice& file) = 0;
+
+    // What the composition object's box management uses; a box without them keeps nothing.
+    // The box number (its place among the ten), carried in its control point's tag.
+    virtual qint32 idNo() const { return 0; }
+    virtual void setIdNo(qint32 id) {}
+    // Empties the text: the control point and the text surface go.
+    virtual void clearText() {}
+    // The box alone in its parameter file number n (in the program folder); false when it failed.
+    virtual bool save(qint32 n) { return false; }
+    virtual bool load(qint32 n) { return false; }
 };

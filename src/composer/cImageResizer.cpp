@@ -32,6 +32,9 @@ cImageResizer::cImageResizer(QObject* parent) : QObject(parent)
     m_mtimer = std::make_unique<cIntervalTimer>();
     m_mtimer->setInterval(-1);
     m_phTimer = std::make_unique<PhTimer>();
+    // The timers belong to this object: their events end with it.
+    connect(m_mtimer.get(), &cIntervalTimer::ThatTime, this, &cImageResizer::onSceneSecond);
+    connect(m_phTimer.get(), &PhTimer::RenderUpdatedScene, this, &cImageResizer::onSceneFrame);
     resetMPMToZero();
     m_currentTextBox = 1;
 }
@@ -110,6 +113,7 @@ void cImageResizer::CloseAll()
     m_phTimer.reset();
     m_decorations.reset();
     m_drawBox.reset();
+    m_scene = SceneState();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

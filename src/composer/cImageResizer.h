@@ -25,6 +25,7 @@
 #include "composer/CornerGeometry.h"
 #include "composer/PictureLayers.h"
 #include "composer/PictureParams.h"
+#include "composer/SceneTables.h"
 #include "drawing/ControlPoints.h"
 #include "drawing/LayoutFile.h"
 #include "drawing/PictureSource.h"
@@ -38,6 +39,15 @@ class cIntervalTimer;
 
 class cImageResizer : public QObject, public coffrel::FailReporter, public LayoutBlock {
     Q_OBJECT
+    // The scene settings by name, as the scene menu command sets them.
+    Q_PROPERTY(qint32 bookMarkActiveStyle READ bookMarkActiveStyle WRITE setBookMarkActiveStyle)
+    Q_PROPERTY(qint32 bookMarkPicActiveStyle READ picActiveStyleProperty WRITE setBookMarkPicActiveStyle)
+    Q_PROPERTY(qint16 bookMarkActiveInPic READ bookMarkActiveInPic WRITE setBookMarkActiveInPic)
+    Q_PROPERTY(bool randomPicActive READ randomPicActive WRITE setRandomPicActive)
+    Q_PROPERTY(bool doActiveScene READ doActiveScene WRITE setDoActiveScene)
+    Q_PROPERTY(QString bookMarkActiveMultiPicsPath READ bookMarkActiveMultiPicsPath WRITE
+                   setBookMarkActiveMultiPicsPath)
+    Q_PROPERTY(qint32 bookMarkActiveDefaultColor READ bookMarkActiveDefaultColor WRITE setBookMarkActiveDefaultColor)
 public:
     static constexpr int textBoxCount = 10;
 
@@ -120,28 +130,50 @@ public:
     QString myKey() const { return pointKey(4); }
     QString keyPrefix() const { return m_keyPrefix; }
 
-    // Scene settings (kept in the record; the scenes read them).
+    // ---- scenes and picture activities ------------------------------------------------------------------
+    // Scene settings (the first five kept in the record). Animation runs on the render timer: a one-second
+    // interval event arms it once more than 3 seconds passed since startTime; each frame draws one scene frame,
+    // then one activity frame.
     bool doActiveScene() const { return m_p.doActiveScene != 0; }
     // False also stops the animations.
     void setDoActiveScene(bool v);
     qint32 bookMarkActiveStyle() const { return m_p.bookMarkActiveStyle; }
-    void setBookMarkActiveStyle(qint32 v) { m_p.bookMarkActiveStyle = v; }
+    // With a picture shown: the scene layer cleared, then set up and armed (or both timers stopped when neither
+    // a scene nor an activity is set).
+    void setBookMarkActiveStyle(qint32 v);
     qint16 bookMarkPicActiveStyle() const { return m_p.bookMarkPicActiveStyle; }
-    void setBookMarkPicActiveStyle(qint16 v) { m_p.bookMarkPicActiveStyle = v; }
+    // A value outside 16 bits is ignored. Not 0 with a picture shown: armed and set up; otherwise both timers
+    // stop (even while a scene is set).
+    void setBookMarkPicActiveStyle(qint32 v);
     bool randomPicActive() const { return m_p.randomPicActive != 0; }
     void setRandomPicActive(bool v) { m_p.randomPicActive = v ? -1 : 0; }
+    // 0 whole canvas, 1 picture area, 2 behind the picture (on the background layer); set up anew.
     qint16 bookMarkActiveInPic() const { return m_p.bookMarkActiveInPic; }
-    void setBookMarkActiveInPic(qint16 v) { m_p.bookMarkActiveInPic = v; }
+    void setBookMarkActiveInPic(qint16 v);
     QString bookMarkActiveMultiPicsPath() const { return m_multiPicsPath; }
     void setBookMarkActiveMultiPicsPath(const QString& p) { m_multiPicsPath = p; }
     qint32 bookMarkActiveDefaultColor() const { return m_defaultSceneColor; }
     void setBookMarkActiveDefaultColor(qint32 c) { m_defaultSceneColor = c; }
+    // The background picture the background fade (activity 40) shows behind a picture with transparency.
+    void setBackFadeSurface(const SurfacePtr& s) { m_scene.backFadeSurface = s; }
     // Interval timer off, render timer stopped.
     void stopMovies();
     // Whether the render timer runs.
     bool moviesIsRunning() const;
     // Notes the start time; arms the interval timer when a scene can run; stops the render timer.
     void setTimerLoop();
+    // Frame routines the owners may call themselves (they draw on the canvas and advance one step).
+    void sub_picActiveWindStrip(qint32 clr);
+    void sub_picActiveStarLine(qint32 st);
+    void sub_picActiveFillBlock();
+    void sub_picActiveFillBlock2();
+    void sub_picActiveFillBlock3();
+    void sub_picActiveFillBlock4();
+    // What the scenes keep between frames (read by tests and benchmarks).
+    const SceneState& sceneState() const { return m_scene; }
+    qint32 picActiveStyleProperty() const { return m_p.bookMarkPicActiveStyle; }
+    // Whether an activity pause is under way (frames draw nothing until it ends).
+    bool scenePaused() const;
 
     // ---- drawing ----------------------------------------------------------------------------------------
     // Prepares the picture of a source (gss: its format, e.g. "jpng" for a library picture; empty takes it from
@@ -213,6 +245,43 @@ public:
     void setTextBox(int n, std::unique_ptr<PictureTextBox> box);
     PictureTextBox* textBox(int n) const;
     int currentTextBox() const { return m_currentTextBox; }
+
+    // ---- text boxes and decorations (cImageResizerLayers.cpp) ---------------------------------------------
+    qint32 currImageTextBoxID() const { return m_currentTextBox; }
+    // Above 10 makes box 1 current; other values are kept as given.
+    void setCurrImageTextBoxID(qint32 id);
+    // Box idx (1-10), null outside; the current box (null while the current number is outside 1-10).
+    PictureTextBox* imageTextBoxN(qint32 idx) const { return textBox(idx); }
+    PictureTextBox* currImageTextBox() const { return textBox(m_currentTextBox); }
+    // The first box without text becomes current (box 1 when all ten hold text); its number.
+    qint32 newITBoxID();
+    // Swaps box citbID (1-9) with box 10 / box citbID (2-10) with box 1: numbers and control-point tags follow
+    // the places; redrawn without points. Other numbers change nothing.
+    void cimageText_toTop(qint32 citbID);
+    void cimageText_toBottom(qint32 citbID);
+    // Empties box id (1-10), makes the first box with text current, redraws with points.
+    void removeITBox(qint32 id);
+    // The ten-box block at the device's position, or in the named file from its start. False, with the
+    // failure reported, when any box could not be written or read.
+    bool saveImageTextParamFile(QIODevice& file);
+    bool saveImageTextParamFile(const QString& fileName);
+    bool loadImageTextParamFile(QIODevice& file);
+    bool loadImageTextParamFile(const QString& fileName);
+    // Parameter-file set tid: items (tid - 1) * 10 + 1 to + 10 in the program folder.
+    bool saveImageTextParam(qint32 tid);
+    bool loadImageTextParam(qint32 tid);
+    // One row of text in "宋体" bold of size sz with its top-left at (x, y).
+    void drawString(const ContextPtr& tCC, const QString& text, double x, double y, qint32 fcolor, bool singlline,
+                    double sz);
+    // Decorations: one at a random height near the right edge (blank bk removes them all), then redrawn.
+    void bookmarkPic(const QString& bk, const QString& gs);
+    void setAllBMs(const QStringList& pics, const QStringList& gs, const QVector<double>& x,
+                   const QVector<double>& y, qint32 n);
+    void setBMs(const QString& pic, const QString& gs, double x, double y);
+    void removeBM(const QString& key);
+    qint32 bmCount() const { return m_decorations ? m_decorations->count() : 0; }
+    // A decoration is being dragged: the decoration layer is drawn anew and shown.
+    void decorationMoving();
 
     // ---- what the last preparation and drawing left ------------------------------------------------------
     bool isLoaded() const { return m_isLoaded; }
@@ -286,10 +355,56 @@ private:
     // loadFile; with wholeDevice, bytes left on the device after the block refuse it too.
     bool readState(QIODevice& file, bool wholeDevice);
     void afterLoad();
-    // Scenes: set-up, readiness and the backdrop copy the scenes keep (nothing until scenes are built).
-    void setupScene() {}
-    bool sceneCanRun() const { return false; }
-    void snapshotBackdrop() {}
+    // Scenes: readiness, set-up, the backdrop copy the activities draw on, the two timer events.
+    bool sceneCanRun() const;
+    void setupScene();
+    void setupSceneKind();
+    void setupActivity();
+    void snapshotBackdrop();
+    ContextPtr restoreBackdrop();
+    void onSceneSecond();
+    void onSceneFrame();
+    void drawSceneFrame();
+    void drawActivityFrame();
+    void pauseSeconds(int p);
+    // Inside a frame the canvas is shown once at its end; outside one at once.
+    void showSceneFrame();
+    // The scene layer for a particle frame (saved, turned with the picture for area 1); null without a canvas.
+    ContextPtr beginParticleFrame(bool placeAtPicture);
+    void endParticleFrame(const ContextPtr& cc);
+    void rainInit();
+    void rainDraw(bool coloured);
+    void rainMove();
+    void snowInit();
+    void snowDraw(bool coloured);
+    void snowMove();
+    void windInit();
+    void windDraw(bool coloured);
+    void windMove();
+    void raysInit(qint32 st);
+    void raysMove();
+    void ribbonInit();
+    void leavesInit();
+    void leavesDraw();
+    void leavesMove();
+    void rollDecorations();
+    void floatDraw();
+    void floatMove();
+    void stretchDraw();
+    void stretchMove();
+    void starsOnPicture();
+    void curtainDraw();
+    void clipDraw();
+    void fadePicture();
+    void fadeDecorations();
+    void fadeBackground();
+    void fadeTurn(bool countTurns);
+    // Activity frames start on the restored backdrop at corner 0 turned with the picture.
+    ContextPtr beginPictureFrame(bool fromBackdrop, int point);
+    void endPictureFrame(const ContextPtr& cc);
+    void paintWork(const ContextPtr& cc, const SurfacePtr& s);
+    int firstEmptyTextBox() const;
+    int firstFilledTextBox();
 
     PictureParams m_p;
     std::unique_ptr<CExtPicSrf> m_border, m_borderBack;
@@ -324,4 +439,5 @@ private:
     FramedCache m_framed;
     QString m_multiPicsPath;
     qint32 m_defaultSceneColor = 0;
+    SceneState m_scene;
 };

@@ -184,7 +184,7 @@ void cImageResizer::preparePicture(const SurfacePtr& loaded, bool fromSource)
 SurfacePtr cImageResizer::framedPicture(const SurfacePtr& pic, int w, int h, bool keepRatio, bool nearSize)
 {
     const quint64 rev = m_border->revision();
-    const bool reusable = m_border->color() != 999;
+    const bool reusable = !m_border->changesEveryDraw();
     // While a point is dragged, a framed picture within 3 % of the size asked for is painted scaled instead of
     // being made again: the difference does not show in a moving picture, and the redraw when the point is let go
     // makes it at its exact size.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "drawing/SurfaceProcessPixels.h"
+
 namespace coffrel::fades {
 
 uint32_t scalePixel(uint32_t px, double f)
@@ -12,7 +14,7 @@ uint32_t scalePixel(uint32_t px, double f)
     uint32_t out = px;
     // Bytes in memory order blue, green, red, alpha.
     for (int shift = 0; shift < 32; shift += 8) {
-        double v = std::nearbyint(double((px >> shift) & 255) * f);
+        const double v = double(coffrel::spx::nearest(double((px >> shift) & 255) * f));
         if (v > 255)
             break;
         out = (out & ~(0xFFu << shift)) | (uint32_t(v) << shift);
@@ -38,11 +40,14 @@ bool picBorderCircleHideOut(const SurfacePtr& s)
     if (!s || !s->data())
         return false;
     s->flush();
-    for (int y = 0; y < s->height(); ++y) {
-        uint32_t* row = s->scanLine(y);
-        for (int x = 0; x < s->width(); ++x)
-            row[x] = scalePixel(row[x], circleFactor(x, y, s->width(), s->height()));
-    }
+    const int W = s->width(), H = s->height();
+    coffrel::spx::forBands(H, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            uint32_t* row = s->scanLine(y);
+            for (int x = 0; x < W; ++x)
+                row[x] = scalePixel(row[x], circleFactor(x, y, W, H));
+        }
+    });
     s->markDirty();
     return true;
 }
@@ -248,21 +253,23 @@ bool picBorderAreaHideOutXY(const SurfacePtr& s, qint16 mth)
     if (mth < 1 || mth > 32)
         return true;
     const int W = s->width(), H = s->height();
+    // Whether a pattern can be drawn depends on the size alone: it fails at the first pixel or nowhere.
+    double f0 = 1;
+    if (W > 0 && H > 0 && !patternFactor(mth, 0, 0, W, H, f0))
+        return false;
     s->flush();
-    bool ok = true;
-    for (int y = 0; y < H && ok; ++y) {
-        uint32_t* row = s->scanLine(y);
-        for (int x = 0; x < W; ++x) {
-            double f = 1;
-            if (!patternFactor(mth, x, y, W, H, f)) {
-                ok = false;
-                break;
+    coffrel::spx::forBands(H, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            uint32_t* row = s->scanLine(y);
+            for (int x = 0; x < W; ++x) {
+                double f = 1;
+                patternFactor(mth, x, y, W, H, f);
+                row[x] = scalePixel(row[x], f);
             }
-            row[x] = scalePixel(row[x], f);
         }
-    }
+    });
     s->markDirty();
-    return ok;
+    return true;
 }
 
 }  // namespace coffrel::fades

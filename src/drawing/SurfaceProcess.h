@@ -49,6 +49,12 @@ public:
     // A fresh number of the program's random source, in [0, 1).
     static float rnd();
 
+    // Operations whose rows do not depend on one another run in row bands on this many threads (0: every
+    // core, the default; 1: the calling thread alone). The pixels come out the same either way; operations
+    // that draw random numbers draw them in the same order.
+    static void setBandThreads(int n);
+    static int bandThreads();
+
     // ---- surface copies ----
     // A new surface of the same size with a copy of the pixels; null on failure.
     static SurfacePtr clone(const SurfacePtr& srcsrf);

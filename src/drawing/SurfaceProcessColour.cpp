@@ -33,25 +33,28 @@ bool mapChannels(cairo_surface_t* s, bool skipTransparent, const uint8_t* lr, co
     uint32_t R[256], Gt[256];
     for (int i = 0; i < 256; ++i)
         R[i] = uint32_t(lr[i]) << 16, Gt[i] = uint32_t(lg[i]) << 8;
-    for (int y = 0; y < H; ++y) {
-        uint32_t* p = b.wrow(y);
-        if (rowOpaque(p, W)) {
-            for (int x = 0; x < W; ++x) {
-                const uint32_t v = p[x];
-                p[x] = 0xFF000000u | R[(v >> 16) & 255] | Gt[(v >> 8) & 255] | lb[v & 255];
-            }
-            continue;
-        }
-        for (int x = 0; x < W; ++x) {
-            uint32_t v = p[x];
-            const uint32_t a = v >> 24;
-            if (skipTransparent && a == 0)
+    forBands(H, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            uint32_t* p = b.wrow(y);
+            if (rowOpaque(p, W)) {
+                for (int x = 0; x < W; ++x) {
+                    const uint32_t v = p[x];
+                    p[x] = 0xFF000000u | R[(v >> 16) & 255] | Gt[(v >> 8) & 255] | lb[v & 255];
+                }
                 continue;
-            v = toStraight(v);
-            v = (a << 24) | (uint32_t(lr[(v >> 16) & 255]) << 16) | (uint32_t(lg[(v >> 8) & 255]) << 8) | lb[v & 255];
-            p[x] = toPremul(v);
+            }
+            for (int x = 0; x < W; ++x) {
+                uint32_t v = p[x];
+                const uint32_t a = v >> 24;
+                if (skipTransparent && a == 0)
+                    continue;
+                v = toStraight(v);
+                v = (a << 24) | (uint32_t(lr[(v >> 16) & 255]) << 16) | (uint32_t(lg[(v >> 8) & 255]) << 8) |
+                    lb[v & 255];
+                p[x] = toPremul(v);
+            }
         }
-    }
+    });
     return true;
 }
 }  // namespace spx
@@ -107,6 +110,16 @@ cSurfaceProcess::~cSurfaceProcess() = default;
 float cSurfaceProcess::rnd()
 {
     return coffrel::appRandom().nextFloat();
+}
+
+void cSurfaceProcess::setBandThreads(int n)
+{
+    coffrel::spx::setBandThreads(n);
+}
+
+int cSurfaceProcess::bandThreads()
+{
+    return coffrel::spx::bandThreads();
 }
 
 int32_t cSurfaceProcess::randomColor(int16_t limit)
@@ -731,21 +744,24 @@ bool cSurfaceProcess::MakeImageInverse(const SurfacePtr& tsrf)
     Bound b(tsrf, false);
     if (!b)
         return false;
-    for (int y = 0; y < b.h(); ++y) {
-        uint32_t* p = b.wrow(y);
-        for (int x = 0; x < b.w(); ++x) {
-            const uint32_t v = p[x];
-            const uint32_t a = v >> 24;
-            if (a == 255) {
-                p[x] = v ^ 0x00FFFFFFu;
-                continue;
+    const int W = b.w();
+    forBands(b.h(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            uint32_t* p = b.wrow(y);
+            for (int x = 0; x < W; ++x) {
+                const uint32_t v = p[x];
+                const uint32_t a = v >> 24;
+                if (a == 255) {
+                    p[x] = v ^ 0x00FFFFFFu;
+                    continue;
+                }
+                if (a == 0)
+                    continue;
+                auto inv = [a](uint32_t c) { return c > a ? 0u : a - c; };
+                p[x] = (a << 24) | (inv((v >> 16) & 255) << 16) | (inv((v >> 8) & 255) << 8) | inv(v & 255);
             }
-            if (a == 0)
-                continue;
-            auto inv = [a](uint32_t c) { return c > a ? 0u : a - c; };
-            p[x] = (a << 24) | (inv((v >> 16) & 255) << 16) | (inv((v >> 8) & 255) << 8) | inv(v & 255);
         }
-    }
+    });
     return true;
 }
 

@@ -3,6 +3,7 @@
 // the same pass give their own results.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -141,32 +142,48 @@ void cSurfaceProcess::sub_柔化(const SurfacePtr& tsrf)
     const int W = b.w(), H = b.h();
     if (W < 5 || H < 5)
         return;
-    // The rule reads the picture as it was: rows y - 1 and y are kept as they were before being written,
-    // row y + 1 is still unwritten in the surface.
+    // The rule reads the picture as it was. Rows run in bands; the two rows at each band edge (the last of
+    // one band, the first of the next) are kept first, since a neighbouring band rewrites them.
     const size_t rowBytes = 4 * size_t(W);
-    std::vector<uint8_t> keep(2 * rowBytes);
-    uint8_t* prev = keep.data();
-    uint8_t* cur = prev + rowBytes;
-    std::memcpy(prev, b.row(1), rowBytes);
-    for (int y = 2; y <= H - 3; ++y) {
-        std::memcpy(cur, b.row(y), rowBytes);
-        const uint8_t* r0 = prev;
-        const uint8_t* r1 = cur;
-        const uint8_t* r2 = b.row(y + 1);
-        uint8_t* out = b.row(y);
-        for (int x = 2; x <= W - 3; ++x) {
-            const int o = 4 * x;
-            if (r1[o + 3] == 0)
-                continue;
-            for (int k = 0; k < 3; ++k) {
-                const int i = o + k;
-                const int s =
-                    r0[i - 4] + r0[i] + r0[i + 4] + r1[i - 4] + r1[i] + r1[i + 4] + r2[i - 4] + r2[i] + r2[i + 4];
-                out[i] = static_cast<uint8_t>(s / 9);
-            }
-        }
-        std::swap(prev, cur);
+    const int per = bandHeight(H, 16);
+    const int bands = (H + per - 1) / per;
+    std::vector<uint8_t> edges(2 * size_t(bands) * rowBytes);
+    auto edgeAbove = [&](int k) { return edges.data() + (2 * size_t(k)) * rowBytes; };  // row k * per - 1
+    auto edgeAt = [&](int k) { return edges.data() + (2 * size_t(k) + 1) * rowBytes; };  // row k * per
+    for (int k = 1; k < bands; ++k) {
+        std::memcpy(edgeAbove(k), b.row(k * per - 1), rowBytes);
+        std::memcpy(edgeAt(k), b.row(k * per), rowBytes);
     }
+    forBandsOf(H, per, [&](int y0, int y1) {
+        const int k = y0 / per;
+        const int first = std::max(2, y0), last = std::min(H - 3, y1 - 1);
+        if (first > last)
+            return;
+        // Rows y - 1 and y as they were before being written; row y + 1 is still unwritten, or kept.
+        std::vector<uint8_t> keep(2 * rowBytes);
+        uint8_t* prev = keep.data();
+        uint8_t* cur = prev + rowBytes;
+        std::memcpy(prev, first - 1 < y0 ? edgeAbove(k) : b.row(first - 1), rowBytes);
+        for (int y = first; y <= last; ++y) {
+            std::memcpy(cur, b.row(y), rowBytes);
+            const uint8_t* r0 = prev;
+            const uint8_t* r1 = cur;
+            const uint8_t* r2 = y + 1 == y1 ? edgeAt(k + 1) : b.row(y + 1);
+            uint8_t* out = b.row(y);
+            for (int x = 2; x <= W - 3; ++x) {
+                const int o = 4 * x;
+                if (r1[o + 3] == 0)
+                    continue;
+                for (int c = 0; c < 3; ++c) {
+                    const int i = o + c;
+                    const int s =
+                        r0[i - 4] + r0[i] + r0[i + 4] + r1[i - 4] + r1[i] + r1[i + 4] + r2[i - 4] + r2[i] + r2[i + 4];
+                    out[i] = static_cast<uint8_t>(s / 9);
+                }
+            }
+            std::swap(prev, cur);
+        }
+    });
 }
 
 void cSurfaceProcess::sub_颜色交换(const SurfacePtr& tsrf)
@@ -307,16 +324,25 @@ bool cSurfaceProcess::Sharpen(const SurfacePtr& tsrf)
     if (!b)
         return false;
     const int W = b.w(), H = b.h();
-    for (int y = 0; y <= H - 2; ++y) {
-        uint8_t* p = b.row(y);
-        const uint8_t* q = b.row(y + 1) + 4;
-        for (int x = 0; x <= W - 2; ++x, p += 4, q += 4) {
-            if (p[3] == 0)
-                continue;
-            for (int k = 0; k < 3; ++k)
-                p[k] = static_cast<uint8_t>(clampI(2 * p[k] - q[k]));
+    // Each row reads the row below as it was; the first row of every band is kept before the bands start.
+    const size_t rowBytes = 4 * size_t(W);
+    const int rows = std::max(0, H - 1), per = bandHeight(rows, 16);
+    const int bands = rows > 0 ? (rows + per - 1) / per : 0;
+    std::vector<uint8_t> edges(size_t(bands) * rowBytes);
+    for (int k = 1; k < bands; ++k)
+        std::memcpy(edges.data() + size_t(k) * rowBytes, b.row(k * per), rowBytes);
+    forBandsOf(rows, per, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            uint8_t* p = b.row(y);
+            const uint8_t* q = (y + 1 == y1 && y1 < rows ? edges.data() + size_t(y1 / per) * rowBytes : b.row(y + 1)) + 4;
+            for (int x = 0; x <= W - 2; ++x, p += 4, q += 4) {
+                if (p[3] == 0)
+                    continue;
+                for (int k = 0; k < 3; ++k)
+                    p[k] = static_cast<uint8_t>(clampI(2 * p[k] - q[k]));
+            }
         }
-    }
+    });
     return true;
 }
 

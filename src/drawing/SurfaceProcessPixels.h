@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "drawing/SurfaceBands.h"
 #include "drawing/cCairo.h"
 
 namespace coffrel::spx {
@@ -31,9 +32,13 @@ inline SurfacePtr adoptSurface(cairo_surface_t* s)
     return std::make_shared<cCairoSurface>(s);
 }
 
-// Nearest integer, halves to the even neighbour (the default rounding mode).
+// Nearest integer, halves to the even neighbour (the default rounding mode). Below 2^51 in size, adding and
+// taking away 1.5 x 2^52 leaves exactly that integer, as nearbyint gives it, without a library call.
 inline int64_t nearest(double v)
 {
+    constexpr double kShift = 6755399441055744.0;  // 1.5 x 2^52
+    if (std::abs(v) < 2251799813685248.0)           // 2^51
+        return static_cast<int64_t>((v + kShift) - kShift);
     return static_cast<int64_t>(std::nearbyint(v));
 }
 inline int cap255(int64_t v)
@@ -128,20 +133,22 @@ public:
 private:
     void convert(bool toStraightForm)
     {
-        for (int y = 0; y < m_h; ++y) {
-            uint32_t* p = wrow(y);
-            uint32_t all = 0xFFFFFFFFu;
-            for (int x = 0; x < m_w; ++x)
-                all &= p[x];
-            if ((all >> 24) == 255)
-                continue;  // opaque rows are the same in both forms
-            for (int x = 0; x < m_w; ++x) {
-                const uint32_t v = p[x];
-                if ((v >> 24) == 255)
-                    continue;
-                p[x] = toStraightForm ? toStraight(v) : toPremul(v);
+        forBands(m_h, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                uint32_t* p = wrow(y);
+                uint32_t all = 0xFFFFFFFFu;
+                for (int x = 0; x < m_w; ++x)
+                    all &= p[x];
+                if ((all >> 24) == 255)
+                    continue;  // opaque rows are the same in both forms
+                for (int x = 0; x < m_w; ++x) {
+                    const uint32_t v = p[x];
+                    if ((v >> 24) == 255)
+                        continue;
+                    p[x] = toStraightForm ? toStraight(v) : toPremul(v);
+                }
             }
-        }
+        });
     }
 
     cairo_surface_t* m_s;
@@ -161,6 +168,7 @@ inline bool rowOpaque(const uint32_t* p, int n)
     return (all >> 24) == 255;
 }
 
+// f must be a pure function of its arguments: rows run in bands on several threads.
 template <class F>
 bool mapPixels(cairo_surface_t* s, bool skipTransparent, F&& f)
 {
@@ -168,29 +176,31 @@ bool mapPixels(cairo_surface_t* s, bool skipTransparent, F&& f)
     if (!b)
         return false;
     const int W = b.w(), H = b.h();
-    for (int y = 0; y < H; ++y) {
-        uint32_t* p = b.wrow(y);
-        if (rowOpaque(p, W)) {
-            // Opaque rows need no conversion; results that lower alpha are premultiplied below.
-            uint32_t alphas = 0xFFFFFFFFu;
+    forBands(H, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            uint32_t* p = b.wrow(y);
+            if (rowOpaque(p, W)) {
+                // Opaque rows need no conversion; results that lower alpha are premultiplied below.
+                uint32_t alphas = 0xFFFFFFFFu;
+                for (int x = 0; x < W; ++x) {
+                    const uint32_t v = f(p[x], x, y);
+                    alphas &= v;
+                    p[x] = v;
+                }
+                if ((alphas >> 24) != 255)
+                    for (int x = 0; x < W; ++x)
+                        p[x] = toPremul(p[x]);
+                continue;
+            }
             for (int x = 0; x < W; ++x) {
-                const uint32_t v = f(p[x], x, y);
-                alphas &= v;
+                uint32_t v = p[x];
+                if (skipTransparent && (v >> 24) == 0)
+                    continue;
+                v = toPremul(f(toStraight(v), x, y));
                 p[x] = v;
             }
-            if ((alphas >> 24) != 255)
-                for (int x = 0; x < W; ++x)
-                    p[x] = toPremul(p[x]);
-            continue;
         }
-        for (int x = 0; x < W; ++x) {
-            uint32_t v = p[x];
-            if (skipTransparent && (v >> 24) == 0)
-                continue;
-            v = toPremul(f(toStraight(v), x, y));
-            p[x] = v;
-        }
-    }
+    });
     return true;
 }
 

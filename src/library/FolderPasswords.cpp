@@ -143,6 +143,15 @@ bool FolderPasswords::checkPasswd(qint32 id, const QString& typed)
     return ok;
 }
 
+bool FolderPasswords::changePasswd(qint32 id, const QString& oldPwd, const QString& newPwd)
+{
+    if (!m_tables.isFolder(id))
+        return false;
+    if (hasPasswd(id) && !checkPasswd(id, oldPwd))
+        return false;
+    return newPwd.isEmpty() ? clearPasswd(id) : putPasswd(newPwd, id);
+}
+
 bool FolderPasswords::isLocked(qint32 id)
 {
     if (!m_tables.isOpen())
@@ -158,6 +167,25 @@ bool FolderPasswords::insideLocked(qint32 id)
     if (!m_tables.facts(id, f))
         return false;
     return lockedFrom(f.pid > 0 ? f.pid : -1, [this](qint32 i, TreeFacts& t) { return m_tables.facts(i, t); });
+}
+
+qint32 FolderPasswords::outermostLockAbove(qint32 id)
+{
+    TreeFacts f;
+    if (!m_tables.isOpen() || id == 1 || !m_tables.facts(id, f))
+        return 0;
+    qint32 found = 0;
+    QSet<qint32> seen;
+    for (qint32 cur = f.pid; cur > 0 && !seen.contains(cur); cur = f.pid) {
+        seen.insert(cur);
+        if (!m_tables.facts(cur, f))
+            break;
+        if (f.path && (f.attr & kPasswdBit) && !checked(cur))
+            found = cur;
+        if (cur == 1)
+            break;
+    }
+    return found;
 }
 
 // The root's password is the library's: whatever does not hang below the root (a parent chain that loops, a

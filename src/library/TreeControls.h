@@ -22,6 +22,7 @@ public:
     virtual bool removeNode(const QString& key) = 0;
 
     virtual QString nodeText(const QString& key) const = 0;
+    virtual void setNodeText(const QString& key, const QString& text) {}
     virtual void setNodeImage(const QString& key, const QString& imageKey) = 0;
     virtual QString nodeImage(const QString& key) const = 0;
     virtual void setNodeTag(const QString& key, const QString& tag) = 0;
@@ -59,6 +60,7 @@ public:
     // Adds an item at a position from 1 (a position past the end appends); false when the key is present.
     virtual bool addItem(int position, const QString& key, const QString& text) = 0;
     virtual bool hasItem(const QString& key) const = 0;
+    virtual bool removeItem(const QString& key) { return false; }
     // The key of the item at a position from 1; empty when out of range.
     virtual QString itemKey(int position) const = 0;
     virtual QString itemText(const QString& key) const = 0;

@@ -211,7 +211,12 @@ public:
     bool clearPasswd(qint32& id);
     bool hasPasswd(qint32& id);
     bool checkPasswd(qint32& id, const QString& typed);  // true: correct (the folder is unlocked for the session)
+    // A new password (empty: none) for folder id; a folder that has one is changed only with the right oldPwd.
+    bool changePasswd(qint32& id, const QString& oldPwd, const QString& newPwd);
     bool isFolderLocked(qint32 id);                      // id or a folder above it is locked
+    // The outermost locked folder above id, 0 when none: what lies inside it (id's path included) stays hidden
+    // until its password is typed, its own title shows.
+    qint32 lockedFolderAbove(qint32 id);
     bool unpasswordedAllPath();
     static void setPasswdHashLimits(quint64 opslimit, size_t memlimit);
 

@@ -226,7 +226,16 @@ bool ctreebook::dupicateDB(const QString& dbName, const QString& xtreetab, const
     const QString tmp = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
     QFile::remove(tmp);
     bool ok = false;
-    {
+    if (treeName == m_tables.treeTab() && nrName == m_tables.nrTab()) {
+        // A copy under the same table names is the whole library: tree and content with their notes, links,
+        // bookmarks and the rows of the media files kept outside (without those the copied media entries could
+        // never be restored).
+        raiseShowMsg(QStringLiteral("正在清空表: ") + treeName);
+        raiseShowMsg(QStringLiteral("正在清空表: ") + nrName);
+        ok = m_tables.db()->vacuumInto(tmp);
+        if (!ok)
+            fail(QStringLiteral("复制出错: "), m_tables.db()->lastError());
+    } else {
         std::unique_ptr<Database> db;
         if (target.exists()) {
             // Keep the target's other tables (notes, bookmarks, files): start from a copy of it.

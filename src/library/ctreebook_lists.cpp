@@ -197,9 +197,22 @@ bool ctreebook::checkPasswd(qint32& id, const QString& typed)
         id = 1;
     return m_passwords.checkPasswd(id, typed);
 }
+bool ctreebook::changePasswd(qint32& id, const QString& oldPwd, const QString& newPwd)
+{
+    if (id == 0)
+        id = 1;
+    // The folder's own password opens it to this change; a folder above it that is locked keeps it closed.
+    if (hidden(id) && closed(id, QStringLiteral("changePasswd")))
+        return false;
+    return m_passwords.changePasswd(id, oldPwd, newPwd);
+}
 bool ctreebook::isFolderLocked(qint32 id)
 {
     return m_passwords.isLocked(id);
+}
+qint32 ctreebook::lockedFolderAbove(qint32 id)
+{
+    return m_passwords.outermostLockAbove(id);
 }
 bool ctreebook::closed(qint32 id, const QString& op)
 {

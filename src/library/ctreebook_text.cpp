@@ -63,8 +63,10 @@ bool ctreebook::replaceFolderStep(qint32 pid, bool& any)
             continue;
         const QString title = m_tables.title(id);
         raiseShowMsg(QStringLiteral("正在处理: ") + title + QStringLiteral(" ......"));
-        result = s_replaceStrNR(id, QString());
-        raiseShowMsg(QStringLiteral("处理 ") + title + (result ? QStringLiteral(" 成功!") : QStringLiteral(" 失败!")));
+        const bool ok = s_replaceStrNR(id, QString());
+        raiseShowMsg(QStringLiteral("处理 ") + title + (ok ? QStringLiteral(" 成功!") : QStringLiteral(" 失败!")));
+        // The folder's result covers all its entries: true when any of them was changed.
+        result = result || ok;
         any = true;
     }
     return result;
@@ -103,7 +105,8 @@ bool ctreebook::replaceStrLXsub(qint32 pid, const QString& rstr)
             continue;
         seen.insert(f);
         bool any = false;
-        result = replaceFolderStep(f, any);
+        if (replaceFolderStep(f, any))
+            result = true;
         QList<qint32> folders;
         m_tables.children(f, &folders, nullptr);
         stack = folders + stack;
@@ -312,12 +315,14 @@ bool convertToAnsi(QByteArray& b, int enc)
 }
 }  // namespace
 
+// Text that is not in the encoding asked for is left as it is: converting code page 936 text "from UTF-16" or
+// "from UTF-8" would garble it.
 bool ctreebook::uncode2ansi2(qint32 id)
 {
     if (closed(id, QStringLiteral("uncode2ansi2")))
         return false;
     QByteArray b;
-    return m_codec.readPlain(id, b) && convertToAnsi(b, 1) && storeContent(id, b);
+    return m_codec.readPlain(id, b) && textEncoding(b) == 1 && convertToAnsi(b, 1) && storeContent(id, b);
 }
 
 bool ctreebook::utf82ansi2(qint32 id)
@@ -325,7 +330,7 @@ bool ctreebook::utf82ansi2(qint32 id)
     if (closed(id, QStringLiteral("utf82ansi2")))
         return false;
     QByteArray b;
-    return m_codec.readPlain(id, b) && convertToAnsi(b, 2) && storeContent(id, b);
+    return m_codec.readPlain(id, b) && textEncoding(b) == 2 && convertToAnsi(b, 2) && storeContent(id, b);
 }
 
 bool ctreebook::uncode2ansi(qint32 id)

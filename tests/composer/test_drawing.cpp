@@ -54,7 +54,8 @@ TEST(ComposerDraw, FrameBandAndTurnedPicture)
 {
     Rig rig(200, 150);
     rig.engine.setBorderWidth(10);
-    rig.engine.border()->setColor(0x00FF00);  // green band
+    rig.engine.border()->setPicSrc(FrameSource(qint32(0x00FF00)));  // a green band
+    rig.engine.border()->setStyle(4);
     rig.showUpright(surfaceOf(halves(100, 50, Qt::red, Qt::red)));
     rig.engine.refresh(false);
     const SurfacePtr base = rig.canvas.baseSurface();
@@ -116,6 +117,8 @@ TEST(ComposerDraw, FrameBackgroundOnlyWhereThePictureNeedsIt)
     for (const Case& c : cases) {
         Rig rig(200, 150);
         rig.engine.setBorderWidth(0);
+        rig.engine.borderBack()->setPicSrc(FrameSource(coffrel::rgbColor(20, 80, 200)));
+        rig.engine.borderBack()->setStyle(4);
         rig.engine.setPictureAlpha(c.pictureAlpha);
         rig.showUpright(surfaceOf(halves(100, 50)), c.png);
         rig.engine.setFixSize(c.fixSize);
@@ -278,8 +281,13 @@ TEST(ComposerDraw, DragPreviewGivesWayToTheExactPicture)
         for (int x = 0; x < 120; ++x)
             fine.setPixel(x, y, ((x + y) & 1) ? qRgb(250, 250, 250) : qRgb(10, 40, 90));
     const SurfacePtr pic = surfaceOf(fine);
+    auto plainFrame = [](cImageResizer& e) {
+        e.setBorderWidth(6);
+        e.border()->setPicSrc(FrameSource(qint32(0x808080)));
+        e.border()->setStyle(4);
+    };
     Rig rig(300, 200);
-    rig.engine.setBorderWidth(6);
+    plainFrame(rig.engine);
     rig.showUpright(pic);
     QObject::connect(&rig.engine, &cImageResizer::positionJusted, [&] { rig.engine.draw(); });
     QObject::connect(&rig.canvas, &ucCanvasModel::refreshRequest, [&] { rig.engine.refresh(false); });
@@ -292,7 +300,7 @@ TEST(ComposerDraw, DragPreviewGivesWayToTheExactPicture)
     const QImage after = rig.canvas.baseSurface()->image().copy();
 
     Rig fresh(300, 200);
-    fresh.engine.setBorderWidth(6);
+    plainFrame(fresh.engine);
     fresh.engine.init2(pic, false);
     for (int i = 0; i < 5; ++i)
         fresh.engine.absPositionTo(i, rig.engine.mcpPosX(i), rig.engine.mcpPosY(i));
@@ -312,7 +320,8 @@ TEST(ComposerDraw, UnreadableBackgroundPictureIsReported)
     QStringList texts;
     QObject::connect(&rig.engine, &cImageResizer::showMsg, [&](const QString& m) { texts << m; });
     const SurfacePtr before = rig.engine.borderBack()->currSrf();
-    rig.engine.borderBack()->setSrf(PictureSource(QByteArray("no picture in these bytes")));
+    rig.engine.borderBack()->setPicSrc(FrameSource(PictureSource(QByteArray("no picture in these bytes"))));
+    rig.engine.borderBack()->setStyle(7);
     ASSERT_EQ(texts.size(), 1);
     EXPECT_TRUE(texts[0].startsWith(QStringLiteral("setSrf出错：")));
     EXPECT_EQ(rig.engine.borderBack()->lastError(), texts[0]);

@@ -136,8 +136,10 @@ TEST(ComposerStateBlock, BlocksFollowEachOtherInOneFile)
     box->value = 42;
     ASSERT_TRUE(a.engine.SaveFile(file));
     file.write("TAIL");
-    // Record (its font name "微软雅黑" 8 bytes), frame layers (empty), decorations, the text box: nothing more.
-    EXPECT_EQ(first, 560 + 8 + 4 + 8);
+    // Record (its font name "微软雅黑" 8 bytes), the two frame layers (their default spline text), decorations,
+    // the text box: nothing more.
+    const int layer = coffrel::frameLayerBaseSize + CExtPicSrf::defaultSpline.size();
+    EXPECT_EQ(first, 560 + 8 + 2 * layer + 4 + 8);
 
     Rig b;
     auto* loaded = new FakeTextBox;
@@ -182,11 +184,13 @@ TEST(ComposerStateBlock, LoadChecks)
         {"pictureAlpha 0.2", 8, true, 0.2, 0.2},
     };
     const QByteArray base = recordOf(PictureParams());
+    // The two frame layers' records follow the picture record.
+    const QByteArray layers = coffrel::frameLayerParamsToBytes(FrameLayerParams()).repeated(2);
     for (const Case& c : cases) {
         const QByteArray rec = c.isDouble ? patched<double>(base, c.offset, c.stored)
                                           : patched<float>(base, c.offset, float(c.stored));
         Rig rig;
-        ASSERT_TRUE(rig.engine.loadBlock(rec)) << c.what;
+        ASSERT_TRUE(rig.engine.loadBlock(rec + layers)) << c.what;
         const PictureParams& p = rig.engine.params();
         double got = 0;
         if (c.offset == 60)
@@ -201,7 +205,7 @@ TEST(ComposerStateBlock, LoadChecks)
     }
     // A point that is no number goes to its default place.
     Rig rig(400, 300);
-    ASSERT_TRUE(rig.engine.loadBlock(patched<float>(base, 20 + 8, NAN)));  // corner 1's x
+    ASSERT_TRUE(rig.engine.loadBlock(patched<float>(base, 20 + 8, NAN) + layers));  // corner 1's x
     EXPECT_FLOAT_EQ(rig.engine.params().points[1].x, 320);
     EXPECT_TRUE(rig.engine.picVisible());
 }

@@ -60,6 +60,9 @@ TEST(ComposerWindow, ShowsAPictureAndACornerDragMovesIt)
     engine.setOwner(&window);
     engine.setCanvas(canvas->model());
     engine.resetMPMToZero();
+    // A grey band, so that only the picture's half counts as red.
+    engine.border()->setPicSrc(FrameSource(qint32(0x808080)));
+    engine.border()->setStyle(4);
     // The window's part: redraw the composition when a point was moved or a drag ended.
     QObject::connect(&engine, &cImageResizer::positionJusted, &window, [&] { engine.refresh(true); });
     QObject::connect(canvas->model(), &ucCanvasModel::refreshRequest, &window, [&] { engine.refresh(true); });

@@ -101,7 +101,6 @@ TEST(LockedFolder, EveryMemberKeepsItClosed)
     QString text;
     bool flag = false;
     QDateTime dt;
-    qint32 n = 0;
     coffrel::test::FakeTreeView tree;
     coffrel::test::FakeListView list;
     coffrel::ComboList combo;
@@ -141,6 +140,9 @@ TEST(LockedFolder, EveryMemberKeepsItClosed)
              return b.getParentIDs(5, p) == 0 && clean(p);
          }},
         {"mediaFileName", false, [&] { return b.mediaFileName(3).isEmpty(); }},
+        // Only the locked folder itself is named, the one whose title shows.
+        {"lockedFolderAbove", false,
+         [&] { return b.lockedFolderAbove(5) == 2 && b.lockedFolderAbove(3) == 2 && b.lockedFolderAbove(2) == 0; }},
         // Content.
         {"getNRfull", true,
          [&] {
@@ -213,6 +215,15 @@ TEST(LockedFolder, EveryMemberKeepsItClosed)
          [&] {
              qint32 id = 2;
              return !b.putPasswd(QStringLiteral("other"), id) && !b.clearPasswd(id);
+         }},
+        {"changePasswd", true,
+         [&] {
+             // A folder inside the locked one (it has no password of its own); the locked folder with a wrong
+             // old password.
+             qint32 inner = 4, locked = 2;
+             return !b.changePasswd(inner, QString(), QStringLiteral("new")) &&
+                    !b.changePasswd(locked, QStringLiteral("wrong"), QString()) &&
+                    !b.changePasswd(locked, QStringLiteral("wrong"), QStringLiteral("new"));
          }},
         // Moves.
         {"changePid", true, [&] { return !b.changePid(3, 6) && !b.changePid(7, 2) && !b.changePid(2, 6); }},

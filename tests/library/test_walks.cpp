@@ -786,12 +786,27 @@ TEST(LibraryCopy, DuplicateBuildsANewFileAndReadsBack)
         EXPECT_TRUE(c.addBookmark(3, 1, QStringLiteral("kept"), false));
         c.closeDB();
     }
-    EXPECT_TRUE(src.book.dupicateDB(target));  // into an existing library: its bookmarks stay
+    // Into an existing library: it becomes the whole copy, notes, links, bookmarks and media rows included.
+    ASSERT_TRUE(src.book.insertNode2(3, QStringLiteral("a note")));
+    ASSERT_TRUE(src.book.insertBookLink(3, 2, 1));
+    const QString media = coffrel::test::freshDir(QStringLiteral("dup_media")) + QStringLiteral("m.mp4");
+    {
+        QFile f(media);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(6000, 'v'));
+    }
+    const qint32 m = src.book.insertAMediaFile(2, media);
+    ASSERT_GT(m, 0);
+    EXPECT_TRUE(src.book.dupicateDB(target));
     ctreebook c;
     ASSERT_TRUE(c.openDB(target));
-    EXPECT_EQ(c.treeRecCount(), 3);
-    EXPECT_EQ(c.IDByBookmark(QStringLiteral("kept")), 3);
+    EXPECT_EQ(c.treeRecCount(), 4);
+    EXPECT_EQ(c.IDByBookmark(QStringLiteral("kept")), 0);
     EXPECT_EQ(Lib::readFrom(c, 3), QByteArray("content here"));
+    EXPECT_EQ(c.getNode2(3), QStringLiteral("a note"));
+    EXPECT_EQ(c.getBookLink(3, 1), 2);
+    EXPECT_EQ(c.mediaFileName(m), media);
+    EXPECT_EQ(c.restoreAMedia(m, true), media);
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(target).absolutePath() + QStringLiteral("/.copy.mdb.part")));
 }
 

@@ -5,8 +5,10 @@
 #include <QPushButton>
 #include <QToolBar>
 
+#include "ScriptedMenu.h"
 #include "ShellFixture.h"
 #include "app/widgets/MainWindowParts.h"
+#include "common/Dialogs.h"
 #include "ui/cPopupMenu6.h"
 #include "ui/widgets/Cstatusbar.h"
 #include "workspace/widgets/LibraryWorkspace.h"
@@ -56,14 +58,22 @@ TEST_F(LibraryWorkspaceTest, TheMainWindowShowsTheToolbarAndRunsOrNamesEveryComm
     ASSERT_NE(ws->menus().spopMenu(), nullptr);
     EXPECT_TRUE(ws->menus().spopMenu()->hasMenuSet(QStringLiteral("main_picture1menu")));
 
+    // "打开保密库" asks for the library file; the title bar's "机密库" is the same command.
+    coffrel::Dialogs::clearAsked();
+    coffrel::Dialogs::queueAnswer(QVariant());
     button(QStringLiteral("open2"))->trigger();
-    EXPECT_EQ(status(), CommandTable::notYetText(QStringLiteral("打开保密库")));
-    w->Command1->click();  // the title bar's "机密库" is the same command
-    EXPECT_EQ(status(), CommandTable::notYetText(QStringLiteral("打开保密库")));
+    coffrel::Dialogs::queueAnswer(QVariant());
+    w->Command1->click();
+    ASSERT_EQ(coffrel::Dialogs::asked().size(), 2);
+    for (const coffrel::DialogRequest& r : coffrel::Dialogs::asked())
+        EXPECT_EQ(r.kind, coffrel::DialogKind::OpenFile);
     w->Command5->click();
     EXPECT_EQ(status(), CommandTable::notYetText(QStringLiteral("滤色")));
+    // "系统工具" shows the tree menu's system tools.
+    auto* shown = coffrel::test::scriptMenu(*ws->menus().spopMenu());
     w->Command8->click();
-    EXPECT_EQ(status(), CommandTable::notYetText(QStringLiteral("系统工具菜单")));
+    ASSERT_EQ(shown->shown.size(), 1);
+    EXPECT_NE(shown->shown.first().parent, 0);
 
     // The shell's own commands run from the toolbar; quit closes at the clock's next tick.
     button(QStringLiteral("quit"))->trigger();

@@ -6,7 +6,8 @@
 namespace coffrel {
 
 namespace {
-enum Role { KeyRole = Qt::UserRole + 1, TagRole, ImageRole, LargeImageRole, ForeRole, BackRole, DataRole };
+// The key is under Qt::UserRole, where the windows' own tree code looks for it too.
+enum Role { KeyRole = Qt::UserRole, TagRole = Qt::UserRole + 2, ImageRole, LargeImageRole, ForeRole, BackRole, DataRole };
 const char* const kTag = "coffrelTag";
 
 QIcon pictureOf(IImageList* list, const QString& key)
@@ -51,6 +52,11 @@ QtTreeView::QtTreeView(QTreeWidget* tree) : m_tree(tree)
 QString QtTreeView::keyOf(const QTreeWidgetItem* item)
 {
     return item ? item->data(0, KeyRole).toString() : QString();
+}
+
+QString QtTreeView::tagOf(const QTreeWidgetItem* item)
+{
+    return item ? item->data(0, TagRole).toString() : QString();
 }
 
 void QtTreeView::clear()
@@ -100,6 +106,12 @@ QString QtTreeView::nodeText(const QString& key) const
 {
     const QTreeWidgetItem* i = m_items.value(key);
     return i ? i->text(0) : QString();
+}
+
+void QtTreeView::setNodeText(const QString& key, const QString& text)
+{
+    if (QTreeWidgetItem* i = m_items.value(key))
+        i->setText(0, text);
 }
 
 void QtTreeView::setNodeImage(const QString& key, const QString& imageKey)
@@ -256,6 +268,13 @@ QtReportView::QtReportView(QTreeWidget* view) : m_view(view)
         m_view->setRootIsDecorated(false);
         m_view->setUniformRowHeights(true);
     }
+}
+
+bool QtReportView::removeItem(const QString& key)
+{
+    QTreeWidgetItem* i = m_items.take(key);
+    delete i;
+    return i != nullptr;
 }
 
 void QtReportView::clear()

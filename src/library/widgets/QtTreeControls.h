@@ -4,11 +4,9 @@
 // which keeps the key of each node or item.
 #include <QHash>
 #include <QPointer>
+#include <QTreeWidget>
 
 #include "library/TreeControls.h"
-
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace coffrel {
 
@@ -18,6 +16,8 @@ public:
     QTreeWidget* widget() const { return m_tree; }
     QTreeWidgetItem* item(const QString& key) const { return m_items.value(key); }
     static QString keyOf(const QTreeWidgetItem* item);
+    // The tag of a node or of a report row made by these adaptors.
+    static QString tagOf(const QTreeWidgetItem* item);
 
     int nodeCount() const override { return int(m_items.size()); }
     void clear() override;
@@ -25,6 +25,7 @@ public:
     bool hasNode(const QString& key) const override { return m_items.contains(key); }
     bool removeNode(const QString& key) override;
     QString nodeText(const QString& key) const override;
+    void setNodeText(const QString& key, const QString& text) override;
     void setNodeImage(const QString& key, const QString& imageKey) override;
     QString nodeImage(const QString& key) const override;
     void setNodeTag(const QString& key, const QString& tag) override;
@@ -67,6 +68,7 @@ public:
     void clear() override;
     bool addItem(int position, const QString& key, const QString& text) override;
     bool hasItem(const QString& key) const override { return m_items.contains(key); }
+    bool removeItem(const QString& key) override;
     QString itemKey(int position) const override;
     QString itemText(const QString& key) const override;
     void setItemToolTip(const QString& key, const QString& tip) override;

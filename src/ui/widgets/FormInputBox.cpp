@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -40,6 +41,11 @@ FormInputBox::FormInputBox(QWidget* owner) : QDialog(owner)
     m_text->installEventFilter(this);
     m_text->viewport()->installEventFilter(this);
 
+    m_secret = new QLineEdit(this);
+    m_secret->setEchoMode(QLineEdit::Password);
+    m_secret->hide();
+    connect(m_secret, &QLineEdit::returnPressed, this, [this] { confirm(); });
+
     m_ok = new QPushButton(QStringLiteral("确定"), this);
     m_ok->setGeometry(172, 126, 75, 29);
     m_ok->setAutoDefault(false);
@@ -69,6 +75,12 @@ void FormInputBox::prepare()
     pal.setColor(QPalette::Base, Qt::white);
     m_text->setPalette(pal);
     m_text->setPlainText(m_default);
+    m_text->setVisible(!m_secretMode);
+    m_secret->setVisible(m_secretMode);
+    if (m_secretMode) {
+        m_secret->setGeometry(m_text->x(), (height - 30) / 2 + top, m_text->width(), 30);
+        m_secret->setText(m_default);
+    }
     m_cancel->move(m_cancel->x(), m_ok->y());
     setFormPictureWallPaper(this, 0);
     setWindowTitle(m_title.isEmpty() ? QStringLiteral("请输入") : m_title);
@@ -89,7 +101,10 @@ void FormInputBox::showEvent(QShowEvent* e)
     if (!m_prepared)
         prepare();
     QDialog::showEvent(e);
-    m_text->setFocus();
+    if (m_secretMode)
+        m_secret->setFocus();
+    else
+        m_text->setFocus();
 }
 
 bool FormInputBox::eventFilter(QObject* o, QEvent* e)
@@ -117,7 +132,7 @@ void FormInputBox::closeEvent(QCloseEvent* e)
 
 void FormInputBox::confirm()
 {
-    m_ret = m_text->toPlainText();
+    m_ret = m_secretMode ? m_secret->text() : m_text->toPlainText();
     accept();
 }
 

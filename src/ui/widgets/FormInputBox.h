@@ -5,6 +5,7 @@
 #include <QString>
 
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -14,6 +15,8 @@ public:
     explicit FormInputBox(QWidget* owner = nullptr);
 
     void setOnlyOneLine(bool v) { m_oneLine = v; }
+    // A password: one line, typed unseen.
+    void setSecret(bool v) { m_secretMode = v; }
     QString msgRet() const { return m_ret; }
     void setDefaultVal(const QString& v) { m_default = v; }
     // Top-left corner on the screen in twips; 0, 0 keeps the window centred on its owner.
@@ -27,6 +30,7 @@ public:
     void prepare();
     QLabel* promptLabel() const { return m_label; }
     QPlainTextEdit* input() const { return m_text; }
+    QLineEdit* secretInput() const { return m_secret; }
     QPushButton* okButton() const { return m_ok; }
 
 protected:
@@ -39,9 +43,10 @@ private:
 
     QLabel* m_label;
     QPlainTextEdit* m_text;
+    QLineEdit* m_secret;
     QPushButton* m_ok;
     QPushButton* m_cancel;
-    bool m_oneLine = false, m_prepared = false;
+    bool m_oneLine = false, m_prepared = false, m_secretMode = false;
     QString m_ret, m_default, m_prompt, m_title;
     qint32 m_x = 0, m_y = 0, m_colour = 0;
 };

@@ -21,6 +21,7 @@ QVariant ShareDialogBackend::show(const DialogRequest& req)
         box.setPrompt(req.text);
         box.setTitle(req.title);
         box.setOnlyOneLine(m.value(QStringLiteral("oneLine"), true).toBool());
+        box.setSecret(m.value(QStringLiteral("secret"), false).toBool());
         box.setMsgColor(m.value(QStringLiteral("colour"), 0).toInt());
         box.setDefaultVal(req.defaultText);
         box.setShowStartX(m.value(QStringLiteral("x"), 0).toInt());

@@ -1,15 +1,21 @@
 #include "workspace/widgets/LibraryWorkspace.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include "app/SystemSettings.h"
 #include "app/widgets/MainWindow.h"
 #include "library/ctreebook.h"
 #include "ui/MenuLook.h"
 #include "ui/ModPubShare2.h"
 #include "ui/widgets/ModPubShareQt.h"
+#include "workspace/LibraryPane.h"
+#include "workspace/TreeMenu.h"
+#include "workspace/widgets/LibraryTreeBinding.h"
+#include "workspace/widgets/MainLibraryWindow.h"
 
 namespace coffrel::workspace {
 
@@ -58,23 +64,92 @@ LibraryWorkspace::LibraryWorkspace(FormTamsel私密保险库& window) : m_window
     commands.declare(filterColoursCommand, QStringLiteral("滤色"));
     QObject::connect(&m_binding->menus(), &MainWindowMenus::authorMenuVisibleChanged, m_binding.get(),
                      [w](bool on) { w->authorMenuVisible = on; });
+
+    // The library pane over the tree and the two lists.
+    m_libWindow = std::make_unique<MainLibraryWindow>(window);
+    m_libWindow->setMenu([this] { return m_binding->menus().spopMenu(); });
+    m_tree = std::make_unique<LibraryTreeView>(window.tvw1);
+    m_tree->setImageList(&m_icons16);
+    m_searchRows = std::make_unique<QtListRows>(window.ListView2);
+    m_bookmarkRows = std::make_unique<QtListRows>(window.ListView3);
+    for (QtListRows* r : {m_searchRows.get(), m_bookmarkRows.get()}) {
+        r->report().setSmallImageList(&m_icons16);
+        r->report().setNormalImageList(&m_icons32);
+    }
+    m_pane = std::make_unique<LibraryPane>(*m_libWindow, *m_tree);
+    m_pane->setLists(m_searchRows.get(), m_bookmarkRows.get());
+    m_pane->provideCommands(commands);
+    LibraryTreeBinding::Controls tc{window.tvw1, window.ListView2, window.ListView3};
+    m_treeBinding = std::make_unique<LibraryTreeBinding>(*m_pane, m_binding->menus(), tc);
+
+    MainWindowMenus& menus = m_binding->menus();
+    LibraryPane* pane = m_pane.get();
+    menus.setBuilder(menuset::tree, [w](cPopupMenu6& m) {
+        Modmenus::buildLibraryTreeMenu(&m, menuset::tree, w->historyList(), w->authorMenuVisible,
+                                       systemSettings().toolbarShown);
+    });
+    menus.setDispatcher(menuset::tree, [pane](const QString&, const QString& key, int) { pane->treeMenuCommand(key); });
+    menus.setBuilder(menuset::search, [](cPopupMenu6& m) { Modmenus::buildLibSearchMenu(&m, menuset::search); });
+    menus.setDispatcher(menuset::search, [pane](const QString&, const QString& key, int) { pane->libSearch(key); });
+    if (window.Combo1)
+        QObject::connect(window.Combo1, &QComboBox::activated, m_treeBinding.get(),
+                         [pane](int index) { pane->openHistoryItem(index + 1); });
 }
 
-LibraryWorkspace::~LibraryWorkspace() = default;
+LibraryWorkspace::~LibraryWorkspace()
+{
+    m_treeBinding.reset();
+    m_pane.reset();
+}
 
 void LibraryWorkspace::buildMenus()
 {
     m_binding->menus().buildMenus();
+    m_pane->setMenu(m_binding->menus().spopMenu());
+    m_pane->setReplaceList(m_window.replaceText());
 }
 
 void LibraryWorkspace::releaseMenus()
 {
+    m_pane->setMenu(nullptr);
     m_binding->menus().releaseMenus();
 }
 
 bool LibraryWorkspace::setPopupMenuStyle()
 {
     return Modmenus::setPopupMenuStyle(m_binding->menus().spopMenu());
+}
+
+void LibraryWorkspace::loadIconLists(qint32 iconSize)
+{
+    ctreebook* b = m_window.cbook();
+    if (!b)
+        return;
+    const qint32 type = m_window.mainSettings().currIconType;
+    b->addImgList(16, &m_icons16, QString(), type);
+    b->addImgList(32, &m_icons32, QString(), type);
+    b->setUseImgSize(iconSize == 32 ? 32 : 16);
+}
+
+bool LibraryWorkspace::openLibrary(const QString& path)
+{
+    return m_pane->openLibrary(path);
+}
+
+void LibraryWorkspace::tvw1_Click(bool recordVisit)
+{
+    m_pane->click(recordVisit);
+}
+
+void LibraryWorkspace::tvw1_NodeClick(QTreeWidgetItem* node)
+{
+    if (node)
+        m_pane->nodeClick(QtTreeView::keyOf(node));
+}
+
+void LibraryWorkspace::gotoAndShowBookID(qint32 id)
+{
+    m_pane->gotoBookID(id, true, true);
 }
 
 bool LibraryWorkspace::runCommand(const QString& key)
@@ -91,8 +166,7 @@ bool LibraryWorkspace::runCommand(const QString& key)
 
 QString LibraryWorkspace::getCurrFullBT() const
 {
-    const QTreeWidgetItem* node = m_window.tvw1 ? m_window.tvw1->currentItem() : nullptr;
-    const qint32 id = node ? qint32(coffrel::leadingNumber(node->data(0, coffrel::nodeKeyRole).toString())) : 0;
+    const qint32 id = m_pane->selectedId();
     if (id == 0 || !m_window.cbook())
         return {};
     return m_window.cbook()->getPPathName(id, true);

@@ -1,14 +1,22 @@
 #pragma once
-// The library workspace in the main window: what the window asks of its workspace (MainWorkspace). For now
-// its menus, toolbar and command dispatch; the panes' contents join it as they come.
+// The library workspace in the main window: what the window asks of its workspace (MainWorkspace). Its menus,
+// toolbar and command dispatch, and the library pane with the library tree, the search and bookmark lists;
+// the file-system pane, the picture pane and the text pane's modes join it as they come.
 #include <memory>
 
 #include "app/widgets/MainWindowParts.h"
+#include "common/ImageListControl.h"
 #include "workspace/widgets/MainMenuBinding.h"
 
 class FormTamsel私密保险库;
 
 namespace coffrel::workspace {
+
+class LibraryPane;
+class LibraryTreeBinding;
+class LibraryTreeView;
+class MainLibraryWindow;
+class QtListRows;
 
 class LibraryWorkspace : public MainWorkspace {
 public:
@@ -20,14 +28,27 @@ public:
     void releaseMenus() override;
     bool setPopupMenuStyle() override;
     bool runCommand(const QString& key) override;
+    void loadIconLists(qint32 iconSize) override;
+    bool openLibrary(const QString& path) override;
+    void tvw1_Click(bool recordVisit) override;
+    void tvw1_NodeClick(QTreeWidgetItem* node) override;
+    void gotoAndShowBookID(qint32 id) override;
 
     MainWindowMenus& menus() { return m_binding->menus(); }
+    LibraryPane& pane() { return *m_pane; }
+    LibraryTreeBinding& treeBinding() { return *m_treeBinding; }
     // The titles from the root down to the library tree's selected node, the node included ("" with none).
     QString getCurrFullBT() const;
 
 private:
     FormTamsel私密保险库& m_window;
     std::unique_ptr<MainMenuBinding> m_binding;
+    std::unique_ptr<MainLibraryWindow> m_libWindow;
+    std::unique_ptr<LibraryTreeView> m_tree;
+    std::unique_ptr<QtListRows> m_searchRows, m_bookmarkRows;
+    std::unique_ptr<LibraryPane> m_pane;
+    std::unique_ptr<LibraryTreeBinding> m_treeBinding;
+    ImageList m_icons16{18, 18}, m_icons32{32, 32};
 };
 
 // Makes the main window open with this workspace (the program's start, before the window is created).

@@ -1,4 +1,4 @@
-// The pieces under the viewers: RTF text, what a web page may load, private copies, the office converter, the
+// The helpers under the viewers: RTF text, what a web page may load, private copies, the office converter, the
 // plain picture stage and the GIF player.
 #include <sys/stat.h>
 

@@ -1,0 +1,447 @@
+// The framed picture object's state, defaults, properties, set-up and picture-state block.
+#include "composer/CpictureSrf.h"
+
+#include <QBuffer>
+#include <QCursor>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <cmath>
+#include <limits>
+
+#include "common/Random.h"
+#include "composer/FileUtility.h"
+#include "composer/PictureMemory.h"
+#include "composer/RecordIO.h"
+#include "drawing/ColorPack.h"
+#include "drawing/PictureBlends.h"
+#include "drawing/SurfaceProcess.h"
+#include "ui/FontRecord.h"
+
+namespace {
+constexpr qint64 kMaxBlockBytes = qint64(64) * 1024 * 1024;
+const QString kSaveOp = QStringLiteral("saveFile出错：");
+const QString kLoadOp = QStringLiteral("loadFile出错：");
+
+bool readsAsNumber(const QString& s)
+{
+    bool ok = false;
+    s.trimmed().toDouble(&ok);
+    return ok;
+}
+
+bool backIsPng(const QString& back)
+{
+    const qsizetype dot = back.lastIndexOf(QLatin1Char('.'));
+    return (dot < 0 ? back : back.mid(dot + 1)).toLower() == QLatin1String("png");
+}
+
+int roundInt(double v)
+{
+    const double r = std::nearbyint(v);
+    return std::isfinite(r) && std::abs(r) < 1.0e9 ? int(r) : 0;
+}
+
+// The hourglass while a colour operation runs, when there is a screen to show it on.
+class WaitCursor {
+public:
+    explicit WaitCursor(bool on) : m_on(on && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    {
+        if (m_on)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~WaitCursor()
+    {
+        if (m_on)
+            QGuiApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool m_on;
+};
+}  // namespace
+
+CpictureSrf::CpictureSrf(QObject* parent) : QObject(parent)
+{
+    coffrel::keepPictureMemory();
+    m_border = std::make_unique<CExtPicSrf>();
+    m_border->setIsBorder(true);
+    m_borderBack = std::make_unique<CExtPicSrf>();
+    m_borderBack->setIsBorder(false);
+    m_myKey = QStringLiteral("imge881") + QString::number(quintptr(this));
+    m_cSrfOp = std::make_unique<cSurfaceProcess>();
+    connect(m_cSrfOp.get(), &cSurfaceProcessEvents::showMsg, this, &CpictureSrf::showMsg);
+    resetMPMToZero();
+}
+
+CpictureSrf::~CpictureSrf()
+{
+    CloseAll();
+}
+
+std::array<PictureParams::Point, 5> CpictureSrf::defaultPoints() const
+{
+    if (!m_canvas)
+        return {{{30, 30}, {500, 30}, {500, 500}, {30, 500}, {250, 250}}};
+    const double W = m_canvas->canvasWidth(), H = m_canvas->canvasHeight();
+    const float w6 = float(0.6 * W), h6 = float(0.6 * H);
+    return {{{30, 30}, {w6, 30}, {w6, h6}, {30, h6}, {float(W / 2), float(H / 2)}}};
+}
+
+void CpictureSrf::resetMPMToZero()
+{
+    m_p.CPAlpha = 0.35f;
+    m_p.CPColor = coffrel::rgbColor(0, 0, 255);
+    m_p.CPRedius = 10;
+    m_p.picBorderHideOut = 0;
+    m_p.fixSize = 0;
+    m_p.zoomRatio = 1;
+    m_p.bookmarkVisable = 1;
+    m_p.maskPicOP = -1;
+    m_p.useMaskPicOP = 0;
+    m_p.picVisible = -1;
+    m_p.pictureAlpha = 1;
+    m_p.combinedPicOP = -1;
+    m_p.combinedBackPic = QString();
+    m_p.pullMode = 1;
+    m_p.stretch = -1;
+    for (qint32& c : m_p.colors)
+        c = modGDIPlus::randomColor(255);
+    m_p.points = defaultPoints();
+    m_border->resetMPMToZero();
+    m_borderBack->resetMPMToZero();
+    m_font = QFont(QStringLiteral("微软雅黑"));
+    m_font.setPointSizeF(16);
+    m_font.setBold(false);
+    m_borderBack->setColor(coffrel::rgbColor(20, 80, 200));
+    createControlPoints(false);
+    resetControlPointsPos(false);
+}
+
+void CpictureSrf::CloseAll()
+{
+    if (!m_canvas)
+        return;
+    for (int i = 0; i < 5; ++i) {
+        m_canvas->controlPoints()->remove(pointKey(i));
+        m_points[size_t(i)] = nullptr;
+    }
+}
+
+QVariant CpictureSrf::bookmarkPic(const QString& FName, const QString& gs)
+{
+    emit decoratorPic(FName, gs);
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Properties
+
+void CpictureSrf::setSrcFname(const QString& name)
+{
+    m_p.srcFname = name;
+    if (m_picReady) {
+        init(m_canvas, PictureSource(name), QString());
+        refresh(false);
+    }
+}
+
+void CpictureSrf::setUseMaskPicOP(qint32 code)
+{
+    m_p.useMaskPicOP = code;
+    applyColourOperation(false);
+}
+
+void CpictureSrf::applyColourOperation(bool wait)
+{
+    if (!m_prepared)
+        return;
+    if (m_p.useMaskPicOP == 0) {
+        m_picSurface = m_prepared;
+        return;
+    }
+    SurfacePtr s = m_prepared->copy();
+    if (!s)
+        return;
+    WaitCursor hourglass(wait);
+    m_cSrfOp->changeSrfColor(s, m_p.maskPicOP, m_p.useMaskPicOP);
+    m_picSurface = s;
+}
+
+void CpictureSrf::setBorderWidth(double w)
+{
+    const double r = std::nearbyint(w);
+    if (std::isfinite(r) && r >= std::numeric_limits<qint32>::min() && r <= std::numeric_limits<qint32>::max())
+        m_border->setBorderWidth(qint32(r));
+}
+
+void CpictureSrf::setStretch(bool v)
+{
+    m_p.stretch = v ? -1 : 0;
+    if (!v)
+        m_fitScale = 1;
+}
+
+void CpictureSrf::setPullMode(qint32 mode)
+{
+    if (mode >= std::numeric_limits<qint16>::min() && mode <= std::numeric_limits<qint16>::max())
+        m_p.pullMode = qint16(mode);
+}
+
+void CpictureSrf::setCanvas(ucCanvasModel* canvas)
+{
+    if (m_canvas && m_canvas != canvas) {
+        disconnect(m_canvas->controlPoints(), nullptr, this, nullptr);
+        disconnect(m_canvas, nullptr, this, nullptr);
+    }
+    m_canvas = canvas;
+    if (!canvas)
+        return;
+    connect(canvas->controlPoints(), &cControlPoints::ControlPointPositionChanging, this,
+            &CpictureSrf::onPointChanging, Qt::UniqueConnection);
+    connect(canvas, &ucCanvasModel::refreshRequest, this, &CpictureSrf::onDragEnded, Qt::UniqueConnection);
+    createControlPoints(false);
+    resetControlPointsPos(false);
+}
+
+void CpictureSrf::setCPColor(qint32 c)
+{
+    m_p.CPColor = c;
+    resetCPparam();
+}
+
+void CpictureSrf::setCPAlpha(double a)
+{
+    m_p.CPAlpha = float(a);
+    resetCPparam();
+}
+
+void CpictureSrf::setCPRedius(double r)
+{
+    m_p.CPRedius = float(r);
+    resetCPparam();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Set-up
+
+void CpictureSrf::init(ucCanvasModel* uc, const PictureSource& FName, const QString& gss)
+{
+    m_picReady = false;
+    if (!m_canvas)
+        m_canvas = uc;
+    const bool isFile = modCairo::pictureSourceKind(FName) == modCairo::SourceFile;
+    if (isFile)
+        m_p.srcFname = std::get<QString>(FName.value);
+    QString type = gss;
+    if (type.isEmpty() && isFile)
+        type = QFileInfo(std::get<QString>(FName.value)).suffix().toLower();
+    m_isPng = type == QLatin1String("jpng") || type == QLatin1String("png");
+
+    SurfacePtr s;
+    const QString back = m_p.combinedBackPic.toString();
+    if (m_p.combinedPicOP != -1 && modCairo::isLoadableSource(PictureSource(back))) {
+        if (m_p.combinedPicOP == 999)
+            s = modCairo::blendTwoPictures(FName, PictureSource(back), 1, 0, type);
+        else
+            s = modCairo::composeTwoPictures(FName, PictureSource(back), m_p.combinedPicOP, backIsPng(back), type);
+    }
+    if (!s) {
+        QString ext = type;
+        s = modCairo::pictureToSurface(FName, ext, false);
+    }
+    if (!s) {
+        m_prepared.reset();
+        m_picSurface.reset();
+        return;
+    }
+    if (!m_canvas)
+        m_canvas = uc;
+    preparePicture(s, true);
+}
+
+void CpictureSrf::init2(ucCanvasModel*, const SurfacePtr& psrf, bool ispng)
+{
+    m_picReady = false;
+    m_isPng = ispng;
+    m_prepared.reset();
+    m_picSurface.reset();
+    if (!psrf)
+        return;
+    SurfacePtr s;
+    const QString back = m_p.combinedBackPic.toString();
+    if (m_p.combinedPicOP != -1 && modCairo::isLoadableSource(PictureSource(back))) {
+        if (m_p.combinedPicOP == 999)
+            s = modCairo::mixPictureGrid(psrf, PictureSource(back), 1, 0, QString());
+        else
+            s = modCairo::composePictureOnSurface(psrf, PictureSource(back), m_p.combinedPicOP, backIsPng(back),
+                                                  QString());
+    }
+    if (!s)
+        s = psrf;
+    if (s->width() < 10 || s->height() < 10)
+        return;
+    preparePicture(s, false);
+}
+
+void CpictureSrf::preparePicture(const SurfacePtr& loaded, bool fromSource)
+{
+    const int w = loaded->width(), h = loaded->height();
+    emit reportSize(w, h);
+    SurfacePtr pic = loaded;
+    if (m_p.picBorderHideOut > 0 && m_p.picBorderHideOut <= 0.5f) {
+        const double r = coffrel::appRandom().next();
+        const qint32 bw = roundInt(double(m_p.picBorderHideOut) * w), bh = roundInt(double(m_p.picBorderHideOut) * h);
+        // A surface handed in by the caller stays as it came.
+        if (!fromSource)
+            pic = loaded->copy();
+        if (pic) {
+            if (r < 0.4)
+                m_cSrfOp->picBorderAreaHideOutA(pic, bw, bh);
+            else if (r < 0.7)
+                m_cSrfOp->picBorderAreaHideOutX(pic, bw, bh);
+            else
+                m_cSrfOp->picBorderAreaHideOutY(pic, bw, bh);
+        } else {
+            pic = loaded;
+        }
+    }
+    m_prepared = pic;
+    m_picSurface = pic;
+    if (m_p.useMaskPicOP != 0)
+        applyColourOperation(fromSource);
+
+    const double W = m_canvas ? m_canvas->canvasWidth() : 0, H = m_canvas ? m_canvas->canvasHeight() : 0;
+    m_fitScale = stretch() ? std::min(W / w, H / h) : 1.0;
+    if (!fromSource && m_fitScale == 0)
+        m_fitScale = 1;
+    if (m_points[4])
+        m_points[4]->setRadius(std::min({w / 2.0, h / 2.0, 40.0}));
+    m_refDiagonal = std::hypot(double(w), double(h));
+    m_picReady = true;
+    if (fixSize())
+        return;
+    placeCornersAroundCentre(w * m_fitScale / 2, h * m_fitScale / 2);
+    double x = m_p.points[0].x, y = m_p.points[0].y;
+    PositionTo(0, x, y);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The picture-state block
+
+bool CpictureSrf::writeBlock(QIODevice& file)
+{
+    fontToRec(m_p.font, m_font);
+    resetControlPointsPos(true);
+    const QByteArray record = coffrel::pictureParamsToBytes(m_p);
+    if (file.write(record) != record.size())
+        return fail(kSaveOp, QStringLiteral("参数记录无法写入：") + file.errorString());
+    if (!m_border->SaveFile(file))
+        return fail(kSaveOp, QStringLiteral("相框层无法写入"));
+    if (!m_borderBack->SaveFile(file))
+        return fail(kSaveOp, QStringLiteral("相框背景层无法写入"));
+    return true;
+}
+
+bool CpictureSrf::SaveFile(QIODevice& file)
+{
+    if (!file.isOpen() || !file.isWritable())
+        return fail(kSaveOp, QStringLiteral("文件没有打开写入"));
+    return writeBlock(file);
+}
+
+bool CpictureSrf::SaveFile(const QString& fileName)
+{
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly))
+        return fail(kSaveOp, f.errorString());
+    QByteArray magic;
+    coffrel::RecordWriter(magic).put<quint32>(coffrel::pictureStateMagic);
+    if (f.write(magic) != magic.size() || !writeBlock(f)) {
+        f.cancelWriting();
+        return fail(kSaveOp, f.errorString());
+    }
+    if (!f.commit())
+        return fail(kSaveOp, f.errorString());
+    return true;
+}
+
+bool CpictureSrf::loadFile(QIODevice& file)
+{
+    if (!file.isOpen() || !file.isReadable() || file.isSequential())
+        return fail(kLoadOp, QStringLiteral("文件没有打开读取"));
+    const qint64 start = file.pos();
+    const QByteArray data = coffrel::peekRest(file, kMaxBlockBytes);
+    qsizetype pos = 0;
+    PictureParams p;
+    if (!coffrel::pictureParamsFromBytes(data, pos, p))
+        return fail(kLoadOp, QStringLiteral("参数记录不完整或已损坏"));
+    coffrel::applyLoadChecks(p, defaultPoints());
+
+    // What the layers hold now is kept aside: a block that cannot be read whole changes neither.
+    QBuffer kept;
+    kept.open(QIODevice::ReadWrite);
+    m_border->SaveFile(kept);
+    m_borderBack->SaveFile(kept);
+    file.seek(start + pos);
+    const bool ok = m_border->loadFile(file) && m_borderBack->loadFile(file);
+    if (!ok) {
+        kept.seek(0);
+        m_border->loadFile(kept);
+        m_borderBack->loadFile(kept);
+    }
+    m_border->setIsBorder(true);
+    m_borderBack->setIsBorder(false);
+    if (!ok) {
+        file.seek(start);
+        return fail(kLoadOp, QStringLiteral("相框层无法读取"));
+    }
+    m_p = std::move(p);
+    m_p.picVisible = -1;
+    afterLoad();
+    return true;
+}
+
+void CpictureSrf::afterLoad()
+{
+    if (m_p.combinedBackPic.typeId() == QMetaType::QString) {
+        const PictureSource r = modCairo::resolvePictureSource(PictureSource(m_p.combinedBackPic.toString()),
+                                                               QStringLiteral("背景图片/"));
+        if (r.isString())
+            m_p.combinedBackPic = std::get<QString>(r.value);
+    }
+    createControlPoints(false);
+    resetControlPointsPos(false);
+    if (!readsAsNumber(m_p.srcFname))
+        m_p.srcFname = coffrel::composerFiles().justToAppPath(m_p.srcFname, QStringLiteral("图片目录/"));
+    if (!m_p.srcFname.isEmpty() && !readsAsNumber(m_p.srcFname) && QFile::exists(m_p.srcFname))
+        setSrcFname(m_p.srcFname);
+    recToFont(m_p.font, m_font);
+}
+
+bool CpictureSrf::loadFile(const QString& fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxBlockBytes)
+        return fail(kLoadOp, QString());
+    QByteArray magic = f.read(4);
+    coffrel::RecordReader r(magic);
+    if (r.get<quint32>() != coffrel::pictureStateMagic || r.failed())
+        return fail(kLoadOp, QString());
+    return loadFile(f);
+}
+
+std::unique_ptr<CpictureSrf> CpictureSrf::clony()
+{
+    auto copy = std::make_unique<CpictureSrf>();
+    copy->setOwner(m_owner);
+    copy->setCanvas(m_canvas);
+    QBuffer buf;
+    buf.open(QIODevice::ReadWrite);
+    if (SaveFile(buf)) {
+        buf.seek(0);
+        copy->loadFile(buf);
+    }
+    return copy;
+}

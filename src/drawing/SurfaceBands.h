@@ -1,0 +1,23 @@
+#pragma once
+// Row bands of the pixel engine: a loop over rows whose results do not depend on one another, cut into bands
+// that run on the program's thread pool while the calling thread works on bands too. The call returns when
+// every band is done. Each band sees every one of its rows exactly once, so a band function that writes only
+// its own rows gives the same pixels as the serial loop, whatever the number of threads.
+#include <functional>
+
+namespace coffrel::spx {
+
+// The number of threads a band loop uses (1 = the calling thread alone, the serial path); 0 sets every core.
+int bandThreads();
+void setBandThreads(int n);
+
+// Calls band(y0, y1) for consecutive row ranges covering [0, rows), in bands of at least minRows rows.
+void forBands(int rows, const std::function<void(int y0, int y1)>& band, int minRows = 8);
+
+// The same in bands of exactly per rows (the last may be shorter), for a loop that must prepare its band
+// edges first (rows a neighbouring band rewrites). bandHeight gives the per forBands would use: all rows
+// when the loop runs serially.
+int bandHeight(int rows, int minRows = 8);
+void forBandsOf(int rows, int per, const std::function<void(int y0, int y1)>& band);
+
+}  // namespace coffrel::spx

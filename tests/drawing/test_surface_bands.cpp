@@ -1,0 +1,119 @@
+// The pixel engine on several threads gives the pixels of its serial path, for every colour operation, on
+// opaque and on half-transparent pictures, and draws the same random numbers.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <set>
+
+#include "SurfaceFixture.h"
+#include "drawing/BorderFades.h"
+#include "drawing/SurfaceBands.h"
+#include "drawing/SurfaceProcess.h"
+
+using namespace fx;
+using coffrel::test::SequenceRandom;
+
+namespace {
+
+// Restores the default thread count however a test ends.
+struct Threads {
+    explicit Threads(int n) { cSurfaceProcess::setBandThreads(n); }
+    ~Threads() { cSurfaceProcess::setBandThreads(0); }
+};
+
+// 61 x 150: enough rows for many bands of unequal length; colours vary along both axes.
+uint32_t pixelAt(int x, int y, bool translucent)
+{
+    const uint32_t r = (x * 37 + y * 11) & 255, g = (x * 5 + y * 23) & 255, b = ((x ^ y) * 13) & 255;
+    uint32_t a = 255;
+    if (translucent) {
+        static const uint32_t alphas[] = {0, 1, 64, 128, 200, 254, 255};
+        a = alphas[(x + 3 * y) % 7];
+    }
+    return argb(a, r, g, b);
+}
+
+std::vector<uint32_t> runOperation(int code, int32_t mask, bool translucent, int threads, size_t& drawn)
+{
+    Threads t(threads);
+    std::vector<double> seq;
+    for (int i = 0; i < 101; ++i)
+        seq.push_back(std::fmod(i * 0.618034, 1.0));
+    SequenceRandom rnd(seq);
+    cSurfaceProcess engine;
+    Srf s(61, 150);
+    s.fillWith([translucent](int x, int y) { return pixelAt(x, y, translucent); });
+    engine.changeSrfColor(s.s, mask, code);
+    drawn = rnd.drawn();
+    return s.words();
+}
+
+class BandsMatchSerial : public ::testing::TestWithParam<bool> {};
+
+TEST_P(BandsMatchSerial, EveryColourOperation)
+{
+    const bool translucent = GetParam();
+    for (int code = 1; code <= 117; ++code) {
+        const int32_t mask = (code == 30) ? 80 : (code == 58 || code == 61) ? 0x3366CC : int32_t(0xFF80FF40u);
+        size_t drawnSerial = 0, drawnBands = 0;
+        const auto serial = runOperation(code, mask, translucent, 1, drawnSerial);
+        const auto bands = runOperation(code, mask, translucent, 8, drawnBands);
+        EXPECT_EQ(serial, bands) << "code " << code;
+        EXPECT_EQ(drawnSerial, drawnBands) << "code " << code;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, BandsMatchSerial, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "HalfTransparent" : "Opaque"; });
+
+TEST(BandsMatchSerial, BorderFadePatterns)
+{
+    for (int mth = 0; mth <= 33; ++mth) {
+        std::vector<uint32_t> out[2];
+        bool ok[2];
+        for (int i = 0; i < 2; ++i) {
+            Threads t(i == 0 ? 1 : 8);
+            Srf s(61, 150);
+            s.fillWith([](int x, int y) { return pixelAt(x, y, true); });
+            ok[i] = coffrel::fades::picBorderAreaHideOutXY(s.s, int16_t(mth));
+            out[i] = s.words();
+        }
+        EXPECT_EQ(ok[0], ok[1]) << "pattern " << mth;
+        EXPECT_EQ(out[0], out[1]) << "pattern " << mth;
+    }
+    // A pattern that cannot be drawn on a one-pixel-wide picture fails and leaves it as it was.
+    Srf thin(1, 40, opaque(90, 80, 70));
+    const auto before = thin.words();
+    EXPECT_FALSE(coffrel::fades::picBorderAreaHideOutXY(thin.s, 11));
+    EXPECT_EQ(thin.words(), before);
+}
+
+TEST(Bands, CoverEveryRowOnce)
+{
+    Threads t(8);
+    for (int rows : {0, 1, 15, 16, 17, 150, 1001}) {
+        std::vector<std::atomic<int>> seen(static_cast<size_t>(rows));
+        coffrel::spx::forBands(rows, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                ++seen[size_t(y)];
+        });
+        for (int y = 0; y < rows; ++y)
+            ASSERT_EQ(seen[size_t(y)].load(), 1) << rows << " rows, row " << y;
+    }
+}
+
+TEST(Rounding, NearestMatchesTheRoundingMode)
+{
+    const double cases[] = {0.0,   -0.0, 0.5,  1.5,   2.5,       -0.5,          -1.5,         -2.5,
+                            220.5, 6.4999998, 254.49999999, 1e15 + 0.5, 2251799813685247.5, 2251799813685248.5,
+                            4503599627370497.0, -4503599627370497.0, 9.2e18, -9.2e18};
+    for (double v : cases)
+        EXPECT_EQ(coffrel::spx::nearest(v), static_cast<int64_t>(std::nearbyint(v))) << std::fixed << v;
+    for (int i = -100000; i <= 100000; ++i) {
+        const double v = i * 0.25 + i * 1e-7;
+        ASSERT_EQ(coffrel::spx::nearest(v), static_cast<int64_t>(std::nearbyint(v))) << v;
+    }
+}
+
+}  // namespace
