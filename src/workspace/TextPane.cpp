@@ -13,6 +13,7 @@
 #include "drawing/cCairoControl.h"
 #include "library/TreeControls.h"
 #include "library/ctreebook.h"
+#include "ui/ModPublic.h"
 #include "ui/SkinLibrary.h"
 #include "ui/ViewSettings.h"
 #include "ui/WindowMemory.h"
@@ -299,10 +300,18 @@ QRect TextPane::textBoxPlace() const
     return QRect(0, 0, s.width(), s.height());
 }
 
+namespace {
+// The skin tiles show only when they are switched on and the skin library has the picture.
+bool tilesShown()
+{
+    return record().useWallpaper != 0 && !getWallPaperData(record().wallpaperId).isEmpty();
+}
+}  // namespace
+
 void TextPane::applyTransparency()
 {
     const qint32 mode = record().backMode;
-    m_box.setTransparent(mode == 1 || mode == 6 || mode == 7 || record().useWallpaper != 0);
+    m_box.setTransparent(mode == 1 || mode == 6 || mode == 7 || tilesShown());
 }
 
 void TextPane::rt1RedrawBack()
@@ -311,20 +320,29 @@ void TextPane::rt1RedrawBack()
     cCairoControl* cc = m_host.backPainter();
     const QSize s = m_host.containerSize();
     double W = s.width(), H = s.height();
+    // Pictures are painted over the pane's colour, so a picture that does not cover it never shows what
+    // was painted before.
+    const auto plainBack = [&] {
+        if (!cc)
+            return;
+        cc->setBackColor(textBackColor);
+        cc->setBackShow(false);
+        cc->showOnlyBackCC();
+    };
     if (v.backMode == 1) {
         const QString folder = v.userBackFolder;
         if (!QFileInfo::exists(folder + QStringLiteral("/1.jpg"))) {
             msg(QStringLiteral("文本阅读用户模式文件不存在！"));
             return;
         }
-        if (cc) {
-            cc->setBackShow(false);
+        plainBack();
+        if (cc)
             cc->drawModelBack({folder + QStringLiteral("/1.jpg"), folder + QStringLiteral("/2.jpg"),
                                folder + QStringLiteral("/3.jpg"), folder + QStringLiteral("/4.jpg")},
                               1.0);
-        }
         m_box.setGeometry(textBoxPlace());
     } else if (v.backMode == 6 || v.backMode == 7) {
+        plainBack();
         if (cc && cc->ready()) {
             const QByteArray picture = v.backMode == 6 ? fileNameBytes(v.backFile) : getWallPaperData(v.wallpaperId);
             if (modGDIPlusResize::drawImageBytesDC(cc->backCC(), picture, 0, 0, W, H, v.backMode == 6) == 0)
@@ -335,7 +353,8 @@ void TextPane::rt1RedrawBack()
         }
     } else {
         if (cc) {
-            cc->setBackShow(v.useWallpaper != 0);
+            cc->setBackColor(textBackColor);
+            cc->setBackShow(tilesShown());
             cc->showOnlyBackCC();
         }
         m_box.setGeometry(textBoxPlace());

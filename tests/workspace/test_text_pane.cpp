@@ -262,18 +262,25 @@ TEST_F(TextPaneTest, EachReadingModeShowsTheText)
         return img.isNull() ? QColor() : img.pixelColor(img.width() / 2, img.height() / 2);
     };
 
+    // What the user sees near the pane's lower right corner.
+    const auto seen = [&] {
+        QCoreApplication::processEvents();
+        const QImage img = w->Picture3->grab().toImage();
+        return img.pixelColor(img.width() - 6, img.height() - 6);
+    };
     struct Mode {
         const char* key;
         qint32 backMode;
         bool inset;     // the box sits inside the model's margins
         QColor centre;  // the painted background's centre (invalid: not checked)
+        QColor corner;  // what shows in the corner
     };
     Dialogs::clearAnswers();
     const Mode modes[] = {
-        {"txtreadClassicalMode_001", 1, true, Qt::red},
-        {"textread普通模式", 0, false, QColor()},
-        {"背景图片", 6, false, QColor(0, 0, 255)},
-        {"背景颜色", 4, false, QColor()},
+        {"txtreadClassicalMode_001", 1, true, Qt::red, Qt::red},
+        {"textread普通模式", 0, false, QColor(), Qt::white},
+        {"背景图片", 6, false, QColor(0, 0, 255), QColor(0, 0, 255)},
+        {"背景颜色", 4, false, QColor(), QColor(10, 200, 30)},
     };
     for (const Mode& m : modes) {
         if (m.backMode == 6)
@@ -298,6 +305,10 @@ TEST_F(TextPaneTest, EachReadingModeShowsTheText)
             EXPECT_NEAR(c.red(), m.centre.red(), 40);
             EXPECT_NEAR(c.blue(), m.centre.blue(), 40);
         }
+        const QColor c = seen();
+        EXPECT_NEAR(c.red(), m.corner.red(), 40) << c.name().toStdString();
+        EXPECT_NEAR(c.green(), m.corner.green(), 40) << c.name().toStdString();
+        EXPECT_NEAR(c.blue(), m.corner.blue(), 40) << c.name().toStdString();
     }
     // The model's margins survive the next entry shown.
     menu("txtreadClassicalMode_001");
