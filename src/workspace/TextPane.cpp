@@ -219,7 +219,10 @@ void TextPane::runMenuKey(const QString& key)
         v.backMode = 4;
         rt1RedrawBack();
     } else if (key == QStringLiteral("背景图片")) {
-        const QString start = isPictureFile(v.backFile) ? v.backFile : appFolder + QStringLiteral("背景图片");
+        const QString pictures = appFolder + QStringLiteral("背景图片");
+        const QString start = isPictureFile(v.backFile) ? v.backFile
+                              : QFileInfo(pictures).isDir() ? pictures
+                                                            : appFolder;
         const QString file = Dialogs::openFileName(QStringLiteral("请选择一个图片作为背景"), start,
                                                    QStringLiteral("*.jpg *.jpeg *.png *.bmp *.gif"));
         if (file.isEmpty())

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolTip>
@@ -175,6 +176,9 @@ public:
                 done(book->position());
         });
         book->setWindowModality(Qt::ApplicationModal);
+        // The whole screen even where no window manager maximises windows.
+        if (QScreen* sc = m_w.screen())
+            book->setGeometry(sc->availableGeometry());
         book->showMaximized();
     }
 

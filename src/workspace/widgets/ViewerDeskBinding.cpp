@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTextEdit>
 #include <QUrl>
@@ -130,6 +131,9 @@ void ViewerDeskBinding::openClassicReader(ctreebook* book, qint32 id, qint32 sel
             done(reader->currBookID(), reader->selstart());
     });
     reader->setWindowModality(Qt::ApplicationModal);
+    // The whole screen even where no window manager maximises windows.
+    if (QScreen* sc = m_window.screen())
+        reader->setGeometry(sc->availableGeometry());
     reader->showMaximized();
 }
 
