@@ -201,6 +201,15 @@ TEST_F(TextPaneTest, LettersTypeIntoAnEditablePaneAndRunCommandsOnlyWithCtrlOrIn
     key(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     EXPECT_EQ(w->rt1->toPlainText(), QStringLiteral("second text"));
     EXPECT_EQ(w->rt1->textCursor().selectedText(), QStringLiteral("second text"));
+    // There plain S saves the text to a file of the entry's format.
+    const QString file = coffrel::test::freshDir(QStringLiteral("pane-save")) + QStringLiteral("第二篇.txt");
+    Dialogs::queueAnswer(file);
+    key(Qt::Key_S, Qt::NoModifier, QStringLiteral("s"));
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("second text"));
+    EXPECT_EQ(status(), QStringLiteral("现行内容已保存到文件 ") + file);
+    EXPECT_EQ(content(4), QByteArray("second text"));
     w->rt1->setReadOnly(false);
 
     // With no node selected the pane keeps its own keys.
