@@ -63,8 +63,6 @@ public:
     // The text pane's background picture and its repaint.
     virtual void setTextPaneBackFile(const QString& file) {}
     virtual void rt1RedrawBack() {}
-    // The desktop wallpaper and the thumbnail view (the viewer switching's commands).
-    virtual void setPictureAsWallpaper() {}
 };
 
 class PicturePane : public QObject {
