@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "common/Random.h"
-#include "composer/PictureMemory.h"
+#include "drawing/PictureMemory.h"
 #include "composer/RecordIO.h"
 #include "drawing/ColorPack.h"
 #include "ui/SkinLibrary.h"

@@ -12,7 +12,7 @@
 
 #include "common/Random.h"
 #include "composer/FileUtility.h"
-#include "composer/PictureMemory.h"
+#include "drawing/PictureMemory.h"
 #include "composer/RecordIO.h"
 #include "drawing/ColorPack.h"
 #include "drawing/PictureBlends.h"
