@@ -560,12 +560,13 @@ bool cSurfaceProcess::changeSrfColorSpace(const SurfacePtr& tsrf, int32_t, int32
     for (int x = 0; 4 * x <= 4 * W - 1 - stepX; x += stepX)
         ++across;
     const bool draws = comm == 6 || comm == 7 || comm == 8 || (comm >= 18 && comm <= 20) || (comm >= 25 && comm <= 27);
-    forBandsDrawing(gridRows, 4, [&](int r0, int r1) { return draws ? int64_t(r1 - r0) * across : int64_t(0); },
-                    [&](int r0, int r1, auto& draw) {
-                        auto rnd255 = [&draw] { return static_cast<uint8_t>(nearest(double(draw()) * 255.0)); };
-                        for (int y = r0 * stepY; y < r1 * stepY; y += stepY)
-                            gridRow(b, y, comm, stepX, stepY, rnd255);
-                    });
+    forBandsDrawing(
+        gridRows, 4, [&](int r0, int r1) { return draws ? int64_t(r1 - r0) * across : int64_t(0); },
+        [&](int r0, int r1, auto& draw) {
+            auto rnd255 = [&draw] { return static_cast<uint8_t>(nearest(double(draw()) * 255.0)); };
+            for (int y = r0 * stepY; y < r1 * stepY; y += stepY)
+                gridRow(b, y, comm, stepX, stepY, rnd255);
+        });
     return true;
 }
 

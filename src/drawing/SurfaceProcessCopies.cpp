@@ -5,9 +5,9 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <atomic>
-#include <vector>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "common/clsFilePath.h"
 #include "drawing/BorderFades.h"

@@ -115,12 +115,14 @@ void cSurfaceProcess::sub_油画滤镜2(const SurfacePtr& tsrf, int32_t st)
     if (H - st < 0)
         return;
     // Every row moves within itself: the cell rows run in bands.
-    forBands((H - st) / st + 1, [&](int c0, int c1) {
-        for (int d = c0 * st; d < c1 * st; d += st)
-            for (int e = h; e <= W - 1 - st; e += st)
-                for (int i = 0; i < h; ++i)
-                    std::memmove(b.wrow(d + i) + e, b.wrow(d + i) + e - h, 4 * size_t(h));
-    }, 2);
+    forBands((H - st) / st + 1,
+             [&](int c0, int c1) {
+                 for (int d = c0 * st; d < c1 * st; d += st)
+                     for (int e = h; e <= W - 1 - st; e += st)
+                         for (int i = 0; i < h; ++i)
+                             std::memmove(b.wrow(d + i) + e, b.wrow(d + i) + e - h, 4 * size_t(h));
+             },
+             2);
 }
 
 void cSurfaceProcess::srf柔化(SurfacePtr& srcsrf)
@@ -670,19 +672,19 @@ bool cSurfaceProcess::AddNoise(const SurfacePtr& tsrf, int32_t Factor)
     const int W = b.w();
     const double span = 2.0 * Factor + 1;
     // Three numbers for each pixel that is not transparent, in pixel order.
-    forBandsDrawing(b.h(), 8, [&](int y0, int y1) { return 3 * countVisible(b, y0, y1); },
-                    [&](int y0, int y1, auto& draw) {
-                        for (int y = y0; y < y1; ++y) {
-                            uint8_t* p = b.row(y);
-                            for (int x = 0; x < W; ++x, p += 4) {
-                                if (p[3] == 0)
-                                    continue;
-                                for (int k = 0; k < 3; ++k)
-                                    p[k] = static_cast<uint8_t>(
-                                        clampI(nearest(double(draw()) * span - Factor + p[k])));
-                            }
-                        }
-                    });
+    forBandsDrawing(
+        b.h(), 8, [&](int y0, int y1) { return 3 * countVisible(b, y0, y1); },
+        [&](int y0, int y1, auto& draw) {
+            for (int y = y0; y < y1; ++y) {
+                uint8_t* p = b.row(y);
+                for (int x = 0; x < W; ++x, p += 4) {
+                    if (p[3] == 0)
+                        continue;
+                    for (int k = 0; k < 3; ++k)
+                        p[k] = static_cast<uint8_t>(clampI(nearest(double(draw()) * span - Factor + p[k])));
+                }
+            }
+        });
     return true;
 }
 
@@ -812,7 +814,8 @@ bool cSurfaceProcess::Diffuse(const SurfacePtr& tsrf, int16_t Factor)
         }
     };
     // Bands as forBandsDrawing cuts them with the same least height, so a band's rows are [k * per, ...).
-    forBandsDrawing(H, std::max(8, F), [&](int y0, int y1) { return 2 * countVisible(b, y0, y1); }, run);
+    forBandsDrawing(
+        H, std::max(8, F), [&](int y0, int y1) { return 2 * countVisible(b, y0, y1); }, run);
     return true;
 }
 
@@ -1042,25 +1045,25 @@ bool cSurfaceProcess::EffectX(const SurfacePtr& tsrf, int16_t Strength, float& W
     const float wave = Wave;
     // Every row moves within itself; the shift of a row depends on the row alone.
     forBands(H, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
-        const float a = static_cast<float>(double(wave) * y / 180.0 * 3.14);
-        float d = 0.0f;
-        if (Eff == 0)
-            d = static_cast<float>(std::cos(double(a)) * Strength);
-        if (Eff == 1)
-            d = static_cast<float>(std::abs(std::cos(double(a)) * Strength));
-        uint8_t* p = b.row(y);
-        const uint8_t* src = d >= 0 ? p : p + 4 * (W - 1);
-        const uint8_t sb = src[0], sg = src[1], sr = src[2];
-        for (int x = 0; x < W; ++x)
-            p[4 * x] = sb, p[4 * x + 1] = sg, p[4 * x + 2] = sr;
-        for (int x = 0; x < W; ++x)
-            for (int k : {2, 1, 0}) {
-                const int64_t from = nearest(double(d) + 4 * x + k);
-                if (from >= 0 && from <= last)
-                    p[4 * x + k] = p[from];
-            }
-    }
+        for (int y = y0; y < y1; ++y) {
+            const float a = static_cast<float>(double(wave) * y / 180.0 * 3.14);
+            float d = 0.0f;
+            if (Eff == 0)
+                d = static_cast<float>(std::cos(double(a)) * Strength);
+            if (Eff == 1)
+                d = static_cast<float>(std::abs(std::cos(double(a)) * Strength));
+            uint8_t* p = b.row(y);
+            const uint8_t* src = d >= 0 ? p : p + 4 * (W - 1);
+            const uint8_t sb = src[0], sg = src[1], sr = src[2];
+            for (int x = 0; x < W; ++x)
+                p[4 * x] = sb, p[4 * x + 1] = sg, p[4 * x + 2] = sr;
+            for (int x = 0; x < W; ++x)
+                for (int k : {2, 1, 0}) {
+                    const int64_t from = nearest(double(d) + 4 * x + k);
+                    if (from >= 0 && from <= last)
+                        p[4 * x + k] = p[from];
+                }
+        }
     });
     return true;
 }
@@ -1094,24 +1097,24 @@ bool cSurfaceProcess::Mozaic2(const SurfacePtr& tsrf, int16_t Br)
     const int blockRows = (H - 1 - Br) / Br + 1, blocksAcross = (W - 1 - Br) / Br + 1;
     const int64_t inner = int64_t(std::max(0, Br - 2)) * std::max(0, Br - 2);
     const int64_t perBlockRow = int64_t(blocksAcross) * (int64_t(Br) * Br - inner) * 3;
-    forBandsDrawing(blockRows, 2, [&](int r0, int r1) { return int64_t(r1 - r0) * perBlockRow; },
-                    [&](int r0, int r1, auto& draw) {
-                        for (int y0 = r0 * Br; y0 < r1 * Br; y0 += Br)
-                            for (int x0 = 0; x0 <= W - 1 - Br; x0 += Br) {
-                                const uint8_t* s = &b.at(x0 + half, y0 + half, 0);
-                                const uint8_t sb = s[0], sg = s[1], sr = s[2];
-                                for (int x = x0; x < x0 + Br; ++x)
-                                    for (int y = y0; y < y0 + Br; ++y) {
-                                        uint8_t* p = &b.at(x, y, 0);
-                                        if (x != x0 && x != x0 + Br - 1 && y != y0 && y != y0 + Br - 1) {
-                                            p[0] = sb, p[1] = sg, p[2] = sr;
-                                        } else {
-                                            for (int k : {2, 1, 0})
-                                                p[k] = static_cast<uint8_t>(
-                                                    clampI(nearest(p[k] - (10.0 * double(draw()) - 5.0))));
-                                        }
-                                    }
+    forBandsDrawing(
+        blockRows, 2, [&](int r0, int r1) { return int64_t(r1 - r0) * perBlockRow; },
+        [&](int r0, int r1, auto& draw) {
+            for (int y0 = r0 * Br; y0 < r1 * Br; y0 += Br)
+                for (int x0 = 0; x0 <= W - 1 - Br; x0 += Br) {
+                    const uint8_t* s = &b.at(x0 + half, y0 + half, 0);
+                    const uint8_t sb = s[0], sg = s[1], sr = s[2];
+                    for (int x = x0; x < x0 + Br; ++x)
+                        for (int y = y0; y < y0 + Br; ++y) {
+                            uint8_t* p = &b.at(x, y, 0);
+                            if (x != x0 && x != x0 + Br - 1 && y != y0 && y != y0 + Br - 1) {
+                                p[0] = sb, p[1] = sg, p[2] = sr;
+                            } else {
+                                for (int k : {2, 1, 0})
+                                    p[k] = static_cast<uint8_t>(clampI(nearest(p[k] - (10.0 * double(draw()) - 5.0))));
                             }
-                    });
+                        }
+                }
+        });
     return true;
 }

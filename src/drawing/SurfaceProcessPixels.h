@@ -274,7 +274,7 @@ void forBandsReadingBelow(const Bound& b, int rows, Row&& row)
         std::memcpy(kept.data() + size_t(k) * rowBytes, b.row(k * per), rowBytes);
     forBandsOf(rows, per, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            const uint8_t* below = y + 1 >= b.h()                ? nullptr
+            const uint8_t* below = y + 1 >= b.h()               ? nullptr
                                    : (y + 1 == y1 && y1 < rows) ? kept.data() + size_t(y1 / per) * rowBytes
                                                                 : b.row(y + 1);
             row(y, below);

@@ -36,8 +36,8 @@ char16_t initialOf(char16_t u, const QByteArray& gb)
             return char16_t(r->letter);
         }
     }
-    const Initial* it = std::lower_bound(std::begin(kRare), std::end(kRare), u,
-                                         [](const Initial& a, char16_t v) { return a.ch < v; });
+    const Initial* it =
+        std::lower_bound(std::begin(kRare), std::end(kRare), u, [](const Initial& a, char16_t v) { return a.ch < v; });
     if (it != std::end(kRare) && it->ch == u)
         return char16_t(it->letter);
     return u;
@@ -73,8 +73,8 @@ const std::vector<char16_t>& initials()
             spans.emplace_back(i, len);
             i += len;
         }
-        const bool even = spans.size() == units.size() &&
-                          (spans.empty() || spans.back().first + spans.back().second == gb.size());
+        const bool even =
+            spans.size() == units.size() && (spans.empty() || spans.back().first + spans.back().second == gb.size());
         for (size_t k = 0; k < units.size(); ++k) {
             const char16_t u = units[k];
             t[u] = even ? initialOf(u, QByteArray::fromRawData(gb.constData() + spans[k].first, spans[k].second))
