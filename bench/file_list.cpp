@@ -1,6 +1,6 @@
 // The file-system pane's file list on a folder of 10,000 files: the pane's fill of its list (every row with
 // name, path, size, type and date, in a real list widget) beside QDir::entryInfoList of the same folder in
-// the same run. Both check the names and sizes they found.
+// the same run. Both check the names and sizes they found; the fill must stay within twice the listing.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -147,6 +147,10 @@ void BM_FileListFill(benchmark::State& state)
     }
     state.counters["rows"] = pane.list().itemCount();
     benchpair::against(state, QStringLiteral("file_list"), timer.meanMs(), check);
+    // The goal: the filled list within twice the bare listing's time.
+    const auto base = benchpair::records().constFind(QStringLiteral("file_list"));
+    if (base != benchpair::records().constEnd() && timer.meanMs() > 2.0 * base->ms)
+        state.SkipWithError("the file list takes more than twice the bare listing");
 }
 BENCHMARK(BM_FileListFill)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

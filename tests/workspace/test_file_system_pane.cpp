@@ -20,6 +20,7 @@
 #include <QUrl>
 
 #include "LibraryFixture.h"
+#include "ScriptedMenu.h"
 #include "ShellFixture.h"
 #include "common/AppGlobals.h"
 #include "ui/ArchiveExtract.h"
@@ -569,10 +570,11 @@ TEST_F(FileSystemPaneTest, TheMenusImportIntoTheLibraryAndListTheFolder)
     ASSERT_TRUE(m->restoreMenuSet(QStringLiteral("filelistmenu")));
     EXPECT_FALSE(m->item(m->indexOfKey(QString::fromUtf8(Modmenus::importArchiveKey)))->enabled);
 
-    // Selected files into the selected category; then the folder itself.
+    // Selected files into the selected category, picked from the menu; then the folder itself.
     ws->pane().tree().setSelectedKey(QStringLiteral("2id"));
     selectRows({QStringLiteral("乙.txt")});
-    fs.fileListMenuCommand(QStringLiteral("导入选定文件到当前书类"));
+    coffrel::test::scriptMenu(*m, {QStringLiteral("导入选定文件到当前书类")});
+    ws->menus().showMenuAt(QStringLiteral("filelistmenu"), 0, 0);
     EXPECT_EQ(entryTitles(*w->cbook()), (QStringList{"乙", "说明"}));
     Dialogs::queueAnswer(6);
     fs.folderTreeMenuCommand(QStringLiteral("导入选定目录到当前书类"));
