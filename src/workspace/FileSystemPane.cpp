@@ -2,11 +2,14 @@
 // mouse and key events, its menus and its drags. The disk commands are in FileSystemPane_commands.cpp.
 #include "workspace/FileSystemPane.h"
 
+#include <time.h>
+
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QUrl>
+#include <cstdio>
 
 #include "library/TreeControls.h"
 #include "library/clsDAODB.h"
@@ -35,17 +38,55 @@ QString lowerSuffix(const QString& name)
 
 // ---- Free helpers ---------------------------------------------------------------------------------------
 
+namespace {
+// The local time's offset from UTC at a moment, looked up once per quarter hour (offsets change only at
+// such boundaries), so a long list does not ask the time zone for every file.
+qint64 localOffset(qint64 secs)
+{
+    thread_local QHash<qint64, qint64> cache;
+    const qint64 bucket = secs >= 0 ? secs / 900 : -((-secs + 899) / 900);
+    auto it = cache.constFind(bucket);
+    if (it != cache.constEnd())
+        return *it;
+    const time_t t = time_t(secs);
+    struct tm local;
+    qint64 offset = 0;
+    if (::localtime_r(&t, &local))
+        offset = local.tm_gmtoff;
+    if (cache.size() > 4096)
+        cache.clear();
+    cache.insert(bucket, offset);
+    return offset;
+}
+
+// Days since 1970-01-01 to year, month, day (proleptic Gregorian).
+void civilFromDays(qint64 z, int& y, int& m, int& d)
+{
+    z += 719468;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const qint64 doe = z - era * 146097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    d = int(doy - (153 * mp + 2) / 5 + 1);
+    m = int(mp < 10 ? mp + 3 : mp - 9);
+    y = int(yoe + era * 400 + (m <= 2 ? 1 : 0));
+}
+}  // namespace
+
 FileRowCells fileRowCells(qint64 size, qint64 mtimeSecs)
 {
     FileRowCells c;
     const qint64 k = size / 1024 + (size % 1024 ? 1 : 0);
     c.sizeK = QString::number(k);
-    const QDateTime t = QDateTime::fromSecsSinceEpoch(mtimeSecs);
-    const QDate d = t.date();
-    const QTime h = t.time();
-    c.date = QString::number(d.year()) + QLatin1Char('/') + QString::number(d.month()) + QLatin1Char('/') +
-             QString::number(d.day()) + QLatin1Char(' ') + QString::number(h.hour()) + QLatin1Char(':') +
-             QString::number(h.minute());
+    const qint64 local = mtimeSecs + localOffset(mtimeSecs);
+    const qint64 days = local >= 0 ? local / 86400 : -((-local + 86399) / 86400);
+    const qint64 inDay = local - days * 86400;
+    int y, m, d;
+    civilFromDays(days, y, m, d);
+    char buf[40];
+    const int n = std::snprintf(buf, sizeof buf, "%d/%d/%d %d:%d", y, m, d, int(inDay / 3600), int(inDay % 3600 / 60));
+    c.date = QString::fromLatin1(buf, n);
     return c;
 }
 

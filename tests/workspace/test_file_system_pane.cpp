@@ -4,8 +4,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <utime.h>
+#include <time.h>
 
 #include <QDateTime>
 #include <QStringDecoder>
@@ -270,6 +269,19 @@ TEST(FileSystemPaneCells, SizesInWholeKilobytesAndDatesWithoutLeadingZeros)
     EXPECT_EQ(fileRowCells(0, t).date, QStringLiteral("2011/3/5 9:7"));
     const qint64 u = QDateTime(QDate(2024, 12, 31), QTime(23, 59)).toSecsSinceEpoch();
     EXPECT_EQ(fileRowCells(0, u).date, QStringLiteral("2024/12/31 23:59"));
+    // A zone with summer time: every quarter hour around both changes reads as the local clock does.
+    const QByteArray keep = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    for (qint64 start : {qint64(1711846800) - 7200, qint64(1729990800) - 7200})
+        for (qint64 t = start; t < start + 4 * 3600; t += 900 + 7)
+            EXPECT_EQ(fileRowCells(0, t).date, QDateTime::fromSecsSinceEpoch(t).toString(QStringLiteral("yyyy/M/d H:m")))
+                << t;
+    if (keep.isEmpty())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", keep);
+    tzset();
 }
 
 TEST_F(FileSystemPaneTest, TheTreeReadsFoldersLazilyAndTheListShowsTheSelectedFolder)
