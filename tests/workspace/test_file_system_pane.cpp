@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMimeData>
 #include <QTreeWidget>
 #include <QUrl>
@@ -614,6 +615,50 @@ TEST_F(FileSystemPaneTest, TheMenusImportIntoTheLibraryAndListTheFolder)
     fs.folderTreeMenuCommand(QStringLiteral("本地插入目录"));
     EXPECT_TRUE(Dialogs::asked().isEmpty());
     EXPECT_EQ(status(), QStringLiteral("操作失败."));
+}
+
+TEST_F(FileSystemPaneTest, TheListOpensLibrariesHereAndOtherFilesOnTheDesktopInEveryView)
+{
+    FileSystemPane& fs = openWindow();
+    lib = std::make_unique<coffrel::test::TestLibrary>(QStringLiteral("fs-lib"));
+    lib->add(2, 1, QStringLiteral("文档"), true);
+    lib->book.closeDB();
+    const QString f = disk + QStringLiteral("/open");
+    QDir().mkpath(f);
+    ASSERT_TRUE(QFile::copy(lib->path, f + QStringLiteral("/藏书.cfk")));
+    writeFile(f + QStringLiteral("/note.txt"), "note");
+    browse(fs, f);
+
+    // A library file opens as the window's library; any other file goes to the desktop's program.
+    selectRows({QStringLiteral("note.txt")});
+    urls.urls.clear();
+    fs.listDoubleClick();
+    ASSERT_EQ(urls.urls.size(), 1);
+    EXPECT_EQ(urls.urls.first().toLocalFile(), f + QStringLiteral("/note.txt"));
+    selectRows({QStringLiteral("藏书.cfk")});
+    fs.listDoubleClick();
+    EXPECT_EQ(w->currentLibraryPath().toLower(), (f + QStringLiteral("/藏书.cfk")).toLower());
+    EXPECT_TRUE(ws->pane().tree().hasNode(QStringLiteral("2id")));
+
+    // The icon views show the same rows and selection; Ctrl+A selects all in any view.
+    auto* icons = w->ListView1->findChild<QListView*>(QStringLiteral("ListView1Icons"));
+    ASSERT_NE(icons, nullptr);
+    EXPECT_EQ(icons->selectionModel(), w->ListView1->selectionModel());
+    for (int mode : {0, 1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        fs.setFileListView(mode);
+        EXPECT_EQ(icons->isVisibleTo(w->ListView1), mode != 3);
+        selectRows({QStringLiteral("note.txt")});
+        EXPECT_TRUE(fs.listKeyDown(65, 2));
+        EXPECT_EQ(fs.startFileDrag().size(), 2);
+        fs.endDrag();
+        EXPECT_FALSE(fs.listKeyDown(65, 0));
+    }
+    // Backspace selects the parent folder and leaves the list as it is.
+    const QStringList shown = rowTexts();
+    EXPECT_TRUE(fs.listKeyDown(8, 0));
+    EXPECT_EQ(fs.tree().selectedKey(), QStringLiteral("1k"));
+    EXPECT_EQ(rowTexts(), shown);
 }
 
 TEST_F(FileSystemPaneTest, DragsCarryTheSelectionAndDropsExportOnlyLibraryNodes)
