@@ -27,6 +27,7 @@
 #include "ui/ModPublic.h"
 #include "ui/SkinLibrary.h"
 #include "ui/ViewSettings.h"
+#include "ui/WindowMemory.h"
 #include "ui/cPopupMenu6.h"
 #include "ui/widgets/QtPopupMenu.h"
 #include "viewers/ClassicReader.h"
@@ -338,6 +339,15 @@ void FormBook::runMenuKey(const QString& key)
         v.backFile = f;
         v.backMode = 6;
         rt1RedrawBack();
+    } else if (key == QStringLiteral("背景图块")) {
+        // The wallpaper window, preset to the record's picture.
+        const qint32 id = chooseWallPaper(v.wallpaperId);
+        if (id > 0) {
+            v.wallpaperId = id;
+            v.backMode = 7;
+            rt1RedrawBack();
+        }
+        m_rt1->viewport()->update();
     } else if (key == QStringLiteral("存到文件")) {
         const QString gs = m_book ? m_book->gsByid(m_id) : QStringLiteral("txt");
         const QString title = m_book ? m_book->BTByID(m_id) : QString();
