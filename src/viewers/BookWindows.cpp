@@ -778,6 +778,8 @@ void TextBookWindow::exportPdf()
                                                         QStringLiteral("*.pdf"));
     if (path.isEmpty())
         return;
+    // The export draws every spread; the reader comes back to the one on show.
+    const qint32 shownAt = m_book.currTextPos();
     const PdfResult r = writePdf(m_book, path, 0, [this](const QString& msg) {
         showPopupMessage(msg);
         if (processEvents)
@@ -792,8 +794,11 @@ void TextBookWindow::exportPdf()
             writeLog(QStringLiteral("writePdf error:") + r.error);
         showPopupMessage(QStringLiteral("生成文件出错！"));
     }
-    // The screen book as it was, with its paper, at its own scale.
-    m_book.updateCurrPage();
+    // The screen book as it was, with its paper, at its own scale, on the spread it showed.
+    if (shownAt <= 0)
+        m_book.gotoFirstPage();
+    else
+        m_book.goNRPosition(shownAt);
 }
 
 // ---- the picture book window ---------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QEventLoop>
 #include <QRegion>
 #include <QWheelEvent>
@@ -156,6 +158,9 @@ void BookForm::closeEvent(QCloseEvent* e)
 void BookForm::exec()
 {
     setWindowModality(Qt::ApplicationModal);
+    // The whole screen's work area first: a desktop without a window manager does not maximise.
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        setGeometry(s->availableGeometry());
     showMaximized();
     QEventLoop loop;
     connect(this, &BookForm::closed, &loop, &QEventLoop::quit);

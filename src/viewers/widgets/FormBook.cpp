@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QColor>
 #include <QEventLoop>
 #include <QFile>
@@ -479,6 +481,9 @@ void FormBook::closeEvent(QCloseEvent* e)
 void FormBook::exec()
 {
     setWindowModality(Qt::ApplicationModal);
+    // The whole screen's work area first: a desktop without a window manager does not maximise.
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        setGeometry(s->availableGeometry());
     showMaximized();
     QEventLoop loop;
     connect(this, &FormBook::closed, &loop, &QEventLoop::quit);
