@@ -17,7 +17,9 @@
 #include "common/Dialogs.h"
 #include "drawing/ucCanvasModel.h"
 #include "drawing/widgets/ucCanvas.h"
+#include "ui/ViewSettings.h"
 #include "ui/cPopupMenu6.h"
+#include "viewers/ViewerHooks.h"
 #include "viewers/BookParams.h"
 #include "viewers/cCairoBookStylePicture.h"
 #include "viewers/widgets/FormBookStylePicture.h"
@@ -430,4 +432,103 @@ TEST(PictureBookWindow, WindowShapeAndOnTopFlipTheirMarks)
     EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
     ctl.runCommand(QStringLiteral("本窗口总在最前面"));
     EXPECT_FALSE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+namespace {
+// A picture-menu processor that takes one key per family and records what it was offered.
+struct FakeProcessor : coffrel::PictureMenuProcessor {
+    QStringList* offered;
+    bool bound = false;
+    explicit FakeProcessor(QStringList* o) : offered(o) {}
+    void init(ucCanvasModel* canvas, cImageResizer*& picture) override { bound = canvas && picture; }
+    bool windowBackground(qint32& mode, const QString& key, qint32 record) override
+    {
+        offered->append(QStringLiteral("background:%1:%2").arg(key).arg(record));
+        return key == QStringLiteral("背景颜色");
+    }
+    bool textBox(cImageResizer*, const QString& key, qint32) override
+    {
+        offered->append(QStringLiteral("text:") + key);
+        return false;
+    }
+    bool frame(cImageResizer*&, qint32& mode, const QString& key, qint32) override
+    {
+        offered->append(QStringLiteral("frame:") + key);
+        if (key == QStringLiteral("相框宽度")) {
+            mode = 7;
+            return true;
+        }
+        return false;
+    }
+    bool decoration(cImageResizer*&, qint32&, const QString& key, qint32, double, double) override
+    {
+        offered->append(QStringLiteral("decoration:") + key);
+        return false;
+    }
+    bool picture(cImageResizer*&, qint32&, const QString& key) override
+    {
+        offered->append(QStringLiteral("picture:") + key);
+        return false;
+    }
+};
+}  // namespace
+
+TEST(PictureBookWindow, PictureCommandsGoToTheSharedProcessorFirst)
+{
+    QStringList offered;
+    FakeProcessor* made = nullptr;
+    QString pickedIn;
+    coffrel::PictureFilterValues filterSeen;
+    coffrel::ViewerHooks h;
+    h.makePictureMenuProcessor = [&] {
+        auto p = std::make_unique<FakeProcessor>(&offered);
+        made = p.get();
+        return std::unique_ptr<coffrel::PictureMenuProcessor>(std::move(p));
+    };
+    h.pickModelPicture = [&](const QString&, const QString& folder) {
+        pickedIn = folder;
+        return QString();
+    };
+    h.editPictureFilter = [&](const QString&, coffrel::PictureFilterValues& v,
+                              const std::function<void(const coffrel::PictureFilterValues&)>& changed) {
+        filterSeen = v;
+        v.threshold = 77;
+        changed(v);
+        return true;
+    };
+    coffrel::setViewerHooks(h);
+    {
+        const QString dir = pictureFolder(QStringLiteral("processor"), 2);
+        FormBookStylePicture w;
+        w.setNrPath(dir);
+        w.resize(600, 400);
+        w.show();
+        QTest::qWait(10);
+        auto& ctl = w.controller();
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(made->bound);
+
+        ctl.runCommand(QStringLiteral("背景颜色"));
+        EXPECT_EQ(offered, QStringList{QStringLiteral("background:背景颜色:20")}) << "the picture book's record is 20";
+        offered.clear();
+        ctl.runCommand(QStringLiteral("相框宽度"));
+        EXPECT_EQ(offered, (QStringList{QStringLiteral("background:相框宽度:20"), QStringLiteral("text:相框宽度"),
+                                        QStringLiteral("frame:相框宽度")}));
+        EXPECT_EQ(ctl.selectMode(), 7) << "a family may change the selection mode";
+        offered.clear();
+        coffrel::Dialogs::queueAnswer(QStringLiteral("2"));
+        ctl.runCommand(QStringLiteral("每页图片数"));  // offered to every family, then the window's own
+        EXPECT_EQ(offered.size(), 5);
+        EXPECT_EQ(ctl.book().nPicEachPage(), 2);
+
+        ctl.runCommand(QStringLiteral("选择书本图片"));
+        EXPECT_TRUE(pickedIn.endsWith(QStringLiteral("bookmodels")));
+        EXPECT_EQ(ctl.selectMode(), 1);
+
+        pictureFilter.filterThreshold = 5;
+        ctl.runCommand(QStringLiteral("设置图片过滤参数"));
+        EXPECT_EQ(filterSeen.threshold, 5);
+        EXPECT_EQ(pictureFilter.filterThreshold, 77);
+    }
+    coffrel::setViewerHooks({});
 }
