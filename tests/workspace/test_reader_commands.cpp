@@ -1,19 +1,17 @@
-// The reading views opened from the main window: a text entry in the classic reader and in the text book, a
-// category's pictures in the picture book; each hands back where the reader stopped.
+// The picture book opened from the main window on the category of the picture shown; the tree goes back to the
+// entry the book reports when it closes.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
-#include <QTextEdit>
+#include <QTest>
 #include <QTimer>
 
 #include "LibraryFixture.h"
 #include "ShellFixture.h"
 #include "common/Dialogs.h"
-#include "viewers/widgets/FormBook.h"
 #include "viewers/widgets/FormBookStylePicture.h"
-#include "viewers/widgets/FormBookStyleText.h"
 #include "workspace/LibraryPane.h"
 #include "workspace/MainMenus.h"
 #include "workspace/widgets/LibraryWorkspace.h"
@@ -101,52 +99,6 @@ protected:
 
 }  // namespace
 
-TEST_F(ReaderCommandsTest, FullWindowViewingOpensATextInTheClassicReader)
-{
-    LibraryWorkspace* ws = openLibrary();
-    ASSERT_NE(ws, nullptr);
-    ASSERT_TRUE(ws->pane().fillCategory(QStringLiteral("2id")));
-    ws->pane().nodeClick(QStringLiteral("3id"));
-    ASSERT_EQ(ws->pane().selectedId(), 3);
-
-    bool seen = false;
-    QString shown;
-    whenShown<FormBook>([&](FormBook& r) { shown = r.textBox()->toPlainText(); }, seen);
-    ASSERT_TRUE(ws->menus().commands().run(command::viewFullWindow));
-    EXPECT_TRUE(seen);
-    EXPECT_TRUE(shown.contains(QStringLiteral("chun mian"))) << shown.toStdString();
-    EXPECT_EQ(ws->pane().selectedId(), 3) << "the tree stays on the entry the reader ended on";
-
-    // A category is no text: nothing opens.
-    ws->pane().nodeClick(QStringLiteral("2id"));
-    seen = false;
-    whenShown<FormBook>([](FormBook&) {}, seen);
-    ws->menus().commands().run(command::viewFullWindow);
-    EXPECT_FALSE(seen);
-}
-
-TEST_F(ReaderCommandsTest, TheTextBookOpensOnTheTextPaneAndHandsBackThePosition)
-{
-    LibraryWorkspace* ws = openLibrary();
-    ASSERT_NE(ws, nullptr);
-    ASSERT_TRUE(ws->pane().fillCategory(QStringLiteral("2id")));
-    ws->pane().nodeClick(QStringLiteral("4id"));
-    ASSERT_TRUE(w->rt1 && w->rt1->isVisible());
-
-    bool seen = false;
-    QString text, title;
-    whenShown<FormBookStyleText>(
-        [&](FormBookStyleText& b) {
-            text = b.buffer();
-            title = b.controller().layout().title;
-        },
-        seen);
-    ASSERT_TRUE(ws->menus().commands().run(QString::fromUtf8(command::showTextBookMode)));
-    EXPECT_TRUE(seen);
-    EXPECT_TRUE(text.contains(QStringLiteral("ming yue"))) << text.toStdString();
-    EXPECT_EQ(title, QStringLiteral("静夜思"));
-}
-
 TEST_F(ReaderCommandsTest, ThePictureBookOpensOnTheCategoryOfThePictureShown)
 {
     LibraryWorkspace* ws = openLibrary();
@@ -166,7 +118,7 @@ TEST_F(ReaderCommandsTest, ThePictureBookOpensOnTheCategoryOfThePictureShown)
         },
         seen);
     ASSERT_TRUE(ws->menus().commands().run(QString::fromUtf8(command::showPictureBookMode)));
-    EXPECT_TRUE(seen);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen; }, 3000));
     EXPECT_EQ(count, 3);
     EXPECT_EQ(spread, 0);
     EXPECT_EQ(ws->pane().selectedId(), 7) << "the tree goes back to the entry the book was opened at";

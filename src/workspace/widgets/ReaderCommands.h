@@ -1,7 +1,6 @@
 #pragma once
-// The main window's ways into the reading views: the classic reader for a text entry (full-window viewing),
-// the page-turning text book on the text pane's text and the page-turning picture book on the selected
-// category's pictures. Each is a command of the window's command table; the menus that offer them run it.
+// The picture menu's "书本阅读模式": the page-turning picture book on the pictures of the selected category
+// (or of the category of the selected entry, opened at it). A command of the window's command table.
 #include <QtGlobal>
 
 class FormTamsel私密保险库;
@@ -12,16 +11,12 @@ class CommandTable;
 class LibraryPane;
 
 namespace command {
-// The text pane menu's "textread书本模式" and the picture menu's "书本阅读模式" run these.
-inline constexpr const char* showTextBookMode = "showTextBookMode";
 inline constexpr const char* showPictureBookMode = "书本阅读模式";
 }  // namespace command
 
 void provideReaderCommands(CommandTable& commands, FormTamsel私密保险库& window, LibraryPane& pane);
 
-// The openers themselves, for tests and the panes.
-void openClassicReader(FormTamsel私密保险库& window, LibraryPane& pane, qint32 id);
-void showTextBookMode(FormTamsel私密保险库& window, LibraryPane& pane);
+// Opens the picture book; when it closes, the tree goes to the entry it reports.
 void showPictureBookMode(FormTamsel私密保险库& window, LibraryPane& pane);
 
 }  // namespace coffrel::workspace
