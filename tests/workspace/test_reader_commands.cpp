@@ -5,7 +5,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
-#include <QTest>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include "LibraryFixture.h"
@@ -118,7 +119,11 @@ TEST_F(ReaderCommandsTest, ThePictureBookOpensOnTheCategoryOfThePictureShown)
         },
         seen);
     ASSERT_TRUE(ws->menus().commands().run(QString::fromUtf8(command::showPictureBookMode)));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return seen; }, 3000));
+    QElapsedTimer waited;
+    waited.start();
+    while (!seen && waited.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(seen);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(spread, 0);
     EXPECT_EQ(ws->pane().selectedId(), 7) << "the tree goes back to the entry the book was opened at";
