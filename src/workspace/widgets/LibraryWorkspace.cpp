@@ -19,6 +19,7 @@
 #include "workspace/widgets/FileSystemBinding.h"
 #include "workspace/widgets/LibraryTreeBinding.h"
 #include "workspace/widgets/MainLibraryWindow.h"
+#include "workspace/widgets/ReaderCommands.h"
 #include "workspace/widgets/TextPaneBinding.h"
 #include "workspace/widgets/ViewerDeskBinding.h"
 
@@ -84,6 +85,7 @@ LibraryWorkspace::LibraryWorkspace(FormTamsel私密保险库& window) : m_window
     m_pane = std::make_unique<LibraryPane>(*m_libWindow, *m_tree);
     m_pane->setLists(m_searchRows.get(), m_bookmarkRows.get());
     m_pane->provideCommands(commands);
+    provideReaderCommands(commands, window, *m_pane);
     LibraryTreeBinding::Controls tc{window.tvw1, window.ListView2, window.ListView3};
     m_treeBinding = std::make_unique<LibraryTreeBinding>(*m_pane, m_binding->menus(), tc);
 
