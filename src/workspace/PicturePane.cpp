@@ -24,6 +24,7 @@
 #include "ui/SkinLibrary.h"
 #include "ui/ViewSettings.h"
 #include "viewers/CMediaShow.h"
+#include "viewers/ViewerHooks.h"
 #include "workspace/CommandTable.h"
 #include "workspace/LibraryPane.h"
 #include "workspace/MainMenus.h"
@@ -89,7 +90,6 @@ void PicturePane::showAgain()
 void PicturePane::provideCommands(CommandTable& commands)
 {
     commands.provide(QStringLiteral("全屏浏览"), [this] { openPictureBrowser(); });
-    commands.provide(QStringLiteral("书本阅读模式"), [this] { showPictureBookMode(); });
     commands.provide(QStringLiteral("多图组合模式"), [this] { openMultiPictureWindow(); });
     commands.provide(QStringLiteral("立方体显示"), [this] { openCubeWindow(); });
     const auto pull = [this](qint32 m) {
@@ -135,11 +135,8 @@ void PicturePane::provideCommands(CommandTable& commands)
     commands.provide(QStringLiteral("chooseFilterColours"), [this] { chooseFilterColours(); });
 
     PictureMenuDispatcher::Targets& t = m_menus.pictureMenu().targets();
-    if (workspaceHooks().pictureCommands)
-        t.processor = [this](PictureKeyRoute route, const QString& key) {
-            const auto& f = workspaceHooks().pictureCommands;
-            return f && f(route, key, kPictureRecord, m_lastClickX, m_lastClickY);
-        };
+    if (viewerHooks().makePictureMenuProcessor)
+        t.processor = [this](PictureKeyRoute route, const QString& key) { return runProcessor(route, key); };
     t.engine = [this]() -> QObject* { return m_host.engine(); };
     t.taken = [this](PictureKeyRoute route) {
         cImageResizer* e = m_host.engine();
@@ -198,6 +195,51 @@ void PicturePane::attachCanvas(ucCanvasModel* canvas)
         bool handled = false;
         return pictureDataRequest(id, handled);
     };
+}
+
+bool PicturePane::runProcessor(PictureKeyRoute route, const QString& key)
+{
+    cImageResizer* e = m_host.engine();
+    if (!m_processor) {
+        const auto& make = viewerHooks().makePictureMenuProcessor;
+        m_processor = make ? make() : nullptr;
+        if (!m_processor)
+            return false;
+        m_processor->showMsg = [this](const QString& text) { msg(text, 1); };
+        m_processor->wandUpdate = [this](int what) {
+            if (what == 1)
+                showAgain();
+            else if (cImageResizer* en = m_host.engine(); en && what == 2)
+                en->refresh(false);
+            else if (m_canvas)
+                m_canvas->redraw(false);
+        };
+        m_processor->showFileID = [this](const QString& f) { return showFileID(f); };
+        m_processor->init(m_canvas, e);
+    }
+    qint32 mode = m_selectMode;
+    bool taken = false;
+    switch (route) {
+        case PictureKeyRoute::Background:
+            taken = m_processor->windowBackground(mode, key, kPictureRecord);
+            break;
+        case PictureKeyRoute::TextBox:
+            taken = e && m_processor->textBox(e, key, kPictureRecord);
+            break;
+        case PictureKeyRoute::Frame:
+            taken = e && m_processor->frame(e, mode, key, kPictureRecord);
+            break;
+        case PictureKeyRoute::Decoration:
+            taken = e && m_processor->decoration(e, mode, key, kPictureRecord, m_lastClickX, m_lastClickY);
+            break;
+        case PictureKeyRoute::Picture:
+            taken = e && m_processor->picture(e, mode, key);
+            break;
+        default:
+            break;
+    }
+    m_selectMode = qint16(mode);
+    return taken;
 }
 
 // ---- the canvas's events -----------------------------------------------------------------------------------
@@ -456,25 +498,6 @@ void PicturePane::savePanePicture()
     m_canvas->redraw(false);
     if (!m_canvas->saveAs(kind, name))
         msg(QStringLiteral("保存文件出错！"), 1);
-}
-
-void PicturePane::showPictureBookMode()
-{
-    if (!m_host.canvasVisible())
-        return;
-    ctreebook* b = m_library.book();
-    const qint32 id = selectedId();
-    if (!b || id == 0)
-        return;
-    const auto& book = workspaceHooks().pictureBook;
-    if (!book) {
-        notThere(QStringLiteral("书本浏览模式"));
-        return;
-    }
-    const bool category = b->ispath(id);
-    const qint32 reached = book(b, category ? id : b->pidByID(id), category ? 0 : id);
-    if (reached > 0)
-        m_library.gotoBookID(reached, true, true);
 }
 
 void PicturePane::gotoEntryText(const QString& idText)

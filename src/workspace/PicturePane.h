@@ -3,7 +3,8 @@
 // shown and the popup-text layer over it. This class answers the canvas's events (the parts behind control
 // points, pictures it asks for, mouse, keys, drops, status texts), runs the Ken Burns slide show over the
 // pictures of the selected category on the window's frame timer, carries the picture menu's own commands, the
-// picture picks of the thumbnail and wallpaper pickers and the filter colours of the panes.
+// picture picks of the thumbnail and wallpaper pickers and the filter colours of the panes. (The picture book
+// mode of the same menu opens through the reading views' command, workspace/widgets/ReaderCommands.)
 //
 // It holds no widgets: the canvas is the drawing base's model, the tree and the library come through the
 // library pane, and the window answers the rest through PicturePaneHost (workspace/widgets/PicturePaneBinding
@@ -17,6 +18,8 @@
 #include <QString>
 #include <memory>
 
+#include "workspace/PictureMenus.h"
+
 class CMediaShow;
 class QMimeData;
 class cControlPoint;
@@ -25,6 +28,10 @@ class cPopupsrf;
 class ucCanvasModel;
 class cCairoContext;
 class QTimer;
+
+namespace coffrel {
+class PictureMenuProcessor;
+}
 
 namespace coffrel::workspace {
 
@@ -98,7 +105,6 @@ public:
     // ---- commands
     void openPictureBrowser();
     void savePanePicture();
-    void showPictureBookMode();
     void openMultiPictureWindow();
     void openCubeWindow();
     void addTextBox();
@@ -153,12 +159,15 @@ private:
     void showAgain();
     void gotoEntryText(const QString& idText);
     void notThere(const QString& title);
+    // The picture menu-command processor's family of the route; false when it does not take the key.
+    bool runProcessor(PictureKeyRoute route, const QString& key);
 
     LibraryPane& m_library;
     MainWindowMenus& m_menus;
     PicturePaneHost& m_host;
     QPointer<ucCanvasModel> m_canvas;
     std::unique_ptr<SlideShow> m_show;
+    std::unique_ptr<PictureMenuProcessor> m_processor;
     QTimer* m_quietTimer;
     bool m_slideShowOn = false;
     qint64 m_quietUntil = 0;

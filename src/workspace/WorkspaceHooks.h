@@ -1,7 +1,7 @@
 #pragma once
 // The library workspace's hook point: what its panes need of the picture windows and tools of later folders
-// (the slide show, the picture browser, the thumbnail and wallpaper pickers, the multi-picture, 3D and picture
-// book windows, the filter-colour dialog, the picture menu-command processor). The program installs them from
+// (the slide show, the picture browser, the thumbnail and wallpaper pickers, the multi-picture and 3D windows,
+// the filter-colour dialog; the picture menu-command processor is the viewers' hook). The program installs them from
 // main.cpp; an empty member means the window is not there yet and the command says so in the status line.
 #include <QList>
 #include <QString>
@@ -52,8 +52,6 @@ struct WorkspaceHooks {
     // the entry shown first (empty: none); they answer the entry to show afterwards ("" or a number as text).
     std::function<QString(ctreebook* book, const QString& srcPicPath, const QString& firstPicFile)> multiPictureWindow;
     std::function<QString(ctreebook* book, const QString& srcPicPath, const QString& firstPicFile)> cubeWindow;
-    // The picture book window on a category from a start entry (0: its first); the entry it ended on.
-    std::function<qint32(ctreebook* book, qint32 nrPid, qint32 nrPosition)> pictureBook;
     // The thumbnail picker over a folder's pictures: every click is offered to onPick (the file) first; the
     // file picked at the end, "" when none.
     std::function<QString(const QString& title, const QString& folder, std::function<bool(const QString&)> onPick)>
@@ -66,9 +64,6 @@ struct WorkspaceHooks {
     std::function<qint32(qint32 wpid, std::function<void(qint32)> onPick)> wallpaperPicker;
     // The filter-colour dialog on view-settings record picid; onChange runs after each change it wrote.
     std::function<void(int picid, std::function<void(int picid)> onChange)> filterColourDialog;
-    // The picture menu-command processor: true when the family of the route took the key (recordId: the
-    // view-settings record the window's background commands edit; x, y: where new decorations go).
-    std::function<bool(PictureKeyRoute route, const QString& key, int recordId, double x, double y)> pictureCommands;
 };
 
 WorkspaceHooks& workspaceHooks();

@@ -417,11 +417,6 @@ TEST_F(PicturePaneTest, TheCompositionWindowsGetTheCategoryAndTheTreeFollowsThei
         calls.append({src, first});
         return QStringLiteral("6");
     };
-    QList<QPair<qint32, qint32>> books;
-    workspaceHooks().pictureBook = [&](ctreebook*, qint32 pid, qint32 pos) {
-        books.append({pid, pos});
-        return 4;
-    };
     // On a category the window lists that category's pictures.
     select(2);
     pane().openMultiPictureWindow();
@@ -433,13 +428,6 @@ TEST_F(PicturePaneTest, TheCompositionWindowsGetTheCategoryAndTheTreeFollowsThei
     pane().openMultiPictureWindow();
     EXPECT_EQ(calls[1].src, QStringLiteral("2"));
     EXPECT_EQ(calls[1].first, QStringLiteral("3"));
-
-    select(2);
-    pane().showPictureBookMode();
-    select(3);
-    pane().showPictureBookMode();
-    EXPECT_EQ(books, (QList<QPair<qint32, qint32>>{{2, 0}, {2, 3}}));
-    EXPECT_EQ(ws->pane().selectedId(), 4);
 
     // Without the window the command says it is not there yet.
     workspaceHooks().cubeWindow = nullptr;
