@@ -366,8 +366,16 @@ bool LibraryPane::gotoBookID(qint32 id, bool showit, bool)
     if (id <= 0 || !isOpen())
         return false;
     QList<qint32> chain;
-    if (book()->getParentIDs(id, chain) <= 0)
-        return false;
+    // An entry inside a locked category has no known way until that category is open: the outermost locked
+    // category on the way (its title shows) is reached and asked for first, then the next one inside it.
+    for (qint32 last = -1; book()->getParentIDs(id, chain) <= 0;) {
+        const qint32 lock = book()->lockedFolderAbove(id);
+        if (lock <= 0 || lock == last || !gotoBookID(lock, false))
+            return false;
+        last = lock;
+        if (book()->isFolderLocked(lock) && !fillUnderPassword(keyOfId(lock)))
+            return false;
+    }
     for (qsizetype k = chain.size() - 1; k >= 0; --k) {
         const QString key = keyOfId(chain[k]);
         if (!m_tree.hasNode(key) || !m_tree.firstChild(key).isEmpty() || !isCategoryKey(key))
