@@ -291,6 +291,14 @@ bool LibraryTables::childRows(qint32 pid, QList<ChildRow>& out, int columns)
     out.clear();
     if (!m_open || !m_db || !m_tree || (m_lockRule && m_lockRule->isLocked(pid)))
         return false;
+    // The listing reads the order of the tree's parent index: a catalogue whose index names fields the table
+    // lacks is damage, and the walks end there as the cursor's would.
+    const dao::Index* byParent = m_tree->def().index(F::byParent);
+    if (!byParent)
+        return false;
+    for (const QString& c : byParent->columns())
+        if (!m_tree->hasField(c))
+            return false;
     const bool content = (columns & ChildContent) && m_nr;
     const bool dates = columns & ChildDates;
     QString sql = QStringLiteral("SELECT t.id, t.bt, t.path, t.size, t.attr, t.readed");
@@ -302,7 +310,9 @@ bool LibraryTables::childRows(qint32 pid, QList<ChildRow>& out, int columns)
     // The content row of each child (the content table's key is unique).
     if (content)
         sql += QStringLiteral(" LEFT JOIN %1 n ON n.id = t.id").arg(dao::quotedName(m_nr->name()));
-    sql += QStringLiteral(" WHERE t.pid = ?1 AND t.id IS NOT ?1 ORDER BY t.id, t.rowid");
+    // Ids are 32-bit: a row with a larger id (or one that is no number) is damage, no child.
+    sql += QStringLiteral(" WHERE t.pid = ?1 AND t.id IS NOT ?1 AND typeof(t.id) = 'integer'"
+                          " AND t.id BETWEEN -2147483648 AND 2147483647 ORDER BY t.id, t.rowid");
     auto q = m_db->openQuery(sql, {pid});
     if (!q)
         return false;
