@@ -169,6 +169,7 @@ void LibraryPane::clearTree()
     m_tree.setEnabled(true);
     m_tree.setVisible(true);
     m_collapsedKey.clear();
+    m_entryOnShow = 0;
 }
 
 QString LibraryPane::statusLineOfEntry(qint32 id) const
@@ -524,6 +525,7 @@ void LibraryPane::reloadChildNodes(qint32 id)
 
 void LibraryPane::showSelectedEntry()
 {
+    m_entryOnShow = 0;
     m_window.clearStatus();
     m_window.hidePanes();
     m_window.stopVoice();
@@ -539,8 +541,11 @@ void LibraryPane::showSelectedEntry()
     if (b->bookISAMedia(id)) {
         // The file stays on disk: its head is written back and the file is shown from there.
         const QString path = b->restoreAMedia(id, false);
-        if (!path.isEmpty())
+        if (!path.isEmpty()) {
             m_window.showFile(path, b->gsByid(id));
+            m_entryOnShow = id;
+            m_window.entryShown(id);
+        }
         msg(statusLineOfEntry(id));
         return;
     }
@@ -561,6 +566,8 @@ void LibraryPane::showSelectedEntry()
         }
     } else {
         m_window.showData(bytes, size, gs, m_window.titleText());
+        m_entryOnShow = id;
+        m_window.entryShown(id);
     }
     msg(statusLineOfEntry(id));
 }
