@@ -11,6 +11,7 @@
 #include "library/ctreebook.h"
 #include "ui/MenuLook.h"
 #include "ui/ModPubShare2.h"
+#include "ui/widgets/Cscrollinfo.h"
 #include "ui/widgets/ModPubShareQt.h"
 #include "workspace/FileSystemMenus.h"
 #include "workspace/FileSystemPane.h"
@@ -88,6 +89,18 @@ LibraryWorkspace::LibraryWorkspace(FormTamsel私密保险库& window) : m_window
     m_pane->setLists(m_searchRows.get(), m_bookmarkRows.get());
     m_pane->provideCommands(commands);
     provideReaderCommands(commands, window, *m_pane);
+    // The tree menu's system tools that the window itself answers.
+    commands.provide(QStringLiteral("建立程序关联"), [w] { w->registerFileAssociation(); });
+    commands.provide(QStringLiteral("清除程序关联"), [w] { w->clearFileAssociation(); });
+    MainLibraryWindow* lw = m_libWindow.get();
+    const auto showTicker = [w, lw](bool tips) {
+        if (Cscrollinfo* info = w->scrollInfo()) {
+            lw->hidePanes();
+            lw->showText(tips ? info->AllAppTips() : info->AllInfo(), 0, 0);
+        }
+    };
+    commands.provide(QStringLiteral("所有贴士"), [showTicker] { showTicker(true); });
+    commands.provide(QStringLiteral("所有信息"), [showTicker] { showTicker(false); });
     LibraryTreeBinding::Controls tc{window.tvw1, window.ListView2, window.ListView3};
     m_treeBinding = std::make_unique<LibraryTreeBinding>(*m_pane, m_binding->menus(), tc);
     // The picture pane over the viewer host's canvas.

@@ -100,8 +100,19 @@ LibraryWindow::SavedPlace MainLibraryWindow::savedPlace(const QString& libraryPa
 
 void MainLibraryWindow::showLibraryName(const QString& fileName)
 {
-    if (m_w.Combo1)
-        m_w.Combo1->setCurrentText(fileName);
+    QComboBox* box = m_w.Combo1;
+    if (!box)
+        return;
+    // The line of the library open now (two libraries may share a file name in different folders).
+    const QString open = QFileInfo(m_w.currentLibraryPath()).canonicalFilePath();
+    for (int i = 0; i < box->count(); ++i) {
+        if (!open.isEmpty() && QFileInfo(box->itemData(i).toString()).canonicalFilePath() == open) {
+            const QSignalBlocker block(box);
+            box->setCurrentIndex(i);
+            return;
+        }
+    }
+    box->setCurrentText(fileName);
 }
 
 QStringList& MainLibraryWindow::history()
