@@ -123,6 +123,21 @@ QString entryText(const QString& key, QString value)
     return key + QLatin1Char('=') + (quote ? QLatin1Char('"') + value + QLatin1Char('"') : value);
 }
 
+// A section or key name that the file can hold as one name: no line break or NUL (it would start a line of its
+// own, a section header among them), and for a key no "=" and no leading "[" or ";".
+bool validName(const QString& name, bool key)
+{
+    for (QChar c : name)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0) || (key && c == QLatin1Char('=')))
+            return false;
+    if (key) {
+        const QString lead = name.trimmed();
+        if (lead.startsWith(QLatin1Char('[')) || lead.startsWith(QLatin1Char(';')))
+            return false;
+    }
+    return true;
+}
+
 qsizetype findSection(const QList<Line>& lines, const QString& section)
 {
     for (qsizetype i = 0; i < lines.size(); ++i)
@@ -273,7 +288,10 @@ void cInifile::setValue(const QString& vIn)
     v.remove(QChar(0));
     QList<Line> own;
     m_code = 0;
-    QList<Line>* found = m_section.isEmpty() || m_key.isEmpty() ? nullptr : linesOf(m_batch.get(), m_path, own);
+    QList<Line>* found =
+        m_section.isEmpty() || m_key.isEmpty() || !validName(m_section, false) || !validName(m_key, true)
+            ? nullptr
+            : linesOf(m_batch.get(), m_path, own);
     if (!found)
         return;
     QList<Line>& lines = *found;
@@ -550,6 +568,24 @@ float cInifile::CSngDefault(const QString& s, float def)
     if (std::fabs(d) > double(std::numeric_limits<float>::max()))
         return def;
     return float(d);
+}
+
+QList<QPair<QString, QString>> cInifile::sectionEntries(const QString& section) const
+{
+    QList<QPair<QString, QString>> out;
+    QList<Line> own;
+    const QList<Line>* found = section.isEmpty() ? nullptr : linesOf(m_batch.get(), m_path, own);
+    if (!found)
+        return out;
+    const QList<Line>& lines = *found;
+    const qsizetype h = findSection(lines, section);
+    if (h < 0)
+        return out;
+    const qsizetype end = sectionEnd(lines, h);
+    for (qsizetype i = h + 1; i < end; ++i)
+        if (lines[i].kind == Line::Entry)
+            out.append({lines[i].name, lines[i].value});
+    return out;
 }
 
 QString cInifile::read(const QString& section, const QString& key, const QString& def)

@@ -3,6 +3,7 @@
 // Every read and write goes to the file itself; a write goes to a temporary file that is then renamed over
 // the old one, so a crash never leaves half a settings file.
 #include <QFont>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -46,8 +47,11 @@ public:
 
     // The current key of the current section, or Default when the file, section or key is missing.
     QString Value() const;
-    // Writes the current key (NUL characters removed); sets the code.
+    // Writes the current key (NUL characters removed); sets the code. A section or key name with a line break
+    // (or a key with "=", or starting with "[" or ";") is refused: it would make lines of its own.
     void setValue(const QString& v);
+    // The keys and values of a section in file order, read in one pass.
+    QList<QPair<QString, QString>> sectionEntries(const QString& section) const;
 
     void DeleteKey();
     void DeleteSection();

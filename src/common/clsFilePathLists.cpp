@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QTimeZone>
 #include <QUrl>
@@ -60,15 +61,19 @@ bool clsFilePathLists::comboLoadFromIni(ComboItems& cmb, cInifile& cini, const Q
 {
     cini.setSection(secName);
     cmb.clear();
-    const qint64 n = leadingNumber(cini.read(secName, QStringLiteral("条数")));
+    // The section is read once; the count is held to the keys that are there, so a damaged count costs nothing.
+    QHash<QString, QString> values;
+    for (const auto& [key, value] : cini.sectionEntries(secName))
+        values.insert(key.trimmed().toLower(), value);
+    const qint64 n = qMin<qint64>(leadingNumber(values.value(QStringLiteral("条数"))), values.size());
     if (n <= 0)
         return false;
     for (qint64 i = 1; i <= n; ++i) {
-        const QString v = cini.read(secName, QStringLiteral("条目") + QString::number(i));
+        const QString v = values.value(QStringLiteral("条目") + QString::number(i));
         if (!v.isEmpty())
             cmb.addItem(v);
     }
-    const QString cur = cini.read(secName, QStringLiteral("当前"));
+    const QString cur = values.value(QStringLiteral("当前"));
     if (!cur.isEmpty())
         cmb.setText(cur);
     return false;

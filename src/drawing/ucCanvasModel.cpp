@@ -609,6 +609,35 @@ int ucCanvasModel::writeBlock(QIODevice& dev) const
     return int(dev.pos() - start);
 }
 
+namespace {
+// A byte array as QDataStream writes it (a 32-bit length, 0xFFFFFFFF for none, then the bytes), taken only when
+// its length fits both the bytes left in the device and the field's own maximum: a damaged length never makes
+// the reader reserve memory the file does not hold.
+bool readBoundedBytes(QDataStream& ds, QIODevice& dev, qint64 most, QByteArray& out)
+{
+    quint32 len = 0;
+    ds >> len;
+    if (ds.status() != QDataStream::Ok)
+        return false;
+    if (len == 0xFFFFFFFFu) {
+        out = QByteArray();
+        return true;
+    }
+    if (qint64(len) > most || qint64(len) > dev.bytesAvailable()) {
+        ds.setStatus(QDataStream::ReadCorruptData);
+        return false;
+    }
+    out.resize(qsizetype(len));
+    if (len > 0 && ds.readRawData(out.data(), int(len)) != int(len)) {
+        ds.setStatus(QDataStream::ReadPastEnd);
+        return false;
+    }
+    return true;
+}
+constexpr qint64 kMaxPathBytes = 64 * 1024;
+constexpr qint64 kMaxPictureBytes = 256 * 1024 * 1024;
+}  // namespace
+
 int ucCanvasModel::readBlock(QIODevice& dev)
 {
     const qint64 start = dev.pos();
@@ -627,7 +656,13 @@ int ucCanvasModel::readBlock(QIODevice& dev)
     bool af, ms, dsw, sm;
     QByteArray pf, bpf, pd, bpd;
     QVector<qint32> g(3), bg(3);
-    ds >> fk >> bk >> bc >> fc >> ba >> af >> bw >> bcol >> tid >> btid >> pf >> bpf >> pd >> bpd;
+    ds >> fk >> bk >> bc >> fc >> ba >> af >> bw >> bcol >> tid >> btid;
+    if (ds.status() != QDataStream::Ok || !readBoundedBytes(ds, dev, kMaxPathBytes, pf) ||
+        !readBoundedBytes(ds, dev, kMaxPathBytes, bpf) || !readBoundedBytes(ds, dev, kMaxPictureBytes, pd) ||
+        !readBoundedBytes(ds, dev, kMaxPictureBytes, bpd)) {
+        dev.seek(start);
+        return 0;
+    }
     for (int i = 0; i < 3; ++i)
         ds >> g[i] >> bg[i];
     ds >> ms >> sa >> sc >> se >> sd >> dsw >> sm >> ox >> oy >> bf >> bm;

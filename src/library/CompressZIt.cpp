@@ -51,7 +51,10 @@ qint32 CompressZIt::DecompressData(QByteArray& TheData, qint32 OrigSize)
     if (OrigSize < 0)
         return Z_BUF_ERROR;
     m_compressed = qint32(TheData.size());
-    uLongf cap = uLongf(OrigSize) + 1;
+    // Never more room than the stream can fill: deflate expands at most 1032 to 1, so a declared size beyond
+    // that (a damaged or hostile row) cannot make this allocate it.
+    const qint64 most = qint64(TheData.size()) * 1032 + 1024;
+    uLongf cap = uLongf(qMin<qint64>(OrigSize, most)) + 1;
     QByteArray work(qsizetype(cap), Qt::Uninitialized);
     uLongf outLen = cap;
     int rc = uncompress(reinterpret_cast<Bytef*>(work.data()), &outLen,

@@ -7,6 +7,7 @@
 
 #include "common/TextCodec.h"
 #include "library/ContentScramble.h"
+#include "library/FolderPasswords.h"
 #include "library/LibraryFields.h"
 #include "library/LibraryTables.h"
 #include "library/Modcrc32.h"
@@ -15,7 +16,32 @@ namespace F = coffrel::fields;
 
 namespace coffrel::library {
 
-ContentCodec::ContentCodec(LibraryTables& tables) : m_tables(tables), m_key(scrambleKeyFromSettings()) {}
+ContentCodec::ContentCodec(LibraryTables& tables, FolderPasswords& passwords)
+    : m_tables(tables), m_passwords(passwords), m_key(scrambleKeyFromSettings())
+{
+}
+
+bool ContentCodec::plausibleSize(qint64 size, qint64 storedLength, bool zed)
+{
+    if (size < 0 || size > kMaxContent)
+        return false;
+    // zlib expands at most about 1032 to 1; a scrambled row is as long as its content.
+    return zed ? size <= storedLength * 1032 + 1024 : size <= storedLength;
+}
+
+bool ContentCodec::currentRow(qint32 id, QByteArray& stored, qint32& size, bool& zed)
+{
+    if (!m_tables.seekNr(id))
+        return false;
+    dao::Recordset* nr = m_tables.nr();
+    size = nr->value(F::size).toInt();
+    zed = nr->value(F::zed).toBool();
+    stored = nr->value(F::nr).toByteArray();
+    // A folder's row holds its password; an entry of a locked folder stays closed.
+    if (m_tables.isFolder(id) || m_passwords.isLocked(id))
+        return false;
+    return plausibleSize(size, stored.size(), zed);
+}
 
 qint32 ContentCodec::encodeType()
 {
@@ -135,27 +161,26 @@ qint32 ContentCodec::loadLinkedFile(const QString& FName, QByteArray& b)
 
 qint32 ContentCodec::readRow(qint32 id, QByteArray& b)
 {
-    if (!m_tables.seekNr(id))
+    QByteArray stored;
+    qint32 n = 0;
+    bool zed = false;
+    if (!currentRow(id, stored, n, zed))
         return 0;
-    auto* nr = m_tables.nr();
-    const qint32 n = nr->value(F::size).toInt();
-    b = nr->value(F::nr).toByteArray();
+    b = stored;
     if (!b.isEmpty())
-        decode(b, n, nr->value(F::zed).toBool());
+        decode(b, n, zed);
     return n;
 }
 
 bool ContentCodec::readPlain(qint32 id, QByteArray& plain)
 {
     plain.clear();
-    if (!m_tables.seekNr(id))
+    QByteArray b;
+    qint32 sz = 0;
+    bool zed = false;
+    if (!currentRow(id, b, sz, zed) || sz <= 0)
         return false;
-    auto* nr = m_tables.nr();
-    const qint32 sz = nr->value(F::size).toInt();
-    if (sz <= 0)
-        return false;
-    QByteArray b = nr->value(F::nr).toByteArray();
-    if (!decode(b, sz, nr->value(F::zed).toBool()) || b.size() < sz)
+    if (!decode(b, sz, zed) || b.size() < sz)
         return false;
     b.truncate(sz);
     plain = b;

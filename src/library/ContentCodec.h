@@ -9,11 +9,12 @@
 
 namespace coffrel::library {
 
+class FolderPasswords;
 class LibraryTables;
 
 class ContentCodec {
 public:
-    explicit ContentCodec(LibraryTables& tables);
+    ContentCodec(LibraryTables& tables, FolderPasswords& passwords);
 
     // The library's encode type (0 when no library is open), and changing it.
     qint32 encodeType();
@@ -43,10 +44,20 @@ public:
     // A whole file unscrambled with the library's type (no decompression); its length, 0 on failure.
     qint32 loadLinkedFile(const QString& FName, QByteArray& b);
 
-    // The content row of id: its stored size, its bytes decoded into b when it has any; 0 without a row.
+    // The validated reads of a content row, the only way content leaves the library decoded. Nothing is read
+    // of an entry inside a locked folder, of a folder's row (its password) or of a row whose declared size does
+    // not fit what is stored (see plausibleSize).
+    // The content row of id: its stored size, its bytes decoded into b when it has any; 0 without a row (b
+    // untouched).
     qint32 readRow(qint32 id, QByteArray& b);
     // The plain bytes of id's content row; false without a row, without content or when they fail to decode.
     bool readPlain(qint32 id, QByteArray& plain);
+    // Whether a row's declared plain size can belong to its stored bytes: at most the stored length when not
+    // compressed, at most what zlib can expand them to (and a sane maximum) when compressed. A damaged or
+    // hostile row cannot make a read allocate more.
+    static bool plausibleSize(qint64 size, qint64 storedLength, bool zed);
+    // The largest plain content a row may declare.
+    static constexpr qint64 kMaxContent = qint64(1) << 31;
 
     CompressZIt* compressor() { return &m_zip; }
     // The scramble key constant in use (a setting, read at construction).
@@ -56,7 +67,11 @@ public:
 private:
     qint32 resolve(qint32 codetype) { return codetype == -1 ? encodeType() : codetype; }
 
+    // The row the content cursor stands on, read and checked: false for a row that may not be read.
+    bool currentRow(qint32 id, QByteArray& stored, qint32& size, bool& zed);
+
     LibraryTables& m_tables;
+    FolderPasswords& m_passwords;
     CompressZIt m_zip;
     quint32 m_key;
 };

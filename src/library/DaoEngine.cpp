@@ -138,8 +138,15 @@ QVariant readTyped(sqlite3_stmt* st, int col, FieldType t)
     switch (t) {
         case FieldType::Boolean:
             return QVariant(sqlite3_column_int64(st, col) != 0);
-        case FieldType::Long:
-            return QVariant(qint32(sqlite3_column_int64(st, col)));
+        case FieldType::Long: {
+            // A value that is no 32-bit integer (a damaged or foreign file) reads as Null, never as another
+            // number: a cut-down id would name another row.
+            const sqlite3_int64 x = sqlite3_column_int64(st, col);
+            if (ct != SQLITE_INTEGER || x < std::numeric_limits<qint32>::min() ||
+                x > std::numeric_limits<qint32>::max())
+                return QVariant();
+            return QVariant(qint32(x));
+        }
         case FieldType::Date: {
             const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
             return QVariant(parseDate(QString::fromUtf8(p, sqlite3_column_bytes(st, col))));
@@ -645,9 +652,14 @@ bool Database::execute(const QString& sql, const QVariantList& params)
     return ok;
 }
 
-bool Database::beginTrans()
+bool Database::beginTrans(bool write)
 {
-    if (!execute(QStringLiteral("SAVEPOINT dao_%1").arg(m_depth + 1)))
+    // The outermost transaction of a writer takes the write lock at once: what it reads (the highest id, a row
+    // it is about to change) cannot change under it, and it never fails later on a lock another connection
+    // took in between. Inner ones are savepoints.
+    const QString sql = m_depth > 0 ? QStringLiteral("SAVEPOINT dao_%1").arg(m_depth + 1)
+                                    : (write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    if (!execute(sql))
         return false;
     ++m_depth;
     return true;
@@ -657,7 +669,7 @@ bool Database::commitTrans()
 {
     if (m_depth <= 0)
         return false;
-    if (!execute(QStringLiteral("RELEASE dao_%1").arg(m_depth)))
+    if (!execute(m_depth == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE dao_%1").arg(m_depth)))
         return false;
     --m_depth;
     return true;
@@ -667,8 +679,13 @@ bool Database::rollback()
 {
     if (m_depth <= 0)
         return false;
-    bool ok = execute(QStringLiteral("ROLLBACK TO dao_%1").arg(m_depth));
-    ok = execute(QStringLiteral("RELEASE dao_%1").arg(m_depth)) && ok;
+    bool ok;
+    if (m_depth == 1) {
+        ok = execute(QStringLiteral("ROLLBACK")) || sqlite3_get_autocommit(m_db);
+    } else {
+        ok = execute(QStringLiteral("ROLLBACK TO dao_%1").arg(m_depth));
+        ok = execute(QStringLiteral("RELEASE dao_%1").arg(m_depth)) && ok;
+    }
     --m_depth;
     if (ok) {
         QString err = m_error;
@@ -1026,12 +1043,49 @@ bool Recordset::setIndex(const QString& name)
             sqlite3_finalize(m_stmts[i]);
             m_stmts[i] = nullptr;
         }
+    // The catalogue is part of the file: an index naming a field the table lacks is damage, not a position.
+    QList<int> cols;
+    for (const QString& c : order) {
+        const int pos = m_def.fieldPos(c);
+        if (pos < 0 || pos >= m_def.fields().size()) {
+            m_error = QStringLiteral("索引 ") + name + QStringLiteral(" 的字段无效: ") + c;
+            m_index.clear();
+            m_order.clear();
+            m_orderCols.clear();
+            m_soundRows = "1";
+            m_state = Empty;
+            return false;
+        }
+        cols << pos;
+    }
     m_order.clear();
     m_orderCols.clear();
-    for (const QString& c : order) {
-        m_order << quotedName(m_def.fields()[m_def.fieldPos(c)].name);
-        m_orderCols << m_def.fieldPos(c);
+    QStringList sound;
+    for (int pos : cols) {
+        const Field& f = m_def.fields()[pos];
+        const QString q = quotedName(f.name);
+        m_order << q;
+        m_orderCols << pos;
+        // Only rows whose key values have the field's own type take part in the order: a key that reads back
+        // as another value (an id beyond 32 bits, a text in a number field) would make a step land on the
+        // same row again and a walk never end.
+        switch (f.type) {
+            case FieldType::Long:
+                sound << QStringLiteral("(typeof(%1)='integer' AND %1 BETWEEN -2147483648 AND 2147483647)").arg(q);
+                break;
+            case FieldType::Boolean:
+                sound << QStringLiteral("typeof(%1)='integer'").arg(q);
+                break;
+            case FieldType::Text:
+            case FieldType::Memo:
+            case FieldType::Date:
+                sound << QStringLiteral("typeof(%1)='text'").arg(q);
+                break;
+            case FieldType::LongBinary:
+                break;
+        }
     }
+    m_soundRows = sound.isEmpty() ? QByteArray("1") : sound.join(QLatin1String(" AND ")).toUtf8();
     if (!unique) {
         m_order << QStringLiteral("rowid");
         m_orderCols << -1;
@@ -1103,8 +1157,8 @@ bool Recordset::moveFirst()
 {
     if (m_edit != EditNone)
         cancelUpdate();
-    QByteArray sql = "SELECT " + m_selectList + " FROM " + m_quotedName.toUtf8() + " ORDER BY " +
-                     m_order.join(QLatin1String(", ")).toUtf8() + " LIMIT 1";
+    QByteArray sql = "SELECT " + m_selectList + " FROM " + m_quotedName.toUtf8() + " WHERE " + m_soundRows +
+                     " ORDER BY " + m_order.join(QLatin1String(", ")).toUtf8() + " LIMIT 1";
     sqlite3_stmt* st = stmt(SFirst, sql);
     if (!st)
         return fail(QStringLiteral("MoveFirst"));
@@ -1121,8 +1175,8 @@ bool Recordset::moveLast()
     QStringList desc;
     for (const QString& c : m_order)
         desc << c + QStringLiteral(" DESC");
-    QByteArray sql = "SELECT " + m_selectList + " FROM " + m_quotedName.toUtf8() + " ORDER BY " +
-                     desc.join(QLatin1String(", ")).toUtf8() + " LIMIT 1";
+    QByteArray sql = "SELECT " + m_selectList + " FROM " + m_quotedName.toUtf8() + " WHERE " + m_soundRows +
+                     " ORDER BY " + desc.join(QLatin1String(", ")).toUtf8() + " LIMIT 1";
     sqlite3_stmt* st = stmt(SLast, sql);
     if (!st)
         return fail(QStringLiteral("MoveLast"));
@@ -1173,8 +1227,8 @@ bool Recordset::moveStep(bool forward)
         orderBy = desc.join(QLatin1String(", ")).toUtf8();
     }
     const QByteArray sql = "SELECT " + m_selectList + " FROM " + m_quotedName.toUtf8() + " WHERE (" + cols +
-                           (forward ? ") > (" : ") < (") + placeholders(int(m_order.size())) + ") ORDER BY " + orderBy +
-                           " LIMIT 1";
+                           (forward ? ") > (" : ") < (") + placeholders(int(m_order.size())) + ") AND " + m_soundRows +
+                           " ORDER BY " + orderBy + " LIMIT 1";
     sqlite3_stmt* st = stmt(forward ? SNext : SPrev, sql);
     if (!st)
         return fail(forward ? QStringLiteral("MoveNext") : QStringLiteral("MovePrevious"));
@@ -1185,8 +1239,29 @@ bool Recordset::moveStep(bool forward)
         else
             bindTyped(st, i + 1, m_row[c], m_def.fields()[c].type, 0, nullptr);
     }
-    if (runPositioning(st))
-        return true;
+    // The integer keys the step starts from: a damaged b-tree or catalogue can hand back the same row again or
+    // one that is not further along the order (and a walk would go round for ever), so such a step ends the
+    // walk as damage.
+    auto integerKeys = [this] {
+        QList<qint64> k;
+        for (int c : m_orderCols) {
+            if (c >= 0 && m_def.fields()[c].type != FieldType::Long && m_def.fields()[c].type != FieldType::Boolean)
+                break;
+            k << (c < 0 ? m_rowid : m_row[c].toLongLong());
+        }
+        return k;
+    };
+    const QList<qint64> before = integerKeys();
+    const qint64 fromRow = m_rowid;
+    if (runPositioning(st)) {
+        const QList<qint64> after = integerKeys();
+        const bool whole = before.size() == m_orderCols.size();
+        const bool onward = m_rowid != fromRow && (forward ? (whole ? after > before : after >= before)
+                                                           : (whole ? after < before : after <= before));
+        if (onward)
+            return true;
+        m_error = QStringLiteral("数据表已损坏: ") + m_def.name();
+    }
     m_state = forward ? AtEOF : AtBOF;
     return false;
 }
@@ -1219,7 +1294,7 @@ bool Recordset::seek(const QString& op, const QVariantList& keys)
     for (const QString& c : m_order)
         ord << (desc ? c + QStringLiteral(" DESC") : c);
     QByteArray sql = "SELECT " + m_selectList + " FROM " + m_quotedName.toUtf8() + " WHERE (" + kc + ") " +
-                     QByteArray(ops[opi]) + " (" + placeholders(k) + ") ORDER BY " +
+                     QByteArray(ops[opi]) + " (" + placeholders(k) + ") AND " + m_soundRows + " ORDER BY " +
                      ord.join(QLatin1String(", ")).toUtf8() + " LIMIT 1";
     sqlite3_stmt* st = stmt(SSeekBase + opi * (kMaxKeys + 1) + k, sql);
     if (!st)

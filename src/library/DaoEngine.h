@@ -136,8 +136,9 @@ public:
     // Any statement with parameters; false on error.
     bool execute(const QString& sql, const QVariantList& params = {});
 
-    // Transactions nest (savepoints). commit/rollback close the innermost one.
-    bool beginTrans();
+    // Transactions nest (savepoints). commit/rollback close the innermost one. The outermost one of a writer
+    // holds the database's write lock from its start; a reader's (write false) takes it only when it writes.
+    bool beginTrans(bool write = true);
     bool commitTrans();
     bool rollback();
     int transactionDepth() const { return m_depth; }
@@ -239,11 +240,12 @@ private:
     TableDef m_def;
     QString m_quotedName;
     QString m_index;
-    QStringList m_order;      // ordering columns (index fields, then rowid when not unique)
-    QList<int> m_orderCols;   // their field positions (-1: rowid)
-    QList<bool> m_lazy;       // columns read on demand (long binary)
-    int m_rowidCol = -1;      // the field that is the row id itself, -1: none
-    QByteArray m_selectList;  // "rowid, c1, c2, ..." with lazy columns as NULL
+    QStringList m_order;           // ordering columns (index fields, then rowid when not unique)
+    QList<int> m_orderCols;        // their field positions (-1: rowid)
+    QByteArray m_soundRows = "1";  // SQL condition: the row's key values have their fields' types
+    QList<bool> m_lazy;            // columns read on demand (long binary)
+    int m_rowidCol = -1;           // the field that is the row id itself, -1: none
+    QByteArray m_selectList;       // "rowid, c1, c2, ..." with lazy columns as NULL
     State m_state = Empty;
     bool m_noMatch = false;
     qint64 m_rowid = 0;
@@ -268,7 +270,8 @@ bool jetLike(const QString& text, const QString& pattern);
 // Transaction guard: commits when told to, else rolls back when it leaves scope.
 class Transaction {
 public:
-    explicit Transaction(Database* db) : m_db(db) { m_ok = db && db->beginTrans(); }
+    enum Kind { Write, Read };
+    explicit Transaction(Database* db, Kind kind = Write) : m_db(db) { m_ok = db && db->beginTrans(kind == Write); }
     ~Transaction()
     {
         if (m_ok && !m_done)

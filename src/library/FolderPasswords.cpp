@@ -159,22 +159,62 @@ bool FolderPasswords::isLocked(qint32 id)
     return lockedFrom(id, [this](qint32 i, TreeFacts& f) { return m_tables.facts(i, f); });
 }
 
+bool FolderPasswords::insideLocked(qint32 id)
+{
+    if (!m_tables.isOpen() || id == 1)
+        return false;
+    TreeFacts f;
+    if (!m_tables.facts(id, f))
+        return false;
+    return lockedFrom(f.pid > 0 ? f.pid : -1, [this](qint32 i, TreeFacts& t) { return m_tables.facts(i, t); });
+}
+
+qint32 FolderPasswords::outermostLockAbove(qint32 id)
+{
+    TreeFacts f;
+    if (!m_tables.isOpen() || id == 1 || !m_tables.facts(id, f))
+        return 0;
+    qint32 found = 0;
+    QSet<qint32> seen;
+    for (qint32 cur = f.pid; cur > 0 && !seen.contains(cur); cur = f.pid) {
+        seen.insert(cur);
+        if (!m_tables.facts(cur, f))
+            break;
+        if (f.path && (f.attr & kPasswdBit) && !checked(cur))
+            found = cur;
+        if (cur == 1)
+            break;
+    }
+    return found;
+}
+
+// The root's password is the library's: whatever does not hang below the root (a parent chain that loops, a
+// parent that is missing, a second top record) is held by it all the same. Every folder met on the way up has
+// been looked at before such a chain ends, so no locked folder is ever passed over.
 bool FolderPasswords::lockedFrom(qint32 start, const TreeFetch& fetch)
 {
+    auto rootLocked = [&] {
+        TreeFacts r;
+        return fetch(1, r) && r.path && (r.attr & kPasswdBit) && !checked(1);
+    };
+    if (start <= 0)
+        return rootLocked();
     QSet<qint32> seen;
     TreeFacts f;
-    for (qint32 cur = start; cur > 0; cur = f.pid) {
+    for (qint32 cur = start;;) {
         if (seen.contains(cur))
-            return true;  // a looping chain is treated as locked
+            return rootLocked();
         seen.insert(cur);
         if (!fetch(cur, f))
-            return false;
+            return cur != start && rootLocked();
         if (f.path && (f.attr & kPasswdBit) && !checked(cur))
             return true;
-        if (f.pid == cur)
-            return true;
+        if (cur == 1)
+            return false;
+        if (f.pid <= 0)
+            return rootLocked();
+        cur = f.pid;
     }
-    return false;
 }
 
 bool FolderPasswords::unpasswordAll()

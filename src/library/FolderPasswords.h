@@ -17,7 +17,7 @@ class FolderPasswords {
 public:
     static constexpr qint32 kPasswdBit = 0x1000;
 
-    explicit FolderPasswords(LibraryTables& tables) : m_tables(tables) {}
+    explicit FolderPasswords(LibraryTables& tables) : m_tables(tables) { tables.setLockRule(this); }
 
     // Every folder counts as not entered again (at opening and closing).
     void forget() { m_verified.clear(); }
@@ -28,9 +28,17 @@ public:
     // Sets, replaces or (with an empty newPwd) removes a folder's password. A folder that has one must be given
     // it in oldPwd: it is checked against the stored hash every time, also when it was entered before.
     bool changePasswd(qint32 id, const QString& oldPwd, const QString& newPwd);
-    // id or a folder above it is locked; a parent chain that loops counts as locked. Every lock check of the
-    // library comes here.
+    // The one rule of what is closed; every lock check of the library comes here. A parent chain that loops
+    // counts as locked.
+    // isLocked: id is a locked folder or lies below one. What id holds (its content, its children) is closed,
+    // and id itself cannot be changed, moved, copied or deleted.
     bool isLocked(qint32 id);
+    // insideLocked: a folder above id is locked. id's own title and fields are closed too; a locked folder's
+    // own title shows where its parent is listed.
+    bool insideLocked(qint32 id);
+    // The outermost locked folder above id (0: none, or the chain is broken). Its own title shows, so a window
+    // can ask for its password on the way down to id.
+    qint32 outermostLockAbove(qint32 id);
     bool lockedFrom(qint32 start, const TreeFetch& fetch);
     // Removes the password of every folder the user may open; whether any was removed.
     bool unpasswordAll();

@@ -28,8 +28,8 @@
 #include "library/LibraryHooks.h"
 #include "library/LibraryTables.h"
 #include "library/MediaLock.h"
-#include "library/OpenEntryRules.h"
 #include "library/Modcrc32.h"
+#include "library/OpenEntryRules.h"
 #include "library/ctreebook.h"
 
 namespace F = coffrel::fields;
@@ -69,8 +69,21 @@ QString safeComponent(const QString& t)
             dotsOnly = false;
     if (s.isEmpty() || dotsOnly)
         s = QStringLiteral("_");
-    while (s.toUtf8().size() > 200)
-        s.chop(1);
+    // At most 200 UTF-8 bytes, cut between whole characters in one pass (a title may be very long).
+    qsizetype bytes = 0, keep = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char32_t u = s.at(i).unicode();
+        int len = u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+        qsizetype step = 1;
+        if (s.at(i).isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate())
+            len = 4, step = 2;
+        if (bytes + len > 200)
+            break;
+        bytes += len;
+        i += step - 1;
+        keep = i + 1;
+    }
+    s.truncate(keep);
     return s;
 }
 
@@ -83,7 +96,7 @@ QString numberedName(const QString& folder, const QString& base, const QString& 
 // folder/base.ext, or folder/base (2).ext, ... when that name is taken.
 QString freeName(const QString& folder, const QString& base, const QString& ext)
 {
-    const QString e = ext.isEmpty() ? QString() : QLatin1Char('.') + safeComponent(ext);
+    const QString e = ext.isEmpty() ? QString() : QLatin1Char('.') + safeComponent(ext.left(16));
     QString name = numberedName(folder, base, e, 1);
     for (int i = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++i)
         name = numberedName(folder, base, e, i);
@@ -119,7 +132,7 @@ bool writeAll(int fd, const char* p, qsizetype n)
 // that is there; a failed write removes it again, so no half file stays behind under that name.
 bool writeFreshFile(const QString& folder, const QString& base, const QString& ext, const QByteArray& bytes)
 {
-    const QString e = ext.isEmpty() ? QString() : QLatin1Char('.') + safeComponent(ext);
+    const QString e = ext.isEmpty() ? QString() : QLatin1Char('.') + safeComponent(ext.left(16));
     for (int i = 1; i < 100000; ++i) {
         const QByteArray name = QFile::encodeName(numberedName(folder, base, e, i));
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -158,7 +171,7 @@ QString shortcutTarget(const QByteArray& content)
 // A symbolic link to `target` under the first free numbered name; an existing name is never replaced.
 bool writeFreshLink(const QString& folder, const QString& base, const QString& ext, const QString& target)
 {
-    const QString e = ext.isEmpty() ? QString() : QLatin1Char('.') + safeComponent(ext);
+    const QString e = ext.isEmpty() ? QString() : QLatin1Char('.') + safeComponent(ext.left(16));
     const QByteArray to = QFile::encodeName(target);
     for (int i = 1; i < 100000; ++i) {
         const QByteArray name = QFile::encodeName(numberedName(folder, base, e, i));
@@ -206,6 +219,8 @@ bool exportChildren(LibraryTables& cb, qint32 pid, QList<ExportEntry>* entries, 
         return false;
     auto text = [](const QVariant& v) { return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString(); };
     while (q->next()) {
+        if (q->value(0).isNull())
+            continue;  // a damaged row: its id is no 32-bit number
         const qint32 id = q->value(0).toInt();
         const bool path = q->value(1).toBool();
         if (id == pid)
@@ -518,9 +533,10 @@ bool LibraryExport::showShell(qint32 id, bool useBTName)
     QString file;
     if (m_tables.attr(id) & 0x400) {
         // A media file kept outside the library: restored in place and opened where it lies.
-        file = m_media.restore(id, false);
+        QString why;
+        file = m_media.restore(id, false, &why);
         if (file.isEmpty())
-            return false;
+            return why.isEmpty() ? false : m_book.fail(QStringLiteral("showShell"), why);
         return openWithProgram(file);
     }
     QByteArray content;

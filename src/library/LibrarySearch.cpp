@@ -29,6 +29,11 @@ namespace {
 // What a failed search shows before the reason.
 const QString kError = QStringLiteral("错误： ");
 
+// Rows whose id (and parent) are 32-bit integers: a damaged row is never read as another one.
+const QString kSoundId = QStringLiteral("typeof(id)='integer' AND id BETWEEN -2147483648 AND 2147483647");
+const QString kSoundTree =
+    kSoundId + QStringLiteral(" AND typeof(pid)='integer' AND pid BETWEEN -2147483648 AND 2147483647");
+
 QString columnText(sqlite3_stmt* st, int col)
 {
     if (sqlite3_column_type(st, col) == SQLITE_NULL)
@@ -73,7 +78,7 @@ private:
 // The search runs in one read transaction: the look-ups do not each open and close their own.
 class ReadScope {
 public:
-    explicit ReadScope(coffrel::dao::Database* db) : m_t(db) {}
+    explicit ReadScope(coffrel::dao::Database* db) : m_t(db, coffrel::dao::Transaction::Read) {}
     ~ReadScope() { m_t.commit(); }
 
 private:
@@ -127,16 +132,18 @@ QString contentSql(const QString& nrTab, const QString& tail)
 // contents, a folder's children, and the folders already visited.
 struct LibrarySearch::SearchScan {
     SearchScan(LibrarySearch& search, coffrel::dao::Database* db, const QString& treeTab, const QString& nrTab)
-        : tree(db, QStringLiteral("SELECT pid, attr, path, bt FROM %1 WHERE id = ?1").arg(dao::quotedName(treeTab))),
+        : tree(db, QStringLiteral("SELECT pid, attr, path, bt FROM %1 WHERE id = ?1 AND %2")
+                       .arg(dao::quotedName(treeTab), kSoundTree)),
           format(db, QStringLiteral("SELECT gs FROM %1 WHERE id = ?1").arg(dao::quotedName(nrTab))),
           content(db, contentSql(nrTab, QStringLiteral(" WHERE id = ?1"))),
-          contents(db, contentSql(nrTab, QStringLiteral(" ORDER BY id"))),
+          contents(db, contentSql(nrTab, QStringLiteral(" WHERE ") + kSoundId + QStringLiteral(" ORDER BY id"))),
           count(db, QStringLiteral("SELECT count(*) FROM %1").arg(dao::quotedName(nrTab))),
-          children(db, QStringLiteral("SELECT id, path, bt, size FROM %1 WHERE pid = ?1 ORDER BY pid, id, rowid")
-                           .arg(dao::quotedName(treeTab))),
-          wholeTree(db, QStringLiteral("SELECT id, pid, path, bt, size FROM %1").arg(dao::quotedName(treeTab))),
-          parentIndex(db,
-                      QStringLiteral("SELECT pid, id FROM %1 ORDER BY pid, id, rowid").arg(dao::quotedName(treeTab))),
+          children(db, QStringLiteral("SELECT id, path, bt, size FROM %1 WHERE pid = ?1 AND %2 ORDER BY pid, id, rowid")
+                           .arg(dao::quotedName(treeTab), kSoundId)),
+          wholeTree(db, QStringLiteral("SELECT id, pid, path, bt, size FROM %1 WHERE %2")
+                            .arg(dao::quotedName(treeTab), kSoundTree)),
+          parentIndex(db, QStringLiteral("SELECT pid, id FROM %1 WHERE %2 ORDER BY pid, id, rowid")
+                              .arg(dao::quotedName(treeTab), kSoundTree)),
           m_search(search),
           m_db(db),
           m_nrTab(nrTab.toUtf8())
@@ -523,8 +530,8 @@ qint32 LibrarySearch::searchKeyToLVWByType(const QString& key1, ListView& lvw, q
     initSearchListView(lvw, searchType);
     if (!m_tables.isOpen())
         return 0;
-    QString sql = QStringLiteral("SELECT id, bt, pid, size, path, attr FROM %1 WHERE bt LIKE ?1")
-                      .arg(dao::quotedName(m_tables.treeTab()));
+    QString sql = QStringLiteral("SELECT id, bt, pid, size, path, attr FROM %1 WHERE bt LIKE ?1 AND %2")
+                      .arg(dao::quotedName(m_tables.treeTab()), kSoundTree);
     if (searchType == 1)
         sql += QStringLiteral(" AND path = 0");
     else if (searchType == 2)

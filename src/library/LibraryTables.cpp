@@ -2,11 +2,13 @@
 // reads of single tree and content fields.
 #include "library/LibraryTables.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
 #include "common/ClsGSType.h"
 
+#include "library/FolderPasswords.h"
 #include "library/LibraryFields.h"
 #include "library/LibraryFormat.h"
 
@@ -97,15 +99,25 @@ QString LibraryTables::open()
     m_noteOK = m_bookmarkOK = m_fileOK = false;
     m_nrStart = 0;
 
+    // One process at a time: a second program on one library would lose imports to its lock errors.
+    if (QString why = m_fileLock.acquire(m_dbName); !why.isEmpty())
+        return why;
     QString err;
     m_db = Database::open(m_dbName, &err);
-    if (!m_db)
+    if (!m_db) {
+        m_fileLock.release();
         return err;
+    }
     auto fail = [this](const QString& why) {
         m_tree.reset();
+        m_nr.reset();
         m_db.reset();
+        m_fileLock.release();
         return why;
     };
+    // A compaction killed half way leaves its full copy (locked folders included) beside the library; no
+    // compaction runs while the file is ours, so such a copy is stale.
+    QFile::remove(m_dbName + QStringLiteral(".compact~"));
     if (!tableExists(m_db.get(), m_treeTab) || !tableExists(m_db.get(), m_nrTab))
         return fail(QStringLiteral("没有主表或数据表"));
     // An older note table gets its pinyin field.
@@ -116,12 +128,25 @@ QString LibraryTables::open()
         return fail(m_db->lastError());
     m_titleSize = m_tree->fieldSize(F::bt);
     if (!m_tree->hasCurrent()) {  // an empty tree (the cursor stands on its first row otherwise)
-        QString title = QFileInfo(m_dbName).completeBaseName().left(m_titleSize);
-        bool ok = m_tree->addNew() && m_tree->setValue(F::id, 1) && m_tree->setValue(F::pid, 0) &&
-                  m_tree->setValue(F::bt, title) && m_tree->setValue(F::path, true) && m_tree->update();
-        if (!ok)
-            return fail(m_tree->lastError());
-        m_lastId = 1;
+        // Looked at again under the write lock: the root is added once.
+        QString why;
+        {
+            dao::Transaction tx(m_db.get());
+            if (!tx.ok()) {
+                why = m_db->lastError();
+            } else if (!m_tree->moveFirst() && !m_tree->hasCurrent()) {
+                QString title = QFileInfo(m_dbName).completeBaseName().left(m_titleSize);
+                if (m_tree->addNew() && m_tree->setValue(F::id, 1) && m_tree->setValue(F::pid, 0) &&
+                    m_tree->setValue(F::bt, title) && m_tree->setValue(F::path, true) && m_tree->update())
+                    m_lastId = 1;
+                else
+                    why = m_tree->lastError().isEmpty() ? QStringLiteral("无法写入根目录") : m_tree->lastError();
+            }
+            if (why.isEmpty() && !tx.commit())
+                why = m_db->lastError();
+        }
+        if (!why.isEmpty())
+            return fail(why);
     }
     m_nr = m_db->openTable(m_nrTab, F::primaryKey);
     if (!m_nr)
@@ -151,6 +176,7 @@ void LibraryTables::close()
     m_tree.reset();
     m_nr.reset();
     m_db.reset();
+    m_fileLock.release();
     m_noteOK = m_bookmarkOK = m_fileOK = false;
     m_open = false;
 }
@@ -244,7 +270,7 @@ qint32 LibraryTables::contentSize(qint32 id)
 
 bool LibraryTables::children(qint32 pid, QList<qint32>* folders, QList<qint32>* entries, QList<qint32>* all)
 {
-    if (!m_open || !m_tree)
+    if (!m_open || !m_tree || (m_lockRule && m_lockRule->isLocked(pid)))
         return false;
     if (m_tree->index().compare(F::byParent, Qt::CaseInsensitive) != 0 && !m_tree->setIndex(F::byParent))
         return false;

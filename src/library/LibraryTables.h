@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "library/DaoEngine.h"
+#include "library/LibraryFileLock.h"
 
 namespace coffrel::library {
 
@@ -28,8 +29,13 @@ QString pathFrom(qint32 start, const TreeFetch& fetch, bool& looped);
 // Whether a format passes a format filter (empty: everything; else the file-kind classifier's likeness).
 bool formatLike(const QString& gs, const QString& gsType);
 
+class FolderPasswords;
+
 class LibraryTables {
 public:
+    // The lock rule the child listing obeys (FolderPasswords installs itself).
+    void setLockRule(FolderPasswords* rule) { m_lockRule = rule; }
+
     using Database = dao::Database;
     using Recordset = dao::Recordset;
 
@@ -87,7 +93,8 @@ public:
     // Fields of one content row: the format in lower case (empty without a row), the plain size.
     QString format(qint32 id);
     qint32 contentSize(qint32 id);
-    // Children of pid in id order: folders and entries apart (a record that is its own parent is none).
+    // Children of pid in id order: folders and entries apart (a record that is its own parent is none). Nothing
+    // (false) for a folder that is locked or lies in a locked folder.
     bool children(qint32 pid, QList<qint32>* folders, QList<qint32>* entries, QList<qint32>* all = nullptr);
 
     // A table property as a number (0 when missing or the library is not open), and setting one.
@@ -101,6 +108,8 @@ private:
     QString m_noteTab = QStringLiteral("note");
     QString m_bookmarkTab = QStringLiteral("bookmark");
     QString m_fileTab = QStringLiteral("file");
+    FolderPasswords* m_lockRule = nullptr;
+    LibraryFileLock m_fileLock;  // before the database: let go only after it is closed
     std::unique_ptr<Database> m_db;
     std::unique_ptr<Recordset> m_tree, m_nr, m_note, m_bookmark, m_file;
     bool m_noteOK = false, m_bookmarkOK = false, m_fileOK = false;

@@ -1,6 +1,10 @@
-// Media files kept outside the library: locking, restoring, and the checks that only the imported file is
-// written.
+// Media files kept outside the library: locking, restoring, and the checks that only a file this user's own
+// import locked on this machine is ever written.
 #include "library/MediaLock.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,33 +13,207 @@
 #include "library/ContentCodec.h"
 #include "library/LibraryFields.h"
 #include "library/LibraryTables.h"
+#include "library/MediaLockRecord.h"
 
 namespace F = coffrel::fields;
 
 namespace coffrel::library {
 
-bool MediaLock::lock(qint32 id)
+namespace {
+constexpr qint64 kHeadSize = 4096;
+
+QString notOurs(const QString& path)
+{
+    return QStringLiteral("不是本机导入锁定的媒体文件，拒绝写入: ") + path;
+}
+QString changed(const QString& path)
+{
+    return QStringLiteral("媒体文件已被改动，拒绝写入: ") + path;
+}
+
+// A byte 0, then random bytes.
+QByteArray lockBlock(qint64 n)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    b[0] = 0;
+    for (qint64 i = 1; i < n; ++i)
+        b[i] = char(coffrel::appRandom().generate() & 0xFF);
+    return b;
+}
+
+// One open media file, checked against its record.
+class OpenMedia {
+public:
+    ~OpenMedia()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    // Opens path for writing; the identity of what was opened (device, inode, regular file).
+    bool open(const QString& path, QString* why)
+    {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (m_fd < 0 || ::fstat(m_fd, &m_st) != 0 || !S_ISREG(m_st.st_mode)) {
+            if (why)
+                *why = QStringLiteral("无法打开媒体文件: ") + path;
+            return false;
+        }
+        return true;
+    }
+    bool sameAs(const MediaLockEntry& e) const
+    {
+        return quint64(m_st.st_dev) == e.dev && quint64(m_st.st_ino) == e.ino && qint64(m_st.st_size) == e.size;
+    }
+    qint64 size() const { return qint64(m_st.st_size); }
+    quint64 dev() const { return quint64(m_st.st_dev); }
+    quint64 ino() const { return quint64(m_st.st_ino); }
+    QByteArray head(qint64 n) const
+    {
+        QByteArray b(n, Qt::Uninitialized);
+        const ssize_t got = ::pread(m_fd, b.data(), size_t(n), 0);
+        if (got != ssize_t(n))
+            return {};
+        return b;
+    }
+    bool writeHead(const QByteArray& b) const
+    {
+        return ::pwrite(m_fd, b.constData(), size_t(b.size()), 0) == ssize_t(b.size()) && ::fsync(m_fd) == 0;
+    }
+
+private:
+    int m_fd = -1;
+    struct stat m_st {};
+};
+}  // namespace
+
+QString MediaLock::mediaPath(qint32 id)
+{
+    if (id == 0 || !m_tables.seekTree(id) || (m_tables.tree()->value(F::attr).toInt() & 0x400) == 0 ||
+        m_tables.tree()->value(F::path).toBool())
+        return QString();
+    return m_tables.seekFile(id) ? fieldText(m_tables.file()->value(F::fileName)) : QString();
+}
+
+bool MediaLock::isLockedFile(const QString& path)
+{
+    const auto rec = MediaLockRecord::find(path);
+    if (!rec)
+        return false;
+    OpenMedia f;
+    if (!f.open(path, nullptr) || !f.sameAs(*rec))
+        return false;
+    return MediaLockRecord::hashOf(f.head(qMin(kHeadSize, f.size()))) == rec->lockHash;
+}
+
+bool MediaLock::lockImported(qint32 id, const QString& path, QString* why)
+{
+    if (id == 0 || path.isEmpty())
+        return false;
+    OpenMedia f;
+    if (!f.open(path, why))
+        return false;
+    const qint64 n = qMin(kHeadSize, f.size());
+    if (n < 2)
+        return false;
+    if (const auto rec = MediaLockRecord::find(path);
+        rec && f.sameAs(*rec) && MediaLockRecord::hashOf(f.head(n)) == rec->lockHash) {
+        if (why)
+            *why = QStringLiteral("媒体文件已被锁定: ") + path;
+        return false;  // its head is a lock block already
+    }
+    const QByteArray block = lockBlock(n);
+    // The record comes first: a file locked without it could never be given back.
+    MediaLockEntry e{path, f.size(), f.dev(), f.ino(), MediaLockRecord::hashOf(block)};
+    if (!MediaLockRecord::put(e)) {
+        if (why)
+            *why = QStringLiteral("无法写入媒体锁定记录: ") + MediaLockRecord::fileName();
+        return false;
+    }
+    if (!f.writeHead(block)) {
+        MediaLockRecord::remove(path);
+        if (why)
+            *why = QStringLiteral("无法写入媒体文件: ") + path;
+        return false;
+    }
+    return true;
+}
+
+bool MediaLock::lock(qint32 id, QString* why)
 {
     if (id == 0 || !m_tables.isOpen() || !m_tables.tree() || !m_tables.file())
         return false;
-    // Only the file that was imported (same path and length) is written, never past its end.
-    qint64 size = 0;
-    const QString path = checkedPath(id, &size);
+    const QString path = mediaPath(id);
     if (path.isEmpty())
         return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadWrite))
+    const auto rec = MediaLockRecord::find(path);
+    if (!rec) {
+        if (why)
+            *why = notOurs(path);
         return false;
-    const qint64 n = qMin<qint64>(4096, qMin<qint64>(size, f.size()));
-    if (n <= 0)
+    }
+    OpenMedia f;
+    if (!f.open(path, why))
         return false;
-    QByteArray junk(n, Qt::Uninitialized);
-    junk[0] = 0;
-    for (qint64 i = 1; i < n; ++i)
-        junk[i] = char(coffrel::appRandom().generate() & 0xFF);
-    bool ok = f.seek(0) && f.write(junk) == n && f.flush();
-    f.close();
-    return ok;
+    QByteArray stored;
+    const qint64 n = qMin(kHeadSize, f.size());
+    if (!f.sameAs(*rec) || n <= 0 || !m_codec.readPlain(id, stored)) {
+        if (why)
+            *why = changed(path);
+        return false;
+    }
+    // Only a file whose head is its own (restored) or our last lock block is written.
+    const QByteArray disk = f.head(n);
+    if (disk != stored.left(n) && MediaLockRecord::hashOf(disk) != rec->lockHash) {
+        if (why)
+            *why = changed(path);
+        return false;
+    }
+    const QByteArray block = lockBlock(n);
+    MediaLockEntry e = *rec;
+    e.lockHash = MediaLockRecord::hashOf(block);
+    if (!MediaLockRecord::put(e) || !f.writeHead(block)) {
+        MediaLockRecord::put(*rec);
+        if (why)
+            *why = QStringLiteral("无法写入媒体文件: ") + path;
+        return false;
+    }
+    return true;
+}
+
+MediaLock::Outcome MediaLock::writeHead(qint32 id, QString* why)
+{
+    const QString path = mediaPath(id);
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return Outcome::Nothing;
+    const auto rec = MediaLockRecord::find(path);
+    if (!rec) {
+        if (why)
+            *why = notOurs(path);
+        return Outcome::Refused;
+    }
+    OpenMedia f;
+    if (!f.open(path, why))
+        return Outcome::Failed;
+    QByteArray stored;
+    if (!f.sameAs(*rec) || !m_codec.readPlain(id, stored) || stored.size() > f.size()) {
+        if (why)
+            *why = changed(path);
+        return Outcome::Refused;
+    }
+    const QByteArray disk = f.head(stored.size());
+    if (disk == stored)
+        return Outcome::Nothing;  // restored already
+    if (MediaLockRecord::hashOf(disk) != rec->lockHash) {
+        if (why)
+            *why = changed(path);
+        return Outcome::Refused;
+    }
+    if (!f.writeHead(stored)) {
+        if (why)
+            *why = QStringLiteral("无法写入媒体文件: ") + path;
+        return Outcome::Failed;
+    }
+    return Outcome::Written;
 }
 
 void MediaLock::relockQueued()
@@ -70,51 +248,15 @@ QString MediaLock::fileName(qint32 id)
     return v.isNull() ? QString() : v.toString().trimmed();
 }
 
-QString MediaLock::checkedPath(qint32 id, qint64* size)
-{
-    if (id == 0 || !m_tables.seekTree(id) || (m_tables.tree()->value(F::attr).toInt() & 0x400) == 0 ||
-        m_tables.tree()->value(F::path).toBool())
-        return QString();
-    if (!m_tables.seekFile(id))
-        return QString();
-    const QString path = m_tables.file()->value(F::fileName).toString().trimmed();
-    const qint64 recorded = m_tables.file()->value(F::size).toLongLong();
-    const QFileInfo fi(path);
-    if (path.isEmpty() || !fi.exists() || !fi.isFile())
-        return QString();
-    // Another file now at that path is left alone.
-    if (recorded > 0 && fi.size() != recorded)
-        return QString();
-    if (size)
-        *size = fi.size();
-    return path;
-}
-
-bool MediaLock::writeHead(qint32 id, QString* pathOut)
-{
-    qint64 fsize = 0;
-    const QString path = checkedPath(id, &fsize);
-    if (path.isEmpty())
-        return false;
-    QByteArray head;
-    const qint32 n = m_codec.readRow(id, head);
-    if (n <= 0 || head.size() != n || n > fsize)
-        return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadWrite))
-        return false;
-    const bool ok = f.seek(0) && f.write(head) == n && f.flush();
-    f.close();
-    if (ok && pathOut)
-        *pathOut = path;
-    return ok;
-}
-
-QString MediaLock::restore(qint32 id, bool noAgain)
+QString MediaLock::restore(qint32 id, bool noAgain, QString* why)
 {
     relockQueued();
-    QString path;
-    if (!writeHead(id, &path))
+    const Outcome o = writeHead(id, why);
+    if (o != Outcome::Written && o != Outcome::Nothing)
+        return QString();
+    const QString path = mediaPath(id);
+    // Nothing written and nothing of ours there: no restored file to hand out.
+    if (o == Outcome::Nothing && (path.isEmpty() || !QFileInfo::exists(path) || !MediaLockRecord::find(path)))
         return QString();
     if (!noAgain)
         queue(id);
@@ -139,12 +281,24 @@ qint32 MediaLock::fileSize(qint32 id)
     return sz;
 }
 
-bool MediaLock::releaseBeforeDelete(qint32 id)
+void MediaLock::forget(qint32 id)
+{
+    const QString path = mediaPath(id);
+    if (!path.isEmpty() && MediaLockRecord::find(path))
+        MediaLockRecord::remove(path);
+}
+
+bool MediaLock::giveHeadBack(qint32 id, QString* why)
 {
     m_queue.removeAll(id);
-    if (checkedPath(id).isEmpty())
-        return true;  // not a kept-outside entry, or its file is gone or replaced: nothing to give back
-    return writeHead(id, nullptr);
+    QString reason;
+    const Outcome o = writeHead(id, &reason);
+    if (o == Outcome::Failed) {
+        if (why)
+            *why = reason;
+        return false;
+    }
+    return true;  // given back, already whole, or nothing of ours to give back
 }
 
 }  // namespace coffrel::library

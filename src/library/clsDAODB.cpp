@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "library/DaoEngine.h"
+#include "library/LibraryFileLock.h"
 #include "library/LibraryHooks.h"
 #include "library/ctreebook.h"
 
@@ -71,6 +72,11 @@ QString clsDAODB::compactInPlace(const QString& dbName, bool& empty)
     empty = false;
     QString err;
     const QString copy = dbName + QStringLiteral(".compact~");
+    // A library open in a library object (here or in another process) is never replaced under it; the lock
+    // keeps others out until the compacted copy has taken the library's name.
+    coffrel::library::LibraryFileLock lock;
+    if (coffrel::library::LibraryFileLock::inUse(dbName) || !lock.acquire(dbName).isEmpty())
+        return QStringLiteral("文件正在被使用");
     QFile::remove(copy);
     {
         auto db = Database::open(dbName, &err);

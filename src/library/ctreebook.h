@@ -214,6 +214,9 @@ public:
     // A new password (empty: none) for folder id; a folder that has one is changed only with the right oldPwd.
     bool changePasswd(qint32& id, const QString& oldPwd, const QString& newPwd);
     bool isFolderLocked(qint32 id);                      // id or a folder above it is locked
+    // The outermost locked folder above id, 0 when none: what lies inside it (id's path included) stays hidden
+    // until its password is typed, its own title shows.
+    qint32 lockedFolderAbove(qint32 id);
     bool unpasswordedAllPath();
     static void setPasswdHashLimits(quint64 opslimit, size_t memlimit);
 
@@ -429,9 +432,27 @@ private:
     friend class coffrel::library::LibrarySearch;
     friend class coffrel::library::LibraryExport;
     struct StoredFile;  // a disk file made ready to store (ctreebook_import.cpp)
+    struct ImportWalk;  // the folders one import has entered
+
+    // The lock rule at the public edge (FolderPasswords decides what is locked). closed: id is a locked folder
+    // or lies in one, so the operation op on it fails with its message. hidden: a folder above id is locked, so
+    // its fields read as nothing (a locked folder's own title shows where its parent is listed).
+    bool closed(qint32 id, const QString& op);
+    bool hidden(qint32 id) { return m_tables.isOpen() && m_passwords.insideLocked(id); }
+    // Whether the subtree of id holds a locked folder (it is then neither deleted nor moved whole).
+    bool holdsLocked(qint32 id);
+    bool refuseDelete(qint32 id, const QString& op);
 
     // Entry routines the families above share.
-    bool readEntryBytes(qint32 id, QByteArray& bytes);  // a kept-outside media file restored and read whole
+    bool readEntryBytes(qint32 id, QByteArray& bytes);
+    // The record buffer loaded from the row under the tree / content cursor, whatever it is (the whole-table
+    // copies); getCurrRec and getCurrRec2 refuse what lies in a locked folder.
+    bool loadTreeRow();
+    bool loadNrRow();
+    qint32 currentOpenRow();
+    bool openContentRow();
+    bool stepContentRow(bool forward);
+    bool openBookmark(const QString& bname, const QString& op);  // a kept-outside media file restored and read whole
     bool storeContent(qint32 id, const QByteArray& plain);
     void allEntries(qint32 pid, QList<qint32>& out, const QString& gsType, QSet<qint32>& seen, bool skipLocked);
     bool replaceFolderStep(qint32 pid, bool& any);
@@ -449,7 +470,7 @@ private:
     bool deleteEntryRows(qint32 id);
     bool deleteTreeRow(qint32 id);
     bool deleteSubtree(qint32 id);
-    qint32 importDir(const QString& path, const QString& gs, qint32 pid, bool aslink);
+    qint32 importDir(const QString& path, const QString& gs, qint32 pid, bool aslink, ImportWalk& walk);
     clsFilePath* fp();  // the object's private file utility object (made on first use)
 
     // Frame state.
@@ -464,8 +485,8 @@ private:
     std::unique_ptr<clsFilePath> m_fp;
     // The families, in the order they are built.
     coffrel::library::LibraryTables m_tables;
-    coffrel::library::ContentCodec m_codec{m_tables};
     coffrel::library::FolderPasswords m_passwords{m_tables};
+    coffrel::library::ContentCodec m_codec{m_tables, m_passwords};
     coffrel::library::MediaLock m_media{m_tables, m_codec};
     coffrel::library::ViewFiller m_views{m_tables, m_media};
     coffrel::library::LibrarySearch m_search{*this, m_tables, m_codec, m_passwords, m_media};

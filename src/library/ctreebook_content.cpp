@@ -14,15 +14,19 @@ qint32 ctreebook::getNRfull(qint32 id, QByteArray& b, QString& gs, bool& readed,
                             qint32& crc)
 {
     qint32 result = -1;
-    if (!m_tables.isOpen())
+    if (!m_tables.isOpen() || closed(id, QStringLiteral("getNRfull")))
         return result;
-    if (m_tables.seekNr(id)) {
-        result = m_tables.nr()->value(F::size).toInt();
-        gs = fieldText(m_tables.nr()->value(F::gs));
-        crc = m_tables.nr()->value(F::crc).toInt();
-        if (result > 0) {
-            b = m_tables.nr()->value(F::nr).toByteArray();
-            decodeData(b, result, m_tables.nr()->value(F::zed).toBool());
+    if (m_tables.seekNr(id) && !m_tables.isFolder(id)) {
+        const qint32 size = m_tables.nr()->value(F::size).toInt();
+        const QString format = fieldText(m_tables.nr()->value(F::gs));
+        const qint32 sum = m_tables.nr()->value(F::crc).toInt();
+        QByteArray content;
+        if (size <= 0 || m_codec.readRow(id, content) == size) {
+            result = size;
+            gs = format;
+            crc = sum;
+            if (size > 0)
+                b = content;
         }
     }
     if (m_tables.seekTree(id)) {
@@ -35,13 +39,9 @@ qint32 ctreebook::getNRfull(qint32 id, QByteArray& b, QString& gs, bool& readed,
 
 qint32 ctreebook::getNR(qint32 id, QByteArray& b)
 {
-    if (!m_tables.seekNr(id))
+    if (!m_tables.isOpen() || closed(id, QStringLiteral("getNR")))
         return 0;
-    const qint32 n = m_tables.nr()->value(F::size).toInt();
-    b = m_tables.nr()->value(F::nr).toByteArray();
-    if (!b.isEmpty())
-        decodeData(b, n, m_tables.nr()->value(F::zed).toBool());
-    return n;
+    return m_codec.readRow(id, b);
 }
 
 QByteArray ctreebook::nrByid(qint32 id)
@@ -53,9 +53,9 @@ QByteArray ctreebook::nrByid(qint32 id)
 
 bool ctreebook::updateTxtNR(qint32 id, const QByteArray& b, qint32 n)
 {
-    if (!m_tables.isOpen() || n <= 0 || n > b.size() || !m_tables.db())
+    if (!m_tables.isOpen() || n <= 0 || n > b.size() || !m_tables.db() || closed(id, QStringLiteral("updateTxtNR")))
         return false;
-    if (!m_tables.seekNr(id))
+    if (!m_tables.seekNr(id) || m_tables.isFolder(id) || !m_tables.seekNr(id))
         return false;
     QByteArray enc = b.left(n);
     const qint32 crc = getCRC32(enc);
@@ -78,6 +78,8 @@ bool ctreebook::updateTxtNR(qint32 id, const QByteArray& b, qint32 n)
 
 qint32 ctreebook::getLinkNR(qint32 id, QByteArray& b)
 {
+    if (closed(id, QStringLiteral("getLinkNR")))
+        return 0;
     const QString gs = gsByid(id);
     if (gs != QLatin1String("link") && gs != QLatin1String("lnk"))
         return 0;
@@ -97,8 +99,9 @@ namespace {
 enum class Find { AnyLater, Entry, Either, Folder };
 }
 
+// Records inside a locked folder are never found (hidden answers for them).
 static qint32 findChildRow(ctreebook::Recordset* rs, qint32 pid, const QString& bt, const QString& gs, int kind,
-                           const std::function<QString(qint32)>& gsOf)
+                           const std::function<QString(qint32)>& gsOf, const std::function<bool(qint32)>& hidden)
 {
     if (!rs || !rs->setIndex(F::byParent))
         return 0;
@@ -128,8 +131,13 @@ static qint32 findChildRow(ctreebook::Recordset* rs, qint32 pid, const QString& 
                     ok = isPath || gs.isEmpty() || gsOf(id) == gs;
                     break;
             }
-            if (ok)
-                return id;
+            if (ok) {
+                const qint64 here = rs->bookmark();
+                if (!hidden(id))
+                    return rs->setBookmark(here) ? id : 0;  // the cursor stays on the row found
+                if (!rs->setIndex(F::byParent) || !rs->setBookmark(here))
+                    return 0;
+            }
         }
         if (!rs->moveNext())
             break;
@@ -141,72 +149,96 @@ qint32 ctreebook::findbtlx2(qint32 pid, const QString& bt)
 {
     if (!m_tables.isOpen())
         return 0;
-    return findChildRow(m_tables.tree(), pid, bt, QString(), int(Find::AnyLater), nullptr);
+    return findChildRow(m_tables.tree(), pid, bt, QString(), int(Find::AnyLater), nullptr,
+                        [this](qint32 id) { return hidden(id); });
 }
 
 qint32 ctreebook::findNrBT(qint32 pid, const QString& bt, const QString& gs)
 {
     if (!m_tables.isOpen())
         return 0;
-    return findChildRow(m_tables.tree(), pid, bt, gs, int(Find::Entry), [this](qint32 id) { return gsByid(id); });
+    return findChildRow(
+        m_tables.tree(), pid, bt, gs, int(Find::Entry),
+        [this](qint32 id) { return m_tables.format(id).remove(QLatin1Char(' ')); },
+        [this](qint32 id) { return hidden(id); });
 }
 
 qint32 ctreebook::findPidBT(qint32 pid, const QString& bt, const QString& gs)
 {
     if (!m_tables.isOpen())
         return 0;
-    return findChildRow(m_tables.tree(), pid, bt, gs, int(Find::Either), [this](qint32 id) { return gsByid(id); });
+    return findChildRow(
+        m_tables.tree(), pid, bt, gs, int(Find::Either),
+        [this](qint32 id) { return m_tables.format(id).remove(QLatin1Char(' ')); },
+        [this](qint32 id) { return hidden(id); });
 }
 
 qint32 ctreebook::findPidPath(qint32 pid, const QString& bt)
 {
     if (!m_tables.isOpen())
         return 0;
-    return findChildRow(m_tables.tree(), pid, bt, QString(), int(Find::Folder), nullptr);
+    return findChildRow(m_tables.tree(), pid, bt, QString(), int(Find::Folder), nullptr,
+                        [this](qint32 id) { return hidden(id); });
 }
 
 qint32 ctreebook::getSize(qint32 id)
 {
-    return m_tables.seekTree(id) ? m_tables.tree()->value(F::size).toInt() : 0;
+    return !hidden(id) && m_tables.seekTree(id) ? m_tables.tree()->value(F::size).toInt() : 0;
 }
 
 // ---- The current content row -------------------------------------------------------------------------------
 
-qint32 ctreebook::getCurrNR(QByteArray& b)
+// The id of the content row under the cursor when it may be read; 0 otherwise (the cursor stays).
+qint32 ctreebook::currentOpenRow()
 {
     if (!m_tables.isOpen() || !m_tables.nr() || !m_tables.nr()->hasCurrent())
         return 0;
-    const qint32 n = m_tables.nr()->value(F::size).toInt();
-    b = m_tables.nr()->value(F::nr).toByteArray();
-    if (!b.isEmpty())
-        decodeData(b, n, m_tables.nr()->value(F::zed).toBool());
-    return n;
+    const qint64 here = m_tables.nr()->bookmark();
+    const qint32 id = m_tables.nr()->value(F::id).toInt();
+    const bool shut = hidden(id);
+    if (!m_tables.nr()->setBookmark(here) || shut)
+        return 0;
+    return id;
+}
+
+qint32 ctreebook::getCurrNR(QByteArray& b)
+{
+    const qint32 id = currentOpenRow();
+    return id && !closed(id, QStringLiteral("getCurrNR")) ? m_codec.readRow(id, b) : 0;
 }
 
 QString ctreebook::getCurr格式()
 {
-    if (!m_tables.isOpen() || !m_tables.nr() || !m_tables.nr()->hasCurrent())
-        return QString();
-    return fieldText(m_tables.nr()->value(F::gs));
+    return currentOpenRow() ? fieldText(m_tables.nr()->value(F::gs)) : QString();
 }
 
 qint32 ctreebook::getCurrCRC()
 {
-    if (!m_tables.isOpen() || !m_tables.nr() || !m_tables.nr()->hasCurrent())
-        return 0;
-    return m_tables.nr()->value(F::crc).toInt();
+    return currentOpenRow() ? m_tables.nr()->value(F::crc).toInt() : 0;
 }
 
 qint32 ctreebook::getCurr长度()
 {
-    if (!m_tables.isOpen() || !m_tables.nr() || !m_tables.nr()->hasCurrent())
-        return 0;
-    return m_tables.nr()->value(F::size).toInt();
+    return currentOpenRow() ? m_tables.nr()->value(F::size).toInt() : 0;
 }
 
 // ---- The record buffer -------------------------------------------------------------------------------------
 
 bool ctreebook::getCurrRec()
+{
+    if (!m_tables.isOpen() || !m_tables.tree())
+        return false;
+    if (m_tables.tree()->hasCurrent()) {
+        const qint64 here = m_tables.tree()->bookmark();
+        const qint32 id = m_tables.tree()->value(F::id).toInt();
+        const bool shut = hidden(id) && closed(id, QStringLiteral("getCurrRec"));
+        if (!m_tables.tree()->setBookmark(here) || shut)
+            return false;
+    }
+    return loadTreeRow();
+}
+
+bool ctreebook::loadTreeRow()
 {
     if (!m_tables.isOpen() || !m_tables.tree())
         return false;
@@ -228,6 +260,20 @@ bool ctreebook::getCurrRec()
 }
 
 bool ctreebook::getCurrRec2()
+{
+    if (!m_tables.isOpen() || !m_tables.nr())
+        return false;
+    if (m_tables.nr()->hasCurrent()) {
+        const qint64 here = m_tables.nr()->bookmark();
+        const qint32 id = m_tables.nr()->value(F::id).toInt();
+        const bool shut = closed(id, QStringLiteral("getCurrRec2"));
+        if (!m_tables.nr()->setBookmark(here) || shut)
+            return false;
+    }
+    return loadNrRow();
+}
+
+bool ctreebook::loadNrRow()
 {
     if (!m_tables.isOpen() || !m_tables.nr())
         return false;
@@ -325,12 +371,15 @@ bool ctreebook::saveAllRecToRS(Recordset* rs, QIODevice* fd)
         !m_tables.tree()->moveFirst() || !m_tables.tree()->hasCurrent())
         return false;
     while (m_tables.tree()->hasCurrent()) {
-        raiseShowMsg(QStringLiteral("正在保存主表: ") + fieldText(m_tables.tree()->value(F::bt)));
-        if (fd)
-            fd->write(QByteArray("   ") + QByteArray::number(m_tables.tree()->value(F::id).toInt()) + "\r\n");
-        if (!getCurrRec())
-            return false;  // a row that cannot be read is a failed copy
+        // The whole table goes over, locked folders with their password bit and rows (the copy stays locked
+        // there); the progress shows no title of what lies in a locked folder.
         const qint64 here = m_tables.tree()->bookmark();
+        const qint32 id = m_tables.tree()->value(F::id).toInt();
+        raiseShowMsg(QStringLiteral("正在保存主表: ") + BTByID(id));
+        if (fd)
+            fd->write(QByteArray("   ") + QByteArray::number(id) + "\r\n");
+        if (!m_tables.tree()->setBookmark(here) || !loadTreeRow())
+            return false;  // a row that cannot be read is a failed copy
         if (!saveRec(rs))
             return false;
         if (rs == m_tables.tree() || !m_tables.tree()->setBookmark(here) || !m_tables.tree()->moveNext())
@@ -351,7 +400,7 @@ bool ctreebook::saveAllRecToRS2(Recordset* rs, QIODevice* fd)
         raiseShowMsg(QStringLiteral("正在保存数据表: ") + BTByID(id));
         if (fd)
             fd->write(QByteArray("    ") + QByteArray::number(id) + "\r\n");
-        if (!m_tables.nr()->setBookmark(here) || !getCurrRec2())
+        if (!m_tables.nr()->setBookmark(here) || !loadNrRow())
             return false;  // a row that cannot be read is a failed copy
         const bool ok = saveRec2(rs, -1);
         m_records.nr.nr.clear();
@@ -403,7 +452,7 @@ QString ctreebook::reencodeAll(qint32 entype)
     for (qint32 id : ids) {
         raiseShowMsg(QStringLiteral("正在修改...") + BTByID(id));
         // A folder's row holds its password, stored without the content encoding: it keeps its bytes.
-        if (pathByid(id))
+        if (m_tables.isFolder(id))
             continue;
         if (!m_tables.seekNr(id))
             return m_tables.nr()->lastError();

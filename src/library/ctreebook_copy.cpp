@@ -32,8 +32,9 @@ bool addOrEdit(Recordset* rs, qint32 id)
 
 bool ctreebook::saveToDBNote(qint32 srcID, Recordset* desNoteRS, qint32 desid)
 {
-    if (!m_tables.noteOK() || !desNoteRS || !m_tables.note()->setIndex(F::primaryKey) ||
-        !m_tables.note()->seek(QStringLiteral("="), srcID) || m_tables.note()->noMatch())
+    if (!m_tables.noteOK() || !desNoteRS || closed(srcID, QStringLiteral("saveToDBNote")) ||
+        !m_tables.note()->setIndex(F::primaryKey) || !m_tables.note()->seek(QStringLiteral("="), srcID) ||
+        m_tables.note()->noMatch())
         return false;
     const bool hasPy = m_tables.note()->hasField(F::pycode);
     const QByteArray note1 = m_tables.note()->value(F::note1).toByteArray();
@@ -56,8 +57,9 @@ bool ctreebook::saveToDBNote(qint32 srcID, Recordset* desNoteRS, qint32 desid)
 
 bool ctreebook::saveToDBFileTab(qint32 srcID, Recordset* desFileRS, qint32 desid)
 {
-    if (!m_tables.fileOK() || !desFileRS || !m_tables.file()->setIndex(F::primaryKey) ||
-        !m_tables.file()->seek(QStringLiteral("="), srcID) || m_tables.file()->noMatch())
+    if (!m_tables.fileOK() || !desFileRS || closed(srcID, QStringLiteral("saveToDBFileTab")) ||
+        !m_tables.file()->setIndex(F::primaryKey) || !m_tables.file()->seek(QStringLiteral("="), srcID) ||
+        m_tables.file()->noMatch())
         return false;
     const QVariant flag = m_tables.file()->value(F::flag);
     if (flag.isNull() || !flag.isValid())
@@ -99,8 +101,11 @@ qint32 ctreebook::saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* 
     const qint32 attr = m_tables.tree()->value(F::attr).toInt();
     // A folder the user has not unlocked is not copied, nor an entry inside one. The walk checks every folder
     // it enters, so only the first record needs a look at the folders above it.
-    if ((path || top) && m_passwords.isLocked(srcID))
+    if ((path || top) && m_passwords.isLocked(srcID)) {
+        if (top)
+            fail(QStringLiteral("saveToDBLX"), QStringLiteral("目录已加密"));
         return 0;
+    }
     const QVariant size = m_tables.tree()->value(F::size);
     const QVariant dt = m_tables.tree()->value(F::dt);
     const QVariant readed = m_tables.tree()->value(F::readed);
@@ -177,6 +182,8 @@ qint32 ctreebook::pasteLXTo(qint32 srcID, qint32 desid, ctreebook* desCB)
 {
     if (!desCB || !desCB->openOK() || desCB == this)
         return 0;
+    if (desCB->isFolderLocked(desid))
+        return fail(QStringLiteral("pasteLXTo"), QStringLiteral("目录已加密"));
     qint32 maxid = 0;
     const qint32 n = saveToDBLX(srcID, desCB->myRS(), desCB->nrRS(), desCB->noteRS(), desid, maxid, desCB->fileRS(),
                                 desCB->getEncodeType());
@@ -187,8 +194,10 @@ qint32 ctreebook::pasteLXTo(qint32 srcID, qint32 desid, ctreebook* desCB)
 
 qint32 ctreebook::mergeBookTo(ctreebook* desCB)
 {
-    if (!desCB || !desCB->openOK() || desCB == this || m_passwords.isLocked(1))
+    if (!desCB || !desCB->openOK() || desCB == this || closed(1, QStringLiteral("mergeBookTo")))
         return 0;
+    if (desCB->isFolderLocked(1))
+        return fail(QStringLiteral("mergeBookTo"), QStringLiteral("目录已加密"));
     QList<qint32> all;
     m_tables.children(1, nullptr, nullptr, &all);
     qint32 total = 0;
@@ -211,6 +220,8 @@ bool ctreebook::dupicateDB(const QString& dbName, const QString& xtreetab, const
     const QFileInfo target(dbName);
     if (target.exists() && target.canonicalFilePath() == QFileInfo(m_tables.dbName()).canonicalFilePath())
         return false;  // never onto this library itself
+    if (target.exists() && LibraryFileLock::inUse(dbName))
+        return fail(QStringLiteral("dupicateDB"), LibraryFileLock::inUseText());
     // The copy is built in a new file beside the target and renamed into place only once complete.
     const QString tmp = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
     QFile::remove(tmp);

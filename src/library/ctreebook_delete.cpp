@@ -10,8 +10,10 @@ using namespace coffrel::library;
 
 bool ctreebook::deleteEntryRows(qint32 id)
 {
-    if (!m_media.releaseBeforeDelete(id))
-        return false;
+    QString why;
+    if (!m_media.giveHeadBack(id, &why))
+        return fail(QStringLiteral("删除 "), why);
+    m_media.forget(id);
     if (!deleteNRByID(id))
         return false;
     if (m_tables.fileOK() && !deleteFileRowByID(id))
@@ -65,9 +67,21 @@ bool ctreebook::deleteSubtree(qint32 id)
     return true;
 }
 
+// Nothing locked is deleted: not an entry of a locked folder, not a locked folder, not a folder holding one.
+bool ctreebook::refuseDelete(qint32 id, const QString& op)
+{
+    if (closed(id, op))
+        return true;
+    if (m_tables.isFolder(id) && holdsLocked(id)) {
+        fail(op, QStringLiteral("目录已加密"));
+        return true;
+    }
+    return false;
+}
+
 bool ctreebook::deleteNRRecWithBT(qint32 id)
 {
-    if (!m_tables.isOpen() || !m_tables.db())
+    if (!m_tables.isOpen() || !m_tables.db() || refuseDelete(id, QStringLiteral("deleteNRRecWithBT")))
         return false;
     coffrel::dao::Transaction tx(m_tables.db());
     if (!tx.ok())
@@ -82,7 +96,7 @@ bool ctreebook::deleteNRRecWithBT(qint32 id)
 
 bool ctreebook::deleteRecPid(qint32 id)
 {
-    if (!m_tables.isOpen() || !m_tables.db())
+    if (!m_tables.isOpen() || !m_tables.db() || refuseDelete(id, QStringLiteral("deleteRecPid")))
         return false;
     coffrel::dao::Transaction tx(m_tables.db());
     if (!tx.ok())
@@ -95,7 +109,7 @@ bool ctreebook::deleteRecPid(qint32 id)
 
 bool ctreebook::deletePath(qint32 id)
 {
-    if (!m_tables.isOpen() || !m_tables.db())
+    if (!m_tables.isOpen() || !m_tables.db() || refuseDelete(id, QStringLiteral("deletePath")))
         return false;
     coffrel::dao::Transaction tx(m_tables.db());
     if (!tx.ok())
@@ -108,7 +122,7 @@ bool ctreebook::deleteRec(qint32 pid, const QString& bt, const QString& gs)
     if (!m_tables.isOpen() || !m_tables.db())
         return false;
     const qint32 id = findPidBT(pid, bt, gs);
-    if (id == 0)
+    if (id == 0 || refuseDelete(id, QStringLiteral("deleteRec")))
         return false;
     coffrel::dao::Transaction tx(m_tables.db());
     if (!tx.ok())

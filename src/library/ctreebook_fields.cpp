@@ -8,33 +8,40 @@
 namespace F = coffrel::fields;
 using namespace coffrel::library;
 
+// The fields of a record inside a locked folder read as nothing; a locked folder's own fields show as its
+// parent's listing shows them. Changes of anything locked fail with the message.
+
 bool ctreebook::readedByID(qint32 id)
 {
-    return m_tables.seekTree(id) && m_tables.tree()->value(F::readed).toBool();
+    return !hidden(id) && m_tables.seekTree(id) && m_tables.tree()->value(F::readed).toBool();
 }
 
 QString ctreebook::BTByID(qint32 id)
 {
-    return m_tables.seekTree(id) ? fieldText(m_tables.tree()->value(F::bt)) : QString();
+    return !hidden(id) && m_tables.seekTree(id) ? fieldText(m_tables.tree()->value(F::bt)) : QString();
 }
 
 qint32 ctreebook::pidByID(qint32 id)
 {
-    return m_tables.seekTree(id) ? m_tables.tree()->value(F::pid).toInt() : 0;
+    return !hidden(id) && m_tables.seekTree(id) ? m_tables.tree()->value(F::pid).toInt() : 0;
 }
 
 QDateTime ctreebook::dateByid(qint32 id)
 {
-    return m_tables.seekTree(id) ? m_tables.tree()->value(F::dt).toDateTime() : QDateTime();
+    return !hidden(id) && m_tables.seekTree(id) ? m_tables.tree()->value(F::dt).toDateTime() : QDateTime();
 }
 
 QString ctreebook::gsByid(qint32 id)
 {
-    return m_tables.seekNr(id) ? fieldText(m_tables.nr()->value(F::gs)).remove(QLatin1Char(' ')).toLower() : QString();
+    return !hidden(id) && m_tables.seekNr(id)
+               ? fieldText(m_tables.nr()->value(F::gs)).remove(QLatin1Char(' ')).toLower()
+               : QString();
 }
 
 qint32 ctreebook::sizeByidNR(qint32 id)
 {
+    if (hidden(id))
+        return 0;
     if (bookISAMedia(id))
         return m_media.fileSize(id);
     return m_tables.seekNr(id) ? m_tables.nr()->value(F::size).toInt() : 0;
@@ -42,7 +49,7 @@ qint32 ctreebook::sizeByidNR(qint32 id)
 
 qint32 ctreebook::sizeByid(qint32 id)
 {
-    if (!m_tables.seekTree(id))
+    if (hidden(id) || !m_tables.seekTree(id))
         return 0;
     const qint32 attr = m_tables.tree()->value(F::attr).toInt();
     if (attr & 0x400)
@@ -54,17 +61,17 @@ qint32 ctreebook::sizeByid(qint32 id)
 
 qint32 ctreebook::crcByid(qint32 id)
 {
-    return m_tables.seekNr(id) ? m_tables.nr()->value(F::crc).toInt() : 0;
+    return !hidden(id) && m_tables.seekNr(id) ? m_tables.nr()->value(F::crc).toInt() : 0;
 }
 
 bool ctreebook::pathByid(qint32 id)
 {
-    return m_tables.seekTree(id) && m_tables.tree()->value(F::path).toBool();
+    return !hidden(id) && m_tables.seekTree(id) && m_tables.tree()->value(F::path).toBool();
 }
 
 qint32 ctreebook::attrByid(qint32 id)
 {
-    return m_tables.seekTree(id) ? m_tables.tree()->value(F::attr).toInt() : 0;
+    return !hidden(id) && m_tables.seekTree(id) ? m_tables.tree()->value(F::attr).toInt() : 0;
 }
 
 bool ctreebook::bookISAMedia(qint32 id)
@@ -82,19 +89,23 @@ QString ctreebook::lxnameByid(qint32 id)
     qint32 p = pidByID(id);
     if (p <= 0)
         return QString();
-    QString s;
-    int guard = 0;
-    while (p >= 2 && guard++ < 100000) {
+    // Every folder once: a parent chain that loops ends the walk with the empty text, as the other walks do.
+    QStringList titles;
+    QSet<qint32> seen;
+    while (p >= 2) {
+        if (seen.contains(p)) {
+            setMSG(QStringLiteral("父类关系出现循环"));
+            return QString();
+        }
+        seen.insert(p);
         if (!m_tables.seekTree(p))
             break;
-        s += fieldText(m_tables.tree()->value(F::bt)) + QLatin1Char('/');
+        titles.append(fieldText(m_tables.tree()->value(F::bt)));
         p = m_tables.tree()->value(F::pid).toInt();
     }
     if (p == 1)
-        return s + BTByID(1);
-    if (s.endsWith(QLatin1Char('/')))
-        s.chop(1);
-    return s;
+        titles.append(m_tables.title(1));
+    return titles.join(QLatin1Char('/'));
 }
 
 bool ctreebook::setLibraryType(qint32 tp)
@@ -129,7 +140,7 @@ void ctreebook::selected(qint32 id, bool ft)
 
 bool ctreebook::clearAttrByID(qint32 id, qint32 a)
 {
-    if (!m_tables.seekTree(id))
+    if (closed(id, QStringLiteral("clearAttrByID")) || !m_tables.seekTree(id))
         return false;
     const qint32 old = m_tables.tree()->value(F::attr).toInt();
     if ((old & a) == 0)
@@ -157,7 +168,7 @@ static qint32 applyBits(qint32 old, qint32 ar, BitOp op)
 #define CTREEBOOK_BITS(name, op)                                                                           \
     qint32 ctreebook::name(qint32 id, qint32 ar)                                                           \
     {                                                                                                      \
-        if (!m_tables.seekTree(id))                                                                        \
+        if (closed(id, QStringLiteral(#name)) || !m_tables.seekTree(id))                                   \
             return 0;                                                                                      \
         const qint32 v = applyBits(m_tables.tree()->value(F::attr).toInt(), ar, op);                       \
         return setCurrentField(m_tables.tree(), F::attr, v) ? m_tables.tree()->value(F::attr).toInt() : 0; \
@@ -170,27 +181,29 @@ CTREEBOOK_BITS(changeAttr, BitOp::Change)
 bool ctreebook::changeBT(qint32 id, QString& bt)
 {
     bt = cleanFileTitle(bt);
-    if (!m_tables.seekTree(id))
+    if (closed(id, QStringLiteral("changeBT")) || !m_tables.seekTree(id))
         return false;
     return setCurrentField(m_tables.tree(), F::bt, bt.left(m_tables.titleSize()));
 }
 
 bool ctreebook::changeSize(qint32 id, qint32 Size)
 {
-    if (!m_tables.seekTree(id))
+    if (closed(id, QStringLiteral("changeSize")) || !m_tables.seekTree(id))
         return false;
     return setCurrentField(m_tables.tree(), F::size, Size);
 }
 
 bool ctreebook::changeGS(qint32 id, const QString& gs)
 {
-    if (!m_tables.seekNr(id))
+    if (closed(id, QStringLiteral("changeGS")) || m_tables.isFolder(id) || !m_tables.seekNr(id))
         return false;
     return setCurrentField(m_tables.nr(), F::gs, gs.trimmed().toLower().left(6));
 }
 
 qint32 ctreebook::changeToSubPath(qint32 id, const QString& subpath)
 {
+    if (closed(id, QStringLiteral("changeToSubPath")))
+        return 0;
     qint32 found = findPidPath(id, subpath);
     return found ? found : insertPathBT(subpath, id, 0);
 }

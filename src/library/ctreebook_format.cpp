@@ -23,6 +23,8 @@ bool ctreebook::createBookMDB(const QString& dbName, const QString& xtreetab, co
     const QString treeTab = xtreetab.isEmpty() ? m_tables.treeTab() : xtreetab;
     const QString nrTab = xnrtab.isEmpty() ? m_tables.nrTab() : xnrtab;
     if (QFileInfo::exists(dbName)) {
+        if (LibraryFileLock::inUse(dbName))
+            return fail(QStringLiteral("createBookMDB"), LibraryFileLock::inUseText());
         int answer = coffrel::Dialogs::msgBox(dbName + QStringLiteral(" 存在. 要覆盖吗?"),
                                               coffrel::vbYesNo | coffrel::vbQuestion, appTitle);
         if (answer != coffrel::vbYes)

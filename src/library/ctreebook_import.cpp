@@ -1,8 +1,12 @@
 // Putting entries into a library: texts, byte buffers, disk files and whole disk folders, empty folders and
 // entries, and the two record writers every import ends in. Each public operation that writes several rows
 // writes them in one transaction, so a tree record never stays without its content row.
+#include <sys/stat.h>
+
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include "common/ClsGSType.h"
 #include "common/TextCodec.h"
@@ -79,7 +83,8 @@ bool ctreebook::writeContentRow(qint32 id, const QString& gs, const QByteArray& 
 qint32 ctreebook::insertRec(qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr, qint32 n,
                             qint32 crc, bool zed, qint32 attr, const QDateTime& dt)
 {
-    if (!m_tables.isOpen() || !m_tables.db() || !m_tables.tree() || !m_tables.nr())
+    if (!m_tables.isOpen() || !m_tables.db() || !m_tables.tree() || !m_tables.nr() ||
+        closed(pid, QStringLiteral("insertRec")))
         return 0;
     coffrel::dao::Transaction tx(m_tables.db());
     if (!tx.ok())
@@ -107,7 +112,8 @@ qint32 ctreebook::insertRec(qint32 pid, const QString& bt, const QString& gs, co
 qint32 ctreebook::updateRec(qint32 id, qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr, qint32 n,
                             qint32 crc, bool zed, qint32 attr)
 {
-    if (!m_tables.isOpen() || !m_tables.db() || !m_tables.tree() || !m_tables.nr())
+    if (!m_tables.isOpen() || !m_tables.db() || !m_tables.tree() || !m_tables.nr() ||
+        closed(id, QStringLiteral("updateRec")) || closed(pid, QStringLiteral("updateRec")))
         return 0;
     coffrel::dao::Transaction tx(m_tables.db());
     if (!tx.ok() || !m_tables.seekTree(id))
@@ -129,14 +135,14 @@ qint32 ctreebook::updateRec(qint32 id, qint32 pid, const QString& bt, const QStr
 qint32 ctreebook::insertOrUpdateRec(qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr, qint32 n,
                                     qint32 crc, bool zed, qint32 attr)
 {
-    if (!m_tables.isOpen())
+    if (!m_tables.isOpen() || closed(pid, QStringLiteral("insertOrUpdateRec")))
         return 0;
     const qint32 found = findPidBT(pid, bt.left(m_tables.titleSize()), gs);
     if (found == 0)
         return insertRec(pid, bt, gs, nr, n, crc, zed, attr);
     // A kept-outside media entry's stored head is the only copy of its file's head: put it back first.
-    if (bookISAMedia(found) && !m_media.checkedPath(found).isEmpty() && !m_media.writeHead(found, nullptr))
-        return 0;
+    if (QString why; !m_media.giveHeadBack(found, &why))
+        return fail(QStringLiteral("导入 "), why);
     return updateRec(found, pid, bt, gs, nr, n, crc, zed, attr);
 }
 
@@ -242,8 +248,8 @@ qint32 ctreebook::updateFile(qint32 id, qint32 pid, const QString& FName, const 
     sf.gs = gsname;
     if (!fileForStore(FName, sf, aslink, false))
         return 0;
-    if (bookISAMedia(id) && !m_media.checkedPath(id).isEmpty() && !m_media.writeHead(id, nullptr))
-        return 0;
+    if (QString why; !m_media.giveHeadBack(id, &why))
+        return fail(QStringLiteral("导入 "), why);
     return updateRec(id, pid, onlynr ? QString() : sf.title, sf.gs, sf.b, sf.n, sf.crc, sf.zed, sf.attr);
 }
 
@@ -297,8 +303,8 @@ qint32 ctreebook::updateBinData(qint32 id, qint32 pid, QByteArray& b, qint32& n,
     bool zed = false;
     if (!prepareBinData(b, n, gs, crc, zed))
         return 0;
-    if (bookISAMedia(id) && !m_media.checkedPath(id).isEmpty() && !m_media.writeHead(id, nullptr))
-        return 0;
+    if (QString why; !m_media.giveHeadBack(id, &why))
+        return fail(QStringLiteral("导入 "), why);
     return updateRec(id, pid, QString(), gs, b, n, crc, zed, 0x20);
 }
 
@@ -316,12 +322,12 @@ qint32 ctreebook::insertOrUpdateBin(qint32 pid, const QString& bt, QByteArray& b
 
 bool ctreebook::LXexist(qint32 id)
 {
-    return m_tables.seekTree(id);
+    return !hidden(id) && m_tables.seekTree(id);
 }
 
 bool ctreebook::NRexist(qint32 id)
 {
-    return m_tables.seekTree(id) && m_tables.seekNr(id);
+    return !hidden(id) && m_tables.seekTree(id) && m_tables.seekNr(id);
 }
 
 // Adds a tree row of size 0 (a folder or an entry still without content), title cut to the title size.
@@ -339,7 +345,7 @@ bool ctreebook::addEmptyTreeRow(qint32 id, const QString& bt, qint32 pid, qint32
 
 qint32 ctreebook::insertPathBT(const QString& bt, qint32 pid, qint32 attr)
 {
-    if (!m_tables.isOpen() || !m_tables.db())
+    if (!m_tables.isOpen() || !m_tables.db() || closed(pid, QStringLiteral("insertPathBT")))
         return 0;
     const qint32 found = findPidPath(pid, bt);
     if (found)
@@ -358,7 +364,7 @@ qint32 ctreebook::insertPathBT(const QString& bt, qint32 pid, qint32 attr)
 
 qint32 ctreebook::insertNRBT(const QString& bt, qint32 pid, const QString& gs, qint32 attr)
 {
-    if (!m_tables.isOpen() || !m_tables.db())
+    if (!m_tables.isOpen() || !m_tables.db() || closed(pid, QStringLiteral("insertNRBT")))
         return 0;
     const qint32 found = findPidBT(pid, bt, gs);
     if (found)
@@ -403,18 +409,55 @@ qint32 ctreebook::insertPath(const QString& path, qint32 pid)
 
 bool ctreebook::renamePathBT(qint32 id, const QString& bt)
 {
-    if (!m_tables.seekTree(id))
+    if (closed(id, QStringLiteral("renamePathBT")) || !m_tables.seekTree(id))
         return false;
     return setCurrentField(m_tables.tree(), F::bt, bt.left(m_tables.titleSize()));
 }
 
+// A folder walk of an import: the folder it started at and the folders entered (device and inode), so a
+// symbolic link never leads the walk in a circle or out of the tree.
+struct ctreebook::ImportWalk {
+    QString root;  // canonical, ends with "/"
+    QSet<QPair<quint64, quint64>> entered;
+
+    explicit ImportWalk(const QString& dir)
+    {
+        root = QFileInfo(dir).canonicalFilePath();
+        if (!root.endsWith(QLatin1Char('/')))
+            root += QLatin1Char('/');
+    }
+    // False for a folder met before (or one that cannot be looked at).
+    bool enter(const QString& dir)
+    {
+        struct stat st;
+        if (::stat(QFile::encodeName(dir).constData(), &st) != 0)
+            return false;
+        const QPair<quint64, quint64> key{quint64(st.st_dev), quint64(st.st_ino)};
+        if (entered.contains(key))
+            return false;
+        entered.insert(key);
+        return true;
+    }
+    // A symbolic link whose target lies outside the tree (or nowhere): it is stored as a link, never as what
+    // it points to.
+    bool leaves(const QString& file) const
+    {
+        const QFileInfo fi(file);
+        if (!fi.isSymLink())
+            return false;
+        const QString target = fi.canonicalFilePath();
+        return target.isEmpty() || !target.startsWith(root);
+    }
+};
+
 qint32 ctreebook::insertOrUpdateDirs(const QString& path, const QString& gs, qint32 pid, bool aslink)
 {
     // Events run between the files: a second import started from one of them is refused.
-    if (!m_tables.isOpen() || m_importBusy)
+    if (!m_tables.isOpen() || m_importBusy || closed(pid, QStringLiteral("insertOrUpdateDirs")))
         return 0;
     m_importBusy = true;
-    const qint32 n = importDir(path, gs, pid, aslink);
+    ImportWalk walk(path);
+    const qint32 n = importDir(path, gs, pid, aslink, walk);
     m_importBusy = false;
     return n;
 }
@@ -422,7 +465,7 @@ qint32 ctreebook::insertOrUpdateDirs(const QString& path, const QString& gs, qin
 bool ctreebook::loadFromFileLX(qint32 pid, const QString& pathx, const QString& gsname)
 {
     // Events run between the files: a second import started from one of them is refused.
-    if (!m_tables.isOpen() || m_importBusy || !m_tables.isFolder(pid) || m_passwords.isLocked(pid))
+    if (!m_tables.isOpen() || m_importBusy || !m_tables.isFolder(pid) || closed(pid, QStringLiteral("loadFromFileLX")))
         return false;
     QString dir = pathx;
     dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -435,17 +478,19 @@ bool ctreebook::loadFromFileLX(qint32 pid, const QString& pathx, const QString& 
     const qint32 nf = f->getAllFnameInPath(dir, gsname.isEmpty() ? QStringLiteral("*") : gsname, files, true);
     f->sortfnamesByStr(files, nf);
     m_importBusy = true;
+    const ImportWalk walk(dir);
     for (qint32 i = 1; i <= nf && i < files.size(); ++i) {
         if (!m_tables.isOpen())
             break;
-        insertOrUpdateFile(pid, files.at(i), QString(), false);
+        if (insertOrUpdateFile(pid, files.at(i), QString(), walk.leaves(files.at(i))) == 0)
+            fail(QStringLiteral("导入文件失败: "), files.at(i));
         QCoreApplication::processEvents();
     }
     m_importBusy = false;
     return false;
 }
 
-qint32 ctreebook::importDir(const QString& path, const QString& gs, qint32 pid, bool aslink)
+qint32 ctreebook::importDir(const QString& path, const QString& gs, qint32 pid, bool aslink, ImportWalk& walk)
 {
     if (!m_tables.isOpen())
         return 0;
@@ -454,7 +499,7 @@ qint32 ctreebook::importDir(const QString& path, const QString& gs, qint32 pid, 
     if (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
         dir.chop(1);
     const QFileInfo di(dir);
-    if (!di.isDir())
+    if (!di.isDir() || !walk.enter(dir))
         return 0;
     clsFilePath* f = fp();
     const QString title = f->GetFileName(dir);
@@ -469,10 +514,14 @@ qint32 ctreebook::importDir(const QString& path, const QString& gs, qint32 pid, 
     for (qint32 i = 1; i <= nf && i < files.size(); ++i) {
         if (!m_tables.isOpen())
             return count;
-        const qint32 id = insertOrUpdateFile(folder, files.at(i), gs, aslink);
-        raiseShowMsg(QStringLiteral("正在导入文件: ") + files.at(i));
-        if (id != 0)
+        // Only a file that is in the library is shown and counted as imported.
+        const qint32 id = insertOrUpdateFile(folder, files.at(i), gs, aslink || walk.leaves(files.at(i)));
+        if (id != 0) {
+            raiseShowMsg(QStringLiteral("正在导入文件: ") + files.at(i));
             ++count;
+        } else {
+            fail(QStringLiteral("导入文件失败: "), files.at(i));
+        }
         QCoreApplication::processEvents();
     }
     QStringList subs;
@@ -480,7 +529,10 @@ qint32 ctreebook::importDir(const QString& path, const QString& gs, qint32 pid, 
     for (qint32 i = 1; i <= ns && i < subs.size(); ++i) {
         if (!m_tables.isOpen())
             return count;
-        count += importDir(subs.at(i), gs, folder, aslink);
+        // Links to folders are not followed: they lead out of the tree or round in a circle.
+        if (QFileInfo(subs.at(i)).isSymLink())
+            continue;
+        count += importDir(subs.at(i), gs, folder, aslink, walk);
         QCoreApplication::processEvents();
     }
     qint32 p = pid;

@@ -71,18 +71,25 @@ QString ctreebook::iconIndex(const QString& gs, qint32 sz, const QString& path)
 }
 bool ctreebook::changePid(qint32 id, qint32 pid)
 {
+    // Nothing moves out of, into or with a locked folder.
+    if (closed(id, QStringLiteral("changePid")) || closed(pid, QStringLiteral("changePid")))
+        return false;
+    if (m_tables.isFolder(id) && holdsLocked(id))
+        return fail(QStringLiteral("changePid"), QStringLiteral("目录已加密"));
     return m_views.changePid(id, pid);
 }
 qint32 ctreebook::getParentIDs(qint32 id, QList<qint32>& ids)
 {
-    return m_views.getParentIDs(id, ids);
+    return hidden(id) ? 0 : m_views.getParentIDs(id, ids);
 }
 bool ctreebook::zlxTVW(coffrel::ITreeView* tvw1, qint32 pid, qint32 BKColor)
 {
-    return m_views.zlxTVW(tvw1, pid, BKColor);
+    return book2TVWzlx(tvw1, pid, BKColor);
 }
 bool ctreebook::book2TVWzlx(coffrel::ITreeView* tvw1, qint32 pid, qint32 BKColor)
 {
+    if (pid > 0 && closed(pid, QStringLiteral("book2TVWzlx")))
+        return false;
     return m_views.book2TVWzlx(tvw1, pid, BKColor);
 }
 bool ctreebook::addNode(coffrel::ITreeView* tvw1, qint32 id, bool ispath, const QString& pkey, const QString& bt,
@@ -92,19 +99,22 @@ bool ctreebook::addNode(coffrel::ITreeView* tvw1, qint32 id, bool ispath, const 
 }
 bool ctreebook::book2TVWsub(coffrel::ITreeView* tvw1, const QString& Key, bool dofiles, qint32 BKColor)
 {
+    // A locked folder shows its children once its password has been entered (checkPasswd).
+    if (closed(coffrel::idFromKey(Key), QStringLiteral("book2TVWsub")))
+        return false;
     return m_views.book2TVWsub(tvw1, Key, dofiles, BKColor);
 }
 qint32 ctreebook::FilesToListView(qint32 pid, coffrel::IListView* List1, bool keep)
 {
-    return m_views.FilesToListView(pid, List1, keep);
+    return closed(pid, QStringLiteral("FilesToListView")) ? 0 : m_views.FilesToListView(pid, List1, keep);
 }
 bool ctreebook::zedByID(qint32 id)
 {
-    return m_views.zedByID(id);
+    return !hidden(id) && m_views.zedByID(id);
 }
 qint32 ctreebook::btToListView(qint32 pid, coffrel::IListView* List1, bool keep)
 {
-    return m_views.btToListView(pid, List1, keep);
+    return closed(pid, QStringLiteral("btToListView")) ? 0 : m_views.btToListView(pid, List1, keep);
 }
 
 // ---- Search --------------------------------------------------------------------------------------------
@@ -146,19 +156,19 @@ qint32 ctreebook::saveToFileUnder(qint32 pid, QString& path, bool addSequence)
 }
 qint32 ctreebook::saveToFileLX(qint32 pid, const QString& path)
 {
-    return m_export.saveToFileLX(pid, path);
+    return closed(pid, QStringLiteral("saveToFileLX")) ? 0 : m_export.saveToFileLX(pid, path);
 }
 bool ctreebook::saveToFile(qint32 id, const QString& path, const QString& toFile)
 {
-    return m_export.saveToFile(id, path, toFile);
+    return !closed(id, QStringLiteral("saveToFile")) && m_export.saveToFile(id, path, toFile);
 }
 bool ctreebook::saveToFileByID(qint32 id, const QString& FName)
 {
-    return m_export.saveToFileByID(id, FName);
+    return !closed(id, QStringLiteral("saveToFileByID")) && m_export.saveToFileByID(id, FName);
 }
 bool ctreebook::showShell(qint32 id, bool useBTName, qint32)
 {
-    return m_export.showShell(id, useBTName);
+    return !closed(id, QStringLiteral("showShell")) && m_export.showShell(id, useBTName);
 }
 
 // ---- Folder passwords: id 0 stands for the root and is answered as 1 -----------------------------------
@@ -167,13 +177,13 @@ bool ctreebook::putPasswd(const QString& pwd, qint32& id)
 {
     if (id == 0)
         id = 1;
-    return m_passwords.putPasswd(pwd, id);
+    return !closed(id, QStringLiteral("putPasswd")) && m_passwords.putPasswd(pwd, id);
 }
 bool ctreebook::clearPasswd(qint32& id)
 {
     if (id == 0)
         id = 1;
-    return m_passwords.clearPasswd(id);
+    return !closed(id, QStringLiteral("clearPasswd")) && m_passwords.clearPasswd(id);
 }
 bool ctreebook::hasPasswd(qint32& id)
 {
@@ -191,11 +201,37 @@ bool ctreebook::changePasswd(qint32& id, const QString& oldPwd, const QString& n
 {
     if (id == 0)
         id = 1;
+    // The folder's own password opens it to this change; a folder above it that is locked keeps it closed.
+    if (hidden(id) && closed(id, QStringLiteral("changePasswd")))
+        return false;
     return m_passwords.changePasswd(id, oldPwd, newPwd);
 }
 bool ctreebook::isFolderLocked(qint32 id)
 {
     return m_passwords.isLocked(id);
+}
+qint32 ctreebook::lockedFolderAbove(qint32 id)
+{
+    return m_passwords.outermostLockAbove(id);
+}
+bool ctreebook::closed(qint32 id, const QString& op)
+{
+    if (!m_tables.isOpen() || !m_passwords.isLocked(id))
+        return false;
+    fail(op, QStringLiteral("目录已加密"));
+    return true;
+}
+bool ctreebook::holdsLocked(qint32 id)
+{
+    bool found = false;
+    eachFolderOnce(id, [&](qint32 f, QList<qint32>& more) {
+        if (m_passwords.isLocked(f)) {
+            found = true;
+            return false;
+        }
+        return m_tables.children(f, &more, nullptr);
+    });
+    return found;
 }
 bool ctreebook::unpasswordedAllPath()
 {
@@ -210,13 +246,24 @@ void ctreebook::setPasswdHashLimits(quint64 opslimit, size_t memlimit)
 
 bool ctreebook::encodeAmediaFile(qint32 id)
 {
-    return m_media.lock(id);
+    if (closed(id, QStringLiteral("encodeAmediaFile")))
+        return false;
+    QString why;
+    if (m_media.lock(id, &why))
+        return true;
+    return why.isEmpty() ? false : fail(QStringLiteral("encodeAmediaFile"), why);
 }
 QString ctreebook::restoreAMedia(qint32 id, bool noAgain)
 {
-    return m_media.restore(id, noAgain);
+    if (closed(id, QStringLiteral("restoreAMedia")))
+        return QString();
+    QString why;
+    const QString path = m_media.restore(id, noAgain, &why);
+    if (path.isEmpty() && !why.isEmpty())
+        return fail(QStringLiteral("restoreAMedia"), why);
+    return path;
 }
 QString ctreebook::mediaFileName(qint32 id)
 {
-    return m_media.fileName(id);
+    return hidden(id) ? QString() : m_media.fileName(id);
 }

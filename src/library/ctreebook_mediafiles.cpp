@@ -12,7 +12,8 @@ using namespace coffrel::library;
 
 qint32 ctreebook::saveAMediaFileName(qint32 id, const QString& bt, const QString& FName)
 {
-    if (id == 0 || !m_tables.isOpen() || !m_tables.fileOK() || !m_tables.file())
+    if (id == 0 || !m_tables.isOpen() || !m_tables.fileOK() || !m_tables.file() ||
+        closed(id, QStringLiteral("saveAMediaFileName")))
         return 0;
     if (!m_tables.file()->setIndex(F::primaryKey) || !m_tables.file()->seek(QStringLiteral("="), id))
         return 0;
@@ -37,11 +38,11 @@ qint32 ctreebook::saveAMediaFileName(qint32 id, const QString& bt, const QString
 
 qint32 ctreebook::insertAMediaFile(qint32 pid, const QString& FName, const QString& bta)
 {
-    if (!m_tables.isOpen() || !m_tables.db())
+    if (!m_tables.isOpen() || !m_tables.db() || closed(pid, QStringLiteral("insertAMediaFile")))
         return 0;
-    // A file this library keeps locked: its head on disk is the lock block.
-    if (m_media.entryOfFile(FName) != 0)
-        return 0;
+    // A file kept locked (by this library or another import of this user): its head on disk is a lock block.
+    if (m_media.entryOfFile(FName) != 0 || MediaLock::isLockedFile(FName))
+        return fail(QStringLiteral("导入 "), QStringLiteral("媒体文件已被锁定: ") + FName);
     clsFilePath* f = fp();
     const QFileInfo fi(FName);
     if (!fi.isFile())
@@ -63,12 +64,15 @@ qint32 ctreebook::insertAMediaFile(qint32 pid, const QString& FName, const QStri
             return 0;
     }
     // The rows are safely stored before the head on disk is overwritten.
-    return encodeAmediaFile(id) ? id : 0;
+    QString why;
+    if (!m_media.lockImported(id, FName, &why))
+        return why.isEmpty() ? 0 : fail(QStringLiteral("导入 "), why);
+    return id;
 }
 
 qint32 ctreebook::insertAMediaDir(qint32 pid, const QString& path)
 {
-    if (pid == 0 || !m_tables.isOpen())
+    if (pid == 0 || !m_tables.isOpen() || closed(pid, QStringLiteral("insertAMediaDir")))
         return 0;
     clsFilePath* f = fp();
     const QString dir = f->justPath(path);
@@ -86,14 +90,21 @@ qint32 ctreebook::insertAMediaDir(qint32 pid, const QString& path)
     qint32 count = 0;
     for (qint32 i = 1; i <= nf && i < files.size(); ++i) {
         raiseShowMsg(QStringLiteral("正在导入文件<") + files.at(i) + QStringLiteral(">......"));
-        if (insertAMediaFile(folder, files.at(i), QString()) != 0)
+        // A link is never locked: the lock block would go into whatever file it points to.
+        if (QFileInfo(files.at(i)).isSymLink())
+            fail(QStringLiteral("导入文件失败: "), files.at(i));
+        else if (insertAMediaFile(folder, files.at(i), QString()) != 0)
             ++count;
+        else
+            fail(QStringLiteral("导入文件失败: "), files.at(i));
         if (!m_tables.isOpen())
             return count;
     }
+    // Links to folders are not followed: they lead out of the tree or round in a circle.
     QStringList subs;
     const qint32 ns = f->getAllPathInPath(dir, subs, true);
     for (qint32 i = 1; i <= ns && i < subs.size(); ++i)
-        count += insertAMediaDir(folder, f->justPath(subs.at(i)));
+        if (!QFileInfo(subs.at(i)).isSymLink())
+            count += insertAMediaDir(folder, f->justPath(subs.at(i)));
     return count;
 }

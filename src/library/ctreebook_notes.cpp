@@ -39,38 +39,43 @@ static bool seekNote(Recordset* rs, qint32 id)
 
 bool ctreebook::insertNode1(qint32 id, const QByteArray& note1, const QString& gs)
 {
-    if (!m_tables.noteOK() || gs.size() > 6)
+    if (!m_tables.noteOK() || gs.size() > 6 || closed(id, QStringLiteral("insertNode1")))
         return false;
     return writeNoteFields(m_tables.note(), id, {{F::gs, gs}, {F::note1, note1}});
 }
 
 bool ctreebook::insertNode2(qint32 id, const QString& note2)
 {
-    return m_tables.noteOK() && writeNoteFields(m_tables.note(), id, {{F::note2, note2}});
+    return m_tables.noteOK() && !closed(id, QStringLiteral("insertNode2")) &&
+           writeNoteFields(m_tables.note(), id, {{F::note2, note2}});
 }
 
 bool ctreebook::insertPYCode(qint32 id, const QString& pycode)
 {
-    return m_tables.noteOK() && writeNoteFields(m_tables.note(), id, {{F::pycode, pycode.toLower().left(10)}});
+    return m_tables.noteOK() && !closed(id, QStringLiteral("insertPYCode")) &&
+           writeNoteFields(m_tables.note(), id, {{F::pycode, pycode.toLower().left(10)}});
 }
 
 bool ctreebook::insertBookLink(qint32 id, qint32 linkid, qint16 idIndex)
 {
-    if (!m_tables.noteOK() || idIndex < 1 || idIndex > 3)
+    if (!m_tables.noteOK() || idIndex < 1 || idIndex > 3 || closed(id, QStringLiteral("insertBookLink")) ||
+        closed(linkid, QStringLiteral("insertBookLink")))
         return false;
     return writeNoteFields(m_tables.note(), id, {{F::link(idIndex), linkid}});
 }
 
 qint32 ctreebook::getBookLink(qint32 id, qint16 idIndex)
 {
-    if (!m_tables.noteOK() || idIndex < 1 || idIndex > 3 || !seekNote(m_tables.note(), id))
+    if (!m_tables.noteOK() || idIndex < 1 || idIndex > 3 || closed(id, QStringLiteral("getBookLink")) ||
+        !seekNote(m_tables.note(), id))
         return 0;
-    return m_tables.note()->value(F::link(idIndex)).toInt();
+    const qint32 link = m_tables.note()->value(F::link(idIndex)).toInt();
+    return hidden(link) ? 0 : link;
 }
 
 QString ctreebook::getNode2(qint32 id)
 {
-    if (!m_tables.noteOK() || !seekNote(m_tables.note(), id))
+    if (!m_tables.noteOK() || closed(id, QStringLiteral("getNode2")) || !seekNote(m_tables.note(), id))
         return {};
     const QVariant v = m_tables.note()->value(F::note2);
     return v.isNull() ? QString() : v.toString();
@@ -80,7 +85,7 @@ qint32 ctreebook::getNode1(qint32 id, QByteArray& b, QString& gs)
 {
     b.clear();
     gs.clear();
-    if (!m_tables.noteOK() || !seekNote(m_tables.note(), id))
+    if (!m_tables.noteOK() || closed(id, QStringLiteral("getNode1")) || !seekNote(m_tables.note(), id))
         return 0;
     const QVariant g = m_tables.note()->value(F::gs);
     gs = g.isNull() ? QString() : g.toString().trimmed();
@@ -105,6 +110,29 @@ qint32 ctreebook::countNR(const QString& gs)
     return q && q->next() ? q->value(0).toInt() : 0;
 }
 
+// Whether the navigation may stop on the content row under the cursor: an entry the user may open (not a
+// folder's password row, nothing of a locked folder). The cursor stays where it is.
+bool ctreebook::openContentRow()
+{
+    if (!m_tables.nr()->hasCurrent())
+        return false;
+    const qint64 here = m_tables.nr()->bookmark();
+    const qint32 id = m_tables.nr()->value(F::id).toInt();
+    const bool ok = !m_tables.isFolder(id) && !m_passwords.isLocked(id);
+    return m_tables.nr()->setBookmark(here) && ok;
+}
+
+// One step over the content rows the navigation may stop on; false at either end.
+bool ctreebook::stepContentRow(bool forward)
+{
+    do {
+        if (!(forward ? m_tables.nr()->moveNext() : m_tables.nr()->movePrevious()) ||
+            (forward ? m_tables.nr()->eof() : m_tables.nr()->bof()))
+            return false;
+    } while (!openContentRow());
+    return true;
+}
+
 qint32 ctreebook::bidByIndex(qint32 idx)
 {
     if (!m_tables.isOpen() || !m_tables.nr() || idx < 0 || !m_tables.nr()->setIndex(F::primaryKey))
@@ -112,8 +140,10 @@ qint32 ctreebook::bidByIndex(qint32 idx)
     // From the first row at opening when it is still there, else from the present first row.
     if (!(m_tables.nrStart() && m_tables.nr()->setBookmark(m_tables.nrStart())) && !m_tables.nr()->moveFirst())
         return 0;
+    if (!openContentRow() && !stepContentRow(true))
+        return 0;
     for (qint32 i = 0; i < idx; ++i)
-        if (!m_tables.nr()->moveNext() || m_tables.nr()->eof())
+        if (!stepContentRow(true))
             return 0;
     return m_tables.nr()->hasCurrent() ? m_tables.nr()->value(F::id).toInt() : 0;
 }
@@ -139,6 +169,8 @@ qint32 ctreebook::randomIdx(const QString& gs)
         QList<qint32> ids;
         while (q && q->next())
             ids.append(q->value(0).toInt());
+        q.reset();
+        ids.removeIf([this](qint32 id) { return m_tables.isFolder(id) || m_passwords.isLocked(id); });
         return ids.isEmpty() ? 0 : ids[qsizetype(drawBelow(quint32(ids.size())))];
     }
     return bidByIndex(qint32(drawBelow(quint32(qMin<qint64>(n, 0x7fffffff)))));
@@ -152,12 +184,12 @@ qint32 ctreebook::nrNextId(qint32 id, qint32 n)
         return 0;
     qint32 steps = n == 0 ? 1 : n;
     while (steps > 0) {
-        if (!m_tables.nr()->moveNext() || m_tables.nr()->eof())
+        if (!stepContentRow(true))
             return 0;
         --steps;
     }
     while (steps < 0) {
-        if (!m_tables.nr()->movePrevious() || m_tables.nr()->bof())
+        if (!stepContentRow(false))
             return 0;
         ++steps;
     }
@@ -173,12 +205,16 @@ qint32 ctreebook::nrFirstId()
 {
     if (!m_tables.isOpen() || !m_tables.nr() || !m_tables.nr()->setIndex(F::primaryKey) || !m_tables.nr()->moveFirst())
         return 0;
+    if (!openContentRow() && !stepContentRow(true))
+        return 0;
     return m_tables.nr()->hasCurrent() ? m_tables.nr()->value(F::id).toInt() : 0;
 }
 
 qint32 ctreebook::nrLastId()
 {
     if (!m_tables.isOpen() || !m_tables.nr() || !m_tables.nr()->setIndex(F::primaryKey) || !m_tables.nr()->moveLast())
+        return 0;
+    if (!openContentRow() && !stepContentRow(false))
         return 0;
     return m_tables.nr()->hasCurrent() ? m_tables.nr()->value(F::id).toInt() : 0;
 }
@@ -203,18 +239,26 @@ static bool seekBookmark(Recordset* rs, const QString& name)
     return false;
 }
 
+// The bookmark of that name when it points at something the user may open.
+bool ctreebook::openBookmark(const QString& bname, const QString& op)
+{
+    if (!m_tables.bookmarkOK() || !seekBookmark(m_tables.bookmark(), bname))
+        return false;
+    const qint64 here = m_tables.bookmark()->bookmark();
+    const qint32 book = m_tables.bookmark()->value(F::bookID).toInt();
+    if (hidden(book) && closed(book, op))
+        return false;
+    return m_tables.bookmark()->setBookmark(here);
+}
+
 qint32 ctreebook::IDByBookmark(const QString& bname)
 {
-    return m_tables.bookmarkOK() && seekBookmark(m_tables.bookmark(), bname)
-               ? m_tables.bookmark()->value(F::bookID).toInt()
-               : 0;
+    return openBookmark(bname, QStringLiteral("IDByBookmark")) ? m_tables.bookmark()->value(F::bookID).toInt() : 0;
 }
 
 qint32 ctreebook::posByBookmark(const QString& bname)
 {
-    return m_tables.bookmarkOK() && seekBookmark(m_tables.bookmark(), bname)
-               ? m_tables.bookmark()->value(F::bookPos).toInt()
-               : 0;
+    return openBookmark(bname, QStringLiteral("posByBookmark")) ? m_tables.bookmark()->value(F::bookPos).toInt() : 0;
 }
 
 bool ctreebook::renameBookmark(const QString& oldbname, const QString& newbname)
@@ -224,24 +268,24 @@ bool ctreebook::renameBookmark(const QString& oldbname, const QString& newbname)
     Recordset* rs = m_tables.bookmark();
     if (newbname.compare(oldbname, Qt::CaseInsensitive) != 0 && seekBookmark(rs, newbname))
         return false;  // another bookmark has that name
-    if (!seekBookmark(rs, oldbname))
+    if (!openBookmark(oldbname, QStringLiteral("renameBookmark")))
         return false;
     return setCurrentField(rs, F::bookmarkName, newbname);
 }
 
 bool ctreebook::delBookmark(const QString& bname)
 {
-    return m_tables.bookmarkOK() && seekBookmark(m_tables.bookmark(), bname) && m_tables.bookmark()->deleteRow();
+    return openBookmark(bname, QStringLiteral("delBookmark")) && m_tables.bookmark()->deleteRow();
 }
 
 bool ctreebook::addBookmark(qint32 bid, qint32 Pos, const QString& bname, bool updateit)
 {
-    if (!m_tables.bookmarkOK() || bname.isEmpty())
+    if (!m_tables.bookmarkOK() || bname.isEmpty() || closed(bid, QStringLiteral("addBookmark")))
         return false;
     Recordset* rs = m_tables.bookmark();
     bool ok;
     if (seekBookmark(rs, bname)) {
-        if (!updateit)
+        if (!updateit || !openBookmark(bname, QStringLiteral("addBookmark")))
             return false;
         ok = rs->edit();
     } else {
@@ -277,13 +321,14 @@ qint32 ctreebook::bookmarkToLVW(ListView& lvw)
     }
     qint32 n = 0;
     for (const Mark& m : marks) {
-        // Bookmarks into a folder the user has not unlocked show no path.
-        const bool locked = m_passwords.isLocked(m.book);
+        // Bookmarks into a folder the user has not unlocked are not listed: their names are mostly the titles.
+        if (hidden(m.book))
+            continue;
         ListRow r;
         r.key = QString::number(m.id) + QStringLiteral("id");
         r.text = m.name;
         r.tag = QString::number(m.book);
-        r.sub1 = locked ? QString() : getPPathName(m.book, true);
+        r.sub1 = getPPathName(m.book, true);
         r.sub2 = QString::number(m.pos);
         r.toolTip = m.name;
         const bool folder = m_tables.isFolder(m.book);

@@ -26,7 +26,7 @@ auto guardedPicture(const char* op, Call call) -> decltype(call())
 
 bool ctreebook::showpic(qint32 id, coffrel::PictureBox& Picture1, qint32 BKColor, qint16 strechflag)
 {
-    if (!m_tables.isOpen())
+    if (!m_tables.isOpen() || closed(id, QStringLiteral("showpic")))
         return false;
     QByteArray bytes;
     if (!readEntryBytes(id, bytes))

@@ -24,7 +24,7 @@ qint32 ctreebook::countPid(qint32 pid, bool dosubs, bool onlynr)
 {
     if (pid <= 0)
         return 0;
-    if (!m_tables.isOpen() || !m_tables.db())
+    if (!m_tables.isOpen() || !m_tables.db() || closed(pid, QStringLiteral("countPid")))
         return -1;
     if (!m_tables.seekTree(pid))
         return 0;
@@ -42,6 +42,8 @@ qint32 ctreebook::countPid(qint32 pid, bool dosubs, bool onlynr)
         if (!q)
             return -1;
         while (q->next()) {
+            if (q->value(0).isNull())
+                continue;  // a damaged row (its id is no 32-bit number) is no child
             const bool isPath = q->value(1).toBool();
             const qint32 id = q->value(0).toInt();
             if (isPath && seen.contains(id))
@@ -61,7 +63,7 @@ qint32 ctreebook::countPid(qint32 pid, bool dosubs, bool onlynr)
 
 bool ctreebook::deleteNRByID(qint32 id)
 {
-    if (!m_tables.isOpen() || !m_tables.nr())
+    if (!m_tables.isOpen() || !m_tables.nr() || closed(id, QStringLiteral("deleteNRByID")))
         return false;
     if (!m_tables.nr()->setIndex(F::primaryKey) || !m_tables.nr()->seek(QStringLiteral("="), id))
         return false;
@@ -70,7 +72,7 @@ bool ctreebook::deleteNRByID(qint32 id)
 
 bool ctreebook::deleteNoteByID(qint32 id)
 {
-    if (!m_tables.isOpen() || !m_tables.noteOK() || !m_tables.note())
+    if (!m_tables.isOpen() || !m_tables.noteOK() || !m_tables.note() || closed(id, QStringLiteral("deleteNoteByID")))
         return false;
     if (!m_tables.note()->setIndex(F::primaryKey) || !m_tables.note()->seek(QStringLiteral("="), id))
         return false;
@@ -79,7 +81,7 @@ bool ctreebook::deleteNoteByID(qint32 id)
 
 bool ctreebook::deleteFileRowByID(qint32 id)
 {
-    if (!m_tables.isOpen() || !m_tables.fileOK() || !m_tables.file())
+    if (!m_tables.isOpen() || !m_tables.fileOK() || !m_tables.file() || closed(id, QStringLiteral("deleteFileRowByID")))
         return false;
     if (!m_tables.file()->setIndex(F::primaryKey) || !m_tables.file()->seek(QStringLiteral("="), id))
         return false;
@@ -88,7 +90,8 @@ bool ctreebook::deleteFileRowByID(qint32 id)
 
 bool ctreebook::deleteBookmarksByID(qint32 id)
 {
-    if (!m_tables.isOpen() || !m_tables.bookmarkOK() || !m_tables.bookmark() || !m_tables.db())
+    if (!m_tables.isOpen() || !m_tables.bookmarkOK() || !m_tables.bookmark() || !m_tables.db() ||
+        closed(id, QStringLiteral("deleteBookmarksByID")))
         return false;
     bool ok = m_tables.db()->execute(
         QStringLiteral("DELETE FROM \"%1\" WHERE bookID = ?1").arg(m_tables.bookmark()->name()), {id});
@@ -99,7 +102,8 @@ bool ctreebook::deleteBookmarksByID(qint32 id)
 
 bool ctreebook::clearLinksTo(qint32 id)
 {
-    if (!m_tables.isOpen() || !m_tables.noteOK() || !m_tables.note() || !m_tables.db())
+    if (!m_tables.isOpen() || !m_tables.noteOK() || !m_tables.note() || !m_tables.db() ||
+        closed(id, QStringLiteral("clearLinksTo")))
         return false;
     bool ok = true;
     for (int l = 1; l <= 3; ++l) {

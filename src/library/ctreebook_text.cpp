@@ -32,7 +32,7 @@ void ctreebook::setSrcRep(const QString& rstr)
 
 bool ctreebook::s_replaceStrNR(qint32 id, const QString& rstr)
 {
-    if (!m_tables.isOpen() || m_passwords.isLocked(id))
+    if (!m_tables.isOpen() || closed(id, QStringLiteral("s_replaceStrNR")))
         return false;
     if (!rstr.isEmpty())
         cStrReplace()->setSrcRep(rstr);
@@ -83,7 +83,7 @@ bool ctreebook::replaceStrLX(qint32 pid, const QString& rstr)
                      (ok ? QStringLiteral(" 成功!") : QStringLiteral(" 失败!")));
         return ok;
     }
-    if (m_passwords.isLocked(pid))
+    if (closed(pid, QStringLiteral("replaceStrLX")))
         return false;
     bool any = false;
     return replaceFolderStep(pid, any);
@@ -91,7 +91,7 @@ bool ctreebook::replaceStrLX(qint32 pid, const QString& rstr)
 
 bool ctreebook::replaceStrLXsub(qint32 pid, const QString& rstr)
 {
-    if (!m_tables.isOpen())
+    if (!m_tables.isOpen() || closed(pid, QStringLiteral("replaceStrLXsub")))
         return false;
     if (!m_tables.isFolder(pid))
         return replaceStrLX(pid, rstr);
@@ -151,7 +151,7 @@ qint32 ctreebook::lxToCombo(qint32 pid, coffrel::ComboItems& Combo1)
         return 0;
     Combo1.clear();
     QList<qint32> all;
-    if (m_passwords.isLocked(pid) || !m_tables.children(pid, nullptr, nullptr, &all))
+    if (closed(pid, QStringLiteral("lxToCombo")) || !m_tables.children(pid, nullptr, nullptr, &all))
         return 0;
     for (qint32 id : all)
         Combo1.addItem(m_tables.title(id));
@@ -164,7 +164,7 @@ qint32 ctreebook::lxToCombo(qint32 pid, coffrel::ComboItems& Combo1)
 
 QString ctreebook::getTextNR(qint32 id)
 {
-    if (m_tables.format(id) != QLatin1String("txt") || m_passwords.isLocked(id))
+    if (closed(id, QStringLiteral("getTextNR")) || m_tables.format(id) != QLatin1String("txt"))
         return {};
     QByteArray b;
     if (!readEntryBytes(id, b))
@@ -174,9 +174,10 @@ QString ctreebook::getTextNR(qint32 id)
 
 QString ctreebook::getHtmNR(qint32 id)
 {
+    if (closed(id, QStringLiteral("getHtmNR")))
+        return {};
     const QString gs = m_tables.format(id);
-    if ((gs != QLatin1String("html") && gs != QLatin1String("htm") && gs != QLatin1String("shtml")) ||
-        m_passwords.isLocked(id))
+    if (gs != QLatin1String("html") && gs != QLatin1String("htm") && gs != QLatin1String("shtml"))
         return {};
     QByteArray b;
     if (!m_codec.readPlain(id, b))
@@ -192,6 +193,8 @@ QString ctreebook::getHtmNR(qint32 id)
 
 bool ctreebook::HtmToTxt(qint32 id)
 {
+    if (closed(id, QStringLiteral("HtmToTxt")))
+        return false;
     const QString gs = m_tables.format(id);
     if (gs != QLatin1String("html") && gs != QLatin1String("htm"))
         return false;
@@ -208,8 +211,12 @@ bool ctreebook::HtmToTxt(qint32 id)
 qint32 ctreebook::combineNR(const QList<qint32>& ids, qint32 n, qint32 newpid, const QString& newbt, bool btasMark,
                             bool delSrc)
 {
-    if (!m_tables.isOpen() || n <= 0 || !m_tables.isFolder(newpid) || m_passwords.isLocked(newpid))
+    if (!m_tables.isOpen() || n <= 0 || !m_tables.isFolder(newpid) || closed(newpid, QStringLiteral("combineNR")))
         return 0;
+    // Every source must be readable: nothing of a locked folder is merged, and a gap would be silent.
+    for (qint32 i = 0; i < qMin<qint32>(n, qint32(ids.size())); ++i)
+        if (closed(ids[i], QStringLiteral("combineNR")))
+            return 0;
     // A sub-folder of that title is never turned into an entry.
     if (pathExist(newpid, newbt)) {
         return fail(QStringLiteral("已有同名目录: "), newbt);
@@ -260,6 +267,8 @@ qint32 ctreebook::combineNR(const QList<qint32>& ids, qint32 n, qint32 newpid, c
 
 bool ctreebook::deletePreNullLine(qint32 id)
 {
+    if (closed(id, QStringLiteral("deletePreNullLine")))
+        return false;
     QByteArray b;
     if (!m_codec.readPlain(id, b))
         return false;
@@ -310,18 +319,24 @@ bool convertToAnsi(QByteArray& b, int enc)
 // "from UTF-8" would garble it.
 bool ctreebook::uncode2ansi2(qint32 id)
 {
+    if (closed(id, QStringLiteral("uncode2ansi2")))
+        return false;
     QByteArray b;
     return m_codec.readPlain(id, b) && textEncoding(b) == 1 && convertToAnsi(b, 1) && storeContent(id, b);
 }
 
 bool ctreebook::utf82ansi2(qint32 id)
 {
+    if (closed(id, QStringLiteral("utf82ansi2")))
+        return false;
     QByteArray b;
     return m_codec.readPlain(id, b) && textEncoding(b) == 2 && convertToAnsi(b, 2) && storeContent(id, b);
 }
 
 bool ctreebook::uncode2ansi(qint32 id)
 {
+    if (closed(id, QStringLiteral("uncode2ansi")))
+        return false;
     QByteArray b;
     if (!m_codec.readPlain(id, b))
         return false;

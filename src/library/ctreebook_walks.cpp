@@ -31,12 +31,17 @@ void capacityAppend(ctreebook::IdArray& a, qint32& count, qint32 id)
 bool ctreebook::readEntryBytes(qint32 id, QByteArray& bytes)
 {
     bytes.clear();
+    if (m_passwords.isLocked(id))
+        return false;
     if (!bookISAMedia(id))
         return m_codec.readPlain(id, bytes);
+    // Only a file this user's import locked is restored; of any other the library holds the head alone.
     const QString file = m_media.restore(id, false);
     if (!file.isEmpty())
         fp()->loadBinFile(file, bytes);
-    return !bytes.isEmpty();
+    if (bytes.isEmpty())
+        return m_codec.readPlain(id, bytes);
+    return true;
 }
 
 bool ctreebook::storeContent(qint32 id, const QByteArray& plain)
@@ -173,14 +178,15 @@ qint32 ctreebook::getAllNRID(IdArray& dir_id, const QString& gsType)
     }
     qint32 n = 0;
     for (qint32 id : ids)
-        if (id > 0 && (gsType.isEmpty() || formatLike(m_tables.format(id), gsType)))
+        if (id > 0 && !m_tables.isFolder(id) && !hidden(id) &&
+            (gsType.isEmpty() || formatLike(m_tables.format(id), gsType)))
             capacityAppend(dir_id, n, id);
     return n;
 }
 
 QString ctreebook::getBTByID(qint32 id)
 {
-    return m_tables.title(id);
+    return hidden(id) ? QString() : m_tables.title(id);
 }
 
 qint32 ctreebook::getIDByPath(const QString& bt)
@@ -211,7 +217,7 @@ qint32 ctreebook::getIDByPath(const QString& bt)
 
 qint32 ctreebook::sizePid(qint32 pid, bool dosubs)
 {
-    if (pid <= 0 || !m_tables.isOpen())
+    if (pid <= 0 || !m_tables.isOpen() || closed(pid, QStringLiteral("sizePid")))
         return 0;
     // Entries count their plain content size, a media file kept outside its recorded file size.
     if (!m_tables.isFolder(pid))
@@ -262,11 +268,15 @@ bool ctreebook::pathExist(qint32 pid, const QString& bt)
 
 bool ctreebook::isMyBrother(qint32 myid, qint32 desid)
 {
+    if (hidden(myid) || hidden(desid))
+        return false;
     return m_tables.parent(myid) == m_tables.parent(desid);
 }
 
 bool ctreebook::isMyChild(qint32 myid, qint32 desid)
 {
+    if (hidden(desid))
+        return false;
     qint32 cur = desid;
     QSet<qint32> seen;
     while (cur > 0) {
@@ -284,7 +294,7 @@ bool ctreebook::isMyChild(qint32 myid, qint32 desid)
 
 QString ctreebook::getPPathName(qint32 id, bool includeme)
 {
-    if (!m_tables.isOpen())
+    if (!m_tables.isOpen() || hidden(id))
         return {};
     bool looped = false;
     const QString p = pathFrom(
@@ -296,7 +306,7 @@ QString ctreebook::getPPathName(qint32 id, bool includeme)
 
 QString ctreebook::listLX(qint32 id, qint32 skipn)
 {
-    if (!m_tables.isOpen() || !m_tables.seekTree(id) || m_passwords.isLocked(id))
+    if (!m_tables.isOpen() || !m_tables.seekTree(id) || closed(id, QStringLiteral("listLX")))
         return {};
     // Each folder block is its title, its children, then the blocks of its sub-folders; every folder once.
     QString out;
@@ -380,7 +390,7 @@ qint32 ctreebook::clearAllattr(qint32 pid, qint32 a)
 
 bool ctreebook::changeReaded(qint32 id, bool readed)
 {
-    if (!m_tables.isOpen())
+    if (!m_tables.isOpen() || closed(id, QStringLiteral("changeReaded")))
         return false;
     return eachFolderOnce(id, [&](qint32 cur, QList<qint32>& more) {
         if (cur != id && m_passwords.isLocked(cur))
@@ -419,7 +429,7 @@ qint32 ctreebook::deleteAllByAttr(qint32 pid, qint32 a)
 
 bool ctreebook::delNullPath(qint32 id)
 {
-    if (!m_tables.isOpen())
+    if (!m_tables.isOpen() || closed(id, QStringLiteral("delNullPath")))
         return false;
     // Bottom up, every folder once (a looping chain ends the walk).
     QList<qint32> order;
@@ -432,8 +442,8 @@ bool ctreebook::delNullPath(qint32 id)
     if (!walked)
         return false;
     for (qint32 f : order) {
-        if (!m_tables.seekTree(f))
-            continue;  // already gone with its parent
+        if (!m_tables.seekTree(f) || holdsLocked(f))
+            continue;  // already gone with its parent, or a locked folder is kept below it
         const qint32 n = countPid(f, true, true);
         if (n < 0)
             return false;

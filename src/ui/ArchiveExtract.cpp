@@ -13,6 +13,7 @@
 
 #include "common/AppGlobals.h"
 #include "common/Fail.h"
+#include "common/cInifile.h"
 #include "ui/UiHooks.h"
 
 namespace coffrel {
@@ -70,9 +71,26 @@ QString archiveExtractFolder(const QString& titleIn)
     return tmpRoot() + title + QLatin1Char('/');
 }
 
-ExtractResult extractArchiveEx(const QString& archivePath, const QString& folderIn, const QString& password)
+qint64 extractLimitBytes()
+{
+    constexpr qint64 kDefaultMB = 2048;
+    qint64 mb = kDefaultMB;
+    if (cInifile* ini = settings()) {
+        bool ok = false;
+        const qint64 v =
+            ini->read(QStringLiteral("系统设置"), QStringLiteral("解压大小上限")).trimmed().toLongLong(&ok);
+        if (ok && v > 0)
+            mb = v;
+    }
+    return mb * 1024 * 1024;
+}
+
+ExtractResult extractArchiveEx(const QString& archivePath, const QString& folderIn, const QString& password,
+                               qint64 limitBytes)
 {
     ExtractResult res;
+    const qint64 limit = limitBytes > 0 ? limitBytes : extractLimitBytes();
+    qint64 written = 0;
     try {
         if (!QFileInfo(archivePath).isFile())
             return res;
@@ -140,11 +158,21 @@ ExtractResult extractArchiveEx(const QString& archivePath, const QString& folder
                 size_t size;
                 la_int64_t offset;
                 int rr;
-                while ((rr = archive_read_data_block(in.get(), &buf, &size, &offset)) == ARCHIVE_OK)
+                while ((rr = archive_read_data_block(in.get(), &buf, &size, &offset)) == ARCHIVE_OK) {
+                    // What the archive unpacks to is counted as it comes: a small archive of a huge content
+                    // stops at the limit.
+                    written += qint64(size);
+                    if (written > limit) {
+                        res.why =
+                            QStringLiteral("解压内容超过上限 %1 MB，已停止: ").arg(limit / (1024 * 1024)) + archivePath;
+                        rr = ARCHIVE_FATAL;
+                        break;
+                    }
                     if (archive_write_data_block(out.get(), buf, size, offset) < ARCHIVE_WARN) {
                         rr = ARCHIVE_FATAL;
                         break;
                     }
+                }
                 if (rr != ARCHIVE_EOF)
                     complete = false;
             }
@@ -155,6 +183,12 @@ ExtractResult extractArchiveEx(const QString& archivePath, const QString& folder
         }
         archive_write_close(out.get());
         res.ok = complete;
+        if (!res.why.isEmpty()) {
+            // Nothing half unpacked stays behind.
+            QDir(folder).removeRecursively();
+            QDir().mkpath(folder);
+            res.extracted = 0;
+        }
     } catch (...) {
         res.ok = false;
     }
@@ -178,6 +212,8 @@ bool extractArchive(const QString& archive, const QString& folder, const QString
 {
     Q_UNUSED(kind);
     const coffrel::ExtractResult r = coffrel::extractArchiveEx(archive, folder);
+    if (!r.why.isEmpty())
+        coffrel::logFailure(QStringLiteral("extractArchive"), r.why);
     if (!r.refused.isEmpty())
         coffrel::logFailure(QStringLiteral("extractArchive"),
                             QStringLiteral("拒绝解压 ") + QString::number(r.refused.size()) + QStringLiteral(" 项: ") +

@@ -16,8 +16,14 @@ struct ExtractResult {
     bool ok = false;
     int extracted = 0;
     QStringList refused;
+    QString why;  // why the extraction stopped early (for the user), empty when it did not
 };
-ExtractResult extractArchiveEx(const QString& archive, const QString& folder, const QString& password = QString());
+// The most an extraction writes: the setting "系统设置" / "解压大小上限" in MB (default 2048). An archive that
+// would unpack to more is stopped there and its folder emptied.
+qint64 extractLimitBytes();
+// limitBytes 0: extractLimitBytes().
+ExtractResult extractArchiveEx(const QString& archive, const QString& folder, const QString& password = QString(),
+                               qint64 limitBytes = 0);
 }  // namespace coffrel
 
 // Extracts every entry of `archive` into `folder`, which must lie inside the program folder's "tmp/" (and

@@ -34,8 +34,8 @@ QByteArray fontRecordToBytes(const FontRecord& r)
 {
     QByteArray o;
     QByteArray name = toGB(r.name);
-    if (name.size() > 0xFFFF)
-        name.truncate(0xFFFF);
+    if (name.size() > 1024)  // what the reader takes
+        name.truncate(1024);
     char b[4];
     qToLittleEndian<quint16>(quint16(name.size()), b);
     o.append(b, 2);
@@ -58,7 +58,9 @@ bool fontRecordFromBytes(const QByteArray& d, qsizetype& pos, FontRecord& out)
         return false;
     const quint16 n = qFromLittleEndian<quint16>(d.constData() + p);
     p += 2;
-    if (p + n + 4 + 8 + 4 > d.size())
+    // A face name is short: a longer length is damage, whatever bytes follow.
+    constexpr quint16 kMaxName = 1024;
+    if (n > kMaxName || p + n + 4 + 8 + 4 > d.size())
         return false;
     FontRecord r;
     r.name = fromGB(d.constData() + p, n);

@@ -1,6 +1,7 @@
 #include "ui/ModPubShare2.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
@@ -250,10 +251,17 @@ int loadStringList(const QString& section, QStringList& list, bool onlyExisting)
 {
     setCurrentIniSection(section);
     list = QStringList();
-    const double d = std::nearbyint(leadingNumber(getIniValue(QStringLiteral("串数"))));
-    const int n = d > 0 && d < 1e6 ? int(d) : 0;
+    cInifile* ini = iniForShare();
+    if (!ini)
+        return 0;
+    // The section is read once; the count is held to the keys that are there, so a damaged count costs nothing.
+    QHash<QString, QString> values;
+    for (const auto& [key, value] : ini->sectionEntries(section))
+        values.insert(key.trimmed().toLower(), value);
+    const double d = std::nearbyint(leadingNumber(values.value(QStringLiteral("串数"))));
+    const int n = d > 0 ? int(qMin<double>(d, double(values.size()))) : 0;
     for (int i = 1; i <= n; ++i) {
-        const QString s = getIniValue(QStringLiteral("字符串") + QString::number(i));
+        const QString s = values.value(QStringLiteral("字符串") + QString::number(i));
         if (s.isEmpty())
             continue;
         if (onlyExisting && !QFileInfo::exists(s))

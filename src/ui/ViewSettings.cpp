@@ -207,8 +207,8 @@ void putLE(QByteArray& out, T v)
 void putStr(QByteArray& out, const QString& s)
 {
     QByteArray b = toGB(s);
-    if (b.size() > 0xFFFF)
-        b.truncate(0xFFFF);
+    if (b.size() > 8192)  // what the reader takes
+        b.truncate(8192);
     putLE<quint16>(out, quint16(b.size()));
     out.append(b);
 }
@@ -224,7 +224,9 @@ bool getLE(const QByteArray& d, qsizetype& pos, T& v)
 bool getStr(const QByteArray& d, qsizetype& pos, QString& s)
 {
     quint16 n;
-    if (!getLE(d, pos, n) || pos + n > d.size())
+    // The texts are names and paths: a longer length is damage, whatever bytes follow.
+    constexpr quint16 kMaxText = 8192;
+    if (!getLE(d, pos, n) || n > kMaxText || pos + n > d.size())
         return false;
     s = fromGB(d.constData() + pos, n);
     pos += n;

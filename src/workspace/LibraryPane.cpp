@@ -169,6 +169,7 @@ void LibraryPane::clearTree()
     m_tree.setEnabled(true);
     m_tree.setVisible(true);
     m_collapsedKey.clear();
+    m_entryOnShow = 0;
 }
 
 QString LibraryPane::statusLineOfEntry(qint32 id) const
@@ -366,8 +367,16 @@ bool LibraryPane::gotoBookID(qint32 id, bool showit, bool)
     if (id <= 0 || !isOpen())
         return false;
     QList<qint32> chain;
-    if (book()->getParentIDs(id, chain) <= 0)
-        return false;
+    // An entry inside a locked category has no known way until that category is open: the outermost locked
+    // category on the way (its title shows) is reached and asked for first, then the next one inside it.
+    for (qint32 last = -1; book()->getParentIDs(id, chain) <= 0;) {
+        const qint32 lock = book()->lockedFolderAbove(id);
+        if (lock <= 0 || lock == last || !gotoBookID(lock, false))
+            return false;
+        last = lock;
+        if (book()->isFolderLocked(lock) && !fillUnderPassword(keyOfId(lock)))
+            return false;
+    }
     for (qsizetype k = chain.size() - 1; k >= 0; --k) {
         const QString key = keyOfId(chain[k]);
         if (!m_tree.hasNode(key) || !m_tree.firstChild(key).isEmpty() || !isCategoryKey(key))
@@ -516,6 +525,7 @@ void LibraryPane::reloadChildNodes(qint32 id)
 
 void LibraryPane::showSelectedEntry()
 {
+    m_entryOnShow = 0;
     m_window.clearStatus();
     m_window.hidePanes();
     m_window.stopVoice();
@@ -531,8 +541,11 @@ void LibraryPane::showSelectedEntry()
     if (b->bookISAMedia(id)) {
         // The file stays on disk: its head is written back and the file is shown from there.
         const QString path = b->restoreAMedia(id, false);
-        if (!path.isEmpty())
+        if (!path.isEmpty()) {
             m_window.showFile(path, b->gsByid(id));
+            m_entryOnShow = id;
+            m_window.entryShown(id);
+        }
         msg(statusLineOfEntry(id));
         return;
     }
@@ -553,6 +566,8 @@ void LibraryPane::showSelectedEntry()
         }
     } else {
         m_window.showData(bytes, size, gs, m_window.titleText());
+        m_entryOnShow = id;
+        m_window.entryShown(id);
     }
     msg(statusLineOfEntry(id));
 }

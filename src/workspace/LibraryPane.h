@@ -118,6 +118,9 @@ public:
 
     // ---- Showing the selected entry
     void showSelectedEntry();
+    // The entry whose own content the viewers show now; 0 when they show something else (an annotation, an
+    // outline, nothing). A save from the text pane goes only to this entry.
+    qint32 entryOnShow() const { return m_entryOnShow; }
 
     // ---- Category and entry editing
     void insertTopCategory();
@@ -251,6 +254,7 @@ private:
     QPointer<ctreebook> m_attached;
     QString m_collapsedKey;
     qint32 m_lastShownId = 0;
+    qint32 m_entryOnShow = 0;
     bool m_dragging = false;
     RollbackRing m_ring;
     QString m_lastTopCategoryTitle, m_lastSubCategoryTitle, m_lastDocumentTitle, m_lastBookmarkName;

@@ -190,6 +190,7 @@ void LibraryPane::showCategoryOutline()
         return;
     // The outline is shown in the text pane.
     const QString outline = book()->listLX(id, 0);
+    m_entryOnShow = 0;
     m_window.hidePanes();
     m_window.showText(outline, 0, 0);
 }

@@ -175,6 +175,7 @@ void LibraryPane::showTextAnnotation()
         msg(QStringLiteral("本条目暂无文本注解。"));
         return;
     }
+    m_entryOnShow = 0;
     m_window.hidePanes();
     m_window.showText(text, 0, 2);
 }
@@ -194,6 +195,7 @@ void LibraryPane::showFileAnnotation()
     const QString file = files().tmpFileName(gs);
     if (file.isEmpty() || files().saveBinFile(file, b) <= 0)
         return;
+    m_entryOnShow = 0;
     m_window.hidePanes();
     m_window.showFile(file, gs);
 }

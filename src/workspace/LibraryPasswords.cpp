@@ -86,14 +86,6 @@ QString libraryFileName(ctreebook* book)
 {
     return QFileInfo(book->myDBName()).fileName();
 }
-
-// The folder's own password still has to be typed (an open folder above it is not enough).
-bool ownLock(ctreebook* book, qint32 id)
-{
-    qint32 i = id;
-    return book->hasPasswd(i) && book->isFolderLocked(i) &&
-           (book->pidByID(i) <= 0 || book->pidByID(i) == i || !book->isFolderLocked(book->pidByID(i)));
-}
 }  // namespace
 
 bool checkLIBpassword(ctreebook* book, qint32 id, const QString& prompt)
@@ -147,20 +139,21 @@ bool unlockPath(ctreebook* book, qint32 id)
 {
     if (!book || !book->openOK())
         return false;
-    if (!book->isFolderLocked(id))
-        return true;
-    QList<qint32> chain;
-    if (book->getParentIDs(id, chain) <= 0)
-        return false;
-    for (qsizetype k = chain.size() - 1; k >= 0; --k) {
-        const qint32 f = chain[k];
-        if (!ownLock(book, f))
-            continue;
+    // What lies inside a locked folder (the way down included) stays hidden until it is open: the way is found
+    // one lock at a time from the outside, id's own password last.
+    qint32 last = -1;
+    while (book->isFolderLocked(id)) {
+        qint32 f = book->lockedFolderAbove(id);
+        if (f <= 0)
+            f = id;
+        if (f == last)
+            return false;  // accepted, yet still locked: the chain above is broken
+        last = f;
         const QString prompt = f == 1 ? QString() : categoryPrompt(book->BTByID(f));
         if (!checkLIBpassword(book, f, prompt))
             return false;
     }
-    return !book->isFolderLocked(id);
+    return true;
 }
 
 QString expandSelectedID(ctreebook* book, coffrel::ITreeView* tree, const QString& key, bool dofiles,

@@ -49,8 +49,8 @@ bool checkLIBpassword(ctreebook* book, qint32 id, const QString& prompt);
 // Sets, changes or removes the password of a category (1: the library). The old password is checked by the
 // library object; the new one must be typed the same twice. False when cancelled, refused or not a category.
 bool changeLIBpassword(ctreebook* book, qint32 id, const QString& prompt);
-// Every locked folder from the top down to id (id itself included when it is a folder) is asked for in turn;
-// false at the first refusal. Titles come from the library.
+// Every locked folder from the top down to id (id itself included when it is a folder) is asked for in turn,
+// from the outside in; false at the first refusal. Titles come from the library.
 bool unlockPath(ctreebook* book, qint32 id);
 // Fills a category node on its first opening, behind its password: the status text (path/children 个(size)),
 // refusedPasswordText(), or empty (already filled, empty category, not a node).

@@ -77,6 +77,8 @@ public:
     // An archive entry: the archive reading window on its bytes; false when that window is not there.
     virtual bool showArchive(const QByteArray& bytes, const QString& title, const QString& format) = 0;
     virtual bool textPaneShown() const = 0;
+    // The entry's own content went to the viewers (after showData or showFile).
+    virtual void entryShown(qint32 id) {}
     virtual void selectInTextPane(int start, int length) = 0;
     // The reading position of the viewer shown (text pane caret, document position), 0 for the others.
     virtual qint32 readPosition() = 0;

@@ -103,6 +103,29 @@ TEST_F(IniTest, EnumeratesAndDeletes)
     EXPECT_EQ(ini.read(QStringLiteral("b"), QStringLiteral("k3")), QStringLiteral("3"));
 }
 
+// A name with a line break would make lines of its own (a section of an attacker's choosing): it is refused
+// and the file stays as it was.
+TEST_F(IniTest, NamesThatWouldMakeLinesOfTheirOwnAreRefused)
+{
+    ASSERT_TRUE(ini.write(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("v")));
+    const QString before = raw();
+    const QStringList sections{QStringLiteral("a\n[系统设置]"), QStringLiteral("a\r\nb"), QStringLiteral("a\rb")};
+    for (const QString& s : sections) {
+        EXPECT_FALSE(ini.write(s, QStringLiteral("k"), QStringLiteral("v")));
+    }
+    const QStringList keys{QStringLiteral("k\n[系统设置]\n内容编码常数"), QStringLiteral("k=v"), QStringLiteral("[x"),
+                           QStringLiteral(";c"), QStringLiteral("k\rk")};
+    for (const QString& k : keys) {
+        EXPECT_FALSE(ini.write(QStringLiteral("s"), k, QStringLiteral("v")));
+    }
+    EXPECT_EQ(raw(), before);
+    EXPECT_EQ(ini.read(QStringLiteral("系统设置"), QStringLiteral("内容编码常数"), QStringLiteral("none")),
+              QStringLiteral("none"));
+    // Line breaks in values are flattened as before.
+    EXPECT_TRUE(ini.write(QStringLiteral("s"), QStringLiteral("k2"), QStringLiteral("a\n[x]")));
+    EXPECT_EQ(ini.read(QStringLiteral("x"), QStringLiteral("k2"), QStringLiteral("none")), QStringLiteral("none"));
+}
+
 TEST(IniNumbers, ConversionsFallBackToDefault)
 {
     struct Case {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -66,6 +68,15 @@ TEST(ComboIni, SavedAndLoadedWithStaleKeysIgnored)
     ini.write("nocount", "条目1", "x");
     fp.comboLoadFromIni(b, ini, "nocount");
     EXPECT_EQ(b.count(), 0);
+    // A count far beyond the keys there (a damaged file) reads the items that exist, at once.
+    ini.write("huge", "条数", "1000000000");
+    ini.write("huge", "条目2", "y");
+    QElapsedTimer t;
+    t.start();
+    fp.comboLoadFromIni(b, ini, "huge");
+    EXPECT_LT(t.elapsed(), 1000);
+    ASSERT_EQ(b.count(), 1);
+    EXPECT_EQ(b.itemText(0), "y");
 }
 
 TEST(ComboRecent, AddSelectAndCycleWithALimit)

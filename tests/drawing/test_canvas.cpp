@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QtEndian>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -295,6 +298,43 @@ TEST_F(CanvasTest, SettingsBlockRoundTripsAtAPosition)
     EXPECT_EQ(other.readData(11, file + QStringLiteral(".missing")), 0);
     EXPECT_EQ(canvas.writeData(500, file), 0) << "a block must not leave a hole";
     EXPECT_EQ(other.backFillKind(), ucCanvasModel::FillDiagonal) << "failed reads change nothing";
+}
+
+// A damaged layout file: the lengths of the texts and pictures in the block are held to the bytes that are
+// there, so a huge declared length fails the read instead of reserving gigabytes.
+TEST_F(CanvasTest, SettingsBlockWithHugeLengthsFailsAndChangesNothing)
+{
+    canvas.setBackPicFile(QStringLiteral("/pics/a.jpg"));
+    QByteArray block;
+    {
+        QBuffer b(&block);
+        b.open(QIODevice::WriteOnly);
+        ASSERT_GT(canvas.writeBlock(b), 0);
+    }
+    // magic, version, four numbers, a double, a flag, a double and three numbers come before the first text.
+    constexpr int kFirstText = 4 + 4 + 16 + 8 + 1 + 8 + 12;
+    ASSERT_EQ(qFromBigEndian<quint32>(block.constData() + kFirstText), quint32(QByteArray("/pics/a.jpg").size()));
+    const QString file = coffrel::test::freshDir(QStringLiteral("canvashuge")) + QStringLiteral("layout.cfg");
+    for (quint32 huge : {0x40000000u, 0x7ffffff0u, 0xfffffffeu}) {
+        for (int field = 0; field < 4; ++field) {
+            QByteArray bad = block;
+            // The first text's length, or (its bytes skipped) the next field's.
+            int at = kFirstText;
+            for (int i = 0; i < field; ++i)
+                at += 4 + int(qFromBigEndian<quint32>(bad.constData() + at) == 0xffffffffu
+                                  ? 0
+                                  : qFromBigEndian<quint32>(bad.constData() + at));
+            qToBigEndian<quint32>(huge, bad.data() + at);
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bad);
+            f.close();
+            ucCanvasModel other;
+            other.setBackPicFile(QStringLiteral("kept"));
+            EXPECT_EQ(other.readData(1, file), 0) << std::hex << huge << " field " << field;
+            EXPECT_EQ(other.backPicFile(), QStringLiteral("kept"));
+        }
+    }
 }
 
 TEST_F(CanvasTest, SavesThePictureInEveryKind)

@@ -173,45 +173,43 @@ TEST(MediaRelock, QueuedFilesAreLockedBeforeTheLibraryGoes)
     const QByteArray original = QByteArray(5000, 'M');
     // The lock block: one 0 byte, then random bytes.
     const QByteArray lockBlock = QByteArray(1, 0) + QByteArray(4095, 0x5A);
-    QStringList files;
-    {
-        auto db = Database::open(lib);
-        auto tree = db->openTable(QStringLiteral("tree"), QStringLiteral("primaryKey"));
-        auto nr = db->openTable(QStringLiteral("nr"), QStringLiteral("primaryKey"));
-        auto file = db->openTable(QStringLiteral("file"), QStringLiteral("primaryKey"));
-        for (int id = 2; id <= 3; ++id) {
-            files << dir + QStringLiteral("v%1.mp4").arg(id);
-            QFile f(files.last());
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(original);
-            ASSERT_TRUE(insertEntry(*db, *tree, *nr, id, original.left(4096), 0x420));
-            ASSERT_TRUE(file->addNew() && file->setValue(QStringLiteral("id"), id) &&
-                        file->setValue(QStringLiteral("fileName"), files.last()) && file->update());
-        }
-    }
     ctreebook book;
     coffrel::test::SequenceRandom lockBytes({0x5A / 4294967296.0});  // every byte drawn is 0x5A
     ASSERT_TRUE(book.openDB(lib));
+    QStringList files;
+    QList<qint32> ids;
+    for (int i = 0; i < 2; ++i) {
+        files << dir + QStringLiteral("v%1.mp4").arg(i);
+        QFile f(files.last());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(original);
+        f.close();
+        ids << book.insertAMediaFile(1, files.last());
+        ASSERT_NE(ids.last(), 0);
+        ASSERT_EQ(fileBytes(files.last()).left(4096), lockBlock);
+    }
     EXPECT_FALSE(book.encodeAmediaFile(1)) << "not a media entry";
-    book.queueMediaRelock(2);
+    ASSERT_EQ(book.restoreAMedia(ids[0]), files[0]);
+    EXPECT_EQ(fileBytes(files[0]), original);
     book.queueMediaRelock(0);
     // Opening (this or another library) locks the queued file first.
     ASSERT_TRUE(book.openDB(lib));
     EXPECT_TRUE(book.mediaRelockQueue().isEmpty());
     EXPECT_EQ(fileBytes(files[0]), lockBlock + original.mid(4096));
-    book.queueMediaRelock(3);
+    ASSERT_EQ(book.restoreAMedia(ids[1]), files[1]);
     ASSERT_TRUE(book.Initialize());
     EXPECT_EQ(fileBytes(files[1]).left(4096), lockBlock);
 
+    // Another file now at the recorded path is not the file that was locked: it is left alone.
+    ASSERT_EQ(book.restoreAMedia(ids[1]), files[1]);
     QFile::remove(files[1]);
     {
         QFile f(files[1]);
         f.open(QIODevice::WriteOnly);
-        f.write(original);
+        f.write(original + "more");
     }
-    book.queueMediaRelock(3);
     book.closeDB();
-    EXPECT_EQ(fileBytes(files[1]).left(4096), lockBlock) << "closing locks it too";
+    EXPECT_EQ(fileBytes(files[1]), original + "more") << "closing writes no other file";
 }
 
 // A writer killed at a random moment: every insert it reported as done is in the library, which opens.

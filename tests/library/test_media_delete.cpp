@@ -124,6 +124,13 @@ TEST(Deleting, FoldersStayWholeOrGoWhole)
     EXPECT_TRUE(lib.book.NRexist(f)) << "password row kept with its bit";
 
     const qint32 keep = lib.book.insertText(1, QStringLiteral("keep"), QStringLiteral("k"));
+    // Locked, the folder is not deleted; open (its bit cleared behind the library's back) it goes whole.
+    EXPECT_FALSE(lib.book.deleteRec(1, QStringLiteral("f"), QString()));
+    auto rows = lib.book.myDB()->openQuery(QStringLiteral("SELECT COUNT(*) FROM tree"));
+    ASSERT_TRUE(rows && rows->next());
+    EXPECT_EQ(rows->value(0).toInt(), all.size() + 2);
+    rows.reset();
+    ASSERT_TRUE(lib.book.myDB()->execute(QStringLiteral("UPDATE tree SET attr = attr & ~4096 WHERE id = ?1"), {f}));
     ASSERT_TRUE(lib.book.deleteRec(1, QStringLiteral("f"), QString()));
     for (qint32 id : all)
         EXPECT_FALSE(lib.book.LXexist(id)) << id;

@@ -85,24 +85,26 @@ struct Case {
 
 }  // namespace
 
-TEST(LibrarySearch, ResultRowsInTreeOrderWithoutLockedOrLoopedFolders)
+TEST(LibrarySearch, ResultRowsInTreeOrderWithoutLockedFolders)
 {
     SearchLib L(QStringLiteral("search_rows"));
     L.small();
     const Case cases[] = {
-        // Titles: the engine's order, any case; a folder shows the path icon; the locked folder's entries and
-        // the entry under a folder loop are left out.
+        // Titles: the engine's order, any case; a folder shows the path icon; the locked folder's entries are
+        // left out. The entry under a folder loop has no path (the loop hangs below no folder; only a library
+        // password would hold it).
         {1,
          "ab",
          0,
          {"5|中文ab|Alpha/Beta|4|txt|txt", "7|AB two|Alpha|304|txt|txt", "9|ab one|Alpha|8|txt|txt",
-          "13|ab root entry|R|5|txt|txt", "14|Ärger AB|R|0|txt|txt"}},
+          "13|ab root entry|R|5|txt|txt", "14|Ärger AB|R|0|txt|txt", "18|ab looped 中文||4|txt|txt"}},
         {2, "AB", 0, {"15|abfolder|R|0||path"}},
         {3,
          "aB",
          0,
          {"5|中文ab|Alpha/Beta|4|txt|txt", "7|AB two|Alpha|304|txt|txt", "9|ab one|Alpha|8|txt|txt",
-          "13|ab root entry|R|5|txt|txt", "14|Ärger AB|R|0|txt|txt", "15|abfolder|R|0||path"}},
+          "13|ab root entry|R|5|txt|txt", "14|Ärger AB|R|0|txt|txt", "15|abfolder|R|0||path",
+          "18|ab looped 中文||4|txt|txt"}},
         {1, "äRGER", 0, {"14|Ärger AB|R|0|txt|txt"}},
         {1, "a[b] ?n", 0, {"9|ab one|Alpha|8|txt|txt"}},
         {3, "xyz", 0, {}},
@@ -121,7 +123,7 @@ TEST(LibrarySearch, ResultRowsInTreeOrderWithoutLockedOrLoopedFolders)
         {4, "中文", 3, {"5|中文ab|Alpha/Beta|4|txt|txt"}},
         {4, "kkkk", 2, {"7|AB two|Alpha|304|txt|txt"}},
         {4, "中文", 6, {}},
-        {4, "中文", 16, {}},
+        {4, "中文", 16, {"18|ab looped 中文||4|txt|txt"}},
         // Pinyin initials: the entries below the folder, depth first, matched on the lower-cased key.
         {6,
          "ZW",
@@ -144,7 +146,7 @@ TEST(LibrarySearch, ResultRowsInTreeOrderWithoutLockedOrLoopedFolders)
     ASSERT_TRUE(L.book.checkPasswd(id, QStringLiteral("pw")));
     ctreebook::ListView v;
     L.book.search(QStringLiteral("ab"), v, 1, 0);
-    EXPECT_EQ(rows(v, L.root).size(), 7);
+    EXPECT_EQ(rows(v, L.root).size(), 8);
     EXPECT_EQ(v.items[3].sub1, QStringLiteral("Locked"));
     EXPECT_EQ(v.items[4].sub1, QStringLiteral("Locked/Sub"));
     L.book.search(QStringLiteral("中文"), v, 5, 1);

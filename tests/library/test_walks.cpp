@@ -145,21 +145,30 @@ TEST(LibraryWalks, CyclicParentChainEndsWithAnError)
     EXPECT_FALSE(L.book.isMyChild(1, 12));
     EXPECT_FALSE(L.book.isMyChild(1, 13));
     EXPECT_EQ(L.book.getPPathName(12, true), QString());
-    // Walks down a loop end; a folder whose chain loops counts as locked, so bulk walks leave it out.
-    EXPECT_TRUE(L.book.isFolderLocked(12));
+    // Walks down a loop end. A chain that loops hangs below no folder of its own: only the library password
+    // (the root's) holds it, and this library has none.
+    EXPECT_FALSE(L.book.isFolderLocked(12));
     ctreebook::IdArray ids;
-    EXPECT_EQ(L.book.getAllNRSubID(10, ids), 0);
+    EXPECT_EQ(L.book.getAllNRSubID(10, ids), 1);
     EXPECT_EQ(L.book.listLX(10, 0), QString());
     EXPECT_TRUE(L.book.changeReaded(10, true));
     EXPECT_EQ(L.book.sizePid(10, true), 3);
     ctreebook::ListView v;
     QString key = QStringLiteral("e");
     qint32 pid = 10;
-    EXPECT_EQ(L.book.searchPYCodeToLVW2(key, v, pid), 0);
-    // A folder in a loop counts as locked for export and copies: nothing escapes.
+    EXPECT_EQ(L.book.searchPYCodeToLVW2(key, v, pid), 1);
     const QString out = coffrel::test::freshDir(QStringLiteral("walk_cycle_out"));
-    EXPECT_EQ(L.book.saveToFileLX(10, out), 0);
-    EXPECT_TRUE(QDir(out).isEmpty());
+    EXPECT_EQ(L.book.saveToFileLX(10, out), 1);
+    // With a library password the loop is held by it: nothing escapes until it is typed.
+    qint32 root = 1;
+    ASSERT_TRUE(L.book.putPasswd(QStringLiteral("lib"), root));
+    ASSERT_TRUE(L.book.openDB(L.path));
+    for (qint32 id : {10, 12, 13})
+        EXPECT_TRUE(L.book.isFolderLocked(id)) << id;
+    const QString out2 = coffrel::test::freshDir(QStringLiteral("walk_cycle_out2"));
+    EXPECT_EQ(L.book.saveToFileLX(10, out2), 0);
+    EXPECT_TRUE(QDir(out2).isEmpty());
+    EXPECT_EQ(L.book.getAllNRSubID(10, ids), 1) << "nothing added";
 }
 
 TEST(LibraryPasswords, HashedCheckedInsideAndNeverHandedOut)
@@ -742,7 +751,7 @@ TEST(LibraryCopy, BranchBetweenEncodeTypesReadsBackIdentical)
     EXPECT_EQ(des.book.getBTByID(42), QStringLiteral("e5"));
     EXPECT_EQ(des.book.getBTByID(43), QStringLiteral("e9"));
     EXPECT_EQ(des.book.getBTByID(44), QStringLiteral("S"));
-    EXPECT_EQ(des.book.getBTByID(45), QStringLiteral("e8"));
+    EXPECT_EQ(des.book.getBTByID(45), QString()) << "the copy of the password folder is locked";
     EXPECT_EQ(des.read(42), src.read(5));
     EXPECT_EQ(des.read(43), src.read(9));
     EXPECT_EQ(des.read(45), QByteArray("eight"));

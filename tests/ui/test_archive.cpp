@@ -136,6 +136,43 @@ TEST(ArchiveExtract, FolderIsEmptiedFirstAndOnlyOurOwnFolderIsUsed)
     EXPECT_FALSE(extractArchive(keep.fileName(), coffrel::archiveExtractFolder(QStringLiteral("k"))));
 }
 
+// A small archive of a huge content stops at the extraction limit, says so, and leaves nothing half unpacked.
+TEST(ArchiveExtract, ExtractionStopsAtItsSizeLimit)
+{
+    const QString work = coffrel::test::freshDir(QStringLiteral("bomb"));
+    const QString arc = work + QStringLiteral("bomb.zip");
+    {
+        archive* a = archive_write_new();
+        archive_write_set_format_zip(a);
+        archive_write_open_filename(a, QFile::encodeName(arc).constData());
+        const QByteArray zeros(3 * 1024 * 1024, '\0');
+        for (const char* name : {"small.txt", "zeros.bin"}) {
+            archive_entry* en = archive_entry_new();
+            archive_entry_set_pathname_utf8(en, name);
+            archive_entry_set_filetype(en, AE_IFREG);
+            archive_entry_set_perm(en, 0644);
+            const qsizetype n = name[0] == 's' ? 5 : zeros.size();
+            archive_entry_set_size(en, la_int64_t(n));
+            archive_write_header(a, en);
+            archive_write_data(a, name[0] == 's' ? "small" : zeros.constData(), size_t(n));
+            archive_entry_free(en);
+        }
+        archive_write_close(a);
+        archive_write_free(a);
+    }
+    ASSERT_LT(QFileInfo(arc).size(), 100 * 1024);
+    const QString folder = coffrel::archiveExtractFolder(QStringLiteral("bomb"));
+    const coffrel::ExtractResult stopped = coffrel::extractArchiveEx(arc, folder, QString(), 1024 * 1024);
+    EXPECT_FALSE(stopped.ok);
+    EXPECT_TRUE(stopped.why.contains(QStringLiteral("上限 1 MB"))) << stopped.why.toStdString();
+    EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    const coffrel::ExtractResult whole = coffrel::extractArchiveEx(arc, folder, QString(), 4 * 1024 * 1024);
+    EXPECT_TRUE(whole.ok);
+    EXPECT_TRUE(whole.why.isEmpty());
+    EXPECT_EQ(QFileInfo(folder + QStringLiteral("zeros.bin")).size(), 3 * 1024 * 1024);
+    EXPECT_EQ(coffrel::extractLimitBytes(), qint64(2048) * 1024 * 1024) << "the default without a setting";
+}
+
 TEST(ClipboardFiles, FileListsGiveLocalPathsOnly)
 {
     QMimeData none;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include "TestSupport.h"
 #include "common/Dialogs.h"
 #include "common/cInifile.h"
+#include "ui/FontRecord.h"
 #include "ui/ModPubShare2.h"
+#include "ui/ViewSettings.h"
 #include "ui/WindowMemory.h"
 
 namespace {
@@ -147,6 +150,30 @@ TEST_F(IniShare, StringListsRoundTripAndDropMissingFiles)
     QFile::remove(b);
     EXPECT_EQ(loadStringList(sec, got, true), 1);
     EXPECT_EQ(loadStringList(QStringLiteral("没有"), got, false), 0);
+    // A count far beyond the keys there (a damaged file) reads what exists (five strings), at once.
+    ini.write(sec, QStringLiteral("串数"), QStringLiteral("1e9"));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(loadStringList(sec, got, false), 5);
+    EXPECT_LT(t.elapsed(), 1000);
+}
+
+// Records read from a damaged file of 0xFF bytes: every length is held to a sane maximum, so nothing is read.
+TEST(BinaryRecords, DamagedBytesGiveNoRecord)
+{
+    const QByteArray junk(1024 * 1024, char(0xFF));
+    qsizetype pos = 0;
+    FontRecord f;
+    EXPECT_FALSE(coffrel::fontRecordFromBytes(junk, pos, f));
+    ViewSettings v;
+    EXPECT_FALSE(coffrel::viewSettingsFromBytes(junk, pos, v));
+    EXPECT_EQ(pos, 0);
+    // The longest names that are written read back.
+    f.name = QString(5000, QLatin1Char('n'));
+    const QByteArray b = coffrel::fontRecordToBytes(f);
+    FontRecord back;
+    ASSERT_TRUE(coffrel::fontRecordFromBytes(b, pos, back));
+    EXPECT_EQ(back.name.size(), 1024);
 }
 
 TEST_F(IniShare, RecentListsDropTheOldestAndKeepPlaces)

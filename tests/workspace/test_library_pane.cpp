@@ -242,6 +242,39 @@ TEST_F(LibraryPaneTest, ALockedCategoryStaysClosedUntilItsPasswordIsTyped)
     EXPECT_TRUE(Dialogs::asked().isEmpty());
 }
 
+// What lies inside a locked category is hidden, its way down included: the categories are asked for from the
+// outside in, each by its own title.
+TEST_F(LibraryPaneTest, AnEntryBehindTwoLockedCategoriesAsksForEachFromTheOutside)
+{
+    makeLibrary(false);
+    ASSERT_TRUE(lib->book.openDB(lib->path));
+    lib->add(6, 4, QStringLiteral("深处"), false, QByteArray("deep words"), QStringLiteral("txt"));
+    qint32 inner = 4, outer = 2;
+    ASSERT_TRUE(lib->book.putPasswd(QStringLiteral("in"), inner));
+    ASSERT_TRUE(lib->book.putPasswd(QStringLiteral("out"), outer));
+    lib->book.closeDB();
+    LibraryWorkspace* ws = openWindow();
+    ASSERT_NE(ws, nullptr);
+    LibraryPane& pane = ws->pane();
+    ASSERT_TRUE(ws->openLibrary(lib->path));
+
+    Dialogs::clearAsked();
+    Dialogs::queueAnswer(QStringLiteral("out"));
+    Dialogs::queueAnswer(QStringLiteral("nope"));
+    EXPECT_FALSE(pane.gotoBookID(6, true));
+    EXPECT_FALSE(pane.tree().hasNode(QStringLiteral("6id")));
+    Dialogs::queueAnswer(QStringLiteral("in"));
+    EXPECT_TRUE(pane.gotoBookID(6, true));
+    const QList<coffrel::DialogRequest> asked = Dialogs::asked();
+    ASSERT_EQ(asked.size(), 3);
+    auto shown = [](const coffrel::DialogRequest& r) { return r.title + r.text; };
+    EXPECT_TRUE(shown(asked[0]).contains(QStringLiteral("文档"))) << shown(asked[0]).toStdString();
+    EXPECT_TRUE(shown(asked[1]).contains(QStringLiteral("图片"))) << shown(asked[1]).toStdString();
+    EXPECT_TRUE(shown(asked[2]).contains(QStringLiteral("图片"))) << shown(asked[2]).toStdString();
+    EXPECT_EQ(pane.selectedId(), 6);
+    EXPECT_TRUE(shownText().contains(QStringLiteral("deep words"))) << shownText().toStdString();
+}
+
 TEST_F(LibraryPaneTest, TheRootIsNeverDeletedAndADeletedCategoryLeavesTheTree)
 {
     const QString path = makeLibrary(false);

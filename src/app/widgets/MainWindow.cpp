@@ -373,6 +373,7 @@ void FormTamsel私密保险库::Form_Load()
     Picture3 = m_cmedia->getControl(QStringLiteral("Picture3"));
     FramerControl1 = m_cmedia->getControl(QStringLiteral("doc"));
     m_panes = {picPathArea, ListView2, ListView3, rt1};
+    m_workspace->viewersReady();
     showPane(nullptr);
     m_cmedia->setCtlOff(nullptr);
     m_cmedia->setDocEditable(true);

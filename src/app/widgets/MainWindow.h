@@ -142,6 +142,8 @@ public:
     ctreebook* preStoreLib() const { return m_preStoreLib.get(); }
     void setPreStoreLib(std::unique_ptr<ctreebook> lib);
     PhTimer* phTimer() const { return m_phTimer; }
+    // The text pane's background painter (cc_rt1).
+    cCairoControl* cc_rt1() const { return m_cc_rt1.get(); }
     coffrel::MainPopupLayer* cpopsrf() const { return m_cpopsrf.get(); }
     Cstatusbar* statusBar() const { return m_statusBar.get(); }
     cVSplitter* mainSplitter() const { return m_cVSplitter; }

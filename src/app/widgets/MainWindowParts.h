@@ -63,6 +63,8 @@ public:
     virtual void tvw1_Click(bool recordVisit) {}
     virtual void tvw1_NodeClick(QTreeWidgetItem* node) {}
     virtual void gotoAndShowBookID(qint32 id) {}
+    // The viewer host's controls are there (rt1, Picture1, Picture3 and the text pane's painter).
+    virtual void viewersReady() {}
     // The wheel over the picture canvas steps through the entries.
     virtual void mousewhell(qint16 delta, qint16 keys) {}
     virtual void showDocFile(const QString& path, bool editable) {}

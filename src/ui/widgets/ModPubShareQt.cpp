@@ -507,6 +507,9 @@ void setTransparentStyle(QWidget* w, bool on)
         return;
     for (QWidget* t : {w, surfaceOf(w)}) {
         t->setAttribute(Qt::WA_TranslucentBackground, on);
+        // Turning translucency on also turned off the system background; it comes back with the fill.
+        if (!on)
+            t->setAttribute(Qt::WA_NoSystemBackground, false);
         t->setAutoFillBackground(!on);
         QPalette pal = t->palette();
         if (on) {

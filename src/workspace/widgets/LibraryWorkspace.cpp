@@ -16,6 +16,8 @@
 #include "workspace/TreeMenu.h"
 #include "workspace/widgets/LibraryTreeBinding.h"
 #include "workspace/widgets/MainLibraryWindow.h"
+#include "workspace/widgets/TextPaneBinding.h"
+#include "workspace/widgets/ViewerDeskBinding.h"
 
 namespace coffrel::workspace {
 
@@ -94,10 +96,48 @@ LibraryWorkspace::LibraryWorkspace(FormTamsel私密保险库& window) : m_window
     if (window.Combo1)
         QObject::connect(window.Combo1, &QComboBox::activated, m_treeBinding.get(),
                          [pane](int index) { pane->openHistoryItem(index + 1); });
+
+    // The text pane's keys, mouse and menu; the viewer switching and the viewing elsewhere.
+    m_text = std::make_unique<TextPaneBinding>(window, *m_pane, menus);
+    m_viewers = std::make_unique<ViewerDeskBinding>(window, *m_pane);
+    ViewerSwitch* viewers = &m_viewers->viewers();
+    TextPane* text = &m_text->textPane();
+    m_libWindow->onEntryShown = [viewers](qint32 id) { viewers->entryShown(id); };
+    commands.provide(command::viewFullWindow, [viewers] { viewers->viewFullWindow(); });
+    const auto key = [](const char* k) { return QString::fromUtf8(k); };
+    commands.provide(key("用操作系统打开"), [viewers] { viewers->openWithSystem(); });
+    commands.provide(key("图像模式浏览"), [text] { text->readTextInImageMode(QString()); });
+    commands.provide(key("Office文档浏览窗口"), [viewers] { viewers->showOfficeFrame(); });
+    commands.provide(key("查找列表窗口"), [viewers] { viewers->showSearchList(); });
+    const std::pair<const char*, const char*> viewerItems[] = {
+        {"PDF浏览窗口", "pdf1"},      {"文本浏览窗口", "rt1"}, {"图片浏览窗口", "picture1"}, {"realPlayer窗口", "rm1"},
+        {"多媒体浏览窗口", "wmp1"}, {"网页浏览窗口", "web1"}, {"Flash窗口", "flash1"},
+    };
+    for (const auto& [item, viewer] : viewerItems) {
+        const QString name = QString::fromLatin1(viewer);
+        commands.provide(key(item), [viewers, name] { viewers->showViewerControl(name); });
+    }
+}
+
+void LibraryWorkspace::viewersReady()
+{
+    m_text->attach();
+}
+
+void LibraryWorkspace::rt1RedrawBack()
+{
+    m_text->textPane().rt1RedrawBack();
+}
+
+void LibraryWorkspace::mousewhell(qint16 delta, qint16 keys)
+{
+    m_viewers->viewers().mousewhell(delta, keys);
 }
 
 LibraryWorkspace::~LibraryWorkspace()
 {
+    m_viewers.reset();
+    m_text.reset();
     m_treeBinding.reset();
     m_pane.reset();
 }
@@ -149,7 +189,7 @@ void LibraryWorkspace::tvw1_NodeClick(QTreeWidgetItem* node)
 
 void LibraryWorkspace::gotoAndShowBookID(qint32 id)
 {
-    m_pane->gotoBookID(id, true, true);
+    m_viewers->viewers().gotoAndShowBookID(id);
 }
 
 bool LibraryWorkspace::runCommand(const QString& key)

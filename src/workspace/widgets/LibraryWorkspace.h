@@ -1,7 +1,8 @@
 #pragma once
 // The library workspace in the main window: what the window asks of its workspace (MainWorkspace). Its menus,
 // toolbar and command dispatch, and the library pane with the library tree, the search and bookmark lists;
-// the file-system pane, the picture pane and the text pane's modes join it as they come.
+// the text pane with its reading modes and the viewer switching; the file-system pane and the picture pane
+// join it as they come.
 #include <memory>
 
 #include "app/widgets/MainWindowParts.h"
@@ -17,6 +18,8 @@ class LibraryTreeBinding;
 class LibraryTreeView;
 class MainLibraryWindow;
 class QtListRows;
+class TextPaneBinding;
+class ViewerDeskBinding;
 
 class LibraryWorkspace : public MainWorkspace {
 public:
@@ -33,10 +36,15 @@ public:
     void tvw1_Click(bool recordVisit) override;
     void tvw1_NodeClick(QTreeWidgetItem* node) override;
     void gotoAndShowBookID(qint32 id) override;
+    void viewersReady() override;
+    void rt1RedrawBack() override;
+    void mousewhell(qint16 delta, qint16 keys) override;
 
     MainWindowMenus& menus() { return m_binding->menus(); }
     LibraryPane& pane() { return *m_pane; }
     LibraryTreeBinding& treeBinding() { return *m_treeBinding; }
+    TextPaneBinding& textPane() { return *m_text; }
+    ViewerDeskBinding& viewerDesk() { return *m_viewers; }
     // The titles from the root down to the library tree's selected node, the node included ("" with none).
     QString getCurrFullBT() const;
 
@@ -48,6 +56,8 @@ private:
     std::unique_ptr<QtListRows> m_searchRows, m_bookmarkRows;
     std::unique_ptr<LibraryPane> m_pane;
     std::unique_ptr<LibraryTreeBinding> m_treeBinding;
+    std::unique_ptr<TextPaneBinding> m_text;
+    std::unique_ptr<ViewerDeskBinding> m_viewers;
     ImageList m_icons16{18, 18}, m_icons32{32, 32};
 };
 

@@ -46,6 +46,12 @@ public:
     void showText(const QString& text, int selectStart, int selectLength) override;
     bool showArchive(const QByteArray& bytes, const QString& title, const QString& format) override;
     bool textPaneShown() const override;
+    void entryShown(qint32 id) override
+    {
+        if (onEntryShown)
+            onEntryShown(id);
+    }
+    std::function<void(qint32 id)> onEntryShown;
     void selectInTextPane(int start, int length) override;
     qint32 readPosition() override;
     void setReadPosition(qint32 position) override;
