@@ -18,7 +18,9 @@ build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # The dictionary file the readers look words up in, made once from the Unicode Han database (package
-# unicode-data) and any CC-CEDICT-format word lists named in DICT_WORDS. Remade by `make dictionary FORCE=1`.
+# unicode-data) and CC-CEDICT-format word lists: those named in DICT_WORDS, else the CC-CEDICT list fetched and
+# checked against its pinned digest by scripts/fetch-words (without it, Chinese words are looked up in vain).
+# Remade by `make dictionary FORCE=1`.
 COFFREL_HOME_DIR ?= $(if $(COFFREL_HOME),$(COFFREL_HOME),$(HOME)/.local/share/Coffrel)
 DICT_FILE := $(COFFREL_HOME_DIR)/data/中英字词库.mdb
 UNIHAN := /usr/share/unicode
@@ -32,7 +34,10 @@ dictionary: configure
 	tmp=$$(mktemp -d); \
 	for f in Readings IRGSources Variants; do \
 	  [ -f $(UNIHAN)/Unihan_$$f.txt.bz2 ] && bzcat $(UNIHAN)/Unihan_$$f.txt.bz2 > $$tmp/Unihan_$$f.txt; done; \
-	words=""; for w in $(DICT_WORDS); do words="$$words --words $$w"; done; \
+	lists="$(DICT_WORDS)"; \
+	if [ -z "$$lists" ]; then lists=$$(bash scripts/fetch-words $(BUILD_DIR)/words) || \
+	  echo "dictionary: no Chinese word list; Chinese words will have no explanation"; fi; \
+	words=""; for w in $$lists; do words="$$words --words $$w"; done; \
 	$(BUILD_DIR)/src/viewers/coffrel_makedict "$(DICT_FILE)" --radicals $(UNIHAN)/CJKRadicals.txt $$words $$tmp/Unihan_*.txt; \
 	rc=$$?; rm -rf $$tmp; exit $$rc
 

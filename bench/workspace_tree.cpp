@@ -1,15 +1,20 @@
-// The library pane on a library of 100,000 entries: opening it and showing its tree, expanding a category
-// of 10,000 entries, and filling the search list with 10,000 results. Each runs beside its floor in the same
-// run on the same file: the library object's own open plus a raw query of the root's children, a raw query of
-// the category's children, a raw query of the matching titles. Each checks its rows against the floor's.
+// The library pane on a library of 100,000 entries: opening it and showing its tree (also the first time,
+// before its categories have stored sizes), expanding a category of 10,000 entries, and filling the search
+// list with 10,000 results. Each runs beside its floor in the same run on the same file: the library object's
+// own open plus a raw query of the root's children, a raw query of the category's children, a raw query of
+// the matching titles. Each checks its rows against the floor's and fails the run when it misses its goal:
+// the tree within 1.5 times its floor and under 200 ms, the category and the result list under 100 ms.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+#include "support/Compare.h"
 
 #include "common/Dialogs.h"
 #include "library/ctreebook.h"
@@ -75,29 +80,53 @@ const QString& libraryPath()
     return path;
 }
 
-// The rows of a raw query (the floor: what the database gives back, without the library object).
-int rawCount(const char* sql)
+// The floor's reads go straight to SQLite, without the library object.
+sqlite3* rawDb()
 {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(libraryPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    static sqlite3* db = nullptr;
+    if (!db && sqlite3_open_v2(libraryPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         std::abort();
+    return db;
+}
+
+// The ids a query gives, in id order, and their titles read too (as a view needs them).
+QList<qint32> rawIds(const char* sql)
+{
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    int rows = 0;
+    if (sqlite3_prepare_v2(rawDb(), sql, -1, &st, nullptr) != SQLITE_OK)
+        std::abort();
+    QList<qint32> ids;
     qint64 sink = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
-        sink += sqlite3_column_int(st, 0) + sqlite3_column_bytes(st, 1);
-        ++rows;
+        ids.append(sqlite3_column_int(st, 0));
+        sink += sqlite3_column_bytes(st, 1);
     }
     benchmark::DoNotOptimize(sink);
     sqlite3_finalize(st);
-    sqlite3_close(db);
-    return rows;
+    return ids;
 }
 
-const char* const kRootChildren = "SELECT id, bt, path FROM tree WHERE pid = 1 ORDER BY path DESC, bt";
-const char* const kBigChildren = "SELECT id, bt, path FROM tree WHERE pid = 2 ORDER BY path DESC, bt";
-const char* const kRareTitles = "SELECT id, bt FROM tree WHERE instr(bt, '稀有') > 0";
+quint64 hashIds(QList<qint32> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    return benchpair::hashBytes(ids.constData(), size_t(ids.size()) * sizeof(qint32));
+}
+
+const char* const kRootChildren = "SELECT id, bt, path FROM tree WHERE pid = 1 ORDER BY id";
+const char* const kBigChildren = "SELECT id, bt, path FROM tree WHERE pid = 2 ORDER BY id";
+const char* const kRareTitles = "SELECT id, bt FROM tree WHERE instr(bt, '稀有') > 0 AND path = 0 ORDER BY id";
+
+// The goals: a figure above its limit fails the program at the end (every figure is printed first).
+bool g_missed = false;
+void goal(benchmark::State& state, double ms, double limit, const char* what)
+{
+    state.counters["goal_ms"] = limit;
+    state.counters["met"] = ms <= limit ? 1 : 0;
+    if (ms > limit) {
+        g_missed = true;
+        std::fprintf(stderr, "missed: %s (%.1f ms, goal %.1f ms)\n", what, ms, limit);
+    }
+}
 
 // A main window that shows nothing: the pane's library, tree and search list only.
 class QuietWindow : public LibraryWindow {
@@ -146,114 +175,163 @@ struct PaneRig {
     PaneRig() { pane.setLists(&searchRows, &bookmarkRows); }
 };
 
-void check(benchmark::State& state, bool ok, const char* what)
+// The ids of a node's children in the tree.
+QList<qint32> childIds(coffrel::ITreeView& tree, const QString& key)
 {
-    if (!ok)
-        state.SkipWithError(what);
+    QList<qint32> ids;
+    for (QString k = tree.firstChild(key); !k.isEmpty(); k = tree.nextSibling(k))
+        ids.append(coffrel::idFromKey(k));
+    return ids;
 }
 
 // ---- Opening and showing the tree ----------------------------------------------------------------------
 
-void BM_PaneOpenShowsTree(benchmark::State& state)
+void BM_Floor_LibraryOpenAndRawRootChildren(benchmark::State& state)
 {
-    libraryPath();
-    const int expected = rawCount(kRootChildren);
-    PaneRig rig;
-    for (auto _ : state) {
-        rig.pane.openLibrary(libraryPath());
-        benchmark::DoNotOptimize(rig.tree.nodeCount());
-    }
-    // The root and its children, each child's key as the raw query gives them.
-    check(state, rig.tree.nodeCount() >= expected + 1 && rig.tree.hasNode(QStringLiteral("2id")),
-          "the tree does not hold the root's children");
-    state.counters["nodes"] = rig.tree.nodeCount();
-}
-
-void BM_FloorLibraryOpenAndRawRootChildren(benchmark::State& state)
-{
-    libraryPath();
-    int rows = 0;
+    QList<qint32> ids;
     ctreebook book;
+    benchpair::Timer timer;
     for (auto _ : state) {
+        timer.start();
         book.openDB(libraryPath(), QStringLiteral("tree"), QStringLiteral("nr"));
-        rows = rawCount(kRootChildren);
+        ids = rawIds(kRootChildren);
+        timer.stop();
         book.closeDB();
     }
-    check(state, rows == kFolders + 1, "the raw query missed categories");
-    state.counters["nodes"] = rows + 1;
+    benchpair::baseline(state, QStringLiteral("open"), timer.meanMs(), hashIds(ids));
+    state.counters["nodes"] = double(ids.size() + 1);
+}
+
+void BM_PaneOpenShowsTree(benchmark::State& state)
+{
+    PaneRig rig;
+    benchpair::Timer timer;
+    for (auto _ : state) {
+        timer.start();
+        rig.pane.openLibrary(libraryPath());
+        timer.stop();
+    }
+    const QList<qint32> ids = childIds(rig.tree, QStringLiteral("1id"));
+    benchpair::against(state, QStringLiteral("open"), timer.meanMs(), hashIds(ids));
+    state.counters["nodes"] = rig.tree.nodeCount();
+    const double base = benchpair::records().value(QStringLiteral("open")).ms;
+    goal(state, timer.meanMs(), std::min(200.0, base > 0 ? 1.5 * base : 200.0), "the tree shows too slowly");
+}
+
+// The first showing of a library whose categories have no stored size yet: the root's size is summed from
+// every entry below it (and stored for the next time).
+void BM_PaneOpenShowsTreeWithoutStoredSizes(benchmark::State& state)
+{
+    PaneRig rig;
+    benchpair::Timer timer;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            ctreebook book;
+            book.openDB(libraryPath(), QStringLiteral("tree"), QStringLiteral("nr"));
+            book.changeSize(1, 0);
+            book.closeDB();
+        }
+        state.ResumeTiming();
+        timer.start();
+        rig.pane.openLibrary(libraryPath());
+        timer.stop();
+    }
+    rig.window.book_.changeSize(1, 100 * (kBigFolder + kFolders * kPerFolder));
+    const QList<qint32> ids = childIds(rig.tree, QStringLiteral("1id"));
+    benchpair::against(state, QStringLiteral("open"), timer.meanMs(), hashIds(ids));
+    goal(state, timer.meanMs(), 200.0, "the first showing is too slow");
 }
 
 // ---- Expanding a category of 10,000 entries ------------------------------------------------------------
+
+void BM_Floor_RawCategoryChildren(benchmark::State& state)
+{
+    QList<qint32> ids;
+    benchpair::Timer timer;
+    for (auto _ : state) {
+        timer.start();
+        ids = rawIds(kBigChildren);
+        timer.stop();
+    }
+    benchpair::baseline(state, QStringLiteral("expand"), timer.meanMs(), hashIds(ids));
+    state.counters["rows"] = double(ids.size());
+}
 
 void BM_PaneExpandsCategoryOf10000(benchmark::State& state)
 {
     PaneRig rig;
     rig.pane.openLibrary(libraryPath());
     const QString key = coffrel::keyOfId(kBigFolderId);
-    int children = 0;
+    benchpair::Timer timer;
     for (auto _ : state) {
         state.PauseTiming();
         while (!rig.tree.firstChild(key).isEmpty())
             rig.tree.removeNode(rig.tree.firstChild(key));
         state.ResumeTiming();
+        timer.start();
         rig.pane.fillCategory(key);
-        children = rig.tree.item(key)->childCount();
+        timer.stop();
     }
-    check(state, children == rawCount(kBigChildren), "the category shows other rows than the raw query");
-    state.counters["rows"] = children;
-}
-
-void BM_FloorRawCategoryChildren(benchmark::State& state)
-{
-    libraryPath();
-    int rows = 0;
-    for (auto _ : state)
-        rows = rawCount(kBigChildren);
-    check(state, rows == kBigFolder, "the raw query missed entries");
-    state.counters["rows"] = rows;
+    const QList<qint32> ids = childIds(rig.tree, key);
+    benchpair::against(state, QStringLiteral("expand"), timer.meanMs(), hashIds(ids));
+    state.counters["rows"] = double(ids.size());
+    goal(state, timer.meanMs(), 100.0, "the category opens too slowly");
 }
 
 // ---- A search whose result list has 10,000 rows --------------------------------------------------------
+
+void BM_Floor_RawTitleQuery(benchmark::State& state)
+{
+    QList<qint32> ids;
+    benchpair::Timer timer;
+    for (auto _ : state) {
+        timer.start();
+        ids = rawIds(kRareTitles);
+        timer.stop();
+    }
+    benchpair::baseline(state, QStringLiteral("search"), timer.meanMs(), hashIds(ids));
+    state.counters["rows"] = double(ids.size());
+}
 
 void BM_PaneSearchFills10000Rows(benchmark::State& state)
 {
     PaneRig rig;
     rig.pane.openLibrary(libraryPath());
-    int rows = 0;
+    benchpair::Timer timer;
     for (auto _ : state) {
         coffrel::Dialogs::queueAnswer(kRare);
+        timer.start();
         rig.pane.libSearch(QStringLiteral("查找标题"));
-        rows = rig.searchWidget.topLevelItemCount();
+        timer.stop();
     }
-    check(state, rows == rawCount(kRareTitles), "the result list differs from the raw query");
-    state.counters["rows"] = rows;
-}
-
-void BM_FloorRawTitleQuery(benchmark::State& state)
-{
-    libraryPath();
-    int rows = 0;
-    for (auto _ : state)
-        rows = rawCount(kRareTitles);
-    check(state, rows == kBigFolder, "the raw query missed titles");
-    state.counters["rows"] = rows;
+    QList<qint32> ids;
+    coffrel::IListView* list = rig.searchRows.view();
+    for (int i = 1; i <= list->itemCount(); ++i)
+        ids.append(coffrel::idFromKey(list->itemKey(i)));
+    benchpair::against(state, QStringLiteral("search"), timer.meanMs(), hashIds(ids));
+    state.counters["rows"] = double(ids.size());
+    goal(state, timer.meanMs(), 100.0, "the result list fills too slowly");
 }
 
 }  // namespace
 
-BENCHMARK(BM_PaneOpenShowsTree)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FloorLibraryOpenAndRawRootChildren)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Floor_LibraryOpenAndRawRootChildren)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PaneOpenShowsTree)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PaneOpenShowsTreeWithoutStoredSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Floor_RawCategoryChildren)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PaneExpandsCategoryOf10000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FloorRawCategoryChildren)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Floor_RawTitleQuery)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PaneSearchFills10000Rows)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FloorRawTitleQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    libraryPath();  // the library is built before anything is timed
+    rawDb();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return g_missed ? 1 : 0;
 }

@@ -24,19 +24,53 @@ quint64 spread(quint64 seed)
 }
 }  // namespace
 
+namespace {
+// One step of the generator on its state: a linear map over the 64 bits.
+quint64 step(quint64 x)
+{
+    x ^= x >> 12;
+    x ^= x << 25;
+    x ^= x >> 27;
+    return x;
+}
+
+// The map of 2^i steps for every i, each as the images of the 64 unit bits.
+struct StepPowers {
+    quint64 col[64][64];
+    StepPowers()
+    {
+        for (int j = 0; j < 64; ++j)
+            col[0][j] = step(quint64(1) << j);
+        for (int i = 1; i < 64; ++i)
+            for (int j = 0; j < 64; ++j)
+                col[i][j] = apply(i - 1, apply(i - 1, quint64(1) << j));
+    }
+    quint64 apply(int i, quint64 x) const
+    {
+        quint64 r = 0;
+        for (int j = 0; x; ++j, x >>= 1)
+            if (x & 1)
+                r ^= col[i][j];
+        return r;
+    }
+};
+}  // namespace
+
+void Random::skip(quint64 n)
+{
+    static const StepPowers powers;
+    for (int i = 0; n; ++i, n >>= 1)
+        if (n & 1)
+            m_state = powers.apply(i, m_state);
+}
+
 Random::Random() : m_state(spread(QRandomGenerator::system()->generate64())) {}
 
 Random::Random(quint32 seed) : m_state(spread(seed)) {}
 
 double Random::next()
 {
-    quint64 x = m_state;
-    x ^= x >> 12;
-    x ^= x << 25;
-    x ^= x >> 27;
-    m_state = x;
-    // The top 53 bits of the scrambled word: every double k / 2^53 in [0, 1).
-    return double((x * 2685821657736338717ull) >> 11) * (1.0 / 9007199254740992.0);
+    return nextOwn();
 }
 
 quint32 Random::generate()

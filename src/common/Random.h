@@ -8,6 +8,7 @@
 // The generator is xorshift64* (cheap enough for the pixel engine's per-pixel draws, good enough for
 // picture effects and random picks); it is no source of secrets.
 #include <QtGlobal>
+#include <typeinfo>
 
 namespace coffrel {
 class Random {
@@ -26,6 +27,30 @@ public:
     float nextFloat();
     // Uniform integer 0..n-1 (0 when n <= 0).
     qint32 bounded(qint32 n);
+
+    // Whether next() is this generator's own sequence (false for a stand-in that overrides it). Only then can
+    // the sequence be split: a copy moved on by skip(n) draws what the original draws after its next n.
+    bool ownSequence() const { return typeid(*this) == typeid(Random); }
+    // Moves the sequence on by n draws, as n calls of next() would, in at most 64 steps.
+    void skip(quint64 n);
+    // next() and nextFloat() of the generator's own sequence, whatever a stand-in overrides: for the copies a
+    // split sequence draws from, inline in the pixel loops.
+    double nextOwn()
+    {
+        quint64 x = m_state;
+        x ^= x >> 12;
+        x ^= x << 25;
+        x ^= x >> 27;
+        m_state = x;
+        // The top 53 bits of the scrambled word: every double k / 2^53 in [0, 1).
+        return double((x * 2685821657736338717ull) >> 11) * (1.0 / 9007199254740992.0);
+    }
+    float nextFloatOwn()
+    {
+        const float f = static_cast<float>(nextOwn());
+        // Rounding to float can reach 1.0 for values just below it; the float below 1 stands for it.
+        return f < 1.0f ? f : 0.99999994f;
+    }
 
 private:
     quint64 m_state;

@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "common/Random.h"
-#include "composer/PictureMemory.h"
 #include "composer/RecordIO.h"
 #include "drawing/ColorPack.h"
+#include "drawing/PictureMemory.h"
 #include "ui/SkinLibrary.h"
 
 namespace {

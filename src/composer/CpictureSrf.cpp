@@ -12,11 +12,11 @@
 
 #include "common/Random.h"
 #include "composer/FileUtility.h"
-#include "composer/PictureMemory.h"
 #include "composer/PictureState.h"
 #include "composer/RecordIO.h"
 #include "drawing/ColorPack.h"
 #include "drawing/PictureBlends.h"
+#include "drawing/PictureMemory.h"
 #include "drawing/SurfaceProcess.h"
 #include "ui/FontRecord.h"
 

@@ -7,10 +7,10 @@
 #include "common/AppGlobals.h"
 #include "common/Clock.h"
 #include "common/Random.h"
-#include "composer/PictureMemory.h"
 #include "composer/PictureState.h"
 #include "drawing/ColorPack.h"
 #include "drawing/DrawTimers.h"
+#include "drawing/PictureMemory.h"
 #include "drawing/SurfaceProcess.h"
 #include "drawing/ucCanvasModel.h"
 

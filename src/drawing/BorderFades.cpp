@@ -2,29 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "drawing/SurfaceProcessPixels.h"
 
 namespace coffrel::fades {
-
-uint32_t scalePixel(uint32_t px, double f)
-{
-    if (!std::isfinite(f) || f < 0)
-        return px;
-    uint32_t out = px;
-    // Bytes in memory order blue, green, red, alpha.
-    for (int shift = 0; shift < 32; shift += 8) {
-        const double v = double(coffrel::spx::nearest(double((px >> shift) & 255) * f));
-        if (v > 255)
-            break;
-        out = (out & ~(0xFFu << shift)) | (uint32_t(v) << shift);
-    }
-    unsigned a = out >> 24;
-    for (int shift = 0; shift < 24; shift += 8)
-        if (((out >> shift) & 255) > a)
-            out = (out & ~(0xFFu << shift)) | (a << shift);
-    return out;
-}
 
 double circleFactor(int x, int y, int W, int H)
 {
@@ -111,13 +93,38 @@ bool picBorderAreaHideOutY(const SurfacePtr& s, qint32 bw, qint32 bh)
 
 namespace coffrel::fades {
 
-bool patternFactor(int mth, int x, int y, int W, int H, double& f)
+namespace {
+// What a pattern reads of a pixel's place: per column, per row and per picture, each worked out the one way.
+struct PatternColumn {
+    double X, u, mx, cx;
+};
+struct PatternRow {
+    double Y, v, my, cy;
+};
+struct PatternPicture {
+    double w1, h1, D;
+};
+PatternPicture patternPicture(int W, int H)
 {
-    const double X = x, Y = y, w1 = W - 1, h1 = H - 1;
-    const double D = std::sqrt(double(W) * W + double(H) * H);
-    const double u = w1 - 2 * X, v = h1 - 2 * Y;
-    const double mx = std::nearbyint(w1 / 2 - X), my = std::nearbyint(h1 / 2 - Y);
-    const double cx = w1 / 2 - X, cy = h1 / 2 - Y;  // signed distances from the centre, unrounded
+    return {double(W - 1), double(H - 1), std::sqrt(double(W) * W + double(H) * H)};
+}
+PatternColumn patternColumn(int x, const PatternPicture& p)
+{
+    const double X = x;
+    // cx: the signed distance from the centre, unrounded; mx rounded.
+    return {X, p.w1 - 2 * X, std::nearbyint(p.w1 / 2 - X), p.w1 / 2 - X};
+}
+PatternRow patternRow(int y, const PatternPicture& p)
+{
+    const double Y = y;
+    return {Y, p.h1 - 2 * Y, std::nearbyint(p.h1 / 2 - Y), p.h1 / 2 - Y};
+}
+
+inline bool patternAt(int mth, const PatternColumn& c, const PatternRow& r, const PatternPicture& p, double& f)
+{
+    const int x = int(c.X), y = int(r.Y);
+    const double X = c.X, Y = r.Y, w1 = p.w1, h1 = p.h1, D = p.D;
+    const double u = c.u, v = r.v, mx = c.mx, my = r.my, cx = c.cx, cy = r.cy;
     auto cap = [](double g) { return std::min(g, 1.0); };
     auto absSin = [](double a) { return std::abs(std::sin(a)); };
     double g = 0, d = 0;
@@ -245,6 +252,38 @@ bool patternFactor(int mth, int x, int y, int W, int H, double& f)
             return true;
     }
 }
+}  // namespace
+
+bool patternFactor(int mth, int x, int y, int W, int H, double& f)
+{
+    const PatternPicture p = patternPicture(W, H);
+    return patternAt(mth, patternColumn(x, p), patternRow(y, p), p, f);
+}
+
+namespace {
+void patternRows(uint8_t* rows, int stride, int mth, const PatternPicture& pic, const std::vector<PatternColumn>& cols,
+                 int y0, int y1)
+{
+    const int W = int(cols.size());
+    for (int y = y0; y < y1; ++y) {
+        const PatternRow r = patternRow(y, pic);
+        uint32_t* row = reinterpret_cast<uint32_t*>(rows + size_t(y - y0) * size_t(stride));
+        for (int x = 0; x < W; ++x) {
+            double f = 1;
+            patternAt(mth, cols[size_t(x)], r, pic, f);
+            row[x] = scalePixel(row[x], f);
+        }
+    }
+}
+
+std::vector<PatternColumn> patternColumns(int W, const PatternPicture& pic)
+{
+    std::vector<PatternColumn> cols(size_t(std::max(0, W)));
+    for (int x = 0; x < W; ++x)
+        cols[size_t(x)] = patternColumn(x, pic);
+    return cols;
+}
+}  // namespace
 
 bool picBorderAreaHideOutXY(const SurfacePtr& s, qint16 mth)
 {
@@ -258,17 +297,24 @@ bool picBorderAreaHideOutXY(const SurfacePtr& s, qint16 mth)
     if (W > 0 && H > 0 && !patternFactor(mth, 0, 0, W, H, f0))
         return false;
     s->flush();
+    const PatternPicture pic = patternPicture(W, H);
+    const std::vector<PatternColumn> cols = patternColumns(W, pic);
     coffrel::spx::forBands(H, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            uint32_t* row = s->scanLine(y);
-            for (int x = 0; x < W; ++x) {
-                double f = 1;
-                patternFactor(mth, x, y, W, H, f);
-                row[x] = scalePixel(row[x], f);
-            }
-        }
+        patternRows(s->data() + size_t(y0) * size_t(s->stride()), s->stride(), mth, pic, cols, y0, y1);
     });
     s->markDirty();
+    return true;
+}
+
+bool hideOutRows(uint8_t* rows, int stride, qint16 mth, int W, int H, int y0, int y1)
+{
+    if (mth < 1 || mth > 32)
+        return true;
+    double f0 = 1;
+    if (W > 0 && H > 0 && !patternFactor(mth, 0, 0, W, H, f0))
+        return false;
+    const PatternPicture pic = patternPicture(W, H);
+    patternRows(rows, stride, mth, pic, patternColumns(W, pic), y0, y1);
     return true;
 }
 

@@ -4,12 +4,33 @@
 // border-fade members; each returns true when it processed the picture.
 #include <QtGlobal>
 
+#include <cmath>
+#include <cstdint>
+
+#include "drawing/SurfaceProcessPixels.h"
 #include "drawing/cCairo.h"
 
 namespace coffrel::fades {
 // One premultiplied pixel scaled by f (halves to even). A byte that would pass 255 keeps its value together with
 // the bytes after it; colour bytes never end above the alpha byte, so the pixel stays a valid premultiplied one.
-uint32_t scalePixel(uint32_t px, double f);
+inline uint32_t scalePixel(uint32_t px, double f)
+{
+    if (!std::isfinite(f) || f < 0)
+        return px;
+    uint32_t out = px;
+    // Bytes in memory order blue, green, red, alpha.
+    for (int shift = 0; shift < 32; shift += 8) {
+        const double v = double(coffrel::spx::nearest(double((px >> shift) & 255) * f));
+        if (v > 255)
+            break;
+        out = (out & ~(0xFFu << shift)) | (uint32_t(v) << shift);
+    }
+    const unsigned a = out >> 24;
+    for (int shift = 0; shift < 24; shift += 8)
+        if (((out >> shift) & 255) > a)
+            out = (out & ~(0xFFu << shift)) | (a << shift);
+    return out;
+}
 // Radial fade: 1 - 0.7 * sqrt(u^2 + v^2) / D, with u, v twice the signed distance from the centre.
 double circleFactor(int x, int y, int W, int H);
 bool picBorderCircleHideOut(const SurfacePtr& s);
@@ -27,4 +48,9 @@ bool patternFactor(int mth, int x, int y, int W, int H, double& f);
 // Scales every pixel by the factor of pattern mth, row by row. A method outside 1 to 32 changes nothing (true); a
 // pattern that divides by zero ends with false and leaves the pixels from there on untouched.
 bool picBorderAreaHideOutXY(const SurfacePtr& s, qint16 mth);
+
+// The same pattern on rows [y0, y1) of a W x H picture only, held at rows (one row every stride bytes, the first
+// being row y0), on the calling thread; false (nothing scaled) where the pattern divides by zero on this size.
+// For a picture made a few rows at a time: the rows get what picBorderAreaHideOutXY gives them.
+bool hideOutRows(uint8_t* rows, int stride, qint16 mth, int W, int H, int y0, int y1);
 }  // namespace coffrel::fades

@@ -9,6 +9,7 @@
 
 #include "common/Random.h"
 #include "drawing/ColorPack.h"
+#include "drawing/PictureMemory.h"
 #include "ui/SkinLibrary.h"
 
 namespace modGDIPlusResize {
@@ -161,9 +162,23 @@ void drawSurfaceFitted(const ContextPtr& cc, const SurfacePtr& s, int w, int h, 
 }
 
 namespace {
+// The picture's own pixels as a surface to paint from, without a copy; img must outlive it and stay unchanged.
+SurfacePtr borrowedSurface(const QImage& img)
+{
+    if (img.format() != QImage::Format_ARGB32_Premultiplied)
+        return cCairoSurface::fromImage(img);
+    cairo_surface_t* s = cairo_image_surface_create_for_data(const_cast<uchar*>(img.constBits()), CAIRO_FORMAT_ARGB32,
+                                                             img.width(), img.height(), int(img.bytesPerLine()));
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return cCairoSurface::fromImage(img);
+    }
+    return std::make_shared<cCairoSurface>(s);
+}
+
 SurfacePtr fittedOn(const QImage& img, int w, int h, int sw, int sh, qint32 backColor, bool keepAspect)
 {
-    SurfacePtr pic = cCairoSurface::fromImage(img);
+    SurfacePtr pic = borrowedSurface(img);
     SurfacePtr out = cCairoSurface::create(sw, sh);
     if (!pic || !out)
         return nullptr;
@@ -180,7 +195,7 @@ SurfacePtr fittedOn(const QImage& img, int w, int h, int sw, int sh, qint32 back
 SurfacePtr tiledOn(const QImage& img, int w, int h, qint32 backColor)
 {
     TilePlan p = tilePlan(img.width(), img.height(), w, h);
-    SurfacePtr pic = cCairoSurface::fromImage(img);
+    SurfacePtr pic = borrowedSurface(img);
     SurfacePtr out = p.bitmapW > 0 ? cCairoSurface::create(p.bitmapW, p.bitmapH) : nullptr;
     if (!pic || !out)
         return nullptr;
@@ -201,6 +216,7 @@ SurfacePtr fileToFittedSurface(const QString& path, int w, int h, qint32 backCol
 {
     if (w < 1 || h < 1)
         return nullptr;
+    coffrel::keepPictureMemory();
     QImage img = loadImageFromFile(path, w, h);
     if (img.isNull())
         return nullptr;

@@ -463,6 +463,86 @@ bool cSurfaceProcess::inlinePass(const SurfacePtr& tsrf, int32_t mask, int32_t c
 // ---------------------------------------------------------------------------------------------------------
 // Grid operations
 
+namespace {
+// One grid row of the colour-space grid operations, at row y.
+template <class Rnd>
+void gridRow(const Bound& b, int y, int32_t comm, int16_t stepX, int16_t stepY, Rnd& rnd255)
+{
+    const int W = b.w(), H = b.h();
+    const float ratio = static_cast<float>(H - 1 - y) / static_cast<float>(H - 1);
+    for (int x = 0; 4 * x <= 4 * W - 1 - stepX; x += stepX) {
+        uint8_t* p = b.row(y) + 4 * x;  // B, G, R, A
+        switch (comm) {
+            case 3:
+                p[2] = 255 - p[2];
+                break;
+            case 4:
+                p[1] = 255 - p[1];
+                break;
+            case 5:
+                p[0] = 255 - p[0];
+                break;
+            case 6:
+                p[2] = rnd255();
+                break;
+            case 7:
+                p[1] = rnd255();
+                break;
+            case 8:
+                p[0] = rnd255();
+                break;
+            case 9:
+                p[2] = static_cast<uint8_t>(nearest(double(float(p[2]) * ratio)));
+                break;
+            case 10:
+                p[1] = static_cast<uint8_t>(nearest(double(float(p[1]) * ratio)));
+                break;
+            case 11:
+                p[0] = static_cast<uint8_t>(nearest(double(float(p[0]) * ratio)));
+                break;
+            case 12:
+            case 13:
+                if (stepX >= 2 && stepY >= 2) {
+                    const int n = std::min(stepX - 1, W - x);
+                    std::memset(b.row(y) + 4 * x, 0, 4 * n);
+                    std::memset(b.row(y + 1) + 4 * x, 0, 4 * n);
+                }
+                break;
+            case 14:
+            case 21:
+                p[1] = 0, p[0] = 0;
+                break;
+            case 15:
+            case 22:
+                p[2] = 0, p[0] = 0;
+                break;
+            case 16:
+            case 23:
+                p[1] = 0, p[2] = 0;
+                break;
+            case 17:
+            case 24:
+                p[0] = p[1] = p[2] = static_cast<uint8_t>((p[0] + p[1] + p[2]) / 3);
+                break;
+            case 18:
+            case 25:
+                p[2] = rnd255();
+                break;
+            case 19:
+            case 26:
+                p[1] = rnd255();
+                break;
+            case 20:
+            case 27:
+                p[0] = rnd255();
+                break;
+            default:
+                break;
+        }
+    }
+}
+}  // namespace
+
 bool cSurfaceProcess::changeSrfColorSpace(const SurfacePtr& tsrf, int32_t, int32_t comm, int16_t stepX, int16_t stepY)
 {
     if (stepX < 1 || stepY < 1)
@@ -471,80 +551,22 @@ bool cSurfaceProcess::changeSrfColorSpace(const SurfacePtr& tsrf, int32_t, int32
     if (!b)
         return false;
     const int W = b.w(), H = b.h();
-    auto rnd255 = [this] { return static_cast<uint8_t>(nearest(double(rnd()) * 255.0)); };
-    for (int y = 0; y <= H - 1 - stepY; y += stepY) {
-        const float ratio = static_cast<float>(H - 1 - y) / static_cast<float>(H - 1);
-        for (int x = 0; 4 * x <= 4 * W - 1 - stepX; x += stepX) {
-            uint8_t* p = b.row(y) + 4 * x;  // B, G, R, A
-            switch (comm) {
-                case 3:
-                    p[2] = 255 - p[2];
-                    break;
-                case 4:
-                    p[1] = 255 - p[1];
-                    break;
-                case 5:
-                    p[0] = 255 - p[0];
-                    break;
-                case 6:
-                    p[2] = rnd255();
-                    break;
-                case 7:
-                    p[1] = rnd255();
-                    break;
-                case 8:
-                    p[0] = rnd255();
-                    break;
-                case 9:
-                    p[2] = static_cast<uint8_t>(nearest(double(float(p[2]) * ratio)));
-                    break;
-                case 10:
-                    p[1] = static_cast<uint8_t>(nearest(double(float(p[1]) * ratio)));
-                    break;
-                case 11:
-                    p[0] = static_cast<uint8_t>(nearest(double(float(p[0]) * ratio)));
-                    break;
-                case 12:
-                case 13:
-                    if (stepX >= 2 && stepY >= 2) {
-                        const int n = std::min(stepX - 1, W - x);
-                        std::memset(b.row(y) + 4 * x, 0, 4 * n);
-                        std::memset(b.row(y + 1) + 4 * x, 0, 4 * n);
-                    }
-                    break;
-                case 14:
-                case 21:
-                    p[1] = 0, p[0] = 0;
-                    break;
-                case 15:
-                case 22:
-                    p[2] = 0, p[0] = 0;
-                    break;
-                case 16:
-                case 23:
-                    p[1] = 0, p[2] = 0;
-                    break;
-                case 17:
-                case 24:
-                    p[0] = p[1] = p[2] = static_cast<uint8_t>((p[0] + p[1] + p[2]) / 3);
-                    break;
-                case 18:
-                case 25:
-                    p[2] = rnd255();
-                    break;
-                case 19:
-                case 26:
-                    p[1] = rnd255();
-                    break;
-                case 20:
-                case 27:
-                    p[0] = rnd255();
-                    break;
-                default:
-                    break;
-            }
-        }
-    }
+    if (H - 1 - stepY < 0)
+        return true;
+    // The grid rows are independent of one another and run in bands; the random codes draw one number for each
+    // grid point, row by row.
+    const int gridRows = (H - 1 - stepY) / stepY + 1;
+    int across = 0;
+    for (int x = 0; 4 * x <= 4 * W - 1 - stepX; x += stepX)
+        ++across;
+    const bool draws = comm == 6 || comm == 7 || comm == 8 || (comm >= 18 && comm <= 20) || (comm >= 25 && comm <= 27);
+    forBandsDrawing(
+        gridRows, 4, [&](int r0, int r1) { return draws ? int64_t(r1 - r0) * across : int64_t(0); },
+        [&](int r0, int r1, auto& draw) {
+            auto rnd255 = [&draw] { return static_cast<uint8_t>(nearest(double(draw()) * 255.0)); };
+            for (int y = r0 * stepY; y < r1 * stepY; y += stepY)
+                gridRow(b, y, comm, stepX, stepY, rnd255);
+        });
     return true;
 }
 
@@ -585,12 +607,14 @@ void cSurfaceProcess::sub_垂直反转(const SurfacePtr& tsrf)
     if (!b)
         return;
     const int W = b.w(), H = b.h();
-    std::vector<uint8_t> buf(4 * size_t(W));
-    for (int i = 0; i < H / 2; ++i) {
-        std::memcpy(buf.data(), b.row(i), buf.size());
-        std::memcpy(b.row(i), b.row(H - 1 - i), buf.size());
-        std::memcpy(b.row(H - 1 - i), buf.data(), buf.size());
-    }
+    forBands(H / 2, [&](int i0, int i1) {
+        std::vector<uint8_t> buf(4 * size_t(W));
+        for (int i = i0; i < i1; ++i) {
+            std::memcpy(buf.data(), b.row(i), buf.size());
+            std::memcpy(b.row(i), b.row(H - 1 - i), buf.size());
+            std::memcpy(b.row(H - 1 - i), buf.data(), buf.size());
+        }
+    });
 }
 
 void cSurfaceProcess::sub_水平反转(const SurfacePtr& tsrf)
@@ -599,8 +623,10 @@ void cSurfaceProcess::sub_水平反转(const SurfacePtr& tsrf)
     if (!b)
         return;
     const int W = b.w(), H = b.h();
-    for (int y = 0; y < H; ++y)
-        std::reverse(b.wrow(y), b.wrow(y) + W);
+    forBands(H, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            std::reverse(b.wrow(y), b.wrow(y) + W);
+    });
 }
 
 void cSurfaceProcess::changeSrfColor23(const SurfacePtr& tsrf)
@@ -823,10 +849,14 @@ bool cSurfaceProcess::Flame(const SurfacePtr& tsrf)
 bool cSurfaceProcess::Freeze(const SurfacePtr& tsrf, bool Strong)
 {
     const double f = Strong ? double(1.8f) : 1.5;
-    return mapRGB(tsrf, true, [f](int& r, int& g, int& b) {
-        r = clampI(nearest(std::abs(r - g - b) * f));
-        g = clampI(nearest(std::abs(g - r - b) * f));
-        b = clampI(nearest(std::abs(b - g - r) * f));
+    // Each differences's magnitude is at most 510: its scaled, rounded and clamped value from a table.
+    uint8_t t[511];
+    for (int d = 0; d <= 510; ++d)
+        t[d] = static_cast<uint8_t>(clampI(nearest(d * f)));
+    return mapRGB(tsrf, true, [&t](int& r, int& g, int& b) {
+        r = t[std::abs(r - g - b)];
+        g = t[std::abs(g - r - b)];
+        b = t[std::abs(b - g - r)];
     });
 }
 
@@ -874,10 +904,17 @@ bool cSurfaceProcess::Spooky(const SurfacePtr& tsrf)
 
 bool cSurfaceProcess::Psycho(const SurfacePtr& tsrf)
 {
-    return mapRGB(tsrf, true, [](int& r, int& g, int& b) {
-        r = clampI(nearest(std::abs(r - g - b + 96) * 1.2));
-        g = clampI(nearest(std::abs(g - b - r + 64) * 1.4));
-        b = clampI(nearest(std::abs(b - g - r + 48) * 1.6));
+    // The magnitudes stay below 608: each channel's scaled, rounded and clamped value from a table.
+    uint8_t tr[608], tg[608], tb[608];
+    for (int d = 0; d < 608; ++d) {
+        tr[d] = static_cast<uint8_t>(clampI(nearest(d * 1.2)));
+        tg[d] = static_cast<uint8_t>(clampI(nearest(d * 1.4)));
+        tb[d] = static_cast<uint8_t>(clampI(nearest(d * 1.6)));
+    }
+    return mapRGB(tsrf, true, [&](int& r, int& g, int& b) {
+        r = tr[std::abs(r - g - b + 96)];
+        g = tg[std::abs(g - b - r + 64)];
+        b = tb[std::abs(b - g - r + 48)];
     });
 }
 
@@ -905,11 +942,18 @@ void cSurfaceProcess::sub_颜色纠正(const SurfacePtr& tsrf)
         return;
     const int W = b.w(), H = b.h();
     int64_t count[256] = {};
-    for (int y = 0; y < H; ++y) {
-        const uint8_t* p = b.row(y);
-        for (int x = 0; x < W; ++x, p += 4)
-            ++count[(5 * p[1] + 3 * p[2] + 2 * p[0]) / 10];
-    }
+    std::mutex m;
+    forBands(H, [&](int y0, int y1) {
+        int64_t mine[256] = {};
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* p = b.row(y);
+            for (int x = 0; x < W; ++x, p += 4)
+                ++mine[(5 * p[1] + 3 * p[2] + 2 * p[0]) / 10];
+        }
+        std::lock_guard<std::mutex> l(m);
+        for (int v = 0; v < 256; ++v)
+            count[v] += mine[v];
+    });
     const int64_t N = int64_t(W) * H;
     if (N == 0)
         return;
@@ -921,9 +965,11 @@ void cSurfaceProcess::sub_颜色纠正(const SurfacePtr& tsrf)
         cum = static_cast<float>(double(count[v]) * inv + double(cum));
         lut[v] = static_cast<uint8_t>(cap255(nearest(double(cum) * 255.0)));
     }
-    for (int y = 0; y < H; ++y) {
-        uint8_t* p = b.row(y);
-        for (int x = 0; x < W; ++x, p += 4)
-            p[0] = lut[p[0]], p[1] = lut[p[1]], p[2] = lut[p[2]];
-    }
+    forBands(H, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            uint8_t* p = b.row(y);
+            for (int x = 0; x < W; ++x, p += 4)
+                p[0] = lut[p[0]], p[1] = lut[p[1]], p[2] = lut[p[2]];
+        }
+    });
 }

@@ -4,8 +4,10 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "common/clsFilePath.h"
 #include "drawing/BorderFades.h"
@@ -20,6 +22,19 @@ bool holdsArgbPixels(const SurfacePtr& p)
     return s && cairo_surface_status(s) == CAIRO_STATUS_SUCCESS &&
            cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE &&
            cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32 && cairo_image_surface_get_data(s);
+}
+
+// Rows [y0, y1) of an ARGB32 surface as a surface of their own over the same pixels (height y1 - y0). The
+// surface is flushed first by the caller and marked dirty after.
+SurfacePtr rowsOf(const SurfacePtr& p, int y0, int y1)
+{
+    cairo_surface_t* s = cairo_image_surface_create_for_data(p->data() + size_t(y0) * size_t(p->stride()),
+                                                             CAIRO_FORMAT_ARGB32, p->width(), y1 - y0, p->stride());
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    return std::make_shared<cCairoSurface>(s);
 }
 }  // namespace
 
@@ -136,17 +151,43 @@ void cSurfaceProcess::sub_authorDesignedTransform(const SurfacePtr& tsrf, int32_
         clr = randomColor(255);
     if (mid == 0)
         mid = int16_t(coffrel::spx::nearest(31.0 * double(rnd()) + 1.0));
-    SurfacePtr plane = cCairoSurface::create(tsrf->width(), tsrf->height());
-    if (!plane)
-        return;
-    if (ContextPtr pc = plane->createContext()) {
-        pc->setSourceColor(clr, 1.0);
-        pc->paint();
-    } else {
-        return;
-    }
-    // A pattern that cannot be drawn on this size leaves the plane as painted, as it always has.
-    picBorderAreaHideOutXY(plane, mid);
-    if (ContextPtr cc = tsrf->createContext())
-        cc->drawSurface(plane, 0, 0, 0, 0, 2, 0.8, false);
+    const int W = tsrf->width(), H = tsrf->height();
+    // The coloured plane, faded by the pattern, painted over the picture at 0.8: made and painted a few rows at a
+    // time in row bands, each band through surfaces of its own (cairo objects are not shared between threads). A
+    // paint at the picture's own size takes each pixel from the same pixel of the plane, so painting the plane a
+    // few rows at a time gives the pixels of one paint of the whole plane. A pattern that cannot be drawn on this
+    // size leaves the plane as painted, as it always has.
+    constexpr int kRows = 16;
+    std::atomic<bool> failed{false};
+    tsrf->flush();
+    coffrel::spx::forBands(H, [&](int y0, int y1) {
+        std::vector<uint32_t> buf(size_t(W) * kRows);
+        for (int c0 = y0; c0 < y1 && !failed; c0 += kRows) {
+            const int c1 = std::min(y1, c0 + kRows);
+            cairo_surface_t* raw = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(buf.data()),
+                                                                       CAIRO_FORMAT_ARGB32, W, c1 - c0, 4 * W);
+            if (cairo_surface_status(raw) != CAIRO_STATUS_SUCCESS) {
+                cairo_surface_destroy(raw);
+                failed = true;
+                return;
+            }
+            SurfacePtr plane = std::make_shared<cCairoSurface>(raw);
+            std::fill(buf.begin(), buf.end(), 0u);
+            plane->markDirty();
+            if (ContextPtr pc = plane->createContext()) {
+                pc->setSourceColor(clr, 1.0);
+                pc->paint();
+            } else {
+                failed = true;
+                return;
+            }
+            plane->flush();
+            coffrel::fades::hideOutRows(reinterpret_cast<uint8_t*>(buf.data()), 4 * W, mid, W, H, c0, c1);
+            plane->markDirty();
+            SurfacePtr band = rowsOf(tsrf, c0, c1);
+            if (ContextPtr cc = band ? band->createContext() : nullptr)
+                cc->drawSurface(plane, 0, 0, 0, 0, 2, 0.8, false);
+        }
+    });
+    tsrf->markDirty();
 }

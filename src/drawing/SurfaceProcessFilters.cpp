@@ -2,6 +2,7 @@
 // straight colour bytes in the order its rule states, so rules that read neighbours already rewritten in
 // the same pass give their own results.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -21,6 +22,17 @@ inline int clampI(int64_t v)
 {
     return v > 255 ? 255 : (v <= 0 ? 0 : static_cast<int>(v));
 }
+// Pixels of rows [y0, y1) that are not transparent.
+int64_t countVisible(const Bound& b, int y0, int y1)
+{
+    int64_t n = 0;
+    for (int y = y0; y < y1; ++y) {
+        const uint32_t* p = b.wrow(y);
+        for (int x = 0; x < b.w(); ++x)
+            n += (p[x] >> 24) != 0;
+    }
+    return n;
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -31,12 +43,15 @@ void cSurfaceProcess::sub_中和(const SurfacePtr& tsrf)
     Bound b(tsrf);
     if (!b)
         return;
-    const int W = b.w(), H = b.h();
-    for (int x = 1; x <= W - 2; ++x)
-        for (int y = 1; y <= H - 2; ++y)
+    const int W = b.w(), H = b.h(), st = b.stride();
+    // Each pixel reads its upper and left neighbours rewritten and the others as they were, walking down the
+    // columns; walking along the rows reads the same.
+    forWavefront(H - 2, W - 2, [&](int r, int c0, int c1) {
+        uint8_t* p = b.row(r + 1) + 4 * (c0 + 1);
+        for (int x = c0; x < c1; ++x, p += 4)
             for (int k = 0; k < 4; ++k)
-                b.at(x, y, k) = static_cast<uint8_t>(
-                    (b.at(x, y - 1, k) + b.at(x, y + 1, k) + b.at(x - 1, y, k) + b.at(x + 1, y, k)) / 4);
+                p[k] = static_cast<uint8_t>((p[k - st] + p[k + st] + p[k - 4] + p[k + 4]) / 4);
+    });
 }
 
 void cSurfaceProcess::sub_铅笔画与木雕(const SurfacePtr& tsrf, int32_t Sensitivity, bool qb)
@@ -46,15 +61,17 @@ void cSurfaceProcess::sub_铅笔画与木雕(const SurfacePtr& tsrf, int32_t Sen
         return;
     const int W = b.w(), H = b.h();
     const int lastX = qb ? W - 2 : W - 1;
-    for (int x = 0; x <= lastX; ++x)
-        for (int y = 0; y <= H - 2; ++y) {
-            uint8_t* p = &b.at(x, y, 0);
+    // A pixel reads the one below to its right, not yet rewritten in the rule's column order nor in row order.
+    forBandsReadingBelow(b, H - 1, [&](int y, const uint8_t* below) {
+        uint8_t* p = b.row(y);
+        for (int x = 0; x <= lastX; ++x, p += 4) {
             const int c = lum6(p);
-            const int n = qb ? lum6(&b.at(x + 1, y + 1, 0)) : 0;
+            const int n = qb ? lum6(below + 4 * (x + 1)) : 0;
             const uint8_t v = (c + n > Sensitivity) ? 0 : 255;
             p[0] = p[1] = p[2] = v;
             p[3] = 255;
         }
+    });
 }
 
 void cSurfaceProcess::sub_浮雕(const SurfacePtr& tsrf)
@@ -63,10 +80,14 @@ void cSurfaceProcess::sub_浮雕(const SurfacePtr& tsrf)
     if (!b)
         return;
     const int W = b.w(), H = b.h();
-    for (int x = 0; x <= W - 2; ++x)
-        for (int y = 0; y <= H - 2; ++y)
+    // A pixel reads the one below to its right, not yet rewritten in the rule's column order nor in row order.
+    forBandsReadingBelow(b, H - 1, [&](int y, const uint8_t* below) {
+        uint8_t* p = b.row(y);
+        const uint8_t* q = below + 4;
+        for (int x = 0; x <= W - 2; ++x, p += 4, q += 4)
             for (int k = 0; k < 3; ++k)
-                b.at(x, y, k) = static_cast<uint8_t>(std::abs(b.at(x, y, k) + 128 - b.at(x + 1, y + 1, k)) % 255);
+                p[k] = static_cast<uint8_t>(std::abs(p[k] + 128 - q[k]) % 255);
+    });
 }
 
 void cSurfaceProcess::sub_油画滤镜(const SurfacePtr& tsrf)
@@ -91,10 +112,17 @@ void cSurfaceProcess::sub_油画滤镜2(const SurfacePtr& tsrf, int32_t st)
     if (!b)
         return;
     const int W = b.w(), H = b.h(), h = st / 2;
-    for (int d = 0; d <= H - st; d += st)
-        for (int e = h; e <= W - 1 - st; e += st)
-            for (int i = 0; i < h; ++i)
-                std::memmove(b.wrow(d + i) + e, b.wrow(d + i) + e - h, 4 * size_t(h));
+    if (H - st < 0)
+        return;
+    // Every row moves within itself: the cell rows run in bands.
+    forBands((H - st) / st + 1,
+             [&](int c0, int c1) {
+                 for (int d = c0 * st; d < c1 * st; d += st)
+                     for (int e = h; e <= W - 1 - st; e += st)
+                         for (int i = 0; i < h; ++i)
+                             std::memmove(b.wrow(d + i) + e, b.wrow(d + i) + e - h, 4 * size_t(h));
+             },
+             2);
 }
 
 void cSurfaceProcess::srf柔化(SurfacePtr& srcsrf)
@@ -199,10 +227,14 @@ void cSurfaceProcess::sub_影子(const SurfacePtr& tsrf, int32_t kc)
     if (!b)
         return;
     const int W = b.w(), H = b.h();
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x <= (W - 1) / 2; ++x)
-            if (b.at(x, y, 3) != 0)
-                std::swap(b.at(x, y, kc), b.at(W - 1 - x, y, kc));
+    forBands(H, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            uint8_t* p = b.row(y);
+            for (int x = 0; x <= (W - 1) / 2; ++x)
+                if (p[4 * x + 3] != 0)
+                    std::swap(p[4 * x + kc], p[4 * (W - 1 - x) + kc]);
+        }
+    });
 }
 
 void cSurfaceProcess::sub_影子2(const SurfacePtr& tsrf, int32_t kc)
@@ -306,16 +338,17 @@ void cSurfaceProcess::DynamicBlur(const SurfacePtr& tsrf, uint8_t bFormat, uint8
     const float c = static_cast<float>(2.0 * n - (n / (100.0 / Strength)) * 2.0);
     const float norm = static_cast<float>(1.0 / (double(c) + n));
     const double dc = c, dn = norm;
-    for (int y = 1; y <= H - 2; ++y) {
-        uint8_t* p = b.row(y) + 4;
-        for (int x = 1; x <= W - 2; ++x, p += 4)
+    // Neighbours above and to the left are read rewritten, the others as they were.
+    forWavefront(H - 2, W - 2, [&](int r, int c0, int c1) {
+        uint8_t* p = b.row(r + 1) + 4 * (c0 + 1);
+        for (int x = c0; x < c1; ++x, p += 4)
             for (int k = 0; k < 3; ++k) {
                 int s = 0;
                 for (ptrdiff_t o : offs)
                     s += p[o + k];
                 p[k] = static_cast<uint8_t>(cap255(nearest((p[k] * dc + s) * dn)));
             }
-    }
+    });
 }
 
 bool cSurfaceProcess::Sharpen(const SurfacePtr& tsrf)
@@ -352,10 +385,14 @@ bool cSurfaceProcess::MakeEmboss(const SurfacePtr& tsrf, int32_t embFactor, bool
     if (!b)
         return false;
     const int W = b.w(), H = b.h(), d = Extended ? 1 : 0;
-    for (int y = 0; y <= H - 1 - d; ++y)
+    const int grey = useGreyscale;
+    // A pixel reads the next one of its own row or of the row below, neither rewritten yet.
+    forBandsReadingBelow(b, H - d, [&](int y, const uint8_t* below) {
+        const uint8_t* qrow = d ? below : b.row(y);
         for (int x = 0; x <= W - 2; ++x) {
-            uint8_t* p = &b.at(x, y, 0);
-            const uint8_t* q = &b.at(x + 1, y + d, 0);
+            uint8_t* p = b.row(y) + 4 * x;
+            const uint8_t* q = qrow + 4 * (x + 1);
+            const int useGreyscale = grey;
             if (useGreyscale == 0) {
                 p[2] = clampI(int64_t(p[2]) + embFactor - q[2]);
                 p[1] = clampI(int64_t(p[1]) + embFactor - q[1]);
@@ -367,6 +404,7 @@ bool cSurfaceProcess::MakeEmboss(const SurfacePtr& tsrf, int32_t embFactor, bool
                 p[0] = p[1] = p[2] = static_cast<uint8_t>((r + g + bl) / 3);
             }
         }
+    });
     return true;
 }
 
@@ -379,8 +417,11 @@ bool cSurfaceProcess::ScanLines(const SurfacePtr& tsrf, uint8_t Percent)
         return false;
     // Percentages of 200 and above round to a step of 0; they clear every line as a step of 1 does.
     const int step = std::max<int>(1, static_cast<int>(nearest(100.0 / Percent)));
-    for (int y = 0; y <= b.h() - 2; y += step)
-        std::memset(b.row(y), 0, 4 * size_t(b.w()));
+    const int lines = b.h() - 2 >= 0 ? (b.h() - 2) / step + 1 : 0;
+    forBands(lines, [&](int i0, int i1) {
+        for (int i = i0; i < i1; ++i)
+            std::memset(b.row(i * step), 0, 4 * size_t(b.w()));
+    });
     return true;
 }
 
@@ -390,12 +431,14 @@ bool cSurfaceProcess::FastRot(const SurfacePtr& tsrf)
     if (!b)
         return false;
     const int W = b.w(), H = b.h();
-    for (int y = 0; y < H / 2; ++y) {
-        uint32_t* top = b.wrow(y);
-        uint32_t* bot = b.wrow(H - 1 - y);
-        for (int x = 0; x < W; ++x)
-            std::swap(top[x], bot[W - 1 - x]);
-    }
+    forBands(H / 2, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            uint32_t* top = b.wrow(y);
+            uint32_t* bot = b.wrow(H - 1 - y);
+            for (int x = 0; x < W; ++x)
+                std::swap(top[x], bot[W - 1 - x]);
+        }
+    });
     if (H % 2)
         std::reverse(b.wrow(H / 2), b.wrow(H / 2) + W);
     return true;
@@ -601,16 +644,23 @@ bool cSurfaceProcess::Fog(const SurfacePtr& tsrf, int32_t c)
     Bound b(tsrf);
     if (!b)
         return false;
-    for (int y = 0; y < b.h(); ++y) {
-        const int64_t a = nearest(double(rnd()) * c - 2.0);
-        uint8_t* p = b.row(y);
-        for (int x = 0; x < b.w(); ++x, p += 4) {
-            if (p[3] == 0)
-                continue;
-            for (int k = 0; k < 3; ++k)
-                p[k] = static_cast<uint8_t>(std::min<int64_t>(255, std::abs(a + p[k])));
+    // One number a row, drawn for every row in order before the rows run in bands.
+    std::vector<int64_t> shift(size_t(b.h()));
+    for (int64_t& a : shift)
+        a = nearest(double(rnd()) * c - 2.0);
+    const int W = b.w();
+    forBands(b.h(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const int64_t a = shift[size_t(y)];
+            uint8_t* p = b.row(y);
+            for (int x = 0; x < W; ++x, p += 4) {
+                if (p[3] == 0)
+                    continue;
+                for (int k = 0; k < 3; ++k)
+                    p[k] = static_cast<uint8_t>(std::min<int64_t>(255, std::abs(a + p[k])));
+            }
         }
-    }
+    });
     return true;
 }
 
@@ -619,15 +669,22 @@ bool cSurfaceProcess::AddNoise(const SurfacePtr& tsrf, int32_t Factor)
     Bound b(tsrf);
     if (!b)
         return false;
-    for (int y = 0; y < b.h(); ++y) {
-        uint8_t* p = b.row(y);
-        for (int x = 0; x < b.w(); ++x, p += 4) {
-            if (p[3] == 0)
-                continue;
-            for (int k = 0; k < 3; ++k)
-                p[k] = static_cast<uint8_t>(clampI(nearest(double(rnd()) * (2.0 * Factor + 1) - Factor + p[k])));
-        }
-    }
+    const int W = b.w();
+    const double span = 2.0 * Factor + 1;
+    // Three numbers for each pixel that is not transparent, in pixel order.
+    forBandsDrawing(
+        b.h(), 8, [&](int y0, int y1) { return 3 * countVisible(b, y0, y1); },
+        [&](int y0, int y1, auto& draw) {
+            for (int y = y0; y < y1; ++y) {
+                uint8_t* p = b.row(y);
+                for (int x = 0; x < W; ++x, p += 4) {
+                    if (p[3] == 0)
+                        continue;
+                    for (int k = 0; k < 3; ++k)
+                        p[k] = static_cast<uint8_t>(clampI(nearest(double(draw()) * span - Factor + p[k])));
+                }
+            }
+        });
     return true;
 }
 
@@ -640,9 +697,10 @@ bool cSurfaceProcess::EdgeEnhance(const SurfacePtr& tsrf, int32_t Factor)
         return false;
     const int W = b.w(), H = b.h(), st = b.stride();
     const int64_t f9 = int64_t(Factor) + 9, f1 = int64_t(Factor) + 1;
-    for (int y = 1; y <= H - 2; ++y) {
-        uint8_t* p = b.row(y) + 4;
-        for (int x = 1; x <= W - 2; ++x, p += 4) {
+    // Neighbours above and to the left are read rewritten, the others as they were.
+    forWavefront(H - 2, W - 2, [&](int r, int c0, int c1) {
+        uint8_t* p = b.row(r + 1) + 4 * (c0 + 1);
+        for (int x = c0; x < c1; ++x, p += 4) {
             if (p[3] == 0)
                 continue;
             int v[3];
@@ -654,7 +712,7 @@ bool cSurfaceProcess::EdgeEnhance(const SurfacePtr& tsrf, int32_t Factor)
             for (int k = 0; k < 3; ++k)
                 p[k] = static_cast<uint8_t>(v[k]);
         }
-    }
+    });
     return true;
 }
 
@@ -686,9 +744,10 @@ bool cSurfaceProcess::Relief(const SurfacePtr& tsrf)
     if (!b)
         return false;
     const int W = b.w(), H = b.h(), st = b.stride();
-    for (int y = 1; y <= H - 2; ++y) {
-        uint8_t* p = b.row(y) + 4;
-        for (int x = 1; x <= W - 2; ++x, p += 4) {
+    // Neighbours above and to the left are read rewritten, the others as they were.
+    forWavefront(H - 2, W - 2, [&](int r, int c0, int c1) {
+        uint8_t* p = b.row(r + 1) + 4 * (c0 + 1);
+        for (int x = c0; x < c1; ++x, p += 4) {
             if (p[3] == 0)
                 continue;
             for (int k = 0; k < 3; ++k) {
@@ -696,7 +755,7 @@ bool cSurfaceProcess::Relief(const SurfacePtr& tsrf)
                 p[k] = static_cast<uint8_t>(clampI((S + p[k]) / 2 + 50));
             }
         }
-    }
+    });
     return true;
 }
 
@@ -706,20 +765,57 @@ bool cSurfaceProcess::Diffuse(const SurfacePtr& tsrf, int16_t Factor)
     if (!b)
         return false;
     const int W = b.w(), H = b.h();
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            uint8_t* p = &b.at(x, y, 0);
-            if (p[3] == 0)
-                continue;
-            int64_t dx = nearest(double(rnd()) * Factor);
-            int64_t dy = nearest(double(rnd()) * Factor);
-            if (x + dx < 1 || x + dx > W - 1)
-                dx = 0;
-            if (y + dy < 1 || y + dy > H - 1)
-                dy = 0;
-            const uint8_t* q = &b.at(int(x + dx), int(y + dy), 0);
-            p[0] = q[0], p[1] = q[1], p[2] = q[2];
+    if (Factor < 0) {
+        // Offsets up and left read pixels already moved: one pass in order.
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                uint8_t* p = &b.at(x, y, 0);
+                if (p[3] == 0)
+                    continue;
+                int64_t dx = nearest(double(rnd()) * Factor);
+                int64_t dy = nearest(double(rnd()) * Factor);
+                if (x + dx < 1 || x + dx > W - 1)
+                    dx = 0;
+                if (y + dy < 1 || y + dy > H - 1)
+                    dy = 0;
+                const uint8_t* q = &b.at(int(x + dx), int(y + dy), 0);
+                p[0] = q[0], p[1] = q[1], p[2] = q[2];
+            }
+        return true;
+    }
+    // Each pixel takes one at most Factor to its right and below: one not yet rewritten, so the picture as it
+    // was. In bands of at least Factor rows, the rows a band reads below itself are the first rows of the next
+    // band, kept before the bands start.
+    const size_t rowBytes = 4 * size_t(W);
+    const int F = Factor, per = bandHeight(H, std::max(8, F));
+    const int bands = (H + per - 1) / per;
+    std::vector<uint8_t> kept(size_t(bands) * size_t(F) * rowBytes);
+    for (int k = 1; k < bands; ++k)
+        for (int i = 0; i < F && k * per + i < H; ++i)
+            std::memcpy(kept.data() + (size_t(k) * F + i) * rowBytes, b.row(k * per + i), rowBytes);
+    auto run = [&](int y0, int y1, auto& draw) {
+        const int k = y0 / per;
+        for (int y = y0; y < y1; ++y) {
+            uint8_t* p = b.row(y);
+            for (int x = 0; x < W; ++x, p += 4) {
+                if (p[3] == 0)
+                    continue;
+                int64_t dx = nearest(double(draw()) * Factor);
+                int64_t dy = nearest(double(draw()) * Factor);
+                if (x + dx < 1 || x + dx > W - 1)
+                    dx = 0;
+                if (y + dy < 1 || y + dy > H - 1)
+                    dy = 0;
+                const int yy = int(y + dy);
+                const uint8_t* src = yy < y1 ? b.row(yy) : kept.data() + (size_t(k + 1) * F + (yy - y1)) * rowBytes;
+                const uint8_t* q = src + 4 * (x + dx);
+                p[0] = q[0], p[1] = q[1], p[2] = q[2];
+            }
         }
+    };
+    // Bands as forBandsDrawing cuts them with the same least height, so a band's rows are [k * per, ...).
+    forBandsDrawing(
+        H, std::max(8, F), [&](int y0, int y1) { return 2 * countVisible(b, y0, y1); }, run);
     return true;
 }
 
@@ -732,9 +828,9 @@ bool engraveRule(const SurfacePtr& s, const bool use[3], const int off[3])
     if (!b)
         return false;
     const int W = b.w(), H = b.h();
-    for (int y = 0; y <= H - 2; ++y) {
+    forBandsReadingBelow(b, H - 1, [&](int y, const uint8_t* below) {
         uint8_t* p = b.row(y);
-        const uint8_t* q = b.row(y + 1) + 4;
+        const uint8_t* q = below + 4;
         for (int x = 0; x <= W - 2; ++x, p += 4, q += 4) {
             if (p[3] == 0)
                 continue;
@@ -742,7 +838,7 @@ bool engraveRule(const SurfacePtr& s, const bool use[3], const int off[3])
                 if (use[k])
                     p[k] = static_cast<uint8_t>(clampI(std::abs(q[k] + off[k] - p[k])));
         }
-    }
+    });
     return true;
 }
 }  // namespace
@@ -792,12 +888,14 @@ bool cSurfaceProcess::KillComp(const SurfacePtr& tsrf, int16_t c)
     Bound b(tsrf);
     if (!b)
         return false;
-    for (int y = 0; y < b.h(); ++y) {
-        uint8_t* p = b.row(y);
-        for (int x = 0; x < b.w(); ++x, p += 4)
-            if (p[3] != 0)
-                p[c] = 0;
-    }
+    forBands(b.h(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            uint8_t* p = b.row(y);
+            for (int x = 0; x < b.w(); ++x, p += 4)
+                if (p[3] != 0)
+                    p[c] = 0;
+        }
+    });
     return true;
 }
 
@@ -828,35 +926,53 @@ bool cSurfaceProcess::FloydSteinberg(const SurfacePtr& tsrf, int32_t PalWeight)
         e7[e + 255] = (7 * e) / 16, e3[e + 255] = (3 * e) / 16, e5[e + 255] = (5 * e) / 16, e1[e + 255] = e / 16;
     }
     // 64-bit sum: a bright picture of many megapixels must not overflow.
-    int64_t sum = 0;
-    for (int y = 0; y < H; ++y) {
-        const uint8_t* p = b.row(y);
-        for (int x = 0; x < W; ++x, p += 4)
-            sum += (p[0] + p[1] + p[2]) / 3;
-    }
-    const int64_t threshold = sum / (int64_t(W) * H);
-    std::vector<int64_t> cur(W, 0), next(W, 0);
-    for (int y = 0; y < H; ++y) {
-        uint8_t* p = b.row(y);
-        for (int x = 0; x < W; ++x, p += 4) {
-            if (p[3] == 0)
-                continue;
-            int64_t v = (p[0] + p[1] + p[2]) / 3 + (cur[x] * 10) / PalWeight;
-            v = std::clamp<int64_t>(v, 0, 255);
-            const int out = v >= threshold ? 255 : 0;
-            p[0] = p[1] = p[2] = static_cast<uint8_t>(out);
-            const int err = static_cast<int>(v - out) + 255;
-            if (x < W - 1)
-                cur[x + 1] += e7[err];
-            if (x > 0)
-                next[x - 1] += e3[err];
-            next[x] += e5[err];
-            if (x < W - 1)
-                next[x + 1] += e1[err];
+    std::atomic<int64_t> total{0};
+    forBands(H, [&](int y0, int y1) {
+        int64_t sum = 0;
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* p = b.row(y);
+            for (int x = 0; x < W; ++x, p += 4)
+                sum += (p[0] + p[1] + p[2]) / 3;
         }
-        cur.swap(next);
-        std::fill(next.begin(), next.end(), 0);
-    }
+        total += sum;
+    });
+    const int64_t threshold = total.load() / (int64_t(W) * H);
+    // The error a pixel passes on reaches the next pixel of its row and three of the row below. Row y keeps what
+    // it passes down in its own array (ring slot y + 1, cleared as the row starts) and what it passes right in a
+    // carry; the sums are the serial ones, added in another order. Rows run as a wavefront, which finishes a row's
+    // pixel x + 1 before the row below reads slot x; a slot is reused only once the rows that read it are done.
+    const int ringRows = (bandThreads() + 2) * kWavefrontGroup + 2;
+    std::vector<int32_t> down(size_t(ringRows) * size_t(W), 0);
+    std::vector<int32_t> carries(size_t(ringRows), 0);
+    auto slot = [&](int y) { return down.data() + size_t(y % ringRows) * size_t(W); };
+    forWavefront(H, W, [&](int y, int x0, int x1) {
+        const int32_t* in = slot(y);
+        int32_t* out = slot(y + 1);
+        int32_t carry = carries[size_t(y % ringRows)];
+        if (x0 == 0) {
+            std::fill_n(out, W, 0);
+            carry = 0;
+        }
+        uint8_t* p = b.row(y) + 4 * x0;
+        for (int x = x0; x < x1; ++x, p += 4) {
+            if (p[3] == 0) {
+                carry = 0;
+                continue;
+            }
+            int64_t v = (p[0] + p[1] + p[2]) / 3 + (int64_t(in[x] + carry) * 10) / PalWeight;
+            v = std::clamp<int64_t>(v, 0, 255);
+            const int o = v >= threshold ? 255 : 0;
+            p[0] = p[1] = p[2] = static_cast<uint8_t>(o);
+            const int err = static_cast<int>(v - o) + 255;
+            carry = x < W - 1 ? e7[err] : 0;
+            if (x > 0)
+                out[x - 1] += e3[err];
+            out[x] += e5[err];
+            if (x < W - 1)
+                out[x + 1] += e1[err];
+        }
+        carries[size_t(y % ringRows)] = carry;
+    });
     return true;
 }
 
@@ -867,9 +983,10 @@ bool cSurfaceProcess::Contour(const SurfacePtr& tsrf, int32_t Col)
         return false;
     const int tint[3] = {(Col >> 16) & 255, (Col >> 8) & 255, Col % 256};  // B, G, R
     const int W = b.w(), H = b.h(), st = b.stride();
-    for (int y = 1; y <= H - 2; ++y) {
-        uint8_t* p = b.row(y) + 4;
-        for (int x = 1; x <= W - 2; ++x, p += 4) {
+    // Neighbours above and to the left are read rewritten, the others as they were.
+    forWavefront(H - 2, W - 2, [&](int r, int c0, int c1) {
+        uint8_t* p = b.row(r + 1) + 4 * (c0 + 1);
+        for (int x = c0; x < c1; ++x, p += 4) {
             if (p[3] == 0)
                 continue;
             int v[3];
@@ -880,7 +997,7 @@ bool cSurfaceProcess::Contour(const SurfacePtr& tsrf, int32_t Col)
             }
             p[2] = static_cast<uint8_t>(v[2]), p[1] = static_cast<uint8_t>(v[1]), p[0] = static_cast<uint8_t>(v[0]);
         }
-    }
+    });
     return true;
 }
 
@@ -903,10 +1020,14 @@ bool cSurfaceProcess::TotalEclipse(const SurfacePtr& tsrf)
 
 bool cSurfaceProcess::PurpleRain(const SurfacePtr& tsrf)
 {
-    return rgbRule(tsrf, [](int64_t& r, int64_t& g, int64_t& b) {
-        const int64_t R = nearest(std::abs(r / 2.0 + g));
-        const int64_t G = nearest(std::abs(g / 2.0 + b));
-        const int64_t B = nearest(std::abs(b / 2.0 + R));
+    // x / 2.0 + y is exactly (x + 2y) / 2: the rounded halves of every such sum from a table.
+    int64_t half[256 + 2 * 384];
+    for (int s = 0; s < 256 + 2 * 384; ++s)
+        half[s] = nearest(std::abs(s / 2.0));
+    return rgbRule(tsrf, [&half](int64_t& r, int64_t& g, int64_t& b) {
+        const int64_t R = half[r + 2 * g];
+        const int64_t G = half[g + 2 * b];
+        const int64_t B = half[b + 2 * R];
         r = clampI(R), g = clampI(G), b = clampI(B);
     });
 }
@@ -920,26 +1041,30 @@ bool cSurfaceProcess::EffectX(const SurfacePtr& tsrf, int16_t Strength, float& W
     const int W = b.w(), H = b.h();
     if (W == 0)
         return true;
-    float d = 0.0f;
     const int last = 4 * W - 1;
-    for (int y = 0; y < H; ++y) {
-        const float a = static_cast<float>(double(Wave) * y / 180.0 * 3.14);
-        if (Eff == 0)
-            d = static_cast<float>(std::cos(double(a)) * Strength);
-        if (Eff == 1)
-            d = static_cast<float>(std::abs(std::cos(double(a)) * Strength));
-        uint8_t* p = b.row(y);
-        const uint8_t* src = d >= 0 ? p : p + 4 * (W - 1);
-        const uint8_t sb = src[0], sg = src[1], sr = src[2];
-        for (int x = 0; x < W; ++x)
-            p[4 * x] = sb, p[4 * x + 1] = sg, p[4 * x + 2] = sr;
-        for (int x = 0; x < W; ++x)
-            for (int k : {2, 1, 0}) {
-                const int64_t from = nearest(double(d) + 4 * x + k);
-                if (from >= 0 && from <= last)
-                    p[4 * x + k] = p[from];
-            }
-    }
+    const float wave = Wave;
+    // Every row moves within itself; the shift of a row depends on the row alone.
+    forBands(H, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float a = static_cast<float>(double(wave) * y / 180.0 * 3.14);
+            float d = 0.0f;
+            if (Eff == 0)
+                d = static_cast<float>(std::cos(double(a)) * Strength);
+            if (Eff == 1)
+                d = static_cast<float>(std::abs(std::cos(double(a)) * Strength));
+            uint8_t* p = b.row(y);
+            const uint8_t* src = d >= 0 ? p : p + 4 * (W - 1);
+            const uint8_t sb = src[0], sg = src[1], sr = src[2];
+            for (int x = 0; x < W; ++x)
+                p[4 * x] = sb, p[4 * x + 1] = sg, p[4 * x + 2] = sr;
+            for (int x = 0; x < W; ++x)
+                for (int k : {2, 1, 0}) {
+                    const int64_t from = nearest(double(d) + 4 * x + k);
+                    if (from >= 0 && from <= last)
+                        p[4 * x + k] = p[from];
+                }
+        }
+    });
     return true;
 }
 
@@ -965,20 +1090,31 @@ bool cSurfaceProcess::Mozaic2(const SurfacePtr& tsrf, int16_t Br)
     if (Br < 1)
         return true;  // no block fits; a zero size would never advance
     const int W = b.w(), H = b.h(), half = Br / 2;
-    for (int y0 = 0; y0 <= H - 1 - Br; y0 += Br)
-        for (int x0 = 0; x0 <= W - 1 - Br; x0 += Br) {
-            const uint8_t* s = &b.at(x0 + half, y0 + half, 0);
-            const uint8_t sb = s[0], sg = s[1], sr = s[2];
-            for (int x = x0; x < x0 + Br; ++x)
-                for (int y = y0; y < y0 + Br; ++y) {
-                    uint8_t* p = &b.at(x, y, 0);
-                    if (x != x0 && x != x0 + Br - 1 && y != y0 && y != y0 + Br - 1) {
-                        p[0] = sb, p[1] = sg, p[2] = sr;
-                    } else {
-                        for (int k : {2, 1, 0})
-                            p[k] = static_cast<uint8_t>(clampI(nearest(p[k] - (10.0 * rnd() - 5.0))));
-                    }
+    if (H - 1 - Br < 0 || W - 1 - Br < 0)
+        return true;
+    // Blocks of one block row are independent of every other: block rows run in bands. Each block draws three
+    // numbers for every pixel of its rim, block by block in order.
+    const int blockRows = (H - 1 - Br) / Br + 1, blocksAcross = (W - 1 - Br) / Br + 1;
+    const int64_t inner = int64_t(std::max(0, Br - 2)) * std::max(0, Br - 2);
+    const int64_t perBlockRow = int64_t(blocksAcross) * (int64_t(Br) * Br - inner) * 3;
+    forBandsDrawing(
+        blockRows, 2, [&](int r0, int r1) { return int64_t(r1 - r0) * perBlockRow; },
+        [&](int r0, int r1, auto& draw) {
+            for (int y0 = r0 * Br; y0 < r1 * Br; y0 += Br)
+                for (int x0 = 0; x0 <= W - 1 - Br; x0 += Br) {
+                    const uint8_t* s = &b.at(x0 + half, y0 + half, 0);
+                    const uint8_t sb = s[0], sg = s[1], sr = s[2];
+                    for (int x = x0; x < x0 + Br; ++x)
+                        for (int y = y0; y < y0 + Br; ++y) {
+                            uint8_t* p = &b.at(x, y, 0);
+                            if (x != x0 && x != x0 + Br - 1 && y != y0 && y != y0 + Br - 1) {
+                                p[0] = sb, p[1] = sg, p[2] = sr;
+                            } else {
+                                for (int k : {2, 1, 0})
+                                    p[k] = static_cast<uint8_t>(clampI(nearest(p[k] - (10.0 * double(draw()) - 5.0))));
+                            }
+                        }
                 }
-        }
+        });
     return true;
 }

@@ -8,6 +8,11 @@
 #include <cstring>
 #include <utility>
 
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+#include "common/Random.h"
 #include "drawing/SurfaceBands.h"
 #include "drawing/cCairo.h"
 
@@ -216,6 +221,118 @@ inline bool mapChannels(const SurfacePtr& s, bool skipTransparent, const uint8_t
                         const uint8_t* lb)
 {
     return mapChannels(rawOf(s), skipTransparent, lr, lg, lb);
+}
+
+// Row bands of a pass that draws random numbers, each draw the one the serial pass would make there. draws(y0, y1)
+// says how many numbers rows [y0, y1) take (called once per band before any band runs); band(y0, y1, draw) works
+// on its rows taking each number as draw() (a float in [0, 1), the generator's nextFloat()). With the program's
+// own generator every band draws from a copy moved on past the draws of the bands above it, and the generator ends
+// moved on past them all; a stand-in generator is drawn from directly, in one band of every row.
+template <class Draws, class Band>
+void forBandsDrawing(int rows, int minRows, Draws&& draws, Band&& band)
+{
+    coffrel::Random& source = coffrel::appRandom();
+    const int per = bandHeight(rows, minRows);
+    if (!source.ownSequence()) {
+        auto draw = [&source] { return source.nextFloat(); };
+        band(0, rows, draw);
+        return;
+    }
+    if (per >= rows) {
+        auto draw = [&source] { return source.nextFloatOwn(); };
+        band(0, rows, draw);
+        return;
+    }
+    const int bands = (rows + per - 1) / per;
+    std::vector<quint64> start(size_t(bands) + 1, 0);
+    forBandsOf(rows, per, [&](int y0, int y1) { start[size_t(y0 / per) + 1] = quint64(draws(y0, y1)); });
+    for (int k = 0; k < bands; ++k)
+        start[size_t(k) + 1] += start[size_t(k)];
+    const coffrel::Random base = source;
+    forBandsOf(rows, per, [&](int y0, int y1) {
+        coffrel::Random r = base;
+        r.skip(start[size_t(y0 / per)]);
+        auto draw = [&r] { return r.nextFloatOwn(); };
+        band(y0, y1, draw);
+    });
+    source.skip(start[size_t(bands)]);
+}
+
+// Rows [0, rows) in bands for a rule where row y reads row y + 1 as it was before the pass: row(y, below) rewrites
+// row y, below pointing at row y + 1 as it was (null past the last row of the picture). The first row of every
+// band is kept before the bands start, since its band rewrites it.
+template <class Row>
+void forBandsReadingBelow(const Bound& b, int rows, Row&& row)
+{
+    if (rows <= 0)
+        return;
+    const size_t rowBytes = 4 * size_t(b.w());
+    const int per = bandHeight(rows, 16);
+    const int bands = (rows + per - 1) / per;
+    std::vector<uint8_t> kept(size_t(bands) * rowBytes);
+    for (int k = 1; k < bands; ++k)
+        std::memcpy(kept.data() + size_t(k) * rowBytes, b.row(k * per), rowBytes);
+    forBandsOf(rows, per, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* below = y + 1 >= b.h()               ? nullptr
+                                   : (y + 1 == y1 && y1 < rows) ? kept.data() + size_t(y1 / per) * rowBytes
+                                                                : b.row(y + 1);
+            row(y, below);
+        }
+    });
+}
+
+// Rows [0, rows) for a rule that rewrites pixels in place in reading order, where pixel (x, y) may read the
+// rewritten pixels of row y - 1 from x - 1 to x + 1 and of its own row to its left, and the pixels as they were of
+// row y + 1 from x - 1 to x + 1 and of its own row to its right. part(y, x0, x1) rewrites columns [x0, x1) of row y
+// in order; it is called for each row's columns in order, covering [0, cols). Rows run in groups of a few rows,
+// taken in order by the band threads; each group works along its rows in column chunks, every row a column behind
+// the one above, and a group starts a chunk only when the group above is two columns past it in its last row.
+// Every pixel then reads what the serial pass would: the result is the same on any number of threads.
+constexpr int kWavefrontGroup = 32;  // rows of a group
+
+template <class Part>
+void forWavefront(int rows, int cols, Part&& part)
+{
+    if (rows <= 0 || cols <= 0)
+        return;
+    constexpr int kGroup = kWavefrontGroup;
+    if (bandHeight(rows, kGroup) >= rows) {
+        for (int y = 0; y < rows; ++y)
+            part(y, 0, cols);
+        return;
+    }
+    // Chunks long enough that waiting on the group above is rare next to the work.
+    const int chunk = std::max(8, cols / 24);
+    const int groups = (rows + kGroup - 1) / kGroup;
+    // done[k]: columns finished in the last row of group k.
+    std::vector<std::atomic<int>> done(static_cast<size_t>(groups));
+    for (auto& d : done)
+        d.store(0, std::memory_order_relaxed);
+    forBandsOf(rows, kGroup, [&](int y0, int y1) {
+        const int k = y0 / kGroup, n = y1 - y0;
+        const int chunks = (cols + n - 1 + chunk - 1) / chunk;
+        std::vector<int> at(size_t(n), 0);  // columns finished in each row of the group
+        for (int c = 0; c < chunks; ++c) {
+            const int end = (c + 1) * chunk;
+            if (k > 0) {
+                const int need = std::min(cols, end + 2);
+                std::atomic<int>& above = done[size_t(k - 1)];
+                for (int v = above.load(std::memory_order_acquire); v < need; v = above.load(std::memory_order_acquire))
+                    above.wait(v, std::memory_order_acquire);
+            }
+            for (int i = 0; i < n; ++i) {
+                const int x1 = std::clamp(end - i, 0, cols);
+                if (x1 > at[size_t(i)]) {
+                    part(y0 + i, at[size_t(i)], x1);
+                    at[size_t(i)] = x1;
+                }
+            }
+            std::atomic<int>& mine = done[size_t(k)];
+            mine.store(at[size_t(n - 1)], std::memory_order_release);
+            mine.notify_all();
+        }
+    });
 }
 
 }  // namespace coffrel::spx

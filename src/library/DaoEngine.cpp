@@ -165,16 +165,22 @@ QVariant readTyped(sqlite3_stmt* st, int col, FieldType t)
     return QVariant();
 }
 
-// A result column's value by its declared type where the column comes straight from a table.
-QVariant readLoose(sqlite3_stmt* st, int col)
+// The declared type of a result column that comes straight from a table: 1 Boolean, 2 Date, 3 Long, 0 other.
+qint8 declaredKind(sqlite3_stmt* st, int col)
 {
     const char* decl = sqlite3_column_decltype(st, col);
-    QByteArray d = decl ? QByteArray(decl).toUpper() : QByteArray();
-    if (d == "BOOLINT")
+    const QByteArray d = decl ? QByteArray(decl).toUpper() : QByteArray();
+    return d == "BOOLINT" ? 1 : d == "DATETEXT" ? 2 : d == "INTEGER" ? 3 : 0;
+}
+
+// A result column's value by its declared type (declaredKind) where the column comes straight from a table.
+QVariant readLoose(sqlite3_stmt* st, int col, qint8 kind)
+{
+    if (kind == 1)
         return readTyped(st, col, FieldType::Boolean);
-    if (d == "DATETEXT")
+    if (kind == 2)
         return readTyped(st, col, FieldType::Date);
-    if (d == "INTEGER")
+    if (kind == 3)
         return readTyped(st, col, FieldType::Long);
     switch (sqlite3_column_type(st, col)) {
         case SQLITE_NULL:
@@ -326,7 +332,11 @@ QVariant Query::value(int i) const
 {
     if (!m_stmt || m_done || i < 0 || i >= columnCount())
         return QVariant();
-    return readLoose(m_stmt, i);
+    // The declared types are looked up once per statement, not for every row.
+    if (m_kinds.isEmpty())
+        for (int c = 0; c < columnCount(); ++c)
+            m_kinds.append(declaredKind(m_stmt, c));
+    return readLoose(m_stmt, i, m_kinds.value(i));
 }
 
 QVariant Query::value(const QString& name) const

@@ -88,6 +88,7 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
     QString m_error;
     bool m_done = false;
+    mutable QList<qint8> m_kinds;  // declared column types, read with the first value
 };
 
 class Recordset;

@@ -270,31 +270,72 @@ qint32 LibraryTables::contentSize(qint32 id)
 
 bool LibraryTables::children(qint32 pid, QList<qint32>* folders, QList<qint32>* entries, QList<qint32>* all)
 {
-    if (!m_open || !m_tree || (m_lockRule && m_lockRule->isLocked(pid)))
+    QList<ChildRow> rows;
+    if (!childRows(pid, rows))
         return false;
-    if (m_tree->index().compare(F::byParent, Qt::CaseInsensitive) != 0 && !m_tree->setIndex(F::byParent))
-        return false;
-    if (!m_tree->seek(QStringLiteral("="), QVariantList{pid}))
-        return false;
-    if (m_tree->noMatch())
-        return true;
-    while (!m_tree->eof() && m_tree->value(F::pid).toInt() == pid) {
-        const qint32 id = m_tree->value(F::id).toInt();
-        const bool path = m_tree->value(F::path).toBool();
-        if (id != pid) {  // a record that is its own parent is no child of itself
-            if (all)
-                all->append(id);
-            if (path && id > 0) {
-                if (folders)
-                    folders->append(id);
-            } else if (entries && !path) {
-                entries->append(id);
-            }
+    for (const ChildRow& r : std::as_const(rows)) {
+        if (all)
+            all->append(r.id);
+        if (r.path && r.id > 0) {
+            if (folders)
+                folders->append(r.id);
+        } else if (entries && !r.path) {
+            entries->append(r.id);
         }
-        if (!m_tree->moveNext())
-            break;
     }
     return true;
+}
+
+bool LibraryTables::childRows(qint32 pid, QList<ChildRow>& out, int columns)
+{
+    out.clear();
+    if (!m_open || !m_db || !m_tree || (m_lockRule && m_lockRule->isLocked(pid)))
+        return false;
+    // The listing reads the order of the tree's parent index: a catalogue whose index names fields the table
+    // lacks is damage, and the walks end there as the cursor's would.
+    const dao::Index* byParent = m_tree->def().index(F::byParent);
+    if (!byParent)
+        return false;
+    for (const QString& c : byParent->columns())
+        if (!m_tree->hasField(c))
+            return false;
+    const bool content = (columns & ChildContent) && m_nr;
+    const bool dates = columns & ChildDates;
+    QString sql = QStringLiteral("SELECT t.id, t.bt, t.path, t.size, t.attr, t.readed");
+    if (dates)
+        sql += QStringLiteral(", t.dt");
+    if (content)
+        sql += QStringLiteral(", n.gs, n.size, n.zed");
+    sql += QStringLiteral(" FROM %1 t").arg(dao::quotedName(m_tree->name()));
+    // The content row of each child (the content table's key is unique).
+    if (content)
+        sql += QStringLiteral(" LEFT JOIN %1 n ON n.id = t.id").arg(dao::quotedName(m_nr->name()));
+    // Ids are 32-bit: a row with a larger id (or one that is no number) is damage, no child.
+    sql += QStringLiteral(" WHERE t.pid = ?1 AND t.id IS NOT ?1 AND typeof(t.id) = 'integer'"
+                          " AND t.id BETWEEN -2147483648 AND 2147483647 ORDER BY t.id, t.rowid");
+    auto q = m_db->openQuery(sql, {pid});
+    if (!q)
+        return false;
+    while (q->next()) {
+        ChildRow r;
+        r.id = q->value(0).toInt();
+        r.pid = pid;
+        r.title = fieldText(q->value(1));
+        r.path = q->value(2).toBool();
+        r.size = q->value(3).toInt();
+        r.attr = q->value(4).toInt();
+        r.readed = q->value(5).toBool();
+        int c = 6;
+        if (dates)
+            r.dt = q->value(c++).toDateTime();
+        if (content) {
+            r.format = fieldText(q->value(c++)).remove(QLatin1Char(' ')).toLower();
+            r.contentSize = q->value(c++).toInt();
+            r.zed = q->value(c++).toBool();
+        }
+        out.append(std::move(r));
+    }
+    return q->error().isEmpty();
 }
 
 qint32 LibraryTables::intProperty(const QString& tab, const QString& name)

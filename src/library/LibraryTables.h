@@ -2,6 +2,7 @@
 // The tables of one open library file and their cursors: the tree (folders and entries), the content rows,
 // and the note, bookmark and file tables beside them. Every read of a tree or content row by id goes
 // through here; a missing row reads as "nothing" (0, false, empty), never as another row's values.
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -19,6 +20,22 @@ struct TreeFacts {
     bool path = false;
     QString title;
 };
+
+// One child record as the views and walks read it.
+struct ChildRow {
+    qint32 id = 0;
+    qint32 pid = 0;
+    QString title;  // blanks trimmed
+    bool path = false;
+    qint32 size = 0;  // the tree record's size (a folder's stored total)
+    qint32 attr = 0;
+    bool readed = false;
+    QDateTime dt;         // with ChildDates
+    QString format;       // with ChildContent: the content row's format, lower case without blanks
+    qint32 contentSize = 0;  // with ChildContent: the content row's plain size
+    bool zed = false;        // with ChildContent: the content row's bytes are compressed
+};
+enum ChildColumns { ChildPlain = 0, ChildContent = 1, ChildDates = 2 };
 
 // How a walk reads one tree record (the tree cursor, or a search's own look-ups); false for a missing one.
 using TreeFetch = std::function<bool(qint32 id, TreeFacts& out)>;
@@ -96,6 +113,11 @@ public:
     // Children of pid in id order: folders and entries apart (a record that is its own parent is none). Nothing
     // (false) for a folder that is locked or lies in a locked folder.
     bool children(qint32 pid, QList<qint32>* folders, QList<qint32>* entries, QList<qint32>* all = nullptr);
+    // The child records of pid in the order of the tree's parent index (id, then row), read by one query with
+    // the columns asked for (ChildColumns combined with |); a record that is its own parent is none. The
+    // cursors stay where they are. False, like children, when the library is not open, the folder is locked or
+    // the query fails.
+    bool childRows(qint32 pid, QList<ChildRow>& out, int columns = ChildPlain);
 
     // A table property as a number (0 when missing or the library is not open), and setting one.
     qint32 intProperty(const QString& tab, const QString& name);

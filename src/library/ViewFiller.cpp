@@ -21,47 +21,6 @@ namespace {
 constexpr qint32 kSelectedMark = 0x10000;
 constexpr qint32 kMediaOutside = 0x400;
 
-// One tree record as the views need it.
-struct TreeRow {
-    qint32 id = 0;
-    qint32 pid = 0;
-    QString bt;
-    bool path = false;
-    qint32 size = 0;
-    qint32 attr = 0;
-    QDateTime dt;
-    bool readed = false;
-};
-
-TreeRow rowOf(Recordset* rs)
-{
-    TreeRow r;
-    r.id = rs->value(F::id).toInt();
-    r.pid = rs->value(F::pid).toInt();
-    r.bt = fieldText(rs->value(F::bt));
-    r.path = rs->value(F::path).toBool();
-    r.size = rs->value(F::size).toInt();
-    r.attr = rs->value(F::attr).toInt();
-    r.dt = rs->value(F::dt).toDateTime();
-    r.readed = rs->value(F::readed).toBool();
-    return r;
-}
-
-// The children of pid in index order: one seek on "pid", then a forward walk. Collected before the caller
-// does anything else with the tree cursor.
-QList<TreeRow> childRows(Recordset* rs, qint32 pid)
-{
-    QList<TreeRow> rows;
-    if (!rs || !rs->setIndex(F::byParent) || !rs->seek(QStringLiteral("="), QVariantList{pid}))
-        return rows;
-    while (rs->hasCurrent() && rs->value(F::pid).toInt() == pid) {
-        rows.append(rowOf(rs));
-        if (!rs->moveNext())
-            break;
-    }
-    return rows;
-}
-
 // The row of `id` by the primary key, in a tree, content or media-file cursor alike.
 bool seekById(Recordset* rs, qint32 id)
 {
@@ -79,30 +38,31 @@ QString formatOf(Recordset* nr, qint32 id)
 }
 
 // An entry's plain content size (the recorded size of a media file kept outside).
-qint32 entrySize(Recordset* nr, MediaLock& media, qint32 id, qint32 attr)
+qint32 entrySize(MediaLock& media, const ChildRow& r)
 {
-    if (attr & kMediaOutside)
-        return media.fileSize(id);
-    return seekById(nr, id) ? nr->value(F::size).toInt() : 0;
+    return (r.attr & kMediaOutside) ? media.fileSize(r.id) : r.contentSize;
 }
 
-// The total plain size of the entries below a folder, sub-folders included. The walk keeps a set of the
-// folders it has seen, so a cycle of parent ids ends; an explicit stack keeps deep trees off the call stack.
-qint32 folderTotal(Recordset* rs, Recordset* nr, MediaLock& media, qint32 id)
+// The total plain size of the entries below a folder, sub-folders included: one query per folder. The walk
+// keeps a set of the folders it has seen, so a cycle of parent ids ends; an explicit stack keeps deep trees
+// off the call stack.
+qint32 folderTotal(LibraryTables& tables, MediaLock& media, qint32 id)
 {
     qint64 total = 0;
     QSet<qint32> seen{id};
     QList<qint32> todo{id};
+    QList<ChildRow> rows;
     while (!todo.isEmpty()) {
         const qint32 folder = todo.takeLast();
-        for (const TreeRow& r : childRows(rs, folder)) {
+        tables.childRows(folder, rows, ChildContent);
+        for (const ChildRow& r : std::as_const(rows)) {
             if (r.path) {
                 if (!seen.contains(r.id)) {
                     seen.insert(r.id);
                     todo.append(r.id);
                 }
             } else {
-                total += entrySize(nr, media, r.id, r.attr);
+                total += entrySize(media, r);
             }
         }
     }
@@ -284,14 +244,16 @@ bool ViewFiller::book2TVWzlx(coffrel::ITreeView* tvw1, qint32 pid, qint32 BKColo
     if (!m_tables.isOpen())
         return false;
     const coffrel::TreeColorSet& colours = coffrel::treeColors();
-    for (const TreeRow& r : childRows(m_tables.tree(), pid)) {
+    QList<ChildRow> rows;
+    m_tables.childRows(pid, rows, ChildContent);
+    for (const ChildRow& r : std::as_const(rows)) {
         const QString key = coffrel::keyOfId(r.id);
         const QString tag = !r.path ? QStringLiteral("nr") : pid == 0 ? QStringLiteral("zlx") : QStringLiteral("lx");
-        if (!tvw1->addNode(QString(), key, r.bt))
+        if (!tvw1->addNode(QString(), key, r.title))
             return false;
         qint32 fore;
         if (!r.path) {
-            tvw1->setNodeImage(key, iconIndex(formatOf(m_tables.nr(), r.id)));
+            tvw1->setNodeImage(key, iconIndex(r.format));
             fore = colours.entry;
         } else if (pid == 0) {
             tvw1->setNodeImage(key, iconIndex(QStringLiteral("blib")));
@@ -316,6 +278,13 @@ bool ViewFiller::book2TVWzlx(coffrel::ITreeView* tvw1, qint32 pid, qint32 BKColo
 bool ViewFiller::addNode(coffrel::ITreeView* tvw1, qint32 id, bool ispath, const QString& pkey, const QString& bt,
                          bool readed, qint32 BKColor, bool selected)
 {
+    return placeNode(tvw1, id, ispath, pkey, bt, readed, BKColor, selected,
+                     ispath ? QString() : formatOf(m_tables.nr(), id));
+}
+
+bool ViewFiller::placeNode(coffrel::ITreeView* tvw1, qint32 id, bool ispath, const QString& pkey, const QString& bt,
+                           bool readed, qint32 BKColor, bool selected, const QString& format)
+{
     const qint32 p = coffrel::idFromKey(pkey);
     if (!tvw1 || id <= 0 || p <= 0)
         return false;
@@ -334,7 +303,7 @@ bool ViewFiller::addNode(coffrel::ITreeView* tvw1, qint32 id, bool ispath, const
     } else {
         if (BKColor != coffrel::kKeepBackColour)
             tvw1->setNodeBackColor(key, BKColor);
-        tvw1->setNodeImage(key, iconIndex(formatOf(m_tables.nr(), id)));
+        tvw1->setNodeImage(key, iconIndex(format));
         tvw1->setNodeTag(key, QStringLiteral("nr"));
         tvw1->setNodeBold(key, false);
         fore = readed ? colours.readed : colours.entry;
@@ -351,10 +320,13 @@ bool ViewFiller::book2TVWsub(coffrel::ITreeView* tvw1, const QString& Key, bool 
     if (!tvw1 || !m_tables.isOpen() || p <= 0)
         return false;
     bool result = false;
-    for (const TreeRow& r : childRows(m_tables.tree(), p)) {
+    QList<ChildRow> rows;
+    m_tables.childRows(p, rows, dofiles ? ChildContent : ChildPlain);
+    for (const ChildRow& r : std::as_const(rows)) {
         if (!r.path && !dofiles)
             continue;
-        result = addNode(tvw1, r.id, r.path, Key, r.bt, r.readed, BKColor, (r.attr & kSelectedMark) != 0);
+        result = placeNode(tvw1, r.id, r.path, Key, r.title, r.readed, BKColor, (r.attr & kSelectedMark) != 0,
+                           r.format);
     }
     return result;
 }
@@ -385,26 +357,27 @@ qint32 ViewFiller::listFill(qint32 pid, coffrel::IListView* List1, bool keep, bo
     if (!keep)
         List1->clear();
     // New items are numbered from 1 in both modes, so with keep they come before the items kept.
-    QList<TreeRow> rows = childRows(m_tables.tree(), pid);
+    QList<ChildRow> rows;
+    m_tables.childRows(pid, rows, ChildContent | ChildDates);
     if (entriesOnly)
-        rows.removeIf([](const TreeRow& r) { return r.path; });
+        rows.removeIf([](const ChildRow& r) { return r.path; });
     qint32 n = 0;
-    for (const TreeRow& r : rows) {
+    for (const ChildRow& r : std::as_const(rows)) {
         const QString key = coffrel::keyOfId(r.id);
-        if (!List1->addItem(n + 1, key, r.bt)) {
+        if (!List1->addItem(n + 1, key, r.title)) {
             if (!entriesOnly)
                 List1->setEnabled(true);
             return 0;
         }
         ++n;
-        List1->setItemToolTip(key, r.bt);
+        List1->setItemToolTip(key, r.title);
         QString format;
         if (r.path) {
             List1->setItemTag(key, QStringLiteral("lx"));
             qint32 size = (r.attr & kMediaOutside) ? m_media.fileSize(r.id) : r.size;
             if (size == 0) {
                 // Computed once; the next listing reads the stored total.
-                size = folderTotal(m_tables.tree(), m_tables.nr(), m_media, r.id);
+                size = folderTotal(m_tables, m_media, r.id);
                 if (size != 0 && seekById(m_tables.tree(), r.id))
                     setCurrentField(m_tables.tree(), F::size, size);
             }
@@ -414,15 +387,15 @@ qint32 ViewFiller::listFill(qint32 pid, coffrel::IListView* List1, bool keep, bo
             List1->setLargeIcon(key, format);
         } else {
             List1->setItemTag(key, QStringLiteral("nr"));
-            List1->setSubItem(key, 1, kilobytes(entrySize(m_tables.nr(), m_media, r.id, r.attr)));
-            format = formatOf(m_tables.nr(), r.id);
+            List1->setSubItem(key, 1, kilobytes(entrySize(m_media, r)));
+            format = r.format;
             List1->setSmallIcon(key, iconIndex(format, m_imgSmallSize));
             List1->setLargeIcon(key, iconIndex(format, m_imgNormalSize));
         }
         List1->setSubItem(key, 2, format);
         List1->setSubItem(key, 3, dateText(r.dt));
         if (!entriesOnly)
-            List1->setSubItem(key, 4, zedByID(r.id) ? QStringLiteral("是") : QStringLiteral("否"));
+            List1->setSubItem(key, 4, r.zed ? QStringLiteral("是") : QStringLiteral("否"));
     }
     List1->setTag(QString::number(pid));
     if (!entriesOnly)

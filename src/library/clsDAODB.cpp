@@ -57,10 +57,11 @@ bool clsDAODB::isDualLXBookDB(const QString& FName)
 
 bool clsDAODB::isVORNFile(const QString& FName)
 {
-    if (!isTreeBookDB(FName))
+    // One opening answers everything: both tables and their library marks.
+    if (!QFileInfo(FName).isFile())
         return false;
     auto db = Database::open(FName);
-    if (!db)
+    if (!db || !db->tableExists(QStringLiteral("tree")) || !db->tableExists(QStringLiteral("nr")))
         return false;
     QVariant t = db->property(QStringLiteral("tree"), QStringLiteral("TamselLibID"));
     QVariant n = db->property(QStringLiteral("nr"), QStringLiteral("TamselLibID"));

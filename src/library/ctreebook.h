@@ -361,8 +361,13 @@ public:
 
     // ---- Text: find and replace, folder lists, extraction, merging, encodings (ctreebook_text.cpp) ------
     bool s_replaceStrNR(qint32 id, const QString& rstr);
-    bool replaceStrLX(qint32 pid, const QString& rstr);
-    bool replaceStrLXsub(qint32 pid, const QString& rstr);
+    // How many texts a find and replace looked at and how many of them it changed.
+    struct ReplaceTally {
+        qint32 texts = 0;
+        qint32 changed = 0;
+    };
+    bool replaceStrLX(qint32 pid, const QString& rstr, ReplaceTally* tally = nullptr);
+    bool replaceStrLXsub(qint32 pid, const QString& rstr, ReplaceTally* tally = nullptr);
     void setSrcRep(const QString& rstr);
     void setCStrReplace(clsStrOP* op) { m_strReplace = op; }
     clsStrOP* cStrReplace() { return m_strReplace ? m_strReplace : &m_ownStrReplace; }
@@ -455,7 +460,7 @@ private:
     bool openBookmark(const QString& bname, const QString& op);  // a kept-outside media file restored and read whole
     bool storeContent(qint32 id, const QByteArray& plain);
     void allEntries(qint32 pid, QList<qint32>& out, const QString& gsType, QSet<qint32>& seen, bool skipLocked);
-    bool replaceFolderStep(qint32 pid, bool& any);
+    bool replaceFolderStep(qint32 pid, bool& any, ReplaceTally* tally);
     QString reencodeAll(qint32 entype);  // empty on success, else the reason
     qint32 saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* desNrRS, Recordset* desNoteRS, qint32 desid,
                           qint32& maxid, Recordset* desFileRS, qint32 entype2, QSet<qint32>& seen);

@@ -21,6 +21,12 @@ const ClsGSType& kinds()
     static ClsGSType fallback;
     return fallback;
 }
+
+// The formats whose content a find and replace reads as text.
+bool isReplaceableText(const QString& gs)
+{
+    return !gs.isEmpty() && (gs == QLatin1String("txt") || kinds().isTxtLiked(gs) || kinds().isHtmLiked(gs));
+}
 }  // namespace
 
 // ---- Find and replace ----------------------------------------------------------------------------------
@@ -37,8 +43,7 @@ bool ctreebook::s_replaceStrNR(qint32 id, const QString& rstr)
     if (!rstr.isEmpty())
         cStrReplace()->setSrcRep(rstr);
     // Only text formats are text.
-    const QString gs = m_tables.format(id);
-    if (gs.isEmpty() || !(gs == QLatin1String("txt") || kinds().isTxtLiked(gs) || kinds().isHtmLiked(gs)))
+    if (!isReplaceableText(m_tables.format(id)))
         return false;
     QByteArray content;
     if (!m_codec.readPlain(id, content))
@@ -50,7 +55,7 @@ bool ctreebook::s_replaceStrNR(qint32 id, const QString& rstr)
     return storeContent(id, coffrel::toGB(after));
 }
 
-bool ctreebook::replaceFolderStep(qint32 pid, bool& any)
+bool ctreebook::replaceFolderStep(qint32 pid, bool& any, ReplaceTally* tally)
 {
     bool result = false;
     any = false;
@@ -68,17 +73,25 @@ bool ctreebook::replaceFolderStep(qint32 pid, bool& any)
         // The folder's result covers all its entries: true when any of them was changed.
         result = result || ok;
         any = true;
+        if (tally) {
+            ++tally->texts;
+            tally->changed += ok ? 1 : 0;
+        }
     }
     return result;
 }
 
-bool ctreebook::replaceStrLX(qint32 pid, const QString& rstr)
+bool ctreebook::replaceStrLX(qint32 pid, const QString& rstr, ReplaceTally* tally)
 {
     if (!m_tables.isOpen())
         return false;
     cStrReplace()->setSrcRep(rstr);
     if (!m_tables.isFolder(pid)) {
         const bool ok = s_replaceStrNR(pid, QString());
+        if (tally && isReplaceableText(m_tables.format(pid))) {
+            ++tally->texts;
+            tally->changed += ok ? 1 : 0;
+        }
         raiseShowMsg(QStringLiteral("处理 ") + m_tables.title(pid) +
                      (ok ? QStringLiteral(" 成功!") : QStringLiteral(" 失败!")));
         return ok;
@@ -86,15 +99,15 @@ bool ctreebook::replaceStrLX(qint32 pid, const QString& rstr)
     if (closed(pid, QStringLiteral("replaceStrLX")))
         return false;
     bool any = false;
-    return replaceFolderStep(pid, any);
+    return replaceFolderStep(pid, any, tally);
 }
 
-bool ctreebook::replaceStrLXsub(qint32 pid, const QString& rstr)
+bool ctreebook::replaceStrLXsub(qint32 pid, const QString& rstr, ReplaceTally* tally)
 {
     if (!m_tables.isOpen() || closed(pid, QStringLiteral("replaceStrLXsub")))
         return false;
     if (!m_tables.isFolder(pid))
-        return replaceStrLX(pid, rstr);
+        return replaceStrLX(pid, rstr, tally);
     cStrReplace()->setSrcRep(rstr);
     bool result = false;
     QList<qint32> stack{pid};
@@ -105,7 +118,7 @@ bool ctreebook::replaceStrLXsub(qint32 pid, const QString& rstr)
             continue;
         seen.insert(f);
         bool any = false;
-        if (replaceFolderStep(f, any))
+        if (replaceFolderStep(f, any, tally))
             result = true;
         QList<qint32> folders;
         m_tables.children(f, &folders, nullptr);

@@ -223,14 +223,19 @@ qint32 ctreebook::sizePid(qint32 pid, bool dosubs)
     if (!m_tables.isFolder(pid))
         return sizeByidNR(pid);
     qint64 total = 0;
+    // One query per folder gives its children with their content sizes.
+    QList<ChildRow> rows;
     eachFolderOnce(pid, [&](qint32 f, QList<qint32>& more) {
-        QList<qint32> folders, entries;
-        if (!m_tables.children(f, &folders, &entries))
+        if (!m_tables.childRows(f, rows, ChildContent))
             return false;
-        for (qint32 id : entries)
-            total += sizeByidNR(id);
-        if (dosubs)
-            more.append(folders);
+        for (const ChildRow& r : std::as_const(rows)) {
+            if (r.path) {
+                if (dosubs && r.id > 0)
+                    more.append(r.id);
+            } else {
+                total += (r.attr & 0x400) ? m_media.fileSize(r.id) : r.contentSize;
+            }
+        }
         return true;
     });
     return qint32(qMin<qint64>(total, 0x7fffffff));

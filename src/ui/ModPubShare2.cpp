@@ -1,5 +1,6 @@
 #include "ui/ModPubShare2.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
@@ -276,13 +277,16 @@ int addRecentItem(const QString& textIn, QStringList& list, int maxCount, bool c
     QString text = textIn.trimmed();
     if (text.isEmpty() || maxCount < 1)
         return 0;
+    QString file;
     if (checkFile) {
-        if (!QFileInfo::exists(text))
+        const QFileInfo fi(text);
+        if (!fi.exists())
             return 0;
-        text = text.toLower();
+        text = QDir::cleanPath(fi.absoluteFilePath());
+        file = fi.canonicalFilePath();
     }
     for (const QString& e : list)
-        if ((checkFile ? e.toLower() : e) == text)
+        if (checkFile ? (e == text || QFileInfo(e).canonicalFilePath() == file) : e == text)
             return 0;
     while (list.size() >= maxCount)
         list.removeFirst();

@@ -56,7 +56,8 @@ int saveStringList(const QString& section, const QStringList& list, bool onlyExi
 int loadStringList(const QString& section, QStringList& list, bool onlyExisting);
 
 // Appends `text` to the most-recent list (dropping the oldest when full); 1 when added, else 0.
-// With checkFile the text must name an existing file and entries compare in lower case.
+// With checkFile the text must name an existing file; it is kept as the absolute path in its own letter
+// case (the file system tells cases apart) and is not added when an entry names the same file.
 int addRecentItem(const QString& text, QStringList& list, int maxCount, bool checkFile);
 
 // The history sections and their sizes.

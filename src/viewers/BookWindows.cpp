@@ -8,12 +8,21 @@
 
 #include "app/SystemSettings.h"
 #include "common/AppGlobals.h"
+#include "common/ClsGSType.h"
+#include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/LogFile.h"
 #include "common/clsFilePath.h"
+#include "composer/CExtPicSrf.h"
+#include "composer/CImageTextBox.h"
+#include "composer/cDecoratorPic.h"
+#include "composer/PictureLayerSet.h"
+#include "drawing/CodeTables.h"
+#include "ui/ViewSettings.h"
 #include "ui/CanvasMenus.h"
 #include "ui/MenuLook.h"
 #include "ui/ModPubShare2.h"
+#include "ui/SkinLibrary.h"
 #include "viewers/BookPdfExport.h"
 
 namespace coffrel::books {
@@ -21,27 +30,53 @@ namespace coffrel::books {
 namespace {
 using Modmenus::MenuRow;
 
-// The canvas commands both book windows offer after their own submenu.
-constexpr MenuRow kCanvasRows[] = {
-    {1, "-", ""},
-    {1, "放大\t+", "放大"},
-    {1, "缩小\t-", "缩小"},
-    {1, "拖动方式", ""},
-    {2, "无拖动", "无拖动"},
+using Modmenus::RowChecked;
+using Modmenus::RowHighlight;
+
+// The canvas commands the book windows offer after their own submenu, in three parts with the layer and scene
+// submenus between them.
+constexpr MenuRow kZoomRows[] = {
+    {1, "缩放", "缩放"},
+    {2, "放大(+)", "放大"},
+    {2, "缩小(-)", "缩小"},
+    {1, "文本图片", "图片显示"},
+    {2, "图片适合窗口", "图片适合窗口", RowChecked},
+    {2, "图片透明度", "图片透明度"},
+    {2, "图片背景透明度", "相框背景透明度"},
+    {2, "图片与背景融合", "图片与背景融合"},
+    {2, "取消图片叠加", "取消叠加"},
+    {2, "取消图片颜色操作", "取消颜色操作"},
+    {2, "-", ""},
+    {2, "控制点大小(半径)", "图片控制点大小"},
+    {2, "控制点颜色", "图片控制点颜色"},
+    {2, "控制点透明度", "图片控制点透明度"},
+    {2, "图片叠加", "图片叠加叠减"},
+    {3, "叠加图片", "叠加图片"},
+    {3, "叠加图块", "叠加图块"},
+    {3, "-", ""},
+    {3, "填块随机颜色", "填块随机颜色"},
+    {3, "填块指定颜色", "填块指定颜色"},
+    {3, "填块指定颜色透明", "填块指定颜色透明"},
+};
+constexpr MenuRow kDragRows[] = {
+    {1, "图片拖动方式", "图片拖动方式"},
     {2, "平行方式拖动", "平行方式拖动"},
-    {2, "透视方式拖动", "透视方式拖动"},
-    {1, "-", ""},
-    {1, "本窗口总在最前面", "本窗口总在最前面"},
-    {1, "改变窗口样式", "改变窗口样式"},
-    {1, "-", ""},
-    {1, "载入布局配置", "载入布局配置"},
-    {1, "保存布局配置", "保存布局配置"},
-    {1, "保存图片", ""},
-    {2, "jpg文件", "jpg文件"},
-    {2, "png文件", "png文件"},
+    {2, "远景方式拖动", "透视方式拖动"},
+    {2, "无拖动", "无拖动"},
+};
+constexpr MenuRow kWindowRows[] = {
+    {1, "窗口控制", "窗口控制"},
+    {2, "本窗口总在最前面", "本窗口总在最前面"},
+    {2, "改变窗口样式(u)", "改变窗口样式"},
+    {1, "设置图片过滤参数", "设置图片过滤参数", RowHighlight},
+    {1, "窗面管理", "窗面管理"},
+    {2, "载入布局配置", "载入布局配置"},
+    {2, "保存布局配置", "保存布局配置"},
+    {2, "-", ""},
+    {2, "图片保存为jpg文件", "jpg文件"},
+    {2, "图片保存为png文件", "png文件"},
     {2, "svg文件", "svg文件"},
-    {1, "-", ""},
-    {1, "退出\tEsc", "退出"},
+    {1, "退出", "退出"},
 };
 
 constexpr MenuRow kTextBookRows[] = {
@@ -57,6 +92,8 @@ constexpr MenuRow kTextBookRows[] = {
     {2, "书签缩放比率", "书签缩放比率"},
     {2, "书签透明度", "书签透明度"},
     {2, "书页透明度", "书页透明度"},
+    {2, "-", ""},
+    {2, "生成PDF文件", "生成PDF文件", RowHighlight},
 };
 
 constexpr MenuRow kPictureBookRows[] = {
@@ -77,7 +114,22 @@ QString buildBookMenu(cPopupMenu6* menu, const QString& setName, Modmenus::MenuR
     if (!menu)
         return QString();
     menu->clearMenu();
-    if (!Modmenus::addMenuRows(menu, 0, own) || !Modmenus::addMenuRows(menu, 0, kCanvasRows))
+    if (!Modmenus::addMenuRows(menu, 0, own))
+        return QString();
+    const int pictureItem = Modmenus::addMenuRows(menu, 0, kZoomRows);
+    if (!pictureItem)
+        return QString();
+    // The colour operations sit in the picture submenu ("图片显示", the fourth row).
+    Modmenus::addColorOpMenus(menu, menu->indexOfKey(QStringLiteral("图片显示")));
+    if (!Modmenus::addMenuRows(menu, 0, kDragRows))
+        return QString();
+    // The layer submenus trap their own failures; the menu goes on without them.
+    Modmenus::addBackgroundMenu(menu);
+    Modmenus::addFrameMenu(menu);
+    Modmenus::addDecorationMenu(menu);
+    Modmenus::addSceneMenu(menu);
+    Modmenus::addTextBoxMenu(menu);
+    if (!Modmenus::addMenuRows(menu, 0, kWindowRows))
         return QString();
     menu->storeMenuSet(setName);
     return setName;
@@ -97,7 +149,21 @@ bool QImageReaderCanRead(const QString& f)
     return QImageReader(f).canRead();
 }
 
-const QString kDefaultLayoutName = QStringLiteral("文本书本模式配置4.cfg");
+// A picture file by its kind, or by its content before the kinds are loaded.
+bool isPictureFileName(const QString& f)
+{
+    if (ClsGSType* t = coffrel::gsType())
+        return t->isPictureFile(f);
+    return QImageReaderCanRead(f);
+}
+
+const QString kTextLayoutName = QStringLiteral("文本书本模式配置4.cfg");
+const QString kPictureLayoutName = QStringLiteral("图片书本模式配置5.cfg");
+const QString kLayoutFolder = QStringLiteral("布局配置目录/");
+
+// The view-settings records the picture commands edit for each window.
+constexpr qint32 kTextBookRecord = 19;
+constexpr qint32 kPictureBookRecord = 20;
 }  // namespace
 
 QString buildTextBookMenu(cPopupMenu6* menu, const QString& setName)
@@ -119,117 +185,230 @@ QString layoutFileFor(const QString& stored, const QString& defaultName)
     return p;
 }
 
-TextBookWindow::TextBookWindow(ucCanvasModel* canvas, QObject* parent) : QObject(parent), m_canvas(canvas)
+// ---- what both windows share --------------------------------------------------------------------------------
+
+BookWindow::BookWindow(LayoutKind kind, ucCanvasModel* canvas, QObject* parent)
+    : QObject(parent), m_kind(kind), m_canvas(canvas),
+      m_menuName(kind == LayoutKind::TextBook ? QStringLiteral("textbookstylemenu")
+                                              : QStringLiteral("picturebookstylemenu"))
 {
-    connect(&m_book, &cCairoBookStyleText::MSG, this, &TextBookWindow::showPopupMessage);
+    m_tipTimer.setInterval(1000);
+    connect(&m_tipTimer, &QTimer::timeout, this, &BookWindow::tipTick);
+    connect(&m_popups, &cPopupsrf::positionChanged, this, [this](const QString&, double& x, double& y) {
+        m_popupX = x;
+        m_popupY = y;
+    });
+    connect(&m_popups, &cPopupsrf::showMsg, this, [](const QString& text) { coffrel::Dialogs::msgBox(text); });
+    if (canvas) {
+        // The canvas's pictures: -999 asks for a random skin picture, or a random file of its background
+        // folder.
+        canvas->providers().pictureData = [](int id) {
+            qint32 pick = id == -999 ? randomWallPaperId() : id;
+            QByteArray bytes;
+            return loadWallPaperData(pick, bytes, false) > 0 ? bytes : QByteArray();
+        };
+        canvas->providers().pictureFile = [canvas](int id) -> QString {
+            if (id != -999)
+                return {};
+            const QString back = canvas->backPicFile();
+            QString dir = QFileInfo(back).path();
+            if (back.isEmpty() || !QFileInfo(dir).isDir())
+                dir = appFolder + QStringLiteral("背景图片");
+            if (!dir.endsWith(QLatin1Char('/')))
+                dir += QLatin1Char('/');
+            return coffrel::filePath()->rndFileInPath(dir);
+        };
+        connect(canvas, &ucCanvasModel::cpSelected, this, &BookWindow::pointSelected);
+        connect(canvas, &ucCanvasModel::cpDoubleClicked, this, &BookWindow::pointDeleteRequested);
+    }
 }
 
-TextBookWindow::~TextBookWindow() = default;
+BookWindow::~BookWindow() = default;
 
-void TextBookWindow::showPopupMessage(const QString& text)
+void BookWindow::showPopupMessage(const QString& text)
 {
     m_message = text;
     emit messageShown(text);
     if (!m_canvas || !m_canvas->visible())
         return;
-    // One box at half the canvas width, 20 pixels above its bottom.
-    ContextPtr c = m_canvas->popupContext();
-    if (!c)
-        return;
-    modCairo::clearContext(c);
-    c->selectFont(QStringLiteral("微软雅黑"), 12, 0);
-    double w = 0, h = 0;
-    c->textExtents(text, w, h);
-    const double x = m_canvas->canvasWidth() / 2.0 - w / 2 - 10, y = m_canvas->canvasHeight() - 20 - h - 12;
-    c->roundedRect(x, y, w + 20, h + 12, 6, 15);
-    c->setSourceColor(0xE0FFFF, 0.85);
-    c->fill();
-    c->showText(x + 10, y + 6, text);
-    m_canvas->redraw(false);
+    // One box at a time, at the place the user last dragged one to (at first: centred, 20 above the bottom).
+    double x = m_popupX, y = m_popupY;
+    if (x == 0 && y == 0) {
+        x = m_canvas->canvasWidth() / 2.0;
+        y = m_canvas->canvasHeight() - 20.0;
+    }
+    m_popups.removeAll();
+    m_popups.addtextsrf(text, x, y, 0, 12, false, QStringLiteral("提示信息"));
+    m_popups.draw();
+    m_canvas->redraw(true);
 }
 
-void TextBookWindow::load()
+void BookWindow::tipTick()
 {
+    if (!m_canvas || !m_canvas->visible())
+        return;
+    const int seconds = coffrel::appClock().now().time().second();
+    if (seconds % 10 == 0 && systemSettings().showPopupSrf != 0 && tipText) {
+        const QString tip = tipText();
+        if (!tip.isEmpty())
+            showPopupMessage(tip);
+        return;
+    }
+    const double age = m_popups.currentBoxAge();
+    if (age >= 16) {
+        m_popups.removeAll();
+        m_popups.refresh(false);
+    }
+}
+
+void BookWindow::pointSelected(cControlPoint* cp)
+{
+    if (!cp)
+        return;
+    const QStringList f = cp->tag().split(QLatin1Char(';'));
+    const QString owner = f.value(0).toLower();
+    if (owner == QLatin1String("imagetext"))
+        picture()->setCurrImageTextBoxID(f.value(1).toInt());
+    else if (owner == QLatin1String("decorator")) {
+        if (auto* d = dynamic_cast<cDecoratorPic*>(picture()->decoratePics()))
+            d->setCurrSelectedKey(cp->key());
+    } else if (owner == QLatin1String("popup"))
+        m_popups.setCurrBoxKey(cp->key());
+}
+
+void BookWindow::pointDeleteRequested(cControlPoint* cp)
+{
+    if (!cp)
+        return;
+    const QStringList f = cp->tag().split(QLatin1Char(';'));
+    const QString owner = f.value(0).toLower();
+    const QString key = cp->key();
+    if (owner == QLatin1String("imagetext")) {
+        if (coffrel::Dialogs::askYesNo(QStringLiteral("确实要删除此部件吗？")))
+            picture()->removeITBox(f.value(1).toInt());
+    } else if (owner == QLatin1String("decorator")) {
+        if (coffrel::Dialogs::askYesNo(QStringLiteral("确实要删除此部件吗？")))
+            picture()->removeBM(key);
+    } else if (owner == QLatin1String("popup")) {
+        m_popups.remove(key);
+        if (m_kind == LayoutKind::PictureBook) {
+            m_popups.refresh(true);
+        } else {
+            m_popups.draw();
+            if (m_canvas)
+                m_canvas->redraw(m_canvas->pointsShown());
+        }
+    }
+}
+
+void BookWindow::bindPopups()
+{
+    m_popups.init(m_canvas);
+}
+
+void BookWindow::loadCommon(cImageResizer* pic, const QString& layoutDefaultName)
+{
+    pic->setOwner(this);
+    pic->setCanvas(m_canvas);
+    // The text boxes and decorations the picture commands add live on the book's composition.
+    coffrel::installPictureLayers(*pic);
     m_menu = std::make_unique<cPopupMenu6>();
     m_menu->setOwnerWindow(this);
     if (Modmenus::setPopupMenuStyle(m_menu.get())) {
-        const QString n = buildTextBookMenu(m_menu.get(), m_menuName);
+        const QString n = m_kind == LayoutKind::TextBook ? buildTextBookMenu(m_menu.get(), m_menuName)
+                                                         : buildPictureBookMenu(m_menu.get(), m_menuName);
         if (!n.isEmpty())
             m_menuName = n;
     }
-    connect(m_menu.get(), &cPopupMenu6::Click, this, &TextBookWindow::menuClicked);
-    m_book.imgSizer()->setOwner(this);
-    m_book.imgSizer()->setCanvas(m_canvas);
-    m_layoutFile = layoutFileFor(systemSettings().layoutFile(LayoutFile::textBookStyle), kDefaultLayoutName);
+    connect(m_menu.get(), &cPopupMenu6::Click, this, &BookWindow::menuClicked);
+    const LayoutFile which = m_kind == LayoutKind::TextBook ? LayoutFile::textBookStyle : LayoutFile::pictureBookStyle;
+    m_layoutFile = layoutFileFor(systemSettings().layoutFile(which), layoutDefaultName);
     if (!readLayout(m_layoutFile)) {
         if (m_canvas)
             m_canvas->resetToDefault();
-        m_book.resetMPMToZero();
+        resetBook();
         // The composition's points at their places on this canvas.
-        m_book.imgSizer()->resetMPMToZero();
-    }
-    m_layout.title = m_title;
-    m_layout.position = m_openAt;
-    if (m_canvas) {
-        m_book.init(m_canvas, m_buffer, m_title);
-        m_book.goNRPosition(m_openAt);
+        pic->resetMPMToZero();
     }
 }
 
-void TextBookWindow::resized()
+void BookWindow::bindProcessor()
 {
-    if (!m_canvas)
+    m_processor = coffrel::viewerHooks().makePictureMenuProcessor ? coffrel::viewerHooks().makePictureMenuProcessor()
+                                                                  : nullptr;
+    if (!m_processor)
         return;
-    m_book.init(m_canvas, QString(), QString());
-    m_book.goNRPosition(m_openAt);
+    m_processor->showMsg = [this](const QString& t) { showPopupMessage(t); };
+    m_processor->wandUpdate = [this](int what) {
+        if (what == 1)
+            redrawPage();
+        else if (what == 2)
+            picture()->refresh(false);
+        else if (what == 3 && m_canvas)
+            m_canvas->redraw(false);
+    };
+    m_processor->showFileID = [this](const QString& f) {
+        if (m_selectMode == 1) {
+            setBookPicture(f);
+            return true;
+        }
+        if (m_selectMode == 2)
+            setBookmarkPicture(f);
+        return false;
+    };
+    cImageResizer* pic = picture();
+    m_processor->init(m_canvas, pic);
 }
 
-void TextBookWindow::unload()
+void BookWindow::unloadCommon(const QString& layoutDefaultName)
 {
-    m_layout.position = m_book.currTextPos();
+    m_tipTimer.stop();
     if (!QFileInfo(m_layoutFile).isFile()) {
-        m_layoutFile = appFolder + QStringLiteral("布局配置目录/") + kDefaultLayoutName;
-        systemSettings().layoutFile(LayoutFile::textBookStyle) = m_layoutFile;
+        m_layoutFile = appFolder + kLayoutFolder + layoutDefaultName;
+        const LayoutFile which =
+            m_kind == LayoutKind::TextBook ? LayoutFile::textBookStyle : LayoutFile::pictureBookStyle;
+        systemSettings().layoutFile(which) = m_layoutFile;
     }
     QDir().mkpath(QFileInfo(m_layoutFile).absolutePath());
     writeLayout(m_layoutFile);
+    m_popups.removeAll();
+    m_processor.reset();
 }
 
-bool TextBookWindow::writeLayout(const QString& path)
+bool BookWindow::writeLayout(const QString& path)
 {
     if (!m_canvas)
         return false;
-    return writeLayoutFile(path, LayoutKind::TextBook, m_layout, [this](QIODevice& d) { return m_book.SaveFile(d); },
-                           *m_canvas);
+    return writeLayoutFile(path, m_kind, m_layout, [this](QIODevice& d) { return saveBook(d); }, *m_canvas);
 }
 
-bool TextBookWindow::readLayout(const QString& path)
+bool BookWindow::readLayout(const QString& path)
 {
     if (!m_canvas)
         return false;
-    const LayoutRead r = readLayoutFile(path, LayoutKind::TextBook, m_layout,
-                                        [this](QIODevice& d) { return m_book.loadFile(d); }, *m_canvas);
+    const LayoutRead r =
+        readLayoutFile(path, m_kind, m_layout, [this](QIODevice& d) { return loadBook(d); }, *m_canvas);
     if (r == LayoutRead::WrongMagic)
         showPopupMessage(QStringLiteral("非正确配置文件。"));
     return r == LayoutRead::Done;
 }
 
-void TextBookWindow::mouseDownAt(int button, int shift, double x, double y)
+void BookWindow::mouseDownAt(int button, int, double x, double y)
 {
     m_lastClickX = x;
     m_lastClickY = y;
     if (button == 1) {
-        if (m_book.pointInLLeft(float(x), float(y)))
-            m_book.goProviousPage();
-        if (m_book.pointInRRight(float(x), float(y)))
-            m_book.goNextPage();
+        if (pointInLeft(x, y))
+            previousPage();
+        if (pointInRight(x, y))
+            nextPage();
     } else if (button == 2) {
         if (showMenuAt)
             showMenuAt(x, y);
     }
 }
 
-void TextBookWindow::keyPressed(int keyCode, int shift)
+void BookWindow::keyPressed(int keyCode, int)
 {
     switch (keyCode) {
         case 27:
@@ -239,17 +418,17 @@ void TextBookWindow::keyPressed(int keyCode, int shift)
             break;
         case 37:
         case 33:
-            m_book.goProviousPage();
+            previousPage();
             break;
         case 39:
         case 34:
-            m_book.goNextPage();
+            nextPage();
             break;
         case 36:
-            m_book.gotoFirstPage();
+            homePage();
             break;
         case 35:
-            m_book.gotoEndPage();
+            endPage();
             break;
         case 107:
             zoom(1);
@@ -262,29 +441,56 @@ void TextBookWindow::keyPressed(int keyCode, int shift)
     }
 }
 
-void TextBookWindow::wheel(int delta)
+void BookWindow::wheel(int delta)
 {
     if (delta < 0)
-        m_book.goNextPage();
+        nextPage();
     else
-        m_book.goProviousPage();
+        previousPage();
 }
 
-void TextBookWindow::zoom(int step)
+void BookWindow::zoom(int step)
 {
-    cImageResizer* e = m_book.imgSizer();
+    cImageResizer* e = picture();
     e->setZoomRatio(e->zoomRatio() * (step > 0 ? 1.1 : 0.9));
     e->refresh(false);
 }
 
-void TextBookWindow::menuClicked(int itemNumber)
+void BookWindow::menuClicked(int itemNumber)
 {
     if (itemNumber == 0 || !m_menu || m_menu->currentMenu() != m_menuName)
         return;
     runCommand(m_menu->itemKey(itemNumber));
 }
 
-bool TextBookWindow::askNumber(const QString& prompt, double current, double& out, bool leading)
+bool BookWindow::isMenuItemChecked(const QString& key)
+{
+    if (!m_menu)
+        return false;
+    if (m_menu->currentMenu() != m_menuName)
+        m_menu->restoreMenuSet(m_menuName);
+    const int i = m_menu->indexOfKey(key);
+    return i > 0 && m_menu->itemChecked(i);
+}
+
+void BookWindow::flipMenuItem(const QString& key, const std::function<void(bool)>& apply)
+{
+    bool on = false;
+    if (m_menu) {
+        if (m_menu->currentMenu() != m_menuName)
+            m_menu->restoreMenuSet(m_menuName);
+        const int i = m_menu->indexOfKey(key);
+        if (i > 0) {
+            on = !m_menu->itemChecked(i);
+            m_menu->setItemChecked(i, on);
+            m_menu->storeMenuSet(m_menuName);
+        }
+    }
+    if (apply)
+        apply(on);
+}
+
+bool BookWindow::askNumber(const QString& prompt, double current, double& out, bool leading)
 {
     const auto a = coffrel::Dialogs::inputBox(prompt, QStringLiteral("输入"), QString::number(current));
     if (!a || a->isEmpty())
@@ -298,26 +504,250 @@ bool TextBookWindow::askNumber(const QString& prompt, double current, double& ou
     return ok;
 }
 
-void TextBookWindow::runCommand(const QString& key)
+QString BookWindow::pickModelPicture(const QString& title, const QString& folder)
+{
+    const auto& pick = coffrel::viewerHooks().pickModelPicture;
+    return pick ? pick(title, folder) : QString();
+}
+
+void BookWindow::editFilter()
+{
+    coffrel::PictureFilterValues v{pictureFilter.filterThreshold, pictureFilter.filterStartColor,
+                                   pictureFilter.filterEndColor, pictureFilter.filterDirection};
+    auto apply = [this](const coffrel::PictureFilterValues& n) {
+        pictureFilter.filterThreshold = n.threshold;
+        pictureFilter.filterStartColor = n.startColor;
+        pictureFilter.filterEndColor = n.endColor;
+        pictureFilter.filterDirection = n.direction;
+        redrawPage();
+    };
+    const auto& edit = coffrel::viewerHooks().editPictureFilter;
+    if (edit)
+        edit(QStringLiteral("设置图片过滤参数"), v, apply);
+}
+
+bool BookWindow::runProcessor(const QString& key)
+{
+    const qint32 record = m_kind == LayoutKind::TextBook ? kTextBookRecord : kPictureBookRecord;
+    if (m_processor) {
+        cImageResizer* pic = picture();
+        if (m_processor->windowBackground(m_selectMode, key, record))
+            return true;
+        if (m_processor->textBox(pic, key, record)) {
+            redrawPage();
+            return true;
+        }
+        if (m_processor->frame(pic, m_selectMode, key, record) ||
+            m_processor->decoration(pic, m_selectMode, key, record, m_lastClickX, m_lastClickY)) {
+            redrawPage();
+            return true;
+        }
+        if (m_processor->picture(pic, m_selectMode, key))
+            return true;
+    }
+    return false;
+}
+
+void BookWindow::runCommand(const QString& key)
+{
+    if (key.isEmpty())
+        return;
+    if (runProcessor(key) || runOwnCommand(key) || runCommonCommand(key))
+        return;
+    if (modCairo::applySceneCommand(picture(), key))
+        return;
+    if (modCairo::applyColorOpCommand(picture(), key))
+        redrawPage();
+}
+
+bool BookWindow::runCommonCommand(const QString& key)
 {
     double v = 0;
+    cImageResizer* pic = picture();
+    const bool text = m_kind == LayoutKind::TextBook;
     if (key == QStringLiteral("书页透明度")) {
-        if (askNumber(QStringLiteral("请输入书页透明度（0.4--1）"), m_book.bookAlpha(), v, false) && v >= 0.4 && v <= 1) {
-            m_book.setBookAlpha(v);
-            m_book.updateCurrPage();
+        if (askNumber(QStringLiteral("请输入书页透明度（0.4--1）"), bookAlphaValue(), v, false) && v >= 0.4 && v <= 1) {
+            setBookAlphaValue(v);
+            redrawPage();
+        }
+    } else if (key == QStringLiteral("书本透明度")) {
+        if (askNumber(QStringLiteral("请输入书本透明度（0.4--1）"), pic->pictureAlpha(), v, false) && v >= 0.4 && v <= 1) {
+            pic->setPictureAlpha(v);
+            redrawPage();
         }
     } else if (key == QStringLiteral("边界颜色")) {
-        const QVariant c = coffrel::Dialogs::colour(QStringLiteral("请选择背景颜色"), fromRgb(m_book.borderColor()));
+        const QVariant c = coffrel::Dialogs::colour(QStringLiteral("请选择背景颜色"), fromRgb(borderColorValue()));
         if (c.isValid()) {
-            m_book.setBorderColor(toRgb(c.value<QColor>()));
-            m_book.updateCurrPage();
+            setBorderColorValue(toRgb(c.value<QColor>()));
+            redrawPage();
         }
     } else if (key == QStringLiteral("边界宽度")) {
-        if (askNumber(QStringLiteral("请输入边界宽度（0--60）"), m_book.borderWidth(), v, false) && v >= 0 && v <= 60) {
-            m_book.setBorderWidth(v);
-            m_book.updateCurrPage();
+        if (askNumber(QStringLiteral("请输入边界宽度（0--60）"), borderWidthValue(), v, false) && v >= 0 && v <= 60) {
+            setBorderWidthValue(v);
+            redrawPage();
         }
-    } else if (key == QStringLiteral("字体")) {
+    } else if (key == QStringLiteral("选择书本图片")) {
+        m_selectMode = 1;
+        const QString f = pickModelPicture(QStringLiteral("请选择一个书本用图片"), appFolder + QStringLiteral("bookmodels"));
+        if (!f.isEmpty())
+            setBookPicture(f);
+    } else if (key == QStringLiteral("选择书签图片")) {
+        m_selectMode = 2;
+        const QString f =
+            pickModelPicture(QStringLiteral("请选择一个书签用图片"), appFolder + QStringLiteral("bookmarkPics"));
+        if (!f.isEmpty() && isPictureFileName(f))
+            setBookmarkPicture(f);
+    } else if (key == QStringLiteral("书签缩放比率")) {
+        if (askNumber(QStringLiteral("输入书签缩放比率(0-4)"), bookmarkScaleValue(), v, true)) {
+            setBookmarkScaleValue(v);
+            redrawPage();
+        }
+    } else if (key == QStringLiteral("书签透明度")) {
+        if (askNumber(QStringLiteral("输入书签透明度(0-1)"), bookmarkAlphaValue(), v, true)) {
+            setBookmarkAlphaValue(v);
+            redrawPage();
+        }
+    } else if (key == QStringLiteral("返回") || key == QStringLiteral("退出")) {
+        if (closeWindow)
+            closeWindow();
+    } else if (key == QStringLiteral("载入布局配置")) {
+        const QString title = text ? QStringLiteral("请选择书本模式窗面配置文件") : QStringLiteral("请选择图像模式窗口窗面配置文件");
+        const QString f = coffrel::Dialogs::openFileName(title, m_layoutFile, QStringLiteral("*.cfg"));
+        if (f.isEmpty() || !readLayout(f))
+            return true;
+        m_layoutFile = f;
+        systemSettings().layoutFile(text ? LayoutFile::textBookStyle : LayoutFile::pictureBookStyle) = f;
+        if (m_canvas)
+            m_canvas->applyBackSettings(false);
+        reinitBook();
+    } else if (key == QStringLiteral("保存布局配置")) {
+        const QString title = text ? QStringLiteral("请选择书本模式窗面配置文件") : QStringLiteral("请选择图像模式窗口窗面配置文件");
+        const QString f = coffrel::Dialogs::saveFileName(title, m_layoutFile, QStringLiteral("*.cfg"));
+        if (f.isEmpty())
+            return true;
+        if (text)
+            m_layout.position = static_cast<TextBookWindow*>(this)->book().currTextPos();
+        if (writeLayout(f)) {
+            m_layoutFile = f;
+            systemSettings().layoutFile(text ? LayoutFile::textBookStyle : LayoutFile::pictureBookStyle) = f;
+        }
+    } else if (key == QStringLiteral("设置图片过滤参数")) {
+        editFilter();
+    } else if (key == QStringLiteral("本窗口总在最前面")) {
+        flipMenuItem(key, [this](bool on) {
+            if (setOnTop)
+                setOnTop(on);
+        });
+    } else if (key == QStringLiteral("改变窗口样式")) {
+        flipMenuItem(key, [this](bool on) {
+            if (setEllipseShape)
+                setEllipseShape(on);
+        });
+    } else if (key == QStringLiteral("无拖动") || key == QStringLiteral("平行方式拖动") ||
+               key == QStringLiteral("透视方式拖动")) {
+        pic->setPullMode(key == QStringLiteral("无拖动") ? 0 : key == QStringLiteral("平行方式拖动") ? 1 : 2);
+    } else if (key == QStringLiteral("放大") || key == QStringLiteral("缩小")) {
+        zoom(key == QStringLiteral("放大") ? 1 : -1);
+    } else if (key == QStringLiteral("jpg文件") || key == QStringLiteral("png文件") || key == QStringLiteral("svg文件") ||
+               key == QStringLiteral("pdf文件")) {
+        const QString kind = key.left(3);
+        const QString f = coffrel::Dialogs::saveFileName(QStringLiteral("请选择一个") + kind + QStringLiteral("文件"),
+                                                         QString(), QStringLiteral("*.") + kind);
+        if (!f.isEmpty() && m_canvas && !m_canvas->saveAs(kind, f))
+            showPopupMessage(QStringLiteral("保存文件出错！"));
+    } else if (key == QStringLiteral("添加文字")) {
+        const auto* cur = dynamic_cast<CImageTextBox*>(pic->currImageTextBox());
+        const auto a = coffrel::Dialogs::inputBox(QStringLiteral("请输入要显示的文字"), QStringLiteral("输入"),
+                                                  cur ? cur->text() : QString());
+        const qint32 id = pic->newITBoxID();
+        if (auto* box = dynamic_cast<CImageTextBox*>(pic->textBox(id))) {
+            box->setText(a ? *a : QString());
+            box->setCurrPosX(text ? 100 : 200);
+            box->setCurrPosY(text ? 150 : 250);
+            box->reSetSrf();
+        }
+        redrawPage();
+    } else if (key == QStringLiteral("所选文字盒至顶层")) {
+        pic->cimageText_toTop(pic->currImageTextBoxID());
+    } else if (key == QStringLiteral("所选文字盒至底层")) {
+        pic->cimageText_toBottom(pic->currImageTextBoxID());
+    } else if (key == QStringLiteral("显示弹出信息")) {
+        systemSettings().showPopupSrf = systemSettings().showPopupSrf != 0 ? 0 : 1;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// ---- the text book window ------------------------------------------------------------------------------------
+
+TextBookWindow::TextBookWindow(ucCanvasModel* canvas, QObject* parent)
+    : BookWindow(LayoutKind::TextBook, canvas, parent)
+{
+    connect(&m_book, &cCairoBookStyleText::MSG, this, &TextBookWindow::showPopupMessage);
+}
+
+TextBookWindow::~TextBookWindow() = default;
+
+void TextBookWindow::load()
+{
+    m_tipTimer.start();
+    loadCommon(m_book.imgSizer(), kTextLayoutName);
+    m_layout.title = m_title;
+    m_layout.position = m_openAt;
+    if (m_canvas) {
+        m_book.init(m_canvas, m_buffer, m_title);
+        m_book.goNRPosition(m_openAt);
+    }
+    bindPopups();
+    bindProcessor();
+}
+
+void TextBookWindow::resized()
+{
+    if (!m_canvas)
+        return;
+    bindPopups();
+    m_book.init(m_canvas, QString(), QString());
+    m_book.goNRPosition(m_openAt);
+}
+
+void TextBookWindow::unload()
+{
+    m_layout.position = m_book.currTextPos();
+    unloadCommon(kTextLayoutName);
+}
+
+void TextBookWindow::reinitBook()
+{
+    m_book.init(m_canvas, QString(), QString());
+    m_book.updateCurrPage();
+}
+
+void TextBookWindow::setBookPicture(const QString& f)
+{
+    if (!QImageReaderCanRead(f)) {
+        showPopupMessage(f + QStringLiteral(" 不是合用的书体样式文件！"));
+        return;
+    }
+    m_book.setBookStyleSrc(f);
+    if (CExtPicSrf* back = m_book.imgSizer()->borderBack()) {
+        back->setPicSrc(PictureSource(f));
+        back->setStyle(6);
+    }
+    m_book.updateCurrPage();
+}
+
+void TextBookWindow::setBookmarkPicture(const QString& f)
+{
+    m_book.setBookMark(f);
+    m_book.updateCurrPage();
+}
+
+bool TextBookWindow::runOwnCommand(const QString& key)
+{
+    double v = 0;
+    if (key == QStringLiteral("字体")) {
         fontToRec(m_layout.font, m_book.font());
         const QVariant f = coffrel::Dialogs::font(QStringLiteral("字体"), m_book.font());
         if (f.isValid()) {
@@ -334,75 +764,12 @@ void TextBookWindow::runCommand(const QString& key)
             m_book.setColSkip(std::max(0.0, v));
             m_book.updateCurrPage();
         }
-    } else if (key == QStringLiteral("选择书本图片")) {
-        const QString f = coffrel::Dialogs::openFileName(QStringLiteral("请选择一个书本用图片"),
-                                                         appFolder + QStringLiteral("bookmodels"),
-                                                         QStringLiteral("*.jpg;*.png;*.bmp;*.gif"));
-        if (f.isEmpty())
-            return;
-        if (!QImageReaderCanRead(f)) {
-            showPopupMessage(f + QStringLiteral(" 不是合用的书体样式文件！"));
-            return;
-        }
-        m_book.setBookStyleSrc(f);
-        m_book.updateCurrPage();
-    } else if (key == QStringLiteral("选择书签图片")) {
-        const QString f = coffrel::Dialogs::openFileName(QStringLiteral("请选择一个书签用图片"),
-                                                         appFolder + QStringLiteral("bookmarkPics"),
-                                                         QStringLiteral("*.jpg;*.png;*.bmp;*.gif"));
-        if (f.isEmpty() || !QImageReaderCanRead(f))
-            return;
-        m_book.setBookMark(f);
-        m_book.updateCurrPage();
-    } else if (key == QStringLiteral("书签缩放比率")) {
-        if (askNumber(QStringLiteral("输入书签缩放比率(0-4)"), m_book.bookmarkScale(), v, true)) {
-            m_book.setBookmarkScale(v);
-            m_book.updateCurrPage();
-        }
-    } else if (key == QStringLiteral("书签透明度")) {
-        if (askNumber(QStringLiteral("输入书签透明度(0-1)"), m_book.bookmarkAlpha(), v, true)) {
-            m_book.setBookmarkAlpha(v);
-            m_book.updateCurrPage();
-        }
     } else if (key == QStringLiteral("生成PDF文件")) {
         exportPdf();
-    } else if (key == QStringLiteral("返回") || key == QStringLiteral("退出")) {
-        if (closeWindow)
-            closeWindow();
-    } else if (key == QStringLiteral("载入布局配置")) {
-        const QString f = coffrel::Dialogs::openFileName(QStringLiteral("请选择书本模式窗面配置文件"), m_layoutFile,
-                                                         QStringLiteral("*.cfg"));
-        if (f.isEmpty() || !readLayout(f))
-            return;
-        m_layoutFile = f;
-        systemSettings().layoutFile(LayoutFile::textBookStyle) = f;
-        if (m_canvas)
-            m_canvas->applyBackSettings(false);
-        m_book.init(m_canvas, QString(), QString());
-        m_book.updateCurrPage();
-    } else if (key == QStringLiteral("保存布局配置")) {
-        const QString f = coffrel::Dialogs::saveFileName(QStringLiteral("请选择书本模式窗面配置文件"), m_layoutFile,
-                                                         QStringLiteral("*.cfg"));
-        if (f.isEmpty())
-            return;
-        m_layout.position = m_book.currTextPos();
-        if (writeLayout(f)) {
-            m_layoutFile = f;
-            systemSettings().layoutFile(LayoutFile::textBookStyle) = f;
-        }
-    } else if (key == QStringLiteral("无拖动") || key == QStringLiteral("平行方式拖动") ||
-               key == QStringLiteral("透视方式拖动")) {
-        m_book.imgSizer()->setPullMode(key == QStringLiteral("无拖动") ? 0 : key == QStringLiteral("平行方式拖动") ? 1 : 2);
-    } else if (key == QStringLiteral("放大") || key == QStringLiteral("缩小")) {
-        zoom(key == QStringLiteral("放大") ? 1 : -1);
-    } else if (key == QStringLiteral("jpg文件") || key == QStringLiteral("png文件") || key == QStringLiteral("svg文件") ||
-               key == QStringLiteral("pdf文件")) {
-        const QString kind = key.left(3);
-        const QString f = coffrel::Dialogs::saveFileName(QStringLiteral("请选择一个") + kind + QStringLiteral("文件"),
-                                                         QString(), QStringLiteral("*.") + kind);
-        if (!f.isEmpty() && m_canvas && !m_canvas->saveAs(kind, f))
-            showPopupMessage(QStringLiteral("保存文件出错！"));
+    } else {
+        return false;
     }
+    return true;
 }
 
 void TextBookWindow::exportPdf()
@@ -411,6 +778,8 @@ void TextBookWindow::exportPdf()
                                                         QStringLiteral("*.pdf"));
     if (path.isEmpty())
         return;
+    // The export draws every spread; the reader comes back to the one on show.
+    const qint32 shownAt = m_book.currTextPos();
     const PdfResult r = writePdf(m_book, path, 0, [this](const QString& msg) {
         showPopupMessage(msg);
         if (processEvents)
@@ -425,8 +794,113 @@ void TextBookWindow::exportPdf()
             writeLog(QStringLiteral("writePdf error:") + r.error);
         showPopupMessage(QStringLiteral("生成文件出错！"));
     }
-    // The screen book as it was, with its paper, at its own scale.
+    // The screen book as it was, with its paper, at its own scale, on the spread it showed.
+    if (shownAt <= 0)
+        m_book.gotoFirstPage();
+    else
+        m_book.goNRPosition(shownAt);
+}
+
+// ---- the picture book window ---------------------------------------------------------------------------------
+
+PictureBookWindow::PictureBookWindow(ucCanvasModel* canvas, QObject* parent)
+    : BookWindow(LayoutKind::PictureBook, canvas, parent)
+{
+    connect(&m_book, &cCairoBookStylePicture::MSG, this, &PictureBookWindow::showPopupMessage);
+}
+
+PictureBookWindow::~PictureBookWindow() = default;
+
+void PictureBookWindow::setBackModelFile(const QString& file)
+{
+    m_backModel = coffrel::filePath()->justToAppPath(file, QStringLiteral("bookmodels/"));
+    if (!m_loaded || m_backModel.isEmpty() || !QFileInfo(m_backModel).isFile())
+        return;
+    m_book.setBookStylefile(m_backModel);
+    if (CExtPicSrf* back = m_book.imgSizer()->borderBack()) {
+        back->setPicSrc(PictureSource(m_backModel));
+        back->setStyle(6);
+    }
+}
+
+void PictureBookWindow::load()
+{
+    loadCommon(m_book.imgSizer(), kPictureLayoutName);
+    m_layout.title = m_title;
+    bindPopups();
+    m_tipTimer.start();
+    if (m_canvas && !m_byPath && m_cb)
+        m_book.init(m_canvas, m_cb, m_pid, m_title);
+    bindProcessor();
+    m_loaded = true;
+    // A book picture named before the window loaded.
+    if (!m_backModel.isEmpty())
+        setBackModelFile(m_backModel);
+}
+
+void PictureBookWindow::resized()
+{
+    if (!m_canvas)
+        return;
+    bindPopups();
+    if (m_byPath) {
+        if (m_book.InitByPath(m_canvas, m_path, m_title))
+            m_book.goNRPositionF(m_positionF);
+    } else if (m_cb) {
+        if (m_book.init(m_canvas, m_cb, m_pid, m_title))
+            m_book.goNRPosition(m_position);
+    }
+}
+
+void PictureBookWindow::unload()
+{
+    unloadCommon(kPictureLayoutName);
+}
+
+void PictureBookWindow::previousPage()
+{
+    m_book.goProviousPage();
+}
+
+void PictureBookWindow::nextPage()
+{
+    m_book.goNextPage();
+}
+
+void PictureBookWindow::homePage()
+{
+    m_book.goNRPosition(0);
+}
+
+void PictureBookWindow::endPage()
+{
+    m_book.gotoEndPage();
+}
+
+void PictureBookWindow::setBookPicture(const QString& f)
+{
+    m_book.setBookStylefile(f);
+}
+
+void PictureBookWindow::setBookmarkPicture(const QString& f)
+{
+    m_book.setBookMark(f);
     m_book.updateCurrPage();
+}
+
+bool PictureBookWindow::runOwnCommand(const QString& key)
+{
+    if (key != QStringLiteral("每页图片数"))
+        return false;
+    double v = 0;
+    if (askNumber(QStringLiteral("请输入每页图片数（1, 2, 3或4, 6, 8）"), m_book.nPicEachPage(), v, true)) {
+        const qint32 n = qint32(std::nearbyint(v));
+        if (n == 1 || n == 2 || n == 3 || n == 4 || n == 6 || n == 8) {
+            m_book.setNPicEachPage(n);
+            m_book.updateCurrPage();
+        }
+    }
+    return true;
 }
 
 }  // namespace coffrel::books

@@ -1,17 +1,23 @@
 #pragma once
-// What the two book windows do, apart from being widgets: the text book window's book on its canvas, its keys,
-// clicks and wheel, its layout file, its popup menu and every command of its own, and its PDF export. The
-// widget (widgets/FormBookStyleText) forwards its events here and shows the canvas.
+// What the two book windows do, apart from being widgets: the book on its canvas, its keys, clicks and wheel,
+// its layout file, its popup menu and every command of its own, the text book's PDF export. The widgets
+// (widgets/FormBookStyleText, widgets/FormBookStylePicture) forward their events here and show the canvas.
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
+#include "composer/cPopupsrf.h"
 #include "drawing/ucCanvasModel.h"
 #include "ui/cPopupMenu6.h"
 #include "viewers/BookLayoutFile.h"
+#include "viewers/ViewerHooks.h"
+#include "viewers/cCairoBookStylePicture.h"
 #include "viewers/cCairoBookStyleText.h"
+
+class ctreebook;
 
 namespace coffrel::books {
 
@@ -23,7 +29,125 @@ QString buildPictureBookMenu(cPopupMenu6* menu, const QString& setName);
 // The layout file a window uses: the stored path under "布局配置目录", else the default name there.
 QString layoutFileFor(const QString& stored, const QString& defaultName);
 
-class TextBookWindow : public QObject {
+// What both book windows share: the popup menu and the commands common to them, the popup messages on the
+// canvas's popup layer, the tip clock, the layout file, and the keys, clicks and wheel that turn the pages.
+// Each window gives its book's paging and its own commands.
+class BookWindow : public QObject {
+    Q_OBJECT
+public:
+    ~BookWindow() override;
+
+    // Input, as the canvas reports it.
+    void mouseDownAt(int button, int shift, double x, double y);
+    void keyPressed(int keyCode, int shift);
+    void wheel(int delta);
+
+    // Runs the command of a menu key: the picture commands first, then the window's own.
+    void runCommand(const QString& key);
+    void menuClicked(int itemNumber);
+    // The check mark of the item with that key in the window's set.
+    bool isMenuItemChecked(const QString& key);
+
+    bool writeLayout(const QString& path);
+    bool readLayout(const QString& path);
+
+    ucCanvasModel* canvas() const { return m_canvas; }
+    cPopupMenu6* menu() const { return m_menu.get(); }
+    QString menuName() const { return m_menuName; }
+    QString layoutFile() const { return m_layoutFile; }
+    const BookLayoutRecord& layout() const { return m_layout; }
+    cPopupsrf& popups() { return m_popups; }
+    qint32 selectMode() const { return m_selectMode; }
+    // The popup message last shown ("" when none).
+    QString lastMessage() const { return m_message; }
+    void showPopupMessage(const QString& text);
+    // One tick of the tip clock (every second while the window is open).
+    void tipTick();
+    // A control point was picked / asked to go: the text box, decoration or popup box it belongs to.
+    void pointSelected(cControlPoint* cp);
+    void pointDeleteRequested(cControlPoint* cp);
+
+    // How the window shows a menu at a canvas point, closes, stays on top and takes its shape (set by the
+    // widget).
+    std::function<void(double x, double y)> showMenuAt;
+    std::function<void()> closeWindow;
+    std::function<void(bool onTop)> setOnTop;
+    std::function<void(bool ellipse)> setEllipseShape;
+    // A random tip text (the widget's tip source).
+    std::function<QString()> tipText;
+    // Lets pending events run (between PDF pages).
+    std::function<void()> processEvents;
+
+signals:
+    void messageShown(const QString& text);
+
+protected:
+    BookWindow(LayoutKind kind, ucCanvasModel* canvas, QObject* parent);
+
+    // Load steps shared by both windows, in their order: the composition's owner and canvas, the menu, the
+    // layout file (the defaults when it cannot be read).
+    void loadCommon(cImageResizer* picture, const QString& layoutDefaultName);
+    // The picture-menu processor bound to the canvas and the composition object.
+    void bindProcessor();
+    // Writes the layout file, naming the default one when none exists yet.
+    void unloadCommon(const QString& layoutDefaultName);
+    // The popup layer bound to the canvas and its events.
+    void bindPopups();
+
+    virtual cImageResizer* picture() = 0;
+    virtual bool pointInLeft(double x, double y) = 0;
+    virtual bool pointInRight(double x, double y) = 0;
+    virtual void previousPage() = 0;
+    virtual void nextPage() = 0;
+    virtual void homePage() = 0;
+    virtual void endPage() = 0;
+    virtual void redrawPage() = 0;
+    virtual void resetBook() = 0;
+    virtual bool saveBook(QIODevice& d) = 0;
+    virtual bool loadBook(QIODevice& d) = 0;
+    // Re-initialises the book on the canvas after a layout file was loaded.
+    virtual void reinitBook() = 0;
+    virtual void setBookPicture(const QString& file) = 0;
+    virtual void setBookmarkPicture(const QString& file) = 0;
+    // The window's own keys that differ between the windows; true when taken.
+    virtual bool runOwnCommand(const QString& key) = 0;
+    // The book parameters both windows have.
+    virtual double bookAlphaValue() = 0;
+    virtual void setBookAlphaValue(double v) = 0;
+    virtual double borderWidthValue() = 0;
+    virtual void setBorderWidthValue(double v) = 0;
+    virtual qint32 borderColorValue() = 0;
+    virtual void setBorderColorValue(qint32 v) = 0;
+    virtual double bookmarkScaleValue() = 0;
+    virtual void setBookmarkScaleValue(double v) = 0;
+    virtual double bookmarkAlphaValue() = 0;
+    virtual void setBookmarkAlphaValue(double v) = 0;
+
+    bool askNumber(const QString& prompt, double current, double& out, bool leading);
+    void zoom(int step);
+    bool runCommonCommand(const QString& key);
+    bool runProcessor(const QString& key);
+    QString pickModelPicture(const QString& title, const QString& folder);
+    void editFilter();
+    void flipMenuItem(const QString& key, const std::function<void(bool)>& apply);
+
+    LayoutKind m_kind;
+    QPointer<ucCanvasModel> m_canvas;
+    BookLayoutRecord m_layout;
+    QString m_title;
+    std::unique_ptr<cPopupMenu6> m_menu;
+    QString m_menuName;
+    QString m_layoutFile;
+    QString m_message;
+    cPopupsrf m_popups;
+    std::unique_ptr<coffrel::PictureMenuProcessor> m_processor;
+    qint32 m_selectMode = 0;
+    double m_lastClickX = 0, m_lastClickY = 0;
+    double m_popupX = 0, m_popupY = 0;
+    QTimer m_tipTimer;
+};
+
+class TextBookWindow : public BookWindow {
     Q_OBJECT
 public:
     explicit TextBookWindow(ucCanvasModel* canvas, QObject* parent = nullptr);
@@ -50,54 +174,119 @@ public:
     void resized();
     // Unload: the reading position kept, the layout file written.
     void unload();
-
-    // Input, as the canvas reports it.
-    void mouseDownAt(int button, int shift, double x, double y);
-    void keyPressed(int keyCode, int shift);
-    void wheel(int delta);
-
-    // Runs the command of a menu key (the window's own and the zoom and drag commands).
-    void runCommand(const QString& key);
-    void menuClicked(int itemNumber);
-
-    bool writeLayout(const QString& path);
-    bool readLayout(const QString& path);
     void exportPdf();
 
     cCairoBookStyleText& book() { return m_book; }
-    ucCanvasModel* canvas() const { return m_canvas; }
-    cPopupMenu6* menu() const { return m_menu.get(); }
-    QString menuName() const { return m_menuName; }
-    QString layoutFile() const { return m_layoutFile; }
-    const BookLayoutRecord& layout() const { return m_layout; }
-    // The popup message last shown ("" when none).
-    QString lastMessage() const { return m_message; }
-    void showPopupMessage(const QString& text);
 
-    // How the window shows a menu at a canvas point, and closes (set by the widget).
-    std::function<void(double x, double y)> showMenuAt;
-    std::function<void()> closeWindow;
-    // Lets pending events run (between PDF pages).
-    std::function<void()> processEvents;
-
-signals:
-    void messageShown(const QString& text);
+protected:
+    cImageResizer* picture() override { return m_book.imgSizer(); }
+    bool pointInLeft(double x, double y) override { return m_book.pointInLLeft(float(x), float(y)); }
+    bool pointInRight(double x, double y) override { return m_book.pointInRRight(float(x), float(y)); }
+    void previousPage() override { m_book.goProviousPage(); }
+    void nextPage() override { m_book.goNextPage(); }
+    void homePage() override { m_book.gotoFirstPage(); }
+    void endPage() override { m_book.gotoEndPage(); }
+    void redrawPage() override { m_book.updateCurrPage(); }
+    void resetBook() override { m_book.resetMPMToZero(); }
+    bool saveBook(QIODevice& d) override { return m_book.SaveFile(d); }
+    bool loadBook(QIODevice& d) override { return m_book.loadFile(d); }
+    void reinitBook() override;
+    void setBookPicture(const QString& file) override;
+    void setBookmarkPicture(const QString& file) override;
+    bool runOwnCommand(const QString& key) override;
+    double bookAlphaValue() override { return m_book.bookAlpha(); }
+    void setBookAlphaValue(double v) override { m_book.setBookAlpha(v); }
+    double borderWidthValue() override { return m_book.borderWidth(); }
+    void setBorderWidthValue(double v) override { m_book.setBorderWidth(v); }
+    qint32 borderColorValue() override { return m_book.borderColor(); }
+    void setBorderColorValue(qint32 v) override { m_book.setBorderColor(v); }
+    double bookmarkScaleValue() override { return m_book.bookmarkScale(); }
+    void setBookmarkScaleValue(double v) override { m_book.setBookmarkScale(v); }
+    double bookmarkAlphaValue() override { return m_book.bookmarkAlpha(); }
+    void setBookmarkAlphaValue(double v) override { m_book.setBookmarkAlpha(v); }
 
 private:
-    bool askNumber(const QString& prompt, double current, double& out, bool leading);
-    void zoom(int step);
-
-    QPointer<ucCanvasModel> m_canvas;
     cCairoBookStyleText m_book;
-    BookLayoutRecord m_layout;
-    QString m_title;
     QString m_buffer;
     qint32 m_openAt = 0;
-    std::unique_ptr<cPopupMenu6> m_menu;
-    QString m_menuName = QStringLiteral("textbookstylemenu");
-    QString m_layoutFile;
-    QString m_message;
-    double m_lastClickX = 0, m_lastClickY = 0;
+};
+
+class PictureBookWindow : public BookWindow {
+    Q_OBJECT
+public:
+    explicit PictureBookWindow(ucCanvasModel* canvas, QObject* parent = nullptr);
+    ~PictureBookWindow() override;
+
+    // What the opener sets before the window loads, and reads after it closed. A library source (cbook,
+    // nrPid, nrPosition) or a folder source (nrPath, nrPositionF): the one set last counts.
+    void setBookTitle(const QString& t)
+    {
+        m_title = t;
+        m_layout.title = t;
+    }
+    void setNrPath(const QString& path)
+    {
+        m_path = path;
+        m_byPath = true;
+    }
+    void setCbook(ctreebook* cb)
+    {
+        m_cb = cb;
+        m_byPath = false;
+    }
+    void setNrPid(qint32 id) { m_pid = id; }
+    void setNrPosition(qint32 id) { m_position = id; }
+    // The entry the book was opened at, as the opener set it; at least 1.
+    qint32 nrPosition() const { return m_position > 0 ? m_position : 1; }
+    // The picture the folder book was opened at, as set.
+    void setNrPositionF(const QString& f) { m_positionF = f; }
+    QString nrPositionF() const { return m_positionF; }
+    // The book picture; kept until the window loads when it comes before.
+    void setBackModelFile(const QString& file);
+
+    void load();
+    // The canvas got a new size: the book is laid out anew on its source, at its picture.
+    void resized();
+    void unload();
+
+    cCairoBookStylePicture& book() { return m_book; }
+
+protected:
+    cImageResizer* picture() override { return m_book.imgSizer(); }
+    bool pointInLeft(double x, double y) override { return m_book.pointInLLeft(float(x), float(y)); }
+    bool pointInRight(double x, double y) override { return m_book.pointInRRight(float(x), float(y)); }
+    void previousPage() override;
+    void nextPage() override;
+    void homePage() override;
+    void endPage() override;
+    void redrawPage() override { m_book.updateCurrPage(); }
+    void resetBook() override { m_book.resetMPMToZero(); }
+    bool saveBook(QIODevice& d) override { return m_book.SaveFile(d); }
+    bool loadBook(QIODevice& d) override { return m_book.loadFile(d); }
+    void reinitBook() override { resized(); }
+    void setBookPicture(const QString& file) override;
+    void setBookmarkPicture(const QString& file) override;
+    bool runOwnCommand(const QString& key) override;
+    double bookAlphaValue() override { return m_book.bookAlpha(); }
+    void setBookAlphaValue(double v) override { m_book.setBookAlpha(v); }
+    double borderWidthValue() override { return m_book.borderWidth(); }
+    void setBorderWidthValue(double v) override { m_book.setBorderWidth(v); }
+    qint32 borderColorValue() override { return m_book.borderColor(); }
+    void setBorderColorValue(qint32 v) override { m_book.setBorderColor(v); }
+    double bookmarkScaleValue() override { return m_book.bookmarkScale(); }
+    void setBookmarkScaleValue(double v) override { m_book.setBookmarkScale(v); }
+    double bookmarkAlphaValue() override { return m_book.bookmarkAlpha(); }
+    void setBookmarkAlphaValue(double v) override { m_book.setBookmarkAlpha(v); }
+
+private:
+    cCairoBookStylePicture m_book;
+    ctreebook* m_cb = nullptr;
+    qint32 m_pid = 0;
+    qint32 m_position = 0;
+    QString m_path, m_positionF;
+    QString m_backModel;
+    bool m_byPath = false;
+    bool m_loaded = false;
 };
 
 }  // namespace coffrel::books

@@ -616,7 +616,9 @@ void cCairoBookStyleText::drawTitle()
     if (!m_titlePic || !m_canvas)
         return;
     const double x = (m_engine->currX0() + m_engine->currX1()) / 2;
-    const double y = (m_engine->currY0() + m_engine->currY1()) / 2 - m_titlePic->height() - m_engine->borderWidth();
+    double y = (m_engine->currY0() + m_engine->currY1()) / 2 - m_titlePic->height() - m_engine->borderWidth();
+    // A book that fills the canvas would put its title above the canvas's top edge: it stays on the canvas.
+    y = std::max(y, m_titlePic->height() / 2.0 + 2);
     ContextPtr c = m_canvas->overlayContext();
     if (!c)
         return;

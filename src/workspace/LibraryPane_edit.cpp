@@ -121,6 +121,22 @@ void LibraryPane::deleteSelectedNode()
         restoreMediaEntries();
     if (!askYes(QStringLiteral("确实要删除<") + title + QStringLiteral(">吗？"), QStringLiteral("警告！")))
         return;
+    // A media file kept outside that is not where it was imported from (a drive not plugged in, a file
+    // moved) cannot get its true head back: its entry holds the only copy. Deleting it needs a second yes.
+    QList<qint32> entries;
+    if (b->ispath(id))
+        b->getAllNRSubID2(id, entries);
+    else
+        entries.append(id);
+    QStringList missing;
+    for (qint32 e : std::as_const(entries))
+        if (b->bookISAMedia(e) && !QFileInfo(b->mediaFileName(e)).isFile())
+            missing.append(b->mediaFileName(e));
+    if (!missing.isEmpty() &&
+        !askYes(QString::number(missing.size()) + QStringLiteral(" 个影视文件不在原处(") + missing.first() +
+                    QStringLiteral(" ...)，删除后它们的文件头将无法还原，文件将不能再用。仍要删除吗？"),
+                QStringLiteral("警告！")))
+        return;
     const QStringList order = preorderKeys();
     const qsizetype at = order.indexOf(key);
     // The library writes the true heads of media files kept outside back before their entries go (and keeps
@@ -293,9 +309,13 @@ void LibraryPane::replaceInCategory(bool withSubCategories)
         return;
     const QString title = m_tree.nodeText(key);
     Busy busy(*this);
-    // True when at least one text was changed (every entry's own outcome is in the status line as it goes).
-    const bool ok = withSubCategories ? book()->replaceStrLXsub(id, m_replaceList) : book()->replaceStrLX(id, m_replaceList);
-    msg(QStringLiteral("替换 ") + title + (ok ? QStringLiteral("成功!") : QStringLiteral("失败!")));
+    // True when at least one text was changed; the report counts every text looked at, not only the last
+    // one (each entry's own outcome is in the status line as it goes).
+    ctreebook::ReplaceTally tally;
+    const bool ok = withSubCategories ? book()->replaceStrLXsub(id, m_replaceList, &tally)
+                                      : book()->replaceStrLX(id, m_replaceList, &tally);
+    msg(QStringLiteral("替换 ") + title + (ok ? QStringLiteral("成功!") : QStringLiteral("失败!")) +
+        QStringLiteral(" 已替换 %1/%2 个文本。").arg(tally.changed).arg(tally.texts));
 }
 
 void LibraryPane::convertEntryToAnsi(bool fromUtf8)

@@ -343,11 +343,11 @@ void LibraryPane::libSearch(const QString& kindIn)
     if (!isOpen() || !m_searchList)
         return;
     QString proposed;
-    if (kind == QLatin1String("查找后缀"))
+    if (kind == QStringLiteral("查找后缀"))
         proposed = QStringLiteral("txt");
-    else if (kind == QLatin1String("查找大小大于") || kind == QLatin1String("查找大小小于"))
+    else if (kind == QStringLiteral("查找大小大于") || kind == QStringLiteral("查找大小小于"))
         proposed = QStringLiteral("300000");
-    else if (kind == QLatin1String("查找日期大于"))
+    else if (kind == QStringLiteral("查找日期大于"))
         proposed = QStringLiteral("2010-10-01");
     else
         proposed = m_window.titleText().trimmed();

@@ -153,7 +153,7 @@ void LibraryPane::treeMenuCommand(const QString& key)
     if (key.isEmpty() || openHistoryKey(key))
         return;
     const QString set = QString::fromLatin1(Modmenus::treeMenuName);
-    if (key == QLatin1String("已读标记")) {
+    if (key == QStringLiteral("已读标记")) {
         // A check item: each pick flips it and marks the selected node by its new state.
         bool on = false;
         if (m_menu && (m_menu->menuSetName() == set || m_menu->restoreMenuSet(set)))
@@ -162,7 +162,7 @@ void LibraryPane::treeMenuCommand(const QString& key)
         setReadMark(on);
         return;
     }
-    if (key == QLatin1String("使用工具条")) {
+    if (key == QStringLiteral("使用工具条")) {
         bool on = true;
         if (m_menu && (m_menu->menuSetName() == set || m_menu->restoreMenuSet(set)))
             on = !m_menu->itemChecked(m_menu->indexOfKey(key));

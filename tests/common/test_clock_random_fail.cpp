@@ -54,6 +54,23 @@ TEST(ClockRandom, SeededSourcesRepeat)
     }
 }
 
+TEST(ClockRandom, SkippingMovesTheSequenceOnAsDrawingWould)
+{
+    for (quint64 n : {0ull, 1ull, 2ull, 63ull, 64ull, 65ull, 1000ull, 123457ull}) {
+        coffrel::Random drawn(7), skipped(7);
+        for (quint64 i = 0; i < n; ++i)
+            drawn.next();
+        skipped.skip(n);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(drawn.next(), skipped.nextOwn()) << n << " draws";
+        EXPECT_EQ(drawn.nextFloat(), skipped.nextFloatOwn()) << n << " draws";
+    }
+    // A stand-in's numbers are its own: it cannot be split.
+    coffrel::test::SequenceRandom rnd({0.5}, false);
+    EXPECT_FALSE(static_cast<coffrel::Random&>(rnd).ownSequence());
+    EXPECT_TRUE(coffrel::Random(1).ownSequence());
+}
+
 TEST(Fail, SetsTheMessageRaisesItLogsItAndGivesTheFailureResult)
 {
     coffrel::test::FakeClock clock(QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)));

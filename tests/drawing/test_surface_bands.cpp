@@ -67,6 +67,54 @@ TEST_P(BandsMatchSerial, EveryColourOperation)
 INSTANTIATE_TEST_SUITE_P(Pictures, BandsMatchSerial, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "HalfTransparent" : "Opaque"; });
 
+// The program's own generator is split among the bands: every band draws what the serial pass draws at its rows,
+// and the generator ends where the serial pass leaves it.
+std::vector<uint32_t> runWithOwnGenerator(int code, int32_t mask, bool translucent, int threads, double& after)
+{
+    Threads t(threads);
+    coffrel::Random fixed(20261215u);
+    coffrel::setAppRandom(&fixed);
+    cSurfaceProcess engine;
+    Srf s(61, 150);
+    s.fillWith([translucent](int x, int y) { return pixelAt(x, y, translucent); });
+    engine.changeSrfColor(s.s, mask, code);
+    after = fixed.next();
+    coffrel::setAppRandom(nullptr);
+    return s.words();
+}
+
+TEST_P(BandsMatchSerial, EveryColourOperationWithTheProgramsGenerator)
+{
+    const bool translucent = GetParam();
+    for (int code = 1; code <= 117; ++code) {
+        const int32_t mask = (code == 30) ? 80 : (code == 58 || code == 61) ? 0x3366CC : int32_t(0xFF80FF40u);
+        double afterSerial = 0, afterBands = 0;
+        const auto serial = runWithOwnGenerator(code, mask, translucent, 1, afterSerial);
+        const auto bands = runWithOwnGenerator(code, mask, translucent, 8, afterBands);
+        EXPECT_EQ(serial, bands) << "code " << code;
+        EXPECT_EQ(afterSerial, afterBands) << "code " << code;
+    }
+}
+
+// Rules that read the pixels they rewrote above and to the left run as a wavefront; a tall picture gives many more
+// row groups than threads, so groups wait on one another and the dither's error rows are reused.
+TEST(BandsMatchSerial, RulesReadingTheirOwnResults)
+{
+    for (int code : {50, 65, 99, 102, 111, 112})
+        for (int threads : {3, 8}) {
+            std::vector<uint32_t> out[2];
+            for (int i = 0; i < 2; ++i) {
+                Threads t(i == 0 ? 1 : threads);
+                cSurfaceProcess engine;
+                Srf s(45, 900);
+                s.fillWith([](int x, int y) { return pixelAt(x, y, (x / 9 + y / 13) % 3 == 0); });
+                engine.changeSrfColor(s.s, 0, code);
+                out[i] = s.words();
+            }
+            EXPECT_EQ(out[0], out[1]) << "code " << code << ", " << threads << " threads";
+        }
+}
+
 TEST(BandsMatchSerial, BorderFadePatterns)
 {
     for (int mth = 0; mth <= 33; ++mth) {

@@ -282,6 +282,7 @@ TEST(LibraryPinyin, InitialsForCommonAndRareCharacters)
         {"，", "，"},
         {"", ""},
         {"😀x", "😀x"},
+        {"Ā中é€ÿ文", "āzé€ÿw"},  // characters of four bytes in code page 936 beside ones of two
     };
     for (const auto& c : cases)
         EXPECT_EQ(getPYCode(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include "TestSupport.h"
 #include "common/Dialogs.h"
@@ -186,13 +187,21 @@ TEST_F(IniShare, RecentListsDropTheOldestAndKeepPlaces)
         EXPECT_EQ(addRecentItem(files[i], libs, 45, true), 1);
     EXPECT_EQ(addRecentItem(files[45], libs, 45, true), 1);
     EXPECT_EQ(libs.size(), 45);
-    EXPECT_EQ(libs.first(), files[1].toLower());
-    EXPECT_EQ(libs.last(), files[45].toLower());
-    // Already present (in any letter case): not added, not moved.
-    EXPECT_EQ(addRecentItem(QStringLiteral("  ") + files[3].toUpper().replace(dir.toUpper(), dir), libs, 45, true), 0);
-    EXPECT_EQ(addRecentItem(files[3], libs, 45, true), 0);
-    EXPECT_EQ(libs.indexOf(files[3].toLower()), 2);
+    EXPECT_EQ(libs.first(), files[1]);
+    EXPECT_EQ(libs.last(), files[45]);
+    // Already present (under another spelling of the same file): not added, not moved.
+    EXPECT_EQ(addRecentItem(QStringLiteral("  ") + files[3], libs, 45, true), 0);
+    EXPECT_EQ(addRecentItem(dir + QStringLiteral("./x/../") + QFileInfo(files[3]).fileName(), libs, 45, true), 0);
+    EXPECT_EQ(libs.indexOf(files[3]), 2);
     EXPECT_EQ(addRecentItem(dir + QStringLiteral("gone.cfk"), libs, 45, true), 0);
+    // The file system tells letter cases apart: a name in its own case is kept as it is, so it opens again
+    // and is written back to the settings (which keep only existing files).
+    const QString mixed = touch(QStringLiteral("Mixed Case.cfk"));
+    const QString lower = touch(QStringLiteral("mixed case.cfk"));
+    EXPECT_EQ(addRecentItem(mixed, libs, 45, true), 1);
+    EXPECT_EQ(addRecentItem(lower, libs, 45, true), 1);
+    EXPECT_EQ(libs.at(libs.size() - 2), mixed);
+    EXPECT_EQ(libs.last(), lower);
 
     QStringList folders{QStringLiteral("/data/Pics")};
     EXPECT_EQ(addRecentItem(QStringLiteral("/data/pics"), folders, 30, false), 1);

@@ -66,6 +66,20 @@ TEST(TextBookWindow, ShowsTheBookTurnsPagesAndHandsBackThePosition)
     ctl.keyPressed(35, 0);  // End
     EXPECT_TRUE(ctl.book().isTextEnd(ctl.book().currPage()));
     const qint32 at = ctl.book().currTextPos();
+
+    // The PDF export draws every spread and comes back to the one on show, saying it is done.
+    ctl.keyPressed(37, 0);
+    const qint32 before = ctl.book().currPage();
+    const qint32 beforeAt = ctl.book().currTextPos();
+    const QString pdf = coffrel::test::freshDir(QStringLiteral("bookpdf")) + QStringLiteral("book.pdf");
+    coffrel::Dialogs::queueAnswer(pdf);
+    ctl.runCommand(QStringLiteral("生成PDF文件"));
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(ctl.lastMessage(), QStringLiteral("PDF文件生成完成！"));
+    EXPECT_EQ(ctl.book().currPage(), before);
+    EXPECT_EQ(ctl.book().currTextPos(), beforeAt);
+    EXPECT_GT(ctl.menu()->indexOfKey(QStringLiteral("生成PDF文件")), 0) << "the book's own menu offers the export";
+    ctl.keyPressed(35, 0);
     ctl.keyPressed(27, 0);  // Esc closes
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.position(), at);

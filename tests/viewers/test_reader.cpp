@@ -13,6 +13,8 @@
 #include "TestSupport.h"
 #include "app/AppValues.h"
 #include "common/ClsGSType.h"
+#include "common/Dialogs.h"
+#include "ui/ViewSettings.h"
 #include "common/TextCodec.h"
 #include "ui/cPopupMenu6.h"
 #include "viewers/ClassicReader.h"
@@ -114,4 +116,27 @@ TEST(ClassicReader, LookupWithoutADictionarySaysSo)
     f.explainAtCursor(QPoint(50, 50));
     EXPECT_TRUE(f.explainFrame()->isVisible());
     EXPECT_EQ(f.explainText()->toPlainText(), Mod解释::dictionaryMissingText());
+}
+
+TEST(ClassicReader, BackgroundTilesComeFromTheWallpaperPicker)
+{
+    FormBook f;
+    f.resize(600, 400);
+    f.show();
+    ViewSettings& v = viewSettings[2];
+    v.backMode = 0;
+    v.wallpaperId = 5;
+    // The wallpaper window answers with an id: it becomes the record's picture, shown as a tile background.
+    coffrel::Dialogs::queueAnswer(12);
+    f.runMenuKey(QStringLiteral("背景图块"));
+    EXPECT_EQ(v.wallpaperId, 12);
+    EXPECT_EQ(v.backMode, 7);
+    ASSERT_FALSE(coffrel::Dialogs::asked().isEmpty());
+    EXPECT_EQ(coffrel::Dialogs::asked().last().initial.toInt(), 5) << "the picker starts on the record's picture";
+    // Cancelled: nothing changes.
+    v.backMode = 4;
+    coffrel::Dialogs::queueAnswer(QVariant());
+    f.runMenuKey(QStringLiteral("背景图块"));
+    EXPECT_EQ(v.wallpaperId, 12);
+    EXPECT_EQ(v.backMode, 4);
 }

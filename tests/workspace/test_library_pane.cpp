@@ -2,6 +2,7 @@
 // shown, moved in, imported into by drops and exported back.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -386,6 +387,45 @@ TEST_F(LibraryPaneTest, AUriListDroppedOnACategoryImportsItsFiles)
     ASSERT_GT(id, 0);
     EXPECT_EQ(coffrel::test::TestLibrary::readFrom(*b, id), QByteArray("dropped text"));
     EXPECT_TRUE(ws->pane().tree().hasNode(coffrel::keyOfId(id)));
+}
+
+}  // namespace
+
+namespace {
+
+// The next start opens the library used last and comes back to the entry shown, at the reading position; the
+// status line tells where the tree stands, and the library box lists the library for the next time.
+TEST_F(LibraryPaneTest, ALibraryReopensAtTheSameEntryAfterARestart)
+{
+    const QString path = makeLibrary(false);
+    LibraryWorkspace* ws = openWindow();
+    ASSERT_NE(ws, nullptr);
+    ASSERT_TRUE(ws->openLibrary(path));
+    ctreebook* b = w->cbook();
+    EXPECT_TRUE(status().startsWith(b->getPPathName(1, true) + QStringLiteral("/"))) << status().toStdString();
+    ASSERT_EQ(w->Combo1->count(), 1);
+    EXPECT_EQ(w->Combo1->itemText(0), QStringLiteral("lib.cfk"));
+    EXPECT_EQ(w->Combo1->currentText(), QStringLiteral("lib.cfk"));
+
+    ASSERT_TRUE(ws->pane().gotoBookID(3, true));
+    ASSERT_TRUE(w->setReadPosition(6));
+    ASSERT_EQ(w->getReadPosition(), 6);
+    closeWindow();
+    coffrel::shutDown();
+
+    ASSERT_TRUE(start());
+    w = open();
+    ws = dynamic_cast<LibraryWorkspace*>(w->workspace());
+    ASSERT_NE(ws, nullptr);
+    ASSERT_TRUE(w->cbook()->openOK());
+    EXPECT_EQ(QFileInfo(w->cbook()->myDBName()).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
+    EXPECT_EQ(ws->pane().selectedKey(), QStringLiteral("3id"));
+    EXPECT_TRUE(shownText().contains(QStringLiteral("hello library"))) << shownText().toStdString();
+    EXPECT_EQ(w->getReadPosition(), 6);
+    EXPECT_TRUE(status().contains(QStringLiteral("说明"))) << status().toStdString();
+    ASSERT_EQ(w->Combo1->count(), 1);
+    EXPECT_EQ(w->Combo1->itemData(0).toString(), path);
+    EXPECT_EQ(w->Combo1->currentText(), QStringLiteral("lib.cfk"));
 }
 
 }  // namespace

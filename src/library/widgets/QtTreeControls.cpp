@@ -297,6 +297,44 @@ bool QtReportView::addItem(int position, const QString& key, const QString& text
     return true;
 }
 
+int QtReportView::appendRows(const QList<Row>& rows)
+{
+    if (!m_view)
+        return 0;
+    QList<QTreeWidgetItem*> items;
+    items.reserve(rows.size());
+    int columns = m_view->columnCount();
+    QHash<QString, QIcon> icons;
+    for (const Row& r : rows) {
+        if (r.key.isEmpty() || m_items.contains(r.key))
+            continue;
+        auto* item = new QTreeWidgetItem;
+        item->setText(0, r.text);
+        item->setData(0, KeyRole, r.key);
+        item->setData(0, TagRole, r.tag);
+        for (int i = 0; i < 3; ++i)
+            if (!r.subItems[i].isEmpty()) {
+                item->setText(i + 1, r.subItems[i]);
+                columns = std::max(columns, i + 2);
+            }
+        if (!r.smallIcon.isEmpty()) {
+            item->setData(0, ImageRole, r.smallIcon);
+            auto icon = icons.find(r.smallIcon);
+            if (icon == icons.end())
+                icon = icons.insert(r.smallIcon, pictureOf(m_small, r.smallIcon));
+            item->setIcon(0, *icon);
+        }
+        if (!r.largeIcon.isEmpty())
+            item->setData(0, LargeImageRole, r.largeIcon);
+        m_items.insert(r.key, item);
+        items.append(item);
+    }
+    if (m_view->columnCount() < columns)
+        m_view->setColumnCount(columns);
+    m_view->addTopLevelItems(items);
+    return int(items.size());
+}
+
 QString QtReportView::itemKey(int position) const
 {
     if (!m_view || position < 1 || position > m_view->topLevelItemCount())

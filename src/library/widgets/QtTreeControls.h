@@ -64,6 +64,15 @@ public:
     QTreeWidget* widget() const { return m_view; }
     QTreeWidgetItem* item(const QString& key) const { return m_items.value(key); }
 
+    // A whole row, for filling a long list at once.
+    struct Row {
+        QString key, text, tag;
+        QString subItems[3];  // sub-items 1 to 3
+        QString smallIcon, largeIcon;
+    };
+    // Appends the rows in order in one insertion (a key already present is skipped); the number added.
+    int appendRows(const QList<Row>& rows);
+
     int itemCount() const override { return int(m_items.size()); }
     void clear() override;
     bool addItem(int position, const QString& key, const QString& text) override;

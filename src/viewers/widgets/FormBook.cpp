@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QColor>
 #include <QEventLoop>
 #include <QFile>
@@ -27,6 +29,7 @@
 #include "ui/ModPublic.h"
 #include "ui/SkinLibrary.h"
 #include "ui/ViewSettings.h"
+#include "ui/WindowMemory.h"
 #include "ui/cPopupMenu6.h"
 #include "ui/widgets/QtPopupMenu.h"
 #include "viewers/ClassicReader.h"
@@ -338,6 +341,15 @@ void FormBook::runMenuKey(const QString& key)
         v.backFile = f;
         v.backMode = 6;
         rt1RedrawBack();
+    } else if (key == QStringLiteral("背景图块")) {
+        // The wallpaper window, preset to the record's picture.
+        const qint32 id = chooseWallPaper(v.wallpaperId);
+        if (id > 0) {
+            v.wallpaperId = id;
+            v.backMode = 7;
+            rt1RedrawBack();
+        }
+        m_rt1->viewport()->update();
     } else if (key == QStringLiteral("存到文件")) {
         const QString gs = m_book ? m_book->gsByid(m_id) : QStringLiteral("txt");
         const QString title = m_book ? m_book->BTByID(m_id) : QString();
@@ -469,6 +481,9 @@ void FormBook::closeEvent(QCloseEvent* e)
 void FormBook::exec()
 {
     setWindowModality(Qt::ApplicationModal);
+    // The whole screen's work area first: a desktop without a window manager does not maximise.
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        setGeometry(s->availableGeometry());
     showMaximized();
     QEventLoop loop;
     connect(this, &FormBook::closed, &loop, &QEventLoop::quit);

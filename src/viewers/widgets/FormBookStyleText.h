@@ -1,15 +1,12 @@
 #pragma once
-// The page-turning text book window ("高级文本阅读"): a borderless maximised window whose canvas shows the
-// book. Everything it does is its controller's (TextBookWindow); the window adds the canvas, the wheel, the
-// keys in the program's key codes, the popup menu at the click point and the modal life cycle.
-#include <QWidget>
+// The page-turning text book window ("高级文本阅读"): the book window whose canvas shows a text as a book.
+// Everything it does is its controller's (TextBookWindow).
 #include <memory>
 
 #include "viewers/BookWindows.h"
+#include "viewers/widgets/BookForm.h"
 
-class ucCanvas;
-
-class FormBookStyleText : public QWidget {
+class FormBookStyleText : public BookForm {
     Q_OBJECT
 public:
     explicit FormBookStyleText(QWidget* parent = nullptr);
@@ -22,26 +19,13 @@ public:
     void setPosition(qint32 pos) { m_ctl->setPosition(pos); }
     qint32 position() const { return m_ctl->position(); }
 
-    // Shows the window modally until it closes.
-    void exec();
-
     coffrel::books::TextBookWindow& controller() { return *m_ctl; }
-    ucCanvas* canvas() const { return m_canvas; }
-
-    // The program's key code of a Qt key (27 Esc, 37 Left, 33 Page Up, 107 keypad +, ...).
-    static int vbKeyCode(int qtKey, Qt::KeyboardModifiers mods);
-
-signals:
-    void closed();
 
 protected:
-    void resizeEvent(QResizeEvent* e) override;
-    void wheelEvent(QWheelEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-    void showEvent(QShowEvent* e) override;
+    void loadController() override { m_ctl->load(); }
+    void resizeController() override { m_ctl->resized(); }
+    void unloadController() override { m_ctl->unload(); }
 
 private:
-    ucCanvas* m_canvas;
     std::unique_ptr<coffrel::books::TextBookWindow> m_ctl;
-    bool m_loaded = false, m_unloaded = false;
 };

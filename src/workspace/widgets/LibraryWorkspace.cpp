@@ -11,11 +11,16 @@
 #include "library/ctreebook.h"
 #include "ui/MenuLook.h"
 #include "ui/ModPubShare2.h"
+#include "ui/widgets/Cscrollinfo.h"
 #include "ui/widgets/ModPubShareQt.h"
+#include "workspace/FileSystemMenus.h"
+#include "workspace/FileSystemPane.h"
 #include "workspace/LibraryPane.h"
 #include "workspace/TreeMenu.h"
+#include "workspace/widgets/FileSystemBinding.h"
 #include "workspace/widgets/LibraryTreeBinding.h"
 #include "workspace/widgets/MainLibraryWindow.h"
+#include "workspace/widgets/ReaderCommands.h"
 #include "workspace/widgets/TextPaneBinding.h"
 #include "workspace/widgets/ViewerDeskBinding.h"
 
@@ -81,6 +86,19 @@ LibraryWorkspace::LibraryWorkspace(FormTamsel私密保险库& window) : m_window
     m_pane = std::make_unique<LibraryPane>(*m_libWindow, *m_tree);
     m_pane->setLists(m_searchRows.get(), m_bookmarkRows.get());
     m_pane->provideCommands(commands);
+    provideReaderCommands(commands, window, *m_pane);
+    // The tree menu's system tools that the window itself answers.
+    commands.provide(QStringLiteral("建立程序关联"), [w] { w->registerFileAssociation(); });
+    commands.provide(QStringLiteral("清除程序关联"), [w] { w->clearFileAssociation(); });
+    MainLibraryWindow* lw = m_libWindow.get();
+    const auto showTicker = [w, lw](bool tips) {
+        if (Cscrollinfo* info = w->scrollInfo()) {
+            lw->hidePanes();
+            lw->showText(tips ? info->AllAppTips() : info->AllInfo(), 0, 0);
+        }
+    };
+    commands.provide(QStringLiteral("所有贴士"), [showTicker] { showTicker(true); });
+    commands.provide(QStringLiteral("所有信息"), [showTicker] { showTicker(false); });
     LibraryTreeBinding::Controls tc{window.tvw1, window.ListView2, window.ListView3};
     m_treeBinding = std::make_unique<LibraryTreeBinding>(*m_pane, m_binding->menus(), tc);
 
@@ -92,6 +110,24 @@ LibraryWorkspace::LibraryWorkspace(FormTamsel私密保险库& window) : m_window
     });
     menus.setDispatcher(menuset::tree, [pane](const QString&, const QString& key, int) { pane->treeMenuCommand(key); });
     menus.setBuilder(menuset::search, [](cPopupMenu6& m) { Modmenus::buildLibSearchMenu(&m, menuset::search); });
+
+    // The file-system pane over the drive box, the folder tree and the file list.
+    QtFileSystemControls::Controls fc{window.picPathArea, window.Drive1, window.tvw2, window.ListView1};
+    m_fsControls = std::make_unique<QtFileSystemControls>(fc);
+    m_fsControls->setShowPane([lw = m_libWindow.get()] { lw->showFileSystemPane(); });
+    m_fsControls->treeView().setImageList(&m_icons16);
+    m_fsControls->listView().setSmallImageList(&m_icons16);
+    m_fsControls->listView().setNormalImageList(&m_icons32);
+    m_fsPane = std::make_unique<FileSystemPane>(*m_libWindow, *m_fsControls, m_pane.get());
+    m_fsPane->provideCommands(commands);
+    m_libWindow->setFileSystemPane(m_fsPane.get());
+    m_fsBinding = std::make_unique<FileSystemBinding>(*m_fsPane, *m_fsControls, menus);
+    FileSystemPane* fs = m_fsPane.get();
+    menus.setBuilder(menuset::folderTree, [](cPopupMenu6& m) { Modmenus::buildFolderTreeMenu(&m, menuset::folderTree); });
+    menus.setDispatcher(menuset::folderTree,
+                        [fs](const QString&, const QString& key, int) { fs->folderTreeMenuCommand(key); });
+    menus.setBuilder(menuset::fileList, [](cPopupMenu6& m) { Modmenus::buildFileListMenu(&m, menuset::fileList); });
+    menus.setDispatcher(menuset::fileList, [fs](const QString&, const QString& key, int) { fs->fileListMenuCommand(key); });
     menus.setDispatcher(menuset::search, [pane](const QString&, const QString& key, int) { pane->libSearch(key); });
     if (window.Combo1)
         QObject::connect(window.Combo1, &QComboBox::activated, m_treeBinding.get(),
@@ -136,6 +172,10 @@ void LibraryWorkspace::mousewhell(qint16 delta, qint16 keys)
 
 LibraryWorkspace::~LibraryWorkspace()
 {
+    m_fsBinding.reset();
+    if (m_libWindow)
+        m_libWindow->setFileSystemPane(nullptr);
+    m_fsPane.reset();
     m_viewers.reset();
     m_text.reset();
     m_treeBinding.reset();
@@ -146,12 +186,14 @@ void LibraryWorkspace::buildMenus()
 {
     m_binding->menus().buildMenus();
     m_pane->setMenu(m_binding->menus().spopMenu());
+    m_fsPane->setMenu(m_binding->menus().spopMenu());
     m_pane->setReplaceList(m_window.replaceText());
 }
 
 void LibraryWorkspace::releaseMenus()
 {
     m_pane->setMenu(nullptr);
+    m_fsPane->setMenu(nullptr);
     m_binding->menus().releaseMenus();
 }
 
@@ -169,6 +211,26 @@ void LibraryWorkspace::loadIconLists(qint32 iconSize)
     b->addImgList(16, &m_icons16, QString(), type);
     b->addImgList(32, &m_icons32, QString(), type);
     b->setUseImgSize(iconSize == 32 ? 32 : 16);
+}
+
+void LibraryWorkspace::initFolderTree(QTreeWidget*, const QString& folder)
+{
+    m_fsPane->initFolderTree(folder);
+}
+
+void LibraryWorkspace::setlvw(QTreeWidget*, const QString& folder)
+{
+    m_fsPane->setlvw(folder);
+}
+
+void LibraryWorkspace::setFileListView(int view)
+{
+    m_fsPane->setFileListView(view);
+}
+
+void LibraryWorkspace::sortFileListAscending()
+{
+    m_fsPane->sortFileListAscending();
 }
 
 bool LibraryWorkspace::openLibrary(const QString& path)

@@ -13,7 +13,10 @@ class FormTamsel私密保险库;
 
 namespace coffrel::workspace {
 
+class FileSystemBinding;
+class FileSystemPane;
 class LibraryPane;
+class QtFileSystemControls;
 class LibraryTreeBinding;
 class LibraryTreeView;
 class MainLibraryWindow;
@@ -32,6 +35,10 @@ public:
     bool setPopupMenuStyle() override;
     bool runCommand(const QString& key) override;
     void loadIconLists(qint32 iconSize) override;
+    void initFolderTree(QTreeWidget* tree, const QString& folder) override;
+    void setlvw(QTreeWidget* list, const QString& folder) override;
+    void setFileListView(int view) override;
+    void sortFileListAscending() override;
     bool openLibrary(const QString& path) override;
     void tvw1_Click(bool recordVisit) override;
     void tvw1_NodeClick(QTreeWidgetItem* node) override;
@@ -43,6 +50,8 @@ public:
     MainWindowMenus& menus() { return m_binding->menus(); }
     LibraryPane& pane() { return *m_pane; }
     LibraryTreeBinding& treeBinding() { return *m_treeBinding; }
+    FileSystemPane& fileSystem() { return *m_fsPane; }
+    FileSystemBinding& fileSystemBinding() { return *m_fsBinding; }
     TextPaneBinding& textPane() { return *m_text; }
     ViewerDeskBinding& viewerDesk() { return *m_viewers; }
     // The titles from the root down to the library tree's selected node, the node included ("" with none).
@@ -56,6 +65,9 @@ private:
     std::unique_ptr<QtListRows> m_searchRows, m_bookmarkRows;
     std::unique_ptr<LibraryPane> m_pane;
     std::unique_ptr<LibraryTreeBinding> m_treeBinding;
+    std::unique_ptr<QtFileSystemControls> m_fsControls;
+    std::unique_ptr<FileSystemPane> m_fsPane;
+    std::unique_ptr<FileSystemBinding> m_fsBinding;
     std::unique_ptr<TextPaneBinding> m_text;
     std::unique_ptr<ViewerDeskBinding> m_viewers;
     ImageList m_icons16{18, 18}, m_icons32{32, 32};

@@ -23,6 +23,7 @@
 #include "ui/ModPubShare2.h"
 #include "ui/UiHooks.h"
 #include "viewers/CMediaShow.h"
+#include "workspace/FileSystemPane.h"
 #include "workspace/TreeMenu.h"
 #include "workspace/widgets/MediaShowHost.h"
 
@@ -99,8 +100,19 @@ LibraryWindow::SavedPlace MainLibraryWindow::savedPlace(const QString& libraryPa
 
 void MainLibraryWindow::showLibraryName(const QString& fileName)
 {
-    if (m_w.Combo1)
-        m_w.Combo1->setCurrentText(fileName);
+    QComboBox* box = m_w.Combo1;
+    if (!box)
+        return;
+    // The line of the library open now (two libraries may share a file name in different folders).
+    const QString open = QFileInfo(m_w.currentLibraryPath()).canonicalFilePath();
+    for (int i = 0; i < box->count(); ++i) {
+        if (!open.isEmpty() && QFileInfo(box->itemData(i).toString()).canonicalFilePath() == open) {
+            const QSignalBlocker block(box);
+            box->setCurrentIndex(i);
+            return;
+        }
+    }
+    box->setCurrentText(fileName);
 }
 
 QStringList& MainLibraryWindow::history()
@@ -255,12 +267,27 @@ QStringList MainLibraryWindow::selectedFileRows() const
     QStringList out;
     if (!m_w.ListView1)
         return out;
+    // The full paths the rows keep: the list may show another folder than the one selected in the tree.
     for (int i = 0; i < m_w.ListView1->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* it = m_w.ListView1->topLevelItem(i);
-        if (it->isSelected())
-            out.append(it->text(0));
+        if (it->isSelected()) {
+            const QString tag = QtTreeView::tagOf(it);
+            out.append(tag.isEmpty() ? it->text(0) : tag);
+        }
     }
     return out;
+}
+
+void MainLibraryWindow::refreshFolderTree()
+{
+    if (m_fileSystem)
+        m_fileSystem->refreshFolderNode(m_fileSystem->tree().selectedKey());
+}
+
+void MainLibraryWindow::refreshFileList()
+{
+    if (m_fileSystem)
+        m_fileSystem->refreshFileList();
 }
 
 QString MainLibraryWindow::currentFilePath() const

@@ -11,11 +11,15 @@ class cPopupMenu6;
 
 namespace coffrel::workspace {
 
+class FileSystemPane;
+
 class MainLibraryWindow : public LibraryWindow {
 public:
     explicit MainLibraryWindow(FormTamsel私密保险库& window) : m_w(window) {}
     // The popup-menu object whose history submenu follows the history.
     void setMenu(std::function<cPopupMenu6*()> menu) { m_menu = std::move(menu); }
+    // The file-system pane that refreshes its folder tree and file list after library commands.
+    void setFileSystemPane(FileSystemPane* pane) { m_fileSystem = pane; }
 
     ctreebook* book() const override;
     void showMsg(const QString& text, int code) override;
@@ -58,6 +62,8 @@ public:
     QString selectedFolder() const override;
     QStringList selectedFileRows() const override;
     QString currentFilePath() const override;
+    void refreshFolderTree() override;
+    void refreshFileList() override;
     QStringList clipboardFiles() const override;
     void setClipboardText(const QString& text) override;
     void focusTree() override;
@@ -68,6 +74,7 @@ private:
     CMediaShow* media() const;
     FormTamsel私密保险库& m_w;
     std::function<cPopupMenu6*()> m_menu;
+    FileSystemPane* m_fileSystem = nullptr;
 };
 
 }  // namespace coffrel::workspace

@@ -1,4 +1,4 @@
-#include "composer/PictureMemory.h"
+#include "drawing/PictureMemory.h"
 
 #include <mutex>
 

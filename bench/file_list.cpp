@@ -1,0 +1,175 @@
+// The file-system pane's file list on a folder of 10,000 files: the pane's fill of its list (every row with
+// name, path, size, type and date, in a real list widget) beside QDir::entryInfoList of the same folder in
+// the same run. Both check the names and sizes they found; the fill must stay within twice the listing.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cstdio>
+
+#include "support/Compare.h"
+#include "library/TreeControls.h"
+#include "workspace/FileSystemPane.h"
+#include "workspace/LibraryWindow.h"
+#include "workspace/widgets/FileSystemBinding.h"
+
+namespace {
+
+using namespace coffrel::workspace;
+
+constexpr int kFiles = 10000;
+
+QTemporaryDir& tmp()
+{
+    static QTemporaryDir d;
+    return d;
+}
+
+const QString& folder()
+{
+    static QString path;
+    if (!path.isEmpty())
+        return path;
+    path = tmp().path() + QStringLiteral("/files");
+    QDir().mkpath(path);
+    const char* exts[] = {"txt", "jpg", "doc", "pdf", "mp3", "zip", "htm", "bin"};
+    for (int i = 0; i < kFiles; ++i) {
+        QFile f(path + QStringLiteral("/文件 %1.%2").arg(i).arg(QLatin1String(exts[i % 8])));
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(i % 3000, 'x'));
+    }
+    return path;
+}
+
+// Names with sizes, in name order: the same for both however they listed the folder.
+quint64 checkOf(QList<QPair<QString, qint64>> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    quint64 h = benchpair::hashBytes("", 0);
+    for (const auto& r : rows) {
+        h = benchpair::hashBytes(r.first.constData(), size_t(r.first.size()) * sizeof(QChar), h);
+        h = benchpair::hashBytes(&r.second, sizeof(r.second), h);
+    }
+    return h;
+}
+
+// A window that shows nothing: the file list needs only the status line, which stays silent here.
+class QuietWindow : public LibraryWindow {
+public:
+    ctreebook* book() const override { return nullptr; }
+    void showMsg(const QString& text, int) override { last = text; }
+    QString titleText() const override { return {}; }
+    void setTitleText(const QString&) override {}
+    QString currentLibraryPath() const override { return {}; }
+    void setCurrentLibraryPath(const QString&) override {}
+    void saveSettings() override {}
+    QStringList& history() override { return m_history; }
+    void historyChanged() override {}
+    QString workPath() const override { return {}; }
+    void setWorkPath(const QString&) override {}
+    bool compressSwitch() const override { return false; }
+    void hidePanes() override {}
+    bool fileSystemPaneVisible() const override { return true; }
+    void showFileSystemPane() override {}
+    void showSearchList() override {}
+    void showBookmarkList() override {}
+    void stopVoice() override {}
+    void showData(const QByteArray&, qint64, const QString&, const QString&) override {}
+    void showFile(const QString&, const QString&) override {}
+    void showText(const QString&, int, int) override {}
+    bool showArchive(const QByteArray&, const QString&, const QString&) override { return false; }
+    bool textPaneShown() const override { return false; }
+    void selectInTextPane(int, int) override {}
+    qint32 readPosition() override { return 0; }
+    void setReadPosition(qint32) override {}
+    QString selectedFolder() const override { return {}; }
+    QStringList selectedFileRows() const override { return {}; }
+    QString currentFilePath() const override { return {}; }
+    QStringList clipboardFiles() const override { return {}; }
+    void setClipboardText(const QString&) override {}
+    QString last;
+
+private:
+    QStringList m_history;
+};
+
+void BM_EntryInfoList(benchmark::State& state)
+{
+    const QString path = folder();
+    benchpair::Timer timer;
+    quint64 check = 0;
+    for (auto _ : state) {
+        timer.start();
+        const QFileInfoList infos = QDir(path).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+        QList<QPair<QString, qint64>> rows;
+        rows.reserve(infos.size());
+        for (const QFileInfo& fi : infos)
+            rows.append({fi.fileName(), fi.size()});
+        timer.stop();
+        check = checkOf(rows);
+        benchmark::DoNotOptimize(rows);
+    }
+    benchpair::baseline(state, QStringLiteral("file_list"), timer.meanMs(), check);
+}
+BENCHMARK(BM_EntryInfoList)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_FileListFill(benchmark::State& state)
+{
+    const QString path = folder();
+    QWidget area;
+    area.resize(900, 600);
+    auto* tree = new QTreeWidget(&area);
+    auto* list = new QTreeWidget(&area);
+    list->setGeometry(300, 0, 600, 600);
+    QtFileSystemControls controls({&area, nullptr, tree, list});
+    QuietWindow window;
+    FileSystemPane pane(window, controls);
+    area.show();
+    // Once before timing, as the listing's first runs: the type names and the list's first layout.
+    pane.setlvw(path);
+    QCoreApplication::processEvents();
+    benchpair::Timer timer;
+    quint64 check = 0;
+    for (auto _ : state) {
+        timer.start();
+        pane.setlvw(path);
+        QCoreApplication::processEvents();
+        timer.stop();
+        state.PauseTiming();
+        QList<QPair<QString, qint64>> rows;
+        coffrel::IListView& l = pane.list();
+        for (int i = 1; i <= l.itemCount(); ++i) {
+            const QString key = l.itemKey(i);
+            rows.append({l.itemText(key), QFileInfo(l.itemTag(key)).size()});
+        }
+        check = checkOf(rows);
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = pane.list().itemCount();
+    benchpair::against(state, QStringLiteral("file_list"), timer.meanMs(), check);
+    // The goal: the filled list within twice the bare listing's time.
+    const auto base = benchpair::records().constFind(QStringLiteral("file_list"));
+    // Judged on a run of some length (the library's first short run only sizes the next).
+    if (base != benchpair::records().constEnd() && state.iterations() >= 3 && timer.meanMs() > 2.0 * base->ms) {
+        std::fprintf(stderr, "file list %.1f ms, bare listing %.1f ms\n", timer.meanMs(), base->ms);
+        state.SkipWithError("the file list takes more than twice the bare listing");
+    }
+}
+BENCHMARK(BM_FileListFill)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
