@@ -17,6 +17,7 @@
 #include <cstdio>
 
 #include "drawing/ucCanvasModel.h"
+#include "support/Surfaces.h"
 #include "viewers/cCairoBookStyleText.h"
 
 namespace {
@@ -24,14 +25,7 @@ constexpr int W = 1600, H = 1000;
 
 QGuiApplication* app()
 {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* a = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QGuiApplication(argc, argv);
-    }();
-    return a;
+    return benchsupport::offscreenApp();
 }
 
 // About 5 MB of UTF-8: paragraphs of common characters and punctuation, each ended by CR LF.

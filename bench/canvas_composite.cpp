@@ -14,6 +14,7 @@
 #include "drawing/ColorPack.h"
 #include "drawing/cCairo.h"
 #include "drawing/ucCanvasModel.h"
+#include "support/Surfaces.h"
 #include "support/Compare.h"
 
 namespace {
@@ -65,14 +66,7 @@ std::vector<Flake> flakes()
 
 QGuiApplication* app()
 {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* a = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QGuiApplication(argc, argv);
-    }();
-    return a;
+    return benchsupport::offscreenApp();
 }
 
 // The same paints with bare cairo and pango, the baseline.

@@ -28,20 +28,14 @@
 #include "composer/PictureLayerSet.h"
 #include "composer/cImageResizer.h"
 #include "drawing/ucCanvasModel.h"
+#include "support/Surfaces.h"
 
 namespace {
 constexpr int W = 1920, H = 1080, PW = 4000, PH = 3000;
 
 QGuiApplication* app()
 {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* a = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QGuiApplication(argc, argv);
-    }();
-    return a;
+    return benchsupport::offscreenApp();
 }
 
 // A 12-megapixel picture with detail everywhere (a gradient, rings, stripes).
@@ -268,25 +262,6 @@ struct Bare {
     }
 };
 
-// Mean and largest difference per channel between two premultiplied surfaces of one size.
-void compare(cairo_surface_t* a, cairo_surface_t* b, double& mean, int& worst)
-{
-    cairo_surface_flush(a);
-    cairo_surface_flush(b);
-    const unsigned char* pa = cairo_image_surface_get_data(a);
-    const unsigned char* pb = cairo_image_surface_get_data(b);
-    const int stride = cairo_image_surface_get_stride(a);
-    double sum = 0;
-    worst = 0;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W * 4; ++x) {
-            const int d = std::abs(int(pa[y * stride + x]) - int(pb[y * stride + x]));
-            sum += d;
-            worst = std::max(worst, d);
-        }
-    mean = sum / (double(W) * H * 4);
-}
-
 const SurfacePtr& picture()
 {
     static SurfacePtr p = makePicture();
@@ -333,7 +308,7 @@ void BM_BareCairoDraw(benchmark::State& state)
     bare.frame(g1);
     double mean = 0;
     int worst = 0;
-    compare(bare.out, s.canvas.composedSurface()->surface(), mean, worst);
+    benchsupport::compareSurfaces(bare.out, s.canvas.composedSurface()->surface(), W, H, mean, worst);
     std::printf("composer vs bare cairo: mean difference %.3f, largest %d (of 255)\n", mean, worst);
     if (mean > 1.0)
         state.SkipWithError("the composition differs from the bare cairo result");

@@ -31,20 +31,14 @@
 #include "drawing/DrawTimers.h"
 #include "drawing/SurfaceProcess.h"
 #include "drawing/ucCanvasModel.h"
+#include "support/Surfaces.h"
 
 namespace {
 constexpr int W = 1920, H = 1080, PW = 1280, PH = 720, Frames = 40;
 
 QGuiApplication* app()
 {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* a = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QGuiApplication(argc, argv);
-    }();
-    return a;
+    return benchsupport::offscreenApp();
 }
 
 QImage picture()

@@ -18,19 +18,14 @@
 
 #include "composer/CImageTextBox.h"
 #include "drawing/ucCanvasModel.h"
+#include "support/Surfaces.h"
 
 namespace {
 constexpr int W = 1920, H = 1080;
 
 QGuiApplication* app()
 {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* a = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QGuiApplication(argc, argv);
-    }();
+    QGuiApplication* a = benchsupport::offscreenApp();
     coffrel::loadFontAliases();
     return a;
 }
@@ -213,24 +208,6 @@ struct Bare {
     }
 };
 
-void compare(cairo_surface_t* a, cairo_surface_t* b, double& mean, int& worst)
-{
-    cairo_surface_flush(a);
-    cairo_surface_flush(b);
-    const unsigned char* pa = cairo_image_surface_get_data(a);
-    const unsigned char* pb = cairo_image_surface_get_data(b);
-    const int stride = cairo_image_surface_get_stride(a);
-    double sum = 0;
-    worst = 0;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W * 4; ++x) {
-            const int d = std::abs(int(pa[y * stride + x]) - int(pb[y * stride + x]));
-            sum += d;
-            worst = std::max(worst, d);
-        }
-    mean = sum / (double(W) * H * 4);
-}
-
 const SurfacePtr& picture()
 {
     static SurfacePtr p = makePicture();
@@ -270,7 +247,7 @@ void BM_BarePangoTenBoxes(benchmark::State& state)
     bare.step();
     double mean = 0;
     int worst = 0;
-    compare(bare.out, b.canvas.composedSurface()->surface(), mean, worst);
+    benchsupport::compareSurfaces(bare.out, b.canvas.composedSurface()->surface(), W, H, mean, worst);
     if (state.thread_index() == 0 && !g_compared) {
         g_compared = true;
         std::printf("text boxes vs bare pango: mean difference %.3f, largest %d (of 255)\n", mean, worst);

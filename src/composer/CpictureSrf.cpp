@@ -12,6 +12,7 @@
 
 #include "common/Random.h"
 #include "composer/FileUtility.h"
+#include "composer/PictureState.h"
 #include "composer/RecordIO.h"
 #include "drawing/ColorPack.h"
 #include "drawing/PictureBlends.h"
@@ -20,16 +21,10 @@
 #include "ui/FontRecord.h"
 
 namespace {
-constexpr qint64 kMaxBlockBytes = qint64(64) * 1024 * 1024;
-const QString kSaveOp = QStringLiteral("saveFile出错：");
-const QString kLoadOp = QStringLiteral("loadFile出错：");
-
-bool readsAsNumber(const QString& s)
-{
-    bool ok = false;
-    s.trimmed().toDouble(&ok);
-    return ok;
-}
+using namespace coffrel::pictureState;
+constexpr qint64 kMaxBlockBytes = maxBytes;
+const QString kSaveOp = saveOp();
+const QString kLoadOp = loadOp();
 
 bool backIsPng(const QString& back)
 {
@@ -91,23 +86,8 @@ std::array<PictureParams::Point, 5> CpictureSrf::defaultPoints() const
 
 void CpictureSrf::resetMPMToZero()
 {
-    m_p.CPAlpha = 0.35f;
     m_p.CPColor = coffrel::rgbColor(0, 0, 255);
-    m_p.CPRedius = 10;
-    m_p.picBorderHideOut = 0;
-    m_p.fixSize = 0;
-    m_p.zoomRatio = 1;
-    m_p.bookmarkVisable = 1;
-    m_p.maskPicOP = -1;
-    m_p.useMaskPicOP = 0;
-    m_p.picVisible = -1;
-    m_p.pictureAlpha = 1;
-    m_p.combinedPicOP = -1;
-    m_p.combinedBackPic = QString();
-    m_p.pullMode = 1;
-    m_p.stretch = -1;
-    for (qint32& c : m_p.colors)
-        c = modGDIPlus::randomColor(255);
+    coffrel::pictureState::resetSharedDefaults(m_p);
     m_p.points = defaultPoints();
     m_border->resetMPMToZero();
     m_borderBack->resetMPMToZero();
@@ -121,12 +101,7 @@ void CpictureSrf::resetMPMToZero()
 
 void CpictureSrf::CloseAll()
 {
-    if (!m_canvas)
-        return;
-    for (int i = 0; i < 5; ++i) {
-        m_canvas->controlPoints()->remove(pointKey(i));
-        m_points[size_t(i)] = nullptr;
-    }
+    m_points.removeAll(m_canvas, [this](int n) { return pointKey(n); });
 }
 
 QVariant CpictureSrf::bookmarkPic(const QString& FName, const QString& gs)
@@ -334,9 +309,8 @@ bool CpictureSrf::writeBlock(QIODevice& file)
 {
     fontToRec(m_p.font, m_font);
     resetControlPointsPos(true);
-    const QByteArray record = coffrel::pictureParamsToBytes(m_p);
-    if (file.write(record) != record.size())
-        return fail(kSaveOp, QStringLiteral("参数记录无法写入：") + file.errorString());
+    if (const QString why = writeRecord(file, m_p); !why.isEmpty())
+        return fail(kSaveOp, why);
     if (!m_border->SaveFile(file))
         return fail(kSaveOp, QStringLiteral("相框层无法写入"));
     if (!m_borderBack->SaveFile(file))
@@ -369,15 +343,12 @@ bool CpictureSrf::SaveFile(const QString& fileName)
 
 bool CpictureSrf::loadFile(QIODevice& file)
 {
-    if (!file.isOpen() || !file.isReadable() || file.isSequential())
-        return fail(kLoadOp, QStringLiteral("文件没有打开读取"));
-    const qint64 start = file.pos();
-    const QByteArray data = coffrel::peekRest(file, kMaxBlockBytes);
+    qint64 start = 0;
     qsizetype pos = 0;
     PictureParams p;
-    if (!coffrel::pictureParamsFromBytes(data, pos, p))
-        return fail(kLoadOp, QStringLiteral("参数记录不完整或已损坏"));
-    coffrel::applyLoadChecks(p, defaultPoints());
+    QString why;
+    if (!readRecord(file, defaultPoints(), p, start, pos, why))
+        return fail(kLoadOp, why);
 
     // What the layers hold now is kept aside: a block that cannot be read whole changes neither.
     QBuffer kept;
@@ -405,17 +376,10 @@ bool CpictureSrf::loadFile(QIODevice& file)
 
 void CpictureSrf::afterLoad()
 {
-    if (m_p.combinedBackPic.typeId() == QMetaType::QString) {
-        const PictureSource r = modCairo::resolvePictureSource(PictureSource(m_p.combinedBackPic.toString()),
-                                                               QStringLiteral("背景图片/"));
-        if (r.isString())
-            m_p.combinedBackPic = std::get<QString>(r.value);
-    }
+    rerootNames(m_p);
     createControlPoints(false);
     resetControlPointsPos(false);
-    if (!readsAsNumber(m_p.srcFname))
-        m_p.srcFname = coffrel::composerFiles().justToAppPath(m_p.srcFname, QStringLiteral("图片目录/"));
-    if (!m_p.srcFname.isEmpty() && !readsAsNumber(m_p.srcFname) && QFile::exists(m_p.srcFname))
+    if (sourceFileThere(m_p))
         setSrcFname(m_p.srcFname);
     recToFont(m_p.font, m_font);
 }
@@ -425,9 +389,7 @@ bool CpictureSrf::loadFile(const QString& fileName)
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxBlockBytes)
         return fail(kLoadOp, QString());
-    QByteArray magic = f.read(4);
-    coffrel::RecordReader r(magic);
-    if (r.get<quint32>() != coffrel::pictureStateMagic || r.failed())
+    if (!readMagic(f))
         return fail(kLoadOp, QString());
     return loadFile(f);
 }

@@ -20,6 +20,7 @@
 #include "composer/CExtPicSrf.h"
 #include "composer/CornerGeometry.h"
 #include "composer/PictureParams.h"
+#include "composer/PicturePoints.h"
 #include "drawing/ControlPoints.h"
 #include "drawing/PictureSource.h"
 #include "drawing/cCairo.h"
@@ -193,7 +194,7 @@ private:
     QPointer<ucCanvasModel> m_canvas;
     QPointer<QObject> m_owner;
     QString m_myKey;
-    std::array<QPointer<cControlPoint>, 5> m_points;
+    coffrel::PicturePoints m_points;
 
     SurfacePtr m_prepared;    // the picture after the back picture and the edge fade, before any colour operation
     SurfacePtr m_picSurface;  // what is drawn

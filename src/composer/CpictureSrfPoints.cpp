@@ -4,56 +4,39 @@
 
 #include "composer/CpictureSrf.h"
 
-namespace {
-constexpr qint32 kCentreColour = 0xFF00FF;
-const QString kTag = QStringLiteral("mcc");
-}  // namespace
-
 cControlPoint* CpictureSrf::ctlPoint(int pos) const
 {
-    return pos >= 0 && pos <= 4 ? m_points[size_t(pos)].data() : nullptr;
+    return m_points.at(pos);
 }
 
 int CpictureSrf::pointIndex(const cControlPoint* p) const
 {
-    for (int i = 0; p && i < 5; ++i)
-        if (m_points[size_t(i)] == p)
-            return i;
-    return -1;
+    return m_points.indexOf(p);
 }
 
 coffrel::Corners CpictureSrf::liveCorners() const
 {
-    coffrel::Corners c;
-    for (int i = 0; i < 4; ++i)
-        if (cControlPoint* p = m_points[size_t(i)])
-            c[size_t(i)] = QPointF(p->x(), p->y());
-    return c;
+    return m_points.corners();
 }
 
 void CpictureSrf::setLiveCorners(const coffrel::Corners& c)
 {
-    for (int i = 0; i < 4; ++i)
-        if (cControlPoint* p = m_points[size_t(i)])
-            p->setPosition(c[size_t(i)].x(), c[size_t(i)].y());
+    m_points.setCorners(c);
 }
 
 QPointF CpictureSrf::liveCentre() const
 {
-    cControlPoint* p = m_points[4];
-    return p ? QPointF(p->x(), p->y()) : QPointF();
+    return m_points.centre();
 }
 
 double CpictureSrf::mcpPosX(int idx) const
 {
-    cControlPoint* p = ctlPoint(idx);
-    return p ? p->x() : 0;
+    return m_points.x(idx);
 }
 
 double CpictureSrf::mcpPosY(int idx) const
 {
-    cControlPoint* p = ctlPoint(idx);
-    return p ? p->y() : 0;
+    return m_points.y(idx);
 }
 
 void CpictureSrf::setMcpPosX(int idx, double x)
@@ -70,89 +53,32 @@ void CpictureSrf::setMcpPosY(int idx, double y)
 
 void CpictureSrf::createControlPoints(bool removeit)
 {
-    if (!m_canvas)
-        return;
-    cControlPoints* cps = m_canvas->controlPoints();
-    cps->remove(pointKey(4));
-    m_points[4] = cps->add(pointKey(4), 0, 0, kCentreColour, 50, 0, true);
-    if (m_points[4])
-        m_points[4]->setTag(kTag);
-    for (int i = 0; i < 4; ++i) {
-        cps->remove(pointKey(i));
-        m_points[size_t(i)] = nullptr;
-        if (removeit)
-            continue;
-        m_points[size_t(i)] = cps->add(pointKey(i), 0, 0, m_p.CPColor, m_p.CPRedius, m_p.CPAlpha, true);
-        if (m_points[size_t(i)])
-            m_points[size_t(i)]->setTag(kTag);
-    }
+    m_points.create(m_canvas, [this](int n) { return pointKey(n); }, m_p, removeit);
 }
 
 void CpictureSrf::resetControlPointsPos(bool toMPM)
 {
-    if (!m_canvas)
-        return;
-    for (int i = 0; i < 5; ++i) {
-        if (toMPM) {
-            if (cControlPoint* p = m_points[size_t(i)])
-                m_p.points[size_t(i)] = {float(p->x()), float(p->y())};
-        } else {
-            absPositionTo(i, m_p.points[size_t(i)].x, m_p.points[size_t(i)].y);
-        }
-    }
+    m_points.resetPositions(m_canvas, [this](int n) { return pointKey(n); }, m_p, toMPM);
 }
 
 void CpictureSrf::absPositionTo(int pid, double newx, double newy)
 {
-    if (pid < 0 || pid > 4 || !m_canvas)
-        return;
-    cControlPoint* p = m_points[size_t(pid)];
-    if (!p) {
-        p = m_canvas->controlPoints()->add(pointKey(pid), newx, newy, 0xFF00, 10, 0.25, true);
-        m_points[size_t(pid)] = p;
-    }
-    if (p)
-        p->setPosition(newx, newy);
+    m_points.place(m_canvas, [this](int n) { return pointKey(n); }, pid, newx, newy);
 }
 
 void CpictureSrf::PositionTo(int pid, double& newx, double& newy)
 {
-    if (!m_canvas)
-        return;
-    const double W = m_canvas->canvasWidth(), H = m_canvas->canvasHeight();
-    if (newx > W)
-        newx = W;
-    if (!(newx >= 0))
-        newx = 0;
-    if (newy > H)
-        newy = H;
-    if (!(newy >= 0))
-        newy = 0;
-    cControlPoint* p = ctlPoint(pid);
-    if (m_p.pullMode == 2) {
-        if (p)
-            p->setPosition(newx, newy);
-    } else if (p) {
-        if (pid == 4)
-            centreHandler(newx, newy);
+    m_points.moveTo(m_canvas, m_p.pullMode, pid, newx, newy, [this](int n, double x, double y) {
+        if (n == 4)
+            centreHandler(x, y);
         else
-            cornerHandler(pid, newx, newy);
-        // As after a drag, the point ends where it was sent.
-        if (m_points[size_t(pid)])
-            m_points[size_t(pid)]->setPosition(newx, newy);
-    }
-    m_canvas->redraw(false);
+            cornerHandler(n, x, y);
+    });
 }
 
 void CpictureSrf::resetCPparam()
 {
-    for (int i = 0; i < 4; ++i) {
-        if (cControlPoint* p = m_points[size_t(i)]) {
-            p->setAlpha(m_p.CPAlpha);
-            p->setColor(m_p.CPColor);
-            p->setRadius(m_p.CPRedius);
-        }
-    }
+    m_points.applyLook(m_p);
 }
 
 void CpictureSrf::onPointChanging(cControlPoint* p, double& x, double& y)
@@ -234,11 +160,8 @@ void CpictureSrf::ReactToOuterPointChange(cControlPoint* p, double newx, double 
 
 void CpictureSrf::AdjustDependentControlPoints(double RadiusScale, double newAngleDelta)
 {
-    if (!m_picReady)
-        return;
-    coffrel::Corners c = liveCorners();
-    coffrel::turnAbout(c, liveCentre(), RadiusScale, newAngleDelta);
-    setLiveCorners(c);
+    if (m_picReady)
+        m_points.turnCorners(RadiusScale, newAngleDelta);
 }
 
 void CpictureSrf::placeCornersAroundCentre(double dx, double dy)
@@ -250,26 +173,10 @@ void CpictureSrf::placeCornersAroundCentre(double dx, double dy)
 
 double CpictureSrf::lenBy(double rscale, double angle, double& dx, double& dy) const
 {
-    const QPointF c = liveCentre();
-    cCairoMatrix m;
-    m.translate(c.x(), c.y());
-    m.rotate(angle);
-    m.scale(rscale, rscale);
-    m.transformPoint(dx, dy);
-    return std::isfinite(dx) ? dx : 0;
+    return coffrel::carriedX(liveCentre(), rscale, angle, dx, dy);
 }
 
 void CpictureSrf::DeviceToUserPoint(double& xx, double& yy) const
 {
-    if (!m_canvas)
-        return;
-    ContextPtr cc = m_canvas->sceneContext();
-    if (!cc)
-        return;
-    const QPointF c = liveCentre();
-    cc->save();
-    cc->translate(c.x(), c.y());
-    cc->rotate(m_currAngle);
-    cc->deviceToUser(xx, yy);
-    cc->restore();
+    coffrel::deviceToPicture(m_canvas, liveCentre(), m_currAngle, xx, yy);
 }

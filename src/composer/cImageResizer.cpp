@@ -7,6 +7,7 @@
 #include "common/AppGlobals.h"
 #include "common/Clock.h"
 #include "common/Random.h"
+#include "composer/PictureState.h"
 #include "drawing/ColorPack.h"
 #include "drawing/DrawTimers.h"
 #include "drawing/PictureMemory.h"
@@ -60,26 +61,11 @@ std::array<PictureParams::Point, 5> cImageResizer::defaultPoints() const
 
 void cImageResizer::resetMPMToZero()
 {
-    m_p.picBorderHideOut = 0;
     m_p.bookMarkPicActiveStyle = 0;
-    m_p.fixSize = 0;
-    m_p.zoomRatio = 1;
-    m_p.CPAlpha = 0.35f;
     m_p.CPColor = 0xFF00;
-    m_p.CPRedius = 10;
-    m_p.combinedPicOP = -1;
-    m_p.combinedBackPic = QString();
     m_p.bookMarkActiveStyle = 0;
-    m_p.bookmarkVisable = 1;
-    m_p.maskPicOP = -1;
-    m_p.useMaskPicOP = 0;
-    m_p.picVisible = -1;
-    m_p.pictureAlpha = 1;
-    m_p.pullMode = 1;
-    m_p.stretch = -1;
     m_p.doActiveScene = 0;
-    for (qint32& c : m_p.colors)
-        c = modGDIPlus::randomColor(255);
+    coffrel::pictureState::resetSharedDefaults(m_p);
     m_p.points = defaultPoints();
     m_border->resetMPMToZero();
     m_borderBack->resetMPMToZero();
@@ -105,10 +91,7 @@ void cImageResizer::CloseAll()
         modCairo::stopTimerAndWait(m_phTimer.get());
     if (!m_canvas)
         return;
-    for (int i = 0; i < 5; ++i) {
-        m_canvas->controlPoints()->remove(pointKey(i));
-        m_points[size_t(i)] = nullptr;
-    }
+    m_points.removeAll(m_canvas, [this](int n) { return pointKey(n); });
     m_mtimer.reset();
     m_phTimer.reset();
     m_decorations.reset();

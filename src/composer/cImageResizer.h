@@ -25,6 +25,7 @@
 #include "composer/CornerGeometry.h"
 #include "composer/PictureLayers.h"
 #include "composer/PictureParams.h"
+#include "composer/PicturePoints.h"
 #include "composer/SceneTables.h"
 #include "drawing/ControlPoints.h"
 #include "drawing/LayoutFile.h"
@@ -373,6 +374,10 @@ private:
     ContextPtr beginParticleFrame(bool placeAtPicture);
     void endParticleFrame(const ContextPtr& cc);
     void rainInit();
+    // One frame of streaks: each particle a line from its place, slant across and its sizeB down, in its own
+    // colour or a pale one whose green varies by up to greenSpread; widths from sizeA when ownWidths. False when
+    // there was nothing to draw on.
+    bool streaksDraw(bool coloured, double slant, double greenSpread, bool ownWidths);
     void rainDraw(bool coloured);
     void rainMove();
     void snowInit();
@@ -403,6 +408,9 @@ private:
     ContextPtr beginPictureFrame(bool fromBackdrop, int point);
     void endPictureFrame(const ContextPtr& cc);
     void paintWork(const ContextPtr& cc, const SurfacePtr& s);
+    // A tile frame ends: the work surface shown, the next tile. True when that was the round's last tile (the
+    // scene then pauses two seconds and counts from the first again).
+    bool tileRoundDone(const ContextPtr& cc);
     int firstEmptyTextBox() const;
     int firstFilledTextBox();
 
@@ -418,7 +426,7 @@ private:
     QPointer<ucCanvasModel> m_canvas;
     QPointer<QObject> m_owner;
     QString m_keyPrefix;
-    std::array<QPointer<cControlPoint>, 5> m_points;
+    coffrel::PicturePoints m_points;
     int m_currentTextBox = 1;
 
     SurfacePtr m_loadedSurface;  // the picture as loaded or handed in; never changed here

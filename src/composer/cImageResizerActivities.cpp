@@ -24,6 +24,24 @@ bool positive(double v)
 {
     return std::isfinite(v) && v > 0;
 }
+
+// The picture area inside the frame of a picture w0 by h0 whose frame is bw wide: it starts at (bw + 1, bw + 1).
+struct InnerArea {
+    double bw, W, H;
+};
+InnerArea innerArea(double bw, double w0, double h0)
+{
+    return {bw, w0 - 2 * bw - 2, h0 - 2 * bw - 2};
+}
+
+// The picture area filled with one colour.
+void fillInner(const ContextPtr& cc, const InnerArea& a, qint32 colour, double alpha)
+{
+    cc->clearPath();
+    cc->rectangle(a.bw + 1, a.bw + 1, a.W, a.H);
+    cc->setSourceColor(colour, alpha, 1.0);
+    cc->fill();
+}
 }  // namespace
 
 ContextPtr cImageResizer::beginPictureFrame(bool fromBackdrop, int point)
@@ -49,10 +67,21 @@ void cImageResizer::endPictureFrame(const ContextPtr& cc)
 // The work surface (or a surface prepared in its place) scaled into the picture area inside the frame.
 void cImageResizer::paintWork(const ContextPtr& cc, const SurfacePtr& s)
 {
-    const double bw = m_border->borderWidth();
-    const double W = m_currW0 - 2 * bw - 2, H = m_currH0 - 2 * bw - 2;
+    const auto [bw, W, H] = innerArea(m_border->borderWidth(), m_currW0, m_currH0);
     if (s && positive(W) && positive(H))
         cc->drawSurface(s, bw + 1, bw + 1, W, H, coffrel::composerFilter, 1.0, false);
+}
+
+bool cImageResizer::tileRoundDone(const ContextPtr& cc)
+{
+    SceneState& s = m_scene;
+    paintWork(cc, s.sceneSurface);
+    endPictureFrame(cc);
+    if (++s.frameCounter < m_cSrfOp->clipSrfsCount())
+        return false;
+    pauseSeconds(2);
+    s.frameCounter = 0;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -125,8 +154,7 @@ void cImageResizer::starsOnPicture()
     ContextPtr cc = beginPictureFrame(false, 0);
     if (!cc)
         return;
-    const double bw = m_border->borderWidth();
-    const double W = m_currW0 - 2 * bw - 2, H = m_currH0 - 2 * bw - 2;
+    const auto [bw, W, H] = innerArea(m_border->borderWidth(), m_currW0, m_currH0);
     if (positive(W) && positive(H)) {
         cc->drawSurface(m_picSurface, bw + 1, bw + 1, W, H, coffrel::composerFilter, 1.0, false);
         const int n = nearest(rnd() * 50 + 150);
@@ -153,8 +181,7 @@ void cImageResizer::curtainDraw()
     if (!cc)
         return;
     SceneState& s = m_scene;
-    const double bw = m_border->borderWidth();
-    const double W = m_currW0 - 2 * bw - 2, H = m_currH0 - 2 * bw - 2;
+    const auto [bw, W, H] = innerArea(m_border->borderWidth(), m_currW0, m_currH0);
     if (nearest(W) >= 1 && nearest(H) >= 1) {
         if (SurfacePtr S = scaledSurface(m_picSurface, nearest(W), nearest(H), coffrel::composerFilter)) {
             const qint32 c = nearest(H - 3.0 * s.stepX), d = std::max(1, 4 * s.stepX);
@@ -173,8 +200,7 @@ void cImageResizer::clipDraw()
     if (!cc)
         return;
     SceneState& s = m_scene;
-    const double bw = m_border->borderWidth();
-    const double W = m_currW0 - 2 * bw - 2, H = m_currH0 - 2 * bw - 2;
+    const auto [bw, W, H] = innerArea(m_border->borderWidth(), m_currW0, m_currH0);
     const double R = 1.1 * (W > H ? W / 2 : H / 2);
     if (nearest(W) >= 1 && nearest(H) >= 1) {
         if (SurfacePtr S = scaledSurface(m_picSurface, nearest(W), nearest(H), coffrel::composerFilter)) {
@@ -219,13 +245,9 @@ void cImageResizer::fadePicture()
     ContextPtr cc = beginPictureFrame(true, 0);
     if (!cc)
         return;
-    const double bw = m_border->borderWidth();
-    const double W = m_currW0 - 2 * bw - 2, H = m_currH0 - 2 * bw - 2;
+    const auto [bw, W, H] = innerArea(m_border->borderWidth(), m_currW0, m_currH0);
     if (positive(W) && positive(H)) {
-        cc->clearPath();
-        cc->rectangle(bw + 1, bw + 1, W, H);
-        cc->setSourceColor(modGDIPlus::randomColor(255), (1 - m_scene.fadeLevel) * 0.6, 1.0);
-        cc->fill();
+        fillInner(cc, {bw, W, H}, modGDIPlus::randomColor(255), (1 - m_scene.fadeLevel) * 0.6);
         cc->drawSurface(m_picSurface, bw + 1, bw + 1, W, H, coffrel::composerFilter, m_scene.fadeLevel, false);
     }
     endPictureFrame(cc);
@@ -237,10 +259,7 @@ void cImageResizer::fadeDecorations()
     ContextPtr cc = beginPictureFrame(false, 0);
     if (!cc)
         return;
-    const double bw = m_border->borderWidth();
-    const double W = m_currW0 - 2 * bw - 2, H = m_currH0 - 2 * bw - 2;
-    if (positive(W) && positive(H))
-        cc->drawSurface(m_picSurface, bw + 1, bw + 1, W, H, coffrel::composerFilter, 1.0, false);
+    paintWork(cc, m_picSurface);
     cc->restore();
     ContextPtr deco = m_canvas->decorationContext();
     modCairo::clearContext(deco);
@@ -255,13 +274,9 @@ void cImageResizer::fadeBackground()
     ContextPtr cc = beginPictureFrame(true, 0);
     if (!cc)
         return;
-    const double bw = m_border->borderWidth();
-    const double W = m_currW0 - 2 * bw - 2, H = m_currH0 - 2 * bw - 2;
+    const auto [bw, W, H] = innerArea(m_border->borderWidth(), m_currW0, m_currH0);
     if (positive(W) && positive(H)) {
-        cc->clearPath();
-        cc->rectangle(bw + 1, bw + 1, W, H);
-        cc->setSourceColor(modGDIPlus::randomColor(230), 0.7, 1.0);
-        cc->fill();
+        fillInner(cc, {bw, W, H}, modGDIPlus::randomColor(230), 0.7);
         cc->drawSurface(m_scene.backFadeSurface, bw + 1, bw + 1, W, H, coffrel::composerFilter, m_scene.fadeLevel, false);
         cc->drawSurface(m_picSurface, bw + 1, bw + 1, W, H, coffrel::composerFilter, 1.0, false);
     }
@@ -287,12 +302,8 @@ void cImageResizer::sub_picActiveFillBlock()
             m_cSrfOp->clearRectSrfByID2(work, s.frameCounter, colour, rnd() * 0.5 + 0.5);
         }
     }
-    paintWork(cc, s.sceneSurface);
-    endPictureFrame(cc);
-    if (++s.frameCounter < m_cSrfOp->clipSrfsCount())
+    if (!tileRoundDone(cc))
         return;
-    pauseSeconds(2);
-    s.frameCounter = 0;
     s.activityFlag = s.activityFlag != 0 ? 0 : 1;
     if (!work)
         return;
@@ -330,12 +341,8 @@ void cImageResizer::sub_picActiveFillBlock3()
         s.sceneSurface->flush();
         m_cSrfOp->DrawClipsMove2(s.sceneSurface, s.frameCounter);
     }
-    paintWork(cc, s.sceneSurface);
-    endPictureFrame(cc);
-    if (++s.frameCounter < m_cSrfOp->clipSrfsCount())
+    if (!tileRoundDone(cc))
         return;
-    pauseSeconds(2);
-    s.frameCounter = 0;
     m_cSrfOp->rndClipId(true);
     if (s.sceneContext) {
         modCairo::clearContext(s.sceneContext);
@@ -352,8 +359,7 @@ void cImageResizer::sub_picActiveFillBlock4()
     const qint16 code = m_p.bookMarkPicActiveStyle;
     const ContextPtr& work = s.sceneContext;
     const SurfacePtr& pic = m_picSurface;
-    const double bw = m_border->borderWidth();
-    const double W = m_currW0 - 2 * bw - 2, H = m_currH0 - 2 * bw - 2;
+    const auto [bw, W, H] = innerArea(m_border->borderWidth(), m_currW0, m_currH0);
     auto painted = [&] {
         if (work)
             work->drawSurface(pic, 0, 0, 0, 0, 1, 1.0, false);

@@ -45,6 +45,30 @@ void starPath(const ContextPtr& cc, double x, double y, double radius, qint32 po
     cc->star(x, y, radius, std::max(3, int(points)), twist * 0.2, k);
 }
 
+// The scene's particles made anew: count of them (none for a negative count), numbered from 1.
+void startParticles(SceneState& s, int count)
+{
+    s.particleCount = std::max(0, count);
+    s.particles.assign(size_t(s.particleCount) + 1, SceneParticle());
+}
+
+// f on each particle there is, from 1 on.
+template <class F>
+void eachParticle(SceneState& s, F&& f)
+{
+    for (int i = 1; i <= s.particleCount && i < int(s.particles.size()); ++i)
+        f(s.particles[size_t(i)]);
+}
+
+// One step down for a falling particle; one that leaves the bottom starts again within restart of the top.
+void fall(SceneParticle& p, double height, double restart)
+{
+    double y = p.y + 2 + rnd() * 20;
+    if (y > height)
+        y = rnd() * restart;
+    p.y = y;
+}
+
 // Leaves are painted at most 100 pixels a side; bigger pictures are kept at this size.
 constexpr int leafKeepSide = 128;
 }  // namespace
@@ -88,63 +112,60 @@ void cImageResizer::endParticleFrame(const ContextPtr& cc)
 void cImageResizer::rainInit()
 {
     SceneState& s = m_scene;
-    s.particleCount = std::max(0, nearest(rnd() * s.particleBase + 200));
-    s.particles.assign(size_t(s.particleCount) + 1, SceneParticle());
-    for (int i = 1; i <= s.particleCount; ++i) {
-        SceneParticle& p = s.particles[size_t(i)];
+    startParticles(s, nearest(rnd() * s.particleBase + 200));
+    eachParticle(s, [&](SceneParticle& p) {
         p.x = rnd() * s.sceneWidth + 1;
         p.y = rnd() * s.sceneHeight;
         p.sizeA = rnd() * 3 + 1;
         p.sizeB = rnd() * 15 + 2;
         p.color = particleColour();
-    }
+    });
+}
+
+bool cImageResizer::streaksDraw(bool coloured, double slant, double greenSpread, bool ownWidths)
+{
+    ContextPtr cc = beginParticleFrame(true);
+    if (!cc)
+        return false;
+    SceneState& s = m_scene;
+    cc->setLineWidth(s.sceneLineWidth);
+    eachParticle(s, [&](const SceneParticle& p) {
+        if (ownWidths)
+            cc->setLineWidth(p.sizeA);
+        if (coloured)
+            cc->setSourceColor(p.color, s.sceneAlpha, s.sceneShade);
+        else
+            cc->setSourceColor(coffrel::rgbColor(210, nearest(rnd() * greenSpread + 200), 210), 1.0, 1.0);
+        cc->moveTo(p.x, p.y);
+        cc->lineTo(p.x + slant, p.y + p.sizeB);
+        cc->stroke();
+    });
+    endParticleFrame(cc);
+    return true;
 }
 
 void cImageResizer::rainDraw(bool coloured)
 {
-    ContextPtr cc = beginParticleFrame(true);
-    if (!cc)
-        return;
-    SceneState& s = m_scene;
-    cc->setLineWidth(s.sceneLineWidth);
-    for (int i = 1; i <= s.particleCount && i < int(s.particles.size()); ++i) {
-        const SceneParticle& p = s.particles[size_t(i)];
-        cc->setLineWidth(p.sizeA);
-        if (coloured)
-            cc->setSourceColor(p.color, s.sceneAlpha, s.sceneShade);
-        else
-            cc->setSourceColor(coffrel::rgbColor(210, nearest(rnd() * 30 + 200), 210), 1.0, 1.0);
-        cc->moveTo(p.x, p.y);
-        cc->lineTo(p.x, p.y + p.sizeB);
-        cc->stroke();
-    }
-    endParticleFrame(cc);
-    rainMove();
+    if (streaksDraw(coloured, 0, 30, true))
+        rainMove();
 }
 
 void cImageResizer::rainMove()
 {
     SceneState& s = m_scene;
-    for (int i = 1; i <= s.particleCount && i < int(s.particles.size()); ++i) {
-        SceneParticle& p = s.particles[size_t(i)];
-        double y = p.y + 2 + rnd() * 20;
-        if (y > s.sceneHeight)
-            y = rnd() * 20;
-        p.y = y;
+    eachParticle(s, [&](SceneParticle& p) {
+        fall(p, s.sceneHeight, 20);
         if (p.x > s.sceneWidth)
             p.x = rnd() * s.sceneWidth + 1;
-    }
+    });
 }
 
 void cImageResizer::snowInit()
 {
     SceneState& s = m_scene;
-    s.particleCount = m_p.bookMarkActiveInPic == 1 ? nearest(rnd() * s.particleBase * 0.5 + 50)
-                                                   : nearest(rnd() * s.particleBase + 100);
-    s.particleCount = std::max(0, s.particleCount);
-    s.particles.assign(size_t(s.particleCount) + 1, SceneParticle());
-    for (int i = 1; i <= s.particleCount; ++i) {
-        SceneParticle& p = s.particles[size_t(i)];
+    startParticles(s, m_p.bookMarkActiveInPic == 1 ? nearest(rnd() * s.particleBase * 0.5 + 50)
+                                                   : nearest(rnd() * s.particleBase + 100));
+    eachParticle(s, [&](SceneParticle& p) {
         p.x = rnd() * s.sceneWidth + 5;
         p.y = rnd() * s.sceneHeight;
         p.radius = rnd() * 8 + 3;
@@ -154,7 +175,7 @@ void cImageResizer::snowInit()
         if (p.inner >= p.radius)
             p.inner = nearest(p.radius / 2);
         p.color = particleColour();
-    }
+    });
 }
 
 void cImageResizer::snowDraw(bool coloured)
@@ -164,15 +185,14 @@ void cImageResizer::snowDraw(bool coloured)
         return;
     SceneState& s = m_scene;
     cc->setLineWidth(2.0);
-    for (int i = 1; i <= s.particleCount && i < int(s.particles.size()); ++i) {
-        const SceneParticle& p = s.particles[size_t(i)];
+    eachParticle(s, [&](const SceneParticle& p) {
         if (coloured)
             cc->setSourceColor(p.color, s.sceneAlpha, s.sceneShade);
         else
             cc->setSourceColor(coffrel::rgbColor(240, nearest(rnd() * 30 + 220), 240), 1.0, 1.0);
         starPath(cc, p.x, p.y, p.radius, p.points, p.twist, p.inner);
         cc->fill();
-    }
+    });
     endParticleFrame(cc);
     snowMove();
 }
@@ -180,12 +200,8 @@ void cImageResizer::snowDraw(bool coloured)
 void cImageResizer::snowMove()
 {
     SceneState& s = m_scene;
-    for (int i = 1; i <= s.particleCount && i < int(s.particles.size()); ++i) {
-        SceneParticle& p = s.particles[size_t(i)];
-        double y = p.y + 2 + rnd() * 20;
-        if (y > s.sceneHeight)
-            y = rnd() * 50;
-        p.y = y;
+    eachParticle(s, [&](SceneParticle& p) {
+        fall(p, s.sceneHeight, 50);
         double x;
         if (rnd() > 0.5)
             x = p.x + 2 + rnd() * 20;
@@ -194,58 +210,37 @@ void cImageResizer::snowMove()
         if (x < 0)
             x = rnd() * s.sceneWidth + 10;
         p.x = x;
-    }
+    });
 }
 
 void cImageResizer::windInit()
 {
     SceneState& s = m_scene;
-    s.particleCount = std::max(0, nearest(rnd() * s.particleBase + 200));
-    s.particles.assign(size_t(s.particleCount) + 1, SceneParticle());
-    for (int i = 1; i <= s.particleCount; ++i) {
-        SceneParticle& p = s.particles[size_t(i)];
+    startParticles(s, nearest(rnd() * s.particleBase + 200));
+    eachParticle(s, [&](SceneParticle& p) {
         p.x = rnd() * s.sceneWidth + 2;
         p.y = rnd() * s.sceneHeight;
         p.sizeB = rnd() * 20 + 2;
         p.color = particleColour();
-    }
+    });
 }
 
 void cImageResizer::windDraw(bool coloured)
 {
-    ContextPtr cc = beginParticleFrame(true);
-    if (!cc)
-        return;
-    SceneState& s = m_scene;
-    cc->setLineWidth(s.sceneLineWidth);
-    for (int i = 1; i <= s.particleCount && i < int(s.particles.size()); ++i) {
-        const SceneParticle& p = s.particles[size_t(i)];
-        if (coloured)
-            cc->setSourceColor(p.color, s.sceneAlpha, s.sceneShade);
-        else
-            cc->setSourceColor(coffrel::rgbColor(210, nearest(rnd() * 20 + 200), 210), 1.0, 1.0);
-        cc->moveTo(p.x, p.y);
-        cc->lineTo(p.x + 5, p.y + p.sizeB);
-        cc->stroke();
-    }
-    endParticleFrame(cc);
-    windMove();
+    if (streaksDraw(coloured, 5, 20, false))
+        windMove();
 }
 
 void cImageResizer::windMove()
 {
     SceneState& s = m_scene;
-    for (int i = 1; i <= s.particleCount && i < int(s.particles.size()); ++i) {
-        SceneParticle& p = s.particles[size_t(i)];
-        double y = p.y + 2 + rnd() * 20;
-        if (y > s.sceneHeight)
-            y = rnd() * 50;
-        p.y = y;
+    eachParticle(s, [&](SceneParticle& p) {
+        fall(p, s.sceneHeight, 50);
         double x = p.x + 2 + rnd() * 12;
         if (x > s.sceneWidth)
             x = rnd() * 50;
         p.x = x;
-    }
+    });
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -254,11 +249,9 @@ void cImageResizer::windMove()
 void cImageResizer::raysInit(qint32 st)
 {
     SceneState& s = m_scene;
-    s.particleCount = std::max(0, nearest(rnd() * s.particleBase + (st == 9 ? 300 : 250)));
-    s.particles.assign(size_t(s.particleCount) + 1, SceneParticle());
+    startParticles(s, nearest(rnd() * s.particleBase + (st == 9 ? 300 : 250)));
     const double D = std::hypot(s.sceneWidth / 2.0, s.sceneHeight / 2.0);
-    for (int i = 1; i <= s.particleCount; ++i) {
-        SceneParticle& p = s.particles[size_t(i)];
+    eachParticle(s, [&](SceneParticle& p) {
         p.angle = rnd() * 6.2832;
         p.sizeB = st == 9 ? rnd() * 8 + 5 : rnd() * 8 + 3;
         p.radius = rnd() * D;
@@ -273,7 +266,7 @@ void cImageResizer::raysInit(qint32 st)
         if (!(p.sizeB / 4 > p.inner))
             p.inner = nearest(p.sizeB / 4);
         p.color = particleColour();
-    }
+    });
 }
 
 void cImageResizer::sub_picActiveStarLine(qint32 st)
@@ -292,8 +285,7 @@ void cImageResizer::sub_picActiveStarLine(qint32 st)
         cc->translate(s.sceneWidth / 2.0, s.sceneHeight / 2.0);
     }
     cc->setLineWidth(1.0);
-    for (int i = 1; i <= s.particleCount && i < int(s.particles.size()); ++i) {
-        const SceneParticle& p = s.particles[size_t(i)];
+    eachParticle(s, [&](const SceneParticle& p) {
         if (st == 10) {
             cc->setSourceColor(p.color, s.sceneAlpha, s.sceneShade);
             starPath(cc, p.x, p.y, p.sizeB / 2, p.points, p.twist, std::max<qint32>(1, p.inner));
@@ -304,7 +296,7 @@ void cImageResizer::sub_picActiveStarLine(qint32 st)
             cc->lineTo(p.x2, p.y2);
             cc->stroke();
         }
-    }
+    });
     endParticleFrame(cc);
     raysMove();
 }
@@ -320,15 +312,14 @@ void cImageResizer::raysMove()
         p.x2 = std::cos(p.angle) * p.radius;
         p.y2 = std::sin(p.angle) * p.radius;
     };
-    for (int i = 1; i <= s.particleCount && i < int(s.particles.size()); ++i) {
-        SceneParticle& p = s.particles[size_t(i)];
+    eachParticle(s, [&](SceneParticle& p) {
         p.radius += 2 + rnd() * 3;
         place(p);
         if (!(p.y2 >= -hh && p.y2 <= hh && p.x2 >= -hw && p.x2 <= hw)) {
             p.radius = rnd() * 6 + 2;
             place(p);
         }
-    }
+    });
 }
 
 void cImageResizer::ribbonInit()
@@ -399,17 +390,15 @@ void cImageResizer::leavesInit()
         }
     }
     const int leafCount = int(s.leafPictures.size());
-    s.particleCount = nearest(rnd() * 10 + 20);
-    s.particles.assign(size_t(s.particleCount) + 1, SceneParticle());
-    for (int i = 1; i <= s.particleCount; ++i) {
-        SceneParticle& p = s.particles[size_t(i)];
+    startParticles(s, nearest(rnd() * 10 + 20));
+    eachParticle(s, [&](SceneParticle& p) {
         p.sizeA = rnd() * 50 + 50;
         p.sizeB = rnd() * 50 + 50;
         p.x = (s.sceneWidth - p.sizeA / 2) * rnd();
         p.y = (s.sceneHeight - p.sizeB / 2) * rnd();
         p.picIndex = std::clamp(nearest(rnd() * leafCount - 0.5), 0, std::max(0, leafCount - 1));
         p.angle = 0;
-    }
+    });
 }
 
 void cImageResizer::leavesDraw()
@@ -420,12 +409,11 @@ void cImageResizer::leavesDraw()
     ContextPtr cc = beginParticleFrame(true);
     if (!cc)
         return;
-    for (int i = 1; i <= s.particleCount && i < int(s.particles.size()); ++i) {
-        const SceneParticle& p = s.particles[size_t(i)];
+    eachParticle(s, [&](const SceneParticle& p) {
         const SurfacePtr& leaf = s.leafPictures[size_t(std::clamp<qint32>(p.picIndex, 0, qint32(s.leafPictures.size()) - 1))];
         if (SurfacePtr turned = coffrel::scenes::turnedSquare(leaf, p.angle))
             cc->drawSurface(turned, p.x, p.y, p.sizeA, p.sizeB, coffrel::composerFilter, s.sceneAlpha, false);
-    }
+    });
     endParticleFrame(cc);
     leavesMove();
 }
@@ -433,8 +421,7 @@ void cImageResizer::leavesDraw()
 void cImageResizer::leavesMove()
 {
     SceneState& s = m_scene;
-    for (int i = 1; i <= s.particleCount && i < int(s.particles.size()); ++i) {
-        SceneParticle& p = s.particles[size_t(i)];
+    eachParticle(s, [&](SceneParticle& p) {
         double y = p.y + 6 + rnd() * 10;
         if (y > s.sceneHeight - p.sizeB / 2)
             y = rnd() * 10;
@@ -442,7 +429,7 @@ void cImageResizer::leavesMove()
         p.angle += 0.1;
         if (p.angle > 6.28312)
             p.angle = 0;
-    }
+    });
 }
 
 void cImageResizer::rollDecorations()

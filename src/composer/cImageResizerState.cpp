@@ -4,21 +4,15 @@
 #include <QSaveFile>
 
 #include "composer/FileUtility.h"
+#include "composer/PictureState.h"
 #include "composer/RecordIO.h"
 #include "composer/cImageResizer.h"
 
 namespace {
-// A picture-state block is a few kilobytes; a file far beyond that is no block of ours.
-constexpr qint64 kMaxBlockBytes = qint64(64) * 1024 * 1024;
-const QString kSaveOp = QStringLiteral("saveFile出错：");
-const QString kLoadOp = QStringLiteral("loadFile出错：");
-
-bool readsAsNumber(const QString& s)
-{
-    bool ok = false;
-    s.trimmed().toDouble(&ok);
-    return ok;
-}
+using namespace coffrel::pictureState;
+constexpr qint64 kMaxBlockBytes = maxBytes;
+const QString kSaveOp = saveOp();
+const QString kLoadOp = loadOp();
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -28,9 +22,8 @@ bool cImageResizer::writeBlock(QIODevice& file)
 {
     fontToRec(m_p.font, m_font);
     resetControlPointsPos(true);
-    const QByteArray record = coffrel::pictureParamsToBytes(m_p);
-    if (file.write(record) != record.size())
-        return fail(kSaveOp, QStringLiteral("参数记录无法写入：") + file.errorString());
+    if (const QString why = writeRecord(file, m_p); !why.isEmpty())
+        return fail(kSaveOp, why);
     if (!m_border->SaveFile(file))
         return fail(kSaveOp, QStringLiteral("相框层无法写入"));
     if (!m_borderBack->SaveFile(file))
@@ -91,15 +84,12 @@ bool cImageResizer::loadFile(QIODevice& file)
 
 bool cImageResizer::readState(QIODevice& file, bool wholeDevice)
 {
-    if (!file.isOpen() || !file.isReadable() || file.isSequential())
-        return fail(kLoadOp, QStringLiteral("文件没有打开读取"));
-    const qint64 start = file.pos();
-    const QByteArray data = coffrel::peekRest(file, kMaxBlockBytes);
+    qint64 start = 0;
     qsizetype pos = 0;
     PictureParams p;
-    if (!coffrel::pictureParamsFromBytes(data, pos, p))
-        return fail(kLoadOp, QStringLiteral("参数记录不完整或已损坏"));
-    coffrel::applyLoadChecks(p, defaultPoints());
+    QString why;
+    if (!readRecord(file, defaultPoints(), p, start, pos, why))
+        return fail(kLoadOp, why);
 
     // The layers read their blocks after the record. What they hold now is kept aside, so that a block that
     // cannot be read whole leaves every layer as it was.
@@ -152,17 +142,10 @@ bool cImageResizer::readState(QIODevice& file, bool wholeDevice)
 void cImageResizer::afterLoad()
 {
     bindLayersToCanvas();
-    if (m_p.combinedBackPic.typeId() == QMetaType::QString) {
-        const PictureSource r = modCairo::resolvePictureSource(PictureSource(m_p.combinedBackPic.toString()),
-                                                               QStringLiteral("背景图片/"));
-        if (r.isString())
-            m_p.combinedBackPic = std::get<QString>(r.value);
-    }
+    rerootNames(m_p);
     createControlPoints(false);
     resetControlPointsPos(false);
-    if (!readsAsNumber(m_p.srcFname))
-        m_p.srcFname = coffrel::composerFiles().justToAppPath(m_p.srcFname, QStringLiteral("图片目录/"));
-    if (!m_p.srcFname.isEmpty() && !readsAsNumber(m_p.srcFname) && QFile::exists(m_p.srcFname))
+    if (sourceFileThere(m_p))
         setSrcFname(m_p.srcFname);
     recToFont(m_p.font, m_font);
 }
@@ -174,9 +157,7 @@ bool cImageResizer::loadFile(const QString& fileName)
         return fail(kLoadOp, QString());
     if (f.size() > kMaxBlockBytes)
         return fail(kLoadOp, QStringLiteral("文件过大，不是图片参数文件"));
-    QByteArray magic = f.read(4);
-    coffrel::RecordReader r(magic);
-    if (r.get<quint32>() != coffrel::pictureStateMagic || r.failed())
+    if (!readMagic(f))
         return fail(kLoadOp, QString());
     return loadFile(f);
 }

@@ -223,6 +223,15 @@ private:
     // Whether every folder from the top down to id is open (asks the passwords of the locked ones); the
     // refusal is reported.
     bool openFor(qint32 id);
+    // The selected node's id, opened behind its passwords, after the status line is cleared; 0 when there is none
+    // or it stays locked.
+    qint32 openSelectedEntry();
+    // The selected node's key when it is opened behind its passwords; empty otherwise.
+    QString openSelectedKey();
+    // The category of the selected node for a command on its chosen entries: reported when there is none, opened
+    // behind its passwords and, with a question, confirmed by the user (askStart + its title + askEnd); 0 when
+    // the command does not go on.
+    qint32 chosenCategory(const QString& askStart = QString(), const QString& askEnd = QString());
     bool fillUnderPassword(const QString& key);
     QString nodeTag(const QString& key) const;
     bool isCategoryKey(const QString& key) const;

@@ -158,11 +158,17 @@ bool LibraryPane::bookmarkKeyDown(int keyCode, int shift)
 
 // ---- Annotations ----------------------------------------------------------------------------------------
 
-void LibraryPane::showTextAnnotation()
+qint32 LibraryPane::openSelectedEntry()
 {
     m_window.clearStatus();
     const qint32 id = selectedId();
-    if (id <= 0 || !isOpen() || !openFor(id))
+    return id > 0 && isOpen() && openFor(id) ? id : 0;
+}
+
+void LibraryPane::showTextAnnotation()
+{
+    const qint32 id = openSelectedEntry();
+    if (id <= 0)
         return;
     const QString text = book()->getNode2(id);
     if (text.isEmpty()) {
@@ -176,9 +182,8 @@ void LibraryPane::showTextAnnotation()
 
 void LibraryPane::showFileAnnotation()
 {
-    m_window.clearStatus();
-    const qint32 id = selectedId();
-    if (id <= 0 || !isOpen() || !openFor(id))
+    const qint32 id = openSelectedEntry();
+    if (id <= 0)
         return;
     QByteArray b;
     QString gs;
@@ -197,9 +202,8 @@ void LibraryPane::showFileAnnotation()
 
 void LibraryPane::gotoAnnotationLink(int n)
 {
-    m_window.clearStatus();
-    const qint32 id = selectedId();
-    if (id <= 0 || !isOpen() || !openFor(id))
+    const qint32 id = openSelectedEntry();
+    if (id <= 0)
         return;
     const qint32 link = book()->getBookLink(id, qint16(n));
     if (link == 0) {
@@ -241,10 +245,29 @@ void LibraryPane::colourSubtree(const QString& key, bool on, qint32 foreColour)
         colourSubtree(k, on, foreColour);
 }
 
-bool LibraryPane::setReadMark(bool readed)
+QString LibraryPane::openSelectedKey()
 {
     const QString key = m_tree.selectedKey();
-    if (key.isEmpty() || !isOpen() || !openFor(idFromKey(key)))
+    return !key.isEmpty() && isOpen() && openFor(idFromKey(key)) ? key : QString();
+}
+
+qint32 LibraryPane::chosenCategory(const QString& askStart, const QString& askEnd)
+{
+    const QString key = m_tree.selectedKey();
+    const qint32 cat = key.isEmpty() ? 0 : categoryOf(key);
+    if (cat <= 0 || !isOpen()) {
+        msg(QStringLiteral("所选内容不存在！请先选择要处理的内容。"));
+        return 0;
+    }
+    if (!openFor(cat) || (!askStart.isEmpty() && !confirm(askStart + book()->BTByID(cat) + askEnd)))
+        return 0;
+    return cat;
+}
+
+bool LibraryPane::setReadMark(bool readed)
+{
+    const QString key = openSelectedKey();
+    if (key.isEmpty())
         return false;
     Busy busy(*this);
     const bool ok = book()->changeReaded(idFromKey(key), readed);
@@ -255,8 +278,8 @@ bool LibraryPane::setReadMark(bool readed)
 
 void LibraryPane::markSelected(bool on)
 {
-    const QString key = m_tree.selectedKey();
-    if (key.isEmpty() || !isOpen() || !openFor(idFromKey(key)))
+    const QString key = openSelectedKey();
+    if (key.isEmpty())
         return;
     book()->selected(idFromKey(key), on);
     colourSubtree(key, on, treeColors().selected);
@@ -264,13 +287,8 @@ void LibraryPane::markSelected(bool on)
 
 void LibraryPane::viewSelectedList()
 {
-    const QString key = m_tree.selectedKey();
-    const qint32 cat = key.isEmpty() ? 0 : categoryOf(key);
-    if (cat <= 0 || !isOpen()) {
-        msg(QStringLiteral("所选内容不存在！请先选择要处理的内容。"));
-        return;
-    }
-    if (!openFor(cat) || !m_searchList)
+    const qint32 cat = chosenCategory();
+    if (cat <= 0 || !m_searchList)
         return;
     Busy busy(*this);
     const qint32 n = book()->attrToLVWNR(cat, m_searchList->view());
@@ -280,14 +298,8 @@ void LibraryPane::viewSelectedList()
 
 void LibraryPane::clearAllSelected()
 {
-    const QString key = m_tree.selectedKey();
-    const qint32 cat = key.isEmpty() ? 0 : categoryOf(key);
-    if (cat <= 0 || !isOpen()) {
-        msg(QStringLiteral("所选内容不存在！请先选择要处理的内容。"));
-        return;
-    }
-    if (!openFor(cat) ||
-        !confirm(QStringLiteral("你确定要清除目录<") + book()->BTByID(cat) + QStringLiteral(">下所有自选标志吗？")))
+    const qint32 cat = chosenCategory(QStringLiteral("你确定要清除目录<"), QStringLiteral(">下所有自选标志吗？"));
+    if (cat <= 0)
         return;
     Busy busy(*this);
     const qint32 n = book()->clearAllattr(cat, kChosenMark);
@@ -297,14 +309,8 @@ void LibraryPane::clearAllSelected()
 
 void LibraryPane::deleteAllSelected()
 {
-    const QString key = m_tree.selectedKey();
-    const qint32 cat = key.isEmpty() ? 0 : categoryOf(key);
-    if (cat <= 0 || !isOpen()) {
-        msg(QStringLiteral("所选内容不存在！请先选择要处理的内容。"));
-        return;
-    }
-    if (!openFor(cat) ||
-        !confirm(QStringLiteral("你确定要删除目录<") + book()->BTByID(cat) + QStringLiteral(">下所有自选内容吗？")))
+    const qint32 cat = chosenCategory(QStringLiteral("你确定要删除目录<"), QStringLiteral(">下所有自选内容吗？"));
+    if (cat <= 0)
         return;
     Busy busy(*this);
     const qint32 n = book()->deleteAllByAttr(cat, kChosenMark);
@@ -314,14 +320,8 @@ void LibraryPane::deleteAllSelected()
 
 void LibraryPane::exportAllSelected()
 {
-    const QString key = m_tree.selectedKey();
-    const qint32 cat = key.isEmpty() ? 0 : categoryOf(key);
-    if (cat <= 0 || !isOpen()) {
-        msg(QStringLiteral("所选内容不存在！请先选择要处理的内容。"));
-        return;
-    }
-    if (!openFor(cat) ||
-        !confirm(QStringLiteral("你确定要导出目录<") + book()->BTByID(cat) + QStringLiteral(">下所有自选内容吗？")))
+    const qint32 cat = chosenCategory(QStringLiteral("你确定要导出目录<"), QStringLiteral(">下所有自选内容吗？"));
+    if (cat <= 0)
         return;
     const QString folder = Dialogs::folder(QStringLiteral("请选择一个导出内容存放目录"), m_window.workPath());
     qint32 n = 0;

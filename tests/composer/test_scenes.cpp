@@ -504,3 +504,115 @@ TEST_P(ComposerScenesOnSize, EveryCodeRuns)
 INSTANTIATE_TEST_SUITE_P(Sizes, ComposerScenesOnSize,
                          ::testing::Values(Size{1, 1, 1, 1}, Size{7, 5, 7, 5}, Size{1920, 1080, 1920, 1080},
                                            Size{320, 240, 7, 5}));
+
+namespace {
+quint64 fnv(const void* data, size_t n, quint64 h)
+{
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i)
+        h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+// The scene and picture layers and every particle after a few frames of one scene or activity, from one seed.
+quint64 framesPrint(qint32 scene, qint32 activity, qint16 area)
+{
+    coffrel::Random seeded(4242u);
+    coffrel::setAppRandom(&seeded);
+    quint64 h = 1469598103934665603ull;
+    {
+        SceneRig r(240, 180, halves(120, 90), 6);
+        r.engine().setBackFadeSurface(surfaceOf(halves(40, 40, Qt::yellow, Qt::cyan)));
+        r.engine().setBookMarkActiveInPic(area);
+        r.start(scene, activity);
+        r.frames(5);
+        for (ucCanvasModel::Layer l : {ucCanvasModel::BaseLayer, ucCanvasModel::SceneLayer}) {
+            const SurfacePtr s = r.canvas().layerSurface(l);
+            s->flush();
+            for (int y = 0; y < s->height(); ++y)
+                h = fnv(s->scanLine(y), size_t(s->width()) * 4, h);
+        }
+        for (const SceneParticle& p : r.engine().sceneState().particles)
+            for (double v : {p.x, p.y, p.x2, p.y2, p.sizeA, p.sizeB, p.radius, p.angle})
+                h = fnv(&v, sizeof v, h);
+    }
+    coffrel::setAppRandom(nullptr);
+    return h;
+}
+}  // namespace
+
+// Scenes and activities draw the same frames and keep the same particles for one seed, whatever shape their
+// routines take: each case's print was taken from the frames as they were drawn when the routines were last
+// reworked (a change of result shows here, and the print is taken anew only for a change that is meant).
+TEST(ComposerScenes, FramesForOneSeedStayTheSame)
+{
+    struct Case {
+        qint32 scene, activity;
+        qint16 area;
+        quint64 print;
+    };
+    static const Case cases[] = {
+        {1, 0, 1, 0x2822048229a0818ull},
+        {2, 0, 1, 0x61359e6ade7d874ull},
+        {3, 0, 1, 0xf1f35e562a5cfc3eull},
+        {4, 0, 1, 0xbd1203dc1a645a53ull},
+        {5, 0, 1, 0xe1afc4365e5e50b3ull},
+        {6, 0, 1, 0x82c223c0013f7473ull},
+        {7, 0, 1, 0xc656ef5d13f05712ull},
+        {8, 0, 1, 0x2e334f1c7305fce2ull},
+        {9, 0, 1, 0xabc285dfde51db1cull},
+        {10, 0, 1, 0x43a818786487a089ull},
+        {11, 0, 1, 0x9af59de81240fd67ull},
+        {12, 0, 1, 0x2e334f1c7305fce2ull},
+        {13, 0, 1, 0x2e334f1c7305fce2ull},
+        {14, 0, 1, 0x2e334f1c7305fce2ull},
+        {15, 0, 1, 0x84a58a20815b5121ull},
+        {16, 0, 1, 0x2e334f1c7305fce2ull},
+        {0, 1, 1, 0xa2c9cceaab8c2344ull},
+        {0, 2, 1, 0xe4a42c54557ec259ull},
+        {0, 3, 1, 0x8a1eb0bdc5a1841ull},
+        {0, 4, 1, 0x3018b49a2cc13b84ull},
+        {0, 5, 1, 0xedd8e369e0b6f4b9ull},
+        {0, 6, 1, 0x35797f0b0c759ff4ull},
+        {0, 7, 1, 0x592c436aefc789a8ull},
+        {0, 8, 1, 0x54ddc65e7ae19ea3ull},
+        {0, 9, 1, 0x13d66f2dbe36d566ull},
+        {0, 10, 1, 0x6596272aebbc69d9ull},
+        {0, 11, 1, 0x3b69c113b0b33016ull},
+        {0, 12, 1, 0x240dfc0ebbfca932ull},
+        {0, 13, 1, 0x50f7f681d2b0719cull},
+        {0, 14, 1, 0x4b1d6266809b6920ull},
+        {0, 15, 1, 0x3091a6bc6344057cull},
+        {0, 16, 1, 0x9b744560297088f9ull},
+        {0, 17, 1, 0x2e0eb457f9a4b8f2ull},
+        {0, 18, 1, 0x1e98545d4af4132ull},
+        {0, 19, 1, 0x86001721844931ffull},
+        {0, 20, 1, 0xa7426d83b007973bull},
+        {0, 21, 1, 0x2bcb6ba8c0b7379bull},
+        {0, 22, 1, 0x57ea8dee37cb4b08ull},
+        {0, 23, 1, 0x77d626befb0a620dull},
+        {0, 24, 1, 0xdf73919dbc704f5cull},
+        {0, 25, 1, 0xfe53278a003758b6ull},
+        {0, 26, 1, 0xc111a0822cbb21acull},
+        {0, 27, 1, 0x1e5081ac269f8a08ull},
+        {0, 28, 1, 0x2718360fc9039dcaull},
+        {0, 29, 1, 0xacc8ad9d57954175ull},
+        {0, 30, 1, 0x9605a9404c3167c2ull},
+        {0, 31, 1, 0x8857fd7a166b090ull},
+        {0, 32, 1, 0xe6df75cb2f9daef8ull},
+        {0, 33, 1, 0x240dfc0ebbfca932ull},
+        {0, 34, 1, 0xa177c29b903ba045ull},
+        {0, 35, 1, 0x7c8fd7b0385e067full},
+        {0, 36, 1, 0x16a06fc9aa087d43ull},
+        {0, 37, 1, 0x1ccfee9b16df64c6ull},
+        {0, 38, 1, 0x67546333fd82cc73ull},
+        {0, 39, 1, 0xc1a844175743715ull},
+        {0, 40, 1, 0xc1a844175743715ull},
+        {0, 41, 1, 0x240dfc0ebbfca932ull},
+        {0, 42, 1, 0xc1a844175743715ull},
+        {0, 43, 1, 0xc1a844175743715ull},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(framesPrint(c.scene, c.activity, c.area), c.print)
+            << "scene " << c.scene << " activity " << c.activity << " area " << c.area;
+}
