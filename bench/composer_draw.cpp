@@ -3,7 +3,7 @@
 // default corner places make it, beside bare cairo doing the same paints at the same filters in the same run:
 //   - the picture reduced once to half size and kept (the drawing layer keeps such a reduction with the surface
 //     and samples it when a picture is painted at under half its size), painted bilinear into the frame;
-//   - the frame band; the background picture and the framed picture over it put together upright, then
+//   - the frame band (a plain white band with its inner line, the picture inside it); the background picture and the framed picture over it put together upright, then
 //     painted bilinear and turned onto the canvas;
 //   - two text boxes (rendered once, as the boxes keep their text surfaces) painted on the text layer: the rounded
 //     frame, the background and the text surface of each;
@@ -93,6 +93,10 @@ struct Scene {
         coffrel::installPictureLayers(engine);
         engine.resetMPMToZero();
         engine.setBorderWidth(25);
+        // A plain white band (the default frame takes new random colours at every drawing, which no other
+        // program could paint the same).
+        engine.border()->setStyle(4);
+        engine.border()->setColor(0xffffff);
         const QString texts[2] = {QStringLiteral("春眠不觉晓\r\n处处闻啼鸟"), QStringLiteral("Morning light 晨光")};
         for (int n = 1; n <= 2; ++n) {
             auto* b = static_cast<CImageTextBox*>(engine.imageTextBoxN(n));
@@ -188,6 +192,25 @@ struct Bare {
         cairo_paint(c);
         cairo_restore(c);
     }
+    // The frame band: a white rounded rectangle stroked b wide along the middle of the frame, corners of b / 4.
+    static void band(cairo_t* c, double w, double h, double b)
+    {
+        const double x = b / 2, y = b / 2, bw = w - b, bh = h - b, r = b / 4;
+        cairo_new_sub_path(c);
+        cairo_move_to(c, x + r, y);
+        cairo_line_to(c, x + bw - r, y);
+        cairo_arc(c, x + bw - r, y + r, r, -M_PI / 2, 0);
+        cairo_line_to(c, x + bw, y + bh - r);
+        cairo_arc(c, x + bw - r, y + bh - r, r, 0, M_PI / 2);
+        cairo_line_to(c, x + r, y + bh);
+        cairo_arc(c, x + r, y + bh - r, r, M_PI / 2, M_PI);
+        cairo_line_to(c, x, y + r);
+        cairo_arc(c, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+        cairo_close_path(c);
+        cairo_set_source_rgb(c, 1, 1, 1);
+        cairo_set_line_width(c, b);
+        cairo_stroke(c);
+    }
     static void clear(cairo_t* c)
     {
         cairo_save(c);
@@ -229,12 +252,13 @@ struct Bare {
         const int fw = int(std::nearbyint(g.w)), fh = int(std::nearbyint(g.h));
         cairo_surface_t* framed = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, fw, fh);
         cairo_t* f = cairo_create(framed);
-        paintInto(f, half, b, b, fw - 2 * b, fh - 2 * b, CAIRO_FILTER_BILINEAR, 1.0);
-        cairo_set_fill_rule(f, CAIRO_FILL_RULE_EVEN_ODD);
-        cairo_rectangle(f, 0, 0, fw, fh);
-        cairo_rectangle(f, b, b, fw - 2 * b, fh - 2 * b);
-        cairo_set_source_rgb(f, 1, 1, 1);
-        cairo_fill(f);
+        band(f, fw, fh, b);
+        // The black inner line at 0.95 around the opening, then the picture inside it.
+        cairo_rectangle(f, b + 1, b + 1, fw - 2 * b - 2, fh - 2 * b - 2);
+        cairo_set_source_rgba(f, 0, 0, 0, 0.95);
+        cairo_set_line_width(f, 2);
+        cairo_stroke(f);
+        paintInto(f, half, b + 2, b + 2, fw - 2 * (b + 2), fh - 2 * (b + 2), CAIRO_FILTER_BILINEAR, 1.0);
         cairo_destroy(f);
         // The background and the framed picture over it, upright; then one turned paint.
         cairo_surface_t* both = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, fw, fh);
