@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
@@ -12,8 +13,12 @@
 #include <QTemporaryDir>
 
 #include <cairo.h>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
 
 #include "drawing/PictureLoading.h"
+#include "drawing/PictureMemory.h"
 #include "support/Compare.h"
 
 namespace {
@@ -44,6 +49,22 @@ const QStringList& photos()
     return list;
 }
 
+// The photos' times one by one; their median.
+struct PhotoTimes {
+    std::vector<double> ms;
+    QElapsedTimer t;
+    void start() { t.start(); }
+    void stop() { ms.push_back(double(t.nsecsElapsed()) / 1e6); }
+    double median() const
+    {
+        std::vector<double> v = ms;
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    }
+};
+double g_baseMedian = 0;
+constexpr double kGoalMs = 25;
+
 quint64 hashSurface(cairo_surface_t* s, quint64 h)
 {
     cairo_surface_flush(s);
@@ -55,15 +76,18 @@ quint64 hashSurface(cairo_surface_t* s, quint64 h)
     return h;
 }
 
+// Each photo is timed from the file to the fitted surface; the check of the result (hashing 8 MB) is not.
 void BM_PlainDecodeAndFit(benchmark::State& state)
 {
+    // The same heap as the program's (freed picture memory kept), so that both loops pay for the same page faults.
+    coffrel::keepPictureMemory();
     const QStringList& files = photos();
-    benchpair::Timer timer;
+    PhotoTimes timer;
     quint64 check = 0;
     for (auto _ : state) {
-        timer.start();
         check = 0;
         for (const QString& f : files) {
+            timer.start();
             QImageReader r(f);
             const QSize fit = r.size().scaled(1920, 1080, Qt::KeepAspectRatio);
             r.setScaledSize(fit);
@@ -84,36 +108,45 @@ void BM_PlainDecodeAndFit(benchmark::State& state)
             cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
             cairo_paint(cr);
             cairo_destroy(cr);
+            cairo_surface_flush(out);
+            timer.stop();
             check = hashSurface(out, check);
             cairo_surface_destroy(out);
             cairo_surface_destroy(pic);
         }
-        timer.stop();
     }
-    benchpair::baseline(state, QStringLiteral("fit"), timer.meanMs() / double(files.size()), check);
+    g_baseMedian = timer.median();
+    state.counters["median_ms"] = g_baseMedian;
+    benchpair::baseline(state, QStringLiteral("fit"), g_baseMedian, check);
     state.SetItemsProcessed(state.iterations() * files.size());
 }
 
 void BM_FitIntoSurface(benchmark::State& state)
 {
     const QStringList& files = photos();
-    benchpair::Timer timer;
+    PhotoTimes timer;
     quint64 check = 0;
     for (auto _ : state) {
-        timer.start();
         check = 0;
         for (const QString& f : files) {
+            timer.start();
             SurfacePtr s = modGDIPlusResize::fileToFittedSurface(f, 1920, 1080, 0, true);
+            timer.stop();
             if (s)
                 check = hashSurface(s->surface(), check);
         }
-        timer.stop();
     }
-    benchpair::against(state, QStringLiteral("fit"), timer.meanMs() / double(files.size()), check);
+    const double median = timer.median();
+    state.counters["median_ms"] = median;
+    benchpair::against(state, QStringLiteral("fit"), median, check);
     state.SetItemsProcessed(state.iterations() * files.size());
+    std::printf("load and fit: median %.2f ms a photo, the plain reader loop %.2f ms (goal %.0f ms)\n", median,
+                g_baseMedian, kGoalMs);
+    if (median > kGoalMs)
+        state.SkipWithError("loading and fitting a photo takes more than the goal at the median");
 }
 
-// Per photo, in milliseconds, in the counters base_ms and own time / files.
+// Per photo, the median in milliseconds: the baseline's in the counter base_ms, the ratio in x_base.
 BENCHMARK(BM_PlainDecodeAndFit)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FitIntoSurface)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QImageReader>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "common/Random.h"
 #include "drawing/ColorPack.h"
@@ -212,11 +214,123 @@ SurfacePtr tiledOn(const QImage& img, int w, int h, qint32 backColor)
 }
 }  // namespace
 
+namespace {
+// A surface whose memory comes from the heap uncleared: for pictures that write every pixel themselves.
+SurfacePtr uninitialisedSurface(int w, int h)
+{
+    static cairo_user_data_key_t memoryKey;
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+    if (w < 1 || h < 1 || stride <= 0)
+        return nullptr;
+    auto* mem = static_cast<unsigned char*>(std::malloc(size_t(stride) * size_t(h)));
+    if (!mem)
+        return nullptr;
+    cairo_surface_t* s = cairo_image_surface_create_for_data(mem, CAIRO_FORMAT_ARGB32, w, h, stride);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(s, &memoryKey, mem, std::free) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        std::free(mem);
+        return nullptr;
+    }
+    return std::make_shared<cCairoSurface>(s);
+}
+
+// The size the JPEG reader decodes a picture of `full` pixels at when it is asked for `fit`: libjpeg's scaled
+// decoding at n/8 of the full size, n the smallest eighth that still covers the size asked for. The reader then
+// smooths that down to `fit` itself.
+QSize jpegDecodeSize(QSize full, QSize fit)
+{
+    const double f = std::min(double(full.width()) / fit.width(), double(full.height()) / fit.height());
+    const int n = std::clamp(int(std::ceil(8 / f)), 1, 8);
+    return {(full.width() * n + 7) / 8, (full.height() * n + 7) / 8};
+}
+
+// Copies a decoded picture into w x h pixels of a surface's memory (rows `stride` bytes apart).
+void copyPicture(const QImage& decoded, uchar* to, qsizetype stride)
+{
+    const QImage img = decoded.format() == QImage::Format_RGB32 || decoded.format() == QImage::Format_ARGB32_Premultiplied
+                           ? decoded
+                           : decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const size_t rowBytes = size_t(img.width()) * 4;
+    for (int y = 0; y < img.height(); ++y)
+        std::memcpy(to + y * stride, img.constScanLine(y), rowBytes);
+}
+
+// Decodes a JPEG reduced to `fit` straight into the memory at `to`, exactly as the reader decodes it when asked
+// for that size. When libjpeg's own reduction is the size asked for, the reader writes into the surface itself;
+// otherwise it decodes into a buffer each thread keeps for the next photo (photos of one camera share their size)
+// and the reader's smoothing goes from there into the surface. False when the picture cannot be read.
+bool decodeJpegInto(QImageReader& reader, QSize full, QSize fit, uchar* to, qsizetype stride)
+{
+    const QSize decoded = jpegDecodeSize(full, fit);
+    if (decoded == fit) {
+        QImage view(to, fit.width(), fit.height(), stride, QImage::Format_RGB32);
+        reader.setScaledSize(fit);
+        if (!reader.read(&view) || view.size() != fit)
+            return false;
+        if (view.constBits() != to || view.format() != QImage::Format_RGB32)
+            copyPicture(view, to, stride);  // the reader made an image of its own (grey pictures)
+        return true;
+    }
+    thread_local QImage buffer;
+    reader.setScaledSize(decoded);
+    if (!reader.read(&buffer) || buffer.size() != decoded)
+        return false;
+    const QImage smoothed = buffer.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (smoothed.size() != fit)
+        return false;
+    copyPicture(smoothed, to, stride);
+    return true;
+}
+
+// The back colour over the parts of a w x h surface outside r.
+void fillAround(const SurfacePtr& out, const QRect& r, qint32 backColor)
+{
+    const uint32_t px = 0xff000000u | uint32_t(backColor & 255) << 16 | uint32_t((backColor >> 8) & 255) << 8 |
+                        uint32_t((backColor >> 16) & 255);
+    const int w = out->width(), h = out->height();
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = out->scanLine(y);
+        if (y < r.top() || y > r.bottom()) {
+            std::fill(row, row + w, px);
+            continue;
+        }
+        std::fill(row, row + r.left(), px);
+        std::fill(row + r.left() + r.width(), row + w, px);
+    }
+}
+}  // namespace
+
 SurfacePtr fileToFittedSurface(const QString& path, int w, int h, qint32 backColor, bool keepAspect)
 {
     if (w < 1 || h < 1)
         return nullptr;
     coffrel::keepPictureMemory();
+    try {
+        // A JPEG larger than the target, shown upright and landing on whole pixels at its decoded size, is decoded
+        // straight into the surface; everything else goes the general way.
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        const QSize full = reader.size();
+        if (full.isValid() && (full.width() > w || full.height() > h) && reader.format() == "jpeg" &&
+            reader.transformation() == QImageIOHandler::TransformationNone) {
+            const QSize fit = full.scaled(w, h, Qt::KeepAspectRatio);
+            const QRect r = fittedRect(fit.width(), fit.height(), w, h, keepAspect);
+            if (fit.width() >= 1 && fit.height() >= 1 && r.size() == fit) {
+                SurfacePtr out = uninitialisedSurface(w, h);
+                if (!out)
+                    return nullptr;
+                uchar* at = out->data() + size_t(r.y()) * out->stride() + size_t(r.x()) * 4;
+                if (!decodeJpegInto(reader, full, fit, at, out->stride()))
+                    return nullptr;
+                fillAround(out, r, backColor);
+                out->markDirty();
+                return out;
+            }
+        }
+    } catch (...) {
+        return nullptr;
+    }
     QImage img = loadImageFromFile(path, w, h);
     if (img.isNull())
         return nullptr;

@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QPainter>
 #include <QtEndian>
 #include <set>
 
@@ -103,6 +105,71 @@ TEST(FitAndTile, LargePictureIsDecodedAtTheSizeNeeded)
     QImage img = modGDIPlusResize::loadImageFromFile(f, 400, 400);
     EXPECT_EQ(img.size(), QSize(400, 200));
     EXPECT_TRUE(modGDIPlusResize::loadImageFromFile(dir + "/none.jpg").isNull());
+}
+
+// A photo with detail everywhere (a gradient and coloured blocks), so that any change of the decoding shows.
+QImage detailedPhoto(int w, int h, QImage::Format format)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb(x * 255 / w, y * 255 / h, ((x / 23 + y / 17) & 1) * 220));
+    return img.convertToFormat(format);
+}
+
+TEST(FitAndTile, FittedJpegIsTheReaderDecodeAtTheFittedSizeOnTheBackColour)
+{
+    // The reference: the reader asked for the fitted size, the picture painted on whole pixels over the back
+    // colour. The cases take each way a JPEG goes: smoothed from libjpeg's reduction, libjpeg's reduction being
+    // the fitted size itself, a grey picture, and a picture stretched (the general way).
+    struct Case {
+        const char* name;
+        int pw, ph, w, h;
+        QImage::Format format;
+        bool keepAspect;
+    } cases[] = {
+        {"smoothed", 800, 600, 384, 216, QImage::Format_RGB32, true},
+        {"reduction is the fit", 800, 600, 300, 225, QImage::Format_RGB32, true},
+        {"upright portrait", 600, 800, 400, 300, QImage::Format_RGB32, true},
+        {"grey", 800, 600, 384, 216, QImage::Format_Grayscale8, true},
+        {"stretched", 800, 600, 384, 216, QImage::Format_RGB32, false},
+    };
+    const QString dir = coffrel::test::freshDir("fitjpeg");
+    const qint32 back = coffrel::rgbColor(20, 40, 200);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString f = dir + "/" + c.name + ".jpg";
+        ASSERT_TRUE(detailedPhoto(c.pw, c.ph, c.format).save(f, "JPG", 90));
+        QImageReader reader(f);
+        const QSize fit = reader.size().scaled(c.w, c.h, Qt::KeepAspectRatio);
+        reader.setScaledSize(fit);
+        const QImage decoded = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_FALSE(decoded.isNull());
+        QImage expected(c.w, c.h, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(qRgb(20, 40, 200));
+        {
+            QPainter p(&expected);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            const QRect r = modGDIPlusResize::fittedRect(fit.width(), fit.height(), c.w, c.h, c.keepAspect);
+            if (r.size() == fit)
+                p.drawImage(r.topLeft(), decoded);
+        }
+        SurfacePtr s = modGDIPlusResize::fileToFittedSurface(f, c.w, c.h, back, c.keepAspect);
+        ASSERT_TRUE(s);
+        ASSERT_EQ(QSize(s->width(), s->height()), QSize(c.w, c.h));
+        if (!c.keepAspect) {
+            // Stretched over the whole surface: no back colour at the sides, the picture's right edge at the right.
+            EXPECT_NE(s->pixel(0, c.h / 2) & 0xFFFFFF, 0x1428C8u);
+            EXPECT_NEAR(int(qRed(s->pixel(c.w - 1, 0))), qRed(decoded.pixel(fit.width() - 1, 0)), 8);
+            continue;
+        }
+        const QImage got = s->image();
+        int differing = 0;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                differing += got.pixel(x, y) != expected.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST(PictureSourceTest, KindsAndLoadability)
