@@ -2,35 +2,49 @@
 // decorations) with a 12-megapixel picture painted scaled and rotated, composed for display. The drawing layer
 // and canvas model are measured beside a bare cairo program doing the same paints at the same quality: the
 // picture drawn from its cached half-size box reduction with a bilinear filter, as the drawing layer draws a
-// picture shown at under half its size. After the run both paint the picture layer at one angle and compare it.
+// picture shown at under half its size. After the run both paint the picture layer at one angle and compare it:
+// the drawing layer paints a large turned picture itself, with cairo's sampling, so the two agree within
+// rounding (a mean difference per channel of at most 0.1). Both report the median frame; the goal is 60 frames a
+// second.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "drawing/ColorPack.h"
 #include "drawing/cCairo.h"
 #include "drawing/ucCanvasModel.h"
-#include "support/Surfaces.h"
 #include "support/Compare.h"
+#include "support/Surfaces.h"
 
 namespace {
 constexpr int W = 1920, H = 1080, PW = 4000, PH = 3000;
 constexpr double kCheckAngle = 0.3;
+// The canvas's picture layer against the bare program's: mean difference per channel allowed (rounding).
+constexpr double kMeanLimit = 0.1;
+constexpr double kGoalMs = 16.7;  // 60 frames a second
+SurfacePtr g_barePicture;
 
-quint64 hashSurface(cairo_surface_t* s)
-{
-    cairo_surface_flush(s);
-    const unsigned char* d = cairo_image_surface_get_data(s);
-    quint64 h = benchpair::hashBytes(nullptr, 0);
-    for (int y = 0; y < cairo_image_surface_get_height(s); ++y)
-        h = benchpair::hashBytes(d + size_t(y) * cairo_image_surface_get_stride(s),
-                                 4 * size_t(cairo_image_surface_get_width(s)), h);
-    return h;
-}
+// Each frame's time; their median.
+struct FrameTimes {
+    std::vector<double> ms;
+    QElapsedTimer t;
+    void start() { t.start(); }
+    void stop() { ms.push_back(double(t.nsecsElapsed()) / 1e6); }
+    double median() const
+    {
+        std::vector<double> v = ms;
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    }
+};
 
 // A 12-megapixel picture with detail everywhere (rings and stripes).
 cairo_surface_t* makePicture()
@@ -135,9 +149,7 @@ void BM_BareCairoFrame(benchmark::State& state)
         cairo_fill(cr[1]);
         cairo_restore(cr[1]);
     };
-    benchpair::Timer timer;
-    for (auto _ : state) {
-        timer.start();
+    auto frame = [&] {
         angle += 0.01;
         picture(angle);
         clear(cr[2]);
@@ -159,10 +171,22 @@ void BM_BareCairoFrame(benchmark::State& state)
         }
         cairo_surface_flush(out);
         benchmark::DoNotOptimize(cairo_image_surface_get_data(out));
+    };
+    // One frame before the timing: the layers' memory touched, the font loaded.
+    frame();
+    FrameTimes timer;
+    for (auto _ : state) {
+        timer.start();
+        frame();
         timer.stop();
     }
     picture(kCheckAngle);
-    benchpair::baseline(state, QStringLiteral("frame"), timer.meanMs(), hashSurface(layer[1]));
+    cairo_surface_flush(layer[1]);
+    g_barePicture = cCairoSurface::create(W, H);
+    std::memcpy(g_barePicture->data(), cairo_image_surface_get_data(layer[1]),
+                size_t(cairo_image_surface_get_stride(layer[1])) * H);
+    g_barePicture->markDirty();
+    benchpair::baseline(state, QStringLiteral("frame"), timer.median(), 0);
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     g_object_unref(layout);
     for (int i = 0; i < 5; ++i) {
@@ -173,7 +197,7 @@ void BM_BareCairoFrame(benchmark::State& state)
     cairo_surface_destroy(out);
     cairo_surface_destroy(pic);
 }
-BENCHMARK(BM_BareCairoFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareCairoFrame)->Unit(benchmark::kMillisecond)->Iterations(150);
 
 void BM_CanvasModelFrame(benchmark::State& state)
 {
@@ -201,9 +225,7 @@ void BM_CanvasModelFrame(benchmark::State& state)
         base->drawSurface(pic, -PW * k / 2, -PH * k / 2, PW * k, PH * k, CAIRO_FILTER_GOOD, 1.0);
         base->restore();
     };
-    benchpair::Timer timer;
-    for (auto _ : state) {
-        timer.start();
+    auto frame = [&] {
         angle += 0.01;
         picture(angle);
         scene->clear();
@@ -216,14 +238,35 @@ void BM_CanvasModelFrame(benchmark::State& state)
         text->showText(60, 980, QStringLiteral("图片浏览 Picture 1/200"));
         canvas.redraw(false);
         benchmark::DoNotOptimize(canvas.composedSurface()->data());
+    };
+    // One frame before the timing, as the bare program's: the picture's reduction is made, the font loaded and
+    // the layers' memory touched.
+    frame();
+    FrameTimes timer;
+    for (auto _ : state) {
+        timer.start();
+        frame();
         timer.stop();
     }
     picture(kCheckAngle);
-    benchpair::against(state, QStringLiteral("frame"), timer.meanMs(), hashSurface(canvas.baseSurface()->surface()));
+    // The canvas paints a turned picture itself, the same as cairo's within rounding.
+    double mean = 0;
+    int worst = 0;
+    bool same = false;
+    if (g_barePicture) {
+        benchsupport::compareSurfaces(g_barePicture->surface(), canvas.baseSurface()->surface(), W, H, mean, worst);
+        same = mean <= kMeanLimit;
+        std::printf("canvas vs bare cairo picture layer: mean difference %.4f, largest %d (of 255)\n", mean, worst);
+    }
+    const double median = timer.median();
+    std::printf("frame median %.2f ms, bare cairo %.2f ms (goal %.1f ms)\n", median,
+                benchpair::records().value(QStringLiteral("frame")).ms, kGoalMs);
+    benchpair::againstCompared(state, QStringLiteral("frame"), median, same);
+    if (same && median > kGoalMs)
+        state.SkipWithError("a frame takes more than the goal at the median");
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_CanvasModelFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
+BENCHMARK(BM_CanvasModelFrame)->Unit(benchmark::kMillisecond)->Iterations(150);
 
 }  // namespace
 

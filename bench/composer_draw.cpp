@@ -3,7 +3,8 @@
 // default corner places make it, beside bare cairo doing the same paints at the same filters in the same run:
 //   - the picture reduced once to half size and kept (the drawing layer keeps such a reduction with the surface
 //     and samples it when a picture is painted at under half its size), painted bilinear into the frame;
-//   - the frame band (a plain white band with its inner line, the picture inside it); the background picture and the framed picture over it put together upright, then
+//   - the frame band (a plain white band with its inner line, the picture inside it); the background picture and the
+//   framed picture over it put together upright, then
 //     painted bilinear and turned onto the canvas;
 //   - two text boxes (rendered once, as the boxes keep their text surfaces) painted on the text layer: the rounded
 //     frame, the background and the text surface of each;

@@ -5,8 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -92,8 +92,8 @@ void BM_PlainDecodeAndFit(benchmark::State& state)
             const QSize fit = r.size().scaled(1920, 1080, Qt::KeepAspectRatio);
             r.setScaledSize(fit);
             QImage img = r.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            cairo_surface_t* pic = cairo_image_surface_create_for_data(
-                img.bits(), CAIRO_FORMAT_ARGB32, img.width(), img.height(), int(img.bytesPerLine()));
+            cairo_surface_t* pic = cairo_image_surface_create_for_data(img.bits(), CAIRO_FORMAT_ARGB32, img.width(),
+                                                                       img.height(), int(img.bytesPerLine()));
             cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1920, 1080);
             cairo_t* cr = cairo_create(out);
             cairo_set_source_rgb(cr, 0, 0, 0);

@@ -70,4 +70,17 @@ inline void against(benchmark::State& state, const QString& key, double ms, quin
         state.SkipWithError("result differs from the baseline's");
 }
 
+// The same for a result compared by the caller (pictures equal within rounding): `same` is what it found.
+inline void againstCompared(benchmark::State& state, const QString& key, double ms, bool same)
+{
+    const auto it = records().constFind(key);
+    if (it == records().constEnd())
+        return;
+    state.counters["base_ms"] = it->ms;
+    state.counters["x_base"] = ms > 0 ? it->ms / ms : 0;
+    state.counters["same"] = same ? 1 : 0;
+    if (!same)
+        state.SkipWithError("result differs from the baseline's");
+}
+
 }  // namespace benchpair

@@ -248,9 +248,10 @@ QSize jpegDecodeSize(QSize full, QSize fit)
 // Copies a decoded picture into w x h pixels of a surface's memory (rows `stride` bytes apart).
 void copyPicture(const QImage& decoded, uchar* to, qsizetype stride)
 {
-    const QImage img = decoded.format() == QImage::Format_RGB32 || decoded.format() == QImage::Format_ARGB32_Premultiplied
-                           ? decoded
-                           : decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage img =
+        decoded.format() == QImage::Format_RGB32 || decoded.format() == QImage::Format_ARGB32_Premultiplied
+            ? decoded
+            : decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const size_t rowBytes = size_t(img.width()) * 4;
     for (int y = 0; y < img.height(); ++y)
         std::memcpy(to + y * stride, img.constScanLine(y), rowBytes);

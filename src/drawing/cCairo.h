@@ -321,6 +321,8 @@ public:
 
 private:
     void* layoutFor(const QString& text);  // PangoLayout*
+    // drawSurface's paint of a turned picture straight into an image target; false when cairo must paint it.
+    bool paintTurnedDirectly(const SurfacePtr& src, int filter, double alpha);
 
     cairo_t* m_cr;
     SurfacePtr m_target;

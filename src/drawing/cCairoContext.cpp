@@ -6,6 +6,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "drawing/AffinePaint.h"
 #include "drawing/cCairo.h"
 
 namespace {
@@ -401,6 +402,10 @@ void cCairoContext::drawSurface(const SurfacePtr& s, double x, double y, double 
     // Pad keeps the picture's own edge pixels at its border instead of fading them into transparency.
     cairo_pattern_set_extend(cairo_get_source(m_cr), CAIRO_EXTEND_PAD);
     cairo_new_path(m_cr);
+    if (paintTurnedDirectly(src, filter, std::min(alpha, 1.0))) {
+        cairo_restore(m_cr);
+        return;
+    }
     cairo_rectangle(m_cr, 0, 0, src->width(), src->height());
     if (alpha >= 1.0) {
         // Filling the picture's rectangle needs no clip mask, which a turned rectangle would otherwise cost.
@@ -410,6 +415,44 @@ void cCairoContext::drawSurface(const SurfacePtr& s, double x, double y, double 
         cairo_paint_with_alpha(m_cr, std::max(alpha, 0.0));
     }
     cairo_restore(m_cr);
+}
+
+bool cCairoContext::paintTurnedDirectly(const SurfacePtr& src, int filter, double alpha)
+{
+    // A large picture turned onto an image surface, painted over it with nothing but a whole-pixel clip: the
+    // direct painter does cairo's work without its per-pixel transform and its mask of the bounding box.
+    if (filter != CAIRO_FILTER_BILINEAR && filter != CAIRO_FILTER_NEAREST)
+        return false;
+    cairo_surface_t* target = cairo_get_target(m_cr);
+    if (cairo_get_operator(m_cr) != CAIRO_OPERATOR_OVER || cairo_get_antialias(m_cr) == CAIRO_ANTIALIAS_NONE ||
+        cairo_get_group_target(m_cr) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+        return false;
+    double ox = 0, oy = 0, sx = 1, sy = 1;
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    cairo_surface_get_device_scale(target, &sx, &sy);
+    if (ox != 0 || oy != 0 || sx != 1 || sy != 1)
+        return false;
+    cairo_matrix_t toDevice;
+    cairo_get_matrix(m_cr, &toDevice);
+    if (!coffrel::turnedPaintWorthIt(toDevice, src->width(), src->height()))
+        return false;
+    // The clip in device pixels: one whole-pixel rectangle (the whole surface when nothing clips).
+    cairo_save(m_cr);
+    cairo_identity_matrix(m_cr);
+    cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(m_cr);
+    cairo_restore(m_cr);
+    QRect clip;
+    bool whole = false;
+    if (clips->status == CAIRO_STATUS_SUCCESS && clips->num_rectangles == 1) {
+        const cairo_rectangle_t& r = clips->rectangles[0];
+        whole = r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.width == std::floor(r.width) &&
+                r.height == std::floor(r.height);
+        clip = QRect(int(r.x), int(r.y), int(r.width), int(r.height));
+    }
+    cairo_rectangle_list_destroy(clips);
+    if (!whole)
+        return false;
+    return coffrel::paintTurned(target, clip, src->surface(), toDevice, filter == CAIRO_FILTER_BILINEAR, alpha);
 }
 
 namespace {

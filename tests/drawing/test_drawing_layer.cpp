@@ -165,6 +165,102 @@ TEST(Surface, DrawScaledKeepsAspectAndAlpha)
 
 // ---------------------------------------------------------------------------------------------------------------
 // Quadrilateral painting: a picture of four coloured quarters must land where the perspective map puts them.
+
+// A turned picture painted by drawSurface against cairo painting it itself, over a target that already holds
+// something: the same picture within rounding, nothing outside it touched.
+TEST(Surface, TurnedPaintMatchesCairo)
+{
+    SurfacePtr pic = cCairoSurface::create(400, 300);
+    {
+        cairo_t* cr = cairo_create(pic->surface());
+        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 400, 300);
+        cairo_pattern_add_color_stop_rgba(g, 0, 0.9, 0.3, 0.1, 1);
+        cairo_pattern_add_color_stop_rgba(g, 1, 0.1, 0.4, 0.9, 0.6);  // a half-transparent corner
+        cairo_set_source(cr, g);
+        cairo_paint(cr);
+        cairo_pattern_destroy(g);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
+        for (int i = 1; i < 30; ++i) {
+            cairo_arc(cr, 200, 150, 7.0 * i, 0, 2 * M_PI);
+            cairo_stroke(cr);
+        }
+        cairo_destroy(cr);
+        pic->markDirty();
+    }
+    struct Case {
+        double angle, scale;
+        int filter;
+        QRect clip;  // empty: none
+        double alpha;
+    } cases[] = {
+        {0.3, 1.0, CAIRO_FILTER_BILINEAR, {}, 1.0},
+        {-1.2, 0.8, CAIRO_FILTER_BILINEAR, {}, 1.0},
+        {2.5, 1.3, CAIRO_FILTER_BILINEAR, QRect(60, 40, 300, 250), 1.0},
+        {0.01, 1.0, CAIRO_FILTER_NEAREST, {}, 1.0},
+        {0.7, 1.1, CAIRO_FILTER_NEAREST, QRect(100, 0, 200, 480), 0.7},
+        {-0.4, 0.9, CAIRO_FILTER_BILINEAR, {}, 0.45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        auto background = [](cairo_t* cr) {
+            cairo_set_source_rgba(cr, 0.2, 0.5, 0.2, 0.5);
+            cairo_paint(cr);
+        };
+        auto place = [&](cairo_t* cr) {
+            if (!c.clip.isEmpty()) {
+                cairo_rectangle(cr, c.clip.x(), c.clip.y(), c.clip.width(), c.clip.height());
+                cairo_clip(cr);
+            }
+            cairo_translate(cr, 320, 240);
+            cairo_rotate(cr, c.angle);
+            cairo_scale(cr, c.scale, c.scale);
+        };
+        SurfacePtr ours = cCairoSurface::create(640, 480);
+        {
+            ContextPtr cc = ours->createContext();
+            background(cc->cr());
+            place(cc->cr());
+            cc->drawSurface(pic, -200, -150, 400, 300, c.filter, c.alpha);
+        }
+        SurfacePtr theirs = cCairoSurface::create(640, 480);
+        {
+            cairo_t* cr = cairo_create(theirs->surface());
+            background(cr);
+            place(cr);
+            cairo_translate(cr, -200, -150);
+            cairo_set_source_surface(cr, pic->surface(), 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), cairo_filter_t(c.filter));
+            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+            cairo_rectangle(cr, 0, 0, 400, 300);
+            if (c.alpha >= 1) {
+                cairo_fill(cr);
+            } else {
+                cairo_clip(cr);
+                cairo_paint_with_alpha(cr, c.alpha);
+            }
+            cairo_destroy(cr);
+        }
+        ours->flush();
+        theirs->flush();
+        double sum = 0;
+        int off = 0, worst = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const uint32_t a = ours->pixel(x, y), b = theirs->pixel(x, y);
+                int d = 0;
+                for (int sh = 0; sh < 32; sh += 8)
+                    d = std::max(d, std::abs(int((a >> sh) & 255) - int((b >> sh) & 255)));
+                sum += d;
+                worst = std::max(worst, d);
+                off += d > 2;
+            }
+        EXPECT_LT(sum / (640.0 * 480.0), 0.1);
+        // Nearest sampling takes the neighbouring texel where a sample position lies on a texel's border.
+        const int allowed = c.filter == CAIRO_FILTER_NEAREST ? 640 * 480 / 100 : 640 * 480 / 500;
+        EXPECT_LT(off, allowed) << "pixels more than two levels apart; the largest difference " << worst;
+    }
+}
+
 class QuadPaint : public ::testing::Test {
 protected:
     void SetUp() override

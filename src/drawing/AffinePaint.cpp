@@ -1,0 +1,358 @@
+#include "drawing/AffinePaint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace coffrel {
+namespace {
+
+struct Affine {
+    // device -> picture: u = a x + b y + c, v = d x + e y + f
+    double a, b, c, d, e, f;
+};
+
+bool inverseOf(const cairo_matrix_t& m, Affine& inv)
+{
+    cairo_matrix_t i = m;
+    if (cairo_matrix_invert(&i) != CAIRO_STATUS_SUCCESS)
+        return false;
+    inv = {i.xx, i.xy, i.x0, i.yx, i.yy, i.y0};
+    return std::isfinite(inv.a) && std::isfinite(inv.b) && std::isfinite(inv.c) && std::isfinite(inv.d) &&
+           std::isfinite(inv.e) && std::isfinite(inv.f);
+}
+
+// The x range where the horizontal line at y crosses 0 <= u <= w, 0 <= v <= h; false when it misses.
+bool crossing(const Affine& m, double w, double h, double y, double& lo, double& hi)
+{
+    lo = -1e18;
+    hi = 1e18;
+    auto limit = [&](double k, double c0, double size) {
+        // 0 <= k x + c0 <= size
+        if (std::abs(k) < 1e-15)
+            return c0 >= 0 && c0 <= size;
+        double x0 = -c0 / k, x1 = (size - c0) / k;
+        if (x0 > x1)
+            std::swap(x0, x1);
+        lo = std::max(lo, x0);
+        hi = std::min(hi, x1);
+        return true;
+    };
+    if (!limit(m.a, m.b * y + m.c, w) || !limit(m.d, m.e * y + m.f, h))
+        return false;
+    return lo <= hi;
+}
+
+// The area of the unit pixel at (px, py) that lies inside the picture's rectangle, 0..1.
+double coveredArea(const Affine& m, double w, double h, int px, int py)
+{
+    double xs[12] = {double(px), double(px + 1), double(px + 1), double(px)};
+    double ys[12] = {double(py), double(py), double(py + 1), double(py + 1)};
+    int n = 4;
+    // Clip by g(x, y) = k1 x + k2 y + k0 >= 0, for the four sides.
+    auto clipBy = [&](double k1, double k2, double k0) {
+        double ox[12], oy[12];
+        int on = 0;
+        for (int i = 0; i < n; ++i) {
+            const int j = (i + 1) % n;
+            const double gi = k1 * xs[i] + k2 * ys[i] + k0, gj = k1 * xs[j] + k2 * ys[j] + k0;
+            if (gi >= 0) {
+                ox[on] = xs[i];
+                oy[on++] = ys[i];
+            }
+            if ((gi >= 0) != (gj >= 0)) {
+                const double t = gi / (gi - gj);
+                ox[on] = xs[i] + t * (xs[j] - xs[i]);
+                oy[on++] = ys[i] + t * (ys[j] - ys[i]);
+            }
+        }
+        n = on;
+        std::copy(ox, ox + on, xs);
+        std::copy(oy, oy + on, ys);
+    };
+    clipBy(m.a, m.b, m.c);
+    if (n > 2)
+        clipBy(-m.a, -m.b, w - m.c);
+    if (n > 2)
+        clipBy(m.d, m.e, m.f);
+    if (n > 2)
+        clipBy(-m.d, -m.e, h - m.f);
+    if (n < 3)
+        return 0;
+    double area = 0;
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        area += xs[i] * ys[j] - xs[j] * ys[i];
+    }
+    return std::clamp(std::abs(area) / 2, 0.0, 1.0);
+}
+
+// a * b / 255 on each byte, rounded as the compositor rounds.
+inline uint32_t mulBytes(uint32_t x, uint32_t a)
+{
+    uint32_t lo = (x & 0x00ff00ffu) * a + 0x00800080u;
+    lo = ((lo + ((lo >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    uint32_t hi = ((x >> 8) & 0x00ff00ffu) * a + 0x00800080u;
+    hi = (hi + ((hi >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+    return lo | hi;
+}
+
+// Byte-wise saturating sum.
+inline uint32_t addBytes(uint32_t x, uint32_t y)
+{
+    uint32_t lo = (x & 0x00ff00ffu) + (y & 0x00ff00ffu);
+    uint32_t hi = ((x >> 8) & 0x00ff00ffu) + ((y >> 8) & 0x00ff00ffu);
+    lo |= 0x01000100u - ((lo >> 8) & 0x00010001u);
+    hi |= 0x01000100u - ((hi >> 8) & 0x00010001u);
+    return (lo & 0x00ff00ffu) | ((hi & 0x00ff00ffu) << 8);
+}
+
+inline void over(uint32_t& d, uint32_t s)
+{
+    const uint32_t sa = s >> 24;
+    if (sa == 255)
+        d = s;
+    else if (s != 0)
+        d = addBytes(s, mulBytes(d, 255 - sa));
+}
+
+// A row of samples put over the target at an opacity (255: as they are).
+void overRow(uint32_t* d, const uint32_t* s, int n, uint32_t opacity)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), spread = _mm_set1_epi16(0x101);
+    const __m128i ff = _mm_set1_epi16(0xff), op = _mm_set1_epi16(short(opacity)),
+                  alphaBits = _mm_set1_epi32(int(0xff000000u));
+    auto mul = [&](__m128i x, __m128i a) {
+        return _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(x, a), half), spread);
+    };
+    auto alphas = [](__m128i x) {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (opacity == 255) {
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alphaBits), alphaBits)) == 0xffff) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);
+                continue;
+            }
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(sv, zero)) == 0xffff)
+                continue;
+        }
+        __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
+        if (opacity < 255) {
+            slo = mul(slo, op);
+            shi = mul(shi, op);
+        }
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i dlo = mul(_mm_unpacklo_epi8(dv, zero), _mm_xor_si128(alphas(slo), ff));
+        const __m128i dhi = mul(_mm_unpackhi_epi8(dv, zero), _mm_xor_si128(alphas(shi), ff));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                         _mm_adds_epu8(_mm_packus_epi16(slo, shi), _mm_packus_epi16(dlo, dhi)));
+    }
+#endif
+    for (; i < n; ++i)
+        over(d[i], opacity == 255 ? s[i] : mulBytes(s[i], opacity));
+}
+
+// The four texels weighed with 7-bit weights, (tl (128 - wx) + tr wx) (128 - wy) + (...) wy, divided by 2^14
+// with the remainder dropped: what the image backend's bilinear sampling computes.
+inline uint32_t bilinear(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int wx, int wy)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i t =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(tl)), _mm_cvtsi32_si128(int(tr))), zero);
+    const __m128i b =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(bl)), _mm_cvtsi32_si128(int(br))), zero);
+    const __m128i v = _mm_add_epi16(_mm_mullo_epi16(t, _mm_set1_epi16(short(128 - wy))),
+                                    _mm_mullo_epi16(b, _mm_set1_epi16(short(wy))));
+    const __m128i pairs = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
+    const __m128i w = _mm_set_epi16(short(wx), short(128 - wx), short(wx), short(128 - wx), short(wx), short(128 - wx),
+                                    short(wx), short(128 - wx));
+    __m128i s = _mm_srli_epi32(_mm_madd_epi16(pairs, w), 14);
+    s = _mm_packs_epi32(s, s);
+    s = _mm_packus_epi16(s, s);
+    return uint32_t(_mm_cvtsi128_si32(s));
+#else
+    uint32_t out = 0;
+    for (int sh = 0; sh < 32; sh += 8) {
+        const uint32_t top = ((tl >> sh) & 255) * uint32_t(128 - wx) + ((tr >> sh) & 255) * uint32_t(wx);
+        const uint32_t bot = ((bl >> sh) & 255) * uint32_t(128 - wx) + ((br >> sh) & 255) * uint32_t(wx);
+        out |= ((top * uint32_t(128 - wy) + bot * uint32_t(wy)) >> 14) << sh;
+    }
+    return out;
+#endif
+}
+
+struct Picture {
+    const uint8_t* data;
+    int stride, w, h;
+    const uint32_t* row(int y) const { return reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride)); }
+};
+
+// The sample at the 16.16 position (fx, fy), the picture's edge pixels repeated outwards.
+inline uint32_t sampleAt(const Picture& p, int64_t fx, int64_t fy, bool bilinear_)
+{
+    if (!bilinear_) {
+        const int x = int(std::clamp<int64_t>((fx - 1) >> 16, 0, p.w - 1));
+        const int y = int(std::clamp<int64_t>((fy - 1) >> 16, 0, p.h - 1));
+        return p.row(y)[x];
+    }
+    const int64_t x1 = fx - 0x8000, y1 = fy - 0x8000;
+    const int wx = int((x1 >> 9) & 0x7f), wy = int((y1 >> 9) & 0x7f);
+    const int64_t ix = x1 >> 16, iy = y1 >> 16;
+    if (ix >= 0 && iy >= 0 && ix + 1 < p.w && iy + 1 < p.h) {
+        const uint32_t* r1 = p.row(int(iy)) + ix;
+        const uint32_t* r2 = p.row(int(iy) + 1) + ix;
+        return bilinear(r1[0], r1[1], r2[0], r2[1], wx, wy);
+    }
+    const int xa = int(std::clamp<int64_t>(ix, 0, p.w - 1)), xb = int(std::clamp<int64_t>(ix + 1, 0, p.w - 1));
+    const int ya = int(std::clamp<int64_t>(iy, 0, p.h - 1)), yb = int(std::clamp<int64_t>(iy + 1, 0, p.h - 1));
+    const uint32_t* r1 = p.row(ya);
+    const uint32_t* r2 = p.row(yb);
+    return bilinear(r1[xa], r1[xb], r2[xa], r2[xb], wx, wy);
+}
+
+bool argbImage(cairo_surface_t* s)
+{
+    return s && cairo_surface_status(s) == CAIRO_STATUS_SUCCESS &&
+           cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE &&
+           cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32;
+}
+}  // namespace
+
+bool turnedPaintWorthIt(const cairo_matrix_t& m, int pictureW, int pictureH, double minArea)
+{
+    const double scale = std::hypot(m.xx, m.yx) * std::hypot(m.xy, m.yy);
+    const bool axisAligned =
+        (std::abs(m.xy) < 1e-9 && std::abs(m.yx) < 1e-9) || (std::abs(m.xx) < 1e-9 && std::abs(m.yy) < 1e-9);
+    const double det = m.xx * m.yy - m.xy * m.yx;
+    return !axisAligned && std::abs(det) > 1e-12 && std::isfinite(det) && pictureW > 1 && pictureH > 1 &&
+           scale * pictureW * pictureH >= minArea;
+}
+
+bool paintTurned(cairo_surface_t* target, const QRect& clip, cairo_surface_t* picture, const cairo_matrix_t& toDevice,
+                 bool bilinear_, double alpha)
+{
+    const uint32_t opacity = uint32_t(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
+    if (opacity == 0)
+        return true;
+    if (!argbImage(target) || !argbImage(picture))
+        return false;
+    Affine inv;
+    if (!inverseOf(toDevice, inv))
+        return false;
+    cairo_surface_flush(target);
+    cairo_surface_flush(picture);
+    const Picture pic{cairo_image_surface_get_data(picture), cairo_image_surface_get_stride(picture),
+                      cairo_image_surface_get_width(picture), cairo_image_surface_get_height(picture)};
+    uint8_t* out = cairo_image_surface_get_data(target);
+    const int ostride = cairo_image_surface_get_stride(target);
+    const QRect bounds =
+        clip.intersected(QRect(0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)));
+    if (!pic.data || !out || pic.w < 1 || pic.h < 1)
+        return false;
+    const double W = pic.w, H = pic.h;
+
+    // The corners in device space: the rows to visit, and the corners that lie inside a row's band.
+    double cx[4], cy[4];
+    const double us[4] = {0, W, W, 0}, vs[4] = {0, 0, H, H};
+    double ymin = 1e18, ymax = -1e18;
+    for (int i = 0; i < 4; ++i) {
+        cx[i] = toDevice.xx * us[i] + toDevice.xy * vs[i] + toDevice.x0;
+        cy[i] = toDevice.yx * us[i] + toDevice.yy * vs[i] + toDevice.y0;
+        ymin = std::min(ymin, cy[i]);
+        ymax = std::max(ymax, cy[i]);
+    }
+    if (bounds.isEmpty() || !std::isfinite(ymin) || !std::isfinite(ymax))
+        return true;
+    const int y0 = std::max(bounds.top(), int(std::floor(ymin)));
+    const int y1 = std::min(bounds.top() + bounds.height(), int(std::ceil(ymax)));
+    const int bx0 = bounds.left(), bx1 = bounds.left() + bounds.width();
+
+    // Whole-pixel steps of the sample position in 16.16 fixed point, and the position itself anchored, as the
+    // image backend anchors it, at the centre of the painted box, where it is exact.
+    const int64_t ux = std::llround(inv.a * 65536.0), vx = std::llround(inv.d * 65536.0);
+    const int64_t uy = std::llround(inv.b * 65536.0), vy = std::llround(inv.e * 65536.0);
+    double xmin = 1e18, xmax = -1e18;
+    for (int i = 0; i < 4; ++i) {
+        xmin = std::min(xmin, cx[i]);
+        xmax = std::max(xmax, cx[i]);
+    }
+    const QRect box =
+        QRect(QPoint(int(std::floor(xmin)), int(std::floor(ymin))),
+              QPoint(int(std::ceil(xmax)) - 1, int(std::ceil(ymax)) - 1))
+            .intersected(QRect(0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)));
+    const double xc = box.left() + box.width() / 2.0, yc = box.top() + box.height() / 2.0;
+    const double eu = (inv.a * xc + inv.b * yc + inv.c) * 65536.0, ev = (inv.d * xc + inv.e * yc + inv.f) * 65536.0;
+    std::vector<uint32_t> samples(size_t(std::max(1, bx1 - bx0)));
+    for (int y = y0; y < y1; ++y) {
+        double la, ha, lb, hb;
+        const bool inA = crossing(inv, W, H, y, la, ha);
+        const bool inB = crossing(inv, W, H, y + 1, lb, hb);
+        double lo = 1e18, hi = -1e18;
+        if (inA) {
+            lo = std::min(lo, la);
+            hi = std::max(hi, ha);
+        }
+        if (inB) {
+            lo = std::min(lo, lb);
+            hi = std::max(hi, hb);
+        }
+        for (int i = 0; i < 4; ++i)
+            if (cy[i] > y && cy[i] < y + 1) {
+                lo = std::min(lo, cx[i]);
+                hi = std::max(hi, cx[i]);
+            }
+        if (lo > hi)
+            continue;
+        const int xo0 = std::max(bx0, int(std::floor(lo))), xo1 = std::min(bx1, int(std::ceil(hi)));
+        if (xo0 >= xo1)
+            continue;
+        // Pixels wholly inside: both their top and bottom edges inside the crossing.
+        int xi0 = xo1, xi1 = xo1;
+        if (inA && inB) {
+            const double l = std::max(la, lb), h = std::min(ha, hb);
+            if (h - l >= 1) {
+                xi0 = std::clamp(int(std::ceil(l)), xo0, xo1);
+                xi1 = std::clamp(int(std::floor(h)), xi0, xo1);
+            }
+        }
+        uint32_t* row = reinterpret_cast<uint32_t*>(out + size_t(y) * size_t(ostride));
+        // The sample position at the centre of pixel x of this row.
+        const double dy = y + 0.5 - yc, dx = 0.5 - xc;
+        const int64_t fx0 = std::llround(eu + double(ux) * dx + double(uy) * dy);
+        const int64_t fy0 = std::llround(ev + double(vx) * dx + double(vy) * dy);
+        auto edgePixel = [&](int x) {
+            const double area = coveredArea(inv, W, H, x, y);
+            uint32_t cov = uint32_t(std::lround(area * 255));
+            if (opacity < 255)
+                cov = (cov * opacity + 127) / 255;
+            if (cov == 0)
+                return;
+            uint32_t s = sampleAt(pic, fx0 + int64_t(x) * ux, fy0 + int64_t(x) * vx, bilinear_);
+            if (cov < 255)
+                s = mulBytes(s, cov);
+            over(row[x], s);
+        };
+        for (int x = xo0; x < xi0; ++x)
+            edgePixel(x);
+        int64_t fx = fx0 + int64_t(xi0) * ux, fy = fy0 + int64_t(xi0) * vx;
+        for (int x = xi0; x < xi1; ++x, fx += ux, fy += vx)
+            samples[size_t(x - xi0)] = sampleAt(pic, fx, fy, bilinear_);
+        overRow(row + xi0, samples.data(), xi1 - xi0, opacity);
+        for (int x = std::max(xi1, xo0); x < xo1; ++x)
+            edgePixel(x);
+    }
+    cairo_surface_mark_dirty(target);
+    return true;
+}
+
+}  // namespace coffrel

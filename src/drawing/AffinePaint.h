@@ -1,0 +1,28 @@
+#pragma once
+// Painting a picture turned (and scaled) onto an image surface without cairo's general path, which fetches every
+// pixel of a turned picture through a per-pixel transform and combines it through a mask of the whole bounding
+// box: the inside of the turned rectangle is sampled row by row with whole-pixel steps in 16.16 fixed point, the
+// same sampling cairo's image backend does (bilinear with 7-bit weights, or nearest; the picture's edge pixels
+// repeated outwards), and put over the target; the pixels its edges cross are covered by the exact area of the
+// pixel inside the rectangle. The result is cairo's within rounding: the inside differs from it at most by a
+// level where a sample position falls on a weight step, the edge pixels by the difference between an exact area
+// and cairo's sampled coverage.
+#include <cairo.h>
+
+#include <QRect>
+
+namespace coffrel {
+
+// Whether paintTurned takes a paint through this matrix (picture pixels to device pixels): a turned one (not
+// axis-aligned, which cairo's own scaling paths serve well) that is invertible, covering at least `minArea`
+// device pixels.
+bool turnedPaintWorthIt(const cairo_matrix_t& toDevice, int pictureW, int pictureH, double minArea = 65536);
+
+// Paints the picture (premultiplied ARGB32 image surface) over the target (the same format) through the matrix,
+// only inside clip (device pixels; intersected with the target). The picture's rectangle (0, 0, width, height)
+// is what is painted; outside it the target is left alone. False, with nothing painted, when the surfaces are
+// not ARGB32 image surfaces or the matrix cannot be inverted. alpha (0..1) is the opacity of the whole paint.
+bool paintTurned(cairo_surface_t* target, const QRect& clip, cairo_surface_t* picture, const cairo_matrix_t& toDevice,
+                 bool bilinear, double alpha = 1.0);
+
+}  // namespace coffrel
