@@ -244,7 +244,8 @@ bool paintTurned(cairo_surface_t* target, const QRect& clip, cairo_surface_t* pi
     const uint32_t opacity = uint32_t(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
     if (opacity == 0)
         return true;
-    if (!argbImage(target) || !argbImage(picture))
+    // A picture painted onto itself is left to cairo, which reads it from a copy.
+    if (target == picture || !argbImage(target) || !argbImage(picture))
         return false;
     Affine inv;
     if (!inverseOf(toDevice, inv))
