@@ -24,35 +24,73 @@ AlphaTables::AlphaTables()
 
 const AlphaTables gAlphaTables;
 
+COFFREL_PIXEL_LOOP void straightRow(const uint32_t* src, uint32_t* dst, int n)
+{
+    // The table's floor((255 c + a / 2) / a), clamped to 255, as floor((255 c + a / 2 + 0.5) * (1 / a)) in floats:
+    // where the quotient is at most 255 its fraction lies at least 0.5 / a away from a whole number, far beyond
+    // the float error, and where the table clamps the product is past 256. Alpha 0 gives the word 0.
+    for (int x = 0; x < n; ++x) {
+        const uint32_t v = src[x];
+        const int a = int(v >> 24);
+        const float rc = 1.0f / float(a + (a == 0));
+        const float h = float(a >> 1) + 0.5f;
+        auto ch = [rc, h](int c) { return uint32_t(std::min(int((float(c * 255) + h) * rc), 255)); };
+        const uint32_t w = (uint32_t(a) << 24) | (ch(int(v >> 16) & 255) << 16) | (ch(int(v >> 8) & 255) << 8) |
+                           ch(int(v) & 255);
+        dst[x] = w & (0u - uint32_t(a != 0));
+    }
+}
+
+COFFREL_PIXEL_LOOP void premulRow(const uint32_t* src, uint32_t* dst, int n)
+{
+    // mulAlpha's rounding, which also leaves alpha 255 as it is and makes alpha 0 the word 0.
+    for (int x = 0; x < n; ++x) {
+        const uint32_t v = src[x];
+        const uint32_t a = v >> 24;
+        auto ch = [a](uint32_t c) {
+            const uint32_t t = c * a + 128;
+            return (t + (t >> 8)) >> 8;
+        };
+        dst[x] = (a << 24) | (ch((v >> 16) & 255) << 16) | (ch((v >> 8) & 255) << 8) | ch(v & 255);
+    }
+}
+
 bool mapChannels(cairo_surface_t* s, bool skipTransparent, const uint8_t* lr, const uint8_t* lg, const uint8_t* lb)
 {
     Bound b(s, false);
     if (!b)
         return false;
-    const int W = b.w(), H = b.h();
-    uint32_t R[256], Gt[256];
+    struct Tables {
+        uint32_t r[256], g[256], b[256];
+    } t;
     for (int i = 0; i < 256; ++i)
-        R[i] = uint32_t(lr[i]) << 16, Gt[i] = uint32_t(lg[i]) << 8;
-    forBands(H, [&](int y0, int y1) {
+        t.r[i] = uint32_t(lr[i]) << 16, t.g[i] = uint32_t(lg[i]) << 8, t.b[i] = lb[i];
+    const Rows rows(b);
+    forBands(rows.h, [rows, skipTransparent, &t](int y0, int y1) {
+        const Tables T = t;
+        const int W = rows.w;
+        std::vector<uint32_t> buf(static_cast<size_t>(W));
+        uint32_t* __restrict q = buf.data();
         for (int y = y0; y < y1; ++y) {
-            uint32_t* p = b.wrow(y);
+            uint32_t* __restrict p = rows.wrow(y);
             if (rowOpaque(p, W)) {
                 for (int x = 0; x < W; ++x) {
                     const uint32_t v = p[x];
-                    p[x] = 0xFF000000u | R[(v >> 16) & 255] | Gt[(v >> 8) & 255] | lb[v & 255];
+                    p[x] = 0xFF000000u | T.r[(v >> 16) & 255] | T.g[(v >> 8) & 255] | T.b[v & 255];
                 }
                 continue;
             }
+            straightRow(p, q, W);
             for (int x = 0; x < W; ++x) {
-                uint32_t v = p[x];
-                const uint32_t a = v >> 24;
-                if (skipTransparent && a == 0)
-                    continue;
-                v = toStraight(v);
-                v = (a << 24) | (uint32_t(lr[(v >> 16) & 255]) << 16) | (uint32_t(lg[(v >> 8) & 255]) << 8) |
-                    lb[v & 255];
-                p[x] = toPremul(v);
+                const uint32_t v = q[x];
+                q[x] = (v & 0xFF000000u) | T.r[(v >> 16) & 255] | T.g[(v >> 8) & 255] | T.b[v & 255];
             }
+            premulRow(q, q, W);
+            if (skipTransparent)
+                for (int x = 0; x < W; ++x)
+                    p[x] = (p[x] >> 24) != 0 ? q[x] : p[x];
+            else
+                std::memcpy(p, q, 4 * size_t(W));
         }
     });
     return true;

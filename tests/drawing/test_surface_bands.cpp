@@ -165,3 +165,25 @@ TEST(Rounding, NearestMatchesTheRoundingMode)
 }
 
 }  // namespace
+
+namespace {
+// Whole-row conversion gives the tables' words for every alpha and colour byte, in every channel, valid
+// premultiplied colours (at most alpha) and the others alike.
+TEST(Rows, ConvertLikeTheTables)
+{
+    std::vector<uint32_t> in, straight(65536), premul(65536);
+    for (uint32_t a = 0; a < 256; ++a)
+        for (uint32_t c = 0; c < 256; ++c)
+            in.push_back((a << 24) | (c << 16) | (((c * 7 + a) & 255) << 8) | ((255 - c) ^ (a & 15)));
+    coffrel::spx::straightRow(in.data(), straight.data(), int(in.size()));
+    coffrel::spx::premulRow(in.data(), premul.data(), int(in.size()));
+    for (size_t i = 0; i < in.size(); ++i) {
+        ASSERT_EQ(straight[i], coffrel::spx::toStraight(in[i])) << std::hex << in[i];
+        ASSERT_EQ(premul[i], coffrel::spx::toPremul(in[i])) << std::hex << in[i];
+    }
+    // In place, and rows of odd lengths.
+    std::vector<uint32_t> same(in.begin(), in.begin() + 1001);
+    coffrel::spx::straightRow(same.data(), same.data(), 1001);
+    EXPECT_TRUE(std::equal(same.begin(), same.end(), straight.begin()));
+}
+}  // namespace
