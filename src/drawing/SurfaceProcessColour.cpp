@@ -802,29 +802,30 @@ bool cSurfaceProcess::MakeGrayScale(const SurfacePtr& tsrf, int32_t Formula)
     });
 }
 
+namespace {
+// Alpha 255 gives 255 - c, the bits flipped; pixels of alpha 0 stay as they are.
+COFFREL_PIXEL_LOOP void invertRow(uint32_t* p, int n)
+{
+    for (int x = 0; x < n; ++x) {
+        const uint32_t v = p[x];
+        const uint32_t a = v >> 24;
+        auto inv = [a](uint32_t c) { return c > a ? 0u : a - c; };
+        const uint32_t w = (a << 24) | (inv((v >> 16) & 255) << 16) | (inv((v >> 8) & 255) << 8) | inv(v & 255);
+        p[x] = a == 0 ? v : w;
+    }
+}
+}  // namespace
+
 bool cSurfaceProcess::MakeImageInverse(const SurfacePtr& tsrf)
 {
     // On premultiplied bytes the rule "colour = alpha - colour" is the exact negative, for every alpha.
     Bound b(tsrf, false);
     if (!b)
         return false;
-    const int W = b.w();
-    forBands(b.h(), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            uint32_t* p = b.wrow(y);
-            for (int x = 0; x < W; ++x) {
-                const uint32_t v = p[x];
-                const uint32_t a = v >> 24;
-                if (a == 255) {
-                    p[x] = v ^ 0x00FFFFFFu;
-                    continue;
-                }
-                if (a == 0)
-                    continue;
-                auto inv = [a](uint32_t c) { return c > a ? 0u : a - c; };
-                p[x] = (a << 24) | (inv((v >> 16) & 255) << 16) | (inv((v >> 8) & 255) << 8) | inv(v & 255);
-            }
-        }
+    const Rows rows(b);
+    forBands(rows.h, [rows](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            invertRow(rows.wrow(y), rows.w);
     });
     return true;
 }
