@@ -323,6 +323,48 @@ void cSurfaceProcess::sub_颜色相似(const SurfacePtr& tsrf, uint8_t r, uint8_
 // ---------------------------------------------------------------------------------------------------------
 // Neighbourhood filters and geometry
 
+namespace {
+// len pixels from p of the blur: each colour byte c becomes nearest((c dc + s) dn), s the sum of the bytes at the
+// given offsets (none of them the left neighbour) and, left times, of the byte to its left as just rewritten.
+// c dc and every sum are exact in doubles, so adding the left neighbour last gives the same value.
+COFFREL_PIXEL_LOOP void blurStretch(uint8_t* p, const ptrdiff_t* offs, int n, int left, int len, double dc,
+                                     double dn)
+{
+    constexpr int kPiece = 256;
+    constexpr double kShift = 6755399441055744.0;  // nearest() for these small values: see SurfaceProcessPixels.h
+    auto toByte = [](double v) {
+        const int t = int((v + kShift) - kShift);
+        return static_cast<uint8_t>(t < 0 ? 0 : (t > 255 ? 255 : t));
+    };
+    int32_t sum[4 * kPiece];
+    double part[4 * kPiece];
+    uint8_t out[4 * kPiece];
+    for (int x0 = 0; x0 < len; x0 += kPiece) {
+        const int m = 4 * std::min(kPiece, len - x0);
+        uint8_t* q = p + 4 * x0;
+        for (int i = 0; i < m; ++i)
+            sum[i] = 0;
+        for (int j = 0; j < n; ++j) {
+            const uint8_t* src = q + offs[j];
+            for (int i = 0; i < m; ++i)
+                sum[i] += src[i];
+        }
+        if (left == 0) {
+            for (int i = 0; i < m; ++i)
+                out[i] = toByte((double(q[i]) * dc + double(sum[i])) * dn);
+            for (int i = 0; i < m; ++i)
+                q[i] = (i & 3) == 3 ? q[i] : out[i];
+            continue;
+        }
+        for (int i = 0; i < m; ++i)
+            part[i] = double(q[i]) * dc + double(sum[i]);
+        for (int i = 0; i < m; i += 4)
+            for (int k = 0; k < 3; ++k)
+                q[i + k] = toByte((part[i + k] + double(left * q[i + k - 4])) * dn);
+    }
+}
+}  // namespace
+
 void cSurfaceProcess::DynamicBlur(const SurfacePtr& tsrf, uint8_t bFormat, uint8_t Strength)
 {
     if (bFormat == 0 || Strength == 0 || Strength > 100)
@@ -342,16 +384,19 @@ void cSurfaceProcess::DynamicBlur(const SurfacePtr& tsrf, uint8_t bFormat, uint8
     const float c = static_cast<float>(2.0 * n - (n / (100.0 / Strength)) * 2.0);
     const float norm = static_cast<float>(1.0 / (double(c) + n));
     const double dc = c, dn = norm;
-    // Neighbours above and to the left are read rewritten, the others as they were.
-    forWavefront(H - 2, W - 2, [&](int r, int c0, int c1) {
-        uint8_t* p = b.row(r + 1) + 4 * (c0 + 1);
-        for (int x = c0; x < c1; ++x, p += 4)
-            for (int k = 0; k < 3; ++k) {
-                int s = 0;
-                for (ptrdiff_t o : offs)
-                    s += p[o + k];
-                p[k] = static_cast<uint8_t>(cap255(nearest((p[k] * dc + s) * dn)));
-            }
+    // Neighbours above and to the left are read rewritten, the others as they were: the left neighbour (which two
+    // of the pattern's bits name) is added pixel by pixel, the other neighbours for a stretch of the row at once.
+    std::vector<ptrdiff_t> others;
+    int left = 0;
+    for (ptrdiff_t o : offs) {
+        if (o == -4)
+            ++left;
+        else
+            others.push_back(o);
+    }
+    const int m = static_cast<int>(others.size());
+    forWavefront(H - 2, W - 2, [&b, &others, m, left, dc, dn](int r, int c0, int c1) {
+        blurStretch(b.row(r + 1) + 4 * (c0 + 1), others.data(), m, left, c1 - c0, dc, dn);
     });
 }
 

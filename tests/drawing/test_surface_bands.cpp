@@ -2,6 +2,7 @@
 // opaque and on half-transparent pictures, and draws the same random numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <set>
@@ -185,5 +186,44 @@ TEST(Rows, ConvertLikeTheTables)
     std::vector<uint32_t> same(in.begin(), in.begin() + 1001);
     coffrel::spx::straightRow(same.data(), same.data(), 1001);
     EXPECT_TRUE(std::equal(same.begin(), same.end(), straight.begin()));
+}
+}  // namespace
+
+namespace {
+// The blur of every neighbour pattern (with and without the left neighbour, which it reads rewritten) and a few
+// strengths, against the rule written out pixel by pixel in reading order.
+TEST(DynamicBlur, EveryPatternAsTheRuleReads)
+{
+    static const int bits[8] = {5, 6, 7, 3, 4, 0, 1, 2};
+    static const int ddx[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+    static const int ddy[8] = {-1, -1, -1, 0, 0, 0, 1, 1};
+    const int W = 37, H = 90;
+    for (int format : {1, 8, 9, 64, 83, 127, 200, 255})
+        for (int strength : {1, 30, 99, 100}) {
+            Srf s(W, H);
+            s.fillWith([](int x, int y) { return pixelAt(x, y, false); });
+            std::vector<uint32_t> want = s.words();
+            auto byte = [&](int x, int y, int k) -> uint8_t& {
+                return reinterpret_cast<uint8_t*>(&want[size_t(y) * W + x])[k];
+            };
+            int n = 0;
+            for (int e = 0; e < 8; ++e)
+                n += (format >> bits[e]) & 1;
+            const float c = static_cast<float>(2.0 * n - (n / (100.0 / strength)) * 2.0);
+            const double dc = c, dn = static_cast<float>(1.0 / (double(c) + n));
+            for (int y = 1; y < H - 1; ++y)
+                for (int x = 1; x < W - 1; ++x)
+                    for (int k = 0; k < 3; ++k) {
+                        int sum = 0;
+                        for (int e = 0; e < 8; ++e)
+                            if ((format >> bits[e]) & 1)
+                                sum += byte(x + ddx[e], y + ddy[e], k);
+                        const double v = std::nearbyint((byte(x, y, k) * dc + sum) * dn);
+                        byte(x, y, k) = static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
+                    }
+            cSurfaceProcess engine;
+            engine.DynamicBlur(s.s, uint8_t(format), uint8_t(strength));
+            EXPECT_EQ(s.words(), want) << "pattern " << format << ", strength " << strength;
+        }
 }
 }  // namespace
