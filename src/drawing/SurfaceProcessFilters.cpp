@@ -358,9 +358,20 @@ COFFREL_PIXEL_LOOP void blurStretch(uint8_t* p, const ptrdiff_t* offs, int n, in
         }
         for (int i = 0; i < m; ++i)
             part[i] = double(q[i]) * dc + double(sum[i]);
-        for (int i = 0; i < m; i += 4)
-            for (int k = 0; k < 3; ++k)
-                q[i + k] = toByte((part[i + k] + double(left * q[i + k - 4])) * dn);
+        // The left neighbours' results stay in registers, rounded and clamped as doubles, from one pixel to the
+        // next: the chain from one pixel to the next is a few float operations.
+        const double lw = left;
+        double l0 = q[-4], l1 = q[-3], l2 = q[-2];
+        auto next = [lw, dn](double partial, double l) {
+            const double r = ((partial + lw * l) * dn + kShift) - kShift;
+            return std::min(255.0, std::max(0.0, r));
+        };
+        for (int i = 0; i < m; i += 4) {
+            l0 = next(part[i], l0);
+            l1 = next(part[i + 1], l1);
+            l2 = next(part[i + 2], l2);
+            q[i] = static_cast<uint8_t>(l0), q[i + 1] = static_cast<uint8_t>(l1), q[i + 2] = static_cast<uint8_t>(l2);
+        }
     }
 }
 }  // namespace
