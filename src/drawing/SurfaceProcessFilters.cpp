@@ -748,14 +748,22 @@ bool cSurfaceProcess::AddNoise(const SurfacePtr& tsrf, int32_t Factor)
     // Three numbers for each pixel that is not transparent, in pixel order.
     forBandsDrawing(
         b.h(), 8, [&](int y0, int y1) { return 3 * countVisible(b, y0, y1); },
-        [&](int y0, int y1, auto& draw) {
+        [&b, W, span, Factor](int y0, int y1, auto& draw) {
+            const int w = W, f = Factor;
+            const double sp = span;
+            std::vector<float> numbers(3 * size_t(w));
             for (int y = y0; y < y1; ++y) {
                 uint8_t* p = b.row(y);
-                for (int x = 0; x < W; ++x, p += 4) {
+                int visible = 0;
+                for (int x = 0; x < w; ++x)
+                    visible += p[4 * x + 3] != 0;
+                takeDraws(draw, numbers.data(), 3 * visible);
+                const float* d = numbers.data();
+                for (int x = 0; x < w; ++x, p += 4) {
                     if (p[3] == 0)
                         continue;
                     for (int k = 0; k < 3; ++k)
-                        p[k] = static_cast<uint8_t>(clampI(nearest(double(draw()) * span - Factor + p[k])));
+                        p[k] = static_cast<uint8_t>(clampI(nearest(double(*d++) * sp - f + p[k])));
                 }
             }
         });
@@ -883,13 +891,19 @@ bool cSurfaceProcess::Diffuse(const SurfacePtr& tsrf, int16_t Factor)
             std::memcpy(kept.data() + (size_t(k) * F + i) * rowBytes, b.row(k * per + i), rowBytes);
     auto run = [&](int y0, int y1, auto& draw) {
         const int k = y0 / per;
+        std::vector<float> numbers(2 * size_t(W));
         for (int y = y0; y < y1; ++y) {
             uint8_t* p = b.row(y);
+            int visible = 0;
+            for (int x = 0; x < W; ++x)
+                visible += p[4 * x + 3] != 0;
+            takeDraws(draw, numbers.data(), 2 * visible);
+            const float* d = numbers.data();
             for (int x = 0; x < W; ++x, p += 4) {
                 if (p[3] == 0)
                     continue;
-                int64_t dx = nearest(double(draw()) * Factor);
-                int64_t dy = nearest(double(draw()) * Factor);
+                int64_t dx = nearest(double(*d++) * Factor);
+                int64_t dy = nearest(double(*d++) * Factor);
                 if (x + dx < 1 || x + dx > W - 1)
                     dx = 0;
                 if (y + dy < 1 || y + dy > H - 1)

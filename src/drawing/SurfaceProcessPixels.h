@@ -264,6 +264,71 @@ inline bool mapChannels(const SurfacePtr& s, bool skipTransparent, const uint8_t
 // on its rows taking each number as draw() (a float in [0, 1), the generator's nextFloat()). With the program's
 // own generator every band draws from a copy moved on past the draws of the bands above it, and the generator ends
 // moved on past them all; a stand-in generator is drawn from directly, in one band of every row.
+//
+// The numbers of the program's generator come through a DrawStream: the generator's sequence in order, made a block
+// at a time by four copies a quarter of a block apart, so that four of its steps overlap.
+class DrawStream {
+public:
+    explicit DrawStream(const coffrel::Random& start) : m_next(start) {}
+    float operator()()
+    {
+        if (m_at == kBlock)
+            refill();
+        return m_buf[m_at++];
+    }
+    // The next n numbers into out.
+    void take(float* out, int n)
+    {
+        while (n > 0) {
+            if (m_at == kBlock)
+                refill();
+            const int k = std::min(n, kBlock - m_at);
+            std::memcpy(out, m_buf + m_at, sizeof(float) * size_t(k));
+            m_at += k, out += k, n -= k;
+        }
+    }
+    // The numbers taken so far.
+    quint64 drawn() const { return m_blocks * quint64(kBlock) - quint64(kBlock - m_at); }
+
+private:
+    static constexpr int kQuarter = 1024, kBlock = 4 * kQuarter;
+    void refill()
+    {
+        coffrel::Random r0 = m_next, r1 = r0;
+        r1.skip(kQuarter);
+        coffrel::Random r2 = r1;
+        r2.skip(kQuarter);
+        coffrel::Random r3 = r2;
+        r3.skip(kQuarter);
+        for (int i = 0; i < kQuarter; ++i) {
+            m_buf[i] = r0.nextFloatOwn();
+            m_buf[kQuarter + i] = r1.nextFloatOwn();
+            m_buf[2 * kQuarter + i] = r2.nextFloatOwn();
+            m_buf[3 * kQuarter + i] = r3.nextFloatOwn();
+        }
+        m_next = r3;
+        m_at = 0;
+        ++m_blocks;
+    }
+    coffrel::Random m_next;
+    int m_at = kBlock;
+    quint64 m_blocks = 0;
+    float m_buf[kBlock];
+};
+
+// The next n numbers of a band's draw into out, for loops that take a row's numbers at once (whose pixel stores
+// then cannot be taken to change where the numbers come from).
+inline void takeDraws(DrawStream& draw, float* out, int n)
+{
+    draw.take(out, n);
+}
+template <class Draw>
+void takeDraws(Draw& draw, float* out, int n)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = draw();
+}
+
 template <class Draws, class Band>
 void forBandsDrawing(int rows, int minRows, Draws&& draws, Band&& band)
 {
@@ -275,8 +340,9 @@ void forBandsDrawing(int rows, int minRows, Draws&& draws, Band&& band)
         return;
     }
     if (per >= rows) {
-        auto draw = [&source] { return source.nextFloatOwn(); };
+        DrawStream draw(source);
         band(0, rows, draw);
+        source.skip(draw.drawn());
         return;
     }
     const int bands = (rows + per - 1) / per;
@@ -288,7 +354,7 @@ void forBandsDrawing(int rows, int minRows, Draws&& draws, Band&& band)
     forBandsOf(rows, per, [&](int y0, int y1) {
         coffrel::Random r = base;
         r.skip(start[size_t(y0 / per)]);
-        auto draw = [&r] { return r.nextFloatOwn(); };
+        DrawStream draw(r);
         band(y0, y1, draw);
     });
     source.skip(start[size_t(bands)]);
