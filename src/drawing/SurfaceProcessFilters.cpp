@@ -324,6 +324,36 @@ void cSurfaceProcess::sub_颜色相似(const SurfacePtr& tsrf, uint8_t r, uint8_
 // Neighbourhood filters and geometry
 
 namespace {
+// A stretch of len pixels from p of a wavefront rule where colour byte c of a pixel becomes finish(part, left, k):
+// part = partial(q, k), worked out for a piece of the row at once from the bytes of q's neighbourhood other than
+// the left neighbour (above: rewritten; right and below: as they were, since the piece is written only after), and
+// left, the rewritten byte to its left, carried in a register. With skipTransparent, pixels of alpha 0 stay.
+template <class Partial, class Finish>
+COFFREL_PIXEL_LOOP inline void leftChainStretch(uint8_t* p, int len, bool skipTransparent, const Partial& partial,
+                                                const Finish& finish)
+{
+    constexpr int kPiece = 256;
+    int32_t part[4 * kPiece];
+    int l0 = p[-4], l1 = p[-3], l2 = p[-2];
+    for (int x0 = 0; x0 < len; x0 += kPiece) {
+        const int m = std::min(kPiece, len - x0);
+        uint8_t* q = p + 4 * x0;
+        for (int i = 0; i < 4 * m; ++i)
+            part[i] = partial(q + i, i & 3);
+        for (int x = 0; x < m; ++x) {
+            uint8_t* r = q + 4 * x;
+            if (skipTransparent && r[3] == 0) {
+                l0 = r[0], l1 = r[1], l2 = r[2];
+                continue;
+            }
+            l0 = finish(part[4 * x], l0, 0);
+            l1 = finish(part[4 * x + 1], l1, 1);
+            l2 = finish(part[4 * x + 2], l2, 2);
+            r[0] = static_cast<uint8_t>(l0), r[1] = static_cast<uint8_t>(l1), r[2] = static_cast<uint8_t>(l2);
+        }
+    }
+}
+
 // len pixels from p of the blur: each colour byte c becomes nearest((c dc + s) dn), s the sum of the bytes at the
 // given offsets (none of them the left neighbour) and, left times, of the byte to its left as just rewritten.
 // c dc and every sum are exact in doubles, so adding the left neighbour last gives the same value.
@@ -793,6 +823,17 @@ bool cSurfaceProcess::EdgeEnhance(const SurfacePtr& tsrf, int32_t Factor)
         const int64_t m = f9, d = f1, lo = lowest;
         const uint8_t* const t = scaled.empty() ? nullptr : scaled.data();
         uint8_t* p = b.row(r + 1) + 4 * (c0 + 1);
+        if (t) {
+            // The table's index f9 c - s - lowest, the left neighbour taken away last.
+            const int32_t mi = int32_t(m), loi = int32_t(lo);
+            leftChainStretch(
+                p, c1 - c0, true,
+                [S, mi, loi](const uint8_t* q, int) {
+                    return mi * q[0] - (q[-S - 4] + q[-S] + q[-S + 4] + q[4] + q[S - 4] + q[S] + q[S + 4]) - loi;
+                },
+                [t](int32_t part, int left, int) { return int(t[part - left]); });
+            return;
+        }
         for (int x = c0; x < c1; ++x, p += 4) {
             if (p[3] == 0)
                 continue;
@@ -842,15 +883,10 @@ bool cSurfaceProcess::Relief(const SurfacePtr& tsrf)
     // Neighbours above and to the left are read rewritten, the others as they were.
     forWavefront(H - 2, W - 2, [&b, st](int r, int c0, int c1) {
         const ptrdiff_t s = st;
-        uint8_t* p = b.row(r + 1) + 4 * (c0 + 1);
-        for (int x = c0; x < c1; ++x, p += 4) {
-            if (p[3] == 0)
-                continue;
-            for (int k = 0; k < 3; ++k) {
-                const int S = 2 * p[k - s - 4] + p[k - 4] + p[k - s] - p[k + s] - p[k + 4] - 2 * p[k + s + 4];
-                p[k] = static_cast<uint8_t>(clampI((S + p[k]) / 2 + 50));
-            }
-        }
+        leftChainStretch(
+            b.row(r + 1) + 4 * (c0 + 1), c1 - c0, true,
+            [s](const uint8_t* q, int) { return 2 * q[-s - 4] + q[-s] - q[s] - q[4] - 2 * q[s + 4] + q[0]; },
+            [](int32_t part, int left, int) { return clampI((part + left) / 2 + 50); });
     });
     return true;
 }
@@ -1110,19 +1146,14 @@ bool cSurfaceProcess::Contour(const SurfacePtr& tsrf, int32_t Col)
     forWavefront(H - 2, W - 2, [&b, &tint, st](int r, int c0, int c1) {
         const ptrdiff_t S = st;
         const int t0 = tint[0], t1 = tint[1], t2 = tint[2];
-        const int tk[3] = {t0, t1, t2};
-        uint8_t* p = b.row(r + 1) + 4 * (c0 + 1);
-        for (int x = c0; x < c1; ++x, p += 4) {
-            if (p[3] == 0)
-                continue;
-            int v[3];
-            for (int k = 0; k < 3; ++k) {
-                const int s = p[k - S - 4] + p[k - S] + p[k - S + 4] + p[k - 4] + p[k + 4] + p[k + S - 4] +
-                              p[k + S] + p[k + S + 4];
-                v[k] = clampI(8 * p[k] - s + tk[k]);
-            }
-            p[2] = static_cast<uint8_t>(v[2]), p[1] = static_cast<uint8_t>(v[1]), p[0] = static_cast<uint8_t>(v[0]);
-        }
+        leftChainStretch(
+            b.row(r + 1) + 4 * (c0 + 1), c1 - c0, true,
+            [S](const uint8_t* q, int) {
+                return 8 * q[0] - (q[-S - 4] + q[-S] + q[-S + 4] + q[4] + q[S - 4] + q[S] + q[S + 4]);
+            },
+            [t0, t1, t2](int32_t part, int left, int k) {
+                return clampI(part - left + (k == 0 ? t0 : (k == 1 ? t1 : t2)));
+            });
     });
     return true;
 }
