@@ -783,21 +783,15 @@ bool cSurfaceProcess::MakeGrayScale(const SurfacePtr& tsrf, int32_t Formula)
         return false;
     float wR, wG, wB;
     ModParsers::channelWeights(Formula, wR, wG, wB);
-    // Each product channel x weight is a multiple of 2^-40 (the weights are floats no smaller than 2^-16),
-    // so the sum is exact in 64-bit integers; it is then rounded half to even as the rule asks.
-    int64_t tr[256], tg[256], tb[256];
-    for (int i = 0; i < 256; ++i) {
-        tr[i] = static_cast<int64_t>(std::ldexp(double(i) * wR, 40));
-        tg[i] = static_cast<int64_t>(std::ldexp(double(i) * wG, 40));
-        tb[i] = static_cast<int64_t>(std::ldexp(double(i) * wB, 40));
-    }
-    return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
-        const int64_t sum = tg[(w >> 8) & 255] + tb[w & 255] + tr[(w >> 16) & 255];
-        int64_t q = sum >> 40;
-        const int64_t rem = sum & ((int64_t(1) << 40) - 1), half = int64_t(1) << 39;
-        if (rem > half || (rem == half && (q & 1)))
-            ++q;
-        const uint32_t y = uint32_t(cap255(q));
+    // Each product channel x weight is a multiple of 2^-28 below 2^8 (the weights are floats of at least 2^-4), so
+    // the products and their sum are exact in doubles, in any order; the sum is then rounded half to even as the
+    // rule asks (adding and taking away 1.5 x 2^52, as nearest() does) and clamped.
+    const double dR = wR, dG = wG, dB = wB;
+    return mapPixels(tsrf, true, [dR, dG, dB](uint32_t w, int, int) {
+        constexpr double kShift = 6755399441055744.0;
+        const double sum = double((w >> 16) & 255) * dR + double((w >> 8) & 255) * dG + double(w & 255) * dB;
+        const int q = int((sum + kShift) - kShift);
+        const uint32_t y = uint32_t(q > 255 ? 255 : q);
         return (w & 0xFF000000u) | (y << 16) | (y << 8) | y;
     });
 }

@@ -1254,15 +1254,19 @@ bool cSurfaceProcess::Mozaic2(const SurfacePtr& tsrf, int16_t Br)
     const int64_t perBlockRow = int64_t(blocksAcross) * (int64_t(Br) * Br - inner) * 3;
     forBandsDrawing(
         blockRows, 2, [&](int r0, int r1) { return int64_t(r1 - r0) * perBlockRow; },
-        [&](int r0, int r1, auto& draw) {
-            for (int y0 = r0 * Br; y0 < r1 * Br; y0 += Br)
-                for (int x0 = 0; x0 <= W - 1 - Br; x0 += Br) {
-                    const uint8_t* s = &b.at(x0 + half, y0 + half, 0);
+        [&b, W, Br, half](int r0, int r1, auto& draw) {
+            // Locals the pixel stores cannot be taken to change.
+            uint8_t* const data = b.row(0);
+            const ptrdiff_t stride = b.stride();
+            const int w = W, br = Br, hf = half;
+            for (int y0 = r0 * br; y0 < r1 * br; y0 += br)
+                for (int x0 = 0; x0 <= w - 1 - br; x0 += br) {
+                    const uint8_t* s = data + (y0 + hf) * stride + 4 * (x0 + hf);
                     const uint8_t sb = s[0], sg = s[1], sr = s[2];
-                    for (int x = x0; x < x0 + Br; ++x)
-                        for (int y = y0; y < y0 + Br; ++y) {
-                            uint8_t* p = &b.at(x, y, 0);
-                            if (x != x0 && x != x0 + Br - 1 && y != y0 && y != y0 + Br - 1) {
+                    for (int x = x0; x < x0 + br; ++x)
+                        for (int y = y0; y < y0 + br; ++y) {
+                            uint8_t* p = data + y * stride + 4 * x;
+                            if (x != x0 && x != x0 + br - 1 && y != y0 && y != y0 + br - 1) {
                                 p[0] = sb, p[1] = sg, p[2] = sr;
                             } else {
                                 for (int k : {2, 1, 0})

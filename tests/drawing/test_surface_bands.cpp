@@ -227,3 +227,30 @@ TEST(DynamicBlur, EveryPatternAsTheRuleReads)
         }
 }
 }  // namespace
+
+namespace {
+// Grey by every formula against the rule summed exactly in integers of 2^-40 and rounded half to even.
+TEST(GreyScale, EveryFormulaRoundsTheExactSum)
+{
+    for (int formula : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}) {
+        float w[3];
+        ModParsers::channelWeights(formula, w[0], w[1], w[2]);
+        Srf s(256, 48);
+        s.fillWith([](int x, int y) { return opaque(x, (x * 7 + y * 13) & 255, (y * 29 + x * 3) & 255); });
+        std::vector<uint32_t> want = s.words();
+        for (uint32_t& v : want) {
+            int64_t sum = 0;
+            for (int k = 0; k < 3; ++k)
+                sum += static_cast<int64_t>(std::ldexp(double((v >> (16 - 8 * k)) & 255) * w[k], 40));
+            int64_t q = sum >> 40;
+            const int64_t rem = sum & ((int64_t(1) << 40) - 1), half = int64_t(1) << 39;
+            q += rem > half || (rem == half && (q & 1));
+            const uint32_t g = uint32_t(std::min<int64_t>(q, 255));
+            v = 0xFF000000u | (g << 16) | (g << 8) | g;
+        }
+        cSurfaceProcess engine;
+        engine.MakeGrayScale(s.s, formula);
+        EXPECT_EQ(s.words(), want) << "formula " << formula;
+    }
+}
+}  // namespace
