@@ -493,20 +493,6 @@ struct Bare {
 
 int missed = 0;
 
-double meanDifference(cairo_surface_t* a, const SurfacePtr& b)
-{
-    cairo_surface_flush(a);
-    b->flush();
-    const unsigned char* pa = cairo_image_surface_get_data(a);
-    const unsigned char* pb = b->data();
-    const int stride = cairo_image_surface_get_stride(a);
-    double sum = 0;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W * 4; ++x)
-            sum += std::abs(int(pa[y * stride + x]) - int(pb[y * stride + x]));
-    return sum / (double(W) * H * 4);
-}
-
 void run(benchmark::State& state, qint32 scene, qint32 activity)
 {
     app();
@@ -527,7 +513,8 @@ void run(benchmark::State& state, qint32 scene, qint32 activity)
         bare.scene(scene, s.sceneWidth, s.sceneHeight);
     else
         bare.activity(rig, activity);
-    const double diff = meanDifference(bare.out, rig.canvas.composedSurface());
+    const double diff =
+        benchsupport::meanDifference(bare.out, rig.canvas.composedSurface()->surface(), 0, 0, W, H);
     const double allowed = scene ? 1.0 : 24.0;
 
     double engineMs = 0, bareMs = 0;

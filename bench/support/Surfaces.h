@@ -21,23 +21,39 @@ inline QGuiApplication* offscreenApp()
     return a;
 }
 
-// Mean and largest difference per channel between two premultiplied surfaces of w x h pixels.
-inline void compareSurfaces(cairo_surface_t* a, cairo_surface_t* b, int w, int h, double& mean, int& worst)
+// Mean and largest difference per channel over the pixels [x0, x1) x [y0, y1) of two premultiplied surfaces.
+inline void compareRegion(cairo_surface_t* a, cairo_surface_t* b, int x0, int y0, int x1, int y1, double& mean,
+                          int& worst)
 {
     cairo_surface_flush(a);
     cairo_surface_flush(b);
     const unsigned char* pa = cairo_image_surface_get_data(a);
     const unsigned char* pb = cairo_image_surface_get_data(b);
-    const int stride = cairo_image_surface_get_stride(a);
+    const int sa = cairo_image_surface_get_stride(a), sb = cairo_image_surface_get_stride(b);
     double sum = 0;
     worst = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w * 4; ++x) {
-            const int d = std::abs(int(pa[y * stride + x]) - int(pb[y * stride + x]));
+    for (int y = y0; y < y1; ++y)
+        for (int x = 4 * x0; x < 4 * x1; ++x) {
+            const int d = std::abs(int(pa[y * sa + x]) - int(pb[y * sb + x]));
             sum += d;
             worst = std::max(worst, d);
         }
-    mean = sum / (double(w) * h * 4);
+    mean = sum / (4.0 * (x1 - x0) * (y1 - y0));
+}
+
+// The same over two whole surfaces of w x h pixels.
+inline void compareSurfaces(cairo_surface_t* a, cairo_surface_t* b, int w, int h, double& mean, int& worst)
+{
+    compareRegion(a, b, 0, 0, w, h, mean, worst);
+}
+
+// Only the mean difference, over the pixels [x0, x1) x [y0, y1).
+inline double meanDifference(cairo_surface_t* a, cairo_surface_t* b, int x0, int y0, int x1, int y1)
+{
+    double mean = 0;
+    int worst = 0;
+    compareRegion(a, b, x0, y0, x1, y1, mean, worst);
+    return mean;
 }
 
 }  // namespace benchsupport
