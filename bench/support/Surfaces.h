@@ -1,6 +1,6 @@
 #pragma once
-// What the drawing benchmarks share: the offscreen application they run in and the pixel comparison of their
-// result against the baseline's.
+// What the drawing benchmarks share: the offscreen application they run in, the bare programs' composition of
+// the canvas layers, and the pixel comparison of their result against the baseline's.
 #include <cairo.h>
 #include <QGuiApplication>
 #include <algorithm>
@@ -19,6 +19,20 @@ inline QGuiApplication* offscreenApp()
         return new QGuiApplication(argc, argv);
     }();
     return a;
+}
+
+// The canvas's composition of its layers: the first copied onto out, each further one painted over it.
+inline void composeLayers(cairo_surface_t* out, cairo_surface_t* const* layers, int n)
+{
+    cairo_t* o = cairo_create(out);
+    cairo_set_operator(o, CAIRO_OPERATOR_SOURCE);
+    for (int i = 0; i < n; ++i) {
+        cairo_set_source_surface(o, layers[i], 0, 0);
+        cairo_paint(o);
+        cairo_set_operator(o, CAIRO_OPERATOR_OVER);
+    }
+    cairo_destroy(o);
+    cairo_surface_flush(out);
 }
 
 // Mean and largest difference per channel over the pixels [x0, x1) x [y0, y1) of two premultiplied surfaces.
