@@ -135,24 +135,27 @@ void BookBase::drawPageBorders(const ContextPtr& k)
     }
 }
 
-bool BookBase::pointInLLeft(float xx, float yy) const
+bool BookBase::inTurnZone(float xx, float yy, int page) const
 {
     if (!m_ready)
         return false;
     double u = xx, v = yy;
     m_engine->DeviceToUserPoint(u, v);
-    const QRectF& r = m_pageRect[0];
-    return r.width() / 2 < -u && -u < r.width() && -r.height() / 3 < v && v < r.height() / 3;
+    // The left page's outer half lies left of the book's centre.
+    if (page == 0)
+        u = -u;
+    const QRectF& r = m_pageRect[page];
+    return r.width() / 2 < u && u < r.width() && -r.height() / 3 < v && v < r.height() / 3;
+}
+
+bool BookBase::pointInLLeft(float xx, float yy) const
+{
+    return inTurnZone(xx, yy, 0);
 }
 
 bool BookBase::pointInRRight(float xx, float yy) const
 {
-    if (!m_ready)
-        return false;
-    double u = xx, v = yy;
-    m_engine->DeviceToUserPoint(u, v);
-    const QRectF& r = m_pageRect[1];
-    return r.width() / 2 < u && u < r.width() && -r.height() / 3 < v && v < r.height() / 3;
+    return inTurnZone(xx, yy, 1);
 }
 
 // ---- parameter files ----------------------------------------------------------------------------------------

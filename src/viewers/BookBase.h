@@ -101,6 +101,8 @@ protected:
     bool m_ready = false;
 
 private:
+    // The turn zone of page 0 (left) or 1 (right), in the composition's own coordinates.
+    bool inTurnZone(float xx, float yy, int page) const;
     bool writeTo(QIODevice& file);
     bool readFrom(QIODevice& file);
 
