@@ -13,6 +13,7 @@
 #include "library/ContentCodec.h"
 #include "library/FolderPasswords.h"
 #include "library/LibraryTables.h"
+#include "library/MappedReads.h"
 #include "library/MediaLock.h"
 #include "library/PinyinCode.h"
 #include "library/ctreebook.h"
@@ -146,6 +147,7 @@ struct LibrarySearch::SearchScan {
                               .arg(dao::quotedName(treeTab), kSoundTree)),
           m_search(search),
           m_db(db),
+          m_treeTab(treeTab),
           m_nrTab(nrTab.toUtf8())
     {
         fetch = [this](qint32 id, TreeFacts& f) { return facts(id, f); };
@@ -176,6 +178,22 @@ struct LibrarySearch::SearchScan {
         return true;
     }
     void know(qint32 id, const TreeFacts& f) { m_facts.insert(id, f); }
+    // Whether the tree's ids are its row ids (as in every library this program makes), so no two records share
+    // one.
+    bool treeIdsUnique()
+    {
+        auto q = m_db->openQuery(QStringLiteral("PRAGMA table_info(%1)").arg(dao::quotedName(m_treeTab)));
+        int keys = 0;
+        bool idKey = false;
+        while (q && q->next()) {
+            if (q->value(5).toInt() <= 0)
+                continue;
+            ++keys;
+            idKey = q->value(1).toString().compare(QLatin1String("id"), Qt::CaseInsensitive) == 0 &&
+                    q->value(2).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+        }
+        return keys == 1 && idKey;
+    }
     QString path(qint32 start) { return m_search.pathOf(start, fetch); }
     bool locked(qint32 start) { return m_search.m_passwords.lockedFrom(start, fetch); }
     // The entry's format in lower case, empty without a content row.
@@ -439,6 +457,7 @@ private:
 
     LibrarySearch& m_search;
     coffrel::dao::Database* m_db;
+    QString m_treeTab;
     QByteArray m_nrTab;
     sqlite3_blob* m_blob = nullptr;
     QByteArray m_lastRawFormat;  // the last stored format text formatOf met, and its lower-case form
@@ -575,6 +594,10 @@ qint32 LibrarySearch::searchKeyToLVWByType(const QString& key1, ListView& lvw, q
 void LibrarySearch::searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 folder, const QString& filter,
                                   qint32& count, SearchScan& scan)
 {
+    if (folder == 1 && scan.treeIdsUnique()) {
+        searchAllNR(key, lvw, filter, count, scan);
+        return;
+    }
     QList<SearchScan::Place> order;
     scan.entriesBelow(folder, false, order);
     if (order.isEmpty())
@@ -587,21 +610,9 @@ void LibrarySearch::searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 f
     };
     QList<Hit> hits;
     QString gs;
-    // One content row: whether it passes the format filter and its decoded content holds the key.
+    qint32 sz = 0;
     auto test = [&](sqlite3_stmt* st, qint32 id, qsizetype rank) {
-        const QByteArray rawGs = QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)),
-                                                         sqlite3_column_bytes(st, 3));
-        if (!scan.passes(rawGs, filter, gs))
-            return;
-        const qint32 sz = qint32(sqlite3_column_int64(st, 1));
-        const bool zed = sqlite3_column_int64(st, 2) != 0;
-        if (sz <= 0 || !scan.readStored(st, id))
-            return;
-        QByteArray& content = scan.buffer;
-        if (!m_codec.decode(content, sz, zed, scan.encodeType) || content.size() < sz)
-            return;
-        content.truncate(sz);
-        if (content.contains(key))
+        if (holdsKey(st, id, key, filter, scan, sz, gs))
             hits.append({rank, sz, gs});
     };
     // A subtree holding a good part of the library reads the content table straight through in id order (as
@@ -676,6 +687,98 @@ void LibrarySearch::searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 f
         ++count;
         // A media file kept on disk shows its own size, not the head stored in the library.
         addRow(lvw, at.id, f.title, path, (f.attr & 0x400) ? m_media.fileSize(at.id) : h.size, h.gs, false);
+    }
+}
+
+// One content row of the content statement `st`: whether it passes the format filter and its decoded content
+// holds the key; its plain size and format.
+bool LibrarySearch::holdsKey(sqlite3_stmt* st, qint32 id, const QByteArray& key, const QString& filter,
+                             SearchScan& scan, qint32& size, QString& gs)
+{
+    const QByteArray rawGs = QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)),
+                                                     sqlite3_column_bytes(st, 3));
+    if (!scan.passes(rawGs, filter, gs))
+        return false;
+    size = qint32(sqlite3_column_int64(st, 1));
+    const bool zed = sqlite3_column_int64(st, 2) != 0;
+    if (size <= 0 || !scan.readStored(st, id))
+        return false;
+    QByteArray& content = scan.buffer;
+    if (!m_codec.decode(content, size, zed, scan.encodeType) || content.size() < size)
+        return false;
+    content.truncate(size);
+    return content.contains(key);
+}
+
+// The whole library (ids unique): the content table read straight through, and only the rows that hold the key
+// placed in the folder walk's order: the folders from the root down to each one's folder, compared folder by
+// folder (a folder's own entries before its sub-folders, each in id order). A row whose parent chain does not
+// come down from the root through folders, or that lies in a locked folder, is none of the walk's.
+void LibrarySearch::searchAllNR(const QByteArray& key, ListView& lvw, const QString& filter, qint32& count,
+                                SearchScan& scan)
+{
+    struct Hit {
+        qint32 id, size, folder;
+        QString gs;
+        QList<qint32> down;  // the folders from below the root to the entry's own
+        bool kept;
+    };
+    QList<Hit> hits;
+    if (sqlite3_stmt* st = scan.contents.get()) {
+        qint64 rows = 0;
+        if (scan.count.runFor(0))
+            rows = sqlite3_column_int64(scan.count.get(), 0);
+        scan.count.done();
+        if (rows >= 4096)
+            mapForBulkRead(m_tables.db(), databaseFileBytes(m_tables.db()));
+        QString gs;
+        qint32 sz = 0;
+        sqlite3_reset(st);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const qint32 id = qint32(sqlite3_column_int64(st, 0));
+            if (holdsKey(st, id, key, filter, scan, sz, gs))
+                hits.append({id, sz, 0, gs, {}, false});
+        }
+        scan.contents.done();
+    }
+    TreeFacts f;
+    auto placed = [&](Hit& h) {
+        if (!scan.facts(h.id, f) || f.path)
+            return false;
+        h.folder = f.pid;
+        QSet<qint32> met;
+        for (qint32 cur = h.folder; cur != 1;) {
+            if (cur <= 0 || met.contains(cur) || !scan.facts(cur, f) || !f.path)
+                return false;
+            met.insert(cur);
+            h.down.prepend(cur);
+            cur = f.pid;
+        }
+        return !scan.locked(h.folder);
+    };
+    for (Hit& h : hits)
+        h.kept = placed(h);
+    hits.removeIf([](const Hit& h) { return !h.kept; });
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+        const qsizetype n = qMin(a.down.size(), b.down.size());
+        for (qsizetype i = 0; i < n; ++i)
+            if (a.down[i] != b.down[i])
+                return a.down[i] < b.down[i];
+        if (a.down.size() != b.down.size())
+            return a.down.size() < b.down.size();
+        return a.id < b.id;
+    });
+    lvw.items.reserve(lvw.items.size() + hits.size());
+    qint32 pathOf = -1;
+    QString path;
+    for (const Hit& h : std::as_const(hits)) {
+        if (h.folder != pathOf) {
+            path = scan.path(h.folder);
+            pathOf = h.folder;
+        }
+        scan.facts(h.id, f);
+        ++count;
+        addRow(lvw, h.id, f.title, path, (f.attr & 0x400) ? m_media.fileSize(h.id) : h.size, h.gs, false);
     }
 }
 

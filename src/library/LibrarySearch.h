@@ -9,6 +9,7 @@
 #include "library/ResultList.h"
 
 class ctreebook;
+struct sqlite3_stmt;
 
 namespace coffrel::library {
 
@@ -44,6 +45,9 @@ private:
                 bool folder);
     void searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 folder, const QString& filter, qint32& count,
                        SearchScan& scan);
+    bool holdsKey(sqlite3_stmt* st, qint32 id, const QByteArray& key, const QString& filter, SearchScan& scan,
+                  qint32& size, QString& gs);
+    void searchAllNR(const QByteArray& key, ListView& lvw, const QString& filter, qint32& count, SearchScan& scan);
     // The path shown for a record (the library object's message tells of a parent chain that loops).
     QString pathOf(qint32 start, const TreeFetch& fetch);
 
