@@ -141,7 +141,7 @@ struct LibrarySearch::SearchScan {
           count(db, QStringLiteral("SELECT count(*) FROM %1").arg(dao::quotedName(nrTab))),
           children(db, QStringLiteral("SELECT id, path, bt, size FROM %1 WHERE pid = ?1 AND %2 ORDER BY pid, id, rowid")
                            .arg(dao::quotedName(treeTab), kSoundId)),
-          wholeTree(db, QStringLiteral("SELECT id, pid, path, bt, size FROM %1 WHERE %2")
+          wholeTree(db, QStringLiteral("SELECT id, pid, path, bt, size, attr FROM %1 WHERE %2")
                             .arg(dao::quotedName(treeTab), kSoundTree)),
           parentIndex(db, QStringLiteral("SELECT pid, id FROM %1 WHERE %2 ORDER BY pid, id, rowid")
                               .arg(dao::quotedName(treeTab), kSoundTree)),
@@ -795,6 +795,56 @@ qint32 LibrarySearch::searchKeyToLVWNR(const QString& key1, ListView& lvw, qint3
     return count;
 }
 
+qint64 LibrarySearch::changeMark(qint64& dataVersion)
+{
+    dataVersion = -1;
+    if (auto q = m_tables.db()->openQuery(QStringLiteral("PRAGMA data_version")); q && q->next())
+        dataVersion = q->value(0).toLongLong();
+    return qint64(sqlite3_total_changes64(m_tables.db()->handle()));
+}
+
+bool LibrarySearch::titleIndex(SearchScan& scan, const std::function<void()>& letEventsRun)
+{
+    TitleIndex& x = m_titles;
+    qint64 version = -1;
+    const qint64 changes = changeMark(version);
+    if (x.serial == m_tables.openSerial() && x.treeTab == m_tables.treeTab() && x.nrTab == m_tables.nrTab() &&
+        x.changes == changes && x.dataVersion == version && version != -1)
+        return true;
+    x = TitleIndex();
+    if (!scan.treeIdsUnique())
+        return false;
+    sqlite3_stmt* st = scan.wholeTree.get();
+    if (!st)
+        return false;
+    sqlite3_reset(st);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const bool path = sqlite3_column_int64(st, 2) != 0;
+        const QString title = columnText(st, 3);
+        TitleIndex::Row r{qint32(sqlite3_column_int64(st, 0)), qint32(sqlite3_column_int64(st, 1)),
+                          qint32(sqlite3_column_int64(st, 4)), qint32(sqlite3_column_int64(st, 5)),
+                          x.titles.size(), title.size(), path};
+        x.titles += title;
+        x.initials += path ? title : getPYCode(title);
+        if (path)
+            x.folders.insert(r.id, qsizetype(x.rows.size()));
+        x.rows.push_back(r);
+        if ((x.rows.size() & 1023) == 0)
+            letEventsRun();
+    }
+    scan.wholeTree.done();
+    if (rc != SQLITE_DONE || !m_tables.isOpen() || x.initials.size() != x.titles.size()) {
+        x = TitleIndex();
+        return false;
+    }
+    x.serial = m_tables.openSerial();
+    x.treeTab = m_tables.treeTab();
+    x.nrTab = m_tables.nrTab();
+    x.changes = changeMark(x.dataVersion);
+    return true;
+}
+
 qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& pid)
 {
     initSearchListView(lvw, 6);
@@ -810,19 +860,114 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
         ~Done() { flag = false; }
     } done{m_pinyinBusy};
     key1 = key1.toLower();
-    // The entries below the folder as the entry collector finds them, with their titles and sizes read in the
-    // same pass.
     ReadScope read(m_tables.db());
     SearchScan scan(*this, m_tables.db(), m_tables.treeTab(), m_tables.nrTab());
+    // Pending window events run while the titles are compared: every few hundredths of a second rather than after
+    // every entry, which would cost as much as the search itself.
+    QElapsedTimer slice;
+    slice.start();
+    auto letEventsRun = [&slice] {
+        if (slice.elapsed() >= 30) {
+            QCoreApplication::processEvents();
+            slice.restart();
+        }
+    };
+    if (!titleIndex(scan, letEventsRun))
+        return m_tables.isOpen() ? pinyinByWalk(key1, lvw, pid, scan) : 0;
+    const TitleIndex& x = m_titles;
+    // The folders below pid in the walk's order (sub-folders in id order, depth first; locked folders and what
+    // lies below them left out): a folder's place in it orders its entries before those of the folders after it.
+    TreeFetch fetch = [&](qint32 id, TreeFacts& f) {
+        const auto it = x.folders.constFind(id);
+        if (it == x.folders.cend())
+            return scan.facts(id, f);
+        const TitleIndex::Row& r = x.rows[size_t(*it)];
+        f = TreeFacts{r.pid, r.attr, r.path, x.titles.mid(r.at, r.len)};
+        return true;
+    };
+    QHash<qint32, QList<qint32>> subFolders;
+    for (const TitleIndex::Row& r : x.rows)
+        if (r.path && r.id > 0 && r.id != r.pid)
+            subFolders[r.pid].append(r.id);
+    QHash<qint32, qint32> place;
+    std::function<void(qint32)> walk = [&](qint32 f) {
+        if (place.contains(f) || m_passwords.lockedFrom(f, fetch))
+            return;
+        place.insert(f, qint32(place.size()));
+        auto it = subFolders.find(f);
+        if (it == subFolders.end())
+            return;
+        std::sort(it->begin(), it->end());
+        const QList<qint32> subs = *it;
+        for (qint32 sub : subs)
+            walk(sub);
+    };
+    walk(pid);
+    struct Hit {
+        qint32 place;
+        qsizetype row;
+    };
+    std::vector<Hit> hits;
+    const QStringView key(key1);
+    for (size_t i = 0; i < x.rows.size(); ++i) {
+        const TitleIndex::Row& r = x.rows[i];
+        if (!r.path && r.id != r.pid && QStringView(x.initials).mid(r.at, r.len).contains(key)) {
+            const auto at = place.constFind(r.pid);
+            if (at != place.cend())
+                hits.push_back({*at, qsizetype(i)});
+        }
+        if ((i & 1023) == 1023)
+            letEventsRun();
+    }
+    if (!m_tables.isOpen())
+        return 0;
+    std::sort(hits.begin(), hits.end(), [&x](const Hit& a, const Hit& b) {
+        return a.place != b.place ? a.place < b.place : x.rows[size_t(a.row)].id < x.rows[size_t(b.row)].id;
+    });
+    // Media files kept on disk show their own size; only a library that keeps any needs the look-up.
+    bool anyMedia = false;
+    if (m_tables.fileOK())
+        if (auto q = m_tables.db()->openQuery(
+                QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(dao::quotedName(m_tables.fileTab())));
+            q && q->next())
+            anyMedia = true;
+    lvw.items.reserve(qsizetype(hits.size()));
+    // Entries of one folder stand together and share its path.
+    qint32 pathFor = -1;
+    QString path;
+    QHash<qint32, QString>& formats = m_titles.formats;
+    // Many formats to look up, one row each: from the map of the file, not page by page.
+    if (hits.size() >= 4096 && formats.size() < qsizetype(hits.size()))
+        mapForBulkRead(m_tables.db(), databaseFileBytes(m_tables.db()));
+    for (const Hit& h : hits) {
+        const TitleIndex::Row& r = x.rows[size_t(h.row)];
+        if (r.pid != pathFor) {
+            path = pathOf(r.pid, fetch);
+            pathFor = r.pid;
+        }
+        auto gs = formats.find(r.id);
+        if (gs == formats.end())
+            gs = formats.insert(r.id, scan.formatOf(r.id));
+        const qint32 size = anyMedia && (r.attr & 0x400) ? m_media.fileSize(r.id) : r.size;
+        addRow(lvw, r.id, x.titles.mid(r.at, r.len), path, size, *gs, false);
+    }
+    return qint32(hits.size());
+}
+
+// The pinyin search of a library whose ids are not known to be unique: the entries below the folder as the
+// entry collector finds them, with their titles and sizes read in the same pass.
+qint32 LibrarySearch::pinyinByWalk(const QString& key1, ListView& lvw, qint32 pid, SearchScan& scan)
+{
     QList<SearchScan::Place> entries;
     const QString key = key1;
     // Pending window events run while the titles are compared: every few hundredths of a second rather than after
     // every entry, which would cost as much as the search itself.
     QElapsedTimer slice;
     slice.start();
-    scan.entriesBelow(pid, true, entries, [&key, &slice](const QString& title) {
+    quint32 titles = 0;
+    scan.entriesBelow(pid, true, entries, [&key, &slice, &titles](const QString& title) {
         const bool hit = getPYCode(title).contains(key);
-        if (slice.elapsed() >= 30) {
+        if ((++titles & 255) == 0 && slice.elapsed() >= 30) {
             QCoreApplication::processEvents();
             slice.restart();
         }

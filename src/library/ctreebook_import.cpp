@@ -7,11 +7,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QThreadPool>
+#include <future>
+#include <memory>
 
 #include "common/ClsGSType.h"
 #include "common/TextCodec.h"
 #include "common/clsFilePath.h"
 #include "library/CompressTypes.h"
+#include "library/ContentScramble.h"
 #include "library/LibraryFields.h"
 #include "library/Modcrc32.h"
 #include "library/ctreebook.h"
@@ -415,16 +419,18 @@ bool ctreebook::renamePathBT(qint32 id, const QString& bt)
 }
 
 // A folder walk of an import: the folder it started at and the folders entered (device and inode), so a
-// symbolic link never leads the walk in a circle or out of the tree.
+// symbolic link never leads the walk in a circle or out of the tree; and the one thread that encodes its files.
 struct ctreebook::ImportWalk {
     QString root;  // canonical, ends with "/"
     QSet<QPair<quint64, quint64>> entered;
+    QThreadPool worker;
 
     explicit ImportWalk(const QString& dir)
     {
         root = QFileInfo(dir).canonicalFilePath();
         if (!root.endsWith(QLatin1Char('/')))
             root += QLatin1Char('/');
+        worker.setMaxThreadCount(1);
     }
     // False for a folder met before (or one that cannot be looked at).
     bool enter(const QString& dir)
@@ -478,16 +484,101 @@ bool ctreebook::loadFromFileLX(qint32 pid, const QString& pathx, const QString& 
     const qint32 nf = f->getAllFnameInPath(dir, gsname.isEmpty() ? QStringLiteral("*") : gsname, files, true);
     f->sortfnamesByStr(files, nf);
     m_importBusy = true;
-    const ImportWalk walk(dir);
-    for (qint32 i = 1; i <= nf && i < files.size(); ++i) {
-        if (!m_tables.isOpen())
-            break;
-        if (insertOrUpdateFile(pid, files.at(i), QString(), walk.leaves(files.at(i))) == 0)
-            fail(QStringLiteral("导入文件失败: "), files.at(i));
-        QCoreApplication::processEvents();
-    }
+    ImportWalk walk(dir);
+    importFiles(pid, files, nf, QString(), false, walk, [this](const QString& file, qint32 id) {
+        if (id == 0)
+            fail(QStringLiteral("导入文件失败: "), file);
+    });
     m_importBusy = false;
     return false;
+}
+
+// One file of a folder import: read and made ready on the program's thread (the file utility object and every
+// message stay there), its plain bytes encoded on the import's worker, written on the program's thread. What it
+// was prepared with is kept, so a change in between (a media lock, the encode type, the compression flags)
+// sends the file the serial way instead.
+struct ctreebook::ImportItem {
+    QString file;
+    bool asLink = false;
+    bool media = false;     // a kept-outside media file of this library when it was prepared
+    bool prepared = false;  // its bytes are read and ready to encode
+    qint32 type = 0;        // the encode type and key it is encoded with
+    quint32 key = 0;
+    bool wantZed = false;  // the format's compression flag
+    StoredFile sf;
+    std::future<bool> encoded;
+
+    // A file handed to the worker is always waited for: its buffer is the worker's until then.
+    ~ImportItem() { settle(); }
+    bool settle() { return encoded.valid() ? encoded.get() : false; }
+};
+
+void ctreebook::prepareImport(ImportItem& item, const QString& gs)
+{
+    item.media = m_media.entryOfFile(item.file) != 0;
+    if (item.media)
+        return;
+    item.sf.gs = gs.contains(QLatin1Char('*')) ? QString() : gs;
+    item.prepared = prepareFile(item.file, item.sf.gs, item.sf.title, item.sf.attr, item.sf.b, item.asLink, true);
+    if (!item.prepared)
+        return;
+    item.sf.n = qint32(item.sf.b.size());
+    item.wantZed = isTypeCompressed(item.sf.gs);
+    item.type = m_codec.encodeType();
+    item.key = m_codec.key();
+}
+
+void ctreebook::importFiles(qint32 pid, const QStringList& files, qint32 nf, const QString& gs, bool aslink,
+                            ImportWalk& walk, const std::function<void(const QString&, qint32)>& done)
+{
+    const qint32 last = qMin<qint32>(nf, qint32(files.size()) - 1);
+    std::unique_ptr<ImportItem> next;
+    auto prepareAndSend = [&](qint32 i) {
+        next = std::make_unique<ImportItem>();
+        next->file = files.at(i);
+        next->asLink = aslink || walk.leaves(next->file);
+        prepareImport(*next, gs);
+        if (!next->prepared)
+            return;
+        // The pure work only: CRC, compression and scramble of bytes already in memory.
+        auto promise = std::make_shared<std::promise<bool>>();
+        next->encoded = promise->get_future();
+        StoredFile* sf = &next->sf;
+        const qint32 type = next->type;
+        const quint32 key = next->key;
+        sf->zed = next->wantZed;
+        walk.worker.start([sf, type, key, promise] {
+            bool ok = sf->n > 0 && !sf->b.isEmpty();
+            if (ok) {
+                if (sf->b.size() > sf->n)
+                    sf->b.truncate(sf->n);
+                sf->crc = getCRC32(sf->b);
+                ok = coffrel::encodeContent(sf->b, sf->n, sf->zed, type, key);
+            }
+            promise->set_value(ok);
+        });
+    };
+    if (1 <= last)
+        prepareAndSend(1);
+    for (qint32 i = 1; i <= last; ++i) {
+        if (!m_tables.isOpen())
+            return;
+        std::unique_ptr<ImportItem> cur = std::move(next);
+        const bool encoded = cur->settle();
+        if (i < last)
+            prepareAndSend(i + 1);  // encoded while this one is written
+        qint32 id = 0;
+        const bool same = (m_media.entryOfFile(cur->file) != 0) == cur->media &&
+                          (!cur->prepared || (m_codec.encodeType() == cur->type && m_codec.key() == cur->key &&
+                                              isTypeCompressed(cur->sf.gs) == cur->wantZed));
+        if (!same)
+            id = insertOrUpdateFile(pid, cur->file, gs, cur->asLink);
+        else if (cur->prepared && encoded && m_tables.isOpen())
+            id = insertOrUpdateRec(pid, cur->sf.title, cur->sf.gs, cur->sf.b, cur->sf.n, cur->sf.crc, cur->sf.zed,
+                                   cur->sf.attr);
+        done(cur->file, id);
+        QCoreApplication::processEvents();
+    }
 }
 
 qint32 ctreebook::importDir(const QString& path, const QString& gs, qint32 pid, bool aslink, ImportWalk& walk)
@@ -511,19 +602,17 @@ qint32 ctreebook::importDir(const QString& path, const QString& gs, qint32 pid, 
     QStringList files;
     const qint32 nf = f->getAllFnameInPath(dir, gs, files, true);
     f->sortfnamesByStr(files, nf);
-    for (qint32 i = 1; i <= nf && i < files.size(); ++i) {
-        if (!m_tables.isOpen())
-            return count;
+    importFiles(folder, files, nf, gs, aslink, walk, [&](const QString& file, qint32 id) {
         // Only a file that is in the library is shown and counted as imported.
-        const qint32 id = insertOrUpdateFile(folder, files.at(i), gs, aslink || walk.leaves(files.at(i)));
         if (id != 0) {
-            raiseShowMsg(QStringLiteral("正在导入文件: ") + files.at(i));
+            raiseShowMsg(QStringLiteral("正在导入文件: ") + file);
             ++count;
         } else {
-            fail(QStringLiteral("导入文件失败: "), files.at(i));
+            fail(QStringLiteral("导入文件失败: "), file);
         }
-        QCoreApplication::processEvents();
-    }
+    });
+    if (!m_tables.isOpen())
+        return count;
     QStringList subs;
     const qint32 ns = f->getAllPathInPath(dir, subs, true);
     for (qint32 i = 1; i <= ns && i < subs.size(); ++i) {
