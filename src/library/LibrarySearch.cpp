@@ -139,6 +139,7 @@ struct LibrarySearch::SearchScan {
           content(db, contentSql(nrTab, QStringLiteral(" WHERE id = ?1"))),
           contents(db, contentSql(nrTab, QStringLiteral(" WHERE ") + kSoundId + QStringLiteral(" ORDER BY id"))),
           count(db, QStringLiteral("SELECT count(*) FROM %1").arg(dao::quotedName(nrTab))),
+          treeCount(db, QStringLiteral("SELECT count(*) FROM %1").arg(dao::quotedName(treeTab))),
           children(db, QStringLiteral("SELECT id, path, bt, size FROM %1 WHERE pid = ?1 AND %2 ORDER BY pid, id, rowid")
                            .arg(dao::quotedName(treeTab), kSoundId)),
           wholeTree(db, QStringLiteral("SELECT id, pid, path, bt, size, attr FROM %1 WHERE %2")
@@ -283,7 +284,7 @@ struct LibrarySearch::SearchScan {
             entriesFromIndex(start, out);
     }
 
-    Statement tree, format, content, contents, count, children, wholeTree, parentIndex;
+    Statement tree, format, content, contents, count, treeCount, children, wholeTree, parentIndex;
     TreeFetch fetch;
     QSet<qint32> seen;
     qint32 encodeType = 0;
@@ -817,6 +818,14 @@ bool LibrarySearch::titleIndex(SearchScan& scan, const std::function<void()>& le
     sqlite3_stmt* st = scan.wholeTree.get();
     if (!st)
         return false;
+    // Room for every row at once: growing the buffers row by row would touch fresh memory again and again.
+    if (scan.treeCount.runFor(0)) {
+        const qint64 n = sqlite3_column_int64(scan.treeCount.get(), 0);
+        x.rows.reserve(size_t(n));
+        x.titles.reserve(qsizetype(n) * 12);
+        x.initials.reserve(qsizetype(n) * 12);
+    }
+    scan.treeCount.done();
     sqlite3_reset(st);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -824,7 +833,7 @@ bool LibrarySearch::titleIndex(SearchScan& scan, const std::function<void()>& le
         const QString title = columnText(st, 3);
         TitleIndex::Row r{qint32(sqlite3_column_int64(st, 0)), qint32(sqlite3_column_int64(st, 1)),
                           qint32(sqlite3_column_int64(st, 4)), qint32(sqlite3_column_int64(st, 5)),
-                          x.titles.size(), title.size(), path};
+                          quint32(x.titles.size()), quint32(title.size()), path};
         x.titles += title;
         x.initials += path ? title : getPYCode(title);
         if (path)
@@ -939,6 +948,17 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
     // Many formats to look up, one row each: from the map of the file, not page by page.
     if (hits.size() >= 4096 && formats.size() < qsizetype(hits.size()))
         mapForBulkRead(m_tables.db(), databaseFileBytes(m_tables.db()));
+    // The formats not known yet, looked up in id order (neighbouring rows, neighbouring pages).
+    {
+        std::vector<qint32> unknown;
+        for (const Hit& h : hits)
+            if (!formats.contains(x.rows[size_t(h.row)].id))
+                unknown.push_back(x.rows[size_t(h.row)].id);
+        std::sort(unknown.begin(), unknown.end());
+        formats.reserve(formats.size() + qsizetype(unknown.size()));
+        for (qint32 id : unknown)
+            formats.insert(id, scan.formatOf(id));
+    }
     for (const Hit& h : hits) {
         const TitleIndex::Row& r = x.rows[size_t(h.row)];
         if (r.pid != pathFor) {

@@ -71,7 +71,7 @@ private:
         qint64 changes = -1, dataVersion = -1;
         struct Row {
             qint32 id, pid, size, attr;
-            qsizetype at, len;  // the title in titles, its initials in initials
+            quint32 at, len;  // the title in titles, its initials in initials
             bool path;
         };
         std::vector<Row> rows;  // in the table's order
