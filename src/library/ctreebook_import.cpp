@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QThreadPool>
+#include <deque>
 #include <future>
 #include <memory>
 
@@ -27,6 +28,8 @@ namespace {
 // Only the file-system bits synthesised for disk files; the program's own bits (media, password, mark)
 // never come from a file.
 constexpr qint32 kFileBits = 0x01 | 0x02 | 0x10 | 0x20;
+// A folder import reads a file this size or smaller one turn ahead of its encoding.
+constexpr qint64 kReadAheadBytes = 64 * 1024 * 1024;
 
 // The target text of a link file: a symbolic link's target path, or the link text the shell operations read
 // from a Windows shortcut or an Internet shortcut.
@@ -532,21 +535,23 @@ void ctreebook::importFiles(qint32 pid, const QStringList& files, qint32 nf, con
                             ImportWalk& walk, const std::function<void(const QString&, qint32)>& done)
 {
     const qint32 last = qMin<qint32>(nf, qint32(files.size()) - 1);
-    std::unique_ptr<ImportItem> next;
-    auto prepareAndSend = [&](qint32 i) {
-        next = std::make_unique<ImportItem>();
-        next->file = files.at(i);
-        next->asLink = aslink || walk.leaves(next->file);
-        prepareImport(*next, gs);
-        if (!next->prepared)
+    auto prepare = [&](qint32 i) {
+        auto item = std::make_unique<ImportItem>();
+        item->file = files.at(i);
+        item->asLink = aslink || walk.leaves(item->file);
+        prepareImport(*item, gs);
+        return item;
+    };
+    auto send = [&](ImportItem& item) {
+        if (!item.prepared)
             return;
         // The pure work only: CRC, compression and scramble of bytes already in memory.
         auto promise = std::make_shared<std::promise<bool>>();
-        next->encoded = promise->get_future();
-        StoredFile* sf = &next->sf;
-        const qint32 type = next->type;
-        const quint32 key = next->key;
-        sf->zed = next->wantZed;
+        item.encoded = promise->get_future();
+        StoredFile* sf = &item.sf;
+        const qint32 type = item.type;
+        const quint32 key = item.key;
+        sf->zed = item.wantZed;
         walk.worker.start([sf, type, key, promise] {
             bool ok = sf->n > 0 && !sf->b.isEmpty();
             if (ok) {
@@ -558,15 +563,27 @@ void ctreebook::importFiles(qint32 pid, const QStringList& files, qint32 nf, con
             promise->set_value(ok);
         });
     };
+    // The files on their way in, in order: the worker encodes them one after the other while this thread writes
+    // the one before and reads the one after.
+    std::deque<std::unique_ptr<ImportItem>> ahead;
+    auto readAhead = [&](qint32 i) {
+        ahead.push_back(prepare(i));
+        send(*ahead.back());
+    };
     if (1 <= last)
-        prepareAndSend(1);
+        readAhead(1);
+    if (2 <= last && QFileInfo(files.at(2)).size() <= kReadAheadBytes)
+        readAhead(2);
     for (qint32 i = 1; i <= last; ++i) {
         if (!m_tables.isOpen())
             return;
-        std::unique_ptr<ImportItem> cur = std::move(next);
+        if (ahead.empty())
+            readAhead(i);
+        std::unique_ptr<ImportItem> cur = std::move(ahead.front());
+        ahead.pop_front();
         const bool encoded = cur->settle();
-        if (i < last)
-            prepareAndSend(i + 1);  // encoded while this one is written
+        if (ahead.empty() && i + 1 <= last)
+            readAhead(i + 1);
         qint32 id = 0;
         const bool same = (m_media.entryOfFile(cur->file) != 0) == cur->media &&
                           (!cur->prepared || (m_codec.encodeType() == cur->type && m_codec.key() == cur->key &&
@@ -578,6 +595,9 @@ void ctreebook::importFiles(qint32 pid, const QStringList& files, qint32 nf, con
                                    cur->sf.attr);
         done(cur->file, id);
         QCoreApplication::processEvents();
+        // A large file is read only when its turn to be encoded comes: no more than two of them are held at once.
+        if (i + 2 <= last && ahead.size() == 1 && QFileInfo(files.at(i + 2)).size() <= kReadAheadBytes)
+            readAhead(i + 2);
     }
 }
 
