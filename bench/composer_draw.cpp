@@ -250,15 +250,7 @@ struct Bare {
         cairo_restore(c);
         for (const Box& b : boxes)
             textBox(cr[3], b);
-        cairo_t* o = cairo_create(out);
-        cairo_set_operator(o, CAIRO_OPERATOR_SOURCE);
-        for (int i = 0; i < 5; ++i) {
-            cairo_set_source_surface(o, layer[i], 0, 0);
-            cairo_paint(o);
-            cairo_set_operator(o, CAIRO_OPERATOR_OVER);
-        }
-        cairo_destroy(o);
-        cairo_surface_flush(out);
+        benchsupport::composeLayers(out, layer, 5);
     }
 };
 

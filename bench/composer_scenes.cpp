@@ -202,15 +202,7 @@ struct Bare {
     double r() { return double(rnd.nextFloat()); }
     void compose()
     {
-        cairo_t* o = cairo_create(out);
-        cairo_set_operator(o, CAIRO_OPERATOR_SOURCE);
-        for (int i = 0; i < 5; ++i) {
-            cairo_set_source_surface(o, layer[i], 0, 0);
-            cairo_paint(o);
-            cairo_set_operator(o, CAIRO_OPERATOR_OVER);
-        }
-        cairo_destroy(o);
-        cairo_surface_flush(out);
+        benchsupport::composeLayers(out, layer, 5);
     }
 
     // ---- scenes, on the scene layer over the whole canvas
@@ -493,20 +485,6 @@ struct Bare {
 
 int missed = 0;
 
-double meanDifference(cairo_surface_t* a, const SurfacePtr& b)
-{
-    cairo_surface_flush(a);
-    b->flush();
-    const unsigned char* pa = cairo_image_surface_get_data(a);
-    const unsigned char* pb = b->data();
-    const int stride = cairo_image_surface_get_stride(a);
-    double sum = 0;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W * 4; ++x)
-            sum += std::abs(int(pa[y * stride + x]) - int(pb[y * stride + x]));
-    return sum / (double(W) * H * 4);
-}
-
 void run(benchmark::State& state, qint32 scene, qint32 activity)
 {
     app();
@@ -527,7 +505,8 @@ void run(benchmark::State& state, qint32 scene, qint32 activity)
         bare.scene(scene, s.sceneWidth, s.sceneHeight);
     else
         bare.activity(rig, activity);
-    const double diff = meanDifference(bare.out, rig.canvas.composedSurface());
+    const double diff =
+        benchsupport::meanDifference(bare.out, rig.canvas.composedSurface()->surface(), 0, 0, W, H);
     const double allowed = scene ? 1.0 : 24.0;
 
     double engineMs = 0, bareMs = 0;

@@ -12,9 +12,9 @@
 #include <cstdio>
 
 #include "support/Compare.h"
+#include "support/QuietLibraryWindow.h"
 #include "library/TreeControls.h"
 #include "workspace/FileSystemPane.h"
-#include "workspace/LibraryWindow.h"
 #include "workspace/widgets/FileSystemBinding.h"
 
 namespace {
@@ -58,44 +58,7 @@ quint64 checkOf(QList<QPair<QString, qint64>> rows)
 }
 
 // A window that shows nothing: the file list needs only the status line, which stays silent here.
-class QuietWindow : public LibraryWindow {
-public:
-    ctreebook* book() const override { return nullptr; }
-    void showMsg(const QString& text, int) override { last = text; }
-    QString titleText() const override { return {}; }
-    void setTitleText(const QString&) override {}
-    QString currentLibraryPath() const override { return {}; }
-    void setCurrentLibraryPath(const QString&) override {}
-    void saveSettings() override {}
-    QStringList& history() override { return m_history; }
-    void historyChanged() override {}
-    QString workPath() const override { return {}; }
-    void setWorkPath(const QString&) override {}
-    bool compressSwitch() const override { return false; }
-    void hidePanes() override {}
-    bool fileSystemPaneVisible() const override { return true; }
-    void showFileSystemPane() override {}
-    void showSearchList() override {}
-    void showBookmarkList() override {}
-    void stopVoice() override {}
-    void showData(const QByteArray&, qint64, const QString&, const QString&) override {}
-    void showFile(const QString&, const QString&) override {}
-    void showText(const QString&, int, int) override {}
-    bool showArchive(const QByteArray&, const QString&, const QString&) override { return false; }
-    bool textPaneShown() const override { return false; }
-    void selectInTextPane(int, int) override {}
-    qint32 readPosition() override { return 0; }
-    void setReadPosition(qint32) override {}
-    QString selectedFolder() const override { return {}; }
-    QStringList selectedFileRows() const override { return {}; }
-    QString currentFilePath() const override { return {}; }
-    QStringList clipboardFiles() const override { return {}; }
-    void setClipboardText(const QString&) override {}
-    QString last;
-
-private:
-    QStringList m_history;
-};
+using QuietWindow = benchsupport::QuietLibraryWindow;
 
 void BM_EntryInfoList(benchmark::State& state)
 {

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "support/Surfaces.h"
+
 #include "composer/CExtPicSrf.h"
 #include "drawing/DrawingHooks.h"
 
@@ -371,20 +373,6 @@ cairo_surface_t* bareFrame(int style, cairo_surface_t* pic)
     return out;
 }
 
-// Mean difference per channel over a rectangle of two surfaces (premultiplied bytes).
-double meanDiff(cairo_surface_t* a, cairo_surface_t* b, int x0, int y0, int x1, int y1)
-{
-    cairo_surface_flush(a);
-    cairo_surface_flush(b);
-    const int sa = cairo_image_surface_get_stride(a), sb = cairo_image_surface_get_stride(b);
-    const uint8_t *da = cairo_image_surface_get_data(a), *db = cairo_image_surface_get_data(b);
-    double sum = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = 4 * x0; x < 4 * x1; ++x)
-            sum += std::abs(int(da[y * sa + x]) - int(db[y * sb + x]));
-    return sum / (4.0 * (x1 - x0) * (y1 - y0));
-}
-
 bool deterministic(int style)
 {
     return style != 12 && style != 13 && style != 14 && (style < 16 || style > 20) && style != 22 && style != 9 &&
@@ -400,10 +388,11 @@ void BM_FrameStyle(benchmark::State& state)
     {
         SurfacePtr mine = layer->getBorderSrf(pic, W, H, 0, false);
         cairo_surface_t* bare = bareFrame(style, pic->surface());
+        using benchsupport::meanDifference;
         const double inside = style == 23 || style == 6 || style == 21 || style == 11
                                   ? 0
-                                  : meanDiff(mine->surface(), bare, BW + 4, BW + 4, W - BW - 4, H - BW - 4);
-        const double whole = deterministic(style) ? meanDiff(mine->surface(), bare, 0, 0, W, H) : 0;
+                                  : meanDifference(mine->surface(), bare, BW + 4, BW + 4, W - BW - 4, H - BW - 4);
+        const double whole = deterministic(style) ? meanDifference(mine->surface(), bare, 0, 0, W, H) : 0;
         cairo_surface_destroy(bare);
         state.counters["diff_inside"] = inside;
         state.counters["diff_whole"] = whole;

@@ -24,6 +24,7 @@
 #include <cstdlib>
 
 #include "support/Compare.h"
+#include "support/QuietLibraryWindow.h"
 
 #include "common/Dialogs.h"
 #include "library/ctreebook.h"
@@ -145,10 +146,9 @@ void goal(benchmark::State& state, double ms, double limit, const char* what)
 }
 
 // A main window that shows nothing: the pane's library, tree and search list only.
-class QuietWindow : public LibraryWindow {
+class QuietWindow : public benchsupport::QuietLibraryWindow {
 public:
     ctreebook book_;
-    QStringList history_;
     QString status;  // status panel 1
     ctreebook* book() const override { return const_cast<ctreebook*>(&book_); }
     void showMsg(const QString& text, int code) override
@@ -156,35 +156,6 @@ public:
         if (code == 0 || code == 1)
             status = text;
     }
-    QString titleText() const override { return {}; }
-    void setTitleText(const QString&) override {}
-    QString currentLibraryPath() const override { return {}; }
-    void setCurrentLibraryPath(const QString&) override {}
-    void saveSettings() override {}
-    QStringList& history() override { return history_; }
-    void historyChanged() override {}
-    QString workPath() const override { return {}; }
-    void setWorkPath(const QString&) override {}
-    bool compressSwitch() const override { return false; }
-    void hidePanes() override {}
-    bool fileSystemPaneVisible() const override { return true; }
-    void showFileSystemPane() override {}
-    void showSearchList() override {}
-    void showBookmarkList() override {}
-    void stopVoice() override {}
-    void showData(const QByteArray&, qint64, const QString&, const QString&) override {}
-    void showFile(const QString&, const QString&) override {}
-    void showText(const QString&, int, int) override {}
-    bool showArchive(const QByteArray&, const QString&, const QString&) override { return false; }
-    bool textPaneShown() const override { return false; }
-    void selectInTextPane(int, int) override {}
-    qint32 readPosition() override { return 0; }
-    void setReadPosition(qint32) override {}
-    QString selectedFolder() const override { return {}; }
-    QStringList selectedFileRows() const override { return {}; }
-    QString currentFilePath() const override { return {}; }
-    QStringList clipboardFiles() const override { return {}; }
-    void setClipboardText(const QString&) override {}
 };
 
 // The tree and the lists sit in a shown window, set up as the main window's are.

@@ -447,7 +447,7 @@ std::unique_ptr<Database> Database::create(const QString& path, QString* error)
     return db;
 }
 
-std::unique_ptr<Database> Database::openReadOnly(const QString& path, QString* error)
+std::unique_ptr<Database> Database::openExisting(const QString& path, bool readOnly, QString* error)
 {
     QString err;
     auto fail = [&](const QString& e) -> std::unique_ptr<Database> {
@@ -459,7 +459,7 @@ std::unique_ptr<Database> Database::openReadOnly(const QString& path, QString* e
         return fail(QStringLiteral("文件不存在: ") + path);
     if (!headerLooksWhole(path, &err))
         return fail(err);
-    sqlite3* h = openConnection(path, SQLITE_OPEN_READONLY, &err);
+    sqlite3* h = openConnection(path, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, &err);
     if (!h)
         return fail(err);
     std::unique_ptr<Database> db(new Database);
@@ -467,33 +467,22 @@ std::unique_ptr<Database> Database::openReadOnly(const QString& path, QString* e
     db->m_path = path;
     if (!db->readCatalogue())
         return fail(db->m_error);
+    if (!readOnly) {
+        // WAL: a killed writer never leaves a half transaction, and readers do not block the writer.
+        db->execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+        db->execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
     return db;
+}
+
+std::unique_ptr<Database> Database::openReadOnly(const QString& path, QString* error)
+{
+    return openExisting(path, true, error);
 }
 
 std::unique_ptr<Database> Database::open(const QString& path, QString* error)
 {
-    QString err;
-    auto fail = [&](const QString& e) -> std::unique_ptr<Database> {
-        if (error)
-            *error = e;
-        return nullptr;
-    };
-    if (!QFileInfo(path).isFile())
-        return fail(QStringLiteral("文件不存在: ") + path);
-    if (!headerLooksWhole(path, &err))
-        return fail(err);
-    sqlite3* h = openConnection(path, SQLITE_OPEN_READWRITE, &err);
-    if (!h)
-        return fail(err);
-    std::unique_ptr<Database> db(new Database);
-    db->m_db = h;
-    db->m_path = path;
-    if (!db->readCatalogue())
-        return fail(db->m_error);
-    // WAL: a killed writer never leaves a half transaction, and readers do not block the writer.
-    db->execute(QStringLiteral("PRAGMA journal_mode=WAL"));
-    db->execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    return db;
+    return openExisting(path, false, error);
 }
 
 bool Database::initCatalogue()

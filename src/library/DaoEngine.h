@@ -159,6 +159,8 @@ public:
 private:
     friend class Recordset;
     Database() = default;
+    // What open and openReadOnly share: the checks, the connection and the catalogue.
+    static std::unique_ptr<Database> openExisting(const QString& path, bool readOnly, QString* error);
     bool initCatalogue();
     bool readCatalogue();
     QString realName(const QString& table);

@@ -564,10 +564,11 @@ bool BookWindow::runCommonCommand(const QString& key)
 {
     double v = 0;
     cImageResizer* pic = picture();
+    BookBase& book = bookBase();
     const bool text = m_kind == LayoutKind::TextBook;
     if (key == QStringLiteral("书页透明度")) {
-        if (askNumber(QStringLiteral("请输入书页透明度（0.4--1）"), bookAlphaValue(), v, false) && v >= 0.4 && v <= 1) {
-            setBookAlphaValue(v);
+        if (askNumber(QStringLiteral("请输入书页透明度（0.4--1）"), book.bookAlpha(), v, false) && v >= 0.4 && v <= 1) {
+            book.setBookAlpha(v);
             redrawPage();
         }
     } else if (key == QStringLiteral("书本透明度")) {
@@ -576,14 +577,14 @@ bool BookWindow::runCommonCommand(const QString& key)
             redrawPage();
         }
     } else if (key == QStringLiteral("边界颜色")) {
-        const QVariant c = coffrel::Dialogs::colour(QStringLiteral("请选择背景颜色"), fromRgb(borderColorValue()));
+        const QVariant c = coffrel::Dialogs::colour(QStringLiteral("请选择背景颜色"), fromRgb(book.borderColor()));
         if (c.isValid()) {
-            setBorderColorValue(toRgb(c.value<QColor>()));
+            book.setBorderColor(toRgb(c.value<QColor>()));
             redrawPage();
         }
     } else if (key == QStringLiteral("边界宽度")) {
-        if (askNumber(QStringLiteral("请输入边界宽度（0--60）"), borderWidthValue(), v, false) && v >= 0 && v <= 60) {
-            setBorderWidthValue(v);
+        if (askNumber(QStringLiteral("请输入边界宽度（0--60）"), book.borderWidth(), v, false) && v >= 0 && v <= 60) {
+            book.setBorderWidth(v);
             redrawPage();
         }
     } else if (key == QStringLiteral("选择书本图片")) {
@@ -598,13 +599,13 @@ bool BookWindow::runCommonCommand(const QString& key)
         if (!f.isEmpty() && isPictureFileName(f))
             setBookmarkPicture(f);
     } else if (key == QStringLiteral("书签缩放比率")) {
-        if (askNumber(QStringLiteral("输入书签缩放比率(0-4)"), bookmarkScaleValue(), v, true)) {
+        if (askNumber(QStringLiteral("输入书签缩放比率(0-4)"), book.bookmarkScale(), v, true)) {
             setBookmarkScaleValue(v);
             redrawPage();
         }
     } else if (key == QStringLiteral("书签透明度")) {
-        if (askNumber(QStringLiteral("输入书签透明度(0-1)"), bookmarkAlphaValue(), v, true)) {
-            setBookmarkAlphaValue(v);
+        if (askNumber(QStringLiteral("输入书签透明度(0-1)"), book.bookmarkAlpha(), v, true)) {
+            book.setBookmarkAlpha(v);
             redrawPage();
         }
     } else if (key == QStringLiteral("返回") || key == QStringLiteral("退出")) {

@@ -37,6 +37,18 @@ class BookWindow : public QObject {
 public:
     ~BookWindow() override;
 
+    // The title the opener gives the book, before the window loads.
+    void setBookTitle(const QString& t)
+    {
+        m_title = t;
+        m_layout.title = t;
+    }
+
+    // The window's life: loaded once shown, laid out anew for each new canvas size, unloaded on closing.
+    virtual void load() = 0;
+    virtual void resized() = 0;
+    virtual void unload() = 0;
+
     // Input, as the canvas reports it.
     void mouseDownAt(int button, int shift, double x, double y);
     void keyPressed(int keyCode, int shift);
@@ -94,34 +106,27 @@ protected:
     // The popup layer bound to the canvas and its events.
     void bindPopups();
 
-    virtual cImageResizer* picture() = 0;
-    virtual bool pointInLeft(double x, double y) = 0;
-    virtual bool pointInRight(double x, double y) = 0;
+    // The window's book, as far as both kinds of book are one.
+    virtual BookBase& bookBase() = 0;
+    cImageResizer* picture() { return bookBase().imgSizer(); }
+    bool pointInLeft(double x, double y) { return bookBase().pointInLLeft(float(x), float(y)); }
+    bool pointInRight(double x, double y) { return bookBase().pointInRRight(float(x), float(y)); }
     virtual void previousPage() = 0;
     virtual void nextPage() = 0;
     virtual void homePage() = 0;
     virtual void endPage() = 0;
     virtual void redrawPage() = 0;
-    virtual void resetBook() = 0;
-    virtual bool saveBook(QIODevice& d) = 0;
-    virtual bool loadBook(QIODevice& d) = 0;
+    void resetBook() { bookBase().resetMPMToZero(); }
+    bool saveBook(QIODevice& d) { return bookBase().SaveFile(d); }
+    bool loadBook(QIODevice& d) { return bookBase().loadFile(d); }
     // Re-initialises the book on the canvas after a layout file was loaded.
     virtual void reinitBook() = 0;
     virtual void setBookPicture(const QString& file) = 0;
     virtual void setBookmarkPicture(const QString& file) = 0;
     // The window's own keys that differ between the windows; true when taken.
     virtual bool runOwnCommand(const QString& key) = 0;
-    // The book parameters both windows have.
-    virtual double bookAlphaValue() = 0;
-    virtual void setBookAlphaValue(double v) = 0;
-    virtual double borderWidthValue() = 0;
-    virtual void setBorderWidthValue(double v) = 0;
-    virtual qint32 borderColorValue() = 0;
-    virtual void setBorderColorValue(qint32 v) = 0;
-    virtual double bookmarkScaleValue() = 0;
+    // The book's scale setter differs between the books (the text book sizes its bookmark by it).
     virtual void setBookmarkScaleValue(double v) = 0;
-    virtual double bookmarkAlphaValue() = 0;
-    virtual void setBookmarkAlphaValue(double v) = 0;
 
     bool askNumber(const QString& prompt, double current, double& out, bool leading);
     void zoom(int step);
@@ -156,11 +161,6 @@ public:
     // What the opener sets before the window loads, and reads after it closed.
     void setBuffer(const QString& text) { m_buffer = text; }
     QString buffer() const { return m_buffer; }
-    void setBookTitle(const QString& t)
-    {
-        m_title = t;
-        m_layout.title = t;
-    }
     void setPosition(qint32 pos)
     {
         m_openAt = pos;
@@ -169,41 +169,27 @@ public:
     qint32 position() const { return m_layout.position; }
 
     // Load: the layout file (or the defaults), the book laid out at the opening position, the menu.
-    void load();
+    void load() override;
     // The canvas got a new size.
-    void resized();
+    void resized() override;
     // Unload: the reading position kept, the layout file written.
-    void unload();
+    void unload() override;
     void exportPdf();
 
     cCairoBookStyleText& book() { return m_book; }
 
 protected:
-    cImageResizer* picture() override { return m_book.imgSizer(); }
-    bool pointInLeft(double x, double y) override { return m_book.pointInLLeft(float(x), float(y)); }
-    bool pointInRight(double x, double y) override { return m_book.pointInRRight(float(x), float(y)); }
+    BookBase& bookBase() override { return m_book; }
     void previousPage() override { m_book.goProviousPage(); }
     void nextPage() override { m_book.goNextPage(); }
     void homePage() override { m_book.gotoFirstPage(); }
     void endPage() override { m_book.gotoEndPage(); }
     void redrawPage() override { m_book.updateCurrPage(); }
-    void resetBook() override { m_book.resetMPMToZero(); }
-    bool saveBook(QIODevice& d) override { return m_book.SaveFile(d); }
-    bool loadBook(QIODevice& d) override { return m_book.loadFile(d); }
     void reinitBook() override;
     void setBookPicture(const QString& file) override;
     void setBookmarkPicture(const QString& file) override;
     bool runOwnCommand(const QString& key) override;
-    double bookAlphaValue() override { return m_book.bookAlpha(); }
-    void setBookAlphaValue(double v) override { m_book.setBookAlpha(v); }
-    double borderWidthValue() override { return m_book.borderWidth(); }
-    void setBorderWidthValue(double v) override { m_book.setBorderWidth(v); }
-    qint32 borderColorValue() override { return m_book.borderColor(); }
-    void setBorderColorValue(qint32 v) override { m_book.setBorderColor(v); }
-    double bookmarkScaleValue() override { return m_book.bookmarkScale(); }
     void setBookmarkScaleValue(double v) override { m_book.setBookmarkScale(v); }
-    double bookmarkAlphaValue() override { return m_book.bookmarkAlpha(); }
-    void setBookmarkAlphaValue(double v) override { m_book.setBookmarkAlpha(v); }
 
 private:
     cCairoBookStyleText m_book;
@@ -219,11 +205,6 @@ public:
 
     // What the opener sets before the window loads, and reads after it closed. A library source (cbook,
     // nrPid, nrPosition) or a folder source (nrPath, nrPositionF): the one set last counts.
-    void setBookTitle(const QString& t)
-    {
-        m_title = t;
-        m_layout.title = t;
-    }
     void setNrPath(const QString& path)
     {
         m_path = path;
@@ -244,39 +225,25 @@ public:
     // The book picture; kept until the window loads when it comes before.
     void setBackModelFile(const QString& file);
 
-    void load();
+    void load() override;
     // The canvas got a new size: the book is laid out anew on its source, at its picture.
-    void resized();
-    void unload();
+    void resized() override;
+    void unload() override;
 
     cCairoBookStylePicture& book() { return m_book; }
 
 protected:
-    cImageResizer* picture() override { return m_book.imgSizer(); }
-    bool pointInLeft(double x, double y) override { return m_book.pointInLLeft(float(x), float(y)); }
-    bool pointInRight(double x, double y) override { return m_book.pointInRRight(float(x), float(y)); }
+    BookBase& bookBase() override { return m_book; }
     void previousPage() override;
     void nextPage() override;
     void homePage() override;
     void endPage() override;
     void redrawPage() override { m_book.updateCurrPage(); }
-    void resetBook() override { m_book.resetMPMToZero(); }
-    bool saveBook(QIODevice& d) override { return m_book.SaveFile(d); }
-    bool loadBook(QIODevice& d) override { return m_book.loadFile(d); }
     void reinitBook() override { resized(); }
     void setBookPicture(const QString& file) override;
     void setBookmarkPicture(const QString& file) override;
     bool runOwnCommand(const QString& key) override;
-    double bookAlphaValue() override { return m_book.bookAlpha(); }
-    void setBookAlphaValue(double v) override { m_book.setBookAlpha(v); }
-    double borderWidthValue() override { return m_book.borderWidth(); }
-    void setBorderWidthValue(double v) override { m_book.setBorderWidth(v); }
-    qint32 borderColorValue() override { return m_book.borderColor(); }
-    void setBorderColorValue(qint32 v) override { m_book.setBorderColor(v); }
-    double bookmarkScaleValue() override { return m_book.bookmarkScale(); }
     void setBookmarkScaleValue(double v) override { m_book.setBookmarkScale(v); }
-    double bookmarkAlphaValue() override { return m_book.bookmarkAlpha(); }
-    void setBookmarkAlphaValue(double v) override { m_book.setBookmarkAlpha(v); }
 
 private:
     cCairoBookStylePicture m_book;

@@ -1,21 +1,13 @@
 #include "viewers/cCairoBookStylePicture.h"
 
-#include <QFile>
-#include <QtEndian>
 #include <algorithm>
 #include <cmath>
 
 #include "common/LogFile.h"
 #include "common/clsFilePath.h"
-#include "composer/RecordIO.h"
 #include "library/ctreebook.h"
-#include "viewers/cCairoBookStyleText.h"
-
-using coffrel::books::BookParams;
 
 namespace {
-const QString kBookmarkKey = QStringLiteral("bookmarkCP");
-
 void logError(const char* what, const QString& why = QString())
 {
     writeLog(QLatin1String(what) + why);
@@ -27,31 +19,13 @@ qint32 rgb(int r, int g, int b)
 }
 }  // namespace
 
-cCairoBookStylePicture::cCairoBookStylePicture(QObject* parent)
-    : QObject(parent), m_engine(std::make_unique<cImageResizer>())
+cCairoBookStylePicture::cCairoBookStylePicture(QObject* parent) : BookBase(true, rgb(55, 250, 200), 0.3, parent)
 {
+    m_curr = -1;
     resetMPMToZero();
-    connect(m_engine.get(), &cImageResizer::showMsg, this, &cCairoBookStylePicture::MSG);
-    connect(m_engine.get(), &cImageResizer::positionJusted, this, [this](qint32 pid) {
-        if (pid < 0 || pid > 4)
-            return;
-        if (cControlPoint* p = m_engine->ctlPoint(pid)) {
-            m_p.cpX[pid] = float(p->x());
-            m_p.cpY[pid] = float(p->y());
-        }
-    });
 }
 
-cCairoBookStylePicture::~cCairoBookStylePicture()
-{
-    if (m_canvas && m_canvas->controlPoints())
-        m_canvas->controlPoints()->remove(kBookmarkKey);
-}
-
-void cCairoBookStylePicture::resetMPMToZero()
-{
-    coffrel::books::resetBookParams(m_p, true, coffrel::books::defaultScreenSize());
-}
+cCairoBookStylePicture::~cCairoBookStylePicture() = default;
 
 void cCairoBookStylePicture::setBookStylefile(const QString& f)
 {
@@ -80,16 +54,6 @@ void cCairoBookStylePicture::setBookMark(const QVariant& src)
     m_p.bookMark = src;
     loadBookmarkPicture();
     makeBookmarkPoint();
-}
-
-void cCairoBookStylePicture::loadBookmarkPicture()
-{
-    const QVariant& bm = m_p.bookMark;
-    if (bm.typeId() == QMetaType::QString) {
-        m_bookmarkPic = bm.toString().isEmpty() ? nullptr : modCairo::loadPictureSurface(PictureSource(bm.toString()));
-        return;
-    }
-    m_bookmarkPic = modCairo::loadPictureSurface(PictureSource(qint32(bm.isValid() ? bm.toInt() : 0)));
 }
 
 qint32 cCairoBookStylePicture::idAt(qint32 k) const
@@ -156,29 +120,14 @@ bool cCairoBookStylePicture::initInternal()
     if (m_engine->canvas() != uc)
         m_engine->setCanvas(uc);
     const double W = uc->canvasWidth(), H = uc->canvasHeight();
-    const double bw = (1 - 2 * m_p.canvasMarginX) * W, bh = (1 - 2 * m_p.canvasMarginY) * H;
-    m_bookRect = QRectF(W * m_p.canvasMarginX + uc->offsetX(), H * m_p.canvasMarginY + uc->offsetY(), bw, bh);
-    const double half = bw / 2;
-    const double py = bh * m_p.pageMarginY, pw = half * (1 - 2 * m_p.pageMarginX), ph = bh * (1 - 2 * m_p.pageMarginY);
-    m_pageRect[0] = QRectF(half * m_p.pageMarginX, py, pw, ph);
-    m_pageRect[1] = QRectF(half * (1 + m_p.pageMarginX), py, pw, ph);
-    const int sw = int(std::nearbyint(bw)), sh = int(std::nearbyint(bh));
-    if (sw < 1 || sh < 1) {
-        logError("cBPicture--initInternal error:", QStringLiteral("书本尺寸为零"));
+    const QSizeF book = layPages(W, H);
+    m_bookRect = QRectF(W * m_p.canvasMarginX + uc->offsetX(), H * m_p.canvasMarginY + uc->offsetY(), book.width(),
+                        book.height());
+    const QString failed = makePageSurface(book, rgb(200, 200, 200));
+    if (!failed.isEmpty()) {
+        logError("cBPicture--initInternal error:", failed);
         return false;
     }
-    m_pageSurface = cCairoSurface::create(sw, sh);
-    if (!m_pageSurface) {
-        logError("cBPicture--initInternal error:", QStringLiteral("不能建立页面"));
-        return false;
-    }
-    m_pageCtx = m_pageSurface->createContext();
-    const QString style = m_p.bookStyleSrc.toString();
-    m_bookPic.reset();
-    if (!style.isEmpty() && coffrel::filePath()->fileExist(style))
-        m_bookPic = modCairo::loadPictureSurface(PictureSource(style));
-    if (!m_bookPic)
-        m_bookPic = modCairo::newColorSurface(rgb(200, 200, 200), 1, sw, sh);
     // A handle outside the book goes back to its place at the top middle.
     const QRectF& b = m_bookRect;
     if (m_p.bookMarkPosX < b.left() + 10 || m_p.bookMarkPosX > b.left() + b.width() - 10)
@@ -189,27 +138,6 @@ bool cCairoBookStylePicture::initInternal()
     makeBookmarkPoint();
     m_ready = true;
     return true;
-}
-
-void cCairoBookStylePicture::makeBookmarkPoint()
-{
-    if (!m_canvas || !m_canvas->controlPoints())
-        return;
-    cControlPoints* cps = m_canvas->controlPoints();
-    if (cps->item(kBookmarkKey))
-        cps->remove(kBookmarkKey);
-    m_bookmarkCP = nullptr;
-    if (!m_bookmarkPic)
-        return;
-    cControlPoint* p = cps->add(kBookmarkKey, m_p.bookMarkPosX, m_p.bookMarkPosY, rgb(55, 250, 200), 20, 0.3, true);
-    if (!p)
-        return;
-    p->setTag(QStringLiteral("mcc"));
-    m_bookmarkCP = p;
-    connect(p, &cControlPoint::PositionChanging, this, [this](double& x, double& y) {
-        m_p.bookMarkPosX = float(x);
-        m_p.bookMarkPosY = float(y);
-    });
 }
 
 QList<QRectF> cCairoBookStylePicture::cellsFor(qint32 n, const QRectF& page)
@@ -332,14 +260,7 @@ void cCairoBookStylePicture::drawPageNo(qint32 pageno)
     const double L = k->fontHeight();
     const QRectF& l = m_pageRect[0];
     const double rowY = l.height() + l.y() + 16;
-    if (m_p.borderWidth == 0) {
-        k->setLineWidth(2);
-        k->setStrokeSettings(1, 1, 1);
-        k->setSourceColor(0xC1C1BB, 0.8, 0.6);
-        for (const QRectF& r : m_pageRect)
-            k->segment(r.x(), l.height() + l.y() + 13, r.x() + r.width(), l.height() + l.y() + 13);
-        k->stroke();
-    }
+    drawPageRules(k, 0.8);
     k->selectFont(QStringLiteral("微软雅黑"), 11.5, 0, true);
     if (!m_title.isEmpty()) {
         double tw = 0, th = 0;
@@ -356,15 +277,7 @@ void cCairoBookStylePicture::drawPageNo(qint32 pageno)
         else
             k->drawText(r.x() + r.width() / 2 - m / 2, rowY, 2 * m, L, label, true, 2);
     }
-    if (m_p.borderWidth != 0) {
-        const double bw = m_p.borderWidth;
-        k->setLineWidth(bw);
-        k->setSourceColor(m_p.borderColor, 0.8, 1);
-        for (const QRectF& r : m_pageRect) {
-            k->roundedRect(r.x() - bw, r.y() - bw, r.width() + 2 * bw, r.height() + 2 * bw, 10, 15);
-            k->stroke();
-        }
-    }
+    drawPageBorders(k);
 }
 
 qint32 cCairoBookStylePicture::drawTwoPage(qint32 pageid)
@@ -491,98 +404,4 @@ QString cCairoBookStylePicture::nrPositionF() const
         return QString();
     const qint32 k = std::clamp(std::max(m_curr, 0) * 2 * m_p.nPicEachPage + 1, 1, count());
     return m_files[k];
-}
-
-bool cCairoBookStylePicture::pointInLLeft(float xx, float yy) const
-{
-    if (!m_ready)
-        return false;
-    double u = xx, v = yy;
-    m_engine->DeviceToUserPoint(u, v);
-    const QRectF& r = m_pageRect[0];
-    return r.width() / 2 < -u && -u < r.width() && -r.height() / 3 < v && v < r.height() / 3;
-}
-
-bool cCairoBookStylePicture::pointInRRight(float xx, float yy) const
-{
-    if (!m_ready)
-        return false;
-    double u = xx, v = yy;
-    m_engine->DeviceToUserPoint(u, v);
-    const QRectF& r = m_pageRect[1];
-    return r.width() / 2 < u && u < r.width() && -r.height() / 3 < v && v < r.height() / 3;
-}
-
-// ---- parameter files ----------------------------------------------------------------------------------------
-
-bool cCairoBookStylePicture::writeTo(QIODevice& file)
-{
-    const QByteArray rec = coffrel::books::bookParamsToBytes(m_p, true);
-    if (file.write(rec) != rec.size()) {
-        emit MSG(QStringLiteral("保存参数出错：") + file.errorString());
-        return false;
-    }
-    return m_engine->SaveFile(file);
-}
-
-bool cCairoBookStylePicture::SaveFile(QIODevice& file)
-{
-    return writeTo(file);
-}
-
-bool cCairoBookStylePicture::SaveFile(const QString& fileName)
-{
-    QFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        emit MSG(QStringLiteral("保存参数出错：") + f.errorString());
-        return false;
-    }
-    char magic[4];
-    qToLittleEndian<quint32>(coffrel::books::pictureBookMagic, magic);
-    f.write(magic, 4);
-    const bool ok = writeTo(f);
-    f.close();
-    return ok;
-}
-
-bool cCairoBookStylePicture::readFrom(QIODevice& file)
-{
-    const qint64 start = file.pos();
-    const QByteArray data = coffrel::peekRest(file, 16 * 1024 * 1024);
-    qsizetype pos = 0;
-    BookParams p = m_p;
-    if (!coffrel::books::bookParamsFromBytes(data, pos, p, true)) {
-        emit MSG(QStringLiteral("装载参数出错：参数记录不完整"));
-        return false;
-    }
-    file.seek(start + pos);
-    const bool ok = m_engine->loadFile(file);
-    coffrel::books::checkBookParams(p, true);
-    clsFilePath* fp = coffrel::filePath();
-    if (p.bookStyleSrc.isValid())
-        p.bookStyleSrc = fp->justToAppPath(p.bookStyleSrc.toString(), QStringLiteral("bookmodels/"));
-    if (p.bookMark.typeId() == QMetaType::QString)
-        p.bookMark = fp->justToAppPath(p.bookMark.toString(), QStringLiteral("bookmarkPics/"));
-    m_p = p;
-    return ok;
-}
-
-bool cCairoBookStylePicture::loadFile(QIODevice& file)
-{
-    return readFrom(file);
-}
-
-bool cCairoBookStylePicture::loadFile(const QString& fileName)
-{
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-        emit MSG(QStringLiteral("装载参数出错：") + f.errorString());
-        return false;
-    }
-    const QByteArray magic = f.read(4);
-    if (magic.size() != 4 || qFromLittleEndian<quint32>(magic.constData()) != coffrel::books::pictureBookMagic) {
-        emit MSG(QStringLiteral("文件格式不正确。"));
-        return false;
-    }
-    return readFrom(f);
 }

@@ -2,24 +2,13 @@
 
 #include <pango/pangocairo.h>
 
-#include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
-#include <QtEndian>
+#include <QHash>
 #include <algorithm>
 #include <cmath>
 
 #include "common/LogFile.h"
-#include "common/clsFilePath.h"
-#include "composer/RecordIO.h"
 
 namespace coffrel::books {
-
-QSize& defaultScreenSize()
-{
-    static QSize s(1600, 1000);
-    return s;
-}
 
 // The width of every character of one font, measured once, and a ready layout per character for drawing it.
 // A book measures each character as it lays the text out; with the widths kept, a page costs arithmetic.
@@ -228,49 +217,30 @@ private:
 
 }  // namespace coffrel::books
 
-using coffrel::books::BookParams;
-
 namespace {
-const QString kBookmarkKey = QStringLiteral("bookmarkCP");
-
 void logError(const char* op, const QString& why)
 {
     writeLog(QStringLiteral("cText--%1 error:%2").arg(QLatin1String(op), why));
 }
-
-// Halves to even, as the rest of the program rounds.
-int roundEven(double v)
-{
-    return int(std::nearbyint(v));
-}
 }  // namespace
 
 cCairoBookStyleText::cCairoBookStyleText(QObject* parent)
-    : QObject(parent), m_engine(std::make_unique<cImageResizer>()), m_glyphs(std::make_unique<coffrel::books::GlyphCache>())
+    : BookBase(false, 0xC8FA32, 0.25, parent), m_glyphs(std::make_unique<coffrel::books::GlyphCache>())
 {
     resizeTables(2);
     resetMPMToZero();
-    connect(m_engine.get(), &cImageResizer::showMsg, this, &cCairoBookStyleText::MSG);
-    connect(m_engine.get(), &cImageResizer::positionJusted, this, [this](qint32 pid) {
-        if (pid < 0 || pid > 4)
-            return;
-        if (cControlPoint* p = m_engine->ctlPoint(pid)) {
-            m_p.cpX[pid] = float(p->x());
-            m_p.cpY[pid] = float(p->y());
-        }
-    });
 }
 
-cCairoBookStyleText::~cCairoBookStyleText()
-{
-    if (m_canvas && m_canvas->controlPoints())
-        m_canvas->controlPoints()->remove(kBookmarkKey);
-}
+cCairoBookStyleText::~cCairoBookStyleText() = default;
 
-void cCairoBookStyleText::resetMPMToZero()
+void cCairoBookStyleText::paramsLoaded()
 {
-    coffrel::books::resetBookParams(m_p, false, coffrel::books::defaultScreenSize());
     recToFont(m_p.font, m_font);
+}
+
+void cCairoBookStyleText::beforeParamsSaved()
+{
+    fontToRec(m_p.font, m_font);
 }
 
 void cCairoBookStyleText::resizeTables(qint32 spreads)
@@ -311,14 +281,7 @@ void cCairoBookStyleText::setBookmarkScale(double s)
 void cCairoBookStyleText::setBookMark(const QVariant& src)
 {
     m_p.bookMark = src;
-    PictureSource ps;
-    if (src.typeId() == QMetaType::QString)
-        ps = PictureSource(src.toString());
-    else if (src.isValid())
-        ps = PictureSource(qint32(src.toInt()));
-    else
-        ps = PictureSource(qint32(0));
-    m_bookmarkPic = modCairo::loadPictureSurface(ps);
+    loadBookmarkPicture();
     if (m_engine->ctlPoint(0)) {
         m_p.bookMarkPosX = float((m_engine->mcpPosX(0) + m_engine->mcpPosX(1)) / 2);
         m_p.bookMarkPosY = float((m_engine->mcpPosY(0) + m_engine->mcpPosY(2)) / 2);
@@ -358,30 +321,14 @@ bool cCairoBookStyleText::init(ucCanvasModel* uc, const QString& txt, const QStr
         makeTitleSurface();
     }
     const double W = uc->canvasWidth(), H = uc->canvasHeight();
-    m_bookW = (1 - 2 * m_p.canvasMarginX) * W;
-    m_bookH = (1 - 2 * m_p.canvasMarginY) * H;
-    const double half = m_bookW / 2;
-    const double py = m_bookH * m_p.pageMarginY, pw = half * (1 - 2 * m_p.pageMarginX),
-                 ph = m_bookH * (1 - 2 * m_p.pageMarginY);
-    m_pageRect[0] = QRectF(half * m_p.pageMarginX, py, pw, ph);
-    m_pageRect[1] = QRectF(half * (1 + m_p.pageMarginX), py, pw, ph);
-    const int sw = roundEven(m_bookW), sh = roundEven(m_bookH);
-    if (sw < 1 || sh < 1) {
-        logError("init", QStringLiteral("书本尺寸为零"));
+    const QSizeF book = layPages(W, H);
+    m_bookW = book.width();
+    m_bookH = book.height();
+    const QString failed = makePageSurface(book, 0xFAFAFA);
+    if (!failed.isEmpty()) {
+        logError("init", failed);
         return false;
     }
-    m_pageSurface = cCairoSurface::create(sw, sh);
-    if (!m_pageSurface) {
-        logError("init", QStringLiteral("不能建立页面"));
-        return false;
-    }
-    const QString style = m_p.bookStyleSrc.toString();
-    m_bookPic.reset();
-    if (!style.isEmpty() && coffrel::filePath()->fileExist(style))
-        m_bookPic = modCairo::loadPictureSurface(PictureSource(style));
-    if (!m_bookPic)
-        m_bookPic = modCairo::newColorSurface(0xFAFAFA, 1, sw, sh);
-    m_pageCtx = m_pageSurface->createContext();
     selectPageFont(m_pageCtx);
     m_p.bookmarkX = (m_bookW - m_p.bookmarkW) / 2;
     m_p.bookmarkY = -(m_p.canvasMarginY * H);
@@ -389,39 +336,10 @@ bool cCairoBookStyleText::init(ucCanvasModel* uc, const QString& txt, const QStr
         m_p.bookMarkPosX = float(W / 2);
         m_p.bookMarkPosY = float(m_p.bookmarkH / 2);
     }
-    PictureSource bm(qint32(0));
-    if (m_p.bookMark.typeId() == QMetaType::QString)
-        bm = PictureSource(m_p.bookMark.toString());
-    else if (m_p.bookMark.isValid())
-        bm = PictureSource(qint32(m_p.bookMark.toInt()));
-    if (bm.isString() && std::get<QString>(bm.value).isEmpty())
-        m_bookmarkPic.reset();
-    else
-        m_bookmarkPic = modCairo::loadPictureSurface(bm);
+    loadBookmarkPicture();
     makeBookmarkPoint();
     m_ready = true;
     return true;
-}
-
-void cCairoBookStyleText::makeBookmarkPoint()
-{
-    if (!m_canvas || !m_canvas->controlPoints())
-        return;
-    cControlPoints* cps = m_canvas->controlPoints();
-    if (cps->item(kBookmarkKey))
-        cps->remove(kBookmarkKey);
-    m_bookmarkCP = nullptr;
-    if (!m_bookmarkPic)
-        return;
-    cControlPoint* p = cps->add(kBookmarkKey, m_p.bookMarkPosX, m_p.bookMarkPosY, 0xC8FA32, 20, 0.25, true);
-    if (!p)
-        return;
-    p->setTag(QStringLiteral("mcc"));
-    m_bookmarkCP = p;
-    connect(p, &cControlPoint::PositionChanging, this, [this](double& x, double& y) {
-        m_p.bookMarkPosX = float(x);
-        m_p.bookMarkPosY = float(y);
-    });
 }
 
 void cCairoBookStyleText::makeTitleSurface()
@@ -565,14 +483,7 @@ void cCairoBookStyleText::drawPageNo(qint32 pageno, const ContextPtr& k)
     k->selectFont(family, 11.5, 0, true);
     const double L = k->fontHeight();
     const QRectF& l = m_pageRect[0];
-    if (m_p.borderWidth == 0) {
-        k->setLineWidth(2);
-        k->setStrokeSettings(1, 1, 1);
-        k->setSourceColor(0xC1C1BB, 0.7, 0.6);
-        for (const QRectF& r : m_pageRect)
-            k->segment(r.x(), l.height() + l.y() + 13, r.x() + r.width(), l.height() + l.y() + 13);
-        k->stroke();
-    }
+    drawPageRules(k, 0.7);
     for (int p = 0; p < 2; ++p) {
         const QString label = QStringLiteral("第%1页").arg(2 * pageno + 1 + p);
         double m = 0, h = 0;
@@ -580,15 +491,7 @@ void cCairoBookStyleText::drawPageNo(qint32 pageno, const ContextPtr& k)
         const QRectF& r = m_pageRect[p];
         k->drawText(r.x() + r.width() / 2 - m / 2, l.height() + l.y() + 16, 2 * m, L, label, true, 2);
     }
-    if (m_p.borderWidth != 0) {
-        const double bw = m_p.borderWidth;
-        k->setLineWidth(bw);
-        k->setSourceColor(m_p.borderColor, 0.8, 1);
-        for (const QRectF& r : m_pageRect) {
-            k->roundedRect(r.x() - bw, r.y() - bw, r.width() + 2 * bw, r.height() + 2 * bw, 10, 15);
-            k->stroke();
-        }
-    }
+    drawPageBorders(k);
 }
 
 qint32 cCairoBookStyleText::drawTwoPage(qint32 pageid, bool onlyCount, const ContextPtr& sCC)
@@ -752,100 +655,4 @@ bool cCairoBookStyleText::drawPageByPageNo(qint32 pid, const ContextPtr& sCC, do
         updateCurrPage(false, sCC);
     }
     return true;
-}
-
-bool cCairoBookStyleText::pointInLLeft(float xx, float yy) const
-{
-    if (!m_ready)
-        return false;
-    double u = xx, v = yy;
-    m_engine->DeviceToUserPoint(u, v);
-    const QRectF& r = m_pageRect[0];
-    return r.width() / 2 < -u && -u < r.width() && -r.height() / 3 < v && v < r.height() / 3;
-}
-
-bool cCairoBookStyleText::pointInRRight(float xx, float yy) const
-{
-    if (!m_ready)
-        return false;
-    double u = xx, v = yy;
-    m_engine->DeviceToUserPoint(u, v);
-    const QRectF& r = m_pageRect[1];
-    return r.width() / 2 < u && u < r.width() && -r.height() / 3 < v && v < r.height() / 3;
-}
-
-// ---- parameter files ----------------------------------------------------------------------------------------
-
-bool cCairoBookStyleText::writeTo(QIODevice& file)
-{
-    fontToRec(m_p.font, m_font);
-    const QByteArray rec = coffrel::books::bookParamsToBytes(m_p, false);
-    if (file.write(rec) != rec.size()) {
-        emit MSG(QStringLiteral("保存参数出错：") + file.errorString());
-        return false;
-    }
-    return m_engine->SaveFile(file);
-}
-
-bool cCairoBookStyleText::SaveFile(QIODevice& file)
-{
-    return writeTo(file);
-}
-
-bool cCairoBookStyleText::SaveFile(const QString& fileName)
-{
-    QFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        emit MSG(QStringLiteral("保存参数出错：") + f.errorString());
-        return false;
-    }
-    char magic[4];
-    qToLittleEndian<quint32>(coffrel::books::textBookMagic, magic);
-    f.write(magic, 4);
-    const bool ok = writeTo(f);
-    f.close();
-    return ok;
-}
-
-bool cCairoBookStyleText::readFrom(QIODevice& file)
-{
-    const qint64 start = file.pos();
-    const QByteArray data = coffrel::peekRest(file, 16 * 1024 * 1024);
-    qsizetype pos = 0;
-    BookParams p = m_p;
-    if (!coffrel::books::bookParamsFromBytes(data, pos, p, false)) {
-        emit MSG(QStringLiteral("装载参数出错：参数记录不完整"));
-        return false;
-    }
-    file.seek(start + pos);
-    const bool ok = m_engine->loadFile(file);
-    coffrel::books::checkBookParams(p, false);
-    clsFilePath* fp = coffrel::filePath();
-    if (p.bookStyleSrc.isValid())
-        p.bookStyleSrc = fp->justToAppPath(p.bookStyleSrc.toString(), QStringLiteral("bookmodels/"));
-    if (p.bookMark.typeId() == QMetaType::QString)
-        p.bookMark = fp->justToAppPath(p.bookMark.toString(), QStringLiteral("bookmarkPics/"));
-    m_p = p;
-    recToFont(m_p.font, m_font);
-    return ok;
-}
-
-bool cCairoBookStyleText::loadFile(QIODevice& file)
-{
-    return readFrom(file);
-}
-
-bool cCairoBookStyleText::loadFile(const QString& fileName)
-{
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-        emit MSG(QStringLiteral("装载参数出错：") + f.errorString());
-        return false;
-    }
-    const QByteArray magic = f.read(4);
-    if (magic.size() != 4 || qFromLittleEndian<quint32>(magic.constData()) != coffrel::books::textBookMagic) {
-        emit MSG(QStringLiteral("文件格式不正确。"));
-        return false;
-    }
-    return readFrom(f);
 }

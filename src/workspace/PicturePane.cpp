@@ -507,11 +507,12 @@ void PicturePane::gotoEntryText(const QString& idText)
         m_library.gotoBookID(id, true, true);
 }
 
-void PicturePane::openMultiPictureWindow()
+void PicturePane::openLibraryPictureWindow(WorkspaceHooks::LibraryPictureWindow WorkspaceHooks::* window,
+                                           const QString& title)
 {
-    const auto& open = workspaceHooks().multiPictureWindow;
+    const auto& open = workspaceHooks().*window;
     if (!open) {
-        notThere(QStringLiteral("多图组合模式"));
+        notThere(title);
         return;
     }
     ctreebook* b = m_library.book();
@@ -524,20 +525,14 @@ void PicturePane::openMultiPictureWindow()
     gotoEntryText(open(b, src, category ? QString() : QString::number(id)));
 }
 
+void PicturePane::openMultiPictureWindow()
+{
+    openLibraryPictureWindow(&WorkspaceHooks::multiPictureWindow, QStringLiteral("多图组合模式"));
+}
+
 void PicturePane::openCubeWindow()
 {
-    const auto& open = workspaceHooks().cubeWindow;
-    if (!open) {
-        notThere(QStringLiteral("立体浏览模式"));
-        return;
-    }
-    ctreebook* b = m_library.book();
-    const qint32 id = selectedId();
-    if (!b || id == 0)
-        return;
-    const bool category = b->ispath(id);
-    const QString src = QString::number(category ? id : b->pidByID(id));
-    gotoEntryText(open(b, src, category ? QString() : QString::number(id)));
+    openLibraryPictureWindow(&WorkspaceHooks::cubeWindow, QStringLiteral("立体浏览模式"));
 }
 
 void PicturePane::addTextBox()

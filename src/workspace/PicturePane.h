@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "workspace/PictureMenus.h"
+#include "workspace/WorkspaceHooks.h"
 
 class CMediaShow;
 class QMimeData;
@@ -159,6 +160,10 @@ private:
     void showAgain();
     void gotoEntryText(const QString& idText);
     void notThere(const QString& title);
+    // The multi-picture or 3D window (the hook member) on the selected node's category; title names the
+    // command when the window is not there.
+    void openLibraryPictureWindow(WorkspaceHooks::LibraryPictureWindow WorkspaceHooks::* window,
+                                  const QString& title);
     // The picture menu-command processor's family of the route; false when it does not take the key.
     bool runProcessor(PictureKeyRoute route, const QString& key);
 

@@ -50,8 +50,10 @@ struct WorkspaceHooks {
     std::function<void(ctreebook* book, const QString& lxName, qint32 btId)> pictureBrowser;
     // The multi-picture and 3D windows in library mode: the category (as text) whose pictures they list and
     // the entry shown first (empty: none); they answer the entry to show afterwards ("" or a number as text).
-    std::function<QString(ctreebook* book, const QString& srcPicPath, const QString& firstPicFile)> multiPictureWindow;
-    std::function<QString(ctreebook* book, const QString& srcPicPath, const QString& firstPicFile)> cubeWindow;
+    using LibraryPictureWindow =
+        std::function<QString(ctreebook* book, const QString& srcPicPath, const QString& firstPicFile)>;
+    LibraryPictureWindow multiPictureWindow;
+    LibraryPictureWindow cubeWindow;
     // The thumbnail picker over a folder's pictures: every click is offered to onPick (the file) first; the
     // file picked at the end, "" when none.
     std::function<QString(const QString& title, const QString& folder, std::function<bool(const QString&)> onPick)>

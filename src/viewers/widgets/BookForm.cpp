@@ -111,14 +111,15 @@ void BookForm::showEvent(QShowEvent* e)
     m_loaded = true;
     m_canvas->setGeometry(0, 0, width(), height());
     m_canvas->model()->resize(std::max(1, width()), std::max(1, height()));
-    loadController();
+    if (m_base)
+        m_base->load();
     // The popup menu draws with QMenu.
     if (cPopupMenu6* menu = m_base ? m_base->menu() : nullptr) {
         menu->setOwnerHwnd(this);
         menu->setPresenter(std::make_unique<QtPopupMenuPresenter>());
     }
-    if (m_resizeAfterLoad)
-        resizeController();
+    if (m_resizeAfterLoad && m_base)
+        m_base->resized();
     m_canvas->setFocus();
 }
 
@@ -133,7 +134,8 @@ void BookForm::resizeEvent(QResizeEvent* e)
     if (m_loaded) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_canvas->model()->resize(std::max(1, width()), std::max(1, height()));
-        resizeController();
+        if (m_base)
+            m_base->resized();
         QApplication::restoreOverrideCursor();
     }
 }
@@ -149,7 +151,8 @@ void BookForm::closeEvent(QCloseEvent* e)
 {
     if (m_loaded && !m_unloaded) {
         m_unloaded = true;
-        unloadController();
+        if (m_base)
+            m_base->unload();
     }
     QWidget::closeEvent(e);
     emit closed();

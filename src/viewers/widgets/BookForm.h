@@ -27,11 +27,9 @@ signals:
 
 protected:
     explicit BookForm(QWidget* parent);
-    // Wires the controller to the canvas and the window (called by the windows once they made it).
+    // Wires the controller to the canvas and the window (called by the windows once they made it); the form
+    // loads, resizes and unloads it.
     void attach(coffrel::books::BookWindow* ctl);
-    virtual void loadController() = 0;
-    virtual void resizeController() = 0;
-    virtual void unloadController() = 0;
 
     void resizeEvent(QResizeEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;

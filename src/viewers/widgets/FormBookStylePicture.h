@@ -25,11 +25,6 @@ public:
 
     coffrel::books::PictureBookWindow& controller() { return *m_ctl; }
 
-protected:
-    void loadController() override { m_ctl->load(); }
-    void resizeController() override { m_ctl->resized(); }
-    void unloadController() override { m_ctl->unload(); }
-
 private:
     std::unique_ptr<coffrel::books::PictureBookWindow> m_ctl;
 };

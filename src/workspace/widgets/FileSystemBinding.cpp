@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -23,6 +22,7 @@
 #include "ui/widgets/ModPubShareQt.h"
 #include "workspace/LibraryPane.h"
 #include "workspace/MainMenus.h"
+#include "workspace/widgets/DragHelpers.h"
 
 namespace coffrel::workspace {
 
@@ -358,12 +358,8 @@ DropEffect FileSystemBinding::dropOnFolderTree(const QPoint& viewportPos, const 
 
 void FileSystemBinding::runDrag(QWidget* source, QMimeData* data)
 {
-    if (!data)
-        return;
-    auto* drag = new QDrag(source);
-    drag->setMimeData(data);
-    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
-    m_pane.endDrag();
+    if (execDrag(source, data))
+        m_pane.endDrag();
 }
 
 bool FileSystemBinding::folderTreeEvent(QEvent* event)
@@ -389,8 +385,7 @@ bool FileSystemBinding::folderTreeEvent(QEvent* event)
         }
         case QEvent::MouseMove: {
             auto* m = static_cast<QMouseEvent*>(event);
-            if (m_pressedIn == t && (m->buttons() & Qt::LeftButton) &&
-                (m->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+            if (m_pressedIn == t && dragDistanceReached(m, m_pressPos)) {
                 m_pressedIn = nullptr;
                 runDrag(t, folderDragData());
                 return true;
@@ -417,12 +412,7 @@ bool FileSystemBinding::folderTreeEvent(QEvent* event)
             return true;
         case QEvent::Drop: {
             auto* d = static_cast<QDropEvent*>(event);
-            const DropEffect e = dropOnFolderTree(d->position().toPoint(), d->mimeData());
-            d->setDropAction(Qt::CopyAction);
-            if (e == DropEffect::Copy)
-                d->accept();
-            else
-                d->ignore();
+            answerDrop(d, dropOnFolderTree(d->position().toPoint(), d->mimeData()));
             return true;
         }
         default:
@@ -445,8 +435,7 @@ bool FileSystemBinding::fileListEvent(QWidget* view, QEvent* event)
         }
         case QEvent::MouseMove: {
             auto* m = static_cast<QMouseEvent*>(event);
-            if (m_pressedIn == view && (m->buttons() & Qt::LeftButton) &&
-                (m->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+            if (m_pressedIn == view && dragDistanceReached(m, m_pressPos)) {
                 m_pressedIn = nullptr;
                 runDrag(view, fileDragData());
                 return true;

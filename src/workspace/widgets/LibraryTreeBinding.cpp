@@ -1,7 +1,6 @@
 #include "workspace/widgets/LibraryTreeBinding.h"
 
 #include <QApplication>
-#include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -15,6 +14,7 @@
 #include "ui/ArchiveExtract.h"
 #include "ui/widgets/MSubclass.h"
 #include "workspace/MainMenus.h"
+#include "workspace/widgets/DragHelpers.h"
 
 namespace coffrel::workspace {
 
@@ -176,12 +176,8 @@ QMimeData* LibraryTreeBinding::dragData()
 
 void LibraryTreeBinding::startDrag()
 {
-    QMimeData* data = dragData();
-    if (!data)
+    if (!execDrag(m_c.tree, dragData()))
         return;
-    auto* drag = new QDrag(m_c.tree);
-    drag->setMimeData(data);
-    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
     m_pane.endDrag();
     QApplication::restoreOverrideCursor();
 }
@@ -239,8 +235,7 @@ bool LibraryTreeBinding::eventFilter(QObject* watched, QEvent* event)
             }
             case QEvent::MouseMove: {
                 auto* m = static_cast<QMouseEvent*>(event);
-                if (m_pressed && (m->buttons() & Qt::LeftButton) &&
-                    (m->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+                if (m_pressed && dragDistanceReached(m, m_pressPos)) {
                     m_pressed = false;
                     startDrag();
                     return true;
@@ -266,12 +261,7 @@ bool LibraryTreeBinding::eventFilter(QObject* watched, QEvent* event)
             }
             case QEvent::Drop: {
                 auto* d = static_cast<QDropEvent*>(event);
-                const DropEffect e = dropAt(d->position().toPoint(), d->mimeData());
-                d->setDropAction(Qt::CopyAction);
-                if (e == DropEffect::Copy)
-                    d->accept();
-                else
-                    d->ignore();
+                answerDrop(d, dropAt(d->position().toPoint(), d->mimeData()));
                 return true;
             }
             default:
