@@ -36,7 +36,9 @@ bool ContentCodec::currentRow(qint32 id, QByteArray& stored, qint32& size, bool&
     dao::Recordset* nr = m_tables.nr();
     size = nr->value(F::size).toInt();
     zed = nr->value(F::zed).toBool();
-    stored = nr->value(F::nr).toByteArray();
+    // The caller's buffer holds the only copy: decoding it in place copies nothing more.
+    if (!nr->readBinary(F::nr, stored))
+        return false;
     // A folder's row holds its password; an entry of a locked folder stays closed.
     if (m_tables.isFolder(id) || m_passwords.isLocked(id))
         return false;
@@ -166,9 +168,9 @@ qint32 ContentCodec::readRow(qint32 id, QByteArray& b)
     bool zed = false;
     if (!currentRow(id, stored, n, zed))
         return 0;
-    b = stored;
-    if (!b.isEmpty())
-        decode(b, n, zed);
+    if (!stored.isEmpty())
+        decode(stored, n, zed);
+    b = std::move(stored);
     return n;
 }
 

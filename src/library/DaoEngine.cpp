@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QtEndian>
 #include <cstring>
 #include <limits>
@@ -920,10 +921,25 @@ std::unique_ptr<Recordset> Database::openTable(const QString& table, const QStri
     rs->m_quotedName = quotedName(def->name());
     int n = int(def->fields().size());
     rs->m_lazy.resize(n);
+    rs->m_trailing.clear();
+    // A field stored after a long binary one lies at the end of a long row, behind its chain of overflow pages:
+    // reading it walks the whole chain. Such fields (unless an index orders by them) are read on demand too,
+    // all together and, when the long binary is read, in the same pass.
+    QSet<QString> indexed;
+    for (const Index& ix : def->indexes())
+        for (const QString& c : ix.columns())
+            indexed.insert(c.toLower());
+    bool behindBinary = false;
     QStringList sel{QStringLiteral("rowid")};
     for (int i = 0; i < n; ++i) {
-        rs->m_lazy[i] = def->fields()[i].type == FieldType::LongBinary;
-        sel << (rs->m_lazy[i] ? QStringLiteral("NULL") : quotedName(def->fields()[i].name));
+        const Field& f = def->fields()[i];
+        const bool binary = f.type == FieldType::LongBinary;
+        const bool trailing = !binary && behindBinary && !indexed.contains(f.name.toLower());
+        rs->m_lazy[i] = binary || trailing;
+        if (trailing)
+            rs->m_trailing.append(i);
+        behindBinary = behindBinary || binary;
+        sel << (rs->m_lazy[i] ? QStringLiteral("NULL") : quotedName(f.name));
     }
     rs->m_selectList = sel.join(QLatin1String(", ")).toUtf8();
     for (const Index& ix : def->indexes())
@@ -1119,21 +1135,72 @@ void Recordset::loadRow(sqlite3_stmt* st)
 
 QVariant Recordset::loadLazy(int col)
 {
-    if (m_loaded.value(col))
-        return m_row[col];
-    QByteArray sql = "SELECT " + quotedName(m_def.fields()[col].name).toUtf8() + " FROM " + m_quotedName.toUtf8() +
-                     " WHERE rowid=?1";
-    sqlite3_stmt* st = stmt(kLazyBase + col, sql);
+    if (!m_loaded.value(col))
+        fetchLazy(col, nullptr);
+    return m_row.value(col);
+}
+
+// Reads a field left out of the positioning read, with the trailing fields not read yet, in one statement (the
+// long binary first: the trailing fields then come from its last page). A long binary goes into `out` when
+// given (and is not kept with the row), else into the row.
+bool Recordset::fetchLazy(int col, QByteArray* out)
+{
+    const bool binary = !m_trailing.contains(col);
+    QList<int> cols;
+    if (binary)
+        cols << col;
+    cols << m_trailing;
+    QStringList names;
+    for (int c : std::as_const(cols))
+        names << quotedName(m_def.fields()[c].name);
+    const QByteArray sql = "SELECT " + names.join(QLatin1String(", ")).toUtf8() + " FROM " + m_quotedName.toUtf8() +
+                           " WHERE rowid=?1";
+    sqlite3_stmt* st = stmt(kLazyBase + (binary ? col : int(m_def.fields().size())), sql);
     if (!st)
-        return QVariant();
+        return false;
     sqlite3_bind_int64(st, 1, m_rowid);
-    QVariant v;
-    if (sqlite3_step(st) == SQLITE_ROW)
-        v = readTyped(st, 0, m_def.fields()[col].type);
+    const bool found = sqlite3_step(st) == SQLITE_ROW;
+    for (int i = 0; i < cols.size(); ++i) {
+        const int c = cols[i];
+        if (binary && i == 0 && out) {
+            const int n = found && sqlite3_column_type(st, 0) != SQLITE_NULL ? sqlite3_column_bytes(st, 0) : -1;
+            if (n < 0) {
+                *out = QByteArray();
+            } else {
+                out->resize(n);
+                if (n > 0)
+                    memcpy(out->data(), sqlite3_column_blob(st, 0), size_t(n));
+                else
+                    *out = QByteArray("");
+            }
+            continue;
+        }
+        if (!binary || i > 0 || !m_loaded.value(c)) {
+            m_row[c] = found ? readTyped(st, i, m_def.fields()[c].type) : QVariant();
+            m_loaded[c] = true;
+        }
+    }
     sqlite3_reset(st);
-    m_row[col] = v;
-    m_loaded[col] = true;
-    return v;
+    return found;
+}
+
+bool Recordset::readBinary(const QString& field, QByteArray& out)
+{
+    const int c = m_def.fieldPos(field);
+    if (c < 0) {
+        m_error = QStringLiteral("找不到字段 ") + field;
+        return false;
+    }
+    if ((m_edit != EditNone && (m_edit == EditAdd || m_dirty.value(c))) || !m_lazy[c] || m_trailing.contains(c) ||
+        m_loaded.value(c)) {
+        out = value(field).toByteArray();
+        return true;
+    }
+    if (m_state != OnRow) {
+        m_error = QStringLiteral("没有当前记录");
+        return false;
+    }
+    return fetchLazy(c, &out);
 }
 
 // Steps a positioning statement: on a row it becomes current; false when none was found.

@@ -215,6 +215,9 @@ public:
 
     // Field access by name without regard to case: the edit buffer while editing, else the current row.
     QVariant value(const QString& field);
+    // A long binary field of the current row read straight into `out` (not kept with the row, so the caller
+    // owns the only copy); false without a current row or such a field.
+    bool readBinary(const QString& field, QByteArray& out);
     bool setValue(const QString& field, const QVariant& v);
     // Declared size of a field (characters of a Text field), 0 when unknown.
     int fieldSize(const QString& field) const;
@@ -233,6 +236,7 @@ private:
     bool runPositioning(sqlite3_stmt* st);
     void loadRow(sqlite3_stmt* st);
     QVariant loadLazy(int col);
+    bool fetchLazy(int col, QByteArray* out);
     bool repositionTo(qint64 rowid);
     sqlite3_stmt* stmt(int slot, const QByteArray& sql);
     void finalizeAll();
@@ -246,7 +250,8 @@ private:
     QStringList m_order;           // ordering columns (index fields, then rowid when not unique)
     QList<int> m_orderCols;        // their field positions (-1: rowid)
     QByteArray m_soundRows = "1";  // SQL condition: the row's key values have their fields' types
-    QList<bool> m_lazy;            // columns read on demand (long binary)
+    QList<bool> m_lazy;            // columns read on demand (long binary, and the fields stored behind them)
+    QList<int> m_trailing;         // of those, the fields that are no long binary
     int m_rowidCol = -1;           // the field that is the row id itself, -1: none
     QByteArray m_selectList;       // "rowid, c1, c2, ..." with lazy columns as NULL
     State m_state = Empty;

@@ -27,6 +27,7 @@
 #include "library/LibraryFields.h"
 #include "library/LibraryHooks.h"
 #include "library/LibraryTables.h"
+#include "library/MappedReads.h"
 #include "library/MediaLock.h"
 #include "library/Modcrc32.h"
 #include "library/OpenEntryRules.h"
@@ -263,73 +264,6 @@ bool readExportContent(LibraryTables& cb, ContentCodec& codec, const ExportEntry
     return true;
 }
 
-// A large export reads the library file through a memory map: a content row spread over hundreds of database
-// pages is then copied out of the map instead of being read page by page. The map is SQLite's own memory-mapped
-// I/O; once set up it stays with the open library (closing it gives the map up), so later exports find it ready.
-// Before each large export the pages that are in memory already are entered into the map in one step (much
-// cheaper than a fault per page); nothing is read from disk for that. Small exports, and exports of a small
-// share of a large library, read page by page.
-namespace mapped {
-constexpr qint64 kMapSize = 0x7fff0000;  // SQLite's largest map
-constexpr qint64 kMinBytes = 32 * 1024 * 1024;
-#ifdef MADV_POPULATE_READ
-constexpr int kPopulateRead = MADV_POPULATE_READ;
-#else
-constexpr int kPopulateRead = 22;
-#endif
-
-void populateResident(char* p, size_t size)
-{
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pageSize <= 0)
-        return;
-    const size_t page = size_t(pageSize);
-    const size_t pages = (size + page - 1) / page;
-    std::vector<unsigned char> resident(pages);
-    if (::mincore(p, size, resident.data()) != 0)
-        return;
-    for (size_t i = 0; i < pages;) {
-        if (!(resident[i] & 1)) {
-            ++i;
-            continue;
-        }
-        size_t j = i;
-        while (j < pages && (resident[j] & 1))
-            ++j;
-        if (::madvise(p + i * page, (j - i) * page, kPopulateRead) != 0)
-            return;  // a kernel without it: the pages come in one by one
-        i = j;
-    }
-}
-
-void prepare(coffrel::dao::Database* db, qint64 bytesToRead)
-{
-    if (!db || !db->handle() || bytesToRead < kMinBytes)
-        return;
-    sqlite3_file* f = nullptr;
-    sqlite3_int64 size = 0;
-    if (sqlite3_file_control(db->handle(), "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods ||
-        f->pMethods->iVersion < 3 || !f->pMethods->xFetch || !f->pMethods->xUnfetch ||
-        f->pMethods->xFileSize(f, &size) != SQLITE_OK || size <= 0)
-        return;
-    size = qMin<sqlite3_int64>(size, kMapSize);
-    if (bytesToRead * 8 < size)
-        return;  // filling the map would cost more than it saves
-    qint64 current = 0;
-    if (auto q = db->openQuery(QStringLiteral("PRAGMA mmap_size")); q && q->next())
-        current = q->value(0).toLongLong();
-    else
-        return;
-    if (current < kMapSize && !db->execute(QStringLiteral("PRAGMA mmap_size=%1").arg(kMapSize)))
-        return;
-    void* p = nullptr;
-    if (f->pMethods->xFetch(f, 0, int(size), &p) != SQLITE_OK || !p)
-        return;
-    populateResident(static_cast<char*>(p), size_t(size));
-    f->pMethods->xUnfetch(f, 0, p);
-}
-}  // namespace mapped
-
 // The plain bytes of the entries in a folder and all folders below it, from the rows.
 qint64 subtreeBytes(LibraryTables& cb, qint32 pid)
 {
@@ -419,7 +353,7 @@ qint32 LibraryExport::saveToFileUnder(qint32 pid, QString& path, bool addSequenc
     qint64 bytes = 0;
     for (const ExportEntry& e : entries)
         bytes += qMax(0, e.size);
-    mapped::prepare(m_tables.db(), bytes);
+    coffrel::library::mapForBulkRead(m_tables.db(), bytes);
     QByteArray content;  // one buffer for every entry: fresh memory costs a page fault per page
     for (qint32 k = 1; k <= n; ++k) {
         const ExportEntry& e = entries[k - 1];
@@ -447,7 +381,7 @@ qint32 LibraryExport::saveToFileLX(qint32 pid, const QString& path)
         return 0;
     qint32 total = 0;
     QSet<qint32> seen;
-    mapped::prepare(m_tables.db(), subtreeBytes(m_tables, pid));
+    coffrel::library::mapForBulkRead(m_tables.db(), subtreeBytes(m_tables, pid));
     QByteArray content;  // one buffer for every entry: fresh memory costs a page fault per page
     std::function<void(qint32, const QString&)> walk = [&](qint32 f, const QString& into) {
         if (seen.contains(f) || m_passwords.isLocked(f))

@@ -18,10 +18,12 @@ struct Held {
 
 using Key = QPair<quint64, quint64>;
 
+// Never destroyed: a library object that lives until the program's exit (a static one) still lets go of its
+// lock after the other statics are gone.
 QHash<Key, Held>& registry()
 {
-    static QHash<Key, Held> held;
-    return held;
+    static auto* held = new QHash<Key, Held>;
+    return *held;
 }
 
 bool identify(const QString& path, Key& key)

@@ -13,6 +13,7 @@
 #include "library/ContentCodec.h"
 #include "library/FolderPasswords.h"
 #include "library/LibraryTables.h"
+#include "library/MappedReads.h"
 #include "library/MediaLock.h"
 #include "library/PinyinCode.h"
 #include "library/ctreebook.h"
@@ -138,14 +139,16 @@ struct LibrarySearch::SearchScan {
           content(db, contentSql(nrTab, QStringLiteral(" WHERE id = ?1"))),
           contents(db, contentSql(nrTab, QStringLiteral(" WHERE ") + kSoundId + QStringLiteral(" ORDER BY id"))),
           count(db, QStringLiteral("SELECT count(*) FROM %1").arg(dao::quotedName(nrTab))),
+          treeCount(db, QStringLiteral("SELECT count(*) FROM %1").arg(dao::quotedName(treeTab))),
           children(db, QStringLiteral("SELECT id, path, bt, size FROM %1 WHERE pid = ?1 AND %2 ORDER BY pid, id, rowid")
                            .arg(dao::quotedName(treeTab), kSoundId)),
-          wholeTree(db, QStringLiteral("SELECT id, pid, path, bt, size FROM %1 WHERE %2")
+          wholeTree(db, QStringLiteral("SELECT id, pid, path, bt, size, attr FROM %1 WHERE %2")
                             .arg(dao::quotedName(treeTab), kSoundTree)),
           parentIndex(db, QStringLiteral("SELECT pid, id FROM %1 WHERE %2 ORDER BY pid, id, rowid")
                               .arg(dao::quotedName(treeTab), kSoundTree)),
           m_search(search),
           m_db(db),
+          m_treeTab(treeTab),
           m_nrTab(nrTab.toUtf8())
     {
         fetch = [this](qint32 id, TreeFacts& f) { return facts(id, f); };
@@ -176,6 +179,22 @@ struct LibrarySearch::SearchScan {
         return true;
     }
     void know(qint32 id, const TreeFacts& f) { m_facts.insert(id, f); }
+    // Whether the tree's ids are its row ids (as in every library this program makes), so no two records share
+    // one.
+    bool treeIdsUnique()
+    {
+        auto q = m_db->openQuery(QStringLiteral("PRAGMA table_info(%1)").arg(dao::quotedName(m_treeTab)));
+        int keys = 0;
+        bool idKey = false;
+        while (q && q->next()) {
+            if (q->value(5).toInt() <= 0)
+                continue;
+            ++keys;
+            idKey = q->value(1).toString().compare(QLatin1String("id"), Qt::CaseInsensitive) == 0 &&
+                    q->value(2).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+        }
+        return keys == 1 && idKey;
+    }
     QString path(qint32 start) { return m_search.pathOf(start, fetch); }
     bool locked(qint32 start) { return m_search.m_passwords.lockedFrom(start, fetch); }
     // The entry's format in lower case, empty without a content row.
@@ -265,7 +284,7 @@ struct LibrarySearch::SearchScan {
             entriesFromIndex(start, out);
     }
 
-    Statement tree, format, content, contents, count, children, wholeTree, parentIndex;
+    Statement tree, format, content, contents, count, treeCount, children, wholeTree, parentIndex;
     TreeFetch fetch;
     QSet<qint32> seen;
     qint32 encodeType = 0;
@@ -439,6 +458,7 @@ private:
 
     LibrarySearch& m_search;
     coffrel::dao::Database* m_db;
+    QString m_treeTab;
     QByteArray m_nrTab;
     sqlite3_blob* m_blob = nullptr;
     QByteArray m_lastRawFormat;  // the last stored format text formatOf met, and its lower-case form
@@ -575,6 +595,10 @@ qint32 LibrarySearch::searchKeyToLVWByType(const QString& key1, ListView& lvw, q
 void LibrarySearch::searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 folder, const QString& filter,
                                   qint32& count, SearchScan& scan)
 {
+    if (folder == 1 && scan.treeIdsUnique()) {
+        searchAllNR(key, lvw, filter, count, scan);
+        return;
+    }
     QList<SearchScan::Place> order;
     scan.entriesBelow(folder, false, order);
     if (order.isEmpty())
@@ -587,21 +611,9 @@ void LibrarySearch::searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 f
     };
     QList<Hit> hits;
     QString gs;
-    // One content row: whether it passes the format filter and its decoded content holds the key.
+    qint32 sz = 0;
     auto test = [&](sqlite3_stmt* st, qint32 id, qsizetype rank) {
-        const QByteArray rawGs = QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)),
-                                                         sqlite3_column_bytes(st, 3));
-        if (!scan.passes(rawGs, filter, gs))
-            return;
-        const qint32 sz = qint32(sqlite3_column_int64(st, 1));
-        const bool zed = sqlite3_column_int64(st, 2) != 0;
-        if (sz <= 0 || !scan.readStored(st, id))
-            return;
-        QByteArray& content = scan.buffer;
-        if (!m_codec.decode(content, sz, zed, scan.encodeType) || content.size() < sz)
-            return;
-        content.truncate(sz);
-        if (content.contains(key))
+        if (holdsKey(st, id, key, filter, scan, sz, gs))
             hits.append({rank, sz, gs});
     };
     // A subtree holding a good part of the library reads the content table straight through in id order (as
@@ -679,6 +691,98 @@ void LibrarySearch::searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 f
     }
 }
 
+// One content row of the content statement `st`: whether it passes the format filter and its decoded content
+// holds the key; its plain size and format.
+bool LibrarySearch::holdsKey(sqlite3_stmt* st, qint32 id, const QByteArray& key, const QString& filter,
+                             SearchScan& scan, qint32& size, QString& gs)
+{
+    const QByteArray rawGs = QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)),
+                                                     sqlite3_column_bytes(st, 3));
+    if (!scan.passes(rawGs, filter, gs))
+        return false;
+    size = qint32(sqlite3_column_int64(st, 1));
+    const bool zed = sqlite3_column_int64(st, 2) != 0;
+    if (size <= 0 || !scan.readStored(st, id))
+        return false;
+    QByteArray& content = scan.buffer;
+    if (!m_codec.decode(content, size, zed, scan.encodeType) || content.size() < size)
+        return false;
+    content.truncate(size);
+    return content.contains(key);
+}
+
+// The whole library (ids unique): the content table read straight through, and only the rows that hold the key
+// placed in the folder walk's order: the folders from the root down to each one's folder, compared folder by
+// folder (a folder's own entries before its sub-folders, each in id order). A row whose parent chain does not
+// come down from the root through folders, or that lies in a locked folder, is none of the walk's.
+void LibrarySearch::searchAllNR(const QByteArray& key, ListView& lvw, const QString& filter, qint32& count,
+                                SearchScan& scan)
+{
+    struct Hit {
+        qint32 id, size, folder;
+        QString gs;
+        QList<qint32> down;  // the folders from below the root to the entry's own
+        bool kept;
+    };
+    QList<Hit> hits;
+    if (sqlite3_stmt* st = scan.contents.get()) {
+        qint64 rows = 0;
+        if (scan.count.runFor(0))
+            rows = sqlite3_column_int64(scan.count.get(), 0);
+        scan.count.done();
+        if (rows >= 4096)
+            mapForBulkRead(m_tables.db(), databaseFileBytes(m_tables.db()));
+        QString gs;
+        qint32 sz = 0;
+        sqlite3_reset(st);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const qint32 id = qint32(sqlite3_column_int64(st, 0));
+            if (holdsKey(st, id, key, filter, scan, sz, gs))
+                hits.append({id, sz, 0, gs, {}, false});
+        }
+        scan.contents.done();
+    }
+    TreeFacts f;
+    auto placed = [&](Hit& h) {
+        if (!scan.facts(h.id, f) || f.path)
+            return false;
+        h.folder = f.pid;
+        QSet<qint32> met;
+        for (qint32 cur = h.folder; cur != 1;) {
+            if (cur <= 0 || met.contains(cur) || !scan.facts(cur, f) || !f.path)
+                return false;
+            met.insert(cur);
+            h.down.prepend(cur);
+            cur = f.pid;
+        }
+        return !scan.locked(h.folder);
+    };
+    for (Hit& h : hits)
+        h.kept = placed(h);
+    hits.removeIf([](const Hit& h) { return !h.kept; });
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+        const qsizetype n = qMin(a.down.size(), b.down.size());
+        for (qsizetype i = 0; i < n; ++i)
+            if (a.down[i] != b.down[i])
+                return a.down[i] < b.down[i];
+        if (a.down.size() != b.down.size())
+            return a.down.size() < b.down.size();
+        return a.id < b.id;
+    });
+    lvw.items.reserve(lvw.items.size() + hits.size());
+    qint32 pathOf = -1;
+    QString path;
+    for (const Hit& h : std::as_const(hits)) {
+        if (h.folder != pathOf) {
+            path = scan.path(h.folder);
+            pathOf = h.folder;
+        }
+        scan.facts(h.id, f);
+        ++count;
+        addRow(lvw, h.id, f.title, path, (f.attr & 0x400) ? m_media.fileSize(h.id) : h.size, h.gs, false);
+    }
+}
+
 qint32 LibrarySearch::searchKeyToLVWNR(const QString& key1, ListView& lvw, qint32 id, const QString& gs)
 {
     if (id == 0 || !m_tables.isOpen())
@@ -690,6 +794,64 @@ qint32 LibrarySearch::searchKeyToLVWNR(const QString& key1, ListView& lvw, qint3
     scan.encodeType = m_codec.encodeType();
     searchNRToLVW(coffrel::toGB(key1), lvw, id, gs, count, scan);
     return count;
+}
+
+qint64 LibrarySearch::changeMark(qint64& dataVersion)
+{
+    dataVersion = -1;
+    if (auto q = m_tables.db()->openQuery(QStringLiteral("PRAGMA data_version")); q && q->next())
+        dataVersion = q->value(0).toLongLong();
+    return qint64(sqlite3_total_changes64(m_tables.db()->handle()));
+}
+
+bool LibrarySearch::titleIndex(SearchScan& scan, const std::function<void()>& letEventsRun)
+{
+    TitleIndex& x = m_titles;
+    qint64 version = -1;
+    const qint64 changes = changeMark(version);
+    if (x.serial == m_tables.openSerial() && x.treeTab == m_tables.treeTab() && x.nrTab == m_tables.nrTab() &&
+        x.changes == changes && x.dataVersion == version && version != -1)
+        return true;
+    x = TitleIndex();
+    if (!scan.treeIdsUnique())
+        return false;
+    sqlite3_stmt* st = scan.wholeTree.get();
+    if (!st)
+        return false;
+    // Room for every row at once: growing the buffers row by row would touch fresh memory again and again.
+    if (scan.treeCount.runFor(0)) {
+        const qint64 n = sqlite3_column_int64(scan.treeCount.get(), 0);
+        x.rows.reserve(size_t(n));
+        x.titles.reserve(qsizetype(n) * 12);
+        x.initials.reserve(qsizetype(n) * 12);
+    }
+    scan.treeCount.done();
+    sqlite3_reset(st);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const bool path = sqlite3_column_int64(st, 2) != 0;
+        const QString title = columnText(st, 3);
+        TitleIndex::Row r{qint32(sqlite3_column_int64(st, 0)), qint32(sqlite3_column_int64(st, 1)),
+                          qint32(sqlite3_column_int64(st, 4)), qint32(sqlite3_column_int64(st, 5)),
+                          quint32(x.titles.size()), quint32(title.size()), path};
+        x.titles += title;
+        x.initials += path ? title : getPYCode(title);
+        if (path)
+            x.folders.insert(r.id, qsizetype(x.rows.size()));
+        x.rows.push_back(r);
+        if ((x.rows.size() & 1023) == 0)
+            letEventsRun();
+    }
+    scan.wholeTree.done();
+    if (rc != SQLITE_DONE || !m_tables.isOpen() || x.initials.size() != x.titles.size()) {
+        x = TitleIndex();
+        return false;
+    }
+    x.serial = m_tables.openSerial();
+    x.treeTab = m_tables.treeTab();
+    x.nrTab = m_tables.nrTab();
+    x.changes = changeMark(x.dataVersion);
+    return true;
 }
 
 qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& pid)
@@ -707,19 +869,125 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
         ~Done() { flag = false; }
     } done{m_pinyinBusy};
     key1 = key1.toLower();
-    // The entries below the folder as the entry collector finds them, with their titles and sizes read in the
-    // same pass.
     ReadScope read(m_tables.db());
     SearchScan scan(*this, m_tables.db(), m_tables.treeTab(), m_tables.nrTab());
+    // Pending window events run while the titles are compared: every few hundredths of a second rather than after
+    // every entry, which would cost as much as the search itself.
+    QElapsedTimer slice;
+    slice.start();
+    auto letEventsRun = [&slice] {
+        if (slice.elapsed() >= 30) {
+            QCoreApplication::processEvents();
+            slice.restart();
+        }
+    };
+    if (!titleIndex(scan, letEventsRun))
+        return m_tables.isOpen() ? pinyinByWalk(key1, lvw, pid, scan) : 0;
+    const TitleIndex& x = m_titles;
+    // The folders below pid in the walk's order (sub-folders in id order, depth first; locked folders and what
+    // lies below them left out): a folder's place in it orders its entries before those of the folders after it.
+    TreeFetch fetch = [&](qint32 id, TreeFacts& f) {
+        const auto it = x.folders.constFind(id);
+        if (it == x.folders.cend())
+            return scan.facts(id, f);
+        const TitleIndex::Row& r = x.rows[size_t(*it)];
+        f = TreeFacts{r.pid, r.attr, r.path, x.titles.mid(r.at, r.len)};
+        return true;
+    };
+    QHash<qint32, QList<qint32>> subFolders;
+    for (const TitleIndex::Row& r : x.rows)
+        if (r.path && r.id > 0 && r.id != r.pid)
+            subFolders[r.pid].append(r.id);
+    QHash<qint32, qint32> place;
+    std::function<void(qint32)> walk = [&](qint32 f) {
+        if (place.contains(f) || m_passwords.lockedFrom(f, fetch))
+            return;
+        place.insert(f, qint32(place.size()));
+        auto it = subFolders.find(f);
+        if (it == subFolders.end())
+            return;
+        std::sort(it->begin(), it->end());
+        const QList<qint32> subs = *it;
+        for (qint32 sub : subs)
+            walk(sub);
+    };
+    walk(pid);
+    struct Hit {
+        qint32 place;
+        qsizetype row;
+    };
+    std::vector<Hit> hits;
+    const QStringView key(key1);
+    for (size_t i = 0; i < x.rows.size(); ++i) {
+        const TitleIndex::Row& r = x.rows[i];
+        if (!r.path && r.id != r.pid && QStringView(x.initials).mid(r.at, r.len).contains(key)) {
+            const auto at = place.constFind(r.pid);
+            if (at != place.cend())
+                hits.push_back({*at, qsizetype(i)});
+        }
+        if ((i & 1023) == 1023)
+            letEventsRun();
+    }
+    if (!m_tables.isOpen())
+        return 0;
+    std::sort(hits.begin(), hits.end(), [&x](const Hit& a, const Hit& b) {
+        return a.place != b.place ? a.place < b.place : x.rows[size_t(a.row)].id < x.rows[size_t(b.row)].id;
+    });
+    // Media files kept on disk show their own size; only a library that keeps any needs the look-up.
+    bool anyMedia = false;
+    if (m_tables.fileOK())
+        if (auto q = m_tables.db()->openQuery(
+                QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(dao::quotedName(m_tables.fileTab())));
+            q && q->next())
+            anyMedia = true;
+    lvw.items.reserve(qsizetype(hits.size()));
+    // Entries of one folder stand together and share its path.
+    qint32 pathFor = -1;
+    QString path;
+    QHash<qint32, QString>& formats = m_titles.formats;
+    // Many formats to look up, one row each: from the map of the file, not page by page.
+    if (hits.size() >= 4096 && formats.size() < qsizetype(hits.size()))
+        mapForBulkRead(m_tables.db(), databaseFileBytes(m_tables.db()));
+    // The formats not known yet, looked up in id order (neighbouring rows, neighbouring pages).
+    {
+        std::vector<qint32> unknown;
+        for (const Hit& h : hits)
+            if (!formats.contains(x.rows[size_t(h.row)].id))
+                unknown.push_back(x.rows[size_t(h.row)].id);
+        std::sort(unknown.begin(), unknown.end());
+        formats.reserve(formats.size() + qsizetype(unknown.size()));
+        for (qint32 id : unknown)
+            formats.insert(id, scan.formatOf(id));
+    }
+    for (const Hit& h : hits) {
+        const TitleIndex::Row& r = x.rows[size_t(h.row)];
+        if (r.pid != pathFor) {
+            path = pathOf(r.pid, fetch);
+            pathFor = r.pid;
+        }
+        auto gs = formats.find(r.id);
+        if (gs == formats.end())
+            gs = formats.insert(r.id, scan.formatOf(r.id));
+        const qint32 size = anyMedia && (r.attr & 0x400) ? m_media.fileSize(r.id) : r.size;
+        addRow(lvw, r.id, x.titles.mid(r.at, r.len), path, size, *gs, false);
+    }
+    return qint32(hits.size());
+}
+
+// The pinyin search of a library whose ids are not known to be unique: the entries below the folder as the
+// entry collector finds them, with their titles and sizes read in the same pass.
+qint32 LibrarySearch::pinyinByWalk(const QString& key1, ListView& lvw, qint32 pid, SearchScan& scan)
+{
     QList<SearchScan::Place> entries;
     const QString key = key1;
     // Pending window events run while the titles are compared: every few hundredths of a second rather than after
     // every entry, which would cost as much as the search itself.
     QElapsedTimer slice;
     slice.start();
-    scan.entriesBelow(pid, true, entries, [&key, &slice](const QString& title) {
+    quint32 titles = 0;
+    scan.entriesBelow(pid, true, entries, [&key, &slice, &titles](const QString& title) {
         const bool hit = getPYCode(title).contains(key);
-        if (slice.elapsed() >= 30) {
+        if ((++titles & 255) == 0 && slice.elapsed() >= 30) {
             QCoreApplication::processEvents();
             slice.restart();
         }

@@ -3,12 +3,16 @@
 // rows. Keys reach the database only as query parameters; records inside a folder the user has not unlocked
 // are never listed.
 #include <QByteArray>
+#include <QHash>
 #include <QString>
+#include <functional>
+#include <vector>
 
 #include "library/LibraryTables.h"
 #include "library/ResultList.h"
 
 class ctreebook;
+struct sqlite3_stmt;
 
 namespace coffrel::library {
 
@@ -44,6 +48,9 @@ private:
                 bool folder);
     void searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 folder, const QString& filter, qint32& count,
                        SearchScan& scan);
+    bool holdsKey(sqlite3_stmt* st, qint32 id, const QByteArray& key, const QString& filter, SearchScan& scan,
+                  qint32& size, QString& gs);
+    void searchAllNR(const QByteArray& key, ListView& lvw, const QString& filter, qint32& count, SearchScan& scan);
     // The path shown for a record (the library object's message tells of a parent chain that loops).
     QString pathOf(qint32 start, const TreeFetch& fetch);
 
@@ -53,6 +60,30 @@ private:
     FolderPasswords& m_passwords;
     MediaLock& m_media;
     bool m_pinyinBusy = false;  // the pinyin search lets events run: no second one meanwhile
+
+    // What the pinyin search keeps of the tree between its searches: every record with its title and the
+    // title's initials (one character for each of the title's), and the formats of the entries it listed. It
+    // is read again when the library changed in between: any row written through this connection (which
+    // counts them) or committed through another one.
+    struct TitleIndex {
+        quint64 serial = 0;  // the opening it was read in
+        QString treeTab, nrTab;
+        qint64 changes = -1, dataVersion = -1;
+        struct Row {
+            qint32 id, pid, size, attr;
+            quint32 at, len;  // the title in titles, its initials in initials
+            bool path;
+        };
+        std::vector<Row> rows;  // in the table's order
+        QString titles, initials;
+        QHash<qint32, qsizetype> folders;  // folder id: its row
+        QHash<qint32, QString> formats;
+    };
+    // The index, read again unless it is current; false when it cannot be (ids not unique, a failed read).
+    bool titleIndex(SearchScan& scan, const std::function<void()>& letEventsRun);
+    qint64 changeMark(qint64& dataVersion);
+    qint32 pinyinByWalk(const QString& key1, ListView& lvw, qint32 pid, SearchScan& scan);
+    TitleIndex m_titles;
 };
 
 }  // namespace coffrel::library

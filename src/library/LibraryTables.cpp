@@ -96,6 +96,7 @@ QString fieldText(const QVariant& v)
 
 QString LibraryTables::open(std::unique_ptr<Database> opened)
 {
+    ++m_openSerial;
     m_lastId = 0;
     m_open = false;
     m_noteOK = m_bookmarkOK = m_fileOK = false;

@@ -91,6 +91,8 @@ public:
     void setNr(std::unique_ptr<Recordset> rs);
 
     bool isOpen() const { return m_open; }
+    // Counts the openings: what one opening's reads found is not taken for another's.
+    quint64 openSerial() const { return m_openSerial; }
     bool noteOK() const { return m_noteOK; }
     bool bookmarkOK() const { return m_bookmarkOK; }
     bool fileOK() const { return m_fileOK; }
@@ -155,6 +157,7 @@ private:
     qint32 m_titleSize = 70;
     qint32 m_lastId = 0;
     qint64 m_nrStart = 0;
+    quint64 m_openSerial = 0;
 };
 
 // Sets one field of the cursor's current row and stores it; the edit is cancelled when that fails.

@@ -443,7 +443,8 @@ private:
     friend class coffrel::library::LibrarySearch;
     friend class coffrel::library::LibraryExport;
     struct StoredFile;  // a disk file made ready to store (ctreebook_import.cpp)
-    struct ImportWalk;  // the folders one import has entered
+    struct ImportWalk;  // the folders one import has entered, and its encoding worker
+    struct ImportItem;  // one file of a folder import on its way in
 
     // The lock rule at the public edge (FolderPasswords decides what is locked). closed: id is a locked folder
     // or lies in one, so the operation op on it fails with its message. hidden: a folder above id is locked, so
@@ -482,6 +483,12 @@ private:
     bool deleteTreeRow(qint32 id);
     bool deleteSubtree(qint32 id);
     qint32 importDir(const QString& path, const QString& gs, qint32 pid, bool aslink, ImportWalk& walk);
+    // Imports files 1..nf of a listing into folder pid, each as insertOrUpdateFile would (with gs, and as a link
+    // when aslink or the file leaves the walk's tree); done(file, id) after each file, then events run. The next
+    // file is encoded on the walk's worker while the current one is written. Stops when the library closes.
+    void importFiles(qint32 pid, const QStringList& files, qint32 nf, const QString& gs, bool aslink,
+                     ImportWalk& walk, const std::function<void(const QString&, qint32)>& done);
+    void prepareImport(ImportItem& item, const QString& gs);
     clsFilePath* fp();  // the object's private file utility object (made on first use)
 
     // Frame state.

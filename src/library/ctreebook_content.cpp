@@ -17,16 +17,16 @@ qint32 ctreebook::getNRfull(qint32 id, QByteArray& b, QString& gs, bool& readed,
     if (!m_tables.isOpen() || closed(id, QStringLiteral("getNRfull")))
         return result;
     if (m_tables.seekNr(id) && !m_tables.isFolder(id)) {
-        const qint32 size = m_tables.nr()->value(F::size).toInt();
-        const QString format = fieldText(m_tables.nr()->value(F::gs));
-        const qint32 sum = m_tables.nr()->value(F::crc).toInt();
+        // The content first: the format and CRC stored behind it come in the same pass over the row.
         QByteArray content;
-        if (size <= 0 || m_codec.readRow(id, content) == size) {
+        const qint32 got = m_codec.readRow(id, content);
+        const qint32 size = m_tables.nr()->value(F::size).toInt();
+        if (size <= 0 || got == size) {
             result = size;
-            gs = format;
-            crc = sum;
+            gs = fieldText(m_tables.nr()->value(F::gs));
+            crc = m_tables.nr()->value(F::crc).toInt();
             if (size > 0)
-                b = content;
+                b = std::move(content);
         }
     }
     if (m_tables.seekTree(id)) {

@@ -7,11 +7,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QThreadPool>
+#include <deque>
+#include <future>
+#include <memory>
 
 #include "common/ClsGSType.h"
 #include "common/TextCodec.h"
 #include "common/clsFilePath.h"
 #include "library/CompressTypes.h"
+#include "library/ContentScramble.h"
 #include "library/LibraryFields.h"
 #include "library/Modcrc32.h"
 #include "library/ctreebook.h"
@@ -23,6 +28,8 @@ namespace {
 // Only the file-system bits synthesised for disk files; the program's own bits (media, password, mark)
 // never come from a file.
 constexpr qint32 kFileBits = 0x01 | 0x02 | 0x10 | 0x20;
+// A folder import reads a file this size or smaller one turn ahead of its encoding.
+constexpr qint64 kReadAheadBytes = 64 * 1024 * 1024;
 
 // The target text of a link file: a symbolic link's target path, or the link text the shell operations read
 // from a Windows shortcut or an Internet shortcut.
@@ -415,16 +422,18 @@ bool ctreebook::renamePathBT(qint32 id, const QString& bt)
 }
 
 // A folder walk of an import: the folder it started at and the folders entered (device and inode), so a
-// symbolic link never leads the walk in a circle or out of the tree.
+// symbolic link never leads the walk in a circle or out of the tree; and the one thread that encodes its files.
 struct ctreebook::ImportWalk {
     QString root;  // canonical, ends with "/"
     QSet<QPair<quint64, quint64>> entered;
+    QThreadPool worker;
 
     explicit ImportWalk(const QString& dir)
     {
         root = QFileInfo(dir).canonicalFilePath();
         if (!root.endsWith(QLatin1Char('/')))
             root += QLatin1Char('/');
+        worker.setMaxThreadCount(1);
     }
     // False for a folder met before (or one that cannot be looked at).
     bool enter(const QString& dir)
@@ -478,16 +487,118 @@ bool ctreebook::loadFromFileLX(qint32 pid, const QString& pathx, const QString& 
     const qint32 nf = f->getAllFnameInPath(dir, gsname.isEmpty() ? QStringLiteral("*") : gsname, files, true);
     f->sortfnamesByStr(files, nf);
     m_importBusy = true;
-    const ImportWalk walk(dir);
-    for (qint32 i = 1; i <= nf && i < files.size(); ++i) {
-        if (!m_tables.isOpen())
-            break;
-        if (insertOrUpdateFile(pid, files.at(i), QString(), walk.leaves(files.at(i))) == 0)
-            fail(QStringLiteral("导入文件失败: "), files.at(i));
-        QCoreApplication::processEvents();
-    }
+    ImportWalk walk(dir);
+    importFiles(pid, files, nf, QString(), false, walk, [this](const QString& file, qint32 id) {
+        if (id == 0)
+            fail(QStringLiteral("导入文件失败: "), file);
+    });
     m_importBusy = false;
     return false;
+}
+
+// One file of a folder import: read and made ready on the program's thread (the file utility object and every
+// message stay there), its plain bytes encoded on the import's worker, written on the program's thread. What it
+// was prepared with is kept, so a change in between (a media lock, the encode type, the compression flags)
+// sends the file the serial way instead.
+struct ctreebook::ImportItem {
+    QString file;
+    bool asLink = false;
+    bool media = false;     // a kept-outside media file of this library when it was prepared
+    bool prepared = false;  // its bytes are read and ready to encode
+    qint32 type = 0;        // the encode type and key it is encoded with
+    quint32 key = 0;
+    bool wantZed = false;  // the format's compression flag
+    StoredFile sf;
+    std::future<bool> encoded;
+
+    // A file handed to the worker is always waited for: its buffer is the worker's until then.
+    ~ImportItem() { settle(); }
+    bool settle() { return encoded.valid() ? encoded.get() : false; }
+};
+
+void ctreebook::prepareImport(ImportItem& item, const QString& gs)
+{
+    item.media = m_media.entryOfFile(item.file) != 0;
+    if (item.media)
+        return;
+    item.sf.gs = gs.contains(QLatin1Char('*')) ? QString() : gs;
+    item.prepared = prepareFile(item.file, item.sf.gs, item.sf.title, item.sf.attr, item.sf.b, item.asLink, true);
+    if (!item.prepared)
+        return;
+    item.sf.n = qint32(item.sf.b.size());
+    item.wantZed = isTypeCompressed(item.sf.gs);
+    item.type = m_codec.encodeType();
+    item.key = m_codec.key();
+}
+
+void ctreebook::importFiles(qint32 pid, const QStringList& files, qint32 nf, const QString& gs, bool aslink,
+                            ImportWalk& walk, const std::function<void(const QString&, qint32)>& done)
+{
+    const qint32 last = qMin<qint32>(nf, qint32(files.size()) - 1);
+    auto prepare = [&](qint32 i) {
+        auto item = std::make_unique<ImportItem>();
+        item->file = files.at(i);
+        item->asLink = aslink || walk.leaves(item->file);
+        prepareImport(*item, gs);
+        return item;
+    };
+    auto send = [&](ImportItem& item) {
+        if (!item.prepared)
+            return;
+        // The pure work only: CRC, compression and scramble of bytes already in memory.
+        auto promise = std::make_shared<std::promise<bool>>();
+        item.encoded = promise->get_future();
+        StoredFile* sf = &item.sf;
+        const qint32 type = item.type;
+        const quint32 key = item.key;
+        sf->zed = item.wantZed;
+        walk.worker.start([sf, type, key, promise] {
+            bool ok = sf->n > 0 && !sf->b.isEmpty();
+            if (ok) {
+                if (sf->b.size() > sf->n)
+                    sf->b.truncate(sf->n);
+                sf->crc = getCRC32(sf->b);
+                ok = coffrel::encodeContent(sf->b, sf->n, sf->zed, type, key);
+            }
+            promise->set_value(ok);
+        });
+    };
+    // The files on their way in, in order: the worker encodes them one after the other while this thread writes
+    // the one before and reads the one after.
+    std::deque<std::unique_ptr<ImportItem>> ahead;
+    auto readAhead = [&](qint32 i) {
+        ahead.push_back(prepare(i));
+        send(*ahead.back());
+    };
+    if (1 <= last)
+        readAhead(1);
+    if (2 <= last && QFileInfo(files.at(2)).size() <= kReadAheadBytes)
+        readAhead(2);
+    for (qint32 i = 1; i <= last; ++i) {
+        if (!m_tables.isOpen())
+            return;
+        if (ahead.empty())
+            readAhead(i);
+        std::unique_ptr<ImportItem> cur = std::move(ahead.front());
+        ahead.pop_front();
+        const bool encoded = cur->settle();
+        if (ahead.empty() && i + 1 <= last)
+            readAhead(i + 1);
+        qint32 id = 0;
+        const bool same = (m_media.entryOfFile(cur->file) != 0) == cur->media &&
+                          (!cur->prepared || (m_codec.encodeType() == cur->type && m_codec.key() == cur->key &&
+                                              isTypeCompressed(cur->sf.gs) == cur->wantZed));
+        if (!same)
+            id = insertOrUpdateFile(pid, cur->file, gs, cur->asLink);
+        else if (cur->prepared && encoded && m_tables.isOpen())
+            id = insertOrUpdateRec(pid, cur->sf.title, cur->sf.gs, cur->sf.b, cur->sf.n, cur->sf.crc, cur->sf.zed,
+                                   cur->sf.attr);
+        done(cur->file, id);
+        QCoreApplication::processEvents();
+        // A large file is read only when its turn to be encoded comes: no more than two of them are held at once.
+        if (i + 2 <= last && ahead.size() == 1 && QFileInfo(files.at(i + 2)).size() <= kReadAheadBytes)
+            readAhead(i + 2);
+    }
 }
 
 qint32 ctreebook::importDir(const QString& path, const QString& gs, qint32 pid, bool aslink, ImportWalk& walk)
@@ -511,19 +622,17 @@ qint32 ctreebook::importDir(const QString& path, const QString& gs, qint32 pid, 
     QStringList files;
     const qint32 nf = f->getAllFnameInPath(dir, gs, files, true);
     f->sortfnamesByStr(files, nf);
-    for (qint32 i = 1; i <= nf && i < files.size(); ++i) {
-        if (!m_tables.isOpen())
-            return count;
+    importFiles(folder, files, nf, gs, aslink, walk, [&](const QString& file, qint32 id) {
         // Only a file that is in the library is shown and counted as imported.
-        const qint32 id = insertOrUpdateFile(folder, files.at(i), gs, aslink || walk.leaves(files.at(i)));
         if (id != 0) {
-            raiseShowMsg(QStringLiteral("正在导入文件: ") + files.at(i));
+            raiseShowMsg(QStringLiteral("正在导入文件: ") + file);
             ++count;
         } else {
-            fail(QStringLiteral("导入文件失败: "), files.at(i));
+            fail(QStringLiteral("导入文件失败: "), file);
         }
-        QCoreApplication::processEvents();
-    }
+    });
+    if (!m_tables.isOpen())
+        return count;
     QStringList subs;
     const qint32 ns = f->getAllPathInPath(dir, subs, true);
     for (qint32 i = 1; i <= ns && i < subs.size(); ++i) {

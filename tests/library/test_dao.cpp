@@ -363,3 +363,79 @@ TEST_F(DaoTest, DatesSortAndCompareInTimeOrder)
     EXPECT_EQ(rs->value(QStringLiteral("dt")).toDateTime(), times[2]);
 }
 }  // namespace
+
+// Fields stored behind a long binary (a content row's format and CRC behind its bytes) are read on demand,
+// together with the bytes or with each other; whatever order they are asked for in, after moves, seeks and
+// edits, each reads its own row's value, and the bytes read into a caller's buffer are the caller's alone.
+TEST(DaoTrailingFields, ReadTheirOwnRowInAnyOrderAndAfterEdits)
+{
+    const QString path = coffrel::test::freshDir(QStringLiteral("dao-trailing")) + QStringLiteral("t.cfk");
+    auto db = Database::create(path);
+    ASSERT_TRUE(db);
+    TableDef def(QStringLiteral("nr"));
+    def.createField(QStringLiteral("id"), FieldType::Long);
+    def.createField(QStringLiteral("size"), FieldType::Long);
+    def.createField(QStringLiteral("nr"), FieldType::LongBinary);
+    def.createField(QStringLiteral("gs"), FieldType::Text, 6).allowZeroLength = true;
+    def.createField(QStringLiteral("crc"), FieldType::Long);
+    def.createField(QStringLiteral("kind"), FieldType::Long);  // behind the bytes, but indexed
+    def.createIndex(QStringLiteral("primaryKey"), QStringLiteral("+id"), true, true);
+    def.createIndex(QStringLiteral("kind"), QStringLiteral("+kind;+id"), false, false);
+    ASSERT_TRUE(db->appendTable(def));
+    auto bytesOf = [](int id) { return QByteArray(id % 2 ? 300000 : 40, char('a' + id)); };  // long rows overflow
+    auto rs = db->openTable(QStringLiteral("nr"), QStringLiteral("primaryKey"));
+    ASSERT_TRUE(rs);
+    for (int id = 1; id <= 6; ++id)
+        ASSERT_TRUE(rs->addNew() && rs->setValue(QStringLiteral("id"), id) &&
+                    rs->setValue(QStringLiteral("size"), id * 10) && rs->setValue(QStringLiteral("nr"), bytesOf(id)) &&
+                    rs->setValue(QStringLiteral("gs"), QStringLiteral("g%1").arg(id)) &&
+                    rs->setValue(QStringLiteral("crc"), -id) && rs->setValue(QStringLiteral("kind"), 7 - id) &&
+                    rs->update());
+
+    ASSERT_TRUE(rs->moveFirst());
+    for (int id = 1; id <= 6; ++id, rs->moveNext()) {
+        ASSERT_FALSE(rs->eof());
+        if (id % 3 == 0) {  // the bytes first, into a buffer of the caller's
+            QByteArray b;
+            ASSERT_TRUE(rs->readBinary(QStringLiteral("nr"), b));
+            EXPECT_EQ(b, bytesOf(id));
+            b[0] = 'X';
+        }
+        if (id % 2 == 0)
+            EXPECT_EQ(rs->value(QStringLiteral("crc")).toInt(), -id);
+        EXPECT_EQ(rs->value(QStringLiteral("gs")).toString(), QStringLiteral("g%1").arg(id));
+        EXPECT_EQ(rs->value(QStringLiteral("crc")).toInt(), -id);
+        EXPECT_EQ(rs->value(QStringLiteral("nr")).toByteArray(), bytesOf(id)) << id;
+        EXPECT_EQ(rs->value(QStringLiteral("size")).toInt(), id * 10);
+    }
+
+    // An edit of a trailing field alone, then of the bytes alone: each keeps the other.
+    ASSERT_TRUE(rs->seek(QStringLiteral("="), 3) && !rs->noMatch());
+    ASSERT_TRUE(rs->edit() && rs->setValue(QStringLiteral("gs"), QStringLiteral("new")));
+    EXPECT_EQ(rs->value(QStringLiteral("gs")).toString(), QStringLiteral("new"));
+    EXPECT_EQ(rs->value(QStringLiteral("crc")).toInt(), -3);
+    ASSERT_TRUE(rs->update());
+    ASSERT_TRUE(rs->seek(QStringLiteral("="), 5) && rs->edit() &&
+                rs->setValue(QStringLiteral("nr"), QByteArray(70000, 'z')) && rs->update());
+    ASSERT_TRUE(rs->seek(QStringLiteral("="), 3));
+    EXPECT_EQ(rs->value(QStringLiteral("nr")).toByteArray(), bytesOf(3));
+    EXPECT_EQ(rs->value(QStringLiteral("gs")).toString(), QStringLiteral("new"));
+    ASSERT_TRUE(rs->seek(QStringLiteral("="), 5));
+    EXPECT_EQ(rs->value(QStringLiteral("gs")).toString(), QStringLiteral("g5"));
+    QByteArray b;
+    ASSERT_TRUE(rs->readBinary(QStringLiteral("nr"), b));
+    EXPECT_EQ(b, QByteArray(70000, 'z'));
+    EXPECT_EQ(rs->value(QStringLiteral("crc")).toInt(), -5);
+
+    // An indexed field behind the bytes still orders and seeks.
+    ASSERT_TRUE(rs->setIndex(QStringLiteral("kind")));
+    ASSERT_TRUE(rs->seek(QStringLiteral("="), 2) && !rs->noMatch());
+    EXPECT_EQ(rs->value(QStringLiteral("id")).toInt(), 5);
+    ASSERT_TRUE(rs->moveNext());
+    EXPECT_EQ(rs->value(QStringLiteral("id")).toInt(), 4);
+    EXPECT_EQ(rs->value(QStringLiteral("gs")).toString(), QStringLiteral("g4"));
+    rs->moveNext();
+    rs->moveNext();
+    EXPECT_EQ(rs->value(QStringLiteral("id")).toInt(), 2);
+    EXPECT_EQ(rs->value(QStringLiteral("gs")).toString(), QStringLiteral("g2"));
+}

@@ -8,6 +8,8 @@
 #include "../support/LibraryFixture.h"
 #include "../support/TestSupport.h"
 #include "common/TextCodec.h"
+#include "common/clsFilePath.h"
+#include "library/CompressTypes.h"
 #include "library/Modcrc32.h"
 #include "library/ctreebook.h"
 
@@ -227,4 +229,65 @@ TEST(Entries, ShortcutFilesAreStoredAsTheirLinkText)
     ASSERT_GT(id, 0);
     EXPECT_EQ(lib.book.gsByid(id), QStringLiteral("url"));
     EXPECT_TRUE(QString::fromLatin1(lib.book.nrByid(id)).contains(QStringLiteral("http://example.com/a")));
+}
+
+// A folder import encodes the next file on a worker while it writes the current one: the rows it stores are, byte
+// for byte, those of importing each file on its own in the same order, with compression on and off and with
+// both orders of the content pipeline (scramble first, compress first).
+TEST(FolderImportOrder, EncodingAheadStoresTheSameRowsAsOneFileAtATime)
+{
+    auto rowsOf = [](ctreebook& b) {
+        QStringList out;
+        auto q = b.myDB()->openQuery(QStringLiteral(
+            "SELECT t.id, t.pid, t.bt, t.path, t.size, t.attr, hex(n.nr), n.zed, n.size, n.gs, n.crc FROM tree t "
+            "LEFT JOIN nr n ON n.id = t.id ORDER BY t.id"));
+        while (q && q->next()) {
+            QStringList r;
+            for (int c = 0; c < 11; ++c)
+                r << q->value(c).toString();
+            out << r.join(u'|');
+        }
+        return out;
+    };
+    for (const qint16 zed : {0, 1})
+        for (const qint32 type : {2, 4}) {
+            setTypeCompress(QStringLiteral("txt"), zed);
+            setTypeCompress(QStringLiteral("其它"), zed);
+            const QString tag = QStringLiteral("ahead%1%2").arg(zed).arg(type);
+            Lib ahead(tag, type), single(tag + QStringLiteral("s"), type);
+            const QString top = ahead.dir + QStringLiteral("top/");
+            QDir().mkpath(top + QStringLiteral("sub"));
+            QStringList names;
+            for (int i = 0; i < 12; ++i) {
+                // Short and long, compressible and not, UTF-8 and UTF-16 texts, an empty file (not stored).
+                QByteArray b = i % 3 == 0 ? QByteArray("文本 text ").repeated(40 * i + 1) : QByteArray(37 * i + 3, char(i));
+                if (i == 5)
+                    b = QByteArray("\xff\xfe") + QByteArray("h\0i\0", 4).repeated(200);
+                if (i == 7)
+                    b.clear();
+                const QString name = QStringLiteral("f%1.%2").arg(i).arg(i % 2 ? QStringLiteral("bin") : "txt");
+                ahead.writeFile(QStringLiteral("top/") + name, b);
+                names << name;
+            }
+            ahead.writeFile(QStringLiteral("top/sub/z.txt"), QByteArray(5000, 'z'));
+            EXPECT_EQ(ahead.book.insertOrUpdateDirs(top, QString(), 1), 12) << "every file but the empty one";
+
+            const qint32 folder = single.book.insertPathBT(QStringLiteral("top"), 1, ahead.book.attrByid(2));
+            ASSERT_EQ(folder, 2);
+            // The files in the order the import lists them.
+            clsFilePath fp;
+            QStringList files;
+            const qint32 nf = fp.getAllFnameInPath(top.chopped(1), QString(), files, true);
+            fp.sortfnamesByStr(files, nf);
+            for (qint32 i = 1; i <= nf; ++i)
+                single.book.insertOrUpdateFile(folder, files.at(i));
+            const qint32 sub = single.book.insertPathBT(QStringLiteral("sub"), folder, ahead.book.attrByid(
+                                                            ahead.book.findPidPath(2, QStringLiteral("sub"))));
+            single.book.insertOrUpdateFile(sub, top + QStringLiteral("sub/z.txt"));
+            const QStringList want = rowsOf(single.book), got = rowsOf(ahead.book);
+            EXPECT_EQ(got.size(), 15) << tag.toStdString();  // root, two folders, twelve files
+            EXPECT_EQ(got.join(u'\n').toStdString(), want.join(u'\n').toStdString()) << tag.toStdString();
+        }
+    setTypeCompress(QStringLiteral("txt"), 0);
+    setTypeCompress(QStringLiteral("其它"), 0);
 }

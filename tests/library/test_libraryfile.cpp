@@ -3,6 +3,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cstdlib>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "../support/TestSupport.h"
 #include "common/Dialogs.h"
@@ -260,3 +264,20 @@ TEST(LibraryFile, ShowMsgCarriesTheOwnerWindow)
 }
 
 }  // namespace
+
+// A library object that lives until the program ends (a static one, made before any library was opened) still
+// closes its file at exit: the lock registry outlives it.
+TEST(LibraryFile, StaticLibraryObjectClosesCleanlyAtExit)
+{
+    const QString path = coffrel::test::freshDir(QStringLiteral("static-exit")) + QStringLiteral("kept.cfk");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        static ctreebook kept;
+        std::exit(kept.createBookMDB(path) && kept.openDB(path) ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}

@@ -261,3 +261,35 @@ TEST(LibrarySearch, AKeyOfTheWrongKindFailsWithItsMessageShownAndLogged)
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(log.readAll()).count(QStringLiteral("错误： 类型不匹配")), 3);
 }
+
+// The pinyin search keeps the titles' initials between searches: renames, imports and deletes through this
+// library object, and writes through another one on the same file, are all seen by the next search.
+TEST(LibrarySearch, PinyinSearchSeesEveryChangeSinceTheLastOne)
+{
+    SearchLib L(QStringLiteral("search_pinyin_kept"));
+    L.folder(2, 1, "F");
+    L.entry(3, 2, "中文", "x");
+    L.entry(4, 2, "英文", "y");
+    auto ids = [&] {
+        ctreebook::ListView v;
+        L.book.search(QStringLiteral("zw"), v, 6, 1);
+        QStringList out;
+        for (const auto& r : v.items)
+            out << r.tag + QLatin1Char(':') + r.text;
+        return out.join(u' ');
+    };
+    EXPECT_EQ(ids(), QStringLiteral("3:中文"));
+    ASSERT_TRUE(L.book.renamePathBT(4, QStringLiteral("中文2")));
+    EXPECT_EQ(ids(), QStringLiteral("3:中文 4:中文2"));
+    const qint32 added = L.book.insertText(2, QStringLiteral("真我"), QStringLiteral("t"));
+    ASSERT_GT(added, 0);
+    EXPECT_EQ(ids(), QStringLiteral("3:中文 4:中文2 %1:真我").arg(added));
+    ASSERT_TRUE(L.book.deleteNRRecWithBT(3));
+    EXPECT_EQ(ids(), QStringLiteral("4:中文2 %1:真我").arg(added));
+    {
+        ctreebook other;
+        ASSERT_TRUE(other.openDB(L.path));
+        ASSERT_TRUE(other.renamePathBT(added, QStringLiteral("别的")));
+    }
+    EXPECT_EQ(ids(), QStringLiteral("4:中文2"));
+}
