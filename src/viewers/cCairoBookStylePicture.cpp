@@ -58,7 +58,7 @@ void cCairoBookStylePicture::setBookStylefile(const QString& f)
     m_p.bookStyleSrc = f;
     if (!m_ready)
         return;
-    SurfacePtr pic = coffrel::filePath()->fileExist(f) ? modCairo::loadPictureSurface(PictureSource(f)) : nullptr;
+    SurfacePtr pic = files().fileExist(f) ? modCairo::loadPictureSurface(PictureSource(f)) : nullptr;
     if (pic)
         m_bookPic = pic;
     updateCurrPage();
@@ -102,23 +102,32 @@ QString cCairoBookStylePicture::fileAt(qint32 k) const
     return (k >= 0 && k + 1 < m_files.size()) ? m_files[k + 1] : QString();
 }
 
+clsFilePath& cCairoBookStylePicture::files()
+{
+    if (clsFilePath* fp = coffrel::filePath())
+        return *fp;
+    if (!m_ownFiles)
+        m_ownFiles = std::make_unique<clsFilePath>();
+    return *m_ownFiles;
+}
+
 bool cCairoBookStylePicture::InitByPath(ucCanvasModel* uc, const QString& path, const QString& bookTitle)
 {
     m_byPath = true;
     m_canvas = uc;
-    clsFilePath* fp = coffrel::filePath();
+    clsFilePath* fp = &files();
     QString folder = path;
     while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
         folder.chop(1);
     m_title = bookTitle.isEmpty() ? fp->getFileTitleName(folder) : bookTitle;
-    QStringList files;
-    const qint32 n = fp->AllFilesByGS(path, files, 2, true);
-    if (n <= 0 || files.size() < 2) {
+    QStringList found;
+    const qint32 n = fp->AllFilesByGS(path, found, 2, true);
+    if (n <= 0 || found.size() < 2) {
         m_files.clear();
         return false;
     }
-    fp->sortfnamesByStr(files, n);
-    m_files = files;
+    fp->sortfnamesByStr(found, n);
+    m_files = found;
     m_ids.clear();
     const bool ok = initInternal();
     if (!ok)
@@ -175,7 +184,7 @@ bool cCairoBookStylePicture::initInternal()
     m_pageCtx = m_pageSurface->createContext();
     const QString style = m_p.bookStyleSrc.toString();
     m_bookPic.reset();
-    if (!style.isEmpty() && coffrel::filePath()->fileExist(style))
+    if (!style.isEmpty() && files().fileExist(style))
         m_bookPic = modCairo::loadPictureSurface(PictureSource(style));
     if (!m_bookPic)
         m_bookPic = modCairo::newColorSurface(rgb(200, 200, 200), 1, sw, sh);
@@ -261,7 +270,7 @@ void cCairoBookStylePicture::drawPictureCell(qint32 k, double x, double y, doubl
 {
     QByteArray bytes;
     QString ext;
-    clsFilePath* fp = coffrel::filePath();
+    clsFilePath* fp = &files();
     if (m_byPath) {
         const QString f = fileAt(k);
         if (f.isEmpty() || fp->loadBinFile(f, bytes) <= 0)
@@ -293,7 +302,7 @@ void cCairoBookStylePicture::drawPictureName(qint32 k, double x, double y, doubl
 {
     QString name;
     if (m_byPath)
-        name = coffrel::filePath()->getFileTitleName(fileAt(k));
+        name = files().getFileTitleName(fileAt(k));
     else if (m_cb)
         name = m_cb->BTByID(idAt(k));
     if (name.isEmpty())
@@ -558,7 +567,7 @@ bool cCairoBookStylePicture::readFrom(QIODevice& file)
     file.seek(start + pos);
     const bool ok = m_engine->loadFile(file);
     coffrel::books::checkBookParams(p, true);
-    clsFilePath* fp = coffrel::filePath();
+    clsFilePath* fp = &files();
     if (p.bookStyleSrc.isValid())
         p.bookStyleSrc = fp->justToAppPath(p.bookStyleSrc.toString(), QStringLiteral("bookmodels/"));
     if (p.bookMark.typeId() == QMetaType::QString)

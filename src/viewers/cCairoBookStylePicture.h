@@ -23,6 +23,7 @@
 #include "viewers/BookParams.h"
 
 class ctreebook;
+class clsFilePath;
 
 class cCairoBookStylePicture : public QObject {
     Q_OBJECT
@@ -112,6 +113,8 @@ signals:
     void MSG(const QString& msg);
 
 private:
+    // The program's file utility object, or one of the book's own where there is none (a book made alone).
+    clsFilePath& files();
     bool initInternal();
     void DrawPage(int p, qint32 s);
     void drawPictureCell(qint32 k, double x, double y, double w, double h);
@@ -128,6 +131,7 @@ private:
     ctreebook* m_cb = nullptr;
     qint32 m_pid = 0;
     bool m_byPath = false;
+    std::unique_ptr<clsFilePath> m_ownFiles;
     QList<qint32> m_ids;    // 1-based: slot 0 unused
     QStringList m_files;    // 1-based: slot 0 unused
     QString m_title;
