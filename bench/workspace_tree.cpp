@@ -1,9 +1,18 @@
 // The library pane on a library of 100,000 entries: opening it and showing its tree (also the first time,
 // before its categories have stored sizes), expanding a category of 10,000 entries, and filling the search
-// list with 10,000 results. Each runs beside its floor in the same run on the same file: the library object's
-// own open plus a raw query of the root's children, a raw query of the category's children, a raw query of
-// the matching titles. Each checks its rows against the floor's and fails the run when it misses its goal:
-// the tree within 1.5 times its floor and under 200 ms, the category and the result list under 100 ms.
+// list with 10,000 results. Each runs beside its floor in the same run on the same file, and checks its rows
+// against the floor's; the run fails when one misses its goal: the tree within 1.5 times its floor and under
+// 200 ms, the category and the result list under 100 ms.
+//
+// The floors are what the program cannot do without:
+// - opening: the library object's own open (the file's catalogue, its tables and the file lock; the library
+//   it held before is closed on the way, as the window's object does when it switches), then one query on
+//   that same fresh connection for the root's record and its children with what a node shows (title, kind,
+//   read flag and marks, an entry's format for its icon);
+// - expanding: that query for the category's children, on a connection already open;
+// - the result list: a query of the matching titles.
+// The pane's status line of the root (its path, its number of records and their size) comes after the tree
+// shows, on the next turn of the event loop: "status_ms" is the open with that line written.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -89,17 +98,18 @@ sqlite3* rawDb()
     return db;
 }
 
-// The ids a query gives, in id order, and their titles read too (as a view needs them).
-QList<qint32> rawIds(const char* sql)
+// The ids a query gives, in id order, with every other column read too (as a view needs them).
+QList<qint32> rawIds(const char* sql, sqlite3* db = rawDb())
 {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(rawDb(), sql, -1, &st, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
         std::abort();
     QList<qint32> ids;
     qint64 sink = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
         ids.append(sqlite3_column_int(st, 0));
-        sink += sqlite3_column_bytes(st, 1);
+        for (int c = 1; c < sqlite3_column_count(st); ++c)
+            sink += sqlite3_column_type(st, c) == SQLITE_TEXT ? sqlite3_column_bytes(st, c) : sqlite3_column_int(st, c);
     }
     benchmark::DoNotOptimize(sink);
     sqlite3_finalize(st);
@@ -112,8 +122,14 @@ quint64 hashIds(QList<qint32> ids)
     return benchpair::hashBytes(ids.constData(), size_t(ids.size()) * sizeof(qint32));
 }
 
-const char* const kRootChildren = "SELECT id, bt, path FROM tree WHERE pid = 1 ORDER BY id";
-const char* const kBigChildren = "SELECT id, bt, path FROM tree WHERE pid = 2 ORDER BY id";
+// What a node shows: title, kind, read flag, marks and an entry's format (its icon).
+const char* const kRoot = "SELECT id, bt, path, readed, attr FROM tree WHERE pid = 0 ORDER BY id";
+const char* const kRootChildren =
+    "SELECT t.id, t.bt, t.path, t.readed, t.attr, n.gs FROM tree t LEFT JOIN nr n ON n.id = t.id"
+    " WHERE t.pid = 1 ORDER BY t.id";
+const char* const kBigChildren =
+    "SELECT t.id, t.bt, t.path, t.readed, t.attr, n.gs FROM tree t LEFT JOIN nr n ON n.id = t.id"
+    " WHERE t.pid = 2 ORDER BY t.id";
 const char* const kRareTitles = "SELECT id, bt FROM tree WHERE instr(bt, '稀有') > 0 AND path = 0 ORDER BY id";
 
 // The goals: a figure above its limit fails the program at the end (every figure is printed first).
@@ -133,8 +149,13 @@ class QuietWindow : public LibraryWindow {
 public:
     ctreebook book_;
     QStringList history_;
+    QString status;  // status panel 1
     ctreebook* book() const override { return const_cast<ctreebook*>(&book_); }
-    void showMsg(const QString&, int) override {}
+    void showMsg(const QString& text, int code) override
+    {
+        if (code == 0 || code == 1)
+            status = text;
+    }
     QString titleText() const override { return {}; }
     void setTitleText(const QString&) override {}
     QString currentLibraryPath() const override { return {}; }
@@ -166,13 +187,28 @@ public:
     void setClipboardText(const QString&) override {}
 };
 
+// The tree and the lists sit in a shown window, set up as the main window's are.
 struct PaneRig {
     QuietWindow window;
-    QTreeWidget treeWidget, searchWidget, bookmarkWidget;
-    coffrel::workspace::LibraryTreeView tree{&treeWidget};
-    coffrel::workspace::QtListRows searchRows{&searchWidget}, bookmarkRows{&bookmarkWidget};
+    QWidget host;
+    QTreeWidget* treeWidget = new QTreeWidget(&host);
+    QTreeWidget* searchWidget = new QTreeWidget(&host);
+    QTreeWidget* bookmarkWidget = new QTreeWidget(&host);
+    coffrel::workspace::LibraryTreeView tree{treeWidget};
+    coffrel::workspace::QtListRows searchRows{searchWidget}, bookmarkRows{bookmarkWidget};
     LibraryPane pane{window, tree};
-    PaneRig() { pane.setLists(&searchRows, &bookmarkRows); }
+    PaneRig()
+    {
+        treeWidget->setHeaderHidden(true);
+        treeWidget->setGeometry(0, 0, 300, 600);
+        searchWidget->setGeometry(300, 0, 500, 600);
+        searchWidget->setRootIsDecorated(false);  // as the main window's lists are
+        searchWidget->setUniformRowHeights(true);
+        bookmarkWidget->hide();
+        host.resize(800, 600);
+        host.show();
+        pane.setLists(&searchRows, &bookmarkRows);
+    }
 };
 
 // The ids of a node's children in the tree.
@@ -190,40 +226,58 @@ void BM_Floor_LibraryOpenAndRawRootChildren(benchmark::State& state)
 {
     QList<qint32> ids;
     ctreebook book;
+    book.openDB(libraryPath(), QStringLiteral("tree"), QStringLiteral("nr"));
     benchpair::Timer timer;
     for (auto _ : state) {
         timer.start();
         book.openDB(libraryPath(), QStringLiteral("tree"), QStringLiteral("nr"));
-        ids = rawIds(kRootChildren);
+        if (rawIds(kRoot, book.myDB()->handle()) != QList<qint32>{1})
+            std::abort();
+        ids = rawIds(kRootChildren, book.myDB()->handle());
         timer.stop();
-        book.closeDB();
     }
+    book.closeDB();
     benchpair::baseline(state, QStringLiteral("open"), timer.meanMs(), hashIds(ids));
     state.counters["nodes"] = double(ids.size() + 1);
+}
+
+// The open, and the open with the root's status line written (the next turn of the event loop).
+void openAndShow(benchmark::State& state, PaneRig& rig, benchpair::Timer& timer, benchpair::Timer& withStatus)
+{
+    rig.window.status.clear();
+    withStatus.start();
+    timer.start();
+    rig.pane.openLibrary(libraryPath());
+    timer.stop();
+    QCoreApplication::processEvents();
+    withStatus.stop();
+    if (!rig.window.status.contains(QStringLiteral("个(")))
+        state.SkipWithError("the root's status line did not come");
 }
 
 void BM_PaneOpenShowsTree(benchmark::State& state)
 {
     PaneRig rig;
-    benchpair::Timer timer;
-    for (auto _ : state) {
-        timer.start();
-        rig.pane.openLibrary(libraryPath());
-        timer.stop();
-    }
+    rig.pane.openLibrary(libraryPath());
+    QCoreApplication::processEvents();
+    benchpair::Timer timer, withStatus;
+    for (auto _ : state)
+        openAndShow(state, rig, timer, withStatus);
     const QList<qint32> ids = childIds(rig.tree, QStringLiteral("1id"));
     benchpair::against(state, QStringLiteral("open"), timer.meanMs(), hashIds(ids));
     state.counters["nodes"] = rig.tree.nodeCount();
+    state.counters["status_ms"] = withStatus.meanMs();
     const double base = benchpair::records().value(QStringLiteral("open")).ms;
     goal(state, timer.meanMs(), std::min(200.0, base > 0 ? 1.5 * base : 200.0), "the tree shows too slowly");
 }
 
 // The first showing of a library whose categories have no stored size yet: the root's size is summed from
-// every entry below it (and stored for the next time).
+// every entry below it for its status line (and stored for the next time, once it is not 0; the entries here
+// have no content rows, so it is summed on every round).
 void BM_PaneOpenShowsTreeWithoutStoredSizes(benchmark::State& state)
 {
     PaneRig rig;
-    benchpair::Timer timer;
+    benchpair::Timer timer, withStatus;
     for (auto _ : state) {
         state.PauseTiming();
         {
@@ -233,14 +287,14 @@ void BM_PaneOpenShowsTreeWithoutStoredSizes(benchmark::State& state)
             book.closeDB();
         }
         state.ResumeTiming();
-        timer.start();
-        rig.pane.openLibrary(libraryPath());
-        timer.stop();
+        openAndShow(state, rig, timer, withStatus);
     }
     rig.window.book_.changeSize(1, 100 * (kBigFolder + kFolders * kPerFolder));
     const QList<qint32> ids = childIds(rig.tree, QStringLiteral("1id"));
     benchpair::against(state, QStringLiteral("open"), timer.meanMs(), hashIds(ids));
+    state.counters["status_ms"] = withStatus.meanMs();
     goal(state, timer.meanMs(), 200.0, "the first showing is too slow");
+    goal(state, withStatus.meanMs(), 200.0, "the first status line is too slow");
 }
 
 // ---- Expanding a category of 10,000 entries ------------------------------------------------------------

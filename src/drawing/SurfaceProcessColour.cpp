@@ -24,35 +24,73 @@ AlphaTables::AlphaTables()
 
 const AlphaTables gAlphaTables;
 
+COFFREL_PIXEL_LOOP void straightRow(const uint32_t* src, uint32_t* dst, int n)
+{
+    // The table's floor((255 c + a / 2) / a), clamped to 255, as floor((255 c + a / 2 + 0.5) * (1 / a)) in floats:
+    // where the quotient is at most 255 its fraction lies at least 0.5 / a away from a whole number, far beyond
+    // the float error, and where the table clamps the product is past 256. Alpha 0 gives the word 0.
+    for (int x = 0; x < n; ++x) {
+        const uint32_t v = src[x];
+        const int a = int(v >> 24);
+        const float rc = 1.0f / float(a + (a == 0));
+        const float h = float(a >> 1) + 0.5f;
+        auto ch = [rc, h](int c) { return uint32_t(std::min(int((float(c * 255) + h) * rc), 255)); };
+        const uint32_t w = (uint32_t(a) << 24) | (ch(int(v >> 16) & 255) << 16) | (ch(int(v >> 8) & 255) << 8) |
+                           ch(int(v) & 255);
+        dst[x] = w & (0u - uint32_t(a != 0));
+    }
+}
+
+COFFREL_PIXEL_LOOP void premulRow(const uint32_t* src, uint32_t* dst, int n)
+{
+    // mulAlpha's rounding, which also leaves alpha 255 as it is and makes alpha 0 the word 0.
+    for (int x = 0; x < n; ++x) {
+        const uint32_t v = src[x];
+        const uint32_t a = v >> 24;
+        auto ch = [a](uint32_t c) {
+            const uint32_t t = c * a + 128;
+            return (t + (t >> 8)) >> 8;
+        };
+        dst[x] = (a << 24) | (ch((v >> 16) & 255) << 16) | (ch((v >> 8) & 255) << 8) | ch(v & 255);
+    }
+}
+
 bool mapChannels(cairo_surface_t* s, bool skipTransparent, const uint8_t* lr, const uint8_t* lg, const uint8_t* lb)
 {
     Bound b(s, false);
     if (!b)
         return false;
-    const int W = b.w(), H = b.h();
-    uint32_t R[256], Gt[256];
+    struct Tables {
+        uint32_t r[256], g[256], b[256];
+    } t;
     for (int i = 0; i < 256; ++i)
-        R[i] = uint32_t(lr[i]) << 16, Gt[i] = uint32_t(lg[i]) << 8;
-    forBands(H, [&](int y0, int y1) {
+        t.r[i] = uint32_t(lr[i]) << 16, t.g[i] = uint32_t(lg[i]) << 8, t.b[i] = lb[i];
+    const Rows rows(b);
+    forBands(rows.h, [rows, skipTransparent, &t](int y0, int y1) {
+        const Tables T = t;
+        const int W = rows.w;
+        std::vector<uint32_t> buf(static_cast<size_t>(W));
+        uint32_t* __restrict q = buf.data();
         for (int y = y0; y < y1; ++y) {
-            uint32_t* p = b.wrow(y);
+            uint32_t* __restrict p = rows.wrow(y);
             if (rowOpaque(p, W)) {
                 for (int x = 0; x < W; ++x) {
                     const uint32_t v = p[x];
-                    p[x] = 0xFF000000u | R[(v >> 16) & 255] | Gt[(v >> 8) & 255] | lb[v & 255];
+                    p[x] = 0xFF000000u | T.r[(v >> 16) & 255] | T.g[(v >> 8) & 255] | T.b[v & 255];
                 }
                 continue;
             }
+            straightRow(p, q, W);
             for (int x = 0; x < W; ++x) {
-                uint32_t v = p[x];
-                const uint32_t a = v >> 24;
-                if (skipTransparent && a == 0)
-                    continue;
-                v = toStraight(v);
-                v = (a << 24) | (uint32_t(lr[(v >> 16) & 255]) << 16) | (uint32_t(lg[(v >> 8) & 255]) << 8) |
-                    lb[v & 255];
-                p[x] = toPremul(v);
+                const uint32_t v = q[x];
+                q[x] = (v & 0xFF000000u) | T.r[(v >> 16) & 255] | T.g[(v >> 8) & 255] | T.b[v & 255];
             }
+            premulRow(q, q, W);
+            if (skipTransparent)
+                for (int x = 0; x < W; ++x)
+                    p[x] = (p[x] >> 24) != 0 ? q[x] : p[x];
+            else
+                std::memcpy(p, q, 4 * size_t(W));
         }
     });
     return true;
@@ -745,24 +783,32 @@ bool cSurfaceProcess::MakeGrayScale(const SurfacePtr& tsrf, int32_t Formula)
         return false;
     float wR, wG, wB;
     ModParsers::channelWeights(Formula, wR, wG, wB);
-    // Each product channel x weight is a multiple of 2^-40 (the weights are floats no smaller than 2^-16),
-    // so the sum is exact in 64-bit integers; it is then rounded half to even as the rule asks.
-    int64_t tr[256], tg[256], tb[256];
-    for (int i = 0; i < 256; ++i) {
-        tr[i] = static_cast<int64_t>(std::ldexp(double(i) * wR, 40));
-        tg[i] = static_cast<int64_t>(std::ldexp(double(i) * wG, 40));
-        tb[i] = static_cast<int64_t>(std::ldexp(double(i) * wB, 40));
-    }
-    return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
-        const int64_t sum = tg[(w >> 8) & 255] + tb[w & 255] + tr[(w >> 16) & 255];
-        int64_t q = sum >> 40;
-        const int64_t rem = sum & ((int64_t(1) << 40) - 1), half = int64_t(1) << 39;
-        if (rem > half || (rem == half && (q & 1)))
-            ++q;
-        const uint32_t y = uint32_t(cap255(q));
+    // Each product channel x weight is a multiple of 2^-28 below 2^8 (the weights are floats of at least 2^-4), so
+    // the products and their sum are exact in doubles, in any order; the sum is then rounded half to even as the
+    // rule asks (adding and taking away 1.5 x 2^52, as nearest() does) and clamped.
+    const double dR = wR, dG = wG, dB = wB;
+    return mapPixels(tsrf, true, [dR, dG, dB](uint32_t w, int, int) {
+        constexpr double kShift = 6755399441055744.0;
+        const double sum = double((w >> 16) & 255) * dR + double((w >> 8) & 255) * dG + double(w & 255) * dB;
+        const int q = int((sum + kShift) - kShift);
+        const uint32_t y = uint32_t(q > 255 ? 255 : q);
         return (w & 0xFF000000u) | (y << 16) | (y << 8) | y;
     });
 }
+
+namespace {
+// Alpha 255 gives 255 - c, the bits flipped; pixels of alpha 0 stay as they are.
+COFFREL_PIXEL_LOOP void invertRow(uint32_t* p, int n)
+{
+    for (int x = 0; x < n; ++x) {
+        const uint32_t v = p[x];
+        const uint32_t a = v >> 24;
+        auto inv = [a](uint32_t c) { return c > a ? 0u : a - c; };
+        const uint32_t w = (a << 24) | (inv((v >> 16) & 255) << 16) | (inv((v >> 8) & 255) << 8) | inv(v & 255);
+        p[x] = a == 0 ? v : w;
+    }
+}
+}  // namespace
 
 bool cSurfaceProcess::MakeImageInverse(const SurfacePtr& tsrf)
 {
@@ -770,23 +816,10 @@ bool cSurfaceProcess::MakeImageInverse(const SurfacePtr& tsrf)
     Bound b(tsrf, false);
     if (!b)
         return false;
-    const int W = b.w();
-    forBands(b.h(), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            uint32_t* p = b.wrow(y);
-            for (int x = 0; x < W; ++x) {
-                const uint32_t v = p[x];
-                const uint32_t a = v >> 24;
-                if (a == 255) {
-                    p[x] = v ^ 0x00FFFFFFu;
-                    continue;
-                }
-                if (a == 0)
-                    continue;
-                auto inv = [a](uint32_t c) { return c > a ? 0u : a - c; };
-                p[x] = (a << 24) | (inv((v >> 16) & 255) << 16) | (inv((v >> 8) & 255) << 8) | inv(v & 255);
-            }
-        }
+    const Rows rows(b);
+    forBands(rows.h, [rows](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            invertRow(rows.wrow(y), rows.w);
     });
     return true;
 }

@@ -46,11 +46,12 @@ void cSurfaceProcess::sub_中和(const SurfacePtr& tsrf)
     const int W = b.w(), H = b.h(), st = b.stride();
     // Each pixel reads its upper and left neighbours rewritten and the others as they were, walking down the
     // columns; walking along the rows reads the same.
-    forWavefront(H - 2, W - 2, [&](int r, int c0, int c1) {
+    forWavefront(H - 2, W - 2, [&b, st](int r, int c0, int c1) {
+        const ptrdiff_t s = st;  // a local no pixel store can change
         uint8_t* p = b.row(r + 1) + 4 * (c0 + 1);
         for (int x = c0; x < c1; ++x, p += 4)
             for (int k = 0; k < 4; ++k)
-                p[k] = static_cast<uint8_t>((p[k - st] + p[k + st] + p[k - 4] + p[k + 4]) / 4);
+                p[k] = static_cast<uint8_t>((p[k - s] + p[k + s] + p[k - 4] + p[k + 4]) / 4);
     });
 }
 
@@ -62,12 +63,14 @@ void cSurfaceProcess::sub_铅笔画与木雕(const SurfacePtr& tsrf, int32_t Sen
     const int W = b.w(), H = b.h();
     const int lastX = qb ? W - 2 : W - 1;
     // A pixel reads the one below to its right, not yet rewritten in the rule's column order nor in row order.
-    forBandsReadingBelow(b, H - 1, [&](int y, const uint8_t* below) {
+    forBandsReadingBelow(b, H - 1, [&b, lastX, qb, Sensitivity](int y, const uint8_t* below) {
+        const int last = lastX, sens = Sensitivity;
+        const bool both = qb;
         uint8_t* p = b.row(y);
-        for (int x = 0; x <= lastX; ++x, p += 4) {
+        for (int x = 0; x <= last; ++x, p += 4) {
             const int c = lum6(p);
-            const int n = qb ? lum6(below + 4 * (x + 1)) : 0;
-            const uint8_t v = (c + n > Sensitivity) ? 0 : 255;
+            const int n = both ? lum6(below + 4 * (x + 1)) : 0;
+            const uint8_t v = (c + n > sens) ? 0 : 255;
             p[0] = p[1] = p[2] = v;
             p[3] = 255;
         }
@@ -81,10 +84,11 @@ void cSurfaceProcess::sub_浮雕(const SurfacePtr& tsrf)
         return;
     const int W = b.w(), H = b.h();
     // A pixel reads the one below to its right, not yet rewritten in the rule's column order nor in row order.
-    forBandsReadingBelow(b, H - 1, [&](int y, const uint8_t* below) {
-        uint8_t* p = b.row(y);
-        const uint8_t* q = below + 4;
-        for (int x = 0; x <= W - 2; ++x, p += 4, q += 4)
+    forBandsReadingBelow(b, H - 1, [&b, W](int y, const uint8_t* below) {
+        const int w = W;
+        uint8_t* __restrict p = b.row(y);
+        const uint8_t* __restrict q = below + 4;
+        for (int x = 0; x <= w - 2; ++x, p += 4, q += 4)
             for (int k = 0; k < 3; ++k)
                 p[k] = static_cast<uint8_t>(std::abs(p[k] + 128 - q[k]) % 255);
     });
@@ -319,6 +323,89 @@ void cSurfaceProcess::sub_颜色相似(const SurfacePtr& tsrf, uint8_t r, uint8_
 // ---------------------------------------------------------------------------------------------------------
 // Neighbourhood filters and geometry
 
+namespace {
+// A stretch of len pixels from p of a wavefront rule where colour byte c of a pixel becomes finish(part, left, k):
+// part = partial(q, k), worked out for a piece of the row at once from the bytes of q's neighbourhood other than
+// the left neighbour (above: rewritten; right and below: as they were, since the piece is written only after), and
+// left, the rewritten byte to its left, carried in a register. With skipTransparent, pixels of alpha 0 stay.
+template <class Partial, class Finish>
+COFFREL_PIXEL_LOOP inline void leftChainStretch(uint8_t* p, int len, bool skipTransparent, const Partial& partial,
+                                                const Finish& finish)
+{
+    constexpr int kPiece = 256;
+    int32_t part[4 * kPiece];
+    int l0 = p[-4], l1 = p[-3], l2 = p[-2];
+    for (int x0 = 0; x0 < len; x0 += kPiece) {
+        const int m = std::min(kPiece, len - x0);
+        uint8_t* q = p + 4 * x0;
+        for (int i = 0; i < 4 * m; ++i)
+            part[i] = partial(q + i, i & 3);
+        for (int x = 0; x < m; ++x) {
+            uint8_t* r = q + 4 * x;
+            if (skipTransparent && r[3] == 0) {
+                l0 = r[0], l1 = r[1], l2 = r[2];
+                continue;
+            }
+            l0 = finish(part[4 * x], l0, 0);
+            l1 = finish(part[4 * x + 1], l1, 1);
+            l2 = finish(part[4 * x + 2], l2, 2);
+            r[0] = static_cast<uint8_t>(l0), r[1] = static_cast<uint8_t>(l1), r[2] = static_cast<uint8_t>(l2);
+        }
+    }
+}
+
+// len pixels from p of the blur: each colour byte c becomes nearest((c dc + s) dn), s the sum of the bytes at the
+// given offsets (none of them the left neighbour) and, left times, of the byte to its left as just rewritten.
+// c dc and every sum are exact in doubles, so adding the left neighbour last gives the same value.
+COFFREL_PIXEL_LOOP void blurStretch(uint8_t* p, const ptrdiff_t* offs, int n, int left, int len, double dc,
+                                     double dn)
+{
+    constexpr int kPiece = 256;
+    constexpr double kShift = 6755399441055744.0;  // nearest() for these small values: see SurfaceProcessPixels.h
+    auto toByte = [](double v) {
+        const int t = int((v + kShift) - kShift);
+        return static_cast<uint8_t>(t < 0 ? 0 : (t > 255 ? 255 : t));
+    };
+    int32_t sum[4 * kPiece];
+    double part[4 * kPiece];
+    uint8_t out[4 * kPiece];
+    for (int x0 = 0; x0 < len; x0 += kPiece) {
+        const int m = 4 * std::min(kPiece, len - x0);
+        uint8_t* q = p + 4 * x0;
+        for (int i = 0; i < m; ++i)
+            sum[i] = 0;
+        for (int j = 0; j < n; ++j) {
+            const uint8_t* src = q + offs[j];
+            for (int i = 0; i < m; ++i)
+                sum[i] += src[i];
+        }
+        if (left == 0) {
+            for (int i = 0; i < m; ++i)
+                out[i] = toByte((double(q[i]) * dc + double(sum[i])) * dn);
+            for (int i = 0; i < m; ++i)
+                q[i] = (i & 3) == 3 ? q[i] : out[i];
+            continue;
+        }
+        for (int i = 0; i < m; ++i)
+            part[i] = double(q[i]) * dc + double(sum[i]);
+        // The left neighbours' results stay in registers, rounded and clamped as doubles, from one pixel to the
+        // next: the chain from one pixel to the next is a few float operations.
+        const double lw = left;
+        double l0 = q[-4], l1 = q[-3], l2 = q[-2];
+        auto next = [lw, dn](double partial, double l) {
+            const double r = ((partial + lw * l) * dn + kShift) - kShift;
+            return std::min(255.0, std::max(0.0, r));
+        };
+        for (int i = 0; i < m; i += 4) {
+            l0 = next(part[i], l0);
+            l1 = next(part[i + 1], l1);
+            l2 = next(part[i + 2], l2);
+            q[i] = static_cast<uint8_t>(l0), q[i + 1] = static_cast<uint8_t>(l1), q[i + 2] = static_cast<uint8_t>(l2);
+        }
+    }
+}
+}  // namespace
+
 void cSurfaceProcess::DynamicBlur(const SurfacePtr& tsrf, uint8_t bFormat, uint8_t Strength)
 {
     if (bFormat == 0 || Strength == 0 || Strength > 100)
@@ -338,16 +425,19 @@ void cSurfaceProcess::DynamicBlur(const SurfacePtr& tsrf, uint8_t bFormat, uint8
     const float c = static_cast<float>(2.0 * n - (n / (100.0 / Strength)) * 2.0);
     const float norm = static_cast<float>(1.0 / (double(c) + n));
     const double dc = c, dn = norm;
-    // Neighbours above and to the left are read rewritten, the others as they were.
-    forWavefront(H - 2, W - 2, [&](int r, int c0, int c1) {
-        uint8_t* p = b.row(r + 1) + 4 * (c0 + 1);
-        for (int x = c0; x < c1; ++x, p += 4)
-            for (int k = 0; k < 3; ++k) {
-                int s = 0;
-                for (ptrdiff_t o : offs)
-                    s += p[o + k];
-                p[k] = static_cast<uint8_t>(cap255(nearest((p[k] * dc + s) * dn)));
-            }
+    // Neighbours above and to the left are read rewritten, the others as they were: the left neighbour (which two
+    // of the pattern's bits name) is added pixel by pixel, the other neighbours for a stretch of the row at once.
+    std::vector<ptrdiff_t> others;
+    int left = 0;
+    for (ptrdiff_t o : offs) {
+        if (o == -4)
+            ++left;
+        else
+            others.push_back(o);
+    }
+    const int m = static_cast<int>(others.size());
+    forWavefront(H - 2, W - 2, [&b, &others, m, left, dc, dn](int r, int c0, int c1) {
+        blurStretch(b.row(r + 1) + 4 * (c0 + 1), others.data(), m, left, c1 - c0, dc, dn);
     });
 }
 
@@ -581,7 +671,9 @@ bool cSurfaceProcess::Effect0(const SurfacePtr& tsrf, int16_t Eff)
         case 7:
             return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
                 const int64_t r = (w >> 16) & 255, g = (w >> 8) & 255, b = w & 255;
-                const int64_t m = nearest((r + g + b) / 12.0);
+                // nearest((r + g + b) / 12.0), halves to even.
+                const int64_t s = r + g + b, q = s / 12, rem = s % 12;
+                const int64_t m = q + int64_t(rem > 6 || (rem == 6 && (q & 1)));
                 const int64_t b2 = g + m + 1, r2 = b2 + m + 1, g2 = r2 + m + 1;
                 return pack(w, r2, g2, b2);
             });
@@ -606,24 +698,35 @@ bool cSurfaceProcess::Effect0(const SurfacePtr& tsrf, int16_t Eff)
 }
 
 namespace {
+// Red, green and blue rewritten from one another on 32-bit channels (the rules' values stay far below 2^31), then
+// clamped to bytes: loops the compiler vectorises.
 template <class F>
-bool rgbRule(const SurfacePtr& s, F&& f)
+bool rgbRule32(const SurfacePtr& s, F f)
 {
-    return mapPixels(s, true, [&f](uint32_t w, int, int) {
-        int64_t r = (w >> 16) & 255, g = (w >> 8) & 255, b = w & 255;
+    return mapPixels(s, true, [f](uint32_t w, int, int) {
+        int32_t r = (w >> 16) & 255, g = (w >> 8) & 255, b = w & 255;
         f(r, g, b);
-        return (w & 0xFF000000u) | (uint32_t(cap255(r)) << 16) | (uint32_t(cap255(g)) << 8) | uint32_t(cap255(b));
+        auto c = [](int32_t v) { return uint32_t(v < 0 ? 0 : (v > 255 ? 255 : v)); };
+        return (w & 0xFF000000u) | (c(r) << 16) | (c(g) << 8) | c(b);
     });
 }
-inline int64_t sq125(int64_t d)
+// nearest(d * d / 125.0): 125 is odd, so the quotient is never a half and rounding is adding 62 first.
+inline int32_t sq125(int32_t d)
 {
-    return nearest(double(d * d) / 125.0);
+    return int32_t((uint32_t(d * d) + 62u) / 125u);
+}
+// nearest(x / 256.0) for x >= 0, halves to even.
+inline int32_t div256Even(int32_t x)
+{
+    const int32_t q = x >> 8, rem = x & 255;
+    return q + int32_t(rem > 128 || (rem == 128 && (q & 1)));
 }
 }  // namespace
 
 bool cSurfaceProcess::Yellow(const SurfacePtr& tsrf)
 {
-    return rgbRule(tsrf, [](int64_t& r, int64_t& g, int64_t& b) {
+    // b <= 520, r <= 2163, g <= 57576: every square stays below 2^23.
+    return rgbRule32(tsrf, [](int32_t& r, int32_t& g, int32_t& b) {
         b = sq125(g - r);
         r = sq125(g - b);
         g = sq125(r + b);
@@ -632,7 +735,8 @@ bool cSurfaceProcess::Yellow(const SurfacePtr& tsrf)
 
 bool cSurfaceProcess::Liquid(const SurfacePtr& tsrf)
 {
-    return rgbRule(tsrf, [](int64_t& r, int64_t& g, int64_t& b) {
+    // r <= 520, g <= 2163, b <= 37429: every square stays below 2^23.
+    return rgbRule32(tsrf, [](int32_t& r, int32_t& g, int32_t& b) {
         r = sq125(g - b);
         g = sq125(r - b);
         b = sq125(r - g);
@@ -674,14 +778,22 @@ bool cSurfaceProcess::AddNoise(const SurfacePtr& tsrf, int32_t Factor)
     // Three numbers for each pixel that is not transparent, in pixel order.
     forBandsDrawing(
         b.h(), 8, [&](int y0, int y1) { return 3 * countVisible(b, y0, y1); },
-        [&](int y0, int y1, auto& draw) {
+        [&b, W, span, Factor](int y0, int y1, auto& draw) {
+            const int w = W, f = Factor;
+            const double sp = span;
+            std::vector<float> numbers(3 * size_t(w));
             for (int y = y0; y < y1; ++y) {
                 uint8_t* p = b.row(y);
-                for (int x = 0; x < W; ++x, p += 4) {
+                int visible = 0;
+                for (int x = 0; x < w; ++x)
+                    visible += p[4 * x + 3] != 0;
+                takeDraws(draw, numbers.data(), 3 * visible);
+                const float* d = numbers.data();
+                for (int x = 0; x < w; ++x, p += 4) {
                     if (p[3] == 0)
                         continue;
                     for (int k = 0; k < 3; ++k)
-                        p[k] = static_cast<uint8_t>(clampI(nearest(double(draw()) * span - Factor + p[k])));
+                        p[k] = static_cast<uint8_t>(clampI(nearest(double(*d++) * sp - f + p[k])));
                 }
             }
         });
@@ -698,16 +810,38 @@ bool cSurfaceProcess::EdgeEnhance(const SurfacePtr& tsrf, int32_t Factor)
     const int W = b.w(), H = b.h(), st = b.stride();
     const int64_t f9 = int64_t(Factor) + 9, f1 = int64_t(Factor) + 1;
     // Neighbours above and to the left are read rewritten, the others as they were.
-    forWavefront(H - 2, W - 2, [&](int r, int c0, int c1) {
+    // (f9 c - s) / f1 for every colour c and neighbour sum s (at most 8 x 255), from a table.
+    const int64_t lowest = std::min<int64_t>(0, f9 * 255) - 8 * 255, highest = std::max<int64_t>(0, f9 * 255);
+    std::vector<uint8_t> scaled;
+    if (highest - lowest < (int64_t(1) << 20)) {
+        scaled.resize(size_t(highest - lowest + 1));
+        for (int64_t n = lowest; n <= highest; ++n)
+            scaled[size_t(n - lowest)] = static_cast<uint8_t>(clampI(n / f1));
+    }
+    forWavefront(H - 2, W - 2, [&b, &scaled, st, f9, f1, lowest](int r, int c0, int c1) {
+        const ptrdiff_t S = st;
+        const int64_t m = f9, d = f1, lo = lowest;
+        const uint8_t* const t = scaled.empty() ? nullptr : scaled.data();
         uint8_t* p = b.row(r + 1) + 4 * (c0 + 1);
+        if (t) {
+            // The table's index f9 c - s - lowest, the left neighbour taken away last.
+            const int32_t mi = int32_t(m), loi = int32_t(lo);
+            leftChainStretch(
+                p, c1 - c0, true,
+                [S, mi, loi](const uint8_t* q, int) {
+                    return mi * q[0] - (q[-S - 4] + q[-S] + q[-S + 4] + q[4] + q[S - 4] + q[S] + q[S + 4]) - loi;
+                },
+                [t](int32_t part, int left, int) { return int(t[part - left]); });
+            return;
+        }
         for (int x = c0; x < c1; ++x, p += 4) {
             if (p[3] == 0)
                 continue;
             int v[3];
             for (int k = 0; k < 3; ++k) {
-                const int s = p[k - st - 4] + p[k - st] + p[k - st + 4] + p[k - 4] + p[k + 4] + p[k + st - 4] +
-                              p[k + st] + p[k + st + 4];
-                v[k] = clampI((f9 * p[k] - s) / f1);
+                const int s = p[k - S - 4] + p[k - S] + p[k - S + 4] + p[k - 4] + p[k + 4] + p[k + S - 4] +
+                              p[k + S] + p[k + S + 4];
+                v[k] = t ? t[m * p[k] - s - lo] : clampI((m * p[k] - s) / d);
             }
             for (int k = 0; k < 3; ++k)
                 p[k] = static_cast<uint8_t>(v[k]);
@@ -718,12 +852,14 @@ bool cSurfaceProcess::EdgeEnhance(const SurfacePtr& tsrf, int32_t Factor)
 
 bool cSurfaceProcess::Charcoal(const SurfacePtr& tsrf)
 {
-    return rgbRule(tsrf, [](int64_t& R, int64_t& G, int64_t& B) {
-        const int64_t r1 = nearest(std::abs(double(R * (R + 2 * G - B))) / 256.0);
-        const int64_t g1 = nearest(std::abs(double(r1 * (r1 + 2 * B - G))) / 256.0);
-        const int64_t b1 = nearest(std::abs(double(g1 * (r1 + 2 * B - g1))) / 256.0);
-        const int64_t cr = std::min<int64_t>(r1, 255), cg = std::min<int64_t>(g1, 255), cb = std::min<int64_t>(b1, 255);
-        R = nearest((cr + cg + cb) / 3.0);
+    // The products stay below 2^24 (r1 <= 762, g1 <= 3786); a third of a sum is never a half, so rounding it is
+    // adding 1 first.
+    return rgbRule32(tsrf, [](int32_t& R, int32_t& G, int32_t& B) {
+        const int32_t r1 = div256Even(std::abs(R * (R + 2 * G - B)));
+        const int32_t g1 = div256Even(std::abs(r1 * (r1 + 2 * B - G)));
+        const int32_t b1 = div256Even(std::abs(g1 * (r1 + 2 * B - g1)));
+        const int32_t cr = std::min(r1, 255), cg = std::min(g1, 255), cb = std::min(b1, 255);
+        R = (cr + cg + cb + 1) / 3;
         G = cg;
         B = cb;
     });
@@ -745,16 +881,12 @@ bool cSurfaceProcess::Relief(const SurfacePtr& tsrf)
         return false;
     const int W = b.w(), H = b.h(), st = b.stride();
     // Neighbours above and to the left are read rewritten, the others as they were.
-    forWavefront(H - 2, W - 2, [&](int r, int c0, int c1) {
-        uint8_t* p = b.row(r + 1) + 4 * (c0 + 1);
-        for (int x = c0; x < c1; ++x, p += 4) {
-            if (p[3] == 0)
-                continue;
-            for (int k = 0; k < 3; ++k) {
-                const int S = 2 * p[k - st - 4] + p[k - 4] + p[k - st] - p[k + st] - p[k + 4] - 2 * p[k + st + 4];
-                p[k] = static_cast<uint8_t>(clampI((S + p[k]) / 2 + 50));
-            }
-        }
+    forWavefront(H - 2, W - 2, [&b, st](int r, int c0, int c1) {
+        const ptrdiff_t s = st;
+        leftChainStretch(
+            b.row(r + 1) + 4 * (c0 + 1), c1 - c0, true,
+            [s](const uint8_t* q, int) { return 2 * q[-s - 4] + q[-s] - q[s] - q[4] - 2 * q[s + 4] + q[0]; },
+            [](int32_t part, int left, int) { return clampI((part + left) / 2 + 50); });
     });
     return true;
 }
@@ -795,13 +927,19 @@ bool cSurfaceProcess::Diffuse(const SurfacePtr& tsrf, int16_t Factor)
             std::memcpy(kept.data() + (size_t(k) * F + i) * rowBytes, b.row(k * per + i), rowBytes);
     auto run = [&](int y0, int y1, auto& draw) {
         const int k = y0 / per;
+        std::vector<float> numbers(2 * size_t(W));
         for (int y = y0; y < y1; ++y) {
             uint8_t* p = b.row(y);
+            int visible = 0;
+            for (int x = 0; x < W; ++x)
+                visible += p[4 * x + 3] != 0;
+            takeDraws(draw, numbers.data(), 2 * visible);
+            const float* d = numbers.data();
             for (int x = 0; x < W; ++x, p += 4) {
                 if (p[3] == 0)
                     continue;
-                int64_t dx = nearest(double(draw()) * Factor);
-                int64_t dy = nearest(double(draw()) * Factor);
+                int64_t dx = nearest(double(*d++) * Factor);
+                int64_t dy = nearest(double(*d++) * Factor);
                 if (x + dx < 1 || x + dx > W - 1)
                     dx = 0;
                 if (y + dy < 1 || y + dy > H - 1)
@@ -828,15 +966,20 @@ bool engraveRule(const SurfacePtr& s, const bool use[3], const int off[3])
     if (!b)
         return false;
     const int W = b.w(), H = b.h();
-    forBandsReadingBelow(b, H - 1, [&](int y, const uint8_t* below) {
-        uint8_t* p = b.row(y);
-        const uint8_t* q = below + 4;
-        for (int x = 0; x <= W - 2; ++x, p += 4, q += 4) {
+    const bool u0 = use[0], u1 = use[1], u2 = use[2];
+    const int o0 = off[0], o1 = off[1], o2 = off[2];
+    forBandsReadingBelow(b, H - 1, [&b, W, u0, u1, u2, o0, o1, o2](int y, const uint8_t* below) {
+        const int w = W;
+        const bool us[3] = {u0, u1, u2};
+        const int os[3] = {o0, o1, o2};
+        uint8_t* __restrict p = b.row(y);
+        const uint8_t* __restrict q = below + 4;
+        for (int x = 0; x <= w - 2; ++x, p += 4, q += 4) {
             if (p[3] == 0)
                 continue;
             for (int k = 0; k < 3; ++k)
-                if (use[k])
-                    p[k] = static_cast<uint8_t>(clampI(std::abs(q[k] + off[k] - p[k])));
+                if (us[k])
+                    p[k] = static_cast<uint8_t>(clampI(std::abs(q[k] + os[k] - p[k])));
         }
     });
     return true;
@@ -891,9 +1034,10 @@ bool cSurfaceProcess::KillComp(const SurfacePtr& tsrf, int16_t c)
     forBands(b.h(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             uint8_t* p = b.row(y);
-            for (int x = 0; x < b.w(); ++x, p += 4)
+            const int w = b.w(), k = c;
+            for (int x = 0; x < w; ++x, p += 4)
                 if (p[3] != 0)
-                    p[c] = 0;
+                    p[k] = 0;
         }
     });
     return true;
@@ -925,6 +1069,12 @@ bool cSurfaceProcess::FloydSteinberg(const SurfacePtr& tsrf, int32_t PalWeight)
     for (int e = -255; e <= 255; ++e) {
         e7[e + 255] = (7 * e) / 16, e3[e + 255] = (3 * e) / 16, e5[e + 255] = (5 * e) / 16, e1[e + 255] = e / 16;
     }
+    // The error a pixel receives (three shares from above and one from the left) stays within +-252: its weighted
+    // term from a table, without a division a pixel.
+    constexpr int kSpan = 256;
+    int64_t weighted[2 * kSpan + 1];
+    for (int e = -kSpan; e <= kSpan; ++e)
+        weighted[e + kSpan] = (int64_t(e) * 10) / PalWeight;
     // 64-bit sum: a bright picture of many megapixels must not overflow.
     std::atomic<int64_t> total{0};
     forBands(H, [&](int y0, int y1) {
@@ -946,11 +1096,19 @@ bool cSurfaceProcess::FloydSteinberg(const SurfacePtr& tsrf, int32_t PalWeight)
     std::vector<int32_t> carries(size_t(ringRows), 0);
     auto slot = [&](int y) { return down.data() + size_t(y % ringRows) * size_t(W); };
     forWavefront(H, W, [&](int y, int x0, int x1) {
+        // Locals the pixel stores cannot be taken to change.
+        const int w = W, weight = PalWeight;
+        const int64_t thr = threshold;
+        const int* const s7 = e7;
+        const int* const s3 = e3;
+        const int* const s5 = e5;
+        const int* const s1 = e1;
+        const int64_t* const wt = weighted + kSpan;
         const int32_t* in = slot(y);
         int32_t* out = slot(y + 1);
         int32_t carry = carries[size_t(y % ringRows)];
         if (x0 == 0) {
-            std::fill_n(out, W, 0);
+            std::fill_n(out, w, 0);
             carry = 0;
         }
         uint8_t* p = b.row(y) + 4 * x0;
@@ -959,17 +1117,18 @@ bool cSurfaceProcess::FloydSteinberg(const SurfacePtr& tsrf, int32_t PalWeight)
                 carry = 0;
                 continue;
             }
-            int64_t v = (p[0] + p[1] + p[2]) / 3 + (int64_t(in[x] + carry) * 10) / PalWeight;
+            const int32_t e = in[x] + carry;
+            int64_t v = (p[0] + p[1] + p[2]) / 3 + (e >= -kSpan && e <= kSpan ? wt[e] : (int64_t(e) * 10) / weight);
             v = std::clamp<int64_t>(v, 0, 255);
-            const int o = v >= threshold ? 255 : 0;
+            const int o = v >= thr ? 255 : 0;
             p[0] = p[1] = p[2] = static_cast<uint8_t>(o);
             const int err = static_cast<int>(v - o) + 255;
-            carry = x < W - 1 ? e7[err] : 0;
+            carry = x < w - 1 ? s7[err] : 0;
             if (x > 0)
-                out[x - 1] += e3[err];
-            out[x] += e5[err];
-            if (x < W - 1)
-                out[x + 1] += e1[err];
+                out[x - 1] += s3[err];
+            out[x] += s5[err];
+            if (x < w - 1)
+                out[x + 1] += s1[err];
         }
         carries[size_t(y % ringRows)] = carry;
     });
@@ -984,19 +1143,17 @@ bool cSurfaceProcess::Contour(const SurfacePtr& tsrf, int32_t Col)
     const int tint[3] = {(Col >> 16) & 255, (Col >> 8) & 255, Col % 256};  // B, G, R
     const int W = b.w(), H = b.h(), st = b.stride();
     // Neighbours above and to the left are read rewritten, the others as they were.
-    forWavefront(H - 2, W - 2, [&](int r, int c0, int c1) {
-        uint8_t* p = b.row(r + 1) + 4 * (c0 + 1);
-        for (int x = c0; x < c1; ++x, p += 4) {
-            if (p[3] == 0)
-                continue;
-            int v[3];
-            for (int k = 0; k < 3; ++k) {
-                const int s = p[k - st - 4] + p[k - st] + p[k - st + 4] + p[k - 4] + p[k + 4] + p[k + st - 4] +
-                              p[k + st] + p[k + st + 4];
-                v[k] = clampI(8 * p[k] - s + tint[k]);
-            }
-            p[2] = static_cast<uint8_t>(v[2]), p[1] = static_cast<uint8_t>(v[1]), p[0] = static_cast<uint8_t>(v[0]);
-        }
+    forWavefront(H - 2, W - 2, [&b, &tint, st](int r, int c0, int c1) {
+        const ptrdiff_t S = st;
+        const int t0 = tint[0], t1 = tint[1], t2 = tint[2];
+        leftChainStretch(
+            b.row(r + 1) + 4 * (c0 + 1), c1 - c0, true,
+            [S](const uint8_t* q, int) {
+                return 8 * q[0] - (q[-S - 4] + q[-S] + q[-S + 4] + q[4] + q[S - 4] + q[S] + q[S + 4]);
+            },
+            [t0, t1, t2](int32_t part, int left, int k) {
+                return clampI(part - left + (k == 0 ? t0 : (k == 1 ? t1 : t2)));
+            });
     });
     return true;
 }
@@ -1020,15 +1177,13 @@ bool cSurfaceProcess::TotalEclipse(const SurfacePtr& tsrf)
 
 bool cSurfaceProcess::PurpleRain(const SurfacePtr& tsrf)
 {
-    // x / 2.0 + y is exactly (x + 2y) / 2: the rounded halves of every such sum from a table.
-    int64_t half[256 + 2 * 384];
-    for (int s = 0; s < 256 + 2 * 384; ++s)
-        half[s] = nearest(std::abs(s / 2.0));
-    return rgbRule(tsrf, [&half](int64_t& r, int64_t& g, int64_t& b) {
-        const int64_t R = half[r + 2 * g];
-        const int64_t G = half[g + 2 * b];
-        const int64_t B = half[b + 2 * R];
-        r = clampI(R), g = clampI(G), b = clampI(B);
+    // x / 2.0 + y is exactly (x + 2y) / 2, rounded half to even.
+    auto half = [](int32_t s) { return (s >> 1) + ((s & 1) & ((s >> 1) & 1)); };
+    return rgbRule32(tsrf, [half](int32_t& r, int32_t& g, int32_t& b) {
+        const int32_t R = half(r + 2 * g);
+        const int32_t G = half(g + 2 * b);
+        const int32_t B = half(b + 2 * R);
+        r = R, g = G, b = B;
     });
 }
 
@@ -1099,15 +1254,19 @@ bool cSurfaceProcess::Mozaic2(const SurfacePtr& tsrf, int16_t Br)
     const int64_t perBlockRow = int64_t(blocksAcross) * (int64_t(Br) * Br - inner) * 3;
     forBandsDrawing(
         blockRows, 2, [&](int r0, int r1) { return int64_t(r1 - r0) * perBlockRow; },
-        [&](int r0, int r1, auto& draw) {
-            for (int y0 = r0 * Br; y0 < r1 * Br; y0 += Br)
-                for (int x0 = 0; x0 <= W - 1 - Br; x0 += Br) {
-                    const uint8_t* s = &b.at(x0 + half, y0 + half, 0);
+        [&b, W, Br, half](int r0, int r1, auto& draw) {
+            // Locals the pixel stores cannot be taken to change.
+            uint8_t* const data = b.row(0);
+            const ptrdiff_t stride = b.stride();
+            const int w = W, br = Br, hf = half;
+            for (int y0 = r0 * br; y0 < r1 * br; y0 += br)
+                for (int x0 = 0; x0 <= w - 1 - br; x0 += br) {
+                    const uint8_t* s = data + (y0 + hf) * stride + 4 * (x0 + hf);
                     const uint8_t sb = s[0], sg = s[1], sr = s[2];
-                    for (int x = x0; x < x0 + Br; ++x)
-                        for (int y = y0; y < y0 + Br; ++y) {
-                            uint8_t* p = &b.at(x, y, 0);
-                            if (x != x0 && x != x0 + Br - 1 && y != y0 && y != y0 + Br - 1) {
+                    for (int x = x0; x < x0 + br; ++x)
+                        for (int y = y0; y < y0 + br; ++y) {
+                            uint8_t* p = data + y * stride + 4 * x;
+                            if (x != x0 && x != x0 + br - 1 && y != y0 && y != y0 + br - 1) {
                                 p[0] = sb, p[1] = sg, p[2] = sr;
                             } else {
                                 for (int k : {2, 1, 0})

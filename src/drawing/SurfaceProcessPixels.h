@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include <algorithm>
@@ -15,6 +16,15 @@
 #include "common/Random.h"
 #include "drawing/SurfaceBands.h"
 #include "drawing/cCairo.h"
+
+// The pixel loops that are built twice, for every x86-64 processor and for those with AVX2 (twice the lanes, 32-bit
+// multiplies), the one for the processor chosen when the program starts. Integer and float results are the same
+// either way: no fused multiply-add is enabled.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define COFFREL_PIXEL_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define COFFREL_PIXEL_LOOP
+#endif
 
 namespace coffrel::spx {
 
@@ -89,6 +99,21 @@ inline uint32_t packARGB(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
+// Whole rows in and out of the straight form: dst[x] = toStraight(src[x]) / toPremul(src[x]) for n words, without
+// tables or branches, in loops the compiler vectorises (src may be dst). The results are those of the tables,
+// word for word.
+void straightRow(const uint32_t* src, uint32_t* dst, int n);
+void premulRow(const uint32_t* src, uint32_t* dst, int n);
+
+// Every alpha of the row is 255.
+inline bool rowOpaque(const uint32_t* p, int n)
+{
+    uint32_t all = 0xFFFFFFFFu;
+    for (int x = 0; x < n; ++x)
+        all &= p[x];
+    return (all >> 24) == 255;
+}
+
 // Binds the pixels of an ARGB32 image surface. With straight = true the pixels are unpremultiplied in
 // place on binding and premultiplied again on release, so the rules work on straight colour bytes.
 class Bound {
@@ -138,20 +163,18 @@ public:
 private:
     void convert(bool toStraightForm)
     {
-        forBands(m_h, [&](int y0, int y1) {
+        uint8_t* const data = m_data;
+        const ptrdiff_t stride = m_stride;
+        const int W = m_w;
+        forBands(m_h, [data, stride, W, toStraightForm](int y0, int y1) {
             for (int y = y0; y < y1; ++y) {
-                uint32_t* p = wrow(y);
-                uint32_t all = 0xFFFFFFFFu;
-                for (int x = 0; x < m_w; ++x)
-                    all &= p[x];
-                if ((all >> 24) == 255)
+                uint32_t* p = reinterpret_cast<uint32_t*>(data + y * stride);
+                if (rowOpaque(p, W))
                     continue;  // opaque rows are the same in both forms
-                for (int x = 0; x < m_w; ++x) {
-                    const uint32_t v = p[x];
-                    if ((v >> 24) == 255)
-                        continue;
-                    p[x] = toStraightForm ? toStraight(v) : toPremul(v);
-                }
+                if (toStraightForm)
+                    straightRow(p, p, W);
+                else
+                    premulRow(p, p, W);
             }
         });
     }
@@ -163,48 +186,61 @@ private:
     int m_w = 0, m_h = 0, m_stride = 0;
 };
 
-// One fused pass: every pixel read straight, f(word, x, y) returns the new straight word, written back
-// premultiplied. With skipTransparent, pixels of alpha 0 are left alone.
-inline bool rowOpaque(const uint32_t* p, int n)
+// Row y of a bound surface, for band functions that keep their own copy of what they need (a copy the compiler
+// knows no pixel store can change).
+struct Rows {
+    uint8_t* data;
+    ptrdiff_t stride;
+    int w, h;
+    explicit Rows(const Bound& b) : data(b.row(0)), stride(b.stride()), w(b.w()), h(b.h()) {}
+    uint8_t* row(int y) const { return data + y * stride; }
+    uint32_t* wrow(int y) const { return reinterpret_cast<uint32_t*>(data + y * stride); }
+};
+
+// One row of a per-pixel rule: every pixel read straight, f(word, x, y) returns the new straight word, written
+// back premultiplied; with skipTransparent, pixels of alpha 0 are left alone. buf holds n words.
+template <class F>
+COFFREL_PIXEL_LOOP inline void mapRow(uint32_t* __restrict p, uint32_t* __restrict buf, int n, int y, bool skipTransparent, const F& f)
 {
-    uint32_t all = 0xFFFFFFFFu;
+    if (rowOpaque(p, n)) {
+        // Opaque rows need no conversion; results that lower alpha are premultiplied below.
+        uint32_t alphas = 0xFFFFFFFFu;
+        for (int x = 0; x < n; ++x) {
+            const uint32_t v = f(p[x], x, y);
+            alphas &= v;
+            p[x] = v;
+        }
+        if ((alphas >> 24) != 255)
+            premulRow(p, p, n);
+        return;
+    }
+    straightRow(p, buf, n);
     for (int x = 0; x < n; ++x)
-        all &= p[x];
-    return (all >> 24) == 255;
+        buf[x] = f(buf[x], x, y);
+    premulRow(buf, buf, n);
+    if (skipTransparent)
+        for (int x = 0; x < n; ++x)
+            p[x] = (p[x] >> 24) != 0 ? buf[x] : p[x];
+    else
+        std::memcpy(p, buf, 4 * size_t(n));
 }
 
-// f must be a pure function of its arguments: rows run in bands on several threads.
+// One fused pass over the picture in row bands. f must be a pure function of its arguments: rows run in bands
+// on several threads (and, with skipTransparent, its result for a transparent pixel is dropped).
 template <class F>
 bool mapPixels(cairo_surface_t* s, bool skipTransparent, F&& f)
 {
     Bound b(s, false);
     if (!b)
         return false;
-    const int W = b.w(), H = b.h();
-    forBands(H, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            uint32_t* p = b.wrow(y);
-            if (rowOpaque(p, W)) {
-                // Opaque rows need no conversion; results that lower alpha are premultiplied below.
-                uint32_t alphas = 0xFFFFFFFFu;
-                for (int x = 0; x < W; ++x) {
-                    const uint32_t v = f(p[x], x, y);
-                    alphas &= v;
-                    p[x] = v;
-                }
-                if ((alphas >> 24) != 255)
-                    for (int x = 0; x < W; ++x)
-                        p[x] = toPremul(p[x]);
-                continue;
-            }
-            for (int x = 0; x < W; ++x) {
-                uint32_t v = p[x];
-                if (skipTransparent && (v >> 24) == 0)
-                    continue;
-                v = toPremul(f(toStraight(v), x, y));
-                p[x] = v;
-            }
-        }
+    using Fn = std::decay_t<F>;
+    const Rows rows(b);
+    const Fn rule = f;
+    forBands(rows.h, [rows, skipTransparent, &rule](int y0, int y1) {
+        const Fn fn = rule;
+        std::vector<uint32_t> buf(size_t(rows.w));
+        for (int y = y0; y < y1; ++y)
+            mapRow(rows.wrow(y), buf.data(), rows.w, y, skipTransparent, fn);
     });
     return true;
 }
@@ -228,6 +264,71 @@ inline bool mapChannels(const SurfacePtr& s, bool skipTransparent, const uint8_t
 // on its rows taking each number as draw() (a float in [0, 1), the generator's nextFloat()). With the program's
 // own generator every band draws from a copy moved on past the draws of the bands above it, and the generator ends
 // moved on past them all; a stand-in generator is drawn from directly, in one band of every row.
+//
+// The numbers of the program's generator come through a DrawStream: the generator's sequence in order, made a block
+// at a time by four copies a quarter of a block apart, so that four of its steps overlap.
+class DrawStream {
+public:
+    explicit DrawStream(const coffrel::Random& start) : m_next(start) {}
+    float operator()()
+    {
+        if (m_at == kBlock)
+            refill();
+        return m_buf[m_at++];
+    }
+    // The next n numbers into out.
+    void take(float* out, int n)
+    {
+        while (n > 0) {
+            if (m_at == kBlock)
+                refill();
+            const int k = std::min(n, kBlock - m_at);
+            std::memcpy(out, m_buf + m_at, sizeof(float) * size_t(k));
+            m_at += k, out += k, n -= k;
+        }
+    }
+    // The numbers taken so far.
+    quint64 drawn() const { return m_blocks * quint64(kBlock) - quint64(kBlock - m_at); }
+
+private:
+    static constexpr int kQuarter = 1024, kBlock = 4 * kQuarter;
+    void refill()
+    {
+        coffrel::Random r0 = m_next, r1 = r0;
+        r1.skip(kQuarter);
+        coffrel::Random r2 = r1;
+        r2.skip(kQuarter);
+        coffrel::Random r3 = r2;
+        r3.skip(kQuarter);
+        for (int i = 0; i < kQuarter; ++i) {
+            m_buf[i] = r0.nextFloatOwn();
+            m_buf[kQuarter + i] = r1.nextFloatOwn();
+            m_buf[2 * kQuarter + i] = r2.nextFloatOwn();
+            m_buf[3 * kQuarter + i] = r3.nextFloatOwn();
+        }
+        m_next = r3;
+        m_at = 0;
+        ++m_blocks;
+    }
+    coffrel::Random m_next;
+    int m_at = kBlock;
+    quint64 m_blocks = 0;
+    float m_buf[kBlock];
+};
+
+// The next n numbers of a band's draw into out, for loops that take a row's numbers at once (whose pixel stores
+// then cannot be taken to change where the numbers come from).
+inline void takeDraws(DrawStream& draw, float* out, int n)
+{
+    draw.take(out, n);
+}
+template <class Draw>
+void takeDraws(Draw& draw, float* out, int n)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = draw();
+}
+
 template <class Draws, class Band>
 void forBandsDrawing(int rows, int minRows, Draws&& draws, Band&& band)
 {
@@ -239,8 +340,9 @@ void forBandsDrawing(int rows, int minRows, Draws&& draws, Band&& band)
         return;
     }
     if (per >= rows) {
-        auto draw = [&source] { return source.nextFloatOwn(); };
+        DrawStream draw(source);
         band(0, rows, draw);
+        source.skip(draw.drawn());
         return;
     }
     const int bands = (rows + per - 1) / per;
@@ -252,7 +354,7 @@ void forBandsDrawing(int rows, int minRows, Draws&& draws, Band&& band)
     forBandsOf(rows, per, [&](int y0, int y1) {
         coffrel::Random r = base;
         r.skip(start[size_t(y0 / per)]);
-        auto draw = [&r] { return r.nextFloatOwn(); };
+        DrawStream draw(r);
         band(y0, y1, draw);
     });
     source.skip(start[size_t(bands)]);

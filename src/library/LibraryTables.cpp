@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <limits>
+#include <sqlite3.h>
 
 #include "common/ClsGSType.h"
 
@@ -92,7 +94,7 @@ QString fieldText(const QVariant& v)
     return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString();
 }
 
-QString LibraryTables::open()
+QString LibraryTables::open(std::unique_ptr<Database> opened)
 {
     m_lastId = 0;
     m_open = false;
@@ -103,7 +105,7 @@ QString LibraryTables::open()
     if (QString why = m_fileLock.acquire(m_dbName); !why.isEmpty())
         return why;
     QString err;
-    m_db = Database::open(m_dbName, &err);
+    m_db = opened && opened->isOpen() ? std::move(opened) : Database::open(m_dbName, &err);
     if (!m_db) {
         m_fileLock.release();
         return err;
@@ -286,9 +288,8 @@ bool LibraryTables::children(qint32 pid, QList<qint32>* folders, QList<qint32>* 
     return true;
 }
 
-bool LibraryTables::childRows(qint32 pid, QList<ChildRow>& out, int columns)
+bool LibraryTables::listable(qint32 pid) const
 {
-    out.clear();
     if (!m_open || !m_db || !m_tree || (m_lockRule && m_lockRule->isLocked(pid)))
         return false;
     // The listing reads the order of the tree's parent index: a catalogue whose index names fields the table
@@ -299,6 +300,14 @@ bool LibraryTables::childRows(qint32 pid, QList<ChildRow>& out, int columns)
     for (const QString& c : byParent->columns())
         if (!m_tree->hasField(c))
             return false;
+    return true;
+}
+
+bool LibraryTables::childRows(qint32 pid, QList<ChildRow>& out, int columns)
+{
+    out.clear();
+    if (!listable(pid))
+        return false;
     const bool content = (columns & ChildContent) && m_nr;
     const bool dates = columns & ChildDates;
     QString sql = QStringLiteral("SELECT t.id, t.bt, t.path, t.size, t.attr, t.readed");
@@ -336,6 +345,46 @@ bool LibraryTables::childRows(qint32 pid, QList<ChildRow>& out, int columns)
         out.append(std::move(r));
     }
     return q->error().isEmpty();
+}
+
+namespace {
+// Column values read as the typed fields read them: a number field that holds no 32-bit integer is Null (0), a
+// Yes/No field is set when it holds a number other than 0.
+qint32 longColumn(sqlite3_stmt* st, int c)
+{
+    if (sqlite3_column_type(st, c) != SQLITE_INTEGER)
+        return 0;
+    const sqlite3_int64 x = sqlite3_column_int64(st, c);
+    return x < std::numeric_limits<qint32>::min() || x > std::numeric_limits<qint32>::max() ? 0 : qint32(x);
+}
+bool boolColumn(sqlite3_stmt* st, int c)
+{
+    return sqlite3_column_type(st, c) != SQLITE_NULL && sqlite3_column_int64(st, c) != 0;
+}
+}  // namespace
+
+bool LibraryTables::childSizes(qint32 pid, QList<ChildSize>& out)
+{
+    out.clear();
+    if (!listable(pid))
+        return false;
+    // The content row's size comes before its bytes in the row, so they are never read.
+    QString sql = QStringLiteral("SELECT t.id, t.path, t.attr%1 FROM %2 t")
+                      .arg(m_nr ? QStringLiteral(", n.size") : QString(), dao::quotedName(m_tree->name()));
+    if (m_nr)
+        sql += QStringLiteral(" LEFT JOIN %1 n ON n.id = t.id").arg(dao::quotedName(m_nr->name()));
+    sql += QStringLiteral(" WHERE t.pid = ?1 AND t.id IS NOT ?1 AND typeof(t.id) = 'integer'"
+                          " AND t.id BETWEEN -2147483648 AND 2147483647 ORDER BY t.id, t.rowid");
+    sqlite3_stmt* st = m_db->prepare(sql.toUtf8());
+    if (!st)
+        return false;
+    sqlite3_bind_int(st, 1, pid);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        out.append({qint32(sqlite3_column_int64(st, 0)), boolColumn(st, 1), longColumn(st, 2),
+                    m_nr ? longColumn(st, 3) : 0});
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
 }
 
 qint32 LibraryTables::intProperty(const QString& tab, const QString& name)

@@ -37,6 +37,14 @@ struct ChildRow {
 };
 enum ChildColumns { ChildPlain = 0, ChildContent = 1, ChildDates = 2 };
 
+// One child record as a size sum reads it.
+struct ChildSize {
+    qint32 id = 0;
+    bool path = false;
+    qint32 attr = 0;
+    qint32 contentSize = 0;  // the content row's plain size; 0 without one
+};
+
 // How a walk reads one tree record (the tree cursor, or a search's own look-ups); false for a missing one.
 using TreeFetch = std::function<bool(qint32 id, TreeFacts& out)>;
 
@@ -57,8 +65,9 @@ public:
     using Recordset = dao::Recordset;
 
     // Opens the file named by dbName() with its tree and content tables (the note, bookmark and file tables are
-    // made where missing; an empty tree gets its root). Empty on success, else the reason.
-    QString open();
+    // made where missing; an empty tree gets its root). Empty on success, else the reason. `opened` is the file
+    // already opened by the library check (clsDAODB::openLibraryFile), taken over instead of a second opening.
+    QString open(std::unique_ptr<Database> opened = nullptr);
     void close();
 
     const QString& dbName() const { return m_dbName; }
@@ -118,12 +127,19 @@ public:
     // cursors stay where they are. False, like children, when the library is not open, the folder is locked or
     // the query fails.
     bool childRows(qint32 pid, QList<ChildRow>& out, int columns = ChildPlain);
+    // The same records with what a size sum needs only, read without touching titles, formats or the content
+    // itself (a walk over every folder of a large library reads far less).
+    bool childSizes(qint32 pid, QList<ChildSize>& out);
 
     // A table property as a number (0 when missing or the library is not open), and setting one.
     qint32 intProperty(const QString& tab, const QString& name);
     bool setIntProperty(const QString& tab, const QString& name, qint32 v);
 
 private:
+    // Whether the children of pid may be listed: the library open, the folder not locked, the parent index
+    // whole.
+    bool listable(qint32 pid) const;
+
     QString m_dbName;
     QString m_treeTab = QStringLiteral("tree");
     QString m_nrTab = QStringLiteral("nr");

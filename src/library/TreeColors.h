@@ -12,6 +12,10 @@ constexpr qint32 rgbColour(int r, int g, int b)
     return qint32(r & 0xFF) | (qint32(g & 0xFF) << 8) | (qint32(b & 0xFF) << 16);
 }
 
+// How far apart two colours stand for the eye: the ratio of their relative luminances (each + 0.05), from 1
+// (the same) to 21 (black on white). Text reads well from about 3 for bold titles.
+double contrastRatio(qint32 a, qint32 b);
+
 // The back colour value that lets a view keep its own back colour.
 constexpr qint32 kKeepBackColour = -999;
 

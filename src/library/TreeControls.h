@@ -50,6 +50,9 @@ public:
     virtual void setEnabled(bool e) = 0;
     virtual IImageList* imageList() const = 0;
     virtual void setImageList(IImageList* list) = 0;
+    // The view's own colours: behind the nodes that have no back colour, and of their text.
+    virtual qint32 viewBackColor() const { return 0xFFFFFF; }
+    virtual qint32 viewTextColor() const { return 0; }
 };
 
 class IListView {

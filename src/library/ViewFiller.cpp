@@ -20,6 +20,8 @@ namespace {
 
 constexpr qint32 kSelectedMark = 0x10000;
 constexpr qint32 kMediaOutside = 0x400;
+// The least contrast at which a bold title reads well.
+constexpr double kReadableContrast = 3.0;
 
 // The row of `id` by the primary key, in a tree, content or media-file cursor alike.
 bool seekById(Recordset* rs, qint32 id)
@@ -38,7 +40,8 @@ QString formatOf(Recordset* nr, qint32 id)
 }
 
 // An entry's plain content size (the recorded size of a media file kept outside).
-qint32 entrySize(MediaLock& media, const ChildRow& r)
+template <typename Row>
+qint32 entrySize(MediaLock& media, const Row& r)
 {
     return (r.attr & kMediaOutside) ? media.fileSize(r.id) : r.contentSize;
 }
@@ -51,11 +54,11 @@ qint32 folderTotal(LibraryTables& tables, MediaLock& media, qint32 id)
     qint64 total = 0;
     QSet<qint32> seen{id};
     QList<qint32> todo{id};
-    QList<ChildRow> rows;
+    QList<ChildSize> rows;
     while (!todo.isEmpty()) {
         const qint32 folder = todo.takeLast();
-        tables.childRows(folder, rows, ChildContent);
-        for (const ChildRow& r : std::as_const(rows)) {
+        tables.childSizes(folder, rows);
+        for (const ChildSize& r : std::as_const(rows)) {
             if (r.path) {
                 if (!seen.contains(r.id)) {
                     seen.insert(r.id);
@@ -266,10 +269,20 @@ bool ViewFiller::book2TVWzlx(coffrel::ITreeView* tvw1, qint32 pid, qint32 BKColo
         tvw1->setNodeBold(key, true);
         if (BKColor != coffrel::kKeepBackColour)
             tvw1->setNodeBackColor(key, BKColor);
-        if (r.readed)
+        if (r.readed) {
             fore = colours.readed;
-        else if (r.path && pid == 0)
-            fore = coffrel::rgbColour(192, 255, 255);
+        } else if (r.path && pid == 0) {
+            // The root's own colour is a light one: the title's colour on a back it stands out from (a dark tree),
+            // else the title's background, the title keeping the tree's text colour.
+            const qint32 rootColour = coffrel::rgbColour(192, 255, 255);
+            const qint32 behind = BKColor != coffrel::kKeepBackColour ? BKColor : tvw1->viewBackColor();
+            if (coffrel::contrastRatio(rootColour, behind) >= kReadableContrast) {
+                fore = rootColour;
+            } else {
+                tvw1->setNodeBackColor(key, rootColour);
+                fore = tvw1->viewTextColor();
+            }
+        }
         tvw1->setNodeForeColor(key, fore);
     }
     return true;
@@ -407,6 +420,8 @@ void ViewFiller::showListRows(const ListView& rows, IListView* lvw)
 {
     if (!lvw || rows.tag.isEmpty())
         return;
+    // The rows of the last listing go before the columns change, which would lay them all out again.
+    lvw->clear();
     if (!rows.columns.isEmpty()) {
         lvw->clearColumns();
         for (const ListColumn& c : rows.columns) {
@@ -414,7 +429,6 @@ void ViewFiller::showListRows(const ListView& rows, IListView* lvw)
             lvw->setColumnTag(col, c.tag);
         }
     }
-    lvw->clear();
     lvw->setTag(rows.tag);
     int n = 0;
     for (const ListRow& r : rows.items) {

@@ -57,15 +57,22 @@ bool clsDAODB::isDualLXBookDB(const QString& FName)
 
 bool clsDAODB::isVORNFile(const QString& FName)
 {
+    return openLibraryFile(FName) != nullptr;
+}
+
+std::unique_ptr<Database> clsDAODB::openLibraryFile(const QString& FName)
+{
     // One opening answers everything: both tables and their library marks.
     if (!QFileInfo(FName).isFile())
-        return false;
+        return nullptr;
     auto db = Database::open(FName);
     if (!db || !db->tableExists(QStringLiteral("tree")) || !db->tableExists(QStringLiteral("nr")))
-        return false;
+        return nullptr;
     QVariant t = db->property(QStringLiteral("tree"), QStringLiteral("TamselLibID"));
     QVariant n = db->property(QStringLiteral("nr"), QStringLiteral("TamselLibID"));
-    return t.isValid() && n.isValid() && t.toInt() == 2018 && n.toInt() == 3018;
+    if (!t.isValid() || !n.isValid() || t.toInt() != 2018 || n.toInt() != 3018)
+        return nullptr;
+    return db;
 }
 
 QString clsDAODB::compactInPlace(const QString& dbName, bool& empty)

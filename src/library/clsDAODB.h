@@ -3,8 +3,10 @@
 // Compaction writes a compacted copy beside the file and renames it over the file only once the copy is
 // complete, so a failure at any point leaves the library as it was.
 #include <QString>
+#include <memory>
 
 #include "common/Fail.h"
+#include "library/DaoEngine.h"
 
 class ctreebook;
 
@@ -12,6 +14,9 @@ class clsDAODB : public coffrel::FailReporter {
 public:
     bool dbContainTab(const QString& FName, const QString& tabname);
     bool isVORNFile(const QString& FName);
+    // The file opened when it is a library of this program (both tables there with their library marks), so
+    // the library object can go on with this one opening (ctreebook::openDB); null when it is none.
+    std::unique_ptr<coffrel::dao::Database> openLibraryFile(const QString& FName);
     bool isTreeBookDB(const QString& FName);
     bool isDualLXBookDB(const QString& FName);
     // The result text for the user; empty when the file does not exist.

@@ -67,6 +67,9 @@ public:
 
     // ---- Tables and cursors (LibraryTables; ctreebook_open.cpp) -----------------------------------------
     bool openDB(const QString& dbName, const QString& treetabname = QString(), const QString& nrtabname = QString());
+    // The same with the file the library check opened (clsDAODB::openLibraryFile): no second opening.
+    bool openDB(const QString& dbName, const QString& treetabname, const QString& nrtabname,
+                std::unique_ptr<Database> checked);
     bool Initialize();
     void closeDB();
     bool openOK() const { return m_tables.isOpen(); }
@@ -434,6 +437,9 @@ protected:
     void reportFailure(const QString& text) override { raiseShowMsg(text); }
 
 private:
+    // Opens the tables of myDBName (with the file the library check opened, when given).
+    bool openTables(std::unique_ptr<Database> checked);
+
     friend class coffrel::library::LibrarySearch;
     friend class coffrel::library::LibraryExport;
     struct StoredFile;  // a disk file made ready to store (ctreebook_import.cpp)

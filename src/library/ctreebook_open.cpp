@@ -19,6 +19,12 @@ void beep()
 
 bool ctreebook::openDB(const QString& dbName, const QString& treetabname, const QString& nrtabname)
 {
+    return openDB(dbName, treetabname, nrtabname, nullptr);
+}
+
+bool ctreebook::openDB(const QString& dbName, const QString& treetabname, const QString& nrtabname,
+                       std::unique_ptr<Database> checked)
+{
     // Restored media files are locked again before the library they belong to goes away.
     m_media.relockQueued();
     if (m_tables.isOpen() || m_tables.db())
@@ -29,7 +35,7 @@ bool ctreebook::openDB(const QString& dbName, const QString& treetabname, const 
         m_tables.setTreeTab(treetabname);
     if (!nrtabname.isEmpty())
         m_tables.setNrTab(nrtabname);
-    return Initialize();
+    return openTables(std::move(checked));
 }
 
 bool ctreebook::Initialize()
@@ -38,7 +44,12 @@ bool ctreebook::Initialize()
         closeDB();  // runs the re-lock queue while the library is still there
     else
         m_media.relockQueued();
-    const QString err = m_tables.open();
+    return openTables(nullptr);
+}
+
+bool ctreebook::openTables(std::unique_ptr<Database> checked)
+{
+    const QString err = m_tables.open(std::move(checked));
     if (!err.isEmpty()) {
         m_msg = err;
         return false;

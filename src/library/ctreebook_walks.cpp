@@ -224,11 +224,11 @@ qint32 ctreebook::sizePid(qint32 pid, bool dosubs)
         return sizeByidNR(pid);
     qint64 total = 0;
     // One query per folder gives its children with their content sizes.
-    QList<ChildRow> rows;
+    QList<ChildSize> rows;
     eachFolderOnce(pid, [&](qint32 f, QList<qint32>& more) {
-        if (!m_tables.childRows(f, rows, ChildContent))
+        if (!m_tables.childSizes(f, rows))
             return false;
-        for (const ChildRow& r : std::as_const(rows)) {
+        for (const ChildSize& r : std::as_const(rows)) {
             if (r.path) {
                 if (dosubs && r.id > 0)
                     more.append(r.id);

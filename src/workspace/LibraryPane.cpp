@@ -138,6 +138,13 @@ QStringList LibraryPane::preorderKeys() const
     return out;
 }
 
+QString LibraryPane::firstNodeKey() const
+{
+    // The root is the tree's only top-level node.
+    const QString root = keyOfId(1);
+    return m_tree.hasNode(root) ? root : QString();
+}
+
 bool LibraryPane::openFor(qint32 id)
 {
     if (!isOpen() || id <= 0)
@@ -170,6 +177,7 @@ void LibraryPane::clearTree()
     m_tree.setVisible(true);
     m_collapsedKey.clear();
     m_entryOnShow = 0;
+    ++m_statusSerial;  // no summary of a node that is gone
 }
 
 QString LibraryPane::statusLineOfEntry(qint32 id) const
@@ -188,7 +196,9 @@ bool LibraryPane::openLibrary(const QString& pathIn)
     attachBook();
     Busy busy(*this);
     m_window.viewersOff();
-    if (!daoDB()->isVORNFile(path)) {
+    // The check's opening of the file is the library object's too.
+    std::unique_ptr<dao::Database> checked = daoDB()->openLibraryFile(path);
+    if (!checked) {
         msg(QStringLiteral("文件 ") + path + QStringLiteral("不是一个保密库！不能载入 "));
         return false;
     }
@@ -199,7 +209,7 @@ bool LibraryPane::openLibrary(const QString& pathIn)
     book()->setMyDBName(path);
     book()->setMyTabName(QStringLiteral("tree"));
     book()->setMyNRTabName(QStringLiteral("nr"));
-    if (!book()->openDB(path, QStringLiteral("tree"), QStringLiteral("nr"))) {
+    if (!book()->openDB(path, QStringLiteral("tree"), QStringLiteral("nr"), std::move(checked))) {
         // A file that looks like a library but cannot be opened: nothing is open.
         msg(QStringLiteral("保密库<") + path + QStringLiteral(">打开失败: ") + book()->MSG(), 2);
         return false;
@@ -282,8 +292,7 @@ void LibraryPane::restoreLibraryPlace()
 
 void LibraryPane::nodeClick(const QString& key)
 {
-    const QStringList order = preorderKeys();
-    if (!m_collapsedKey.isEmpty() && !order.isEmpty() && key == order.first() && key != m_collapsedKey) {
+    if (!m_collapsedKey.isEmpty() && key == firstNodeKey() && key != m_collapsedKey) {
         // The click the tree reports on its first node right after a collapse is not one.
         if (m_tree.hasNode(m_collapsedKey))
             m_tree.setSelectedKey(m_collapsedKey);
@@ -298,8 +307,7 @@ void LibraryPane::nodeClick(const QString& key)
 void LibraryPane::collapsed(const QString& key)
 {
     m_tree.setSelectedKey(key);
-    const QStringList order = preorderKeys();
-    if (order.isEmpty() || order.first() != key)
+    if (key != firstNodeKey())
         m_collapsedKey = key;
 }
 
@@ -320,7 +328,7 @@ bool LibraryPane::fillCategory(const QString& key)
 
 void LibraryPane::click(bool record)
 {
-    m_window.clearStatus();
+    clearStatus();
     const QString key = m_tree.selectedKey();
     if (key.isEmpty() || !isOpen())
         return;
@@ -332,14 +340,13 @@ void LibraryPane::click(bool record)
     if (record)
         m_ring.push(id, 0);
     ctreebook* b = book();
-    qint32 size = b->sizeByid(id);
-    if (size == 0) {
-        size = b->sizePid(id, true);
-        b->changeSize(id, size);
-    }
-    const qint32 count = id == 1 ? b->treeRecCount() : b->countPid(id, true, false);
     const QString tag = nodeTag(key);
     if (tag == QLatin1String("nr")) {
+        // An entry keeps its size from its first showing on.
+        if (b->sizeByid(id) == 0) {
+            if (const qint32 size = b->sizePid(id, true))
+                b->changeSize(id, size);
+        }
         showSelectedEntry();
         m_lastShownId = id;
         return;
@@ -357,9 +364,28 @@ void LibraryPane::click(bool record)
             m_window.showFileSystemPane();
         }
     }
+    m_lastShownId = id;
+    const quint64 serial = m_statusSerial, writes = m_window.statusWrites();
+    QMetaObject::invokeMethod(
+        this, [this, serial, writes, key] { showNodeSummary(serial, writes, key); }, Qt::QueuedConnection);
+}
+
+void LibraryPane::showNodeSummary(quint64 serial, quint64 writes, const QString& key)
+{
+    if (serial != m_statusSerial || writes != m_window.statusWrites() || !isOpen() || m_tree.selectedKey() != key)
+        return;
+    ctreebook* b = book();
+    const qint32 id = idFromKey(key);
+    // A category's size is summed once, while its stored size is 0, and kept from then on.
+    qint32 size = b->sizeByid(id);
+    if (size == 0) {
+        size = b->sizePid(id, true);
+        if (size != 0)
+            b->changeSize(id, size);
+    }
+    const qint32 count = id == 1 ? b->treeRecCount() : b->countPid(id, true, false);
     msg(b->getPPathName(id, true) + QStringLiteral("/") + QString::number(count) + QStringLiteral("个(") +
         files().lenKstr(size, false) + QStringLiteral(")"));
-    m_lastShownId = id;
 }
 
 bool LibraryPane::gotoBookID(qint32 id, bool showit, bool)
@@ -448,7 +474,7 @@ void LibraryPane::gotoNextNode()
 
 bool LibraryPane::afterLabelEdit(const QString& newTitle)
 {
-    m_window.clearStatus();
+    clearStatus();
     const QString key = m_tree.selectedKey();
     if (key.isEmpty() || newTitle.isEmpty() || !isOpen())
         return false;
@@ -526,7 +552,7 @@ void LibraryPane::reloadChildNodes(qint32 id)
 void LibraryPane::showSelectedEntry()
 {
     m_entryOnShow = 0;
-    m_window.clearStatus();
+    clearStatus();
     m_window.hidePanes();
     m_window.stopVoice();
     const QString key = m_tree.selectedKey();

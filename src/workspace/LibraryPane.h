@@ -217,7 +217,24 @@ private:
     void bookChangeSelectID(QObject* tvw, QString& key, bool& handled);
     void bookUpdateParent(qint32& pid);
 
-    void msg(const QString& text, int code = 1) { m_window.showMsg(text, code); }
+    // Status panel 1 (codes 0 and 1) written or cleared by the pane: a category's summary still to come is
+    // then out of date (see showNodeSummary).
+    void msg(const QString& text, int code = 1)
+    {
+        if (code == 0 || code == 1)
+            ++m_statusSerial;
+        m_window.showMsg(text, code);
+    }
+    void clearStatus()
+    {
+        ++m_statusSerial;
+        m_window.clearStatus();
+    }
+    // The status line of a category (or the root) a click showed: its path, the number of records below it
+    // and their size. Counting and summing walk the records below, so the line comes on the next turn of the
+    // event loop, once the tree has shown; it is dropped when the status line was written meanwhile (by the
+    // pane: its serial moved on; by anyone: the window's count of writes did) or another node is selected.
+    void showNodeSummary(quint64 serial, quint64 writes, const QString& key);
     void clearTree();
     bool isOpen() const;
     // Whether every folder from the top down to id is open (asks the passwords of the locked ones); the
@@ -239,6 +256,8 @@ private:
     qint32 categoryOf(const QString& key) const;
     QString keyOfCategory(const QString& key) const;
     QStringList preorderKeys() const;
+    // The first node of the tree (the root's); empty when the tree has none.
+    QString firstNodeKey() const;
     qint32 back() const { return m_window.treeBackColour(); }
     QString statusLineOfEntry(qint32 id) const;
     QString exportFolder();
@@ -266,6 +285,7 @@ private:
     std::unique_ptr<ctreebook> m_preStore;
     bool m_preStoreOpened = false;
     int m_busy = 0;
+    quint64 m_statusSerial = 0;
 };
 
 }  // namespace coffrel::workspace

@@ -78,7 +78,7 @@ void LibraryPane::insertSubCategory()
 
 void LibraryPane::renameNode()
 {
-    m_window.clearStatus();
+    clearStatus();
     const QString key = m_tree.selectedKey();
     if (key.isEmpty() || !isOpen())
         return;
@@ -158,7 +158,7 @@ void LibraryPane::deleteSelectedNode()
 
 void LibraryPane::moveNodeUpOneLevel()
 {
-    m_window.clearStatus();
+    clearStatus();
     const QString key = m_tree.selectedKey();
     if (key.isEmpty() || !isOpen())
         return;
@@ -262,7 +262,7 @@ qint32 LibraryPane::putBlankOfficeContent(qint32 id, qint32 pid, const QString& 
 
 void LibraryPane::replaceEntryContentFromFile()
 {
-    m_window.clearStatus();
+    clearStatus();
     const QString key = m_tree.selectedKey();
     if (key.isEmpty() || !isOpen()) {
         errorBox(QStringLiteral("请选中一个要替换文章的标题!"));

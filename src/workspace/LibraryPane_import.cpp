@@ -174,7 +174,7 @@ qint32 LibraryPane::importFolderToNode(const QString& key, const QString& folder
                  QStringLiteral(">吗？")))
         return 0;
     Busy busy(*this);
-    m_window.clearStatus();
+    clearStatus();
     b->setZed(m_window.compressSwitch());
     if (folder.isEmpty()) {
         msg(QStringLiteral("请选择目录."));
@@ -199,7 +199,7 @@ qint32 LibraryPane::importFolderToNode(const QString& key, const QString& folder
 
 qint32 LibraryPane::importFilesToNode(const QString& key, const QStringList& names, bool asLinks)
 {
-    m_window.clearStatus();
+    clearStatus();
     if (!isOpen())
         return 0;
     ctreebook* b = book();

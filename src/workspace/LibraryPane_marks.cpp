@@ -160,7 +160,7 @@ bool LibraryPane::bookmarkKeyDown(int keyCode, int shift)
 
 qint32 LibraryPane::openSelectedEntry()
 {
-    m_window.clearStatus();
+    clearStatus();
     const qint32 id = selectedId();
     return id > 0 && isOpen() && openFor(id) ? id : 0;
 }

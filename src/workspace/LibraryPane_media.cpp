@@ -32,7 +32,7 @@ bool LibraryPane::importMediaFolder(const QString& key, const QString& folder, b
     if (!isOpen())
         return false;
     Busy busy(*this);
-    m_window.clearStatus();
+    clearStatus();
     ctreebook* b = book();
     qint32 target = toRoot ? 1 : idFromKey(key);
     if (target <= 0)

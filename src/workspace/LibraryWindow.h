@@ -24,6 +24,8 @@ public:
     // Code 0 and 1 write panel 1, 2 panel 2; 99 is a message box titled "提示信息".
     virtual void showMsg(const QString& text, int code) = 0;
     virtual void clearStatus() { showMsg(QString(), 1); }
+    // How many times panel 1 was written or cleared so far, by anyone (0 when the window does not count).
+    virtual quint64 statusWrites() const { return 0; }
     // The hourglass cursor on (nested calls count) or off.
     virtual void setBusy(bool busy) {}
     // Lets pending window events run (long commands between their steps).

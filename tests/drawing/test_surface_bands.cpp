@@ -2,6 +2,7 @@
 // opaque and on half-transparent pictures, and draws the same random numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <set>
@@ -164,4 +165,92 @@ TEST(Rounding, NearestMatchesTheRoundingMode)
     }
 }
 
+}  // namespace
+
+namespace {
+// Whole-row conversion gives the tables' words for every alpha and colour byte, in every channel, valid
+// premultiplied colours (at most alpha) and the others alike.
+TEST(Rows, ConvertLikeTheTables)
+{
+    std::vector<uint32_t> in, straight(65536), premul(65536);
+    for (uint32_t a = 0; a < 256; ++a)
+        for (uint32_t c = 0; c < 256; ++c)
+            in.push_back((a << 24) | (c << 16) | (((c * 7 + a) & 255) << 8) | ((255 - c) ^ (a & 15)));
+    coffrel::spx::straightRow(in.data(), straight.data(), int(in.size()));
+    coffrel::spx::premulRow(in.data(), premul.data(), int(in.size()));
+    for (size_t i = 0; i < in.size(); ++i) {
+        ASSERT_EQ(straight[i], coffrel::spx::toStraight(in[i])) << std::hex << in[i];
+        ASSERT_EQ(premul[i], coffrel::spx::toPremul(in[i])) << std::hex << in[i];
+    }
+    // In place, and rows of odd lengths.
+    std::vector<uint32_t> same(in.begin(), in.begin() + 1001);
+    coffrel::spx::straightRow(same.data(), same.data(), 1001);
+    EXPECT_TRUE(std::equal(same.begin(), same.end(), straight.begin()));
+}
+}  // namespace
+
+namespace {
+// The blur of every neighbour pattern (with and without the left neighbour, which it reads rewritten) and a few
+// strengths, against the rule written out pixel by pixel in reading order.
+TEST(DynamicBlur, EveryPatternAsTheRuleReads)
+{
+    static const int bits[8] = {5, 6, 7, 3, 4, 0, 1, 2};
+    static const int ddx[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+    static const int ddy[8] = {-1, -1, -1, 0, 0, 0, 1, 1};
+    const int W = 37, H = 90;
+    for (int format : {1, 8, 9, 64, 83, 127, 200, 255})
+        for (int strength : {1, 30, 99, 100}) {
+            Srf s(W, H);
+            s.fillWith([](int x, int y) { return pixelAt(x, y, false); });
+            std::vector<uint32_t> want = s.words();
+            auto byte = [&](int x, int y, int k) -> uint8_t& {
+                return reinterpret_cast<uint8_t*>(&want[size_t(y) * W + x])[k];
+            };
+            int n = 0;
+            for (int e = 0; e < 8; ++e)
+                n += (format >> bits[e]) & 1;
+            const float c = static_cast<float>(2.0 * n - (n / (100.0 / strength)) * 2.0);
+            const double dc = c, dn = static_cast<float>(1.0 / (double(c) + n));
+            for (int y = 1; y < H - 1; ++y)
+                for (int x = 1; x < W - 1; ++x)
+                    for (int k = 0; k < 3; ++k) {
+                        int sum = 0;
+                        for (int e = 0; e < 8; ++e)
+                            if ((format >> bits[e]) & 1)
+                                sum += byte(x + ddx[e], y + ddy[e], k);
+                        const double v = std::nearbyint((byte(x, y, k) * dc + sum) * dn);
+                        byte(x, y, k) = static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
+                    }
+            cSurfaceProcess engine;
+            engine.DynamicBlur(s.s, uint8_t(format), uint8_t(strength));
+            EXPECT_EQ(s.words(), want) << "pattern " << format << ", strength " << strength;
+        }
+}
+}  // namespace
+
+namespace {
+// Grey by every formula against the rule summed exactly in integers of 2^-40 and rounded half to even.
+TEST(GreyScale, EveryFormulaRoundsTheExactSum)
+{
+    for (int formula : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}) {
+        float w[3];
+        ModParsers::channelWeights(formula, w[0], w[1], w[2]);
+        Srf s(256, 48);
+        s.fillWith([](int x, int y) { return opaque(x, (x * 7 + y * 13) & 255, (y * 29 + x * 3) & 255); });
+        std::vector<uint32_t> want = s.words();
+        for (uint32_t& v : want) {
+            int64_t sum = 0;
+            for (int k = 0; k < 3; ++k)
+                sum += static_cast<int64_t>(std::ldexp(double((v >> (16 - 8 * k)) & 255) * w[k], 40));
+            int64_t q = sum >> 40;
+            const int64_t rem = sum & ((int64_t(1) << 40) - 1), half = int64_t(1) << 39;
+            q += rem > half || (rem == half && (q & 1));
+            const uint32_t g = uint32_t(std::min<int64_t>(q, 255));
+            v = 0xFF000000u | (g << 16) | (g << 8) | g;
+        }
+        cSurfaceProcess engine;
+        engine.MakeGrayScale(s.s, formula);
+        EXPECT_EQ(s.words(), want) << "formula " << formula;
+    }
+}
 }  // namespace

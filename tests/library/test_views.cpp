@@ -113,6 +113,25 @@ TEST_F(ViewsTest, NewLibraryGivesOneTopNodeWhoseColourFollowsTheReadFlag)
     EXPECT_EQ(tv.nodeBackColor(QStringLiteral("1id")), -1);  // -999 leaves the view's own colour
 }
 
+// The unread root's light colour stays its title's colour only on a back it stands out from; on a light tree
+// (the view's own white, or a light back colour given) it goes behind the title, which takes the view's text
+// colour.
+TEST_F(ViewsTest, UnreadRootTitleStaysReadableOnALightTree)
+{
+    struct Case {
+        qint32 back;
+        qint32 fore, shownBack;
+    };
+    const qint32 white = coffrel::rgbColour(255, 255, 255);
+    for (const Case& c : {Case{coffrel::kKeepBackColour, 0, kUnreadTop}, Case{white, 0, kUnreadTop},
+                          Case{coffrel::rgbColour(250, 250, 200), 0, kUnreadTop}, Case{0, kUnreadTop, 0}}) {
+        FakeTreeView tv;
+        ASSERT_TRUE(book.book2TVWzlx(&tv, 0, c.back));
+        EXPECT_EQ(tv.nodeForeColor(QStringLiteral("1id")), c.fore) << c.back;
+        EXPECT_EQ(tv.nodeBackColor(QStringLiteral("1id")), c.shownBack) << c.back;
+    }
+}
+
 TEST_F(ViewsTest, NodesCarryKeysTagsColoursAndImagesByKindDepthAndMarks)
 {
     coffrel::ImageList small(16, 16);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QTreeWidget>
+#include <algorithm>
 #include <memory>
 #include <ostream>
 
@@ -53,6 +54,10 @@ public:
 
     ctreebook* book() const override { return const_cast<ctreebook*>(&book_); }
     void showMsg(const QString& text, int code) override { lines.append({code, text}); }
+    quint64 statusWrites() const override
+    {
+        return quint64(std::count_if(lines.begin(), lines.end(), [](const Line& l) { return l.code <= 1; }));
+    }
     void setBusy(bool busy) override { busyDepth += busy ? 1 : -1; }
     QString titleText() const override { return title; }
     void setTitleText(const QString& text) override { title = text; }

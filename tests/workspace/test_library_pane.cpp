@@ -402,6 +402,7 @@ TEST_F(LibraryPaneTest, ALibraryReopensAtTheSameEntryAfterARestart)
     ASSERT_NE(ws, nullptr);
     ASSERT_TRUE(ws->openLibrary(path));
     ctreebook* b = w->cbook();
+    QCoreApplication::processEvents();  // the root's line comes once the tree has shown
     EXPECT_TRUE(status().startsWith(b->getPPathName(1, true) + QStringLiteral("/"))) << status().toStdString();
     ASSERT_EQ(w->Combo1->count(), 1);
     EXPECT_EQ(w->Combo1->itemText(0), QStringLiteral("lib.cfk"));

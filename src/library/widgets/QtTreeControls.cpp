@@ -144,6 +144,8 @@ void QtTreeView::setNodeBold(const QString& key, bool bold)
 {
     if (QTreeWidgetItem* i = m_items.value(key)) {
         QFont f = i->font(0);
+        if (f.bold() == bold)
+            return;  // nothing changes (the view would be told of every node of a fill)
         f.setBold(bold);
         i->setFont(0, f);
     }
@@ -169,6 +171,16 @@ void QtTreeView::setNodeForeColor(const QString& key, qint32 colour)
         i->setData(0, ForeRole, colour);
         i->setForeground(0, colourFromRgb(colour));
     }
+}
+
+qint32 QtTreeView::viewBackColor() const
+{
+    return m_tree ? rgbFromColour(m_tree->palette().color(QPalette::Base)) : ITreeView::viewBackColor();
+}
+
+qint32 QtTreeView::viewTextColor() const
+{
+    return m_tree ? rgbFromColour(m_tree->palette().color(QPalette::Text)) : ITreeView::viewTextColor();
 }
 
 qint32 QtTreeView::nodeForeColor(const QString& key) const

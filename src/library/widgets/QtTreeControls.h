@@ -36,6 +36,8 @@ public:
     void setNodeForeColor(const QString& key, qint32 colour) override;
     qint32 nodeForeColor(const QString& key) const override;
     qint32 nodeBackColor(const QString& key) const override;
+    qint32 viewBackColor() const override;
+    qint32 viewTextColor() const override;
     void setNodeExpanded(const QString& key, bool expanded) override;
     bool nodeExpanded(const QString& key) const override;
     void ensureNodeVisible(const QString& key) override;

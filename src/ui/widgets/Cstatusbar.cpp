@@ -133,6 +133,7 @@ void Cstatusbar::showMsg(const QString& MSG, int pid)
     if (!l)
         return;
     l->setText(MSG);
+    ++m_writes[pid];
     // Let the text show during long loops; a message raised while events run is shown, not re-entered.
     if (m_inShowMsg)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 // A status bar of N text panels inside a picture box at the bottom of a window.
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -39,6 +40,8 @@ public:
     void pwidth(int index, int w);
     // Shows MSG in panel pid (others are ignored) and lets pending events run once.
     void showMsg(const QString& MSG, int pid);
+    // How many times showMsg wrote panel `index` (a later writer can tell whether anyone wrote it meanwhile).
+    quint64 writes(int index) const { return m_writes.value(index); }
 
 private:
     void removeLabels();
@@ -46,4 +49,5 @@ private:
     QList<QPointer<QLabel>> m_labels;
     qint32 m_wpid = 0, m_bcolor = 0;
     bool m_inShowMsg = false;
+    QHash<int, quint64> m_writes;
 };

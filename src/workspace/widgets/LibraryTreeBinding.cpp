@@ -93,6 +93,12 @@ void QtListRows::setRowText(const QString& key, const QString& text)
         i->setText(0, text);
 }
 
+LibraryTreeView::LibraryTreeView(QTreeWidget* tree) : QtTreeView(tree)
+{
+    if (tree)
+        tree->setUniformRowHeights(true);
+}
+
 void LibraryTreeView::setNodeTag(const QString& key, const QString& tag)
 {
     QtTreeView::setNodeTag(key, tag);

@@ -35,10 +35,12 @@ private:
     QtReportView m_view;
 };
 
-// The library tree as the pane fills it; a category node shows its expander before it is filled.
+// The library tree as the pane fills it; a category node shows its expander before it is filled. Its rows
+// are one line each, so the view lays them out by the height of one (a category of 10,000 entries opens
+// without every title being measured).
 class LibraryTreeView : public QtTreeView {
 public:
-    using QtTreeView::QtTreeView;
+    explicit LibraryTreeView(QTreeWidget* tree);
     void setNodeTag(const QString& key, const QString& tag) override;
 };
 

@@ -22,6 +22,7 @@
 #include "ui/MenuLook.h"
 #include "ui/ModPubShare2.h"
 #include "ui/UiHooks.h"
+#include "ui/widgets/Cstatusbar.h"
 #include "viewers/CMediaShow.h"
 #include "workspace/FileSystemPane.h"
 #include "workspace/TreeMenu.h"
@@ -43,6 +44,11 @@ CMediaShow* MainLibraryWindow::media() const
 void MainLibraryWindow::showMsg(const QString& text, int code)
 {
     m_w.showMsg(text, code);
+}
+
+quint64 MainLibraryWindow::statusWrites() const
+{
+    return m_w.statusBar() ? m_w.statusBar()->writes(1) : 0;
 }
 
 void MainLibraryWindow::clearStatus()

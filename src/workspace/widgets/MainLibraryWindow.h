@@ -24,6 +24,7 @@ public:
     ctreebook* book() const override;
     void showMsg(const QString& text, int code) override;
     void clearStatus() override;
+    quint64 statusWrites() const override;
     void setBusy(bool busy) override;
     void processEvents() override;
     QString titleText() const override;
