@@ -22,12 +22,13 @@ function(coffrel_add_subsystem name)
   endif()
 endfunction()
 
-# coffrel_add_tests(<name> [LINKS ...] [XVFB])
+# coffrel_add_tests(<name> [LINKS ...] [XVFB] [ASAN_OPTIONS <options>])
 #   Builds tests/<name>/*.cpp into one GoogleTest executable test_<name> with the shared test main,
 #   registers every case with CTest, runs it without a display, each case in its own temporary
-#   COFFREL_HOME. With XVFB the cases run under xvfb-run (OpenGL tests).
+#   COFFREL_HOME. With XVFB the cases run under xvfb-run (OpenGL tests). In the AddressSanitizer build
+#   (COFFREL_ASAN) ASAN_OPTIONS are added to the sanitizer's options of these cases.
 function(coffrel_add_tests name)
-  cmake_parse_arguments(ARG "XVFB" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "XVFB" "ASAN_OPTIONS" "LINKS" ${ARGN})
   file(GLOB test_src CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
        "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
   add_executable(test_${name} ${test_src})
@@ -39,8 +40,12 @@ function(coffrel_add_tests name)
     set(env "QT_QPA_PLATFORM=xcb")
     set_target_properties(test_${name} PROPERTIES CROSSCOMPILING_EMULATOR "xvfb-run;-a")
   endif()
+  set(props ENVIRONMENT "${env}")
+  if(COFFREL_ASAN AND ARG_ASAN_OPTIONS)
+    list(APPEND props ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::${ARG_ASAN_OPTIONS}")
+  endif()
   gtest_discover_tests(test_${name}
-    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300
+    PROPERTIES ${props} TIMEOUT 300
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST)
 endfunction()

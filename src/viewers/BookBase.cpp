@@ -70,7 +70,7 @@ QString BookBase::makePageSurface(const QSizeF& book, qint32 plainColour)
     m_pageCtx = m_pageSurface->createContext();
     const QString style = m_p.bookStyleSrc.toString();
     m_bookPic.reset();
-    if (!style.isEmpty() && coffrel::filePath()->fileExist(style))
+    if (!style.isEmpty() && files().fileExist(style))
         m_bookPic = modCairo::loadPictureSurface(PictureSource(style));
     if (!m_bookPic)
         m_bookPic = modCairo::newColorSurface(plainColour, 1, sw, sh);
@@ -204,7 +204,7 @@ bool BookBase::readFrom(QIODevice& file)
     file.seek(start + pos);
     const bool ok = m_engine->loadFile(file);
     checkBookParams(p, m_pictureBook);
-    clsFilePath* fp = coffrel::filePath();
+    clsFilePath* fp = &files();
     if (p.bookStyleSrc.isValid())
         p.bookStyleSrc = fp->justToAppPath(p.bookStyleSrc.toString(), QStringLiteral("bookmodels/"));
     if (p.bookMark.typeId() == QMetaType::QString)
@@ -233,6 +233,15 @@ bool BookBase::loadFile(const QString& fileName)
         return false;
     }
     return readFrom(f);
+}
+
+clsFilePath& BookBase::files()
+{
+    if (clsFilePath* fp = coffrel::filePath())
+        return *fp;
+    if (!m_ownFiles)
+        m_ownFiles = std::make_unique<clsFilePath>();
+    return *m_ownFiles;
 }
 
 }  // namespace coffrel::books

@@ -18,6 +18,8 @@
 #include "drawing/ucCanvasModel.h"
 #include "viewers/BookParams.h"
 
+class clsFilePath;
+
 namespace coffrel::books {
 
 // The screen size new books place their control points in (pixels); tests and the windows may set it.
@@ -89,6 +91,8 @@ protected:
     // with one, a rounded border round each page.
     void drawPageRules(const ContextPtr& k, double alpha);
     void drawPageBorders(const ContextPtr& k);
+    // The program's file utility object, or one of the book's own where there is none (a book made alone).
+    clsFilePath& files();
 
     BookParams m_p;
     std::unique_ptr<cImageResizer> m_engine;
@@ -108,6 +112,7 @@ private:
 
     bool m_pictureBook;
     qint32 m_pointColour;
+    std::unique_ptr<clsFilePath> m_ownFiles;
     double m_pointAlpha;
 };
 

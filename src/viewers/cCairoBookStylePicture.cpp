@@ -32,7 +32,7 @@ void cCairoBookStylePicture::setBookStylefile(const QString& f)
     m_p.bookStyleSrc = f;
     if (!m_ready)
         return;
-    SurfacePtr pic = coffrel::filePath()->fileExist(f) ? modCairo::loadPictureSurface(PictureSource(f)) : nullptr;
+    SurfacePtr pic = files().fileExist(f) ? modCairo::loadPictureSurface(PictureSource(f)) : nullptr;
     if (pic)
         m_bookPic = pic;
     updateCurrPage();
@@ -70,19 +70,19 @@ bool cCairoBookStylePicture::InitByPath(ucCanvasModel* uc, const QString& path, 
 {
     m_byPath = true;
     m_canvas = uc;
-    clsFilePath* fp = coffrel::filePath();
+    clsFilePath* fp = &files();
     QString folder = path;
     while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
         folder.chop(1);
     m_title = bookTitle.isEmpty() ? fp->getFileTitleName(folder) : bookTitle;
-    QStringList files;
-    const qint32 n = fp->AllFilesByGS(path, files, 2, true);
-    if (n <= 0 || files.size() < 2) {
+    QStringList found;
+    const qint32 n = fp->AllFilesByGS(path, found, 2, true);
+    if (n <= 0 || found.size() < 2) {
         m_files.clear();
         return false;
     }
-    fp->sortfnamesByStr(files, n);
-    m_files = files;
+    fp->sortfnamesByStr(found, n);
+    m_files = found;
     m_ids.clear();
     const bool ok = initInternal();
     if (!ok)
@@ -189,7 +189,7 @@ void cCairoBookStylePicture::drawPictureCell(qint32 k, double x, double y, doubl
 {
     QByteArray bytes;
     QString ext;
-    clsFilePath* fp = coffrel::filePath();
+    clsFilePath* fp = &files();
     if (m_byPath) {
         const QString f = fileAt(k);
         if (f.isEmpty() || fp->loadBinFile(f, bytes) <= 0)
@@ -221,7 +221,7 @@ void cCairoBookStylePicture::drawPictureName(qint32 k, double x, double y, doubl
 {
     QString name;
     if (m_byPath)
-        name = coffrel::filePath()->getFileTitleName(fileAt(k));
+        name = files().getFileTitleName(fileAt(k));
     else if (m_cb)
         name = m_cb->BTByID(idAt(k));
     if (name.isEmpty())

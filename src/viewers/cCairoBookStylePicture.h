@@ -15,6 +15,7 @@
 #include "viewers/BookBase.h"
 
 class ctreebook;
+class clsFilePath;
 
 class cCairoBookStylePicture : public coffrel::books::BookBase {
     Q_OBJECT

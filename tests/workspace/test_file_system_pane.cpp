@@ -543,7 +543,7 @@ TEST_F(FileSystemPaneTest, AnArchiveImportStaysInsideItsFolderAndStopsOnAFailure
     EXPECT_FALSE(status(2).isEmpty());
 
     // A broken archive imports nothing and says so; nothing is left to import later.
-    writeFile(arc + QStringLiteral("/broken.zip"), QByteArray("PK\x03\x04 not really a zip", 24));
+    writeFile(arc + QStringLiteral("/broken.zip"), QByteArray("PK\x03\x04 not really a zip"));
     writeFile(appFolder + QStringLiteral("tmp/broken/stale.txt"), "stale");
     fs.refreshFileList();
     selectRows({QStringLiteral("broken.zip")});

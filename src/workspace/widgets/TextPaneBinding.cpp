@@ -202,10 +202,10 @@ TextPaneBinding::TextPaneBinding(FormTamsel私密保险库& window, LibraryPane&
 
 TextPaneBinding::~TextPaneBinding()
 {
-    if (QTextEdit* e = m_window.rt1) {
-        e->removeEventFilter(this);
-        e->viewport()->removeEventFilter(this);
-    }
+    if (m_attachedTo)
+        m_attachedTo->removeEventFilter(this);
+    if (m_viewport)
+        m_viewport->removeEventFilter(this);
 }
 
 void TextPaneBinding::attach()
@@ -214,8 +214,9 @@ void TextPaneBinding::attach()
     if (!e || m_attachedTo == e)
         return;
     m_attachedTo = e;
+    m_viewport = e->viewport();
     e->installEventFilter(this);
-    e->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     e->setContextMenuPolicy(Qt::NoContextMenu);
     if (cCairoControl* cc = m_window.cc_rt1())
         connect(cc, &cCairoControl::RefreshContents, this, [this] { m_textPane->rt1RedrawBack(); });
@@ -223,10 +224,12 @@ void TextPaneBinding::attach()
 
 bool TextPaneBinding::eventFilter(QObject* watched, QEvent* e)
 {
-    QTextEdit* edit = m_window.rt1;
-    if (!edit)
-        return false;
-    if (watched == edit) {
+    // The box and its viewport are compared by the pointers kept when they were attached: while the window
+    // tears the box down, its events still come here and it is no longer a whole QTextEdit (the cast says so).
+    if (watched == m_attachedTo) {
+        auto* edit = qobject_cast<QTextEdit*>(watched);
+        if (!edit)
+            return false;
         if (e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
             const TextPane::KeyResult r = m_textPane->keyDown(MSubclass::virtualKeyOf(k->key()),
@@ -241,7 +244,7 @@ bool TextPaneBinding::eventFilter(QObject* watched, QEvent* e)
         }
         return false;
     }
-    if (watched == edit->viewport() && e->type() == QEvent::MouseButtonRelease) {
+    if (watched == m_viewport && e->type() == QEvent::MouseButtonRelease) {
         auto* m = static_cast<QMouseEvent*>(e);
         const int button = m->button() == Qt::LeftButton ? 1 : m->button() == Qt::RightButton ? 2 : 0;
         if (button != 0) {

@@ -3,6 +3,7 @@
 // the box's keys and mouse buttons handed to the TextPane, the painter's RefreshContents to rt1RedrawBack,
 // and the book window opened on the pane's text.
 #include <QObject>
+#include <QPointer>
 #include <memory>
 
 #include "workspace/TextPane.h"
@@ -34,7 +35,9 @@ private:
     std::unique_ptr<Box> m_box;
     std::unique_ptr<Host> m_host;
     std::unique_ptr<TextPane> m_textPane;
-    QObject* m_attachedTo = nullptr;
+    // The box and its viewport while they exist (the window destroys them before this binding).
+    QPointer<QObject> m_attachedTo;
+    QPointer<QObject> m_viewport;
 };
 
 }  // namespace coffrel::workspace
