@@ -32,20 +32,6 @@ constexpr double kMeanLimit = 0.1;
 constexpr double kGoalMs = 16.7;  // 60 frames a second
 SurfacePtr g_barePicture;
 
-// Each frame's time; their median.
-struct FrameTimes {
-    std::vector<double> ms;
-    QElapsedTimer t;
-    void start() { t.start(); }
-    void stop() { ms.push_back(double(t.nsecsElapsed()) / 1e6); }
-    double median() const
-    {
-        std::vector<double> v = ms;
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0 : v[v.size() / 2];
-    }
-};
-
 // A 12-megapixel picture with detail everywhere (rings and stripes).
 cairo_surface_t* makePicture()
 {
@@ -174,7 +160,7 @@ void BM_BareCairoFrame(benchmark::State& state)
     };
     // One frame before the timing: the layers' memory touched, the font loaded.
     frame();
-    FrameTimes timer;
+    benchpair::MedianTimes timer;
     for (auto _ : state) {
         timer.start();
         frame();
@@ -242,7 +228,7 @@ void BM_CanvasModelFrame(benchmark::State& state)
     // One frame before the timing, as the bare program's: the picture's reduction is made, the font loaded and
     // the layers' memory touched.
     frame();
-    FrameTimes timer;
+    benchpair::MedianTimes timer;
     for (auto _ : state) {
         timer.start();
         frame();

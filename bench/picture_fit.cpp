@@ -49,19 +49,6 @@ const QStringList& photos()
     return list;
 }
 
-// The photos' times one by one; their median.
-struct PhotoTimes {
-    std::vector<double> ms;
-    QElapsedTimer t;
-    void start() { t.start(); }
-    void stop() { ms.push_back(double(t.nsecsElapsed()) / 1e6); }
-    double median() const
-    {
-        std::vector<double> v = ms;
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0 : v[v.size() / 2];
-    }
-};
 double g_baseMedian = 0;
 constexpr double kGoalMs = 25;
 
@@ -82,7 +69,7 @@ void BM_PlainDecodeAndFit(benchmark::State& state)
     // The same heap as the program's (freed picture memory kept), so that both loops pay for the same page faults.
     coffrel::keepPictureMemory();
     const QStringList& files = photos();
-    PhotoTimes timer;
+    benchpair::MedianTimes timer;
     quint64 check = 0;
     for (auto _ : state) {
         check = 0;
@@ -124,7 +111,7 @@ void BM_PlainDecodeAndFit(benchmark::State& state)
 void BM_FitIntoSurface(benchmark::State& state)
 {
     const QStringList& files = photos();
-    PhotoTimes timer;
+    benchpair::MedianTimes timer;
     quint64 check = 0;
     for (auto _ : state) {
         check = 0;

@@ -9,9 +9,25 @@
 #include <QHash>
 #include <QString>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace benchpair {
+
+// Times of one step after another (frames, photos); their median.
+struct MedianTimes {
+    std::vector<double> ms;
+    QElapsedTimer t;
+    void start() { t.start(); }
+    void stop() { ms.push_back(double(t.nsecsElapsed()) / 1e6); }
+    double median() const
+    {
+        std::vector<double> v = ms;
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    }
+};
 
 struct Record {
     double ms = 0;
