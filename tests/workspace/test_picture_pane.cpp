@@ -210,8 +210,12 @@ TEST_F(PicturePaneTest, TheShowRunsOnFramesPausesInTheMenuAndARestartWaitsOutThe
     coffrel::test::FakeClock clock;
     openLibrary();
     select(4);
+    // The test hands the frames itself: the window's frame timer runs, but its ticks (which come whenever
+    // events run, and on a slow machine also while the show starts) reach nobody.
+    w->phTimer()->blockSignals(true);
     pane().startSlideShow(true, 0);
     ASSERT_TRUE(pane().slideShowOn());
+    ASSERT_TRUE(w->phTimer()->running());
 
     pane().frame(0.016, 60);
     EXPECT_EQ(show.triggers, 1);
