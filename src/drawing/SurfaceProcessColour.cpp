@@ -762,16 +762,45 @@ void cSurfaceProcess::sub_addCircleDot(const SurfacePtr& tsrf, double rc, int32_
         return;
     const double W = b.w(), H = b.h();
     b.release();
-    cairo_t* cc = cairo_create(tsrf->surface());
-    cairo_set_source_rgba(cc, (fcolor & 255) / 255.0, ((fcolor >> 8) & 255) / 255.0, ((fcolor >> 16) & 255) / 255.0,
-                          Alpha);
-    for (double x = sx; x <= W; x += sx)
-        for (double y = sy; y <= H; y += sy) {
-            cairo_new_sub_path(cc);
-            cairo_arc(cc, x, y, rc, 0, 2 * M_PI);
-            cairo_fill(cc);
-        }
-    cairo_destroy(cc);
+    // The rows of dots, at the places the serial walk reaches them (sums of sy, in its order).
+    std::vector<double> ys;
+    for (double y = sy; y <= H; y += sy)
+        ys.push_back(y);
+    // The pixel rows a dot of row k can touch, its antialiased edge included.
+    auto top = [&](size_t k) { return std::floor(ys[k] - std::abs(rc)) - 2; };
+    auto bottom = [&](size_t k) { return std::ceil(ys[k] + std::abs(rc)) + 2; };
+    bool apart = std::isfinite(rc);
+    for (size_t k = 1; k < ys.size() && apart; ++k)
+        apart = bottom(k - 1) < top(k);
+    const int rows = int(ys.size());
+    // Dots of different rows never share a pixel when the rows stand apart: each band of dot rows is filled through
+    // its own context (cairo objects are not shared between threads) on the same pixels, in the serial walk's
+    // order within the band (columns, then rows), so every pixel gets the fills it gets in one walk.
+    cairo_surface_t* target = tsrf->surface();
+    cairo_surface_flush(target);
+    uint8_t* const data = cairo_image_surface_get_data(target);
+    const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+    const int stride = cairo_image_surface_get_stride(target);
+    auto fill = [&](int k0, int k1) {
+        cairo_surface_t* own = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width, height, stride);
+        cairo_t* cc = cairo_create(own);
+        cairo_set_source_rgba(cc, (fcolor & 255) / 255.0, ((fcolor >> 8) & 255) / 255.0,
+                              ((fcolor >> 16) & 255) / 255.0, Alpha);
+        for (double x = sx; x <= W; x += sx)
+            for (int k = k0; k < k1; ++k) {
+                cairo_new_sub_path(cc);
+                cairo_arc(cc, x, ys[size_t(k)], rc, 0, 2 * M_PI);
+                cairo_fill(cc);
+            }
+        cairo_destroy(cc);
+        cairo_surface_finish(own);
+        cairo_surface_destroy(own);
+    };
+    if (apart)
+        forBands(rows, fill, 2);
+    else
+        fill(0, rows);
+    cairo_surface_mark_dirty(target);
 }
 
 // ---------------------------------------------------------------------------------------------------------
