@@ -768,6 +768,37 @@ bool cSurfaceProcess::Fog(const SurfacePtr& tsrf, int32_t c)
     return true;
 }
 
+namespace {
+// The noise on a row of which no pixel is transparent: byte k of pixel x takes number 3 x + k. The sums stay far
+// below 2^51, where nearest() is adding and taking away 1.5 x 2^52; no branch a byte.
+COFFREL_PIXEL_LOOP void noiseRow(uint8_t* __restrict p, const float* __restrict d, int w, double sp, int f)
+{
+    constexpr double kShift = 6755399441055744.0;
+    for (int x = 0; x < w; ++x)
+        for (int k = 0; k < 3; ++k) {
+            const double v = double(d[3 * x + k]) * sp - f + p[4 * x + k];
+            const int t = int((v + kShift) - kShift);
+            p[4 * x + k] = static_cast<uint8_t>(t > 255 ? 255 : (t <= 0 ? 0 : t));
+        }
+}
+// The same where transparent pixels are left alone and take no numbers: pixel x takes those after the visible
+// pixels before it (the numbers a transparent pixel would read are never used).
+COFFREL_PIXEL_LOOP void noiseRowSkipping(uint8_t* __restrict p, const float* __restrict d, int w, double sp, int f)
+{
+    constexpr double kShift = 6755399441055744.0;
+    int j = 0;
+    for (int x = 0; x < w; ++x) {
+        const bool visible = p[4 * x + 3] != 0;
+        for (int k = 0; k < 3; ++k) {
+            const double v = double(d[3 * j + k]) * sp - f + p[4 * x + k];
+            const int t = int((v + kShift) - kShift);
+            p[4 * x + k] = visible ? static_cast<uint8_t>(t > 255 ? 255 : (t <= 0 ? 0 : t)) : p[4 * x + k];
+        }
+        j += visible;
+    }
+}
+}  // namespace
+
 bool cSurfaceProcess::AddNoise(const SurfacePtr& tsrf, int32_t Factor)
 {
     Bound b(tsrf);
@@ -789,12 +820,10 @@ bool cSurfaceProcess::AddNoise(const SurfacePtr& tsrf, int32_t Factor)
                     visible += p[4 * x + 3] != 0;
                 takeDraws(draw, numbers.data(), 3 * visible);
                 const float* d = numbers.data();
-                for (int x = 0; x < w; ++x, p += 4) {
-                    if (p[3] == 0)
-                        continue;
-                    for (int k = 0; k < 3; ++k)
-                        p[k] = static_cast<uint8_t>(clampI(nearest(double(*d++) * sp - f + p[k])));
-                }
+                if (visible == w)
+                    noiseRow(p, d, w, sp, f);
+                else
+                    noiseRowSkipping(p, d, w, sp, f);
             }
         });
     return true;
