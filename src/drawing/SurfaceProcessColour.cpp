@@ -1006,15 +1006,38 @@ void cSurfaceProcess::sub_颜色纠正(const SurfacePtr& tsrf)
     int64_t count[256] = {};
     std::mutex m;
     forBands(H, [&](int y0, int y1) {
-        int64_t mine[256] = {};
+        // Four counts of every value, neighbouring pixels in different ones: a run of pixels of one value does not
+        // wait on its own count from one pixel to the next.
+        int32_t mine[4][256] = {};
+        int64_t band[256] = {};
+        auto empty = [&] {
+            for (int v = 0; v < 256; ++v) {
+                band[v] += int64_t(mine[0][v]) + mine[1][v] + mine[2][v] + mine[3][v];
+                mine[0][v] = mine[1][v] = mine[2][v] = mine[3][v] = 0;
+            }
+        };
+        int64_t held = 0;  // pixels counted in the 32-bit counts, emptied long before one could overflow
         for (int y = y0; y < y1; ++y) {
+            if (held + W > (int64_t(1) << 30)) {
+                empty();
+                held = 0;
+            }
+            held += W;
             const uint8_t* p = b.row(y);
-            for (int x = 0; x < W; ++x, p += 4)
-                ++mine[(5 * p[1] + 3 * p[2] + 2 * p[0]) / 10];
+            int x = 0;
+            for (; x + 4 <= W; x += 4, p += 16) {
+                ++mine[0][(5 * p[1] + 3 * p[2] + 2 * p[0]) / 10];
+                ++mine[1][(5 * p[5] + 3 * p[6] + 2 * p[4]) / 10];
+                ++mine[2][(5 * p[9] + 3 * p[10] + 2 * p[8]) / 10];
+                ++mine[3][(5 * p[13] + 3 * p[14] + 2 * p[12]) / 10];
+            }
+            for (; x < W; ++x, p += 4)
+                ++mine[0][(5 * p[1] + 3 * p[2] + 2 * p[0]) / 10];
         }
+        empty();
         std::lock_guard<std::mutex> l(m);
         for (int v = 0; v < 256; ++v)
-            count[v] += mine[v];
+            count[v] += band[v];
     });
     const int64_t N = int64_t(W) * H;
     if (N == 0)
