@@ -15,6 +15,7 @@
 #include <QTextEdit>
 #include <QVideoWidget>
 
+#include "common/ShiftState.h"
 #include "drawing/widgets/ucCanvas.h"
 #include "ui/widgets/MSubclass.h"
 #include "ui/widgets/ModPubShareQt.h"
@@ -26,11 +27,6 @@ namespace coffrel {
 
 namespace {
 
-int shiftBits(Qt::KeyboardModifiers m)
-{
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
-}
-
 class ContainerWidget : public QWidget {
 public:
     using QWidget::QWidget;
@@ -41,7 +37,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override
     {
         if (onKey)
-            onKey(MSubclass::virtualKeyOf(e->key()), shiftBits(e->modifiers()));
+            onKey(MSubclass::virtualKeyOf(e->key()), coffrel::shiftState(e->modifiers()));
         QWidget::keyPressEvent(e);
     }
 };
