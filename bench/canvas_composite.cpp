@@ -5,13 +5,14 @@
 // picture shown at under half its size. After the run both paint the picture layer at one angle and compare it:
 // the drawing layer paints a large turned picture itself, with cairo's sampling, so the two agree within
 // rounding (a mean difference per channel of at most 0.1). Both report the median frame; the goal is 60 frames a
-// second.
+// second. A third run loads a new picture each turn and times its first frame beside the frame after it.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImage>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -37,17 +38,7 @@ cairo_surface_t* makePicture()
 {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, PW, PH);
     cairo_t* cr = cairo_create(s);
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, PW, PH);
-    cairo_pattern_add_color_stop_rgb(g, 0, 0.9, 0.3, 0.1);
-    cairo_pattern_add_color_stop_rgb(g, 1, 0.1, 0.4, 0.9);
-    cairo_set_source(cr, g);
-    cairo_paint(cr);
-    cairo_pattern_destroy(g);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.5);
-    for (int i = 0; i < 60; ++i) {
-        cairo_arc(cr, PW / 2.0, PH / 2.0, 25.0 * i, 0, 2 * M_PI);
-        cairo_stroke(cr);
-    }
+    benchsupport::paintRingsOnGradient(cr, PW, PH);
     cairo_destroy(cr);
     return s;
 }
@@ -185,35 +176,42 @@ void BM_BareCairoFrame(benchmark::State& state)
 }
 BENCHMARK(BM_BareCairoFrame)->Unit(benchmark::kMillisecond)->Iterations(150);
 
-void BM_CanvasModelFrame(benchmark::State& state)
-{
-    app();
-    SurfacePtr pic = std::make_shared<cCairoSurface>(makePicture());
+// The canvas of the five layers with the picture painted turned, as a picture window composes it.
+struct CanvasScene {
     ucCanvasModel canvas;
-    canvas.resize(W, H);
-    canvas.setBackFillKind(ucCanvasModel::FillLinear);
-    canvas.setBackGradient({0x202020, 0x604020, 0x202060});
-    canvas.applyBackSettings(false);
-    ContextPtr deco = canvas.decorationContext();
-    deco->rectangle(40, 40, 300, 120);
-    deco->setSourceColor(0xffffff, 0.6);
-    deco->fill();
-    ContextPtr base = canvas.baseContext(), scene = canvas.sceneContext(), text = canvas.textContext();
-    text->selectFont(QStringLiteral("微软雅黑"), 24, 0xffffff);
-    const auto fl = flakes();
+    ContextPtr base, scene, text;
+    std::vector<Flake> fl = flakes();
     double angle = 0;
     const double k = std::min(double(W) / PW, double(H) / PH);
-    auto picture = [&](double a) {
+
+    CanvasScene()
+    {
+        canvas.resize(W, H);
+        canvas.setBackFillKind(ucCanvasModel::FillLinear);
+        canvas.setBackGradient({0x202020, 0x604020, 0x202060});
+        canvas.applyBackSettings(false);
+        ContextPtr deco = canvas.decorationContext();
+        deco->rectangle(40, 40, 300, 120);
+        deco->setSourceColor(0xffffff, 0.6);
+        deco->fill();
+        base = canvas.baseContext();
+        scene = canvas.sceneContext();
+        text = canvas.textContext();
+        text->selectFont(QStringLiteral("微软雅黑"), 24, 0xffffff);
+    }
+    void picture(const SurfacePtr& pic, double a)
+    {
         base->clear();
         base->save();
         base->translate(W / 2.0, H / 2.0);
         base->rotate(a);
         base->drawSurface(pic, -PW * k / 2, -PH * k / 2, PW * k, PH * k, CAIRO_FILTER_GOOD, 1.0);
         base->restore();
-    };
-    auto frame = [&] {
+    }
+    void frame(const SurfacePtr& pic)
+    {
         angle += 0.01;
-        picture(angle);
+        picture(pic, angle);
         scene->clear();
         scene->setSourceColor(0xffffff, 0.8);
         for (const Flake& f : fl) {
@@ -224,26 +222,37 @@ void BM_CanvasModelFrame(benchmark::State& state)
         text->showText(60, 980, QStringLiteral("图片浏览 Picture 1/200"));
         canvas.redraw(false);
         benchmark::DoNotOptimize(canvas.composedSurface()->data());
-    };
+    }
+    // The picture layer at the check angle against the bare program's; false when they differ beyond rounding.
+    bool samePictureLayer(const SurfacePtr& pic)
+    {
+        picture(pic, kCheckAngle);
+        if (!g_barePicture)
+            return false;
+        double mean = 0;
+        int worst = 0;
+        benchsupport::compareSurfaces(g_barePicture->surface(), canvas.baseSurface()->surface(), W, H, mean, worst);
+        std::printf("canvas vs bare cairo picture layer: mean difference %.4f, largest %d (of 255)\n", mean, worst);
+        return mean <= kMeanLimit;
+    }
+};
+
+void BM_CanvasModelFrame(benchmark::State& state)
+{
+    app();
+    SurfacePtr pic = std::make_shared<cCairoSurface>(makePicture());
+    CanvasScene sc;
     // One frame before the timing, as the bare program's: the picture's reduction is made, the font loaded and
     // the layers' memory touched.
-    frame();
+    sc.frame(pic);
     benchpair::MedianTimes timer;
     for (auto _ : state) {
         timer.start();
-        frame();
+        sc.frame(pic);
         timer.stop();
     }
-    picture(kCheckAngle);
     // The canvas paints a turned picture itself, the same as cairo's within rounding.
-    double mean = 0;
-    int worst = 0;
-    bool same = false;
-    if (g_barePicture) {
-        benchsupport::compareSurfaces(g_barePicture->surface(), canvas.baseSurface()->surface(), W, H, mean, worst);
-        same = mean <= kMeanLimit;
-        std::printf("canvas vs bare cairo picture layer: mean difference %.4f, largest %d (of 255)\n", mean, worst);
-    }
+    const bool same = sc.samePictureLayer(pic);
     const double median = timer.median();
     std::printf("frame median %.2f ms, bare cairo %.2f ms (goal %.1f ms)\n", median,
                 benchpair::records().value(QStringLiteral("frame")).ms, kGoalMs);
@@ -253,6 +262,52 @@ void BM_CanvasModelFrame(benchmark::State& state)
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CanvasModelFrame)->Unit(benchmark::kMillisecond)->Iterations(150);
+
+// A new picture's first frame beside the frame after it: each turn loads a new 12-megapixel picture as the
+// program loads a decoded picture (its image copied into a surface, which makes the reduction the canvas paints
+// it from in the same pass) and composes two frames with it. The load (load_ms), the first frame (first_ms)
+// and the next (later_ms) are timed apart, beside the bare cairo frame; the first frame's goal is the later
+// frame's time within a quarter. The last picture's layer is compared with the bare program's.
+void BM_CanvasModelFirstFrame(benchmark::State& state)
+{
+    app();
+    QImage decoded;
+    {
+        cairo_surface_t* s = makePicture();
+        decoded = QImage(cairo_image_surface_get_data(s), PW, PH, cairo_image_surface_get_stride(s),
+                         QImage::Format_ARGB32_Premultiplied)
+                      .copy();
+        cairo_surface_destroy(s);
+    }
+    CanvasScene sc;
+    sc.frame(std::make_shared<cCairoSurface>(makePicture()));  // the font loaded and the layers touched
+    benchpair::MedianTimes load, first, later;
+    SurfacePtr pic;
+    for (auto _ : state) {
+        pic.reset();
+        load.start();
+        pic = cCairoSurface::fromImage(decoded);
+        load.stop();
+        first.start();
+        sc.frame(pic);
+        first.stop();
+        later.start();
+        sc.frame(pic);
+        later.stop();
+    }
+    const bool same = pic && sc.samePictureLayer(pic);
+    const double f = first.median(), l = later.median();
+    std::printf("new picture: first frame median %.2f ms, the frame after %.2f ms, bare cairo %.2f ms; loading it "
+                "%.2f ms\n",
+                f, l, benchpair::records().value(QStringLiteral("frame")).ms, load.median());
+    state.counters["load_ms"] = load.median();
+    state.counters["first_ms"] = f;
+    state.counters["later_ms"] = l;
+    benchpair::againstCompared(state, QStringLiteral("frame"), f, same);
+    if (same && f > 1.25 * l)
+        state.SkipWithError("a new picture's first frame takes more than a quarter longer than the next");
+}
+BENCHMARK(BM_CanvasModelFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

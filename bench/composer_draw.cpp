@@ -44,18 +44,8 @@ SurfacePtr makePicture()
 {
     SurfacePtr s = cCairoSurface::create(PW, PH);
     cairo_t* cr = cairo_create(s->surface());
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, PW, PH);
-    cairo_pattern_add_color_stop_rgb(g, 0, 0.9, 0.3, 0.1);
-    cairo_pattern_add_color_stop_rgb(g, 1, 0.1, 0.4, 0.9);
-    cairo_set_source(cr, g);
-    cairo_paint(cr);
-    cairo_pattern_destroy(g);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.5);
     cairo_set_line_width(cr, 6);
-    for (int i = 0; i < 60; ++i) {
-        cairo_arc(cr, PW / 2.0, PH / 2.0, 25.0 * i, 0, 2 * M_PI);
-        cairo_stroke(cr);
-    }
+    benchsupport::paintRingsOnGradient(cr, PW, PH);
     for (int x = 0; x < PW; x += 64) {
         cairo_rectangle(cr, x, 0, 16, PH);
         cairo_set_source_rgba(cr, 0, 0, 0, 0.2);

@@ -3,7 +3,9 @@
 // the same run does the same decoding straight through Qt: the same JPEG bytes, the reader's scaled decoding
 // at the same fitted size, the same premultiplied pixels, which both hash and compare. Medians of each are
 // printed beside each other (median_ms, base_median_ms), with the first frame composed after a step
-// (frame_ms). The photos are made here.
+// (frame_ms) and the reading of one entry alone (read_ms), which the step does and the baseline does not.
+// The photos are made here and stored as an import stores JPEG files (compressed only when the format's
+// setting says so). The goal: a step within 1.25 times the baseline at the median.
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -14,9 +16,13 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "common/AppGlobals.h"
+#include "drawing/PictureMemory.h"
+#include "library/CompressTypes.h"
 #include "library/Modcrc32.h"
 #include "library/ctreebook.h"
 #include "drawing/ucCanvasModel.h"
@@ -29,6 +35,7 @@ namespace {
 constexpr int kShowW = 1600, kShowH = 1000;
 constexpr int kPhotos = 3;
 constexpr int kSteps = 15;
+constexpr double kGoalRatio = 1.25;
 
 QTemporaryDir& tmp()
 {
@@ -85,7 +92,7 @@ ctreebook& library()
         for (int i = 0; i < kPhotos; ++i) {
             add(3 + i, 2, QStringLiteral("照片%1").arg(i + 1), false);
             QByteArray enc = photos()[size_t(i)];
-            bool zed = true;
+            bool zed = isTypeCompressed(QStringLiteral("jpg"));
             b->encodeData(enc, qint32(photos()[size_t(i)].size()), zed);
             auto* n = b->nrRS();
             n->addNew();
@@ -115,7 +122,16 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
 }
 
-double g_baseMedian = 0;
+double g_baseMedian = 0, g_baseCpuMedian = 0;
+
+// This thread's processor time in milliseconds: on a busy machine it shows what a step costs without the time
+// the thread waited for a core.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 // The picture a step loads: sequential order from the ring's fill (pictures 3, 1, 2, 3 … of the list).
 int photoOfStep(int step)
@@ -126,7 +142,9 @@ int photoOfStep(int step)
 void BM_QtDecodeScaled(benchmark::State& state)
 {
     photos();
-    std::vector<double> times;
+    // The same heap as the program's (freed picture memory kept), so that both pay for the same page faults.
+    coffrel::keepPictureMemory();
+    std::vector<double> times, cpu;
     quint64 check = 1469598103934665603ull;
     benchpair::Timer t;
     int step = 0;
@@ -134,6 +152,7 @@ void BM_QtDecodeScaled(benchmark::State& state)
         const QByteArray& bytes = photos()[size_t(photoOfStep(step++))];
         QElapsedTimer e;
         e.start();
+        const double c0 = threadCpuMs();
         t.start();
         QBuffer buf;
         buf.setData(bytes);
@@ -145,9 +164,12 @@ void BM_QtDecodeScaled(benchmark::State& state)
         img.convertTo(QImage::Format_ARGB32_Premultiplied);
         t.stop();
         times.push_back(double(e.nsecsElapsed()) / 1e6);
+        cpu.push_back(threadCpuMs() - c0);
         check = hashPixels(img, check);
     }
     g_baseMedian = median(times);
+    g_baseCpuMedian = median(cpu);
+    state.counters["cpu_ms"] = g_baseCpuMedian;
     state.counters["median_ms"] = g_baseMedian;
     benchpair::baseline(state, QStringLiteral("slideshow-step"), t.meanMs(), check);
 }
@@ -163,16 +185,19 @@ void BM_SlideShowStep(benchmark::State& state)
     list.setCbook(&canvas, &b, {0, 3, 4, 5}, kPhotos);
     list.InitMainSurface(kShowW, kShowH, true, PictureSource());
     list.item(2);  // the ring filled, as the show's first tick does
-    std::vector<double> times, frames;
+    std::vector<double> times, frames, reads, cpu;
+    int step = 0;
     quint64 check = 1469598103934665603ull;
     benchpair::Timer t;
     for (auto _ : state) {
         QElapsedTimer e;
         e.start();
+        const double c0 = threadCpuMs();
         t.start();
         list.SwitchToNextImage();
         t.stop();
         times.push_back(double(e.nsecsElapsed()) / 1e6);
+        cpu.push_back(threadCpuMs() - c0);
         cKenBurnsImage* next = list.item(3);
         SurfacePtr s = next ? next->srface() : nullptr;
         if (!s) {
@@ -186,13 +211,26 @@ void BM_SlideShowStep(benchmark::State& state)
         list.RenderCurrentState();
         list.refresh(true);
         frames.push_back(double(f.nsecsElapsed()) / 1e6);
+        QByteArray bytes;
+        QElapsedTimer rd;
+        rd.start();
+        b.getNR(3 + photoOfStep(step++), bytes);
+        reads.push_back(double(rd.nsecsElapsed()) / 1e6);
+        benchmark::DoNotOptimize(bytes.constData());
     }
     state.counters["median_ms"] = median(times);
     state.counters["base_median_ms"] = g_baseMedian;
     state.counters["frame_ms"] = median(frames);
+    state.counters["read_ms"] = median(reads);
+    state.counters["cpu_ms"] = median(cpu);
+    state.counters["base_cpu_ms"] = g_baseCpuMedian;
+    std::printf("slide show step: median %.2f ms, Qt's scaled decode %.2f ms (%.2fx, goal %.2fx); processor time "
+                "%.2f ms against %.2f ms; first frame %.2f ms; reading the entry %.2f ms\n",
+                median(times), g_baseMedian, median(times) / g_baseMedian, kGoalRatio, median(cpu), g_baseCpuMedian,
+                median(frames), median(reads));
     benchpair::against(state, QStringLiteral("slideshow-step"), t.meanMs(), check);
-    if (median(times) >= 100)
-        state.SkipWithError("a step took 100 ms or more at the median");
+    if (median(times) > kGoalRatio * g_baseMedian)
+        state.SkipWithError("a step takes more than 1.25 times the baseline at the median");
 }
 BENCHMARK(BM_SlideShowStep)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
 

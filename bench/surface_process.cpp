@@ -3,13 +3,22 @@
 // every core; the two results must be bit-identical ("same"), and x_base is the speed-up over the serial path.
 // A few rules also run beside a plain single-threaded loop of the same rule on the opaque picture, checked the
 // same way. Operations that draw random numbers are checked with the same fixed sequence on both sides.
+//
+// The machine's own ceiling: a plain streaming loop (read one 12 MP picture, write its negative into another) on
+// one thread and on every core through the same row bands. Its speed-up ("x_stream", printed beside every banded
+// operation) is what memory bandwidth allows a rule that only streams its pixels once; a rule of more arithmetic
+// a pixel can do better.
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "common/Random.h"
+#include "drawing/SurfaceBands.h"
 #include "drawing/SurfaceProcess.h"
 #include "support/Compare.h"
 
@@ -89,6 +98,81 @@ quint64 checkRun(cSurfaceProcess& engine, Picture& p, int code)
     return p.hash();
 }
 
+// ---- the streaming ceiling ----
+
+struct Stream {
+    std::vector<uint32_t> in, out;
+    Stream() : in(size_t(kW) * kH), out(size_t(kW) * kH)
+    {
+        for (size_t i = 0; i < in.size(); ++i)
+            in[i] = uint32_t(i * 2654435761u);
+    }
+    void run()
+    {
+        const uint32_t* src = in.data();
+        uint32_t* dst = out.data();
+        coffrel::spx::forBands(kH, [src, dst](int y0, int y1) {
+            const size_t a = size_t(y0) * kW, e = size_t(y1) * kW;
+            for (size_t i = a; i < e; ++i)
+                dst[i] = src[i] ^ 0x00FFFFFFu;
+        });
+    }
+    quint64 hash() const { return benchpair::hashBytes(out.data(), 4 * out.size()); }
+};
+
+Stream& stream()
+{
+    static Stream s;
+    return s;
+}
+
+// Median milliseconds of a few streaming passes on the given number of threads.
+double streamMs(int threads)
+{
+    cSurfaceProcess::setBandThreads(threads);
+    stream().run();  // pages touched
+    std::vector<double> ms;
+    for (int i = 0; i < 15; ++i) {
+        QElapsedTimer t;
+        t.start();
+        stream().run();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    cSurfaceProcess::setBandThreads(0);
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+// The streaming loop's speed-up on every core, measured once.
+double streamCeiling()
+{
+    static const double x = streamMs(1) / streamMs(0);
+    return x;
+}
+
+// range(0): 1 = one thread (the baseline), 0 = bands on every core.
+void BM_StreamingLoop(benchmark::State& state)
+{
+    const bool serial = state.range(0) == 1;
+    cSurfaceProcess::setBandThreads(serial ? 1 : 0);
+    stream().run();  // made and its pages touched before the timing
+    benchpair::Timer timer;
+    for (auto _ : state) {
+        timer.start();
+        stream().run();
+        timer.stop();
+        benchmark::ClobberMemory();
+    }
+    cSurfaceProcess::setBandThreads(0);
+    if (serial)
+        benchpair::baseline(state, QStringLiteral("stream"), timer.meanMs(), stream().hash());
+    else
+        benchpair::against(state, QStringLiteral("stream"), timer.meanMs(), stream().hash());
+    state.counters["threads"] = serial ? 1 : cSurfaceProcess::bandThreads();
+    setRate(state);
+}
+BENCHMARK(BM_StreamingLoop)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(0.05)->UseRealTime();
+
 // range(0): the code; range(1): 1 = the serial path, 0 = bands on every core; range(2): half-transparent.
 void BM_ColourOperation(benchmark::State& state)
 {
@@ -115,6 +199,8 @@ void BM_ColourOperation(benchmark::State& state)
     else
         benchpair::against(state, key, timer.meanMs(), check);
     state.counters["threads"] = serial ? 1 : cSurfaceProcess::bandThreads();
+    if (!serial)
+        state.counters["x_stream"] = streamCeiling();
     setRate(state);
 }
 

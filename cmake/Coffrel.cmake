@@ -33,8 +33,16 @@ function(coffrel_add_tests name)
        "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
   add_executable(test_${name} ${test_src})
   target_link_libraries(test_${name} PRIVATE coffrel_testmain ${ARG_LINKS})
+  # A sanitized build runs several times slower: waits for other processes and each case's limit grow with it.
+  if(COFFREL_ASAN)
+    set(slowdown 4)
+    set(limit 900)
+  else()
+    set(slowdown 1)
+    set(limit 300)
+  endif()
   target_compile_definitions(test_${name} PRIVATE
-    COFFREL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+    COFFREL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data" COFFREL_TEST_SLOWDOWN=${slowdown})
   set(env "QT_QPA_PLATFORM=offscreen")
   if(ARG_XVFB)
     set(env "QT_QPA_PLATFORM=xcb")
@@ -45,7 +53,7 @@ function(coffrel_add_tests name)
     list(APPEND props ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::${ARG_ASAN_OPTIONS}")
   endif()
   gtest_discover_tests(test_${name}
-    PROPERTIES ${props} TIMEOUT 300
+    PROPERTIES ${props} TIMEOUT ${limit}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST)
 endfunction()

@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <QGuiApplication>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace benchsupport {
@@ -19,6 +20,23 @@ inline QGuiApplication* offscreenApp()
         return new QGuiApplication(argc, argv);
     }();
     return a;
+}
+
+// The rings the picture benchmarks paint over a diagonal gradient from orange to blue, 25 pixels apart about
+// the centre of w × h, half-white at the context's line width.
+inline void paintRingsOnGradient(cairo_t* cr, int w, int h)
+{
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, h);
+    cairo_pattern_add_color_stop_rgb(g, 0, 0.9, 0.3, 0.1);
+    cairo_pattern_add_color_stop_rgb(g, 1, 0.1, 0.4, 0.9);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.5);
+    for (int i = 0; i < 60; ++i) {
+        cairo_arc(cr, w / 2.0, h / 2.0, 25.0 * i, 0, 2 * M_PI);
+        cairo_stroke(cr);
+    }
 }
 
 // The canvas's composition of its layers: the first copied onto out, each further one painted over it.

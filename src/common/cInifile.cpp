@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "common/TextCodec.h"
 
@@ -241,6 +242,27 @@ qint32 storeLines(B* batch, const QString& path, const QList<Line>* lines)
     }
     return saveLines(path, *lines) ? 1 : 0;
 }
+
+// What the deletions share: in the file (or the batch) the lines range(lines, h) picks inside the section whose
+// header is at h are removed and the lines stored. 1 when the section, or what range picks (a start below 0), is
+// not there; 0 when the file cannot be read; else what storing answers.
+template <typename B, typename Range>
+qint32 removeInSection(B* batch, const QString& path, const QString& section, Range range)
+{
+    QList<Line> own;
+    QList<Line>* found = linesOf(batch, path, own);
+    if (!found)
+        return 0;
+    QList<Line>& lines = *found;
+    const qsizetype h = findSection(lines, section);
+    if (h < 0)
+        return 1;
+    const auto [from, to] = range(lines, h);
+    if (from < 0)
+        return 1;
+    lines.erase(lines.begin() + from, lines.begin() + to);
+    return storeLines(batch, path, found);
+}
 }  // namespace
 
 void cInifile::beginBatch()
@@ -330,41 +352,23 @@ void cInifile::setValue(const QString& vIn)
 
 void cInifile::DeleteKey()
 {
-    QList<Line> own;
     m_code = 0;
-    QList<Line>* found = m_section.isEmpty() || m_key.isEmpty() ? nullptr : linesOf(m_batch.get(), m_path, own);
-    if (!found)
+    if (m_section.isEmpty() || m_key.isEmpty())
         return;
-    QList<Line>& lines = *found;
-    const qsizetype h = findSection(lines, m_section);
-    if (h < 0) {
-        m_code = 1;
-        return;
-    }
-    const qsizetype k = findKey(lines, h, m_key);
-    if (k < 0) {
-        m_code = 1;
-        return;
-    }
-    lines.removeAt(k);
-    m_code = storeLines(m_batch.get(), m_path, found);
+    m_code = removeInSection(m_batch.get(), m_path, m_section, [this](const QList<Line>& lines, qsizetype h) {
+        const qsizetype k = findKey(lines, h, m_key);
+        return std::pair<qsizetype, qsizetype>(k, k + 1);
+    });
 }
 
 void cInifile::DeleteSection()
 {
-    QList<Line> own;
     m_code = 0;
-    QList<Line>* found = m_section.isEmpty() ? nullptr : linesOf(m_batch.get(), m_path, own);
-    if (!found)
+    if (m_section.isEmpty())
         return;
-    QList<Line>& lines = *found;
-    const qsizetype h = findSection(lines, m_section);
-    if (h < 0) {
-        m_code = 1;
-        return;
-    }
-    lines.erase(lines.begin() + h, lines.begin() + sectionEnd(lines, h));
-    m_code = storeLines(m_batch.get(), m_path, found);
+    m_code = removeInSection(m_batch.get(), m_path, m_section, [](const QList<Line>& lines, qsizetype h) {
+        return std::pair<qsizetype, qsizetype>(h, sectionEnd(lines, h));
+    });
 }
 
 QString cInifile::INISection() const

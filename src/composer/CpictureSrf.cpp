@@ -2,70 +2,25 @@
 #include "composer/CpictureSrf.h"
 
 #include <QBuffer>
-#include <QCursor>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QSaveFile>
 #include <cmath>
 #include <limits>
 
 #include "common/Random.h"
-#include "composer/FileUtility.h"
 #include "composer/PictureState.h"
-#include "composer/RecordIO.h"
 #include "drawing/ColorPack.h"
-#include "drawing/PictureBlends.h"
-#include "drawing/PictureMemory.h"
 #include "drawing/SurfaceProcess.h"
-#include "ui/FontRecord.h"
 
 namespace {
 using namespace coffrel::pictureState;
 constexpr qint64 kMaxBlockBytes = maxBytes;
-const QString kSaveOp = saveOp();
 const QString kLoadOp = loadOp();
-
-bool backIsPng(const QString& back)
-{
-    const qsizetype dot = back.lastIndexOf(QLatin1Char('.'));
-    return (dot < 0 ? back : back.mid(dot + 1)).toLower() == QLatin1String("png");
-}
-
-int roundInt(double v)
-{
-    const double r = std::nearbyint(v);
-    return std::isfinite(r) && std::abs(r) < 1.0e9 ? int(r) : 0;
-}
-
-// The hourglass while a colour operation runs, when there is a screen to show it on.
-class WaitCursor {
-public:
-    explicit WaitCursor(bool on) : m_on(on && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-    {
-        if (m_on)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor()
-    {
-        if (m_on)
-            QGuiApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool m_on;
-};
 }  // namespace
 
 CpictureSrf::CpictureSrf(QObject* parent) : QObject(parent)
 {
-    coffrel::keepPictureMemory();
-    m_border = std::make_unique<CExtPicSrf>();
-    m_border->setIsBorder(true);
-    m_borderBack = std::make_unique<CExtPicSrf>();
-    m_borderBack->setIsBorder(false);
-    m_myKey = QStringLiteral("imge881") + QString::number(quintptr(this));
-    m_cSrfOp = std::make_unique<cSurfaceProcess>();
+    m_keyPrefix = QStringLiteral("imge881") + QString::number(quintptr(this));
     connect(m_cSrfOp.get(), &cSurfaceProcessEvents::showMsg, this, &CpictureSrf::showMsg);
     resetMPMToZero();
 }
@@ -113,15 +68,6 @@ QVariant CpictureSrf::bookmarkPic(const QString& FName, const QString& gs)
 // ---------------------------------------------------------------------------------------------------------------
 // Properties
 
-void CpictureSrf::setSrcFname(const QString& name)
-{
-    m_p.srcFname = name;
-    if (m_picReady) {
-        init(m_canvas, PictureSource(name), QString());
-        refresh(false);
-    }
-}
-
 void CpictureSrf::setUseMaskPicOP(qint32 code)
 {
     m_p.useMaskPicOP = code;
@@ -139,16 +85,9 @@ void CpictureSrf::applyColourOperation(bool wait)
     SurfacePtr s = m_prepared->copy();
     if (!s)
         return;
-    WaitCursor hourglass(wait);
+    coffrel::WaitCursor hourglass(wait);
     m_cSrfOp->changeSrfColor(s, m_p.maskPicOP, m_p.useMaskPicOP);
     m_picSurface = s;
-}
-
-void CpictureSrf::setBorderWidth(double w)
-{
-    const double r = std::nearbyint(w);
-    if (std::isfinite(r) && r >= std::numeric_limits<qint32>::min() && r <= std::numeric_limits<qint32>::max())
-        m_border->setBorderWidth(qint32(r));
 }
 
 void CpictureSrf::setStretch(bool v)
@@ -180,24 +119,6 @@ void CpictureSrf::setCanvas(ucCanvasModel* canvas)
     resetControlPointsPos(false);
 }
 
-void CpictureSrf::setCPColor(qint32 c)
-{
-    m_p.CPColor = c;
-    resetCPparam();
-}
-
-void CpictureSrf::setCPAlpha(double a)
-{
-    m_p.CPAlpha = float(a);
-    resetCPparam();
-}
-
-void CpictureSrf::setCPRedius(double r)
-{
-    m_p.CPRedius = float(r);
-    resetCPparam();
-}
-
 // ---------------------------------------------------------------------------------------------------------------
 // Set-up
 
@@ -214,18 +135,7 @@ void CpictureSrf::init(ucCanvasModel* uc, const PictureSource& FName, const QStr
         type = QFileInfo(std::get<QString>(FName.value)).suffix().toLower();
     m_isPng = type == QLatin1String("jpng") || type == QLatin1String("png");
 
-    SurfacePtr s;
-    const QString back = m_p.combinedBackPic.toString();
-    if (m_p.combinedPicOP != -1 && modCairo::isLoadableSource(PictureSource(back))) {
-        if (m_p.combinedPicOP == 999)
-            s = modCairo::blendTwoPictures(FName, PictureSource(back), 1, 0, type);
-        else
-            s = modCairo::composeTwoPictures(FName, PictureSource(back), m_p.combinedPicOP, backIsPng(back), type);
-    }
-    if (!s) {
-        QString ext = type;
-        s = modCairo::pictureToSurface(FName, ext, false);
-    }
+    SurfacePtr s = loadPicture(FName, type);
     if (!s) {
         m_prepared.reset();
         m_picSurface.reset();
@@ -244,15 +154,7 @@ void CpictureSrf::init2(ucCanvasModel*, const SurfacePtr& psrf, bool ispng)
     m_picSurface.reset();
     if (!psrf)
         return;
-    SurfacePtr s;
-    const QString back = m_p.combinedBackPic.toString();
-    if (m_p.combinedPicOP != -1 && modCairo::isLoadableSource(PictureSource(back))) {
-        if (m_p.combinedPicOP == 999)
-            s = modCairo::mixPictureGrid(psrf, PictureSource(back), 1, 0, QString());
-        else
-            s = modCairo::composePictureOnSurface(psrf, PictureSource(back), m_p.combinedPicOP, backIsPng(back),
-                                                  QString());
-    }
+    SurfacePtr s = combineWithBackPicture(psrf);
     if (!s)
         s = psrf;
     if (s->width() < 10 || s->height() < 10)
@@ -267,17 +169,11 @@ void CpictureSrf::preparePicture(const SurfacePtr& loaded, bool fromSource)
     SurfacePtr pic = loaded;
     if (m_p.picBorderHideOut > 0 && m_p.picBorderHideOut <= 0.5f) {
         const double r = coffrel::appRandom().next();
-        const qint32 bw = roundInt(double(m_p.picBorderHideOut) * w), bh = roundInt(double(m_p.picBorderHideOut) * h);
         // A surface handed in by the caller stays as it came.
         if (!fromSource)
             pic = loaded->copy();
         if (pic) {
-            if (r < 0.4)
-                m_cSrfOp->picBorderAreaHideOutA(pic, bw, bh);
-            else if (r < 0.7)
-                m_cSrfOp->picBorderAreaHideOutX(pic, bw, bh);
-            else
-                m_cSrfOp->picBorderAreaHideOutY(pic, bw, bh);
+            fadeEdges(pic, r);
         } else {
             pic = loaded;
         }
@@ -304,42 +200,6 @@ void CpictureSrf::preparePicture(const SurfacePtr& loaded, bool fromSource)
 
 // ---------------------------------------------------------------------------------------------------------------
 // The picture-state block
-
-bool CpictureSrf::writeBlock(QIODevice& file)
-{
-    fontToRec(m_p.font, m_font);
-    resetControlPointsPos(true);
-    if (const QString why = writeRecord(file, m_p); !why.isEmpty())
-        return fail(kSaveOp, why);
-    if (!m_border->SaveFile(file))
-        return fail(kSaveOp, QStringLiteral("相框层无法写入"));
-    if (!m_borderBack->SaveFile(file))
-        return fail(kSaveOp, QStringLiteral("相框背景层无法写入"));
-    return true;
-}
-
-bool CpictureSrf::SaveFile(QIODevice& file)
-{
-    if (!file.isOpen() || !file.isWritable())
-        return fail(kSaveOp, QStringLiteral("文件没有打开写入"));
-    return writeBlock(file);
-}
-
-bool CpictureSrf::SaveFile(const QString& fileName)
-{
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return fail(kSaveOp, f.errorString());
-    QByteArray magic;
-    coffrel::RecordWriter(magic).put<quint32>(coffrel::pictureStateMagic);
-    if (f.write(magic) != magic.size() || !writeBlock(f)) {
-        f.cancelWriting();
-        return fail(kSaveOp, f.errorString());
-    }
-    if (!f.commit())
-        return fail(kSaveOp, f.errorString());
-    return true;
-}
 
 bool CpictureSrf::loadFile(QIODevice& file)
 {
@@ -370,18 +230,8 @@ bool CpictureSrf::loadFile(QIODevice& file)
     }
     m_p = std::move(p);
     m_p.picVisible = -1;
-    afterLoad();
+    takeLoadedRecord();
     return true;
-}
-
-void CpictureSrf::afterLoad()
-{
-    rerootNames(m_p);
-    createControlPoints(false);
-    resetControlPointsPos(false);
-    if (sourceFileThere(m_p))
-        setSrcFname(m_p.srcFname);
-    recToFont(m_p.font, m_font);
 }
 
 bool CpictureSrf::loadFile(const QString& fileName)

@@ -5,13 +5,7 @@
 
 #include "composer/CpictureSrf.h"
 
-namespace {
-int roundInt(double v)
-{
-    const double r = std::nearbyint(v);
-    return std::isfinite(r) && std::abs(r) < 1.0e9 ? int(r) : 0;
-}
-}  // namespace
+using coffrel::roundInt;
 
 void CpictureSrf::draw(const ContextPtr& ccIn, bool /*drawBM*/, bool drawMyPic)
 {

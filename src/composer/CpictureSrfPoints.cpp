@@ -4,90 +4,13 @@
 
 #include "composer/CpictureSrf.h"
 
-cControlPoint* CpictureSrf::ctlPoint(int pos) const
-{
-    return m_points.at(pos);
-}
-
-int CpictureSrf::pointIndex(const cControlPoint* p) const
-{
-    return m_points.indexOf(p);
-}
-
-coffrel::Corners CpictureSrf::liveCorners() const
-{
-    return m_points.corners();
-}
-
-void CpictureSrf::setLiveCorners(const coffrel::Corners& c)
-{
-    m_points.setCorners(c);
-}
-
-QPointF CpictureSrf::liveCentre() const
-{
-    return m_points.centre();
-}
-
-double CpictureSrf::mcpPosX(int idx) const
-{
-    return m_points.x(idx);
-}
-
-double CpictureSrf::mcpPosY(int idx) const
-{
-    return m_points.y(idx);
-}
-
-void CpictureSrf::setMcpPosX(int idx, double x)
-{
-    double y = mcpPosY(idx);
-    PositionTo(idx, x, y);
-}
-
-void CpictureSrf::setMcpPosY(int idx, double y)
-{
-    double x = mcpPosX(idx);
-    PositionTo(idx, x, y);
-}
-
-void CpictureSrf::createControlPoints(bool removeit)
-{
-    m_points.create(m_canvas, [this](int n) { return pointKey(n); }, m_p, removeit);
-}
-
-void CpictureSrf::resetControlPointsPos(bool toMPM)
-{
-    m_points.resetPositions(m_canvas, [this](int n) { return pointKey(n); }, m_p, toMPM);
-}
-
-void CpictureSrf::absPositionTo(int pid, double newx, double newy)
-{
-    m_points.place(m_canvas, [this](int n) { return pointKey(n); }, pid, newx, newy);
-}
-
-void CpictureSrf::PositionTo(int pid, double& newx, double& newy)
-{
-    m_points.moveTo(m_canvas, m_p.pullMode, pid, newx, newy, [this](int n, double x, double y) {
-        if (n == 4)
-            centreHandler(x, y);
-        else
-            cornerHandler(n, x, y);
-    });
-}
-
-void CpictureSrf::resetCPparam()
-{
-    m_points.applyLook(m_p);
-}
-
 void CpictureSrf::onPointChanging(cControlPoint* p, double& x, double& y)
 {
     const int n = pointIndex(p);
     if (n == 4)
-        centreHandler(x, y);
+        centreReaction(x, y);
     else if (n >= 0)
-        cornerHandler(n, x, y);
+        cornerReaction(n, x, y);
 }
 
 void CpictureSrf::onDragEnded()
@@ -95,7 +18,7 @@ void CpictureSrf::onDragEnded()
     m_dragAlpha = 0;
 }
 
-void CpictureSrf::cornerHandler(int k, double newx, double newy)
+void CpictureSrf::cornerReaction(int k, double newx, double newy)
 {
     if (m_p.pullMode != 2) {
         if (fixSize()) {
@@ -119,7 +42,7 @@ void CpictureSrf::cornerHandler(int k, double newx, double newy)
     emit positionJusted(k);
 }
 
-void CpictureSrf::centreHandler(double newx, double newy)
+void CpictureSrf::centreReaction(double newx, double newy)
 {
     if (!m_picReady)
         return;
@@ -162,13 +85,6 @@ void CpictureSrf::AdjustDependentControlPoints(double RadiusScale, double newAng
 {
     if (m_picReady)
         m_points.turnCorners(RadiusScale, newAngleDelta);
-}
-
-void CpictureSrf::placeCornersAroundCentre(double dx, double dy)
-{
-    const QPointF c = liveCentre();
-    setLiveCorners({QPointF(c.x() - dx, c.y() - dy), QPointF(c.x() + dx, c.y() - dy), QPointF(c.x() + dx, c.y() + dy),
-                    QPointF(c.x() - dx, c.y() + dy)});
 }
 
 double CpictureSrf::lenBy(double rscale, double angle, double& dx, double& dy) const

@@ -16,14 +16,8 @@
 
 cImageResizer::cImageResizer(QObject* parent) : QObject(parent)
 {
-    coffrel::keepPictureMemory();
-    m_border = std::make_unique<CExtPicSrf>();
-    m_border->setIsBorder(true);
-    m_borderBack = std::make_unique<CExtPicSrf>();
-    m_borderBack->setIsBorder(false);
     m_keyPrefix = QStringLiteral("imge151") + QString::number(quintptr(this));
     m_picHasAlpha = false;
-    m_cSrfOp = std::make_unique<cSurfaceProcess>();
     // The pixel engine's own messages reach the owner unchanged.
     connect(m_cSrfOp.get(), &cSurfaceProcessEvents::showMsg, this, &cImageResizer::showMsg);
     connect(m_border.get(), &CExtPicSrf::showMsg, this, &cImageResizer::showMsg);
@@ -43,11 +37,6 @@ cImageResizer::cImageResizer(QObject* parent) : QObject(parent)
 cImageResizer::~cImageResizer()
 {
     CloseAll();
-}
-
-QString cImageResizer::pointKey(int n) const
-{
-    return m_keyPrefix + QLatin1Char('_') + QString::number(n);
 }
 
 std::array<PictureParams::Point, 5> cImageResizer::defaultPoints() const
@@ -102,55 +91,6 @@ void cImageResizer::CloseAll()
 // ---------------------------------------------------------------------------------------------------------------
 // Properties
 
-void cImageResizer::setCPColor(qint32 c)
-{
-    m_p.CPColor = c;
-    resetCPparam();
-}
-
-void cImageResizer::setCPAlpha(double a)
-{
-    m_p.CPAlpha = float(a);
-    resetCPparam();
-}
-
-void cImageResizer::setCPRedius(double r)
-{
-    m_p.CPRedius = float(r);
-    resetCPparam();
-}
-
-void cImageResizer::setSrcFname(const QString& name)
-{
-    m_p.srcFname = name;
-    if (m_isLoaded) {
-        init(m_canvas, PictureSource(name), QString());
-        refresh(false);
-    }
-}
-
-double cImageResizer::borderWidth() const
-{
-    return m_border->borderWidth();
-}
-
-void cImageResizer::setBorderWidth(double w)
-{
-    const double r = std::nearbyint(w);
-    if (std::isfinite(r) && r >= std::numeric_limits<qint32>::min() && r <= std::numeric_limits<qint32>::max())
-        m_border->setBorderWidth(qint32(r));
-}
-
-double cImageResizer::BorderBakAlpha() const
-{
-    return m_borderBack->Alpha();
-}
-
-void cImageResizer::setBorderBakAlpha(double a)
-{
-    m_borderBack->setAlpha(a);
-}
-
 void cImageResizer::setUseMaskPicOP(qint32 code)
 {
     m_p.useMaskPicOP = code;
@@ -163,11 +103,6 @@ void cImageResizer::setStretch(bool v)
     m_p.stretch = v ? -1 : 0;
     if (!v)
         m_fitRatio = 1;
-}
-
-void cImageResizer::setPictureAlpha(double a)
-{
-    m_p.pictureAlpha = a < 0.4 ? 0.4 : a;
 }
 
 bool cImageResizer::setPullMode(qint32 mode)

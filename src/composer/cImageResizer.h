@@ -11,34 +11,22 @@
 //
 // The layers above the picture (decorations, text boxes) are set through setDecorations / setTextBox; the
 // animated scenes use the two timers and the scene settings kept here.
-#include <QFont>
 #include <QIODevice>
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QVariant>
 #include <array>
 #include <memory>
 
-#include "common/Fail.h"
-#include "composer/CExtPicSrf.h"
-#include "composer/CornerGeometry.h"
 #include "composer/PictureLayers.h"
-#include "composer/PictureParams.h"
-#include "composer/PicturePoints.h"
+#include "composer/PictureObject.h"
 #include "composer/SceneTables.h"
-#include "drawing/ControlPoints.h"
 #include "drawing/LayoutFile.h"
-#include "drawing/PictureSource.h"
-#include "drawing/cCairo.h"
-#include "drawing/ucCanvasModel.h"
-
 
 class cSurfaceProcess;
 class PhTimer;
 class cIntervalTimer;
 
-class cImageResizer : public QObject, public coffrel::FailReporter, public LayoutBlock {
+class cImageResizer : public QObject, public coffrel::PictureObject, public LayoutBlock {
     Q_OBJECT
     // The scene settings by name, as the scene menu command sets them.
     Q_PROPERTY(qint32 bookMarkActiveStyle READ bookMarkActiveStyle WRITE setBookMarkActiveStyle)
@@ -54,8 +42,6 @@ public:
 
     explicit cImageResizer(QObject* parent = nullptr);
     ~cImageResizer() override;
-    cImageResizer(const cImageResizer&) = delete;
-    cImageResizer& operator=(const cImageResizer&) = delete;
 
     // ---- state and life cycle ----------------------------------------------------------------------------
     // Every record field to its default (points from the canvas size), both frame layers reset, the points
@@ -65,67 +51,21 @@ public:
     void CloseAll();
     void resetAllSrf() {}
 
-    qint32 CPColor() const { return m_p.CPColor; }
-    void setCPColor(qint32 c);
-    double CPAlpha() const { return m_p.CPAlpha; }
-    void setCPAlpha(double a);
-    double CPRedius() const { return m_p.CPRedius; }
-    void setCPRedius(double r);
-    QString srcFname() const { return m_p.srcFname; }
-    // Stores the name; with a picture shown, shows that picture instead.
-    void setSrcFname(const QString& name);
-    CExtPicSrf* border() const { return m_border.get(); }
-    CExtPicSrf* borderBack() const { return m_borderBack.get(); }
-    double borderWidth() const;
-    // Rounded half to even.
-    void setBorderWidth(double w);
-    double BorderBakAlpha() const;
-    void setBorderBakAlpha(double a);
-    double mcpPosX(int n) const;
-    double mcpPosY(int n) const;
-    // Moves point n through PositionTo (clamped to the canvas, reacting as a drag would).
-    void setMcpPosX(int n, double x);
-    void setMcpPosY(int n, double y);
-    qint32 useMaskPicOP() const { return m_p.useMaskPicOP; }
     // Stores the code and, with a picture prepared, runs the colour operation on it at once (each set runs it
     // again on the already changed picture).
     void setUseMaskPicOP(qint32 code);
-    qint32 maskPicOP() const { return m_p.maskPicOP; }
-    void setMaskPicOP(qint32 v) { m_p.maskPicOP = v; }
     qint16 showMode() const { return m_showMode; }
     void setShowMode(qint16 m) { m_showMode = m; }
-    bool stretch() const { return m_p.stretch != 0; }
     // False also makes the fit ratio 1.
     void setStretch(bool v);
-    qint16 combinedPicOP() const { return m_p.combinedPicOP; }
-    void setCombinedPicOP(qint16 op) { m_p.combinedPicOP = op; }
-    QVariant combinedBackPic() const { return m_p.combinedBackPic; }
-    void setCombinedBackPic(const QVariant& v) { m_p.combinedBackPic = v; }
-    bool picVisible() const { return m_p.picVisible != 0; }
-    void setPicVisible(bool v) { m_p.picVisible = v ? -1 : 0; }
-    double pictureAlpha() const { return m_p.pictureAlpha; }
-    // Values below 0.4 are stored as 0.4.
-    void setPictureAlpha(double a);
-    QFont font() const { return m_font; }
-    void setFont(const QFont& f) { m_font = f; }
-    qint32 pullMode() const { return m_p.pullMode; }
     // False (value kept) outside the 16-bit range.
     bool setPullMode(qint32 mode);
-    float picBorderHideOut() const { return m_p.picBorderHideOut; }
-    void setPicBorderHideOut(float v) { m_p.picBorderHideOut = v; }
     double loopSpeed() const { return m_loopSpeed; }
     void setLoopSpeed(double v) { m_loopSpeed = v; }
-    ucCanvasModel* canvas() const { return m_canvas; }
     // Attaches the canvas: the points are made on it, the layers bound to it.
     void setCanvas(ucCanvasModel* canvas);
     qint16 bookmarkVisable() const { return m_p.bookmarkVisable; }
     void setBookmarkVisable(qint16 v) { m_p.bookmarkVisable = v; }
-    bool fixSize() const { return m_p.fixSize != 0; }
-    void setFixSize(bool v) { m_p.fixSize = v ? -1 : 0; }
-    double zoomRatio() const { return m_p.zoomRatio; }
-    void setZoomRatio(double v) { m_p.zoomRatio = v; }
-    QObject* owner() const { return m_owner; }
-    void setOwner(QObject* w) { m_owner = w; }
     PictureDecorations* decoratePics() const { return m_decorations.get(); }
     // Key of the centre point.
     QString myKey() const { return pointKey(4); }
@@ -179,7 +119,7 @@ public:
     // ---- drawing ----------------------------------------------------------------------------------------
     // Prepares the picture of a source (gss: its format, e.g. "jpng" for a library picture; empty takes it from
     // the file name) and places the points. Nothing is shown until refresh or draw.
-    void init(ucCanvasModel* uc, const PictureSource& FName, const QString& gss);
+    void init(ucCanvasModel* uc, const PictureSource& FName, const QString& gss) override;
     // The same from a ready surface (under 10 pixels a side it is refused). The surface is shown as it is; when
     // the edge fade or the colour operation applies they work on a copy, so the caller's pixels stay.
     void init2(const SurfacePtr& psrf, bool ispng);
@@ -187,24 +127,13 @@ public:
     // decoration layer; drawMyPic false draws the frame and background alone. Does not show the canvas.
     void draw(const ContextPtr& cc = nullptr, bool drawBM = true, bool drawMyPic = true);
     // draw on the picture layer, then the canvas shows it (with or without the control points).
-    void refresh(bool showCP);
+    void refresh(bool showCP) override;
     void drawBookmark();
     // A step in pixels on the reference diagonal: positive makes the picture smaller inside its corners. The
     // diagonal stays within a quarter and four times the picture's own.
     void zoom(qint32 sz);
 
     // ---- control points ---------------------------------------------------------------------------------
-    // Point 0-3 (corners) or 4 (centre); null for any other number.
-    cControlPoint* ctlPoint(int pos) const;
-    void createControlPoints(bool removeit);
-    // toMPM: the live positions into the record; else the points to their stored positions.
-    void resetControlPointsPos(bool toMPM);
-    // Puts point pid at (newx, newy), making it when missing; no clamp, no reaction, no event.
-    void absPositionTo(int pid, double newx, double newy);
-    // Moves point pid as a drag would (pull mode 2: the point alone), clamped to the canvas; the clamped
-    // coordinates come back in newx and newy. The canvas is shown without points afterwards.
-    void PositionTo(int pid, double& newx, double& newy);
-    void resetCPparam();
     // Turns and scales the four corners about the centre so that point p lands on (newx, newy).
     void ReactToOuterPointChange(cControlPoint* p, double newx, double newy);
     void AdjustDependentControlPoints(double RadiusScale, double newAngleDelta);
@@ -214,19 +143,8 @@ public:
     qint32 DeviceToUserPoint(double& xx, double& yy) const;
     bool pointInLLeft(float xx, float yy) const;
     bool pointInRRight(float xx, float yy) const;
-    double currAngle() const { return m_currAngle; }
-    double currX0() const;
-    double currY0() const;
-    double currX1() const;
-    double currY1() const;
-    double currW0() const { return m_currW0; }
-    double currH0() const { return m_currH0; }
 
     // ---- picture-state block ----------------------------------------------------------------------------
-    // At the device's current position, without magic.
-    bool SaveFile(QIODevice& file);
-    // A file of its own with the magic, written beside the old one and renamed over it.
-    bool SaveFile(const QString& fileName);
     // A block that cannot be read whole is refused: nothing of the state changes and the device is left where
     // it was.
     bool loadFile(QIODevice& file);
@@ -301,7 +219,6 @@ public:
     double innerH() const { return m_innerH; }
     // Monotonic milliseconds (the program clock) when the picture was prepared.
     qint64 startTime() const { return m_startTime; }
-    const PictureParams& params() const { return m_p; }
     cSurfaceProcess* cSrfOp() const { return m_cSrfOp.get(); }
     PhTimer* renderTimer() const { return m_phTimer.get(); }
     cIntervalTimer* intervalTimer() const { return m_mtimer.get(); }
@@ -316,6 +233,11 @@ signals:
 
 protected:
     void reportFailure(const QString& text) override { emit showMsg(text); }
+    bool pictureReady() const override { return m_isLoaded; }
+    void cornerReaction(int n, double newx, double newy) override;
+    void centreReaction(double newx, double newy) override;
+    // The record and the frame layers, then the decorations and the text boxes.
+    bool writeBlock(QIODevice& file) override;
 
 private:
     struct MotionState {
@@ -335,15 +257,8 @@ private:
     };
     SurfacePtr framedPicture(const SurfacePtr& pic, int w, int h, bool keepRatio, bool nearSize);
 
-    QString pointKey(int n) const;
-    int pointIndex(const cControlPoint* p) const;
     std::array<PictureParams::Point, 5> defaultPoints() const;
-    coffrel::Corners liveCorners() const;
-    void setLiveCorners(const coffrel::Corners& c);
-    QPointF liveCentre() const;
     void onPointChanging(cControlPoint* p, double& x, double& y);
-    void cornerReaction(int n, double newx, double newy);
-    void centreReaction(double newx, double newy);
     void pressedCheck(const cControlPoint* p);
     // A drag on the canvas ended: the held point is let go, as a last notification without the press would say.
     void onDragEnded();
@@ -352,7 +267,6 @@ private:
     void preparePicture(const SurfacePtr& loaded, bool fromSource);
     bool applyColourOperation(const SurfacePtr& s, qint32 code);
     SurfacePtr ownPicture();
-    bool writeBlock(QIODevice& file);
     // loadFile; with wholeDevice, bytes left on the device after the block refuse it too.
     bool readState(QIODevice& file, bool wholeDevice);
     void afterLoad();
@@ -414,19 +328,11 @@ private:
     int firstEmptyTextBox() const;
     int firstFilledTextBox();
 
-    PictureParams m_p;
-    std::unique_ptr<CExtPicSrf> m_border, m_borderBack;
-    std::unique_ptr<cSurfaceProcess> m_cSrfOp;
     std::unique_ptr<PictureDecorations> m_decorations;
     std::array<std::unique_ptr<PictureTextBox>, textBoxCount> m_textBoxes;
     std::unique_ptr<PictureTextBox> m_drawBox;
     std::unique_ptr<cIntervalTimer> m_mtimer;
     std::unique_ptr<PhTimer> m_phTimer;
-    QFont m_font;
-    QPointer<ucCanvasModel> m_canvas;
-    QPointer<QObject> m_owner;
-    QString m_keyPrefix;
-    coffrel::PicturePoints m_points;
     int m_currentTextBox = 1;
 
     SurfacePtr m_loadedSurface;  // the picture as loaded or handed in; never changed here
@@ -439,7 +345,6 @@ private:
     bool m_cutByHold = false;  // the cut came from a held point (not from the fade motion)
     qint16 m_showMode = 0;
     double m_loopSpeed = 10;
-    double m_currAngle = 0, m_currW0 = 0, m_currH0 = 0;
     double m_cornerX0 = 0, m_cornerY0 = 0, m_innerX = 0, m_innerY = 0, m_innerW = 0, m_innerH = 0;
     double m_scaleX = 1, m_scaleY = 1;
     qint64 m_startTime = 0;

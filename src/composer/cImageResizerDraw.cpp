@@ -1,6 +1,4 @@
 // The composition object's picture preparation (init, init2) and painting (draw, refresh, zoom).
-#include <QCursor>
-#include <QGuiApplication>
 #include <QFileInfo>
 #include <QRectF>
 #include <algorithm>
@@ -14,37 +12,7 @@
 #include "drawing/SurfaceProcess.h"
 #include "drawing/ucCanvasModel.h"
 
-namespace {
-// The hourglass while a colour operation runs, when there is a screen to show it on.
-class WaitCursor {
-public:
-    WaitCursor() : m_on(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_on)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor()
-    {
-        if (m_on)
-            QGuiApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool m_on;
-};
-
-bool backIsPng(const QString& back)
-{
-    const qsizetype dot = back.lastIndexOf(QLatin1Char('.'));
-    return (dot < 0 ? back : back.mid(dot + 1)).toLower() == QLatin1String("png");
-}
-
-int roundInt(double v)
-{
-    const double r = std::nearbyint(v);
-    return std::isfinite(r) && std::abs(r) < 1.0e9 ? int(r) : 0;
-}
-}  // namespace
+using coffrel::roundInt;
 
 void cImageResizer::init(ucCanvasModel* uc, const PictureSource& FName, const QString& gss)
 {
@@ -60,16 +28,7 @@ void cImageResizer::init(ucCanvasModel* uc, const PictureSource& FName, const QS
         type = QFileInfo(std::get<QString>(FName.value)).suffix().toLower();
     const bool hasAlpha = type == QLatin1String("jpng") || type == QLatin1String("png");
 
-    SurfacePtr s;
-    const QString back = m_p.combinedBackPic.toString();
-    if (m_p.combinedPicOP != -1 && modCairo::isLoadableSource(PictureSource(back))) {
-        if (m_p.combinedPicOP == 999)
-            s = modCairo::blendTwoPictures(FName, PictureSource(back), 1, 0, type);
-        else
-            s = modCairo::composeTwoPictures(FName, PictureSource(back), m_p.combinedPicOP, backIsPng(back), type);
-    }
-    if (!s)
-        s = modCairo::pictureToSurface(FName, type, false);
+    SurfacePtr s = loadPicture(FName, type);
     if (!s)
         return;
     m_picHasAlpha = hasAlpha;
@@ -85,15 +44,7 @@ void cImageResizer::init2(const SurfacePtr& psrf, bool ispng)
         m_loadedSurface.reset();
         return;
     }
-    SurfacePtr s;
-    const QString back = m_p.combinedBackPic.toString();
-    if (m_p.combinedPicOP != -1 && modCairo::isLoadableSource(PictureSource(back))) {
-        if (m_p.combinedPicOP == 999)
-            s = modCairo::mixPictureGrid(psrf, PictureSource(back), 1, 0, QString());
-        else
-            s = modCairo::composePictureOnSurface(psrf, PictureSource(back), m_p.combinedPicOP, backIsPng(back),
-                                                  QString());
-    }
+    SurfacePtr s = combineWithBackPicture(psrf);
     if (!s)
         s = psrf;
     if (s->width() < 10 || s->height() < 10) {
@@ -141,20 +92,11 @@ void cImageResizer::preparePicture(const SurfacePtr& loaded, bool fromSource)
 
     if (m_p.picBorderHideOut > 0 && m_p.picBorderHideOut <= 0.5f) {
         const float r = coffrel::appRandom().nextFloat();
-        const qint32 bw = roundInt(double(m_p.picBorderHideOut) * w);
-        const qint32 bh = roundInt(double(m_p.picBorderHideOut) * h);
-        if (SurfacePtr s = ownPicture()) {
-            if (r < 0.4f)
-                m_cSrfOp->picBorderAreaHideOutA(s, bw, bh);
-            else if (r < 0.7f)
-                m_cSrfOp->picBorderAreaHideOutX(s, bw, bh);
-            else
-                m_cSrfOp->picBorderAreaHideOutY(s, bw, bh);
-        }
+        fadeEdges(ownPicture(), r);
     }
     if (m_p.useMaskPicOP != 0) {
         if (fromSource) {
-            WaitCursor wait;
+            coffrel::WaitCursor wait;
             applyColourOperation(ownPicture(), m_p.useMaskPicOP);
         } else {
             applyColourOperation(ownPicture(), m_p.useMaskPicOP);
@@ -173,9 +115,7 @@ void cImageResizer::preparePicture(const SurfacePtr& loaded, bool fromSource)
     if (fixSize())
         return;
 
-    const QPointF c = liveCentre();
-    setLiveCorners({QPointF(c.x() - hw, c.y() - hh), QPointF(c.x() + hw, c.y() - hh), QPointF(c.x() + hw, c.y() + hh),
-                    QPointF(c.x() - hw, c.y() + hh)});
+    placeCornersAroundCentre(hw, hh);
     AdjustDependentControlPoints(1, 0);
     double x = m_p.points[0].x, y = m_p.points[0].y;
     PositionTo(0, x, y);

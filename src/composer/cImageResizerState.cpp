@@ -1,11 +1,8 @@
 // The composition object's picture-state block: saving, loading and copying the whole state.
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 
-#include "composer/FileUtility.h"
 #include "composer/PictureState.h"
-#include "composer/RecordIO.h"
 #include "composer/cImageResizer.h"
 
 namespace {
@@ -20,47 +17,13 @@ const QString kLoadOp = loadOp();
 
 bool cImageResizer::writeBlock(QIODevice& file)
 {
-    fontToRec(m_p.font, m_font);
-    resetControlPointsPos(true);
-    if (const QString why = writeRecord(file, m_p); !why.isEmpty())
-        return fail(kSaveOp, why);
-    if (!m_border->SaveFile(file))
-        return fail(kSaveOp, QStringLiteral("相框层无法写入"));
-    if (!m_borderBack->SaveFile(file))
-        return fail(kSaveOp, QStringLiteral("相框背景层无法写入"));
+    if (!PictureObject::writeBlock(file))
+        return false;
     if (m_decorations && !m_decorations->SaveFile(file))
         return fail(kSaveOp, QStringLiteral("装饰图片无法写入"));
     for (int i = 0; i < textBoxCount; ++i)
         if (m_textBoxes[size_t(i)] && !m_textBoxes[size_t(i)]->SaveFile(file))
             return fail(kSaveOp, QStringLiteral("文本框%1无法写入").arg(i + 1));
-    return true;
-}
-
-bool cImageResizer::SaveFile(QIODevice& file)
-{
-    if (!file.isOpen() || !file.isWritable())
-        return fail(kSaveOp, QStringLiteral("文件没有打开写入"));
-    return writeBlock(file);
-}
-
-bool cImageResizer::SaveFile(const QString& fileName)
-{
-    // Written beside the old file and renamed over it: a failure leaves the old file as it was.
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return fail(kSaveOp, f.errorString());
-    QByteArray magic;
-    coffrel::RecordWriter(magic).put<quint32>(coffrel::pictureStateMagic);
-    if (f.write(magic) != magic.size()) {
-        f.cancelWriting();
-        return fail(kSaveOp, f.errorString());
-    }
-    if (!writeBlock(f)) {
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit())
-        return fail(kSaveOp, f.errorString());
     return true;
 }
 
@@ -142,12 +105,7 @@ bool cImageResizer::readState(QIODevice& file, bool wholeDevice)
 void cImageResizer::afterLoad()
 {
     bindLayersToCanvas();
-    rerootNames(m_p);
-    createControlPoints(false);
-    resetControlPointsPos(false);
-    if (sourceFileThere(m_p))
-        setSrcFname(m_p.srcFname);
-    recToFont(m_p.font, m_font);
+    takeLoadedRecord();
 }
 
 bool cImageResizer::loadFile(const QString& fileName)

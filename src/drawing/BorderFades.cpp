@@ -1,6 +1,8 @@
 #include "drawing/BorderFades.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cmath>
 #include <vector>
 
@@ -261,19 +263,143 @@ bool patternFactor(int mth, int x, int y, int W, int H, double& f)
 }
 
 namespace {
+// row[x] = scalePixel(row[x], f[x]) for n pixels, without branches in a loop the compiler vectorises where every
+// factor is finite and not negative: each byte scaled (products above 512 taken as 512, which rounds above 255 all
+// the same), the bytes from the first that passes 255 on kept, the colour capped at the new alpha.
+COFFREL_PIXEL_LOOP void scaleRow(uint32_t* __restrict row, const double* __restrict f, int n)
+{
+    bool usual = true, atMostOne = true;
+    for (int x = 0; x < n; ++x) {
+        usual &= (f[x] >= 0.0) & (f[x] <= 1e300);
+        atMostOne &= f[x] <= 1.0;
+    }
+    if (!usual) {
+        for (int x = 0; x < n; ++x)
+            row[x] = scalePixel(row[x], f[x]);
+        return;
+    }
+    // nearest() of a product in [0, 512]: adding and taking away 1.5 x 2^52 leaves the integer, halves to even.
+    constexpr double kShift = 6755399441055744.0;
+    if (atMostOne) {
+        // No byte can pass 255.
+        for (int x = 0; x < n; ++x) {
+            const uint32_t p = row[x];
+            const double k = f[x];
+            const uint32_t a = uint32_t(int32_t((double(p >> 24) * k + kShift) - kShift));
+            const uint32_t r = std::min(uint32_t(int32_t((double((p >> 16) & 255) * k + kShift) - kShift)), a);
+            const uint32_t g = std::min(uint32_t(int32_t((double((p >> 8) & 255) * k + kShift) - kShift)), a);
+            const uint32_t b = std::min(uint32_t(int32_t((double(p & 255) * k + kShift) - kShift)), a);
+            row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+        return;
+    }
+    for (int x = 0; x < n; ++x) {
+        const uint32_t p = row[x];
+        const double k = f[x];
+        const uint32_t cb = p & 255, cg = (p >> 8) & 255, cr = (p >> 16) & 255, ca = p >> 24;
+        const uint32_t vb = uint32_t(int32_t((std::min(double(cb) * k, 512.0) + kShift) - kShift));
+        const uint32_t vg = uint32_t(int32_t((std::min(double(cg) * k, 512.0) + kShift) - kShift));
+        const uint32_t vr = uint32_t(int32_t((std::min(double(cr) * k, 512.0) + kShift) - kShift));
+        const uint32_t va = uint32_t(int32_t((std::min(double(ca) * k, 512.0) + kShift) - kShift));
+        const bool kb = vb > 255, kg = kb | (vg > 255), kr = kg | (vr > 255), ka = kr | (va > 255);
+        const uint32_t a = ka ? ca : va;
+        const uint32_t r = std::min(kr ? cr : vr, a), g = std::min(kg ? cg : vg, a), b = std::min(kb ? cb : vb, a);
+        row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+}
+
+// The patterns whose factor at column x is the factor at column W - 1 - x: they read the column only through u, cx or
+// mx squared or as a size (u, cx and mx change sign exactly there), so half a row is worked out and mirrored.
+constexpr bool mirroredAcross(int m)
+{
+    return m == 1 || m == 9 || m == 10 || m == 11 || m == 12 || m == 16 || m == 17 || m == 18 || m == 20 || m == 21;
+}
+// The patterns whose factor joins a term of the column and a term of the row: each term worked out once.
+constexpr bool separable(int m)
+{
+    return m >= 25 && m <= 28;
+}
+template <int M>
+double columnTerm(double mx)
+{
+    if constexpr (M == 25)
+        return std::sin(mx);
+    else if constexpr (M == 26)
+        return std::abs(std::sin(0.4 * mx));
+    else if constexpr (M == 27)
+        return std::abs(std::sin(mx * mx));
+    else
+        return std::sin(mx * mx);
+}
+template <int M>
+double joinTerms(double c, double r)
+{
+    if constexpr (M == 25)
+        return std::min(std::abs(c + r), 1.0);
+    else if constexpr (M == 26 || M == 27)
+        return std::min(0.7 * (c + r), 1.0);
+    else
+        return 1 - std::min(0.4 * std::abs(c + r), 1.0);
+}
+
+// Rows [y0, y1) scaled by pattern M: the factors of a row first (the same expressions as patternAt, the method
+// fixed), then the pixels.
+template <int M>
+void patternRowsOf(uint8_t* rows, int stride, const PatternPicture& pic, const std::vector<PatternColumn>& cols, int y0,
+                   int y1)
+{
+    const int W = int(cols.size());
+    std::vector<double> fx(size_t(W), 1.0);
+    std::vector<double> terms;
+    if constexpr (separable(M)) {
+        terms.resize(size_t(W));
+        for (int x = 0; x < W; ++x)
+            terms[size_t(x)] = columnTerm<M>(cols[size_t(x)].mx);
+    }
+    // Pattern 14 reads X + Y only: one sine for each diagonal the rows cross.
+    std::vector<double> diagonal;
+    if constexpr (M == 14) {
+        diagonal.resize(size_t(W) + size_t(y1 - y0));
+        for (size_t s = 0; s < diagonal.size(); ++s)
+            diagonal[s] = std::abs(std::sin(double(y0 + int(s)) / 130));
+    }
+    for (int y = y0; y < y1; ++y) {
+        const PatternRow r = patternRow(y, pic);
+        if constexpr (separable(M)) {
+            const double rt = columnTerm<M>(r.my);
+            for (int x = 0; x < W; ++x)
+                fx[size_t(x)] = joinTerms<M>(terms[size_t(x)], rt);
+        } else if constexpr (M == 14) {
+            const double* d = diagonal.data() + (y - y0);
+            for (int x = 0; x < W; ++x)
+                fx[size_t(x)] = d[x];
+        } else if constexpr (mirroredAcross(M)) {
+            const int half = (W + 1) / 2;
+            for (int x = 0; x < half; ++x)
+                patternAt(M, cols[size_t(x)], r, pic, fx[size_t(x)]);
+            for (int x = half; x < W; ++x)
+                fx[size_t(x)] = fx[size_t(W - 1 - x)];
+        } else {
+            for (int x = 0; x < W; ++x)
+                patternAt(M, cols[size_t(x)], r, pic, fx[size_t(x)]);
+        }
+        scaleRow(reinterpret_cast<uint32_t*>(rows + size_t(y - y0) * size_t(stride)), fx.data(), W);
+    }
+}
+
+using PatternRowsFn = void (*)(uint8_t*, int, const PatternPicture&, const std::vector<PatternColumn>&, int, int);
+template <int... M>
+constexpr std::array<PatternRowsFn, sizeof...(M)> patternTable(std::integer_sequence<int, M...>)
+{
+    return {&patternRowsOf<M + 1>...};
+}
+constexpr auto kPatternRows = patternTable(std::make_integer_sequence<int, 32>());
+
 void patternRows(uint8_t* rows, int stride, int mth, const PatternPicture& pic, const std::vector<PatternColumn>& cols,
                  int y0, int y1)
 {
-    const int W = int(cols.size());
-    for (int y = y0; y < y1; ++y) {
-        const PatternRow r = patternRow(y, pic);
-        uint32_t* row = reinterpret_cast<uint32_t*>(rows + size_t(y - y0) * size_t(stride));
-        for (int x = 0; x < W; ++x) {
-            double f = 1;
-            patternAt(mth, cols[size_t(x)], r, pic, f);
-            row[x] = scalePixel(row[x], f);
-        }
-    }
+    if (mth >= 1 && mth <= 32)
+        kPatternRows[size_t(mth - 1)](rows, stride, pic, cols, y0, y1);
 }
 
 std::vector<PatternColumn> patternColumns(int W, const PatternPicture& pic)

@@ -235,6 +235,40 @@ SurfacePtr uninitialisedSurface(int w, int h)
     return std::make_shared<cCairoSurface>(s);
 }
 
+// The buffer each thread decodes JPEG photos into before the reader's smoothing; photos of one camera share
+// their size, so the next photo reuses its memory.
+QImage& decodeBuffer()
+{
+    thread_local QImage buffer;
+    return buffer;
+}
+
+// A surface over the pixels of an image no one else holds, kept alive by the surface: a picture just decoded
+// becomes a surface without a copy. A null image gives null.
+SurfacePtr adoptedSurface(QImage img)
+{
+    if (img.isNull())
+        return nullptr;
+    if (img.format() != QImage::Format_ARGB32_Premultiplied)
+        img.convertTo(QImage::Format_ARGB32_Premultiplied);
+    const int w = img.width(), h = img.height();
+    if (img.isNull() || img.bytesPerLine() != cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w))
+        return cCairoSurface::fromImage(img);
+    static cairo_user_data_key_t imageKey;
+    auto* kept = new QImage(std::move(img));
+    cairo_surface_t* s =
+        cairo_image_surface_create_for_data(kept->bits(), CAIRO_FORMAT_ARGB32, w, h, int(kept->bytesPerLine()));
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(s, &imageKey, kept, [](void* p) { delete static_cast<QImage*>(p); }) !=
+            CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        SurfacePtr copy = cCairoSurface::fromImage(*kept);
+        delete kept;
+        return copy;
+    }
+    return std::make_shared<cCairoSurface>(s);
+}
+
 // The size the JPEG reader decodes a picture of `full` pixels at when it is asked for `fit`: libjpeg's scaled
 // decoding at n/8 of the full size, n the smallest eighth that still covers the size asked for. The reader then
 // smooths that down to `fit` itself.
@@ -273,7 +307,7 @@ bool decodeJpegInto(QImageReader& reader, QSize full, QSize fit, uchar* to, qsiz
             copyPicture(view, to, stride);  // the reader made an image of its own (grey pictures)
         return true;
     }
-    thread_local QImage buffer;
+    QImage& buffer = decodeBuffer();
     reader.setScaledSize(decoded);
     if (!reader.read(&buffer) || buffer.size() != decoded)
         return false;
@@ -282,6 +316,39 @@ bool decodeJpegInto(QImageReader& reader, QSize full, QSize fit, uchar* to, qsiz
         return false;
     copyPicture(smoothed, to, stride);
     return true;
+}
+
+// A JPEG larger than maxW x maxH, shown upright, decoded at the size that fits the box into a surface of that
+// size. Null with `handled` false when the picture goes the general way (not a JPEG, turned, small enough);
+// null with `handled` true when it cannot be read.
+SurfacePtr fittedJpegSurface(QImageReader& reader, int maxW, int maxH, bool& handled)
+{
+    handled = false;
+    reader.setAutoTransform(true);
+    if (maxW < 1 || maxH < 1)
+        return nullptr;
+    const QSize full = reader.size();
+    if (!full.isValid() || (full.width() <= maxW && full.height() <= maxH) || reader.format() != "jpeg" ||
+        reader.transformation() != QImageIOHandler::TransformationNone)
+        return nullptr;
+    const QSize fit = full.scaled(maxW, maxH, Qt::KeepAspectRatio);
+    if (fit.width() < 1 || fit.height() < 1)
+        return nullptr;
+    handled = true;
+    if (jpegDecodeSize(full, fit) != fit) {
+        // The reader's smoothing makes the picture's own image: the surface takes it over.
+        QImage& buffer = decodeBuffer();
+        reader.setScaledSize(jpegDecodeSize(full, fit));
+        if (!reader.read(&buffer) || buffer.size() != jpegDecodeSize(full, fit))
+            return nullptr;
+        QImage smoothed = buffer.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return smoothed.size() == fit ? adoptedSurface(std::move(smoothed)) : nullptr;
+    }
+    SurfacePtr out = uninitialisedSurface(fit.width(), fit.height());
+    if (!out || !decodeJpegInto(reader, full, fit, out->data(), out->stride()))
+        return nullptr;
+    out->markDirty();
+    return out;
 }
 
 // The back colour over the parts of a w x h surface outside r.
@@ -301,6 +368,42 @@ void fillAround(const SurfacePtr& out, const QRect& r, qint32 backColor)
     }
 }
 }  // namespace
+
+SurfacePtr bytesToPictureSurface(const QByteArray& bytes, int maxW, int maxH)
+{
+    if (bytes.isEmpty())
+        return nullptr;
+    coffrel::keepPictureMemory();
+    try {
+        QBuffer buf;
+        buf.setData(bytes);
+        if (!buf.open(QIODevice::ReadOnly))
+            return nullptr;
+        QImageReader reader(&buf);
+        bool handled = false;
+        SurfacePtr s = fittedJpegSurface(reader, maxW, maxH, handled);
+        if (handled)
+            return s;
+        return adoptedSurface(readScaled(reader, maxW, maxH));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+SurfacePtr fileToPictureSurface(const QString& path, int maxW, int maxH)
+{
+    coffrel::keepPictureMemory();
+    try {
+        QImageReader reader(path);
+        bool handled = false;
+        SurfacePtr s = fittedJpegSurface(reader, maxW, maxH, handled);
+        if (handled)
+            return s;
+        return adoptedSurface(readScaled(reader, maxW, maxH));
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 SurfacePtr fileToFittedSurface(const QString& path, int w, int h, qint32 backColor, bool keepAspect)
 {

@@ -47,6 +47,12 @@ inline bool fileBackTiles(int iw, int ih, int w, int h)
 
 // Draws a surface into a target surface: fitted (or stretched) into w x h, cairo best filter.
 void drawSurfaceFitted(const ContextPtr& cc, const SurfacePtr& s, int w, int h, bool keepAspect);
+// A picture decoded as loadImageFromBytes / loadImageFromFile decode it (reduced to fit maxW x maxH when larger),
+// as a surface of that size: the same pixels, without the image in between. A JPEG is decoded straight into the
+// surface, through a decode buffer each thread keeps when the reader smooths libjpeg's reduction down to the fit.
+// Null when the picture cannot be read.
+SurfacePtr bytesToPictureSurface(const QByteArray& bytes, int maxW = 0, int maxH = 0);
+SurfacePtr fileToPictureSurface(const QString& path, int maxW = 0, int maxH = 0);
 // A w x h surface filled with the back colour, the picture file fitted or stretched over it; null on failure.
 SurfacePtr fileToFittedSurface(const QString& path, int w, int h, qint32 backColor, bool keepAspect = true);
 // A back surface for a picture file: tiled when the picture is smaller both ways, else fitted on the back colour.

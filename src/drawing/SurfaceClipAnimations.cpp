@@ -39,6 +39,24 @@ void waveStep(double& p)
         p = 0;
 }
 
+// The clips strip by strip (rows, or columns when byColumns) as far as there are clips, the wave's phase starting
+// at a0 in each strip and stepping from clip to clip: visit(clip number, phase).
+template <typename Visit>
+void alongWaves(qint32 rows, qint32 cols, qint32 n, bool byColumns, double a0, Visit visit)
+{
+    const qint32 strips = byColumns ? cols : rows, length = byColumns ? rows : cols;
+    for (qint32 a = 0; a < strips; ++a) {
+        double p = a0;
+        for (qint32 b = 0; b < length; ++b) {
+            const qint32 k = byColumns ? b * cols + a : a * cols + b;
+            if (k >= n)
+                break;
+            visit(k, p);
+            waveStep(p);
+        }
+    }
+}
+
 qint64 wrap(qint64 v, qint64 n)
 {
     const qint64 m = v % n;
@@ -162,18 +180,10 @@ void cSurfaceClips::DrawAllClipsHV3(const ContextPtr& tCC, qint32) const
     const qint32 n = clipSrfsCount();
     if (!tCC || n == 0)
         return;
-    const double a0 = 3.14 * clipRnd();
-    for (qint32 i = 0; i < clipRows; ++i) {
-        double p = a0;
-        for (qint32 j = 0; j < clipCols; ++j) {
-            const qint32 k = i * clipCols + j;
-            if (k >= n)
-                return;
-            const ClipInfo& c = clipList[size_t(k)];
-            paintSurface(tCC, c.srf, c.x, R(c.y + 8 * std::sin(p)), 0, 0);
-            waveStep(p);
-        }
-    }
+    alongWaves(clipRows, clipCols, n, false, 3.14 * clipRnd(), [&](qint32 k, double p) {
+        const ClipInfo& c = clipList[size_t(k)];
+        paintSurface(tCC, c.srf, c.x, R(c.y + 8 * std::sin(p)), 0, 0);
+    });
 }
 
 void cSurfaceClips::DrawAllClipsHV33(const ContextPtr& tCC, qint32) const
@@ -181,18 +191,10 @@ void cSurfaceClips::DrawAllClipsHV33(const ContextPtr& tCC, qint32) const
     const qint32 n = clipSrfsCount();
     if (!tCC || n == 0)
         return;
-    const double a0 = 3.14 * clipRnd();
-    for (qint32 j = 0; j < clipCols; ++j) {
-        double p = a0;
-        for (qint32 i = 0; i < clipRows; ++i) {
-            const qint32 k = i * clipCols + j;
-            if (k >= n)
-                break;
-            const ClipInfo& c = clipList[size_t(k)];
-            paintSurface(tCC, c.srf, R(c.x + 8 * std::sin(p)), c.y, 0, 0);
-            waveStep(p);
-        }
-    }
+    alongWaves(clipRows, clipCols, n, true, 3.14 * clipRnd(), [&](qint32 k, double p) {
+        const ClipInfo& c = clipList[size_t(k)];
+        paintSurface(tCC, c.srf, R(c.x + 8 * std::sin(p)), c.y, 0, 0);
+    });
 }
 
 void cSurfaceClips::DrawAllClipsHV34d(const ContextPtr& tCC, qint32 opid) const
@@ -206,36 +208,29 @@ void cSurfaceClips::DrawAllClipsHV34d(const ContextPtr& tCC, qint32 opid) const
             paintSurface(tCC, c.srf, c.x, c.y, 0, 0);
         return;
     }
-    for (qint32 i = 0; i < clipRows; ++i) {
-        double p = a0;
-        for (qint32 j = 0; j < clipCols; ++j) {
-            const qint32 k = i * clipCols + j;
-            if (k >= n)
-                return;
-            const ClipInfo& c = clipList[size_t(k)];
-            qint32 x = c.x, y = c.y;
-            switch (opid) {
-                case 1:
-                    x = R(c.x + 10 * std::cos(p));
-                    y = R(c.y + 10 * std::sin(p));
-                    break;
-                case 2:
-                    x = R(c.x + 2 * (1 - 2 * clipRnd()));
-                    y = R(c.y + 6 * std::sin(p));
-                    break;
-                case 3:
-                    x = R(c.x + 6 * std::sin(p));
-                    y = R(c.y + 2 * (1 - 2 * clipRnd()));
-                    break;
-                default:
-                    x = R(c.x + 4 * std::sin(p));
-                    y = R(c.y + 6 * std::sin(p));
-                    break;
-            }
-            paintSurface(tCC, c.srf, x, y, 0, 0);
-            waveStep(p);
+    alongWaves(clipRows, clipCols, n, false, a0, [&](qint32 k, double p) {
+        const ClipInfo& c = clipList[size_t(k)];
+        qint32 x = c.x, y = c.y;
+        switch (opid) {
+            case 1:
+                x = R(c.x + 10 * std::cos(p));
+                y = R(c.y + 10 * std::sin(p));
+                break;
+            case 2:
+                x = R(c.x + 2 * (1 - 2 * clipRnd()));
+                y = R(c.y + 6 * std::sin(p));
+                break;
+            case 3:
+                x = R(c.x + 6 * std::sin(p));
+                y = R(c.y + 2 * (1 - 2 * clipRnd()));
+                break;
+            default:
+                x = R(c.x + 4 * std::sin(p));
+                y = R(c.y + 6 * std::sin(p));
+                break;
         }
-    }
+        paintSurface(tCC, c.srf, x, y, 0, 0);
+    });
 }
 
 // ---- phase-driven displacement ----

@@ -762,16 +762,45 @@ void cSurfaceProcess::sub_addCircleDot(const SurfacePtr& tsrf, double rc, int32_
         return;
     const double W = b.w(), H = b.h();
     b.release();
-    cairo_t* cc = cairo_create(tsrf->surface());
-    cairo_set_source_rgba(cc, (fcolor & 255) / 255.0, ((fcolor >> 8) & 255) / 255.0, ((fcolor >> 16) & 255) / 255.0,
-                          Alpha);
-    for (double x = sx; x <= W; x += sx)
-        for (double y = sy; y <= H; y += sy) {
-            cairo_new_sub_path(cc);
-            cairo_arc(cc, x, y, rc, 0, 2 * M_PI);
-            cairo_fill(cc);
-        }
-    cairo_destroy(cc);
+    // The rows of dots, at the places the serial walk reaches them (sums of sy, in its order).
+    std::vector<double> ys;
+    for (double y = sy; y <= H; y += sy)
+        ys.push_back(y);
+    // The pixel rows a dot of row k can touch, its antialiased edge included.
+    auto top = [&](size_t k) { return std::floor(ys[k] - std::abs(rc)) - 2; };
+    auto bottom = [&](size_t k) { return std::ceil(ys[k] + std::abs(rc)) + 2; };
+    bool apart = std::isfinite(rc);
+    for (size_t k = 1; k < ys.size() && apart; ++k)
+        apart = bottom(k - 1) < top(k);
+    const int rows = int(ys.size());
+    // Dots of different rows never share a pixel when the rows stand apart: each band of dot rows is filled through
+    // its own context (cairo objects are not shared between threads) on the same pixels, in the serial walk's
+    // order within the band (columns, then rows), so every pixel gets the fills it gets in one walk.
+    cairo_surface_t* target = tsrf->surface();
+    cairo_surface_flush(target);
+    uint8_t* const data = cairo_image_surface_get_data(target);
+    const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+    const int stride = cairo_image_surface_get_stride(target);
+    auto fill = [&](int k0, int k1) {
+        cairo_surface_t* own = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width, height, stride);
+        cairo_t* cc = cairo_create(own);
+        cairo_set_source_rgba(cc, (fcolor & 255) / 255.0, ((fcolor >> 8) & 255) / 255.0,
+                              ((fcolor >> 16) & 255) / 255.0, Alpha);
+        for (double x = sx; x <= W; x += sx)
+            for (int k = k0; k < k1; ++k) {
+                cairo_new_sub_path(cc);
+                cairo_arc(cc, x, ys[size_t(k)], rc, 0, 2 * M_PI);
+                cairo_fill(cc);
+            }
+        cairo_destroy(cc);
+        cairo_surface_finish(own);
+        cairo_surface_destroy(own);
+    };
+    if (apart)
+        forBands(rows, fill, 2);
+    else
+        fill(0, rows);
+    cairo_surface_mark_dirty(target);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -977,15 +1006,38 @@ void cSurfaceProcess::sub_颜色纠正(const SurfacePtr& tsrf)
     int64_t count[256] = {};
     std::mutex m;
     forBands(H, [&](int y0, int y1) {
-        int64_t mine[256] = {};
+        // Four counts of every value, neighbouring pixels in different ones: a run of pixels of one value does not
+        // wait on its own count from one pixel to the next.
+        int32_t mine[4][256] = {};
+        int64_t band[256] = {};
+        auto empty = [&] {
+            for (int v = 0; v < 256; ++v) {
+                band[v] += int64_t(mine[0][v]) + mine[1][v] + mine[2][v] + mine[3][v];
+                mine[0][v] = mine[1][v] = mine[2][v] = mine[3][v] = 0;
+            }
+        };
+        int64_t held = 0;  // pixels counted in the 32-bit counts, emptied long before one could overflow
         for (int y = y0; y < y1; ++y) {
+            if (held + W > (int64_t(1) << 30)) {
+                empty();
+                held = 0;
+            }
+            held += W;
             const uint8_t* p = b.row(y);
-            for (int x = 0; x < W; ++x, p += 4)
-                ++mine[(5 * p[1] + 3 * p[2] + 2 * p[0]) / 10];
+            int x = 0;
+            for (; x + 4 <= W; x += 4, p += 16) {
+                ++mine[0][(5 * p[1] + 3 * p[2] + 2 * p[0]) / 10];
+                ++mine[1][(5 * p[5] + 3 * p[6] + 2 * p[4]) / 10];
+                ++mine[2][(5 * p[9] + 3 * p[10] + 2 * p[8]) / 10];
+                ++mine[3][(5 * p[13] + 3 * p[14] + 2 * p[12]) / 10];
+            }
+            for (; x < W; ++x, p += 4)
+                ++mine[0][(5 * p[1] + 3 * p[2] + 2 * p[0]) / 10];
         }
+        empty();
         std::lock_guard<std::mutex> l(m);
         for (int v = 0; v < 256; ++v)
-            count[v] += mine[v];
+            count[v] += band[v];
     });
     const int64_t N = int64_t(W) * H;
     if (N == 0)

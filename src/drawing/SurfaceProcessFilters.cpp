@@ -55,6 +55,28 @@ void cSurfaceProcess::sub_中和(const SurfacePtr& tsrf)
     });
 }
 
+namespace {
+// lum6 of n pixels from p into out, without a branch a pixel: the sums lie in [0, 255], where nearest() is adding
+// and taking away 1.5 x 2^52.
+COFFREL_PIXEL_LOOP void lumRow(const uint8_t* __restrict p, int* __restrict out, int n)
+{
+    constexpr double kShift = 6755399441055744.0;
+    for (int x = 0; x < n; ++x)
+        out[x] = int(((0.6 * p[4 * x + 1] + 0.3 * p[4 * x + 2] + 0.1 * p[4 * x]) + kShift) - kShift);
+}
+// Pixels [0, n) of a pencil or woodcut row: black where the row's lightness plus the given lightness of the row
+// below (none: 0) passes the sensitivity, else white; opaque.
+COFFREL_PIXEL_LOOP void sketchRow(uint8_t* __restrict p, const int* __restrict own, const int* __restrict below, int n,
+                                  int sens)
+{
+    for (int x = 0; x < n; ++x) {
+        const uint8_t v = (own[x] + (below ? below[x] : 0) > sens) ? 0 : 255;
+        p[4 * x] = p[4 * x + 1] = p[4 * x + 2] = v;
+        p[4 * x + 3] = 255;
+    }
+}
+}  // namespace
+
 void cSurfaceProcess::sub_铅笔画与木雕(const SurfacePtr& tsrf, int32_t Sensitivity, bool qb)
 {
     Bound b(tsrf);
@@ -63,17 +85,19 @@ void cSurfaceProcess::sub_铅笔画与木雕(const SurfacePtr& tsrf, int32_t Sen
     const int W = b.w(), H = b.h();
     const int lastX = qb ? W - 2 : W - 1;
     // A pixel reads the one below to its right, not yet rewritten in the rule's column order nor in row order.
-    forBandsReadingBelow(b, H - 1, [&b, lastX, qb, Sensitivity](int y, const uint8_t* below) {
-        const int last = lastX, sens = Sensitivity;
-        const bool both = qb;
+    forBandsReadingBelow(b, H - 1, [&b, W, lastX, qb, Sensitivity](int y, const uint8_t* below) {
+        const int n = lastX + 1;
+        if (n <= 0)
+            return;
+        thread_local std::vector<int> own, under;
+        own.resize(size_t(W));
+        under.resize(size_t(W));
         uint8_t* p = b.row(y);
-        for (int x = 0; x <= last; ++x, p += 4) {
-            const int c = lum6(p);
-            const int n = both ? lum6(below + 4 * (x + 1)) : 0;
-            const uint8_t v = (c + n > sens) ? 0 : 255;
-            p[0] = p[1] = p[2] = v;
-            p[3] = 255;
-        }
+        lumRow(p, own.data(), n);
+        const bool both = qb && below;
+        if (both)
+            lumRow(below + 4, under.data(), n);
+        sketchRow(p, own.data(), both ? under.data() : nullptr, n, Sensitivity);
     });
 }
 
@@ -768,6 +792,37 @@ bool cSurfaceProcess::Fog(const SurfacePtr& tsrf, int32_t c)
     return true;
 }
 
+namespace {
+// The noise on a row of which no pixel is transparent: byte k of pixel x takes number 3 x + k. The sums stay far
+// below 2^51, where nearest() is adding and taking away 1.5 x 2^52; no branch a byte.
+COFFREL_PIXEL_LOOP void noiseRow(uint8_t* __restrict p, const float* __restrict d, int w, double sp, int f)
+{
+    constexpr double kShift = 6755399441055744.0;
+    for (int x = 0; x < w; ++x)
+        for (int k = 0; k < 3; ++k) {
+            const double v = double(d[3 * x + k]) * sp - f + p[4 * x + k];
+            const int t = int((v + kShift) - kShift);
+            p[4 * x + k] = static_cast<uint8_t>(t > 255 ? 255 : (t <= 0 ? 0 : t));
+        }
+}
+// The same where transparent pixels are left alone and take no numbers: pixel x takes those after the visible
+// pixels before it (the numbers a transparent pixel would read are never used).
+COFFREL_PIXEL_LOOP void noiseRowSkipping(uint8_t* __restrict p, const float* __restrict d, int w, double sp, int f)
+{
+    constexpr double kShift = 6755399441055744.0;
+    int j = 0;
+    for (int x = 0; x < w; ++x) {
+        const bool visible = p[4 * x + 3] != 0;
+        for (int k = 0; k < 3; ++k) {
+            const double v = double(d[3 * j + k]) * sp - f + p[4 * x + k];
+            const int t = int((v + kShift) - kShift);
+            p[4 * x + k] = visible ? static_cast<uint8_t>(t > 255 ? 255 : (t <= 0 ? 0 : t)) : p[4 * x + k];
+        }
+        j += visible;
+    }
+}
+}  // namespace
+
 bool cSurfaceProcess::AddNoise(const SurfacePtr& tsrf, int32_t Factor)
 {
     Bound b(tsrf);
@@ -789,12 +844,10 @@ bool cSurfaceProcess::AddNoise(const SurfacePtr& tsrf, int32_t Factor)
                     visible += p[4 * x + 3] != 0;
                 takeDraws(draw, numbers.data(), 3 * visible);
                 const float* d = numbers.data();
-                for (int x = 0; x < w; ++x, p += 4) {
-                    if (p[3] == 0)
-                        continue;
-                    for (int k = 0; k < 3; ++k)
-                        p[k] = static_cast<uint8_t>(clampI(nearest(double(*d++) * sp - f + p[k])));
-                }
+                if (visible == w)
+                    noiseRow(p, d, w, sp, f);
+                else
+                    noiseRowSkipping(p, d, w, sp, f);
             }
         });
     return true;

@@ -393,6 +393,23 @@ void forBandsReadingBelow(const Bound& b, int rows, Row&& row)
 // Every pixel then reads what the serial pass would: the result is the same on any number of threads.
 constexpr int kWavefrontGroup = 32;  // rows of a group
 
+// Waits until v holds at least need. A chunk of a group takes some microseconds, less than a sleeping thread takes
+// to wake: the group above is usually a moment away, so the wait spins for a while before it sleeps.
+inline void waitAtLeast(const std::atomic<int>& v, int need)
+{
+    int seen = v.load(std::memory_order_acquire);
+    for (int spin = 0; seen < need && spin < 4000; ++spin) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+        seen = v.load(std::memory_order_acquire);
+    }
+    while (seen < need) {
+        v.wait(seen, std::memory_order_acquire);
+        seen = v.load(std::memory_order_acquire);
+    }
+}
+
 template <class Part>
 void forWavefront(int rows, int cols, Part&& part)
 {
@@ -417,12 +434,8 @@ void forWavefront(int rows, int cols, Part&& part)
         std::vector<int> at(size_t(n), 0);  // columns finished in each row of the group
         for (int c = 0; c < chunks; ++c) {
             const int end = (c + 1) * chunk;
-            if (k > 0) {
-                const int need = std::min(cols, end + 2);
-                std::atomic<int>& above = done[size_t(k - 1)];
-                for (int v = above.load(std::memory_order_acquire); v < need; v = above.load(std::memory_order_acquire))
-                    above.wait(v, std::memory_order_acquire);
-            }
+            if (k > 0)
+                waitAtLeast(done[size_t(k - 1)], std::min(cols, end + 2));
             for (int i = 0; i < n; ++i) {
                 const int x1 = std::clamp(end - i, 0, cols);
                 if (x1 > at[size_t(i)]) {

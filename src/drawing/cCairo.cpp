@@ -9,6 +9,7 @@
 #include <new>
 
 #include "drawing/Premultiply.h"
+#include "drawing/SurfaceBands.h"
 #include "drawing/cImageList.h"
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -309,6 +310,39 @@ SurfacePtr cCairoSurface::create(int width, int height)
     return std::make_shared<cCairoSurface>(s);
 }
 
+namespace {
+// Pictures wider or higher than these are reduced as they are copied in.
+constexpr int kReduceOnCopyWidth = 3840, kReduceOnCopyHeight = 2160;
+
+// One row of the half-size box reduction of a w-pixel-wide picture: each pixel the rounded mean of a 2 x 2 block
+// of rows r0 and r1 (a one-pixel-wide picture repeats its pixel). Averaging premultiplied channels keeps the
+// result premultiplied; each channel's sum of four fits its 16 bits.
+void halveRow(const uint32_t* r0, const uint32_t* r1, int w, uint32_t* o)
+{
+    constexpr uint32_t m = 0x00ff00ffu, half = 0x00020002u;
+    const auto mean = [](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+        const uint32_t lo = (a & m) + (b & m) + (c & m) + (d & m);
+        const uint32_t hi = ((a >> 8) & m) + ((b >> 8) & m) + ((c >> 8) & m) + ((d >> 8) & m);
+        return (((lo + half) >> 2) & m) | ((((hi + half) >> 2) & m) << 8);
+    };
+    if (w == 1) {
+        o[0] = mean(r0[0], r0[0], r1[0], r1[0]);
+        return;
+    }
+    const int ow = w / 2;
+    for (int x = 0; x < ow; ++x)
+        o[x] = mean(r0[2 * x], r0[2 * x + 1], r1[2 * x], r1[2 * x + 1]);
+}
+
+// The reduction's rows [y0, y1) from the rows of a w x h picture (rows(y) gives row y).
+template <typename Rows>
+void halveRows(const Rows& rows, int w, int h, const cCairoSurface& d, int y0, int y1)
+{
+    for (int y = y0; y < y1; ++y)
+        halveRow(rows(2 * y), rows(std::min(2 * y + 1, h - 1)), w, d.scanLine(y));
+}
+}  // namespace
+
 SurfacePtr cCairoSurface::fromImage(const QImage& image)
 {
     if (image.isNull())
@@ -316,13 +350,33 @@ SurfacePtr cCairoSurface::fromImage(const QImage& image)
     QImage src = image.format() == QImage::Format_ARGB32_Premultiplied
                      ? image
                      : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    SurfacePtr s = create(src.width(), src.height());
+    const int w = src.width(), h = src.height();
+    SurfacePtr s = create(w, h);
     if (!s)
         return nullptr;
-    const size_t rowBytes = size_t(src.width()) * 4;
-    for (int y = 0; y < src.height(); ++y)
-        std::memcpy(s->scanLine(y), src.constScanLine(y), rowBytes);
+    const size_t rowBytes = size_t(w) * 4;
+    const auto row = [&src](int y) { return reinterpret_cast<const uint32_t*>(src.constScanLine(y)); };
+    SurfacePtr half = w > kReduceOnCopyWidth || h > kReduceOnCopyHeight ? create(std::max(1, w / 2), std::max(1, h / 2))
+                                                                        : nullptr;
+    if (!half) {
+        coffrel::spx::forBands(h, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                std::memcpy(s->scanLine(y), row(y), rowBytes);
+        });
+        s->markDirty();
+        return s;
+    }
+    // Band by band of the reduction: its source rows copied, then averaged while they are in the cache.
+    const int hh = half->height();
+    coffrel::spx::forBands(hh, [&](int y0, int y1) {
+        const int from = 2 * y0, to = y1 == hh ? h : 2 * y1;
+        for (int y = from; y < to; ++y)
+            std::memcpy(s->scanLine(y), row(y), rowBytes);
+        halveRows(row, w, h, *half, y0, y1);
+    });
+    half->markDirty();
     s->markDirty();
+    s->keepReduction(half);
     return s;
 }
 
@@ -491,33 +545,23 @@ unsigned char g_mipMarkByte = 1;
 
 SurfacePtr halve(const cCairoSurface& src)
 {
-    const int w = std::max(1, src.width() / 2), h = std::max(1, src.height() / 2);
-    SurfacePtr d = cCairoSurface::create(w, h);
+    SurfacePtr d = cCairoSurface::create(std::max(1, src.width() / 2), std::max(1, src.height() / 2));
     if (!d)
         return nullptr;
-    const int sx1 = src.width() > 1 ? 1 : 0;
-    for (int y = 0; y < h; ++y) {
-        const uint32_t* r0 = src.scanLine(std::min(2 * y, src.height() - 1));
-        const uint32_t* r1 = src.scanLine(std::min(2 * y + 1, src.height() - 1));
-        uint32_t* o = d->scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            const int a = 2 * x, b = std::min(2 * x + sx1, src.width() - 1);
-            const uint32_t p[4] = {r0[a], r0[b], r1[a], r1[b]};
-            // Averaging premultiplied channels keeps the result premultiplied.
-            uint32_t lo = 0, hi = 0;
-            for (uint32_t v : p) {
-                lo += v & 0x00ff00ffu;
-                hi += (v >> 8) & 0x00ff00ffu;
-            }
-            lo = ((lo + 0x00020002u) >> 2) & 0x00ff00ffu;
-            hi = ((hi + 0x00020002u) >> 2) & 0x00ff00ffu;
-            o[x] = lo | (hi << 8);
-        }
-    }
+    const auto row = [&src](int y) { return static_cast<const uint32_t*>(src.scanLine(y)); };
+    coffrel::spx::forBands(d->height(), [&](int y0, int y1) {
+        halveRows(row, src.width(), src.height(), *d, y0, y1);
+    });
     d->markDirty();
     return d;
 }
 }  // namespace
+
+void cCairoSurface::keepReduction(const SurfacePtr& half) const
+{
+    m_mips.assign(1, half);
+    cairo_surface_set_mime_data(m_s, kMipMark, &g_mipMarkByte, 1, nullptr, nullptr);
+}
 
 SurfacePtr cCairoSurface::reduced(int level) const
 {

@@ -150,7 +150,9 @@ public:
 
     // A transparent surface; null when the size is not positive or memory runs out.
     static SurfacePtr create(int width, int height);
-    // Copies any QImage in (converted to premultiplied ARGB32); null for a null image.
+    // Copies any QImage in (converted to premultiplied ARGB32); null for a null image. A picture more than
+    // twice a full-HD screen along a side (wider than 3840 or higher than 2160: shown whole, it is painted from
+    // its reduction) gets its half-size reduction, reduced(1), made in the same pass, from the rows just copied.
     static SurfacePtr fromImage(const QImage& image);
     // Decodes picture-file bytes (JPEG, PNG, BMP, GIF, ...) at the picture's size; null when undecodable.
     static SurfacePtr fromBytes(const QByteArray& bytes);
@@ -200,6 +202,9 @@ public:
     SurfacePtr reduced(int level) const;
 
 private:
+    // Takes half as the first reduction of the pixels as they are now (it must be what reduced(1) makes).
+    void keepReduction(const SurfacePtr& half) const;
+
     cairo_surface_t* m_s;
     int m_w, m_h, m_stride;
     mutable std::vector<SurfacePtr> m_mips;

@@ -21,9 +21,9 @@ bool cKenBurnsImage::load(const PictureSource& src, int fitW, int fitH)
 {
     SurfacePtr s;
     if (src.isBytes())
-        s = cCairoSurface::fromImage(modGDIPlusResize::loadImageFromBytes(std::get<QByteArray>(src.value), fitW, fitH));
+        s = modGDIPlusResize::bytesToPictureSurface(std::get<QByteArray>(src.value), fitW, fitH);
     else if (src.isString())
-        s = cCairoSurface::fromImage(modGDIPlusResize::loadImageFromFile(std::get<QString>(src.value), fitW, fitH));
+        s = modGDIPlusResize::fileToPictureSurface(std::get<QString>(src.value), fitW, fitH);
     else if (src.isImage())
         s = cCairoSurface::fromImage(std::get<QImage>(src.value));
     else if (src.isId())

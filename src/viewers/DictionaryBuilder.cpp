@@ -67,6 +67,21 @@ QStringList englishWords(const QString& definition)
     return out;
 }
 
+// Every line of a UTF-8 text file handed to visit; false when the file cannot be read.
+template <typename Visit>
+bool forEachLine(const QString& file, Visit visit)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    QTextStream ts(&f);
+    ts.setEncoding(QStringConverter::Utf8);
+    QString line;
+    while (ts.readLineInto(&line))
+        visit(line);
+    return true;
+}
+
 }  // namespace
 
 QString markTones(const QString& numbered)
@@ -117,20 +132,12 @@ BuildResult buildDictionary(const BuildInput& in, const QString& outFile)
     // Characters.
     QMap<QString, Han> han;
     for (const QString& file : in.unihanFiles) {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            res.error = QStringLiteral("不能读取 ") + file;
-            return res;
-        }
-        QTextStream ts(&f);
-        ts.setEncoding(QStringConverter::Utf8);
-        QString line;
-        while (ts.readLineInto(&line)) {
+        const bool read = forEachLine(file, [&](const QString& line) {
             if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-                continue;
+                return;
             const QStringList cols = line.split(QLatin1Char('\t'));
             if (cols.size() < 3 || !cols[0].startsWith(QLatin1String("U+")))
-                continue;
+                return;
             const QString& field = cols[1];
             const QString& value = cols[2];
             Han* h = nullptr;
@@ -149,23 +156,23 @@ BuildResult buildDictionary(const BuildInput& in, const QString& outFile)
                 entry().radical = value.section(QLatin1Char(' '), 0, 0);
             else if (field == QLatin1String("kTraditionalVariant"))
                 entry().traditional = value.section(QLatin1Char(' '), 0, 0);
+        });
+        if (!read) {
+            res.error = QStringLiteral("不能读取 ") + file;
+            return res;
         }
     }
     // Radical numbers to radical characters ("1; 2F00; 4E00").
     QHash<QString, QString> radicals;
+    // A radicals file that cannot be read is passed over.
     if (!in.radicalsFile.isEmpty()) {
-        QFile f(in.radicalsFile);
-        if (f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            QTextStream ts(&f);
-            QString line;
-            while (ts.readLineInto(&line)) {
-                if (line.startsWith(QLatin1Char('#')) || line.trimmed().isEmpty())
-                    continue;
-                const QStringList c = line.split(QLatin1Char(';'));
-                if (c.size() >= 3)
-                    radicals.insert(c[0].trimmed(), charOf(QStringLiteral("U+") + c[2].trimmed()));
-            }
-        }
+        forEachLine(in.radicalsFile, [&](const QString& line) {
+            if (line.startsWith(QLatin1Char('#')) || line.trimmed().isEmpty())
+                return;
+            const QStringList c = line.split(QLatin1Char(';'));
+            if (c.size() >= 3)
+                radicals.insert(c[0].trimmed(), charOf(QStringLiteral("U+") + c[2].trimmed()));
+        });
     }
 
     // Words and idioms: "traditional simplified [pin1 yin1] /sense/sense/".
@@ -175,23 +182,15 @@ BuildResult buildDictionary(const BuildInput& in, const QString& outFile)
     QMap<QString, Word> words, idioms;
     static const QRegularExpression cedict(QStringLiteral("^(\\S+)\\s+(\\S+)\\s+\\[([^\\]]*)\\]\\s+/(.*)/\\s*$"));
     for (const QString& file : in.wordFiles) {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            res.error = QStringLiteral("不能读取 ") + file;
-            return res;
-        }
-        QTextStream ts(&f);
-        ts.setEncoding(QStringConverter::Utf8);
-        QString line;
-        while (ts.readLineInto(&line)) {
+        const bool read = forEachLine(file, [&](const QString& line) {
             if (line.startsWith(QLatin1Char('#')))
-                continue;
+                return;
             const auto m = cedict.match(line);
             if (!m.hasMatch())
-                continue;
+                return;
             const QString simp = m.captured(2);
             if (simp.size() < 2)
-                continue;
+                return;
             QString senses = m.captured(4);
             const bool idiom = simp.size() == 4 && senses.contains(QLatin1String("(idiom)"));
             senses.replace(QLatin1String("(idiom)"), QString());
@@ -200,6 +199,10 @@ BuildResult buildDictionary(const BuildInput& in, const QString& outFile)
             if (w.spell.isEmpty())
                 w.spell = markTones(m.captured(3));
             w.content = w.content.isEmpty() ? content : w.content + QStringLiteral("; ") + content;
+        });
+        if (!read) {
+            res.error = QStringLiteral("不能读取 ") + file;
+            return res;
         }
     }
 

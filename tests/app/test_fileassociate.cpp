@@ -88,7 +88,7 @@ QString run(const QString& program, const QStringList& args, int* code = nullptr
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
-    p.waitForFinished(30000);
+    p.waitForFinished(coffrel::test::waitMs(30000));
     if (code)
         *code = p.exitCode();
     return QString::fromUtf8(p.readAll()).trimmed();
@@ -423,14 +423,14 @@ TEST(ProgramFirstRun, TheProgramRegistersItselfOnItsFirstStart)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p.setProcessEnvironment(env);
     p.start(kExe, {});
-    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(p.waitForStarted(coffrel::test::waitMs(10000)));
     const QString desktop = data + QStringLiteral("applications/coffrel.desktop");
     QElapsedTimer t;
     t.start();
-    while (!QFileInfo::exists(desktop) && t.elapsed() < 20000 && p.state() == QProcess::Running)
+    while (!QFileInfo::exists(desktop) && t.elapsed() < coffrel::test::waitMs(20000) && p.state() == QProcess::Running)
         QThread::msleep(20);
     ::kill(pid_t(p.processId()), SIGTERM);
-    ASSERT_TRUE(p.waitForFinished(20000));
+    ASSERT_TRUE(p.waitForFinished(coffrel::test::waitMs(20000)));
     const QString entry = QString::fromUtf8(readAll(desktop));
     EXPECT_TRUE(entry.contains(QStringLiteral("\nExec=") + QFileInfo(kExe).canonicalFilePath() + QStringLiteral(" %F\n")))
         << entry.toStdString();

@@ -50,11 +50,11 @@ TEST(QuitSignals, TerminationClosesThroughTheUnloadAndTheShutDown)
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(COFFREL_EXE), {});
-        ASSERT_TRUE(p.waitForStarted(10000));
+        ASSERT_TRUE(p.waitForStarted(coffrel::test::waitMs(10000)));
         // The run's temporary folder exists from the start-up on; the signal may come at any moment after.
-        ASSERT_TRUE(waitFor([&] { return !runFolders(tmp).isEmpty(); }, 20000));
+        ASSERT_TRUE(waitFor([&] { return !runFolders(tmp).isEmpty(); }, coffrel::test::waitMs(20000)));
         ::kill(pid_t(p.processId()), sig);
-        ASSERT_TRUE(p.waitForFinished(20000));
+        ASSERT_TRUE(p.waitForFinished(coffrel::test::waitMs(20000)));
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 0);
         cInifile ini(home + QStringLiteral("Coffrel.ini"));
@@ -93,14 +93,14 @@ TEST(SettingsWriter, SettingsFileSurvivesAKill)
     env.insert(QStringLiteral("COFFREL_SETTINGS_WRITER"), path);
     p.setProcessEnvironment(env);
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SettingsWriter.SavesUntilKilled")});
-    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(p.waitForStarted(coffrel::test::waitMs(10000)));
     auto generation = [&] {
         cInifile ini(path);
         return ini.read(kSys, QStringLiteral("generation")).toInt();
     };
-    ASSERT_TRUE(waitFor([&] { return generation() >= 5; }, 30000));
+    ASSERT_TRUE(waitFor([&] { return generation() >= 5; }, coffrel::test::waitMs(30000)));
     ::kill(pid_t(p.processId()), SIGKILL);
-    ASSERT_TRUE(p.waitForFinished(10000));
+    ASSERT_TRUE(p.waitForFinished(coffrel::test::waitMs(10000)));
     EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
     // Whatever moment the kill came, the file is one whole save: every value of the same generation.
     cInifile ini(path);

@@ -3,42 +3,21 @@
 #include <QColor>
 #include <QDir>
 #include <QEvent>
+#include <QHash>
 #include <QObject>
 #include <QVariant>
 
+#include "PictureCommandFixture.h"
 #include "common/Dialogs.h"
 #include "drawing/CodeTables.h"
 
 using coffrel::DialogKind;
 using coffrel::Dialogs;
+using coffrel::test::colourOpCodes;
+using coffrel::test::FakePicture;
 
 namespace {
 
-// A picture object with every property the tables write, as dynamic properties; writes are recorded in order.
-class FakePicture : public QObject {
-public:
-    FakePicture()
-    {
-        setProperty("bookMarkActiveStyle", qint32(-1));
-        setProperty("bookMarkPicActiveStyle", qint32(-1));
-        setProperty("bookMarkActiveInPic", QVariant::fromValue<qint16>(-1));
-        setProperty("randomPicActive", false);
-        setProperty("bookMarkActiveDefaultColor", qint32(0));
-        setProperty("bookMarkActiveMultiPicsPath", QStringLiteral("/old/leaves"));
-        setProperty("useMaskPicOP", qint32(-1));
-        setProperty("maskPicOP", qint32(7));
-        writes.clear();
-    }
-    QStringList writes;
-
-protected:
-    bool event(QEvent* e) override
-    {
-        if (e->type() == QEvent::DynamicPropertyChange)
-            writes << QString::fromLatin1(static_cast<QDynamicPropertyChangeEvent*>(e)->propertyName());
-        return QObject::event(e);
-    }
-};
 
 class CodeTables : public ::testing::Test {
 protected:
@@ -114,28 +93,23 @@ TEST_F(CodeTables, SpecialSceneRows)
 
 TEST_F(CodeTables, ColourOpCodes)
 {
-    struct Row {
-        const char* key;
-        int code;
-    } rows[] = {{"取消颜色操作", 0},
-                {"图片红反色", 3},
-                {"中十透明", 41},
-                {"垂直翻转", 48},
-                {"classical_颜色纠正", 81},
-                {"picColorOP_Effect01", 82},
-                {"picColorOP_Effect07", 88},
-                {"picColorOP_Effect12", 93},
-                {"picColorOP_UnReal", 94},
-                {"picColorOP_EmbossHR", 107},
-                {"picColorOP_Emboss", 108},  // the menu's "浮饰"
-                {"picColorOP_KillComp", 109},
-                {"picColorOP_Mozaic2", 117}};
-    for (const Row& r : rows) {
+    // Every key of the picture menu sets its code last (a key with a colour or a percentage writes it first).
+    QHash<QString, QStringList> writes;
+    for (const auto& [key, code] : colourOpCodes) {
         FakePicture p;
-        EXPECT_TRUE(modCairo::applyColorOpCommand(&p, QString::fromUtf8(r.key))) << r.key;
-        EXPECT_EQ(p.writes, QStringList{"useMaskPicOP"}) << r.key;
-        EXPECT_EQ(p.property("useMaskPicOP").toInt(), r.code) << r.key;
+        Dialogs::clearAnswers();
+        Dialogs::queueAnswer(QString::fromUtf8(key) == QStringLiteral("图片颜色百分比") ? QVariant(QStringLiteral("50"))
+                                                                                   : QVariant(QColor(1, 2, 3)));
+        EXPECT_TRUE(modCairo::applyColorOpCommand(&p, QString::fromUtf8(key))) << key;
+        EXPECT_EQ(p.writes.value(p.writes.size() - 1), QStringLiteral("useMaskPicOP")) << key;
+        EXPECT_EQ(p.property("useMaskPicOP").toInt(), code) << key;
+        writes.insert(QString::fromUtf8(key), p.writes);
     }
+    // Keys without an argument write the code alone.
+    for (const char* key : {"取消颜色操作", "图片红反色", "中十透明", "垂直翻转", "classical_颜色纠正", "picColorOP_Effect01",
+                            "picColorOP_Effect07", "picColorOP_Effect12", "picColorOP_UnReal", "picColorOP_EmbossHR",
+                            "picColorOP_Emboss", "picColorOP_KillComp", "picColorOP_Mozaic2"})
+        EXPECT_EQ(writes.value(QString::fromUtf8(key)), QStringList{"useMaskPicOP"}) << key;
     // Range keys outside the twelve, and keys of neither table.
     for (const char* k :
          {"picColorOP_Effect13", "picColorOP_Effect00", "picColorop_Effect05", "场景类型_下雨 ", "", "取消颜色操作x"}) {

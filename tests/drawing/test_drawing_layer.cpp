@@ -622,3 +622,60 @@ TEST(Surface, ReducedPaintAveragesAndFollowsChanges)
     ASSERT_TRUE(cc->drawSurfaceQuad(pic, {0, 0}, {32, 0}, {32, 32}, {0, 32}));
     EXPECT_TRUE(near(dst->pixel(16, 16), 0xff0000ffu, 2));
 }
+
+// A reduction is the rounded mean of each 2 x 2 block of premultiplied channels (past an odd edge the last row
+// or column is dropped, a one-pixel side repeats itself), whether a large picture got it as it was copied in or
+// a small one gets it at its first reduced paint; levels below come from the level above.
+TEST(Surface, ReductionsAreTheRoundedMeanOfEachBlockHoweverMade)
+{
+    const auto reference = [](const QImage& src) {
+        QImage out(std::max(1, src.width() / 2), std::max(1, src.height() / 2), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x) {
+                const int x1 = std::min(2 * x + 1, src.width() - 1), y1 = std::min(2 * y + 1, src.height() - 1);
+                const QRgb p[4] = {src.pixel(2 * x, 2 * y), src.pixel(x1, 2 * y), src.pixel(2 * x, y1), src.pixel(x1, y1)};
+                uint32_t word = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    int sum = 2;
+                    for (QRgb v : p)
+                        sum += int((v >> shift) & 255);
+                    word |= uint32_t(sum >> 2) << shift;
+                }
+                out.setPixel(x, y, word);
+            }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        int w, h;
+    } cases[] = {
+        {"wider than the copy limit, odd both ways", 3843, 5},
+        {"higher than the copy limit", 6, 2163},
+        {"one pixel wide and high", 1, 2170},
+        {"small: made at the first reduced paint", 9, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage img(c.w, c.h, QImage::Format_ARGB32);
+        uint32_t seed = 12345;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                img.setPixel(x, y, (seed >> 3) ^ (seed << 7));  // every alpha, translucent ones included
+            }
+        QImage expected = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        SurfacePtr s = cCairoSurface::fromImage(img);
+        ASSERT_TRUE(s);
+        for (int level = 1; level <= 2; ++level) {
+            expected = reference(expected);
+            SurfacePtr r = s->reduced(level);
+            ASSERT_TRUE(r);
+            ASSERT_EQ(QSize(r->width(), r->height()), expected.size());
+            int differing = 0;
+            for (int y = 0; y < r->height(); ++y)
+                for (int x = 0; x < r->width(); ++x)
+                    differing += r->scanLine(y)[x] != expected.pixel(x, y);
+            EXPECT_EQ(differing, 0) << "level " << level;
+        }
+    }
+}

@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QtEndian>
+#include <cstring>
 #include <set>
 
 #include "../support/TestSupport.h"
@@ -170,6 +171,52 @@ TEST(FitAndTile, FittedJpegIsTheReaderDecodeAtTheFittedSizeOnTheBackColour)
                 differing += got.pixel(x, y) != expected.pixel(x, y);
         EXPECT_EQ(differing, 0);
     }
+}
+
+TEST(FitAndTile, PictureSurfacesHoldTheReaderDecodeAtTheFittedSize)
+{
+    // The reference: the picture decoded by the reader functions and copied into a surface. Each way a picture
+    // goes: a JPEG smoothed from libjpeg's reduction, one whose reduction is the fit, a grey one, one that
+    // already fits (no reduction), and a PNG (the general way).
+    struct Case {
+        const char* name;
+        const char* format;
+        int pw, ph, w, h;
+        QImage::Format pixels;
+    } cases[] = {
+        {"smoothed", "JPG", 800, 600, 384, 216, QImage::Format_RGB32},
+        {"reduction is the fit", "JPG", 800, 600, 300, 225, QImage::Format_RGB32},
+        {"grey", "JPG", 800, 600, 384, 216, QImage::Format_Grayscale8},
+        {"fits already", "JPG", 300, 200, 384, 216, QImage::Format_RGB32},
+        {"png", "PNG", 800, 600, 384, 216, QImage::Format_RGB32},
+    };
+    const QString dir = coffrel::test::freshDir("picsurface");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes;
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(detailedPhoto(c.pw, c.ph, c.pixels).save(&buf, c.format, 90));
+        const QString f = dir + "/" + c.name + "." + QString::fromLatin1(c.format).toLower();
+        QFile out(f);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+        out.close();
+        const QImage expected = modGDIPlusResize::loadImageFromBytes(bytes, c.w, c.h);
+        ASSERT_FALSE(expected.isNull());
+        for (SurfacePtr s : {modGDIPlusResize::bytesToPictureSurface(bytes, c.w, c.h),
+                             modGDIPlusResize::fileToPictureSurface(f, c.w, c.h)}) {
+            ASSERT_TRUE(s);
+            ASSERT_EQ(QSize(s->width(), s->height()), expected.size());
+            const QImage got = s->image();
+            int differing = 0;
+            for (int y = 0; y < got.height(); ++y)
+                differing += std::memcmp(got.constScanLine(y), expected.constScanLine(y), size_t(got.width()) * 4) != 0;
+            EXPECT_EQ(differing, 0);
+        }
+    }
+    EXPECT_FALSE(modGDIPlusResize::bytesToPictureSurface(QByteArray("not a picture"), 100, 100));
+    EXPECT_FALSE(modGDIPlusResize::bytesToPictureSurface(QByteArray(), 100, 100));
+    EXPECT_FALSE(modGDIPlusResize::fileToPictureSurface(dir + "/none.jpg", 100, 100));
 }
 
 TEST(PictureSourceTest, KindsAndLoadability)

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "SurfaceFixture.h"
 #include "drawing/BorderFades.h"
@@ -169,6 +171,36 @@ TEST(PatternFades, EveryPixelIsScaledByItsFactor)
                 ASSERT_EQ(s.pre(x, y), b * 0x01010101u) << "method " << m << " at " << x << "," << y;
             }
     }
+}
+
+// The pattern rows work out each method's factors their own way (half a row mirrored, column and row terms, one
+// sine a diagonal) and scale whole rows at once: every pixel must get exactly scalePixel of patternFactor, on
+// pictures of odd and even sides large enough for big sine arguments, with bytes that pass 255 (factors above 1)
+// and colour above alpha (kept capped).
+TEST(PatternFades, RowsMatchTheFactorPixelByPixel)
+{
+    for (auto [W, H] : {std::pair{161, 90}, {160, 91}})
+        for (int m = 1; m <= 32; ++m) {
+            Srf s(W, H);
+            std::vector<uint32_t> want;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    const uint32_t a = 120 + (x * 7 + y) % 136;
+                    uint32_t px = (a << 24) | (((x * 5) % (a + 1)) << 16) | (((y * 3) % (a + 1)) << 8) | ((x ^ y) % (a + 1));
+                    if ((x + 3 * y) % 97 == 0)
+                        px = 0x40FFA0C0u;  // colour above alpha
+                    *s.raw(x, y) = px;
+                    double f = 1;
+                    ASSERT_TRUE(coffrel::fades::patternFactor(m, x, y, W, H, f));
+                    want.push_back(coffrel::fades::scalePixel(px, f));
+                }
+            s.s->markDirty();
+            ASSERT_TRUE(coffrel::fades::picBorderAreaHideOutXY(s.s, int16_t(m)));
+            const std::vector<uint32_t> got = s.words();
+            for (size_t i = 0; i < want.size(); ++i)
+                ASSERT_EQ(got[i], want[i]) << "method " << m << " on " << W << "x" << H << " at " << i % W << ","
+                                           << i / W;
+        }
 }
 
 TEST(PatternFades, Method11FadesColumnsTowardsBothSides)

@@ -374,7 +374,7 @@ TEST(LibraryInUse, ASecondProcessIsRefused)
         p.setProcessEnvironment(env);
         p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=LibraryInUse.DISABLED_Probe"),
                                                           QStringLiteral("--gtest_also_run_disabled_tests")});
-        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_TRUE(p.waitForFinished(coffrel::test::waitMs(60000)));
         return QString::fromUtf8(p.readAllStandardOutput());
     };
     ASSERT_TRUE(L.book.openDB(L.path));

@@ -11,4 +11,9 @@ QString freshDir(const QString& name);
 // Folder of the test data files shipped with the tests of this subsystem (tests/<subsystem>/data).
 inline QString dataDir() { return QStringLiteral(COFFREL_TEST_DATA "/"); }
 #endif
+#ifndef COFFREL_TEST_SLOWDOWN
+#define COFFREL_TEST_SLOWDOWN 1
+#endif
+// How long to wait for another process or a slow step: ms on a normal build, longer on a sanitized one.
+constexpr int waitMs(int ms) { return ms * COFFREL_TEST_SLOWDOWN; }
 }  // namespace coffrel::test

@@ -256,7 +256,7 @@ QString runTool(const QString& tool, const QStringList& args)
 {
     QProcess p;
     p.start(tool, args);
-    p.waitForFinished(20000);
+    p.waitForFinished(coffrel::test::waitMs(20000));
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 }  // namespace

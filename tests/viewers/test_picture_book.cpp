@@ -82,24 +82,41 @@ struct Canvas {
     Canvas(int w = 1000, int h = 700) { canvas.resize(w, h); }
 };
 
+// A book on its canvas, without a bookmark picture; opened on category 2 of a library or on a folder.
+struct BookRig {
+    Canvas c;
+    cCairoBookStylePicture book;
+    explicit BookRig(int w = 1000, int h = 700) : c(w, h) { book.setBookMark(QString()); }
+    bool open(ctreebook& lib, const QString& title = QString()) { return book.init(&c.canvas, &lib, 2, title); }
+    bool open(const QString& dir, const QString& title = QString()) { return book.InitByPath(&c.canvas, dir, title); }
+};
+
+// The window shown on a folder of pictures, its first events run.
+void showOnFolder(FormBookStylePicture& w, const QString& dir, int width, int height)
+{
+    w.setNrPath(dir);
+    w.resize(width, height);
+    w.show();
+    QTest::qWait(10);
+}
+
 }  // namespace
 
 TEST(PictureBook, FolderBookTakesThePicturesInNaturalOrder)
 {
-    Canvas c;
-    cCairoBookStylePicture book;
-    book.setBookMark(QString());
-    EXPECT_FALSE(book.InitByPath(&c.canvas, coffrel::test::freshDir(QStringLiteral("empty")), QString()))
+    BookRig r;
+    cCairoBookStylePicture& book = r.book;
+    EXPECT_FALSE(r.open(coffrel::test::freshDir(QStringLiteral("empty"))))
         << "a folder without pictures makes no book";
 
     const QString dir = pictureFolder(QStringLiteral("相片集"), 11);
-    ASSERT_TRUE(book.InitByPath(&c.canvas, dir, QString()));
+    ASSERT_TRUE(r.open(dir));
     EXPECT_EQ(book.count(), 11);
     EXPECT_EQ(book.fileAt(0), dir + QStringLiteral("p1.png"));
     EXPECT_EQ(book.fileAt(1), dir + QStringLiteral("p2.png"));
     EXPECT_EQ(book.fileAt(9), dir + QStringLiteral("p10.png"));
     EXPECT_EQ(book.bookTitle(), QStringLiteral("相片集"));
-    ASSERT_TRUE(book.InitByPath(&c.canvas, dir, QStringLiteral("我的")));
+    ASSERT_TRUE(r.open(dir, QStringLiteral("我的")));
     EXPECT_EQ(book.bookTitle(), QStringLiteral("我的"));
 
     book.goNRPositionF(dir + QStringLiteral("p10.png"));  // n = 1: the 10th picture is on spread 4
@@ -112,10 +129,9 @@ TEST(PictureBook, FolderBookTakesThePicturesInNaturalOrder)
 TEST(PictureBook, SpreadsHoldTwicePicturesPerPage)
 {
     const QString dir = pictureFolder(QStringLiteral("spreads"), 7);
-    Canvas c;
-    cCairoBookStylePicture book;
-    book.setBookMark(QString());
-    ASSERT_TRUE(book.InitByPath(&c.canvas, dir, QString()));
+    BookRig r;
+    cCairoBookStylePicture& book = r.book;
+    ASSERT_TRUE(r.open(dir));
     using L = QList<qint32>;
     struct Case {
         qint32 n;
@@ -135,7 +151,7 @@ TEST(PictureBook, SpreadsHoldTwicePicturesPerPage)
 
     // Four pictures one a page: two spreads; turning past the last does nothing, the end is spread 1.
     const QString four = pictureFolder(QStringLiteral("four"), 4);
-    ASSERT_TRUE(book.InitByPath(&c.canvas, four, QString()));
+    ASSERT_TRUE(r.open(four));
     book.setNPicEachPage(1);
     book.goNextPage();
     EXPECT_EQ(book.currPage(), 1);
@@ -180,16 +196,15 @@ TEST(PictureBook, CellsOfEachPictureCount)
 TEST(PictureBook, LibraryBookPositionsByEntry)
 {
     PictureLibrary pl(9);
-    Canvas c;
-    cCairoBookStylePicture book;
-    book.setBookMark(QString());
-    ASSERT_TRUE(book.init(&c.canvas, &pl.lib.book, 2, QString()));
+    BookRig r;
+    cCairoBookStylePicture& book = r.book;
+    ASSERT_TRUE(r.open(pl.lib.book));
     EXPECT_EQ(book.count(), 9) << "pictures of sub-categories count, texts do not";
     EXPECT_EQ(book.bookTitle(), QStringLiteral("相册"));
     QList<qint32> first;
     for (int k = 0; k < book.count(); ++k)
         first.append(book.idAt(k));
-    ASSERT_TRUE(book.init(&c.canvas, &pl.lib.book, 2, QStringLiteral("相册")));
+    ASSERT_TRUE(r.open(pl.lib.book, QStringLiteral("相册")));
     QList<qint32> again;
     for (int k = 0; k < book.count(); ++k)
         again.append(book.idAt(k));
@@ -209,16 +224,15 @@ TEST(PictureBook, LibraryBookPositionsByEntry)
     EXPECT_EQ(book.currPage(), 2);
 
     cCairoBookStylePicture none;
-    EXPECT_FALSE(none.init(&c.canvas, &pl.lib.book, 3 + 100, QString())) << "a category without pictures";
+    EXPECT_FALSE(none.init(&r.c.canvas, &pl.lib.book, 3 + 100, QString())) << "a category without pictures";
 }
 
 TEST(PictureBook, DrawsPicturesAndNamesOnThePages)
 {
     PictureLibrary pl(2);
-    Canvas c;
-    cCairoBookStylePicture book;
-    book.setBookMark(QString());
-    ASSERT_TRUE(book.init(&c.canvas, &pl.lib.book, 2, QString()));
+    BookRig r;
+    cCairoBookStylePicture& book = r.book;
+    ASSERT_TRUE(r.open(pl.lib.book));
     book.goNRPosition(0);
     const QImage page = book.pageSurface()->image();
     const QRectF left = book.pageRect(0);
@@ -240,18 +254,17 @@ TEST(PictureBook, DrawsPicturesAndNamesOnThePages)
 TEST(PictureBook, BookmarkHandleInsideTheBookKeepsItsPlace)
 {
     const QString dir = pictureFolder(QStringLiteral("marks"), 2);
-    Canvas c(1000, 800);
-    cCairoBookStylePicture book;
-    book.setBookMark(QString());
+    BookRig r(1000, 800);
+    cCairoBookStylePicture& book = r.book;
     // Book: left 50, top 40, 900 x 720.
     book.setBookMarkPosX(300);
     book.setBookMarkPosY(200);
-    ASSERT_TRUE(book.InitByPath(&c.canvas, dir, QString()));
+    ASSERT_TRUE(r.open(dir));
     EXPECT_FLOAT_EQ(book.bookMarkPosX(), 300);
     EXPECT_FLOAT_EQ(book.bookMarkPosY(), 200);
     book.setBookMarkPosX(55);   // within 10 of the left edge
     book.setBookMarkPosY(755);  // within 10 of the bottom edge
-    ASSERT_TRUE(book.InitByPath(&c.canvas, dir, QString()));
+    ASSERT_TRUE(r.open(dir));
     EXPECT_FLOAT_EQ(book.bookMarkPosX(), 500);
     EXPECT_FLOAT_EQ(book.bookMarkPosY(), float(book.params().bookmarkH / 2));
 }
@@ -381,10 +394,7 @@ TEST(PictureBookWindow, TipClockShowsTipsOnTheTenthSecondAndClearsOldMessages)
     coffrel::test::FakeClock clock(QDateTime(QDate(2026, 5, 1), QTime(10, 0, 1)));
     const QString dir = pictureFolder(QStringLiteral("tips"), 2);
     FormBookStylePicture w;
-    w.setNrPath(dir);
-    w.resize(800, 600);
-    w.show();
-    QTest::qWait(10);
+    showOnFolder(w, dir, 800, 600);
     auto& ctl = w.controller();
     ctl.tipText = [] { return QStringLiteral("小贴士：翻页用滚轮。"); };
 
@@ -413,10 +423,7 @@ TEST(PictureBookWindow, WindowShapeAndOnTopFlipTheirMarks)
 {
     const QString dir = pictureFolder(QStringLiteral("shape"), 1);
     FormBookStylePicture w;
-    w.setNrPath(dir);
-    w.resize(600, 400);
-    w.show();
-    QTest::qWait(10);
+    showOnFolder(w, dir, 600, 400);
     auto& ctl = w.controller();
     ctl.runCommand(QStringLiteral("改变窗口样式"));
     EXPECT_TRUE(ctl.isMenuItemChecked(QStringLiteral("改变窗口样式")));
@@ -500,10 +507,7 @@ TEST(PictureBookWindow, PictureCommandsGoToTheSharedProcessorFirst)
     {
         const QString dir = pictureFolder(QStringLiteral("processor"), 2);
         FormBookStylePicture w;
-        w.setNrPath(dir);
-        w.resize(600, 400);
-        w.show();
-        QTest::qWait(10);
+        showOnFolder(w, dir, 600, 400);
         auto& ctl = w.controller();
         ASSERT_NE(made, nullptr);
         EXPECT_TRUE(made->bound);

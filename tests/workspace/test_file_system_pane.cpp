@@ -22,6 +22,7 @@
 #include "LibraryFixture.h"
 #include "ScriptedMenu.h"
 #include "ShellFixture.h"
+#include "WorkspaceFixture.h"
 #include "common/AppGlobals.h"
 #include "ui/ArchiveExtract.h"
 #include "common/Dialogs.h"
@@ -38,6 +39,8 @@
 
 using namespace coffrel::workspace;
 using coffrel::Dialogs;
+using coffrel::test::readAll;
+using coffrel::test::writeFile;
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -54,20 +57,6 @@ public slots:
 };
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // Every file below a folder, by its path relative to it.
 QStringList filesBelow(const QString& folder)

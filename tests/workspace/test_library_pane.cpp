@@ -15,6 +15,7 @@
 
 #include "LibraryFixture.h"
 #include "ShellFixture.h"
+#include "WorkspaceFixture.h"
 #include "common/Dialogs.h"
 #include "library/TreeControls.h"
 #include "library/ctreebook.h"
@@ -27,49 +28,14 @@
 
 using namespace coffrel::workspace;
 using coffrel::Dialogs;
+using coffrel::test::filesBelow;
+using coffrel::test::readAll;
+using coffrel::test::writeFile;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-// Every file below a folder, by its path relative to it, with its bytes.
-QMap<QString, QByteArray> filesBelow(const QString& folder)
-{
-    QMap<QString, QByteArray> out;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString p = it.next();
-        out.insert(QDir(folder).relativeFilePath(p), readAll(p));
-    }
-    return out;
-}
-
-class LibraryPaneTest : public coffrel::test::ShellTest {
+class LibraryPaneTest : public coffrel::test::WorkspaceShellTest {
 protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        installLibraryWorkspace();
-        installMediaShowHost();
-    }
-    void TearDown() override
-    {
-        ShellTest::TearDown();
-        coffrel::setMainWorkspaceFactory(nullptr);
-        coffrel::setMainViewerHostFactory(nullptr);
-    }
     // The text of the viewer the host shows now ("" when it is no text viewer).
     QString shownText()
     {

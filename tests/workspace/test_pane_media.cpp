@@ -8,11 +8,14 @@
 #include <QMap>
 
 #include "PaneRig.h"
+#include "WorkspaceFixture.h"
 #include "common/Dialogs.h"
 
 using coffrel::Dialogs;
 using coffrel::keyOfId;
 using coffrel::test::PaneRig;
+using coffrel::test::filesBelow;
+using coffrel::test::writeFile;
 
 namespace {
 
@@ -22,26 +25,6 @@ QByteArray pattern(int n, int seed)
     for (int i = 0; i < n; ++i)
         b.append(char((i * 31 + seed) % 253));
     return b;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QMap<QString, QByteArray> filesBelow(const QString& folder)
-{
-    QMap<QString, QByteArray> out;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString p = it.next();
-        QFile f(p);
-        out.insert(QDir(folder).relativeFilePath(p), f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
-    }
-    return out;
 }
 
 // A folder "影片" with two files and a sub-folder holding a third.

@@ -12,6 +12,7 @@
 
 #include "LibraryFixture.h"
 #include "ShellFixture.h"
+#include "WorkspaceFixture.h"
 #include "TestClock.h"
 #include "app/SystemSettings.h"
 #include "common/Dialogs.h"
@@ -38,15 +39,9 @@ using coffrel::Dialogs;
 
 namespace {
 
-QByteArray pngBytes(QColor c, int w = 120, int h = 90)
+QByteArray pngBytes(QColor c)
 {
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(c);
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return b;
+    return coffrel::test::pngBytes(c, 120, 90);
 }
 
 // A slide show that records what the pane asks of it; its ticks say "still moving" until told otherwise.
@@ -87,23 +82,19 @@ struct FakeShow : SlideShow {
     Log& log;
 };
 
-class PicturePaneTest : public coffrel::test::ShellTest {
+class PicturePaneTest : public coffrel::test::WorkspaceShellTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        installLibraryWorkspace();
-        installMediaShowHost();
+        WorkspaceShellTest::SetUp();
         installPicturePopups();
         workspaceHooks() = WorkspaceHooks{};
         workspaceHooks().makeSlideShow = [this] { return std::make_unique<FakeShow>(show); };
     }
     void TearDown() override
     {
-        ShellTest::TearDown();
+        WorkspaceShellTest::TearDown();
         workspaceHooks() = WorkspaceHooks{};
-        coffrel::setMainWorkspaceFactory(nullptr);
-        coffrel::setMainViewerHostFactory(nullptr);
         coffrel::setMainPopupLayerFactory(nullptr);
     }
     // Root 1; "相册" 2 with the pictures 3 and 4 and the sub-category 5 (picture 6, text 7); "文档" 8 with a

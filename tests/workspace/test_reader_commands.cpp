@@ -11,6 +11,7 @@
 
 #include "LibraryFixture.h"
 #include "ShellFixture.h"
+#include "WorkspaceFixture.h"
 #include "common/Dialogs.h"
 #include "viewers/widgets/FormBookStylePicture.h"
 #include "workspace/LibraryPane.h"
@@ -25,13 +26,7 @@ namespace {
 
 QByteArray png()
 {
-    QImage img(40, 60, QImage::Format_RGB32);
-    img.fill(qRgb(20, 120, 220));
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return b;
+    return coffrel::test::pngBytes(QColor(20, 120, 220), 40, 60);
 }
 
 // The first visible top-level window of type T, once the event loop runs.
@@ -62,20 +57,8 @@ void whenShown(std::function<void(T&)> check, bool& seen)
     timer->start();
 }
 
-class ReaderCommandsTest : public coffrel::test::ShellTest {
+class ReaderCommandsTest : public coffrel::test::WorkspaceShellTest {
 protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        installLibraryWorkspace();
-        installMediaShowHost();
-    }
-    void TearDown() override
-    {
-        ShellTest::TearDown();
-        coffrel::setMainWorkspaceFactory(nullptr);
-        coffrel::setMainViewerHostFactory(nullptr);
-    }
     // Root 1; category 2 "文集" with the text entries 3 and 4; category 5 "相册" with three pictures 6-8.
     LibraryWorkspace* openLibrary()
     {

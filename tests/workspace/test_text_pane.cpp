@@ -16,6 +16,7 @@
 
 #include "LibraryFixture.h"
 #include "ShellFixture.h"
+#include "WorkspaceFixture.h"
 #include "app/AppValues.h"
 #include "common/Dialogs.h"
 #include "common/TextCodec.h"
@@ -40,26 +41,13 @@
 
 using namespace coffrel::workspace;
 using coffrel::Dialogs;
+using coffrel::test::writeFile;
 
 namespace {
 
 QByteArray pngOf(QColor colour, int w = 40, int h = 30)
 {
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(colour);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    return coffrel::test::pngBytes(colour, w, h);
 }
 
 template <typename T>
@@ -71,13 +59,11 @@ T* topLevel()
     return nullptr;
 }
 
-class TextPaneTest : public coffrel::test::ShellTest {
+class TextPaneTest : public coffrel::test::WorkspaceShellTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        installLibraryWorkspace();
-        installMediaShowHost();
+        WorkspaceShellTest::SetUp();
         m_keepRecord = viewSettings[1];
         m_keepAnnotation = annotationMode;
     }
@@ -87,9 +73,7 @@ protected:
             if (qobject_cast<FormBook*>(w) || qobject_cast<FormBookStyleText*>(w) || qobject_cast<FormMedia*>(w))
                 w->close();
         QCoreApplication::processEvents();
-        ShellTest::TearDown();
-        coffrel::setMainWorkspaceFactory(nullptr);
-        coffrel::setMainViewerHostFactory(nullptr);
+        WorkspaceShellTest::TearDown();
         viewSettings[1] = m_keepRecord;
         annotationMode = m_keepAnnotation;
     }

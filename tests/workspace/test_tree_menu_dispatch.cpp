@@ -9,6 +9,7 @@
 
 #include "PaneRig.h"
 #include "ShellFixture.h"
+#include "WorkspaceFixture.h"
 #include "common/Dialogs.h"
 #include "ui/cPopupMenu6.h"
 #include "ui/widgets/Cscrollinfo.h"
@@ -193,21 +194,7 @@ TEST(TreeMenuDispatch, CheckItemsFlipAndHistoryItemsOpenTheirLibrary)
 }
 
 // The items the main window answers itself, on the real window.
-class TreeMenuWindowTest : public coffrel::test::ShellTest {
-protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        installLibraryWorkspace();
-        installMediaShowHost();
-    }
-    void TearDown() override
-    {
-        ShellTest::TearDown();
-        coffrel::setMainWorkspaceFactory(nullptr);
-        coffrel::setMainViewerHostFactory(nullptr);
-    }
-};
+class TreeMenuWindowTest : public coffrel::test::WorkspaceShellTest {};
 
 TEST_F(TreeMenuWindowTest, TheWindowsOwnItemsRunThere)
 {

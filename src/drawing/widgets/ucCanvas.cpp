@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "common/ShiftState.h"
 #include "drawing/ColorPack.h"
 
 ucCanvas::ucCanvas(QWidget* parent, ucCanvasModel* model)
@@ -41,9 +42,9 @@ int ucCanvas::buttonsCode(Qt::MouseButtons b)
 
 int ucCanvas::shiftCode(Qt::KeyboardModifiers m)
 {
-    return (m & Qt::ShiftModifier ? ucCanvasModel::ShiftKey : 0) |
-           (m & Qt::ControlModifier ? ucCanvasModel::ControlKey : 0) |
-           (m & Qt::AltModifier ? ucCanvasModel::AltKey : 0);
+    // The canvas's shift bits are the common shift state.
+    static_assert(ucCanvasModel::ShiftKey == 1 && ucCanvasModel::ControlKey == 2 && ucCanvasModel::AltKey == 4);
+    return coffrel::shiftState(m);
 }
 
 void ucCanvas::paintEvent(QPaintEvent*)

@@ -6,16 +6,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "common/ShiftState.h"
 #include "ui/widgets/MSubclass.h"
 
 namespace {
 int buttonCode(Qt::MouseButton b)
 {
     return b == Qt::LeftButton ? 1 : b == Qt::RightButton ? 2 : b == Qt::MiddleButton ? 4 : 0;
-}
-int shiftCode(Qt::KeyboardModifiers m)
-{
-    return ((m & Qt::ShiftModifier) ? 1 : 0) | ((m & Qt::ControlModifier) ? 2 : 0) | ((m & Qt::AltModifier) ? 4 : 0);
 }
 }  // namespace
 
@@ -91,7 +88,7 @@ void ucPanel::mousePressEvent(QMouseEvent* e)
         return;
     w->Widget()->setFocus();
     cWidgetBase* b = w->Widget();
-    w->W_MouseDown(buttonCode(e->button()), shiftCode(e->modifiers()), e->position().x() - b->left,
+    w->W_MouseDown(buttonCode(e->button()), coffrel::shiftState(e->modifiers()), e->position().x() - b->left,
                    e->position().y() - b->top);
 }
 
@@ -103,7 +100,7 @@ void ucPanel::mouseMoveEvent(QMouseEvent* e)
     if (!w)
         return;
     cWidgetBase* b = w->Widget();
-    w->W_MouseMove(buttonCode(e->button()), shiftCode(e->modifiers()), e->position().x() - b->left,
+    w->W_MouseMove(buttonCode(e->button()), coffrel::shiftState(e->modifiers()), e->position().x() - b->left,
                    e->position().y() - b->top);
 }
 
@@ -114,7 +111,7 @@ void ucPanel::mouseReleaseEvent(QMouseEvent* e)
     if (!w)
         return;
     cWidgetBase* b = w->Widget();
-    w->W_MouseUp(buttonCode(e->button()), shiftCode(e->modifiers()), e->position().x() - b->left,
+    w->W_MouseUp(buttonCode(e->button()), coffrel::shiftState(e->modifiers()), e->position().x() - b->left,
                  e->position().y() - b->top);
 }
 
@@ -127,7 +124,7 @@ void ucPanel::leaveEvent(QEvent*)
 void ucPanel::keyPressEvent(QKeyEvent* e)
 {
     int code = MSubclass::virtualKeyOf(e->key());
-    int shift = shiftCode(e->modifiers());
+    int shift = coffrel::shiftState(e->modifiers());
     if (cwWidget* f = m_root.focusedWidget()) {
         f->W_KeyDown(code, shift);
         if (!e->text().isEmpty()) {
@@ -162,7 +159,7 @@ void ucPanel::keyReleaseEvent(QKeyEvent* e)
 {
     if (cwWidget* f = m_root.focusedWidget()) {
         int code = MSubclass::virtualKeyOf(e->key());
-        int shift = shiftCode(e->modifiers());
+        int shift = coffrel::shiftState(e->modifiers());
         f->W_KeyUp(code, shift);
     }
 }

@@ -7,6 +7,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "common/ShiftState.h"
 #include "drawing/ucCanvasModel.h"
 #include "ui/FontRecord.h"
 #include "ui/ModPubShare2.h"
@@ -163,8 +164,7 @@ bool FormMedia::eventFilter(QObject* watched, QEvent* e)
         if (w && (w == this || isAncestorOf(w))) {
             auto* k = static_cast<QKeyEvent*>(e);
             const Qt::KeyboardModifiers m = k->modifiers();
-            const int shift =
-                (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+            const int shift = coffrel::shiftState(m);
             if (isCloseKey(MSubclass::virtualKeyOf(k->key()), shift)) {
                 close();
                 return true;

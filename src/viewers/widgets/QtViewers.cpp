@@ -12,6 +12,7 @@
 #include <QTextEdit>
 
 #include "common/Fail.h"
+#include "common/ShiftState.h"
 #include "drawing/widgets/ucCanvas.h"
 #include "ui/widgets/MSubclass.h"
 #include "ui/widgets/ModPubShareQt.h"
@@ -24,11 +25,6 @@ namespace coffrel {
 
 namespace {
 
-int shiftBits(Qt::KeyboardModifiers m)
-{
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
-}
-
 class ContainerWidget : public QWidget {
 public:
     using QWidget::QWidget;
@@ -39,7 +35,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override
     {
         if (onKey)
-            onKey(MSubclass::virtualKeyOf(e->key()), shiftBits(e->modifiers()));
+            onKey(MSubclass::virtualKeyOf(e->key()), coffrel::shiftState(e->modifiers()));
         QWidget::keyPressEvent(e);
     }
 };

@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "common/ShiftState.h"
 #include "common/widgets/FormPositionQt.h"
 #include "ui/ViewSettings.h"
 #include "ui/widgets/MSubclass.h"
@@ -27,11 +28,6 @@
 namespace coffrel::workspace {
 
 namespace {
-int shiftState(Qt::KeyboardModifiers m)
-{
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
-}
-
 int twips(QWidget* w, int pixels, bool across)
 {
     const ScreenTwips t = coffrel::screenTwipsFor(w);
@@ -471,7 +467,7 @@ bool FileSystemBinding::eventFilter(QObject* watched, QEvent* event)
             m_controls.editNodeName(m_pane.tree().selectedKey());
             return true;
         }
-        return m_pane.treeKeyDown(MSubclass::virtualKeyOf(k->key()), shiftState(k->modifiers()));
+        return m_pane.treeKeyDown(MSubclass::virtualKeyOf(k->key()), coffrel::shiftState(k->modifiers()));
     }
     if ((l && watched == l->viewport()) || (icons && watched == icons->viewport()))
         return fileListEvent(static_cast<QWidget*>(watched)->parentWidget(), event);
@@ -482,7 +478,7 @@ bool FileSystemBinding::eventFilter(QObject* watched, QEvent* event)
             m_controls.editRowName(m_controls.currentRowKey());
             return true;
         }
-        return m_pane.listKeyDown(MSubclass::virtualKeyOf(k->key()), shiftState(k->modifiers()));
+        return m_pane.listKeyDown(MSubclass::virtualKeyOf(k->key()), coffrel::shiftState(k->modifiers()));
     }
     if (l && watched == l && event->type() == QEvent::Resize)
         m_controls.placeIconView();

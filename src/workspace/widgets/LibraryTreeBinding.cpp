@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
+#include "common/ShiftState.h"
 #include "common/widgets/FormPositionQt.h"
 #include "ui/ArchiveExtract.h"
 #include "ui/widgets/MSubclass.h"
@@ -19,11 +20,6 @@
 namespace coffrel::workspace {
 
 namespace {
-int shiftState(Qt::KeyboardModifiers m)
-{
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
-}
-
 // Renaming in place: the library renames the record; the node takes the title only when it did.
 class RenameDelegate : public QStyledItemDelegate {
 public:
@@ -271,7 +267,7 @@ bool LibraryTreeBinding::eventFilter(QObject* watched, QEvent* event)
     if (tree && watched == tree && event->type() == QEvent::KeyRelease) {
         auto* k = static_cast<QKeyEvent*>(event);
         if (!k->isAutoRepeat() && !editing(tree))
-            m_pane.keyUp(MSubclass::virtualKeyOf(k->key()), shiftState(k->modifiers()));
+            m_pane.keyUp(MSubclass::virtualKeyOf(k->key()), coffrel::shiftState(k->modifiers()));
         return false;
     }
     if (tree && watched == tree && event->type() == QEvent::KeyPress) {
@@ -285,7 +281,7 @@ bool LibraryTreeBinding::eventFilter(QObject* watched, QEvent* event)
     QTreeWidget* marks = m_c.bookmarkList;
     if (marks && watched == marks && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
-        return m_pane.bookmarkKeyDown(MSubclass::virtualKeyOf(k->key()), shiftState(k->modifiers()));
+        return m_pane.bookmarkKeyDown(MSubclass::virtualKeyOf(k->key()), coffrel::shiftState(k->modifiers()));
     }
     if (marks && watched == marks->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto* m = static_cast<QMouseEvent*>(event);

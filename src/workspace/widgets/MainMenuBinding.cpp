@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "common/ShiftState.h"
 #include "common/widgets/FormPositionQt.h"
 #include "ui/cPopupMenu6.h"
 #include "ui/widgets/QtPopupMenu.h"
@@ -26,11 +27,6 @@ QPoint originIn(QWidget* w, QWidget* within)
     return within && within->isAncestorOf(w) ? w->mapTo(within, QPoint(0, 0)) : w->pos();
 }
 
-// VB's shift state: 1 Shift, 2 Ctrl, 4 Alt.
-int shiftState(Qt::KeyboardModifiers m)
-{
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
-}
 }  // namespace
 
 MainMenuBinding::MainMenuBinding(const Controls& controls, bool dispatchButtons, QObject* parent)
@@ -129,7 +125,7 @@ bool MainMenuBinding::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_c.titleBox && event->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(event);
         if (k->key() == Qt::Key_Insert)
-            m_menus.titleKeyDown(45, shiftState(k->modifiers()));
+            m_menus.titleKeyDown(45, coffrel::shiftState(k->modifiers()));
         return false;  // the box still sees every key
     }
     if (event->type() == QEvent::MouseButtonPress) {

@@ -11,6 +11,7 @@
 
 #include "app/AppValues.h"
 #include "app/widgets/MainWindow.h"
+#include "common/ShiftState.h"
 #include "common/TextCodec.h"
 #include "drawing/cCairoControl.h"
 #include "ui/ModPublic.h"
@@ -25,11 +26,6 @@
 namespace coffrel::workspace {
 
 namespace {
-int shiftBits(Qt::KeyboardModifiers m)
-{
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
-}
-
 // A key that brings a character the box may take (printable text, Backspace, Enter, Tab).
 bool bringsCharacter(const QKeyEvent* k)
 {
@@ -233,7 +229,7 @@ bool TextPaneBinding::eventFilter(QObject* watched, QEvent* e)
         if (e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
             const TextPane::KeyResult r = m_textPane->keyDown(MSubclass::virtualKeyOf(k->key()),
-                                                              shiftBits(k->modifiers()), bringsCharacter(k));
+                                                              coffrel::shiftState(k->modifiers()), bringsCharacter(k));
             return r == TextPane::KeyResult::Consumed;
         }
         if (e->type() == QEvent::Resize || e->type() == QEvent::Show) {
@@ -249,7 +245,7 @@ bool TextPaneBinding::eventFilter(QObject* watched, QEvent* e)
         const int button = m->button() == Qt::LeftButton ? 1 : m->button() == Qt::RightButton ? 2 : 0;
         if (button != 0) {
             const QPoint at = m->position().toPoint();
-            m_textPane->mouseUp(button, shiftBits(m->modifiers()), at.x(), at.y());
+            m_textPane->mouseUp(button, coffrel::shiftState(m->modifiers()), at.x(), at.y());
         }
         return button == 2;
     }

@@ -1,0 +1,260 @@
+// What both picture objects share: properties, moves of the points by code, picture loading with the back
+// picture, the edge fade and the head of the picture-state block.
+#include "composer/PictureObject.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <cmath>
+#include <limits>
+
+#include "composer/FileUtility.h"
+#include "composer/PictureState.h"
+#include "composer/RecordIO.h"
+#include "drawing/PictureBlends.h"
+#include "drawing/PictureMemory.h"
+#include "drawing/SurfaceProcess.h"
+#include "ui/FontRecord.h"
+
+namespace coffrel {
+
+namespace {
+bool backIsPng(const QString& back)
+{
+    const qsizetype dot = back.lastIndexOf(QLatin1Char('.'));
+    return (dot < 0 ? back : back.mid(dot + 1)).toLower() == QLatin1String("png");
+}
+
+// The three forms of the edge fade, the thresholds at the precision of the number drawn.
+template <typename R>
+void fadeEdgesBy(cSurfaceProcess& op, const SurfacePtr& s, float hideOut, R r)
+{
+    if (!s)
+        return;
+    const qint32 bw = roundInt(double(hideOut) * s->width()), bh = roundInt(double(hideOut) * s->height());
+    if (r < R(0.4))
+        op.picBorderAreaHideOutA(s, bw, bh);
+    else if (r < R(0.7))
+        op.picBorderAreaHideOutX(s, bw, bh);
+    else
+        op.picBorderAreaHideOutY(s, bw, bh);
+}
+}  // namespace
+
+int roundInt(double v)
+{
+    const double r = std::nearbyint(v);
+    return std::isfinite(r) && std::abs(r) < 1.0e9 ? int(r) : 0;
+}
+
+WaitCursor::WaitCursor(bool on) : m_on(on && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+{
+    if (m_on)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+WaitCursor::~WaitCursor()
+{
+    if (m_on)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+PictureObject::PictureObject()
+{
+    keepPictureMemory();
+    m_border = std::make_unique<CExtPicSrf>();
+    m_border->setIsBorder(true);
+    m_borderBack = std::make_unique<CExtPicSrf>();
+    m_borderBack->setIsBorder(false);
+    m_cSrfOp = std::make_unique<cSurfaceProcess>();
+}
+
+PictureObject::~PictureObject() = default;
+
+// ---------------------------------------------------------------------------------------------------------------
+// Properties
+
+void PictureObject::setCPColor(qint32 c)
+{
+    m_p.CPColor = c;
+    resetCPparam();
+}
+
+void PictureObject::setCPAlpha(double a)
+{
+    m_p.CPAlpha = float(a);
+    resetCPparam();
+}
+
+void PictureObject::setCPRedius(double r)
+{
+    m_p.CPRedius = float(r);
+    resetCPparam();
+}
+
+void PictureObject::setSrcFname(const QString& name)
+{
+    m_p.srcFname = name;
+    if (pictureReady()) {
+        init(m_canvas, PictureSource(name), QString());
+        refresh(false);
+    }
+}
+
+void PictureObject::setBorderWidth(double w)
+{
+    const double r = std::nearbyint(w);
+    if (std::isfinite(r) && r >= std::numeric_limits<qint32>::min() && r <= std::numeric_limits<qint32>::max())
+        m_border->setBorderWidth(qint32(r));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Control points
+
+void PictureObject::createControlPoints(bool removeit)
+{
+    m_points.create(m_canvas, [this](int n) { return pointKey(n); }, m_p, removeit);
+}
+
+void PictureObject::resetControlPointsPos(bool toMPM)
+{
+    m_points.resetPositions(m_canvas, [this](int n) { return pointKey(n); }, m_p, toMPM);
+}
+
+void PictureObject::absPositionTo(int pid, double newx, double newy)
+{
+    m_points.place(m_canvas, [this](int n) { return pointKey(n); }, pid, newx, newy);
+}
+
+void PictureObject::PositionTo(int pid, double& newx, double& newy)
+{
+    m_points.moveTo(m_canvas, m_p.pullMode, pid, newx, newy, [this](int n, double x, double y) {
+        if (n == 4)
+            centreReaction(x, y);
+        else
+            cornerReaction(n, x, y);
+    });
+}
+
+void PictureObject::setMcpPosX(int n, double x)
+{
+    double y = mcpPosY(n);
+    PositionTo(n, x, y);
+}
+
+void PictureObject::setMcpPosY(int n, double y)
+{
+    double x = mcpPosX(n);
+    PositionTo(n, x, y);
+}
+
+void PictureObject::resetCPparam()
+{
+    m_points.applyLook(m_p);
+}
+
+void PictureObject::placeCornersAroundCentre(double dx, double dy)
+{
+    const QPointF c = liveCentre();
+    setLiveCorners({QPointF(c.x() - dx, c.y() - dy), QPointF(c.x() + dx, c.y() - dy), QPointF(c.x() + dx, c.y() + dy),
+                    QPointF(c.x() - dx, c.y() + dy)});
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The picture and its back picture
+
+SurfacePtr PictureObject::loadPicture(const PictureSource& FName, const QString& type) const
+{
+    SurfacePtr s;
+    const QString back = m_p.combinedBackPic.toString();
+    if (m_p.combinedPicOP != -1 && modCairo::isLoadableSource(PictureSource(back))) {
+        if (m_p.combinedPicOP == 999)
+            s = modCairo::blendTwoPictures(FName, PictureSource(back), 1, 0, type);
+        else
+            s = modCairo::composeTwoPictures(FName, PictureSource(back), m_p.combinedPicOP, backIsPng(back), type);
+    }
+    if (!s) {
+        QString ext = type;
+        s = modCairo::pictureToSurface(FName, ext, false);
+    }
+    return s;
+}
+
+SurfacePtr PictureObject::combineWithBackPicture(const SurfacePtr& psrf) const
+{
+    const QString back = m_p.combinedBackPic.toString();
+    if (m_p.combinedPicOP == -1 || !modCairo::isLoadableSource(PictureSource(back)))
+        return nullptr;
+    if (m_p.combinedPicOP == 999)
+        return modCairo::mixPictureGrid(psrf, PictureSource(back), 1, 0, QString());
+    return modCairo::composePictureOnSurface(psrf, PictureSource(back), m_p.combinedPicOP, backIsPng(back),
+                                             QString());
+}
+
+void PictureObject::fadeEdges(const SurfacePtr& s, float r)
+{
+    fadeEdgesBy(*m_cSrfOp, s, m_p.picBorderHideOut, r);
+}
+
+void PictureObject::fadeEdges(const SurfacePtr& s, double r)
+{
+    fadeEdgesBy(*m_cSrfOp, s, m_p.picBorderHideOut, r);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The picture-state block
+
+bool PictureObject::writeBlock(QIODevice& file)
+{
+    const QString op = pictureState::saveOp();
+    fontToRec(m_p.font, m_font);
+    resetControlPointsPos(true);
+    if (const QString why = pictureState::writeRecord(file, m_p); !why.isEmpty())
+        return fail(op, why);
+    if (!m_border->SaveFile(file))
+        return fail(op, QStringLiteral("相框层无法写入"));
+    if (!m_borderBack->SaveFile(file))
+        return fail(op, QStringLiteral("相框背景层无法写入"));
+    return true;
+}
+
+bool PictureObject::SaveFile(QIODevice& file)
+{
+    if (!file.isOpen() || !file.isWritable())
+        return fail(pictureState::saveOp(), QStringLiteral("文件没有打开写入"));
+    return writeBlock(file);
+}
+
+bool PictureObject::SaveFile(const QString& fileName)
+{
+    const QString op = pictureState::saveOp();
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly))
+        return fail(op, f.errorString());
+    QByteArray magic;
+    RecordWriter(magic).put<quint32>(pictureStateMagic);
+    if (f.write(magic) != magic.size()) {
+        f.cancelWriting();
+        return fail(op, f.errorString());
+    }
+    // writeBlock has said why it failed.
+    if (!writeBlock(f)) {
+        f.cancelWriting();
+        return false;
+    }
+    if (!f.commit())
+        return fail(op, f.errorString());
+    return true;
+}
+
+void PictureObject::takeLoadedRecord()
+{
+    pictureState::rerootNames(m_p);
+    createControlPoints(false);
+    resetControlPointsPos(false);
+    if (pictureState::sourceFileThere(m_p))
+        setSrcFname(m_p.srcFname);
+    recToFont(m_p.font, m_font);
+}
+
+}  // namespace coffrel
