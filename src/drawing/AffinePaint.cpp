@@ -51,11 +51,39 @@ bool crossing(const Affine& m, double w, double h, double y, double& lo, double&
 // The area of the unit pixel at (px, py) that lies inside the picture's rectangle, 0..1.
 double coveredArea(const Affine& m, double w, double h, int px, int py)
 {
+    // The four sides as g(x, y) = k1 x + k2 y + k0 >= 0 inside.
+    const double k[4][3] = {{m.a, m.b, m.c}, {-m.a, -m.b, w - m.c}, {m.d, m.e, m.f}, {-m.d, -m.e, h - m.f}};
+    // The sides that cross the pixel; a side with the whole pixel outside it leaves nothing.
+    int crossing[4], nc = 0;
+    for (int i = 0; i < 4; ++i) {
+        const double g = k[i][0] * px + k[i][1] * py + k[i][2];
+        const double g1 = g + k[i][0], g2 = g + k[i][1], g3 = g1 + k[i][1];
+        const double lo = std::min({g, g1, g2, g3}), hi = std::max({g, g1, g2, g3});
+        if (hi < 0)
+            return 0;
+        if (lo < 0)
+            crossing[nc++] = i;
+    }
+    if (nc == 0)
+        return 1;
+    if (nc == 1) {
+        // One side across the pixel (the pixels along a long edge): the area of the half-plane in the unit
+        // square in closed form, the second difference of the integral of the ramp over the square's corners.
+        const double k1 = k[crossing[0]][0], k2 = k[crossing[0]][1];
+        if (std::abs(k1) > 1e-6 && std::abs(k2) > 1e-6) {
+            const double c = k1 * px + k2 * py + k[crossing[0]][2];
+            auto ramp = [](double t) { return t > 0 ? t * t / 2 : 0.0; };
+            const double a = (ramp(c + k1 + k2) - ramp(c + k1) - ramp(c + k2) + ramp(c)) / (k1 * k2);
+            return std::clamp(a, 0.0, 1.0);
+        }
+    }
+    // Near a corner (or along a side parallel to the pixel's edges): the pixel's square clipped by each crossing
+    // side in turn.
     double xs[12] = {double(px), double(px + 1), double(px + 1), double(px)};
     double ys[12] = {double(py), double(py), double(py + 1), double(py + 1)};
     int n = 4;
-    // Clip by g(x, y) = k1 x + k2 y + k0 >= 0, for the four sides.
-    auto clipBy = [&](double k1, double k2, double k0) {
+    for (int s = 0; s < nc && n > 2; ++s) {
+        const double k1 = k[crossing[s]][0], k2 = k[crossing[s]][1], k0 = k[crossing[s]][2];
         double ox[12], oy[12];
         int on = 0;
         for (int i = 0; i < n; ++i) {
@@ -74,14 +102,7 @@ double coveredArea(const Affine& m, double w, double h, int px, int py)
         n = on;
         std::copy(ox, ox + on, xs);
         std::copy(oy, oy + on, ys);
-    };
-    clipBy(m.a, m.b, m.c);
-    if (n > 2)
-        clipBy(-m.a, -m.b, w - m.c);
-    if (n > 2)
-        clipBy(m.d, m.e, m.f);
-    if (n > 2)
-        clipBy(-m.d, -m.e, h - m.f);
+    }
     if (n < 3)
         return 0;
     double area = 0;
@@ -163,7 +184,7 @@ void overRow(uint32_t* d, const uint32_t* s, int n, uint32_t opacity)
 
 // The four texels weighed with 7-bit weights, (tl (128 - wx) + tr wx) (128 - wy) + (...) wy, divided by 2^14
 // with the remainder dropped: what the image backend's bilinear sampling computes.
-inline uint32_t bilinear(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int wx, int wy)
+[[gnu::always_inline]] inline uint32_t bilinear(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int wx, int wy)
 {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -191,6 +212,18 @@ inline uint32_t bilinear(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int
 #endif
 }
 
+// std::llround (halves away from 0) without the library call, for the magnitudes of 16.16 positions.
+inline int64_t roundHalfAway(double v)
+{
+    int64_t r = int64_t(v);
+    const double f = v - double(r);
+    if (f >= 0.5)
+        ++r;
+    else if (f <= -0.5)
+        --r;
+    return r;
+}
+
 struct Picture {
     const uint8_t* data;
     int stride, w, h;
@@ -198,7 +231,7 @@ struct Picture {
 };
 
 // The sample at the 16.16 position (fx, fy), the picture's edge pixels repeated outwards.
-inline uint32_t sampleAt(const Picture& p, int64_t fx, int64_t fy, bool bilinear_)
+[[gnu::always_inline]] inline uint32_t sampleAt(const Picture& p, int64_t fx, int64_t fy, bool bilinear_)
 {
     if (!bilinear_) {
         const int x = int(std::clamp<int64_t>((fx - 1) >> 16, 0, p.w - 1));
@@ -236,6 +269,15 @@ bool turnedPaintWorthIt(const cairo_matrix_t& m, int pictureW, int pictureH, dou
     const double det = m.xx * m.yy - m.xy * m.yx;
     return !axisAligned && std::abs(det) > 1e-12 && std::isfinite(det) && pictureW > 1 && pictureH > 1 &&
            scale * pictureW * pictureH >= minArea;
+}
+
+bool goodSamplesBilinear(const cairo_matrix_t& m)
+{
+    // The smallest stretch of the matrix (its smaller singular value) against the bound.
+    const double t = m.xx * m.xx + m.xy * m.xy + m.yx * m.yx + m.yy * m.yy;
+    const double det = m.xx * m.yy - m.xy * m.yx;
+    const double smallest2 = (t - std::sqrt(std::max(0.0, t * t - 4 * det * det))) / 2;
+    return std::isfinite(smallest2) && smallest2 >= 0.77 * 0.77;
 }
 
 bool paintTurned(cairo_surface_t* target, const QRect& clip, cairo_surface_t* picture, const cairo_matrix_t& toDevice,
@@ -293,11 +335,18 @@ bool paintTurned(cairo_surface_t* target, const QRect& clip, cairo_surface_t* pi
             .intersected(QRect(0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)));
     const double xc = box.left() + box.width() / 2.0, yc = box.top() + box.height() / 2.0;
     const double eu = (inv.a * xc + inv.b * yc + inv.c) * 65536.0, ev = (inv.d * xc + inv.e * yc + inv.f) * 65536.0;
+    // A picture wholly outside the clip (a tile turned off the target) costs nothing more.
+    if (!box.intersects(bounds) || y0 >= y1)
+        return true;
     std::vector<uint32_t> samples(size_t(std::max(1, bx1 - bx0)));
+    // The crossing of a row's bottom edge is the next row's top one.
+    double la, ha, lb, hb;
+    bool inB = crossing(inv, W, H, y0, lb, hb);
     for (int y = y0; y < y1; ++y) {
-        double la, ha, lb, hb;
-        const bool inA = crossing(inv, W, H, y, la, ha);
-        const bool inB = crossing(inv, W, H, y + 1, lb, hb);
+        const bool inA = inB;
+        la = lb;
+        ha = hb;
+        inB = crossing(inv, W, H, y + 1, lb, hb);
         double lo = 1e18, hi = -1e18;
         if (inA) {
             lo = std::min(lo, la);
@@ -329,11 +378,11 @@ bool paintTurned(cairo_surface_t* target, const QRect& clip, cairo_surface_t* pi
         uint32_t* row = reinterpret_cast<uint32_t*>(out + size_t(y) * size_t(ostride));
         // The sample position at the centre of pixel x of this row.
         const double dy = y + 0.5 - yc, dx = 0.5 - xc;
-        const int64_t fx0 = std::llround(eu + double(ux) * dx + double(uy) * dy);
-        const int64_t fy0 = std::llround(ev + double(vx) * dx + double(vy) * dy);
+        const int64_t fx0 = roundHalfAway(eu + double(ux) * dx + double(uy) * dy);
+        const int64_t fy0 = roundHalfAway(ev + double(vx) * dx + double(vy) * dy);
         auto edgePixel = [&](int x) {
             const double area = coveredArea(inv, W, H, x, y);
-            uint32_t cov = uint32_t(std::lround(area * 255));
+            uint32_t cov = uint32_t(roundHalfAway(area * 255));
             if (opacity < 255)
                 cov = (cov * opacity + 127) / 255;
             if (cov == 0)

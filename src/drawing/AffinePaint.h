@@ -15,8 +15,15 @@ namespace coffrel {
 
 // Whether paintTurned takes a paint through this matrix (picture pixels to device pixels): a turned one (not
 // axis-aligned, which cairo's own scaling paths serve well) that is invertible, covering at least `minArea`
-// device pixels.
-bool turnedPaintWorthIt(const cairo_matrix_t& toDevice, int pictureW, int pictureH, double minArea = 65536);
+// device pixels. Below that the call costs about what cairo's paint does; above it the direct paint is the faster
+// at every size and shape (cairo composites a turned picture a span row at a time, each with a fixed cost, so a
+// tall narrow strip costs it many times its area).
+bool turnedPaintWorthIt(const cairo_matrix_t& toDevice, int pictureW, int pictureH, double minArea = 256);
+
+// Whether cairo's CAIRO_FILTER_GOOD samples a picture painted through this matrix (picture pixels to device pixels)
+// exactly as CAIRO_FILTER_BILINEAR does: it does so unless the picture is reduced below 3/4 along some direction,
+// where it averages boxes instead. Kept clear of that bound: true while no direction is reduced below 0.77.
+bool goodSamplesBilinear(const cairo_matrix_t& toDevice);
 
 // Paints the picture (premultiplied ARGB32 image surface) over the target (the same format) through the matrix,
 // only inside clip (device pixels; intersected with the target). The picture's rectangle (0, 0, width, height)

@@ -419,9 +419,10 @@ void cCairoContext::drawSurface(const SurfacePtr& s, double x, double y, double 
 
 bool cCairoContext::paintTurnedDirectly(const SurfacePtr& src, int filter, double alpha)
 {
-    // A large picture turned onto an image surface, painted over it with nothing but a whole-pixel clip: the
-    // direct painter does cairo's work without its per-pixel transform and its mask of the bounding box.
-    if (filter != CAIRO_FILTER_BILINEAR && filter != CAIRO_FILTER_NEAREST)
+    // A turned picture painted onto an image surface with nothing but a whole-pixel clip: the direct painter does
+    // cairo's work without its per-pixel transform, its composite of every span row and its mask of the bounding
+    // box. CAIRO_FILTER_GOOD is taken where cairo samples it bilinearly.
+    if (filter != CAIRO_FILTER_BILINEAR && filter != CAIRO_FILTER_NEAREST && filter != CAIRO_FILTER_GOOD)
         return false;
     cairo_surface_t* target = cairo_get_target(m_cr);
     if (cairo_get_operator(m_cr) != CAIRO_OPERATOR_OVER || cairo_get_antialias(m_cr) == CAIRO_ANTIALIAS_NONE ||
@@ -435,6 +436,8 @@ bool cCairoContext::paintTurnedDirectly(const SurfacePtr& src, int filter, doubl
     cairo_matrix_t toDevice;
     cairo_get_matrix(m_cr, &toDevice);
     if (!coffrel::turnedPaintWorthIt(toDevice, src->width(), src->height()))
+        return false;
+    if (filter == CAIRO_FILTER_GOOD && !coffrel::goodSamplesBilinear(toDevice))
         return false;
     // The clip in device pixels: one whole-pixel rectangle (the whole surface when nothing clips).
     cairo_save(m_cr);
@@ -452,7 +455,7 @@ bool cCairoContext::paintTurnedDirectly(const SurfacePtr& src, int filter, doubl
     cairo_rectangle_list_destroy(clips);
     if (!whole)
         return false;
-    return coffrel::paintTurned(target, clip, src->surface(), toDevice, filter == CAIRO_FILTER_BILINEAR, alpha);
+    return coffrel::paintTurned(target, clip, src->surface(), toDevice, filter != CAIRO_FILTER_NEAREST, alpha);
 }
 
 namespace {

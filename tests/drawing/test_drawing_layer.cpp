@@ -9,6 +9,7 @@
 #include "../support/TestSupport.h"
 #include "PictureFixture.h"
 #include "TestClock.h"
+#include "drawing/AffinePaint.h"
 #include "drawing/ColorPack.h"
 #include "drawing/ControlPoints.h"
 #include "drawing/DrawTimers.h"
@@ -258,6 +259,168 @@ TEST(Surface, TurnedPaintMatchesCairo)
         // Nearest sampling takes the neighbouring texel where a sample position lies on a texel's border.
         const int allowed = c.filter == CAIRO_FILTER_NEAREST ? 640 * 480 / 100 : 640 * 480 / 500;
         EXPECT_LT(off, allowed) << "pixels more than two levels apart; the largest difference " << worst;
+    }
+}
+
+namespace {
+// How far two surfaces of one size are apart, channel by channel.
+struct Apart {
+    double mean = 0;
+    int off = 0;    // pixels more than two levels apart
+    int worst = 0;  // the largest difference
+};
+Apart apart(const SurfacePtr& a, const SurfacePtr& b)
+{
+    a->flush();
+    b->flush();
+    Apart r;
+    for (int y = 0; y < a->height(); ++y)
+        for (int x = 0; x < a->width(); ++x) {
+            const uint32_t p = a->pixel(x, y), q = b->pixel(x, y);
+            int d = 0;
+            for (int sh = 0; sh < 32; sh += 8)
+                d = std::max(d, std::abs(int((p >> sh) & 255) - int((q >> sh) & 255)));
+            r.mean += d;
+            r.worst = std::max(r.worst, d);
+            r.off += d > 2;
+        }
+    r.mean /= double(a->width()) * a->height();
+    return r;
+}
+
+// A picture with detail in every direction and a translucent end.
+SurfacePtr detailedPicture(int w, int h)
+{
+    SurfacePtr pic = cCairoSurface::create(w, h);
+    cairo_t* cr = cairo_create(pic->surface());
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, h);
+    cairo_pattern_add_color_stop_rgba(g, 0, 0.9, 0.3, 0.1, 1);
+    cairo_pattern_add_color_stop_rgba(g, 1, 0.1, 0.4, 0.9, 0.6);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
+    for (int i = 0; i < w + h; i += 7) {
+        cairo_move_to(cr, i, 0);
+        cairo_line_to(cr, i - h, h);
+    }
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    cairo_destroy(cr);
+    pic->markDirty();
+    return pic;
+}
+}  // namespace
+
+// cairo's good filter samples as its bilinear one unless the picture is reduced below 3/4 somewhere: the direct
+// paint takes it only where the two give the same bytes.
+TEST(Surface, GoodFilterCountsAsBilinearWhereCairoSamplesSo)
+{
+    SurfacePtr pic = detailedPicture(60, 40);
+    struct Case {
+        double angle, sx, sy;
+        bool bilinear;  // expected of goodSamplesBilinear
+    } cases[] = {
+        {0.25, 1, 1, true},    {-0.41, 1, 1, true},  {2.0, 0.8, 0.8, true}, {0.3, 2, 1.5, true},
+        {0.1, 1, 0.78, true},  {0.3, 0.6, 0.6, false}, {0.25, 0.5, 1, false}, {1.0, 1, 0.74, false},
+        {0.2, 0.76, 0.76, false},  // between the bound kept and cairo's own: left to cairo
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.angle << " " << c.sx << " x " << c.sy);
+        cairo_matrix_t m;
+        cairo_matrix_init_translate(&m, 80, 60);
+        cairo_matrix_rotate(&m, c.angle);
+        cairo_matrix_scale(&m, c.sx, c.sy);
+        EXPECT_EQ(coffrel::goodSamplesBilinear(m), c.bilinear);
+        auto paint = [&](cairo_filter_t f) {
+            SurfacePtr t = cCairoSurface::create(160, 120);
+            cairo_t* cr = cairo_create(t->surface());
+            cairo_set_matrix(cr, &m);
+            cairo_set_source_surface(cr, pic->surface(), 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), f);
+            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+            cairo_rectangle(cr, 0, 0, 60, 40);
+            cairo_fill(cr);
+            cairo_destroy(cr);
+            return t;
+        };
+        if (c.bilinear)
+            EXPECT_EQ(apart(paint(CAIRO_FILTER_GOOD), paint(CAIRO_FILTER_BILINEAR)).worst, 0);
+    }
+}
+
+// Tiles turned about a point of their top edge, as the tile activities paint them, small or narrow, by
+// drawSurface against cairo painting them itself: the same within rounding.
+TEST(Surface, TurnedTilesMatchCairo)
+{
+    struct Case {
+        int w, h;
+        double angle, scale;
+        int filter;
+        double alpha;
+        double x;  // the turning point on the target's top edge
+    } cases[] = {
+        {16, 300, 0.25, 1.0, CAIRO_FILTER_GOOD, 1.0, 150},      // a strip of the swinging picture
+        {16, 300, -0.41, 1.0, CAIRO_FILTER_GOOD, 1.0, 150},     // turned the other way, further
+        {16, 300, 0.35, 1.0, CAIRO_FILTER_GOOD, 1.0, 4},        // partly off the target's left side
+        {300, 16, 0.01, 1.0, CAIRO_FILTER_GOOD, 1.0, 150},      // almost level: its long sides cross whole rows
+        {3, 120, 0.5, 1.0, CAIRO_FILTER_BILINEAR, 1.0, 150},    // three pixels wide
+        {20, 20, 0.7, 1.0, CAIRO_FILTER_BILINEAR, 1.0, 150},    // just above the smallest taken
+        {40, 30, 2.0, 1.3, CAIRO_FILTER_GOOD, 0.6, 150},        // enlarged, translucent
+        {16, 300, 0.3, 0.6, CAIRO_FILTER_GOOD, 1.0, 150},       // reduced: cairo's box filter, left to cairo
+        {16, 300, 0.2, 1.0, CAIRO_FILTER_NEAREST, 1.0, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " at " << c.angle << " filter " << c.filter);
+        SurfacePtr pic = detailedPicture(c.w, c.h);
+        auto background = [](cairo_t* cr) {
+            cairo_set_source_rgba(cr, 0.2, 0.5, 0.2, 0.5);
+            cairo_paint(cr);
+        };
+        auto place = [&](cairo_t* cr) {
+            cairo_translate(cr, c.x, 0);
+            cairo_rotate(cr, c.angle);
+            cairo_scale(cr, c.scale, c.scale);
+        };
+        SurfacePtr ours = cCairoSurface::create(300, 340);
+        {
+            ContextPtr cc = ours->createContext();
+            background(cc->cr());
+            place(cc->cr());
+            cc->drawSurface(pic, -c.w / 2.0, 10, c.w, c.h, c.filter, c.alpha);
+        }
+        SurfacePtr theirs = cCairoSurface::create(300, 340);
+        {
+            cairo_t* cr = cairo_create(theirs->surface());
+            background(cr);
+            place(cr);
+            cairo_translate(cr, -c.w / 2.0, 10);
+            cairo_set_source_surface(cr, pic->surface(), 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), cairo_filter_t(c.filter));
+            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+            cairo_rectangle(cr, 0, 0, c.w, c.h);
+            if (c.alpha >= 1) {
+                cairo_fill(cr);
+            } else {
+                cairo_clip(cr);
+                cairo_paint_with_alpha(cr, c.alpha);
+            }
+            cairo_destroy(cr);
+        }
+        const Apart d = apart(ours, theirs);
+        EXPECT_LT(d.mean, 0.1);
+        if (c.scale < 0.77) {
+            EXPECT_EQ(d.worst, 0);
+        } else if (c.filter == CAIRO_FILTER_NEAREST) {
+            // Nearest sampling takes the neighbouring texel where a sample position lies on a texel's border.
+            EXPECT_LT(d.off, 300 * 340 / 100);
+        } else {
+            // Inside, a level at most; the pixels the sides cross hold their exact covered area where cairo
+            // samples the coverage on 15 rows a pixel, up to about a fifteenth apart on a side near level.
+            const double perimeter = 2 * (c.w + c.h) * c.scale;
+            EXPECT_LT(d.off, 0.7 * perimeter) << "the largest difference " << d.worst;
+            EXPECT_LE(d.worst, 24);
+        }
     }
 }
 
