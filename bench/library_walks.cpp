@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -270,14 +271,22 @@ void BM_PinyinSearch(benchmark::State& st)
 {
     ctreebook::ListView v;
     benchpair::Timer timer;
+    std::vector<double> each;  // the first search after opening reads the titles, the later ones do not
     for (auto _ : st) {
         timer.start();
+        QElapsedTimer one;
+        one.start();
         QString key = QStringLiteral("zw");
         qint32 pid = 1;
         benchmark::DoNotOptimize(lib().searchPYCodeToLVW2(key, v, pid));
+        each.push_back(double(one.nsecsElapsed()) / 1e6);
         timer.stop();
     }
     st.counters["found"] = double(v.items.size());
+    if (!each.empty()) {
+        st.counters["first_ms"] = each.front();
+        st.counters["slowest_ms"] = *std::max_element(each.begin(), each.end());
+    }
     benchpair::against(st, QStringLiteral("pinyin"), timer.meanMs(), quint64(v.items.size()));
 }
 BENCHMARK(BM_PinyinSearch)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -139,6 +139,8 @@ struct LibrarySearch::SearchScan {
           content(db, contentSql(nrTab, QStringLiteral(" WHERE id = ?1"))),
           contents(db, contentSql(nrTab, QStringLiteral(" WHERE ") + kSoundId + QStringLiteral(" ORDER BY id"))),
           count(db, QStringLiteral("SELECT count(*) FROM %1").arg(dao::quotedName(nrTab))),
+          lastNr(db, QStringLiteral("SELECT max(rowid) FROM %1").arg(dao::quotedName(nrTab))),
+          lastId(db, QStringLiteral("SELECT max(rowid) FROM %1").arg(dao::quotedName(treeTab))),
           treeCount(db, QStringLiteral("SELECT count(*) FROM %1").arg(dao::quotedName(treeTab))),
           children(db, QStringLiteral("SELECT id, path, bt, size FROM %1 WHERE pid = ?1 AND %2 ORDER BY pid, id, rowid")
                            .arg(dao::quotedName(treeTab), kSoundId)),
@@ -284,7 +286,7 @@ struct LibrarySearch::SearchScan {
             entriesFromIndex(start, out);
     }
 
-    Statement tree, format, content, contents, count, treeCount, children, wholeTree, parentIndex;
+    Statement tree, format, content, contents, count, lastNr, lastId, treeCount, children, wholeTree, parentIndex;
     TreeFetch fetch;
     QSet<qint32> seen;
     qint32 encodeType = 0;
@@ -499,10 +501,10 @@ void LibrarySearch::initSearchListView(ListView& lvw, qint32 kind)
     lvw.tag = QStringLiteral("search");
 }
 
-void LibrarySearch::addRow(ListView& lvw, qint32 id, const QString& title, const QString& path, qint64 size,
-                           const QString& gs, bool folder)
+namespace {
+void fillRow(ListRow& r, qint32 id, const QString& title, const QString& path, qint64 size, const QString& gs,
+             bool folder)
 {
-    ListRow r;
     r.tag = QString::number(id);
     r.key = r.tag + QStringLiteral("id");
     r.text = title;
@@ -511,6 +513,15 @@ void LibrarySearch::addRow(ListView& lvw, qint32 id, const QString& title, const
     if (!folder)
         r.sub3 = gs.toLower();
     r.smallIcon = r.largeIcon = folder ? QStringLiteral("path") : r.sub3;
+}
+
+}  // namespace
+
+void LibrarySearch::addRow(ListView& lvw, qint32 id, const QString& title, const QString& path, qint64 size,
+                           const QString& gs, bool folder)
+{
+    ListRow r;
+    fillRow(r, id, title, path, size, gs, folder);
     lvw.items.append(std::move(r));
 }
 
@@ -726,10 +737,12 @@ void LibrarySearch::searchAllNR(const QByteArray& key, ListView& lvw, const QStr
     };
     QList<Hit> hits;
     if (sqlite3_stmt* st = scan.contents.get()) {
+        // The largest row id stands for the number of rows: counting them would read the whole table once
+        // more before the search reads it.
         qint64 rows = 0;
-        if (scan.count.runFor(0))
-            rows = sqlite3_column_int64(scan.count.get(), 0);
-        scan.count.done();
+        if (scan.lastNr.runFor(0))
+            rows = sqlite3_column_int64(scan.lastNr.get(), 0);
+        scan.lastNr.done();
         if (rows >= 4096)
             mapForBulkRead(m_tables.db(), databaseFileBytes(m_tables.db()));
         QString gs;
@@ -818,24 +831,43 @@ bool LibrarySearch::titleIndex(SearchScan& scan, const std::function<void()>& le
     sqlite3_stmt* st = scan.wholeTree.get();
     if (!st)
         return false;
-    // Room for every row at once: growing the buffers row by row would touch fresh memory again and again.
-    if (scan.treeCount.runFor(0)) {
-        const qint64 n = sqlite3_column_int64(scan.treeCount.get(), 0);
-        x.rows.reserve(size_t(n));
-        x.titles.reserve(qsizetype(n) * 12);
-        x.initials.reserve(qsizetype(n) * 12);
+    // Room for every row at once (the ids are the row ids, so the largest is at least their number): growing
+    // the buffers row by row would copy them again and again. Bulk memory not filled costs nothing.
+    // Ids far apart are counted instead.
+    qint64 n = scan.lastId.runFor(0) ? sqlite3_column_int64(scan.lastId.get(), 0) : 0;
+    scan.lastId.done();
+    if (n > (qint64(1) << 22)) {
+        n = scan.treeCount.runFor(0) ? sqlite3_column_int64(scan.treeCount.get(), 0) : 0;
+        scan.treeCount.done();
     }
-    scan.treeCount.done();
+    if (n > 0) {
+        x.rows.reserve(size_t(n));
+        x.titles.reserve(size_t(n) * 16);
+        x.initials.reserve(size_t(n) * 16);
+    }
     sqlite3_reset(st);
     int rc;
+    bool even = true;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         const bool path = sqlite3_column_int64(st, 2) != 0;
         const QString title = columnText(st, 3);
-        TitleIndex::Row r{qint32(sqlite3_column_int64(st, 0)), qint32(sqlite3_column_int64(st, 1)),
-                          qint32(sqlite3_column_int64(st, 4)), qint32(sqlite3_column_int64(st, 5)),
-                          quint32(x.titles.size()), quint32(title.size()), path};
-        x.titles += title;
-        x.initials += path ? title : getPYCode(title);
+        const size_t at = x.titles.size();
+        const size_t len = size_t(title.size());
+        TitleIndex::Row r{qint32(sqlite3_column_int64(st, 0)),
+                          qint32(sqlite3_column_int64(st, 1)),
+                          qint32(sqlite3_column_int64(st, 4)),
+                          qint32(sqlite3_column_int64(st, 5)),
+                          quint32(at),
+                          quint32(len),
+                          0,
+                          path};
+        const auto* t = reinterpret_cast<const char16_t*>(title.constData());
+        x.titles.insert(x.titles.end(), t, t + len);
+        x.initials.resize(at + len);
+        if (path)
+            std::copy_n(t, len, x.initials.data() + at);
+        else
+            even = writePYCode(title, x.initials.data() + at) && even;
         if (path)
             x.folders.insert(r.id, qsizetype(x.rows.size()));
         x.rows.push_back(r);
@@ -843,7 +875,7 @@ bool LibrarySearch::titleIndex(SearchScan& scan, const std::function<void()>& le
             letEventsRun();
     }
     scan.wholeTree.done();
-    if (rc != SQLITE_DONE || !m_tables.isOpen() || x.initials.size() != x.titles.size()) {
+    if (rc != SQLITE_DONE || !m_tables.isOpen() || !even || x.titles.size() > 0xFFFFFFFFu) {
         x = TitleIndex();
         return false;
     }
@@ -891,7 +923,7 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
         if (it == x.folders.cend())
             return scan.facts(id, f);
         const TitleIndex::Row& r = x.rows[size_t(*it)];
-        f = TreeFacts{r.pid, r.attr, r.path, x.titles.mid(r.at, r.len)};
+        f = TreeFacts{r.pid, r.attr, r.path, x.title(r)};
         return true;
     };
     QHash<qint32, QList<qint32>> subFolders;
@@ -920,7 +952,7 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
     const QStringView key(key1);
     for (size_t i = 0; i < x.rows.size(); ++i) {
         const TitleIndex::Row& r = x.rows[i];
-        if (!r.path && r.id != r.pid && QStringView(x.initials).mid(r.at, r.len).contains(key)) {
+        if (!r.path && r.id != r.pid && x.initialsOf(r).contains(key)) {
             const auto at = place.constFind(r.pid);
             if (at != place.cend())
                 hits.push_back({*at, qsizetype(i)});
@@ -940,37 +972,96 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
                 QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(dao::quotedName(m_tables.fileTab())));
             q && q->next())
             anyMedia = true;
-    lvw.items.reserve(qsizetype(hits.size()));
     // Entries of one folder stand together and share its path.
     qint32 pathFor = -1;
-    QString path;
-    QHash<qint32, QString>& formats = m_titles.formats;
-    // Many formats to look up, one row each: from the map of the file, not page by page.
-    if (hits.size() >= 4096 && formats.size() < qsizetype(hits.size()))
-        mapForBulkRead(m_tables.db(), databaseFileBytes(m_tables.db()));
-    // The formats not known yet, looked up in id order (neighbouring rows, neighbouring pages).
-    {
-        std::vector<qint32> unknown;
-        for (const Hit& h : hits)
-            if (!formats.contains(x.rows[size_t(h.row)].id))
-                unknown.push_back(x.rows[size_t(h.row)].id);
-        std::sort(unknown.begin(), unknown.end());
-        formats.reserve(formats.size() + qsizetype(unknown.size()));
-        for (qint32 id : unknown)
-            formats.insert(id, scan.formatOf(id));
-    }
-    for (const Hit& h : hits) {
-        const TitleIndex::Row& r = x.rows[size_t(h.row)];
-        if (r.pid != pathFor) {
-            path = pathOf(r.pid, fetch);
+    TitleIndex& idx = m_titles;
+    std::vector<size_t> unknown;  // rows whose format is not known yet
+    for (const Hit& h : hits)
+        if (idx.rows[size_t(h.row)].format == 0)
+            unknown.push_back(size_t(h.row));
+    // The paths (one look-up for each folder) and sizes first, on this thread.
+    std::vector<QString> paths;  // of the folders met, in order
+    std::vector<qint32> pathOfHit(hits.size()), sizes(hits.size());
+    for (size_t i = 0; i < hits.size(); ++i) {
+        const TitleIndex::Row& r = x.rows[size_t(hits[i].row)];
+        if (r.pid != pathFor || paths.empty()) {
+            paths.push_back(pathOf(r.pid, fetch));
             pathFor = r.pid;
         }
-        auto gs = formats.find(r.id);
-        if (gs == formats.end())
-            gs = formats.insert(r.id, scan.formatOf(r.id));
-        const qint32 size = anyMedia && (r.attr & 0x400) ? m_media.fileSize(r.id) : r.size;
-        addRow(lvw, r.id, x.titles.mid(r.at, r.len), path, size, *gs, false);
+        pathOfHit[i] = qint32(paths.size() - 1);
+        sizes[i] = anyMedia && (r.attr & 0x400) ? m_media.fileSize(r.id) : r.size;
     }
+    // The rows are made on the pool's threads while this one looks up the formats not known yet; each range
+    // goes into its own places, on copies of its own of the shared paths (no counter shared between threads).
+    // The list holds the same rows in the same order as one made row by row.
+    const qsizetype base = lvw.items.size();
+    lvw.items.reserve(base + qsizetype(hits.size()));
+    zeroInParallel(lvw.items.data() + base, hits.size() * sizeof(ListRow));  // fresh memory, touched at once
+    lvw.items.resize(base + qsizetype(hits.size()));
+    ListRow* out = lvw.items.data() + base;
+    RangeRun made(hits.size(), 1024, [&](size_t b, size_t e) {
+        QHash<qint32, QString> ownPaths;
+        for (size_t i = b; i < e; ++i) {
+            const TitleIndex::Row& r = x.rows[size_t(hits[i].row)];
+            auto path = ownPaths.find(pathOfHit[i]);
+            if (path == ownPaths.end()) {
+                const QString& shared = paths[size_t(pathOfHit[i])];
+                path = ownPaths.insert(pathOfHit[i], QString(shared.constData(), shared.size()));
+            }
+            ListRow& row = out[i];
+            row.tag = QString::number(r.id);
+            row.key = row.tag + QStringLiteral("id");
+            row.text = x.title(r);
+            row.sub1 = *path;
+            row.sub2 = QString::number(sizes[i]);
+        }
+    });
+    made.start();
+    // Many formats to look up, one row each: from the map of the file, not page by page; in id order
+    // (neighbouring rows, neighbouring pages). A format is kept as its place among the distinct ones; should
+    // there be too many, the rest are read for every search.
+    if (unknown.size() >= 4096)
+        mapForBulkRead(m_tables.db(), databaseFileBytes(m_tables.db()));
+    std::sort(unknown.begin(), unknown.end(),
+              [&idx](size_t a, size_t b) { return idx.rows[a].id < idx.rows[b].id; });
+    std::vector<QString> extra;  // by row, only for formats beyond the kept ones
+    for (size_t row : unknown) {
+        TitleIndex::Row& r = idx.rows[row];
+        const QString gs = scan.formatOf(r.id);
+        auto code = idx.formatCodes.constFind(gs);
+        if (code == idx.formatCodes.cend() && idx.formats.size() < 0xFFFF) {
+            idx.formats.append(gs);
+            code = idx.formatCodes.insert(gs, quint16(idx.formats.size()));
+        }
+        if (code != idx.formatCodes.cend()) {
+            r.format = *code;
+        } else {
+            if (extra.empty())
+                extra.resize(idx.rows.size());
+            extra[row] = gs;
+        }
+    }
+    made.finish();
+    const QStringList& formats = idx.formats;
+    forRanges(hits.size(), 1024, [&](size_t b, size_t e) {
+        QHash<quint16, QString> ownFormats;
+        for (size_t i = b; i < e; ++i) {
+            const size_t row = size_t(hits[i].row);
+            const quint16 f = x.rows[row].format;
+            ListRow& r = out[i];
+            if (f == 0) {
+                r.sub3 = extra[row].toLower();
+            } else {
+                auto gs = ownFormats.find(f);
+                if (gs == ownFormats.end()) {
+                    const QString& shared = formats[f - 1];
+                    gs = ownFormats.insert(f, QString(shared.constData(), shared.size()));
+                }
+                r.sub3 = gs->toLower();
+            }
+            r.smallIcon = r.largeIcon = r.sub3;
+        }
+    });
     return qint32(hits.size());
 }
 

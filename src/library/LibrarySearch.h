@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "library/BulkMemory.h"
 #include "library/LibraryTables.h"
 #include "library/ResultList.h"
 
@@ -64,7 +65,8 @@ private:
     // What the pinyin search keeps of the tree between its searches: every record with its title and the
     // title's initials (one character for each of the title's), and the formats of the entries it listed. It
     // is read again when the library changed in between: any row written through this connection (which
-    // counts them) or committed through another one.
+    // counts them) or committed through another one. The titles and initials lie in bulk memory, filled in one
+    // pass without a string for each.
     struct TitleIndex {
         quint64 serial = 0;  // the opening it was read in
         QString treeTab, nrTab;
@@ -72,12 +74,19 @@ private:
         struct Row {
             qint32 id, pid, size, attr;
             quint32 at, len;  // the title in titles, its initials in initials
+            quint16 format;   // 1 + the format's place in formats; 0: not read yet
             bool path;
         };
-        std::vector<Row> rows;  // in the table's order
-        QString titles, initials;
+        BulkVector<Row> rows;  // in the table's order
+        BulkVector<char16_t> titles, initials;
         QHash<qint32, qsizetype> folders;  // folder id: its row
-        QHash<qint32, QString> formats;
+        QStringList formats;               // the distinct formats read, in lower case
+        QHash<QString, quint16> formatCodes;
+        QString title(const Row& r) const
+        {
+            return QString(reinterpret_cast<const QChar*>(titles.data() + r.at), qsizetype(r.len));
+        }
+        QStringView initialsOf(const Row& r) const { return QStringView(initials.data() + r.at, qsizetype(r.len)); }
     };
     // The index, read again unless it is current; false when it cannot be (ids not unique, a failed read).
     bool titleIndex(SearchScan& scan, const std::function<void()>& letEventsRun);

@@ -84,7 +84,54 @@ const std::vector<char16_t>& initials()
     }();
     return table;
 }
+// Each unit's initial already in lower case, for the units whose lower case is one unit of its own; the others
+// (surrogates, and the few letters whose lower case is longer) are marked and left to the whole-text path.
+struct LowInitials {
+    std::vector<char16_t> unit;
+    std::vector<bool> whole;
+};
+const LowInitials& lowInitials()
+{
+    static const LowInitials table = [] {
+        const std::vector<char16_t>& t = initials();
+        LowInitials l;
+        l.unit.resize(0x10000);
+        l.whole.assign(0x10000, false);
+        for (int u = 0; u < 0x10000; ++u) {
+            if (QChar::isSurrogate(char32_t(u))) {
+                l.whole[size_t(u)] = true;
+                continue;
+            }
+            const QString low = QString(QChar(t[size_t(u)])).toLower();
+            if (low.size() == 1)
+                l.unit[size_t(u)] = low[0].unicode();
+            else
+                l.whole[size_t(u)] = true;
+        }
+        return l;
+    }();
+    return table;
+}
 }  // namespace
+
+bool writePYCode(QStringView text, char16_t* out)
+{
+    const LowInitials& l = lowInitials();
+    const qsizetype n = text.size();
+    const char16_t* in = text.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = in[i];
+        if (l.whole[u]) {
+            const QString all = getPYCode(text.toString());
+            if (all.size() != n)
+                return false;
+            std::copy_n(reinterpret_cast<const char16_t*>(all.constData()), n, out);
+            return true;
+        }
+        out[i] = l.unit[u];
+    }
+    return true;
+}
 
 QString getPYCode(const QString& text)
 {

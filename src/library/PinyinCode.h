@@ -2,5 +2,9 @@
 // Pinyin initials of a text: one character out per character in, lower case. Chinese characters of code
 // page 936 become the first letter of their reading; every other character is kept.
 #include <QString>
+#include <QStringView>
 
 QString getPYCode(const QString& text);
+// The same initials written to out (room for text.size() units), without a string of their own; false when
+// they are not one unit for each of the text's.
+bool writePYCode(QStringView text, char16_t* out);

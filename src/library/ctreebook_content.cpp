@@ -14,7 +14,12 @@ qint32 ctreebook::getNRfull(qint32 id, QByteArray& b, QString& gs, bool& readed,
                             qint32& crc)
 {
     qint32 result = -1;
-    if (!m_tables.isOpen() || closed(id, QStringLiteral("getNRfull")))
+    if (!m_tables.isOpen())
+        return result;
+    // The lock rule's look-ups, the content row and the tree record in one read transaction rather than one
+    // each.
+    coffrel::dao::Transaction read(m_tables.db(), coffrel::dao::Transaction::Read);
+    if (closed(id, QStringLiteral("getNRfull")))
         return result;
     if (m_tables.seekNr(id) && !m_tables.isFolder(id)) {
         // The content first: the format and CRC stored behind it come in the same pass over the row.
@@ -34,6 +39,7 @@ qint32 ctreebook::getNRfull(qint32 id, QByteArray& b, QString& gs, bool& readed,
         dt = m_tables.tree()->value(F::dt).toDateTime();
         readed = m_tables.tree()->value(F::readed).toBool();
     }
+    read.commit();
     return result;
 }
 

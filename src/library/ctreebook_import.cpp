@@ -31,6 +31,38 @@ constexpr qint32 kFileBits = 0x01 | 0x02 | 0x10 | 0x20;
 // A folder import reads a file this size or smaller one turn ahead of its encoding.
 constexpr qint64 kReadAheadBytes = 64 * 1024 * 1024;
 
+// An import commits every file on its own (what it stored is kept should it stop), so while it runs the log of
+// written pages is copied into the library file every 32 MB (8192 pages) rather than every 4 MB: each copy
+// flushes the file to disk and writes the tree's pages changed since the last one. The connection's own
+// setting is put back afterwards, if the library is still the one opened.
+class RarerCheckpoints {
+public:
+    explicit RarerCheckpoints(LibraryTables& tables) : m_tables(tables), m_serial(tables.openSerial())
+    {
+        coffrel::dao::Database* db = tables.db();
+        if (!db)
+            return;
+        if (auto q = db->openQuery(QStringLiteral("PRAGMA wal_autocheckpoint")); q && q->next())
+            m_before = q->value(0).toLongLong();
+        if (m_before > 0 && m_before < kPages && db->execute(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(kPages)))
+            return;
+        m_before = 0;
+    }
+    ~RarerCheckpoints()
+    {
+        if (m_before > 0 && m_tables.isOpen() && m_tables.openSerial() == m_serial && m_tables.db())
+            m_tables.db()->execute(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(m_before));
+    }
+    RarerCheckpoints(const RarerCheckpoints&) = delete;
+    RarerCheckpoints& operator=(const RarerCheckpoints&) = delete;
+
+private:
+    static constexpr qint64 kPages = 8192;
+    LibraryTables& m_tables;
+    quint64 m_serial;
+    qint64 m_before = 0;
+};
+
 // The target text of a link file: a symbolic link's target path, or the link text the shell operations read
 // from a Windows shortcut or an Internet shortcut.
 QString linkTarget(const QString& FName, const QString& ext)
@@ -466,6 +498,7 @@ qint32 ctreebook::insertOrUpdateDirs(const QString& path, const QString& gs, qin
         return 0;
     m_importBusy = true;
     ImportWalk walk(path);
+    RarerCheckpoints checkpoints(m_tables);
     const qint32 n = importDir(path, gs, pid, aslink, walk);
     m_importBusy = false;
     return n;
@@ -488,6 +521,7 @@ bool ctreebook::loadFromFileLX(qint32 pid, const QString& pathx, const QString& 
     f->sortfnamesByStr(files, nf);
     m_importBusy = true;
     ImportWalk walk(dir);
+    RarerCheckpoints checkpoints(m_tables);
     importFiles(pid, files, nf, QString(), false, walk, [this](const QString& file, qint32 id) {
         if (id == 0)
             fail(QStringLiteral("导入文件失败: "), file);

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QThread>
 #include <QXmlStreamReader>
@@ -22,6 +23,7 @@
 #include "app/widgets/FileRegistration.h"
 #include "common/Dialogs.h"
 #include "common/cInifile.h"
+#include "ui/UiHooks.h"
 
 namespace {
 
@@ -348,13 +350,40 @@ TEST_F(RegistrationShellTest, TheFirstRunRegistersOnceAndTheSettingRemembersIt)
     ASSERT_TRUE(start());
     FormTamsel私密保险库* w = open();
     ASSERT_EQ(systemSettings().regShellEx, 0);
+    // It runs beside the main window; waiting for it gives its result.
     ModUI::registerOnFirstRun();
+    ModUI::finishFirstRunRegistration();
     EXPECT_EQ(systemSettings().regShellEx, 1);
     ASSERT_TRUE(QFileInfo::exists(desktopFile()));
     // Registered once: later starts leave the desktop alone.
     QFile::remove(desktopFile());
     ModUI::registerOnFirstRun();
     EXPECT_FALSE(QFileInfo::exists(desktopFile()));
+    w->close();
+    EXPECT_EQ(readSetting(QStringLiteral("系统设置"), QStringLiteral("regShellEx")), QStringLiteral("1"));
+}
+
+// The desktop's tools can take long: the start-up goes on without them, and the window's close waits for them
+// before it writes the setting.
+TEST_F(RegistrationShellTest, TheFirstRunDoesNotWaitForTheDesktopButTheCloseDoes)
+{
+    struct SlowDesktop : FileAssociator {
+        QSemaphore* release;
+        explicit SlowDesktop(QSemaphore* r) : release(r) {}
+        void init(const QString&, const QString&, const QString&, qint16) override {}
+        bool setAppRelated(const QString&, const QString&) override { return release->tryAcquire(1, 10000); }
+        bool clearAppRegInfo(const QString&, const QString&) override { return true; }
+    };
+    ASSERT_TRUE(start());
+    FormTamsel私密保险库* w = open();
+    QSemaphore release;
+    coffrel::uiHooks().makeFileAssociator = [&release] { return std::make_unique<SlowDesktop>(&release); };
+    QElapsedTimer t;
+    t.start();
+    ModUI::registerOnFirstRun();
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_EQ(systemSettings().regShellEx, 0);
+    release.release();
     w->close();
     EXPECT_EQ(readSetting(QStringLiteral("系统设置"), QStringLiteral("regShellEx")), QStringLiteral("1"));
 }

@@ -270,7 +270,13 @@ TEST(FolderImportOrder, EncodingAheadStoresTheSameRowsAsOneFileAtATime)
                 names << name;
             }
             ahead.writeFile(QStringLiteral("top/sub/z.txt"), QByteArray(5000, 'z'));
+            auto checkpointPages = [&ahead] {
+                auto q = ahead.book.myDB()->openQuery(QStringLiteral("PRAGMA wal_autocheckpoint"));
+                return q && q->next() ? q->value(0).toLongLong() : -1;
+            };
+            const qint64 pages = checkpointPages();
             EXPECT_EQ(ahead.book.insertOrUpdateDirs(top, QString(), 1), 12) << "every file but the empty one";
+            EXPECT_EQ(checkpointPages(), pages) << "the import puts the connection's setting back";
 
             const qint32 folder = single.book.insertPathBT(QStringLiteral("top"), 1, ahead.book.attrByid(2));
             ASSERT_EQ(folder, 2);

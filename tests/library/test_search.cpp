@@ -293,3 +293,67 @@ TEST(LibrarySearch, PinyinSearchSeesEveryChangeSinceTheLastOne)
     }
     EXPECT_EQ(ids(), QStringLiteral("4:中文2"));
 }
+
+// A search with thousands of hits makes its rows on the pool's threads, overlapped with the format look-ups:
+// every row (id, title, path, size, format in mixed stored case, icon) in the tree's order, the same when the
+// formats come from the index the second time, and a change seen by the next search.
+TEST(LibrarySearch, PinyinSearchWithThousandsOfHitsListsEveryRowInTreeOrder)
+{
+    SearchLib L(QStringLiteral("search_pinyin_many"));
+    const char* formats[] = {"txt", "JPG", "Doc", "txt"};
+    QStringList expected;
+    {
+        coffrel::dao::Transaction t(L.book.myDB());
+        // The highest ids in the root's first folder, lower ones in the folders after it: the listing follows
+        // the tree (the root's own entries, then each folder depth first in id order), not the ids.
+        L.folder(9000, 1, "甲");
+        L.folder(2, 1, "乙");
+        L.folder(3, 2, "丙");
+        L.folder(4, 1, "锁");
+        // The rows a folder's entries should list.
+        auto fill = [&](qint32 first, qint32 count, qint32 pid, const QString& path) {
+            QStringList listed;
+            for (qint32 id = first; id < first + count; ++id) {
+                const bool hit = id % 4 != 1;
+                const QByteArray title =
+                    (id % 4 == 3 ? QByteArray("ZW ") : hit ? QByteArray("中文 ") : QByteArray("英文 ")) +
+                    QByteArray::number(id);
+                const QByteArray content = QByteArray(id % 37, 'c');
+                const char* gs = formats[id % 4];
+                L.entry(id, pid, title.constData(), content, gs);
+                if (hit)
+                    listed << QStringLiteral("%1|%2|%3|%4|%5|%5")
+                                  .arg(id)
+                                  .arg(QString::fromUtf8(title), path)
+                                  .arg(content.size())
+                                  .arg(QString::fromLatin1(gs).toLower());
+            }
+            return listed;
+        };
+        const QStringList rootRows = fill(20000, 700, 1, QStringLiteral("R"));
+        const QStringList last = fill(10000, 1000, 9000, QStringLiteral("甲"));
+        const QStringList first = fill(100, 1200, 2, QStringLiteral("乙"));
+        const QStringList second = fill(5000, 800, 3, QStringLiteral("乙/丙"));
+        fill(7000, 300, 4, QStringLiteral("锁"));
+        expected = rootRows + first + second + last;
+        ASSERT_TRUE(t.commit());
+    }
+    qint32 locked = 4;
+    ASSERT_TRUE(L.book.putPasswd(QStringLiteral("pw"), locked));
+    ASSERT_TRUE(L.book.openDB(L.path));
+    ASSERT_GT(expected.size(), 2048);
+    for (int pass = 0; pass < 2; ++pass) {
+        ctreebook::ListView v;
+        EXPECT_EQ(L.book.search(QStringLiteral("ZW"), v, 6, 0), expected.size());
+        const QStringList got = rows(v, L.root);
+        EXPECT_EQ(got.size(), expected.size());
+        EXPECT_EQ(got.join(u'\n').toStdString(), expected.join(u'\n').toStdString()) << "pass " << pass;
+    }
+    ASSERT_TRUE(L.book.renamePathBT(101, QStringLiteral("中文 改")));
+    ctreebook::ListView v;
+    L.book.search(QStringLiteral("zw"), v, 6, 2);
+    const QStringList got = rows(v, L.root);
+    ASSERT_GE(got.size(), 2);
+    EXPECT_EQ(got[0], QStringLiteral("100|中文 100|乙|26|txt|txt"));
+    EXPECT_EQ(got[1], QStringLiteral("101|中文 改|乙|27|jpg|jpg"));
+}

@@ -88,6 +88,7 @@ int Main(QApplication& app, const QStringList& arguments, const RunOptions& opti
         QApplication::closeAllWindows();
         delete window.data();
         delete FormLoad::defaultInstance();
+        ModUI::finishFirstRunRegistration();
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
     }

@@ -1,5 +1,9 @@
 #include "app/widgets/FileRegistration.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <future>
+
 #include "app/CFileAssociate.h"
 #include "app/StartUp.h"
 #include "app/SystemSettings.h"
@@ -19,8 +23,10 @@ class DesktopFileAssociator : public FileAssociator {
 public:
     DesktopFileAssociator()
     {
+        // The first run registers on a worker thread of its own: its failures go to the log only, as they did
+        // when it ran before the main window existed.
         m_a.showMsg = [](const QString& text) {
-            if (mainWindow)
+            if (mainWindow && QThread::currentThread() == QCoreApplication::instance()->thread())
                 mainWindow->showMsg(text, 1);
         };
     }
@@ -44,15 +50,28 @@ std::unique_ptr<FileAssociator> makeDesktopFileAssociator()
 
 namespace ModUI {
 
-bool registerVaultFileType()
+namespace {
+// The first run's registration while it runs: the desktop's tools take long, the main window does not wait.
+std::future<bool> g_firstRun;
+
+bool registerNow()
 {
     return registerFileType(coffrel::kProgId, coffrel::kDll, coffrel::kNewFile, coffrel::kRegType,
                             QString::fromLatin1(coffrel::vaultExtension),
                             QString::fromLatin1(coffrel::vaultFileTypeKey));
 }
+}  // namespace
+
+// The menu's commands wait for the first run's registration: never two at once on the same files.
+bool registerVaultFileType()
+{
+    finishFirstRunRegistration();
+    return registerNow();
+}
 
 bool clearVaultFileType()
 {
+    finishFirstRunRegistration();
     return unregisterFileType(coffrel::kProgId, coffrel::kDll, coffrel::kNewFile, coffrel::kRegType,
                               QString::fromLatin1(coffrel::vaultExtension),
                               QString::fromLatin1(coffrel::vaultFileTypeKey));
@@ -60,12 +79,18 @@ bool clearVaultFileType()
 
 void registerOnFirstRun()
 {
-    SystemSettings& s = systemSettings();
-    if (s.regShellEx != 0)
+    if (systemSettings().regShellEx != 0 || g_firstRun.valid())
         return;
-    if (registerVaultFileType())
-        s.regShellEx = 1;
+    g_firstRun = std::async(std::launch::async, registerNow);
     coffrel::announceStep(QStringLiteral("registerVaultFileType"));
+}
+
+void finishFirstRunRegistration()
+{
+    if (!g_firstRun.valid())
+        return;
+    if (g_firstRun.get())
+        systemSettings().regShellEx = 1;
 }
 
 }  // namespace ModUI

@@ -19,7 +19,9 @@ std::unique_ptr<FileAssociator> makeDesktopFileAssociator();
 namespace ModUI {
 bool registerVaultFileType();
 bool clearVaultFileType();
-// The first run's step: while "regShellEx" is 0 the program registers itself; success sets it to 1 (written
-// with the settings when the main window closes).
+// The first run's step: while "regShellEx" is 0 the program registers itself, on a worker thread so that the
+// main window need not wait for the desktop's tools; finishFirstRunRegistration waits for it and, on success,
+// sets "regShellEx" to 1 (written with the settings when the main window closes, which waits for it first).
 void registerOnFirstRun();
+void finishFirstRunRegistration();
 }  // namespace ModUI

@@ -22,6 +22,7 @@
 #include "app/CommandLine.h"
 #include "app/StartUp.h"
 #include "app/SystemSettings.h"
+#include "app/widgets/FileRegistration.h"
 #include "app/widgets/programAbout.h"
 #include "common/AppGlobals.h"
 #include "common/LogFile.h"
@@ -585,6 +586,7 @@ void FormTamsel私密保险库::Form_Unload()
         }
         // The settings the start-up loaded, then the window's own: only what was loaded is written back.
         if (ini && coffrel::settingsLoaded()) {
+            ModUI::finishFirstRunRegistration();
             Modtree3::saveSystemSettings(*ini);
             Modini::saveAllSettings(*ini);
             step("save settings");

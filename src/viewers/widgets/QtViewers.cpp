@@ -2,24 +2,22 @@
 
 #include <unistd.h>
 
-#include <QAudioOutput>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMediaPlayer>
-#include <QPdfDocument>
-#include <QPdfView>
+#include <QLibrary>
 #include <QPointer>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <QVideoWidget>
 
+#include "common/Fail.h"
 #include "common/ShiftState.h"
 #include "drawing/widgets/ucCanvas.h"
 #include "ui/widgets/MSubclass.h"
 #include "ui/widgets/ModPubShareQt.h"
 #include "viewers/OfficeConverter.h"
+#include "viewers/widgets/ViewerEngines.h"
 #include "viewers/widgets/WebViewers.h"
 #include "viewers/widgets/WidgetViewer.h"
 
@@ -106,100 +104,26 @@ public:
     ucCanvasModel* canvas() override { return m_w ? static_cast<ucCanvas*>(m_w.data())->model() : nullptr; }
 };
 
-QPdfView* makePdfView(QWidget* parent)
-{
-    auto* view = new QPdfView(parent);
-    view->setDocument(new QPdfDocument(view));
-    view->setPageMode(QPdfView::PageMode::MultiPage);
-    view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    return view;
-}
-
 class QtPdf : public WidgetViewer<PdfViewer> {
 public:
-    QtPdf(QWidget* parent, const QString& name) : WidgetViewer(makePdfView(parent), name)
+    QtPdf(ViewerEngines& e, QWidget* parent, const QString& name) : WidgetViewer(e.makePdfView(parent), name), m_e(e)
     {
-        m_doc = static_cast<QPdfView*>(m_w.data())->document();
     }
-    bool loadFile(const QString& path) override
-    {
-        if (!m_w)
-            return false;
-        m_doc->close();
-        return path.isEmpty() || m_doc->load(path) == QPdfDocument::Error::None;
-    }
-    int pageCount() const override { return m_w ? m_doc->pageCount() : 0; }
+    bool loadFile(const QString& path) override { return m_w && m_e.loadPdf(m_w, path); }
+    int pageCount() const override { return m_w ? m_e.pdfPageCount(m_w) : 0; }
 
 private:
-    QPdfDocument* m_doc = nullptr;  // a child of the view
-};
-
-class QtMedia : public WidgetViewer<MediaViewer> {
-public:
-    QtMedia(QWidget* parent, const QString& name, ViewerKind kind, ViewerReport report)
-        : WidgetViewer(new QVideoWidget(parent), name, kind), m_report(std::move(report))
-    {
-        m_player = new QMediaPlayer(m_w);
-        m_audio = new QAudioOutput(m_w);
-        m_player->setAudioOutput(m_audio);
-        m_player->setVideoOutput(static_cast<QVideoWidget*>(m_w.data()));
-        QObject::connect(m_player, &QMediaPlayer::errorOccurred, m_w,
-                         [this](QMediaPlayer::Error e, const QString& why) {
-                             if (e != QMediaPlayer::NoError)
-                                 tell(why);
-                         });
-        QObject::connect(m_player, &QMediaPlayer::mediaStatusChanged, m_w, [this](QMediaPlayer::MediaStatus s) {
-            if (s == QMediaPlayer::InvalidMedia)
-                tell(QString());
-        });
-    }
-    bool play(const QString& path) override
-    {
-        if (!m_w || !QFileInfo(path).isFile())
-            return false;
-        m_told = false;
-        m_file = QFileInfo(path).fileName();
-        m_player->setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
-        m_player->play();
-        return true;
-    }
-    void close() override
-    {
-        if (!m_w)
-            return;
-        m_player->stop();
-        m_player->setSource(QUrl());
-    }
-    bool isPlaying() const override { return m_w && m_player->playbackState() == QMediaPlayer::PlayingState; }
-
-private:
-    // One report per medium: the back end often says the same twice.
-    void tell(const QString& why)
-    {
-        if (m_told || !m_report)
-            return;
-        m_told = true;
-        m_report(QStringLiteral("媒体文件 ") + m_file + QStringLiteral(" 不能播放") +
-                 (why.isEmpty() ? QStringLiteral("。") : QStringLiteral(": ") + why));
-    }
-
-    QMediaPlayer* m_player = nullptr;
-    QAudioOutput* m_audio = nullptr;
-    ViewerReport m_report;
-    QString m_file;
-    bool m_told = false;
+    ViewerEngines& m_e;
 };
 
 class QtOffice : public WidgetViewer<OfficeViewer> {
 public:
-    QtOffice(QWidget* parent, const QString& name, ViewerReport report)
-        : WidgetViewer(makePdfView(parent), name), m_report(std::move(report))
+    QtOffice(ViewerEngines& e, QWidget* parent, const QString& name, ViewerReport report)
+        : WidgetViewer(e.makePdfView(parent), name), m_e(e), m_report(std::move(report))
     {
-        m_doc = static_cast<QPdfView*>(m_w.data())->document();
         m_converter = new OfficeConverter(m_w);
         QObject::connect(m_converter, &OfficeConverter::converted, m_w, [this](const QString& pdf) {
-            m_doc->close();
-            if (m_doc->load(pdf) != QPdfDocument::Error::None && m_report)
+            if (!m_e.loadPdf(m_w, pdf) && m_report)
                 m_report(QStringLiteral("Office 文档 ") + m_file + QStringLiteral(" 不能显示。"));
         });
         QObject::connect(m_converter, &OfficeConverter::failed, m_w, [this](const QString& why) {
@@ -211,7 +135,7 @@ public:
     {
         if (!m_w)
             return false;
-        m_doc->close();
+        m_e.closePdf(m_w);
         m_file = QFileInfo(path).fileName();
         return m_converter->convert(path);
     }
@@ -220,7 +144,7 @@ public:
         if (!m_w)
             return;
         m_converter->cancel();
-        m_doc->close();
+        m_e.closePdf(m_w);
     }
     void activate() override
     {
@@ -230,7 +154,7 @@ public:
     void setMenuShow(bool) override {}
 
 private:
-    QPdfDocument* m_doc = nullptr;
+    ViewerEngines& m_e;
     OfficeConverter* m_converter = nullptr;
     ViewerReport m_report;
     QString m_file;
@@ -261,18 +185,52 @@ std::unique_ptr<ViewerControl> QtViewerFactory::makeViewer(ViewerKind kind, Cont
         case ViewerKind::Canvas:
             return std::make_unique<QtCanvas>(parent, name);
         case ViewerKind::Pdf:
-            return std::make_unique<QtPdf>(parent, name);
+            if (ViewerEngines* e = viewerEngines())
+                return std::make_unique<QtPdf>(*e, parent, name);
+            return nullptr;
         case ViewerKind::Media:
         case ViewerKind::RealMedia:
-            return std::make_unique<QtMedia>(parent, name, kind, report);
+            if (ViewerEngines* e = viewerEngines())
+                return e->makeMedia(parent, name, kind, report);
+            return nullptr;
         case ViewerKind::Web:
-            return makeWebViewer(parent, name, webEngineUsable());
+            if (webEngineUsable())
+                if (ViewerEngines* e = viewerEngines())
+                    return e->makeEngineWeb(parent, name);
+            return makeWebViewer(parent, name);
         case ViewerKind::Office:
             if (!OfficeConverter().available())
                 return nullptr;
-            return std::make_unique<QtOffice>(parent, name, report);
+            if (ViewerEngines* e = viewerEngines())
+                return std::make_unique<QtOffice>(*e, parent, name, report);
+            return nullptr;
     }
     return nullptr;
+}
+
+ViewerEngines* viewerEngines()
+{
+    static ViewerEngines* const engines = []() -> ViewerEngines* {
+        // Beside the program, where it is installed, else where the build put it.
+        const QString name = QStringLiteral("libcoffrel_viewer_engines.so");
+        const QString dir = QCoreApplication::applicationDirPath();
+        QStringList why;
+        for (const QString& path : {dir + QLatin1Char('/') + name, dir + QStringLiteral("/../lib/coffrel/") + name,
+                                    QStringLiteral(COFFREL_VIEWER_ENGINES_MODULE)}) {
+            if (!QFileInfo::exists(path))
+                continue;
+            QLibrary lib(path);  // never unloaded: the engines stay until the process ends
+            using Entry = ViewerEngines* (*)();
+            if (auto entry = lib.load() ? reinterpret_cast<Entry>(lib.resolve("coffrel_viewer_engines")) : nullptr)
+                return entry();
+            why << lib.errorString();
+        }
+        logFailure(QStringLiteral("viewerEngines"),
+                   QStringLiteral("PDF、媒体与网页的查看模块无法载入：") +
+                       (why.isEmpty() ? name + QStringLiteral(" 不存在") : why.join(QStringLiteral("；"))));
+        return nullptr;
+    }();
+    return engines;
 }
 
 QtViewerFactory* qtViewerFactory()

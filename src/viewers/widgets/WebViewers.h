@@ -1,6 +1,7 @@
 #pragma once
-// The web viewer: QtWebEngine with scripts off, an off-the-record profile and every request outside the page's
-// own folder refused; or, where the display offers no GPU path, QTextBrowser refusing the same.
+// The web viewer where the display offers no GPU path (or the engines' module is missing): QTextBrowser, every
+// request outside the page's own folder refused. QtWebEngine's, which refuses the same with scripts off and an
+// off-the-record profile, is in the engines' module (ViewerEngines.h).
 #include <memory>
 
 #include "viewers/ViewerControls.h"
@@ -8,5 +9,5 @@
 class QWidget;
 
 namespace coffrel {
-std::unique_ptr<ViewerControl> makeWebViewer(QWidget* parent, const QString& name, bool useWebEngine);
+std::unique_ptr<ViewerControl> makeWebViewer(QWidget* parent, const QString& name);
 }  // namespace coffrel
