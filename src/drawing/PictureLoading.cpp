@@ -369,6 +369,16 @@ void fillAround(const SurfacePtr& out, const QRect& r, qint32 backColor)
 }
 }  // namespace
 
+// A JPEG whose reduction is the fit straight from the reader, any other picture read reduced and adopted.
+static SurfacePtr readerToPictureSurface(QImageReader& reader, int maxW, int maxH)
+{
+    bool handled = false;
+    SurfacePtr s = fittedJpegSurface(reader, maxW, maxH, handled);
+    if (handled)
+        return s;
+    return adoptedSurface(readScaled(reader, maxW, maxH));
+}
+
 SurfacePtr bytesToPictureSurface(const QByteArray& bytes, int maxW, int maxH)
 {
     if (bytes.isEmpty())
@@ -380,11 +390,7 @@ SurfacePtr bytesToPictureSurface(const QByteArray& bytes, int maxW, int maxH)
         if (!buf.open(QIODevice::ReadOnly))
             return nullptr;
         QImageReader reader(&buf);
-        bool handled = false;
-        SurfacePtr s = fittedJpegSurface(reader, maxW, maxH, handled);
-        if (handled)
-            return s;
-        return adoptedSurface(readScaled(reader, maxW, maxH));
+        return readerToPictureSurface(reader, maxW, maxH);
     } catch (...) {
         return nullptr;
     }
@@ -395,11 +401,7 @@ SurfacePtr fileToPictureSurface(const QString& path, int maxW, int maxH)
     coffrel::keepPictureMemory();
     try {
         QImageReader reader(path);
-        bool handled = false;
-        SurfacePtr s = fittedJpegSurface(reader, maxW, maxH, handled);
-        if (handled)
-            return s;
-        return adoptedSurface(readScaled(reader, maxW, maxH));
+        return readerToPictureSurface(reader, maxW, maxH);
     } catch (...) {
         return nullptr;
     }

@@ -127,6 +127,16 @@ QString contentSql(const QString& nrTab, const QString& tail)
                .arg(dao::quotedName(nrTab)) +
            tail;
 }
+
+// Whether the library keeps any media file on disk (whose own size a listed entry then shows).
+bool keepsMediaFiles(LibraryTables& t)
+{
+    if (!t.fileOK())
+        return false;
+    auto q = t.db()->openQuery(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(dao::quotedName(t.fileTab())));
+    return q && q->next();
+}
+
 }  // namespace
 
 // The look-ups of one search: tree records for paths and the locked-folder rule (each read once), formats,
@@ -966,12 +976,7 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
         return a.place != b.place ? a.place < b.place : x.rows[size_t(a.row)].id < x.rows[size_t(b.row)].id;
     });
     // Media files kept on disk show their own size; only a library that keeps any needs the look-up.
-    bool anyMedia = false;
-    if (m_tables.fileOK())
-        if (auto q = m_tables.db()->openQuery(
-                QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(dao::quotedName(m_tables.fileTab())));
-            q && q->next())
-            anyMedia = true;
+    const bool anyMedia = keepsMediaFiles(m_tables);
     // Entries of one folder stand together and share its path.
     qint32 pathFor = -1;
     TitleIndex& idx = m_titles;
@@ -1087,12 +1092,7 @@ qint32 LibrarySearch::pinyinByWalk(const QString& key1, ListView& lvw, qint32 pi
     qint32 n = 0;
     lvw.items.reserve(entries.size());
     // Media files kept on disk show their own size; only a library that keeps any needs the look-up.
-    bool anyMedia = false;
-    if (m_tables.fileOK())
-        if (auto q = m_tables.db()->openQuery(
-                QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(dao::quotedName(m_tables.fileTab())));
-            q && q->next())
-            anyMedia = true;
+    const bool anyMedia = keepsMediaFiles(m_tables);
     // Entries of one folder stand together and share its path.
     qint32 pathOf = -1;
     QString path;
