@@ -1269,7 +1269,7 @@ bool cSurfaceProcess::PurpleRain(const SurfacePtr& tsrf)
 bool cSurfaceProcess::EffectX(const SurfacePtr& tsrf, int16_t Strength, float& Wave, int16_t Eff)
 {
     Wave = Wave / 10.0f;
-    Bound b(tsrf);
+    Bound b(tsrf, false);
     if (!b)
         return false;
     const int W = b.w(), H = b.h();
@@ -1277,16 +1277,22 @@ bool cSurfaceProcess::EffectX(const SurfacePtr& tsrf, int16_t Strength, float& W
         return true;
     const int last = 4 * W - 1;
     const float wave = Wave;
-    // Every row moves within itself; the shift of a row depends on the row alone.
+    // Every row moves within itself; the shift of a row depends on the row alone. A row with transparency goes
+    // straight and back around it.
     forBands(H, [&](int y0, int y1) {
+        std::vector<uint32_t> buf(static_cast<size_t>(W));
         for (int y = y0; y < y1; ++y) {
+            uint32_t* const row = b.wrow(y);
+            const bool opaque = rowOpaque(row, W);
+            if (!opaque)
+                straightRow(row, buf.data(), W);
             const float a = static_cast<float>(double(wave) * y / 180.0 * 3.14);
             float d = 0.0f;
             if (Eff == 0)
                 d = static_cast<float>(std::cos(double(a)) * Strength);
             if (Eff == 1)
                 d = static_cast<float>(std::abs(std::cos(double(a)) * Strength));
-            uint8_t* p = b.row(y);
+            uint8_t* p = reinterpret_cast<uint8_t*>(opaque ? row : buf.data());
             const uint8_t* src = d >= 0 ? p : p + 4 * (W - 1);
             const uint8_t sb = src[0], sg = src[1], sr = src[2];
             for (int x = 0; x < W; ++x)
@@ -1319,6 +1325,8 @@ bool cSurfaceProcess::EffectX(const SurfacePtr& tsrf, int16_t Strength, float& W
             }
             for (int x = hi; x < W; ++x)
                 edge(x);
+            if (!opaque)
+                premulRow(buf.data(), row, W);
         }
     });
     return true;
@@ -1352,14 +1360,27 @@ inline uint8_t rimByte(uint8_t c, float d)
 
 bool cSurfaceProcess::Mozaic2(const SurfacePtr& tsrf, int16_t Br)
 {
-    Bound b(tsrf);
+    Bound b(tsrf, false);
     if (!b)
         return false;
-    if (Br < 1)
-        return true;  // no block fits; a zero size would never advance
     const int W = b.w(), H = b.h(), half = Br / 2;
-    if (H - 1 - Br < 0 || W - 1 - Br < 0)
+    // Rows with transparency go straight and back as the rule works on them, and all of them, as a binding of the
+    // straight colours does, where no block reaches.
+    auto roundTrip = [&b, W](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            if (!rowOpaque(b.wrow(y), W)) {
+                straightRow(b.wrow(y), b.wrow(y), W);
+                premulRow(b.wrow(y), b.wrow(y), W);
+            }
+    };
+    if (Br < 1) {
+        roundTrip(0, H);
+        return true;  // no block fits; a zero size would never advance
+    }
+    if (H - 1 - Br < 0 || W - 1 - Br < 0) {
+        roundTrip(0, H);
         return true;
+    }
     // Blocks of one block row are independent of every other: block rows run in bands. Each block draws three
     // numbers for every pixel of its rim, block by block in order, walking its columns and down each column.
     // A block row's numbers are taken at once and its pixels visited row by row: rimAt gives the place of a
@@ -1383,8 +1404,16 @@ bool cSurfaceProcess::Mozaic2(const SurfacePtr& tsrf, int16_t Br)
             const int* const at = rimAt.data();
             std::vector<float> numbers(static_cast<size_t>(perBlockRow));
             std::vector<uint32_t> centre(static_cast<size_t>(across));
+            std::vector<char> translucent(static_cast<size_t>(br));
+            const int w = b.w();
             for (int r = r0; r < r1; ++r) {
                 const int y0 = r * br;
+                for (int j = 0; j < br; ++j) {
+                    uint32_t* const row = reinterpret_cast<uint32_t*>(data + (y0 + j) * stride);
+                    translucent[size_t(j)] = !rowOpaque(row, w);
+                    if (translucent[size_t(j)])
+                        straightRow(row, row, w);
+                }
                 takeDraws(draw, numbers.data(), int(perBlockRow));
                 // A block's centre lies inside the block, so no block before it changes it, and the block reads it
                 // before it changes any pixel.
@@ -1410,7 +1439,13 @@ bool cSurfaceProcess::Mozaic2(const SurfacePtr& tsrf, int16_t Br)
                         }
                     }
                 }
+                for (int j = 0; j < br; ++j)
+                    if (translucent[size_t(j)]) {
+                        uint32_t* const row = reinterpret_cast<uint32_t*>(data + (y0 + j) * stride);
+                        premulRow(row, row, w);
+                    }
             }
         });
+    roundTrip(blockRows * Br, H);
     return true;
 }

@@ -504,6 +504,23 @@ TEST(RowRules, MozaicTakesEveryNumberWhereTheWalkDoes)
         EXPECT_EQ(fixed.next(), ref.next()) << br;  // the generator left where the walk leaves it
     }
 }
+TEST(RowRules, MozaicRowsOutsideTheBlocksGoStraightAndBack)
+{
+    // A stored colour above its alpha comes back capped at the alpha from the straight form, in the rows no block
+    // reaches as in those it does, and when no block fits at all.
+    for (int16_t br : {0, 3, 9}) {
+        Srf s(6, 9, opaque(1, 2, 3));
+        *s.raw(4, 8) = 0x10FF0000u;
+        *s.raw(5, 1) = 0x10FF0000u;
+        s.s->markDirty();
+        cSurfaceProcess e;
+        Seq q{{0.5f}};
+        ASSERT_TRUE(e.Mozaic2(s.s, br));
+        EXPECT_EQ(s.pre(4, 8), 0x10100000u) << br;
+        EXPECT_EQ(s.pre(5, 1), 0x10100000u) << br;
+    }
+}
+
 TEST(RowRules, FogOfAnyStrengthCapsAt255)
 {
     for (int32_t c : {2000000000, -2147483647 - 1}) {
