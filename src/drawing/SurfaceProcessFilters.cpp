@@ -1419,24 +1419,31 @@ bool cSurfaceProcess::Mozaic2(const SurfacePtr& tsrf, int16_t Br)
                 // before it changes any pixel.
                 for (int k = 0; k < across; ++k)
                     centre[size_t(k)] = reinterpret_cast<const uint32_t*>(data + (y0 + hf) * stride)[k * br + hf];
+                auto rimPixel = [](uint8_t* p, const float* e) {  // e: the numbers for red, green, blue
+                    p[2] = rimByte(p[2], e[0]);
+                    p[1] = rimByte(p[1], e[1]);
+                    p[0] = rimByte(p[0], e[2]);
+                };
                 for (int j = 0; j < br; ++j) {
                     uint8_t* const row = data + (y0 + j) * stride;
                     const int* const rowAt = at + size_t(j) * br;
+                    const bool edgeRow = j == 0 || j == br - 1;
                     for (int k = 0; k < across; ++k) {
                         const float* const d = numbers.data() + size_t(k) * per;
-                        const uint32_t c = centre[size_t(k)];
-                        uint8_t* p = row + 4 * size_t(k) * br;
-                        for (int i = 0; i < br; ++i, p += 4) {
-                            const int n = rowAt[i];
-                            if (n < 0) {
-                                p[0] = uint8_t(c), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c >> 16);
-                            } else {
-                                const float* e = d + 3 * n;  // red, green, blue
-                                p[2] = rimByte(p[2], e[0]);
-                                p[1] = rimByte(p[1], e[1]);
-                                p[0] = rimByte(p[0], e[2]);
-                            }
+                        uint8_t* const p = row + 4 * size_t(k) * br;
+                        if (edgeRow) {
+                            for (int i = 0; i < br; ++i)
+                                rimPixel(p + 4 * i, d + 3 * rowAt[i]);
+                            continue;
                         }
+                        // A row between the block's first and last: its two ends on the rim, the centre's colour
+                        // between them, alpha kept.
+                        rimPixel(p, d + 3 * rowAt[0]);
+                        const uint32_t c = centre[size_t(k)] & 0x00FFFFFFu;
+                        uint32_t* const q = reinterpret_cast<uint32_t*>(p);
+                        for (int i = 1; i < br - 1; ++i)
+                            q[i] = (q[i] & 0xFF000000u) | c;
+                        rimPixel(p + 4 * (br - 1), d + 3 * rowAt[br - 1]);
                     }
                 }
                 for (int j = 0; j < br; ++j)
