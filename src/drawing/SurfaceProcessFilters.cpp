@@ -77,8 +77,48 @@ COFFREL_PIXEL_LOOP void sketchRow(uint8_t* __restrict p, const int* __restrict o
 }
 }  // namespace
 
+namespace {
+// The woodcut reads each pixel alone: every row but the last in bands, each pixel black or white by its own
+// lightness, from the straight colours (a row with transparency read through a straight copy); the rows come out
+// opaque, so there is nothing to premultiply. The last row keeps its pixels, going straight and back as a binding
+// of the straight colours takes it.
+void woodcut(const SurfacePtr& tsrf, int32_t sens)
+{
+    Bound b(tsrf, false);
+    if (!b)
+        return;
+    const Rows rows(b);
+    const int W = rows.w, H = rows.h;
+    if (W <= 0 || H <= 0)
+        return;
+    forBands(H - 1, [rows, sens](int y0, int y1) {
+        std::vector<uint32_t> straight(static_cast<size_t>(rows.w));
+        std::vector<int> own(static_cast<size_t>(rows.w));
+        for (int y = y0; y < y1; ++y) {
+            uint32_t* const p = rows.wrow(y);
+            const uint32_t* from = p;
+            if (!rowOpaque(p, rows.w)) {
+                straightRow(p, straight.data(), rows.w);
+                from = straight.data();
+            }
+            lumRow(reinterpret_cast<const uint8_t*>(from), own.data(), rows.w);
+            sketchRow(reinterpret_cast<uint8_t*>(p), own.data(), nullptr, rows.w, sens);
+        }
+    });
+    uint32_t* const last = rows.wrow(H - 1);
+    if (!rowOpaque(last, W)) {
+        straightRow(last, last, W);
+        premulRow(last, last, W);
+    }
+}
+}  // namespace
+
 void cSurfaceProcess::sub_铅笔画与木雕(const SurfacePtr& tsrf, int32_t Sensitivity, bool qb)
 {
+    if (!qb) {
+        woodcut(tsrf, Sensitivity);
+        return;
+    }
     Bound b(tsrf);
     if (!b)
         return;

@@ -521,6 +521,25 @@ TEST(RowRules, MozaicRowsOutsideTheBlocksGoStraightAndBack)
     }
 }
 
+TEST(RowRules, WoodcutJudgesStraightColoursAndKeepsTheLastRow)
+{
+    Srf s(3, 3);
+    s.set(0, 0, argb(100, 200, 200, 200));  // straight lightness 200: black
+    s.set(1, 0, argb(100, 40, 40, 40));     // 40: white
+    s.set(2, 0, 0);                         // transparent: lightness 0, white
+    s.set(0, 1, opaque(120, 150, 100));     // nearest(90 + 36 + 10) = 136: black
+    *s.raw(1, 2) = 0x10FF0000u;             // a stored colour above its alpha, in the last row
+    s.s->markDirty();
+    cSurfaceProcess e;
+    e.sub_铅笔画与木雕(s.s, 128, false);
+    EXPECT_EQ(s.pre(0, 0), opaque(0, 0, 0));
+    EXPECT_EQ(s.pre(1, 0), opaque(255, 255, 255));
+    EXPECT_EQ(s.pre(2, 0), opaque(255, 255, 255));
+    EXPECT_EQ(s.pre(0, 1), opaque(0, 0, 0));
+    EXPECT_EQ(s.pre(1, 2), 0x10100000u);  // kept, as it comes back from the straight form
+    EXPECT_EQ(s.pre(0, 2), opaque(0, 0, 0));
+}
+
 TEST(RowRules, FogOfAnyStrengthCapsAt255)
 {
     for (int32_t c : {2000000000, -2147483647 - 1}) {
