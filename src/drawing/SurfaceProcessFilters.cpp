@@ -505,34 +505,6 @@ void cSurfaceProcess::DynamicBlur(const SurfacePtr& tsrf, uint8_t bFormat, uint8
     });
 }
 
-bool cSurfaceProcess::Sharpen(const SurfacePtr& tsrf)
-{
-    Bound b(tsrf);
-    if (!b)
-        return false;
-    const int W = b.w(), H = b.h();
-    // Each row reads the row below as it was; the first row of every band is kept before the bands start.
-    const size_t rowBytes = 4 * size_t(W);
-    const int rows = std::max(0, H - 1), per = bandHeight(rows, 16);
-    const int bands = rows > 0 ? (rows + per - 1) / per : 0;
-    std::vector<uint8_t> edges(size_t(bands) * rowBytes);
-    for (int k = 1; k < bands; ++k)
-        std::memcpy(edges.data() + size_t(k) * rowBytes, b.row(k * per), rowBytes);
-    forBandsOf(rows, per, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            uint8_t* p = b.row(y);
-            const uint8_t* q = (y + 1 == y1 && y1 < rows ? edges.data() + size_t(y1 / per) * rowBytes : b.row(y + 1)) + 4;
-            for (int x = 0; x <= W - 2; ++x, p += 4, q += 4) {
-                if (p[3] == 0)
-                    continue;
-                for (int k = 0; k < 3; ++k)
-                    p[k] = static_cast<uint8_t>(clampI(2 * p[k] - q[k]));
-            }
-        }
-    });
-    return true;
-}
-
 bool cSurfaceProcess::MakeEmboss(const SurfacePtr& tsrf, int32_t embFactor, bool Extended, int32_t& useGreyscale)
 {
     Bound b(tsrf);
@@ -1108,27 +1080,6 @@ bool engraveRule(const SurfacePtr& s, const bool use[3], const int off[3])
 bool cSurfaceProcess::Engrave(const SurfacePtr& tsrf)
 {
     const bool u[3] = {true, true, true};
-    const int o[3] = {128, 128, 128};
-    return engraveRule(tsrf, u, o);
-}
-
-bool cSurfaceProcess::EmbossHB(const SurfacePtr& tsrf)
-{
-    const bool u[3] = {false, true, true};
-    const int o[3] = {128, 128, 128};
-    return engraveRule(tsrf, u, o);
-}
-
-bool cSurfaceProcess::EmbossHG(const SurfacePtr& tsrf)
-{
-    const bool u[3] = {true, false, true};
-    const int o[3] = {128, 128, 128};
-    return engraveRule(tsrf, u, o);
-}
-
-bool cSurfaceProcess::EmbossHR(const SurfacePtr& tsrf)
-{
-    const bool u[3] = {true, true, false};
     const int o[3] = {128, 128, 128};
     return engraveRule(tsrf, u, o);
 }

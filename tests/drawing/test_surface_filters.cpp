@@ -540,6 +540,70 @@ TEST(RowRules, WoodcutJudgesStraightColoursAndKeepsTheLastRow)
     EXPECT_EQ(s.pre(0, 2), opaque(0, 0, 0));
 }
 
+// The rules that read the pixel below to the right, as they work on the whole picture taken straight and back:
+// stored words of every kind (colours above their alpha, transparent words with colour, opaque rows beside
+// translucent ones), pictures tall enough for several bands, on one thread and on eight.
+TEST(RowRules, BelowRightRulesAsOnTheWholeStraightPicture)
+{
+    using coffrel::spx::toStraight;
+    struct Case {
+        const char* name;
+        bool (cSurfaceProcess::*run)(const SurfacePtr&);
+        int kept;  // the channel left alone (0 blue, 1 green, 2 red), -1 for sharpen
+    };
+    const Case cases[] = {{"sharpen", &cSurfaceProcess::Sharpen, -1},
+                          {"engrave keeping blue", &cSurfaceProcess::EmbossHB, 0},
+                          {"engrave keeping green", &cSurfaceProcess::EmbossHG, 1},
+                          {"engrave keeping red", &cSurfaceProcess::EmbossHR, 2}};
+    const int W = 37, H = 83;
+    std::vector<uint32_t> in(size_t(W) * H);
+    uint32_t seed = 12345u;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            uint32_t w = seed;
+            if (y % 3 == 0)
+                w |= 0xFF000000u;  // an opaque row
+            else if (x % 7 == 0)
+                w &= 0x00FFFFFFu;  // transparent, with colour stored
+            in[size_t(y) * W + x] = w;
+        }
+    for (const Case& c : cases) {
+        // The rule over rows 0 to H - 2 and columns 0 to W - 2 of the straight picture, transparent pixels left.
+        std::vector<uint32_t> want(in.size());
+        std::transform(in.begin(), in.end(), want.begin(), toStraight);
+        const std::vector<uint32_t> straight = want;
+        for (int y = 0; y + 1 < H; ++y)
+            for (int x = 0; x + 1 < W; ++x) {
+                const uint32_t o = straight[size_t(y) * W + x], q = straight[size_t(y + 1) * W + x + 1];
+                if ((o >> 24) == 0)
+                    continue;
+                uint32_t out = o & 0xFF000000u;
+                for (int k = 0; k < 3; ++k) {
+                    const int p = int(o >> (8 * k)) & 255, b = int(q >> (8 * k)) & 255;
+                    const int v = c.kept < 0 ? std::clamp(2 * p - b, 0, 255)
+                                  : k == c.kept ? p
+                                                : std::min(255, std::abs(b + 128 - p));
+                    out |= uint32_t(v) << (8 * k);
+                }
+                want[size_t(y) * W + x] = out;
+            }
+        std::transform(want.begin(), want.end(), want.begin(), toPremul);
+        for (int threads : {1, 8}) {
+            cSurfaceProcess::setBandThreads(threads);
+            Srf s(W, H);
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x)
+                    *s.raw(x, y) = in[size_t(y) * W + x];
+            s.s->markDirty();
+            cSurfaceProcess e;
+            EXPECT_TRUE((e.*c.run)(s.s));
+            EXPECT_EQ(s.words(), want) << c.name << ", " << threads << " threads";
+        }
+    }
+    cSurfaceProcess::setBandThreads(0);
+}
+
 TEST(RowRules, FogOfAnyStrengthCapsAt255)
 {
     for (int32_t c : {2000000000, -2147483647 - 1}) {
