@@ -22,6 +22,31 @@ inline int clampI(int64_t v)
 {
     return v > 255 ? 255 : (v <= 0 ? 0 : static_cast<int>(v));
 }
+// The byte pattern of a row of pixels, repeated for a block of 16 pixels: a row's bytes then go through one loop of
+// whole blocks the compiler vectorises, every byte with its channel's constants.
+constexpr int kBlockBytes = 64;
+struct ChannelPattern {
+    int32_t off[kBlockBytes];
+    int32_t use[kBlockBytes];  // 1: the channel is rewritten, 0: kept
+    ChannelPattern(const int o[3], const bool u[3])
+    {
+        for (int i = 0; i < kBlockBytes; ++i) {
+            const int k = i & 3;
+            off[i] = k < 3 ? o[k] : 0;
+            use[i] = k < 3 && u[k] ? 1 : 0;
+        }
+    }
+};
+
+// No pixel of [0, n) is transparent.
+inline bool noneTransparent(const uint8_t* p, int n)
+{
+    bool none = true;
+    for (int x = 0; x < n; ++x)
+        none &= p[4 * x + 3] != 0;
+    return none;
+}
+
 // Pixels of rows [y0, y1) that are not transparent.
 int64_t countVisible(const Bound& b, int y0, int y1)
 {
@@ -493,6 +518,28 @@ bool cSurfaceProcess::Sharpen(const SurfacePtr& tsrf)
     return true;
 }
 
+namespace {
+// Bytes [0, bytes) of an emboss row: every colour byte c becomes clamp(c + factor - c below right), alpha stays; q
+// (the row below, one pixel on) is another row.
+COFFREL_PIXEL_LOOP void embossBytes(uint8_t* __restrict p, const uint8_t* __restrict q, int bytes,
+                                    const ChannelPattern& pat)
+{
+    int i = 0;
+    for (; i + kBlockBytes <= bytes; i += kBlockBytes)
+        for (int j = 0; j < kBlockBytes; ++j) {
+            const int32_t c = p[i + j];
+            int32_t v = c + pat.off[j] - int32_t(q[i + j]);
+            v = v > 255 ? 255 : (v < 0 ? 0 : v);
+            p[i + j] = static_cast<uint8_t>(pat.use[j] ? v : c);
+        }
+    for (int j = 0; i < bytes; ++i, ++j) {
+        const int32_t c = p[i];
+        const int32_t v = std::clamp<int32_t>(c + pat.off[j] - int32_t(q[i]), 0, 255);
+        p[i] = static_cast<uint8_t>(pat.use[j] ? v : c);
+    }
+}
+}  // namespace
+
 bool cSurfaceProcess::MakeEmboss(const SurfacePtr& tsrf, int32_t embFactor, bool Extended, int32_t& useGreyscale)
 {
     Bound b(tsrf);
@@ -501,8 +548,15 @@ bool cSurfaceProcess::MakeEmboss(const SurfacePtr& tsrf, int32_t embFactor, bool
     const int W = b.w(), H = b.h(), d = Extended ? 1 : 0;
     const int grey = useGreyscale;
     // A pixel reads the next one of its own row or of the row below, neither rewritten yet.
+    const bool plusFactor[3] = {true, true, true};
+    const int factors[3] = {embFactor, embFactor, embFactor};
+    const ChannelPattern pattern(factors, plusFactor);
     forBandsReadingBelow(b, H - d, [&](int y, const uint8_t* below) {
         const uint8_t* qrow = d ? below : b.row(y);
+        if (d && grey == 0 && W >= 2 && embFactor > -(1 << 20) && embFactor < (1 << 20)) {
+            embossBytes(b.row(y), qrow + 4, 4 * (W - 1), pattern);
+            return;
+        }
         for (int x = 0; x <= W - 2; ++x) {
             uint8_t* p = b.row(y) + 4 * x;
             const uint8_t* q = qrow + 4 * (x + 1);
@@ -1011,6 +1065,27 @@ bool cSurfaceProcess::Diffuse(const SurfacePtr& tsrf, int16_t Factor)
 }
 
 namespace {
+// Bytes [0, bytes) of an engrave row where no pixel is transparent: every used channel c becomes
+// min(255, abs(c below right + off - c)), the others stay; q (the row below, one pixel on) is another row.
+COFFREL_PIXEL_LOOP void engraveBytes(uint8_t* __restrict p, const uint8_t* __restrict q, int bytes,
+                                     const ChannelPattern& pat)
+{
+    int i = 0;
+    for (; i + kBlockBytes <= bytes; i += kBlockBytes)
+        for (int j = 0; j < kBlockBytes; ++j) {
+            const int32_t c = p[i + j];
+            int32_t v = int32_t(q[i + j]) + pat.off[j] - c;
+            v = v < 0 ? -v : v;
+            v = v > 255 ? 255 : v;
+            p[i + j] = static_cast<uint8_t>(pat.use[j] ? v : c);
+        }
+    for (int j = 0; i < bytes; ++i, ++j) {
+        const int32_t c = p[i];
+        const int32_t v = std::min<int32_t>(255, std::abs(int32_t(q[i]) + pat.off[j] - c));
+        p[i] = static_cast<uint8_t>(pat.use[j] ? v : c);
+    }
+}
+
 // Engrave-type rule over rows 0 to H - 2 and columns 0 to W - 2: channel k becomes
 // clamp(abs(c(x + 1, y + 1) + off[k] - c(x, y))) where use[k] is set.
 bool engraveRule(const SurfacePtr& s, const bool use[3], const int off[3])
@@ -1021,12 +1096,17 @@ bool engraveRule(const SurfacePtr& s, const bool use[3], const int off[3])
     const int W = b.w(), H = b.h();
     const bool u0 = use[0], u1 = use[1], u2 = use[2];
     const int o0 = off[0], o1 = off[1], o2 = off[2];
-    forBandsReadingBelow(b, H - 1, [&b, W, u0, u1, u2, o0, o1, o2](int y, const uint8_t* below) {
+    const ChannelPattern pattern(off, use);
+    forBandsReadingBelow(b, H - 1, [&b, &pattern, W, u0, u1, u2, o0, o1, o2](int y, const uint8_t* below) {
         const int w = W;
         const bool us[3] = {u0, u1, u2};
         const int os[3] = {o0, o1, o2};
         uint8_t* __restrict p = b.row(y);
         const uint8_t* __restrict q = below + 4;
+        if (w >= 2 && noneTransparent(p, w - 1)) {
+            engraveBytes(p, q, 4 * (w - 1), pattern);
+            return;
+        }
         for (int x = 0; x <= w - 2; ++x, p += 4, q += 4) {
             if (p[3] == 0)
                 continue;
