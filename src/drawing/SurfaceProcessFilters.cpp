@@ -215,6 +215,28 @@ void cSurfaceProcess::srf柔化(SurfacePtr& srcsrf)
     srcsrf = std::move(outSrf);
 }
 
+namespace {
+// Bytes [0, bytes) of a row of the 3 x 3 mean where no pixel is transparent: every colour byte becomes the ninth of
+// the sum of its channel over the pixel and its eight neighbours (rows r0, r1 and r2 as they were), alpha stays.
+COFFREL_PIXEL_LOOP void meanBytes(uint8_t* __restrict out, const uint8_t* __restrict r0, const uint8_t* __restrict r1,
+                                  const uint8_t* __restrict r2, int bytes)
+{
+    int i = 0;
+    auto mean = [&](int at) {
+        const uint32_t s = uint32_t(r0[at - 4]) + r0[at] + r0[at + 4] + r1[at - 4] + r1[at] + r1[at + 4] + r2[at - 4] +
+                           r2[at] + r2[at + 4];
+        return static_cast<uint8_t>(s / 9);
+    };
+    for (; i + kBlockBytes <= bytes; i += kBlockBytes)
+        for (int j = 0; j < kBlockBytes; ++j) {
+            const uint8_t m = mean(i + j);
+            out[i + j] = (j & 3) == 3 ? r1[i + j] : m;
+        }
+    for (; i < bytes; ++i)
+        out[i] = (i & 3) == 3 ? r1[i] : mean(i);
+}
+}  // namespace
+
 void cSurfaceProcess::sub_柔化(const SurfacePtr& tsrf)
 {
     Bound b(tsrf);
@@ -251,6 +273,11 @@ void cSurfaceProcess::sub_柔化(const SurfacePtr& tsrf)
             const uint8_t* r1 = cur;
             const uint8_t* r2 = y + 1 == y1 ? edgeAt(k + 1) : b.row(y + 1);
             uint8_t* out = b.row(y);
+            if (noneTransparent(r1 + 8, W - 4)) {
+                meanBytes(out + 8, r0 + 8, r1 + 8, r2 + 8, 4 * (W - 4));
+                std::swap(prev, cur);
+                continue;
+            }
             for (int x = 2; x <= W - 3; ++x) {
                 const int o = 4 * x;
                 if (r1[o + 3] == 0)
