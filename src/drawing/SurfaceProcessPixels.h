@@ -430,15 +430,12 @@ inline void waitAtLeast(WaveMark& m, int need)
     }
 }
 
-// Asks for the lines of [p, p + bytes) ahead of their use (for writing when write is set).
-inline void prefetchBytes(const uint8_t* p, size_t bytes, bool write)
+// Asks for the lines of [p, p + bytes) ahead of their use. For reading only: a group's first row is still being
+// read by the group above, which a request for writing would take the lines from.
+inline void prefetchBytes(const uint8_t* p, size_t bytes)
 {
-    for (size_t i = 0; i < bytes; i += 64) {
-        if (write)
-            __builtin_prefetch(p + i, 1, 3);
-        else
-            __builtin_prefetch(p + i, 0, 3);
-    }
+    for (size_t i = 0; i < bytes; i += 64)
+        __builtin_prefetch(p + i, 0, 3);
 }
 
 // With row0 set, the pixels of column x of row r lie at row0 + r * stride + 4 x: the lines of the stretch each row
@@ -465,7 +462,7 @@ void forWavefront(int rows, int cols, Part&& part, const uint8_t* row0 = nullptr
         if (!row0 || x0 >= cols || r >= rows)
             return;
         const size_t bytes = 4 * size_t(std::min(cols, x0 + chunk) - x0);
-        prefetchBytes(row0 + r * stride + 4 * ptrdiff_t(x0), bytes, true);
+        prefetchBytes(row0 + r * stride + 4 * ptrdiff_t(x0), bytes);
     };
     forBandsOf(rows, kGroup, [&](int y0, int y1) {
         const int k = y0 / kGroup, n = y1 - y0;
