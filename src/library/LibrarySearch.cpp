@@ -229,11 +229,11 @@ private:
 
 // One content row of the content statement `st`: whether it passes the format filter and its decoded content
 // (scramble type `type`, constant `scrambleKey`) holds the key; its plain size and format.
-bool holdsKey(sqlite3_stmt* st, qint32 id, const QByteArray& key, const QString& filter, ContentRows& rows,
-              qint32 type, quint32 scrambleKey, qint32& size, QString& gs)
+bool holdsKey(sqlite3_stmt* st, qint32 id, const QByteArray& key, const QString& filter, ContentRows& rows, qint32 type,
+              quint32 scrambleKey, qint32& size, QString& gs)
 {
-    const QByteArray rawGs = QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)),
-                                                     sqlite3_column_bytes(st, 3));
+    const QByteArray rawGs =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)), sqlite3_column_bytes(st, 3));
     if (!rows.passes(rawGs, filter, gs))
         return false;
     size = qint32(sqlite3_column_int64(st, 1));
@@ -418,8 +418,7 @@ struct LibrarySearch::SearchScan {
             entriesFromIndex(start, out);
     }
 
-    Statement tree, format, content, contents, count, nrRange, idRange, treeCount, children, wholeTree,
-        parentIndex;
+    Statement tree, format, content, contents, count, nrRange, idRange, treeCount, children, wholeTree, parentIndex;
     TreeFetch fetch;
     QSet<qint32> seen;
     qint32 encodeType = 0;
@@ -1107,9 +1106,10 @@ bool LibrarySearch::titlesInPieces(qint64 lo, qint64 hi, const std::function<voi
     x.titles.resize(span * kUnitsPerTitle);
     SideReads side(m_tables.db());
     // The ids are row ids within 32 bits by the range: only the parent's soundness is asked.
-    const QByteArray sql = QStringLiteral("SELECT id, pid, path, bt, size, attr FROM %1 WHERE id BETWEEN ?1 AND ?2 AND %2")
-                               .arg(dao::quotedName(m_tables.treeTab()), kSoundPid)
-                               .toUtf8();
+    const QByteArray sql =
+        QStringLiteral("SELECT id, pid, path, bt, size, attr FROM %1 WHERE id BETWEEN ?1 AND ?2 AND %2")
+            .arg(dao::quotedName(m_tables.treeTab()), kSoundPid)
+            .toUtf8();
     struct Piece {
         size_t first = 0, rows = 0;                      // the region's first id (from lo) and the rows read
         std::vector<std::pair<qint32, size_t>> folders;  // id, row in the piece
@@ -1286,8 +1286,7 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
     }
     // The formats not known yet, in id order (neighbouring rows, neighbouring pages). A format is kept as its
     // place among the distinct ones; should there be too many, the rest are read for every search.
-    std::sort(unknown.begin(), unknown.end(),
-              [&idx](size_t a, size_t b) { return idx.rows[a].id < idx.rows[b].id; });
+    std::sort(unknown.begin(), unknown.end(), [&idx](size_t a, size_t b) { return idx.rows[a].id < idx.rows[b].id; });
     std::vector<QString> found;
     {
         std::vector<qint32> ids(unknown.size());
@@ -1295,7 +1294,7 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
             ids[i] = idx.rows[unknown[i]].id;
         scan.formatsOf(ids, found);
     }
-    std::vector<QString> extra;  // by row, only for formats beyond the kept ones
+    std::vector<QString> extra;       // by row, only for formats beyond the kept ones
     const QChar* lastText = nullptr;  // formats read together share their text: one look-up for each run
     qsizetype lastSize = -1;
     quint16 lastCode = 0;

@@ -315,9 +315,10 @@ TEST(LibrarySearch, PinyinSearchWithThousandsOfHitsListsEveryRowInTreeOrder)
             QStringList listed;
             for (qint32 id = first; id < first + count; ++id) {
                 const bool hit = id % 4 != 1;
-                const QByteArray title =
-                    (id % 4 == 3 ? QByteArray("ZW ") : hit ? QByteArray("中文 ") : QByteArray("英文 ")) +
-                    QByteArray::number(id);
+                const QByteArray title = (id % 4 == 3 ? QByteArray("ZW ")
+                                          : hit       ? QByteArray("中文 ")
+                                                      : QByteArray("英文 ")) +
+                                         QByteArray::number(id);
                 const QByteArray content = QByteArray(id % 37, 'c');
                 const char* gs = formats[id % 4];
                 L.entry(id, pid, title.constData(), content, gs);
