@@ -3,6 +3,8 @@
 // its 500 MB of large entries stay out of the searches), each measured beside the equivalent raw work in the
 // same run: the raw SQL query on the same file for the searches, plain file writes of the same bytes for the
 // export. The baseline runs first; each search checks its hit count against the baseline's.
+// COFFREL_BENCH_KEEP names a folder where the two libraries are made once and used again by later runs (the
+// search library of each size apart: a million entries take most of a minute to write).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -92,10 +94,15 @@ const QString& libraryPath()
     static QString path;
     if (!path.isEmpty())
         return path;
-    path = tmp().path() + QStringLiteral("/walks.cfk");
+    const QString keep = qEnvironmentVariable("COFFREL_BENCH_KEEP");
+    path = (keep.isEmpty() ? tmp().path() : keep) + QStringLiteral("/walks%1.cfk").arg(folderCount() * kPerFolder);
+    if (!keep.isEmpty() && QFile::exists(path))
+        return path;
+    const QString making = path + QStringLiteral(".making");
+    QFile::remove(making);
     ctreebook maker;
-    maker.createBookMDB(path);
-    maker.openDB(path);
+    maker.createBookMDB(making);
+    maker.openDB(making);
     coffrel::dao::Transaction t(maker.myDB());
     static const QString words[] = {QStringLiteral("中文"), QStringLiteral("资料"), QStringLiteral("图片"),
                                     QStringLiteral("笔记"), QStringLiteral("文档")};
@@ -115,6 +122,8 @@ const QString& libraryPath()
     }
     t.commit();
     maker.closeDB();
+    QFile::remove(path);
+    QFile::rename(making, path);
     return path;
 }
 
@@ -124,10 +133,15 @@ const QString& exportLibraryPath()
     static QString path;
     if (!path.isEmpty())
         return path;
-    path = tmp().path() + QStringLiteral("/export.cfk");
+    const QString keep = qEnvironmentVariable("COFFREL_BENCH_KEEP");
+    path = (keep.isEmpty() ? tmp().path() : keep) + QStringLiteral("/export.cfk");
+    if (!keep.isEmpty() && QFile::exists(path))
+        return path;
+    const QString making = path + QStringLiteral(".making");
+    QFile::remove(making);
     ctreebook maker;
-    maker.createBookMDB(path);
-    maker.openDB(path);
+    maker.createBookMDB(making);
+    maker.openDB(making);
     coffrel::dao::Transaction t(maker.myDB());
     qint32 id = 2;
     const qint32 ex = id++;
@@ -142,6 +156,8 @@ const QString& exportLibraryPath()
     }
     t.commit();
     maker.closeDB();
+    QFile::remove(path);
+    QFile::rename(making, path);
     return path;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Row bands of the pixel engine: a loop over rows whose results do not depend on one another, cut into bands
-// that run on the program's thread pool while the calling thread works on bands too. The call returns when
+// that run on the program's thread pool while the calling thread works on bands too (the program's one runner,
+// `common/PoolRanges.h`, on at most bandThreads() threads). The call returns when
 // every band is done. Each band sees every one of its rows exactly once, so a band function that writes only
 // its own rows gives the same pixels as the serial loop, whatever the number of threads.
 #include <functional>

@@ -22,6 +22,31 @@ inline int clampI(int64_t v)
 {
     return v > 255 ? 255 : (v <= 0 ? 0 : static_cast<int>(v));
 }
+// The byte pattern of a row of pixels, repeated for a block of 16 pixels: a row's bytes then go through one loop of
+// whole blocks the compiler vectorises, every byte with its channel's constants.
+constexpr int kBlockBytes = 64;
+struct ChannelPattern {
+    int32_t off[kBlockBytes];
+    int32_t use[kBlockBytes];  // 1: the channel is rewritten, 0: kept
+    ChannelPattern(const int o[3], const bool u[3])
+    {
+        for (int i = 0; i < kBlockBytes; ++i) {
+            const int k = i & 3;
+            off[i] = k < 3 ? o[k] : 0;
+            use[i] = k < 3 && u[k] ? 1 : 0;
+        }
+    }
+};
+
+// No pixel of [0, n) is transparent.
+inline bool noneTransparent(const uint8_t* p, int n)
+{
+    bool none = true;
+    for (int x = 0; x < n; ++x)
+        none &= p[4 * x + 3] != 0;
+    return none;
+}
+
 // Pixels of rows [y0, y1) that are not transparent.
 int64_t countVisible(const Bound& b, int y0, int y1)
 {
@@ -52,7 +77,7 @@ void cSurfaceProcess::sub_中和(const SurfacePtr& tsrf)
         for (int x = c0; x < c1; ++x, p += 4)
             for (int k = 0; k < 4; ++k)
                 p[k] = static_cast<uint8_t>((p[k - s] + p[k + s] + p[k - 4] + p[k + 4]) / 4);
-    });
+    }, b.row(1) + 4, b.stride());
 }
 
 namespace {
@@ -230,6 +255,28 @@ void cSurfaceProcess::srf柔化(SurfacePtr& srcsrf)
     srcsrf = std::move(outSrf);
 }
 
+namespace {
+// Bytes [0, bytes) of a row of the 3 x 3 mean where no pixel is transparent: every colour byte becomes the ninth of
+// the sum of its channel over the pixel and its eight neighbours (rows r0, r1 and r2 as they were), alpha stays.
+COFFREL_PIXEL_LOOP void meanBytes(uint8_t* __restrict out, const uint8_t* __restrict r0, const uint8_t* __restrict r1,
+                                  const uint8_t* __restrict r2, int bytes)
+{
+    int i = 0;
+    auto mean = [&](int at) {
+        const uint32_t s = uint32_t(r0[at - 4]) + r0[at] + r0[at + 4] + r1[at - 4] + r1[at] + r1[at + 4] + r2[at - 4] +
+                           r2[at] + r2[at + 4];
+        return static_cast<uint8_t>(s / 9);
+    };
+    for (; i + kBlockBytes <= bytes; i += kBlockBytes)
+        for (int j = 0; j < kBlockBytes; ++j) {
+            const uint8_t m = mean(i + j);
+            out[i + j] = (j & 3) == 3 ? r1[i + j] : m;
+        }
+    for (; i < bytes; ++i)
+        out[i] = (i & 3) == 3 ? r1[i] : mean(i);
+}
+}  // namespace
+
 void cSurfaceProcess::sub_柔化(const SurfacePtr& tsrf)
 {
     Bound b(tsrf);
@@ -266,6 +313,11 @@ void cSurfaceProcess::sub_柔化(const SurfacePtr& tsrf)
             const uint8_t* r1 = cur;
             const uint8_t* r2 = y + 1 == y1 ? edgeAt(k + 1) : b.row(y + 1);
             uint8_t* out = b.row(y);
+            if (noneTransparent(r1 + 8, W - 4)) {
+                meanBytes(out + 8, r0 + 8, r1 + 8, r2 + 8, 4 * (W - 4));
+                std::swap(prev, cur);
+                continue;
+            }
             for (int x = 2; x <= W - 3; ++x) {
                 const int o = 4 * x;
                 if (r1[o + 3] == 0)
@@ -502,8 +554,30 @@ void cSurfaceProcess::DynamicBlur(const SurfacePtr& tsrf, uint8_t bFormat, uint8
     const int m = static_cast<int>(others.size());
     forWavefront(H - 2, W - 2, [&b, &others, m, left, dc, dn](int r, int c0, int c1) {
         blurStretch(b.row(r + 1) + 4 * (c0 + 1), others.data(), m, left, c1 - c0, dc, dn);
-    });
+    }, b.row(1) + 4, b.stride());
 }
+
+namespace {
+// Bytes [0, bytes) of an emboss row: every colour byte c becomes clamp(c + factor - c below right), alpha stays; q
+// (the row below, one pixel on) is another row.
+COFFREL_PIXEL_LOOP void embossBytes(uint8_t* __restrict p, const uint8_t* __restrict q, int bytes,
+                                    const ChannelPattern& pat)
+{
+    int i = 0;
+    for (; i + kBlockBytes <= bytes; i += kBlockBytes)
+        for (int j = 0; j < kBlockBytes; ++j) {
+            const int32_t c = p[i + j];
+            int32_t v = c + pat.off[j] - int32_t(q[i + j]);
+            v = v > 255 ? 255 : (v < 0 ? 0 : v);
+            p[i + j] = static_cast<uint8_t>(pat.use[j] ? v : c);
+        }
+    for (int j = 0; i < bytes; ++i, ++j) {
+        const int32_t c = p[i];
+        const int32_t v = std::clamp<int32_t>(c + pat.off[j] - int32_t(q[i]), 0, 255);
+        p[i] = static_cast<uint8_t>(pat.use[j] ? v : c);
+    }
+}
+}  // namespace
 
 bool cSurfaceProcess::MakeEmboss(const SurfacePtr& tsrf, int32_t embFactor, bool Extended, int32_t& useGreyscale)
 {
@@ -513,8 +587,15 @@ bool cSurfaceProcess::MakeEmboss(const SurfacePtr& tsrf, int32_t embFactor, bool
     const int W = b.w(), H = b.h(), d = Extended ? 1 : 0;
     const int grey = useGreyscale;
     // A pixel reads the next one of its own row or of the row below, neither rewritten yet.
+    const bool plusFactor[3] = {true, true, true};
+    const int factors[3] = {embFactor, embFactor, embFactor};
+    const ChannelPattern pattern(factors, plusFactor);
     forBandsReadingBelow(b, H - d, [&](int y, const uint8_t* below) {
         const uint8_t* qrow = d ? below : b.row(y);
+        if (d && grey == 0 && W >= 2 && embFactor > -(1 << 20) && embFactor < (1 << 20)) {
+            embossBytes(b.row(y), qrow + 4, 4 * (W - 1), pattern);
+            return;
+        }
         for (int x = 0; x <= W - 2; ++x) {
             uint8_t* p = b.row(y) + 4 * x;
             const uint8_t* q = qrow + 4 * (x + 1);
@@ -937,7 +1018,7 @@ bool cSurfaceProcess::EdgeEnhance(const SurfacePtr& tsrf, int32_t Factor)
             for (int k = 0; k < 3; ++k)
                 p[k] = static_cast<uint8_t>(v[k]);
         }
-    });
+    }, b.row(1) + 4, b.stride());
     return true;
 }
 
@@ -978,7 +1059,7 @@ bool cSurfaceProcess::Relief(const SurfacePtr& tsrf)
             b.row(r + 1) + 4 * (c0 + 1), c1 - c0, true,
             [s](const uint8_t* q, int) { return 2 * q[-s - 4] + q[-s] - q[s] - q[4] - 2 * q[s + 4] + q[0]; },
             [](int32_t part, int left, int) { return clampI((part + left) / 2 + 50); });
-    });
+    }, b.row(1) + 4, b.stride());
     return true;
 }
 
@@ -1049,6 +1130,27 @@ bool cSurfaceProcess::Diffuse(const SurfacePtr& tsrf, int16_t Factor)
 }
 
 namespace {
+// Bytes [0, bytes) of an engrave row where no pixel is transparent: every used channel c becomes
+// min(255, abs(c below right + off - c)), the others stay; q (the row below, one pixel on) is another row.
+COFFREL_PIXEL_LOOP void engraveBytes(uint8_t* __restrict p, const uint8_t* __restrict q, int bytes,
+                                     const ChannelPattern& pat)
+{
+    int i = 0;
+    for (; i + kBlockBytes <= bytes; i += kBlockBytes)
+        for (int j = 0; j < kBlockBytes; ++j) {
+            const int32_t c = p[i + j];
+            int32_t v = int32_t(q[i + j]) + pat.off[j] - c;
+            v = v < 0 ? -v : v;
+            v = v > 255 ? 255 : v;
+            p[i + j] = static_cast<uint8_t>(pat.use[j] ? v : c);
+        }
+    for (int j = 0; i < bytes; ++i, ++j) {
+        const int32_t c = p[i];
+        const int32_t v = std::min<int32_t>(255, std::abs(int32_t(q[i]) + pat.off[j] - c));
+        p[i] = static_cast<uint8_t>(pat.use[j] ? v : c);
+    }
+}
+
 // Engrave-type rule over rows 0 to H - 2 and columns 0 to W - 2: channel k becomes
 // clamp(abs(c(x + 1, y + 1) + off[k] - c(x, y))) where use[k] is set.
 bool engraveRule(const SurfacePtr& s, const bool use[3], const int off[3])
@@ -1059,12 +1161,17 @@ bool engraveRule(const SurfacePtr& s, const bool use[3], const int off[3])
     const int W = b.w(), H = b.h();
     const bool u0 = use[0], u1 = use[1], u2 = use[2];
     const int o0 = off[0], o1 = off[1], o2 = off[2];
-    forBandsReadingBelow(b, H - 1, [&b, W, u0, u1, u2, o0, o1, o2](int y, const uint8_t* below) {
+    const ChannelPattern pattern(off, use);
+    forBandsReadingBelow(b, H - 1, [&b, &pattern, W, u0, u1, u2, o0, o1, o2](int y, const uint8_t* below) {
         const int w = W;
         const bool us[3] = {u0, u1, u2};
         const int os[3] = {o0, o1, o2};
         uint8_t* __restrict p = b.row(y);
         const uint8_t* __restrict q = below + 4;
+        if (w >= 2 && noneTransparent(p, w - 1)) {
+            engraveBytes(p, q, 4 * (w - 1), pattern);
+            return;
+        }
         for (int x = 0; x <= w - 2; ++x, p += 4, q += 4) {
             if (p[3] == 0)
                 continue;
@@ -1201,7 +1308,7 @@ bool cSurfaceProcess::FloydSteinberg(const SurfacePtr& tsrf, int32_t PalWeight)
                 out[x + 1] += s1[err];
         }
         carries[size_t(y % ringRows)] = carry;
-    });
+    }, b.row(0), b.stride());
     return true;
 }
 
@@ -1224,7 +1331,7 @@ bool cSurfaceProcess::Contour(const SurfacePtr& tsrf, int32_t Col)
             [t0, t1, t2](int32_t part, int left, int k) {
                 return clampI(part - left + (k == 0 ? t0 : (k == 1 ? t1 : t2)));
             });
-    });
+    }, b.row(1) + 4, b.stride());
     return true;
 }
 

@@ -389,25 +389,57 @@ void forBandsReadingBelow(const Bound& b, int rows, Row&& row)
 // Every pixel then reads what the serial pass would: the result is the same on any number of threads.
 constexpr int kWavefrontGroup = 32;  // rows of a group
 
-// Waits until v holds at least need. A chunk of a group takes some microseconds, less than a sleeping thread takes
-// to wake: the group above is usually a moment away, so the wait spins for a while before it sleeps.
-inline void waitAtLeast(const std::atomic<int>& v, int need)
+// How far a group of a wavefront has come: the columns finished in its last row, on a cache line of its own (the
+// group below reads it while the group below that writes its own), and whether a waiter sleeps on it, so that a
+// group telling its progress makes a call into the kernel only when someone sleeps.
+struct alignas(64) WaveMark {
+    std::atomic<int> cols{0};
+    std::atomic<int> sleepers{0};
+};
+
+// Tells a group's progress.
+inline void advanceMark(WaveMark& m, int cols)
 {
-    int seen = v.load(std::memory_order_acquire);
+    m.cols.store(cols, std::memory_order_seq_cst);
+    if (m.sleepers.load(std::memory_order_seq_cst) != 0)
+        m.cols.notify_all();
+}
+
+// Waits until the mark holds at least need. A chunk of a group takes some microseconds, less than a sleeping thread
+// takes to wake: the group above is usually a moment away, so the wait spins for a while before it sleeps.
+inline void waitAtLeast(WaveMark& m, int need)
+{
+    int seen = m.cols.load(std::memory_order_acquire);
     for (int spin = 0; seen < need && spin < 4000; ++spin) {
 #if defined(__x86_64__) || defined(__i386__)
         __builtin_ia32_pause();
 #endif
-        seen = v.load(std::memory_order_acquire);
+        seen = m.cols.load(std::memory_order_acquire);
     }
     while (seen < need) {
-        v.wait(seen, std::memory_order_acquire);
-        seen = v.load(std::memory_order_acquire);
+        m.sleepers.fetch_add(1, std::memory_order_seq_cst);
+        seen = m.cols.load(std::memory_order_seq_cst);
+        if (seen < need)
+            m.cols.wait(seen, std::memory_order_seq_cst);
+        m.sleepers.fetch_sub(1, std::memory_order_relaxed);
+        seen = m.cols.load(std::memory_order_acquire);
     }
 }
 
+// Asks for the lines of [p, p + bytes) ahead of their use. For reading only: a group's first row is still being
+// read by the group above, which a request for writing would take the lines from.
+inline void prefetchBytes(const uint8_t* p, size_t bytes)
+{
+    for (size_t i = 0; i < bytes; i += 64)
+        __builtin_prefetch(p + i, 0, 3);
+}
+
+// With row0 set, the pixels of column x of row r lie at row0 + r * stride + 4 x: the lines of the stretch each row
+// works on next (and of the row below the group's last) are asked for while the chunk before runs. A group visits
+// each of its rows for a short stretch at a time, too short for the processor to see the rows as streams, so
+// without this every stretch waits on memory from its first line on.
 template <class Part>
-void forWavefront(int rows, int cols, Part&& part)
+void forWavefront(int rows, int cols, Part&& part, const uint8_t* row0 = nullptr, ptrdiff_t stride = 0)
 {
     if (rows <= 0 || cols <= 0)
         return;
@@ -421,13 +453,19 @@ void forWavefront(int rows, int cols, Part&& part)
     const int chunk = std::max(8, cols / 24);
     const int groups = (rows + kGroup - 1) / kGroup;
     // done[k]: columns finished in the last row of group k.
-    std::vector<std::atomic<int>> done(static_cast<size_t>(groups));
-    for (auto& d : done)
-        d.store(0, std::memory_order_relaxed);
+    std::vector<WaveMark> done(static_cast<size_t>(groups));
+    auto ahead = [row0, stride, cols, chunk, rows](int r, int x0) {
+        if (!row0 || x0 >= cols || r >= rows)
+            return;
+        const size_t bytes = 4 * size_t(std::min(cols, x0 + chunk) - x0);
+        prefetchBytes(row0 + r * stride + 4 * ptrdiff_t(x0), bytes);
+    };
     forBandsOf(rows, kGroup, [&](int y0, int y1) {
         const int k = y0 / kGroup, n = y1 - y0;
         const int chunks = (cols + n - 1 + chunk - 1) / chunk;
         std::vector<int> at(size_t(n), 0);  // columns finished in each row of the group
+        for (int i = 0; i <= n; ++i)
+            ahead(y0 + i, 0);
         for (int c = 0; c < chunks; ++c) {
             const int end = (c + 1) * chunk;
             if (k > 0)
@@ -437,11 +475,12 @@ void forWavefront(int rows, int cols, Part&& part)
                 if (x1 > at[size_t(i)]) {
                     part(y0 + i, at[size_t(i)], x1);
                     at[size_t(i)] = x1;
+                    ahead(y0 + i, x1);
+                    if (i == n - 1)
+                        ahead(y1, x1);
                 }
             }
-            std::atomic<int>& mine = done[size_t(k)];
-            mine.store(at[size_t(n - 1)], std::memory_order_release);
-            mine.notify_all();
+            advanceMark(done[size_t(k)], at[size_t(n - 1)]);
         }
     });
 }

@@ -2,11 +2,8 @@
 
 #include <sys/mman.h>
 
-#include <QThread>
-#include <QThreadPool>
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <new>
 
 namespace coffrel::library {
@@ -52,78 +49,6 @@ void bulkFree(void* p, size_t bytes)
         return;
     }
     ::munmap(p, mappedSize(bytes));
-}
-
-void RangeRun::Shared::work()
-{
-    size_t finished = 0;
-    for (size_t k; (k = next.fetch_add(1)) < count; ++finished)
-        part(k * per, std::min(n, (k + 1) * per));
-    if (finished) {
-        std::lock_guard<std::mutex> l(m);
-        done += finished;
-        if (done == count)
-            cv.notify_all();
-    }
-}
-
-RangeRun::RangeRun(size_t n, size_t minPer, std::function<void(size_t, size_t)> part)
-    : m_run(std::make_shared<Shared>())
-{
-    const int threads =
-        std::max(1, std::min(QThread::idealThreadCount(), QThreadPool::globalInstance()->maxThreadCount() + 1));
-    minPer = std::max<size_t>(1, minPer);
-    m_run->part = std::move(part);
-    m_run->n = n;
-    if (n == 0) {
-        m_run->count = 0;
-    } else if (threads <= 1 || n < 2 * minPer) {
-        m_run->per = n;
-        m_run->count = 1;
-    } else {
-        // A few ranges a thread even out ranges of unequal cost.
-        const size_t wanted = std::min(size_t(threads) * 4, n / minPer);
-        m_run->per = (n + wanted - 1) / wanted;
-        m_run->count = (n + m_run->per - 1) / m_run->per;
-        m_helpers = int(std::min<size_t>(size_t(threads), m_run->count));
-    }
-}
-
-void RangeRun::start()
-{
-    if (m_started)
-        return;
-    m_started = true;
-    for (int i = 0; i < m_helpers; ++i)
-        QThreadPool::globalInstance()->start([run = m_run] { run->work(); });
-}
-
-void RangeRun::finish()
-{
-    if (m_finished)
-        return;
-    m_finished = true;
-    m_run->work();
-    std::unique_lock<std::mutex> l(m_run->m);
-    m_run->cv.wait(l, [this] { return m_run->done == m_run->count; });
-    // A helper that starts only now finds nothing left and never calls the part, whose captures may be gone.
-}
-
-void forRanges(size_t n, size_t minPer, const std::function<void(size_t, size_t)>& part)
-{
-    RangeRun run(n, minPer, part);
-    run.start();
-    run.finish();
-}
-
-void zeroInParallel(void* p, size_t bytes)
-{
-    constexpr size_t kBlock = 256 * 1024;
-    auto* c = static_cast<char*>(p);
-    forRanges((bytes + kBlock - 1) / kBlock, 4, [c, bytes](size_t b, size_t e) {
-        const size_t from = b * kBlock, to = std::min(bytes, e * kBlock);
-        memset(c + from, 0, to - from);
-    });
 }
 
 }  // namespace coffrel::library

@@ -6,34 +6,43 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include "common/ClsGSType.h"
 #include "common/TextCodec.h"
 #include "common/clsFilePath.h"
 #include "library/ContentCodec.h"
+#include "library/ContentScramble.h"
 #include "library/FolderPasswords.h"
 #include "library/LibraryTables.h"
 #include "library/MappedReads.h"
 #include "library/MediaLock.h"
 #include "library/PinyinCode.h"
+#include "library/SideReads.h"
 #include "library/ctreebook.h"
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 namespace coffrel::library {
 
 namespace {
+
+// A table of at least this many ids is read in pieces on the pool's threads.
+constexpr qint64 kIdsInPieces = 32768;
+
 // What a failed search shows before the reason.
 const QString kError = QStringLiteral("错误： ");
 
 // Rows whose id (and parent) are 32-bit integers: a damaged row is never read as another one.
 const QString kSoundId = QStringLiteral("typeof(id)='integer' AND id BETWEEN -2147483648 AND 2147483647");
-const QString kSoundTree =
-    kSoundId + QStringLiteral(" AND typeof(pid)='integer' AND pid BETWEEN -2147483648 AND 2147483647");
+const QString kSoundPid = QStringLiteral("typeof(pid)='integer' AND pid BETWEEN -2147483648 AND 2147483647");
+const QString kSoundTree = kSoundId + QStringLiteral(" AND ") + kSoundPid;
 
 QString columnText(sqlite3_stmt* st, int col)
 {
@@ -128,104 +137,40 @@ QString contentSql(const QString& nrTab, const QString& tail)
            tail;
 }
 
-// Whether the library keeps any media file on disk (whose own size a listed entry then shows).
-bool keepsMediaFiles(LibraryTables& t)
-{
-    if (!t.fileOK())
-        return false;
-    auto q = t.db()->openQuery(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(dao::quotedName(t.fileTab())));
-    return q && q->next();
-}
-
-}  // namespace
-
-// The look-ups of one search: tree records for paths and the locked-folder rule (each read once), formats,
-// contents, a folder's children, and the folders already visited.
-struct LibrarySearch::SearchScan {
-    SearchScan(LibrarySearch& search, coffrel::dao::Database* db, const QString& treeTab, const QString& nrTab)
-        : tree(db, QStringLiteral("SELECT pid, attr, path, bt FROM %1 WHERE id = ?1 AND %2")
-                       .arg(dao::quotedName(treeTab), kSoundTree)),
-          format(db, QStringLiteral("SELECT gs FROM %1 WHERE id = ?1").arg(dao::quotedName(nrTab))),
-          content(db, contentSql(nrTab, QStringLiteral(" WHERE id = ?1"))),
-          contents(db, contentSql(nrTab, QStringLiteral(" WHERE ") + kSoundId + QStringLiteral(" ORDER BY id"))),
-          count(db, QStringLiteral("SELECT count(*) FROM %1").arg(dao::quotedName(nrTab))),
-          lastNr(db, QStringLiteral("SELECT max(rowid) FROM %1").arg(dao::quotedName(nrTab))),
-          lastId(db, QStringLiteral("SELECT max(rowid) FROM %1").arg(dao::quotedName(treeTab))),
-          treeCount(db, QStringLiteral("SELECT count(*) FROM %1").arg(dao::quotedName(treeTab))),
-          children(db, QStringLiteral("SELECT id, path, bt, size FROM %1 WHERE pid = ?1 AND %2 ORDER BY pid, id, rowid")
-                           .arg(dao::quotedName(treeTab), kSoundId)),
-          wholeTree(db, QStringLiteral("SELECT id, pid, path, bt, size, attr FROM %1 WHERE %2")
-                            .arg(dao::quotedName(treeTab), kSoundTree)),
-          parentIndex(db, QStringLiteral("SELECT pid, id FROM %1 WHERE %2 ORDER BY pid, id, rowid")
-                              .arg(dao::quotedName(treeTab), kSoundTree)),
-          m_search(search),
-          m_db(db),
-          m_treeTab(treeTab),
-          m_nrTab(nrTab.toUtf8())
+// A stored format in lower case, as the searches show it; the same stored text as the last one gives the same
+// string again.
+class FormatText {
+public:
+    QString operator()(sqlite3_stmt* st, int col)
     {
-        fetch = [this](qint32 id, TreeFacts& f) { return facts(id, f); };
+        const QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
+                                                       sqlite3_column_bytes(st, col));
+        if (raw != m_raw || m_raw.isNull()) {
+            m_raw = QByteArray(raw.constData(), raw.size());
+            m_low = columnText(st, col).toLower();
+        }
+        return m_low;
     }
-    ~SearchScan()
+
+private:
+    QByteArray m_raw;  // the last stored text met, and its lower-case form
+    QString m_low;
+};
+
+// What the content search reads of content rows, on one connection: the format filter's answer for each
+// distinct stored format, and the stored bytes, into a buffer reused from row to row (a long content costs no
+// fresh allocation). One for each thread that reads.
+class ContentRows {
+public:
+    ContentRows(sqlite3* db, const QByteArray& nrTab) : m_db(db), m_nrTab(nrTab) {}
+    ~ContentRows()
     {
         if (m_blob)
             sqlite3_blob_close(m_blob);
     }
-    SearchScan(const SearchScan&) = delete;
-    SearchScan& operator=(const SearchScan&) = delete;
-    bool facts(qint32 id, TreeFacts& f)
-    {
-        auto it = m_facts.constFind(id);
-        if (it == m_facts.cend()) {
-            std::optional<TreeFacts> got;
-            if (tree.runFor(id)) {
-                sqlite3_stmt* st = tree.get();
-                got = TreeFacts{qint32(sqlite3_column_int64(st, 0)), qint32(sqlite3_column_int64(st, 1)),
-                                sqlite3_column_int64(st, 2) != 0, columnText(st, 3)};
-            }
-            tree.done();
-            it = m_facts.insert(id, got);
-        }
-        if (!*it)
-            return false;
-        f = **it;
-        return true;
-    }
-    void know(qint32 id, const TreeFacts& f) { m_facts.insert(id, f); }
-    // Whether the tree's ids are its row ids (as in every library this program makes), so no two records share
-    // one.
-    bool treeIdsUnique()
-    {
-        auto q = m_db->openQuery(QStringLiteral("PRAGMA table_info(%1)").arg(dao::quotedName(m_treeTab)));
-        int keys = 0;
-        bool idKey = false;
-        while (q && q->next()) {
-            if (q->value(5).toInt() <= 0)
-                continue;
-            ++keys;
-            idKey = q->value(1).toString().compare(QLatin1String("id"), Qt::CaseInsensitive) == 0 &&
-                    q->value(2).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
-        }
-        return keys == 1 && idKey;
-    }
-    QString path(qint32 start) { return m_search.pathOf(start, fetch); }
-    bool locked(qint32 start) { return m_search.m_passwords.lockedFrom(start, fetch); }
-    // The entry's format in lower case, empty without a content row.
-    QString formatOf(qint32 id)
-    {
-        QString gs;
-        if (format.runFor(id)) {
-            sqlite3_stmt* st = format.get();
-            const QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                                                           sqlite3_column_bytes(st, 0));
-            if (raw != m_lastRawFormat || m_lastRawFormat.isNull()) {
-                m_lastRawFormat = QByteArray(raw.constData(), raw.size());
-                m_lastLowFormat = columnText(st, 0).toLower();
-            }
-            gs = m_lastLowFormat;
-        }
-        format.done();
-        return gs;
-    }
+    ContentRows(const ContentRows&) = delete;
+    ContentRows& operator=(const ContentRows&) = delete;
+
     // Whether a stored format passes the format filter, decided once per distinct stored text.
     bool passes(const QByteArray& rawGs, const QString& filter, QString& gs)
     {
@@ -260,7 +205,7 @@ struct LibrarySearch::SearchScan {
             return true;
         }
         const int rc = m_blob ? sqlite3_blob_reopen(m_blob, id)
-                              : sqlite3_blob_open(m_db->handle(), "main", m_nrTab.constData(), "nr", id, 0, &m_blob);
+                              : sqlite3_blob_open(m_db, "main", m_nrTab.constData(), "nr", id, 0, &m_blob);
         if (rc != SQLITE_OK) {
             if (m_blob)
                 sqlite3_blob_close(m_blob);  // a failed handle answers nothing more
@@ -271,6 +216,183 @@ struct LibrarySearch::SearchScan {
         buffer.resize(n);
         return sqlite3_blob_read(m_blob, buffer.data(), n, 0) == SQLITE_OK;
     }
+
+    QByteArray buffer;
+
+private:
+    sqlite3* m_db;
+    QByteArray m_nrTab;
+    sqlite3_blob* m_blob = nullptr;
+    QHash<QByteArray, std::pair<QString, bool>> m_formats;
+    QHash<QByteArray, std::pair<QString, bool>>::const_iterator m_lastFormat = m_formats.cend();
+};
+
+// One content row of the content statement `st`: whether it passes the format filter and its decoded content
+// (scramble type `type`, constant `scrambleKey`) holds the key; its plain size and format.
+bool holdsKey(sqlite3_stmt* st, qint32 id, const QByteArray& key, const QString& filter, ContentRows& rows, qint32 type,
+              quint32 scrambleKey, qint32& size, QString& gs)
+{
+    const QByteArray rawGs =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)), sqlite3_column_bytes(st, 3));
+    if (!rows.passes(rawGs, filter, gs))
+        return false;
+    size = qint32(sqlite3_column_int64(st, 1));
+    const bool zed = sqlite3_column_int64(st, 2) != 0;
+    if (size <= 0 || !rows.readStored(st, id))
+        return false;
+    QByteArray& content = rows.buffer;
+    if (!decodeContent(content, size, zed, type, scrambleKey) || content.size() < size)
+        return false;
+    content.truncate(size);
+    return content.contains(key);
+}
+
+// Whether the library keeps any media file on disk (whose own size a listed entry then shows).
+bool keepsMediaFiles(LibraryTables& t)
+{
+    if (!t.fileOK())
+        return false;
+    auto q = t.db()->openQuery(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(dao::quotedName(t.fileTab())));
+    return q && q->next();
+}
+
+}  // namespace
+
+// The look-ups of one search: tree records for paths and the locked-folder rule (each read once), formats,
+// contents, a folder's children, and the folders already visited.
+struct LibrarySearch::SearchScan {
+    SearchScan(LibrarySearch& search, coffrel::dao::Database* db, const QString& treeTab, const QString& nrTab)
+        : tree(db, QStringLiteral("SELECT pid, attr, path, bt FROM %1 WHERE id = ?1 AND %2")
+                       .arg(dao::quotedName(treeTab), kSoundTree)),
+          format(db, QStringLiteral("SELECT gs FROM %1 WHERE id = ?1").arg(dao::quotedName(nrTab))),
+          content(db, contentSql(nrTab, QStringLiteral(" WHERE id = ?1"))),
+          contents(db, contentSql(nrTab, QStringLiteral(" WHERE ") + kSoundId + QStringLiteral(" ORDER BY id"))),
+          count(db, QStringLiteral("SELECT count(*) FROM %1").arg(dao::quotedName(nrTab))),
+          nrRange(db, QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(dao::quotedName(nrTab))),
+          idRange(db, QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(dao::quotedName(treeTab))),
+          treeCount(db, QStringLiteral("SELECT count(*) FROM %1").arg(dao::quotedName(treeTab))),
+          children(db, QStringLiteral("SELECT id, path, bt, size FROM %1 WHERE pid = ?1 AND %2 ORDER BY pid, id, rowid")
+                           .arg(dao::quotedName(treeTab), kSoundId)),
+          wholeTree(db, QStringLiteral("SELECT id, pid, path, bt, size, attr FROM %1 WHERE %2")
+                            .arg(dao::quotedName(treeTab), kSoundTree)),
+          parentIndex(db, QStringLiteral("SELECT pid, id FROM %1 WHERE %2 ORDER BY pid, id, rowid")
+                              .arg(dao::quotedName(treeTab), kSoundTree)),
+          reader(db ? db->handle() : nullptr, nrTab.toUtf8()),
+          m_search(search),
+          m_db(db),
+          m_treeTab(treeTab),
+          m_nrTab(nrTab.toUtf8())
+    {
+        fetch = [this](qint32 id, TreeFacts& f) { return facts(id, f); };
+    }
+    SearchScan(const SearchScan&) = delete;
+    SearchScan& operator=(const SearchScan&) = delete;
+    bool facts(qint32 id, TreeFacts& f)
+    {
+        auto it = m_facts.constFind(id);
+        if (it == m_facts.cend()) {
+            std::optional<TreeFacts> got;
+            if (tree.runFor(id)) {
+                sqlite3_stmt* st = tree.get();
+                got = TreeFacts{qint32(sqlite3_column_int64(st, 0)), qint32(sqlite3_column_int64(st, 1)),
+                                sqlite3_column_int64(st, 2) != 0, columnText(st, 3)};
+            }
+            tree.done();
+            it = m_facts.insert(id, got);
+        }
+        if (!*it)
+            return false;
+        f = **it;
+        return true;
+    }
+    void know(qint32 id, const TreeFacts& f) { m_facts.insert(id, f); }
+    // Whether the tree's ids are its row ids (as in every library this program makes), so no two records share
+    // one.
+    bool treeIdsUnique() { return idsAreRowIds(m_treeTab); }
+    bool idsAreRowIds(const QString& table)
+    {
+        auto q = m_db->openQuery(QStringLiteral("PRAGMA table_info(%1)").arg(dao::quotedName(table)));
+        int keys = 0;
+        bool idKey = false;
+        while (q && q->next()) {
+            if (q->value(5).toInt() <= 0)
+                continue;
+            ++keys;
+            idKey = q->value(1).toString().compare(QLatin1String("id"), Qt::CaseInsensitive) == 0 &&
+                    q->value(2).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+        }
+        return keys == 1 && idKey;
+    }
+    QString path(qint32 start) { return m_search.pathOf(start, fetch); }
+    bool locked(qint32 start) { return m_search.m_passwords.lockedFrom(start, fetch); }
+    // The entry's format in lower case, empty without a content row.
+    QString formatOf(qint32 id)
+    {
+        QString gs;
+        if (format.runFor(id))
+            gs = m_formatText(format.get(), 0);
+        format.done();
+        return gs;
+    }
+    // The formats of many entries (ids ascending), each as formatOf gives it. Thousands are read on the pool's
+    // threads over side connections, in ranges of neighbouring ids: a range whose ids stand close together
+    // reads the content rows in between in one pass and takes those it needs, a sparse one looks each up.
+    // Fewer, or when side reads fail, are looked up here one by one.
+    void formatsOf(const std::vector<qint32>& ids, std::vector<QString>& out)
+    {
+        out.assign(ids.size(), QString());
+        if (ids.size() >= kManyFormats && idsAreRowIds(QString::fromUtf8(m_nrTab))) {
+            SideReads side(m_db);
+            if (side.usable()) {
+                const QString nr = dao::quotedName(QString::fromUtf8(m_nrTab));
+                const QByteArray one = QStringLiteral("SELECT gs FROM %1 WHERE id = ?1").arg(nr).toUtf8();
+                const QByteArray run =
+                    QStringLiteral("SELECT id, gs FROM %1 WHERE id BETWEEN ?1 AND ?2 ORDER BY id").arg(nr).toUtf8();
+                forRanges(ids.size(), kFormatsPerRange, [&](size_t b, size_t e) {
+                    SideReads::Lease lease(side);
+                    FormatText text;
+                    const bool dense = qint64(e - b) * kDenseShare >= qint64(ids[e - 1]) - ids[b] + 1;
+                    sqlite3_stmt* st = lease.statement(dense ? run : one);
+                    if (!st)
+                        return;
+                    int rc = SQLITE_DONE;
+                    if (dense) {
+                        sqlite3_bind_int(st, 1, ids[b]);
+                        sqlite3_bind_int(st, 2, ids[e - 1]);
+                        size_t i = b;
+                        while (i < e && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+                            const qint64 id = sqlite3_column_int64(st, 0);
+                            while (i < e && ids[i] < id)
+                                ++i;  // no content row
+                            if (i < e && ids[i] == id)
+                                out[i++] = text(st, 1);
+                        }
+                    } else {
+                        for (size_t i = b; i < e; ++i) {
+                            sqlite3_reset(st);
+                            sqlite3_bind_int(st, 1, ids[i]);
+                            if ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                                out[i] = text(st, 0);
+                            else if (rc != SQLITE_DONE)
+                                break;
+                        }
+                    }
+                    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+                        side.setFailed();
+                });
+                if (!side.failed())
+                    return;
+                out.assign(ids.size(), QString());
+            }
+        }
+        // Many formats to look up, one row each: from the map of the file, not page by page.
+        if (ids.size() >= kManyFormats)
+            mapForBulkRead(m_db, databaseFileBytes(m_db));
+        for (size_t i = 0; i < ids.size(); ++i)
+            out[i] = formatOf(ids[i]);
+    }
+    static constexpr size_t kManyFormats = 4096, kFormatsPerRange = 1024;
+    static constexpr qint64 kDenseShare = 8;  // a pass when at least one row in this many is wanted
 
     // An entry below the searched folder: its id, its folder, and its tree title and size when asked for.
     struct Place {
@@ -296,11 +418,11 @@ struct LibrarySearch::SearchScan {
             entriesFromIndex(start, out);
     }
 
-    Statement tree, format, content, contents, count, lastNr, lastId, treeCount, children, wholeTree, parentIndex;
+    Statement tree, format, content, contents, count, nrRange, idRange, treeCount, children, wholeTree, parentIndex;
     TreeFetch fetch;
     QSet<qint32> seen;
     qint32 encodeType = 0;
-    QByteArray buffer;
+    ContentRows reader;
 
 private:
     // One folder at a time; false when more than `limit` entries turn up.
@@ -472,12 +594,8 @@ private:
     coffrel::dao::Database* m_db;
     QString m_treeTab;
     QByteArray m_nrTab;
-    sqlite3_blob* m_blob = nullptr;
-    QByteArray m_lastRawFormat;  // the last stored format text formatOf met, and its lower-case form
-    QString m_lastLowFormat;
+    FormatText m_formatText;
     QHash<qint32, std::optional<TreeFacts>> m_facts;
-    QHash<QByteArray, std::pair<QString, bool>> m_formats;
-    QHash<QByteArray, std::pair<QString, bool>>::const_iterator m_lastFormat = m_formats.cend();
 };
 
 namespace {
@@ -634,7 +752,7 @@ void LibrarySearch::searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 f
     QString gs;
     qint32 sz = 0;
     auto test = [&](sqlite3_stmt* st, qint32 id, qsizetype rank) {
-        if (holdsKey(st, id, key, filter, scan, sz, gs))
+        if (holdsKey(st, id, key, filter, scan.reader, scan.encodeType, m_codec.key(), sz, gs))
             hits.append({rank, sz, gs});
     };
     // A subtree holding a good part of the library reads the content table straight through in id order (as
@@ -712,26 +830,6 @@ void LibrarySearch::searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 f
     }
 }
 
-// One content row of the content statement `st`: whether it passes the format filter and its decoded content
-// holds the key; its plain size and format.
-bool LibrarySearch::holdsKey(sqlite3_stmt* st, qint32 id, const QByteArray& key, const QString& filter,
-                             SearchScan& scan, qint32& size, QString& gs)
-{
-    const QByteArray rawGs = QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)),
-                                                     sqlite3_column_bytes(st, 3));
-    if (!scan.passes(rawGs, filter, gs))
-        return false;
-    size = qint32(sqlite3_column_int64(st, 1));
-    const bool zed = sqlite3_column_int64(st, 2) != 0;
-    if (size <= 0 || !scan.readStored(st, id))
-        return false;
-    QByteArray& content = scan.buffer;
-    if (!m_codec.decode(content, size, zed, scan.encodeType) || content.size() < size)
-        return false;
-    content.truncate(size);
-    return content.contains(key);
-}
-
 // The whole library (ids unique): the content table read straight through, and only the rows that hold the key
 // placed in the folder walk's order: the folders from the root down to each one's folder, compared folder by
 // folder (a folder's own entries before its sub-folders, each in id order). A row whose parent chain does not
@@ -746,21 +844,72 @@ void LibrarySearch::searchAllNR(const QByteArray& key, ListView& lvw, const QStr
         bool kept;
     };
     QList<Hit> hits;
-    if (sqlite3_stmt* st = scan.contents.get()) {
+    // A large table is read in pieces of ids on the pool's threads, each on a side connection with readers of
+    // its own; the pieces' hits joined in order are the hits of one pass in id order.
+    struct Found {
+        qint32 id, size;
+        QString gs;
+    };
+    qint64 lo = 0, hi = 0;
+    if (scan.nrRange.runFor(0) && sqlite3_column_type(scan.nrRange.get(), 0) != SQLITE_NULL) {
+        lo = qMax<qint64>(sqlite3_column_int64(scan.nrRange.get(), 0), std::numeric_limits<qint32>::min());
+        hi = qMin<qint64>(sqlite3_column_int64(scan.nrRange.get(), 1), std::numeric_limits<qint32>::max());
+    }
+    scan.nrRange.done();
+    const qint64 span = qMax<qint64>(0, hi - lo + 1);
+    bool read = false;
+    if (span >= kIdsInPieces && scan.idsAreRowIds(m_tables.nrTab())) {
+        SideReads side(m_tables.db());
+        if (side.usable()) {
+            const QByteArray sql = contentSql(m_tables.nrTab(), QStringLiteral(" WHERE id BETWEEN ?1 AND ?2")).toUtf8();
+            const QByteArray nrTab = m_tables.nrTab().toUtf8();
+            const size_t count = size_t(qMin<qint64>(256, span / 4096));
+            const qint64 per = (span + qint64(count) - 1) / qint64(count);
+            std::vector<std::vector<Found>> found(count);
+            const qint32 type = scan.encodeType;
+            const quint32 scrambleKey = m_codec.key();
+            forRanges(count, 1, [&](size_t b, size_t e) {
+                SideReads::Lease lease(side);
+                if (!lease)
+                    return;
+                ContentRows rows(lease.handle(), nrTab);
+                QString gs;
+                qint32 sz = 0;
+                for (size_t k = b; k < e && !side.failed(); ++k) {
+                    sqlite3_stmt* st = lease.statement(sql);
+                    if (!st)
+                        return;
+                    sqlite3_bind_int64(st, 1, lo + qint64(k) * per);
+                    sqlite3_bind_int64(st, 2, qMin(hi, lo + qint64(k + 1) * per - 1));
+                    int rc;
+                    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                        const qint32 id = qint32(sqlite3_column_int64(st, 0));
+                        if (holdsKey(st, id, key, filter, rows, type, scrambleKey, sz, gs))
+                            found[k].push_back({id, sz, gs});
+                    }
+                    if (rc != SQLITE_DONE)
+                        side.setFailed();
+                }
+            });
+            if (!side.failed()) {
+                for (const auto& piece : found)
+                    for (const Found& h : piece)
+                        hits.append({h.id, h.size, 0, h.gs, {}, false});
+                read = true;
+            }
+        }
+    }
+    if (sqlite3_stmt* st = read ? nullptr : scan.contents.get()) {
         // The largest row id stands for the number of rows: counting them would read the whole table once
         // more before the search reads it.
-        qint64 rows = 0;
-        if (scan.lastNr.runFor(0))
-            rows = sqlite3_column_int64(scan.lastNr.get(), 0);
-        scan.lastNr.done();
-        if (rows >= 4096)
+        if (span >= 4096)
             mapForBulkRead(m_tables.db(), databaseFileBytes(m_tables.db()));
         QString gs;
         qint32 sz = 0;
         sqlite3_reset(st);
         while (sqlite3_step(st) == SQLITE_ROW) {
             const qint32 id = qint32(sqlite3_column_int64(st, 0));
-            if (holdsKey(st, id, key, filter, scan, sz, gs))
+            if (holdsKey(st, id, key, filter, scan.reader, scan.encodeType, m_codec.key(), sz, gs))
                 hits.append({id, sz, 0, gs, {}, false});
         }
         scan.contents.done();
@@ -827,6 +976,56 @@ qint64 LibrarySearch::changeMark(qint64& dataVersion)
     return qint64(sqlite3_total_changes64(m_tables.db()->handle()));
 }
 
+namespace {
+// One tree row into the index's buffers (its record and title), which are vectors or fixed regions.
+template <class Rows, class Units>
+void appendTreeRow(sqlite3_stmt* st, Rows& rows, Units& titles, qint32& id, bool& path)
+{
+    path = sqlite3_column_int64(st, 2) != 0;
+    const QString title = columnText(st, 3);
+    const size_t at = titles.size();
+    const size_t len = size_t(title.size());
+    id = qint32(sqlite3_column_int64(st, 0));
+    rows.push_back({id, qint32(sqlite3_column_int64(st, 1)), qint32(sqlite3_column_int64(st, 4)),
+                    qint32(sqlite3_column_int64(st, 5)), quint32(at), quint32(len), 0, path});
+    const auto* t = reinterpret_cast<const char16_t*>(title.constData());
+    titles.insert(titles.end(), t, t + len);
+}
+
+// Room is made for the titles of at most this many tree ids.
+constexpr qint64 kMostRoom = qint64(1) << 22;
+// The room a piece has for each of its ids' titles: more than most titles need.
+constexpr size_t kUnitsPerTitle = 16;
+
+// A fixed region of a buffer filled like a vector (what appendTreeRow asks of one); what does not fit is
+// refused and marked.
+template <class T>
+struct FixedRegion {
+    T* at;
+    size_t cap, used = 0;
+    bool overflow = false;
+    size_t size() const { return used; }
+    T* end() { return at + used; }
+    void push_back(const T& v)
+    {
+        if (used < cap)
+            at[used++] = v;
+        else
+            overflow = true;
+    }
+    void insert(T*, const T* b, const T* e)
+    {
+        const size_t n = size_t(e - b);
+        if (cap - used >= n) {
+            std::copy(b, e, at + used);
+            used += n;
+        } else {
+            overflow = true;
+        }
+    }
+};
+}  // namespace
+
 bool LibrarySearch::titleIndex(SearchScan& scan, const std::function<void()>& letEventsRun)
 {
     TitleIndex& x = m_titles;
@@ -841,51 +1040,51 @@ bool LibrarySearch::titleIndex(SearchScan& scan, const std::function<void()>& le
     sqlite3_stmt* st = scan.wholeTree.get();
     if (!st)
         return false;
-    // Room for every row at once (the ids are the row ids, so the largest is at least their number): growing
-    // the buffers row by row would copy them again and again. Bulk memory not filled costs nothing.
-    // Ids far apart are counted instead.
-    qint64 n = scan.lastId.runFor(0) ? sqlite3_column_int64(scan.lastId.get(), 0) : 0;
-    scan.lastId.done();
-    if (n > (qint64(1) << 22)) {
+    // The ids are the row ids: a table of many is read in pieces of ids on the pool's threads, each on a side
+    // connection, straight into the index's room; the pieces joined in id order are the table's order.
+    qint64 lo = 0, hi = 0;
+    if (scan.idRange.runFor(0) && sqlite3_column_type(scan.idRange.get(), 0) != SQLITE_NULL) {
+        lo = qMax<qint64>(sqlite3_column_int64(scan.idRange.get(), 0), std::numeric_limits<qint32>::min());
+        hi = qMin<qint64>(sqlite3_column_int64(scan.idRange.get(), 1), std::numeric_limits<qint32>::max());
+    }
+    scan.idRange.done();
+    const qint64 span = qMax<qint64>(0, hi - lo + 1);
+    if (span >= kIdsInPieces && span <= kMostRoom && SideReads(m_tables.db()).usable() &&
+        titlesInPieces(lo, hi, letEventsRun))
+        return indexRead();
+    // One pass here. Room for every row at once (the ids are the row ids, so their span is at least their
+    // number): growing the buffers row by row would copy them again and again. Ids far apart are counted.
+    x = TitleIndex();
+    qint64 n = span;
+    if (n > kMostRoom) {
         n = scan.treeCount.runFor(0) ? sqlite3_column_int64(scan.treeCount.get(), 0) : 0;
         scan.treeCount.done();
     }
     if (n > 0) {
         x.rows.reserve(size_t(n));
         x.titles.reserve(size_t(n) * 16);
-        x.initials.reserve(size_t(n) * 16);
     }
     sqlite3_reset(st);
     int rc;
-    bool even = true;
+    qint32 id;
+    bool path;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const bool path = sqlite3_column_int64(st, 2) != 0;
-        const QString title = columnText(st, 3);
-        const size_t at = x.titles.size();
-        const size_t len = size_t(title.size());
-        TitleIndex::Row r{qint32(sqlite3_column_int64(st, 0)),
-                          qint32(sqlite3_column_int64(st, 1)),
-                          qint32(sqlite3_column_int64(st, 4)),
-                          qint32(sqlite3_column_int64(st, 5)),
-                          quint32(at),
-                          quint32(len),
-                          0,
-                          path};
-        const auto* t = reinterpret_cast<const char16_t*>(title.constData());
-        x.titles.insert(x.titles.end(), t, t + len);
-        x.initials.resize(at + len);
+        appendTreeRow(st, x.rows, x.titles, id, path);
         if (path)
-            std::copy_n(t, len, x.initials.data() + at);
-        else
-            even = writePYCode(title, x.initials.data() + at) && even;
-        if (path)
-            x.folders.insert(r.id, qsizetype(x.rows.size()));
-        x.rows.push_back(r);
+            x.folders.insert(id, qsizetype(x.rows.size() - 1));
         if ((x.rows.size() & 1023) == 0)
             letEventsRun();
     }
     scan.wholeTree.done();
-    if (rc != SQLITE_DONE || !m_tables.isOpen() || !even || x.titles.size() > 0xFFFFFFFFu) {
+    if (rc != SQLITE_DONE)
+        x = TitleIndex();
+    return rc == SQLITE_DONE && indexRead();
+}
+
+bool LibrarySearch::indexRead()
+{
+    TitleIndex& x = m_titles;
+    if (!m_tables.isOpen() || x.titles.size() > 0xFFFFFFFFu) {
         x = TitleIndex();
         return false;
     }
@@ -893,6 +1092,75 @@ bool LibrarySearch::titleIndex(SearchScan& scan, const std::function<void()>& le
     x.treeTab = m_tables.treeTab();
     x.nrTab = m_tables.nrTab();
     x.changes = changeMark(x.dataVersion);
+    return true;
+}
+
+bool LibrarySearch::titlesInPieces(qint64 lo, qint64 hi, const std::function<void()>& letEventsRun)
+{
+    // Each piece of ids fills its own region of the room made for its ids; the rows are then moved together in
+    // id order. The titles stay where their pieces wrote them: room not filled is never touched, so it costs
+    // no memory.
+    TitleIndex& x = m_titles;
+    const size_t span = size_t(hi - lo + 1);
+    x.rows.resize(span);  // room, not filled: the allocator leaves it untouched
+    x.titles.resize(span * kUnitsPerTitle);
+    SideReads side(m_tables.db());
+    // The ids are row ids within 32 bits by the range: only the parent's soundness is asked.
+    const QByteArray sql =
+        QStringLiteral("SELECT id, pid, path, bt, size, attr FROM %1 WHERE id BETWEEN ?1 AND ?2 AND %2")
+            .arg(dao::quotedName(m_tables.treeTab()), kSoundPid)
+            .toUtf8();
+    struct Piece {
+        size_t first = 0, rows = 0;                      // the region's first id (from lo) and the rows read
+        std::vector<std::pair<qint32, size_t>> folders;  // id, row in the piece
+    };
+    const size_t count = size_t(qMin<qint64>(64, qint64(span) / 8192));
+    const size_t per = (span + count - 1) / count;
+    std::vector<Piece> pieces(count);
+    QThread* caller = QThread::currentThread();
+    forRanges(count, 1, [&](size_t b, size_t e) {
+        SideReads::Lease lease(side);
+        for (size_t k = b; k < e && !side.failed(); ++k) {
+            sqlite3_stmt* st = lease.statement(sql);
+            if (!st)
+                return;
+            Piece& p = pieces[k];
+            p.first = k * per;
+            const size_t ids = qMin(span, p.first + per) - p.first;
+            FixedRegion<TitleIndex::Row> rows{x.rows.data() + p.first, ids};
+            const size_t unit0 = p.first * kUnitsPerTitle;
+            FixedRegion<char16_t> titles{x.titles.data() + unit0, ids * kUnitsPerTitle};
+            sqlite3_bind_int64(st, 1, lo + qint64(p.first));
+            sqlite3_bind_int64(st, 2, lo + qint64(p.first + ids - 1));
+            int rc;
+            qint32 id;
+            bool path;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                appendTreeRow(st, rows, titles, id, path);
+                if (rows.overflow || titles.overflow)
+                    break;
+                rows.at[rows.used - 1].at += quint32(unit0);
+                if (path)
+                    p.folders.emplace_back(id, rows.size() - 1);
+            }
+            if ((rc != SQLITE_DONE && rc != SQLITE_ROW) || rows.overflow || titles.overflow)
+                side.setFailed();  // titles too long for their room: the table is read again in one pass
+            p.rows = rows.size();
+            if (QThread::currentThread() == caller)
+                letEventsRun();
+        }
+    });
+    if (side.failed())
+        return false;
+    size_t rowsAt = 0;
+    for (const Piece& p : pieces) {
+        // Each piece's rows move to the end of those before it, never past their own start.
+        std::memmove(x.rows.data() + rowsAt, x.rows.data() + p.first, p.rows * sizeof(TitleIndex::Row));
+        for (const auto& [id, row] : p.folders)
+            x.folders.insert(id, qsizetype(rowsAt + row));
+        rowsAt += p.rows;
+    }
+    x.rows.resize(rowsAt);
     return true;
 }
 
@@ -958,18 +1226,38 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
         qint32 place;
         qsizetype row;
     };
+    // The titles are compared on the pool's threads, each range collecting its own hits (their order is set
+    // by the sort after); this thread lets pending events run between its ranges.
     std::vector<Hit> hits;
+    std::mutex hitsLock;
     const QStringView key(key1);
-    for (size_t i = 0; i < x.rows.size(); ++i) {
-        const TitleIndex::Row& r = x.rows[i];
-        if (!r.path && r.id != r.pid && x.initialsOf(r).contains(key)) {
-            const auto at = place.constFind(r.pid);
-            if (at != place.cend())
-                hits.push_back({*at, qsizetype(i)});
+    QThread* caller = QThread::currentThread();
+    forRanges(x.rows.size(), 16384, [&](size_t b, size_t e) {
+        std::vector<Hit> own;
+        std::vector<char16_t> initials;  // of one title: the same for every title (one initial for each unit)
+        for (size_t i = b; i < e; ++i) {
+            const TitleIndex::Row& r = x.rows[i];
+            if (r.path || r.id == r.pid)
+                continue;
+            const QStringView title = x.titleView(r);
+            if (initials.size() < size_t(title.size()))
+                initials.resize(size_t(title.size()));
+            const bool hit = writePYCode(title, initials.data())
+                                 ? QStringView(initials.data(), title.size()).contains(key)
+                                 : getPYCode(title.toString()).contains(key);
+            if (hit) {
+                const auto at = place.constFind(r.pid);
+                if (at != place.cend())
+                    own.push_back({*at, qsizetype(i)});
+            }
         }
-        if ((i & 1023) == 1023)
+        {
+            std::lock_guard<std::mutex> l(hitsLock);
+            hits.insert(hits.end(), own.begin(), own.end());
+        }
+        if (QThread::currentThread() == caller)
             letEventsRun();
-    }
+    });
     if (!m_tables.isOpen())
         return 0;
     std::sort(hits.begin(), hits.end(), [&x](const Hit& a, const Hit& b) {
@@ -996,18 +1284,58 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
         pathOfHit[i] = qint32(paths.size() - 1);
         sizes[i] = anyMedia && (r.attr & 0x400) ? m_media.fileSize(r.id) : r.size;
     }
-    // The rows are made on the pool's threads while this one looks up the formats not known yet; each range
-    // goes into its own places, on copies of its own of the shared paths (no counter shared between threads).
-    // The list holds the same rows in the same order as one made row by row.
+    // The formats not known yet, in id order (neighbouring rows, neighbouring pages). A format is kept as its
+    // place among the distinct ones; should there be too many, the rest are read for every search.
+    std::sort(unknown.begin(), unknown.end(), [&idx](size_t a, size_t b) { return idx.rows[a].id < idx.rows[b].id; });
+    std::vector<QString> found;
+    {
+        std::vector<qint32> ids(unknown.size());
+        for (size_t i = 0; i < unknown.size(); ++i)
+            ids[i] = idx.rows[unknown[i]].id;
+        scan.formatsOf(ids, found);
+    }
+    std::vector<QString> extra;       // by row, only for formats beyond the kept ones
+    const QChar* lastText = nullptr;  // formats read together share their text: one look-up for each run
+    qsizetype lastSize = -1;
+    quint16 lastCode = 0;
+    for (size_t i = 0; i < unknown.size(); ++i) {
+        const QString& gs = found[i];
+        TitleIndex::Row& r = idx.rows[unknown[i]];
+        if (lastCode != 0 && gs.constData() == lastText && gs.size() == lastSize) {
+            r.format = lastCode;
+            continue;
+        }
+        auto code = idx.formatCodes.constFind(gs);
+        if (code == idx.formatCodes.cend() && idx.formats.size() < 0xFFFF) {
+            idx.formats.append(gs);
+            code = idx.formatCodes.insert(gs, quint16(idx.formats.size()));
+        }
+        if (code != idx.formatCodes.cend()) {
+            r.format = lastCode = *code;
+            lastText = gs.constData();
+            lastSize = gs.size();
+        } else {
+            if (extra.empty())
+                extra.resize(idx.rows.size());
+            extra[unknown[i]] = gs;
+            lastCode = 0;
+        }
+    }
+    // The rows are made on the pool's threads; each range goes into its own places, on copies of its own of the
+    // shared paths and formats (no counter shared between threads). The list holds the same rows in the same
+    // order as one made row by row.
     const qsizetype base = lvw.items.size();
     lvw.items.reserve(base + qsizetype(hits.size()));
     zeroInParallel(lvw.items.data() + base, hits.size() * sizeof(ListRow));  // fresh memory, touched at once
     lvw.items.resize(base + qsizetype(hits.size()));
     ListRow* out = lvw.items.data() + base;
-    RangeRun made(hits.size(), 1024, [&](size_t b, size_t e) {
+    const QStringList& formats = idx.formats;
+    forRanges(hits.size(), 1024, [&](size_t b, size_t e) {
         QHash<qint32, QString> ownPaths;
+        QHash<quint16, QString> ownFormats;
         for (size_t i = b; i < e; ++i) {
-            const TitleIndex::Row& r = x.rows[size_t(hits[i].row)];
+            const size_t at = size_t(hits[i].row);
+            const TitleIndex::Row& r = x.rows[at];
             auto path = ownPaths.find(pathOfHit[i]);
             if (path == ownPaths.end()) {
                 const QString& shared = paths[size_t(pathOfHit[i])];
@@ -1019,52 +1347,17 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
             row.text = x.title(r);
             row.sub1 = *path;
             row.sub2 = QString::number(sizes[i]);
-        }
-    });
-    made.start();
-    // Many formats to look up, one row each: from the map of the file, not page by page; in id order
-    // (neighbouring rows, neighbouring pages). A format is kept as its place among the distinct ones; should
-    // there be too many, the rest are read for every search.
-    if (unknown.size() >= 4096)
-        mapForBulkRead(m_tables.db(), databaseFileBytes(m_tables.db()));
-    std::sort(unknown.begin(), unknown.end(),
-              [&idx](size_t a, size_t b) { return idx.rows[a].id < idx.rows[b].id; });
-    std::vector<QString> extra;  // by row, only for formats beyond the kept ones
-    for (size_t row : unknown) {
-        TitleIndex::Row& r = idx.rows[row];
-        const QString gs = scan.formatOf(r.id);
-        auto code = idx.formatCodes.constFind(gs);
-        if (code == idx.formatCodes.cend() && idx.formats.size() < 0xFFFF) {
-            idx.formats.append(gs);
-            code = idx.formatCodes.insert(gs, quint16(idx.formats.size()));
-        }
-        if (code != idx.formatCodes.cend()) {
-            r.format = *code;
-        } else {
-            if (extra.empty())
-                extra.resize(idx.rows.size());
-            extra[row] = gs;
-        }
-    }
-    made.finish();
-    const QStringList& formats = idx.formats;
-    forRanges(hits.size(), 1024, [&](size_t b, size_t e) {
-        QHash<quint16, QString> ownFormats;
-        for (size_t i = b; i < e; ++i) {
-            const size_t row = size_t(hits[i].row);
-            const quint16 f = x.rows[row].format;
-            ListRow& r = out[i];
-            if (f == 0) {
-                r.sub3 = extra[row].toLower();
+            if (r.format == 0) {
+                row.sub3 = extra[at].toLower();
             } else {
-                auto gs = ownFormats.find(f);
+                auto gs = ownFormats.find(r.format);
                 if (gs == ownFormats.end()) {
-                    const QString& shared = formats[f - 1];
-                    gs = ownFormats.insert(f, QString(shared.constData(), shared.size()));
+                    const QString& shared = formats[r.format - 1];
+                    gs = ownFormats.insert(r.format, QString(shared.constData(), shared.size()).toLower());
                 }
-                r.sub3 = gs->toLower();
+                row.sub3 = *gs;
             }
-            r.smallIcon = r.largeIcon = r.sub3;
+            row.smallIcon = row.largeIcon = row.sub3;
         }
     });
     return qint32(hits.size());

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "library/BulkMemory.h"
@@ -18,6 +20,34 @@ struct sqlite3_stmt;
 namespace coffrel::library {
 
 class ContentCodec;
+
+// Bulk memory whose elements a resize leaves as they are (trivial ones only): room made, touched only where
+// filled.
+template <class T>
+struct RoomAllocator : BulkAllocator<T> {
+    static_assert(std::is_trivially_copyable_v<T>);
+    template <class U>
+    struct rebind {
+        using other = RoomAllocator<U>;
+    };
+    RoomAllocator() = default;
+    template <class U>
+    RoomAllocator(const RoomAllocator<U>&)
+    {
+    }
+    template <class U>
+    void construct(U* p)
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+template <class T>
+using RoomVector = std::vector<T, RoomAllocator<T>>;
 class FolderPasswords;
 class MediaLock;
 
@@ -49,8 +79,6 @@ private:
                 bool folder);
     void searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 folder, const QString& filter, qint32& count,
                        SearchScan& scan);
-    bool holdsKey(sqlite3_stmt* st, qint32 id, const QByteArray& key, const QString& filter, SearchScan& scan,
-                  qint32& size, QString& gs);
     void searchAllNR(const QByteArray& key, ListView& lvw, const QString& filter, qint32& count, SearchScan& scan);
     // The path shown for a record (the library object's message tells of a parent chain that loops).
     QString pathOf(qint32 start, const TreeFetch& fetch);
@@ -62,34 +90,37 @@ private:
     MediaLock& m_media;
     bool m_pinyinBusy = false;  // the pinyin search lets events run: no second one meanwhile
 
-    // What the pinyin search keeps of the tree between its searches: every record with its title and the
-    // title's initials (one character for each of the title's), and the formats of the entries it listed. It
-    // is read again when the library changed in between: any row written through this connection (which
-    // counts them) or committed through another one. The titles and initials lie in bulk memory, filled in one
-    // pass without a string for each.
+    // What the pinyin search keeps of the tree between its searches: every record with its title, and the
+    // formats of the entries it listed (the titles' initials are made again by each search: a table look-up
+    // for each character, cheaper than memory to keep them). It is read again when the library changed in
+    // between: any row written through this connection (which counts them) or committed through another one.
+    // The rows and titles lie in bulk memory, filled without a string for each; room made for them and not
+    // filled is never touched.
     struct TitleIndex {
         quint64 serial = 0;  // the opening it was read in
         QString treeTab, nrTab;
         qint64 changes = -1, dataVersion = -1;
         struct Row {
             qint32 id, pid, size, attr;
-            quint32 at, len;  // the title in titles, its initials in initials
+            quint32 at, len;  // the title in titles
             quint16 format;   // 1 + the format's place in formats; 0: not read yet
             bool path;
         };
-        BulkVector<Row> rows;  // in the table's order
-        BulkVector<char16_t> titles, initials;
+        RoomVector<Row> rows;  // in the table's order
+        RoomVector<char16_t> titles;
         QHash<qint32, qsizetype> folders;  // folder id: its row
         QStringList formats;               // the distinct formats read, in lower case
         QHash<QString, quint16> formatCodes;
-        QString title(const Row& r) const
-        {
-            return QString(reinterpret_cast<const QChar*>(titles.data() + r.at), qsizetype(r.len));
-        }
-        QStringView initialsOf(const Row& r) const { return QStringView(initials.data() + r.at, qsizetype(r.len)); }
+        QStringView titleView(const Row& r) const { return QStringView(titles.data() + r.at, qsizetype(r.len)); }
+        QString title(const Row& r) const { return titleView(r).toString(); }
     };
     // The index, read again unless it is current; false when it cannot be (ids not unique, a failed read).
     bool titleIndex(SearchScan& scan, const std::function<void()>& letEventsRun);
+    // The tree's ids lo to hi read in pieces on the pool's threads over side connections, into the index's
+    // room; false when a read failed or titles did not fit their room.
+    bool titlesInPieces(qint64 lo, qint64 hi, const std::function<void()>& letEventsRun);
+    // The index marked as read in this opening at the library's present change mark; false when it cannot be.
+    bool indexRead();
     qint64 changeMark(qint64& dataVersion);
     qint32 pinyinByWalk(const QString& key1, ListView& lvw, qint32 pid, SearchScan& scan);
     TitleIndex m_titles;

@@ -315,9 +315,10 @@ TEST(LibrarySearch, PinyinSearchWithThousandsOfHitsListsEveryRowInTreeOrder)
             QStringList listed;
             for (qint32 id = first; id < first + count; ++id) {
                 const bool hit = id % 4 != 1;
-                const QByteArray title =
-                    (id % 4 == 3 ? QByteArray("ZW ") : hit ? QByteArray("中文 ") : QByteArray("英文 ")) +
-                    QByteArray::number(id);
+                const QByteArray title = (id % 4 == 3 ? QByteArray("ZW ")
+                                          : hit       ? QByteArray("中文 ")
+                                                      : QByteArray("英文 ")) +
+                                         QByteArray::number(id);
                 const QByteArray content = QByteArray(id % 37, 'c');
                 const char* gs = formats[id % 4];
                 L.entry(id, pid, title.constData(), content, gs);
@@ -356,4 +357,78 @@ TEST(LibrarySearch, PinyinSearchWithThousandsOfHitsListsEveryRowInTreeOrder)
     ASSERT_GE(got.size(), 2);
     EXPECT_EQ(got[0], QStringLiteral("100|中文 100|乙|26|txt|txt"));
     EXPECT_EQ(got[1], QStringLiteral("101|中文 改|乙|27|jpg|jpg"));
+}
+
+// Libraries spanning many ids, with short titles and with titles too long for the room the index makes for
+// them: the titles are read in pieces on connections of their own (or, when they do not fit, in one pass),
+// the formats of thousands of hits in ranges (dense ones in one pass over their rows, sparse ones row by row),
+// and the content search reads the content table in pieces. Every row as the tree holds it, in the tree's
+// order: entries without a content row show no format, a locked folder's entries are left out, and rows not
+// yet committed by a write transaction of the library's own are seen.
+TEST(LibrarySearch, SearchesOverManyIdsListEveryRowInTreeOrder)
+{
+    const char* formats[] = {"txt", "JPG", "Doc", "txt"};
+    for (const bool longTitles : {false, true}) {
+        SearchLib L(longTitles ? QStringLiteral("search_span_long") : QStringLiteral("search_span"));
+        QStringList pinyin, content;
+        {
+            coffrel::dao::Transaction t(L.book.myDB());
+            L.folder(2, 1, "甲");
+            L.folder(3, 2, "乙");
+            L.folder(4, 1, "锁");
+            L.folder(50000, 1, "丁");
+            auto fill = [&](qint32 id, qint32 pid, const QString& path, bool hit) {
+                QByteArray title = (hit ? QByteArray("中文 ") : QByteArray("英文 ")) + QByteArray::number(id);
+                if (longTitles)
+                    title += " " + QByteArray(40, 'x');
+                QByteArray text = QByteArray(id % 29, 'c');
+                if (id % 7 == 0)
+                    text += "needle";
+                const char* gs = formats[id % 4];
+                L.entry(id, pid, title.constData(), text, gs);
+                if (pid == 4)
+                    return;
+                const bool stored = id % 97 != 0;  // the others lose their content row below
+                const QString format = stored ? QString::fromLatin1(gs).toLower() : QString();
+                const QString row = QStringLiteral("%1|%2|%3|%4|%5|%5")
+                                        .arg(id)
+                                        .arg(QString::fromUtf8(title), path)
+                                        .arg(text.size())
+                                        .arg(format);
+                if (hit)
+                    pinyin << row;
+                if (stored && id % 7 == 0)
+                    content << row;
+            };
+            for (qint32 id = 10; id < 5010; ++id)  // dense: every id
+                fill(id, 3, QStringLiteral("甲/乙"), id % 5 != 0);
+            for (qint32 id = 6000; id < 6100; ++id)
+                fill(id, 4, QStringLiteral("锁"), true);
+            for (qint32 id = 50001; id < 130000; id += 64)  // sparse
+                fill(id, 50000, QStringLiteral("丁"), true);
+            ASSERT_TRUE(L.book.myDB()->execute(QStringLiteral("DELETE FROM nr WHERE id % 97 = 0")));
+            ASSERT_TRUE(t.commit());
+        }
+        qint32 locked = 4;
+        ASSERT_TRUE(L.book.putPasswd(QStringLiteral("pw"), locked));
+        ASSERT_TRUE(L.book.openDB(L.path));
+        ASSERT_GT(pinyin.size(), 4096);
+        for (int pass = 0; pass < 2; ++pass) {  // the second time the formats come from the index
+            ctreebook::ListView v;
+            EXPECT_EQ(L.book.search(QStringLiteral("zw"), v, 6, 0), pinyin.size());
+            EXPECT_EQ(rows(v, L.root).join(u'\n').toStdString(), pinyin.join(u'\n').toStdString())
+                << "long titles " << longTitles << ", pass " << pass;
+        }
+        ctreebook::ListView v;
+        EXPECT_EQ(L.book.search(QStringLiteral("needle"), v, 4, 1), content.size());
+        EXPECT_EQ(rows(v, L.root).join(u'\n').toStdString(), content.join(u'\n').toStdString())
+            << "long titles " << longTitles;
+
+        coffrel::dao::Transaction t(L.book.myDB());
+        L.entry(200000, 50000, "中文 new", "needle", "txt");
+        EXPECT_EQ(L.book.search(QStringLiteral("zw"), v, 6, 0), pinyin.size() + 1);
+        EXPECT_EQ(rows(v, L.root).value(pinyin.size()), QStringLiteral("200000|中文 new|丁|6|txt|txt"));
+        EXPECT_EQ(L.book.search(QStringLiteral("needle"), v, 4, 1), content.size() + 1);
+        EXPECT_EQ(rows(v, L.root).value(content.size()), QStringLiteral("200000|中文 new|丁|6|txt|txt"));
+    }
 }

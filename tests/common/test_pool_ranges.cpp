@@ -1,0 +1,126 @@
+// The one runner of parallel loops: every place of a job runs exactly once in ranges within it, whatever the
+// range length and thread count; a part may run ranges itself without waiting forever; a part that throws stops
+// the ranges not yet begun and its exception reaches the caller.
+#include <gtest/gtest.h>
+
+#include <QThreadPool>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "common/PoolRanges.h"
+
+using namespace coffrel;
+
+namespace {
+// Counts how often each of n places ran and checks every range lies within [0, n).
+struct Seen {
+    size_t n;
+    std::unique_ptr<std::atomic<int>[]> at;
+    std::atomic<int> outOfBounds{0};
+    explicit Seen(size_t size) : n(size), at(std::make_unique<std::atomic<int>[]>(size + 1)) {}
+    void mark(size_t b, size_t e)
+    {
+        if (b >= e || e > n)
+            outOfBounds.fetch_add(1);
+        for (size_t i = b; i < e && i < n; ++i)
+            at[i].fetch_add(1);
+    }
+    size_t wrong() const
+    {
+        size_t w = 0;
+        for (size_t i = 0; i < n; ++i)
+            w += at[i].load() != 1;
+        return w;
+    }
+};
+}  // namespace
+
+TEST(PoolRanges, EveryPlaceRunsOnceInRangesWithinTheJob)
+{
+    const size_t sizes[] = {0, 1, 2, 7, 1000, 100003};
+    const size_t lengths[] = {1, 3, 64, 5000};
+    const int threadCounts[] = {0, 1, 2, 8, 64};
+    for (size_t n : sizes)
+        for (size_t len : lengths)
+            for (int threads : threadCounts)
+                for (int form = 0; form < 3; ++form) {
+                    Seen seen(n);
+                    auto part = [&](size_t b, size_t e) { seen.mark(b, e); };
+                    if (form == 0) {
+                        forRangesOf(n, len, threads, part);
+                    } else if (form == 1) {
+                        forRanges(n, len, part);
+                    } else {
+                        RangeRun run(n, len, threads, part);
+                        run.start();  // the destructor finishes it
+                    }
+                    EXPECT_EQ(seen.wrong(), 0u) << n << " " << len << " " << threads << " " << form;
+                    EXPECT_EQ(seen.outOfBounds.load(), 0) << n << " " << len << " " << threads << " " << form;
+                }
+}
+
+TEST(PoolRanges, RangeLengthsSplitAmongThreadsOrStayWhole)
+{
+    EXPECT_EQ(rangeLength(0, 8, 8), 1u);
+    EXPECT_EQ(rangeLength(100, 8, 1), 100u);   // one thread: one range
+    EXPECT_EQ(rangeLength(15, 8, 8), 15u);     // too few places to split
+    EXPECT_EQ(rangeLength(3200, 8, 8), 100u);  // four ranges a thread
+    EXPECT_EQ(rangeLength(40, 8, 8), 8u);      // never below the least length
+    EXPECT_EQ(poolThreads(1), 1);
+    EXPECT_LE(poolThreads(1000), QThreadPool::globalInstance()->maxThreadCount() + 1);
+}
+
+TEST(PoolRanges, PartsRunningRangesThemselvesFinish)
+{
+    // Every pool thread busy with an outer range that runs an inner job: the inner callers work through their
+    // own ranges, so none waits on a thread that never comes.
+    const size_t outer = 64, inner = 5000;
+    Seen seen(outer * inner);
+    forRangesOf(outer, 1, 0, [&](size_t b, size_t e) {
+        for (size_t o = b; o < e; ++o)
+            forRangesOf(inner, 100, 0, [&, o](size_t ib, size_t ie) { seen.mark(o * inner + ib, o * inner + ie); });
+    });
+    EXPECT_EQ(seen.wrong(), 0u);
+    EXPECT_EQ(seen.outOfBounds.load(), 0);
+}
+
+TEST(PoolRanges, AThrowingPartStopsTheRestAndReachesTheCaller)
+{
+    for (int threads : {1, 8}) {
+        std::atomic<int> ran{0};
+        auto part = [&](size_t b, size_t) {
+            ran.fetch_add(1);
+            if (b == 0)
+                throw std::runtime_error("range 0");
+            std::this_thread::sleep_for(std::chrono::microseconds(50));  // the throw comes long before the end
+        };
+        EXPECT_THROW(forRangesOf(10000, 1, threads, part), std::runtime_error) << threads;
+        EXPECT_LT(ran.load(), 10000) << threads;  // the ranges after the throw were not begun
+
+        // Asked for by finish(), thrown there; left to the destructor, dropped.
+        RangeRun run(10000, 1, threads, part);
+        run.start();
+        EXPECT_THROW(run.finish(), std::runtime_error) << threads;
+        {
+            RangeRun dropped(100, 1, threads, part);
+            dropped.start();
+        }
+    }
+}
+
+TEST(PoolRanges, FreshMemoryIsZeroedWithinItsBounds)
+{
+    const size_t n = 3 * 256 * 1024 + 123;
+    std::vector<unsigned char> buf(n + 2, 0xAB);
+    zeroInParallel(buf.data() + 1, n);
+    size_t nonZero = 0;
+    for (size_t i = 1; i <= n; ++i)
+        nonZero += buf[i] != 0;
+    EXPECT_EQ(nonZero, 0u);
+    EXPECT_EQ(buf[0], 0xAB);
+    EXPECT_EQ(buf[n + 1], 0xAB);
+}
