@@ -45,12 +45,12 @@ struct StepPowers {
             for (int j = 0; j < 64; ++j)
                 col[i][j] = apply(i - 1, apply(i - 1, quint64(1) << j));
     }
+    // Without a branch a bit: the bits of a state are a coin toss each, which no branch predictor guesses.
     quint64 apply(int i, quint64 x) const
     {
         quint64 r = 0;
-        for (int j = 0; x; ++j, x >>= 1)
-            if (x & 1)
-                r ^= col[i][j];
+        for (int j = 0; j < 64; ++j)
+            r ^= col[i][j] & (quint64(0) - ((x >> j) & 1));
         return r;
     }
 };

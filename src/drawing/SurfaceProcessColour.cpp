@@ -999,13 +999,16 @@ bool cSurfaceProcess::ExchangeRGB(const SurfacePtr& tsrf, int32_t Oper)
 
 void cSurfaceProcess::sub_颜色纠正(const SurfacePtr& tsrf)
 {
-    Bound b(tsrf);
+    Bound b(tsrf, false);
     if (!b)
         return;
     const int W = b.w(), H = b.h();
     int64_t count[256] = {};
     std::mutex m;
+    // The census of the straight colours: a row with transparency is counted from its straight copy, where a
+    // transparent pixel is the word 0.
     forBands(H, [&](int y0, int y1) {
+        std::vector<uint32_t> straight(static_cast<size_t>(W));
         // Four counts of every value, neighbouring pixels in different ones: a run of pixels of one value does not
         // wait on its own count from one pixel to the next.
         int32_t mine[4][256] = {};
@@ -1024,6 +1027,10 @@ void cSurfaceProcess::sub_颜色纠正(const SurfacePtr& tsrf)
             }
             held += W;
             const uint8_t* p = b.row(y);
+            if (!rowOpaque(b.wrow(y), W)) {
+                straightRow(b.wrow(y), straight.data(), W);
+                p = reinterpret_cast<const uint8_t*>(straight.data());
+            }
             int x = 0;
             for (; x + 4 <= W; x += 4, p += 16) {
                 ++mine[0][(5 * p[1] + 3 * p[2] + 2 * p[0]) / 10];
@@ -1050,11 +1057,7 @@ void cSurfaceProcess::sub_颜色纠正(const SurfacePtr& tsrf)
         cum = static_cast<float>(double(count[v]) * inv + double(cum));
         lut[v] = static_cast<uint8_t>(cap255(nearest(double(cum) * 255.0)));
     }
-    forBands(H, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            uint8_t* p = b.row(y);
-            for (int x = 0; x < W; ++x, p += 4)
-                p[0] = lut[p[0]], p[1] = lut[p[1]], p[2] = lut[p[2]];
-        }
-    });
+    b.release();
+    // Every colour through the table, transparent pixels included (0 stays 0), alpha kept.
+    mapChannels(tsrf, false, lut, lut, lut);
 }

@@ -77,8 +77,48 @@ COFFREL_PIXEL_LOOP void sketchRow(uint8_t* __restrict p, const int* __restrict o
 }
 }  // namespace
 
+namespace {
+// The woodcut reads each pixel alone: every row but the last in bands, each pixel black or white by its own
+// lightness, from the straight colours (a row with transparency read through a straight copy); the rows come out
+// opaque, so there is nothing to premultiply. The last row keeps its pixels, going straight and back as a binding
+// of the straight colours takes it.
+void woodcut(const SurfacePtr& tsrf, int32_t sens)
+{
+    Bound b(tsrf, false);
+    if (!b)
+        return;
+    const Rows rows(b);
+    const int W = rows.w, H = rows.h;
+    if (W <= 0 || H <= 0)
+        return;
+    forBands(H - 1, [rows, sens](int y0, int y1) {
+        std::vector<uint32_t> straight(static_cast<size_t>(rows.w));
+        std::vector<int> own(static_cast<size_t>(rows.w));
+        for (int y = y0; y < y1; ++y) {
+            uint32_t* const p = rows.wrow(y);
+            const uint32_t* from = p;
+            if (!rowOpaque(p, rows.w)) {
+                straightRow(p, straight.data(), rows.w);
+                from = straight.data();
+            }
+            lumRow(reinterpret_cast<const uint8_t*>(from), own.data(), rows.w);
+            sketchRow(reinterpret_cast<uint8_t*>(p), own.data(), nullptr, rows.w, sens);
+        }
+    });
+    uint32_t* const last = rows.wrow(H - 1);
+    if (!rowOpaque(last, W)) {
+        straightRow(last, last, W);
+        premulRow(last, last, W);
+    }
+}
+}  // namespace
+
 void cSurfaceProcess::sub_铅笔画与木雕(const SurfacePtr& tsrf, int32_t Sensitivity, bool qb)
 {
+    if (!qb) {
+        woodcut(tsrf, Sensitivity);
+        return;
+    }
     Bound b(tsrf);
     if (!b)
         return;
@@ -767,26 +807,43 @@ bool cSurfaceProcess::Liquid(const SurfacePtr& tsrf)
     });
 }
 
+namespace {
+// The fog of one row, by a: every colour byte c becomes min(255, abs(a + c)), alpha kept.
+COFFREL_PIXEL_LOOP void fogRow(const uint32_t* src, uint32_t* dst, int n, int a)
+{
+    for (int x = 0; x < n; ++x) {
+        const uint32_t v = src[x];
+        auto ch = [a](uint32_t c) { return uint32_t(std::min(255, std::abs(a + int(c)))); };
+        dst[x] = (v & 0xFF000000u) | (ch((v >> 16) & 255) << 16) | (ch((v >> 8) & 255) << 8) | ch(v & 255);
+    }
+}
+}  // namespace
+
 bool cSurfaceProcess::Fog(const SurfacePtr& tsrf, int32_t c)
 {
-    Bound b(tsrf);
+    Bound b(tsrf, false);
     if (!b)
         return false;
     // One number a row, drawn for every row in order before the rows run in bands.
-    std::vector<int64_t> shift(size_t(b.h()));
-    for (int64_t& a : shift)
-        a = nearest(double(rnd()) * c - 2.0);
-    const int W = b.w();
-    forBands(b.h(), [&](int y0, int y1) {
+    // Past -511 and 256 every colour comes out 255 all the same.
+    std::vector<int> shift(size_t(b.h()));
+    for (int& a : shift)
+        a = int(std::clamp<int64_t>(nearest(double(rnd()) * c - 2.0), -511, 256));
+    const Rows rows(b);
+    // Rows with transparency go straight and back a row at a time. A transparent pixel is left out by the rule;
+    // its straight form is the word 0, which comes back 0 whatever the rule made of its colour.
+    forBands(rows.h, [rows, &shift](int y0, int y1) {
+        std::vector<uint32_t> buf(size_t(rows.w));
         for (int y = y0; y < y1; ++y) {
-            const int64_t a = shift[size_t(y)];
-            uint8_t* p = b.row(y);
-            for (int x = 0; x < W; ++x, p += 4) {
-                if (p[3] == 0)
-                    continue;
-                for (int k = 0; k < 3; ++k)
-                    p[k] = static_cast<uint8_t>(std::min<int64_t>(255, std::abs(a + p[k])));
+            uint32_t* p = rows.wrow(y);
+            const int a = shift[size_t(y)];
+            if (rowOpaque(p, rows.w)) {
+                fogRow(p, p, rows.w, a);
+                continue;
             }
+            straightRow(p, buf.data(), rows.w);
+            fogRow(buf.data(), buf.data(), rows.w, a);
+            premulRow(buf.data(), p, rows.w);
         }
     });
     return true;
@@ -825,7 +882,7 @@ COFFREL_PIXEL_LOOP void noiseRowSkipping(uint8_t* __restrict p, const float* __r
 
 bool cSurfaceProcess::AddNoise(const SurfacePtr& tsrf, int32_t Factor)
 {
-    Bound b(tsrf);
+    Bound b(tsrf, false);
     if (!b)
         return false;
     const int W = b.w();
@@ -837,17 +894,26 @@ bool cSurfaceProcess::AddNoise(const SurfacePtr& tsrf, int32_t Factor)
             const int w = W, f = Factor;
             const double sp = span;
             std::vector<float> numbers(3 * size_t(w));
+            std::vector<uint32_t> buf(static_cast<size_t>(w));
             for (int y = y0; y < y1; ++y) {
-                uint8_t* p = b.row(y);
+                uint32_t* const row = b.wrow(y);
                 int visible = 0;
                 for (int x = 0; x < w; ++x)
-                    visible += p[4 * x + 3] != 0;
+                    visible += (row[x] >> 24) != 0;
                 takeDraws(draw, numbers.data(), 3 * visible);
                 const float* d = numbers.data();
+                // A row with transparency goes straight and back; its transparent pixels come back the word 0.
+                const bool opaque = rowOpaque(row, w);
+                uint32_t* const q = opaque ? row : buf.data();
+                if (!opaque)
+                    straightRow(row, q, w);
+                uint8_t* p = reinterpret_cast<uint8_t*>(q);
                 if (visible == w)
                     noiseRow(p, d, w, sp, f);
                 else
                     noiseRowSkipping(p, d, w, sp, f);
+                if (!opaque)
+                    premulRow(q, row, w);
             }
         });
     return true;
@@ -1243,7 +1309,7 @@ bool cSurfaceProcess::PurpleRain(const SurfacePtr& tsrf)
 bool cSurfaceProcess::EffectX(const SurfacePtr& tsrf, int16_t Strength, float& Wave, int16_t Eff)
 {
     Wave = Wave / 10.0f;
-    Bound b(tsrf);
+    Bound b(tsrf, false);
     if (!b)
         return false;
     const int W = b.w(), H = b.h();
@@ -1251,26 +1317,56 @@ bool cSurfaceProcess::EffectX(const SurfacePtr& tsrf, int16_t Strength, float& W
         return true;
     const int last = 4 * W - 1;
     const float wave = Wave;
-    // Every row moves within itself; the shift of a row depends on the row alone.
+    // Every row moves within itself; the shift of a row depends on the row alone. A row with transparency goes
+    // straight and back around it.
     forBands(H, [&](int y0, int y1) {
+        std::vector<uint32_t> buf(static_cast<size_t>(W));
         for (int y = y0; y < y1; ++y) {
+            uint32_t* const row = b.wrow(y);
+            const bool opaque = rowOpaque(row, W);
+            if (!opaque)
+                straightRow(row, buf.data(), W);
             const float a = static_cast<float>(double(wave) * y / 180.0 * 3.14);
             float d = 0.0f;
             if (Eff == 0)
                 d = static_cast<float>(std::cos(double(a)) * Strength);
             if (Eff == 1)
                 d = static_cast<float>(std::abs(std::cos(double(a)) * Strength));
-            uint8_t* p = b.row(y);
+            uint8_t* p = reinterpret_cast<uint8_t*>(opaque ? row : buf.data());
             const uint8_t* src = d >= 0 ? p : p + 4 * (W - 1);
             const uint8_t sb = src[0], sg = src[1], sr = src[2];
             for (int x = 0; x < W; ++x)
                 p[4 * x] = sb, p[4 * x + 1] = sg, p[4 * x + 2] = sr;
-            for (int x = 0; x < W; ++x)
-                for (int k : {2, 1, 0}) {
-                    const int64_t from = nearest(double(d) + 4 * x + k);
-                    if (from >= 0 && from <= last)
-                        p[4 * x + k] = p[from];
-                }
+            // Byte i reads byte nearest(d + i): d + i is exact, so that is i moved by nearest(d), or, where d lies
+            // halfway between two whole numbers, by the one that makes the sum even: one move for the even bytes
+            // (blue, red) and one for the odd (green).
+            const int sEven = int(nearest(double(d))), sOdd = int(nearest(double(d) + 1.0)) - 1;
+            const int s2 = sEven, s1 = sOdd, s0 = sEven;
+            // Pixels whose reads all fall inside the row: x in [lo, hi).
+            const int lo = std::min(W, std::max(0, (-std::min({s0, s1 + 1, s2 + 2}) + 3) / 4));
+            const int room = last - std::max({s0, s1 + 1, s2 + 2});
+            const int hi = room < 0 ? lo : std::max(lo, std::min(W, room / 4 + 1));
+            auto edge = [p, last, s0, s1, s2](int x) {
+                const int i = 4 * x;
+                if (i + 2 + s2 >= 0 && i + 2 + s2 <= last)
+                    p[i + 2] = p[i + 2 + s2];
+                if (i + 1 + s1 >= 0 && i + 1 + s1 <= last)
+                    p[i + 1] = p[i + 1 + s1];
+                if (i + s0 >= 0 && i + s0 <= last)
+                    p[i] = p[i + s0];
+            };
+            for (int x = 0; x < lo; ++x)
+                edge(x);
+            for (int x = lo; x < hi; ++x) {
+                uint8_t* q = p + 4 * x;
+                q[2] = q[2 + s2];
+                q[1] = q[1 + s1];
+                q[0] = q[s0];
+            }
+            for (int x = hi; x < W; ++x)
+                edge(x);
+            if (!opaque)
+                premulRow(buf.data(), row, W);
         }
     });
     return true;
@@ -1290,43 +1386,113 @@ bool cSurfaceProcess::BrightenPic(const SurfacePtr& tsrf, int16_t FC)
     return mapChannels(tsrf, true, L, L, L);
 }
 
+namespace {
+// One rim pixel of a mosaic block: each colour byte moved by its own number d as nearest(c - (10 d - 5)), clamped.
+// The sums stay far below 2^51, where nearest() is adding and taking away 1.5 x 2^52.
+inline uint8_t rimByte(uint8_t c, float d)
+{
+    constexpr double kShift = 6755399441055744.0;
+    const double v = double(c) - (10.0 * double(d) - 5.0);
+    const int t = int((v + kShift) - kShift);
+    return static_cast<uint8_t>(t > 255 ? 255 : (t <= 0 ? 0 : t));
+}
+}  // namespace
+
 bool cSurfaceProcess::Mozaic2(const SurfacePtr& tsrf, int16_t Br)
 {
-    Bound b(tsrf);
+    Bound b(tsrf, false);
     if (!b)
         return false;
-    if (Br < 1)
-        return true;  // no block fits; a zero size would never advance
     const int W = b.w(), H = b.h(), half = Br / 2;
-    if (H - 1 - Br < 0 || W - 1 - Br < 0)
+    // Rows with transparency go straight and back as the rule works on them, and all of them, as a binding of the
+    // straight colours does, where no block reaches.
+    auto roundTrip = [&b, W](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            if (!rowOpaque(b.wrow(y), W)) {
+                straightRow(b.wrow(y), b.wrow(y), W);
+                premulRow(b.wrow(y), b.wrow(y), W);
+            }
+    };
+    if (Br < 1) {
+        roundTrip(0, H);
+        return true;  // no block fits; a zero size would never advance
+    }
+    if (H - 1 - Br < 0 || W - 1 - Br < 0) {
+        roundTrip(0, H);
         return true;
+    }
     // Blocks of one block row are independent of every other: block rows run in bands. Each block draws three
-    // numbers for every pixel of its rim, block by block in order.
+    // numbers for every pixel of its rim, block by block in order, walking its columns and down each column.
+    // A block row's numbers are taken at once and its pixels visited row by row: rimAt gives the place of a
+    // pixel of the block in that walk (-1 inside the rim, where the block's centre colour goes).
     const int blockRows = (H - 1 - Br) / Br + 1, blocksAcross = (W - 1 - Br) / Br + 1;
     const int64_t inner = int64_t(std::max(0, Br - 2)) * std::max(0, Br - 2);
-    const int64_t perBlockRow = int64_t(blocksAcross) * (int64_t(Br) * Br - inner) * 3;
+    const int rim = int(int64_t(Br) * Br - inner);
+    const int64_t perBlockRow = int64_t(blocksAcross) * rim * 3;
+    std::vector<int> rimAt(size_t(Br) * Br, -1);  // index j * Br + i for column i, row j of the block
+    for (int i = 0, n = 0; i < Br; ++i)
+        for (int j = 0; j < Br; ++j)
+            if (i == 0 || i == Br - 1 || j == 0 || j == Br - 1)
+                rimAt[size_t(j) * Br + i] = n++;
     forBandsDrawing(
         blockRows, 2, [&](int r0, int r1) { return int64_t(r1 - r0) * perBlockRow; },
-        [&b, W, Br, half](int r0, int r1, auto& draw) {
+        [&b, &rimAt, Br, half, blocksAcross, rim, perBlockRow](int r0, int r1, auto& draw) {
             // Locals the pixel stores cannot be taken to change.
             uint8_t* const data = b.row(0);
             const ptrdiff_t stride = b.stride();
-            const int w = W, br = Br, hf = half;
-            for (int y0 = r0 * br; y0 < r1 * br; y0 += br)
-                for (int x0 = 0; x0 <= w - 1 - br; x0 += br) {
-                    const uint8_t* s = data + (y0 + hf) * stride + 4 * (x0 + hf);
-                    const uint8_t sb = s[0], sg = s[1], sr = s[2];
-                    for (int x = x0; x < x0 + br; ++x)
-                        for (int y = y0; y < y0 + br; ++y) {
-                            uint8_t* p = data + y * stride + 4 * x;
-                            if (x != x0 && x != x0 + br - 1 && y != y0 && y != y0 + br - 1) {
-                                p[0] = sb, p[1] = sg, p[2] = sr;
-                            } else {
-                                for (int k : {2, 1, 0})
-                                    p[k] = static_cast<uint8_t>(clampI(nearest(p[k] - (10.0 * double(draw()) - 5.0))));
-                            }
-                        }
+            const int br = Br, hf = half, across = blocksAcross, per = 3 * rim;
+            const int* const at = rimAt.data();
+            std::vector<float> numbers(static_cast<size_t>(perBlockRow));
+            std::vector<uint32_t> centre(static_cast<size_t>(across));
+            std::vector<char> translucent(static_cast<size_t>(br));
+            const int w = b.w();
+            for (int r = r0; r < r1; ++r) {
+                const int y0 = r * br;
+                for (int j = 0; j < br; ++j) {
+                    uint32_t* const row = reinterpret_cast<uint32_t*>(data + (y0 + j) * stride);
+                    translucent[size_t(j)] = !rowOpaque(row, w);
+                    if (translucent[size_t(j)])
+                        straightRow(row, row, w);
                 }
+                takeDraws(draw, numbers.data(), int(perBlockRow));
+                // A block's centre lies inside the block, so no block before it changes it, and the block reads it
+                // before it changes any pixel.
+                for (int k = 0; k < across; ++k)
+                    centre[size_t(k)] = reinterpret_cast<const uint32_t*>(data + (y0 + hf) * stride)[k * br + hf];
+                auto rimPixel = [](uint8_t* p, const float* e) {  // e: the numbers for red, green, blue
+                    p[2] = rimByte(p[2], e[0]);
+                    p[1] = rimByte(p[1], e[1]);
+                    p[0] = rimByte(p[0], e[2]);
+                };
+                for (int j = 0; j < br; ++j) {
+                    uint8_t* const row = data + (y0 + j) * stride;
+                    const int* const rowAt = at + size_t(j) * br;
+                    const bool edgeRow = j == 0 || j == br - 1;
+                    for (int k = 0; k < across; ++k) {
+                        const float* const d = numbers.data() + size_t(k) * per;
+                        uint8_t* const p = row + 4 * size_t(k) * br;
+                        if (edgeRow) {
+                            for (int i = 0; i < br; ++i)
+                                rimPixel(p + 4 * i, d + 3 * rowAt[i]);
+                            continue;
+                        }
+                        // A row between the block's first and last: its two ends on the rim, the centre's colour
+                        // between them, alpha kept.
+                        rimPixel(p, d + 3 * rowAt[0]);
+                        const uint32_t c = centre[size_t(k)] & 0x00FFFFFFu;
+                        uint32_t* const q = reinterpret_cast<uint32_t*>(p);
+                        for (int i = 1; i < br - 1; ++i)
+                            q[i] = (q[i] & 0xFF000000u) | c;
+                        rimPixel(p + 4 * (br - 1), d + 3 * rowAt[br - 1]);
+                    }
+                }
+                for (int j = 0; j < br; ++j)
+                    if (translucent[size_t(j)]) {
+                        uint32_t* const row = reinterpret_cast<uint32_t*>(data + (y0 + j) * stride);
+                        premulRow(row, row, w);
+                    }
+            }
         });
+    roundTrip(blockRows * Br, H);
     return true;
 }

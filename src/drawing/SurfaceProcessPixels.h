@@ -266,7 +266,7 @@ inline bool mapChannels(const SurfacePtr& s, bool skipTransparent, const uint8_t
 // moved on past them all; a stand-in generator is drawn from directly, in one band of every row.
 //
 // The numbers of the program's generator come through a DrawStream: the generator's sequence in order, made a block
-// at a time by four copies a quarter of a block apart, so that four of its steps overlap.
+// at a time by eight copies an eighth of a block apart, so that eight of its steps overlap.
 class DrawStream {
 public:
     explicit DrawStream(const coffrel::Random& start) : m_next(start) {}
@@ -291,22 +291,18 @@ public:
     quint64 drawn() const { return m_blocks * quint64(kBlock) - quint64(kBlock - m_at); }
 
 private:
-    static constexpr int kQuarter = 1024, kBlock = 4 * kQuarter;
+    static constexpr int kCopies = 8, kPart = 1024, kBlock = kCopies * kPart;
     void refill()
     {
-        coffrel::Random r0 = m_next, r1 = r0;
-        r1.skip(kQuarter);
-        coffrel::Random r2 = r1;
-        r2.skip(kQuarter);
-        coffrel::Random r3 = r2;
-        r3.skip(kQuarter);
-        for (int i = 0; i < kQuarter; ++i) {
-            m_buf[i] = r0.nextFloatOwn();
-            m_buf[kQuarter + i] = r1.nextFloatOwn();
-            m_buf[2 * kQuarter + i] = r2.nextFloatOwn();
-            m_buf[3 * kQuarter + i] = r3.nextFloatOwn();
+        coffrel::Random r[kCopies] = {m_next, m_next, m_next, m_next, m_next, m_next, m_next, m_next};
+        for (int c = 1; c < kCopies; ++c) {
+            r[c] = r[c - 1];
+            r[c].skip(kPart);
         }
-        m_next = r3;
+        for (int i = 0; i < kPart; ++i)
+            for (int c = 0; c < kCopies; ++c)
+                m_buf[c * kPart + i] = r[c].nextFloatOwn();
+        m_next = r[kCopies - 1];  // past the block's last number
         m_at = 0;
         ++m_blocks;
     }

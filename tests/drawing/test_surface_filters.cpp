@@ -1,6 +1,11 @@
 // Artistic, neighbourhood, relief, texture, dither and tone filters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "common/Random.h"
+
 #include "SurfaceFixture.h"
 #include "drawing/SurfaceProcess.h"
 
@@ -391,5 +396,165 @@ TEST(NeighbourFilters, RowSmearOfEffectX)
     // d = 4 on both rows (cos of a tiny angle): every byte copied from 4 bytes on, the row first smeared.
     EXPECT_EQ(s.get(3, 0), opaque(0, 5, 6));
     EXPECT_EQ(s.get(0, 1), opaque(1, 5, 6));
+}
+// The row rules against the pixel walks as the rules state them, on pictures with transparent and translucent
+// pixels, over arguments the colour operations do not use: the walk's bytes, every one.
+std::vector<uint8_t> straightBytes(const Srf& s)
+{
+    std::vector<uint8_t> v;
+    for (int y = 0; y < s.h(); ++y)
+        for (int x = 0; x < s.w(); ++x) {
+            const uint32_t w = s.get(x, y);
+            v.insert(v.end(), {uint8_t(w), uint8_t(w >> 8), uint8_t(w >> 16), uint8_t(w >> 24)});
+        }
+    return v;
+}
+void putStraight(Srf& s, const std::vector<uint8_t>& v)
+{
+    for (int y = 0; y < s.h(); ++y)
+        for (int x = 0; x < s.w(); ++x) {
+            const uint8_t* p = &v[4 * (size_t(y) * s.w() + x)];
+            s.set(x, y, argb(p[3], p[2], p[1], p[0]));
+        }
+}
+void paintMixed(Srf& s)
+{
+    s.fillWith([](int x, int y) {
+        const uint32_t a = (x + 2 * y) % 5 == 0 ? 0 : (x * 29 + y * 7) % 3 == 0 ? 255 : (x * 41 + y * 13) % 256;
+        return argb(a, (x * 37 + y * 11) & 255, (x * 5 + y * 23) & 255, ((x ^ y) * 13) & 255);
+    });
+}
+
+TEST(RowRules, EffectXMovesEveryByteAsTheWalkDoes)
+{
+    struct Case {
+        int16_t strength;
+        float wave;
+        int16_t eff;
+    };
+    const Case cases[] = {{4, 3.0f, 1}, {4, 3.0f, 0}, {-3, 7.0f, 0}, {9, 25.0f, 0}, {-9, 25.0f, 1},
+                          {2, 0.0f, 1}, {200, 3.0f, 1}, {-200, 3.0f, 0}, {5, 3.0f, 2}, {1, 40.0f, 0}};
+    for (const Case& c : cases) {
+        Srf s(13, 40);
+        paintMixed(s);
+        std::vector<uint8_t> want = straightBytes(s);
+        const int W = s.w(), last = 4 * W - 1;
+        const float wave = c.wave / 10.0f;
+        for (int y = 0; y < s.h(); ++y) {
+            const float a = static_cast<float>(double(wave) * y / 180.0 * 3.14);
+            float d = 0.0f;
+            if (c.eff == 0)
+                d = static_cast<float>(std::cos(double(a)) * c.strength);
+            if (c.eff == 1)
+                d = static_cast<float>(std::abs(std::cos(double(a)) * c.strength));
+            uint8_t* p = &want[4 * size_t(y) * W];
+            const uint8_t* src = d >= 0 ? p : p + 4 * (W - 1);
+            const uint8_t sb = src[0], sg = src[1], sr = src[2];
+            for (int x = 0; x < W; ++x)
+                p[4 * x] = sb, p[4 * x + 1] = sg, p[4 * x + 2] = sr;
+            for (int x = 0; x < W; ++x)
+                for (int k : {2, 1, 0}) {
+                    const double from = std::nearbyint(double(d) + 4 * x + k);
+                    if (from >= 0 && from <= last)
+                        p[4 * x + k] = p[int(from)];
+                }
+        }
+        Srf expected(13, 40);
+        putStraight(expected, want);
+        cSurfaceProcess e;
+        float w = c.wave;
+        ASSERT_TRUE(e.EffectX(s.s, c.strength, w, c.eff));
+        EXPECT_EQ(s.words(), expected.words()) << c.strength << " " << c.wave << " " << c.eff;
+    }
+}
+
+TEST(RowRules, MozaicTakesEveryNumberWhereTheWalkDoes)
+{
+    for (int16_t br : {1, 2, 3, 5, 8, 22}) {
+        Srf s(23, 19);
+        paintMixed(s);
+        std::vector<uint8_t> want = straightBytes(s);
+        const int W = s.w(), H = s.h(), half = br / 2;
+        coffrel::Random ref(77u);
+        for (int y0 = 0; y0 <= H - 1 - br; y0 += br)
+            for (int x0 = 0; x0 <= W - 1 - br; x0 += br) {
+                const uint8_t* c = &want[4 * (size_t(y0 + half) * W + x0 + half)];
+                const uint8_t cb = c[0], cg = c[1], cr = c[2];
+                for (int x = x0; x < x0 + br; ++x)
+                    for (int y = y0; y < y0 + br; ++y) {
+                        uint8_t* p = &want[4 * (size_t(y) * W + x)];
+                        if (x != x0 && x != x0 + br - 1 && y != y0 && y != y0 + br - 1) {
+                            p[0] = cb, p[1] = cg, p[2] = cr;
+                            continue;
+                        }
+                        for (int k : {2, 1, 0}) {
+                            const double v = std::nearbyint(p[k] - (10.0 * double(ref.nextFloat()) - 5.0));
+                            p[k] = uint8_t(std::clamp(v, 0.0, 255.0));
+                        }
+                    }
+            }
+        Srf expected(23, 19);
+        putStraight(expected, want);
+        coffrel::Random fixed(77u);
+        coffrel::setAppRandom(&fixed);
+        cSurfaceProcess e;
+        ASSERT_TRUE(e.Mozaic2(s.s, br));
+        coffrel::setAppRandom(nullptr);
+        EXPECT_EQ(s.words(), expected.words()) << br;
+        EXPECT_EQ(fixed.next(), ref.next()) << br;  // the generator left where the walk leaves it
+    }
+}
+TEST(RowRules, MozaicRowsOutsideTheBlocksGoStraightAndBack)
+{
+    // A stored colour above its alpha comes back capped at the alpha from the straight form, in the rows no block
+    // reaches as in those it does, and when no block fits at all.
+    for (int16_t br : {0, 3, 9}) {
+        Srf s(6, 9, opaque(1, 2, 3));
+        *s.raw(4, 8) = 0x10FF0000u;
+        *s.raw(5, 1) = 0x10FF0000u;
+        s.s->markDirty();
+        cSurfaceProcess e;
+        Seq q{{0.5f}};
+        ASSERT_TRUE(e.Mozaic2(s.s, br));
+        EXPECT_EQ(s.pre(4, 8), 0x10100000u) << br;
+        EXPECT_EQ(s.pre(5, 1), 0x10100000u) << br;
+    }
+}
+
+TEST(RowRules, WoodcutJudgesStraightColoursAndKeepsTheLastRow)
+{
+    Srf s(3, 3);
+    s.set(0, 0, argb(100, 200, 200, 200));  // straight lightness 200: black
+    s.set(1, 0, argb(100, 40, 40, 40));     // 40: white
+    s.set(2, 0, 0);                         // transparent: lightness 0, white
+    s.set(0, 1, opaque(120, 150, 100));     // nearest(90 + 36 + 10) = 136: black
+    *s.raw(1, 2) = 0x10FF0000u;             // a stored colour above its alpha, in the last row
+    s.s->markDirty();
+    cSurfaceProcess e;
+    e.sub_铅笔画与木雕(s.s, 128, false);
+    EXPECT_EQ(s.pre(0, 0), opaque(0, 0, 0));
+    EXPECT_EQ(s.pre(1, 0), opaque(255, 255, 255));
+    EXPECT_EQ(s.pre(2, 0), opaque(255, 255, 255));
+    EXPECT_EQ(s.pre(0, 1), opaque(0, 0, 0));
+    EXPECT_EQ(s.pre(1, 2), 0x10100000u);  // kept, as it comes back from the straight form
+    EXPECT_EQ(s.pre(0, 2), opaque(0, 0, 0));
+}
+
+TEST(RowRules, FogOfAnyStrengthCapsAt255)
+{
+    for (int32_t c : {2000000000, -2147483647 - 1}) {
+        Srf s(3, 2);
+        s.set(0, 0, argb(128, 10, 20, 30));
+        s.set(1, 0, opaque(1, 2, 3));
+        s.set(2, 0, 0);
+        s.set(0, 1, opaque(200, 100, 0));
+        Seq q{{0.99f, 0.5f}};
+        cSurfaceProcess e;
+        ASSERT_TRUE(e.Fog(s.s, c));
+        EXPECT_EQ(s.get(0, 0), argb(128, 255, 255, 255)) << c;
+        EXPECT_EQ(s.get(1, 0), opaque(255, 255, 255)) << c;
+        EXPECT_EQ(s.pre(2, 0), 0u) << c;
+        EXPECT_EQ(s.get(0, 1), opaque(255, 255, 255)) << c;
+    }
 }
 }  // namespace
