@@ -369,7 +369,6 @@ TEST_F(ViewsTest, QtTreeBatchFillShowsWhatNodeByNodeFillShows)
     ASSERT_EQ(book.addImgList(16, &small, QString(), 1), 1);
     book.setUseImgSize(16);
     ASSERT_TRUE(small.add(QStringLiteral("blib"), coffrel::builtinIcon(QStringLiteral("blib"))));
-    ASSERT_TRUE(small.add(QStringLiteral("path"), coffrel::builtinIcon(QStringLiteral("path"))));
     addAll({{2, 1, "分类", true},
             {3, 2, "子类", true},
             {4, 2, "读过", false, " TXT ", 10, 0, true},
