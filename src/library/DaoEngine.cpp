@@ -228,6 +228,16 @@ bool headerLooksWhole(const QString& path, QString* err)
 
 }  // namespace
 
+qint8 columnKind(sqlite3_stmt* st, int col)
+{
+    return declaredKind(st, col);
+}
+
+QVariant looseColumn(sqlite3_stmt* st, int col, qint8 kind)
+{
+    return readLoose(st, col, kind);
+}
+
 QString quotedName(const QString& name)
 {
     QString s = name;

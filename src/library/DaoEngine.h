@@ -72,6 +72,11 @@ private:
 class Database;
 
 // A read-only result of a SELECT, read row by row.
+// A result column's value as Query::value reads it: by the column's declared type where it comes straight from
+// a table (`kind` from columnKind), else by what the row holds.
+qint8 columnKind(sqlite3_stmt* st, int col);
+QVariant looseColumn(sqlite3_stmt* st, int col, qint8 kind);
+
 class Query {
 public:
     ~Query();

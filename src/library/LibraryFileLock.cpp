@@ -72,6 +72,17 @@ QString LibraryFileLock::acquire(const QString& path)
     return QString();
 }
 
+void LibraryFileLock::takeFrom(LibraryFileLock& other)
+{
+    if (&other == this)
+        return;
+    release();
+    m_held = other.m_held;
+    m_dev = other.m_dev;
+    m_ino = other.m_ino;
+    other.m_held = false;
+}
+
 void LibraryFileLock::release()
 {
     if (!m_held)

@@ -21,6 +21,8 @@ public:
     // by this object is let go first.
     QString acquire(const QString& path);
     void release();
+    // Takes over what `other` holds (letting go of its own first); `other` then holds nothing.
+    void takeFrom(LibraryFileLock& other);
     bool held() const { return m_held; }
 
     // Whether any library object, of this process or another, has the file open now.

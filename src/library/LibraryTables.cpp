@@ -97,6 +97,7 @@ QString fieldText(const QVariant& v)
 QString LibraryTables::open(std::unique_ptr<Database> opened)
 {
     ++m_openSerial;
+    forgetListings();
     m_lastId = 0;
     m_open = false;
     m_noteOK = m_bookmarkOK = m_fileOK = false;
@@ -112,6 +113,7 @@ QString LibraryTables::open(std::unique_ptr<Database> opened)
         return err;
     }
     auto fail = [this](const QString& why) {
+        forgetListings();
         m_tree.reset();
         m_nr.reset();
         m_db.reset();
@@ -173,6 +175,7 @@ QString LibraryTables::open(std::unique_ptr<Database> opened)
 
 void LibraryTables::close()
 {
+    forgetListings();
     m_file.reset();
     m_bookmark.reset();
     m_note.reset();
@@ -184,14 +187,34 @@ void LibraryTables::close()
     m_open = false;
 }
 
+std::unique_ptr<LibraryTables::ClosedConnection> LibraryTables::closeKeepingConnection()
+{
+    forgetListings();
+    std::unique_ptr<ClosedConnection> c;
+    if (m_db || m_fileLock.held()) {
+        c = std::make_unique<ClosedConnection>();
+        c->file = std::move(m_file);
+        c->bookmark = std::move(m_bookmark);
+        c->note = std::move(m_note);
+        c->tree = std::move(m_tree);
+        c->nr = std::move(m_nr);
+        c->db = std::move(m_db);
+        c->lock.takeFrom(m_fileLock);
+    }
+    close();  // what is left: the flags
+    return c;
+}
+
 void LibraryTables::setTree(std::unique_ptr<Recordset> rs)
 {
+    forgetListings();
     m_tree = std::move(rs);
     m_open = true;
 }
 
 void LibraryTables::setNr(std::unique_ptr<Recordset> rs)
 {
+    forgetListings();
     m_nr = std::move(rs);
     m_open = true;
 }
@@ -304,50 +327,6 @@ bool LibraryTables::listable(qint32 pid) const
     return true;
 }
 
-bool LibraryTables::childRows(qint32 pid, QList<ChildRow>& out, int columns)
-{
-    out.clear();
-    if (!listable(pid))
-        return false;
-    const bool content = (columns & ChildContent) && m_nr;
-    const bool dates = columns & ChildDates;
-    QString sql = QStringLiteral("SELECT t.id, t.bt, t.path, t.size, t.attr, t.readed");
-    if (dates)
-        sql += QStringLiteral(", t.dt");
-    if (content)
-        sql += QStringLiteral(", n.gs, n.size, n.zed");
-    sql += QStringLiteral(" FROM %1 t").arg(dao::quotedName(m_tree->name()));
-    // The content row of each child (the content table's key is unique).
-    if (content)
-        sql += QStringLiteral(" LEFT JOIN %1 n ON n.id = t.id").arg(dao::quotedName(m_nr->name()));
-    // Ids are 32-bit: a row with a larger id (or one that is no number) is damage, no child.
-    sql += QStringLiteral(" WHERE t.pid = ?1 AND t.id IS NOT ?1 AND typeof(t.id) = 'integer'"
-                          " AND t.id BETWEEN -2147483648 AND 2147483647 ORDER BY t.id, t.rowid");
-    auto q = m_db->openQuery(sql, {pid});
-    if (!q)
-        return false;
-    while (q->next()) {
-        ChildRow r;
-        r.id = q->value(0).toInt();
-        r.pid = pid;
-        r.title = fieldText(q->value(1));
-        r.path = q->value(2).toBool();
-        r.size = q->value(3).toInt();
-        r.attr = q->value(4).toInt();
-        r.readed = q->value(5).toBool();
-        int c = 6;
-        if (dates)
-            r.dt = q->value(c++).toDateTime();
-        if (content) {
-            r.format = fieldText(q->value(c++)).remove(QLatin1Char(' ')).toLower();
-            r.contentSize = q->value(c++).toInt();
-            r.zed = q->value(c++).toBool();
-        }
-        out.append(std::move(r));
-    }
-    return q->error().isEmpty();
-}
-
 namespace {
 // Column values read as the typed fields read them: a number field that holds no 32-bit integer is Null (0), a
 // Yes/No field is set when it holds a number other than 0.
@@ -362,7 +341,93 @@ bool boolColumn(sqlite3_stmt* st, int c)
 {
     return sqlite3_column_type(st, c) != SQLITE_NULL && sqlite3_column_int64(st, c) != 0;
 }
+// Column values exactly as the query layer's values read them (dao::looseColumn), the usual kinds without a
+// QVariant: a Long field (kind 3), a Yes/No field (kind 1), a text.
+qint32 intAt(sqlite3_stmt* st, int c, qint8 kind)
+{
+    return kind == 3 ? longColumn(st, c) : coffrel::dao::looseColumn(st, c, kind).toInt();
+}
+bool boolAt(sqlite3_stmt* st, int c, qint8 kind)
+{
+    return kind == 1 ? boolColumn(st, c) : coffrel::dao::looseColumn(st, c, kind).toBool();
+}
+QString textAt(sqlite3_stmt* st, int c, qint8 kind)
+{
+    if (kind == 0 && sqlite3_column_type(st, c) == SQLITE_TEXT)
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c))
+            .trimmed();
+    return fieldText(coffrel::dao::looseColumn(st, c, kind));
+}
 }  // namespace
+
+void LibraryTables::forgetListings()
+{
+    for (KeptListing& k : m_listings) {
+        if (k.stmt)
+            sqlite3_finalize(k.stmt);
+        k = KeptListing();
+    }
+}
+
+bool LibraryTables::childRows(qint32 pid, QList<ChildRow>& out, int columns)
+{
+    out.clear();
+    if (!listable(pid))
+        return false;
+    const bool content = (columns & ChildContent) && m_nr;
+    const bool dates = columns & ChildDates;
+    // One statement a column set, prepared on the first listing of this opening and kept for the next ones.
+    KeptListing& kept = m_listings[(content ? 1 : 0) | (dates ? 2 : 0)];
+    if (!kept.stmt) {
+        QString sql = QStringLiteral("SELECT t.id, t.bt, t.path, t.size, t.attr, t.readed");
+        if (dates)
+            sql += QStringLiteral(", t.dt");
+        if (content)
+            sql += QStringLiteral(", n.gs, n.size, n.zed");
+        sql += QStringLiteral(" FROM %1 t").arg(dao::quotedName(m_tree->name()));
+        // The content row of each child (the content table's key is unique).
+        if (content)
+            sql += QStringLiteral(" LEFT JOIN %1 n ON n.id = t.id").arg(dao::quotedName(m_nr->name()));
+        // Ids are 32-bit: a row with a larger id (or one that is no number) is damage, no child.
+        sql += QStringLiteral(" WHERE t.pid = ?1 AND t.id IS NOT ?1 AND typeof(t.id) = 'integer'"
+                              " AND t.id BETWEEN -2147483648 AND 2147483647 ORDER BY t.id, t.rowid");
+        kept.stmt = m_db->prepare(sql.toUtf8());
+        if (!kept.stmt)
+            return false;
+        kept.kinds.clear();
+        for (int c = 0; c < sqlite3_column_count(kept.stmt); ++c)
+            kept.kinds.append(dao::columnKind(kept.stmt, c));
+    }
+    sqlite3_stmt* st = kept.stmt;
+    const QList<qint8>& kinds = kept.kinds;
+    sqlite3_bind_int(st, 1, pid);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        ChildRow r;
+        r.id = intAt(st, 0, kinds[0]);
+        r.pid = pid;
+        r.title = textAt(st, 1, kinds[1]);
+        r.path = boolAt(st, 2, kinds[2]);
+        r.size = intAt(st, 3, kinds[3]);
+        r.attr = intAt(st, 4, kinds[4]);
+        r.readed = boolAt(st, 5, kinds[5]);
+        int c = 6;
+        if (dates) {
+            r.dt = dao::looseColumn(st, c, kinds[c]).toDateTime();
+            ++c;
+        }
+        if (content) {
+            r.format = textAt(st, c, kinds[c]).remove(QLatin1Char(' ')).toLower();
+            ++c;
+            r.contentSize = intAt(st, c, kinds[c]);
+            ++c;
+            r.zed = boolAt(st, c, kinds[c]);
+        }
+        out.append(std::move(r));
+    }
+    sqlite3_reset(st);
+    return rc == SQLITE_DONE;
+}
 
 bool LibraryTables::childSizes(qint32 pid, QList<ChildSize>& out)
 {

@@ -64,11 +64,25 @@ public:
     using Database = dao::Database;
     using Recordset = dao::Recordset;
 
+    LibraryTables() = default;
+    ~LibraryTables() { forgetListings(); }
+    LibraryTables(const LibraryTables&) = delete;
+    LibraryTables& operator=(const LibraryTables&) = delete;
+
     // Opens the file named by dbName() with its tree and content tables (the note, bookmark and file tables are
     // made where missing; an empty tree gets its root). Empty on success, else the reason. `opened` is the file
     // already opened by the library check (clsDAODB::openLibraryFile), taken over instead of a second opening.
     QString open(std::unique_ptr<Database> opened = nullptr);
     void close();
+    // What close() tears down: the connection, its cursors and this object's share of the file lock.
+    struct ClosedConnection {
+        LibraryFileLock lock;  // let go last
+        std::unique_ptr<Database> db;
+        std::unique_ptr<Recordset> nr, tree, note, bookmark, file;
+    };
+    // close(), the tearing down left to the caller (null when nothing was open): the library counts as closed at
+    // once, while its connection lives until the answer is dropped.
+    std::unique_ptr<ClosedConnection> closeKeepingConnection();
 
     const QString& dbName() const { return m_dbName; }
     void setDbName(const QString& s) { m_dbName = s; }
@@ -149,6 +163,14 @@ private:
     QString m_bookmarkTab = QStringLiteral("bookmark");
     QString m_fileTab = QStringLiteral("file");
     FolderPasswords* m_lockRule = nullptr;
+    // The child listing's statements, one a column set (ChildColumns), finalized before the connection closes.
+    struct KeptListing {
+        sqlite3_stmt* stmt = nullptr;
+        QList<qint8> kinds;  // the columns' declared kinds
+    };
+    KeptListing m_listings[4];
+    void forgetListings();
+
     LibraryFileLock m_fileLock;  // before the database: let go only after it is closed
     std::unique_ptr<Database> m_db;
     std::unique_ptr<Recordset> m_tree, m_nr, m_note, m_bookmark, m_file;

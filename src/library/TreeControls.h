@@ -4,11 +4,20 @@
 // runs without a display. Colours are 24-bit RGB values with red in the lowest byte. Image keys name
 // pictures of the image list attached to the view (common/ImageListControl.h). Combo and list boxes are
 // coffrel::ComboItems (common/ComboItems.h).
+#include <QList>
 #include <QString>
 
 #include "common/ImageListControl.h"
 
 namespace coffrel {
+
+// A node with everything it shows, for adding many at once (ITreeView::addNodes).
+struct TreeNodeSpec {
+    QString key, text, image, tag;
+    bool bold = false;
+    qint32 back = -1;  // -1: the view's own back colour
+    qint32 fore = -1;  // -1: the view's own text colour
+};
 
 class ITreeView {
 public:
@@ -20,6 +29,25 @@ public:
     virtual bool addNode(const QString& relativeKey, const QString& key, const QString& text) = 0;
     virtual bool hasNode(const QString& key) const = 0;
     virtual bool removeNode(const QString& key) = 0;
+    // Adds the nodes in order, as addNode followed by the setters would; a node whose key is present (or whose
+    // relative is missing) is left out. True when the last node was added.
+    virtual bool addNodes(const QString& relativeKey, const QList<TreeNodeSpec>& nodes)
+    {
+        bool added = false;
+        for (const TreeNodeSpec& n : nodes) {
+            added = addNode(relativeKey, n.key, n.text);
+            if (!added)
+                continue;
+            setNodeImage(n.key, n.image);
+            setNodeTag(n.key, n.tag);
+            setNodeBold(n.key, n.bold);
+            if (n.back != -1)
+                setNodeBackColor(n.key, n.back);
+            if (n.fore != -1)
+                setNodeForeColor(n.key, n.fore);
+        }
+        return added;
+    }
 
     virtual QString nodeText(const QString& key) const = 0;
     virtual void setNodeText(const QString& key, const QString& text) {}

@@ -249,43 +249,44 @@ bool ViewFiller::book2TVWzlx(coffrel::ITreeView* tvw1, qint32 pid, qint32 BKColo
     const coffrel::TreeColorSet& colours = coffrel::treeColors();
     QList<ChildRow> rows;
     m_tables.childRows(pid, rows, ChildContent);
+    QList<coffrel::TreeNodeSpec> nodes;
+    nodes.reserve(rows.size());
     for (const ChildRow& r : std::as_const(rows)) {
-        const QString key = coffrel::keyOfId(r.id);
-        const QString tag = !r.path ? QStringLiteral("nr") : pid == 0 ? QStringLiteral("zlx") : QStringLiteral("lx");
-        if (!tvw1->addNode(QString(), key, r.title))
-            return false;
-        qint32 fore;
+        coffrel::TreeNodeSpec n;
+        n.key = coffrel::keyOfId(r.id);
+        n.text = r.title;
+        n.tag = !r.path ? QStringLiteral("nr") : pid == 0 ? QStringLiteral("zlx") : QStringLiteral("lx");
+        n.bold = true;
         if (!r.path) {
-            tvw1->setNodeImage(key, iconIndex(r.format));
-            fore = colours.entry;
+            n.image = iconIndex(r.format);
+            n.fore = colours.entry;
         } else if (pid == 0) {
-            tvw1->setNodeImage(key, iconIndex(QStringLiteral("blib")));
-            fore = colours.top;
+            n.image = iconIndex(QStringLiteral("blib"));
+            n.fore = colours.top;
         } else {
-            tvw1->setNodeImage(key, iconIndex(QStringLiteral("path")));
-            fore = colours.category;
+            n.image = iconIndex(QStringLiteral("path"));
+            n.fore = colours.category;
         }
-        tvw1->setNodeTag(key, tag);
-        tvw1->setNodeBold(key, true);
         if (BKColor != coffrel::kKeepBackColour)
-            tvw1->setNodeBackColor(key, BKColor);
+            n.back = BKColor;
         if (r.readed) {
-            fore = colours.readed;
+            n.fore = colours.readed;
         } else if (r.path && pid == 0) {
             // The root's own colour is a light one: the title's colour on a back it stands out from (a dark tree),
             // else the title's background, the title keeping the tree's text colour.
             const qint32 rootColour = coffrel::rgbColour(192, 255, 255);
             const qint32 behind = BKColor != coffrel::kKeepBackColour ? BKColor : tvw1->viewBackColor();
             if (coffrel::contrastRatio(rootColour, behind) >= kReadableContrast) {
-                fore = rootColour;
+                n.fore = rootColour;
             } else {
-                tvw1->setNodeBackColor(key, rootColour);
-                fore = tvw1->viewTextColor();
+                n.back = rootColour;
+                n.fore = tvw1->viewTextColor();
             }
         }
-        tvw1->setNodeForeColor(key, fore);
+        nodes.append(std::move(n));
     }
-    return true;
+    // All at once: a view attaches them in one step.
+    return nodes.isEmpty() || tvw1->addNodes(QString(), nodes);
 }
 
 bool ViewFiller::addNode(coffrel::ITreeView* tvw1, qint32 id, bool ispath, const QString& pkey, const QString& bt,
@@ -295,35 +296,46 @@ bool ViewFiller::addNode(coffrel::ITreeView* tvw1, qint32 id, bool ispath, const
                      ispath ? QString() : formatOf(m_tables.nr(), id));
 }
 
+coffrel::TreeNodeSpec ViewFiller::nodeSpec(qint32 id, bool ispath, qint32 parentId, const QString& bt, bool readed,
+                                           qint32 BKColor, bool selected, const QString& format)
+{
+    const coffrel::TreeColorSet& colours = coffrel::treeColors();
+    coffrel::TreeNodeSpec n;
+    n.key = coffrel::keyOfId(id);
+    n.text = bt;
+    if (BKColor != coffrel::kKeepBackColour)
+        n.back = BKColor;
+    if (ispath) {
+        n.image = QStringLiteral("path");
+        n.tag = QStringLiteral("lx");
+        n.bold = true;
+        n.fore = readed ? colours.readed : parentId == 1 ? colours.top : colours.category;
+    } else {
+        n.image = iconIndex(format);
+        n.tag = QStringLiteral("nr");
+        n.bold = false;
+        n.fore = readed ? colours.readed : colours.entry;
+    }
+    if (selected)
+        n.fore = colours.selected;
+    return n;
+}
+
 bool ViewFiller::placeNode(coffrel::ITreeView* tvw1, qint32 id, bool ispath, const QString& pkey, const QString& bt,
                            bool readed, qint32 BKColor, bool selected, const QString& format)
 {
     const qint32 p = coffrel::idFromKey(pkey);
     if (!tvw1 || id <= 0 || p <= 0)
         return false;
-    const QString key = coffrel::keyOfId(id);
-    if (!tvw1->addNode(pkey, key, bt))
+    const coffrel::TreeNodeSpec n = nodeSpec(id, ispath, p, bt, readed, BKColor, selected, format);
+    if (!tvw1->addNode(pkey, n.key, n.text))
         return false;
-    const coffrel::TreeColorSet& colours = coffrel::treeColors();
-    qint32 fore;
-    if (ispath) {
-        tvw1->setNodeImage(key, QStringLiteral("path"));
-        tvw1->setNodeTag(key, QStringLiteral("lx"));
-        tvw1->setNodeBold(key, true);
-        if (BKColor != coffrel::kKeepBackColour)
-            tvw1->setNodeBackColor(key, BKColor);
-        fore = readed ? colours.readed : p == 1 ? colours.top : colours.category;
-    } else {
-        if (BKColor != coffrel::kKeepBackColour)
-            tvw1->setNodeBackColor(key, BKColor);
-        tvw1->setNodeImage(key, iconIndex(format));
-        tvw1->setNodeTag(key, QStringLiteral("nr"));
-        tvw1->setNodeBold(key, false);
-        fore = readed ? colours.readed : colours.entry;
-    }
-    if (selected)
-        fore = colours.selected;
-    tvw1->setNodeForeColor(key, fore);
+    if (n.back != -1)
+        tvw1->setNodeBackColor(n.key, n.back);
+    tvw1->setNodeImage(n.key, n.image);
+    tvw1->setNodeTag(n.key, n.tag);
+    tvw1->setNodeBold(n.key, n.bold);
+    tvw1->setNodeForeColor(n.key, n.fore);
     return true;
 }
 
@@ -332,16 +344,22 @@ bool ViewFiller::book2TVWsub(coffrel::ITreeView* tvw1, const QString& Key, bool 
     const qint32 p = coffrel::idFromKey(Key);
     if (!tvw1 || !m_tables.isOpen() || p <= 0)
         return false;
-    bool result = false;
     QList<ChildRow> rows;
     m_tables.childRows(p, rows, dofiles ? ChildContent : ChildPlain);
+    QList<coffrel::TreeNodeSpec> nodes;
+    nodes.reserve(rows.size());
+    bool lastListed = false;  // the last child listed is one a node can be made of
     for (const ChildRow& r : std::as_const(rows)) {
         if (!r.path && !dofiles)
             continue;
-        result = placeNode(tvw1, r.id, r.path, Key, r.title, r.readed, BKColor, (r.attr & kSelectedMark) != 0,
-                           r.format);
+        lastListed = r.id > 0;
+        if (lastListed)
+            nodes.append(
+                nodeSpec(r.id, r.path, p, r.title, r.readed, BKColor, (r.attr & kSelectedMark) != 0, r.format));
     }
-    return result;
+    // All at once: a view attaches them in one step. The answer is whether the last child went in.
+    const bool added = !nodes.isEmpty() && tvw1->addNodes(Key, nodes);
+    return lastListed && added;
 }
 
 // ---- List views ----------------------------------------------------------------------------------------

@@ -64,7 +64,9 @@ private:
         QString path;
     };
     ImgListRec* findImgList(qint32 sz);
-    // addNode with the entry's format known (empty for a folder).
+    // What a child node of parentId shows; addNode with the entry's format known (empty for a folder).
+    TreeNodeSpec nodeSpec(qint32 id, bool ispath, qint32 parentId, const QString& bt, bool readed, qint32 BKColor,
+                          bool selected, const QString& format);
     bool placeNode(ITreeView* tvw1, qint32 id, bool ispath, const QString& pkey, const QString& bt, bool readed,
                    qint32 BKColor, bool selected, const QString& format);
     qint32 listFill(qint32 pid, IListView* List1, bool keep, bool entriesOnly);

@@ -72,6 +72,9 @@ public:
                 std::unique_ptr<Database> checked);
     bool Initialize();
     void closeDB();
+    // closeDB, with the library's connection handed to the caller, to be torn down later (switching libraries:
+    // after the next library's tree shows). Null when no library was open.
+    std::unique_ptr<coffrel::library::LibraryTables::ClosedConnection> closeDBKeepingConnection();
     bool openOK() const { return m_tables.isOpen(); }
     Database* myDB() const { return m_tables.db(); }
     Recordset* myRS() const { return m_tables.tree(); }

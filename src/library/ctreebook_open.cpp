@@ -64,6 +64,13 @@ void ctreebook::closeDB()
     m_tables.close();
 }
 
+std::unique_ptr<LibraryTables::ClosedConnection> ctreebook::closeDBKeepingConnection()
+{
+    m_media.relockQueued();
+    m_passwords.forget();
+    return m_tables.closeKeepingConnection();
+}
+
 // ---- Cursor wrappers ---------------------------------------------------------------------------------
 
 static bool clampedNext(Recordset* rs)

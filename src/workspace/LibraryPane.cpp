@@ -204,7 +204,9 @@ bool LibraryPane::openLibrary(const QString& pathIn)
     }
     m_window.saveSettings();
     clearTree();
-    book()->closeDB();
+    // The library open so far is closed now; its connection (and the pages it read) is torn down once the
+    // next tree shows, or at once when this open fails.
+    std::unique_ptr<library::LibraryTables::ClosedConnection> previous = book()->closeDBKeepingConnection();
     m_window.setCurrentLibraryPath(path);
     book()->setMyDBName(path);
     book()->setMyTabName(QStringLiteral("tree"));
@@ -233,6 +235,10 @@ bool LibraryPane::openLibrary(const QString& pathIn)
     addToHistory(path);
     restoreLibraryPlace();
     m_window.showLibraryName(QFileInfo(path).fileName());
+    if (previous) {
+        QMetaObject::invokeMethod(
+            this, [held = std::shared_ptr(std::move(previous))]() mutable { held.reset(); }, Qt::QueuedConnection);
+    }
     return true;
 }
 

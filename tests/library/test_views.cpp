@@ -353,6 +353,63 @@ TEST_F(ViewsTest, ColoursComeFromTheSettingsWhenPresent)
 }
 
 // A few hundred records in a QTreeWidget: only what was opened is read.
+// A view that adds a fill's nodes one by one through the setters, as any view without a batch of its own does.
+class NodeByNodeView : public coffrel::QtTreeView {
+public:
+    using QtTreeView::QtTreeView;
+    bool addNodes(const QString& relativeKey, const QList<coffrel::TreeNodeSpec>& nodes) override
+    {
+        return ITreeView::addNodes(relativeKey, nodes);
+    }
+};
+
+TEST_F(ViewsTest, QtTreeBatchFillShowsWhatNodeByNodeFillShows)
+{
+    coffrel::ImageList small(16, 16);
+    ASSERT_EQ(book.addImgList(16, &small, QString(), 1), 1);
+    book.setUseImgSize(16);
+    ASSERT_TRUE(small.add(QStringLiteral("blib"), coffrel::builtinIcon(QStringLiteral("blib"))));
+    addAll({{2, 1, "分类", true},
+            {3, 2, "子类", true},
+            {4, 2, "读过", false, " TXT ", 10, 0, true},
+            {5, 1, "标记", false, "zzq", 5, 0x10000, true},
+            {6, 1, "读过类", true, {}, 0, 0, true},
+            {8, 2, "条目", false, "txt"}});
+    QTreeWidget batchWidget, singleWidget;
+    coffrel::QtTreeView batch(&batchWidget);
+    NodeByNodeView single(&singleWidget);
+    for (coffrel::QtTreeView* v : {static_cast<coffrel::QtTreeView*>(&batch), static_cast<coffrel::QtTreeView*>(&single)}) {
+        v->setImageList(&small);
+        ASSERT_TRUE(book.book2TVWzlx(v, 0, coffrel::kKeepBackColour));
+        EXPECT_TRUE(book.book2TVWsub(v, QStringLiteral("1id"), true, kBack));
+        EXPECT_TRUE(book.book2TVWsub(v, QStringLiteral("2id"), true, coffrel::kKeepBackColour));
+        // Nodes already there are left out; the answer is whether the last one went in.
+        EXPECT_FALSE(book.book2TVWsub(v, QStringLiteral("2id"), true, coffrel::kKeepBackColour));
+    }
+    ASSERT_EQ(batch.nodeCount(), 7);
+    ASSERT_EQ(single.nodeCount(), 7);
+    // Text, font, brushes, and the key, tag, image key and colours the adaptor keeps.
+    const int roles[] = {Qt::DisplayRole, Qt::FontRole,     Qt::ForegroundRole, Qt::BackgroundRole, Qt::UserRole,
+                         Qt::UserRole + 2, Qt::UserRole + 3, Qt::UserRole + 5,   Qt::UserRole + 6};
+    for (const QString& key : {"1id", "2id", "3id", "4id", "5id", "6id", "8id"}) {
+        SCOPED_TRACE(key.toStdString());
+        QTreeWidgetItem* a = batch.item(key);
+        QTreeWidgetItem* b = single.item(key);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(batch.parentKey(key), single.parentKey(key));
+        EXPECT_EQ(batch.nextSibling(key), single.nextSibling(key));
+        for (int role : roles)
+            EXPECT_EQ(a->data(0, role), b->data(0, role)) << "role " << role;
+        EXPECT_EQ(a->icon(0).isNull(), b->icon(0).isNull());
+        EXPECT_EQ(a->icon(0).pixmap(16).toImage(), b->icon(0).pixmap(16).toImage());
+        EXPECT_EQ(a->font(0).bold(), b->font(0).bold());
+        EXPECT_EQ(a->childIndicatorPolicy(), b->childIndicatorPolicy());
+    }
+    EXPECT_FALSE(batch.item(QStringLiteral("1id"))->icon(0).isNull());
+    EXPECT_TRUE(batch.nodeBold(QStringLiteral("2id")));
+    EXPECT_FALSE(batch.nodeBold(QStringLiteral("8id")));
+}
+
 TEST_F(ViewsTest, QtTreeFillsLazilyOnExpand)
 {
     QList<Rec> recs;

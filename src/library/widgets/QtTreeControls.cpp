@@ -1,6 +1,7 @@
 #include "library/widgets/QtTreeControls.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 namespace coffrel {
@@ -85,6 +86,55 @@ bool QtTreeView::addNode(const QString& relativeKey, const QString& key, const Q
     return true;
 }
 
+bool QtTreeView::addNodes(const QString& relativeKey, const QList<TreeNodeSpec>& nodes)
+{
+    if (!m_tree)
+        return false;
+    QTreeWidgetItem* parent = nullptr;
+    if (!relativeKey.isEmpty() && !(parent = m_items.value(relativeKey)))
+        return false;
+    // A fresh item's font is the default one: the bold one is made once.
+    QFont bold;
+    const bool defaultBold = bold.bold();
+    bold.setBold(!defaultBold);
+    QHash<QString, QIcon> icons;  // a fill has a handful of image keys
+    QList<QTreeWidgetItem*> made;
+    made.reserve(nodes.size());
+    bool added = false;
+    for (const TreeNodeSpec& n : nodes) {
+        added = !n.key.isEmpty() && !m_items.contains(n.key);
+        if (!added)
+            continue;
+        auto* item = new QTreeWidgetItem;
+        item->setText(0, n.text);
+        item->setData(0, KeyRole, n.key);
+        item->setData(0, ImageRole, n.image);
+        auto icon = icons.find(n.image);
+        if (icon == icons.end())
+            icon = icons.insert(n.image, pictureOf(m_images, n.image));
+        item->setIcon(0, *icon);
+        item->setData(0, TagRole, n.tag);
+        tagSet(item, n.tag);
+        if (n.bold != defaultBold)
+            item->setFont(0, bold);
+        if (n.back != -1) {
+            item->setData(0, BackRole, n.back);
+            item->setBackground(0, colourFromRgb(n.back));
+        }
+        if (n.fore != -1) {
+            item->setData(0, ForeRole, n.fore);
+            item->setForeground(0, colourFromRgb(n.fore));
+        }
+        m_items.insert(n.key, item);
+        made.append(item);
+    }
+    if (parent)
+        parent->addChildren(made);
+    else
+        m_tree->addTopLevelItems(made);
+    return added;
+}
+
 void QtTreeView::forget(QTreeWidgetItem* item)
 {
     for (int i = 0; i < item->childCount(); ++i)
@@ -130,8 +180,10 @@ QString QtTreeView::nodeImage(const QString& key) const
 
 void QtTreeView::setNodeTag(const QString& key, const QString& tag)
 {
-    if (QTreeWidgetItem* i = m_items.value(key))
+    if (QTreeWidgetItem* i = m_items.value(key)) {
         i->setData(0, TagRole, tag);
+        tagSet(i, tag);
+    }
 }
 
 QString QtTreeView::nodeTag(const QString& key) const
@@ -249,8 +301,25 @@ QString QtTreeView::selectedKey() const
 
 void QtTreeView::setSelectedKey(const QString& key)
 {
-    if (QTreeWidgetItem* i = m_items.value(key); i && m_tree)
-        m_tree->setCurrentItem(i);
+    QTreeWidgetItem* i = m_items.value(key);
+    if (!i || !m_tree)
+        return;
+    // The view lays out its rows (after a fill, all of them) to find where the selection is. Where that is known
+    // it is left to the next paint, which lays them out anyway: the view repaints whole, and the first row, with
+    // the view scrolled to its top left, is in view already.
+    const bool updates = m_tree->updatesEnabled();
+    const bool autoScroll = m_tree->hasAutoScroll();
+    const bool inView = i == m_tree->topLevelItem(0) && m_tree->verticalScrollBar()->value() == 0 &&
+                        m_tree->horizontalScrollBar()->value() == 0;
+    if (updates)
+        m_tree->setUpdatesEnabled(false);
+    if (inView)
+        m_tree->setAutoScroll(false);
+    m_tree->setCurrentItem(i);
+    if (inView)
+        m_tree->setAutoScroll(autoScroll);
+    if (updates)
+        m_tree->setUpdatesEnabled(true);
 }
 
 bool QtTreeView::isVisible() const

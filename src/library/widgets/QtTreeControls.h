@@ -24,6 +24,8 @@ public:
     bool addNode(const QString& relativeKey, const QString& key, const QString& text) override;
     bool hasNode(const QString& key) const override { return m_items.contains(key); }
     bool removeNode(const QString& key) override;
+    // The items are made whole before the view sees them, then attached in one step.
+    bool addNodes(const QString& relativeKey, const QList<TreeNodeSpec>& nodes) override;
     QString nodeText(const QString& key) const override;
     void setNodeText(const QString& key, const QString& text) override;
     void setNodeImage(const QString& key, const QString& imageKey) override;
@@ -52,6 +54,10 @@ public:
     void setEnabled(bool e) override;
     IImageList* imageList() const override { return m_images; }
     void setImageList(IImageList* list) override { m_images = list; }
+
+protected:
+    // A node's tag was set (a view may show tags, e.g. by the node's expander).
+    virtual void tagSet(QTreeWidgetItem* item, const QString& tag) {}
 
 private:
     void forget(QTreeWidgetItem* item);

@@ -95,12 +95,10 @@ LibraryTreeView::LibraryTreeView(QTreeWidget* tree) : QtTreeView(tree)
         tree->setUniformRowHeights(true);
 }
 
-void LibraryTreeView::setNodeTag(const QString& key, const QString& tag)
+void LibraryTreeView::tagSet(QTreeWidgetItem* item, const QString& tag)
 {
-    QtTreeView::setNodeTag(key, tag);
-    if (QTreeWidgetItem* i = item(key))
-        i->setChildIndicatorPolicy(tag == QLatin1String("nr") ? QTreeWidgetItem::DontShowIndicator
-                                                              : QTreeWidgetItem::ShowIndicator);
+    item->setChildIndicatorPolicy(tag == QLatin1String("nr") ? QTreeWidgetItem::DontShowIndicator
+                                                             : QTreeWidgetItem::ShowIndicator);
 }
 
 // ---- Binding --------------------------------------------------------------------------------------------

@@ -41,7 +41,9 @@ private:
 class LibraryTreeView : public QtTreeView {
 public:
     explicit LibraryTreeView(QTreeWidget* tree);
-    void setNodeTag(const QString& key, const QString& tag) override;
+
+protected:
+    void tagSet(QTreeWidgetItem* item, const QString& tag) override;
 };
 
 // The format a drag from the library tree carries beside its text (the node key).
