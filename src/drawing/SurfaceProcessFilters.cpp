@@ -77,7 +77,7 @@ void cSurfaceProcess::sub_中和(const SurfacePtr& tsrf)
         for (int x = c0; x < c1; ++x, p += 4)
             for (int k = 0; k < 4; ++k)
                 p[k] = static_cast<uint8_t>((p[k - s] + p[k + s] + p[k - 4] + p[k + 4]) / 4);
-    }, b.row(1) + 4, b.stride());
+    });
 }
 
 namespace {
@@ -554,7 +554,7 @@ void cSurfaceProcess::DynamicBlur(const SurfacePtr& tsrf, uint8_t bFormat, uint8
     const int m = static_cast<int>(others.size());
     forWavefront(H - 2, W - 2, [&b, &others, m, left, dc, dn](int r, int c0, int c1) {
         blurStretch(b.row(r + 1) + 4 * (c0 + 1), others.data(), m, left, c1 - c0, dc, dn);
-    }, b.row(1) + 4, b.stride());
+    });
 }
 
 namespace {
@@ -1018,7 +1018,7 @@ bool cSurfaceProcess::EdgeEnhance(const SurfacePtr& tsrf, int32_t Factor)
             for (int k = 0; k < 3; ++k)
                 p[k] = static_cast<uint8_t>(v[k]);
         }
-    }, b.row(1) + 4, b.stride());
+    });
     return true;
 }
 
@@ -1059,7 +1059,7 @@ bool cSurfaceProcess::Relief(const SurfacePtr& tsrf)
             b.row(r + 1) + 4 * (c0 + 1), c1 - c0, true,
             [s](const uint8_t* q, int) { return 2 * q[-s - 4] + q[-s] - q[s] - q[4] - 2 * q[s + 4] + q[0]; },
             [](int32_t part, int left, int) { return clampI((part + left) / 2 + 50); });
-    }, b.row(1) + 4, b.stride());
+    });
     return true;
 }
 
@@ -1308,7 +1308,7 @@ bool cSurfaceProcess::FloydSteinberg(const SurfacePtr& tsrf, int32_t PalWeight)
                 out[x + 1] += s1[err];
         }
         carries[size_t(y % ringRows)] = carry;
-    }, b.row(0), b.stride());
+    });
     return true;
 }
 
@@ -1331,7 +1331,7 @@ bool cSurfaceProcess::Contour(const SurfacePtr& tsrf, int32_t Col)
             [t0, t1, t2](int32_t part, int left, int k) {
                 return clampI(part - left + (k == 0 ? t0 : (k == 1 ? t1 : t2)));
             });
-    }, b.row(1) + 4, b.stride());
+    });
     return true;
 }
 

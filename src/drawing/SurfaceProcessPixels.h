@@ -426,20 +426,8 @@ inline void waitAtLeast(WaveMark& m, int need)
     }
 }
 
-// Asks for the lines of [p, p + bytes) ahead of their use. For reading only: a group's first row is still being
-// read by the group above, which a request for writing would take the lines from.
-inline void prefetchBytes(const uint8_t* p, size_t bytes)
-{
-    for (size_t i = 0; i < bytes; i += 64)
-        __builtin_prefetch(p + i, 0, 3);
-}
-
-// With row0 set, the pixels of column x of row r lie at row0 + r * stride + 4 x: the lines of the stretch each row
-// works on next (and of the row below the group's last) are asked for while the chunk before runs. A group visits
-// each of its rows for a short stretch at a time, too short for the processor to see the rows as streams, so
-// without this every stretch waits on memory from its first line on.
 template <class Part>
-void forWavefront(int rows, int cols, Part&& part, const uint8_t* row0 = nullptr, ptrdiff_t stride = 0)
+void forWavefront(int rows, int cols, Part&& part)
 {
     if (rows <= 0 || cols <= 0)
         return;
@@ -454,18 +442,10 @@ void forWavefront(int rows, int cols, Part&& part, const uint8_t* row0 = nullptr
     const int groups = (rows + kGroup - 1) / kGroup;
     // done[k]: columns finished in the last row of group k.
     std::vector<WaveMark> done(static_cast<size_t>(groups));
-    auto ahead = [row0, stride, cols, chunk, rows](int r, int x0) {
-        if (!row0 || x0 >= cols || r >= rows)
-            return;
-        const size_t bytes = 4 * size_t(std::min(cols, x0 + chunk) - x0);
-        prefetchBytes(row0 + r * stride + 4 * ptrdiff_t(x0), bytes);
-    };
     forBandsOf(rows, kGroup, [&](int y0, int y1) {
         const int k = y0 / kGroup, n = y1 - y0;
         const int chunks = (cols + n - 1 + chunk - 1) / chunk;
         std::vector<int> at(size_t(n), 0);  // columns finished in each row of the group
-        for (int i = 0; i <= n; ++i)
-            ahead(y0 + i, 0);
         for (int c = 0; c < chunks; ++c) {
             const int end = (c + 1) * chunk;
             if (k > 0)
@@ -475,9 +455,6 @@ void forWavefront(int rows, int cols, Part&& part, const uint8_t* row0 = nullptr
                 if (x1 > at[size_t(i)]) {
                     part(y0 + i, at[size_t(i)], x1);
                     at[size_t(i)] = x1;
-                    ahead(y0 + i, x1);
-                    if (i == n - 1)
-                        ahead(y1, x1);
                 }
             }
             advanceMark(done[size_t(k)], at[size_t(n - 1)]);
