@@ -114,7 +114,7 @@ TEST(PoolRanges, AThrowingPartStopsTheRestAndReachesTheCaller)
 
 TEST(PoolRanges, FreshMemoryIsZeroedWithinItsBounds)
 {
-    const size_t n = 3 * 256 * 1024 + 123;
+    const size_t n = 5 * 1024 * 1024 + 123;  // several blocks for every thread
     std::vector<unsigned char> buf(n + 2, 0xAB);
     zeroInParallel(buf.data() + 1, n);
     size_t nonZero = 0;

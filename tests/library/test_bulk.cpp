@@ -1,7 +1,7 @@
 // The bulk helpers of the whole-library searches: ranges on the thread pool that cover every place exactly
 // once (started and finished at once, or started, overlapped with other work and finished later), blocks large
-// enough to be mapped on their own, and fresh memory zeroed on every core; and the pinyin initials written in
-// place, which must equal the initials of the whole text.
+// enough to be mapped on their own; and the pinyin initials written in place, which must equal the initials of
+// the whole text.
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -45,7 +45,7 @@ TEST(LibraryBulk, RangesCoverEveryPlaceExactlyOnce)
             }
 }
 
-TEST(LibraryBulk, LargeBlocksHoldTheirBytesAndFreshMemoryIsZeroed)
+TEST(LibraryBulk, LargeBlocksHoldTheirBytes)
 {
     BulkVector<qint32> v;
     for (qint32 i = 0; i < 3000000; ++i)  // grows through mapped blocks of several sizes
@@ -56,15 +56,6 @@ TEST(LibraryBulk, LargeBlocksHoldTheirBytesAndFreshMemoryIsZeroed)
     BulkVector<char> small(100, 'x');  // from the heap
     EXPECT_EQ(small[99], 'x');
 
-    const size_t n = 5 * 1024 * 1024 + 123;
-    std::vector<unsigned char> buf(n + 2, 0xAB);
-    zeroInParallel(buf.data() + 1, n);
-    size_t nonZero = 0;
-    for (size_t i = 1; i <= n; ++i)
-        nonZero += buf[i] != 0;
-    EXPECT_EQ(nonZero, 0u);
-    EXPECT_EQ(buf[0], 0xAB);
-    EXPECT_EQ(buf[n + 1], 0xAB);
 }
 
 TEST(LibraryPinyin, InitialsWrittenInPlaceEqualThoseOfTheWholeText)
