@@ -214,6 +214,51 @@ void colourArgs(benchmark::internal::Benchmark* b)
 }
 BENCHMARK(BM_ColourOperation)->Apply(colourArgs)->Unit(benchmark::kMillisecond)->MinTime(0.05)->UseRealTime();
 
+// Operation 61's plane of colour shaped by each border-fade pattern (1 to 32) and laid over the picture at 0.8, one
+// row per pattern: range(0) the pattern, range(1) 1 = one thread (the baseline), 0 = bands on every core,
+// range(2) half-transparent.
+void BM_PatternOverlay(benchmark::State& state)
+{
+    const int mth = static_cast<int>(state.range(0));
+    const bool serial = state.range(1) == 1, translucent = state.range(2) != 0;
+    Picture& p = picture(translucent);
+    cSurfaceProcess engine;
+    cSurfaceProcess::setBandThreads(serial ? 1 : 0);
+    benchpair::Timer timer;
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.restore();
+        state.ResumeTiming();
+        timer.start();
+        engine.sub_authorDesignedTransform(p.s, maskFor(61), int16_t(mth));
+        timer.stop();
+        benchmark::ClobberMemory();
+    }
+    p.restore();
+    engine.sub_authorDesignedTransform(p.s, maskFor(61), int16_t(mth));
+    const quint64 check = p.hash();
+    cSurfaceProcess::setBandThreads(0);
+    const QString key = QStringLiteral("pattern%1/%2").arg(mth).arg(translucent);
+    if (serial)
+        benchpair::baseline(state, key, timer.meanMs(), check);
+    else
+        benchpair::against(state, key, timer.meanMs(), check);
+    state.counters["threads"] = serial ? 1 : cSurfaceProcess::bandThreads();
+    if (!serial)
+        state.counters["x_stream"] = streamCeiling();
+    setRate(state);
+}
+
+void patternArgs(benchmark::internal::Benchmark* b)
+{
+    for (int translucent = 0; translucent <= 1; ++translucent)
+        for (int mth = 1; mth <= 32; ++mth) {
+            b->Args({mth, 1, translucent});
+            b->Args({mth, 0, translucent});
+        }
+}
+BENCHMARK(BM_PatternOverlay)->Apply(patternArgs)->Unit(benchmark::kMillisecond)->MinTime(0.05)->UseRealTime();
+
 // ---- plain loops of the same rule, on the opaque picture (single-threaded, the compiler's best) ----
 
 double nearestPlain(double v)

@@ -342,22 +342,22 @@ double joinTerms(double c, double r)
         return 1 - std::min(0.4 * std::abs(c + r), 1.0);
 }
 
-// Rows [y0, y1) scaled by pattern M: the factors of a row first (the same expressions as patternAt, the method
-// fixed), then the pixels.
-template <int M>
-void patternRowsOf(uint8_t* rows, int stride, const PatternPicture& pic, const std::vector<PatternColumn>& cols, int y0,
-                   int y1)
+// The factors of pattern M for rows [y0, y1), a row at a time into row(y, factors) (the same expressions as
+// patternAt, the method fixed).
+template <int M, class RowFn>
+void patternFactorRowsOf(const PatternPicture& pic, const std::vector<PatternColumn>& cols, int y0, int y1, RowFn&& row)
 {
     const int W = int(cols.size());
-    std::vector<double> fx(size_t(W), 1.0);
-    std::vector<double> terms;
+    // Room kept by each thread from one band to the next: a band's own allocations, freed at its end, had the
+    // threads' heaps handing memory back to the system and taking it again (page faults, TLB shootdowns).
+    thread_local std::vector<double> fx, terms, diagonal;
+    fx.resize(size_t(W));
     if constexpr (separable(M)) {
         terms.resize(size_t(W));
         for (int x = 0; x < W; ++x)
             terms[size_t(x)] = columnTerm<M>(cols[size_t(x)].mx);
     }
     // Pattern 14 reads X + Y only: one sine for each diagonal the rows cross.
-    std::vector<double> diagonal;
     if constexpr (M == 14) {
         diagonal.resize(size_t(W) + size_t(y1 - y0));
         for (size_t s = 0; s < diagonal.size(); ++s)
@@ -383,8 +383,26 @@ void patternRowsOf(uint8_t* rows, int stride, const PatternPicture& pic, const s
             for (int x = 0; x < W; ++x)
                 patternAt(M, cols[size_t(x)], r, pic, fx[size_t(x)]);
         }
-        scaleRow(reinterpret_cast<uint32_t*>(rows + size_t(y - y0) * size_t(stride)), fx.data(), W);
+        row(y, fx.data());
     }
+}
+
+// Rows [y0, y1) scaled by pattern M.
+template <int M>
+void patternRowsOf(uint8_t* rows, int stride, const PatternPicture& pic, const std::vector<PatternColumn>& cols, int y0,
+                   int y1)
+{
+    const int W = int(cols.size());
+    patternFactorRowsOf<M>(pic, cols, y0, y1, [&](int y, const double* fx) {
+        scaleRow(reinterpret_cast<uint32_t*>(rows + size_t(y - y0) * size_t(stride)), fx, W);
+    });
+}
+
+template <int M>
+void factorRowsOf(const PatternPicture& pic, const std::vector<PatternColumn>& cols, int y0, int y1,
+                  const PatternFactorRow& row)
+{
+    patternFactorRowsOf<M>(pic, cols, y0, y1, row);
 }
 
 using PatternRowsFn = void (*)(uint8_t*, int, const PatternPicture&, const std::vector<PatternColumn>&, int, int);
@@ -394,6 +412,14 @@ constexpr std::array<PatternRowsFn, sizeof...(M)> patternTable(std::integer_sequ
     return {&patternRowsOf<M + 1>...};
 }
 constexpr auto kPatternRows = patternTable(std::make_integer_sequence<int, 32>());
+
+using FactorRowsFn = void (*)(const PatternPicture&, const std::vector<PatternColumn>&, int, int, const PatternFactorRow&);
+template <int... M>
+constexpr std::array<FactorRowsFn, sizeof...(M)> factorTable(std::integer_sequence<int, M...>)
+{
+    return {&factorRowsOf<M + 1>...};
+}
+constexpr auto kFactorRows = factorTable(std::make_integer_sequence<int, 32>());
 
 void patternRows(uint8_t* rows, int stride, int mth, const PatternPicture& pic, const std::vector<PatternColumn>& cols,
                  int y0, int y1)
@@ -441,6 +467,22 @@ bool hideOutRows(uint8_t* rows, int stride, qint16 mth, int W, int H, int y0, in
         return false;
     const PatternPicture pic = patternPicture(W, H);
     patternRows(rows, stride, mth, pic, patternColumns(W, pic), y0, y1);
+    return true;
+}
+
+bool patternFactorRows(qint16 mth, int W, int H, int y0, int y1, const PatternFactorRow& row)
+{
+    if (mth < 1 || mth > 32)
+        return false;
+    double f0 = 1;
+    if (W > 0 && H > 0 && !patternFactor(mth, 0, 0, W, H, f0))
+        return false;
+    const PatternPicture pic = patternPicture(W, H);
+    thread_local std::vector<PatternColumn> cols;
+    cols.resize(size_t(std::max(0, W)));
+    for (int x = 0; x < W; ++x)
+        cols[size_t(x)] = patternColumn(x, pic);
+    kFactorRows[size_t(mth - 1)](pic, cols, y0, y1, row);
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 #include "drawing/SurfaceProcessPixels.h"
 #include "drawing/cCairo.h"
@@ -53,4 +54,10 @@ bool picBorderAreaHideOutXY(const SurfacePtr& s, qint16 mth);
 // being row y0), on the calling thread; false (nothing scaled) where the pattern divides by zero on this size.
 // For a picture made a few rows at a time: the rows get what picBorderAreaHideOutXY gives them.
 bool hideOutRows(uint8_t* rows, int stride, qint16 mth, int W, int H, int y0, int y1);
+
+// The factors of pattern mth (1 to 32) for rows [y0, y1) of a W x H picture, each row's W factors handed to
+// row(y, f) in turn: what picBorderAreaHideOutXY scales those rows by. False (nothing handed on) for a method
+// outside 1 to 32 or where the pattern divides by zero on this size.
+using PatternFactorRow = std::function<void(int y, const double* f)>;
+bool patternFactorRows(qint16 mth, int W, int H, int y0, int y1, const PatternFactorRow& row);
 }  // namespace coffrel::fades

@@ -11,6 +11,7 @@
 
 #include "common/clsFilePath.h"
 #include "drawing/BorderFades.h"
+#include "drawing/PatternOverlay.h"
 #include "drawing/SurfaceProcess.h"
 #include "drawing/SurfaceProcessPixels.h"
 
@@ -152,8 +153,22 @@ void cSurfaceProcess::sub_authorDesignedTransform(const SurfacePtr& tsrf, int32_
     if (mid == 0)
         mid = int16_t(coffrel::spx::nearest(31.0 * double(rnd()) + 1.0));
     const int W = tsrf->width(), H = tsrf->height();
-    // The coloured plane, faded by the pattern, painted over the picture at 0.8: made and painted a few rows at a
-    // time in row bands, each band through surfaces of its own (cairo objects are not shared between threads). A
+    // The coloured plane, faded by the pattern, painted over the picture at 0.8, made and laid in one pass over the
+    // picture's rows in row bands, the pixels each of the three steps would give.
+    coffrel::fades::OverlayPaint paint;
+    if (W > 0 && H > 0 && coffrel::fades::overlayPaintOf(clr, 0.8, paint)) {
+        double f0 = 1;
+        if (mid >= 1 && mid <= 32 && coffrel::fades::patternFactor(mid, 0, 0, W, H, f0)) {
+            tsrf->flush();
+            coffrel::spx::forBands(H, [&](int y0, int y1) {
+                coffrel::fades::overlayPatternRows(tsrf->data() + size_t(y0) * size_t(tsrf->stride()), tsrf->stride(),
+                                                   mid, paint, W, H, y0, y1);
+            });
+            tsrf->markDirty();
+            return;
+        }
+    }
+    // Otherwise through cairo: made and painted a few rows at a time in row bands, each band through surfaces of its own (cairo objects are not shared between threads). A
     // paint at the picture's own size takes each pixel from the same pixel of the plane, so painting the plane a
     // few rows at a time gives the pixels of one paint of the whole plane. A pattern that cannot be drawn on this
     // size leaves the plane as painted, as it always has.

@@ -1,0 +1,61 @@
+#pragma once
+// The designed transform's plane of one colour, shaped by a border-fade pattern and laid over a picture, made and
+// laid in one pass over the picture's rows: no plane surface is filled, faded and painted. Each pixel gets the
+// bytes the three steps give it: the colour pixel scaled by the pattern's factor (fades::scalePixel), then painted
+// over the pixel at a constant opacity the way cairo's image paint with an opacity does it (the plane's bytes
+// times the opacity byte, rounded; the picture's bytes times 255 minus the result's alpha, rounded; the two
+// added, at most 255).
+//
+// The patterns that take a sine, cosine or arc tangent of an expression in both the column and the row work that
+// function out by a polynomial of their own (nearSin etc., error at most kNearError against the exact value),
+// and fall back to the library's function, through fades::patternFactor, for every pixel where a byte of the
+// scaled colour lies so near a rounding boundary that the difference could change it. Every other pattern takes
+// its factors from fades::patternFactorRows as they are.
+#include <QtGlobal>
+
+#include <cstdint>
+
+namespace coffrel::fades {
+
+// What a pixel of the plane is laid with: the colour's pixel as a solid paint at opacity 1 leaves it (premultiplied
+// words, alpha in the top byte) and the opacity byte of the paint over the picture.
+struct OverlayPaint {
+    uint32_t colour = 0;
+    unsigned opacity = 255;
+};
+
+// The pixel a solid paint of colour clr (the engine's colour value) at opacity 1 leaves on a fresh surface and the
+// opacity byte cairo's image paint of a surface at opacity alpha uses, each read back from a one-pixel paint;
+// false when cairo did not paint them the way overlayPatternRows lays pixels (the caller paints through cairo then).
+bool overlayPaintOf(qint32 clr, double alpha, OverlayPaint& paint);
+
+// n premultiplied pixels of a plane painted over n of the picture at opacity byte m, as overlayPatternRows lays
+// them (for tests against cairo's paint).
+void paintOver(uint32_t* dst, const uint32_t* plane, int n, unsigned m);
+
+// Bounds the polynomials keep against the exact functions, for |a| up to kNearMaxArgument (larger arguments and
+// NaN are left to the library): |nearAbsSin(a) - |sin a|| and |nearAbsCos(a) - |cos a|| <= kNearError, and the
+// same for nearAtan(t) against atan t for t >= 0.
+constexpr double kNearError = 1e-13;
+constexpr double kNearMaxArgument = 536870912.0;  // 2^29
+double nearAbsSin(double a);
+double nearAbsCos(double a);
+double nearAtan(double t);
+
+// Whether pattern mth works its factors out by the polynomials (the others are exact already).
+bool patternNearFactors(int mth);
+
+// Lays the plane of pattern mth over rows [y0, y1) of a W x H picture, held at rows (a row every stride bytes, the
+// first being row y0). False, with nothing laid, where the pattern divides by zero on this size (one pixel wide
+// or high) or mth lies outside 1 to 32: the caller lays the unfaded plane then. margin: how near (in byte units) a
+// scaled colour byte computed from a near factor may come to a rounding boundary before the pixel is worked out
+// the exact way; the default is far wider than kNearError allows for, and a test may widen it to send every pixel
+// the exact way.
+constexpr double kNearMargin = 1e-6;
+// A byte is a colour byte (at most 255) times a factor (at most 1.2) off by at most kNearError, plus the rounding
+// of the products: the margin leaves room for far more.
+static_assert(kNearMargin > 1e4 * 255 * 1.2 * kNearError);
+bool overlayPatternRows(uint8_t* rows, int stride, qint16 mth, const OverlayPaint& paint, int W, int H, int y0, int y1,
+                        double margin = kNearMargin);
+
+}  // namespace coffrel::fades
