@@ -82,19 +82,18 @@ struct Picture {
     double w1, h1, D;
 };
 
-// How far (in byte units) a byte scaled from a near factor may lie from the exact one: a colour byte (at most
-// 255) times the factor's multiplier (at most 1.2) times the polynomial's bound and the argument's own error, with
-// room to spare. The near patterns divide by a row's, a column's or the picture's constant through its reciprocal:
-// the argument a then carries at most four roundings more than the exact quotient, |error| <= 4 x 2^-53 |a|, and
-// sin moves no faster than its argument.
-constexpr double kByteBound = 400;
+// How far a near factor may lie from the exact one: the factor's multiplier (at most 1.3) times the polynomial's
+// bound and the argument's own error, ten times over. The near patterns divide by a row's, a column's or the
+// picture's constant through its reciprocal: the argument a then carries at most four roundings more than the
+// exact quotient, |error| <= 4 x 2^-53 |a|, and sin moves no faster than its argument.
+constexpr double kFactorBound = 13;
 constexpr double kArgRelError = 5 * 0x1p-53;
 
-// The near factors of pattern M for row y, columns [x0, x1) into f, and into tol how near a scaled byte may come
-// to a rounding boundary before the pixel goes the exact way (1: always, for arguments beyond the polynomials).
+// The near factors of pattern M for row y, columns [x0, x1) into f, and into err how far each may lie from the
+// exact factor (1 for arguments beyond the polynomials: the pixel goes the exact way).
 template <int M>
-COFFREL_PIXEL_LOOP void nearRow(const Picture& p, const Columns& c, int y, int x0, int x1, double margin,
-                                double* __restrict f, double* __restrict tol)
+COFFREL_PIXEL_LOOP void nearRow(const Picture& p, const Columns& c, int y, int x0, int x1, double* __restrict f,
+                                double* __restrict err)
 {
     const double Y = y, v = p.h1 - 2 * Y, my = std::nearbyint(p.h1 / 2 - Y), cy = p.h1 / 2 - Y;
     const double iY = 1 / Y, iY1 = 1 / (Y + 1), iW1 = 1 / p.w1, iH1 = 1 / p.h1, iD = 1 / p.D;
@@ -105,7 +104,7 @@ COFFREL_PIXEL_LOOP void nearRow(const Picture& p, const Columns& c, int y, int x
     const double* __restrict cx = c.cx.data();
     const double* __restrict iX = c.iX.data();
     const double* __restrict iX1 = c.iX1.data();
-    const double base = margin + kByteBound * kNearError;
+    const double base = kFactorBound * kNearError;
     for (int x = x0; x < x1; ++x) {
         [[maybe_unused]] double a = 0;
         if constexpr (M == 2 || M == 4)
@@ -152,11 +151,11 @@ COFFREL_PIXEL_LOOP void nearRow(const Picture& p, const Columns& c, int y, int x
             const double at = inv ? 0x1.921fb54442d18p+0 - at1 : at1;
             const double g = 1.3 * std::abs(0.76 - at);
             f[x] = 1 - std::min(g, 1.0);
-            tol[x] = base;
+            err[x] = base;
         } else {
             const bool inRange = std::abs(a) <= kNearMaxArgument;
             const double s = nearAbsSinCos<M == 4>(inRange ? a : 0.0);
-            tol[x] = inRange ? base + kByteBound * kArgRelError * std::abs(a) : 1.0;
+            err[x] = inRange ? base + kFactorBound * kArgRelError * std::abs(a) : 1.0;
             if constexpr (M == 2 || M == 3)
                 f[x] = 1.1 * s;
             else if constexpr (M == 13)
@@ -203,36 +202,39 @@ constexpr bool mirrored(int m)
     return m == 16 || m == 17 || m == 18 || m == 20 || m == 21;
 }
 
-// The near factors of row y with their tolerances. The columns and rows the patterns give a constant of their
+// The near factors of row y with their error bounds. The columns and rows the patterns give a constant of their
 // own (a zero divisor) go the exact way.
 template <int M>
-void nearFactors(const Picture& p, const Columns& c, int y, double margin, double* f, double* tol)
+void nearFactors(const Picture& p, const Columns& c, int y, double* f, double* err)
 {
     const int W = p.W;
     const double my = std::nearbyint(p.h1 / 2 - y);
     if (((M == 3 || M == 5) && y == 0) || (M == 32 && my == 0)) {
-        std::fill(tol, tol + W, 1.0);
+        std::fill(f, f + W, 0.0);
+        std::fill(err, err + W, 1.0);
         return;
     }
     int x0 = 0;
     if constexpr (M == 2 || M == 4 || M == 6) {
-        if (W > 0)
-            tol[0] = 1;
+        if (W > 0) {
+            f[0] = 0;
+            err[0] = 1;
+        }
         x0 = 1;
     }
     if constexpr (mirrored(M)) {
         const int half = (W + 1) / 2;
-        nearRow<M>(p, c, y, x0, half, margin, f, tol);
+        nearRow<M>(p, c, y, x0, half, f, err);
         for (int x = half; x < W; ++x) {
             f[x] = f[W - 1 - x];
-            tol[x] = tol[W - 1 - x];
+            err[x] = err[W - 1 - x];
         }
     } else {
-        nearRow<M>(p, c, y, x0, W, margin, f, tol);
+        nearRow<M>(p, c, y, x0, W, f, err);
     }
 }
 
-using NearFn = void (*)(const Picture&, const Columns&, int, double, double*, double*);
+using NearFn = void (*)(const Picture&, const Columns&, int, double*, double*);
 NearFn nearFactorsOf(int m)
 {
     switch (m) {
@@ -260,85 +262,104 @@ NearFn nearFactorsOf(int m)
     }
 }
 
-// The bytes of the colour pixel scaled by each factor of a row, before scalePixel's rule for a byte past 255
-// (into the four arrays of Bytes), and flag[x] set where the pixel must be worked out again the exact way: a
-// factor that is negative or not finite (scalePixel's own rule then) or, with Near, a scaled byte within margin of
-// a rounding boundary. Returns whether any pixel was flagged. (Kept apart from the integer steps, the loop stays
-// in vector registers.)
-struct Bytes {
-    std::vector<uint32_t> b, g, r, a, flag;
-    void resize(int n)
-    {
-        for (auto* v : {&b, &g, &r, &a, &flag})
-            v->resize(size_t(n));
-    }
-};
 // Room kept by each thread from one band to the next (a band's own allocations, freed at its end, had the
 // threads' heaps handing memory back to the system and taking it again).
 struct Scratch {
-    Bytes bytes;
     Columns columns;
-    std::vector<double> f;
-    std::vector<double> tol;
+    std::vector<double> f, err;
+    std::vector<uint32_t> laid, flag;
 };
 Scratch& scratch()
 {
     thread_local Scratch s;
     return s;
 }
-template <bool Near>
-COFFREL_PIXEL_LOOP bool scaledBytes(const double* __restrict f, const double* __restrict tol, uint32_t* __restrict ob,
-                                    uint32_t* __restrict og, uint32_t* __restrict orr, uint32_t* __restrict oa,
-                                    uint32_t* __restrict flag, int n, uint32_t colour)
+
+inline uint32_t mulByte(uint32_t a, uint32_t b)
 {
-    const double cb = colour & 255, cg = (colour >> 8) & 255, cr = (colour >> 16) & 255, ca = colour >> 24;
+    const uint32_t t = a * b + 128;
+    return (t + (t >> 8)) >> 8;
+}
+// A plane pixel times the paint's opacity byte, channel by channel: what the paint lays before the picture's share.
+inline uint32_t inOpacity(uint32_t p, uint32_t m)
+{
+    return (mulByte(p >> 24, m) << 24) | (mulByte((p >> 16) & 255, m) << 16) | (mulByte((p >> 8) & 255, m) << 8) |
+           mulByte(p & 255, m);
+}
+
+// The table's buckets: factors k / 2^16 to (k + 1) / 2^16 (f times 2^16 is exact, so the bucket of f is its
+// integer part), up to 1.25, above every factor a pattern gives.
+constexpr double kBucketScale = 65536;
+constexpr int kBuckets = 81920;
+constexpr double kTop = kBuckets / kBucketScale;
+// A bucket holds the laid pixel only when the scaled colour is the same all through it and kSlack beyond either
+// side: near factors off by at most kSlack may take it.
+constexpr double kSlack = 1e-7;
+constexpr uint32_t kNoEntry = 0xFFFFFFFFu;
+
+// The table: a scaled byte c f (rounded, product and all) changes only where c f crosses a half, and the product
+// then lies within a part in 2^52 of it: f within 1e-12 of (k + 1/2) / c. Buckets reaching within that and kSlack
+// of such a point hold no entry; between them every byte, so every pixel, stays as it is, the first factor of a
+// run of buckets standing for all.
+void fillTable(std::vector<uint32_t>& table, uint32_t colour, uint32_t m)
+{
+    table.assign(size_t(kBuckets), 0);
+    constexpr double kReach = kSlack + 1e-12;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const double c = (colour >> shift) & 255;
+        for (int k = 0; c > 0 && (k + 0.5) / c - kReach < kTop; ++k) {
+            const double b = (k + 0.5) / c;
+            const int i0 = std::max(0, int(std::floor((b - kReach) * kBucketScale)));
+            const int i1 = std::min(kBuckets - 1, int(std::floor((b + kReach) * kBucketScale)));
+            for (int i = i0; i <= i1; ++i)
+                table[size_t(i)] = kNoEntry;
+        }
+    }
+    uint32_t e = kNoEntry;
+    for (int i = 0; i < kBuckets; ++i) {
+        if (table[size_t(i)] == kNoEntry) {
+            e = kNoEntry;
+            continue;
+        }
+        if (e == kNoEntry)
+            e = inOpacity(scalePixel(colour, (i + 0.5) / kBucketScale), m);
+        table[size_t(i)] = e;  // an entry that happens to read kNoEntry sends its pixels the slow way: no harm
+    }
+}
+
+// The laid pixel of each factor from the table, and flag[x] set where it has none (a factor outside it, a bucket
+// with a rounding boundary in it or, with Near, a factor whose error passes the table's slack).
+template <bool Near>
+COFFREL_PIXEL_LOOP bool lookUp(const double* __restrict f, const double* __restrict err, const uint32_t* __restrict table,
+                               uint32_t* __restrict laid, uint32_t* __restrict flag, int n)
+{
     unsigned any = 0;
     for (int x = 0; x < n; ++x) {
         const double k = f[x];
-        const double tb = std::min(cb * k, 512.0), tg = std::min(cg * k, 512.0), tr = std::min(cr * k, 512.0),
-                     ta = std::min(ca * k, 512.0);
-        const double rb = roundShift(tb), rg = roundShift(tg), rr = roundShift(tr), ra = roundShift(ta);
-        unsigned bad = unsigned(!(k >= 0.0)) | unsigned(!(k <= 1e300));
-        if constexpr (Near) {
-            const double edge = 0.5 - tol[x];
-            bad |= unsigned(std::abs(tb - rb) >= edge) | unsigned(std::abs(tg - rg) >= edge) |
-                   unsigned(std::abs(tr - rr) >= edge) | unsigned(std::abs(ta - ra) >= edge);
-        }
-        // A flagged pixel's bytes are worked out again: whatever the conversions give it here is overwritten.
-        ob[x] = uint32_t(int32_t(rb));
-        og[x] = uint32_t(int32_t(rg));
-        orr[x] = uint32_t(int32_t(rr));
-        oa[x] = uint32_t(int32_t(ra));
+        unsigned ok = unsigned(k >= 0.0) & unsigned(k < kTop);
+        if constexpr (Near)
+            ok &= unsigned(err[x] <= kSlack);
+        const int32_t i = ok ? int32_t(k * kBucketScale) : 0;
+        const uint32_t e = table[i];
+        const unsigned bad = (ok ^ 1u) | unsigned(e == kNoEntry);
+        laid[x] = e;
         flag[x] = bad;
         any |= bad;
     }
     return any != 0;
 }
 
-// The scaled colour (scalePixel's rule for a byte past 255: it and the later bytes keep the colour's; the colour
-// capped at the alpha) painted over the picture's row at opacity m / 255, as the image paint does it.
-COFFREL_PIXEL_LOOP void overRow(uint32_t* __restrict dst, const uint32_t* __restrict pb, const uint32_t* __restrict pg,
-                                const uint32_t* __restrict pr, const uint32_t* __restrict pa, int n, uint32_t colour,
-                                uint32_t m)
+// The laid pixels painted over the picture's row: each of its bytes times 255 minus the laid alpha, added, at most
+// 255 (the image paint's over).
+COFFREL_PIXEL_LOOP void overRow(uint32_t* __restrict dst, const uint32_t* __restrict laid, int n)
 {
-    const uint32_t ib = colour & 255, ig = (colour >> 8) & 255, ir = (colour >> 16) & 255, ia = colour >> 24;
-    auto mul = [](uint32_t a, uint32_t b) {
-        const uint32_t t = a * b + 128;
-        return (t + (t >> 8)) >> 8;
-    };
     for (int x = 0; x < n; ++x) {
-        const uint32_t vb = pb[x], vg = pg[x], vr = pr[x], va = pa[x];
-        // o ? old : new, as new + o (old - new) in modular arithmetic, which stays in the vector loop.
-        const uint32_t ob = uint32_t(vb > 255), og = ob | uint32_t(vg > 255), orr = og | uint32_t(vr > 255),
-                       oa = orr | uint32_t(va > 255);
-        const uint32_t a = va + oa * (ia - va);
-        const uint32_t r = std::min(vr + orr * (ir - vr), a), g = std::min(vg + og * (ig - vg), a),
-                       b = std::min(vb + ob * (ib - vb), a);
-        const uint32_t d = dst[x];
-        const uint32_t sa = mul(a, m), sr = mul(r, m), sg = mul(g, m), sb = mul(b, m);
-        const uint32_t na = 255 - sa;
-        const uint32_t xa = std::min(sa + mul(d >> 24, na), 255u), xr = std::min(sr + mul((d >> 16) & 255, na), 255u),
-                       xg = std::min(sg + mul((d >> 8) & 255, na), 255u), xb = std::min(sb + mul(d & 255, na), 255u);
+        const uint32_t s = laid[x], d = dst[x];
+        const uint32_t na = 255 - (s >> 24);
+        const uint32_t xa = std::min((s >> 24) + mulByte(d >> 24, na), 255u);
+        const uint32_t xr = std::min(((s >> 16) & 255) + mulByte((d >> 16) & 255, na), 255u);
+        const uint32_t xg = std::min(((s >> 8) & 255) + mulByte((d >> 8) & 255, na), 255u);
+        const uint32_t xb = std::min((s & 255) + mulByte(d & 255, na), 255u);
         dst[x] = (xa << 24) | (xr << 16) | (xg << 8) | xb;
     }
 }
@@ -388,20 +409,18 @@ bool overlayPaintOf(qint32 clr, double alpha, OverlayPaint& paint)
     const uint32_t m = full >> 24;
     const uint32_t t = 128 * m + 128, h = (t + (t >> 8)) >> 8;
     paint.opacity = m;
-    return full == m * 0x01010101u && half == h * 0x01010101u;
+    if (full != m * 0x01010101u || half != h * 0x01010101u)
+        return false;
+    fillTable(paint.table, paint.colour, m);
+    return true;
 }
 
 void paintOver(uint32_t* dst, const uint32_t* plane, int n, unsigned m)
 {
-    std::vector<uint32_t> b(size_t(std::max(0, n))), g(b.size()), r(b.size()), a(b.size());
-    for (size_t x = 0; x < b.size(); ++x) {
-        b[x] = plane[x] & 255;
-        g[x] = (plane[x] >> 8) & 255;
-        r[x] = (plane[x] >> 16) & 255;
-        a[x] = plane[x] >> 24;
-    }
-    // The colour's own bytes matter only to scaled bytes past 255, which these are not.
-    overRow(dst, b.data(), g.data(), r.data(), a.data(), n, 0, m);
+    std::vector<uint32_t> laid(size_t(std::max(0, n)));
+    for (size_t x = 0; x < laid.size(); ++x)
+        laid[x] = inOpacity(plane[x], m);
+    overRow(dst, laid.data(), n);
 }
 
 bool patternNearFactors(int mth)
@@ -419,27 +438,42 @@ bool overlayPatternRows(uint8_t* rows, int stride, qint16 mth, const OverlayPain
         return false;
     if (W <= 0 || y1 <= y0)
         return true;
+    if (paint.table.size() != size_t(kBuckets))
+        return false;
     Scratch& room = scratch();
-    Bytes& bytes = room.bytes;
-    bytes.resize(W);
+    room.laid.resize(size_t(W));
+    room.flag.resize(size_t(W));
+    const double cb = paint.colour & 255, cg = (paint.colour >> 8) & 255, cr = (paint.colour >> 16) & 255,
+                 ca = paint.colour >> 24;
     // One row of factors into the picture's row y.
-    auto lay = [&](int y, const double* f, const double* tol, bool near) {
-        uint32_t *pb = bytes.b.data(), *pg = bytes.g.data(), *pr = bytes.r.data(), *pa = bytes.a.data();
-        const bool any = near ? scaledBytes<true>(f, tol, pb, pg, pr, pa, bytes.flag.data(), W, paint.colour)
-                              : scaledBytes<false>(f, tol, pb, pg, pr, pa, bytes.flag.data(), W, paint.colour);
+    auto lay = [&](int y, const double* f, const double* err, bool near) {
+        uint32_t* laid = room.laid.data();
+        uint32_t* flag = room.flag.data();
+        bool any = near ? lookUp<true>(f, err, paint.table.data(), laid, flag, W)
+                        : lookUp<false>(f, err, paint.table.data(), laid, flag, W);
+        if (margin >= 0.5) {
+            std::fill(flag, flag + W, 1u);
+            any = true;
+        }
         if (any)
-            for (int x = 0; x < W; ++x)
-                if (bytes.flag[size_t(x)]) {
-                    double e = 1;
-                    patternFactor(mth, x, y, W, H, e);
-                    const uint32_t px = scalePixel(paint.colour, e);
-                    pb[x] = px & 255;
-                    pg[x] = (px >> 8) & 255;
-                    pr[x] = (px >> 16) & 255;
-                    pa[x] = px >> 24;
+            for (int x = 0; x < W; ++x) {
+                if (!flag[x])
+                    continue;
+                double e = f[x];
+                if (near) {
+                    // The near factor gives the exact bytes unless one lies within its error of a rounding boundary.
+                    const double edge = 0.5 - (margin + 255 * err[x]);
+                    bool close = !(edge > 0);
+                    for (double c : {cb, cg, cr, ca}) {
+                        const double t = c * e;
+                        close |= std::abs(t - roundShift(t)) >= edge;
+                    }
+                    if (close)
+                        patternFactor(mth, x, y, W, H, e);
                 }
-        overRow(reinterpret_cast<uint32_t*>(rows + size_t(y - y0) * size_t(stride)), pb, pg, pr, pa, W, paint.colour,
-                paint.opacity);
+                laid[x] = inOpacity(scalePixel(paint.colour, e), paint.opacity);
+            }
+        overRow(reinterpret_cast<uint32_t*>(rows + size_t(y - y0) * size_t(stride)), laid, W);
     };
     const NearFn near = nearFactorsOf(mth);
     if (near || mth == 1 || mth == 7 || mth == 8) {
@@ -457,9 +491,9 @@ bool overlayPatternRows(uint8_t* rows, int stride, qint16 mth, const OverlayPain
             c.iX1[size_t(x)] = 1 / (X + 1);
         }
         std::vector<double>& f = room.f;
-        std::vector<double>& tol = room.tol;
+        std::vector<double>& err = room.err;
         f.resize(size_t(W));
-        tol.resize(size_t(W));
+        err.resize(size_t(W));
         for (int y = y0; y < y1 && !near; ++y) {
             if (mth == 1)
                 rootRow<1>(p, c, y, f.data());
@@ -470,8 +504,8 @@ bool overlayPatternRows(uint8_t* rows, int stride, qint16 mth, const OverlayPain
             lay(y, f.data(), nullptr, false);
         }
         for (int y = y0; y < y1 && near; ++y) {
-            near(p, c, y, margin, f.data(), tol.data());
-            lay(y, f.data(), tol.data(), true);
+            near(p, c, y, f.data(), err.data());
+            lay(y, f.data(), err.data(), true);
         }
         return true;
     }

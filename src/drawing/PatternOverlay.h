@@ -14,6 +14,7 @@
 #include <QtGlobal>
 
 #include <cstdint>
+#include <vector>
 
 namespace coffrel::fades {
 
@@ -22,11 +23,14 @@ namespace coffrel::fades {
 struct OverlayPaint {
     uint32_t colour = 0;
     unsigned opacity = 255;
+    // What the paint lays for each small range of factors before the picture's share, where that is one pixel.
+    std::vector<uint32_t> table;
 };
 
 // The pixel a solid paint of colour clr (the engine's colour value) at opacity 1 leaves on a fresh surface and the
 // opacity byte cairo's image paint of a surface at opacity alpha uses, each read back from a one-pixel paint;
 // false when cairo did not paint them the way overlayPatternRows lays pixels (the caller paints through cairo then).
+// Fills the paint's table too.
 bool overlayPaintOf(qint32 clr, double alpha, OverlayPaint& paint);
 
 // n premultiplied pixels of a plane painted over n of the picture at opacity byte m, as overlayPatternRows lays
@@ -46,15 +50,14 @@ double nearAtan(double t);
 bool patternNearFactors(int mth);
 
 // Lays the plane of pattern mth over rows [y0, y1) of a W x H picture, held at rows (a row every stride bytes, the
-// first being row y0). False, with nothing laid, where the pattern divides by zero on this size (one pixel wide
-// or high) or mth lies outside 1 to 32: the caller lays the unfaded plane then. margin: how near (in byte units) a
-// scaled colour byte computed from a near factor may come to a rounding boundary before the pixel is worked out
-// the exact way; the default is far wider than kNearError allows for, and a test may widen it to send every pixel
-// the exact way.
-constexpr double kNearMargin = 1e-6;
-// A byte is a colour byte (at most 255) times a factor (at most 1.2) off by at most kNearError, plus the rounding
-// of the products: the margin leaves room for far more.
-static_assert(kNearMargin > 1e4 * 255 * 1.2 * kNearError);
+// first being row y0), with the paint overlayPaintOf made. False, with nothing laid, where the pattern divides by
+// zero on this size (one pixel wide or high), mth lies outside 1 to 32 or the paint has no table: the caller lays
+// the plane through cairo then. Most pixels take what the paint lays from its table; a pixel whose factor lies in
+// a range with a rounding boundary in it, or whose near factor may be off by more than the table allows for, is
+// worked out on its own, the near factor giving its bytes unless one of them lies within the factor's error bound
+// (times the colour byte) plus margin bytes of a rounding boundary, where the library's functions decide. A test
+// may pass a margin of half a byte or more to send every pixel the library's way.
+constexpr double kNearMargin = 1e-9;
 bool overlayPatternRows(uint8_t* rows, int stride, qint16 mth, const OverlayPaint& paint, int W, int H, int y0, int y1,
                         double margin = kNearMargin);
 
