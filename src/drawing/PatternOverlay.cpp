@@ -19,36 +19,33 @@ inline double roundShift(double v)
     return (v + kShift) - kShift;
 }
 
-// pi / 2 in four parts, the first three of at most 22 significant bits, so k times each is exact for |k| < 2^31.
-constexpr double kPio2a = 0x1.921fbp+0, kPio2b = 0x1.5110bp-22, kPio2c = 0x1.184698p-44, kPio2d = 0x1.3198a2e037073p-69;
-constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
+// pi in four parts, the first three of at most 22 significant bits, so k times each is exact for |k| < 2^31.
+constexpr double kPiA = 0x1.921fbp+1, kPiB = 0x1.5110bp-21, kPiC = 0x1.184698p-43, kPiD = 0x1.3198a2e037073p-68;
+constexpr double kOneOverPi = 0x1.45f306dc9c883p-2;
+constexpr double kHalfPi = 0x1.921fb54442d18p+0;
 
-// |sin a| (cosine = false) or |cos a| for |a| <= 2^29. a = k pi/2 + r with k the nearest integer to a 2/pi (off by
-// at most one, so |r| < pi/4 + 2e-7): a - k P1 is exact (the two lie within a factor of two) and each later step
-// loses at most half an ulp of a value below 1 (the parts' own error, below 2^-119 k, is nothing beside that), r
-// is within 4e-16. The Taylor polynomials of sin to r^15 and cos to r^14 leave at most 5e-17 and 1.1e-15 on
-// |r| <= 0.7854; their evaluation adds a few ulps. |sin a| is |sin r| for even k and |cos r| for odd k.
+// |sin a| for |a| <= 2^29 (with Cosine, |cos a| as |sin(a + pi/2)|). a = k pi + r with k the nearest integer to
+// a / pi (or to a / pi + 1/2; off by at most one, so |r| < pi/2 + 1e-7): a - k P1 is exact where the two lie
+// within a factor of two and each step loses at most half an ulp of a value below 4 (the parts' own error, below
+// 2^-118 k, is nothing beside that); the quarter turn adds one more rounding. r is within 1e-15. The Taylor polynomial of sin to r^19
+// leaves at most 3e-16 on |r| <= 1.5708; its evaluation adds a few ulps. |sin a| is |sin r|.
 template <bool Cosine>
 inline double nearAbsSinCos(double a)
 {
-    const double k = roundShift(a * kTwoOverPi);
-    const double r = (((a - k * kPio2a) - k * kPio2b) - k * kPio2c) - k * kPio2d;
+    const double k = roundShift(a * kOneOverPi + (Cosine ? 0.5 : 0.0));
+    const double r0 = (((a - k * kPiA) - k * kPiB) - k * kPiC) - k * kPiD;
+    const double r = Cosine ? r0 + kHalfPi : r0;
     const double z = r * r;
-    const double s =
-        r + r * z *
-                (-1.0 / 6 +
-                 z * (1.0 / 120 +
-                      z * (-1.0 / 5040 +
-                           z * (1.0 / 362880 +
-                                z * (-1.0 / 39916800 + z * (1.0 / 6227020800 + z * (-1.0 / 1307674368000.0)))))));
-    const double c =
-        1 + z * (-0.5 + z * (1.0 / 24 +
-                             z * (-1.0 / 720 +
-                                  z * (1.0 / 40320 +
-                                       z * (-1.0 / 3628800 + z * (1.0 / 479001600 + z * (-1.0 / 87178291200.0)))))));
-    const double h = k * 0.5;
-    const bool odd = h != roundShift(h);
-    return std::abs((odd != Cosine) ? c : s);
+    const double p =
+        -1.0 / 6 +
+        z * (1.0 / 120 +
+             z * (-1.0 / 5040 +
+                  z * (1.0 / 362880 +
+                       z * (-1.0 / 39916800 +
+                            z * (1.0 / 6227020800 +
+                                 z * (-1.0 / 1307674368000.0 +
+                                      z * (1.0 / 355687428096000.0 + z * (-1.0 / 121645100408832000.0))))))));
+    return std::abs(r + r * z * p);
 }
 
 // atan z for 0 <= z <= 1: above tan(pi/8) through pi/4 + atan((z - 1)/(z + 1)), so the series runs on
@@ -267,7 +264,7 @@ NearFn nearFactorsOf(int m)
 struct Scratch {
     Columns columns;
     std::vector<double> f, err;
-    std::vector<uint32_t> laid, flag;
+    std::vector<uint32_t> laid, share, flag, bucket;
 };
 Scratch& scratch()
 {
@@ -287,10 +284,10 @@ inline uint32_t inOpacity(uint32_t p, uint32_t m)
            mulByte(p & 255, m);
 }
 
-// The table's buckets: factors k / 2^16 to (k + 1) / 2^16 (f times 2^16 is exact, so the bucket of f is its
+// The table's buckets: factors k / 2^17 to (k + 1) / 2^17 (f times 2^17 is exact, so the bucket of f is its
 // integer part), up to 1.25, above every factor a pattern gives.
-constexpr double kBucketScale = 65536;
-constexpr int kBuckets = 81920;
+constexpr double kBucketScale = 131072;
+constexpr int kBuckets = 163840;
 constexpr double kTop = kBuckets / kBucketScale;
 // A bucket holds the laid pixel only when the scaled colour is the same all through it and kSlack beyond either
 // side: near factors off by at most kSlack may take it.
@@ -327,40 +324,48 @@ void fillTable(std::vector<uint32_t>& table, uint32_t colour, uint32_t m)
     }
 }
 
-// The laid pixel of each factor from the table, and flag[x] set where it has none (a factor outside it, a bucket
-// with a rounding boundary in it or, with Near, a factor whose error passes the table's slack).
+// The table's bucket of each factor, and flag[x] set where it has none to give (a factor outside it or, with Near,
+// one whose error passes the table's slack; bucket 0 then).
 template <bool Near>
-COFFREL_PIXEL_LOOP bool lookUp(const double* __restrict f, const double* __restrict err, const uint32_t* __restrict table,
-                               uint32_t* __restrict laid, uint32_t* __restrict flag, int n)
+COFFREL_PIXEL_LOOP void bucketsOf(const double* __restrict f, const double* __restrict err, uint32_t* __restrict bucket,
+                                  uint32_t* __restrict flag, int n)
 {
-    unsigned any = 0;
     for (int x = 0; x < n; ++x) {
         const double k = f[x];
-        unsigned ok = unsigned(k >= 0.0) & unsigned(k < kTop);
+        bool ok = (k >= 0.0) & (k < kTop);
         if constexpr (Near)
-            ok &= unsigned(err[x] <= kSlack);
-        const int32_t i = ok ? int32_t(k * kBucketScale) : 0;
-        const uint32_t e = table[i];
-        const unsigned bad = (ok ^ 1u) | unsigned(e == kNoEntry);
+            ok &= err[x] <= kSlack;
+        const double at = ok ? k * kBucketScale : 0.0;
+        bucket[x] = uint32_t(int32_t(at));
+        flag[x] = uint32_t(!ok);
+    }
+}
+// The laid pixel of each bucket, flag[x] set where the table has none, and 255 minus its alpha in every byte of
+// share[x]; whether any pixel is flagged.
+COFFREL_PIXEL_LOOP bool lookUp(const uint32_t* __restrict bucket, const uint32_t* __restrict table,
+                               uint32_t* __restrict laid, uint32_t* __restrict share, uint32_t* __restrict flag, int n)
+{
+    uint32_t any = 0;
+    for (int x = 0; x < n; ++x) {
+        const uint32_t e = table[bucket[x]];
+        const uint32_t bad = flag[x] | uint32_t(e == kNoEntry);
         laid[x] = e;
+        share[x] = (255 - (e >> 24)) * 0x01010101u;
         flag[x] = bad;
         any |= bad;
     }
     return any != 0;
 }
 
-// The laid pixels painted over the picture's row: each of its bytes times 255 minus the laid alpha, added, at most
-// 255 (the image paint's over).
-COFFREL_PIXEL_LOOP void overRow(uint32_t* __restrict dst, const uint32_t* __restrict laid, int n)
+// The laid pixels painted over the picture's row, byte by byte: the picture's byte times its pixel's share
+// (255 minus the laid alpha), rounded, plus the laid byte, at most 255 (the image paint's over).
+COFFREL_PIXEL_LOOP void overRow(uint8_t* __restrict dst, const uint8_t* __restrict laid, const uint8_t* __restrict share,
+                                int n)
 {
-    for (int x = 0; x < n; ++x) {
-        const uint32_t s = laid[x], d = dst[x];
-        const uint32_t na = 255 - (s >> 24);
-        const uint32_t xa = std::min((s >> 24) + mulByte(d >> 24, na), 255u);
-        const uint32_t xr = std::min(((s >> 16) & 255) + mulByte((d >> 16) & 255, na), 255u);
-        const uint32_t xg = std::min(((s >> 8) & 255) + mulByte((d >> 8) & 255, na), 255u);
-        const uint32_t xb = std::min((s & 255) + mulByte(d & 255, na), 255u);
-        dst[x] = (xa << 24) | (xr << 16) | (xg << 8) | xb;
+    for (int i = 0; i < 4 * n; ++i) {
+        const uint16_t t = uint16_t(dst[i] * share[i] + 128);
+        const uint16_t v = uint16_t(laid[i] + ((t + (t >> 8)) >> 8));
+        dst[i] = uint8_t(std::min<uint16_t>(v, 255));
     }
 }
 }  // namespace
@@ -417,10 +422,13 @@ bool overlayPaintOf(qint32 clr, double alpha, OverlayPaint& paint)
 
 void paintOver(uint32_t* dst, const uint32_t* plane, int n, unsigned m)
 {
-    std::vector<uint32_t> laid(size_t(std::max(0, n)));
-    for (size_t x = 0; x < laid.size(); ++x)
+    std::vector<uint32_t> laid(size_t(std::max(0, n))), share(laid.size());
+    for (size_t x = 0; x < laid.size(); ++x) {
         laid[x] = inOpacity(plane[x], m);
-    overRow(dst, laid.data(), n);
+        share[x] = (255 - (laid[x] >> 24)) * 0x01010101u;
+    }
+    overRow(reinterpret_cast<uint8_t*>(dst), reinterpret_cast<const uint8_t*>(laid.data()),
+            reinterpret_cast<const uint8_t*>(share.data()), n);
 }
 
 bool patternNearFactors(int mth)
@@ -443,20 +451,31 @@ bool overlayPatternRows(uint8_t* rows, int stride, qint16 mth, const OverlayPain
     Scratch& room = scratch();
     room.laid.resize(size_t(W));
     room.flag.resize(size_t(W));
+    room.bucket.resize(size_t(W));
+    room.share.resize(size_t(W));
     const double cb = paint.colour & 255, cg = (paint.colour >> 8) & 255, cr = (paint.colour >> 16) & 255,
                  ca = paint.colour >> 24;
     // One row of factors into the picture's row y.
     auto lay = [&](int y, const double* f, const double* err, bool near) {
         uint32_t* laid = room.laid.data();
         uint32_t* flag = room.flag.data();
-        bool any = near ? lookUp<true>(f, err, paint.table.data(), laid, flag, W)
-                        : lookUp<false>(f, err, paint.table.data(), laid, flag, W);
+        if (near)
+            bucketsOf<true>(f, err, room.bucket.data(), flag, W);
+        else
+            bucketsOf<false>(f, err, room.bucket.data(), flag, W);
+        uint32_t* share = room.share.data();
+        bool any = lookUp(room.bucket.data(), paint.table.data(), laid, share, flag, W);
         if (margin >= 0.5) {
             std::fill(flag, flag + W, 1u);
             any = true;
         }
-        if (any)
-            for (int x = 0; x < W; ++x) {
+        for (int x0 = 0; any && x0 < W; x0 += 64) {
+            // Most blocks of a row hold no flagged pixel.
+            const int x1 = std::min(W, x0 + 64);
+            unsigned some = 0;
+            for (int x = x0; x < x1; ++x)
+                some |= flag[x];
+            for (int x = x0; some && x < x1; ++x) {
                 if (!flag[x])
                     continue;
                 double e = f[x];
@@ -472,8 +491,11 @@ bool overlayPatternRows(uint8_t* rows, int stride, qint16 mth, const OverlayPain
                         patternFactor(mth, x, y, W, H, e);
                 }
                 laid[x] = inOpacity(scalePixel(paint.colour, e), paint.opacity);
+                share[x] = (255 - (laid[x] >> 24)) * 0x01010101u;
             }
-        overRow(reinterpret_cast<uint32_t*>(rows + size_t(y - y0) * size_t(stride)), laid, W);
+        }
+        overRow(rows + size_t(y - y0) * size_t(stride), reinterpret_cast<const uint8_t*>(laid),
+                reinterpret_cast<const uint8_t*>(share), W);
     };
     const NearFn near = nearFactorsOf(mth);
     if (near || mth == 1 || mth == 7 || mth == 8) {
