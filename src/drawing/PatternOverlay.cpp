@@ -27,8 +27,9 @@ constexpr double kHalfPi = 0x1.921fb54442d18p+0;
 // |sin a| for |a| <= 2^29 (with Cosine, |cos a| as |sin(a + pi/2)|). a = k pi + r with k the nearest integer to
 // a / pi (or to a / pi + 1/2; off by at most one, so |r| < pi/2 + 1e-7): a - k P1 is exact where the two lie
 // within a factor of two and each step loses at most half an ulp of a value below 4 (the parts' own error, below
-// 2^-118 k, is nothing beside that); the quarter turn adds one more rounding. r is within 1e-15. The Taylor polynomial of sin to r^19
-// leaves at most 3e-16 on |r| <= 1.5708; its evaluation adds a few ulps. |sin a| is |sin r|.
+// 2^-118 k, is nothing beside that); the quarter turn adds one more rounding. r is within 1e-15. The Taylor polynomial of sin to r^15
+// leaves at most 6.1e-12 on |r| <= 1.5708 (the next term's size: the series alternates with falling terms); its
+// evaluation adds a few ulps. |sin a| is |sin r|.
 template <bool Cosine>
 inline double nearAbsSinCos(double a)
 {
@@ -41,22 +42,19 @@ inline double nearAbsSinCos(double a)
         z * (1.0 / 120 +
              z * (-1.0 / 5040 +
                   z * (1.0 / 362880 +
-                       z * (-1.0 / 39916800 +
-                            z * (1.0 / 6227020800 +
-                                 z * (-1.0 / 1307674368000.0 +
-                                      z * (1.0 / 355687428096000.0 + z * (-1.0 / 121645100408832000.0))))))));
+                       z * (-1.0 / 39916800 + z * (1.0 / 6227020800 + z * (-1.0 / 1307674368000.0))))));
     return std::abs(r + r * z * p);
 }
 
 // atan z for 0 <= z <= 1: above tan(pi/8) through pi/4 + atan((z - 1)/(z + 1)), so the series runs on
-// |w| <= 0.41422, to w^31 (what is left: at most 7e-15).
+// |w| <= 0.41422, to w^25 (what is left, alternating and falling: at most |w|^27 / 27 < 1.8e-12).
 inline double nearAtanUpToOne(double z)
 {
     const bool wide = z > 0.41421356237309503;
     const double w = wide ? (z - 1) / (z + 1) : z;
     const double q = w * w;
-    double p = 1.0 / 31;
-    for (int k = 29; k >= 3; k -= 2)
+    double p = 1.0 / 25;
+    for (int k = 23; k >= 3; k -= 2)
         p = 1.0 / k - q * p;
     const double at = w - w * q * p;
     return wide ? 0x1.921fb54442d18p-1 + at : at;

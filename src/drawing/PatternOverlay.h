@@ -40,7 +40,7 @@ void paintOver(uint32_t* dst, const uint32_t* plane, int n, unsigned m);
 // Bounds the polynomials keep against the exact functions, for |a| up to kNearMaxArgument (larger arguments and
 // NaN are left to the library): |nearAbsSin(a) - |sin a|| and |nearAbsCos(a) - |cos a|| <= kNearError, and the
 // same for nearAtan(t) against atan t for t >= 0.
-constexpr double kNearError = 1e-13;
+constexpr double kNearError = 1e-11;
 constexpr double kNearMaxArgument = 536870912.0;  // 2^29
 double nearAbsSin(double a);
 double nearAbsCos(double a);

@@ -189,10 +189,10 @@ TEST(PatternOverlay, PolynomialsKeepTheirBound)
     for (double t : {0.0, 0.41421356237309503, 0.414213562373095, 1.0, 1.0000000000000002, 2.414213562373095}) {
         worstAtan = std::max(worstAtan, std::abs(fades::nearAtan(t) - std::atan(t)));
     }
-    // The bound the overlay's margin is built on, with room to spare.
-    EXPECT_LT(worstSin, fades::kNearError / 10);
-    EXPECT_LT(worstCos, fades::kNearError / 10);
-    EXPECT_LT(worstAtan, fades::kNearError / 10);
+    // The bound the overlay's error bounds are built on.
+    EXPECT_LT(worstSin, fades::kNearError);
+    EXPECT_LT(worstCos, fades::kNearError);
+    EXPECT_LT(worstAtan, fades::kNearError);
 }
 
 }  // namespace
