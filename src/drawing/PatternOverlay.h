@@ -6,11 +6,14 @@
 // times the opacity byte, rounded; the picture's bytes times 255 minus the result's alpha, rounded; the two
 // added, at most 255).
 //
-// The patterns that take a sine, cosine or arc tangent of an expression in both the column and the row work that
-// function out by a polynomial of their own (nearSin etc., error at most kNearError against the exact value),
-// and fall back to the library's function, through fades::patternFactor, for every pixel where a byte of the
-// scaled colour lies so near a rounding boundary that the difference could change it. Every other pattern takes
-// its factors from fades::patternFactorRows as they are.
+// The scaled colour changes only where a byte's product crosses a half, a few hundred factors in all: a table made
+// once a call holds what is laid for each range of 2^-17 of factors without such a point, and only pixels in the
+// other ranges are worked out on their own. The patterns that take a sine, cosine or arc tangent of an expression
+// in both the column and the row work that function out by a polynomial of their own (nearAbsSin etc., error at
+// most kNearError against the exact value), each factor with a bound of its own error, and fall back to the
+// library's function, through fades::patternFactor, for every pixel where a byte of the scaled colour could lie on
+// the other side of a rounding boundary. Every other pattern takes its factors from fades::patternFactorRows (or
+// the same expressions in a vector loop) as they are.
 #include <QtGlobal>
 
 #include <cstdint>
