@@ -37,27 +37,43 @@ inline double nearAbsSinCos(double a)
     const double r0 = (((a - k * kPiA) - k * kPiB) - k * kPiC) - k * kPiD;
     const double r = Cosine ? r0 + kHalfPi : r0;
     const double z = r * r;
-    const double p =
-        -1.0 / 6 +
-        z * (1.0 / 120 +
-             z * (-1.0 / 5040 +
-                  z * (1.0 / 362880 +
-                       z * (-1.0 / 39916800 + z * (1.0 / 6227020800 + z * (-1.0 / 1307674368000.0))))));
-    return std::abs(r + r * z * p);
+    // The series' coefficients after r as two polynomials in z^2 (even and odd powers of z), evaluated side by side.
+    const double w = z * z;
+    const double e = -1.0 / 6 + w * (-1.0 / 5040 + w * (-1.0 / 39916800 + w * (-1.0 / 1307674368000.0)));
+    const double o = 1.0 / 120 + w * (1.0 / 362880 + w * (1.0 / 6227020800));
+    return std::abs(r + r * z * (e + z * o));
 }
 
-// atan z for 0 <= z <= 1: above tan(pi/8) through pi/4 + atan((z - 1)/(z + 1)), so the series runs on
-// |w| <= 0.41422, to w^25 (what is left, alternating and falling: at most |w|^27 / 27 < 1.8e-12).
+// atan z for 0 <= z <= 1 as z g(z^2), g a polynomial of degree 15 fitted to atan(sqrt q) / sqrt q on [0, 1]
+// (Chebyshev fit, its error at most 4.7e-14; the evaluation adds a few ulps). No division, no branch.
+constexpr double kAtanFit[16] = {
+    -0x1.cb482a6cb5224p-14,
+    0x1.05217b419a6d7p-10,
+    -0x1.17ce579499acep-8,
+    0x1.7bef9c85ccda5p-7,
+    -0x1.756cd8238c9c5p-6,
+    0x1.22637d152cb30p-5,
+    -0x1.81111fde7ae21p-5,
+    0x1.d185bc23a2f84p-5,
+    -0x1.0ee3841b8af57p-4,
+    0x1.3aa7733d3ec56p-4,
+    -0x1.744e578217a19p-4,
+    0x1.c71b1bf660394p-4,
+    -0x1.24923fb1fa2b1p-3,
+    0x1.99999952cd8edp-3,
+    -0x1.55555554ebae1p-2,
+    0x1.ffffffffffe5ap-1};
 inline double nearAtanUpToOne(double z)
 {
-    const bool wide = z > 0.41421356237309503;
-    const double w = wide ? (z - 1) / (z + 1) : z;
-    const double q = w * w;
-    double p = 1.0 / 25;
-    for (int k = 23; k >= 3; k -= 2)
-        p = 1.0 / k - q * p;
-    const double at = w - w * q * p;
-    return wide ? 0x1.921fb54442d18p-1 + at : at;
+    // kAtanFit[i] is the coefficient of q^(15 - i): the odd powers (even i) and the even ones (odd i) as two
+    // polynomials in q^2, two chains of half the length side by side.
+    const double q = z * z, s = q * q;
+    double o = kAtanFit[0], e = kAtanFit[1];
+    for (int i = 2; i < 16; i += 2) {
+        o = o * s + kAtanFit[i];
+        e = e * s + kAtanFit[i + 1];
+    }
+    return z * (e + q * o);
 }
 // atan t for t >= 0, t above 1 through pi/2 - atan(1/t).
 inline double nearAtanOf(double t)
@@ -173,12 +189,16 @@ COFFREL_PIXEL_LOOP void nearRow(const Picture& p, const Columns& c, int y, int x
     }
 }
 
-// The exact factors of the patterns that take square roots (1, 7, 8) for row y: fades::patternFactor's expressions,
-// here in a loop of vector roots.
-template <int M>
-COFFREL_PIXEL_LOOP void rootRow(const Picture& p, const Columns& c, int y, double* __restrict f)
+// The exact factors of the patterns of square roots and quotients (1, 7 to 12) for row y: fades::patternFactor's
+// expressions, here in a loop of vector roots and divisions (each correctly rounded, as the library's).
+constexpr bool exactInVectors(int m)
 {
-    const double Y = y, v = p.h1 - 2 * Y, D = p.D;
+    return m == 1 || (m >= 7 && m <= 12);
+}
+template <int M>
+COFFREL_PIXEL_LOOP void exactRow(const Picture& p, const Columns& c, int y, double* __restrict f)
+{
+    const double Y = y, v = p.h1 - 2 * Y, D = p.D, w1 = p.w1, h1 = p.h1;
     const double* __restrict X = c.X.data();
     const double* __restrict u = c.u.data();
     for (int x = 0; x < p.W; ++x) {
@@ -186,8 +206,16 @@ COFFREL_PIXEL_LOOP void rootRow(const Picture& p, const Columns& c, int y, doubl
             f[x] = 1 - 0.6 * std::sqrt(u[x] * u[x] + v * v) / D;
         else if constexpr (M == 7)
             f[x] = std::min(std::sqrt(X[x] * X[x] + Y * Y) / D, 1.0);
-        else
+        else if constexpr (M == 8)
             f[x] = std::min(std::sqrt(X[x] * X[x] + v * v) / D, 1.0);
+        else if constexpr (M == 9)
+            f[x] = 1 - (std::abs(u[x]) + std::abs(v)) / (w1 + h1);
+        else if constexpr (M == 10)
+            f[x] = 1 - std::abs(u[x]) * std::abs(v) / (w1 * h1);
+        else if constexpr (M == 11)
+            f[x] = 1 - std::abs(u[x]) / w1;
+        else
+            f[x] = 1 - (std::abs(u[x]) / w1 + std::abs(v) / h1) / 2;
     }
 }
 
@@ -496,7 +524,7 @@ bool overlayPatternRows(uint8_t* rows, int stride, qint16 mth, const OverlayPain
                 reinterpret_cast<const uint8_t*>(share), W);
     };
     const NearFn near = nearFactorsOf(mth);
-    if (near || mth == 1 || mth == 7 || mth == 8) {
+    if (near || exactInVectors(mth)) {
         const Picture p{W, H, double(W - 1), double(H - 1), std::sqrt(double(W) * W + double(H) * H)};
         Columns& c = room.columns;
         for (auto* v : {&c.X, &c.u, &c.mx, &c.cx, &c.iX, &c.iX1})
@@ -515,12 +543,15 @@ bool overlayPatternRows(uint8_t* rows, int stride, qint16 mth, const OverlayPain
         f.resize(size_t(W));
         err.resize(size_t(W));
         for (int y = y0; y < y1 && !near; ++y) {
-            if (mth == 1)
-                rootRow<1>(p, c, y, f.data());
-            else if (mth == 7)
-                rootRow<7>(p, c, y, f.data());
-            else
-                rootRow<8>(p, c, y, f.data());
+            switch (mth) {
+                case 1: exactRow<1>(p, c, y, f.data()); break;
+                case 7: exactRow<7>(p, c, y, f.data()); break;
+                case 8: exactRow<8>(p, c, y, f.data()); break;
+                case 9: exactRow<9>(p, c, y, f.data()); break;
+                case 10: exactRow<10>(p, c, y, f.data()); break;
+                case 11: exactRow<11>(p, c, y, f.data()); break;
+                default: exactRow<12>(p, c, y, f.data()); break;
+            }
             lay(y, f.data(), nullptr, false);
         }
         for (int y = y0; y < y1 && near; ++y) {
