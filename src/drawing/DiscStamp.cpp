@@ -1,9 +1,12 @@
 #include "drawing/DiscStamp.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
+
+#include "drawing/SurfaceBands.h"
 
 namespace coffrel::spx {
 
@@ -52,92 +55,138 @@ std::shared_ptr<const DiscStamp> DiscStamp::forDisc(double rc, int32_t fcolor, d
     return stamp;
 }
 
+namespace {
+
+// A square of B x B pixels with a context of its own, the disc's colour set, and the disc's centre in its middle.
+class Sheet {
+public:
+    Sheet(int B, double rc, int32_t fcolor, double Alpha) : m_px(size_t(B) * size_t(B)), m_c(B / 2), m_rc(rc)
+    {
+        m_srf = cairo_image_surface_create_for_data(reinterpret_cast<uint8_t*>(m_px.data()), CAIRO_FORMAT_ARGB32, B,
+                                                    B, 4 * B);
+        m_cr = cairo_create(m_srf);
+        cairo_set_source_rgba(m_cr, (fcolor & 255) / 255.0, ((fcolor >> 8) & 255) / 255.0,
+                              ((fcolor >> 16) & 255) / 255.0, Alpha);
+    }
+    ~Sheet()
+    {
+        cairo_destroy(m_cr);
+        cairo_surface_finish(m_srf);
+        cairo_surface_destroy(m_srf);
+    }
+    Sheet(const Sheet&) = delete;
+    Sheet& operator=(const Sheet&) = delete;
+
+    std::vector<uint32_t>& px() { return m_px; }
+    cairo_t* cr() const { return m_cr; }
+    double centre() const { return m_c; }
+    bool ok() const { return cairo_status(m_cr) == CAIRO_STATUS_SUCCESS; }
+    // One fill of the disc, as the pattern of dots does it, on the pixels as they are.
+    void fill()
+    {
+        cairo_surface_mark_dirty(m_srf);
+        addDisc(m_cr, m_c, m_c, m_rc);
+        cairo_fill(m_cr);
+        cairo_surface_flush(m_srf);
+    }
+
+private:
+    std::vector<uint32_t> m_px;
+    double m_c, m_rc;
+    cairo_surface_t* m_srf;
+    cairo_t* m_cr;
+};
+
+}  // namespace
+
 std::shared_ptr<const DiscStamp> DiscStamp::learn(double rc, int32_t fcolor, double Alpha)
 {
-    // A square of B x B pixels, the disc's box of S x S in its middle and a ring of two pixels that must stay.
+    // The disc's box of S x S pixels in the middle of the sheet, in a ring of two pixels that must stay.
     const int h = int(std::ceil(rc)) + 1, S = 2 * h, M = 2, B = S + 2 * M;
     const int n = B * B;
-    std::vector<uint32_t> px(static_cast<size_t>(n)), before(static_cast<size_t>(n));
-    cairo_surface_t* srf =
-        cairo_image_surface_create_for_data(reinterpret_cast<uint8_t*>(px.data()), CAIRO_FORMAT_ARGB32, B, B, 4 * B);
-    cairo_t* cr = cairo_create(srf);
-    cairo_set_source_rgba(cr, (fcolor & 255) / 255.0, ((fcolor >> 8) & 255) / 255.0, ((fcolor >> 16) & 255) / 255.0,
-                          Alpha);
-    const double c = M + h;
-    auto fillOnce = [&] {
-        cairo_surface_mark_dirty(srf);
-        addDisc(cr, c, c, rc);
-        cairo_fill(cr);
-        cairo_surface_flush(srf);
-    };
     auto inBox = [&](int i) {
         const int x = i % B, y = i / B;
         return x >= M && x < M + S && y >= M && y < M + S;
     };
     auto boxIndex = [&](int i) { return (i / B - M) * S + (i % B - M); };
-
-    std::shared_ptr<DiscStamp> stamp(new DiscStamp);
-    bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-    // First pass: the four bytes of every pixel hold v.
+    std::atomic<bool> ok{true};
+    // First pass, the values shared out among the bands: the four bytes of every pixel hold v.
     std::vector<std::array<uint8_t, 1024>> out(size_t(S) * S);
-    for (int v = 0; v < 256 && ok; ++v) {
-        const uint32_t word = uint32_t(v) * 0x01010101u;
-        std::fill(px.begin(), px.end(), word);
-        fillOnce();
-        for (int i = 0; i < n && ok; ++i) {
-            if (!inBox(i)) {
-                ok = px[size_t(i)] == word;
-                continue;
+    forBands(
+        256,
+        [&](int v0, int v1) {
+            Sheet sheet(B, rc, fcolor, Alpha);
+            std::vector<uint32_t>& px = sheet.px();
+            for (int v = v0; v < v1 && ok; ++v) {
+                const uint32_t word = uint32_t(v) * 0x01010101u;
+                std::fill(px.begin(), px.end(), word);
+                sheet.fill();
+                for (int i = 0; i < n; ++i) {
+                    if (!inBox(i)) {
+                        if (px[size_t(i)] != word)
+                            ok = false;
+                        continue;
+                    }
+                    auto& t = out[size_t(boxIndex(i))];
+                    for (int ch = 0; ch < 4; ++ch)
+                        t[size_t(ch * 256 + v)] = uint8_t(px[size_t(i)] >> (8 * ch));
+                }
             }
-            auto& t = out[size_t(boxIndex(i))];
-            for (int ch = 0; ch < 4; ++ch)
-                t[size_t(ch * 256 + v)] = uint8_t(px[size_t(i)] >> (8 * ch));
-        }
-    }
-    if (ok) {
-        stamp->m_half = h;
-        stamp->m_rc = rc;
-        stamp->m_cx = stamp->m_cy = c;
-        std::array<uint8_t, 1024> same;
-        for (int i = 0; i < 1024; ++i)
-            same[size_t(i)] = uint8_t(i & 255);
-        for (int j = 0; j < S; ++j)
-            for (int i = 0; i < S; ++i) {
-                const auto& t = out[size_t(j * S + i)];
-                if (t == same)
-                    continue;
-                auto at = std::find(stamp->m_tables.begin(), stamp->m_tables.end(), t);
-                if (at == stamp->m_tables.end())
-                    at = stamp->m_tables.insert(stamp->m_tables.end(), t);
-                stamp->m_places.push_back({i - h, j - h, int(at - stamp->m_tables.begin())});
-            }
-    }
-    const std::vector<Spot> spots = ok ? stamp->spots(4 * B) : std::vector<Spot>();
-    // Second pass: unequal bytes in every pixel, every value in every byte; the tables must say what cairo does.
-    for (uint32_t k = 0; k < 256 && ok; ++k) {
-        for (int i = 0; i < n; ++i)
-            px[size_t(i)] = before[size_t(i)] = mixed(k, uint32_t(i));
-        fillOnce();
-        apply(reinterpret_cast<uint8_t*>(before.data()) + (ptrdiff_t(c) * B + ptrdiff_t(c)) * 4, spots);
-        ok = px == before;
-    }
-    if (ok) {
-        cairo_new_path(cr);
-        addDisc(cr, c, c, rc);
-        cairo_path_t* path = cairo_copy_path(cr);
-        ok = path && path->status == CAIRO_STATUS_SUCCESS && path->num_data > 0;
-        if (ok)
-            stamp->m_path.assign(path->data, path->data + path->num_data);
-        cairo_path_destroy(path);
-        cairo_new_path(cr);
-    }
-    ok = ok && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-    cairo_destroy(cr);
-    cairo_surface_finish(srf);
-    cairo_surface_destroy(srf);
+            if (!sheet.ok())
+                ok = false;
+        },
+        32);
     if (!ok)
         return nullptr;
-    return stamp;
+    std::shared_ptr<DiscStamp> stamp(new DiscStamp);
+    stamp->m_half = h;
+    stamp->m_rc = rc;
+    stamp->m_cx = stamp->m_cy = M + h;
+    std::array<uint8_t, 1024> same;
+    for (int i = 0; i < 1024; ++i)
+        same[size_t(i)] = uint8_t(i & 255);
+    for (int j = 0; j < S; ++j)
+        for (int i = 0; i < S; ++i) {
+            const auto& t = out[size_t(j * S + i)];
+            if (t == same)
+                continue;
+            auto at = std::find(stamp->m_tables.begin(), stamp->m_tables.end(), t);
+            if (at == stamp->m_tables.end())
+                at = stamp->m_tables.insert(stamp->m_tables.end(), t);
+            stamp->m_places.push_back({i - h, j - h, int(at - stamp->m_tables.begin())});
+        }
+    // Second pass: unequal bytes in every pixel, every value in every byte; the tables must say what cairo does.
+    const std::vector<Spot> spots = stamp->spots(4 * B);
+    forBands(
+        256,
+        [&](int k0, int k1) {
+            Sheet sheet(B, rc, fcolor, Alpha);
+            std::vector<uint32_t>& px = sheet.px();
+            std::vector<uint32_t> want(px.size());
+            const ptrdiff_t centre = (ptrdiff_t(sheet.centre()) * B + ptrdiff_t(sheet.centre())) * 4;
+            for (int k = k0; k < k1 && ok; ++k) {
+                for (int i = 0; i < n; ++i)
+                    px[size_t(i)] = want[size_t(i)] = mixed(uint32_t(k), uint32_t(i));
+                sheet.fill();
+                apply(reinterpret_cast<uint8_t*>(want.data()) + centre, spots);
+                if (px != want)
+                    ok = false;
+            }
+            if (!sheet.ok())
+                ok = false;
+        },
+        32);
+    if (!ok)
+        return nullptr;
+    Sheet sheet(B, rc, fcolor, Alpha);
+    cairo_new_path(sheet.cr());
+    addDisc(sheet.cr(), sheet.centre(), sheet.centre(), rc);
+    cairo_path_t* path = cairo_copy_path(sheet.cr());
+    const bool made = path && path->status == CAIRO_STATUS_SUCCESS && path->num_data > 0;
+    if (made)
+        stamp->m_path.assign(path->data, path->data + path->num_data);
+    cairo_path_destroy(path);
+    return made ? stamp : nullptr;
 }
 
 std::vector<DiscStamp::Spot> DiscStamp::spots(ptrdiff_t stride) const
