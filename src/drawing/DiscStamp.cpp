@@ -62,8 +62,8 @@ class Sheet {
 public:
     Sheet(int B, double rc, int32_t fcolor, double Alpha) : m_px(size_t(B) * size_t(B)), m_c(B / 2), m_rc(rc)
     {
-        m_srf = cairo_image_surface_create_for_data(reinterpret_cast<uint8_t*>(m_px.data()), CAIRO_FORMAT_ARGB32, B,
-                                                    B, 4 * B);
+        m_srf = cairo_image_surface_create_for_data(reinterpret_cast<uint8_t*>(m_px.data()), CAIRO_FORMAT_ARGB32, B, B,
+                                                    4 * B);
         m_cr = cairo_create(m_srf);
         cairo_set_source_rgba(m_cr, (fcolor & 255) / 255.0, ((fcolor >> 8) & 255) / 255.0,
                               ((fcolor >> 16) & 255) / 255.0, Alpha);

@@ -858,7 +858,8 @@ void cSurfaceProcess::sub_addCircleDot(const SurfacePtr& tsrf, double rc, int32_
     // The bands are handed out from the bottom up: the last row of dots, where the bottom edge cuts them when the
     // height is a multiple of the spacing, is left to cairo's far slower fills and starts first.
     if (apart)
-        forBands(rows, [&](int k0, int k1) { fill(rows - k1, rows - k0); }, 2);
+        forBands(
+            rows, [&](int k0, int k1) { fill(rows - k1, rows - k0); }, 2);
     else
         fill(0, rows);
     cairo_surface_mark_dirty(target);
