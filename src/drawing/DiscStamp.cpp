@@ -29,7 +29,7 @@ void addDisc(cairo_t* cr, double xc, double yc, double rc)
 
 }  // namespace
 
-std::shared_ptr<const DiscStamp> DiscStamp::forDisc(double rc, int32_t fcolor, double Alpha)
+std::shared_ptr<const DiscStamp> DiscStamp::forDisc(double rc, int32_t fcolor, double Alpha, bool learn)
 {
     if (!(rc > 0 && rc <= kMaxRadius) || !std::isfinite(Alpha))
         return nullptr;
@@ -47,7 +47,9 @@ std::shared_ptr<const DiscStamp> DiscStamp::forDisc(double rc, int32_t fcolor, d
             if (k.rc == rc && k.fcolor == fcolor && k.alpha == Alpha)
                 return k.stamp;
     }
-    std::shared_ptr<const DiscStamp> stamp = learn(rc, fcolor, Alpha);
+    if (!learn)
+        return nullptr;
+    std::shared_ptr<const DiscStamp> stamp = DiscStamp::learn(rc, fcolor, Alpha);
     std::lock_guard<std::mutex> lock(guard);
     if (kept.size() >= 8)
         kept.erase(kept.begin());

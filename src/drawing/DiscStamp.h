@@ -22,8 +22,9 @@ class DiscStamp {
 public:
     // The stamp of a disc of radius rc around an integer centre, filled with the OLE colour fcolor at alpha
     // Alpha through a fresh context; null when it cannot be proved (a radius over kMaxRadius or not above 0,
-    // an alpha that is not finite, a fill that is not byte-wise). Kept for the next call with the same values.
-    static std::shared_ptr<const DiscStamp> forDisc(double rc, int32_t fcolor, double Alpha);
+    // an alpha that is not finite, a fill that is not byte-wise). Kept for the next call with the same values;
+    // with learn = false only a kept one is given (learning takes about as long as cairo filling 500 dots).
+    static std::shared_ptr<const DiscStamp> forDisc(double rc, int32_t fcolor, double Alpha, bool learn = true);
     static constexpr double kMaxRadius = 8.0;
 
     // Pixels the disc can touch: columns and rows centre - half() to centre + half() - 1.

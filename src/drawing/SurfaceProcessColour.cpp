@@ -787,8 +787,10 @@ void cSurfaceProcess::sub_addCircleDot(const SurfacePtr& tsrf, double rc, int32_
     const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
     const int stride = cairo_image_surface_get_stride(target);
     // A dot around a whole pixel corner whose box lies inside the surface is stamped: the bytes cairo's fill would
-    // write, by table, where cairo's path of the dot there is the stamp's own moved by whole pixels.
-    const std::shared_ptr<const DiscStamp> stamp = DiscStamp::forDisc(rc, fcolor, Alpha);
+    // write, by table, where cairo's path of the dot there is the stamp's own moved by whole pixels. A stamp is
+    // learnt for enough dots to repay it.
+    const std::shared_ptr<const DiscStamp> stamp =
+        DiscStamp::forDisc(rc, fcolor, Alpha, double(xs.size()) * double(ys.size()) >= 512);
     std::vector<char> stampX(xs.size(), 0), stampY(ys.size(), 0);
     if (stamp) {
         cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);

@@ -81,7 +81,10 @@ void expectLikeCairo(const std::vector<Dots>& cases, const std::vector<Colour>& 
     const Picture kinds[] = {Picture::Opaque, Picture::Translucent, Picture::Transparent, Picture::AnyBytes};
     quint32 seed = 1;
     for (const Colour& c : colours)
-        for (const Dots& d : cases)
+        for (const Dots& d : cases) {
+            // Learnt beforehand, so that the stamp serves these few dots as it serves a photo's thousands.
+            const bool stampable = d.rc > 0 && d.rc <= DiscStamp::kMaxRadius;
+            EXPECT_EQ(DiscStamp::forDisc(d.rc, c.fcolor, c.alpha) != nullptr, stampable) << d.rc;
             for (Picture kind : kinds) {
                 ++seed;
                 Srf want(d.w, d.h);
@@ -98,6 +101,7 @@ void expectLikeCairo(const std::vector<Dots>& cases, const std::vector<Colour>& 
                         << " threads " << threads;
                 }
             }
+        }
 }
 
 // Dots stamped inside, cut by every edge (x = W and y = H included), on surfaces from 1 x 1 up.
@@ -144,19 +148,20 @@ TEST(CircleDots, StampOnlyWherePathsAgree)
     EXPECT_EQ(DiscStamp::forDisc(3.0, 0x3366CC, std::nan("")), nullptr);
 }
 
-// Operation 58 on a larger picture: hundreds of stamped dots, the last row of them on
-// the bottom edge, as cairo fills them.
+// Operation 58 on a larger picture: 600 dots, enough for the operation to learn its stamp itself, the last row
+// and column of them cut by the edges, as cairo fills them.
 TEST(CircleDots, OperationLikeCairoOnALargerPicture)
 {
     cSurfaceProcess engine;
     for (Picture kind : {Picture::Opaque, Picture::Translucent}) {
-        Srf want(601, 450), got(601, 450);
+        Srf want(901, 601), got(901, 601);
         paint(want, kind, 58);
         paint(got, kind, 58);
         cairoDots(want, 3.0, 0x3366CC, 0.3, 30.0, 30.0);
         engine.changeSrfColor(got.s, 0x3366CC, 58);
         EXPECT_EQ(got.words(), want.words()) << int(kind);
     }
+    EXPECT_NE(DiscStamp::forDisc(3.0, 0x3366CC, 0.3, false), nullptr);
 }
 
 }  // namespace
