@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "drawing/SurfaceProcess.h"
@@ -1268,10 +1269,13 @@ bool cSurfaceProcess::FloydSteinberg(const SurfacePtr& tsrf, int32_t PalWeight)
     // it passes down in its own array (ring slot y + 1, cleared as the row starts) and what it passes right in a
     // carry; the sums are the serial ones, added in another order. Rows run as a wavefront, which finishes a row's
     // pixel x + 1 before the row below reads slot x; a slot is reused only once the rows that read it are done.
-    const int ringRows = (bandThreads() + 2) * kWavefrontGroup + 2;
-    std::vector<int32_t> down(size_t(ringRows) * size_t(W), 0);
+    // Only the first row's slot is read before a row clears it: the rest is left to the rows that use it, so the
+    // ring's fresh pages are first touched by the threads that work on them.
+    const int ringRows = wavefrontRingRows();
+    std::unique_ptr<int32_t[]> down(new int32_t[size_t(ringRows) * size_t(W)]);
+    std::fill_n(down.get(), size_t(W), 0);
     std::vector<int32_t> carries(size_t(ringRows), 0);
-    auto slot = [&](int y) { return down.data() + size_t(y % ringRows) * size_t(W); };
+    auto slot = [&](int y) { return down.get() + size_t(y % ringRows) * size_t(W); };
     forWavefront(H, W, [&](int y, int x0, int x1) {
         // Locals the pixel stores cannot be taken to change.
         const int w = W, weight = PalWeight;
