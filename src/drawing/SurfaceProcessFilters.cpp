@@ -505,19 +505,25 @@ COFFREL_PIXEL_LOOP void blurStretch(uint8_t* p, const ptrdiff_t* offs, int n, in
         }
         for (int i = 0; i < m; ++i)
             part[i] = double(q[i]) * dc + double(sum[i]);
-        // The left neighbours' results stay in registers, rounded and clamped as doubles, from one pixel to the
-        // next: the chain from one pixel to the next is a few float operations.
-        const double lw = left;
+        // The left neighbours' results stay in registers, rounded as doubles, from one pixel to the next: the chain
+        // from one pixel to the next is an add, a multiply and the rounding. No clamp is needed there: the weights
+        // (c, and 1 for each of the n neighbours) make a mean of bytes, at most 255 (dc + n) dn, which the float
+        // rounding of dn keeps below 255.5, and never below 0 (Strength is at most 100).
         double l0 = q[-4], l1 = q[-3], l2 = q[-2];
-        auto next = [lw, dn](double partial, double l) {
-            const double r = ((partial + lw * l) * dn + kShift) - kShift;
-            return std::min(255.0, std::max(0.0, r));
+        auto chain = [&](auto next) {
+            for (int i = 0; i < m; i += 4) {
+                l0 = next(part[i], l0);
+                l1 = next(part[i + 1], l1);
+                l2 = next(part[i + 2], l2);
+                q[i] = static_cast<uint8_t>(l0), q[i + 1] = static_cast<uint8_t>(l1);
+                q[i + 2] = static_cast<uint8_t>(l2);
+            }
         };
-        for (int i = 0; i < m; i += 4) {
-            l0 = next(part[i], l0);
-            l1 = next(part[i + 1], l1);
-            l2 = next(part[i + 2], l2);
-            q[i] = static_cast<uint8_t>(l0), q[i + 1] = static_cast<uint8_t>(l1), q[i + 2] = static_cast<uint8_t>(l2);
+        if (left == 1) {
+            chain([dn](double partial, double l) { return ((partial + l) * dn + kShift) - kShift; });
+        } else {
+            const double lw = left;
+            chain([lw, dn](double partial, double l) { return ((partial + lw * l) * dn + kShift) - kShift; });
         }
     }
 }

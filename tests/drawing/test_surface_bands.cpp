@@ -183,8 +183,8 @@ TEST(Wavefront, TilesWaitForAboveAndLeftWithinTheWindow)
             underWay += left[size_t(r)].load() != 0 && (left[size_t(r)].load() != J || r == i);
         if (underWay > window)
             ++crowded;
-        for (volatile int spin = 0; spin < 20000; spin = spin + 1) {
-        }  // a tile long enough for the threads to overlap
+        for (int spin = 0; spin < 20000; ++spin)  // a tile long enough for the threads to overlap
+            asm volatile("" ::: "memory");
         ++runs[size_t(i) * J + j];
         --left[size_t(i)];
     });
@@ -302,6 +302,11 @@ TEST(DynamicBlur, EveryPatternAsTheRuleReads)
             cSurfaceProcess engine;
             engine.DynamicBlur(s.s, uint8_t(format), uint8_t(strength));
             EXPECT_EQ(s.words(), want) << "pattern " << format << ", strength " << strength;
+            // A mean of bytes all 255 stays 255, whatever the rounding of the weights.
+            Srf white(9, 9, opaque(255, 255, 255));
+            const auto before = white.words();
+            engine.DynamicBlur(white.s, uint8_t(format), uint8_t(strength));
+            EXPECT_EQ(white.words(), before) << "pattern " << format << ", strength " << strength;
         }
 }
 }  // namespace
