@@ -64,6 +64,30 @@ int64_t countVisible(const Bound& b, int y0, int y1)
 // ---------------------------------------------------------------------------------------------------------
 // Artistic filters
 
+namespace {
+// len pixels from p of the neighbour blend: every byte becomes (above + below + left + right) / 4, the byte above
+// and the left one rewritten. The sum of the other three is made for a piece of the row at once (the piece is
+// written only after, so the right neighbour is read as it was); the left byte is carried in a register, so the
+// chain from one pixel to the next is an add and a shift.
+COFFREL_PIXEL_LOOP void blendStretch(uint8_t* p, ptrdiff_t s, int len)
+{
+    constexpr int kPiece = 256;
+    int32_t part[4 * kPiece];
+    int32_t l0 = p[-4], l1 = p[-3], l2 = p[-2], l3 = p[-1];
+    for (int x0 = 0; x0 < len; x0 += kPiece) {
+        const int m = 4 * std::min(kPiece, len - x0);
+        uint8_t* q = p + 4 * x0;
+        for (int i = 0; i < m; ++i)
+            part[i] = int32_t(q[i - s]) + int32_t(q[i + s]) + int32_t(q[i + 4]);
+        for (int i = 0; i < m; i += 4) {
+            l0 = (part[i] + l0) >> 2, l1 = (part[i + 1] + l1) >> 2;
+            l2 = (part[i + 2] + l2) >> 2, l3 = (part[i + 3] + l3) >> 2;
+            q[i] = uint8_t(l0), q[i + 1] = uint8_t(l1), q[i + 2] = uint8_t(l2), q[i + 3] = uint8_t(l3);
+        }
+    }
+}
+}  // namespace
+
 void cSurfaceProcess::sub_中和(const SurfacePtr& tsrf)
 {
     Bound b(tsrf);
@@ -72,13 +96,7 @@ void cSurfaceProcess::sub_中和(const SurfacePtr& tsrf)
     const int W = b.w(), H = b.h(), st = b.stride();
     // Each pixel reads its upper and left neighbours rewritten and the others as they were, walking down the
     // columns; walking along the rows reads the same.
-    forWavefront(H - 2, W - 2, [&b, st](int r, int c0, int c1) {
-        const ptrdiff_t s = st;  // a local no pixel store can change
-        uint8_t* p = b.row(r + 1) + 4 * (c0 + 1);
-        for (int x = c0; x < c1; ++x, p += 4)
-            for (int k = 0; k < 4; ++k)
-                p[k] = static_cast<uint8_t>((p[k - s] + p[k + s] + p[k - 4] + p[k + 4]) / 4);
-    });
+    forWavefront(H - 2, W - 2, [&b, st](int r, int c0, int c1) { blendStretch(b.row(r + 1) + 4 * (c0 + 1), st, c1 - c0); });
 }
 
 namespace {
