@@ -1289,6 +1289,23 @@ bool cSurfaceProcess::FloydSteinberg(const SurfacePtr& tsrf, int32_t PalWeight)
         total += sum;
     });
     const int64_t threshold = total.load() / (int64_t(W) * H);
+    // What a pixel of value v (its grey plus the weighted error it receives, before the clamp) becomes and the four
+    // shares of its error it passes on, for every v the table of weighted errors gives: the chain from one pixel to
+    // the next is then two table reads and two adds.
+    struct Outcome {
+        int16_t o, s7, s3, s5, s1;
+    };
+    int64_t most = 0;
+    for (int64_t w : weighted)
+        most = std::max(most, w < 0 ? -w : w);
+    const int64_t fateLow = -most, fateHigh = 255 + most;
+    std::vector<Outcome> fates(size_t(fateHigh - fateLow + 1));
+    for (int64_t v = fateLow; v <= fateHigh; ++v) {
+        const int64_t c = std::clamp<int64_t>(v, 0, 255);
+        const int o = c >= threshold ? 255 : 0;
+        const int err = static_cast<int>(c - o) + 255;
+        fates[size_t(v - fateLow)] = {int16_t(o), int16_t(e7[err]), int16_t(e3[err]), int16_t(e5[err]), int16_t(e1[err])};
+    }
     // The error a pixel passes on reaches the next pixel of its row and three of the row below. Row y keeps what
     // it passes down in its own array (ring slot y + 1, cleared as the row starts) and what it passes right in a
     // carry; the sums are the serial ones, added in another order. Rows run as a wavefront, which finishes a row's
@@ -1316,6 +1333,8 @@ bool cSurfaceProcess::FloydSteinberg(const SurfacePtr& tsrf, int32_t PalWeight)
             std::fill_n(out, w, 0);
             carry = 0;
         }
+        const Outcome* const fate = fates.data();
+        const int64_t lo = fateLow, hi = fateHigh;
         uint8_t* p = b.row(y) + 4 * x0;
         for (int x = x0; x < x1; ++x, p += 4) {
             if (p[3] == 0) {
@@ -1323,17 +1342,23 @@ bool cSurfaceProcess::FloydSteinberg(const SurfacePtr& tsrf, int32_t PalWeight)
                 continue;
             }
             const int32_t e = in[x] + carry;
-            int64_t v = (p[0] + p[1] + p[2]) / 3 + (e >= -kSpan && e <= kSpan ? wt[e] : (int64_t(e) * 10) / weight);
-            v = std::clamp<int64_t>(v, 0, 255);
-            const int o = v >= thr ? 255 : 0;
-            p[0] = p[1] = p[2] = static_cast<uint8_t>(o);
-            const int err = static_cast<int>(v - o) + 255;
-            carry = x < w - 1 ? s7[err] : 0;
+            const int64_t v = (p[0] + p[1] + p[2]) / 3 + (e >= -kSpan && e <= kSpan ? wt[e] : (int64_t(e) * 10) / weight);
+            Outcome f;
+            if (v >= lo && v <= hi) {
+                f = fate[v - lo];
+            } else {
+                const int64_t c = std::clamp<int64_t>(v, 0, 255);
+                const int o = c >= thr ? 255 : 0;
+                const int err = static_cast<int>(c - o) + 255;
+                f = {int16_t(o), int16_t(s7[err]), int16_t(s3[err]), int16_t(s5[err]), int16_t(s1[err])};
+            }
+            p[0] = p[1] = p[2] = static_cast<uint8_t>(f.o);
+            carry = x < w - 1 ? f.s7 : 0;
             if (x > 0)
-                out[x - 1] += s3[err];
-            out[x] += s5[err];
+                out[x - 1] += f.s3;
+            out[x] += f.s5;
             if (x < w - 1)
-                out[x + 1] += s1[err];
+                out[x + 1] += f.s1;
         }
         carries[size_t(y % ringRows)] = carry;
     });

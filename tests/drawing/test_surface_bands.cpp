@@ -312,6 +312,48 @@ TEST(DynamicBlur, EveryPatternAsTheRuleReads)
 }  // namespace
 
 namespace {
+// The dither of a few weights (a large one, a small one making big error terms, a negative one) on one thread and on
+// several, against the rule written out pixel by pixel: the error of each pixel spread 7/16 right and 3/16, 5/16,
+// 1/16 to the row below, each share truncated.
+TEST(FloydSteinberg, EveryWeightAsTheRuleSpreadsIt)
+{
+    const int W = 70, H = 150;
+    for (int weight : {1, 3, -5, 8, 1000})
+        for (int threads : {1, 8}) {
+            Srf s(W, H);
+            s.fillWith([](int x, int y) { return opaque((x * 7 + y) & 255, (x * y) & 255, (y * 5) & 255); });
+            std::vector<uint32_t> want = s.words();
+            int64_t total = 0;
+            for (uint32_t w : want)
+                total += ((w & 255) + ((w >> 8) & 255) + ((w >> 16) & 255)) / 3;
+            const int64_t threshold = total / (W * H);
+            std::vector<int64_t> err(size_t(W + 2) * (H + 1), 0);
+            auto at = [&](int x, int y) -> int64_t& { return err[size_t(y) * (W + 2) + x + 1]; };
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    uint32_t& w = want[size_t(y) * W + x];
+                    const int64_t grey = ((w & 255) + ((w >> 8) & 255) + ((w >> 16) & 255)) / 3;
+                    const int64_t v = std::clamp<int64_t>(grey + (at(x, y) * 10) / weight, 0, 255);
+                    const int64_t o = v >= threshold ? 255 : 0;
+                    const int64_t e = v - o;
+                    w = opaque(int(o), int(o), int(o));
+                    if (x < W - 1)
+                        at(x + 1, y) += (7 * e) / 16;
+                    if (x > 0)
+                        at(x - 1, y + 1) += (3 * e) / 16;
+                    at(x, y + 1) += (5 * e) / 16;
+                    if (x < W - 1)
+                        at(x + 1, y + 1) += e / 16;
+                }
+            Threads t(threads);
+            cSurfaceProcess engine;
+            ASSERT_TRUE(engine.FloydSteinberg(s.s, weight));
+            EXPECT_EQ(s.words(), want) << "weight " << weight << ", " << threads << " threads";
+        }
+}
+}  // namespace
+
+namespace {
 // Grey by every formula against the rule summed exactly in integers of 2^-40 and rounded half to even.
 TEST(GreyScale, EveryFormulaRoundsTheExactSum)
 {
