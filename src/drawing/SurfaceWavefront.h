@@ -10,7 +10,8 @@ namespace coffrel::spx {
 // Runs tile(i, j) once for every i < tileRows and j < tileCols, each after tile(i - 1, j) and tile(i, j - 1), on
 // at most threads threads (the calling thread among them; 0 = the band threads). The tiles of a row run in order
 // on one thread at a time. At most window rows of tiles are begun and not yet finished, so a rule may keep
-// per-row state in a ring of rows. Returns when every tile is done; with one thread the rows run in order.
+// per-row state in a ring of rows. Returns when every tile is done; with one thread the rows run in order. tile
+// must not throw: the other threads would wait for its tile for ever.
 void forTileWave(int tileRows, int tileCols, int window, int threads, const std::function<void(int i, int j)>& tile);
 
 }  // namespace coffrel::spx
