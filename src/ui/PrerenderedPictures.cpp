@@ -70,7 +70,13 @@ QByteArray fontState()
 }
 
 QStringList g_folders;
+QByteArray g_fontRules;
 }  // namespace
+
+void addPrerenderedFontRules(const QByteArray& rules)
+{
+    g_fontRules += QCryptographicHash::hash(rules, QCryptographicHash::Sha1).toHex().left(16);
+}
 
 QByteArray prerenderedKey(qint32 id)
 {
@@ -82,6 +88,8 @@ QByteArray prerenderedKey(qint32 id)
         static const QByteArray fonts = fontState();
         key += QByteArrayLiteral(" font=") + QGuiApplication::font().toString().toUtf8() +
                QByteArrayLiteral(" fonts=") + fonts;
+        if (!g_fontRules.isEmpty())
+            key += QByteArrayLiteral(" rules=") + g_fontRules;
     }
     return key;
 }

@@ -14,6 +14,9 @@ namespace coffrel {
 // application's font and the state of the installed fonts (fontconfig's configuration files and font folders).
 // Empty without a QGuiApplication (no picture with text can be drawn then).
 QByteArray prerenderedKey(qint32 id);
+// Font rules the program adds to fontconfig's configuration in memory (the drawing layer's font aliases): they
+// change what the application's font resolves to, so the keys of pictures with text name them from then on.
+void addPrerenderedFontRules(const QByteArray& rules);
 // Writes the picture as the file of `id` in `folder` (made when missing) with its key; false on a failure.
 bool writePrerendered(const QString& folder, qint32 id, const QImage& img, const QByteArray& key);
 // The picture of the file of `id` in `folder` when it is whole and made for `key`; null otherwise.

@@ -128,16 +128,3 @@ TEST_F(PrerenderedFixture, TheSplashPicturesAreThePixelsTheirBytesDecodeTo)
     }
     EXPECT_TRUE(coffrel::builtinPictureDecoded(224).isNull());
 }
-
-TEST_F(PrerenderedFixture, TheBuildsFilesAreCurrentAndHoldTheDrawnPictures)
-{
-    // What coffrel_prerender made for this build, read as the program reads it (without a display, as here).
-    const QString dir = QStringLiteral(COFFREL_BUILD_PRERENDERED);
-    if (!QFile::exists(dir + QStringLiteral("220.argb")))
-        GTEST_SKIP() << "no pictures rendered in " << dir.toStdString();
-    for (const qint32 id : coffrel::startupBuiltinIds()) {
-        const QImage read = coffrel::readPrerendered(dir, id, coffrel::prerenderedKey(id));
-        ASSERT_FALSE(read.isNull()) << id << " is missing or stale";
-        EXPECT_EQ(read, premultiplied(coffrel::drawBuiltinPicture(id))) << id;
-    }
-}

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "drawing/cCairo.h"
 #include "ui/BuiltinPictures.h"
 #include "ui/PrerenderedPictures.h"
 
@@ -14,6 +15,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: coffrel_prerender <folder>\n");
         return 2;
     }
+    // As the program draws them: its font aliases change what the application's font resolves to.
+    coffrel::loadFontAliases();
     const QString folder = QString::fromLocal8Bit(argv[1]);
     int failed = 0;
     for (const qint32 id : coffrel::startupBuiltinIds()) {
