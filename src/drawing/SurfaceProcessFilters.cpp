@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+#include "drawing/LaneDraws.h"
+#include "drawing/NoiseRows.h"
 #include "drawing/SurfaceProcess.h"
 #include "drawing/SurfaceProcessPixels.h"
 
@@ -940,10 +942,11 @@ bool cSurfaceProcess::AddNoise(const SurfacePtr& tsrf, int32_t Factor)
         return false;
     const int W = b.w();
     const double span = 2.0 * Factor + 1;
+    const bool vectorRows = drawnRowsAvailable() && std::abs(int64_t(Factor)) <= kNoiseFactorLimit;
     // Three numbers for each pixel that is not transparent, in pixel order.
-    forBandsDrawing(
+    forBandsDrawingLanes(
         b.h(), 8, [&](int y0, int y1) { return 3 * countVisible(b, y0, y1); },
-        [&b, W, span, Factor](int y0, int y1, auto& draw) {
+        [&b, W, span, Factor, vectorRows](int y0, int y1, auto& draw) {
             const int w = W, f = Factor;
             const double sp = span;
             std::vector<float> numbers(3 * size_t(w));
@@ -961,7 +964,9 @@ bool cSurfaceProcess::AddNoise(const SurfacePtr& tsrf, int32_t Factor)
                 if (!opaque)
                     straightRow(row, q, w);
                 uint8_t* p = reinterpret_cast<uint8_t*>(q);
-                if (visible == w)
+                if (vectorRows)
+                    noiseRowVector(p, d, w, sp, f, visible == w);
+                else if (visible == w)
                     noiseRow(p, d, w, sp, f);
                 else
                     noiseRowSkipping(p, d, w, sp, f);

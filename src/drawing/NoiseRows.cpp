@@ -1,0 +1,106 @@
+// The noise loop on AVX-512: four pixels at a time, their twelve colour bytes and numbers as sixteen doubles
+// (the alpha places given any number and kept). Each value is computed as the plain loop computes it,
+// ((d * span) - factor) + v in doubles, and rounded half to even by the conversion to integers, which is
+// nearest() for every value below 2^31; with |factor| <= 2^20 the product of a float and span is exact, so no
+// contraction could change a result either.
+#include "drawing/NoiseRows.h"
+
+#include <algorithm>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// GCC 12's AVX-512 headers make their "undefined" operands by initialising a variable with itself, which its own
+// uninitialised-use warnings then report at every use.
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#define COFFREL_DRAWN_ROWS 1
+#endif
+
+namespace coffrel::spx {
+
+#if COFFREL_DRAWN_ROWS
+namespace {
+#define COFFREL_DRAWN_TARGET __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl")))
+
+// For the four pixels' visibility bits m: where each place takes its number from (pixel q's colours take the
+// numbers of the visible pixels before it), the places that keep their byte, and the numbers taken.
+struct FourPixels {
+    alignas(64) int32_t from[16][16];
+    uint16_t keep[16];
+    int taken[16];
+    FourPixels()
+    {
+        for (int m = 0; m < 16; ++m) {
+            int r = 0;
+            keep[m] = 0;
+            for (int q = 0; q < 4; ++q) {
+                for (int k = 0; k < 4; ++k)
+                    from[m][4 * q + k] = (m >> q & 1) && k < 3 ? 3 * r + k : 0;
+                keep[m] |= uint16_t(((m >> q & 1) ? 0x8 : 0xF) << (4 * q));
+                r += m >> q & 1;
+            }
+            taken[m] = 3 * r;
+        }
+    }
+};
+const FourPixels kFour;
+
+COFFREL_DRAWN_TARGET inline __m512i noiseValues(__m512 u, __m128i px, __m512d span, __m512d factor)
+{
+    const __m512i v = _mm512_cvtepu8_epi32(px);
+    const __m512d ulo = _mm512_cvtps_pd(_mm512_castps512_ps256(u));
+    const __m512d uhi = _mm512_cvtps_pd(_mm512_extractf32x8_ps(u, 1));
+    const __m512d vlo = _mm512_cvtepi32_pd(_mm512_castsi512_si256(v));
+    const __m512d vhi = _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(v, 1));
+    const __m256i tlo = _mm512_cvtpd_epi32(_mm512_add_pd(_mm512_sub_pd(_mm512_mul_pd(ulo, span), factor), vlo));
+    const __m256i thi = _mm512_cvtpd_epi32(_mm512_add_pd(_mm512_sub_pd(_mm512_mul_pd(uhi, span), factor), vhi));
+    return _mm512_max_epi32(_mm512_inserti64x4(_mm512_castsi256_si512(tlo), thi, 1), _mm512_setzero_si512());
+}
+
+COFFREL_DRAWN_TARGET void noise512(uint8_t* p, const float* d, int w, double sp, int f, bool allVisible)
+{
+    const __m512d span = _mm512_set1_pd(sp), factor = _mm512_set1_pd(double(f));
+    const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
+    int x = 0;
+    for (; x + 4 <= w; x += 4) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * x));
+        const unsigned m = allVisible ? 15u : unsigned(_mm_test_epi32_mask(px, alpha));
+        const __m512 u = _mm512_permutexvar_ps(_mm512_load_si512(kFour.from[m]),
+                                               _mm512_maskz_loadu_ps(__mmask16((1u << kFour.taken[m]) - 1), d));
+        d += kFour.taken[m];
+        const __m128i out = _mm512_cvtusepi32_epi8(noiseValues(u, px, span, factor));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * x), _mm_mask_blend_epi8(kFour.keep[m], out, px));
+    }
+    if (x < w) {
+        const __mmask8 inRow = __mmask8((1u << (w - x)) - 1);
+        const __m128i px = _mm_maskz_loadu_epi32(inRow, p + 4 * x);
+        const unsigned m = allVisible ? unsigned(inRow) : unsigned(_mm_test_epi32_mask(px, alpha) & inRow);
+        const __m512 u = _mm512_permutexvar_ps(_mm512_load_si512(kFour.from[m]),
+                                               _mm512_maskz_loadu_ps(__mmask16((1u << kFour.taken[m]) - 1), d));
+        const __m128i out = _mm512_cvtusepi32_epi8(noiseValues(u, px, span, factor));
+        _mm_mask_storeu_epi32(p + 4 * x, inRow, _mm_mask_blend_epi8(kFour.keep[m], out, px));
+    }
+}
+}  // namespace
+
+bool drawnRowsAvailable()
+{
+    static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+    return yes;
+}
+
+void noiseRowVector(uint8_t* p, const float* d, int w, double span, int factor, bool allVisible)
+{
+    noise512(p, d, w, span, factor, allVisible);
+}
+#else
+bool drawnRowsAvailable()
+{
+    return false;
+}
+
+void noiseRowVector(uint8_t*, const float*, int, double, int, bool) {}
+#endif
+
+}  // namespace coffrel::spx
