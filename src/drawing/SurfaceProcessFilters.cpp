@@ -8,8 +8,8 @@
 #include <limits>
 #include <vector>
 
+#include "drawing/DrawnRows.h"
 #include "drawing/LaneDraws.h"
-#include "drawing/NoiseRows.h"
 #include "drawing/SurfaceProcess.h"
 #include "drawing/SurfaceProcessPixels.h"
 
@@ -1493,13 +1493,19 @@ bool cSurfaceProcess::Mozaic2(const SurfacePtr& tsrf, int16_t Br)
     const int rim = int(int64_t(Br) * Br - inner);
     const int64_t perBlockRow = int64_t(blocksAcross) * rim * 3;
     std::vector<int> rimAt(size_t(Br) * Br, -1);  // index j * Br + i for column i, row j of the block
+    // With the vector loop, the rim's pixels in the walk's order as word offsets from the block's first pixel.
+    const bool vectorRims = drawnRowsAvailable();
+    std::vector<int32_t> walk;
     for (int i = 0, n = 0; i < Br; ++i)
         for (int j = 0; j < Br; ++j)
-            if (i == 0 || i == Br - 1 || j == 0 || j == Br - 1)
+            if (i == 0 || i == Br - 1 || j == 0 || j == Br - 1) {
                 rimAt[size_t(j) * Br + i] = n++;
-    forBandsDrawing(
+                if (vectorRims)
+                    walk.push_back(int32_t(j * (b.stride() / 4) + i));
+            }
+    forBandsDrawingLanes(
         blockRows, 2, [&](int r0, int r1) { return int64_t(r1 - r0) * perBlockRow; },
-        [&b, &rimAt, Br, half, blocksAcross, rim, perBlockRow](int r0, int r1, auto& draw) {
+        [&b, &rimAt, &walk, vectorRims, Br, half, blocksAcross, rim, perBlockRow](int r0, int r1, auto& draw) {
             // Locals the pixel stores cannot be taken to change.
             uint8_t* const data = b.row(0);
             const ptrdiff_t stride = b.stride();
@@ -1522,6 +1528,20 @@ bool cSurfaceProcess::Mozaic2(const SurfacePtr& tsrf, int16_t Br)
                 // before it changes any pixel.
                 for (int k = 0; k < across; ++k)
                     centre[size_t(k)] = reinterpret_cast<const uint32_t*>(data + (y0 + hf) * stride)[k * br + hf];
+                if (vectorRims) {
+                    // The centre's colour inside every rim, alpha kept; then the rims, block by block.
+                    for (int j = 1; j < br - 1; ++j) {
+                        uint32_t* const row = reinterpret_cast<uint32_t*>(data + (y0 + j) * stride);
+                        for (int k = 0; k < across; ++k) {
+                            const uint32_t c = centre[size_t(k)] & 0x00FFFFFFu;
+                            uint32_t* const q = row + size_t(k) * br;
+                            for (int i = 1; i < br - 1; ++i)
+                                q[i] = (q[i] & 0xFF000000u) | c;
+                        }
+                    }
+                    mosaicRimsVector(reinterpret_cast<uint32_t*>(data + y0 * stride), across, br, walk.data(), rim,
+                                     numbers.data());
+                } else {
                 auto rimPixel = [](uint8_t* p, const float* e) {  // e: the numbers for red, green, blue
                     p[2] = rimByte(p[2], e[0]);
                     p[1] = rimByte(p[1], e[1]);
@@ -1548,6 +1568,7 @@ bool cSurfaceProcess::Mozaic2(const SurfacePtr& tsrf, int16_t Br)
                             q[i] = (q[i] & 0xFF000000u) | c;
                         rimPixel(p + 4 * (br - 1), d + 3 * rowAt[br - 1]);
                     }
+                }
                 }
                 for (int j = 0; j < br; ++j)
                     if (translucent[size_t(j)]) {

@@ -15,4 +15,9 @@ bool drawnRowsAvailable();
 constexpr int kNoiseFactorLimit = 1 << 20;
 void noiseRowVector(uint8_t* p, const float* d, int w, double span, int factor, bool allVisible);
 
+// The rims of a row of mosaic blocks of straight pixels: block k's rim pixel n (in the order rim gives, word
+// offsets from the block's first pixel) takes numbers 3 n, 3 n + 1, 3 n + 2 of the block's run (which begins at
+// d + 3 k * rimCount) for red, green and blue: each byte c becomes clamp(nearest(c - (10 d - 5))). Alpha stays.
+void mosaicRimsVector(uint32_t* first, int blocks, int br, const int32_t* rim, int rimCount, const float* d);
+
 }  // namespace coffrel::spx

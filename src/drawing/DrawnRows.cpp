@@ -1,9 +1,9 @@
-// The noise loop on AVX-512: four pixels at a time, their twelve colour bytes and numbers as sixteen doubles
+// The loops on AVX-512. The noise: four pixels at a time, their twelve colour bytes and numbers as sixteen doubles
 // (the alpha places given any number and kept). Each value is computed as the plain loop computes it,
 // ((d * span) - factor) + v in doubles, and rounded half to even by the conversion to integers, which is
 // nearest() for every value below 2^31; with |factor| <= 2^20 the product of a float and span is exact, so no
 // contraction could change a result either.
-#include "drawing/NoiseRows.h"
+#include "drawing/DrawnRows.h"
 
 #include <algorithm>
 
@@ -81,6 +81,41 @@ COFFREL_DRAWN_TARGET void noise512(uint8_t* p, const float* d, int w, double sp,
         _mm_mask_storeu_epi32(p + 4 * x, inRow, _mm_mask_blend_epi8(kFour.keep[m], out, px));
     }
 }
+// Four rim pixels at word offsets at[0..n) of base (n from 1 to 4) with their twelve numbers from d.
+COFFREL_DRAWN_TARGET inline void rimFour(uint32_t* base, const int32_t* at, int n, const float* d)
+{
+    const __mmask16 all = __mmask16((1u << (3 * n)) - 1);
+    alignas(16) uint32_t px[4] = {};
+    for (int q = 0; q < n; ++q)
+        px[q] = base[at[q]];
+    const __m128i p = _mm_load_si128(reinterpret_cast<const __m128i*>(px));
+    // Numbers for red, green, blue go to bytes 2, 1, 0.
+    const __m512i from = _mm512_setr_epi32(2, 1, 0, 0, 5, 4, 3, 0, 8, 7, 6, 0, 11, 10, 9, 0);
+    const __m512 u = _mm512_permutexvar_ps(from, _mm512_maskz_loadu_ps(all, d));
+    const __m512i v = _mm512_cvtepu8_epi32(p);
+    const __m512d ten = _mm512_set1_pd(10.0), five = _mm512_set1_pd(5.0);
+    const __m512d jlo = _mm512_sub_pd(_mm512_mul_pd(_mm512_cvtps_pd(_mm512_castps512_ps256(u)), ten), five);
+    const __m512d jhi = _mm512_sub_pd(_mm512_mul_pd(_mm512_cvtps_pd(_mm512_extractf32x8_ps(u, 1)), ten), five);
+    const __m256i tlo = _mm512_cvtpd_epi32(_mm512_sub_pd(_mm512_cvtepi32_pd(_mm512_castsi512_si256(v)), jlo));
+    const __m256i thi = _mm512_cvtpd_epi32(_mm512_sub_pd(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(v, 1)), jhi));
+    const __m512i t = _mm512_max_epi32(_mm512_inserti64x4(_mm512_castsi256_si512(tlo), thi, 1), _mm512_setzero_si512());
+    const __m128i out = _mm_mask_blend_epi8(0x8888, _mm512_cvtusepi32_epi8(t), p);
+    _mm_store_si128(reinterpret_cast<__m128i*>(px), out);
+    for (int q = 0; q < n; ++q)
+        base[at[q]] = px[q];
+}
+
+COFFREL_DRAWN_TARGET void mosaic512(uint32_t* first, int blocks, int br, const int32_t* rim, int rimCount,
+                                    const float* d)
+{
+    for (int k = 0; k < blocks; ++k, first += br, d += 3 * rimCount) {
+        int n = 0;
+        for (; n + 4 <= rimCount; n += 4)
+            rimFour(first, rim + n, 4, d + 3 * n);
+        if (n < rimCount)
+            rimFour(first, rim + n, rimCount - n, d + 3 * n);
+    }
+}
 }  // namespace
 
 bool drawnRowsAvailable()
@@ -94,6 +129,11 @@ void noiseRowVector(uint8_t* p, const float* d, int w, double span, int factor, 
 {
     noise512(p, d, w, span, factor, allVisible);
 }
+
+void mosaicRimsVector(uint32_t* first, int blocks, int br, const int32_t* rim, int rimCount, const float* d)
+{
+    mosaic512(first, blocks, br, rim, rimCount, d);
+}
 #else
 bool drawnRowsAvailable()
 {
@@ -101,6 +141,8 @@ bool drawnRowsAvailable()
 }
 
 void noiseRowVector(uint8_t*, const float*, int, double, int, bool) {}
+
+void mosaicRimsVector(uint32_t*, int, int, const int32_t*, int, const float*) {}
 #endif
 
 }  // namespace coffrel::spx
