@@ -8,6 +8,10 @@ namespace coffrel::spx {
 // Whether this processor runs the loops below.
 bool drawnRowsAvailable();
 
+// straightRow and premulRow (SurfaceProcessPixels.h), word for word, sixteen words at a time (src may be dst).
+void straightRowVector(const uint32_t* src, uint32_t* dst, int n);
+void premulRowVector(const uint32_t* src, uint32_t* dst, int n);
+
 // The noise on one row of straight pixels: bytes 0, 1 and 2 (blue, green, red) of each pixel whose alpha is not
 // 0 become clamp(nearest(d * span - factor + v)) for v the byte and d its number; the numbers are three for each
 // such pixel, in pixel order (3 w when allVisible says every pixel is). Alpha bytes and pixels of alpha 0 stay.

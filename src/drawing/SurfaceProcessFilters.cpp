@@ -962,7 +962,7 @@ bool cSurfaceProcess::AddNoise(const SurfacePtr& tsrf, int32_t Factor)
                 const bool opaque = rowOpaque(row, w);
                 uint32_t* const q = opaque ? row : buf.data();
                 if (!opaque)
-                    straightRow(row, q, w);
+                    (vectorRows ? straightRowVector : straightRow)(row, q, w);
                 uint8_t* p = reinterpret_cast<uint8_t*>(q);
                 if (vectorRows)
                     noiseRowVector(p, d, w, sp, f, visible == w);
@@ -971,7 +971,7 @@ bool cSurfaceProcess::AddNoise(const SurfacePtr& tsrf, int32_t Factor)
                 else
                     noiseRowSkipping(p, d, w, sp, f);
                 if (!opaque)
-                    premulRow(q, row, w);
+                    (vectorRows ? premulRowVector : premulRow)(q, row, w);
             }
         });
     return true;
@@ -1521,7 +1521,7 @@ bool cSurfaceProcess::Mozaic2(const SurfacePtr& tsrf, int16_t Br)
                     uint32_t* const row = reinterpret_cast<uint32_t*>(data + (y0 + j) * stride);
                     translucent[size_t(j)] = !rowOpaque(row, w);
                     if (translucent[size_t(j)])
-                        straightRow(row, row, w);
+                        (vectorRims ? straightRowVector : straightRow)(row, row, w);
                 }
                 takeDraws(draw, numbers.data(), int(perBlockRow));
                 // A block's centre lies inside the block, so no block before it changes it, and the block reads it
@@ -1573,7 +1573,7 @@ bool cSurfaceProcess::Mozaic2(const SurfacePtr& tsrf, int16_t Br)
                 for (int j = 0; j < br; ++j)
                     if (translucent[size_t(j)]) {
                         uint32_t* const row = reinterpret_cast<uint32_t*>(data + (y0 + j) * stride);
-                        premulRow(row, row, w);
+                        (vectorRims ? premulRowVector : premulRow)(row, row, w);
                     }
             }
         });
