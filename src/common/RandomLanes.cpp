@@ -105,6 +105,34 @@ bool lanesAvailable()
 }
 #endif
 
+// The same block on any processor: eight copies at a time stepped in turn, so that their steps overlap.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void fillBlockPlain(quint64* state, float* out)
+{
+    // Eight copies at a time, their states in registers.
+    for (int c0 = 0; c0 < kLanes; c0 += 8) {
+        quint64 s[8];
+        for (int c = 0; c < 8; ++c)
+            s[c] = state[c0 + c];
+        for (int i = 0; i < kPart; ++i)
+#pragma GCC unroll 8
+            for (int c = 0; c < 8; ++c) {
+                quint64 x = s[c];
+                x ^= x >> 12;
+                x ^= x << 25;
+                x ^= x >> 27;
+                s[c] = x;
+                const double d = double((x * 2685821657736338717ull) >> 11) * (1.0 / 9007199254740992.0);
+                const float f = static_cast<float>(d);
+                out[(c0 + c) * kPart + i] = f < 1.0f ? f : 0.99999994f;
+            }
+        for (int c = 0; c < 8; ++c)
+            state[c0 + c] = s[c];
+    }
+}
+
 // The map of kPart steps as eight tables, one for each byte of the state: the image of a state is the XOR of
 // its bytes' entries.
 struct PartStep {
@@ -136,24 +164,33 @@ struct PartStep {
 
 void Random::nextFloatsOwn(float* out, size_t n)
 {
-#if COFFREL_RANDOM_LANES
-    if (n >= size_t(kFloatBlock) && lanesAvailable()) {
+    if (n >= size_t(kFloatBlock)) {
         static const PartStep part([](quint64 bit) {
             Random r(0u);
             r.m_state = bit;
             r.skip(kPart);
             return r.m_state;
         });
+#if COFFREL_RANDOM_LANES
+        const bool lanes = lanesAvailable();
+#else
+        const bool lanes = false;
+#endif
+        (void)lanes;
         quint64 state[kLanes];
         for (; n >= size_t(kFloatBlock); n -= size_t(kFloatBlock), out += kFloatBlock) {
             state[0] = m_state;
             for (int c = 1; c < kLanes; ++c)
                 state[c] = part(state[c - 1]);
-            fillBlock(state, out);
+#if COFFREL_RANDOM_LANES
+            if (lanes)
+                fillBlock(state, out);
+            else
+#endif
+                fillBlockPlain(state, out);
             m_state = state[kLanes - 1];  // the last copy ends where the block ends
         }
     }
-#endif
     for (; n; --n)
         *out++ = nextFloatOwn();
 }
