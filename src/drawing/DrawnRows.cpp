@@ -97,6 +97,26 @@ COFFREL_DRAWN_TARGET inline __m512i premul16(__m512i v)
     return _mm512_or_si512(_mm512_and_si512(w, _mm512_set1_epi32(0x00FFFFFF)), _mm512_slli_epi32(a, 24));
 }
 
+COFFREL_DRAWN_TARGET RowAlphas alphas512(const uint32_t* p, int n)
+{
+    const __m512i alpha = _mm512_set1_epi32(int32_t(0xFF000000u));
+    __m512i all = _mm512_set1_epi32(-1);
+    int visible = 0, x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const __m512i v = _mm512_loadu_si512(p + x);
+        all = _mm512_and_si512(all, v);
+        visible += __builtin_popcount(unsigned(_mm512_test_epi32_mask(v, alpha)));
+    }
+    if (x < n) {
+        const __mmask16 m = __mmask16((1u << (n - x)) - 1);
+        const __m512i v = _mm512_mask_loadu_epi32(_mm512_set1_epi32(-1), m, p + x);
+        all = _mm512_and_si512(all, v);
+        visible += __builtin_popcount(unsigned(_mm512_test_epi32_mask(v, alpha) & m));
+    }
+    const bool opaque = _mm512_cmpneq_epi32_mask(_mm512_and_si512(all, alpha), alpha) == 0;
+    return {visible, opaque};
+}
+
 COFFREL_DRAWN_TARGET void straight512(const uint32_t* src, uint32_t* dst, int n)
 {
     int x = 0;
@@ -187,6 +207,11 @@ bool drawnRowsAvailable()
     return yes;
 }
 
+RowAlphas rowAlphas(const uint32_t* p, int n)
+{
+    return alphas512(p, n);
+}
+
 void straightRowVector(const uint32_t* src, uint32_t* dst, int n)
 {
     straight512(src, dst, n);
@@ -210,6 +235,16 @@ void mosaicRimsVector(uint32_t* first, int blocks, int br, const int32_t* rim, i
 bool drawnRowsAvailable()
 {
     return false;
+}
+
+RowAlphas rowAlphas(const uint32_t* p, int n)
+{
+    RowAlphas r{0, true};
+    for (int x = 0; x < n; ++x) {
+        r.visible += (p[x] >> 24) != 0;
+        r.opaque = r.opaque && (p[x] >> 24) == 255;
+    }
+    return r;
 }
 
 void straightRowVector(const uint32_t*, uint32_t*, int) {}

@@ -8,6 +8,13 @@ namespace coffrel::spx {
 // Whether this processor runs the loops below.
 bool drawnRowsAvailable();
 
+// How many pixels of a row of n words have an alpha that is not 0, and whether every alpha is 255.
+struct RowAlphas {
+    int visible;
+    bool opaque;
+};
+RowAlphas rowAlphas(const uint32_t* p, int n);
+
 // straightRow and premulRow (SurfaceProcessPixels.h), word for word, sixteen words at a time (src may be dst).
 void straightRowVector(const uint32_t* src, uint32_t* dst, int n);
 void premulRowVector(const uint32_t* src, uint32_t* dst, int n);

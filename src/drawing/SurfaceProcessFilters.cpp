@@ -943,35 +943,59 @@ bool cSurfaceProcess::AddNoise(const SurfacePtr& tsrf, int32_t Factor)
     const int W = b.w();
     const double span = 2.0 * Factor + 1;
     const bool vectorRows = drawnRowsAvailable() && std::abs(int64_t(Factor)) <= kNoiseFactorLimit;
+    // What the count of the bands' numbers finds of each row, kept for the rows' pass (rows not counted ahead, as
+    // in one band, are looked at there).
+    std::vector<RowAlphas> alphas;
+    if (vectorRows)
+        alphas.assign(size_t(b.h()), RowAlphas{-1, false});
     // Three numbers for each pixel that is not transparent, in pixel order.
     forBandsDrawingLanes(
-        b.h(), 8, [&](int y0, int y1) { return 3 * countVisible(b, y0, y1); },
-        [&b, W, span, Factor, vectorRows](int y0, int y1, auto& draw) {
+        b.h(), 8,
+        [&](int y0, int y1) {
+            if (!vectorRows)
+                return 3 * countVisible(b, y0, y1);
+            int64_t n = 0;
+            for (int y = y0; y < y1; ++y) {
+                alphas[size_t(y)] = rowAlphas(b.wrow(y), W);
+                n += alphas[size_t(y)].visible;
+            }
+            return 3 * n;
+        },
+        [&b, &alphas, W, span, Factor, vectorRows](int y0, int y1, auto& draw) {
             const int w = W, f = Factor;
             const double sp = span;
             std::vector<float> numbers(3 * size_t(w));
             std::vector<uint32_t> buf(static_cast<size_t>(w));
             for (int y = y0; y < y1; ++y) {
                 uint32_t* const row = b.wrow(y);
+                if (vectorRows) {
+                    const RowAlphas seen = alphas[size_t(y)].visible >= 0 ? alphas[size_t(y)] : rowAlphas(row, w);
+                    takeDraws(draw, numbers.data(), 3 * seen.visible);
+                    // A row with transparency goes straight and back; its transparent pixels come back the word 0.
+                    uint32_t* const q = seen.opaque ? row : buf.data();
+                    if (!seen.opaque)
+                        straightRowVector(row, q, w);
+                    noiseRowVector(reinterpret_cast<uint8_t*>(q), numbers.data(), w, sp, f, seen.visible == w);
+                    if (!seen.opaque)
+                        premulRowVector(q, row, w);
+                    continue;
+                }
                 int visible = 0;
                 for (int x = 0; x < w; ++x)
                     visible += (row[x] >> 24) != 0;
                 takeDraws(draw, numbers.data(), 3 * visible);
                 const float* d = numbers.data();
-                // A row with transparency goes straight and back; its transparent pixels come back the word 0.
                 const bool opaque = rowOpaque(row, w);
                 uint32_t* const q = opaque ? row : buf.data();
                 if (!opaque)
-                    (vectorRows ? straightRowVector : straightRow)(row, q, w);
+                    straightRow(row, q, w);
                 uint8_t* p = reinterpret_cast<uint8_t*>(q);
-                if (vectorRows)
-                    noiseRowVector(p, d, w, sp, f, visible == w);
-                else if (visible == w)
+                if (visible == w)
                     noiseRow(p, d, w, sp, f);
                 else
                     noiseRowSkipping(p, d, w, sp, f);
                 if (!opaque)
-                    (vectorRows ? premulRowVector : premulRow)(q, row, w);
+                    premulRow(q, row, w);
             }
         });
     return true;
