@@ -2,7 +2,9 @@
 // (the alpha places given any number and kept). Each value is computed as the plain loop computes it,
 // ((d * span) - factor) + v in doubles, and rounded half to even by the conversion to integers, which is
 // nearest() for every value below 2^31; with |factor| <= 2^20 the product of a float and span is exact, so no
-// contraction could change a result either.
+// contraction could change a result either. The mosaic's rims: four pixels of a rim at a time in the walk's order
+// (their numbers one run), each byte c - ((10 d) - 5) in doubles, rounded the same way. The row conversions repeat
+// the plain loops' integer and float operations lane by lane.
 #include "drawing/DrawnRows.h"
 
 #include <algorithm>

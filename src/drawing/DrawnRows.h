@@ -1,6 +1,6 @@
 #pragma once
-// Vector loops of the engine's rules that draw random numbers, for processors with AVX-512 (the caller keeps its
-// own loop for the others). Not for use outside the engine's own files.
+// Vector loops of the engine's rules that draw random numbers, for processors with AVX-512: the caller keeps its own
+// loop for the others (rowAlphas alone runs everywhere). Not for use outside the engine's own files.
 #include <cstdint>
 
 namespace coffrel::spx {
