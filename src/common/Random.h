@@ -53,9 +53,9 @@ public:
         return f < 1.0f ? f : 0.99999994f;
     }
     // The next n numbers of nextFloatOwn() into out, as n calls of it would give them. Whole blocks of
-    // kFloatBlock numbers are made by sixteen copies of the generator a sixteenth of a block apart, stepped side
-    // by side on the processor's vector units where it has them (AVX-512), else in turn so that their steps
-    // overlap; the rest one by one.
+    // kFloatBlock numbers are made by copies of the generator moved apart within the block, stepped side by side
+    // on the processor's vector units where it has them (AVX-512), else in turn so that their steps overlap; the
+    // rest one by one.
     static constexpr int kFloatBlock = 8192;
     void nextFloatsOwn(float* out, size_t n);
 

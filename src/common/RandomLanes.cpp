@@ -1,6 +1,6 @@
-// Random::nextFloatsOwn: the generator's numbers a block at a time, made by sixteen copies of the generator
-// stepped side by side. xorshift64* is a linear map on its 64 bits, so copy c moved on by c sixteenths of the
-// block (skip) makes exactly the numbers the generator makes there; each step of all sixteen is a few vector
+// Random::nextFloatsOwn: the generator's numbers a block at a time, made by 32 copies of the generator
+// stepped side by side. xorshift64* is a linear map on its 64 bits, so copy c moved on by c 32nds of the
+// block (skip) makes exactly the numbers the generator makes there; each step of all of them is a few vector
 // instructions, and an 8 x 8 transpose puts every copy's numbers back in the sequence's order.
 //
 // Every number is the one nextFloatOwn() makes: the 64-bit product, its top 53 bits as a double (exact, below
@@ -20,7 +20,7 @@
 
 namespace coffrel {
 namespace {
-constexpr int kLanes = 16;
+constexpr int kLanes = 32;
 constexpr int kPart = Random::kFloatBlock / kLanes;  // numbers each copy makes in a block
 static_assert(kPart % 8 == 0, "a copy's numbers go out eight at a time");
 
@@ -72,29 +72,25 @@ COFFREL_LANES_TARGET inline void transpose8(__m256* r)
 }
 
 // One block: copy c starts at state[c] and writes its kPart numbers to out[c * kPart ...]; state[c] ends
-// moved on by kPart.
+// moved on by kPart. Four groups of eight copies, so that the steps of one group overlap those of the others.
 COFFREL_LANES_TARGET void fillBlock(quint64* state, float* out)
 {
-    U64x8 a, b;
-    std::memcpy(&a, state, sizeof a);
-    std::memcpy(&b, state + 8, sizeof b);
+    U64x8 a[4];
+    std::memcpy(a, state, sizeof a);
     for (int i = 0; i < kPart; i += 8) {
-        __m256 fa[8], fb[8];
-        for (int k = 0; k < 8; ++k) {
-            a = step(a);
-            b = step(b);
-            fa[k] = floatsOf(a);
-            fb[k] = floatsOf(b);
-        }
-        transpose8(fa);
-        transpose8(fb);
-        for (int c = 0; c < 8; ++c) {
-            _mm256_storeu_ps(out + c * kPart + i, fa[c]);
-            _mm256_storeu_ps(out + (8 + c) * kPart + i, fb[c]);
+        __m256 f[4][8];
+        for (int k = 0; k < 8; ++k)
+            for (int l = 0; l < 4; ++l) {
+                a[l] = step(a[l]);
+                f[l][k] = floatsOf(a[l]);
+            }
+        for (int l = 0; l < 4; ++l) {
+            transpose8(f[l]);
+            for (int c = 0; c < 8; ++c)
+                _mm256_storeu_ps(out + (8 * l + c) * kPart + i, f[l][c]);
         }
     }
-    std::memcpy(state, &a, sizeof a);
-    std::memcpy(state + 8, &b, sizeof b);
+    std::memcpy(state, a, sizeof a);
 }
 
 bool lanesAvailable()
