@@ -2,7 +2,8 @@
 // megapixels a second of wall time: first on one thread (the serial path, the baseline), then in row bands on
 // every core; the two results must be bit-identical ("same"), and x_base is the speed-up over the serial path.
 // A few rules also run beside a plain single-threaded loop of the same rule on the opaque picture, checked the
-// same way. Operations that draw random numbers are checked with the same fixed sequence on both sides.
+// same way, and the pattern of dots (58) beside plain cairo fills of its dots. Operations that draw random numbers
+// are checked with the same fixed sequence on both sides.
 //
 // The machine's own ceiling: a plain streaming loop (read one 12 MP picture, write its negative into another) on
 // one thread and on every core through the same row bands. Its speed-up ("x_stream", printed beside every banded
@@ -318,6 +319,72 @@ void plainArgs(benchmark::internal::Benchmark* b)
 }
 BENCHMARK(BM_PlainLoop)->Apply(plainArgs)->Unit(benchmark::kMillisecond)->MinTime(0.05)->UseRealTime();
 BENCHMARK(BM_EngineBesidePlain)->Apply(plainArgs)->Unit(benchmark::kMillisecond)->MinTime(0.05)->UseRealTime();
+
+// ---- the pattern of dots (operation 58) beside plain cairo fills of the same dots, one after another ----
+
+void cairoDots(Picture& p)
+{
+    cairo_surface_t* t = p.s->surface();
+    cairo_surface_flush(t);
+    cairo_surface_t* own = cairo_image_surface_create_for_data(cairo_image_surface_get_data(t), CAIRO_FORMAT_ARGB32, kW,
+                                                               kH, cairo_image_surface_get_stride(t));
+    cairo_t* cc = cairo_create(own);
+    const int32_t c = maskFor(58);
+    cairo_set_source_rgba(cc, (c & 255) / 255.0, ((c >> 8) & 255) / 255.0, ((c >> 16) & 255) / 255.0, 0.3);
+    for (double x = 30.0; x <= kW; x += 30.0)
+        for (double y = 30.0; y <= kH; y += 30.0) {
+            cairo_new_sub_path(cc);
+            cairo_arc(cc, x, y, 3.0, 0, 2 * M_PI);
+            cairo_fill(cc);
+        }
+    cairo_destroy(cc);
+    cairo_surface_finish(own);
+    cairo_surface_destroy(own);
+    cairo_surface_mark_dirty(t);
+}
+
+// range(0): half-transparent.
+void BM_DotsByCairo(benchmark::State& state)
+{
+    const bool translucent = state.range(0) != 0;
+    Picture& p = picture(translucent);
+    benchpair::Timer timer;
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.restore();
+        state.ResumeTiming();
+        timer.start();
+        cairoDots(p);
+        timer.stop();
+        benchmark::ClobberMemory();
+    }
+    p.restore();
+    cairoDots(p);
+    benchpair::baseline(state, QStringLiteral("cairodots%1").arg(translucent), timer.meanMs(), p.hash());
+    setRate(state);
+}
+
+void BM_DotsBesideCairo(benchmark::State& state)
+{
+    const bool translucent = state.range(0) != 0;
+    Picture& p = picture(translucent);
+    cSurfaceProcess engine;
+    benchpair::Timer timer;
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.restore();
+        state.ResumeTiming();
+        timer.start();
+        engine.changeSrfColor(p.s, maskFor(58), 58);
+        timer.stop();
+        benchmark::ClobberMemory();
+    }
+    benchpair::against(state, QStringLiteral("cairodots%1").arg(translucent), timer.meanMs(), checkRun(engine, p, 58));
+    state.counters["threads"] = cSurfaceProcess::bandThreads();
+    setRate(state);
+}
+BENCHMARK(BM_DotsByCairo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.05)->UseRealTime();
+BENCHMARK(BM_DotsBesideCairo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.05)->UseRealTime();
 
 void BM_Zoom(benchmark::State& state)
 {

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "common/Random.h"
+#include "drawing/DiscStamp.h"
 #include "drawing/SurfaceProcess.h"
 #include "drawing/SurfaceProcessPixels.h"
 
@@ -773,31 +774,94 @@ void cSurfaceProcess::sub_addCircleDot(const SurfacePtr& tsrf, double rc, int32_
     for (size_t k = 1; k < ys.size() && apart; ++k)
         apart = bottom(k - 1) < top(k);
     const int rows = int(ys.size());
-    // Dots of different rows never share a pixel when the rows stand apart: each band of dot rows is filled through
-    // its own context (cairo objects are not shared between threads) on the same pixels, in the serial walk's
-    // order within the band (columns, then rows), so every pixel gets the fills it gets in one walk.
+    std::vector<double> xs;
+    for (double x = sx; x <= W; x += sx)
+        xs.push_back(x);
+    // Dots of different rows never share a pixel when the rows stand apart: bands of dot rows then fill the same
+    // pixels side by side, each through its own context (cairo objects are not shared between threads), and
+    // within a band row after row of dots, in the order of memory: only dots of one row can share a pixel, and
+    // they keep the serial walk's order (columns, then rows), so every pixel gets the fills it gets in one walk.
     cairo_surface_t* target = tsrf->surface();
     cairo_surface_flush(target);
     uint8_t* const data = cairo_image_surface_get_data(target);
     const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
     const int stride = cairo_image_surface_get_stride(target);
-    auto fill = [&](int k0, int k1) {
-        cairo_surface_t* own = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width, height, stride);
-        cairo_t* cc = cairo_create(own);
-        cairo_set_source_rgba(cc, (fcolor & 255) / 255.0, ((fcolor >> 8) & 255) / 255.0,
-                              ((fcolor >> 16) & 255) / 255.0, Alpha);
-        for (double x = sx; x <= W; x += sx)
-            for (int k = k0; k < k1; ++k) {
-                cairo_new_sub_path(cc);
-                cairo_arc(cc, x, ys[size_t(k)], rc, 0, 2 * M_PI);
-                cairo_fill(cc);
-            }
-        cairo_destroy(cc);
-        cairo_surface_finish(own);
-        cairo_surface_destroy(own);
+    // A dot around a whole pixel corner whose box lies inside the surface is stamped: the bytes cairo's fill would
+    // write, by table, where cairo's path of the dot there is the stamp's own moved by whole pixels. A stamp is
+    // learnt for enough dots to repay it.
+    const std::shared_ptr<const DiscStamp> stamp =
+        DiscStamp::forDisc(rc, fcolor, Alpha, double(xs.size()) * double(ys.size()) >= 512);
+    std::vector<char> stampX(xs.size(), 0), stampY(ys.size(), 0);
+    if (stamp) {
+        cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        cairo_t* pc = cairo_create(probe);
+        const int h = stamp->half();
+        auto fits = [h](double c, int size) { return c == std::floor(c) && c - h >= 0 && c + h <= size; };
+        for (size_t i = 0; i < xs.size(); ++i)
+            stampX[i] = fits(xs[i], width) && stamp->samePathAt(pc, xs[i], stamp->centreY());
+        for (size_t k = 0; k < ys.size(); ++k)
+            stampY[k] = fits(ys[k], height) && stamp->samePathAt(pc, stamp->centreX(), ys[k]);
+        cairo_destroy(pc);
+        cairo_surface_destroy(probe);
+    }
+    auto stamped = [&](size_t i, size_t k) { return stampX[i] && stampY[k]; };
+    const std::vector<DiscStamp::Spot> spots = stamp ? stamp->spots(stride) : std::vector<DiscStamp::Spot>();
+    auto stampDot = [&](size_t i, size_t k) {
+        DiscStamp::apply(data + ptrdiff_t(ys[k]) * stride + 4 * ptrdiff_t(xs[i]), spots);
     };
+    // Dots through cairo, each band's own context made when it first needs one.
+    struct Painter {
+        uint8_t* data;
+        int width, height, stride;
+        int32_t fcolor;
+        double alpha, rc;
+        cairo_surface_t* own = nullptr;
+        cairo_t* cc = nullptr;
+        void dot(double x, double y)
+        {
+            if (!cc) {
+                own = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width, height, stride);
+                cc = cairo_create(own);
+                cairo_set_source_rgba(cc, (fcolor & 255) / 255.0, ((fcolor >> 8) & 255) / 255.0,
+                                      ((fcolor >> 16) & 255) / 255.0, alpha);
+            }
+            cairo_new_sub_path(cc);
+            cairo_arc(cc, x, y, rc, 0, 2 * M_PI);
+            cairo_fill(cc);
+        }
+        ~Painter()
+        {
+            if (!cc)
+                return;
+            cairo_destroy(cc);
+            cairo_surface_finish(own);
+            cairo_surface_destroy(own);
+        }
+    };
+    const Painter painter{data, width, height, stride, fcolor, Alpha, rc};
+    auto fill = [&](int k0, int k1) {
+        Painter p = painter;
+        auto dot = [&](size_t i, size_t k) {
+            if (stamped(i, k))
+                stampDot(i, k);
+            else
+                p.dot(xs[i], ys[k]);
+        };
+        if (apart) {
+            for (size_t k = size_t(k0); k < size_t(k1); ++k)
+                for (size_t i = 0; i < xs.size(); ++i)
+                    dot(i, k);
+        } else {
+            for (size_t i = 0; i < xs.size(); ++i)
+                for (size_t k = size_t(k0); k < size_t(k1); ++k)
+                    dot(i, k);
+        }
+    };
+    // The bands are handed out from the bottom up: the last row of dots, where the bottom edge cuts them when the
+    // height is a multiple of the spacing, is left to cairo's far slower fills and starts first.
     if (apart)
-        forBands(rows, fill, 2);
+        forBands(
+            rows, [&](int k0, int k1) { fill(rows - k1, rows - k0); }, 2);
     else
         fill(0, rows);
     cairo_surface_mark_dirty(target);

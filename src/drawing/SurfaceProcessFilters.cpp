@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "drawing/DrawnRows.h"
@@ -65,6 +66,30 @@ int64_t countVisible(const Bound& b, int y0, int y1)
 // ---------------------------------------------------------------------------------------------------------
 // Artistic filters
 
+namespace {
+// len pixels from p of the neighbour blend: every byte becomes (above + below + left + right) / 4, the byte above
+// and the left one rewritten. The sum of the other three is made for a piece of the row at once (the piece is
+// written only after, so the right neighbour is read as it was); the left byte is carried in a register, so the
+// chain from one pixel to the next is an add and a shift.
+COFFREL_PIXEL_LOOP void blendStretch(uint8_t* p, ptrdiff_t s, int len)
+{
+    constexpr int kPiece = 256;
+    int32_t part[4 * kPiece];
+    int32_t l0 = p[-4], l1 = p[-3], l2 = p[-2], l3 = p[-1];
+    for (int x0 = 0; x0 < len; x0 += kPiece) {
+        const int m = 4 * std::min(kPiece, len - x0);
+        uint8_t* q = p + 4 * x0;
+        for (int i = 0; i < m; ++i)
+            part[i] = int32_t(q[i - s]) + int32_t(q[i + s]) + int32_t(q[i + 4]);
+        for (int i = 0; i < m; i += 4) {
+            l0 = (part[i] + l0) >> 2, l1 = (part[i + 1] + l1) >> 2;
+            l2 = (part[i + 2] + l2) >> 2, l3 = (part[i + 3] + l3) >> 2;
+            q[i] = uint8_t(l0), q[i + 1] = uint8_t(l1), q[i + 2] = uint8_t(l2), q[i + 3] = uint8_t(l3);
+        }
+    }
+}
+}  // namespace
+
 void cSurfaceProcess::sub_中和(const SurfacePtr& tsrf)
 {
     Bound b(tsrf);
@@ -73,13 +98,7 @@ void cSurfaceProcess::sub_中和(const SurfacePtr& tsrf)
     const int W = b.w(), H = b.h(), st = b.stride();
     // Each pixel reads its upper and left neighbours rewritten and the others as they were, walking down the
     // columns; walking along the rows reads the same.
-    forWavefront(H - 2, W - 2, [&b, st](int r, int c0, int c1) {
-        const ptrdiff_t s = st;  // a local no pixel store can change
-        uint8_t* p = b.row(r + 1) + 4 * (c0 + 1);
-        for (int x = c0; x < c1; ++x, p += 4)
-            for (int k = 0; k < 4; ++k)
-                p[k] = static_cast<uint8_t>((p[k - s] + p[k + s] + p[k - 4] + p[k + 4]) / 4);
-    });
+    forWavefront(H - 2, W - 2, [&b, st](int r, int c0, int c1) { blendStretch(b.row(r + 1) + 4 * (c0 + 1), st, c1 - c0); });
 }
 
 namespace {
@@ -506,19 +525,25 @@ COFFREL_PIXEL_LOOP void blurStretch(uint8_t* p, const ptrdiff_t* offs, int n, in
         }
         for (int i = 0; i < m; ++i)
             part[i] = double(q[i]) * dc + double(sum[i]);
-        // The left neighbours' results stay in registers, rounded and clamped as doubles, from one pixel to the
-        // next: the chain from one pixel to the next is a few float operations.
-        const double lw = left;
+        // The left neighbours' results stay in registers, rounded as doubles, from one pixel to the next: the chain
+        // from one pixel to the next is an add, a multiply and the rounding. No clamp is needed there: the weights
+        // (c, and 1 for each of the n neighbours) make a mean of bytes, at most 255 (dc + n) dn, which the float
+        // rounding of dn keeps below 255.5, and never below 0 (Strength is at most 100).
         double l0 = q[-4], l1 = q[-3], l2 = q[-2];
-        auto next = [lw, dn](double partial, double l) {
-            const double r = ((partial + lw * l) * dn + kShift) - kShift;
-            return std::min(255.0, std::max(0.0, r));
+        auto chain = [&](auto next) {
+            for (int i = 0; i < m; i += 4) {
+                l0 = next(part[i], l0);
+                l1 = next(part[i + 1], l1);
+                l2 = next(part[i + 2], l2);
+                q[i] = static_cast<uint8_t>(l0), q[i + 1] = static_cast<uint8_t>(l1);
+                q[i + 2] = static_cast<uint8_t>(l2);
+            }
         };
-        for (int i = 0; i < m; i += 4) {
-            l0 = next(part[i], l0);
-            l1 = next(part[i + 1], l1);
-            l2 = next(part[i + 2], l2);
-            q[i] = static_cast<uint8_t>(l0), q[i + 1] = static_cast<uint8_t>(l1), q[i + 2] = static_cast<uint8_t>(l2);
+        if (left == 1) {
+            chain([dn](double partial, double l) { return ((partial + l) * dn + kShift) - kShift; });
+        } else {
+            const double lw = left;
+            chain([lw, dn](double partial, double l) { return ((partial + lw * l) * dn + kShift) - kShift; });
         }
     }
 }
@@ -1293,14 +1318,34 @@ bool cSurfaceProcess::FloydSteinberg(const SurfacePtr& tsrf, int32_t PalWeight)
         total += sum;
     });
     const int64_t threshold = total.load() / (int64_t(W) * H);
+    // What a pixel of value v (its grey plus the weighted error it receives, before the clamp) becomes and the four
+    // shares of its error it passes on, for every v the table of weighted errors gives: the chain from one pixel to
+    // the next is then two table reads and two adds.
+    struct Outcome {
+        int16_t o, s7, s3, s5, s1;
+    };
+    int64_t most = 0;
+    for (int64_t w : weighted)
+        most = std::max(most, w < 0 ? -w : w);
+    const int64_t fateLow = -most, fateHigh = 255 + most;
+    std::vector<Outcome> fates(size_t(fateHigh - fateLow + 1));
+    for (int64_t v = fateLow; v <= fateHigh; ++v) {
+        const int64_t c = std::clamp<int64_t>(v, 0, 255);
+        const int o = c >= threshold ? 255 : 0;
+        const int err = static_cast<int>(c - o) + 255;
+        fates[size_t(v - fateLow)] = {int16_t(o), int16_t(e7[err]), int16_t(e3[err]), int16_t(e5[err]), int16_t(e1[err])};
+    }
     // The error a pixel passes on reaches the next pixel of its row and three of the row below. Row y keeps what
     // it passes down in its own array (ring slot y + 1, cleared as the row starts) and what it passes right in a
     // carry; the sums are the serial ones, added in another order. Rows run as a wavefront, which finishes a row's
     // pixel x + 1 before the row below reads slot x; a slot is reused only once the rows that read it are done.
-    const int ringRows = (bandThreads() + 2) * kWavefrontGroup + 2;
-    std::vector<int32_t> down(size_t(ringRows) * size_t(W), 0);
+    // Only the first row's slot is read before a row clears it: the rest is left to the rows that use it, so the
+    // ring's fresh pages are first touched by the threads that work on them.
+    const int ringRows = wavefrontRingRows();
+    std::unique_ptr<int32_t[]> down(new int32_t[size_t(ringRows) * size_t(W)]);
+    std::fill_n(down.get(), size_t(W), 0);
     std::vector<int32_t> carries(size_t(ringRows), 0);
-    auto slot = [&](int y) { return down.data() + size_t(y % ringRows) * size_t(W); };
+    auto slot = [&](int y) { return down.get() + size_t(y % ringRows) * size_t(W); };
     forWavefront(H, W, [&](int y, int x0, int x1) {
         // Locals the pixel stores cannot be taken to change.
         const int w = W, weight = PalWeight;
@@ -1317,6 +1362,8 @@ bool cSurfaceProcess::FloydSteinberg(const SurfacePtr& tsrf, int32_t PalWeight)
             std::fill_n(out, w, 0);
             carry = 0;
         }
+        const Outcome* const fate = fates.data();
+        const int64_t lo = fateLow, hi = fateHigh;
         uint8_t* p = b.row(y) + 4 * x0;
         for (int x = x0; x < x1; ++x, p += 4) {
             if (p[3] == 0) {
@@ -1324,17 +1371,23 @@ bool cSurfaceProcess::FloydSteinberg(const SurfacePtr& tsrf, int32_t PalWeight)
                 continue;
             }
             const int32_t e = in[x] + carry;
-            int64_t v = (p[0] + p[1] + p[2]) / 3 + (e >= -kSpan && e <= kSpan ? wt[e] : (int64_t(e) * 10) / weight);
-            v = std::clamp<int64_t>(v, 0, 255);
-            const int o = v >= thr ? 255 : 0;
-            p[0] = p[1] = p[2] = static_cast<uint8_t>(o);
-            const int err = static_cast<int>(v - o) + 255;
-            carry = x < w - 1 ? s7[err] : 0;
+            const int64_t v = (p[0] + p[1] + p[2]) / 3 + (e >= -kSpan && e <= kSpan ? wt[e] : (int64_t(e) * 10) / weight);
+            Outcome f;
+            if (v >= lo && v <= hi) {
+                f = fate[v - lo];
+            } else {
+                const int64_t c = std::clamp<int64_t>(v, 0, 255);
+                const int o = c >= thr ? 255 : 0;
+                const int err = static_cast<int>(c - o) + 255;
+                f = {int16_t(o), int16_t(s7[err]), int16_t(s3[err]), int16_t(s5[err]), int16_t(s1[err])};
+            }
+            p[0] = p[1] = p[2] = static_cast<uint8_t>(f.o);
+            carry = x < w - 1 ? f.s7 : 0;
             if (x > 0)
-                out[x - 1] += s3[err];
-            out[x] += s5[err];
+                out[x - 1] += f.s3;
+            out[x] += f.s5;
             if (x < w - 1)
-                out[x + 1] += s1[err];
+                out[x + 1] += f.s1;
         }
         carries[size_t(y % ringRows)] = carry;
     });

@@ -15,6 +15,7 @@
 
 #include "common/Random.h"
 #include "drawing/SurfaceBands.h"
+#include "drawing/SurfaceWavefront.h"
 #include "drawing/cCairo.h"
 
 // The pixel loops that are built twice, for every x86-64 processor and for those with AVX2 (twice the lanes, 32-bit
@@ -383,47 +384,25 @@ void forBandsReadingBelow(const Bound& b, int rows, Row&& row)
 // Rows [0, rows) for a rule that rewrites pixels in place in reading order, where pixel (x, y) may read the
 // rewritten pixels of row y - 1 from x - 1 to x + 1 and of its own row to its left, and the pixels as they were of
 // row y + 1 from x - 1 to x + 1 and of its own row to its right. part(y, x0, x1) rewrites columns [x0, x1) of row y
-// in order; it is called for each row's columns in order, covering [0, cols). Rows run in groups of a few rows,
-// taken in order by the band threads; each group works along its rows in column chunks, every row a column behind
-// the one above, and a group starts a chunk only when the group above is two columns past it in its last row.
-// Every pixel then reads what the serial pass would: the result is the same on any number of threads.
-constexpr int kWavefrontGroup = 32;  // rows of a group
+// in order; it is called for each row's columns in order, covering [0, cols).
+//
+// Every pixel of that neighbourhood lies on the pixel's own slanted line x + y = u, or one or two before it (the
+// pixels read rewritten) or after it (those read as they were). The rows are cut into tiles of kWaveTileRows rows
+// and kWaveTileSpan lines x + y: a tile needs only the tile above it and the one to its left, and tiles run in
+// that order on any thread (forTileWave). Every pixel then reads what the serial pass would: the result is the
+// same on any number of threads.
+constexpr int kWaveTileRows = 32;  // rows of a tile
+constexpr int kWaveTileSpan = 64;  // lines x + y of a tile, its width in pixels
 
-// How far a group of a wavefront has come: the columns finished in its last row, on a cache line of its own (the
-// group below reads it while the group below that writes its own), and whether a waiter sleeps on it, so that a
-// group telling its progress makes a call into the kernel only when someone sleeps.
-struct alignas(64) WaveMark {
-    std::atomic<int> cols{0};
-    std::atomic<int> sleepers{0};
-};
-
-// Tells a group's progress.
-inline void advanceMark(WaveMark& m, int cols)
+// Rows of tiles begun and not yet finished at once, and the rows of a ring of per-row state that rows so far apart
+// never share: row y may reuse the slot of row y - wavefrontRingRows() + 1 once it starts.
+inline int wavefrontWindow()
 {
-    m.cols.store(cols, std::memory_order_seq_cst);
-    if (m.sleepers.load(std::memory_order_seq_cst) != 0)
-        m.cols.notify_all();
+    return bandThreads() + 2;
 }
-
-// Waits until the mark holds at least need. A chunk of a group takes some microseconds, less than a sleeping thread
-// takes to wake: the group above is usually a moment away, so the wait spins for a while before it sleeps.
-inline void waitAtLeast(WaveMark& m, int need)
+inline int wavefrontRingRows()
 {
-    int seen = m.cols.load(std::memory_order_acquire);
-    for (int spin = 0; seen < need && spin < 4000; ++spin) {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-        seen = m.cols.load(std::memory_order_acquire);
-    }
-    while (seen < need) {
-        m.sleepers.fetch_add(1, std::memory_order_seq_cst);
-        seen = m.cols.load(std::memory_order_seq_cst);
-        if (seen < need)
-            m.cols.wait(seen, std::memory_order_seq_cst);
-        m.sleepers.fetch_sub(1, std::memory_order_relaxed);
-        seen = m.cols.load(std::memory_order_acquire);
-    }
+    return (wavefrontWindow() + 2) * kWaveTileRows + 2;
 }
 
 template <class Part>
@@ -431,33 +410,20 @@ void forWavefront(int rows, int cols, Part&& part)
 {
     if (rows <= 0 || cols <= 0)
         return;
-    constexpr int kGroup = kWavefrontGroup;
-    if (bandHeight(rows, kGroup) >= rows) {
+    constexpr int th = kWaveTileRows, tw = kWaveTileSpan;
+    if (bandHeight(rows, th) >= rows) {
         for (int y = 0; y < rows; ++y)
             part(y, 0, cols);
         return;
     }
-    // Chunks long enough that waiting on the group above is rare next to the work.
-    const int chunk = std::max(8, cols / 24);
-    const int groups = (rows + kGroup - 1) / kGroup;
-    // done[k]: columns finished in the last row of group k.
-    std::vector<WaveMark> done(static_cast<size_t>(groups));
-    forBandsOf(rows, kGroup, [&](int y0, int y1) {
-        const int k = y0 / kGroup, n = y1 - y0;
-        const int chunks = (cols + n - 1 + chunk - 1) / chunk;
-        std::vector<int> at(size_t(n), 0);  // columns finished in each row of the group
-        for (int c = 0; c < chunks; ++c) {
-            const int end = (c + 1) * chunk;
-            if (k > 0)
-                waitAtLeast(done[size_t(k - 1)], std::min(cols, end + 2));
-            for (int i = 0; i < n; ++i) {
-                const int x1 = std::clamp(end - i, 0, cols);
-                if (x1 > at[size_t(i)]) {
-                    part(y0 + i, at[size_t(i)], x1);
-                    at[size_t(i)] = x1;
-                }
-            }
-            advanceMark(done[size_t(k)], at[size_t(n - 1)]);
+    const int tileRows = (rows + th - 1) / th;
+    const int tileCols = (cols + rows - 1 + tw - 1) / tw;  // lines 0 to cols + rows - 2
+    forTileWave(tileRows, tileCols, wavefrontWindow(), 0, [&part, rows, cols](int i, int j) {
+        const int y1 = std::min(rows, (i + 1) * th);
+        for (int y = i * th; y < y1; ++y) {
+            const int x0 = std::max(0, j * tw - y), x1 = std::min(cols, (j + 1) * tw - y);
+            if (x0 < x1)
+                part(y, x0, x1);
         }
     });
 }

@@ -12,6 +12,8 @@
 #include "drawing/DrawnRows.h"
 #include "drawing/SurfaceBands.h"
 #include "drawing/SurfaceProcess.h"
+#include "drawing/SurfaceProcessPixels.h"
+#include "drawing/SurfaceWavefront.h"
 
 using namespace fx;
 using coffrel::test::SequenceRandom;
@@ -98,23 +100,99 @@ TEST_P(BandsMatchSerial, EveryColourOperationWithTheProgramsGenerator)
     }
 }
 
-// Rules that read the pixels they rewrote above and to the left run as a wavefront; a tall picture gives many more
-// row groups than threads, so groups wait on one another and the dither's error rows are reused.
+// Rules that read the pixels they rewrote above and to the left run as a wavefront of tiles; tall, wide and odd
+// pictures give many tiles and rows of tiles on each side, so threads wait on one another and the dither's error
+// rows are reused.
 TEST(BandsMatchSerial, RulesReadingTheirOwnResults)
 {
-    for (int code : {50, 65, 99, 102, 111, 112})
-        for (int threads : {3, 8}) {
-            std::vector<uint32_t> out[2];
-            for (int i = 0; i < 2; ++i) {
-                Threads t(i == 0 ? 1 : threads);
+    const int sizes[][2] = {{45, 900}, {301, 130}, {1000, 67}};
+    for (const auto& size : sizes)
+        for (int code : {50, 65, 99, 102, 111, 112}) {
+            auto run = [&](int threads) {
+                Threads t(threads);
                 cSurfaceProcess engine;
-                Srf s(45, 900);
+                Srf s(size[0], size[1]);
                 s.fillWith([](int x, int y) { return pixelAt(x, y, (x / 9 + y / 13) % 3 == 0); });
                 engine.changeSrfColor(s.s, 0, code);
-                out[i] = s.words();
-            }
-            EXPECT_EQ(out[0], out[1]) << "code " << code << ", " << threads << " threads";
+                return s.words();
+            };
+            const auto serial = run(1);
+            for (int threads : {2, 3, 8})
+                EXPECT_EQ(serial, run(threads))
+                    << "code " << code << ", " << threads << " threads, " << size[0] << " x " << size[1];
         }
+}
+
+// The wavefront against a serial pass of a rule that reads its whole neighbourhood (the rewritten row above and
+// pixel to the left, the row below and the pixel to the right as they were) through a mix no other order gives;
+// every row's columns come in order, each once.
+TEST(Wavefront, ReadsWhatTheSerialPassReads)
+{
+    auto mix = [](uint32_t h, uint32_t v) { return (h ^ v) * 0x9E3779B1u + (h >> 15); };
+    const int sizes[][2] = {{1, 1}, {7, 200}, {200, 7}, {67, 300}, {333, 97}, {1000, 70}, {64, 64}, {65, 129}};
+    for (const auto& size : sizes)
+        for (int threads : {1, 2, 3, 8}) {
+            const int W = size[0], H = size[1];
+            std::vector<uint32_t> start(size_t(W + 2) * (H + 2));
+            for (size_t i = 0; i < start.size(); ++i)
+                start[i] = uint32_t(i * 2654435761u);
+            auto at = [W](std::vector<uint32_t>& p, int x, int y) -> uint32_t& { return p[size_t(y + 1) * (W + 2) + x + 1]; };
+            auto pixel = [&](std::vector<uint32_t>& p, int x, int y) {
+                uint32_t h = at(p, x, y);
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        if (dx || dy)
+                            h = mix(h, at(p, x + dx, y + dy));
+                at(p, x, y) = h;
+            };
+            std::vector<uint32_t> serial = start, waved = start;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x)
+                    pixel(serial, x, y);
+            Threads t(threads);
+            std::vector<int> next(size_t(H), 0);
+            std::atomic<int> outOfOrder{0};
+            coffrel::spx::forWavefront(H, W, [&](int y, int x0, int x1) {
+                if (x0 != next[size_t(y)] || x1 <= x0 || x1 > W)
+                    ++outOfOrder;
+                next[size_t(y)] = x1;
+                for (int x = x0; x < x1; ++x)
+                    pixel(waved, x, y);
+            });
+            EXPECT_EQ(outOfOrder.load(), 0) << W << " x " << H << ", " << threads << " threads";
+            EXPECT_TRUE(std::all_of(next.begin(), next.end(), [W](int n) { return n == W; }));
+            EXPECT_EQ(serial, waved) << W << " x " << H << ", " << threads << " threads";
+        }
+}
+
+// Tiles run once each, after the tile above and the one to the left, with no more rows of tiles under way than the
+// window allows.
+TEST(Wavefront, TilesWaitForAboveAndLeftWithinTheWindow)
+{
+    Threads t(8);
+    const int R = 40, J = 23, window = 3;
+    std::vector<std::atomic<int>> runs(size_t(R) * J);
+    std::vector<std::atomic<int>> left(static_cast<size_t>(R));  // tiles of each row not yet done
+    for (auto& l : left)
+        l = J;
+    std::atomic<int> early{0}, crowded{0};
+    coffrel::spx::forTileWave(R, J, window, 0, [&](int i, int j) {
+        if ((i > 0 && runs[size_t(i - 1) * J + j].load() != 1) || (j > 0 && runs[size_t(i) * J + j - 1].load() != 1))
+            ++early;
+        int underWay = 0;
+        for (int r = 0; r < R; ++r)
+            underWay += left[size_t(r)].load() != 0 && (left[size_t(r)].load() != J || r == i);
+        if (underWay > window)
+            ++crowded;
+        for (int spin = 0; spin < 20000; ++spin)  // a tile long enough for the threads to overlap
+            asm volatile("" ::: "memory");
+        ++runs[size_t(i) * J + j];
+        --left[size_t(i)];
+    });
+    EXPECT_EQ(early.load(), 0);
+    EXPECT_EQ(crowded.load(), 0);
+    for (auto& r : runs)
+        ASSERT_EQ(r.load(), 1);
 }
 
 TEST(BandsMatchSerial, BorderFadePatterns)
@@ -247,6 +325,53 @@ TEST(DynamicBlur, EveryPatternAsTheRuleReads)
             cSurfaceProcess engine;
             engine.DynamicBlur(s.s, uint8_t(format), uint8_t(strength));
             EXPECT_EQ(s.words(), want) << "pattern " << format << ", strength " << strength;
+            // A mean of bytes all 255 stays 255, whatever the rounding of the weights.
+            Srf white(9, 9, opaque(255, 255, 255));
+            const auto before = white.words();
+            engine.DynamicBlur(white.s, uint8_t(format), uint8_t(strength));
+            EXPECT_EQ(white.words(), before) << "pattern " << format << ", strength " << strength;
+        }
+}
+}  // namespace
+
+namespace {
+// The dither of a few weights (a large one, a small one making big error terms, a negative one) on one thread and on
+// several, against the rule written out pixel by pixel: the error of each pixel spread 7/16 right and 3/16, 5/16,
+// 1/16 to the row below, each share truncated.
+TEST(FloydSteinberg, EveryWeightAsTheRuleSpreadsIt)
+{
+    const int W = 70, H = 150;
+    for (int weight : {1, 3, -5, 8, 1000})
+        for (int threads : {1, 8}) {
+            Srf s(W, H);
+            s.fillWith([](int x, int y) { return opaque((x * 7 + y) & 255, (x * y) & 255, (y * 5) & 255); });
+            std::vector<uint32_t> want = s.words();
+            int64_t total = 0;
+            for (uint32_t w : want)
+                total += ((w & 255) + ((w >> 8) & 255) + ((w >> 16) & 255)) / 3;
+            const int64_t threshold = total / (W * H);
+            std::vector<int64_t> err(size_t(W + 2) * (H + 1), 0);
+            auto at = [&](int x, int y) -> int64_t& { return err[size_t(y) * (W + 2) + x + 1]; };
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    uint32_t& w = want[size_t(y) * W + x];
+                    const int64_t grey = ((w & 255) + ((w >> 8) & 255) + ((w >> 16) & 255)) / 3;
+                    const int64_t v = std::clamp<int64_t>(grey + (at(x, y) * 10) / weight, 0, 255);
+                    const int64_t o = v >= threshold ? 255 : 0;
+                    const int64_t e = v - o;
+                    w = opaque(int(o), int(o), int(o));
+                    if (x < W - 1)
+                        at(x + 1, y) += (7 * e) / 16;
+                    if (x > 0)
+                        at(x - 1, y + 1) += (3 * e) / 16;
+                    at(x, y + 1) += (5 * e) / 16;
+                    if (x < W - 1)
+                        at(x + 1, y + 1) += e / 16;
+                }
+            Threads t(threads);
+            cSurfaceProcess engine;
+            ASSERT_TRUE(engine.FloydSteinberg(s.s, weight));
+            EXPECT_EQ(s.words(), want) << "weight " << weight << ", " << threads << " threads";
         }
 }
 }  // namespace
