@@ -359,10 +359,16 @@ SurfacePtr cCairoSurface::fromImage(const QImage& image)
     SurfacePtr half = w > kReduceOnCopyWidth || h > kReduceOnCopyHeight ? create(std::max(1, w / 2), std::max(1, h / 2))
                                                                         : nullptr;
     if (!half) {
-        coffrel::spx::forBands(h, [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y)
-                std::memcpy(s->scanLine(y), row(y), rowBytes);
-        });
+        // A small picture (the built-in badges and icons) is copied on this thread: handing it to the pool's
+        // threads costs more than the copy, and the first time starts them.
+        constexpr size_t kBandBytes = 256 * 1024;
+        coffrel::spx::forBands(
+            h,
+            [&](int y0, int y1) {
+                for (int y = y0; y < y1; ++y)
+                    std::memcpy(s->scanLine(y), row(y), rowBytes);
+            },
+            int(std::max<size_t>(8, kBandBytes / std::max<size_t>(1, rowBytes))));
         s->markDirty();
         return s;
     }

@@ -8,6 +8,7 @@
 
 #include "drawing/AffinePaint.h"
 #include "drawing/cCairo.h"
+#include "ui/PrerenderedPictures.h"
 
 namespace {
 double ch(qint32 c, int shift, double factor)
@@ -645,6 +646,7 @@ bool loadFontAliases()
             return;
         // Every layout of this layer is made after this point, so pango's caches see the rules from the start.
         ok = true;
+        coffrel::addPrerenderedFontRules(QByteArray(conf));
     });
     return ok;
 }

@@ -209,7 +209,16 @@ void ucCanvasModel::setCanvasPicture(const QImage& img)
 
 bool ucCanvasModel::drawPicture(const QByteArray& bytes, double left, double top, double width, double height)
 {
-    SurfacePtr s = cCairoSurface::fromBytes(bytes);
+    return drawSurfaceAt(cCairoSurface::fromBytes(bytes), left, top, width, height);
+}
+
+bool ucCanvasModel::drawPicture(const QImage& picture, double left, double top, double width, double height)
+{
+    return drawSurfaceAt(cCairoSurface::fromImage(picture), left, top, width, height);
+}
+
+bool ucCanvasModel::drawSurfaceAt(const SurfacePtr& s, double left, double top, double width, double height)
+{
     if (!s)
         return false;
     baseContext()->drawSurface(s, left, top, width, height, 1, 1.0, false);

@@ -148,6 +148,8 @@ public:
     void setCanvasPicture(const QImage& img);
     // Draws picture-file bytes scaled into the rectangle on the base layer; false for bytes that are no picture.
     bool drawPicture(const QByteArray& bytes, double left, double top, double width, double height);
+    // The same with the picture decoded already.
+    bool drawPicture(const QImage& picture, double left, double top, double width, double height);
     // One line of text centred on x with its top at `top`, on the base layer; `shadow` draws a dark shadow under it.
     void drawText(const QString& text, double x, double top, qint32 color, bool shadow, double fontSize);
     // Writes the composed picture: kinds "png", "jpg"/"jpeg", "bmp", "pdf", "svg". False on failure (an unknown
@@ -284,6 +286,7 @@ public:
     static QVector<qint32> threeColours(const QVector<qint32>& g);
 
 private:
+    bool drawSurfaceAt(const SurfacePtr& picture, double left, double top, double width, double height);
     struct LayerData {
         SurfacePtr surface;
         ContextPtr context;

@@ -62,9 +62,7 @@ bool clsDAODB::isVORNFile(const QString& FName)
 
 std::unique_ptr<Database> clsDAODB::openLibraryFile(const QString& FName)
 {
-    // One opening answers everything: both tables and their library marks.
-    if (!QFileInfo(FName).isFile())
-        return nullptr;
+    // One opening answers everything (a path that is no file opens nothing): both tables and their library marks.
     auto db = Database::open(FName);
     if (!db || !db->tableExists(QStringLiteral("tree")) || !db->tableExists(QStringLiteral("nr")))
         return nullptr;

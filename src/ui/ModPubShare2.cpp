@@ -277,17 +277,22 @@ int addRecentItem(const QString& textIn, QStringList& list, int maxCount, bool c
     QString text = textIn.trimmed();
     if (text.isEmpty() || maxCount < 1)
         return 0;
-    QString file;
+    QFileInfo fi;
     if (checkFile) {
-        const QFileInfo fi(text);
+        fi.setFile(text);
         if (!fi.exists())
             return 0;
         text = QDir::cleanPath(fi.absoluteFilePath());
-        file = fi.canonicalFilePath();
     }
-    for (const QString& e : list)
-        if (checkFile ? (e == text || QFileInfo(e).canonicalFilePath() == file) : e == text)
-            return 0;
+    // An item of the same text is found without asking the disk; only past that is each item's file compared.
+    if (list.contains(text))
+        return 0;
+    if (checkFile) {
+        const QString file = fi.canonicalFilePath();
+        for (const QString& e : list)
+            if (QFileInfo(e).canonicalFilePath() == file)
+                return 0;
+    }
     while (list.size() >= maxCount)
         list.removeFirst();
     list.append(text);

@@ -48,8 +48,12 @@ void setSkinLibrary(std::unique_ptr<SkinPictureStore> store);
 // 220, 221 (notice icons), 223 (the info bar's logo), 401-425 (toolbar), 1501-1559 (textures). Empty for
 // other numbers.
 QByteArray builtinPicture(qint32 id);
-// The same picture decoded (drawn pictures without the round trip through PNG); null for other numbers.
+// The same picture decoded (drawn pictures without the round trip through PNG; the start-up's pictures read
+// from the files the build rendered them into when those are current); null for other numbers.
 QImage builtinImage(qint32 id);
+// The picture builtinPicture's bytes decode to, made without encoding a drawn picture (the splash's corner
+// pictures: the same pixels as the bytes decoded, at a fraction of the cost); null for other numbers.
+QImage builtinPictureDecoded(qint32 id);
 // A random texture number 1501-1559.
 qint32 randomResPictureId();
 }  // namespace coffrel

@@ -170,11 +170,9 @@ bool LibraryPane::fillUnderPassword(const QString& key)
 
 void LibraryPane::clearTree()
 {
-    m_tree.setVisible(false);
-    m_tree.setEnabled(false);
+    // A view empties in one step, no event running meanwhile, so nothing half emptied is ever painted: it needs no
+    // hiding (which would also take the keyboard focus off the tree).
     m_tree.clear();
-    m_tree.setEnabled(true);
-    m_tree.setVisible(true);
     m_collapsedKey.clear();
     m_entryOnShow = 0;
     ++m_statusSerial;  // no summary of a node that is gone

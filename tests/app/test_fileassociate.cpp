@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QXmlStreamReader>
+#include <atomic>
 #include <csignal>
 #include <map>
 
@@ -386,6 +387,47 @@ TEST_F(RegistrationShellTest, TheFirstRunDoesNotWaitForTheDesktopButTheCloseDoes
     release.release();
     w->close();
     EXPECT_EQ(readSetting(QStringLiteral("系统设置"), QStringLiteral("regShellEx")), QStringLiteral("1"));
+}
+
+// Asked for as the main window shows, the registration begins on the next turn of the event loop, so that the
+// desktop's tools start no process while the program starts; a wait for it before then (a close) begins it there.
+TEST_F(RegistrationShellTest, TheFirstRunBeginsOnceTheWindowHasShownOrWhenWaitedFor)
+{
+    struct CountingDesktop : FileAssociator {
+        std::atomic<int>* calls;
+        explicit CountingDesktop(std::atomic<int>* c) : calls(c) {}
+        void init(const QString&, const QString&, const QString&, qint16) override {}
+        bool setAppRelated(const QString&, const QString&) override { return ++*calls > 0; }
+        bool clearAppRegInfo(const QString&, const QString&) override { return true; }
+    };
+    ASSERT_TRUE(start());
+    FormTamsel私密保险库* w = open();
+    std::atomic<int> calls{0};
+    coffrel::uiHooks().makeFileAssociator = [&calls] { return std::make_unique<CountingDesktop>(&calls); };
+    ModUI::registerOnFirstRunOnceShown(w);
+    ModUI::registerOnFirstRunOnceShown(w);
+    QThread::msleep(30);
+    EXPECT_EQ(calls, 0);
+    QElapsedTimer t;
+    t.start();
+    while (calls == 0 && t.elapsed() < coffrel::test::waitMs(5000))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ModUI::finishFirstRunRegistration();
+    const int once = calls;
+    EXPECT_GT(once, 0);
+    EXPECT_EQ(systemSettings().regShellEx, 1);
+
+    systemSettings().regShellEx = 0;
+    calls = 0;
+    ModUI::registerOnFirstRunOnceShown(w);
+    ModUI::finishFirstRunRegistration();
+    EXPECT_EQ(calls, once);
+    EXPECT_EQ(systemSettings().regShellEx, 1);
+    // The turn of the event loop it was asked for finds it done.
+    QCoreApplication::processEvents();
+    ModUI::finishFirstRunRegistration();
+    EXPECT_EQ(calls, once);
+    w->close();
 }
 
 TEST_F(RegistrationShellTest, TheMenuCommandsRegisterAndClearAndSaySo)

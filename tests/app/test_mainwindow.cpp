@@ -21,6 +21,7 @@
 #include "app/widgets/programAbout.h"
 #include "common/Dialogs.h"
 #include "drawing/DrawTimers.h"
+#include "drawing/cCairoControl.h"
 #include "library/ctreebook.h"
 #include "ui/ModPubShare2.h"
 #include "ui/ModPublic.h"
@@ -130,6 +131,30 @@ TEST_F(MainWindowTest, ShowPaneKeepsOnePaneOfTheContentArea)
     w->showPane(nullptr);
     for (QWidget* p : panes)
         EXPECT_FALSE(p && p->isVisible());
+}
+
+// The window opens on the folder area when no library is open: the text pane's back picture, behind the hidden
+// text pane, is painted only once that pane shows, at its size.
+TEST_F(MainWindowTest, TheHiddenTextPanesBackPictureIsPaintedWhenThePaneShows)
+{
+    ASSERT_TRUE(start());
+    FormTamsel私密保险库* w = open();
+    ASSERT_TRUE(w->Picture3 && w->cc_rt1());
+    ASSERT_FALSE(w->Picture3->isVisible());
+    EXPECT_FALSE(w->cc_rt1()->ready());
+    w->Picture3->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->cc_rt1()->ready());
+    ASSERT_TRUE(w->cc_rt1()->backSrf());
+    EXPECT_EQ(w->cc_rt1()->backSrf()->image().size(), w->Picture3->contentsRect().size());
+    // Hidden again and the window resized: painted anew at the next show.
+    w->Picture3->hide();
+    w->resize(w->width() + 60, w->height() + 40);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    w->Picture3->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->cc_rt1()->backSrf()->image().size(), w->Picture3->contentsRect().size());
 }
 
 TEST_F(MainWindowTest, LeavesTheClipboardAlone)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTreeWidget>
 
 #include "FakeControls.h"
@@ -214,4 +215,148 @@ TEST(QtViews, PicturesColoursAndFontsReachTheWidgets)
     EXPECT_FALSE(lw.topLevelItem(0)->icon(0).isNull());
     EXPECT_EQ(lw.headerItem()->text(0), "名称");
     EXPECT_EQ(lw.columnCount(), 5);
+}
+
+// A node keeps its roles itself: it answers each as a plain item given the same values would, unset ones
+// included, and tells the view of every change (and of none when nothing changes).
+TEST(QtViews, NodesAnswerAsPlainItemsAndTellTheView)
+{
+    ImageList images;
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    images.add("path", QIcon(red));
+    QTreeWidget w;
+    QtTreeView t(&w);
+    t.setImageList(&images);
+    ASSERT_TRUE(t.addNode("", "1id", "书库"));
+    ASSERT_TRUE(t.addNode("1id", "2id", "甲"));
+    int changes = 0;
+    QObject::connect(w.model(), &QAbstractItemModel::dataChanged, [&changes] { ++changes; });
+    t.setNodeForeColor("2id", 0xFF0000);
+    const int told = changes;
+    EXPECT_GT(told, 0);
+    t.setNodeForeColor("2id", 0xFF0000);
+    EXPECT_EQ(changes, told);  // the same colour again
+    t.setNodeBackColor("2id", 0x00FF00);
+    t.setNodeTag("2id", "lx");
+    t.setNodeImage("2id", "path");
+    t.setNodeBold("2id", true);
+    t.setNodeText("2id", "乙");
+    EXPECT_GE(changes, told + 5);
+
+    QTreeWidgetItem plain;
+    plain.setText(0, "乙");
+    plain.setData(0, Qt::UserRole, "2id");
+    plain.setData(0, Qt::UserRole + 5, 0xFF0000);
+    plain.setForeground(0, colourFromRgb(0xFF0000));
+    plain.setData(0, Qt::UserRole + 6, 0x00FF00);
+    plain.setBackground(0, colourFromRgb(0x00FF00));
+    plain.setData(0, Qt::UserRole + 2, "lx");
+    plain.setData(0, Qt::UserRole + 3, "path");
+    QFont bold;
+    bold.setBold(true);
+    plain.setFont(0, bold);
+    QTreeWidgetItem* node = t.item("2id");
+    for (int role : {int(Qt::DisplayRole), int(Qt::EditRole), int(Qt::FontRole), int(Qt::ForegroundRole),
+                     int(Qt::BackgroundRole), int(Qt::ToolTipRole), int(Qt::CheckStateRole), int(Qt::UserRole),
+                     int(Qt::UserRole) + 2, int(Qt::UserRole) + 3, int(Qt::UserRole) + 4, int(Qt::UserRole) + 5,
+                     int(Qt::UserRole) + 6})
+        EXPECT_EQ(node->data(0, role), plain.data(0, role)) << "role " << role;
+    EXPECT_EQ(node->icon(0).pixmap(16).toImage(), QIcon(red).pixmap(16).toImage());
+    EXPECT_EQ(node->data(1, Qt::DisplayRole), plain.data(1, Qt::DisplayRole));
+    // A node never given a colour or a picture has none.
+    QTreeWidgetItem* root = t.item("1id");
+    EXPECT_FALSE(root->data(0, Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(root->data(0, Qt::FontRole).isValid());
+    EXPECT_EQ(t.nodeForeColor("1id"), -1);
+    EXPECT_EQ(t.nodeBackColor("1id"), -1);
+}
+
+// The first row of a fresh fill is made current and selected before the view has laid out its rows: the tree
+// ends as Qt's own selection leaves it, tells the same, and paints the same.
+TEST(QtViews, FreshFillSelectsItsFirstRowAsQtWould)
+{
+    // The view's own answer to a new current row, counted: it is what lays the rows out.
+    struct CountingTree : QTreeWidget {
+        using QTreeWidget::QTreeWidget;
+        int answers = 0;
+        void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
+        {
+            ++answers;
+            QTreeWidget::currentChanged(current, previous);
+        }
+    };
+    QWidget host;
+    host.resize(400, 300);
+    auto* ours = new CountingTree(&host);
+    QTreeWidget* qts = new QTreeWidget(&host);
+    QList<TreeNodeSpec> children;
+    for (int i = 2; i < 40; ++i)
+        children.append({keyOfId(i), QStringLiteral("节点 %1").arg(i), {}, "lx"});
+    QtTreeView a(ours), b(qts);
+    using Pair = std::pair<QTreeWidget*, QtTreeView*>;
+    for (auto [w, v] : {Pair{ours, &a}, Pair{qts, &b}}) {
+        w->setHeaderHidden(true);
+        w->setGeometry(w == ours ? 0 : 200, 0, 200, 300);
+        ASSERT_TRUE(v->addNodes({}, {{"1id", "书库", {}, "zlx", true}}));
+        ASSERT_TRUE(v->addNodes("1id", children));
+        v->setNodeExpanded("1id", true);
+    }
+    host.show();
+    // Each tree's signals, as (current, previous) pairs and a count of selection changes.
+    using Change = std::pair<QTreeWidgetItem*, QTreeWidgetItem*>;
+    QList<Change> currentA, currentB;
+    int selectedA = 0, selectedB = 0;
+    QObject::connect(ours, &QTreeWidget::currentItemChanged, [&](auto* c, auto* p) { currentA.append(Change(c, p)); });
+    QObject::connect(qts, &QTreeWidget::currentItemChanged, [&](auto* c, auto* p) { currentB.append(Change(c, p)); });
+    QObject::connect(ours, &QTreeWidget::itemSelectionChanged, [&] { ++selectedA; });
+    QObject::connect(qts, &QTreeWidget::itemSelectionChanged, [&] { ++selectedB; });
+    a.setSelectedKey("1id");
+    qts->setCurrentItem(b.item("1id"));
+    EXPECT_EQ(ours->answers, 0);
+    EXPECT_EQ(a.selectedKey(), "1id");
+    EXPECT_TRUE(a.item("1id")->isSelected());
+    EXPECT_EQ(ours->selectedItems(), QList<QTreeWidgetItem*>{a.item("1id")});
+    EXPECT_EQ(ours->selectionModel()->currentIndex(), ours->indexFromItem(a.item("1id")));
+    ASSERT_EQ(currentA.size(), 1);
+    ASSERT_EQ(currentB.size(), 1);
+    EXPECT_EQ(currentA.at(0).first, a.item("1id"));
+    EXPECT_EQ(currentA.at(0).second, nullptr);
+    EXPECT_EQ(selectedA, selectedB);
+    EXPECT_EQ(ours->grab().toImage(), qts->grab().toImage());
+
+    // Selected again, or another row, it goes the usual way.
+    a.setSelectedKey("5id");
+    EXPECT_EQ(ours->answers, 1);
+    EXPECT_EQ(a.selectedKey(), "5id");
+    EXPECT_FALSE(a.item("1id")->isSelected());
+    EXPECT_TRUE(a.item("5id")->isSelected());
+}
+
+// Emptied, the tree lets go of its nodes at once (their keys can be used again right away) and keeps none
+// selected; the nodes themselves go on the next turn of the event loop.
+TEST(QtViews, EmptiedTheTreeCanBeFilledAgainAtOnce)
+{
+    QTreeWidget w;
+    w.setHeaderHidden(true);
+    w.resize(200, 200);
+    w.show();
+    QtTreeView t(&w);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(t.addNodes({}, {{"1id", "书库"}}));
+        ASSERT_TRUE(t.addNodes("1id", {{"2id", "甲"}, {"3id", "乙"}}));
+        t.setNodeExpanded("1id", true);
+        t.setSelectedKey("1id");
+        EXPECT_EQ(w.topLevelItemCount(), 1);
+        t.clear();
+        EXPECT_EQ(t.nodeCount(), 0);
+        EXPECT_EQ(w.topLevelItemCount(), 0);
+        EXPECT_EQ(w.currentItem(), nullptr);
+        EXPECT_TRUE(w.selectedItems().isEmpty());
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.isEnabled());
+    }
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(t.addNodes({}, {{"1id", "书库"}}));
+    EXPECT_EQ(t.nodeText("1id"), "书库");
 }

@@ -61,8 +61,6 @@ int Main(QApplication& app, const QStringList& arguments, const RunOptions& opti
         rc = 2;
     } else {
         Cscrollinfo::setKindWord(QStringLiteral("机密库"));
-        // The first run puts the program and its library files on the user's desktop.
-        ModUI::registerOnFirstRun();
         FormLoad* splash = FormLoad::defaultInstance();
         splash->setMessage(QStringLiteral("正在载入数据.....请稍候！"));
         splash->Form_Load();
@@ -76,6 +74,8 @@ int Main(QApplication& app, const QStringList& arguments, const RunOptions& opti
         w->Form_Load();
         if (window) {
             w->show();
+            // The first run puts the program and its library files on the user's desktop.
+            ModUI::registerOnFirstRunOnceShown(w);
             if (options.onShown)
                 QTimer::singleShot(0, w, [w, &options] { options.onShown(*w); });
             if (!window->unloaded())

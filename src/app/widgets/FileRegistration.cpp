@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
 #include <future>
 
 #include "app/CFileAssociate.h"
@@ -53,6 +54,8 @@ namespace ModUI {
 namespace {
 // The first run's registration while it runs: the desktop's tools take long, the main window does not wait.
 std::future<bool> g_firstRun;
+// Asked for once the main window shows, not begun yet.
+bool g_waitingForWindow = false;
 
 bool registerNow()
 {
@@ -79,14 +82,28 @@ bool clearVaultFileType()
 
 void registerOnFirstRun()
 {
+    g_waitingForWindow = false;
     if (systemSettings().regShellEx != 0 || g_firstRun.valid())
         return;
     g_firstRun = std::async(std::launch::async, registerNow);
     coffrel::announceStep(QStringLiteral("registerVaultFileType"));
 }
 
+void registerOnFirstRunOnceShown(QObject* window)
+{
+    if (systemSettings().regShellEx != 0 || g_firstRun.valid() || g_waitingForWindow)
+        return;
+    g_waitingForWindow = true;
+    QTimer::singleShot(0, window, [] {
+        if (g_waitingForWindow)
+            registerOnFirstRun();
+    });
+}
+
 void finishFirstRunRegistration()
 {
+    if (g_waitingForWindow)
+        registerOnFirstRun();
     if (!g_firstRun.valid())
         return;
     if (g_firstRun.get())

@@ -198,6 +198,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void buildControls();
@@ -211,6 +212,9 @@ private:
     // many resizes came in it.
     void scheduleBackgrounds();
     void paintBackgrounds();
+    // The text pane's back picture at the pane's size; while the pane is hidden (the window opens on the folder
+    // area when no library is open) it waits until the pane shows.
+    void sizeTextBack();
 
     MainWindowSettings m_settings;
     std::unique_ptr<coffrel::MainWorkspace> m_workspace;
@@ -235,6 +239,7 @@ private:
     bool m_mainSettingsLoaded = false, m_historyLoaded = false;
     bool m_loading = false, m_loaded = false, m_activated = false, m_unloading = false, m_unloadDone = false;
     bool m_forcedClose = false, m_subclassed = false, m_backgroundsPending = false;
+    bool m_textBackWaiting = false;
     QSize m_windowBackSize;
     QString m_infoBarLook;
 };

@@ -158,8 +158,7 @@ void FormTamsel私密保险库::paintBackgrounds()
         });
     }
     drawInfoBar();
-    if (m_cc_rt1 && Picture3)
-        m_cc_rt1->resize(Picture3->contentsRect().width(), Picture3->contentsRect().height());
+    sizeTextBack();
     if (ListView2->isVisible() && viewSettings[5].useWallpaper)
         setListviewWallPaper(ListView2, 3, viewSettings[5].wallpaperId, 5);
     if (picPathArea->isVisible() && viewSettings[3].wallpaperId != 0)
@@ -171,6 +170,31 @@ void FormTamsel私密保险库::paintBackgrounds()
     statusBack(m_statusBar.get());
     if (m_cpopsrf && Picture1)
         m_cpopsrf->init(Picture1);
+}
+
+void FormTamsel私密保险库::sizeTextBack()
+{
+    if (!m_cc_rt1 || !Picture3)
+        return;
+    if (!Picture3->isVisible()) {
+        if (!m_textBackWaiting) {
+            m_textBackWaiting = true;
+            Picture3->installEventFilter(this);
+        }
+        return;
+    }
+    m_cc_rt1->resize(Picture3->contentsRect().width(), Picture3->contentsRect().height());
+}
+
+bool FormTamsel私密保险库::eventFilter(QObject* watched, QEvent* e)
+{
+    if (m_textBackWaiting && watched == Picture3 && e->type() == QEvent::Show) {
+        m_textBackWaiting = false;
+        Picture3->removeEventFilter(this);
+        if (!m_unloading && !m_unloadDone)
+            sizeTextBack();
+    }
+    return QMainWindow::eventFilter(watched, e);
 }
 
 void FormTamsel私密保险库::m_cVSplitter2_formResize(QWidget* hWnd)

@@ -35,10 +35,10 @@ qint32 rgb(int r, int g, int b)
     return qint32(r | g << 8 | b << 16);
 }
 
-// The built-in picture's bytes: the installed file "res/<id>.png" or ".jpg", else the one drawn here.
-QByteArray builtin(int id)
+// The built-in picture as its bytes decode: the installed file "res/<id>.png" or ".jpg", else the built-in one.
+QImage builtin(int id)
 {
-    return coffrel::builtinPicture(id);
+    return coffrel::builtinPictureDecoded(id);
 }
 }  // namespace
 

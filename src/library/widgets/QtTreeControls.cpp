@@ -1,8 +1,11 @@
 #include "library/widgets/QtTreeControls.h"
 
+#include <QAccessible>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QTreeWidget>
+#include <memory>
 
 namespace coffrel {
 
@@ -16,6 +19,136 @@ QIcon pictureOf(IImageList* list, const QString& key)
     if (!list || key.isEmpty())
         return {};
     return list->image(key);
+}
+
+// A tree node that keeps, in column 0, its key, tag, picture (key and icon), font and colours as members: a fill
+// makes it whole without a list of values searched role by role, and the view reads them the same way. Every
+// other role and column is the item's own.
+class NodeItem : public QTreeWidgetItem {
+public:
+    explicit NodeItem(const QString& key, const QString& text) : m_key(key) { setText(0, text); }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0) {
+            switch (role) {
+                case KeyRole:
+                    return m_key;
+                case TagRole:
+                    return m_tag;
+                case ImageRole:
+                    return m_image;
+                case ForeRole:
+                    return m_fore;
+                case BackRole:
+                    return m_back;
+                case Qt::DecorationRole:
+                    return m_icon;
+                case Qt::FontRole:
+                    return m_font;
+                case Qt::ForegroundRole:
+                    return m_foreground;
+                case Qt::BackgroundRole:
+                    return m_background;
+                default:
+                    break;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant& value) override
+    {
+        QVariant* kept = column == 0 ? member(role) : nullptr;
+        if (!kept) {
+            QTreeWidgetItem::setData(column, role, value);
+            return;
+        }
+        if (kept->isValid() == value.isValid() && *kept == value)
+            return;  // nothing changes
+        *kept = value;
+        emitDataChanged();
+    }
+
+    // For a fill: what the setters would store, without telling a view (the item is in none yet).
+    void fill(const TreeNodeSpec& n, const QIcon& icon, const QFont* bold)
+    {
+        m_image = n.image;
+        m_icon = icon;
+        m_tag = n.tag;
+        if (bold)
+            m_font = *bold;
+        if (n.back != -1) {
+            m_back = n.back;
+            m_background = QBrush(colourFromRgb(n.back));
+        }
+        if (n.fore != -1) {
+            m_fore = n.fore;
+            m_foreground = QBrush(colourFromRgb(n.fore));
+        }
+    }
+
+private:
+    QVariant* member(int role)
+    {
+        switch (role) {
+            case KeyRole:
+                return &m_key;
+            case TagRole:
+                return &m_tag;
+            case ImageRole:
+                return &m_image;
+            case ForeRole:
+                return &m_fore;
+            case BackRole:
+                return &m_back;
+            case Qt::DecorationRole:
+                return &m_icon;
+            case Qt::FontRole:
+                return &m_font;
+            case Qt::ForegroundRole:
+                return &m_foreground;
+            case Qt::BackgroundRole:
+                return &m_background;
+            default:
+                return nullptr;
+        }
+    }
+    QVariant m_key, m_tag, m_image, m_fore, m_back, m_icon, m_font, m_foreground, m_background;
+};
+
+// The first row made current and selected before the next paint lays the rows out; false where it cannot be.
+bool selectFreshly(QTreeWidget* tree, QTreeWidgetItem* i)
+{
+    // Only a view with nothing current yet (a fresh fill): no editor to close, no old row to repaint. The view's
+    // own answer to the new current row would then be only the repaint of that row, for which it lays out every
+    // row first; the next paint does that. A view that edits on a current change, shows a header, selects other
+    // than whole rows one at a time or speaks to assistive tools takes the usual road.
+    QItemSelectionModel* sm = tree->selectionModel();
+    const auto mode = tree->selectionMode();
+    if (!sm || tree->currentItem() || sm->hasSelection() || tree->header()->isVisible() ||
+        (mode != QAbstractItemView::SingleSelection && mode != QAbstractItemView::ExtendedSelection) ||
+        tree->selectionBehavior() != QAbstractItemView::SelectRows ||
+        (tree->editTriggers() & QAbstractItemView::CurrentChanged) || tree->allColumnsShowFocus() ||
+        QAccessible::isActive())
+        return false;
+    const QModelIndex at = tree->indexFromItem(i);
+    const bool updates = tree->updatesEnabled();
+    if (updates)
+        tree->setUpdatesEnabled(false);
+    // The row becomes current without the view being told (the model's signals, in their usual order, follow)...
+    {
+        const QSignalBlocker quiet(sm);
+        sm->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+    }
+    // ...then it is selected as usual: the item learns it, the view repaints nothing while updates are off.
+    sm->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    tree->setAttribute(Qt::WA_InputMethodEnabled, i->flags() & Qt::ItemIsEditable);
+    if (updates)
+        tree->setUpdatesEnabled(true);
+    tree->viewport()->update();
+    emit tree->currentItemChanged(i, nullptr);
+    return true;
 }
 
 Qt::Alignment alignmentOf(int a)
@@ -62,26 +195,43 @@ QString QtTreeView::tagOf(const QTreeWidgetItem* item)
 
 void QtTreeView::clear()
 {
-    m_items.clear();
-    if (m_tree)
-        m_tree->clear();
+    if (!m_tree || m_tree->topLevelItemCount() == 0) {
+        m_items.clear();
+        return;
+    }
+    // The view lets go of every node in one step and repaints nothing meanwhile; the nodes themselves are deleted
+    // on the next turn of the event loop, so a tree filled again right after shows first. (A call dropped unrun,
+    // the tree gone first, deletes them all the same.)
+    struct Leaving {
+        QList<QTreeWidgetItem*> items;
+        QHash<QString, QTreeWidgetItem*> keys;
+        ~Leaving() { qDeleteAll(items); }
+    };
+    auto leaving = std::make_shared<Leaving>();
+    const bool updates = m_tree->updatesEnabled();
+    if (updates)
+        m_tree->setUpdatesEnabled(false);
+    if (QItemSelectionModel* sm = m_tree->selectionModel())
+        sm->clear();  // as the view's own emptying does, before the rows go
+    leaving->items = m_tree->invisibleRootItem()->takeChildren();
+    leaving->keys.swap(m_items);
+    if (updates)
+        m_tree->setUpdatesEnabled(true);
+    QMetaObject::invokeMethod(m_tree, [leaving] {}, Qt::QueuedConnection);
 }
 
 bool QtTreeView::addNode(const QString& relativeKey, const QString& key, const QString& text)
 {
     if (!m_tree || key.isEmpty() || m_items.contains(key))
         return false;
-    QTreeWidgetItem* item = nullptr;
-    if (relativeKey.isEmpty()) {
-        item = new QTreeWidgetItem(m_tree);
-    } else {
-        QTreeWidgetItem* parent = m_items.value(relativeKey);
-        if (!parent)
-            return false;
-        item = new QTreeWidgetItem(parent);
-    }
-    item->setText(0, text);
-    item->setData(0, KeyRole, key);
+    QTreeWidgetItem* parent = nullptr;
+    if (!relativeKey.isEmpty() && !(parent = m_items.value(relativeKey)))
+        return false;
+    auto* item = new NodeItem(key, text);
+    if (parent)
+        parent->addChild(item);
+    else
+        m_tree->addTopLevelItem(item);
     m_items.insert(key, item);
     return true;
 }
@@ -105,26 +255,12 @@ bool QtTreeView::addNodes(const QString& relativeKey, const QList<TreeNodeSpec>&
         added = !n.key.isEmpty() && !m_items.contains(n.key);
         if (!added)
             continue;
-        auto* item = new QTreeWidgetItem;
-        item->setText(0, n.text);
-        item->setData(0, KeyRole, n.key);
-        item->setData(0, ImageRole, n.image);
+        auto* item = new NodeItem(n.key, n.text);
         auto icon = icons.find(n.image);
         if (icon == icons.end())
             icon = icons.insert(n.image, pictureOf(m_images, n.image));
-        item->setIcon(0, *icon);
-        item->setData(0, TagRole, n.tag);
+        item->fill(n, *icon, n.bold != defaultBold ? &bold : nullptr);
         tagSet(item, n.tag);
-        if (n.bold != defaultBold)
-            item->setFont(0, bold);
-        if (n.back != -1) {
-            item->setData(0, BackRole, n.back);
-            item->setBackground(0, colourFromRgb(n.back));
-        }
-        if (n.fore != -1) {
-            item->setData(0, ForeRole, n.fore);
-            item->setForeground(0, colourFromRgb(n.fore));
-        }
         m_items.insert(n.key, item);
         made.append(item);
     }
@@ -307,10 +443,12 @@ void QtTreeView::setSelectedKey(const QString& key)
     // The view lays out its rows (after a fill, all of them) to find where the selection is. Where that is known
     // it is left to the next paint, which lays them out anyway: the view repaints whole, and the first row, with
     // the view scrolled to its top left, is in view already.
-    const bool updates = m_tree->updatesEnabled();
-    const bool autoScroll = m_tree->hasAutoScroll();
     const bool inView = i == m_tree->topLevelItem(0) && m_tree->verticalScrollBar()->value() == 0 &&
                         m_tree->horizontalScrollBar()->value() == 0;
+    if (inView && selectFreshly(m_tree, i))
+        return;
+    const bool updates = m_tree->updatesEnabled();
+    const bool autoScroll = m_tree->hasAutoScroll();
     if (updates)
         m_tree->setUpdatesEnabled(false);
     if (inView)
