@@ -8,6 +8,7 @@
 // The generator is xorshift64* (cheap enough for the pixel engine's per-pixel draws, good enough for
 // picture effects and random picks); it is no source of secrets.
 #include <QtGlobal>
+#include <cstddef>
 #include <typeinfo>
 
 namespace coffrel {
@@ -51,6 +52,12 @@ public:
         // Rounding to float can reach 1.0 for values just below it; the float below 1 stands for it.
         return f < 1.0f ? f : 0.99999994f;
     }
+    // The next n numbers of nextFloatOwn() into out, as n calls of it would give them. Whole blocks of
+    // kFloatBlock numbers are made by copies of the generator moved apart within the block, stepped side by side
+    // on the processor's vector units where it has them (AVX-512), else in turn so that their steps overlap; the
+    // rest one by one.
+    static constexpr int kFloatBlock = 8192;
+    void nextFloatsOwn(float* out, size_t n);
 
 private:
     quint64 m_state;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "drawing/DrawnRows.h"
+#include "drawing/LaneDraws.h"
 #include "drawing/SurfaceProcess.h"
 #include "drawing/SurfaceProcessPixels.h"
 
@@ -965,22 +967,49 @@ bool cSurfaceProcess::AddNoise(const SurfacePtr& tsrf, int32_t Factor)
         return false;
     const int W = b.w();
     const double span = 2.0 * Factor + 1;
+    const bool vectorRows = drawnRowsAvailable() && std::abs(int64_t(Factor)) <= kNoiseFactorLimit;
+    // What the count of the bands' numbers finds of each row, kept for the rows' pass (rows not counted ahead, as
+    // in one band, are looked at there).
+    std::vector<RowAlphas> alphas;
+    if (vectorRows)
+        alphas.assign(size_t(b.h()), RowAlphas{-1, false});
     // Three numbers for each pixel that is not transparent, in pixel order.
-    forBandsDrawing(
-        b.h(), 8, [&](int y0, int y1) { return 3 * countVisible(b, y0, y1); },
-        [&b, W, span, Factor](int y0, int y1, auto& draw) {
+    forBandsDrawingLanes(
+        b.h(), 8,
+        [&](int y0, int y1) {
+            if (!vectorRows)
+                return 3 * countVisible(b, y0, y1);
+            int64_t n = 0;
+            for (int y = y0; y < y1; ++y) {
+                alphas[size_t(y)] = rowAlphas(b.wrow(y), W);
+                n += alphas[size_t(y)].visible;
+            }
+            return 3 * n;
+        },
+        [&b, &alphas, W, span, Factor, vectorRows](int y0, int y1, auto& draw) {
             const int w = W, f = Factor;
             const double sp = span;
             std::vector<float> numbers(3 * size_t(w));
             std::vector<uint32_t> buf(static_cast<size_t>(w));
             for (int y = y0; y < y1; ++y) {
                 uint32_t* const row = b.wrow(y);
+                if (vectorRows) {
+                    const RowAlphas seen = alphas[size_t(y)].visible >= 0 ? alphas[size_t(y)] : rowAlphas(row, w);
+                    takeDraws(draw, numbers.data(), 3 * seen.visible);
+                    // A row with transparency goes straight and back; its transparent pixels come back the word 0.
+                    uint32_t* const q = seen.opaque ? row : buf.data();
+                    if (!seen.opaque)
+                        straightRowVector(row, q, w);
+                    noiseRowVector(reinterpret_cast<uint8_t*>(q), numbers.data(), w, sp, f, seen.visible == w);
+                    if (!seen.opaque)
+                        premulRowVector(q, row, w);
+                    continue;
+                }
                 int visible = 0;
                 for (int x = 0; x < w; ++x)
                     visible += (row[x] >> 24) != 0;
                 takeDraws(draw, numbers.data(), 3 * visible);
                 const float* d = numbers.data();
-                // A row with transparency goes straight and back; its transparent pixels come back the word 0.
                 const bool opaque = rowOpaque(row, w);
                 uint32_t* const q = opaque ? row : buf.data();
                 if (!opaque)
@@ -1541,13 +1570,19 @@ bool cSurfaceProcess::Mozaic2(const SurfacePtr& tsrf, int16_t Br)
     const int rim = int(int64_t(Br) * Br - inner);
     const int64_t perBlockRow = int64_t(blocksAcross) * rim * 3;
     std::vector<int> rimAt(size_t(Br) * Br, -1);  // index j * Br + i for column i, row j of the block
+    // With the vector loop, the rim's pixels in the walk's order as word offsets from the block's first pixel.
+    const bool vectorRims = drawnRowsAvailable();
+    std::vector<int32_t> walk;
     for (int i = 0, n = 0; i < Br; ++i)
         for (int j = 0; j < Br; ++j)
-            if (i == 0 || i == Br - 1 || j == 0 || j == Br - 1)
+            if (i == 0 || i == Br - 1 || j == 0 || j == Br - 1) {
                 rimAt[size_t(j) * Br + i] = n++;
-    forBandsDrawing(
+                if (vectorRims)
+                    walk.push_back(int32_t(j * (b.stride() / 4) + i));
+            }
+    forBandsDrawingLanes(
         blockRows, 2, [&](int r0, int r1) { return int64_t(r1 - r0) * perBlockRow; },
-        [&b, &rimAt, Br, half, blocksAcross, rim, perBlockRow](int r0, int r1, auto& draw) {
+        [&b, &rimAt, &walk, vectorRims, Br, half, blocksAcross, rim, perBlockRow](int r0, int r1, auto& draw) {
             // Locals the pixel stores cannot be taken to change.
             uint8_t* const data = b.row(0);
             const ptrdiff_t stride = b.stride();
@@ -1563,13 +1598,27 @@ bool cSurfaceProcess::Mozaic2(const SurfacePtr& tsrf, int16_t Br)
                     uint32_t* const row = reinterpret_cast<uint32_t*>(data + (y0 + j) * stride);
                     translucent[size_t(j)] = !rowOpaque(row, w);
                     if (translucent[size_t(j)])
-                        straightRow(row, row, w);
+                        (vectorRims ? straightRowVector : straightRow)(row, row, w);
                 }
                 takeDraws(draw, numbers.data(), int(perBlockRow));
                 // A block's centre lies inside the block, so no block before it changes it, and the block reads it
                 // before it changes any pixel.
                 for (int k = 0; k < across; ++k)
                     centre[size_t(k)] = reinterpret_cast<const uint32_t*>(data + (y0 + hf) * stride)[k * br + hf];
+                if (vectorRims) {
+                    // The centre's colour inside every rim, alpha kept; then the rims, block by block.
+                    for (int j = 1; j < br - 1; ++j) {
+                        uint32_t* const row = reinterpret_cast<uint32_t*>(data + (y0 + j) * stride);
+                        for (int k = 0; k < across; ++k) {
+                            const uint32_t c = centre[size_t(k)] & 0x00FFFFFFu;
+                            uint32_t* const q = row + size_t(k) * br;
+                            for (int i = 1; i < br - 1; ++i)
+                                q[i] = (q[i] & 0xFF000000u) | c;
+                        }
+                    }
+                    mosaicRimsVector(reinterpret_cast<uint32_t*>(data + y0 * stride), across, br, walk.data(), rim,
+                                     numbers.data());
+                } else {
                 auto rimPixel = [](uint8_t* p, const float* e) {  // e: the numbers for red, green, blue
                     p[2] = rimByte(p[2], e[0]);
                     p[1] = rimByte(p[1], e[1]);
@@ -1597,10 +1646,11 @@ bool cSurfaceProcess::Mozaic2(const SurfacePtr& tsrf, int16_t Br)
                         rimPixel(p + 4 * (br - 1), d + 3 * rowAt[br - 1]);
                     }
                 }
+                }
                 for (int j = 0; j < br; ++j)
                     if (translucent[size_t(j)]) {
                         uint32_t* const row = reinterpret_cast<uint32_t*>(data + (y0 + j) * stride);
-                        premulRow(row, row, w);
+                        (vectorRims ? premulRowVector : premulRow)(row, row, w);
                     }
             }
         });

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QFile>
 
 #include "TestClock.h"
@@ -69,6 +71,24 @@ TEST(ClockRandom, SkippingMovesTheSequenceOnAsDrawingWould)
     coffrel::test::SequenceRandom rnd({0.5}, false);
     EXPECT_FALSE(static_cast<coffrel::Random&>(rnd).ownSequence());
     EXPECT_TRUE(coffrel::Random(1).ownSequence());
+}
+
+TEST(ClockRandom, RunsOfNumbersAreTheSequenceInOrder)
+{
+    // Whole blocks come from copies of the generator stepped side by side, the rest one by one: the same numbers
+    // and the generator left where as many single draws leave it.
+    const size_t block = coffrel::Random::kFloatBlock;
+    for (quint32 seed : {1u, 77u, 20261215u})
+        for (size_t n : {size_t(0), size_t(5), block, 3 * block + 77}) {
+            coffrel::Random run(seed), single(seed);
+            std::vector<float> got(n);
+            run.nextFloatsOwn(got.data(), n);
+            size_t differ = 0;
+            for (size_t i = 0; i < n; ++i)
+                differ += got[i] != single.nextFloatOwn();
+            EXPECT_EQ(differ, 0u) << seed << " " << n;
+            EXPECT_EQ(run.nextOwn(), single.nextOwn()) << seed << " " << n;
+        }
 }
 
 TEST(Fail, SetsTheMessageRaisesItLogsItAndGivesTheFailureResult)

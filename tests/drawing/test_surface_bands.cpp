@@ -9,6 +9,7 @@
 
 #include "SurfaceFixture.h"
 #include "drawing/BorderFades.h"
+#include "drawing/DrawnRows.h"
 #include "drawing/SurfaceBands.h"
 #include "drawing/SurfaceProcess.h"
 #include "drawing/SurfaceProcessPixels.h"
@@ -264,6 +265,28 @@ TEST(Rows, ConvertLikeTheTables)
     std::vector<uint32_t> same(in.begin(), in.begin() + 1001);
     coffrel::spx::straightRow(same.data(), same.data(), 1001);
     EXPECT_TRUE(std::equal(same.begin(), same.end(), straight.begin()));
+}
+
+// The vector loops of the rules that draw numbers convert rows word for word as the rows above do, in place and
+// with rows ending between groups of sixteen words.
+TEST(Rows, VectorConversionGivesTheSameWords)
+{
+    if (!coffrel::spx::drawnRowsAvailable())
+        GTEST_SKIP() << "no AVX-512 on this processor";
+    std::vector<uint32_t> in;
+    for (uint32_t a = 0; a < 256; ++a)
+        for (uint32_t c = 0; c < 256; ++c)
+            in.push_back((a << 24) | (c << 16) | (((c * 7 + a) & 255) << 8) | ((255 - c) ^ (a & 15)));
+    for (int n : {65536, 1001, 15, 1}) {
+        std::vector<uint32_t> straight(in.begin(), in.begin() + n), premul(straight);
+        std::vector<uint32_t> want(static_cast<size_t>(n));
+        coffrel::spx::straightRowVector(straight.data(), straight.data(), n);
+        coffrel::spx::straightRow(in.data(), want.data(), n);
+        EXPECT_EQ(straight, want) << n;
+        coffrel::spx::premulRowVector(premul.data(), premul.data(), n);
+        coffrel::spx::premulRow(in.data(), want.data(), n);
+        EXPECT_EQ(premul, want) << n;
+    }
 }
 }  // namespace
 

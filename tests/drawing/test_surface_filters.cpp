@@ -468,6 +468,47 @@ TEST(RowRules, EffectXMovesEveryByteAsTheWalkDoes)
     }
 }
 
+TEST(RowRules, NoiseTakesThreeNumbersForEveryVisiblePixelInOrder)
+{
+    // Widths that end between groups of pixels, pictures long enough to take several blocks of numbers, factors
+    // the vector loop takes and one it leaves to the plain loop.
+    struct Case {
+        int w, h;
+        bool mixed;
+        int32_t factor;
+        quint32 seed;
+    };
+    for (const Case& c : {Case{23, 19, true, 40, 77u}, Case{101, 90, true, 40, 5u}, Case{101, 90, false, 40, 9u},
+                          Case{7, 3, true, 0, 3u}, Case{64, 50, true, -7, 11u}, Case{33, 70, false, 300, 13u},
+                          Case{30, 30, true, (1 << 20) + 5, 17u}}) {
+        Srf s(c.w, c.h);
+        if (c.mixed)
+            paintMixed(s);
+        else
+            s.fillWith([](int x, int y) { return opaque((x * 37) & 255, (y * 5) & 255, ((x ^ y) * 13) & 255); });
+        std::vector<uint8_t> want = straightBytes(s);
+        coffrel::Random ref(c.seed);
+        const double span = 2.0 * c.factor + 1;
+        for (size_t i = 0; i < want.size(); i += 4) {
+            if (want[i + 3] == 0)
+                continue;
+            for (int k = 0; k < 3; ++k) {
+                const double v = std::nearbyint(double(ref.nextFloat()) * span - c.factor + want[i + k]);
+                want[i + k] = uint8_t(std::clamp(v, 0.0, 255.0));
+            }
+        }
+        Srf expected(c.w, c.h);
+        putStraight(expected, want);
+        coffrel::Random fixed(c.seed);
+        coffrel::setAppRandom(&fixed);
+        cSurfaceProcess e;
+        ASSERT_TRUE(e.AddNoise(s.s, c.factor));
+        coffrel::setAppRandom(nullptr);
+        EXPECT_EQ(s.words(), expected.words()) << c.w << " x " << c.h << " factor " << c.factor;
+        EXPECT_EQ(fixed.next(), ref.next()) << c.w << " x " << c.h;  // the generator left past every draw
+    }
+}
+
 TEST(RowRules, MozaicTakesEveryNumberWhereTheWalkDoes)
 {
     for (int16_t br : {1, 2, 3, 5, 8, 22}) {

@@ -1,0 +1,102 @@
+#pragma once
+// Row bands of a pass that draws random numbers, with the numbers of the program's generator made a block at a
+// time on the vector units (coffrel::Random::nextFloatsOwn): forBandsDrawing's bands, numbers and order, for the
+// rules whose draws are most of their work (the noise, the mosaic's rims). Not for use outside the engine's own
+// files.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "common/Random.h"
+#include "drawing/SurfaceBands.h"
+
+namespace coffrel::spx {
+
+// The generator's sequence from a start, taken a number or a run of numbers at a time; a run of whole blocks goes
+// straight from the generator into the caller's memory.
+class LaneDraws {
+public:
+    explicit LaneDraws(const coffrel::Random& start) : m_next(start) {}
+    float operator()()
+    {
+        if (m_at == kBlock)
+            refill();
+        return m_buf[m_at++];
+    }
+    // The next n numbers into out.
+    void take(float* out, int n)
+    {
+        while (n > 0) {
+            if (m_at == kBlock) {
+                if (n >= kBlock) {
+                    const int whole = n - n % kBlock;
+                    m_next.nextFloatsOwn(out, size_t(whole));
+                    m_made += quint64(whole);
+                    out += whole, n -= whole;
+                    continue;
+                }
+                refill();
+            }
+            const int k = std::min(n, kBlock - m_at);
+            std::memcpy(out, m_buf + m_at, sizeof(float) * size_t(k));
+            m_at += k, out += k, n -= k;
+        }
+    }
+    // The numbers taken so far.
+    quint64 drawn() const { return m_made - quint64(kBlock - m_at); }
+
+private:
+    static constexpr int kBlock = coffrel::Random::kFloatBlock;
+    void refill()
+    {
+        m_next.nextFloatsOwn(m_buf, kBlock);
+        m_made += kBlock;
+        m_at = 0;
+    }
+    coffrel::Random m_next;
+    int m_at = kBlock;
+    quint64 m_made = 0;
+    float m_buf[kBlock];
+};
+
+inline void takeDraws(LaneDraws& draw, float* out, int n)
+{
+    draw.take(out, n);
+}
+
+// forBandsDrawing (SurfaceProcessPixels.h) with the numbers through a LaneDraws: draws(y0, y1) says how many
+// numbers rows [y0, y1) take; band(y0, y1, draw) works on its rows taking each number as draw() or a run of them
+// with takeDraws. Every band draws from a copy moved on past the bands above it and the generator ends moved on
+// past them all; a stand-in generator is drawn from directly, in one band of every row.
+template <class Draws, class Band>
+void forBandsDrawingLanes(int rows, int minRows, Draws&& draws, Band&& band)
+{
+    coffrel::Random& source = coffrel::appRandom();
+    const int per = bandHeight(rows, minRows);
+    if (!source.ownSequence()) {
+        auto draw = [&source] { return source.nextFloat(); };
+        band(0, rows, draw);
+        return;
+    }
+    if (per >= rows) {
+        LaneDraws draw(source);
+        band(0, rows, draw);
+        source.skip(draw.drawn());
+        return;
+    }
+    const int bands = (rows + per - 1) / per;
+    std::vector<quint64> start(size_t(bands) + 1, 0);
+    forBandsOf(rows, per, [&](int y0, int y1) { start[size_t(y0 / per) + 1] = quint64(draws(y0, y1)); });
+    for (int k = 0; k < bands; ++k)
+        start[size_t(k) + 1] += start[size_t(k)];
+    const coffrel::Random base = source;
+    forBandsOf(rows, per, [&](int y0, int y1) {
+        coffrel::Random r = base;
+        r.skip(start[size_t(y0 / per)]);
+        LaneDraws draw(r);
+        band(y0, y1, draw);
+    });
+    source.skip(start[size_t(bands)]);
+}
+
+}  // namespace coffrel::spx
