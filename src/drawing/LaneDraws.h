@@ -5,10 +5,11 @@
 // files.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "common/Random.h"
-#include "drawing/SurfaceBands.h"
+#include "drawing/SurfaceProcessPixels.h"
 
 namespace coffrel::spx {
 
@@ -64,39 +65,11 @@ inline void takeDraws(LaneDraws& draw, float* out, int n)
     draw.take(out, n);
 }
 
-// forBandsDrawing (SurfaceProcessPixels.h) with the numbers through a LaneDraws: draws(y0, y1) says how many
-// numbers rows [y0, y1) take; band(y0, y1, draw) works on its rows taking each number as draw() or a run of them
-// with takeDraws. Every band draws from a copy moved on past the bands above it and the generator ends moved on
-// past them all; a stand-in generator is drawn from directly, in one band of every row.
+// forBandsDrawing's bands, numbers and order, with the numbers made through a LaneDraws.
 template <class Draws, class Band>
 void forBandsDrawingLanes(int rows, int minRows, Draws&& draws, Band&& band)
 {
-    coffrel::Random& source = coffrel::appRandom();
-    const int per = bandHeight(rows, minRows);
-    if (!source.ownSequence()) {
-        auto draw = [&source] { return source.nextFloat(); };
-        band(0, rows, draw);
-        return;
-    }
-    if (per >= rows) {
-        LaneDraws draw(source);
-        band(0, rows, draw);
-        source.skip(draw.drawn());
-        return;
-    }
-    const int bands = (rows + per - 1) / per;
-    std::vector<quint64> start(size_t(bands) + 1, 0);
-    forBandsOf(rows, per, [&](int y0, int y1) { start[size_t(y0 / per) + 1] = quint64(draws(y0, y1)); });
-    for (int k = 0; k < bands; ++k)
-        start[size_t(k) + 1] += start[size_t(k)];
-    const coffrel::Random base = source;
-    forBandsOf(rows, per, [&](int y0, int y1) {
-        coffrel::Random r = base;
-        r.skip(start[size_t(y0 / per)]);
-        LaneDraws draw(r);
-        band(y0, y1, draw);
-    });
-    source.skip(start[size_t(bands)]);
+    forBandsDrawing<LaneDraws>(rows, minRows, std::forward<Draws>(draws), std::forward<Band>(band));
 }
 
 }  // namespace coffrel::spx

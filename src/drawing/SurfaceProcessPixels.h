@@ -326,7 +326,9 @@ void takeDraws(Draw& draw, float* out, int n)
         out[i] = draw();
 }
 
-template <class Draws, class Band>
+// Stream is the band's source of numbers made from a copy of the generator (DrawStream, or LaneDraws for rules
+// whose draws are most of their work); every kind gives the same numbers in the same order.
+template <class Stream = DrawStream, class Draws, class Band>
 void forBandsDrawing(int rows, int minRows, Draws&& draws, Band&& band)
 {
     coffrel::Random& source = coffrel::appRandom();
@@ -337,7 +339,7 @@ void forBandsDrawing(int rows, int minRows, Draws&& draws, Band&& band)
         return;
     }
     if (per >= rows) {
-        DrawStream draw(source);
+        Stream draw(source);
         band(0, rows, draw);
         source.skip(draw.drawn());
         return;
@@ -351,7 +353,7 @@ void forBandsDrawing(int rows, int minRows, Draws&& draws, Band&& band)
     forBandsOf(rows, per, [&](int y0, int y1) {
         coffrel::Random r = base;
         r.skip(start[size_t(y0 / per)]);
-        DrawStream draw(r);
+        Stream draw(r);
         band(y0, y1, draw);
     });
     source.skip(start[size_t(bands)]);
