@@ -174,13 +174,11 @@ void BM_StreamingLoop(benchmark::State& state)
 }
 BENCHMARK(BM_StreamingLoop)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(0.05)->UseRealTime();
 
-// range(0): the code; range(1): 1 = the serial path, 0 = bands on every core; range(2): half-transparent.
-void BM_ColourOperation(benchmark::State& state)
+// One engine call on the picture, timed on one thread (the baseline) or in bands on every core, its result's
+// hash checked against the baseline's under `key`.
+template <class Call, class Check>
+void pairedRun(benchmark::State& state, Picture& p, bool serial, const QString& key, Call&& call, Check&& check)
 {
-    const int code = static_cast<int>(state.range(0));
-    const bool serial = state.range(1) == 1, translucent = state.range(2) != 0;
-    Picture& p = picture(translucent);
-    cSurfaceProcess engine;
     cSurfaceProcess::setBandThreads(serial ? 1 : 0);
     benchpair::Timer timer;
     for (auto _ : state) {
@@ -188,21 +186,32 @@ void BM_ColourOperation(benchmark::State& state)
         p.restore();
         state.ResumeTiming();
         timer.start();
-        engine.changeSrfColor(p.s, maskFor(code), code);
+        call();
         timer.stop();
         benchmark::ClobberMemory();
     }
-    const quint64 check = checkRun(engine, p, code);
+    const quint64 hash = check();
     cSurfaceProcess::setBandThreads(0);
-    const QString key = QStringLiteral("op%1/%2").arg(code).arg(translucent);
     if (serial)
-        benchpair::baseline(state, key, timer.meanMs(), check);
+        benchpair::baseline(state, key, timer.meanMs(), hash);
     else
-        benchpair::against(state, key, timer.meanMs(), check);
+        benchpair::against(state, key, timer.meanMs(), hash);
     state.counters["threads"] = serial ? 1 : cSurfaceProcess::bandThreads();
     if (!serial)
         state.counters["x_stream"] = streamCeiling();
     setRate(state);
+}
+
+// range(0): the code; range(1): 1 = the serial path, 0 = bands on every core; range(2): half-transparent.
+void BM_ColourOperation(benchmark::State& state)
+{
+    const int code = static_cast<int>(state.range(0));
+    const bool serial = state.range(1) == 1, translucent = state.range(2) != 0;
+    Picture& p = picture(translucent);
+    cSurfaceProcess engine;
+    pairedRun(
+        state, p, serial, QStringLiteral("op%1/%2").arg(code).arg(translucent),
+        [&] { engine.changeSrfColor(p.s, maskFor(code), code); }, [&] { return checkRun(engine, p, code); });
 }
 
 void colourArgs(benchmark::internal::Benchmark* b)
@@ -224,30 +233,12 @@ void BM_PatternOverlay(benchmark::State& state)
     const bool serial = state.range(1) == 1, translucent = state.range(2) != 0;
     Picture& p = picture(translucent);
     cSurfaceProcess engine;
-    cSurfaceProcess::setBandThreads(serial ? 1 : 0);
-    benchpair::Timer timer;
-    for (auto _ : state) {
-        state.PauseTiming();
+    const auto call = [&] { engine.sub_authorDesignedTransform(p.s, maskFor(61), int16_t(mth)); };
+    pairedRun(state, p, serial, QStringLiteral("pattern%1/%2").arg(mth).arg(translucent), call, [&] {
         p.restore();
-        state.ResumeTiming();
-        timer.start();
-        engine.sub_authorDesignedTransform(p.s, maskFor(61), int16_t(mth));
-        timer.stop();
-        benchmark::ClobberMemory();
-    }
-    p.restore();
-    engine.sub_authorDesignedTransform(p.s, maskFor(61), int16_t(mth));
-    const quint64 check = p.hash();
-    cSurfaceProcess::setBandThreads(0);
-    const QString key = QStringLiteral("pattern%1/%2").arg(mth).arg(translucent);
-    if (serial)
-        benchpair::baseline(state, key, timer.meanMs(), check);
-    else
-        benchpair::against(state, key, timer.meanMs(), check);
-    state.counters["threads"] = serial ? 1 : cSurfaceProcess::bandThreads();
-    if (!serial)
-        state.counters["x_stream"] = streamCeiling();
-    setRate(state);
+        call();
+        return p.hash();
+    });
 }
 
 void patternArgs(benchmark::internal::Benchmark* b)
