@@ -214,15 +214,17 @@ void BM_ColourOperation(benchmark::State& state)
         [&] { engine.changeSrfColor(p.s, maskFor(code), code); }, [&] { return checkRun(engine, p, code); });
 }
 
-void colourArgs(benchmark::internal::Benchmark* b)
+// The rows of a paired run over numbers 1 to last: each number serial, then in bands, on both pictures.
+template <int last>
+void pairedArgs(benchmark::internal::Benchmark* b)
 {
     for (int translucent = 0; translucent <= 1; ++translucent)
-        for (int code = 1; code <= 117; ++code) {
-            b->Args({code, 1, translucent});
-            b->Args({code, 0, translucent});
+        for (int n = 1; n <= last; ++n) {
+            b->Args({n, 1, translucent});
+            b->Args({n, 0, translucent});
         }
 }
-BENCHMARK(BM_ColourOperation)->Apply(colourArgs)->Unit(benchmark::kMillisecond)->MinTime(0.05)->UseRealTime();
+BENCHMARK(BM_ColourOperation)->Apply(pairedArgs<117>)->Unit(benchmark::kMillisecond)->MinTime(0.05)->UseRealTime();
 
 // Operation 61's plane of colour shaped by each border-fade pattern (1 to 32) and laid over the picture at 0.8, one
 // row per pattern: range(0) the pattern, range(1) 1 = one thread (the baseline), 0 = bands on every core,
@@ -241,15 +243,7 @@ void BM_PatternOverlay(benchmark::State& state)
     });
 }
 
-void patternArgs(benchmark::internal::Benchmark* b)
-{
-    for (int translucent = 0; translucent <= 1; ++translucent)
-        for (int mth = 1; mth <= 32; ++mth) {
-            b->Args({mth, 1, translucent});
-            b->Args({mth, 0, translucent});
-        }
-}
-BENCHMARK(BM_PatternOverlay)->Apply(patternArgs)->Unit(benchmark::kMillisecond)->MinTime(0.05)->UseRealTime();
+BENCHMARK(BM_PatternOverlay)->Apply(pairedArgs<32>)->Unit(benchmark::kMillisecond)->MinTime(0.05)->UseRealTime();
 
 // ---- plain loops of the same rule, on the opaque picture (single-threaded, the compiler's best) ----
 

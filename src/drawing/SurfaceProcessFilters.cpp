@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "drawing/DrawnRows.h"
-#include "drawing/LaneDraws.h"
 #include "drawing/SurfaceProcess.h"
 #include "drawing/SurfaceProcessPixels.h"
 
@@ -974,7 +973,7 @@ bool cSurfaceProcess::AddNoise(const SurfacePtr& tsrf, int32_t Factor)
     if (vectorRows)
         alphas.assign(size_t(b.h()), RowAlphas{-1, false});
     // Three numbers for each pixel that is not transparent, in pixel order.
-    forBandsDrawingLanes(
+    forBandsDrawing(
         b.h(), 8,
         [&](int y0, int y1) {
             if (!vectorRows)
@@ -1580,7 +1579,7 @@ bool cSurfaceProcess::Mozaic2(const SurfacePtr& tsrf, int16_t Br)
                 if (vectorRims)
                     walk.push_back(int32_t(j * (b.stride() / 4) + i));
             }
-    forBandsDrawingLanes(
+    forBandsDrawing(
         blockRows, 2, [&](int r0, int r1) { return int64_t(r1 - r0) * perBlockRow; },
         [&b, &rimAt, &walk, vectorRims, Br, half, blocksAcross, rim, perBlockRow](int r0, int r1, auto& draw) {
             // Locals the pixel stores cannot be taken to change.

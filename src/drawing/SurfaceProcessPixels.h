@@ -267,7 +267,8 @@ inline bool mapChannels(const SurfacePtr& s, bool skipTransparent, const uint8_t
 // moved on past them all; a stand-in generator is drawn from directly, in one band of every row.
 //
 // The numbers of the program's generator come through a DrawStream: the generator's sequence in order, made a block
-// at a time by eight copies an eighth of a block apart, so that eight of its steps overlap.
+// at a time by copies of it stepped side by side (coffrel::Random::nextFloatsOwn); a run of whole blocks goes
+// straight from the generator into the caller's memory.
 class DrawStream {
 public:
     explicit DrawStream(const coffrel::Random& start) : m_next(start) {}
@@ -281,40 +282,38 @@ public:
     void take(float* out, int n)
     {
         while (n > 0) {
-            if (m_at == kBlock)
+            if (m_at == kBlock) {
+                if (n >= kBlock) {
+                    const int whole = n - n % kBlock;
+                    m_next.nextFloatsOwn(out, size_t(whole));
+                    m_made += quint64(whole);
+                    out += whole, n -= whole;
+                    continue;
+                }
                 refill();
+            }
             const int k = std::min(n, kBlock - m_at);
             std::memcpy(out, m_buf + m_at, sizeof(float) * size_t(k));
             m_at += k, out += k, n -= k;
         }
     }
     // The numbers taken so far.
-    quint64 drawn() const { return m_blocks * quint64(kBlock) - quint64(kBlock - m_at); }
+    quint64 drawn() const { return m_made - quint64(kBlock - m_at); }
 
 private:
-    static constexpr int kCopies = 8, kPart = 1024, kBlock = kCopies * kPart;
+    static constexpr int kBlock = coffrel::Random::kFloatBlock;
     void refill()
     {
-        coffrel::Random r[kCopies] = {m_next, m_next, m_next, m_next, m_next, m_next, m_next, m_next};
-        for (int c = 1; c < kCopies; ++c) {
-            r[c] = r[c - 1];
-            r[c].skip(kPart);
-        }
-        for (int i = 0; i < kPart; ++i)
-            for (int c = 0; c < kCopies; ++c)
-                m_buf[c * kPart + i] = r[c].nextFloatOwn();
-        m_next = r[kCopies - 1];  // past the block's last number
+        m_next.nextFloatsOwn(m_buf, kBlock);
+        m_made += kBlock;
         m_at = 0;
-        ++m_blocks;
     }
     coffrel::Random m_next;
     int m_at = kBlock;
-    quint64 m_blocks = 0;
+    quint64 m_made = 0;
     float m_buf[kBlock];
 };
 
-// The next n numbers of a band's draw into out, for loops that take a row's numbers at once (whose pixel stores
-// then cannot be taken to change where the numbers come from).
 inline void takeDraws(DrawStream& draw, float* out, int n)
 {
     draw.take(out, n);
@@ -326,9 +325,7 @@ void takeDraws(Draw& draw, float* out, int n)
         out[i] = draw();
 }
 
-// Stream is the band's source of numbers made from a copy of the generator (DrawStream, or LaneDraws for rules
-// whose draws are most of their work); every kind gives the same numbers in the same order.
-template <class Stream = DrawStream, class Draws, class Band>
+template <class Draws, class Band>
 void forBandsDrawing(int rows, int minRows, Draws&& draws, Band&& band)
 {
     coffrel::Random& source = coffrel::appRandom();
@@ -339,7 +336,7 @@ void forBandsDrawing(int rows, int minRows, Draws&& draws, Band&& band)
         return;
     }
     if (per >= rows) {
-        Stream draw(source);
+        DrawStream draw(source);
         band(0, rows, draw);
         source.skip(draw.drawn());
         return;
@@ -353,7 +350,7 @@ void forBandsDrawing(int rows, int minRows, Draws&& draws, Band&& band)
     forBandsOf(rows, per, [&](int y0, int y1) {
         coffrel::Random r = base;
         r.skip(start[size_t(y0 / per)]);
-        Stream draw(r);
+        DrawStream draw(r);
         band(y0, y1, draw);
     });
     source.skip(start[size_t(bands)]);
