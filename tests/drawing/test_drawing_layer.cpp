@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTimer>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "../support/TestSupport.h"
 #include "PictureFixture.h"
@@ -347,6 +349,76 @@ TEST(Surface, GoodFilterCountsAsBilinearWhereCairoSamplesSo)
         if (c.bilinear)
             EXPECT_EQ(apart(paint(CAIRO_FILTER_GOOD), paint(CAIRO_FILTER_BILINEAR)).worst, 0);
     }
+}
+
+// The vector loops of the turned paint against its plain loop: the same bytes at every angle, scale and opacity,
+// over a target that already holds something, with pictures reduced (the canvas's case) or enlarged (samples near
+// the picture's edges, where texels are clamped), nearest or bilinear, clipped or not.
+TEST(Surface, TurnedPaintLoopsGiveThePlainLoopsBytes)
+{
+    struct Case {
+        int w, h;
+        double angle, scale;
+        bool bilinear;
+        double alpha;
+        QRect clip;
+    } cases[] = {
+        {400, 300, 0.3, 0.72, true, 1.0, {}},           // the canvas's turned picture, from its reduction
+        {400, 300, 0.785, 0.72, true, 1.0, {}},         // half a right angle: every lane on a row of its own
+        {400, 300, 1.5, 0.6, true, 1.0, {}},            // almost upright
+        {400, 300, -2.9, 1.0, true, 0.6, {}},           // turned past a right angle, translucent
+        {37, 23, 0.2, 9.0, true, 1.0, {}},              // enlarged: most samples share texels, edges clamped
+        {37, 23, -1.1, 7.5, true, 0.35, {40, 30, 300, 260}},
+        {400, 300, 0.05, 1.3, false, 1.0, {}},          // nearest
+        {64, 48, 2.2, 4.0, false, 0.8, {}},
+        {400, 300, 0.0003, 0.9, true, 1.0, {10, 0, 333, 400}},  // barely turned, rows of a few texels' rows
+        // Steps of a quarter or half a texel, pixel centres on quarters of texels: samples fall on texels' borders.
+        {64, 48, 0, 0, false, 1.0, {}},
+        {64, 48, 0, 0, true, 0.5, {}},
+    };
+    const std::vector<coffrel::TurnedLoop> vectors = {coffrel::TurnedLoop::Avx2, coffrel::TurnedLoop::Avx512};
+    int compared = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " at " << c.angle << " scale " << c.scale);
+        SurfacePtr pic = detailedPicture(c.w, c.h);
+        cairo_matrix_t m;
+        if (c.scale == 0) {
+            cairo_matrix_init(&m, 0.5, -0.25, 0.25, 0.5, -115.375, -21.125);  // device to picture here
+            cairo_matrix_invert(&m);
+        } else {
+            cairo_matrix_init_translate(&m, 200.3, 190.6);
+            cairo_matrix_rotate(&m, c.angle);
+            cairo_matrix_scale(&m, c.scale, c.scale);
+            cairo_matrix_translate(&m, -c.w / 2.0, -c.h / 2.0);
+        }
+        auto paint = [&](coffrel::TurnedLoop loop) {
+            EXPECT_TRUE(coffrel::setTurnedLoop(loop));
+            SurfacePtr t = cCairoSurface::create(400, 380);
+            cairo_t* cr = cairo_create(t->surface());
+            cairo_set_source_rgba(cr, 0.2, 0.5, 0.2, 0.5);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+            const QRect clip = c.clip.isEmpty() ? QRect(0, 0, 400, 380) : c.clip;
+            EXPECT_TRUE(coffrel::paintTurned(t->surface(), clip, pic->surface(), m, c.bilinear, c.alpha));
+            t->flush();
+            return t;
+        };
+        const coffrel::TurnedLoop chosen = coffrel::turnedLoop();
+        const SurfacePtr plain = paint(coffrel::TurnedLoop::Plain);
+        for (coffrel::TurnedLoop loop : vectors) {
+            if (!coffrel::turnedLoopAvailable(loop))
+                continue;
+            const SurfacePtr v = paint(loop);
+            ++compared;
+            int differing = 0;
+            for (int y = 0; y < 380; ++y)
+                differing += std::memcmp(plain->data() + y * plain->stride(), v->data() + y * v->stride(), 4 * 400) != 0;
+            EXPECT_EQ(differing, 0) << "rows differing from the plain loop's, loop " << int(loop);
+        }
+        coffrel::setTurnedLoop(chosen);
+    }
+    if (compared == 0)
+        GTEST_SKIP() << "this processor runs neither vector loop";
 }
 
 // Tiles turned about a point of their top edge, as the tile activities paint them, small or narrow, by
