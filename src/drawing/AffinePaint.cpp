@@ -409,7 +409,11 @@ COFFREL_TURNED_512 void vectorRun512(const Picture& p, int64_t fx, int64_t fy, i
         if (opacity == 255) {
             const __mmask16 opaque = _mm512_cmpeq_epi32_mask(_mm512_and_si512(s, alphaBits), alphaBits);
             if ((opaque & live) == live) {
-                _mm512_mask_storeu_epi32(d, live, s);
+                // Masked stores are slow on some processors: only the run's last few go through one.
+                if (live == 0xffff)
+                    _mm512_storeu_si512(d, s);
+                else
+                    _mm512_mask_storeu_epi32(d, live, s);
                 continue;
             }
             if ((_mm512_test_epi32_mask(s, s) & live) == 0)

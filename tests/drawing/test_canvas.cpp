@@ -9,6 +9,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "../support/TestSupport.h"
 #include "PictureFixture.h"
@@ -78,6 +80,84 @@ TEST_F(CanvasTest, LayersStackInOrderAndSwapDecoration)
     canvas.redraw();
     EXPECT_EQ(snap->pixel(25, 10), opaque(kGreen));
     EXPECT_EQ(at(25, 10), opaque(kRed));
+}
+
+// The composed picture holds the bytes cairo's own stacking of the layers gives (the bottom one copied, each above
+// put over), with translucent layers over each other, the decorations under or over the picture, an owner's base
+// context, and rows whose width is no multiple of the composing loop's step.
+TEST(CanvasComposition, TranslucentLayersComposeAsCairoStacksThem)
+{
+    ucCanvasModel canvas;
+    canvas.resize(203, 61);
+    canvas.setBackFillKind(ucCanvasModel::FillLinear);
+    canvas.setBackGradient({0x202020, 0x604020, 0x202060});
+    canvas.applyBackSettings(false);
+    using L = ucCanvasModel::Layer;
+    const L drawn[] = {L::BaseLayer, L::OverlayLayer, L::SceneLayer, L::TextLayer, L::DecorationLayer, L::PopupLayer,
+                       L::SpareLayer};
+    int i = 0;
+    for (L l : drawn) {
+        ContextPtr cc = canvas.layerContext(l);
+        ++i;
+        cairo_t* cr = cc->cr();
+        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 203, 61);
+        cairo_pattern_add_color_stop_rgba(g, 0, 0.1 * i, 0.9, 0.3, 0.15 * i);
+        cairo_pattern_add_color_stop_rgba(g, 1, 0.8, 0.05 * i, 0.6, 1.0);
+        cairo_set_source(cr, g);
+        cairo_rectangle(cr, 7 * i, 3 * i, 150 - 9 * i, 50 - 4 * i);
+        cairo_fill(cr);
+        cairo_pattern_destroy(g);
+        cc->setSourceColor(coffrel::rgbColor(30 * i, 255 - 30 * i, 90), 0.3 + 0.1 * i);
+        cc->arc(20 + 25 * i, 30, 6 + i, 0, 2 * M_PI);
+        cc->fill();
+    }
+    // An owner's context in place of the base layer's.
+    SurfacePtr ownerBase = cCairoSurface::create(203, 61);
+    {
+        ContextPtr cc = ownerBase->createContext();
+        cc->setSourceColor(coffrel::rgbColor(200, 40, 10), 0.7);
+        cc->rectangle(100, 10, 90, 45);
+        cc->fill();
+    }
+    auto stacked = [&](bool swapped, const SurfacePtr& base) {
+        std::vector<SurfacePtr> order{canvas.backSurface()};
+        if (swapped)
+            order.push_back(canvas.layerSurface(L::DecorationLayer));
+        order.push_back(base);
+        for (L l : {L::OverlayLayer, L::SceneLayer, L::TextLayer})
+            order.push_back(canvas.layerSurface(l));
+        if (!swapped)
+            order.push_back(canvas.layerSurface(L::DecorationLayer));
+        order.push_back(canvas.layerSurface(L::PopupLayer));
+        order.push_back(canvas.layerSurface(L::SpareLayer));
+        SurfacePtr out = cCairoSurface::create(203, 61);
+        cairo_t* cr = cairo_create(out->surface());
+        for (size_t k = 0; k < order.size(); ++k) {
+            cairo_set_operator(cr, k == 0 ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+            cairo_set_source_surface(cr, order[k]->surface(), 0, 0);
+            cairo_paint(cr);
+        }
+        cairo_destroy(cr);
+        out->flush();
+        return out;
+    };
+    const SurfacePtr ownBase = canvas.layerSurface(L::BaseLayer);
+    struct Case {
+        bool swapped, owner;
+    } cases[] = {{false, false}, {true, false}, {false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "swapped " << c.swapped << ", owner's base " << c.owner);
+        canvas.setDecoratorLayerSwapped(c.swapped);
+        canvas.setBaseContext(c.owner ? ownerBase->createContext() : nullptr);
+        canvas.redraw();
+        const SurfacePtr want = stacked(c.swapped, c.owner ? ownerBase : ownBase);
+        const SurfacePtr got = canvas.composedSurface();
+        got->flush();
+        int differing = 0;
+        for (int y = 0; y < 61; ++y)
+            differing += std::memcmp(got->data() + y * got->stride(), want->data() + y * want->stride(), 4 * 203) != 0;
+        EXPECT_EQ(differing, 0) << "rows differing from cairo's stacking";
+    }
 }
 
 TEST_F(CanvasTest, ResizeAsksTheOwnerToDrawAndKeepsContentWhenAsked)
