@@ -442,8 +442,24 @@ SurfacePtr cCairoSurface::copy() const
     return c;
 }
 
+bool cCairoSurface::zeroPixels(cairo_surface_t* s)
+{
+    if (!s || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS || cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32)
+        return false;
+    cairo_surface_flush(s);
+    uint8_t* data = cairo_image_surface_get_data(s);
+    if (!data)
+        return false;
+    std::memset(data, 0, size_t(cairo_image_surface_get_stride(s)) * size_t(cairo_image_surface_get_height(s)));
+    cairo_surface_mark_dirty(s);
+    return true;
+}
+
 void cCairoSurface::clear(qint32 color, double alpha)
 {
+    if (alpha <= 0 && zeroPixels(m_s))
+        return;
     cairo_t* cr = cairo_create(m_s);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgba(cr, (color & 255) / 255.0, ((color >> 8) & 255) / 255.0, ((color >> 16) & 255) / 255.0,

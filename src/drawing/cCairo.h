@@ -176,6 +176,9 @@ public:
     // A surface of the same size, empty or with a copy of the pixels.
     SurfacePtr createSimilar(bool copyPixels = false) const { return copyPixels ? copy() : create(m_w, m_h); }
     void clear(qint32 color = 0, double alpha = 0.0);
+    // Every pixel of an ARGB32 image surface made transparent in one pass over its memory, faster than cairo's
+    // clearing paint; false, with nothing done, for other surfaces.
+    static bool zeroPixels(cairo_surface_t* s);
 
     // Locks the pixels as bytes; the view is released before the surface is used by cairo again.
     cPixelBytes bindBytes() { return cPixelBytes(this); }

@@ -95,6 +95,10 @@ void cCairoContext::clip(bool keepPath)
 
 void cCairoContext::clear()
 {
+    // The whole target, whatever the clip: on an image surface drawn directly, its memory zeroed.
+    cairo_surface_t* target = cairo_get_target(m_cr);
+    if (cairo_get_group_target(m_cr) == target && cCairoSurface::zeroPixels(target))
+        return;
     cairo_save(m_cr);
     cairo_reset_clip(m_cr);
     cairo_set_operator(m_cr, CAIRO_OPERATOR_CLEAR);

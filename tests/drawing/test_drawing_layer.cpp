@@ -154,6 +154,35 @@ TEST(Surface, PixelBytesWriteThroughAndMarkDirty)
     EXPECT_EQ(d->pixel(2, 1), 0xff0000ffu);
 }
 
+// Clearing a context empties its whole surface whatever the clip, or only the group it draws into; clearing a
+// surface to a transparent colour leaves nothing either.
+TEST(Surface, ClearEmptiesTheWholeTargetOrTheGroup)
+{
+    SurfacePtr s = cCairoSurface::create(37, 21);
+    ContextPtr cc = s->createContext();
+    auto fillAll = [&] {
+        cc->setSourceColor(coffrel::rgbColor(10, 200, 30), 0.8);
+        cc->paint();
+    };
+    fillAll();
+    cc->rectangle(3, 3, 5, 5);
+    cc->clip();
+    cc->clear();
+    EXPECT_EQ(s->pixel(20, 15), 0u) << "outside the clip";
+    EXPECT_EQ(s->pixel(4, 4), 0u);
+    cc->resetClip();
+    fillAll();
+    cairo_push_group(cc->cr());
+    cc->clear();
+    cairo_pop_group_to_source(cc->cr());
+    cc->paint();
+    EXPECT_NE(s->pixel(20, 15), 0u) << "a group's clear leaves the surface below";
+    s->clear(coffrel::rgbColor(255, 255, 255), 0.0);
+    EXPECT_EQ(s->pixel(20, 15), 0u);
+    s->clear(coffrel::rgbColor(255, 0, 0), 1.0);
+    EXPECT_EQ(s->pixel(20, 15), 0xffff0000u);
+}
+
 TEST(Surface, DrawScaledKeepsAspectAndAlpha)
 {
     SurfacePtr pic = cCairoSurface::create(20, 10);
