@@ -1,9 +1,8 @@
 #pragma once
 // The canvas's layers composed into the shown picture in one pass over its rows: the bottom layer copied, each
 // layer above put over what lies below with the compositor's rounding (the bytes cairo's OVER gives), sixteen
-// pixels at a time, row by row, so that the row being composed stays in the cache while each layer is put over it
-// instead of the whole picture going through memory once a layer. Runs of sixteen a layer holds nothing in are
-// passed over, opaque ones copied.
+// pixels of every layer at a time, so each output pixel is written once instead of once a layer. Where a layer
+// is opaque across the sixteen, the layers below it are not read; where it holds nothing it is passed over.
 #include <cstdint>
 
 namespace coffrel {
@@ -17,8 +16,8 @@ struct LayerPixels {
 bool layerCompositeAvailable();
 
 // Composes layers[0] (copied) and layers[1..count) (put over, in order) into out, width x height pixels; every
-// layer holds at least that many. False, with nothing written, where the processor does not run the loop or
-// there is nothing to compose.
+// layer holds at least that many. count is 1 to 16. False, with nothing written, where the processor does not
+// run the loop or count is out of range.
 bool composeLayers(uint8_t* out, int outStride, const LayerPixels* layers, int count, int width, int height);
 
 }  // namespace coffrel
