@@ -14,7 +14,6 @@ namespace coffrel {
 #if COFFREL_LAYER_VECTORS
 namespace {
 #define COFFREL_LAYER_512 __attribute__((target("avx512f,avx512bw")))
-constexpr int kMaxLayers = 16;
 
 // s over d on each byte: s + d (255 - alpha of s) / 255, the product rounded as the compositor rounds it
 // ((t + 128) * 257 >> 16 for t the product), the sum saturated.
@@ -33,36 +32,36 @@ COFFREL_LAYER_512 void compose512(uint8_t* out, int outStride, const LayerPixels
                                   int height)
 {
     const __m512i alphaBits = _mm512_set1_epi32(int(0xff000000u));
-    const uint32_t* rows[kMaxLayers];
-    __m512i v[kMaxLayers];
     for (int y = 0; y < height; ++y) {
         uint32_t* o = reinterpret_cast<uint32_t*>(out + size_t(y) * size_t(outStride));
-        for (int k = 0; k < count; ++k)
-            rows[k] = reinterpret_cast<const uint32_t*>(layers[k].data + size_t(y) * size_t(layers[k].stride));
+        auto row = [&](int k) {
+            return reinterpret_cast<const uint32_t*>(layers[k].data + size_t(y) * size_t(layers[k].stride));
+        };
+        const uint32_t* bottom = row(0);
         int x = 0;
-        for (; x + 16 <= width; x += 16) {
-            // From the top down to the first layer opaque across the sixteen: what lies below it does not show.
-            int from = 0;
-            for (int k = count - 1; k >= 0; --k) {
-                v[k] = _mm512_loadu_si512(rows[k] + x);
-                if (k > 0 && _mm512_cmpeq_epi32_mask(_mm512_and_si512(v[k], alphaBits), alphaBits) == 0xffff) {
-                    from = k;
-                    break;
-                }
-            }
-            __m512i acc = v[from];
-            for (int k = from + 1; k < count; ++k)
-                if (_mm512_test_epi32_mask(v[k], v[k]))
-                    acc = over512(v[k], acc);
-            _mm512_storeu_si512(o + x, acc);
-        }
+        for (; x + 16 <= width; x += 16)
+            _mm512_storeu_si512(o + x, _mm512_loadu_si512(bottom + x));
         if (x < width) {
-            // The row's last few through masks, every layer put over.
             const __mmask16 live = __mmask16((1u << (width - x)) - 1);
-            __m512i acc = _mm512_maskz_loadu_epi32(live, rows[0] + x);
-            for (int k = 1; k < count; ++k)
-                acc = over512(_mm512_maskz_loadu_epi32(live, rows[k] + x), acc);
-            _mm512_mask_storeu_epi32(o + x, live, acc);
+            _mm512_mask_storeu_epi32(o + x, live, _mm512_maskz_loadu_epi32(live, bottom + x));
+        }
+        // Each layer over the row, which stays in the cache; only a row's last few pixels go through masks.
+        for (int k = 1; k < count; ++k) {
+            const uint32_t* l = row(k);
+            for (x = 0; x + 16 <= width; x += 16) {
+                const __m512i s = _mm512_loadu_si512(l + x);
+                if (_mm512_test_epi32_mask(s, s) == 0)
+                    continue;
+                if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(s, alphaBits), alphaBits) == 0xffff)
+                    _mm512_storeu_si512(o + x, s);
+                else
+                    _mm512_storeu_si512(o + x, over512(s, _mm512_loadu_si512(o + x)));
+            }
+            if (x < width) {
+                const __mmask16 live = __mmask16((1u << (width - x)) - 1);
+                const __m512i s = _mm512_maskz_loadu_epi32(live, l + x);
+                _mm512_mask_storeu_epi32(o + x, live, over512(s, _mm512_maskz_loadu_epi32(live, o + x)));
+            }
         }
     }
 }
@@ -76,7 +75,7 @@ bool layerCompositeAvailable()
 
 bool composeLayers(uint8_t* out, int outStride, const LayerPixels* layers, int count, int width, int height)
 {
-    if (!layerCompositeAvailable() || count < 1 || count > kMaxLayers || width < 1 || height < 1)
+    if (!layerCompositeAvailable() || count < 1 || width < 1 || height < 1)
         return false;
     compose512(out, outStride, layers, count, width, height);
     return true;

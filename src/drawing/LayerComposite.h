@@ -1,8 +1,11 @@
 #pragma once
 // The canvas's layers composed into the shown picture in one pass over its rows: the bottom layer copied, each
 // layer above put over what lies below with the compositor's rounding (the bytes cairo's OVER gives), sixteen
-// pixels of every layer at a time, so each output pixel is written once instead of once a layer. Where a layer
-// is opaque across the sixteen, the layers below it are not read; where it holds nothing it is passed over.
+// pixels at a time, row by row, so that the row being composed stays in the cache while each layer is put over it
+// instead of the whole picture going through memory once a layer. Runs of sixteen a layer holds nothing in are
+// passed over, opaque ones copied. (Reading every layer's sixteen at once, top down to the first opaque one,
+// reads less but keeps many streams of memory going at once, which costs more where the layers are not in the
+// cache, as on the first frame after a new picture is loaded.)
 #include <cstdint>
 
 namespace coffrel {
@@ -16,8 +19,8 @@ struct LayerPixels {
 bool layerCompositeAvailable();
 
 // Composes layers[0] (copied) and layers[1..count) (put over, in order) into out, width x height pixels; every
-// layer holds at least that many. count is 1 to 16. False, with nothing written, where the processor does not
-// run the loop or count is out of range.
+// layer holds at least that many. False, with nothing written, where the processor does not run the loop or
+// there is nothing to compose.
 bool composeLayers(uint8_t* out, int outStride, const LayerPixels* layers, int count, int width, int height);
 
 }  // namespace coffrel
