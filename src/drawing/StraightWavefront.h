@@ -10,10 +10,10 @@
 namespace coffrel::spx {
 
 // The tiles of the straight wavefront: rows of a tile and slanted lines x + y of a tile (its width in pixels).
-// Wider than the plain wavefront's: a tile's rows are longer runs of memory, and a 3 x 3 rule's tile of a few
-// microseconds pays for the hand-over from one tile to the next.
+// Flatter and wider than the plain wavefront's (32 x 64): each row of a tile is a longer run of memory, and a tile
+// of some 10 to 30 microseconds pays for its hand-over to the row below.
 constexpr int kStraightTileRows = 16;
-constexpr int kStraightTileSpan = 256;
+constexpr int kStraightTileSpan = 512;
 
 // The inner pixels of a bound (not straight) ARGB32 surface, rows and columns 1 to size - 2, for a rule that
 // rewrites pixel (x, y) in reading order from the 3 x 3 pixels around it: those above and to its left as rewritten,
