@@ -5,8 +5,10 @@
 
 #include "common/Random.h"
 #include "drawing/DiscStamp.h"
+#include "drawing/DrawnRows.h"
 #include "drawing/SurfaceProcess.h"
 #include "drawing/SurfaceProcessPixels.h"
+#include "drawing/ToneRows.h"
 
 using namespace coffrel::spx;
 
@@ -25,7 +27,8 @@ AlphaTables::AlphaTables()
 
 const AlphaTables gAlphaTables;
 
-COFFREL_PIXEL_LOOP void straightRow(const uint32_t* src, uint32_t* dst, int n)
+namespace {
+COFFREL_PIXEL_LOOP void straightRowPlain(const uint32_t* src, uint32_t* dst, int n)
 {
     // The table's floor((255 c + a / 2) / a), clamped to 255, as floor((255 c + a / 2 + 0.5) * (1 / a)) in floats:
     // where the quotient is at most 255 its fraction lies at least 0.5 / a away from a whole number, far beyond
@@ -42,7 +45,7 @@ COFFREL_PIXEL_LOOP void straightRow(const uint32_t* src, uint32_t* dst, int n)
     }
 }
 
-COFFREL_PIXEL_LOOP void premulRow(const uint32_t* src, uint32_t* dst, int n)
+COFFREL_PIXEL_LOOP void premulRowPlain(const uint32_t* src, uint32_t* dst, int n)
 {
     // mulAlpha's rounding, which also leaves alpha 255 as it is and makes alpha 0 the word 0.
     for (int x = 0; x < n; ++x) {
@@ -55,9 +58,32 @@ COFFREL_PIXEL_LOOP void premulRow(const uint32_t* src, uint32_t* dst, int n)
         dst[x] = (a << 24) | (ch((v >> 16) & 255) << 16) | (ch((v >> 8) & 255) << 8) | ch(v & 255);
     }
 }
+}  // namespace
+
+// Every translucent row of a per-pixel rule goes straight and back: on processors with AVX-512 through the same
+// arithmetic sixteen words at a time (DrawnRows), twice the lanes of the loops above.
+void straightRow(const uint32_t* src, uint32_t* dst, int n)
+{
+    if (drawnRowsAvailable())
+        straightRowVector(src, dst, n);
+    else
+        straightRowPlain(src, dst, n);
+}
+
+void premulRow(const uint32_t* src, uint32_t* dst, int n)
+{
+    if (drawnRowsAvailable())
+        premulRowVector(src, dst, n);
+    else
+        premulRowPlain(src, dst, n);
+}
 
 bool mapChannels(cairo_surface_t* s, bool skipTransparent, const uint8_t* lr, const uint8_t* lg, const uint8_t* lb)
 {
+    if (toneRowsAvailable()) {
+        // Sixteen pixels at a time, made straight, looked up and premultiplied in one pass.
+        return forRowsOf(s, [=](uint32_t* p, int n) { channelTablesRow(p, n, skipTransparent, lr, lg, lb); });
+    }
     Bound b(s, false);
     if (!b)
         return false;
@@ -972,9 +998,26 @@ bool cSurfaceProcess::Flame(const SurfacePtr& tsrf)
     });
 }
 
+namespace {
+// nearest(d k / 10) capped at 255, for 0 <= d k + 5 < 43690: the quotient by ten as a multiply and a shift, which
+// vectorises. With k = 18 it is nearest(d x 1.8f) and with 12, 14, 16 nearest(d x 1.2), 1.4, 1.6 for every d of
+// the rules: those products are never a half away from an integer (the float 1.8 lies 4.8e-8 below 1.8, and
+// d k / 10 is a whole number or at least a tenth from a half), so rounding them is adding a half and truncating.
+inline int tenthsRounded(int d, int k)
+{
+    return std::min(int((unsigned(d * k + 5) * 52429u) >> 19), 255);
+}
+}  // namespace
+
 bool cSurfaceProcess::Freeze(const SurfacePtr& tsrf, bool Strong)
 {
-    const double f = Strong ? double(1.8f) : 1.5;
+    if (Strong)
+        return mapRGB(tsrf, true, [](int& r, int& g, int& b) {
+            r = tenthsRounded(std::abs(r - g - b), 18);
+            g = tenthsRounded(std::abs(g - r - b), 18);
+            b = tenthsRounded(std::abs(b - g - r), 18);
+        });
+    const double f = 1.5;
     // Each differences's magnitude is at most 510: its scaled, rounded and clamped value from a table.
     uint8_t t[511];
     for (int d = 0; d <= 510; ++d)
@@ -1013,10 +1056,11 @@ bool cSurfaceProcess::NightShade(const SurfacePtr& tsrf)
 
 bool cSurfaceProcess::PurpleStain(const SurfacePtr& tsrf)
 {
+    // Every sum lies in [0, 382]: clamping is capping at 255, in a loop that vectorises.
     return mapRGB(tsrf, true, [](int& r, int& g, int& b) {
-        r = clampI(r / 2 + g);
-        g = clampI(g / 2 + b);
-        b = clampI(b / 2 + r);
+        r = std::min(r / 2 + g, 255);
+        g = std::min(g / 2 + b, 255);
+        b = std::min(b / 2 + r, 255);
     });
 }
 
@@ -1030,17 +1074,11 @@ bool cSurfaceProcess::Spooky(const SurfacePtr& tsrf)
 
 bool cSurfaceProcess::Psycho(const SurfacePtr& tsrf)
 {
-    // The magnitudes stay below 608: each channel's scaled, rounded and clamped value from a table.
-    uint8_t tr[608], tg[608], tb[608];
-    for (int d = 0; d < 608; ++d) {
-        tr[d] = static_cast<uint8_t>(clampI(nearest(d * 1.2)));
-        tg[d] = static_cast<uint8_t>(clampI(nearest(d * 1.4)));
-        tb[d] = static_cast<uint8_t>(clampI(nearest(d * 1.6)));
-    }
-    return mapRGB(tsrf, true, [&](int& r, int& g, int& b) {
-        r = tr[std::abs(r - g - b + 96)];
-        g = tg[std::abs(g - b - r + 64)];
-        b = tb[std::abs(b - g - r + 48)];
+    // The magnitudes stay below 608.
+    return mapRGB(tsrf, true, [](int& r, int& g, int& b) {
+        r = tenthsRounded(std::abs(r - g - b + 96), 12);
+        g = tenthsRounded(std::abs(g - b - r + 64), 14);
+        b = tenthsRounded(std::abs(b - g - r + 48), 16);
     });
 }
 

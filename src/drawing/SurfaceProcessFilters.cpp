@@ -12,6 +12,7 @@
 #include "drawing/DrawnRows.h"
 #include "drawing/SurfaceProcess.h"
 #include "drawing/SurfaceProcessPixels.h"
+#include "drawing/ToneRows.h"
 
 using namespace coffrel::spx;
 
@@ -743,17 +744,21 @@ bool cSurfaceProcess::UnReal(const SurfacePtr& tsrf)
 
 namespace {
 struct Effect0Tables {
-    uint16_t at2[256 * 256];  // nearest(abs(2 * atan(t) * v)), index t * 256 + v
-    uint16_t sin6[256];       // abs(nearest(v * sin(v)))
-    uint16_t sin11[256];      // nearest(abs(sin(v) * 64) + v)
+    uint16_t at2[256 * 256 + 1];  // nearest(abs(2 * atan(t) * v)), index t * 256 + v (one more for the vector loop)
+    uint16_t sin6[256];           // abs(nearest(v * sin(v)))
+    uint16_t sin11[256];          // nearest(abs(sin(v) * 64) + v)
+    uint8_t sin6Capped[256], sin11Capped[256];  // the same capped at 255
     Effect0Tables()
     {
+        at2[256 * 256] = 0;
         for (int t = 0; t < 256; ++t)
             for (int v = 0; v < 256; ++v)
                 at2[t * 256 + v] = static_cast<uint16_t>(nearest(std::abs(2.0 * std::atan(double(t)) * double(v))));
         for (int v = 0; v < 256; ++v) {
             sin6[v] = static_cast<uint16_t>(std::abs(nearest(double(v) * std::sin(double(v)))));
             sin11[v] = static_cast<uint16_t>(nearest(std::abs(std::sin(double(v)) * 64.0) + double(v)));
+            sin6Capped[v] = static_cast<uint8_t>(std::min<int>(sin6[v], 255));
+            sin11Capped[v] = static_cast<uint8_t>(std::min<int>(sin11[v], 255));
         }
     }
 };
@@ -776,6 +781,14 @@ bool cSurfaceProcess::Effect0(const SurfacePtr& tsrf, int16_t Eff)
     };
     // (x + y) / 2 rounded half to even, for byte sums.
     auto half = [](int64_t s) { return (s >> 1) + ((s & 1) && ((s >> 1) & 1)); };
+    // The effects of one table for every channel are the channels' table pass; those of the arc tangent's table
+    // gather it sixteen pixels at a time where the processor can.
+    if (Eff == 6 || Eff == 11) {
+        const uint8_t* t = Eff == 6 ? T.sin6Capped : T.sin11Capped;
+        return mapChannels(tsrf, true, t, t, t);
+    }
+    if ((Eff == 0 || Eff == 4 || Eff == 5) && toneRowsAvailable())
+        return forRowsOf(rawOf(tsrf), [&T, Eff](uint32_t* p, int n) { atanEffectRow(p, n, true, Eff, T.at2); });
     switch (Eff) {
         case 0:
             return mapPixels(tsrf, true, [&](uint32_t w, int, int) {

@@ -1,0 +1,43 @@
+#pragma once
+// Whole-row loops of the per-pixel tone rules on AVX-512, sixteen pixels at a time, and the band frame that runs a
+// rule a row at a time: the caller keeps a plain loop for processors without them. Not for use outside the engine's
+// own files.
+#include <cstdint>
+
+#include "drawing/SurfaceProcessPixels.h"
+
+namespace coffrel::spx {
+
+// Whether this processor runs the loops below (AVX-512 with its byte permutes).
+bool toneRowsAvailable();
+
+// The rows below rewrite n premultiplied words of a row in place, sixteen at a time, each as a per-pixel rule of the
+// engine does it: the pixel read straight, the rule applied, the result premultiplied again (alpha kept); with
+// skipTransparent a pixel of alpha 0 stays as it was. A group of sixteen opaque pixels skips the conversions, which
+// leave an opaque pixel as it is.
+
+// Red, green and blue each through its own table of 256 bytes.
+void channelTablesRow(uint32_t* p, int n, bool skipTransparent, const uint8_t* lr, const uint8_t* lg,
+                      const uint8_t* lb);
+
+// The special effects that take an arc tangent: with t the even-rounded half of the sum of two channels and v the
+// third, v becomes at2[t * 256 + v] capped at 255 and the two others t. Effect 0: t of red and green, v blue; 4: t
+// of green and blue, v red; 5: t of red and blue, v green. at2 holds 65536 entries and one more, read and not used.
+void atanEffectRow(uint32_t* p, int n, bool skipTransparent, int eff, const uint16_t* at2);
+
+// row(p, n) on every row of the surface's pixels in row bands; false when they cannot be bound.
+template <class Row>
+bool forRowsOf(cairo_surface_t* s, const Row& row)
+{
+    Bound b(s, false);
+    if (!b)
+        return false;
+    const Rows rows(b);
+    forBands(rows.h, [rows, &row](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            row(rows.wrow(y), rows.w);
+    });
+    return true;
+}
+
+}  // namespace coffrel::spx
