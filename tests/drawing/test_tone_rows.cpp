@@ -1,0 +1,129 @@
+// The per-pixel tone rules against the rules written out plainly: every stored word read straight by the division
+// of the conversion tables, the rule in doubles as it is stated, premultiplied again. The pictures hold every pair
+// of alpha and colour byte in each channel, with opaque and translucent pixels side by side in every row, so the
+// vector loops' conversions, their groups of opaque pixels and their ends of rows all meet the plain formula.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "SurfaceFixture.h"
+#include "drawing/SurfaceProcess.h"
+
+using namespace fx;
+
+namespace {
+
+// 259 x 256 stored words: alpha (x + y) mod 256, red y, green and blue mixing both; three columns more than 256, so
+// rows end inside a group of sixteen. Row y, column x < 256 holds red y under every alpha.
+void paintEveryPair(Srf& s)
+{
+    s.s->flush();
+    for (int y = 0; y < s.h(); ++y)
+        for (int x = 0; x < s.w(); ++x) {
+            const uint32_t a = uint32_t(x + y) & 255, r = uint32_t(y), g = uint32_t(x * 7 + y) & 255,
+                           b = uint32_t(255 - y) ^ (uint32_t(x) & 15);
+            *s.raw(x, y) = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    s.s->markDirty();
+}
+
+using Rule = std::function<void(int& r, int& g, int& b)>;
+
+// The stored words a rule of straight colours leaves: pixels of alpha 0 kept when skipTransparent, else cleared.
+std::vector<uint32_t> expected(const std::vector<uint32_t>& before, bool skipTransparent, const Rule& rule)
+{
+    std::vector<uint32_t> out;
+    for (uint32_t w : before) {
+        if ((w >> 24) == 0) {
+            out.push_back(skipTransparent ? w : 0u);
+            continue;
+        }
+        const uint32_t s = coffrel::spx::toStraight(w);
+        int r = (s >> 16) & 255, g = (s >> 8) & 255, b = s & 255;
+        rule(r, g, b);
+        out.push_back(coffrel::spx::toPremul((s & 0xFF000000u) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b)));
+    }
+    return out;
+}
+
+int clampByte(double v)
+{
+    return int(std::clamp(v, 0.0, 255.0));
+}
+
+struct Case {
+    const char* name;
+    std::function<void(cSurfaceProcess&, const SurfacePtr&)> run;
+    bool skipTransparent;
+    Rule rule;
+};
+
+TEST(ToneRules, EveryAlphaAndColourAsTheRuleStates)
+{
+    const double f18 = double(1.8f);
+    auto half = [](int s) { return int(std::nearbyint(s / 2.0)); };
+    auto at2 = [](int t, int v) { return clampByte(std::nearbyint(std::abs(2.0 * std::atan(double(t)) * v))); };
+    const Case cases[] = {
+        {"shift colours", [](auto& e, auto s) { e.ShiftColors(s, 40, -70, 0); }, true,
+         [](int& r, int& g, int& b) { r = std::min(255, r + 40), g = std::max(0, g - 70), b = b; }},
+        {"add a colour (no alpha test)", [](auto& e, auto s) { e.changeSrfColor(s, int32_t(0xFF80FF40u), 28); }, false,
+         [](int& r, int& g, int& b) { r = std::min(255, r + 0x80), g = 255, b = std::min(255, b + 0x40); }},
+        {"freeze", [](auto& e, auto s) { e.Freeze(s, true); }, true,
+         [f18](int& r, int& g, int& b) {
+             r = clampByte(std::nearbyint(std::abs(r - g - b) * f18));
+             g = clampByte(std::nearbyint(std::abs(g - r - b) * f18));
+             b = clampByte(std::nearbyint(std::abs(b - g - r) * f18));
+         }},
+        {"psycho", [](auto& e, auto s) { e.Psycho(s); }, true,
+         [](int& r, int& g, int& b) {
+             r = clampByte(std::nearbyint(std::abs(r - g - b + 96) * 1.2));
+             g = clampByte(std::nearbyint(std::abs(g - b - r + 64) * 1.4));
+             b = clampByte(std::nearbyint(std::abs(b - g - r + 48) * 1.6));
+         }},
+        {"purple stain", [](auto& e, auto s) { e.PurpleStain(s); }, true,
+         [](int& r, int& g, int& b) {
+             r = std::min(255, r / 2 + g);
+             g = std::min(255, g / 2 + b);
+             b = std::min(255, b / 2 + r);
+         }},
+        {"effect 0", [](auto& e, auto s) { e.Effect0(s, 0); }, true,
+         [&](int& r, int& g, int& b) {
+             const int t = half(r + g);
+             r = g = t, b = at2(t, b);
+         }},
+        {"effect 4", [](auto& e, auto s) { e.Effect0(s, 4); }, true,
+         [&](int& r, int& g, int& b) {
+             const int t = half(g + b);
+             r = at2(t, r), g = b = t;
+         }},
+        {"effect 5", [](auto& e, auto s) { e.Effect0(s, 5); }, true,
+         [&](int& r, int& g, int& b) {
+             const int t = half(r + b);
+             g = at2(t, g), r = b = t;
+         }},
+        {"effect 6", [](auto& e, auto s) { e.Effect0(s, 6); }, true,
+         [](int& r, int& g, int& b) {
+             auto f = [](int v) { return clampByte(std::abs(std::nearbyint(v * std::sin(double(v))))); };
+             r = f(r), g = f(g), b = f(b);
+         }},
+    };
+    for (const Case& c : cases) {
+        Srf s(259, 256);
+        paintEveryPair(s);
+        const auto want = expected(s.words(), c.skipTransparent, c.rule);
+        cSurfaceProcess engine;
+        c.run(engine, s.s);
+        const auto got = s.words();
+        ASSERT_EQ(got.size(), want.size());
+        size_t wrong = 0, first = 0;
+        for (size_t i = 0; i < got.size(); ++i)
+            if (got[i] != want[i] && wrong++ == 0)
+                first = i;
+        EXPECT_EQ(wrong, 0u) << c.name << ": first at x " << first % 259 << ", y " << first / 259 << std::hex
+                             << ", got " << got[first] << ", want " << want[first];
+    }
+}
+
+}  // namespace
