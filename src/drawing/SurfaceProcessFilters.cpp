@@ -716,7 +716,7 @@ namespace {
 const uint8_t* unrealTable()
 {
     static const std::vector<uint8_t> t = [] {
-        std::vector<uint8_t> v(256 * 256, 0);
+        std::vector<uint8_t> v(256 * 256 + 3, 0);  // three more for the vector loop's reads of four bytes
         for (int n = 0; n < 256; ++n)
             for (int d = 1; d < 256; ++d)
                 v[n * 256 + d] =
@@ -730,6 +730,8 @@ const uint8_t* unrealTable()
 bool cSurfaceProcess::UnReal(const SurfacePtr& tsrf)
 {
     const uint8_t* f = unrealTable();
+    if (toneRowsAvailable())
+        return forRowsOf(rawOf(tsrf), [f](uint32_t* p, int n) { unrealRow(p, n, true, f); });
     return mapPixels(tsrf, true, [f](uint32_t w, int, int) {
         int r = (w >> 16) & 255, g = (w >> 8) & 255, b = w & 255;
         if (b != 0)

@@ -160,6 +160,30 @@ COFFREL_TONE_TARGET void atan512(uint32_t* p, int n, bool skipTransparent, int e
     const AtanRule rule{_mm_cvtsi32_si128(s1), _mm_cvtsi32_si128(s2), _mm_cvtsi32_si128(sv), at2};
     ruleRow(p, n, skipTransparent, rule);
 }
+struct UnrealRule {
+    const uint8_t* f;
+    COFFREL_TONE_TARGET __m512i operator()(__m512i v) const
+    {
+        const __m512i byte = _mm512_set1_epi32(255);
+        const __m512i r = _mm512_and_si512(_mm512_srli_epi32(v, 16), byte);
+        const __m512i g = _mm512_and_si512(_mm512_srli_epi32(v, 8), byte);
+        const __m512i b = _mm512_and_si512(v, byte);
+        auto at = [this, byte](__m512i hi, __m512i lo) COFFREL_TONE_TARGET {
+            return _mm512_and_si512(_mm512_i32gather_epi32(_mm512_add_epi32(_mm512_slli_epi32(hi, 8), lo), f, 1), byte);
+        };
+        const __mmask16 blue = _mm512_test_epi32_mask(b, b);
+        const __m512i r1 = _mm512_mask_mov_epi32(r, blue, at(g, b));
+        const __m512i g1 = _mm512_mask_mov_epi32(g, blue, at(r1, b));
+        const __m512i b1 = _mm512_mask_mov_epi32(b, _mm512_test_epi32_mask(g1, g1), at(r1, g1));
+        return _mm512_or_si512(_mm512_and_si512(v, _mm512_set1_epi32(int32_t(0xFF000000u))),
+                               _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(r1, 16), _mm512_slli_epi32(g1, 8)), b1));
+    }
+};
+
+COFFREL_TONE_TARGET void unreal512(uint32_t* p, int n, bool skipTransparent, const uint8_t* f)
+{
+    ruleRow(p, n, skipTransparent, UnrealRule{f});
+}
 }  // namespace
 
 bool toneRowsAvailable()
@@ -180,6 +204,10 @@ void atanEffectRow(uint32_t* p, int n, bool skipTransparent, int eff, const uint
 {
     atan512(p, n, skipTransparent, eff, at2);
 }
+void unrealRow(uint32_t* p, int n, bool skipTransparent, const uint8_t* f)
+{
+    unreal512(p, n, skipTransparent, f);
+}
 #else
 bool toneRowsAvailable()
 {
@@ -189,6 +217,8 @@ bool toneRowsAvailable()
 void channelTablesRow(uint32_t*, int, bool, const uint8_t*, const uint8_t*, const uint8_t*) {}
 
 void atanEffectRow(uint32_t*, int, bool, int, const uint16_t*) {}
+
+void unrealRow(uint32_t*, int, bool, const uint8_t*) {}
 #endif
 
 }  // namespace coffrel::spx

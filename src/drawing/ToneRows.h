@@ -25,6 +25,11 @@ void channelTablesRow(uint32_t* p, int n, bool skipTransparent, const uint8_t* l
 // of green and blue, v red; 5: t of red and blue, v green. at2 holds 65536 entries and one more, read and not used.
 void atanEffectRow(uint32_t* p, int n, bool skipTransparent, int eff, const uint16_t* at2);
 
+// The unreal tone: with f the table of 65536 bytes (one index n * 256 + d, and three more read and not used), red
+// becomes f[G * 256 + B] and then green f[R' * 256 + B] where blue is not 0, and blue f[R' * 256 + G'] where the new
+// green is not 0.
+void unrealRow(uint32_t* p, int n, bool skipTransparent, const uint8_t* f);
+
 // row(p, n) on every row of the surface's pixels in row bands; false when they cannot be bound.
 template <class Row>
 bool forRowsOf(cairo_surface_t* s, const Row& row)

@@ -103,6 +103,14 @@ TEST(ToneRules, EveryAlphaAndColourAsTheRuleStates)
              const int t = half(r + b);
              g = at2(t, g), r = b = t;
          }},
+        {"unreal", [](auto& e, auto s) { e.UnReal(s); }, true,
+         [](int& r, int& g, int& b) {
+             auto f = [](int n, int d) { return int(std::nearbyint(std::abs(std::sin(std::atan(double(n) / d)) * 125.0 + 20.0))); };
+             if (b != 0)
+                 r = f(g, b), g = f(r, b);
+             if (g != 0)
+                 b = f(r, g);
+         }},
         {"effect 6", [](auto& e, auto s) { e.Effect0(s, 6); }, true,
          [](int& r, int& g, int& b) {
              auto f = [](int v) { return clampByte(std::abs(std::nearbyint(v * std::sin(double(v))))); };
