@@ -455,15 +455,14 @@ bool cSurfaceProcess::inlinePass(const SurfacePtr& tsrf, int32_t mask, int32_t c
         case 32:
         case 33:
         case 34: {
-            uint8_t avg[766];
-            for (int s = 0; s < 766; ++s)
-                avg[s] = static_cast<uint8_t>(nearest(double(s) / 3.0));
+            // nearest(s / 3) is (s + 1) \ 3: a third is never a half away from a whole number. The quotient by
+            // three as a multiply and a shift (exact below 2^15), in a loop that vectorises.
             const uint32_t keep = comm == 31   ? 0xFF00FFFFu
                                   : comm == 32 ? 0xFFFF00FFu
                                   : comm == 33 ? 0xFFFFFF00u
                                                : 0xFFFFFFFFu;
-            return mapPixels(tsrf, false, [&avg, keep](uint32_t w, int, int) {
-                const uint32_t g = avg[((w >> 16) & 255) + ((w >> 8) & 255) + (w & 255)];
+            return mapPixels(tsrf, false, [keep](uint32_t w, int, int) {
+                const uint32_t g = ((((w >> 16) & 255) + ((w >> 8) & 255) + (w & 255) + 1) * 43691u) >> 17;
                 return ((w & 0xFF000000u) | (g << 16) | (g << 8) | g) & keep;
             });
         }
@@ -507,6 +506,8 @@ bool cSurfaceProcess::inlinePass(const SurfacePtr& tsrf, int32_t mask, int32_t c
                 return (r < 130 || g < 130 || b < 130) ? (w & m) : w;
             });
         case 43:
+            if (toneRowsAvailable())
+                return forRowsOf(rawOf(tsrf), [](uint32_t* p, int n) { vividRow(p, n); });
             return mapPixels(tsrf, false, [](uint32_t w, int, int) -> uint32_t {
                 const int r = (w >> 16) & 255, g = (w >> 8) & 255, b = w & 255;
                 if ((b + g + r) / 3 < 80)

@@ -1291,6 +1291,8 @@ bool cSurfaceProcess::KillComp(const SurfacePtr& tsrf, int16_t c)
 bool cSurfaceProcess::OrderedDither(const SurfacePtr& tsrf)
 {
     static const uint8_t T[4][4] = {{1, 13, 4, 16}, {9, 5, 12, 8}, {3, 15, 2, 14}, {11, 7, 10, 6}};
+    if (toneRowsAvailable())
+        return forRowsOf(rawOf(tsrf), [](uint32_t* p, int n, int y) { orderedDitherRow(p, n, y, T); });
     uint8_t level[766];
     for (int s = 0; s < 766; ++s)
         level[s] = static_cast<uint8_t>(s / 48 + 1);

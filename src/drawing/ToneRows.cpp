@@ -60,7 +60,8 @@ COFFREL_TONE_TARGET inline __m512i premul16(__m512i v)
     return _mm512_or_si512(_mm512_and_si512(w, _mm512_set1_epi32(0x00FFFFFF)), _mm512_slli_epi32(a, 24));
 }
 
-// Sixteen premultiplied words through a rule of straight words that keeps alpha.
+// Sixteen premultiplied words through a rule of straight words that keeps alpha or clears the pixel (opaque words
+// are the same in both forms).
 template <class Rule>
 COFFREL_TONE_TARGET inline __m512i throughRule(__m512i v, bool skipTransparent, const Rule& rule)
 {
@@ -91,8 +92,8 @@ struct ByteTable {
 
 COFFREL_TONE_TARGET inline ByteTable loadTable(const uint8_t* t)
 {
-    return {{_mm512_loadu_si512(t), _mm512_loadu_si512(t + 64), _mm512_loadu_si512(t + 128),
-             _mm512_loadu_si512(t + 192)}};
+    return {
+        {_mm512_loadu_si512(t), _mm512_loadu_si512(t + 64), _mm512_loadu_si512(t + 128), _mm512_loadu_si512(t + 192)}};
 }
 
 // t[i] for each of the 64 bytes i of idx.
@@ -175,14 +176,64 @@ struct UnrealRule {
         const __m512i r1 = _mm512_mask_mov_epi32(r, blue, at(g, b));
         const __m512i g1 = _mm512_mask_mov_epi32(g, blue, at(r1, b));
         const __m512i b1 = _mm512_mask_mov_epi32(b, _mm512_test_epi32_mask(g1, g1), at(r1, g1));
-        return _mm512_or_si512(_mm512_and_si512(v, _mm512_set1_epi32(int32_t(0xFF000000u))),
-                               _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(r1, 16), _mm512_slli_epi32(g1, 8)), b1));
+        return _mm512_or_si512(
+            _mm512_and_si512(v, _mm512_set1_epi32(int32_t(0xFF000000u))),
+            _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(r1, 16), _mm512_slli_epi32(g1, 8)), b1));
     }
 };
 
 COFFREL_TONE_TARGET void unreal512(uint32_t* p, int n, bool skipTransparent, const uint8_t* f)
 {
     ruleRow(p, n, skipTransparent, UnrealRule{f});
+}
+struct VividRule {
+    COFFREL_TONE_TARGET __m512i operator()(__m512i v) const
+    {
+        const __m512i byte = _mm512_set1_epi32(255);
+        const __m512i r = _mm512_and_si512(_mm512_srli_epi32(v, 16), byte);
+        const __m512i g = _mm512_and_si512(_mm512_srli_epi32(v, 8), byte);
+        const __m512i b = _mm512_and_si512(v, byte);
+        const __mmask16 dark =
+            _mm512_cmplt_epi32_mask(_mm512_add_epi32(_mm512_add_epi32(r, g), b), _mm512_set1_epi32(240));
+        const __mmask16 faint =
+            _mm512_cmplt_epi32_mask(_mm512_min_epi32(_mm512_min_epi32(r, g), b), _mm512_set1_epi32(40));
+        const __m512i lo = _mm512_set1_epi32(12), span = _mm512_set1_epi32(178);
+        auto mid = [lo, span](__m512i x, __m512i y) COFFREL_TONE_TARGET {
+            return _mm512_cmple_epu32_mask(_mm512_sub_epi32(_mm512_abs_epi32(_mm512_sub_epi32(x, y)), lo), span);
+        };
+        const __mmask16 lively = mid(r, g) | mid(g, b) | mid(r, b);
+        return _mm512_maskz_mov_epi32(__mmask16(~(dark | faint) & lively), v);
+    }
+};
+
+COFFREL_TONE_TARGET void vivid512(uint32_t* p, int n)
+{
+    ruleRow(p, n, false, VividRule{});
+}
+
+struct DitherRule {
+    __m512i threshold;  // of lanes 0 to 15, the pattern repeating every four
+    COFFREL_TONE_TARGET __m512i operator()(__m512i v) const
+    {
+        const __m512i byte = _mm512_set1_epi32(255);
+        const __m512i s = _mm512_add_epi32(_mm512_add_epi32(_mm512_and_si512(_mm512_srli_epi32(v, 16), byte),
+                                                            _mm512_and_si512(_mm512_srli_epi32(v, 8), byte)),
+                                           _mm512_and_si512(v, byte));
+        // s \ 48 for s up to 765 as a multiply and a shift.
+        const __m512i level = _mm512_add_epi32(_mm512_srli_epi32(_mm512_mullo_epi32(s, _mm512_set1_epi32(2731)), 17),
+                                               _mm512_set1_epi32(1));
+        const __mmask16 black = _mm512_cmplt_epi32_mask(level, threshold);
+        const __m512i alpha = _mm512_and_si512(v, _mm512_set1_epi32(int32_t(0xFF000000u)));
+        return _mm512_mask_mov_epi32(_mm512_or_si512(alpha, _mm512_set1_epi32(0x00FFFFFF)), black, alpha);
+    }
+};
+
+COFFREL_TONE_TARGET void dither512(uint32_t* p, int n, int y, const uint8_t (*threshold)[4])
+{
+    const uint8_t* t = threshold[y & 3];
+    const __m512i pattern = _mm512_setr_epi32(t[0], t[1], t[2], t[3], t[0], t[1], t[2], t[3], t[0], t[1], t[2], t[3],
+                                              t[0], t[1], t[2], t[3]);
+    ruleRow(p, n, true, DitherRule{pattern});
 }
 }  // namespace
 
@@ -194,8 +245,7 @@ bool toneRowsAvailable()
     return yes;
 }
 
-void channelTablesRow(uint32_t* p, int n, bool skipTransparent, const uint8_t* lr, const uint8_t* lg,
-                      const uint8_t* lb)
+void channelTablesRow(uint32_t* p, int n, bool skipTransparent, const uint8_t* lr, const uint8_t* lg, const uint8_t* lb)
 {
     channels512(p, n, skipTransparent, lr, lg, lb);
 }
@@ -208,6 +258,15 @@ void unrealRow(uint32_t* p, int n, bool skipTransparent, const uint8_t* f)
 {
     unreal512(p, n, skipTransparent, f);
 }
+void vividRow(uint32_t* p, int n)
+{
+    vivid512(p, n);
+}
+
+void orderedDitherRow(uint32_t* p, int n, int y, const uint8_t (*threshold)[4])
+{
+    dither512(p, n, y, threshold);
+}
 #else
 bool toneRowsAvailable()
 {
@@ -219,6 +278,10 @@ void channelTablesRow(uint32_t*, int, bool, const uint8_t*, const uint8_t*, cons
 void atanEffectRow(uint32_t*, int, bool, int, const uint16_t*) {}
 
 void unrealRow(uint32_t*, int, bool, const uint8_t*) {}
+
+void vividRow(uint32_t*, int) {}
+
+void orderedDitherRow(uint32_t*, int, int, const uint8_t (*)[4]) {}
 #endif
 
 }  // namespace coffrel::spx

@@ -3,6 +3,7 @@
 // rule a row at a time: the caller keeps a plain loop for processors without them. Not for use outside the engine's
 // own files.
 #include <cstdint>
+#include <type_traits>
 
 #include "drawing/SurfaceProcessPixels.h"
 
@@ -12,7 +13,8 @@ namespace coffrel::spx {
 bool toneRowsAvailable();
 
 // The rows below rewrite n premultiplied words of a row in place, sixteen at a time, each as a per-pixel rule of the
-// engine does it: the pixel read straight, the rule applied, the result premultiplied again (alpha kept); with
+// engine does it: the pixel read straight, the rule applied (keeping alpha, or clearing the whole pixel), the
+// result premultiplied again; with
 // skipTransparent a pixel of alpha 0 stays as it was. A group of sixteen opaque pixels skips the conversions, which
 // leave an opaque pixel as it is.
 
@@ -30,7 +32,15 @@ void atanEffectRow(uint32_t* p, int n, bool skipTransparent, int eff, const uint
 // green is not 0.
 void unrealRow(uint32_t* p, int n, bool skipTransparent, const uint8_t* f);
 
-// row(p, n) on every row of the surface's pixels in row bands; false when they cannot be bound.
+// Colour operation 43: a pixel becomes 0 (transparent black) when B + G + R is below 240, when one of the three is
+// below 40, or when none of abs(R - G), abs(G - B), abs(R - B) lies in [12, 190]; the others stay.
+void vividRow(uint32_t* p, int n);
+
+// The ordered dither of row y: a pixel becomes black where (B + G + R) \ 48 + 1 is below threshold[y % 4][x % 4],
+// else white, alpha kept.
+void orderedDitherRow(uint32_t* p, int n, int y, const uint8_t (*threshold)[4]);
+
+// row(p, n) or row(p, n, y) on every row of the surface's pixels in row bands; false when they cannot be bound.
 template <class Row>
 bool forRowsOf(cairo_surface_t* s, const Row& row)
 {
@@ -39,8 +49,12 @@ bool forRowsOf(cairo_surface_t* s, const Row& row)
         return false;
     const Rows rows(b);
     forBands(rows.h, [rows, &row](int y0, int y1) {
-        for (int y = y0; y < y1; ++y)
-            row(rows.wrow(y), rows.w);
+        for (int y = y0; y < y1; ++y) {
+            if constexpr (std::is_invocable_v<const Row&, uint32_t*, int, int>)
+                row(rows.wrow(y), rows.w, y);
+            else
+                row(rows.wrow(y), rows.w);
+        }
     });
     return true;
 }

@@ -29,21 +29,27 @@ void paintEveryPair(Srf& s)
     s.s->markDirty();
 }
 
-using Rule = std::function<void(int& r, int& g, int& b)>;
+// A rule of straight colours at column x and row y; false clears the pixel (alpha too).
+using Rule = std::function<bool(int& r, int& g, int& b, int x, int y)>;
 
 // The stored words a rule of straight colours leaves: pixels of alpha 0 kept when skipTransparent, else cleared.
-std::vector<uint32_t> expected(const std::vector<uint32_t>& before, bool skipTransparent, const Rule& rule)
+std::vector<uint32_t> expected(const std::vector<uint32_t>& before, int W, bool skipTransparent, const Rule& rule)
 {
     std::vector<uint32_t> out;
-    for (uint32_t w : before) {
+    for (size_t i = 0; i < before.size(); ++i) {
+        const uint32_t w = before[i];
         if ((w >> 24) == 0) {
             out.push_back(skipTransparent ? w : 0u);
             continue;
         }
         const uint32_t s = coffrel::spx::toStraight(w);
         int r = (s >> 16) & 255, g = (s >> 8) & 255, b = s & 255;
-        rule(r, g, b);
-        out.push_back(coffrel::spx::toPremul((s & 0xFF000000u) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b)));
+        if (!rule(r, g, b, int(i % size_t(W)), int(i / size_t(W)))) {
+            out.push_back(0);
+            continue;
+        }
+        out.push_back(
+            coffrel::spx::toPremul((s & 0xFF000000u) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b)));
     }
     return out;
 }
@@ -67,60 +73,93 @@ TEST(ToneRules, EveryAlphaAndColourAsTheRuleStates)
     auto at2 = [](int t, int v) { return clampByte(std::nearbyint(std::abs(2.0 * std::atan(double(t)) * v))); };
     const Case cases[] = {
         {"shift colours", [](auto& e, auto s) { e.ShiftColors(s, 40, -70, 0); }, true,
-         [](int& r, int& g, int& b) { r = std::min(255, r + 40), g = std::max(0, g - 70), b = b; }},
+         [](int& r, int& g, int& b, int, int) {
+             r = std::min(255, r + 40), g = std::max(0, g - 70), b = b;
+             return true;
+         }},
         {"add a colour (no alpha test)", [](auto& e, auto s) { e.changeSrfColor(s, int32_t(0xFF80FF40u), 28); }, false,
-         [](int& r, int& g, int& b) { r = std::min(255, r + 0x80), g = 255, b = std::min(255, b + 0x40); }},
+         [](int& r, int& g, int& b, int, int) {
+             r = std::min(255, r + 0x80), g = 255, b = std::min(255, b + 0x40);
+             return true;
+         }},
         {"freeze", [](auto& e, auto s) { e.Freeze(s, true); }, true,
-         [f18](int& r, int& g, int& b) {
+         [f18](int& r, int& g, int& b, int, int) {
              r = clampByte(std::nearbyint(std::abs(r - g - b) * f18));
              g = clampByte(std::nearbyint(std::abs(g - r - b) * f18));
              b = clampByte(std::nearbyint(std::abs(b - g - r) * f18));
+             return true;
          }},
         {"psycho", [](auto& e, auto s) { e.Psycho(s); }, true,
-         [](int& r, int& g, int& b) {
+         [](int& r, int& g, int& b, int, int) {
              r = clampByte(std::nearbyint(std::abs(r - g - b + 96) * 1.2));
              g = clampByte(std::nearbyint(std::abs(g - b - r + 64) * 1.4));
              b = clampByte(std::nearbyint(std::abs(b - g - r + 48) * 1.6));
+             return true;
          }},
         {"purple stain", [](auto& e, auto s) { e.PurpleStain(s); }, true,
-         [](int& r, int& g, int& b) {
+         [](int& r, int& g, int& b, int, int) {
              r = std::min(255, r / 2 + g);
              g = std::min(255, g / 2 + b);
              b = std::min(255, b / 2 + r);
+             return true;
          }},
         {"effect 0", [](auto& e, auto s) { e.Effect0(s, 0); }, true,
-         [&](int& r, int& g, int& b) {
+         [&](int& r, int& g, int& b, int, int) {
              const int t = half(r + g);
              r = g = t, b = at2(t, b);
+             return true;
          }},
         {"effect 4", [](auto& e, auto s) { e.Effect0(s, 4); }, true,
-         [&](int& r, int& g, int& b) {
+         [&](int& r, int& g, int& b, int, int) {
              const int t = half(g + b);
              r = at2(t, r), g = b = t;
+             return true;
          }},
         {"effect 5", [](auto& e, auto s) { e.Effect0(s, 5); }, true,
-         [&](int& r, int& g, int& b) {
+         [&](int& r, int& g, int& b, int, int) {
              const int t = half(r + b);
              g = at2(t, g), r = b = t;
+             return true;
          }},
         {"unreal", [](auto& e, auto s) { e.UnReal(s); }, true,
-         [](int& r, int& g, int& b) {
-             auto f = [](int n, int d) { return int(std::nearbyint(std::abs(std::sin(std::atan(double(n) / d)) * 125.0 + 20.0))); };
+         [](int& r, int& g, int& b, int, int) {
+             auto f = [](int n, int d) {
+                 return int(std::nearbyint(std::abs(std::sin(std::atan(double(n) / d)) * 125.0 + 20.0)));
+             };
              if (b != 0)
                  r = f(g, b), g = f(r, b);
              if (g != 0)
                  b = f(r, g);
+             return true;
          }},
         {"effect 6", [](auto& e, auto s) { e.Effect0(s, 6); }, true,
-         [](int& r, int& g, int& b) {
+         [](int& r, int& g, int& b, int, int) {
              auto f = [](int v) { return clampByte(std::abs(std::nearbyint(v * std::sin(double(v))))); };
              r = f(r), g = f(g), b = f(b);
+             return true;
+         }},
+        {"grey (no alpha test)", [](auto& e, auto s) { e.changeSrfColor(s, 0, 34); }, false,
+         [](int& r, int& g, int& b, int, int) {
+             r = g = b = int(std::nearbyint((b + g + r) / 3.0));
+             return true;
+         }},
+        {"vivid colours kept", [](auto& e, auto s) { e.changeSrfColor(s, 0, 43); }, false,
+         [](int& r, int& g, int& b, int, int) {
+             auto mid = [](int d) { return d >= 12 && d <= 190; };
+             return (b + g + r) / 3 >= 80 && r >= 40 && g >= 40 && b >= 40 &&
+                    (mid(std::abs(r - g)) || mid(std::abs(g - b)) || mid(std::abs(r - b)));
+         }},
+        {"ordered dither", [](auto& e, auto s) { e.OrderedDither(s); }, true,
+         [](int& r, int& g, int& b, int x, int y) {
+             static const int T[4][4] = {{1, 13, 4, 16}, {9, 5, 12, 8}, {3, 15, 2, 14}, {11, 7, 10, 6}};
+             r = g = b = (r + g + b) / 48 + 1 < T[y % 4][x % 4] ? 0 : 255;
+             return true;
          }},
     };
     for (const Case& c : cases) {
         Srf s(259, 256);
         paintEveryPair(s);
-        const auto want = expected(s.words(), c.skipTransparent, c.rule);
+        const auto want = expected(s.words(), s.w(), c.skipTransparent, c.rule);
         cSurfaceProcess engine;
         c.run(engine, s.s);
         const auto got = s.words();
