@@ -417,6 +417,20 @@ bool cSurfaceProcess::runRoutine(const SurfacePtr& tsrf, int32_t mask, int32_t c
 }
 
 namespace {
+// Rule 41 on n straight words, columns [c0, c0 + span) of them: alpha becomes nearest(0.9 A) and red nearest(0.6 R),
+// in whole numbers: (6 R + 5) \ 10 (never a half), and 0.9 A is a half exactly where 9 A ends in 5, which goes to
+// the even neighbour.
+COFFREL_PIXEL_LOOP void crossRow(uint32_t* __restrict p, int n, uint32_t c0, uint32_t span)
+{
+    for (int x = 0; x < n; ++x) {
+        const uint32_t w = p[x];
+        const uint32_t a9 = 9 * (w >> 24), q = a9 / 10, rem = a9 - 10 * q;
+        const uint32_t a = q + uint32_t(rem > 5 || (rem == 5 && (q & 1)));
+        const uint32_t r = (6 * ((w >> 16) & 255) + 5) / 10;
+        p[x] = uint32_t(x) - c0 < span ? (a << 24) | (r << 16) | (w & 0xFFFFu) : w;
+    }
+}
+
 uint8_t scaleByte(int c, double f)
 {
     return static_cast<uint8_t>(cap255(nearest(double(c) * f)));
@@ -488,17 +502,31 @@ bool cSurfaceProcess::inlinePass(const SurfacePtr& tsrf, int32_t mask, int32_t c
                 return false;
             const double W = probe.w(), H = probe.h();
             probe.release();
-            uint8_t ta[256], tr[256];
-            for (int i = 0; i < 256; ++i) {
-                ta[i] = static_cast<uint8_t>(nearest(double(i) * 0.9));
-                tr[i] = static_cast<uint8_t>(nearest(double(i) * 0.6));
-            }
-            return mapPixels(tsrf, false, [&, W, H](uint32_t w, int x, int y) {
-                const bool band = (0.3 * W < x && x < 0.7 * W) || (0.3 * H < y && y < 0.7 * H);
-                if (!band)
-                    return w;
-                return (uint32_t(ta[w >> 24]) << 24) | (uint32_t(tr[(w >> 16) & 255]) << 16) | (w & 0xFFFFu);
+            // The columns of the cross, found by the rule's own comparisons; a row of the cross's rows changes whole.
+            int x0 = 0, x1 = 0;  // columns [x0, x1) lie in the cross
+            while (x0 < int(W) && !(0.3 * W < x0))
+                ++x0;
+            x1 = x0;
+            while (x1 < int(W) && x1 < 0.7 * W)
+                ++x1;
+            const uint32_t c0 = uint32_t(x0), span = uint32_t(x1 - x0);
+            Bound b(tsrf, false);
+            if (!b)
+                return false;
+            const Rows rows(b);
+            forBands(rows.h, [rows, c0, span, H](int y0, int y1) {
+                std::vector<uint32_t> buf(size_t(rows.w));
+                for (int y = y0; y < y1; ++y) {
+                    const bool rowIn = 0.3 * H < y && y < 0.7 * H;
+                    uint32_t* p = rows.wrow(y);
+                    uint32_t* q = rowOpaque(p, rows.w) ? p : buf.data();
+                    if (q != p)
+                        straightRow(p, q, rows.w);
+                    crossRow(q, rows.w, rowIn ? 0 : c0, rowIn ? uint32_t(rows.w) : span);
+                    premulRow(q, p, rows.w);
+                }
             });
+            return true;
         }
         case 42:
             return mapPixels(tsrf, false, [m](uint32_t w, int, int) {

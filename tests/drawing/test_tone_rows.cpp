@@ -174,3 +174,33 @@ TEST(ToneRules, EveryAlphaAndColourAsTheRuleStates)
 }
 
 }  // namespace
+
+namespace {
+// The translucent cross (41), which lowers alpha too: inside the middle columns or rows (both comparisons strict,
+// in doubles) alpha becomes nearest(0.9 A) and red nearest(0.6 R), halves to even (A = 245 gives 220).
+TEST(ToneRules, TheCrossAsTheRuleStates)
+{
+    Srf s(259, 256);
+    paintEveryPair(s);
+    const auto before = s.words();
+    cSurfaceProcess engine;
+    ASSERT_TRUE(engine.changeSrfColor(s.s, 0, 41));
+    const auto got = s.words();
+    const double W = s.w(), H = s.h();
+    size_t wrong = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+        const int x = int(i % 259), y = int(i / 259);
+        uint32_t want = before[i];
+        if ((0.3 * W < x && x < 0.7 * W) || (0.3 * H < y && y < 0.7 * H)) {
+            const uint32_t v = coffrel::spx::toStraight(before[i]);
+            const uint32_t a = uint32_t(std::nearbyint((v >> 24) * 0.9)),
+                           r = uint32_t(std::nearbyint(((v >> 16) & 255) * 0.6));
+            want = coffrel::spx::toPremul((a << 24) | (r << 16) | (v & 0xFFFFu));
+        } else if ((want >> 24) != 255) {
+            want = coffrel::spx::toPremul(coffrel::spx::toStraight(want));
+        }
+        wrong += got[i] != want;
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+}  // namespace
