@@ -1128,6 +1128,19 @@ bool cSurfaceProcess::ExchangeRGB(const SurfacePtr& tsrf, int32_t Oper)
     });
 }
 
+namespace {
+// The census value (5 G + 3 R + 2 B) \ 10 of n straight words, in a loop apart from the counting, which vectorises:
+// the quotient by ten as a multiply and a shift (exact below 43690).
+COFFREL_PIXEL_LOOP void lightnessRow(const uint32_t* __restrict p, uint8_t* __restrict out, int n)
+{
+    for (int x = 0; x < n; ++x) {
+        const uint32_t w = p[x];
+        const uint32_t s = 5 * ((w >> 8) & 255) + 3 * ((w >> 16) & 255) + 2 * (w & 255);
+        out[x] = uint8_t((s * 52429u) >> 19);
+    }
+}
+}  // namespace
+
 void cSurfaceProcess::sub_颜色纠正(const SurfacePtr& tsrf)
 {
     Bound b(tsrf, false);
@@ -1140,6 +1153,7 @@ void cSurfaceProcess::sub_颜色纠正(const SurfacePtr& tsrf)
     // transparent pixel is the word 0.
     forBands(H, [&](int y0, int y1) {
         std::vector<uint32_t> straight(static_cast<size_t>(W));
+        std::vector<uint8_t> light(static_cast<size_t>(W));
         // Four counts of every value, neighbouring pixels in different ones: a run of pixels of one value does not
         // wait on its own count from one pixel to the next.
         int32_t mine[4][256] = {};
@@ -1162,15 +1176,17 @@ void cSurfaceProcess::sub_颜色纠正(const SurfacePtr& tsrf)
                 straightRow(b.wrow(y), straight.data(), W);
                 p = reinterpret_cast<const uint8_t*>(straight.data());
             }
+            lightnessRow(reinterpret_cast<const uint32_t*>(p), light.data(), W);
+            const uint8_t* l = light.data();
             int x = 0;
-            for (; x + 4 <= W; x += 4, p += 16) {
-                ++mine[0][(5 * p[1] + 3 * p[2] + 2 * p[0]) / 10];
-                ++mine[1][(5 * p[5] + 3 * p[6] + 2 * p[4]) / 10];
-                ++mine[2][(5 * p[9] + 3 * p[10] + 2 * p[8]) / 10];
-                ++mine[3][(5 * p[13] + 3 * p[14] + 2 * p[12]) / 10];
+            for (; x + 4 <= W; x += 4, l += 4) {
+                ++mine[0][l[0]];
+                ++mine[1][l[1]];
+                ++mine[2][l[2]];
+                ++mine[3][l[3]];
             }
-            for (; x < W; ++x, p += 4)
-                ++mine[0][(5 * p[1] + 3 * p[2] + 2 * p[0]) / 10];
+            for (; x < W; ++x, ++l)
+                ++mine[0][*l];
         }
         empty();
         std::lock_guard<std::mutex> l(m);
