@@ -198,9 +198,12 @@ void cSurfaceProcess::sub_浮雕(const SurfacePtr& tsrf)
         const int w = W;
         uint8_t* __restrict p = b.row(y);
         const uint8_t* __restrict q = below + 4;
+        // abs(...) lies in [0, 383]: mod 255 is taking 255 away once where it is 255 or more.
         for (int x = 0; x <= w - 2; ++x, p += 4, q += 4)
-            for (int k = 0; k < 3; ++k)
-                p[k] = static_cast<uint8_t>(std::abs(p[k] + 128 - q[k]) % 255);
+            for (int k = 0; k < 3; ++k) {
+                const int v = std::abs(p[k] + 128 - q[k]);
+                p[k] = static_cast<uint8_t>(v >= 255 ? v - 255 : v);
+            }
     });
 }
 
@@ -1238,6 +1241,17 @@ bool engraveRule(const SurfacePtr& s, const bool use[3], const int off[3])
         const uint8_t* __restrict q = below + 4;
         if (w >= 2 && noneTransparent(p, w - 1)) {
             engraveBytes(p, q, 4 * (w - 1), pattern);
+            return;
+        }
+        if (w >= 2) {
+            // Every pixel reads only itself and the row below: the byte loop over the whole row, then the pixels of
+            // alpha 0 put back as they were.
+            thread_local std::vector<uint32_t> kept;
+            kept.assign(reinterpret_cast<const uint32_t*>(p), reinterpret_cast<const uint32_t*>(p) + (w - 1));
+            engraveBytes(p, q, 4 * (w - 1), pattern);
+            uint32_t* words = reinterpret_cast<uint32_t*>(p);
+            for (int x = 0; x < w - 1; ++x)
+                words[x] = (kept[size_t(x)] >> 24) == 0 ? kept[size_t(x)] : words[x];
             return;
         }
         for (int x = 0; x <= w - 2; ++x, p += 4, q += 4) {
