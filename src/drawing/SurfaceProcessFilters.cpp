@@ -831,12 +831,11 @@ bool cSurfaceProcess::Effect0(const SurfacePtr& tsrf, int16_t Eff)
             });
         case 7:
             return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
-                const int64_t r = (w >> 16) & 255, g = (w >> 8) & 255, b = w & 255;
-                // nearest((r + g + b) / 12.0), halves to even.
-                const int64_t s = r + g + b, q = s / 12, rem = s % 12;
-                const int64_t m = q + int64_t(rem > 6 || (rem == 6 && (q & 1)));
-                const int64_t b2 = g + m + 1, r2 = b2 + m + 1, g2 = r2 + m + 1;
-                return pack(w, r2, g2, b2);
+                // nearest((r + g + b) / 12.0), halves to even, in 32-bit lanes without a branch.
+                const uint32_t g = (w >> 8) & 255, s = ((w >> 16) & 255) + g + (w & 255), q = s / 12, rem = s - 12 * q;
+                const uint32_t m = q + uint32_t(rem > 6) + uint32_t(rem == 6) * (q & 1);
+                const uint32_t b2 = g + m + 1, r2 = b2 + m + 1, g2 = r2 + m + 1;
+                return (w & 0xFF000000u) | (std::min(r2, 255u) << 16) | (std::min(g2, 255u) << 8) | std::min(b2, 255u);
             });
         case 8:
             return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
@@ -879,8 +878,9 @@ inline int32_t sq125(int32_t d)
 // nearest(x / 256.0) for x >= 0, halves to even.
 inline int32_t div256Even(int32_t x)
 {
-    const int32_t q = x >> 8, rem = x & 255;
-    return q + int32_t(rem > 128 || (rem == 128 && (q & 1)));
+    // One more where the remainder passes 128, or is 128 with q odd: without a branch, so the loops vectorise.
+    const int32_t q = x >> 8;
+    return q + (((x & 255) + (q & 1) + 127) >> 8);
 }
 }  // namespace
 
@@ -1097,6 +1097,8 @@ bool cSurfaceProcess::Charcoal(const SurfacePtr& tsrf)
 {
     // The products stay below 2^24 (r1 <= 762, g1 <= 3786); a third of a sum is never a half, so rounding it is
     // adding 1 first.
+    if (toneRowsAvailable())
+        return forRowsOf(rawOf(tsrf), [](uint32_t* p, int n) { charcoalRow(p, n); });
     return rgbRule32(tsrf, [](int32_t& R, int32_t& G, int32_t& B) {
         const int32_t r1 = div256Even(std::abs(R * (R + 2 * G - B)));
         const int32_t g1 = div256Even(std::abs(r1 * (r1 + 2 * B - G)));

@@ -186,6 +186,45 @@ COFFREL_TONE_TARGET void unreal512(uint32_t* p, int n, bool skipTransparent, con
 {
     ruleRow(p, n, skipTransparent, UnrealRule{f});
 }
+struct CharcoalRule {
+    // nearest(x / 256) for x >= 0, halves to even.
+    COFFREL_TONE_TARGET static __m512i div256Even(__m512i x)
+    {
+        const __m512i q = _mm512_srli_epi32(x, 8), one = _mm512_set1_epi32(1);
+        const __m512i up =
+            _mm512_add_epi32(_mm512_add_epi32(_mm512_and_si512(x, _mm512_set1_epi32(255)), _mm512_and_si512(q, one)),
+                             _mm512_set1_epi32(127));
+        return _mm512_add_epi32(q, _mm512_srli_epi32(up, 8));
+    }
+    COFFREL_TONE_TARGET __m512i operator()(__m512i v) const
+    {
+        const __m512i byte = _mm512_set1_epi32(255);
+        const __m512i R = _mm512_and_si512(_mm512_srli_epi32(v, 16), byte);
+        const __m512i G = _mm512_and_si512(_mm512_srli_epi32(v, 8), byte);
+        const __m512i B = _mm512_and_si512(v, byte);
+        const __m512i B2 = _mm512_add_epi32(B, B);
+        // The products stay below 2^24 in magnitude (r1 <= 762, g1 <= 3786).
+        const __m512i r1 = div256Even(
+            _mm512_abs_epi32(_mm512_mullo_epi32(R, _mm512_sub_epi32(_mm512_add_epi32(R, _mm512_add_epi32(G, G)), B))));
+        const __m512i g1 =
+            div256Even(_mm512_abs_epi32(_mm512_mullo_epi32(r1, _mm512_sub_epi32(_mm512_add_epi32(r1, B2), G))));
+        const __m512i b1 =
+            div256Even(_mm512_abs_epi32(_mm512_mullo_epi32(g1, _mm512_sub_epi32(_mm512_add_epi32(r1, B2), g1))));
+        const __m512i cr = _mm512_min_epi32(r1, byte), cg = _mm512_min_epi32(g1, byte), cb = _mm512_min_epi32(b1, byte);
+        // (s) \ 3 for s up to 766 as a multiply and a shift.
+        const __m512i s = _mm512_add_epi32(_mm512_add_epi32(cr, cg), _mm512_add_epi32(cb, _mm512_set1_epi32(1)));
+        const __m512i red = _mm512_srli_epi32(_mm512_mullo_epi32(s, _mm512_set1_epi32(43691)), 17);
+        return _mm512_or_si512(
+            _mm512_and_si512(v, _mm512_set1_epi32(int32_t(0xFF000000u))),
+            _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(red, 16), _mm512_slli_epi32(cg, 8)), cb));
+    }
+};
+
+COFFREL_TONE_TARGET void charcoal512(uint32_t* p, int n)
+{
+    ruleRow(p, n, true, CharcoalRule{});
+}
+
 struct VividRule {
     COFFREL_TONE_TARGET __m512i operator()(__m512i v) const
     {
@@ -258,6 +297,11 @@ void unrealRow(uint32_t* p, int n, bool skipTransparent, const uint8_t* f)
 {
     unreal512(p, n, skipTransparent, f);
 }
+void charcoalRow(uint32_t* p, int n)
+{
+    charcoal512(p, n);
+}
+
 void vividRow(uint32_t* p, int n)
 {
     vivid512(p, n);
@@ -278,6 +322,8 @@ void channelTablesRow(uint32_t*, int, bool, const uint8_t*, const uint8_t*, cons
 void atanEffectRow(uint32_t*, int, bool, int, const uint16_t*) {}
 
 void unrealRow(uint32_t*, int, bool, const uint8_t*) {}
+
+void charcoalRow(uint32_t*, int) {}
 
 void vividRow(uint32_t*, int) {}
 

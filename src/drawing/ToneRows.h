@@ -32,6 +32,11 @@ void atanEffectRow(uint32_t* p, int n, bool skipTransparent, int eff, const uint
 // green is not 0.
 void unrealRow(uint32_t* p, int n, bool skipTransparent, const uint8_t* f);
 
+// The charcoal tone: r1 = d(abs(R (R + 2 G - B))), g1 = d(abs(r1 (r1 + 2 B - G))), b1 = d(abs(g1 (r1 + 2 B - g1)))
+// with d(x) = nearest(x / 256), halves to even; each capped at 255 (cr, cg, cb), then red becomes
+// (cr + cg + cb + 1) \ 3, green cg and blue cb.
+void charcoalRow(uint32_t* p, int n);
+
 // Colour operation 43: a pixel becomes 0 (transparent black) when B + G + R is below 240, when one of the three is
 // below 40, or when none of abs(R - G), abs(G - B), abs(R - B) lies in [12, 190]; the others stay.
 void vividRow(uint32_t* p, int n);

@@ -138,6 +138,22 @@ TEST(ToneRules, EveryAlphaAndColourAsTheRuleStates)
              r = f(r), g = f(g), b = f(b);
              return true;
          }},
+        {"effect 7", [](auto& e, auto s) { e.Effect0(s, 7); }, true,
+         [](int& r, int& g, int& b, int, int) {
+             const int m = int(std::nearbyint((r + g + b) / 12.0));
+             b = g + m + 1, r = b + m + 1, g = r + m + 1;
+             r = std::min(r, 255), g = std::min(g, 255), b = std::min(b, 255);
+             return true;
+         }},
+        {"charcoal", [](auto& e, auto s) { e.Charcoal(s); }, true,
+         [](int& R, int& G, int& B, int, int) {
+             auto d = [](double x) { return int(std::nearbyint(x / 256.0)); };
+             const int r1 = d(std::abs(R * (R + 2 * G - B))), g1 = d(std::abs(r1 * (r1 + 2 * B - G))),
+                       b1 = d(std::abs(g1 * (r1 + 2 * B - g1)));
+             const int cr = std::min(r1, 255), cg = std::min(g1, 255), cb = std::min(b1, 255);
+             R = int(std::nearbyint((cr + cg + cb) / 3.0)), G = cg, B = cb;
+             return true;
+         }},
         {"grey (no alpha test)", [](auto& e, auto s) { e.changeSrfColor(s, 0, 34); }, false,
          [](int& r, int& g, int& b, int, int) {
              r = g = b = int(std::nearbyint((b + g + r) / 3.0));
