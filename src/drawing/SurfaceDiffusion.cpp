@@ -1,0 +1,295 @@
+#include "drawing/SurfaceDiffusion.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "drawing/SurfaceProcessPixels.h"
+
+namespace coffrel::spx {
+
+namespace {
+
+// ---- the dither ----
+
+// Tiles of the dither's wavefront: rows of a tile and slanted lines x + y across it. A pixel needs the pixel left of
+// it and the one above and to its right, which lies on its own line: a tile needs only the tile above it and the one
+// to its left. Wide, shallow tiles keep a thread on long runs of each row (its pixels and error entries streaming
+// in) and hand little from one thread to another.
+constexpr int kDitherTileRows = 16;
+constexpr int kDitherTileSpan = 256;
+
+// What a pixel of value v (its grey plus its weighted error, before the clamp) becomes and the shares of its error it
+// passes on: right (s7, the next pixel's carry), below left, below and below right.
+struct Fate {
+    int16_t out, s3, s5, s1;
+};
+
+struct DitherRule {
+    int16_t weighted[2 * 256 + 1];  // (e * 10) \ weight for e of -256 to 256, from the middle entry
+    std::vector<int16_t> right;     // s7 by v, from v = low
+    std::vector<Fate> fates;        // the rest by v, from v = low
+    int low = 0;
+
+    DitherRule(int32_t palWeight, int64_t threshold)
+    {
+        int most = 0;
+        for (int e = -256; e <= 256; ++e) {
+            const int64_t w = (int64_t(e) * 10) / palWeight;
+            weighted[e + 256] = int16_t(w);
+            most = std::max(most, int(w < 0 ? -w : w));
+        }
+        low = -most;
+        const int high = 255 + most;
+        right.resize(size_t(high - low + 1));
+        fates.resize(right.size());
+        for (int v = low; v <= high; ++v) {
+            const int c = std::clamp(v, 0, 255);
+            const int o = c >= threshold ? 255 : 0;
+            const int err = c - o;  // -255 to 255; each share truncated toward zero
+            right[size_t(v - low)] = int16_t((7 * err) / 16);
+            fates[size_t(v - low)] = {int16_t(o), int16_t((3 * err) / 16), int16_t((5 * err) / 16), int16_t(err / 16)};
+        }
+    }
+};
+
+// Pixels [x0, x1) of a row of w, their straight bytes from px (pixel x0), taking the error entries in[x] that the row
+// above left and the carry from the pixel before, leaving the row below its entries in out. out[x] gets its first
+// share from pixel x - 1 (written, not added: the slot still holds an older row's entries) and then adds those of
+// pixels x and x + 1, so the sums are the serial pass's. The error a pixel receives stays within +-252 (three
+// shares from above and one from the left), its value within the rule's table. Returns the carry for pixel x1.
+int32_t ditherRun(uint8_t* px, int x0, int x1, int w, const int16_t* in, int16_t* out, int32_t carry,
+                  const DitherRule& rule)
+{
+    const int16_t* const wt = rule.weighted + 256;
+    const int16_t* const right = rule.right.data() - rule.low;
+    const Fate* const fate = rule.fates.data() - rule.low;
+    const int last = w - 1;
+    for (int x = x0; x < x1; ++x, px += 4) {
+        if (px[3] == 0) {
+            // Neither takes nor passes on error.
+            carry = 0;
+            if (x < last)
+                out[x + 1] = 0;
+            continue;
+        }
+        const int v = (px[0] + px[1] + px[2]) / 3 + wt[in[x] + carry];
+        const Fate f = fate[v];
+        carry = x < last ? right[v] : 0;
+        px[0] = px[1] = px[2] = static_cast<uint8_t>(f.out);
+        if (x > 0)
+            out[x - 1] = int16_t(out[x - 1] + f.s3);
+        out[x] = int16_t(out[x] + f.s5);
+        if (x < last)
+            out[x + 1] = f.s1;
+    }
+    return carry;
+}
+
+// The ring of error rows: slot y holds what row y - 1 passed down to row y, and row y's carry (its entry at
+// carryAt, on a cache line of its own) between the runs of the row. Rows are a whole number of cache lines.
+class ErrorRing {
+public:
+    ErrorRing(int rows, int w) : m_rows(rows), m_pitch((w + 31) / 32 * 32 + 32), m_carryAt(m_pitch - 32)
+    {
+        m_store.reset(new int16_t[size_t(rows) * size_t(m_pitch) + 32]);
+        const uintptr_t at = reinterpret_cast<uintptr_t>(m_store.get());
+        m_base = m_store.get() + ((64 - at % 64) % 64) / sizeof(int16_t);
+    }
+    int16_t* slot(int y) const { return m_base + size_t(y % m_rows) * size_t(m_pitch); }
+    int carryAt() const { return m_carryAt; }
+
+private:
+    int m_rows, m_pitch, m_carryAt;
+    std::unique_ptr<int16_t[]> m_store;
+    int16_t* m_base = nullptr;
+};
+
+// Columns [x0, x1) of row y: the row's pixels are taken straight and put back premultiplied around the run where
+// any of them is not opaque (word for word what binding the picture straight does).
+void ditherPart(uint32_t* row, int y, int x0, int x1, int w, const ErrorRing& ring, const DitherRule& rule)
+{
+    const int16_t* in = ring.slot(y);
+    int16_t* out = ring.slot(y + 1);
+    int16_t* carrySlot = ring.slot(y) + ring.carryAt();
+    int32_t carry = *carrySlot;
+    if (x0 == 0) {
+        out[0] = 0;
+        carry = 0;
+    }
+    uint32_t* p = row + x0;
+    const int n = x1 - x0;
+    uint32_t buf[kDitherTileSpan];
+    for (int at = 0; at < n; at += kDitherTileSpan) {
+        const int k = std::min(kDitherTileSpan, n - at);
+        const int a = x0 + at;
+        if (rowOpaque(p + at, k)) {
+            carry = ditherRun(reinterpret_cast<uint8_t*>(p + at), a, a + k, w, in, out, carry, rule);
+        } else {
+            straightRow(p + at, buf, k);
+            carry = ditherRun(reinterpret_cast<uint8_t*>(buf), a, a + k, w, in, out, carry, rule);
+            premulRow(buf, p + at, k);
+        }
+    }
+    *carrySlot = int16_t(carry);
+}
+
+// ---- the scatter ----
+
+// Rows [y0, y1) of the scatter, the rows below the band as they were in next (null for the last band). The rows a
+// pixel takes its colour from (its own and up to factor below) are kept straight in a ring of rows, each made once
+// as it comes within reach: an opaque row is read where it lies (it is rewritten only once the rows above it are
+// done, in place from the left, where a pixel reads only itself and pixels to its right), any other row is copied
+// straight first. A row with a pixel that is not opaque is written straight into a row of its own and then
+// premultiplied onto the picture.
+template <class Draw>
+void scatterBand(const Bound& b, int factor, int y0, int y1, const uint32_t* next, Draw& draw)
+{
+    const int W = b.w(), H = b.h();
+    const int reach = std::min(factor, H - 1) + 1;  // rows y to y + reach - 1
+    std::vector<uint32_t> straight(size_t(reach) * size_t(W)), buf(static_cast<size_t>(W));
+    std::vector<const uint32_t*> from(static_cast<size_t>(reach));
+    std::vector<float> numbers(2 * size_t(W));
+    auto enter = [&](int yy) {
+        const uint32_t* raw = yy < y1 ? b.wrow(yy) : next + size_t(yy - y1) * size_t(W);
+        const size_t k = size_t(yy % reach);
+        if (rowOpaque(raw, W)) {
+            from[k] = raw;
+        } else {
+            uint32_t* t = straight.data() + k * size_t(W);
+            straightRow(raw, t, W);
+            from[k] = t;
+        }
+    };
+    for (int yy = y0; yy < std::min(H, y0 + reach); ++yy)
+        enter(yy);
+    const double F = factor;
+    for (int y = y0; y < y1; ++y) {
+        if (y > y0 && y + reach - 1 < H)
+            enter(y + reach - 1);
+        uint32_t* p = b.wrow(y);
+        int visible = 0;
+        for (int x = 0; x < W; ++x)
+            visible += (p[x] >> 24) != 0;
+        takeDraws(draw, numbers.data(), 2 * visible);
+        const bool opaque = visible == W && rowOpaque(p, W);
+        uint32_t* out = opaque ? p : buf.data();
+        const float* d = numbers.data();
+        for (int x = 0; x < W; ++x) {
+            const uint32_t a = p[x] & 0xFF000000u;
+            if (a == 0) {
+                out[x] = 0;
+                continue;
+            }
+            int64_t dx = nearest(double(*d++) * F);
+            int64_t dy = nearest(double(*d++) * F);
+            if (x + dx < 1 || x + dx > W - 1)
+                dx = 0;
+            if (y + dy < 1 || y + dy > H - 1)
+                dy = 0;
+            out[x] = a | (from[size_t((y + dy) % reach)][x + dx] & 0x00FFFFFFu);
+        }
+        if (!opaque)
+            premulRow(buf.data(), p, W);
+    }
+}
+
+}  // namespace
+
+bool floydSteinbergDither(cairo_surface_t* s, int32_t palWeight)
+{
+    if (palWeight == 0)
+        return false;  // the error term divides by the weight
+    Bound b(s, false);
+    if (!b)
+        return false;
+    const int W = b.w(), H = b.h();
+    if (int64_t(W) * H == 0)
+        return false;
+    // The threshold: the mean grey of the straight colours, transparent pixels (grey 0) included; a 64-bit sum, so
+    // a bright picture of many megapixels cannot overflow it.
+    std::atomic<int64_t> total{0};
+    forBands(H, [&](int y0, int y1) {
+        std::vector<uint32_t> buf(static_cast<size_t>(W));
+        int64_t sum = 0;
+        for (int y = y0; y < y1; ++y) {
+            const uint32_t* p = b.wrow(y);
+            if (!rowOpaque(p, W)) {
+                straightRow(p, buf.data(), W);
+                p = buf.data();
+            }
+            int32_t rowSum = 0;  // at most 255 a pixel: whole rows of 8 million pixels fit
+            for (int x = 0; x < W; ++x)
+                rowSum += int32_t(((p[x] >> 16) & 255) + ((p[x] >> 8) & 255) + (p[x] & 255)) / 3;
+            sum += rowSum;
+        }
+        total += sum;
+    });
+    const DitherRule rule(palWeight, total.load() / (int64_t(W) * H));
+    uint32_t* const data = b.wrow(0);
+    const ptrdiff_t pitch = b.stride() / 4;
+    const int th = kDitherTileRows, tw = kDitherTileSpan;
+    if (bandHeight(H, 2 * th) >= H) {
+        // One thread: the rows in order, through a ring of two error rows.
+        const ErrorRing ring(2, W);
+        std::fill_n(ring.slot(0), W, int16_t(0));
+        for (int y = 0; y < H; ++y)
+            ditherPart(data + y * pitch, y, 0, W, W, ring, rule);
+        return true;
+    }
+    // Rows of tiles under way at once, and a ring of error rows that rows so far apart never share: slot y + 1 is
+    // taken by row y once the rows of tiles before its own window are done.
+    const int window = bandThreads() + 2;
+    const ErrorRing ring((window + 1) * th + 2, W);
+    std::fill_n(ring.slot(0), W, int16_t(0));
+    const int tileRows = (H + th - 1) / th;
+    const int tileCols = (W + H - 1 + tw - 1) / tw;  // lines 0 to W + H - 2
+    forTileWave(tileRows, tileCols, window, 0, [&](int i, int j) {
+        const int y1 = std::min(H, (i + 1) * th);
+        for (int y = i * th; y < y1; ++y) {
+            const int x0 = std::max(0, j * tw - y), x1 = std::min(W, (j + 1) * tw - y);
+            if (x0 < x1)
+                ditherPart(data + y * pitch, y, x0, x1, W, ring, rule);
+        }
+    });
+    return true;
+}
+
+bool diffuseForward(cairo_surface_t* s, int factor)
+{
+    Bound b(s, false);
+    if (!b)
+        return false;
+    const int W = b.w(), H = b.h();
+    if (W == 0 || H == 0)
+        return true;
+    // Bands as forBandsDrawing cuts them, of at least factor rows: the rows a band reads below itself are the first
+    // rows of the next band, kept as they were while the bands count their draws.
+    const int F = factor, per = bandHeight(H, std::max(8, F));
+    const int bands = (H + per - 1) / per;
+    const size_t rowWords = size_t(W);
+    std::vector<uint32_t> kept(bands > 1 ? size_t(bands) * size_t(F) * rowWords : 0);
+    auto keptRows = [&](int k) { return kept.data() + size_t(k) * size_t(F) * rowWords; };
+    auto draws = [&](int y0, int y1) {
+        const int k = y0 / per;
+        if (k > 0)
+            for (int i = 0; i < F && y0 + i < H; ++i)
+                std::memcpy(keptRows(k) + size_t(i) * rowWords, b.wrow(y0 + i), 4 * rowWords);
+        int64_t visible = 0;
+        for (int y = y0; y < y1; ++y) {
+            const uint32_t* p = b.wrow(y);
+            for (int x = 0; x < W; ++x)
+                visible += (p[x] >> 24) != 0;
+        }
+        return 2 * visible;
+    };
+    forBandsDrawing(H, std::max(8, F), draws, [&](int y0, int y1, auto& draw) {
+        const int k = y0 / per;
+        scatterBand(b, F, y0, y1, y1 < H ? keptRows(k + 1) : nullptr, draw);
+    });
+    return true;
+}
+
+}  // namespace coffrel::spx
