@@ -21,6 +21,20 @@ namespace {
 constexpr int kDitherTileRows = 16;
 constexpr int kDitherTileSpan = 256;
 
+// The sum of grey(red + green + blue) over n pixels; (s * 43691) >> 17 is s \ 3 for every s up to 765.
+COFFREL_PIXEL_LOOP int64_t greySum(const uint32_t* p, int n)
+{
+    int64_t sum = 0;
+    for (int at = 0; at < n; at += 4096) {
+        const int k = std::min(4096, n - at);
+        uint32_t part = 0;  // at most 255 a pixel
+        for (int x = at; x < at + k; ++x)
+            part += ((((p[x] >> 16) & 255) + ((p[x] >> 8) & 255) + (p[x] & 255)) * 43691u) >> 17;
+        sum += part;
+    }
+    return sum;
+}
+
 // What a pixel of value v (its grey plus its weighted error, before the clamp) becomes and the shares of its error it
 // passes on: right (s7, the next pixel's carry), below left, below and below right.
 struct Fate {
@@ -166,6 +180,7 @@ void scatterBand(const Bound& b, int factor, int y0, int y1, const uint32_t* nex
     for (int yy = y0; yy < std::min(H, y0 + reach); ++yy)
         enter(yy);
     const double F = factor;
+    constexpr double kShift = 6755399441055744.0;  // 1.5 x 2^52: nearest() for products below 2^51, as these are
     for (int y = y0; y < y1; ++y) {
         if (y > y0 && y + reach - 1 < H)
             enter(y + reach - 1);
@@ -177,19 +192,23 @@ void scatterBand(const Bound& b, int factor, int y0, int y1, const uint32_t* nex
         const bool opaque = visible == W && rowOpaque(p, W);
         uint32_t* out = opaque ? p : buf.data();
         const float* d = numbers.data();
+        const int own = y % reach;
+        const int lastX = W - 1, lastY = H - 1;
+        const uint32_t* const* rows = from.data();
         for (int x = 0; x < W; ++x) {
             const uint32_t a = p[x] & 0xFF000000u;
             if (a == 0) {
                 out[x] = 0;
                 continue;
             }
-            int64_t dx = nearest(double(*d++) * F);
-            int64_t dy = nearest(double(*d++) * F);
-            if (x + dx < 1 || x + dx > W - 1)
-                dx = 0;
-            if (y + dy < 1 || y + dy > H - 1)
-                dy = 0;
-            out[x] = a | (from[size_t((y + dy) % reach)][x + dx] & 0x00FFFFFFu);
+            int dx = int(int64_t((double(d[0]) * F + kShift) - kShift));
+            int dy = int(int64_t((double(d[1]) * F + kShift) - kShift));
+            d += 2;
+            dx = (x + dx < 1 || x + dx > lastX) ? 0 : dx;
+            dy = (y + dy < 1 || y + dy > lastY) ? 0 : dy;
+            int k = own + dy;
+            k = k >= reach ? k - reach : k;
+            out[x] = a | (rows[k][x + dx] & 0x00FFFFFFu);
         }
         if (!opaque)
             premulRow(buf.data(), p, W);
@@ -220,10 +239,7 @@ bool floydSteinbergDither(cairo_surface_t* s, int32_t palWeight)
                 straightRow(p, buf.data(), W);
                 p = buf.data();
             }
-            int32_t rowSum = 0;  // at most 255 a pixel: whole rows of 8 million pixels fit
-            for (int x = 0; x < W; ++x)
-                rowSum += int32_t(((p[x] >> 16) & 255) + ((p[x] >> 8) & 255) + (p[x] & 255)) / 3;
-            sum += rowSum;
+            sum += greySum(p, W);
         }
         total += sum;
     });
