@@ -16,9 +16,10 @@ namespace {
 
 // Tiles of the dither's wavefront: rows of a tile and slanted lines x + y across it. A pixel needs the pixel left of
 // it and the one above and to its right, which lies on its own line: a tile needs only the tile above it and the one
-// to its left. Wide, shallow tiles keep a thread on long runs of each row (its pixels and error entries streaming
-// in) and hand little from one thread to another.
-constexpr int kDitherTileRows = 16;
+// to its left. Large tiles (some hundred microseconds of work) keep a thread on long runs of each row and wait on
+// one another seldom, which holds up best where other programs share the cores; a picture of a few thousand pixels
+// across still has many tiles to a row, so every thread is busy soon after the first.
+constexpr int kDitherTileRows = 64;
 constexpr int kDitherTileSpan = 256;
 
 // The sum of grey(red + green + blue) over n pixels; (s * 43691) >> 17 is s \ 3 for every s up to 765.
@@ -247,7 +248,7 @@ bool floydSteinbergDither(cairo_surface_t* s, int32_t palWeight)
     uint32_t* const data = b.wrow(0);
     const ptrdiff_t pitch = b.stride() / 4;
     const int th = kDitherTileRows, tw = kDitherTileSpan;
-    if (bandHeight(H, 2 * th) >= H) {
+    if (bandHeight(H, th) >= H) {
         // One thread: the rows in order, through a ring of two error rows.
         const ErrorRing ring(2, W);
         std::fill_n(ring.slot(0), W, int16_t(0));

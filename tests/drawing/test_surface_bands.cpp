@@ -397,7 +397,7 @@ void fillMixed(Srf& s, int seed)
 // colours: transparent pixels (grey 0 in the mean) take and pass on nothing and are cleared.
 TEST(FloydSteinberg, TranslucentPicturesAsTheRuleSpreadsTheirStraightGrey)
 {
-    const int W = 700, H = 90;
+    const int W = 600, H = 200;
     for (int threads : {1, 3, 8}) {
         Srf s(W, H);
         fillMixed(s, 7);
