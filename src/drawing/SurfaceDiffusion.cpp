@@ -287,8 +287,9 @@ bool diffuseForward(cairo_surface_t* s, int factor)
     const int F = factor, per = bandHeight(H, std::max(8, F));
     const int bands = (H + per - 1) / per;
     const size_t rowWords = size_t(W);
-    std::vector<uint32_t> kept(bands > 1 ? size_t(bands) * size_t(F) * rowWords : 0);
-    auto keptRows = [&](int k) { return kept.data() + size_t(k) * size_t(F) * rowWords; };
+    // Left as it comes: each band writes its own part (and so first touches its pages) on its own thread.
+    std::unique_ptr<uint32_t[]> kept(bands > 1 ? new uint32_t[size_t(bands) * size_t(F) * rowWords] : nullptr);
+    auto keptRows = [&](int k) { return kept.get() + size_t(k) * size_t(F) * rowWords; };
     auto draws = [&](int y0, int y1) {
         const int k = y0 / per;
         if (k > 0)
