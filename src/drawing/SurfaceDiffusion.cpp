@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "drawing/SurfaceProcessPixels.h"
@@ -282,31 +283,77 @@ bool diffuseForward(cairo_surface_t* s, int factor)
     const int W = b.w(), H = b.h();
     if (W == 0 || H == 0)
         return true;
-    // Bands as forBandsDrawing cuts them, of at least factor rows: the rows a band reads below itself are the first
-    // rows of the next band, kept as they were while the bands count their draws.
+    // Bands of at least factor rows: the rows a band reads below itself are the first rows of the next band, kept
+    // as they were before that band rewrites them.
+    coffrel::Random& source = coffrel::appRandom();
     const int F = factor, per = bandHeight(H, std::max(8, F));
+    if (!source.ownSequence()) {
+        // A stand-in generator is drawn from directly, in one band.
+        auto draw = [&source] { return source.nextFloat(); };
+        scatterBand(b, F, 0, H, nullptr, draw);
+        return true;
+    }
+    if (per >= H) {
+        DrawStream draw(source);
+        scatterBand(b, F, 0, H, nullptr, draw);
+        source.skip(draw.drawn());
+        return true;
+    }
+    // One pass of bands, each drawing from a copy of the generator moved on past the draws of the bands above it (two
+    // a visible pixel). A band's draws and the rows kept of it are made once, before the band rewrites anything, by
+    // whichever thread needs them first: the band itself, the band above (its rows below) or a band further down (its
+    // draws). Alpha never changes in the pass, so a band's visible pixels can be counted at any time; nobody waits
+    // for a band that has not begun.
     const int bands = (H + per - 1) / per;
     const size_t rowWords = size_t(W);
-    // Left as it comes: each band writes its own part (and so first touches its pages) on its own thread.
-    std::unique_ptr<uint32_t[]> kept(bands > 1 ? new uint32_t[size_t(bands) * size_t(F) * rowWords] : nullptr);
+    // Left as it comes: each band's part is written (and its pages first touched) by the thread that prepares it.
+    std::unique_ptr<uint32_t[]> kept(new uint32_t[size_t(bands) * size_t(F) * rowWords]);
     auto keptRows = [&](int k) { return kept.get() + size_t(k) * size_t(F) * rowWords; };
-    auto draws = [&](int y0, int y1) {
-        const int k = y0 / per;
-        if (k > 0)
-            for (int i = 0; i < F && y0 + i < H; ++i)
-                std::memcpy(keptRows(k) + size_t(i) * rowWords, b.wrow(y0 + i), 4 * rowWords);
-        int64_t visible = 0;
-        for (int y = y0; y < y1; ++y) {
-            const uint32_t* p = b.wrow(y);
-            for (int x = 0; x < W; ++x)
-                visible += (p[x] >> 24) != 0;
-        }
-        return 2 * visible;
+    struct alignas(64) Band {
+        std::atomic<int> state{0};  // 0 not prepared, 1 being prepared, 2 prepared
+        quint64 draws = 0;
     };
-    forBandsDrawing(H, std::max(8, F), draws, [&](int y0, int y1, auto& draw) {
+    std::unique_ptr<Band[]> band(new Band[size_t(bands)]);
+    auto prepared = [&](int k) -> quint64 {
+        Band& d = band[size_t(k)];
+        int expected = 0;
+        if (d.state.compare_exchange_strong(expected, 1, std::memory_order_acquire)) {
+            const int y0 = k * per, y1 = std::min(H, y0 + per);
+            for (int i = 0; k > 0 && i < F && y0 + i < H; ++i)
+                std::memcpy(keptRows(k) + size_t(i) * rowWords, b.wrow(y0 + i), 4 * rowWords);
+            quint64 visible = 0;
+            for (int y = y0; y < y1; ++y) {
+                const uint32_t* p = b.wrow(y);
+                for (int x = 0; x < W; ++x)
+                    visible += (p[x] >> 24) != 0;
+            }
+            d.draws = 2 * visible;
+            d.state.store(2, std::memory_order_release);
+        } else {
+            // Another thread is counting and copying, which waits on nothing.
+            while (d.state.load(std::memory_order_acquire) != 2)
+                std::this_thread::yield();
+        }
+        return d.draws;
+    };
+    const coffrel::Random base = source;
+    forBandsOf(H, per, [&](int y0, int y1) {
         const int k = y0 / per;
+        prepared(k);
+        if (k + 1 < bands)
+            prepared(k + 1);
+        quint64 start = 0;
+        for (int j = 0; j < k; ++j)
+            start += prepared(j);
+        coffrel::Random r = base;
+        r.skip(start);
+        DrawStream draw(r);
         scatterBand(b, F, y0, y1, y1 < H ? keptRows(k + 1) : nullptr, draw);
     });
+    quint64 total = 0;
+    for (int k = 0; k < bands; ++k)
+        total += prepared(k);
+    source.skip(total);
     return true;
 }
 
