@@ -258,9 +258,10 @@ bool floydSteinbergDither(cairo_surface_t* s, int32_t palWeight)
         return true;
     }
     // Rows of tiles under way at once, and a ring of error rows that rows so far apart never share: slot y + 1 is
-    // taken by row y once the rows of tiles before its own window are done.
+    // taken by row y once the rows of tiles before its own window are done (a picture of fewer rows has a slot for
+    // every row).
     const int window = bandThreads() + 2;
-    const ErrorRing ring((window + 1) * th + 2, W);
+    const ErrorRing ring(std::min((window + 1) * th + 2, H + 1), W);
     std::fill_n(ring.slot(0), W, int16_t(0));
     const int tileRows = (H + th - 1) / th;
     const int tileCols = (W + H - 1 + tw - 1) / tw;  // lines 0 to W + H - 2
