@@ -393,11 +393,12 @@ void fillMixed(Srf& s, int seed)
     s.s->markDirty();
 }
 
-// The dither of pictures with transparency, wide enough for several tiles across, against the rule on the straight
-// colours: transparent pixels (grey 0 in the mean) take and pass on nothing and are cleared.
+// The dither of pictures with transparency, of several tiles across and enough rows to go round its ring of error
+// rows, against the rule on the straight colours: transparent pixels (grey 0 in the mean) take and pass on nothing
+// and are cleared.
 TEST(FloydSteinberg, TranslucentPicturesAsTheRuleSpreadsTheirStraightGrey)
 {
-    const int W = 600, H = 200;
+    const int W = 300, H = 800;
     for (int threads : {1, 3, 8}) {
         Srf s(W, H);
         fillMixed(s, 7);
