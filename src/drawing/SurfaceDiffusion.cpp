@@ -71,39 +71,6 @@ struct DitherRule {
     }
 };
 
-// Pixels [x0, x1) of a row of w, their straight bytes from px (pixel x0), taking the error entries in[x] that the row
-// above left and the carry from the pixel before, leaving the row below its entries in out. out[x] gets its first
-// share from pixel x - 1 (written, not added: the slot still holds an older row's entries) and then adds those of
-// pixels x and x + 1, so the sums are the serial pass's. The error a pixel receives stays within +-252 (three
-// shares from above and one from the left), its value within the rule's table. Returns the carry for pixel x1.
-int32_t ditherRun(uint8_t* px, int x0, int x1, int w, const int16_t* in, int16_t* out, int32_t carry,
-                  const DitherRule& rule)
-{
-    const int16_t* const wt = rule.weighted + 256;
-    const int16_t* const right = rule.right.data() - rule.low;
-    const Fate* const fate = rule.fates.data() - rule.low;
-    const int last = w - 1;
-    for (int x = x0; x < x1; ++x, px += 4) {
-        if (px[3] == 0) {
-            // Neither takes nor passes on error.
-            carry = 0;
-            if (x < last)
-                out[x + 1] = 0;
-            continue;
-        }
-        const int v = (px[0] + px[1] + px[2]) / 3 + wt[in[x] + carry];
-        const Fate f = fate[v];
-        carry = x < last ? right[v] : 0;
-        px[0] = px[1] = px[2] = static_cast<uint8_t>(f.out);
-        if (x > 0)
-            out[x - 1] = int16_t(out[x - 1] + f.s3);
-        out[x] = int16_t(out[x] + f.s5);
-        if (x < last)
-            out[x + 1] = f.s1;
-    }
-    return carry;
-}
-
 // The ring of error rows: slot y holds what row y - 1 passed down to row y, and row y's carry (its entry at
 // carryAt, on a cache line of its own) between the runs of the row. Rows are a whole number of cache lines.
 class ErrorRing {
@@ -123,33 +90,133 @@ private:
     int16_t* m_base = nullptr;
 };
 
-// Columns [x0, x1) of row y: the row's pixels are taken straight and put back premultiplied around the run where
-// any of them is not opaque (word for word what binding the picture straight does).
-void ditherPart(uint32_t* row, int y, int x0, int x1, int w, const ErrorRing& ring, const DitherRule& rule)
-{
-    const int16_t* in = ring.slot(y);
-    int16_t* out = ring.slot(y + 1);
-    int16_t* carrySlot = ring.slot(y) + ring.carryAt();
-    int32_t carry = *carrySlot;
-    if (x0 == 0) {
-        out[0] = 0;
-        carry = 0;
+// The run of one row through the dither: its pixel words p[x] (straight), the error entries in[x] the row above
+// left, the entries it leaves the row below in out, and the carry from the pixel before.
+struct DitherChain {
+    uint32_t* p;
+    const int16_t* in;
+    int16_t* out;
+    int32_t carry;
+};
+
+struct DitherTables {
+    const int16_t* wt;     // by error, -256 to 256
+    const int16_t* right;  // s7 by value
+    const Fate* fate;      // by value
+    int last;              // the row's last pixel
+    explicit DitherTables(const DitherRule& r, int w)
+        : wt(r.weighted + 256), right(r.right.data() - r.low), fate(r.fates.data() - r.low), last(w - 1)
+    {
     }
-    uint32_t* p = row + x0;
-    const int n = x1 - x0;
-    uint32_t buf[kDitherTileSpan];
-    for (int at = 0; at < n; at += kDitherTileSpan) {
-        const int k = std::min(kDitherTileSpan, n - at);
-        const int a = x0 + at;
-        if (rowOpaque(p + at, k)) {
-            carry = ditherRun(reinterpret_cast<uint8_t*>(p + at), a, a + k, w, in, out, carry, rule);
-        } else {
-            straightRow(p + at, buf, k);
-            carry = ditherRun(reinterpret_cast<uint8_t*>(buf), a, a + k, w, in, out, carry, rule);
-            premulRow(buf, p + at, k);
+};
+
+// Pixel x of a chain. out[x] gets its first share from pixel x - 1 (written, not added: the slot still holds an older
+// row's entries) and then adds those of pixels x and x + 1, so the sums are the serial pass's. The error a pixel
+// receives stays within +-252 (three shares from above and one from the left), its value within the rule's table.
+inline void ditherStep(DitherChain& c, int x, const DitherTables& t)
+{
+    const uint32_t v = c.p[x];
+    if ((v >> 24) == 0) {
+        // Neither takes nor passes on error.
+        c.carry = 0;
+        if (x < t.last)
+            c.out[x + 1] = 0;
+        return;
+    }
+    const int grey = int(((((v >> 16) & 255) + ((v >> 8) & 255) + (v & 255)) * 43691u) >> 17);  // the sum \ 3
+    const int value = grey + t.wt[c.in[x] + c.carry];
+    c.carry = x < t.last ? t.right[value] : 0;
+    const Fate f = t.fate[value];
+    if (x > 0)
+        c.out[x - 1] = int16_t(c.out[x - 1] + f.s3);
+    c.out[x] = int16_t(c.out[x] + f.s5);
+    if (x < t.last)
+        c.out[x + 1] = f.s1;
+    c.p[x] = (v & 0xFF000000u) | (uint32_t(f.out) * 0x010101u);
+}
+
+// Columns [x0, x1) of row y, ready to run: the pixels straight (in buf, which holds x1 - x0 words, where any of them
+// is not opaque), the error slots and the carry of the row's runs so far.
+struct DitherRun {
+    uint32_t* pixels;  // pixel x0 on the picture
+    uint32_t* buf;
+    int x0, x1, y;
+    bool straightened = false;
+    DitherChain chain{};
+
+    DitherRun(uint32_t* row, uint32_t* buffer, int y_, int from, int to, const ErrorRing& ring)
+        : pixels(row + from), buf(buffer), x0(from), x1(to), y(y_)
+    {
+        const int n = x1 - x0;
+        uint32_t* words = pixels;
+        if (n > 0 && !rowOpaque(pixels, n)) {
+            straightRow(pixels, buf, n);
+            words = buf;
+            straightened = true;
+        }
+        chain.p = words - x0;
+        chain.in = ring.slot(y);
+        chain.out = ring.slot(y + 1);
+        chain.carry = ring.slot(y)[ring.carryAt()];
+        if (x0 == 0 && n > 0) {
+            chain.out[0] = 0;
+            chain.carry = 0;
         }
     }
-    *carrySlot = int16_t(carry);
+    // The pixels back premultiplied, the carry kept for the row's next run.
+    void finish(const ErrorRing& ring)
+    {
+        if (x1 <= x0)
+            return;
+        if (straightened)
+            premulRow(buf, pixels, x1 - x0);
+        ring.slot(y)[ring.carryAt()] = int16_t(chain.carry);
+    }
+};
+
+// Runs of rows y and y + 1 (b null or the run of the row below a's), worked through side by side: the two chains of
+// pixels do not depend on each other, so the processor overlaps them. Row y + 1's pixel x needs row y's pixels to
+// x + 1 (which a's run holds, or a run before it), so b trails a by three pixels.
+void ditherRuns(DitherRun& a, DitherRun* b, const DitherTables& t)
+{
+    DitherChain ca = a.chain;
+    int xa = a.x0;
+    if (b && b->x0 < b->x1) {
+        DitherChain cb = b->chain;
+        int xb = b->x0;
+        for (; xa < a.x1 && xa < xb + 3; ++xa)
+            ditherStep(ca, xa, t);
+        for (; xa < a.x1 && xb < b->x1; ++xa, ++xb) {
+            ditherStep(ca, xa, t);
+            ditherStep(cb, xb, t);
+        }
+        for (; xa < a.x1; ++xa)
+            ditherStep(ca, xa, t);
+        for (; xb < b->x1; ++xb)
+            ditherStep(cb, xb, t);
+        b->chain = cb;
+    }
+    for (; xa < a.x1; ++xa)
+        ditherStep(ca, xa, t);
+    a.chain = ca;
+}
+
+// Rows [y0, y1) of a tile (or of the whole picture), two at a time; lines [u0, u1) of x + y, clipped to the row.
+void ditherRows(uint32_t* data, ptrdiff_t pitch, int y0, int y1, int u0, int u1, int w, uint32_t* bufA,
+                uint32_t* bufB, const ErrorRing& ring, const DitherTables& t)
+{
+    for (int y = y0; y < y1; y += 2) {
+        DitherRun a(data + y * pitch, bufA, y, std::max(0, u0 - y), std::min(w, u1 - y), ring);
+        if (y + 1 < y1) {
+            DitherRun b(data + (y + 1) * pitch, bufB, y + 1, std::max(0, u0 - y - 1), std::min(w, u1 - y - 1), ring);
+            ditherRuns(a, &b, t);
+            a.finish(ring);
+            b.finish(ring);
+        } else {
+            ditherRuns(a, nullptr, t);
+            a.finish(ring);
+        }
+    }
 }
 
 // ---- the scatter ----
@@ -246,15 +313,16 @@ bool floydSteinbergDither(cairo_surface_t* s, int32_t palWeight)
         total += sum;
     });
     const DitherRule rule(palWeight, total.load() / (int64_t(W) * H));
+    const DitherTables tables(rule, W);
     uint32_t* const data = b.wrow(0);
     const ptrdiff_t pitch = b.stride() / 4;
     const int th = kDitherTileRows, tw = kDitherTileSpan;
     if (bandHeight(H, th) >= H) {
-        // One thread: the rows in order, through a ring of two error rows.
-        const ErrorRing ring(2, W);
+        // One thread: the rows in order, two at a time, through a ring of four error rows.
+        const ErrorRing ring(4, W);
         std::fill_n(ring.slot(0), W, int16_t(0));
-        for (int y = 0; y < H; ++y)
-            ditherPart(data + y * pitch, y, 0, W, W, ring, rule);
+        std::vector<uint32_t> bufA(static_cast<size_t>(W)), bufB(static_cast<size_t>(W));
+        ditherRows(data, pitch, 0, H, 0, W + H, W, bufA.data(), bufB.data(), ring, tables);
         return true;
     }
     // Rows of tiles under way at once, and a ring of error rows that rows so far apart never share: slot y + 1 is
@@ -266,12 +334,8 @@ bool floydSteinbergDither(cairo_surface_t* s, int32_t palWeight)
     const int tileRows = (H + th - 1) / th;
     const int tileCols = (W + H - 1 + tw - 1) / tw;  // lines 0 to W + H - 2
     forTileWave(tileRows, tileCols, window, 0, [&](int i, int j) {
-        const int y1 = std::min(H, (i + 1) * th);
-        for (int y = i * th; y < y1; ++y) {
-            const int x0 = std::max(0, j * tw - y), x1 = std::min(W, (j + 1) * tw - y);
-            if (x0 < x1)
-                ditherPart(data + y * pitch, y, x0, x1, W, ring, rule);
-        }
+        uint32_t bufA[kDitherTileSpan], bufB[kDitherTileSpan];
+        ditherRows(data, pitch, i * th, std::min(H, (i + 1) * th), j * tw, (j + 1) * tw, W, bufA, bufB, ring, tables);
     });
     return true;
 }
