@@ -121,6 +121,8 @@ void FormLoad::Form_Load()
     m_clock = coffrel::appClock().now().toString(QStringLiteral("HH:mm:ss"));
     m_timer.start();
     ucCanvasModel* m = canvas();
+    // The canvas asks for a frame at each step of its set-up; the one painted at the end stands for them all.
+    m_inTick = true;
     modCairo::setupCanvasBack(m, kSplashPart, 1.0);
     if (QScreen* s = QGuiApplication::primaryScreen())
         move(s->geometry().center() - QPoint(width() / 2, height() / 2));
@@ -130,6 +132,7 @@ void FormLoad::Form_Load()
     m->setBackTileId(viewSettings[kSplashPart].wallpaperId);
     m->applyBackSettings(false);
     show();
+    m_inTick = false;
     paintStep();
 }
 
