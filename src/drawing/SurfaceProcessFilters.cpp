@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "drawing/DrawnRows.h"
+#include "drawing/StraightWavefront.h"
+#include "drawing/SurfaceDiffusion.h"
 #include "drawing/SurfaceProcess.h"
 #include "drawing/SurfaceProcessPixels.h"
+#include "drawing/ToneRows.h"
 
 using namespace coffrel::spx;
 
@@ -91,13 +94,13 @@ COFFREL_PIXEL_LOOP void blendStretch(uint8_t* p, ptrdiff_t s, int len)
 
 void cSurfaceProcess::sub_中和(const SurfacePtr& tsrf)
 {
-    Bound b(tsrf);
+    Bound b(tsrf, false);
     if (!b)
         return;
-    const int W = b.w(), H = b.h(), st = b.stride();
+    const int st = b.stride();
     // Each pixel reads its upper and left neighbours rewritten and the others as they were, walking down the
     // columns; walking along the rows reads the same.
-    forWavefront(H - 2, W - 2, [&b, st](int r, int c0, int c1) { blendStretch(b.row(r + 1) + 4 * (c0 + 1), st, c1 - c0); });
+    forStraightWavefront(b, [&b, st](int r, int c0, int c1) { blendStretch(b.row(r + 1) + 4 * (c0 + 1), st, c1 - c0); });
 }
 
 namespace {
@@ -197,9 +200,12 @@ void cSurfaceProcess::sub_浮雕(const SurfacePtr& tsrf)
         const int w = W;
         uint8_t* __restrict p = b.row(y);
         const uint8_t* __restrict q = below + 4;
+        // abs(...) lies in [0, 383]: mod 255 is taking 255 away once where it is 255 or more.
         for (int x = 0; x <= w - 2; ++x, p += 4, q += 4)
-            for (int k = 0; k < 3; ++k)
-                p[k] = static_cast<uint8_t>(std::abs(p[k] + 128 - q[k]) % 255);
+            for (int k = 0; k < 3; ++k) {
+                const int v = std::abs(p[k] + 128 - q[k]);
+                p[k] = static_cast<uint8_t>(v >= 255 ? v - 255 : v);
+            }
     });
 }
 
@@ -552,13 +558,13 @@ void cSurfaceProcess::DynamicBlur(const SurfacePtr& tsrf, uint8_t bFormat, uint8
 {
     if (bFormat == 0 || Strength == 0 || Strength > 100)
         return;
-    Bound b(tsrf);
+    Bound b(tsrf, false);
     if (!b)
         return;
     static const int bits[8] = {5, 6, 7, 3, 4, 0, 1, 2};
     static const int ddx[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
     static const int ddy[8] = {-1, -1, -1, 0, 0, 0, 1, 1};
-    const int W = b.w(), H = b.h(), stride = b.stride();
+    const int stride = b.stride();
     std::vector<ptrdiff_t> offs;
     for (int e = 0; e < 8; ++e)
         if (bFormat & (1 << bits[e]))
@@ -578,7 +584,7 @@ void cSurfaceProcess::DynamicBlur(const SurfacePtr& tsrf, uint8_t bFormat, uint8
             others.push_back(o);
     }
     const int m = static_cast<int>(others.size());
-    forWavefront(H - 2, W - 2, [&b, &others, m, left, dc, dn](int r, int c0, int c1) {
+    forStraightWavefront(b, [&b, &others, m, left, dc, dn](int r, int c0, int c1) {
         blurStretch(b.row(r + 1) + 4 * (c0 + 1), others.data(), m, left, c1 - c0, dc, dn);
     });
 }
@@ -715,7 +721,7 @@ namespace {
 const uint8_t* unrealTable()
 {
     static const std::vector<uint8_t> t = [] {
-        std::vector<uint8_t> v(256 * 256, 0);
+        std::vector<uint8_t> v(256 * 256 + 3, 0);  // three more for the vector loop's reads of four bytes
         for (int n = 0; n < 256; ++n)
             for (int d = 1; d < 256; ++d)
                 v[n * 256 + d] =
@@ -729,6 +735,8 @@ const uint8_t* unrealTable()
 bool cSurfaceProcess::UnReal(const SurfacePtr& tsrf)
 {
     const uint8_t* f = unrealTable();
+    if (toneRowsAvailable())
+        return forRowsOf(rawOf(tsrf), [f](uint32_t* p, int n) { unrealRow(p, n, true, f); });
     return mapPixels(tsrf, true, [f](uint32_t w, int, int) {
         int r = (w >> 16) & 255, g = (w >> 8) & 255, b = w & 255;
         if (b != 0)
@@ -743,17 +751,21 @@ bool cSurfaceProcess::UnReal(const SurfacePtr& tsrf)
 
 namespace {
 struct Effect0Tables {
-    uint16_t at2[256 * 256];  // nearest(abs(2 * atan(t) * v)), index t * 256 + v
-    uint16_t sin6[256];       // abs(nearest(v * sin(v)))
-    uint16_t sin11[256];      // nearest(abs(sin(v) * 64) + v)
+    uint16_t at2[256 * 256 + 1];  // nearest(abs(2 * atan(t) * v)), index t * 256 + v (one more for the vector loop)
+    uint16_t sin6[256];           // abs(nearest(v * sin(v)))
+    uint16_t sin11[256];          // nearest(abs(sin(v) * 64) + v)
+    uint8_t sin6Capped[256], sin11Capped[256];  // the same capped at 255
     Effect0Tables()
     {
+        at2[256 * 256] = 0;
         for (int t = 0; t < 256; ++t)
             for (int v = 0; v < 256; ++v)
                 at2[t * 256 + v] = static_cast<uint16_t>(nearest(std::abs(2.0 * std::atan(double(t)) * double(v))));
         for (int v = 0; v < 256; ++v) {
             sin6[v] = static_cast<uint16_t>(std::abs(nearest(double(v) * std::sin(double(v)))));
             sin11[v] = static_cast<uint16_t>(nearest(std::abs(std::sin(double(v)) * 64.0) + double(v)));
+            sin6Capped[v] = static_cast<uint8_t>(std::min<int>(sin6[v], 255));
+            sin11Capped[v] = static_cast<uint8_t>(std::min<int>(sin11[v], 255));
         }
     }
 };
@@ -776,6 +788,14 @@ bool cSurfaceProcess::Effect0(const SurfacePtr& tsrf, int16_t Eff)
     };
     // (x + y) / 2 rounded half to even, for byte sums.
     auto half = [](int64_t s) { return (s >> 1) + ((s & 1) && ((s >> 1) & 1)); };
+    // The effects of one table for every channel are the channels' table pass; those of the arc tangent's table
+    // gather it sixteen pixels at a time where the processor can.
+    if (Eff == 6 || Eff == 11) {
+        const uint8_t* t = Eff == 6 ? T.sin6Capped : T.sin11Capped;
+        return mapChannels(tsrf, true, t, t, t);
+    }
+    if ((Eff == 0 || Eff == 4 || Eff == 5) && toneRowsAvailable())
+        return forRowsOf(rawOf(tsrf), [&T, Eff](uint32_t* p, int n) { atanEffectRow(p, n, true, Eff, T.at2); });
     switch (Eff) {
         case 0:
             return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
@@ -813,12 +833,11 @@ bool cSurfaceProcess::Effect0(const SurfacePtr& tsrf, int16_t Eff)
             });
         case 7:
             return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
-                const int64_t r = (w >> 16) & 255, g = (w >> 8) & 255, b = w & 255;
-                // nearest((r + g + b) / 12.0), halves to even.
-                const int64_t s = r + g + b, q = s / 12, rem = s % 12;
-                const int64_t m = q + int64_t(rem > 6 || (rem == 6 && (q & 1)));
-                const int64_t b2 = g + m + 1, r2 = b2 + m + 1, g2 = r2 + m + 1;
-                return pack(w, r2, g2, b2);
+                // nearest((r + g + b) / 12.0), halves to even, in 32-bit lanes without a branch.
+                const uint32_t g = (w >> 8) & 255, s = ((w >> 16) & 255) + g + (w & 255), q = s / 12, rem = s - 12 * q;
+                const uint32_t m = q + uint32_t(rem > 6) + uint32_t(rem == 6) * (q & 1);
+                const uint32_t b2 = g + m + 1, r2 = b2 + m + 1, g2 = r2 + m + 1;
+                return (w & 0xFF000000u) | (std::min(r2, 255u) << 16) | (std::min(g2, 255u) << 8) | std::min(b2, 255u);
             });
         case 8:
             return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
@@ -861,8 +880,9 @@ inline int32_t sq125(int32_t d)
 // nearest(x / 256.0) for x >= 0, halves to even.
 inline int32_t div256Even(int32_t x)
 {
-    const int32_t q = x >> 8, rem = x & 255;
-    return q + int32_t(rem > 128 || (rem == 128 && (q & 1)));
+    // One more where the remainder passes 128, or is 128 with q odd: without a branch, so the loops vectorise.
+    const int32_t q = x >> 8;
+    return q + (((x & 255) + (q & 1) + 127) >> 8);
 }
 }  // namespace
 
@@ -1029,10 +1049,10 @@ bool cSurfaceProcess::EdgeEnhance(const SurfacePtr& tsrf, int32_t Factor)
 {
     if (Factor == -1)
         return false;  // the rule divides by Factor + 1
-    Bound b(tsrf);
+    Bound b(tsrf, false);
     if (!b)
         return false;
-    const int W = b.w(), H = b.h(), st = b.stride();
+    const int st = b.stride();
     const int64_t f9 = int64_t(Factor) + 9, f1 = int64_t(Factor) + 1;
     // Neighbours above and to the left are read rewritten, the others as they were.
     // (f9 c - s) / f1 for every colour c and neighbour sum s (at most 8 x 255), from a table.
@@ -1043,7 +1063,7 @@ bool cSurfaceProcess::EdgeEnhance(const SurfacePtr& tsrf, int32_t Factor)
         for (int64_t n = lowest; n <= highest; ++n)
             scaled[size_t(n - lowest)] = static_cast<uint8_t>(clampI(n / f1));
     }
-    forWavefront(H - 2, W - 2, [&b, &scaled, st, f9, f1, lowest](int r, int c0, int c1) {
+    forStraightWavefront(b, [&b, &scaled, st, f9, f1, lowest](int r, int c0, int c1) {
         const ptrdiff_t S = st;
         const int64_t m = f9, d = f1, lo = lowest;
         const uint8_t* const t = scaled.empty() ? nullptr : scaled.data();
@@ -1079,6 +1099,8 @@ bool cSurfaceProcess::Charcoal(const SurfacePtr& tsrf)
 {
     // The products stay below 2^24 (r1 <= 762, g1 <= 3786); a third of a sum is never a half, so rounding it is
     // adding 1 first.
+    if (toneRowsAvailable())
+        return forRowsOf(rawOf(tsrf), [](uint32_t* p, int n) { charcoalRow(p, n); });
     return rgbRule32(tsrf, [](int32_t& R, int32_t& G, int32_t& B) {
         const int32_t r1 = div256Even(std::abs(R * (R + 2 * G - B)));
         const int32_t g1 = div256Even(std::abs(r1 * (r1 + 2 * B - G)));
@@ -1101,12 +1123,12 @@ bool cSurfaceProcess::NearestColorBW(const SurfacePtr& tsrf, int32_t Col)
 
 bool cSurfaceProcess::Relief(const SurfacePtr& tsrf)
 {
-    Bound b(tsrf);
+    Bound b(tsrf, false);
     if (!b)
         return false;
-    const int W = b.w(), H = b.h(), st = b.stride();
+    const int st = b.stride();
     // Neighbours above and to the left are read rewritten, the others as they were.
-    forWavefront(H - 2, W - 2, [&b, st](int r, int c0, int c1) {
+    forStraightWavefront(b, [&b, st](int r, int c0, int c1) {
         const ptrdiff_t s = st;
         leftChainStretch(
             b.row(r + 1) + 4 * (c0 + 1), c1 - c0, true,
@@ -1118,67 +1140,28 @@ bool cSurfaceProcess::Relief(const SurfacePtr& tsrf)
 
 bool cSurfaceProcess::Diffuse(const SurfacePtr& tsrf, int16_t Factor)
 {
+    // Each pixel takes one at most Factor to its right and below: one not yet rewritten, so the picture as it was.
+    if (Factor >= 0)
+        return diffuseForward(rawOf(tsrf), Factor);
     Bound b(tsrf);
     if (!b)
         return false;
     const int W = b.w(), H = b.h();
-    if (Factor < 0) {
-        // Offsets up and left read pixels already moved: one pass in order.
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) {
-                uint8_t* p = &b.at(x, y, 0);
-                if (p[3] == 0)
-                    continue;
-                int64_t dx = nearest(double(rnd()) * Factor);
-                int64_t dy = nearest(double(rnd()) * Factor);
-                if (x + dx < 1 || x + dx > W - 1)
-                    dx = 0;
-                if (y + dy < 1 || y + dy > H - 1)
-                    dy = 0;
-                const uint8_t* q = &b.at(int(x + dx), int(y + dy), 0);
-                p[0] = q[0], p[1] = q[1], p[2] = q[2];
-            }
-        return true;
-    }
-    // Each pixel takes one at most Factor to its right and below: one not yet rewritten, so the picture as it
-    // was. In bands of at least Factor rows, the rows a band reads below itself are the first rows of the next
-    // band, kept before the bands start.
-    const size_t rowBytes = 4 * size_t(W);
-    const int F = Factor, per = bandHeight(H, std::max(8, F));
-    const int bands = (H + per - 1) / per;
-    std::vector<uint8_t> kept(size_t(bands) * size_t(F) * rowBytes);
-    for (int k = 1; k < bands; ++k)
-        for (int i = 0; i < F && k * per + i < H; ++i)
-            std::memcpy(kept.data() + (size_t(k) * F + i) * rowBytes, b.row(k * per + i), rowBytes);
-    auto run = [&](int y0, int y1, auto& draw) {
-        const int k = y0 / per;
-        std::vector<float> numbers(2 * size_t(W));
-        for (int y = y0; y < y1; ++y) {
-            uint8_t* p = b.row(y);
-            int visible = 0;
-            for (int x = 0; x < W; ++x)
-                visible += p[4 * x + 3] != 0;
-            takeDraws(draw, numbers.data(), 2 * visible);
-            const float* d = numbers.data();
-            for (int x = 0; x < W; ++x, p += 4) {
-                if (p[3] == 0)
-                    continue;
-                int64_t dx = nearest(double(*d++) * Factor);
-                int64_t dy = nearest(double(*d++) * Factor);
-                if (x + dx < 1 || x + dx > W - 1)
-                    dx = 0;
-                if (y + dy < 1 || y + dy > H - 1)
-                    dy = 0;
-                const int yy = int(y + dy);
-                const uint8_t* src = yy < y1 ? b.row(yy) : kept.data() + (size_t(k + 1) * F + (yy - y1)) * rowBytes;
-                const uint8_t* q = src + 4 * (x + dx);
-                p[0] = q[0], p[1] = q[1], p[2] = q[2];
-            }
+    // Offsets up and left read pixels already moved: one pass in order.
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            uint8_t* p = &b.at(x, y, 0);
+            if (p[3] == 0)
+                continue;
+            int64_t dx = nearest(double(rnd()) * Factor);
+            int64_t dy = nearest(double(rnd()) * Factor);
+            if (x + dx < 1 || x + dx > W - 1)
+                dx = 0;
+            if (y + dy < 1 || y + dy > H - 1)
+                dy = 0;
+            const uint8_t* q = &b.at(int(x + dx), int(y + dy), 0);
+            p[0] = q[0], p[1] = q[1], p[2] = q[2];
         }
-    };
-    // Bands as forBandsDrawing cuts them with the same least height, so a band's rows are [k * per, ...).
-    forBandsDrawing(
-        H, std::max(8, F), [&](int y0, int y1) { return 2 * countVisible(b, y0, y1); }, run);
     return true;
 }
 
@@ -1223,6 +1206,17 @@ bool engraveRule(const SurfacePtr& s, const bool use[3], const int off[3])
         const uint8_t* __restrict q = below + 4;
         if (w >= 2 && noneTransparent(p, w - 1)) {
             engraveBytes(p, q, 4 * (w - 1), pattern);
+            return;
+        }
+        if (w >= 2) {
+            // Every pixel reads only itself and the row below: the byte loop over the whole row, then the pixels of
+            // alpha 0 put back as they were.
+            thread_local std::vector<uint32_t> kept;
+            kept.assign(reinterpret_cast<const uint32_t*>(p), reinterpret_cast<const uint32_t*>(p) + (w - 1));
+            engraveBytes(p, q, 4 * (w - 1), pattern);
+            uint32_t* words = reinterpret_cast<uint32_t*>(p);
+            for (int x = 0; x < w - 1; ++x)
+                words[x] = (kept[size_t(x)] >> 24) == 0 ? kept[size_t(x)] : words[x];
             return;
         }
         for (int x = 0; x <= w - 2; ++x, p += 4, q += 4) {
@@ -1276,6 +1270,8 @@ bool cSurfaceProcess::KillComp(const SurfacePtr& tsrf, int16_t c)
 bool cSurfaceProcess::OrderedDither(const SurfacePtr& tsrf)
 {
     static const uint8_t T[4][4] = {{1, 13, 4, 16}, {9, 5, 12, 8}, {3, 15, 2, 14}, {11, 7, 10, 6}};
+    if (toneRowsAvailable())
+        return forRowsOf(rawOf(tsrf), [](uint32_t* p, int n, int y) { orderedDitherRow(p, n, y, T); });
     uint8_t level[766];
     for (int s = 0; s < 766; ++s)
         level[s] = static_cast<uint8_t>(s / 48 + 1);
@@ -1287,121 +1283,18 @@ bool cSurfaceProcess::OrderedDither(const SurfacePtr& tsrf)
 
 bool cSurfaceProcess::FloydSteinberg(const SurfacePtr& tsrf, int32_t PalWeight)
 {
-    if (PalWeight == 0)
-        return false;  // the error term divides by the weight
-    Bound b(tsrf);
-    if (!b)
-        return false;
-    const int W = b.w(), H = b.h();
-    if (int64_t(W) * H == 0)
-        return false;
-    int e7[511], e3[511], e5[511], e1[511];
-    for (int e = -255; e <= 255; ++e) {
-        e7[e + 255] = (7 * e) / 16, e3[e + 255] = (3 * e) / 16, e5[e + 255] = (5 * e) / 16, e1[e + 255] = e / 16;
-    }
-    // The error a pixel receives (three shares from above and one from the left) stays within +-252: its weighted
-    // term from a table, without a division a pixel.
-    constexpr int kSpan = 256;
-    int64_t weighted[2 * kSpan + 1];
-    for (int e = -kSpan; e <= kSpan; ++e)
-        weighted[e + kSpan] = (int64_t(e) * 10) / PalWeight;
-    // 64-bit sum: a bright picture of many megapixels must not overflow.
-    std::atomic<int64_t> total{0};
-    forBands(H, [&](int y0, int y1) {
-        int64_t sum = 0;
-        for (int y = y0; y < y1; ++y) {
-            const uint8_t* p = b.row(y);
-            for (int x = 0; x < W; ++x, p += 4)
-                sum += (p[0] + p[1] + p[2]) / 3;
-        }
-        total += sum;
-    });
-    const int64_t threshold = total.load() / (int64_t(W) * H);
-    // What a pixel of value v (its grey plus the weighted error it receives, before the clamp) becomes and the four
-    // shares of its error it passes on, for every v the table of weighted errors gives: the chain from one pixel to
-    // the next is then two table reads and two adds.
-    struct Outcome {
-        int16_t o, s7, s3, s5, s1;
-    };
-    int64_t most = 0;
-    for (int64_t w : weighted)
-        most = std::max(most, w < 0 ? -w : w);
-    const int64_t fateLow = -most, fateHigh = 255 + most;
-    std::vector<Outcome> fates(size_t(fateHigh - fateLow + 1));
-    for (int64_t v = fateLow; v <= fateHigh; ++v) {
-        const int64_t c = std::clamp<int64_t>(v, 0, 255);
-        const int o = c >= threshold ? 255 : 0;
-        const int err = static_cast<int>(c - o) + 255;
-        fates[size_t(v - fateLow)] = {int16_t(o), int16_t(e7[err]), int16_t(e3[err]), int16_t(e5[err]), int16_t(e1[err])};
-    }
-    // The error a pixel passes on reaches the next pixel of its row and three of the row below. Row y keeps what
-    // it passes down in its own array (ring slot y + 1, cleared as the row starts) and what it passes right in a
-    // carry; the sums are the serial ones, added in another order. Rows run as a wavefront, which finishes a row's
-    // pixel x + 1 before the row below reads slot x; a slot is reused only once the rows that read it are done.
-    // Only the first row's slot is read before a row clears it: the rest is left to the rows that use it, so the
-    // ring's fresh pages are first touched by the threads that work on them.
-    const int ringRows = wavefrontRingRows();
-    std::unique_ptr<int32_t[]> down(new int32_t[size_t(ringRows) * size_t(W)]);
-    std::fill_n(down.get(), size_t(W), 0);
-    std::vector<int32_t> carries(size_t(ringRows), 0);
-    auto slot = [&](int y) { return down.get() + size_t(y % ringRows) * size_t(W); };
-    forWavefront(H, W, [&](int y, int x0, int x1) {
-        // Locals the pixel stores cannot be taken to change.
-        const int w = W, weight = PalWeight;
-        const int64_t thr = threshold;
-        const int* const s7 = e7;
-        const int* const s3 = e3;
-        const int* const s5 = e5;
-        const int* const s1 = e1;
-        const int64_t* const wt = weighted + kSpan;
-        const int32_t* in = slot(y);
-        int32_t* out = slot(y + 1);
-        int32_t carry = carries[size_t(y % ringRows)];
-        if (x0 == 0) {
-            std::fill_n(out, w, 0);
-            carry = 0;
-        }
-        const Outcome* const fate = fates.data();
-        const int64_t lo = fateLow, hi = fateHigh;
-        uint8_t* p = b.row(y) + 4 * x0;
-        for (int x = x0; x < x1; ++x, p += 4) {
-            if (p[3] == 0) {
-                carry = 0;
-                continue;
-            }
-            const int32_t e = in[x] + carry;
-            const int64_t v = (p[0] + p[1] + p[2]) / 3 + (e >= -kSpan && e <= kSpan ? wt[e] : (int64_t(e) * 10) / weight);
-            Outcome f;
-            if (v >= lo && v <= hi) {
-                f = fate[v - lo];
-            } else {
-                const int64_t c = std::clamp<int64_t>(v, 0, 255);
-                const int o = c >= thr ? 255 : 0;
-                const int err = static_cast<int>(c - o) + 255;
-                f = {int16_t(o), int16_t(s7[err]), int16_t(s3[err]), int16_t(s5[err]), int16_t(s1[err])};
-            }
-            p[0] = p[1] = p[2] = static_cast<uint8_t>(f.o);
-            carry = x < w - 1 ? f.s7 : 0;
-            if (x > 0)
-                out[x - 1] += f.s3;
-            out[x] += f.s5;
-            if (x < w - 1)
-                out[x + 1] += f.s1;
-        }
-        carries[size_t(y % ringRows)] = carry;
-    });
-    return true;
+    return floydSteinbergDither(rawOf(tsrf), PalWeight);
 }
 
 bool cSurfaceProcess::Contour(const SurfacePtr& tsrf, int32_t Col)
 {
-    Bound b(tsrf);
+    Bound b(tsrf, false);
     if (!b)
         return false;
     const int tint[3] = {(Col >> 16) & 255, (Col >> 8) & 255, Col % 256};  // B, G, R
-    const int W = b.w(), H = b.h(), st = b.stride();
+    const int st = b.stride();
     // Neighbours above and to the left are read rewritten, the others as they were.
-    forWavefront(H - 2, W - 2, [&b, &tint, st](int r, int c0, int c1) {
+    forStraightWavefront(b, [&b, &tint, st](int r, int c0, int c1) {
         const ptrdiff_t S = st;
         const int t0 = tint[0], t1 = tint[1], t2 = tint[2];
         leftChainStretch(
