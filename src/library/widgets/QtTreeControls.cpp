@@ -263,6 +263,7 @@ bool QtTreeView::addNodes(const QString& relativeKey, const QList<TreeNodeSpec>&
     };
     QList<QTreeWidgetItem*> made;
     made.reserve(nodes.size());
+    m_items.reserve(m_items.size() + nodes.size());
     bool added = false;
     for (const TreeNodeSpec& n : nodes) {
         added = !n.key.isEmpty() && !m_items.contains(n.key);
