@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "drawing/DrawnRows.h"
+#include "drawing/StraightWavefront.h"
 #include "drawing/SurfaceProcess.h"
 #include "drawing/SurfaceProcessPixels.h"
 
@@ -91,13 +92,13 @@ COFFREL_PIXEL_LOOP void blendStretch(uint8_t* p, ptrdiff_t s, int len)
 
 void cSurfaceProcess::sub_中和(const SurfacePtr& tsrf)
 {
-    Bound b(tsrf);
+    Bound b(tsrf, false);
     if (!b)
         return;
-    const int W = b.w(), H = b.h(), st = b.stride();
+    const int st = b.stride();
     // Each pixel reads its upper and left neighbours rewritten and the others as they were, walking down the
     // columns; walking along the rows reads the same.
-    forWavefront(H - 2, W - 2, [&b, st](int r, int c0, int c1) { blendStretch(b.row(r + 1) + 4 * (c0 + 1), st, c1 - c0); });
+    forStraightWavefront(b, [&b, st](int r, int c0, int c1) { blendStretch(b.row(r + 1) + 4 * (c0 + 1), st, c1 - c0); });
 }
 
 namespace {
@@ -552,13 +553,13 @@ void cSurfaceProcess::DynamicBlur(const SurfacePtr& tsrf, uint8_t bFormat, uint8
 {
     if (bFormat == 0 || Strength == 0 || Strength > 100)
         return;
-    Bound b(tsrf);
+    Bound b(tsrf, false);
     if (!b)
         return;
     static const int bits[8] = {5, 6, 7, 3, 4, 0, 1, 2};
     static const int ddx[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
     static const int ddy[8] = {-1, -1, -1, 0, 0, 0, 1, 1};
-    const int W = b.w(), H = b.h(), stride = b.stride();
+    const int stride = b.stride();
     std::vector<ptrdiff_t> offs;
     for (int e = 0; e < 8; ++e)
         if (bFormat & (1 << bits[e]))
@@ -578,7 +579,7 @@ void cSurfaceProcess::DynamicBlur(const SurfacePtr& tsrf, uint8_t bFormat, uint8
             others.push_back(o);
     }
     const int m = static_cast<int>(others.size());
-    forWavefront(H - 2, W - 2, [&b, &others, m, left, dc, dn](int r, int c0, int c1) {
+    forStraightWavefront(b, [&b, &others, m, left, dc, dn](int r, int c0, int c1) {
         blurStretch(b.row(r + 1) + 4 * (c0 + 1), others.data(), m, left, c1 - c0, dc, dn);
     });
 }
@@ -1029,10 +1030,10 @@ bool cSurfaceProcess::EdgeEnhance(const SurfacePtr& tsrf, int32_t Factor)
 {
     if (Factor == -1)
         return false;  // the rule divides by Factor + 1
-    Bound b(tsrf);
+    Bound b(tsrf, false);
     if (!b)
         return false;
-    const int W = b.w(), H = b.h(), st = b.stride();
+    const int st = b.stride();
     const int64_t f9 = int64_t(Factor) + 9, f1 = int64_t(Factor) + 1;
     // Neighbours above and to the left are read rewritten, the others as they were.
     // (f9 c - s) / f1 for every colour c and neighbour sum s (at most 8 x 255), from a table.
@@ -1043,7 +1044,7 @@ bool cSurfaceProcess::EdgeEnhance(const SurfacePtr& tsrf, int32_t Factor)
         for (int64_t n = lowest; n <= highest; ++n)
             scaled[size_t(n - lowest)] = static_cast<uint8_t>(clampI(n / f1));
     }
-    forWavefront(H - 2, W - 2, [&b, &scaled, st, f9, f1, lowest](int r, int c0, int c1) {
+    forStraightWavefront(b, [&b, &scaled, st, f9, f1, lowest](int r, int c0, int c1) {
         const ptrdiff_t S = st;
         const int64_t m = f9, d = f1, lo = lowest;
         const uint8_t* const t = scaled.empty() ? nullptr : scaled.data();
@@ -1101,12 +1102,12 @@ bool cSurfaceProcess::NearestColorBW(const SurfacePtr& tsrf, int32_t Col)
 
 bool cSurfaceProcess::Relief(const SurfacePtr& tsrf)
 {
-    Bound b(tsrf);
+    Bound b(tsrf, false);
     if (!b)
         return false;
-    const int W = b.w(), H = b.h(), st = b.stride();
+    const int st = b.stride();
     // Neighbours above and to the left are read rewritten, the others as they were.
-    forWavefront(H - 2, W - 2, [&b, st](int r, int c0, int c1) {
+    forStraightWavefront(b, [&b, st](int r, int c0, int c1) {
         const ptrdiff_t s = st;
         leftChainStretch(
             b.row(r + 1) + 4 * (c0 + 1), c1 - c0, true,
@@ -1395,13 +1396,13 @@ bool cSurfaceProcess::FloydSteinberg(const SurfacePtr& tsrf, int32_t PalWeight)
 
 bool cSurfaceProcess::Contour(const SurfacePtr& tsrf, int32_t Col)
 {
-    Bound b(tsrf);
+    Bound b(tsrf, false);
     if (!b)
         return false;
     const int tint[3] = {(Col >> 16) & 255, (Col >> 8) & 255, Col % 256};  // B, G, R
-    const int W = b.w(), H = b.h(), st = b.stride();
+    const int st = b.stride();
     // Neighbours above and to the left are read rewritten, the others as they were.
-    forWavefront(H - 2, W - 2, [&b, &tint, st](int r, int c0, int c1) {
+    forStraightWavefront(b, [&b, &tint, st](int r, int c0, int c1) {
         const ptrdiff_t S = st;
         const int t0 = tint[0], t1 = tint[1], t2 = tint[2];
         leftChainStretch(

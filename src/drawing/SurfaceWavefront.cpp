@@ -16,7 +16,10 @@ struct alignas(64) TileRow {
     std::atomic<int> owned{0};
 };
 
-constexpr int kSpins = 4000;  // rounds of looking for a ready tile before sleeping, a millisecond or so
+// Rounds of looking for a ready tile before sleeping, some 70 microseconds: a few tiles' time. A longer wait means
+// the thread holding the next tile has been put aside (the machine is shared), and spinning on would only keep the
+// core from it.
+constexpr int kSpins = 400;
 
 inline void pause()
 {
@@ -42,17 +45,33 @@ void forTileWave(int tileRows, int tileCols, int window, int threads, const std:
     struct alignas(64) Prefix {
         std::atomic<int> finished{0};  // rows [0, finished) are done
     } prefix;
-    // Threads with nothing to do sleep on a count of finished tiles, which a finished tile moves on (and wakes
-    // them with) only when someone sleeps.
+    // Threads with nothing to do sleep on a count of events, which moves on (and wakes them) only when someone
+    // sleeps: one sleeper for each row that can go on with nobody working along it, every sleeper at the end. A
+    // thread sleeps only after a last look found every row it could take held by a thread at work, so the work goes
+    // on without the sleepers; they are woken for more hands, never for progress.
     struct alignas(64) Sleep {
         std::atomic<int> tiles{0};
         std::atomic<int> sleepers{0};
     } sleep;
-    auto told = [&sleep] {
+    auto wake = [&sleep](bool all) {
         if (sleep.sleepers.load(std::memory_order_seq_cst) != 0) {
             sleep.tiles.fetch_add(1, std::memory_order_seq_cst);
-            sleep.tiles.notify_all();
+            if (all)
+                sleep.tiles.notify_all();
+            else
+                sleep.tiles.notify_one();
         }
+    };
+    // Tile k - 1 of row i is done: the row below can go on if nobody works along it and the window holds it (when
+    // it does not, the window's move wakes a sleeper for it).
+    auto finishedTile = [&](int i, int k) {
+        if (sleep.sleepers.load(std::memory_order_seq_cst) == 0 || i + 1 >= R)
+            return;
+        const TileRow& below = rows[size_t(i + 1)];
+        if (below.owned.load(std::memory_order_relaxed) != 0 || below.done.load(std::memory_order_relaxed) >= k ||
+            i + 1 >= prefix.finished.load(std::memory_order_relaxed) + win)
+            return;
+        wake(false);
     };
 
     auto work = [&] {
@@ -86,7 +105,7 @@ void forTileWave(int tileRows, int tileCols, int window, int threads, const std:
                 while (k < J && (i == 0 || rows[size_t(i - 1)].done.load(std::memory_order_acquire) > k)) {
                     tile(i, k);
                     row.done.store(++k, std::memory_order_seq_cst);
-                    told();
+                    finishedTile(i, k);
                 }
                 row.owned.store(0, std::memory_order_release);
                 if (k == J) {
@@ -97,7 +116,7 @@ void forTileWave(int tileRows, int tileCols, int window, int threads, const std:
                         if (prefix.finished.compare_exchange_weak(f, f + 1, std::memory_order_seq_cst))
                             ++f;
                     }
-                    told();
+                    wake(f >= R);
                 }
                 took = true;
                 break;  // look again from the oldest row, the one the others wait on
