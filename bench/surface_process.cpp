@@ -209,9 +209,17 @@ void BM_ColourOperation(benchmark::State& state)
     const bool serial = state.range(1) == 1, translucent = state.range(2) != 0;
     Picture& p = picture(translucent);
     cSurfaceProcess engine;
+    // Every timed call draws from the same fixed sequence, so an operation that draws its work at random (the halos,
+    // the designed transform's pattern) does the same work serially and in bands.
     pairedRun(
         state, p, serial, QStringLiteral("op%1/%2").arg(code).arg(translucent),
-        [&] { engine.changeSrfColor(p.s, maskFor(code), code); }, [&] { return checkRun(engine, p, code); });
+        [&] {
+            coffrel::Random fixed(20261215u);
+            coffrel::setAppRandom(&fixed);
+            engine.changeSrfColor(p.s, maskFor(code), code);
+            coffrel::setAppRandom(nullptr);
+        },
+        [&] { return checkRun(engine, p, code); });
 }
 
 // The rows of a paired run over numbers 1 to last: each number serial, then in bands, on both pictures.

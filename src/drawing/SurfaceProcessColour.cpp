@@ -5,8 +5,10 @@
 
 #include "common/Random.h"
 #include "drawing/DiscStamp.h"
+#include "drawing/DrawnRows.h"
 #include "drawing/SurfaceProcess.h"
 #include "drawing/SurfaceProcessPixels.h"
+#include "drawing/ToneRows.h"
 
 using namespace coffrel::spx;
 
@@ -25,7 +27,8 @@ AlphaTables::AlphaTables()
 
 const AlphaTables gAlphaTables;
 
-COFFREL_PIXEL_LOOP void straightRow(const uint32_t* src, uint32_t* dst, int n)
+namespace {
+COFFREL_PIXEL_LOOP void straightRowPlain(const uint32_t* src, uint32_t* dst, int n)
 {
     // The table's floor((255 c + a / 2) / a), clamped to 255, as floor((255 c + a / 2 + 0.5) * (1 / a)) in floats:
     // where the quotient is at most 255 its fraction lies at least 0.5 / a away from a whole number, far beyond
@@ -42,7 +45,7 @@ COFFREL_PIXEL_LOOP void straightRow(const uint32_t* src, uint32_t* dst, int n)
     }
 }
 
-COFFREL_PIXEL_LOOP void premulRow(const uint32_t* src, uint32_t* dst, int n)
+COFFREL_PIXEL_LOOP void premulRowPlain(const uint32_t* src, uint32_t* dst, int n)
 {
     // mulAlpha's rounding, which also leaves alpha 255 as it is and makes alpha 0 the word 0.
     for (int x = 0; x < n; ++x) {
@@ -55,9 +58,32 @@ COFFREL_PIXEL_LOOP void premulRow(const uint32_t* src, uint32_t* dst, int n)
         dst[x] = (a << 24) | (ch((v >> 16) & 255) << 16) | (ch((v >> 8) & 255) << 8) | ch(v & 255);
     }
 }
+}  // namespace
+
+// Every translucent row of a per-pixel rule goes straight and back: on processors with AVX-512 through the same
+// arithmetic sixteen words at a time (DrawnRows), twice the lanes of the loops above.
+void straightRow(const uint32_t* src, uint32_t* dst, int n)
+{
+    if (drawnRowsAvailable())
+        straightRowVector(src, dst, n);
+    else
+        straightRowPlain(src, dst, n);
+}
+
+void premulRow(const uint32_t* src, uint32_t* dst, int n)
+{
+    if (drawnRowsAvailable())
+        premulRowVector(src, dst, n);
+    else
+        premulRowPlain(src, dst, n);
+}
 
 bool mapChannels(cairo_surface_t* s, bool skipTransparent, const uint8_t* lr, const uint8_t* lg, const uint8_t* lb)
 {
+    if (toneRowsAvailable()) {
+        // Sixteen pixels at a time, made straight, looked up and premultiplied in one pass.
+        return forRowsOf(s, [=](uint32_t* p, int n) { channelTablesRow(p, n, skipTransparent, lr, lg, lb); });
+    }
     Bound b(s, false);
     if (!b)
         return false;
@@ -391,6 +417,20 @@ bool cSurfaceProcess::runRoutine(const SurfacePtr& tsrf, int32_t mask, int32_t c
 }
 
 namespace {
+// Rule 41 on n straight words, columns [c0, c0 + span) of them: alpha becomes nearest(0.9 A) and red nearest(0.6 R),
+// in whole numbers: (6 R + 5) \ 10 (never a half), and 0.9 A is a half exactly where 9 A ends in 5, which goes to
+// the even neighbour.
+COFFREL_PIXEL_LOOP void crossRow(uint32_t* __restrict p, int n, uint32_t c0, uint32_t span)
+{
+    for (int x = 0; x < n; ++x) {
+        const uint32_t w = p[x];
+        const uint32_t a9 = 9 * (w >> 24), q = a9 / 10, rem = a9 - 10 * q;
+        const uint32_t a = q + uint32_t(rem > 5 || (rem == 5 && (q & 1)));
+        const uint32_t r = (6 * ((w >> 16) & 255) + 5) / 10;
+        p[x] = uint32_t(x) - c0 < span ? (a << 24) | (r << 16) | (w & 0xFFFFu) : w;
+    }
+}
+
 uint8_t scaleByte(int c, double f)
 {
     return static_cast<uint8_t>(cap255(nearest(double(c) * f)));
@@ -429,15 +469,14 @@ bool cSurfaceProcess::inlinePass(const SurfacePtr& tsrf, int32_t mask, int32_t c
         case 32:
         case 33:
         case 34: {
-            uint8_t avg[766];
-            for (int s = 0; s < 766; ++s)
-                avg[s] = static_cast<uint8_t>(nearest(double(s) / 3.0));
+            // nearest(s / 3) is (s + 1) \ 3: a third is never a half away from a whole number. The quotient by
+            // three as a multiply and a shift (exact below 2^15), in a loop that vectorises.
             const uint32_t keep = comm == 31   ? 0xFF00FFFFu
                                   : comm == 32 ? 0xFFFF00FFu
                                   : comm == 33 ? 0xFFFFFF00u
                                                : 0xFFFFFFFFu;
-            return mapPixels(tsrf, false, [&avg, keep](uint32_t w, int, int) {
-                const uint32_t g = avg[((w >> 16) & 255) + ((w >> 8) & 255) + (w & 255)];
+            return mapPixels(tsrf, false, [keep](uint32_t w, int, int) {
+                const uint32_t g = ((((w >> 16) & 255) + ((w >> 8) & 255) + (w & 255) + 1) * 43691u) >> 17;
                 return ((w & 0xFF000000u) | (g << 16) | (g << 8) | g) & keep;
             });
         }
@@ -463,17 +502,31 @@ bool cSurfaceProcess::inlinePass(const SurfacePtr& tsrf, int32_t mask, int32_t c
                 return false;
             const double W = probe.w(), H = probe.h();
             probe.release();
-            uint8_t ta[256], tr[256];
-            for (int i = 0; i < 256; ++i) {
-                ta[i] = static_cast<uint8_t>(nearest(double(i) * 0.9));
-                tr[i] = static_cast<uint8_t>(nearest(double(i) * 0.6));
-            }
-            return mapPixels(tsrf, false, [&, W, H](uint32_t w, int x, int y) {
-                const bool band = (0.3 * W < x && x < 0.7 * W) || (0.3 * H < y && y < 0.7 * H);
-                if (!band)
-                    return w;
-                return (uint32_t(ta[w >> 24]) << 24) | (uint32_t(tr[(w >> 16) & 255]) << 16) | (w & 0xFFFFu);
+            // The columns of the cross, found by the rule's own comparisons; a row of the cross's rows changes whole.
+            int x0 = 0, x1 = 0;  // columns [x0, x1) lie in the cross
+            while (x0 < int(W) && !(0.3 * W < x0))
+                ++x0;
+            x1 = x0;
+            while (x1 < int(W) && x1 < 0.7 * W)
+                ++x1;
+            const uint32_t c0 = uint32_t(x0), span = uint32_t(x1 - x0);
+            Bound b(tsrf, false);
+            if (!b)
+                return false;
+            const Rows rows(b);
+            forBands(rows.h, [rows, c0, span, H](int y0, int y1) {
+                std::vector<uint32_t> buf(size_t(rows.w));
+                for (int y = y0; y < y1; ++y) {
+                    const bool rowIn = 0.3 * H < y && y < 0.7 * H;
+                    uint32_t* p = rows.wrow(y);
+                    uint32_t* q = rowOpaque(p, rows.w) ? p : buf.data();
+                    if (q != p)
+                        straightRow(p, q, rows.w);
+                    crossRow(q, rows.w, rowIn ? 0 : c0, rowIn ? uint32_t(rows.w) : span);
+                    premulRow(q, p, rows.w);
+                }
             });
+            return true;
         }
         case 42:
             return mapPixels(tsrf, false, [m](uint32_t w, int, int) {
@@ -481,6 +534,8 @@ bool cSurfaceProcess::inlinePass(const SurfacePtr& tsrf, int32_t mask, int32_t c
                 return (r < 130 || g < 130 || b < 130) ? (w & m) : w;
             });
         case 43:
+            if (toneRowsAvailable())
+                return forRowsOf(rawOf(tsrf), [](uint32_t* p, int n) { vividRow(p, n); });
             return mapPixels(tsrf, false, [](uint32_t w, int, int) -> uint32_t {
                 const int r = (w >> 16) & 255, g = (w >> 8) & 255, b = w & 255;
                 if ((b + g + r) / 3 < 80)
@@ -972,9 +1027,26 @@ bool cSurfaceProcess::Flame(const SurfacePtr& tsrf)
     });
 }
 
+namespace {
+// nearest(d k / 10) capped at 255, for 0 <= d k + 5 < 43690: the quotient by ten as a multiply and a shift, which
+// vectorises. With k = 18 it is nearest(d x 1.8f) and with 12, 14, 16 nearest(d x 1.2), 1.4, 1.6 for every d of
+// the rules: those products are never a half away from an integer (the float 1.8 lies 4.8e-8 below 1.8, and
+// d k / 10 is a whole number or at least a tenth from a half), so rounding them is adding a half and truncating.
+inline int tenthsRounded(int d, int k)
+{
+    return std::min(int((unsigned(d * k + 5) * 52429u) >> 19), 255);
+}
+}  // namespace
+
 bool cSurfaceProcess::Freeze(const SurfacePtr& tsrf, bool Strong)
 {
-    const double f = Strong ? double(1.8f) : 1.5;
+    if (Strong)
+        return mapRGB(tsrf, true, [](int& r, int& g, int& b) {
+            r = tenthsRounded(std::abs(r - g - b), 18);
+            g = tenthsRounded(std::abs(g - r - b), 18);
+            b = tenthsRounded(std::abs(b - g - r), 18);
+        });
+    const double f = 1.5;
     // Each differences's magnitude is at most 510: its scaled, rounded and clamped value from a table.
     uint8_t t[511];
     for (int d = 0; d <= 510; ++d)
@@ -1013,10 +1085,11 @@ bool cSurfaceProcess::NightShade(const SurfacePtr& tsrf)
 
 bool cSurfaceProcess::PurpleStain(const SurfacePtr& tsrf)
 {
+    // Every sum lies in [0, 382]: clamping is capping at 255, in a loop that vectorises.
     return mapRGB(tsrf, true, [](int& r, int& g, int& b) {
-        r = clampI(r / 2 + g);
-        g = clampI(g / 2 + b);
-        b = clampI(b / 2 + r);
+        r = std::min(r / 2 + g, 255);
+        g = std::min(g / 2 + b, 255);
+        b = std::min(b / 2 + r, 255);
     });
 }
 
@@ -1030,17 +1103,11 @@ bool cSurfaceProcess::Spooky(const SurfacePtr& tsrf)
 
 bool cSurfaceProcess::Psycho(const SurfacePtr& tsrf)
 {
-    // The magnitudes stay below 608: each channel's scaled, rounded and clamped value from a table.
-    uint8_t tr[608], tg[608], tb[608];
-    for (int d = 0; d < 608; ++d) {
-        tr[d] = static_cast<uint8_t>(clampI(nearest(d * 1.2)));
-        tg[d] = static_cast<uint8_t>(clampI(nearest(d * 1.4)));
-        tb[d] = static_cast<uint8_t>(clampI(nearest(d * 1.6)));
-    }
-    return mapRGB(tsrf, true, [&](int& r, int& g, int& b) {
-        r = tr[std::abs(r - g - b + 96)];
-        g = tg[std::abs(g - b - r + 64)];
-        b = tb[std::abs(b - g - r + 48)];
+    // The magnitudes stay below 608.
+    return mapRGB(tsrf, true, [](int& r, int& g, int& b) {
+        r = tenthsRounded(std::abs(r - g - b + 96), 12);
+        g = tenthsRounded(std::abs(g - b - r + 64), 14);
+        b = tenthsRounded(std::abs(b - g - r + 48), 16);
     });
 }
 
@@ -1061,6 +1128,19 @@ bool cSurfaceProcess::ExchangeRGB(const SurfacePtr& tsrf, int32_t Oper)
     });
 }
 
+namespace {
+// The census value (5 G + 3 R + 2 B) \ 10 of n straight words, in a loop apart from the counting, which vectorises:
+// the quotient by ten as a multiply and a shift (exact below 43690).
+COFFREL_PIXEL_LOOP void lightnessRow(const uint32_t* __restrict p, uint8_t* __restrict out, int n)
+{
+    for (int x = 0; x < n; ++x) {
+        const uint32_t w = p[x];
+        const uint32_t s = 5 * ((w >> 8) & 255) + 3 * ((w >> 16) & 255) + 2 * (w & 255);
+        out[x] = uint8_t((s * 52429u) >> 19);
+    }
+}
+}  // namespace
+
 void cSurfaceProcess::sub_颜色纠正(const SurfacePtr& tsrf)
 {
     Bound b(tsrf, false);
@@ -1073,6 +1153,7 @@ void cSurfaceProcess::sub_颜色纠正(const SurfacePtr& tsrf)
     // transparent pixel is the word 0.
     forBands(H, [&](int y0, int y1) {
         std::vector<uint32_t> straight(static_cast<size_t>(W));
+        std::vector<uint8_t> light(static_cast<size_t>(W));
         // Four counts of every value, neighbouring pixels in different ones: a run of pixels of one value does not
         // wait on its own count from one pixel to the next.
         int32_t mine[4][256] = {};
@@ -1095,15 +1176,17 @@ void cSurfaceProcess::sub_颜色纠正(const SurfacePtr& tsrf)
                 straightRow(b.wrow(y), straight.data(), W);
                 p = reinterpret_cast<const uint8_t*>(straight.data());
             }
+            lightnessRow(reinterpret_cast<const uint32_t*>(p), light.data(), W);
+            const uint8_t* l = light.data();
             int x = 0;
-            for (; x + 4 <= W; x += 4, p += 16) {
-                ++mine[0][(5 * p[1] + 3 * p[2] + 2 * p[0]) / 10];
-                ++mine[1][(5 * p[5] + 3 * p[6] + 2 * p[4]) / 10];
-                ++mine[2][(5 * p[9] + 3 * p[10] + 2 * p[8]) / 10];
-                ++mine[3][(5 * p[13] + 3 * p[14] + 2 * p[12]) / 10];
+            for (; x + 4 <= W; x += 4, l += 4) {
+                ++mine[0][l[0]];
+                ++mine[1][l[1]];
+                ++mine[2][l[2]];
+                ++mine[3][l[3]];
             }
-            for (; x < W; ++x, p += 4)
-                ++mine[0][(5 * p[1] + 3 * p[2] + 2 * p[0]) / 10];
+            for (; x < W; ++x, ++l)
+                ++mine[0][*l];
         }
         empty();
         std::lock_guard<std::mutex> l(m);

@@ -434,22 +434,38 @@ void cSurfaceProcess::genCircleGradients(const ContextPtr& context, double x, do
     cairo_restore(cc);
 }
 
+namespace {
+// What one halo takes from the generator, in the order it draws them.
+struct Halo {
+    double x, y, R, u1, u2, u3;
+    int32_t colour;
+};
+
+void drawHalo(cairo_t* cc, const Halo& h)
+{
+    const double R = h.R;
+    cairo_save(cc);
+    cairo_translate(cc, h.x, h.y);
+    cairo_new_path(cc);
+    cairo_arc(cc, 0, 0, 1.5 * R, 0, kTwoPi);
+    cairo_pattern_t* g = cairo_pattern_create_radial(0, 0, R, 0.2 * R * h.u1, 0.2 * R * h.u2, 0.1 * R * h.u3);
+    addRamp(g, h.colour, rgb(250, 250, 250), 0, 0.6, 5);
+    cairo_set_source(cc, g);
+    cairo_fill(cc);
+    cairo_pattern_destroy(g);
+    cairo_restore(cc);
+}
+}  // namespace
+
 void cSurfaceProcess::gen光晕(const ContextPtr& context, double x, double y, double R)
 {
     cairo_t* cc = context ? context->cr() : nullptr;
     if (!cc)
         return;
-    cairo_save(cc);
-    cairo_translate(cc, x, y);
-    cairo_new_path(cc);
-    cairo_arc(cc, 0, 0, 1.5 * R, 0, kTwoPi);
-    const double u1 = rnd(), u2 = rnd(), u3 = rnd();
-    cairo_pattern_t* g = cairo_pattern_create_radial(0, 0, R, 0.2 * R * u1, 0.2 * R * u2, 0.1 * R * u3);
-    addRamp(g, randomColor(255), rgb(250, 250, 250), 0, 0.6, 5);
-    cairo_set_source(cc, g);
-    cairo_fill(cc);
-    cairo_pattern_destroy(g);
-    cairo_restore(cc);
+    Halo h{x, y, R, 0, 0, 0, 0};
+    h.u1 = rnd(), h.u2 = rnd(), h.u3 = rnd();
+    h.colour = randomColor(255);
+    drawHalo(cc, h);
 }
 
 namespace {
@@ -468,14 +484,52 @@ void onSurface(const SurfacePtr& s, F&& f)
 
 void cSurfaceProcess::sub_picColorOP_光晕(const SurfacePtr& tsrf)
 {
-    onSurface(tsrf, [this](const ContextPtr& cc, double W, double H) {
-        for (int i = 0; i < 15; ++i) {
-            const double R = 20 + 80.0 * rnd();
-            const double x = rnd() * (W - R) + R / 2;
-            const double y = rnd() * (H - R) + R / 2;
-            gen光晕(cc, x, y, R);
+    // The halos' numbers are drawn first, in the order drawing them one by one takes them; then the halos are drawn in
+    // row bands, every band on a surface of its own over the picture's memory (cairo objects are not shared between
+    // threads), clipped to its rows, with the coordinates of the whole picture: each pixel gets what the one drawing
+    // over the whole surface gives it.
+    Halo halos[15];
+    bool drawn = false;
+    onSurface(tsrf, [this, &halos, &drawn](const ContextPtr&, double W, double H) {
+        for (Halo& h : halos) {
+            h.R = 20 + 80.0 * rnd();
+            h.x = rnd() * (W - h.R) + h.R / 2;
+            h.y = rnd() * (H - h.R) + h.R / 2;
+            h.u1 = rnd(), h.u2 = rnd(), h.u3 = rnd();
+            h.colour = randomColor(255);
         }
+        drawn = true;
     });
+    if (!drawn)
+        return;
+    const int W = tsrf->width(), H = tsrf->height();
+    if (bandHeight(H, 64) >= H) {
+        onSurface(tsrf, [&halos](const ContextPtr& cc, double, double) {
+            for (const Halo& h : halos)
+                drawHalo(cc->cr(), h);
+        });
+        return;
+    }
+    tsrf->flush();
+    uint8_t* const data = tsrf->data();
+    const int stride = tsrf->stride();
+    forBands(
+        H,
+        [&](int y0, int y1) {
+            cairo_surface_t* own = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, W, H, stride);
+            cairo_t* cc = cairo_create(own);
+            if (cairo_status(cc) == CAIRO_STATUS_SUCCESS) {
+                cairo_rectangle(cc, 0, y0, W, y1 - y0);
+                cairo_clip(cc);
+                for (const Halo& h : halos)
+                    drawHalo(cc, h);
+            }
+            cairo_destroy(cc);
+            cairo_surface_finish(own);
+            cairo_surface_destroy(own);
+        },
+        64);
+    tsrf->markDirty();
 }
 
 // Every curve starts at its centre with a random opacity of its colour and a hairline; the caller restores.

@@ -13,6 +13,7 @@
 #include "drawing/StraightWavefront.h"
 #include "drawing/SurfaceProcess.h"
 #include "drawing/SurfaceProcessPixels.h"
+#include "drawing/ToneRows.h"
 
 using namespace coffrel::spx;
 
@@ -198,9 +199,12 @@ void cSurfaceProcess::sub_浮雕(const SurfacePtr& tsrf)
         const int w = W;
         uint8_t* __restrict p = b.row(y);
         const uint8_t* __restrict q = below + 4;
+        // abs(...) lies in [0, 383]: mod 255 is taking 255 away once where it is 255 or more.
         for (int x = 0; x <= w - 2; ++x, p += 4, q += 4)
-            for (int k = 0; k < 3; ++k)
-                p[k] = static_cast<uint8_t>(std::abs(p[k] + 128 - q[k]) % 255);
+            for (int k = 0; k < 3; ++k) {
+                const int v = std::abs(p[k] + 128 - q[k]);
+                p[k] = static_cast<uint8_t>(v >= 255 ? v - 255 : v);
+            }
     });
 }
 
@@ -716,7 +720,7 @@ namespace {
 const uint8_t* unrealTable()
 {
     static const std::vector<uint8_t> t = [] {
-        std::vector<uint8_t> v(256 * 256, 0);
+        std::vector<uint8_t> v(256 * 256 + 3, 0);  // three more for the vector loop's reads of four bytes
         for (int n = 0; n < 256; ++n)
             for (int d = 1; d < 256; ++d)
                 v[n * 256 + d] =
@@ -730,6 +734,8 @@ const uint8_t* unrealTable()
 bool cSurfaceProcess::UnReal(const SurfacePtr& tsrf)
 {
     const uint8_t* f = unrealTable();
+    if (toneRowsAvailable())
+        return forRowsOf(rawOf(tsrf), [f](uint32_t* p, int n) { unrealRow(p, n, true, f); });
     return mapPixels(tsrf, true, [f](uint32_t w, int, int) {
         int r = (w >> 16) & 255, g = (w >> 8) & 255, b = w & 255;
         if (b != 0)
@@ -744,17 +750,21 @@ bool cSurfaceProcess::UnReal(const SurfacePtr& tsrf)
 
 namespace {
 struct Effect0Tables {
-    uint16_t at2[256 * 256];  // nearest(abs(2 * atan(t) * v)), index t * 256 + v
-    uint16_t sin6[256];       // abs(nearest(v * sin(v)))
-    uint16_t sin11[256];      // nearest(abs(sin(v) * 64) + v)
+    uint16_t at2[256 * 256 + 1];  // nearest(abs(2 * atan(t) * v)), index t * 256 + v (one more for the vector loop)
+    uint16_t sin6[256];           // abs(nearest(v * sin(v)))
+    uint16_t sin11[256];          // nearest(abs(sin(v) * 64) + v)
+    uint8_t sin6Capped[256], sin11Capped[256];  // the same capped at 255
     Effect0Tables()
     {
+        at2[256 * 256] = 0;
         for (int t = 0; t < 256; ++t)
             for (int v = 0; v < 256; ++v)
                 at2[t * 256 + v] = static_cast<uint16_t>(nearest(std::abs(2.0 * std::atan(double(t)) * double(v))));
         for (int v = 0; v < 256; ++v) {
             sin6[v] = static_cast<uint16_t>(std::abs(nearest(double(v) * std::sin(double(v)))));
             sin11[v] = static_cast<uint16_t>(nearest(std::abs(std::sin(double(v)) * 64.0) + double(v)));
+            sin6Capped[v] = static_cast<uint8_t>(std::min<int>(sin6[v], 255));
+            sin11Capped[v] = static_cast<uint8_t>(std::min<int>(sin11[v], 255));
         }
     }
 };
@@ -777,6 +787,14 @@ bool cSurfaceProcess::Effect0(const SurfacePtr& tsrf, int16_t Eff)
     };
     // (x + y) / 2 rounded half to even, for byte sums.
     auto half = [](int64_t s) { return (s >> 1) + ((s & 1) && ((s >> 1) & 1)); };
+    // The effects of one table for every channel are the channels' table pass; those of the arc tangent's table
+    // gather it sixteen pixels at a time where the processor can.
+    if (Eff == 6 || Eff == 11) {
+        const uint8_t* t = Eff == 6 ? T.sin6Capped : T.sin11Capped;
+        return mapChannels(tsrf, true, t, t, t);
+    }
+    if ((Eff == 0 || Eff == 4 || Eff == 5) && toneRowsAvailable())
+        return forRowsOf(rawOf(tsrf), [&T, Eff](uint32_t* p, int n) { atanEffectRow(p, n, true, Eff, T.at2); });
     switch (Eff) {
         case 0:
             return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
@@ -814,12 +832,11 @@ bool cSurfaceProcess::Effect0(const SurfacePtr& tsrf, int16_t Eff)
             });
         case 7:
             return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
-                const int64_t r = (w >> 16) & 255, g = (w >> 8) & 255, b = w & 255;
-                // nearest((r + g + b) / 12.0), halves to even.
-                const int64_t s = r + g + b, q = s / 12, rem = s % 12;
-                const int64_t m = q + int64_t(rem > 6 || (rem == 6 && (q & 1)));
-                const int64_t b2 = g + m + 1, r2 = b2 + m + 1, g2 = r2 + m + 1;
-                return pack(w, r2, g2, b2);
+                // nearest((r + g + b) / 12.0), halves to even, in 32-bit lanes without a branch.
+                const uint32_t g = (w >> 8) & 255, s = ((w >> 16) & 255) + g + (w & 255), q = s / 12, rem = s - 12 * q;
+                const uint32_t m = q + uint32_t(rem > 6) + uint32_t(rem == 6) * (q & 1);
+                const uint32_t b2 = g + m + 1, r2 = b2 + m + 1, g2 = r2 + m + 1;
+                return (w & 0xFF000000u) | (std::min(r2, 255u) << 16) | (std::min(g2, 255u) << 8) | std::min(b2, 255u);
             });
         case 8:
             return mapPixels(tsrf, true, [&](uint32_t w, int, int) {
@@ -862,8 +879,9 @@ inline int32_t sq125(int32_t d)
 // nearest(x / 256.0) for x >= 0, halves to even.
 inline int32_t div256Even(int32_t x)
 {
-    const int32_t q = x >> 8, rem = x & 255;
-    return q + int32_t(rem > 128 || (rem == 128 && (q & 1)));
+    // One more where the remainder passes 128, or is 128 with q odd: without a branch, so the loops vectorise.
+    const int32_t q = x >> 8;
+    return q + (((x & 255) + (q & 1) + 127) >> 8);
 }
 }  // namespace
 
@@ -1080,6 +1098,8 @@ bool cSurfaceProcess::Charcoal(const SurfacePtr& tsrf)
 {
     // The products stay below 2^24 (r1 <= 762, g1 <= 3786); a third of a sum is never a half, so rounding it is
     // adding 1 first.
+    if (toneRowsAvailable())
+        return forRowsOf(rawOf(tsrf), [](uint32_t* p, int n) { charcoalRow(p, n); });
     return rgbRule32(tsrf, [](int32_t& R, int32_t& G, int32_t& B) {
         const int32_t r1 = div256Even(std::abs(R * (R + 2 * G - B)));
         const int32_t g1 = div256Even(std::abs(r1 * (r1 + 2 * B - G)));
@@ -1226,6 +1246,17 @@ bool engraveRule(const SurfacePtr& s, const bool use[3], const int off[3])
             engraveBytes(p, q, 4 * (w - 1), pattern);
             return;
         }
+        if (w >= 2) {
+            // Every pixel reads only itself and the row below: the byte loop over the whole row, then the pixels of
+            // alpha 0 put back as they were.
+            thread_local std::vector<uint32_t> kept;
+            kept.assign(reinterpret_cast<const uint32_t*>(p), reinterpret_cast<const uint32_t*>(p) + (w - 1));
+            engraveBytes(p, q, 4 * (w - 1), pattern);
+            uint32_t* words = reinterpret_cast<uint32_t*>(p);
+            for (int x = 0; x < w - 1; ++x)
+                words[x] = (kept[size_t(x)] >> 24) == 0 ? kept[size_t(x)] : words[x];
+            return;
+        }
         for (int x = 0; x <= w - 2; ++x, p += 4, q += 4) {
             if (p[3] == 0)
                 continue;
@@ -1277,6 +1308,8 @@ bool cSurfaceProcess::KillComp(const SurfacePtr& tsrf, int16_t c)
 bool cSurfaceProcess::OrderedDither(const SurfacePtr& tsrf)
 {
     static const uint8_t T[4][4] = {{1, 13, 4, 16}, {9, 5, 12, 8}, {3, 15, 2, 14}, {11, 7, 10, 6}};
+    if (toneRowsAvailable())
+        return forRowsOf(rawOf(tsrf), [](uint32_t* p, int n, int y) { orderedDitherRow(p, n, y, T); });
     uint8_t level[766];
     for (int s = 0; s < 766; ++s)
         level[s] = static_cast<uint8_t>(s / 48 + 1);
