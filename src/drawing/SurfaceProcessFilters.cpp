@@ -11,6 +11,7 @@
 
 #include "drawing/DrawnRows.h"
 #include "drawing/StraightWavefront.h"
+#include "drawing/SurfaceDiffusion.h"
 #include "drawing/SurfaceProcess.h"
 #include "drawing/SurfaceProcessPixels.h"
 #include "drawing/ToneRows.h"
@@ -1139,67 +1140,28 @@ bool cSurfaceProcess::Relief(const SurfacePtr& tsrf)
 
 bool cSurfaceProcess::Diffuse(const SurfacePtr& tsrf, int16_t Factor)
 {
+    // Each pixel takes one at most Factor to its right and below: one not yet rewritten, so the picture as it was.
+    if (Factor >= 0)
+        return diffuseForward(rawOf(tsrf), Factor);
     Bound b(tsrf);
     if (!b)
         return false;
     const int W = b.w(), H = b.h();
-    if (Factor < 0) {
-        // Offsets up and left read pixels already moved: one pass in order.
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) {
-                uint8_t* p = &b.at(x, y, 0);
-                if (p[3] == 0)
-                    continue;
-                int64_t dx = nearest(double(rnd()) * Factor);
-                int64_t dy = nearest(double(rnd()) * Factor);
-                if (x + dx < 1 || x + dx > W - 1)
-                    dx = 0;
-                if (y + dy < 1 || y + dy > H - 1)
-                    dy = 0;
-                const uint8_t* q = &b.at(int(x + dx), int(y + dy), 0);
-                p[0] = q[0], p[1] = q[1], p[2] = q[2];
-            }
-        return true;
-    }
-    // Each pixel takes one at most Factor to its right and below: one not yet rewritten, so the picture as it
-    // was. In bands of at least Factor rows, the rows a band reads below itself are the first rows of the next
-    // band, kept before the bands start.
-    const size_t rowBytes = 4 * size_t(W);
-    const int F = Factor, per = bandHeight(H, std::max(8, F));
-    const int bands = (H + per - 1) / per;
-    std::vector<uint8_t> kept(size_t(bands) * size_t(F) * rowBytes);
-    for (int k = 1; k < bands; ++k)
-        for (int i = 0; i < F && k * per + i < H; ++i)
-            std::memcpy(kept.data() + (size_t(k) * F + i) * rowBytes, b.row(k * per + i), rowBytes);
-    auto run = [&](int y0, int y1, auto& draw) {
-        const int k = y0 / per;
-        std::vector<float> numbers(2 * size_t(W));
-        for (int y = y0; y < y1; ++y) {
-            uint8_t* p = b.row(y);
-            int visible = 0;
-            for (int x = 0; x < W; ++x)
-                visible += p[4 * x + 3] != 0;
-            takeDraws(draw, numbers.data(), 2 * visible);
-            const float* d = numbers.data();
-            for (int x = 0; x < W; ++x, p += 4) {
-                if (p[3] == 0)
-                    continue;
-                int64_t dx = nearest(double(*d++) * Factor);
-                int64_t dy = nearest(double(*d++) * Factor);
-                if (x + dx < 1 || x + dx > W - 1)
-                    dx = 0;
-                if (y + dy < 1 || y + dy > H - 1)
-                    dy = 0;
-                const int yy = int(y + dy);
-                const uint8_t* src = yy < y1 ? b.row(yy) : kept.data() + (size_t(k + 1) * F + (yy - y1)) * rowBytes;
-                const uint8_t* q = src + 4 * (x + dx);
-                p[0] = q[0], p[1] = q[1], p[2] = q[2];
-            }
+    // Offsets up and left read pixels already moved: one pass in order.
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            uint8_t* p = &b.at(x, y, 0);
+            if (p[3] == 0)
+                continue;
+            int64_t dx = nearest(double(rnd()) * Factor);
+            int64_t dy = nearest(double(rnd()) * Factor);
+            if (x + dx < 1 || x + dx > W - 1)
+                dx = 0;
+            if (y + dy < 1 || y + dy > H - 1)
+                dy = 0;
+            const uint8_t* q = &b.at(int(x + dx), int(y + dy), 0);
+            p[0] = q[0], p[1] = q[1], p[2] = q[2];
         }
-    };
-    // Bands as forBandsDrawing cuts them with the same least height, so a band's rows are [k * per, ...).
-    forBandsDrawing(
-        H, std::max(8, F), [&](int y0, int y1) { return 2 * countVisible(b, y0, y1); }, run);
     return true;
 }
 
@@ -1321,110 +1283,7 @@ bool cSurfaceProcess::OrderedDither(const SurfacePtr& tsrf)
 
 bool cSurfaceProcess::FloydSteinberg(const SurfacePtr& tsrf, int32_t PalWeight)
 {
-    if (PalWeight == 0)
-        return false;  // the error term divides by the weight
-    Bound b(tsrf);
-    if (!b)
-        return false;
-    const int W = b.w(), H = b.h();
-    if (int64_t(W) * H == 0)
-        return false;
-    int e7[511], e3[511], e5[511], e1[511];
-    for (int e = -255; e <= 255; ++e) {
-        e7[e + 255] = (7 * e) / 16, e3[e + 255] = (3 * e) / 16, e5[e + 255] = (5 * e) / 16, e1[e + 255] = e / 16;
-    }
-    // The error a pixel receives (three shares from above and one from the left) stays within +-252: its weighted
-    // term from a table, without a division a pixel.
-    constexpr int kSpan = 256;
-    int64_t weighted[2 * kSpan + 1];
-    for (int e = -kSpan; e <= kSpan; ++e)
-        weighted[e + kSpan] = (int64_t(e) * 10) / PalWeight;
-    // 64-bit sum: a bright picture of many megapixels must not overflow.
-    std::atomic<int64_t> total{0};
-    forBands(H, [&](int y0, int y1) {
-        int64_t sum = 0;
-        for (int y = y0; y < y1; ++y) {
-            const uint8_t* p = b.row(y);
-            for (int x = 0; x < W; ++x, p += 4)
-                sum += (p[0] + p[1] + p[2]) / 3;
-        }
-        total += sum;
-    });
-    const int64_t threshold = total.load() / (int64_t(W) * H);
-    // What a pixel of value v (its grey plus the weighted error it receives, before the clamp) becomes and the four
-    // shares of its error it passes on, for every v the table of weighted errors gives: the chain from one pixel to
-    // the next is then two table reads and two adds.
-    struct Outcome {
-        int16_t o, s7, s3, s5, s1;
-    };
-    int64_t most = 0;
-    for (int64_t w : weighted)
-        most = std::max(most, w < 0 ? -w : w);
-    const int64_t fateLow = -most, fateHigh = 255 + most;
-    std::vector<Outcome> fates(size_t(fateHigh - fateLow + 1));
-    for (int64_t v = fateLow; v <= fateHigh; ++v) {
-        const int64_t c = std::clamp<int64_t>(v, 0, 255);
-        const int o = c >= threshold ? 255 : 0;
-        const int err = static_cast<int>(c - o) + 255;
-        fates[size_t(v - fateLow)] = {int16_t(o), int16_t(e7[err]), int16_t(e3[err]), int16_t(e5[err]), int16_t(e1[err])};
-    }
-    // The error a pixel passes on reaches the next pixel of its row and three of the row below. Row y keeps what
-    // it passes down in its own array (ring slot y + 1, cleared as the row starts) and what it passes right in a
-    // carry; the sums are the serial ones, added in another order. Rows run as a wavefront, which finishes a row's
-    // pixel x + 1 before the row below reads slot x; a slot is reused only once the rows that read it are done.
-    // Only the first row's slot is read before a row clears it: the rest is left to the rows that use it, so the
-    // ring's fresh pages are first touched by the threads that work on them.
-    const int ringRows = wavefrontRingRows();
-    std::unique_ptr<int32_t[]> down(new int32_t[size_t(ringRows) * size_t(W)]);
-    std::fill_n(down.get(), size_t(W), 0);
-    std::vector<int32_t> carries(size_t(ringRows), 0);
-    auto slot = [&](int y) { return down.get() + size_t(y % ringRows) * size_t(W); };
-    forWavefront(H, W, [&](int y, int x0, int x1) {
-        // Locals the pixel stores cannot be taken to change.
-        const int w = W, weight = PalWeight;
-        const int64_t thr = threshold;
-        const int* const s7 = e7;
-        const int* const s3 = e3;
-        const int* const s5 = e5;
-        const int* const s1 = e1;
-        const int64_t* const wt = weighted + kSpan;
-        const int32_t* in = slot(y);
-        int32_t* out = slot(y + 1);
-        int32_t carry = carries[size_t(y % ringRows)];
-        if (x0 == 0) {
-            std::fill_n(out, w, 0);
-            carry = 0;
-        }
-        const Outcome* const fate = fates.data();
-        const int64_t lo = fateLow, hi = fateHigh;
-        uint8_t* p = b.row(y) + 4 * x0;
-        for (int x = x0; x < x1; ++x, p += 4) {
-            if (p[3] == 0) {
-                carry = 0;
-                continue;
-            }
-            const int32_t e = in[x] + carry;
-            const int64_t v = (p[0] + p[1] + p[2]) / 3 + (e >= -kSpan && e <= kSpan ? wt[e] : (int64_t(e) * 10) / weight);
-            Outcome f;
-            if (v >= lo && v <= hi) {
-                f = fate[v - lo];
-            } else {
-                const int64_t c = std::clamp<int64_t>(v, 0, 255);
-                const int o = c >= thr ? 255 : 0;
-                const int err = static_cast<int>(c - o) + 255;
-                f = {int16_t(o), int16_t(s7[err]), int16_t(s3[err]), int16_t(s5[err]), int16_t(s1[err])};
-            }
-            p[0] = p[1] = p[2] = static_cast<uint8_t>(f.o);
-            carry = x < w - 1 ? f.s7 : 0;
-            if (x > 0)
-                out[x - 1] += f.s3;
-            out[x] += f.s5;
-            if (x < w - 1)
-                out[x + 1] += f.s1;
-        }
-        carries[size_t(y % ringRows)] = carry;
-    });
-    return true;
+    return floydSteinbergDither(rawOf(tsrf), PalWeight);
 }
 
 bool cSurfaceProcess::Contour(const SurfacePtr& tsrf, int32_t Col)

@@ -378,6 +378,111 @@ TEST(FloydSteinberg, EveryWeightAsTheRuleSpreadsIt)
 }  // namespace
 
 namespace {
+// Raw stored words of a picture with every kind of pixel: opaque runs (whole tiles of the dither), translucent ones,
+// and transparent ones holding stray colour bytes (which binding the picture straight clears).
+void fillMixed(Srf& s, int seed)
+{
+    uint32_t h = uint32_t(seed) * 2654435761u + 1;
+    for (int y = 0; y < s.h(); ++y)
+        for (int x = 0; x < s.w(); ++x) {
+            h = h * 1103515245u + 12345u;
+            const uint32_t r = (x * 37 + y * 11) & 255, g = (x * 5 + y * 23) & 255, b = (h >> 16) & 255;
+            const int zone = (x / 37 + y / 11) % 4;  // 0, 1 opaque; 2 translucent; 3 a few transparent
+            uint32_t a = zone < 2 ? 255u : zone == 2 ? (h >> 8) & 255 : ((h >> 8) & 7) == 0 ? 0u : 255u;
+            *s.raw(x, y) = a == 0 ? (b << 16) | (r << 8) | g : coffrel::spx::toPremul(argb(a, r, g, b));
+        }
+    s.s->markDirty();
+}
+
+// The dither of pictures with transparency, of several tiles across and enough rows to go round its ring of error
+// rows, against the rule on the straight colours: transparent pixels (grey 0 in the mean) take and pass on nothing
+// and are cleared.
+TEST(FloydSteinberg, TranslucentPicturesAsTheRuleSpreadsTheirStraightGrey)
+{
+    const int W = 300, H = 800;
+    for (int threads : {1, 3, 8}) {
+        Srf s(W, H);
+        fillMixed(s, 7);
+        std::vector<uint32_t> want = s.words();
+        for (uint32_t& w : want)
+            w = coffrel::spx::toStraight(w);
+        auto grey = [](uint32_t w) { return int64_t(((w & 255) + ((w >> 8) & 255) + ((w >> 16) & 255)) / 3); };
+        int64_t total = 0;
+        for (uint32_t w : want)
+            total += grey(w);
+        const int64_t threshold = total / (W * H);
+        std::vector<int64_t> err(size_t(W + 2) * (H + 1), 0);
+        auto at = [&](int x, int y) -> int64_t& { return err[size_t(y) * (W + 2) + x + 1]; };
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                uint32_t& w = want[size_t(y) * W + x];
+                if ((w >> 24) == 0)
+                    continue;
+                const int64_t v = std::clamp<int64_t>(grey(w) + (at(x, y) * 10) / 8, 0, 255);
+                const int64_t o = v >= threshold ? 255 : 0, e = v - o;
+                w = (w & 0xFF000000u) | uint32_t(o * 0x010101);
+                if (x < W - 1)
+                    at(x + 1, y) += (7 * e) / 16;
+                if (x > 0)
+                    at(x - 1, y + 1) += (3 * e) / 16;
+                at(x, y + 1) += (5 * e) / 16;
+                if (x < W - 1)
+                    at(x + 1, y + 1) += e / 16;
+            }
+        for (uint32_t& w : want)
+            w = coffrel::spx::toPremul(w);
+        Threads t(threads);
+        cSurfaceProcess engine;
+        ASSERT_TRUE(engine.FloydSteinberg(s.s, 8));
+        EXPECT_EQ(s.words(), want) << threads << " threads";
+    }
+}
+
+// The diffuse against its rule on the straight colours, each visible pixel drawing two numbers in reading order
+// from the program's generator: factors of no move, of less and more than a band's least height and past the
+// picture, on one thread and on several (bands reading the rows of the next band as they were).
+TEST(Diffuse, EveryFactorAsTheRuleMovesStraightColour)
+{
+    const int W = 53, H = 120;
+    for (int factor : {0, 1, 4, 13, 500})
+        for (int threads : {1, 8}) {
+            Srf s(W, H);
+            fillMixed(s, factor);
+            std::vector<uint32_t> before = s.words();
+            for (uint32_t& w : before)
+                w = coffrel::spx::toStraight(w);
+            std::vector<uint32_t> want = before;
+            coffrel::Random reference(99u + uint32_t(factor));
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    uint32_t& w = want[size_t(y) * W + x];
+                    if ((w >> 24) == 0)
+                        continue;
+                    int64_t dx = coffrel::spx::nearest(double(reference.nextFloat()) * factor);
+                    int64_t dy = coffrel::spx::nearest(double(reference.nextFloat()) * factor);
+                    if (x + dx < 1 || x + dx > W - 1)
+                        dx = 0;
+                    if (y + dy < 1 || y + dy > H - 1)
+                        dy = 0;
+                    w = (w & 0xFF000000u) | (before[size_t(y + dy) * W + size_t(x + dx)] & 0x00FFFFFFu);
+                }
+            for (uint32_t& w : want)
+                w = coffrel::spx::toPremul(w);
+            Threads t(threads);
+            coffrel::Random fixed(99u + uint32_t(factor));
+            coffrel::setAppRandom(&fixed);
+            cSurfaceProcess engine;
+            const bool ok = engine.Diffuse(s.s, int16_t(factor));
+            const double next = fixed.nextFloat();
+            coffrel::setAppRandom(nullptr);
+            ASSERT_TRUE(ok);
+            EXPECT_EQ(s.words(), want) << "factor " << factor << ", " << threads << " threads";
+            EXPECT_EQ(next, reference.nextFloat()) << "factor " << factor << ", " << threads << " threads";
+        }
+}
+}  // namespace
+
+namespace {
 // Grey by every formula against the rule summed exactly in integers of 2^-40 and rounded half to even.
 TEST(GreyScale, EveryFormulaRoundsTheExactSum)
 {
