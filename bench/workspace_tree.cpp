@@ -193,9 +193,14 @@ QList<qint32> childIds(coffrel::ITreeView& tree, const QString& key)
 
 // ---- Opening and showing the tree ----------------------------------------------------------------------
 
+// Each open starts where the pane's opens start: after a turn of the event loop that repainted a window showing
+// the library's tree (untimed on both sides), so the two find the processor's caches alike.
 void BM_Floor_LibraryOpenAndRawRootChildren(benchmark::State& state)
 {
     QList<qint32> ids;
+    PaneRig rig;
+    rig.pane.openLibrary(libraryPath());
+    QCoreApplication::processEvents();
     ctreebook book;
     book.openDB(libraryPath(), QStringLiteral("tree"), QStringLiteral("nr"));
     benchpair::Timer timer;
@@ -206,6 +211,8 @@ void BM_Floor_LibraryOpenAndRawRootChildren(benchmark::State& state)
             std::abort();
         ids = rawIds(kRootChildren, book.myDB()->handle());
         timer.stop();
+        rig.treeWidget->viewport()->update();
+        QCoreApplication::processEvents();
     }
     book.closeDB();
     benchpair::baseline(state, QStringLiteral("open"), timer.meanMs(), hashIds(ids));

@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/widgets/AppMain.h"
+#include "drawing/cCairo.h"
 #include "viewers/widgets/QtViewers.h"
 #include "pictures/PictureWindows.h"
 #include "workspace/widgets/LibraryWorkspace.h"
@@ -11,6 +12,7 @@
 // the later subsystems.
 int main(int argc, char** argv)
 {
+    coffrel::preloadFontAliases();
     coffrel::prepareViewerPlatform();
     QApplication app(argc, argv);
     coffrel::workspace::installLibraryWorkspace();

@@ -7,12 +7,14 @@
 #include "app/StartUp.h"
 #include "app/widgets/AppMain.h"
 #include "app/widgets/MainWindow.h"
+#include "drawing/cCairo.h"
 #include "workspace/widgets/LibraryWorkspace.h"
 
 int main(int argc, char** argv)
 {
     static QElapsedTimer since;
     since.start();
+    coffrel::preloadFontAliases();  // as the program's main() does
     QApplication app(argc, argv);
     coffrel::workspace::installLibraryWorkspace();
     if (qEnvironmentVariableIsSet("COFFREL_BENCH_STEPS"))

@@ -60,7 +60,7 @@ bool settingsLoaded()
 bool startUp(const QStringList& arguments)
 {
     // The names every window shows and the program folder.
-    appTitle = QStringLiteral("Coffrel");
+    appTitle = productTitle();
     uiFontName = QStringLiteral("微软雅黑");
     manualFileName = appTitle + QStringLiteral("使用手册.doc");
     productSiteUrl = QString::fromLatin1(defaultProductSiteUrl);

@@ -8,6 +8,11 @@ extern QString appTitle;
 extern QString appFolder;
 
 namespace coffrel {
+// The product name appTitle is set to.
+inline QString productTitle()
+{
+    return QStringLiteral("Coffrel");
+}
 // Works out the program folder from the environment (does not create it).
 QString defaultAppFolder();
 // Sets appFolder from the environment and creates the folder when missing; true when it exists.

@@ -276,11 +276,11 @@ double layoutWidth(PangoLayout* layout)
 }
 }  // namespace
 
-void cSurfaceProcess::artText(cairo_t* tCC, const QString& artstr, double fsize, bool bold, double tolGuide, bool twice,
-                              const SurfacePtr& fill, const std::function<void()>& guide, bool guideAfterFont)
+QByteArray cSurfaceProcess::artTextPath(cairo_t* tCC, const QString& artstr, double fsize, bool bold, double tolGuide,
+                                        bool twice, const std::function<void()>& guide, bool guideAfterFont)
 {
     if (!tCC || cairo_status(tCC) != CAIRO_STATUS_SUCCESS)
-        return;
+        return {};
     cairo_save(tCC);
     PangoLayout* layout = nullptr;
     if (guideAfterFont)
@@ -308,6 +308,7 @@ void cSurfaceProcess::artText(cairo_t* tCC, const QString& artstr, double fsize,
     const Polyline pl = polylineOf(gpath);
     const double L = pl.length();
     const double w = layoutWidth(layout);
+    QByteArray out;
     if (tpath && tpath->status == CAIRO_STATUS_SUCCESS) {
         for (int i = 0; i < tpath->num_data; i += tpath->data[i].header.length) {
             cairo_path_data_t& d = tpath->data[i];
@@ -319,7 +320,28 @@ void cSurfaceProcess::artText(cairo_t* tCC, const QString& artstr, double fsize,
                 pt.point.y = py + pt.point.y * ny;
             }
         }
-        cairo_append_path(tCC, tpath);
+        out = QByteArray(reinterpret_cast<const char*>(tpath->data), qsizetype(tpath->num_data) * qsizetype(sizeof(cairo_path_data_t)));
+    }
+    if (gpath)
+        cairo_path_destroy(gpath);
+    if (tpath)
+        cairo_path_destroy(tpath);
+    g_object_unref(layout);
+    cairo_restore(tCC);
+    return out;
+}
+
+void cSurfaceProcess::fillArtPath(cairo_t* tCC, const QByteArray& path, const SurfacePtr& fill)
+{
+    if (!tCC || cairo_status(tCC) != CAIRO_STATUS_SUCCESS)
+        return;
+    cairo_save(tCC);
+    cairo_new_path(tCC);
+    if (!path.isEmpty()) {
+        cairo_path_t p{CAIRO_STATUS_SUCCESS,
+                       reinterpret_cast<cairo_path_data_t*>(const_cast<char*>(path.constData())),
+                       int(path.size() / qsizetype(sizeof(cairo_path_data_t)))};
+        cairo_append_path(tCC, &p);
     }
     if (fill) {
         cairo_pattern_t* pat = cairo_pattern_create_for_surface(fill->surface());
@@ -332,12 +354,15 @@ void cSurfaceProcess::artText(cairo_t* tCC, const QString& artstr, double fsize,
         cairo_set_source_rgba(tCC, 0, 1, 0, 1.0);
         cairo_fill(tCC);
     }
-    if (gpath)
-        cairo_path_destroy(gpath);
-    if (tpath)
-        cairo_path_destroy(tpath);
-    g_object_unref(layout);
     cairo_restore(tCC);
+}
+
+void cSurfaceProcess::artText(cairo_t* tCC, const QString& artstr, double fsize, bool bold, double tolGuide, bool twice,
+                              const SurfacePtr& fill, const std::function<void()>& guide, bool guideAfterFont)
+{
+    if (!tCC || cairo_status(tCC) != CAIRO_STATUS_SUCCESS)
+        return;
+    fillArtPath(tCC, artTextPath(tCC, artstr, fsize, bold, tolGuide, twice, guide, guideAfterFont), fill);
 }
 
 void cSurfaceProcess::drawArtString(const ContextPtr& context, const QString& artstr, int32_t n, double yy)
@@ -379,25 +404,37 @@ void cSurfaceProcess::drawArtString2(const ContextPtr& context, const QString& a
         tCC, artstr, fsize, true, 0.02, true, fill, [&] { cairo_arc(tCC, x, y, r, 0, kTwoPi); }, false);
 }
 
-void cSurfaceProcess::drawArtString3(const ContextPtr& context, const QString& artstr, double fsize, double x, double y,
-                                     double x2, double y2, const QVariant& fillSrcData)
+QByteArray cSurfaceProcess::artString3Path(const ContextPtr& context, const QString& artstr, double fsize, double x,
+                                           double y, double x2, double y2)
 {
     cairo_t* tCC = context ? context->cr() : nullptr;
-    const SurfacePtr fill = loadFill(fillSrcData);
-    double w = 0;
-    if (tCC && cairo_status(tCC) == CAIRO_STATUS_SUCCESS) {
-        PangoLayout* l = artLayout(tCC, artstr, fsize, false);
-        w = layoutWidth(l);
-        g_object_unref(l);
-    }
+    if (!tCC || cairo_status(tCC) != CAIRO_STATUS_SUCCESS)
+        return {};
+    PangoLayout* l = artLayout(tCC, artstr, fsize, false);
+    const double w = layoutWidth(l);
+    g_object_unref(l);
     const double ex = x2 == 0 ? x + w : x2, ey = y2 == 0 ? y : y2;
-    artText(
-        tCC, artstr, fsize, false, 0.1, true, fill,
+    return artTextPath(
+        tCC, artstr, fsize, false, 0.1, true,
         [&] {
             cairo_move_to(tCC, x, y);
             cairo_line_to(tCC, ex, ey);
         },
         true);
+}
+
+void cSurfaceProcess::drawArtPath(const ContextPtr& context, const QByteArray& path, const QVariant& fillSrcData)
+{
+    cairo_t* tCC = context ? context->cr() : nullptr;
+    fillArtPath(tCC, path, loadFill(fillSrcData));
+}
+
+void cSurfaceProcess::drawArtString3(const ContextPtr& context, const QString& artstr, double fsize, double x, double y,
+                                     double x2, double y2, const QVariant& fillSrcData)
+{
+    cairo_t* tCC = context ? context->cr() : nullptr;
+    const SurfacePtr fill = loadFill(fillSrcData);
+    fillArtPath(tCC, artString3Path(context, artstr, fsize, x, y, x2, y2), fill);
 }
 
 // ---------------------------------------------------------------------------------------------------------

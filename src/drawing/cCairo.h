@@ -374,6 +374,10 @@ void setCairoFactory(cCairo* factory);
 // Loads the font aliases that map the system's Chinese family names ("微软雅黑", "宋体", ...) to installed CJK
 // fonts. Runs once; the factory calls it, start-up may call it earlier. False when fontconfig refused.
 bool loadFontAliases();
+// Starts loadFontAliases on a thread of its own (fontconfig reads its configuration then, the longest single
+// step of the start-up), so that the program's first steps run meanwhile; the first loadFontAliases call of
+// another thread waits for it. Called first thing by the program's main().
+void preloadFontAliases();
 }  // namespace coffrel
 
 namespace modFactoryCairo {

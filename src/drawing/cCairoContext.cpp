@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <thread>
 
 #include "drawing/AffinePaint.h"
 #include "drawing/cCairo.h"
@@ -613,11 +614,32 @@ bool cCairoContext::drawSurfaceQuad(const SurfacePtr& s, QPointF tl, QPointF tr,
 // Fonts
 
 namespace coffrel {
-bool loadFontAliases()
+namespace {
+std::mutex g_preloadMutex;
+// Joined at the latest when the program ends (a start-up that stops early never asks for the aliases).
+struct Preload {
+    std::thread thread;
+    ~Preload()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+} g_preload;
+
+// The thread preloadFontAliases started, joined by the first other thread that needs the aliases.
+void joinFontPreload()
 {
-    static std::once_flag once;
-    static bool ok = false;
-    std::call_once(once, [] {
+    std::lock_guard<std::mutex> lock(g_preloadMutex);
+    if (g_preload.thread.joinable() && g_preload.thread.get_id() != std::this_thread::get_id())
+        g_preload.thread.join();
+}
+
+bool g_aliasesLoaded = false;
+std::once_flag g_aliasesOnce;
+
+void loadAliasesOnce()
+{
+    std::call_once(g_aliasesOnce, [] {
         // The system names fonts of Chinese Windows; they resolve to the CJK fonts installed here, Latin glyphs
         // included, so that a string measures the same whichever of its characters it holds.
         static const char* conf = R"(<?xml version="1.0"?>
@@ -649,9 +671,23 @@ bool loadFontAliases()
         if (!cfg || !FcConfigParseAndLoadFromMemory(cfg, reinterpret_cast<const FcChar8*>(conf), FcTrue))
             return;
         // Every layout of this layer is made after this point, so pango's caches see the rules from the start.
-        ok = true;
+        g_aliasesLoaded = true;
         coffrel::addPrerenderedFontRules(QByteArray(conf));
     });
-    return ok;
+}
+}  // namespace
+
+void preloadFontAliases()
+{
+    std::lock_guard<std::mutex> lock(g_preloadMutex);
+    if (!g_preload.thread.joinable())
+        g_preload.thread = std::thread(loadAliasesOnce);
+}
+
+bool loadFontAliases()
+{
+    loadAliasesOnce();
+    joinFontPreload();
+    return g_aliasesLoaded;
 }
 }  // namespace coffrel

@@ -259,16 +259,21 @@ bool ucCanvasModel::drawSurfaceAt(const SurfacePtr& s, double left, double top, 
 
 void ucCanvasModel::drawText(const QString& text, double x, double top, qint32 color, bool shadow, double fontSize)
 {
-    ContextPtr cc = baseContext();
-    cc->selectFont(cc->font().name, fontSize > 0 ? fontSize : 12, color);
+    drawTextOn(*baseContext(), text, x, top, color, shadow, fontSize);
+}
+
+void ucCanvasModel::drawTextOn(cCairoContext& cc, const QString& text, double x, double top, qint32 color, bool shadow,
+                               double fontSize)
+{
+    cc.selectFont(cc.font().name, fontSize > 0 ? fontSize : 12, color);
     double w = 0, h = 0;
-    cc->textExtents(text, w, h);
+    cc.textExtents(text, w, h);
     if (shadow) {
-        cc->selectFont(cc->font().name, fontSize > 0 ? fontSize : 12, 0);
-        cc->showText(x - w / 2 + 1, top + 1, text, 0.6);
-        cc->selectFont(cc->font().name, fontSize > 0 ? fontSize : 12, color);
+        cc.selectFont(cc.font().name, fontSize > 0 ? fontSize : 12, 0);
+        cc.showText(x - w / 2 + 1, top + 1, text, 0.6);
+        cc.selectFont(cc.font().name, fontSize > 0 ? fontSize : 12, color);
     }
-    cc->showText(x - w / 2, top, text);
+    cc.showText(x - w / 2, top, text);
 }
 
 bool ucCanvasModel::saveAs(const QString& kind, const QString& fileName)

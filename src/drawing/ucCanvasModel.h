@@ -153,6 +153,9 @@ public:
     bool drawPicture(const QImage& picture, double left, double top, double width, double height);
     // One line of text centred on x with its top at `top`, on the base layer; `shadow` draws a dark shadow under it.
     void drawText(const QString& text, double x, double top, qint32 color, bool shadow, double fontSize);
+    // drawText on any context: the text centred on x, its top at top, in the context's font at fontSize.
+    static void drawTextOn(cCairoContext& cc, const QString& text, double x, double top, qint32 color, bool shadow,
+                           double fontSize);
     // Writes the composed picture: kinds "png", "jpg"/"jpeg", "bmp", "pdf", "svg". False on failure (an unknown
     // kind or a file that cannot be written also fails with a message).
     bool saveAs(const QString& kind, const QString& fileName);

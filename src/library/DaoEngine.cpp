@@ -395,6 +395,10 @@ void Database::close()
     for (Recordset* rs : m_cursors)
         rs->detach();
     m_cursors.clear();
+    if (m_propertyRead) {
+        sqlite3_finalize(m_propertyRead);
+        m_propertyRead = nullptr;
+    }
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -845,20 +849,32 @@ QVariant Database::property(const QString& table, const QString& name)
         m_error = QStringLiteral("找不到表 ") + table;
         return QVariant();
     }
-    auto q = openQuery(QStringLiteral("SELECT type, value FROM MSysDaoProps WHERE tab=?1 AND name=?2"), {real, name});
-    if (!q || !q->next()) {
-        m_error = QStringLiteral("找不到属性 ") + name;
+    // One statement for every property read of the connection (a library's opening reads several).
+    if (!m_propertyRead && !(m_propertyRead = prepare("SELECT type, value FROM MSysDaoProps WHERE tab=?1 AND name=?2")))
         return QVariant();
+    sqlite3_stmt* st = m_propertyRead;
+    QVariant out;
+    if (!bindLoose(st, 1, real) || !bindLoose(st, 2, name)) {
+        setErrorFromDb(QStringLiteral("bind"));
+    } else if (sqlite3_step(st) != SQLITE_ROW) {
+        m_error = QStringLiteral("找不到属性 ") + name;
+    } else {
+        const QVariant value = readLoose(st, 1, declaredKind(st, 1));
+        switch (static_cast<PropType>(readLoose(st, 0, declaredKind(st, 0)).toInt())) {
+            case PropType::Long:
+                out = QVariant(value.toInt());
+                break;
+            case PropType::Date:
+                out = QVariant(parseDate(value.toString()));
+                break;
+            case PropType::Text:
+                out = QVariant(value.toString());
+                break;
+        }
     }
-    switch (static_cast<PropType>(q->value(0).toInt())) {
-        case PropType::Long:
-            return QVariant(q->value(1).toInt());
-        case PropType::Date:
-            return QVariant(parseDate(q->value(1).toString()));
-        case PropType::Text:
-            return QVariant(q->value(1).toString());
-    }
-    return QVariant();
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return out;
 }
 
 static QVariant propStoreValue(PropType type, const QVariant& v)

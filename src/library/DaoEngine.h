@@ -177,6 +177,7 @@ private:
     int m_depth = 0;
     QList<TableDef> m_defs;  // cached definitions, names as stored
     QList<Recordset*> m_cursors;
+    sqlite3_stmt* m_propertyRead = nullptr;  // property's statement, kept until close
 };
 
 // A table-type cursor: rows in the order of its current index, Seek on that index, edits in a buffer.

@@ -66,8 +66,8 @@ bool FolderPasswords::writePasswdRow(Recordset* nr, qint32 id, const QByteArray&
 
 bool FolderPasswords::hasPasswd(qint32 id)
 {
-    return m_tables.seekTree(id) && m_tables.tree()->value(F::path).toBool() &&
-           (m_tables.tree()->value(F::attr).toInt() & kPasswdBit);
+    TreeFacts f;
+    return m_tables.facts(id, f) && f.path && (f.attr & kPasswdBit);
 }
 
 bool FolderPasswords::putPasswd(const QString& pwd, qint32 id)

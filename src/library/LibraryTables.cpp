@@ -273,16 +273,6 @@ qint32 LibraryTables::attr(qint32 id)
     return seekTree(id) ? m_tree->value(F::attr).toInt() : 0;
 }
 
-bool LibraryTables::facts(qint32 id, TreeFacts& out)
-{
-    if (!seekTree(id))
-        return false;
-    out.pid = m_tree->value(F::pid).toInt();
-    out.attr = m_tree->value(F::attr).toInt();
-    out.path = m_tree->value(F::path).toBool();
-    out.title = fieldText(m_tree->value(F::bt));
-    return true;
-}
 
 QString LibraryTables::format(qint32 id)
 {
@@ -367,6 +357,49 @@ void LibraryTables::forgetListings()
             sqlite3_finalize(k.stmt);
         k = KeptListing();
     }
+    if (m_facts.stmt)
+        sqlite3_finalize(m_facts.stmt);
+    m_facts = KeptListing();
+    m_factsFailed = false;
+}
+
+bool LibraryTables::facts(qint32 id, TreeFacts& out)
+{
+    if (!m_open || !m_db || !m_tree)
+        return false;
+    if (!m_facts.stmt && !m_factsFailed) {
+        // The row the primary key's seek finds: a key that is no 32-bit integer is no row of it.
+        const QString sql = QStringLiteral("SELECT pid, attr, path, bt FROM %1 WHERE id = ?1 AND typeof(id) = 'integer'"
+                                           " AND id BETWEEN -2147483648 AND 2147483647 ORDER BY id, rowid LIMIT 1")
+                                .arg(dao::quotedName(m_tree->name()));
+        m_facts.stmt = m_db->prepare(sql.toUtf8());
+        m_factsFailed = !m_facts.stmt;
+        if (m_facts.stmt)
+            for (int c = 0; c < sqlite3_column_count(m_facts.stmt); ++c)
+                m_facts.kinds.append(dao::columnKind(m_facts.stmt, c));
+    }
+    if (sqlite3_stmt* st = m_facts.stmt) {
+        const QList<qint8>& kinds = m_facts.kinds;
+        sqlite3_bind_int(st, 1, id);
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            out.pid = intAt(st, 0, kinds[0]);
+            out.attr = intAt(st, 1, kinds[1]);
+            out.path = boolAt(st, 2, kinds[2]);
+            out.title = textAt(st, 3, kinds[3]);
+        }
+        sqlite3_reset(st);
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+            return rc == SQLITE_ROW;
+    }
+    // A table without one of those fields (or a failed read): the cursor's own look-up.
+    if (!seekTree(id))
+        return false;
+    out.pid = m_tree->value(F::pid).toInt();
+    out.attr = m_tree->value(F::attr).toInt();
+    out.path = m_tree->value(F::path).toBool();
+    out.title = fieldText(m_tree->value(F::bt));
+    return true;
 }
 
 bool LibraryTables::childRows(qint32 pid, QList<ChildRow>& out, int columns)

@@ -131,6 +131,7 @@ public:
     qint32 parent(qint32 id);
     bool isFolder(qint32 id);
     qint32 attr(qint32 id);
+    // The record's parent, marks, kind and title in one read that leaves the tree cursor where it is.
     bool facts(qint32 id, TreeFacts& out);
     // Fields of one content row: the format in lower case (empty without a row), the plain size.
     QString format(qint32 id);
@@ -169,6 +170,10 @@ private:
         QList<qint8> kinds;  // the columns' declared kinds
     };
     KeptListing m_listings[4];
+    // The look-up of one record's facts (parent, marks, kind, title) by id, kept like the listings; failed when
+    // the tree table lacks a field it reads (the cursor answers then).
+    KeptListing m_facts;
+    bool m_factsFailed = false;
     void forgetListings();
 
     LibraryFileLock m_fileLock;  // before the database: let go only after it is closed

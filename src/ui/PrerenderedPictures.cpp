@@ -22,6 +22,8 @@
 namespace coffrel {
 namespace {
 constexpr char kMagic[8] = {'C', 'F', 'R', 'L', 'A', 'R', 'G', 'B'};
+constexpr char kDataMagic[8] = {'C', 'F', 'R', 'L', 'D', 'A', 'T', 'A'};
+constexpr qint64 kMaxData = 64 << 20;
 constexpr int kMaxSide = 8192;
 
 struct FileHead {
@@ -136,6 +138,73 @@ QImage readPrerendered(const QString& folder, qint32 id, const QByteArray& key)
     if (f.read(reinterpret_cast<char*>(img.bits()), bytes) != bytes)
         return {};
     return img;
+}
+
+QByteArray prerenderedTextKey(const QByteArray& what)
+{
+    static const QByteArray fonts = fontState();
+    QByteArray key = QByteArrayLiteral("coffrel-text 1 qt=") + qVersion() + ' ' + what + QByteArrayLiteral(" fonts=") + fonts;
+    if (!g_fontRules.isEmpty())
+        key += QByteArrayLiteral(" rules=") + g_fontRules;
+    return key;
+}
+
+bool writePrerenderedData(const QString& folder, const QString& name, const QByteArray& payload,
+                          const QByteArray& key)
+{
+    if (key.isEmpty() || payload.isEmpty() || payload.size() > kMaxData || name.contains(QLatin1Char('/')) || !QDir().mkpath(folder))
+        return false;
+    FileHead head{};
+    std::memcpy(head.magic, kDataMagic, sizeof kDataMagic);
+    head.width = quint32(payload.size());
+    head.height = 1;
+    head.keyLength = quint32(key.size());
+    QByteArray out(reinterpret_cast<const char*>(&head), sizeof head);
+    out += key;
+    out.append(pixelOffset(head.keyLength) - out.size(), '\0');
+    out += payload;
+    QString f = folder;
+    if (!f.endsWith(QLatin1Char('/')))
+        f += QLatin1Char('/');
+    QSaveFile file(f + name);
+    return file.open(QIODevice::WriteOnly) && file.write(out) == out.size() && file.commit();
+}
+
+QByteArray readPrerenderedData(const QString& folder, const QString& name, const QByteArray& key)
+{
+    if (key.isEmpty())
+        return {};
+    QString path = folder;
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    QFile f(path + name);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    FileHead head{};
+    if (f.read(reinterpret_cast<char*>(&head), sizeof head) != qint64(sizeof head) ||
+        std::memcmp(head.magic, kDataMagic, sizeof kDataMagic) != 0 || head.keyLength != quint32(key.size()) ||
+        head.height != 1 || head.width == 0 || head.width > kMaxData)
+        return {};
+    if (f.read(head.keyLength) != key)
+        return {};
+    if (f.size() != pixelOffset(head.keyLength) + qint64(head.width) || !f.seek(pixelOffset(head.keyLength)))
+        return {};
+    QByteArray payload = f.read(head.width);
+    if (payload.size() != qsizetype(head.width))
+        return {};
+    return payload;
+}
+
+QByteArray loadPrerenderedData(const QString& name, const QByteArray& key)
+{
+    if (key.isEmpty())
+        return {};
+    for (const QString& folder : prerenderedFolders()) {
+        QByteArray b = readPrerenderedData(folder, name, key);
+        if (!b.isNull())
+            return b;
+    }
+    return {};
 }
 
 QStringList prerenderedFolders()

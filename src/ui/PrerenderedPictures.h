@@ -28,4 +28,16 @@ QStringList prerenderedFolders();
 void setPrerenderedFolders(const QStringList& folders);
 // The picture of `id` from the first folder that holds a current file for it; null when none does.
 QImage loadPrerendered(qint32 id);
+
+// Other things drawn ahead (the splash window's texts): the file `name` holds its key and the bytes of what was
+// drawn, in the same folders.
+// The key of a text the build draws: `what` names the text and how it is drawn (font, size, place, the
+// libraries that draw it); the state of the installed fonts and the program's font rules are added to it.
+QByteArray prerenderedTextKey(const QByteArray& what);
+bool writePrerenderedData(const QString& folder, const QString& name, const QByteArray& payload,
+                          const QByteArray& key);
+// The bytes of the file `name` in `folder` when it is whole and made for `key`; null otherwise.
+QByteArray readPrerenderedData(const QString& folder, const QString& name, const QByteArray& key);
+// The bytes from the first folder that holds a current file `name`; null when none does.
+QByteArray loadPrerenderedData(const QString& name, const QByteArray& key);
 }  // namespace coffrel

@@ -18,6 +18,7 @@
 #include "drawing/Premultiply.h"
 #include "drawing/cCairo.h"
 #include "drawing/cImageList.h"
+#include "ui/PrerenderedPictures.h"
 
 using fx::chan;
 using fx::near;
@@ -592,9 +593,8 @@ TEST_F(QuadPaint, AlphaAndDegenerateCorners)
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-TEST(Text, ChineseFamiliesResolveToCjkFonts)
+static void expectChineseFamiliesResolveToCjkFonts()
 {
-    ASSERT_TRUE(coffrel::loadFontAliases());
     struct Case {
         const char* family;
         const char* expected;
@@ -612,6 +612,23 @@ TEST(Text, ChineseFamiliesResolveToCjkFonts)
         FcPatternDestroy(m);
         FcPatternDestroy(pat);
     }
+}
+
+TEST(Text, ChineseFamiliesResolveToCjkFonts)
+{
+    ASSERT_TRUE(coffrel::loadFontAliases());
+    expectChineseFamiliesResolveToCjkFonts();
+}
+
+TEST(Text, AliasesLoadedAheadOnTheirOwnThreadAreThereWhenAsked)
+{
+    // The program's main() starts them first thing; the first caller waits for that thread.
+    coffrel::preloadFontAliases();
+    coffrel::preloadFontAliases();
+    ASSERT_TRUE(coffrel::loadFontAliases());
+    EXPECT_TRUE(coffrel::prerenderedKey(220).contains(" rules="));
+    expectChineseFamiliesResolveToCjkFonts();
+    EXPECT_TRUE(coffrel::loadFontAliases());
 }
 
 TEST(Text, ChineseMetricsAndRendering)

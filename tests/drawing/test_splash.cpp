@@ -101,6 +101,23 @@ TEST_F(SplashTest, LoadAppliesTheSplashPartAndShowsTheBuiltInPictures)
     f.close();
 }
 
+TEST_F(SplashTest, LoadPaintsOneFrameForItsCanvasesSetUp)
+{
+    // Each frame draws seven numbers, the first picking the title's fill picture: a second frame would ask for
+    // the fill the eighth number picks.
+    SequenceRandom rnd({0.0, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 1.0, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
+    auto store = std::make_unique<OneColourStore>(QColor(10, 200, 30));
+    auto asked = store->asked;
+    coffrel::setSkinLibrary(std::move(store));
+    FormLoad f;
+    f.Form_Load();
+    EXPECT_TRUE(asked->contains(FormLoad::titleFillIds[0]));
+    EXPECT_FALSE(asked->contains(FormLoad::titleFillIds[11]));
+    f.Timer1_Timer();
+    EXPECT_TRUE(asked->contains(FormLoad::titleFillIds[11])) << "the next frame";
+    f.close();
+}
+
 TEST_F(SplashTest, PictureRequestsOfTheCanvas)
 {
     auto store = std::make_unique<OneColourStore>(Qt::red);

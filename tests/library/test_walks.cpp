@@ -772,6 +772,29 @@ TEST(LibraryCopy, BranchBetweenEncodeTypesReadsBackIdentical)
         0);
 }
 
+TEST(LibraryCopy, FoldersInsideTheBranchKeepTheirOwnSizeDateAndReadMark)
+{
+    // The lock check on the way reads the folders above: the copy still takes each folder's own fields.
+    Lib src(QStringLiteral("copy_fields_src"));
+    Lib des(QStringLiteral("copy_fields_des"));
+    src.add(2, 1, "F", true);
+    src.add(7, 2, "S", true);
+    src.add(8, 7, "e8", false, "eight", "txt");
+    const QDateTime when(QDate(2019, 5, 4), QTime(3, 2, 1));
+    auto* t = src.book.myRS();
+    ASSERT_TRUE(t->setIndex(QStringLiteral("PrimaryKey")) && t->seek(QStringLiteral("="), 7) && !t->noMatch());
+    ASSERT_TRUE(t->edit() && t->setValue(QStringLiteral("dt"), when) && t->setValue(QStringLiteral("size"), 1234) &&
+                t->setValue(QStringLiteral("readed"), true) && t->update());
+    ASSERT_FALSE(src.book.readedByID(1));
+    ASSERT_EQ(src.book.pasteLXTo(2, 1, &des.book), 3);
+    const qint32 copy = 3;  // F, S, e8 take the ids from 2 on
+    ASSERT_EQ(des.book.getPPathName(copy, true), QStringLiteral("F/S"));
+    EXPECT_EQ(des.book.sizeByid(copy), 1234);
+    EXPECT_EQ(des.book.dateByid(copy), when);
+    EXPECT_TRUE(des.book.readedByID(copy));
+    EXPECT_EQ(des.read(4), QByteArray("eight"));
+}
+
 TEST(LibraryCopy, DuplicateBuildsANewFileAndReadsBack)
 {
     Lib src(QStringLiteral("dup_src"), 3);

@@ -128,3 +128,43 @@ TEST_F(PrerenderedFixture, TheSplashPicturesAreThePixelsTheirBytesDecodeTo)
     }
     EXPECT_TRUE(coffrel::builtinPictureDecoded(224).isNull());
 }
+
+TEST_F(PrerenderedFixture, AnotherDrawnThingReadsBackOnlyWhenWholeAndMadeForItsKey)
+{
+    const QString dir = coffrel::test::freshDir(QStringLiteral("data"));
+    const QByteArray key = coffrel::prerenderedTextKey("splash-clock font=x"), payload(1000, '\x7f');
+    EXPECT_TRUE(key.contains(" fonts=")) << key.constData();
+    EXPECT_NE(key, coffrel::prerenderedTextKey("splash-clock font=y"));
+    ASSERT_TRUE(coffrel::writePrerenderedData(dir, QStringLiteral("t.bin"), payload, key));
+    EXPECT_EQ(coffrel::readPrerenderedData(dir, QStringLiteral("t.bin"), key), payload);
+    QFile f(dir + QStringLiteral("t.bin"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    f.close();
+    ASSERT_TRUE(coffrel::writePrerendered(dir, 223, coffrel::drawBuiltinPicture(223), key));
+    QFile picture(dir + QStringLiteral("223.argb"));
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QByteArray key;
+    } cases[] = {
+        {"made for another key", whole, key + "x"},
+        {"cut short", whole.left(whole.size() - 1), key},
+        {"longer than its bytes", whole + "z", key},
+        {"a picture file", picture.readAll(), key},
+        {"empty", QByteArray(), key},
+    };
+    for (const auto& c : cases) {
+        QFile w(dir + QStringLiteral("t.bin"));
+        ASSERT_TRUE(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        w.write(c.bytes);
+        w.close();
+        EXPECT_TRUE(coffrel::readPrerenderedData(dir, QStringLiteral("t.bin"), c.key).isNull()) << c.what;
+    }
+    coffrel::setPrerenderedFolders({coffrel::test::freshDir(QStringLiteral("empty")), dir});
+    EXPECT_TRUE(coffrel::loadPrerenderedData(QStringLiteral("t.bin"), key).isNull());
+    ASSERT_TRUE(coffrel::writePrerenderedData(dir, QStringLiteral("t.bin"), payload, key));
+    EXPECT_EQ(coffrel::loadPrerenderedData(QStringLiteral("t.bin"), key), payload) << "found in the second folder";
+    EXPECT_FALSE(coffrel::writePrerenderedData(dir, QStringLiteral("../t.bin"), payload, key));
+}

@@ -1,11 +1,15 @@
 #include "app/widgets/AppMain.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPointer>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
+#include "app/AppValues.h"
 #include "app/CommandLine.h"
 #include "app/StartUp.h"
 #include "app/widgets/FileRegistration.h"
@@ -15,6 +19,7 @@
 #include "common/AppGlobals.h"
 #include "common/Dialogs.h"
 #include "common/widgets/QtDialogBackend.h"
+#include "drawing/cCairo.h"
 #include "ui/ViewSettings.h"
 #include "ui/widgets/Cscrollinfo.h"
 #include "ui/widgets/FormMsg.h"
@@ -23,10 +28,37 @@
 #include "ui/widgets/ShareDialogBackend.h"
 
 namespace ModUI {
+namespace {
+// Qt's font database reads the installed fonts once, the first time a widget needs a font, and looks up the
+// fonts that stand in for a family's missing characters once per family and script: a thread of its own does
+// both for the main window's families (after the font aliases, which must be in fontconfig's configuration
+// first) while the start-up's first steps and the splash run, and the main window's fonts find them ready (the
+// database is locked while it is read). Joined before the application's objects go.
+class FontDatabaseWarmUp {
+public:
+    FontDatabaseWarmUp()
+        : m_thread([families = QStringList{uiFontName, QStringLiteral("Tahoma"), QGuiApplication::font().family()}] {
+              coffrel::loadFontAliases();
+              QFontDatabase::families();
+              for (const QString& family : families) {
+                  QFont f(family);
+                  f.setPointSizeF(10.5);
+                  QFontMetricsF(f).horizontalAdvance(QStringLiteral("中A"));
+              }
+          })
+    {
+    }
+    ~FontDatabaseWarmUp() { m_thread.join(); }
+
+private:
+    std::thread m_thread;
+};
+}  // namespace
 
 int Main(QApplication& app, const QStringList& arguments, const RunOptions& options)
 {
     QApplication::setApplicationName(QStringLiteral("Coffrel"));
+    FontDatabaseWarmUp fontDatabase;
     // The program ends when its main window has unloaded, whatever other windows are still open.
     const bool quitOnLast = QApplication::quitOnLastWindowClosed();
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,9 +1,11 @@
 // coffrel_prerender <folder>: draws the built-in pictures the start-up shows, with the program's own drawing code,
 // into the files the program reads instead of drawing them (ui/PrerenderedPictures.h). Run by the build, without
-// a display (QT_QPA_PLATFORM=offscreen).
+// a display (QT_QPA_PLATFORM=offscreen). It also draws the splash window's texts (drawing/SplashText.h).
 #include <QApplication>
 #include <cstdio>
 
+#include "common/AppGlobals.h"
+#include "drawing/SplashText.h"
 #include "drawing/cCairo.h"
 #include "ui/BuiltinPictures.h"
 #include "ui/PrerenderedPictures.h"
@@ -25,5 +27,14 @@ int main(int argc, char** argv)
             ++failed;
         }
     }
+    // The splash window's texts, in the font its canvas draws with.
+    QStringList notes;
+    if (!coffrel::SplashTexts::render(folder, cFontSpec{}.name, coffrel::productTitle(), coffrel::splash::startMessage(),
+                                      coffrel::splash::kWidth, &notes)) {
+        std::fprintf(stderr, "coffrel_prerender: the splash texts could not be written into %s\n", argv[1]);
+        ++failed;
+    }
+    for (const QString& n : notes)
+        std::fprintf(stderr, "coffrel_prerender: %s; the splash draws it\n", n.toLocal8Bit().constData());
     return failed ? 1 : 0;
 }

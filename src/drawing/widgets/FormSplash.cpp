@@ -14,6 +14,7 @@
 #include "common/Random.h"
 #include "common/clsFilePath.h"
 #include "drawing/BackSetup.h"
+#include "drawing/SplashText.h"
 #include "drawing/SurfaceProcess.h"
 #include "drawing/cCairo.h"
 #include "drawing/widgets/ucCanvas.h"
@@ -45,7 +46,7 @@ QImage builtin(int id)
 FormLoad::FormLoad(QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool), ucCanvas1(new ucCanvas(this))
 {
-    resize(505, 287);
+    resize(coffrel::splash::kWidth, coffrel::splash::kHeight);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(192, 192, 255));
     setPalette(pal);
@@ -120,6 +121,8 @@ void FormLoad::Form_Load()
     m_clock = coffrel::appClock().now().toString(QStringLiteral("HH:mm:ss"));
     m_timer.start();
     ucCanvasModel* m = canvas();
+    // The canvas asks for a frame at each step of its set-up; the one painted at the end stands for them all.
+    m_inTick = true;
     modCairo::setupCanvasBack(m, kSplashPart, 1.0);
     if (QScreen* s = QGuiApplication::primaryScreen())
         move(s->geometry().center() - QPoint(width() / 2, height() / 2));
@@ -129,6 +132,7 @@ void FormLoad::Form_Load()
     m->setBackTileId(viewSettings[kSplashPart].wallpaperId);
     m->applyBackSettings(false);
     show();
+    m_inTick = false;
     paintStep();
 }
 
@@ -186,21 +190,34 @@ void FormLoad::paintStep()
     if (!m->drawPicture(builtin(220), 18, 10, 100, 100) || !m->drawPicture(builtin(221), W - 114, H - 114, 90, 90))
         return frameDone();
 
+    // The texts as the build drew them ahead when it did for this canvas and font, else drawn.
+    if (!m_texts || !m_texts->matches(cc->font().name, appTitle, W))
+        m_texts = std::make_unique<coffrel::SplashTexts>(cc->font().name, appTitle, W);
+
     // Title filled from one of the title pictures.
     const int fillId = titleFillIds[std::clamp(int(std::nearbyint(rnd() * 11)), 0, 11)];
     const QByteArray fill = pictureData(fillId);
-    if (m_process)
-        m_process->drawArtString3(cc, appTitle, 38, 80, 100, 0, 0, fill.isEmpty() ? QVariant() : QVariant(fill));
+    if (m_process) {
+        const QVariant fillData = fill.isEmpty() ? QVariant() : QVariant(fill);
+        if (!m_texts->titlePath().isEmpty())
+            m_process->drawArtPath(cc, m_texts->titlePath(), fillData);
+        else
+            m_process->drawArtString3(cc, appTitle, coffrel::splash::kTitleSize, coffrel::splash::kTitleX,
+                                      coffrel::splash::kTitleY, 0, 0, fillData);
+    }
 
     // Message with a shadow, in colours that change at every paint.
     double r[6];
     for (double& v : r)
         v = rnd();
     if (!m_message.isEmpty()) {
-        m->drawText(m_message, W / 2.0, 130, rgb(component(r[0] * 255 + 30), component(r[1] * 255), component(r[2] * 255 + 20)),
-                    false, 24);
-        m->drawText(m_message, W / 2.0, 132, rgb(component(r[3] * 255), component(r[4] * 255 + 30), component(r[5] * 255 + 60)),
-                    false, 24);
+        const qint32 first = rgb(component(r[0] * 255 + 30), component(r[1] * 255), component(r[2] * 255 + 20)),
+                     second = rgb(component(r[3] * 255), component(r[4] * 255 + 30), component(r[5] * 255 + 60));
+        if (!m_texts->paintMessage(*cc, m_message, coffrel::splash::kMessageTop, first))
+            m->drawText(m_message, W / 2.0, coffrel::splash::kMessageTop, first, false, coffrel::splash::kMessageSize);
+        if (!m_texts->paintMessage(*cc, m_message, coffrel::splash::kMessageEchoTop, second))
+            m->drawText(m_message, W / 2.0, coffrel::splash::kMessageEchoTop, second, false,
+                        coffrel::splash::kMessageSize);
     }
 
     // Clock box and clock.
@@ -209,7 +226,8 @@ void FormLoad::paintStep()
     cc->stroke(true);
     cc->setSourceColor(rgb(220, 220, 220), 0.48);
     cc->fill();
-    m->drawText(m_clock, W / 2.0, 204, rgb(0, 0, 255), true, 14);
+    if (!m_texts->paintClock(*cc, m_clock, coffrel::splash::kClockTop, rgb(0, 0, 255)))
+        m->drawText(m_clock, W / 2.0, coffrel::splash::kClockTop, rgb(0, 0, 255), true, coffrel::splash::kClockSize);
     frameDone();
 }
 

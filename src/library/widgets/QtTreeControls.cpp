@@ -71,20 +71,22 @@ public:
     }
 
     // For a fill: what the setters would store, without telling a view (the item is in none yet).
-    void fill(const TreeNodeSpec& n, const QIcon& icon, const QFont* bold)
+    // The font and brushes come made (a fill shares them between its nodes).
+    void fill(const TreeNodeSpec& n, const QVariant& icon, const QVariant* bold, const QVariant* back,
+              const QVariant* fore)
     {
         m_image = n.image;
         m_icon = icon;
         m_tag = n.tag;
         if (bold)
             m_font = *bold;
-        if (n.back != -1) {
+        if (back) {
             m_back = n.back;
-            m_background = QBrush(colourFromRgb(n.back));
+            m_background = *back;
         }
-        if (n.fore != -1) {
+        if (fore) {
             m_fore = n.fore;
-            m_foreground = QBrush(colourFromRgb(n.fore));
+            m_foreground = *fore;
         }
     }
 
@@ -243,13 +245,25 @@ bool QtTreeView::addNodes(const QString& relativeKey, const QList<TreeNodeSpec>&
     QTreeWidgetItem* parent = nullptr;
     if (!relativeKey.isEmpty() && !(parent = m_items.value(relativeKey)))
         return false;
-    // A fresh item's font is the default one: the bold one is made once.
-    QFont bold;
-    const bool defaultBold = bold.bold();
-    bold.setBold(!defaultBold);
-    QHash<QString, QIcon> icons;  // a fill has a handful of image keys
+    // A fresh item's font is the default one: the bold one is made once, and so is each picture and brush (a
+    // fill has a handful of image keys and colours), the nodes sharing them.
+    QFont boldFont;
+    const bool defaultBold = boldFont.bold();
+    boldFont.setBold(!defaultBold);
+    const QVariant bold = boldFont;
+    QHash<QString, QVariant> icons;
+    QHash<qint32, QVariant> brushes;
+    auto brushOf = [&brushes](qint32 rgb) -> const QVariant* {
+        if (rgb == -1)
+            return nullptr;
+        auto b = brushes.find(rgb);
+        if (b == brushes.end())
+            b = brushes.insert(rgb, QBrush(colourFromRgb(rgb)));
+        return &*b;
+    };
     QList<QTreeWidgetItem*> made;
     made.reserve(nodes.size());
+    m_items.reserve(m_items.size() + nodes.size());
     bool added = false;
     for (const TreeNodeSpec& n : nodes) {
         added = !n.key.isEmpty() && !m_items.contains(n.key);
@@ -259,7 +273,7 @@ bool QtTreeView::addNodes(const QString& relativeKey, const QList<TreeNodeSpec>&
         auto icon = icons.find(n.image);
         if (icon == icons.end())
             icon = icons.insert(n.image, pictureOf(m_images, n.image));
-        item->fill(n, *icon, n.bold != defaultBold ? &bold : nullptr);
+        item->fill(n, *icon, n.bold != defaultBold ? &bold : nullptr, brushOf(n.back), brushOf(n.fore));
         tagSet(item, n.tag);
         m_items.insert(n.key, item);
         made.append(item);
