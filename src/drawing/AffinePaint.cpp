@@ -551,10 +551,12 @@ bool hasAvx2()
 TurnedLoop bestLoop()
 {
 #if COFFREL_TURNED_VECTORS
-    if (hasAvx512())
-        return TurnedLoop::Avx512;
+    // The 256-bit loop wherever it runs: the 512-bit one samples a turned frame some 8 % faster on its own, but the
+    // paints around it (a composer's drag step: 7.7-9.6 ms with the 256-bit loop) took 1.7 times as long after it.
     if (hasAvx2())
         return TurnedLoop::Avx2;
+    if (hasAvx512())
+        return TurnedLoop::Avx512;
 #endif
     return TurnedLoop::Plain;
 }
