@@ -1,6 +1,5 @@
 #include "drawing/ucCanvasModel.h"
 
-
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 
@@ -16,7 +15,6 @@
 #include "common/AppGlobals.h"
 #include "common/Random.h"
 #include "drawing/ColorPack.h"
-#include "drawing/LayerComposite.h"
 
 namespace {
 constexpr quint32 kBlockMagic = 0x43564e31;  // "CVN1"
@@ -158,13 +156,20 @@ void ucCanvasModel::redraw(bool showPoints)
     m_pointsShown = showPoints;
     if (!m_composed)
         return;
-    // The layers shown, bottom first: the back layer always, the others when someone asked for them.
-    std::vector<SurfacePtr> shown;
+    ContextPtr composer = m_composed->createContext();
+    if (!composer)
+        return;
+    cairo_t* cr = composer->cr();
     auto put = [&](Layer l, bool first) {
         SurfacePtr s = (l == BaseLayer && m_ownerBase) ? m_ownerBase->surface() : m_layers[l].surface;
+        if (!s)
+            return;
         // Layers nobody asked a context for hold nothing: skip them.
-        if (s && (first || m_layers[l].used || (l == BaseLayer && m_ownerBase)))
-            shown.push_back(s);
+        if (!first && !m_layers[l].used && !(l == BaseLayer && m_ownerBase))
+            return;
+        cairo_set_operator(cr, first ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+        cairo_set_source_surface(cr, s->surface(), 0, 0);
+        cairo_paint(cr);
     };
     put(BackLayer, true);
     if (m_decoSwapped)
@@ -177,50 +182,13 @@ void ucCanvasModel::redraw(bool showPoints)
         put(DecorationLayer, false);
     put(PopupLayer, false);
     put(SpareLayer, false);
-    if (!composeInOnePass(shown)) {
-        ContextPtr composer = m_composed->createContext();
-        if (!composer)
-            return;
-        cairo_t* cr = composer->cr();
-        bool first = true;
-        for (const SurfacePtr& s : shown) {
-            cairo_set_operator(cr, first ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
-            cairo_set_source_surface(cr, s->surface(), 0, 0);
-            cairo_paint(cr);
-            first = false;
-        }
-    }
+    composer.reset();
     if (showPoints && m_points->count() > 0) {
         ContextPtr cc = m_composed->createContext();
         m_points->drawAll(*cc);
     }
     m_composed->flush();
     emit repainted();
-}
-
-bool ucCanvasModel::composeInOnePass(const std::vector<SurfacePtr>& shown)
-{
-    auto plainImage = [&](const SurfacePtr& s) {
-        cairo_surface_t* c = s->surface();
-        return c && cairo_surface_status(c) == CAIRO_STATUS_SUCCESS &&
-               cairo_surface_get_type(c) == CAIRO_SURFACE_TYPE_IMAGE &&
-               cairo_image_surface_get_format(c) == CAIRO_FORMAT_ARGB32 && s->width() >= m_w && s->height() >= m_h;
-    };
-    if (shown.empty() || !coffrel::layerCompositeAvailable() || !plainImage(m_composed))
-        return false;
-    std::vector<coffrel::LayerPixels> layers;
-    for (const SurfacePtr& s : shown) {
-        if (!plainImage(s) || s == m_composed)
-            return false;
-        s->flush();
-        layers.push_back({s->data(), s->stride()});
-    }
-    m_composed->flush();
-    if (!coffrel::composeLayers(m_composed->data(), m_composed->stride(), layers.data(), int(layers.size()), m_w,
-                                m_h))
-        return false;
-    m_composed->markDirty();
-    return true;
 }
 
 QImage ucCanvasModel::composedImage() const

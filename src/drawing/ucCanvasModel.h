@@ -34,7 +34,6 @@
 #include <QVector>
 #include <array>
 #include <functional>
-#include <vector>
 
 #include "common/Fail.h"
 #include "drawing/ControlPoints.h"
@@ -291,9 +290,6 @@ public:
 
 private:
     bool drawSurfaceAt(const SurfacePtr& picture, double left, double top, double width, double height);
-    // The shown layers (bottom first) composed into the composed surface in one pass; false where that cannot be
-    // done here (the processor or a surface's kind), and redraw composes them with cairo.
-    bool composeInOnePass(const std::vector<SurfacePtr>& shown);
     struct LayerData {
         SurfacePtr surface;
         ContextPtr context;
