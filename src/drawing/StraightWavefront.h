@@ -64,22 +64,7 @@ void forStraightWavefront(const Bound& b, Part&& part)
             premultiplied(r + 2, c0, done);
         }
     };
-    constexpr int th = kStraightTileRows, tw = kStraightTileSpan;
-    if (bandHeight(rows, th) >= rows) {
-        for (int r = 0; r < rows; ++r)
-            piece(r, 0, cols);
-        return;
-    }
-    const int tileRows = (rows + th - 1) / th;
-    const int tileCols = (cols + rows - 1 + tw - 1) / tw;  // lines 0 to cols + rows - 2
-    forTileWave(tileRows, tileCols, bandThreads() + 2, 0, [&piece, rows, cols](int i, int j) {
-        const int r1 = std::min(rows, (i + 1) * th);
-        for (int r = i * th; r < r1; ++r) {
-            const int c0 = std::max(0, j * tw - r), c1 = std::min(cols, (j + 1) * tw - r);
-            if (c0 < c1)
-                piece(r, c0, c1);
-        }
-    });
+    forWavefrontTiles<kStraightTileRows, kStraightTileSpan>(rows, cols, piece);
 }
 
 }  // namespace coffrel::spx

@@ -404,12 +404,12 @@ inline int wavefrontRingRows()
     return (wavefrontWindow() + 2) * kWaveTileRows + 2;
 }
 
-template <class Part>
-void forWavefront(int rows, int cols, Part&& part)
+// forWavefront's walk with tiles of th rows by tw lines x + y, for rules whose pieces suit another tile shape.
+template <int th, int tw, class Part>
+void forWavefrontTiles(int rows, int cols, Part&& part)
 {
     if (rows <= 0 || cols <= 0)
         return;
-    constexpr int th = kWaveTileRows, tw = kWaveTileSpan;
     if (bandHeight(rows, th) >= rows) {
         for (int y = 0; y < rows; ++y)
             part(y, 0, cols);
@@ -425,6 +425,12 @@ void forWavefront(int rows, int cols, Part&& part)
                 part(y, x0, x1);
         }
     });
+}
+
+template <class Part>
+void forWavefront(int rows, int cols, Part&& part)
+{
+    forWavefrontTiles<kWaveTileRows, kWaveTileSpan>(rows, cols, part);
 }
 
 }  // namespace coffrel::spx
