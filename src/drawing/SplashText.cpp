@@ -14,6 +14,7 @@
 
 #include "drawing/SurfaceProcess.h"
 #include "drawing/ucCanvasModel.h"
+#include "ui/DeferredPango.h"
 #include "ui/PrerenderedPictures.h"
 
 #ifndef COFFREL_TEXT_DRAWING
@@ -33,22 +34,27 @@ const QString kMessageFile = QStringLiteral("splash-message.bin");
 const QString kClockFile = QStringLiteral("splash-clock.bin");
 const QString kClockCharacters = QStringLiteral("0123456789:");
 
-// The libraries that lay out, rasterise and composite the glyphs, each by its version and the file it was
-// loaded from: a changed library may draw other pixels.
+// The libraries that lay out, rasterise and composite the glyphs, each by its version and the file it is
+// loaded from: a changed library may draw other pixels. Pango is loaded only when the program first lays out a
+// text (ui/DeferredPango.h): its files are named where the build found them, without loading it.
 QByteArray libraryState()
 {
     static const QByteArray state = [] {
-        QByteArray s = QByteArrayLiteral("pango=") + pango_version_string() + QByteArrayLiteral(" cairo=") +
-                       cairo_version_string();
-        for (const char* symbol : {"pango_layout_new", "pango_cairo_create_layout", "pango_fc_font_map_get_type",
-                                   "cairo_create", "pixman_image_composite32", "FT_Init_FreeType", "hb_shape",
-                                   "FcInit"}) {
+        const auto fileState = [](const char* file) {
+            struct stat st {};
+            if (::stat(file, &st) != 0)
+                return QByteArrayLiteral(" no-") + file;
+            return ' ' + QByteArray(file) + ':' + QByteArray::number(qint64(st.st_size)) + ':' +
+                   QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(st.st_mtim.tv_nsec));
+        };
+        QByteArray s = QByteArrayLiteral("pango=" PANGO_VERSION_STRING " cairo=") + cairo_version_string();
+        for (const QByteArray& file : pangoLibraryFiles())
+            s += fileState(file.constData());
+        for (const char* symbol : {"cairo_create", "pixman_image_composite32", "FT_Init_FreeType", "hb_shape", "FcInit"}) {
             Dl_info info{};
             void* p = dlsym(RTLD_DEFAULT, symbol);
-            struct stat st {};
-            if (p && dladdr(p, &info) && info.dli_fname && ::stat(info.dli_fname, &st) == 0)
-                s += ' ' + QByteArray(info.dli_fname) + ':' + QByteArray::number(qint64(st.st_size)) + ':' +
-                     QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(st.st_mtim.tv_nsec));
+            if (p && dladdr(p, &info) && info.dli_fname)
+                s += fileState(info.dli_fname);
             else
                 s += QByteArrayLiteral(" no-") + symbol;
         }

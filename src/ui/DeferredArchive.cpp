@@ -1,0 +1,42 @@
+#include <archive.h>
+#include <archive_entry.h>
+
+#include "common/DeferredLibrary.h"
+
+// libarchive's functions the program calls, forwarded to the library loaded on the first call (see
+// common/DeferredLibrary.h): only the archive import and extraction use it.
+
+namespace {
+constexpr const char* kArchive = "libarchive.so.13";
+}
+
+COFFREL_DEFERRED(kArchive, mode_t, archive_entry_filetype, (struct archive_entry* entry), (entry))
+COFFREL_DEFERRED(kArchive, const char*, archive_entry_hardlink, (struct archive_entry* entry), (entry))
+COFFREL_DEFERRED(kArchive, const char*, archive_entry_pathname, (struct archive_entry* entry), (entry))
+COFFREL_DEFERRED(kArchive, const char*, archive_entry_pathname_utf8, (struct archive_entry* entry), (entry))
+COFFREL_DEFERRED(kArchive, void, archive_entry_set_pathname_utf8, (struct archive_entry* entry, const char* path),
+                 (entry, path))
+COFFREL_DEFERRED(kArchive, void, archive_entry_set_perm, (struct archive_entry* entry, mode_t perm), (entry, perm))
+COFFREL_DEFERRED(kArchive, la_int64_t, archive_entry_size, (struct archive_entry* entry), (entry))
+COFFREL_DEFERRED(kArchive, const char*, archive_entry_symlink, (struct archive_entry* entry), (entry))
+COFFREL_DEFERRED(kArchive, int, archive_read_add_passphrase, (struct archive* a, const char* passphrase),
+                 (a, passphrase))
+COFFREL_DEFERRED(kArchive, int, archive_read_data_block,
+                 (struct archive* a, const void** buff, size_t* size, la_int64_t* offset), (a, buff, size, offset))
+COFFREL_DEFERRED(kArchive, int, archive_read_free, (struct archive* a), (a))
+COFFREL_DEFERRED(kArchive, struct archive*, archive_read_new, (), ())
+COFFREL_DEFERRED(kArchive, int, archive_read_next_header, (struct archive* a, struct archive_entry** entry),
+                 (a, entry))
+COFFREL_DEFERRED(kArchive, int, archive_read_open_filename, (struct archive* a, const char* filename, size_t block),
+                 (a, filename, block))
+COFFREL_DEFERRED(kArchive, int, archive_read_support_filter_all, (struct archive* a), (a))
+COFFREL_DEFERRED(kArchive, int, archive_read_support_format_all, (struct archive* a), (a))
+COFFREL_DEFERRED(kArchive, int, archive_write_close, (struct archive* a), (a))
+COFFREL_DEFERRED(kArchive, la_ssize_t, archive_write_data_block,
+                 (struct archive* a, const void* buff, size_t size, la_int64_t offset), (a, buff, size, offset))
+COFFREL_DEFERRED(kArchive, struct archive*, archive_write_disk_new, (), ())
+COFFREL_DEFERRED(kArchive, int, archive_write_disk_set_options, (struct archive* a, int flags), (a, flags))
+COFFREL_DEFERRED(kArchive, int, archive_write_disk_set_standard_lookup, (struct archive* a), (a))
+COFFREL_DEFERRED(kArchive, int, archive_write_finish_entry, (struct archive* a), (a))
+COFFREL_DEFERRED(kArchive, int, archive_write_free, (struct archive* a), (a))
+COFFREL_DEFERRED(kArchive, int, archive_write_header, (struct archive* a, struct archive_entry* entry), (a, entry))
