@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 #include <QWindow>
@@ -28,11 +29,16 @@ QIcon builtinIcon(const QString& key)
     auto it = cache.constFind(key);
     if (it != cache.constEnd())
         return it.value();
+    // Read by the built-in PNG reader: QIcon::addFile asks every image-format plugin whether it reads the file
+    // first, which loads them all (and the libraries they link) the first time. Each picture is the size of its
+    // folder, as the entry addFile would add.
     QIcon icon;
     for (int s : {16, 32}) {
-        const QString file = QStringLiteral(":/coffrel/icons/%1/%2.png").arg(s).arg(key);
-        if (QFile::exists(file))
-            icon.addFile(file, QSize(s, s));
+        QImageReader reader(QStringLiteral(":/coffrel/icons/%1/%2.png").arg(s).arg(key), "png");
+        reader.setAutoDetectImageFormat(false);
+        QImage image;
+        if (reader.read(&image))
+            icon.addPixmap(QPixmap::fromImage(std::move(image)));
     }
     cache.insert(key, icon);
     return icon;

@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -219,4 +221,28 @@ TEST(FileIcons, ResourceNumbersOfTheBaseSets)
         EXPECT_FALSE(coffrel::bitmapResource(id).isNull()) << id;
     EXPECT_TRUE(cImageListD().resIconToPicture(999).isNull());
     EXPECT_TRUE(coffrel::groupIconResource(1117).isNull());
+}
+
+// The built-in icons are read by the PNG reader alone (no image-format plugin is asked): every one has the
+// sizes and the pixels of its files as Qt's own reading gives them.
+TEST(FileIcons, BuiltinIconsHoldTheirFilesPixels)
+{
+    coffrel::builtinIcon(QStringLiteral("bin"));  // makes the resources known
+    int files = 0;
+    for (QDirIterator it(QStringLiteral(":/coffrel/icons/16")); it.hasNext();) {
+        const QString key = QFileInfo(it.next()).completeBaseName();
+        const QIcon icon = coffrel::builtinIcon(key);
+        QList<QSize> sizes;
+        for (int s : {16, 32}) {
+            const QImage file(QStringLiteral(":/coffrel/icons/%1/%2.png").arg(s).arg(key));
+            if (file.isNull())
+                continue;
+            sizes.append(file.size());
+            ++files;
+            EXPECT_EQ(icon.pixmap(s, s).toImage(), QPixmap::fromImage(file).toImage()) << key.toStdString() << ' ' << s;
+        }
+        EXPECT_EQ(icon.availableSizes(), sizes) << key.toStdString();
+    }
+    EXPECT_GT(files, 200);
+    EXPECT_TRUE(coffrel::builtinIcon(QStringLiteral("no-such-key")).isNull());
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QImageReader>
 #include <QPointer>
 #include <QTimer>
 #include <cstdio>
@@ -53,12 +54,27 @@ public:
 private:
     std::thread m_thread;
 };
+
+// The first picture Qt reads without being told its format has every image-format plugin asked whether it
+// reads it, which loads the plugins and the libraries they link (SVG, JPEG, ...): the main window's toolbar
+// does it for its overflow button's icon. A thread of its own has Qt load them meanwhile (the list of readable
+// formats asks every plugin), and the toolbar finds them loaded; the plugins' objects belong to the main thread
+// as when it loads them itself. Joined before the application's objects go.
+class ImageFormatWarmUp {
+public:
+    ImageFormatWarmUp() : m_thread([] { QImageReader::supportedImageFormats(); }) {}
+    ~ImageFormatWarmUp() { m_thread.join(); }
+
+private:
+    std::thread m_thread;
+};
 }  // namespace
 
 int Main(QApplication& app, const QStringList& arguments, const RunOptions& options)
 {
     QApplication::setApplicationName(QStringLiteral("Coffrel"));
     FontDatabaseWarmUp fontDatabase;
+    ImageFormatWarmUp imageFormats;
     // The program ends when its main window has unloaded, whatever other windows are still open.
     const bool quitOnLast = QApplication::quitOnLastWindowClosed();
     QApplication::setQuitOnLastWindowClosed(false);
