@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImageReader>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QTimer>
 #include <cstdio>
@@ -55,15 +56,23 @@ private:
     std::thread m_thread;
 };
 
-// The first picture Qt reads without being told its format has every image-format plugin asked whether it
-// reads it, which loads the plugins and the libraries they link (SVG, JPEG, ...): the main window's toolbar
-// does it for its overflow button's icon. A thread of its own has Qt load them meanwhile (the list of readable
-// formats asks every plugin), and the toolbar finds them loaded; the plugins' objects belong to the main thread
-// as when it loads them itself. Joined before the application's objects go.
-class ImageFormatWarmUp {
+// What Qt loads once per process and the main window asks for in its first moments, loaded by a thread of its
+// own meanwhile; the main thread finds it loaded (or waits for it, as it would have loaded it itself). The first
+// picture Qt reads without being told its format has every image-format plugin asked whether it reads it, which
+// loads the plugins and the libraries they link (SVG, JPEG, ...): the toolbar does it for its overflow button's
+// icon (the list of readable formats asks every plugin; their objects belong to the main thread as when it loads
+// them). The file list's type names come from the MIME database, read on its first use. Joined before the
+// application's objects go.
+class LoadedOnceWarmUp {
 public:
-    ImageFormatWarmUp() : m_thread([] { QImageReader::supportedImageFormats(); }) {}
-    ~ImageFormatWarmUp() { m_thread.join(); }
+    LoadedOnceWarmUp()
+        : m_thread([] {
+              QImageReader::supportedImageFormats();
+              QMimeDatabase().mimeTypeForName(QStringLiteral("application/octet-stream")).comment();
+          })
+    {
+    }
+    ~LoadedOnceWarmUp() { m_thread.join(); }
 
 private:
     std::thread m_thread;
@@ -74,7 +83,7 @@ int Main(QApplication& app, const QStringList& arguments, const RunOptions& opti
 {
     QApplication::setApplicationName(QStringLiteral("Coffrel"));
     FontDatabaseWarmUp fontDatabase;
-    ImageFormatWarmUp imageFormats;
+    LoadedOnceWarmUp loadedOnce;
     // The program ends when its main window has unloaded, whatever other windows are still open.
     const bool quitOnLast = QApplication::quitOnLastWindowClosed();
     QApplication::setQuitOnLastWindowClosed(false);
