@@ -25,6 +25,7 @@
 #include "library/ctreebook.h"
 #include "ui/ModPubShare2.h"
 #include "ui/ModPublic.h"
+#include "ui/SkinLibrary.h"
 #include "ui/widgets/Cstatusbar.h"
 #include "ui/widgets/ModPubShareQt.h"
 #include "ui/widgets/cVSplitter.h"
@@ -155,6 +156,28 @@ TEST_F(MainWindowTest, TheHiddenTextPanesBackPictureIsPaintedWhenThePaneShows)
     w->Picture3->show();
     QCoreApplication::processEvents();
     EXPECT_EQ(w->cc_rt1()->backSrf()->image().size(), w->Picture3->contentsRect().size());
+}
+
+// The window's own picture is the built-in one stretched to the window, shown as Qt makes a pixmap of it
+// (an opaque picture as an opaque pixmap), at the first size and at a new one.
+TEST_F(MainWindowTest, TheWindowsPictureIsTheBuiltinOneStretched)
+{
+    ASSERT_TRUE(start());
+    FormTamsel私密保险库* w = open();
+    const QImage builtin = coffrel::builtinImage(201);
+    ASSERT_FALSE(builtin.isNull());
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        const QImage stretched =
+            builtin.scaled(w->client->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage shown = w->client->palette().brush(QPalette::Window).texture().toImage();
+        EXPECT_EQ(shown, QPixmap::fromImage(stretched).toImage()) << pass;
+        EXPECT_EQ(coffrel::widgetPicture(w->client).convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  stretched.convertToFormat(QImage::Format_ARGB32_Premultiplied))
+            << pass;
+        w->resize(w->width() + 60, w->height() + 40);
+    }
 }
 
 TEST_F(MainWindowTest, LeavesTheClipboardAlone)

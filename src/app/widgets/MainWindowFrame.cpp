@@ -33,6 +33,18 @@
 #endif
 
 namespace {
+// Whether every pixel of an ARGB32 picture is opaque.
+bool isOpaque(const QImage& img)
+{
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(row[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
 int roundHalfEven(double v)
 {
     return int(std::nearbyint(v));
@@ -152,9 +164,15 @@ void FormTamsel私密保险库::paintBackgrounds()
             // A smooth gradient: a plain smooth stretch shows it as well as the best filter, at a fraction
             // of the time.
             static const QImage picture = coffrel::builtinImage(201);
-            if (!picture.isNull())
-                coffrel::setWidgetPicture(client, picture.scaled(client->size(), Qt::IgnoreAspectRatio,
-                                                                 Qt::SmoothTransformation));
+            if (picture.isNull())
+                return;
+            QImage back = picture.scaled(client->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            // An opaque picture is marked as such here, as QPixmap::fromImage would: it copies a picture it
+            // shares (the widget keeps the picture too) before marking it, some 2 MB written while the
+            // window first shows. The bits are the same either way.
+            if (back.format() == QImage::Format_ARGB32_Premultiplied && isOpaque(back))
+                back.reinterpretAsFormat(QImage::Format_RGB32);
+            coffrel::setWidgetPicture(client, back);
         });
     }
     drawInfoBar();
