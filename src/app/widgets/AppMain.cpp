@@ -83,7 +83,6 @@ int Main(QApplication& app, const QStringList& arguments, const RunOptions& opti
 {
     QApplication::setApplicationName(QStringLiteral("Coffrel"));
     FontDatabaseWarmUp fontDatabase;
-    LoadedOnceWarmUp loadedOnce;
     // The program ends when its main window has unloaded, whatever other windows are still open.
     const bool quitOnLast = QApplication::quitOnLastWindowClosed();
     QApplication::setQuitOnLastWindowClosed(false);
@@ -117,6 +116,9 @@ int Main(QApplication& app, const QStringList& arguments, const RunOptions& opti
                          .constData());
         rc = 2;
     } else {
+        // Started once the start-up's objects exist: beside their first steps it slowed them, and the splash
+        // leaves it the time it needs before the main window asks.
+        LoadedOnceWarmUp loadedOnce;
         Cscrollinfo::setKindWord(QStringLiteral("机密库"));
         FormLoad* splash = FormLoad::defaultInstance();
         splash->setMessage(QStringLiteral("正在载入数据.....请稍候！"));
