@@ -1,5 +1,7 @@
 // The real viewers, offscreen: each shown with a small real file of its kind, and the full-window viewer.
 #include <QApplication>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMediaPlayer>
 #include <QPdfDocument>
 #include <QPdfView>
@@ -95,6 +97,10 @@ TEST_F(RealViewers, EveryViewerShowsARealFileOfItsKind)
         },
         5000));
     EXPECT_GT(player->duration(), 400);
+    // Through the FFmpeg back end where it is installed: GStreamer's can freeze the program as a medium is set.
+    if (QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                          QStringLiteral("/multimedia/libffmpegmediaplugin.so")))
+        EXPECT_EQ(qgetenv("QT_MEDIA_BACKEND"), QByteArray("ffmpeg"));
     host->stopVoice();
     EXPECT_EQ(player->playbackState(), QMediaPlayer::StoppedState);
 

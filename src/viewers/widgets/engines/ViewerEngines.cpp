@@ -1,8 +1,11 @@
 // The module of the viewers over QtPdf, QtMultimedia and QtWebEngine (see ViewerEngines.h). It is built apart
 // from the program's libraries and uses none of their globals: only Qt, the viewer interfaces and the web
 // viewer's access rule.
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPdfDocument>
 #include <QPdfView>
@@ -29,14 +32,36 @@ QPdfDocument* documentOf(QWidget* view)
     return v ? v->document() : nullptr;
 }
 
+// Media play through Qt's FFmpeg back end where it is installed, unless the user names a back end in
+// QT_MEDIA_BACKEND. Qt 6.4's GStreamer back end deadlocks now and then when a new medium is set: the seek that
+// ends setSource() waits for the decoder's thread while that thread, announcing the medium's streams, waits for
+// the seek's lock, and the program freezes for good. Set once, before the first player or device query picks
+// the back end.
+void chooseMediaBackend()
+{
+    static const bool chosen = [] {
+        const QString ffmpeg =
+            QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/multimedia/libffmpegmediaplugin.so");
+        if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND") && QFileInfo::exists(ffmpeg))
+            qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+        return true;
+    }();
+    (void)chosen;
+}
+
+// The video widget is the first multimedia object: it already picks the back end.
+QVideoWidget* newVideoWidget(QWidget* parent)
+{
+    chooseMediaBackend();
+    return new QVideoWidget(parent);
+}
+
 class QtMedia : public WidgetViewer<MediaViewer> {
 public:
     QtMedia(QWidget* parent, const QString& name, ViewerKind kind, ViewerReport report)
-        : WidgetViewer(new QVideoWidget(parent), name, kind), m_report(std::move(report))
+        : WidgetViewer(newVideoWidget(parent), name, kind), m_report(std::move(report))
     {
         m_player = new QMediaPlayer(m_w);
-        m_audio = new QAudioOutput(m_w);
-        m_player->setAudioOutput(m_audio);
         m_player->setVideoOutput(static_cast<QVideoWidget*>(m_w.data()));
         QObject::connect(m_player, &QMediaPlayer::errorOccurred, m_w,
                          [this](QMediaPlayer::Error e, const QString& why) {
@@ -54,6 +79,12 @@ public:
             return false;
         m_told = false;
         m_file = QFileInfo(path).fileName();
+        // Sound goes to the machine's output once it has one; without any, the FFmpeg back end would write its
+        // sound to a device that is not there and crash.
+        if (!m_audio && !QMediaDevices::audioOutputs().isEmpty()) {
+            m_audio = new QAudioOutput(m_w);
+            m_player->setAudioOutput(m_audio);
+        }
         m_player->setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
         m_player->play();
         return true;
