@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <thread>
 #include <vector>
 
+#include "common/Clock.h"
 #include "drawing/SurfaceBands.h"
 
 namespace coffrel::spx {
@@ -24,7 +24,7 @@ struct alignas(64) TileRow {
 // them) for about a time slice of the scheduler, and only then sleeps: a thread asleep while other programs keep
 // every core busy waits milliseconds for a core once woken, where one that gave its core away gets it back in turn.
 constexpr int kSpins = 400;
-constexpr auto kYielding = std::chrono::milliseconds(2);
+constexpr qint64 kYieldingMs = 2;
 
 inline void pause()
 {
@@ -81,7 +81,7 @@ void forTileWave(int tileRows, int tileCols, int window, int threads, const std:
 
     auto work = [&] {
         int idle = 0;
-        std::chrono::steady_clock::time_point yieldingUntil;
+        qint64 yieldingUntil = 0;
         bool registered = false;  // counted among the sleepers: look once more, then sleep
         int seen = 0;
         for (;;) {
@@ -138,9 +138,9 @@ void forTileWave(int tileRows, int tileCols, int window, int threads, const std:
             } else if (++idle < kSpins) {
                 for (int s = 0; s < 8; ++s)
                     pause();
-            } else if (idle == kSpins || std::chrono::steady_clock::now() < yieldingUntil) {
+            } else if (idle == kSpins || appClock().monotonicMs() <= yieldingUntil) {
                 if (idle == kSpins)
-                    yieldingUntil = std::chrono::steady_clock::now() + kYielding;
+                    yieldingUntil = appClock().monotonicMs() + kYieldingMs;
                 std::this_thread::yield();
             } else {
                 // Nothing ready for a while (a tile takes microseconds): whoever holds the next one has been put
