@@ -9,11 +9,14 @@
 
 namespace coffrel::spx {
 
-// The tiles of the straight wavefront: rows of a tile and slanted lines x + y of a tile (its width in pixels).
-// Flatter and wider than the plain wavefront's (32 x 64): each row of a tile is a longer run of memory, and a tile
-// of some 10 to 30 microseconds pays for its hand-over to the row below.
-constexpr int kStraightTileRows = 16;
-constexpr int kStraightTileSpan = 512;
+// The tiles of the straight wavefront: rows of a tile and slanted lines x + y of a tile (its width in pixels). A
+// tile of 8192 pixels (some 10 to 30 microseconds) pays for its hand-over to the row below. Its shape sets the
+// longest chain of tiles one after another, about height x span + (width + height) x rows pixels: taller and
+// narrower tiles keep that chain well below a share of the picture's work for each thread, so a thread that is late
+// or put aside by a busy machine holds up fewer of the others (flat tiles of 16 x 512 left no slack on a picture of
+// a few thousand pixels each way).
+constexpr int kStraightTileRows = 64;
+constexpr int kStraightTileSpan = 128;
 
 // The inner pixels of a bound (not straight) ARGB32 surface, rows and columns 1 to size - 2, for a rule that
 // rewrites pixel (x, y) in reading order from the 3 x 3 pixels around it: those above and to its left as rewritten,

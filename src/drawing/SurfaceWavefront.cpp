@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 #include <vector>
 
+#include "common/Clock.h"
 #include "drawing/SurfaceBands.h"
 
 namespace coffrel::spx {
@@ -16,10 +18,13 @@ struct alignas(64) TileRow {
     std::atomic<int> owned{0};
 };
 
-// Rounds of looking for a ready tile before sleeping, some 70 microseconds: a few tiles' time. A longer wait means
+// Rounds of looking for a ready tile with the core kept, some 70 microseconds: a few tiles' time. A longer wait means
 // the thread holding the next tile has been put aside (the machine is shared), and spinning on would only keep the
-// core from it.
+// core from it. The thread then looks between offers of its core to any thread waiting for it (that thread among
+// them) for about a time slice of the scheduler, and only then sleeps: a thread asleep while other programs keep
+// every core busy waits milliseconds for a core once woken, where one that gave its core away gets it back in turn.
 constexpr int kSpins = 400;
+constexpr qint64 kYieldingMs = 2;
 
 inline void pause()
 {
@@ -76,6 +81,7 @@ void forTileWave(int tileRows, int tileCols, int window, int threads, const std:
 
     auto work = [&] {
         int idle = 0;
+        qint64 yieldingUntil = 0;
         bool registered = false;  // counted among the sleepers: look once more, then sleep
         int seen = 0;
         for (;;) {
@@ -132,6 +138,10 @@ void forTileWave(int tileRows, int tileCols, int window, int threads, const std:
             } else if (++idle < kSpins) {
                 for (int s = 0; s < 8; ++s)
                     pause();
+            } else if (idle == kSpins || appClock().monotonicMs() <= yieldingUntil) {
+                if (idle == kSpins)
+                    yieldingUntil = appClock().monotonicMs() + kYieldingMs;
+                std::this_thread::yield();
             } else {
                 // Nothing ready for a while (a tile takes microseconds): whoever holds the next one has been put
                 // aside, so give the core away until a tile is finished.

@@ -103,10 +103,10 @@ TEST_P(BandsMatchSerial, EveryColourOperationWithTheProgramsGenerator)
 // Rules that read the pixels they rewrote above and to the left run as a wavefront of tiles; tall, wide and odd
 // pictures give many tiles and rows of tiles on each side, so threads wait on one another and the dither's error
 // rows are reused. The 3 x 3 rules make their pixels straight and premultiplied again tile by tile: a wide, low
-// picture gives many tile boundaries along each row.
+// picture gives many tile boundaries along each row, over several rows of tiles.
 TEST(BandsMatchSerial, RulesReadingTheirOwnResults)
 {
-    const int sizes[][2] = {{45, 900}, {301, 130}, {1000, 67}, {2100, 40}};
+    const int sizes[][2] = {{45, 900}, {301, 130}, {1000, 67}, {2100, 40}, {2100, 200}};
     for (const auto& size : sizes)
         for (int code : {50, 65, 99, 102, 111, 112}) {
             auto run = [&](int threads) {
