@@ -9,10 +9,6 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) && defined(__GNUC__)
-// GCC 12's AVX-512 headers make their "undefined" operands by initialising a variable with itself, which its own
-// uninitialised-use warnings then report at every use.
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 #define COFFREL_TURNED_VECTORS 1
 #endif
@@ -272,161 +268,12 @@ void plainRun(const Picture& p, int64_t fx, int64_t fy, int64_t ux, int64_t vx, 
 }
 
 #if COFFREL_TURNED_VECTORS
-// The same run sixteen (AVX-512) or eight (AVX2) pixels at a time, lane by lane the plain loops' integer steps:
+// The same run eight pixels at a time (AVX2), lane by lane the plain loops' integer steps:
 // the positions in 32-bit lanes (the caller checks that every position of the run fits), the four texels of
 // each sample gathered at their clamped places, the weighted sums of each channel in 32 bits (the same integers
 // in another order), the run put over the target with the compositor's rounding. Every lane's clamped texel
 // places lie inside the picture, so the lanes past the run's end read nothing outside it.
-#define COFFREL_TURNED_512 __attribute__((target("avx512f,avx512bw")))
 #define COFFREL_TURNED_256 __attribute__((target("avx2")))
-
-// The helpers of the 512-bit loop: v clamped to [0, hi]; x a / 255 on each byte as the compositor rounds it (a in
-// both halves of each 32-bit lane); the odd bytes in 16-bit lanes; a column's two texels weighed down it, (top (128 - wy) + bottom wy) per
-// channel, at most 255 * 128; a row's two column sums weighed across, left (128 - wx) + right wx in 32 bits, each
-// channel's pair interleaved and packed back in place.
-COFFREL_TURNED_512 [[gnu::always_inline]] inline __m512i clamp512(__m512i v, __m512i hi)
-{
-    return _mm512_min_epi32(_mm512_max_epi32(v, _mm512_setzero_si512()), hi);
-}
-COFFREL_TURNED_512 [[gnu::always_inline]] inline __m512i mulBytes512(__m512i x, __m512i a)
-{
-    const __m512i even = _mm512_set1_epi32(0x00ff00ff), half = _mm512_set1_epi16(0x80), spread = _mm512_set1_epi16(0x101);
-    const __m512i lo = _mm512_mulhi_epu16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(x, even), a), half), spread);
-    const __m512i hi =
-        _mm512_mulhi_epu16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(_mm512_srli_epi32(x, 8), even), a), half), spread);
-    return _mm512_or_si512(lo, _mm512_slli_epi32(hi, 8));
-}
-COFFREL_TURNED_512 [[gnu::always_inline]] inline __m512i odd512(__m512i v)
-{
-    return _mm512_and_si512(_mm512_srli_epi32(v, 8), _mm512_set1_epi32(0x00ff00ff));
-}
-COFFREL_TURNED_512 [[gnu::always_inline]] inline __m512i down512(__m512i t, __m512i b, __m512i wyc, __m512i wy2)
-{
-    return _mm512_add_epi16(_mm512_mullo_epi16(t, wyc), _mm512_mullo_epi16(b, wy2));
-}
-COFFREL_TURNED_512 [[gnu::always_inline]] inline __m512i across512(__m512i l, __m512i r, __m512i wlo, __m512i whi)
-{
-    const __m512i a = _mm512_srli_epi32(_mm512_madd_epi16(_mm512_unpacklo_epi16(l, r), wlo), 14);
-    const __m512i b = _mm512_srli_epi32(_mm512_madd_epi16(_mm512_unpackhi_epi16(l, r), whi), 14);
-    return _mm512_packs_epi32(a, b);
-}
-
-// Sixteen bilinear samples whose two texels in each row lie side by side (top: at top[k] and the word after it,
-// bottom: at bottom[k] and after), the pairs read as 64-bit words: pixels 0, 1, 4, 5, ... in one set of eight and
-// 2, 3, 6, 7, ... in the other, so that packing the two sets' channel sums puts the pixels back in order. Per
-// pair the channels' column sums lie as left, left, right, right in 16-bit lanes; a shuffle makes them left,
-// right pairs for the multiply-add across. The same integers as the loop of four separate texels.
-COFFREL_TURNED_512 [[gnu::always_inline]] inline __m512i pairAcross512(__m512i v, __m512i wx)
-{
-    v = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(v, 0xD8), 0xD8);
-    return _mm512_srli_epi32(_mm512_madd_epi16(v, wx), 14);
-}
-COFFREL_TURNED_512 [[gnu::always_inline]] inline void pairedHalf512(const int* base, __m512i top, __m512i bottom,
-                                                                   __m512i wy2, __m512i wxp, __m512i set, __m512i dup,
-                                                                   __m512i& e, __m512i& o)
-{
-    const __m512i even = _mm512_set1_epi32(0x00ff00ff), w128 = _mm512_set1_epi32(0x00800080);
-    const __m512i t = _mm512_i32gather_epi64(_mm512_castsi512_si256(_mm512_permutexvar_epi32(set, top)), base, 4);
-    const __m512i b = _mm512_i32gather_epi64(_mm512_castsi512_si256(_mm512_permutexvar_epi32(set, bottom)), base, 4);
-    const __m512i wy = _mm512_permutexvar_epi32(dup, wy2), wyc = _mm512_sub_epi16(w128, wy);
-    const __m512i wx = _mm512_permutexvar_epi32(dup, wxp);
-    e = pairAcross512(down512(_mm512_and_si512(t, even), _mm512_and_si512(b, even), wyc, wy), wx);
-    o = pairAcross512(down512(odd512(t), odd512(b), wyc, wy), wx);
-}
-COFFREL_TURNED_512 [[gnu::always_inline]] inline __m512i pairedSamples512(const int* base, __m512i top, __m512i bottom,
-                                                                        __m512i wy2, __m512i wxp)
-{
-    const __m512i set0 = _mm512_setr_epi32(0, 1, 4, 5, 8, 9, 12, 13, 0, 1, 4, 5, 8, 9, 12, 13);
-    const __m512i set1 = _mm512_setr_epi32(2, 3, 6, 7, 10, 11, 14, 15, 2, 3, 6, 7, 10, 11, 14, 15);
-    const __m512i dup0 = _mm512_setr_epi32(0, 0, 1, 1, 4, 4, 5, 5, 8, 8, 9, 9, 12, 12, 13, 13);
-    const __m512i dup1 = _mm512_setr_epi32(2, 2, 3, 3, 6, 6, 7, 7, 10, 10, 11, 11, 14, 14, 15, 15);
-    __m512i e0, o0, e1, o1;
-    pairedHalf512(base, top, bottom, wy2, wxp, set0, dup0, e0, o0);
-    pairedHalf512(base, top, bottom, wy2, wxp, set1, dup1, e1, o1);
-    return _mm512_or_si512(_mm512_packs_epi32(e0, e1), _mm512_slli_epi32(_mm512_packs_epi32(o0, o1), 8));
-}
-
-COFFREL_TURNED_512 void vectorRun512(const Picture& p, int64_t fx, int64_t fy, int64_t ux, int64_t vx, int n,
-                                     uint32_t* dst, uint32_t opacity, bool bilinear_, int64_t aheadX, int64_t aheadY)
-{
-    const __m512i aX = _mm512_set1_epi32(int32_t(aheadX)), aY = _mm512_set1_epi32(int32_t(aheadY));
-    alignas(64) int32_t pre[16];
-    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    __m512i X = _mm512_add_epi32(_mm512_set1_epi32(int32_t(fx)), _mm512_mullo_epi32(lane, _mm512_set1_epi32(int32_t(ux))));
-    __m512i Y = _mm512_add_epi32(_mm512_set1_epi32(int32_t(fy)), _mm512_mullo_epi32(lane, _mm512_set1_epi32(int32_t(vx))));
-    const __m512i stepX = _mm512_set1_epi32(int32_t(uint32_t(ux) * 16u));
-    const __m512i stepY = _mm512_set1_epi32(int32_t(uint32_t(vx) * 16u));
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i wMax = _mm512_set1_epi32(p.w - 1), hMax = _mm512_set1_epi32(p.h - 1);
-    const __m512i words = _mm512_set1_epi32(p.stride / 4), one = _mm512_set1_epi32(1);
-    const __m512i even = _mm512_set1_epi32(0x00ff00ff), w128 = _mm512_set1_epi32(0x00800080);
-    const __m512i alphaBits = _mm512_set1_epi32(int(0xff000000u)), op = _mm512_set1_epi16(short(opacity));
-    const int* base = reinterpret_cast<const int*>(p.data);
-    for (int i = 0; i < n; i += 16, X = _mm512_add_epi32(X, stepX), Y = _mm512_add_epi32(Y, stepY)) {
-        const __mmask16 live = n - i >= 16 ? __mmask16(0xffff) : __mmask16((1u << (n - i)) - 1);
-        __m512i s;
-        if (bilinear_) {
-            const __m512i x1 = _mm512_sub_epi32(X, _mm512_set1_epi32(0x8000)), y1 = _mm512_sub_epi32(Y, _mm512_set1_epi32(0x8000));
-            const __m512i wx = _mm512_and_si512(_mm512_srli_epi32(x1, 9), _mm512_set1_epi32(0x7f));
-            const __m512i wy = _mm512_and_si512(_mm512_srli_epi32(y1, 9), _mm512_set1_epi32(0x7f));
-            const __m512i ix = _mm512_srai_epi32(x1, 16), iy = _mm512_srai_epi32(y1, 16);
-            const __m512i xa = clamp512(ix, wMax), xb = clamp512(_mm512_add_epi32(ix, one), wMax);
-            const __m512i ra = _mm512_mullo_epi32(clamp512(iy, hMax), words);
-            const __m512i rb = _mm512_mullo_epi32(clamp512(_mm512_add_epi32(iy, one), hMax), words);
-            if (aheadX | aheadY) {
-                // The top-left texels of the samples some rows below, asked for now.
-                const __m512i px = _mm512_srai_epi32(_mm512_add_epi32(x1, aX), 16);
-                const __m512i py = _mm512_srai_epi32(_mm512_add_epi32(y1, aY), 16);
-                _mm512_store_si512(pre, _mm512_add_epi32(_mm512_mullo_epi32(clamp512(py, hMax), words), clamp512(px, wMax)));
-                for (int k = 0; k < 16; ++k)
-                    _mm_prefetch(reinterpret_cast<const char*>(base + pre[k]), _MM_HINT_T0);
-            }
-            const __m512i wy2 = _mm512_or_si512(wy, _mm512_slli_epi32(wy, 16));
-            const __m512i wxp = _mm512_or_si512(_mm512_sub_epi32(_mm512_set1_epi32(128), wx), _mm512_slli_epi32(wx, 16));
-            const __mmask16 pairs = _mm512_cmpge_epi32_mask(ix, zero) & _mm512_cmplt_epi32_mask(ix, wMax);
-            if (pairs == 0xffff) {
-                // Every lane's two texels side by side: each pair of a row read as one 64-bit word.
-                s = pairedSamples512(base, _mm512_add_epi32(ra, xa), _mm512_add_epi32(rb, xa), wy2, wxp);
-            } else {
-                const __m512i tl = _mm512_i32gather_epi32(_mm512_add_epi32(ra, xa), base, 4);
-                const __m512i tr = _mm512_i32gather_epi32(_mm512_add_epi32(ra, xb), base, 4);
-                const __m512i bl = _mm512_i32gather_epi32(_mm512_add_epi32(rb, xa), base, 4);
-                const __m512i br = _mm512_i32gather_epi32(_mm512_add_epi32(rb, xb), base, 4);
-                const __m512i wyc = _mm512_sub_epi16(w128, wy2);
-                const __m512i lE = down512(_mm512_and_si512(tl, even), _mm512_and_si512(bl, even), wyc, wy2);
-                const __m512i lO = down512(odd512(tl), odd512(bl), wyc, wy2);
-                const __m512i rE = down512(_mm512_and_si512(tr, even), _mm512_and_si512(br, even), wyc, wy2);
-                const __m512i rO = down512(odd512(tr), odd512(br), wyc, wy2);
-                const __m512i wlo = _mm512_unpacklo_epi32(wxp, wxp), whi = _mm512_unpackhi_epi32(wxp, wxp);
-                s = _mm512_or_si512(across512(lE, rE, wlo, whi), _mm512_slli_epi32(across512(lO, rO, wlo, whi), 8));
-            }
-        } else {
-            const __m512i xi = clamp512(_mm512_srai_epi32(_mm512_sub_epi32(X, one), 16), wMax);
-            const __m512i yi = clamp512(_mm512_srai_epi32(_mm512_sub_epi32(Y, one), 16), hMax);
-            s = _mm512_i32gather_epi32(_mm512_add_epi32(_mm512_mullo_epi32(yi, words), xi), base, 4);
-        }
-        uint32_t* d = dst + i;
-        if (opacity == 255) {
-            const __mmask16 opaque = _mm512_cmpeq_epi32_mask(_mm512_and_si512(s, alphaBits), alphaBits);
-            if ((opaque & live) == live) {
-                // Masked stores are slow on some processors: only the run's last few go through one.
-                if (live == 0xffff)
-                    _mm512_storeu_si512(d, s);
-                else
-                    _mm512_mask_storeu_epi32(d, live, s);
-                continue;
-            }
-            if ((_mm512_test_epi32_mask(s, s) & live) == 0)
-                continue;
-        } else {
-            s = mulBytes512(s, op);
-        }
-        const __m512i dv = _mm512_maskz_loadu_epi32(live, d);
-        const __m512i ia = _mm512_sub_epi32(_mm512_set1_epi32(255), _mm512_srli_epi32(s, 24));
-        const __m512i kept = mulBytes512(dv, _mm512_or_si512(ia, _mm512_slli_epi32(ia, 16)));
-        _mm512_mask_storeu_epi32(d, live, _mm512_adds_epu8(s, kept));
-    }
-}
 
 // The helpers of the 256-bit loop: v clamped to [0, hi]; x a / 255 on each byte as the compositor rounds it (a in
 // both halves of each 32-bit lane); the odd bytes in 16-bit lanes; a column's two texels weighed down it, (top (128 - wy) + bottom wy) per
@@ -535,12 +382,6 @@ COFFREL_TURNED_256 void vectorRun256(const Picture& p, int64_t fx, int64_t fy, i
     }
 }
 
-bool hasAvx512()
-{
-    static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-    return yes;
-}
-
 bool hasAvx2()
 {
     static const bool yes = __builtin_cpu_supports("avx2");
@@ -551,12 +392,10 @@ bool hasAvx2()
 TurnedLoop bestLoop()
 {
 #if COFFREL_TURNED_VECTORS
-    // The 256-bit loop wherever it runs: the 512-bit one samples a turned frame some 8 % faster on its own, but the
-    // paints around it (a composer's drag step: 7.7-9.6 ms with the 256-bit loop) took 1.7 times as long after it.
+    // A 512-bit loop sampled a turned frame some 8 % faster on its own, but the paints around it (a composer's drag
+    // step: 7.7-9.6 ms with the 256-bit loop) took 1.7 times as long after it, so the 256-bit loop is the one.
     if (hasAvx2())
         return TurnedLoop::Avx2;
-    if (hasAvx512())
-        return TurnedLoop::Avx512;
 #endif
     return TurnedLoop::Plain;
 }
@@ -591,10 +430,7 @@ void sampleRun(const Picture& p, bool lanesHoldPicture, int64_t fx, int64_t fy, 
     if (loop != TurnedLoop::Plain && lanesHoldPicture) {
         const int64_t lx = fx + int64_t(n - 1) * ux, ly = fy + int64_t(n - 1) * vx;
         if (fitsLanes(fx) && fitsLanes(fy) && fitsLanes(lx) && fitsLanes(ly)) {
-            if (loop == TurnedLoop::Avx512)
-                vectorRun512(p, fx, fy, ux, vx, n, dst, opacity, bilinear_, kPrefetchRows * uy, kPrefetchRows * vy);
-            else
-                vectorRun256(p, fx, fy, ux, vx, n, dst, opacity, bilinear_, kPrefetchRows * uy, kPrefetchRows * vy);
+            vectorRun256(p, fx, fy, ux, vx, n, dst, opacity, bilinear_, kPrefetchRows * uy, kPrefetchRows * vy);
             return;
         }
     }
@@ -764,8 +600,6 @@ bool turnedLoopAvailable(TurnedLoop loop)
 #if COFFREL_TURNED_VECTORS
     case TurnedLoop::Avx2:
         return hasAvx2();
-    case TurnedLoop::Avx512:
-        return hasAvx512();
 #endif
     default:
         return false;

@@ -25,9 +25,9 @@ bool turnedPaintWorthIt(const cairo_matrix_t& toDevice, int pictureW, int pictur
 // where it averages boxes instead. Kept clear of that bound: true while no direction is reduced below 0.77.
 bool goodSamplesBilinear(const cairo_matrix_t& toDevice);
 
-// The loops that sample the inside of each row: the plain one, AVX2 and AVX-512, the same bytes from each. The best
+// The loops that sample the inside of each row: the plain one and AVX2, the same bytes from each. The best
 // the processor runs is taken by default; tests pick each in turn.
-enum class TurnedLoop { Plain, Avx2, Avx512 };
+enum class TurnedLoop { Plain, Avx2 };
 bool turnedLoopAvailable(TurnedLoop loop);
 TurnedLoop turnedLoop();
 // False, with nothing changed, for a loop this processor does not run.

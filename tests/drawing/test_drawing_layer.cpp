@@ -406,7 +406,7 @@ TEST(Surface, TurnedPaintLoopsGiveThePlainLoopsBytes)
         {64, 48, 0, 0, false, 1.0, {}},
         {64, 48, 0, 0, true, 0.5, {}},
     };
-    const std::vector<coffrel::TurnedLoop> vectors = {coffrel::TurnedLoop::Avx2, coffrel::TurnedLoop::Avx512};
+    const std::vector<coffrel::TurnedLoop> vectors = {coffrel::TurnedLoop::Avx2};
     int compared = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " at " << c.angle << " scale " << c.scale);

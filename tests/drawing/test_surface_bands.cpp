@@ -336,6 +336,25 @@ TEST(DynamicBlur, EveryPatternAsTheRuleReads)
 }  // namespace
 
 namespace {
+// The dither's error rows written out: a spare column on each side and a spare row below.
+struct ErrorRows {
+    ErrorRows(int w, int h) : W(w), e(size_t(w + 2) * (h + 1), 0) {}
+    int64_t& at(int x, int y) { return e[size_t(y) * (W + 2) + x + 1]; }
+    // A pixel's error spread 7/16 right and 3/16, 5/16, 1/16 to the row below, each share truncated.
+    void spread(int x, int y, int64_t err)
+    {
+        if (x < W - 1)
+            at(x + 1, y) += (7 * err) / 16;
+        if (x > 0)
+            at(x - 1, y + 1) += (3 * err) / 16;
+        at(x, y + 1) += (5 * err) / 16;
+        if (x < W - 1)
+            at(x + 1, y + 1) += err / 16;
+    }
+    int W;
+    std::vector<int64_t> e;
+};
+
 // The dither of a few weights (a large one, a small one making big error terms, a negative one) on one thread and on
 // several, against the rule written out pixel by pixel: the error of each pixel spread 7/16 right and 3/16, 5/16,
 // 1/16 to the row below, each share truncated.
@@ -351,23 +370,16 @@ TEST(FloydSteinberg, EveryWeightAsTheRuleSpreadsIt)
             for (uint32_t w : want)
                 total += ((w & 255) + ((w >> 8) & 255) + ((w >> 16) & 255)) / 3;
             const int64_t threshold = total / (W * H);
-            std::vector<int64_t> err(size_t(W + 2) * (H + 1), 0);
-            auto at = [&](int x, int y) -> int64_t& { return err[size_t(y) * (W + 2) + x + 1]; };
+            ErrorRows err(W, H);
             for (int y = 0; y < H; ++y)
                 for (int x = 0; x < W; ++x) {
                     uint32_t& w = want[size_t(y) * W + x];
                     const int64_t grey = ((w & 255) + ((w >> 8) & 255) + ((w >> 16) & 255)) / 3;
-                    const int64_t v = std::clamp<int64_t>(grey + (at(x, y) * 10) / weight, 0, 255);
+                    const int64_t v = std::clamp<int64_t>(grey + (err.at(x, y) * 10) / weight, 0, 255);
                     const int64_t o = v >= threshold ? 255 : 0;
                     const int64_t e = v - o;
                     w = opaque(int(o), int(o), int(o));
-                    if (x < W - 1)
-                        at(x + 1, y) += (7 * e) / 16;
-                    if (x > 0)
-                        at(x - 1, y + 1) += (3 * e) / 16;
-                    at(x, y + 1) += (5 * e) / 16;
-                    if (x < W - 1)
-                        at(x + 1, y + 1) += e / 16;
+                    err.spread(x, y, e);
                 }
             Threads t(threads);
             cSurfaceProcess engine;
@@ -411,23 +423,16 @@ TEST(FloydSteinberg, TranslucentPicturesAsTheRuleSpreadsTheirStraightGrey)
         for (uint32_t w : want)
             total += grey(w);
         const int64_t threshold = total / (W * H);
-        std::vector<int64_t> err(size_t(W + 2) * (H + 1), 0);
-        auto at = [&](int x, int y) -> int64_t& { return err[size_t(y) * (W + 2) + x + 1]; };
+        ErrorRows err(W, H);
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) {
                 uint32_t& w = want[size_t(y) * W + x];
                 if ((w >> 24) == 0)
                     continue;
-                const int64_t v = std::clamp<int64_t>(grey(w) + (at(x, y) * 10) / 8, 0, 255);
+                const int64_t v = std::clamp<int64_t>(grey(w) + (err.at(x, y) * 10) / 8, 0, 255);
                 const int64_t o = v >= threshold ? 255 : 0, e = v - o;
                 w = (w & 0xFF000000u) | uint32_t(o * 0x010101);
-                if (x < W - 1)
-                    at(x + 1, y) += (7 * e) / 16;
-                if (x > 0)
-                    at(x - 1, y + 1) += (3 * e) / 16;
-                at(x, y + 1) += (5 * e) / 16;
-                if (x < W - 1)
-                    at(x + 1, y + 1) += e / 16;
+                err.spread(x, y, e);
             }
         for (uint32_t& w : want)
             w = coffrel::spx::toPremul(w);
