@@ -558,81 +558,133 @@ bool cSurfaceProcess::inlinePass(const SurfacePtr& tsrf, int32_t mask, int32_t c
 // Grid operations
 
 namespace {
-// One grid row of the colour-space grid operations, at row y.
+// Rows [y0, y1) of a surface bound without conversion made straight for the life of the object and premultiplied
+// again at its end, as a Bound with conversion does it for the whole picture: a row whose pixels are all opaque
+// is left alone either way.
+class StraightRows {
+public:
+    StraightRows(const Bound& b, int y0, int y1) : m_b(b), m_y0(y0), m_y1(y1)
+    {
+        for (int y = y0; y < y1; ++y)
+            if (!rowOpaque(b.wrow(y), b.w()))
+                straightRow(b.wrow(y), b.wrow(y), b.w());
+    }
+    ~StraightRows()
+    {
+        for (int y = m_y0; y < m_y1; ++y)
+            if (!rowOpaque(m_b.wrow(y), m_b.w()))
+                premulRow(m_b.wrow(y), m_b.wrow(y), m_b.w());
+    }
+    StraightRows(const StraightRows&) = delete;
+    StraightRows& operator=(const StraightRows&) = delete;
+
+private:
+    const Bound& m_b;
+    int m_y0, m_y1;
+};
+
+// Rows [y0, y1) made straight and premultiplied again with nothing done between, as a Bound with conversion
+// leaves the rows a rule does not touch.
+void straightAndBack(const Bound& b, int y0, int y1)
+{
+    for (int y = y0; y < y1; ++y)
+        StraightRows row(b, y, y + 1);
+}
+
+// The grid points of one row, every step-th word from the first while 4 x <= 4 W - 1 - step: op(word) rewrites each.
+template <int step, class Op>
+COFFREL_PIXEL_LOOP void gridWords(uint32_t* __restrict p, int W, int stepX, Op op)
+{
+    const int s = step > 0 ? step : stepX;
+    for (int x = 0; 4 * x <= 4 * W - 1 - s; x += s)
+        p[x] = op(p[x]);
+}
+
+template <class Op>
+void gridWordsOf(uint32_t* p, int W, int stepX, Op op)
+{
+    if (stepX == 2)
+        gridWords<2>(p, W, stepX, op);
+    else if (stepX == 3)
+        gridWords<3>(p, W, stepX, op);
+    else
+        gridWords<0>(p, W, stepX, op);
+}
+
+// One grid row of the colour-space grid operations, at row y: each code's rule on a word, the code chosen once a
+// row. Byte k of a word is channel k (0 B, 1 G, 2 R, 3 A).
 template <class Rnd>
 void gridRow(const Bound& b, int y, int32_t comm, int16_t stepX, int16_t stepY, Rnd& rnd255)
 {
     const int W = b.w(), H = b.h();
-    const float ratio = static_cast<float>(H - 1 - y) / static_cast<float>(H - 1);
-    for (int x = 0; 4 * x <= 4 * W - 1 - stepX; x += stepX) {
-        uint8_t* p = b.row(y) + 4 * x;  // B, G, R, A
-        switch (comm) {
-            case 3:
-                p[2] = 255 - p[2];
-                break;
-            case 4:
-                p[1] = 255 - p[1];
-                break;
-            case 5:
-                p[0] = 255 - p[0];
-                break;
-            case 6:
-                p[2] = rnd255();
-                break;
-            case 7:
-                p[1] = rnd255();
-                break;
-            case 8:
-                p[0] = rnd255();
-                break;
-            case 9:
-                p[2] = static_cast<uint8_t>(nearest(double(float(p[2]) * ratio)));
-                break;
-            case 10:
-                p[1] = static_cast<uint8_t>(nearest(double(float(p[1]) * ratio)));
-                break;
-            case 11:
-                p[0] = static_cast<uint8_t>(nearest(double(float(p[0]) * ratio)));
-                break;
-            case 12:
-            case 13:
-                if (stepX >= 2 && stepY >= 2) {
+    uint32_t* const p = b.wrow(y);
+    const auto flip = [&](int k) { gridWordsOf(p, W, stepX, [m = 0xFFu << (8 * k)](uint32_t w) { return w ^ m; }); };
+    const auto keep = [&](uint32_t m) { gridWordsOf(p, W, stepX, [m](uint32_t w) { return w & m; }); };
+    const auto drawn = [&](int k) {
+        const uint32_t m = ~(0xFFu << (8 * k));
+        gridWordsOf(p, W, stepX, [&rnd255, m, k](uint32_t w) { return (w & m) | (uint32_t(rnd255()) << (8 * k)); });
+    };
+    const auto faded = [&](int k) {
+        const float ratio = static_cast<float>(H - 1 - y) / static_cast<float>(H - 1);
+        uint8_t t[256];
+        for (int c = 0; c < 256; ++c)
+            t[c] = static_cast<uint8_t>(nearest(double(float(c) * ratio)));
+        const uint32_t m = ~(0xFFu << (8 * k));
+        gridWordsOf(p, W, stepX,
+                    [&t, m, k](uint32_t w) { return (w & m) | (uint32_t(t[(w >> (8 * k)) & 255]) << (8 * k)); });
+    };
+    switch (comm) {
+        case 3:
+            return flip(2);
+        case 4:
+            return flip(1);
+        case 5:
+            return flip(0);
+        case 6:
+        case 18:
+        case 25:
+            return drawn(2);
+        case 7:
+        case 19:
+        case 26:
+            return drawn(1);
+        case 8:
+        case 20:
+        case 27:
+            return drawn(0);
+        case 9:
+            return faded(2);
+        case 10:
+            return faded(1);
+        case 11:
+            return faded(0);
+        case 12:
+        case 13:
+            if (stepX >= 2 && stepY >= 2)
+                for (int x = 0; 4 * x <= 4 * W - 1 - stepX; x += stepX) {
                     const int n = std::min(stepX - 1, W - x);
                     std::memset(b.row(y) + 4 * x, 0, 4 * n);
                     std::memset(b.row(y + 1) + 4 * x, 0, 4 * n);
                 }
-                break;
-            case 14:
-            case 21:
-                p[1] = 0, p[0] = 0;
-                break;
-            case 15:
-            case 22:
-                p[2] = 0, p[0] = 0;
-                break;
-            case 16:
-            case 23:
-                p[1] = 0, p[2] = 0;
-                break;
-            case 17:
-            case 24:
-                p[0] = p[1] = p[2] = static_cast<uint8_t>((p[0] + p[1] + p[2]) / 3);
-                break;
-            case 18:
-            case 25:
-                p[2] = rnd255();
-                break;
-            case 19:
-            case 26:
-                p[1] = rnd255();
-                break;
-            case 20:
-            case 27:
-                p[0] = rnd255();
-                break;
-            default:
-                break;
-        }
+            return;
+        case 14:
+        case 21:
+            return keep(0xFFFF0000u);
+        case 15:
+        case 22:
+            return keep(0xFF00FF00u);
+        case 16:
+        case 23:
+            return keep(0xFF0000FFu);
+        case 17:
+        case 24:
+            gridWordsOf(p, W, stepX, [](uint32_t w) {
+                const uint32_t g = ((w & 255) + ((w >> 8) & 255) + ((w >> 16) & 255)) / 3;
+                return (w & 0xFF000000u) | (g << 16) | (g << 8) | g;
+            });
+            return;
+        default:
+            return;
     }
 }
 }  // namespace
@@ -641,14 +693,19 @@ bool cSurfaceProcess::changeSrfColorSpace(const SurfacePtr& tsrf, int32_t, int32
 {
     if (stepX < 1 || stepY < 1)
         return false;  // the grid walk could not advance
-    Bound b(tsrf);
+    Bound b(tsrf, false);
     if (!b)
         return false;
     const int W = b.w(), H = b.h();
-    if (H - 1 - stepY < 0)
+    if (H - 1 - stepY < 0) {
+        straightAndBack(b, 0, H);
         return true;
+    }
     // The grid rows are independent of one another and run in bands; the random codes draw one number for each
-    // grid point, row by row.
+    // grid point, row by row. A grid row writes only its own rows (the row below it too, for 12 and 13): a band
+    // makes the rows from its first grid row to the next band's straight, one grid row's rows at a time, works
+    // on them and premultiplies them again while they are in the cache, the last band down to the foot of the
+    // picture.
     const int gridRows = (H - 1 - stepY) / stepY + 1;
     int across = 0;
     for (int x = 0; 4 * x <= 4 * W - 1 - stepX; x += stepX)
@@ -658,8 +715,13 @@ bool cSurfaceProcess::changeSrfColorSpace(const SurfacePtr& tsrf, int32_t, int32
         gridRows, 4, [&](int r0, int r1) { return draws ? int64_t(r1 - r0) * across : int64_t(0); },
         [&](int r0, int r1, auto& draw) {
             auto rnd255 = [&draw] { return static_cast<uint8_t>(nearest(double(draw()) * 255.0)); };
-            for (int y = r0 * stepY; y < r1 * stepY; y += stepY)
+            for (int y = r0 * stepY; y < r1 * stepY; y += stepY) {
+                const int below = std::min(H, y + stepY);
+                StraightRows rows(b, y, below);
                 gridRow(b, y, comm, stepX, stepY, rnd255);
+            }
+            if (r1 == gridRows)
+                straightAndBack(b, r1 * stepY, H);
         });
     return true;
 }
@@ -670,7 +732,7 @@ bool cSurfaceProcess::changeSrfColorSpaceSquare(const SurfacePtr& tsrf, int32_t,
     // The row buffer holds 11 words: the fill uses entries 0 to stepX, the blocks 0 to stepY - 1.
     if (stepX < 1 || stepY < 1 || stepX > 10 || stepY > 11)
         return false;
-    Bound b(tsrf);
+    Bound b(tsrf, false);
     if (!b)
         return false;
     const int W = b.w(), H = b.h();
@@ -683,12 +745,26 @@ bool cSurfaceProcess::changeSrfColorSpaceSquare(const SurfacePtr& tsrf, int32_t,
     if (comm == 44)
         for (int i = 0; i <= stepX; ++i)
             buf[i] = static_cast<uint32_t>(nearest(double(rnd()) * 1073741823.0));
-    for (int y = 0; y <= H - 1 - 2 * stepY; y += 2 * stepY + 2)
-        for (int x = 0; x <= W - 1 - 2 * stepX; x += 2 * stepX + 2)
-            for (int j = 0; j < stepY; ++j) {
-                const int n = std::min<int>(stepY, W - x);
-                std::memcpy(b.wrow(y + j) + x, buf, 4 * n);
-            }
+    // The rows of blocks are independent of one another (the numbers are drawn above) and run in bands, each band
+    // making its rows straight one row of blocks at a time, the last band down to the foot of the picture.
+    const int pitch = 2 * stepY + 2;
+    const int blockRows = H - 1 - 2 * stepY >= 0 ? (H - 1 - 2 * stepY) / pitch + 1 : 0;
+    if (blockRows == 0) {
+        straightAndBack(b, 0, H);
+        return true;
+    }
+    forBands(blockRows, [&](int r0, int r1) {
+        for (int y = r0 * pitch; y < r1 * pitch; y += pitch) {
+            StraightRows rows(b, y, std::min(H, y + pitch));
+            for (int x = 0; x <= W - 1 - 2 * stepX; x += 2 * stepX + 2)
+                for (int j = 0; j < stepY; ++j) {
+                    const int n = std::min<int>(stepY, W - x);
+                    std::memcpy(b.wrow(y + j) + x, buf, 4 * n);
+                }
+        }
+        if (r1 == blockRows)
+            straightAndBack(b, r1 * pitch, H);
+    }, 2);
     return true;
 }
 

@@ -1252,19 +1252,10 @@ bool cSurfaceProcess::KillComp(const SurfacePtr& tsrf, int16_t c)
 {
     if (c < 0 || c > 3)
         return false;
-    Bound b(tsrf);
-    if (!b)
-        return false;
-    forBands(b.h(), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            uint8_t* p = b.row(y);
-            const int w = b.w(), k = c;
-            for (int x = 0; x < w; ++x, p += 4)
-                if (p[3] != 0)
-                    p[k] = 0;
-        }
-    });
-    return true;
+    // One pass over the rows, each made straight and premultiplied again around the rule (a pixel of alpha 0 is 0
+    // in the straight form and stays 0).
+    const uint32_t keep = ~(0xFFu << (8 * c));
+    return mapPixels(tsrf, false, [keep](uint32_t w, int, int) { return (w >> 24) != 0 ? w & keep : w; });
 }
 
 bool cSurfaceProcess::OrderedDither(const SurfacePtr& tsrf)
