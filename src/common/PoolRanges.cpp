@@ -45,6 +45,19 @@ void RangeRun::Shared::work()
     }
 }
 
+void RangeRun::Shared::launch(const std::shared_ptr<Shared>& run)
+{
+    if (run->next.load(std::memory_order_relaxed) >= run->count)
+        return;  // the ranges are taken: a helper would find nothing
+    if (run->unstarted.fetch_sub(1, std::memory_order_relaxed) <= 0)
+        return;
+    QThreadPool::globalInstance()->start([run] {
+        launch(run);
+        launch(run);
+        run->work();
+    });
+}
+
 RangeRun::RangeRun(size_t n, size_t minPer, Part part)
     : RangeRun(n, rangeLength(n, minPer, poolThreads()), 0, std::move(part))
 {
@@ -73,8 +86,8 @@ void RangeRun::start()
     if (m_started)
         return;
     m_started = true;
-    for (int i = 0; i < m_helpers; ++i)
-        QThreadPool::globalInstance()->start([run = m_run] { run->work(); });
+    m_run->unstarted.store(m_helpers, std::memory_order_relaxed);
+    Shared::launch(m_run);
 }
 
 void RangeRun::finish()

@@ -25,7 +25,8 @@ int poolThreads(int wanted = 0);
 size_t rangeLength(size_t n, size_t minPer, int threads);
 
 // part(begin, end) for consecutive ranges covering [0, n). start() hands the ranges to the pool's threads and
-// returns; finish() takes what is left on the calling thread and returns when every range is done (the destructor
+// returns (it wakes one thread, which wakes the next ones: waking a sleeping thread costs its waker some 17
+// microseconds, and the caller then works at once rather than after waking every helper in turn); finish() takes what is left on the calling thread and returns when every range is done (the destructor
 // finishes too, dropping an exception nobody asked for with finish()).
 class RangeRun {
 public:
@@ -46,11 +47,15 @@ private:
         size_t n = 0, per = 1, count = 0;
         std::atomic<size_t> next{0};
         std::atomic<bool> failed{false};
+        std::atomic<int> unstarted{0};  // helpers not yet handed to the pool
         std::mutex m;
         std::condition_variable cv;
         size_t done = 0;
         std::exception_ptr error;
         void work();
+        // Hands one more helper to the pool, if one is left to start and ranges are left to take; the helper hands
+        // on two more before it works, so the threads wake side by side and the caller waits on none of them.
+        static void launch(const std::shared_ptr<Shared>& run);
     };
     std::shared_ptr<Shared> m_run;
     int m_helpers = 0;

@@ -43,4 +43,15 @@ void forBands(int rows, const std::function<void(int, int)>& band, int minRows)
     forBandsOf(rows, bandHeight(rows, minRows), band);
 }
 
+void forStreamingBands(int rows, size_t rowBytes, const std::function<void(int, int)>& band)
+{
+    if (rows <= 0)
+        return;
+    if (size_t(rows) * rowBytes < kSerialStreamBytes) {
+        band(0, rows);
+        return;
+    }
+    forBands(rows, band);
+}
+
 }  // namespace coffrel::spx

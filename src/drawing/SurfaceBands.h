@@ -4,6 +4,7 @@
 // `common/PoolRanges.h`, on at most bandThreads() threads). The call returns when
 // every band is done. Each band sees every one of its rows exactly once, so a band function that writes only
 // its own rows gives the same pixels as the serial loop, whatever the number of threads.
+#include <cstddef>
 #include <functional>
 
 namespace coffrel::spx {
@@ -20,5 +21,12 @@ void forBands(int rows, const std::function<void(int y0, int y1)>& band, int min
 // when the loop runs serially.
 int bandHeight(int rows, int minRows = 8);
 void forBandsOf(int rows, int per, const std::function<void(int y0, int y1)>& band);
+
+// A band loop that only streams its rows' bytes once (a fill, a copy, a rule of a few operations a byte), rowBytes
+// bytes a row: a job of fewer than kSerialStreamBytes runs on the calling thread, which often holds the picture
+// it has just made or read in its cache; below that size threads, writing what another core's cache holds, took
+// longer than the calling thread alone (measured on eight cores: 16 MB of fills take as long either way).
+constexpr size_t kSerialStreamBytes = size_t(16) << 20;
+void forStreamingBands(int rows, size_t rowBytes, const std::function<void(int y0, int y1)>& band);
 
 }  // namespace coffrel::spx

@@ -657,7 +657,7 @@ bool cSurfaceProcess::ScanLines(const SurfacePtr& tsrf, uint8_t Percent)
     // Percentages of 200 and above round to a step of 0; they clear every line as a step of 1 does.
     const int step = std::max<int>(1, static_cast<int>(nearest(100.0 / Percent)));
     const int lines = b.h() - 2 >= 0 ? (b.h() - 2) / step + 1 : 0;
-    forBands(lines, [&](int i0, int i1) {
+    forStreamingBands(lines, 4 * size_t(b.w()), [&](int i0, int i1) {
         for (int i = i0; i < i1; ++i)
             std::memset(b.row(i * step), 0, 4 * size_t(b.w()));
     });

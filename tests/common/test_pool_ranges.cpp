@@ -88,6 +88,22 @@ TEST(PoolRanges, PartsRunningRangesThemselvesFinish)
     EXPECT_EQ(seen.outOfBounds.load(), 0);
 }
 
+TEST(PoolRanges, EveryHelperComes)
+{
+    // One range for each thread a job may use, each waiting until all have begun: the helpers, woken one by
+    // another, must all come (the ranges wait until one deadline, so a missing helper fails rather than hangs).
+    const int threads = poolThreads();
+    std::atomic<int> begun{0}, metAll{0};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    forRangesOf(size_t(threads), 1, 0, [&](size_t, size_t) {
+        ++begun;
+        while (begun.load() < threads && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        metAll += begun.load() == threads;
+    });
+    EXPECT_EQ(metAll.load(), threads);
+}
+
 TEST(PoolRanges, AThrowingPartStopsTheRestAndReachesTheCaller)
 {
     for (int threads : {1, 8}) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <set>
+#include <thread>
 
 #include "SurfaceFixture.h"
 #include "drawing/BorderFades.h"
@@ -229,6 +230,33 @@ TEST(Bands, CoverEveryRowOnce)
         });
         for (int y = 0; y < rows; ++y)
             ASSERT_EQ(seen[size_t(y)].load(), 1) << rows << " rows, row " << y;
+    }
+}
+
+TEST(Bands, StreamingJobsStayWholeBelowTheirSize)
+{
+    // Fewer bytes than the streaming threshold: one band on the calling thread; more: bands covering every row once.
+    Threads t(8);
+    const size_t rowBytes = 16000;
+    const int few = int(coffrel::spx::kSerialStreamBytes / rowBytes) - 1, many = few * 3;
+    for (int rows : {0, 1, few, many}) {
+        std::vector<std::atomic<int>> seen(static_cast<size_t>(rows));
+        std::atomic<int> bands{0}, elsewhere{0};
+        const auto caller = std::this_thread::get_id();
+        coffrel::spx::forStreamingBands(rows, rowBytes, [&](int y0, int y1) {
+            ++bands;
+            elsewhere += std::this_thread::get_id() != caller;
+            for (int y = y0; y < y1; ++y)
+                ++seen[size_t(y)];
+        });
+        for (int y = 0; y < rows; ++y)
+            ASSERT_EQ(seen[size_t(y)].load(), 1) << rows << " rows, row " << y;
+        if (rows > 0 && rows <= few) {
+            EXPECT_EQ(bands.load(), 1) << rows;
+            EXPECT_EQ(elsewhere.load(), 0) << rows;
+        }
+        if (rows == many)
+            EXPECT_GT(bands.load(), 1);
     }
 }
 
