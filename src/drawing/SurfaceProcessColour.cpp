@@ -558,39 +558,6 @@ bool cSurfaceProcess::inlinePass(const SurfacePtr& tsrf, int32_t mask, int32_t c
 // Grid operations
 
 namespace {
-// Rows [y0, y1) of a surface bound without conversion made straight for the life of the object and premultiplied
-// again at its end, as a Bound with conversion does it for the whole picture: a row whose pixels are all opaque
-// is left alone either way.
-class StraightRows {
-public:
-    StraightRows(const Bound& b, int y0, int y1) : m_b(b), m_y0(y0), m_y1(y1)
-    {
-        for (int y = y0; y < y1; ++y)
-            if (!rowOpaque(b.wrow(y), b.w()))
-                straightRow(b.wrow(y), b.wrow(y), b.w());
-    }
-    ~StraightRows()
-    {
-        for (int y = m_y0; y < m_y1; ++y)
-            if (!rowOpaque(m_b.wrow(y), m_b.w()))
-                premulRow(m_b.wrow(y), m_b.wrow(y), m_b.w());
-    }
-    StraightRows(const StraightRows&) = delete;
-    StraightRows& operator=(const StraightRows&) = delete;
-
-private:
-    const Bound& m_b;
-    int m_y0, m_y1;
-};
-
-// Rows [y0, y1) made straight and premultiplied again with nothing done between, as a Bound with conversion
-// leaves the rows a rule does not touch.
-void straightAndBack(const Bound& b, int y0, int y1)
-{
-    for (int y = y0; y < y1; ++y)
-        StraightRows row(b, y, y + 1);
-}
-
 // The grid points of one row, every step-th word from the first while 4 x <= 4 W - 1 - step: op(word) rewrites each.
 template <int step, class Op>
 COFFREL_PIXEL_LOOP void gridWords(uint32_t* __restrict p, int W, int stepX, Op op)

@@ -167,13 +167,13 @@ void cSurfaceProcess::sub_铅笔画与木雕(const SurfacePtr& tsrf, int32_t Sen
         woodcut(tsrf, Sensitivity);
         return;
     }
-    Bound b(tsrf);
+    Bound b(tsrf, false);
     if (!b)
         return;
     const int W = b.w(), H = b.h();
     const int lastX = qb ? W - 2 : W - 1;
     // A pixel reads the one below to its right, not yet rewritten in the rule's column order nor in row order.
-    forBandsReadingBelow(b, H - 1, [&b, W, lastX, qb, Sensitivity](int y, const uint8_t* below) {
+    forStraightBandsReadingBelow(b, H - 1, [&b, W, lastX, qb, Sensitivity](int y, const uint8_t* below) {
         const int n = lastX + 1;
         if (n <= 0)
             return;
@@ -191,12 +191,12 @@ void cSurfaceProcess::sub_铅笔画与木雕(const SurfacePtr& tsrf, int32_t Sen
 
 void cSurfaceProcess::sub_浮雕(const SurfacePtr& tsrf)
 {
-    Bound b(tsrf);
+    Bound b(tsrf, false);
     if (!b)
         return;
     const int W = b.w(), H = b.h();
     // A pixel reads the one below to its right, not yet rewritten in the rule's column order nor in row order.
-    forBandsReadingBelow(b, H - 1, [&b, W](int y, const uint8_t* below) {
+    forStraightBandsReadingBelow(b, H - 1, [&b, W](int y, const uint8_t* below) {
         const int w = W;
         uint8_t* __restrict p = b.row(y);
         const uint8_t* __restrict q = below + 4;
@@ -369,12 +369,14 @@ void cSurfaceProcess::sub_影子(const SurfacePtr& tsrf, int32_t kc)
 {
     if (kc < 0 || kc > 3)
         return;
-    Bound b(tsrf);
+    Bound b(tsrf, false);
     if (!b)
         return;
     const int W = b.w(), H = b.h();
+    // Every row within itself, made straight and premultiplied again around its swaps while it is in the cache.
     forBands(H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
+            StraightRows straight(b, y, y + 1);
             uint8_t* p = b.row(y);
             for (int x = 0; x <= (W - 1) / 2; ++x)
                 if (p[4 * x + 3] != 0)
@@ -613,7 +615,7 @@ COFFREL_PIXEL_LOOP void embossBytes(uint8_t* __restrict p, const uint8_t* __rest
 
 bool cSurfaceProcess::MakeEmboss(const SurfacePtr& tsrf, int32_t embFactor, bool Extended, int32_t& useGreyscale)
 {
-    Bound b(tsrf);
+    Bound b(tsrf, false);
     if (!b)
         return false;
     const int W = b.w(), H = b.h(), d = Extended ? 1 : 0;
@@ -622,7 +624,7 @@ bool cSurfaceProcess::MakeEmboss(const SurfacePtr& tsrf, int32_t embFactor, bool
     const bool plusFactor[3] = {true, true, true};
     const int factors[3] = {embFactor, embFactor, embFactor};
     const ChannelPattern pattern(factors, plusFactor);
-    forBandsReadingBelow(b, H - d, [&](int y, const uint8_t* below) {
+    forStraightBandsReadingBelow(b, H - d, [&](int y, const uint8_t* below) {
         const uint8_t* qrow = d ? below : b.row(y);
         if (d && grey == 0 && W >= 2 && embFactor > -(1 << 20) && embFactor < (1 << 20)) {
             embossBytes(b.row(y), qrow + 4, 4 * (W - 1), pattern);
@@ -1191,14 +1193,14 @@ COFFREL_PIXEL_LOOP void engraveBytes(uint8_t* __restrict p, const uint8_t* __res
 // clamp(abs(c(x + 1, y + 1) + off[k] - c(x, y))) where use[k] is set.
 bool engraveRule(const SurfacePtr& s, const bool use[3], const int off[3])
 {
-    Bound b(s);
+    Bound b(s, false);
     if (!b)
         return false;
     const int W = b.w(), H = b.h();
     const bool u0 = use[0], u1 = use[1], u2 = use[2];
     const int o0 = off[0], o1 = off[1], o2 = off[2];
     const ChannelPattern pattern(off, use);
-    forBandsReadingBelow(b, H - 1, [&b, &pattern, W, u0, u1, u2, o0, o1, o2](int y, const uint8_t* below) {
+    forStraightBandsReadingBelow(b, H - 1, [&b, &pattern, W, u0, u1, u2, o0, o1, o2](int y, const uint8_t* below) {
         const int w = W;
         const bool us[3] = {u0, u1, u2};
         const int os[3] = {o0, o1, o2};

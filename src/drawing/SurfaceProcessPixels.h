@@ -187,6 +187,39 @@ private:
     int m_w = 0, m_h = 0, m_stride = 0;
 };
 
+// Rows [y0, y1) of a surface bound without conversion made straight for the life of the object and premultiplied
+// again at its end, as a Bound with conversion does it for the whole picture: a row whose pixels are all opaque
+// is left alone either way.
+class StraightRows {
+public:
+    StraightRows(const Bound& b, int y0, int y1) : m_b(b), m_y0(y0), m_y1(y1)
+    {
+        for (int y = y0; y < y1; ++y)
+            if (!rowOpaque(b.wrow(y), b.w()))
+                straightRow(b.wrow(y), b.wrow(y), b.w());
+    }
+    ~StraightRows()
+    {
+        for (int y = m_y0; y < m_y1; ++y)
+            if (!rowOpaque(m_b.wrow(y), m_b.w()))
+                premulRow(m_b.wrow(y), m_b.wrow(y), m_b.w());
+    }
+    StraightRows(const StraightRows&) = delete;
+    StraightRows& operator=(const StraightRows&) = delete;
+
+private:
+    const Bound& m_b;
+    int m_y0, m_y1;
+};
+
+// Rows [y0, y1) made straight and premultiplied again with nothing done between, as a Bound with conversion
+// leaves the rows a rule does not touch.
+inline void straightAndBack(const Bound& b, int y0, int y1)
+{
+    for (int y = y0; y < y1; ++y)
+        StraightRows row(b, y, y + 1);
+}
+
 // Row y of a bound surface, for band functions that keep their own copy of what they need (a copy the compiler
 // knows no pixel store can change).
 struct Rows {
@@ -356,26 +389,51 @@ void forBandsDrawing(int rows, int minRows, Draws&& draws, Band&& band)
     source.skip(start[size_t(bands)]);
 }
 
-// Rows [0, rows) in bands for a rule where row y reads row y + 1 as it was before the pass: row(y, below) rewrites
-// row y, below pointing at row y + 1 as it was (null past the last row of the picture). The first row of every
-// band is kept before the bands start, since its band rewrites it.
+// Rows [0, rows) in bands for a rule on straight colours where row y reads row y + 1 as it was before the pass:
+// row(y, below) rewrites row y, below pointing at row y + 1 as it was (null past the last row of the picture). The
+// first row of every band is kept before the bands start, since its band rewrites it. b is bound without
+// conversion, and the results are those of a Bound with conversion: every row is made straight just before the
+// first piece that reads it (row y + 1 before row y; a band's kept first row by the band above, which reads it)
+// and premultiplied again as soon as its own piece is done, so the picture is walked once rather than three
+// times; the rows from rows on go straight and back too.
 template <class Row>
-void forBandsReadingBelow(const Bound& b, int rows, Row&& row)
+void forStraightBandsReadingBelow(const Bound& b, int rows, Row&& row)
 {
-    if (rows <= 0)
+    const int W = b.w(), H = b.h();
+    rows = std::min(rows, H);
+    if (rows <= 0) {
+        straightAndBack(b, 0, H);
         return;
-    const size_t rowBytes = 4 * size_t(b.w());
+    }
+    const size_t rowBytes = 4 * size_t(W);
     const int per = bandHeight(rows, 16);
     const int bands = (rows + per - 1) / per;
-    std::vector<uint8_t> kept(size_t(bands) * rowBytes);
+    std::vector<uint32_t> kept(size_t(bands) * size_t(W));
     for (int k = 1; k < bands; ++k)
-        std::memcpy(kept.data() + size_t(k) * rowBytes, b.row(k * per), rowBytes);
+        std::memcpy(kept.data() + size_t(k) * size_t(W), b.row(k * per), rowBytes);
+    const auto toStraightRow = [W](uint32_t* p) {
+        if (!rowOpaque(p, W))
+            straightRow(p, p, W);
+    };
+    const auto toPremulRow = [W](uint32_t* p) {
+        if (!rowOpaque(p, W))
+            premulRow(p, p, W);
+    };
     forBandsOf(rows, per, [&](int y0, int y1) {
+        toStraightRow(b.wrow(y0));
         for (int y = y0; y < y1; ++y) {
-            const uint8_t* below = y + 1 >= b.h()               ? nullptr
-                                   : (y + 1 == y1 && y1 < rows) ? kept.data() + size_t(y1 / per) * rowBytes
-                                                                : b.row(y + 1);
+            const uint8_t* below = nullptr;
+            if (y + 1 < H) {
+                uint32_t* next = y + 1 == y1 && y1 < rows ? kept.data() + size_t(y1 / per) * size_t(W) : b.wrow(y + 1);
+                toStraightRow(next);
+                below = reinterpret_cast<const uint8_t*>(next);
+            }
             row(y, below);
+            toPremulRow(b.wrow(y));
+        }
+        if (y1 == rows && rows < H) {
+            toPremulRow(b.wrow(rows));  // made straight as the last row's row below
+            straightAndBack(b, rows + 1, H);
         }
     });
 }
