@@ -682,10 +682,14 @@ bool cSurfaceProcess::changeSrfColorSpace(const SurfacePtr& tsrf, int32_t, int32
         gridRows, 4, [&](int r0, int r1) { return draws ? int64_t(r1 - r0) * across : int64_t(0); },
         [&](int r0, int r1, auto& draw) {
             auto rnd255 = [&draw] { return static_cast<uint8_t>(nearest(double(draw()) * 255.0)); };
+            // The rows a grid row writes: the clearing codes write the row below it too.
+            const int touched = (comm == 12 || comm == 13) && stepX >= 2 && stepY >= 2 ? 2 : 1;
             for (int y = r0 * stepY; y < r1 * stepY; y += stepY) {
-                const int below = std::min(H, y + stepY);
-                StraightRows rows(b, y, below);
-                gridRow(b, y, comm, stepX, stepY, rnd255);
+                {
+                    StraightRows rows(b, y, y + touched);
+                    gridRow(b, y, comm, stepX, stepY, rnd255);
+                }
+                straightAndBack(b, y + touched, std::min(H, y + stepY));
             }
             if (r1 == gridRows)
                 straightAndBack(b, r1 * stepY, H);
@@ -722,12 +726,15 @@ bool cSurfaceProcess::changeSrfColorSpaceSquare(const SurfacePtr& tsrf, int32_t,
     }
     forBands(blockRows, [&](int r0, int r1) {
         for (int y = r0 * pitch; y < r1 * pitch; y += pitch) {
-            StraightRows rows(b, y, std::min(H, y + pitch));
-            for (int x = 0; x <= W - 1 - 2 * stepX; x += 2 * stepX + 2)
-                for (int j = 0; j < stepY; ++j) {
-                    const int n = std::min<int>(stepY, W - x);
-                    std::memcpy(b.wrow(y + j) + x, buf, 4 * n);
-                }
+            {
+                StraightRows rows(b, y, y + stepY);  // the rows the blocks write
+                for (int x = 0; x <= W - 1 - 2 * stepX; x += 2 * stepX + 2)
+                    for (int j = 0; j < stepY; ++j) {
+                        const int n = std::min<int>(stepY, W - x);
+                        std::memcpy(b.wrow(y + j) + x, buf, 4 * n);
+                    }
+            }
+            straightAndBack(b, y + stepY, std::min(H, y + pitch));
         }
         if (r1 == blockRows)
             straightAndBack(b, r1 * pitch, H);

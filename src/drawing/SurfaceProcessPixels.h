@@ -212,12 +212,27 @@ private:
     int m_y0, m_y1;
 };
 
+// No colour byte of the row exceeds its alpha. Going straight and back gives such a pixel again exactly (the
+// tables' round trip changes only a colour above its alpha), so such a row is the same after it.
+COFFREL_PIXEL_LOOP inline bool rowRoundTrips(const uint32_t* __restrict p, int n)
+{
+    uint32_t over = 0;
+    for (int x = 0; x < n; ++x) {
+        const uint32_t w = p[x], a = w >> 24;
+        over |= uint32_t(((w >> 16) & 255) > a) | uint32_t(((w >> 8) & 255) > a) | uint32_t((w & 255) > a);
+    }
+    return over == 0;
+}
+
 // Rows [y0, y1) made straight and premultiplied again with nothing done between, as a Bound with conversion
-// leaves the rows a rule does not touch.
+// leaves the rows a rule does not touch: only a row with a colour above its alpha changes.
 inline void straightAndBack(const Bound& b, int y0, int y1)
 {
     for (int y = y0; y < y1; ++y)
-        StraightRows row(b, y, y + 1);
+        if (!rowRoundTrips(b.wrow(y), b.w())) {
+            straightRow(b.wrow(y), b.wrow(y), b.w());
+            premulRow(b.wrow(y), b.wrow(y), b.w());
+        }
 }
 
 // Row y of a bound surface, for band functions that keep their own copy of what they need (a copy the compiler

@@ -296,6 +296,48 @@ TEST(Rows, ConvertLikeTheTables)
     EXPECT_TRUE(std::equal(same.begin(), same.end(), straight.begin()));
 }
 
+// A row is left as it is, rather than taken straight and back, exactly where the round trip would give it again:
+// every alpha with every colour byte in each channel.
+TEST(Rows, RoundTripsWhereTheTablesGiveTheWordAgain)
+{
+    using coffrel::spx::rowRoundTrips;
+    for (uint32_t a = 0; a < 256; ++a)
+        for (uint32_t c = 0; c < 256; ++c)
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t low = a < 255 ? a : 254;  // the other channels at most alpha
+                const uint32_t w = (a << 24) | (low * 0x010101u & ~(0xFFu << (8 * k))) | (c << (8 * k));
+                const uint32_t row[3] = {(a << 24), w, 0xFF123456u};
+                ASSERT_EQ(rowRoundTrips(row, 3), coffrel::spx::toPremul(coffrel::spx::toStraight(w)) == w)
+                    << std::hex << w;
+            }
+}
+
+// The rules that bind a picture's straight colours but leave rows alone (the grid and block codes between their
+// rows, the rules reading the row below on the last row) give those rows as a binding of the whole picture left
+// them: a colour above its alpha comes back as the round trip makes it, any other word as it was.
+TEST(Rows, RowsARuleLeavesComeBackAsTheWholeBindingLeftThem)
+{
+    struct Case {
+        int code, x, y;
+    };
+    const int H = 40;
+    const Case cases[] = {{3, 1, 1}, {12, 1, 2}, {44, 1, 3}, {53, 1, H - 1}, {104, 2, H - 1}};
+    const uint32_t over = 0x80FF2010u, fine = 0x80402010u;  // red above alpha; every colour at most alpha
+    for (const Case& c : cases)
+        for (int threads : {1, 8}) {
+            Threads t(threads);
+            Srf s(20, H, argb(128, 200, 100, 50));
+            *s.raw(c.x, c.y) = over;
+            *s.raw(c.x + 2, c.y) = fine;
+            s.s->markDirty();
+            cSurfaceProcess engine;
+            engine.changeSrfColor(s.s, int32_t(0xFF80FF40u), c.code);
+            EXPECT_EQ(s.pre(c.x, c.y), coffrel::spx::toPremul(coffrel::spx::toStraight(over)))
+                << "code " << c.code << ", " << threads << " threads";
+            EXPECT_EQ(s.pre(c.x + 2, c.y), fine) << "code " << c.code << ", " << threads << " threads";
+        }
+}
+
 // The vector loops of the rules that draw numbers convert rows word for word as the rows above do, in place and
 // with rows ending between groups of sixteen words.
 TEST(Rows, VectorConversionGivesTheSameWords)
