@@ -569,6 +569,117 @@ void cSurfaceProcess::sub_picColorOP_光晕(const SurfacePtr& tsrf)
     tsrf->markDirty();
 }
 
+namespace {
+// The outline of a rose, r = a sin(m t), or of a daisy, r = b + (a - b) sin(m t) with b moving on by 0.02 a step,
+// as points about the centre.
+template <class Point>
+void roseOutline(double m, double a, Point&& point)
+{
+    for (double t = 0; t <= 6.283; t += 0.03) {
+        const double r = a * std::sin(m * t);
+        point(r * std::cos(t), r * std::sin(t));
+    }
+}
+template <class Point>
+void daisyOutline(double m, double a, double& b, Point&& point)
+{
+    for (double t = 0; t <= 6.283; t += 0.02) {
+        b += 0.02;
+        const double r = b + (a - b) * std::sin(m * t);
+        point(r * std::cos(t), r * std::sin(t));
+    }
+}
+
+// One filled curve of the rose and daisy operations with the numbers drawn for it (its opacity's number is the one
+// beginCurve would draw), the rows it reaches and the daisy's b after its outline.
+struct Curve {
+    bool daisy;
+    double cx, cy, m, a, b;
+    int32_t clr;
+    float opacity;
+    double top, bottom, bAfter;
+    static Curve made(bool daisy, double cx, double cy, double m, double a, double b, int32_t clr, float opacity)
+    {
+        Curve c{daisy, cx, cy, m, a, b, clr, opacity, 0, 0, b};
+        double lo = 0, hi = 0;  // the centre starts and ends the outline
+        const auto reach = [&lo, &hi](double, double y) { lo = std::min(lo, y), hi = std::max(hi, y); };
+        if (daisy)
+            daisyOutline(m, a, c.bAfter, reach);
+        else
+            roseOutline(m, a, reach);
+        c.top = cy + lo, c.bottom = cy + hi;
+        return c;
+    }
+    // The calls of the one-by-one drawing (beginCurve, the outline, the fill).
+    void draw(cairo_t* cc) const
+    {
+        cairo_save(cc);
+        cairo_translate(cc, cx, cy);
+        cairo_move_to(cc, 0, 0);
+        setOle(cc, clr, 0.1 + 0.8 * opacity);
+        cairo_set_line_width(cc, 1);
+        const auto to = [cc](double x, double y) { cairo_line_to(cc, x, y); };
+        if (daisy) {
+            double from = b;
+            daisyOutline(m, a, from, to);
+        } else {
+            roseOutline(m, a, to);
+        }
+        cairo_line_to(cc, 0, 0);
+        cairo_fill(cc);
+        cairo_restore(cc);
+    }
+};
+
+// Calls made(W, H) when the surface can be drawn on (its numbers drawn there, in the one-by-one drawing's order).
+template <class F>
+bool drawnSurface(const SurfacePtr& s, F&& made)
+{
+    bool ok = false;
+    onSurface(s, [&](const ContextPtr&, double W, double H) {
+        made(W, H);
+        ok = true;
+    });
+    return ok;
+}
+
+// The curves in order, as the one-by-one drawing over the whole picture gives them: in row bands, each band on a
+// surface of its own over the picture's memory, clipped to its rows, drawing the curves that reach them (a curve
+// ends some 2 pixels past its outline's lowest and highest points, where the fill's edge pixels lie).
+void drawCurves(const SurfacePtr& tsrf, const std::vector<Curve>& curves)
+{
+    const int W = tsrf->width(), H = tsrf->height();
+    if (coffrel::spx::bandHeight(H, 64) >= H) {
+        onSurface(tsrf, [&curves](const ContextPtr& cc, double, double) {
+            for (const Curve& c : curves)
+                c.draw(cc->cr());
+        });
+        return;
+    }
+    tsrf->flush();
+    uint8_t* const data = tsrf->data();
+    const int stride = tsrf->stride();
+    coffrel::spx::forBands(
+        H,
+        [&](int y0, int y1) {
+            cairo_surface_t* own = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, W, H, stride);
+            cairo_t* cc = cairo_create(own);
+            if (cairo_status(cc) == CAIRO_STATUS_SUCCESS) {
+                cairo_rectangle(cc, 0, y0, W, y1 - y0);
+                cairo_clip(cc);
+                for (const Curve& c : curves)
+                    if (c.bottom + 2 >= y0 && c.top - 2 <= y1)
+                        c.draw(cc);
+            }
+            cairo_destroy(cc);
+            cairo_surface_finish(own);
+            cairo_surface_destroy(own);
+        },
+        64);
+    tsrf->markDirty();
+}
+}  // namespace
+
 // Every curve starts at its centre with a random opacity of its colour and a hairline; the caller restores.
 void cSurfaceProcess::beginCurve(cairo_t* cc, double cx, double cy, int32_t clr)
 {
@@ -597,21 +708,24 @@ void cSurfaceProcess::sub_picColorOP_玫瑰线2(const ContextPtr& context, doubl
 
 void cSurfaceProcess::sub_picColorOP_玫瑰线(const SurfacePtr& tsrf)
 {
-    onSurface(tsrf, [this](const ContextPtr& cc, double W, double H) {
+    std::vector<Curve> curves;
+    const bool made = drawnSurface(tsrf, [this, &curves](double W, double H) {
         for (int i = 0; i < 30; ++i) {
             const double a = 10 + 30.0 * rnd();
             const double cx = a + (W - a) * rnd();
             const double cy = a + (H - a) * rnd();
             const double m = 2 + 10.0 * rnd();
             const int32_t clr = randomColor(255);
-            sub_picColorOP_玫瑰线2(cc, cx, cy, m, a, clr);
+            curves.push_back(Curve::made(false, cx, cy, m, a, 0, clr, rnd()));
             if (rnd() > 0.4f) {
                 const double m2 = 3 + 7.0 * rnd();
                 const int32_t clr2 = randomColor(255);
-                sub_picColorOP_玫瑰线2(cc, cx, cy, m2, a / 2, clr2);
+                curves.push_back(Curve::made(false, cx, cy, m2, a / 2, 0, clr2, rnd()));
             }
         }
     });
+    if (made)
+        drawCurves(tsrf, curves);
 }
 
 void cSurfaceProcess::sub_picColorOP_菊花线2(const ContextPtr& context, double cx, double cy, double m, double a,
@@ -633,7 +747,8 @@ void cSurfaceProcess::sub_picColorOP_菊花线2(const ContextPtr& context, doubl
 
 void cSurfaceProcess::sub_picColorOP_菊花线(const SurfacePtr& tsrf)
 {
-    onSurface(tsrf, [this](const ContextPtr& cc, double W, double H) {
+    std::vector<Curve> curves;
+    const bool made = drawnSurface(tsrf, [this, &curves](double W, double H) {
         for (int i = 0; i < 30; ++i) {
             const double a = 10 + 20.0 * rnd();
             double b = 5 + 10.0 * rnd();
@@ -641,15 +756,17 @@ void cSurfaceProcess::sub_picColorOP_菊花线(const SurfacePtr& tsrf)
             const double cy = a + (H - a) * rnd();
             const double m = 2 + 8.0 * rnd();
             const int32_t clr = randomColor(255);
-            sub_picColorOP_菊花线2(cc, cx, cy, m, a, b, clr);
+            curves.push_back(Curve::made(true, cx, cy, m, a, b, clr, rnd()));
+            b = curves.back().bAfter;  // the outline moves b on, and the inner curve starts from half of it
             if (rnd() > 0.4f) {
                 const double m2 = 2 + 5.0 * rnd();
                 const int32_t clr2 = randomColor(255);
-                double b2 = b / 2;
-                sub_picColorOP_菊花线2(cc, cx, cy, m2, a / 2, b2, clr2);
+                curves.push_back(Curve::made(true, cx, cy, m2, a / 2, b / 2, clr2, rnd()));
             }
         }
     });
+    if (made)
+        drawCurves(tsrf, curves);
 }
 
 void cSurfaceProcess::sub_picColorOP_菊花线3(const ContextPtr& context, double cx, double cy, double m, double a,
