@@ -591,7 +591,7 @@ void daisyOutline(double m, double a, double& b, Point&& point)
 }
 
 // One filled curve of the rose and daisy operations with the numbers drawn for it (its opacity's number is the one
-// beginCurve would draw), the rows it reaches and the daisy's b after its outline.
+// beginCurve would draw), the rows it can reach and the daisy's b after its outline.
 struct Curve {
     bool daisy;
     double cx, cy, m, a, b;
@@ -601,13 +601,15 @@ struct Curve {
     static Curve made(bool daisy, double cx, double cy, double m, double a, double b, int32_t clr, float opacity)
     {
         Curve c{daisy, cx, cy, m, a, b, clr, opacity, 0, 0, b};
-        double lo = 0, hi = 0;  // the centre starts and ends the outline
-        const auto reach = [&lo, &hi](double, double y) { lo = std::min(lo, y), hi = std::max(hi, y); };
-        if (daisy)
-            daisyOutline(m, a, c.bAfter, reach);
-        else
-            roseOutline(m, a, reach);
-        c.top = cy + lo, c.bottom = cy + hi;
+        // |r| is at most |a| for a rose; for a daisy at most the largest |b| plus the largest |a - b| along the
+        // outline, b moving steadily from its start to its end (its steps taken as the outline takes them).
+        double reach = std::abs(a);
+        if (daisy) {
+            for (double t = 0; t <= 6.283; t += 0.02)
+                c.bAfter += 0.02;
+            reach = std::max(std::abs(b), std::abs(c.bAfter)) + std::max(std::abs(a - b), std::abs(a - c.bAfter));
+        }
+        c.top = cy - reach, c.bottom = cy + reach;
         return c;
     }
     // The calls of the one-by-one drawing (beginCurve, the outline, the fill).
@@ -644,8 +646,8 @@ bool drawnSurface(const SurfacePtr& s, F&& made)
 }
 
 // The curves in order, as the one-by-one drawing over the whole picture gives them: in row bands, each band on a
-// surface of its own over the picture's memory, clipped to its rows, drawing the curves that reach them (a curve
-// ends some 2 pixels past its outline's lowest and highest points, where the fill's edge pixels lie).
+// surface of its own over the picture's memory, clipped to its rows, drawing the curves that can reach them (a
+// curve's pixels end within 2 pixels of the rows its radius reaches).
 void drawCurves(const SurfacePtr& tsrf, const std::vector<Curve>& curves)
 {
     const int W = tsrf->width(), H = tsrf->height();

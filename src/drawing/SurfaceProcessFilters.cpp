@@ -365,6 +365,19 @@ void cSurfaceProcess::sub_颜色交换(const SurfacePtr& tsrf)
     mapPixels(tsrf, true, [](uint32_t w, int, int) { return (w & 0xFFFF0000u) | ((w & 255) << 8) | ((w >> 8) & 255); });
 }
 
+namespace {
+// left[x] and right[n - 1 - x] trade the bits of m where left[x]'s alpha is not 0, for x < n.
+COFFREL_PIXEL_LOOP void shadowSwaps(uint32_t* __restrict left, uint32_t* __restrict right, int n, uint32_t m)
+{
+    for (int x = 0; x < n; ++x) {
+        const uint32_t l = left[x], r = right[n - 1 - x];
+        const uint32_t d = (l ^ r) & ((l >> 24) != 0 ? m : 0u);
+        left[x] = l ^ d;
+        right[n - 1 - x] = r ^ d;
+    }
+}
+}  // namespace
+
 void cSurfaceProcess::sub_影子(const SurfacePtr& tsrf, int32_t kc)
 {
     if (kc < 0 || kc > 3)
@@ -374,13 +387,14 @@ void cSurfaceProcess::sub_影子(const SurfacePtr& tsrf, int32_t kc)
         return;
     const int W = b.w(), H = b.h();
     // Every row within itself, made straight and premultiplied again around its swaps while it is in the cache.
+    // Pixel x trades channel kc with pixel W - 1 - x where its own alpha is not 0; the pairs are distinct (the
+    // middle pixel of an odd row would trade with itself).
+    const uint32_t m = 0xFFu << (8 * kc);
+    const int half = W / 2;
     forBands(H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             StraightRows straight(b, y, y + 1);
-            uint8_t* p = b.row(y);
-            for (int x = 0; x <= (W - 1) / 2; ++x)
-                if (p[4 * x + 3] != 0)
-                    std::swap(p[4 * x + kc], p[4 * (W - 1 - x) + kc]);
+            shadowSwaps(b.wrow(y), b.wrow(y) + (W - half), half, m);
         }
     });
 }
