@@ -1271,7 +1271,7 @@ bool cSurfaceProcess::KillComp(const SurfacePtr& tsrf, int16_t c)
     // One pass over the rows, each made straight and premultiplied again around the rule (a pixel of alpha 0 is 0
     // in the straight form and stays 0).
     const uint32_t keep = ~(0xFFu << (8 * c));
-    return mapPixels(tsrf, false, [keep](uint32_t w, int, int) { return (w >> 24) != 0 ? w & keep : w; });
+    return mapPixels(tsrf, false, [keep](uint32_t w, int, int) { return w & (keep | (0u - uint32_t((w >> 24) == 0))); });
 }
 
 bool cSurfaceProcess::OrderedDither(const SurfacePtr& tsrf)
