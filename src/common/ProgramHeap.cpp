@@ -33,14 +33,30 @@ void prepareProgramHeap()
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     mallopt(M_TOP_PAD, kGrowth);
-    // One block the heap's free top cannot hold makes it grow by the block and the growth.
+    // A block the heap's free top cannot hold makes it grow by the block and the growth. The allocator writes the
+    // end of the block, which gives the 2 MB around it small pages for good: a long block puts them where the
+    // heap's use reaches last.
     const auto before = std::uintptr_t(sbrk(0));
-    void* volatile block = std::malloc(std::size_t(1) << 20);
-    std::free(block);
+    const std::size_t freeTop = mallinfo2().keepcost;  // the heap's free top, which ends at the break
+    void* volatile block = std::malloc(std::size_t(kGrowth) - 2 * kLargePage);
     const auto after = std::uintptr_t(sbrk(0));
     const std::uintptr_t from = (before + kLargePage - 1) & ~(kLargePage - 1);
-    if (before != std::uintptr_t(-1) && after != std::uintptr_t(-1) && after > from + kLargePage)
-        ::madvise(reinterpret_cast<void*>(from), after - from, MADV_HUGEPAGE);  // a hint: refused, nothing changes
+    const bool grown = block && before != std::uintptr_t(-1) && after != std::uintptr_t(-1) && after > from + kLargePage;
+    // A hint: refused, nothing changes.
+    const bool large = grown && ::madvise(reinterpret_cast<void*>(from), after - from, MADV_HUGEPAGE) == 0;
+    std::free(block);
+    // The heap's top below the first large page (at most 2 MB, in small pages) is taken by a block nobody uses, so
+    // that what the start-up allocates next begins in large pages; the block is never written, so it costs no
+    // memory. Left as it is when the free top is not where it was.
+    const std::uintptr_t topStart = before - freeTop;
+    if (large && freeTop > 0 && topStart % 16 == 0 && from - topStart >= 4096 && from - topStart <= 2 * kLargePage) {
+        static void* unused = nullptr;
+        unused = std::malloc(from - topStart - sizeof(std::size_t));
+        if (unused != reinterpret_cast<void*>(topStart + 2 * sizeof(std::size_t))) {
+            std::free(unused);
+            unused = nullptr;
+        }
+    }
 #endif
 }
 
