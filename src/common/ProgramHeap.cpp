@@ -25,7 +25,7 @@ namespace coffrel {
 
 void prepareProgramHeap()
 {
-#if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && COFFREL_OWN_HEAP
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33) && defined(MADV_HUGEPAGE) && COFFREL_OWN_HEAP
     constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
     constexpr int kGrowth = 32 << 20;
     // The picture memory's thresholds (drawing/PictureMemory.cpp), from the start: set later, the blocks the

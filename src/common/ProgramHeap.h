@@ -4,9 +4,10 @@
 // touch thousands of fresh pages before the main window shows; where faults are dear (a virtual machine) they were
 // the largest part of the start-up. prepareProgramHeap() gives the allocator the thresholds the picture memory sets
 // (drawing/PictureMemory.h: blocks of up to 32 MB from the heap, the heap given back only when 256 MB of it lie
-// free at its top) from the start, has the heap grow 32 MB at a time, and offers its first growth to the system
-// for large pages, so the start-up's pages there fault once per 2 MB instead of once per 4 KB. What is allocated
-// and what it holds stay the same. Without glibc or large pages, or under a sanitizer's allocator, the large pages
+// free at its top) from the start, has the heap grow 32 MB at a time, offers its first growth to the system for
+// large pages and holds the rest of the heap's top below them (small pages) with a block never written, so the
+// start-up's allocations begin in large pages and fault once per 2 MB instead of once per 4 KB. What is
+// allocated and what it holds stay the same; the program keeps at most 2 MB of address space unused. Without glibc or large pages, or under a sanitizer's allocator, the large pages
 // are not asked for.
 namespace coffrel {
 
