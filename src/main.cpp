@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/widgets/AppMain.h"
+#include "common/ProgramHeap.h"
 #include "drawing/cCairo.h"
 #include "viewers/widgets/QtViewers.h"
 #include "pictures/PictureWindows.h"
@@ -12,6 +13,7 @@
 // the later subsystems.
 int main(int argc, char** argv)
 {
+    coffrel::prepareProgramHeap();
     coffrel::preloadFontAliases();
     coffrel::prepareViewerPlatform();
     QApplication app(argc, argv);

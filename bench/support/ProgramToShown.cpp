@@ -7,6 +7,7 @@
 #include "app/StartUp.h"
 #include "app/widgets/AppMain.h"
 #include "app/widgets/MainWindow.h"
+#include "common/ProgramHeap.h"
 #include "drawing/cCairo.h"
 #include "workspace/widgets/LibraryWorkspace.h"
 
@@ -14,7 +15,8 @@ int main(int argc, char** argv)
 {
     static QElapsedTimer since;
     since.start();
-    coffrel::preloadFontAliases();  // as the program's main() does
+    coffrel::prepareProgramHeap();  // as the program's main() does
+    coffrel::preloadFontAliases();
     QApplication app(argc, argv);
     coffrel::workspace::installLibraryWorkspace();
     if (qEnvironmentVariableIsSet("COFFREL_BENCH_STEPS"))

@@ -1,0 +1,17 @@
+#pragma once
+// The program's heap, set up before anything is allocated in earnest. Touching a page of memory for the first time
+// costs a fault, and the start-up's objects (widgets, font faces, the splash's and the main window's pictures)
+// touch thousands of fresh pages before the main window shows; where faults are dear (a virtual machine) they were
+// the largest part of the start-up. prepareProgramHeap() gives the allocator the thresholds the picture memory sets
+// (drawing/PictureMemory.h: blocks of up to 32 MB from the heap, the heap given back only when 256 MB of it lie
+// free at its top) from the start, has the heap grow 32 MB at a time, offers its first growth to the system for
+// large pages and holds the rest of the heap's top below them (small pages) with a block never written, so the
+// start-up's allocations begin in large pages and fault once per 2 MB instead of once per 4 KB. What is
+// allocated and what it holds stay the same; the program keeps at most 2 MB of address space unused. Without glibc or large pages, or under a sanitizer's allocator, the large pages
+// are not asked for.
+namespace coffrel {
+
+// Called first thing in main(), before any other thread runs.
+void prepareProgramHeap();
+
+}  // namespace coffrel
