@@ -519,6 +519,40 @@ void onSurface(const SurfacePtr& s, F&& f)
 }
 }  // namespace
 
+namespace {
+// draw(cc, y0, y1) over the whole picture, in its coordinates, as one drawing over the whole surface gives it: in row
+// bands of at least 64 rows, each band on a cairo surface of its own over the picture's memory (cairo objects are
+// not shared between threads), clipped to rows [y0, y1); a picture too small for two bands is drawn in one.
+template <class Draw>
+void drawInRowBands(const SurfacePtr& tsrf, Draw&& draw)
+{
+    const int W = tsrf->width(), H = tsrf->height();
+    if (bandHeight(H, 64) >= H) {
+        onSurface(tsrf, [&draw, H](const ContextPtr& cc, double, double) { draw(cc->cr(), 0, H); });
+        return;
+    }
+    tsrf->flush();
+    uint8_t* const data = tsrf->data();
+    const int stride = tsrf->stride();
+    forBands(
+        H,
+        [&](int y0, int y1) {
+            cairo_surface_t* own = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, W, H, stride);
+            cairo_t* cc = cairo_create(own);
+            if (cairo_status(cc) == CAIRO_STATUS_SUCCESS) {
+                cairo_rectangle(cc, 0, y0, W, y1 - y0);
+                cairo_clip(cc);
+                draw(cc, y0, y1);
+            }
+            cairo_destroy(cc);
+            cairo_surface_finish(own);
+            cairo_surface_destroy(own);
+        },
+        64);
+    tsrf->markDirty();
+}
+}  // namespace
+
 void cSurfaceProcess::sub_picColorOP_光晕(const SurfacePtr& tsrf)
 {
     // The halos' numbers are drawn first, in the order drawing them one by one takes them; then the halos are drawn in
@@ -539,34 +573,10 @@ void cSurfaceProcess::sub_picColorOP_光晕(const SurfacePtr& tsrf)
     });
     if (!drawn)
         return;
-    const int W = tsrf->width(), H = tsrf->height();
-    if (bandHeight(H, 64) >= H) {
-        onSurface(tsrf, [&halos](const ContextPtr& cc, double, double) {
-            for (const Halo& h : halos)
-                drawHalo(cc->cr(), h);
-        });
-        return;
-    }
-    tsrf->flush();
-    uint8_t* const data = tsrf->data();
-    const int stride = tsrf->stride();
-    forBands(
-        H,
-        [&](int y0, int y1) {
-            cairo_surface_t* own = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, W, H, stride);
-            cairo_t* cc = cairo_create(own);
-            if (cairo_status(cc) == CAIRO_STATUS_SUCCESS) {
-                cairo_rectangle(cc, 0, y0, W, y1 - y0);
-                cairo_clip(cc);
-                for (const Halo& h : halos)
-                    drawHalo(cc, h);
-            }
-            cairo_destroy(cc);
-            cairo_surface_finish(own);
-            cairo_surface_destroy(own);
-        },
-        64);
-    tsrf->markDirty();
+    drawInRowBands(tsrf, [&halos](cairo_t* cc, int, int) {
+        for (const Halo& h : halos)
+            drawHalo(cc, h);
+    });
 }
 
 namespace {
@@ -650,35 +660,11 @@ bool drawnSurface(const SurfacePtr& s, F&& made)
 // curve's pixels end within 2 pixels of the rows its radius reaches).
 void drawCurves(const SurfacePtr& tsrf, const std::vector<Curve>& curves)
 {
-    const int W = tsrf->width(), H = tsrf->height();
-    if (coffrel::spx::bandHeight(H, 64) >= H) {
-        onSurface(tsrf, [&curves](const ContextPtr& cc, double, double) {
-            for (const Curve& c : curves)
-                c.draw(cc->cr());
-        });
-        return;
-    }
-    tsrf->flush();
-    uint8_t* const data = tsrf->data();
-    const int stride = tsrf->stride();
-    coffrel::spx::forBands(
-        H,
-        [&](int y0, int y1) {
-            cairo_surface_t* own = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, W, H, stride);
-            cairo_t* cc = cairo_create(own);
-            if (cairo_status(cc) == CAIRO_STATUS_SUCCESS) {
-                cairo_rectangle(cc, 0, y0, W, y1 - y0);
-                cairo_clip(cc);
-                for (const Curve& c : curves)
-                    if (c.bottom + 2 >= y0 && c.top - 2 <= y1)
-                        c.draw(cc);
-            }
-            cairo_destroy(cc);
-            cairo_surface_finish(own);
-            cairo_surface_destroy(own);
-        },
-        64);
-    tsrf->markDirty();
+    drawInRowBands(tsrf, [&curves](cairo_t* cc, int y0, int y1) {
+        for (const Curve& c : curves)
+            if (c.bottom + 2 >= y0 && c.top - 2 <= y1)
+                c.draw(cc);
+    });
 }
 }  // namespace
 

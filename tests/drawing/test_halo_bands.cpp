@@ -20,16 +20,22 @@ struct Threads {
     ~Threads() { cSurfaceProcess::setBandThreads(0); }
 };
 
+// The picture drawn on: every colour byte and, translucent, every alpha.
+void paintBackground(Srf& s, bool translucent)
+{
+    s.fillWith([translucent](int x, int y) {
+        const uint32_t a = translucent ? uint32_t(x * 3 + y) % 256 : 255u;
+        return argb(a, (x * 7) & 255, (y * 5) & 255, ((x ^ y) * 3) & 255);
+    });
+}
+
 std::vector<uint32_t> halos(uint32_t seed, int threads, bool translucent, double& after)
 {
     Threads t(threads);
     coffrel::Random fixed(seed);
     coffrel::setAppRandom(&fixed);
     Srf s(260, 900);
-    s.fillWith([translucent](int x, int y) {
-        const uint32_t a = translucent ? uint32_t(x * 3 + y) % 256 : 255u;
-        return argb(a, (x * 7) & 255, (y * 5) & 255, ((x ^ y) * 3) & 255);
-    });
+    paintBackground(s, translucent);
     cSurfaceProcess engine;
     engine.changeSrfColor(s.s, 0, 59);
     after = fixed.next();
@@ -102,10 +108,7 @@ std::vector<uint32_t> curves(uint32_t seed, int threads, bool daisy, bool transl
     coffrel::Random fixed(seed);
     coffrel::setAppRandom(&fixed);
     Srf s(260, 500);
-    s.fillWith([translucent](int x, int y) {
-        const uint32_t a = translucent ? uint32_t(x * 3 + y) % 256 : 255u;
-        return argb(a, (x * 7) & 255, (y * 5) & 255, ((x ^ y) * 3) & 255);
-    });
+    paintBackground(s, translucent);
     cSurfaceProcess engine;
     if (threads == 0)
         curvesOneByOne(engine, s.s, daisy);
