@@ -23,15 +23,22 @@
 
 namespace coffrel {
 
+void keepLargeBlocksInHeap()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+}
+
 void prepareProgramHeap()
 {
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33) && defined(MADV_HUGEPAGE) && COFFREL_OWN_HEAP
     constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
     constexpr int kGrowth = 32 << 20;
-    // The picture memory's thresholds (drawing/PictureMemory.cpp), from the start: set later, the blocks the
-    // start-up freed meanwhile would have gone back to the system a page at a time.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    // The picture memory's thresholds, from the start: set later, the blocks the start-up freed meanwhile would
+    // have gone back to the system a page at a time.
+    keepLargeBlocksInHeap();
     mallopt(M_TOP_PAD, kGrowth);
     // A block the heap's free top cannot hold makes it grow by the block and the growth. The allocator writes the
     // end of the block, which gives the 2 MB around it small pages for good: a long block puts them where the

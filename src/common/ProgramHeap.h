@@ -14,4 +14,10 @@ namespace coffrel {
 // Called first thing in main(), before any other thread runs.
 void prepareProgramHeap();
 
+// The allocator keeps large blocks: blocks of up to 32 MB (a 2800 x 2800 surface) come from its heap, and the heap
+// is given back to the system only when more than 256 MB of it lie free at its top. Set by prepareProgramHeap()
+// and by the picture memory (drawing/PictureMemory.h) for programs that start otherwise; setting it again changes
+// nothing.
+void keepLargeBlocksInHeap();
+
 }  // namespace coffrel
