@@ -3,23 +3,19 @@
 #include "app/widgets/AppMain.h"
 #include "common/ProgramHeap.h"
 #include "drawing/cCairo.h"
+#include "pictures/widgets/Install.h"
 #include "viewers/widgets/QtViewers.h"
-#include "pictures/PictureWindows.h"
-#include "workspace/widgets/LibraryWorkspace.h"
-#include "workspace/widgets/MediaShowHost.h"
-#include "workspace/widgets/PicturePaneBinding.h"
+#include "workspace/widgets/Install.h"
 
-// The program's composition: the main window opens with the library workspace and the content viewers of
-// the later subsystems.
+// The program: the start-up's first steps, then every folder's install() in building order (each registers
+// its windows, commands and content kinds, common/Provided.h), then the main window.
 int main(int argc, char** argv)
 {
     coffrel::prepareProgramHeap();
     coffrel::preloadFontAliases();
     coffrel::prepareViewerPlatform();
     QApplication app(argc, argv);
-    coffrel::workspace::installLibraryWorkspace();
-    coffrel::workspace::installMediaShowHost();
-    coffrel::workspace::installPicturePopups();
-    coffrel::pictures::installPictureWindows();
+    coffrel::workspace::install();
+    coffrel::pictures::install();
     return ModUI::Main(app, QCoreApplication::arguments().mid(1));
 }

@@ -3,8 +3,9 @@
 #include <QFileInfo>
 #include <QVector>
 
+#include "common/Provided.h"
 #include "drawing/ColorPack.h"
-#include "drawing/DrawingHooks.h"
+#include "drawing/DrawingWindows.h"
 #include "drawing/cCairoControl.h"
 #include "drawing/ucCanvasModel.h"
 #include "ui/SkinLibrary.h"
@@ -88,10 +89,10 @@ bool setupCanvasBack(ucCanvasModel* canvas, int n, double alpha)
 
 QString editSplineBorder(PictureFrameLayer* layer)
 {
-    const auto& edit = coffrel::drawingHooks().editSpline;
-    if (!layer || !edit)
+    coffrel::CurveEditor* editor = coffrel::provided<coffrel::CurveEditor>();
+    if (!layer || !editor)
         return {};
-    const QString s = edit(layer->splineStr());
+    const QString s = editor->edit(layer->splineStr());
     if (!s.isEmpty()) {
         layer->setCurveMode(2);
         layer->setSplineStr(s);

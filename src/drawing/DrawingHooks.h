@@ -2,7 +2,8 @@
 // The drawing base's one hook point: what this layer needs of objects built further up. The program installs
 // the members once at start-up (coffrel::installHooks, src/app/widgets/Hooks.h); tests set the members they
 // need and clear them again. An unset member gives the plain behaviour written beside it. The picture objects
-// of the layers above reach the drawing base through the small interfaces of drawing/LayerHooks.h instead.
+// of the layers above reach the drawing base through the small interfaces of drawing/LayerHooks.h instead, and
+// the windows of later folders through drawing/DrawingWindows.h.
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -20,9 +21,6 @@ struct DrawingHooks {
     // Entry `id` of the skin library (0: a random entry); nullopt when nothing was read. Unset: the open skin
     // library (coffrel::skinLibrary) is read.
     std::function<std::optional<SkinRecord>(qint32 id)> readSkinRecord;
-    // The frame-curve editor, shown modally on the current curve text: the edited text ("" when the user gave
-    // none). The composition windows install it; unset: nothing is edited.
-    std::function<QString(const QString& splineStr)> editSpline;
 };
 
 // The process-wide hooks of the drawing base.

@@ -1,7 +1,8 @@
 #pragma once
 // What the drawing base needs of picture objects built further up (the composition engine's popup layer and
 // frame layer, the 3D view's picture item). Those classes implement these interfaces; the drawing base calls
-// them without knowing the classes. The process-wide hooks (the frame-curve editor) are in drawing/DrawingHooks.h.
+// them without knowing the classes. The process-wide hooks are in drawing/DrawingHooks.h, the frame-curve editor in
+// drawing/DrawingWindows.h.
 #include <QString>
 
 #include "drawing/PictureSource.h"

@@ -1,6 +1,7 @@
 #include "pictures/PictureWindows.h"
 
 #include "pictures/cKenBurnsList.h"
+#include "common/Provided.h"
 #include "workspace/WorkspaceHooks.h"
 
 namespace coffrel::pictures {
@@ -43,11 +44,16 @@ public:
 private:
     cKenBurnsList m_list;
 };
+
+class KenBurnsSlideShows : public workspace::SlideShows {
+public:
+    std::unique_ptr<workspace::SlideShow> make() override { return std::make_unique<KenBurnsSlideShow>(); }
+};
 }  // namespace
 
 void installPictureWindows()
 {
-    workspace::workspaceHooks().makeSlideShow = [] { return std::make_unique<KenBurnsSlideShow>(); };
+    provide<workspace::SlideShows>(std::make_unique<KenBurnsSlideShows>());
 }
 
 }  // namespace coffrel::pictures

@@ -14,7 +14,8 @@
 #include "common/AppGlobals.h"
 #include "common/Fail.h"
 #include "common/cInifile.h"
-#include "ui/UiHooks.h"
+#include "common/Provided.h"
+#include "ui/UiWindows.h"
 
 namespace coffrel {
 
@@ -265,14 +266,14 @@ QString archiveTempFile(const QString& titleIn, const QString& fileType)
 
 void showFolderWindow(const QString& path, qint32 wallpaperId)
 {
-    if (const auto& show = coffrel::uiHooks().showFolderWindow)
-        show(path, wallpaperId);
+    if (coffrel::ReadingWindows* w = coffrel::provided<coffrel::ReadingWindows>())
+        w->showFolder(path, wallpaperId);
 }
 
 void showArchiveWindow(const QString& path, qint32 wallpaperId, bool isManager)
 {
-    if (const auto& show = coffrel::uiHooks().showArchiveWindow)
-        show(path, wallpaperId, isManager);
+    if (coffrel::ReadingWindows* w = coffrel::provided<coffrel::ReadingWindows>())
+        w->showArchive(path, wallpaperId, isManager);
 }
 
 bool showArchiveData(const QByteArray& bytes, const QString& title, const QString& fileType, qint32 wallpaperId)

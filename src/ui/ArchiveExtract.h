@@ -44,10 +44,10 @@ namespace coffrel {
 // type in the temporary folder's "tmpfile/".
 QString archiveTempFile(const QString& title, const QString& fileType);
 }  // namespace coffrel
-// Opens the folder reading window on `path` as manager (modal, UiHooks::showFolderWindow); returns when it
+// Opens the folder reading window on `path` as manager (modal, ReadingWindows in ui/UiWindows.h); returns when it
 // closes.
 void showFolderWindow(const QString& path, qint32 wallpaperId);
-// Opens the archive reading window on the archive file (modal, UiHooks::showArchiveWindow).
+// Opens the archive reading window on the archive file (modal, ReadingWindows).
 void showArchiveWindow(const QString& path, qint32 wallpaperId, bool isManager);
 // Writes the archive bytes to a temporary file and opens it in the archive reading window; false when the
 // file could not be written.

@@ -1,12 +1,13 @@
 #pragma once
-// The shared UI services' one hook point: what this layer needs of windows and objects built further up. The
-// program installs the members once at start-up (coffrel::installHooks, src/app/widgets/Hooks.h); tests set
-// the members they need and clear them again. An unset member gives the plain behaviour written beside it.
+// The shared UI services' one hook point: the process-wide services this layer needs of objects built further
+// up (the skin library, file associations, the menu font). The program installs the members once at start-up
+// (coffrel::installHooks, src/app/widgets/Hooks.h); tests set the members they need and clear them again. An
+// unset member gives the plain behaviour written beside it. Windows of later folders come through the
+// interfaces of ui/UiWindows.h instead.
 #include <QImage>
 #include <QString>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include "ui/FontRecord.h"
 #include "ui/SkinLibrary.h"
@@ -31,13 +32,6 @@ struct UiHooks {
     // The skin picture `id` (0: a random one) the shared windows paint with; a null image when there is none.
     // Unset: every window paints its plain look.
     std::function<QImage(int id)> skinPicture;
-    // The wallpaper window on `startId`: the id chosen, nullopt when cancelled. Unset: the request goes to the
-    // dialog service (custom kind "wallpaper").
-    std::function<std::optional<qint32>(qint32 startId)> pickWallPaper;
-    // The folder reading window on a folder, as manager (modal). Unset: nothing opens.
-    std::function<void(const QString& folder, qint32 wallpaperId)> showFolderWindow;
-    // The archive reading window on an archive file (modal). Unset: nothing opens.
-    std::function<void(const QString& archive, qint32 wallpaperId, bool isManager)> showArchiveWindow;
     // A new file-type associator. Unset: registering and unregistering fail.
     std::function<std::unique_ptr<FileAssociator>()> makeFileAssociator;
     // The menu font setting "菜单字体" (its colour is the menu text colour), as the settings hold it. Unset: menus

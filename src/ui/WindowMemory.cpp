@@ -6,7 +6,8 @@
 
 #include "common/Dialogs.h"
 #include "common/cInifile.h"
-#include "ui/UiHooks.h"
+#include "common/Provided.h"
+#include "ui/UiWindows.h"
 
 KeyedCollection picWPID, rtWPID, formWPID, splitLeft;
 
@@ -99,8 +100,8 @@ void formMemorySettings(cInifile& ini, const QString& section, const QString& na
 
 std::optional<qint32> pickWallPaper(qint32 startId)
 {
-    if (const auto& pick = uiHooks().pickWallPaper)
-        return pick(startId);
+    if (WallpaperPicker* picker = provided<WallpaperPicker>())
+        return picker->pick(startId, {});
     DialogRequest r;
     r.kind = DialogKind::Custom;
     r.customKind = QStringLiteral("wallpaper");

@@ -32,7 +32,7 @@ namespace coffrel {
 void formMemorySettings(cInifile& ini, const QString& section, const QString& windowName, bool save);
 
 // Asks the user for a skin picture, starting on `startId`: the chosen id, nullopt when cancelled. The
-// wallpaper window answers through UiHooks::pickWallPaper; without it the request goes to Dialogs (custom
+// wallpaper window answers through the WallpaperPicker (ui/UiWindows.h); without it the request goes to Dialogs (custom
 // kind "wallpaper", the start id as initial value, an int answer).
 std::optional<qint32> pickWallPaper(qint32 startId);
 }  // namespace coffrel

@@ -12,6 +12,7 @@
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/LogFile.h"
+#include "common/Provided.h"
 #include "common/clsFilePath.h"
 #include "composer/CExtPicSrf.h"
 #include "composer/CImageTextBox.h"
@@ -28,6 +29,32 @@
 namespace coffrel::books {
 
 namespace {
+// Without the filter-colour dialog: the threshold and the two colours asked one after the other.
+bool askPictureFilter(const QString& title, coffrel::PictureFilterValues& v,
+                      const std::function<void(const coffrel::PictureFilterValues&)>& changed)
+{
+    using coffrel::Dialogs;
+    const auto a = Dialogs::inputBox(QStringLiteral("请输入过滤阈值（0--255）"), title, QString::number(v.threshold));
+    if (!a || a->isEmpty())
+        return false;
+    bool ok = false;
+    const int t = a->trimmed().toInt(&ok);
+    if (!ok || t < 0 || t > 255)
+        return false;
+    v.threshold = t;
+    auto bgr = [](const QColor& c) { return qint32(c.red() | (c.green() << 8) | (c.blue() << 16)); };
+    auto colourOf = [](qint32 c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
+    const QVariant s = Dialogs::colour(QStringLiteral("过滤起始颜色"), colourOf(v.startColor));
+    if (s.isValid())
+        v.startColor = bgr(s.value<QColor>());
+    const QVariant e = Dialogs::colour(QStringLiteral("过滤终止颜色"), colourOf(v.endColor));
+    if (e.isValid())
+        v.endColor = bgr(e.value<QColor>());
+    if (changed)
+        changed(v);
+    return true;
+}
+
 using Modmenus::MenuRow;
 
 using Modmenus::RowChecked;
@@ -334,8 +361,8 @@ void BookWindow::loadCommon(cImageResizer* pic, const QString& layoutDefaultName
 
 void BookWindow::bindProcessor()
 {
-    m_processor = coffrel::viewerHooks().makePictureMenuProcessor ? coffrel::viewerHooks().makePictureMenuProcessor()
-                                                                  : nullptr;
+    coffrel::PictureMenuProcessors* processors = coffrel::provided<coffrel::PictureMenuProcessors>();
+    m_processor = processors ? processors->make() : nullptr;
     if (!m_processor)
         return;
     m_processor->showMsg = [this](const QString& t) { showPopupMessage(t); };
@@ -506,8 +533,12 @@ bool BookWindow::askNumber(const QString& prompt, double current, double& out, b
 
 QString BookWindow::pickModelPicture(const QString& title, const QString& folder)
 {
-    const auto& pick = coffrel::viewerHooks().pickModelPicture;
-    return pick ? pick(title, folder) : QString();
+    if (coffrel::ThumbnailPicker* picker = coffrel::provided<coffrel::ThumbnailPicker>())
+        return picker->pickFile(title, folder, {});
+    // Without the thumbnail window: the file dialog on that folder.
+    const QFileInfo f(folder);
+    const QString start = f.isFile() ? f.absolutePath() : folder;
+    return coffrel::Dialogs::openFileName(title, start, QStringLiteral("*.jpg;*.jpeg;*.png;*.bmp;*.gif"));
 }
 
 void BookWindow::editFilter()
@@ -521,9 +552,11 @@ void BookWindow::editFilter()
         pictureFilter.filterDirection = n.direction;
         redrawPage();
     };
-    const auto& edit = coffrel::viewerHooks().editPictureFilter;
-    if (edit)
-        edit(QStringLiteral("设置图片过滤参数"), v, apply);
+    const QString title = QStringLiteral("设置图片过滤参数");
+    if (coffrel::FilterColourDialog* dialog = coffrel::provided<coffrel::FilterColourDialog>())
+        dialog->edit(0, title, v, apply);
+    else
+        askPictureFilter(title, v, apply);
 }
 
 bool BookWindow::runProcessor(const QString& key)

@@ -13,7 +13,7 @@
 #include "drawing/ucCanvasModel.h"
 #include "ui/cPopupMenu6.h"
 #include "viewers/BookLayoutFile.h"
-#include "viewers/ViewerHooks.h"
+#include "viewers/ViewerWindows.h"
 #include "viewers/cCairoBookStylePicture.h"
 #include "viewers/cCairoBookStyleText.h"
 

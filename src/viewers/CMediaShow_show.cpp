@@ -14,6 +14,7 @@
 #include "viewers/GifPlayer.h"
 #include "viewers/PictureStage.h"
 #include "viewers/RtfText.h"
+#include "viewers/ContentKinds.h"
 #include "viewers/ViewerHooks.h"
 #include "viewers/ViewerTempFiles.h"
 
@@ -94,6 +95,8 @@ bool CMediaShow::showfile(const QString& ftmp, const QString& gsIn, const QStrin
         raiseShowMsg(cannotOpen(ftmp), 0);
         return false;
     }
+    if (coffrel::ContentKind* kind = coffrel::contentKindFor(gs))
+        return kind->showFile(*this, ftmp, gs);
     return showFileRoute(ftmp, gs, routeFile(kinds(), gs, present()));
 }
 
@@ -196,10 +199,14 @@ bool CMediaShow::openAddressAsked(const QString& address)
     return false;
 }
 
-bool CMediaShow::showData(const QByteArray& b, qint64 n, const QString& gss, const QString&)
+bool CMediaShow::showData(const QByteArray& b, qint64 n, const QString& gss, const QString& title)
 {
     const QString gs = gss.toLower();
     n = std::min<qint64>(n, b.size());
+    if (coffrel::ContentKind* kind = coffrel::contentKindFor(gs)) {
+        moveOn();
+        return kind->showData(*this, b.left(qsizetype(std::max<qint64>(n, 0))), gs, title);
+    }
     switch (routeData(kinds(), gs)) {
         case DataRoute::Text:
             moveOn();

@@ -13,10 +13,11 @@
 #include "common/AppGlobals.h"
 #include "common/Fail.h"
 #include "common/FileOps.h"
+#include "common/Provided.h"
 #include "common/clsFilePath.h"
 #include "library/TreeControls.h"
 #include "ui/ArchiveExtract.h"
-#include "ui/UiHooks.h"
+#include "ui/UiWindows.h"
 #include "workspace/CommandTable.h"
 #include "workspace/FileSystemPane.h"
 #include "workspace/FileSystemPaneParts.h"
@@ -293,7 +294,7 @@ void FileSystemPane::readFolderFiles()
     const QString folder = selectedFolder();
     if (folder.isEmpty())
         return;
-    if (coffrel::uiHooks().showFolderWindow)
+    if (coffrel::provided<coffrel::ReadingWindows>())
         ::showFolderWindow(folder, 201);
     else if (m_commands)
         m_commands->report(CommandTable::notYetText(QStringLiteral("阅读选定目录下文件")));

@@ -5,6 +5,7 @@
 
 #include "common/Dialogs.h"
 #include "common/LogFile.h"
+#include "common/Provided.h"
 #include "common/clsFilePathText.h"
 #include "library/TreeControls.h"
 #include "library/ctreebook.h"
@@ -13,12 +14,6 @@
 namespace coffrel::workspace {
 
 namespace {
-PasswordPrompts& prompts()
-{
-    static PasswordPrompts p;
-    return p;
-}
-
 std::optional<QString> askWithInputBox(const QString& title)
 {
     const QString typed = askText(title, QStringLiteral("口令"), QString(), true);
@@ -55,21 +50,6 @@ std::optional<PasswordChange> changeWithInputBoxes(const QString& title, bool ha
 }
 }  // namespace
 
-void setPasswordPrompts(PasswordPrompts p)
-{
-    prompts() = std::move(p);
-}
-
-const PasswordPrompts& passwordPrompts()
-{
-    PasswordPrompts& p = prompts();
-    if (!p.ask)
-        p.ask = askWithInputBox;
-    if (!p.change)
-        p.change = changeWithInputBoxes;
-    return p;
-}
-
 QString categoryPrompt(const QString& title)
 {
     return QStringLiteral("请输入类型<") + title + QStringLiteral(">口令: ");
@@ -100,7 +80,11 @@ bool checkLIBpassword(ctreebook* book, qint32 id, const QString& prompt)
     const QString title = prompt.isEmpty()
                               ? QStringLiteral("请输入书库 ") + libraryFileName(book) + QStringLiteral(" 口令")
                               : prompt;
-    const std::optional<QString> typed = passwordPrompts().ask(title);
+    const std::optional<QString> typed = [&] {
+        if (PasswordWindow* w = coffrel::provided<PasswordWindow>())
+            return w->ask(title);
+        return askWithInputBox(title);
+    }();
     if (!typed || typed->isEmpty())
         return false;
     return book->checkPasswd(i, *typed);
@@ -119,7 +103,11 @@ bool changeLIBpassword(ctreebook* book, qint32 id, const QString& prompt)
     const QString title = prompt.isEmpty()
                               ? QStringLiteral("更改书库 ") + libraryFileName(book) + QStringLiteral(" 口令")
                               : prompt;
-    const std::optional<PasswordChange> c = passwordPrompts().change(title, hasOld);
+    const std::optional<PasswordChange> c = [&] {
+        if (PasswordWindow* w = coffrel::provided<PasswordWindow>())
+            return w->change(title, hasOld);
+        return changeWithInputBoxes(title, hasOld);
+    }();
     if (!c)
         return false;
     if (c->newPassword != c->repeated) {

@@ -1,8 +1,7 @@
 #pragma once
 // The library and category password prompts every window uses before it opens a library or fills a protected
 // category, and the password change. The library object keeps the passwords (as hashes) and remembers which
-// folders were entered since the library was opened; these functions only ask. The password windows come
-// later; meanwhile the questions go to the program's input window, typed unseen.
+// folders were entered since the library was opened; these functions only ask, through the PasswordWindow.
 #include <QString>
 #include <functional>
 #include <optional>
@@ -21,15 +20,16 @@ struct PasswordChange {
     QString repeated;     // the new password typed once more
 };
 
-// How passwords are asked. ask: the typed password under the title, nullopt when cancelled. change: the old
-// password (only when hasOld), the new one and the new one again; nullopt when cancelled. Members left
-// empty take the input-window defaults.
-struct PasswordPrompts {
-    std::function<std::optional<QString>(const QString& title)> ask;
-    std::function<std::optional<PasswordChange>(const QString& title, bool hasOld)> change;
+// The password entry and change windows, registered through common/Provided.h by the folder that brings them;
+// without them the program's input window asks, typed unseen.
+class PasswordWindow {
+public:
+    virtual ~PasswordWindow() = default;
+    // The typed password under the title; nullopt when cancelled.
+    virtual std::optional<QString> ask(const QString& title) = 0;
+    // The old password (only when hasOld), the new one and the new one again; nullopt when cancelled.
+    virtual std::optional<PasswordChange> change(const QString& title, bool hasOld) = 0;
 };
-void setPasswordPrompts(PasswordPrompts prompts);
-const PasswordPrompts& passwordPrompts();
 
 // The prompt for a category: "请输入类型<" + title + ">口令: ".
 QString categoryPrompt(const QString& title);

@@ -4,9 +4,10 @@
 #include <exception>
 
 #include "common/LogFile.h"
+#include "common/Provided.h"
 #include "ui/ArchiveExtract.h"
 #include "ui/MenuLook.h"
-#include "ui/UiHooks.h"
+#include "ui/UiWindows.h"
 #include "ui/cPopupMenu6.h"
 
 namespace coffrel::workspace {
@@ -64,7 +65,7 @@ MainWindowMenus::MainWindowMenus(MainMenuHost& host, QObject* parent) : QObject(
         m_commands.declare(*name, QString::fromUtf8(title));
     // The folder reading window comes with the archive windows; until they install it, the button says so.
     m_commands.provide(command::showFolderWindow, [this] {
-        if (coffrel::uiHooks().showFolderWindow)
+        if (coffrel::provided<coffrel::ReadingWindows>())
             ::showFolderWindow(QString(), 201);
         else
             m_commands.report(CommandTable::notYetText(m_commands.title(command::showFolderWindow)));

@@ -12,6 +12,7 @@
 #include "common/AppGlobals.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
+#include "common/Provided.h"
 #include "common/clsFilePath.h"
 #include "composer/CImageTextBox.h"
 #include "composer/cDecoratorPic.h"
@@ -24,7 +25,8 @@
 #include "ui/SkinLibrary.h"
 #include "ui/ViewSettings.h"
 #include "viewers/CMediaShow.h"
-#include "viewers/ViewerHooks.h"
+#include "ui/UiWindows.h"
+#include "viewers/ViewerWindows.h"
 #include "workspace/CommandTable.h"
 #include "workspace/LibraryPane.h"
 #include "workspace/MainMenus.h"
@@ -135,7 +137,7 @@ void PicturePane::provideCommands(CommandTable& commands)
     commands.provide(QStringLiteral("chooseFilterColours"), [this] { chooseFilterColours(); });
 
     PictureMenuDispatcher::Targets& t = m_menus.pictureMenu().targets();
-    if (viewerHooks().makePictureMenuProcessor)
+    if (provided<PictureMenuProcessors>())
         t.processor = [this](PictureKeyRoute route, const QString& key) { return runProcessor(route, key); };
     t.engine = [this]() -> QObject* { return m_host.engine(); };
     t.taken = [this](PictureKeyRoute route) {
@@ -201,8 +203,8 @@ bool PicturePane::runProcessor(PictureKeyRoute route, const QString& key)
 {
     cImageResizer* e = m_host.engine();
     if (!m_processor) {
-        const auto& make = viewerHooks().makePictureMenuProcessor;
-        m_processor = make ? make() : nullptr;
+        PictureMenuProcessors* processors = provided<PictureMenuProcessors>();
+        m_processor = processors ? processors->make() : nullptr;
         if (!m_processor)
             return false;
         m_processor->showMsg = [this](const QString& text) { msg(text, 1); };
@@ -470,8 +472,8 @@ void PicturePane::painted()
 
 void PicturePane::openPictureBrowser()
 {
-    const auto& browse = workspaceHooks().pictureBrowser;
-    if (!browse) {
+    PictureBrowser* browser = provided<PictureBrowser>();
+    if (!browser) {
         notThere(QStringLiteral("全屏浏览"));
         return;
     }
@@ -484,7 +486,7 @@ void PicturePane::openPictureBrowser()
         btId = idFromKey(key);
         lxName = tree.nodeTag(key) == QLatin1String("nr") ? tree.nodeText(tree.parentKey(key)) : tree.nodeText(key);
     }
-    browse(m_library.book(), lxName, btId);
+    browser->browse(m_library.book(), lxName, btId);
     m_host.setBusy(false);
 }
 
@@ -507,11 +509,9 @@ void PicturePane::gotoEntryText(const QString& idText)
         m_library.gotoBookID(id, true, true);
 }
 
-void PicturePane::openLibraryPictureWindow(WorkspaceHooks::LibraryPictureWindow WorkspaceHooks::* window,
-                                           const QString& title)
+void PicturePane::openLibraryPictureWindow(LibraryPictureWindow* window, const QString& title)
 {
-    const auto& open = workspaceHooks().*window;
-    if (!open) {
+    if (!window) {
         notThere(title);
         return;
     }
@@ -522,17 +522,17 @@ void PicturePane::openLibraryPictureWindow(WorkspaceHooks::LibraryPictureWindow 
     // On a category the window lists that category's pictures (its id, as on an entry's category).
     const bool category = b->ispath(id);
     const QString src = QString::number(category ? id : b->pidByID(id));
-    gotoEntryText(open(b, src, category ? QString() : QString::number(id)));
+    gotoEntryText(window->open(b, src, category ? QString() : QString::number(id)));
 }
 
 void PicturePane::openMultiPictureWindow()
 {
-    openLibraryPictureWindow(&WorkspaceHooks::multiPictureWindow, QStringLiteral("多图组合模式"));
+    openLibraryPictureWindow(provided<MultiPictureWindow>(), QStringLiteral("多图组合模式"));
 }
 
 void PicturePane::openCubeWindow()
 {
-    openLibraryPictureWindow(&WorkspaceHooks::cubeWindow, QStringLiteral("立体浏览模式"));
+    openLibraryPictureWindow(provided<CubeWindow>(), QStringLiteral("立体浏览模式"));
 }
 
 void PicturePane::addTextBox()
@@ -621,7 +621,7 @@ void PicturePane::zoomPicture(int step)
 
 void PicturePane::startSlideShow(bool toWindow, int mode)
 {
-    if (!workspaceHooks().makeSlideShow) {
+    if (!provided<SlideShows>()) {
         msg(QStringLiteral("创建对象出错，不能开启此功能！"), 99);
         return;
     }
@@ -670,7 +670,8 @@ QString PicturePane::showKenBurnsFromID(qint32 id, bool toWindow, int mode)
     if (!m_canvas)
         return QStringLiteral("初始化动画功能出错, 不能演示！");
     if (!m_show) {
-        m_show = workspaceHooks().makeSlideShow();
+        SlideShows* shows = provided<SlideShows>();
+        m_show = shows ? shows->make() : nullptr;
         if (!m_show)
             return QStringLiteral("初始化动画功能出错, 不能演示！");
         m_show->onShowMsg = [this](const QString& text) { msg(text, 1); };
@@ -761,24 +762,24 @@ void PicturePane::frame(double dt, double fps)
 
 QString PicturePane::pickThumbnailFile(const QString& title, const QString& fileName)
 {
-    const auto& pick = workspaceHooks().thumbnailPicker;
-    if (!pick) {
+    ThumbnailPicker* picker = provided<ThumbnailPicker>();
+    if (!picker) {
         notThere(QStringLiteral("浏览缩略图"));
         return {};
     }
     const QFileInfo fi(fileName);
     const QString folder = fi.isFile() ? fi.absolutePath() : fileName;
-    return pick(title, folder, [this](const QString& f) { return showFileID(f); });
+    return picker->pickFile(title, folder, [this](const QString& f) { return showFileID(f); });
 }
 
 qint32 PicturePane::pickWallpaperId(qint32 wpid)
 {
-    const auto& pick = workspaceHooks().wallpaperPicker;
-    if (!pick) {
+    WallpaperPicker* picker = provided<WallpaperPicker>();
+    if (!picker) {
         notThere(QStringLiteral("墙纸选择"));
         return 0;
     }
-    return pick(wpid, [this](qint32 id) { wallpaperPicked(id); });
+    return picker->pick(wpid, [this](qint32 id) { wallpaperPicked(id); }).value_or(0);
 }
 
 bool PicturePane::showBookID(qint32 id)
@@ -809,12 +810,22 @@ bool PicturePane::wallpaperPicked(qint32)
 
 void PicturePane::chooseFilterColours()
 {
-    const auto& dialog = workspaceHooks().filterColourDialog;
+    FilterColourDialog* dialog = provided<FilterColourDialog>();
     if (!dialog) {
         notThere(QStringLiteral("滤色"));
         return;
     }
-    dialog(m_host.frontRecord(), [this](int pixid) { filterColoursChanged(pixid); });
+    const int record = m_host.frontRecord();
+    ViewSettings& rec = viewSettings[size_t(record)];
+    PictureFilterValues values{rec.filterThreshold, rec.filterStartColor, rec.filterEndColor, rec.filterDirection};
+    dialog->edit(record, QStringLiteral("滤色"), values, [this, record](const PictureFilterValues& v) {
+        ViewSettings& r = viewSettings[size_t(record)];
+        r.filterThreshold = v.threshold;
+        r.filterStartColor = v.startColor;
+        r.filterEndColor = v.endColor;
+        r.filterDirection = v.direction;
+        filterColoursChanged(record);
+    });
 }
 
 void PicturePane::filterColoursChanged(int pixid)

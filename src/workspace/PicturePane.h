@@ -8,7 +8,8 @@
 //
 // It holds no widgets: the canvas is the drawing base's model, the tree and the library come through the
 // library pane, and the window answers the rest through PicturePaneHost (workspace/widgets/PicturePaneBinding
-// for the real window). The windows of later folders come through workspaceHooks().
+// for the real window). The windows of later folders come through the interfaces of WorkspaceHooks.h and
+// viewers/ViewerWindows.h.
 //
 // The slide show is a set of timer states, never a nested loop: a stop leaves the pane quiet for a second
 // (frames and starts wait), and a start asked for meanwhile runs when the second is over (resumeAfterStop).
@@ -160,10 +161,9 @@ private:
     void showAgain();
     void gotoEntryText(const QString& idText);
     void notThere(const QString& title);
-    // The multi-picture or 3D window (the hook member) on the selected node's category; title names the
-    // command when the window is not there.
-    void openLibraryPictureWindow(WorkspaceHooks::LibraryPictureWindow WorkspaceHooks::* window,
-                                  const QString& title);
+    // The multi-picture or 3D window (null when no folder provides it) on the selected node's category; title
+    // names the command when the window is not there.
+    void openLibraryPictureWindow(LibraryPictureWindow* window, const QString& title);
     // The picture menu-command processor's family of the route; false when it does not take the key.
     bool runProcessor(PictureKeyRoute route, const QString& key);
 

@@ -1,8 +1,9 @@
 #pragma once
-// The library workspace's hook point: what its panes need of the picture windows and tools of later folders
-// (the slide show, the picture browser, the thumbnail and wallpaper pickers, the multi-picture and 3D windows,
-// the filter-colour dialog; the picture menu-command processor is the viewers' hook). The program installs them from
-// main.cpp; an empty member means the window is not there yet and the command says so in the status line.
+// What the library workspace asks of later folders, one interface for each job, registered through
+// common/Provided.h by the folder that brings it: the slide shows, the picture browser, the multi-picture and 3D
+// windows and the commands of later windows. The thumbnail and wallpaper pickers, the filter-colour dialog and the
+// picture menu-command processor are those the shared UI services and the viewers declare (ui/UiWindows.h,
+// viewers/ViewerWindows.h). A window not provided makes its command say it is not there yet.
 #include <QList>
 #include <QString>
 #include <functional>
@@ -15,6 +16,12 @@ class ctreebook;
 class ucCanvasModel;
 
 namespace coffrel::workspace {
+
+class CommandTable;
+class FileSystemPane;
+class LibraryPane;
+class LibraryWindow;
+class PicturePane;
 
 // A Ken Burns slide show over library pictures, composed on a surface of its own and copied onto a canvas.
 class SlideShow {
@@ -44,30 +51,46 @@ public:
     std::function<void(const QString& text)> onShowMsg;
 };
 
-struct WorkspaceHooks {
-    std::function<std::unique_ptr<SlideShow>()> makeSlideShow;
-    // The library picture browser, shown modally from an entry or a category (title and id to start from).
-    std::function<void(ctreebook* book, const QString& lxName, qint32 btId)> pictureBrowser;
-    // The multi-picture and 3D windows in library mode: the category (as text) whose pictures they list and
-    // the entry shown first (empty: none); they answer the entry to show afterwards ("" or a number as text).
-    using LibraryPictureWindow =
-        std::function<QString(ctreebook* book, const QString& srcPicPath, const QString& firstPicFile)>;
-    LibraryPictureWindow multiPictureWindow;
-    LibraryPictureWindow cubeWindow;
-    // The thumbnail picker over a folder's pictures: every click is offered to onPick (the file) first; the
-    // file picked at the end, "" when none.
-    std::function<QString(const QString& title, const QString& folder, std::function<bool(const QString&)> onPick)>
-        thumbnailPicker;
-    // The thumbnails of a library category: every click offers the entry id to onPick.
-    std::function<void(ctreebook* book, qint32 categoryId, qint32 markedId, std::function<bool(qint32)> onPick)>
-        libraryThumbnails;
-    // The wallpaper picker from a wallpaper id: each pick offers the wallpaper id to onPick; the id picked at
-    // the end, 0 on an error.
-    std::function<qint32(qint32 wpid, std::function<void(qint32)> onPick)> wallpaperPicker;
-    // The filter-colour dialog on view-settings record picid; onChange runs after each change it wrote.
-    std::function<void(int picid, std::function<void(int picid)> onChange)> filterColourDialog;
+// The picture pane's slide shows.
+class SlideShows {
+public:
+    virtual ~SlideShows() = default;
+    virtual std::unique_ptr<SlideShow> make() = 0;
 };
 
-WorkspaceHooks& workspaceHooks();
+// The library picture browser, shown modally from an entry or a category (title and id to start from).
+class PictureBrowser {
+public:
+    virtual ~PictureBrowser() = default;
+    virtual void browse(ctreebook* book, const QString& lxName, qint32 btId) = 0;
+};
+
+// A picture window in library mode: the category (as text) whose pictures it lists and the entry shown first
+// (empty: none); it answers the entry to show afterwards ("" or a number as text). The multi-picture window
+// and the 3D window are each one.
+class LibraryPictureWindow {
+public:
+    virtual ~LibraryPictureWindow() = default;
+    virtual QString open(ctreebook* book, const QString& srcPicPath, const QString& firstPicFile) = 0;
+};
+class MultiPictureWindow : public LibraryPictureWindow {};
+class CubeWindow : public LibraryPictureWindow {};
+
+// The panes of the main window's workspace, for the commands of later folders.
+struct WorkspaceParts {
+    LibraryWindow& window;
+    LibraryPane& library;
+    FileSystemPane& files;
+    PicturePane& pictures;
+};
+
+// The commands a later folder brings to the main window: provide() is called once for each main window, after
+// the workspace's own panes gave theirs, and gives them with commands.provide(name, action) (a command the
+// window declared keeps its title). Every folder registers its own; all of them run, in their order.
+class WorkspaceCommands {
+public:
+    virtual ~WorkspaceCommands() = default;
+    virtual void provide(CommandTable& commands, const WorkspaceParts& parts) = 0;
+};
 
 }  // namespace coffrel::workspace

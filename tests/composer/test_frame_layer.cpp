@@ -7,7 +7,9 @@
 #include "ComposerFixture.h"
 #include "TestClock.h"
 #include "composer/CExtPicSrf.h"
+#include "common/Provided.h"
 #include "composer/RecordIO.h"
+#include "drawing/DrawingWindows.h"
 #include "drawing/BackSetup.h"
 
 using namespace composertest;
@@ -595,9 +597,12 @@ TEST(FrameBackground, StylesAndTheirSources)
 TEST(FrameLayerHooks, CurveEditorAnswerMakesASplineFrame)
 {
     CExtPicSrf l;
-    coffrel::drawingHooks().editSpline = [](const QString& s) { return s.isEmpty() ? s : QStringLiteral("1.00 2.00 5.00 9.00"); };
+    struct FixedCurve : coffrel::CurveEditor {
+        QString edit(const QString& s) override { return s.isEmpty() ? s : QStringLiteral("1.00 2.00 5.00 9.00"); }
+    };
+    coffrel::provide<coffrel::CurveEditor>(std::make_unique<FixedCurve>());
     EXPECT_EQ(modCairo::editSplineBorder(&l), QStringLiteral("1.00 2.00 5.00 9.00"));
-    coffrel::drawingHooks().editSpline = nullptr;
+    coffrel::withdraw<coffrel::CurveEditor>();
     EXPECT_EQ(l.curveMode(), 2);
     EXPECT_EQ(l.style(), 11);
     EXPECT_EQ(l.splinePts().size(), 6u);

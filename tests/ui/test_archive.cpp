@@ -11,7 +11,8 @@
 #include "TestSupport.h"
 #include "common/AppGlobals.h"
 #include "ui/ArchiveExtract.h"
-#include "ui/UiHooks.h"
+#include "common/Provided.h"
+#include "ui/UiWindows.h"
 
 namespace {
 struct Entry {
@@ -186,14 +187,25 @@ TEST(ClipboardFiles, FileListsGiveLocalPathsOnly)
               (QStringList{QStringLiteral("/数据/图片 一.jpg"), QStringLiteral("/b.txt")}));
 }
 
+namespace {
+// The archive reading window, answered by the test's function.
+struct FakeReadingWindows : coffrel::ReadingWindows {
+    std::function<void(const QString&, qint32, bool)> archive;
+    void showFolder(const QString&, qint32) override {}
+    void showArchive(const QString& f, qint32 wallpaperId, bool isManager) override { archive(f, wallpaperId, isManager); }
+};
+}  // namespace
+
 TEST(ArchiveExtract, ArchiveBytesOpenFromATemporaryFileNamedByTheTitle)
 {
     QString opened;
     bool manager = true;
-    coffrel::uiHooks().showArchiveWindow = [&](const QString& f, qint32, bool m) {
+    auto windows = std::make_unique<FakeReadingWindows>();
+    windows->archive = [&](const QString& f, qint32, bool m) {
         opened = f;
         manager = m;
     };
+    coffrel::provide<coffrel::ReadingWindows>(std::move(windows));
     EXPECT_TRUE(showArchiveData(QByteArray("PK\x03\x04"), QStringLiteral("照片"), QStringLiteral("zip"), 0));
     EXPECT_TRUE(opened.endsWith(QStringLiteral("/tmp/tmpfile/照片.zip")));
     EXPECT_FALSE(manager);
@@ -207,5 +219,5 @@ TEST(ArchiveExtract, ArchiveBytesOpenFromATemporaryFileNamedByTheTitle)
     opened.clear();
     EXPECT_FALSE(showArchiveData(QByteArray(), QStringLiteral("a"), QStringLiteral("zip"), 0));
     EXPECT_TRUE(opened.isEmpty());
-    coffrel::uiHooks().showArchiveWindow = nullptr;
+    coffrel::withdraw<coffrel::ReadingWindows>();
 }

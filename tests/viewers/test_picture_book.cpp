@@ -19,7 +19,8 @@
 #include "drawing/widgets/ucCanvas.h"
 #include "ui/ViewSettings.h"
 #include "ui/cPopupMenu6.h"
-#include "viewers/ViewerHooks.h"
+#include "common/Provided.h"
+#include "viewers/ViewerWindows.h"
 #include "viewers/BookParams.h"
 #include "viewers/cCairoBookStylePicture.h"
 #include "viewers/widgets/FormBookStylePicture.h"
@@ -478,6 +479,30 @@ struct FakeProcessor : coffrel::PictureMenuProcessor {
         return false;
     }
 };
+
+// The picture windows' tools, answered by the test's functions.
+struct FakeProcessors : coffrel::PictureMenuProcessors {
+    std::function<std::unique_ptr<coffrel::PictureMenuProcessor>()> makeOne;
+    std::unique_ptr<coffrel::PictureMenuProcessor> make() override { return makeOne(); }
+};
+struct FakeThumbnails : coffrel::ThumbnailPicker {
+    std::function<QString(const QString&, const QString&)> pick;
+    QString pickFile(const QString& title, const QString& folder, const std::function<bool(const QString&)>&) override
+    {
+        return pick(title, folder);
+    }
+    void pickEntry(ctreebook*, qint32, qint32, const std::function<bool(qint32)>&) override {}
+};
+struct FakeFilterDialog : coffrel::FilterColourDialog {
+    std::function<bool(const QString&, coffrel::PictureFilterValues&,
+                       const std::function<void(const coffrel::PictureFilterValues&)>&)>
+        editValues;
+    bool edit(qint32, const QString& title, coffrel::PictureFilterValues& v,
+              const std::function<void(const coffrel::PictureFilterValues&)>& changed) override
+    {
+        return editValues(title, v, changed);
+    }
+};
 }  // namespace
 
 TEST(PictureBookWindow, PictureCommandsGoToTheSharedProcessorFirst)
@@ -486,24 +511,28 @@ TEST(PictureBookWindow, PictureCommandsGoToTheSharedProcessorFirst)
     FakeProcessor* made = nullptr;
     QString pickedIn;
     coffrel::PictureFilterValues filterSeen;
-    coffrel::ViewerHooks h;
-    h.makePictureMenuProcessor = [&] {
+    auto processors = std::make_unique<FakeProcessors>();
+    auto thumbnails = std::make_unique<FakeThumbnails>();
+    auto filter = std::make_unique<FakeFilterDialog>();
+    processors->makeOne = [&] {
         auto p = std::make_unique<FakeProcessor>(&offered);
         made = p.get();
         return std::unique_ptr<coffrel::PictureMenuProcessor>(std::move(p));
     };
-    h.pickModelPicture = [&](const QString&, const QString& folder) {
+    thumbnails->pick = [&](const QString&, const QString& folder) {
         pickedIn = folder;
         return QString();
     };
-    h.editPictureFilter = [&](const QString&, coffrel::PictureFilterValues& v,
-                              const std::function<void(const coffrel::PictureFilterValues&)>& changed) {
+    filter->editValues = [&](const QString&, coffrel::PictureFilterValues& v,
+                             const std::function<void(const coffrel::PictureFilterValues&)>& changed) {
         filterSeen = v;
         v.threshold = 77;
         changed(v);
         return true;
     };
-    coffrel::setViewerHooks(h);
+    coffrel::provide<coffrel::PictureMenuProcessors>(std::move(processors));
+    coffrel::provide<coffrel::ThumbnailPicker>(std::move(thumbnails));
+    coffrel::provide<coffrel::FilterColourDialog>(std::move(filter));
     {
         const QString dir = pictureFolder(QStringLiteral("processor"), 2);
         FormBookStylePicture w;
@@ -534,5 +563,7 @@ TEST(PictureBookWindow, PictureCommandsGoToTheSharedProcessorFirst)
         EXPECT_EQ(filterSeen.threshold, 5);
         EXPECT_EQ(pictureFilter.filterThreshold, 77);
     }
-    coffrel::setViewerHooks({});
+    coffrel::withdraw<coffrel::PictureMenuProcessors>();
+    coffrel::withdraw<coffrel::ThumbnailPicker>();
+    coffrel::withdraw<coffrel::FilterColourDialog>();
 }

@@ -29,6 +29,9 @@
 #include "workspace/ComposedPictureStage.h"
 #include "workspace/LibraryPane.h"
 #include "workspace/PicturePane.h"
+#include "common/Provided.h"
+#include "ui/UiWindows.h"
+#include "viewers/ViewerWindows.h"
 #include "workspace/WorkspaceHooks.h"
 #include "workspace/widgets/LibraryWorkspace.h"
 #include "workspace/widgets/MediaShowHost.h"
@@ -82,19 +85,57 @@ struct FakeShow : SlideShow {
     Log& log;
 };
 
+// The later folders' windows the pane opens, answered by the test's functions.
+struct FakeShows : SlideShows {
+    std::function<std::unique_ptr<SlideShow>()> makeOne;
+    std::unique_ptr<SlideShow> make() override { return makeOne(); }
+};
+struct FakeMultiPictureWindow : MultiPictureWindow {
+    std::function<QString(ctreebook*, const QString&, const QString&)> show;
+    QString open(ctreebook* b, const QString& src, const QString& first) override { return show(b, src, first); }
+};
+struct FakeWallpaperPicker : coffrel::WallpaperPicker {
+    std::function<qint32(qint32, const std::function<void(qint32)>&)> choose;
+    std::optional<qint32> pick(qint32 startId, const std::function<void(qint32)>& onPick) override
+    {
+        return choose(startId, onPick);
+    }
+};
+struct FakeFilterColourDialog : coffrel::FilterColourDialog {
+    std::function<void(qint32 record, const std::function<void()>& changed)> open;
+    bool edit(qint32 record, const QString&, coffrel::PictureFilterValues& v,
+              const std::function<void(const coffrel::PictureFilterValues&)>& changed) override
+    {
+        open(record, [&] { changed(v); });
+        return true;
+    }
+};
+
+void withdrawPictureWindows()
+{
+    coffrel::withdraw<SlideShows>();
+    coffrel::withdraw<PictureBrowser>();
+    coffrel::withdraw<MultiPictureWindow>();
+    coffrel::withdraw<CubeWindow>();
+    coffrel::withdraw<coffrel::WallpaperPicker>();
+    coffrel::withdraw<coffrel::FilterColourDialog>();
+}
+
 class PicturePaneTest : public coffrel::test::WorkspaceShellTest {
 protected:
     void SetUp() override
     {
         WorkspaceShellTest::SetUp();
         installPicturePopups();
-        workspaceHooks() = WorkspaceHooks{};
-        workspaceHooks().makeSlideShow = [this] { return std::make_unique<FakeShow>(show); };
+        withdrawPictureWindows();
+        auto shows = std::make_unique<FakeShows>();
+        shows->makeOne = [this] { return std::make_unique<FakeShow>(show); };
+        coffrel::provide<SlideShows>(std::move(shows));
     }
     void TearDown() override
     {
         WorkspaceShellTest::TearDown();
-        workspaceHooks() = WorkspaceHooks{};
+        withdrawPictureWindows();
         coffrel::setMainPopupLayerFactory(nullptr);
     }
     // Root 1; "相册" 2 with the pictures 3 and 4 and the sub-category 5 (picture 6, text 7); "文档" 8 with a
@@ -408,10 +449,12 @@ TEST_F(PicturePaneTest, TheCompositionWindowsGetTheCategoryAndTheTreeFollowsThei
         QString src, first;
     };
     QList<Call> calls;
-    workspaceHooks().multiPictureWindow = [&](ctreebook*, const QString& src, const QString& first) {
+    auto multi = std::make_unique<FakeMultiPictureWindow>();
+    multi->show = [&](ctreebook*, const QString& src, const QString& first) {
         calls.append({src, first});
         return QStringLiteral("6");
     };
+    coffrel::provide<MultiPictureWindow>(std::move(multi));
     // On a category the window lists that category's pictures.
     select(2);
     pane().openMultiPictureWindow();
@@ -425,7 +468,7 @@ TEST_F(PicturePaneTest, TheCompositionWindowsGetTheCategoryAndTheTreeFollowsThei
     EXPECT_EQ(calls[1].first, QStringLiteral("3"));
 
     // Without the window the command says it is not there yet.
-    workspaceHooks().cubeWindow = nullptr;
+    coffrel::withdraw<CubeWindow>();
     pane().openCubeWindow();
     EXPECT_TRUE(status().contains(QStringLiteral("尚未提供")));
 }
@@ -452,10 +495,12 @@ TEST_F(PicturePaneTest, PicksActOnlyInTheirModeAndAWallpaperPickNeverMovesTheTre
 
     // The wallpaper picker hands its picks to the pane, which leaves the tree where it is.
     pane().setSelectMode(1);
-    workspaceHooks().wallpaperPicker = [](qint32 wpid, std::function<void(qint32)> onPick) {
+    auto picker = std::make_unique<FakeWallpaperPicker>();
+    picker->choose = [](qint32 wpid, const std::function<void(qint32)>& onPick) {
         onPick(3);
         return wpid + 1;
     };
+    coffrel::provide<coffrel::WallpaperPicker>(std::move(picker));
     EXPECT_EQ(pane().pickWallpaperId(7), 8);
     EXPECT_EQ(ws->pane().selectedId(), 4);
 }
@@ -496,10 +541,12 @@ TEST_F(PicturePaneTest, TheFilterColourDialogEditsThePaneInFront)
     openLibrary();
     select(3);
     QList<int> opened;
-    workspaceHooks().filterColourDialog = [&](int picid, std::function<void(int)> onChange) {
+    auto dialog = std::make_unique<FakeFilterColourDialog>();
+    dialog->open = [&](qint32 picid, const std::function<void()>& onChange) {
         opened.append(picid);
-        onChange(picid);
+        onChange();
     };
+    coffrel::provide<coffrel::FilterColourDialog>(std::move(dialog));
     ws->runCommand(QStringLiteral("Command5"));
     EXPECT_EQ(opened, QList<int>{7});
 }

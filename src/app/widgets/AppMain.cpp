@@ -13,6 +13,7 @@
 
 #include "app/AppValues.h"
 #include "app/CommandLine.h"
+#include "app/AppWindows.h"
 #include "app/StartUp.h"
 #include "app/widgets/FileRegistration.h"
 #include "app/widgets/Hooks.h"
@@ -20,6 +21,7 @@
 #include "app/widgets/QuitSignals.h"
 #include "common/AppGlobals.h"
 #include "common/Dialogs.h"
+#include "common/Provided.h"
 #include "common/widgets/QtDialogBackend.h"
 #include "drawing/cCairo.h"
 #include "ui/ViewSettings.h"
@@ -107,8 +109,10 @@ int Main(QApplication& app, const QStringList& arguments, const RunOptions& opti
     coffrel::installHooks();
     if (!coffrel::startUp(arguments)) {
         rc = 1;
+    } else if (isQuickRoad(commandLine) && coffrel::provided<coffrel::QuickAddWindow>()) {
+        rc = coffrel::provided<coffrel::QuickAddWindow>()->run(commandLine);
     } else if (isQuickRoad(commandLine)) {
-        // The quick add and export window is not part of this build yet.
+        // No folder brings the quick add and export window.
         std::fprintf(stderr, "%s\n",
                      QStringLiteral("coffrel: 快速添加与导出窗口（选项 -%1）尚未提供，程序结束。")
                          .arg(commandLine.option)

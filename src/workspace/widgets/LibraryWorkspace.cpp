@@ -8,6 +8,7 @@
 
 #include "app/SystemSettings.h"
 #include "app/widgets/MainWindow.h"
+#include "common/Provided.h"
 #include "library/ctreebook.h"
 #include "ui/MenuLook.h"
 #include "ui/ModPubShare2.h"
@@ -18,6 +19,7 @@
 #include "workspace/LibraryPane.h"
 #include "workspace/PicturePane.h"
 #include "workspace/TreeMenu.h"
+#include "workspace/WorkspaceHooks.h"
 #include "workspace/widgets/FileSystemBinding.h"
 #include "workspace/widgets/LibraryTreeBinding.h"
 #include "workspace/widgets/MainLibraryWindow.h"
@@ -161,6 +163,11 @@ LibraryWorkspace::LibraryWorkspace(FormTamsel私密保险库& window) : m_window
         const QString name = QString::fromLatin1(viewer);
         commands.provide(key(item), [viewers, name] { viewers->showViewerControl(name); });
     }
+
+    // The commands later folders bring, after the window's own.
+    const WorkspaceParts parts{*m_libWindow, *m_pane, *m_fsPane, *m_picture};
+    for (WorkspaceCommands* later : providedAll<WorkspaceCommands>())
+        later->provide(commands, parts);
 }
 
 void LibraryWorkspace::viewersReady()

@@ -15,13 +15,14 @@
 #include "app/SystemSettings.h"
 #include "app/widgets/MainWindow.h"
 #include "common/AppGlobals.h"
+#include "common/Provided.h"
 #include "common/cInifile.h"
 #include "library/ctreebook.h"
 #include "library/widgets/QtTreeControls.h"
 #include "ui/ArchiveExtract.h"
 #include "ui/MenuLook.h"
 #include "ui/ModPubShare2.h"
-#include "ui/UiHooks.h"
+#include "ui/UiWindows.h"
 #include "ui/widgets/Cstatusbar.h"
 #include "viewers/CMediaShow.h"
 #include "workspace/FileSystemPane.h"
@@ -226,7 +227,7 @@ void MainLibraryWindow::showText(const QString& text, int selectStart, int selec
 
 bool MainLibraryWindow::showArchive(const QByteArray& bytes, const QString& title, const QString& format)
 {
-    if (!coffrel::uiHooks().showArchiveWindow)
+    if (!coffrel::provided<coffrel::ReadingWindows>())
         return false;
     return showArchiveData(bytes, title, format, 201);
 }

@@ -1,0 +1,75 @@
+#pragma once
+// The windows and tools of later folders the viewers use, one interface for each job (registered through
+// common/Provided.h by the folder that brings them; the workspace asks for the same ones).
+#include <QString>
+#include <functional>
+#include <memory>
+
+class cImageResizer;
+class ctreebook;
+class ucCanvasModel;
+
+namespace coffrel {
+
+// The picture commands every picture window shares (canvas background, text boxes, frame, decorations, the
+// picture itself), run by the picture windows' layer. A window offers each menu key to the families in this
+// order; each answers true when the key is one of its own and the command ran. The composition object and the
+// selection mode may be replaced by the family.
+class PictureMenuProcessor {
+public:
+    virtual ~PictureMenuProcessor() = default;
+    // Binds the processor to the window's canvas and composition object (which it may replace).
+    virtual void init(ucCanvasModel* canvas, cImageResizer*& picture) = 0;
+    virtual bool windowBackground(qint32& selectMode, const QString& key, qint32 record) = 0;
+    virtual bool textBox(cImageResizer* picture, const QString& key, qint32 record) = 0;
+    virtual bool frame(cImageResizer*& picture, qint32& selectMode, const QString& key, qint32 record) = 0;
+    virtual bool decoration(cImageResizer*& picture, qint32& selectMode, const QString& key, qint32 record,
+                            double x, double y) = 0;
+    virtual bool picture(cImageResizer*& picture, qint32& selectMode, const QString& key) = 0;
+
+    // Its events, set by the window: a message, a redraw (1 the current page, 2 the composition, 3 the canvas)
+    // and a picture picked in its thumbnail window that it did not use (true when the window took it).
+    std::function<void(const QString& text)> showMsg;
+    std::function<void(int what)> wandUpdate;
+    std::function<bool(const QString& file)> showFileID;
+};
+
+// The colour filter the picture windows draw through (the "图片本身" settings record).
+struct PictureFilterValues {
+    qint32 threshold = 0;
+    qint32 startColor = 0;
+    qint32 endColor = 0;
+    qint32 direction = 0;
+};
+
+// The picture windows' menu-command processor. None provided: the windows have their own commands only.
+class PictureMenuProcessors {
+public:
+    virtual ~PictureMenuProcessors() = default;
+    virtual std::unique_ptr<PictureMenuProcessor> make() = 0;
+};
+
+// The thumbnail window.
+class ThumbnailPicker {
+public:
+    virtual ~ThumbnailPicker() = default;
+    // Over the pictures of `folder` (a file in it names its folder): every click is offered to onPick (when
+    // set) first; the file picked at the end, "" when none.
+    virtual QString pickFile(const QString& title, const QString& folder,
+                             const std::function<bool(const QString& file)>& onPick) = 0;
+    // Over the pictures of a library category, `markedId` marked: every click offers the entry id to onPick.
+    virtual void pickEntry(ctreebook* book, qint32 categoryId, qint32 markedId,
+                           const std::function<bool(qint32 id)>& onPick) = 0;
+};
+
+// The filter-colour dialog on the filter of view-settings record `record` (0: the picture windows' own,
+// pictureFilter), preset with `values`; `changed` is told each setting as the user makes it. False when
+// cancelled.
+class FilterColourDialog {
+public:
+    virtual ~FilterColourDialog() = default;
+    virtual bool edit(qint32 record, const QString& title, PictureFilterValues& values,
+                      const std::function<void(const PictureFilterValues& values)>& changed) = 0;
+};
+
+}  // namespace coffrel
