@@ -21,7 +21,8 @@ class QObject;
 class QPainter;
 
 namespace coffrel {
-// The program's own picture of a key at 16 and 32 pixels; a null icon for a key without artwork.
+// The program's own picture of a key at 16 and 32 pixels; a null icon for a key without artwork. Read by the PNG
+// reader alone, so no image-format plugin is loaded for the built-in icons.
 QIcon builtinIcon(const QString& key);
 // The program's icon resources by their numbers: group icons (extension table rows 1001..1116, 101 "up",
 // 102 "down"), icon files (101 "path", 102 "ico", 103 "drv", 104 "blib", 137 "exe", 139 "down", 140 "up",

@@ -25,8 +25,8 @@ bool turnedPaintWorthIt(const cairo_matrix_t& toDevice, int pictureW, int pictur
 // where it averages boxes instead. Kept clear of that bound: true while no direction is reduced below 0.77.
 bool goodSamplesBilinear(const cairo_matrix_t& toDevice);
 
-// The loops that sample the inside of each row: the plain one and AVX2, the same bytes from each. The best
-// the processor runs is taken by default; tests pick each in turn.
+// The loops that sample the inside of each row: the plain one and AVX2, the same bytes from each (the texels of
+// the rows below asked for ahead). The best the processor runs is taken by default; tests pick each in turn.
 enum class TurnedLoop { Plain, Avx2 };
 bool turnedLoopAvailable(TurnedLoop loop);
 TurnedLoop turnedLoop();

@@ -135,6 +135,8 @@ public:
 
     // ---- neighbourhood filters and geometry ----
     void DynamicBlur(const SurfacePtr& tsrf, uint8_t bFormat, uint8_t Strength);
+    // Reads a pixel and its lower-right neighbour only, as do the engraves keeping one channel: each row's straight
+    // form is made once, as the row below and then as the row itself.
     bool Sharpen(const SurfacePtr& tsrf);
     bool MakeEmboss(const SurfacePtr& tsrf, int32_t embFactor, bool Extended, int32_t& useGreyscale);
     bool ScanLines(const SurfacePtr& tsrf, uint8_t Percent);
@@ -181,6 +183,9 @@ public:
 
     // ---- overlay curves ----
     void genCircleGradients(const ContextPtr& cc, double x, double y, double RadiusOuter);
+    // The halos draw their numbers first, then every row band draws them on a surface of its own over the
+    // picture's memory, clipped to its rows; the rose and daisy curves the same way, each band drawing the curves
+    // whose outline comes within 2 pixels of its rows.
     void gen光晕(const ContextPtr& cc, double x, double y, double RadiusOuter);
     void sub_picColorOP_光晕(const SurfacePtr& tsrf);
     void sub_picColorOP_玫瑰线(const SurfacePtr& tsrf);

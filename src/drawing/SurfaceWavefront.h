@@ -11,7 +11,9 @@ namespace coffrel::spx {
 // at most threads threads (the calling thread among them; 0 = the band threads). The tiles of a row run in order
 // on one thread at a time. At most window rows of tiles are begun and not yet finished, so a rule may keep
 // per-row state in a ring of rows. Returns when every tile is done; with one thread the rows run in order. tile
-// must not throw: the other threads would wait for its tile for ever.
+// must not throw: the other threads would wait for its tile for ever. A thread finding no tile ready spins some 70
+// microseconds, then offers its core to any thread waiting for it between looks for some 2 ms, then sleeps until a
+// row it could take can go on with nobody along it.
 void forTileWave(int tileRows, int tileCols, int window, int threads, const std::function<void(int i, int j)>& tile);
 
 }  // namespace coffrel::spx

@@ -127,7 +127,8 @@ public:
 
     // User-defined table properties.
     bool propertyExists(const QString& table, const QString& name);
-    // The value; invalid when the property (or table) is missing.
+    // The value; invalid when the property (or table) is missing. A connection's property reads share one kept
+    // statement.
     QVariant property(const QString& table, const QString& name);
     // Appends a new property: fails when the table is missing or the property exists already.
     bool createProperty(const QString& table, const QString& name, PropType type, const QVariant& value);

@@ -1,7 +1,10 @@
 #pragma once
 // The searches of one library: titles, contents, pinyin initials, formats, sizes and dates, listed as result
 // rows. Keys reach the database only as query parameters; records inside a folder the user has not unlocked
-// are never listed.
+// are never listed. The content search over the whole library reads the content table straight through, a large
+// one in pieces of ids on the pool's threads (SideReads), and places only its hits in the folder walk's order. A
+// large tree is read in pieces of ids on the pool's threads into room made for it, many formats are read in ranges
+// there (a dense range in one pass over its rows, a sparse one row by row), and its result rows are made there too.
 #include <QByteArray>
 #include <QHash>
 #include <QString>

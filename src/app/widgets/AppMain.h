@@ -14,6 +14,9 @@ struct RunOptions {
     // Dialogs go to the backend already installed (tests) instead of the program's windows.
     bool keepDialogBackend = false;
 };
-// Runs the program with its arguments (without the program name); the process's exit code.
+// Runs the program with its arguments (without the program name); the process's exit code. Meanwhile a thread of
+// its own reads Qt's font database and the main window's fallback fonts, and another has Qt load what it loads
+// once per process and the main window asks for first (its image-format plugins, which the toolbar's overflow icon
+// would load, and the MIME database of the file list's type names).
 int Main(QApplication& app, const QStringList& arguments, const RunOptions& options = {});
 }  // namespace ModUI

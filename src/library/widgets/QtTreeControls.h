@@ -10,6 +10,8 @@
 
 namespace coffrel {
 
+// Its nodes keep their key, tag, picture and colours themselves, and the first row of a fresh fill is selected
+// without the view laying out its rows before the first paint.
 class QtTreeView : public ITreeView {
 public:
     explicit QtTreeView(QTreeWidget* tree);
@@ -20,6 +22,7 @@ public:
     static QString tagOf(const QTreeWidgetItem* item);
 
     int nodeCount() const override { return int(m_items.size()); }
+    // Empties the view in one step; the nodes are deleted on the next turn of the event loop.
     void clear() override;
     bool addNode(const QString& relativeKey, const QString& key, const QString& text) override;
     bool hasNode(const QString& key) const override { return m_items.contains(key); }
