@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/widgets/AppMain.h"
+#include "archives/widgets/Install.h"
 #include "common/ProgramHeap.h"
 #include "drawing/cCairo.h"
 #include "viewers/widgets/QtViewers.h"
@@ -21,5 +22,6 @@ int main(int argc, char** argv)
     coffrel::workspace::installMediaShowHost();
     coffrel::workspace::installPicturePopups();
     coffrel::pictures::installPictureWindows();
+    coffrel::archives::install();
     return ModUI::Main(app, QCoreApplication::arguments().mid(1));
 }
