@@ -131,13 +131,30 @@ TEST(ZipReader, AsksForThePasswordAgainAfterAWrongOneAndStopsWhenCancelled)
         GTEST_SKIP() << "the zip tool is not installed";
     const QString dir = freshDir(QStringLiteral("zippass"));
     ASSERT_TRUE(writeBytes(dir + QStringLiteral("secret.txt"), QByteArray(5000, 'S')));
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.start(zipTool(), {QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("open sesame"),
-                        QStringLiteral("locked.zip"), QStringLiteral("secret.txt")});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    ASSERT_EQ(p.exitCode(), 0);
     const QString zip = dir + QStringLiteral("locked.zip");
+    // The classic zip encryption checks a password by one byte of its random header, so one wrong word in
+    // 256 passes that check: the archive is made again until "wrong" is refused there.
+    for (int attempt = 0;; ++attempt) {
+        ASSERT_LT(attempt, 8);
+        QFile::remove(zip);
+        QProcess p;
+        p.setWorkingDirectory(dir);
+        p.start(zipTool(), {QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("open sesame"),
+                            QStringLiteral("locked.zip"), QStringLiteral("secret.txt")});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_EQ(p.exitCode(), 0);
+        cUnzip probe;
+        probe.ZipFile(zip);
+        probe.TestZip(true);
+        int probes = 0;
+        probe.onPasswordRequest = [&](QString& pw, bool& cancel) {
+            cancel = ++probes > 1;
+            pw = QStringLiteral("wrong");
+        };
+        probe.unzipAll();
+        if (probes == 2)
+            break;
+    }
 
     int asked = 0;
     cUnzip z;
