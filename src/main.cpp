@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/widgets/AppMain.h"
+#include "archives/widgets/Install.h"
 #include "common/ProgramHeap.h"
 #include "drawing/cCairo.h"
 #include "pictures/widgets/Install.h"
@@ -17,5 +18,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     coffrel::workspace::install();
     coffrel::pictures::install();
+    coffrel::archives::install();
     return ModUI::Main(app, QCoreApplication::arguments().mid(1));
 }

@@ -25,8 +25,15 @@ QString tmpRoot()
     return QDir::cleanPath(appFolder + QStringLiteral("tmp")) + QLatin1Char('/');
 }
 
-// An entry name that stays below the extraction folder: relative, no ".." part, no empty name.
-bool safeEntryName(const QString& raw, QString& clean)
+struct ReadCloser {
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+struct WriteCloser {
+    void operator()(archive* a) const { archive_write_free(a); }
+};
+}  // namespace
+
+bool safeArchiveEntryName(const QString& raw, QString& clean)
 {
     QString n = raw;
     n.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -42,26 +49,20 @@ bool safeEntryName(const QString& raw, QString& clean)
     return true;
 }
 
-// Runs the extraction with the folder as the working folder, so libarchive's own checks (no "..", no
-// absolute names, nothing through a link) judge the names relative to it.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const QString& dir) : m_old(QDir::currentPath()) { m_ok = QDir::setCurrent(dir); }
-    ~WorkingFolder() { QDir::setCurrent(m_old); }
-    bool ok() const { return m_ok; }
+int secureExtractFlags()
+{
+    return ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS | ARCHIVE_EXTRACT_SECURE_SYMLINKS;
+}
 
-private:
-    QString m_old;
-    bool m_ok = false;
-};
+ExtractWorkingFolder::ExtractWorkingFolder(const QString& dir) : m_old(QDir::currentPath())
+{
+    m_ok = QDir::setCurrent(dir);
+}
 
-struct ReadCloser {
-    void operator()(archive* a) const { archive_read_free(a); }
-};
-struct WriteCloser {
-    void operator()(archive* a) const { archive_write_free(a); }
-};
-}  // namespace
+ExtractWorkingFolder::~ExtractWorkingFolder()
+{
+    QDir::setCurrent(m_old);
+}
 
 QString archiveExtractFolder(const QString& titleIn)
 {
@@ -117,15 +118,14 @@ ExtractResult extractArchiveEx(const QString& archivePath, const QString& folder
         archive_read_support_format_all(in.get());
         if (!password.isEmpty())
             archive_read_add_passphrase(in.get(), password.toUtf8().constData());
-        const int flags = ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS |
-                          ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_TIME;
+        const int flags = secureExtractFlags() | ARCHIVE_EXTRACT_TIME;
         archive_write_disk_set_options(out.get(), flags);
         archive_write_disk_set_standard_lookup(out.get());
         const QByteArray path = QFile::encodeName(archivePath);
         if (archive_read_open_filename(in.get(), path.constData(), 64 * 1024) != ARCHIVE_OK)
             return res;
 
-        WorkingFolder wf(folder);
+        ExtractWorkingFolder wf(folder);
         if (!wf.ok())
             return res;
         bool complete = true;
@@ -143,7 +143,7 @@ ExtractResult extractArchiveEx(const QString& archivePath, const QString& folder
             const mode_t type = archive_entry_filetype(e);
             QString clean;
             const bool plain = type == AE_IFREG || type == AE_IFDIR;
-            if (!plain || archive_entry_hardlink(e) || archive_entry_symlink(e) || !safeEntryName(raw, clean)) {
+            if (!plain || archive_entry_hardlink(e) || archive_entry_symlink(e) || !safeArchiveEntryName(raw, clean)) {
                 res.refused.append(raw);
                 continue;
             }

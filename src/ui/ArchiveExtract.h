@@ -21,6 +21,27 @@ struct ExtractResult {
 // The most an extraction writes: the setting "系统设置" / "解压大小上限" in MB (default 2048). An archive that
 // would unpack to more is stopped there and its folder emptied.
 qint64 extractLimitBytes();
+
+// What every extraction of the program holds to, so no entry lands outside its folder:
+// An entry name that stays below the extraction folder ("\\" read as "/"): relative, no drive, no ".."
+// part, not empty; `clean` gets it with "/" separators and no empty parts.
+bool safeArchiveEntryName(const QString& raw, QString& clean);
+// libarchive's own refusals of names with "..", absolute names and writes through links.
+int secureExtractFlags();
+// Makes the extraction folder the working folder while it lives, so libarchive's checks judge the entry names
+// relative to it; the old working folder comes back at its end.
+class ExtractWorkingFolder {
+public:
+    explicit ExtractWorkingFolder(const QString& dir);
+    ~ExtractWorkingFolder();
+    ExtractWorkingFolder(const ExtractWorkingFolder&) = delete;
+    ExtractWorkingFolder& operator=(const ExtractWorkingFolder&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    QString m_old;
+    bool m_ok = false;
+};
 // limitBytes 0: extractLimitBytes().
 ExtractResult extractArchiveEx(const QString& archive, const QString& folder, const QString& password = QString(),
                                qint64 limitBytes = 0);

@@ -40,3 +40,23 @@ COFFREL_DEFERRED(kArchive, int, archive_write_disk_set_standard_lookup, (struct 
 COFFREL_DEFERRED(kArchive, int, archive_write_finish_entry, (struct archive* a), (a))
 COFFREL_DEFERRED(kArchive, int, archive_write_free, (struct archive* a), (a))
 COFFREL_DEFERRED(kArchive, int, archive_write_header, (struct archive* a, struct archive_entry* entry), (a, entry))
+// The archive readers of the archives folder: listing, testing and extracting zip and rar entries.
+COFFREL_DEFERRED(kArchive, const char*, archive_error_string, (struct archive* a), (a))
+COFFREL_DEFERRED(kArchive, const char*, archive_format_name, (struct archive* a), (a))
+COFFREL_DEFERRED(kArchive, const char*, archive_version_string, (), ())
+COFFREL_DEFERRED(kArchive, int, archive_entry_is_data_encrypted, (struct archive_entry* entry), (entry))
+COFFREL_DEFERRED(kArchive, time_t, archive_entry_mtime, (struct archive_entry* entry), (entry))
+COFFREL_DEFERRED(kArchive, int, archive_entry_size_is_set, (struct archive_entry* entry), (entry))
+COFFREL_DEFERRED(kArchive, la_ssize_t, archive_read_data, (struct archive* a, void* buff, size_t size), (a, buff, size))
+COFFREL_DEFERRED(kArchive, int, archive_read_data_skip, (struct archive* a), (a))
+COFFREL_DEFERRED(kArchive, int, archive_read_format_capabilities, (struct archive* a), (a))
+COFFREL_DEFERRED(kArchive, int, archive_read_open_filenames, (struct archive* a, const char** filenames, size_t block),
+                 (a, filenames, block))
+COFFREL_DEFERRED(kArchive, int, archive_read_open_memory, (struct archive* a, const void* buff, size_t size),
+                 (a, buff, size))
+COFFREL_DEFERRED(kArchive, int, archive_read_set_options, (struct archive* a, const char* options), (a, options))
+COFFREL_DEFERRED(kArchive, int, archive_read_set_passphrase_callback,
+                 (struct archive* a, void* client, archive_passphrase_callback* cb), (a, client, cb))
+COFFREL_DEFERRED(kArchive, int, archive_read_support_format_rar, (struct archive* a), (a))
+COFFREL_DEFERRED(kArchive, int, archive_read_support_format_rar5, (struct archive* a), (a))
+COFFREL_DEFERRED(kArchive, int, archive_read_support_format_zip, (struct archive* a), (a))

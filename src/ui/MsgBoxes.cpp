@@ -40,3 +40,13 @@ int askMsgBox(const QString& text, qint32 style, const QString& title, qint32 co
         return 7;
     return (a == coffrel::vbYes || a == coffrel::vbOK) ? 6 : 7;
 }
+
+QString askPassword(const QString& title)
+{
+    coffrel::DialogRequest r;
+    r.kind = coffrel::DialogKind::Custom;
+    r.customKind = QStringLiteral("password");
+    r.text = title.isEmpty() ? QStringLiteral("请输入密码") : title;
+    const QVariant a = coffrel::Dialogs::request(r);
+    return a.isValid() ? a.toString() : QString();
+}

@@ -11,6 +11,9 @@ void showMsgBox(QWidget* owner, const QString& text, const QString& title = QStr
 int askMsgBox(const QString& text, qint32 style = 4, const QString& title = QString(), qint32 color = -1,
               QWidget* owner = nullptr);
 
+// The password window with the prompt (default "请输入密码"): the text typed, empty when cancelled.
+QString askPassword(const QString& title);
+
 namespace coffrel {
 // The owner window of the message request being shown (nullptr outside one, or when none was given).
 QWidget* currentMsgBoxOwner();

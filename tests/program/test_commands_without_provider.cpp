@@ -9,6 +9,7 @@
 #include "ShellFixture.h"
 #include "app/widgets/MainWindow.h"
 #include "app/widgets/MainWindowParts.h"
+#include "archives/widgets/Install.h"
 #include "pictures/widgets/Install.h"
 #include "workspace/widgets/Install.h"
 #include "workspace/widgets/LibraryWorkspace.h"
@@ -48,6 +49,7 @@ protected:
         // The installs of src/main.cpp, in its order.
         coffrel::workspace::install();
         coffrel::pictures::install();
+        coffrel::archives::install();
     }
     void TearDown() override
     {

@@ -862,12 +862,3 @@ void drawStatusBarBack(QWidget* pictureBox, Cstatusbar* statusBar)
     pictureBox->update();
 }
 
-QString askPassword(const QString& title)
-{
-    coffrel::DialogRequest r;
-    r.kind = coffrel::DialogKind::Custom;
-    r.customKind = QStringLiteral("password");
-    r.text = title.isEmpty() ? QStringLiteral("请输入密码") : title;
-    const QVariant a = coffrel::Dialogs::request(r);
-    return a.isValid() ? a.toString() : QString();
-}

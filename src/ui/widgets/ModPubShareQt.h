@@ -10,6 +10,7 @@
 
 #include "ui/BackPicture.h"
 #include "ui/FontRecord.h"
+#include "ui/MsgBoxes.h"
 #include "ui/SkinLibrary.h"
 #include "ui/UiHooks.h"
 
@@ -121,5 +122,4 @@ void releaseTitleBar(std::unique_ptr<cTitleBar>& titleBar);
 // its skin picture, that picture with the part's filter gradient over the whole box.
 void drawStatusBarBack(QWidget* pictureBox, Cstatusbar* statusBar);
 
-// The password window with the prompt (default "请输入密码"): the text typed, empty when cancelled.
-QString askPassword(const QString& title);
+// askPassword (the password window): ui/MsgBoxes.h.

@@ -1,0 +1,225 @@
+// The zip reader on an archive of 10,000 entries (500 MB unpacked, deflated, some names Chinese) beside
+// libarchive's own program in the same run: listing beside `bsdtar -tf` (the same names; goal within 1.5
+// times its time) and extracting the whole archive beside `bsdtar -xf` (the same bytes on disk; goal at
+// least 0.8 times its speed). bsdtar comes with the package libarchive-tools.
+#include <archive.h>
+#include <archive_entry.h>
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "archives/cUnzip.h"
+#include "support/Compare.h"
+
+namespace {
+
+constexpr int kEntries = 10000;
+constexpr qint64 kEntryBytes = 50 * 1000;  // 500 MB in all
+
+QTemporaryDir& tmp()
+{
+    static QTemporaryDir d(QDir::tempPath() + QStringLiteral("/coffrel-bench-zip-XXXXXX"));
+    return d;
+}
+
+QString entryName(int i)
+{
+    return QStringLiteral("目录%1/sub%2/文件 %3.txt").arg(i % 20).arg(i % 7).arg(i);
+}
+
+// The archive, written once by libarchive's writer.
+const QString& archivePath()
+{
+    static QString path;
+    if (!path.isEmpty())
+        return path;
+    path = tmp().path() + QStringLiteral("/big.zip");
+    archive* w = archive_write_new();
+    archive_write_set_format_zip(w);
+    archive_write_set_options(w, "zip:compression-level=1");
+    archive_write_open_filename(w, QFile::encodeName(path).constData());
+    QByteArray data(kEntryBytes, '\0');
+    quint32 x = 12345;
+    for (int i = 0; i < kEntries; ++i) {
+        // Text-like bytes: compressible about as well as documents are.
+        for (qint64 k = 0; k < kEntryBytes; ++k) {
+            x = x * 1103515245u + 12345u;
+            data[k] = char("abcdefghij klmnopqrstuvwxyz\n0123456789"[(x >> 16) % 38]);
+        }
+        archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname_utf8(e, entryName(i).toUtf8().constData());
+        archive_entry_set_size(e, kEntryBytes);
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_perm(e, 0644);
+        archive_entry_set_mtime(e, 1600000000 + i, 0);
+        archive_write_header(w, e);
+        archive_write_data(w, data.constData(), size_t(data.size()));
+        archive_entry_free(e);
+    }
+    archive_write_close(w);
+    archive_write_free(w);
+    return path;
+}
+
+QString bsdtar()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("bsdtar"));
+}
+
+quint64 namesCheck(QStringList names)
+{
+    names.sort();
+    quint64 h = benchpair::hashBytes("", 0);
+    for (const QString& n : names)
+        h = benchpair::hashBytes(n.constData(), size_t(n.size()) * sizeof(QChar), h);
+    return h;
+}
+
+// Every file below the folder with its bytes.
+quint64 treeCheck(const QString& dir)
+{
+    QStringList files;
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(dir).relativeFilePath(it.next());
+    files.sort();
+    quint64 h = benchpair::hashBytes("", 0);
+    for (const QString& f : files) {
+        QFile in(dir + QLatin1Char('/') + f);
+        in.open(QIODevice::ReadOnly);
+        QCryptographicHash md5(QCryptographicHash::Md5);
+        md5.addData(&in);
+        const QByteArray d = md5.result();
+        h = benchpair::hashBytes(f.constData(), size_t(f.size()) * sizeof(QChar), h);
+        h = benchpair::hashBytes(d.constData(), size_t(d.size()), h);
+    }
+    return h;
+}
+
+QProcessEnvironment utf8Env()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    return env;
+}
+
+void BM_BsdtarList(benchmark::State& state)
+{
+    if (bsdtar().isEmpty()) {
+        state.SkipWithError("bsdtar is not installed (package libarchive-tools)");
+        return;
+    }
+    const QString zip = archivePath();
+    benchpair::Timer timer;
+    quint64 check = 0;
+    for (auto _ : state) {
+        QProcess p;
+        p.setProcessEnvironment(utf8Env());
+        timer.start();
+        p.start(bsdtar(), {QStringLiteral("-tf"), zip});
+        p.waitForFinished(-1);
+        const QByteArray out = p.readAllStandardOutput();
+        timer.stop();
+        QStringList names = QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        check = namesCheck(names);
+    }
+    benchpair::baseline(state, QStringLiteral("zip_list"), timer.meanMs(), check);
+}
+BENCHMARK(BM_BsdtarList)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ZipReaderList(benchmark::State& state)
+{
+    const QString zip = archivePath();
+    benchpair::Timer timer;
+    quint64 check = 0;
+    for (auto _ : state) {
+        timer.start();
+        coffrel::archives::cUnzip z;
+        z.ZipFile(zip);
+        z.Directory();
+        timer.stop();
+        QStringList names;
+        for (qint32 i = 1; i <= z.FileCount(); ++i)
+            names << z.getPath(i);
+        check = namesCheck(names);
+    }
+    benchpair::against(state, QStringLiteral("zip_list"), timer.meanMs(), check);
+    const auto base = benchpair::records().constFind(QStringLiteral("zip_list"));
+    if (base != benchpair::records().constEnd() && timer.meanMs() > 1.5 * base->ms) {
+        std::fprintf(stderr, "listing %.1f ms, bsdtar -tf %.1f ms\n", timer.meanMs(), base->ms);
+        state.SkipWithError("the listing takes more than 1.5 times bsdtar's");
+    }
+}
+BENCHMARK(BM_ZipReaderList)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_BsdtarExtract(benchmark::State& state)
+{
+    if (bsdtar().isEmpty()) {
+        state.SkipWithError("bsdtar is not installed (package libarchive-tools)");
+        return;
+    }
+    const QString zip = archivePath();
+    const QString out = tmp().path() + QStringLiteral("/bsdtar-out");
+    benchpair::Timer timer;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        QProcess p;
+        p.setProcessEnvironment(utf8Env());
+        state.ResumeTiming();
+        timer.start();
+        p.start(bsdtar(), {QStringLiteral("-xf"), zip, QStringLiteral("-C"), out});
+        p.waitForFinished(-1);
+        timer.stop();
+    }
+    const quint64 check = treeCheck(out);
+    QDir(out).removeRecursively();
+    benchpair::baseline(state, QStringLiteral("zip_extract"), timer.meanMs(), check);
+    state.counters["MB_per_s"] = 500.0 / (timer.meanMs() / 1000.0);
+}
+BENCHMARK(BM_BsdtarExtract)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_ZipReaderExtract(benchmark::State& state)
+{
+    const QString zip = archivePath();
+    const QString out = tmp().path() + QStringLiteral("/reader-out");
+    benchpair::Timer timer;
+    bool ok = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        state.ResumeTiming();
+        timer.start();
+        coffrel::archives::cUnzip z;
+        z.ZipFile(zip);
+        z.UseFolderNames(true);
+        z.OverwriteExisting(true);
+        z.UnzipFolder(out);
+        ok = z.unzipAll() && ok;
+        timer.stop();
+    }
+    const quint64 check = treeCheck(out);
+    QDir(out).removeRecursively();
+    if (!ok)
+        state.SkipWithError("the extraction failed");
+    state.counters["MB_per_s"] = 500.0 / (timer.meanMs() / 1000.0);
+    benchpair::against(state, QStringLiteral("zip_extract"), timer.meanMs(), check);
+    const auto base = benchpair::records().constFind(QStringLiteral("zip_extract"));
+    if (base != benchpair::records().constEnd() && timer.meanMs() * 0.8 > base->ms) {
+        std::fprintf(stderr, "extraction %.1f ms, bsdtar -xf %.1f ms\n", timer.meanMs(), base->ms);
+        state.SkipWithError("the extraction runs below 0.8 times bsdtar's speed");
+    }
+}
+BENCHMARK(BM_ZipReaderExtract)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace

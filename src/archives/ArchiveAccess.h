@@ -1,0 +1,99 @@
+#pragma once
+// The one walk over a zip or rar archive through libarchive that the zip and rar readers share: listing,
+// testing, extracting chosen entries into a folder (with or without their archive folders) or one entry into
+// memory.
+//
+// Names: zip names carrying the UTF-8 flag (or Info-ZIP's Unicode path field) are read as UTF-8, all others
+// as GB18030 (code page 936); rar names the same way (RAR 5 names are always UTF-8). The walk makes the
+// process's character type UTF-8 when it is not (as Qt does), since libarchive converts names to it.
+//
+// Safety: an extracted entry never leaves its folder. Every name passes safeArchiveEntryName (relative, no
+// "..", no drive), only plain files and folders are written (links, devices and fifos are refused), and
+// libarchive's secure flags (ui/ArchiveExtract.h) refuse anything that still would, with the folder as the
+// working folder.
+//
+// What libarchive does not give: packed sizes, stored CRCs, compression factors, archive and entry comments
+// and the decryption of rar entries. Entries answer 0 / empty for the first four; an encrypted rar entry is
+// refused when tested or extracted.
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace coffrel::archives {
+
+enum class ArchiveFormat { Zip, Rar };
+
+struct ArchiveItem {
+    QString path;      // as stored, "/" separators, a folder without its trailing "/"
+    qint64 size = 0;   // unpacked size
+    QDateTime date;    // modification time (local time)
+    bool encrypted = false;
+    bool folder = false;
+    QString method;    // libarchive's name of the format and method of this entry ("ZIP 2.0 (deflation)")
+};
+
+// What the walk asks its owner while the archive is open (every member may be left empty).
+struct ArchiveAsk {
+    // A password for an encrypted zip entry; nullopt stops (the walk then fails). `again` is true when an
+    // answer of this walk was already refused.
+    std::function<std::optional<QString>(bool again)> password;
+    // An existing file would be replaced: true replaces it, false keeps it (the entry is skipped).
+    std::function<bool(const QString& file)> overwrite;
+    // An entry begins (index from 0 in archive order); false stops the walk.
+    std::function<bool(int index, const ArchiveItem& item)> entryStarted;
+    // Bytes of the current entry unpacked so far, after each block; false stops the walk.
+    std::function<bool(qint64 done, qint64 size)> progress;
+};
+
+struct ArchiveWalk {
+    QStringList volumes;  // the archive's files in order (one for an archive that is not split)
+    ArchiveFormat format = ArchiveFormat::Zip;
+    QStringList passwords;  // tried first, in order
+};
+
+struct WalkResult {
+    bool ok = false;
+    QString why;            // the first failure, for the user; empty on success
+    QStringList refused;    // entries refused for their names or kinds
+    int done = 0;           // entries listed, tested or extracted
+    QString lastFile;       // the last file written (extraction into a folder)
+};
+
+// Lists every entry, folders included, in archive order.
+WalkResult listArchive(const ArchiveWalk& walk, QList<ArchiveItem>& items, const ArchiveAsk& ask = {});
+
+// What an extraction takes and where it goes.
+struct ExtractTarget {
+    // The entries wanted, by index in archive order; empty: every entry.
+    std::function<bool(int index, const ArchiveItem& item)> wanted;
+    QString folder;          // destination folder (created when missing); empty with `memory` or `testOnly`
+    bool keepFolders = true; // false: every file lands directly in the folder
+    bool overwrite = true;   // false: ask.overwrite decides, without it existing files are kept
+    bool testOnly = false;   // unpack and check, write nothing
+    QByteArray* memory = nullptr;  // the first wanted file's bytes go here instead of a folder
+};
+
+WalkResult extractArchive(const ArchiveWalk& walk, const ExtractTarget& target, const ArchiveAsk& ask = {});
+
+// Lists arbitrary bytes as an archive of the format (the fuzz target's entry); the number of entries.
+int listArchiveBytes(const QByteArray& bytes, ArchiveFormat format);
+
+// libarchive's version text ("libarchive 3.6.2 ...").
+QString archiveLibraryVersion();
+
+// "a/b/c.txt" -> folder "a\b", name "c.txt": every "/" read as "\", split at the last "\" beyond the first
+// character; a name without one has an empty folder. A trailing separator (a folder entry) is dropped first.
+void splitFolderAndName(const QString& path, QString& folder, QString& name);
+
+// The volumes of a rar archive, found on disk before it is opened: "x.part1.rar", "x.part2.rar", … (from any
+// part given) or "x.rar", "x.r00", "x.r01", …, as long as they follow each other; the file itself otherwise.
+// `acceptVolume` is asked for each volume after the first (false ends the list there).
+QStringList rarVolumes(const QString& file, const std::function<bool(const QString&)>& acceptVolume = {});
+// The next volume's name after the last of `volumes` (empty when the names do not number volumes).
+QString nextRarVolume(const QString& last);
+
+}  // namespace coffrel::archives

@@ -1,0 +1,70 @@
+#pragma once
+// The entry table both archive readers fill by listing: one row per entry, folders included, numbered from 1.
+// Every accessor checks its index: a row outside the table answers an empty text, 0 or false, and setting its
+// selected flag does nothing.
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace coffrel::archives {
+
+struct ArchiveEntry {
+    QString name;    // last part of the entry's path
+    QString folder;  // the path before it, "\" separators, empty at the archive's root
+    qint32 size = 0;        // unpacked size (its low 32 bits)
+    qint32 packedSize = 0;  // 0: libarchive does not tell
+    qint32 ratio = 0;       // 0: libarchive does not tell
+    QString method;
+    QDateTime date;
+    qint32 crc = 0;  // 0: libarchive does not tell
+    bool encrypted = false;
+    bool selected = false;
+    bool isFolder = false;
+};
+
+class ArchiveEntryTable {
+public:
+    virtual ~ArchiveEntryTable() = default;
+    qint32 FileCount() const { return qint32(m_rows.size()); }
+    QString Filename(qint32 i) const { return row(i) ? row(i)->name : QString(); }
+    QString FileDirectory(qint32 i) const { return row(i) ? row(i)->folder : QString(); }
+    qint32 FileSize(qint32 i) const { return row(i) ? row(i)->size : 0; }
+    qint32 FilePackedSize(qint32 i) const { return row(i) ? row(i)->packedSize : 0; }
+    qint32 FileCompressionRatio(qint32 i) const { return row(i) ? row(i)->ratio : 0; }
+    QDateTime FileDate(qint32 i) const { return row(i) ? row(i)->date : QDateTime(); }
+    qint32 FileCRC(qint32 i) const { return row(i) ? row(i)->crc : 0; }
+    QString FileCompressionMethod(qint32 i) const { return row(i) ? row(i)->method : QString(); }
+    bool FileEncrypted(qint32 i) const { return row(i) && row(i)->encrypted; }
+    bool FileSelected(qint32 i) const { return row(i) && row(i)->selected; }
+    void FileSelected(qint32 i, bool state)
+    {
+        if (i >= 1 && i <= FileCount())
+            m_rows[i - 1].selected = state;
+    }
+    // Takes the rows of another table (a listing that succeeded replaces the one shown).
+    void adoptRows(const ArchiveEntryTable& other) { m_rows = other.m_rows; }
+    // True for a row that is a folder of the archive.
+    bool FileIsFolder(qint32 i) const { return row(i) && row(i)->isFolder; }
+    void selectAll()
+    {
+        for (ArchiveEntry& e : m_rows)
+            e.selected = true;
+    }
+    // The row's path in the archive's form: the name alone at the root, else folder, "/" and name with every
+    // "\" turned into "/".
+    QString getPath(qint32 i) const
+    {
+        const ArchiveEntry* e = row(i);
+        if (!e)
+            return {};
+        QString p = e->folder.isEmpty() ? e->name : e->folder + QLatin1Char('/') + e->name;
+        p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        return p;
+    }
+
+protected:
+    const ArchiveEntry* row(qint32 i) const { return i >= 1 && i <= FileCount() ? &m_rows[i - 1] : nullptr; }
+    QList<ArchiveEntry> m_rows;
+};
+
+}  // namespace coffrel::archives

@@ -1,0 +1,285 @@
+#include "archives/CTKUnrar.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "archives/ArchiveAccess.h"
+#include "common/Clock.h"
+
+namespace coffrel::archives {
+
+namespace {
+// The first bytes of a rar archive say whether it is one volume of several (RAR 4's archive header flag);
+// a RAR 5 set is known by its "part" names.
+bool splitArchive(const QString& first)
+{
+    QFile f(first);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(12);
+    if (head.startsWith(QByteArray("Rar!\x1a\x07\x00", 7)) && head.size() >= 12 && quint8(head[9]) == 0x73)
+        return (quint8(head[10]) & 0x01) != 0;
+    return first.contains(QLatin1String(".part"), Qt::CaseInsensitive);
+}
+
+bool looksLikeRar(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) && f.read(6) == QByteArray("Rar!\x1a\x07", 6);
+}
+
+QString slashed(QString p)
+{
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (p.startsWith(QLatin1Char('/')))
+        p.remove(0, 1);
+    return p;
+}
+}  // namespace
+
+CTKUnrar::CTKUnrar() = default;
+
+CTKUnrar::~CTKUnrar()
+{
+    m_rows.clear();
+}
+
+void CTKUnrar::UnzipFolder(const QString& folder)
+{
+    m_unzipFolder = folder;
+    if (!m_unzipFolder.isEmpty() && (m_unzipFolder.endsWith(QLatin1Char('\\')) || m_unzipFolder.endsWith(QLatin1Char('/'))))
+        m_unzipFolder.chop(1);
+}
+
+void CTKUnrar::ZipFile(const QString& file)
+{
+    m_zipFile = file;
+    m_rows.clear();
+}
+
+qint32 CTKUnrar::Directory()
+{
+    ListRarFiles(m_zipFile, QString());
+    return 0;
+}
+
+bool CTKUnrar::unzip(const QString& FName, const QString& pass)
+{
+    if (!pass.isEmpty())
+        m_password = pass;
+    if (!FName.isEmpty())
+        return extractOneFile(m_zipFile, FName, m_unzipFolder, m_password);
+    return extractRarFiles(m_zipFile, m_unzipFolder, m_password);
+}
+
+bool CTKUnrar::ListRarFiles(const QString& rarFile, const QString& password)
+{
+    return processArchive(rarFile, 2, QString(), password);
+}
+
+bool CTKUnrar::TestRarFiles(const QString& rarFile, const QString& password)
+{
+    return processArchive(rarFile, 1, QString(), password);
+}
+
+bool CTKUnrar::extractRarFiles(const QString& rarFile, const QString& destPath, const QString& password)
+{
+    return processArchive(rarFile, 0, destPath, password);
+}
+
+void CTKUnrar::ProcessingLength(qint64 bufferSize)
+{
+    m_done += double(bufferSize);
+    qint16 percent = 0;
+    if (m_size != 0)
+        percent = qint16(qRound(m_done / m_size * 100.0));
+    if (percent > m_lastStep + m_steps) {
+        if (onProgress)
+            onProgress(m_size, m_done);
+        m_lastStep = qint16(m_lastStep + m_steps);
+    }
+}
+
+bool CTKUnrar::NextVolume(const QString& file)
+{
+    // The volume was found on disk: without an owner to ask, it is taken.
+    bool cont = !onNextVolumne;
+    if (onNextVolumne)
+        onNextVolumne(file, cont);
+    return cont;
+}
+
+QString CTKUnrar::FindMissingFile(const QString& file)
+{
+    QString answer;
+    if (onMissingFile)
+        onMissingFile(file, answer);
+    return answer;
+}
+
+QString CTKUnrar::MissingPassword()
+{
+    m_passwordAsked = true;
+    QString answer;
+    if (onMissingPassword)
+        onMissingPassword(answer);
+    m_password = answer;
+    return answer;
+}
+
+void CTKUnrar::error(const QString& text)
+{
+    m_lastError = text;
+    if (onShowmsgA)
+        onShowmsgA(m_owner, text, 2);
+}
+
+void CTKUnrar::startFile(const QString& path, qint64 size, const QDateTime& date)
+{
+    Q_UNUSED(date);
+    if (path == m_previous)
+        return;
+    m_size = double(quint64(size));
+    m_done = 0;
+    m_lastStep = 0;
+    if (onProcessingFile)
+        onProcessingFile(path, m_size, appClock().now(), 0, 0, 0, 0);
+    m_previous = path;
+}
+
+bool CTKUnrar::processArchive(const QString& file, int mode, const QString& dest, const QString& password)
+{
+    if (mode < 0 || mode > 2) {
+        m_lastError = QStringLiteral("未知抽出方式。");
+        if (onProcessError)
+            onProcessError(5002, m_lastError, file);
+        return false;
+    }
+    if (!QFileInfo(file).isFile()) {
+        error(QStringLiteral("不能打开文件。"));
+        return false;
+    }
+    if (!looksLikeRar(file)) {
+        error(file + QStringLiteral(" 不是一个 RAR 文件。"));
+        return false;
+    }
+    m_previous.clear();
+    m_size = m_done = 0;
+    m_lastStep = 0;
+    QStringList volumes = rarVolumes(file, [this](const QString& v) { return NextVolume(v); });
+    QList<ArchiveItem> items;
+    WalkResult res;
+    ArchiveAsk ask;
+    ask.entryStarted = [this](int, const ArchiveItem& it) {
+        startFile(it.path, it.size, it.date);
+        return true;
+    };
+    ask.progress = [this](qint64 done, qint64) {
+        ProcessingLength(done - qint64(m_done));
+        return true;
+    };
+    for (int round = 0; round < 1000; ++round) {
+        ArchiveWalk walk;
+        walk.volumes = volumes;
+        walk.format = ArchiveFormat::Rar;
+        if (!password.isEmpty())
+            walk.passwords << password;
+        m_previous.clear();
+        if (mode == 2) {
+            items.clear();
+            res = listArchive(walk, items, ask);
+        } else {
+            ExtractTarget t;
+            t.testOnly = mode == 1;
+            t.folder = dest;
+            t.keepFolders = true;  // the archive's folders are always made again below the destination
+            t.overwrite = true;
+            res = extractArchive(walk, t, ask);
+        }
+        if (res.ok)
+            break;
+        // Out of data: the next volume may lie elsewhere.
+        const QString next = nextRarVolume(volumes.last());
+        if (next.isEmpty() || QFileInfo::exists(next) || !splitArchive(volumes.first()))
+            break;
+        const QString answer = FindMissingFile(QFileInfo(next).fileName());
+        if (answer.isEmpty() || !QFileInfo(answer).isFile() || volumes.contains(answer))
+            break;
+        volumes.append(answer);
+    }
+    if (mode == 2) {
+        m_rows.clear();
+        for (const ArchiveItem& it : items) {
+            ArchiveEntry e;
+            splitFolderAndName(it.path, e.folder, e.name);
+            e.size = qint32(quint32(quint64(it.size) & 0xFFFFFFFFu));
+            e.date = it.date;
+            e.encrypted = it.encrypted;
+            e.isFolder = it.folder;
+            e.selected = true;
+            m_rows.append(e);
+        }
+    }
+    if (!res.ok) {
+        error(res.why.isEmpty() ? QStringLiteral("未知错误。") : res.why);
+        return false;
+    }
+    // An archive without entries lists as a failure.
+    return mode != 2 || !m_rows.isEmpty();
+}
+
+bool CTKUnrar::extractOneFile(const QString& file, const QString& wantedIn, const QString& dest,
+                              const QString& password)
+{
+    if (!QFileInfo(file).isFile()) {
+        error(QStringLiteral("不能打开文件。"));
+        return false;
+    }
+    if (!looksLikeRar(file)) {
+        error(file + QStringLiteral(" 不是一个 RAR 文件。"));
+        return false;
+    }
+    const QString wanted = slashed(wantedIn);
+    const QStringList volumes = rarVolumes(file, [this](const QString& v) { return NextVolume(v); });
+    ArchiveAsk ask;
+    ask.entryStarted = [this](int, const ArchiveItem& it) {
+        startFile(it.path, it.size, it.date);
+        return true;
+    };
+    ask.progress = [this](qint64 done, qint64) {
+        ProcessingLength(done - qint64(m_done));
+        return true;
+    };
+    // The entry of exactly that path; only when there is none, one that differs in letter case alone.
+    for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+        ArchiveWalk walk;
+        walk.volumes = volumes;
+        walk.format = ArchiveFormat::Rar;
+        if (!password.isEmpty())
+            walk.passwords << password;
+        ExtractTarget t;
+        bool found = false;
+        t.wanted = [&](int, const ArchiveItem& it) {
+            if (found || it.folder || it.path.compare(wanted, cs) != 0)
+                return false;
+            found = true;
+            return true;
+        };
+        t.folder = dest;
+        t.keepFolders = true;
+        t.overwrite = true;
+        m_previous.clear();
+        const WalkResult res = extractArchive(walk, t, ask);
+        if (!found && res.ok)
+            continue;
+        if (!res.ok || res.done == 0) {
+            error(res.why.isEmpty() ? QStringLiteral("未知错误。") : res.why);
+            return false;
+        }
+        return true;
+    }
+    error(QStringLiteral("未知错误。"));
+    return false;
+}
+
+}  // namespace coffrel::archives

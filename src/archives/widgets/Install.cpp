@@ -1,0 +1,7 @@
+#include "archives/widgets/Install.h"
+
+namespace coffrel::archives {
+void install()
+{
+}
+}  // namespace coffrel::archives
