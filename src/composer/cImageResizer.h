@@ -37,6 +37,10 @@ class cImageResizer : public QObject, public coffrel::PictureObject, public Layo
     Q_PROPERTY(QString bookMarkActiveMultiPicsPath READ bookMarkActiveMultiPicsPath WRITE
                    setBookMarkActiveMultiPicsPath)
     Q_PROPERTY(qint32 bookMarkActiveDefaultColor READ bookMarkActiveDefaultColor WRITE setBookMarkActiveDefaultColor)
+    // The colour operation by name, as the colour-operation menu command sets it: its value, then its code (the
+    // code's write runs the operation).
+    Q_PROPERTY(qint32 maskPicOP READ maskPicOP WRITE setMaskPicOP)
+    Q_PROPERTY(qint32 useMaskPicOP READ useMaskPicOP WRITE setUseMaskPicOP)
 public:
     static constexpr int textBoxCount = 10;
 
