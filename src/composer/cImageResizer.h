@@ -153,7 +153,8 @@ public:
     // it was.
     bool loadFile(QIODevice& file);
     bool loadFile(const QString& fileName);
-    // A new object on the same canvas with the same state, showing the same picture.
+    // A new object on the same canvas with the same state, showing the same picture, with the layers this one
+    // has (decorations, text boxes) and their content.
     std::unique_ptr<cImageResizer> clony();
     bool saveBlock(QByteArray& out) override;
     bool loadBlock(const QByteArray& block) override;
