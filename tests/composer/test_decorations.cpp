@@ -374,11 +374,14 @@ TEST(PopupLayer, AddRemoveAndTheClockAfterRemoveAll)
     layer.remove(QStringLiteral("nope"));
     EXPECT_EQ(layer.count(), 3);
     EXPECT_EQ(canvas.controlPoints()->count(), 3);
+    const QString last = layer.currBoxKey();
+    ASSERT_FALSE(last.isEmpty());
     layer.removeAll();
     EXPECT_EQ(layer.count(), 0);
     EXPECT_EQ(canvas.controlPoints()->count(), 0);
-    // The clock asks for the current box's age at every tick: there is none, and asking is harmless.
-    EXPECT_EQ(layer.currBoxKey(), QString());
+    // The current key is left as it was; the clock asks for the current box's age at every tick: there is
+    // none, and asking is harmless.
+    EXPECT_EQ(layer.currBoxKey(), last);
     EXPECT_EQ(layer.currITBox(), nullptr);
     EXPECT_EQ(layer.currentBoxAge(), -1);
 }
