@@ -2,10 +2,12 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <algorithm>
 
 #include "common/TextCodec.h"
 #include "common/cTextReplace.h"
 #include "library/ctreebook.h"
+#include "workspace/WorkspaceHooks.h"
 
 namespace coffrel::workspace {
 
@@ -200,6 +202,14 @@ bool replaceEntryText(ctreebook& book, qint32 id)
         return false;
     const QString text = dropBlankLines(coffrel::fromGB(b));
     return book.putNR(id, coffrel::toGB(text));
+}
+
+qint32 selectFromLibraryList(ctreebook* book, qint32 id)
+{
+    const auto& window = workspaceHooks().libraryListWindow;
+    if (!book || !book->openOK() || !window)
+        return 0;
+    return std::max<qint32>(window(book, id), 0);
 }
 
 }  // namespace coffrel::workspace

@@ -66,6 +66,9 @@ struct WorkspaceHooks {
     std::function<qint32(qint32 wpid, std::function<void(qint32)> onPick)> wallpaperPicker;
     // The filter-colour dialog on view-settings record picid; onChange runs after each change it wrote.
     std::function<void(int picid, std::function<void(int picid)> onChange)> filterColourDialog;
+    // The library list window, shown modally on a library with the entry `selectedId` selected (when above 0);
+    // the id of the entry the user picked, 0 when none.
+    std::function<qint32(ctreebook* book, qint32 selectedId)> libraryListWindow;
 };
 
 WorkspaceHooks& workspaceHooks();

@@ -6,6 +6,7 @@
 #include "LibraryFixture.h"
 #include "common/TextCodec.h"
 #include "workspace/ListCompare.h"
+#include "workspace/WorkspaceHooks.h"
 
 using namespace coffrel::workspace;
 
@@ -61,6 +62,37 @@ TEST(EntryTextConversion, OnlyTextInTheNamedEncodingIsConverted)
     EXPECT_EQ(lib.read(2), gbk);
     EXPECT_TRUE(lib.book.utf82ansi2(3));
     EXPECT_EQ(lib.read(3), gbk);
+}
+
+// The library list window picks an entry: it gets the library and the entry to select first; no window, a
+// closed library or nothing picked answer 0.
+TEST(LibraryListPick, TheWindowGetsTheLibraryAndTheFirstEntry)
+{
+    using coffrel::workspace::selectFromLibraryList;
+    using coffrel::workspace::workspaceHooks;
+    coffrel::test::TestLibrary lib(QStringLiteral("pick"));
+    lib.add(2, 1, QStringLiteral("一"), false, QByteArray("a"));
+    const auto keep = workspaceHooks().libraryListWindow;
+    workspaceHooks().libraryListWindow = nullptr;
+    EXPECT_EQ(selectFromLibraryList(&lib.book, 2), 0);
+    ctreebook* given = nullptr;
+    qint32 first = 0, answer = 7;
+    workspaceHooks().libraryListWindow = [&](ctreebook* b, qint32 id) {
+        given = b;
+        first = id;
+        return answer;
+    };
+    EXPECT_EQ(selectFromLibraryList(&lib.book, 2), 7);
+    EXPECT_EQ(given, &lib.book);
+    EXPECT_EQ(first, 2);
+    answer = -1;  // a window answering nonsense picks nothing
+    EXPECT_EQ(selectFromLibraryList(&lib.book, 0), 0);
+    EXPECT_EQ(selectFromLibraryList(nullptr, 2), 0);
+    lib.book.closeDB();
+    given = nullptr;
+    EXPECT_EQ(selectFromLibraryList(&lib.book, 2), 0);
+    EXPECT_EQ(given, nullptr);
+    workspaceHooks().libraryListWindow = keep;
 }
 
 }  // namespace
