@@ -215,7 +215,8 @@ void FileSystemPane::settvwsub(const QString& path, const QString& key)
 {
     Busy busy(m_window);
     bool ok = true;
-    const QList<DiskEntry> folders = readFolder(path, true, &ok);
+    QList<DiskEntry> folders = readFolder(path, true, &ok);
+    sortByName(folders);
     ITreeView& t = tree();
     if (!t.hasNode(key))
         return;
@@ -259,7 +260,8 @@ QString FileSystemPane::addFolderNode(const QString& path, const QString& key)
 void FileSystemPane::setlvw(const QString& path)
 {
     bool ok = true;
-    const QList<DiskEntry> files = readFolder(path, false, &ok);
+    QList<DiskEntry> files = readFolder(path, false, &ok);
+    sortByName(files);
     ctreebook* b = m_window.book();
     const qint32 small = b ? b->imgSmallSize() : 0, large = b ? b->imgNormalSize() : 0;
     struct Kind {
