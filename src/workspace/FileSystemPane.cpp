@@ -387,6 +387,10 @@ void FileSystemPane::nodeClick(const QString& key)
         m_collapsedKey.clear();
         return;
     }
+    // A node the user clicks is in view. One clicked for them right after a fill lies in a closed branch: it is
+    // brought into view first, so that the selection, and every command after it, is on that node and not on
+    // the branch's top.
+    t.ensureNodeVisible(key);
     t.setSelectedKey(key);
     showSelectedFolder();
     m_collapsedKey.clear();

@@ -375,6 +375,34 @@ TEST_F(FileSystemPaneTest, TheTreeAndTheListFillInNaturalOrder)
     EXPECT_EQ(rowTexts(), (QStringList{"e.bin", "f1.doc", "f1.txt", "f9.txt", "f10.txt"}));
 }
 
+// A folder clicked right after the tree is filled is the one selected, and the commands that follow act on it.
+TEST_F(FileSystemPaneTest, AFolderClickedRightAfterAFillIsTheOneCommandsActOn)
+{
+    FileSystemPane& fs = openWindow();
+    QDir().mkpath(disk + QStringLiteral("/a/inner"));
+    QDir().mkpath(disk + QStringLiteral("/b"));
+    writeFile(disk + QStringLiteral("/a/one.txt"), "1");
+    fs.initFolderTree(disk);
+    const QString a = keyOfFolder(fs, disk + QStringLiteral("/a"));
+    ASSERT_FALSE(a.isEmpty());
+    fs.nodeClick(a);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fs.tree().selectedKey(), a);
+    EXPECT_EQ(fs.selectedFolder(), disk + QStringLiteral("/a"));
+    EXPECT_EQ(rowTexts(), QStringList{"one.txt"});
+    // The folder command acts on the folder clicked, not on the root.
+    QDir().mkpath(disk + QStringLiteral("/a/later"));
+    fs.folderTreeMenuCommand(QStringLiteral("刷新当前目录"));
+    QStringList inA;
+    for (QString c = fs.tree().firstChild(a); !c.isEmpty(); c = fs.tree().nextSibling(c))
+        inA.append(fs.tree().nodeText(c));
+    EXPECT_EQ(inA, (QStringList{"inner", "later"}));
+    // The view shows it so: the row current and the only one selected.
+    EXPECT_EQ(coffrel::QtTreeView::keyOf(w->tvw2->currentItem()), a);
+    ASSERT_EQ(w->tvw2->selectedItems().size(), 1);
+    EXPECT_EQ(coffrel::QtTreeView::keyOf(w->tvw2->selectedItems().first()), a);
+}
+
 TEST_F(FileSystemPaneTest, RenamesNeverReplaceAnything)
 {
     FileSystemPane& fs = openWindow();
