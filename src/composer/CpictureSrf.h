@@ -18,6 +18,10 @@
 
 class CpictureSrf : public QObject, public coffrel::PictureObject {
     Q_OBJECT
+    // The colour operation by name, as the colour-operation menu command sets it: its value, then its code (the
+    // code's write shows the picture with it).
+    Q_PROPERTY(qint32 maskPicOP READ maskPicOP WRITE setMaskPicOP)
+    Q_PROPERTY(qint32 useMaskPicOP READ useMaskPicOP WRITE setUseMaskPicOP)
 public:
     explicit CpictureSrf(QObject* parent = nullptr);
     ~CpictureSrf() override;

@@ -5,7 +5,7 @@
 #include "composer/cImageResizer.h"
 
 namespace coffrel {
-void installPictureLayers(cImageResizer& engine)
+void installDecorationLayer(cImageResizer& engine)
 {
     auto deco = std::make_unique<cDecoratorPic>();
     cDecoratorPic* d = deco.get();
@@ -16,10 +16,20 @@ void installPictureLayers(cImageResizer& engine)
     });
     QObject::connect(d, &cDecoratorPic::cpPositionChanging, &engine, [&engine] { engine.decorationMoving(); });
     engine.setDecorations(std::move(deco));
+}
+
+void installTextBoxes(cImageResizer& engine)
+{
     for (int n = 1; n <= cImageResizer::textBoxCount; ++n) {
         auto box = std::make_unique<CImageTextBox>(n);
         QObject::connect(box.get(), &CImageTextBox::showMsg, &engine, &cImageResizer::showMsg);
         engine.setTextBox(n, std::move(box));
     }
+}
+
+void installPictureLayers(cImageResizer& engine)
+{
+    installDecorationLayer(engine);
+    installTextBoxes(engine);
 }
 }  // namespace coffrel

@@ -4,5 +4,9 @@
 class cImageResizer;
 
 namespace coffrel {
+// Both layers.
 void installPictureLayers(cImageResizer& engine);
+// One of them (a copy of an object takes the layers the original has).
+void installDecorationLayer(cImageResizer& engine);
+void installTextBoxes(cImageResizer& engine);
 }  // namespace coffrel

@@ -37,6 +37,10 @@ class cImageResizer : public QObject, public coffrel::PictureObject, public Layo
     Q_PROPERTY(QString bookMarkActiveMultiPicsPath READ bookMarkActiveMultiPicsPath WRITE
                    setBookMarkActiveMultiPicsPath)
     Q_PROPERTY(qint32 bookMarkActiveDefaultColor READ bookMarkActiveDefaultColor WRITE setBookMarkActiveDefaultColor)
+    // The colour operation by name, as the colour-operation menu command sets it: its value, then its code (the
+    // code's write runs the operation).
+    Q_PROPERTY(qint32 maskPicOP READ maskPicOP WRITE setMaskPicOP)
+    Q_PROPERTY(qint32 useMaskPicOP READ useMaskPicOP WRITE setUseMaskPicOP)
 public:
     static constexpr int textBoxCount = 10;
 
@@ -149,7 +153,8 @@ public:
     // it was.
     bool loadFile(QIODevice& file);
     bool loadFile(const QString& fileName);
-    // A new object on the same canvas with the same state, showing the same picture.
+    // A new object on the same canvas with the same state, showing the same picture, with the layers this one
+    // has (decorations, text boxes) and their content.
     std::unique_ptr<cImageResizer> clony();
     bool saveBlock(QByteArray& out) override;
     bool loadBlock(const QByteArray& block) override;

@@ -1,7 +1,9 @@
 // The composition object's picture-state block: saving, loading and copying the whole state.
 #include <QBuffer>
 #include <QFile>
+#include <algorithm>
 
+#include "composer/PictureLayerSet.h"
 #include "composer/PictureState.h"
 #include "composer/cImageResizer.h"
 
@@ -137,6 +139,15 @@ std::unique_ptr<cImageResizer> cImageResizer::clony()
     auto copy = std::make_unique<cImageResizer>();
     copy->setOwner(m_owner);
     copy->setCanvas(m_canvas);
+    // The copy carries the layers this object carries, so that the block brings their content along.
+    if (m_decorations)
+        coffrel::installDecorationLayer(*copy);
+    if (std::any_of(m_textBoxes.begin(), m_textBoxes.end(), [](const auto& b) { return b != nullptr; })) {
+        coffrel::installTextBoxes(*copy);
+        for (int n = 1; n <= textBoxCount; ++n)
+            if (!m_textBoxes[size_t(n - 1)])
+                copy->setTextBox(n, nullptr);
+    }
     QBuffer buf;
     buf.open(QIODevice::ReadWrite);
     if (!SaveFile(buf))

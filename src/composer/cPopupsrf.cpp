@@ -97,8 +97,7 @@ void cPopupsrf::removeAll()
     m_boxes.clear();
     for (auto& b : boxes)
         b->removeCP();
-    // The current key named one of them: nothing is current now, so the clock finds no box to age.
-    m_currKey.clear();
+    // The current key stays as it was; it names no box of the empty list, so the clock finds none to age.
 }
 
 void cPopupsrf::movesrf(const QString& key, double x, double y)

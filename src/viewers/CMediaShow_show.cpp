@@ -9,6 +9,7 @@
 #include "common/TextCodec.h"
 #include "common/clsFilePath.h"
 #include "library/OpenEntryRules.h"
+#include "ui/ModPublic.h"
 #include "ui/MsgBoxes.h"
 #include "viewers/CMediaShow.h"
 #include "viewers/GifPlayer.h"
@@ -135,6 +136,8 @@ bool CMediaShow::showFileRoute(const QString& ftmp, const QString& gs, FileRoute
             m_docShow = true;
             setCtlOff(m_doc.get());
             m_doc->setGeometry(inner);
+            // A Word document opens at the Word zoom setting; other office documents fit their pages.
+            m_doc->setZoomPercent(gs.compare(QLatin1String("doc"), Qt::CaseInsensitive) == 0 ? wordViewPercentage : 0);
             if (!m_doc->open(ftmp, !m_docEditable)) {
                 raiseShowMsg(cannotOpen(ftmp), 0);
                 return false;

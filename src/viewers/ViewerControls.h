@@ -108,6 +108,8 @@ public:
     virtual void close() = 0;
     virtual void activate() = 0;
     virtual void setMenuShow(bool on) = 0;
+    // The zoom the next document opens at, in per cent of its page size; 0 fits its pages to the width.
+    virtual void setZoomPercent(int percent) = 0;
 };
 
 // Makes the viewers of one host. A viewer it cannot make comes back null.

@@ -215,7 +215,8 @@ void FileSystemPane::settvwsub(const QString& path, const QString& key)
 {
     Busy busy(m_window);
     bool ok = true;
-    const QList<DiskEntry> folders = readFolder(path, true, &ok);
+    QList<DiskEntry> folders = readFolder(path, true, &ok);
+    sortByName(folders);
     ITreeView& t = tree();
     if (!t.hasNode(key))
         return;
@@ -259,7 +260,8 @@ QString FileSystemPane::addFolderNode(const QString& path, const QString& key)
 void FileSystemPane::setlvw(const QString& path)
 {
     bool ok = true;
-    const QList<DiskEntry> files = readFolder(path, false, &ok);
+    QList<DiskEntry> files = readFolder(path, false, &ok);
+    sortByName(files);
     ctreebook* b = m_window.book();
     const qint32 small = b ? b->imgSmallSize() : 0, large = b ? b->imgNormalSize() : 0;
     struct Kind {
@@ -385,6 +387,10 @@ void FileSystemPane::nodeClick(const QString& key)
         m_collapsedKey.clear();
         return;
     }
+    // A node the user clicks is in view. One clicked for them right after a fill lies in a closed branch: it is
+    // brought into view first, so that the selection, and every command after it, is on that node and not on
+    // the branch's top.
+    t.ensureNodeVisible(key);
     t.setSelectedKey(key);
     showSelectedFolder();
     m_collapsedKey.clear();

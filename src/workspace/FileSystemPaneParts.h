@@ -25,6 +25,9 @@ struct FolderCounts {
     int folders = 0;
 };
 FolderCounts countFolder(const QString& path);
+// Puts the entries in the program's natural order of names (mPrettySort, names before extensions: "file9"
+// before "file10"), the order the folder tree and the file list fill in.
+void sortByName(QList<DiskEntry>& entries);
 // The folder's path joined with a name ("/" stays single).
 QString joinPath(const QString& folder, const QString& name);
 // The process-wide file utility object, or a private one before start-up made it.

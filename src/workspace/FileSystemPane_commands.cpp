@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStorageInfo>
 #include <memory>
 
@@ -15,6 +16,7 @@
 #include "common/FileOps.h"
 #include "common/Provided.h"
 #include "common/clsFilePath.h"
+#include "common/mPrettySort.h"
 #include "library/TreeControls.h"
 #include "ui/ArchiveExtract.h"
 #include "ui/UiWindows.h"
@@ -73,6 +75,28 @@ QList<DiskEntry> readFolder(const QString& path, bool folders, bool* ok)
     }
     ::closedir(dir);
     return out;
+}
+
+void sortByName(QList<DiskEntry>& entries)
+{
+    if (entries.size() < 2)
+        return;
+    QStringList names;
+    names.reserve(entries.size());
+    for (const DiskEntry& e : entries)
+        names.append(e.name);
+    if (!mPrettySort::prettySort(names, 0, names.size() - 1, false, true))
+        return;
+    // Names are unique within a folder.
+    QHash<QString, qsizetype> at;
+    at.reserve(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        at.insert(entries[i].name, i);
+    QList<DiskEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const QString& n : names)
+        sorted.append(std::move(entries[at.value(n)]));
+    entries = std::move(sorted);
 }
 
 FolderCounts countFolder(const QString& path)

@@ -2,10 +2,13 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <algorithm>
 
+#include "common/Provided.h"
 #include "common/TextCodec.h"
 #include "common/cTextReplace.h"
 #include "library/ctreebook.h"
+#include "workspace/WorkspaceHooks.h"
 
 namespace coffrel::workspace {
 
@@ -200,6 +203,14 @@ bool replaceEntryText(ctreebook& book, qint32 id)
         return false;
     const QString text = dropBlankLines(coffrel::fromGB(b));
     return book.putNR(id, coffrel::toGB(text));
+}
+
+qint32 selectFromLibraryList(ctreebook* book, qint32 id)
+{
+    LibraryListWindow* window = coffrel::provided<LibraryListWindow>();
+    if (!book || !book->openOK() || !window)
+        return 0;
+    return std::max<qint32>(window->pick(book, id), 0);
 }
 
 }  // namespace coffrel::workspace

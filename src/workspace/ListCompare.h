@@ -37,5 +37,9 @@ bool cellDate(const QString& cell, qint64& msecs);
 QString dropBlankLines(const QString& text);
 // Stores an entry's text back without its blank lines; false when it cannot be read or written.
 bool replaceEntryText(ctreebook& book, qint32 id);
+// Lets the user pick an entry of the library in the library list window (the `LibraryListWindow`
+// a later folder provides), the entry `id` selected first; the id picked, 0 when none, when the window is not
+// there or the library is not open.
+qint32 selectFromLibraryList(ctreebook* book, qint32 id);
 
 }  // namespace coffrel::workspace

@@ -74,6 +74,14 @@ public:
     virtual QString open(ctreebook* book, const QString& srcPicPath, const QString& firstPicFile) = 0;
 };
 class MultiPictureWindow : public LibraryPictureWindow {};
+
+// The library list window, shown modally on a library with the entry `selectedId` selected (when above 0); it
+// answers the id of the entry the user picked, 0 when none.
+class LibraryListWindow {
+public:
+    virtual ~LibraryListWindow() = default;
+    virtual qint32 pick(ctreebook* book, qint32 selectedId) = 0;
+};
 class CubeWindow : public LibraryPictureWindow {};
 
 // The panes of the main window's workspace, for the commands of later folders.

@@ -374,11 +374,14 @@ TEST(PopupLayer, AddRemoveAndTheClockAfterRemoveAll)
     layer.remove(QStringLiteral("nope"));
     EXPECT_EQ(layer.count(), 3);
     EXPECT_EQ(canvas.controlPoints()->count(), 3);
+    const QString last = layer.currBoxKey();
+    ASSERT_FALSE(last.isEmpty());
     layer.removeAll();
     EXPECT_EQ(layer.count(), 0);
     EXPECT_EQ(canvas.controlPoints()->count(), 0);
-    // The clock asks for the current box's age at every tick: there is none, and asking is harmless.
-    EXPECT_EQ(layer.currBoxKey(), QString());
+    // The current key is left as it was; the clock asks for the current box's age at every tick: there is
+    // none, and asking is harmless.
+    EXPECT_EQ(layer.currBoxKey(), last);
     EXPECT_EQ(layer.currITBox(), nullptr);
     EXPECT_EQ(layer.currentBoxAge(), -1);
 }
@@ -475,4 +478,46 @@ TEST(ComposedLayers, ShownOffscreenSavedAndReloadedByteForByte)
     again.engine.drawBookmark();
     again.engine.refresh(false);
     EXPECT_TRUE(yellow(px(again.canvas.composedSurface(), 560, 60)));
+}
+
+// A copy of a composed picture carries every layer of the original, with its content.
+TEST(ComposedLayers, ACopyCarriesTheDecorationsAndTheTextBoxes)
+{
+    const QString dir = coffrel::test::freshDir(QStringLiteral("copied"));
+    const QString decoFile = pictureFile(dir, QStringLiteral("star.png"), 40, 40, QColor(255, 255, 0));
+    Rig rig(640, 480);
+    coffrel::installPictureLayers(rig.engine);
+    rig.showUpright(surfaceOf(halves(320, 240, Qt::red, Qt::blue)));
+    rig.engine.setBMs(decoFile, QString(), 560, 60);
+    auto* box = static_cast<CImageTextBox*>(rig.engine.imageTextBoxN(3));
+    box->setCurrPosX(200);
+    box->setCurrPosY(300);
+    box->setText(QStringLiteral("第三个"));
+    box->reSetSrf();
+    ASSERT_EQ(rig.engine.bmCount(), 1);
+
+    std::unique_ptr<cImageResizer> copy = rig.engine.clony();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->bmCount(), 1);
+    ASSERT_NE(copy->decoratePics(), nullptr);
+    EXPECT_NE(copy->decoratePics(), rig.engine.decoratePics());
+    DecorationItems mine, theirs;
+    rig.engine.decoratePics()->getAllData(mine);
+    copy->decoratePics()->getAllData(theirs);
+    EXPECT_EQ(theirs, mine);
+    for (int n = 1; n <= cImageResizer::textBoxCount; ++n) {
+        auto* b = static_cast<CImageTextBox*>(copy->imageTextBoxN(n));
+        ASSERT_NE(b, nullptr) << n;
+        EXPECT_NE(b, rig.engine.imageTextBoxN(n)) << n;
+        EXPECT_EQ(b->text(), static_cast<CImageTextBox*>(rig.engine.imageTextBoxN(n))->text()) << n;
+    }
+    EXPECT_TRUE(static_cast<CImageTextBox*>(copy->imageTextBoxN(3))->ok());
+    EXPECT_EQ(static_cast<CImageTextBox*>(copy->imageTextBoxN(3))->currPosX(), 200);
+
+    // An object without layers gives a copy without them.
+    Rig bare(320, 240);
+    bare.showUpright(surfaceOf(halves(160, 120)));
+    std::unique_ptr<cImageResizer> plain = bare.engine.clony();
+    EXPECT_EQ(plain->decoratePics(), nullptr);
+    EXPECT_EQ(plain->imageTextBoxN(1), nullptr);
 }

@@ -215,6 +215,12 @@ TEST(QtViews, PicturesColoursAndFontsReachTheWidgets)
     EXPECT_FALSE(lw.topLevelItem(0)->icon(0).isNull());
     EXPECT_EQ(lw.headerItem()->text(0), "名称");
     EXPECT_EQ(lw.columnCount(), 5);
+    // A cell lines up as its column's header does.
+    l.setColumnAlignment(3, 1);
+    l.setSubItem("3id", 2, "12");
+    l.setSubItem("3id", 3, "x");
+    EXPECT_EQ(lw.topLevelItem(0)->textAlignment(2) & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+    EXPECT_EQ(lw.topLevelItem(0)->textAlignment(3) & Qt::AlignHorizontal_Mask, 0);
 }
 
 // A node keeps its roles itself: it answers each as a plain item given the same values would, unset ones

@@ -43,6 +43,20 @@ TEST(Ticker, BuiltInTipsAndTheirListing)
     EXPECT_TRUE(lines[40].isEmpty());
 }
 
+TEST(Ticker, TipsNameWhatThisEditionUsesInsteadOfWindowsPrograms)
+{
+    Cscrollinfo t;
+    for (int i = 0; i < t.tipCount(); ++i)
+        for (const char* program : {"Adobe", "Abode", "Real Player", "WMPlayer", "Internet Explorer", "微软office软件"})
+            EXPECT_FALSE(t.appTips(i).contains(QString::fromUtf8(program))) << t.appTips(i).toStdString();
+    EXPECT_EQ(t.appTips(7), QStringLiteral("浏览PDF格式书本使用本程序自带的PDF阅读窗口，无需另装阅读器。"));
+    EXPECT_TRUE(t.appTips(11).contains(QStringLiteral("LibreOffice")));
+    EXPECT_TRUE(t.appTips(12).contains(QStringLiteral("不运行脚本，不联网")));
+    // The tips around them stay as they were.
+    EXPECT_EQ(t.appTips(6), QStringLiteral("可以点击工具栏中文件文件图标直接浏览目录下文件内容。"));
+    EXPECT_EQ(t.appTips(13), QStringLiteral("在图片窗口通过鼠标滑轮滚动来切换图片。"));
+}
+
 TEST(Ticker, ReplacingTheTipsKeepsTrimmedNonEmptyLines)
 {
     Cscrollinfo t;

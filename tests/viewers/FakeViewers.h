@@ -138,6 +138,7 @@ public:
     void close() override {}
     void activate() override { m_log.add(m_name, QStringLiteral("activate")); }
     void setMenuShow(bool on) override { m_log.add(m_name, QStringLiteral("menuShow"), on ? "1" : "0"); }
+    void setZoomPercent(int percent) override { m_log.add(m_name, QStringLiteral("zoom"), QString::number(percent)); }
 };
 
 // Makes every kind listed in `present` (all but Flash by default).

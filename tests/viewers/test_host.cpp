@@ -2,6 +2,8 @@
 // temporary copies.
 #include <sys/stat.h>
 
+#include <QRegularExpression>
+
 #include "HostFixture.h"
 #include "common/TextCodec.h"
 #include "drawing/ucCanvasModel.h"
@@ -100,6 +102,15 @@ TEST_F(HostFixture, SwitchingViewersStopsPlayersAndParksTheOfficeViewer)
     EXPECT_TRUE(h->getControl("htm")->isVisible());
 
     ASSERT_TRUE(h->showfile(file("report.doc", "doc"), "doc"));
+    // A Word document opens at the Word zoom setting, before it is opened.
+    const qsizetype zoomAt = f.log.calls.indexOf(QStringLiteral("FramerControl12212.zoom 120"));
+    const qsizetype openAt = f.log.calls.indexOf(QRegularExpression(QStringLiteral("FramerControl12212\\.open .*")));
+    EXPECT_GE(zoomAt, 0);
+    EXPECT_LT(zoomAt, openAt);
+    // Other office documents fit their pages to the width.
+    ASSERT_TRUE(h->showfile(file("sheet.xls", "PK"), "xls"));
+    EXPECT_EQ(f.log.calls.value(f.log.calls.lastIndexOf(QRegularExpression(QStringLiteral("FramerControl12212\\.zoom .*")))),
+              QStringLiteral("FramerControl12212.zoom 0"));
     EXPECT_TRUE(h->docShow());
     EXPECT_TRUE(h->ctlVisable("doc"));
     EXPECT_TRUE(f.log.has(QStringLiteral("FramerControl12212.activate")));

@@ -16,6 +16,7 @@
 #include "RealFiles.h"
 #include "common/TextCodec.h"
 #include "drawing/widgets/ucCanvas.h"
+#include "ui/ModPublic.h"
 #include "ui/widgets/Cstatusbar.h"
 #include "viewers/widgets/FormMedia.h"
 #include "viewers/widgets/QtViewers.h"
@@ -282,6 +283,17 @@ TEST_F(RealViewers, OfficeDocumentsAreConvertedAndShownAsPdf)
     EXPECT_TRUE(office.showOK("docx"));
     EXPECT_EQ(officePages(office, file("report.docx", "PK")), 3);
     EXPECT_TRUE(office.docShow());
+    auto* view = qobject_cast<QPdfView*>(office.getControl("doc")->object());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->zoomMode(), QPdfView::ZoomMode::FitToWidth);
+    // A Word document opens at the Word zoom setting ("wordViewPercentage").
+    const qint16 keepZoom = wordViewPercentage;
+    wordViewPercentage = 150;
+    EXPECT_EQ(officePages(office, file("letter.doc", "\xD0\xCF")), 3);
+    waitUntil([&] { return view->zoomMode() == QPdfView::ZoomMode::Custom; }, 60000);
+    EXPECT_EQ(view->zoomMode(), QPdfView::ZoomMode::Custom);
+    EXPECT_DOUBLE_EQ(view->zoomFactor(), 1.5);
+    wordViewPercentage = keepZoom;
     office.showText(QStringLiteral("moved on"));
     EXPECT_FALSE(office.docShow());
 }

@@ -24,6 +24,7 @@
 #include "ShellFixture.h"
 #include "WorkspaceFixture.h"
 #include "common/AppGlobals.h"
+#include "common/FileIcons.h"
 #include "ui/ArchiveExtract.h"
 #include "common/Dialogs.h"
 #include "library/TreeControls.h"
@@ -336,6 +337,70 @@ TEST_F(FileSystemPaneTest, TheTreeReadsFoldersLazilyAndTheListShowsTheSelectedFo
     fs.columnClick(2);
     EXPECT_EQ(rowTexts(), (QStringList{"two.bin", "one.txt"}));
     EXPECT_EQ(fs.sortOrder(), SortOrder::Ascending);
+}
+
+// The tree and the list fill in the program's natural order of names, whatever order the disk lists them in;
+// the list's column clicks still sort as they did, and the sorted column's header shows the order.
+TEST_F(FileSystemPaneTest, TheTreeAndTheListFillInNaturalOrder)
+{
+    FileSystemPane& fs = openWindow();
+    for (const char* f : {"b10", "b9", "c1", "a", "b1", "b9/z", "b9/y2", "b9/y10"})
+        QDir().mkpath(disk + QLatin1Char('/') + QString::fromLatin1(f));
+    for (const char* f : {"f10.txt", "f9.txt", "e.bin", "f1.txt", "f1.doc"})
+        writeFile(disk + QLatin1Char('/') + QString::fromLatin1(f), "x");
+    browse(fs, disk);
+    const auto inOrder = [&](const QString& key) {
+        QStringList out;
+        for (QString c = fs.tree().firstChild(key); !c.isEmpty(); c = fs.tree().nextSibling(c))
+            out.append(fs.tree().nodeText(c));
+        return out;
+    };
+    EXPECT_EQ(inOrder(QStringLiteral("1k")), (QStringList{"a", "b1", "b9", "b10", "c1"}));
+    EXPECT_EQ(rowTexts(), (QStringList{"e.bin", "f1.doc", "f1.txt", "f9.txt", "f10.txt"}));
+    clickFolder(fs, disk + QStringLiteral("/b9"));
+    EXPECT_EQ(inOrder(keyOfFolder(fs, disk + QStringLiteral("/b9"))), (QStringList{"y2", "y10", "z"}));
+
+    clickFolder(fs, disk);
+    fs.columnClick(1);
+    EXPECT_EQ(rowTexts(), (QStringList{"f9.txt", "f10.txt", "f1.txt", "f1.doc", "e.bin"}));
+    QTreeWidgetItem* header = w->ListView1->headerItem();
+    EXPECT_EQ(header->icon(0).cacheKey(), coffrel::builtinIcon(QStringLiteral("down")).cacheKey());
+    fs.sortFileListAscending();
+    EXPECT_EQ(header->icon(0).cacheKey(), coffrel::builtinIcon(QStringLiteral("up")).cacheKey());
+    fs.columnClick(2);
+    EXPECT_EQ(header->icon(1).cacheKey(), coffrel::builtinIcon(QStringLiteral("down")).cacheKey());
+    EXPECT_EQ(header->icon(0).cacheKey(), coffrel::builtinIcon(QStringLiteral("up")).cacheKey());  // left as it was
+    // A refill comes in natural order again.
+    fs.refreshFileList();
+    EXPECT_EQ(rowTexts(), (QStringList{"e.bin", "f1.doc", "f1.txt", "f9.txt", "f10.txt"}));
+}
+
+// A folder clicked right after the tree is filled is the one selected, and the commands that follow act on it.
+TEST_F(FileSystemPaneTest, AFolderClickedRightAfterAFillIsTheOneCommandsActOn)
+{
+    FileSystemPane& fs = openWindow();
+    QDir().mkpath(disk + QStringLiteral("/a/inner"));
+    QDir().mkpath(disk + QStringLiteral("/b"));
+    writeFile(disk + QStringLiteral("/a/one.txt"), "1");
+    fs.initFolderTree(disk);
+    const QString a = keyOfFolder(fs, disk + QStringLiteral("/a"));
+    ASSERT_FALSE(a.isEmpty());
+    fs.nodeClick(a);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fs.tree().selectedKey(), a);
+    EXPECT_EQ(fs.selectedFolder(), disk + QStringLiteral("/a"));
+    EXPECT_EQ(rowTexts(), QStringList{"one.txt"});
+    // The folder command acts on the folder clicked, not on the root.
+    QDir().mkpath(disk + QStringLiteral("/a/later"));
+    fs.folderTreeMenuCommand(QStringLiteral("刷新当前目录"));
+    QStringList inA;
+    for (QString c = fs.tree().firstChild(a); !c.isEmpty(); c = fs.tree().nextSibling(c))
+        inA.append(fs.tree().nodeText(c));
+    EXPECT_EQ(inA, (QStringList{"inner", "later"}));
+    // The view shows it so: the row current and the only one selected.
+    EXPECT_EQ(coffrel::QtTreeView::keyOf(w->tvw2->currentItem()), a);
+    ASSERT_EQ(w->tvw2->selectedItems().size(), 1);
+    EXPECT_EQ(coffrel::QtTreeView::keyOf(w->tvw2->selectedItems().first()), a);
 }
 
 TEST_F(FileSystemPaneTest, RenamesNeverReplaceAnything)

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolBar>
+#include <QTreeWidget>
+#include <cmath>
 
 #include "ScriptedMenu.h"
 #include "ShellFixture.h"
@@ -57,6 +59,22 @@ TEST_F(LibraryWorkspaceTest, TheMainWindowShowsTheToolbarAndRunsOrNamesEveryComm
     // The menus were built with the window.
     ASSERT_NE(ws->menus().spopMenu(), nullptr);
     EXPECT_TRUE(ws->menus().spopMenu()->hasMenuSet(QStringLiteral("main_picture1menu")));
+
+    // The bookmark list has its three columns: widths in hundredths of a millimetre, the position right-aligned.
+    QTreeWidget* marks = w->ListView3;
+    ASSERT_EQ(marks->columnCount(), 3);
+    const double dpi = marks->logicalDpiX();
+    const struct {
+        const char* text;
+        int width;
+        Qt::Alignment align;
+    } columns[] = {{"标签名", 3422, Qt::AlignLeft}, {"书籍路径", 9419, Qt::AlignLeft}, {"书内位置", 3968, Qt::AlignRight}};
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(marks->headerItem()->text(c), QString::fromUtf8(columns[c].text));
+        EXPECT_EQ(marks->columnWidth(c), int(std::lround(columns[c].width * dpi / 2540))) << c;
+        EXPECT_EQ(marks->headerItem()->textAlignment(c) & Qt::AlignHorizontal_Mask, int(columns[c].align)) << c;
+    }
+    EXPECT_EQ(marks->font().pointSizeF(), 12);
 
     // "打开保密库" asks for the library file; the title bar's "机密库" is the same command.
     coffrel::Dialogs::clearAsked();

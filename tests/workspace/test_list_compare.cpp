@@ -1,11 +1,15 @@
 // The list columns' orders and the ANSI conversions of entry texts.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "LibraryFixture.h"
+#include "common/Provided.h"
 #include "common/TextCodec.h"
 #include "workspace/ListCompare.h"
+#include "workspace/WorkspaceHooks.h"
 
 using namespace coffrel::workspace;
 
@@ -61,6 +65,42 @@ TEST(EntryTextConversion, OnlyTextInTheNamedEncodingIsConverted)
     EXPECT_EQ(lib.read(2), gbk);
     EXPECT_TRUE(lib.book.utf82ansi2(3));
     EXPECT_EQ(lib.read(3), gbk);
+}
+
+// The library list window picks an entry: it gets the library and the entry to select first; no window, a
+// closed library or nothing picked answer 0.
+TEST(LibraryListPick, TheWindowGetsTheLibraryAndTheFirstEntry)
+{
+    using coffrel::workspace::selectFromLibraryList;
+    using coffrel::workspace::LibraryListWindow;
+    coffrel::test::TestLibrary lib(QStringLiteral("pick"));
+    lib.add(2, 1, QStringLiteral("一"), false, QByteArray("a"));
+    coffrel::withdraw<LibraryListWindow>();
+    EXPECT_EQ(selectFromLibraryList(&lib.book, 2), 0);
+    ctreebook* given = nullptr;
+    qint32 first = 0, answer = 7;
+    struct Window : LibraryListWindow {
+        std::function<qint32(ctreebook*, qint32)> answer;
+        qint32 pick(ctreebook* book, qint32 selectedId) override { return answer(book, selectedId); }
+    };
+    auto window = std::make_unique<Window>();
+    window->answer = [&](ctreebook* b, qint32 id) {
+        given = b;
+        first = id;
+        return answer;
+    };
+    coffrel::provide<LibraryListWindow>(std::move(window));
+    EXPECT_EQ(selectFromLibraryList(&lib.book, 2), 7);
+    EXPECT_EQ(given, &lib.book);
+    EXPECT_EQ(first, 2);
+    answer = -1;  // a window answering nonsense picks nothing
+    EXPECT_EQ(selectFromLibraryList(&lib.book, 0), 0);
+    EXPECT_EQ(selectFromLibraryList(nullptr, 2), 0);
+    lib.book.closeDB();
+    given = nullptr;
+    EXPECT_EQ(selectFromLibraryList(&lib.book, 2), 0);
+    EXPECT_EQ(given, nullptr);
+    coffrel::withdraw<LibraryListWindow>();
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "drawing/cCairo.h"
 #include "ui/ViewSettings.h"
 #include "ui/widgets/Cscrollinfo.h"
+#include "ui/widgets/DesktopLook.h"
 #include "ui/widgets/FormMsg.h"
 #include "drawing/widgets/FormSplash.h"
 #include "ui/widgets/FormTimedMsg.h"
@@ -84,6 +85,9 @@ private:
 int Main(QApplication& app, const QStringList& arguments, const RunOptions& options)
 {
     QApplication::setApplicationName(QStringLiteral("Coffrel"));
+    // Qt's own dialogs in the program's language, and the desktop's icons (or the installed theme's).
+    coffrel::loadQtTranslations();
+    coffrel::useDesktopIcons();
     FontDatabaseWarmUp fontDatabase;
     // The program ends when its main window has unloaded, whatever other windows are still open.
     const bool quitOnLast = QApplication::quitOnLastWindowClosed();

@@ -613,6 +613,9 @@ void QtReportView::setSubItem(const QString& key, int index, const QString& text
     if (m_view && m_view->columnCount() < index + 1)
         m_view->setColumnCount(index + 1);
     i->setText(index, text);
+    // A cell lines up as its column's header says (the header of a right-aligned number column).
+    if (const int a = columnAlignment(index + 1); a != 0)
+        i->setTextAlignment(index, alignmentOf(a));
 }
 
 QString QtReportView::subItem(const QString& key, int index) const

@@ -17,6 +17,7 @@
 #include "common/widgets/FormPositionQt.h"
 #include "ui/BackPicture.h"
 #include "ui/MenuLook.h"
+#include "ui/widgets/DesktopLook.h"
 #include "ui/widgets/SkinBrushes.h"
 
 namespace {
@@ -163,6 +164,11 @@ void QtPopupMenuPresenter::fill(QMenu* target, cPopupMenu6& menu, int parent)
                 a->setChecked(true);
             }
         }
+        if (!it.isSeparator()) {
+            const QIcon icon = coffrel::commandIcon(it.key);
+            if (!icon.isNull())
+                a->setIcon(icon);
+        }
         a->setObjectName(it.key);
         a->setData(index);
         a->setEnabled(it.enabled && !it.isSeparator());
@@ -221,6 +227,8 @@ void QtPopupMenuPresenter::fillColumns(QMenu* target, cPopupMenu6& menu, int par
         cell->setFont(menu.look().font);
         cell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         cell->setEnabled(it.enabled);
+        if (const QIcon icon = coffrel::commandIcon(it.key); !icon.isNull())
+            cell->setIcon(icon);
         QString text = it.text();
         text.replace(QLatin1Char('\t'), QStringLiteral("    "));
         if (it.checked)

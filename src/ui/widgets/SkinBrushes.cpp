@@ -18,6 +18,7 @@
 #include "ui/ModPublic.h"
 #include "ui/SkinLibrary.h"
 #include "ui/ViewSettings.h"
+#include "ui/widgets/DesktopLook.h"
 #include "ui/widgets/ModPubShareQt.h"
 
 namespace coffrel {
@@ -191,6 +192,12 @@ int loadToolbarImageList(ToolbarImageList& images, const QList<ToolbarRow>& tabl
         const QString key = QString::fromLatin1(r.key);
         if (hasListImage(images, key))
             continue;
+        // The desktop theme's icon for the command; the built-in picture where the theme has none.
+        const QIcon themed = coffrel::commandIcon(key);
+        if (!themed.isNull()) {
+            images.append({key, themed, QString::number(r.tag)});
+            continue;
+        }
         const QImage img = coffrel::builtinImage(r.bitmap);
         if (img.isNull())
             return 0;

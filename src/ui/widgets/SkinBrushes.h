@@ -54,7 +54,8 @@ private:
     int m_brushW = 0, m_brushH = 0, m_brushId = 0, m_builds = 0;
 };
 
-// Toolbar images: one picture per button key, from the program's built-in toolbar pictures.
+// Toolbar images: one picture per button key, the desktop theme's icon for the button's command
+// (`coffrel::commandIcon`), else the program's built-in toolbar picture.
 struct ToolbarImage {
     QString key;
     QIcon icon;

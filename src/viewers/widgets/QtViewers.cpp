@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -123,8 +125,12 @@ public:
     {
         m_converter = new OfficeConverter(m_w);
         QObject::connect(m_converter, &OfficeConverter::converted, m_w, [this](const QString& pdf) {
-            if (!m_e.loadPdf(m_w, pdf) && m_report)
-                m_report(QStringLiteral("Office 文档 ") + m_file + QStringLiteral(" 不能显示。"));
+            if (!m_e.loadPdf(m_w, pdf)) {
+                if (m_report)
+                    m_report(QStringLiteral("Office 文档 ") + m_file + QStringLiteral(" 不能显示。"));
+                return;
+            }
+            m_e.setPdfZoom(m_w, m_zoom);
         });
         QObject::connect(m_converter, &OfficeConverter::failed, m_w, [this](const QString& why) {
             if (m_report)
@@ -152,10 +158,12 @@ public:
             m_w->setFocus();
     }
     void setMenuShow(bool) override {}
+    void setZoomPercent(int percent) override { m_zoom = std::max(percent, 0); }
 
 private:
     ViewerEngines& m_e;
     OfficeConverter* m_converter = nullptr;
+    int m_zoom = 0;
     ViewerReport m_report;
     QString m_file;
 };

@@ -20,6 +20,8 @@ public:
     // Closes the view's document, then loads the file; an empty path only closes.
     virtual bool loadPdf(QWidget* view, const QString& path) = 0;
     virtual void closePdf(QWidget* view) = 0;
+    // The view's zoom in per cent of the pages' size; 0 fits the pages to the view's width.
+    virtual void setPdfZoom(QWidget* view, int percent) = 0;
     virtual int pdfPageCount(QWidget* view) const = 0;
     // Audio and video (QtMultimedia); a medium that cannot play is reported once.
     virtual std::unique_ptr<MediaViewer> makeMedia(QWidget* parent, const QString& name, ViewerKind kind,

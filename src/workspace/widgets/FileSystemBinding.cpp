@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "common/FileIcons.h"
 #include "common/ShiftState.h"
 #include "common/widgets/FormPositionQt.h"
 #include "ui/ViewSettings.h"
@@ -204,7 +205,13 @@ void QtFileSystemControls::setAutoArrange(bool on)
 void QtFileSystemControls::sortRows(int column, SortOrder order)
 {
     QTreeWidget* w = m_c.fileList;
-    if (!w || w->topLevelItemCount() == 0)
+    if (!w)
+        return;
+    // The sorted column's header shows the order; the arrows earlier sorts left on other columns stay.
+    if (column >= 0 && column < w->columnCount())
+        w->headerItem()->setIcon(column, builtinIcon(order == SortOrder::Descending ? QStringLiteral("down")
+                                                                                     : QStringLiteral("up")));
+    if (w->topLevelItemCount() == 0)
         return;
     CompareType type = CompareType::Text;
     compareTypeOfTag(m_list.columnTag(column + 1), type);

@@ -1,6 +1,9 @@
 #include "workspace/widgets/LibraryWorkspace.h"
 
+#include <cmath>
+
 #include <QComboBox>
+#include <QFont>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolBar>
@@ -33,6 +36,24 @@ namespace coffrel::workspace {
 namespace {
 // The top bar's "滤色": the filter colours of the background tiles (they come with the picture pane).
 const QString filterColoursCommand = QStringLiteral("chooseFilterColours");
+
+// The bookmark list's columns: the name, the node's category path and the position inside it (right-aligned),
+// their widths designed in hundredths of a millimetre; its rows in 微软雅黑 12 pt.
+void setUpBookmarkColumns(QtReportView& rows, QTreeWidget* list)
+{
+    if (!list)
+        return;
+    const auto width = [list](int hundredthsOfMm) {
+        return int(std::lround(hundredthsOfMm * list->logicalDpiX() / 2540.0));
+    };
+    rows.clearColumns();
+    rows.addColumn(QStringLiteral("标签名"), width(3422));
+    rows.addColumn(QStringLiteral("书籍路径"), width(9419));
+    rows.addColumn(QStringLiteral("书内位置"), width(3968), 1);
+    QFont font(QStringLiteral("微软雅黑"));
+    font.setPointSizeF(12);
+    list->setFont(font);
+}
 }  // namespace
 
 LibraryWorkspace::LibraryWorkspace(FormTamsel私密保险库& window) : m_window(window)
@@ -83,6 +104,7 @@ LibraryWorkspace::LibraryWorkspace(FormTamsel私密保险库& window) : m_window
     m_tree->setImageList(&m_icons16);
     m_searchRows = std::make_unique<QtListRows>(window.ListView2);
     m_bookmarkRows = std::make_unique<QtListRows>(window.ListView3);
+    setUpBookmarkColumns(m_bookmarkRows->report(), window.ListView3);
     for (QtListRows* r : {m_searchRows.get(), m_bookmarkRows.get()}) {
         r->report().setSmallImageList(&m_icons16);
         r->report().setNormalImageList(&m_icons32);

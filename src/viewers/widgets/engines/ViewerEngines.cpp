@@ -223,6 +223,18 @@ public:
         doc->close();
         return path.isEmpty() || doc->load(path) == QPdfDocument::Error::None;
     }
+    void setPdfZoom(QWidget* view, int percent) override
+    {
+        auto* v = qobject_cast<QPdfView*>(view);
+        if (!v)
+            return;
+        if (percent <= 0) {
+            v->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+            return;
+        }
+        v->setZoomMode(QPdfView::ZoomMode::Custom);
+        v->setZoomFactor(percent / 100.0);
+    }
     void closePdf(QWidget* view) override
     {
         if (QPdfDocument* doc = documentOf(view))
