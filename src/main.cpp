@@ -4,6 +4,7 @@
 #include "common/ProgramHeap.h"
 #include "drawing/cCairo.h"
 #include "viewers/widgets/QtViewers.h"
+#include "librarytools/widgets/Install.h"
 #include "pictures/PictureWindows.h"
 #include "workspace/widgets/LibraryWorkspace.h"
 #include "workspace/widgets/MediaShowHost.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     coffrel::workspace::installLibraryWorkspace();
     coffrel::workspace::installMediaShowHost();
     coffrel::workspace::installPicturePopups();
+    coffrel::librarytools::install();
     coffrel::pictures::installPictureWindows();
     return ModUI::Main(app, QCoreApplication::arguments().mid(1));
 }

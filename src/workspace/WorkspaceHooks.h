@@ -16,6 +16,9 @@ class ucCanvasModel;
 
 namespace coffrel::workspace {
 
+class CommandTable;
+class LibraryPane;
+
 // A Ken Burns slide show over library pictures, composed on a surface of its own and copied onto a canvas.
 class SlideShow {
 public:
@@ -66,6 +69,9 @@ struct WorkspaceHooks {
     std::function<qint32(qint32 wpid, std::function<void(qint32)> onPick)> wallpaperPicker;
     // The filter-colour dialog on view-settings record picid; onChange runs after each change it wrote.
     std::function<void(int picid, std::function<void(int picid)> onChange)> filterColourDialog;
+    // Later folders' commands: each provider is called once the main window's command table holds the
+    // workspace's own commands, with the library pane they work on, and provides its commands there.
+    QList<std::function<void(CommandTable& commands, LibraryPane& pane)>> commandProviders;
 };
 
 WorkspaceHooks& workspaceHooks();

@@ -77,7 +77,17 @@ public:
 private:
     std::thread m_thread;
 };
+std::function<int()>& quickRoadWindow()
+{
+    static std::function<int()> w;
+    return w;
+}
 }  // namespace
+
+void setQuickRoadWindow(std::function<int()> window)
+{
+    quickRoadWindow() = std::move(window);
+}
 
 int Main(QApplication& app, const QStringList& arguments, const RunOptions& options)
 {
@@ -107,8 +117,12 @@ int Main(QApplication& app, const QStringList& arguments, const RunOptions& opti
     coffrel::installHooks();
     if (!coffrel::startUp(arguments)) {
         rc = 1;
+    } else if (isQuickRoad(commandLine) && quickRoadWindow()) {
+        rc = quickRoadWindow()();
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
     } else if (isQuickRoad(commandLine)) {
-        // The quick add and export window is not part of this build yet.
+        // Built without the quick add and export window.
         std::fprintf(stderr, "%s\n",
                      QStringLiteral("coffrel: 快速添加与导出窗口（选项 -%1）尚未提供，程序结束。")
                          .arg(commandLine.option)

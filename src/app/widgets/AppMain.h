@@ -14,6 +14,10 @@ struct RunOptions {
     // Dialogs go to the backend already installed (tests) instead of the program's windows.
     bool keepDialogBackend = false;
 };
+// The quick add and export window, provided by the folder that has it: shown modally for a command line
+// with an option and items (commandLine), its result the program's exit code. Unprovided, that road says the
+// window is not there and ends with an error.
+void setQuickRoadWindow(std::function<int()> window);
 // Runs the program with its arguments (without the program name); the process's exit code.
 int Main(QApplication& app, const QStringList& arguments, const RunOptions& options = {});
 }  // namespace ModUI

@@ -18,6 +18,7 @@
 #include "workspace/LibraryPane.h"
 #include "workspace/PicturePane.h"
 #include "workspace/TreeMenu.h"
+#include "workspace/WorkspaceHooks.h"
 #include "workspace/widgets/FileSystemBinding.h"
 #include "workspace/widgets/LibraryTreeBinding.h"
 #include "workspace/widgets/MainLibraryWindow.h"
@@ -89,6 +90,8 @@ LibraryWorkspace::LibraryWorkspace(FormTamsel私密保险库& window) : m_window
     m_pane->setLists(m_searchRows.get(), m_bookmarkRows.get());
     m_pane->provideCommands(commands);
     provideReaderCommands(commands, window, *m_pane);
+    for (const auto& provide : workspaceHooks().commandProviders)
+        provide(commands, *m_pane);
     // The tree menu's system tools that the window itself answers.
     commands.provide(QStringLiteral("建立程序关联"), [w] { w->registerFileAssociation(); });
     commands.provide(QStringLiteral("清除程序关联"), [w] { w->clearFileAssociation(); });
