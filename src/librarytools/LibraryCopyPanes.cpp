@@ -1,11 +1,14 @@
 #include "librarytools/LibraryCopyPanes.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <atomic>
 
 #include "common/Dialogs.h"
 #include "common/clsFilePath.h"
 #include "common/clsFilePathText.h"
+#include "library/CopyStop.h"
+#include "library/DaoEngine.h"
 #include "library/TreeControls.h"
 #include "library/ctreebook.h"
 #include "workspace/LibraryPasswords.h"
@@ -91,11 +94,21 @@ void LibraryCopyPanes::setCallerBook(ctreebook* book)
 
 void LibraryCopyPanes::watch(ctreebook* book, int pane)
 {
-    connect(book, &ctreebook::showMsg, this, [this, pane](qint32 hWnd, QString& text, bool& handled) {
+    connect(book, &ctreebook::showMsg, this, [this, pane, book](qint32 hWnd, QString& text, bool& handled) {
         if (hWnd != m_handle)
             return;
-        msg(text, pane);
         handled = true;
+        if (m_copyFrom == pane && book == this->book(pane) && text.startsWith(QStringLiteral("正在转出"))) {
+            ++m_copyDone;
+            if (!m_cancelled && progress && !progress(m_copyDone, m_copyTotal)) {
+                m_cancelled = true;
+                book->setProperty(library::kStopCopyProperty, true);
+            }
+            // One text a record would repaint the panel ten thousand times: every 64th shows.
+            if ((m_copyDone & 63) != 1)
+                return;
+        }
+        msg(text, pane);
     });
     connect(book, &ctreebook::updateParent, this, [this, pane](qint32& pid) { refreshTreeNode(pane, pid); });
 }
@@ -405,13 +418,67 @@ qint32 LibraryCopyPanes::copyFromOther(int p)
     // What is copied and where it goes are opened with their passwords first.
     if (!unlockNode(o, source) || !unlockNode(p, target))
         return -1;
+    const qint32 count = copyBranch(o, source, p, target);
+    refreshTreeNode(p, target);
+    if (m_cancelled)
+        msg(QStringLiteral("复制已取消，没有记录被复制。"), p);
+    else
+        msg(QStringLiteral("共 ") + QString::number(count) + QStringLiteral(" 条记录从 ") + src->BTByID(source) +
+                QStringLiteral(" 复制到 ") + own->BTByID(target),
+            p);
+    return count;
+}
+
+qint32 LibraryCopyPanes::branchSize(ctreebook* book, qint32 source)
+{
+    qint32 n = 0;
+    QList<qint32> todo{source};
+    QSet<qint32> seen;
+    while (!todo.isEmpty()) {
+        const qint32 id = todo.takeLast();
+        if (seen.contains(id))
+            continue;
+        seen.insert(id);
+        ++n;
+        ctreebook::IdArray dirs, files;
+        qint32 dn = 0, fn = 0;
+        if (!book->ispath(id))
+            continue;
+        book->getAllSubID(id, dirs, files, dn, fn);
+        for (qint32 i = 1; i <= dn && i < dirs.size(); ++i)
+            todo << dirs[i];
+        n += fn;
+    }
+    return n;
+}
+
+qint32 LibraryCopyPanes::copyBranch(int from, qint32 source, int to, qint32 target)
+{
+    ctreebook* src = book(from);
+    ctreebook* dst = book(to);
     setBusy(true);
     src->clearError();
-    const qint32 count = src->pasteLXTo(source, target, own);
-    refreshTreeNode(p, target);
-    msg(QStringLiteral("共 ") + QString::number(count) + QStringLiteral(" 条记录从 ") + src->BTByID(source) +
-            QStringLiteral(" 复制到 ") + own->BTByID(target),
-        p);
+    m_copyFrom = from;
+    m_copyDone = 0;
+    m_copyTotal = branchSize(src, source);
+    m_cancelled = false;
+    qint32 count = 0;
+    {
+        // One transaction of the target's: a cancel takes back every record written, and the rows are
+        // written without a commit each.
+        dao::Transaction tx(dst->myDB());
+        count = src->pasteLXTo(source, target, dst);
+        src->setProperty(library::kStopCopyProperty, false);
+        if (m_cancelled)
+            count = 0;
+        else if (tx.ok())
+            tx.commit();
+    }
+    if (m_cancelled) {
+        // The cursors read again what the rolled-back transaction leaves.
+        dst->Requery();
+    }
+    m_copyFrom = 0;
     setBusy(false);
     return count;
 }
@@ -424,13 +491,7 @@ qint32 LibraryCopyPanes::moveFromOther(int p)
     if (!src || !src->openOK() || source <= 0)
         return -1;
     // The records the copy must take for the source to go.
-    qint32 expected = 1;
-    if (src->ispath(source)) {
-        ctreebook::IdArray dirs, files;
-        qint32 dn = 0, fn = 0;
-        src->getAllSubID(source, dirs, files, dn, fn);
-        expected += dn + fn;
-    }
+    const qint32 expected = branchSize(src, source);
     const qint32 count = copyFromOther(p);
     if (count < 0)
         return count;
@@ -589,9 +650,7 @@ bool LibraryCopyPanes::drop(int p, const QString& targetKey, const QString& text
             return false;
         if (refusedIntoItself(source, target, p) || !unlockNode(p, target))
             return false;
-        setBusy(true);
-        const qint32 count = src->pasteLXTo(source, target, b);
-        setBusy(false);
+        const qint32 count = copyBranch(m_dragSource, source, p, target);
         if (count <= 0) {
             msg(QStringLiteral("没有记录被复制或者复制失败！"), p);
             return false;

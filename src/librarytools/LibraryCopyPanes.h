@@ -36,8 +36,13 @@ public:
     std::function<void(const QString& text, int code)> showMsg;
     // The hourglass on and off.
     std::function<void(bool on)> busy;
+    // A copy's progress: records done of the total; answering false cancels the copy, which then takes back
+    // everything it wrote (the target is copied into in one transaction).
+    std::function<bool(qint32 done, qint32 total)> progress;
     // The handle the libraries' messages are addressed by.
     qint32 handle() const { return m_handle; }
+    // True while a copy runs (its progress lets events run: commands and drops wait for its end).
+    bool copying() const { return m_copyFrom != 0; }
 
     ctreebook* book(int pane) const;
     ITreeView& tree(int pane) const;
@@ -92,6 +97,11 @@ private:
     void watch(ctreebook* book, int pane);
     // The category a copy or a new node goes into: the node's own id for a category, its parent for an entry.
     qint32 categoryOf(int pane, qint32 id) const;
+    // Copies source of pane `from` under target of pane `to`, with progress and cancel; the records copied,
+    // 0 when cancelled or nothing was copied.
+    qint32 copyBranch(int from, qint32 source, int to, qint32 target);
+    // The records of source and everything below it.
+    static qint32 branchSize(ctreebook* book, qint32 source);
     // Refused (with its message) when both panes show one file and target lies in or below source.
     bool refusedIntoItself(qint32 source, qint32 target, int panel);
 
@@ -100,6 +110,10 @@ private:
     qint32 m_callerHandle = 0;
     qint32 m_handle;
     int m_dragSource = 0;
+    // The copy under way: its source pane, records done and expected, cancelled.
+    int m_copyFrom = 0;
+    qint32 m_copyDone = 0, m_copyTotal = 0;
+    bool m_cancelled = false;
 };
 
 }  // namespace coffrel::librarytools

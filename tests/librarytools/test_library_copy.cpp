@@ -111,6 +111,35 @@ TEST(LibraryCopy, AMoveKeepsItsSourceWhenAProtectedSubCategoryWasLeftBehind)
     EXPECT_TRUE(r.caller.ispath(2));
 }
 
+TEST(LibraryCopy, ACopyReportsItsProgressAndACancelTakesBackWhatItWrote)
+{
+    CopyRig r;
+    ASSERT_TRUE(r.panes.openLibraryInPane(r.b.path, 2));
+    const qint32 before = r.rows(r.b.path);
+    QList<qint32> seen;
+    r.panes.progress = [&](qint32 done, qint32 total) {
+        seen << done;
+        EXPECT_EQ(total, 4);
+        return done < 3;  // cancelled at the third record
+    };
+    r.select(1, 2);
+    r.select(2, 2);
+    EXPECT_EQ(r.panes.copyFromOther(2), 0);
+    EXPECT_EQ(r.panel2, QStringLiteral("复制已取消，没有记录被复制。"));
+    EXPECT_EQ(seen, (QList<qint32>{1, 2, 3}));
+    EXPECT_EQ(r.rows(r.b.path), before);
+    // The next copy runs whole.
+    seen.clear();
+    r.panes.progress = [&](qint32 done, qint32) {
+        seen << done;
+        return true;
+    };
+    r.select(2, 2);
+    EXPECT_EQ(r.panes.copyFromOther(2), 4);
+    EXPECT_EQ(seen, (QList<qint32>{1, 2, 3, 4}));
+    EXPECT_EQ(r.rows(r.b.path), before + 4);
+}
+
 TEST(LibraryCopy, AProtectedCategoryIsCopiedMovedDeletedOrDraggedOnlyWithItsPassword)
 {
     CopyRig r;

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTreeWidget>
@@ -95,6 +96,10 @@ protected:
         for (const QUrl& u : e->mimeData()->urls())
             if (u.isLocalFile())
                 files << u.toLocalFile();
+        if (m_window->panes().copying()) {
+            e->ignore();
+            return;
+        }
         const QString text = files.isEmpty() ? e->mimeData()->text().trimmed() : QString();
         const bool done = m_window->panes().drop(m_pane, highlighted, text, files);
         highlighted.clear();
@@ -143,11 +148,29 @@ Form书库对拷::Form书库对拷(QWidget* parent) : QDialog(parent)
     m_view2 = std::make_unique<coffrel::QtTreeView>(tree2);
     m_panes = std::make_unique<LibraryCopyPanes>(*m_view1, *m_view2, coffrel::treeBackColor(), folderTreeBackColor);
     m_panes->showMsg = [this](const QString& text, int code) { showMsg(text, code); };
-    m_panes->busy = [](bool on) {
-        if (on)
+    m_panes->busy = [this](bool on) {
+        if (on) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
-        else if (QApplication::overrideCursor())
+            return;
+        }
+        if (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
+        m_bar->hide();
+        m_cancel->hide();
+    };
+    m_panes->progress = [this](qint32 done, qint32 total) {
+        if (done == 1) {
+            m_cancelAsked = false;
+            m_bar->setRange(0, qMax(1, total));
+            m_bar->show();
+            m_cancel->show();
+        }
+        // The bar moves, and the cancel button can be pressed, every few records.
+        if ((done & 15) == 1 || done >= total) {
+            m_bar->setValue(qMin(done, qMax(1, total)));
+            QCoreApplication::processEvents();
+        }
+        return !m_cancelAsked;
     };
 
     auto* split = new QSplitter(Qt::Horizontal, this);
@@ -161,7 +184,15 @@ Form书库对拷::Form书库对拷(QWidget* parent) : QDialog(parent)
         m_panel[i]->setFrameShape(QFrame::StyledPanel);
         sb->addWidget(m_panel[i], i < 2 ? 5 : 1);
     }
-    bar->setStyleSheet(QStringLiteral("background: #C0FFFF"));
+    m_bar = new QProgressBar(bar);
+    m_bar->setTextVisible(true);
+    m_bar->hide();
+    m_cancel = new QPushButton(QIcon::fromTheme(QStringLiteral("process-stop")), QStringLiteral("取消"), bar);
+    m_cancel->hide();
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_cancelAsked = true; });
+    sb->addWidget(m_bar, 3);
+    sb->addWidget(m_cancel);
+    bar->setStyleSheet(QStringLiteral("QLabel { background: #C0FFFF }"));
 
     auto* menuBar = new QMenuBar(this);
     pmenu = menuBar->addMenu(QStringLiteral("操作"));
@@ -209,6 +240,8 @@ Form书库对拷::Form书库对拷(QWidget* parent) : QDialog(parent)
     g->addWidget(bar, 2, 0, 1, 6);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(4, 1);
+    g->setRowStretch(1, 1);
+    bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     // The history lists.
     cInifile* ini = coffrel::settings();
@@ -295,6 +328,8 @@ void Form书库对拷::runMenu(const QString& item)
 {
     const int p = m_current;
     LibraryCopyPanes& panes = *m_panes;
+    if (panes.copying())
+        return;
     if (item == QLatin1String("menu_退出")) {
         reject();
         return;
@@ -361,6 +396,11 @@ void Form书库对拷::runMenu(const QString& item)
 
 void Form书库对拷::done(int r)
 {
+    if (m_panes->copying()) {
+        // Closing during a copy cancels it; the window closes once it has taken its records back.
+        m_cancelAsked = true;
+        return;
+    }
     if (!m_saved) {
         m_saved = true;
         if (cInifile* ini = coffrel::settings()) {

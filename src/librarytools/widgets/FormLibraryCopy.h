@@ -10,6 +10,7 @@ class ctreebook;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 
 namespace coffrel {
@@ -43,6 +44,9 @@ public:
     QPushButton *Command1, *Command2;
     coffrel::librarytools::CopyPaneTree *tree1, *tree2;
     QMenu* pmenu;
+    // The copy's progress bar and its cancel button, shown while a copy runs.
+    QProgressBar* progressBar() const { return m_bar; }
+    QPushButton* cancelButton() const { return m_cancel; }
 
 protected:
     void done(int r) override;
@@ -54,6 +58,9 @@ private:
     std::unique_ptr<coffrel::QtTreeView> m_view1, m_view2;
     std::unique_ptr<coffrel::librarytools::LibraryCopyPanes> m_panes;
     QLabel* m_panel[3];
+    QProgressBar* m_bar;
+    QPushButton* m_cancel;
+    bool m_cancelAsked = false;
     int m_current = 0;
     qint32 m_selectedID = 0;
     QString m_newCategoryName;
