@@ -14,6 +14,7 @@
 #include "common/clsFilePath.h"
 #include "common/widgets/ComboFill.h"
 #include "librarytools/QuickAdd.h"
+#include "ui/widgets/ModPubShareQt.h"
 
 using coffrel::Dialogs;
 using coffrel::librarytools::QuickAdd;
@@ -30,7 +31,9 @@ FormAddLib::FormAddLib(const QString& option, const QStringList& items, const QS
     QFont ui(QStringLiteral("微软雅黑"));
     ui.setPointSizeF(10.5);
     setFont(ui);
+    setObjectName(QStringLiteral("FormAddLib"));
     resize(700, 413);
+    formSettings(QStringLiteral("快捷添加窗口定位"), this, false);
     setWindowTitle(m_quick->newLibraryMode() ? QStringLiteral("添加到一个新库中") : QStringLiteral("添加到一个旧库中"));
     if (m_quick->exportMode())
         setWindowTitle(QStringLiteral("导出库到目录"));
@@ -162,6 +165,7 @@ void FormAddLib::done(int r)
         return;  // closing waits for the run's end
     if (!m_saved) {
         m_saved = true;
+        formSettings(QStringLiteral("快捷添加窗口定位"), this, true);
         if (cInifile* ini = coffrel::settings()) {
             coffrel::ComboBoxItems c(text1);
             coffrel::filePath()->comboSaveToIni(c, *ini, historySection);

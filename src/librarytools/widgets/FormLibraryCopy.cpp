@@ -25,6 +25,7 @@
 #include "library/widgets/QtTreeControls.h"
 #include "librarytools/LibraryCopyPanes.h"
 #include "ui/ModPublic.h"
+#include "ui/widgets/ModPubShareQt.h"
 
 using coffrel::Dialogs;
 using coffrel::librarytools::LibraryCopyPanes;
@@ -126,6 +127,7 @@ const QString libraryFilter = QStringLiteral("机密库文件 (*.cfk);;所有文
 
 Form书库对拷::Form书库对拷(QWidget* parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("Form书库对拷"));
     setWindowTitle(appTitle + QStringLiteral("--") + kindWord + QStringLiteral("对拷"));
     QFont ui(QStringLiteral("微软雅黑"));
     ui.setPointSizeF(10.5);
@@ -243,6 +245,7 @@ Form书库对拷::Form书库对拷(QWidget* parent) : QDialog(parent)
     g->setRowStretch(1, 1);
     bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
+    formSettings(kindWord + QStringLiteral("对拷窗口定位"), this, false);
     // The history lists.
     cInifile* ini = coffrel::settings();
     if (ini) {
@@ -403,6 +406,7 @@ void Form书库对拷::done(int r)
     }
     if (!m_saved) {
         m_saved = true;
+        formSettings(kindWord + QStringLiteral("对拷窗口定位"), this, true);
         if (cInifile* ini = coffrel::settings()) {
             coffrel::ComboBoxItems c1(Combo1), c2(Combo2);
             coffrel::filePath()->comboSaveToIni(c1, *ini, kindWord + QStringLiteral("对拷库表1"));

@@ -13,6 +13,7 @@
 #include "library/TreeColors.h"
 #include "library/ctreebook.h"
 #include "library/widgets/QtTreeControls.h"
+#include "ui/widgets/ModPubShareQt.h"
 #include "workspace/LibraryPasswords.h"
 
 namespace {
@@ -29,6 +30,7 @@ QString keyOf(qint32 id)
 
 Form书库列表::Form书库列表(QWidget* parent) : QDialog(parent), m_handle(nextHandle())
 {
+    setObjectName(QStringLiteral("Form书库列表"));
     setWindowTitle(appTitle + QStringLiteral("--机密库列表"));
     QFont ui(QStringLiteral("微软雅黑"));
     ui.setPointSizeF(10.5);
@@ -228,6 +230,10 @@ void Form书库列表::showMsg(const QString& text, int panel)
 void Form书库列表::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    if (!m_placed) {
+        m_placed = true;
+        formSettings(QStringLiteral("机密库列表窗口定位"), this, false);
+    }
     load();
     if (m_preset > 0)
         navigateTo(m_preset);
@@ -237,5 +243,7 @@ void Form书库列表::done(int r)
 {
     if (m_book && m_book->ihwnd() == m_handle)
         m_book->setIhwnd(m_callerHandle);
+    if (m_placed)
+        formSettings(QStringLiteral("机密库列表窗口定位"), this, true);
     QDialog::done(r);
 }

@@ -57,6 +57,7 @@ private:
     bool m_picked = false;
     bool m_loaded = false;
     bool m_navigating = false;
+    bool m_placed = false;
     std::unique_ptr<coffrel::QtTreeView> m_tree;
     std::unique_ptr<coffrel::QtReportView> m_list;
     QSplitter* m_split;

@@ -15,6 +15,7 @@
 #include "common/clsFilePath.h"
 #include "library/ctreebook.h"
 #include "librarytools/widgets/FormLibraryList.h"
+#include "ui/widgets/ModPubShareQt.h"
 
 using coffrel::Dialogs;
 
@@ -44,6 +45,7 @@ QString folderOf(const QString& path)
 FormNote::FormNote(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("FormNote"));
     QFont ui(QStringLiteral("微软雅黑"));
     ui.setPointSizeF(10.5);
     setFont(ui);
@@ -159,6 +161,7 @@ void FormNote::load()
     }
     m_changed = false;
     m_loading = false;
+    formSettings(QStringLiteral("机密库注解窗口定位"), this, false);
 }
 
 void FormNote::fillLinks()
@@ -308,6 +311,7 @@ void FormNote::closeAsking()
 void FormNote::closeEvent(QCloseEvent* e)
 {
     closeAsking();
+    formSettings(QStringLiteral("机密库注解窗口定位"), this, true);
     QWidget::closeEvent(e);
 }
 
