@@ -4,6 +4,7 @@
 #include "archives/widgets/Install.h"
 #include "common/ProgramHeap.h"
 #include "drawing/cCairo.h"
+#include "librarytools/widgets/Install.h"
 #include "pictures/widgets/Install.h"
 #include "viewers/widgets/QtViewers.h"
 #include "workspace/widgets/Install.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     coffrel::prepareViewerPlatform();
     QApplication app(argc, argv);
     coffrel::workspace::install();
+    coffrel::librarytools::install();
     coffrel::pictures::install();
     coffrel::archives::install();
     return ModUI::Main(app, QCoreApplication::arguments().mid(1));

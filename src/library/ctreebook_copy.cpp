@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <cstdio>
 
+#include "library/CopyStop.h"
 #include "library/LibraryFields.h"
 #include "library/LibraryFormat.h"
 #include "library/ctreebook.h"
@@ -89,6 +90,8 @@ qint32 ctreebook::saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* 
 {
     if (!m_tables.isOpen() || !desTreeRS || !desNrRS || seen.contains(srcID))
         return 0;
+    if (property(kStopCopyProperty).toBool())
+        return 0;  // stopped by the caller
     const bool top = seen.isEmpty();
     seen.insert(srcID);
     if (maxid == 0)

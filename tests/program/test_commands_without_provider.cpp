@@ -10,6 +10,7 @@
 #include "app/widgets/MainWindow.h"
 #include "app/widgets/MainWindowParts.h"
 #include "archives/widgets/Install.h"
+#include "librarytools/widgets/Install.h"
 #include "pictures/widgets/Install.h"
 #include "workspace/widgets/Install.h"
 #include "workspace/widgets/LibraryWorkspace.h"
@@ -26,15 +27,12 @@ const std::vector<const char*> withoutProvider = {
     "下载网上图片2",
     "下载网上图片3",
     "下载网上图片4",
-    "书库列表与选择",
-    "书库对拷",
     "使用工具条",
     "图片下载项目设置",
     "图片适合窗口",
     "处理重复内容",
     "已读标记",
     "批量修改书库内容",
-    "注解浏览与编辑",
     "浏览缩略图",
     "系统工具",
     "编辑替换串组",
@@ -48,6 +46,7 @@ protected:
         ShellTest::SetUp();
         // The installs of src/main.cpp, in its order.
         coffrel::workspace::install();
+        coffrel::librarytools::install();
         coffrel::pictures::install();
         coffrel::archives::install();
     }

@@ -115,6 +115,8 @@ int Main(QApplication& app, const QStringList& arguments, const RunOptions& opti
         rc = 1;
     } else if (isQuickRoad(commandLine) && coffrel::provided<coffrel::QuickAddWindow>()) {
         rc = coffrel::provided<coffrel::QuickAddWindow>()->run(commandLine);
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
     } else if (isQuickRoad(commandLine)) {
         // No folder brings the quick add and export window.
         std::fprintf(stderr, "%s\n",

@@ -1,11 +1,28 @@
 #include "ui/widgets/ShareDialogBackend.h"
 
 #include <QApplication>
+#include <QHash>
 
 #include "ui/widgets/FormInputBox.h"
 #include "ui/widgets/FormTimedMsg.h"
 
 namespace coffrel {
+
+namespace {
+QHash<QString, ShareDialogBackend::CustomWindow>& customWindows()
+{
+    static QHash<QString, ShareDialogBackend::CustomWindow> w;
+    return w;
+}
+}  // namespace
+
+void ShareDialogBackend::provideCustomWindow(const QString& kind, CustomWindow window)
+{
+    if (window)
+        customWindows().insert(kind, std::move(window));
+    else
+        customWindows().remove(kind);
+}
 
 ShareDialogBackend::~ShareDialogBackend()
 {
@@ -52,6 +69,11 @@ QVariant ShareDialogBackend::show(const DialogRequest& req)
     if (req.kind == DialogKind::Custom && req.customKind == QLatin1String("timedMessageEnd")) {
         delete m_notice.data();
         return true;
+    }
+    if (req.kind == DialogKind::Custom) {
+        const auto w = customWindows().constFind(req.customKind);
+        if (w != customWindows().constEnd())
+            return (*w)(req);
     }
     return m_inner ? m_inner->show(req) : QVariant();
 }

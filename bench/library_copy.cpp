@@ -1,0 +1,199 @@
+// Copying a category of 10,000 entries (200 MB of content) into another library through the two-library
+// window's copy command, beside the library object's own branch copy in the same run (into one transaction
+// of the target's, as the command copies). Both results are checked alike: the records copied and the
+// target's rows and content bytes. The command's run also reports how often its progress moved, and a
+// cancelled copy is checked to leave both libraries as they were.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include "library/ctreebook.h"
+#include "library/widgets/QtTreeControls.h"
+#include "librarytools/LibraryCopyPanes.h"
+#include "support/Compare.h"
+
+namespace {
+
+constexpr int kEntries = 10000;
+constexpr int kBytes = 20000;  // 200 MB in all
+
+QTemporaryDir& folder()
+{
+    static QTemporaryDir d;
+    return d;
+}
+
+// The source: the root, the category 2 and its entries, their content stored as the library stores it.
+const QString& sourcePath()
+{
+    static QString path;
+    if (!path.isEmpty())
+        return path;
+    path = folder().path() + QStringLiteral("/source.cfk");
+    ctreebook maker;
+    maker.createBookMDB(path);
+    maker.openDB(path);
+    auto* tree = maker.myRS();
+    auto* nr = maker.nrRS();
+    coffrel::dao::Transaction t(maker.myDB());
+    tree->addNew();
+    tree->setValue(QStringLiteral("id"), 2);
+    tree->setValue(QStringLiteral("pid"), 1);
+    tree->setValue(QStringLiteral("bt"), QStringLiteral("大类"));
+    tree->setValue(QStringLiteral("path"), true);
+    tree->setValue(QStringLiteral("attr"), 16);
+    tree->update();
+    QRandomGenerator g(7);
+    QByteArray content(kBytes, Qt::Uninitialized);
+    for (int id = 3; id < 3 + kEntries; ++id) {
+        g.fillRange(reinterpret_cast<quint32*>(content.data()), kBytes / 4);
+        tree->addNew();
+        tree->setValue(QStringLiteral("id"), id);
+        tree->setValue(QStringLiteral("pid"), 2);
+        tree->setValue(QStringLiteral("bt"), QStringLiteral("条目 %1").arg(id));
+        tree->setValue(QStringLiteral("size"), kBytes);
+        tree->setValue(QStringLiteral("attr"), 32);
+        tree->update();
+        nr->addNew();
+        nr->setValue(QStringLiteral("id"), id);
+        nr->setValue(QStringLiteral("size"), kBytes);
+        nr->setValue(QStringLiteral("nr"), content);
+        nr->setValue(QStringLiteral("gs"), QStringLiteral("bin"));
+        nr->update();
+    }
+    t.commit();
+    maker.closeDB();
+    return path;
+}
+
+// A fresh empty target library.
+QString freshTarget(const char* name)
+{
+    const QString path = folder().path() + QStringLiteral("/") + QString::fromLatin1(name) + QStringLiteral(".cfk");
+    QFile::remove(path);
+    ctreebook maker;
+    maker.createBookMDB(path);
+    return path;
+}
+
+// The target's rows and the bytes of its content, chained with the count copied.
+quint64 checkOf(const QString& path, qint32 copied)
+{
+    ctreebook b;
+    b.openDB(path);
+    quint64 h = benchpair::hashBytes(&copied, sizeof copied);
+    const qint32 rows = b.treeRecCount();
+    h = benchpair::hashBytes(&rows, sizeof rows, h);
+    qint64 bytes = 0;
+    auto q = b.myDB()->openQuery(QStringLiteral("SELECT sum(length(nr)) FROM nr"));
+    if (q && q->next())
+        bytes = q->value(0).toLongLong();
+    return benchpair::hashBytes(&bytes, sizeof bytes, h);
+}
+
+void BM_LibraryBranchCopy(benchmark::State& state)
+{
+    const QString src = sourcePath();
+    benchpair::Timer timer;
+    quint64 check = 0;
+    for (auto _ : state) {
+        const QString target = freshTarget("base");
+        ctreebook from, to;
+        from.openDB(src);
+        to.openDB(target);
+        timer.start();
+        qint32 n = 0;
+        {
+            coffrel::dao::Transaction tx(to.myDB());
+            n = from.pasteLXTo(2, 1, &to);
+            tx.commit();
+        }
+        timer.stop();
+        to.closeDB();
+        check = checkOf(target, n);
+    }
+    benchpair::baseline(state, QStringLiteral("copy"), timer.meanMs(), check);
+}
+BENCHMARK(BM_LibraryBranchCopy)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_TwoLibraryWindowCopy(benchmark::State& state)
+{
+    const QString src = sourcePath();
+    benchpair::Timer timer;
+    quint64 check = 0;
+    qint32 moves = 0;
+    for (auto _ : state) {
+        const QString target = freshTarget("window");
+        ctreebook caller;
+        caller.openDB(src);
+        QTreeWidget w1, w2;
+        coffrel::QtTreeView t1(&w1), t2(&w2);
+        coffrel::librarytools::LibraryCopyPanes panes(t1, t2, 0xFFFFFF, 0xFFFFFF);
+        panes.setCallerBook(&caller);
+        panes.openLibraryInPane(target, 2);
+        t1.setSelectedKey(QStringLiteral("2id"));
+        t2.setSelectedKey(QStringLiteral("1id"));
+        moves = 0;
+        qint32 last = 0;
+        panes.progress = [&](qint32 done, qint32 total) {
+            if (done * 100 / total != last) {
+                last = done * 100 / total;
+                ++moves;
+            }
+            return true;
+        };
+        timer.start();
+        const qint32 n = panes.copyFromOther(2);
+        timer.stop();
+        panes.book(2)->closeDB();
+        check = checkOf(target, n);
+    }
+    state.counters["progress_moves"] = moves;
+    benchpair::against(state, QStringLiteral("copy"), timer.meanMs(), check);
+}
+BENCHMARK(BM_TwoLibraryWindowCopy)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A cancel half way: the command answers 0 and both libraries keep what they had.
+void BM_TwoLibraryWindowCancel(benchmark::State& state)
+{
+    const QString src = sourcePath();
+    bool whole = false;
+    for (auto _ : state) {
+        const QString target = freshTarget("cancel");
+        const quint64 sourceBefore = checkOf(src, 0), targetBefore = checkOf(target, 0);
+        ctreebook caller;
+        caller.openDB(src);
+        QTreeWidget w1, w2;
+        coffrel::QtTreeView t1(&w1), t2(&w2);
+        coffrel::librarytools::LibraryCopyPanes panes(t1, t2, 0xFFFFFF, 0xFFFFFF);
+        panes.setCallerBook(&caller);
+        panes.openLibraryInPane(target, 2);
+        t1.setSelectedKey(QStringLiteral("2id"));
+        t2.setSelectedKey(QStringLiteral("1id"));
+        panes.progress = [](qint32 done, qint32 total) { return done < total / 2; };
+        const qint32 n = panes.copyFromOther(2);
+        panes.book(2)->closeDB();
+        caller.closeDB();
+        whole = n == 0 && checkOf(src, 0) == sourceBefore && checkOf(target, 0) == targetBefore;
+    }
+    state.counters["both_whole"] = whole ? 1 : 0;
+    if (!whole)
+        state.SkipWithError("a cancelled copy changed a library");
+}
+BENCHMARK(BM_TwoLibraryWindowCancel)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,249 @@
+#include "librarytools/widgets/FormLibraryList.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <atomic>
+
+#include "common/AppGlobals.h"
+#include "common/clsFilePathText.h"
+#include "library/TreeColors.h"
+#include "library/ctreebook.h"
+#include "library/widgets/QtTreeControls.h"
+#include "ui/widgets/ModPubShareQt.h"
+#include "workspace/LibraryPasswords.h"
+
+namespace {
+qint32 nextHandle()
+{
+    static std::atomic<qint32> n{0x4C4C0000};
+    return ++n;
+}
+QString keyOf(qint32 id)
+{
+    return QString::number(id) + QStringLiteral("id");
+}
+}  // namespace
+
+Form书库列表::Form书库列表(QWidget* parent) : QDialog(parent), m_handle(nextHandle())
+{
+    setObjectName(QStringLiteral("Form书库列表"));
+    setWindowTitle(appTitle + QStringLiteral("--机密库列表"));
+    QFont ui(QStringLiteral("微软雅黑"));
+    ui.setPointSizeF(10.5);
+    setFont(ui);
+    resize(743, 481);
+    tvw1 = new QTreeWidget(this);
+    tvw1->setHeaderHidden(true);
+    ListView1 = new QTreeWidget(this);
+    ListView1->setRootIsDecorated(false);
+    ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListView1->setSortingEnabled(false);
+    m_tree = std::make_unique<coffrel::QtTreeView>(tvw1);
+    m_list = std::make_unique<coffrel::QtReportView>(ListView1);
+    const struct {
+        const char* text;
+        int width;
+        int align;
+        const char* tag;
+    } cols[] = {{"标题", 229, 0, "str"}, {"大小(K)", 96, 1, "num"}, {"类型", 76, 0, "str"}, {"日期", 136, 0, "date"},
+                {"压缩", 53, 0, ""}};
+    for (const auto& c : cols) {
+        const int i = m_list->addColumn(QString::fromUtf8(c.text), c.width, c.align);
+        m_list->setColumnTag(i, QString::fromUtf8(c.tag));
+    }
+    m_split = new QSplitter(Qt::Horizontal, this);
+    m_split->addWidget(tvw1);
+    m_split->addWidget(ListView1);
+    m_split->setSizes({200, 540});
+    status = new QLabel(this);
+    status->setStyleSheet(QStringLiteral("background: #C0FFFF; padding: 2px"));
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(m_split, 1);
+    v->addWidget(status);
+
+    connect(tvw1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        m_picked = true;
+        tvwClick(coffrel::QtTreeView::keyOf(item));
+    });
+    connect(ListView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        m_picked = true;
+        listClick(coffrel::QtTreeView::keyOf(item));
+    });
+    connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        if (m_book)
+            m_book->showShell(coffrel::idFromKey(coffrel::QtTreeView::keyOf(item)), true, 0);
+    });
+}
+
+Form书库列表::~Form书库列表()
+{
+    if (m_book && m_book->ihwnd() == m_handle)
+        m_book->setIhwnd(m_callerHandle);
+}
+
+void Form书库列表::setCtreebook(ctreebook* book)
+{
+    m_book = book;
+    m_loaded = false;
+    if (!book)
+        return;
+    m_callerHandle = book->ihwnd();
+    connect(book, &ctreebook::showMsg, this, [this](qint32 hWnd, QString& text, bool& handled) {
+        if (hWnd != m_handle)
+            return;
+        showMsg(text, 1);
+        handled = true;
+    });
+    connect(book, &ctreebook::updateParent, this, [this](qint32& pid) {
+        const QString key = keyOf(pid);
+        if (!m_tree->hasNode(key))
+            return;
+        for (QString k = m_tree->firstChild(key); !k.isEmpty(); k = m_tree->firstChild(key))
+            m_tree->removeNode(k);
+        m_book->book2TVWsub(m_tree.get(), key, false, coffrel::treeBackColor());
+        m_tree->setSelectedKey(key);
+        tvwClick(key);
+    });
+}
+
+void Form书库列表::load()
+{
+    if (m_loaded || !m_book || !m_book->openOK())
+        return;
+    m_loaded = true;
+    m_book->book2TVWzlx(m_tree.get(), 0, coffrel::treeBackColor());
+    m_book->setIhwnd(m_handle);
+}
+
+void Form书库列表::setSelectedID(qint32 id)
+{
+    if (id <= 0)
+        return;
+    m_preset = id;
+    m_selected = id;
+    load();
+    if (m_tree->nodeCount() > 0)
+        navigateTo(id);
+}
+
+QString Form书库列表::BTselected() const
+{
+    return m_book && m_selected > 0 ? m_book->BTByID(m_selected) : QString();
+}
+
+void Form书库列表::navigateTo(qint32 id)
+{
+    if (!m_book || m_navigating)
+        return;
+    m_navigating = true;
+    const qint32 keep = m_selected;
+    QList<qint32> chain;
+    m_book->getParentIDs(id, chain);
+    for (qsizetype i = chain.size() - 1; i >= 0; --i) {
+        const QString key = keyOf(chain[i]);
+        if (!m_tree->hasNode(key))
+            break;
+        m_tree->setSelectedKey(key);
+        if (!tvwClick(key))
+            break;
+    }
+    // The navigation opens the way; the selection stays the preset it went to.
+    m_selected = keep;
+    const QString key = keyOf(id);
+    if (m_tree->hasNode(key)) {
+        m_tree->setSelectedKey(key);
+        m_tree->ensureNodeVisible(key);
+    } else if (QTreeWidgetItem* row = m_list->item(key)) {
+        ListView1->clearSelection();
+        ListView1->setCurrentItem(row);
+        row->setSelected(true);
+        ListView1->scrollToItem(row);
+    }
+    m_navigating = false;
+}
+
+bool Form书库列表::tvwClick(const QString& key)
+{
+    showMsg(QString(), 1);
+    if (key.isEmpty() || !m_book || !m_book->openOK())
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const qint32 id = coffrel::idFromKey(key);
+    m_selected = id;
+    qint32 size = m_book->sizeByid(id);
+    if (size == 0) {
+        size = m_book->sizePid(id, true);
+        m_book->changeSize(id, size);
+    }
+    bool loaded = false;
+    const QString tag = m_tree->nodeTag(key);
+    if (tag == QLatin1String("lx") || tag == QLatin1String("zlx")) {
+        if (m_tree->firstChild(key).isEmpty() && id > 0) {
+            if (!Modmenus::checkLIBpassword(m_book, id, coffrel::workspace::categoryPrompt(m_tree->nodeText(key)))) {
+                showMsg(coffrel::workspace::refusedPasswordText(), 1);
+                QApplication::restoreOverrideCursor();
+                return false;
+            }
+            loaded = m_book->book2TVWsub(m_tree.get(), key, false, coffrel::treeBackColor()) &&
+                     !m_tree->firstChild(key).isEmpty();
+            m_tree->setNodeExpanded(key, true);
+        }
+        m_book->btToListView(id, m_list.get(), false);
+    }
+    const QString path = m_book->getPPathName(id, true);
+    if (loaded)
+        showMsg(path + QStringLiteral("/") + QString::number(m_list->itemCount()) + QStringLiteral("个(") +
+                    clsFilePathText().lenKstr(size, false) + QStringLiteral(")"),
+                1);
+    else
+        showMsg(path, 1);
+    QApplication::restoreOverrideCursor();
+    return true;
+}
+
+void Form书库列表::listClick(const QString& key)
+{
+    if (key.isEmpty() || !m_book)
+        return;
+    const qint32 id = coffrel::idFromKey(key);
+    m_selected = id;
+    showMsg(m_book->getPPathName(id, true), 1);
+    if (m_list->itemTag(key) == QLatin1String("lx") && m_tree->hasNode(key)) {
+        m_tree->setSelectedKey(key);
+        m_tree->ensureNodeVisible(key);
+        tvwClick(key);
+    }
+}
+
+void Form书库列表::showMsg(const QString& text, int panel)
+{
+    status->setText(text);
+    status->repaint();
+}
+
+void Form书库列表::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!m_placed) {
+        m_placed = true;
+        formSettings(QStringLiteral("机密库列表窗口定位"), this, false);
+    }
+    load();
+    if (m_preset > 0)
+        navigateTo(m_preset);
+}
+
+void Form书库列表::done(int r)
+{
+    if (m_book && m_book->ihwnd() == m_handle)
+        m_book->setIhwnd(m_callerHandle);
+    if (m_placed)
+        formSettings(QStringLiteral("机密库列表窗口定位"), this, true);
+    QDialog::done(r);
+}

@@ -1,0 +1,194 @@
+// The library management windows opened from the real main window, as a user reaches them: the tree menu's
+// "书库列表与选择", "书库对拷" and "注解浏览与编辑" on a library opened with its password, and the password and
+// quick add windows themselves. With COFFREL_SHOTS naming a folder (under a real X server), each window is
+// photographed there as it shows.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+
+#include "LibraryFixture.h"
+#include "WorkspaceFixture.h"
+#include "app/widgets/MainWindow.h"
+#include "common/Dialogs.h"
+#include "library/ctreebook.h"
+#include "library/widgets/QtTreeControls.h"
+#include "librarytools/LibraryCopyPanes.h"
+#include "librarytools/widgets/FormAddLib.h"
+#include "librarytools/widgets/FormChangePassword.h"
+#include "librarytools/widgets/FormLibraryCopy.h"
+#include "librarytools/widgets/FormLibraryList.h"
+#include "librarytools/widgets/FormNote.h"
+#include "librarytools/widgets/Formps.h"
+#include "librarytools/widgets/Install.h"
+#include "workspace/LibraryPane.h"
+#include "workspace/MainMenus.h"
+#include "workspace/widgets/LibraryWorkspace.h"
+
+using coffrel::Dialogs;
+
+namespace {
+
+// Photographs the screen (offscreen: the window) into COFFREL_SHOTS/<name>.png when that is set.
+void shoot(const QString& name, QWidget* window = nullptr)
+{
+    const QString dir = qEnvironmentVariable("COFFREL_SHOTS");
+    if (dir.isEmpty())
+        return;
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    if (window && QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        window->window()->grab().save(dir + QStringLiteral("/h44-") + name + QStringLiteral(".png"));
+        return;
+    }
+    QProcess::execute(QStringLiteral("import"),
+                      {QStringLiteral("-window"), QStringLiteral("root"), dir + QStringLiteral("/h44-") + name + QStringLiteral(".png")});
+}
+
+// Runs `act` on the first visible top-level window of type W once it shows (modal windows included).
+template <class W>
+void whenShown(std::function<void(W*)> act)
+{
+    auto* poll = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, tries, act] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* w = dynamic_cast<W*>(top); w && w->isVisible()) {
+                poll->stop();
+                poll->deleteLater();
+                act(w);
+                return;
+            }
+        if (++*tries > 400) {
+            poll->stop();
+            poll->deleteLater();
+            ADD_FAILURE() << "the window never showed";
+        }
+    });
+    poll->start(50);
+}
+
+class FromMainWindow : public coffrel::test::WorkspaceShellTest {};
+
+TEST_F(FromMainWindow, TheTreeMenusWindowsWorkOnTheMainWindowsLibrary)
+{
+    coffrel::librarytools::install();
+    coffrel::test::TestLibrary a(QStringLiteral("main-a"));
+    a.add(2, 1, QStringLiteral("文档"), true);
+    a.add(3, 2, QStringLiteral("说明"), false, QByteArray("hello library"), QStringLiteral("txt"));
+    a.add(4, 2, QStringLiteral("子类"), true);
+    a.add(5, 4, QStringLiteral("深处"), false, QByteArray("deep"), QStringLiteral("txt"));
+    a.add(6, 1, QStringLiteral("另类"), true);
+    qint32 root = 1;
+    ASSERT_TRUE(a.book.putPasswd(QStringLiteral("pw"), root));
+    a.book.closeDB();
+    coffrel::test::TestLibrary b(QStringLiteral("main-b"));
+    b.add(2, 1, QStringLiteral("收件"), true);
+    b.book.closeDB();
+
+    ASSERT_TRUE(start());
+    FormTamsel私密保险库* w = open();
+    auto* ws = dynamic_cast<coffrel::workspace::LibraryWorkspace*>(w->workspace());
+    ASSERT_NE(ws, nullptr);
+    Dialogs::queueAnswer(QStringLiteral(" pw "));  // typed with blanks around it: the entry window trims
+    ASSERT_TRUE(ws->openLibrary(a.path));
+    coffrel::workspace::CommandTable& commands = ws->menus().commands();
+    for (const char* c : {"书库列表与选择", "书库对拷", "注解浏览与编辑"})
+        EXPECT_TRUE(commands.isProvided(QString::fromUtf8(c))) << c;
+    ws->pane().gotoBookID(3, true);
+
+    // The list: opened down to the selected entry; a click on a category row is what the main tree goes to.
+    whenShown<Form书库列表>([](Form书库列表* list) {
+        EXPECT_TRUE(list->list().hasItem(QStringLiteral("3id")));
+        shoot(QStringLiteral("library-list"), list);
+        list->listClick(QStringLiteral("4id"));
+        list->reject();
+    });
+    commands.run(QStringLiteral("书库列表与选择"));
+    EXPECT_EQ(ws->pane().selectedId(), 4);
+
+    // The two-library window: a copy into the library of pane 2; the main window stays on its library.
+    ws->pane().gotoBookID(2, true);
+    whenShown<Form书库对拷>([&](Form书库对拷* copy) {
+        coffrel::librarytools::LibraryCopyPanes& panes = copy->panes();
+        EXPECT_TRUE(panes.openLibraryInPane(b.path, 2));
+        panes.tree(2).setSelectedKey(QStringLiteral("2id"));
+        panes.tree(1).setSelectedKey(QStringLiteral("2id"));
+        copy->setCurrentPane(2);
+        copy->runMenu(QStringLiteral("menu复制选定对象"));
+        EXPECT_EQ(copy->panelText(2), QStringLiteral("共 4 条记录从 文档 复制到 收件"));
+        dynamic_cast<coffrel::QtTreeView&>(panes.tree(2)).widget()->expandAll();
+        shoot(QStringLiteral("library-copy"), copy);
+        // Pane 1 on another library leaves the main window's library object where it was.
+        EXPECT_TRUE(panes.openLibraryInPane(b.path, 1));
+        copy->reject();
+    });
+    commands.run(QStringLiteral("书库对拷"));
+    EXPECT_EQ(w->cbook()->myDBName(), a.path);
+    EXPECT_TRUE(w->cbook()->openOK());
+    {
+        ctreebook check;
+        ASSERT_TRUE(check.openDB(b.path));
+        EXPECT_EQ(check.treeRecCount(), 2 + 4);
+    }
+
+    // The annotation editor, modeless, on the selected entry.
+    ws->pane().gotoBookID(3, true);
+    commands.run(QStringLiteral("注解浏览与编辑"));
+    FormNote* note = FormNote::current();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->bookID(), 3);
+    note->rt1->setPlainText(QStringLiteral("从主窗口写的注解"));
+    note->Command5_Click();
+    shoot(QStringLiteral("notes"), note);
+    note->close();
+    EXPECT_EQ(w->cbook()->getNode2(3), QStringLiteral("从主窗口写的注解"));
+}
+
+TEST(LibraryToolWindows, ThePasswordAndQuickAddWindowsShow)
+{
+    Formps ps;
+    ps.setTitle(QStringLiteral("请输入书库 文档.cfk 口令"));
+    QTimer::singleShot(100, &ps, [&] {
+        ps.Text1->setText(QStringLiteral("  secret  "));
+        shoot(QStringLiteral("password"), &ps);
+        ps.Command1->click();
+    });
+    ps.exec();
+    EXPECT_EQ(ps.passwd(), QStringLiteral("secret"));
+
+    Form更改口令 ch;
+    ch.setTitle(QStringLiteral("更改书库 文档.cfk 口令"));
+    ch.setOldpass(QString());
+    QTimer::singleShot(100, &ch, [&] {
+        ch.Text2->setText(QStringLiteral(" new"));
+        ch.Text3->setText(QStringLiteral(" new"));
+        ch.Command1_Click();
+        shoot(QStringLiteral("password-change"), &ch);
+        ch.Command2->click();
+    });
+    ch.exec();
+    EXPECT_EQ(ch.newpass(), QStringLiteral("cancel"));
+
+    const QString dir = coffrel::test::freshDir(QStringLiteral("shots-quick"));
+    coffrel::test::writeFile(dir + QStringLiteral("照片/一.txt"), QByteArray(5000, 'x'));
+    coffrel::test::writeFile(dir + QStringLiteral("照片/二.txt"), QByteArray("two"));
+    coffrel::test::writeFile(dir + QStringLiteral("说明.txt"), QByteArray("note"));
+    FormAddLib add(QStringLiteral("n"), {dir + QStringLiteral("照片"), dir + QStringLiteral("说明.txt")},
+                   QStringLiteral("保密库"), QStringLiteral(".cfk"));
+    QTimer::singleShot(100, &add, [&] {
+        add.Command2_Click();
+        shoot(QStringLiteral("quick-add"), &add);
+        add.Command3->click();
+    });
+    add.exec();
+    EXPECT_EQ(add.statusText(), QStringLiteral("共导入 3 个文件。"));
+}
+
+}  // namespace

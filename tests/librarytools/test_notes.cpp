@@ -1,0 +1,149 @@
+// The annotation editor and its entry picker on a real library: links, notes to and from files, and the
+// faults it must not have (a picker closed without a pick storing a self-link, notes written into another
+// library after the caller switched, rich text in a ".txt" file, a file note written over a file unasked).
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QTextEdit>
+
+#include "LibraryFixture.h"
+#include "TestSupport.h"
+#include "common/Dialogs.h"
+#include "library/widgets/QtTreeControls.h"
+#include "librarytools/widgets/FormLibraryList.h"
+#include "librarytools/widgets/FormNote.h"
+
+using coffrel::Dialogs;
+using coffrel::test::TestLibrary;
+
+namespace {
+
+struct NoteRig {
+    NoteRig() : lib(QStringLiteral("notes")), other(QStringLiteral("notes-other"))
+    {
+        lib.add(2, 1, QStringLiteral("文档"), true);
+        lib.add(3, 2, QStringLiteral("说明"), false, QByteArray("hello"), QStringLiteral("txt"));
+        lib.add(4, 2, QStringLiteral("附录"), false, QByteArray("more"), QStringLiteral("txt"));
+        other.book.closeDB();
+        note.setCbook(&lib.book);
+        note.setBookID(3);
+        note.load();
+    }
+    TestLibrary lib, other;
+    FormNote note;
+};
+
+TEST(Notes, APickerClosedWithoutAPickStoresNoLinkAndAPickIsStoredAtOnce)
+{
+    NoteRig r;
+    EXPECT_EQ(r.note.Combo1->itemText(0), QStringLiteral("链接1"));
+    // Closed without a click: the picker answers its preset, the entry itself.
+    r.note.picker = [](ctreebook*, qint32 start, bool& picked) {
+        picked = false;
+        return start;
+    };
+    r.note.pickLink(0);
+    EXPECT_EQ(r.lib.book.getBookLink(3, 1), 0);
+    r.note.picker = [](ctreebook*, qint32, bool& picked) {
+        picked = true;
+        return 4;
+    };
+    r.note.pickLink(1);
+    EXPECT_EQ(r.lib.book.getBookLink(3, 2), 4);
+    EXPECT_EQ(r.note.StatusBar1->text(), QStringLiteral("链接2 指定到 ") + r.lib.book.getPPathName(4, true));
+}
+
+TEST(Notes, NothingIsWrittenIntoAnotherLibraryAfterTheCallerSwitched)
+{
+    NoteRig r;
+    r.note.rt1->setPlainText(QStringLiteral("my note"));
+    r.note.Command5_Click();
+    EXPECT_EQ(r.lib.book.getNode2(3), QStringLiteral("my note"));
+    // The caller's object now holds another library: the window stores nothing there.
+    const QString first = r.lib.path;
+    r.lib.book.closeDB();
+    ASSERT_TRUE(r.lib.book.openDB(r.other.path));
+    r.note.rt1->setPlainText(QStringLiteral("lost?"));
+    r.note.Command5_Click();
+    EXPECT_TRUE(r.lib.book.getNode2(3).isEmpty());
+    EXPECT_TRUE(r.note.StatusBar1->text().startsWith(QStringLiteral("书库已经切换")));
+    r.note.picker = [](ctreebook*, qint32, bool& picked) {
+        picked = true;
+        return 2;
+    };
+    r.note.pickLink(0);
+    EXPECT_EQ(r.lib.book.getBookLink(3, 1), 0);
+    // Closing does not ask to store into the wrong library either way.
+    Dialogs::queueAnswer(coffrel::vbYes);
+    r.note.closeAsking();
+    EXPECT_TRUE(r.lib.book.getNode2(3).isEmpty());
+    r.lib.book.closeDB();
+    ASSERT_TRUE(r.lib.book.openDB(first));
+}
+
+TEST(Notes, TheTextNoteGoesToATxtFileAsTextAndAFileNoteAsksBeforeItReplacesAFile)
+{
+    NoteRig r;
+    const QString dir = coffrel::test::freshDir(QStringLiteral("note-files"));
+    r.note.rt1->setHtml(QStringLiteral("<b>bold</b> words"));
+    Dialogs::queueAnswer(dir + QStringLiteral("note.txt"));
+    r.note.Command2_Click();
+    QFile t(dir + QStringLiteral("note.txt"));
+    ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+    const QByteArray written = t.readAll();
+    EXPECT_TRUE(written.startsWith("bold words")) << written.constData();
+    EXPECT_FALSE(written.contains("rtf") || written.contains("<b>"));
+
+    // A file note, written back under another extension's name, lands on an existing file only after a yes.
+    QFile png(dir + QStringLiteral("pic.dat"));
+    ASSERT_TRUE(png.open(QIODevice::WriteOnly));
+    png.write("stored bytes");
+    png.close();
+    Dialogs::queueAnswer(dir + QStringLiteral("pic.dat"));
+    r.note.Command3_Click();
+    QFile keep(dir + QStringLiteral("out.dat"));
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.write("keep me");
+    keep.close();
+    Dialogs::queueAnswer(dir + QStringLiteral("out.txt"));
+    Dialogs::queueAnswer(coffrel::vbNo);
+    r.note.Command4_Click();
+    ASSERT_TRUE(keep.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keep.readAll(), QByteArray("keep me"));
+    keep.close();
+    Dialogs::queueAnswer(dir + QStringLiteral("out.txt"));
+    Dialogs::queueAnswer(coffrel::vbYes);
+    r.note.Command4_Click();
+    ASSERT_TRUE(keep.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keep.readAll(), QByteArray("stored bytes"));
+}
+
+TEST(LibraryList, OpensDownToThePresetAndAnswersTheLastClick)
+{
+    TestLibrary lib(QStringLiteral("list"));
+    lib.add(2, 1, QStringLiteral("文档"), true);
+    lib.add(3, 2, QStringLiteral("子类"), true);
+    lib.add(4, 3, QStringLiteral("说明"), false, QByteArray("hello"), QStringLiteral("txt"));
+    lib.book.setIhwnd(5);
+    {
+        Form书库列表 w;
+        w.setCtreebook(&lib.book);
+        w.setSelectedID(4);
+        EXPECT_EQ(w.IDselected(), 4);
+        EXPECT_FALSE(w.userPicked());
+        EXPECT_TRUE(w.tree().hasNode(QStringLiteral("3id")));
+        EXPECT_TRUE(w.list().hasItem(QStringLiteral("4id")));
+        w.listClick(QStringLiteral("4id"));
+        EXPECT_EQ(w.IDselected(), 4);
+        EXPECT_EQ(w.BTselected(), QStringLiteral("说明"));
+        w.tvwClick(QStringLiteral("2id"));
+        EXPECT_EQ(w.IDselected(), 2);
+        w.show();
+        w.reject();
+    }
+    EXPECT_EQ(lib.book.ihwnd(), 5);
+}
+
+}  // namespace
