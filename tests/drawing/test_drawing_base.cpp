@@ -14,10 +14,12 @@
 #include "PictureFixture.h"
 #include "TestClock.h"
 #include "common/LogFile.h"
+#include "common/Provided.h"
 #include "drawing/BackSetup.h"
 #include "drawing/ColorPack.h"
 #include "drawing/DrawTimers.h"
 #include "drawing/DrawingHooks.h"
+#include "drawing/DrawingWindows.h"
 #include "drawing/PictureLoading.h"
 #include "drawing/PictureSource.h"
 #include "drawing/cCairoControl.h"
@@ -277,10 +279,19 @@ TEST(FrameHooks, SplineEditorAnswerBecomesTheFrameCurveOnlyWhenNotEmpty)
 
     QString shown;
     QString answer = "10 20 30 40";
-    coffrel::drawingHooks().editSpline = [&](const QString& s) {
-        shown = s;
-        return answer;
+    struct FakeCurveEditor : coffrel::CurveEditor {
+        QString* shown;
+        const QString* answer;
+        QString edit(const QString& s) override
+        {
+            *shown = s;
+            return *answer;
+        }
     };
+    auto editor = std::make_unique<FakeCurveEditor>();
+    editor->shown = &shown;
+    editor->answer = &answer;
+    coffrel::provide<coffrel::CurveEditor>(std::move(editor));
     EXPECT_EQ(modCairo::editSplineBorder(&f), "10 20 30 40");
     EXPECT_EQ(shown, "0 0 1 1");
     EXPECT_EQ(f.spline, "10 20 30 40");
@@ -293,7 +304,7 @@ TEST(FrameHooks, SplineEditorAnswerBecomesTheFrameCurveOnlyWhenNotEmpty)
     EXPECT_EQ(g.spline, "0 0 1 1");
     EXPECT_EQ(g.curveMode, 0);
     EXPECT_EQ(g.style, 0);
-    coffrel::drawingHooks().editSpline = nullptr;
+    coffrel::withdraw<coffrel::CurveEditor>();
 }
 
 TEST(FrameHooks, BorderedPictureSetsTheFrameFirstAndFitsTheResult)
