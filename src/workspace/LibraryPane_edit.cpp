@@ -49,7 +49,7 @@ void LibraryPane::insertTopCategory()
     const qint32 id = book()->insertPathBT(m_lastTopCategoryTitle, 1, 16);
     if (id <= 0)
         return;
-    if (book()->addNode(&m_tree, id, true, keyOfId(1), book()->BTByID(id), false, back(), false))
+    if (book()->views().addNode(&m_tree, id, true, keyOfId(1), book()->BTByID(id), false, back(), false))
         m_tree.setSelectedKey(keyOfId(id));
 }
 
@@ -70,7 +70,7 @@ void LibraryPane::insertSubCategory()
     const qint32 id = book()->insertPathBT(m_lastSubCategoryTitle, parent, 16);
     if (id <= 0)
         return;
-    if (book()->addNode(&m_tree, id, true, parentKey, book()->BTByID(id), false, back(), false)) {
+    if (book()->views().addNode(&m_tree, id, true, parentKey, book()->BTByID(id), false, back(), false)) {
         m_tree.setNodeExpanded(parentKey, true);
         m_tree.setSelectedKey(keyOfId(id));
     }
@@ -170,7 +170,7 @@ void LibraryPane::moveNodeUpOneLevel()
     const qint32 id = idFromKey(key);
     if (!openFor(id) || !openFor(newParent))
         return;
-    if (!book()->changePid(id, newParent))
+    if (!book()->views().changePid(id, newParent))
         return;
     reloadChildNodes(newParent);
     if (m_tree.hasNode(key)) {
@@ -236,7 +236,7 @@ void LibraryPane::newDocumentEntry(const QString& format)
         return;
     if (kinds().isDocLiked(format))
         putBlankOfficeContent(id, pid, format);
-    if (b->addNode(&m_tree, id, false, catKey, b->BTByID(id), false, back(), false)) {
+    if (b->views().addNode(&m_tree, id, false, catKey, b->BTByID(id), false, back(), false)) {
         m_tree.setNodeExpanded(catKey, true);
         m_tree.setSelectedKey(keyOfId(id));
         nodeClick(keyOfId(id));

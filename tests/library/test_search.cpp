@@ -135,7 +135,7 @@ TEST(LibrarySearch, ResultRowsInTreeOrderWithoutLockedFolders)
     };
     for (const Case& c : cases) {
         ctreebook::ListView v;
-        const qint32 n = L.book.search(QString::fromUtf8(c.key), v, c.type, c.pid);
+        const qint32 n = L.book.searches().search(QString::fromUtf8(c.key), v, c.type, c.pid);
         const QStringList got = rows(v, L.root);
         EXPECT_EQ(got, c.expected) << "type " << c.type << " key " << c.key << " pid " << c.pid;
         EXPECT_EQ(n, got.size()) << "type " << c.type << " key " << c.key;
@@ -145,16 +145,16 @@ TEST(LibrarySearch, ResultRowsInTreeOrderWithoutLockedFolders)
     qint32 id = 6;
     ASSERT_TRUE(L.book.checkPasswd(id, QStringLiteral("pw")));
     ctreebook::ListView v;
-    L.book.search(QStringLiteral("ab"), v, 1, 0);
+    L.book.searches().search(QStringLiteral("ab"), v, 1, 0);
     EXPECT_EQ(rows(v, L.root).size(), 8);
     EXPECT_EQ(v.items[3].sub1, QStringLiteral("Locked"));
     EXPECT_EQ(v.items[4].sub1, QStringLiteral("Locked/Sub"));
-    L.book.search(QStringLiteral("中文"), v, 5, 1);
+    L.book.searches().search(QStringLiteral("中文"), v, 5, 1);
     EXPECT_EQ(rows(v, L.root),
               (QStringList{"13|ab root entry|R|5|txt|txt", "21|中文父|R|4|txt|txt", "7|AB two|Alpha|304|txt|txt",
                            "9|ab one|Alpha|8|txt|txt", "5|中文ab|Alpha/Beta|4|txt|txt", "10|ab locked|Locked|4|txt|txt",
                            "12|ab deep 中文|Locked/Sub|4|txt|txt"}));
-    L.book.search(QStringLiteral("zw"), v, 6, 6);
+    L.book.searches().search(QStringLiteral("zw"), v, 6, 6);
     EXPECT_EQ(rows(v, L.root), QStringList{"12|ab deep 中文|Locked/Sub|4|txt|txt"});
 }
 
@@ -207,12 +207,12 @@ TEST(LibrarySearch, ContentSearchOverMostOfTheLibraryKeepsTreeOrder)
     ASSERT_TRUE(L.book.openDB(L.path));
 
     ctreebook::ListView v;
-    EXPECT_EQ(L.book.search(QStringLiteral("针needle"), v, 5, 1), expected5.size());
+    EXPECT_EQ(L.book.searches().search(QStringLiteral("针needle"), v, 5, 1), expected5.size());
     EXPECT_EQ(rows(v, L.root).join(u'\n').toStdString(), expected5.join(u'\n').toStdString());
-    EXPECT_EQ(L.book.search(QStringLiteral("针needle"), v, 4, 1), expected4.size());
+    EXPECT_EQ(L.book.searches().search(QStringLiteral("针needle"), v, 4, 1), expected4.size());
     EXPECT_EQ(rows(v, L.root).join(u'\n').toStdString(), expected4.join(u'\n').toStdString());
     // The sub-folder alone (looked up entry by entry) lists the same rows as the end of the whole list.
-    EXPECT_EQ(L.book.search(QStringLiteral("针needle"), v, 4, 3), expectedF3.size());
+    EXPECT_EQ(L.book.searches().search(QStringLiteral("针needle"), v, 4, 3), expectedF3.size());
     EXPECT_EQ(rows(v, L.root).join(u'\n').toStdString(), expectedF3.join(u'\n').toStdString());
 }
 
@@ -239,7 +239,7 @@ TEST(LibrarySearch, MediaKeptOnDiskShowTheirFileSize)
     };
     for (const auto& c : cases) {
         ctreebook::ListView v;
-        L.book.search(QString::fromUtf8(c.key), v, c.type, 1);
+        L.book.searches().search(QString::fromUtf8(c.key), v, c.type, 1);
         EXPECT_EQ(rows(v, L.root), c.expected) << "type " << c.type;
     }
 }
@@ -252,7 +252,7 @@ TEST(LibrarySearch, AKeyOfTheWrongKindFailsWithItsMessageShownAndLogged)
     QFile::remove(coffrel::logFilePath());
     for (int type : {8, 9, 10}) {
         ctreebook::ListView v;
-        EXPECT_EQ(L.book.search(QStringLiteral("no number, no date"), v, type, 1), 0) << "type " << type;
+        EXPECT_EQ(L.book.searches().search(QStringLiteral("no number, no date"), v, type, 1), 0) << "type " << type;
         EXPECT_TRUE(v.items.isEmpty());
     }
     EXPECT_EQ(shown, QStringList(3, QStringLiteral("错误： 类型不匹配")));
@@ -272,7 +272,7 @@ TEST(LibrarySearch, PinyinSearchSeesEveryChangeSinceTheLastOne)
     L.entry(4, 2, "英文", "y");
     auto ids = [&] {
         ctreebook::ListView v;
-        L.book.search(QStringLiteral("zw"), v, 6, 1);
+        L.book.searches().search(QStringLiteral("zw"), v, 6, 1);
         QStringList out;
         for (const auto& r : v.items)
             out << r.tag + QLatin1Char(':') + r.text;
@@ -345,14 +345,14 @@ TEST(LibrarySearch, PinyinSearchWithThousandsOfHitsListsEveryRowInTreeOrder)
     ASSERT_GT(expected.size(), 2048);
     for (int pass = 0; pass < 2; ++pass) {
         ctreebook::ListView v;
-        EXPECT_EQ(L.book.search(QStringLiteral("ZW"), v, 6, 0), expected.size());
+        EXPECT_EQ(L.book.searches().search(QStringLiteral("ZW"), v, 6, 0), expected.size());
         const QStringList got = rows(v, L.root);
         EXPECT_EQ(got.size(), expected.size());
         EXPECT_EQ(got.join(u'\n').toStdString(), expected.join(u'\n').toStdString()) << "pass " << pass;
     }
     ASSERT_TRUE(L.book.renamePathBT(101, QStringLiteral("中文 改")));
     ctreebook::ListView v;
-    L.book.search(QStringLiteral("zw"), v, 6, 2);
+    L.book.searches().search(QStringLiteral("zw"), v, 6, 2);
     const QStringList got = rows(v, L.root);
     ASSERT_GE(got.size(), 2);
     EXPECT_EQ(got[0], QStringLiteral("100|中文 100|乙|26|txt|txt"));
@@ -415,20 +415,20 @@ TEST(LibrarySearch, SearchesOverManyIdsListEveryRowInTreeOrder)
         ASSERT_GT(pinyin.size(), 4096);
         for (int pass = 0; pass < 2; ++pass) {  // the second time the formats come from the index
             ctreebook::ListView v;
-            EXPECT_EQ(L.book.search(QStringLiteral("zw"), v, 6, 0), pinyin.size());
+            EXPECT_EQ(L.book.searches().search(QStringLiteral("zw"), v, 6, 0), pinyin.size());
             EXPECT_EQ(rows(v, L.root).join(u'\n').toStdString(), pinyin.join(u'\n').toStdString())
                 << "long titles " << longTitles << ", pass " << pass;
         }
         ctreebook::ListView v;
-        EXPECT_EQ(L.book.search(QStringLiteral("needle"), v, 4, 1), content.size());
+        EXPECT_EQ(L.book.searches().search(QStringLiteral("needle"), v, 4, 1), content.size());
         EXPECT_EQ(rows(v, L.root).join(u'\n').toStdString(), content.join(u'\n').toStdString())
             << "long titles " << longTitles;
 
         coffrel::dao::Transaction t(L.book.myDB());
         L.entry(200000, 50000, "中文 new", "needle", "txt");
-        EXPECT_EQ(L.book.search(QStringLiteral("zw"), v, 6, 0), pinyin.size() + 1);
+        EXPECT_EQ(L.book.searches().search(QStringLiteral("zw"), v, 6, 0), pinyin.size() + 1);
         EXPECT_EQ(rows(v, L.root).value(pinyin.size()), QStringLiteral("200000|中文 new|丁|6|txt|txt"));
-        EXPECT_EQ(L.book.search(QStringLiteral("needle"), v, 4, 1), content.size() + 1);
+        EXPECT_EQ(L.book.searches().search(QStringLiteral("needle"), v, 4, 1), content.size() + 1);
         EXPECT_EQ(rows(v, L.root).value(content.size()), QStringLiteral("200000|中文 new|丁|6|txt|txt"));
     }
 }

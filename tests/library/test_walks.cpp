@@ -156,7 +156,7 @@ TEST(LibraryWalks, CyclicParentChainEndsWithAnError)
     ctreebook::ListView v;
     QString key = QStringLiteral("e");
     qint32 pid = 10;
-    EXPECT_EQ(L.book.searchPYCodeToLVW2(key, v, pid), 1);
+    EXPECT_EQ(L.book.searches().searchPYCodeToLVW2(key, v, pid), 1);
     const QString out = coffrel::test::freshDir(QStringLiteral("walk_cycle_out"));
     EXPECT_EQ(L.book.saveToFileLX(10, out), 1);
     // With a library password the loop is held by it: nothing escapes until it is typed.
@@ -194,8 +194,8 @@ TEST(LibraryPasswords, HashedCheckedInsideAndNeverHandedOut)
     ASSERT_TRUE(L.book.openDB(L.path));
     EXPECT_TRUE(L.book.isFolderLocked(3));
     ctreebook::ListView v;
-    EXPECT_EQ(L.book.searchKeyToLVWNR(QStringLiteral("hidden"), v, 1, QString()), 0);
-    EXPECT_EQ(L.book.searchKeyToLVWByType(QStringLiteral("inside"), v, 1), 0);
+    EXPECT_EQ(L.book.searches().searchKeyToLVWNR(QStringLiteral("hidden"), v, 1, QString()), 0);
+    EXPECT_EQ(L.book.searches().searchKeyToLVWByType(QStringLiteral("inside"), v, 1), 0);
     ctreebook::IdArray ids;
     EXPECT_EQ(L.book.getAllNRSubID(1, ids), 1);
     EXPECT_FALSE(L.book.clearPasswd(id));
@@ -203,7 +203,7 @@ TEST(LibraryPasswords, HashedCheckedInsideAndNeverHandedOut)
     EXPECT_FALSE(L.book.checkPasswd(id, QString()));
     EXPECT_TRUE(L.book.checkPasswd(id, QStringLiteral("ok")));
     EXPECT_FALSE(L.book.isFolderLocked(3));
-    EXPECT_EQ(L.book.searchKeyToLVWNR(QStringLiteral("hidden"), v, 1, QString()), 1);
+    EXPECT_EQ(L.book.searches().searchKeyToLVWNR(QStringLiteral("hidden"), v, 1, QString()), 1);
     EXPECT_TRUE(L.book.clearPasswd(id));
     EXPECT_FALSE(L.book.hasPasswd(id));
     ASSERT_TRUE(L.book.openDB(L.path));
@@ -239,31 +239,31 @@ TEST(LibrarySearch, TitlesContentsFormatsDatesAndPinyin)
     L.add(6, 5, "it's", false, "q", "jpg");
     L.add(7, 5, "中文", false, "", "doc");
     ctreebook::ListView v;
-    EXPECT_EQ(L.book.search(QStringLiteral("ab"), v, 1, 0), 2);
+    EXPECT_EQ(L.book.searches().search(QStringLiteral("ab"), v, 1, 0), 2);
     EXPECT_EQ(v.tag, QStringLiteral("search"));
     EXPECT_EQ(v.columns.size(), 4);
     EXPECT_EQ(v.items[0].key, QStringLiteral("3id"));
     EXPECT_EQ(v.items[0].sub1, QStringLiteral("A"));
-    EXPECT_EQ(L.book.search(QStringLiteral("ab"), v, 3, 0), 3);
-    EXPECT_EQ(L.book.search(QStringLiteral("it's"), v, 1, 0), 1);
+    EXPECT_EQ(L.book.searches().search(QStringLiteral("ab"), v, 3, 0), 3);
+    EXPECT_EQ(L.book.searches().search(QStringLiteral("it's"), v, 1, 0), 1);
     ctreebook::ListView untouched;
     untouched.tag = QStringLiteral("keep");
-    EXPECT_EQ(L.book.search(QStringLiteral("ab"), untouched, 11, 0), 0);
-    EXPECT_EQ(L.book.search(QStringLiteral("ab"), untouched, 4, 0), 0);
+    EXPECT_EQ(L.book.searches().search(QStringLiteral("ab"), untouched, 11, 0), 0);
+    EXPECT_EQ(L.book.searches().search(QStringLiteral("ab"), untouched, 4, 0), 0);
     EXPECT_EQ(untouched.tag, QStringLiteral("keep"));
     // A Chinese key at an odd byte offset.
-    EXPECT_EQ(L.book.search(QStringLiteral("中"), v, 4, 1), 1);
-    EXPECT_EQ(L.book.search(QStringLiteral("*.TXT"), v, 7, 0), 2);
-    EXPECT_EQ(L.book.search(QStringLiteral("2"), v, 9, 0), 2);  // sizes 1 and 0
-    EXPECT_EQ(L.book.search(QStringLiteral("x"), v, 8, 0), 0);
-    EXPECT_EQ(L.book.search(QStringLiteral("2000-1-1"), v, 10, 0), 4);
+    EXPECT_EQ(L.book.searches().search(QStringLiteral("中"), v, 4, 1), 1);
+    EXPECT_EQ(L.book.searches().search(QStringLiteral("*.TXT"), v, 7, 0), 2);
+    EXPECT_EQ(L.book.searches().search(QStringLiteral("2"), v, 9, 0), 2);  // sizes 1 and 0
+    EXPECT_EQ(L.book.searches().search(QStringLiteral("x"), v, 8, 0), 0);
+    EXPECT_EQ(L.book.searches().search(QStringLiteral("2000-1-1"), v, 10, 0), 4);
     QString key = QStringLiteral("ZW");
     qint32 pid = 0;
-    EXPECT_EQ(L.book.searchPYCodeToLVW2(key, v, pid), 1);
+    EXPECT_EQ(L.book.searches().searchPYCodeToLVW2(key, v, pid), 1);
     EXPECT_EQ(pid, 1);
     EXPECT_EQ(v.items[0].sub1, QStringLiteral("ab"));
     EXPECT_TRUE(L.book.insertPYCode(6, QStringLiteral("QWE")));
-    EXPECT_EQ(L.book.searchPYCodeToLVW(QStringLiteral("we"), v), 1);
+    EXPECT_EQ(L.book.searches().searchPYCodeToLVW(QStringLiteral("we"), v), 1);
 }
 
 TEST(LibraryPinyin, InitialsForCommonAndRareCharacters)
@@ -313,8 +313,8 @@ TEST(LibraryNotes, StoreAndReadNoteFields)
     EXPECT_EQ(gs, QStringLiteral("png"));
     EXPECT_EQ(L.book.getNode2(2), QStringLiteral("note text"));
     ctreebook::ListView v;
-    EXPECT_EQ(L.book.searchPYCodeToLVW(QStringLiteral("hij"), v), 1);
-    EXPECT_EQ(L.book.searchPYCodeToLVW(QStringLiteral("k"), v), 0);  // cut to 10
+    EXPECT_EQ(L.book.searches().searchPYCodeToLVW(QStringLiteral("hij"), v), 1);
+    EXPECT_EQ(L.book.searches().searchPYCodeToLVW(QStringLiteral("k"), v), 0);  // cut to 10
     EXPECT_EQ(L.book.getNode2(3), QString());
 }
 
@@ -678,7 +678,7 @@ TEST(LibraryText, MergedEntryFollowsTheCompressionFlagOfTexts)
         coffrel::Dialogs::queueAnswer(coffrel::vbYes);  // the second round overwrites the first's entry
         const qint32 m = L.book.combineNR({3}, 1, 2, QStringLiteral("merged"), false, false);
         ASSERT_GT(m, 3);
-        EXPECT_EQ(L.book.zedByID(m), flag != 0);
+        EXPECT_EQ(L.book.views().zedByID(m), flag != 0);
         EXPECT_EQ(coffrel::fromGB(L.read(m)), text + QStringLiteral("\r\n\r\n"));
     }
     setTypeCompress(QStringLiteral("txt"), keep);
@@ -959,7 +959,7 @@ TEST(LibraryPasswords, LockedFoldersStayOutOfBulkWalks)
     } searches[] = {{1, "e"}, {3, "e"}, {4, "key"}, {5, "key"}, {6, "zw"}, {7, "txt"}, {9, "100"}, {10, "2000-1-1"}};
     for (const Search& s : searches) {
         ctreebook::ListView v;
-        L.book.search(QString::fromLatin1(s.key), v, s.type, 1);
+        L.book.searches().search(QString::fromLatin1(s.key), v, s.type, 1);
         for (const auto& r : v.items)
             EXPECT_TRUE(r.key == QStringLiteral("2id") || r.key == QStringLiteral("3id") ||
                         r.key == QStringLiteral("4id"))
@@ -990,14 +990,14 @@ TEST(LibrarySearch, ResultListsFillAWindowsListView)
 {
     Lib L(QStringLiteral("search_lists"));
     coffrel::ImageList small(16, 16), large(32, 32);
-    ASSERT_EQ(L.book.addImgList(16, &small, QString(), 1), 1);
-    ASSERT_EQ(L.book.addImgList(32, &large, QString(), 1), 2);
-    L.book.setUseImgSize(16);
+    ASSERT_EQ(L.book.views().addImgList(16, &small, QString(), 1), 1);
+    ASSERT_EQ(L.book.views().addImgList(32, &large, QString(), 1), 2);
+    L.book.views().setUseImgSize(16);
     L.add(2, 1, "Fab", true);
     L.add(3, 2, "ab", false, "x", "txt", 32 | 0x10000);
     ASSERT_TRUE(L.book.addBookmark(3, 7, QStringLiteral("m"), false));
-    const QString smallKey = L.book.iconIndex(QStringLiteral("txt"), 16);
-    const QString largeKey = L.book.iconIndex(QStringLiteral("txt"), 32);
+    const QString smallKey = L.book.views().iconIndex(QStringLiteral("txt"), 16);
+    const QString largeKey = L.book.views().iconIndex(QStringLiteral("txt"), 32);
     ASSERT_FALSE(smallKey.isEmpty());
     ASSERT_FALSE(largeKey.isEmpty());
 
