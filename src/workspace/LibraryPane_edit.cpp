@@ -20,14 +20,6 @@ static void initBlankDocuments()
 namespace coffrel::workspace {
 
 namespace {
-const ClsGSType& kinds()
-{
-    if (ClsGSType* g = coffrel::gsType())
-        return *g;
-    static ClsGSType fallback;
-    return fallback;
-}
-
 void errorBox(const QString& text)
 {
     Dialogs::msgBox(text, vbOKOnly | vbCritical, QStringLiteral("提示"));
@@ -234,7 +226,7 @@ void LibraryPane::newDocumentEntry(const QString& format)
     const qint32 id = b->insertNRBT(title, pid, format, 0);
     if (id <= 0)
         return;
-    if (kinds().isDocLiked(format))
+    if (coffrel::fileKinds().isDocLiked(format))
         putBlankOfficeContent(id, pid, format);
     if (b->views().addNode(&m_tree, id, false, catKey, b->BTByID(id), false, back(), false)) {
         m_tree.setNodeExpanded(catKey, true);
@@ -326,7 +318,7 @@ void LibraryPane::convertEntryToAnsi(bool fromUtf8)
         return;
     }
     const qint32 id = idFromKey(key);
-    if (nodeTag(key) != tagEntry || !kinds().isTxtLiked(book()->gsByid(id))) {
+    if (nodeTag(key) != tagEntry || !coffrel::fileKinds().isTxtLiked(book()->gsByid(id))) {
         msg(QStringLiteral("只能转换文本文件!"));
         return;
     }
