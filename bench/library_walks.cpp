@@ -212,7 +212,7 @@ void BM_TitleSearch(benchmark::State& st)
     benchpair::Timer timer;
     for (auto _ : st) {
         timer.start();
-        benchmark::DoNotOptimize(lib().searchKeyToLVWByType(QStringLiteral("条目 777"), v, 1));
+        benchmark::DoNotOptimize(lib().searches().searchKeyToLVWByType(QStringLiteral("条目 777"), v, 1));
         timer.stop();
     }
     st.counters["found"] = double(v.items.size());
@@ -252,7 +252,8 @@ void BM_ContentSearch(benchmark::State& st)
     benchpair::Timer timer;
     for (auto _ : st) {
         timer.start();
-        benchmark::DoNotOptimize(lib().searchKeyToLVWNR(QStringLiteral("稀有关键字"), v, 1, QStringLiteral("txt")));
+        benchmark::DoNotOptimize(
+            lib().searches().searchKeyToLVWNR(QStringLiteral("稀有关键字"), v, 1, QStringLiteral("txt")));
         timer.stop();
     }
     st.counters["found"] = double(v.items.size());
@@ -294,7 +295,7 @@ void BM_PinyinSearch(benchmark::State& st)
         one.start();
         QString key = QStringLiteral("zw");
         qint32 pid = 1;
-        benchmark::DoNotOptimize(lib().searchPYCodeToLVW2(key, v, pid));
+        benchmark::DoNotOptimize(lib().searches().searchPYCodeToLVW2(key, v, pid));
         each.push_back(double(one.nsecsElapsed()) / 1e6);
         timer.stop();
     }

@@ -22,10 +22,10 @@
 
 #include "common/AppGlobals.h"
 #include "drawing/PictureMemory.h"
+#include "drawing/ucCanvasModel.h"
 #include "library/CompressTypes.h"
 #include "library/Modcrc32.h"
 #include "library/ctreebook.h"
-#include "drawing/ucCanvasModel.h"
 #include "pictures/cKenBurnsImage.h"
 #include "pictures/cKenBurnsList.h"
 #include "support/Compare.h"
@@ -182,7 +182,7 @@ void BM_SlideShowStep(benchmark::State& state)
     canvas.resize(kShowW, kShowH);
     cKenBurnsList list;
     list.setShowMode(0);
-    list.setCbook(&canvas, &b, {0, 3, 4, 5}, kPhotos);
+    list.setCbook(&canvas, &b, {3, 4, 5});
     list.InitMainSurface(kShowW, kShowH, true, PictureSource());
     list.item(2);  // the ring filled, as the show's first tick does
     std::vector<double> times, frames, reads, cpu;

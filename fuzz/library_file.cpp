@@ -63,7 +63,7 @@ bool writeSeed(const QString& path)
 
 void walk(ctreebook& b, coffrel::test::FakeTreeView& tree, coffrel::test::FakeListView& list)
 {
-    b.book2TVWzlx(&tree, 0, 0);
+    b.views().book2TVWzlx(&tree, 0, 0);
     QList<qint32> folders{1};
     QSet<qint32> seen;
     // Every folder the views can reach, at most a few hundred.
@@ -72,8 +72,8 @@ void walk(ctreebook& b, coffrel::test::FakeTreeView& tree, coffrel::test::FakeLi
         if (seen.contains(f))
             continue;
         seen.insert(f);
-        b.book2TVWsub(&tree, QString::number(f) + QStringLiteral("id"), true, 0);
-        b.btToListView(f, &list, false);
+        b.views().book2TVWsub(&tree, QString::number(f) + QStringLiteral("id"), true, 0);
+        b.views().btToListView(f, &list, false);
         ctreebook::IdArray dirs;
         const qint32 nd = b.getLXSubID(f, dirs);
         for (qint32 k = 1; k <= nd && k < dirs.size(); ++k)
@@ -108,7 +108,7 @@ void searchAll(ctreebook& b)
     ctreebook::ListView v;
     for (qint32 type = 1; type <= 10; ++type)
         for (const char* k : keys)
-            b.search(QString::fromUtf8(k), v, type, 1);
+            b.searches().search(QString::fromUtf8(k), v, type, 1);
     b.bookmarkToLVW(v);
 }
 

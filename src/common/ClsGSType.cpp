@@ -91,4 +91,11 @@ void setGsType(ClsGSType* t)
 {
     g_gsType = t;
 }
+const ClsGSType& fileKinds()
+{
+    if (g_gsType)
+        return *g_gsType;
+    static const ClsGSType fallback;
+    return fallback;
+}
 }  // namespace coffrel

@@ -43,4 +43,6 @@ namespace coffrel {
 // The global classifier, created at start-up after the settings are loaded; null before.
 ClsGSType* gsType();
 void setGsType(ClsGSType* t);
+// The global classifier; while none is set (tests, tools), one built from the kind lists at its first use.
+const ClsGSType& fileKinds();
 }  // namespace coffrel

@@ -9,6 +9,7 @@
 
 #include "common/AppGlobals.h"
 #include "common/Clock.h"
+#include "common/VbString.h"
 #include "composer/RecordIO.h"
 #include "drawing/ColorPack.h"
 #include "drawing/ControlPoints.h"
@@ -35,16 +36,6 @@ std::vector<QString> characters(const QString& s)
         i += n;
     }
     return out;
-}
-
-QString trimSpaces(const QString& s)
-{
-    qsizetype a = 0, b = s.size();
-    while (a < b && s[a] == QLatin1Char(' '))
-        ++a;
-    while (b > a && s[b - 1] == QLatin1Char(' '))
-        --b;
-    return s.mid(a, b - a);
 }
 
 void selectBoxFont(cCairoContext& cc, const QFont& f, qint32 color)
@@ -468,7 +459,7 @@ SurfacePtr CImageTextBox::StrsToSrf() const
     lines.reserve(size_t(parts.size()));
     qint64 TW = m_r.rowSkip, TH = m_r.colSkip;
     for (const QString& part : parts) {
-        LaidLine l = layLine(trimSpaces(part), vertical);
+        LaidLine l = layLine(coffrel::vbTrim(part), vertical);
         if (l.w < 1 || l.h < 1)
             return nullptr;
         if (vertical) {

@@ -25,10 +25,7 @@ bool readsAsNumber(const QString& s, double& v)
 
 bool isPictureFile(const QString& s)
 {
-    if (ClsGSType* t = coffrel::gsType())
-        return t->isPictureFile(s);
-    static ClsGSType fallback;
-    return fallback.isPictureFile(s);
+    return coffrel::fileKinds().isPictureFile(s);
 }
 
 // Entry `id` of the skin library: its bytes and stored format. False when it has none.

@@ -38,10 +38,7 @@ bool isPictureFilePath(const QString& s)
 {
     if (s.isEmpty())
         return false;
-    if (ClsGSType* t = coffrel::gsType())
-        return t->isPictureFile(s);
-    static ClsGSType fallback;
-    return fallback.isPictureFile(s);
+    return coffrel::fileKinds().isPictureFile(s);
 }
 
 bool readsAsNumber(const QString& s, double& v)

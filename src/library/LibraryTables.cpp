@@ -60,10 +60,7 @@ bool formatLike(const QString& gs, const QString& gsType)
         return true;
     if (gs.isEmpty())
         return false;
-    if (const ClsGSType* g = coffrel::gsType())
-        return g->gsIsLiked(gs, gsType);
-    static ClsGSType fallback;
-    return fallback.gsIsLiked(gs, gsType);
+    return coffrel::fileKinds().gsIsLiked(gs, gsType);
 }
 
 bool setCurrentField(dao::Recordset* rs, const QString& field, const QVariant& v)

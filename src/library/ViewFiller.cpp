@@ -9,6 +9,7 @@
 #include "library/LibraryTables.h"
 #include "library/MediaLock.h"
 #include "library/TreeColors.h"
+#include "library/ctreebook.h"
 
 namespace F = coffrel::fields;
 
@@ -201,6 +202,11 @@ QString ViewFiller::iconIndex(const QString& gs, qint32 sz, const QString& path)
 
 bool ViewFiller::changePid(qint32 id, qint32 pid)
 {
+    // Nothing moves out of, into or with a locked folder.
+    if (m_book.closed(id, QStringLiteral("changePid")) || m_book.closed(pid, QStringLiteral("changePid")))
+        return false;
+    if (m_tables.isFolder(id) && m_book.holdsLocked(id))
+        return m_book.fail(QStringLiteral("changePid"), QStringLiteral("目录已加密"));
     Recordset* rs = m_tables.tree();
     if (!m_tables.isOpen() || pid <= 0 || !seekById(rs, id))
         return false;
@@ -220,7 +226,7 @@ QList<qint32> ViewFiller::parentChain(qint32 id)
 
 qint32 ViewFiller::getParentIDs(qint32 id, QList<qint32>& ids)
 {
-    if (id <= 0)
+    if (id <= 0 || m_book.hidden(id))
         return 0;
     ids = m_tables.isOpen() ? pathUp(m_tables.tree(), id) : QList<qint32>{id};
     return qint32(ids.size());
@@ -235,6 +241,8 @@ bool ViewFiller::zlxTVW(coffrel::ITreeView* tvw1, qint32 pid, qint32 BKColor)
 
 bool ViewFiller::book2TVWzlx(coffrel::ITreeView* tvw1, qint32 pid, qint32 BKColor)
 {
+    if (pid > 0 && m_book.closed(pid, QStringLiteral("book2TVWzlx")))
+        return false;
     if (!tvw1)
         return false;
     if (tvw1->nodeCount() > 0) {
@@ -342,6 +350,9 @@ bool ViewFiller::placeNode(coffrel::ITreeView* tvw1, qint32 id, bool ispath, con
 bool ViewFiller::book2TVWsub(coffrel::ITreeView* tvw1, const QString& Key, bool dofiles, qint32 BKColor)
 {
     const qint32 p = coffrel::idFromKey(Key);
+    // A locked folder shows its children once its password has been entered (checkPasswd).
+    if (m_book.closed(p, QStringLiteral("book2TVWsub")))
+        return false;
     if (!tvw1 || !m_tables.isOpen() || p <= 0)
         return false;
     QList<ChildRow> rows;
@@ -366,17 +377,18 @@ bool ViewFiller::book2TVWsub(coffrel::ITreeView* tvw1, const QString& Key, bool 
 
 bool ViewFiller::zedByID(qint32 id)
 {
-    return m_tables.isOpen() && seekById(m_tables.nr(), id) && m_tables.nr()->value(F::zed).toBool();
+    return !m_book.hidden(id) && m_tables.isOpen() && seekById(m_tables.nr(), id) &&
+           m_tables.nr()->value(F::zed).toBool();
 }
 
 qint32 ViewFiller::btToListView(qint32 pid, coffrel::IListView* List1, bool keep)
 {
-    return listFill(pid, List1, keep, false);
+    return m_book.closed(pid, QStringLiteral("btToListView")) ? 0 : listFill(pid, List1, keep, false);
 }
 
 qint32 ViewFiller::FilesToListView(qint32 pid, coffrel::IListView* List1, bool keep)
 {
-    return listFill(pid, List1, keep, true);
+    return m_book.closed(pid, QStringLiteral("FilesToListView")) ? 0 : listFill(pid, List1, keep, true);
 }
 
 qint32 ViewFiller::listFill(qint32 pid, coffrel::IListView* List1, bool keep, bool entriesOnly)

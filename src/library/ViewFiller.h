@@ -3,7 +3,8 @@
 // item keys are the id followed by "id" (keyOfId); tree node tags: "zlx" a category at the top level when the
 // listed parent is 0, "lx" any other category, "nr" an entry. Children come in ascending id order (the tree
 // table's index "pid"). Colours come from coffrel::treeColors(); a back colour of coffrel::kKeepBackColour
-// (-999) leaves the view's own.
+// (-999) leaves the view's own. The library object's lock rule holds here: a locked folder's children are neither
+// shown nor moved, and what lies inside one reads as nothing (ctreebook::closed, ctreebook::hidden).
 #include <QList>
 #include <QString>
 #include <memory>
@@ -13,6 +14,8 @@
 #include "library/ResultList.h"
 #include "library/TreeControls.h"
 
+class ctreebook;
+
 namespace coffrel::library {
 
 class LibraryTables;
@@ -20,7 +23,10 @@ class MediaLock;
 
 class ViewFiller {
 public:
-    ViewFiller(LibraryTables& tables, MediaLock& media) : m_tables(tables), m_media(media) {}
+    ViewFiller(ctreebook& book, LibraryTables& tables, MediaLock& media)
+        : m_book(book), m_tables(tables), m_media(media)
+    {
+    }
 
     // Registers the image list of an icon size (filled by an icon list of type itype with icon folder path);
     // the number of registered sizes, 0 on failure.
@@ -39,9 +45,11 @@ public:
     // when the list has no picture for it, empty when no list is registered for the size.
     QString iconIndex(const QString& gs, qint32 sz = 0, const QString& path = QString());
 
+    // Moves record id under pid; refused when pid is id itself or lies below it, and for anything locked.
     bool changePid(qint32 id, qint32 pid);
     // The record, then each parent up to the root (a loop or a parent of 0 ends it).
     QList<qint32> parentChain(qint32 id);
+    // ids[0] = the record, then each parent up to the root; the count. 0 (ids untouched) for id <= 0.
     qint32 getParentIDs(qint32 id, QList<qint32>& ids);
     bool zlxTVW(ITreeView* tvw1, qint32 pid, qint32 BKColor);
     bool book2TVWzlx(ITreeView* tvw1, qint32 pid, qint32 BKColor);
@@ -51,7 +59,8 @@ public:
     qint32 FilesToListView(qint32 pid, IListView* List1, bool keep);
     bool zedByID(qint32 id);
     qint32 btToListView(qint32 pid, IListView* List1, bool keep);
-    // A result list in a window's list view (see ctreebook::showListRows).
+    // A result list in a window's list view: its columns (when it has any), items with tags and sub-items, and
+    // image keys ("path" for a folder, the format icon at both sizes). An unprepared list leaves it untouched.
     void showListRows(const ListView& rows, IListView* lvw);
 
 private:
@@ -71,6 +80,7 @@ private:
                    qint32 BKColor, bool selected, const QString& format);
     qint32 listFill(qint32 pid, IListView* List1, bool keep, bool entriesOnly);
 
+    ctreebook& m_book;
     LibraryTables& m_tables;
     MediaLock& m_media;
     std::vector<ImgListRec> m_imgLists;

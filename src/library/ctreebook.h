@@ -3,9 +3,10 @@
 // families, each a class it owns: the tables and their cursors (LibraryTables), the content codec
 // (ContentCodec), folder passwords and the lock rule (FolderPasswords), media files kept outside
 // (MediaLock), view filling (ViewFiller), search (LibrarySearch), export (LibraryExport) and the record
-// buffer (RecordBuffer). The entry operations (fields, content, import, deletion, walks, notes, bookmarks,
-// copies, text) work over those families in the ctreebook_*.cpp files. Operations position the shared
-// cursors and leave them there, so one object serves one operation at a time.
+// buffer (RecordBuffer). The view and search families are handed out whole (views(), searches()); the others'
+// operations are named here, each with the lock rule applied at this edge. The entry operations (fields, content,
+// import, deletion, walks, notes, bookmarks, copies, text) work over those families in the ctreebook_*.cpp files.
+// Operations position the shared cursors and leave them there, so one object serves one operation at a time.
 #include <QByteArray>
 #include <QDateTime>
 #include <QIODevice>
@@ -160,48 +161,17 @@ public:
     QString restoreAMedia(qint32 id, bool noAgain = false);
     QString mediaFileName(qint32 id);
 
-    // ---- Views (ViewFiller; ctreebook_lists.cpp) --------------------------------------------------------
-    qint32 addImgList(qint32 sz, coffrel::IImageList* img, const QString& path, qint32 itype);
-    qint32 useImgSize() const { return m_views.useImgSize(); }
-    void setUseImgSize(qint32 sz) { m_views.setUseImgSize(sz); }
-    qint32 imgSmallSize() const { return m_views.imgSmallSize(); }
-    qint32 imgNormalSize() const { return m_views.imgNormalSize(); }
-    coffrel::IImageList* getImgList(qint32 sz);
-    qint32 iconType16();
-    qint32 iconType32();
-    QString imgPath16();
-    QString imgPath32();
-    QString imgPath(qint32 sz);
-    QString iconIndex(const QString& gs, qint32 sz = 0, const QString& path = QString());
-    // Moves record id under pid; refused when pid is id itself or lies below it.
-    bool changePid(qint32 id, qint32 pid);
-    // ids[0] = the record, then each parent up to the root; the count. 0 (ids untouched) for id <= 0.
-    qint32 getParentIDs(qint32 id, QList<qint32>& ids);
-    // Raises changeSelectID for each node from the root down to id; always false.
-    bool gotoSelectedID(QObject* tvw1, qint32 id);
-    bool zlxTVW(coffrel::ITreeView* tvw1, qint32 pid, qint32 BKColor);
-    bool book2TVWzlx(coffrel::ITreeView* tvw1, qint32 pid, qint32 BKColor);
-    bool addNode(coffrel::ITreeView* tvw1, qint32 id, bool ispath, const QString& pkey, const QString& bt, bool readed,
-                 qint32 BKColor, bool selected);
-    bool book2TVWsub(coffrel::ITreeView* tvw1, const QString& Key, bool dofiles, qint32 BKColor);
-    qint32 FilesToListView(qint32 pid, coffrel::IListView* List1, bool keep);
-    bool zedByID(qint32 id);
-    qint32 btToListView(qint32 pid, coffrel::IListView* List1, bool keep);
-    // A result list in a window's list view: its columns (when it has any), items with tags and sub-items, and
-    // image keys ("path" for a folder, the format icon at both sizes). An unprepared list leaves it untouched.
-    void showListRows(const ListView& rows, coffrel::IListView* lvw);
+    // ---- Views (ViewFiller) and search (LibrarySearch) -----------------------------------------------------
+    // Their operations stand in their own headers, reached through these; the lock rule holds inside them.
+    coffrel::library::ViewFiller& views() { return m_views; }
+    coffrel::library::LibrarySearch& searches() { return m_search; }
+    // A search, the marked entries (attrToLVWNR) or the bookmarks listed in a window's list view
+    // (ViewFiller::showListRows; ctreebook_lists.cpp).
     qint32 search(const QString& key1, coffrel::IListView* lvw, qint32 searchType, qint32 pid, int viewWidth = 800);
     qint32 attrToLVWNR(qint32 pid, coffrel::IListView* lvw, int viewWidth = 800);
     qint32 bookmarkToLVW(coffrel::IListView* lvw);
-
-    // ---- Search (LibrarySearch; ctreebook_lists.cpp) ----------------------------------------------------
-    qint32 search(const QString& key1, ListView& lvw, qint32 searchType, qint32 pid);
-    qint32 attrToLVWNR(qint32 pid, ListView& lvw);
-    qint32 searchKeyToLVWNR(const QString& key1, ListView& lvw, qint32 id, const QString& gs);
-    qint32 searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& pid);
-    qint32 searchPYCodeToLVW(const QString& key1, ListView& lvw);
-    qint32 searchKeyToLVW(const QString& key1, ListView& lvw, bool searchForPath);
-    qint32 searchKeyToLVWByType(const QString& key1, ListView& lvw, qint32 searchType);
+    // Raises changeSelectID for each node from the root down to id; always false (ctreebook.cpp).
+    bool gotoSelectedID(QObject* tvw1, qint32 id);
 
     // ---- Export (LibraryExport; ctreebook_lists.cpp) ----------------------------------------------------
     qint32 saveToFileUnder(qint32 pid, QString& path, bool addSequence);
@@ -445,6 +415,7 @@ private:
 
     friend class coffrel::library::LibrarySearch;
     friend class coffrel::library::LibraryExport;
+    friend class coffrel::library::ViewFiller;
     struct StoredFile;  // a disk file made ready to store (ctreebook_import.cpp)
     struct ImportWalk;  // the folders one import has entered, and its encoding worker
     struct ImportItem;  // one file of a folder import on its way in
@@ -509,7 +480,7 @@ private:
     coffrel::library::FolderPasswords m_passwords{m_tables};
     coffrel::library::ContentCodec m_codec{m_tables, m_passwords};
     coffrel::library::MediaLock m_media{m_tables, m_codec};
-    coffrel::library::ViewFiller m_views{m_tables, m_media};
+    coffrel::library::ViewFiller m_views{*this, m_tables, m_media};
     coffrel::library::LibrarySearch m_search{*this, m_tables, m_codec, m_passwords, m_media};
     coffrel::library::LibraryExport m_export{*this, m_tables, m_codec, m_passwords, m_media};
     coffrel::library::RecordBuffer m_records;

@@ -1,20 +1,15 @@
-// The library object's names over its view, search, export, password and media families, and result lists
-// shown in a window's list view.
+// The library object's names over its export, password and media families, and result lists shown in a
+// window's list view.
 #include "library/ctreebook.h"
 
 using namespace coffrel::library;
-
-void ctreebook::showListRows(const ListView& rows, coffrel::IListView* lvw)
-{
-    m_views.showListRows(rows, lvw);
-}
 
 qint32 ctreebook::search(const QString& key1, coffrel::IListView* lvw, qint32 searchType, qint32 pid, int viewWidth)
 {
     ListView rows;
     rows.width = viewWidth;
-    const qint32 n = search(key1, rows, searchType, pid);
-    showListRows(rows, lvw);
+    const qint32 n = m_search.search(key1, rows, searchType, pid);
+    m_views.showListRows(rows, lvw);
     return n;
 }
 
@@ -22,8 +17,8 @@ qint32 ctreebook::attrToLVWNR(qint32 pid, coffrel::IListView* lvw, int viewWidth
 {
     ListView rows;
     rows.width = viewWidth;
-    const qint32 n = attrToLVWNR(pid, rows);
-    showListRows(rows, lvw);
+    const qint32 n = m_search.attrToLVWNR(pid, rows);
+    m_views.showListRows(rows, lvw);
     return n;
 }
 
@@ -31,121 +26,8 @@ qint32 ctreebook::bookmarkToLVW(coffrel::IListView* lvw)
 {
     ListView rows;
     const qint32 n = bookmarkToLVW(rows);
-    showListRows(rows, lvw);
+    m_views.showListRows(rows, lvw);
     return n;
-}
-
-// ---- Views ---------------------------------------------------------------------------------------------
-
-qint32 ctreebook::addImgList(qint32 sz, coffrel::IImageList* img, const QString& path, qint32 itype)
-{
-    return m_views.addImgList(sz, img, path, itype);
-}
-coffrel::IImageList* ctreebook::getImgList(qint32 sz)
-{
-    return m_views.getImgList(sz);
-}
-qint32 ctreebook::iconType16()
-{
-    return m_views.iconType16();
-}
-qint32 ctreebook::iconType32()
-{
-    return m_views.iconType32();
-}
-QString ctreebook::imgPath16()
-{
-    return m_views.imgPath16();
-}
-QString ctreebook::imgPath32()
-{
-    return m_views.imgPath32();
-}
-QString ctreebook::imgPath(qint32 sz)
-{
-    return m_views.imgPath(sz);
-}
-QString ctreebook::iconIndex(const QString& gs, qint32 sz, const QString& path)
-{
-    return m_views.iconIndex(gs, sz, path);
-}
-bool ctreebook::changePid(qint32 id, qint32 pid)
-{
-    // Nothing moves out of, into or with a locked folder.
-    if (closed(id, QStringLiteral("changePid")) || closed(pid, QStringLiteral("changePid")))
-        return false;
-    if (m_tables.isFolder(id) && holdsLocked(id))
-        return fail(QStringLiteral("changePid"), QStringLiteral("目录已加密"));
-    return m_views.changePid(id, pid);
-}
-qint32 ctreebook::getParentIDs(qint32 id, QList<qint32>& ids)
-{
-    return hidden(id) ? 0 : m_views.getParentIDs(id, ids);
-}
-bool ctreebook::zlxTVW(coffrel::ITreeView* tvw1, qint32 pid, qint32 BKColor)
-{
-    return book2TVWzlx(tvw1, pid, BKColor);
-}
-bool ctreebook::book2TVWzlx(coffrel::ITreeView* tvw1, qint32 pid, qint32 BKColor)
-{
-    if (pid > 0 && closed(pid, QStringLiteral("book2TVWzlx")))
-        return false;
-    return m_views.book2TVWzlx(tvw1, pid, BKColor);
-}
-bool ctreebook::addNode(coffrel::ITreeView* tvw1, qint32 id, bool ispath, const QString& pkey, const QString& bt,
-                        bool readed, qint32 BKColor, bool selected)
-{
-    return m_views.addNode(tvw1, id, ispath, pkey, bt, readed, BKColor, selected);
-}
-bool ctreebook::book2TVWsub(coffrel::ITreeView* tvw1, const QString& Key, bool dofiles, qint32 BKColor)
-{
-    // A locked folder shows its children once its password has been entered (checkPasswd).
-    if (closed(coffrel::idFromKey(Key), QStringLiteral("book2TVWsub")))
-        return false;
-    return m_views.book2TVWsub(tvw1, Key, dofiles, BKColor);
-}
-qint32 ctreebook::FilesToListView(qint32 pid, coffrel::IListView* List1, bool keep)
-{
-    return closed(pid, QStringLiteral("FilesToListView")) ? 0 : m_views.FilesToListView(pid, List1, keep);
-}
-bool ctreebook::zedByID(qint32 id)
-{
-    return !hidden(id) && m_views.zedByID(id);
-}
-qint32 ctreebook::btToListView(qint32 pid, coffrel::IListView* List1, bool keep)
-{
-    return closed(pid, QStringLiteral("btToListView")) ? 0 : m_views.btToListView(pid, List1, keep);
-}
-
-// ---- Search --------------------------------------------------------------------------------------------
-
-qint32 ctreebook::search(const QString& key1, ListView& lvw, qint32 searchType, qint32 pid)
-{
-    return m_search.search(key1, lvw, searchType, pid);
-}
-qint32 ctreebook::attrToLVWNR(qint32 pid, ListView& lvw)
-{
-    return m_search.attrToLVWNR(pid, lvw);
-}
-qint32 ctreebook::searchKeyToLVWNR(const QString& key1, ListView& lvw, qint32 id, const QString& gs)
-{
-    return m_search.searchKeyToLVWNR(key1, lvw, id, gs);
-}
-qint32 ctreebook::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& pid)
-{
-    return m_search.searchPYCodeToLVW2(key1, lvw, pid);
-}
-qint32 ctreebook::searchPYCodeToLVW(const QString& key1, ListView& lvw)
-{
-    return m_search.searchPYCodeToLVW(key1, lvw);
-}
-qint32 ctreebook::searchKeyToLVW(const QString& key1, ListView& lvw, bool searchForPath)
-{
-    return m_search.searchKeyToLVW(key1, lvw, searchForPath);
-}
-qint32 ctreebook::searchKeyToLVWByType(const QString& key1, ListView& lvw, qint32 searchType)
-{
-    return m_search.searchKeyToLVWByType(key1, lvw, searchType);
 }
 
 // ---- Export --------------------------------------------------------------------------------------------

@@ -14,18 +14,11 @@ namespace F = coffrel::fields;
 using namespace coffrel::library;
 
 namespace {
-const ClsGSType& kinds()
-{
-    if (ClsGSType* g = coffrel::gsType())
-        return *g;
-    static ClsGSType fallback;
-    return fallback;
-}
-
 // The formats whose content a find and replace reads as text.
 bool isReplaceableText(const QString& gs)
 {
-    return !gs.isEmpty() && (gs == QLatin1String("txt") || kinds().isTxtLiked(gs) || kinds().isHtmLiked(gs));
+    return !gs.isEmpty() &&
+           (gs == QLatin1String("txt") || coffrel::fileKinds().isTxtLiked(gs) || coffrel::fileKinds().isHtmLiked(gs));
 }
 }  // namespace
 

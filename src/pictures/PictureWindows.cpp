@@ -28,9 +28,9 @@ public:
     void setBEndColor(qint32 c) override { m_list.setBEndColor(c); }
     bool ranit() const override { return m_list.ranit(); }
     void setRanit(bool r) override { m_list.setRanit(r); }
-    void setCbook(ucCanvasModel* canvas, ctreebook* book, const QList<qint32>& ids, qint32 n) override
+    void setCbook(ucCanvasModel* canvas, ctreebook* book, const QList<qint32>& ids) override
     {
-        m_list.setCbook(canvas, book, ids, n);
+        m_list.setCbook(canvas, book, ids);
     }
     bool InitMainSurface(int width, int height, bool toWindow, const SurfacePtr& back) override
     {

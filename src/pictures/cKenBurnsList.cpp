@@ -1,8 +1,8 @@
 #include "pictures/cKenBurnsList.h"
 
+#include <cairo.h>
 #include <QFile>
 #include <QFileInfo>
-#include <cairo.h>
 
 #include "common/LogFile.h"
 #include "common/Random.h"
@@ -43,14 +43,16 @@ ucCanvasModel* cKenBurnsList::target() const
     return m_target;
 }
 
-void cKenBurnsList::setCbook(ucCanvasModel* target, ctreebook* cb, const QList<qint32>& ids, qint32 n)
+void cKenBurnsList::setCbook(ucCanvasModel* target, ctreebook* cb, const QList<qint32>& ids)
 {
     m_book = cb;
     m_target = target;
-    m_ids = QList<qint32>(qsizetype(std::max(0, n)) + 3, 0);
-    for (qint32 i = 1; i <= n && i < ids.size(); ++i)
-        m_ids[i] = ids[i];
-    m_imageCount = std::max(0, n);
+    // Picture k of the show (1 … n) is m_ids[k].
+    const qint32 n = qint32(ids.size());
+    m_ids = QList<qint32>(qsizetype(n) + 3, 0);
+    for (qint32 i = 0; i < n; ++i)
+        m_ids[i + 1] = ids[i];
+    m_imageCount = n;
     m_currImageIndex = 0;
     m_fileMode = false;
 }

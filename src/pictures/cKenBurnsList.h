@@ -30,8 +30,8 @@ public:
     explicit cKenBurnsList(QObject* parent = nullptr);
     ~cKenBurnsList() override;
 
-    // Library mode: ids holds the entry ids at 1 … n (slot 0 unused, as the library's id lists give them).
-    void setCbook(ucCanvasModel* target, ctreebook* cb, const QList<qint32>& ids, qint32 n);
+    // Library mode: the entry ids of the pictures, in order.
+    void setCbook(ucCanvasModel* target, ctreebook* cb, const QList<qint32>& ids);
     // File mode: files holds the picture files at 1 … n.
     void setCFiles(ucCanvasModel* target, const QStringList& files, qint32 n);
     // The main surface of width x height (toWindow is kept for callers: the frame always goes through the

@@ -70,14 +70,6 @@ void CMediaShow::reportMissing(const QString& text)
         raiseShowMsg(text, 0);
 }
 
-const ClsGSType& CMediaShow::kinds() const
-{
-    if (ClsGSType* g = gsType())
-        return *g;
-    static ClsGSType fallback;
-    return fallback;
-}
-
 clsFilePath& CMediaShow::files()
 {
     if (clsFilePath* fp = filePath())

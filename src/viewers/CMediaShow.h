@@ -136,7 +136,6 @@ private:
     void parkOffice();
     void stopPlayers();
     void teardown();
-    const ClsGSType& kinds() const;
     clsFilePath& files();
     coffrel::ViewersPresent present() const;
     // CMediaShow_show.cpp

@@ -98,7 +98,7 @@ bool CMediaShow::showfile(const QString& ftmp, const QString& gsIn, const QStrin
     }
     if (coffrel::ContentKind* kind = coffrel::contentKindFor(gs))
         return kind->showFile(*this, ftmp, gs);
-    return showFileRoute(ftmp, gs, routeFile(kinds(), gs, present()));
+    return showFileRoute(ftmp, gs, routeFile(fileKinds(), gs, present()));
 }
 
 bool CMediaShow::showFileRoute(const QString& ftmp, const QString& gs, FileRoute route)
@@ -210,7 +210,7 @@ bool CMediaShow::showData(const QByteArray& b, qint64 n, const QString& gss, con
         moveOn();
         return kind->showData(*this, b.left(qsizetype(std::max<qint64>(n, 0))), gs, title);
     }
-    switch (routeData(kinds(), gs)) {
+    switch (routeData(fileKinds(), gs)) {
         case DataRoute::Text:
             moveOn();
             showInTextPane(n <= 0 ? QStringLiteral("aaa") : fromGB(b.constData(), qsizetype(n)));
@@ -225,7 +225,7 @@ bool CMediaShow::showData(const QByteArray& b, qint64 n, const QString& gss, con
         case DataRoute::File:
             break;
     }
-    const FileRoute route = routeFile(kinds(), gs, present());
+    const FileRoute route = routeFile(fileKinds(), gs, present());
     const QByteArray head = b.left(qsizetype(std::clamp<qint64>(n, 0, 16)));
     if (route == FileRoute::Desktop && (isExecutableFormat(gs) || startsLikeProgram(head))) {
         // Programs and scripts are never written out to be started.
@@ -311,7 +311,7 @@ bool CMediaShow::showOK(const QString& gsIn) const
         return bool(m_pdf);
     if (gs == QLatin1String("swf"))
         return false;  // no Flash player exists
-    const ClsGSType& k = kinds();
+    const ClsGSType& k = fileKinds();
     if (k.isJpgLiked(gs))
         return bool(m_canvas);
     if (k.isTxtLiked(gs))

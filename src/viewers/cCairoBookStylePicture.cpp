@@ -58,12 +58,12 @@ void cCairoBookStylePicture::setBookMark(const QVariant& src)
 
 qint32 cCairoBookStylePicture::idAt(qint32 k) const
 {
-    return (k >= 0 && k + 1 < m_ids.size()) ? m_ids[k + 1] : 0;
+    return (k >= 0 && k < m_ids.size()) ? m_ids[k] : 0;
 }
 
 QString cCairoBookStylePicture::fileAt(qint32 k) const
 {
-    return (k >= 0 && k + 1 < m_files.size()) ? m_files[k + 1] : QString();
+    return (k >= 0 && k < m_files.size()) ? m_files[k] : QString();
 }
 
 bool cCairoBookStylePicture::InitByPath(ucCanvasModel* uc, const QString& path, const QString& bookTitle)
@@ -82,7 +82,7 @@ bool cCairoBookStylePicture::InitByPath(ucCanvasModel* uc, const QString& path, 
         return false;
     }
     fp->sortfnamesByStr(found, n);
-    m_files = found;
+    m_files = found.mid(1);  // the listing is 1-based
     m_ids.clear();
     const bool ok = initInternal();
     if (!ok)
@@ -104,8 +104,7 @@ bool cCairoBookStylePicture::init(ucCanvasModel* uc, ctreebook* cb, qint32 nrPid
     m_title = bookTitle.isEmpty() ? cb->BTByID(nrPid) : bookTitle;
     m_ids.clear();
     m_files.clear();
-    cb->getAllNRSubID(nrPid, m_ids, QStringLiteral("2"));
-    if (m_ids.size() < 2)
+    if (cb->getAllNRSubID2(nrPid, m_ids, QStringLiteral("2")) <= 0)
         return false;
     return initInternal();
 }
@@ -375,8 +374,8 @@ void cCairoBookStylePicture::goNRPosition(qint32 bid)
     if (!m_ready)
         return;
     const qint32 n = std::max(m_p.nPicEachPage, 1);
-    const qsizetype a = bid == 0 ? 0 : std::max<qsizetype>(m_ids.indexOf(bid, 1), 0);
-    m_curr = a >= 1 ? qint32((a - 1) / (2 * n)) : 0;
+    const qsizetype a = bid == 0 ? -1 : m_ids.indexOf(bid);
+    m_curr = a >= 0 ? qint32(a / (2 * n)) : 0;
     updateCurrPage();
 }
 
@@ -385,23 +384,23 @@ void cCairoBookStylePicture::goNRPositionF(const QString& FName)
     if (!m_ready)
         return;
     const qint32 n = std::max(m_p.nPicEachPage, 1);
-    const qsizetype a = FName.isEmpty() ? 0 : std::max<qsizetype>(m_files.indexOf(FName, 1), 0);
-    m_curr = a >= 1 ? qint32((a - 1) / (2 * n)) : 0;
+    const qsizetype a = FName.isEmpty() ? -1 : m_files.indexOf(FName);
+    m_curr = a >= 0 ? qint32(a / (2 * n)) : 0;
     updateCurrPage();
 }
 
 qint32 cCairoBookStylePicture::nrPosition() const
 {
-    if (count() == 0 || m_ids.size() < 2)
+    if (count() == 0 || m_ids.isEmpty())
         return 0;
-    const qint32 k = std::clamp(std::max(m_curr, 0) * 2 * m_p.nPicEachPage + 1, 1, count());
+    const qint32 k = std::clamp(std::max(m_curr, 0) * 2 * m_p.nPicEachPage, 0, count() - 1);
     return m_ids[k];
 }
 
 QString cCairoBookStylePicture::nrPositionF() const
 {
-    if (count() == 0 || m_files.size() < 2)
+    if (count() == 0 || m_files.isEmpty())
         return QString();
-    const qint32 k = std::clamp(std::max(m_curr, 0) * 2 * m_p.nPicEachPage + 1, 1, count());
+    const qint32 k = std::clamp(std::max(m_curr, 0) * 2 * m_p.nPicEachPage, 0, count() - 1);
     return m_files[k];
 }

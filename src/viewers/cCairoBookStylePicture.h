@@ -55,7 +55,7 @@ public:
     qint32 nrPosition() const;
     QString nrPositionF() const;
 
-    qint32 count() const { return qint32(m_ids.size() > 1 ? m_ids.size() - 1 : m_files.size() > 1 ? m_files.size() - 1 : 0); }
+    qint32 count() const { return qint32(!m_ids.isEmpty() ? m_ids.size() : m_files.size()); }
     // Picture k (0-based) of the book: its id (library) or path (folder).
     qint32 idAt(qint32 k) const;
     QString fileAt(qint32 k) const;
@@ -81,8 +81,8 @@ private:
     ctreebook* m_cb = nullptr;
     qint32 m_pid = 0;
     bool m_byPath = false;
-    QList<qint32> m_ids;    // 1-based: slot 0 unused
-    QStringList m_files;    // 1-based: slot 0 unused
+    QList<qint32> m_ids;  // the book's pictures in order: entry ids (library) or files (folder)
+    QStringList m_files;
     QString m_title;
     QRectF m_bookRect;
 };

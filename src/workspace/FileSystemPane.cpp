@@ -207,7 +207,7 @@ void FileSystemPane::initFolderTree(const QString& rootPath)
     if (m_controls.folderBackColour() >= 0)
         t.setNodeBackColor(rootKey, m_controls.folderBackColour());
     if (ctreebook* b = m_window.book())
-        t.setNodeImage(rootKey, b->iconIndex(QStringLiteral("drv"), b->imgSmallSize()));
+        t.setNodeImage(rootKey, b->views().iconIndex(QStringLiteral("drv"), b->views().imgSmallSize()));
     settvwsub(rootPath, rootKey);
 }
 
@@ -222,7 +222,7 @@ void FileSystemPane::settvwsub(const QString& path, const QString& key)
         return;
     QString image;
     if (ctreebook* b = m_window.book())
-        image = b->iconIndex(folderImage, b->imgSmallSize());
+        image = b->views().iconIndex(folderImage, b->views().imgSmallSize());
     const qint32 back = m_controls.folderBackColour();
     for (const DiskEntry& e : folders) {
         const QString k = nextNodeKey();
@@ -253,7 +253,7 @@ QString FileSystemPane::addFolderNode(const QString& path, const QString& key)
     if (m_controls.folderBackColour() >= 0)
         t.setNodeBackColor(k, m_controls.folderBackColour());
     if (ctreebook* b = m_window.book())
-        t.setNodeImage(k, b->iconIndex(folderImage, b->imgSmallSize()));
+        t.setNodeImage(k, b->views().iconIndex(folderImage, b->views().imgSmallSize()));
     return k;
 }
 
@@ -263,7 +263,7 @@ void FileSystemPane::setlvw(const QString& path)
     QList<DiskEntry> files = readFolder(path, false, &ok);
     sortByName(files);
     ctreebook* b = m_window.book();
-    const qint32 small = b ? b->imgSmallSize() : 0, large = b ? b->imgNormalSize() : 0;
+    const qint32 small = b ? b->views().imgSmallSize() : 0, large = b ? b->views().imgNormalSize() : 0;
     struct Kind {
         QString type, smallIcon, largeIcon;
     };
@@ -292,8 +292,8 @@ void FileSystemPane::setlvw(const QString& path)
             }
             nk.type = *tn;
             if (b) {
-                nk.smallIcon = b->iconIndex(ext, small);
-                nk.largeIcon = b->iconIndex(ext, large);
+                nk.smallIcon = b->views().iconIndex(ext, small);
+                nk.largeIcon = b->views().iconIndex(ext, large);
             }
             k = kinds.insert(ext, nk);
         }

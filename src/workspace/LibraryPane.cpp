@@ -164,7 +164,7 @@ bool LibraryPane::fillUnderPassword(const QString& key)
         msg(refusedPasswordText());
         return false;
     }
-    book()->book2TVWsub(&m_tree, key, true, back());
+    book()->views().book2TVWsub(&m_tree, key, true, back());
     return true;
 }
 
@@ -221,11 +221,11 @@ bool LibraryPane::openLibrary(const QString& pathIn)
         clearTree();
         return false;
     }
-    book()->book2TVWzlx(&m_tree, 0, back());
+    book()->views().book2TVWzlx(&m_tree, 0, back());
     m_window.processEvents();
     const QString root = keyOfId(1);
     if (m_tree.nodeCount() > 0 && m_tree.hasNode(root)) {
-        book()->book2TVWsub(&m_tree, root, true, back());
+        book()->views().book2TVWsub(&m_tree, root, true, back());
         m_tree.setNodeExpanded(root, true);
         m_tree.setSelectedKey(root);
         nodeClick(root);
@@ -399,7 +399,7 @@ bool LibraryPane::gotoBookID(qint32 id, bool showit, bool)
     QList<qint32> chain;
     // An entry inside a locked category has no known way until that category is open: the outermost locked
     // category on the way (its title shows) is reached and asked for first, then the next one inside it.
-    for (qint32 last = -1; book()->getParentIDs(id, chain) <= 0;) {
+    for (qint32 last = -1; book()->views().getParentIDs(id, chain) <= 0;) {
         const qint32 lock = book()->lockedFolderAbove(id);
         if (lock <= 0 || lock == last || !gotoBookID(lock, false))
             return false;

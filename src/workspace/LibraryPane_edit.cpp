@@ -20,14 +20,6 @@ static void initBlankDocuments()
 namespace coffrel::workspace {
 
 namespace {
-const ClsGSType& kinds()
-{
-    if (ClsGSType* g = coffrel::gsType())
-        return *g;
-    static ClsGSType fallback;
-    return fallback;
-}
-
 void errorBox(const QString& text)
 {
     Dialogs::msgBox(text, vbOKOnly | vbCritical, QStringLiteral("提示"));
@@ -49,7 +41,7 @@ void LibraryPane::insertTopCategory()
     const qint32 id = book()->insertPathBT(m_lastTopCategoryTitle, 1, 16);
     if (id <= 0)
         return;
-    if (book()->addNode(&m_tree, id, true, keyOfId(1), book()->BTByID(id), false, back(), false))
+    if (book()->views().addNode(&m_tree, id, true, keyOfId(1), book()->BTByID(id), false, back(), false))
         m_tree.setSelectedKey(keyOfId(id));
 }
 
@@ -70,7 +62,7 @@ void LibraryPane::insertSubCategory()
     const qint32 id = book()->insertPathBT(m_lastSubCategoryTitle, parent, 16);
     if (id <= 0)
         return;
-    if (book()->addNode(&m_tree, id, true, parentKey, book()->BTByID(id), false, back(), false)) {
+    if (book()->views().addNode(&m_tree, id, true, parentKey, book()->BTByID(id), false, back(), false)) {
         m_tree.setNodeExpanded(parentKey, true);
         m_tree.setSelectedKey(keyOfId(id));
     }
@@ -170,7 +162,7 @@ void LibraryPane::moveNodeUpOneLevel()
     const qint32 id = idFromKey(key);
     if (!openFor(id) || !openFor(newParent))
         return;
-    if (!book()->changePid(id, newParent))
+    if (!book()->views().changePid(id, newParent))
         return;
     reloadChildNodes(newParent);
     if (m_tree.hasNode(key)) {
@@ -234,9 +226,9 @@ void LibraryPane::newDocumentEntry(const QString& format)
     const qint32 id = b->insertNRBT(title, pid, format, 0);
     if (id <= 0)
         return;
-    if (kinds().isDocLiked(format))
+    if (coffrel::fileKinds().isDocLiked(format))
         putBlankOfficeContent(id, pid, format);
-    if (b->addNode(&m_tree, id, false, catKey, b->BTByID(id), false, back(), false)) {
+    if (b->views().addNode(&m_tree, id, false, catKey, b->BTByID(id), false, back(), false)) {
         m_tree.setNodeExpanded(catKey, true);
         m_tree.setSelectedKey(keyOfId(id));
         nodeClick(keyOfId(id));
@@ -326,7 +318,7 @@ void LibraryPane::convertEntryToAnsi(bool fromUtf8)
         return;
     }
     const qint32 id = idFromKey(key);
-    if (nodeTag(key) != tagEntry || !kinds().isTxtLiked(book()->gsByid(id))) {
+    if (nodeTag(key) != tagEntry || !coffrel::fileKinds().isTxtLiked(book()->gsByid(id))) {
         msg(QStringLiteral("只能转换文本文件!"));
         return;
     }

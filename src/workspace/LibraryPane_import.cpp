@@ -101,7 +101,7 @@ DropEffect LibraryPane::drop(const QString& targetKey, const TreeDrop& data)
         target = b->pidByID(target);
     if (!openFor(moved) || !openFor(target))
         return DropEffect::None;
-    if (!b->changePid(moved, target)) {
+    if (!b->views().changePid(moved, target)) {
         msg(QStringLiteral("移动项目失败！"));
         return DropEffect::None;
     }
@@ -190,7 +190,7 @@ qint32 LibraryPane::importFolderToNode(const QString& key, const QString& folder
     const QString name = folderName(folder);
     const qint32 newId = b->findPidBT(target, name, QString());
     if (newId > 0 && m_tree.hasNode(targetKey) && !m_tree.hasNode(keyOfId(newId)))
-        b->addNode(&m_tree, newId, true, targetKey, name, false, back(), false);
+        b->views().addNode(&m_tree, newId, true, targetKey, name, false, back(), false);
     msg(QStringLiteral("共导入 ") + QString::number(n) + QStringLiteral(" 个文件."));
     if (newId > 0)
         gotoBookID(newId, true, true);
@@ -229,7 +229,7 @@ qint32 LibraryPane::importFilesToNode(const QString& key, const QStringList& nam
         if (id <= 0)
             continue;
         if (m_tree.hasNode(targetKey) && !m_tree.hasNode(keyOfId(id)))
-            b->addNode(&m_tree, id, QFileInfo(full).isDir(), targetKey, b->BTByID(id), false, back(), false);
+            b->views().addNode(&m_tree, id, QFileInfo(full).isDir(), targetKey, b->BTByID(id), false, back(), false);
         ++count;
     }
     msg(QStringLiteral("共 ") + QString::number(count) + QStringLiteral(" 个文件导入成功."));

@@ -50,7 +50,7 @@ bool LibraryPane::importMediaFolder(const QString& key, const QString& folder, b
         const QString name = QFileInfo(QDir::cleanPath(folder)).fileName();
         catId = b->findPidBT(target, name, QString());
         if (catId > 0 && m_tree.hasNode(targetKey) && !m_tree.hasNode(keyOfId(catId)))
-            b->addNode(&m_tree, catId, true, targetKey, name, false, back(), false);
+            b->views().addNode(&m_tree, catId, true, targetKey, name, false, back(), false);
     } else {
         msg(QStringLiteral("请选择目录."));
     }

@@ -159,7 +159,7 @@ QString expandSelectedID(ctreebook* book, coffrel::ITreeView* tree, const QStrin
     if (!checkLIBpassword(book, id, categoryPrompt(tree->nodeText(key))))
         return refusedPasswordText();
     tree->setEnabled(false);
-    book->book2TVWsub(tree, key, dofiles, backColour);
+    book->views().book2TVWsub(tree, key, dofiles, backColour);
     tree->setEnabled(true);
     if (tree->firstChild(key).isEmpty())
         return {};

@@ -663,9 +663,8 @@ void PicturePane::startSlideShow(bool toWindow, int mode)
 QString PicturePane::showKenBurnsFromID(qint32 id, bool toWindow, int mode)
 {
     ctreebook* b = m_library.book();
-    ctreebook::IdArray ids;
-    const qint32 n = b && id != 0 ? b->getAllNRSubID(id, ids, QStringLiteral("2")) : 0;
-    if (n <= 0)
+    QList<qint32> ids;
+    if (!b || id == 0 || b->getAllNRSubID2(id, ids, QStringLiteral("2")) <= 0)
         return QStringLiteral("没有数据或不能获取数据！");
     if (!m_canvas)
         return QStringLiteral("初始化动画功能出错, 不能演示！");
@@ -682,7 +681,7 @@ QString PicturePane::showKenBurnsFromID(qint32 id, bool toWindow, int mode)
     m_show->setBStartColor(rec.filterStartColor);
     m_show->setBEndColor(rec.filterEndColor);
     m_show->setBAlpha(std::nearbyint(rec.filterThreshold / 255.0));
-    m_show->setCbook(m_canvas, b, ids, n);
+    m_show->setCbook(m_canvas, b, ids);
     m_canvas->setShowModeFlag(false);
     CMediaShow* s = m_host.media();
     cImageResizer* e = m_host.engine();

@@ -39,8 +39,8 @@ public:
     virtual void setBEndColor(qint32 colour) = 0;
     virtual bool ranit() const = 0;
     virtual void setRanit(bool random) = 0;
-    // The entry ids at 1 … n (slot 0 unused).
-    virtual void setCbook(ucCanvasModel* canvas, ctreebook* book, const QList<qint32>& ids, qint32 n) = 0;
+    // The entry ids of the pictures to show, in order.
+    virtual void setCbook(ucCanvasModel* canvas, ctreebook* book, const QList<qint32>& ids) = 0;
     virtual bool InitMainSurface(int width, int height, bool toWindow, const SurfacePtr& back) = 0;
     // True while the current picture still moves.
     virtual bool TimerTrigger(double dt) = 0;

@@ -260,7 +260,8 @@ TEST(FolderImportOrder, EncodingAheadStoresTheSameRowsAsOneFileAtATime)
             QStringList names;
             for (int i = 0; i < 12; ++i) {
                 // Short and long, compressible and not, UTF-8 and UTF-16 texts, an empty file (not stored).
-                QByteArray b = i % 3 == 0 ? QByteArray("文本 text ").repeated(40 * i + 1) : QByteArray(37 * i + 3, char(i));
+                QByteArray b =
+                    i % 3 == 0 ? QByteArray("文本 text ").repeated(40 * i + 1) : QByteArray(37 * i + 3, char(i));
                 if (i == 5)
                     b = QByteArray("\xff\xfe") + QByteArray("h\0i\0", 4).repeated(200);
                 if (i == 7)
@@ -287,8 +288,8 @@ TEST(FolderImportOrder, EncodingAheadStoresTheSameRowsAsOneFileAtATime)
             fp.sortfnamesByStr(files, nf);
             for (qint32 i = 1; i <= nf; ++i)
                 single.book.insertOrUpdateFile(folder, files.at(i));
-            const qint32 sub = single.book.insertPathBT(QStringLiteral("sub"), folder, ahead.book.attrByid(
-                                                            ahead.book.findPidPath(2, QStringLiteral("sub"))));
+            const qint32 sub = single.book.insertPathBT(
+                QStringLiteral("sub"), folder, ahead.book.attrByid(ahead.book.findPidPath(2, QStringLiteral("sub"))));
             single.book.insertOrUpdateFile(sub, top + QStringLiteral("sub/z.txt"));
             const QStringList want = rowsOf(single.book), got = rowsOf(ahead.book);
             EXPECT_EQ(got.size(), 15) << tag.toStdString();  // root, two folders, twelve files
@@ -296,4 +297,26 @@ TEST(FolderImportOrder, EncodingAheadStoresTheSameRowsAsOneFileAtATime)
         }
     setTypeCompress(QStringLiteral("txt"), 0);
     setTypeCompress(QStringLiteral("其它"), 0);
+}
+
+TEST(LibraryImport, FolderFilesImportedInNaturalOrderWithoutDuplicates)
+{
+    Lib L(QStringLiteral("load_folder"));
+    L.add(2, 1, "F", true);
+    const QString dir = coffrel::test::freshDir(QStringLiteral("load_folder_files"));
+    for (const char* n : {"b10.txt", "b9.txt", "a.jpg"}) {
+        QFile f(dir + QString::fromLatin1(n));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(n);
+    }
+    EXPECT_FALSE(L.book.loadFromFileLX(2, dir, QStringLiteral("txt")));
+    ctreebook::IdArray ids;
+    ASSERT_EQ(L.book.getNRSubID(2, ids), 2);
+    EXPECT_EQ(L.book.getBTByID(ids[1]), QStringLiteral("b9"));
+    EXPECT_EQ(L.book.getBTByID(ids[2]), QStringLiteral("b10"));
+    EXPECT_EQ(L.read(ids[1]), QByteArray("b9.txt"));
+    EXPECT_FALSE(L.book.loadFromFileLX(2, dir, QString()));
+    EXPECT_EQ(L.book.getNRSubID(2, ids), 3);
+    EXPECT_FALSE(L.book.loadFromFileLX(3, dir, QString()));  // not a folder
+    EXPECT_EQ(L.book.countPid(1, true, true), 3);
 }

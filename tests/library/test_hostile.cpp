@@ -146,7 +146,7 @@ TEST(DamagedLibrary, CatalogueIndexWithAnUnknownFieldIsRefused)
     ctreebook::IdArray ids;
     EXPECT_EQ(L.book.getSubID(1, ids), 0);
     coffrel::test::FakeTreeView tree;
-    EXPECT_FALSE(L.book.book2TVWsub(&tree, QStringLiteral("1id"), true, 0));
+    EXPECT_FALSE(L.book.views().book2TVWsub(&tree, QStringLiteral("1id"), true, 0));
     EXPECT_EQ(L.book.BTByID(3), QStringLiteral("e")) << "the primary key still works";
 
     ASSERT_TRUE(L.book.myDB()->execute(
@@ -178,12 +178,12 @@ TEST(DamagedLibrary, IdsBeyondThirtyTwoBitsEndEveryWalk)
     EXPECT_EQ(L.book.getAllNRSubID(1, all), 2);
     EXPECT_EQ(L.book.getAllNRID(ids), 1);
     coffrel::test::FakeTreeView tree;
-    L.book.book2TVWzlx(&tree, 0, 0);
-    EXPECT_TRUE(L.book.book2TVWsub(&tree, QStringLiteral("1id"), true, 0));
+    L.book.views().book2TVWzlx(&tree, 0, 0);
+    EXPECT_TRUE(L.book.views().book2TVWsub(&tree, QStringLiteral("1id"), true, 0));
     EXPECT_FALSE(tree.hasNode(QStringLiteral("3id")) && tree.hasNode(QStringLiteral("4294967299id")));
     ctreebook::ListView v;
-    L.book.search(QStringLiteral("b"), v, 3, 0);
-    L.book.search(QStringLiteral("abc"), v, 4, 1);
+    L.book.searches().search(QStringLiteral("b"), v, 3, 0);
+    L.book.searches().search(QStringLiteral("abc"), v, 4, 1);
     EXPECT_EQ(L.book.countPid(1, true, false), 3);
     // Walking the whole tree cursor in its parent order ends.
     auto* rs = L.book.myRS();
@@ -265,7 +265,7 @@ TEST(DamagedLibrary, HugeDeclaredSizesAllocateNothing)
             EXPECT_EQ(L.book.getNRfull(id, b, gs, readed, dt, pid, crc), -1);
             EXPECT_TRUE(L.book.getTextNR(id).isEmpty());
             ctreebook::ListView v;
-            EXPECT_EQ(L.book.search(QStringLiteral("z"), v, 4, 1), 0);
+            EXPECT_EQ(L.book.searches().search(QStringLiteral("z"), v, 4, 1), 0);
             const QString out = coffrel::test::freshDir(QStringLiteral("huge_rows_out"));
             EXPECT_FALSE(L.book.saveToFile(id, out, QString()));
         }

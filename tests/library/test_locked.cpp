@@ -132,12 +132,12 @@ TEST(LockedFolder, EveryMemberKeepsItClosed)
         {"getSize", false, [&] { return b.getSize(3) == 0; }},
         {"getPPathName", false, [&] { return b.getPPathName(5, true).isEmpty(); }},
         {"LXexist", false, [&] { return !b.LXexist(3) && !b.NRexist(3); }},
-        {"zedByID", false, [&] { return !b.zedByID(3); }},
+        {"zedByID", false, [&] { return !b.views().zedByID(3); }},
         {"isMyChild", false, [&] { return !b.isMyChild(2, 5) && !b.isMyBrother(3, 4); }},
         {"getParentIDs", false,
          [&] {
              QList<qint32> p;
-             return b.getParentIDs(5, p) == 0 && clean(p);
+             return b.views().getParentIDs(5, p) == 0 && clean(p);
          }},
         {"mediaFileName", false, [&] { return b.mediaFileName(3).isEmpty(); }},
         // Only the locked folder itself is named, the one whose title shows.
@@ -226,7 +226,8 @@ TEST(LockedFolder, EveryMemberKeepsItClosed)
                     !b.changePasswd(locked, QStringLiteral("wrong"), QStringLiteral("new"));
          }},
         // Moves.
-        {"changePid", true, [&] { return !b.changePid(3, 6) && !b.changePid(7, 2) && !b.changePid(2, 6); }},
+        {"changePid", true,
+         [&] { return !b.views().changePid(3, 6) && !b.views().changePid(7, 2) && !b.views().changePid(2, 6); }},
         // Notes, links, bookmarks.
         {"getNode2", true, [&] { return b.getNode2(3).isEmpty(); }},
         {"getNode1", true,
@@ -290,13 +291,15 @@ TEST(LockedFolder, EveryMemberKeepsItClosed)
          }},
         {"book2TVWsub", true,
          [&] {
-             b.book2TVWzlx(&tree, 0, 0);
-             b.book2TVWsub(&tree, QStringLiteral("1id"), true, 0);
-             const bool inside = b.book2TVWsub(&tree, QStringLiteral("2id"), true, 0);
-             return !inside && !tree.hasNode(QStringLiteral("3id")) && !b.book2TVWzlx(&tree, 2, 0);
+             b.views().book2TVWzlx(&tree, 0, 0);
+             b.views().book2TVWsub(&tree, QStringLiteral("1id"), true, 0);
+             const bool inside = b.views().book2TVWsub(&tree, QStringLiteral("2id"), true, 0);
+             return !inside && !tree.hasNode(QStringLiteral("3id")) && !b.views().book2TVWzlx(&tree, 2, 0);
          }},
         {"btToListView", true,
-         [&] { return b.btToListView(2, &list, false) == 0 && b.FilesToListView(2, &list, false) == 0; }},
+         [&] {
+             return b.views().btToListView(2, &list, false) == 0 && b.views().FilesToListView(2, &list, false) == 0;
+         }},
         {"nrFirstId", false,
          [&] {
              QList<qint32> seen;
@@ -315,13 +318,14 @@ TEST(LockedFolder, EveryMemberKeepsItClosed)
                                    : type == 10             ? "2000-1-1"
                                    : type == 7              ? "txt"
                                                             : "secret";
-                 b.search(QString::fromLatin1(key), view, type, 1);
+                 b.searches().search(QString::fromLatin1(key), view, type, 1);
                  if (!clean(view)) {
                      ADD_FAILURE() << "search type " << type;
                      return false;
                  }
              }
-             return b.attrToLVWNR(2, view) == 0 && b.searchPYCodeToLVW(QStringLiteral("secret"), view) == 0;
+             return b.searches().attrToLVWNR(2, view) == 0 &&
+                    b.searches().searchPYCodeToLVW(QStringLiteral("secret"), view) == 0;
          }},
         // Export and opening.
         {"saveToFile", true,
@@ -399,7 +403,7 @@ TEST(LockedFolder, EveryMemberKeepsItClosed)
     EXPECT_EQ(got, QByteArray("secret words"));
     EXPECT_EQ(b.getNode2(3), QStringLiteral("secret note"));
     EXPECT_EQ(b.IDByBookmark(QStringLiteral("secret mark")), 3);
-    EXPECT_TRUE(b.changePid(3, 6));
+    EXPECT_TRUE(b.views().changePid(3, 6));
 }
 
 // Whole-table and whole-file copies carry the folder's password bit and row: the copy opens locked.

@@ -1,23 +1,26 @@
 // The title, content and pinyin searches over one small tree: every result row (id, title, path, size, format,
 // icon) in the order listed, with a locked folder, a folder loop, nested folders visited in id order, formats in
-// mixed case, compressed and empty contents.
+// mixed case, compressed and empty contents; every search type's count; result lists in a window's list view;
+// the pinyin initials of common and rare characters.
 #include <gtest/gtest.h>
 
 #include <QFile>
 
 #include "../support/LibraryFixture.h"
 #include "../support/TestSupport.h"
+#include "FakeControls.h"
+#include "LibraryTestHelpers.h"
+#include "common/ImageListControl.h"
 #include "common/LogFile.h"
 #include "common/TextCodec.h"
 #include "library/Modcrc32.h"
+#include "library/PinyinCode.h"
 #include "library/ctreebook.h"
 
 namespace {
 
-QByteArray gb(const char* utf8)
-{
-    return coffrel::toGB(QString::fromUtf8(utf8));
-}
+using Lib = coffrel::test::TestLibrary;
+using coffrel::test::gb;
 
 class SearchLib : public coffrel::test::TestLibrary {
 public:
@@ -135,7 +138,7 @@ TEST(LibrarySearch, ResultRowsInTreeOrderWithoutLockedFolders)
     };
     for (const Case& c : cases) {
         ctreebook::ListView v;
-        const qint32 n = L.book.search(QString::fromUtf8(c.key), v, c.type, c.pid);
+        const qint32 n = L.book.searches().search(QString::fromUtf8(c.key), v, c.type, c.pid);
         const QStringList got = rows(v, L.root);
         EXPECT_EQ(got, c.expected) << "type " << c.type << " key " << c.key << " pid " << c.pid;
         EXPECT_EQ(n, got.size()) << "type " << c.type << " key " << c.key;
@@ -145,16 +148,16 @@ TEST(LibrarySearch, ResultRowsInTreeOrderWithoutLockedFolders)
     qint32 id = 6;
     ASSERT_TRUE(L.book.checkPasswd(id, QStringLiteral("pw")));
     ctreebook::ListView v;
-    L.book.search(QStringLiteral("ab"), v, 1, 0);
+    L.book.searches().search(QStringLiteral("ab"), v, 1, 0);
     EXPECT_EQ(rows(v, L.root).size(), 8);
     EXPECT_EQ(v.items[3].sub1, QStringLiteral("Locked"));
     EXPECT_EQ(v.items[4].sub1, QStringLiteral("Locked/Sub"));
-    L.book.search(QStringLiteral("中文"), v, 5, 1);
+    L.book.searches().search(QStringLiteral("中文"), v, 5, 1);
     EXPECT_EQ(rows(v, L.root),
               (QStringList{"13|ab root entry|R|5|txt|txt", "21|中文父|R|4|txt|txt", "7|AB two|Alpha|304|txt|txt",
                            "9|ab one|Alpha|8|txt|txt", "5|中文ab|Alpha/Beta|4|txt|txt", "10|ab locked|Locked|4|txt|txt",
                            "12|ab deep 中文|Locked/Sub|4|txt|txt"}));
-    L.book.search(QStringLiteral("zw"), v, 6, 6);
+    L.book.searches().search(QStringLiteral("zw"), v, 6, 6);
     EXPECT_EQ(rows(v, L.root), QStringList{"12|ab deep 中文|Locked/Sub|4|txt|txt"});
 }
 
@@ -207,12 +210,12 @@ TEST(LibrarySearch, ContentSearchOverMostOfTheLibraryKeepsTreeOrder)
     ASSERT_TRUE(L.book.openDB(L.path));
 
     ctreebook::ListView v;
-    EXPECT_EQ(L.book.search(QStringLiteral("针needle"), v, 5, 1), expected5.size());
+    EXPECT_EQ(L.book.searches().search(QStringLiteral("针needle"), v, 5, 1), expected5.size());
     EXPECT_EQ(rows(v, L.root).join(u'\n').toStdString(), expected5.join(u'\n').toStdString());
-    EXPECT_EQ(L.book.search(QStringLiteral("针needle"), v, 4, 1), expected4.size());
+    EXPECT_EQ(L.book.searches().search(QStringLiteral("针needle"), v, 4, 1), expected4.size());
     EXPECT_EQ(rows(v, L.root).join(u'\n').toStdString(), expected4.join(u'\n').toStdString());
     // The sub-folder alone (looked up entry by entry) lists the same rows as the end of the whole list.
-    EXPECT_EQ(L.book.search(QStringLiteral("针needle"), v, 4, 3), expectedF3.size());
+    EXPECT_EQ(L.book.searches().search(QStringLiteral("针needle"), v, 4, 3), expectedF3.size());
     EXPECT_EQ(rows(v, L.root).join(u'\n').toStdString(), expectedF3.join(u'\n').toStdString());
 }
 
@@ -239,7 +242,7 @@ TEST(LibrarySearch, MediaKeptOnDiskShowTheirFileSize)
     };
     for (const auto& c : cases) {
         ctreebook::ListView v;
-        L.book.search(QString::fromUtf8(c.key), v, c.type, 1);
+        L.book.searches().search(QString::fromUtf8(c.key), v, c.type, 1);
         EXPECT_EQ(rows(v, L.root), c.expected) << "type " << c.type;
     }
 }
@@ -252,7 +255,7 @@ TEST(LibrarySearch, AKeyOfTheWrongKindFailsWithItsMessageShownAndLogged)
     QFile::remove(coffrel::logFilePath());
     for (int type : {8, 9, 10}) {
         ctreebook::ListView v;
-        EXPECT_EQ(L.book.search(QStringLiteral("no number, no date"), v, type, 1), 0) << "type " << type;
+        EXPECT_EQ(L.book.searches().search(QStringLiteral("no number, no date"), v, type, 1), 0) << "type " << type;
         EXPECT_TRUE(v.items.isEmpty());
     }
     EXPECT_EQ(shown, QStringList(3, QStringLiteral("错误： 类型不匹配")));
@@ -272,7 +275,7 @@ TEST(LibrarySearch, PinyinSearchSeesEveryChangeSinceTheLastOne)
     L.entry(4, 2, "英文", "y");
     auto ids = [&] {
         ctreebook::ListView v;
-        L.book.search(QStringLiteral("zw"), v, 6, 1);
+        L.book.searches().search(QStringLiteral("zw"), v, 6, 1);
         QStringList out;
         for (const auto& r : v.items)
             out << r.tag + QLatin1Char(':') + r.text;
@@ -345,14 +348,14 @@ TEST(LibrarySearch, PinyinSearchWithThousandsOfHitsListsEveryRowInTreeOrder)
     ASSERT_GT(expected.size(), 2048);
     for (int pass = 0; pass < 2; ++pass) {
         ctreebook::ListView v;
-        EXPECT_EQ(L.book.search(QStringLiteral("ZW"), v, 6, 0), expected.size());
+        EXPECT_EQ(L.book.searches().search(QStringLiteral("ZW"), v, 6, 0), expected.size());
         const QStringList got = rows(v, L.root);
         EXPECT_EQ(got.size(), expected.size());
         EXPECT_EQ(got.join(u'\n').toStdString(), expected.join(u'\n').toStdString()) << "pass " << pass;
     }
     ASSERT_TRUE(L.book.renamePathBT(101, QStringLiteral("中文 改")));
     ctreebook::ListView v;
-    L.book.search(QStringLiteral("zw"), v, 6, 2);
+    L.book.searches().search(QStringLiteral("zw"), v, 6, 2);
     const QStringList got = rows(v, L.root);
     ASSERT_GE(got.size(), 2);
     EXPECT_EQ(got[0], QStringLiteral("100|中文 100|乙|26|txt|txt"));
@@ -415,20 +418,137 @@ TEST(LibrarySearch, SearchesOverManyIdsListEveryRowInTreeOrder)
         ASSERT_GT(pinyin.size(), 4096);
         for (int pass = 0; pass < 2; ++pass) {  // the second time the formats come from the index
             ctreebook::ListView v;
-            EXPECT_EQ(L.book.search(QStringLiteral("zw"), v, 6, 0), pinyin.size());
+            EXPECT_EQ(L.book.searches().search(QStringLiteral("zw"), v, 6, 0), pinyin.size());
             EXPECT_EQ(rows(v, L.root).join(u'\n').toStdString(), pinyin.join(u'\n').toStdString())
                 << "long titles " << longTitles << ", pass " << pass;
         }
         ctreebook::ListView v;
-        EXPECT_EQ(L.book.search(QStringLiteral("needle"), v, 4, 1), content.size());
+        EXPECT_EQ(L.book.searches().search(QStringLiteral("needle"), v, 4, 1), content.size());
         EXPECT_EQ(rows(v, L.root).join(u'\n').toStdString(), content.join(u'\n').toStdString())
             << "long titles " << longTitles;
 
         coffrel::dao::Transaction t(L.book.myDB());
         L.entry(200000, 50000, "中文 new", "needle", "txt");
-        EXPECT_EQ(L.book.search(QStringLiteral("zw"), v, 6, 0), pinyin.size() + 1);
+        EXPECT_EQ(L.book.searches().search(QStringLiteral("zw"), v, 6, 0), pinyin.size() + 1);
         EXPECT_EQ(rows(v, L.root).value(pinyin.size()), QStringLiteral("200000|中文 new|丁|6|txt|txt"));
-        EXPECT_EQ(L.book.search(QStringLiteral("needle"), v, 4, 1), content.size() + 1);
+        EXPECT_EQ(L.book.searches().search(QStringLiteral("needle"), v, 4, 1), content.size() + 1);
         EXPECT_EQ(rows(v, L.root).value(content.size()), QStringLiteral("200000|中文 new|丁|6|txt|txt"));
     }
+}
+
+TEST(LibrarySearch, TitlesContentsFormatsDatesAndPinyin)
+{
+    Lib L(QStringLiteral("search"));
+    L.add(2, 1, "A", true);
+    L.add(3, 2, "xABy", false, "a" + gb("中文") + "b");
+    L.add(4, 2, "ab", false, "nothing", "TXT");
+    L.add(5, 1, "ab", true);
+    L.add(6, 5, "it's", false, "q", "jpg");
+    L.add(7, 5, "中文", false, "", "doc");
+    ctreebook::ListView v;
+    EXPECT_EQ(L.book.searches().search(QStringLiteral("ab"), v, 1, 0), 2);
+    EXPECT_EQ(v.tag, QStringLiteral("search"));
+    EXPECT_EQ(v.columns.size(), 4);
+    EXPECT_EQ(v.items[0].key, QStringLiteral("3id"));
+    EXPECT_EQ(v.items[0].sub1, QStringLiteral("A"));
+    const struct {
+        const char* key;
+        qint32 type, pid, count;
+    } counts[] = {
+        {"ab", 3, 0, 3},    {"it's", 1, 0, 1},      {"中", 4, 1, 1},  // a Chinese key at an odd byte offset
+        {"*.TXT", 7, 0, 2}, {"2", 9, 0, 2},                           // sizes 1 and 0
+        {"x", 8, 0, 0},     {"2000-1-1", 10, 0, 4},
+    };
+    for (const auto& c : counts)
+        EXPECT_EQ(L.book.searches().search(QString::fromUtf8(c.key), v, c.type, c.pid), c.count)
+            << c.key << " type " << c.type;
+    ctreebook::ListView untouched;
+    untouched.tag = QStringLiteral("keep");
+    EXPECT_EQ(L.book.searches().search(QStringLiteral("ab"), untouched, 11, 0), 0);
+    EXPECT_EQ(L.book.searches().search(QStringLiteral("ab"), untouched, 4, 0), 0);
+    EXPECT_EQ(untouched.tag, QStringLiteral("keep"));
+    QString key = QStringLiteral("ZW");
+    qint32 pid = 0;
+    EXPECT_EQ(L.book.searches().searchPYCodeToLVW2(key, v, pid), 1);
+    EXPECT_EQ(pid, 1);
+    EXPECT_EQ(v.items[0].sub1, QStringLiteral("ab"));
+    EXPECT_TRUE(L.book.insertPYCode(6, QStringLiteral("QWE")));
+    EXPECT_EQ(L.book.searches().searchPYCodeToLVW(QStringLiteral("we"), v), 1);
+}
+
+TEST(LibraryPinyin, InitialsForCommonAndRareCharacters)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"中文AB12", "zwab12"},
+        {"啊", "a"},
+        {"芭", "b"},
+        {"座", "z"},  // level-1 first, bound, last
+        {"噢讴瓯耦怄", "ooooo"},
+        {"氽", "c"},
+        {"亍", "c"},  // rarer characters
+        {"，", "，"},
+        {"", ""},
+        {"😀x", "😀x"},
+        {"Ā中é€ÿ文", "āzé€ÿw"},  // characters of four bytes in code page 936 beside ones of two
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(getPYCode(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+    const QString lvl2Sample = QString::fromUtf8(
+        "丌兀丐廿卅丕亘丞鬲孬噩丨禺丿匕乇夭爻卮氐囟胤馗毓睾鼗丶亟鼐乜乩亓芈孛啬嘏仄厍厝厣厥厮靥赝匚叵匦匮匾赜卦卣刂刈刎"
+        "刭刳刿剀剌剞剡剜蒯剽劂劁劐劓冂罔亻仃仉仂仨仡仫仞伛仳伢佤仵伥伧伉伫佞佧攸佚佝");
+    for (QChar c : lvl2Sample)
+        EXPECT_TRUE(getPYCode(QString(c)).at(0).isLower()) << QString(c).toStdString();
+}
+
+TEST(LibrarySearch, ResultListsFillAWindowsListView)
+{
+    Lib L(QStringLiteral("search_lists"));
+    coffrel::ImageList small(16, 16), large(32, 32);
+    ASSERT_EQ(L.book.views().addImgList(16, &small, QString(), 1), 1);
+    ASSERT_EQ(L.book.views().addImgList(32, &large, QString(), 1), 2);
+    L.book.views().setUseImgSize(16);
+    L.add(2, 1, "Fab", true);
+    L.add(3, 2, "ab", false, "x", "txt", 32 | 0x10000);
+    ASSERT_TRUE(L.book.addBookmark(3, 7, QStringLiteral("m"), false));
+    const QString smallKey = L.book.views().iconIndex(QStringLiteral("txt"), 16);
+    const QString largeKey = L.book.views().iconIndex(QStringLiteral("txt"), 32);
+    ASSERT_FALSE(smallKey.isEmpty());
+    ASSERT_FALSE(largeKey.isEmpty());
+
+    coffrel::test::FakeListView lv;
+    EXPECT_EQ(L.book.search(QStringLiteral("ab"), &lv, 3, 0, 400), 2);
+    EXPECT_EQ(lv.tag(), QStringLiteral("search"));
+    ASSERT_EQ(lv.columnCount(), 4);
+    EXPECT_EQ(lv.columnText(1), QStringLiteral("标题"));
+    EXPECT_EQ(lv.columnWidth(2), 200);
+    EXPECT_EQ(lv.columnAlignment(3), 1);
+    EXPECT_EQ(lv.columnTag(3), QStringLiteral("num"));
+    EXPECT_EQ(lv.itemKey(1), QStringLiteral("2id"));
+    EXPECT_EQ(lv.smallIcon(QStringLiteral("2id")), QStringLiteral("path"));
+    EXPECT_EQ(lv.smallIcon(QStringLiteral("3id")), smallKey);
+    EXPECT_EQ(lv.largeIcon(QStringLiteral("3id")), largeKey);
+    EXPECT_EQ(lv.itemTag(QStringLiteral("3id")), QStringLiteral("3"));
+    EXPECT_EQ(lv.subItem(QStringLiteral("3id"), 1), QStringLiteral("Fab"));
+    EXPECT_EQ(lv.subItem(QStringLiteral("3id"), 3), QStringLiteral("txt"));
+
+    // A search type that lists nothing leaves the view as it was.
+    EXPECT_EQ(L.book.search(QStringLiteral("ab"), &lv, 11, 0), 0);
+    EXPECT_EQ(lv.itemCount(), 2);
+
+    EXPECT_EQ(L.book.attrToLVWNR(1, &lv), 1);
+    EXPECT_EQ(lv.itemKey(1), QStringLiteral("3id"));
+
+    EXPECT_EQ(L.book.bookmarkToLVW(&lv), 1);
+    EXPECT_EQ(lv.tag(), QStringLiteral("bookmark"));
+    ASSERT_EQ(lv.itemCount(), 1);
+    const QString bk = lv.itemKey(1);
+    EXPECT_EQ(lv.itemText(bk), QStringLiteral("m"));
+    EXPECT_EQ(lv.itemTag(bk), QStringLiteral("3"));
+    EXPECT_EQ(lv.subItem(bk, 1), QStringLiteral("Fab/ab"));
+    EXPECT_EQ(lv.subItem(bk, 2), QStringLiteral("7"));
+    EXPECT_EQ(lv.itemToolTip(bk), QStringLiteral("m"));
+    EXPECT_EQ(lv.smallIcon(bk), smallKey);
 }

@@ -94,19 +94,19 @@ protected:
 TEST_F(ViewsTest, NewLibraryGivesOneTopNodeWhoseColourFollowsTheReadFlag)
 {
     FakeTreeView tv;
-    ASSERT_TRUE(book.book2TVWzlx(&tv, 0, kBack));
+    ASSERT_TRUE(book.views().book2TVWzlx(&tv, 0, kBack));
     ASSERT_EQ(tv.topKeys(), QStringList{QStringLiteral("1id")});
     EXPECT_EQ(tv.nodeText(QStringLiteral("1id")), QStringLiteral("书库"));
     EXPECT_EQ(tv.nodeTag(QStringLiteral("1id")), QStringLiteral("zlx"));
     EXPECT_TRUE(tv.nodeBold(QStringLiteral("1id")));
     EXPECT_EQ(tv.nodeForeColor(QStringLiteral("1id")), kUnreadTop);
     EXPECT_EQ(tv.nodeBackColor(QStringLiteral("1id")), kBack);
-    EXPECT_FALSE(book.book2TVWsub(&tv, QStringLiteral("1id"), true, kBack));
+    EXPECT_FALSE(book.views().book2TVWsub(&tv, QStringLiteral("1id"), true, kBack));
     EXPECT_EQ(tv.nodeCount(), 1);
 
     add({1, 0, QStringLiteral("书库"), true, {}, 0, 0, true});
     tv.log.clear();
-    ASSERT_TRUE(book.book2TVWzlx(&tv, 0, coffrel::kKeepBackColour));
+    ASSERT_TRUE(book.views().book2TVWzlx(&tv, 0, coffrel::kKeepBackColour));
     EXPECT_EQ(tv.log.mid(0, 5), (QStringList{"hide", "disable", "clear", "enable", "show"}));
     EXPECT_EQ(tv.nodeCount(), 1);
     EXPECT_EQ(tv.nodeForeColor(QStringLiteral("1id")), coffrel::treeColors().readed);
@@ -126,7 +126,7 @@ TEST_F(ViewsTest, UnreadRootTitleStaysReadableOnALightTree)
     for (const Case& c : {Case{coffrel::kKeepBackColour, 0, kUnreadTop}, Case{white, 0, kUnreadTop},
                           Case{coffrel::rgbColour(250, 250, 200), 0, kUnreadTop}, Case{0, kUnreadTop, 0}}) {
         FakeTreeView tv;
-        ASSERT_TRUE(book.book2TVWzlx(&tv, 0, c.back));
+        ASSERT_TRUE(book.views().book2TVWzlx(&tv, 0, c.back));
         EXPECT_EQ(tv.nodeForeColor(QStringLiteral("1id")), c.fore) << c.back;
         EXPECT_EQ(tv.nodeBackColor(QStringLiteral("1id")), c.shownBack) << c.back;
     }
@@ -135,8 +135,8 @@ TEST_F(ViewsTest, UnreadRootTitleStaysReadableOnALightTree)
 TEST_F(ViewsTest, NodesCarryKeysTagsColoursAndImagesByKindDepthAndMarks)
 {
     coffrel::ImageList small(16, 16);
-    ASSERT_EQ(book.addImgList(16, &small, QString(), 1), 1);
-    book.setUseImgSize(16);
+    ASSERT_EQ(book.views().addImgList(16, &small, QString(), 1), 1);
+    book.views().setUseImgSize(16);
     EXPECT_EQ(small.imageWidth(), 18);
     ASSERT_TRUE(small.add(QStringLiteral("blib"), coffrel::builtinIcon(QStringLiteral("blib"))));
     addAll({{2, 1, "分类", true},
@@ -147,9 +147,9 @@ TEST_F(ViewsTest, NodesCarryKeysTagsColoursAndImagesByKindDepthAndMarks)
             {7, 2, "标记类", true, {}, 0, 0x10000},
             {8, 2, "条目", false, "txt"}});
     FakeTreeView tv;
-    ASSERT_TRUE(book.book2TVWzlx(&tv, 0, kBack));
-    EXPECT_TRUE(book.book2TVWsub(&tv, QStringLiteral("1id"), true, kBack));
-    EXPECT_TRUE(book.book2TVWsub(&tv, QStringLiteral("2id"), true, coffrel::kKeepBackColour));
+    ASSERT_TRUE(book.views().book2TVWzlx(&tv, 0, kBack));
+    EXPECT_TRUE(book.views().book2TVWsub(&tv, QStringLiteral("1id"), true, kBack));
+    EXPECT_TRUE(book.views().book2TVWsub(&tv, QStringLiteral("2id"), true, coffrel::kKeepBackColour));
     const coffrel::TreeColorSet& c = coffrel::treeColors();
     struct Row {
         const char* key;
@@ -181,10 +181,10 @@ TEST_F(ViewsTest, NodesCarryKeysTagsColoursAndImagesByKindDepthAndMarks)
         EXPECT_EQ(tv.nodeImage(key), QString::fromLatin1(r.image));
     }
     EXPECT_EQ(tv.nodeImage(QStringLiteral("1id")), QStringLiteral("blib"));
-    EXPECT_EQ(book.iconIndex(QStringLiteral("txt"), 32), QString());  // no list of that size
+    EXPECT_EQ(book.views().iconIndex(QStringLiteral("txt"), 32), QString());  // no list of that size
 
     // Listing a category's children at the top level tags categories "lx" in the category colour.
-    ASSERT_TRUE(book.book2TVWzlx(&tv, 2, kBack));
+    ASSERT_TRUE(book.views().book2TVWzlx(&tv, 2, kBack));
     EXPECT_EQ(tv.topKeys(), (QStringList{"3id", "4id", "7id", "8id"}));
     EXPECT_EQ(tv.nodeTag(QStringLiteral("3id")), QStringLiteral("lx"));
     EXPECT_EQ(tv.nodeForeColor(QStringLiteral("3id")), c.category);
@@ -195,8 +195,8 @@ TEST_F(ViewsTest, SubFillOrderFoldersOnlyAndRepeatedFills)
 {
     addAll({{5, 1, "e5", false, "txt"}, {2, 1, "c2", true}, {9, 1, "c9", true}, {3, 1, "e3", false, "jpg"}});
     FakeTreeView tv;
-    ASSERT_TRUE(book.book2TVWzlx(&tv, 0, kBack));
-    EXPECT_TRUE(book.book2TVWsub(&tv, QStringLiteral("1id"), false, kBack));
+    ASSERT_TRUE(book.views().book2TVWzlx(&tv, 0, kBack));
+    EXPECT_TRUE(book.views().book2TVWsub(&tv, QStringLiteral("1id"), false, kBack));
     auto children = [&tv] {
         QStringList keys;
         for (QString k = tv.firstChild(QStringLiteral("1id")); !k.isEmpty(); k = tv.nextSibling(k))
@@ -204,16 +204,16 @@ TEST_F(ViewsTest, SubFillOrderFoldersOnlyAndRepeatedFills)
         return keys;
     };
     EXPECT_EQ(children(), (QStringList{"2id", "9id"}));
-    book.book2TVWsub(&tv, QStringLiteral("1id"), true, kBack);
-    EXPECT_EQ(children(), (QStringList{"2id", "9id", "3id", "5id"}));         // already present ones stay once
-    EXPECT_FALSE(book.book2TVWsub(&tv, QStringLiteral("1id"), true, kBack));  // the last one failed
+    book.views().book2TVWsub(&tv, QStringLiteral("1id"), true, kBack);
+    EXPECT_EQ(children(), (QStringList{"2id", "9id", "3id", "5id"}));                 // already present ones stay once
+    EXPECT_FALSE(book.views().book2TVWsub(&tv, QStringLiteral("1id"), true, kBack));  // the last one failed
     EXPECT_EQ(tv.nodeCount(), 5);
 
-    EXPECT_FALSE(book.addNode(&tv, 7, true, QStringLiteral("0id"), QStringLiteral("x"), false, kBack, false));
-    EXPECT_FALSE(book.addNode(&tv, 0, true, QStringLiteral("1id"), QStringLiteral("x"), false, kBack, false));
-    EXPECT_FALSE(book.addNode(&tv, 7, true, QStringLiteral("42id"), QStringLiteral("x"), false, kBack, false));
+    EXPECT_FALSE(book.views().addNode(&tv, 7, true, QStringLiteral("0id"), QStringLiteral("x"), false, kBack, false));
+    EXPECT_FALSE(book.views().addNode(&tv, 0, true, QStringLiteral("1id"), QStringLiteral("x"), false, kBack, false));
+    EXPECT_FALSE(book.views().addNode(&tv, 7, true, QStringLiteral("42id"), QStringLiteral("x"), false, kBack, false));
     EXPECT_EQ(tv.nodeCount(), 5);
-    EXPECT_FALSE(book.book2TVWsub(&tv, QStringLiteral("junk"), true, kBack));
+    EXPECT_FALSE(book.views().book2TVWsub(&tv, QStringLiteral("junk"), true, kBack));
 }
 
 TEST_F(ViewsTest, ParentWalksAndGotoSelectedIdEndOnCycles)
@@ -226,15 +226,15 @@ TEST_F(ViewsTest, ParentWalksAndGotoSelectedIdEndOnCycles)
             {12, 10, "loop3", true},
             {13, 13, "self", true}});
     QList<qint32> ids{99};
-    EXPECT_EQ(book.getParentIDs(0, ids), 0);
+    EXPECT_EQ(book.views().getParentIDs(0, ids), 0);
     EXPECT_EQ(ids, QList<qint32>{99});
-    EXPECT_EQ(book.getParentIDs(1, ids), 1);
+    EXPECT_EQ(book.views().getParentIDs(1, ids), 1);
     EXPECT_EQ(ids, QList<qint32>{1});
-    EXPECT_EQ(book.getParentIDs(4, ids), 4);
+    EXPECT_EQ(book.views().getParentIDs(4, ids), 4);
     EXPECT_EQ(ids, (QList<qint32>{4, 3, 2, 1}));
-    EXPECT_EQ(book.getParentIDs(10, ids), 3);
+    EXPECT_EQ(book.views().getParentIDs(10, ids), 3);
     EXPECT_EQ(ids, (QList<qint32>{10, 11, 12}));
-    EXPECT_EQ(book.getParentIDs(13, ids), 1);
+    EXPECT_EQ(book.views().getParentIDs(13, ids), 1);
 
     QObject tvw;
     QStringList keys;
@@ -256,15 +256,15 @@ TEST_F(ViewsTest, ParentWalksAndGotoSelectedIdEndOnCycles)
 TEST_F(ViewsTest, ChangePidMovesExistingRecordsAndRefusesCycles)
 {
     addAll({{2, 1, "a", true}, {3, 1, "b", true}});
-    EXPECT_TRUE(book.changePid(3, 2));
+    EXPECT_TRUE(book.views().changePid(3, 2));
     QList<qint32> ids;
-    EXPECT_EQ(book.getParentIDs(3, ids), 3);
-    EXPECT_FALSE(book.changePid(3, 0));
-    EXPECT_FALSE(book.changePid(77, 2));
-    EXPECT_FALSE(book.changePid(2, 3));  // under its own child
-    EXPECT_FALSE(book.changePid(2, 2));
-    EXPECT_EQ(book.getParentIDs(3, ids), 3);
-    EXPECT_EQ(book.getParentIDs(2, ids), 2);
+    EXPECT_EQ(book.views().getParentIDs(3, ids), 3);
+    EXPECT_FALSE(book.views().changePid(3, 0));
+    EXPECT_FALSE(book.views().changePid(77, 2));
+    EXPECT_FALSE(book.views().changePid(2, 3));  // under its own child
+    EXPECT_FALSE(book.views().changePid(2, 2));
+    EXPECT_EQ(book.views().getParentIDs(3, ids), 3);
+    EXPECT_EQ(book.views().getParentIDs(2, ids), 2);
 }
 
 TEST_F(ViewsTest, ListFillsShowSizesFormatsDatesAndStoreFolderTotals)
@@ -282,7 +282,7 @@ TEST_F(ViewsTest, ListFillsShowSizesFormatsDatesAndStoreFolderTotals)
     FakeListView lv;
     lv.addItem(1, QStringLiteral("old"), QStringLiteral("old"));
     lv.log.clear();
-    EXPECT_EQ(book.btToListView(2, &lv, false), 5);
+    EXPECT_EQ(book.views().btToListView(2, &lv, false), 5);
     EXPECT_EQ(lv.itemCount(), 5);
     EXPECT_EQ(lv.log.first(), QStringLiteral("disable"));
     EXPECT_EQ(lv.log.last(), QStringLiteral("enable"));
@@ -315,27 +315,27 @@ TEST_F(ViewsTest, ListFillsShowSizesFormatsDatesAndStoreFolderTotals)
 
     // A stored total is read as it is: change the entry below and the folder keeps its stored size.
     add({8, 7, "deep", false, "doc", 5000});
-    EXPECT_EQ(book.btToListView(2, &lv, false), 5);
+    EXPECT_EQ(book.views().btToListView(2, &lv, false), 5);
     EXPECT_EQ(lv.subItem(QStringLiteral("7id"), 1), QStringLiteral("3"));
-    EXPECT_EQ(book.btToListView(1, &lv, false), 1);
+    EXPECT_EQ(book.views().btToListView(1, &lv, false), 1);
     EXPECT_EQ(lv.subItem(QStringLiteral("2id"), 1), QStringLiteral("7"));  // 1+1024+1025+0 + 5000 bytes
     EXPECT_EQ(storedSize(2), 7050);
 
     // A folder inside a cycle of parents still gets a finite total.
-    EXPECT_EQ(book.btToListView(20, &lv, false), 1);
+    EXPECT_EQ(book.views().btToListView(20, &lv, false), 1);
     EXPECT_EQ(lv.subItem(QStringLiteral("21id"), 1), QStringLiteral("2"));
 
     FakeListView files;
-    EXPECT_EQ(book.FilesToListView(2, &files, false), 4);
+    EXPECT_EQ(book.views().FilesToListView(2, &files, false), 4);
     EXPECT_FALSE(files.hasItem(QStringLiteral("7id")));
     EXPECT_EQ(files.subItem(QStringLiteral("5id"), 4), QString());
     EXPECT_FALSE(files.log.contains(QStringLiteral("disable")));
     EXPECT_EQ(files.tag(), QStringLiteral("2"));
 
     book.closeDB();
-    EXPECT_EQ(book.btToListView(2, &lv, false), 0);
+    EXPECT_EQ(book.views().btToListView(2, &lv, false), 0);
     EXPECT_EQ(lv.itemCount(), 1);  // left unchanged
-    EXPECT_FALSE(book.zedByID(5));
+    EXPECT_FALSE(book.views().zedByID(5));
 }
 
 TEST_F(ViewsTest, ColoursComeFromTheSettingsWhenPresent)
@@ -366,8 +366,8 @@ public:
 TEST_F(ViewsTest, QtTreeBatchFillShowsWhatNodeByNodeFillShows)
 {
     coffrel::ImageList small(16, 16);
-    ASSERT_EQ(book.addImgList(16, &small, QString(), 1), 1);
-    book.setUseImgSize(16);
+    ASSERT_EQ(book.views().addImgList(16, &small, QString(), 1), 1);
+    book.views().setUseImgSize(16);
     ASSERT_TRUE(small.add(QStringLiteral("blib"), coffrel::builtinIcon(QStringLiteral("blib"))));
     addAll({{2, 1, "分类", true},
             {3, 2, "子类", true},
@@ -380,11 +380,11 @@ TEST_F(ViewsTest, QtTreeBatchFillShowsWhatNodeByNodeFillShows)
     NodeByNodeView single(&singleWidget);
     for (coffrel::QtTreeView* v : {static_cast<coffrel::QtTreeView*>(&batch), static_cast<coffrel::QtTreeView*>(&single)}) {
         v->setImageList(&small);
-        ASSERT_TRUE(book.book2TVWzlx(v, 0, coffrel::kKeepBackColour));
-        EXPECT_TRUE(book.book2TVWsub(v, QStringLiteral("1id"), true, kBack));
-        EXPECT_TRUE(book.book2TVWsub(v, QStringLiteral("2id"), true, coffrel::kKeepBackColour));
+        ASSERT_TRUE(book.views().book2TVWzlx(v, 0, coffrel::kKeepBackColour));
+        EXPECT_TRUE(book.views().book2TVWsub(v, QStringLiteral("1id"), true, kBack));
+        EXPECT_TRUE(book.views().book2TVWsub(v, QStringLiteral("2id"), true, coffrel::kKeepBackColour));
         // Nodes already there are left out; the answer is whether the last one went in.
-        EXPECT_FALSE(book.book2TVWsub(v, QStringLiteral("2id"), true, coffrel::kKeepBackColour));
+        EXPECT_FALSE(book.views().book2TVWsub(v, QStringLiteral("2id"), true, coffrel::kKeepBackColour));
     }
     ASSERT_EQ(batch.nodeCount(), 7);
     ASSERT_EQ(single.nodeCount(), 7);

@@ -100,11 +100,10 @@ struct ShowRig {
         for (int i = 0; i < n; ++i)
             lib.add(11 + i, 2, QStringLiteral("p%1").arg(i + 1), false, png(64, 48, QColor::fromHsv(i * 50, 200, 200)),
                     QStringLiteral("png"));
-        ids.append(0);
         for (int i = 0; i < n; ++i)
             ids.append(11 + i);
         canvas.resize(160, 120);
-        list.setCbook(&canvas, &lib.book, ids, n);
+        list.setCbook(&canvas, &lib.book, ids);
     }
     coffrel::test::TestLibrary lib;
     QList<qint32> ids;
@@ -192,7 +191,7 @@ TEST(KenBurnsList, AnEmptyListDrawsNothingAndAFrameReachesTheCanvas)
     cKenBurnsList empty;
     ucCanvasModel canvas;
     canvas.resize(80, 60);
-    empty.setCbook(&canvas, nullptr, {0}, 0);
+    empty.setCbook(&canvas, nullptr, {});
     ASSERT_TRUE(empty.InitMainSurface(80, 60, false, PictureSource()));
     empty.mainSurface()->clear(0x00FF00, 1.0);
     EXPECT_FALSE(empty.TimerTrigger(0.1));

@@ -12,8 +12,8 @@
 
 #include "LibraryFixture.h"
 #include "ShellFixture.h"
-#include "WorkspaceFixture.h"
 #include "TestClock.h"
+#include "WorkspaceFixture.h"
 #include "app/SystemSettings.h"
 #include "common/Dialogs.h"
 #include "composer/CImageTextBox.h"
@@ -68,10 +68,10 @@ struct FakeShow : SlideShow {
     void setBEndColor(qint32) override {}
     bool ranit() const override { return log.ranit; }
     void setRanit(bool r) override { log.ranit = r; }
-    void setCbook(ucCanvasModel*, ctreebook*, const QList<qint32>& ids, qint32 n) override
+    void setCbook(ucCanvasModel*, ctreebook*, const QList<qint32>& ids) override
     {
-        log.ids = ids.mid(1);
-        log.n = n;
+        log.ids = ids;
+        log.n = qint32(ids.size());
     }
     bool InitMainSurface(int, int, bool, const SurfacePtr&) override { return true; }
     bool TimerTrigger(double) override

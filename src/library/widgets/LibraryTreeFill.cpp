@@ -21,7 +21,7 @@ bool LibraryTreeFill::fillRoot()
     if (!m_book || !m_view)
         return false;
     m_filled.clear();
-    if (!m_book->book2TVWzlx(m_view, 0, m_back))
+    if (!m_book->views().book2TVWzlx(m_view, 0, m_back))
         return false;
     // The top level holds the root (or, in an odd file, every record without a parent).
     for (QString key = m_view->nodeCount() ? QtTreeView::keyOf(m_view->widget()->topLevelItem(0)) : QString();
@@ -44,7 +44,7 @@ bool LibraryTreeFill::fillNode(const QString& key)
     if (m_view->nodeTag(key) == QStringLiteral("nr"))
         return false;
     m_filled.insert(key);
-    m_book->book2TVWsub(m_view, key, m_dofiles, m_back);
+    m_book->views().book2TVWsub(m_view, key, m_dofiles, m_back);
     markChildren(key);
     return true;
 }

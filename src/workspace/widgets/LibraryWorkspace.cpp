@@ -248,9 +248,9 @@ void LibraryWorkspace::loadIconLists(qint32 iconSize)
     if (!b)
         return;
     const qint32 type = m_window.mainSettings().currIconType;
-    b->addImgList(16, &m_icons16, QString(), type);
-    b->addImgList(32, &m_icons32, QString(), type);
-    b->setUseImgSize(iconSize == 32 ? 32 : 16);
+    b->views().addImgList(16, &m_icons16, QString(), type);
+    b->views().addImgList(32, &m_icons32, QString(), type);
+    b->views().setUseImgSize(iconSize == 32 ? 32 : 16);
 }
 
 void LibraryWorkspace::initFolderTree(QTreeWidget*, const QString& folder)
