@@ -4,11 +4,11 @@
 #include <mutex>
 
 #include "common/Random.h"
-#include "drawing/DiscStamp.h"
-#include "drawing/DrawnRows.h"
 #include "drawing/SurfaceProcess.h"
-#include "drawing/SurfaceProcessPixels.h"
-#include "drawing/ToneRows.h"
+#include "drawing/pixels/DiscStamp.h"
+#include "drawing/pixels/DrawnRows.h"
+#include "drawing/pixels/SurfaceProcessPixels.h"
+#include "drawing/pixels/ToneRows.h"
 
 using namespace coffrel::spx;
 
