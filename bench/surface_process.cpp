@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "common/Random.h"
-#include "drawing/SurfaceBands.h"
 #include "drawing/SurfaceProcess.h"
+#include "drawing/pixels/SurfaceBands.h"
 #include "support/Compare.h"
 
 namespace {

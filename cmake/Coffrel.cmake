@@ -1,13 +1,18 @@
 # Helpers shared by every subsystem folder.
 #
-# coffrel_add_subsystem(<name> [LINKS ...] [WIDGET_LINKS ...] [PRIVATE_LINKS ...])
+# coffrel_add_subsystem(<name> [PARTS ...] [LINKS ...] [WIDGET_LINKS ...] [PRIVATE_LINKS ...])
 #   Builds src/<name>/*.cpp (and any .qrc there) into the static library <name>, which must not use
 #   Qt Widgets, and src/<name>/widgets/*.cpp into <name>_widgets, which links <name> and Qt Widgets.
-#   Sources are picked up by glob, so adding a file needs no edit here.
+#   PARTS names subfolders of src/<name> whose sources belong to the widget-free library too (the drawing
+#   folder's pixels/). Sources are picked up by glob, so adding a file needs no edit here.
 function(coffrel_add_subsystem name)
-  cmake_parse_arguments(ARG "" "" "LINKS;WIDGET_LINKS;PRIVATE_LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "PARTS;LINKS;WIDGET_LINKS;PRIVATE_LINKS" ${ARGN})
   set(dir "${CMAKE_CURRENT_SOURCE_DIR}")
   file(GLOB core_src CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c" "${dir}/*.h" "${dir}/*.qrc")
+  foreach(part IN LISTS ARG_PARTS)
+    file(GLOB part_src CONFIGURE_DEPENDS "${dir}/${part}/*.cpp" "${dir}/${part}/*.c" "${dir}/${part}/*.h")
+    list(APPEND core_src ${part_src})
+  endforeach()
   file(GLOB widget_src CONFIGURE_DEPENDS "${dir}/widgets/*.cpp" "${dir}/widgets/*.h" "${dir}/widgets/*.qrc")
   list(FILTER core_src EXCLUDE REGEX "/main\\.cpp$")
   add_library(${name} STATIC ${core_src})

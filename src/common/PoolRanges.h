@@ -5,7 +5,7 @@
 // threads. A part may itself run ranges (the inner job's caller works through it, so nothing waits on a pool thread
 // that is not there). The first exception a part throws stops the ranges not yet begun and is thrown again by
 // finish() on the calling thread. The library's bulk work (`library/BulkMemory.h`) and the drawing layer's row
-// bands (`drawing/SurfaceBands.h`) are both built on it.
+// bands (`drawing/pixels/SurfaceBands.h`) are both built on it.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>

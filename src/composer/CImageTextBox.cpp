@@ -89,6 +89,13 @@ public:
 private:
     cCairoContext& m_cc;
 };
+
+// The saved item's record fields in their order, for writing and reading alike (its font follows them).
+const auto textBoxFields = [](auto& io, auto& r) {
+    io(r.shupai, r.lefted, r.rotated, r.foreColor, r.backColor, r.Alpha, r.rowSkip, r.colSkip, r.currPosX, r.currPosY,
+       r.text, r.borderColor, r.borderWidth, r.angleDraw, r.textShadow, r.textShadowColor, r.ratio, r.title, r.CPColor,
+       r.CPAlpha, r.CPRedius, r.reserveTexts, coffrel::fixedBytes(r.reserve, 404));
+};
 }  // namespace
 
 CImageTextBox::CImageTextBox(qint32 idNo, QObject* parent) : QObject(parent), m_idNo(idNo)
@@ -124,30 +131,7 @@ QByteArray CImageTextBox::itemBytes() const
 {
     QByteArray o;
     coffrel::RecordWriter w(o);
-    w.put<qint16>(m_r.shupai);
-    w.put<qint16>(m_r.lefted);
-    w.put<qint16>(m_r.rotated);
-    w.put<qint32>(m_r.foreColor);
-    w.put<qint32>(m_r.backColor);
-    w.put<double>(m_r.Alpha);
-    w.put<qint32>(m_r.rowSkip);
-    w.put<qint32>(m_r.colSkip);
-    w.put<double>(m_r.currPosX);
-    w.put<double>(m_r.currPosY);
-    w.putString(m_r.text);
-    w.put<qint32>(m_r.borderColor);
-    w.put<qint32>(m_r.borderWidth);
-    w.put<double>(m_r.angleDraw);
-    w.put<qint16>(m_r.textShadow);
-    w.put<qint32>(m_r.textShadowColor);
-    w.put<double>(m_r.ratio);
-    w.putString(m_r.title);
-    w.put<qint32>(m_r.CPColor);
-    w.put<double>(m_r.CPAlpha);
-    w.put<double>(m_r.CPRedius);
-    for (const QByteArray& t : m_r.reserveTexts)
-        w.putRawString(t);
-    w.putBytes(m_r.reserve.leftJustified(404, '\0', true));
+    textBoxFields(w, m_r);
     FontRecord f;
     fontToRec(f, *m_font);
     f.colour = 0;
@@ -159,30 +143,7 @@ bool CImageTextBox::parseItem(const QByteArray& data, qsizetype& pos, TextBoxRec
 {
     coffrel::RecordReader r(data, pos);
     TextBoxRecord t;
-    t.shupai = r.get<qint16>();
-    t.lefted = r.get<qint16>();
-    t.rotated = r.get<qint16>();
-    t.foreColor = r.get<qint32>();
-    t.backColor = r.get<qint32>();
-    t.Alpha = r.get<double>();
-    t.rowSkip = r.get<qint32>();
-    t.colSkip = r.get<qint32>();
-    t.currPosX = r.get<double>();
-    t.currPosY = r.get<double>();
-    t.text = r.getString();
-    t.borderColor = r.get<qint32>();
-    t.borderWidth = r.get<qint32>();
-    t.angleDraw = r.get<double>();
-    t.textShadow = r.get<qint16>();
-    t.textShadowColor = r.get<qint32>();
-    t.ratio = r.get<double>();
-    t.title = r.getString();
-    t.CPColor = r.get<qint32>();
-    t.CPAlpha = r.get<double>();
-    t.CPRedius = r.get<double>();
-    for (QByteArray& b : t.reserveTexts)
-        b = r.getRawString();
-    t.reserve = r.getBytes(404);
+    textBoxFields(r, t);
     if (r.failed())
         return false;
     qsizetype p = r.pos();

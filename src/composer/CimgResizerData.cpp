@@ -49,75 +49,14 @@ QString fixed(double v, int decimals)
     return QString::number(r, 'f', decimals);
 }
 
-void writeRecord(coffrel::RecordWriter& w, const CimgResizerData::Record& r)
-{
-    w.put<qint16>(r.bookmarkVisable);
-    w.put<qint32>(r.bookMarkCount);
-    w.put<double>(r.bookmarkAlpha);
-    w.put<double>(r.BOOKMARKWIDTH);
-    w.put<double>(r.BOOKMARKHEIGHT);
-    w.put<qint16>(r.bookMarkRotate);
-    w.put<qint16>(r.bookMarkPicActiveStyle);
-    w.put<qint16>(r.bookMarkActiveStyle);
-    w.put<qint16>(r.bookMarkActiveArea);
-    w.putString(r.bookMarkActivePicPath);
-    w.putString(r.borderBakSrc);
-    w.put<float>(r.picBorderHideOut);
-    w.put<quint8>(r.picBorderMColor);
-    w.put<qint16>(r.picColorCommand);
-    w.put<qint32>(r.picColorMask);
-    w.put<qint16>(r.picPullMode);
-    w.put<qint16>(r.picStretch);
-    w.put<qint16>(r.borderStyle);
-    w.putString(r.BorderFile);
-    w.put<qint32>(r.borderColor);
-    w.put<qint16>(r.BorderCurveMode);
-    w.putString(r.BorderSPlineStr);
-    w.put<double>(r.borderWidth);
-    w.putString(r.combinedPic);
-    w.put<qint16>(r.combinedPicOP);
-    w.put<qint16>(r.mthumbPicShow);
-    w.put<double>(r.mthumbWidth);
-    w.put<double>(r.picAlpha);
-    w.put<double>(r.picBakAlpha);
-    w.put<float>(r.frame2Left);
-}
-
-CimgResizerData::Record readRecord(coffrel::RecordReader& rd)
-{
-    CimgResizerData::Record r;
-    r.bookmarkVisable = rd.get<qint16>();
-    r.bookMarkCount = rd.get<qint32>();
-    r.bookmarkAlpha = rd.get<double>();
-    r.BOOKMARKWIDTH = rd.get<double>();
-    r.BOOKMARKHEIGHT = rd.get<double>();
-    r.bookMarkRotate = rd.get<qint16>();
-    r.bookMarkPicActiveStyle = rd.get<qint16>();
-    r.bookMarkActiveStyle = rd.get<qint16>();
-    r.bookMarkActiveArea = rd.get<qint16>();
-    r.bookMarkActivePicPath = rd.getString();
-    r.borderBakSrc = rd.getString();
-    r.picBorderHideOut = rd.get<float>();
-    r.picBorderMColor = rd.get<quint8>();
-    r.picColorCommand = rd.get<qint16>();
-    r.picColorMask = rd.get<qint32>();
-    r.picPullMode = rd.get<qint16>();
-    r.picStretch = rd.get<qint16>();
-    r.borderStyle = rd.get<qint16>();
-    r.BorderFile = rd.getString();
-    r.borderColor = rd.get<qint32>();
-    r.BorderCurveMode = rd.get<qint16>();
-    r.BorderSPlineStr = rd.getString();
-    r.borderWidth = rd.get<double>();
-    r.combinedPic = rd.getString();
-    r.combinedPicOP = rd.get<qint16>();
-    r.mthumbPicShow = rd.get<qint16>();
-    r.mthumbWidth = rd.get<double>();
-    r.picAlpha = rd.get<double>();
-    r.picBakAlpha = rd.get<double>();
-    r.frame2Left = rd.get<float>();
-    return r;
-}
+// The record's fields in their order, for writing and reading alike.
+const auto recordFields = [](auto& io, auto& r) {
+    io(r.bookmarkVisable, r.bookMarkCount, r.bookmarkAlpha, r.BOOKMARKWIDTH, r.BOOKMARKHEIGHT, r.bookMarkRotate,
+       r.bookMarkPicActiveStyle, r.bookMarkActiveStyle, r.bookMarkActiveArea, r.bookMarkActivePicPath, r.borderBakSrc,
+       r.picBorderHideOut, r.picBorderMColor, r.picColorCommand, r.picColorMask, r.picPullMode, r.picStretch,
+       r.borderStyle, r.BorderFile, r.borderColor, r.BorderCurveMode, r.BorderSPlineStr, r.borderWidth, r.combinedPic,
+       r.combinedPicOP, r.mthumbPicShow, r.mthumbWidth, r.picAlpha, r.picBakAlpha, r.frame2Left);
+};
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -128,11 +67,8 @@ QByteArray CimgResizerData::blockBytes(int bid) const
     QByteArray out;
     coffrel::RecordWriter w(out);
     w.put<quint32>(blockMagic);
-    writeRecord(w, m_r);
-    for (const auto& p : m_points) {
-        w.put<float>(p[0]);
-        w.put<float>(p[1]);
-    }
+    recordFields(w, m_r);
+    w(m_points);
     const qint32 n = m_r.bookMarkCount;
     if (n > 0) {
         const DecorationItems& items = m_items;
@@ -182,12 +118,10 @@ bool CimgResizerData::loadFile(QIODevice& file, int bid)
     coffrel::RecordReader rd(data);
     if (rd.get<quint32>() != blockMagic || rd.failed())
         return false;
-    const Record r = readRecord(rd);
+    Record r;
+    recordFields(rd, r);
     std::array<std::array<float, 2>, 5> points{};
-    for (auto& p : points) {
-        p[0] = rd.get<float>();
-        p[1] = rd.get<float>();
-    }
+    rd(points);
     DecorationItems items;
     const qint32 n = r.bookMarkCount;
     if (n > 0) {

@@ -105,18 +105,7 @@ void CpictureSrf::setPullMode(qint32 mode)
 
 void CpictureSrf::setCanvas(ucCanvasModel* canvas)
 {
-    if (m_canvas && m_canvas != canvas) {
-        disconnect(m_canvas->controlPoints(), nullptr, this, nullptr);
-        disconnect(m_canvas, nullptr, this, nullptr);
-    }
-    m_canvas = canvas;
-    if (!canvas)
-        return;
-    connect(canvas->controlPoints(), &cControlPoints::ControlPointPositionChanging, this,
-            &CpictureSrf::onPointChanging, Qt::UniqueConnection);
-    connect(canvas, &ucCanvasModel::refreshRequest, this, &CpictureSrf::onDragEnded, Qt::UniqueConnection);
-    createControlPoints(false);
-    resetControlPointsPos(false);
+    attachCanvas(this, canvas, &CpictureSrf::onPointChanging, &CpictureSrf::onDragEnded);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -203,33 +192,9 @@ void CpictureSrf::preparePicture(const SurfacePtr& loaded, bool fromSource)
 
 bool CpictureSrf::loadFile(QIODevice& file)
 {
-    qint64 start = 0;
-    qsizetype pos = 0;
-    PictureParams p;
-    QString why;
-    if (!readRecord(file, defaultPoints(), p, start, pos, why))
-        return fail(kLoadOp, why);
-
-    // What the layers hold now is kept aside: a block that cannot be read whole changes neither.
-    QBuffer kept;
-    kept.open(QIODevice::ReadWrite);
-    m_border->SaveFile(kept);
-    m_borderBack->SaveFile(kept);
-    file.seek(start + pos);
-    const bool ok = m_border->loadFile(file) && m_borderBack->loadFile(file);
-    if (!ok) {
-        kept.seek(0);
-        m_border->loadFile(kept);
-        m_borderBack->loadFile(kept);
-    }
-    m_border->setIsBorder(true);
-    m_borderBack->setIsBorder(false);
-    if (!ok) {
-        file.seek(start);
-        return fail(kLoadOp, QStringLiteral("相框层无法读取"));
-    }
-    m_p = std::move(p);
-    m_p.picVisible = -1;
+    // Either frame layer that cannot be read is reported as the frame layer.
+    if (!readStateBlock(file, defaultPoints(), false, QStringLiteral("相框层无法读取")))
+        return false;
     takeLoadedRecord();
     return true;
 }

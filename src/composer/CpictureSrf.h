@@ -68,8 +68,6 @@ public:
     void zoom(qint32 sz);
 
     // ---- control points ---------------------------------------------------------------------------------
-    void ReactToOuterPointChange(cControlPoint* p, double newx, double newy);
-    void AdjustDependentControlPoints(double RadiusScale, double newAngleDelta);
     double lenBy(double rscale, double angle, double& dx, double& dy) const;
     void DeviceToUserPoint(double& xx, double& yy) const;
 
@@ -97,10 +95,11 @@ protected:
     bool pictureReady() const override { return m_picReady; }
     void cornerReaction(int k, double newx, double newy) override;
     void centreReaction(double newx, double newy) override;
+    void pointHeld(const cControlPoint* p) override { updateDragAlpha(p); }
 
 private:
     std::array<PictureParams::Point, 5> defaultPoints() const;
-    void onPointChanging(cControlPoint* p, double& x, double& y);
+    void onPointChanging(cControlPoint* p, double& x, double& y) { pointChanging(p, x, y); }
     void onDragEnded();
     void updateDragAlpha(const cControlPoint* p);
     // Steps shared by init and init2 once the picture surface exists.

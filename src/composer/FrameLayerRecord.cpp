@@ -17,7 +17,7 @@ namespace {
 constexpr qint16 kIntArray = 0x2003;
 constexpr qint16 kByteArray = 0x2011;
 
-void putSource(coffrel::RecordWriter& w, const FrameSource& s)
+void sourceField(coffrel::RecordWriter& w, const FrameSource& s)
 {
     struct V {
         coffrel::RecordWriter& w;
@@ -126,87 +126,32 @@ FrameSource getSource(coffrel::RecordReader& r)
             return {};
     }
 }
+
+void sourceField(coffrel::RecordReader& r, FrameSource& s)
+{
+    s = getSource(r);
+}
+
+// The record's fields in their order, for writing and reading alike.
+const auto frameLayerFields = [](auto& io, auto& p) {
+    io(p.style, p.width, p.height, p.color, p.Alpha, p.shade, p.ratio, p.angle, p.stretch, p.gredientDir,
+       p.gradientColor, p.reserved1, p.bStartColor, p.bEndColor, p.picWid);
+    sourceField(io, p.picSrc);
+    io(p.PicFile, p.splineStr, p.curveMode, p.borderMColor, p.borderWidth, p.isBorder, p.borderFillType,
+       p.reservedTexts, p.shadowColor, p.shadowIt, coffrel::fixedBytes(p.reserve, 396));
+};
 }  // namespace
 
 namespace coffrel {
 
 QByteArray frameLayerParamsToBytes(const FrameLayerParams& p)
 {
-    QByteArray out;
-    out.reserve(frameLayerBaseSize + 128);
-    RecordWriter w(out);
-    w.put<qint16>(p.style);
-    w.put<qint32>(p.width);
-    w.put<qint32>(p.height);
-    w.put<qint32>(p.color);
-    w.put<double>(p.Alpha);
-    w.put<double>(p.shade);
-    w.put<double>(p.ratio);
-    w.put<double>(p.angle);
-    w.put<qint16>(p.stretch);
-    w.put<qint16>(p.gredientDir);
-    for (qint32 c : p.gradientColor)
-        w.put<qint32>(c);
-    w.put<qint32>(p.reserved1);
-    w.put<qint32>(p.bStartColor);
-    w.put<qint32>(p.bEndColor);
-    w.put<qint32>(p.picWid);
-    putSource(w, p.picSrc);
-    w.putString(p.PicFile);
-    w.putString(p.splineStr);
-    w.put<qint16>(p.curveMode);
-    w.put<qint32>(p.borderMColor);
-    w.put<qint32>(p.borderWidth);
-    w.put<qint16>(p.isBorder);
-    w.put<qint16>(p.borderFillType);
-    for (const QByteArray& t : p.reservedTexts)
-        w.putRawString(t);
-    w.put<qint32>(p.shadowColor);
-    w.put<qint32>(p.shadowIt);
-    QByteArray tail = p.reserve.left(396);
-    tail.append(QByteArray(396 - tail.size(), '\0'));
-    w.putBytes(tail);
-    return out;
+    return recordToBytes(p, frameLayerFields, frameLayerBaseSize + 128);
 }
 
 bool frameLayerParamsFromBytes(const QByteArray& data, qsizetype& pos, FrameLayerParams& out)
 {
-    RecordReader r(data, pos);
-    FrameLayerParams p;
-    p.style = r.get<qint16>();
-    p.width = r.get<qint32>();
-    p.height = r.get<qint32>();
-    p.color = r.get<qint32>();
-    p.Alpha = r.get<double>();
-    p.shade = r.get<double>();
-    p.ratio = r.get<double>();
-    p.angle = r.get<double>();
-    p.stretch = r.get<qint16>();
-    p.gredientDir = r.get<qint16>();
-    for (qint32& c : p.gradientColor)
-        c = r.get<qint32>();
-    p.reserved1 = r.get<qint32>();
-    p.bStartColor = r.get<qint32>();
-    p.bEndColor = r.get<qint32>();
-    p.picWid = r.get<qint32>();
-    p.picSrc = getSource(r);
-    p.PicFile = r.getString();
-    p.splineStr = r.getString();
-    p.curveMode = r.get<qint16>();
-    p.borderMColor = r.get<qint32>();
-    p.borderWidth = r.get<qint32>();
-    p.isBorder = r.get<qint16>();
-    p.borderFillType = r.get<qint16>();
-    for (QByteArray& t : p.reservedTexts)
-        t = r.getRawString();
-    p.shadowColor = r.get<qint32>();
-    p.shadowIt = r.get<qint32>();
-    p.reserve = r.getBytes(396);
-    if (r.failed())
-        return false;
-    out = std::move(p);
-    pos = r.pos();
-    return true;
+    return recordFromBytes(data, pos, out, frameLayerFields);
 }
 
 }  // namespace coffrel

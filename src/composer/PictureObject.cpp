@@ -2,6 +2,7 @@
 // picture, the edge fade and the head of the picture-state block.
 #include "composer/PictureObject.h"
 
+#include <QBuffer>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QSaveFile>
@@ -153,6 +154,60 @@ void PictureObject::resetCPparam()
     m_points.applyLook(m_p);
 }
 
+void PictureObject::ReactToOuterPointChange(cControlPoint* p, double newx, double newy)
+{
+    if (!pictureReady() || !p)
+        return;
+    double scale = 1, angle = 0;
+    if (!scaleAndTurn(liveCentre(), QPointF(p->x(), p->y()), QPointF(newx, newy), scale, angle))
+        return;
+    AdjustDependentControlPoints(scale, angle);
+    pointHeld(p);
+}
+
+void PictureObject::AdjustDependentControlPoints(double RadiusScale, double newAngleDelta)
+{
+    if (pictureReady())
+        m_points.turnCorners(RadiusScale, newAngleDelta);
+}
+
+void PictureObject::pointChanging(cControlPoint* p, double& x, double& y)
+{
+    const int n = pointIndex(p);
+    if (n == 4)
+        centreReaction(x, y);
+    else if (n >= 0)
+        cornerReaction(n, x, y);
+}
+
+void PictureObject::followCorner(int n, double newx, double newy)
+{
+    if (fixSize()) {
+        // The parallelogram is completed from the dragged corner's new place (no slopes: upright edges are no
+        // special case).
+        Corners c = liveCorners();
+        c[size_t(n)] = QPointF(newx, newy);
+        const int done = keepParallelogram(c, n);
+        setLiveCorners(c);
+        const QPointF centre = cornersMean(c);
+        if (m_points[4])
+            m_points[4]->setPosition(centre.x(), centre.y());
+        m_p.points[size_t(done)] = {float(c[size_t(done)].x()), float(c[size_t(done)].y())};
+        m_p.points[4] = {float(centre.x()), float(centre.y())};
+    } else {
+        ReactToOuterPointChange(m_points[size_t(n)], newx, newy);
+        if (cControlPoint* p = m_points[size_t(n)])
+            m_p.points[size_t(n)] = {float(p->x()), float(p->y())};
+    }
+}
+
+void PictureObject::carryCorners(double dx, double dy)
+{
+    for (int i = 0; i < 4; ++i)
+        if (cControlPoint* p = m_points[size_t(i)])
+            p->setPosition(p->x() + dx, p->y() + dy);
+}
+
 void PictureObject::placeCornersAroundCentre(double dx, double dy)
 {
     const QPointF c = liveCentre();
@@ -244,6 +299,61 @@ bool PictureObject::SaveFile(const QString& fileName)
     }
     if (!f.commit())
         return fail(op, f.errorString());
+    return true;
+}
+
+bool PictureObject::readStateBlock(QIODevice& file, const std::array<PictureParams::Point, 5>& defaults,
+                                   bool wholeDevice, const QString& backFault, const std::vector<BlockLayer>& more)
+{
+    const QString op = pictureState::loadOp();
+    qint64 start = 0;
+    qsizetype pos = 0;
+    PictureParams p;
+    QString why;
+    if (!pictureState::readRecord(file, defaults, p, start, pos, why))
+        return fail(op, why);
+
+    std::vector<BlockLayer> layers;
+    layers.reserve(2 + more.size());
+    layers.push_back({[this](QIODevice& f) { return m_border->SaveFile(f); },
+                      [this](QIODevice& f) {
+                          const bool ok = m_border->loadFile(f);
+                          m_border->setIsBorder(true);
+                          return ok;
+                      },
+                      QStringLiteral("相框层无法读取")});
+    layers.push_back({[this](QIODevice& f) { return m_borderBack->SaveFile(f); },
+                      [this](QIODevice& f) {
+                          const bool ok = m_borderBack->loadFile(f);
+                          m_borderBack->setIsBorder(false);
+                          return ok;
+                      },
+                      backFault});
+    layers.insert(layers.end(), more.begin(), more.end());
+
+    // What the layers hold now is kept aside, so that a block that cannot be read whole leaves every layer as it was.
+    QBuffer kept;
+    kept.open(QIODevice::ReadWrite);
+    for (const BlockLayer& l : layers)
+        l.save(kept);
+    file.seek(start + pos);
+    QString failed;
+    for (const BlockLayer& l : layers)
+        if (!l.load(file)) {
+            failed = l.fault;
+            break;
+        }
+    if (failed.isEmpty() && wholeDevice && !file.atEnd())
+        failed = QStringLiteral("参数块后有多余数据");
+    if (!failed.isEmpty()) {
+        kept.seek(0);
+        for (const BlockLayer& l : layers)
+            l.load(kept);
+        file.seek(start);
+        return fail(op, failed);
+    }
+    m_p = std::move(p);
+    m_p.picVisible = -1;
     return true;
 }
 

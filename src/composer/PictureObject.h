@@ -3,17 +3,21 @@
 // common, both being a picture on a canvas with the same member names. It holds the parameter record, the frame
 // layer `border` and the frame-background layer `borderBack`, the pixel engine, the font, the canvas, the owner and
 // the five control points keyed by a prefix of the object's own; it gives the properties that behave alike in both,
-// the moves of the points by code (each object reacts to a move in its own way), the loading of a picture with
-// its back picture, the edge fade, and the writing of the picture-state block's head (the record and the two
-// layers). Each object keeps its own signals, set-up steps, drawing and reading of the block.
+// the moves of the points by code and the steps of a drag both take (each object decides when, in its pull modes),
+// the loading of a picture with its back picture, the edge fade, and the writing and reading of the picture-state
+// block (the record, the two layers, then each object's own layers). Each object keeps its own signals, set-up
+// steps and drawing.
 #include <QFont>
 #include <QIODevice>
+#include <QObject>
 #include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <array>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "common/Fail.h"
 #include "composer/CExtPicSrf.h"
@@ -122,6 +126,10 @@ public:
     void setMcpPosY(int n, double y);
     // The corners take the record's alpha, colour and radius.
     void resetCPparam();
+    // Corner p moved to (newx, newy) by scaling and turning the picture around the centre, the other corners
+    // carried along; nothing before a picture is set up or where the move gives no scale and angle.
+    void ReactToOuterPointChange(cControlPoint* p, double newx, double newy);
+    void AdjustDependentControlPoints(double RadiusScale, double newAngleDelta);
     double currAngle() const { return m_currAngle; }
     double currX0() const { return mcpPosX(0); }
     double currY0() const { return mcpPosY(0); }
@@ -143,9 +151,32 @@ protected:
     // What a move of a corner (0-3) or the centre to (newx, newy) does, as a drag would.
     virtual void cornerReaction(int n, double newx, double newy) = 0;
     virtual void centreReaction(double newx, double newy) = 0;
+    // A point moving the picture, held or let go: each object keeps its own fade of the drag.
+    virtual void pointHeld(const cControlPoint* p) = 0;
+    // The canvas's drag of point p: the centre's reaction or a corner's.
+    void pointChanging(cControlPoint* p, double& x, double& y);
+    // Corner n dragged to (newx, newy) in a pull mode that moves the picture: with fixSize the parallelogram is
+    // completed from it and the centre put in its middle, else the picture follows it (ReactToOuterPointChange);
+    // the record's points follow.
+    void followCorner(int n, double newx, double newy);
+    // The four corners carried by (dx, dy), as the centre moved.
+    void carryCorners(double dx, double dy);
     // The block at the device's position: the record, the frame layer and the frame-background layer; an object
     // with more layers writes them after these.
     virtual bool writeBlock(QIODevice& file);
+    // A layer whose block follows the two frame layers' in the picture-state block, and the text given when it
+    // cannot be read.
+    struct BlockLayer {
+        std::function<bool(QIODevice&)> save, load;
+        QString fault;
+    };
+    // Reads the block at the device's position: the record (its points checked against `defaults`), the frame
+    // layer, the frame-background layer (failing with backFault) and the `more` layers, in order. A block that
+    // cannot be read whole, or with wholeDevice one that leaves bytes after it, fails with its reason, the device
+    // back where the block began and every layer as it was; else the record becomes the object's (picVisible -1),
+    // for the caller to take up.
+    bool readStateBlock(QIODevice& file, const std::array<PictureParams::Point, 5>& defaults, bool wholeDevice,
+                        const QString& backFault, const std::vector<BlockLayer>& more = {});
     // A loaded record taken up: its names rerooted, the points at its places, its picture shown when the file is
     // there, its font.
     void takeLoadedRecord();
@@ -155,6 +186,26 @@ protected:
     Corners liveCorners() const { return m_points.corners(); }
     void setLiveCorners(const Corners& c) { m_points.setCorners(c); }
     QPointF liveCentre() const { return m_points.centre(); }
+    // The canvas attached to self (this object): the drags of its points go to pointSlot, its refreshes to
+    // dragEndSlot, a canvas attached before is let go, and the five points are made on it at their saved places.
+    // False when there is no canvas.
+    template <class Obj, class PointSlot, class DragEndSlot>
+    bool attachCanvas(Obj* self, ucCanvasModel* canvas, PointSlot pointSlot, DragEndSlot dragEndSlot)
+    {
+        if (m_canvas && m_canvas != canvas) {
+            QObject::disconnect(m_canvas->controlPoints(), nullptr, self, nullptr);
+            QObject::disconnect(m_canvas, nullptr, self, nullptr);
+        }
+        m_canvas = canvas;
+        if (!canvas)
+            return false;
+        QObject::connect(canvas->controlPoints(), &cControlPoints::ControlPointPositionChanging, self, pointSlot,
+                         Qt::UniqueConnection);
+        QObject::connect(canvas, &ucCanvasModel::refreshRequest, self, dragEndSlot, Qt::UniqueConnection);
+        createControlPoints(false);
+        resetControlPointsPos(false);
+        return true;
+    }
     // The corners as the upright rectangle of half sizes (dx, dy) around the centre.
     void placeCornersAroundCentre(double dx, double dy);
 

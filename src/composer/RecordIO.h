@@ -6,14 +6,55 @@
 // RecordWriter appends to a byte array. RecordReader walks a byte array and never reads past its end: a field
 // that does not fit (a count larger than the bytes left included) sets the failed flag, every later read gives
 // zero, and the caller refuses the whole record.
+//
+// A record's layout is written once, as a function template that hands its fields in order to `io(...)`; a
+// RecordWriter writes them and a RecordReader reads them back, each field in the form its type keeps (see
+// RecordWriter::operator()), so the two directions cannot drift apart:
+//   const auto fields = [](auto& io, auto& r) { io(r.style, r.name, r.colours, fixedBytes(r.rest, 396)); };
+//   recordToBytes(record, fields);  recordFromBytes(data, pos, record, fields);
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
 #include <QVariant>
 #include <QtEndian>
+#include <array>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 namespace coffrel {
+
+// A field kept in exactly `width` bytes: cut, or filled up with zero bytes, when written; `width` bytes read.
+template <class Bytes>
+struct FixedBytes {
+    Bytes& bytes;
+    qsizetype width;
+};
+inline FixedBytes<const QByteArray> fixedBytes(const QByteArray& b, qsizetype width)
+{
+    return {b, width};
+}
+inline FixedBytes<QByteArray> fixedBytes(QByteArray& b, qsizetype width)
+{
+    return {b, width};
+}
+
+namespace recordio {
+template <class T>
+struct IsArray : std::false_type {
+};
+template <class T, size_t N>
+struct IsArray<std::array<T, N>> : std::true_type {
+};
+template <class T>
+struct IsFixed : std::false_type {
+};
+template <class B>
+struct IsFixed<FixedBytes<B>> : std::true_type {
+};
+template <class T>
+inline constexpr bool kept = false;
+}  // namespace recordio
 
 class RecordWriter {
 public:
@@ -38,7 +79,36 @@ public:
     // 11 16-bit boolean. Other kinds of value are written as their text.
     void putVariant(const QVariant& v);
 
+    // The fields of a record in order, each in its kept form: a number as itself (a 16-bit boolean is a qint16
+    // field), a QString by putString, a QByteArray by putRawString, a QVariant by putVariant, a std::array element
+    // by element, fixedBytes in its width.
+    template <class... F>
+    void operator()(const F&... f)
+    {
+        (field(f), ...);
+    }
+
 private:
+    template <class T>
+    void field(const T& v)
+    {
+        if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
+            put<T>(v);
+        else if constexpr (std::is_same_v<T, QString>)
+            putString(v);
+        else if constexpr (std::is_same_v<T, QByteArray>)
+            putRawString(v);
+        else if constexpr (std::is_same_v<T, QVariant>)
+            putVariant(v);
+        else if constexpr (recordio::IsArray<T>::value)
+            for (const auto& e : v)
+                field(e);
+        else if constexpr (recordio::IsFixed<T>::value)
+            putBytes(v.bytes.leftJustified(v.width, '\0', true));
+        else
+            static_assert(recordio::kept<T>, "a field of a kind records do not keep");
+    }
+
     QByteArray& m_out;
 };
 
@@ -71,11 +141,63 @@ public:
     // Marks the record as refused (a value the reader cannot accept).
     void fail() { m_failed = true; }
 
+    // The fields of a record in order, read as RecordWriter's operator() writes them.
+    template <class... F>
+    void operator()(F&&... f)
+    {
+        (field(std::forward<F>(f)), ...);
+    }
+
 private:
+    template <class T>
+    void field(T& v)
+    {
+        if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
+            v = get<T>();
+        else if constexpr (std::is_same_v<T, QString>)
+            v = getString();
+        else if constexpr (std::is_same_v<T, QByteArray>)
+            v = getRawString();
+        else if constexpr (std::is_same_v<T, QVariant>)
+            v = getVariant();
+        else if constexpr (recordio::IsArray<T>::value)
+            for (auto& e : v)
+                field(e);
+        else
+            static_assert(recordio::kept<T>, "a field of a kind records do not keep");
+    }
+    void field(FixedBytes<QByteArray> f) { f.bytes = getBytes(f.width); }
+
     const QByteArray& m_data;
     qsizetype m_pos;
     bool m_failed = false;
 };
+
+// The bytes of a record whose fields(io, record) hands its fields to io, room made for `expected` bytes.
+template <class R, class Fields>
+QByteArray recordToBytes(const R& record, const Fields& fields, qsizetype expected = 0)
+{
+    QByteArray out;
+    out.reserve(expected);
+    RecordWriter w(out);
+    fields(w, record);
+    return out;
+}
+
+// One record read by the same fields from `data` at `pos` (advanced past it), starting from a record made by its
+// default constructor; false, with `pos` and `out` untouched, when it cannot be read whole.
+template <class R, class Fields>
+bool recordFromBytes(const QByteArray& data, qsizetype& pos, R& out, const Fields& fields)
+{
+    RecordReader r(data, pos);
+    R record;
+    fields(r, record);
+    if (r.failed())
+        return false;
+    out = std::move(record);
+    pos = r.pos();
+    return true;
+}
 
 // The longest prefix of the text whose code-page-936 bytes fit in `width` bytes, as bytes: a character that does
 // not fit whole is left out rather than split.

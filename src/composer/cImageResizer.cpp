@@ -115,18 +115,8 @@ bool cImageResizer::setPullMode(qint32 mode)
 
 void cImageResizer::setCanvas(ucCanvasModel* canvas)
 {
-    if (m_canvas && m_canvas != canvas) {
-        disconnect(m_canvas->controlPoints(), nullptr, this, nullptr);
-        disconnect(m_canvas, nullptr, this, nullptr);
-    }
-    m_canvas = canvas;
-    if (!canvas)
+    if (!attachCanvas(this, canvas, &cImageResizer::onPointChanging, &cImageResizer::onDragEnded))
         return;
-    connect(canvas->controlPoints(), &cControlPoints::ControlPointPositionChanging, this,
-            &cImageResizer::onPointChanging, Qt::UniqueConnection);
-    connect(canvas, &ucCanvasModel::refreshRequest, this, &cImageResizer::onDragEnded, Qt::UniqueConnection);
-    createControlPoints(false);
-    resetControlPointsPos(false);
     bindLayersToCanvas();
     canvas->clearLayer(ucCanvasModel::DecorationLayer);
     if (m_p.bookmarkVisable != 0 && m_decorations) {

@@ -139,8 +139,6 @@ public:
 
     // ---- control points ---------------------------------------------------------------------------------
     // Turns and scales the four corners about the centre so that point p lands on (newx, newy).
-    void ReactToOuterPointChange(cControlPoint* p, double newx, double newy);
-    void AdjustDependentControlPoints(double RadiusScale, double newAngleDelta);
     double lenBy(double rscale, double angle, double dx, double dy) const;
     qint32 NewCoord(double& x, double& y) const;
     // The canvas point relative to the centre along the picture's own axes (zoom not applied).
@@ -241,6 +239,7 @@ protected:
     bool pictureReady() const override { return m_isLoaded; }
     void cornerReaction(int n, double newx, double newy) override;
     void centreReaction(double newx, double newy) override;
+    void pointHeld(const cControlPoint* p) override { pressedCheck(p); }
     // The record and the frame layers, then the decorations and the text boxes.
     bool writeBlock(QIODevice& file) override;
 
@@ -263,7 +262,7 @@ private:
     SurfacePtr framedPicture(const SurfacePtr& pic, int w, int h, bool keepRatio, bool nearSize);
 
     std::array<PictureParams::Point, 5> defaultPoints() const;
-    void onPointChanging(cControlPoint* p, double& x, double& y);
+    void onPointChanging(cControlPoint* p, double& x, double& y) { pointChanging(p, x, y); }
     void pressedCheck(const cControlPoint* p);
     // A drag on the canvas ended: the held point is let go, as a last notification without the press would say.
     void onDragEnded();

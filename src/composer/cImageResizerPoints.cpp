@@ -5,36 +5,10 @@
 #include "composer/cImageResizer.h"
 #include "drawing/ucCanvasModel.h"
 
-void cImageResizer::onPointChanging(cControlPoint* p, double& x, double& y)
-{
-    const int n = pointIndex(p);
-    if (n < 0)
-        return;
-    if (n == 4)
-        centreReaction(x, y);
-    else
-        cornerReaction(n, x, y);
-}
-
 void cImageResizer::cornerReaction(int n, double newx, double newy)
 {
     if (m_p.pullMode == 0 || m_p.pullMode == 1) {
-        if (fixSize()) {
-            // The parallelogram is kept from the dragged corner's new place.
-            coffrel::Corners c = liveCorners();
-            c[size_t(n)] = QPointF(newx, newy);
-            const int k = coffrel::keepParallelogram(c, n);
-            setLiveCorners(c);
-            const QPointF centre = coffrel::cornersMean(c);
-            if (m_points[4])
-                m_points[4]->setPosition(centre.x(), centre.y());
-            m_p.points[size_t(k)] = {float(c[size_t(k)].x()), float(c[size_t(k)].y())};
-            m_p.points[4] = {float(centre.x()), float(centre.y())};
-        } else {
-            ReactToOuterPointChange(m_points[size_t(n)], newx, newy);
-            if (cControlPoint* p = m_points[size_t(n)])
-                m_p.points[size_t(n)] = {float(p->x()), float(p->y())};
-        }
+        followCorner(n, newx, newy);
         if (moviesIsRunning())
             snapshotBackdrop();
     }
@@ -53,9 +27,7 @@ void cImageResizer::centreReaction(double newx, double newy)
     const QPointF c = liveCentre();
     const double dx = newx - c.x(), dy = newy - c.y();
     if (m_p.pullMode == 0 || m_p.pullMode == 1) {
-        for (int i = 0; i < 4; ++i)
-            if (cControlPoint* p = m_points[size_t(i)])
-                p->setPosition(p->x() + dx, p->y() + dy);
+        carryCorners(dx, dy);
         pressedCheck(m_points[4]);
         if (moviesIsRunning())
             snapshotBackdrop();
@@ -64,23 +36,6 @@ void cImageResizer::centreReaction(double newx, double newy)
         m_points[4]->setPosition(newx, newy);
     emit positionJusted(4);
     emit centerNewDelta(dx, dy);
-}
-
-void cImageResizer::ReactToOuterPointChange(cControlPoint* p, double newx, double newy)
-{
-    if (!m_isLoaded || !p)
-        return;
-    double scale = 1, angle = 0;
-    if (!coffrel::scaleAndTurn(liveCentre(), QPointF(p->x(), p->y()), QPointF(newx, newy), scale, angle))
-        return;
-    AdjustDependentControlPoints(scale, angle);
-    pressedCheck(p);
-}
-
-void cImageResizer::AdjustDependentControlPoints(double RadiusScale, double newAngleDelta)
-{
-    if (m_isLoaded)
-        m_points.turnCorners(RadiusScale, newAngleDelta);
 }
 
 void cImageResizer::pressedCheck(const cControlPoint* p)

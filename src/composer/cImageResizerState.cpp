@@ -49,57 +49,19 @@ bool cImageResizer::loadFile(QIODevice& file)
 
 bool cImageResizer::readState(QIODevice& file, bool wholeDevice)
 {
-    qint64 start = 0;
-    qsizetype pos = 0;
-    PictureParams p;
-    QString why;
-    if (!readRecord(file, defaultPoints(), p, start, pos, why))
-        return fail(kLoadOp, why);
-
-    // The layers read their blocks after the record. What they hold now is kept aside, so that a block that
-    // cannot be read whole leaves every layer as it was.
-    QBuffer kept;
-    kept.open(QIODevice::ReadWrite);
-    m_border->SaveFile(kept);
-    m_borderBack->SaveFile(kept);
+    // The decorations and the text boxes read their blocks after the two frame layers.
+    std::vector<BlockLayer> more;
     if (m_decorations)
-        m_decorations->SaveFile(kept);
-    for (auto& box : m_textBoxes)
-        if (box)
-            box->SaveFile(kept);
-
-    file.seek(start + pos);
-    QString failed;
-    if (!m_border->loadFile(file))
-        failed = QStringLiteral("相框层无法读取");
-    m_border->setIsBorder(true);
-    if (failed.isEmpty() && !m_borderBack->loadFile(file))
-        failed = QStringLiteral("相框背景层无法读取");
-    m_borderBack->setIsBorder(false);
-    if (failed.isEmpty() && m_decorations && !m_decorations->loadFile(file))
-        failed = QStringLiteral("装饰图片无法读取");
-    for (int i = 0; failed.isEmpty() && i < textBoxCount; ++i)
-        if (m_textBoxes[size_t(i)] && !m_textBoxes[size_t(i)]->loadFile(file))
-            failed = QStringLiteral("文本框%1无法读取").arg(i + 1);
-    if (failed.isEmpty() && wholeDevice && !file.atEnd())
-        failed = QStringLiteral("参数块后有多余数据");
-    if (!failed.isEmpty()) {
-        kept.seek(0);
-        m_border->loadFile(kept);
-        m_border->setIsBorder(true);
-        m_borderBack->loadFile(kept);
-        m_borderBack->setIsBorder(false);
-        if (m_decorations)
-            m_decorations->loadFile(kept);
-        for (auto& box : m_textBoxes)
-            if (box)
-                box->loadFile(kept);
-        file.seek(start);
-        return fail(kLoadOp, failed);
-    }
-
-    m_p = std::move(p);
-    m_p.picVisible = -1;
+        more.push_back({[this](QIODevice& f) { return m_decorations->SaveFile(f); },
+                        [this](QIODevice& f) { return m_decorations->loadFile(f); },
+                        QStringLiteral("装饰图片无法读取")});
+    for (int i = 0; i < textBoxCount; ++i)
+        if (auto* box = m_textBoxes[size_t(i)].get())
+            more.push_back({[box](QIODevice& f) { return box->SaveFile(f); },
+                            [box](QIODevice& f) { return box->loadFile(f); },
+                            QStringLiteral("文本框%1无法读取").arg(i + 1)});
+    if (!readStateBlock(file, defaultPoints(), wholeDevice, QStringLiteral("相框背景层无法读取"), more))
+        return false;
     afterLoad();
     return true;
 }

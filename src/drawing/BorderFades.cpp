@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "drawing/SurfaceProcessPixels.h"
+#include "drawing/pixels/SurfaceProcessPixels.h"
 
 namespace coffrel::fades {
 

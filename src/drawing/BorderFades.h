@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "drawing/SurfaceProcessPixels.h"
 #include "drawing/cCairo.h"
+#include "drawing/pixels/SurfaceProcessPixels.h"
 
 namespace coffrel::fades {
 // One premultiplied pixel scaled by f (halves to even). A byte that would pass 255 keeps its value together with

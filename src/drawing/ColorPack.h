@@ -1,7 +1,7 @@
 #pragma once
 // Packing of colours with alpha into 32-bit ARGB words (alpha bits 24-31, red 16-23, green 8-15, blue 0-7).
 // Colour values are 24-bit with red in the low byte (red + 256 * green + 65536 * blue). The words hold straight
-// colour; coffrel::premultiply (drawing/Premultiply.h) converts them before they go into a surface.
+// colour; coffrel::premultiply (drawing/pixels/Premultiply.h) converts them before they go into a surface.
 #include <QtGlobal>
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 #include "drawing/ColorPack.h"
 #include "drawing/DrawingHooks.h"
 #include "drawing/PictureLoading.h"
-#include "drawing/Premultiply.h"
+#include "drawing/pixels/Premultiply.h"
 #include "ui/SkinLibrary.h"
 
 namespace modCairo {

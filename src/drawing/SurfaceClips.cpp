@@ -6,8 +6,8 @@
 
 #include "common/Random.h"
 #include "drawing/ColorPack.h"
-#include "drawing/Premultiply.h"
 #include "drawing/SurfaceProcess.h"
+#include "drawing/pixels/Premultiply.h"
 
 namespace {
 void copyRows(const SurfacePtr& from, qint32 fx, qint32 fy, const SurfacePtr& to, qint32 tx, qint32 ty, qint32 w,

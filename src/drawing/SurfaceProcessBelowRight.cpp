@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "drawing/SurfaceProcess.h"
-#include "drawing/SurfaceProcessPixels.h"
+#include "drawing/pixels/SurfaceProcessPixels.h"
 
 using namespace coffrel::spx;
 

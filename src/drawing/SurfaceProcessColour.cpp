@@ -4,11 +4,11 @@
 #include <mutex>
 
 #include "common/Random.h"
-#include "drawing/DiscStamp.h"
-#include "drawing/DrawnRows.h"
 #include "drawing/SurfaceProcess.h"
-#include "drawing/SurfaceProcessPixels.h"
-#include "drawing/ToneRows.h"
+#include "drawing/pixels/DiscStamp.h"
+#include "drawing/pixels/DrawnRows.h"
+#include "drawing/pixels/SurfaceProcessPixels.h"
+#include "drawing/pixels/ToneRows.h"
 
 using namespace coffrel::spx;
 
@@ -127,38 +127,14 @@ bool mapChannels(cairo_surface_t* s, bool skipTransparent, const uint8_t* lr, co
 
 void ModParsers::channelWeights(int32_t Formula, float& wR, float& wG, float& wB)
 {
-    switch (Formula) {
-        case -1:
-            wR = 1.0f, wG = 1.0f, wB = 1.0f;
-            break;
-        case 1:
-            wR = 0.213f, wG = 0.715f, wB = 0.072f;
-            break;
-        case 2:
-            wR = 0.333f, wG = 0.334f, wB = 0.333f;
-            break;
-        case 3:
-            wR = 0.8f, wG = 0.1f, wB = 0.1f;
-            break;
-        case 4:
-            wR = 0.1f, wG = 0.8f, wB = 0.1f;
-            break;
-        case 5:
-            wR = 0.1f, wG = 0.1f, wB = 0.8f;
-            break;
-        case 6:
-            wR = 0.45f, wG = 0.45f, wB = 0.1f;
-            break;
-        case 7:
-            wR = 0.1f, wG = 0.45f, wB = 0.45f;
-            break;
-        case 8:
-            wR = 0.45f, wG = 0.1f, wB = 0.45f;
-            break;
-        default:
-            wR = 0.299f, wG = 0.587f, wB = 0.114f;
-            break;
-    }
+    // Red, green and blue of formulas -1 to 8; any other number takes formula 0's.
+    static constexpr float kWeights[10][3] = {
+        {1.0f, 1.0f, 1.0f},   {0.299f, 0.587f, 0.114f}, {0.213f, 0.715f, 0.072f}, {0.333f, 0.334f, 0.333f},
+        {0.8f, 0.1f, 0.1f},   {0.1f, 0.8f, 0.1f},       {0.1f, 0.1f, 0.8f},       {0.45f, 0.45f, 0.1f},
+        {0.1f, 0.45f, 0.45f}, {0.45f, 0.1f, 0.45f},
+    };
+    const float* w = kWeights[(Formula >= -1 && Formula <= 8 ? Formula : 0) + 1];
+    wR = w[0], wG = w[1], wB = w[2];
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -11,9 +11,9 @@
 
 #include "common/clsFilePath.h"
 #include "drawing/BorderFades.h"
-#include "drawing/PatternOverlay.h"
 #include "drawing/SurfaceProcess.h"
-#include "drawing/SurfaceProcessPixels.h"
+#include "drawing/pixels/PatternOverlay.h"
+#include "drawing/pixels/SurfaceProcessPixels.h"
 
 namespace {
 // An ARGB32 image surface with pixel data: the only kind the copies and fades work on.

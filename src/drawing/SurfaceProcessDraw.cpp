@@ -9,7 +9,7 @@
 
 #include "common/Random.h"
 #include "drawing/SurfaceProcess.h"
-#include "drawing/SurfaceProcessPixels.h"
+#include "drawing/pixels/SurfaceProcessPixels.h"
 
 using namespace coffrel::spx;
 

@@ -9,12 +9,12 @@
 #include <memory>
 #include <vector>
 
-#include "drawing/DrawnRows.h"
-#include "drawing/StraightWavefront.h"
-#include "drawing/SurfaceDiffusion.h"
 #include "drawing/SurfaceProcess.h"
-#include "drawing/SurfaceProcessPixels.h"
-#include "drawing/ToneRows.h"
+#include "drawing/pixels/DrawnRows.h"
+#include "drawing/pixels/StraightWavefront.h"
+#include "drawing/pixels/SurfaceDiffusion.h"
+#include "drawing/pixels/SurfaceProcessPixels.h"
+#include "drawing/pixels/ToneRows.h"
 
 using namespace coffrel::spx;
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <new>
 
-#include "drawing/Premultiply.h"
-#include "drawing/SurfaceBands.h"
 #include "drawing/cImageList.h"
+#include "drawing/pixels/Premultiply.h"
+#include "drawing/pixels/SurfaceBands.h"
 
 // ---------------------------------------------------------------------------------------------------------------
 // Matrix

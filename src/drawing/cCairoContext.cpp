@@ -7,8 +7,8 @@
 #include <mutex>
 #include <thread>
 
-#include "drawing/AffinePaint.h"
 #include "drawing/cCairo.h"
+#include "drawing/pixels/AffinePaint.h"
 #include "ui/PrerenderedPictures.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "TestClock.h"
-#include "drawing/SurfaceProcessPixels.h"
 #include "drawing/cCairo.h"
+#include "drawing/pixels/SurfaceProcessPixels.h"
 
 namespace fx {
 

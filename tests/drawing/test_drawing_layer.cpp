@@ -11,13 +11,13 @@
 #include "../support/TestSupport.h"
 #include "PictureFixture.h"
 #include "TestClock.h"
-#include "drawing/AffinePaint.h"
 #include "drawing/ColorPack.h"
 #include "drawing/ControlPoints.h"
 #include "drawing/DrawTimers.h"
-#include "drawing/Premultiply.h"
 #include "drawing/cCairo.h"
 #include "drawing/cImageList.h"
+#include "drawing/pixels/AffinePaint.h"
+#include "drawing/pixels/Premultiply.h"
 #include "ui/PrerenderedPictures.h"
 
 using fx::chan;

@@ -10,8 +10,8 @@
 
 #include "SurfaceFixture.h"
 #include "drawing/BorderFades.h"
-#include "drawing/PatternOverlay.h"
 #include "drawing/SurfaceProcess.h"
+#include "drawing/pixels/PatternOverlay.h"
 
 using namespace fx;
 namespace fades = coffrel::fades;

@@ -10,11 +10,11 @@
 
 #include "SurfaceFixture.h"
 #include "drawing/BorderFades.h"
-#include "drawing/DrawnRows.h"
-#include "drawing/SurfaceBands.h"
 #include "drawing/SurfaceProcess.h"
-#include "drawing/SurfaceProcessPixels.h"
-#include "drawing/SurfaceWavefront.h"
+#include "drawing/pixels/DrawnRows.h"
+#include "drawing/pixels/SurfaceBands.h"
+#include "drawing/pixels/SurfaceProcessPixels.h"
+#include "drawing/pixels/SurfaceWavefront.h"
 
 using namespace fx;
 using coffrel::test::SequenceRandom;

@@ -7,8 +7,8 @@
 
 #include "SurfaceFixture.h"
 #include "common/Random.h"
-#include "drawing/DiscStamp.h"
 #include "drawing/SurfaceProcess.h"
+#include "drawing/pixels/DiscStamp.h"
 
 using namespace fx;
 using coffrel::spx::DiscStamp;

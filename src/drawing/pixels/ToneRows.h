@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "drawing/SurfaceProcessPixels.h"
+#include "drawing/pixels/SurfaceProcessPixels.h"
 
 namespace coffrel::spx {
 

@@ -3,7 +3,7 @@
 // (straightRow, premulRow), lane by lane. A table of 256 bytes is looked up for 64 bytes at once by two byte
 // permutes over its halves, the index's top bit picking the half; the arc-tangent effects gather their 16-bit table
 // entries sixteen at a time, at the plain loop's index.
-#include "drawing/ToneRows.h"
+#include "drawing/pixels/ToneRows.h"
 
 #include <cstring>
 
@@ -14,7 +14,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 
-#include "drawing/Premul512.h"
+#include "drawing/pixels/Premul512.h"
 #define COFFREL_TONE_ROWS 1
 #endif
 

@@ -5,7 +5,7 @@
 // contraction could change a result either. The mosaic's rims: four pixels of a rim at a time in the walk's order
 // (their numbers one run), each byte c - ((10 d) - 5) in doubles, rounded the same way. The row conversions repeat
 // the plain loops' integer and float operations lane by lane.
-#include "drawing/DrawnRows.h"
+#include "drawing/pixels/DrawnRows.h"
 
 #include <algorithm>
 
@@ -16,7 +16,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 
-#include "drawing/Premul512.h"
+#include "drawing/pixels/Premul512.h"
 #define COFFREL_DRAWN_ROWS 1
 #endif
 

@@ -1,12 +1,12 @@
-#include "drawing/PatternOverlay.h"
+#include "drawing/pixels/PatternOverlay.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "drawing/BorderFades.h"
-#include "drawing/SurfaceProcessPixels.h"
 #include "drawing/cCairo.h"
+#include "drawing/pixels/SurfaceProcessPixels.h"
 
 namespace coffrel::fades {
 

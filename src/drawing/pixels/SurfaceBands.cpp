@@ -1,4 +1,4 @@
-#include "drawing/SurfaceBands.h"
+#include "drawing/pixels/SurfaceBands.h"
 
 #include <QThread>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "drawing/DiscStamp.h"
+#include "drawing/pixels/DiscStamp.h"
 
 #include <algorithm>
 #include <atomic>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "drawing/SurfaceBands.h"
+#include "drawing/pixels/SurfaceBands.h"
 
 namespace coffrel::spx {
 

@@ -1,4 +1,4 @@
-#include "drawing/SurfaceWavefront.h"
+#include "drawing/pixels/SurfaceWavefront.h"
 
 #include <algorithm>
 #include <atomic>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/Clock.h"
-#include "drawing/SurfaceBands.h"
+#include "drawing/pixels/SurfaceBands.h"
 
 namespace coffrel::spx {
 

@@ -4,8 +4,8 @@
 // walked once (no passes before and after) and each conversion works on pixels the tile is about to use.
 #include <algorithm>
 
-#include "drawing/SurfaceProcessPixels.h"
-#include "drawing/SurfaceWavefront.h"
+#include "drawing/pixels/SurfaceProcessPixels.h"
+#include "drawing/pixels/SurfaceWavefront.h"
 
 namespace coffrel::spx {
 

@@ -1,4 +1,4 @@
-#include "drawing/SurfaceDiffusion.h"
+#include "drawing/pixels/SurfaceDiffusion.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "drawing/SurfaceProcessPixels.h"
+#include "drawing/pixels/SurfaceProcessPixels.h"
 
 namespace coffrel::spx {
 

@@ -1,4 +1,4 @@
-#include "drawing/AffinePaint.h"
+#include "drawing/pixels/AffinePaint.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "common/Random.h"
-#include "drawing/SurfaceBands.h"
-#include "drawing/SurfaceWavefront.h"
 #include "drawing/cCairo.h"
+#include "drawing/pixels/SurfaceBands.h"
+#include "drawing/pixels/SurfaceWavefront.h"
 
 // The pixel loops that are built twice, for every x86-64 processor and for those with AVX2 (twice the lanes, 32-bit
 // multiplies), the one for the processor chosen when the program starts. Integer and float results are the same
