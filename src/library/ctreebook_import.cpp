@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -676,6 +677,14 @@ qint32 ctreebook::importDir(const QString& path, const QString& gs, qint32 pid, 
     });
     if (!m_tables.isOpen())
         return count;
+    // The listing holds regular files only: FIFOs, sockets and devices of the folder are named, never read.
+    for (const QFileInfo& special :
+         QDir(dir).entryInfoList(QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString kind = coffrel::fileops::notRegularKind(special.filePath());
+        if (!kind.isEmpty() && !special.isDir())
+            fail(QStringLiteral("导入 "), special.filePath() + QStringLiteral(" 不是普通文件 (") + kind +
+                                           QStringLiteral("), 已跳过"));
+    }
     QStringList subs;
     const qint32 ns = f->getAllPathInPath(dir, subs, true);
     for (qint32 i = 1; i <= ns && i < subs.size(); ++i) {
