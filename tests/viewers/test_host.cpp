@@ -299,6 +299,7 @@ TEST_F(HostFixture, LinksOpenTheirTargetOrSayWhyNot)
     // A link naming a FIFO under a picture's name, or a device: no viewer opens it, the host says why at once.
     coffrel::test::TestFifo fifo(dir + QStringLiteral("pipe.jpg"));
     ASSERT_TRUE(fifo.ok());
+    Dialogs::clearAsked();
     for (const QString& target : {dir + QStringLiteral("pipe.jpg"), QStringLiteral("/dev/zero")}) {
         msgs.clear();
         const QByteArray link = coffrel::toGB(target);
