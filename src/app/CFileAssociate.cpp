@@ -163,7 +163,7 @@ QString entryString(const QString& s)
 
 QByteArray desktopEntry(const QString& program, const QString& icon, const QList<RegisteredType>& types)
 {
-    const QString exec = desktopExecArgument(program);
+    const QString exec = desktopExecProgram(program);
     QString types_;
     for (const RegisteredType& t : types)
         types_ += t.mimeType + QLatin1Char(';');
@@ -490,6 +490,16 @@ QList<RegisteredType> registeredTypes(const QString& extension, const QString& k
     for (const LibraryKind& k : kLibraryKinds)
         add(QString::fromLatin1(k.ext), QString::fromLatin1(k.typeName), QString::fromUtf8(k.word));
     return out;
+}
+
+QString desktopExecProgram(const QString& program)
+{
+    // GLib looks the Exec key's first word up as it is written, before "%%" becomes "%": a program path with a
+    // "%" would be looked for under its doubled name and the entry refused. `env` comes first then, and the
+    // path follows as its argument, where "%%" is read as "%".
+    if (program.contains(QLatin1Char('%')))
+        return QStringLiteral("env ") + desktopExecArgument(program);
+    return desktopExecArgument(program);
 }
 
 QString desktopExecArgument(const QString& argument)

@@ -44,6 +44,9 @@ QString normalizedExtension(const QString& extension);
 // A command-line argument as a desktop entry's Exec key takes it: quoted when it holds a reserved character,
 // "%" doubled, and the string escapes of the entry applied.
 QString desktopExecArgument(const QString& argument);
+// The program part of the Exec key for program: its quoted path, after `env` when the path holds a "%" (GLib
+// looks the first word up before it reads "%%" as "%").
+QString desktopExecProgram(const QString& program);
 }  // namespace coffrel
 
 class CFileAssociate : public coffrel::FailReporter {

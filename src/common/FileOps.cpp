@@ -216,4 +216,74 @@ bool writeAtomic(const QString& path, const QByteArray& data)
     return f.commit();
 }
 
+namespace {
+QString kindOfMode(mode_t m)
+{
+    if (S_ISREG(m))
+        return {};
+    if (S_ISFIFO(m))
+        return QStringLiteral("命名管道");
+    if (S_ISSOCK(m))
+        return QStringLiteral("套接字");
+    if (S_ISCHR(m))
+        return QStringLiteral("字符设备");
+    if (S_ISBLK(m))
+        return QStringLiteral("块设备");
+    if (S_ISDIR(m))
+        return QStringLiteral("文件夹");
+    return QStringLiteral("特殊文件");
+}
+}  // namespace
+
+QString notRegularKind(const QString& path)
+{
+    struct stat st;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return kindOfMode(st.st_mode);
+}
+
+bool readRegularFile(const QString& path, QByteArray& data, QString* why)
+{
+    auto refuse = [&](const QString& text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    if (path.isEmpty())
+        return refuse(QStringLiteral("没有文件名"));
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(native.constData(), &st) != 0)
+        return refuse(path + QStringLiteral(" 不存在"));
+    if (!S_ISREG(st.st_mode))
+        return refuse(path + QStringLiteral(" 不是普通文件 (") + kindOfMode(st.st_mode) + QStringLiteral(")"));
+    // Without O_NONBLOCK a FIFO put in its place since the look would hold the open until a writer comes.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return refuse(path + QStringLiteral(" 不能打开"));
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse(path + QStringLiteral(" 不是普通文件 (") + kindOfMode(st.st_mode) + QStringLiteral(")"));
+    }
+    QByteArray out(qsizetype(st.st_size), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < out.size()) {
+        const ssize_t n = ::read(fd, out.data() + got, size_t(out.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return refuse(path + QStringLiteral(" 读取出错"));
+        }
+        if (n == 0)
+            break;  // the file was cut short meanwhile
+        got += n;
+    }
+    ::close(fd);
+    out.truncate(got);
+    data = std::move(out);
+    return true;
+}
+
 }  // namespace coffrel::fileops

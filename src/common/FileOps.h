@@ -21,4 +21,12 @@ bool removeTree(const QString& path, bool force);
 bool emptyFolder(const QString& path, const QString& keep);
 // Writes data to a temporary file beside path and renames it over path.
 bool writeAtomic(const QString& path, const QByteArray& data);
+// What a path names when it is no regular file ("命名管道", "套接字", "字符设备", "块设备", "文件夹"), for messages;
+// empty for a regular file (links followed) or a path that is not there.
+QString notRegularKind(const QString& path);
+// Reads a regular file whole into data: a FIFO, socket, device or folder is never opened (opening a FIFO waits
+// for a writer, a device never ends), and the read stops at the size the file had when it was opened, so a
+// file that grows meanwhile cannot make it run on. False, with why set (the path and its kind named), when the
+// path is no regular file or cannot be read; an empty file reads as empty data.
+bool readRegularFile(const QString& path, QByteArray& data, QString* why = nullptr);
 }  // namespace coffrel::fileops

@@ -125,11 +125,14 @@ QString clsFilePath::backupFile(const QString& FName)
 
 qint64 clsFilePath::loadBinFile(const QString& FName, QByteArray& b)
 {
-    QFile f(FName);
-    if (FName.isEmpty() || !f.open(QIODevice::ReadOnly))
+    // Only a regular file is read, up to the size it has when opened: a FIFO or a device is skipped, named.
+    QByteArray data;
+    if (FName.isEmpty())
         return 0;
-    QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError || data.isEmpty())
+    if (const QString kind = coffrel::fileops::notRegularKind(FName); !kind.isEmpty())
+        return fail(QStringLiteral("读取文件"), FName + QStringLiteral(" 不是普通文件 (") + kind +
+                                                    QStringLiteral("), 已跳过"));
+    if (!coffrel::fileops::readRegularFile(FName, data) || data.isEmpty())
         return 0;
     b = std::move(data);
     return b.size();
@@ -157,7 +160,7 @@ qint64 clsFilePath::loadBinFileSegment(const QString& FName, QByteArray& b, qint
     if (spos < 1)
         spos = 1;
     QFile f(FName);
-    if (FName.isEmpty() || l <= 0 || !f.open(QIODevice::ReadOnly))
+    if (FName.isEmpty() || l <= 0 || !QFileInfo(FName).isFile() || !f.open(QIODevice::ReadOnly))
         return 0;
     const qint64 size = f.size();
     // Any start inside the file reads, the last byte included.

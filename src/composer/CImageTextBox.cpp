@@ -38,9 +38,26 @@ std::vector<QString> characters(const QString& s)
     return out;
 }
 
+// The gaps and the font size a box keeps (the ranges the books keep for theirs): a larger value, set or read from
+// a saved item, is brought to the bound, so no box asks for a surface the canvas could never show.
+constexpr qint32 kMaxGap = 1000;
+constexpr double kMaxFontSize = 500;
+
+// A box's font may be shared with its caller, who can make it any size: it is drawn at most maxFontSize.
 void selectBoxFont(cCairoContext& cc, const QFont& f, qint32 color)
 {
-    cc.selectFont(f.family(), f.pointSizeF(), color, f.bold(), f.italic(), f.underline(), f.strikeOut());
+    cc.selectFont(f.family(), std::min(f.pointSizeF(), kMaxFontSize), color, f.bold(), f.italic(),
+                  f.underline(), f.strikeOut());
+}
+
+qint32 boundedGap(qint32 v)
+{
+    return std::clamp(v, -kMaxGap, kMaxGap);
+}
+
+double boundedFontSize(double s)
+{
+    return std::min(s, kMaxFontSize);
 }
 
 // Measuring needs a context, not a surface of any size: one small one serves every box.
@@ -178,8 +195,11 @@ void CImageTextBox::applyItem(const TextBoxRecord& r, const QFont& font)
     m_r.ratio = finiteOr(r.ratio, 1);
     m_r.CPAlpha = finiteOr(r.CPAlpha, d.CPAlpha);
     m_r.CPRedius = finiteOr(r.CPRedius, d.CPRedius);
+    m_r.rowSkip = boundedGap(r.rowSkip);
+    m_r.colSkip = boundedGap(r.colSkip);
     m_font->setFamily(font.family());
-    m_font->setPointSizeF(font.pointSizeF());
+    if (font.pointSizeF() > 0)
+        m_font->setPointSizeF(boundedFontSize(font.pointSizeF()));
     m_font->setBold(font.bold());
     m_font->setItalic(font.italic());
     m_font->setUnderline(font.underline());
@@ -300,8 +320,8 @@ void CImageTextBox::init(const QString& txt, const FontPtr& ft, qint32 fcolor, q
     m_r.foreColor = fcolor;
     m_r.backColor = bcolor;
     m_r.Alpha = alph;
-    m_r.rowSkip = row;
-    m_r.colSkip = col;
+    m_r.rowSkip = boundedGap(row);
+    m_r.colSkip = boundedGap(col);
     m_r.ratio = 1.0;
     m_srf = StrsToSrf();
 }
@@ -574,21 +594,21 @@ void CImageTextBox::draw(const ContextPtr& cc, double angle)
 void CImageTextBox::setRowSkip(double v)
 {
     const double r = std::nearbyint(v);
-    if (std::isfinite(r) && std::abs(r) < 1.0e6)
-        m_r.rowSkip = qint32(r);
+    if (std::isfinite(r))
+        m_r.rowSkip = qint32(std::clamp(r, double(-kMaxGap), double(kMaxGap)));
 }
 
 void CImageTextBox::setColSkip(double v)
 {
     const double r = std::nearbyint(v);
-    if (std::isfinite(r) && std::abs(r) < 1.0e6)
-        m_r.colSkip = qint32(r);
+    if (std::isfinite(r))
+        m_r.colSkip = qint32(std::clamp(r, double(-kMaxGap), double(kMaxGap)));
 }
 
 void CImageTextBox::setFontsize(float s)
 {
     if (s > 0 && std::isfinite(s))
-        m_font->setPointSizeF(s);
+        m_font->setPointSizeF(boundedFontSize(s));
 }
 
 void CImageTextBox::setFont(const FontPtr& f)

@@ -367,7 +367,8 @@ void cImageResizer::sub_picActiveFillBlock4()
     auto cleared = [&] { modCairo::clearContext(work); };
     SurfacePtr shown = s.sceneSurface;
     // The crop of a prepared surface for zoom and sway: the picture area's size about the middle, jittered.
-    auto crop = [&](const SurfacePtr& from, double j) -> SurfacePtr {
+    // The sides copied in: clang before 16 lets no lambda capture a structured binding.
+    auto crop = [&, W = W, H = H](const SurfacePtr& from, double j) -> SurfacePtr {
         if (!from || !positive(W) || !positive(H))
             return nullptr;
         double x0 = (from->width() - W) / 2 + 3 - rnd() * j;

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "common/Random.h"
+#include "drawing/SurfaceLimit.h"
 #include "drawing/SurfaceProcess.h"
 #include "drawing/pixels/DiscStamp.h"
 #include "drawing/pixels/DrawnRows.h"
@@ -813,11 +814,9 @@ SurfacePtr cSurfaceProcess::getGrientRectSrf(int32_t srcW, int32_t srcH, int32_t
 {
     if (srcW <= 0 || srcH <= 0)
         return nullptr;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, srcW, srcH);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
+    cairo_surface_t* s = coffrel::allocateImageSurface(srcW, srcH);
+    if (!s)
         return nullptr;
-    }
     cairo_t* cc = cairo_create(s);
     auto band = [cc](double x, double y, double w, double h, double x0, double y0, double x1, double y1) {
         cairo_rectangle(cc, x, y, w, h);
@@ -874,7 +873,7 @@ void cSurfaceProcess::sub_addCircleDot(const SurfacePtr& tsrf, double rc, int32_
         DiscStamp::forDisc(rc, fcolor, Alpha, double(xs.size()) * double(ys.size()) >= 512);
     std::vector<char> stampX(xs.size(), 0), stampY(ys.size(), 0);
     if (stamp) {
-        cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        cairo_surface_t* probe = coffrel::allocateImageSurface(1, 1);
         cairo_t* pc = cairo_create(probe);
         const int h = stamp->half();
         auto fits = [h](double c, int size) { return c == std::floor(c) && c - h >= 0 && c + h <= size; };

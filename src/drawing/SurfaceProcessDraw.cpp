@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "common/Random.h"
+#include "drawing/SurfaceLimit.h"
 #include "drawing/SurfaceProcess.h"
 #include "drawing/pixels/SurfaceProcessPixels.h"
 
@@ -53,11 +54,9 @@ SurfacePtr imageToSurface(const QImage& src)
     if (src.isNull())
         return nullptr;
     const QImage img = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width(), img.height());
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
+    cairo_surface_t* s = coffrel::allocateImageSurface(img.width(), img.height());
+    if (!s)
         return nullptr;
-    }
     cairo_surface_flush(s);
     uint8_t* d = cairo_image_surface_get_data(s);
     const int st = cairo_image_surface_get_stride(s);
@@ -77,7 +76,7 @@ SurfacePtr cSurfaceProcess::er_ZoomSrf(const SurfacePtr& tsrf, int32_t OutPutWid
     if (!src || OutPutWidth < 0 || OutputHeight < 0)
         return nullptr;
     const int W = src.w(), H = src.h(), OW = OutPutWidth, OH = OutputHeight;
-    SurfacePtr result = adoptSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, OW, OH));
+    SurfacePtr result = adoptSurface(coffrel::allocateImageSurface(OW, OH));
     if (!result)
         return nullptr;
     cairo_surface_t* out = result->surface();
@@ -948,11 +947,9 @@ SurfacePtr cSurfaceProcess::colorBlockSrf(int32_t& clrID, double Alpha, int32_t 
     if (w < 0 || h < 0 || clrID < 0 || clrID >= static_cast<int32_t>(m_palettes.size()))
         return nullptr;
     const PaletteEntry& p = m_palettes[clrID];
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
+    cairo_surface_t* s = coffrel::allocateImageSurface(w, h);
+    if (!s)
         return nullptr;
-    }
     const double sw = double(w) / p.count;
     cairo_t* cc = cairo_create(s);
     for (int i = 0; i < p.count; ++i) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "drawing/SurfaceLimit.h"
 #include "drawing/SurfaceProcess.h"
 #include "drawing/pixels/DrawnRows.h"
 #include "drawing/pixels/StraightWavefront.h"
@@ -251,8 +252,8 @@ void cSurfaceProcess::srf柔化(SurfacePtr& srcsrf)
         return;
     const int W = probe.w(), H = probe.h();
     probe.release();
-    SurfacePtr softSrf = adoptSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H));
-    SurfacePtr outSrf = adoptSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H));
+    SurfacePtr softSrf = adoptSurface(coffrel::allocateImageSurface(W, H));
+    SurfacePtr outSrf = adoptSurface(coffrel::allocateImageSurface(W, H));
     if (!softSrf || !outSrf)
         return;
     cairo_surface_t* src = srcsrf->surface();

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include "common/Fail.h"
+#include "drawing/SurfaceLimit.h"
 #include "drawing/cImageList.h"
 #include "drawing/pixels/Premultiply.h"
 #include "drawing/pixels/SurfaceBands.h"
@@ -297,17 +299,40 @@ cCairoSurface::~cCairoSurface()
     cairo_surface_destroy(m_s);
 }
 
-SurfacePtr cCairoSurface::create(int width, int height)
+QString coffrel::surfaceSizeRefusal(qint64 width, qint64 height)
 {
-    if (width <= 0 || height <= 0 || width > 32767 || height > 32767)
+    if (width < 0 || height < 0)
+        return QStringLiteral("图面大小 %1 x %2 无效").arg(width).arg(height);
+    if (width > kMaxSurfaceSide || height > kMaxSurfaceSide || width * height > kMaxSurfacePixels)
+        return QStringLiteral("图面 %1 x %2 像素太大, 本程序一个图面最多 %3 像素 (每边最多 %4)")
+            .arg(width)
+            .arg(height)
+            .arg(kMaxSurfacePixels)
+            .arg(kMaxSurfaceSide);
+    return {};
+}
+
+cairo_surface_t* coffrel::allocateImageSurface(int width, int height)
+{
+    if (const QString why = surfaceSizeRefusal(width, height); !why.isEmpty()) {
+        coffrel::logFailure(QStringLiteral("图面不能建立"), why);
         return nullptr;
+    }
     // ARGB32 strides are always 4 x width, so rows can be handed on as they are.
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
         return nullptr;
     }
-    return std::make_shared<cCairoSurface>(s);
+    return s;
+}
+
+SurfacePtr cCairoSurface::create(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    cairo_surface_t* s = coffrel::allocateImageSurface(width, height);
+    return s ? std::make_shared<cCairoSurface>(s) : nullptr;
 }
 
 namespace {

@@ -485,6 +485,11 @@ bool LibraryExport::showShell(qint32 id, bool useBTName)
     }
     if (!writeEntryFile(file, content, gs))
         return false;
+    // The copy as the desktop will see it: a launcher or script under a harmless format is not handed on.
+    if (QString why; !coffrel::mayOpenWithDesktop(file, gs, &why)) {
+        QFile::remove(file);
+        return m_book.fail(QStringLiteral("showShell"), file + QLatin1Char(' ') + why);
+    }
     return openWithProgram(file);
 }
 

@@ -2,11 +2,23 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QStringList>
 
 namespace coffrel {
-bool isExecutableFormat(const QString& gs)
+QString plainFormat(const QString& gs)
 {
+    QString out;
+    out.reserve(gs.size());
+    for (QChar c : gs)
+        if (!c.isSpace() && c.category() != QChar::Other_Control && c.category() != QChar::Other_Format)
+            out += c.toLower();
+    return out;
+}
+
+bool isExecutableFormat(const QString& gsIn)
+{
+    const QString gs = plainFormat(gsIn);
     static const QStringList bad = {
         QStringLiteral("exe"),     QStringLiteral("com"),      QStringLiteral("bat"), QStringLiteral("cmd"),
         QStringLiteral("sh"),      QStringLiteral("bash"),     QStringLiteral("zsh"), QStringLiteral("csh"),
@@ -20,8 +32,31 @@ bool isExecutableFormat(const QString& gs)
         QStringLiteral("so"),      QStringLiteral("dll"),      QStringLiteral("reg"), QStringLiteral("scpt"),
         QStringLiteral("command"), QStringLiteral("tcl"),      QStringLiteral("lua"), QStringLiteral("awk"),
         QStringLiteral("out"),     QStringLiteral("url")};
-    return gs.isEmpty() || bad.contains(gs.toLower());
+    return gs.isEmpty() || bad.contains(gs);
 }
+
+namespace {
+// The kinds the desktop runs, or hands to something that runs them, when it opens a file. Scripts of every
+// language the desktop knows are kinds of "application/x-executable" there.
+bool runnableKind(const QMimeType& t)
+{
+    static const char* const kinds[] = {
+        "application/x-executable",      "application/x-sharedlib",       "application/x-pie-executable",
+        "application/x-desktop",         "application/x-ms-dos-executable", "application/x-msdownload",
+        "application/vnd.microsoft.portable-executable", "application/x-msi", "application/x-ms-shortcut",
+        "application/x-java-archive",    "application/x-shellscript",     "application/javascript",
+        "application/x-deb",             "application/x-rpm",             "application/vnd.appimage",
+        "application/x-iso9660-appimage", "application/x-object",         "application/x-core",
+    };
+    if (!t.isValid())
+        return false;
+    for (const char* k : kinds)
+        if (t.inherits(QString::fromLatin1(k)))
+            return true;
+    return false;
+}
+}  // namespace
+
 
 bool startsLikeProgram(const QByteArray& b)
 {
@@ -55,6 +90,12 @@ bool mayOpenWithDesktop(const QString& path, const QString& gs, QString* why)
         return refuse("不能读取");
     if (startsLikeProgram(f.read(4)))
         return refuse("内容是程序或脚本");
+    f.close();
+    // What the desktop's opener makes of it: by its name, and by its content alone (a launcher under any name).
+    const QMimeDatabase mimes;
+    if (runnableKind(mimes.mimeTypeForFile(fi, QMimeDatabase::MatchDefault)) ||
+        runnableKind(mimes.mimeTypeForFile(fi, QMimeDatabase::MatchContent)))
+        return refuse("内容是程序、脚本或启动器");
     return true;
 }
 }  // namespace coffrel

@@ -6,12 +6,17 @@
 #include <QString>
 
 namespace coffrel {
+// A format as the rules read it: lower case, without the blanks and control characters a stored format or a
+// name may carry around or inside it ("desktop" followed by a line break is "desktop").
+QString plainFormat(const QString& gs);
 // Formats that run code when the desktop opens them; an empty format counts as one (nothing tells it apart).
+// The format is read plain (above).
 bool isExecutableFormat(const QString& gs);
 // Content that starts like a program or a script ("#!", an ELF or a DOS/Windows executable header).
 bool startsLikeProgram(const QByteArray& head);
 // A file or folder on disk that the desktop may open: a folder, or a regular file whose format (its extension
-// when gs is empty) is no program format, that carries no execute permission and does not start like a program.
-// `why` tells the refusal.
+// when gs is empty) is no program format, that carries no execute permission, does not start like a program,
+// and whose kind as the desktop tells it (by its name and by its content: launchers, scripts, programs,
+// libraries, installers) runs nothing. `why` tells the refusal.
 bool mayOpenWithDesktop(const QString& path, const QString& gs, QString* why = nullptr);
 }  // namespace coffrel

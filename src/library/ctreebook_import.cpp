@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -13,6 +14,7 @@
 #include <memory>
 
 #include "common/ClsGSType.h"
+#include "common/FileOps.h"
 #include "common/TextCodec.h"
 #include "common/clsFilePath.h"
 #include "library/CompressTypes.h"
@@ -219,11 +221,19 @@ bool ctreebook::prepareFile(const QString& FName, QString& gs, QString& title, q
     if (attr == 0)
         attr = 0x20;
     const QString ext = f->getFileExtName(FName).toLower();
+    // Only a regular file's bytes are read: a FIFO would hold the import for good, a device never ends.
+    auto readable = [&] {
+        const QString kind = coffrel::fileops::notRegularKind(FName);
+        if (kind.isEmpty())
+            return true;
+        fail(QStringLiteral("导入 "), FName + QStringLiteral(" 不是普通文件 (") + kind + QStringLiteral("), 已跳过"));
+        return false;
+    };
     if (isLinkKind(gs, exactLinkKinds)) {
         QString target = linkTarget(FName, ext);
         if (target.isEmpty()) {
             // Not readable as a link: the file's own bytes.
-            if (f->loadBinFile(FName, b) <= 0)
+            if (!readable() || f->loadBinFile(FName, b) <= 0)
                 return false;
             return true;
         }
@@ -232,7 +242,7 @@ bool ctreebook::prepareFile(const QString& FName, QString& gs, QString& title, q
         b = coffrel::toGB(fi.absoluteFilePath());
         gs = QStringLiteral("lnk");
     } else {
-        if (f->loadBinFile(FName, b) <= 0)
+        if (!readable() || f->loadBinFile(FName, b) <= 0)
             return false;
         if (gs == QLatin1String("txt")) {
             if (f->binIsUnicode(b))
@@ -667,6 +677,14 @@ qint32 ctreebook::importDir(const QString& path, const QString& gs, qint32 pid, 
     });
     if (!m_tables.isOpen())
         return count;
+    // The listing holds regular files only: FIFOs, sockets and devices of the folder are named, never read.
+    for (const QFileInfo& special :
+         QDir(dir).entryInfoList(QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString kind = coffrel::fileops::notRegularKind(special.filePath());
+        if (!kind.isEmpty() && !special.isDir())
+            fail(QStringLiteral("导入 "), special.filePath() + QStringLiteral(" 不是普通文件 (") + kind +
+                                           QStringLiteral("), 已跳过"));
+    }
     QStringList subs;
     const qint32 ns = f->getAllPathInPath(dir, subs, true);
     for (qint32 i = 1; i <= ns && i < subs.size(); ++i) {

@@ -814,7 +814,13 @@ void TextBookWindow::exportPdf()
         return;
     // The export draws every spread; the reader comes back to the one on show.
     const qint32 shownAt = m_book.currTextPos();
-    const PdfResult r = writePdf(m_book, path, 0, [this](const QString& msg) {
+    // The page count is shown at most ten times a second: a large font makes thousands of pages in seconds.
+    qint64 shownMs = -1;
+    const PdfResult r = writePdf(m_book, path, 0, [this, &shownMs](const QString& msg) {
+        const qint64 now = coffrel::appClock().monotonicMs();
+        if (shownMs >= 0 && now - shownMs < 100)
+            return;
+        shownMs = now;
         showPopupMessage(msg);
         if (processEvents)
             processEvents();

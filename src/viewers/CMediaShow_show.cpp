@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "common/ClsGSType.h"
+#include "common/FileOps.h"
 #include "common/LogFile.h"
 #include "common/TextCodec.h"
 #include "common/clsFilePath.h"
@@ -31,6 +32,9 @@ QString noFlashPlayer(const QString& what)
 {
     return what + QStringLiteral(" 是 Flash 动画, 本机没有 Flash 播放器, 不能显示。");
 }
+
+// The largest picture file the viewer reads whole.
+constexpr qint64 kMaxPictureFileBytes = qint64(512) << 20;
 
 bool isWebAddress(const QString& s)
 {
@@ -89,11 +93,20 @@ bool CMediaShow::showText(const QString& txt)
 
 bool CMediaShow::showfile(const QString& ftmp, const QString& gsIn, const QString&)
 {
-    const QString gs = gsIn.toLower();
+    const QString gs = plainFormat(gsIn);
     moveOn(ftmp);
     if (ftmp.isEmpty() || !QFileInfo::exists(ftmp)) {
         setCtlOff(nullptr);
         raiseShowMsg(cannotOpen(ftmp), 0);
+        return false;
+    }
+    // A link may name a FIFO or a device under any extension: no viewer is let open one (a FIFO's open waits
+    // for a writer for good). A folder goes on to the desktop's file manager.
+    if (const QString kind = fileops::notRegularKind(ftmp); !kind.isEmpty() && !QFileInfo(ftmp).isDir()) {
+        setCtlOff(nullptr);
+        raiseShowMsg(QStringLiteral("文件 ") + ftmp + QStringLiteral(" 不是普通文件 (") + kind +
+                         QStringLiteral("), 不能打开。"),
+                     0);
         return false;
     }
     if (coffrel::ContentKind* kind = coffrel::contentKindFor(gs))
@@ -204,7 +217,8 @@ bool CMediaShow::openAddressAsked(const QString& address)
 
 bool CMediaShow::showData(const QByteArray& b, qint64 n, const QString& gss, const QString& title)
 {
-    const QString gs = gss.toLower();
+    // A stored format may carry blanks or a line break: the temporary copy's name and every check read it plain.
+    const QString gs = plainFormat(gss);
     n = std::min<qint64>(n, b.size());
     if (coffrel::ContentKind* kind = coffrel::contentKindFor(gs)) {
         moveOn();
@@ -272,13 +286,21 @@ bool CMediaShow::execLink(const QString& Target, const QString& wpath)
         return showfile(Target, ext, wpath);
     setCtlOff(nullptr);
     QFile f(Target);
-    const QString address = f.open(QIODevice::ReadOnly) ? parseInternetShortcut(f.read(64 * 1024)) : QString();
+    const QString address = QFileInfo(Target).isFile() && f.open(QIODevice::ReadOnly)
+                                ? parseInternetShortcut(f.read(64 * 1024))
+                                : QString();
     return openAddressAsked(address);
 }
 
 bool CMediaShow::showPicFile(const QString& path)
 {
     QByteArray bytes;
+    if (const qint64 size = QFileInfo(path).size(); size > kMaxPictureFileBytes) {
+        raiseShowMsg(QStringLiteral("showPicFile错误：") + QStringLiteral("图片文件 ") + path +
+                         QStringLiteral(" 太大 (%1 MB, 最多 %2 MB)").arg(size >> 20).arg(kMaxPictureFileBytes >> 20),
+                     0);
+        return false;
+    }
     if (files().loadBinFile(path, bytes) <= 0) {
         raiseShowMsg(QStringLiteral("showPicFile错误：") + QStringLiteral("文件不能读取 ") + path, 0);
         return false;

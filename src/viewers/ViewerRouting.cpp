@@ -1,13 +1,27 @@
 #include "viewers/ViewerRouting.h"
 
+#include <QStringList>
+
 #include "common/ClsGSType.h"
+#include "library/OpenEntryRules.h"
 
 namespace coffrel {
 
+bool isWebKind(const ClsGSType& kinds, const QString& gsIn)
+{
+    static const QStringList pages = {
+        QStringLiteral("htm"),   QStringLiteral("html"), QStringLiteral("mht"), QStringLiteral("mhtml"),
+        QStringLiteral("shtml"), QStringLiteral("xhtml"), QStringLiteral("xht"), QStringLiteral("svg"),
+        QStringLiteral("xml"),
+    };
+    const QString gs = plainFormat(gsIn);
+    return pages.contains(gs) || kinds.isHtmLiked(gs);
+}
+
 FileRoute routeFile(const ClsGSType& kinds, const QString& gsIn, const ViewersPresent& v)
 {
-    const QString gs = gsIn.toLower();
-    if (kinds.isHtmLiked(gs) && v.web)
+    const QString gs = plainFormat(gsIn);
+    if (isWebKind(kinds, gs) && v.web)
         return FileRoute::Web;
     if (kinds.isTxtLiked(gs))
         return FileRoute::Text;
@@ -32,7 +46,7 @@ FileRoute routeFile(const ClsGSType& kinds, const QString& gsIn, const ViewersPr
 
 DataRoute routeData(const ClsGSType& kinds, const QString& gsIn)
 {
-    const QString gs = gsIn.toLower();
+    const QString gs = plainFormat(gsIn);
     if (kinds.isTxtLiked(gs))
         return DataRoute::Text;
     if (kinds.isJpgLiked(gs))

@@ -38,7 +38,11 @@ struct ViewersPresent {
     bool office = false;
 };
 
-// The kind is lower-cased here.
+// Web pages under every name a page goes by (htm, html, mht, mhtml, shtml, xhtml, xht, svg, xml) and the
+// user's web kinds: with the web viewer present they go to it, which runs no script and loads nothing from the
+// network, never to the desktop's program.
+bool isWebKind(const ClsGSType& kinds, const QString& gs);
+// The kind is read plain here (lower case, no blanks or control characters).
 FileRoute routeFile(const ClsGSType& kinds, const QString& gs, const ViewersPresent& present);
 DataRoute routeData(const ClsGSType& kinds, const QString& gs);
 // Short name of a route, for messages and tests.

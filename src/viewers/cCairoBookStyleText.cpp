@@ -536,7 +536,9 @@ void cCairoBookStyleText::drawTitle()
 void cCairoBookStyleText::showSpread(const ContextPtr& k, qint32 s, bool onlyCount)
 {
     drawTwoPage(s, onlyCount, k);
-    if (onlyCount)
+    // A spread drawn on a context of the caller's (a PDF page) leaves the page surface as it was: the canvas has
+    // nothing new to show, and a long export at a large font would show thousands of spreads on it for nothing.
+    if (onlyCount || (k && k != m_pageCtx))
         return;
     m_pageSurface->markDirty();
     m_engine->init2(m_pageSurface, true);

@@ -289,6 +289,53 @@ TEST_F(DesktopTest, ProgramPathsAreQuotedForTheExecKey)
     }
 }
 
+// A "%" in the program's path: GLib loads the entry and starts the program with the file it is given.
+TEST_F(DesktopTest, AProgramPathWithAPercentSignLaunchesThroughGLib)
+{
+    EXPECT_EQ(coffrel::desktopExecProgram(QStringLiteral("/usr/bin/coffrel")), QStringLiteral("/usr/bin/coffrel"));
+    EXPECT_EQ(coffrel::desktopExecProgram(QStringLiteral("/opt/100%/coffrel")), QStringLiteral("env /opt/100%%/coffrel"));
+    const QString folder = base + QStringLiteral("100% sure/");
+    QDir().mkpath(folder);
+    const QString program = folder + QStringLiteral("coffrel");
+    const QString out = base + QStringLiteral("launched.txt");
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"" + QFile::encodeName(out) + "\"\n");
+    }
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    coffrel::setRegisteredProgram(program);
+    CFileAssociate a;
+    ASSERT_TRUE(a.setAppRelated(QStringLiteral(".cfk"), kKey)) << a.lastError().toStdString();
+    const QString entry = data + QStringLiteral("applications/coffrel.desktop");
+    if (has("desktop-file-validate")) {
+        int code = -1;
+        const QString text = run(QStringLiteral("desktop-file-validate"), {entry}, &code);
+        EXPECT_EQ(code, 0) << text.toStdString();
+    }
+    if (!has("gio"))
+        GTEST_SKIP() << "no gio to launch the entry with";
+    const QString library = base + QStringLiteral("my library.cfk");
+    int code = -1;
+    const QString said = run(QStringLiteral("gio"), {QStringLiteral("launch"), entry, library}, &code);
+    ASSERT_EQ(code, 0) << said.toStdString();
+    // The program runs on its own: its output is waited for, not a fixed time.
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(out) && t.elapsed() < 60000)
+        QThread::msleep(20);
+    QThread::msleep(50);
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the program was not started";
+    QByteArray got = f.readAll();
+    for (int i = 0; i < 100 && !got.endsWith('\n'); ++i) {
+        QThread::msleep(20);
+        f.seek(0);
+        got = f.readAll();
+    }
+    EXPECT_EQ(QString::fromUtf8(got), program + QLatin1Char('\n') + library + QLatin1Char('\n'));
+}
+
 TEST_F(DesktopTest, EveryFailureIsReportedAndNoEntryWithoutTheProgramIsWritten)
 {
     // No program file: nothing is written, the reason is given.

@@ -5,8 +5,10 @@
 #include <QFileInfo>
 
 #include "TestClock.h"
+#include "SpecialFiles.h"
 #include "TestSupport.h"
 #include "common/TextCodec.h"
+#include "common/FileOps.h"
 #include "common/clsFilePath.h"
 
 namespace {
@@ -162,6 +164,30 @@ TEST_F(FilePathFiles, WholeAndSegmentReadsAndWrites)
     writeRaw(dir + QStringLiteral("empty"), QByteArray());
     EXPECT_EQ(fp.loadBinFile(dir + QStringLiteral("empty"), empty), 0);
     EXPECT_EQ(fp.loadBinFile(dir + QStringLiteral("missing"), empty), 0);
+}
+
+TEST_F(FilePathFiles, OnlyRegularFilesAreReadAndTheOthersAreNamed)
+{
+    coffrel::test::TestFifo fifo(dir + QStringLiteral("pipe.txt"));
+    ASSERT_TRUE(fifo.ok());
+    QByteArray b("unchanged");
+    EXPECT_EQ(fp.loadBinFile(dir + QStringLiteral("pipe.txt"), b), 0);
+    EXPECT_EQ(fp.loadBinFileSegment(dir + QStringLiteral("pipe.txt"), b, 1, 10), 0);
+    EXPECT_EQ(fp.loadTxtFileWithConv(dir + QStringLiteral("pipe.txt")), QString());
+    EXPECT_FALSE(fifo.released()) << "the FIFO was opened";
+    EXPECT_TRUE(fp.lastError().contains(dir + QStringLiteral("pipe.txt 不是普通文件 (命名管道)"))) << fp.lastError().toStdString();
+    EXPECT_EQ(fp.loadBinFile(QStringLiteral("/dev/null"), b), 0);
+    EXPECT_TRUE(fp.lastError().contains(QStringLiteral("字符设备")));
+    EXPECT_EQ(fp.loadBinFile(dir, b), 0);
+    EXPECT_EQ(b, QByteArray("unchanged"));
+
+    QString why;
+    QByteArray data;
+    EXPECT_FALSE(coffrel::fileops::readRegularFile(QStringLiteral("/dev/zero"), data, &why));
+    EXPECT_EQ(why, QStringLiteral("/dev/zero 不是普通文件 (字符设备)"));
+    writeRaw(dir + QStringLiteral("some"), QByteArray("some bytes"));
+    ASSERT_TRUE(coffrel::fileops::readRegularFile(dir + QStringLiteral("some"), data, &why));
+    EXPECT_EQ(data, QByteArray("some bytes"));
 }
 
 TEST_F(FilePathFiles, SavingReplacesInOneStepAndKeepsTheOldFileOnFailure)

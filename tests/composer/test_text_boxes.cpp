@@ -13,6 +13,7 @@
 #include "composer/PictureLayerSet.h"
 #include "drawing/ColorPack.h"
 #include "drawing/ControlPoints.h"
+#include "drawing/SurfaceLimit.h"
 
 using namespace composertest;
 
@@ -267,6 +268,41 @@ TEST(TextBoxLayout, GapsAddUpInRowsAndColumns)
         const int d = c.rowGap ? b.srf()->width() - a.srf()->width() : b.srf()->height() - a.srf()->height();
         EXPECT_EQ(d, 5 * c.steps) << c.text << (c.vertical ? " vertical" : "");
     }
+}
+
+TEST(TextBoxLayout, HugeGapsAndFontSizesAreBroughtToTheirBounds)
+{
+    // Gaps of 10,900 and 6,500 and a 7,000-point font, set or read from an item, made surfaces of gigabytes.
+    CImageTextBox set;
+    set.setRowSkip(10900);
+    set.setColSkip(-6500);
+    set.setFontsize(7000);
+    EXPECT_EQ(set.rowSkip(), 1000);
+    EXPECT_EQ(set.colSkip(), -1000);
+    EXPECT_EQ(set.fontsize(), 500.0f);
+
+    CImageTextBox source;
+    auto huge = std::make_shared<QFont>(*source.font());
+    huge->setPointSizeF(7000);
+    source.setFont(huge);
+    source.setText(QStringLiteral("第一行文字\r\n第二行文字\r\n第三行"));
+    QByteArray item = itemOf(source);
+    qToLittleEndian<qint32>(10900, item.data() + 22);  // rowSkip
+    qToLittleEndian<qint32>(6500, item.data() + 26);   // colSkip
+    QBuffer buf(&item);
+    buf.open(QIODevice::ReadOnly);
+    CImageTextBox read;
+    ASSERT_TRUE(read.loadFile(buf));
+    EXPECT_EQ(read.rowSkip(), 1000);
+    EXPECT_EQ(read.colSkip(), 1000);
+    EXPECT_EQ(read.fontsize(), 500.0f);
+    ASSERT_TRUE(read.srf());
+    EXPECT_LE(qint64(read.srf()->width()) * read.srf()->height(), coffrel::kMaxSurfacePixels);
+
+    // The shared font the caller made huge is drawn at the bound as well.
+    fill(&source, QStringLiteral("字"));
+    ASSERT_TRUE(source.srf());
+    EXPECT_LT(source.srf()->height(), 1000);
 }
 
 TEST(TextBoxLayout, SpacesTrimmingBlankLinesAndTitle)

@@ -11,6 +11,8 @@
 
 #include "SurfaceFixture.h"
 #include "TestSupport.h"
+#include "common/LogFile.h"
+#include "drawing/SurfaceLimit.h"
 #include "drawing/SurfaceProcess.h"
 
 using namespace fx;
@@ -32,6 +34,20 @@ std::vector<uint32_t> wordsOf(const SurfacePtr& s)
     for (int y = 0; y < s->height(); ++y)
         v.insert(v.end(), s->scanLine(y), s->scanLine(y) + s->width());
     return v;
+}
+
+TEST(SurfaceLimit, ASurfaceOverTheProgramsLimitIsRefusedAndLogged)
+{
+    // 26,000 x 32,000 (3.3 GB) fits cairo's sides: the program's own limit refuses it, wherever it is asked for.
+    EXPECT_FALSE(cCairoSurface::create(26000, 32000));
+    cSurfaceProcess p;
+    EXPECT_FALSE(p.er_ZoomSrf(cCairoSurface::create(4, 4), 26000, 32000));
+    EXPECT_FALSE(cCairoSurface::create(40000, 10));
+    EXPECT_TRUE(coffrel::surfaceSizeRefusal(20000, 10000).isEmpty());
+    EXPECT_FALSE(coffrel::surfaceSizeRefusal(20000, 20000).isEmpty());
+    QFile log(coffrel::logFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("26000 x 32000")));
 }
 
 TEST(SurfaceCopies, CloneIsADeepCopy)

@@ -252,6 +252,22 @@ TEST(LibraryOpen, DefaultProgramOnlyAndNoProgramsRun)
     EXPECT_EQ(QFileInfo(opened[1]).absolutePath(), QFileInfo(opened[0]).absolutePath());
     for (const QString& f : opened)
         EXPECT_FALSE(QFileInfo(f).permissions() & QFileDevice::ExeOwner);
+
+    // A format with a line break, and a launcher under a harmless format: the copy is what the desktop would
+    // run, so it is not handed on (nor left behind).
+    opened.clear();
+    coffrel::libraryHooks().openFile = [&](const QString& f) {
+        opened << f;
+        return true;
+    };
+    const QByteArray launcher("[Desktop Entry]\nType=Application\nName=x\nExec=xterm\n");
+    L.add(6, 1, "l", false, launcher, "desktop\n");
+    L.add(7, 1, "m", false, launcher, "dat");
+    EXPECT_FALSE(L.book.showShell(6, false));
+    EXPECT_FALSE(L.book.showShell(7, false));
+    EXPECT_FALSE(L.book.showShell(7, true));
+    coffrel::libraryHooks().openFile = nullptr;
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(' ').toStdString();
 }
 
 TEST(LibraryExport, LinksBecomeShortcutsAndExistingFoldersAreWrittenInto)

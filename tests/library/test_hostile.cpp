@@ -14,6 +14,7 @@
 #include <QProcess>
 
 #include "../support/LibraryFixture.h"
+#include "../support/SpecialFiles.h"
 #include "../support/TestSupport.h"
 #include "FakeControls.h"
 #include "common/TextCodec.h"
@@ -357,6 +358,37 @@ TEST(HostileImport, LinksNeitherLoopNorLeadOutOfTheTree)
     }
     EXPECT_EQ(L.book.getIDByPath(QStringLiteral("top/a/loop")), 0);
     EXPECT_EQ(L.book.getIDByPath(QStringLiteral("top/away")), 0);
+}
+
+// A FIFO named like a text, a socket and a device are skipped, each named with its kind, and the import goes on
+// at once: a FIFO's open waited for a writer for good, /dev/zero read until memory ran out.
+TEST(HostileImport, OnlyRegularFilesAreReadAndEveryOtherIsNamed)
+{
+    TestLibrary L(QStringLiteral("import_special"));
+    const QString tree = coffrel::test::freshDir(QStringLiteral("import_special")) + QStringLiteral("top");
+    QDir().mkpath(tree);
+    writeAll(tree + QStringLiteral("/plain.txt"), "plain");
+    coffrel::test::TestFifo fifo(tree + QStringLiteral("/x.txt"));
+    ASSERT_TRUE(fifo.ok());
+    coffrel::test::TestSocket socket(tree + QStringLiteral("/s.txt"));
+    Shown shown(L.book);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(L.book.insertOrUpdateDirs(tree, QString(), 1), 1);
+    EXPECT_FALSE(fifo.released()) << "the FIFO was opened";
+    EXPECT_TRUE(shown.has(tree + QStringLiteral("/x.txt 不是普通文件 (命名管道)"))) << shown.all.join('\n').toStdString();
+    if (socket.ok())
+        EXPECT_TRUE(shown.has(tree + QStringLiteral("/s.txt 不是普通文件 (套接字)")));
+
+    // One file at a time, as a drop or the import of selected files brings them.
+    shown.all.clear();
+    EXPECT_EQ(L.book.insertFile(1, tree + QStringLiteral("/x.txt"), QString(), false), 0);
+    EXPECT_EQ(L.book.insertFile(1, QStringLiteral("/dev/null"), QString(), false), 0);
+    EXPECT_TRUE(shown.has(QStringLiteral("/dev/null 不是普通文件 (字符设备)")));
+    EXPECT_FALSE(fifo.released()) << "the FIFO was opened";
+    EXPECT_LT(t.elapsed(), 15000);
+    // A link to a FIFO is stored as a link: nothing is read.
+    EXPECT_GT(L.book.insertFile(1, tree + QStringLiteral("/x.txt"), QString(), true), 0);
 }
 
 // One process per library file: a second program's open is refused with its message and changes nothing; it

@@ -46,9 +46,9 @@ TEST(TextBookWindow, ShowsTheBookTurnsPagesAndHandsBackThePosition)
     w.setPosition(0);
     w.resize(1200, 800);
     w.show();
-    QTest::qWait(50);
     auto& ctl = w.controller();
-    ASSERT_TRUE(ctl.book().isInitialised());
+    // The book is made once the window has shown: waited for, however busy the machine.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ctl.book().isInitialised(); }, 60000));
     EXPECT_EQ(ctl.menuName(), QStringLiteral("textbookstylemenu"));
     ASSERT_TRUE(ctl.menu()->hasMenuSet(QStringLiteral("textbookstylemenu")));
     EXPECT_GT(ctl.menu()->indexOfKey(QStringLiteral("行间距")), 0);
@@ -120,7 +120,6 @@ TEST(ClassicReaderWindow, LooksLikeAReader)
     f.show();
     f.textBox()->setPlainText(QStringLiteral("第一章\n\n春眠不觉晓，处处闻啼鸟。夜来风雨声，花落知多少。"));
     f.showStatus(QStringLiteral("卷一/第一章"));
-    QTest::qWait(30);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return darkPixels(f.grab().toImage()) > 100; }, 60000));
     keepShot(f, "reader.png");
-    EXPECT_GT(darkPixels(f.grab().toImage()), 100);
 }

@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -303,6 +304,30 @@ TEST(TextBookPdf, OneSpreadTextGivesOnePageAndTinyBooksEnd)
     r = writePdf(tiny.book, dir + QStringLiteral("tiny.pdf"), 0);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.pages, 5);
+}
+
+// A 400-point font on a text of 20,000 characters: one character a page, ten thousand spreads, each drawn only
+// on its PDF page (the screen book was redrawn and refreshed for every one of them, for over five minutes).
+TEST(TextBookPdf, AHugeFontOnALongTextIsWrittenInSeconds)
+{
+    const QString dir = coffrel::test::freshDir(QStringLiteral("pdf_huge"));
+    QString text;
+    while (text.size() < 20000)
+        text += QStringLiteral("春眠不觉晓，处处闻啼鸟。夜来风雨声，花落知多少。");
+    text.truncate(20000);
+    Book b(800, 600, text);
+    QFont f = b.book.font();
+    f.setPointSizeF(400);
+    b.book.setFont(f);
+    b.book.gotoFirstPage();
+    QElapsedTimer t;
+    t.start();
+    const PdfResult r = writePdf(b.book, dir + QStringLiteral("huge.pdf"), 0);
+    const qint64 ms = t.elapsed();
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_GE(r.pages, 9000);
+    // Some seconds on a quiet machine; the bound leaves room for a loaded one.
+    EXPECT_LT(ms, coffrel::test::waitMs(60000)) << r.pages << " pages";
 }
 
 TEST(TextBookPdf, WriteFailuresAreReportedNotAnnouncedAsDone)

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "HostFixture.h"
+#include "SpecialFiles.h"
 #include "common/TextCodec.h"
 #include "drawing/ucCanvasModel.h"
 #include "viewers/CanvasPictureStage.h"
@@ -140,6 +141,13 @@ TEST_F(HostFixture, ContentGoesToTheViewerOfItsKind)
         {"wav", "RIFF", "WMP12212", "play %t"},
         {"rm", ".RMF", "RealAudio12212", "play %t"},
         {"docx", "PK", "FramerControl12212", "open %t"},
+        // Every name a web page goes by reaches the guarded page viewer, never the desktop's browser.
+        {"mhtml", "MIME-Version: 1.0", "Web12212", "navigate %t"},
+        {"shtml", "<p>x</p>", "Web12212", "navigate %t"},
+        {"xhtml", "<html/>", "Web12212", "navigate %t"},
+        {"xht", "<html/>", "Web12212", "navigate %t"},
+        {"svg", "<svg/>", "Web12212", "navigate %t"},
+        {"xml", "<a/>", "Web12212", "navigate %t"},
     };
     for (const auto& c : cases) {
         f.log.calls.clear();
@@ -233,6 +241,18 @@ TEST_F(HostFixture, TheDesktopOpensOnlyWhatCannotRunAndOnlyWithConsent)
     }
     EXPECT_TRUE(opened.isEmpty());
 
+    // A format with a line break, or a launcher under a harmless format, is read for what the desktop would
+    // make of it: nothing is handed on, nothing even offered.
+    const QByteArray launcher("[Desktop Entry]\nType=Application\nName=x\nExec=xterm\n");
+    for (const char* gs : {"desktop\n", " desktop", "dat", "ods"}) {
+        msgs.clear();
+        EXPECT_FALSE(h->showData(launcher, launcher.size(), QString::fromLatin1(gs))) << gs;
+        EXPECT_EQ(msgs.size(), 1) << gs;
+    }
+    EXPECT_FALSE(h->showfile(file("table2.ods", launcher), "ods"));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(Dialogs::asked().isEmpty());
+
     // Allowed content: a private copy goes to the desktop and stays until the host goes.
     Dialogs::queueAnswer(coffrel::vbYes);
     EXPECT_TRUE(h->showData("cells", 5, "ods"));
@@ -286,6 +306,20 @@ TEST_F(HostFixture, LinksOpenTheirTargetOrSayWhyNot)
     EXPECT_EQ(opened, QStringList{dir});
 
     EXPECT_FALSE(h->showData("", 0, "lnk"));
+
+    // A link naming a FIFO under a picture's name, or a device: no viewer opens it, the host says why at once.
+    coffrel::test::TestFifo fifo(dir + QStringLiteral("pipe.jpg"));
+    ASSERT_TRUE(fifo.ok());
+    Dialogs::clearAsked();
+    for (const QString& target : {dir + QStringLiteral("pipe.jpg"), QStringLiteral("/dev/zero")}) {
+        msgs.clear();
+        const QByteArray link = coffrel::toGB(target);
+        EXPECT_FALSE(h->showData(link, link.size(), "lnk")) << target.toStdString();
+        EXPECT_TRUE(msgs.join('\n').contains(target + QStringLiteral(" 不是普通文件"))) << msgs.join('\n').toStdString();
+    }
+    EXPECT_FALSE(h->execLink(dir + QStringLiteral("pipe.jpg"), QString()));
+    EXPECT_FALSE(fifo.released()) << "the FIFO was opened";
+    EXPECT_TRUE(Dialogs::asked().isEmpty());
 }
 
 TEST_F(HostFixture, TemporaryCopiesArePrivateAndGoWhenTheViewerMovesOn)

@@ -98,7 +98,8 @@ void showOnFolder(FormBookStylePicture& w, const QString& dir, int width, int he
     w.setNrPath(dir);
     w.resize(width, height);
     w.show();
-    QTest::qWait(10);
+    // The book is made once the window has shown: waited for, however busy the machine.
+    QTest::qWaitFor([&] { return w.controller().book().isInitialised(); }, 60000);
 }
 
 }  // namespace
@@ -312,9 +313,8 @@ TEST(PictureBookWindow, OpensOnAFolderTurnsPagesAndHandsBackThePicture)
     w.setNrPositionF(dir + QStringLiteral("p3.png"));
     w.resize(1200, 800);
     w.show();
-    QTest::qWait(30);
     auto& ctl = w.controller();
-    ASSERT_TRUE(ctl.book().isInitialised());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ctl.book().isInitialised(); }, 60000));
     EXPECT_EQ(ctl.menuName(), QStringLiteral("picturebookstylemenu"));
     ASSERT_TRUE(ctl.menu()->hasMenuSet(ctl.menuName()));
     EXPECT_GT(ctl.menu()->indexOfKey(QStringLiteral("每页图片数")), 0);
@@ -360,8 +360,7 @@ TEST(PictureBookWindow, OnACategoryHandsBackAnEntryAndLoadsItsLayout)
         w.setNrPosition(0);
         w.resize(900, 600);
         w.show();
-        QTest::qWait(20);
-        ASSERT_TRUE(w.controller().book().isInitialised());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.controller().book().isInitialised(); }, 60000));
         EXPECT_FALSE(w.controller().book().isFolderBook());
         w.controller().book().setBorderWidth(7);
         w.close();
@@ -372,7 +371,7 @@ TEST(PictureBookWindow, OnACategoryHandsBackAnEntryAndLoadsItsLayout)
     again.setNrPid(2);
     again.resize(900, 600);
     again.show();
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again.controller().book().isInitialised(); }, 60000));
     EXPECT_DOUBLE_EQ(again.controller().book().borderWidth(), 7) << "the layout file came back";
 
     // A text book's layout file is refused with the window's message and changes nothing.

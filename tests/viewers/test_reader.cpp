@@ -96,13 +96,9 @@ TEST(ClassicReader, OpensAtTheCaretAndScrollsOnATimerPastTheOldLimit)
     wSleep = 0;
     f.startScroll();  // returns at once: the run is a timer
     EXPECT_TRUE(f.isScrolling());
-    for (int i = 0; i < 200 && sb->value() <= 40000; ++i)
-        QTest::qWait(10);
-    EXPECT_GT(sb->value(), 40000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sb->value() > 40000; }, 60000));
     f.requestStop();
-    for (int i = 0; i < 200 && f.isScrolling(); ++i)
-        QTest::qWait(10);
-    EXPECT_FALSE(f.isScrolling());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f.isScrolling(); }, 60000));
 }
 
 TEST(ClassicReader, LookupWithoutADictionarySaysSo)

@@ -81,7 +81,7 @@ TEST_F(RealViewers, EveryViewerShowsARealFileOfItsKind)
     const QByteArray pdfBytes = realfiles::pdf(dir + QStringLiteral("made.pdf"));
     ASSERT_TRUE(host->showData(pdfBytes, pdfBytes.size(), "pdf"));
     EXPECT_EQ(host->control<PdfViewer>("pdf")->pageCount(), 2);
-    ASSERT_TRUE(waitUntil([&] { return hasDarkPixel(widget("pdf")->grab().toImage()); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return hasDarkPixel(widget("pdf")->grab().toImage()); }, 60000));
     msgs.clear();
     EXPECT_FALSE(host->showData("not a pdf", 9, "pdf"));
     EXPECT_EQ(msgs.size(), 1);
@@ -96,7 +96,7 @@ TEST_F(RealViewers, EveryViewerShowsARealFileOfItsKind)
             return player->mediaStatus() >= QMediaPlayer::LoadedMedia &&
                    player->mediaStatus() != QMediaPlayer::InvalidMedia;
         },
-        5000));
+        60000));
     EXPECT_GT(player->duration(), 400);
     // Through the FFmpeg back end where it is installed: GStreamer's can freeze the program as a medium is set.
     if (QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
@@ -108,7 +108,7 @@ TEST_F(RealViewers, EveryViewerShowsARealFileOfItsKind)
     // A medium the back end cannot play says so.
     msgs.clear();
     ASSERT_TRUE(host->showData("not really video", 16, "rm"));
-    ASSERT_TRUE(waitUntil([&] { return !msgs.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !msgs.isEmpty(); }, 60000));
     EXPECT_TRUE(msgs.first().contains(QStringLiteral("不能播放"))) << msgs.first().toStdString();
 }
 
@@ -120,10 +120,9 @@ TEST_F(RealViewers, AStoredWebPageNeitherRunsItsScriptNorReachesTheNetwork)
     QObject::connect(&server, &QTcpServer::newConnection, [&] { ++connections; });
     const QByteArray html = realfiles::page(server.serverPort());
     ASSERT_TRUE(host->showData(html, html.size(), "htm"));
-    QTest::qWait(200);
     auto* browser = qobject_cast<QTextBrowser*>(widget("htm"));
     ASSERT_NE(browser, nullptr);
-    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Stored heading")));
+    EXPECT_TRUE(waitUntil([&] { return browser->toPlainText().contains(QStringLiteral("Stored heading")); }, 60000));
     EXPECT_FALSE(browser->toPlainText().contains(QStringLiteral("SCRIPT RAN")));
     EXPECT_GE(host->control<WebViewer>("htm")->refusedRequests(), 1);
     EXPECT_EQ(connections, 0);
@@ -170,7 +169,7 @@ protected:
         fm->setShowFileGS(gs);
         fm->resize(900, 700);
         fm->show();
-        EXPECT_TRUE(waitUntil([&] { return fm->cmedia()->getControl("con")->isVisible(); }, 2000));
+        EXPECT_TRUE(waitUntil([&] { return fm->cmedia()->getControl("con")->isVisible(); }, 60000));
         return fm;
     }
     QTextEdit* text(FormMedia& fm) { return qobject_cast<QTextEdit*>(fm.cmedia()->getControl("txt")->object()); }

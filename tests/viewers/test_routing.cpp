@@ -28,6 +28,11 @@ TEST(ViewerRouting, FilesGoToTheFirstViewerOfTheirKindThatIsPresent)
         {"swf", FileRoute::Flash, FileRoute::Flash},     {"zip", FileRoute::Desktop, FileRoute::Desktop},
         {"exe", FileRoute::Desktop, FileRoute::Desktop}, {"", FileRoute::Desktop, FileRoute::Desktop},
         {"lnk", FileRoute::Desktop, FileRoute::Desktop},
+        // Pages under every name a page goes by reach the guarded web viewer, a format's blanks read away.
+        {"mhtml", FileRoute::Web, FileRoute::Desktop},   {"shtml", FileRoute::Web, FileRoute::Desktop},
+        {"XHTML", FileRoute::Web, FileRoute::Desktop},   {"xht", FileRoute::Web, FileRoute::Desktop},
+        {"svg", FileRoute::Web, FileRoute::Desktop},     {"xml", FileRoute::Web, FileRoute::Desktop},
+        {"html\n", FileRoute::Web, FileRoute::Desktop},  {" txt ", FileRoute::Text, FileRoute::Text},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(routeName(routeFile(kinds, QString::fromLatin1(c.gs), all)), routeName(c.withAll)) << c.gs;
@@ -50,7 +55,8 @@ TEST(ViewerRouting, ContentInMemoryIsDecodedDrawnFollowedOrCopied)
         DataRoute route;
     } cases[] = {{"txt", DataRoute::Text}, {"INI", DataRoute::Text}, {"png", DataRoute::Picture},
                  {"url", DataRoute::Link}, {"lnk", DataRoute::Link}, {"link", DataRoute::Link},
-                 {"pdf", DataRoute::File}, {"exe", DataRoute::File}, {"", DataRoute::File}};
+                 {"pdf", DataRoute::File}, {"exe", DataRoute::File}, {"", DataRoute::File},
+                 {"txt\r\n", DataRoute::Text}};
     for (const auto& c : cases)
         EXPECT_EQ(int(routeData(kinds, QString::fromLatin1(c.gs))), int(c.route)) << c.gs;
 }

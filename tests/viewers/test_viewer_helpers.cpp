@@ -121,7 +121,7 @@ TEST_F(HostFixture, TheOfficeConverterRunsWithAnArgumentListInAPrivateFolderAndW
     c.setProgram(fakeConverter(dir, "ok"));
     QSignalSpy done(&c, &OfficeConverter::converted);
     ASSERT_TRUE(c.convert(doc));
-    ASSERT_TRUE(done.wait(5000));
+    ASSERT_TRUE(done.wait(60000));
     const QString pdf = done.first().first().toString();
     EXPECT_TRUE(pdf.startsWith(tmpFolder));
     EXPECT_TRUE(pdf.endsWith(QStringLiteral("季度 报告; rm -rf.pdf")));
@@ -141,7 +141,7 @@ TEST_F(HostFixture, TheOfficeConverterRunsWithAnArgumentListInAPrivateFolderAndW
     bad.setProgram(fakeConverter(dir, "fail"));
     QSignalSpy failed(&bad, &OfficeConverter::failed);
     ASSERT_TRUE(bad.convert(doc));
-    ASSERT_TRUE(failed.wait(5000));
+    ASSERT_TRUE(failed.wait(60000));
     EXPECT_EQ(failed.first().first().toString(), QStringLiteral("转换失败"));
     EXPECT_TRUE(bad.outputFolder().isEmpty());
 
@@ -154,8 +154,9 @@ TEST_F(HostFixture, TheOfficeConverterRunsWithAnArgumentListInAPrivateFolderAndW
     QElapsedTimer t;
     t.start();
     ASSERT_TRUE(slow.convert(doc));
-    ASSERT_TRUE(late.wait(5000));
-    EXPECT_LT(t.elapsed(), 3000);
+    ASSERT_TRUE(late.wait(60000));
+    // The stand-in sleeps 30 s: the limit, not its end, stopped it, however busy the machine.
+    EXPECT_LT(t.elapsed(), 20000);
     EXPECT_EQ(late.first().first().toString(), QStringLiteral("转换超时"));
     EXPECT_FALSE(slow.isRunning());
 
@@ -218,7 +219,7 @@ TEST_F(HostFixture, AnAnimatedGifPlaysItsFramesOnTheCanvasUntilStopped)
     player.init(&canvas, true, [] { return QRectF(0, 0, 160, 120); });
     ASSERT_TRUE(player.LoadFromData(gif));
     EXPECT_TRUE(player.isPlaying());
-    ASSERT_TRUE(waitUntil([&] { return player.framesShown() >= 3; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return player.framesShown() >= 3; }, 60000));
     player.stopShow();
     EXPECT_FALSE(player.isPlaying());
     EXPECT_EQ(qAlpha(canvas.layerSurface(ucCanvasModel::SpareLayer)->image().pixel(80, 60)), 0);

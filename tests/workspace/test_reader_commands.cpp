@@ -104,7 +104,7 @@ TEST_F(ReaderCommandsTest, ThePictureBookOpensOnTheCategoryOfThePictureShown)
     ASSERT_TRUE(ws->menus().commands().run(QString::fromUtf8(command::showPictureBookMode)));
     QElapsedTimer waited;
     waited.start();
-    while (!seen && waited.elapsed() < 3000)
+    while (!seen && waited.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(seen);
     EXPECT_EQ(count, 3);

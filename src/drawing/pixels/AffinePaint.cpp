@@ -279,11 +279,11 @@ void plainRun(const Picture& p, int64_t fx, int64_t fy, int64_t ux, int64_t vx, 
 // both halves of each 32-bit lane); the odd bytes in 16-bit lanes; a column's two texels weighed down it, (top (128 - wy) + bottom wy) per
 // channel, at most 255 * 128; a row's two column sums weighed across, left (128 - wx) + right wx in 32 bits, each
 // channel's pair interleaved and packed back in place.
-COFFREL_TURNED_256 [[gnu::always_inline]] inline __m256i clamp256(__m256i v, __m256i hi)
+[[gnu::always_inline]] COFFREL_TURNED_256 inline __m256i clamp256(__m256i v, __m256i hi)
 {
     return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), hi);
 }
-COFFREL_TURNED_256 [[gnu::always_inline]] inline __m256i mulBytes256(__m256i x, __m256i a)
+[[gnu::always_inline]] COFFREL_TURNED_256 inline __m256i mulBytes256(__m256i x, __m256i a)
 {
     const __m256i even = _mm256_set1_epi32(0x00ff00ff), half = _mm256_set1_epi16(0x80), spread = _mm256_set1_epi16(0x101);
     const __m256i lo = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(x, even), a), half), spread);
@@ -291,15 +291,15 @@ COFFREL_TURNED_256 [[gnu::always_inline]] inline __m256i mulBytes256(__m256i x, 
         _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(x, 8), even), a), half), spread);
     return _mm256_or_si256(lo, _mm256_slli_epi32(hi, 8));
 }
-COFFREL_TURNED_256 [[gnu::always_inline]] inline __m256i odd256(__m256i v)
+[[gnu::always_inline]] COFFREL_TURNED_256 inline __m256i odd256(__m256i v)
 {
     return _mm256_and_si256(_mm256_srli_epi32(v, 8), _mm256_set1_epi32(0x00ff00ff));
 }
-COFFREL_TURNED_256 [[gnu::always_inline]] inline __m256i down256(__m256i t, __m256i b, __m256i wyc, __m256i wy2)
+[[gnu::always_inline]] COFFREL_TURNED_256 inline __m256i down256(__m256i t, __m256i b, __m256i wyc, __m256i wy2)
 {
     return _mm256_add_epi16(_mm256_mullo_epi16(t, wyc), _mm256_mullo_epi16(b, wy2));
 }
-COFFREL_TURNED_256 [[gnu::always_inline]] inline __m256i across256(__m256i l, __m256i r, __m256i wlo, __m256i whi)
+[[gnu::always_inline]] COFFREL_TURNED_256 inline __m256i across256(__m256i l, __m256i r, __m256i wlo, __m256i whi)
 {
     const __m256i a = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(l, r), wlo), 14);
     const __m256i b = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(l, r), whi), 14);

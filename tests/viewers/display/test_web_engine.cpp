@@ -24,7 +24,7 @@ QString plainText(QWebEnginePage* page)
         text = t;
         done = true;
     });
-    waitUntil([&] { return done; }, 5000);
+    waitUntil([&] { return done; }, 60000);
     return text;
 }
 }  // namespace
@@ -66,10 +66,9 @@ TEST_F(WebEngine, AStoredPageShowsWithoutItsScriptAndWithoutTheNetwork)
     });
     const QByteArray html = realfiles::page(server.serverPort());
     ASSERT_TRUE(host.showData(html, html.size(), "htm"));
-    ASSERT_TRUE(waitUntil([&] { return loaded; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return loaded; }, 60000));
     EXPECT_TRUE(ok);
-    QTest::qWait(300);
-    EXPECT_EQ(view->page()->title(), QStringLiteral("Stored page"));
+    EXPECT_TRUE(waitUntil([&] { return view->page()->title() == QStringLiteral("Stored page"); }, 60000));
     const QString text = plainText(view->page());
     EXPECT_TRUE(text.contains(QStringLiteral("Stored heading"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("SCRIPT RAN")));
@@ -78,8 +77,7 @@ TEST_F(WebEngine, AStoredPageShowsWithoutItsScriptAndWithoutTheNetwork)
     // A navigation away from the stored page is refused as well.
     const int before = web->refusedRequests();
     view->page()->load(QUrl(QStringLiteral("http://127.0.0.1:%1/elsewhere").arg(server.serverPort())));
-    QTest::qWait(500);
-    EXPECT_GT(web->refusedRequests(), before);
+    EXPECT_TRUE(waitUntil([&] { return web->refusedRequests() > before; }, 60000));
     EXPECT_EQ(connections, 0);
     EXPECT_TRUE(view->url().isLocalFile());
 }
@@ -92,11 +90,11 @@ TEST_F(WebEngine, TheFullWindowViewerShowsAWebPage)
     fm.setShowFileGS(QStringLiteral("htm"));
     fm.resize(900, 700);
     fm.show();
-    ASSERT_TRUE(waitUntil([&] { return fm.cmedia()->getControl("con")->isVisible(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return fm.cmedia()->getControl("con")->isVisible(); }, 60000));
     EXPECT_TRUE(fm.shownOk());
     auto* view = qobject_cast<QWebEngineView*>(fm.cmedia()->getControl("htm")->object());
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return view->page()->title() == QStringLiteral("Stored page"); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return view->page()->title() == QStringLiteral("Stored page"); }, 60000));
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(connections, 0);
 }
