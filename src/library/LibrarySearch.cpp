@@ -40,8 +40,8 @@ constexpr qint64 kIdsInPieces = 32768;
 const QString kError = QStringLiteral("错误： ");
 
 // Rows whose id (and parent) are 32-bit integers: a damaged row is never read as another one.
-const QString kSoundId = QStringLiteral("typeof(id)='integer' AND id BETWEEN -2147483648 AND 2147483647");
-const QString kSoundPid = QStringLiteral("typeof(pid)='integer' AND pid BETWEEN -2147483648 AND 2147483647");
+const QString kSoundId = QStringLiteral("typeof(id)='integer' AND +id BETWEEN -2147483648 AND 2147483647");
+const QString kSoundPid = QStringLiteral("typeof(pid)='integer' AND +pid BETWEEN -2147483648 AND 2147483647");
 const QString kSoundTree = kSoundId + QStringLiteral(" AND ") + kSoundPid;
 
 QString columnText(sqlite3_stmt* st, int col)
