@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -388,8 +389,19 @@ void BM_PinyinSearch_Raw8Threads(benchmark::State& st)
 }
 BENCHMARK(BM_PinyinSearch_Raw8Threads)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The library opened as the library pane opens it (its titles read ahead once it shows), the first search a
+// second later (the user typing the key), the later ones one after the other.
 void BM_PinyinSearch(benchmark::State& st)
 {
+    ctreebook book;
+    book.openDB(libraryPath());
+    book.readTitlesAhead();
+    QElapsedTimer typing;
+    typing.start();
+    while (typing.elapsed() < 1000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
     ctreebook::ListView v;
     benchpair::Timer timer;
     std::vector<double> each;  // the first search after opening reads the titles, the later ones do not
@@ -399,7 +411,7 @@ void BM_PinyinSearch(benchmark::State& st)
         one.start();
         QString key = QStringLiteral("zw");
         qint32 pid = 1;
-        benchmark::DoNotOptimize(lib().searchPYCodeToLVW2(key, v, pid));
+        benchmark::DoNotOptimize(book.searchPYCodeToLVW2(key, v, pid));
         each.push_back(double(one.nsecsElapsed()) / 1e6);
         timer.stop();
     }

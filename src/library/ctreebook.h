@@ -199,6 +199,8 @@ public:
     qint32 attrToLVWNR(qint32 pid, ListView& lvw);
     qint32 searchKeyToLVWNR(const QString& key1, ListView& lvw, qint32 id, const QString& gs);
     qint32 searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& pid);
+    // Reads a large library's titles ahead for the first pinyin search (LibrarySearch::readTitlesAhead).
+    void readTitlesAhead();
     qint32 searchPYCodeToLVW(const QString& key1, ListView& lvw);
     qint32 searchKeyToLVW(const QString& key1, ListView& lvw, bool searchForPath);
     qint32 searchKeyToLVWByType(const QString& key1, ListView& lvw, qint32 searchType);

@@ -135,6 +135,10 @@ qint32 ctreebook::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& pid)
 {
     return m_search.searchPYCodeToLVW2(key1, lvw, pid);
 }
+void ctreebook::readTitlesAhead()
+{
+    m_search.readTitlesAhead();
+}
 qint32 ctreebook::searchPYCodeToLVW(const QString& key1, ListView& lvw)
 {
     return m_search.searchPYCodeToLVW(key1, lvw);

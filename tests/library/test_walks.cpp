@@ -1147,3 +1147,48 @@ TEST(LibraryQueryPlans, KeyedLookUpsOfTheTreeSearchAnIndex)
     EXPECT_TRUE(children);
     EXPECT_GE(keyed, 4);
 }
+
+// The titles of a large library read ahead serve the first pinyin search, and a change made while they are
+// read is not missed: the read is marked with the library's state before it began.
+TEST(LibraryPinyin, TitlesReadAheadServeTheFirstSearchAndMissNoLaterChange)
+{
+    Lib L(QStringLiteral("ahead"));
+    L.add(2, 1, "A", true);
+    sqlite3* db = L.book.myDB()->handle();
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO tree(id, pid, bt, path, size, attr) VALUES (?1, 2, ?2, 0, 1, 32)", -1,
+                                 &st, nullptr),
+              SQLITE_OK);
+    for (int id = 3; id <= 40000; ++id) {  // ids enough to be read in pieces
+        const QByteArray bt = (id % 10 == 0 ? QStringLiteral("中文 %1") : QStringLiteral("条目 %1")).arg(id).toUtf8();
+        sqlite3_bind_int(st, 1, id);
+        sqlite3_bind_text(st, 2, bt.constData(), int(bt.size()), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    ctreebook::ListView v;
+    auto search = [&] {
+        QString key = QStringLiteral("zw");
+        qint32 pid = 1;
+        return L.book.searchPYCodeToLVW2(key, v, pid);
+    };
+    L.book.readTitlesAhead();
+    EXPECT_EQ(search(), 4000);
+    EXPECT_EQ(v.items.first().text, QStringLiteral("中文 10"));
+
+    L.book.readTitlesAhead();
+    L.add(40001, 2, "中文 新", false, "x");
+    EXPECT_EQ(search(), 4001);
+    EXPECT_EQ(v.items.last().text, QStringLiteral("中文 新"));
+
+    // Closed while reading ahead: nothing of it outlives the library.
+    L.book.readTitlesAhead();
+    L.book.closeDB();
+    EXPECT_EQ(search(), 0);
+    ASSERT_TRUE(L.book.openDB(L.path));
+    EXPECT_EQ(search(), 4001);
+}
