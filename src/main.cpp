@@ -10,8 +10,8 @@
 #include "workspace/widgets/PicturePaneBinding.h"
 
 // The program's composition: the main window opens with the library workspace and the content viewers of
-// the later subsystems.
-int main(int argc, char** argv)
+// the later subsystems. The start-up benchmark runs this same path with its own options.
+int coffrelMain(int argc, char** argv, const ModUI::RunOptions& options)
 {
     coffrel::prepareProgramHeap();
     coffrel::preloadFontAliases();
@@ -21,5 +21,12 @@ int main(int argc, char** argv)
     coffrel::workspace::installMediaShowHost();
     coffrel::workspace::installPicturePopups();
     coffrel::pictures::installPictureWindows();
-    return ModUI::Main(app, QCoreApplication::arguments().mid(1));
+    return ModUI::Main(app, QCoreApplication::arguments().mid(1), options);
 }
+
+#ifndef COFFREL_NO_PROGRAM_MAIN
+int main(int argc, char** argv)
+{
+    return coffrelMain(argc, argv, {});
+}
+#endif
