@@ -1,7 +1,8 @@
 // The page-turning text book paginating a 5 MB Chinese novel (made here, deterministic) on a 1600 x 1000 canvas,
-// beside pango laying out the same text page by page in the same run: a layout of the page's width, broken at
-// any character, filled from where the previous page ended until a line no longer fits the page's height. Both
-// use the same font, no extra gaps, and the same page size; their page counts must agree within 3 %.
+// beside pango laying out the same text in the same run: one layout of the page's width per paragraph, broken at
+// any character, its lines filling each page until the next no longer fits the page's height. Both use the same
+// font, no extra gaps, and the same page size; their page counts must agree within 3 %, and the baseline's row
+// prints the book's time beside its own (x_base, above 1 the book is faster).
 //
 // The page turn is one forward step of the book as a reader sees it: the next spread laid out and drawn, handed
 // to the composition object and shown on the canvas. Its median must stay under 16 ms. Its baseline draws the
@@ -75,7 +76,9 @@ int paginateBook(cCairoBookStyleText& b)
     return 2 * (b.currPage() + 1);
 }
 
-// Pango page by page: how many pages the same text takes at the same page size and font.
+// Pango paragraph by paragraph: how many pages the same text takes at the same page size and font. Each
+// paragraph (ended by CR LF) is laid out once, in one layout of the page's width broken at any character; its
+// lines fill the page from the top until the next one no longer fits, which begins the next page.
 int paginatePango(const QString& text, const QRectF& page, const QFont& font)
 {
     SurfacePtr s = cCairoSurface::create(8, 8);
@@ -89,27 +92,27 @@ int paginatePango(const QString& text, const QRectF& page, const QFont& font)
     pango_layout_set_width(l, int(page.width() * PANGO_SCALE));
     pango_layout_set_wrap(l, PANGO_WRAP_CHAR);
     const QByteArray utf8 = text.toUtf8();
-    int pages = 0;
+    int pages = 1;
+    double y = 0;
     qsizetype at = 0;
-    const qsizetype chunk = 3 * 4000;  // more than a page holds
     while (at < utf8.size()) {
-        int len = int(std::min<qsizetype>(chunk, utf8.size() - at));
-        while (at + len < utf8.size() && (uchar(utf8[at + len]) & 0xC0) == 0x80)
-            --len;  // a whole character at the chunk's end
-        pango_layout_set_text(l, utf8.constData() + at, len);
+        qsizetype end = utf8.indexOf("\r\n", at);
+        if (end < 0)
+            end = utf8.size();
+        pango_layout_set_text(l, utf8.constData() + at, int(end - at));
         PangoLayoutIter* it = pango_layout_get_iter(l);
-        int next = len;
         do {
             PangoRectangle r;
             pango_layout_iter_get_line_extents(it, nullptr, &r);
-            if (double(r.y + r.height) / PANGO_SCALE > page.height()) {
-                next = pango_layout_iter_get_index(it);
-                break;
+            const double h = double(r.height) / PANGO_SCALE;
+            if (y > 0 && y + h > page.height()) {
+                ++pages;
+                y = 0;
             }
+            y += h;
         } while (pango_layout_iter_next_line(it));
         pango_layout_iter_free(it);
-        at += std::max(next, 1);
-        ++pages;
+        at = end + 2;
     }
     pango_font_description_free(d);
     g_object_unref(l);
@@ -118,12 +121,19 @@ int paginatePango(const QString& text, const QRectF& page, const QFont& font)
 }
 
 int g_bookPages = 0, g_pangoPages = 0;
+double g_bookMs = 0;
 
 void BM_BookPaginate(benchmark::State& state)
 {
     Rig rig;
-    for (auto _ : state)
+    QElapsedTimer t;
+    qint64 ns = 0;
+    for (auto _ : state) {
+        t.start();
         g_bookPages = paginateBook(rig.book);
+        ns += t.nsecsElapsed();
+    }
+    g_bookMs = double(ns) / 1e6 / double(std::max<qint64>(state.iterations(), 1));
     state.counters["pages"] = g_bookPages;
     state.counters["MB"] = double(novel().toUtf8().size()) / 1e6;
 }
@@ -132,9 +142,19 @@ BENCHMARK(BM_BookPaginate)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_PangoPaginateBaseline(benchmark::State& state)
 {
     Rig rig;
-    for (auto _ : state)
+    QElapsedTimer t;
+    qint64 ns = 0;
+    for (auto _ : state) {
+        t.start();
         g_pangoPages = paginatePango(novel(), rig.book.pageRect(0), rig.book.font());
+        ns += t.nsecsElapsed();
+    }
+    const double ms = double(ns) / 1e6 / double(std::max<qint64>(state.iterations(), 1));
     state.counters["pages"] = g_pangoPages;
+    state.counters["book_ms"] = g_bookMs;
+    state.counters["x_base"] = g_bookMs > 0 ? ms / g_bookMs : 0;
+    std::printf("paginate: book %.0f ms, one pango layout per paragraph %.0f ms (book %.2fx faster)\n", g_bookMs, ms,
+                g_bookMs > 0 ? ms / g_bookMs : 0);
     const double diff = std::abs(g_pangoPages - g_bookPages) / double(std::max(g_pangoPages, 1));
     std::printf("pages: book %d, pango %d (%.2f %% apart)\n", g_bookPages, g_pangoPages, 100 * diff);
     if (g_bookPages == 0 || diff > 0.03)

@@ -13,10 +13,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "common/TextCodec.h"
+#include "library/ContentScramble.h"
 #include "library/Modcrc32.h"
 #include "library/PinyinCode.h"
 #include "library/ctreebook.h"
@@ -185,6 +190,55 @@ sqlite3* raw()
     return db;
 }
 
+// The 8-thread raw pass: the id range cut into 8 pieces, each read on a thread of its own through a read-only
+// connection of its own (opened inside the timing, as a search opens its side connections), `row` called on
+// every row of its piece; the sum of what `row` counted.
+template <typename Row>
+int rawPass8(const char* sql, Row row)
+{
+    constexpr int kThreads = 8;
+    qint64 lo = 0, hi = 0;
+    {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(raw(), "SELECT min(id), max(id) FROM tree", -1, &s, nullptr);
+        if (sqlite3_step(s) == SQLITE_ROW) {
+            lo = sqlite3_column_int64(s, 0);
+            hi = sqlite3_column_int64(s, 1);
+        }
+        sqlite3_finalize(s);
+    }
+    const qint64 per = (hi - lo + kThreads) / kThreads;
+    std::atomic<int> found{0};
+    std::vector<std::thread> threads;
+    const QByteArray file = QFile::encodeName(libraryPath());
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            sqlite3* db = nullptr;
+            sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+            sqlite3_stmt* s = nullptr;
+            sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+            sqlite3_bind_int64(s, 1, lo + t * per);
+            sqlite3_bind_int64(s, 2, lo + (t + 1) * per - 1);
+            int n = 0;
+            while (sqlite3_step(s) == SQLITE_ROW)
+                n += row(s);
+            sqlite3_finalize(s);
+            sqlite3_close(db);
+            found += n;
+        });
+    for (std::thread& t : threads)
+        t.join();
+    return found;
+}
+
+bool g_missed = false;
+void missed(benchmark::State& st, const char* why)
+{
+    g_missed = true;
+    std::fprintf(stderr, "missed: %s\n", why);
+    st.SkipWithError(why);
+}
+
 void BM_TitleSearch_RawSQL(benchmark::State& st)
 {
     const QByteArray key = QStringLiteral("%条目 777%").toUtf8();
@@ -246,6 +300,28 @@ void BM_ContentSearch_RawSQL(benchmark::State& st)
 }
 BENCHMARK(BM_ContentSearch_RawSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same rows read, decoded and looked into by 8 threads, each over its own piece of ids.
+void BM_ContentSearch_Raw8Threads(benchmark::State& st)
+{
+    const QByteArray key = coffrel::toGB(QStringLiteral("稀有关键字"));
+    const qint32 type = lib().getEncodeType();
+    int n = 0;
+    benchpair::Timer timer;
+    for (auto _ : st) {
+        timer.start();
+        n = rawPass8("SELECT id, nr, size, zed FROM nr WHERE id BETWEEN ?1 AND ?2 AND gs = 'txt'",
+                     [&](sqlite3_stmt* s) {
+                         QByteArray b(static_cast<const char*>(sqlite3_column_blob(s, 1)), sqlite3_column_bytes(s, 1));
+                         coffrel::decodeContent(b, sqlite3_column_int(s, 2), sqlite3_column_int(s, 3) != 0, type);
+                         return b.contains(key) ? 1 : 0;
+                     });
+        timer.stop();
+    }
+    st.counters["found"] = n;
+    benchpair::baseline(st, QStringLiteral("content8"), timer.meanMs(), quint64(n));
+}
+BENCHMARK(BM_ContentSearch_Raw8Threads)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_ContentSearch(benchmark::State& st)
 {
     ctreebook::ListView v;
@@ -258,6 +334,17 @@ void BM_ContentSearch(benchmark::State& st)
     }
     st.counters["found"] = double(v.items.size());
     benchpair::against(st, QStringLiteral("content"), timer.meanMs(), quint64(v.items.size()));
+    const auto it = benchpair::records().constFind(QStringLiteral("content8"));
+    if (it != benchpair::records().constEnd()) {
+        st.counters["raw8_ms"] = it->ms;
+        st.counters["x_raw8"] = timer.meanMs() / it->ms;
+        std::printf("content search: %.1f ms, the 8-thread raw pass %.1f ms: %.2fx (goal 1.25)\n", timer.meanMs(),
+                    it->ms, timer.meanMs() / it->ms);
+        if (it->check != quint64(v.items.size()))
+            missed(st, "the content search's hits differ from the 8-thread raw pass's");
+        else if (timer.meanMs() > 1.25 * it->ms)
+            missed(st, "the content search takes more than 1.25 times the 8-thread raw pass");
+    }
 }
 BENCHMARK(BM_ContentSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -284,8 +371,38 @@ void BM_PinyinSearch_RawSQL(benchmark::State& st)
 }
 BENCHMARK(BM_PinyinSearch_RawSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same titles read and their initials made by 8 threads, each over its own piece of ids.
+void BM_PinyinSearch_Raw8Threads(benchmark::State& st)
+{
+    int n = 0;
+    benchpair::Timer timer;
+    for (auto _ : st) {
+        timer.start();
+        n = rawPass8("SELECT id, bt, pid, size FROM tree WHERE id BETWEEN ?1 AND ?2 AND path = 0", [](sqlite3_stmt* s) {
+            const QString bt =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), sqlite3_column_bytes(s, 1));
+            return getPYCode(bt).contains(QStringLiteral("zw")) ? 1 : 0;
+        });
+        timer.stop();
+    }
+    st.counters["found"] = n;
+    benchpair::baseline(st, QStringLiteral("pinyin8"), timer.meanMs(), quint64(n));
+}
+BENCHMARK(BM_PinyinSearch_Raw8Threads)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The library opened as the library pane opens it (its titles read ahead once it shows), the first search a
+// second later (the user typing the key), the later ones one after the other.
 void BM_PinyinSearch(benchmark::State& st)
 {
+    ctreebook book;
+    book.openDB(libraryPath());
+    book.searches().readTitlesAhead();
+    QElapsedTimer typing;
+    typing.start();
+    while (typing.elapsed() < 1000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
     ctreebook::ListView v;
     benchpair::Timer timer;
     std::vector<double> each;  // the first search after opening reads the titles, the later ones do not
@@ -295,7 +412,7 @@ void BM_PinyinSearch(benchmark::State& st)
         one.start();
         QString key = QStringLiteral("zw");
         qint32 pid = 1;
-        benchmark::DoNotOptimize(lib().searches().searchPYCodeToLVW2(key, v, pid));
+        benchmark::DoNotOptimize(book.searches().searchPYCodeToLVW2(key, v, pid));
         each.push_back(double(one.nsecsElapsed()) / 1e6);
         timer.stop();
     }
@@ -305,6 +422,14 @@ void BM_PinyinSearch(benchmark::State& st)
         st.counters["slowest_ms"] = *std::max_element(each.begin(), each.end());
     }
     benchpair::against(st, QStringLiteral("pinyin"), timer.meanMs(), quint64(v.items.size()));
+    const auto it = benchpair::records().constFind(QStringLiteral("pinyin8"));
+    if (!each.empty()) {
+        const double raw8 = it != benchpair::records().constEnd() ? it->ms : 0;
+        std::printf("pinyin search: first %.1f ms (goal 300), slowest later %.1f ms, the 8-thread raw pass %.1f ms\n",
+                    each.front(), each.size() > 1 ? *std::max_element(each.begin() + 1, each.end()) : 0.0, raw8);
+        if (each.front() >= 300)
+            missed(st, "the first pinyin search after opening takes 300 ms or more");
+    }
 }
 BENCHMARK(BM_PinyinSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -365,5 +490,5 @@ int main(int argc, char** argv)
     ::benchmark::Initialize(&argc, argv);
     ::benchmark::RunSpecifiedBenchmarks();
     ::benchmark::Shutdown();
-    return 0;
+    return g_missed ? 1 : 0;
 }

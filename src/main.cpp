@@ -10,8 +10,9 @@
 #include "workspace/widgets/Install.h"
 
 // The program: the start-up's first steps, then every folder's install() in building order (each registers
-// its windows, commands and content kinds, common/Provided.h), then the main window.
-int main(int argc, char** argv)
+// its windows, commands and content kinds, common/Provided.h), then the main window. The start-up benchmark
+// runs this same path with its own options.
+int coffrelMain(int argc, char** argv, const ModUI::RunOptions& options)
 {
     coffrel::prepareProgramHeap();
     coffrel::preloadFontAliases();
@@ -21,5 +22,12 @@ int main(int argc, char** argv)
     coffrel::librarytools::install();
     coffrel::pictures::install();
     coffrel::archives::install();
-    return ModUI::Main(app, QCoreApplication::arguments().mid(1));
+    return ModUI::Main(app, QCoreApplication::arguments().mid(1), options);
 }
+
+#ifndef COFFREL_NO_PROGRAM_MAIN
+int main(int argc, char** argv)
+{
+    return coffrelMain(argc, argv, {});
+}
+#endif

@@ -995,6 +995,8 @@ enum Slot {
     SRowid,
     SCount,
     SDelete,
+    SNextTie,  // the rows of the same key after the current rowid
+    SPrevTie,
     SSeekBase  // + op * 9 + keyCount
 };
 constexpr int kMaxKeys = 8;
@@ -1110,9 +1112,11 @@ bool Recordset::setIndex(const QString& name)
         // Only rows whose key values have the field's own type take part in the order: a key that reads back
         // as another value (an id beyond 32 bits, a text in a number field) would make a step land on the
         // same row again and a walk never end.
+        // The range is written on `+field`, which SQLite never takes as an index bound: taken as one, it would
+        // start every step and seek at the index's first row instead of at the key looked for.
         switch (f.type) {
             case FieldType::Long:
-                sound << QStringLiteral("(typeof(%1)='integer' AND %1 BETWEEN -2147483648 AND 2147483647)").arg(q);
+                sound << QStringLiteral("(typeof(%1)='integer' AND +%1 BETWEEN -2147483648 AND 2147483647)").arg(q);
                 break;
             case FieldType::Boolean:
                 sound << QStringLiteral("typeof(%1)='integer'").arg(q);
@@ -1310,27 +1314,45 @@ bool Recordset::moveStep(bool forward)
         m_error = QStringLiteral("没有当前记录");
         return false;
     }
-    const QByteArray cols = m_order.join(QLatin1String(", ")).toUtf8();
-    QByteArray orderBy = cols;
+    QByteArray orderBy = m_order.join(QLatin1String(", ")).toUtf8();
     if (!forward) {
         QStringList desc;
         for (const QString& c : m_order)
             desc << c + QStringLiteral(" DESC");
         orderBy = desc.join(QLatin1String(", ")).toUtf8();
     }
-    const QByteArray sql = "SELECT " + m_selectList + " FROM " + m_quotedName.toUtf8() + " WHERE (" + cols +
-                           (forward ? ") > (" : ") < (") + placeholders(int(m_order.size())) + ") AND " + m_soundRows +
-                           " ORDER BY " + orderBy + " LIMIT 1";
-    sqlite3_stmt* st = stmt(forward ? SNext : SPrev, sql);
+    // SQLite seeks by a row value over the index's own fields, but not by a trailing rowid: a step of a
+    // non-unique index is the next row of the same key past the current rowid, else the first row of the next
+    // key, each one index search.
+    const bool tie = !m_orderCols.isEmpty() && m_orderCols.last() < 0;
+    const int keyCount = int(m_orderCols.size()) - (tie ? 1 : 0);
+    const QByteArray keys = m_order.mid(0, keyCount).join(QLatin1String(", ")).toUtf8();
+    const QByteArray cmp = forward ? " > " : " < ";
+    const QByteArray tail = " AND " + m_soundRows + " ORDER BY " + orderBy + " LIMIT 1";
+    const QByteArray from = "SELECT " + m_selectList + " FROM " + m_quotedName.toUtf8() + " WHERE ";
+    auto bindKeys = [this](sqlite3_stmt* st, int n) {
+        for (int i = 0; i < n; ++i)
+            bindTyped(st, i + 1, m_row[m_orderCols[i]], m_def.fields()[m_orderCols[i]].type, 0, nullptr);
+    };
+    sqlite3_stmt* sameKey = nullptr;
+    sqlite3_stmt* st = nullptr;
+    if (tie && keyCount > 0) {
+        sameKey = stmt(forward ? SNextTie : SPrevTie, from + "(" + keys + ") = (" + placeholders(keyCount) +
+                                                          ") AND rowid" + cmp + "?" +
+                                                          QByteArray::number(keyCount + 1) + tail);
+        if (!sameKey)
+            return fail(forward ? QStringLiteral("MoveNext") : QStringLiteral("MovePrevious"));
+        bindKeys(sameKey, keyCount);
+        sqlite3_bind_int64(sameKey, keyCount + 1, m_rowid);
+    }
+    st = stmt(forward ? SNext : SPrev, keyCount > 0 ? from + "(" + keys + ")" + cmp + "(" + placeholders(keyCount) + ")" + tail
+                                                      : from + "rowid" + cmp + "?1" + tail);
     if (!st)
         return fail(forward ? QStringLiteral("MoveNext") : QStringLiteral("MovePrevious"));
-    for (int i = 0; i < m_orderCols.size(); ++i) {
-        int c = m_orderCols[i];
-        if (c < 0)
-            sqlite3_bind_int64(st, i + 1, m_rowid);
-        else
-            bindTyped(st, i + 1, m_row[c], m_def.fields()[c].type, 0, nullptr);
-    }
+    if (keyCount > 0)
+        bindKeys(st, keyCount);
+    else
+        sqlite3_bind_int64(st, 1, m_rowid);
     // The integer keys the step starts from: a damaged b-tree or catalogue can hand back the same row again or
     // one that is not further along the order (and a walk would go round for ever), so such a step ends the
     // walk as damage.
@@ -1345,7 +1367,7 @@ bool Recordset::moveStep(bool forward)
     };
     const QList<qint64> before = integerKeys();
     const qint64 fromRow = m_rowid;
-    if (runPositioning(st)) {
+    if ((sameKey && runPositioning(sameKey)) || runPositioning(st)) {
         const QList<qint64> after = integerKeys();
         const bool whole = before.size() == m_orderCols.size();
         const bool onward = m_rowid != fromRow && (forward ? (whole ? after > before : after >= before)

@@ -22,6 +22,7 @@
 #include "library/ctreebook.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -40,8 +41,8 @@ constexpr qint64 kIdsInPieces = 32768;
 const QString kError = QStringLiteral("错误： ");
 
 // Rows whose id (and parent) are 32-bit integers: a damaged row is never read as another one.
-const QString kSoundId = QStringLiteral("typeof(id)='integer' AND id BETWEEN -2147483648 AND 2147483647");
-const QString kSoundPid = QStringLiteral("typeof(pid)='integer' AND pid BETWEEN -2147483648 AND 2147483647");
+const QString kSoundId = QStringLiteral("typeof(id)='integer' AND +id BETWEEN -2147483648 AND 2147483647");
+const QString kSoundPid = QStringLiteral("typeof(pid)='integer' AND +pid BETWEEN -2147483648 AND 2147483647");
 const QString kSoundTree = kSoundId + QStringLiteral(" AND ") + kSoundPid;
 
 QString columnText(sqlite3_stmt* st, int col)
@@ -1029,6 +1030,17 @@ struct FixedRegion {
 bool LibrarySearch::titleIndex(SearchScan& scan, const std::function<void()>& letEventsRun)
 {
     TitleIndex& x = m_titles;
+    if (m_ahead.valid()) {
+        // The titles read ahead since the opening: what is still being read is waited for, events running.
+        while (m_ahead.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+            letEventsRun();
+        const bool read = m_ahead.get();
+        if (read && m_tables.isOpen() && m_aheadTitles.serial == m_tables.openSerial())
+            x = std::move(m_aheadTitles);
+        m_aheadTitles = TitleIndex();
+        if (!m_tables.isOpen())
+            return false;
+    }
     qint64 version = -1;
     const qint64 changes = changeMark(version);
     if (x.serial == m_tables.openSerial() && x.treeTab == m_tables.treeTab() && x.nrTab == m_tables.nrTab() &&
@@ -1095,21 +1107,65 @@ bool LibrarySearch::indexRead()
     return true;
 }
 
+// The ids are row ids within 32 bits by the range: only the parent's soundness is asked.
+static QByteArray piecesSql(const QString& treeTab)
+{
+    return QStringLiteral("SELECT id, pid, path, bt, size, attr FROM %1 WHERE id BETWEEN ?1 AND ?2 AND %2")
+        .arg(dao::quotedName(treeTab), kSoundPid)
+        .toUtf8();
+}
+
 bool LibrarySearch::titlesInPieces(qint64 lo, qint64 hi, const std::function<void()>& letEventsRun)
+{
+    SideReads side(m_tables.db());
+    return readPieces(m_titles, side, piecesSql(m_tables.treeTab()), lo, hi, letEventsRun);
+}
+
+void LibrarySearch::readTitlesAhead()
+{
+    if (m_ahead.valid() || !m_tables.isOpen() || !m_tables.db())
+        return;
+    SearchScan scan(*this, m_tables.db(), m_tables.treeTab(), m_tables.nrTab());
+    if (!scan.treeIdsUnique())
+        return;
+    qint64 lo = 0, hi = 0;
+    if (scan.idRange.runFor(0) && sqlite3_column_type(scan.idRange.get(), 0) != SQLITE_NULL) {
+        lo = qMax<qint64>(sqlite3_column_int64(scan.idRange.get(), 0), std::numeric_limits<qint32>::min());
+        hi = qMin<qint64>(sqlite3_column_int64(scan.idRange.get(), 1), std::numeric_limits<qint32>::max());
+    }
+    scan.idRange.done();
+    const qint64 span = qMax<qint64>(0, hi - lo + 1);
+    auto side = std::make_shared<SideReads>(m_tables.db());
+    if (span < kIdsInPieces || span > kMostRoom || !side->usable())
+        return;
+    // Marked with the library's state before a row is read: should it change meanwhile, the marks no longer
+    // match and the search reads the titles again.
+    TitleIndex& x = m_aheadTitles;
+    x = TitleIndex();
+    x.serial = m_tables.openSerial();
+    x.treeTab = m_tables.treeTab();
+    x.nrTab = m_tables.nrTab();
+    x.changes = changeMark(x.dataVersion);
+    m_ahead = std::async(std::launch::async, [this, side, sql = piecesSql(m_tables.treeTab()), lo, hi] {
+        return readPieces(m_aheadTitles, *side, sql, lo, hi, [] {});
+    });
+}
+
+LibrarySearch::~LibrarySearch()
+{
+    if (m_ahead.valid())
+        m_ahead.wait();
+}
+
+bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray& sql, qint64 lo, qint64 hi,
+                               const std::function<void()>& letEventsRun)
 {
     // Each piece of ids fills its own region of the room made for its ids; the rows are then moved together in
     // id order. The titles stay where their pieces wrote them: room not filled is never touched, so it costs
     // no memory.
-    TitleIndex& x = m_titles;
     const size_t span = size_t(hi - lo + 1);
     x.rows.resize(span);  // room, not filled: the allocator leaves it untouched
     x.titles.resize(span * kUnitsPerTitle);
-    SideReads side(m_tables.db());
-    // The ids are row ids within 32 bits by the range: only the parent's soundness is asked.
-    const QByteArray sql =
-        QStringLiteral("SELECT id, pid, path, bt, size, attr FROM %1 WHERE id BETWEEN ?1 AND ?2 AND %2")
-            .arg(dao::quotedName(m_tables.treeTab()), kSoundPid)
-            .toUtf8();
     struct Piece {
         size_t first = 0, rows = 0;                      // the region's first id (from lo) and the rows read
         std::vector<std::pair<qint32, size_t>> folders;  // id, row in the piece

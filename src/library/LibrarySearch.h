@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <future>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -53,6 +54,7 @@ template <class T>
 using RoomVector = std::vector<T, RoomAllocator<T>>;
 class FolderPasswords;
 class MediaLock;
+class SideReads;
 
 class LibrarySearch {
 public:
@@ -61,6 +63,15 @@ public:
         : m_book(book), m_tables(tables), m_codec(codec), m_passwords(passwords), m_media(media)
     {
     }
+    ~LibrarySearch();
+    LibrarySearch(const LibrarySearch&) = delete;
+    LibrarySearch& operator=(const LibrarySearch&) = delete;
+
+    // Starts reading the titles of a large open library (tens of thousands of ids and more) on side
+    // connections, on a thread of its own and the pool's, for the first pinyin search, which then waits only for
+    // what is left (at a million entries the read takes most of a second). The library pane calls it once a
+    // library it opened shows.
+    void readTitlesAhead();
 
     // The search of a type: 1 entry titles, 2 folder titles, 3 all titles, 4 contents, 5 text contents,
     // 6 pinyin initials, 7 format, 8 larger than, 9 smaller than, 10 changed after.
@@ -122,11 +133,15 @@ private:
     // The tree's ids lo to hi read in pieces on the pool's threads over side connections, into the index's
     // room; false when a read failed or titles did not fit their room.
     bool titlesInPieces(qint64 lo, qint64 hi, const std::function<void()>& letEventsRun);
+    static bool readPieces(TitleIndex& x, SideReads& side, const QByteArray& sql, qint64 lo, qint64 hi,
+                           const std::function<void()>& letEventsRun);
     // The index marked as read in this opening at the library's present change mark; false when it cannot be.
     bool indexRead();
     qint64 changeMark(qint64& dataVersion);
     qint32 pinyinByWalk(const QString& key1, ListView& lvw, qint32 pid, SearchScan& scan);
     TitleIndex m_titles;
+    TitleIndex m_aheadTitles;   // being read ahead while m_ahead runs
+    std::future<bool> m_ahead;  // the read ahead, until a search takes its titles
 };
 
 }  // namespace coffrel::library

@@ -367,7 +367,7 @@ bool LibraryTables::facts(qint32 id, TreeFacts& out)
     if (!m_facts.stmt && !m_factsFailed) {
         // The row the primary key's seek finds: a key that is no 32-bit integer is no row of it.
         const QString sql = QStringLiteral("SELECT pid, attr, path, bt FROM %1 WHERE id = ?1 AND typeof(id) = 'integer'"
-                                           " AND id BETWEEN -2147483648 AND 2147483647 ORDER BY id, rowid LIMIT 1")
+                                           " AND +id BETWEEN -2147483648 AND 2147483647 ORDER BY id, rowid LIMIT 1")
                                 .arg(dao::quotedName(m_tree->name()));
         m_facts.stmt = m_db->prepare(sql.toUtf8());
         m_factsFailed = !m_facts.stmt;
@@ -420,7 +420,7 @@ bool LibraryTables::childRows(qint32 pid, QList<ChildRow>& out, int columns)
             sql += QStringLiteral(" LEFT JOIN %1 n ON n.id = t.id").arg(dao::quotedName(m_nr->name()));
         // Ids are 32-bit: a row with a larger id (or one that is no number) is damage, no child.
         sql += QStringLiteral(" WHERE t.pid = ?1 AND t.id IS NOT ?1 AND typeof(t.id) = 'integer'"
-                              " AND t.id BETWEEN -2147483648 AND 2147483647 ORDER BY t.id, t.rowid");
+                              " AND +t.id BETWEEN -2147483648 AND 2147483647 ORDER BY t.id, t.rowid");
         kept.stmt = m_db->prepare(sql.toUtf8());
         if (!kept.stmt)
             return false;
@@ -470,7 +470,7 @@ bool LibraryTables::childSizes(qint32 pid, QList<ChildSize>& out)
     if (m_nr)
         sql += QStringLiteral(" LEFT JOIN %1 n ON n.id = t.id").arg(dao::quotedName(m_nr->name()));
     sql += QStringLiteral(" WHERE t.pid = ?1 AND t.id IS NOT ?1 AND typeof(t.id) = 'integer'"
-                          " AND t.id BETWEEN -2147483648 AND 2147483647 ORDER BY t.id, t.rowid");
+                          " AND +t.id BETWEEN -2147483648 AND 2147483647 ORDER BY t.id, t.rowid");
     sqlite3_stmt* st = m_db->prepare(sql.toUtf8());
     if (!st)
         return false;

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -469,6 +470,17 @@ struct ctreebook::ImportWalk {
     QString root;  // canonical, ends with "/"
     QSet<QPair<quint64, quint64>> entered;
     QThreadPool worker;
+    QElapsedTimer turned;  // when events last ran between the files
+
+    // Events run between the files at most once a screen refresh (16 ms): often enough for the window to
+    // repaint and answer, while a folder of small files does not pay a turn of the event loop for each.
+    void letEventsRun(bool always = false)
+    {
+        if (!always && turned.isValid() && turned.elapsed() < 16)
+            return;
+        QCoreApplication::processEvents();
+        turned.start();
+    }
 
     explicit ImportWalk(const QString& dir)
     {
@@ -638,7 +650,7 @@ void ctreebook::importFiles(qint32 pid, const QStringList& files, qint32 nf, con
             id = insertOrUpdateRec(pid, cur->sf.title, cur->sf.gs, cur->sf.b, cur->sf.n, cur->sf.crc, cur->sf.zed,
                                    cur->sf.attr);
         done(cur->file, id);
-        QCoreApplication::processEvents();
+        walk.letEventsRun();
         // A large file is read only when its turn to be encoded comes: no more than two of them are held at once.
         if (i + 2 <= last && ahead.size() == 1 && QFileInfo(files.at(i + 2)).size() <= kReadAheadBytes)
             readAhead(i + 2);
@@ -694,7 +706,7 @@ qint32 ctreebook::importDir(const QString& path, const QString& gs, qint32 pid, 
         if (QFileInfo(subs.at(i)).isSymLink())
             continue;
         count += importDir(subs.at(i), gs, folder, aslink, walk);
-        QCoreApplication::processEvents();
+        walk.letEventsRun();
     }
     qint32 p = pid;
     emit updateParent(p);

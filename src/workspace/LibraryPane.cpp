@@ -233,6 +233,8 @@ bool LibraryPane::openLibrary(const QString& pathIn)
     addToHistory(path);
     restoreLibraryPlace();
     m_window.showLibraryName(QFileInfo(path).fileName());
+    // While the user looks at the tree, a large library's titles are read for the first pinyin search.
+    book()->searches().readTitlesAhead();
     if (previous) {
         QMetaObject::invokeMethod(
             this, [held = std::shared_ptr(std::move(previous))]() mutable { held.reset(); }, Qt::QueuedConnection);

@@ -1,12 +1,15 @@
 // Tree walks of the library object: the id collectors, counts and sizes, parent walks and outlines, read
 // flags, the removal of empty folders and marked entries, and parent chains that loop.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 #include "../support/LibraryFixture.h"
 #include "../support/TestSupport.h"
+#include "FakeControls.h"
 #include "library/ctreebook.h"
 
 namespace {
@@ -203,4 +206,137 @@ TEST(LibraryWalks, SizesCountKeptOutsideMediaAtTheirFileSize)
     EXPECT_EQ(L.book.sizePid(media, false), 10000);
     EXPECT_EQ(L.book.sizePid(2, false), 10005);
     EXPECT_EQ(L.book.sizePid(1, true), 10005);
+}
+
+namespace {
+
+// Every statement the library's connection runs while the collector lives, as prepared (parameters unbound).
+struct StatementLog {
+    explicit StatementLog(sqlite3* db) : db(db)
+    {
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &StatementLog::traced, this);
+    }
+    ~StatementLog() { sqlite3_trace_v2(db, 0, nullptr, nullptr); }
+    static int traced(unsigned, void* self, void* stmt, void*)
+    {
+        if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)))
+            static_cast<StatementLog*>(self)->sql.insert(QString::fromUtf8(sql));
+        return 0;
+    }
+    // The lines of SQLite's query plan for one statement.
+    QStringList plan(const QString& statement) const
+    {
+        QStringList lines;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + statement).toUtf8().constData(), -1, &st, nullptr) !=
+            SQLITE_OK)
+            return {QStringLiteral("<no plan: %1>").arg(QString::fromUtf8(sqlite3_errmsg(db)))};
+        while (sqlite3_step(st) == SQLITE_ROW)
+            lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+        sqlite3_finalize(st);
+        return lines;
+    }
+    sqlite3* db;
+    QSet<QString> sql;
+};
+
+}  // namespace
+
+// A look-up by key (a cursor's step or seek, a folder's child rows, a record's facts) is one search of an index
+// at any library size: a plan that scans the tree table would walk it from its start on every step.
+TEST(LibraryQueryPlans, KeyedLookUpsOfTheTreeSearchAnIndex)
+{
+    Lib L(QStringLiteral("plans"));
+    L.add(2, 1, "A", true);
+    L.add(3, 1, "B", true);
+    for (qint32 id = 10; id < 40; ++id)
+        L.add(id, id % 2 ? 2 : 3, QStringLiteral("e%1").arg(id), false, "x");
+    ASSERT_TRUE(L.book.openDB(L.path));
+    const QString tree = L.book.myRS()->def().name();
+    StatementLog log(L.book.myDB()->handle());
+
+    EXPECT_EQ(L.book.findPidBT(3, QStringLiteral("e20"), QString()), 20);
+    EXPECT_EQ(L.book.findPidPath(1, QStringLiteral("B")), 3);
+    EXPECT_EQ(L.book.findbtlx2(2, QStringLiteral("nothing")), 0);
+    coffrel::test::FakeListView lv;
+    EXPECT_EQ(L.book.views().FilesToListView(2, &lv, false), 15);
+    ctreebook::Recordset* rs = L.book.myRS();
+    ASSERT_TRUE(rs->setIndex(QStringLiteral("pid")));
+    ASSERT_TRUE(rs->seek(QStringLiteral(">="), QVariantList{3}));
+    EXPECT_EQ(rs->value(QStringLiteral("id")).toInt(), 10);
+    ASSERT_TRUE(rs->moveNext());
+    EXPECT_EQ(rs->value(QStringLiteral("id")).toInt(), 12);
+    ASSERT_TRUE(rs->movePrevious());
+    ASSERT_TRUE(rs->movePrevious());
+    EXPECT_EQ(rs->value(QStringLiteral("id")).toInt(), 39);  // the last child of folder 2
+
+    int keyed = 0;
+    bool step = false, children = false;
+    for (const QString& s : std::as_const(log.sql)) {
+        if (!s.contains(QLatin1Char('?')) || !s.contains(tree, Qt::CaseInsensitive))
+            continue;
+        ++keyed;
+        step = step || s.contains(QLatin1String(") > ("));
+        children = children || s.contains(QLatin1String("t.pid = ?1"));
+        const QStringList plan = log.plan(s);
+        bool searched = false;
+        for (const QString& line : plan) {
+            EXPECT_FALSE(line.startsWith(QLatin1String("SCAN ")) && !line.contains(QLatin1String("subquery")))
+                << s.toStdString() << "\n  " << plan.join(QLatin1String("\n  ")).toStdString();
+            searched = searched || (line.startsWith(QLatin1String("SEARCH ")) && line.contains(QLatin1String("USING")));
+            // Every key here is bounded on one side: a range bounded on both comes from the type guard's
+            // constants, and such a search starts at the guard's lowest value, not at the key.
+            EXPECT_FALSE(line.contains(QLatin1String(">?")) && line.contains(QLatin1String("<?")))
+                << s.toStdString() << "\n  " << plan.join(QLatin1String("\n  ")).toStdString();
+        }
+        EXPECT_TRUE(searched) << s.toStdString() << "\n  " << plan.join(QLatin1String("\n  ")).toStdString();
+    }
+    EXPECT_TRUE(step);
+    EXPECT_TRUE(children);
+    EXPECT_GE(keyed, 4);
+}
+
+// The titles of a large library read ahead serve the first pinyin search, and a change made while they are
+// read is not missed: the read is marked with the library's state before it began.
+TEST(LibraryPinyin, TitlesReadAheadServeTheFirstSearchAndMissNoLaterChange)
+{
+    Lib L(QStringLiteral("ahead"));
+    L.add(2, 1, "A", true);
+    sqlite3* db = L.book.myDB()->handle();
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO tree(id, pid, bt, path, size, attr) VALUES (?1, 2, ?2, 0, 1, 32)", -1,
+                                 &st, nullptr),
+              SQLITE_OK);
+    for (int id = 3; id <= 40000; ++id) {  // ids enough to be read in pieces
+        const QByteArray bt = (id % 10 == 0 ? QStringLiteral("中文 %1") : QStringLiteral("条目 %1")).arg(id).toUtf8();
+        sqlite3_bind_int(st, 1, id);
+        sqlite3_bind_text(st, 2, bt.constData(), int(bt.size()), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    ctreebook::ListView v;
+    auto search = [&] {
+        QString key = QStringLiteral("zw");
+        qint32 pid = 1;
+        return L.book.searches().searchPYCodeToLVW2(key, v, pid);
+    };
+    L.book.searches().readTitlesAhead();
+    EXPECT_EQ(search(), 4000);
+    EXPECT_EQ(v.items.first().text, QStringLiteral("中文 10"));
+
+    L.book.searches().readTitlesAhead();
+    L.add(40001, 2, "中文 新", false, "x");
+    EXPECT_EQ(search(), 4001);
+    EXPECT_EQ(v.items.last().text, QStringLiteral("中文 新"));
+
+    // Closed while reading ahead: nothing of it outlives the library.
+    L.book.searches().readTitlesAhead();
+    L.book.closeDB();
+    EXPECT_EQ(search(), 0);
+    ASSERT_TRUE(L.book.openDB(L.path));
+    EXPECT_EQ(search(), 4001);
 }

@@ -134,10 +134,13 @@ void Cstatusbar::showMsg(const QString& MSG, int pid)
         return;
     l->setText(MSG);
     ++m_writes[pid];
-    // Let the text show during long loops; a message raised while events run is shown, not re-entered.
-    if (m_inShowMsg)
+    // Let the text show during long loops, at most once a screen refresh: a loop writing a text per step (an
+    // import's file names) paints the panel 60 times a second, not once a step; the last text written is
+    // painted on the next turn of events. A message raised while events run is shown, not re-entered.
+    if (m_inShowMsg || (m_turned.isValid() && m_turned.elapsed() < kTurnMs))
         return;
     m_inShowMsg = true;
     QCoreApplication::processEvents();
+    m_turned.start();
     m_inShowMsg = false;
 }

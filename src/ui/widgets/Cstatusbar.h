@@ -1,5 +1,6 @@
 #pragma once
 // A status bar of N text panels inside a picture box at the bottom of a window.
+#include <QElapsedTimer>
 #include <QFont>
 #include <QHash>
 #include <QList>
@@ -38,7 +39,8 @@ public:
     QLabel* panel(int index) const;
     // Label `index` gets width `w`; every later label follows the one before it.
     void pwidth(int index, int w);
-    // Shows MSG in panel pid (others are ignored) and lets pending events run once.
+    // Shows MSG in panel pid (others are ignored) and lets pending events run once, unless they ran for the
+    // last message less than a screen refresh (16 ms) ago.
     void showMsg(const QString& MSG, int pid);
     // How many times showMsg wrote panel `index` (a later writer can tell whether anyone wrote it meanwhile).
     quint64 writes(int index) const { return m_writes.value(index); }
@@ -48,6 +50,8 @@ private:
     QPointer<QWidget> m_parent, m_bar;
     QList<QPointer<QLabel>> m_labels;
     qint32 m_wpid = 0, m_bcolor = 0;
+    static constexpr qint64 kTurnMs = 16;
     bool m_inShowMsg = false;
+    QElapsedTimer m_turned;  // when showMsg last let events run
     QHash<int, quint64> m_writes;
 };
