@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <vector>
 
-
 namespace {
 
 struct Shown {
@@ -115,12 +114,14 @@ int main(int argc, char** argv)
     if (g_bare > 0 && g_program > 0) {
         const double memLimit = 2 * (g_bareMB + g_storeMB);
         const bool fast = g_ratio <= 3, small = g_programMB <= memLimit;
-        std::printf("start-up to the main window's first paint (medians of 11 turns): program %.1f ms, bare Qt "
-                    "%.1f ms, ratio %.2f (limit 3) %s\n",
-                    g_program, g_bare, g_ratio, fast ? "ok" : "TOO SLOW");
-        std::printf("peak memory: program %.1f MB, bare Qt %.1f MB, the library store's own %.1f MB (limit %.1f MB) "
-                    "%s\n",
-                    g_programMB, g_bareMB, g_storeMB, memLimit, small ? "ok" : "TOO MUCH");
+        std::printf(
+            "start-up to the main window's first paint (medians of 11 turns): program %.1f ms, bare Qt "
+            "%.1f ms, ratio %.2f (limit 3) %s\n",
+            g_program, g_bare, g_ratio, fast ? "ok" : "TOO SLOW");
+        std::printf(
+            "peak memory: program %.1f MB, bare Qt %.1f MB, the library store's own %.1f MB (limit %.1f MB) "
+            "%s\n",
+            g_programMB, g_bareMB, g_storeMB, memLimit, small ? "ok" : "TOO MUCH");
         if (!fast)
             std::printf("missed: start-up %.2f times the bare program's (goal 3)\n", g_ratio);
         if (!small)

@@ -90,7 +90,8 @@ const QString& sourceTree()
                 memcpy(b.data() + k, &v, 4);
             }
         }
-        QFile f(folder + QStringLiteral("/文件%1.%2").arg(i).arg(i % 2 == 0 ? QStringLiteral("txt") : QStringLiteral("bin")));
+        QFile f(folder +
+                QStringLiteral("/文件%1.%2").arg(i).arg(i % 2 == 0 ? QStringLiteral("txt") : QStringLiteral("bin")));
         f.open(QIODevice::WriteOnly);
         f.write(b);
     }
@@ -309,10 +310,10 @@ void BM_ImportIntoLargeLibrary(benchmark::State& state)
     state.counters["x_plain"] = g_plainMs > 0 ? g_plainMs / ms : 0;
     const auto it = benchpair::records().constFind(QStringLiteral("empty"));
     if (it != benchpair::records().constEnd())
-        std::printf("import of %d files: into %d entries %.1f ms (%.3f ms a file), into an empty library %.1f ms "
-                    "(%.3f ms a file), plain insert loop %.1f ms: %.2fx the empty library's (goal 1.2)\n",
-                    fileCount(), entryCount(), ms, ms / fileCount(), it->ms, it->ms / fileCount(), g_plainMs,
-                    ms / it->ms);
+        std::printf(
+            "import of %d files: into %d entries %.1f ms (%.3f ms a file), into an empty library %.1f ms "
+            "(%.3f ms a file), plain insert loop %.1f ms: %.2fx the empty library's (goal 1.2)\n",
+            fileCount(), entryCount(), ms, ms / fileCount(), it->ms, it->ms / fileCount(), g_plainMs, ms / it->ms);
     goal(state, "empty", ms, 1.2, "the import into a large library takes more than 1.2 times the empty one's");
 }
 
@@ -387,7 +388,8 @@ BENCHMARK(BM_MenuImportIntoEmptyLibrary)->Unit(benchmark::kMillisecond)->Iterati
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     sourceTree();  // the files and the large library are made before anything is timed
     largeTemplate();

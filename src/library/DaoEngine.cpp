@@ -1183,8 +1183,8 @@ bool Recordset::fetchLazy(int col, QByteArray* out)
     QStringList names;
     for (int c : std::as_const(cols))
         names << quotedName(m_def.fields()[c].name);
-    const QByteArray sql = "SELECT " + names.join(QLatin1String(", ")).toUtf8() + " FROM " + m_quotedName.toUtf8() +
-                           " WHERE rowid=?1";
+    const QByteArray sql =
+        "SELECT " + names.join(QLatin1String(", ")).toUtf8() + " FROM " + m_quotedName.toUtf8() + " WHERE rowid=?1";
     sqlite3_stmt* st = stmt(kLazyBase + (binary ? col : int(m_def.fields().size())), sql);
     if (!st)
         return false;
@@ -1337,16 +1337,17 @@ bool Recordset::moveStep(bool forward)
     sqlite3_stmt* sameKey = nullptr;
     sqlite3_stmt* st = nullptr;
     if (tie && keyCount > 0) {
-        sameKey = stmt(forward ? SNextTie : SPrevTie, from + "(" + keys + ") = (" + placeholders(keyCount) +
-                                                          ") AND rowid" + cmp + "?" +
-                                                          QByteArray::number(keyCount + 1) + tail);
+        sameKey =
+            stmt(forward ? SNextTie : SPrevTie, from + "(" + keys + ") = (" + placeholders(keyCount) + ") AND rowid" +
+                                                    cmp + "?" + QByteArray::number(keyCount + 1) + tail);
         if (!sameKey)
             return fail(forward ? QStringLiteral("MoveNext") : QStringLiteral("MovePrevious"));
         bindKeys(sameKey, keyCount);
         sqlite3_bind_int64(sameKey, keyCount + 1, m_rowid);
     }
-    st = stmt(forward ? SNext : SPrev, keyCount > 0 ? from + "(" + keys + ")" + cmp + "(" + placeholders(keyCount) + ")" + tail
-                                                      : from + "rowid" + cmp + "?1" + tail);
+    st = stmt(forward ? SNext : SPrev, keyCount > 0
+                                           ? from + "(" + keys + ")" + cmp + "(" + placeholders(keyCount) + ")" + tail
+                                           : from + "rowid" + cmp + "?1" + tail);
     if (!st)
         return fail(forward ? QStringLiteral("MoveNext") : QStringLiteral("MovePrevious"));
     if (keyCount > 0)

@@ -1118,7 +1118,7 @@ static QByteArray piecesSql(const QString& treeTab)
 bool LibrarySearch::titlesInPieces(qint64 lo, qint64 hi, const std::function<void()>& letEventsRun)
 {
     SideReads side(m_tables.db());
-    return readPieces(m_titles, side, piecesSql(m_tables.treeTab()), lo, hi, letEventsRun);
+    return readPieces(m_titles, side, piecesSql(m_tables.treeTab()), lo, hi, letEventsRun, true);
 }
 
 void LibrarySearch::readTitlesAhead()
@@ -1146,8 +1146,10 @@ void LibrarySearch::readTitlesAhead()
     x.treeTab = m_tables.treeTab();
     x.nrTab = m_tables.nrTab();
     x.changes = changeMark(x.dataVersion);
+    // On this one thread only: the pool's threads stay free for what the user does meanwhile.
     m_ahead = std::async(std::launch::async, [this, side, sql = piecesSql(m_tables.treeTab()), lo, hi] {
-        return readPieces(m_aheadTitles, *side, sql, lo, hi, [] {});
+        return readPieces(
+            m_aheadTitles, *side, sql, lo, hi, [] {}, false);
     });
 }
 
@@ -1158,7 +1160,7 @@ LibrarySearch::~LibrarySearch()
 }
 
 bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray& sql, qint64 lo, qint64 hi,
-                               const std::function<void()>& letEventsRun)
+                               const std::function<void()>& letEventsRun, bool onPool)
 {
     // Each piece of ids fills its own region of the room made for its ids; the rows are then moved together in
     // id order. The titles stay where their pieces wrote them: room not filled is never touched, so it costs
@@ -1174,7 +1176,7 @@ bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray&
     const size_t per = (span + count - 1) / count;
     std::vector<Piece> pieces(count);
     QThread* caller = QThread::currentThread();
-    forRanges(count, 1, [&](size_t b, size_t e) {
+    auto readRange = [&](size_t b, size_t e) {
         SideReads::Lease lease(side);
         for (size_t k = b; k < e && !side.failed(); ++k) {
             sqlite3_stmt* st = lease.statement(sql);
@@ -1205,7 +1207,11 @@ bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray&
             if (QThread::currentThread() == caller)
                 letEventsRun();
         }
-    });
+    };
+    if (onPool)
+        forRanges(count, 1, readRange);
+    else
+        readRange(0, count);
     if (side.failed())
         return false;
     size_t rowsAt = 0;

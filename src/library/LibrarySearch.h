@@ -67,8 +67,8 @@ public:
     LibrarySearch(const LibrarySearch&) = delete;
     LibrarySearch& operator=(const LibrarySearch&) = delete;
 
-    // Starts reading the titles of a large open library (tens of thousands of ids and more) on side
-    // connections, on a thread of its own and the pool's, for the first pinyin search, which then waits only for
+    // Starts reading the titles of a large open library (tens of thousands of ids and more) on a side
+    // connection, on a thread of its own (the pool's stay free), for the first pinyin search, which then waits only for
     // what is left (at a million entries the read takes most of a second). The library pane calls it once a
     // library it opened shows.
     void readTitlesAhead();
@@ -133,8 +133,9 @@ private:
     // The tree's ids lo to hi read in pieces on the pool's threads over side connections, into the index's
     // room; false when a read failed or titles did not fit their room.
     bool titlesInPieces(qint64 lo, qint64 hi, const std::function<void()>& letEventsRun);
+    // The pieces on the pool's threads (onPool), else one after the other on the calling thread.
     static bool readPieces(TitleIndex& x, SideReads& side, const QByteArray& sql, qint64 lo, qint64 hi,
-                           const std::function<void()>& letEventsRun);
+                           const std::function<void()>& letEventsRun, bool onPool);
     // The index marked as read in this opening at the library's present change mark; false when it cannot be.
     bool indexRead();
     qint64 changeMark(qint64& dataVersion);
