@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include "TestClock.h"
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 #include "TestSupport.h"
 #include "common/TextCodec.h"
 #include "common/FileOps.h"

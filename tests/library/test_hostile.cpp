@@ -14,7 +14,7 @@
 #include <QProcess>
 
 #include "../support/LibraryFixture.h"
-#include "../support/SpecialFiles.h"
+#include "../support/NonRegularFiles.h"
 #include "../support/TestSupport.h"
 #include "FakeControls.h"
 #include "common/TextCodec.h"

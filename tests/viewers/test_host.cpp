@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 
 #include "HostFixture.h"
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 #include "common/TextCodec.h"
 #include "drawing/ucCanvasModel.h"
 #include "viewers/CanvasPictureStage.h"
