@@ -2,13 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QCursor>
-#include <QGuiApplication>
 #include <QHash>
 #include <QSet>
 
 #include "common/Dialogs.h"
 #include "common/LogFile.h"
+#include "common/WaitCursor.h"
 #include "common/clsFilePath.h"
 #include "library/TreeColors.h"
 #include "ui/MsgBoxes.h"
@@ -31,26 +30,6 @@ QString lastSegment(const QString& path)
     const QString p = nodePath(path);
     return p.mid(p.lastIndexOf(QLatin1Char('\\')) + 1);
 }
-
-// The hourglass while the tree is filled.
-class BusyCursor {
-public:
-    BusyCursor()
-    {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-            m_on = true;
-        }
-    }
-    ~BusyCursor()
-    {
-        if (m_on)
-            QGuiApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool m_on = false;
-};
 
 QString kiloText(double n)
 {
@@ -164,7 +143,7 @@ void ArchiveTreeBase::settvwsub()
 {
     if (!m_tree)
         return;
-    BusyCursor busy;
+    coffrel::WaitCursor busy;
     ArchiveEntryTable& t = table();
     // The nodes are gathered first and handed to the tree one parent at a time: a parent is always made in
     // an earlier batch than its children.

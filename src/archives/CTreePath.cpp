@@ -3,10 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QCursor>
-#include <QGuiApplication>
 
 #include "common/LogFile.h"
+#include "common/WaitCursor.h"
 #include "common/clsFilePath.h"
 #include "common/mPrettySort.h"
 #include "library/TreeColors.h"
@@ -14,25 +13,6 @@
 namespace coffrel::archives {
 
 namespace {
-class BusyCursor {
-public:
-    BusyCursor()
-    {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-            m_on = true;
-        }
-    }
-    ~BusyCursor()
-    {
-        if (m_on)
-            QGuiApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool m_on = false;
-};
-
 QString slashes(QString p)
 {
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -142,7 +122,7 @@ void CTreePath::settvwsub(const QString& folderIn, const QString& parentKey)
 {
     if (!m_tree)
         return;
-    BusyCursor busy;
+    coffrel::WaitCursor busy;
     QString folder = slashes(folderIn);
     if (folder.endsWith(QLatin1Char(':')))
         folder += QLatin1Char('/');

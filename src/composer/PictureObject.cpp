@@ -48,18 +48,6 @@ int roundInt(double v)
     return std::isfinite(r) && std::abs(r) < 1.0e9 ? int(r) : 0;
 }
 
-WaitCursor::WaitCursor(bool on) : m_on(on && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-{
-    if (m_on)
-        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-}
-
-WaitCursor::~WaitCursor()
-{
-    if (m_on)
-        QGuiApplication::restoreOverrideCursor();
-}
-
 PictureObject::PictureObject()
 {
     keepPictureMemory();

@@ -27,6 +27,7 @@
 #include "drawing/ControlPoints.h"
 #include "drawing/PictureSource.h"
 #include "drawing/cCairo.h"
+#include "common/WaitCursor.h"
 #include "drawing/ucCanvasModel.h"
 
 class cSurfaceProcess;
@@ -35,18 +36,6 @@ namespace coffrel {
 
 // The nearest whole number (half to even); 0 for what is not finite or beyond a billion.
 int roundInt(double v);
-
-// The hourglass while a colour operation runs, when asked for and there is a screen to show it on.
-class WaitCursor {
-public:
-    explicit WaitCursor(bool on = true);
-    ~WaitCursor();
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_on;
-};
 
 class PictureObject : public FailReporter {
 public:
