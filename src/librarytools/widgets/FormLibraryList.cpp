@@ -15,6 +15,7 @@
 #include "library/widgets/QtTreeControls.h"
 #include "ui/widgets/ModPubShareQt.h"
 #include "workspace/LibraryPasswords.h"
+#include "workspace/widgets/ListSort.h"
 
 namespace {
 qint32 nextHandle()
@@ -55,6 +56,8 @@ Form书库列表::Form书库列表(QWidget* parent) : QDialog(parent), m_handle(
         const int i = m_list->addColumn(QString::fromUtf8(c.text), c.width, c.align);
         m_list->setColumnTag(i, QString::fromUtf8(c.tag));
     }
+    ListView1->header()->setSectionsClickable(true);
+    ListView1->header()->setSortIndicatorShown(false);
     m_split = new QSplitter(Qt::Horizontal, this);
     m_split->addWidget(tvw1);
     m_split->addWidget(ListView1);
@@ -75,6 +78,7 @@ Form书库列表::Form书库列表(QWidget* parent) : QDialog(parent), m_handle(
         m_picked = true;
         listClick(coffrel::QtTreeView::keyOf(item));
     });
+    connect(ListView1->header(), &QHeaderView::sectionClicked, this, [this](int section) { columnClick(section + 1); });
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         if (m_book)
             m_book->showShell(coffrel::idFromKey(coffrel::QtTreeView::keyOf(item)), true, 0);
@@ -219,6 +223,20 @@ void Form书库列表::listClick(const QString& key)
         m_tree->ensureNodeVisible(key);
         tvwClick(key);
     }
+}
+
+void Form书库列表::columnClick(int header)
+{
+    if (header < 1 || header > m_list->columnCount()) {
+        showMsg(QStringLiteral("ListView1_ColumnClick: ") + QStringLiteral("没有第 ") + QString::number(header) +
+                    QStringLiteral(" 列"),
+                1);
+        return;
+    }
+    m_descending = !m_descending;
+    coffrel::workspace::sortListViewByColumn(*m_list, header - 1,
+                                             m_descending ? coffrel::workspace::SortOrder::Descending
+                                                          : coffrel::workspace::SortOrder::Ascending);
 }
 
 void Form书库列表::showMsg(const QString& text, int panel)

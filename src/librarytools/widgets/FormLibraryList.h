@@ -33,6 +33,9 @@ public:
     bool tvwClick(const QString& key);
     // The click on a list row (a category row opens that category).
     void listClick(const QString& key);
+    // The click on a column header (from 1): the order flips (descending becomes ascending, else
+    // descending) and the rows sort by that column's kind.
+    void columnClick(int header);
     void showMsg(const QString& text, int panel = 1);
     // Opens the tree down to id, every category on the way as a click would.
     void navigateTo(qint32 id);
@@ -58,6 +61,7 @@ private:
     bool m_loaded = false;
     bool m_navigating = false;
     bool m_placed = false;
+    bool m_descending = false;
     std::unique_ptr<coffrel::QtTreeView> m_tree;
     std::unique_ptr<coffrel::QtReportView> m_list;
     QSplitter* m_split;
