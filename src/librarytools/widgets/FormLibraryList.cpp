@@ -13,7 +13,10 @@
 #include "library/TreeColors.h"
 #include "library/ctreebook.h"
 #include "library/widgets/QtTreeControls.h"
+#include "ui/ModPublic.h"
+#include "ui/ViewSettings.h"
 #include "ui/widgets/ModPubShareQt.h"
+#include "ui/widgets/SkinBrushes.h"
 #include "workspace/LibraryPasswords.h"
 #include "workspace/widgets/ListSort.h"
 
@@ -62,6 +65,8 @@ Form书库列表::Form书库列表(QWidget* parent) : QDialog(parent), m_handle(
     m_split->addWidget(tvw1);
     m_split->addWidget(ListView1);
     m_split->setSizes({200, 540});
+    connect(m_split, &QSplitter::splitterMoved, this, [this] { paintBacks(); });
+    m_treeBack = std::make_unique<ClsTvwBack>();
     status = new QLabel(this);
     status->setStyleSheet(QStringLiteral("background: #C0FFFF; padding: 2px"));
     auto* v = new QVBoxLayout(this);
@@ -199,6 +204,7 @@ bool Form书库列表::tvwClick(const QString& key)
             m_tree->setNodeExpanded(key, true);
         }
         m_book->views().btToListView(id, m_list.get(), false);
+        paintListBack();
     }
     const QString path = m_book->getPPathName(id, true);
     if (loaded)
@@ -255,6 +261,30 @@ void Form书库列表::showEvent(QShowEvent* e)
     load();
     if (m_preset > 0)
         navigateTo(m_preset);
+}
+
+void Form书库列表::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    paintBacks();
+}
+
+void Form书库列表::paintListBack()
+{
+    if (viewSettings[4].useWallpaper && ListView1->isVisible())
+        setListviewWallPaper(ListView1, 3, viewSettings[4].wallpaperId, 4);
+}
+
+void Form书库列表::paintBacks()
+{
+    if (isMinimized())
+        return;
+    paintListBack();
+    // The tree's items float on the picture of the library-list screen part when it uses one.
+    if (viewSettings[12].useWallpaper) {
+        qint32 id = viewSettings[12].wallpaperId;
+        m_treeBack->paintTVW(tvw1, tvw1->width(), tvw1->height(), libraryTreeBackColor, id, true);
+    }
 }
 
 void Form书库列表::done(int r)

@@ -10,6 +10,7 @@ class ctreebook;
 class QLabel;
 class QSplitter;
 class QTreeWidget;
+class ClsTvwBack;
 
 namespace coffrel {
 class QtReportView;
@@ -48,10 +49,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void done(int r) override;
 
 private:
     void load();
+    void paintBacks();
+    void paintListBack();
     ctreebook* m_book = nullptr;
     qint32 m_callerHandle = 0;
     qint32 m_handle;
@@ -65,4 +69,5 @@ private:
     std::unique_ptr<coffrel::QtTreeView> m_tree;
     std::unique_ptr<coffrel::QtReportView> m_list;
     QSplitter* m_split;
+    std::unique_ptr<ClsTvwBack> m_treeBack;
 };
