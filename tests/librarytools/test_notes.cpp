@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTextEdit>
+#include <QTreeWidget>
 
 #include "LibraryFixture.h"
 #include "TestSupport.h"
@@ -144,6 +145,40 @@ TEST(LibraryList, OpensDownToThePresetAndAnswersTheLastClick)
         w.reject();
     }
     EXPECT_EQ(lib.book.ihwnd(), 5);
+}
+
+TEST(LibraryList, AHeaderClickSortsByTheColumnsKindAndASecondClickTurnsTheOrder)
+{
+    TestLibrary lib(QStringLiteral("list-sort"));
+    lib.add(2, 1, QStringLiteral("文档"), true);
+    lib.add(3, 2, QStringLiteral("b"), false, QByteArray(3000, 'x'), QStringLiteral("txt"));
+    lib.add(4, 2, QStringLiteral("a"), false, QByteArray(20000, 'x'), QStringLiteral("doc"));
+    lib.add(5, 2, QStringLiteral("c"), false, QByteArray(9000, 'x'), QStringLiteral("pdf"));
+    Form书库列表 w;
+    w.setCtreebook(&lib.book);
+    w.setSelectedID(2);
+    ASSERT_EQ(w.list().itemCount(), 3);
+    const auto order = [&w] {
+        QString keys;
+        for (int i = 1; i <= w.list().itemCount(); ++i)
+            keys += w.list().itemKey(i);
+        return keys;
+    };
+    w.ListView1->setCurrentItem(w.list().item(QStringLiteral("5id")));
+    w.listClick(QStringLiteral("5id"));
+    // Sizes sort as numbers (20 before 9 before 3, which text would not give), the first click descending.
+    w.columnClick(2);
+    EXPECT_EQ(order(), QStringLiteral("4id5id3id"));
+    w.columnClick(2);
+    EXPECT_EQ(order(), QStringLiteral("3id5id4id"));
+    // The order flips on every click, whatever the column: titles now descending.
+    w.columnClick(1);
+    EXPECT_EQ(order(), QStringLiteral("5id3id4id"));
+    // Sorting keeps the row the user clicked current and leaves the selection alone.
+    EXPECT_EQ(coffrel::QtTreeView::keyOf(w.ListView1->currentItem()), QStringLiteral("5id"));
+    EXPECT_EQ(w.IDselected(), 5);
+    w.columnClick(9);
+    EXPECT_TRUE(w.status->text().startsWith(QStringLiteral("ListView1_ColumnClick: ")));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "common/clsFilePath.h"
 #include "common/widgets/ComboFill.h"
 #include "librarytools/QuickAdd.h"
+#include "ui/ViewSettings.h"
 #include "ui/widgets/ModPubShareQt.h"
 
 using coffrel::Dialogs;
@@ -77,6 +78,12 @@ FormAddLib::FormAddLib(const QString& option, const QStringList& items, const QS
         coffrel::filePath()->comboLoadFromIni(c, *ini, historySection);
     }
     text1->setEditText(m_quick->exportMode() ? m_quick->defaultExportPath() : m_quick->defaultLibFileName());
+    // The window's back picture stays behind the boxes: they keep their own white.
+    for (QWidget* box : std::initializer_list<QWidget*>{text1, lvw1}) {
+        QPalette pal = box->palette();
+        pal.setBrush(QPalette::Base, pal.base());
+        box->setPalette(pal);
+    }
     fillItemList();
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
@@ -86,6 +93,17 @@ FormAddLib::FormAddLib(const QString& option, const QStringList& items, const QS
 FormAddLib::~FormAddLib()
 {
     done(QDialog::Rejected);
+}
+
+void FormAddLib::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (m_backSet)
+        return;
+    m_backSet = true;
+    // A random skin picture behind the window, the file-list screen part's picture behind the list.
+    setFormPictureWallPaper(this, 0);
+    setListviewWallPaper(lvw1, 3, viewSettings[3].wallpaperId, 3);
 }
 
 void FormAddLib::fillItemList()

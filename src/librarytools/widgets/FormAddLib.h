@@ -35,8 +35,10 @@ public:
 
 protected:
     void done(int r) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     std::unique_ptr<coffrel::librarytools::QuickAdd> m_quick;
     bool m_saved = false;
+    bool m_backSet = false;
 };

@@ -1,11 +1,14 @@
 #include "librarytools/widgets/FormChangePassword.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "librarytools/PasswordRules.h"
+#include "ui/widgets/ModPubShareQt.h"
+#include "ui/widgets/cTitleBar.h"
 
 using namespace coffrel::librarytools;
 
@@ -49,6 +52,20 @@ Form更改口令::Form更改口令(QWidget* parent) : QDialog(parent, Qt::Dialog
     connect(Text1, &QLineEdit::returnPressed, this, [this] { oldEntered(); });
     connect(Text2, &QLineEdit::returnPressed, this, [this] { Text3->setFocus(); });
     connect(Text3, &QLineEdit::returnPressed, this, [this] { Command1_Click(); });
+    attachTitleBar(m_titleBar, this);
+}
+
+Form更改口令::~Form更改口令()
+{
+    releaseTitleBar(m_titleBar);
+}
+
+void Form更改口令::changeEvent(QEvent* e)
+{
+    QDialog::changeEvent(e);
+    // A new random picture of the wallpaper library each time the window comes to the front.
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        setFormPictureWallPaper(this, 0);
 }
 
 void Form更改口令::setTitle(const QString& title)

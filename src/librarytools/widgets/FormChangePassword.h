@@ -4,15 +4,18 @@
 // The library keeps only a hash of the old password: without setOldpass the old box is judged by the library
 // once the window has closed; with it (a folder without a password: the empty text) the window judges it.
 #include <QDialog>
+#include <memory>
 #include <optional>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class cTitleBar;
 
 class Form更改口令 : public QDialog {
 public:
     explicit Form更改口令(QWidget* parent = nullptr);
+    ~Form更改口令() override;
 
     void setOldpass(const std::optional<QString>& oldpass) { m_oldpass = oldpass; }
     void setTitle(const QString& title);
@@ -34,6 +37,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     void reject() override;
@@ -41,4 +45,5 @@ private:
     std::optional<QString> m_oldpass;
     QString m_title;
     QString m_newpass = QStringLiteral("cancel");
+    std::unique_ptr<cTitleBar> m_titleBar;
 };

@@ -25,7 +25,11 @@
 #include "library/widgets/QtTreeControls.h"
 #include "librarytools/LibraryCopyPanes.h"
 #include "ui/ModPublic.h"
+#include "ui/ViewSettings.h"
+#include "ui/WindowMemory.h"
 #include "ui/widgets/ModPubShareQt.h"
+#include "ui/widgets/SkinBrushes.h"
+#include "ui/widgets/cTitleBar.h"
 
 using coffrel::Dialogs;
 using coffrel::librarytools::LibraryCopyPanes;
@@ -178,6 +182,16 @@ Form书库对拷::Form书库对拷(QWidget* parent) : QDialog(parent)
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(tree1);
     split->addWidget(tree2);
+    // The window's back picture stays behind the boxes: they keep their own white.
+    for (QWidget* box : std::initializer_list<QWidget*>{tree1, tree2}) {
+        QPalette pal = box->palette();
+        pal.setBrush(QPalette::Base, pal.base());
+        box->setPalette(pal);
+    }
+    m_back1 = std::make_unique<ClsTvwBack>();
+    m_back2 = std::make_unique<ClsTvwBack>();
+    connect(split, &QSplitter::splitterMoved, this, [this] { paintBacks(); });
+    attachTitleBar(m_titleBar, this);
     auto* bar = new QWidget(this);
     auto* sb = new QHBoxLayout(bar);
     sb->setContentsMargins(0, 0, 0, 0);
@@ -274,6 +288,7 @@ Form书库对拷::Form书库对拷(QWidget* parent) : QDialog(parent)
 Form书库对拷::~Form书库对拷()
 {
     done(QDialog::Rejected);
+    releaseTitleBar(m_titleBar);
 }
 
 void Form书库对拷::setCtreebook(ctreebook* book)
@@ -395,6 +410,29 @@ void Form书库对拷::runMenu(const QString& item)
     else if (item == QStringLiteral("menu_批量修改书库内容") || item == QStringLiteral("menu_处理多余内容"))
         // The batch editor and the duplicate finder come with later parts of the program.
         showMsg(QStringLiteral("此功能尚未提供。"), p);
+}
+
+void Form书库对拷::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    paintBacks();
+}
+
+void Form书库对拷::paintBacks()
+{
+    if (isMinimized())
+        return;
+    // The picture remembered for the window (0: a new random one), and each tree's items floating on its
+    // screen part's picture when that part uses one.
+    setFormPictureWallPaper(this, getFormWPID(windowNameOf(this)));
+    if (viewSettings[12].useWallpaper) {
+        qint32 id = viewSettings[12].wallpaperId;
+        m_back1->paintTVW(tree1, tree1->width(), tree1->height(), libraryTreeBackColor, id, true);
+    }
+    if (viewSettings[13].useWallpaper) {
+        qint32 id = viewSettings[13].wallpaperId;
+        m_back2->paintTVW(tree2, tree2->width(), tree2->height(), folderTreeBackColor, id, true);
+    }
 }
 
 void Form书库对拷::done(int r)

@@ -21,6 +21,9 @@ class LibraryCopyPanes;
 class CopyPaneTree;
 }
 
+class ClsTvwBack;
+class cTitleBar;
+
 class Form书库对拷 : public QDialog {
 public:
     explicit Form书库对拷(QWidget* parent = nullptr);
@@ -50,9 +53,11 @@ public:
 
 protected:
     void done(int r) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void chooseLibraryForPane(int pane);
+    void paintBacks();
     QComboBox* paneCombo(int pane) const { return pane == 1 ? Combo1 : Combo2; }
 
     std::unique_ptr<coffrel::QtTreeView> m_view1, m_view2;
@@ -65,4 +70,6 @@ private:
     qint32 m_selectedID = 0;
     QString m_newCategoryName;
     bool m_saved = false;
+    std::unique_ptr<ClsTvwBack> m_back1, m_back2;
+    std::unique_ptr<cTitleBar> m_titleBar;
 };

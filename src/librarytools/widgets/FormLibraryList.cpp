@@ -13,8 +13,12 @@
 #include "library/TreeColors.h"
 #include "library/ctreebook.h"
 #include "library/widgets/QtTreeControls.h"
+#include "ui/ModPublic.h"
+#include "ui/ViewSettings.h"
 #include "ui/widgets/ModPubShareQt.h"
+#include "ui/widgets/SkinBrushes.h"
 #include "workspace/LibraryPasswords.h"
+#include "workspace/widgets/ListSort.h"
 
 namespace {
 qint32 nextHandle()
@@ -55,10 +59,14 @@ Form书库列表::Form书库列表(QWidget* parent) : QDialog(parent), m_handle(
         const int i = m_list->addColumn(QString::fromUtf8(c.text), c.width, c.align);
         m_list->setColumnTag(i, QString::fromUtf8(c.tag));
     }
+    ListView1->header()->setSectionsClickable(true);
+    ListView1->header()->setSortIndicatorShown(false);
     m_split = new QSplitter(Qt::Horizontal, this);
     m_split->addWidget(tvw1);
     m_split->addWidget(ListView1);
     m_split->setSizes({200, 540});
+    connect(m_split, &QSplitter::splitterMoved, this, [this] { paintBacks(); });
+    m_treeBack = std::make_unique<ClsTvwBack>();
     status = new QLabel(this);
     status->setStyleSheet(QStringLiteral("background: #C0FFFF; padding: 2px"));
     auto* v = new QVBoxLayout(this);
@@ -75,6 +83,7 @@ Form书库列表::Form书库列表(QWidget* parent) : QDialog(parent), m_handle(
         m_picked = true;
         listClick(coffrel::QtTreeView::keyOf(item));
     });
+    connect(ListView1->header(), &QHeaderView::sectionClicked, this, [this](int section) { columnClick(section + 1); });
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         if (m_book)
             m_book->showShell(coffrel::idFromKey(coffrel::QtTreeView::keyOf(item)), true, 0);
@@ -195,6 +204,7 @@ bool Form书库列表::tvwClick(const QString& key)
             m_tree->setNodeExpanded(key, true);
         }
         m_book->views().btToListView(id, m_list.get(), false);
+        paintListBack();
     }
     const QString path = m_book->getPPathName(id, true);
     if (loaded)
@@ -221,6 +231,20 @@ void Form书库列表::listClick(const QString& key)
     }
 }
 
+void Form书库列表::columnClick(int header)
+{
+    if (header < 1 || header > m_list->columnCount()) {
+        showMsg(QStringLiteral("ListView1_ColumnClick: ") + QStringLiteral("没有第 ") + QString::number(header) +
+                    QStringLiteral(" 列"),
+                1);
+        return;
+    }
+    m_descending = !m_descending;
+    coffrel::workspace::sortListViewByColumn(*m_list, header - 1,
+                                             m_descending ? coffrel::workspace::SortOrder::Descending
+                                                          : coffrel::workspace::SortOrder::Ascending);
+}
+
 void Form书库列表::showMsg(const QString& text, int panel)
 {
     status->setText(text);
@@ -237,6 +261,30 @@ void Form书库列表::showEvent(QShowEvent* e)
     load();
     if (m_preset > 0)
         navigateTo(m_preset);
+}
+
+void Form书库列表::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    paintBacks();
+}
+
+void Form书库列表::paintListBack()
+{
+    if (viewSettings[4].useWallpaper && ListView1->isVisible())
+        setListviewWallPaper(ListView1, 3, viewSettings[4].wallpaperId, 4);
+}
+
+void Form书库列表::paintBacks()
+{
+    if (isMinimized())
+        return;
+    paintListBack();
+    // The tree's items float on the picture of the library-list screen part when it uses one.
+    if (viewSettings[12].useWallpaper) {
+        qint32 id = viewSettings[12].wallpaperId;
+        m_treeBack->paintTVW(tvw1, tvw1->width(), tvw1->height(), libraryTreeBackColor, id, true);
+    }
 }
 
 void Form书库列表::done(int r)

@@ -10,6 +10,7 @@ class ctreebook;
 class QLabel;
 class QSplitter;
 class QTreeWidget;
+class ClsTvwBack;
 
 namespace coffrel {
 class QtReportView;
@@ -33,6 +34,9 @@ public:
     bool tvwClick(const QString& key);
     // The click on a list row (a category row opens that category).
     void listClick(const QString& key);
+    // The click on a column header (from 1): the order flips (descending becomes ascending, else
+    // descending) and the rows sort by that column's kind.
+    void columnClick(int header);
     void showMsg(const QString& text, int panel = 1);
     // Opens the tree down to id, every category on the way as a click would.
     void navigateTo(qint32 id);
@@ -45,10 +49,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void done(int r) override;
 
 private:
     void load();
+    void paintBacks();
+    void paintListBack();
     ctreebook* m_book = nullptr;
     qint32 m_callerHandle = 0;
     qint32 m_handle;
@@ -58,7 +65,9 @@ private:
     bool m_loaded = false;
     bool m_navigating = false;
     bool m_placed = false;
+    bool m_descending = false;
     std::unique_ptr<coffrel::QtTreeView> m_tree;
     std::unique_ptr<coffrel::QtReportView> m_list;
     QSplitter* m_split;
+    std::unique_ptr<ClsTvwBack> m_treeBack;
 };

@@ -15,6 +15,7 @@
 #include "common/clsFilePath.h"
 #include "library/ctreebook.h"
 #include "librarytools/widgets/FormLibraryList.h"
+#include "ui/WindowMemory.h"
 #include "ui/widgets/ModPubShareQt.h"
 
 using coffrel::Dialogs;
@@ -90,6 +91,12 @@ FormNote::FormNote(QWidget* parent) : QWidget(parent, Qt::Window)
     g->setRowStretch(3, 2);
     g->setColumnStretch(4, 1);
 
+    // The window's back picture stays behind the boxes: they keep their own white.
+    for (QWidget* box : std::initializer_list<QWidget*>{rt1, fileNote}) {
+        QPalette pal = box->palette();
+        pal.setBrush(QPalette::Base, pal.base());
+        box->setPalette(pal);
+    }
     picker = [this](ctreebook* book, qint32 start, bool& picked) {
         Form书库列表 list(this);
         list.setCtreebook(book);
@@ -306,6 +313,15 @@ void FormNote::closeAsking()
             Command5_Click();
         m_changed = false;
     }
+}
+
+void FormNote::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    if (isMinimized())
+        return;
+    // The picture remembered for the window; without one, a new random picture at every resize.
+    setFormPictureWallPaper(this, getFormWPID(windowNameOf(this)));
 }
 
 void FormNote::closeEvent(QCloseEvent* e)

@@ -1,11 +1,13 @@
 #include "librarytools/widgets/Formps.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "librarytools/PasswordRules.h"
+#include "ui/widgets/ModPubShareQt.h"
 
 Formps::Formps(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
 {
@@ -59,6 +61,14 @@ void Formps::showEvent(QShowEvent* e)
     Label2->setText(m_title);
     Text1->clear();
     Text1->setFocus();
+}
+
+void Formps::changeEvent(QEvent* e)
+{
+    QDialog::changeEvent(e);
+    // A new random picture of the wallpaper library each time the window comes to the front.
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        setFormPictureWallPaper(this, 0);
 }
 
 void Formps::accept()

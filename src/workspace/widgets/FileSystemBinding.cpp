@@ -25,6 +25,7 @@
 #include "workspace/LibraryPane.h"
 #include "workspace/MainMenus.h"
 #include "workspace/widgets/DragHelpers.h"
+#include "workspace/widgets/ListSort.h"
 
 namespace coffrel::workspace {
 
@@ -204,28 +205,7 @@ void QtFileSystemControls::setAutoArrange(bool on)
 
 void QtFileSystemControls::sortRows(int column, SortOrder order)
 {
-    QTreeWidget* w = m_c.fileList;
-    if (!w)
-        return;
-    // The sorted column's header shows the order; the arrows earlier sorts left on other columns stay.
-    if (column >= 0 && column < w->columnCount())
-        w->headerItem()->setIcon(column, builtinIcon(order == SortOrder::Descending ? QStringLiteral("down")
-                                                                                     : QStringLiteral("up")));
-    if (w->topLevelItemCount() == 0)
-        return;
-    CompareType type = CompareType::Text;
-    compareTypeOfTag(m_list.columnTag(column + 1), type);
-    QTreeWidgetItem* current = w->currentItem();
-    const QList<QTreeWidgetItem*> selected = w->selectedItems();
-    QList<QTreeWidgetItem*> items = w->invisibleRootItem()->takeChildren();
-    std::stable_sort(items.begin(), items.end(), [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-        return compareCells(a->text(column), b->text(column), type, order) < 0;
-    });
-    w->addTopLevelItems(items);
-    if (current)
-        w->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
-    for (QTreeWidgetItem* it : selected)
-        it->setSelected(true);
+    sortListViewByColumn(m_list, column, order);
 }
 
 void QtFileSystemControls::editNodeName(const QString& key)
