@@ -83,7 +83,7 @@ void LibraryCopyPanes::setCallerBook(ctreebook* book)
     book->setIhwnd(m_handle);
     watch(book, 1);
     if (book->openOK()) {
-        book->book2TVWzlx(m_p1->tree, 0, m_p1->colour);
+        book->views().book2TVWzlx(m_p1->tree, 0, m_p1->colour);
         const QString root = m_p1->tree->nodeCount() > 0 ? keyOf(1) : QString();
         if (!root.isEmpty() && m_p1->tree->hasNode(root)) {
             m_p1->tree->setSelectedKey(root);
@@ -188,7 +188,7 @@ bool LibraryCopyPanes::openLibraryInPane(const QString& file, int p)
         setBusy(false);
         return false;
     }
-    b->book2TVWzlx(pn.tree, 0, pn.colour);
+    b->views().book2TVWzlx(pn.tree, 0, pn.colour);
     setBusy(false);
     if (pn.tree->nodeCount() > 0) {
         pn.tree->setSelectedKey(keyOf(1));
@@ -222,7 +222,7 @@ bool LibraryCopyPanes::tvwClick(int p)
                 setBusy(false);
                 return false;
             }
-            b->book2TVWsub(pn.tree, key, true, pn.colour);
+            b->views().book2TVWsub(pn.tree, key, true, pn.colour);
             pn.tree->setNodeExpanded(key, true);
             int kids = 0;
             for (QString k = pn.tree->firstChild(key); !k.isEmpty(); k = pn.tree->nextSibling(k))
@@ -247,7 +247,7 @@ void LibraryCopyPanes::gotoId(int p, qint32 id)
     if (!pn.book || !pn.book->openOK() || id <= 0)
         return;
     QList<qint32> chain;
-    if (pn.book->getParentIDs(id, chain) <= 0)
+    if (pn.book->views().getParentIDs(id, chain) <= 0)
         return;
     for (qsizetype i = chain.size() - 1; i >= 0; --i) {
         const QString key = keyOf(chain[i]);
@@ -268,7 +268,7 @@ void LibraryCopyPanes::refreshTreeNode(int p, qint32 id)
         return;
     for (QString k = pn.tree->firstChild(key); !k.isEmpty(); k = pn.tree->firstChild(key))
         pn.tree->removeNode(k);
-    pn.book->book2TVWsub(pn.tree, key, true, pn.colour);
+    pn.book->views().book2TVWsub(pn.tree, key, true, pn.colour);
     pn.tree->setNodeExpanded(key, true);
 }
 
@@ -382,7 +382,7 @@ bool LibraryCopyPanes::createCategory(int p, const QString& title)
         return false;
     const QString pkey = keyOf(parent);
     if (pn.tree->hasNode(keyOf(id)) ||
-        pn.book->addNode(pn.tree, id, true, pkey, title, false, pn.colour, false))
+        pn.book->views().addNode(pn.tree, id, true, pkey, title, false, pn.colour, false))
         pn.tree->setSelectedKey(keyOf(id));
     return true;
 }
@@ -629,7 +629,7 @@ bool LibraryCopyPanes::drop(int p, const QString& targetKey, const QString& text
         target = categoryOf(p, target);
         if (target <= 0 || target == oldParent || !unlockNode(p, target))
             return false;
-        if (!b->changePid(dragged, target)) {
+        if (!b->views().changePid(dragged, target)) {
             msg(QStringLiteral("复制项目失败！"), p);
             return false;
         }
@@ -708,7 +708,7 @@ bool LibraryCopyPanes::importDroppedFolder(int p, const QString& key, const QStr
     const QString name = coffrel::filePath()->GetFileName(path);
     const qint32 id = pn.book->findPidBT(parent, name, QString());
     if (id > 0 && !pn.tree->hasNode(keyOf(id)))
-        pn.book->addNode(pn.tree, id, true, keyOf(parent), name, false, pn.colour, false);
+        pn.book->views().addNode(pn.tree, id, true, keyOf(parent), name, false, pn.colour, false);
     msg(QStringLiteral("共导入 ") + QString::number(count) + QStringLiteral(" 个文件."), p);
     if (id > 0) {
         gotoId(p, id);
@@ -739,7 +739,7 @@ bool LibraryCopyPanes::importDroppedFiles(int p, const QString& key, const QStri
         if (id == 0)
             continue;
         if (!pn.tree->hasNode(keyOf(id)))
-            pn.book->addNode(pn.tree, id, false, keyOf(parent), coffrel::filePath()->getFileTitleName(path, false),
+            pn.book->views().addNode(pn.tree, id, false, keyOf(parent), coffrel::filePath()->getFileTitleName(path, false),
                              false, pn.colour, false);
         ++n;
         last = id;

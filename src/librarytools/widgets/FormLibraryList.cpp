@@ -106,7 +106,7 @@ void Form书库列表::setCtreebook(ctreebook* book)
             return;
         for (QString k = m_tree->firstChild(key); !k.isEmpty(); k = m_tree->firstChild(key))
             m_tree->removeNode(k);
-        m_book->book2TVWsub(m_tree.get(), key, false, coffrel::treeBackColor());
+        m_book->views().book2TVWsub(m_tree.get(), key, false, coffrel::treeBackColor());
         m_tree->setSelectedKey(key);
         tvwClick(key);
     });
@@ -117,7 +117,7 @@ void Form书库列表::load()
     if (m_loaded || !m_book || !m_book->openOK())
         return;
     m_loaded = true;
-    m_book->book2TVWzlx(m_tree.get(), 0, coffrel::treeBackColor());
+    m_book->views().book2TVWzlx(m_tree.get(), 0, coffrel::treeBackColor());
     m_book->setIhwnd(m_handle);
 }
 
@@ -144,7 +144,7 @@ void Form书库列表::navigateTo(qint32 id)
     m_navigating = true;
     const qint32 keep = m_selected;
     QList<qint32> chain;
-    m_book->getParentIDs(id, chain);
+    m_book->views().getParentIDs(id, chain);
     for (qsizetype i = chain.size() - 1; i >= 0; --i) {
         const QString key = keyOf(chain[i]);
         if (!m_tree->hasNode(key))
@@ -190,11 +190,11 @@ bool Form书库列表::tvwClick(const QString& key)
                 QApplication::restoreOverrideCursor();
                 return false;
             }
-            loaded = m_book->book2TVWsub(m_tree.get(), key, false, coffrel::treeBackColor()) &&
+            loaded = m_book->views().book2TVWsub(m_tree.get(), key, false, coffrel::treeBackColor()) &&
                      !m_tree->firstChild(key).isEmpty();
             m_tree->setNodeExpanded(key, true);
         }
-        m_book->btToListView(id, m_list.get(), false);
+        m_book->views().btToListView(id, m_list.get(), false);
     }
     const QString path = m_book->getPPathName(id, true);
     if (loaded)
