@@ -241,12 +241,24 @@ std::optional<ViewerKind> controlKind(const QString& cname)
     static const struct {
         const char* name;
         ViewerKind kind;
-    } names[] = {{"picture3", ViewerKind::Container}, {"container", ViewerKind::Container}, {"con", ViewerKind::Container},
-                 {"rt1", ViewerKind::RichText},       {"txt", ViewerKind::RichText},         {"picture1", ViewerKind::Canvas},
-                 {"pic", ViewerKind::Canvas},         {"jpg", ViewerKind::Canvas},           {"png", ViewerKind::Canvas},
-                 {"pdf1", ViewerKind::Pdf},           {"pdf", ViewerKind::Pdf},              {"wmp1", ViewerKind::Media},
-                 {"wmp", ViewerKind::Media},          {"web1", ViewerKind::Web},             {"htm", ViewerKind::Web},
-                 {"rm1", ViewerKind::RealMedia},      {"rm", ViewerKind::RealMedia},         {"dso1", ViewerKind::Office},
+    } names[] = {{"picture3", ViewerKind::Container},
+                 {"container", ViewerKind::Container},
+                 {"con", ViewerKind::Container},
+                 {"rt1", ViewerKind::RichText},
+                 {"txt", ViewerKind::RichText},
+                 {"picture1", ViewerKind::Canvas},
+                 {"pic", ViewerKind::Canvas},
+                 {"jpg", ViewerKind::Canvas},
+                 {"png", ViewerKind::Canvas},
+                 {"pdf1", ViewerKind::Pdf},
+                 {"pdf", ViewerKind::Pdf},
+                 {"wmp1", ViewerKind::Media},
+                 {"wmp", ViewerKind::Media},
+                 {"web1", ViewerKind::Web},
+                 {"htm", ViewerKind::Web},
+                 {"rm1", ViewerKind::RealMedia},
+                 {"rm", ViewerKind::RealMedia},
+                 {"dso1", ViewerKind::Office},
                  {"doc", ViewerKind::Office}};
     const QString n = cname.toLower();
     for (const auto& c : names)

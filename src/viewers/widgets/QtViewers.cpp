@@ -227,7 +227,8 @@ const QString& enginesModuleName()
 QStringList enginesModulePaths()
 {
     const QString dir = QCoreApplication::applicationDirPath();
-    return {dir + QLatin1Char('/') + enginesModuleName(), dir + QStringLiteral("/../lib/coffrel/") + enginesModuleName(),
+    return {dir + QLatin1Char('/') + enginesModuleName(),
+            dir + QStringLiteral("/../lib/coffrel/") + enginesModuleName(),
             QStringLiteral(COFFREL_VIEWER_ENGINES_MODULE)};
 }
 
