@@ -2,6 +2,7 @@
 #include "viewers/CMediaShow.h"
 
 #include <QFile>
+#include <optional>
 
 #include "common/ClsGSType.h"
 #include "common/LogFile.h"
@@ -81,13 +82,7 @@ clsFilePath& CMediaShow::files()
 
 ViewersPresent CMediaShow::present() const
 {
-    ViewersPresent p;
-    p.web = bool(m_web);
-    p.media = bool(m_wmp);
-    p.real = bool(m_rm);
-    p.pdf = bool(m_pdf);
-    p.office = bool(m_doc);
-    return p;
+    return m_offered;
 }
 
 void CMediaShow::initMediaUse(bool noRM, bool noWMP, bool noPDF, bool noDOC, bool noFlash, bool NoWeb)
@@ -132,53 +127,77 @@ void CMediaShow::initCls(QObject* fm, const QString& picparamFile)
     m_stage->setCanvas(canvasModel());
     connectEvents();
     initmImgSizer(picparamFile);
-    makeOptionalViewers();
+    noteOptionalViewers();
     verifyCtrl();
     m_container->setVisible(false);
 }
 
-void CMediaShow::makeOptionalViewers()
+void CMediaShow::noteOptionalViewers()
 {
-    auto make = [&](ViewerKind k, const char* prefix) {
-        return m_factory->makeViewer(k, *m_container, controlName(prefix),
-                                     [this](const QString& text) { raiseShowMsg(text, 0); });
+    // Only what the factory offers is noted here: an engine is made the first time content of its kind is
+    // shown (ensureViewer), so start-up loads none of them. What is not there is told now, as each host starts.
+    auto note = [&](bool excluded, ViewerKind k, bool& offered, const char* missing) {
+        if (excluded)
+            return;
+        offered = m_factory->offers(k);
+        if (!offered)
+            reportMissing(QString::fromUtf8(missing));
     };
-    auto take = [](auto& member, std::unique_ptr<ViewerControl> v) {
-        using T = typename std::remove_reference_t<decltype(member)>::element_type;
-        member.reset(dynamic_cast<T*>(v.release()));
-    };
-    if (!m_noPDF) {
-        take(m_pdf, make(ViewerKind::Pdf, "pdf122"));
-        if (!m_pdf)
-            reportMissing(QString::fromUtf8(kMissingPdf));
-    }
+    note(m_noPDF, ViewerKind::Pdf, m_offered.pdf, kMissingPdf);
     // No Flash player exists on this system: a Flash file is answered when it is shown, not at every start.
-    if (!m_noWMP) {
-        take(m_wmp, make(ViewerKind::Media, "WMP122"));
-        if (!m_wmp)
-            reportMissing(QString::fromUtf8(kMissingWmp));
-    }
-    if (!m_noWeb) {
-        take(m_web, make(ViewerKind::Web, "Web122"));
-        if (!m_web)
-            reportMissing(QString::fromUtf8(kMissingWeb));
-    }
-    if (!m_noRM) {
-        take(m_rm, make(ViewerKind::RealMedia, "RealAudio122"));
-        if (!m_rm)
-            reportMissing(QString::fromUtf8(kMissingRm));
-    }
-    if (!m_noDOC) {
-        take(m_doc, make(ViewerKind::Office, "FramerControl122"));
-        if (m_doc) {
-            m_doc->setMenuShow(m_menuShow);
-            parkOffice();
-        } else {
-            reportMissing(QString::fromUtf8(kMissingDoc));
+    note(m_noWMP, ViewerKind::Media, m_offered.media, kMissingWmp);
+    note(m_noWeb, ViewerKind::Web, m_offered.web, kMissingWeb);
+    note(m_noRM, ViewerKind::RealMedia, m_offered.real, kMissingRm);
+    note(m_noDOC, ViewerKind::Office, m_offered.office, kMissingDoc);
+}
+
+ViewerControl* CMediaShow::ensureViewer(ViewerKind k)
+{
+    auto make = [&](auto& member, bool& offered, const char* prefix, const char* missing) -> ViewerControl* {
+        using T = typename std::remove_reference_t<decltype(member)>::element_type;
+        if (member || !offered || !m_container)
+            return member.get();
+        std::unique_ptr<ViewerControl> v = m_factory->makeViewer(
+            k, *m_container, controlName(prefix), [this](const QString& text) { raiseShowMsg(text, 0); });
+        member.reset(dynamic_cast<T*>(v.get()));
+        if (member)
+            v.release();
+        if (!member) {
+            // Offered but not made (its engine would not load): absent from now on, told once.
+            offered = false;
+            reportMissing(QString::fromUtf8(missing));
+            return nullptr;
         }
+        member->setVisible(false);
+        member->setGeometry(QRect(0, 0, m_rect.width(), m_rect.height()));
+        return member.get();
+    };
+    switch (k) {
+        case ViewerKind::Pdf:
+            return make(m_pdf, m_offered.pdf, "pdf122", kMissingPdf);
+        case ViewerKind::Media:
+            return make(m_wmp, m_offered.media, "WMP122", kMissingWmp);
+        case ViewerKind::RealMedia:
+            return make(m_rm, m_offered.real, "RealAudio122", kMissingRm);
+        case ViewerKind::Web: {
+            const bool fresh = !m_web;
+            ViewerControl* v = make(m_web, m_offered.web, "Web122", kMissingWeb);
+            if (fresh && m_web)
+                m_web->navigate(QStringLiteral("about:blank"));
+            return v;
+        }
+        case ViewerKind::Office: {
+            const bool fresh = !m_doc;
+            ViewerControl* v = make(m_doc, m_offered.office, "FramerControl122", kMissingDoc);
+            if (fresh && m_doc) {
+                m_doc->setMenuShow(m_menuShow);
+                parkOffice();
+            }
+            return v;
+        }
+        default:
+            return madeControl(k);
     }
-    if (m_web)
-        m_web->navigate(QStringLiteral("about:blank"));
 }
 
 std::array<ViewerControl*, 8> CMediaShow::viewerList() const
@@ -190,9 +209,12 @@ void CMediaShow::verifyCtrl()
 {
     static const char* const names[8] = {"rt1",      "WebBrowser1", "FramerControl1", "ShockwaveFlash1",
                                          "AcroPDF1", "wmp1",        "rmBrowser1",     "Picture1"};
+    // The optional viewers not made yet but offered are made when first shown: only what is missing is told.
+    const bool offered[8] = {false, m_offered.web, m_offered.office, false, m_offered.pdf, m_offered.media,
+                             m_offered.real, false};
     const auto list = viewerList();
     for (int i = 0; i < 8; ++i)
-        if (!list[size_t(i)])
+        if (!list[size_t(i)] && !offered[i])
             writeLog(QStringLiteral("verifyCtrl: ") + QString::fromLatin1(names[i]) + QStringLiteral(" is nothing"));
 }
 
@@ -212,32 +234,75 @@ ucCanvasModel* CMediaShow::canvasModel() const
     return m_canvas ? m_canvas->canvas() : nullptr;
 }
 
+namespace {
+// The names a control goes by (any letter case). "flash1"/"swf" name none: no Flash player exists.
+std::optional<ViewerKind> controlKind(const QString& cname)
+{
+    static const struct {
+        const char* name;
+        ViewerKind kind;
+    } names[] = {{"picture3", ViewerKind::Container},
+                 {"container", ViewerKind::Container},
+                 {"con", ViewerKind::Container},
+                 {"rt1", ViewerKind::RichText},
+                 {"txt", ViewerKind::RichText},
+                 {"picture1", ViewerKind::Canvas},
+                 {"pic", ViewerKind::Canvas},
+                 {"jpg", ViewerKind::Canvas},
+                 {"png", ViewerKind::Canvas},
+                 {"pdf1", ViewerKind::Pdf},
+                 {"pdf", ViewerKind::Pdf},
+                 {"wmp1", ViewerKind::Media},
+                 {"wmp", ViewerKind::Media},
+                 {"web1", ViewerKind::Web},
+                 {"htm", ViewerKind::Web},
+                 {"rm1", ViewerKind::RealMedia},
+                 {"rm", ViewerKind::RealMedia},
+                 {"dso1", ViewerKind::Office},
+                 {"doc", ViewerKind::Office}};
+    const QString n = cname.toLower();
+    for (const auto& c : names)
+        if (n == QLatin1String(c.name))
+            return c.kind;
+    return std::nullopt;
+}
+}  // namespace
+
+ViewerControl* CMediaShow::madeControl(ViewerKind k) const
+{
+    switch (k) {
+        case ViewerKind::Container:
+            return m_container.get();
+        case ViewerKind::RichText:
+            return m_rt1;
+        case ViewerKind::Canvas:
+            return m_canvas.get();
+        case ViewerKind::Pdf:
+            return m_pdf.get();
+        case ViewerKind::Media:
+            return m_wmp.get();
+        case ViewerKind::Web:
+            return m_web.get();
+        case ViewerKind::RealMedia:
+            return m_rm.get();
+        case ViewerKind::Office:
+            return m_doc.get();
+        case ViewerKind::Flash:
+            return nullptr;
+    }
+    return nullptr;
+}
+
 ViewerControl* CMediaShow::getControl(const QString& cname2) const
 {
-    const QString n = cname2.toLower();
-    auto is = [&](std::initializer_list<const char*> names) {
-        for (const char* c : names)
-            if (n == QLatin1String(c))
-                return true;
-        return false;
-    };
-    if (is({"picture3", "container", "con"}))
-        return m_container.get();
-    if (is({"rt1", "txt"}))
-        return m_rt1;
-    if (is({"picture1", "pic", "jpg", "png"}))
-        return m_canvas.get();
-    if (is({"pdf1", "pdf"}))
-        return m_pdf.get();
-    if (is({"wmp1", "wmp"}))
-        return m_wmp.get();
-    if (is({"web1", "htm"}))
-        return m_web.get();
-    if (is({"rm1", "rm"}))
-        return m_rm.get();
-    if (is({"dso1", "doc"}))
-        return m_doc.get();
-    return nullptr;  // "flash1"/"swf" too: no Flash player exists
+    const std::optional<ViewerKind> k = controlKind(cname2);
+    return k ? madeControl(*k) : nullptr;
+}
+
+ViewerControl* CMediaShow::openControl(const QString& cname2)
+{
+    const std::optional<ViewerKind> k = controlKind(cname2);
+    return k ? ensureViewer(*k) : nullptr;
 }
 
 void CMediaShow::rtextbox(TextViewer* x)

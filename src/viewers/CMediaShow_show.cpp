@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <optional>
 
 #include "common/ClsGSType.h"
 #include "common/FileOps.h"
@@ -114,8 +115,33 @@ bool CMediaShow::showfile(const QString& ftmp, const QString& gsIn, const QStrin
     return showFileRoute(ftmp, gs, routeFile(fileKinds(), gs, present()));
 }
 
+namespace {
+// The optional viewer a route needs; nullopt for routes served by the text pane, the canvas or no viewer.
+std::optional<ViewerKind> routeViewer(FileRoute route)
+{
+    switch (route) {
+        case FileRoute::Web:
+            return ViewerKind::Web;
+        case FileRoute::Media:
+            return ViewerKind::Media;
+        case FileRoute::Real:
+            return ViewerKind::RealMedia;
+        case FileRoute::Pdf:
+            return ViewerKind::Pdf;
+        case FileRoute::Office:
+            return ViewerKind::Office;
+        default:
+            return std::nullopt;
+    }
+}
+}  // namespace
+
 bool CMediaShow::showFileRoute(const QString& ftmp, const QString& gs, FileRoute route)
 {
+    // The route's viewer is made on its first use; one whose engine will not load is absent from then on, and
+    // the file goes where it goes without that viewer.
+    if (const std::optional<ViewerKind> k = routeViewer(route); k && !ensureViewer(*k))
+        return showFileRoute(ftmp, gs, routeFile(fileKinds(), gs, present()));
     const QRect inner(0, 0, m_rect.width(), m_rect.height());
     switch (route) {
         case FileRoute::Web:
@@ -328,9 +354,10 @@ bool CMediaShow::showpic(const QByteArray& b, const QString& gsIn)
 
 bool CMediaShow::showOK(const QString& gsIn) const
 {
+    // The optional viewers answer by what is offered: they are made when first shown.
     const QString gs = gsIn.toLower();
     if (gs == QLatin1String("pdf"))
-        return bool(m_pdf);
+        return m_offered.pdf;
     if (gs == QLatin1String("swf"))
         return false;  // no Flash player exists
     const ClsGSType& k = fileKinds();
@@ -339,12 +366,12 @@ bool CMediaShow::showOK(const QString& gsIn) const
     if (k.isTxtLiked(gs))
         return m_rt1 != nullptr;
     if (k.isWMPLiked(gs))
-        return bool(m_wmp);
+        return m_offered.media;
     if (k.isHtmLiked(gs))
-        return bool(m_web);
+        return m_offered.web;
     if (k.isRMLiked(gs))
-        return bool(m_rm);
+        return m_offered.real;
     if (k.isDocLiked(gs))
-        return bool(m_doc) || (gs == QLatin1String("rtf") && m_rt1);  // RTF: its text without a converter
+        return m_offered.office || (gs == QLatin1String("rtf") && m_rt1);  // RTF: its text without a converter
     return false;
 }

@@ -116,6 +116,9 @@ public:
 class ViewerFactory {
 public:
     virtual ~ViewerFactory() = default;
+    // Whether a viewer of the kind can be made here, answered without making one (nor loading its engine): the
+    // host makes the optional viewers the first time content of their kind is shown.
+    virtual bool offers(ViewerKind kind) const = 0;
     // The container, on the host window `host`.
     virtual std::unique_ptr<ContainerViewer> makeContainer(QObject* host, const QString& name) = 0;
     // Any other viewer, inside the container.

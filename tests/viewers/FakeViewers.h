@@ -151,6 +151,9 @@ public:
         : m_present(std::move(present))
     {
     }
+    // What is present is offered; so is what is in `broken`, which then cannot be made (an engine that will not
+    // load).
+    bool offers(coffrel::ViewerKind k) const override { return m_present.contains(k) || broken.contains(k); }
     std::unique_ptr<coffrel::ContainerViewer> makeContainer(QObject*, const QString& name) override
     {
         made << name;
@@ -186,6 +189,7 @@ public:
     }
     Log log;
     QStringList made;
+    QSet<coffrel::ViewerKind> broken;
     Container* container = nullptr;
     coffrel::ViewerReport report;
 

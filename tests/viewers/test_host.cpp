@@ -18,11 +18,36 @@ TEST_F(HostFixture, ControlsAreMadeInOrderAndNamedAfterTheHostNumber)
     fake::Factory f;
     auto h = makeHost(f);
     EXPECT_EQ(h->instanceNo(), 12);
-    EXPECT_EQ(f.made, (QStringList{"Picture312", "rt11112", "picturex12212", "pdf12212", "WMP12212", "Web12212",
-                                   "RealAudio12212", "FramerControl12212"}));
+    // The host makes its container, text pane and canvas; each optional viewer waits for its first content.
+    EXPECT_EQ(f.made, (QStringList{"Picture312", "rt11112", "picturex12212"}));
+    EXPECT_FALSE(f.container->isVisible()) << "the container starts hidden";
+    EXPECT_TRUE(msgs.isEmpty()) << "nothing offered is reported missing";
+    for (const char* kind : {"pdf", "mp3", "htm", "rm", "doc"}) {
+        EXPECT_TRUE(h->showOK(QString::fromLatin1(kind))) << kind << ": offered before it is made";
+        EXPECT_EQ(h->getControl(QString::fromLatin1(kind)), nullptr) << kind;
+    }
+
+    // Each is made the first time its kind is shown, once, and routing is what it is with every viewer there.
+    const struct {
+        const char* name;
+        const char* gs;
+        const char* viewer;
+    } firsts[] = {{"page.htm", "htm", "Web12212"},          {"report.doc", "doc", "FramerControl12212"},
+                  {"book.pdf", "pdf", "pdf12212"},          {"song.mp3", "mp3", "WMP12212"},
+                  {"radio.rm", "rm", "RealAudio12212"},     {"again.pdf", "pdf", "pdf12212"},
+                  {"other.htm", "htm", "Web12212"}};
+    QStringList expected = f.made;
+    for (const auto& c : firsts) {
+        ASSERT_TRUE(h->showfile(file(QString::fromLatin1(c.name), "x"), QString::fromLatin1(c.gs))) << c.name;
+        EXPECT_EQ(current(*h), QString::fromLatin1(c.viewer)) << c.name;
+        if (!expected.contains(QString::fromLatin1(c.viewer)))
+            expected << QString::fromLatin1(c.viewer);
+        EXPECT_EQ(f.made, expected) << c.name;
+        EXPECT_EQ(h->currentControl()->geometry(), QRect(0, 0, 640, 480)) << c.name;
+    }
     EXPECT_TRUE(f.log.has(QStringLiteral("Web12212.navigate about:blank")));
     EXPECT_TRUE(f.log.has(QStringLiteral("FramerControl12212.menuShow 1")));
-    EXPECT_FALSE(f.container->isVisible()) << "the container starts hidden";
+    EXPECT_TRUE(msgs.isEmpty()) << msgs.join('\n').toStdString();
 
     fake::Factory f2;
     auto second = makeHost(f2);
@@ -79,6 +104,41 @@ TEST_F(HostFixture, MissingAndExcludedViewersAreReportedOnceAndAnsweredByShowOK)
     EXPECT_EQ(f2.made.first(), QStringLiteral("Picture35"));
 }
 
+// An engine offered but not made when first needed (its module would not load): told once, and from then on
+// its kind goes where it goes without that viewer.
+TEST_F(HostFixture, AViewerThatCannotBeMadeAtItsFirstShowIsToldOnceAndRoutedAround)
+{
+    fake::Factory f({ViewerKind::RichText, ViewerKind::Canvas, ViewerKind::Web});
+    f.broken = {ViewerKind::Pdf, ViewerKind::Media};
+    auto h = makeHost(f);
+    EXPECT_EQ(msgs.size(), 2) << "the streaming player and the office viewer are not offered";
+    msgs.clear();
+    EXPECT_TRUE(h->showOK("pdf"));
+
+    const qsizetype asked = Dialogs::asked().size();
+    Dialogs::queueAnswer(coffrel::vbNo);  // the desktop is offered, and declined
+    EXPECT_FALSE(h->showfile(file("book.pdf", "%PDF"), "pdf"));
+    Dialogs::clearAnswers();
+    ASSERT_EQ(msgs.size(), 1) << msgs.join('\n').toStdString();
+    EXPECT_TRUE(msgs[0].startsWith(QStringLiteral("AcroPDF-OCX 没找到!")));
+    EXPECT_EQ(Dialogs::asked().size(), asked + 1) << "as with no PDF viewer: the desktop's program, if the user agrees";
+    EXPECT_FALSE(h->showOK("pdf"));
+    EXPECT_EQ(h->getControl("pdf"), nullptr);
+
+    Dialogs::queueAnswer(coffrel::vbNo);
+    h->showfile(file("again.pdf", "%PDF"), "pdf");
+    Dialogs::clearAnswers();
+    EXPECT_EQ(msgs.size(), 1) << "told once";
+    EXPECT_EQ(Dialogs::asked().size(), asked + 2);
+
+    // A viewer asked for by name is made then; one that cannot be is nullptr and told.
+    EXPECT_EQ(h->openControl("htm")->name(), QStringLiteral("Web12212"));
+    EXPECT_EQ(h->openControl("htm"), h->getControl("htm"));
+    EXPECT_EQ(h->openControl("wmp"), nullptr);
+    EXPECT_EQ(msgs.size(), 2);
+    EXPECT_EQ(f.made, (QStringList{"Picture312", "rt11112", "picturex12212", "Web12212"}));
+}
+
 TEST_F(HostFixture, SwitchingViewersStopsPlayersAndParksTheOfficeViewer)
 {
     fake::Factory f;
@@ -97,7 +157,7 @@ TEST_F(HostFixture, SwitchingViewersStopsPlayersAndParksTheOfficeViewer)
     EXPECT_TRUE(wmp->isPlaying()) << "hiding everything leaves a medium playing";
 
     f.log.calls.clear();
-    h->setCtlOff(h->getControl("htm"));
+    h->setCtlOff(h->openControl("htm"));
     EXPECT_FALSE(wmp->isPlaying());
     EXPECT_TRUE(f.log.has(QStringLiteral("Web12212.navigate about:blank")));
     EXPECT_TRUE(h->getControl("htm")->isVisible());

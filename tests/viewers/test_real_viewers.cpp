@@ -59,9 +59,11 @@ protected:
 
 TEST_F(RealViewers, EveryViewerShowsARealFileOfItsKind)
 {
-    EXPECT_EQ(host->getControl("htm")->name(), QStringLiteral("Web12212"));
+    for (const char* optional : {"pdf", "wmp", "htm", "rm", "doc"})
+        EXPECT_EQ(host->getControl(optional), nullptr) << optional << ": made when first shown";
+    EXPECT_EQ(host->openControl("htm")->name(), QStringLiteral("Web12212"));
     EXPECT_EQ(host->control<WebViewer>("htm")->engineName(), QStringLiteral("QTextBrowser")) << "offscreen";
-    EXPECT_EQ(host->getControl("doc"), nullptr) << "no LibreOffice in this test";
+    EXPECT_EQ(host->openControl("doc"), nullptr) << "no LibreOffice in this test";
 
     // Text, decoded from the stored code page.
     const QByteArray gb = toGB(QStringLiteral("第一行\n第二行"));
@@ -143,13 +145,18 @@ TEST_F(RealViewers, HundredSwitchesLeaveNoCopyAndNoWidgetBehind)
         QByteArray bytes;
     } entries[] = {{"txt", "text"}, {"png", png(40, 30)}, {"pdf", pdfBytes}, {"htm", "<h1>x</h1>"},
                    {"wav", tone},   {"gif", gif},         {"docx", "PK"},    {"exe", "MZ"}};
-    const int widgetsBefore = int(window.findChildren<QWidget*>().size());
+    // Each optional viewer is made at its first entry: the widgets are counted once every kind has been shown.
+    int widgetsBefore = -1;
     for (int i = 0; i < 100; ++i) {
         const auto& e = entries[i % std::size(entries)];
         Dialogs::queueAnswer(vbNo);
         host->showData(e.bytes, e.bytes.size(), QString::fromLatin1(e.gs));
         Dialogs::clearAnswers();
         EXPECT_LE(tempCopies().size(), 1) << i;
+        if (i == int(std::size(entries)) - 1) {
+            QApplication::processEvents();
+            widgetsBefore = int(window.findChildren<QWidget*>().size());
+        }
     }
     QApplication::processEvents();
     EXPECT_EQ(int(window.findChildren<QWidget*>().size()), widgetsBefore);
@@ -251,7 +258,8 @@ namespace {
 // Shows an office document in a host over the real viewers, with `program` as the converter.
 int officePages(CMediaShow& host, const QString& doc)
 {
-    auto* view = qobject_cast<QPdfView*>(host.getControl("doc")->object());
+    ViewerControl* frame = host.openControl("doc");
+    auto* view = frame ? qobject_cast<QPdfView*>(frame->object()) : nullptr;
     if (!view || !host.showfile(doc, QFileInfo(doc).suffix()))
         return -1;
     waitUntil([&] { return view->document()->pageCount() > 0; }, 60000);
@@ -278,7 +286,7 @@ TEST_F(RealViewers, OfficeDocumentsAreConvertedAndShownAsPdf)
     CMediaShow office(qtViewerFactory());
     office.initCls(&window, QString());
     office.SetRect(0, 0, 800, 600);
-    ASSERT_NE(office.getControl("doc"), nullptr);
+    ASSERT_NE(office.openControl("doc"), nullptr);
     EXPECT_TRUE(office.showOK("docx"));
     EXPECT_EQ(officePages(office, file("report.docx", "PK")), 3);
     EXPECT_TRUE(office.docShow());

@@ -372,7 +372,6 @@ void FormTamsel私密保险库::Form_Load()
     }
     Picture1 = m_cmedia->getControl(QStringLiteral("picture1"));
     Picture3 = m_cmedia->getControl(QStringLiteral("Picture3"));
-    FramerControl1 = m_cmedia->getControl(QStringLiteral("doc"));
     m_panes = {picPathArea, ListView2, ListView3, rt1};
     m_workspace->viewersReady();
     showPane(nullptr);
@@ -616,7 +615,7 @@ void FormTamsel私密保险库::Form_Unload()
         m_about->close();
     m_cmedia.reset();
     rt1 = nullptr;
-    Picture1 = Picture3 = FramerControl1 = nullptr;
+    Picture1 = Picture3 = nullptr;
     m_cc_rt1.reset();
     delete m_cVSplitter;
     m_cVSplitter = nullptr;
@@ -723,7 +722,7 @@ qint32 FormTamsel私密保险库::getReadPosition()
     QWidget* c = m_cmedia->currentControl();
     if (c && c == rt1)
         return qint32(rt1->textCursor().selectionStart());
-    if (c && c == FramerControl1)
+    if (c && c == m_cmedia->getControl(QStringLiteral("doc")))
         return m_cmedia->documentPosition();
     return 0;
 }
@@ -742,7 +741,7 @@ bool FormTamsel私密保险库::setReadPosition(qint32 position)
         rt1->setTextCursor(cur);
         return true;
     }
-    if (c && c == FramerControl1)
+    if (c && c == m_cmedia->getControl(QStringLiteral("doc")))
         return m_cmedia->setDocumentPosition(position);
     return true;
 }

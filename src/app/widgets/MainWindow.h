@@ -192,7 +192,6 @@ public:
     QTextEdit* rt1 = nullptr;
     QWidget* Picture1 = nullptr;
     QWidget* Picture3 = nullptr;
-    QWidget* FramerControl1 = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

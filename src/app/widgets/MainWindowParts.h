@@ -25,7 +25,8 @@ public:
     virtual bool initCls(QWidget* host, const QString& layoutFile) = 0;
     virtual void setConfigFile(const QString& layoutFile) = 0;
     // The viewer control of that name: "rt1" the text pane, "picture1" the canvas, "Picture3" the text pane's
-    // back-picture box, "doc" the Office document frame; nullptr when the host has none.
+    // back-picture box, "doc" the Office document frame; nullptr when the host has none (the document frame
+    // until an Office document is first shown).
     virtual QWidget* getControl(const QString& name) const = 0;
     // Makes that control current and switches the others off (all of them for nullptr).
     virtual void setCtlOff(QWidget* current) = 0;

@@ -78,7 +78,6 @@ void FormMedia::load()
     m_cmedia->initCls(this, QString());
     m_picture1 = m_cmedia->getControl(QStringLiteral("pic"));
     m_picture3 = m_cmedia->getControl(QStringLiteral("picture3"));
-    m_doc = m_cmedia->getControl(QStringLiteral("doc"));
     if (ViewerControl* t = m_cmedia->getControl(QStringLiteral("txt")))
         m_rt1 = qobject_cast<QTextEdit*>(t->object());
     if (ucCanvasModel* cm = m_cmedia->canvasModel())
@@ -230,7 +229,7 @@ void FormMedia::unload()
     qApp->removeEventFilter(this);
     if (m_rt1)
         MSubclass::detachMessage(this, m_rt1->viewport(), kWheelMessage);
-    m_picture1 = m_picture3 = m_doc = nullptr;
+    m_picture1 = m_picture3 = nullptr;
     m_rt1 = nullptr;
     m_cmedia.reset();
     m_status.reset();

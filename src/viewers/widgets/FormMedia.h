@@ -68,7 +68,6 @@ private:
     QWidget* m_picStatus = nullptr;
     coffrel::ViewerControl* m_picture1 = nullptr;
     coffrel::ViewerControl* m_picture3 = nullptr;
-    coffrel::ViewerControl* m_doc = nullptr;
     QPointer<QTextEdit> m_rt1;
     QString m_showFileName, m_showFileGS;
     bool m_activated = false;

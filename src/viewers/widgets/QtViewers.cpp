@@ -216,15 +216,63 @@ std::unique_ptr<ViewerControl> QtViewerFactory::makeViewer(ViewerKind kind, Cont
     return nullptr;
 }
 
+namespace {
+const QString& enginesModuleName()
+{
+    static const QString name = QStringLiteral("libcoffrel_viewer_engines.so");
+    return name;
+}
+
+// Where the engines module may be: beside the program, where it is installed, else where the build put it.
+QStringList enginesModulePaths()
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    return {dir + QLatin1Char('/') + enginesModuleName(),
+            dir + QStringLiteral("/../lib/coffrel/") + enginesModuleName(),
+            QStringLiteral(COFFREL_VIEWER_ENGINES_MODULE)};
+}
+
+// Whether the engines module is on disk, told without loading it (loading it maps QtPdf, QtMultimedia and
+// QtWebEngine).
+bool enginesModuleThere()
+{
+    static const bool there = [] {
+        for (const QString& path : enginesModulePaths())
+            if (QFileInfo::exists(path))
+                return true;
+        return false;
+    }();
+    return there;
+}
+}  // namespace
+
+bool QtViewerFactory::offers(ViewerKind kind) const
+{
+    switch (kind) {
+        case ViewerKind::Container:
+        case ViewerKind::RichText:
+        case ViewerKind::Canvas:
+            return true;
+        case ViewerKind::Flash:
+            return false;
+        case ViewerKind::Pdf:
+        case ViewerKind::Media:
+        case ViewerKind::RealMedia:
+            return enginesModuleThere();
+        case ViewerKind::Web:
+            return true;  // QTextBrowser where the engine is not used or not there
+        case ViewerKind::Office:
+            return OfficeConverter().available() && enginesModuleThere();
+    }
+    return false;
+}
+
 ViewerEngines* viewerEngines()
 {
     static ViewerEngines* const engines = []() -> ViewerEngines* {
-        // Beside the program, where it is installed, else where the build put it.
-        const QString name = QStringLiteral("libcoffrel_viewer_engines.so");
-        const QString dir = QCoreApplication::applicationDirPath();
+        const QString name = enginesModuleName();
         QStringList why;
-        for (const QString& path : {dir + QLatin1Char('/') + name, dir + QStringLiteral("/../lib/coffrel/") + name,
-                                    QStringLiteral(COFFREL_VIEWER_ENGINES_MODULE)}) {
+        for (const QString& path : enginesModulePaths()) {
             if (!QFileInfo::exists(path))
                 continue;
             QLibrary lib(path);  // never unloaded: the engines stay until the process ends

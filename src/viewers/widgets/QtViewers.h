@@ -9,6 +9,7 @@ namespace coffrel {
 
 class QtViewerFactory : public ViewerFactory {
 public:
+    bool offers(ViewerKind kind) const override;
     std::unique_ptr<ContainerViewer> makeContainer(QObject* host, const QString& name) override;
     std::unique_ptr<ViewerControl> makeViewer(ViewerKind kind, ContainerViewer& container, const QString& name,
                                               const ViewerReport& report) override;

@@ -43,7 +43,7 @@ CMediaShow* ViewerDeskBinding::media() const
 bool ViewerDeskBinding::hasViewer(const QString& name) const
 {
     if (CMediaShow* m = media())
-        return m->getControl(name) != nullptr;
+        return m->openControl(name) != nullptr;
     return m_window.cmedia() && m_window.cmedia()->getControl(name) != nullptr;
 }
 
@@ -56,7 +56,7 @@ void ViewerDeskBinding::showViewer(const QString& name)
         return;
     }
     if (m)
-        m->setCtlOff(m->getControl(name));
+        m->setCtlOff(m->openControl(name));
     else if (m_window.cmedia())
         m_window.cmedia()->setCtlOff(m_window.cmedia()->getControl(name));
 }

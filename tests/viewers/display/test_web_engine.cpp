@@ -51,7 +51,7 @@ TEST_F(WebEngine, AStoredPageShowsWithoutItsScriptAndWithoutTheNetwork)
     host.SetRect(0, 0, 800, 600);
     host.visiable(true);
     window.show();
-    auto* web = host.control<WebViewer>("htm");
+    auto* web = dynamic_cast<WebViewer*>(host.openControl("htm"));
     ASSERT_NE(web, nullptr);
     ASSERT_EQ(web->engineName(), QStringLiteral("QtWebEngine"));
     auto* view = qobject_cast<QWebEngineView*>(web->object());
