@@ -76,6 +76,36 @@ QString errorText(archive* a)
     return e ? QString::fromUtf8(e) : QStringLiteral("未知错误。");
 }
 
+// Reads the archive's format; names are taken as GB18030 when their flag does not say UTF-8 (`charset`).
+void supportFormat(archive* a, ArchiveFormat format, bool charset)
+{
+    if (format == ArchiveFormat::Zip) {
+        archive_read_support_format_zip(a);
+        if (charset)
+            archive_read_set_options(a, "zip:hdrcharset=GB18030");
+    } else {
+        archive_read_support_format_rar(a);
+        archive_read_support_format_rar5(a);
+        if (charset)
+            archive_read_set_options(a, "rar:hdrcharset=GB18030");
+    }
+}
+
+// Opens the archive's files in order (one for an archive that is not split).
+int openVolumes(archive* a, const QStringList& volumes)
+{
+    if (volumes.size() == 1)
+        return archive_read_open_filename(a, QFile::encodeName(volumes.first()).constData(), kReadBlock);
+    std::vector<QByteArray> names;
+    std::vector<const char*> ptrs;
+    for (const QString& v : volumes)
+        names.push_back(QFile::encodeName(v));
+    for (const QByteArray& n : names)
+        ptrs.push_back(n.constData());
+    ptrs.push_back(nullptr);
+    return archive_read_open_filenames(a, ptrs.data(), kReadBlock);
+}
+
 ReadPtr openWalk(const ArchiveWalk& walk, PassState& pass, QString& why)
 {
     ensureUtf8Ctype();
@@ -84,14 +114,7 @@ ReadPtr openWalk(const ArchiveWalk& walk, PassState& pass, QString& why)
         why = QStringLiteral("内存不足。");
         return {};
     }
-    if (walk.format == ArchiveFormat::Zip) {
-        archive_read_support_format_zip(a.get());
-        archive_read_set_options(a.get(), "zip:hdrcharset=GB18030");
-    } else {
-        archive_read_support_format_rar(a.get());
-        archive_read_support_format_rar5(a.get());
-        archive_read_set_options(a.get(), "rar:hdrcharset=GB18030");
-    }
+    supportFormat(a.get(), walk.format, true);
     for (const QString& p : walk.passwords)
         if (!p.isEmpty())
             archive_read_add_passphrase(a.get(), toGB(p).left(255).constData());
@@ -100,21 +123,7 @@ ReadPtr openWalk(const ArchiveWalk& walk, PassState& pass, QString& why)
         why = QStringLiteral("不能打开文件。");
         return {};
     }
-    int r;
-    if (walk.volumes.size() == 1) {
-        const QByteArray name = QFile::encodeName(walk.volumes.first());
-        r = archive_read_open_filename(a.get(), name.constData(), kReadBlock);
-    } else {
-        std::vector<QByteArray> names;
-        std::vector<const char*> ptrs;
-        for (const QString& v : walk.volumes)
-            names.push_back(QFile::encodeName(v));
-        for (const QByteArray& n : names)
-            ptrs.push_back(n.constData());
-        ptrs.push_back(nullptr);
-        r = archive_read_open_filenames(a.get(), ptrs.data(), kReadBlock);
-    }
-    if (r != ARCHIVE_OK) {
+    if (openVolumes(a.get(), walk.volumes) != ARCHIVE_OK) {
         why = walk.volumes.first() + QStringLiteral(": ") + errorText(a.get());
         return {};
     }
@@ -143,20 +152,8 @@ public:
             ReadPtr a(archive_read_new());
             if (!a)
                 return {};
-            if (m_walk.format == ArchiveFormat::Zip)
-                archive_read_support_format_zip(a.get());
-            else {
-                archive_read_support_format_rar(a.get());
-                archive_read_support_format_rar5(a.get());
-            }
-            std::vector<QByteArray> names;
-            std::vector<const char*> ptrs;
-            for (const QString& v : m_walk.volumes)
-                names.push_back(QFile::encodeName(v));
-            for (const QByteArray& n : names)
-                ptrs.push_back(n.constData());
-            ptrs.push_back(nullptr);
-            if (archive_read_open_filenames(a.get(), ptrs.data(), kReadBlock) != ARCHIVE_OK)
+            supportFormat(a.get(), m_walk.format, false);
+            if (m_walk.volumes.isEmpty() || openVolumes(a.get(), m_walk.volumes) != ARCHIVE_OK)
                 return {};
             archive_entry* e = nullptr;
             while (archive_read_next_header(a.get(), &e) >= ARCHIVE_WARN) {
@@ -436,14 +433,7 @@ int listArchiveBytes(const QByteArray& bytes, ArchiveFormat format)
     ReadPtr a(archive_read_new());
     if (!a)
         return 0;
-    if (format == ArchiveFormat::Zip) {
-        archive_read_support_format_zip(a.get());
-        archive_read_set_options(a.get(), "zip:hdrcharset=GB18030");
-    } else {
-        archive_read_support_format_rar(a.get());
-        archive_read_support_format_rar5(a.get());
-        archive_read_set_options(a.get(), "rar:hdrcharset=GB18030");
-    }
+    supportFormat(a.get(), format, true);
     if (archive_read_open_memory(a.get(), bytes.constData(), size_t(bytes.size())) != ARCHIVE_OK)
         return 0;
     int n = 0;

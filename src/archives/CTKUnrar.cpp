@@ -147,6 +147,20 @@ void CTKUnrar::startFile(const QString& path, qint64 size, const QDateTime& date
     m_previous = path;
 }
 
+ArchiveAsk CTKUnrar::eventsAsk()
+{
+    ArchiveAsk ask;
+    ask.entryStarted = [this](int, const ArchiveItem& it) {
+        startFile(it.path, it.size, it.date);
+        return true;
+    };
+    ask.progress = [this](qint64 done, qint64) {
+        ProcessingLength(done - qint64(m_done));
+        return true;
+    };
+    return ask;
+}
+
 bool CTKUnrar::processArchive(const QString& file, int mode, const QString& dest, const QString& password)
 {
     if (mode < 0 || mode > 2) {
@@ -169,15 +183,7 @@ bool CTKUnrar::processArchive(const QString& file, int mode, const QString& dest
     QStringList volumes = rarVolumes(file, [this](const QString& v) { return NextVolume(v); });
     QList<ArchiveItem> items;
     WalkResult res;
-    ArchiveAsk ask;
-    ask.entryStarted = [this](int, const ArchiveItem& it) {
-        startFile(it.path, it.size, it.date);
-        return true;
-    };
-    ask.progress = [this](qint64 done, qint64) {
-        ProcessingLength(done - qint64(m_done));
-        return true;
-    };
+    ArchiveAsk ask = eventsAsk();
     for (int round = 0; round < 1000; ++round) {
         ArchiveWalk walk;
         walk.volumes = volumes;
@@ -241,15 +247,7 @@ bool CTKUnrar::extractOneFile(const QString& file, const QString& wantedIn, cons
     }
     const QString wanted = slashed(wantedIn);
     const QStringList volumes = rarVolumes(file, [this](const QString& v) { return NextVolume(v); });
-    ArchiveAsk ask;
-    ask.entryStarted = [this](int, const ArchiveItem& it) {
-        startFile(it.path, it.size, it.date);
-        return true;
-    };
-    ask.progress = [this](qint64 done, qint64) {
-        ProcessingLength(done - qint64(m_done));
-        return true;
-    };
+    ArchiveAsk ask = eventsAsk();
     // The entry of exactly that path; only when there is none, one that differs in letter case alone.
     for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
         ArchiveWalk walk;

@@ -20,6 +20,8 @@
 
 namespace coffrel::archives {
 
+struct ArchiveAsk;
+
 class CTKUnrar : public ArchiveEntryTable {
 public:
     CTKUnrar();
@@ -71,6 +73,8 @@ private:
     bool extractOneFile(const QString& file, const QString& wanted, const QString& dest, const QString& password);
     void error(const QString& text);
     void startFile(const QString& path, qint64 size, const QDateTime& date);
+    // The walk's questions that raise this reader's file and progress events.
+    ArchiveAsk eventsAsk();
 
     QString m_zipFile, m_unzipFolder, m_password, m_lastError, m_previous;
     bool m_useFolderNames = false, m_overwrite = false, m_passwordAsked = false;
