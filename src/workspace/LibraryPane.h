@@ -179,6 +179,8 @@ public:
     void historyBack(bool showit);
     RollbackRing& ring() { return m_ring; }
     bool setReadMark(bool readed);
+    // Turns a check item of the tree menu over and answers its new state (withoutMenu when there is none).
+    bool flipTreeMenuCheck(const QString& key, bool withoutMenu);
     void colourSubtree(const QString& key, bool on, qint32 foreColour);
 
     // ---- Selection marks and search

@@ -41,9 +41,13 @@ void LibraryPane::provideCommands(CommandTable& commands)
 {
     m_commands = &commands;
     // Every item of the tree menu is a command titled by its caption; those whose windows come later say so.
-    for (const Modmenus::MenuRow& r : Modmenus::libraryTreeMenuRows()) {
+    // The heads of submenus (the opened-library history is filled when the menu is built) are not commands.
+    const Modmenus::MenuRows rows = Modmenus::libraryTreeMenuRows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Modmenus::MenuRow& r = rows[i];
         const QString key = QString::fromUtf8(r.key);
-        if (!key.isEmpty() && !aliases().contains(key) && !commands.has(key))
+        const bool head = (i + 1 < rows.size() && rows[i + 1].level > r.level) || key == QString::fromUtf8(Modmenus::historySubmenuKey);
+        if (!key.isEmpty() && !head && !aliases().contains(key) && !commands.has(key))
             commands.declare(key, plainCaption(r.caption));
     }
     const auto give = [&](const QString& name, CommandTable::Action a) { commands.provide(name, std::move(a)); };
@@ -139,6 +143,20 @@ void LibraryPane::provideCommands(CommandTable& commands)
     give(QStringLiteral("fileUnicodeToAnsi"), [this] { convertFileToAnsi(false); });
     commands.declare(QStringLiteral("fileUtf8ToAnsi"), QStringLiteral("转换utf8到ANSI"));
     give(QStringLiteral("fileUtf8ToAnsi"), [this] { convertFileToAnsi(true); });
+
+    // The menu's two check items: each pick turns its mark over and acts by the new state.
+    give(key("已读标记"), [this] { setReadMark(flipTreeMenuCheck(QStringLiteral("已读标记"), false)); });
+    give(key("使用工具条"), [this] { m_window.setToolbarShown(flipTreeMenuCheck(QStringLiteral("使用工具条"), true)); });
+}
+
+bool LibraryPane::flipTreeMenuCheck(const QString& key, bool withoutMenu)
+{
+    const QString set = QString::fromLatin1(Modmenus::treeMenuName);
+    bool on = withoutMenu;
+    if (m_menu && (m_menu->menuSetName() == set || m_menu->restoreMenuSet(set)))
+        on = !m_menu->itemChecked(m_menu->indexOfKey(key));
+    Modmenus::setMenuItemChecked(m_menu, set, key, on);
+    return on;
 }
 
 void LibraryPane::prepareTreeMenu()
@@ -152,24 +170,6 @@ void LibraryPane::treeMenuCommand(const QString& key)
 {
     if (key.isEmpty() || openHistoryKey(key))
         return;
-    const QString set = QString::fromLatin1(Modmenus::treeMenuName);
-    if (key == QStringLiteral("已读标记")) {
-        // A check item: each pick flips it and marks the selected node by its new state.
-        bool on = false;
-        if (m_menu && (m_menu->menuSetName() == set || m_menu->restoreMenuSet(set)))
-            on = !m_menu->itemChecked(m_menu->indexOfKey(key));
-        Modmenus::setMenuItemChecked(m_menu, set, key, on);
-        setReadMark(on);
-        return;
-    }
-    if (key == QStringLiteral("使用工具条")) {
-        bool on = true;
-        if (m_menu && (m_menu->menuSetName() == set || m_menu->restoreMenuSet(set)))
-            on = !m_menu->itemChecked(m_menu->indexOfKey(key));
-        Modmenus::setMenuItemChecked(m_menu, set, key, on);
-        m_window.setToolbarShown(on);
-        return;
-    }
     if (!m_commands)
         return;
     if (const QString* name = aliases().value(key))

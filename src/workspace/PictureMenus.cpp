@@ -212,8 +212,9 @@ QStringList pictureWindowKeys()
 
 PictureMenuDispatcher::PictureMenuDispatcher(CommandTable& commands) : m_commands(commands)
 {
+    // The fit check item is the dispatcher's own: it is a setting of the picture, not a command.
     for (const QString& key : routes().windowKeys)
-        if (!m_commands.has(key))
+        if (key != fitKey && !m_commands.has(key))
             m_commands.declare(key, routes().caption.value(key));
 }
 
@@ -235,7 +236,7 @@ bool PictureMenuDispatcher::dispatch(cPopupMenu6* menu, const QString& setName, 
         case PictureKeyRoute::None:
             return false;
         case PictureKeyRoute::Window:
-            if (key == fitKey && !m_commands.isProvided(key)) {
+            if (key == fitKey) {
                 // The check mark carries the setting: turned over, stored with the set, copied into the engine.
                 const int index = menu ? menu->indexOfKey(key) : 0;
                 if (index <= 0)

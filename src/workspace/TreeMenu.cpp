@@ -131,7 +131,7 @@ QString buildLibraryTreeMenu(cPopupMenu6* menu, const QString& setName, const QS
     menu->clearMenu();
     if (!addMenuRows(menu, 0, treeRows))
         return {};
-    const int historyHead = menu->indexOfKey(QStringLiteral("选择保密库打开"));
+    const int historyHead = menu->indexOfKey(QString::fromUtf8(historySubmenuKey));
     if (historyHead <= 0 || !addHistoryItems(menu, historyHead, history, true, true))
         return {};
     menu->setItemVisible(menu->indexOfKey(QStringLiteral("auther_function")), authorVisible);

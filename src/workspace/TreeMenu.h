@@ -12,6 +12,8 @@ namespace Modmenus {
 
 inline constexpr const char* treeMenuName = "tvw1menu";
 inline constexpr const char* searchMenuName = "libSearchMenu";
+// The submenu the opened-library history is filled into.
+inline constexpr const char* historySubmenuKey = "选择保密库打开";
 
 // Builds the set (the working menu is emptied first) and stores it: the set name, empty when the component
 // failed. The hidden tools show when authorVisible; "使用工具条" carries the toolbar setting's check mark.

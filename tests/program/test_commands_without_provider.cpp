@@ -19,7 +19,6 @@ namespace {
 
 // The declared commands no folder provides yet, by name.
 const std::vector<const char*> withoutProvider = {
-    "auther_function",
     "openBatchFilesWindow",
     "splitFile",
     "splitFolderFiles",
@@ -27,16 +26,11 @@ const std::vector<const char*> withoutProvider = {
     "下载网上图片2",
     "下载网上图片3",
     "下载网上图片4",
-    "使用工具条",
     "图片下载项目设置",
-    "图片适合窗口",
     "处理重复内容",
-    "已读标记",
     "批量修改书库内容",
     "浏览缩略图",
-    "系统工具",
     "编辑替换串组",
-    "选择保密库打开",
 };
 
 class ProgramCommands : public coffrel::test::ShellTest {
