@@ -17,6 +17,37 @@
 #include "common/AppGlobals.h"
 
 namespace coffrel {
+QImage programIconImage(int size)
+{
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double s = size;
+        QLinearGradient body(0, 0, 0, s);
+        body.setColorAt(0, QColor(0x2f, 0x5d, 0x9e));
+        body.setColorAt(1, QColor(0x16, 0x2e, 0x55));
+        QPainterPath frame;
+        frame.addRoundedRect(QRectF(s * 0.06, s * 0.06, s * 0.88, s * 0.88), s * 0.16, s * 0.16);
+        p.fillPath(frame, body);
+        p.setPen(QPen(QColor(0xf2, 0xc1, 0x4e), s * 0.05));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(s * 0.5, s * 0.5), s * 0.28, s * 0.28);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xf2, 0xc1, 0x4e));
+        p.drawEllipse(QPointF(s * 0.5, s * 0.44), s * 0.09, s * 0.09);
+        QPainterPath slot;
+        slot.moveTo(s * 0.45, s * 0.47);
+        slot.lineTo(s * 0.55, s * 0.47);
+        slot.lineTo(s * 0.58, s * 0.64);
+        slot.lineTo(s * 0.42, s * 0.64);
+        slot.closeSubpath();
+        p.drawPath(slot);
+    }
+    return img;
+}
+
 namespace {
 QString g_program;
 
@@ -79,35 +110,9 @@ QString iconFile(const QString& key, int size)
     return desktopDataHome() + QStringLiteral("icons/hicolor/%1x%1/apps/").arg(size) + key + QStringLiteral(".png");
 }
 
-// The program's icon: a vault door with its lock, drawn at any size.
 QByteArray iconPng(int size)
 {
-    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    {
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double s = size;
-        QLinearGradient body(0, 0, 0, s);
-        body.setColorAt(0, QColor(0x2f, 0x5d, 0x9e));
-        body.setColorAt(1, QColor(0x16, 0x2e, 0x55));
-        QPainterPath frame;
-        frame.addRoundedRect(QRectF(s * 0.06, s * 0.06, s * 0.88, s * 0.88), s * 0.16, s * 0.16);
-        p.fillPath(frame, body);
-        p.setPen(QPen(QColor(0xf2, 0xc1, 0x4e), s * 0.05));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QPointF(s * 0.5, s * 0.5), s * 0.28, s * 0.28);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xf2, 0xc1, 0x4e));
-        p.drawEllipse(QPointF(s * 0.5, s * 0.44), s * 0.09, s * 0.09);
-        QPainterPath slot;
-        slot.moveTo(s * 0.45, s * 0.47);
-        slot.lineTo(s * 0.55, s * 0.47);
-        slot.lineTo(s * 0.58, s * 0.64);
-        slot.lineTo(s * 0.42, s * 0.64);
-        slot.closeSubpath();
-        p.drawPath(slot);
-    }
+    const QImage img = programIconImage(size);
     QByteArray out;
     QBuffer buf(&out);
     buf.open(QIODevice::WriteOnly);

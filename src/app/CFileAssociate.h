@@ -12,6 +12,7 @@
 // folders left empty. Nothing else of the desktop is touched.
 //
 // One instance per call, as the registration wrappers use it; failures go out through fail(op, why).
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -19,6 +20,10 @@
 #include "common/Fail.h"
 
 namespace coffrel {
+// The program's icon, a vault door with its lock, drawn at `size` pixels square: the windows' icon and the one
+// registered with the desktop.
+QImage programIconImage(int size);
+
 // The program the desktop entry starts: set by setRegisteredProgram, else the running program's own file.
 QString registeredProgram();
 // Tests and installers name the program explicitly; an empty path brings back the running program.

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -12,9 +13,12 @@
 #include "LibraryFixture.h"
 #include "TestSupport.h"
 #include "common/Dialogs.h"
+#include "common/clsFilePath.h"
 #include "library/widgets/QtTreeControls.h"
 #include "librarytools/widgets/FormLibraryList.h"
 #include "librarytools/widgets/FormNote.h"
+#include "viewers/CMediaShow.h"
+#include "viewers/ViewerControls.h"
 
 using coffrel::Dialogs;
 using coffrel::test::TestLibrary;
@@ -24,6 +28,8 @@ namespace {
 struct NoteRig {
     NoteRig() : lib(QStringLiteral("notes")), other(QStringLiteral("notes-other"))
     {
+        coffrel::setFilePath(&files);
+        note.setAttribute(Qt::WA_DeleteOnClose, false);  // it lives on the stack here
         lib.add(2, 1, QStringLiteral("文档"), true);
         lib.add(3, 2, QStringLiteral("说明"), false, QByteArray("hello"), QStringLiteral("txt"));
         lib.add(4, 2, QStringLiteral("附录"), false, QByteArray("more"), QStringLiteral("txt"));
@@ -32,6 +38,8 @@ struct NoteRig {
         note.setBookID(3);
         note.load();
     }
+    ~NoteRig() { coffrel::setFilePath(nullptr); }
+    clsFilePath files;  // the program's file utility, as start-up makes it
     TestLibrary lib, other;
     FormNote note;
 };
@@ -119,6 +127,56 @@ TEST(Notes, TheTextNoteGoesToATxtFileAsTextAndAFileNoteAsksBeforeItReplacesAFile
     r.note.Command4_Click();
     ASSERT_TRUE(keep.open(QIODevice::ReadOnly));
     EXPECT_EQ(keep.readAll(), QByteArray("stored bytes"));
+}
+
+TEST(Notes, TheFileNoteShowsInTheWindowsOwnViewer)
+{
+    // A text file as the file note: once the window has laid itself out, the viewer's text pane shows it.
+    NoteRig r;
+    const QString dir = coffrel::test::freshDir(QStringLiteral("note-viewer"));
+    QFile f(dir + QStringLiteral("readme.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("file note words");
+    f.close();
+    Dialogs::queueAnswer(f.fileName());
+    r.note.Command3_Click();
+    r.note.resize(720, 560);
+    r.note.show();
+    ASSERT_TRUE(coffrel::test::waitUntil([&] { return !r.note.shownNote().isEmpty(); }));
+    coffrel::ViewerControl* txt = r.note.cmedia()->getControl(QStringLiteral("txt"));
+    ASSERT_NE(txt, nullptr);
+    EXPECT_TRUE(txt->isVisible());
+    auto* box = qobject_cast<QTextEdit*>(txt->object());
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->toPlainText().contains(QStringLiteral("file note words")));
+
+    // Opened again on the entry, the stored note comes back through a temporary copy.
+    FormNote again;
+    again.setAttribute(Qt::WA_DeleteOnClose, false);
+    again.setCbook(&r.lib.book);
+    again.setBookID(3);
+    again.load();
+    again.resize(720, 560);
+    again.show();
+    ASSERT_TRUE(coffrel::test::waitUntil([&] { return !again.shownNote().isEmpty(); }));
+    EXPECT_NE(again.shownNote(), f.fileName());
+    auto* box2 = qobject_cast<QTextEdit*>(again.cmedia()->getControl(QStringLiteral("txt"))->object());
+    EXPECT_TRUE(box2->toPlainText().contains(QStringLiteral("file note words")));
+    again.close();
+
+    // A picture as the file note is drawn on the viewer's canvas.
+    QImage green(64, 48, QImage::Format_RGB32);
+    green.fill(Qt::darkGreen);
+    ASSERT_TRUE(green.save(dir + QStringLiteral("photo.png")));
+    Dialogs::queueAnswer(dir + QStringLiteral("photo.png"));
+    r.note.Command3_Click();
+    auto* canvas = qobject_cast<QWidget*>(r.note.cmedia()->getControl(QStringLiteral("pic"))->object());
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_TRUE(coffrel::test::waitUntil([&] {
+        const QImage shot = canvas->grab().toImage();
+        return canvas->isVisible() && QColor(shot.pixel(shot.width() / 2, shot.height() / 2)) == QColor(Qt::darkGreen);
+    }, 10000)) << canvas->isVisible() << " " << canvas->width() << "x" << canvas->height();
+    r.note.close();
 }
 
 TEST(LibraryList, OpensDownToThePresetAndAnswersTheLastClick)

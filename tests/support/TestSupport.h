@@ -1,6 +1,7 @@
 #pragma once
 // Shared test helpers: every test process runs offscreen with its own temporary program folder.
 #include <QString>
+#include <functional>
 
 namespace coffrel::test {
 // The temporary program folder of this test process (also in $COFFREL_HOME and appFolder), ends with "/".
@@ -16,4 +17,6 @@ inline QString dataDir() { return QStringLiteral(COFFREL_TEST_DATA "/"); }
 #endif
 // How long to wait for another process or a slow step: ms on a normal build, longer on a sanitized one.
 constexpr int waitMs(int ms) { return ms * COFFREL_TEST_SLOWDOWN; }
+// Lets events run until `done` answers true or `ms` pass; answers `done`'s last answer.
+bool waitUntil(const std::function<bool()>& done, int ms = 60000);
 }  // namespace coffrel::test

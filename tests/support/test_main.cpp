@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include "TestSupport.h"
@@ -35,6 +37,19 @@ QString freshDir(const QString& name)
     QDir(p).removeRecursively();
     QDir().mkpath(p);
     return p;
+}
+
+bool waitUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > waitMs(ms))
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
 }
 }  // namespace coffrel::test
 

@@ -17,6 +17,7 @@
 #include "app/StartUp.h"
 #include "app/widgets/FileRegistration.h"
 #include "app/widgets/Hooks.h"
+#include "app/widgets/ProgramIcon.h"
 #include "app/widgets/MainWindow.h"
 #include "app/widgets/QuitSignals.h"
 #include "common/AppGlobals.h"
@@ -85,6 +86,8 @@ private:
 int Main(QApplication& app, const QStringList& arguments, const RunOptions& options)
 {
     QApplication::setApplicationName(QStringLiteral("Coffrel"));
+    // Every window of the program carries its icon, the one registered with the desktop.
+    QApplication::setWindowIcon(coffrel::programIcon());
     // Qt's own dialogs in the program's language, and the desktop's icons (or the installed theme's).
     coffrel::loadQtTranslations();
     coffrel::useDesktopIcons();

@@ -15,6 +15,7 @@
 
 #include "app/SystemSettings.h"
 #include "app/widgets/MainWindow.h"
+#include "app/widgets/WindowLook.h"
 #include "common/LogFile.h"
 #include "common/Random.h"
 #include "drawing/cCairoControl.h"
@@ -50,26 +51,6 @@ int roundHalfEven(double v)
     return int(std::nearbyint(v));
 }
 
-// The font record onto a control; a record without a name leaves the control's font.
-void applyFont(QWidget* w, const FontRecord& rec)
-{
-    if (!w || rec.name.isEmpty())
-        return;
-    QFont f = w->font();
-    setObjFont(f, rec);
-    w->setFont(f);
-}
-
-void applyTextColour(QWidget* w, qint32 colour)
-{
-    if (!w || colour == noFontColour)
-        return;
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Text, coffrel::colorFromOle(colour));
-    pal.setColor(QPalette::WindowText, coffrel::colorFromOle(colour));
-    w->setPalette(pal);
-}
-
 void paneBack(QAbstractScrollArea* w, qint32 colour)
 {
     if (!w)
@@ -78,14 +59,6 @@ void paneBack(QAbstractScrollArea* w, qint32 colour)
     setCtlBackColor(w->viewport(), colour);
 }
 
-void statusBack(Cstatusbar* bar)
-{
-    if (!bar)
-        return;
-    const ViewSettings& v = viewSettings[15];
-    bar->setBcolor(statusBarBackColor);
-    bar->drawback(v.useWallpaper ? v.wallpaperId : statusBarBackColor, v.useWallpaper != 0);
-}
 }  // namespace
 
 int FormTamsel私密保险库::toolbarHeight() const
@@ -185,7 +158,7 @@ void FormTamsel私密保险库::paintBackgrounds()
     setControlWallPaper(picPathArea, viewSettings[13].wallpaperId, 0, 0);
     tvw1->viewport()->update();
     tvw2->viewport()->update();
-    statusBack(m_statusBar.get());
+    coffrel::paintStatusBarBack(m_statusBar.get());
     if (m_cpopsrf && Picture1)
         m_cpopsrf->init(Picture1);
 }
@@ -326,7 +299,7 @@ void FormTamsel私密保险库::setInfoText(const QString& text)
 void FormTamsel私密保险库::scrolltext()
 {
     const FontRecord& font = systemSettings().infoBarFont;
-    applyFont(rtMessage, font);
+    coffrel::applyFontRecord(rtMessage, font);
     drawInfoBar();
     if (font.colour != noFontColour)
         setRichTextColor(rtMessage, font.colour);
@@ -367,24 +340,19 @@ void FormTamsel私密保险库::applyIconSettings()
 void FormTamsel私密保险库::setAllFont()
 {
     const SystemSettings& s = systemSettings();
-    applyFont(tvw1, s.libraryTreeFont);
-    applyFont(tvw2, s.folderTreeFont);
-    applyFont(ListView1, s.fileListFont);
-    applyTextColour(ListView1, s.fileListFont.colour);
-    applyFont(ListView2, s.searchListFont);
-    applyTextColour(ListView2, s.searchListFont.colour);
-    if (m_statusBar) {
-        QFont f = PicStatus->font();
-        if (!s.statusBarFont.name.isEmpty())
-            setObjFont(f, s.statusBarFont);
-        m_statusBar->setfont(0, f, s.statusBarFont.colour == noFontColour ? 0 : s.statusBarFont.colour);
-    }
+    coffrel::applyFontRecord(tvw1, s.libraryTreeFont);
+    coffrel::applyFontRecord(tvw2, s.folderTreeFont);
+    coffrel::applyFontRecord(ListView1, s.fileListFont);
+    coffrel::applyTextColour(ListView1, s.fileListFont.colour);
+    coffrel::applyFontRecord(ListView2, s.searchListFont);
+    coffrel::applyTextColour(ListView2, s.searchListFont.colour);
+    coffrel::applyStatusBarFont(m_statusBar.get());
     if (rt1) {
-        applyFont(rt1, textFont);
+        coffrel::applyFontRecord(rt1, textFont);
         if (textFont.colour != noFontColour)
             setRichTextColor(rt1, textFont.colour);
     }
-    applyFont(rtMessage, s.infoBarFont);
+    coffrel::applyFontRecord(rtMessage, s.infoBarFont);
     if (s.infoBarFont.colour != noFontColour)
         setRichTextColor(rtMessage, s.infoBarFont.colour);
     if (m_scrollInfo && s.infoBarFont.colour != noFontColour)
@@ -429,5 +397,5 @@ void FormTamsel私密保险库::setAllBackColor()
     drawInfoBar();
     if (m_workspace)
         m_workspace->setPopupMenuStyle();
-    statusBack(m_statusBar.get());
+    coffrel::paintStatusBarBack(m_statusBar.get());
 }

@@ -8,13 +8,17 @@
 #include <QVBoxLayout>
 #include <atomic>
 
+#include "app/SystemSettings.h"
+#include "app/widgets/WindowLook.h"
 #include "common/AppGlobals.h"
 #include "common/clsFilePathText.h"
 #include "library/TreeColors.h"
 #include "library/ctreebook.h"
 #include "library/widgets/QtTreeControls.h"
+#include "ui/FontRecord.h"
 #include "ui/ModPublic.h"
 #include "ui/ViewSettings.h"
+#include "ui/widgets/Cstatusbar.h"
 #include "ui/widgets/ModPubShareQt.h"
 #include "ui/widgets/SkinBrushes.h"
 #include "workspace/LibraryPasswords.h"
@@ -67,13 +71,23 @@ Form书库列表::Form书库列表(QWidget* parent) : QDialog(parent), m_handle(
     m_split->setSizes({200, 540});
     connect(m_split, &QSplitter::splitterMoved, this, [this] { paintBacks(); });
     m_treeBack = std::make_unique<ClsTvwBack>();
-    status = new QLabel(this);
-    status->setStyleSheet(QStringLiteral("background: #C0FFFF; padding: 2px"));
+    // The status bar: two panels on a strip along the bottom, in the settings' colour and font.
+    m_picStatus = new QWidget(this);
+    m_picStatus->setObjectName(QStringLiteral("PicStatus"));
+    m_picStatus->setFixedHeight(27);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     v->addWidget(m_split, 1);
-    v->addWidget(status);
+    v->addWidget(m_picStatus);
+    m_status = coffrel::makeStatusBar(this, m_picStatus, 2);
+    status = m_status->panel(1);
+    // The list in the list font and colour on the file-list colour, the tree on the library tree's.
+    const FontRecord& listFont = systemSettings().listBoxFont;
+    coffrel::applyFontRecord(ListView1, listFont);
+    coffrel::applyTextColour(ListView1, listFont.colour);
+    setCtlBackColor(ListView1->viewport(), fileListBackColor);
+    setCtlBackColor(tvw1->viewport(), libraryTreeBackColor);
 
     connect(tvw1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         m_picked = true;
@@ -247,8 +261,7 @@ void Form书库列表::columnClick(int header)
 
 void Form书库列表::showMsg(const QString& text, int panel)
 {
-    status->setText(text);
-    status->repaint();
+    m_status->showMsg(text, std::max(panel, 1));
 }
 
 void Form书库列表::showEvent(QShowEvent* e)
@@ -266,6 +279,11 @@ void Form书库列表::showEvent(QShowEvent* e)
 void Form书库列表::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
+    if (isMinimized())
+        return;
+    const int w = contentsRect().width();
+    m_status->pwidth(1, w);
+    m_status->pwidth(2, w / 100);
     paintBacks();
 }
 
@@ -285,6 +303,7 @@ void Form书库列表::paintBacks()
         qint32 id = viewSettings[12].wallpaperId;
         m_treeBack->paintTVW(tvw1, tvw1->width(), tvw1->height(), libraryTreeBackColor, id, true);
     }
+    coffrel::paintStatusBarBack(m_status.get());
 }
 
 void Form书库列表::done(int r)

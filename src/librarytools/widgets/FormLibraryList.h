@@ -11,6 +11,7 @@ class QLabel;
 class QSplitter;
 class QTreeWidget;
 class ClsTvwBack;
+class Cstatusbar;
 
 namespace coffrel {
 class QtReportView;
@@ -43,7 +44,7 @@ public:
 
     QTreeWidget* tvw1;
     QTreeWidget* ListView1;
-    QLabel* status;
+    QLabel* status;  // the status bar's first panel
     coffrel::QtTreeView& tree() { return *m_tree; }
     coffrel::QtReportView& list() { return *m_list; }
 
@@ -70,4 +71,6 @@ private:
     std::unique_ptr<coffrel::QtReportView> m_list;
     QSplitter* m_split;
     std::unique_ptr<ClsTvwBack> m_treeBack;
+    QWidget* m_picStatus;
+    std::unique_ptr<Cstatusbar> m_status;
 };

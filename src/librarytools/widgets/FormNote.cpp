@@ -5,18 +5,27 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
 
+#include "app/SystemSettings.h"
+#include "app/widgets/WindowLook.h"
 #include "common/AppGlobals.h"
 #include "common/Dialogs.h"
 #include "common/clsFilePath.h"
 #include "library/ctreebook.h"
 #include "librarytools/widgets/FormLibraryList.h"
+#include "drawing/ucCanvasModel.h"
+#include "ui/BackPicture.h"
+#include "ui/FontRecord.h"
+#include "ui/ModPublic.h"
 #include "ui/WindowMemory.h"
 #include "ui/widgets/ModPubShareQt.h"
+#include "ui/widgets/SkinBrushes.h"
+#include "viewers/CMediaShow.h"
+#include "viewers/ViewerControls.h"
+#include "viewers/widgets/QtViewers.h"
 
 using coffrel::Dialogs;
 
@@ -43,7 +52,7 @@ QString folderOf(const QString& path)
 }
 }  // namespace
 
-FormNote::FormNote(QWidget* parent) : QWidget(parent, Qt::Window)
+FormNote::FormNote(QWidget* parent, coffrel::ViewerFactory* factory) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("FormNote"));
@@ -55,12 +64,17 @@ FormNote::FormNote(QWidget* parent) : QWidget(parent, Qt::Window)
     rt1->setAcceptRichText(true);
     Combo1 = new QComboBox(this);
     Combo1->setToolTip(QStringLiteral("可以指定链接到书库中3条其他内容"));
-    fileNote = new QLabel(this);
-    fileNote->setAlignment(Qt::AlignCenter);
-    fileNote->setMinimumHeight(120);
-    fileNote->setFrameShape(QFrame::StyledPanel);
+    // The file note shows in a viewer host of the window's own, in the area below its buttons.
+    viewerArea = new QWidget(this);
+    viewerArea->setObjectName(QStringLiteral("FileNoteViewer"));
+    viewerArea->setMinimumHeight(120);
+    viewerArea->installEventFilter(this);
     StatusBar1 = new QLabel(this);
-    StatusBar1->setStyleSheet(QStringLiteral("background: #C0FFFF; padding: 2px"));
+    StatusBar1->setAutoFillBackground(true);
+    StatusBar1->setContentsMargins(3, 2, 3, 2);
+    setCtlBackColor(StatusBar1, statusBarBackColor);
+    coffrel::applyFontRecord(StatusBar1, systemSettings().statusBarFont);
+    coffrel::applyTextColour(StatusBar1, systemSettings().statusBarFont.colour);
     const auto button = [this](const char* text, const char* tip, const char* icon) {
         auto* b = new QPushButton(QIcon::fromTheme(QString::fromLatin1(icon)), QString::fromUtf8(text), this);
         if (*tip)
@@ -73,17 +87,19 @@ FormNote::FormNote(QWidget* parent) : QWidget(parent, Qt::Window)
     Command4 = button("保存到文件", "将本条目相关文件注解存入文件", "document-save-as");
     Command5 = button("保存", "保存文本注解的修改", "document-save");
     Command6 = button("返回", "", "window-close");
+    Command11 = button("窗口壁纸", "", "preferences-desktop-wallpaper");
     auto* g = new QGridLayout(this);
     g->addWidget(new QLabel(QStringLiteral("文字注解或笔记："), this), 0, 0);
     g->addWidget(Command1, 0, 1);
     g->addWidget(Command2, 0, 2);
     g->addWidget(new QLabel(QStringLiteral("链接指定："), this), 0, 3);
-    g->addWidget(Combo1, 0, 4, 1, 2);
+    g->addWidget(Combo1, 0, 4);
+    g->addWidget(Command11, 0, 5);
     g->addWidget(rt1, 1, 0, 1, 6);
     g->addWidget(new QLabel(QStringLiteral("文件注解："), this), 2, 0);
     g->addWidget(Command3, 2, 1);
     g->addWidget(Command4, 2, 2);
-    g->addWidget(fileNote, 3, 0, 1, 6);
+    g->addWidget(viewerArea, 3, 0, 1, 6);
     g->addWidget(Command5, 4, 4);
     g->addWidget(Command6, 4, 5);
     g->addWidget(StatusBar1, 5, 0, 1, 6);
@@ -92,11 +108,10 @@ FormNote::FormNote(QWidget* parent) : QWidget(parent, Qt::Window)
     g->setColumnStretch(4, 1);
 
     // The window's back picture stays behind the boxes: they keep their own white.
-    for (QWidget* box : std::initializer_list<QWidget*>{rt1, fileNote}) {
-        QPalette pal = box->palette();
-        pal.setBrush(QPalette::Base, pal.base());
-        box->setPalette(pal);
-    }
+    QPalette pal = rt1->palette();
+    pal.setBrush(QPalette::Base, pal.base());
+    rt1->setPalette(pal);
+    makeViewer(factory);
     picker = [this](ctreebook* book, qint32 start, bool& picked) {
         Form书库列表 list(this);
         list.setCtreebook(book);
@@ -116,9 +131,57 @@ FormNote::FormNote(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
     connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
     connect(Command6, &QPushButton::clicked, this, [this] { close(); });
+    connect(Command11, &QPushButton::clicked, this, [this] { chooseFormWallPaper(this); });
 }
 
-FormNote::~FormNote() = default;
+FormNote::~FormNote()
+{
+    releaseViewer();
+}
+
+void FormNote::makeViewer(coffrel::ViewerFactory* factory)
+{
+    m_cmedia = std::make_unique<CMediaShow>(factory ? factory : coffrel::qtViewerFactory());
+    m_cmedia->menuShow(true);
+    m_cmedia->initCls(viewerArea, QString());
+    // The picture canvas is drawn when it asks, as every window hosting a viewer does.
+    if (ucCanvasModel* cm = m_cmedia->canvasModel())
+        QObject::connect(cm, &ucCanvasModel::drawRequest, this, [this](cCairoContext* cc) {
+            if (m_cmedia)
+                m_cmedia->refrshPicture1(cc);
+        });
+    m_cmedia->setCtlOff(nullptr);
+    // Office documents open read-only here.
+    m_cmedia->docEditable(false);
+    // The note box and the viewer's text pane on the text box colour, selections in the text font's colour.
+    QList<QTextEdit*> boxes{rt1};
+    if (coffrel::ViewerControl* t = m_cmedia->getControl(QStringLiteral("txt")))
+        if (auto* box = qobject_cast<QTextEdit*>(t->object()))
+            boxes << box;
+    for (QTextEdit* box : boxes) {
+        QPalette p = box->palette();
+        p.setColor(QPalette::Base, coffrel::colorFromOle(textBackColor));
+        if (textFont.colour != noFontColour)
+            p.setColor(QPalette::Highlight, coffrel::colorFromOle(textFont.colour));
+        box->setPalette(p);
+    }
+}
+
+void FormNote::releaseViewer()
+{
+    if (m_cmedia)
+        m_cmedia->setCtlOffAll();
+    m_cmedia.reset();
+}
+
+bool FormNote::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == viewerArea && e->type() == QEvent::Resize && m_cmedia) {
+        m_cmedia->SetRect(0, 0, viewerArea->width(), viewerArea->height());
+        showPendingNote();
+    }
+    return QWidget::eventFilter(watched, e);
+}
 
 void FormNote::setCbook(ctreebook* book)
 {
@@ -160,7 +223,9 @@ void FormNote::load()
     rt1->setPlainText(m_book->getNode2(m_id));
     QByteArray bytes;
     QString format;
-    fileNote->clear();
+    m_shownNote.clear();
+    if (m_cmedia)
+        m_cmedia->setCtlOff(nullptr);
     if (m_book->getNode1(m_id, bytes, format) > 0) {
         const QString tmp = coffrel::filePath()->tmpFileName(format);
         if (coffrel::filePath()->saveBinFile(tmp, bytes))
@@ -182,17 +247,23 @@ void FormNote::fillLinks()
     Combo1->setCurrentIndex(2);
 }
 
-void FormNote::showFileNote(const QString& file, const QString& format, qint64 bytes)
+void FormNote::showFileNote(const QString& file, const QString& format, qint64)
 {
-    QImageReader reader(file);
-    const QImage img = reader.canRead() ? reader.read() : QImage();
-    if (!img.isNull()) {
-        fileNote->setPixmap(QPixmap::fromImage(
-            img.scaled(fileNote->size().expandedTo(QSize(160, 120)), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    m_pendingNote = file;
+    m_pendingFormat = format;
+    showPendingNote();
+}
+
+void FormNote::showPendingNote()
+{
+    // The viewer shows the note once its area has a size (the window lays itself out when first shown).
+    if (!m_cmedia || m_pendingNote.isEmpty() || viewerArea->width() < 2 || viewerArea->height() < 2)
         return;
+    const QString file = std::exchange(m_pendingNote, QString());
+    if (m_cmedia->showfile(file, m_pendingFormat)) {
+        m_shownNote = file;
+        m_cmedia->visiable(true);
     }
-    fileNote->setText(QFileInfo(file).fileName() + QStringLiteral("  (") + format + QStringLiteral(", ") +
-                      QString::number((bytes + 1023) / 1024) + QStringLiteral("K)"));
 }
 
 void FormNote::pickLink(int index)
@@ -328,6 +399,7 @@ void FormNote::closeEvent(QCloseEvent* e)
 {
     closeAsking();
     formSettings(QStringLiteral("机密库注解窗口定位"), this, true);
+    releaseViewer();
     QWidget::closeEvent(e);
 }
 

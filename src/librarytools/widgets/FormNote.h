@@ -8,16 +8,23 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
+class CMediaShow;
 class ctreebook;
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QTextEdit;
 
+namespace coffrel {
+class ViewerFactory;
+}
+
 class FormNote : public QWidget {
 public:
-    explicit FormNote(QWidget* parent = nullptr);
+    // Without a factory the file note shows in the real viewers.
+    explicit FormNote(QWidget* parent = nullptr, coffrel::ViewerFactory* factory = nullptr);
     ~FormNote() override;
 
     void setCbook(ctreebook* book);
@@ -50,19 +57,26 @@ public:
 
     QTextEdit* rt1;
     QComboBox* Combo1;
-    QLabel* fileNote;
+    QWidget* viewerArea;  // the file note's viewer
+    CMediaShow* cmedia() const { return m_cmedia.get(); }
+    // The temporary copy or the file the viewer shows as the file note; empty when none.
+    QString shownNote() const { return m_shownNote; }
     QLabel* StatusBar1;
-    QPushButton *Command1, *Command2, *Command3, *Command4, *Command5, *Command6;
+    QPushButton *Command1, *Command2, *Command3, *Command4, *Command5, *Command6, *Command11;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void status(const QString& text);
     bool refusedSwitched();
     void fillLinks();
     void showFileNote(const QString& file, const QString& format, qint64 bytes);
+    void showPendingNote();
+    void makeViewer(coffrel::ViewerFactory* factory);
+    void releaseViewer();
 
     QPointer<ctreebook> m_book;
     QString m_file;  // the library file the window was opened on
@@ -70,4 +84,6 @@ private:
     bool m_changed = false;
     bool m_loading = false;
     bool m_closing = false;
+    std::unique_ptr<CMediaShow> m_cmedia;
+    QString m_pendingNote, m_pendingFormat, m_shownNote;
 };
