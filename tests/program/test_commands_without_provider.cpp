@@ -10,6 +10,7 @@
 #include "app/widgets/MainWindow.h"
 #include "app/widgets/MainWindowParts.h"
 #include "archives/widgets/Install.h"
+#include "batch/widgets/Install.h"
 #include "librarytools/widgets/Install.h"
 #include "pictures/widgets/Install.h"
 #include "workspace/widgets/Install.h"
@@ -20,9 +21,6 @@ namespace {
 // The declared commands no folder provides yet, by name.
 const std::vector<const char*> withoutProvider = {
     "auther_function",
-    "openBatchFilesWindow",
-    "splitFile",
-    "splitFolderFiles",
     "下载网上图片1",
     "下载网上图片2",
     "下载网上图片3",
@@ -32,10 +30,8 @@ const std::vector<const char*> withoutProvider = {
     "图片适合窗口",
     "处理重复内容",
     "已读标记",
-    "批量修改书库内容",
     "浏览缩略图",
     "系统工具",
-    "编辑替换串组",
     "选择保密库打开",
 };
 
@@ -49,6 +45,7 @@ protected:
         coffrel::librarytools::install();
         coffrel::pictures::install();
         coffrel::archives::install();
+        coffrel::batch::install();
     }
     void TearDown() override
     {
