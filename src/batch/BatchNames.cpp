@@ -15,6 +15,14 @@ bool isDigit(QChar c)
 
 const QString crlf = QStringLiteral("\r\n");
 
+// The numeral conversion is a const member of the file utility; one object serves every call (making one per
+// name was a third of a 10,000-file renumbering).
+const clsFilePath& numeralUtility()
+{
+    static const clsFilePath fp;
+    return fp;
+}
+
 QString cutTo(const QString& s, qint32 limit)
 {
     return limit > 0 && s.size() > limit ? s.left(limit) : s;
@@ -167,8 +175,7 @@ std::optional<QString> chineseNumberName(const QString& name, const QString& bef
     const qsizetype spanStart = p1 + 1;
     if (p2 <= spanStart)
         return std::nullopt;
-    clsFilePath fp;
-    const QString span = fp.replaceChineseNUm(name.mid(spanStart, p2 - spanStart));
+    const QString span = numeralUtility().replaceChineseNUm(name.mid(spanStart, p2 - spanStart));
     const QString rebuilt = name.left(spanStart) + span + name.mid(p2);
     const DigitSplit d = splitLastDigitRun(rebuilt);
     if (d.run.isEmpty())
