@@ -111,3 +111,24 @@ TEST(BatchWindows, TheEditorReturnsItsTextOrNothing)
     g.cancelEdit();
     EXPECT_TRUE(g.replaceStr().isEmpty());
 }
+
+TEST(BatchWindows, SavingDefinitionsOverAFileAsksFirst)
+{
+    const QString d = coffrel::test::freshDir(QStringLiteral("defs"));
+    put(d + QStringLiteral("defs.txt"), "old");
+    Form批量处理文件 w;
+    w.text(QStringLiteral("Text26"))->setPlainText(QStringLiteral("a\\#/b"));
+    coffrel::Dialogs::queueAnswer(d + QStringLiteral("defs.txt"));  // the save dialog
+    coffrel::Dialogs::queueAnswer(coffrel::vbNo);                    // "文件存在，要覆盖吗？"
+    w.button(QStringLiteral("Command18"))->click();
+    QFile f(d + QStringLiteral("defs.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old"));
+    f.close();
+    coffrel::Dialogs::queueAnswer(d + QStringLiteral("defs.txt"));
+    coffrel::Dialogs::queueAnswer(coffrel::vbYes);
+    w.button(QStringLiteral("Command18"))->click();
+    QString loaded;
+    ASSERT_TRUE(clsStrOP::loadDefinitionFile(d + QStringLiteral("defs.txt"), loaded));
+    EXPECT_TRUE(loaded.startsWith(QStringLiteral("a\\#/b")));
+}

@@ -369,8 +369,12 @@ void Form批量处理文件::wire()
     });
     on(QStringLiteral("Command18"), [=] {
         const QString f = coffrel::Dialogs::saveFileName(QStringLiteral("请选择要保存的查找替换串定义文件."), m_lastFolder, QStringLiteral("txt (*.txt)"));
-        if (!f.isEmpty())
-            clsStrOP::saveDefinitionFile(f, text(QStringLiteral("Text26"))->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+        if (f.isEmpty())
+            return;
+        // An existing file is replaced only when the user says so (and then in one step, never half written).
+        if (QFileInfo::exists(f) && !coffrel::Dialogs::askYesNo(QStringLiteral("文件存在，要覆盖吗？"), QStringLiteral("提示")))
+            return;
+        clsStrOP::saveDefinitionFile(f, text(QStringLiteral("Text26"))->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
     });
     on(QStringLiteral("Command19"), [=] {
         const QString f = coffrel::Dialogs::openFileName(QStringLiteral("请选择查找替换串定义文件."), m_lastFolder, QStringLiteral("txt (*.txt)"));
