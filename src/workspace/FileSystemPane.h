@@ -178,6 +178,8 @@ public:
     // The rows' and nodes' paths.
     QString selectedFolder() const;
     QString rowPath(const QString& key) const;
+    // The path of the file list's current row (the batch tools' splitter opens on it).
+    QString selectedFilePath() const { return currentRowPath(); }
 
 private:
     void msg(const QString& text, int code = 1);

@@ -209,6 +209,7 @@ public:
 
     // The window's find and replace definitions ("txtrep.txt").
     void setReplaceList(const QString& text) { m_replaceList = text; }
+    QString replaceList() const { return m_replaceList; }
 
 private:
     struct Busy;

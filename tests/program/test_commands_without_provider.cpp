@@ -10,6 +10,7 @@
 #include "app/widgets/MainWindow.h"
 #include "app/widgets/MainWindowParts.h"
 #include "archives/widgets/Install.h"
+#include "batch/widgets/Install.h"
 #include "librarytools/widgets/Install.h"
 #include "pictures/widgets/Install.h"
 #include "workspace/widgets/Install.h"
@@ -19,18 +20,13 @@ namespace {
 
 // The declared commands no folder provides yet, by name.
 const std::vector<const char*> withoutProvider = {
-    "openBatchFilesWindow",
-    "splitFile",
-    "splitFolderFiles",
     "下载网上图片1",
     "下载网上图片2",
     "下载网上图片3",
     "下载网上图片4",
     "图片下载项目设置",
     "处理重复内容",
-    "批量修改书库内容",
     "浏览缩略图",
-    "编辑替换串组",
 };
 
 class ProgramCommands : public coffrel::test::ShellTest {
@@ -43,6 +39,7 @@ protected:
         coffrel::librarytools::install();
         coffrel::pictures::install();
         coffrel::archives::install();
+        coffrel::batch::install();
     }
     void TearDown() override
     {

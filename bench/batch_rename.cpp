@@ -1,0 +1,301 @@
+// The batch tools' renumbering of 10,000 names, each beside a baseline doing the same work in the same run:
+// on disk, the folder listed, every name padded and every file renamed (the batch window's preview and its
+// executor: natural order, rename without replacing) beside a plain loop of rename() over the same listing;
+// in a library, 10,000 entry titles padded and stored (the executor's chunked transactions) beside one SQL
+// transaction of UPDATE statements. Both sides check the names they leave; the goal is 1.5 times the baseline.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <dirent.h>
+
+#include "batch/BatchItems.h"
+#include "batch/BatchNames.h"
+#include "batch/BatchRun.h"
+#include "common/clsStrOP.h"
+#include "library/ctreebook.h"
+#include "support/Compare.h"
+
+namespace {
+
+using namespace coffrel::batch;
+
+constexpr int kFiles = 10000;
+constexpr int kWidth = 5;
+
+QTemporaryDir& tmp()
+{
+    static QTemporaryDir d;
+    return d;
+}
+
+QString folder()
+{
+    static QString path;
+    if (path.isEmpty()) {
+        path = tmp().path() + QStringLiteral("/files");
+        QDir().mkpath(path);
+        for (int i = 1; i <= kFiles; ++i) {
+            QFile f(path + QStringLiteral("/第%1章.txt").arg(i));
+            f.open(QIODevice::WriteOnly);
+        }
+    }
+    return path;
+}
+
+// Back to the unpadded names, untimed.
+void restore(const QString& path)
+{
+    for (const QString& n : QDir(path).entryList(QDir::Files)) {
+        const QString back = QStringLiteral("第%1章.txt").arg(n.mid(1, n.size() - 6).toInt());
+        if (back != n)
+            ::rename(QFile::encodeName(path + QLatin1Char('/') + n).constData(),
+                     QFile::encodeName(path + QLatin1Char('/') + back).constData());
+    }
+}
+
+quint64 checkOfFolder(const QString& path)
+{
+    QStringList names = QDir(path).entryList(QDir::Files, QDir::Name);
+    quint64 h = benchpair::hashBytes("", 0);
+    for (const QString& n : names)
+        h = benchpair::hashBytes(n.constData(), size_t(n.size()) * sizeof(QChar), h);
+    return h;
+}
+
+// The same name rule written out by hand: the digits between "第" and "章" padded to kWidth.
+QByteArray paddedName(const char* name)
+{
+    QString n = QString::fromUtf8(name);
+    const qsizetype a = n.indexOf(QChar(0x7b2c)) + 1, b = n.indexOf(QChar(0x7ae0));
+    return (QStringLiteral("第") + n.mid(a, b - a).rightJustified(kWidth, QLatin1Char('0')) + n.mid(b)).toUtf8();
+}
+
+void BM_RenameLoop(benchmark::State& state)
+{
+    const QString path = folder();
+    const QByteArray dir = QFile::encodeName(path);
+    benchpair::Timer timer;
+    quint64 check = 0;
+    for (auto _ : state) {
+        timer.start();
+        DIR* d = opendir(dir.constData());
+        std::vector<std::pair<QByteArray, QByteArray>> moves;
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.')
+                continue;
+            moves.emplace_back(dir + '/' + e->d_name, dir + '/' + paddedName(e->d_name));
+        }
+        closedir(d);
+        for (const auto& m : moves)
+            ::rename(m.first.constData(), m.second.constData());
+        timer.stop();
+        state.PauseTiming();
+        check = checkOfFolder(path);
+        restore(path);
+        state.ResumeTiming();
+    }
+    benchpair::baseline(state, QStringLiteral("disk"), timer.meanMs(), check);
+}
+BENCHMARK(BM_RenameLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void goal(benchmark::State& state, const QString& key, double ms)
+{
+    const auto base = benchpair::records().constFind(key);
+    if (base != benchpair::records().constEnd() && state.iterations() >= 3 && ms > 1.5 * base->ms) {
+        std::fprintf(stderr, "%s: %.1f ms, baseline %.1f ms\n", qPrintable(key), ms, base->ms);
+        state.SkipWithError("more than 1.5 times the baseline");
+    }
+}
+
+void BM_BatchRenumberDisk(benchmark::State& state)
+{
+    const QString path = folder();
+    benchpair::Timer timer;
+    quint64 check = 0;
+    clsStrOP none;
+    qint32 applied = 0;
+    for (auto _ : state) {
+        timer.start();
+        DiskItems items;
+        items.clear();
+        previewDiskNames(items, filesOf(path, QStringLiteral("txt"), false), [](const QString& t) {
+            return chineseNumberName(t, QStringLiteral("第"), QStringLiteral("章"), kWidth);
+        });
+        QList<BatchRow> rows;
+        rows.reserve(items.count());
+        for (qint32 i = 1; i <= items.count(); ++i)
+            rows.append({items.generation(), i, true});
+        applied = runDiskOperation(items, rows, 2, false, {}, none).applied;
+        timer.stop();
+        state.PauseTiming();
+        check = checkOfFolder(path);
+        restore(path);
+        state.ResumeTiming();
+    }
+    state.counters["renamed"] = applied;
+    benchpair::against(state, QStringLiteral("disk"), timer.meanMs(), check);
+    goal(state, QStringLiteral("disk"), timer.meanMs());
+}
+BENCHMARK(BM_BatchRenumberDisk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// ---- Library ------------------------------------------------------------------------------------------------
+
+QString libraryFile()
+{
+    static QString path;
+    if (!path.isEmpty())
+        return path;
+    path = tmp().path() + QStringLiteral("/bench.cfk");
+    ctreebook maker;
+    maker.createBookMDB(path);
+    maker.openDB(path);
+    auto* tree = maker.myRS();
+    auto* nr = maker.nrRS();
+    coffrel::dao::Transaction t(maker.myDB());
+    tree->addNew();
+    tree->setValue(QStringLiteral("id"), 2);
+    tree->setValue(QStringLiteral("pid"), 1);
+    tree->setValue(QStringLiteral("bt"), QStringLiteral("书"));
+    tree->setValue(QStringLiteral("path"), true);
+    tree->setValue(QStringLiteral("attr"), 16);
+    tree->update();
+    for (int i = 1; i <= kFiles; ++i) {
+        tree->addNew();
+        tree->setValue(QStringLiteral("id"), i + 2);
+        tree->setValue(QStringLiteral("pid"), 2);
+        tree->setValue(QStringLiteral("bt"), QStringLiteral("第%1章").arg(i));
+        tree->setValue(QStringLiteral("path"), false);
+        tree->setValue(QStringLiteral("attr"), 32);
+        tree->update();
+        nr->addNew();
+        nr->setValue(QStringLiteral("id"), i + 2);
+        nr->setValue(QStringLiteral("gs"), QStringLiteral("txt"));
+        nr->update();
+    }
+    t.commit();
+    maker.closeDB();
+    return path;
+}
+
+QString padded(int i)
+{
+    return QStringLiteral("第") + QString::number(i).rightJustified(kWidth, QLatin1Char('0')) + QStringLiteral("章");
+}
+
+quint64 checkOfTitles(sqlite3* db)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT bt FROM tree WHERE pid=2 ORDER BY id", -1, &st, nullptr);
+    quint64 h = benchpair::hashBytes("", 0);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        h = benchpair::hashBytes(sqlite3_column_text(st, 0), size_t(sqlite3_column_bytes(st, 0)), h);
+    sqlite3_finalize(st);
+    return h;
+}
+
+void resetTitles(sqlite3* db)
+{
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE tree SET bt=?1 WHERE id=?2", -1, &st, nullptr);
+    for (int i = 1; i <= kFiles; ++i) {
+        const QByteArray t = QStringLiteral("第%1章").arg(i).toUtf8();
+        sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 2, i + 2);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void BM_SqlTransaction(benchmark::State& state)
+{
+    const QByteArray path = libraryFile().toUtf8();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    benchpair::Timer timer;
+    quint64 check = 0;
+    for (auto _ : state) {
+        timer.start();
+        // The same work: read the titles, pad them, write them back in one transaction.
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_stmt* sel = nullptr;
+        sqlite3_prepare_v2(db, "SELECT id FROM tree WHERE pid=2 ORDER BY id", -1, &sel, nullptr);
+        std::vector<int> ids;
+        while (sqlite3_step(sel) == SQLITE_ROW)
+            ids.push_back(sqlite3_column_int(sel, 0));
+        sqlite3_finalize(sel);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "UPDATE tree SET bt=?1 WHERE id=?2", -1, &st, nullptr);
+        for (int id : ids) {
+            const QByteArray t = padded(id - 2).toUtf8();
+            sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(st, 2, id);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        timer.stop();
+        state.PauseTiming();
+        check = checkOfTitles(db);
+        resetTitles(db);
+        state.ResumeTiming();
+    }
+    sqlite3_close(db);
+    benchpair::baseline(state, QStringLiteral("library"), timer.meanMs(), check);
+}
+BENCHMARK(BM_SqlTransaction)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_BatchRenumberLibrary(benchmark::State& state)
+{
+    const QString path = libraryFile();
+    benchpair::Timer timer;
+    quint64 check = 0;
+    qint32 applied = 0;
+    for (auto _ : state) {
+        ctreebook book;
+        book.openDB(path);
+        timer.start();
+        LibraryItems items;
+        items.clear();
+        previewLibraryTitles(book, items, entryIds(book, 2, QStringLiteral("txt"), false), [](const QString& t) {
+            return chineseNumberName(t, QStringLiteral("第"), QStringLiteral("章"), kWidth);
+        });
+        QList<BatchRow> rows;
+        rows.reserve(items.count());
+        for (qint32 i = 1; i <= items.count(); ++i)
+            rows.append({items.generation(), i, true});
+        applied = runLibraryOperation(book, items, rows, 2).applied;
+        timer.stop();
+        state.PauseTiming();
+        book.closeDB();
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        check = checkOfTitles(db);
+        resetTitles(db);
+        sqlite3_close(db);
+        state.ResumeTiming();
+    }
+    state.counters["renamed"] = applied;
+    benchpair::against(state, QStringLiteral("library"), timer.meanMs(), check);
+    goal(state, QStringLiteral("library"), timer.meanMs());
+}
+BENCHMARK(BM_BatchRenumberLibrary)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,408 @@
+#include "batch/BatchItems.h"
+
+#include <QFileInfo>
+
+#include "batch/BatchNames.h"
+#include "common/clsFilePath.h"
+#include "library/DaoEngine.h"
+#include "library/ctreebook.h"
+
+namespace coffrel::batch {
+
+clsFilePath& fileUtility()
+{
+    if (clsFilePath* fp = coffrel::filePath())
+        return *fp;
+    static clsFilePath own;
+    return own;
+}
+
+namespace {
+// Reads of one collection in one read transaction: SQLite then takes its file lock once instead of once per
+// statement (10,000 titles read in about 1/10 of the time).
+class ReadScope {
+public:
+    explicit ReadScope(ctreebook& book)
+    {
+        if (book.myDB())
+            m_t.emplace(book.myDB(), coffrel::dao::Transaction::Read);
+    }
+    ~ReadScope()
+    {
+        if (m_t && m_t->ok())
+            m_t->commit();
+    }
+
+private:
+    std::optional<coffrel::dao::Transaction> m_t;
+};
+
+QList<qint32> idsOf(const ctreebook::IdArray& a, qint32 n)
+{
+    QList<qint32> out;
+    out.reserve(n);
+    for (qint32 i = 1; i <= n && i < a.size(); ++i)
+        out << a[i];
+    return out;
+}
+
+QList<qint32> entriesIn(ctreebook& book, qint32 category, const QString& filter)
+{
+    ctreebook::IdArray a;
+    const qint32 n = book.getNRSubID(category, a, filter == QLatin1String("*") ? QString() : filter);
+    return idsOf(a, n);
+}
+
+QList<qint32> categoriesIn(ctreebook& book, qint32 category)
+{
+    ctreebook::IdArray a;
+    const qint32 n = book.getLXSubID(category, a);
+    return idsOf(a, n);
+}
+
+void walkEntries(ctreebook& book, qint32 category, const QString& filter, bool withSubs, QList<qint32>& out)
+{
+    out << entriesIn(book, category, filter);
+    if (!withSubs)
+        return;
+    for (qint32 sub : categoriesIn(book, category))
+        walkEntries(book, sub, filter, withSubs, out);
+}
+
+QString noTrailingSlash(QString folder)
+{
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder;
+}
+
+QStringList filesDirectlyIn(const QString& folder, const QString& filter)
+{
+    clsFilePath& fp = fileUtility();
+    QStringList names;
+    const qint32 n = fp.getAllFnameInPath(folder, filter == QLatin1String("*") ? QString() : filter, names, true);
+    if (n <= 0)
+        return {};
+    fp.sortfnamesByStr(names, n);
+    return names.mid(1, n);
+}
+
+QStringList foldersDirectlyIn(const QString& folder)
+{
+    QStringList names;
+    const qint32 n = fileUtility().getAllPathInPath(folder, names, true);
+    return n > 0 ? names.mid(1, n) : QStringList();
+}
+
+QString diskPath(const FileNameParts& p, const QString& title)
+{
+    return joinFileName(p.folder, title, p.ext.toLower());
+}
+}  // namespace
+
+void addLibraryItem(ctreebook& book, LibraryItems& items, qint32 id, const QString& newValue, const QString& target,
+                    const QString& type)
+{
+    LibraryItem it;
+    it.id = id;
+    it.parentId = book.pidByID(id);
+    it.name = book.BTByID(id);
+    it.size = book.sizeByid(id);
+    it.newValue = newValue;
+    it.target = target;
+    it.type = type.isEmpty() ? book.gsByid(id) : type;
+    items.append(it);
+}
+
+QList<qint32> entryIds(ctreebook& book, qint32 category, const QString& filter, bool withSubs)
+{
+    ReadScope reads(book);
+    QList<qint32> out;
+    if (category != 0)
+        walkEntries(book, category, filter, withSubs, out);
+    return out;
+}
+
+qint32 collectEntries(ctreebook& book, LibraryItems& items, qint32 category, const QString& filter, bool withSubs)
+{
+    ReadScope reads(book);
+    const QList<qint32> ids = entryIds(book, category, filter, withSubs);
+    for (qint32 id : ids)
+        addLibraryItem(book, items, id);
+    return qint32(ids.size());
+}
+
+qint32 collectCategories(ctreebook& book, LibraryItems& items, qint32 category, bool withSubs)
+{
+    if (category == 0)
+        return 0;
+    const QList<qint32> subs = categoriesIn(book, category);
+    for (qint32 id : subs)
+        addLibraryItem(book, items, id);
+    qint32 n = qint32(subs.size());
+    if (withSubs)
+        for (qint32 id : subs)
+            n += collectCategories(book, items, id, true);
+    return n;
+}
+
+QStringList filesOf(const QString& folder, const QString& filter, bool withSubs)
+{
+    const QString f = noTrailingSlash(folder);
+    if (f.isEmpty())
+        return {};
+    QStringList out = filesDirectlyIn(f, filter);
+    if (withSubs)
+        for (const QString& sub : foldersDirectlyIn(f))
+            out << filesOf(sub, filter, true);
+    return out;
+}
+
+qint32 collectFiles(DiskItems& items, const QString& folder, const QString& filter, bool withSubs)
+{
+    const QStringList files = filesOf(folder, filter, withSubs);
+    for (const QString& f : files)
+        items.append({f, {}, {}});
+    return qint32(files.size());
+}
+
+qint32 collectFolders(DiskItems& items, const QString& folder, bool withSubs)
+{
+    const QString f = noTrailingSlash(folder);
+    if (f.isEmpty())
+        return 0;
+    const QStringList subs = foldersDirectlyIn(f);
+    for (const QString& s : subs)
+        items.append({s, {}, {}});
+    qint32 n = qint32(subs.size());
+    if (withSubs)
+        for (const QString& s : subs)
+            n += collectFolders(items, s, true);
+    return n;
+}
+
+qint32 previewLibraryTitles(ctreebook& book, LibraryItems& items, const QList<qint32>& ids, const TitleRule& rule)
+{
+    ReadScope reads(book);
+    qint32 n = 0;
+    for (qint32 id : ids) {
+        const QString title = book.BTByID(id);
+        const std::optional<QString> t = rule(title);
+        if (!t || t->isEmpty() || *t == title)
+            continue;
+        addLibraryItem(book, items, id, *t);
+        ++n;
+    }
+    return n;
+}
+
+qint32 previewDiskNames(DiskItems& items, const QStringList& paths, const TitleRule& rule)
+{
+    qint32 n = 0;
+    for (const QString& path : paths) {
+        const FileNameParts p = splitFileName(path);
+        const std::optional<QString> t = rule(p.title);
+        if (!t || t->isEmpty())
+            continue;
+        const QString to = diskPath(p, *t);
+        if (to == path)
+            continue;
+        items.append({path, to, {}});
+        ++n;
+    }
+    return n;
+}
+
+qint32 previewDiskExtension(DiskItems& items, const QStringList& paths, const QString& newExt)
+{
+    qint32 n = 0;
+    for (const QString& path : paths) {
+        const FileNameParts p = splitFileName(path);
+        const QString to = joinFileName(p.folder, p.title, newExt);
+        if (to == path)
+            continue;
+        items.append({path, to, {}});
+        ++n;
+    }
+    return n;
+}
+
+qint32 previewFolderRename(DiskItems& items, const QString& folder, const QString& find, const QString& rep,
+                           bool withSubs)
+{
+    const QString f = noTrailingSlash(folder.trimmed());
+    if (f.isEmpty())
+        return 0;
+    const QStringList subs = foldersDirectlyIn(f);
+    qint32 n = 0;
+    for (const QString& s : subs) {
+        const QString name = QFileInfo(s).fileName();
+        const QString to = f + QLatin1Char('/') + replaceInName(name, find, rep);
+        if (to != s && !replaceInName(name, find, rep).isEmpty()) {
+            items.append({s, to, {}});
+            ++n;
+        }
+    }
+    if (withSubs)
+        for (const QString& s : subs)
+            n += previewFolderRename(items, s, find, rep, true);
+    return n;
+}
+
+qint32 previewCategoryRename(ctreebook& book, LibraryItems& items, qint32 category, const QString& find,
+                             const QString& rep, bool withSubs)
+{
+    if (category == 0)
+        return 0;
+    const QList<qint32> subs = categoriesIn(book, category);
+    qint32 n = 0;
+    for (qint32 id : subs) {
+        const QString title = book.BTByID(id);
+        const QString t = replaceInName(title, find, rep);
+        if (t != title) {
+            addLibraryItem(book, items, id, t);
+            ++n;
+        }
+    }
+    if (withSubs)
+        for (qint32 id : subs)
+            n += previewCategoryRename(book, items, id, find, rep, true);
+    return n;
+}
+
+qint32 previewPrefixMovesDisk(DiskItems& items, const QString& folder, const QString& filter)
+{
+    const QString f = noTrailingSlash(folder.trimmed());
+    if (f.isEmpty())
+        return 0;
+    const QStringList files = filesDirectlyIn(f, filter);
+    for (const QString& path : files) {
+        const FileNameParts p = splitFileName(path);
+        const QString key = stripTrailingDigits(p.title).toLower();
+        if (key == QLatin1String("index"))
+            continue;
+        items.append({path, p.folder + key + QLatin1Char('/') + QFileInfo(path).fileName(), key});
+    }
+    return qint32(files.size());
+}
+
+qint32 previewPrefixMovesLibrary(ctreebook& book, LibraryItems& items, qint32 category, const QString& filter)
+{
+    ReadScope reads(book);
+    if (category == 0)
+        return 0;
+    const QList<qint32> ids = entriesIn(book, category, filter);
+    for (qint32 id : ids) {
+        const QString title = book.BTByID(id);
+        const QString key = stripTrailingDigits(title).toLower();
+        if (key == QLatin1String("index"))
+            continue;
+        addLibraryItem(book, items, id, title, key);
+    }
+    return qint32(ids.size());
+}
+
+qint32 collectSameNameDisk(DiskItems& items, const QString& folder, const QString& name)
+{
+    const QString f = noTrailingSlash(folder.trimmed());
+    if (f.isEmpty() || name.trimmed().isEmpty())
+        return 0;
+    qint32 n = 0;
+    const QString path = f + QLatin1Char('/') + name.trimmed();
+    if (QFileInfo(path).isFile()) {
+        items.append({path, {}, {}});
+        ++n;
+    }
+    for (const QString& sub : foldersDirectlyIn(f))
+        n += collectSameNameDisk(items, sub, name);
+    return n;
+}
+
+qint32 collectSameNameLibrary(ctreebook& book, LibraryItems& items, qint32 category, const QString& name)
+{
+    if (category == 0 || name.trimmed().isEmpty())
+        return 0;
+    const FileNameParts p = splitFileName(name.trimmed());
+    const QString ext = p.ext.toLower();
+    qint32 n = 0;
+    for (qint32 id : entriesIn(book, category, QStringLiteral("*"))) {
+        if (book.BTByID(id) == p.title && (ext.isEmpty() || book.gsByid(id).toLower() == ext)) {
+            addLibraryItem(book, items, id, p.title, {}, ext);
+            ++n;
+            break;
+        }
+    }
+    for (qint32 sub : categoriesIn(book, category))
+        n += collectSameNameLibrary(book, items, sub, name);
+    return n;
+}
+
+namespace {
+void gatherDisk(DiskItems& items, const QString& folder, const QString& target, const QString& filter,
+                qint32 maxCount, QStringList& planned, qint32& n)
+{
+    const QStringList files = filesDirectlyIn(folder, filter);
+    if (files.size() <= maxCount) {
+        for (const QString& path : files) {
+            if (noTrailingSlash(QFileInfo(path).absolutePath()) == target)
+                continue;
+            QString to = target + QLatin1Char('/') + QFileInfo(path).fileName();
+            if (QFileInfo::exists(to) || planned.contains(to)) {
+                const FileNameParts p = splitFileName(to);
+                for (int k = 1; k < 10000; ++k) {
+                    const QString cand = joinFileName(p.folder, p.title + QStringLiteral("%1").arg(k, 2, 10, QLatin1Char('0')), p.ext);
+                    if (!QFileInfo::exists(cand) && !planned.contains(cand)) {
+                        to = cand;
+                        break;
+                    }
+                }
+            }
+            planned << to;
+            items.append({path, to, {}});
+            ++n;
+        }
+    }
+    for (const QString& sub : foldersDirectlyIn(folder))
+        gatherDisk(items, sub, target, filter, maxCount, planned, n);
+}
+
+void gatherLibrary(ctreebook& book, LibraryItems& items, qint32 category, const QString& targetText, qint32 targetId,
+                   const QString& filter, qint32 maxCount, bool withSubs, qint32& n)
+{
+    const QList<qint32> ids = entriesIn(book, category, filter);
+    if (ids.size() <= maxCount)
+        for (qint32 id : ids) {
+            addLibraryItem(book, items, id, targetText + QLatin1Char('/') + book.BTByID(id), QString::number(targetId));
+            ++n;
+        }
+    if (withSubs)
+        for (qint32 sub : categoriesIn(book, category))
+            gatherLibrary(book, items, sub, targetText, targetId, filter, maxCount, withSubs, n);
+}
+}  // namespace
+
+qint32 collectSmallFolderMovesDisk(DiskItems& items, const QString& folder, const QString& target,
+                                   const QString& filter, qint32 maxCount)
+{
+    const QString f = noTrailingSlash(folder.trimmed());
+    const QString t = noTrailingSlash(target.trimmed());
+    if (f.isEmpty() || t.isEmpty())
+        return 0;
+    QStringList planned;
+    qint32 n = 0;
+    gatherDisk(items, f, t, filter, maxCount, planned, n);
+    return n;
+}
+
+qint32 collectSmallFolderMovesLibrary(ctreebook& book, LibraryItems& items, qint32 category, const QString& targetText,
+                                      qint32 targetId, const QString& filter, qint32 maxCount, bool withSubs)
+{
+    if (category == 0 || targetId == 0)
+        return 0;
+    qint32 n = 0;
+    gatherLibrary(book, items, category, targetText, targetId, filter, maxCount, withSubs, n);
+    return n;
+}
+
+}  // namespace coffrel::batch

@@ -1,0 +1,301 @@
+#include "batch/BatchRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "batch/BatchNames.h"
+#include "batch/ChmUnpack.h"
+#include "batch/TextFiles.h"
+#include "common/FileOps.h"
+#include "common/TextCodec.h"
+#include "common/clsFilePath.h"
+#include "common/clsStrOP.h"
+#include "library/DaoEngine.h"
+#include "library/ViewFiller.h"
+#include "library/ctreebook.h"
+
+namespace coffrel::batch {
+
+namespace {
+QString canonicalFolder(QString f)
+{
+    f = f.trimmed();
+    f.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (f.contains(QStringLiteral("//")))
+        f.replace(QStringLiteral("//"), QStringLiteral("/"));
+    while (f.size() > 1 && f.endsWith(QLatin1Char('/')))
+        f.chop(1);
+    return f;
+}
+
+bool makeFolder(const QString& folder)
+{
+    return folder.isEmpty() || QFileInfo(folder).isDir() || QDir().mkpath(folder);
+}
+
+// Walks the rows from the last up; op(item) says whether the row was applied.
+template <class Items, class Op>
+RunResult walkRows(const Items& items, const QList<BatchRow>& rows, const RunProgress& progress, Op op)
+{
+    RunResult r;
+    const qint32 total = qint32(rows.size());
+    qint32 done = 0;
+    for (qint32 i = total - 1; i >= 0; --i) {
+        const BatchRow& row = rows[i];
+        if (row.selected) {
+            const auto* item = row.generation == items.generation() ? items.at(row.item) : nullptr;
+            if (!item) {
+                ++r.stale;
+            } else {
+                if (progress.working)
+                    progress.working(item->name);
+                if (op(*item)) {
+                    ++r.applied;
+                    r.appliedRows << i;
+                }
+            }
+        }
+        ++done;
+        if (progress.step && !progress.step(done, total)) {
+            r.stopped = true;
+            break;
+        }
+    }
+    return r;
+}
+}  // namespace
+
+bool moveFileSafely(const QString& from, const QString& to, bool makeFolderToo, QString* why)
+{
+    if (from.isEmpty() || to.isEmpty() || from == to)
+        return false;
+    if (makeFolderToo && !makeFolder(QFileInfo(to).absolutePath())) {
+        if (why)
+            *why = QStringLiteral("无法建立目录 ") + QFileInfo(to).absolutePath();
+        return false;
+    }
+    // One rename that refuses a taken name: nothing is checked before it that could change meanwhile.
+    if (coffrel::fileops::moveNoReplace(from, to))
+        return true;
+    if (why)
+        *why = QFileInfo::exists(to) ? to + QStringLiteral(" 已存在。") : QStringLiteral("无法改名 ") + from;
+    return false;
+}
+
+bool htmlToTextFile(const QString& path, const QString& folder, bool deleteSource, QString* why)
+{
+    const FileNameParts p = splitFileName(path);
+    const QString out = folder.isEmpty() ? p.folder : canonicalFolder(folder) + QLatin1Char('/');
+    if (!makeFolder(out.left(out.size() - 1)))
+        return false;
+    const QString text = fileUtility().loadHtmToTxt(path);
+    if (text.isEmpty())
+        return false;
+    const QString target = out + p.title + QStringLiteral(".txt");
+    if (QFileInfo::exists(target)) {
+        if (why)
+            *why = target + QStringLiteral(" 已存在。");
+        return false;  // never over an existing text (an earlier conversion's or the user's own)
+    }
+    // Written beside the target, then moved onto its name only while that name is still free.
+    const QString part = out + QStringLiteral(".") + p.title + QStringLiteral(".txt.part");
+    if (!coffrel::fileops::writeAtomic(part, coffrel::toGB(text + QStringLiteral("\r\n"))))
+        return false;
+    if (!coffrel::fileops::moveNoReplace(part, target)) {
+        QFile::remove(part);
+        return false;
+    }
+    if (deleteSource)
+        QFile::remove(path);
+    return true;
+}
+
+bool replaceInTextFile(const QString& path, const clsStrOP& definitions)
+{
+    std::optional<TextFile> f = readTextFile(path);
+    if (!f || f->text.isEmpty())
+        return false;
+    const QString after = definitions.replaceStrings(f->text);
+    if (after.isEmpty())
+        return false;
+    if (after == f->text)
+        return true;  // applied, and nothing to write: the file keeps its bytes
+    f->text = after;
+    return writeTextFile(path, *f);
+}
+
+bool dropBlankLinesInFile(const QString& path)
+{
+    std::optional<TextFile> f = readTextFile(path);
+    if (!f || f->text.isEmpty())
+        return false;
+    const QString after = dropBlankLines(f->text);
+    if (after.isEmpty())
+        return false;
+    if (after == f->text)
+        return true;
+    f->text = after;
+    return writeTextFile(path, *f);
+}
+
+bool dropBlankLinesInEntry(ctreebook& book, qint32 id)
+{
+    const QString gs = book.gsByid(id).toLower();
+    if (gs != QLatin1String("txt"))
+        return false;
+    const QString text = book.getTextNR(id);
+    const QString after = dropBlankLinesLibraryRule(text);
+    if (after == text)
+        return true;
+    const QByteArray b = coffrel::toGB(after);
+    return book.updateTxtNR(id, b, qint32(b.size()));
+}
+
+RunResult runDiskOperation(DiskItems& items, const QList<BatchRow>& rows, int code, bool flag, const QString& text,
+                           const clsStrOP& definitions, const RunProgress& progress)
+{
+    const QString folder = text.isEmpty() ? QString() : canonicalFolder(text);
+    clsFilePath& fp = fileUtility();
+    QString lastError;
+    auto op = [&](const DiskItem& it) -> bool {
+        QString why;
+        bool ok = false;
+        switch (code) {
+        case 1:
+            ok = fp.delFile(it.name, false);
+            break;
+        case 2:
+            ok = moveFileSafely(it.name, it.newValue, false, &why);
+            break;
+        case 3:
+            ok = htmlToTextFile(it.name, folder, flag, &why);
+            break;
+        case 4:
+            ok = replaceInTextFile(it.name, definitions);
+            break;
+        case 5:
+            ok = !it.target.isEmpty() && moveFileSafely(it.name, it.newValue, true, &why);
+            break;
+        case 6:
+            ok = moveFileSafely(it.name, it.newValue, true, &why);
+            break;
+        case 7:
+            ok = dropBlankLinesInFile(it.name);
+            break;
+        case 8:
+            ok = unpackHelpFile(it.name, folder, &why);
+            break;
+        case 9:
+            ok = moveFileSafely(it.name, it.newValue, false, &why);
+            break;
+        default:
+            break;
+        }
+        if (!why.isEmpty())
+            lastError = why;
+        return ok;
+    };
+    RunResult r = walkRows(items, rows, progress, op);
+    r.lastError = lastError;
+    return r;
+}
+
+RunResult runLibraryOperation(ctreebook& book, const LibraryItems& items, const QList<BatchRow>& rows, int code,
+                              const RunProgress& progress)
+{
+    auto apply = [&](const LibraryItem& it) -> bool {
+        switch (code) {
+        case 1:
+            return book.deleteNRRecWithBT(it.id);
+        case 2:
+        case 9:
+            return book.changeBT(it.id, it.newValue);
+        case 3:
+            return book.HtmToTxt(it.id);
+        case 4:
+            return book.s_replaceStrNR(it.id, QString());
+        case 5: {
+            if (it.target.isEmpty())
+                return false;
+            qint32 parent = book.pidByID(it.id);
+            if (parent == 0)
+                parent = 1;
+            const qint32 sub = book.insertPathBT(it.target, parent, 16);
+            return sub > 0 && book.views().changePid(it.id, sub);
+        }
+        case 6: {
+            const qint32 to = numberAtStart(it.target);
+            return to > 0 && book.NRexist(it.id) && book.views().changePid(it.id, to);
+        }
+        case 7:
+            return dropBlankLinesInEntry(book, it.id);
+        case 10:
+            return book.changeGS(it.id, it.type);
+        default:
+            return false;
+        }
+    };
+    // One transaction per chunk of rows: the applied rows of a chunk count only once it is committed.
+    coffrel::dao::Database* db = book.myDB();
+    std::optional<coffrel::dao::Transaction> t;
+    qint32 inChunk = 0;
+    QList<qint32> pending;
+    RunResult r;
+    auto commit = [&]() {
+        if (t) {
+            if (!t->commit()) {
+                r.applied -= qint32(pending.size());
+                for (qint32 row : pending)
+                    r.appliedRows.removeOne(row);
+                r.lastError = QStringLiteral("写入书库失败。");
+            }
+            t.reset();
+        }
+        pending.clear();
+        inChunk = 0;
+    };
+    auto op = [&](const LibraryItem& it) -> bool {
+        if (!t && db) {
+            t.emplace(db);
+            if (!t->ok())
+                t.reset();
+        }
+        const bool ok = apply(it);
+        ++inChunk;
+        return ok;
+    };
+    // The walk of walkRows, with the chunk's rows kept until their commit.
+    {
+        const qint32 n = qint32(rows.size());
+        qint32 done = 0;
+        for (qint32 i = n - 1; i >= 0; --i) {
+            const BatchRow& row = rows[i];
+            if (row.selected) {
+                const LibraryItem* item = row.generation == items.generation() ? items.at(row.item) : nullptr;
+                if (!item) {
+                    ++r.stale;
+                } else {
+                    if (progress.working)
+                        progress.working(item->name);
+                    if (op(*item)) {
+                        ++r.applied;
+                        r.appliedRows << i;
+                        pending << i;
+                    }
+                }
+            }
+            ++done;
+            if (inChunk >= kLibraryChunk)
+                commit();
+            if (progress.step && !progress.step(done, n)) {
+                r.stopped = true;
+                break;
+            }
+        }
+    }
+    commit();
+    return r;
+}
+
+}  // namespace coffrel::batch

@@ -1,0 +1,66 @@
+#pragma once
+// Running one operation over the selected rows of a row table (runBatchOperation): rows from the last up, each
+// applied row reported so the window removes it, a progress call after every row that can stop the run.
+//
+// What a run guarantees: a disk rename or move is one rename(2) that never replaces a file (RENAME_NOREPLACE),
+// so a stopped run leaves every file either under its old name or under its new one, and a name already taken
+// fails that row instead of losing the file there. Library changes are written in transactions of up to
+// kLibraryChunk rows (one commit instead of one per row); a stop commits the rows done so far. The previews
+// read in one read transaction (BatchItems.cpp): 10,000 titles padded and stored took 14 s with a file lock
+// per statement, 1.2 s so (bench/batch_rename.cpp, load 28 on 8 cores; plain SQL does it in 36 ms, as the
+// entry reads and writes go one by one through the library object).
+// Rows of an earlier collection (another generation) are refused.
+#include <QList>
+#include <QString>
+#include <functional>
+
+#include "batch/BatchItems.h"
+
+class ctreebook;
+class clsStrOP;
+
+namespace coffrel::batch {
+
+struct BatchRow {
+    quint64 generation = 0;
+    qint32 item = 0;  // 1-based index in the item array
+    bool selected = false;
+};
+
+struct RunResult {
+    qint32 applied = 0;
+    QList<qint32> appliedRows;  // positions in the row list, last row first
+    qint32 stale = 0;           // selected rows of an earlier collection, refused
+    bool stopped = false;
+    QString lastError;
+};
+
+// Called before each selected row with its item's name, and after each row; false stops the run.
+struct RunProgress {
+    std::function<void(const QString& name)> working;
+    std::function<bool(qint32 done, qint32 total)> step;
+};
+
+constexpr qint32 kLibraryChunk = 2000;
+
+// Disk codes 1-9. flag: code 3 deletes each converted source; text: codes 3 and 8, the target folder.
+RunResult runDiskOperation(DiskItems& items, const QList<BatchRow>& rows, int code, bool flag, const QString& text,
+                           const clsStrOP& definitions, const RunProgress& progress = {});
+// Library codes 1-7, 9, 10.
+RunResult runLibraryOperation(ctreebook& book, const LibraryItems& items, const QList<BatchRow>& rows, int code,
+                              const RunProgress& progress = {});
+
+// ---- The single disk operations (each true when applied) ----------------------------------------------------
+// A rename or move that never replaces anything; the target's folder is made when makeFolder.
+bool moveFileSafely(const QString& from, const QString& to, bool makeFolder, QString* why = nullptr);
+// The body text of an HTML file written as <title>.txt into the folder (the file's own when empty). Never
+// replaces a file; the source is deleted for good only when its text was written and deleteSource is set.
+bool htmlToTextFile(const QString& path, const QString& folder, bool deleteSource, QString* why = nullptr);
+// The definitions applied to the file's text, written back in its own encoding when the text changed or not.
+bool replaceInTextFile(const QString& path, const clsStrOP& definitions);
+// The file without its blank lines, in its own encoding and line ends; a file of blank lines only is left.
+bool dropBlankLinesInFile(const QString& path);
+// Library code 7: the entry's text under the library blank-line rule, stored back.
+bool dropBlankLinesInEntry(ctreebook& book, qint32 id);
+
+}  // namespace coffrel::batch

@@ -1,0 +1,55 @@
+#pragma once
+// Cutting large text files into numbered pieces of about a chosen size, always at a line end, with UTF-16 and
+// UTF-8 turned into the local code page (GB18030) on the way. A piece is "<title>_001.<ext>" and so on, in the
+// file's folder or in a sub-folder named after its title.
+//
+// A folder run lists every file it will split before it writes anything, so the pieces it makes (also those in
+// the sub-folders it creates) are never split again in the same run. A file that cannot be read, or that gave
+// no piece, is left where it is: only a file whose every piece was written goes to the trash afterwards.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace coffrel::batch {
+
+// The pieces of the bytes: each at most limit bytes, cut before the last CR or LF of its window (that byte
+// dropped), the last piece from the start to the end.
+QList<QByteArray> cutPieces(const QByteArray& bytes, qint64 limit);
+// "<folder>/<title>_<nnn>.<ext>", at least three digits.
+QString pieceName(const QString& folder, const QString& title, qint32 number, const QString& ext);
+
+struct SplitSettings {
+    qint32 thresholdK = 500;  // files larger than this are split in a folder run (below 50: 50)
+    qint32 pieceK = 100;      // below 50: 500
+    bool withSubs = true;
+    bool ownFolders = true;   // each file's pieces in a sub-folder named after its title
+    bool deleteAfter = false;
+};
+
+class TextSplitter {
+public:
+    explicit TextSplitter(const SplitSettings& s) : m_settings(s) {}
+    // Status texts, as the window shows them.
+    std::function<void(const QString&)> status;
+    // Asked after each file; false stops the run.
+    std::function<bool()> keepGoing;
+
+    // The pieces written for one file, empty when it gave none.
+    QStringList splitTextFile(const QString& path);
+    // Every "*.txt" file of the folder (and with subs of its sub-folders) above the threshold, listed first.
+    QStringList filesToSplit(const QString& folder) const;
+    // Splits them; the number of files split.
+    qint32 splitFolder(const QString& folder);
+
+private:
+    void say(const QString& s) const
+    {
+        if (status)
+            status(s);
+    }
+    SplitSettings m_settings;
+};
+
+}  // namespace coffrel::batch

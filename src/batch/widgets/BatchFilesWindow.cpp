@@ -1,0 +1,624 @@
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include "archives/CTKUnrar.h"
+#include "archives/cUnzip.h"
+#include "batch/BatchNames.h"
+#include "batch/TextFiles.h"
+#include "batch/widgets/BatchWindows.h"
+#include "common/Dialogs.h"
+#include "common/FileOps.h"
+#include "common/FolderPicker.h"
+#include "common/TextCodec.h"
+#include "common/clsFilePath.h"
+
+using namespace coffrel::batch;
+using K = InputSpec;
+using coffrel::archives::CTKUnrar;
+using coffrel::archives::cUnzip;
+
+namespace {
+QList<TabSpec> diskTabs()
+{
+    return {
+        {"更改后缀", 1, {{K::Edit, "Text2", "原后缀：", "txt"}, {K::Edit, "Text3", "新后缀：", "htm"}, {K::Check, "Check3", "包括子目录", "1"}},
+         {{"Command46", "搜索文件", "搜索指定后缀文件"}, {"Command1", "表中更改", "批量更改文件名后缀"}, {"Command22", "执行更改文件名后缀"}}},
+        {"更改数字", 0, {{K::Edit, "Text4", "限定后缀：", "txt"}, {K::Edit, "Text24", "数字位数：", "4"}, {K::Check, "Check2", "包括子目录", "1"},
+                        {K::Option, "Option1", "前部分", ""}, {K::Option, "Option2", "后部分", "1"}},
+         {{"Command45", "搜索文件", "搜索指定后缀文件"}, {"Command3", "表中改名", "更改文件名称的数字(格式化为相同位数)"}, {"Command21", "执行更改文件"}}},
+        {"去掉前部分", 3, {{K::Edit, "Text8", "限定后缀：", "txt"}, {K::Edit, "Text5", "指定标志符：", "_"}, {K::Check, "Check1", "包括子目录", "1"},
+                          {K::Check, "Check17", "包括标志符", "1"}},
+         {{"Command44", "搜索文件", "搜索指定后缀文件"}, {"Command12", "去掉前部分", "表中去掉文件名指定字符前部分"},
+          {"Command11", "搜索后部分", "表中去掉文件名指定字符后部分"}, {"Command24", "执行更名"}}},
+        {"文件名替换", 2, {{K::Edit, "Text9", "限定后缀：", "txt"}, {K::Edit, "Text7", "源串:", "index"}, {K::Edit, "Text6", "替换串:", "0000"},
+                          {K::Check, "Check4", "包括子目录", "1"}},
+         {{"Command43", "搜索文件", "搜索指定后缀文件"}, {"Command4", "表中改名", "替换文件名称中字符"}, {"Command23", "执行改名", "(用于替换文件名称中字符)"}}},
+        {"移动子目录文件", 4, {{K::Edit, "Text10", "目标路径：", ""}, {K::Edit, "Text11", "限定后缀：", "txt"}, {K::Check, "Check5", "包括子目录", "1"},
+                              {K::Check, "Check6", "删除空目录", "1"}, {K::Edit, "Text12", "超过(个文件的目录不移动)：", "2"}},
+         {{"Command2", "..."}, {"Command5", "搜索文件", "搜索指定后缀文件"}, {"Command25", "将原目录子目录下文件移动到目标路径"}}},
+        {"目录名替换", 12, {{K::Edit, "Text14", "源串:", "index"}, {K::Edit, "Text13", "替换串:", "0000"}, {K::Check, "Check7", "包括子目录", "1"}},
+         {{"Command42", "搜索目录", "搜索目录"}, {"Command10", "表中改名", "替换目录名称中字符"}, {"Command33", "执行更改"}}},
+        {"删除同后缀文件", 5, {{K::Edit, "Text15", "限定后缀：", "htm"}, {K::Check, "Check8", "包括子目录", "1"}},
+         {{"Command8", "搜索文件", "搜索指定后缀文件"}, {"Command26", "删除同后缀文件"}}},
+        {"删除同名文件", 6, {{K::Edit, "Text16", "限定文件名：", "说明.htm"}}, {{"Command16", "搜索文件", "搜索指定文件"}, {"Command27", "删除同名文件"}}},
+        {"解压文件", 7, {{K::Edit, "Text18", "限定后缀：", "rar"}, {K::Edit, "Text17", "密码：", ""}, {K::Check, "Check10", "解压到子目录", "1"},
+                        {K::Check, "Check9", "覆盖", ""}, {K::Edit, "Text19", "目标路径：", ""}},
+         {{"Command6", "..."}, {"Command9", "搜索文件", "搜索指定后缀文件"}, {"Command28", "执行解压选定文件"}}},
+        {"移到相应子目录", 8, {{K::Edit, "Text20", "限定后缀：", "txt"}, {K::Note, "", "说明: 以文件名数字前部分建立子目录并将该文件移到此子目录"}},
+         {{"Command48", "搜索文件", "搜索指定后缀文件"}, {"Command13", "表中移动", "以文件名建立子目录并将该文件移到次子目录"}, {"Command29", "执行移动"}}},
+        {"改中文数字", 9, {{K::Edit, "Text21", "限定后缀：", "txt"}, {K::Edit, "Text22", "数字前限定符：", "第"}, {K::Edit, "Text23", "数字后限定符：", "章"},
+                          {K::Edit, "Text25", "数字位数：", "3"}, {K::Check, "Check11", "包括子目录", "1"}},
+         {{"Command47", "搜索文件", "搜索指定后缀文件"}, {"Command14", "表中更名", "将文件名称中中文数字改成阿拉伯数字"},
+          {"Command30", "执行更改", "说明: 将文件名称中中文数字改成格式化阿拉伯数字"}}},
+        {"HTM到TXT", 10, {{K::Edit, "Text27", "限定后缀：", "htm"}, {K::Check, "Check13", "包括子目录", "1"}, {K::Edit, "Text28", "目标路径：", ""},
+                         {K::Check, "Check14", "删除原文件", ""}},
+         {{"Command20", "..."}, {"Command15", "搜索文件", "搜索指定后缀文件"}, {"Command31", "执行转换HTM到TXT"}}},
+        {"文本内容替换", 11, {{K::Text, "Text26", "查找替换串:", ""}, {K::Note, "", "说明：查找串与替换串以\\#/分开"}, {K::Check, "Check12", "包括子目录", "1"}},
+         {{"Command19", "载入串定义"}, {"Command18", "保存串定义"}, {"Command17", "搜索文件", "搜索指定后缀文件"}, {"Command32", "执行替换"},
+          {"Command50", "执行除去空行"}}},
+        {"文件合并", -1, {{K::Edit, "Text29", "限定后缀：", "txt"}, {K::Combo, "Combo1_0", "排序：", ""}, {K::Check, "Check15", "标题作标签", "1"},
+                         {K::Edit, "Text30", "合并后文件名：", ""}},
+         {{"Command37", "..."}, {"Command34", "搜索文件", "搜索指定后缀文件"}, {"Command35", "实施文件合并"}}},
+        {"提取标题", 13, {{K::Edit, "Text31", "限定后缀：", "txt"}, {K::Combo, "Combo1_1", "提取方式：", ""}, {K::Edit, "Text34", "限长:", "60"},
+                         {K::Edit, "Text32", "原串", "原串"}, {K::Edit, "Text33", "新串", "新串"}},
+         {{"Command38", "搜索文件", "搜索指定后缀文件"}, {"Command40", "表中替换标题-〉"}, {"Command41_0", "前加顺序"}, {"Command41_1", "后加顺序"},
+          {"Command41_2", "移去顺序"}, {"Command39", "执行提取标题"}}},
+        {"chm转htm", 14, {{K::Edit, "Text36", "结果目录: ", ""}, {K::Check, "Check16", "包括子目录", "1"}},
+         {{"Command53", "..."}, {"Command51", "搜索文件", "搜索指定后缀文件"}, {"Command52", "执行转换"}}},
+    };
+}
+
+QString canonical(QString f)
+{
+    f = f.trimmed();
+    f.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (f.contains(QStringLiteral("//")))
+        f.replace(QStringLiteral("//"), QStringLiteral("/"));
+    while (f.size() > 1 && f.endsWith(QLatin1Char('/')))
+        f.chop(1);
+    return f;
+}
+}  // namespace
+
+Form批量处理文件* Form批量处理文件::instance()
+{
+    static QPointer<Form批量处理文件> w;
+    if (!w)
+        w = new Form批量处理文件;
+    return w;
+}
+
+Form批量处理文件::Form批量处理文件(QWidget* parent) : BatchFrame(false, parent)
+{
+    setWindowTitle(QStringLiteral("批量处理文件"));
+    build(diskTabs(), QStringLiteral("源目录(公用)："));
+    resize(1080, 720);
+    combo(QStringLiteral("Combo1_0"))->addItems({QStringLiteral("数字顺序"), QStringLiteral("字符串顺序"), QStringLiteral("汉字顺序"),
+                                                 QStringLiteral("创建时间顺序"), QStringLiteral("修改时间顺序")});
+    combo(QStringLiteral("Combo1_1"))->addItems({QStringLiteral("第一行"), QStringLiteral("第二行"), QStringLiteral("第三行"),
+                                                 QStringLiteral("前两行"), QStringLiteral("前三行"), QStringLiteral("某字符串之前"),
+                                                 QStringLiteral("某字符串之后")});
+    tabs()->setCurrentIndex(11);
+    wire();
+}
+
+void Form批量处理文件::setPath(const QString& folder)
+{
+    const QString f = canonical(folder);
+    if (f.isEmpty())
+        return;
+    if (source()->findText(f) < 0)
+        source()->insertItem(0, f);
+    source()->setCurrentText(f);
+    m_lastFolder = f;
+}
+
+QString Form批量处理文件::sourceFolder() const
+{
+    return canonical(source()->currentText());
+}
+
+QString Form批量处理文件::itemName(qint32 index, int) const
+{
+    const DiskItem* it = m_diskItems.at(index);
+    return it ? it->name : QString();
+}
+
+QStringList Form批量处理文件::rowTexts(qint32 index, int mode, int) const
+{
+    const DiskItem* it = m_diskItems.at(index);
+    if (!it)
+        return {};
+    if (mode == 1)
+        return {it->name};
+    const QString newName = QFileInfo(it->newValue).fileName();
+    if (mode == 2)
+        return {newName, it->name};
+    return {newName, it->name, it->target};
+}
+
+void Form批量处理文件::rowClicked(int, QTreeWidgetItem*) {}
+
+void Form批量处理文件::rowDoubleClicked(int table, QTreeWidgetItem* row)
+{
+    const QString path = table == 13 ? row->data(0, Qt::UserRole + 2).toString() : itemName(row->data(0, Qt::UserRole).toInt(), 0);
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        fileUtility().shellShowFile(path);
+}
+
+RunResult Form批量处理文件::runOperation(const QList<BatchRow>& rows, int code, bool flag, const QString& text,
+                                     const RunProgress& p)
+{
+    return runDiskOperation(m_diskItems, rows, code, flag, text, m_definitions, p);
+}
+
+qint32 Form批量处理文件::search(int table, const QString& filter, bool withSubs, bool documents)
+{
+    const QString folder = sourceFolder();
+    if (folder.isEmpty())
+        return 0;
+    m_diskItems.clear();
+    const qint32 n = documents ? collectFiles(m_diskItems, folder, normalizeTypeFilter(filter), withSubs)
+                               : collectFolders(m_diskItems, folder, withSubs);
+    setupColumns(table, 1);
+    fillRows(table, 1);
+    report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个文件。"));
+    return n;
+}
+
+void Form批量处理文件::previewNames(int table, const TitleRule& rule, const QString& filterBox, const QString& subsBox)
+{
+    const QString folder = sourceFolder();
+    if (folder.isEmpty())
+        return;
+    m_diskItems.clear();
+    const qint32 n = previewDiskNames(m_diskItems, filesOf(folder, normalizeTypeFilter(boxText(filterBox)), ticked(subsBox)), rule);
+    setupColumns(table, 2);
+    fillRows(table, 2);
+    report(QStringLiteral("共收集到 "), n, QStringLiteral(" 个文件."));
+}
+
+void Form批量处理文件::pickFolderInto(const QString& box, const QString& title)
+{
+    QString start = boxText(box);
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = m_lastFolder.isEmpty() ? sourceFolder() : m_lastFolder;
+    const QString f = coffrel::Dialogs::folder(title, start);
+    if (f.isEmpty())
+        return;
+    edit(box)->setText(f);
+    m_lastFolder = f;
+    if (!QFileInfo(f).isDir())
+        showBatchStatus(QStringLiteral(" 目录不存在。"));
+}
+
+void Form批量处理文件::wire()
+{
+    auto changed = [this](const QString& prefix, int table, int code, const QString& noun) {
+        const qint32 n = execute(table, code);
+        report(prefix, n, noun);
+    };
+    connect(button(QStringLiteral("Command7")), &QPushButton::clicked, this, [this] {
+        const QString f = coffrel::Dialogs::folder(QStringLiteral("请选择要处理文件所在目录"), sourceFolder());
+        if (!f.isEmpty())
+            setPath(f);
+    });
+    connect(button(QStringLiteral("Command2")), &QPushButton::clicked, this,
+            [this] { pickFolderInto(QStringLiteral("Text10"), QStringLiteral("请选择结果文件保存目录")); });
+    connect(button(QStringLiteral("Command6")), &QPushButton::clicked, this,
+            [this] { pickFolderInto(QStringLiteral("Text19"), QStringLiteral("请选择结果文件文件所在目录")); });
+    connect(button(QStringLiteral("Command20")), &QPushButton::clicked, this,
+            [this] { pickFolderInto(QStringLiteral("Text28"), QStringLiteral("请选择结果文件保存目录")); });
+    connect(button(QStringLiteral("Command53")), &QPushButton::clicked, this,
+            [this] { pickFolderInto(QStringLiteral("Text36"), QStringLiteral("请选择结果文件保存目录")); });
+    connect(button(QStringLiteral("Command37")), &QPushButton::clicked, this, [this] {
+        edit(QStringLiteral("Text30"))->setText(coffrel::Dialogs::saveFileName(QStringLiteral("请指定一个保存数据文件名。"),
+                                                                               boxText(QStringLiteral("Text30")), QStringLiteral("txt (*.txt)")));
+    });
+
+    // Plain searches.
+    on(QStringLiteral("Command45"), [=] { search(0, boxText(QStringLiteral("Text4")), ticked(QStringLiteral("Check2"))); });
+    on(QStringLiteral("Command46"), [=] { search(1, boxText(QStringLiteral("Text2")), ticked(QStringLiteral("Check3"))); });
+    on(QStringLiteral("Command43"), [=] { search(2, boxText(QStringLiteral("Text9")), ticked(QStringLiteral("Check4"))); });
+    on(QStringLiteral("Command44"), [=] { search(3, boxText(QStringLiteral("Text8")), ticked(QStringLiteral("Check1"))); });
+    on(QStringLiteral("Command48"), [=] { search(8, boxText(QStringLiteral("Text20")), false); });
+    on(QStringLiteral("Command47"), [=] { search(9, boxText(QStringLiteral("Text21")), ticked(QStringLiteral("Check11"))); });
+    on(QStringLiteral("Command42"), [=] { search(12, {}, ticked(QStringLiteral("Check7")), false); });
+    on(QStringLiteral("Command15"), [=] {
+        const QString ext = boxText(QStringLiteral("Text27"));
+        search(10, ext.isEmpty() ? QStringLiteral("htm") : ext, ticked(QStringLiteral("Check13")));
+    });
+    on(QStringLiteral("Command51"), [=] { search(14, QStringLiteral("chm"), ticked(QStringLiteral("Check16"))); });
+    on(QStringLiteral("Command8"), [=] { search(5, boxText(QStringLiteral("Text15")), ticked(QStringLiteral("Check8"))); });
+    on(QStringLiteral("Command17"), [=] { search(11, QStringLiteral("txt"), ticked(QStringLiteral("Check12"))); });
+    on(QStringLiteral("Command9"), [=] { search(7, boxText(QStringLiteral("Text18")), false); });
+
+    // Previews.
+    on(QStringLiteral("Command1"), [=] {
+        QString ext = boxText(QStringLiteral("Text3"));
+        if (boxText(QStringLiteral("Text2")).isEmpty() || ext.isEmpty())
+            return;
+        if (ext.startsWith(QLatin1Char('.')))
+            ext.remove(0, 1);
+        m_diskItems.clear();
+        const qint32 n = previewDiskExtension(
+            m_diskItems, filesOf(sourceFolder(), normalizeTypeFilter(boxText(QStringLiteral("Text2"))), ticked(QStringLiteral("Check3"))), ext);
+        setupColumns(1, 2);
+        fillRows(1, 2);
+        report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个文件."));
+    });
+    on(QStringLiteral("Command3"), [=] {
+        if (boxText(QStringLiteral("Text4")).isEmpty())
+            return;
+        qint32 w = boxNumber(QStringLiteral("Text24"));
+        if (w < 0)
+            return;
+        if (w == 0 || w > 6)
+            w = 4;
+        const bool first = ticked(QStringLiteral("Option1"));
+        previewNames(0, [w, first](const QString& t) { return first ? padFirstDigitRun(t, w) : padLastDigitRun(t, w); },
+                     QStringLiteral("Text4"), QStringLiteral("Check2"));
+    });
+    on(QStringLiteral("Command4"), [=] {
+        const QString find = boxText(QStringLiteral("Text7")), rep = boxText(QStringLiteral("Text6"));
+        previewNames(2, [find, rep](const QString& t) { return replaceInName(t, find, rep); }, QStringLiteral("Text9"), QStringLiteral("Check4"));
+    });
+    auto cut = [=](int mode) {
+        const QString mark = boxText(QStringLiteral("Text5"));
+        const bool withMark = ticked(QStringLiteral("Check17"));
+        previewNames(3, [=](const QString& t) { return cutAtMark(t, mark, mode, withMark); }, QStringLiteral("Text8"), QStringLiteral("Check1"));
+    };
+    on(QStringLiteral("Command12"), [=] { cut(1); });
+    on(QStringLiteral("Command11"), [=] { cut(2); });
+    on(QStringLiteral("Command14"), [=] {
+        if (boxText(QStringLiteral("Text21")).isEmpty())
+            return;
+        qint32 w = boxNumber(QStringLiteral("Text25"));
+        if (w < 1 || w > 10)
+            w = 3;
+        const QString before = boxText(QStringLiteral("Text22")), after = boxText(QStringLiteral("Text23"));
+        previewNames(9, [=](const QString& t) { return chineseNumberName(t, before, after, w); }, QStringLiteral("Text21"), QStringLiteral("Check11"));
+    });
+    on(QStringLiteral("Command10"), [=] {
+        m_diskItems.clear();
+        const qint32 n = previewFolderRename(m_diskItems, sourceFolder(), boxText(QStringLiteral("Text14")), boxText(QStringLiteral("Text13")),
+                                             ticked(QStringLiteral("Check7")));
+        setupColumns(12, 2);
+        fillRows(12, 2);
+        report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个目录。"));
+    });
+    on(QStringLiteral("Command13"), [=] {
+        if (boxText(QStringLiteral("Text20")).isEmpty())
+            return;
+        m_diskItems.clear();
+        const qint32 n = previewPrefixMovesDisk(m_diskItems, sourceFolder(), normalizeTypeFilter(boxText(QStringLiteral("Text20"))));
+        setupColumns(8, 3);
+        table(8)->headerItem()->setText(2, QStringLiteral("新子目录"));
+        fillRows(8, 3);
+        report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个文件."));
+    });
+    on(QStringLiteral("Command16"), [=] {
+        m_diskItems.clear();
+        const qint32 n = collectSameNameDisk(m_diskItems, sourceFolder(), boxText(QStringLiteral("Text16")));
+        setupColumns(6, 1);
+        fillRows(6, 1);
+        report(QStringLiteral("共搜索到文件 "), n, QStringLiteral(" 个."));
+    });
+    on(QStringLiteral("Command5"), [=] {
+        QString target = boxText(QStringLiteral("Text10"));
+        if (target.isEmpty()) {
+            target = sourceFolder();
+            edit(QStringLiteral("Text10"))->setText(target);
+        }
+        if (!QFileInfo(target).isDir()) {
+            showBatchStatus(QStringLiteral("请选择正确的目标目录。"));
+            return;
+        }
+        qint32 max = boxNumber(QStringLiteral("Text12"));
+        if (max == 0)
+            max = 3;
+        m_diskItems.clear();
+        const qint32 n = collectSmallFolderMovesDisk(m_diskItems, sourceFolder(), target,
+                                                     normalizeTypeFilter(boxText(QStringLiteral("Text11"))), max);
+        setupColumns(4, 2);
+        fillRows(4, 2);
+        report(QStringLiteral("共搜索到文件 "), n, QStringLiteral(" 个."));
+    });
+
+    // Executions.
+    on(QStringLiteral("Command26"), [=] { changed(QStringLiteral("共删除 "), 5, 1, QStringLiteral(" 个文件。")); });
+    on(QStringLiteral("Command27"), [=] { changed(QStringLiteral("共删除 "), 6, 1, QStringLiteral(" 个文件。")); });
+    on(QStringLiteral("Command21"), [=] { changed(QStringLiteral("共更改 "), 0, 2, QStringLiteral(" 个文件.")); });
+    on(QStringLiteral("Command22"), [=] { changed(QStringLiteral("共更改 "), 1, 2, QStringLiteral(" 个文件.")); });
+    on(QStringLiteral("Command23"), [=] { changed(QStringLiteral("共更改 "), 2, 2, QStringLiteral(" 个文件.")); });
+    on(QStringLiteral("Command24"), [=] { changed(QStringLiteral("共更改 "), 3, 2, QStringLiteral(" 个文件.")); });
+    on(QStringLiteral("Command30"), [=] { changed(QStringLiteral("共更改 "), 9, 2, QStringLiteral(" 个文件.")); });
+    on(QStringLiteral("Command29"), [=] { changed(QStringLiteral("共更改 "), 8, 5, QStringLiteral(" 个文件.")); });
+    on(QStringLiteral("Command33"), [=] { changed(QStringLiteral("共更改 "), 12, 9, QStringLiteral(" 个目录。")); });
+    on(QStringLiteral("Command31"), [=] {
+        const qint32 n = execute(10, 3, ticked(QStringLiteral("Check14")), boxText(QStringLiteral("Text28")));
+        report(QStringLiteral("共转换 "), n, QStringLiteral(" 个文件."));
+    });
+    on(QStringLiteral("Command52"), [=] {
+        const qint32 n = execute(14, 8, false, boxText(QStringLiteral("Text36")));
+        report(QStringLiteral("共转换 "), n, QStringLiteral(" 个文件."));
+    });
+    on(QStringLiteral("Command32"), [=] {
+        m_definitions.setSrcRep(text(QStringLiteral("Text26"))->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+        changed(QStringLiteral("共替换 "), 11, 4, QStringLiteral(" 个文件."));
+    });
+    on(QStringLiteral("Command50"), [=] { changed(QStringLiteral("共替换 "), 11, 7, QStringLiteral(" 个文件.")); });
+    on(QStringLiteral("Command25"), [=] {
+        const QList<DiskItem> before = m_diskItems.all();
+        const qint32 n = execute(4, 6);
+        if (ticked(QStringLiteral("Check6")))
+            for (const DiskItem& it : before) {
+                const QString folder = QFileInfo(it.name).absolutePath();
+                if (QFileInfo(folder).isDir() && QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+                    QDir().rmdir(folder);
+            }
+        report(QStringLiteral("移动完成！共移动 "), n, QStringLiteral(" 个文件."));
+    });
+    on(QStringLiteral("Command18"), [=] {
+        const QString f = coffrel::Dialogs::saveFileName(QStringLiteral("请选择要保存的查找替换串定义文件."), m_lastFolder, QStringLiteral("txt (*.txt)"));
+        if (f.isEmpty())
+            return;
+        // An existing file is replaced only when the user says so (and then in one step, never half written).
+        if (QFileInfo::exists(f) && !coffrel::Dialogs::askYesNo(QStringLiteral("文件存在，要覆盖吗？"), QStringLiteral("提示")))
+            return;
+        clsStrOP::saveDefinitionFile(f, text(QStringLiteral("Text26"))->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+    });
+    on(QStringLiteral("Command19"), [=] {
+        const QString f = coffrel::Dialogs::openFileName(QStringLiteral("请选择查找替换串定义文件."), m_lastFolder, QStringLiteral("txt (*.txt)"));
+        QString t;
+        if (!f.isEmpty() && clsStrOP::loadDefinitionFile(f, t))
+            text(QStringLiteral("Text26"))->setPlainText(t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    });
+    on(QStringLiteral("Command34"), [=] {
+        const QString folder = sourceFolder();
+        if (folder.isEmpty())
+            return;
+        if (boxText(QStringLiteral("Text30")).isEmpty())
+            edit(QStringLiteral("Text30"))->setText(folder + QStringLiteral(".txt"));
+        m_diskItems.clear();
+        const qint32 n = collectFiles(m_diskItems, folder, normalizeTypeFilter(boxText(QStringLiteral("Text29"))), false);
+        fillMergeList();
+        report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个文件。"));
+    });
+    on(QStringLiteral("Command35"), [=] { merge(); });
+    on(QStringLiteral("Command38"), [=] { titleSearch(); });
+    on(QStringLiteral("Command39"), [=] { titleExecute(); });
+    on(QStringLiteral("Command28"), [=] { extractArchives(); });
+    on(QStringLiteral("Command40"), [=] {
+        const QString find = edit(QStringLiteral("Text32"))->text(), rep = edit(QStringLiteral("Text33"))->text();
+        QTreeWidget* t = table(13);
+        for (int i = 0; i < t->topLevelItemCount(); ++i)
+            t->topLevelItem(i)->setText(0, replaceInName(t->topLevelItem(i)->text(0), find, rep));
+        showBatchStatus(QStringLiteral("替换完成。"));
+    });
+    for (int i = 0; i < 3; ++i)
+        on(QStringLiteral("Command41_%1").arg(i), [=] {
+            QTreeWidget* t = table(13);
+            QStringList titles;
+            for (int r = 0; r < t->topLevelItemCount(); ++r)
+                titles << t->topLevelItem(r)->text(0);
+            const QString msg = applySequenceMark(titles, m_titleSequence, i);
+            if (!msg.isEmpty()) {
+                showBatchStatus(msg);
+                return;
+            }
+            for (int r = 0; r < t->topLevelItemCount(); ++r)
+                t->topLevelItem(r)->setText(0, titles[r]);
+        });
+    connect(combo(QStringLiteral("Combo1_1")), &QComboBox::activated, this,
+            [this](int) { guarded([this] { titleMode(combo(QStringLiteral("Combo1_1"))->currentText()); }); });
+    connect(combo(QStringLiteral("Combo1_0")), &QComboBox::activated, this, [this](int) {
+        QListWidget* l = mergeList();
+        QStringList lines;
+        for (int i = 0; i < l->count(); ++i)
+            lines << l->item(i)->text();
+        QStringList one{QString()};
+        one << lines;
+        const QString order = combo(QStringLiteral("Combo1_0"))->currentText();
+        clsFilePath& fp = fileUtility();
+        if (order == QStringLiteral("创建时间顺序"))
+            fp.sortfnamesByCreateDate(one, qint32(lines.size()));
+        else if (order == QStringLiteral("修改时间顺序"))
+            fp.sortfnamesByWriteDate(one, qint32(lines.size()));
+        else
+            fp.sortfnamesByStr(one, qint32(lines.size()));
+        l->clear();
+        l->addItems(one.mid(1));
+    });
+}
+
+void Form批量处理文件::titleSearch()
+{
+    const QString folder = sourceFolder();
+    if (folder.isEmpty())
+        return;
+    m_diskItems.clear();
+    const qint32 n = collectFiles(m_diskItems, folder, normalizeTypeFilter(boxText(QStringLiteral("Text31"))), false);
+    QTreeWidget* t = table(13);
+    t->clear();
+    t->setColumnCount(3);
+    t->setHeaderLabels({QStringLiteral("新标题"), QStringLiteral("原标题"), QStringLiteral("文件名")});
+    const int w = t->viewport()->width();
+    t->setColumnWidth(0, w / 6);
+    t->setColumnWidth(1, w / 6);
+    for (const DiskItem& it : m_diskItems.all()) {
+        const QString title = splitFileName(it.name).title;
+        auto* row = new QTreeWidgetItem(t, {title, title, it.name});
+        row->setData(0, Qt::UserRole + 2, it.name);
+        row->setFlags(row->flags() | Qt::ItemIsEditable);
+    }
+    report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个文件。"));
+}
+
+void Form批量处理文件::titleMode(const QString& mode)
+{
+    const qint32 limit = boxNumber(QStringLiteral("Text34"));
+    if (limit < 0)
+        return;
+    QString marker;
+    const bool atMark = mode == QStringLiteral("某字符串之前") || mode == QStringLiteral("某字符串之后");
+    if (atMark) {
+        const auto a = coffrel::Dialogs::inputBox(QStringLiteral("请输入限定字符串。"), QStringLiteral("限定字符串"));
+        if (!a || a->isEmpty())
+            return;
+        marker = *a;
+    }
+    static const QStringList modes = {QStringLiteral("第一行"), QStringLiteral("第二行"), QStringLiteral("第三行"),
+                                      QStringLiteral("前两行"), QStringLiteral("前三行")};
+    const int m = int(modes.indexOf(mode));
+    if (m < 0 && !atMark)
+        return;
+    QTreeWidget* t = table(13);
+    for (int i = 0; i < t->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = t->topLevelItem(i);
+        const std::optional<TextFile> f = readTextFile(row->data(0, Qt::UserRole + 2).toString());
+        const QString text = f ? f->text : QString();
+        QString title;
+        if (atMark)
+            title = titleAtMark(text, marker, mode == QStringLiteral("某字符串之后"), limit);
+        else
+            title = titleFromLines(text, m < 3 ? m + 1 : m - 1, m >= 3, limit);
+        row->setText(0, title);
+    }
+}
+
+void Form批量处理文件::titleExecute()
+{
+    QTreeWidget* t = table(13);
+    qint32 n = 0;
+    QString why;
+    startProgress(t->topLevelItemCount());
+    for (int i = 0; i < t->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = t->topLevelItem(i);
+        if (row->isSelected()) {
+            const QString path = row->data(0, Qt::UserRole + 2).toString();
+            const FileNameParts p = splitFileName(path);
+            // The file keeps its own extension; the title is checked to be a file name of its own.
+            const QString ext = p.ext;
+            const std::optional<QString> title = safeFileTitle(row->text(0), ext);
+            if (!title) {
+                why = QStringLiteral("标题不能作文件名：") + row->text(0);
+            } else {
+                const QString to = joinFileName(p.folder, *title, ext);
+                if (to != path && moveFileSafely(path, to, false, &why))
+                    ++n;
+            }
+        }
+        if (!step(i + 1, t->topLevelItemCount()))
+            break;
+    }
+    endProgress();
+    showBatchStatus(QStringLiteral("共改名 ") + QString::number(n) + QStringLiteral(" 个文件，") +
+                    QString::number(t->topLevelItemCount() - n) + QStringLiteral(" 个未改名。") + (why.isEmpty() ? QString() : QStringLiteral(" ") + why));
+}
+
+void Form批量处理文件::merge()
+{
+    const QString out = boxText(QStringLiteral("Text30"));
+    if (out.isEmpty()) {
+        showBatchStatus(QStringLiteral("请先指定要保存文件名。"));
+        return;
+    }
+    QListWidget* l = mergeList();
+    QString all;
+    clsFilePath& fp = fileUtility();
+    for (int i = 0; i < l->count(); ++i) {
+        QListWidgetItem* it = l->item(i);
+        if (!it->isSelected())
+            continue;
+        const QString path = it->text();
+        if (QFileInfo(path) == QFileInfo(out))
+            continue;  // the merged file itself is never one of its parts
+        const FileNameParts p = splitFileName(path);
+        const QString ext = p.ext.toLower();
+        const QString body = (ext == QLatin1String("html") || ext == QLatin1String("htm") || ext == QLatin1String("shtml"))
+                                 ? fp.loadHtmToTxt(path)
+                                 : fp.loadTxtFileWithConv(path);
+        if (ticked(QStringLiteral("Check15")))
+            all += QStringLiteral("~~~《  ") + QString::number(i + 1) + QStringLiteral("  》") + p.title + QStringLiteral("\r\n\r\n");
+        all += body + QStringLiteral("\r\n\r\n");
+    }
+    if (all.isEmpty()) {
+        showBatchStatus(QStringLiteral("没有取到合适内容。"));
+        return;
+    }
+    if (QFileInfo::exists(out) && !coffrel::Dialogs::askYesNo(QStringLiteral("文件已经存在，要覆盖吗？"), QStringLiteral("提示")))
+        return;
+    if (fp.saveTxtFile(out, all))
+        showBatchStatus(QStringLiteral("选定文件被合并到<") + out + QStringLiteral(">。"));
+}
+
+void Form批量处理文件::extractArchives()
+{
+    const QString password = boxText(QStringLiteral("Text17"));
+    QString target = canonical(boxText(QStringLiteral("Text19")));
+    if (target.isEmpty()) {
+        target = sourceFolder();
+        if (!coffrel::Dialogs::askYesNo(QStringLiteral("你确信要解压到 ") + target + QStringLiteral(" 目录吗？"), QStringLiteral("提示")))
+            return;
+    }
+    QDir().mkpath(target);
+    QTreeWidget* t = table(7);
+    qint32 selected = 0, failed = 0;
+    for (int i = t->topLevelItemCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem* row = t->topLevelItem(i);
+        if (!row->isSelected())
+            continue;
+        const DiskItem* it = row->data(0, Qt::UserRole + 1).toULongLong() == m_diskItems.generation()
+                                 ? m_diskItems.at(row->data(0, Qt::UserRole).toInt())
+                                 : nullptr;
+        if (!it)
+            continue;
+        ++selected;
+        showBatchStatus(QStringLiteral("正在解压<") + it->name + QStringLiteral(">......"));
+        bool ok = false;
+        if (splitFileName(it->name).ext.toLower() == QLatin1String("zip")) {
+            cUnzip z;
+            z.ZipFile(it->name);
+            z.UnzipPassword(password);
+            z.PromptToOverwrite(true);
+            z.OverwriteExisting(ticked(QStringLiteral("Check9")));
+            z.UseFolderNames(ticked(QStringLiteral("Check10")));
+            z.UnzipFolder(target);
+            z.onOverWritePrompt = [](const QString& file, qint32& r) {
+                r = coffrel::Dialogs::askYesNo(file + QStringLiteral(" 存在，要覆写吗？"), QStringLiteral("提示")) ? 103 : 100;
+            };
+            z.onPasswordRequest = [](QString& pass, bool& cancel) {
+                const auto a = coffrel::Dialogs::inputBox(QStringLiteral("请输入此压缩文件密码："), QStringLiteral("密码"));
+                cancel = !a || a->isEmpty();
+                if (!cancel)
+                    pass = *a;
+            };
+            ok = z.unzipAll();
+        } else {
+            CTKUnrar r;
+            r.ZipFile(it->name);
+            r.UnzipFolder(target);
+            r.onProcessError = [this](qint32, const QString& msg, const QString&) { showBatchStatus(msg); };
+            r.onMissingPassword = [](QString& pass) {
+                const auto a = coffrel::Dialogs::inputBox(QStringLiteral("请输入压缩文件密码"), QStringLiteral("密码"));
+                pass = a ? *a : QString();
+            };
+            ok = r.unzip(QString(), password);
+        }
+        if (!ok)
+            ++failed;
+        if (!step(t->topLevelItemCount() - i, t->topLevelItemCount()))
+            break;
+    }
+    showBatchStatus(QStringLiteral("共解压 ") + QString::number(selected) + QStringLiteral(" 个文件。") + QString::number(failed) +
+                    QStringLiteral(" 个文件解压失败。"));
+}

@@ -1,0 +1,397 @@
+#include "batch/widgets/BatchFrame.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "batch/BatchNames.h"
+#include "common/Clock.h"
+#include "ui/widgets/DesktopLook.h"
+
+namespace coffrel::batch {
+
+namespace {
+constexpr int kItemRole = Qt::UserRole;
+constexpr int kGenerationRole = Qt::UserRole + 1;
+}  // namespace
+
+BatchFrame::BatchFrame(bool library, QWidget* parent) : QWidget(parent, Qt::Window), m_library(library)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+void BatchFrame::build(const QList<TabSpec>& specs, const QString& sourceLabel)
+{
+    auto* v = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(sourceLabel, this));
+    m_source = new QComboBox(this);
+    m_source->setEditable(true);
+    m_source->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    top->addWidget(m_source, 1);
+    auto* pick = new QPushButton(QStringLiteral("..."), this);
+    pick->setObjectName(QStringLiteral("Command7"));
+    m_controls.insert(QStringLiteral("Command7"), pick);
+    top->addWidget(pick);
+    m_abortButton = new QPushButton(coffrel::commandIcon(QStringLiteral("process-stop")), QStringLiteral("中止"), this);
+    connect(m_abortButton, &QPushButton::clicked, this, [this] { m_abort = true; });
+    top->addWidget(m_abortButton);
+    v->addLayout(top);
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setUsesScrollButtons(true);
+    int selectAll = 0;
+    for (const TabSpec& spec : specs) {
+        auto* page = new QWidget(m_tabs);
+        auto* pv = new QVBoxLayout(page);
+        auto* grid = new QGridLayout;
+        int col = 0, row = 0;
+        for (const InputSpec& in : spec.inputs) {
+            const QString name = QString::fromUtf8(in.name);
+            const QString label = QString::fromUtf8(in.label);
+            QWidget* w = nullptr;
+            switch (in.kind) {
+            case InputSpec::Edit: {
+                auto* e = new QLineEdit(QString::fromUtf8(in.initial), page);
+                w = e;
+                break;
+            }
+            case InputSpec::Check: {
+                auto* c = new QCheckBox(label, page);
+                c->setChecked(QByteArray(in.initial) == "1");
+                w = c;
+                break;
+            }
+            case InputSpec::Combo: {
+                auto* c = new QComboBox(page);
+                w = c;
+                break;
+            }
+            case InputSpec::Option: {
+                auto* o = new QRadioButton(label, page);
+                o->setChecked(QByteArray(in.initial) == "1");
+                w = o;
+                break;
+            }
+            case InputSpec::Text: {
+                auto* t = new QPlainTextEdit(QString::fromUtf8(in.initial), page);
+                t->setMinimumHeight(80);
+                w = t;
+                break;
+            }
+            case InputSpec::Note: {
+                w = new QLabel(label, page);
+                break;
+            }
+            }
+            w->setObjectName(name);
+            if (!name.isEmpty())
+                m_controls.insert(name, w);
+            const bool labelled = in.kind == InputSpec::Edit || in.kind == InputSpec::Combo || in.kind == InputSpec::Text;
+            if (in.kind == InputSpec::Text || in.kind == InputSpec::Note) {
+                if (col > 0) {
+                    ++row;
+                    col = 0;
+                }
+                if (labelled)
+                    grid->addWidget(new QLabel(label, page), row, 0);
+                grid->addWidget(w, row, 1, 1, 7);
+                ++row;
+                continue;
+            }
+            if (labelled) {
+                grid->addWidget(new QLabel(label, page), row, col);
+                grid->addWidget(w, row, col + 1);
+            } else {
+                grid->addWidget(w, row, col, 1, 2);
+            }
+            col += 2;
+            if (col >= 8) {
+                col = 0;
+                ++row;
+            }
+        }
+        pv->addLayout(grid);
+        auto* buttons = new QHBoxLayout;
+        for (const ButtonSpec& b : spec.buttons) {
+            auto* pb = new QPushButton(QString::fromUtf8(b.caption), page);
+            pb->setObjectName(QString::fromUtf8(b.name));
+            if (*b.tip)
+                pb->setToolTip(QString::fromUtf8(b.tip));
+            m_controls.insert(QString::fromUtf8(b.name), pb);
+            buttons->addWidget(pb);
+        }
+        auto* all = new QPushButton(coffrel::commandIcon(QStringLiteral("edit-select-all")), QStringLiteral("全选"), page);
+        all->setObjectName(QStringLiteral("Command36_%1").arg(selectAll++));
+        buttons->addWidget(all);
+        buttons->addStretch(1);
+        pv->addLayout(buttons);
+        if (spec.table >= 0) {
+            auto* t = new QTreeWidget(page);
+            t->setRootIsDecorated(false);
+            t->setSelectionMode(QAbstractItemView::ExtendedSelection);
+            t->setUniformRowHeights(true);
+            t->setProperty("tableIndex", spec.table);
+            t->setHeaderLabels({QStringLiteral("新名称"), QStringLiteral("原名称")});
+            m_tables.insert(spec.table, t);
+            pv->addWidget(t, 1);
+            const int index = spec.table;
+            connect(all, &QPushButton::clicked, t, &QTreeWidget::selectAll);
+            connect(t, &QTreeWidget::itemClicked, this, [this, index](QTreeWidgetItem* it, int) { rowClicked(index, it); });
+            connect(t, &QTreeWidget::itemDoubleClicked, this,
+                    [this, index](QTreeWidgetItem* it, int) { rowDoubleClicked(index, it); });
+        } else {
+            m_mergeList = new QListWidget(page);
+            m_mergeList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+            pv->addWidget(m_mergeList, 1);
+            connect(all, &QPushButton::clicked, m_mergeList, &QListWidget::selectAll);
+        }
+        m_tabs->addTab(page, QString::fromUtf8(spec.caption));
+    }
+    v->addWidget(m_tabs, 1);
+    auto* statusRow = new QHBoxLayout;
+    m_status = new QLabel(this);
+    m_status->setFrameShape(QFrame::StyledPanel);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusRow->addWidget(m_status, 1);
+    m_progress = new QProgressBar(this);
+    m_progress->setMaximumWidth(220);
+    m_progress->setVisible(false);
+    statusRow->addWidget(m_progress);
+    v->addLayout(statusRow);
+}
+
+void BatchFrame::on(const QString& name, const std::function<void()>& fn)
+{
+    if (QPushButton* b = button(name))
+        connect(b, &QPushButton::clicked, this, [this, fn] { guarded(fn); });
+}
+
+template <class T>
+static T* control(const QHash<QString, QWidget*>& c, const QString& name)
+{
+    return qobject_cast<T*>(c.value(name));
+}
+
+QLineEdit* BatchFrame::edit(const QString& name) const { return control<QLineEdit>(m_controls, name); }
+QCheckBox* BatchFrame::check(const QString& name) const { return control<QCheckBox>(m_controls, name); }
+QComboBox* BatchFrame::combo(const QString& name) const { return control<QComboBox>(m_controls, name); }
+QRadioButton* BatchFrame::option(const QString& name) const { return control<QRadioButton>(m_controls, name); }
+QPlainTextEdit* BatchFrame::text(const QString& name) const { return control<QPlainTextEdit>(m_controls, name); }
+QPushButton* BatchFrame::button(const QString& name) const { return control<QPushButton>(m_controls, name); }
+
+QString BatchFrame::statusText() const
+{
+    return m_status ? m_status->text() : QString();
+}
+
+void BatchFrame::showBatchStatus(const QString& text)
+{
+    if (m_status)
+        m_status->setText(text);
+    QCoreApplication::processEvents();
+}
+
+QString BatchFrame::boxText(const QString& name) const
+{
+    if (QLineEdit* e = edit(name))
+        return e->text().trimmed();
+    if (QComboBox* c = combo(name))
+        return c->currentText().trimmed();
+    return {};
+}
+
+qint32 BatchFrame::boxNumber(const QString& name) const
+{
+    return numberAtStart(boxText(name));
+}
+
+bool BatchFrame::ticked(const QString& name) const
+{
+    if (QCheckBox* c = check(name))
+        return c->isChecked();
+    if (QRadioButton* o = option(name))
+        return o->isChecked();
+    return false;
+}
+
+bool BatchFrame::guarded(const std::function<void()>& fn)
+{
+    if (m_running) {
+        showBatchStatus(QStringLiteral("正在处理，请稍候，或按“中止”。"));
+        return false;
+    }
+    m_running = true;
+    m_abort = false;
+    m_tabs->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    fn();
+    QApplication::restoreOverrideCursor();
+    m_tabs->setEnabled(true);
+    m_running = false;
+    return true;
+}
+
+void BatchFrame::startProgress(qint32 total)
+{
+    m_progress->setRange(0, qMax(1, total));
+    m_progress->setValue(0);
+    m_progress->setVisible(total > 1);
+    m_lastEvents = coffrel::appClock().monotonicMs();
+}
+
+void BatchFrame::endProgress()
+{
+    m_progress->setVisible(false);
+}
+
+bool BatchFrame::step(qint32 done, qint32 total)
+{
+    const qint64 now = coffrel::appClock().monotonicMs();
+    if (now - m_lastEvents >= 50 || done == total) {
+        m_lastEvents = now;
+        m_progress->setValue(done);
+        QCoreApplication::processEvents();
+    }
+    return !m_abort;
+}
+
+void BatchFrame::setupColumns(int index, int layout)
+{
+    QTreeWidget* t = table(index);
+    if (!t)
+        return;
+    const int w = qMax(200, t->viewport()->width() - 10);
+    QStringList caps;
+    QList<int> widths;
+    if (m_library) {
+        if (layout == 1) {
+            caps = {QStringLiteral("原名称"), QStringLiteral("原大小"), QStringLiteral("原格式")};
+            widths = {w / 2, w / 5, w / 10};
+        } else if (layout == 3) {
+            caps = {QStringLiteral("新名称"), QStringLiteral("原名称"), QStringLiteral("子项目"), QString()};
+            widths = {w / 3, w / 3, w / 3, 60};
+        } else {
+            caps = {QStringLiteral("新名称"), QStringLiteral("原名称"), QStringLiteral("原大小"), QStringLiteral("原格式")};
+            widths = {w / 3, w / 3, w / 6, w / 12};
+        }
+    } else {
+        if (layout == 1) {
+            caps = {QStringLiteral("原名称")};
+            widths = {w};
+        } else if (layout == 3) {
+            caps = {QStringLiteral("新名称"), QStringLiteral("原名称"), QStringLiteral("子目录")};
+            widths = {w / 5, 3 * w / 5, w / 5};
+        } else {
+            caps = {QStringLiteral("新名称"), QStringLiteral("原名称")};
+            widths = {w / 3, 2 * w / 3};
+        }
+    }
+    t->clear();
+    t->setColumnCount(int(caps.size()));
+    t->setHeaderLabels(caps);
+    for (int i = 0; i < widths.size(); ++i)
+        t->setColumnWidth(i, widths[i]);
+}
+
+void BatchFrame::fillRows(int index, int mode)
+{
+    QTreeWidget* t = table(index);
+    if (!t)
+        return;
+    t->clear();
+    t->setUpdatesEnabled(false);
+    const quint64 gen = m_library ? m_libraryItems.generation() : m_diskItems.generation();
+    const qint32 n = m_library ? m_libraryItems.count() : m_diskItems.count();
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(n);
+    startProgress(n);
+    for (qint32 i = 1; i <= n; ++i) {
+        auto* row = new QTreeWidgetItem(rowTexts(i, mode, index));
+        row->setData(0, kItemRole, i);
+        row->setData(0, kGenerationRole, gen);
+        if (m_library)
+            row->setFlags(row->flags() | Qt::ItemIsEditable);
+        rows << row;
+        if (i % 500 == 0 && !step(i, n))
+            break;
+    }
+    t->addTopLevelItems(rows);
+    t->setUpdatesEnabled(true);
+    endProgress();
+}
+
+QList<BatchRow> BatchFrame::rowsOf(int index) const
+{
+    QList<BatchRow> rows;
+    QTreeWidget* t = table(index);
+    if (!t)
+        return rows;
+    rows.reserve(t->topLevelItemCount());
+    for (int i = 0; i < t->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* it = t->topLevelItem(i);
+        rows.append({it->data(0, kGenerationRole).toULongLong(), it->data(0, kItemRole).toInt(), it->isSelected()});
+    }
+    return rows;
+}
+
+qint32 BatchFrame::execute(int index, int code, bool flag, const QString& text)
+{
+    QTreeWidget* t = table(index);
+    if (!t)
+        return 0;
+    const QList<BatchRow> rows = rowsOf(index);
+    RunProgress p;
+    p.working = [this](const QString& name) {
+        if (m_status)
+            m_status->setText(QStringLiteral("正在处理<") + name + QStringLiteral("> ..."));
+    };
+    p.step = [this](qint32 done, qint32 total) { return step(done, total); };
+    startProgress(qint32(rows.size()));
+    const RunResult r = runOperation(rows, code, flag, text, p);
+    endProgress();
+    if (index != 11) {
+        t->setUpdatesEnabled(false);
+        for (qint32 pos : r.appliedRows)  // last row first: the positions still to come stay valid
+            delete t->takeTopLevelItem(pos);
+        t->setUpdatesEnabled(true);
+    }
+    if (r.stale > 0)
+        showBatchStatus(QStringLiteral("表中内容已被其他搜索替换，请重新搜索后再执行。"));
+    else if (t->topLevelItemCount() > 0 && r.applied == 0)
+        showBatchStatus(m_library ? QStringLiteral("请先选中要处理的文档.") : QStringLiteral("请先选中要处理的文件."));
+    if (!r.lastError.isEmpty() && r.applied == 0)
+        showBatchStatus(r.lastError);
+    return r.applied;
+}
+
+void BatchFrame::fillMergeList()
+{
+    if (!m_mergeList)
+        return;
+    m_mergeList->clear();
+    const qint32 n = m_library ? m_libraryItems.count() : m_diskItems.count();
+    const quint64 gen = m_library ? m_libraryItems.generation() : m_diskItems.generation();
+    for (qint32 i = 1; i <= n; ++i) {
+        auto* it = new QListWidgetItem(itemName(i, 0), m_mergeList);
+        it->setData(kItemRole, i);
+        it->setData(kGenerationRole, gen);
+    }
+}
+
+}  // namespace coffrel::batch

@@ -1,0 +1,124 @@
+#pragma once
+// The shared frame of the two batch windows: the source box, sixteen tabs built from a table of their inputs
+// and buttons, the row tables, the status line with a progress bar and "中止". A run disables the window's
+// buttons until it ends (so no second collection can replace the items under it), lets events run between rows
+// and stops after the row in hand when "中止" is pressed.
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "batch/BatchRun.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace coffrel::batch {
+
+struct InputSpec {
+    enum Kind { Edit, Check, Combo, Option, Text, Note };
+    Kind kind;
+    const char* name;
+    const char* label;
+    const char* initial = "";  // a check box's "1" ticks it
+};
+struct ButtonSpec {
+    const char* name;
+    const char* caption;
+    const char* tip = "";
+};
+struct TabSpec {
+    const char* caption;
+    int table;  // -1: the merge list
+    QList<InputSpec> inputs;
+    QList<ButtonSpec> buttons;
+};
+
+class BatchFrame : public QWidget {
+public:
+    BatchFrame(bool library, QWidget* parent = nullptr);
+
+    QLineEdit* edit(const QString& name) const;
+    QCheckBox* check(const QString& name) const;
+    QComboBox* combo(const QString& name) const;
+    QRadioButton* option(const QString& name) const;
+    QPlainTextEdit* text(const QString& name) const;
+    QPushButton* button(const QString& name) const;
+    QTreeWidget* table(int index) const { return m_tables.value(index); }
+    QListWidget* mergeList() const { return m_mergeList; }
+    QComboBox* source() const { return m_source; }
+    QTabWidget* tabs() const { return m_tabs; }
+    QString statusText() const;
+
+    // Writes the status line and lets pending events run.
+    void showBatchStatus(const QString& text);
+    // The trimmed text of a box, and its number (the value at its start).
+    QString boxText(const QString& name) const;
+    qint32 boxNumber(const QString& name) const;
+    bool ticked(const QString& name) const;
+
+    // Runs fn once at a time: false (and a status text) when a run is already going.
+    bool guarded(const std::function<void()>& fn);
+    bool isRunning() const { return m_running; }
+    void abort() { m_abort = true; }
+
+    // Layouts 1-3 of a row table (the two windows' widths), then the rows from the item array.
+    void setupColumns(int table, int layout);
+    void fillRows(int table, int mode);
+    // The rows of a table as the executor reads them.
+    QList<BatchRow> rowsOf(int table) const;
+    // Runs an operation code over the selected rows of a table; the applied count.
+    qint32 execute(int table, int code, bool flag = false, const QString& text = QString());
+    // The merge list refilled from the item array.
+    void fillMergeList();
+    // The item array of this window's kind.
+    LibraryItems& libraryItems() { return m_libraryItems; }
+    DiskItems& diskItems() { return m_diskItems; }
+
+protected:
+    void build(const QList<TabSpec>& tabs, const QString& sourceLabel);
+    void on(const QString& button, const std::function<void()>& fn);
+    // The window's own operations.
+    virtual RunResult runOperation(const QList<BatchRow>& rows, int code, bool flag, const QString& text,
+                                   const RunProgress& progress) = 0;
+    virtual QString itemName(qint32 index, int column) const = 0;
+    // The row texts of an item in fill mode 1-3.
+    virtual QStringList rowTexts(qint32 index, int mode, int table) const = 0;
+    virtual void rowClicked(int table, QTreeWidgetItem* row) {}
+    virtual void rowDoubleClicked(int table, QTreeWidgetItem* row) {}
+    QString noun() const { return m_library ? QStringLiteral("文档") : QStringLiteral("文件"); }
+    // A progress step: events run at most every 50 ms; false once "中止" was pressed.
+    bool step(qint32 done, qint32 total);
+    void startProgress(qint32 total);
+    void endProgress();
+
+    bool m_library;
+    bool m_abort = false;
+    bool m_running = false;
+    LibraryItems m_libraryItems;
+    DiskItems m_diskItems;
+
+private:
+    QComboBox* m_source = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    QLabel* m_status = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QPushButton* m_abortButton = nullptr;
+    QListWidget* m_mergeList = nullptr;
+    QHash<int, QTreeWidget*> m_tables;
+    QHash<QString, QWidget*> m_controls;
+    qint64 m_lastEvents = 0;
+};
+
+}  // namespace coffrel::batch

@@ -1,0 +1,653 @@
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "batch/BatchNames.h"
+#include "batch/widgets/BatchWindows.h"
+#include "common/Dialogs.h"
+#include "common/Provided.h"
+#include "common/clsFilePath.h"
+#include "library/ctreebook.h"
+#include "workspace/WorkspaceHooks.h"
+
+using namespace coffrel::batch;
+using K = InputSpec;
+
+namespace {
+constexpr int kIdRole = Qt::UserRole + 2;
+
+QList<TabSpec> libraryTabs()
+{
+    const char* search = "按限定类型搜索文档";
+    return {
+        {"更改类型", 1, {{K::Edit, "Text2", "原类型：", "txt"}, {K::Edit, "Text3", "新类型：", "htm"}, {K::Check, "Check3", "包括子类", "1"}},
+         {{"Command46", "搜索文档", search}, {"Command1", "表中更改", "预改文档类型（还在表中，没有实施）"},
+          {"Command22", "执行更改文档类型", "实施更改类型（在书库中更改）"}}},
+        {"更改数字", 0, {{K::Edit, "Text4", "限定类型：", "txt"}, {K::Edit, "Text24", "数字位数：", "4"}, {K::Check, "Check2", "包括子类", "1"}},
+         {{"Command45", "搜索文档", search}, {"Command3", "表中更改", "更改文件名称的数字(格式化为相同位数)"},
+          {"Command21", "实施改名", "在书库中更改选定文档名称"}}},
+        {"去掉前部分", 3, {{K::Edit, "Text8", "限定类型：", "txt"}, {K::Edit, "Text5", "指定标志符：", "_"}, {K::Check, "Check1", "包括子类", "1"},
+                          {K::Check, "Check17", "包括标志符", "1"}},
+         {{"Command44", "搜索文档", search}, {"Command12", "去掉前部分", "去掉文件名指定字符前部分"}, {"Command11", "去掉后部分", "去掉文件名指定字符后部分"},
+          {"Command24", "执行更名", "在书库中更改选定文档名称"}}},
+        {"文档名替换", 2, {{K::Edit, "Text9", "限定类型：", "txt"}, {K::Edit, "Text7", "源串:", "index"}, {K::Edit, "Text6", "替换串:", "0000"},
+                          {K::Check, "Check4", "包括子类", "1"}},
+         {{"Command43", "搜索文档", search}, {"Command4", "表中替换", "预替换文件名称中字符"}, {"Command23", "执行替换", "在书库中更改选定文档名称"}}},
+        {"移动子目录文档", 4, {{K::Edit, "Text10", "目标路径：", ""}, {K::Edit, "Text11", "限定类型：", "txt"}, {K::Check, "Check5", "包括子类", "1"},
+                              {K::Check, "Check6", "删除空目录", "1"}, {K::Edit, "Text12", "超过(个文件的目录不移动)：", "3"}},
+         {{"Command2", "..."}, {"Command5", "搜索文档", search}, {"Command25", "将原目录子目录下文件移动到目标路径"}}},
+        {"类名替换", 12, {{K::Edit, "Text14", "源串:", "index"}, {K::Edit, "Text13", "替换串:", "0000"}, {K::Check, "Check7", "包括子类", "1"}},
+         {{"Command42", "搜索书类"}, {"Command10", "表中替换", "预替换目录名称中字符"}, {"Command33", "执行替换", "在书库中替换选中书类名称"}}},
+        {"删除同类型文档", 5, {{K::Edit, "Text15", "限定类型：", "htm"}, {K::Check, "Check8", "包括子类", "1"}},
+         {{"Command8", "搜索文档", search}, {"Command26", "删除选定文档", "在书库中删除选定文档"}}},
+        {"删除同名文档", 6, {{K::Edit, "Text16", "限定文件名：", "说明.htm"}},
+         {{"Command16", "搜索文档", "搜索指定文档"}, {"Command27", "删除选定文件", "在书库中删除选定文档"}}},
+        {"批量改名", 7, {{K::Edit, "Text17", "限定类型：", "txt"}, {K::Edit, "Text18", "前缀：", "a"}, {K::Edit, "Text19", "中间数字起始：", "1"},
+                        {K::Edit, "Text28", "中间数字位数：", "4"}, {K::Edit, "Text36", "后缀：", ""}},
+         {{"Command6", "搜索文档", "按现定类型搜索文档"}, {"Command20", "表中改名", "按设定参数预改文档名称"}, {"Command9", "执行改名", "在书库中更改选定文档名称"}}},
+        {"移到相应子类", 8, {{K::Edit, "Text20", "限定类型：", "txt"}, {K::Note, "", "说明: 以文档名数字前部分建立子类并将该文档移到此子类"}},
+         {{"Command48", "搜索文档", search}, {"Command13", "列表移动", "在表中列出移动方案"}, {"Command29", "执行移动", "将表中方案把选定文档移到相应子书类"}}},
+        {"改中文数字", 9, {{K::Edit, "Text21", "限定类型：", "txt"}, {K::Edit, "Text22", "数字前限定符：", "第"}, {K::Edit, "Text23", "数字后限定符：", "章"},
+                          {K::Edit, "Text25", "数字位数：", "3"}, {K::Check, "Check11", "包括子类", "1"}},
+         {{"Command47", "搜索文档", search}, {"Command14", "表中预改", "将文件名称中中文数字改成阿拉伯数字"},
+          {"Command30", "执行更改", "说明: 将文件名称中中文数字改成格式化阿拉伯数字"}}},
+        {"HTM到TXT", 10, {{K::Edit, "Text27", "限定类型：", "htm"}, {K::Check, "Check13", "包括子类", "1"}},
+         {{"Command15", "搜索文档", search}, {"Command31", "转换HTM到TXT", "在书库中转换选定文档"}}},
+        {"文本内容替换", 11, {{K::Text, "Text26", "查找替换串:", ""}, {K::Note, "", "说明：查找串与替换串以\\#/分开"}, {K::Check, "Check12", "包括子类", "1"}},
+         {{"Command19", "载入串定义"}, {"Command18", "保存串定义"}, {"Command17", "搜索文档", search},
+          {"Command32", "执行替换", "在书库中按定义替换选定文档内容"}, {"Command50", "除去空行", "在书库中删除选定文档中的空行"}}},
+        {"内容合并", -1, {{K::Edit, "Text29", "限定类型：", "txt"}, {K::Combo, "Combo1_0", "排序：", ""}, {K::Check, "Check15", "标题作标签", "1"},
+                         {K::Check, "Check9", "删除原主题", ""}, {K::Edit, "Text30", "合并后文档名：", ""}},
+         {{"Command34", "搜索文档"}, {"Command35", "内容合并", "在书库中将选定文档合并到指定新文档"}}},
+        {"提取标题", 13, {{K::Edit, "Text31", "限定类型：", "txt"}, {K::Combo, "Combo1_1", "提取方式：", ""}, {K::Edit, "Text34", "限长:", "60"},
+                         {K::Check, "Check10", "包括子类", ""}, {K::Edit, "Text32", "原串", "原串"}, {K::Edit, "Text33", "新串", "新串"}},
+         {{"Command38", "搜索文档"}, {"Command40", "表中替换标题-〉", "按右边指定替换表中标题"}, {"Command41_0", "前加顺序"}, {"Command41_1", "后加顺序"},
+          {"Command41_2", "移去顺序"}, {"Command39", "实施更改标题", "在书库中更改选定文档标题"}}},
+        {"删除起始空行", 14, {{K::Edit, "Text37", "限定类型：", "txt"}, {K::Check, "Check14", "包括子类", "1"}},
+         {{"Command37", "搜索文档", "按现定类型搜索文档"}, {"Command28", "执行删除"}}},
+    };
+}
+}  // namespace
+
+Form批量修改书库* Form批量修改书库::instance()
+{
+    static QPointer<Form批量修改书库> w;
+    if (!w)
+        w = new Form批量修改书库;
+    return w;
+}
+
+Form批量修改书库::Form批量修改书库(QWidget* parent) : BatchFrame(true, parent)
+{
+    setWindowTitle(QStringLiteral("批量修改保密库内容"));
+    build(libraryTabs(), QStringLiteral("源类(公用)："));
+    resize(1100, 740);
+    combo(QStringLiteral("Combo1_0"))->addItems({QStringLiteral("数字顺序"), QStringLiteral("字符串顺序"), QStringLiteral("汉字顺序")});
+    combo(QStringLiteral("Combo1_1"))->addItems({QStringLiteral("第一行"), QStringLiteral("第二行"), QStringLiteral("第三行"),
+                                                 QStringLiteral("前两行"), QStringLiteral("前三行"), QStringLiteral("某字符串之前"),
+                                                 QStringLiteral("某字符串之后")});
+    tabs()->setCurrentIndex(6);
+    wire();
+}
+
+void Form批量修改书库::setBooklxid(qint32 id)
+{
+    if (!m_book || id <= 0)
+        return;
+    if (!m_book->ispath(id))
+        id = m_book->pidByID(id);
+    const QString title = m_book->BTByID(id);
+    if (title.isEmpty())
+        return;
+    int at = -1;
+    for (int i = 0; i < source()->count(); ++i)
+        if (source()->itemData(i).toInt() == id)
+            at = i;
+    if (at < 0) {
+        if (source()->count() >= 20)
+            source()->removeItem(source()->count() - 1);
+        source()->insertItem(0, title, id);
+        at = 0;
+    }
+    source()->setCurrentIndex(at);
+}
+
+qint32 Form批量修改书库::getSourceCategory()
+{
+    const QString t = source()->currentText();
+    for (int i = 0; i < source()->count(); ++i)
+        if (source()->itemText(i) == t && source()->itemData(i).toInt() != 0)
+            return source()->itemData(i).toInt();
+    showBatchStatus(QStringLiteral("获取源资料类不正确，请选择正确的要处理资料类！"));
+    return 0;
+}
+
+QString Form批量修改书库::itemName(qint32 index, int) const
+{
+    const LibraryItem* it = m_libraryItems.at(index);
+    return it ? it->name : QString();
+}
+
+QStringList Form批量修改书库::rowTexts(qint32 index, int mode, int) const
+{
+    const LibraryItem* it = m_libraryItems.at(index);
+    if (!it)
+        return {};
+    const QString size = fileUtility().lenKstr(it->size, false);
+    if (mode == 1)
+        return {it->name, size, it->type};
+    if (mode == 2)
+        return {it->newValue, it->name, size, it->type};
+    return {it->newValue, it->name, it->target};
+}
+
+void Form批量修改书库::rowClicked(int table, QTreeWidgetItem* row)
+{
+    if (table == 13)
+        edit(QStringLiteral("Text32"))->setText(row->text(0));
+}
+
+void Form批量修改书库::rowDoubleClicked(int table, QTreeWidgetItem* row)
+{
+    if (!m_book)
+        return;
+    if (table == 7 || table == 13) {
+        m_book->showShell(row->data(0, kIdRole).toInt(), true);
+        return;
+    }
+    const LibraryItem* it = row->data(0, Qt::UserRole + 1).toULongLong() == m_libraryItems.generation()
+                                ? m_libraryItems.at(row->data(0, Qt::UserRole).toInt())
+                                : nullptr;
+    if (it && it->id >= 1)
+        m_book->showShell(it->id, false);
+}
+
+RunResult Form批量修改书库::runOperation(const QList<BatchRow>& rows, int code, bool, const QString&, const RunProgress& p)
+{
+    if (!m_book)
+        return {};
+    return runLibraryOperation(*m_book, m_libraryItems, rows, code, p);
+}
+
+qint32 Form批量修改书库::search(int table, const QString& filterBox, const QString& subsBox, bool documents)
+{
+    if (!m_book)
+        return 0;
+    const qint32 cat = getSourceCategory();
+    if (cat == 0)
+        return 0;
+    m_libraryItems.clear();
+    const qint32 n = documents ? collectEntries(*m_book, m_libraryItems, cat, normalizeTypeFilter(boxText(filterBox)), ticked(subsBox))
+                               : collectCategories(*m_book, m_libraryItems, cat, ticked(subsBox));
+    setupColumns(table, 1);
+    fillRows(table, 1);
+    report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个文档。"));
+    return n;
+}
+
+void Form批量修改书库::previewTitles(int table, const TitleRule& rule, const QString& filterBox, const QString& subsBox)
+{
+    if (!m_book)
+        return;
+    const qint32 cat = getSourceCategory();
+    if (cat == 0)
+        return;
+    m_libraryItems.clear();
+    const qint32 n = previewLibraryTitles(*m_book, m_libraryItems,
+                                          entryIds(*m_book, cat, normalizeTypeFilter(boxText(filterBox)), ticked(subsBox)), rule);
+    setupColumns(table, 2);
+    fillRows(table, 2);
+    report(QStringLiteral("共收集到 "), n, QStringLiteral(" 个文档."));
+}
+
+void Form批量修改书库::pickSource()
+{
+    if (!m_book)
+        return;
+    auto* picker = coffrel::provided<coffrel::workspace::LibraryListWindow>();
+    if (!picker)
+        return;
+    qint32 id = picker->pick(m_book, getSourceCategory());
+    if (id > 0)
+        setBooklxid(id);
+}
+
+void Form批量修改书库::pickTarget()
+{
+    if (!m_book)
+        return;
+    auto* picker = coffrel::provided<coffrel::workspace::LibraryListWindow>();
+    if (!picker)
+        return;
+    qint32 id = picker->pick(m_book, m_targetId ? m_targetId : getSourceCategory());
+    if (id > 0 && !m_book->ispath(id))
+        id = m_book->pidByID(id);
+    if (id == 0) {
+        m_targetId = 0;
+        showBatchStatus(QStringLiteral("资料类不存在。"));
+        return;
+    }
+    m_targetId = id;
+    edit(QStringLiteral("Text10"))->setText(m_book->getPPathName(id, true));
+}
+
+void Form批量修改书库::wire()
+{
+    auto changed = [this](const QString& prefix, int table, int code, const QString& noun) {
+        report(prefix, execute(table, code), noun);
+    };
+    connect(button(QStringLiteral("Command7")), &QPushButton::clicked, this, [this] { pickSource(); });
+    connect(button(QStringLiteral("Command2")), &QPushButton::clicked, this, [this] { pickTarget(); });
+
+    on(QStringLiteral("Command45"), [=] { search(0, QStringLiteral("Text4"), QStringLiteral("Check2")); });
+    on(QStringLiteral("Command46"), [=] { search(1, QStringLiteral("Text2"), QStringLiteral("Check3")); });
+    on(QStringLiteral("Command43"), [=] { search(2, QStringLiteral("Text9"), QStringLiteral("Check4")); });
+    on(QStringLiteral("Command44"), [=] { search(3, QStringLiteral("Text8"), QStringLiteral("Check1")); });
+    on(QStringLiteral("Command48"), [=] { search(8, QStringLiteral("Text20"), QString()); });
+    on(QStringLiteral("Command47"), [=] { search(9, QStringLiteral("Text21"), QStringLiteral("Check11")); });
+    on(QStringLiteral("Command42"), [=] { search(12, QString(), QStringLiteral("Check7"), false); });
+    on(QStringLiteral("Command37"), [=] { search(14, QStringLiteral("Text37"), QStringLiteral("Check14")); });
+    on(QStringLiteral("Command8"), [=] { search(5, QStringLiteral("Text15"), QStringLiteral("Check8")); });
+    on(QStringLiteral("Command17"), [=] {
+        if (!m_book)
+            return;
+        const qint32 cat = getSourceCategory();
+        if (cat == 0)
+            return;
+        m_libraryItems.clear();
+        const qint32 n = collectEntries(*m_book, m_libraryItems, cat, QStringLiteral("txt"), ticked(QStringLiteral("Check12")));
+        setupColumns(11, 1);
+        fillRows(11, 1);
+        report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个文档。"));
+    });
+    on(QStringLiteral("Command15"), [=] {
+        if (!m_book)
+            return;
+        const qint32 cat = getSourceCategory();
+        if (cat == 0)
+            return;
+        m_libraryItems.clear();
+        qint32 n = 0;
+        for (qint32 id : entryIds(*m_book, cat, normalizeTypeFilter(boxText(QStringLiteral("Text27"))), ticked(QStringLiteral("Check13")))) {
+            addLibraryItem(*m_book, m_libraryItems, id, m_book->BTByID(id) + QStringLiteral(".txt"));
+            ++n;
+        }
+        setupColumns(10, 2);
+        fillRows(10, 2);
+        report(QStringLiteral("共搜索到文档 "), n, QStringLiteral(" 个."));
+    });
+    on(QStringLiteral("Command16"), [=] {
+        if (!m_book)
+            return;
+        const qint32 cat = getSourceCategory();
+        if (cat == 0)
+            return;
+        m_libraryItems.clear();
+        const qint32 n = collectSameNameLibrary(*m_book, m_libraryItems, cat, boxText(QStringLiteral("Text16")));
+        setupColumns(6, 1);
+        fillRows(6, 1);
+        report(QStringLiteral("共搜索到文档 "), n, QStringLiteral(" 个."));
+    });
+
+    on(QStringLiteral("Command1"), [=] {
+        QString ext = boxText(QStringLiteral("Text3"));
+        if (!m_book || boxText(QStringLiteral("Text2")).isEmpty() || ext.isEmpty())
+            return;
+        if (ext.startsWith(QLatin1Char('.')))
+            ext.remove(0, 1);
+        const qint32 cat = getSourceCategory();
+        if (cat == 0)
+            return;
+        m_libraryItems.clear();
+        qint32 n = 0;
+        for (qint32 id : entryIds(*m_book, cat, normalizeTypeFilter(boxText(QStringLiteral("Text2"))), ticked(QStringLiteral("Check3")))) {
+            addLibraryItem(*m_book, m_libraryItems, id, m_book->BTByID(id) + QLatin1Char('.') + ext, QString(), ext);
+            ++n;
+        }
+        setupColumns(1, 2);
+        table(1)->headerItem()->setText(3, QStringLiteral("新格式"));
+        fillRows(1, 2);
+        report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个文档."));
+    });
+    on(QStringLiteral("Command3"), [=] {
+        if (boxText(QStringLiteral("Text4")).isEmpty())
+            return;
+        qint32 w = boxNumber(QStringLiteral("Text24"));
+        if (w < 0)
+            return;
+        if (w == 0 || w > 6)
+            w = 4;
+        previewTitles(0, [w](const QString& t) -> std::optional<QString> {
+            if (splitLastDigitRun(t).run.isEmpty())
+                return std::nullopt;
+            return padLastDigitRun(t, w);
+        }, QStringLiteral("Text4"), QStringLiteral("Check2"));
+    });
+    on(QStringLiteral("Command4"), [=] {
+        const QString find = boxText(QStringLiteral("Text7")), rep = boxText(QStringLiteral("Text6"));
+        previewTitles(2, [=](const QString& t) { return replaceInName(t, find, rep); }, QStringLiteral("Text9"), QStringLiteral("Check4"));
+    });
+    auto cut = [=](int mode) {
+        const QString mark = boxText(QStringLiteral("Text5"));
+        const bool withMark = ticked(QStringLiteral("Check17"));
+        previewTitles(3, [=](const QString& t) { return cutAtMark(t, mark, mode, withMark); }, QStringLiteral("Text8"), QStringLiteral("Check1"));
+    };
+    on(QStringLiteral("Command12"), [=] { cut(1); });
+    on(QStringLiteral("Command11"), [=] { cut(2); });
+    on(QStringLiteral("Command14"), [=] {
+        if (boxText(QStringLiteral("Text21")).isEmpty())
+            return;
+        qint32 w = boxNumber(QStringLiteral("Text25"));
+        if (w < 1 || w > 10)
+            w = 3;
+        const QString before = boxText(QStringLiteral("Text22")), after = boxText(QStringLiteral("Text23"));
+        previewTitles(9, [=](const QString& t) { return chineseNumberName(t, before, after, w); }, QStringLiteral("Text21"), QStringLiteral("Check11"));
+    });
+    on(QStringLiteral("Command10"), [=] {
+        if (!m_book)
+            return;
+        const qint32 cat = getSourceCategory();
+        if (cat == 0)
+            return;
+        m_libraryItems.clear();
+        const qint32 n = previewCategoryRename(*m_book, m_libraryItems, cat, boxText(QStringLiteral("Text14")), boxText(QStringLiteral("Text13")),
+                                               ticked(QStringLiteral("Check7")));
+        setupColumns(12, 2);
+        fillRows(12, 2);
+        report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个资料类。"));
+    });
+    on(QStringLiteral("Command13"), [=] {
+        if (!m_book || boxText(QStringLiteral("Text20")).isEmpty())
+            return;
+        const qint32 cat = getSourceCategory();
+        if (cat == 0)
+            return;
+        m_libraryItems.clear();
+        const qint32 n = previewPrefixMovesLibrary(*m_book, m_libraryItems, cat, normalizeTypeFilter(boxText(QStringLiteral("Text20"))));
+        setupColumns(8, 3);
+        table(8)->headerItem()->setText(2, QStringLiteral("新子资料类"));
+        fillRows(8, 3);
+        report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个文档."));
+    });
+    on(QStringLiteral("Command5"), [=] {
+        if (!m_book)
+            return;
+        const qint32 cat = getSourceCategory();
+        if (cat == 0)
+            return;
+        if (boxText(QStringLiteral("Text10")).isEmpty() || m_targetId == 0) {
+            showBatchStatus(QStringLiteral("请选择正确的目标资料类。"));
+            return;
+        }
+        qint32 max = boxNumber(QStringLiteral("Text12"));
+        if (max == 0)
+            max = 3;
+        m_libraryItems.clear();
+        const qint32 n = collectSmallFolderMovesLibrary(*m_book, m_libraryItems, cat, boxText(QStringLiteral("Text10")), m_targetId,
+                                                        normalizeTypeFilter(boxText(QStringLiteral("Text11"))), max, ticked(QStringLiteral("Check5")));
+        setupColumns(4, 3);
+        fillRows(4, 3);
+        report(QStringLiteral("共搜索到文档 "), n, QStringLiteral(" 个."));
+    });
+
+    on(QStringLiteral("Command26"), [=] { changed(QStringLiteral("共删除 "), 5, 1, QStringLiteral(" 个文档。")); });
+    on(QStringLiteral("Command27"), [=] { changed(QStringLiteral("共删除 "), 6, 1, QStringLiteral(" 个文档。")); });
+    on(QStringLiteral("Command21"), [=] { changed(QStringLiteral("共更改 "), 0, 2, QStringLiteral(" 个文档.")); });
+    on(QStringLiteral("Command23"), [=] { changed(QStringLiteral("共更改 "), 2, 2, QStringLiteral(" 个文档.")); });
+    on(QStringLiteral("Command24"), [=] { changed(QStringLiteral("共更改 "), 3, 2, QStringLiteral(" 个文档.")); });
+    on(QStringLiteral("Command30"), [=] { changed(QStringLiteral("共更改 "), 9, 2, QStringLiteral(" 个文档.")); });
+    on(QStringLiteral("Command31"), [=] { changed(QStringLiteral("共更改 "), 10, 3, QStringLiteral(" 个文档.")); });
+    on(QStringLiteral("Command29"), [=] { changed(QStringLiteral("共更改 "), 8, 5, QStringLiteral(" 个文档.")); });
+    on(QStringLiteral("Command33"), [=] { changed(QStringLiteral("共更改 "), 12, 9, QStringLiteral(" 个资料类。")); });
+    on(QStringLiteral("Command22"), [=] { changed(QStringLiteral("共更改 "), 1, 10, QStringLiteral(" 个文档.")); });
+    on(QStringLiteral("Command50"), [=] { changed(QStringLiteral("共替换 "), 11, 7, QStringLiteral(" 个文档.")); });
+    on(QStringLiteral("Command32"), [=] {
+        if (m_book)
+            m_book->setSrcRep(text(QStringLiteral("Text26"))->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+        changed(QStringLiteral("共替换 "), 11, 4, QStringLiteral(" 个文档."));
+    });
+    on(QStringLiteral("Command25"), [=] {
+        const qint32 n = execute(4, 6);
+        if (m_book && ticked(QStringLiteral("Check6"))) {
+            const qint32 cat = getSourceCategory();
+            if (cat != 0)
+                m_book->delNullPath(cat);
+        }
+        report(QStringLiteral("移动完成！共移动 "), n, QStringLiteral(" 个文档."));
+    });
+    on(QStringLiteral("Command28"), [=] {
+        if (!m_book)
+            return;
+        QTreeWidget* t = table(14);
+        qint32 n = 0;
+        for (int i = 0; i < t->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* row = t->topLevelItem(i);
+            if (!row->isSelected() || row->data(0, Qt::UserRole + 1).toULongLong() != m_libraryItems.generation())
+                continue;
+            const LibraryItem* it = m_libraryItems.at(row->data(0, Qt::UserRole).toInt());
+            if (!it)
+                continue;
+            showBatchStatus(QStringLiteral("处理... ") + row->text(0));
+            if (m_book->deletePreNullLine(it->id))
+                ++n;
+        }
+        report(QStringLiteral("共更改 "), n, QStringLiteral(" 条记录。"));
+    });
+    on(QStringLiteral("Command18"), [=] {
+        const QString f = coffrel::Dialogs::saveFileName(QStringLiteral("请选择要保存的查找替换串定义文件."), QString(), QStringLiteral("文本文件(txt) (*.txt)"));
+        if (f.isEmpty())
+            return;
+        // An existing file is replaced only when the user says so (and then in one step, never half written).
+        if (QFileInfo::exists(f) && !coffrel::Dialogs::askYesNo(QStringLiteral("文件存在，要覆盖吗？"), QStringLiteral("提示")))
+            return;
+        clsStrOP::saveDefinitionFile(f, text(QStringLiteral("Text26"))->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+    });
+    on(QStringLiteral("Command19"), [=] {
+        const QString f = coffrel::Dialogs::openFileName(QStringLiteral("请选择查找替换串定义文件."), QString(), QStringLiteral("文本文件(txt) (*.txt)"));
+        QString t;
+        if (!f.isEmpty() && clsStrOP::loadDefinitionFile(f, t))
+            text(QStringLiteral("Text26"))->setPlainText(t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    });
+    on(QStringLiteral("Command34"), [=] {
+        if (!m_book)
+            return;
+        const qint32 cat = getSourceCategory();
+        if (cat == 0)
+            return;
+        m_libraryItems.clear();
+        const qint32 n = collectEntries(*m_book, m_libraryItems, cat, normalizeTypeFilter(boxText(QStringLiteral("Text29"))), false);
+        fillMergeList();
+        report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个文档。"));
+    });
+    on(QStringLiteral("Command35"), [=] { merge(); });
+    on(QStringLiteral("Command6"), [=] { renameSearch(); });
+    on(QStringLiteral("Command20"), [=] { renamePreview(); });
+    on(QStringLiteral("Command9"), [=] { renameExecute(); });
+    on(QStringLiteral("Command38"), [=] { titleSearch(); });
+    on(QStringLiteral("Command39"), [=] { titleExecute(); });
+    on(QStringLiteral("Command40"), [=] {
+        const QString find = edit(QStringLiteral("Text32"))->text(), rep = edit(QStringLiteral("Text33"))->text();
+        QTreeWidget* t = table(13);
+        for (int i = 0; i < t->topLevelItemCount(); ++i)
+            t->topLevelItem(i)->setText(0, replaceInName(t->topLevelItem(i)->text(0), find, rep));
+        showBatchStatus(QStringLiteral("替换完成。"));
+    });
+    for (int i = 0; i < 3; ++i)
+        on(QStringLiteral("Command41_%1").arg(i), [=] {
+            QTreeWidget* t = table(13);
+            QStringList titles;
+            for (int r = 0; r < t->topLevelItemCount(); ++r)
+                titles << t->topLevelItem(r)->text(0);
+            const QString msg = applySequenceMark(titles, m_titleSequence, i);
+            if (!msg.isEmpty()) {
+                showBatchStatus(msg);
+                return;
+            }
+            for (int r = 0; r < t->topLevelItemCount(); ++r)
+                t->topLevelItem(r)->setText(0, titles[r]);
+        });
+    connect(combo(QStringLiteral("Combo1_1")), &QComboBox::activated, this,
+            [this](int) { guarded([this] { titleMode(combo(QStringLiteral("Combo1_1"))->currentText()); }); });
+    connect(combo(QStringLiteral("Combo1_0")), &QComboBox::activated, this, [this](int) {
+        QListWidget* l = mergeList();
+        QList<QListWidgetItem*> items;
+        while (l->count() > 0)
+            items << l->takeItem(0);
+        std::stable_sort(items.begin(), items.end(), [](QListWidgetItem* a, QListWidgetItem* b) {
+            QStringList two{QString(), a->text(), b->text()};
+            fileUtility().sortfnamesByStr(two, 2);
+            return two[1] == a->text() && a->text() != b->text();
+        });
+        for (QListWidgetItem* it : items)
+            l->addItem(it);  // each line keeps its own item
+    });
+}
+
+void Form批量修改书库::renameSearch()
+{
+    if (!m_book)
+        return;
+    const qint32 cat = getSourceCategory();
+    if (cat == 0)
+        return;
+    m_libraryItems.clear();
+    const qint32 n = collectEntries(*m_book, m_libraryItems, cat, normalizeTypeFilter(boxText(QStringLiteral("Text17"))), false);
+    QTreeWidget* t = table(7);
+    t->clear();
+    t->setColumnCount(2);
+    t->setHeaderLabels({QStringLiteral("新标题"), QStringLiteral("原标题")});
+    t->setColumnWidth(0, t->viewport()->width() / 3);
+    for (const LibraryItem& it : m_libraryItems.all()) {
+        auto* row = new QTreeWidgetItem(t, {it.name, it.name});
+        row->setData(0, kIdRole, it.id);
+        row->setFlags(row->flags() | Qt::ItemIsEditable);
+    }
+    report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个标题。"));
+}
+
+void Form批量修改书库::renamePreview()
+{
+    const qint32 w = boxNumber(QStringLiteral("Text28"));
+    if (w < 0)
+        return;
+    qint32 k = boxNumber(QStringLiteral("Text19"));
+    const QString prefix = edit(QStringLiteral("Text18"))->text(), suffix = edit(QStringLiteral("Text36"))->text();
+    QTreeWidget* t = table(7);
+    for (int i = 0; i < t->topLevelItemCount(); ++i, ++k)
+        t->topLevelItem(i)->setText(0, prefix + QStringLiteral("%1").arg(k, w, 10, QLatin1Char('0')) + suffix);
+}
+
+void Form批量修改书库::renameExecute()
+{
+    if (!m_book)
+        return;
+    QTreeWidget* t = table(7);
+    qint32 n = 0;
+    for (int i = 0; i < t->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = t->topLevelItem(i);
+        if (row->isSelected() && row->text(0) != row->text(1) && m_book->changeBT(row->data(0, kIdRole).toInt(), row->text(0)))
+            ++n;
+    }
+    showBatchStatus(QStringLiteral("共改名 ") + QString::number(n) + QStringLiteral(" 个标题，") +
+                    QString::number(t->topLevelItemCount() - n) + QStringLiteral(" 个未改名。"));
+}
+
+void Form批量修改书库::titleSearch()
+{
+    if (!m_book)
+        return;
+    const qint32 cat = getSourceCategory();
+    if (cat == 0)
+        return;
+    m_libraryItems.clear();
+    const qint32 n = collectEntries(*m_book, m_libraryItems, cat, normalizeTypeFilter(boxText(QStringLiteral("Text31"))),
+                                    ticked(QStringLiteral("Check10")));
+    QTreeWidget* t = table(13);
+    t->clear();
+    t->setColumnCount(2);
+    t->setHeaderLabels({QStringLiteral("新标题"), QStringLiteral("原标题")});
+    t->setColumnWidth(0, t->viewport()->width() / 3);
+    for (const LibraryItem& it : m_libraryItems.all()) {
+        auto* row = new QTreeWidgetItem(t, {it.name, it.name});
+        row->setData(0, kIdRole, it.id);
+        row->setFlags(row->flags() | Qt::ItemIsEditable);
+    }
+    report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个标题。"));
+}
+
+void Form批量修改书库::titleMode(const QString& mode)
+{
+    if (!m_book)
+        return;
+    const qint32 limit = boxNumber(QStringLiteral("Text34"));
+    if (limit < 0)
+        return;
+    QString marker;
+    const bool atMark = mode == QStringLiteral("某字符串之前") || mode == QStringLiteral("某字符串之后");
+    if (atMark) {
+        const auto a = coffrel::Dialogs::inputBox(QStringLiteral("请输入限定字符串。"), QStringLiteral("限定字符串"));
+        if (!a || a->isEmpty())
+            return;
+        marker = *a;
+    }
+    static const QStringList modes = {QStringLiteral("第一行"), QStringLiteral("第二行"), QStringLiteral("第三行"),
+                                      QStringLiteral("前两行"), QStringLiteral("前三行")};
+    const int m = int(modes.indexOf(mode));
+    if (m < 0 && !atMark)
+        return;
+    QTreeWidget* t = table(13);
+    for (int i = 0; i < t->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = t->topLevelItem(i);
+        const QString text = m_book->getTextNR(row->data(0, kIdRole).toInt());
+        row->setText(0, atMark ? titleAtMark(text, marker, mode == QStringLiteral("某字符串之后"), limit)
+                               : titleFromLines(text, m < 3 ? m + 1 : m - 1, m >= 3, limit));
+    }
+}
+
+void Form批量修改书库::titleExecute()
+{
+    if (!m_book)
+        return;
+    QTreeWidget* t = table(13);
+    qint32 n = 0;
+    for (int i = 0; i < t->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = t->topLevelItem(i);
+        if (row->isSelected() && row->text(0) != row->text(1) && m_book->changeBT(row->data(0, kIdRole).toInt(), row->text(0)))
+            ++n;
+    }
+    showBatchStatus(QStringLiteral("共改名 ") + QString::number(n) + QStringLiteral(" 个标题，") +
+                    QString::number(t->topLevelItemCount() - n) + QStringLiteral(" 个未改名。"));
+}
+
+void Form批量修改书库::merge()
+{
+    if (!m_book)
+        return;
+    const qint32 cat = getSourceCategory();
+    if (cat == 0)
+        return;
+    const QString title = boxText(QStringLiteral("Text30"));
+    if (title.isEmpty()) {
+        showBatchStatus(QStringLiteral("请先指定要保存文档名称。"));
+        return;
+    }
+    QList<qint32> ids;
+    QListWidget* l = mergeList();
+    for (int i = 0; i < l->count(); ++i) {
+        QListWidgetItem* it = l->item(i);
+        if (!it->isSelected() || it->data(Qt::UserRole + 1).toULongLong() != m_libraryItems.generation())
+            continue;
+        if (const LibraryItem* item = m_libraryItems.at(it->data(Qt::UserRole).toInt()))
+            ids << item->id;
+    }
+    if (ids.isEmpty()) {
+        showBatchStatus(QStringLiteral("没有取到合适内容。"));
+        return;
+    }
+    if (m_book->combineNR(ids, qint32(ids.size()), cat, title, ticked(QStringLiteral("Check15")), ticked(QStringLiteral("Check9"))) > 0)
+        showBatchStatus(QStringLiteral("选定文档被合并到<") + title + QStringLiteral(">。"));
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The two batch windows: `Form批量修改书库` over the entries of one library (through the library object of the
+// window that opened it, never opened or closed here) and `Form批量处理文件` over the files below a disk folder.
+// Each tab collects its items, previews the change in its row table and applies it to the selected rows only.
+// Qt 6.4's moc cannot take their names, so they have no Q_OBJECT and connect by member-function pointers.
+#include <QPointer>
+
+#include "batch/widgets/BatchFrame.h"
+#include "common/clsStrOP.h"
+
+class ctreebook;
+
+class Form批量修改书库 : public coffrel::batch::BatchFrame {
+public:
+    explicit Form批量修改书库(QWidget* parent = nullptr);
+    void setCbook(ctreebook* book) { m_book = book; }
+    ctreebook* cbook() const { return m_book; }
+    // A category or entry id: an entry counts as its parent; the category becomes the source.
+    void setBooklxid(qint32 id);
+    // The source category id, 0 (with a message) when the source box names none.
+    qint32 getSourceCategory();
+
+    // The one window of the program, made on first use.
+    static Form批量修改书库* instance();
+
+protected:
+    coffrel::batch::RunResult runOperation(const QList<coffrel::batch::BatchRow>& rows, int code, bool flag,
+                                           const QString& text, const coffrel::batch::RunProgress& p) override;
+    QString itemName(qint32 index, int column) const override;
+    QStringList rowTexts(qint32 index, int mode, int table) const override;
+    void rowClicked(int table, QTreeWidgetItem* row) override;
+    void rowDoubleClicked(int table, QTreeWidgetItem* row) override;
+
+private:
+    void wire();
+    qint32 search(int table, const QString& filterBox, const QString& subsBox, bool documents = true);
+    void report(const QString& prefix, qint32 n, const QString& suffix) { showBatchStatus(prefix + QString::number(n) + suffix); }
+    void previewTitles(int table, const coffrel::batch::TitleRule& rule, const QString& filterBox, const QString& subsBox);
+    void pickSource();
+    void pickTarget();
+    void titleSearch();
+    void titleMode(const QString& mode);
+    void titleExecute();
+    void renameSearch();
+    void renamePreview();
+    void renameExecute();
+    void merge();
+    ctreebook* m_book = nullptr;
+    qint32 m_targetId = 0;
+    QString m_titleSequence;
+};
+
+class Form批量处理文件 : public coffrel::batch::BatchFrame {
+public:
+    explicit Form批量处理文件(QWidget* parent = nullptr);
+    // The start folder: the source box's text, added to its list.
+    void setPath(const QString& folder);
+    QString sourceFolder() const;
+
+    static Form批量处理文件* instance();
+
+protected:
+    coffrel::batch::RunResult runOperation(const QList<coffrel::batch::BatchRow>& rows, int code, bool flag,
+                                           const QString& text, const coffrel::batch::RunProgress& p) override;
+    QString itemName(qint32 index, int column) const override;
+    QStringList rowTexts(qint32 index, int mode, int table) const override;
+    void rowClicked(int table, QTreeWidgetItem* row) override;
+    void rowDoubleClicked(int table, QTreeWidgetItem* row) override;
+
+private:
+    void wire();
+    qint32 search(int table, const QString& filter, bool withSubs, bool documents = true);
+    void report(const QString& prefix, qint32 n, const QString& suffix) { showBatchStatus(prefix + QString::number(n) + suffix); }
+    void previewNames(int table, const coffrel::batch::TitleRule& rule, const QString& filterBox, const QString& subsBox);
+    void pickFolderInto(const QString& box, const QString& title);
+    void titleSearch();
+    void titleMode(const QString& mode);
+    void titleExecute();
+    void merge();
+    void extractArchives();
+    clsStrOP m_definitions;
+    QString m_lastFolder;
+    QString m_titleSequence;
+};

@@ -1,0 +1,76 @@
+#include "batch/widgets/Install.h"
+
+#include <QApplication>
+#include <memory>
+
+#include "batch/widgets/BatchWindows.h"
+#include "batch/widgets/ToolWindows.h"
+#include "common/AppGlobals.h"
+#include "common/Provided.h"
+#include "common/clsFilePath.h"
+#include "library/ctreebook.h"
+#include "workspace/CommandTable.h"
+#include "workspace/FileSystemPane.h"
+#include "workspace/LibraryPane.h"
+#include "workspace/WorkspaceHooks.h"
+
+namespace coffrel::batch {
+
+namespace {
+void showModeless(QWidget* w)
+{
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+class Commands : public workspace::WorkspaceCommands {
+public:
+    void provide(workspace::CommandTable& commands, const workspace::WorkspaceParts& parts) override
+    {
+        workspace::LibraryPane* library = &parts.library;
+        workspace::FileSystemPane* files = &parts.files;
+        commands.provide(QStringLiteral("批量修改书库内容"), [library] {
+            ctreebook* b = library->book();
+            if (!b || !b->openOK())
+                return;
+            Form批量修改书库* w = Form批量修改书库::instance();
+            w->setCbook(b);
+            w->setBooklxid(library->selectedId());
+            showModeless(w);
+        });
+        commands.provide(QStringLiteral("openBatchFilesWindow"), [files] {
+            Form批量处理文件* w = Form批量处理文件::instance();
+            w->setPath(files->selectedFolder());
+            showModeless(w);
+        });
+        commands.provide(QStringLiteral("splitFolderFiles"), [files] {
+            Form批量分解文件* w = Form批量分解文件::instance();
+            w->setPath(files->selectedFolder());
+            showModeless(w);
+        });
+        commands.provide(QStringLiteral("splitFile"), [files] {
+            Form批量分解文件* w = Form批量分解文件::instance();
+            w->setPath(files->selectedFilePath());
+            showModeless(w);
+        });
+        commands.provide(QStringLiteral("编辑替换串组"), [library] {
+            FormReplace w(QApplication::activeWindow());
+            w.setReplaceStr(library->replaceList());
+            w.exec();
+            if (w.replaceStr().isEmpty())
+                return;  // cancelled or emptied: the old list and its file stay
+            library->setReplaceList(w.replaceStr());
+            if (clsFilePath* fp = coffrel::filePath())
+                fp->saveTxtFile(clsStrOP::replacementListFile(), w.replaceStr());
+        });
+    }
+};
+}  // namespace
+
+void install()
+{
+    coffrel::provide<workspace::WorkspaceCommands>(std::make_unique<Commands>());
+}
+
+}  // namespace coffrel::batch

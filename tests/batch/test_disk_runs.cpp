@@ -1,0 +1,259 @@
+// Batch operations over a real temporary folder: previews, renames that never replace a file, content
+// operations that keep a file's encoding, stale rows, stopping.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "TestSupport.h"
+#include "batch/BatchItems.h"
+#include "batch/BatchNames.h"
+#include "batch/BatchRun.h"
+#include "batch/ChmUnpack.h"
+#include "batch/TextFiles.h"
+#include "common/TextCodec.h"
+#include "common/clsStrOP.h"
+
+using namespace coffrel::batch;
+
+namespace {
+void put(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray get(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QList<BatchRow> allRows(const DiskItems& items)
+{
+    QList<BatchRow> rows;
+    for (qint32 i = 1; i <= items.count(); ++i)
+        rows.append({items.generation(), i, true});
+    return rows;
+}
+
+QStringList names(const QString& dir)
+{
+    QStringList n = QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    return n;
+}
+}  // namespace
+
+TEST(DiskBatch, RenumberingKeepsRealExtensionsAndNeverReplacesAFile)
+{
+    const QString d = coffrel::test::freshDir(QStringLiteral("renumber"));
+    put(d + QStringLiteral("a1.txt"), "one");
+    put(d + QStringLiteral("a01.txt"), "zero-one");
+    put(d + QStringLiteral("v1.b.txt"), "dots");
+    put(d + QStringLiteral("Ch1.TXT"), "upper");
+    DiskItems items;
+    items.clear();
+    const qint32 n = previewDiskNames(items, filesOf(d, QStringLiteral("txt"), false),
+                                      [](const QString& t) { return padLastDigitRun(t, 2); });
+    // a01 keeps its name; a1 -> a01 is listed; v1.b keeps its dot; Ch1.TXT -> Ch01.txt.
+    ASSERT_EQ(n, 3);
+    QStringList targets;
+    for (const DiskItem& it : items.all())
+        targets << QFileInfo(it.newValue).fileName();
+    targets.sort();
+    EXPECT_EQ(targets, (QStringList{QStringLiteral("Ch01.txt"), QStringLiteral("a01.txt"), QStringLiteral("v01.b.txt")}));
+    clsStrOP defs;
+    const RunResult r = runDiskOperation(items, allRows(items), 2, false, {}, defs);
+    EXPECT_EQ(r.applied, 2);  // a1 -> a01 refused: that name is taken
+    EXPECT_EQ(get(d + QStringLiteral("a01.txt")), QByteArray("zero-one"));
+    EXPECT_EQ(get(d + QStringLiteral("a1.txt")), QByteArray("one"));
+    EXPECT_EQ(get(d + QStringLiteral("v01.b.txt")), QByteArray("dots"));
+    EXPECT_EQ(get(d + QStringLiteral("Ch01.txt")), QByteArray("upper"));
+}
+
+TEST(DiskBatch, AFileWithoutExtensionGetsNoDot)
+{
+    const QString d = coffrel::test::freshDir(QStringLiteral("noext"));
+    put(d + QStringLiteral("README"), "r");
+    DiskItems items;
+    items.clear();
+    previewDiskNames(items, filesOf(d, QStringLiteral("*"), false),
+                     [](const QString& t) { return replaceInName(t, QStringLiteral("READ"), QStringLiteral("SEE")); });
+    ASSERT_EQ(items.count(), 1);
+    EXPECT_EQ(QFileInfo(items.at(1)->newValue).fileName(), QStringLiteral("SEEME"));
+}
+
+TEST(DiskBatch, RowsOfAnEarlierCollectionAreRefused)
+{
+    const QString d = coffrel::test::freshDir(QStringLiteral("stale"));
+    put(d + QStringLiteral("keep.htm"), "<p>k</p>");
+    put(d + QStringLiteral("x.txt"), "x");
+    DiskItems items;
+    items.clear();
+    collectFiles(items, d, QStringLiteral("htm"), false);
+    const QList<BatchRow> deleteRows = allRows(items);  // the delete tab's table, filled first
+    items.clear();
+    collectFiles(items, d, QStringLiteral("txt"), false);  // another tab collects
+    clsStrOP defs;
+    const RunResult r = runDiskOperation(items, deleteRows, 1, false, {}, defs);
+    EXPECT_EQ(r.applied, 0);
+    EXPECT_EQ(r.stale, 1);
+    EXPECT_TRUE(QFileInfo::exists(d + QStringLiteral("keep.htm")));
+    EXPECT_TRUE(QFileInfo::exists(d + QStringLiteral("x.txt")));
+}
+
+TEST(DiskBatch, StoppingLeavesEveryFileRenamedOrNot)
+{
+    const QString d = coffrel::test::freshDir(QStringLiteral("stop"));
+    for (int i = 1; i <= 10; ++i)
+        put(d + QStringLiteral("f%1.txt").arg(i), QByteArray::number(i));
+    DiskItems items;
+    items.clear();
+    previewDiskNames(items, filesOf(d, QStringLiteral("txt"), false),
+                     [](const QString& t) { return padLastDigitRun(t, 3); });
+    ASSERT_EQ(items.count(), 10);
+    RunProgress p;
+    qint32 steps = 0;
+    p.step = [&](qint32, qint32) { return ++steps < 3; };
+    clsStrOP defs;
+    const RunResult r = runDiskOperation(items, allRows(items), 2, false, {}, defs, p);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.applied, 3);
+    EXPECT_EQ(r.appliedRows, (QList<qint32>{9, 8, 7}));  // from the last row up
+    EXPECT_EQ(names(d).size(), 10);
+    qint32 renamed = 0;
+    for (const QString& n : names(d))
+        renamed += QRegularExpression(QStringLiteral("^f\\d{3}\\.txt$")).match(n).hasMatch() ? 1 : 0;
+    EXPECT_EQ(renamed, 3);
+}
+
+TEST(DiskBatch, NestedFoldersRenameInOneRun)
+{
+    const QString d = coffrel::test::freshDir(QStringLiteral("folders"));
+    QDir().mkpath(d + QStringLiteral("a/a"));
+    DiskItems items;
+    items.clear();
+    EXPECT_EQ(previewFolderRename(items, d, QStringLiteral("a"), QStringLiteral("b"), true), 2);
+    clsStrOP defs;
+    EXPECT_EQ(runDiskOperation(items, allRows(items), 9, false, {}, defs).applied, 2);
+    EXPECT_TRUE(QFileInfo(d + QStringLiteral("b/b")).isDir());
+}
+
+TEST(DiskBatch, HtmlToTextNeverReplacesAndKeepsSourcesItDidNotConvert)
+{
+    const QString d = coffrel::test::freshDir(QStringLiteral("htm"));
+    put(d + QStringLiteral("a.htm"), "<html><body><p>new text</p></body></html>");
+    put(d + QStringLiteral("a.txt"), "the user's own notes");
+    put(d + QStringLiteral("b.html"), "<html><body><p>bee</p></body></html>");
+    put(d + QStringLiteral("sub/c.htm"), "<html><body><p>sea</p></body></html>");
+    put(d + QStringLiteral("empty.htm"), "<html><body></body></html>");
+    DiskItems items;
+    items.clear();
+    collectFiles(items, d, QStringLiteral("*"), true);
+    QList<BatchRow> rows;
+    for (qint32 i = 1; i <= items.count(); ++i)
+        if (items.at(i)->name.contains(QStringLiteral(".htm")))
+            rows.append({items.generation(), i, true});
+    clsStrOP defs;
+    const RunResult r = runDiskOperation(items, rows, 3, true, {}, defs);
+    EXPECT_EQ(r.applied, 2);  // b.html and sub/c.htm
+    EXPECT_EQ(get(d + QStringLiteral("a.txt")), QByteArray("the user's own notes"));
+    EXPECT_TRUE(QFileInfo::exists(d + QStringLiteral("a.htm")));      // not converted: kept
+    EXPECT_TRUE(QFileInfo::exists(d + QStringLiteral("empty.htm")));  // no text: kept
+    EXPECT_FALSE(QFileInfo::exists(d + QStringLiteral("b.html")));
+    EXPECT_TRUE(coffrel::fromGB(get(d + QStringLiteral("b.txt"))).contains(QStringLiteral("bee")));
+    EXPECT_TRUE(coffrel::fromGB(get(d + QStringLiteral("sub/c.txt"))).contains(QStringLiteral("sea")));
+}
+
+TEST(DiskBatch, ContentOperationsKeepTheFileEncodingAndAddNothingPerRun)
+{
+    const QString d = coffrel::test::freshDir(QStringLiteral("content"));
+    const QString text = QStringLiteral("中文 a\r\n\r\n  \r\nb a\r\n");
+    struct Case {
+        const char* name;
+        TextEncoding enc;
+    } cases[] = {{"le.txt", TextEncoding::Utf16LE}, {"be.txt", TextEncoding::Utf16BE}, {"u8.txt", TextEncoding::Utf8},
+                 {"bom.txt", TextEncoding::Utf8Bom}, {"gb.txt", TextEncoding::Local}};
+    for (const Case& c : cases)
+        put(d + QString::fromUtf8(c.name), encodeText(text, c.enc));
+    put(d + QStringLiteral("lf.txt"), coffrel::toGB(QStringLiteral("x\n\ny\n")));
+    DiskItems items;
+    items.clear();
+    collectFiles(items, d, QStringLiteral("txt"), false);
+    clsStrOP defs;
+    defs.setSrcRep(QStringLiteral("a\\#/aa"));
+    EXPECT_EQ(runDiskOperation(items, allRows(items), 4, false, {}, defs).applied, 6);
+    EXPECT_EQ(runDiskOperation(items, allRows(items), 7, false, {}, defs).applied, 6);
+    const QString expected = QStringLiteral("中文 aa\r\nb aa\r\n");
+    for (const Case& c : cases) {
+        const QByteArray b = get(d + QString::fromUtf8(c.name));
+        EXPECT_EQ(detectEncoding(b), c.enc) << c.name;
+        EXPECT_EQ(b, encodeText(expected, c.enc)) << c.name;
+    }
+    EXPECT_EQ(get(d + QStringLiteral("lf.txt")), QByteArray("x\ny\n"));
+    // A second blank-line run changes no byte.
+    const QByteArray before = get(d + QStringLiteral("gb.txt"));
+    runDiskOperation(items, allRows(items), 7, false, {}, defs);
+    EXPECT_EQ(get(d + QStringLiteral("gb.txt")), before);
+    // A file of blank lines only is left and not counted.
+    put(d + QStringLiteral("blank.txt"), "  \r\n\r\n");
+    items.clear();
+    collectFiles(items, d, QStringLiteral("txt"), false);
+    QList<BatchRow> one;
+    for (qint32 i = 1; i <= items.count(); ++i)
+        if (items.at(i)->name.endsWith(QStringLiteral("blank.txt")))
+            one.append({items.generation(), i, true});
+    EXPECT_EQ(runDiskOperation(items, one, 7, false, {}, defs).applied, 0);
+    EXPECT_EQ(get(d + QStringLiteral("blank.txt")), QByteArray("  \r\n\r\n"));
+}
+
+TEST(DiskBatch, PrefixMovesAndGatheringNeverReplaceAFile)
+{
+    const QString d = coffrel::test::freshDir(QStringLiteral("prefix"));
+    put(d + QStringLiteral("Abc12.txt"), "1");
+    put(d + QStringLiteral("abc3.txt"), "2");
+    put(d + QStringLiteral("index7.txt"), "3");
+    put(d + QStringLiteral("abc/abc3.txt"), "already there");
+    DiskItems items;
+    items.clear();
+    EXPECT_EQ(previewPrefixMovesDisk(items, d, QStringLiteral("txt")), 3);
+    ASSERT_EQ(items.count(), 2);
+    clsStrOP defs;
+    EXPECT_EQ(runDiskOperation(items, allRows(items), 5, false, {}, defs).applied, 1);
+    EXPECT_EQ(get(d + QStringLiteral("abc/abc3.txt")), QByteArray("already there"));
+    EXPECT_EQ(get(d + QStringLiteral("abc3.txt")), QByteArray("2"));
+    EXPECT_EQ(get(d + QStringLiteral("abc/Abc12.txt")), QByteArray("1"));
+
+    const QString g = coffrel::test::freshDir(QStringLiteral("gather"));
+    put(g + QStringLiteral("s1/n.txt"), "first");
+    put(g + QStringLiteral("s2/n.txt"), "second");
+    put(g + QStringLiteral("t/n.txt"), "in the target");
+    items.clear();
+    EXPECT_EQ(collectSmallFolderMovesDisk(items, g, g + QStringLiteral("t"), QStringLiteral("txt"), 2), 2);
+    EXPECT_EQ(runDiskOperation(items, allRows(items), 6, false, {}, defs).applied, 2);
+    EXPECT_EQ(get(g + QStringLiteral("t/n.txt")), QByteArray("in the target"));
+    EXPECT_EQ(names(g + QStringLiteral("t")).size(), 3);
+}
+
+TEST(DiskBatch, HelpFilesAreWrittenOnlyBelowTheirOutputFolder)
+{
+    EXPECT_EQ(helpObjectPath(QStringLiteral("/index.html")), QStringLiteral("index.html"));
+    EXPECT_EQ(helpObjectPath(QStringLiteral("/images/a.gif")), QStringLiteral("images/a.gif"));
+    EXPECT_TRUE(helpObjectPath(QStringLiteral("/../../x")).isEmpty());
+    EXPECT_TRUE(helpObjectPath(QStringLiteral("/#SYSTEM")).isEmpty());
+    EXPECT_TRUE(helpObjectPath(QStringLiteral("/$WWKeywordLinks/BTree")).isEmpty());
+    EXPECT_TRUE(helpObjectPath(QStringLiteral("::DataSpace/NameList")).isEmpty());
+    const QString d = coffrel::test::freshDir(QStringLiteral("chm"));
+    EXPECT_EQ(helpOutputFolder(d + QStringLiteral("m.n.chm"), {}), d + QStringLiteral("m.n"));
+    // A file that is no help file fails and leaves a folder of the same name as it was.
+    put(d + QStringLiteral("bad.chm"), "not a help file");
+    put(d + QStringLiteral("bad/keep.html"), "mine");
+    QString why;
+    EXPECT_FALSE(unpackHelpFile(d + QStringLiteral("bad.chm"), {}, &why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(get(d + QStringLiteral("bad/keep.html")), QByteArray("mine"));
+}

@@ -1,0 +1,117 @@
+// Batch operations over a real library: titles, formats, moves into sub-categories, stale rows, the merge.
+#include <gtest/gtest.h>
+
+#include "LibraryFixture.h"
+#include "batch/BatchItems.h"
+#include "batch/BatchNames.h"
+#include "batch/BatchRun.h"
+#include "common/Dialogs.h"
+
+using namespace coffrel::batch;
+
+namespace {
+QList<BatchRow> allRows(const LibraryItems& items)
+{
+    QList<BatchRow> rows;
+    for (qint32 i = 1; i <= items.count(); ++i)
+        rows.append({items.generation(), i, true});
+    return rows;
+}
+}  // namespace
+
+TEST(LibraryBatch, EntriesAreCollectedDepthFirstAndRenumbered)
+{
+    coffrel::test::TestLibrary lib(QStringLiteral("renumber"));
+    lib.add(2, 1, QStringLiteral("书"), true);
+    lib.add(3, 2, QStringLiteral("第1章"), false, "a");
+    lib.add(4, 2, QStringLiteral("sub"), true);
+    lib.add(5, 4, QStringLiteral("第十二章"), false, "b");
+    lib.add(6, 2, QStringLiteral("第2章"), false, "c", QStringLiteral("htm"));
+    EXPECT_EQ(entryIds(lib.book, 2, QStringLiteral("*"), true), (QList<qint32>{3, 6, 5}));
+    EXPECT_EQ(entryIds(lib.book, 2, QStringLiteral("txt"), false), (QList<qint32>{3}));
+    LibraryItems items;
+    items.clear();
+    previewLibraryTitles(lib.book, items, entryIds(lib.book, 2, QStringLiteral("txt"), true), [](const QString& t) {
+        return chineseNumberName(t, QStringLiteral("第"), QStringLiteral("章"), 3);
+    });
+    ASSERT_EQ(items.count(), 2);
+    const RunResult r = runLibraryOperation(lib.book, items, allRows(items), 2);
+    EXPECT_EQ(r.applied, 2);
+    EXPECT_EQ(lib.book.BTByID(3), QStringLiteral("第001章"));
+    EXPECT_EQ(lib.book.BTByID(5), QStringLiteral("第012章"));
+}
+
+TEST(LibraryBatch, StaleRowsNeverDeleteAnotherTabsEntries)
+{
+    coffrel::test::TestLibrary lib(QStringLiteral("stale"));
+    lib.add(2, 1, QStringLiteral("c"), true);
+    lib.add(3, 2, QStringLiteral("page"), false, "<p>x</p>", QStringLiteral("htm"));
+    lib.add(4, 2, QStringLiteral("keep me"), false, "text");
+    LibraryItems items;
+    items.clear();
+    collectEntries(lib.book, items, 2, QStringLiteral("htm"), true);
+    const QList<BatchRow> deleteRows = allRows(items);  // "删除同类型文档" filled first: item 1 = entry 3
+    items.clear();
+    collectEntries(lib.book, items, 2, QStringLiteral("txt"), true);  // item 1 is now entry 4
+    const RunResult r = runLibraryOperation(lib.book, items, deleteRows, 1);
+    EXPECT_EQ(r.applied, 0);
+    EXPECT_EQ(r.stale, 1);
+    EXPECT_EQ(lib.book.BTByID(4), QStringLiteral("keep me"));
+    EXPECT_EQ(lib.book.BTByID(3), QStringLiteral("page"));
+}
+
+TEST(LibraryBatch, PrefixMovesShareOneSubCategoryAndSkipEmptyKeys)
+{
+    coffrel::test::TestLibrary lib(QStringLiteral("prefix"));
+    lib.add(2, 1, QStringLiteral("c"), true);
+    lib.add(3, 2, QStringLiteral("Abc12"), false, "1");
+    lib.add(4, 2, QStringLiteral("abc3"), false, "2");
+    lib.add(5, 2, QStringLiteral("2011"), false, "3");
+    lib.add(6, 2, QStringLiteral("index7"), false, "4");
+    LibraryItems items;
+    items.clear();
+    EXPECT_EQ(previewPrefixMovesLibrary(lib.book, items, 2, QStringLiteral("txt")), 4);
+    ASSERT_EQ(items.count(), 3);
+    const RunResult r = runLibraryOperation(lib.book, items, allRows(items), 5);
+    EXPECT_EQ(r.applied, 2);
+    const qint32 sub = lib.book.pidByID(3);
+    EXPECT_NE(sub, 2);
+    EXPECT_EQ(lib.book.pidByID(4), sub);
+    EXPECT_EQ(lib.book.BTByID(sub), QStringLiteral("abc"));
+    EXPECT_EQ(lib.book.pidByID(5), 2);
+}
+
+TEST(LibraryBatch, FormatChangeAndReplacementInEntries)
+{
+    coffrel::test::TestLibrary lib(QStringLiteral("formats"));
+    lib.add(2, 1, QStringLiteral("c"), true);
+    lib.add(3, 2, QStringLiteral("t"), false, "a b a");
+    LibraryItems items;
+    items.clear();
+    addLibraryItem(lib.book, items, 3, QString(), QString(), QStringLiteral("HTM"));
+    EXPECT_EQ(runLibraryOperation(lib.book, items, allRows(items), 10).applied, 1);
+    EXPECT_EQ(lib.book.gsByid(3), QStringLiteral("htm"));
+    lib.book.changeGS(3, QStringLiteral("txt"));
+    lib.book.setSrcRep(QStringLiteral("a\\#/aa"));
+    items.clear();
+    addLibraryItem(lib.book, items, 3);
+    runLibraryOperation(lib.book, items, allRows(items), 4);
+    runLibraryOperation(lib.book, items, allRows(items), 4);
+    EXPECT_EQ(lib.read(3), QByteArray("aaaa b aaaa"));
+}
+
+TEST(LibraryBatch, AMergeNeverDeletesItsOwnResult)
+{
+    coffrel::test::TestLibrary lib(QStringLiteral("merge"));
+    lib.add(2, 1, QStringLiteral("c"), true);
+    lib.add(3, 2, QStringLiteral("all"), false, "first");
+    lib.add(4, 2, QStringLiteral("two"), false, "second");
+    coffrel::Dialogs::queueAnswer(coffrel::vbYes);  // "资料已经存在，要覆盖吗？"
+    const qint32 result = lib.book.combineNR({3, 4}, 2, 2, QStringLiteral("all"), false, true);
+    ASSERT_GT(result, 0);
+    EXPECT_EQ(lib.book.BTByID(result), QStringLiteral("all"));
+    const QByteArray merged = lib.read(result);
+    EXPECT_TRUE(merged.contains("first"));
+    EXPECT_TRUE(merged.contains("second"));
+    EXPECT_FALSE(lib.book.NRexist(4));
+}

@@ -1,0 +1,134 @@
+// The batch windows driven through their buttons, over a real folder and a real library.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "LibraryFixture.h"
+#include "TestSupport.h"
+#include "batch/widgets/BatchWindows.h"
+#include "batch/widgets/ToolWindows.h"
+#include "common/Dialogs.h"
+
+namespace {
+void put(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+}  // namespace
+
+TEST(BatchWindows, TheDiskWindowRenumbersTheSelectedRowsAndKeepsTheRest)
+{
+    const QString d = coffrel::test::freshDir(QStringLiteral("window"));
+    put(d + QStringLiteral("第一章.txt"), "1");
+    put(d + QStringLiteral("第十万章.txt"), "2");
+    put(d + QStringLiteral("第三章.txt"), "3");
+    Form批量处理文件 w;
+    w.setPath(d);
+    w.button(QStringLiteral("Command14"))->click();
+    QTreeWidget* t = w.table(9);
+    ASSERT_EQ(t->topLevelItemCount(), 3);
+    t->topLevelItem(0)->setSelected(true);
+    t->topLevelItem(1)->setSelected(true);
+    // Another tab's search replaces the items: the rows of table 9 are now stale and do nothing.
+    w.button(QStringLiteral("Command8"))->click();
+    w.button(QStringLiteral("Command30"))->click();
+    EXPECT_EQ(QDir(d).entryList(QDir::Files).size(), 3);
+    EXPECT_TRUE(QFileInfo::exists(d + QStringLiteral("第一章.txt")));
+    // A fresh preview, then the execute applies the two selected rows only and removes them.
+    w.button(QStringLiteral("Command14"))->click();
+    t->topLevelItem(0)->setSelected(true);
+    t->topLevelItem(2)->setSelected(true);
+    const QString left = t->topLevelItem(1)->text(1);
+    w.button(QStringLiteral("Command30"))->click();
+    EXPECT_EQ(t->topLevelItemCount(), 1);
+    EXPECT_EQ(t->topLevelItem(0)->text(1), left);
+    EXPECT_EQ(w.statusText(), QStringLiteral("共更改 2 个文件."));
+    QStringList names = QDir(d).entryList(QDir::Files, QDir::Name);
+    EXPECT_TRUE(names.contains(QStringLiteral("第001章.txt")) || names.contains(QStringLiteral("第003章.txt")));
+}
+
+TEST(BatchWindows, TheDiskTitleTabRefusesTitlesThatAreNoFileNames)
+{
+    const QString d = coffrel::test::freshDir(QStringLiteral("titles"));
+    put(d + QStringLiteral("a.txt"), "../../escape\r\nbody");
+    put(d + QStringLiteral("b.txt"), "..\r\nbody");
+    Form批量处理文件 w;
+    w.setPath(d);
+    w.button(QStringLiteral("Command38"))->click();
+    QTreeWidget* t = w.table(13);
+    ASSERT_EQ(t->topLevelItemCount(), 2);
+    t->topLevelItem(0)->setText(0, QStringLiteral("../../escape"));
+    t->topLevelItem(1)->setText(0, QStringLiteral(".."));
+    t->selectAll();
+    w.button(QStringLiteral("Command39"))->click();
+    // Slashes become "_" and leading dots go (a hidden file would drop out of every listing); ".." is refused.
+    EXPECT_TRUE(QFileInfo::exists(d + QStringLiteral("_.._escape.txt")));
+    EXPECT_TRUE(QFileInfo::exists(d + QStringLiteral("b.txt")));
+    EXPECT_EQ(QDir(d).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST(BatchWindows, TheLibraryWindowChangesTitlesOfItsSource)
+{
+    coffrel::test::TestLibrary lib(QStringLiteral("window"));
+    lib.add(2, 1, QStringLiteral("书"), true);
+    lib.add(3, 2, QStringLiteral("index_1"), false, "a");
+    lib.add(4, 2, QStringLiteral("other"), false, "b");
+    Form批量修改书库 w;
+    w.setCbook(&lib.book);
+    w.setBooklxid(3);  // an entry: its category is the source
+    EXPECT_EQ(w.getSourceCategory(), 2);
+    w.button(QStringLiteral("Command4"))->click();  // "index" -> "0000"
+    QTreeWidget* t = w.table(2);
+    ASSERT_EQ(t->topLevelItemCount(), 1);
+    w.button(QStringLiteral("Command23"))->click();  // nothing selected: nothing changes
+    EXPECT_EQ(lib.book.BTByID(3), QStringLiteral("index_1"));
+    EXPECT_EQ(w.statusText(), QStringLiteral("共更改 0 个文档."));
+    t->selectAll();
+    w.button(QStringLiteral("Command23"))->click();
+    EXPECT_EQ(lib.book.BTByID(3), QStringLiteral("0000_1"));
+    EXPECT_EQ(t->topLevelItemCount(), 0);
+}
+
+TEST(BatchWindows, TheEditorReturnsItsTextOrNothing)
+{
+    FormReplace f;
+    f.setReplaceStr(QStringLiteral("a\\#/b\r\nc\\#/d"));
+    f.editor()->setPlainText(QStringLiteral("x\\#/y"));
+    coffrel::Dialogs::queueAnswer(coffrel::vbYes);  // "要执行本次修改吗? "
+    f.returnEdit();
+    EXPECT_EQ(f.replaceStr(), QStringLiteral("x\\#/y"));
+    FormReplace g;
+    g.setReplaceStr(QStringLiteral("a\\#/b"));
+    g.cancelEdit();
+    EXPECT_TRUE(g.replaceStr().isEmpty());
+}
+
+TEST(BatchWindows, SavingDefinitionsOverAFileAsksFirst)
+{
+    const QString d = coffrel::test::freshDir(QStringLiteral("defs"));
+    put(d + QStringLiteral("defs.txt"), "old");
+    Form批量处理文件 w;
+    w.text(QStringLiteral("Text26"))->setPlainText(QStringLiteral("a\\#/b"));
+    coffrel::Dialogs::queueAnswer(d + QStringLiteral("defs.txt"));  // the save dialog
+    coffrel::Dialogs::queueAnswer(coffrel::vbNo);                    // "文件存在，要覆盖吗？"
+    w.button(QStringLiteral("Command18"))->click();
+    QFile f(d + QStringLiteral("defs.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old"));
+    f.close();
+    coffrel::Dialogs::queueAnswer(d + QStringLiteral("defs.txt"));
+    coffrel::Dialogs::queueAnswer(coffrel::vbYes);
+    w.button(QStringLiteral("Command18"))->click();
+    QString loaded;
+    ASSERT_TRUE(clsStrOP::loadDefinitionFile(d + QStringLiteral("defs.txt"), loaded));
+    EXPECT_TRUE(loaded.startsWith(QStringLiteral("a\\#/b")));
+}
