@@ -2,6 +2,7 @@
 
 #include "app/widgets/AppMain.h"
 #include "archives/widgets/Install.h"
+#include "composition/widgets/Install.h"
 #include "common/ProgramHeap.h"
 #include "drawing/cCairo.h"
 #include "librarytools/widgets/Install.h"
@@ -22,6 +23,7 @@ int coffrelMain(int argc, char** argv, const ModUI::RunOptions& options)
     coffrel::librarytools::install();
     coffrel::pictures::install();
     coffrel::archives::install();
+    coffrel::composition::install();
     return ModUI::Main(app, QCoreApplication::arguments().mid(1), options);
 }
 
