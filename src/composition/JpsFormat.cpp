@@ -1,10 +1,14 @@
 #include "composition/JpsFormat.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <vector>
 #include <zlib.h>
 
 #include "common/PoolRanges.h"
+#include "library/BulkMemory.h"
 
 namespace coffrel::jps {
 
@@ -18,20 +22,81 @@ void setWhy(QString* why, const char* text)
         *why = QString::fromUtf8(text);
 }
 
+// Every word's pixel, made once (256 KB).
+const quint32* wordTable()
+{
+    static const std::vector<quint32> table = [] {
+        std::vector<quint32> t(65536);
+        for (size_t w = 0; w < t.size(); ++w)
+            t[w] = decodePixel(quint16(w));
+        return t;
+    }();
+    return table.data();
+}
+
+void unpackWords(const uchar* __restrict in, quint32* __restrict out, size_t n)
+{
+    const quint32* table = wordTable();
+    for (size_t k = 0; k < n; ++k)
+        out[k] = table[size_t(in[2 * k]) | (size_t(in[2 * k + 1]) << 8)];
+}
+
+// A decoded picture's memory is mapped on its own and offered for huge pages, and the last one freed is kept for
+// the next picture of about its size: a 12-megapixel picture is 48 MB of fresh memory, whose first touch page by
+// page cost more than inflating it (bench/jps_codec.cpp), and a folder of pictures decoded one after another
+// reuses it.
+struct BulkBlock {
+    void* p = nullptr;
+    size_t n = 0;
+};
+
+std::mutex& spareLock()
+{
+    static std::mutex m;
+    return m;
+}
+BulkBlock& spare()
+{
+    static BulkBlock b;
+    return b;
+}
+
+void freeBulk(void* info)
+{
+    auto* b = static_cast<BulkBlock*>(info);
+    BulkBlock old;
+    {
+        std::lock_guard<std::mutex> lock(spareLock());
+        old = spare();
+        spare() = *b;
+    }
+    coffrel::library::bulkFree(old.p, old.n);
+    delete b;
+}
+
+QImage newPicture(int w, int h)
+{
+    const size_t n = size_t(w) * size_t(h) * 4;
+    BulkBlock block;
+    {
+        std::lock_guard<std::mutex> lock(spareLock());
+        if (spare().p && spare().n >= n && spare().n / 2 < n) {
+            block = spare();
+            spare() = {};
+        }
+    }
+    if (!block.p) {
+        try {
+            block = {coffrel::library::bulkAllocate(n), n};
+        } catch (...) {
+            return {};
+        }
+    }
+    return QImage(static_cast<uchar*>(block.p), w, h, qsizetype(w) * 4, QImage::Format_ARGB32, freeBulk,
+                  new BulkBlock(block));
+}
+
 }  // namespace
-
-quint16 encodePixel(quint32 argb)
-{
-    const quint32 a = argb >> 24, r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
-    return quint16((a >= 128 ? 0x8000u : 0u) | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
-}
-
-quint32 decodePixel(quint16 word)
-{
-    const quint32 a = (word & 0x8000) ? 0xFFu : 0u;
-    const quint32 r = ((word >> 10) & 0x1F) * 8 + 4, g = ((word >> 5) & 0x1F) * 8 + 4, b = (word & 0x1F) * 8 + 4;
-    return (a << 24) | (r << 16) | (g << 8) | b;
-}
 
 QByteArray encodeRaw(const QImage& picture)
 {
@@ -57,7 +122,7 @@ QByteArray encodeRaw(const QImage& picture)
 
 QImage decodeRaw(const QByteArray& raw, int width, int height)
 {
-    QImage img(width, height, QImage::Format_ARGB32);
+    QImage img = newPicture(width, height);
     if (img.isNull())
         return img;
     const auto* in = reinterpret_cast<const uchar*>(raw.constData());
@@ -148,16 +213,62 @@ QImage decode(const QByteArray& file, QString* why)
     const QByteArray stored = QByteArray::fromRawData(file.constData() + headerBytes, hd.storedLength);
     if (hd.rawLength < compressFrom)
         return decodeRaw(stored, hd.width, hd.height);
-    QByteArray raw(hd.rawLength, Qt::Uninitialized);
-    uLongf len = uLongf(hd.rawLength);
-    const int rc = uncompress(reinterpret_cast<Bytef*>(raw.data()), &len,
-                              reinterpret_cast<const Bytef*>(stored.constData()), uLong(stored.size()));
-    if (rc != Z_OK) {
+
+    // Inflated a slice at a time, each slice unpacked into the picture while it is still in the cache: no buffer
+    // of the whole raw data, one pass over the picture's memory.
+    QImage img = newPicture(hd.width, hd.height);
+    if (img.isNull()) {
+        setWhy(why, "no memory for the picture");
+        return {};
+    }
+    auto* out = reinterpret_cast<quint32*>(img.bits());  // rows are width x 4 bytes: no padding
+    const size_t pixels = size_t(hd.width) * size_t(hd.height);
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) {
+        setWhy(why, "zlib refused to start");
+        return {};
+    }
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stored.constData()));
+    zs.avail_in = uInt(stored.size());
+    constexpr size_t slice = 64 * 1024;
+    unsigned char buf[slice + 1];
+    size_t carry = 0;  // a byte of a word split between two slices
+    size_t done = 0;   // pixels written
+    int rc = Z_OK;
+    while (done < pixels) {
+        const size_t wantBytes = std::min(slice, (pixels - done) * 2 - carry);
+        zs.next_out = buf + carry;
+        zs.avail_out = uInt(wantBytes);
+        rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END)
+            break;
+        const size_t have = carry + (wantBytes - zs.avail_out);
+        const size_t words = have / 2;
+        unpackWords(buf, out + done, words);
+        done += words;
+        carry = have & 1;
+        if (carry)
+            buf[0] = buf[have - 1];
+        if (rc == Z_STREAM_END || (wantBytes == zs.avail_out && zs.avail_in == 0))
+            break;
+    }
+    // The whole stream must end within the raw length, as zlib's uncompress() requires.
+    if (rc == Z_OK && done == pixels) {
+        unsigned char extra;
+        zs.next_out = &extra;
+        zs.avail_out = 1;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc == Z_OK && zs.avail_out == 0)
+            rc = Z_BUF_ERROR;
+    }
+    inflateEnd(&zs);
+    if (rc != Z_STREAM_END) {
         setWhy(why, "pixel data does not inflate");
         return {};
     }
-    raw.truncate(qsizetype(len));
-    return decodeRaw(raw, hd.width, hd.height);
+    if (done < pixels)
+        std::memset(out + done, 0, (pixels - done) * 4);
+    return img;
 }
 
 void replaceColor(QImage& picture, quint32 findColor, quint32 newColor, int newAlpha)

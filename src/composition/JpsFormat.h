@@ -31,8 +31,18 @@ constexpr qint64 maxPixels = qint64(200) * 1000 * 1000;
 // The jpng key colour as a Windows colour value (red in the low byte).
 constexpr quint32 jpngKeyColor = 0x102011;
 
-quint16 encodePixel(quint32 argb);
-quint32 decodePixel(quint16 word);
+// One straight ARGB pixel to its word and back.
+inline quint16 encodePixel(quint32 argb)
+{
+    const quint32 a = argb >> 24, r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+    return quint16((a >= 128 ? 0x8000u : 0u) | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
+}
+inline quint32 decodePixel(quint16 word)
+{
+    const quint32 a = (word & 0x8000) ? 0xFFu : 0u;
+    const quint32 r = ((word >> 10) & 0x1F) * 8 + 4, g = ((word >> 5) & 0x1F) * 8 + 4, b = (word & 0x1F) * 8 + 4;
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
 
 // The raw pixel words of a picture, each low byte first, rows from the top, no padding.
 QByteArray encodeRaw(const QImage& picture);

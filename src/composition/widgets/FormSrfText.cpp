@@ -165,6 +165,9 @@ void FormSrfText::loadWindow()
     }
     m_item.imgSizer()->setStretch(true);
     m_item.init(m_canvas->model(), m_bookTitle, m_text);
+    // Without a layout the page starts in the middle of the window.
+    if (got != LayoutLoad::Loaded)
+        m_item.imgSizer()->absPositionTo(4, width() / 2.0, height() / 2.0);
     m_loaded = true;
 }
 
