@@ -131,6 +131,35 @@ TEST(JpsFile, ShortRawDataLeavesTheRestTransparent)
     EXPECT_EQ(img.pixel(7, 7), 0u);
 }
 
+TEST(JpsFile, CompressedDataLongerOrShorterThanTheRawLength)
+{
+    // Pixel data that inflates to more than the header's raw length is refused.
+    QByteArray longer = jps::encode(filled(40, 30, 0xFF00FF00));
+    putInt(longer, 12, 20);
+    putInt(longer, 8, 20 * 30 * 2);
+    EXPECT_TRUE(jps::decode(longer).isNull());
+    // Pixel data that inflates to less leaves the rest transparent black.
+    const QByteArray raw = jps::encodeRaw(filled(40, 10, 0xFFFFFFFF));
+    uLongf len = compressBound(uLong(raw.size()));
+    QByteArray z(qsizetype(len), '\0');
+    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(z.data()), &len, reinterpret_cast<const Bytef*>(raw.constData()),
+                       uLong(raw.size())),
+              Z_OK);
+    z.truncate(qsizetype(len));
+    QByteArray shorter = jps::encode(filled(40, 30, 0)).left(36) + z;
+    putInt(shorter, 4, z.size());
+    const QImage img = jps::decode(shorter);
+    ASSERT_EQ(img.size(), QSize(40, 30));
+    EXPECT_EQ(img.pixel(39, 9), 0xFFFCFCFCu);
+    EXPECT_EQ(img.pixel(0, 10), 0u);
+    EXPECT_EQ(img.pixel(39, 29), 0u);
+    // A stream cut short is refused.
+    QByteArray cut = jps::encode(filled(40, 30, 0xFF123456));
+    cut.chop(4);
+    putInt(cut, 4, cut.size() - 36);
+    EXPECT_TRUE(jps::decode(cut).isNull());
+}
+
 TEST(JpngKey, ReplaceColorMatchesExactRgbOnly)
 {
     QImage img(3, 1, QImage::Format_ARGB32);
