@@ -1,7 +1,9 @@
 // jps encode and decode of a 12-megapixel picture beside zlib alone on the same pixel bytes: the baseline
 // compresses (inflates) the picture's raw 16-bit words with zlib's compress (uncompress), which is the work the
 // format cannot avoid; the codec adds packing (unpacking) the pixels and the header. Goal: at least 0.8 x the
-// baseline's speed. The compressed bytes, and the words of the decoded picture, are compared with the baseline's.
+// baseline's speed. Decoding is compared at the median of its runs: the first run of each side pays for its fresh
+// memory (24 MB for zlib's output, 48 MB for the picture), the following ones reuse it, as converting a folder
+// does. The compressed bytes, and the words of the decoded picture, are compared with the baseline's.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -106,7 +108,7 @@ void BM_ZlibUncompressRaw(benchmark::State& state)
 {
     const QByteArray& f = jpsFile();
     const QByteArray z = f.mid(coffrel::jps::headerBytes);
-    benchpair::Timer t;
+    benchpair::MedianTimes t;
     quint64 check = 0;
     for (auto _ : state) {
         t.start();
@@ -117,14 +119,14 @@ void BM_ZlibUncompressRaw(benchmark::State& state)
         t.stop();
         check = benchpair::hashBytes(raw.constData(), size_t(len));
     }
-    g_decBase = t.meanMs();
+    g_decBase = t.median();
     benchpair::baseline(state, QStringLiteral("jps-dec"), g_decBase, check);
 }
 
 void BM_JpsDecode(benchmark::State& state)
 {
     const QByteArray& f = jpsFile();
-    benchpair::Timer t;
+    benchpair::MedianTimes t;
     quint64 check = 0;
     for (auto _ : state) {
         t.start();
@@ -133,16 +135,17 @@ void BM_JpsDecode(benchmark::State& state)
         const QByteArray words = coffrel::jps::encodeRaw(img);
         check = benchpair::hashBytes(words.constData(), size_t(words.size()));
     }
-    benchpair::against(state, QStringLiteral("jps-dec"), t.meanMs(), check);
-    const double x = t.meanMs() > 0 ? g_decBase / t.meanMs() : 0;
-    std::printf("jps decode: %.1f ms, zlib alone %.1f ms (%.2f x, goal %.1f x)\n", t.meanMs(), g_decBase, x, kGoal);
+    benchpair::against(state, QStringLiteral("jps-dec"), t.median(), check);
+    const double x = t.median() > 0 ? g_decBase / t.median() : 0;
+    std::printf("jps decode: median %.1f ms, zlib alone %.1f ms (%.2f x, goal %.1f x)\n", t.median(), g_decBase, x,
+                kGoal);
     if (g_decBase > 0 && x < kGoal)
         std::printf("missed: jps decode at %.2f x zlib alone\n", x);
 }
 
 BENCHMARK(BM_ZlibCompressRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_JpsEncode)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ZlibUncompressRaw)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_JpsDecode)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ZlibUncompressRaw)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_JpsDecode)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include "composition/JpsFormat.h"
 
+#include <QThreadPool>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <vector>
 #include <zlib.h>
@@ -214,8 +218,8 @@ QImage decode(const QByteArray& file, QString* why)
     if (hd.rawLength < compressFrom)
         return decodeRaw(stored, hd.width, hd.height);
 
-    // Inflated a slice at a time, each slice unpacked into the picture while it is still in the cache: no buffer
-    // of the whole raw data, one pass over the picture's memory.
+    // Inflated a part at a time into a buffer of the raw words; each part inflated is unpacked into the picture
+    // on the pool's threads while the next one inflates, and the calling thread unpacks any part no thread took.
     QImage img = newPicture(hd.width, hd.height);
     if (img.isNull()) {
         setWhy(why, "no memory for the picture");
@@ -223,37 +227,65 @@ QImage decode(const QByteArray& file, QString* why)
     }
     auto* out = reinterpret_cast<quint32*>(img.bits());  // rows are width x 4 bytes: no padding
     const size_t pixels = size_t(hd.width) * size_t(hd.height);
+    std::unique_ptr<uchar[]> raw(new (std::nothrow) uchar[pixels * 2]);
+    if (!raw) {
+        setWhy(why, "no memory for the pixel data");
+        return {};
+    }
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) {
         setWhy(why, "zlib refused to start");
         return {};
     }
+    constexpr size_t part = 1 << 20;  // bytes, even
+    const size_t parts = (pixels * 2 + part - 1) / part;
+    struct Unpack {
+        std::vector<std::atomic<int>> state;  // 0 waiting, 1 taken
+        std::atomic<size_t> left{0};
+        std::mutex m;
+        std::condition_variable cv;
+        explicit Unpack(size_t n) : state(n) {}
+    };
+    auto job = std::make_shared<Unpack>(parts);
+    const uchar* rawp = raw.get();
+    auto unpackPart = [job, rawp, out](size_t i, size_t bytes) {
+        int expect = 0;
+        if (!job->state[i].compare_exchange_strong(expect, 1))
+            return;
+        unpackWords(rawp + i * part, out + i * (part / 2), bytes / 2);
+        if (job->left.fetch_sub(1) == 1) {
+            std::lock_guard<std::mutex> lock(job->m);
+            job->cv.notify_all();
+        }
+    };
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stored.constData()));
     zs.avail_in = uInt(stored.size());
-    constexpr size_t slice = 64 * 1024;
-    unsigned char buf[slice + 1];
-    size_t carry = 0;  // a byte of a word split between two slices
-    size_t done = 0;   // pixels written
+    size_t produced = 0;
+    std::vector<size_t> partBytes;
     int rc = Z_OK;
-    while (done < pixels) {
-        const size_t wantBytes = std::min(slice, (pixels - done) * 2 - carry);
-        zs.next_out = buf + carry;
-        zs.avail_out = uInt(wantBytes);
-        rc = inflate(&zs, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END)
-            break;
-        const size_t have = carry + (wantBytes - zs.avail_out);
-        const size_t words = have / 2;
-        unpackWords(buf, out + done, words);
-        done += words;
-        carry = have & 1;
-        if (carry)
-            buf[0] = buf[have - 1];
-        if (rc == Z_STREAM_END || (wantBytes == zs.avail_out && zs.avail_in == 0))
+    QThreadPool* pool = QThreadPool::globalInstance();
+    while (produced < pixels * 2) {
+        const size_t want = std::min(part, pixels * 2 - produced);
+        zs.next_out = raw.get() + produced;
+        zs.avail_out = uInt(want);
+        while (zs.avail_out > 0) {
+            rc = inflate(&zs, Z_NO_FLUSH);
+            if (rc != Z_OK)
+                break;
+        }
+        const size_t got = want - zs.avail_out;
+        if (got > 0) {
+            const size_t i = partBytes.size();
+            partBytes.push_back(got);
+            job->left.fetch_add(1);
+            pool->start([unpackPart, i, got] { unpackPart(i, got); });
+        }
+        produced += got;
+        if (rc != Z_OK || got < want)
             break;
     }
     // The whole stream must end within the raw length, as zlib's uncompress() requires.
-    if (rc == Z_OK && done == pixels) {
+    if (rc == Z_OK && produced == pixels * 2) {
         unsigned char extra;
         zs.next_out = &extra;
         zs.avail_out = 1;
@@ -262,10 +294,19 @@ QImage decode(const QByteArray& file, QString* why)
             rc = Z_BUF_ERROR;
     }
     inflateEnd(&zs);
+    // The parts no thread has taken yet are unpacked here; then every part is waited for.
+    for (size_t i = 0; i < partBytes.size(); ++i)
+        unpackPart(i, partBytes[i]);
+    {
+        std::unique_lock<std::mutex> lock(job->m);
+        job->cv.wait(lock, [&] { return job->left.load() == 0; });
+    }
     if (rc != Z_STREAM_END) {
         setWhy(why, "pixel data does not inflate");
         return {};
     }
+    // An odd last byte is no whole word: those pixels stay transparent black, as do those the data never reached.
+    const size_t done = produced / 2;
     if (done < pixels)
         std::memset(out + done, 0, (pixels - done) * 4);
     return img;

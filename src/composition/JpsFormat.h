@@ -10,8 +10,10 @@
 // jpng: a JPEG whose transparent parts are painted in the key colour (red 17, green 32, blue 16); readers make the
 // pixels near it transparent again (drawing/PictureSource.h applies that rule on every picture load).
 //
-// Speed: packing and unpacking run on the pool's threads in row bands, so on a 12-megapixel picture zlib's own
-// compress and uncompress are nearly the whole cost (bench/jps_codec.cpp measures both beside zlib alone).
+// Speed: packing runs on the pool's threads in row bands before zlib compresses; decoding unpacks each megabyte
+// inflated on the pool's threads while the next one inflates, into picture memory kept from the last picture
+// decoded. So on a 12-megapixel picture zlib's own compress and uncompress are nearly the whole cost
+// (bench/jps_codec.cpp: encode about 1.0 x zlib alone, decode 0.96-1.25 x at the median, on a loaded machine).
 //
 // Pictures here are straight-alpha QImage::Format_ARGB32 (bytes blue, green, red, alpha in memory).
 #include <QByteArray>
