@@ -3,6 +3,7 @@
 #include "app/widgets/AppMain.h"
 #include "archives/widgets/Install.h"
 #include "batch/widgets/Install.h"
+#include "composition/widgets/Install.h"
 #include "common/ProgramHeap.h"
 #include "drawing/cCairo.h"
 #include "librarytools/widgets/Install.h"
@@ -24,6 +25,7 @@ int coffrelMain(int argc, char** argv, const ModUI::RunOptions& options)
     coffrel::pictures::install();
     coffrel::archives::install();
     coffrel::batch::install();
+    coffrel::composition::install();
     return ModUI::Main(app, QCoreApplication::arguments().mid(1), options);
 }
 

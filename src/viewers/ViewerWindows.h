@@ -49,6 +49,16 @@ public:
     virtual std::unique_ptr<PictureMenuProcessor> make() = 0;
 };
 
+// The batch picture converter the picture commands run: command `code` (0 re-save png, 1 re-save jpg, 2 jps to
+// png, 3 png to jps, 4 jpg to png, 5 png to jpng, 6 jpg to jpng, 7 and 8 cut a strip off the bottom or the top of
+// jpg pictures) over a folder the user picks, starting at `startFolder`; progress and the result go to showMsg.
+// The number of files written, -1 when no folder was picked. None provided: the commands are not there.
+class PictureBatchConverter {
+public:
+    virtual ~PictureBatchConverter() = default;
+    virtual qint32 run(const QString& startFolder, qint32 code, const std::function<void(const QString&)>& showMsg) = 0;
+};
+
 // The thumbnail window.
 class ThumbnailPicker {
 public:

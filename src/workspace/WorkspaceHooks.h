@@ -84,6 +84,15 @@ public:
 };
 class CubeWindow : public LibraryPictureWindow {};
 
+// The text-on-picture window, shown modally on a text opened at a text position; when it closes, `done` is told
+// the position the reader reached (the text's own, which the caller keeps with the text).
+class TextPictureWindow {
+public:
+    virtual ~TextPictureWindow() = default;
+    virtual void open(const QString& text, const QString& title, qint32 position,
+                      std::function<void(qint32 position)> done) = 0;
+};
+
 // The panes of the main window's workspace, for the commands of later folders.
 struct WorkspaceParts {
     LibraryWindow& window;

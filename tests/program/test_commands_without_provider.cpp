@@ -11,6 +11,7 @@
 #include "app/widgets/MainWindowParts.h"
 #include "archives/widgets/Install.h"
 #include "batch/widgets/Install.h"
+#include "composition/widgets/Install.h"
 #include "librarytools/widgets/Install.h"
 #include "pictures/widgets/Install.h"
 #include "workspace/widgets/Install.h"
@@ -40,6 +41,7 @@ protected:
         coffrel::pictures::install();
         coffrel::archives::install();
         coffrel::batch::install();
+        coffrel::composition::install();
     }
     void TearDown() override
     {

@@ -11,6 +11,7 @@
 
 #include "app/AppValues.h"
 #include "app/widgets/MainWindow.h"
+#include "common/Provided.h"
 #include "common/ShiftState.h"
 #include "common/TextCodec.h"
 #include "drawing/cCairoControl.h"
@@ -22,6 +23,7 @@
 #include "viewers/widgets/FormBookStyleText.h"
 #include "workspace/LibraryPane.h"
 #include "workspace/MainMenus.h"
+#include "workspace/WorkspaceHooks.h"
 
 namespace coffrel::workspace {
 
@@ -176,6 +178,19 @@ public:
         if (QScreen* sc = m_w.screen())
             book->setGeometry(sc->availableGeometry());
         book->showMaximized();
+    }
+    bool openTextPicture(const QString& text, const QString& title, qint32 position,
+                         std::function<void(qint32)> done) override
+    {
+        TextPictureWindow* window = coffrel::provided<TextPictureWindow>();
+        if (!window)
+            return false;
+        QPointer<FormTamsel私密保险库> main(&m_w);
+        window->open(text, title, position, [main, done](qint32 reached) {
+            if (main && done)
+                done(reached);
+        });
+        return true;
     }
 
 private:

@@ -1,0 +1,293 @@
+// The text-on-picture item's block, the window's layout file byte for byte, and the window itself: the reading
+// position stays with the text, a cancelled prompt changes nothing, an unchanged layout is not rewritten.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+#include <sys/stat.h>
+
+#include "TestSupport.h"
+#include "app/SystemSettings.h"
+#include "common/AppGlobals.h"
+#include "common/Dialogs.h"
+#include "common/TextCodec.h"
+#include "composition/CImageBookText.h"
+#include "composition/TextPictureLayout.h"
+#include "composition/widgets/FormSrfText.h"
+#include "drawing/ucCanvasModel.h"
+#include "drawing/widgets/ucCanvas.h"
+
+using namespace coffrel::composition;
+using coffrel::Dialogs;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+qint32 int32At(const QByteArray& b, int offset)
+{
+    return qFromLittleEndian<qint32>(b.constData() + offset);
+}
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+QString bookText(int paragraphs)
+{
+    QString t;
+    for (int i = 0; i < paragraphs; ++i)
+        t += QStringLiteral("第%1段　　这一段文字用来翻页，看看每一页从哪里开始。\n").arg(i);
+    return t;
+}
+
+TEST(TextPictureItem, BlockLayoutAndRoundTrip)
+{
+    CImageBookText item;
+    const QByteArray rec = item.recordBytes();
+    ASSERT_EQ(rec.size(), 461);
+    EXPECT_EQ(rec.left(9), QByteArray(9, '\0'));  // 5 reserved bytes, two empty texts
+    EXPECT_EQ(qFromLittleEndian<quint16>(rec.constData() + 9), 8);
+    EXPECT_EQ(rec.mid(11, 8), coffrel::toGB(QStringLiteral("微软雅黑")));
+    EXPECT_EQ(qFromLittleEndian<float>(rec.constData() + 19), 13.0f);
+    EXPECT_EQ(rec.mid(23, 8), QByteArray(8, '\0'));  // bold, italic, underline, strikethrough
+    EXPECT_EQ(int32At(rec, 31), 0);
+    EXPECT_EQ(rec.mid(35), QByteArray(22 + 404, '\0'));
+
+    const QString file = coffrel::test::freshDir(QStringLiteral("item")) + QStringLiteral("item.dat");
+    cFontSpec f = item.textOprator().font();
+    f.name = QStringLiteral("宋体");
+    f.size = 17;
+    f.bold = true;
+    item.textOprator().setFont(f);
+    ASSERT_TRUE(item.SaveFile(file));
+    const QByteArray bytes = readAll(file);
+    EXPECT_EQ(bytes.left(4), QByteArray::fromHex("CCF603E5"));
+
+    CImageBookText back;
+    ASSERT_TRUE(back.loadFile(file));
+    EXPECT_EQ(back.textOprator().font().name, QStringLiteral("宋体"));
+    EXPECT_EQ(back.textOprator().font().size, 17);
+    EXPECT_TRUE(back.textOprator().font().bold);
+    // Saving what was loaded gives the same bytes.
+    const QString again = file + QStringLiteral(".2");
+    ASSERT_TRUE(back.SaveFile(again));
+    EXPECT_EQ(readAll(again), bytes);
+
+    // Any other magic: refused with the message, nothing changed.
+    QByteArray bad = bytes;
+    bad[0] = 0;
+    QFile w(again);
+    ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+    w.write(bad);
+    w.close();
+    CImageBookText other;
+    QStringList msgs;
+    other.showMsg = [&](const QString& m) { msgs << m; };
+    EXPECT_FALSE(other.loadFile(again));
+    EXPECT_EQ(msgs, QStringList{QStringLiteral("文件格式不正确。")});
+    EXPECT_EQ(other.textOprator().font().name, QStringLiteral("微软雅黑"));
+}
+
+TEST(TextPictureItem, SizesTheTextSurfaceToThreeQuartersOfTheCanvas)
+{
+    struct Case {
+        int cw, ch, w, h;
+    } cases[] = {{800, 600, 600, 450}, {801, 601, 601, 451}};
+    for (const Case& c : cases) {
+        ucCanvasModel canvas;
+        canvas.resize(c.cw, c.ch);
+        CImageBookText item;
+        item.imgSizer()->setCanvas(&canvas);
+        item.init(&canvas, QString(), QStringLiteral("文字"));
+        ASSERT_TRUE(item.textOprator().srf());
+        EXPECT_EQ(item.textOprator().srf()->width(), c.w);
+        EXPECT_EQ(item.textOprator().srf()->height(), c.h);
+    }
+}
+
+TEST(TextPictureLayoutFile, BytesOfTheDefaultLayout)
+{
+    ucCanvasModel canvas;
+    canvas.resize(400, 300);
+    CImageBookText item;
+    item.imgSizer()->setCanvas(&canvas);
+    item.init(&canvas, QStringLiteral("书"), QStringLiteral("文字"));
+    TextSettingsRecord rec;
+    rec.font = CImageBookText::fontRecordOf(item.textOprator().font(), 0);
+    rec.foreColor = 0x112233;
+    rec.rowSkip = 3;
+    rec.colSkip = 4;
+    const QByteArray file = buildTextLayout(rec, item, canvas);
+    ASSERT_GT(file.size(), 472 + 461);
+    QByteArray expect = QByteArray::fromHex("E5A2DBCE");
+    expect += QByteArray::fromHex("0800") + coffrel::toGB(QStringLiteral("微软雅黑"));
+    expect += QByteArray::fromHex("00005041");  // 13.0f
+    expect += QByteArray(8, '\0');
+    expect += QByteArray(4, '\0');              // font record colour
+    expect += QByteArray::fromHex("33221100");  // text colour
+    expect += QByteArray::fromHex("03000000");
+    expect += QByteArray::fromHex("04000000");
+    expect += QByteArray(4, '\0');  // the position field: never the reader's position
+    expect += QByteArray(22 + 404, '\0');
+    ASSERT_EQ(expect.size(), 472);
+    EXPECT_EQ(file.left(472), expect);
+    EXPECT_EQ(file.mid(472, 461), item.recordBytes());
+
+    // Written, read back into fresh parties and written again: the same bytes.
+    const QString path = coffrel::test::freshDir(QStringLiteral("layout")) + QStringLiteral("l.cfg");
+    bool written = false;
+    ASSERT_TRUE(saveTextLayout(path, rec, item, canvas, &written));
+    EXPECT_TRUE(written);
+    EXPECT_EQ(readAll(path), file);
+    ucCanvasModel canvas2;
+    canvas2.resize(400, 300);
+    CImageBookText item2;
+    item2.imgSizer()->setCanvas(&canvas2);
+    TextSettingsRecord rec2;
+    ASSERT_EQ(loadTextLayout(path, rec2, item2, canvas2), LayoutLoad::Loaded);
+    EXPECT_EQ(rec2, rec);
+    item2.init(&canvas2, QStringLiteral("书"), QStringLiteral("文字"));
+    EXPECT_EQ(buildTextLayout(rec2, item2, canvas2), file);
+
+    // Unchanged: not rewritten; changed: replaced by a new file.
+    const ino_t before = inodeOf(path);
+    ASSERT_TRUE(saveTextLayout(path, rec, item, canvas, &written));
+    EXPECT_FALSE(written);
+    EXPECT_EQ(inodeOf(path), before);
+    rec.rowSkip = 9;
+    ASSERT_TRUE(saveTextLayout(path, rec, item, canvas, &written));
+    EXPECT_TRUE(written);
+    EXPECT_EQ(int32At(readAll(path), 4 + 26 + 4), 9);
+
+    // A layout that cannot be written leaves the old one as it was.
+    const QByteArray kept = readAll(path);
+    EXPECT_FALSE(saveTextLayout(path + QStringLiteral("/no/such/dir.cfg"), rec, item, canvas));
+    EXPECT_EQ(readAll(path), kept);
+
+    // Another magic is refused; a cut file is damaged.
+    QFile cut(path + QStringLiteral(".cut"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(kept.left(600));
+    cut.close();
+    EXPECT_EQ(loadTextLayout(path + QStringLiteral(".cut"), rec2, item2, canvas2), LayoutLoad::Damaged);
+    EXPECT_EQ(loadTextLayout(path + QStringLiteral(".none"), rec2, item2, canvas2), LayoutLoad::Missing);
+}
+
+class TextPictureWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Dialogs::clearAnswers();
+        systemSettings().layoutFile(LayoutFile::imageBookText).clear();
+    }
+    void TearDown() override { Dialogs::clearAnswers(); }
+    QString defaultLayout() const { return appFolder + QStringLiteral("布局配置目录/Vesk文本图像模式配置1.cfg"); }
+};
+
+TEST_F(TextPictureWindow, TheReadingPositionStaysWithTheText)
+{
+    qint32 reached = -1;
+    {
+        FormSrfText w;
+        w.setText(bookText(300));
+        w.setBookTitle(QStringLiteral("第一本"));
+        w.setCurrTextPos(0);
+        QObject::connect(&w, &FormSrfText::closedAt, [&](qint32 p) { reached = p; });
+        w.resize(800, 600);
+        w.show();
+        ASSERT_EQ(w.bookText().textOprator().currPageID(), 0);
+        w.goBookPage(1, 0);
+        w.goBookPage(1, 0);
+        EXPECT_EQ(w.bookText().textOprator().currPageID(), 2);
+        w.close();
+    }
+    EXPECT_GT(reached, 0);
+    ASSERT_TRUE(QFile::exists(defaultLayout()));
+    EXPECT_EQ(systemSettings().layoutFile(LayoutFile::imageBookText), defaultLayout());
+    EXPECT_EQ(int32At(readAll(defaultLayout()), 4 + 26 + 12), 0);
+
+    // Another text opens where its opener says, not where the first one was left.
+    FormSrfText w2;
+    w2.setText(bookText(300));
+    w2.setCurrTextPos(0);
+    w2.resize(800, 600);
+    w2.show();
+    EXPECT_EQ(w2.bookText().textOprator().currPageID(), 0);
+    // The first text, given back its own position, opens on the page that holds it.
+    FormSrfText w3;
+    w3.setText(bookText(300));
+    w3.setCurrTextPos(reached);
+    w3.resize(800, 600);
+    w3.show();
+    const CtextSurface& t = w3.bookText().textOprator();
+    EXPECT_LE(t.pageStart(t.currPageID()), reached);
+    EXPECT_GE(t.pageEnd(t.currPageID()), reached);
+    w2.close();
+    w3.close();
+}
+
+TEST_F(TextPictureWindow, GapPromptsTakeOnlyAnswersInRange)
+{
+    FormSrfText w;
+    w.setText(bookText(20));
+    w.resize(640, 480);
+    w.show();
+    CtextSurface& t = w.bookText().textOprator();
+    const qint32 row = t.rowSkip();
+    struct Case {
+        QVariant answer;
+        qint32 expect;
+    } cases[] = {{QVariant(), row}, {QStringLiteral("25"), row}, {QStringLiteral("7"), 7}, {QStringLiteral("0"), 0}};
+    for (const Case& c : cases) {
+        Dialogs::queueAnswer(c.answer);
+        w.menuKey(QStringLiteral("书页文字行间距"));
+        EXPECT_EQ(t.rowSkip(), c.expect) << c.answer.toString().toStdString();
+    }
+    Dialogs::queueAnswer(QVariant());
+    const qint32 col = t.colSkip();
+    w.menuKey(QStringLiteral("书页文字列间距"));
+    EXPECT_EQ(t.colSkip(), col);
+    w.close();
+}
+
+TEST_F(TextPictureWindow, EachCloseLeavesALayoutTheNextWindowLoads)
+{
+    // (A layout whose bytes did not change is not rewritten: TextPictureLayoutFile.BytesOfTheDefaultLayout. The
+    // frame background's random colours change as it renders, so here the bytes may differ between closes.)
+    auto openAndClose = [](const QString& text) {
+        FormSrfText w;
+        w.setText(text);
+        w.resize(640, 480);
+        w.show();
+        w.keyCommand(Qt::Key_PageDown, false);
+        Dialogs::queueAnswer(QStringLiteral("11"));
+        w.menuKey(QStringLiteral("书页文字列间距"));
+        w.close();
+        return w.bookText().textOprator().colSkip();
+    };
+    EXPECT_EQ(openAndClose(bookText(50)), 11);
+    ucCanvasModel canvas;
+    CImageBookText item;
+    TextSettingsRecord rec;
+    ASSERT_EQ(loadTextLayout(defaultLayout(), rec, item, canvas), LayoutLoad::Loaded);
+    EXPECT_EQ(rec.colSkip, 11);
+    // The next window starts with the gap of the layout.
+    FormSrfText w;
+    w.setText(bookText(10));
+    w.resize(640, 480);
+    w.show();
+    EXPECT_EQ(w.bookText().textOprator().colSkip(), 11);
+    w.close();
+    EXPECT_EQ(loadTextLayout(defaultLayout(), rec, item, canvas), LayoutLoad::Loaded);
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// The text-on-picture window as the program composes it: the tree's "图像模式浏览" on a library text opens the
+// composition folder's window on that text, and closing it brings the reader's position back to the text pane.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include "LibraryFixture.h"
+#include "ShellFixture.h"
+#include "app/widgets/MainWindow.h"
+#include "app/widgets/MainWindowParts.h"
+#include "common/TextCodec.h"
+#include "composition/widgets/FormSrfText.h"
+#include "composition/widgets/Install.h"
+#include "library/TreeControls.h"
+#include "workspace/CommandTable.h"
+#include "workspace/LibraryPane.h"
+#include "workspace/widgets/Install.h"
+#include "workspace/widgets/LibraryWorkspace.h"
+
+namespace {
+
+class TextPictureMode : public coffrel::test::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        coffrel::workspace::install();
+        coffrel::composition::install();
+    }
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        coffrel::setMainWorkspaceFactory(nullptr);
+        coffrel::setMainViewerHostFactory(nullptr);
+        coffrel::setMainPopupLayerFactory(nullptr);
+    }
+};
+
+TEST_F(TextPictureMode, TheTreeCommandOpensTheWindowOnTheSelectedText)
+{
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("第%1行，图像模式里一页一页地读。\n").arg(i);
+    coffrel::test::TestLibrary lib(QStringLiteral("text-picture"));
+    lib.add(2, 1, QStringLiteral("文档"), true);
+    lib.add(3, 2, QStringLiteral("长文"), false, coffrel::toGB(text), QStringLiteral("txt"));
+    lib.book.closeDB();
+    ASSERT_TRUE(start());
+    FormTamsel私密保险库* w = open();
+    auto* ws = dynamic_cast<coffrel::workspace::LibraryWorkspace*>(w->workspace());
+    ASSERT_NE(ws, nullptr);
+    ASSERT_TRUE(ws->openLibrary(lib.path));
+    ASSERT_TRUE(ws->pane().fillCategory(QStringLiteral("2id")));
+    ws->pane().nodeClick(coffrel::keyOfId(3));
+    ASSERT_TRUE(ws->menus().commands().run(QStringLiteral("图像模式浏览")));
+    FormSrfText* form = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<FormSrfText*>(t); f && f->isVisible())
+            form = f;
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->bookText().textOprator().text(), text);
+    form->goBookPage(1, 0);
+    form->goBookPage(1, 0);
+    const qint32 reached = form->bookText().textOprator().currTextPos();
+    EXPECT_GT(reached, 0);
+    form->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->rt1->textCursor().selectionStart(), reached);
+}
+
+}  // namespace
