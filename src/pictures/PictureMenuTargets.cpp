@@ -40,17 +40,23 @@ FrameSource fromVariant(const QVariant& v)
 class CanvasTarget : public MenuCanvas {
 public:
     explicit CanvasTarget(ucCanvasModel* c) : m_c(c) {}
+    // The model's redraw only stacks its layers: a new fill is built and painted on the back layer here, so the
+    // redraw that follows shows it.
     void setBackFill(int kind, const QVariant& source) override
     {
         m_c->setBackFillKind(kind);
         if (source.isValid())
             m_c->setBackFillSource(source);
+        m_c->rebuildBackFill();
+        m_c->paintBack();
     }
     void setBorderFill(int kind, const QVariant& source) override
     {
         m_c->setBackBorderKind(kind);
         if (source.isValid())
             m_c->setBackBorderSource(source);
+        m_c->rebuildBorderFill();
+        m_c->paintBack();
     }
     qint32 backFillColor() const override { return m_c->backFillColor(); }
     QVector<qint32> backGradient() const override { return m_c->backGradient(); }

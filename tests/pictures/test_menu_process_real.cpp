@@ -107,6 +107,8 @@ struct RealWindow {
         provide<WallpaperPicker>(std::move(w));
         provide<CurveEditor>(std::make_unique<Curves>());
 
+        canvas.providers().pictureData = [](int) { return pngBytes(32, 32, QColor(0, 160, 40)); };
+        canvas.providers().pictureFile = [this](int) { return picture; };
         canvas.resize(400, 300);
         engine.setCanvas(&canvas);
         installPictureLayers(engine);
@@ -116,7 +118,7 @@ struct RealWindow {
         engine.border()->setStyle(4);
         engine.borderBack()->setPicSrc(FrameSource(qint32(0x203040)));
         engine.borderBack()->setStyle(4);
-        canvas.setBackBorderWidth(0);
+        canvas.setBackBorderWidth(20);
         canvas.setBackFillKind(4);
         canvas.setBackFillSource(qint32(0x101010));
         canvas.applyBackSettings(false);
@@ -146,6 +148,16 @@ struct RealWindow {
         drawingHooks().readSkinRecord = nullptr;
         setSkinLibrary(nullptr);
         Dialogs::clearAnswers();
+    }
+    // What the back layer shows.
+    QByteArray backPixels() const
+    {
+        SurfacePtr srf = canvas.backSurface();
+        if (!srf)
+            return {};
+        srf->flush();
+        const QImage img = srf->image();
+        return QCryptographicHash::hash(QByteArrayView(img.constBits(), img.sizeInBytes()), QCryptographicHash::Md5);
     }
     cDecoratorPic* decorations() const { return dynamic_cast<cDecoratorPic*>(engine.decoratePics()); }
     CImageTextBox* box() const { return dynamic_cast<CImageTextBox*>(engine.currImageTextBox()); }
@@ -199,7 +211,7 @@ TEST(PictureMenuProcessReal, EveryKeyChangesThePictureOrItsState)
         {0, "暂变色斜纹背景", two}, {0, "暂变色条块背景", two}, {0, "暂变色背景随机", {}}, {0, "暂变色圆背景随机", {}},
         {0, "暂变色斜纹背景随机", {}}, {0, "暂变色条块背景随机", {}}, {0, "背景图块", {}, false, true},
         {0, "背景图块随机", {}}, {0, "背景图片", {}, true}, {0, "背景图片随机", {}}, {0, "背景透明度", {answerOf("0.5")}},
-        {0, "背景图片自动调整", {}}, {0, "背景边框宽度", {answerOf("20")}}, {0, "背景边框彩色", {red}},
+        {0, "背景图片自动调整", {}}, {0, "背景边框宽度", {answerOf("35")}}, {0, "背景边框彩色", {red}},
         {0, "暂变色边框", two}, {0, "暂变色斜纹边框", two}, {0, "暂变色边框随机", {}}, {0, "暂变色斜纹边框随机", {}},
         {0, "背景边框图块", {}, false, true}, {0, "背景边框图块随机", {}}, {0, "背景边框图片", {}, true},
         {0, "背景边框图片随机", {}},
@@ -249,6 +261,7 @@ TEST(PictureMenuProcessReal, EveryKeyChangesThePictureOrItsState)
             Dialogs::queueAnswer(a);
         w.engine.refresh(false);
         const QByteArray before = w.state();
+        const QByteArray backBefore = w.backPixels();
         w.engine.refresh(false);
         ASSERT_EQ(w.state(), before) << k.key << ": a redraw alone changes nothing";
         cImageResizer* e = &w.engine;
@@ -264,6 +277,9 @@ TEST(PictureMenuProcessReal, EveryKeyChangesThePictureOrItsState)
         EXPECT_EQ(Dialogs::pendingAnswers(), 0) << k.key;
         w.engine.refresh(false);  // what the window does after a key was taken
         EXPECT_NE(w.state(), before) << k.key << " changed nothing";
+        // A background command shows its change on the back layer (the fit switch has nothing to fit here).
+        if (k.family == 0 && key != QStringLiteral("背景图片自动调整"))
+            EXPECT_NE(w.backPixels(), backBefore) << k.key << " shows no change of the background";
     }
 }
 
