@@ -120,9 +120,8 @@ public:
     std::function<void(const QString& text)> showMsg;
     // 1 show the current item again, 2 redraw the composition (the processor raises these two only).
     std::function<void(int what)> wandUpdate;
-    // Reports of the pickers no mode applied: a library entry, a picture file (true: the window took it) and a
-    // wallpaper id.
-    std::function<bool(qint32 id)> showBookID;
+    // Reports of the pickers no mode applied: a picture file of the thumbnail window (true: the window took it;
+    // the answer goes back to the picker) and a wallpaper id.
     std::function<bool(const QString& file)> showFileID;
     std::function<void(qint32 id)> IDseleced;
 
