@@ -1,5 +1,6 @@
 #include "pictures/PictureWindows.h"
 
+#include "pictures/WindowMenuProcessor.h"
 #include "pictures/cKenBurnsList.h"
 #include "common/Provided.h"
 #include "workspace/WorkspaceHooks.h"
@@ -54,6 +55,7 @@ public:
 void installPictureWindows()
 {
     provide<workspace::SlideShows>(std::make_unique<KenBurnsSlideShows>());
+    provide<PictureMenuProcessors>(std::make_unique<WindowMenuProcessors>());
 }
 
 }  // namespace coffrel::pictures

@@ -11,27 +11,33 @@ class ucCanvasModel;
 
 namespace coffrel {
 
-// The picture commands every picture window shares (canvas background, text boxes, frame, decorations, the
-// picture itself), run by the picture windows' layer. A window offers each menu key to the families in this
-// order; each answers true when the key is one of its own and the command ran. The composition object and the
-// selection mode may be replaced by the family.
+// The picture commands every picture window shares (canvas background and border, text boxes, frame and frame
+// background, decorations, the picture itself), brought by the pictures folder (pictures/CpubMenuProcess.h
+// tells each family). A window offers each menu key to the families in this order and stops at the first that
+// answers true: windowBackground, textBox (the composition's current text box), frame, decoration, picture. A
+// family answers true for every key of its own, also when the user cancelled its dialog, and false for any other
+// key; then the window runs its own command. A family that opens a picker writes its pick mode into selectMode.
 class PictureMenuProcessor {
 public:
     virtual ~PictureMenuProcessor() = default;
-    // Binds the processor to the window's canvas and composition object (which it may replace).
+    // Binds the processor to the window's canvas and composition object (neither owned). The families take the
+    // composition of each call; a window whose canvas is remade calls init again.
     virtual void init(ucCanvasModel* canvas, cImageResizer*& picture) = 0;
     virtual bool windowBackground(qint32& selectMode, const QString& key, qint32 record) = 0;
     virtual bool textBox(cImageResizer* picture, const QString& key, qint32 record) = 0;
     virtual bool frame(cImageResizer*& picture, qint32& selectMode, const QString& key, qint32 record) = 0;
+    // (x, y): the canvas point where the menu opened ("删除所选装饰").
     virtual bool decoration(cImageResizer*& picture, qint32& selectMode, const QString& key, qint32 record,
                             double x, double y) = 0;
     virtual bool picture(cImageResizer*& picture, qint32& selectMode, const QString& key) = 0;
 
-    // Its events, set by the window: a message, a redraw (1 the current page, 2 the composition, 3 the canvas)
-    // and a picture picked in its thumbnail window that it did not use (true when the window took it).
+    // Its events, set by the window (an unset one is not raised): a message; a redraw (1 the current page or
+    // item again, 2 the composition); a picture file the thumbnail window reported that no pick mode applied
+    // (true when the window took it); a wallpaper id the wallpaper picker reported that no pick mode applied.
     std::function<void(const QString& text)> showMsg;
     std::function<void(int what)> wandUpdate;
     std::function<bool(const QString& file)> showFileID;
+    std::function<void(qint32 id)> IDseleced;
 };
 
 // The colour filter the picture windows draw through (the "图片本身" settings record).

@@ -217,8 +217,10 @@ bool PicturePane::runProcessor(PictureKeyRoute route, const QString& key)
                 m_canvas->redraw(false);
         };
         m_processor->showFileID = [this](const QString& f) { return showFileID(f); };
-        m_processor->init(m_canvas, e);
+        m_processor->IDseleced = [this](qint32 id) { wallpaperPicked(id); };
     }
+    // The viewer host may have remade its canvas and the entry shown its composition since the last key.
+    m_processor->init(m_canvas, e);
     qint32 mode = m_selectMode;
     bool taken = false;
     switch (route) {
@@ -758,28 +760,6 @@ void PicturePane::frame(double dt, double fps)
 }
 
 // ---- picks and filter colours ------------------------------------------------------------------------------
-
-QString PicturePane::pickThumbnailFile(const QString& title, const QString& fileName)
-{
-    ThumbnailPicker* picker = provided<ThumbnailPicker>();
-    if (!picker) {
-        notThere(QStringLiteral("浏览缩略图"));
-        return {};
-    }
-    const QFileInfo fi(fileName);
-    const QString folder = fi.isFile() ? fi.absolutePath() : fileName;
-    return picker->pickFile(title, folder, [this](const QString& f) { return showFileID(f); });
-}
-
-qint32 PicturePane::pickWallpaperId(qint32 wpid)
-{
-    WallpaperPicker* picker = provided<WallpaperPicker>();
-    if (!picker) {
-        notThere(QStringLiteral("墙纸选择"));
-        return 0;
-    }
-    return picker->pick(wpid, [this](qint32 id) { wallpaperPicked(id); }).value_or(0);
-}
 
 bool PicturePane::showBookID(qint32 id)
 {

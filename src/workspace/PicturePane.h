@@ -129,11 +129,9 @@ public:
     bool stopping() const { return m_quietUntil != 0; }
     SlideShow* slideShow() const { return m_show.get(); }
 
-    // ---- picks and filter colours
+    // ---- picks and filter colours (the pickers are the menu-command processor's; what it passes on comes here)
     qint16 selectMode() const { return m_selectMode; }
     void setSelectMode(qint16 m) { m_selectMode = m; }
-    QString pickThumbnailFile(const QString& title, const QString& fileName);
-    qint32 pickWallpaperId(qint32 wpid);
     // A picked library entry (thumbnails, the menu processor): shown when selectMode is 1.
     bool showBookID(qint32 id);
     // A picked picture file: the text pane's background when selectMode is 2; handled in every mode.

@@ -94,13 +94,6 @@ struct FakeMultiPictureWindow : MultiPictureWindow {
     std::function<QString(ctreebook*, const QString&, const QString&)> show;
     QString open(ctreebook* b, const QString& src, const QString& first) override { return show(b, src, first); }
 };
-struct FakeWallpaperPicker : coffrel::WallpaperPicker {
-    std::function<qint32(qint32, const std::function<void(qint32)>&)> choose;
-    std::optional<qint32> pick(qint32 startId, const std::function<void(qint32)>& onPick) override
-    {
-        return choose(startId, onPick);
-    }
-};
 struct FakeFilterColourDialog : coffrel::FilterColourDialog {
     std::function<void(qint32 record, const std::function<void()>& changed)> open;
     bool edit(qint32 record, const QString&, coffrel::PictureFilterValues& v,
@@ -493,16 +486,6 @@ TEST_F(PicturePaneTest, PicksActOnlyInTheirModeAndAWallpaperPickNeverMovesTheTre
     EXPECT_EQ(viewSettings[1].backFile, QStringLiteral("/tmp/x.png"));
     EXPECT_EQ(viewSettings[1].backMode, 6);
 
-    // The wallpaper picker hands its picks to the pane, which leaves the tree where it is.
-    pane().setSelectMode(1);
-    auto picker = std::make_unique<FakeWallpaperPicker>();
-    picker->choose = [](qint32 wpid, const std::function<void(qint32)>& onPick) {
-        onPick(3);
-        return wpid + 1;
-    };
-    coffrel::provide<coffrel::WallpaperPicker>(std::move(picker));
-    EXPECT_EQ(pane().pickWallpaperId(7), 8);
-    EXPECT_EQ(ws->pane().selectedId(), 4);
 }
 
 TEST_F(PicturePaneTest, TheCanvasAsksForBackgroundPicturesOnlyForAnyPicture)
