@@ -144,18 +144,9 @@ const char* const pictureKeys[] = {"图片透明度", "图片背景透明度", "
                                    "叠加图片xor", "叠加图块",     "取消叠加",       "图片控制点大小",
                                    "图片控制点颜色", "图片控制点透明度"};
 
-struct BatchRow {
-    const char* key;
-    int code;
-    const char* title;
-};
-const BatchRow batchRows[] = {
-    {"resetPNGfile", 0, "请选择一个包含png图片的目录"},   {"resetJPGfile", 1, "请选择一个包含jpg图片的目录"},
-    {"jps转换到png", 2, "请选择一个包含jps图片的目录"},   {"png转换到jps", 3, "请选择一个包含png图片的目录"},
-    {"jpg转换到png", 4, "请选择一个包含jpg图片的目录"},   {"png转换到jpng", 5, "请选择一个包含png图片的目录"},
-    {"jpg转换到jpng", 6, "请选择一个包含jpg图片的目录"},  {"剪除图片下端水印条", 7, "请选择一个包含jpg图片的目录"},
-    {"剪除图片上端水印条", 8, "请选择一个包含jpg图片的目录"},
-};
+// The batch keys by conversion code (the converter asks for the folder with the code's own prompt).
+const char* const batchKeys[] = {"resetPNGfile",  "resetJPGfile",  "jps转换到png",       "png转换到jps",      "jpg转换到png",
+                                 "png转换到jpng", "jpg转换到jpng", "剪除图片下端水印条", "剪除图片上端水印条"};
 
 }  // namespace
 
@@ -892,16 +883,16 @@ bool CpubMenuProcess::decorationKey(MenuPicture* pic, MenuDecorations* d, qint32
 
 bool CpubMenuProcess::batch(const QString& key, const QString& folder)
 {
-    for (const BatchRow& r : batchRows) {
-        if (key != QString::fromUtf8(r.key))
+    for (qint32 code = 0; code < qint32(std::size(batchKeys)); ++code) {
+        if (key != QString::fromUtf8(batchKeys[code]))
             continue;
-        PictureFolderConverter* converter = provided<PictureFolderConverter>();
+        PictureBatchConverter* converter = provided<PictureBatchConverter>();
         if (!converter) {
             if (showMsg)
                 showMsg(QStringLiteral("图片批处理转换器不可用。"));
             return true;
         }
-        converter->convertFolder(folder, QString::fromUtf8(r.title), r.code, [this](const QString& text) {
+        converter->run(folder, code, [this](const QString& text) {
             if (showMsg)
                 showMsg(text);
         });

@@ -57,16 +57,6 @@ inline constexpr double maxLayerAlpha = 1;  // frame, frame background, picture 
 inline constexpr double minPictureAlpha = 0.4, maxPictureAlpha = 1;
 inline constexpr double minDecorationAlpha = 0.1, maxDecorationAlpha = 1;
 
-// The batch picture converter (the composition folder brings it): runs conversion `code` (0-8, the keys of
-// CpubMenuProcess::batch) on a folder it asks for itself, starting at `folder` with the prompt `title`; its
-// "共处理 N 个文件。" goes to showMsg. Nothing when the folder prompt is cancelled.
-class PictureFolderConverter {
-public:
-    virtual ~PictureFolderConverter() = default;
-    virtual void convertFolder(const QString& folder, const QString& title, int code,
-                               const std::function<void(const QString& text)>& showMsg) = 0;
-};
-
 // The leading number of a prompt's answer (blanks ignored; 0 when it starts with no number).
 double leadingNumber(const QString& text);
 // The whole answer as a number; false when it is none.

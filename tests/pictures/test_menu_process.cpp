@@ -511,13 +511,13 @@ TEST(PictureMenuProcess, PickersStartWhereTheCommandsSay)
 }
 
 namespace {
-struct FakeConverter : PictureFolderConverter {
+struct FakeConverter : PictureBatchConverter {
     QStringList calls;
-    void convertFolder(const QString& folder, const QString& title, int code,
-                       const std::function<void(const QString&)>& showMsg) override
+    qint32 run(const QString& folder, qint32 code, const std::function<void(const QString&)>& showMsg) override
     {
-        calls << QStringLiteral("%1|%2|%3").arg(folder, title).arg(code);
+        calls << QStringLiteral("%1|%2").arg(folder).arg(code);
         showMsg(QStringLiteral("共处理 3 个文件。"));
+        return 3;
     }
 };
 }  // namespace
@@ -532,7 +532,7 @@ TEST(PictureMenuProcess, BatchKeysRunTheConverterWithTheirCodes)
 
     auto c = std::make_unique<FakeConverter>();
     FakeConverter* conv = c.get();
-    provide<PictureFolderConverter>(std::move(c));
+    provide<PictureBatchConverter>(std::move(c));
     messages.clear();
     const char* keys[] = {"resetPNGfile", "resetJPGfile", "jps转换到png", "png转换到jps", "jpg转换到png",
                           "png转换到jpng", "jpg转换到jpng", "剪除图片下端水印条", "剪除图片上端水印条"};
@@ -540,13 +540,10 @@ TEST(PictureMenuProcess, BatchKeysRunTheConverterWithTheirCodes)
         EXPECT_TRUE(p.batch(QString::fromUtf8(k), QStringLiteral("/f"))) << k;
     ASSERT_EQ(conv->calls.size(), 9);
     for (int i = 0; i < 9; ++i)
-        EXPECT_TRUE(conv->calls[i].startsWith(QStringLiteral("/f|"))) << conv->calls[i].toStdString();
-    EXPECT_EQ(conv->calls[0], QStringLiteral("/f|请选择一个包含png图片的目录|0"));
-    EXPECT_EQ(conv->calls[6], QStringLiteral("/f|请选择一个包含jpg图片的目录|6"));
-    EXPECT_EQ(conv->calls[8], QStringLiteral("/f|请选择一个包含jpg图片的目录|8"));
+        EXPECT_EQ(conv->calls[i], QStringLiteral("/f|%1").arg(i)) << keys[i];
     EXPECT_EQ(messages, QStringList(9, QStringLiteral("共处理 3 个文件。")));
     EXPECT_FALSE(p.batch(QStringLiteral("resetpngfile"), QStringLiteral("/f")));
     EXPECT_FALSE(p.batch(QStringLiteral("resetPNGfile "), QStringLiteral("/f")));
     EXPECT_EQ(conv->calls.size(), 9);
-    withdraw<PictureFolderConverter>();
+    withdraw<PictureBatchConverter>();
 }
