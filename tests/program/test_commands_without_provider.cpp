@@ -30,7 +30,6 @@ const std::vector<const char*> withoutProvider = {
     "使用工具条",
     "图片下载项目设置",
     "图片适合窗口",
-    "处理重复内容",
     "已读标记",
     "批量修改书库内容",
     "浏览缩略图",
