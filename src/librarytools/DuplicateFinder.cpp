@@ -207,7 +207,7 @@ LibraryRows readLibraryRows(ctreebook& book, qint16 libNo)
     }
     const QString sql = QStringLiteral("SELECT n.[id], n.[size], n.[gs], n.[crc], n.[zed], t.[pid], t.[bt], t.[path] FROM ") +
                         nr + QStringLiteral(" n LEFT JOIN ") + tree +
-                        QStringLiteral(" t ON t.[id] = n.[id] WHERE n.[size] > 0 ORDER BY n.[crc], n.[size]");
+                        QStringLiteral(" t ON t.[id] = n.[id] WHERE n.[size] > 0");
     auto q = book.myDB()->openQuery(sql);
     if (!q) {
         out.error = book.myDB()->lastError();
@@ -244,41 +244,48 @@ LibraryRows readLibraryRows(ctreebook& book, qint16 libNo)
     }
     if (!q->error().isEmpty())
         out.error = q->error();
+    // Sorted here: equal keys keep the table's order, which the database's sorter does not promise.
+    std::stable_sort(out.rows.begin(), out.rows.end(), lessKey);
     return out;
 }
 
-QList<NRInfo> mergeByCrc(const QList<QList<NRInfo>>& lists)
+QList<NRInfo> mergeByCrc(QList<QList<NRInfo>> lists)
 {
+    // Each list's next row and its end, as plain pointers: one scan over the lists per merged row.
+    struct Cursor {
+        NRInfo* at;
+        NRInfo* end;
+    };
+    std::vector<Cursor> cursors;
     qsizetype total = 0;
-    for (const auto& l : lists)
+    for (auto& l : lists) {
         total += l.size();
+        cursors.push_back({l.data(), l.data() + l.size()});
+    }
     QList<NRInfo> merged;
     merged.reserve(total);
-    std::vector<qsizetype> next(size_t(lists.size()), 0);
     for (;;) {
-        int best = -1;
-        for (int n = 0; n < lists.size(); ++n) {
-            if (next[size_t(n)] >= lists[n].size())
-                continue;
+        Cursor* best = nullptr;
+        for (Cursor& c : cursors) {
             // A later list takes over only with a strictly smaller key.
-            if (best < 0 || lessKey(lists[n][next[size_t(n)]], lists[best][next[size_t(best)]]))
-                best = n;
+            if (c.at != c.end && (!best || lessKey(*c.at, *best->at)))
+                best = &c;
         }
-        if (best < 0)
+        if (!best)
             break;
-        merged.append(lists[best][next[size_t(best)]++]);
+        merged.append(std::move(*best->at++));
     }
     return merged;
 }
 
-QList<SameGroup> buildGroups(const QList<NRInfo>& merged)
+QList<SameGroup> buildGroups(QList<NRInfo> merged)
 {
     QList<SameGroup> groups;
-    for (const NRInfo& r : merged) {
+    for (NRInfo& r : merged) {
         if (!groups.isEmpty() && sameKey(groups.last().first, r))
-            groups.last().sames.append(r);
+            groups.last().sames.append(std::move(r));
         else
-            groups.append(SameGroup{r, {}});
+            groups.append(SameGroup{std::move(r), {}});
     }
     return groups;
 }
@@ -286,6 +293,10 @@ QList<SameGroup> buildGroups(const QList<NRInfo>& merged)
 QList<RowPair> pairsOf(const QList<SameGroup>& groups)
 {
     QList<RowPair> pairs;
+    qsizetype n0 = 0;
+    for (const SameGroup& g : groups)
+        n0 += g.sames.size();
+    pairs.reserve(n0);
     qint32 n = 0;
     for (const SameGroup& g : groups)
         for (const NRInfo& d : g.sames)
@@ -400,10 +411,9 @@ bool DuplicateFinder::search()
         lists.append(std::move(rows.rows));
     }
     say(QStringLiteral("正在重排数据......."), 1);
-    const QList<NRInfo> merged = mergeByCrc(lists);
-    lists.clear();
+    QList<NRInfo> merged = mergeByCrc(std::move(lists));
     say(QStringLiteral("正在转换数据 ......"), 1);
-    m_groups = buildGroups(merged);
+    m_groups = buildGroups(std::move(merged));
     m_pairs = pairsOf(m_groups);
     m_unsaved = !m_groups.isEmpty();
     if (locked > 0 || withoutCrc > 0)

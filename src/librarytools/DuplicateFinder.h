@@ -4,7 +4,7 @@
 // the deletes and the result cache.
 //
 // Search. Each library is read with one query (content rows of positive size joined with their tree
-// records, in CRC then size order); rows inside a category the user has not unlocked are left out (the
+// records), its rows put in CRC then size order in memory; rows inside a category the user has not unlocked are left out (the
 // library's own lock rule decides, once per category). The lists are merged on (CRC, size), the lowest
 // library winning a tie, and cut into groups of equal CRC and equal size, so the first row of a group is the
 // smallest row of the first listed library holding that content. A row without a stored CRC joins no group.
@@ -77,9 +77,9 @@ struct LibraryRows {
 QString canonicalLibraryPath(const QString& path);
 LibraryRows readLibraryRows(ctreebook& book, qint16 libNo);
 // The rows of all lists in (CRC, size) order; on a tie the lower list first, each list's own order kept.
-QList<NRInfo> mergeByCrc(const QList<QList<NRInfo>>& lists);
+QList<NRInfo> mergeByCrc(QList<QList<NRInfo>> lists);
 // Groups of equal CRC and size over a merged list.
-QList<SameGroup> buildGroups(const QList<NRInfo>& merged);
+QList<SameGroup> buildGroups(QList<NRInfo> merged);
 QList<RowPair> pairsOf(const QList<SameGroup>& groups);
 
 enum class DeleteMode { Selected, SameSize, SameSizeFormat, SameSizeTitle, SameSizeTitleFormat, Parent, All };

@@ -97,7 +97,11 @@ QStackedWidget* makePreview()
 Form处理相同内容* Form处理相同内容::instance(bool make)
 {
     if (!g_instance && make) {
-        g_instance = new Form处理相同内容(QApplication::activeWindow());
+        // Owned by the main window, not by a dialog that opened it and may go first.
+        QWidget* owner = QApplication::activeWindow();
+        while (owner && owner->parentWidget())
+            owner = owner->parentWidget()->window();
+        g_instance = new Form处理相同内容(owner);
         g_instance->setAttribute(Qt::WA_DeleteOnClose);
     }
     return g_instance;
@@ -401,6 +405,8 @@ void Form处理相同内容::linkSelection(int from)
     statusMsg(m_finder->categoryOf(from == 1 ? p.left : p.right), from);
     other->clearSelection();
     if (QTreeWidgetItem* partner = other->topLevelItem(row)) {
+        // The partner becomes the other list's current row too (its preview shows it).
+        other->setCurrentItem(partner, 0, QItemSelectionModel::NoUpdate);
         partner->setSelected(true);
         other->scrollToItem(partner);
     }
