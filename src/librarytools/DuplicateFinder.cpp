@@ -168,7 +168,7 @@ bool sodiumOk()
     return ok;
 }
 
-const QString kCacheSection = QStringLiteral("重复处理窗口定位");
+const QString kCacheSection = QStringLiteral("重复处理缓存");
 const QString kCacheKey = QStringLiteral("cacheKey");
 
 }  // namespace
