@@ -166,6 +166,32 @@ TEST(DuplicateSearch, ALibraryWhosePasswordIsRefusedTakesNoPart)
     EXPECT_EQ(r.finder.book(2), nullptr);
 }
 
+TEST(DuplicateSearch, CommandsRunFromItsStatusTextsAreRefused)
+{
+    Rig r;
+    ASSERT_TRUE(r.finder.search());
+    const int pairs = int(r.finder.pairs().size());
+    int tried = 0;
+    // The window lets events run at every status text: a command started then must not run inside another.
+    r.finder.status = [&](const QString&, int) {
+        if (!r.finder.busy())
+            return;
+        ++tried;
+        EXPECT_FALSE(r.finder.search());
+        EXPECT_FALSE(r.finder.readCache(r.a.dir + QStringLiteral("none.bin")));
+        EXPECT_FALSE(r.finder.deletePairs(DeleteMode::All).ran);
+        r.finder.removePairs({0});
+    };
+    Dialogs::queueAnswer(coffrel::vbYes);
+    const DeleteSummary s = r.finder.deletePairs(DeleteMode::All);
+    EXPECT_GT(tried, 0);
+    EXPECT_EQ(Dialogs::pendingAnswers(), 0);
+    // Only the delete's own pair left the list; the removal asked for meanwhile was refused.
+    EXPECT_EQ(s.deleted, 1);
+    EXPECT_EQ(int(r.finder.pairs().size()), pairs - 1);
+    EXPECT_TRUE(Rig::has(r.a.path, 3));
+}
+
 TEST(DuplicateDelete, AsksFirstAndDeletesOnlyWhatStillMatchesByIdCrcSizeAndBytes)
 {
     Rig r;
