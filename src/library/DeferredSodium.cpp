@@ -17,3 +17,13 @@ COFFREL_DEFERRED(kSodium, int, crypto_pwhash_str_verify,
                  (const char str[crypto_pwhash_STRBYTES], const char* const passwd, unsigned long long passwdlen),
                  (str, passwd, passwdlen))
 COFFREL_DEFERRED(kSodium, int, sodium_init, (), ())
+// The duplicate finder's cache is sealed with a key of the installation.
+COFFREL_DEFERRED(kSodium, int, crypto_secretbox_easy,
+                 (unsigned char* c, const unsigned char* m, unsigned long long mlen, const unsigned char* n,
+                  const unsigned char* k),
+                 (c, m, mlen, n, k))
+COFFREL_DEFERRED(kSodium, int, crypto_secretbox_open_easy,
+                 (unsigned char* m, const unsigned char* c, unsigned long long clen, const unsigned char* n,
+                  const unsigned char* k),
+                 (m, c, clen, n, k))
+COFFREL_DEFERRED(kSodium, void, randombytes_buf, (void* const buf, const size_t size), (buf, size))

@@ -26,7 +26,6 @@ const std::vector<const char*> withoutProvider = {
     "下载网上图片3",
     "下载网上图片4",
     "图片下载项目设置",
-    "处理重复内容",
     "浏览缩略图",
 };
 

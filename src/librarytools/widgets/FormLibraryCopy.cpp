@@ -1,4 +1,5 @@
 #include "librarytools/widgets/FormLibraryCopy.h"
+#include "librarytools/widgets/FormDuplicates.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -407,8 +408,13 @@ void Form书库对拷::runMenu(const QString& item)
         panes.deleteSelected(p);
     else if (item == QStringLiteral("menu_合并到对方书库"))
         panes.mergeIntoOther(p);
-    else if (item == QStringLiteral("menu_批量修改书库内容") || item == QStringLiteral("menu_处理多余内容"))
-        // The batch editor and the duplicate finder come with later parts of the program.
+    else if (item == QStringLiteral("menu_处理多余内容")) {
+        Form处理相同内容* w = Form处理相同内容::instance(true);
+        w->setCbook(panes.book(p));
+        w->show();
+        w->raise();
+    } else if (item == QStringLiteral("menu_批量修改书库内容"))
+        // The batch editor comes with a later part of the program.
         showMsg(QStringLiteral("此功能尚未提供。"), p);
 }
 

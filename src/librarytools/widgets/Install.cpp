@@ -10,6 +10,7 @@
 #include "library/ctreebook.h"
 #include "librarytools/PasswordRules.h"
 #include "librarytools/widgets/FormAddLib.h"
+#include "librarytools/widgets/FormDuplicates.h"
 #include "librarytools/widgets/FormChangePassword.h"
 #include "librarytools/widgets/FormLibraryCopy.h"
 #include "librarytools/widgets/FormLibraryList.h"
@@ -155,6 +156,13 @@ void Commands::provide(workspace::CommandTable& commands, const workspace::Works
         }
         // Pane 1 may have changed the main window's library through its own connection.
         p->reloadChildNodes(1);
+    });
+    commands.provide(QStringLiteral("处理重复内容"), [p] {
+        Form处理相同内容* w = Form处理相同内容::instance(true);
+        w->setCbook(p->book());
+        w->show();
+        w->raise();
+        w->activateWindow();
     });
 }
 }  // namespace

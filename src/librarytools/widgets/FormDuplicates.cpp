@@ -1,0 +1,685 @@
+#include "librarytools/widgets/FormDuplicates.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStringDecoder>
+#include <QTextBrowser>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "common/AppGlobals.h"
+#include "common/ClsGSType.h"
+#include "common/Dialogs.h"
+#include "library/ctreebook.h"
+#include "librarytools/DuplicateFinder.h"
+#include "ui/widgets/DesktopLook.h"
+#include "ui/widgets/ModPubShareQt.h"
+
+using coffrel::Dialogs;
+using namespace coffrel::librarytools;
+
+namespace {
+
+const QString kSection = QStringLiteral("重复处理窗口定位");
+const QString libraryFilter = QStringLiteral("机密库文件 (*.cfk);;所有文件 (*)");
+QPointer<Form处理相同内容> g_instance;
+
+const QStringList kModes = {QStringLiteral("删除所选"),         QStringLiteral("删除大小相同"),
+                            QStringLiteral("删除大小与标题相同"), QStringLiteral("删除大小与格式相同"),
+                            QStringLiteral("删除大小标题格式相同"), QStringLiteral("删除所选之父类"),
+                            QStringLiteral("删除全部")};
+const DeleteMode kModeOf[] = {DeleteMode::Selected,      DeleteMode::SameSize, DeleteMode::SameSizeTitle,
+                              DeleteMode::SameSizeFormat, DeleteMode::SameSizeTitleFormat, DeleteMode::Parent,
+                              DeleteMode::All};
+
+QStringList rowTexts(const NRInfo& r)
+{
+    return {QString::number(r.id),  r.bt,
+            QString::number(r.size), r.gs,
+            QString::number(r.libNo), r.zed ? QStringLiteral("True") : QStringLiteral("False"),
+            QString::number(r.crc), QString::number(r.pid)};
+}
+
+QTreeWidget* makeList(int columns)
+{
+    auto* t = new QTreeWidget;
+    t->setRootIsDecorated(false);
+    t->setUniformRowHeights(true);
+    t->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    t->setAllColumnsShowFocus(true);
+    QStringList head = {QStringLiteral("ID"),   QStringLiteral("标题"), QStringLiteral("大小"),
+                        QStringLiteral("格式"), QStringLiteral("库号"), QStringLiteral("压缩"),
+                        QStringLiteral("CRC"),  QStringLiteral("pid")};
+    if (columns == 9)
+        head << QStringLiteral("idx");
+    t->setHeaderLabels(head);
+    const int widths[] = {67, 133, 87, 67, 67, 67, 87, 67, 67};
+    for (int c = 0; c < columns; ++c)
+        t->setColumnWidth(c, widths[c]);
+    return t;
+}
+
+QStackedWidget* makePreview()
+{
+    auto* s = new QStackedWidget;
+    auto* text = new QTextBrowser;
+    text->setOpenLinks(false);
+    auto* pic = new QLabel;
+    pic->setAlignment(Qt::AlignCenter);
+    pic->setMinimumSize(1, 1);
+    auto* info = new QLabel;
+    info->setAlignment(Qt::AlignCenter);
+    info->setWordWrap(true);
+    s->addWidget(text);
+    s->addWidget(pic);
+    s->addWidget(info);
+    return s;
+}
+
+}  // namespace
+
+Form处理相同内容* Form处理相同内容::instance(bool make)
+{
+    if (!g_instance && make) {
+        // Owned by the main window, not by a dialog that opened it and may go first.
+        QWidget* owner = QApplication::activeWindow();
+        while (owner && owner->parentWidget())
+            owner = owner->parentWidget()->window();
+        g_instance = new Form处理相同内容(owner);
+        g_instance->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return g_instance;
+}
+
+Form处理相同内容::Form处理相同内容(QWidget* parent)
+    : QWidget(parent, Qt::Window), m_finder(std::make_unique<DuplicateFinder>())
+{
+    setObjectName(QStringLiteral("Form处理相同内容"));
+    setWindowTitle(QStringLiteral("Coffrel--处理重复内容"));
+    resize(899, 667);
+    m_finder->status = [this](const QString& t, int p) { statusMsg(t, p); };
+
+    auto* menuBar = new QMenuBar(this);
+    QMenu* m1 = menuBar->addMenu(QStringLiteral("处理内容"));
+    deleteMenu = menuBar->addMenu(QStringLiteral("删除操作"));
+    QMenu* m3 = menuBar->addMenu(QStringLiteral("文件表"));
+    QMenu* m4 = menuBar->addMenu(QStringLiteral("皮肤设置"));
+    auto item = [this](QMenu* m, const QString& key, const QString& caption) {
+        QAction* a = m->addAction(coffrel::commandIcon(key), caption);
+        a->setObjectName(key);
+        connect(a, &QAction::triggered, this, [this, key] { runMenu(key); });
+        return a;
+    };
+    item(m1, QStringLiteral("menu_开始搜索"), QStringLiteral("开始搜索"));
+    item(m1, QStringLiteral("menu_交换所选"), QStringLiteral("交换所选"));
+    item(m1, QStringLiteral("menu_移去所选"), QStringLiteral("移去所选"));
+    item(m1, QStringLiteral("menu_调整内容所在表中位置"), QStringLiteral("调整内容所在表中位置"));
+    item(m1, QStringLiteral("menu_保存缓存数据"), QStringLiteral("保存缓存数据"));
+    item(m1, QStringLiteral("menu_载入缓存数据"), QStringLiteral("载入缓存数据"));
+    m1->addSeparator();
+    item(m1, QStringLiteral("menu_中止正在执行的操作"), QStringLiteral("中止正在执行的操作"));
+    m1->addSeparator();
+    item(m1, QStringLiteral("menu_退出"), QStringLiteral("退出"));
+    for (const QString& mode : kModes)
+        item(deleteMenu, QStringLiteral("menu_") + mode, mode);
+    QMenu* sel = deleteMenu->addMenu(QStringLiteral("选中..."));
+    for (const QString& s : {QStringLiteral("选中大小相同"), QStringLiteral("选中大小与格式相同"),
+                             QStringLiteral("选中大小与标题相同"), QStringLiteral("选中大小标题格式相同"),
+                             QStringLiteral("选中全部")})
+        item(sel, QStringLiteral("menu_") + s, s);
+    libDeleteMenu = deleteMenu->addMenu(QStringLiteral("删除指定库"));
+    item(m3, QStringLiteral("menu_加入书库"), QStringLiteral("加入库"));
+    item(m3, QStringLiteral("menu_移去所选书库"), QStringLiteral("移去所选库"));
+    item(m3, QStringLiteral("menu_保存文件表"), QStringLiteral("保存文件表"));
+    item(m3, QStringLiteral("menu_载入文件表"), QStringLiteral("载入文件表"));
+    item(m4, QStringLiteral("menu_窗口背景皮肤"), QStringLiteral("窗口背景皮肤"));
+    item(m4, QStringLiteral("menu_结果表1皮肤"), QStringLiteral("结果表1皮肤"));
+    item(m4, QStringLiteral("menu_结果表2皮肤"), QStringLiteral("结果表2皮肤"));
+
+    // Previews.
+    auto* previews = new QWidget;
+    auto* pg = new QGridLayout(previews);
+    pg->setContentsMargins(2, 0, 2, 0);
+    pg->addWidget(new QLabel(QStringLiteral("原始的：")), 0, 0);
+    pg->addWidget(new QLabel(QStringLiteral("重复的：")), 0, 1);
+    m_preview[0] = makePreview();
+    m_preview[1] = makePreview();
+    pg->addWidget(m_preview[0], 1, 0);
+    pg->addWidget(m_preview[1], 1, 1);
+
+    // The result row of buttons and the lists.
+    auto button = [this](const QString& caption, const QString& key) {
+        auto* b = new QPushButton(caption);
+        if (!key.isEmpty()) {
+            connect(b, &QPushButton::clicked, this, [this, key] { runMenu(key); });
+            m_commands << b;
+        }
+        return b;
+    };
+    auto* results = new QWidget;
+    auto* rv = new QVBoxLayout(results);
+    rv->setContentsMargins(0, 0, 0, 0);
+    auto* rowButtons = new QHBoxLayout;
+    rowButtons->addWidget(new QLabel(QStringLiteral("搜索结果：")));
+    rowButtons->addWidget(button(QStringLiteral("开始搜索"), QStringLiteral("menu_开始搜索")));
+    Combo1 = new QComboBox;
+    Combo1->addItems(kModes);
+    Combo1->setMinimumWidth(140);
+    rowButtons->addWidget(Combo1);
+    rowButtons->addWidget(button(QStringLiteral("交换所选"), QStringLiteral("menu_交换所选")));
+    rowButtons->addWidget(button(QStringLiteral("移去所选"), QStringLiteral("menu_移去所选")));
+    QPushButton* regroup = button(QStringLiteral("调整"), QStringLiteral("menu_调整内容所在表中位置"));
+    regroup->setToolTip(QStringLiteral("将所属书类相同的内容调到相同列表框."));
+    rowButtons->addWidget(regroup);
+    rowButtons->addWidget(button(QStringLiteral("保存缓存"), QStringLiteral("menu_保存缓存数据")));
+    rowButtons->addWidget(button(QStringLiteral("载入缓存"), QStringLiteral("menu_载入缓存数据")));
+    QPushButton* stop = button(QStringLiteral("中止执行"), QString());
+    connect(stop, &QPushButton::clicked, this, [this] { m_finder->abort(); });
+    rowButtons->addWidget(stop);
+    rowButtons->addStretch(1);
+    rv->addLayout(rowButtons);
+    auto* lists = new QSplitter(Qt::Horizontal);
+    lvw1 = makeList(8);
+    lvw2 = makeList(9);
+    lists->addWidget(lvw1);
+    lists->addWidget(lvw2);
+    rv->addWidget(lists, 1);
+
+    // The library list.
+    auto* libs = new QWidget;
+    auto* lv = new QVBoxLayout(libs);
+    lv->setContentsMargins(0, 0, 0, 0);
+    auto* libButtons = new QHBoxLayout;
+    libButtons->addWidget(new QLabel(QStringLiteral("搜索库：")));
+    const struct {
+        const char* icon;
+        const char* tip;
+        int how;
+    } arrows[] = {{"go-bottom", "移到最后", 3}, {"go-down", "下移", 2}, {"go-up", "上移", 1}, {"go-top", "移到最前", 0}};
+    for (const auto& a : arrows) {
+        auto* b = new QPushButton(QIcon::fromTheme(QString::fromLatin1(a.icon)), QString());
+        b->setToolTip(QString::fromUtf8(a.tip));
+        const int how = a.how;
+        connect(b, &QPushButton::clicked, this, [this, how] { moveLines(how); });
+        m_commands << b;
+        libButtons->addWidget(b);
+    }
+    libButtons->addSpacing(12);
+    libButtons->addWidget(button(QStringLiteral("加入库"), QStringLiteral("menu_加入书库")));
+    libButtons->addWidget(button(QStringLiteral("移去库"), QStringLiteral("menu_移去所选书库")));
+    libButtons->addWidget(button(QStringLiteral("保存文件表"), QStringLiteral("menu_保存文件表")));
+    libButtons->addWidget(button(QStringLiteral("载入文件表"), QStringLiteral("menu_载入文件表")));
+    libButtons->addStretch(1);
+    lv->addLayout(libButtons);
+    List1 = new QListWidget;
+    List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    List1->setStyleSheet(QStringLiteral("QListWidget { background: #C0FFFF; }"));
+    lv->addWidget(List1);
+
+    auto* split = new QSplitter(Qt::Vertical);
+    split->addWidget(previews);
+    split->addWidget(results);
+    split->addWidget(libs);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 3);
+    split->setStretchFactor(2, 1);
+
+    auto* bar = new QWidget;
+    bar->setStyleSheet(QStringLiteral("background: #C0FFFF;"));
+    auto* bl = new QHBoxLayout(bar);
+    bl->setContentsMargins(4, 2, 4, 2);
+    for (int i = 0; i < 3; ++i) {
+        m_panel[i] = new QLabel;
+        m_panel[i]->setMinimumWidth(20);
+        bl->addWidget(m_panel[i], i == 2 ? 2 : 6);
+    }
+
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(2);
+    top->setMenuBar(menuBar);
+    top->addWidget(split, 1);
+    top->addWidget(bar);
+
+    connect(Combo1, qOverload<int>(&QComboBox::activated), this,
+            [this](int i) { runDelete(kModeOf[qBound(0, i, int(kModes.size()) - 1)]); });
+    connect(lvw1, &QTreeWidget::itemClicked, this, [this] { linkSelection(1); });
+    connect(lvw2, &QTreeWidget::itemClicked, this, [this] { linkSelection(2); });
+    connect(lvw1, &QTreeWidget::itemDoubleClicked, this, [this] {
+        previewSide(1);
+        previewSide(2);
+    });
+    connect(lvw2, &QTreeWidget::itemDoubleClicked, this, [this] {
+        previewSide(2);
+        previewSide(1);
+    });
+    for (QTreeWidget* t : {lvw1, lvw2}) {
+        const int side = t == lvw1 ? 1 : 2;
+        connect(t, &QTreeWidget::currentItemChanged, this, [this, side, t](QTreeWidgetItem* now) {
+            if (now && t->hasFocus() && QApplication::mouseButtons() == Qt::NoButton)
+                linkSelection(side);
+        });
+        connect(t, &QTreeWidget::itemActivated, this, [this, side](QTreeWidgetItem*, int) {
+            linkSelection(side);
+            previewSide(side);
+            previewSide(side == 1 ? 2 : 1);
+        });
+    }
+    lvw2->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lvw2, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (lvw2->topLevelItemCount() > 0)
+            deleteMenu->popup(lvw2->viewport()->mapToGlobal(at));
+    });
+    List1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(List1, &QWidget::customContextMenuRequested, this,
+            [this, m3](const QPoint& at) { m3->popup(List1->viewport()->mapToGlobal(at)); });
+
+    ::formSettings(kSection, this, false);
+    buildLibDeleteMenu();
+    m_loaded = true;
+}
+
+Form处理相同内容::~Form处理相同内容() = default;
+
+void Form处理相同内容::setCbook(ctreebook* book)
+{
+    // Only the name: the caller may close its object while this window stays open.
+    const QString file = book && book->openOK() ? book->myDBName() : QString();
+    if (m_hostFile.isEmpty() && List1->count() == 0 && !file.isEmpty()) {
+        m_finder->addLibrary(file);
+        finderToList();
+    }
+    m_hostFile = file;
+}
+
+QString Form处理相同内容::panelText(int pane) const
+{
+    return pane >= 1 && pane <= 3 ? m_panel[pane - 1]->text() : QString();
+}
+
+void Form处理相同内容::statusMsg(const QString& text, int pane)
+{
+    const int p = pane < 2 ? 1 : pane;
+    if (p > 3)
+        return;
+    m_panel[p - 1]->setText(text);
+    // Repaints and the abort button get their turn; the commands wait (setBusy) and closing waits.
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+}
+
+void Form处理相同内容::setBusy(bool on)
+{
+    for (QPushButton* b : m_commands)
+        b->setEnabled(!on);
+    Combo1->setEnabled(!on);
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void Form处理相同内容::afterCommand()
+{
+    if (m_closeWanted)
+        close();
+}
+
+void Form处理相同内容::listToFinder()
+{
+    QStringList lines;
+    for (int i = 0; i < List1->count(); ++i)
+        lines << List1->item(i)->text();
+    m_finder->setLibraries(lines);
+}
+
+void Form处理相同内容::finderToList()
+{
+    List1->clear();
+    List1->addItems(m_finder->libraries());
+}
+
+void Form处理相同内容::fillLists(int select)
+{
+    lvw1->clear();
+    lvw2->clear();
+    lvw2->setSortingEnabled(false);
+    statusMsg(QString(), 3);
+    statusMsg(QString(), 1);
+    QList<QTreeWidgetItem*> left, right;
+    const QList<RowPair>& pairs = m_finder->pairs();
+    left.reserve(pairs.size());
+    right.reserve(pairs.size());
+    for (const RowPair& p : pairs) {
+        auto* a = new QTreeWidgetItem(rowTexts(p.left));
+        QStringList rt = rowTexts(p.right);
+        rt << QString::number(p.number);
+        auto* b = new QTreeWidgetItem(rt);
+        for (QTreeWidgetItem* it : {a, b}) {
+            it->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+            it->setTextAlignment(6, Qt::AlignRight | Qt::AlignVCenter);
+        }
+        left << a;
+        right << b;
+    }
+    lvw1->addTopLevelItems(left);
+    lvw2->addTopLevelItems(right);
+    if (select >= lvw2->topLevelItemCount())
+        select = lvw2->topLevelItemCount() - 1;
+    if (select >= 0) {
+        lvw1->topLevelItem(select)->setSelected(true);
+        lvw2->topLevelItem(select)->setSelected(true);
+        lvw2->setCurrentItem(lvw2->topLevelItem(select), 0, QItemSelectionModel::Select);
+        lvw2->scrollToItem(lvw2->topLevelItem(select));
+    }
+    statusMsg(QStringLiteral("数据准备完成。"), 1);
+    statusMsg(QStringLiteral("共%1条.").arg(pairs.size()), 3);
+}
+
+void Form处理相同内容::linkSelection(int from)
+{
+    QTreeWidget* own = from == 1 ? lvw1 : lvw2;
+    QTreeWidget* other = from == 1 ? lvw2 : lvw1;
+    QTreeWidgetItem* it = own->currentItem();
+    if (!it || !it->isSelected())
+        return;
+    const int row = own->indexOfTopLevelItem(it);
+    if (row < 0 || row >= m_finder->pairs().size())
+        return;
+    const RowPair& p = m_finder->pairs()[row];
+    statusMsg(m_finder->categoryOf(from == 1 ? p.left : p.right), from);
+    other->clearSelection();
+    if (QTreeWidgetItem* partner = other->topLevelItem(row)) {
+        // The partner becomes the other list's current row too (its preview shows it).
+        other->setCurrentItem(partner, 0, QItemSelectionModel::NoUpdate);
+        partner->setSelected(true);
+        other->scrollToItem(partner);
+    }
+    statusMsg(m_finder->categoryOf(from == 1 ? p.right : p.left), from == 1 ? 2 : 1);
+}
+
+void Form处理相同内容::previewSide(int side)
+{
+    QTreeWidget* list = side == 1 ? lvw1 : lvw2;
+    QTreeWidgetItem* it = list->currentItem();
+    if (!it)
+        return;
+    const int row = list->indexOfTopLevelItem(it);
+    if (row < 0 || row >= m_finder->pairs().size())
+        return;
+    const NRInfo r = side == 1 ? m_finder->pairs()[row].left : m_finder->pairs()[row].right;
+    QByteArray bytes;
+    QString gs;
+    QStackedWidget* s = m_preview[side == 1 ? 0 : 1];
+    if (!m_finder->contentOf(r, bytes, gs)) {
+        statusMsg(QStringLiteral("shownr : 内容不能读出"), side);
+        return;
+    }
+    ClsGSType kinds;
+    if (kinds.isTxtLiked(gs)) {
+        auto* t = static_cast<QTextBrowser*>(s->widget(0));
+        QStringDecoder dec("GB18030");
+        t->setPlainText(bytes.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(bytes) : QString(dec(bytes)));
+        s->setCurrentIndex(0);
+        return;
+    }
+    QImage img;
+    if (kinds.isJpgLiked(gs) && img.loadFromData(bytes)) {
+        auto* l = static_cast<QLabel*>(s->widget(1));
+        l->setPixmap(QPixmap::fromImage(img.scaled(s->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        s->setCurrentIndex(1);
+        return;
+    }
+    static_cast<QLabel*>(s->widget(2))
+        ->setText(QStringLiteral("%1\n格式 %2, %3 字节").arg(r.bt, gs).arg(bytes.size()));
+    s->setCurrentIndex(2);
+}
+
+void Form处理相同内容::buildLibDeleteMenu()
+{
+    libDeleteMenu->clear();
+    const QStringList libs = m_finder->libraries();
+    for (int i = 0; i < libs.size(); ++i) {
+        QAction* a = libDeleteMenu->addAction(QStringLiteral("删除<") + QFileInfo(libs[i]).completeBaseName() +
+                                              QStringLiteral(">中大小与格式相同"));
+        a->setData(i + 1);
+        const int libNo = i + 1;
+        connect(a, &QAction::triggered, this, [this, libNo] { runDelete(DeleteMode::SameSizeFormat, libNo); });
+    }
+}
+
+void Form处理相同内容::search()
+{
+    if (m_finder->resultUnsaved() && !m_finder->groups().isEmpty() &&
+        Dialogs::msgBox(QStringLiteral("要保存前次搜索结果吗? "), coffrel::vbYesNo, QStringLiteral("提示")) ==
+            coffrel::vbYes)
+        saveCache();
+    lvw1->clear();
+    lvw2->clear();
+    statusMsg(QString(), 3);
+    statusMsg(QString(), 2);
+    statusMsg(QString(), 1);
+    listToFinder();
+    finderToList();
+    m_finder->search();
+    fillLists();
+    buildLibDeleteMenu();
+}
+
+void Form处理相同内容::saveCache()
+{
+    statusMsg(QStringLiteral("正在保存缓存数据....."), 1);
+    const QString file = Dialogs::saveFileName(QStringLiteral("请选择缓存数据文件名"), appFolder,
+                                               QStringLiteral("bin (*.bin)"), QStringLiteral("datacompare.bin"));
+    const bool ok = !file.isEmpty() && m_finder->writeCache(file);
+    statusMsg(ok ? QStringLiteral("正在保存缓存数据成功.") : QStringLiteral("正在保存缓存数据失败."), 1);
+}
+
+void Form处理相同内容::loadCache()
+{
+    statusMsg(QStringLiteral("正在载入缓存数据....."), 1);
+    const QString file = Dialogs::openFileName(QStringLiteral("请选择缓存数据文件名"), appFolder,
+                                               QStringLiteral("bin (*.bin)"));
+    if (file.isEmpty() || !m_finder->readCache(file)) {
+        statusMsg(QStringLiteral("读入缓存数据出错."), 1);
+        return;
+    }
+    finderToList();
+    fillLists();
+    statusMsg(QStringLiteral(" 载入缓存数据完成."), 1);
+    buildLibDeleteMenu();
+}
+
+void Form处理相同内容::runDelete(DeleteMode mode, int libNo)
+{
+    if (m_finder->busy())
+        return;
+    QList<int> selected;
+    for (QTreeWidgetItem* it : lvw2->selectedItems())
+        selected << lvw2->indexOfTopLevelItem(it);
+    const int current = lvw2->currentItem() ? lvw2->indexOfTopLevelItem(lvw2->currentItem()) : -1;
+    setBusy(true);
+    const DeleteSummary s = m_finder->deletePairs(mode, selected, current, libNo);
+    setBusy(false);
+    if (s.deleted > 0)
+        fillLists(mode == DeleteMode::Selected && !selected.isEmpty()   ? *std::min_element(selected.begin(), selected.end())
+                  : mode == DeleteMode::Parent                          ? current
+                                                                        : -1);
+    if (s.ran) {
+        statusMsg(QStringLiteral("删除完成。") +
+                      (s.refused > 0 ? QStringLiteral(" %1 条核对不符, 未删除.").arg(s.refused) : QString()),
+                  1);
+        statusMsg(QStringLiteral("共删除%1条记录.").arg(s.deleted), 2);
+        statusMsg(QStringLiteral("共剩余%1条记录.").arg(s.left), 3);
+    }
+    afterCommand();
+}
+
+void Form处理相同内容::selectAgreeing(bool title, bool format)
+{
+    const QList<RowPair>& pairs = m_finder->pairs();
+    for (int i = int(pairs.size()) - 1; i >= 0; --i) {
+        const RowPair& p = pairs[i];
+        const bool agree = p.left.size == p.right.size && (!title || p.left.bt == p.right.bt) &&
+                           (!format || p.left.gs == p.right.gs);
+        if (QTreeWidgetItem* a = lvw1->topLevelItem(i))
+            a->setSelected(agree);
+        if (QTreeWidgetItem* b = lvw2->topLevelItem(i))
+            b->setSelected(agree);
+    }
+    const QString text = title && !format ? QStringLiteral("选中大小与标题相同完成。")
+                         : format && !title ? QStringLiteral("选中大小与格式相同完成。")
+                                            : QStringLiteral("选中大小相同完成。");
+    statusMsg(text, 1);
+}
+
+void Form处理相同内容::moveLines(int how)
+{
+    const int n = List1->count();
+    auto swapLines = [this](int a, int b) {
+        QListWidgetItem* x = List1->item(a);
+        QListWidgetItem* y = List1->item(b);
+        const QString t = x->text();
+        const bool s = x->isSelected();
+        x->setText(y->text());
+        y->setText(t);
+        x->setSelected(y->isSelected());
+        y->setSelected(s);
+    };
+    if (how == 1) {
+        for (int i = 1; i < n; ++i)
+            if (List1->item(i)->isSelected())
+                swapLines(i, i - 1);
+    } else if (how == 2) {
+        for (int i = n - 2; i >= 0; --i)
+            if (List1->item(i)->isSelected())
+                swapLines(i, i + 1);
+    } else if (how == 0) {
+        for (int i = 1; i < n; ++i)
+            if (List1->item(i)->isSelected())
+                swapLines(i, 0);
+    } else {
+        for (int i = n - 2; i >= 0; --i)
+            if (List1->item(i)->isSelected()) {
+                swapLines(i, n - 1);
+                break;
+            }
+    }
+}
+
+void Form处理相同内容::runMenu(const QString& key)
+{
+    if (m_finder->busy())
+        return;
+    const QString k = key.startsWith(QStringLiteral("menu_")) ? key.mid(5) : key;
+    const int mode = kModes.indexOf(k);
+    if (mode >= 0) {
+        runDelete(kModeOf[mode]);
+        return;
+    }
+    setBusy(true);
+    if (k == QStringLiteral("开始搜索")) {
+        search();
+    } else if (k == QStringLiteral("交换所选")) {
+        QList<int> rows;
+        for (QTreeWidgetItem* it : lvw2->selectedItems())
+            rows << lvw2->indexOfTopLevelItem(it);
+        for (int r : rows)
+            m_finder->swapPair(r);
+        fillLists();
+    } else if (k == QStringLiteral("移去所选")) {
+        QList<int> rows;
+        for (QTreeWidgetItem* it : lvw2->selectedItems())
+            rows << lvw2->indexOfTopLevelItem(it);
+        m_finder->removePairs(rows);
+        fillLists();
+        statusMsg(QStringLiteral("共%1条.").arg(m_finder->pairs().size()), 3);
+    } else if (k == QStringLiteral("调整内容所在表中位置")) {
+        if (m_finder->regroup() > 0)
+            fillLists();
+    } else if (k == QStringLiteral("保存缓存数据")) {
+        saveCache();
+    } else if (k == QStringLiteral("载入缓存数据")) {
+        loadCache();
+    } else if (k == QStringLiteral("中止正在执行的操作")) {
+        m_finder->abort();
+    } else if (k == QStringLiteral("退出")) {
+        m_closeWanted = true;
+    } else if (k.startsWith(QStringLiteral("选中")) && k != QStringLiteral("选中全部")) {
+        selectAgreeing(k.contains(QStringLiteral("标题")), k.contains(QStringLiteral("格式")));
+    } else if (k == QStringLiteral("选中全部")) {
+        lvw1->selectAll();
+    } else if (k == QStringLiteral("加入书库")) {
+        const QString file = Dialogs::openFileName(QStringLiteral("请选择库文件名"), m_lastLib, libraryFilter);
+        if (!file.isEmpty()) {
+            listToFinder();
+            if (!m_finder->addLibrary(file))
+                statusMsg(QStringLiteral("库<") + file + QStringLiteral(">已在列表中."), 1);
+            finderToList();
+            m_lastLib = file;
+        }
+    } else if (k == QStringLiteral("移去所选书库")) {
+        int first = -1;
+        for (int i = List1->count() - 1; i >= 0; --i)
+            if (List1->item(i)->isSelected()) {
+                delete List1->takeItem(i);
+                first = i;
+            }
+        if (List1->count() > 0)
+            List1->item(first < 0 ? 0 : qMin(first, List1->count() - 1))->setSelected(true);
+    } else if (k == QStringLiteral("保存文件表")) {
+        const QString file = Dialogs::saveFileName(QStringLiteral("请选择库列表文件名"), appFolder,
+                                                   QStringLiteral("txt (*.txt)"), QStringLiteral("mdblist.txt"));
+        listToFinder();
+        if (!file.isEmpty() && m_finder->saveListFile(file))
+            statusMsg(QStringLiteral("库列表被保存到文件<") + file + QStringLiteral(">."), 1);
+    } else if (k == QStringLiteral("载入文件表")) {
+        const QString file = Dialogs::openFileName(QStringLiteral("请选择库列表文件名"), appFolder,
+                                                   QStringLiteral("txt (*.txt)"));
+        if (!file.isEmpty()) {
+            m_finder->loadListFile(file);
+            finderToList();
+        }
+    } else if (k == QStringLiteral("窗口背景皮肤")) {
+        ::chooseFormWallPaper(this);
+    } else if (k == QStringLiteral("结果表1皮肤")) {
+        ::chooseControlWallPaper(this, lvw1->viewport());
+    } else if (k == QStringLiteral("结果表2皮肤")) {
+        ::chooseControlWallPaper(this, lvw2->viewport());
+    }
+    setBusy(false);
+    afterCommand();
+}
+
+void Form处理相同内容::closeEvent(QCloseEvent* e)
+{
+    // A command that lets events run finishes first; the window closes after it.
+    if (m_finder->busy()) {
+        m_finder->abort();
+        m_closeWanted = true;
+        e->ignore();
+        return;
+    }
+    ::formSettings(kSection, this, true);
+    if (m_finder->resultUnsaved() && !m_finder->groups().isEmpty() &&
+        Dialogs::msgBox(QStringLiteral("要保存搜索结果(缓存数据)吗? "), coffrel::vbYesNo, QStringLiteral("提示")) ==
+            coffrel::vbYes)
+        saveCache();
+    m_finder->closeBooks();
+    e->accept();
+}

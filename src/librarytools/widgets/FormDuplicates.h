@@ -1,0 +1,74 @@
+#pragma once
+// The duplicate finder's window: two previews, the result lists (primary rows left, duplicates right, row n
+// of both one pair), the delete modes, the library list with its buttons, the menus and a three-pane status
+// line. One instance, not modal; what its commands do is DuplicateFinder's. While a command runs the other
+// commands wait and closing waits for its end (the window then closes).
+#include <QWidget>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+class QTreeWidget;
+class ctreebook;
+
+namespace coffrel::librarytools {
+class DuplicateFinder;
+enum class DeleteMode;
+}
+
+class Form处理相同内容 : public QWidget {
+public:
+    explicit Form处理相同内容(QWidget* parent = nullptr);
+    ~Form处理相同内容() override;
+
+    // The window's one instance, made on first call; null after it closed.
+    static Form处理相同内容* instance(bool make);
+    // The caller's library: only its file name is taken (the first line of a new window's list).
+    void setCbook(ctreebook* book);
+
+    coffrel::librarytools::DuplicateFinder& finder() { return *m_finder; }
+    QString panelText(int pane) const;
+    // Runs a command by its menu key ("menu_开始搜索", "menu_删除全部", "menu_选中大小相同", ...).
+    void runMenu(const QString& key);
+    // Fills both lists from the finder's pairs; the pair at index `select` selected in both.
+    void fillLists(int select = -1);
+    void runDelete(coffrel::librarytools::DeleteMode mode, int libNo = 0);
+    // Selection modes: pairs agreeing in size and, with them, title and format.
+    void selectAgreeing(bool title, bool format);
+    void previewSide(int side);
+
+    QTreeWidget *lvw1, *lvw2;
+    QListWidget* List1;
+    QComboBox* Combo1;
+    QMenu* deleteMenu;
+    QMenu* libDeleteMenu;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void statusMsg(const QString& text, int pane);
+    void linkSelection(int from);
+    void setBusy(bool on);
+    void listToFinder();
+    void finderToList();
+    void buildLibDeleteMenu();
+    void search();
+    void loadCache();
+    void saveCache();
+    void moveLines(int how);
+    void afterCommand();
+
+    std::unique_ptr<coffrel::librarytools::DuplicateFinder> m_finder;
+    QLabel* m_panel[3];
+    QStackedWidget* m_preview[2];
+    QList<QPushButton*> m_commands;
+    QString m_hostFile;
+    QString m_lastLib;
+    bool m_closeWanted = false;
+    bool m_loaded = false;
+};

@@ -1,0 +1,451 @@
+// The duplicate finder over real library files: the grouping, the search with its library list and locked
+// categories, the deletes with their question and their checks, the parent-category delete's refusals, the
+// cache, and the window driven from its menu.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMenu>
+#include <QTreeWidget>
+
+#include "LibraryFixture.h"
+#include "common/Dialogs.h"
+#include "library/Modcrc32.h"
+#include "librarytools/DuplicateFinder.h"
+#include "librarytools/widgets/FormDuplicates.h"
+#include "librarytools/widgets/Install.h"
+
+using namespace coffrel::librarytools;
+using coffrel::Dialogs;
+using coffrel::test::TestLibrary;
+
+namespace {
+
+NRInfo row(qint16 lib, qint32 id, qint32 crc, qint32 size)
+{
+    NRInfo r;
+    r.libNo = lib;
+    r.id = id;
+    r.crc = crc;
+    r.size = size;
+    return r;
+}
+
+// Groups as text: "lib:id" of the primary row, then its duplicates after '>'.
+QStringList groupTexts(const QList<SameGroup>& groups)
+{
+    QStringList out;
+    for (const SameGroup& g : groups) {
+        QString t = QStringLiteral("%1:%2").arg(g.first.libNo).arg(g.first.id);
+        for (const NRInfo& d : g.sames)
+            t += QStringLiteral(">%1:%2").arg(d.libNo).arg(d.id);
+        out << t;
+    }
+    return out;
+}
+
+void setCrc(TestLibrary& lib, qint32 id, qint32 crc)
+{
+    ASSERT_TRUE(lib.book.myDB()->execute(
+        QStringLiteral("UPDATE [") + lib.book.myNRTabName() + QStringLiteral("] SET crc = ?1 WHERE id = ?2"), {crc, id}));
+}
+
+const QByteArray kKey(32, 'k');
+
+// Two libraries: the same texts in both, a locked category in the second, look-alikes of equal CRC.
+struct Rig {
+    Rig() : a(QStringLiteral("dup-a")), b(QStringLiteral("dup-b"))
+    {
+        install();
+        Dialogs::clearAnswers();
+        a.add(2, 1, QStringLiteral("文档"), true);
+        a.add(3, 2, QStringLiteral("甲"), false, QByteArray("same text"), QStringLiteral("txt"));
+        a.add(4, 2, QStringLiteral("乙"), false, QByteArray("other bytes"), QStringLiteral("txt"));
+        b.add(2, 1, QStringLiteral("收件"), true);
+        b.add(3, 2, QStringLiteral("甲"), false, QByteArray("same text"), QStringLiteral("txt"));
+        // Equal CRC and equal size, other bytes: never deleted.
+        b.add(4, 2, QStringLiteral("乙"), false, QByteArray("OTHER BYTES"), QStringLiteral("txt"));
+        setCrc(b, 4, getCRC32(QByteArray("other bytes")));
+        // Equal CRC, other size: never paired.
+        b.add(5, 2, QStringLiteral("丙"), false, QByteArray("same text, longer"), QStringLiteral("txt"));
+        setCrc(b, 5, getCRC32(QByteArray("same text")));
+        b.add(6, 1, QStringLiteral("私密"), true);
+        b.add(7, 6, QStringLiteral("秘密"), false, QByteArray("same text"), QStringLiteral("txt"));
+        qint32 six = 6;
+        EXPECT_TRUE(b.book.putPasswd(QStringLiteral("pw"), six));
+        a.book.closeDB();
+        b.book.closeDB();
+        finder.setCacheKey(kKey);
+        finder.status = [this](const QString& t, int pane) { panes[qBound(1, pane, 3) - 1] = t; };
+        finder.unlockLibrary = [](ctreebook*) { return true; };
+        // The second library listed twice, the second time under another spelling.
+        finder.setLibraries({a.path, b.path, b.dir + QStringLiteral("./../") + QFileInfo(b.dir).dir().dirName() +
+                                                 QStringLiteral("/") + QFileInfo(b.path).fileName()});
+    }
+    QStringList pairTexts()
+    {
+        QStringList out;
+        for (const RowPair& p : finder.pairs())
+            out << QStringLiteral("%1:%2=%3:%4").arg(p.left.libNo).arg(p.left.id).arg(p.right.libNo).arg(p.right.id);
+        return out;
+    }
+    static bool has(const QString& path, qint32 id)
+    {
+        ctreebook c;
+        return c.openDB(path) && c.LXexist(id);
+    }
+    TestLibrary a, b;
+    DuplicateFinder finder;
+    QString panes[3];
+};
+
+TEST(DuplicateGrouping, GroupsByCrcAndSizeWithTheFirstListedLibraryFirst)
+{
+    // Each library delivers its rows in CRC, then size, order.
+    const QList<QList<NRInfo>> lists = {
+        {row(1, 10, -5, 7), row(1, 11, 3, 4), row(1, 12, 3, 9), row(1, 13, 2147483647, 1)},
+        {row(2, 20, -5, 7), row(2, 21, 3, 4), row(2, 22, 3, 4), row(2, 23, 8, 2)},
+        {row(3, 30, -9, 1), row(3, 31, 3, 9), row(3, 32, 2147483647, 1)},
+    };
+    const struct {
+        const char* group;
+    } expected[] = {
+        {"3:30"},                // negative CRCs first
+        {"1:10>2:20"},           // across libraries: the first listed keeps it
+        {"1:11>2:21>2:22"},      // one size of one CRC
+        {"1:12>3:31"},           // the same CRC at another size is its own group
+        {"2:23"},                // found once
+        {"1:13>3:32"},           // the largest CRC like any other
+    };
+    QStringList want;
+    for (const auto& e : expected)
+        want << QString::fromLatin1(e.group);
+    const QList<NRInfo> merged = mergeByCrc(lists);
+    EXPECT_EQ(merged.size(), 11);
+    const QList<SameGroup> groups = buildGroups(merged);
+    EXPECT_EQ(groupTexts(groups), want);
+    const QList<RowPair> pairs = pairsOf(groups);
+    ASSERT_EQ(pairs.size(), 5);
+    EXPECT_EQ(pairs[2].left.id, 11);
+    EXPECT_EQ(pairs[2].right.id, 22);
+    EXPECT_EQ(pairs[2].number, 3);
+}
+
+TEST(DuplicateSearch, ListsEachLibraryOnceAndLeavesLockedAndLookAlikeRowsOut)
+{
+    Rig r;
+    EXPECT_EQ(r.finder.libraries().size(), 2);
+    EXPECT_FALSE(r.finder.addLibrary(r.b.dir + QStringLiteral("/") + QFileInfo(r.b.path).fileName()));
+    ASSERT_TRUE(r.finder.search());
+    // The look-alike of equal CRC and size pairs (its bytes are checked before a delete); the one of another
+    // size and the locked entry do not.
+    QStringList pairs = r.pairTexts();
+    pairs.sort();
+    EXPECT_EQ(pairs, (QStringList{QStringLiteral("1:3=2:3"), QStringLiteral("1:4=2:4")}))
+        << pairs.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(r.finder.resultUnsaved());
+    EXPECT_TRUE(r.panes[1].contains(QStringLiteral("1 条")));
+    QByteArray bytes;
+    QString gs;
+    const RowPair& same = r.finder.pairs()[r.finder.pairs()[0].right.id == 3 ? 0 : 1];
+    EXPECT_TRUE(r.finder.contentOf(same.right, bytes, gs));
+    EXPECT_EQ(bytes, QByteArray("same text"));
+    NRInfo locked = same.right;
+    locked.id = 7;
+    EXPECT_FALSE(r.finder.contentOf(locked, bytes, gs));
+}
+
+TEST(DuplicateSearch, ALibraryWhosePasswordIsRefusedTakesNoPart)
+{
+    Rig r;
+    r.finder.unlockLibrary = [&](ctreebook* b) { return b->myDBName() != r.b.path; };
+    ASSERT_TRUE(r.finder.search());
+    EXPECT_TRUE(r.finder.pairs().isEmpty());
+    EXPECT_EQ(r.finder.book(2), nullptr);
+}
+
+TEST(DuplicateSearch, CommandsRunFromItsStatusTextsAreRefused)
+{
+    Rig r;
+    ASSERT_TRUE(r.finder.search());
+    const int pairs = int(r.finder.pairs().size());
+    int tried = 0;
+    // The window lets events run at every status text: a command started then must not run inside another.
+    r.finder.status = [&](const QString&, int) {
+        if (!r.finder.busy())
+            return;
+        ++tried;
+        EXPECT_FALSE(r.finder.search());
+        EXPECT_FALSE(r.finder.readCache(r.a.dir + QStringLiteral("none.bin")));
+        EXPECT_FALSE(r.finder.deletePairs(DeleteMode::All).ran);
+        r.finder.removePairs({0});
+    };
+    Dialogs::queueAnswer(coffrel::vbYes);
+    const DeleteSummary s = r.finder.deletePairs(DeleteMode::All);
+    EXPECT_GT(tried, 0);
+    EXPECT_EQ(Dialogs::pendingAnswers(), 0);
+    // Only the delete's own pair left the list; the removal asked for meanwhile was refused.
+    EXPECT_EQ(s.deleted, 1);
+    EXPECT_EQ(int(r.finder.pairs().size()), pairs - 1);
+    EXPECT_TRUE(Rig::has(r.a.path, 3));
+}
+
+TEST(DuplicateDelete, AsksFirstAndDeletesOnlyWhatStillMatchesByIdCrcSizeAndBytes)
+{
+    Rig r;
+    ASSERT_TRUE(r.finder.search());
+    Dialogs::queueAnswer(coffrel::vbNo);
+    DeleteSummary s = r.finder.deletePairs(DeleteMode::All);
+    EXPECT_FALSE(s.ran);
+    EXPECT_TRUE(Rig::has(r.b.path, 3));
+    ASSERT_EQ(r.finder.pairs().size(), 2);
+
+    Dialogs::queueAnswer(coffrel::vbYes);
+    s = r.finder.deletePairs(DeleteMode::All);
+    EXPECT_TRUE(s.ran);
+    EXPECT_EQ(s.deleted, 1);
+    EXPECT_EQ(s.refused, 1);  // the look-alike's bytes differ
+    EXPECT_EQ(s.left, 1);
+    EXPECT_FALSE(Rig::has(r.b.path, 3));
+    EXPECT_TRUE(Rig::has(r.b.path, 4));
+    EXPECT_TRUE(Rig::has(r.a.path, 3));
+    EXPECT_EQ(r.pairTexts(), QStringList{QStringLiteral("1:4=2:4")});
+}
+
+TEST(DuplicateDelete, AStaleRowOrAMissingKeptCopyIsRefused)
+{
+    Rig r;
+    ASSERT_TRUE(r.finder.search());
+    // After the search: the duplicate's content changes and the kept copy of the other pair goes.
+    {
+        ctreebook c;
+        ASSERT_TRUE(c.openDB(r.b.path));
+        ASSERT_TRUE(c.putNR(3, QByteArray("changed since")));
+    }
+    {
+        ctreebook c;
+        ASSERT_TRUE(c.openDB(r.a.path));
+        ASSERT_TRUE(c.deleteNRRecWithBT(4));
+    }
+    {
+        // No longer the look-alike either.
+        ctreebook c;
+        ASSERT_TRUE(c.openDB(r.b.path));
+        ASSERT_TRUE(c.myDB()->execute(QStringLiteral("UPDATE [") + c.myNRTabName() +
+                                          QStringLiteral("] SET crc = ?1 WHERE id = 4"),
+                                      {getCRC32(QByteArray("OTHER BYTES"))}));
+    }
+    Dialogs::queueAnswer(coffrel::vbYes);
+    const DeleteSummary s = r.finder.deletePairs(DeleteMode::SameSize);
+    EXPECT_EQ(s.deleted, 0);
+    EXPECT_EQ(s.refused, 2);
+    EXPECT_TRUE(Rig::has(r.b.path, 3));
+    EXPECT_TRUE(Rig::has(r.b.path, 4));
+}
+
+TEST(DuplicateDelete, ModesCompareSizeTitleAndFormatWithCase)
+{
+    Rig r;
+    ASSERT_TRUE(r.finder.search());
+    ASSERT_FALSE(r.finder.pairs().isEmpty());
+    for (RowPair& p : r.finder.pairs())
+        if (p.right.id == 3)
+            p.right.gs = QStringLiteral("TXT");
+    const struct {
+        DeleteMode mode;
+        int libNo;
+        bool deletes;
+    } cases[] = {
+        {DeleteMode::SameSizeFormat, 0, false},
+        {DeleteMode::SameSizeTitleFormat, 0, false},
+        {DeleteMode::SameSizeTitle, 1, false},  // only duplicates in library 1: none
+        {DeleteMode::SameSizeTitle, 2, true},
+    };
+    for (const auto& c : cases) {
+        Dialogs::clearAnswers();
+        Dialogs::queueAnswer(coffrel::vbYes);
+        const int before = int(r.finder.pairs().size());
+        const DeleteSummary s = r.finder.deletePairs(c.mode, {}, -1, c.libNo);
+        EXPECT_EQ(s.deleted > 0 && int(r.finder.pairs().size()) < before, c.deletes) << int(c.mode);
+    }
+    EXPECT_FALSE(Rig::has(r.b.path, 3));
+}
+
+TEST(DuplicateDelete, TheParentDeleteRefusesTheRootAndTheKeptCopysCategory)
+{
+    Rig r;
+    // A third library holding one copy directly under the root, and one copy beside the kept one.
+    TestLibrary c(QStringLiteral("dup-c"));
+    c.add(2, 1, QStringLiteral("同类"), true);
+    c.add(3, 2, QStringLiteral("原"), false, QByteArray("twin"), QStringLiteral("txt"));
+    c.add(4, 2, QStringLiteral("副"), false, QByteArray("twin"), QStringLiteral("txt"));
+    c.add(5, 1, QStringLiteral("根下"), false, QByteArray("same text"), QStringLiteral("txt"));
+    c.add(6, 1, QStringLiteral("别类"), true);
+    c.add(7, 6, QStringLiteral("另"), false, QByteArray("other bytes"), QStringLiteral("txt"));
+    c.book.closeDB();
+    r.finder.setLibraries({r.a.path, c.path});
+    ASSERT_TRUE(r.finder.search());
+    const QStringList pairs = r.pairTexts();
+    const int underRoot = int(pairs.indexOf(QStringLiteral("1:3=2:5")));
+    const int beside = int(pairs.indexOf(QStringLiteral("2:3=2:4")));
+    const int other = int(pairs.indexOf(QStringLiteral("1:4=2:7")));
+    ASSERT_GE(underRoot, 0) << pairs.join(QLatin1Char(' ')).toStdString();
+    ASSERT_GE(beside, 0);
+    ASSERT_GE(other, 0);
+    for (int refused : {underRoot, beside}) {
+        const DeleteSummary s = r.finder.deletePairs(DeleteMode::Parent, {}, refused);
+        EXPECT_FALSE(s.ran);
+        EXPECT_TRUE(r.panes[0].startsWith(QStringLiteral("删除失败：")));
+    }
+    EXPECT_TRUE(Rig::has(c.path, 5));
+    EXPECT_TRUE(Rig::has(c.path, 3));
+    Dialogs::queueAnswer(coffrel::vbYes);
+    const DeleteSummary s = r.finder.deletePairs(DeleteMode::Parent, {}, other);
+    EXPECT_EQ(s.deleted, 1);
+    EXPECT_FALSE(Rig::has(c.path, 6));
+    EXPECT_FALSE(Rig::has(c.path, 7));
+    EXPECT_TRUE(Rig::has(c.path, 2));
+}
+
+TEST(DuplicateDelete, AMediumKeptOutsideIsWrittenBackBeforeItsEntryGoes)
+{
+    Rig r;
+    TestLibrary c(QStringLiteral("dup-media")), d(QStringLiteral("dup-media2"));
+    QByteArray movie(6000, 'm');
+    for (int i = 0; i < movie.size(); ++i)
+        movie[i] = char(i * 7);
+    const QString f1 = c.writeFile(QStringLiteral("a.mp4"), movie), f2 = d.writeFile(QStringLiteral("b.mp4"), movie);
+    ASSERT_GT(c.book.insertAMediaFile(1, f1), 0);
+    const qint32 id = d.book.insertAMediaFile(1, f2);
+    ASSERT_GT(id, 0);
+    {
+        QFile f(f2);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_NE(f.readAll(), movie);  // kept locked
+    }
+    c.book.closeDB();
+    d.book.closeDB();
+    r.finder.setLibraries({c.path, d.path});
+    ASSERT_TRUE(r.finder.search());
+    ASSERT_EQ(r.finder.pairs().size(), 1);
+    Dialogs::queueAnswer(coffrel::vbYes);
+    EXPECT_EQ(r.finder.deletePairs(DeleteMode::All).deleted, 1);
+    EXPECT_FALSE(Rig::has(d.path, id));
+    QFile f(f2);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), movie);
+}
+
+TEST(DuplicateCache, RoundTripsWithoutClearTextAndRefusesACutOrForeignFile)
+{
+    Rig r;
+    ASSERT_TRUE(r.finder.search());
+    const QStringList before = r.pairTexts();
+    r.finder.removePairs({0});
+    const QString file = r.a.dir + QStringLiteral("datacompare.bin");
+    ASSERT_TRUE(r.finder.writeCache(file));
+    EXPECT_FALSE(r.finder.resultUnsaved());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    EXPECT_FALSE(bytes.contains(QFileInfo(r.a.path).fileName().toUtf8()));
+    EXPECT_FALSE(bytes.contains(QStringLiteral("甲").toUtf8()));
+
+    DuplicateFinder other;
+    other.setCacheKey(kKey);
+    other.unlockLibrary = [](ctreebook*) { return true; };
+    ASSERT_TRUE(other.readCache(file));
+    // The search's arrangement comes back, titles read again.
+    EXPECT_EQ(other.libraries(), r.finder.libraries());
+    ASSERT_EQ(other.pairs().size(), before.size());
+    QStringList titles, wantTitles{QStringLiteral("甲"), QStringLiteral("乙")};
+    for (const RowPair& p : other.pairs())
+        titles << p.right.bt;
+    titles.sort();
+    wantTitles.sort();
+    EXPECT_EQ(titles, wantTitles);
+
+    const struct {
+        const char* what;
+        QByteArray content;
+        QByteArray key;
+    } refused[] = {
+        {"cut", bytes.left(bytes.size() - 3), kKey},
+        {"changed", QByteArray(bytes).replace(bytes.size() - 5, 1, "\x01"), kKey},
+        {"other key", bytes, QByteArray(32, 'x')},
+        {"empty", QByteArray(), kKey},
+    };
+    for (const auto& c : refused) {
+        const QString bad = r.a.dir + QStringLiteral("bad.bin");
+        QFile w(bad);
+        ASSERT_TRUE(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        w.write(c.content);
+        w.close();
+        DuplicateFinder x;
+        x.setCacheKey(c.key);
+        x.unlockLibrary = [](ctreebook*) { return true; };
+        x.setLibraries({r.a.path});
+        EXPECT_FALSE(x.readCache(bad)) << c.what;
+        EXPECT_EQ(x.libraries(), QStringList{r.a.path}) << c.what;
+    }
+}
+
+TEST(DuplicateCache, RowsOfALibraryReplacedSinceAreDropped)
+{
+    Rig r;
+    ASSERT_TRUE(r.finder.search());
+    const QString file = r.a.dir + QStringLiteral("datacompare.bin");
+    ASSERT_TRUE(r.finder.writeCache(file));
+    r.finder.closeBooks();
+    // Another library under the second one's name.
+    const QString path = r.b.path;
+    QFile::remove(path);
+    {
+        ctreebook maker;
+        ASSERT_TRUE(maker.createBookMDB(path));
+    }
+    {
+        ctreebook c;
+        ASSERT_TRUE(c.openDB(path));
+        c.myDB()->setProperty(c.myTabName(), QStringLiteral("TamselLibDT"), coffrel::dao::PropType::Date,
+                              QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)));
+    }
+    DuplicateFinder other;
+    other.setCacheKey(kKey);
+    other.unlockLibrary = [](ctreebook*) { return true; };
+    ASSERT_TRUE(other.readCache(file));
+    EXPECT_TRUE(other.pairs().isEmpty());
+    EXPECT_EQ(other.book(2), nullptr);
+}
+
+TEST(DuplicateWindow, SearchesSelectsAndDeletesFromItsMenus)
+{
+    Rig r;
+    auto* w = new Form处理相同内容;
+    w->finder().setCacheKey(kKey);
+    w->finder().unlockLibrary = [](ctreebook*) { return true; };
+    w->finder().setLibraries({r.a.path, r.b.path});
+    w->List1->addItems(w->finder().libraries());
+    w->runMenu(QStringLiteral("menu_开始搜索"));
+    ASSERT_EQ(w->lvw2->topLevelItemCount(), 2);
+    EXPECT_EQ(w->panelText(3), QStringLiteral("共2条."));
+    EXPECT_EQ(w->libDeleteMenu->actions().size(), 2);
+    w->runMenu(QStringLiteral("menu_选中大小相同"));
+    EXPECT_EQ(w->lvw2->selectedItems().size(), 2);
+    EXPECT_EQ(w->lvw1->selectedItems().size(), 2);
+    Dialogs::queueAnswer(coffrel::vbYes);
+    w->runMenu(QStringLiteral("menu_删除所选"));
+    EXPECT_EQ(w->lvw2->topLevelItemCount(), 1);
+    EXPECT_EQ(w->panelText(2), QStringLiteral("共删除1条记录."));
+    EXPECT_EQ(w->panelText(3), QStringLiteral("共剩余1条记录."));
+    EXPECT_FALSE(Rig::has(r.b.path, 3));
+    // Closing with an unsaved result asks; No closes without it.
+    Dialogs::queueAnswer(coffrel::vbNo);
+    w->close();
+    delete w;
+}
+
+}  // namespace
