@@ -4,6 +4,7 @@
 #include "archives/widgets/Install.h"
 #include "common/ProgramHeap.h"
 #include "drawing/cCairo.h"
+#include "gl3d/widgets/Install.h"
 #include "librarytools/widgets/Install.h"
 #include "pictures/widgets/Install.h"
 #include "viewers/widgets/QtViewers.h"
@@ -22,6 +23,7 @@ int coffrelMain(int argc, char** argv, const ModUI::RunOptions& options)
     coffrel::librarytools::install();
     coffrel::pictures::install();
     coffrel::archives::install();
+    coffrel::gl3d::install();
     return ModUI::Main(app, QCoreApplication::arguments().mid(1), options);
 }
 

@@ -10,6 +10,7 @@
 #include "app/widgets/MainWindow.h"
 #include "app/widgets/MainWindowParts.h"
 #include "archives/widgets/Install.h"
+#include "gl3d/widgets/Install.h"
 #include "librarytools/widgets/Install.h"
 #include "pictures/widgets/Install.h"
 #include "workspace/widgets/Install.h"
@@ -49,6 +50,7 @@ protected:
         coffrel::librarytools::install();
         coffrel::pictures::install();
         coffrel::archives::install();
+        coffrel::gl3d::install();
     }
     void TearDown() override
     {
