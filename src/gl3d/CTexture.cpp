@@ -191,7 +191,9 @@ void CTexture::deleteTexture(unsigned& id)
 {
     if (!id)
         return;
-    if (makeCurrent()) {
+    // Only names this renderer holds: a stale copy of a name deleted before (and perhaps given out again since)
+    // deletes nothing.
+    if (m_live.count(id) && makeCurrent()) {
         GLuint n = id;
         glDeleteTextures(1, &n);
     }

@@ -4,6 +4,7 @@
 
 #include "app/SystemSettings.h"
 #include "common/ClsGSType.h"
+#include "composer/CImageTextBox.h"
 #include "common/Dialogs.h"
 #include "common/Provided.h"
 #include "common/Random.h"
@@ -14,6 +15,7 @@
 #include "gl3d/SceneMath.h"
 #include "library/ctreebook.h"
 #include "ui/SkinLibrary.h"
+#include "ui/ViewSettings.h"
 #include "viewers/ViewerWindows.h"
 
 namespace coffrel::gl3d {
@@ -113,6 +115,39 @@ PictureSource OpenGLWindow::sourceAt(int index, QString& format) const
     return PictureSource(entry);
 }
 
+void OpenGLWindow::applyBackground()
+{
+    const ViewSettings& v = viewSettings[windowRecord];
+    switch (v.backMode) {
+    case 4:
+        m_canvas.setBackFillKind(ucCanvasModel::FillColor);
+        m_canvas.setBackFillColor(v.backColor);
+        break;
+    case 6:
+        m_canvas.setBackFillKind(ucCanvasModel::FillPictureFile);
+        m_canvas.setBackPicFile(v.backFile);
+        m_canvas.setBackAutoFit(true);
+        break;
+    case 7:
+        m_canvas.setBackFillKind(ucCanvasModel::FillTile);
+        m_canvas.setBackTileId(v.wallpaperId);
+        break;
+    case 12:
+        m_canvas.setBackFillKind(ucCanvasModel::FillLinear);
+        break;
+    default:
+        m_canvas.setBackFillKind(ucCanvasModel::FillNone);
+        break;
+    }
+    // The record's filter lays its two colours over the background at its threshold.
+    m_canvas.setMakeShade(v.filterThreshold > 0);
+    m_canvas.setShadeAlpha(std::clamp(v.filterThreshold, 0, 255) / 255.0);
+    m_canvas.setShadeColor(v.filterStartColor);
+    m_canvas.setShadeEndColor(v.filterEndColor);
+    m_canvas.setShadeDirection(std::clamp(v.filterDirection, 0, 3));
+    m_canvas.applyBackSettings(false);
+}
+
 void OpenGLWindow::activate()
 {
     if (m_activated || !m_loaded)
@@ -129,7 +164,7 @@ void OpenGLWindow::activate()
     }
     m_picIndex = start;
     m_gl->resizeViewport(0, 0);
-    m_canvas.applyBackSettings(false);
+    applyBackground();
     showPage();
     if (m_list.isEmpty())
         renderPicture(true);
@@ -140,7 +175,7 @@ void OpenGLWindow::resized()
     if (!m_loaded)
         return;
     m_canvas.resizeLayers(false);
-    m_canvas.applyBackSettings(false);
+    applyBackground();
     m_gl->resizeViewport(0, 0);
     if (m_pic && m_pic->initOK())
         m_pic->setCenter(std::min(m_pic->ctlpointX(4), double(m_canvas.canvasWidth())),
@@ -153,8 +188,12 @@ void OpenGLWindow::unload()
     if (!m_gl)
         return;
     m_gl->stopMovies();
-    m_gl->deleteTexture(m_texId);
+    // The window's picture is the renderer's current one (a travel may have replaced the name kept here).
+    unsigned current = m_gl->currTextID();
+    m_gl->deleteTexture(current);
+    m_texId = 0;
     m_pic.reset();
+    m_textBoxes.clear();
     m_processor.reset();
     m_gl.reset();
     m_loaded = false;
@@ -247,7 +286,33 @@ void OpenGLWindow::redrawLayers(bool full)
     for (ContextPtr cc : {m_canvas.sceneContext(), m_canvas.textContext(), m_canvas.spareContext(),
                           m_canvas.decorationContext(), m_canvas.popupContext()})
         modCairo::clearContext(cc);
+    const ContextPtr text = m_canvas.textContext();
+    for (const auto& box : m_textBoxes)
+        if (text && box->ok())
+            box->draw(text, 0);
     m_canvas.redraw(full);
+}
+
+CImageTextBox* OpenGLWindow::currentTextBox() const
+{
+    if (m_currentTextBox < 0 || m_currentTextBox >= int(m_textBoxes.size()))
+        return nullptr;
+    return m_textBoxes[size_t(m_currentTextBox)].get();
+}
+
+void OpenGLWindow::addTextBox(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    auto box = std::make_unique<CImageTextBox>(qint32(m_textBoxes.size() + 1));
+    box->setControlPoints(m_canvas.controlPoints());
+    box->setCc(m_canvas.textContext());
+    box->setText(text);
+    box->setCurrPosX(100);
+    box->setCurrPosY(100);
+    m_textBoxes.push_back(std::move(box));
+    m_currentTextBox = int(m_textBoxes.size()) - 1;
+    redrawLayers(true);
 }
 
 bool OpenGLWindow::nextPictureForMovie(int m, SurfacePtr& tsrf)
@@ -306,6 +371,7 @@ bool OpenGLWindow::menuCommand(const QString& key)
     if (key.isEmpty() || !m_gl)
         return false;
     if (m_processor && m_processor->windowBackground(m_selectMode, key, windowRecord)) {
+        applyBackground();
         renderPicture(true);
         return true;
     }
@@ -342,6 +408,23 @@ bool OpenGLWindow::menuCommand(const QString& key)
         tilePictures(15, false);
     } else if (key == QStringLiteral("随机铺排")) {
         tilePictures(15, true);
+    } else if (key == QStringLiteral("浏览缩略图")) {
+        browseThumbnails();
+    } else if (key == QStringLiteral("添加文字")) {
+        CImageTextBox* current = currentTextBox();
+        const std::optional<QString> answer = Dialogs::inputBox(QStringLiteral("请输入要显示的文字"),
+                                                                QStringLiteral("输入"), current ? current->text() : QString());
+        if (answer)
+            addTextBox(*answer);
+    } else if (key == QStringLiteral("所选文字盒至顶层") || key == QStringLiteral("所选文字盒至底层")) {
+        if (!currentTextBox())
+            return true;
+        auto box = std::move(m_textBoxes[size_t(m_currentTextBox)]);
+        m_textBoxes.erase(m_textBoxes.begin() + m_currentTextBox);
+        const bool top = key == QStringLiteral("所选文字盒至顶层");
+        m_textBoxes.insert(top ? m_textBoxes.end() : m_textBoxes.begin(), std::move(box));
+        m_currentTextBox = top ? int(m_textBoxes.size()) - 1 : 0;
+        redrawLayers(true);
     } else if (key == QStringLiteral("刷新窗口")) {
         redrawLayers(true);
     } else if (key == QStringLiteral("显示弹出信息")) {
@@ -355,9 +438,19 @@ bool OpenGLWindow::menuCommand(const QString& key)
         auto* dialog = coffrel::provided<coffrel::FilterColourDialog>();
         if (!dialog)
             return false;
-        coffrel::PictureFilterValues values;
+        const ViewSettings& now = viewSettings[windowRecord];
+        coffrel::PictureFilterValues values{now.filterThreshold, now.filterStartColor, now.filterEndColor,
+                                            now.filterDirection};
         dialog->edit(windowRecord, QStringLiteral("设置背景滤色参数"), values,
-                     [this](const coffrel::PictureFilterValues&) { renderPicture(true); });
+                     [this](const coffrel::PictureFilterValues& v) {
+                         ViewSettings& r = viewSettings[windowRecord];
+                         r.filterThreshold = v.threshold;
+                         r.filterStartColor = v.startColor;
+                         r.filterEndColor = v.endColor;
+                         r.filterDirection = v.direction;
+                         applyBackground();
+                         renderPicture(true);
+                     });
     } else if (key == QStringLiteral("保存当前图片") || key == QStringLiteral("jpg文件") ||
                key == QStringLiteral("png文件")) {
         QString kind = key.left(3);
@@ -443,6 +536,14 @@ void OpenGLWindow::keyCommand(int keyCode, int shift)
     case 38:
     case 37:
         goBookPage(-1, 0);
+        return;
+    case 87:  // W
+        if (scaleWindow)
+            scaleWindow(10);
+        return;
+    case 69:  // E
+        if (scaleWindow)
+            scaleWindow(-10);
         return;
     case 67:  // C
         m_gl->fSpinX = 0;
@@ -531,6 +632,36 @@ void OpenGLWindow::zoomView(int step)
     else if (step > 0)
         m_gl->zoomRatio = float(m_gl->zoomRatio * 1.1);
     renderPicture(false);
+}
+
+bool OpenGLWindow::showListEntry(const QString& entry)
+{
+    for (int i = 0; i < m_list.size(); ++i)
+        if (m_list[i].compare(entry, Qt::CaseInsensitive) == 0) {
+            m_gl->stopMovies();
+            m_picIndex = i + 1;
+            showPage();
+            return true;
+        }
+    return false;
+}
+
+void OpenGLWindow::browseThumbnails()
+{
+    auto* picker = coffrel::provided<coffrel::ThumbnailPicker>();
+    if (!picker) {
+        emit showMsg(QStringLiteral("缩略图窗口尚未提供"));
+        return;
+    }
+    if (m_book) {
+        picker->pickEntry(m_book, m_srcPicPath.toInt(), m_shownPicFile.toInt(),
+                          [this](qint32 id) { return showListEntry(QString::number(id)); });
+    } else {
+        const QString file = picker->pickFile(QStringLiteral("浏览缩略图"), m_srcPicPath,
+                                              [this](const QString& f) { return showListEntry(f); });
+        if (!file.isEmpty())
+            showListEntry(file);
+    }
 }
 
 PictureSource OpenGLWindow::nextPictureSource(bool random)

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "common/Fail.h"
 #include "drawing/PictureSource.h"
@@ -19,6 +20,7 @@
 
 class ctreebook;
 class ucCanvasModel;
+class CImageTextBox;
 
 namespace coffrel {
 class PictureMenuProcessor;
@@ -75,10 +77,16 @@ public:
     void setPictureList(const QStringList& list) { m_list = list; }
     const QStringList& pictureList() const { return m_list; }
     bool showDecorations() const { return m_showDecorations; }
+    // The text boxes over the picture, in drawing order; the current one last added or moved.
+    int textBoxCount() const { return int(m_textBoxes.size()); }
+    CImageTextBox* currentTextBox() const;
+    void addTextBox(const QString& text);
 
     // What the widget does for the window.
     std::function<void()> closeWindow;
     std::function<void(double x, double y)> showMenuAt;
+    // Scales the window by percent of its size (W and E).
+    std::function<void(int percent)> scaleWindow;
 
 signals:
     void showMsg(const QString& msg);
@@ -88,17 +96,24 @@ protected:
 
 private:
     void listPictures();
+    // The canvas's background from the window's view-settings record.
+    void applyBackground();
     PictureSource sourceAt(int index, QString& format) const;
     void placeRenderer();
     void fillPage(int index);
     void startMovie(int code);
     void multiPictureRoll(bool fromMenu, int sub);
     PictureSource nextPictureSource(bool random);
+    // The thumbnail window over the list; a pick shows that picture.
+    void browseThumbnails();
+    bool showListEntry(const QString& entry);
 
     ucCanvasModel& m_canvas;
     std::unique_ptr<CTexture> m_gl;
     std::unique_ptr<CpicSrfOpengl> m_pic;
     std::unique_ptr<PictureMenuProcessor> m_processor;
+    std::vector<std::unique_ptr<CImageTextBox>> m_textBoxes;
+    int m_currentTextBox = -1;
     ctreebook* m_book = nullptr;
     QString m_srcPicPath;
     QString m_firstPicFile;

@@ -48,13 +48,22 @@ FormOpenGL::FormOpenGL(QWidget* parent) : QDialog(parent)
     connect(model, &ucCanvasModel::keyPressed, this, [this](int key, int shift) {
         m_window->keyCommand(vbKey(key, QApplication::keyboardModifiers()), shift);
     });
-    connect(model, &ucCanvasModel::refreshRequest, this, [model] { model->redraw(true); });
+    // A point let go (the picture's centre, a text box): the picture is rendered at its new place.
+    connect(model, &ucCanvasModel::refreshRequest, this, [this] { m_window->renderPicture(true); });
     connect(m_menu.get(), &cPopupMenu6::Click, this, [this](int item) {
         setProperty("Tag", QString());
         if (item > 0)
             m_window->menuCommand(m_menu->keyOfItem(item));
     });
     m_window->closeWindow = [this] { close(); };
+    // W and E scale the size the window had when it loaded, step by step; a resize by hand in between is not
+    // taken up.
+    m_window->scaleWindow = [this](int percent) {
+        const double f = 1 + percent / 100.0;
+        m_savedW = std::max(200.0, m_savedW * f);
+        m_savedH = std::max(150.0, m_savedH * f);
+        resize(int(std::lround(m_savedW)), int(std::lround(m_savedH)));
+    };
     m_window->showMenuAt = [this](double x, double y) {
         if (m_menuName.isEmpty())
             return;
@@ -75,6 +84,8 @@ bool FormOpenGL::load()
     if (QScreen* screen = QApplication::primaryScreen())
         setGeometry(screen->availableGeometry());
     formSettings(positionSection, this, false);
+    m_savedW = width();
+    m_savedH = height();
     m_canvas->setGeometry(0, 0, width(), height());
     m_canvas->model()->resize(std::max(1, width()), std::max(1, height()));
     m_menu->setPresenter(std::make_unique<QtPopupMenuPresenter>());

@@ -35,6 +35,7 @@ private:
     std::unique_ptr<OpenGLWindow> m_window;
     std::unique_ptr<cPopupMenu6> m_menu;
     QString m_menuName;
+    double m_savedW = 0, m_savedH = 0;
 };
 
 }  // namespace coffrel::gl3d

@@ -14,6 +14,8 @@
 #include "TestClock.h"
 #include "TestSupport.h"
 #include "common/ClsGSType.h"
+#include "common/Dialogs.h"
+#include "composer/CImageTextBox.h"
 #include "drawing/ucCanvasModel.h"
 #include "gl3d/CTexture.h"
 #include "gl3d/OpenGLWindow.h"
@@ -334,6 +336,14 @@ TEST(GlWindow, ShowsTheFolderPicturesOneAPageAndFeedsTheMovies)
     EXPECT_EQ(w.renderer().fSpinX, 20.f);
     EXPECT_TRUE(w.menuCommand(QStringLiteral("放大")));
     EXPECT_NEAR(w.renderer().zoomRatio, 0.99f, 1e-5);
+    // A text box over the picture, from the input box's answer; a cancelled answer adds none.
+    coffrel::Dialogs::queueAnswer(QStringLiteral("立体"));
+    EXPECT_TRUE(w.menuCommand(QStringLiteral("添加文字")));
+    ASSERT_EQ(w.textBoxCount(), 1);
+    EXPECT_EQ(w.currentTextBox()->text(), QStringLiteral("立体"));
+    coffrel::Dialogs::queueAnswer(QVariant());
+    w.menuCommand(QStringLiteral("添加文字"));
+    EXPECT_EQ(w.textBoxCount(), 1);
     bool closed = false;
     w.closeWindow = [&closed] { closed = true; };
     w.keyCommand(81, 0);
