@@ -23,7 +23,7 @@ using coffrel::gl3d::CTexture;
 namespace {
 
 constexpr int W = 1280, H = 720;
-constexpr int frames = 90;
+constexpr int frames = 100;  // the rolls then stand at 280 degrees, not edge-on
 
 SurfacePtr picture(int w, int h, int seed)
 {
@@ -118,7 +118,22 @@ void BM_Movie(benchmark::State& state)
         for (int i = 0; i < frames; ++i)
             s.gl.frameTick();
         fps = frames / (double(t.nsecsElapsed()) / 1e9);
+        // The check: the last frame shows the picture (on its body, surface or page) over the background, in
+        // samples of the frame that differ from the canvas's background.
+        const SurfacePtr base = s.canvas.baseSurface();
+        const SurfacePtr back = s.canvas.backSurface();
+        base->flush();
+        int drawn = 0;
+        for (int y = 0; y < H; y += 8)
+            for (int x = 0; x < W; x += 8)
+                drawn += base->pixel(x, y) != (back ? back->pixel(x, y) : 0u) ? 1 : 0;
+        state.counters["drawn"] = drawn;
+        const QString dump = qEnvironmentVariable("COFFREL_BENCH_FRAMES");
+        if (!dump.isEmpty())
+            s.canvas.composedImage().save(dump + QStringLiteral("/movie%1.png").arg(code));
         s.gl.stopMovies();
+        if (drawn == 0)
+            state.SkipWithError("the movie drew nothing");
     }
     state.counters["fps"] = fps;
     state.counters["base_fps"] = stillFps;
