@@ -6,6 +6,7 @@
 #include "composition/widgets/Install.h"
 #include "common/ProgramHeap.h"
 #include "drawing/cCairo.h"
+#include "gl3d/widgets/Install.h"
 #include "librarytools/widgets/Install.h"
 #include "pictures/widgets/Install.h"
 #include "viewers/widgets/QtViewers.h"
@@ -26,6 +27,7 @@ int coffrelMain(int argc, char** argv, const ModUI::RunOptions& options)
     coffrel::archives::install();
     coffrel::batch::install();
     coffrel::composition::install();
+    coffrel::gl3d::install();
     return ModUI::Main(app, QCoreApplication::arguments().mid(1), options);
 }
 

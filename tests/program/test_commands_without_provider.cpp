@@ -12,6 +12,7 @@
 #include "archives/widgets/Install.h"
 #include "batch/widgets/Install.h"
 #include "composition/widgets/Install.h"
+#include "gl3d/widgets/Install.h"
 #include "librarytools/widgets/Install.h"
 #include "pictures/widgets/Install.h"
 #include "workspace/widgets/Install.h"
@@ -41,6 +42,7 @@ protected:
         coffrel::archives::install();
         coffrel::batch::install();
         coffrel::composition::install();
+        coffrel::gl3d::install();
     }
     void TearDown() override
     {

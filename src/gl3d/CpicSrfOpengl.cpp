@@ -1,0 +1,237 @@
+#include "gl3d/CpicSrfOpengl.h"
+
+#include <cmath>
+
+#include "common/Random.h"
+#include "drawing/BorderFades.h"
+#include "drawing/ControlPoints.h"
+#include "drawing/ucCanvasModel.h"
+
+namespace coffrel::gl3d {
+
+namespace {
+quint64 g_itemCounter = 0;
+}
+
+CpicSrfOpengl::CpicSrfOpengl(QObject* parent) : QObject(parent)
+{
+    m_key = QStringLiteral("imye91") + QString::number(++g_itemCounter);
+    m_border.setIsBorder(true);
+    m_borderBack.setIsBorder(false);
+    resetMPMToZero();
+}
+
+CpicSrfOpengl::~CpicSrfOpengl()
+{
+    removeCPS();
+}
+
+void CpicSrfOpengl::resetMPMToZero()
+{
+    m_pullMode = 1;
+    m_hideOut = 0;
+    m_pictureAlpha = 1.0;
+    const double W = m_canvas ? m_canvas->canvasWidth() : 500 / 0.7;
+    const double H = m_canvas ? m_canvas->canvasHeight() : 500 / 0.7;
+    m_points = {{{30, 30}, {0.7 * W, 30}, {0.7 * W, 0.7 * H}, {30, 0.7 * H}, {W / 2, H / 2}}};
+    if (!m_canvas)
+        m_points[4] = {250, 250};
+    m_zoom = 1.0;
+    m_visible = true;
+    m_cpRadius = 30;
+    m_cpColor = 0xFF00FF;
+    m_cpAlpha = 0.35f;
+    m_border.resetMPMToZero();
+    m_borderBack.resetMPMToZero();
+    m_border.setIsBorder(true);
+    m_borderBack.setIsBorder(false);
+}
+
+bool CpicSrfOpengl::prepare(SurfacePtr s)
+{
+    if (!s)
+        return false;
+    if (m_hideOut > 0 && m_hideOut <= 0.5f) {
+        const double r = coffrel::appRandom().next();
+        const qint32 bw = qint32(std::nearbyint(m_hideOut * s->width()));
+        const qint32 bh = qint32(std::nearbyint(m_hideOut * s->height()));
+        if (r < 0.4)
+            coffrel::fades::picBorderAreaHideOutA(s, bw, bh);
+        else if (r < 0.75)
+            coffrel::fades::picBorderAreaHideOutX(s, bw, bh);
+        else
+            coffrel::fades::picBorderAreaHideOutY(s, bw, bh);
+    }
+    m_src = s;
+    return true;
+}
+
+void CpicSrfOpengl::makeCenterPoint()
+{
+    if (!m_canvas || !m_canvas->controlPoints())
+        return;
+    cControlPoints* pts = m_canvas->controlPoints();
+    const QString key = m_key + QStringLiteral("_4");
+    if (pts->exists(key))
+        pts->remove(key);
+    m_centerDrag = pts->add(key, m_cpX, m_cpY, m_cpColor, m_cpRadius, m_cpAlpha, true);
+    if (!m_centerDrag)
+        return;
+    m_centerDrag->setTag(QStringLiteral("mcc"));
+    connect(m_centerDrag, &cControlPoint::PositionChanging, this, [this](double& nx, double& ny) {
+        if (!m_initOK)
+            return;
+        m_points[4] = {float(nx), float(ny)};
+        m_cpX = nx;
+        m_cpY = ny;
+        if (m_pullMode != 2) {
+            if (!m_centerDrag || !m_centerDrag->pressed())
+                m_dragDim = 0;
+            else if (m_dragDim == 0)
+                m_dragDim = 0.3;
+        }
+        if (positionJusted)
+            positionJusted(4, nx, ny);
+    });
+    connect(m_centerDrag, &QObject::destroyed, this, [this] { m_centerDrag = nullptr; });
+}
+
+bool CpicSrfOpengl::init(ucCanvasModel* canvas, const PictureSource& source, const QString& type)
+{
+    m_initOK = false;
+    if (source.isString())
+        m_srcFname = std::get<QString>(source.value);
+    else if (source.isId())
+        m_srcFname = QString::number(std::get<qint32>(source.value));
+    if (!m_canvas)
+        m_canvas = canvas;
+    QString kind = type;
+    SurfacePtr s;
+    if (kind.isEmpty() && modCairo::pictureSourceKind(source) == modCairo::SourceFile)
+        kind = m_srcFname.section(QLatin1Char('.'), -1).toLower();
+    m_isPng = kind == QLatin1String("jpng") || kind == QLatin1String("png");
+    s = modCairo::loadPictureSurface(source, 0, 0, kind);
+    if (!prepare(s))
+        return false;
+    makeCenterPoint();
+    m_initOK = true;
+    return true;
+}
+
+bool CpicSrfOpengl::init2(ucCanvasModel* canvas, const SurfacePtr& surface, bool hasAlpha)
+{
+    if (canvas)
+        m_canvas = canvas;
+    m_initOK = false;
+    m_isPng = hasAlpha;
+    if (!surface || surface->width() < 10 || surface->height() < 10) {
+        m_src.reset();
+        return false;
+    }
+    if (!prepare(surface))
+        return false;
+    makeCenterPoint();
+    m_initOK = true;
+    return true;
+}
+
+bool CpicSrfOpengl::setPicSrc(const PictureSource& src, double width, double height, const QString& extension)
+{
+    m_initOK = false;
+    SurfacePtr s = modCairo::loadPictureSurface(src, 0, 0, extension);
+    if (!prepare(s))
+        return false;
+    const double tw = width > 0 ? width : m_src->width();
+    const double th = height > 0 ? height : m_src->height();
+    if (int(tw) != m_src->width() || int(th) != m_src->height()) {
+        SurfacePtr scaled = modCairo::newSurfaceFrom(m_src, tw, th, 1, 0, 0, 0);
+        if (scaled)
+            m_src = scaled;
+    }
+    m_initOK = true;
+    return true;
+}
+
+void CpicSrfOpengl::draw(bool drawPicture)
+{
+    if (!m_initOK || !m_visible || !m_src || !m_canvas)
+        return;
+    const double W = m_canvas->canvasWidth(), H = m_canvas->canvasHeight();
+    const double w = m_src->width(), h = m_src->height();
+    const double ratio = std::sqrt(W * W + H * H) / std::sqrt(w * w + h * h);
+    const double nw = w * ratio, nh = h * ratio;
+    const double bw = m_border.borderWidth();
+    SurfacePtr main = cCairoSurface::create(int(std::nearbyint(nw * m_zoom + bw)), int(std::nearbyint(nh * m_zoom + bw)));
+    if (!main) {
+        if (showmsg)
+            showmsg(QStringLiteral("Draw error: ") + QStringLiteral("无法建立图面"));
+        return;
+    }
+    ContextPtr cc = main->createContext();
+    if (!cc)
+        return;
+    cc->save();
+    cc->translate(main->width() / 2.0, main->height() / 2.0);
+    if (m_hideOut > 0 || m_isPng || m_pictureAlpha < 1) {
+        SurfacePtr back = m_borderBack.currSrf();
+        if (!back)
+            back = modCairo::newColorSurface(m_borderBack.color(), m_borderBack.Alpha(), 1000, 800);
+        else if (CExtPicSrf::rendersEveryDraw(m_borderBack.style()))
+            back = m_borderBack.setSrf();
+        if (back)
+            cc->drawSurface(back, -nw / 2 + bw, -nh / 2 + bw, nw - 2 * bw, nh - 2 * bw, 2, m_borderBack.Alpha());
+    }
+    if (drawPicture) {
+        m_border.setWidth(qint32(std::nearbyint(nw)));
+        m_border.setHeight(qint32(std::nearbyint(nh)));
+        SurfacePtr framed = m_border.getBorderSrf(m_src, int(std::nearbyint(nw)), int(std::nearbyint(nh)), 0, false);
+        if (!framed)
+            framed = m_src;
+        const double alpha = m_pictureAlpha - m_dragDim;
+        if (m_border.style() == CExtPicSrf::curveFrameStyle)
+            cc->drawSurface(framed, -framed->width() / 2.0, -framed->height() / 2.0, 0, 0, 2, alpha);
+        else
+            cc->drawSurface(framed, -nw / 2, -nh / 2, nw, nh, 2, alpha);
+    }
+    cc->restore();
+    cc.reset();
+    m_main = main;
+}
+
+std::unique_ptr<CpicSrfOpengl> CpicSrfOpengl::clony() const
+{
+    auto c = std::make_unique<CpicSrfOpengl>();
+    c->m_canvas = m_canvas;
+    c->m_srcFname = m_srcFname;
+    c->m_pullMode = m_pullMode;
+    c->m_hideOut = m_hideOut;
+    c->m_pictureAlpha = m_pictureAlpha;
+    c->m_zoom = m_zoom;
+    c->m_visible = m_visible;
+    c->m_points = m_points;
+    c->m_cpRadius = m_cpRadius;
+    c->m_cpColor = m_cpColor;
+    c->m_cpAlpha = m_cpAlpha;
+    c->m_border.setBorderWidth(m_border.borderWidth());
+    c->m_border.setStyle(m_border.style());
+    c->m_borderBack.setStyle(m_borderBack.style());
+    return c;
+}
+
+void CpicSrfOpengl::removeCPS()
+{
+    if (m_canvas && m_canvas->controlPoints() && m_centerDrag)
+        m_canvas->controlPoints()->remove(m_centerDrag->key());
+    m_centerDrag = nullptr;
+}
+
+void CpicSrfOpengl::setCenter(double x, double y)
+{
+    m_points[4] = {x, y};
+    m_cpX = x;
+    m_cpY = y;
+    if (m_centerDrag)
+        m_centerDrag->setPosition(x, y);
+}
+
+}  // namespace coffrel::gl3d

@@ -1,0 +1,104 @@
+#pragma once
+// One picture of the 3D window: it loads a picture source, prepares it (a second picture combined, an edge fade,
+// a colour operation), composes it with a frame and a frame background into mainSrf, which the window uploads as
+// a texture, and owns the draggable centre point on the canvas by which the user moves the picture in the scene.
+// The picture is scaled so that its diagonal equals the canvas's; mainSrf is that times zoomRatio plus the frame.
+#include <QObject>
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "composer/CExtPicSrf.h"
+#include "drawing/LayerHooks.h"
+#include "drawing/PictureSource.h"
+#include "drawing/cCairo.h"
+
+class ucCanvasModel;
+class cControlPoint;
+
+namespace coffrel::gl3d {
+
+class CpicSrfOpengl : public QObject, public FramedPictureItem {
+    Q_OBJECT
+public:
+    explicit CpicSrfOpengl(QObject* parent = nullptr);
+    ~CpicSrfOpengl() override;
+
+    void setCanvas(ucCanvasModel* c) { m_canvas = c; }
+    ucCanvasModel* canvas() const { return m_canvas; }
+    QString myKey() const { return m_key; }
+
+    // Prepares the source and (re)creates the centre point; false when it cannot be loaded.
+    bool init(ucCanvasModel* canvas, const PictureSource& source, const QString& type);
+    // Prepares an already loaded surface the same way.
+    bool init2(ucCanvasModel* canvas, const SurfacePtr& surface, bool hasAlpha);
+    // Composes mainSrf (the frame background, and the framed picture when drawPicture).
+    void draw(bool drawPicture);
+    void refresh() override { draw(true); }
+    SurfacePtr mainSrf() const override { return m_main; }
+    PictureFrameLayer* border() override { return &m_border; }
+    bool setPicSrc(const PictureSource& src, double width, double height, const QString& extension) override;
+    CExtPicSrf& frame() { return m_border; }
+    CExtPicSrf& frameBack() { return m_borderBack; }
+    bool initOK() const { return m_initOK; }
+
+    // Defaults of the parameters and both layers.
+    void resetMPMToZero();
+    // A copy with the same parameters on the same canvas, not prepared.
+    std::unique_ptr<CpicSrfOpengl> clony() const;
+    void removeCPS();
+
+    // Control points 0-3 (corners) and 4 (the centre) of the record.
+    double ctlpointX(int i) const { return (i >= 0 && i < 5) ? m_points[size_t(i)][0] : 0; }
+    double ctlpointY(int i) const { return (i >= 0 && i < 5) ? m_points[size_t(i)][1] : 0; }
+    void setCenter(double x, double y);
+
+    QString srcFname() const { return m_srcFname; }
+    double zoomRatio() const { return m_zoom; }
+    void setZoomRatio(double z) { m_zoom = z; }
+    double pictureAlpha() const { return m_pictureAlpha; }
+    void setPictureAlpha(double a) { m_pictureAlpha = a >= 0.4 ? a : 0.4; }
+    float picBorderHideOut() const { return m_hideOut; }
+    void setPicBorderHideOut(float v) { m_hideOut = v; }
+    int pullMode() const { return m_pullMode; }
+    void setPullMode(int m) { m_pullMode = qint16(m); }
+    bool picVisible() const { return m_visible; }
+    void setPicVisible(bool v) { m_visible = v; }
+    double borderWidth() const { return m_border.borderWidth(); }
+    void setBorderWidth(double w) { m_border.setBorderWidth(qint32(std::nearbyint(w))); }
+    bool isPng() const { return m_isPng; }
+
+    // Raised with the new centre while the centre point is dragged (pid 4).
+    std::function<void(int pid, double x, double y)> positionJusted;
+    // Raised with "Draw error: …" when composing fails.
+    std::function<void(const QString& msg)> showmsg;
+
+private:
+    bool prepare(SurfacePtr s);
+    void makeCenterPoint();
+
+    ucCanvasModel* m_canvas = nullptr;
+    CExtPicSrf m_border;
+    CExtPicSrf m_borderBack;
+    QString m_key;
+    QString m_srcFname;
+    SurfacePtr m_src;
+    SurfacePtr m_main;
+    bool m_initOK = false;
+    bool m_isPng = false;
+    bool m_visible = true;
+    qint16 m_pullMode = 1;
+    float m_hideOut = 0;
+    double m_pictureAlpha = 1;
+    double m_zoom = 1;
+    double m_dragDim = 0;
+    std::array<std::array<double, 2>, 5> m_points{};
+    double m_cpX = 0, m_cpY = 0;
+    float m_cpRadius = 30;
+    qint32 m_cpColor = 0xFF00FF;
+    float m_cpAlpha = 0.35f;
+    cControlPoint* m_centerDrag = nullptr;
+};
+
+}  // namespace coffrel::gl3d

@@ -1,0 +1,715 @@
+#include "gl3d/OpenGLWindow.h"
+
+#include <cmath>
+
+#include "app/SystemSettings.h"
+#include "common/ClsGSType.h"
+#include "composer/CImageTextBox.h"
+#include "common/Dialogs.h"
+#include "common/Provided.h"
+#include "common/Random.h"
+#include "common/clsFilePath.h"
+#include "drawing/BackSetup.h"
+#include "drawing/PictureSource.h"
+#include "drawing/ucCanvasModel.h"
+#include "gl3d/SceneMath.h"
+#include "library/ctreebook.h"
+#include "ui/SkinLibrary.h"
+#include "ui/ViewSettings.h"
+#include "viewers/ViewerWindows.h"
+
+namespace coffrel::gl3d {
+
+namespace {
+// The window's view-settings record (its background and filter).
+constexpr qint32 windowRecord = 23;
+double rnd()
+{
+    return coffrel::appRandom().next();
+}
+const Rnd appRnd = [] { return rnd(); };
+}  // namespace
+
+OpenGLWindow::OpenGLWindow(ucCanvasModel& canvas, QObject* parent) : QObject(parent), m_canvas(canvas)
+{
+    m_gl = std::make_unique<CTexture>();
+    m_gl->getNextPicSrf = [this](int m, SurfacePtr& s) { return nextPictureForMovie(m, s); };
+}
+
+OpenGLWindow::~OpenGLWindow()
+{
+    unload();
+}
+
+bool OpenGLWindow::load()
+{
+    const QString op = QStringLiteral("立体图片方式窗口--Form_Load");
+    m_showDecorations = true;
+    m_canvas.prepare();
+    if (!m_gl->InitGL(&m_canvas))
+        return fail(op, m_gl->lastError());
+    m_gl->fSpinX = 20;
+    m_gl->fSpinY = 10;
+    m_gl->resizeViewport(0, 0);
+    if (auto* makers = coffrel::provided<coffrel::PictureMenuProcessors>())
+        m_processor = makers->make();
+    m_pic = std::make_unique<CpicSrfOpengl>();
+    m_pic->setCanvas(&m_canvas);
+    m_pic->resetMPMToZero();
+    m_pic->positionJusted = [this](int, double x, double y) {
+        m_centerX = int(std::nearbyint(x));
+        m_centerY = int(std::nearbyint(y));
+        m_gl->PositionTo(float(m_centerX), float(m_centerY), -3.0f);
+        m_gl->centerTo(float(m_centerX), float(m_centerY));
+    };
+    listPictures();
+    if (!m_list.isEmpty()) {
+        QString format;
+        const PictureSource src = sourceAt(1, format);
+        m_pic->init(&m_canvas, src, format);
+    }
+    m_centerX = int(std::nearbyint(m_pic->ctlpointX(4)));
+    m_centerY = int(std::nearbyint(m_pic->ctlpointY(4)));
+    m_gl->setBakSrc(m_pic->frameBack().PicFile());
+    m_loaded = true;
+    return true;
+}
+
+void OpenGLWindow::listPictures()
+{
+    m_list.clear();
+    if (m_book) {
+        bool ok = false;
+        const qint32 category = m_srcPicPath.toInt(&ok);
+        if (!ok || category <= 0)
+            return;
+        QList<qint32> ids;
+        m_book->getAllNRSubID2(category, ids, QStringLiteral("2"));
+        for (qint32 id : ids)
+            m_list << QString::number(id);
+    } else if (!m_srcPicPath.isEmpty()) {
+        QStringList files{QString()};
+        coffrel::filePath()->AllFilesByGS(m_srcPicPath, files, 2, true);
+        files.removeFirst();  // the list is 1-based
+        m_list = files;
+    }
+}
+
+PictureSource OpenGLWindow::sourceAt(int index, QString& format) const
+{
+    format.clear();
+    if (index < 1 || index > m_list.size())
+        return {};
+    const QString& entry = m_list[index - 1];
+    if (m_book) {
+        const qint32 id = entry.toInt();
+        QByteArray bytes;
+        if (m_book->getNR(id, bytes) <= 0)
+            return {};
+        format = m_book->gsByid(id);
+        return PictureSource(bytes);
+    }
+    if (entry.isEmpty())
+        return {};
+    format = entry.section(QLatin1Char('.'), -1).toLower();
+    return PictureSource(entry);
+}
+
+void OpenGLWindow::applyBackground()
+{
+    const ViewSettings& v = viewSettings[windowRecord];
+    switch (v.backMode) {
+    case 4:
+        m_canvas.setBackFillKind(ucCanvasModel::FillColor);
+        m_canvas.setBackFillColor(v.backColor);
+        break;
+    case 6:
+        m_canvas.setBackFillKind(ucCanvasModel::FillPictureFile);
+        m_canvas.setBackPicFile(v.backFile);
+        m_canvas.setBackAutoFit(true);
+        break;
+    case 7:
+        m_canvas.setBackFillKind(ucCanvasModel::FillTile);
+        m_canvas.setBackTileId(v.wallpaperId);
+        break;
+    case 12:
+        m_canvas.setBackFillKind(ucCanvasModel::FillLinear);
+        break;
+    default:
+        m_canvas.setBackFillKind(ucCanvasModel::FillNone);
+        break;
+    }
+    // The record's filter lays its two colours over the background at its threshold.
+    m_canvas.setMakeShade(v.filterThreshold > 0);
+    m_canvas.setShadeAlpha(std::clamp(v.filterThreshold, 0, 255) / 255.0);
+    m_canvas.setShadeColor(v.filterStartColor);
+    m_canvas.setShadeEndColor(v.filterEndColor);
+    m_canvas.setShadeDirection(std::clamp(v.filterDirection, 0, 3));
+    m_canvas.applyBackSettings(false);
+}
+
+void OpenGLWindow::activate()
+{
+    if (m_activated || !m_loaded)
+        return;
+    m_activated = true;
+    m_canvas.setVisible(true);
+    int start = 1;
+    if (!m_firstPicFile.isEmpty()) {
+        for (int i = 0; i < m_list.size(); ++i)
+            if (m_list[i].compare(m_firstPicFile, Qt::CaseInsensitive) == 0) {
+                start = i + 1;
+                break;
+            }
+    }
+    m_picIndex = start;
+    m_gl->resizeViewport(0, 0);
+    applyBackground();
+    showPage();
+    if (m_list.isEmpty())
+        renderPicture(true);
+}
+
+void OpenGLWindow::resized()
+{
+    if (!m_loaded)
+        return;
+    m_canvas.resizeLayers(false);
+    applyBackground();
+    m_gl->resizeViewport(0, 0);
+    if (m_pic && m_pic->initOK())
+        m_pic->setCenter(std::min(m_pic->ctlpointX(4), double(m_canvas.canvasWidth())),
+                         std::min(m_pic->ctlpointY(4), double(m_canvas.canvasHeight())));
+    renderPicture(false);
+}
+
+void OpenGLWindow::unload()
+{
+    if (!m_gl)
+        return;
+    m_gl->stopMovies();
+    // The window's picture is the renderer's current one (a travel may have replaced the name kept here).
+    unsigned current = m_gl->currTextID();
+    m_gl->deleteTexture(current);
+    m_texId = 0;
+    m_pic.reset();
+    m_textBoxes.clear();
+    m_processor.reset();
+    m_gl.reset();
+    m_loaded = false;
+}
+
+void OpenGLWindow::goBookPage(int mode, int n)
+{
+    const int count = picCount();
+    if (count == 0)
+        return;
+    switch (mode) {
+    case 0:
+        m_picIndex = 1;
+        break;
+    case 999:
+        m_picIndex = count;
+        break;
+    case 1:
+        m_picIndex = m_picIndex >= count ? 1 : m_picIndex + 1;
+        break;
+    case -1:
+        m_picIndex = m_picIndex <= 1 ? count : m_picIndex - 1;
+        break;
+    case 2:
+        m_picIndex += n;
+        break;
+    default:
+        break;
+    }
+    showPage();
+}
+
+void OpenGLWindow::showPage()
+{
+    if (m_list.isEmpty())
+        return;
+    if (m_picIndex < 1)
+        m_picIndex = 1;
+    if (m_picIndex > picCount())
+        m_picIndex = picCount();
+    m_shownPicFile = m_list[m_picIndex - 1];
+    fillPage(m_picIndex);
+}
+
+void OpenGLWindow::fillPage(int index)
+{
+    if (index < 1)
+        index = 1;
+    if (m_pic && index <= picCount()) {
+        QString format;
+        const PictureSource src = sourceAt(index, format);
+        if (!format.isEmpty())
+            m_pic->init(&m_canvas, src, format);
+    }
+    renderPicture(false);
+}
+
+void OpenGLWindow::placeRenderer()
+{
+    m_gl->PositionTo(float(m_centerX), float(m_centerY), -3.0f);
+    m_gl->centerTo(float(m_centerX), float(m_centerY));
+}
+
+void OpenGLWindow::renderPicture(bool full)
+{
+    if (!m_gl || !m_gl->OpenGLOK())
+        return;
+    placeRenderer();
+    modCairo::clearContext(m_canvas.baseContext());
+    if (m_pic && m_pic->initOK()) {
+        m_pic->refresh();
+        const SurfacePtr s = m_pic->mainSrf();
+        if (s && m_gl->loadTextureSrf(s, m_texId, true)) {
+            m_gl->Render(m_texId, true, false);
+            m_gl->readPixelsToSrf(m_canvas.baseSurface());
+        }
+    }
+    if (ContextPtr cc = m_canvas.baseContext()) {
+        cc->rectangle(0, 0, 4, 4);
+        cc->setSourceColor(0, 0.05);
+        cc->setLineWidth(0.1);
+        cc->stroke();
+    }
+    redrawLayers(full);
+}
+
+void OpenGLWindow::redrawLayers(bool full)
+{
+    m_gl->clearScreen();
+    for (ContextPtr cc : {m_canvas.sceneContext(), m_canvas.textContext(), m_canvas.spareContext(),
+                          m_canvas.decorationContext(), m_canvas.popupContext()})
+        modCairo::clearContext(cc);
+    const ContextPtr text = m_canvas.textContext();
+    for (const auto& box : m_textBoxes)
+        if (text && box->ok())
+            box->draw(text, 0);
+    m_canvas.redraw(full);
+}
+
+CImageTextBox* OpenGLWindow::currentTextBox() const
+{
+    if (m_currentTextBox < 0 || m_currentTextBox >= int(m_textBoxes.size()))
+        return nullptr;
+    return m_textBoxes[size_t(m_currentTextBox)].get();
+}
+
+void OpenGLWindow::addTextBox(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    auto box = std::make_unique<CImageTextBox>(qint32(m_textBoxes.size() + 1));
+    box->setControlPoints(m_canvas.controlPoints());
+    box->setCc(m_canvas.textContext());
+    box->setText(text);
+    box->setCurrPosX(100);
+    box->setCurrPosY(100);
+    m_textBoxes.push_back(std::move(box));
+    m_currentTextBox = int(m_textBoxes.size()) - 1;
+    redrawLayers(true);
+}
+
+bool OpenGLWindow::nextPictureForMovie(int m, SurfacePtr& tsrf)
+{
+    const int count = picCount();
+    if (count == 0 || !m_pic)
+        return false;
+    int index;
+    if (m == 2) {
+        index = int(roundEven(rnd() * (count - 1) + 1));
+    } else {
+        index = m_picIndex + 1;
+        if (index < 1)
+            index = count;
+        if (index > count)
+            index = 1;
+        m_picIndex = index;
+    }
+    QString format;
+    const PictureSource src = sourceAt(index, format);
+    if (format.isEmpty())
+        return false;
+    if (!m_pic->init(&m_canvas, src, format))
+        return false;
+    m_pic->refresh();
+    if (!m_pic->mainSrf())
+        return false;
+    tsrf = m_pic->mainSrf();
+    m_shownPicFile = m_list[index - 1];
+    return true;
+}
+
+void OpenGLWindow::startMovie(int code)
+{
+    m_gl->startMovies(code);
+}
+
+void OpenGLWindow::multiPictureRoll(bool fromMenu, int sub)
+{
+    const std::optional<QString> answer = Dialogs::inputBox(QStringLiteral("图片数："), QString(),
+                                                            QString::number(m_gl->moviesPixCount()));
+    if (answer && !answer->trimmed().isEmpty()) {
+        bool ok = false;
+        const int n = answer->trimmed().toInt(&ok);
+        if (ok)
+            m_gl->setMoviesPixCount(n);
+        else if (fromMenu)
+            return;
+    }
+    m_gl->setMoviesSubID(sub);
+    startMovie(18);
+}
+
+bool OpenGLWindow::menuCommand(const QString& key)
+{
+    if (key.isEmpty() || !m_gl)
+        return false;
+    if (m_processor && m_processor->windowBackground(m_selectMode, key, windowRecord)) {
+        applyBackground();
+        renderPicture(true);
+        return true;
+    }
+    const int code = movieCodeOfKey(key);
+    if (code == 5 || code == 18) {
+        const int sub = movieSubId(key, 6, 5, appRnd);
+        if (code == 18) {
+            multiPictureRoll(true, sub);
+            return true;
+        }
+        m_gl->setMoviesSubID(sub);
+        startMovie(5);
+        return true;
+    }
+    if (code == 6) {
+        m_gl->setMoviesSubID(movieSubId(key, 16, 15, appRnd));
+        startMovie(6);
+        return true;
+    }
+    if (code > 0) {
+        startMovie(code);
+        return true;
+    }
+    if (key == QStringLiteral("停止XY轴滚动")) {
+        m_gl->stopMovies();
+        showPage();
+        if (m_list.isEmpty())
+            renderPicture(false);
+    } else if (key == QStringLiteral("图片复位")) {
+        m_gl->fSpinX = 0;
+        m_gl->fSpinY = 0;
+        renderPicture(false);
+    } else if (key == QStringLiteral("顺序铺排")) {
+        tilePictures(15, false);
+    } else if (key == QStringLiteral("随机铺排")) {
+        tilePictures(15, true);
+    } else if (key == QStringLiteral("浏览缩略图")) {
+        browseThumbnails();
+    } else if (key == QStringLiteral("添加文字")) {
+        CImageTextBox* current = currentTextBox();
+        const std::optional<QString> answer = Dialogs::inputBox(QStringLiteral("请输入要显示的文字"),
+                                                                QStringLiteral("输入"), current ? current->text() : QString());
+        if (answer)
+            addTextBox(*answer);
+    } else if (key == QStringLiteral("所选文字盒至顶层") || key == QStringLiteral("所选文字盒至底层")) {
+        if (!currentTextBox())
+            return true;
+        auto box = std::move(m_textBoxes[size_t(m_currentTextBox)]);
+        m_textBoxes.erase(m_textBoxes.begin() + m_currentTextBox);
+        const bool top = key == QStringLiteral("所选文字盒至顶层");
+        m_textBoxes.insert(top ? m_textBoxes.end() : m_textBoxes.begin(), std::move(box));
+        m_currentTextBox = top ? int(m_textBoxes.size()) - 1 : 0;
+        redrawLayers(true);
+    } else if (key == QStringLiteral("刷新窗口")) {
+        redrawLayers(true);
+    } else if (key == QStringLiteral("显示弹出信息")) {
+        qint16& v = systemSettings().showPopupSrf;
+        v = v != 0 ? 0 : 1;
+    } else if (key == QStringLiteral("放大")) {
+        zoomView(8);
+    } else if (key == QStringLiteral("缩小")) {
+        zoomView(-8);
+    } else if (key == QStringLiteral("设置图片过滤参数")) {
+        auto* dialog = coffrel::provided<coffrel::FilterColourDialog>();
+        if (!dialog)
+            return false;
+        const ViewSettings& now = viewSettings[windowRecord];
+        coffrel::PictureFilterValues values{now.filterThreshold, now.filterStartColor, now.filterEndColor,
+                                            now.filterDirection};
+        dialog->edit(windowRecord, QStringLiteral("设置背景滤色参数"), values,
+                     [this](const coffrel::PictureFilterValues& v) {
+                         ViewSettings& r = viewSettings[windowRecord];
+                         r.filterThreshold = v.threshold;
+                         r.filterStartColor = v.startColor;
+                         r.filterEndColor = v.endColor;
+                         r.filterDirection = v.direction;
+                         applyBackground();
+                         renderPicture(true);
+                     });
+    } else if (key == QStringLiteral("保存当前图片") || key == QStringLiteral("jpg文件") ||
+               key == QStringLiteral("png文件")) {
+        QString kind = key.left(3);
+        QString name;
+        if (key == QStringLiteral("保存当前图片")) {
+            name = Dialogs::saveFileName(QStringLiteral("请选择一个新图片文件(jpg,png)"), QString(),
+                                         QStringLiteral("图片 (*.jpg *.png)"));
+            kind = name.right(3).toLower();
+        } else {
+            name = Dialogs::saveFileName(QStringLiteral("请选择一个新图片文件"), QString(),
+                                         QStringLiteral("图片 (*.%1)").arg(kind), QStringLiteral("3d.%1").arg(kind));
+        }
+        if (name.isEmpty())
+            return true;
+        m_canvas.redraw(false);
+        if (!m_canvas.saveAs(kind, name))
+            return fail(QStringLiteral("saveCanvasAs"), QStringLiteral("保存文件出错！"));
+    } else if (key == QStringLiteral("退出系统")) {
+        m_gl->stopMovies();
+        if (closeWindow)
+            closeWindow();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void OpenGLWindow::keyCommand(int keyCode, int shift)
+{
+    if (!m_gl)
+        return;
+    switch (keyCode) {
+    case 81:  // Q
+        if (shift & 7) {
+            m_gl->stopMovies();
+            showPage();
+            if (closeWindow)
+                closeWindow();
+        } else if (m_gl->moviesIsRunning()) {
+            m_gl->stopMovies();
+            showPage();
+            if (m_list.isEmpty())
+                renderPicture(false);
+        } else if (closeWindow) {
+            closeWindow();
+        }
+        return;
+    case 79:  // O
+        tilePictures(15, false);
+        return;
+    case 90:  // Z
+        multiPictureRoll(false, int(roundEven(rnd() * 5)));
+        return;
+    case 27:  // Esc
+        m_gl->stopMovies();
+        showPage();
+        if (m_list.isEmpty())
+            renderPicture(false);
+        return;
+    case 107:
+        zoomView(8);
+        return;
+    case 109:
+        zoomView(-8);
+        return;
+    case 36:
+        goBookPage(0, 0);
+        return;
+    case 35:
+        goBookPage(999, 0);
+        return;
+    case 40:
+    case 39:
+    case 32:
+        goBookPage(1, 0);
+        return;
+    case 34:
+        goBookPage(2, 5);
+        return;
+    case 33:
+        goBookPage(2, -5);
+        return;
+    case 38:
+    case 37:
+        goBookPage(-1, 0);
+        return;
+    case 87:  // W
+        if (scaleWindow)
+            scaleWindow(10);
+        return;
+    case 69:  // E
+        if (scaleWindow)
+            scaleWindow(-10);
+        return;
+    case 67:  // C
+        m_gl->fSpinX = 0;
+        m_gl->fSpinY = 0;
+        renderPicture(false);
+        return;
+    case 83:
+        startMovie(1);
+        return;
+    case 68:
+        startMovie(2);
+        return;
+    case 70:
+        startMovie(3);
+        return;
+    case 82:
+        m_gl->setMoviesSubID(int(roundEven(rnd() * 16)));
+        startMovie(6);
+        return;
+    case 72:
+        startMovie(7);
+        return;
+    case 73:
+        startMovie(17);
+        return;
+    case 74:
+        startMovie(9);
+        return;
+    case 71:
+        startMovie(8);
+        return;
+    case 76:
+        startMovie(15);
+        return;
+    case 75:
+        startMovie(16);
+        return;
+    default:
+        return;
+    }
+}
+
+void OpenGLWindow::mouseDown(int button, int, double x, double y)
+{
+    m_lastMouseX = x;
+    m_lastMouseY = y;
+    if (button == 1) {
+        if (m_canvas.isDraggingPoint())
+            return;
+        m_dragLastX = m_dragX = int(std::nearbyint(x));
+        m_dragLastY = m_dragY = int(std::nearbyint(y));
+        m_dragging = true;
+        return;
+    }
+    if (showMenuAt)
+        showMenuAt(x, y);
+}
+
+void OpenGLWindow::mouseMove(int, int, double x, double y)
+{
+    m_dragX = int(std::nearbyint(x));
+    m_dragY = int(std::nearbyint(y));
+    if (m_dragging && m_gl) {
+        m_gl->fSpinX -= float(m_dragX - m_dragLastX);
+        m_gl->fSpinY -= float(m_dragY - m_dragLastY);
+    }
+    m_dragLastX = m_dragX;
+    m_dragLastY = m_dragY;
+}
+
+void OpenGLWindow::mouseUp(int, int, double, double)
+{
+    if (m_dragging && m_gl && !m_gl->moviesIsRunning()) {
+        // The current picture texture (a travel may have replaced the window's own since).
+        m_gl->Render(m_gl->currTextID(), true, false);
+        m_gl->readPixelsToSrf(m_canvas.baseSurface());
+        redrawLayers(true);
+    }
+    m_dragging = false;
+}
+
+void OpenGLWindow::zoomView(int step)
+{
+    if (step < 0)
+        m_gl->zoomRatio = float(m_gl->zoomRatio * 0.9);
+    else if (step > 0)
+        m_gl->zoomRatio = float(m_gl->zoomRatio * 1.1);
+    renderPicture(false);
+}
+
+bool OpenGLWindow::showListEntry(const QString& entry)
+{
+    for (int i = 0; i < m_list.size(); ++i)
+        if (m_list[i].compare(entry, Qt::CaseInsensitive) == 0) {
+            m_gl->stopMovies();
+            m_picIndex = i + 1;
+            showPage();
+            return true;
+        }
+    return false;
+}
+
+void OpenGLWindow::browseThumbnails()
+{
+    auto* picker = coffrel::provided<coffrel::ThumbnailPicker>();
+    if (!picker) {
+        emit showMsg(QStringLiteral("缩略图窗口尚未提供"));
+        return;
+    }
+    if (m_book) {
+        picker->pickEntry(m_book, m_srcPicPath.toInt(), m_shownPicFile.toInt(),
+                          [this](qint32 id) { return showListEntry(QString::number(id)); });
+    } else {
+        const QString file = picker->pickFile(QStringLiteral("浏览缩略图"), m_srcPicPath,
+                                              [this](const QString& f) { return showListEntry(f); });
+        if (!file.isEmpty())
+            showListEntry(file);
+    }
+}
+
+PictureSource OpenGLWindow::nextPictureSource(bool random)
+{
+    const int count = picCount();
+    if (count == 0)
+        return {};
+    int index;
+    if (random) {
+        index = int(roundEven(rnd() * (count - 1) + 1));
+    } else {
+        index = m_tileIndex + 1;
+        if (index > count)
+            index = 1;
+        m_tileIndex = index;
+    }
+    QString format;
+    return sourceAt(index, format);
+}
+
+void OpenGLWindow::tilePictures(int count, bool random)
+{
+    if (!m_pic)
+        return;
+    std::unique_ptr<CpicSrfOpengl> copy = m_pic->clony();
+    const double W = m_canvas.canvasWidth(), H = m_canvas.canvasHeight();
+    ContextPtr cc = m_canvas.baseContext();
+    if (!cc)
+        return;
+    modCairo::clearContext(cc);
+    m_tileIndex = m_picIndex - 1;
+    for (int i = 1; i <= count; ++i) {
+        const PictureSource source = nextPictureSource(random);
+        const PictureSource frame{qint32(randomWallPaperId())};
+        const SurfacePtr tile = modCairo::borderedPictureSurface(copy.get(), source, frame, 300, 300);
+        const double x = (W - 0.66 * 300) * rnd() + 300 / 3.0;
+        const double y = (H - 0.66 * 300) * rnd() + 300 / 3.0;
+        const double angle = rnd() * 3.14 / 2;
+        if (!tile)
+            continue;
+        cc->save();
+        cc->translate(x, y);
+        cc->rotate(angle);
+        cc->drawSurface(tile, -tile->width() / 2.0, -tile->height() / 2.0, 0, 0, 1, 1);
+        cc->restore();
+    }
+    copy.reset();
+    m_canvas.redraw(false);
+}
+
+}  // namespace coffrel::gl3d

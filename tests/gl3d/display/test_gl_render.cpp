@@ -1,0 +1,354 @@
+// The renderer on a real OpenGL context (xvfb-run, Mesa): read-back of a rendered picture, texture limits, the
+// movie engine's state over its frames, and the 3D window on a folder of pictures.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTimer>
+#include <cmath>
+
+#include "TestClock.h"
+#include "TestSupport.h"
+#include "common/ClsGSType.h"
+#include "common/Dialogs.h"
+#include "composer/CImageTextBox.h"
+#include "drawing/ucCanvasModel.h"
+#include "gl3d/CTexture.h"
+#include "gl3d/OpenGLWindow.h"
+
+using namespace coffrel::gl3d;
+
+namespace {
+
+// A w x h opaque picture: the top half red, the bottom half blue.
+SurfacePtr twoColourPicture(int w, int h)
+{
+    SurfacePtr s = cCairoSurface::create(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            s->setPixel(x, y, y < h / 2 ? 0xFFFF0000u : 0xFF0000FFu);
+    s->markDirty();
+    return s;
+}
+
+struct Extent {
+    int left = -1, right = -1, top = -1, bottom = -1;
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
+};
+
+Extent opaqueExtent(const SurfacePtr& s)
+{
+    Extent e;
+    s->flush();
+    for (int y = 0; y < s->height(); ++y)
+        for (int x = 0; x < s->width(); ++x)
+            if ((s->pixel(x, y) >> 24) > 128) {
+                if (e.left < 0 || x < e.left)
+                    e.left = x;
+                if (x > e.right)
+                    e.right = x;
+                if (e.top < 0)
+                    e.top = y;
+                e.bottom = y;
+            }
+    return e;
+}
+
+class GlTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        canvas.resize(200, 100);
+        canvas.prepare();
+        ASSERT_TRUE(gl.InitGL(&canvas)) << gl.lastError().toStdString();
+    }
+    // A supplier of pictures for the movies, counting its answers.
+    void supplyPictures(bool answer = true)
+    {
+        gl.getNextPicSrf = [this, answer](int, SurfacePtr& s) {
+            ++supplied;
+            if (!answer)
+                return false;
+            s = twoColourPicture(40 + supplied, 30);
+            return true;
+        };
+    }
+    ucCanvasModel canvas;
+    CTexture gl;
+    int supplied = 0;
+};
+
+}  // namespace
+
+TEST_F(GlTest, ARenderedPictureReadsBackUprightWithItsExtentOnATransparentBackground)
+{
+    struct Case {
+        int cw, ch;
+        float zoom;
+    };
+    // A wide and a tall view: the picture keeps its proportions in both (a tall view was squashed before).
+    for (const Case& c : {Case{200, 100, 0.9f}, Case{100, 200, 0.3f}}) {
+        SCOPED_TRACE(testing::Message() << c.cw << "x" << c.ch);
+        canvas.resize(c.cw, c.ch);
+        gl.zoomRatio = c.zoom;
+        unsigned id = 0;
+        ASSERT_TRUE(gl.loadTextureSrf(twoColourPicture(100, 50), id, true));
+        gl.Render(id, true, false);
+        const SurfacePtr base = canvas.baseSurface();
+        ASSERT_TRUE(gl.readPixelsToSrf(base));
+        EXPECT_EQ(base->pixel(0, 0) >> 24, 0u) << "the background reads back transparent";
+        EXPECT_EQ(base->pixel(c.cw - 1, c.ch - 1) >> 24, 0u);
+        const Extent e = opaqueExtent(base);
+        // The 35-degree perspective at distance 3: half the view's height is 3 tan(17.5 deg) units.
+        const double unitsHalfH = 3 * std::tan(17.5 * M_PI / 180);
+        const double unitsHalfW = unitsHalfH * c.cw / c.ch;
+        const double expectW = c.zoom * 1.0 / unitsHalfW * c.cw;   // quad spans 2 x zoom units
+        const double expectH = c.zoom * 0.5 / unitsHalfH * c.ch;
+        EXPECT_NEAR(e.width(), expectW, 3);
+        EXPECT_NEAR(e.height(), expectH, 3);
+        EXPECT_NEAR(double(e.width()) / e.height(), 2.0, 0.15);
+        EXPECT_NEAR((e.left + e.right) / 2.0, (c.cw - 1) / 2.0, 1.5);
+        // Upright: red above, blue below.
+        const int cx = c.cw / 2;
+        EXPECT_EQ(base->pixel(cx, e.top + 2) & 0xFFFFFFu, 0xFF0000u);
+        EXPECT_EQ(base->pixel(cx, e.bottom - 2) & 0xFFFFFFu, 0x0000FFu);
+    }
+}
+
+TEST_F(GlTest, TexturesStayWithinTheLimitAndOneCurrentPictureIsKept)
+{
+    gl.setMaxTextureSize(64);
+    unsigned id = 0;
+    ASSERT_TRUE(gl.loadTextureSrf(twoColourPicture(200, 100), id, true));
+    EXPECT_EQ(gl.picWidth(), 64);
+    EXPECT_EQ(gl.picHeight(), 32);
+    GLint w = 0, h = 0;
+    glBindTexture(GL_TEXTURE_2D, id);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 32);
+    const int before = gl.liveTextures();
+    ASSERT_TRUE(gl.loadTextureSrf(twoColourPicture(20, 10), id, true));
+    EXPECT_EQ(gl.liveTextures(), before) << "the previous current picture is deleted";
+    unsigned other = 0;
+    ASSERT_TRUE(gl.loadTextureSrf(twoColourPicture(30, 10), other, false));
+    EXPECT_EQ(gl.picWidth(), 20) << "a texture not kept leaves the current picture";
+    EXPECT_EQ(gl.currTextID(), id);
+    EXPECT_FALSE(gl.loadTextureSrf(nullptr, other, true));
+}
+
+TEST_F(GlTest, APageTurnLastsOneHundredEightyFramesAndThenAsksForTheNextPage)
+{
+    supplyPictures();
+    unsigned id = 0;
+    gl.loadTextureSrf(twoColourPicture(80, 60), id, true);
+    gl.startMovies(9);
+    EXPECT_EQ(gl.pageAngle(), 180.f);
+    EXPECT_EQ(gl.nextPageTex(), 0u);
+    EXPECT_EQ(gl.fSpinX, 0.f);
+    struct Step {
+        int frame;
+        float angle;
+        int asked;
+        bool pageBeneath;
+    };
+    const Step steps[] = {{1, 179, 1, true}, {90, 90, 1, true}, {179, 1, 1, true}, {180, 180, 1, false},
+                          {181, 179, 2, true}, {360, 180, 2, false}};
+    int frame = 0;
+    for (const Step& s : steps) {
+        while (frame < s.frame) {
+            gl.frameTick();
+            ++frame;
+        }
+        EXPECT_FLOAT_EQ(gl.pageAngle(), s.angle) << "frame " << s.frame;
+        EXPECT_EQ(supplied, s.asked) << "frame " << s.frame;
+        EXPECT_EQ(gl.nextPageTex() != 0, s.pageBeneath) << "frame " << s.frame;
+    }
+    // The frame is presented on the canvas: the page quad and the background snapshot leave opaque pixels.
+    EXPECT_GT(opaqueExtent(canvas.baseSurface()).width(), 0);
+    gl.stopMovies();
+    EXPECT_EQ(gl.moviesID(), 0);
+}
+
+TEST_F(GlTest, TheMultiPictureRollKeepsItsPictureCountAndANewMovieFreesTheOldTextures)
+{
+    supplyPictures();
+    unsigned id = 0;
+    gl.loadTextureSrf(twoColourPicture(80, 60), id, true);
+    const int still = gl.liveTextures();
+    gl.setMoviesPixCount(11);  // ignored
+    EXPECT_EQ(gl.moviesPixCount(), 3);
+    gl.setMoviesSubID(3);
+    gl.startMovies(18);
+    EXPECT_FLOAT_EQ(gl.movieTime(), 0.01f);
+    EXPECT_EQ(gl.multiCount(), 3);
+    EXPECT_EQ(gl.liveTextures(), still + 3);
+    gl.frameTick();
+    ASSERT_EQ(gl.multiRotations().size(), 3u);
+    EXPECT_FLOAT_EQ(gl.multiRotations()[0][0], 61);
+    EXPECT_FLOAT_EQ(gl.multiRotations()[1][1], 121);
+    EXPECT_FLOAT_EQ(gl.multiRotations()[2][0], 181);
+    // Frames until the radius passes 0.6 and a picture is exchanged: the count stays 3.
+    for (int i = 0; i < 80; ++i)
+        gl.frameTick();
+    EXPECT_GT(supplied, 3);
+    EXPECT_EQ(gl.multiCount(), 3);
+    EXPECT_EQ(gl.liveTextures(), still + 3);
+    // Another roll, a page turn and a sphere started over the playing movie: what it held is freed first.
+    gl.startMovies(18);
+    EXPECT_EQ(gl.liveTextures(), still + 3);
+    gl.frameTick();
+    gl.startMovies(9);
+    gl.frameTick();
+    EXPECT_EQ(gl.multiCount(), 0);
+    const int pageTurn = gl.liveTextures();
+    gl.startMovies(8);
+    EXPECT_TRUE(gl.hasQuadrics());
+    EXPECT_LT(gl.liveTextures(), pageTurn) << "the page beneath the turning page is freed";
+    gl.startMovies(6);
+    EXPECT_FALSE(gl.hasQuadrics());
+    EXPECT_TRUE(gl.hasWaveGrid());
+    gl.stopMovies();
+    EXPECT_FALSE(gl.hasWaveGrid());
+}
+
+TEST_F(GlTest, StoppingRestoresTheViewSavedAtTheLastStart)
+{
+    gl.fSpinX = 20;
+    gl.fSpinY = 10;
+    gl.stopMovies();  // before any movie: nothing to restore
+    EXPECT_EQ(gl.fSpinX, 20.f);
+    gl.startMovies(1);
+    EXPECT_EQ(gl.fSpinX, 180.f);
+    for (int i = 0; i < 5; ++i)
+        gl.frameTick();
+    EXPECT_EQ(gl.fSpinX, 185.f);
+    EXPECT_EQ(gl.fSpinY, 15.f);
+    gl.startMovies(8);  // saved view: the playing roll's
+    gl.stopMovies();
+    EXPECT_EQ(gl.fSpinX, 185.f);
+    gl.startMovies(0);  // no movie: the clock runs, nothing is drawn
+    gl.frameTick();
+    EXPECT_NEAR(gl.movieTime(), 0.05f, 1e-6);
+    gl.fSpinX = 3;
+    gl.stopMovies();
+    gl.stopMovies();
+    EXPECT_EQ(gl.fSpinX, 185.f);
+    EXPECT_FALSE(gl.moviesIsRunning());
+}
+
+TEST_F(GlTest, TheXYTravelFromOutsideItsRangeFetchesNoPictureEachFrame)
+{
+    supplyPictures();
+    unsigned id = 0;
+    gl.loadTextureSrf(twoColourPicture(80, 60), id, true);
+    gl.PositionTo(180, 50, -3);  // posX 0.8
+    gl.startMovies(5);
+    gl.setTravelDir(0);
+    gl.movieSpeeds[1] = 0.01f;
+    for (int i = 0; i < 50; ++i)
+        gl.frameTick();
+    EXPECT_EQ(supplied, 0);
+    EXPECT_NEAR(gl.posX, 0.3f, 1e-3);
+    // Travelling on, it turns at -0.5 and fetches one picture there.
+    for (int i = 0; i < 85; ++i)
+        gl.frameTick();
+    EXPECT_EQ(supplied, 1);
+    gl.stopMovies();
+}
+
+TEST_F(GlTest, AFrameWaitingForAPictureLetsNoEventsRun)
+{
+    supplyPictures(false);
+    unsigned id = 0;
+    gl.loadTextureSrf(twoColourPicture(80, 60), id, true);
+    bool ran = false;
+    QTimer::singleShot(0, [&ran] { ran = true; });
+    gl.startMovies(9);
+    QElapsedTimer clock;
+    clock.start();
+    gl.frameTick();  // the page beneath is asked for and does not come
+    EXPECT_EQ(supplied, 1);
+    EXPECT_FALSE(ran) << "no pending event ran inside the frame";
+    EXPECT_LT(clock.elapsed(), 1000);
+    // The travels ask again on later frames for a while, then give up.
+    coffrel::test::FakeClock fake;
+    gl.startMovies(4);
+    gl.posZ = -24.95f;
+    gl.movieSpeeds[0] = 0.1f;
+    const int before = supplied;
+    gl.frameTick();  // passes -25: turns, asks
+    gl.frameTick();  // asks again
+    EXPECT_EQ(supplied, before + 2);
+    fake.advance(2500);
+    gl.frameTick();  // past the wait: the last ask
+    gl.frameTick();
+    EXPECT_EQ(supplied, before + 3);
+    gl.stopMovies();
+}
+
+TEST(GlWindow, ShowsTheFolderPicturesOneAPageAndFeedsTheMovies)
+{
+    const QString dir = coffrel::test::freshDir(QStringLiteral("pics"));
+    for (int i = 1; i <= 3; ++i) {
+        QImage img(120, 90, QImage::Format_RGB32);
+        img.fill(QColor::fromHsv(i * 100, 200, 200));
+        ASSERT_TRUE(img.save(dir + QStringLiteral("p%1.png").arg(i)));
+    }
+    // The file kinds, as start-up makes them: a folder's pictures are found by kind.
+    ClsGSType kinds;
+    coffrel::setGsType(&kinds);
+    ucCanvasModel canvas;
+    canvas.resize(320, 240);
+    OpenGLWindow w(canvas);
+    w.setSrcPicPath(dir);
+    w.setFirstPicFile(dir + QStringLiteral("P2.PNG"));
+    ASSERT_TRUE(w.load()) << w.lastError().toStdString();
+    ASSERT_EQ(w.picCount(), 3);
+    EXPECT_TRUE(w.firstPicFile().isEmpty());
+    w.activate();
+    EXPECT_EQ(w.picIndex(), 2) << "the start picture is found whatever the case";
+    EXPECT_EQ(w.firstPicFile(), dir + QStringLiteral("p2.png"));
+    const SurfacePtr base = canvas.baseSurface();
+    EXPECT_GT(base->pixel(160, 120) >> 24, 200u) << "the picture is rendered into the canvas";
+    w.keyCommand(32, 0);
+    EXPECT_EQ(w.picIndex(), 3);
+    w.keyCommand(32, 0);
+    EXPECT_EQ(w.picIndex(), 1);
+    w.keyCommand(35, 0);
+    EXPECT_EQ(w.picIndex(), 3);
+    SurfacePtr s;
+    EXPECT_TRUE(w.nextPictureForMovie(1, s));
+    EXPECT_EQ(w.picIndex(), 1) << "past the last picture it wraps to the first";
+    ASSERT_TRUE(s);
+    // A movie from a key plays on the canvas and Esc stops it, back at the view before it.
+    w.keyCommand(83, 0);
+    EXPECT_TRUE(w.renderer().moviesIsRunning());
+    w.renderer().frameTick();
+    w.keyCommand(27, 0);
+    EXPECT_FALSE(w.renderer().moviesIsRunning());
+    EXPECT_EQ(w.renderer().fSpinX, 20.f);
+    EXPECT_TRUE(w.menuCommand(QStringLiteral("放大")));
+    EXPECT_NEAR(w.renderer().zoomRatio, 0.99f, 1e-5);
+    // A text box over the picture, from the input box's answer; a cancelled answer adds none.
+    coffrel::Dialogs::queueAnswer(QStringLiteral("立体"));
+    EXPECT_TRUE(w.menuCommand(QStringLiteral("添加文字")));
+    ASSERT_EQ(w.textBoxCount(), 1);
+    EXPECT_EQ(w.currentTextBox()->text(), QStringLiteral("立体"));
+    coffrel::Dialogs::queueAnswer(QVariant());
+    w.menuCommand(QStringLiteral("添加文字"));
+    EXPECT_EQ(w.textBoxCount(), 1);
+    bool closed = false;
+    w.closeWindow = [&closed] { closed = true; };
+    w.keyCommand(81, 0);
+    EXPECT_TRUE(closed);
+    w.unload();
+    EXPECT_FALSE(w.loaded());
+    coffrel::setGsType(nullptr);
+}
