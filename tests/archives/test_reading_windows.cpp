@@ -343,14 +343,19 @@ TEST_F(ReadingWindowTest, ArchivesOpenThroughTheInstalledReadingWindows)
     // The real install: the folder window opens modally and comes back when closed.
     install();
     ASSERT_NE(coffrel::provided<coffrel::ReadingWindows>(), nullptr);
+    // Waits for the modal window to show (however loaded the machine), then closes it as the user would.
     bool seen = false;
-    QTimer::singleShot(200, [&] {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->objectName() == QLatin1String("FormTreePath") && top->isVisible() && top != folderWindow.get()) {
+            if (top->objectName() == QLatin1String("FormTreePath") && top->isVisible() && top != folderWindow.get() &&
+                top->isModal()) {
                 seen = true;
+                poll.stop();
                 top->close();
             }
     });
+    poll.start(50);
     coffrel::provided<coffrel::ReadingWindows>()->showFolder(root, 201);
     EXPECT_TRUE(seen);
     coffrel::withdraw<coffrel::ReadingWindows>();

@@ -252,6 +252,12 @@ QString FormTreeZip::pictureFolderOf(const QString& key, QString& file)
     return m_extractedTo;
 }
 
+QString FormTreeZip::diskFileOf(const QString& key)
+{
+    ArchiveTreeBase* c = controller();
+    return c && !isFolderKey(key) ? c->extractFile(nodePath(key), QString()) : QString();
+}
+
 void FormTreeZip::chooseNew()
 {
     const QString f = Dialogs::openFileName(QStringLiteral("请选择要浏览的压缩文件"), m_zipFile,

@@ -44,6 +44,7 @@ protected:
     QString workPath() const override { return m_zipFile; }
     QString nodePath(const QString& key) const override;
     QString pictureFolderOf(const QString& key, QString& file) override;
+    QString diskFileOf(const QString& key) override;
     int expandNode(const QString& key) override;
 
 private:

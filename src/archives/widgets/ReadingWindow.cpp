@@ -258,7 +258,8 @@ void ReadingWindow::buildViewer()
         connect(cm, &ucCanvasModel::mouseDownAt, this,
                 [this](int b, int s, double x, double y) { canvasMouseDown(b, s, x, y); });
         connect(cm, &ucCanvasModel::statusMessage, this, [this](const QString& t) { showStatus(t, 0); });
-        connect(cm, &ucCanvasModel::activated, this, [this] { dispatchMenuCommand(pictureSet, QStringLiteral("全屏浏览")); });
+        // The canvas reports focus as "activated"; the hand-off waits for a double click, a user's own ask.
+        connect(cm, &ucCanvasModel::doubleClicked, this, [this] { dispatchMenuCommand(pictureSet, QStringLiteral("全屏浏览")); });
     }
 }
 
@@ -1002,11 +1003,12 @@ void ReadingWindow::fullView()
     if (key.isEmpty())
         return;
     const QString kind = isFolderKey(key) ? QString() : QFileInfo(m_tvw->nodeText(key)).suffix().toLower();
-    const QString file = m_fileOnShow.isEmpty() ? (m_cmedia ? m_cmedia->currentTempCopy() : QString()) : m_fileOnShow;
-    QString shown = nodePath(key);
-    if (!QFileInfo(shown).isFile())
-        shown = file;
-    if (kind.isEmpty() || !m_cmedia || !m_cmedia->showOK(kind) || !QFileInfo(shown).isFile()) {
+    if (kind.isEmpty() || !m_cmedia || !m_cmedia->showOK(kind)) {
+        showStatus(QStringLiteral("本类型文档不能全屏浏览。"), 0);
+        return;
+    }
+    const QString shown = diskFileOf(key);
+    if (!QFileInfo(shown).isFile()) {
         showStatus(QStringLiteral("本类型文档不能全屏浏览。"), 0);
         return;
     }

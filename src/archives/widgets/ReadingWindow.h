@@ -104,6 +104,8 @@ protected:
     virtual QString workPath() const = 0;
     // The disk path of a node ("" when none): the folder window's node path; the archive window's entry path.
     virtual QString nodePath(const QString& key) const = 0;
+    // The disk file of a file node for the full-window viewer (the archive window extracts the entry).
+    virtual QString diskFileOf(const QString& key) { return nodePath(key); }
     // The folder a picture-book or full-view hand-off works on (the archive window extracts it).
     virtual QString pictureFolderOf(const QString& key, QString& file) { Q_UNUSED(key); Q_UNUSED(file); return {}; }
     // Lists a folder node that has no children yet; its child count.
