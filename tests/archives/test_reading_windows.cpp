@@ -24,7 +24,9 @@
 #include "library/widgets/QtTreeControls.h"
 #include "ui/UiWindows.h"
 #include "ui/cPopupMenu6.h"
+#include "drawing/ucCanvasModel.h"
 #include "viewers/CMediaShow.h"
+#include "viewers/ViewerWindows.h"
 #include "workspace/ComposedPictureStage.h"
 
 using namespace coffrel::archives;
@@ -359,4 +361,61 @@ TEST_F(ReadingWindowTest, ArchivesOpenThroughTheInstalledReadingWindows)
     coffrel::provided<coffrel::ReadingWindows>()->showFolder(root, 201);
     EXPECT_TRUE(seen);
     coffrel::withdraw<coffrel::ReadingWindows>();
+}
+
+TEST_F(ReadingWindowTest, CanvasKeysWheelAndThumbnailsWalkTheTree)
+{
+    FormTreePath& w = openFolderWindow();
+    ucCanvasModel* canvas = w.cmedia()->canvasModel();
+    ASSERT_NE(canvas, nullptr);
+    // Root children in the tree's order: sub, pic.png, a.txt, b.txt, pack.zip.
+    open(w, QStringLiteral("a.txt"));
+    canvas->keyDown(Qt::Key_PageDown, 0);
+    EXPECT_EQ(w.treeView().selectedKey(), keyOf(w, QStringLiteral("b.txt")));
+    EXPECT_EQ(w.rt1()->toPlainText(), QStringLiteral("other"));
+    canvas->keyDown(Qt::Key_PageUp, 0);
+    canvas->keyDown(Qt::Key_PageUp, 0);
+    EXPECT_EQ(w.treeView().selectedKey(), keyOf(w, QStringLiteral("pic.png")));
+    EXPECT_TRUE(w.fileOnShow().isEmpty());
+    canvas->keyDown(Qt::Key_Home, 0);
+    EXPECT_EQ(w.treeView().selectedKey(), keyOf(w, QStringLiteral("sub")));
+    EXPECT_EQ(w.statusText(1), QStringLiteral("1个文件, 0个子目录."));
+    canvas->keyDown(Qt::Key_PageUp, 0);  // the first sibling: nothing
+    EXPECT_EQ(w.treeView().selectedKey(), keyOf(w, QStringLiteral("sub")));
+
+    // The wheel back onto the picture opens it; forward onto a text only selects it; past the last node
+    // below the root it wraps to the root's first node.
+    const QString picStatus = root + QStringLiteral("/pic.png(1K,png)");
+    w.treeView().setSelectedKey(keyOf(w, QStringLiteral("a.txt")));
+    w.wheelStepTree(120);
+    EXPECT_EQ(w.treeView().selectedKey(), keyOf(w, QStringLiteral("pic.png")));
+    EXPECT_EQ(w.statusText(1), picStatus);
+    w.wheelStepTree(-120);
+    EXPECT_EQ(w.treeView().selectedKey(), keyOf(w, QStringLiteral("a.txt")));
+    EXPECT_EQ(w.statusText(1), picStatus);
+    w.treeView().setSelectedKey(keyOf(w, QStringLiteral("pack.zip")));
+    w.wheelStepTree(-120);
+    EXPECT_EQ(w.treeView().selectedKey(), keyOf(w, QStringLiteral("sub")));
+
+    // Thumbnails of the selected file's folder: a pick shows in the pane, the file chosen is gone to.
+    struct Picker : coffrel::ThumbnailPicker {
+        QString asked, answer;
+        QString pickFile(const QString&, const QString& folder, const std::function<bool(const QString&)>& onPick) override
+        {
+            asked = folder;
+            onPick(answer);
+            return answer;
+        }
+        void pickEntry(ctreebook*, qint32, qint32, const std::function<bool(qint32)>&) override {}
+    };
+    auto picker = std::make_unique<Picker>();
+    picker->answer = root + QStringLiteral("/sub/c.txt");
+    Picker* p = picker.get();
+    coffrel::provide<coffrel::ThumbnailPicker>(std::move(picker));
+    w.treeView().setSelectedKey(keyOf(w, QStringLiteral("b.txt")));
+    w.dispatchMenuCommand(QStringLiteral("main_picture1menu"), QStringLiteral("浏览缩略图"));
+    EXPECT_EQ(p->asked, root + QStringLiteral("/b.txt"));
+    EXPECT_EQ(w.treeView().selectedKey(), keyOf(w, QStringLiteral("sub/c.txt")));
+    EXPECT_EQ(w.rt1()->toPlainText(), QStringLiteral("deep"));
+    coffrel::withdraw<coffrel::ThumbnailPicker>();
 }

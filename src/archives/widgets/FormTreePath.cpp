@@ -97,18 +97,25 @@ void FormTreePath::fillTree()
     const QString root = m_ctp.settvw(m_currWorkDir);
     if (root.isEmpty() || treeView().firstChild(root).isEmpty())
         return;
-    if (!m_currDocFile.isEmpty() && gotoPath(m_currDocFile, true)) {
-        if (rt1() && rt1()->isVisible() && m_docPos > 0) {
-            QTextCursor c = rt1()->textCursor();
-            const int end = rt1()->document()->characterCount() - 1;
-            c.setPosition(std::min(m_docPos, end));
-            c.setPosition(std::min(m_docPos + 4, end), QTextCursor::KeepAnchor);
-            rt1()->setTextCursor(c);
-        }
+    if (!m_currDocFile.isEmpty() && gotoPath(m_currDocFile, false)) {
+        m_openPending = true;
         return;
     }
     treeView().setNodeExpanded(root, true);
     selectNode(root);
+}
+
+void FormTreePath::openRemembered()
+{
+    tvw2Click();
+    QTextEdit* t = rt1();
+    if (t && t->isVisible() && m_docPos > 0) {
+        QTextCursor c = t->textCursor();
+        const int end = t->document()->characterCount() - 1;
+        c.setPosition(std::min(m_docPos, end));
+        c.setPosition(std::min(m_docPos + 4, end), QTextCursor::KeepAnchor);
+        t->setTextCursor(c);
+    }
 }
 
 void FormTreePath::setRoot(const QString& folder)

@@ -46,6 +46,7 @@ protected:
     QString nodePath(const QString& key) const override;
     QString pictureFolderOf(const QString& key, QString& file) override;
     int expandNode(const QString& key) override;
+    void openRemembered() override;
 
 private:
     void setRoot(const QString& folder);

@@ -119,14 +119,20 @@ void FormTreeZip::fillTree()
         return;
     selectNode(root);
     treeView().setNodeExpanded(root, true);
-    if (!m_currentEntryPath.isEmpty())
-        gotoPath(m_currentEntryPath, true);
-    if (rt1() && rt1()->isVisible() && m_docPos > 0) {
-        QTextCursor cur = rt1()->textCursor();
-        const int end = rt1()->document()->characterCount() - 1;
+    if (!m_currentEntryPath.isEmpty() && gotoPath(m_currentEntryPath, false))
+        m_openPending = true;
+}
+
+void FormTreeZip::openRemembered()
+{
+    tvw2Click();
+    QTextEdit* t = rt1();
+    if (t && t->isVisible() && m_docPos > 0) {
+        QTextCursor cur = t->textCursor();
+        const int end = t->document()->characterCount() - 1;
         cur.setPosition(std::min(m_docPos, end));
         cur.setPosition(std::min(m_docPos + 4, end), QTextCursor::KeepAnchor);
-        rt1()->setTextCursor(cur);
+        t->setTextCursor(cur);
     }
 }
 

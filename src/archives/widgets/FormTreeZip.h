@@ -46,6 +46,7 @@ protected:
     QString pictureFolderOf(const QString& key, QString& file) override;
     QString diskFileOf(const QString& key) override;
     int expandNode(const QString& key) override;
+    void openRemembered() override;
 
 private:
     void chooseArchiveType();

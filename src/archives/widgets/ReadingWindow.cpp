@@ -46,7 +46,9 @@
 #include "ui/widgets/ModPubShareQt.h"
 #include "ui/widgets/QtPopupMenu.h"
 #include "viewers/CMediaShow.h"
+#include "common/Provided.h"
 #include "viewers/ClassicReader.h"
+#include "viewers/ViewerWindows.h"
 #include "viewers/widgets/FormBookStylePicture.h"
 #include "viewers/widgets/FormBookStyleText.h"
 #include "viewers/widgets/FormMedia.h"
@@ -113,7 +115,6 @@ void ReadingWindow::load()
         formSettings(positionSection(), this, false);
         loadStringList(historySection(), m_history, false);
         readSettings();
-        buildViewer();
         buildMenus();
         const int split = getSplitLeft(windowNameOf(this));
         m_split->setSizes({split > 0 ? split : 200, std::max(200, width() - (split > 0 ? split : 200))});
@@ -273,9 +274,31 @@ void ReadingWindow::buildMenus()
     Modmenus::buildPictureMenu(m_menu.get());
     reader::buildTextReaderMenu(m_menu.get(), textSet, viewSettings[kTextRecord].useWallpaper != 0, textEditable());
     Modmenus::setMenuItemEnabled(m_menu.get(), pictureSet, QStringLiteral("下载图片"), false);
+    connect(m_menu.get(), &cPopupMenu6::Click, this, [this](int n) { menuClicked(n); });
+}
+
+void ReadingWindow::ensureViewer()
+{
+    if (m_cmedia || m_unloaded)
+        return;
+    buildViewer();
     if (cImageResizer* e = engineOf(m_cmedia.get()))
         Modmenus::setMenuItemChecked(m_menu.get(), pictureSet, QStringLiteral("图片适合窗口"), e->stretch());
-    connect(m_menu.get(), &cPopupMenu6::Click, this, [this](int n) { menuClicked(n); });
+    if (m_activated)
+        m_cmedia->visiable(true);
+    layoutPanes();
+}
+
+CMediaShow* ReadingWindow::cmedia()
+{
+    ensureViewer();
+    return m_cmedia.get();
+}
+
+QTextEdit* ReadingWindow::rt1()
+{
+    ensureViewer();
+    return m_rt1;
 }
 
 void ReadingWindow::showEvent(QShowEvent* e)
@@ -296,6 +319,14 @@ void ReadingWindow::firstActivate()
     layoutPanes();
     m_clock.start();
     clockTick();
+    // The viewer pane comes on the turn after the tree has shown, then the node remembered is opened.
+    QTimer::singleShot(0, this, [this] {
+        ensureViewer();
+        if (m_openPending) {
+            m_openPending = false;
+            openRemembered();
+        }
+    });
 }
 
 void ReadingWindow::resizeEvent(QResizeEvent* e)
@@ -420,6 +451,7 @@ void ReadingWindow::nodeCollapsed(QTreeWidgetItem* item)
 
 bool ReadingWindow::showInPane(const QString& file, const QString& kind)
 {
+    ensureViewer();
     m_fileOnShow.clear();
     m_zoomRatio = 1.0;
     const bool ok = m_cmedia && m_cmedia->showfile(file, kind, QString());
@@ -431,6 +463,7 @@ bool ReadingWindow::showInPane(const QString& file, const QString& kind)
 
 void ReadingWindow::showTextInPane(const QString& text)
 {
+    ensureViewer();
     m_fileOnShow.clear();
     if (m_cmedia)
         m_cmedia->showText(text);
@@ -544,6 +577,8 @@ void ReadingWindow::pictureMenuCommand(const QString& key)
         savePictureAs();
     } else if (key == QStringLiteral("全屏浏览")) {
         fullView();
+    } else if (key == QStringLiteral("浏览缩略图")) {
+        browseThumbnails();
     } else if (key == QStringLiteral("书本阅读模式")) {
         showPictureBook();
     } else if (key == QStringLiteral("退出pic")) {
@@ -1059,6 +1094,30 @@ void ReadingWindow::showPictureBook()
     const QString back = book.nrPositionF();
     if (!back.isEmpty())
         gotoPath(back, true);
+}
+
+void ReadingWindow::browseThumbnails()
+{
+    ThumbnailPicker* picker = coffrel::provided<ThumbnailPicker>();
+    const QString key = selectedKey();
+    if (!picker || key.isEmpty()) {
+        if (!picker)
+            showStatus(QStringLiteral("缩略图窗口尚未安装。"), 0);
+        return;
+    }
+    QString file;
+    const QString folder = pictureFolderOf(key, file);
+    if (folder.isEmpty())
+        return;
+    m_selectMode = 1;
+    const QString chosen = picker->pickFile(QStringLiteral("浏览缩略图"), file.isEmpty() ? folder : file,
+                                            [this](const QString& f) {
+                                                if (m_selectMode == 1)
+                                                    showInPane(f, QFileInfo(f).suffix().toLower());
+                                                return true;
+                                            });
+    if (!chosen.isEmpty() && gotoPath(chosen, true) && m_canvas)
+        m_canvas->setFocus();
 }
 
 }  // namespace coffrel::archives

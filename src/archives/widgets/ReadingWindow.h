@@ -71,8 +71,10 @@ public:
     // The parts, for the windows and tests.
     QTreeWidget* tree() const { return m_tree; }
     QtTreeView& treeView() const { return *m_tvw; }
-    CMediaShow* cmedia() const { return m_cmedia.get(); }
-    QTextEdit* rt1() const { return m_rt1; }
+    // The viewer pane is made on the turn after the window first shows (its tree paints first); these make it
+    // now when it is not there yet.
+    CMediaShow* cmedia();
+    QTextEdit* rt1();
     cPopupMenu6* popupMenu() const { return m_menu.get(); }
     QToolBar* toolbar() const { return m_toolbar; }
     QStringList history() const { return m_history; }
@@ -111,6 +113,11 @@ protected:
     // Lists a folder node that has no children yet; its child count.
     virtual int expandNode(const QString& key) = 0;
 
+    // The node remembered from the last time, opened once the viewer pane is there (the windows select it at
+    // load and set m_openPending).
+    virtual void openRemembered() { tvw2Click(); }
+    bool m_openPending = false;
+
     // ---- shared pieces the windows use
     bool isFolderKey(const QString& key) const;
     QString selectedKey() const;
@@ -142,6 +149,7 @@ private:
     void buildToolbar();
     void buildViewer();
     void buildMenus();
+    void ensureViewer();
     void firstActivate();
     void layoutPanes();
     void clockTick();
@@ -161,6 +169,7 @@ private:
     void fullView();
     void showTextBook();
     void showPictureBook();
+    void browseThumbnails();
     void saveTextOnShow();
     void saveTextAs();
     void savePictureAs();
@@ -193,6 +202,8 @@ private:
     QString m_lastSearch;
     QString m_lastCollapsed;
     double m_zoomRatio = 1.0;
+    // 1 while the thumbnail window runs: its picks are shown in the pane.
+    qint16 m_selectMode = 0;
     bool m_menuing = false;
 
 protected:
