@@ -1,0 +1,62 @@
+#pragma once
+// The folder reading window "常规文件阅读": a disk folder as a tree (CTreePath) on the left, the file clicked
+// shown in the viewer pane; zip and rar files open in the archive reading window. Its tree menu deletes (to the
+// desktop's trash, folders and files alike), renames (a name only, never a path), changes the extensions of a
+// folder's files, lists and totals folders, and imports into the library when opened as its manager.
+#include "archives/CTreePath.h"
+#include "archives/widgets/ReadingWindow.h"
+
+namespace coffrel::archives {
+
+class FormTreePath : public ReadingWindow {
+    Q_OBJECT
+public:
+    explicit FormTreePath(QWidget* parent = nullptr, ViewerFactory* factory = nullptr);
+    ~FormTreePath() override;
+
+    // The root folder (set before load; empty: the one shown last).
+    void setCurrWorkDir(const QString& dir) { m_currWorkDir = dir; }
+    QString currWorkDir() const { return m_currWorkDir; }
+    QString currDocFile() const { return m_currDocFile; }
+    CTreePath& ctp() { return m_ctp; }
+
+    void tvw2Click() override;
+    bool gotoPath(const QString& path, bool show) override;
+    // Lists a folder node anew.
+    void refreshFolderNode(const QString& key);
+
+    // The commands on the selected node.
+    void deleteSelected();
+    void renameSelected();
+    void changeExtensions();
+
+protected:
+    QString positionSection() const override { return QStringLiteral("目录浏览窗口定位"); }
+    QString historySection() const override;
+    QString layoutSettingKey() const override { return QStringLiteral("treePathPicConfigFile "); }
+    QString defaultLayoutName() const override { return QStringLiteral("目录窗口配置2.cfg"); }
+    bool textEditable() const override { return true; }
+    void readSettings() override;
+    void fillTree() override;
+    void writeSettings() override;
+    void chooseNew() override;
+    void openHistory(int position) override;
+    void treeMenuCommand(const QString& key) override;
+    QString workPath() const override { return m_currWorkDir; }
+    QString nodePath(const QString& key) const override;
+    QString pictureFolderOf(const QString& key, QString& file) override;
+    int expandNode(const QString& key) override;
+    void openRemembered() override;
+
+private:
+    void setRoot(const QString& folder);
+    void listFolderNames();
+    void showTotals();
+
+    CTreePath m_ctp;
+    QString m_currWorkDir;
+    QString m_currDocFile;
+    qint32 m_docPos = 0;
+};
+
+}  // namespace coffrel::archives

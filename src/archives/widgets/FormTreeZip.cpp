@@ -1,0 +1,286 @@
+#include "archives/widgets/FormTreeZip.h"
+
+#include <QFileInfo>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+#include "archives/ReadingRules.h"
+#include "common/AppGlobals.h"
+#include "common/Dialogs.h"
+#include "common/WaitCursor.h"
+#include "common/clsFilePath.h"
+#include "library/widgets/QtTreeControls.h"
+#include "ui/ArchiveExtract.h"
+#include "ui/ModPubShare2.h"
+
+namespace coffrel::archives {
+
+namespace {
+QString slashes(QString p)
+{
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return p;
+}
+QString backslashes(QString p)
+{
+    p.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return p;
+}
+}  // namespace
+
+FormTreeZip::FormTreeZip(QWidget* parent, ViewerFactory* factory) : ReadingWindow(parent, factory)
+{
+    setObjectName(QStringLiteral("FormTreeZip"));
+    setWindowTitle(QStringLiteral("压缩文件阅读"));
+    setWallpaperResID(200);
+}
+
+FormTreeZip::~FormTreeZip()
+{
+    unload();
+}
+
+QString FormTreeZip::historySection() const
+{
+    return QString::fromUtf8(archiveHistorySection);
+}
+
+ArchiveTreeBase* FormTreeZip::controller() const
+{
+    if (m_archiveType == 1)
+        return m_zip.get();
+    if (m_archiveType == 2)
+        return m_rar.get();
+    return nullptr;
+}
+
+void FormTreeZip::chooseArchiveType()
+{
+    const QString ext = QFileInfo(m_zipFile).suffix().toLower();
+    m_archiveType = m_zipFile.isEmpty() ? 0 : ext == QLatin1String("zip") ? 1 : ext == QLatin1String("rar") ? 2 : 0;
+}
+
+void FormTreeZip::createTreeControllers()
+{
+    m_zip = std::make_unique<CTreeZip>();
+    m_rar = std::make_unique<CtreeRAR>();
+    const qint64 me = qint64(qintptr(this));
+    for (ArchiveTreeBase* c : {static_cast<ArchiveTreeBase*>(m_zip.get()), static_cast<ArchiveTreeBase*>(m_rar.get())}) {
+        c->onShowmsgA = [this](qint64 hWnd, const QString& text, qint32 kind) {
+            if (hWnd == qint64(qintptr(this)))
+                showStatus(text, kind);
+        };
+        c->initTVW(&treeView(), treeView().imageList());
+    }
+    m_zip->CParent(me);
+    m_rar->CParent(me);
+}
+
+void FormTreeZip::readSettings()
+{
+    const QString section = positionSection();
+    if (m_zipFile.isEmpty()) {
+        getIniSectionVar(section, QStringLiteral("currWorkPath"), m_zipFile);
+        if (m_zipFile.isEmpty())
+            m_zipFile = appFolder;
+        if (clsFilePath* fp = filePath())
+            m_zipFile = fp->justPath(m_zipFile);
+    }
+    QString doc;
+    getIniSectionVar(section, QStringLiteral("currDocPath"), doc);
+    m_currentEntryPath = backslashes(doc);
+    while (m_currentEntryPath.endsWith(QLatin1Char('\\')))
+        m_currentEntryPath.chop(1);
+    QString pos;
+    getIniSectionVar(section, QStringLiteral("currDocPos"), pos);
+    m_docPos = qint32(leadingNumber(pos));
+    createTreeControllers();
+}
+
+void FormTreeZip::writeSettings()
+{
+    const QString section = positionSection();
+    putIniSectionValue(section, QStringLiteral("currWorkPath"), m_zipFile);
+    putIniSectionValue(section, QStringLiteral("currDocPath"), m_currentEntryPath);
+    qint32 pos = 0;
+    if (rt1() && rt1()->isVisible())
+        pos = rt1()->textCursor().selectionStart();
+    putIniSectionValue(section, QStringLiteral("currDocPos"), QString::number(pos));
+}
+
+void FormTreeZip::fillTree()
+{
+    chooseArchiveType();
+    ArchiveTreeBase* c = controller();
+    if (!c)
+        return;
+    const QString root = c->settvw(m_zipFile);
+    if (root.isEmpty() || treeView().firstChild(root).isEmpty())
+        return;
+    selectNode(root);
+    treeView().setNodeExpanded(root, true);
+    if (!m_currentEntryPath.isEmpty() && gotoPath(m_currentEntryPath, false))
+        m_openPending = true;
+}
+
+void FormTreeZip::openRemembered()
+{
+    tvw2Click();
+    QTextEdit* t = rt1();
+    if (t && t->isVisible() && m_docPos > 0) {
+        QTextCursor cur = t->textCursor();
+        const int end = t->document()->characterCount() - 1;
+        cur.setPosition(std::min(m_docPos, end));
+        cur.setPosition(std::min(m_docPos + 4, end), QTextCursor::KeepAnchor);
+        t->setTextCursor(cur);
+    }
+}
+
+QString FormTreeZip::openArchive(const QString& path)
+{
+    clsFilePath* fp = filePath();
+    m_zipFile = fp ? fp->justPath(path) : path;
+    chooseArchiveType();
+    if (!controller())
+        return {};
+    createTreeControllers();
+    const QString root = controller()->settvw(m_zipFile);
+    if (root.isEmpty())
+        return {};
+    selectNode(root);
+    treeView().setNodeExpanded(root, true);
+    return root;
+}
+
+QString FormTreeZip::nodePath(const QString& key) const
+{
+    ArchiveTreeBase* c = controller();
+    if (!c || key.isEmpty())
+        return {};
+    if (key == c->rootKey())
+        return treeView().nodeText(key);
+    return c->Key2path(key);
+}
+
+int FormTreeZip::expandNode(const QString& key)
+{
+    ArchiveTreeBase* c = controller();
+    if (!c || key.isEmpty() || !isFolderKey(key))
+        return 0;
+    if (treeView().firstChild(key).isEmpty())
+        c->settvwsub();
+    treeView().setNodeExpanded(key, true);
+    QTreeWidgetItem* it = treeView().item(key);
+    return it ? it->childCount() : 0;
+}
+
+void FormTreeZip::tvw2Click()
+{
+    showStatus(QString(), 0);
+    WaitCursor busy;
+    const QString key = selectedKey();
+    ArchiveTreeBase* c = controller();
+    if (key.isEmpty() || !c)
+        return;
+    m_currentEntryPath = nodePath(key);
+    if (isFolderKey(key))
+        return;
+    const QString copy = c->extractFile(m_currentEntryPath, QString());
+    const QString ext = QFileInfo(slashes(m_currentEntryPath)).suffix().toLower();
+    if (!copy.isEmpty()) {
+        if (ext == QLatin1String("zip") || ext == QLatin1String("rar"))
+            showArchiveWindow(copy, 200, false);
+        else
+            showInPane(copy, ext);
+    }
+    showStatus(openedFileText(m_currentEntryPath, double(std::max(0, c->FileSize(m_currentEntryPath))), ext), 0);
+}
+
+QString FormTreeZip::keyOfEntry(const QString& path) const
+{
+    ArchiveTreeBase* c = controller();
+    if (!c)
+        return {};
+    const QString file = c->path2Key(path);
+    if (treeView().hasNode(file))
+        return file;
+    const QString folder = c->folderKey(path);
+    return treeView().hasNode(folder) ? folder : QString();
+}
+
+bool FormTreeZip::gotoPath(const QString& pathIn, bool show)
+{
+    WaitCursor busy;
+    ArchiveTreeBase* c = controller();
+    if (!c)
+        return false;
+    QString path = slashes(pathIn);
+    // A picture handed back from the extracted folder stands for its entry in the archive.
+    if (!m_extractedTo.isEmpty() && path.startsWith(m_extractedTo + QLatin1Char('/')))
+        path = (m_extractedFrom.isEmpty() ? QString() : m_extractedFrom + QLatin1Char('/')) +
+               path.mid(m_extractedTo.size() + 1);
+    QStringList seg;
+    const qint32 n = c->pathSegment(backslashes(path), seg);
+    QString prefix, last;
+    for (qint32 i = 1; i <= n; ++i) {
+        prefix = i == 1 ? seg[i] : prefix + QLatin1Char('\\') + seg[i];
+        const QString key = keyOfEntry(prefix);
+        if (key.isEmpty())
+            return false;
+        expandNode(key);
+        last = key;
+    }
+    if (last.isEmpty())
+        return false;
+    selectNode(last);
+    if (show)
+        tvw2Click();
+    return true;
+}
+
+QString FormTreeZip::pictureFolderOf(const QString& key, QString& file)
+{
+    ArchiveTreeBase* c = controller();
+    if (!c)
+        return {};
+    QString folderKey = key, name;
+    if (!isFolderKey(key)) {
+        folderKey = treeView().parentKey(key);
+        name = treeView().nodeText(key);
+    }
+    const QString entryFolder = folderKey == c->rootKey() ? QString() : c->Key2path(folderKey);
+    const QString t = slashes(c->extractAllFileByPath(entryFolder));
+    if (t.isEmpty())
+        return {};
+    m_extractedTo = t.endsWith(QLatin1Char('/')) ? t.chopped(1) : t;
+    m_extractedFrom = slashes(entryFolder);
+    file = name.isEmpty() ? QString() : m_extractedTo + QLatin1Char('/') + name;
+    return m_extractedTo;
+}
+
+QString FormTreeZip::diskFileOf(const QString& key)
+{
+    ArchiveTreeBase* c = controller();
+    return c && !isFolderKey(key) ? c->extractFile(nodePath(key), QString()) : QString();
+}
+
+void FormTreeZip::chooseNew()
+{
+    const QString f = Dialogs::openFileName(QStringLiteral("请选择要浏览的压缩文件"), m_zipFile,
+                                            QStringLiteral("压缩文件 (*.zip *.rar)"));
+    if (f.isEmpty())
+        return;
+    openArchive(f);
+    addHistory(m_zipFile);
+}
+
+void FormTreeZip::openHistory(int position)
+{
+    const QString entry = m_history.value(position - 1);
+    if (!entry.isEmpty() && QFileInfo(entry).isFile())
+        openArchive(entry);
+    else
+        showStatus(QStringLiteral("压缩文件 ") + entry + QStringLiteral(" 不存在。"), 0);
+}
+
+}  // namespace coffrel::archives

@@ -1,0 +1,213 @@
+#pragma once
+// What the folder reading window (FormTreePath) and the archive reading window (FormTreeZip) share: the frame
+// (toolbar, tree on the left, viewer pane on the right, three-panel status bar, clock), the viewer pane over a
+// viewer host (CMediaShow with the composition engine), its keys, its wheel and its popup menus ("treepath_tvwmenu",
+// "main_picture1menu", "rt1popmenu") with their dispatcher, and the hand-offs to the full-window viewer and the
+// page-turning books. Each window adds its tree, its settings and the commands on its nodes.
+//
+// The pane knows which disk file it shows (fileOnShow): "更改后保存" writes only there, never to a node the
+// selection moved to since (toolbar, wheel, search move the selection without opening the node).
+#include <QDialog>
+#include <QPointer>
+#include <QStringList>
+#include <QTextEdit>
+#include <QTimer>
+#include <memory>
+
+#include "common/ImageListControl.h"
+
+class CMediaShow;
+class Cstatusbar;
+class QSplitter;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class cPopupMenu6;
+
+namespace coffrel {
+class QtTreeView;
+class ViewerFactory;
+}  // namespace coffrel
+
+namespace coffrel::archives {
+
+class ReadingWindow : public QDialog {
+    Q_OBJECT
+public:
+    // Without a factory the real viewers are made.
+    explicit ReadingWindow(QWidget* parent = nullptr, ViewerFactory* factory = nullptr);
+    ~ReadingWindow() override;
+
+    void setWallpaperResID(qint32 id) { m_wallpaperResID = id; }
+    qint32 wallpaperResID() const { return m_wallpaperResID; }
+    void setManager(bool on) { m_isManager = on; }
+    bool isManager() const { return m_isManager; }
+
+    // Builds the window and fills its tree from the properties set before (the classic Load). Once.
+    void load();
+    // Shows the window modally and returns when it closes (load() first when not done).
+    int runModal();
+
+    // The status routine: code 99 a message box titled "提示信息", any other code status panel max(code, 1).
+    void showStatus(const QString& text, int code = 0);
+    QString statusText(int panel) const;
+
+    // Opens the selected node (the classic tvw2Click).
+    virtual void tvw2Click() = 0;
+    // Selects the node of the path (expanding on the way) and opens it with `show`; false when a part of the
+    // path has no node (what was expanded stays expanded).
+    virtual bool gotoPath(const QString& path, bool show) = 0;
+
+    // The menu and key commands: a key of one of the three menu sets; item 0 means the keyboard sent it.
+    void dispatchMenuCommand(const QString& setName, const QString& key, int itemIndex = 0);
+    // A toolbar button by its key.
+    void toolbarCommand(const QString& key);
+    // The picture zoom one step up (delta > 0) or down, bounded (archives/ReadingRules.h).
+    void stepZoom(int delta);
+    double zoomRatio() const { return m_zoomRatio; }
+    // The wheel over the canvas: the next (delta < 0) or previous node, opened when it is a picture.
+    void wheelStepTree(int delta);
+
+    // The parts, for the windows and tests.
+    QTreeWidget* tree() const { return m_tree; }
+    QtTreeView& treeView() const { return *m_tvw; }
+    // The viewer pane is made on the turn after the window first shows (its tree paints first); these make it
+    // now when it is not there yet.
+    CMediaShow* cmedia();
+    QTextEdit* rt1();
+    cPopupMenu6* popupMenu() const { return m_menu.get(); }
+    QToolBar* toolbar() const { return m_toolbar; }
+    QStringList history() const { return m_history; }
+    // The disk file the pane shows (empty when it shows none); the archive window's is the extracted copy.
+    QString fileOnShow() const { return m_fileOnShow; }
+    QString lastSearchText() const { return m_lastSearch; }
+    QString saveFolder() const { return m_saveFolder; }
+
+protected:
+    // ---- what each window brings
+    virtual QString positionSection() const = 0;
+    virtual QString historySection() const = 0;
+    // The settings key of the layout file ("系统设置") and the default layout file's name.
+    virtual QString layoutSettingKey() const = 0;
+    virtual QString defaultLayoutName() const = 0;
+    virtual bool textEditable() const = 0;
+    // The load's own steps: the settings read, the tree filled (and the last node gone to).
+    virtual void readSettings() = 0;
+    virtual void fillTree() = 0;
+    virtual void writeSettings() = 0;
+    // The toolbar's "open" and a history entry chosen from the tree menu or the "star" button.
+    virtual void chooseNew() = 0;
+    virtual void openHistory(int position) = 0;
+    // Keys of the tree menu other than history and quit (the folder window's file commands).
+    virtual void treeMenuCommand(const QString& key) { Q_UNUSED(key); }
+    // The right click on the tree: the whole tree menu, or (archive window) its history submenu.
+    virtual void showTreeMenu(const QPoint& pos);
+    // The working path: the root folder or the archive file; "存到文件" proposes its folder.
+    virtual QString workPath() const = 0;
+    // The disk path of a node ("" when none): the folder window's node path; the archive window's entry path.
+    virtual QString nodePath(const QString& key) const = 0;
+    // The disk file of a file node for the full-window viewer (the archive window extracts the entry).
+    virtual QString diskFileOf(const QString& key) { return nodePath(key); }
+    // The folder a picture-book or full-view hand-off works on (the archive window extracts it).
+    virtual QString pictureFolderOf(const QString& key, QString& file) { Q_UNUSED(key); Q_UNUSED(file); return {}; }
+    // Lists a folder node that has no children yet; its child count.
+    virtual int expandNode(const QString& key) = 0;
+
+    // The node remembered from the last time, opened once the viewer pane is there (the windows select it at
+    // load and set m_openPending).
+    virtual void openRemembered() { tvw2Click(); }
+    bool m_openPending = false;
+
+    // ---- shared pieces the windows use
+    bool isFolderKey(const QString& key) const;
+    QString selectedKey() const;
+    void selectNode(const QString& key);
+    // Shows a disk file in the pane by its kind; `source` is what fileOnShow reports for text.
+    bool showInPane(const QString& file, const QString& kind);
+    // Shows a text of the window's own (no file behind it: "更改后保存" then saves nothing).
+    void showTextInPane(const QString& text);
+    void addHistory(const QString& item);
+    void refillHistoryMenu();
+    // Opens the submenu holding the anchor key at a point of the window ("子菜单没找到！index=" when missing).
+    void showMenuAt(const QString& setName, const QString& anchorKey, const QPoint& at);
+    void showSubMenuOfHistory(const QPoint& at) { showMenuAt(treeMenuSet(), QStringLiteral("hispath_01"), at); }
+    static QString treeMenuSet();
+    void forgetCollapsed() { m_lastCollapsed.clear(); }
+    Cstatusbar* statusBar() const { return m_status.get(); }
+    QString layoutFile() const { return m_layoutFile; }
+
+    // The unload (settings, history, layout file written; the viewer released). Once; the windows call it from
+    // their destructors, while their own parts still stand.
+    void unload();
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void buildFrame();
+    void buildToolbar();
+    void buildViewer();
+    void buildMenus();
+    void ensureViewer();
+    void firstActivate();
+    void layoutPanes();
+    void clockTick();
+    void nodeClicked(QTreeWidgetItem* item);
+    void nodeCollapsed(QTreeWidgetItem* item);
+    void canvasKey(int keyCode, int shift);
+    void canvasMouseDown(int button, int shift, double x, double y);
+    bool textKey(int key, Qt::KeyboardModifiers mods);
+    void menuClicked(int itemNumber);
+    void popupMenuAt(const QString& setName, const QPoint& at);
+    void pictureMenuCommand(const QString& key);
+    void textMenuCommand(const QString& key);
+    void stepSibling(int step);  // Page Up/Down, Home/End on the canvas
+    void searchTree();
+    void goUp();
+    void goDown();
+    void fullView();
+    void showTextBook();
+    void showPictureBook();
+    void browseThumbnails();
+    void saveTextOnShow();
+    void saveTextAs();
+    void savePictureAs();
+    void copyPicture();
+    // Writes the text in the encoding the file was in (UTF-8 when its bytes were, else code page 936).
+    bool writeText(const QString& path, const QString& text);
+
+    ViewerFactory* m_factory;
+    qint32 m_wallpaperResID = 201;
+    bool m_isManager = false;
+    bool m_loaded = false, m_activated = false, m_unloaded = false;
+
+    QToolBar* m_toolbar = nullptr;
+    QSplitter* m_split = nullptr;
+    QTreeWidget* m_tree = nullptr;
+    QWidget* m_viewerBox = nullptr;
+    QWidget* m_picStatus = nullptr;
+    std::unique_ptr<QtTreeView> m_tvw;
+    std::unique_ptr<ImageList> m_treeImages;
+    std::unique_ptr<Cstatusbar> m_status;
+    std::unique_ptr<CMediaShow> m_cmedia;
+    QPointer<QTextEdit> m_rt1;
+    QPointer<QWidget> m_canvas;
+    std::unique_ptr<cPopupMenu6> m_menu;
+    QTimer m_clock;
+
+    QString m_layoutFile;
+    QString m_fileOnShow;
+    QString m_saveFolder;
+    QString m_lastSearch;
+    QString m_lastCollapsed;
+    double m_zoomRatio = 1.0;
+    // 1 while the thumbnail window runs: its picks are shown in the pane.
+    qint16 m_selectMode = 0;
+    bool m_menuing = false;
+
+protected:
+    QStringList m_history;
+};
+
+}  // namespace coffrel::archives

@@ -1,0 +1,421 @@
+// The folder and archive reading windows over a real folder and a real zip: opening nodes, the save commands
+// (only to the file on show; a save-as never moves the root), renaming (names only), deleting (to the trash),
+// the zoom's bounds, the tree menu, and the install behind ReadingWindows.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "ArchiveFixture.h"
+#include "ShellFixture.h"
+#include "TestSupport.h"
+#include "archives/ReadingRules.h"
+#include "archives/TreePathMenu.h"
+#include "archives/widgets/FormTreePath.h"
+#include "archives/widgets/FormTreeZip.h"
+#include "archives/widgets/Install.h"
+#include "common/Dialogs.h"
+#include "common/Provided.h"
+#include "composer/cImageResizer.h"
+#include "library/widgets/QtTreeControls.h"
+#include "ui/UiWindows.h"
+#include "ui/cPopupMenu6.h"
+#include "drawing/ucCanvasModel.h"
+#include "viewers/CMediaShow.h"
+#include "viewers/ViewerWindows.h"
+#include "workspace/ComposedPictureStage.h"
+
+using namespace coffrel::archives;
+using coffrel::Dialogs;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A program run with a folder of two texts, a picture, a sub-folder and a zip, and the folder window on it.
+class ReadingWindowTest : public coffrel::test::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ASSERT_TRUE(start());
+        Dialogs::clearAnswers();
+        root = coffrel::test::freshDir(QStringLiteral("reading-root")) + QStringLiteral("books");
+        writeFile(root + QStringLiteral("/a.txt"), "hello");
+        writeFile(root + QStringLiteral("/b.txt"), "other");
+        writeFile(root + QStringLiteral("/sub/c.txt"), "deep");
+        QImage img(64, 48, QImage::Format_RGB32);
+        img.fill(Qt::darkCyan);
+        ASSERT_TRUE(img.save(root + QStringLiteral("/pic.png")));
+        ASSERT_TRUE(coffrel::test::writeZipFile(
+            root + QStringLiteral("/pack.zip"),
+            {coffrel::test::zipFolder("a/"), coffrel::test::zipFile("a/b.txt", QByteArray(3000, 'x')),
+             coffrel::test::zipFile("top.txt", "top text")}));
+    }
+    void TearDown() override
+    {
+        folderWindow.reset();
+        zipWindow.reset();
+        Dialogs::clearAnswers();
+        ShellTest::TearDown();
+    }
+    FormTreePath& openFolderWindow()
+    {
+        folderWindow = std::make_unique<FormTreePath>();
+        folderWindow->setCurrWorkDir(root);
+        folderWindow->load();
+        folderWindow->show();
+        return *folderWindow;
+    }
+    FormTreeZip& openZipWindow(const QString& zip)
+    {
+        zipWindow = std::make_unique<FormTreeZip>();
+        zipWindow->setZipFile(zip);
+        zipWindow->load();
+        zipWindow->show();
+        return *zipWindow;
+    }
+    QString keyOf(FormTreePath& w, const QString& name) { return w.ctp().path2Key(root + QLatin1Char('/') + name); }
+    void open(FormTreePath& w, const QString& name)
+    {
+        w.treeView().setSelectedKey(keyOf(w, name));
+        w.tvw2Click();
+    }
+    QString root;
+    std::unique_ptr<FormTreePath> folderWindow;
+    std::unique_ptr<FormTreeZip> zipWindow;
+};
+
+}  // namespace
+
+TEST(ReadingRules, RenameTakesANameOnlyAndZoomStaysInItsRange)
+{
+    struct Case {
+        const char* answer;
+        const char* expected;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {"d.txt", "/r/d.txt"}, {"  e f.txt ", "/r/e f.txt"}, {"../up.txt", nullptr}, {"sub/x.txt", nullptr},
+        {"..", nullptr},       {".", nullptr},               {"a\\b", nullptr},      {"   ", nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto t = renameTarget(QStringLiteral("/r/a.txt"), QString::fromUtf8(c.answer));
+        if (c.expected)
+            EXPECT_EQ(t.value_or(QStringLiteral("<refused>")), QString::fromUtf8(c.expected)) << c.answer;
+        else
+            EXPECT_FALSE(t.has_value()) << c.answer;
+    }
+    EXPECT_EQ(extensionOfAnswer(QStringLiteral(".txt")).value_or(QString()), QStringLiteral("txt"));
+    EXPECT_EQ(extensionOfAnswer(QStringLiteral("txt")).value_or(QString()), QStringLiteral("txt"));
+    EXPECT_FALSE(extensionOfAnswer(QStringLiteral("./../x")).has_value());
+
+    // Two steps up multiply by 1.21, up then down leaves 0.99; no number of steps leaves the range.
+    EXPECT_NEAR(stepZoomRatio(stepZoomRatio(1, 8), 8), 1.21, 1e-12);
+    EXPECT_NEAR(stepZoomRatio(stepZoomRatio(1, 8), -8), 0.99, 1e-12);
+    double r = 1;
+    for (int i = 0; i < 200; ++i)
+        r = stepZoomRatio(r, 8);
+    EXPECT_DOUBLE_EQ(r, maxZoom);
+    EXPECT_NEAR(stepZoomRatio(r, -8), maxZoom * 0.9, 1e-12);
+    for (int i = 0; i < 200; ++i)
+        r = stepZoomRatio(r, -8);
+    EXPECT_DOUBLE_EQ(r, minZoom);
+
+    EXPECT_EQ(historyPosition(QStringLiteral("hispath_16"), 16), 16);
+    EXPECT_EQ(historyPosition(QStringLiteral("hispath_17"), 16), 0);
+    EXPECT_EQ(historyPosition(QStringLiteral("history"), 16), 0);
+    EXPECT_EQ(openedFileText(QStringLiteral("a\\b.txt"), 3000, QStringLiteral("txt")), QStringLiteral("a\\b.txt(3K,txt)"));
+    EXPECT_EQ(kiloText(0), QStringLiteral("0K"));
+}
+
+TEST(TreePathMenu, HistoryColumnsAndTheImportRowsOnlyForTheManager)
+{
+    cPopupMenu6 menu;
+    QStringList history;
+    for (int i = 1; i <= 16; ++i)
+        history << QStringLiteral("/pics/%1").arg(i);
+    ASSERT_EQ(Modmenus::buildTreePathMenu(&menu, history, false), QStringLiteral("treepath_tvwmenu"));
+    EXPECT_EQ(menu.indexOfKey(QStringLiteral("import1")), 0);
+    const int sixteenth = menu.indexOfKey(QStringLiteral("hispath_16"));
+    ASSERT_GT(sixteenth, 0);
+    EXPECT_TRUE(menu.item(sixteenth)->startsColumn());
+    // Without the imports the history submenu is followed directly by "退出".
+    const QList<int> top = menu.childrenOf(0);
+    EXPECT_EQ(menu.item(top.at(top.size() - 2))->key, QStringLiteral("history"));
+
+    ASSERT_FALSE(Modmenus::buildTreePathMenu(&menu, {}, true).isEmpty());
+    const int import1 = menu.indexOfKey(QStringLiteral("import1"));
+    ASSERT_GT(import1, 0);
+    EXPECT_EQ(menu.itemData(import1), 8);
+    EXPECT_EQ(menu.itemData(menu.indexOfKey(QStringLiteral("importzlx"))), 9);
+}
+
+TEST_F(ReadingWindowTest, FolderWindowListsOpensAndSavesOnlyToTheFileOnShow)
+{
+    FormTreePath& w = openFolderWindow();
+    // Folders first, then files in natural order.
+    const QString rootKey = QStringLiteral("sParentPath");
+    EXPECT_EQ(w.treeView().nodeText(w.treeView().firstChild(rootKey)), QStringLiteral("sub"));
+    open(w, QStringLiteral("a.txt"));
+    EXPECT_EQ(w.rt1()->toPlainText(), QStringLiteral("hello"));
+    EXPECT_EQ(w.statusText(1), root + QStringLiteral("/a.txt(1K,txt)"));
+    EXPECT_EQ(w.fileOnShow(), root + QStringLiteral("/a.txt"));
+
+    // The search moves the selection to b.txt without opening it; the save still goes to a.txt.
+    Dialogs::queueAnswer(QStringLiteral("b.txt"));
+    w.toolbarCommand(QStringLiteral("search"));
+    EXPECT_EQ(w.treeView().selectedKey(), keyOf(w, QStringLiteral("b.txt")));
+    EXPECT_EQ(w.statusText(1), QStringLiteral("共找到 1 条记录。"));
+    w.rt1()->setPlainText(QStringLiteral("changed 改"));
+    w.dispatchMenuCommand(QStringLiteral("rt1popmenu"), QStringLiteral("更改后保存"));
+    EXPECT_EQ(w.statusText(1), root + QStringLiteral("/a.txt 内容被保存。"));
+    EXPECT_EQ(QString::fromUtf8(readAll(root + QStringLiteral("/a.txt"))), QStringLiteral("changed 改"));
+    EXPECT_EQ(readAll(root + QStringLiteral("/b.txt")), QByteArray("other"));
+
+    // A picture on show: nothing of the text pane is saved anywhere.
+    open(w, QStringLiteral("pic.png"));
+    EXPECT_TRUE(w.fileOnShow().isEmpty());
+    w.dispatchMenuCommand(QStringLiteral("rt1popmenu"), QStringLiteral("更改后保存"));
+    EXPECT_EQ(QString::fromUtf8(readAll(root + QStringLiteral("/a.txt"))), QStringLiteral("changed 改"));
+
+    // A folder click lists it once and shows its counts each time.
+    w.treeView().setSelectedKey(keyOf(w, QStringLiteral("sub")));
+    w.tvw2Click();
+    w.tvw2Click();
+    EXPECT_EQ(w.statusText(1), QStringLiteral("1个文件, 0个子目录."));
+    EXPECT_EQ(w.tree()->findItems(QStringLiteral("c.txt"), Qt::MatchRecursive).size(), 1);
+}
+
+TEST_F(ReadingWindowTest, SaveAsWritesTheChosenFileAndKeepsTheRoot)
+{
+    FormTreePath& w = openFolderWindow();
+    open(w, QStringLiteral("a.txt"));
+    const QString elsewhere = coffrel::test::freshDir(QStringLiteral("reading-out")) + QStringLiteral("copy.txt");
+    Dialogs::queueAnswer(elsewhere);
+    w.dispatchMenuCommand(QStringLiteral("rt1popmenu"), QStringLiteral("存到文件"));
+    EXPECT_EQ(readAll(elsewhere), QByteArray("hello"));
+    EXPECT_EQ(w.statusText(1), QStringLiteral("现行内容已保存到文件 ") + elsewhere);
+    EXPECT_EQ(w.currWorkDir(), root);
+    EXPECT_EQ(w.saveFolder(), QFileInfo(elsewhere).absolutePath());
+    // The tree still answers for the root: the next node opens as before, and the root is saved at unload.
+    open(w, QStringLiteral("b.txt"));
+    EXPECT_EQ(w.rt1()->toPlainText(), QStringLiteral("other"));
+    folderWindow.reset();
+    EXPECT_EQ(readSetting(QStringLiteral("目录浏览窗口定位"), QStringLiteral("currRootPath")), root);
+}
+
+TEST_F(ReadingWindowTest, RenameRefusesPathsAndNeverReplacesAFile)
+{
+    FormTreePath& w = openFolderWindow();
+    const QString parent = QFileInfo(root).absolutePath();
+    for (const char* answer : {"../escape.txt", "sub/inside.txt", "..", "b.txt"}) {
+        w.treeView().setSelectedKey(keyOf(w, QStringLiteral("a.txt")));
+        Dialogs::queueAnswer(QString::fromUtf8(answer));
+        w.renameSelected();
+        EXPECT_TRUE(QFile::exists(root + QStringLiteral("/a.txt"))) << answer;
+    }
+    EXPECT_FALSE(QFile::exists(parent + QStringLiteral("/escape.txt")));
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("/sub/inside.txt")));
+    EXPECT_EQ(readAll(root + QStringLiteral("/b.txt")), QByteArray("other"));
+
+    // A plain new name: the file and its node follow.
+    w.treeView().setSelectedKey(keyOf(w, QStringLiteral("a.txt")));
+    Dialogs::queueAnswer(QStringLiteral("d.txt"));
+    w.renameSelected();
+    EXPECT_EQ(readAll(root + QStringLiteral("/d.txt")), QByteArray("hello"));
+    const QString dKey = keyOf(w, QStringLiteral("d.txt"));
+    EXPECT_EQ(w.treeView().nodeText(dKey), QStringLiteral("d.txt"));
+    EXPECT_FALSE(w.treeView().hasNode(keyOf(w, QStringLiteral("a.txt"))));
+    w.treeView().setSelectedKey(dKey);
+    w.tvw2Click();
+    EXPECT_EQ(w.rt1()->toPlainText(), QStringLiteral("hello"));
+}
+
+TEST_F(ReadingWindowTest, FoldersAndFilesGoToTheTrash)
+{
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    const QString data = coffrel::test::freshDir(QStringLiteral("reading-xdg"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    FormTreePath& w = openFolderWindow();
+    // "No" leaves both alone.
+    w.treeView().setSelectedKey(keyOf(w, QStringLiteral("sub")));
+    Dialogs::queueAnswer(coffrel::vbNo);
+    w.deleteSelected();
+    EXPECT_TRUE(QFileInfo(root + QStringLiteral("/sub")).isDir());
+
+    for (const QString name : {QStringLiteral("sub"), QStringLiteral("b.txt")}) {
+        w.treeView().setSelectedKey(keyOf(w, name));
+        Dialogs::queueAnswer(coffrel::vbYes);
+        w.deleteSelected();
+        EXPECT_FALSE(QFileInfo::exists(root + QLatin1Char('/') + name)) << name.toStdString();
+        EXPECT_FALSE(w.treeView().hasNode(keyOf(w, name)));
+        EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("Trash/files/") + name)) << name.toStdString();
+    }
+    EXPECT_EQ(readAll(data + QStringLiteral("Trash/files/sub/c.txt")), QByteArray("deep"));
+    qputenv("XDG_DATA_HOME", oldData);
+}
+
+TEST_F(ReadingWindowTest, ZoomStepsAreBoundedAndFollowThePicture)
+{
+    FormTreePath& w = openFolderWindow();
+    open(w, QStringLiteral("pic.png"));
+    auto* stage = dynamic_cast<coffrel::workspace::ComposedPictureStage*>(w.cmedia()->mimgSizer());
+    ASSERT_NE(stage, nullptr);
+    ASSERT_TRUE(stage->engine().isLoaded());
+    const double atOne = stage->engine().picDiagonal();
+    w.dispatchMenuCommand(QStringLiteral("main_picture1menu"), QStringLiteral("放大"));
+    w.dispatchMenuCommand(QStringLiteral("main_picture1menu"), QStringLiteral("放大"));
+    EXPECT_NEAR(w.zoomRatio(), 1.21, 1e-9);
+    EXPECT_NEAR(stage->engine().picDiagonal(), atOne / 1.21, 1.0);
+    for (int i = 0; i < 100; ++i)
+        w.stepZoom(8);
+    EXPECT_DOUBLE_EQ(w.zoomRatio(), maxZoom);
+    EXPECT_NEAR(stage->engine().picDiagonal(), atOne / maxZoom, 1.0);
+    // The first step back is seen at once.
+    w.stepZoom(-8);
+    EXPECT_NEAR(w.zoomRatio(), maxZoom * 0.9, 1e-9);
+    for (int i = 0; i < 100; ++i)
+        w.stepZoom(-8);
+    EXPECT_DOUBLE_EQ(w.zoomRatio(), minZoom);
+}
+
+TEST_F(ReadingWindowTest, ArchiveWindowExtractsTheEntryClickedAndShowsItsStatus)
+{
+    FormTreeZip& w = openZipWindow(root + QStringLiteral("/pack.zip"));
+    ASSERT_EQ(w.archiveType(), 1);
+    const QString rootKey = w.controller()->rootKey();
+    EXPECT_EQ(w.treeView().nodeText(rootKey), QStringLiteral("pack.zip"));
+    ASSERT_TRUE(w.gotoPath(QStringLiteral("a\\b.txt"), true));
+    EXPECT_EQ(w.rt1()->toPlainText(), QString(3000, QLatin1Char('x')));
+    EXPECT_EQ(w.statusText(1), QStringLiteral("a\\b.txt(3K,txt)"));
+    EXPECT_EQ(w.currentEntryPath(), QStringLiteral("a\\b.txt"));
+    // The pane's text is never written back: the archive window has no save over its entries.
+    const QByteArray zipBytes = readAll(root + QStringLiteral("/pack.zip"));
+    w.rt1()->setPlainText(QStringLiteral("edited"));
+    w.dispatchMenuCommand(QStringLiteral("rt1popmenu"), QStringLiteral("更改后保存"));
+    EXPECT_EQ(readAll(root + QStringLiteral("/pack.zip")), zipBytes);
+    // A folder extracts nothing and empties the status.
+    w.treeView().setSelectedKey(w.controller()->folderKey(QStringLiteral("a")));
+    w.tvw2Click();
+    EXPECT_EQ(w.statusText(1), QString());
+    EXPECT_EQ(w.currentEntryPath(), QStringLiteral("a"));
+    // Closing remembers the entry, which the next window on the archive goes back to.
+    zipWindow.reset();
+    EXPECT_EQ(readSetting(QStringLiteral("压缩浏览窗口定位"), QStringLiteral("currDocPath")), QStringLiteral("a"));
+    FormTreeZip& again = openZipWindow(root + QStringLiteral("/pack.zip"));
+    EXPECT_EQ(again.treeView().selectedKey(), again.controller()->folderKey(QStringLiteral("a")));
+}
+
+TEST_F(ReadingWindowTest, ArchivesOpenThroughTheInstalledReadingWindows)
+{
+    struct Recorder : coffrel::ReadingWindows {
+        QStringList calls;
+        void showFolder(const QString& f, qint32 id) override { calls << QStringLiteral("folder %1 %2").arg(f).arg(id); }
+        void showArchive(const QString& a, qint32 id, bool m) override
+        {
+            calls << QStringLiteral("archive %1 %2 %3").arg(a).arg(id).arg(m);
+        }
+    };
+    auto rec = std::make_unique<Recorder>();
+    Recorder* r = rec.get();
+    coffrel::provide<coffrel::ReadingWindows>(std::move(rec));
+    FormTreePath& w = openFolderWindow();
+    open(w, QStringLiteral("pack.zip"));
+    EXPECT_EQ(r->calls, QStringList{QStringLiteral("archive %1/pack.zip 200 0").arg(root)});
+    EXPECT_EQ(w.statusText(1), root + QStringLiteral("/pack.zip(") +
+                                   kiloText(double(QFileInfo(root + QStringLiteral("/pack.zip")).size())) +
+                                   QStringLiteral(",zip)"));
+    coffrel::withdraw<coffrel::ReadingWindows>();
+
+    // The real install: the folder window opens modally and comes back when closed.
+    install();
+    ASSERT_NE(coffrel::provided<coffrel::ReadingWindows>(), nullptr);
+    // Waits for the modal window to show (however loaded the machine), then closes it as the user would.
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("FormTreePath") && top->isVisible() && top != folderWindow.get() &&
+                top->isModal()) {
+                seen = true;
+                poll.stop();
+                top->close();
+            }
+    });
+    poll.start(50);
+    coffrel::provided<coffrel::ReadingWindows>()->showFolder(root, 201);
+    EXPECT_TRUE(seen);
+    coffrel::withdraw<coffrel::ReadingWindows>();
+}
+
+TEST_F(ReadingWindowTest, CanvasKeysWheelAndThumbnailsWalkTheTree)
+{
+    FormTreePath& w = openFolderWindow();
+    ucCanvasModel* canvas = w.cmedia()->canvasModel();
+    ASSERT_NE(canvas, nullptr);
+    // Root children in the tree's order: sub, pic.png, a.txt, b.txt, pack.zip.
+    open(w, QStringLiteral("a.txt"));
+    canvas->keyDown(Qt::Key_PageDown, 0);
+    EXPECT_EQ(w.treeView().selectedKey(), keyOf(w, QStringLiteral("b.txt")));
+    EXPECT_EQ(w.rt1()->toPlainText(), QStringLiteral("other"));
+    canvas->keyDown(Qt::Key_PageUp, 0);
+    canvas->keyDown(Qt::Key_PageUp, 0);
+    EXPECT_EQ(w.treeView().selectedKey(), keyOf(w, QStringLiteral("pic.png")));
+    EXPECT_TRUE(w.fileOnShow().isEmpty());
+    canvas->keyDown(Qt::Key_Home, 0);
+    EXPECT_EQ(w.treeView().selectedKey(), keyOf(w, QStringLiteral("sub")));
+    EXPECT_EQ(w.statusText(1), QStringLiteral("1个文件, 0个子目录."));
+    canvas->keyDown(Qt::Key_PageUp, 0);  // the first sibling: nothing
+    EXPECT_EQ(w.treeView().selectedKey(), keyOf(w, QStringLiteral("sub")));
+
+    // The wheel back onto the picture opens it; forward onto a text only selects it; past the last node
+    // below the root it wraps to the root's first node.
+    const QString picStatus = root + QStringLiteral("/pic.png(1K,png)");
+    w.treeView().setSelectedKey(keyOf(w, QStringLiteral("a.txt")));
+    w.wheelStepTree(120);
+    EXPECT_EQ(w.treeView().selectedKey(), keyOf(w, QStringLiteral("pic.png")));
+    EXPECT_EQ(w.statusText(1), picStatus);
+    w.wheelStepTree(-120);
+    EXPECT_EQ(w.treeView().selectedKey(), keyOf(w, QStringLiteral("a.txt")));
+    EXPECT_EQ(w.statusText(1), picStatus);
+    w.treeView().setSelectedKey(keyOf(w, QStringLiteral("pack.zip")));
+    w.wheelStepTree(-120);
+    EXPECT_EQ(w.treeView().selectedKey(), keyOf(w, QStringLiteral("sub")));
+
+    // Thumbnails of the selected file's folder: a pick shows in the pane, the file chosen is gone to.
+    struct Picker : coffrel::ThumbnailPicker {
+        QString asked, answer;
+        QString pickFile(const QString&, const QString& folder, const std::function<bool(const QString&)>& onPick) override
+        {
+            asked = folder;
+            onPick(answer);
+            return answer;
+        }
+        void pickEntry(ctreebook*, qint32, qint32, const std::function<bool(qint32)>&) override {}
+    };
+    auto picker = std::make_unique<Picker>();
+    picker->answer = root + QStringLiteral("/sub/c.txt");
+    Picker* p = picker.get();
+    coffrel::provide<coffrel::ThumbnailPicker>(std::move(picker));
+    w.treeView().setSelectedKey(keyOf(w, QStringLiteral("b.txt")));
+    w.dispatchMenuCommand(QStringLiteral("main_picture1menu"), QStringLiteral("浏览缩略图"));
+    EXPECT_EQ(p->asked, root + QStringLiteral("/b.txt"));
+    EXPECT_EQ(w.treeView().selectedKey(), keyOf(w, QStringLiteral("sub/c.txt")));
+    EXPECT_EQ(w.rt1()->toPlainText(), QStringLiteral("deep"));
+    coffrel::withdraw<coffrel::ThumbnailPicker>();
+}
