@@ -10,16 +10,29 @@
 #include "common/AppGlobals.h"
 #include "common/Dialogs.h"
 #include "common/FolderPicker.h"
+#include "common/Provided.h"
 #include "common/WaitCursor.h"
 #include "common/clsFilePath.h"
 #include "library/widgets/QtTreeControls.h"
 #include "ui/ArchiveExtract.h"
 #include "ui/ModPubShare2.h"
 #include "ui/widgets/ModPubShareQt.h"
+#include "viewers/ViewerWindows.h"
 
 namespace coffrel::archives {
 
 namespace {
+// The folder picture conversions by menu key, as the batch picture converter numbers them; -1 for other keys.
+qint32 pictureConversionCode(const QString& key)
+{
+    static const char* const keys[] = {"resetPNGfile", "resetJPGfile",  "jps转换到png", "png转换到jps",
+                                       "jpg转换到png", "png转换到jpng", "jpg转换到jpng"};
+    for (qint32 i = 0; i < qint32(std::size(keys)); ++i)
+        if (key == QString::fromUtf8(keys[i]))
+            return i;
+    return -1;
+}
+
 QString slashes(QString p)
 {
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -254,10 +267,27 @@ void FormTreePath::treeMenuCommand(const QString& key)
             return;
         const qint32 n = importIntoLibrary(nodePath(sel), key == QLatin1String("importzlx"));
         showStatus(QStringLiteral("共导入 ") + QString::number(n) + QStringLiteral(" 个文件."), 0);
-    } else if (key == QLatin1String("divfile") || key.startsWith(QLatin1String("reset")) ||
-               key.contains(QStringLiteral("转换到"))) {
+    } else if (const qint32 code = pictureConversionCode(key); code >= 0) {
+        convertPictures(sel, code);
+    } else if (key == QLatin1String("divfile")) {
         showStatus(QStringLiteral("此工具尚未安装。"), 0);
     }
+}
+
+void FormTreePath::convertPictures(const QString& sel, qint32 code)
+{
+    // The folder question starts at the selected folder, or at the folder holding the selected file.
+    if (sel.isEmpty())
+        return;
+    PictureBatchConverter* converter = provided<PictureBatchConverter>();
+    if (!converter) {
+        showStatus(QStringLiteral("此工具尚未安装。"), 0);
+        return;
+    }
+    const QString path = nodePath(sel);
+    const QString start = isFolderKey(sel) ? path : QFileInfo(path).absolutePath();
+    WaitCursor busy;
+    converter->run(start, code, [this](const QString& text) { showStatus(text, 0); });
 }
 
 void FormTreePath::deleteSelected()

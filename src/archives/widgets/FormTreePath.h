@@ -27,6 +27,8 @@ public:
 
     // The commands on the selected node.
     void deleteSelected();
+    // Runs picture conversion `code` of the batch picture converter on a folder the user picks.
+    void convertPictures(const QString& sel, qint32 code);
     void renameSelected();
     void changeExtensions();
 
