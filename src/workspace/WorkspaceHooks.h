@@ -93,6 +93,13 @@ public:
                       std::function<void(qint32 position)> done) = 0;
 };
 
+// The batch editor of library entries, shown modeless on `book` with `categoryId` as its category.
+class LibraryBatchEditor {
+public:
+    virtual ~LibraryBatchEditor() = default;
+    virtual void open(ctreebook* book, qint32 categoryId) = 0;
+};
+
 // The panes of the main window's workspace, for the commands of later folders.
 struct WorkspaceParts {
     LibraryWindow& window;

@@ -45,7 +45,8 @@ private:
     void renamePreview();
     void renameExecute();
     void merge();
-    ctreebook* m_book = nullptr;
+    // The library it works on, borrowed from the window that opened it: empty once that object is gone.
+    QPointer<ctreebook> m_book;
     qint32 m_targetId = 0;
     QString m_titleSequence;
 };

@@ -24,6 +24,19 @@ void showModeless(QWidget* w)
     w->activateWindow();
 }
 
+class BatchEditor : public workspace::LibraryBatchEditor {
+public:
+    void open(ctreebook* book, qint32 categoryId) override
+    {
+        if (!book || !book->openOK())
+            return;
+        Form批量修改书库* w = Form批量修改书库::instance();
+        w->setCbook(book);
+        w->setBooklxid(categoryId);
+        showModeless(w);
+    }
+};
+
 class Commands : public workspace::WorkspaceCommands {
 public:
     void provide(workspace::CommandTable& commands, const workspace::WorkspaceParts& parts) override
@@ -31,13 +44,8 @@ public:
         workspace::LibraryPane* library = &parts.library;
         workspace::FileSystemPane* files = &parts.files;
         commands.provide(QStringLiteral("批量修改书库内容"), [library] {
-            ctreebook* b = library->book();
-            if (!b || !b->openOK())
-                return;
-            Form批量修改书库* w = Form批量修改书库::instance();
-            w->setCbook(b);
-            w->setBooklxid(library->selectedId());
-            showModeless(w);
+            if (auto* editor = coffrel::provided<workspace::LibraryBatchEditor>())
+                editor->open(library->book(), library->selectedId());
         });
         commands.provide(QStringLiteral("openBatchFilesWindow"), [files] {
             Form批量处理文件* w = Form批量处理文件::instance();
@@ -71,6 +79,7 @@ public:
 void install()
 {
     coffrel::provide<workspace::WorkspaceCommands>(std::make_unique<Commands>());
+    coffrel::provide<workspace::LibraryBatchEditor>(std::make_unique<BatchEditor>());
 }
 
 }  // namespace coffrel::batch

@@ -17,12 +17,14 @@
 #include <QUrl>
 
 #include "common/AppGlobals.h"
+#include "common/Provided.h"
 #include "common/Dialogs.h"
 #include "common/cInifile.h"
 #include "common/clsFilePath.h"
 #include "common/widgets/ComboFill.h"
 #include "library/TreeColors.h"
 #include "library/ctreebook.h"
+#include "workspace/WorkspaceHooks.h"
 #include "library/widgets/QtTreeControls.h"
 #include "librarytools/LibraryCopyPanes.h"
 #include "ui/ModPublic.h"
@@ -413,9 +415,13 @@ void Form书库对拷::runMenu(const QString& item)
         w->setCbook(panes.book(p));
         w->show();
         w->raise();
-    } else if (item == QStringLiteral("menu_批量修改书库内容"))
-        // The batch editor comes with a later part of the program.
-        showMsg(QStringLiteral("此功能尚未提供。"), p);
+    } else if (item == QStringLiteral("menu_批量修改书库内容")) {
+        // The batch editor on the pane's library, at the category selected there.
+        if (auto* editor = coffrel::provided<coffrel::workspace::LibraryBatchEditor>())
+            editor->open(panes.book(p), panes.selectedId(p));
+        else
+            showMsg(QStringLiteral("此功能尚未提供。"), p);
+    }
 }
 
 void Form书库对拷::resizeEvent(QResizeEvent* e)
