@@ -260,9 +260,10 @@ void FormDownload::onProgress(float percent, float speed, qint32 status, const Q
     }
 }
 
-void FormDownload::onResponse(qint32, const QString&)
+void FormDownload::onResponse(qint32 response, const QString&)
 {
-    if (!m_current || !m_download)
+    // An error page's length is not the file's size.
+    if (!m_current || !m_download || response < 200 || response >= 300)
         return;
     bool ok = false;
     const double bytes = m_download->QueryInfo(5).trimmed().toDouble(&ok);
