@@ -138,8 +138,11 @@ void BM_AsyncDownload(benchmark::State& state)
         QFile::remove(out);
         coffrel::archives::cAsyncDownload d;
         timer.start();
-        ok = d.Download(url, coffrel::archives::cAsyncDownload::File, out, {}, {}, {}, {}, {}).toBool() && ok;
+        const bool got = d.Download(url, coffrel::archives::cAsyncDownload::File, out, {}, {}, {}, {}, {}).toBool();
         timer.stop();
+        if (!got)
+            std::fprintf(stderr, "download failed: %08x\n", unsigned(d.lastResult()));
+        ok = got && ok;
     }
     const quint64 check = fileCheck(out);
     QFile::remove(out);
