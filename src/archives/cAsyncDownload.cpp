@@ -23,6 +23,8 @@ bool webScheme(const QUrl& u)
 
 constexpr int kMaxRedirects = 20;
 constexpr int kMaxAuthTries = 3;
+// The reply holds at most this much unread body (see the header).
+constexpr qint64 kReadBuffer = 256 << 10;
 }  // namespace
 
 cAsyncDownload::cAsyncDownload(QObject* parent) : QObject(parent), m_net(std::make_unique<QNetworkAccessManager>())
@@ -118,6 +120,7 @@ bool cAsyncDownload::start(const QString& Url, int DownloadType, const QString& 
     else
         m_reply = m_net->sendCustomRequest(req, verb, post);
 
+    m_reply->setReadBufferSize(kReadBuffer);
     connect(m_reply, &QNetworkReply::readyRead, this, &cAsyncDownload::onReadyRead);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &cAsyncDownload::onProgress);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &cAsyncDownload::onMetaData);

@@ -11,6 +11,11 @@
 // start() returns at once and the owner hears the end through DownloadComplete; Download() is the same
 // transfer waited for in a local event loop (the owner's timers and menus run meanwhile) and answers the
 // way's result. Speed is taken from the bytes received since the transfer's first progress step.
+//
+// The reply keeps at most 256 KB of unread body: Qt's network thread then hands the body over in steady
+// pieces instead of piling it up in memory. 100 MB from 127.0.0.1 on the loaded 8-core machine: 240 to
+// 430 ms with the bound against 1,600 to 4,700 ms without it (curl -o: 290 to 450 ms;
+// bench/url_download.cpp).
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
