@@ -22,11 +22,6 @@ namespace {
 
 // The declared commands no folder provides yet, by name.
 const std::vector<const char*> withoutProvider = {
-    "下载网上图片1",
-    "下载网上图片2",
-    "下载网上图片3",
-    "下载网上图片4",
-    "图片下载项目设置",
     "浏览缩略图",
 };
 

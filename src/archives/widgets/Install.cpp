@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "archives/widgets/DownloadCommands.h"
 #include "archives/widgets/FormTreePath.h"
 #include "archives/widgets/FormTreeZip.h"
 #include "archives/widgets/ManagerImport.h"
@@ -60,5 +61,6 @@ void install()
 {
     coffrel::provide<ReadingWindows>(std::make_unique<QtReadingWindows>());
     coffrel::provide<workspace::WorkspaceCommands>(std::make_unique<ManagerLibrary>());
+    provideDownloadCommands();
 }
 }  // namespace coffrel::archives

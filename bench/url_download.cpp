@@ -1,0 +1,161 @@
+// The downloader's file way fetching 100 MB from a local HTTP server (Python's http.server on 127.0.0.1)
+// beside `curl -o` of the same URL in the same run: the same bytes on disk; goal at least 0.8 times curl's
+// speed.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <cstdio>
+#include <sys/types.h>
+
+#include "archives/cAsyncDownload.h"
+#include "support/Compare.h"
+
+namespace {
+
+constexpr qint64 kBytes = 100ll * 1000 * 1000;
+
+QTemporaryDir& tmp()
+{
+    static QTemporaryDir d(QDir::tempPath() + QStringLiteral("/coffrel-bench-download-XXXXXX"));
+    return d;
+}
+
+// The served folder with its one file, written once.
+QString servedFolder()
+{
+    static QString dir;
+    if (!dir.isEmpty())
+        return dir;
+    dir = tmp().path() + QStringLiteral("/served");
+    QDir().mkpath(dir);
+    QFile f(dir + QStringLiteral("/big.bin"));
+    f.open(QIODevice::WriteOnly);
+    QByteArray block(1 << 20, '\0');
+    quint32 x = 2463534242u;
+    for (qint64 done = 0; done < kBytes; done += block.size()) {
+        const qint64 n = std::min<qint64>(block.size(), kBytes - done);
+        for (qint64 i = 0; i < n; ++i) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            block[i] = char(x);
+        }
+        f.write(block.constData(), n);
+    }
+    return dir;
+}
+
+// Python's http.server on a free port of 127.0.0.1, started once, its URL of the file.
+QString serverUrl()
+{
+    static QProcess* server = nullptr;
+    static QString url;
+    if (server)
+        return url;
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    server = new QProcess;
+    server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server->start(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("http.server"), QString::number(port),
+                                              QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                                              QStringLiteral("--directory"), servedFolder()});
+    server->waitForStarted();
+    for (int i = 0; i < 100; ++i) {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, port);
+        if (s.waitForConnected(100))
+            break;
+        QThread::msleep(50);
+    }
+    url = QStringLiteral("http://127.0.0.1:%1/big.bin").arg(port);
+    // The server goes with the program, however its run ends.
+    static const struct Stop {
+        qint64 pid;
+        ~Stop()
+        {
+            if (pid > 0)
+                ::kill(pid_t(pid), SIGKILL);
+        }
+    } stop{server->processId()};
+    return url;
+}
+
+quint64 fileCheck(const QString& path)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return 0;
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    md5.addData(&in);
+    const QByteArray d = md5.result();
+    return benchpair::hashBytes(d.constData(), size_t(d.size())) ^ quint64(in.size());
+}
+
+void BM_CurlDownload(benchmark::State& state)
+{
+    const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
+    if (curl.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty()) {
+        state.SkipWithError("curl and python3 are needed");
+        return;
+    }
+    const QString url = serverUrl();
+    const QString out = tmp().path() + QStringLiteral("/curl.bin");
+    benchpair::Timer timer;
+    for (auto _ : state) {
+        QFile::remove(out);
+        QProcess p;
+        timer.start();
+        p.start(curl, {QStringLiteral("-s"), QStringLiteral("-o"), out, url});
+        p.waitForFinished(-1);
+        timer.stop();
+    }
+    const quint64 check = fileCheck(out);
+    QFile::remove(out);
+    benchpair::baseline(state, QStringLiteral("url_download"), timer.meanMs(), check);
+    state.counters["MB_per_s"] = double(kBytes) / 1e6 / (timer.meanMs() / 1000.0);
+}
+BENCHMARK(BM_CurlDownload)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_AsyncDownload(benchmark::State& state)
+{
+    const QString url = serverUrl();
+    const QString out = tmp().path() + QStringLiteral("/own.bin");
+    benchpair::Timer timer;
+    bool ok = true;
+    for (auto _ : state) {
+        QFile::remove(out);
+        coffrel::archives::cAsyncDownload d;
+        timer.start();
+        const bool got = d.Download(url, coffrel::archives::cAsyncDownload::File, out, {}, {}, {}, {}, {}).toBool();
+        timer.stop();
+        if (!got)
+            std::fprintf(stderr, "download failed: %08x\n", unsigned(d.lastResult()));
+        ok = got && ok;
+    }
+    const quint64 check = fileCheck(out);
+    QFile::remove(out);
+    if (!ok)
+        state.SkipWithError("a download failed");
+    benchpair::against(state, QStringLiteral("url_download"), timer.meanMs(), check);
+    state.counters["MB_per_s"] = double(kBytes) / 1e6 / (timer.meanMs() / 1000.0);
+    const auto base = benchpair::records().constFind(QStringLiteral("url_download"));
+    if (base != benchpair::records().constEnd() && timer.meanMs() * 0.8 > base->ms) {
+        std::fprintf(stderr, "download %.1f ms, curl -o %.1f ms\n", timer.meanMs(), base->ms);
+        state.SkipWithError("the download runs below 0.8 times curl's speed");
+    }
+}
+BENCHMARK(BM_AsyncDownload)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+}  // namespace

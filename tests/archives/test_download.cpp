@@ -1,0 +1,226 @@
+// The downloader against a local HTTP server: every way a transfer ends, with its result code, and the file
+// under the target's name only after a whole, successful body.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+
+#include "HttpFixture.h"
+#include "TestSupport.h"
+#include "archives/DownloadNames.h"
+#include "archives/cAsyncDownload.h"
+
+using namespace coffrel;
+using namespace coffrel::archives;
+using namespace coffrel::test;
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList folderEntries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// A port nothing listens on.
+quint16 closedPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+struct Ending {
+    const char* what;
+    QString url;  // a path on the server, or a whole URL
+    qint32 code;
+};
+
+TEST(Downloader, EveryEndingHasItsCodeAndNoFileUnderTheTargetUnlessWhole)
+{
+    HttpServer server;
+    const QList<Ending> endings = {
+        {"a file", QStringLiteral("/files/b.jpg"), inet::ok},
+        {"a redirect", QStringLiteral("/redirect/b.jpg"), inet::ok},
+        {"a 404", QStringLiteral("/missing"), inet::objectNotFound},
+        {"a dropped connection", QStringLiteral("/drop"), inet::downloadFailure},
+        {"a redirect loop", QStringLiteral("/loop"), inet::redirectFailed},
+        {"a redirect off the web", QStringLiteral("/toftp"), inet::unknownProtocol},
+        {"nobody listening", QStringLiteral("http://127.0.0.1:%1/x.jpg").arg(closedPort()), inet::cannotConnect},
+        {"an ftp URL", QStringLiteral("ftp://127.0.0.1/x.jpg"), inet::unknownProtocol},
+        {"a file URL", QStringLiteral("file:///etc/passwd"), inet::unknownProtocol},
+        {"no URL at all", QStringLiteral("not a url"), inet::invalidUrl},
+    };
+    for (const Ending& e : endings) {
+        SCOPED_TRACE(e.what);
+        const QString dir = freshDir(QStringLiteral("endings"));
+        const QString target = dir + QStringLiteral("b.jpg");
+        cAsyncDownload d;
+        qint32 completed = 12345;
+        int completions = 0;
+        QObject::connect(&d, &cAsyncDownload::DownloadComplete, [&](qint32 c) {
+            completed = c;
+            ++completions;
+        });
+        const QString url = e.url.startsWith(QLatin1Char('/')) ? server.url(e.url) : e.url;
+        const QVariant r = d.Download(url, cAsyncDownload::File, target, QString(), QString(), QString(), QString(),
+                                      QString());
+        EXPECT_EQ(completions, 1);
+        EXPECT_EQ(completed, e.code) << std::hex << completed;
+        EXPECT_EQ(r.toBool(), e.code == inet::ok);
+        EXPECT_FALSE(d.Downloading());
+        if (e.code == inet::ok) {
+            EXPECT_EQ(fileBytes(target), servedBody(server.fileBytes));
+            EXPECT_EQ(folderEntries(dir), QStringList{QStringLiteral("b.jpg")});
+        } else {
+            EXPECT_TRUE(folderEntries(dir).isEmpty()) << folderEntries(dir).join(u' ').toStdString();
+            EXPECT_FALSE(errorDescription(completed).isEmpty());
+        }
+    }
+}
+
+TEST(Downloader, AFailedTransferLeavesAnExistingTargetAsItWas)
+{
+    HttpServer server;
+    const QString dir = freshDir(QStringLiteral("keep"));
+    const QString target = dir + QStringLiteral("b.jpg");
+    for (const char* path : {"/missing", "/drop"}) {
+        SCOPED_TRACE(path);
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old bytes");
+        f.close();
+        cAsyncDownload d;
+        EXPECT_FALSE(d.Download(server.url(QString::fromLatin1(path)), cAsyncDownload::File, target, {}, {}, {}, {}, {})
+                         .toBool());
+        EXPECT_EQ(fileBytes(target), QByteArray("old bytes"));
+        EXPECT_EQ(folderEntries(dir), QStringList{QStringLiteral("b.jpg")});
+    }
+}
+
+TEST(Downloader, ASlowBodyReportsThrottledProgressAndRefusesASecondCall)
+{
+    HttpServer server;
+    const QString dir = freshDir(QStringLiteral("slow"));
+    cAsyncDownload d;
+    QList<float> percents;
+    QList<qint64> times;
+    QElapsedTimer clock;
+    clock.start();
+    QVariant second = QStringLiteral("not asked");
+    QString lengthDuring;
+    QObject::connect(&d, &cAsyncDownload::HTTPResponse, [&](qint32 status, const QString& headers) {
+        EXPECT_EQ(status, 200);
+        EXPECT_TRUE(headers.contains(QLatin1String("Content-Length")));
+        lengthDuring = d.QueryInfo(5);
+    });
+    QObject::connect(&d, &cAsyncDownload::Progress, [&](float percent, float speed, qint32, const QString&) {
+        percents << percent;
+        times << clock.elapsed();
+        EXPECT_GT(speed, 0.f);
+        if (second.toString() == QLatin1String("not asked"))
+            second = d.Download(server.url(QStringLiteral("/files/x.jpg")), cAsyncDownload::File,
+                                dir + QStringLiteral("x.jpg"), {}, {}, {}, {}, {});
+    });
+    EXPECT_TRUE(d.Download(server.url(QStringLiteral("/slow")), cAsyncDownload::File, dir + QStringLiteral("s.bin"),
+                           {}, {}, {}, {}, {})
+                    .toBool());
+    EXPECT_EQ(fileBytes(dir + QStringLiteral("s.bin")), servedBody(server.slowBytes));
+    EXPECT_EQ(lengthDuring, QString::number(server.slowBytes));
+    EXPECT_TRUE(d.QueryInfo(5).isEmpty());
+    ASSERT_GE(percents.size(), 2);
+    for (int i = 1; i < percents.size(); ++i) {
+        EXPECT_GT(percents[i], percents[i - 1]);
+        EXPECT_GE(times[i] - times[i - 1], 100);
+    }
+    EXPECT_LE(percents.last(), 100.f);
+    // The call made during the transfer was refused and fetched nothing.
+    EXPECT_FALSE(second.isValid());
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("x.jpg")));
+    EXPECT_EQ(server.requests, 1);
+}
+
+TEST(Downloader, AnAbortEndsTheTransferWithoutAFile)
+{
+    HttpServer server;
+    const QString dir = freshDir(QStringLiteral("abort"));
+    cAsyncDownload d;
+    qint32 code = 0;
+    QObject::connect(&d, &cAsyncDownload::DownloadComplete, [&](qint32 c) { code = c; });
+    QObject::connect(&d, &cAsyncDownload::DataAvailable, [&](const QByteArray&) { d.AbortDownload(); });
+    EXPECT_FALSE(d.Download(server.url(QStringLiteral("/slow")), cAsyncDownload::File, dir + QStringLiteral("s.bin"),
+                            {}, {}, {}, {}, {})
+                     .toBool());
+    EXPECT_EQ(code, inet::aborted);
+    EXPECT_TRUE(folderEntries(dir).isEmpty());
+    d.AbortDownload();  // nothing runs: nothing happens
+    EXPECT_FALSE(d.Downloading());
+}
+
+TEST(Downloader, CredentialsComeFromTheOwnerWhenTheServerAsks)
+{
+    HttpServer server;
+    const QString dir = freshDir(QStringLiteral("auth"));
+    cAsyncDownload d;
+    QString given = QStringLiteral("?");
+    EXPECT_FALSE(d.Download(server.url(QStringLiteral("/auth")), cAsyncDownload::File, dir + QStringLiteral("a"), {},
+                            {}, {}, {}, {})
+                     .toBool());
+    EXPECT_EQ(d.lastResult(), inet::authenticationRequired);
+    QObject::connect(&d, &cAsyncDownload::Authenticate, [&](QString& user, QString& password) {
+        given = user;
+        user = QStringLiteral("u");
+        password = QStringLiteral("p");
+    });
+    EXPECT_TRUE(d.Download(server.url(QStringLiteral("/auth")), cAsyncDownload::File, dir + QStringLiteral("a"), {}, {},
+                           {}, QStringLiteral("caller"), {})
+                    .toBool());
+    EXPECT_EQ(given, QStringLiteral("caller"));
+    EXPECT_EQ(fileBytes(dir + QStringLiteral("a")), servedBody(server.fileBytes));
+}
+
+TEST(Downloader, ThePushStreamWayCollectsTheBody)
+{
+    HttpServer server;
+    cAsyncDownload d;
+    QByteArray chunks;
+    QObject::connect(&d, &cAsyncDownload::DataAvailable, [&](const QByteArray& c) { chunks += c; });
+    EXPECT_FALSE(d.Download(server.url(QStringLiteral("/redirect/z")), cAsyncDownload::PushStream, {}, {}, {}, {}, {},
+                            {})
+                     .isValid());
+    EXPECT_EQ(d.lastResult(), inet::ok);
+    EXPECT_EQ(d.Data(), servedBody(server.fileBytes));
+    EXPECT_EQ(chunks, d.Data());
+    // The ways without a meaning here fetch nothing.
+    const int asked = server.requests;
+    EXPECT_FALSE(d.Download(server.url(QStringLiteral("/files/z")), cAsyncDownload::BoundObject, {}, {}, {}, {}, {},
+                            {})
+                     .isValid());
+    EXPECT_EQ(server.requests, asked);
+}
+
+TEST(Downloader, RequestHeadersGetAContentTypeForPostDataAndEndInCrLf)
+{
+    struct Case {
+        QString given;
+        bool post;
+        QString sent;
+    };
+    const QList<Case> cases = {
+        {QString(), false, QStringLiteral("\r\n")},
+        {QStringLiteral("X-A: 1"), false, QStringLiteral("X-A: 1\r\n")},
+        {QStringLiteral("X-A: 1\r\n"), true,
+         QStringLiteral("Content-Type: application/x-www-form-urlencoded\r\nX-A: 1\r\n")},
+        {QStringLiteral("content-type: text/plain"), true, QStringLiteral("content-type: text/plain\r\n")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cAsyncDownload::requestHeaderText(c.given, c.post), c.sent) << c.given.toStdString();
+}
+
+}  // namespace
