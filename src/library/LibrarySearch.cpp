@@ -1138,6 +1138,17 @@ void LibrarySearch::readTitlesAhead()
     auto side = std::make_shared<SideReads>(m_tables.db());
     if (span < kIdsInPieces || span > kMostRoom || !side->usable())
         return;
+    // The formats on connections of their own (a failed read there leaves the titles whole).
+    std::shared_ptr<SideReads> formatSide;
+    if (databaseFileBytes(m_tables.db()) <= kFormatsAheadBytes && scan.idsAreRowIds(m_tables.nrTab())) {
+        formatSide = std::make_shared<SideReads>(m_tables.db());
+        if (!formatSide->usable())
+            formatSide.reset();
+    }
+    const QByteArray formatSql =
+        QStringLiteral("SELECT id, gs FROM %1 WHERE id BETWEEN ?1 AND ?2 ORDER BY id")
+            .arg(dao::quotedName(m_tables.nrTab()))
+            .toUtf8();
     // Marked with the library's state before a row is read: should it change meanwhile, the marks no longer
     // match and the search reads the titles again.
     TitleIndex& x = m_aheadTitles;
@@ -1146,11 +1157,79 @@ void LibrarySearch::readTitlesAhead()
     x.treeTab = m_tables.treeTab();
     x.nrTab = m_tables.nrTab();
     x.changes = changeMark(x.dataVersion);
-    // On this one thread only: the pool's threads stay free for what the user does meanwhile.
-    m_ahead = std::async(std::launch::async, [this, side, sql = piecesSql(m_tables.treeTab()), lo, hi] {
-        return readPieces(
-            m_aheadTitles, *side, sql, lo, hi, [] {}, false);
-    });
+    // The titles on this one thread, the formats on one more beside it: the pool's threads stay free for what
+    // the user does meanwhile. The formats go to the titles once both are read.
+    m_ahead = std::async(std::launch::async,
+                         [this, side, formatSide, formatSql, sql = piecesSql(m_tables.treeTab()), lo, hi] {
+                             FormatCodes codes;
+                             std::future<bool> formats;
+                             if (formatSide)
+                                 formats = std::async(std::launch::async, [&] {
+                                     return readFormats(codes, *formatSide, formatSql, lo, hi);
+                                 });
+                             const bool read = readPieces(
+                                 m_aheadTitles, *side, sql, lo, hi, [] {}, false);
+                             if (formats.valid() && formats.get() && read)
+                                 takeFormats(m_aheadTitles, codes, lo);
+                             return read;
+                         });
+}
+
+bool LibrarySearch::readFormats(FormatCodes& out, SideReads& side, const QByteArray& sql, qint64 lo, qint64 hi)
+{
+    SideReads::Lease lease(side);
+    sqlite3_stmt* st = lease.statement(sql);
+    if (!st)
+        return false;
+    out.byId.assign(size_t(hi - lo + 1), 0);
+    sqlite3_bind_int64(st, 1, lo);
+    sqlite3_bind_int64(st, 2, hi);
+    FormatText text;
+    const QChar* lastText = nullptr;  // the same stored text gives the same string: one look-up for each run
+    quint16 lastCode = 0;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const qint64 id = sqlite3_column_int64(st, 0);
+        const QString gs = text(st, 1);
+        if (lastCode == 0 || gs.constData() != lastText) {
+            auto code = out.codes.constFind(gs);
+            if (code == out.codes.cend() && out.formats.size() < kBeyondKept - 1) {
+                out.formats.append(gs);
+                code = out.codes.insert(gs, quint16(out.formats.size()));
+            }
+            // Beyond the kept formats: left to the search to read.
+            lastCode = code != out.codes.cend() ? *code : kBeyondKept;
+            lastText = gs.constData();
+        }
+        out.byId[size_t(id - lo)] = lastCode;
+    }
+    return rc == SQLITE_DONE;
+}
+
+void LibrarySearch::takeFormats(TitleIndex& x, FormatCodes& f, qint64 lo)
+{
+    // An entry without a content row has the empty format, as the search's own look-up gives it.
+    quint16 none = 0;
+    auto noFormat = [&] {
+        if (none == 0) {
+            auto code = f.codes.constFind(QString());
+            if (code == f.codes.cend() && f.formats.size() < kBeyondKept - 1) {
+                f.formats.append(QString());
+                code = f.codes.insert(QString(), quint16(f.formats.size()));
+            }
+            none = code != f.codes.cend() ? *code : 0;
+        }
+        return none;
+    };
+    for (TitleIndex::Row& r : x.rows) {
+        if (r.path)
+            continue;
+        const size_t at = size_t(qint64(r.id) - lo);
+        if (at < f.byId.size() && f.byId[at] != kBeyondKept)
+            r.format = f.byId[at] != 0 ? f.byId[at] : noFormat();
+    }
+    x.formats = std::move(f.formats);
+    x.formatCodes = std::move(f.codes);
 }
 
 LibrarySearch::~LibrarySearch()

@@ -69,8 +69,12 @@ public:
 
     // Starts reading the titles of a large open library (tens of thousands of ids and more) on a side
     // connection, on a thread of its own (the pool's stay free), for the first pinyin search, which then waits only for
-    // what is left (at a million entries the read takes most of a second). The library pane calls it once a
-    // library it opened shows.
+    // what is left (at a million entries the read takes most of a second). Beside it a second thread reads the
+    // formats of all entries, which the first search would otherwise read for its hits (at a million entries
+    // its 200,000 hits' formats were about 490 ms of its 707 ms, later searches 220 ms, at load 11; it now reads
+    // none), and only when the library file is at most kFormatsAheadBytes: a format stored after a large
+    // content is reached through the content's whole overflow chain. The library pane calls it once a library it opened
+    // shows.
     void readTitlesAhead();
 
     // The search of a type: 1 entry titles, 2 folder titles, 3 all titles, 4 contents, 5 text contents,
@@ -105,7 +109,7 @@ private:
     bool m_pinyinBusy = false;  // the pinyin search lets events run: no second one meanwhile
 
     // What the pinyin search keeps of the tree between its searches: every record with its title, and the
-    // formats of the entries it listed (the titles' initials are made again by each search: a table look-up
+    // formats of the entries it listed or of all entries when they were read ahead (the titles' initials are made again by each search: a table look-up
     // for each character, cheaper than memory to keep them). It is read again when the library changed in
     // between: any row written through this connection (which counts them) or committed through another one.
     // The rows and titles lie in bulk memory, filled without a string for each; room made for them and not
@@ -139,6 +143,18 @@ private:
     // The index marked as read in this opening at the library's present change mark; false when it cannot be.
     bool indexRead();
     qint64 changeMark(qint64& dataVersion);
+    // The formats of the content rows with ids lo to hi, read ahead: a code for each id (1 + its place in
+    // formats, 0 without a content row, kBeyondKept for a format beyond the 65,534 kept), given to the titles
+    // read beside them.
+    struct FormatCodes {
+        std::vector<quint16> byId;
+        QStringList formats;
+        QHash<QString, quint16> codes;
+    };
+    static bool readFormats(FormatCodes& out, SideReads& side, const QByteArray& sql, qint64 lo, qint64 hi);
+    static void takeFormats(TitleIndex& x, FormatCodes& f, qint64 lo);
+    static constexpr qint64 kFormatsAheadBytes = qint64(1) << 30;
+    static constexpr quint16 kBeyondKept = 0xFFFF;
     qint32 pinyinByWalk(const QString& key1, ListView& lvw, qint32 pid, SearchScan& scan);
     TitleIndex m_titles;
     TitleIndex m_aheadTitles;   // being read ahead while m_ahead runs

@@ -340,3 +340,68 @@ TEST(LibraryPinyin, TitlesReadAheadServeTheFirstSearchAndMissNoLaterChange)
     ASSERT_TRUE(L.book.openDB(L.path));
     EXPECT_EQ(search(), 4001);
 }
+
+// The formats read ahead beside the titles are those the search reads for itself: lower case, the empty format
+// for an entry without a content row, each on its own entry.
+TEST(LibraryPinyin, FormatsReadAheadAreThoseTheSearchReadsItself)
+{
+    Lib L(QStringLiteral("ahead_formats"));
+    L.add(2, 1, "A", true);
+    sqlite3* db = L.book.myDB()->handle();
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt* tree = nullptr;
+    sqlite3_stmt* nr = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO tree(id, pid, bt, path, size, attr) VALUES (?1, 2, ?2, 0, 1, 32)", -1,
+                                 &tree, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO nr(id, zed, size, nr, gs, crc) VALUES (?1, 0, 1, x'41', ?2, 0)", -1,
+                                 &nr, nullptr),
+              SQLITE_OK);
+    static const char* const formats[] = {"JPG", "txt", "Txt", "pdf"};
+    for (int id = 3; id <= 40000; ++id) {
+        const QByteArray bt = (id % 10 == 0 ? QStringLiteral("中文 %1") : QStringLiteral("条目 %1")).arg(id).toUtf8();
+        sqlite3_bind_int(tree, 1, id);
+        sqlite3_bind_text(tree, 2, bt.constData(), int(bt.size()), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(tree), SQLITE_DONE);
+        sqlite3_reset(tree);
+        if (id % 70 == 0)
+            continue;  // no content row
+        sqlite3_bind_int(nr, 1, id);
+        sqlite3_bind_text(nr, 2, formats[(id / 10) % 4], -1, SQLITE_STATIC);
+        ASSERT_EQ(sqlite3_step(nr), SQLITE_DONE);
+        sqlite3_reset(nr);
+    }
+    sqlite3_finalize(tree);
+    sqlite3_finalize(nr);
+    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    auto search = [](ctreebook& book, ctreebook::ListView& v) {
+        QString key = QStringLiteral("zw");
+        qint32 pid = 1;
+        return book.searches().searchPYCodeToLVW2(key, v, pid);
+    };
+    ctreebook::ListView ahead, own;
+    L.book.searches().readTitlesAhead();
+    ASSERT_EQ(search(L.book, ahead), 4000);
+    ctreebook fresh;
+    ASSERT_TRUE(fresh.openDB(L.path));
+    ASSERT_EQ(search(fresh, own), 4000);
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < own.items.size(); ++i) {
+        ASSERT_EQ(ahead.items[i].tag, own.items[i].tag);
+        EXPECT_EQ(ahead.items[i].sub3, own.items[i].sub3) << own.items[i].tag.toStdString();
+        seen.insert(own.items[i].sub3);
+    }
+    EXPECT_EQ(seen, (QSet<QString>{QStringLiteral("jpg"), QStringLiteral("txt"), QStringLiteral("pdf"), QString()}));
+    // The entry of id 70 has no content row; 80 is stored as "JPG", 20 as "Txt", 30 as "pdf".
+    auto formatOf = [&](const QString& tag) {
+        for (const auto& row : ahead.items)
+            if (row.tag == tag)
+                return row.sub3;
+        return QStringLiteral("<not listed>");
+    };
+    EXPECT_EQ(formatOf(QStringLiteral("70")), QString());
+    EXPECT_EQ(formatOf(QStringLiteral("80")), QStringLiteral("jpg"));
+    EXPECT_EQ(formatOf(QStringLiteral("20")), QStringLiteral("txt"));
+    EXPECT_EQ(formatOf(QStringLiteral("30")), QStringLiteral("pdf"));
+}
