@@ -286,17 +286,17 @@ TEST_F(ReadingWindowTest, PictureConversionsRunTheConverterFromTheSelectedFolder
 {
     FormTreePath& w = openFolderWindow();
     w.treeView().setSelectedKey(keyOf(w, QStringLiteral("pic.png")));
-    w.treeMenuCommand(QStringLiteral("png转换到jps"));
+    w.dispatchMenuCommand(QStringLiteral("treepath_tvwmenu"), QStringLiteral("png转换到jps"));
     EXPECT_EQ(w.statusText(1), QStringLiteral("此工具尚未安装。"));
 
     auto conv = std::make_unique<RecordingConverter>();
     RecordingConverter* c = conv.get();
     coffrel::provide<coffrel::PictureBatchConverter>(std::move(conv));
     // A file selected: the question starts at its folder; a folder selected: at that folder.
-    w.treeMenuCommand(QStringLiteral("jpg转换到jpng"));
+    w.dispatchMenuCommand(QStringLiteral("treepath_tvwmenu"), QStringLiteral("jpg转换到jpng"));
     w.treeView().setSelectedKey(keyOf(w, QStringLiteral("sub")));
-    w.treeMenuCommand(QStringLiteral("resetPNGfile"));
-    w.treeMenuCommand(QStringLiteral("jps转换到png"));
+    w.dispatchMenuCommand(QStringLiteral("treepath_tvwmenu"), QStringLiteral("resetPNGfile"));
+    w.dispatchMenuCommand(QStringLiteral("treepath_tvwmenu"), QStringLiteral("jps转换到png"));
     EXPECT_EQ(c->calls, QStringList({root + QStringLiteral("|6"), root + QStringLiteral("/sub|0"),
                                      root + QStringLiteral("/sub|2")}));
     EXPECT_EQ(w.statusText(1), QStringLiteral("共处理 2 个文件。"));
