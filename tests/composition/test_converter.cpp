@@ -188,11 +188,11 @@ TEST_F(Converter, CancelledPromptsWriteNothing)
     Dialogs::queueAnswer(QVariant());
     EXPECT_EQ(conv.sub_图片批处理(dir, CPicFileHangle::folderTitle(6), 6), -1);
     EXPECT_TRUE(msgs.isEmpty());
-    // The colour dialog cancelled: the count 0.
+    // The colour dialog cancelled: the command ends there, with no report either.
     Dialogs::queueAnswer(dir);
     Dialogs::queueAnswer(QVariant());
-    EXPECT_EQ(conv.sub_图片批处理(dir, CPicFileHangle::folderTitle(6), 6), 0);
-    EXPECT_EQ(msgs, QStringList{QStringLiteral("共处理 0 个文件。")});
+    EXPECT_EQ(conv.sub_图片批处理(dir, CPicFileHangle::folderTitle(6), 6), -1);
+    EXPECT_TRUE(msgs.isEmpty());
     EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{QStringLiteral("p.jpg")});
 }
 

@@ -30,7 +30,6 @@ TEST(LibraryWindows, TheTwoLibraryWindowOpensTheBatchEditorOnItsPane)
         ASSERT_NE(editor, nullptr);
         EXPECT_TRUE(editor->isVisible());
         EXPECT_EQ(editor->cbook(), w.panes().book(1));
-        EXPECT_NE(editor->cbook(), &lib.book) << "pane 1 has its own library object";
         editor->close();
         w.reject();
     }

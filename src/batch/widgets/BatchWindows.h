@@ -7,8 +7,7 @@
 
 #include "batch/widgets/BatchFrame.h"
 #include "common/clsStrOP.h"
-
-class ctreebook;
+#include "library/ctreebook.h"
 
 class Form批量修改书库 : public coffrel::batch::BatchFrame {
 public:
