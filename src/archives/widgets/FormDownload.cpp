@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include "archives/DownloadNames.h"
+#include "app/widgets/WindowLook.h"
 #include "common/Dialogs.h"
 #include "common/clsFilePath.h"
 #include "ui/FontRecord.h"
@@ -88,16 +89,7 @@ void FormDownload::load()
     m_status = std::make_unique<Cstatusbar>();
     m_status->setWpid(viewSettings[kStatusBarRecord].wallpaperId);
     m_status->init(this, m_picStatus, 1);
-    if (iniForShare()) {
-        FontRecord rec;
-        const QString keep = currentIniSection();
-        loadFontRec(rec, QStringLiteral("状态栏字体"));
-        setCurrentIniSection(keep);
-        QFont f = font();
-        if (!rec.name.isEmpty())
-            recToFont(rec, f);
-        m_status->setfont(0, f, rec.colour == noFontColour ? 0 : rec.colour);
-    }
+    coffrel::applyStatusBarFont(m_status.get());
     m_download = std::make_unique<cAsyncDownload>();
     connect(m_download.get(), &cAsyncDownload::Progress, this, &FormDownload::onProgress);
     connect(m_download.get(), &cAsyncDownload::HTTPResponse, this, &FormDownload::onResponse);

@@ -543,9 +543,15 @@ void Form批量修改书库::renamePreview()
 
 void Form批量修改书库::renameExecute()
 {
+    applyTitleTable(7);
+}
+
+// Gives the selected rows of a title table their new titles (column 0, where it differs from column 1).
+void Form批量修改书库::applyTitleTable(int tableIndex)
+{
     if (!m_book)
         return;
-    QTreeWidget* t = table(7);
+    QTreeWidget* t = table(tableIndex);
     qint32 n = 0;
     for (int i = 0; i < t->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = t->topLevelItem(i);
@@ -610,17 +616,7 @@ void Form批量修改书库::titleMode(const QString& mode)
 
 void Form批量修改书库::titleExecute()
 {
-    if (!m_book)
-        return;
-    QTreeWidget* t = table(13);
-    qint32 n = 0;
-    for (int i = 0; i < t->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = t->topLevelItem(i);
-        if (row->isSelected() && row->text(0) != row->text(1) && m_book->changeBT(row->data(0, kIdRole).toInt(), row->text(0)))
-            ++n;
-    }
-    showBatchStatus(QStringLiteral("共改名 ") + QString::number(n) + QStringLiteral(" 个标题，") +
-                    QString::number(t->topLevelItemCount() - n) + QStringLiteral(" 个未改名。"));
+    applyTitleTable(13);
 }
 
 void Form批量修改书库::merge()

@@ -43,6 +43,7 @@ private:
     void renameSearch();
     void renamePreview();
     void renameExecute();
+    void applyTitleTable(int tableIndex);
     void merge();
     // The library it works on, borrowed from the window that opened it: empty once that object is gone.
     QPointer<ctreebook> m_book;

@@ -7,6 +7,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "app/widgets/WindowLook.h"
 #include "common/ShiftState.h"
 #include "drawing/ucCanvasModel.h"
 #include "ui/FontRecord.h"
@@ -59,16 +60,7 @@ void FormMedia::load()
     m_status = std::make_unique<Cstatusbar>();
     m_status->setWpid(viewSettings[kStatusBarRecord].wallpaperId);
     m_status->init(this, m_picStatus, 1);
-    if (iniForShare()) {
-        FontRecord rec;
-        const QString keep = currentIniSection();
-        loadFontRec(rec, QStringLiteral("状态栏字体"));
-        setCurrentIniSection(keep);
-        QFont f = font();
-        if (!rec.name.isEmpty())
-            recToFont(rec, f);
-        m_status->setfont(0, f, rec.colour == noFontColour ? 0 : rec.colour);
-    }
+    coffrel::applyStatusBarFont(m_status.get());
 
     // The viewer, from defaults: no layout file is read or written.
     m_cmedia = std::make_unique<CMediaShow>(m_factory);
