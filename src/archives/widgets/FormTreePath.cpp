@@ -118,19 +118,6 @@ void FormTreePath::fillTree()
     selectNode(root);
 }
 
-void FormTreePath::openRemembered()
-{
-    tvw2Click();
-    QTextEdit* t = rt1();
-    if (t && t->isVisible() && m_docPos > 0) {
-        QTextCursor c = t->textCursor();
-        const int end = t->document()->characterCount() - 1;
-        c.setPosition(std::min(m_docPos, end));
-        c.setPosition(std::min(m_docPos + 4, end), QTextCursor::KeepAnchor);
-        t->setTextCursor(c);
-    }
-}
-
 void FormTreePath::setRoot(const QString& folder)
 {
     m_currWorkDir = slashes(fp().justPath(folder));

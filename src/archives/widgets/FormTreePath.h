@@ -48,7 +48,6 @@ protected:
     QString nodePath(const QString& key) const override;
     QString pictureFolderOf(const QString& key, QString& file) override;
     int expandNode(const QString& key) override;
-    void openRemembered() override;
 
 private:
     void setRoot(const QString& folder);
@@ -58,7 +57,6 @@ private:
     CTreePath m_ctp;
     QString m_currWorkDir;
     QString m_currDocFile;
-    qint32 m_docPos = 0;
 };
 
 }  // namespace coffrel::archives

@@ -123,19 +123,6 @@ void FormTreeZip::fillTree()
         m_openPending = true;
 }
 
-void FormTreeZip::openRemembered()
-{
-    tvw2Click();
-    QTextEdit* t = rt1();
-    if (t && t->isVisible() && m_docPos > 0) {
-        QTextCursor cur = t->textCursor();
-        const int end = t->document()->characterCount() - 1;
-        cur.setPosition(std::min(m_docPos, end));
-        cur.setPosition(std::min(m_docPos + 4, end), QTextCursor::KeepAnchor);
-        t->setTextCursor(cur);
-    }
-}
-
 QString FormTreeZip::openArchive(const QString& path)
 {
     clsFilePath* fp = filePath();

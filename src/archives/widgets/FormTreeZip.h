@@ -46,7 +46,6 @@ protected:
     QString pictureFolderOf(const QString& key, QString& file) override;
     QString diskFileOf(const QString& key) override;
     int expandNode(const QString& key) override;
-    void openRemembered() override;
 
 private:
     void chooseArchiveType();
@@ -58,7 +57,6 @@ private:
     QString m_zipFile;
     int m_archiveType = 0;
     QString m_currentEntryPath;
-    qint32 m_docPos = 0;
     // The folder the last picture hand-off extracted to, and the archive folder it holds.
     QString m_extractedTo, m_extractedFrom;
 };

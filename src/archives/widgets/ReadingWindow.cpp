@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QSaveFile>
 #include <QSplitter>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTime>
 #include <QToolBar>
@@ -1118,6 +1119,19 @@ void ReadingWindow::browseThumbnails()
                                             });
     if (!chosen.isEmpty() && gotoPath(chosen, true) && m_canvas)
         m_canvas->setFocus();
+}
+
+void ReadingWindow::openRemembered()
+{
+    tvw2Click();
+    QTextEdit* t = rt1();
+    if (t && t->isVisible() && m_docPos > 0) {
+        QTextCursor c = t->textCursor();
+        const int end = t->document()->characterCount() - 1;
+        c.setPosition(std::min(m_docPos, end));
+        c.setPosition(std::min(m_docPos + 4, end), QTextCursor::KeepAnchor);
+        t->setTextCursor(c);
+    }
 }
 
 }  // namespace coffrel::archives

@@ -114,9 +114,10 @@ protected:
     virtual int expandNode(const QString& key) = 0;
 
     // The node remembered from the last time, opened once the viewer pane is there (the windows select it at
-    // load and set m_openPending).
-    virtual void openRemembered() { tvw2Click(); }
+    // load and set m_openPending), its text selected at the remembered position m_docPos.
+    void openRemembered();
     bool m_openPending = false;
+    qint32 m_docPos = 0;
 
     // ---- shared pieces the windows use
     bool isFolderKey(const QString& key) const;
