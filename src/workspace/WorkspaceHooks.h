@@ -100,6 +100,13 @@ public:
     virtual void open(ctreebook* book, qint32 categoryId) = 0;
 };
 
+// The text file splitter, shown modeless on a file or a folder.
+class TextSplitterWindow {
+public:
+    virtual ~TextSplitterWindow() = default;
+    virtual void open(const QString& path) = 0;
+};
+
 // The panes of the main window's workspace, for the commands of later folders.
 struct WorkspaceParts {
     LibraryWindow& window;

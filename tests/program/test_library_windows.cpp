@@ -1,10 +1,20 @@
-// The library windows that hand over to a later folder's window, as the program composes them: the two-library
-// window's "批量修改库内容" opens the batch editor on the pane's own library at the category selected there.
+// The windows that hand over to a later folder's window, as the program composes them: the two-library window's
+// "批量修改库内容" opens the batch editor on the pane's own library at the category selected there, and the folder
+// reading window's "divfile" the text splitter on the selected file.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include "LibraryFixture.h"
+#include "ShellFixture.h"
+#include "TestSupport.h"
+#include "archives/widgets/FormTreePath.h"
+#include "archives/widgets/Install.h"
 #include "batch/widgets/BatchWindows.h"
 #include "batch/widgets/Install.h"
+#include "batch/widgets/ToolWindows.h"
+#include "library/widgets/QtTreeControls.h"
 #include "librarytools/LibraryCopyPanes.h"
 #include "librarytools/widgets/FormLibraryCopy.h"
 #include "librarytools/widgets/Install.h"
@@ -33,4 +43,31 @@ TEST(LibraryWindows, TheTwoLibraryWindowOpensTheBatchEditorOnItsPane)
         editor->close();
         w.reject();
     }
+}
+
+namespace {
+class FolderHandOffs : public coffrel::test::ShellTest {};
+}  // namespace
+
+TEST_F(FolderHandOffs, TheFolderWindowOpensTheSplitterOnTheSelectedFile)
+{
+    ASSERT_TRUE(start());
+    coffrel::batch::install();
+    const QString root = coffrel::test::freshDir(QStringLiteral("split-root")) + QStringLiteral("texts");
+    QDir().mkpath(root);
+    QFile f(root + QStringLiteral("/long.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("line\n");
+    f.close();
+    coffrel::archives::FormTreePath w;
+    w.setCurrWorkDir(root);
+    w.load();
+    w.show();
+    w.treeView().setSelectedKey(w.ctp().path2Key(f.fileName()));
+    w.dispatchMenuCommand(QStringLiteral("treepath_tvwmenu"), QStringLiteral("divfile"));
+    Form批量分解文件* splitter = Form批量分解文件::instance();
+    EXPECT_TRUE(splitter->isVisible());
+    EXPECT_EQ(splitter->path(), f.fileName());
+    splitter->close();
+    w.close();
 }

@@ -18,6 +18,7 @@
 #include "ui/ModPubShare2.h"
 #include "ui/widgets/ModPubShareQt.h"
 #include "viewers/ViewerWindows.h"
+#include "workspace/WorkspaceHooks.h"
 
 namespace coffrel::archives {
 
@@ -257,7 +258,11 @@ void FormTreePath::treeMenuCommand(const QString& key)
     } else if (const qint32 code = pictureConversionCode(key); code >= 0) {
         convertPictures(sel, code);
     } else if (key == QLatin1String("divfile")) {
-        showStatus(QStringLiteral("此工具尚未安装。"), 0);
+        // The splitter on the selected file or folder.
+        if (auto* splitter = provided<workspace::TextSplitterWindow>(); splitter && !sel.isEmpty())
+            splitter->open(nodePath(sel));
+        else if (!splitter)
+            showStatus(QStringLiteral("此工具尚未安装。"), 0);
     }
 }
 

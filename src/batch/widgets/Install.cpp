@@ -24,6 +24,18 @@ void showModeless(QWidget* w)
     w->activateWindow();
 }
 
+void openSplitter(const QString& path)
+{
+    Form批量分解文件* w = Form批量分解文件::instance();
+    w->setPath(path);
+    showModeless(w);
+}
+
+class Splitter : public workspace::TextSplitterWindow {
+public:
+    void open(const QString& path) override { openSplitter(path); }
+};
+
 class BatchEditor : public workspace::LibraryBatchEditor {
 public:
     void open(ctreebook* book, qint32 categoryId) override
@@ -52,16 +64,8 @@ public:
             w->setPath(files->selectedFolder());
             showModeless(w);
         });
-        commands.provide(QStringLiteral("splitFolderFiles"), [files] {
-            Form批量分解文件* w = Form批量分解文件::instance();
-            w->setPath(files->selectedFolder());
-            showModeless(w);
-        });
-        commands.provide(QStringLiteral("splitFile"), [files] {
-            Form批量分解文件* w = Form批量分解文件::instance();
-            w->setPath(files->selectedFilePath());
-            showModeless(w);
-        });
+        commands.provide(QStringLiteral("splitFolderFiles"), [files] { openSplitter(files->selectedFolder()); });
+        commands.provide(QStringLiteral("splitFile"), [files] { openSplitter(files->selectedFilePath()); });
         commands.provide(QStringLiteral("编辑替换串组"), [library] {
             FormReplace w(QApplication::activeWindow());
             w.setReplaceStr(library->replaceList());
@@ -80,6 +84,7 @@ void install()
 {
     coffrel::provide<workspace::WorkspaceCommands>(std::make_unique<Commands>());
     coffrel::provide<workspace::LibraryBatchEditor>(std::make_unique<BatchEditor>());
+    coffrel::provide<workspace::TextSplitterWindow>(std::make_unique<Splitter>());
 }
 
 }  // namespace coffrel::batch

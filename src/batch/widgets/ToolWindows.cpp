@@ -81,6 +81,11 @@ void Form批量分解文件::setPath(const QString& path)
     m_path->setText(path);
 }
 
+QString Form批量分解文件::path() const
+{
+    return m_path->text();
+}
+
 QString Form批量分解文件::statusText() const
 {
     return m_status->text();

@@ -13,6 +13,7 @@ class Form批量分解文件 : public QWidget {
 public:
     explicit Form批量分解文件(QWidget* parent = nullptr);
     void setPath(const QString& path);
+    QString path() const;
     QString statusText() const;
     // "执行": one file whatever its kind, or the qualifying "*.txt" files of a folder.
     void run();
