@@ -37,6 +37,7 @@ const char* const layoutFolder = "布局配置目录";
 const char* const defaultLayout = "Vesk文本图像模式配置1.cfg";
 constexpr qint32 viewRecord = 21;
 const char* const fontSection = "图像书本模式字体";
+const char* const positionSection = "图片方式文本浏览窗口定位";
 
 using Modmenus::MenuRow;
 const MenuRow textRows[] = {
@@ -148,6 +149,8 @@ void FormSrfText::loadWindow()
     QDir().mkpath(layoutDir());
     QString& setting = systemSettings().layoutFile(LayoutFile::imageBookText);
     m_layoutFile = coffrel::filePath()->justToAppPath(setting, QString::fromUtf8(layoutFolder) + QLatin1Char('\\'));
+    // The saved position is read, then the window covers the screen.
+    formSettings(QString::fromUtf8(positionSection), this, false);
     if (QScreen* sc = screen())
         setGeometry(sc->availableGeometry());
     m_canvas->setGeometry(rect());
@@ -514,6 +517,7 @@ void FormSrfText::saveOnClose()
         return;
     m_closed = true;
     m_currTextPos = m_item.textOprator().currTextPos();
+    formSettings(QString::fromUtf8(positionSection), this, true);
     if (!QFileInfo::exists(m_layoutFile)) {
         m_layoutFile = layoutDir() + QString::fromUtf8(defaultLayout);
         systemSettings().layoutFile(LayoutFile::imageBookText) = m_layoutFile;
