@@ -3,6 +3,8 @@
 // cache, and the window driven from its menu.
 #include <gtest/gtest.h>
 
+#include <QTextEdit>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,9 +13,11 @@
 #include <QTreeWidget>
 
 #include "LibraryFixture.h"
+#include "TestSupport.h"
 #include "common/Dialogs.h"
 #include "library/Modcrc32.h"
 #include "librarytools/DuplicateFinder.h"
+#include "librarytools/widgets/EmbeddedViewer.h"
 #include "librarytools/widgets/FormDuplicates.h"
 #include "librarytools/widgets/Install.h"
 
@@ -433,6 +437,14 @@ TEST(DuplicateWindow, SearchesSelectsAndDeletesFromItsMenus)
     ASSERT_EQ(w->lvw2->topLevelItemCount(), 2);
     EXPECT_EQ(w->panelText(3), QStringLiteral("共2条."));
     EXPECT_EQ(w->libDeleteMenu->actions().size(), 2);
+    // A row previews its entry in the side's own viewer host.
+    w->resize(900, 700);
+    w->show();
+    w->lvw1->setCurrentItem(w->lvw1->topLevelItem(0));
+    w->previewSide(1);
+    ASSERT_TRUE(coffrel::test::waitUntil([&] { return !w->preview(1).shown().isEmpty(); }));
+    ASSERT_NE(w->preview(1).textPane(), nullptr);
+    EXPECT_EQ(w->preview(1).textPane()->toPlainText(), QStringLiteral("other bytes"));
     w->runMenu(QStringLiteral("menu_选中大小相同"));
     EXPECT_EQ(w->lvw2->selectedItems().size(), 2);
     EXPECT_EQ(w->lvw1->selectedItems().size(), 2);

@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -17,17 +16,15 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStackedWidget>
-#include <QStringDecoder>
-#include <QTextBrowser>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "common/AppGlobals.h"
-#include "common/ClsGSType.h"
 #include "common/Dialogs.h"
 #include "library/ctreebook.h"
 #include "librarytools/DuplicateFinder.h"
+#include "librarytools/widgets/EmbeddedViewer.h"
+#include "viewers/CMediaShow.h"
 #include "ui/widgets/DesktopLook.h"
 #include "ui/widgets/ModPubShareQt.h"
 
@@ -73,23 +70,6 @@ QTreeWidget* makeList(int columns)
     for (int c = 0; c < columns; ++c)
         t->setColumnWidth(c, widths[c]);
     return t;
-}
-
-QStackedWidget* makePreview()
-{
-    auto* s = new QStackedWidget;
-    auto* text = new QTextBrowser;
-    text->setOpenLinks(false);
-    auto* pic = new QLabel;
-    pic->setAlignment(Qt::AlignCenter);
-    pic->setMinimumSize(1, 1);
-    auto* info = new QLabel;
-    info->setAlignment(Qt::AlignCenter);
-    info->setWordWrap(true);
-    s->addWidget(text);
-    s->addWidget(pic);
-    s->addWidget(info);
-    return s;
 }
 
 }  // namespace
@@ -158,10 +138,13 @@ Form处理相同内容::Form处理相同内容(QWidget* parent)
     pg->setContentsMargins(2, 0, 2, 0);
     pg->addWidget(new QLabel(QStringLiteral("原始的：")), 0, 0);
     pg->addWidget(new QLabel(QStringLiteral("重复的：")), 0, 1);
-    m_preview[0] = makePreview();
-    m_preview[1] = makePreview();
-    pg->addWidget(m_preview[0], 1, 0);
-    pg->addWidget(m_preview[1], 1, 1);
+    // Each side shows its entry in a viewer host of its own, as the main window would.
+    for (int i = 0; i < 2; ++i) {
+        auto* area = new QWidget;
+        area->setMinimumSize(120, 90);
+        pg->addWidget(area, 1, i);
+        m_preview[i] = std::make_unique<coffrel::librarytools::EmbeddedViewer>(area);
+    }
 
     // The result row of buttons and the lists.
     auto button = [this](const QString& caption, const QString& key) {
@@ -425,29 +408,11 @@ void Form处理相同内容::previewSide(int side)
     const NRInfo r = side == 1 ? m_finder->pairs()[row].left : m_finder->pairs()[row].right;
     QByteArray bytes;
     QString gs;
-    QStackedWidget* s = m_preview[side == 1 ? 0 : 1];
     if (!m_finder->contentOf(r, bytes, gs)) {
         statusMsg(QStringLiteral("shownr : 内容不能读出"), side);
         return;
     }
-    ClsGSType kinds;
-    if (kinds.isTxtLiked(gs)) {
-        auto* t = static_cast<QTextBrowser*>(s->widget(0));
-        QStringDecoder dec("GB18030");
-        t->setPlainText(bytes.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(bytes) : QString(dec(bytes)));
-        s->setCurrentIndex(0);
-        return;
-    }
-    QImage img;
-    if (kinds.isJpgLiked(gs) && img.loadFromData(bytes)) {
-        auto* l = static_cast<QLabel*>(s->widget(1));
-        l->setPixmap(QPixmap::fromImage(img.scaled(s->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-        s->setCurrentIndex(1);
-        return;
-    }
-    static_cast<QLabel*>(s->widget(2))
-        ->setText(QStringLiteral("%1\n格式 %2, %3 字节").arg(r.bt, gs).arg(bytes.size()));
-    s->setCurrentIndex(2);
+    m_preview[side == 1 ? 0 : 1]->showData(bytes, gs, r.bt);
 }
 
 void Form处理相同内容::buildLibDeleteMenu()

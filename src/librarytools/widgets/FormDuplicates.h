@@ -11,12 +11,12 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QPushButton;
-class QStackedWidget;
 class QTreeWidget;
 class ctreebook;
 
 namespace coffrel::librarytools {
 class DuplicateFinder;
+class EmbeddedViewer;
 enum class DeleteMode;
 }
 
@@ -40,6 +40,8 @@ public:
     // Selection modes: pairs agreeing in size and, with them, title and format.
     void selectAgreeing(bool title, bool format);
     void previewSide(int side);
+    // The viewer of side 1 (primary) or 2 (duplicate).
+    coffrel::librarytools::EmbeddedViewer& preview(int side) { return *m_preview[side == 1 ? 0 : 1]; }
 
     QTreeWidget *lvw1, *lvw2;
     QListWidget* List1;
@@ -65,7 +67,7 @@ private:
 
     std::unique_ptr<coffrel::librarytools::DuplicateFinder> m_finder;
     QLabel* m_panel[3];
-    QStackedWidget* m_preview[2];
+    std::unique_ptr<coffrel::librarytools::EmbeddedViewer> m_preview[2];
     QList<QPushButton*> m_commands;
     QString m_hostFile;
     QString m_lastLib;

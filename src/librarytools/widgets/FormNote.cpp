@@ -15,17 +15,14 @@
 #include "common/Dialogs.h"
 #include "common/clsFilePath.h"
 #include "library/ctreebook.h"
+#include "librarytools/widgets/EmbeddedViewer.h"
 #include "librarytools/widgets/FormLibraryList.h"
-#include "drawing/ucCanvasModel.h"
 #include "ui/BackPicture.h"
 #include "ui/FontRecord.h"
 #include "ui/ModPublic.h"
 #include "ui/WindowMemory.h"
 #include "ui/widgets/ModPubShareQt.h"
 #include "ui/widgets/SkinBrushes.h"
-#include "viewers/CMediaShow.h"
-#include "viewers/ViewerControls.h"
-#include "viewers/widgets/QtViewers.h"
 
 using coffrel::Dialogs;
 
@@ -68,7 +65,6 @@ FormNote::FormNote(QWidget* parent, coffrel::ViewerFactory* factory) : QWidget(p
     viewerArea = new QWidget(this);
     viewerArea->setObjectName(QStringLiteral("FileNoteViewer"));
     viewerArea->setMinimumHeight(120);
-    viewerArea->installEventFilter(this);
     StatusBar1 = new QLabel(this);
     StatusBar1->setAutoFillBackground(true);
     StatusBar1->setContentsMargins(3, 2, 3, 2);
@@ -141,23 +137,11 @@ FormNote::~FormNote()
 
 void FormNote::makeViewer(coffrel::ViewerFactory* factory)
 {
-    m_cmedia = std::make_unique<CMediaShow>(factory ? factory : coffrel::qtViewerFactory());
-    m_cmedia->menuShow(true);
-    m_cmedia->initCls(viewerArea, QString());
-    // The picture canvas is drawn when it asks, as every window hosting a viewer does.
-    if (ucCanvasModel* cm = m_cmedia->canvasModel())
-        QObject::connect(cm, &ucCanvasModel::drawRequest, this, [this](cCairoContext* cc) {
-            if (m_cmedia)
-                m_cmedia->refrshPicture1(cc);
-        });
-    m_cmedia->setCtlOff(nullptr);
-    // Office documents open read-only here.
-    m_cmedia->docEditable(false);
+    m_viewer = std::make_unique<coffrel::librarytools::EmbeddedViewer>(viewerArea, factory);
     // The note box and the viewer's text pane on the text box colour, selections in the text font's colour.
     QList<QTextEdit*> boxes{rt1};
-    if (coffrel::ViewerControl* t = m_cmedia->getControl(QStringLiteral("txt")))
-        if (auto* box = qobject_cast<QTextEdit*>(t->object()))
-            boxes << box;
+    if (QTextEdit* box = m_viewer->textPane())
+        boxes << box;
     for (QTextEdit* box : boxes) {
         QPalette p = box->palette();
         p.setColor(QPalette::Base, coffrel::colorFromOle(textBackColor));
@@ -167,20 +151,20 @@ void FormNote::makeViewer(coffrel::ViewerFactory* factory)
     }
 }
 
-void FormNote::releaseViewer()
+CMediaShow* FormNote::cmedia() const
 {
-    if (m_cmedia)
-        m_cmedia->setCtlOffAll();
-    m_cmedia.reset();
+    return m_viewer ? m_viewer->host() : nullptr;
 }
 
-bool FormNote::eventFilter(QObject* watched, QEvent* e)
+QString FormNote::shownNote() const
 {
-    if (watched == viewerArea && e->type() == QEvent::Resize && m_cmedia) {
-        m_cmedia->SetRect(0, 0, viewerArea->width(), viewerArea->height());
-        showPendingNote();
-    }
-    return QWidget::eventFilter(watched, e);
+    return m_viewer ? m_viewer->shown() : QString();
+}
+
+void FormNote::releaseViewer()
+{
+    if (m_viewer)
+        m_viewer->release();
 }
 
 void FormNote::setCbook(ctreebook* book)
@@ -223,9 +207,8 @@ void FormNote::load()
     rt1->setPlainText(m_book->getNode2(m_id));
     QByteArray bytes;
     QString format;
-    m_shownNote.clear();
-    if (m_cmedia)
-        m_cmedia->setCtlOff(nullptr);
+    if (m_viewer)
+        m_viewer->clear();
     if (m_book->getNode1(m_id, bytes, format) > 0) {
         const QString tmp = coffrel::filePath()->tmpFileName(format);
         if (coffrel::filePath()->saveBinFile(tmp, bytes))
@@ -249,21 +232,8 @@ void FormNote::fillLinks()
 
 void FormNote::showFileNote(const QString& file, const QString& format, qint64)
 {
-    m_pendingNote = file;
-    m_pendingFormat = format;
-    showPendingNote();
-}
-
-void FormNote::showPendingNote()
-{
-    // The viewer shows the note once its area has a size (the window lays itself out when first shown).
-    if (!m_cmedia || m_pendingNote.isEmpty() || viewerArea->width() < 2 || viewerArea->height() < 2)
-        return;
-    const QString file = std::exchange(m_pendingNote, QString());
-    if (m_cmedia->showfile(file, m_pendingFormat)) {
-        m_shownNote = file;
-        m_cmedia->visiable(true);
-    }
+    if (m_viewer)
+        m_viewer->showFile(file, format);
 }
 
 void FormNote::pickLink(int index)

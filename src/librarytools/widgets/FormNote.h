@@ -11,6 +11,9 @@
 #include <memory>
 
 class CMediaShow;
+namespace coffrel::librarytools {
+class EmbeddedViewer;
+}
 class ctreebook;
 class QComboBox;
 class QLabel;
@@ -58,23 +61,21 @@ public:
     QTextEdit* rt1;
     QComboBox* Combo1;
     QWidget* viewerArea;  // the file note's viewer
-    CMediaShow* cmedia() const { return m_cmedia.get(); }
+    CMediaShow* cmedia() const;
     // The temporary copy or the file the viewer shows as the file note; empty when none.
-    QString shownNote() const { return m_shownNote; }
+    QString shownNote() const;
     QLabel* StatusBar1;
     QPushButton *Command1, *Command2, *Command3, *Command4, *Command5, *Command6, *Command11;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void status(const QString& text);
     bool refusedSwitched();
     void fillLinks();
     void showFileNote(const QString& file, const QString& format, qint64 bytes);
-    void showPendingNote();
     void makeViewer(coffrel::ViewerFactory* factory);
     void releaseViewer();
 
@@ -84,6 +85,5 @@ private:
     bool m_changed = false;
     bool m_loading = false;
     bool m_closing = false;
-    std::unique_ptr<CMediaShow> m_cmedia;
-    QString m_pendingNote, m_pendingFormat, m_shownNote;
+    std::unique_ptr<coffrel::librarytools::EmbeddedViewer> m_viewer;
 };
