@@ -3,6 +3,7 @@
 // reading window's "divfile" the text splitter on the selected file.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 
@@ -70,4 +71,23 @@ TEST_F(FolderHandOffs, TheFolderWindowOpensTheSplitterOnTheSelectedFile)
     EXPECT_EQ(splitter->path(), f.fileName());
     splitter->close();
     w.close();
+}
+
+TEST_F(FolderHandOffs, TheDiskBatchWindowRemembersItsSourceFolders)
+{
+    ASSERT_TRUE(start());
+    const QString a = coffrel::test::freshDir(QStringLiteral("batch-src-a"));
+    const QString b = coffrel::test::freshDir(QStringLiteral("batch-src-b"));
+    {
+        Form批量处理文件 w;
+        w.setPath(a);
+        w.setPath(b);
+        w.setPath(a);
+        EXPECT_EQ(w.source()->count(), 2) << "a folder is listed once";
+        w.close();
+    }
+    Form批量处理文件 again;
+    EXPECT_EQ(again.source()->count(), 2);
+    EXPECT_GE(again.source()->findText(QDir(a).canonicalPath()), 0);
+    EXPECT_GE(again.source()->findText(QDir(b).canonicalPath()), 0);
 }

@@ -1,3 +1,4 @@
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -18,7 +19,9 @@
 #include "common/FileOps.h"
 #include "common/FolderPicker.h"
 #include "common/TextCodec.h"
+#include "common/cInifile.h"
 #include "common/clsFilePath.h"
+#include "common/widgets/ComboFill.h"
 
 using namespace coffrel::batch;
 using K = InputSpec;
@@ -26,6 +29,7 @@ using coffrel::archives::CTKUnrar;
 using coffrel::archives::cUnzip;
 
 namespace {
+const char* const sourceListSection = "批量处理文件目录表";
 QList<TabSpec> diskTabs()
 {
     return {
@@ -108,6 +112,11 @@ Form批量处理文件::Form批量处理文件(QWidget* parent) : BatchFrame(fal
                                                  QStringLiteral("某字符串之后")});
     tabs()->setCurrentIndex(11);
     wire();
+    // The source folders used before.
+    if (cInifile* ini = coffrel::settings()) {
+        coffrel::ComboBoxItems c(source());
+        coffrel::filePath()->comboLoadFromIni(c, *ini, QString::fromUtf8(sourceListSection));
+    }
 }
 
 void Form批量处理文件::setPath(const QString& folder)
@@ -115,10 +124,19 @@ void Form批量处理文件::setPath(const QString& folder)
     const QString f = canonical(folder);
     if (f.isEmpty())
         return;
-    if (source()->findText(f) < 0)
-        source()->insertItem(0, f);
+    coffrel::ComboBoxItems c(source());
+    coffrel::filePath()->comboAddItem(c, f, 20, 0);
     source()->setCurrentText(f);
     m_lastFolder = f;
+}
+
+void Form批量处理文件::closeEvent(QCloseEvent* e)
+{
+    if (cInifile* ini = coffrel::settings()) {
+        coffrel::ComboBoxItems c(source());
+        coffrel::filePath()->comboSaveToIni(c, *ini, QString::fromUtf8(sourceListSection));
+    }
+    BatchFrame::closeEvent(e);
 }
 
 QString Form批量处理文件::sourceFolder() const

@@ -61,6 +61,8 @@ public:
     static Form批量处理文件* instance();
 
 protected:
+    // The source folders go back into their settings section.
+    void closeEvent(QCloseEvent* e) override;
     coffrel::batch::RunResult runOperation(const QList<coffrel::batch::BatchRow>& rows, int code, bool flag,
                                            const QString& text, const coffrel::batch::RunProgress& p) override;
     QString itemName(qint32 index, int column) const override;
