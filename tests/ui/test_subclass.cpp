@@ -221,3 +221,22 @@ TEST(Subclass, ClientDetachingItselfWhileCalledIsSafe)
 }
 
 }  // namespace
+
+TEST(WindowKeys, TheBookAndPictureWindowsKeysAsTheirHandlersKnowThem)
+{
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers mods;
+        int code;
+    };
+    const Case cases[] = {
+        {Qt::Key_Escape, Qt::NoModifier, 27}, {Qt::Key_Space, Qt::NoModifier, 32},
+        {Qt::Key_PageUp, Qt::NoModifier, 33}, {Qt::Key_Down, Qt::NoModifier, 40},
+        {Qt::Key_Q, Qt::ShiftModifier, 81},   {Qt::Key_Plus, Qt::KeypadModifier, 107},
+        {Qt::Key_Plus, Qt::NoModifier, 187},  {Qt::Key_Minus, Qt::KeypadModifier, 109},
+        {Qt::Key_Minus, Qt::NoModifier, 189}, {Qt::Key_5, Qt::NoModifier, 0},
+        {Qt::Key_F5, Qt::NoModifier, 0},      {Qt::Key_Insert, Qt::NoModifier, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MSubclass::windowKeyCode(c.key, c.mods), c.code) << c.key;
+}

@@ -12,6 +12,7 @@
 #include "ui/widgets/DesktopLook.h"
 #include "ui/widgets/ModPubShareQt.h"
 #include "ui/widgets/QtPopupMenu.h"
+#include "ui/widgets/MSubclass.h"
 
 namespace coffrel::gl3d {
 
@@ -46,7 +47,7 @@ FormOpenGL::FormOpenGL(QWidget* parent) : QDialog(parent)
         m_window->mouseUp(b, s, x, y);
     });
     connect(model, &ucCanvasModel::keyPressed, this, [this](int key, int shift) {
-        m_window->keyCommand(vbKey(key, QApplication::keyboardModifiers()), shift);
+        m_window->keyCommand(MSubclass::windowKeyCode(key, QApplication::keyboardModifiers()), shift);
     });
     // A point let go (the picture's centre, a text box): the picture is rendered at its new place.
     connect(model, &ucCanvasModel::refreshRequest, this, [this] { m_window->renderPicture(true); });
@@ -123,39 +124,6 @@ void FormOpenGL::done(int r)
         m_window->unload();
     }
     QDialog::done(r);
-}
-
-int FormOpenGL::vbKey(int qtKey, Qt::KeyboardModifiers mods)
-{
-    const bool keypad = mods & Qt::KeypadModifier;
-    switch (qtKey) {
-    case Qt::Key_Escape:
-        return 27;
-    case Qt::Key_Space:
-        return 32;
-    case Qt::Key_PageUp:
-        return 33;
-    case Qt::Key_PageDown:
-        return 34;
-    case Qt::Key_End:
-        return 35;
-    case Qt::Key_Home:
-        return 36;
-    case Qt::Key_Left:
-        return 37;
-    case Qt::Key_Up:
-        return 38;
-    case Qt::Key_Right:
-        return 39;
-    case Qt::Key_Down:
-        return 40;
-    case Qt::Key_Plus:
-        return keypad ? 107 : 187;
-    case Qt::Key_Minus:
-        return keypad ? 109 : 189;
-    default:
-        return (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) ? qtKey : 0;
-    }
 }
 
 }  // namespace coffrel::gl3d

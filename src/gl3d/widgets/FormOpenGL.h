@@ -22,8 +22,6 @@ public:
     cPopupMenu6* menu() const { return m_menu.get(); }
     // Loads the window (its renderer first); false with the reason shown when OpenGL is not there.
     bool load();
-    // The Windows key code of a Qt key, 0 for keys the window has no use for.
-    static int vbKey(int qtKey, Qt::KeyboardModifiers mods);
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -441,4 +441,28 @@ int virtualKeyOf(int k)
     }
 }
 
+int windowKeyCode(int qtKey, Qt::KeyboardModifiers mods)
+{
+    const bool keypad = mods & Qt::KeypadModifier;
+    switch (qtKey) {
+        case Qt::Key_Plus:
+            return keypad ? 107 : 187;
+        case Qt::Key_Minus:
+            return keypad ? 109 : 189;
+        case Qt::Key_Escape:
+        case Qt::Key_Space:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_End:
+        case Qt::Key_Home:
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            return virtualKeyOf(qtKey);
+        default:
+            return (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) ? qtKey : 0;
+    }
+}
+
 }  // namespace MSubclass

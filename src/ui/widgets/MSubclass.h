@@ -4,6 +4,7 @@
 // classic message numbers, and the client's MsgResponse decides whether the window's own handling runs.
 #include <QString>
 #include <QtGlobal>
+#include <QtCore/qnamespace.h>
 
 class QWidget;
 class QEvent;
@@ -85,4 +86,7 @@ int attachmentCount(QWidget* hWnd);
 int clientCount(QWidget* hWnd, int msg);
 // The Windows virtual key code for a Qt key (0 when there is none).
 int virtualKeyOf(int qtKey);
+// The keys the book and picture windows act on, as their key handlers know them: Esc, Space, paging, arrows,
+// letters, and + and - (107 and 109 from the keypad, 187 and 189 from the main keys); 0 for any other key.
+int windowKeyCode(int qtKey, Qt::KeyboardModifiers mods);
 }  // namespace MSubclass

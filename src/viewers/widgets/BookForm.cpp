@@ -12,6 +12,7 @@
 #include "drawing/widgets/ucCanvas.h"
 #include "ui/widgets/Cscrollinfo.h"
 #include "ui/widgets/QtPopupMenu.h"
+#include "ui/widgets/MSubclass.h"
 
 BookForm::BookForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
@@ -29,7 +30,7 @@ void BookForm::attach(coffrel::books::BookWindow* ctl)
     ucCanvasModel* model = m_canvas->model();
     connect(model, &ucCanvasModel::mouseDownAt, ctl, &coffrel::books::BookWindow::mouseDownAt);
     connect(model, &ucCanvasModel::keyPressed, this, [this, ctl](int key, int shift) {
-        ctl->keyPressed(vbKeyCode(key, QApplication::keyboardModifiers()), shift);
+        ctl->keyPressed(MSubclass::windowKeyCode(key, QApplication::keyboardModifiers()), shift);
     });
     connect(model, &ucCanvasModel::refreshRequest, this, [model] { model->redraw(true); });
     connect(model, &ucCanvasModel::statusMessage, ctl, &coffrel::books::BookWindow::showPopupMessage);
@@ -70,37 +71,6 @@ void BookForm::applyShape(bool ellipse)
     else
         clearMask();
     update();
-}
-
-int BookForm::vbKeyCode(int qtKey, Qt::KeyboardModifiers mods)
-{
-    const bool keypad = mods & Qt::KeypadModifier;
-    switch (qtKey) {
-        case Qt::Key_Escape:
-            return 27;
-        case Qt::Key_Left:
-            return 37;
-        case Qt::Key_Right:
-            return 39;
-        case Qt::Key_Up:
-            return 38;
-        case Qt::Key_Down:
-            return 40;
-        case Qt::Key_PageUp:
-            return 33;
-        case Qt::Key_PageDown:
-            return 34;
-        case Qt::Key_Home:
-            return 36;
-        case Qt::Key_End:
-            return 35;
-        case Qt::Key_Plus:
-            return keypad ? 107 : 187;
-        case Qt::Key_Minus:
-            return keypad ? 109 : 189;
-        default:
-            return (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) ? qtKey : 0;
-    }
 }
 
 void BookForm::showEvent(QShowEvent* e)

@@ -19,9 +19,6 @@ public:
     void exec();
     ucCanvas* canvas() const { return m_canvas; }
 
-    // The program's key code of a Qt key (27 Esc, 37 Left, 33 Page Up, 107 keypad +, ...).
-    static int vbKeyCode(int qtKey, Qt::KeyboardModifiers mods);
-
 signals:
     void closed();
 
