@@ -1,6 +1,7 @@
 // The folder and archive reading windows over a real folder and a real zip: opening nodes, the save commands
 // (only to the file on show; a save-as never moves the root), renaming (names only), deleting (to the trash),
-// the zoom's bounds, the tree menu, and the install behind ReadingWindows.
+// the zoom's bounds, the tree menu, the picture menu's processor families, text boxes and layout files, the
+// hand-offs to the multi-picture, 3D and text-on-picture windows, and the install behind ReadingWindows.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QTreeWidget>
 
 #include "ArchiveFixture.h"
+#include "ScriptedMenu.h"
 #include "ShellFixture.h"
 #include "TestSupport.h"
 #include "archives/ReadingRules.h"
@@ -20,14 +22,19 @@
 #include "archives/widgets/Install.h"
 #include "common/Dialogs.h"
 #include "common/Provided.h"
+#include "app/SystemSettings.h"
+#include "composer/CExtPicSrf.h"
+#include "composer/CImageTextBox.h"
 #include "composer/cImageResizer.h"
 #include "library/widgets/QtTreeControls.h"
+#include "pictures/WindowMenuProcessor.h"
 #include "ui/UiWindows.h"
 #include "ui/cPopupMenu6.h"
 #include "drawing/ucCanvasModel.h"
 #include "viewers/CMediaShow.h"
 #include "viewers/ViewerWindows.h"
 #include "workspace/ComposedPictureStage.h"
+#include "workspace/WorkspaceHooks.h"
 
 using namespace coffrel::archives;
 using coffrel::Dialogs;
@@ -451,4 +458,296 @@ TEST_F(ReadingWindowTest, CanvasKeysWheelAndThumbnailsWalkTheTree)
     EXPECT_EQ(w.treeView().selectedKey(), keyOf(w, QStringLiteral("sub/c.txt")));
     EXPECT_EQ(w.rt1()->toPlainText(), QStringLiteral("deep"));
     coffrel::withdraw<coffrel::ThumbnailPicker>();
+}
+
+namespace {
+// The processor's families as the window calls them: "family|key|record|x,y" (record and point where given).
+struct RecordingProcessor : coffrel::PictureMenuProcessor {
+    QStringList* calls;
+    explicit RecordingProcessor(QStringList* c) : calls(c) {}
+    void init(ucCanvasModel* canvas, cImageResizer*& picture) override
+    {
+        *calls << QStringLiteral("init|%1|%2").arg(canvas != nullptr).arg(picture != nullptr);
+    }
+    bool windowBackground(qint32& mode, const QString& key, qint32 record) override
+    {
+        *calls << QStringLiteral("background|%1|%2").arg(key).arg(record);
+        mode = 13;  // a picker's mode, kept by the window
+        return true;
+    }
+    bool textBox(cImageResizer*, const QString& key, qint32 record) override
+    {
+        *calls << QStringLiteral("textBox|%1|%2").arg(key).arg(record);
+        return true;
+    }
+    bool frame(cImageResizer*&, qint32&, const QString& key, qint32 record) override
+    {
+        *calls << QStringLiteral("frame|%1|%2").arg(key).arg(record);
+        return true;
+    }
+    bool decoration(cImageResizer*&, qint32&, const QString& key, qint32 record, double x, double y) override
+    {
+        *calls << QStringLiteral("decoration|%1|%2|%3,%4").arg(key).arg(record).arg(x).arg(y);
+        return true;
+    }
+    bool picture(cImageResizer*&, qint32&, const QString& key) override
+    {
+        *calls << QStringLiteral("picture|") + key;
+        if (wandUpdate)
+            wandUpdate(1);
+        return true;
+    }
+};
+struct RecordingProcessors : coffrel::PictureMenuProcessors {
+    QStringList calls;
+    std::unique_ptr<coffrel::PictureMenuProcessor> make() override { return std::make_unique<RecordingProcessor>(&calls); }
+};
+
+// A multi-picture or 3D window: "srcPicPath|firstPicFile" of each opening (the book must be null), and the
+// file it hands back.
+template <typename Base>
+struct RecordingPictureWindow : Base {
+    QStringList calls;
+    QString answer;
+    QString open(ctreebook* book, const QString& src, const QString& first) override
+    {
+        calls << (book ? QStringLiteral("<book>") : QString()) + src + QLatin1Char('|') + first;
+        return answer;
+    }
+};
+
+struct RecordingTextPicture : coffrel::workspace::TextPictureWindow {
+    QStringList calls;
+    std::function<void(qint32)> done;
+    void open(const QString& text, const QString& title, qint32 position, std::function<void(qint32)> d) override
+    {
+        calls << QStringLiteral("%1|%2|%3").arg(text, title).arg(position);
+        done = std::move(d);
+    }
+};
+}  // namespace
+
+TEST_F(ReadingWindowTest, PictureMenuOffersItsKeysToTheProcessorFamiliesFirst)
+{
+    FormTreePath& w = openFolderWindow();
+    open(w, QStringLiteral("pic.png"));
+    const QString menu = QStringLiteral("main_picture1menu");
+    // Without a processor the family keys say so and change nothing.
+    w.dispatchMenuCommand(menu, QStringLiteral("无相框"));
+    EXPECT_EQ(w.statusText(1), QStringLiteral("图片菜单命令尚未安装。"));
+
+    auto made = std::make_unique<RecordingProcessors>();
+    RecordingProcessors* p = made.get();
+    coffrel::provide<coffrel::PictureMenuProcessors>(std::move(made));
+    for (const char* key : {"黑色背景", "修改现行文字", "无相框"})
+        w.dispatchMenuCommand(menu, QString::fromUtf8(key));
+    // The picture menu opened by a right click on the canvas: the decoration family gets that point.
+    coffrel::test::ScriptedPresenter* shown = coffrel::test::scriptMenu(*w.popupMenu(), {QStringLiteral("删除所选装饰")});
+    emit w.cmedia()->canvasModel()->mouseDownAt(2, 0, 30, 40);
+    ASSERT_EQ(shown->shown.size(), 1);
+    EXPECT_EQ(shown->shown[0].setName, menu);
+    w.dispatchMenuCommand(menu, QStringLiteral("图片透明度"));
+    QStringList families;
+    for (const QString& c : p->calls)
+        if (!c.startsWith(QLatin1String("init|")))
+            families << c;
+    EXPECT_EQ(families, QStringList({QStringLiteral("background|黑色背景|7"), QStringLiteral("textBox|修改现行文字|7"),
+                                     QStringLiteral("frame|无相框|7"), QStringLiteral("decoration|删除所选装饰|7|30,40"),
+                                     QStringLiteral("picture|图片透明度")}));
+    // Bound afresh to the pane's canvas and the picture's composition before every key.
+    EXPECT_EQ(p->calls.count(QStringLiteral("init|1|1")), 5);
+    EXPECT_EQ(w.selectMode(), 13);
+    // The window's own keys and the menu's inert ones never reach the processor.
+    p->calls.clear();
+    for (const char* key : {"放大", "无拖动", "动画演示main1", "下载网上图片1", "svg文件"})
+        w.dispatchMenuCommand(menu, QString::fromUtf8(key));
+    EXPECT_TRUE(p->calls.isEmpty()) << p->calls.join(QLatin1Char(' ')).toStdString();
+
+    // A colour operation is set on the picture's composition and the node opened again; a scene key too.
+    auto* stage = dynamic_cast<coffrel::workspace::ComposedPictureStage*>(w.cmedia()->mimgSizer());
+    ASSERT_NE(stage, nullptr);
+    w.dispatchMenuCommand(menu, QStringLiteral("红色为随机"));
+    EXPECT_EQ(stage->engine().property("useMaskPicOP").toInt(), 6);
+    w.dispatchMenuCommand(menu, QStringLiteral("场景类型_下雪"));
+    EXPECT_EQ(stage->engine().property("bookMarkActiveStyle").toInt(), 4);
+    coffrel::withdraw<coffrel::PictureMenuProcessors>();
+}
+
+TEST_F(ReadingWindowTest, PictureMenuRunsTheRealProcessorOnThePanesPicture)
+{
+    coffrel::provide<coffrel::PictureMenuProcessors>(std::make_unique<coffrel::pictures::WindowMenuProcessors>());
+    FormTreePath& w = openFolderWindow();
+    open(w, QStringLiteral("pic.png"));
+    auto* stage = dynamic_cast<coffrel::workspace::ComposedPictureStage*>(w.cmedia()->mimgSizer());
+    ASSERT_NE(stage, nullptr);
+    const QString menu = QStringLiteral("main_picture1menu");
+    Dialogs::queueAnswer(QStringLiteral("33"));
+    w.dispatchMenuCommand(menu, QStringLiteral("相框宽度"));
+    EXPECT_EQ(stage->engine().border()->borderWidth(), 33);
+    w.dispatchMenuCommand(menu, QStringLiteral("黑色背景"));
+    EXPECT_EQ(w.cmedia()->canvasModel()->backFillKind(), 4);
+    EXPECT_EQ(Dialogs::pendingAnswers(), 0);
+    coffrel::withdraw<coffrel::PictureMenuProcessors>();
+}
+
+TEST_F(ReadingWindowTest, AddTextPutsABoxOnThePictureAndAnEmptyAnswerOnlyInTheArchiveWindow)
+{
+    const QString menu = QStringLiteral("main_picture1menu");
+    const auto boxesWithText = [](cImageResizer& e) {
+        int n = 0;
+        for (int i = 1; i <= cImageResizer::textBoxCount; ++i)
+            if (auto* b = dynamic_cast<CImageTextBox*>(e.imageTextBoxN(i)); b && !b->text().isEmpty())
+                ++n;
+        return n;
+    };
+    FormTreePath& w = openFolderWindow();
+    open(w, QStringLiteral("pic.png"));
+    auto* stage = dynamic_cast<coffrel::workspace::ComposedPictureStage*>(w.cmedia()->mimgSizer());
+    ASSERT_NE(stage, nullptr);
+    cImageResizer& e = stage->engine();
+    const int before = boxesWithText(e);
+    Dialogs::queueAnswer(QString());  // empty: the folder window adds nothing
+    w.dispatchMenuCommand(menu, QStringLiteral("添加文字"));
+    Dialogs::queueAnswer(QVariant());  // cancelled
+    w.dispatchMenuCommand(menu, QStringLiteral("添加文字"));
+    EXPECT_EQ(boxesWithText(e), before);
+    Dialogs::queueAnswer(QStringLiteral("第一行\n第二行"));
+    w.dispatchMenuCommand(menu, QStringLiteral("添加文字"));
+    ASSERT_EQ(boxesWithText(e), before + 1);
+    auto* box = dynamic_cast<CImageTextBox*>(e.currImageTextBox());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("第一行\n第二行"));
+    EXPECT_DOUBLE_EQ(box->currPosX(), 200);
+    EXPECT_DOUBLE_EQ(box->currPosY(), 250);
+    const qint32 id = e.currImageTextBoxID();
+    if (id < cImageResizer::textBoxCount) {
+        w.dispatchMenuCommand(menu, QStringLiteral("所选文字盒至顶层"));
+        auto* top = dynamic_cast<CImageTextBox*>(e.imageTextBoxN(cImageResizer::textBoxCount));
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(top->text(), QStringLiteral("第一行\n第二行"));
+    }
+
+    FormTreeZip& z = openZipWindow(root + QStringLiteral("/pack.zip"));
+    ASSERT_NE(z.cmedia(), nullptr);
+    auto* zs = dynamic_cast<coffrel::workspace::ComposedPictureStage*>(z.cmedia()->mimgSizer());
+    ASSERT_NE(zs, nullptr);
+    Dialogs::queueAnswer(QString());
+    z.dispatchMenuCommand(menu, QStringLiteral("添加文字"));
+    auto* empty = dynamic_cast<CImageTextBox*>(zs->engine().currImageTextBox());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->text().isEmpty());
+    EXPECT_DOUBLE_EQ(empty->currPosX(), 200);
+    EXPECT_DOUBLE_EQ(empty->currPosY(), 250);
+}
+
+TEST_F(ReadingWindowTest, LayoutFilesLoadAndSaveThroughTheMenuAndStayWithTheSystemSettings)
+{
+    FormTreePath& w = openFolderWindow();
+    open(w, QStringLiteral("pic.png"));
+    const QString menu = QStringLiteral("main_picture1menu");
+    const QString file = coffrel::test::freshDir(QStringLiteral("reading-layout")) + QStringLiteral("mine.cfg");
+    Dialogs::queueAnswer(QString());  // no name: nothing written
+    w.dispatchMenuCommand(menu, QStringLiteral("保存布局配置"));
+    EXPECT_FALSE(QFileInfo::exists(file));
+    w.cmedia()->canvasModel()->setBackFillColor(0x123456);
+    Dialogs::queueAnswer(file);
+    w.dispatchMenuCommand(menu, QStringLiteral("保存布局配置"));
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(readAll(file).left(4), QByteArray("\xCB\xE7\xF0\x22", 4));
+    EXPECT_EQ(w.layoutFile(), file);
+    EXPECT_EQ(systemSettings().layoutFile(LayoutFile::treePath), file);
+
+    // Loaded again after a change: the saved fill comes back; a foreign file changes nothing.
+    w.cmedia()->canvasModel()->setBackFillColor(0x654321);
+    Dialogs::queueAnswer(file);
+    w.dispatchMenuCommand(menu, QStringLiteral("载入布局配置"));
+    EXPECT_EQ(w.cmedia()->canvasModel()->backFillColor(), 0x123456);
+    const QString foreign = root + QStringLiteral("/a.txt");
+    Dialogs::queueAnswer(foreign);
+    w.dispatchMenuCommand(menu, QStringLiteral("载入布局配置"));
+    EXPECT_EQ(w.layoutFile(), file);
+    EXPECT_EQ(systemSettings().layoutFile(LayoutFile::treePath), file);
+    // The next window starts from the file chosen.
+    folderWindow.reset();
+    FormTreePath& again = openFolderWindow();
+    ASSERT_NE(again.cmedia(), nullptr);
+    EXPECT_EQ(again.layoutFile(), file);
+    EXPECT_EQ(again.cmedia()->canvasModel()->backFillColor(), 0x123456);
+}
+
+TEST_F(ReadingWindowTest, HandOffsGiveTheFolderAndTheFileAndGoWhereTheViewerStopped)
+{
+    auto multi = std::make_unique<RecordingPictureWindow<coffrel::workspace::MultiPictureWindow>>();
+    auto cube = std::make_unique<RecordingPictureWindow<coffrel::workspace::CubeWindow>>();
+    auto text = std::make_unique<RecordingTextPicture>();
+    auto* m = multi.get();
+    auto* c = cube.get();
+    auto* t = text.get();
+    m->answer = root + QStringLiteral("/sub/c.txt");
+    FormTreePath& w = openFolderWindow();
+    const QString menu = QStringLiteral("main_picture1menu");
+    w.treeView().setSelectedKey(keyOf(w, QStringLiteral("pic.png")));
+    w.dispatchMenuCommand(menu, QStringLiteral("多图组合模式"));
+    EXPECT_EQ(w.statusText(1), QStringLiteral("多图组合窗口尚未安装。"));
+    coffrel::provide<coffrel::workspace::MultiPictureWindow>(std::move(multi));
+    coffrel::provide<coffrel::workspace::CubeWindow>(std::move(cube));
+    coffrel::provide<coffrel::workspace::TextPictureWindow>(std::move(text));
+
+    // A file: its folder and the file first; the window goes to the file handed back and opens it.
+    w.dispatchMenuCommand(menu, QStringLiteral("多图组合模式"));
+    w.dispatchMenuCommand(menu, QStringLiteral("立方体显示"));
+    EXPECT_EQ(w.treeView().selectedKey(), keyOf(w, QStringLiteral("sub/c.txt")));
+    EXPECT_EQ(w.rt1()->toPlainText(), QStringLiteral("deep"));
+    // A folder: listed, no first file.
+    w.treeView().setSelectedKey(keyOf(w, QStringLiteral("sub")));
+    m->answer.clear();
+    w.dispatchMenuCommand(menu, QStringLiteral("多图组合模式"));
+    w.dispatchMenuCommand(menu, QStringLiteral("立方体显示"));
+    // A node whose file is gone: a file to the multi-picture window, a folder to the 3D window.
+    w.treeView().setSelectedKey(keyOf(w, QStringLiteral("b.txt")));
+    ASSERT_TRUE(QFile::remove(root + QStringLiteral("/b.txt")));
+    w.dispatchMenuCommand(menu, QStringLiteral("多图组合模式"));
+    w.dispatchMenuCommand(menu, QStringLiteral("立方体显示"));
+    const auto joined = [&](const QStringList& l) { return QString(l.join(QLatin1Char(' '))).replace(root, QStringLiteral("R")); };
+    EXPECT_EQ(joined(m->calls), QStringLiteral("R|R/pic.png R/sub| R|R/b.txt"));
+    // (the multi-picture window had moved the tree to the file it handed back)
+    EXPECT_EQ(joined(c->calls), QStringLiteral("R/sub|R/sub/c.txt R/sub| R/b.txt|"));
+
+    // Text on pictures: the pane's text at its caret; back at the position reached, four characters selected.
+    open(w, QStringLiteral("a.txt"));
+    QTextCursor cur = w.rt1()->textCursor();
+    cur.setPosition(2);
+    w.rt1()->setTextCursor(cur);
+    w.dispatchMenuCommand(QStringLiteral("rt1popmenu"), QStringLiteral("textread图像模式"));
+    ASSERT_EQ(t->calls, QStringList({QStringLiteral("hello|a|2")}));
+    ASSERT_TRUE(t->done);
+    w.rt1()->setPlainText(QStringLiteral("0123456789"));
+    t->done(3);
+    EXPECT_EQ(w.rt1()->textCursor().selectionStart(), 3);
+    EXPECT_EQ(w.rt1()->textCursor().selectedText(), QStringLiteral("3456"));
+    // An empty pane: a text file selected is read whole; a picture says the mode is for texts only.
+    w.rt1()->clear();
+    w.treeView().setSelectedKey(keyOf(w, QStringLiteral("sub/c.txt")));
+    w.dispatchMenuCommand(QStringLiteral("rt1popmenu"), QStringLiteral("textread图像模式"));
+    w.treeView().setSelectedKey(keyOf(w, QStringLiteral("pic.png")));
+    w.dispatchMenuCommand(QStringLiteral("rt1popmenu"), QStringLiteral("textread图像模式"));
+    EXPECT_EQ(w.statusText(1), QStringLiteral("本模式只能浏览文本格式内容。"));
+    EXPECT_EQ(t->calls, QStringList({QStringLiteral("hello|a|2"), QStringLiteral("deep|c|0")}));
+    // The window closed before the text window: its answer reaches nothing.
+    auto late = t->done;
+    folderWindow.reset();
+    late(1);
+
+    // The archive window has none of the three.
+    FormTreeZip& z = openZipWindow(root + QStringLiteral("/pack.zip"));
+    ASSERT_TRUE(z.gotoPath(QStringLiteral("top.txt"), true));
+    z.dispatchMenuCommand(menu, QStringLiteral("多图组合模式"));
+    z.dispatchMenuCommand(menu, QStringLiteral("立方体显示"));
+    z.dispatchMenuCommand(QStringLiteral("rt1popmenu"), QStringLiteral("textread图像模式"));
+    EXPECT_EQ(m->calls.size(), 3);
+    EXPECT_EQ(c->calls.size(), 3);
+    EXPECT_EQ(t->calls.size(), 2);
+    coffrel::withdraw<coffrel::workspace::MultiPictureWindow>();
+    coffrel::withdraw<coffrel::workspace::CubeWindow>();
+    coffrel::withdraw<coffrel::workspace::TextPictureWindow>();
 }

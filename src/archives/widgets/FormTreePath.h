@@ -35,9 +35,12 @@ public:
 protected:
     QString positionSection() const override { return QStringLiteral("目录浏览窗口定位"); }
     QString historySection() const override;
-    QString layoutSettingKey() const override { return QStringLiteral("treePathPicConfigFile "); }
+    LayoutFile layoutKind() const override { return LayoutFile::treePath; }
     QString defaultLayoutName() const override { return QStringLiteral("目录窗口配置2.cfg"); }
+    QString layoutLoadTitle() const override { return QStringLiteral("请选择目录浏览窗口窗面配置文件"); }
+    QString layoutSaveTitle() const override { return QStringLiteral("请选择目录浏览窗窗口窗面配置文件"); }
     bool textEditable() const override { return true; }
+    bool isFolderWindow() const override { return true; }
     void readSettings() override;
     void fillTree() override;
     void writeSettings() override;

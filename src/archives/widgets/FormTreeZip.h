@@ -32,8 +32,10 @@ public:
 protected:
     QString positionSection() const override { return QStringLiteral("压缩浏览窗口定位"); }
     QString historySection() const override;
-    QString layoutSettingKey() const override { return QStringLiteral("zipPathPicConfigFile "); }
+    LayoutFile layoutKind() const override { return LayoutFile::zipPath; }
     QString defaultLayoutName() const override { return QStringLiteral("压缩窗口配置1.cfg"); }
+    QString layoutLoadTitle() const override { return QStringLiteral("请选择压缩窗口窗面配置文件"); }
+    QString layoutSaveTitle() const override { return QStringLiteral("请选择压缩窗口窗面配置文件"); }
     bool textEditable() const override { return false; }
     void readSettings() override;
     void fillTree() override;

@@ -24,6 +24,7 @@
 
 #include "archives/ReadingRules.h"
 #include "app/AppValues.h"
+#include "app/SystemSettings.h"
 #include "app/widgets/FormSettings.h"
 #include "app/widgets/programAbout.h"
 #include "archives/TreePathMenu.h"
@@ -31,10 +32,14 @@
 #include "common/ClsGSType.h"
 #include "common/Dialogs.h"
 #include "common/LogFile.h"
+#include "common/PathBits.h"
 #include "common/TextCodec.h"
 #include "common/WaitCursor.h"
 #include "common/clsFilePath.h"
+#include "composer/CImageTextBox.h"
 #include "composer/cImageResizer.h"
+#include "drawing/CodeTables.h"
+#include "drawing/LayoutFile.h"
 #include "drawing/ucCanvasModel.h"
 #include "library/widgets/QtTreeControls.h"
 #include "ui/MenuLook.h"
@@ -56,12 +61,16 @@
 #include "viewers/widgets/QtViewers.h"
 #include "workspace/ComposedPictureStage.h"
 #include "workspace/PictureMenus.h"
+#include "workspace/WorkspaceHooks.h"
 
 namespace coffrel::archives {
 
 namespace {
 constexpr int kStatusHeight = 27;
 constexpr int kTextRecord = 1;  // "文本浏览窗口"
+constexpr qint32 kPictureRecord = 7;  // "图片窗口"
+// Where "添加文字" puts a new text box, in canvas pixels.
+constexpr double kNewTextX = 200, kNewTextY = 250;
 const QString pictureSet = QString::fromUtf8(Modmenus::pictureMenuName);
 const QString textSet = QStringLiteral("rt1popmenu");
 
@@ -231,8 +240,7 @@ void ReadingWindow::buildViewer()
         if (hWnd == qintptr(this))
             showStatus(text, pid);
     });
-    QString layout;
-    getIniSectionVar(QStringLiteral("系统设置"), layoutSettingKey(), layout);
+    QString layout = systemSettings().layoutFile(layoutKind());
     if (!layout.isEmpty() && QFileInfo(layout).isRelative())
         layout = appFolder + QStringLiteral("布局配置目录/") + layout;
     m_layoutFile = QFileInfo::exists(layout) ? layout : QString();
@@ -368,7 +376,7 @@ void ReadingWindow::unload()
         m_layoutFile = appFolder + QStringLiteral("布局配置目录/") + defaultLayoutName();
         if (m_cmedia)
             m_cmedia->setConfigFile(m_layoutFile);
-        putIniSectionValue(QStringLiteral("系统设置"), layoutSettingKey(), m_layoutFile);
+        systemSettings().layoutFile(layoutKind()) = m_layoutFile;
     }
     if (m_split && !m_split->sizes().isEmpty())
         setSplitLeft(windowNameOf(this), m_split->sizes().first());
@@ -377,6 +385,7 @@ void ReadingWindow::unload()
     writeSettings();
     if (m_cmedia)
         m_cmedia->stopVoice();
+    m_processor.reset();
     m_cmedia.reset();
     if (m_menu)
         m_menu->clearMenu();
@@ -555,7 +564,32 @@ void ReadingWindow::dispatchMenuCommand(const QString& setName, const QString& k
 
 void ReadingWindow::pictureMenuCommand(const QString& key)
 {
+    using workspace::PictureKeyRoute;
+    const PictureKeyRoute route = workspace::pictureKeyRoute(key);
     cImageResizer* en = engineOf(m_cmedia.get());
+    switch (route) {
+        case PictureKeyRoute::Background:
+            runProcessor(int(route), key);
+            return;
+        case PictureKeyRoute::TextBox:
+        case PictureKeyRoute::Frame:
+        case PictureKeyRoute::Decoration:
+            if (runProcessor(int(route), key) && (en = engineOf(m_cmedia.get())))
+                en->refresh(route == PictureKeyRoute::Decoration);
+            return;
+        case PictureKeyRoute::Picture:
+            if (runProcessor(int(route), key))
+                tvw2Click();
+            return;
+        case PictureKeyRoute::Scene:
+        case PictureKeyRoute::ColourOp:
+            sceneOrColourOp(key);
+            return;
+        case PictureKeyRoute::None:
+        case PictureKeyRoute::Window:
+            break;
+    }
+    const bool folder = isFolderWindow();
     if (key == QStringLiteral("放大")) {
         stepZoom(8);
     } else if (key == QStringLiteral("缩小")) {
@@ -572,6 +606,24 @@ void ReadingWindow::pictureMenuCommand(const QString& key)
                key == QStringLiteral("透视方式拖动")) {
         if (m_cmedia)
             m_cmedia->setPullMode(key == QStringLiteral("无拖动") ? 0 : key == QStringLiteral("平行方式拖动") ? 1 : 2);
+    } else if (key == QStringLiteral("添加文字")) {
+        addTextBox();
+    } else if (key == QStringLiteral("所选文字盒至顶层") || key == QStringLiteral("所选文字盒至底层")) {
+        if (en) {
+            if (key == QStringLiteral("所选文字盒至顶层"))
+                en->cimageText_toTop(en->currImageTextBoxID());
+            else
+                en->cimageText_toBottom(en->currImageTextBoxID());
+        }
+    } else if (key == QStringLiteral("载入布局配置")) {
+        loadLayout();
+    } else if (key == QStringLiteral("保存布局配置")) {
+        saveLayout();
+    } else if (key == QStringLiteral("显示弹出信息")) {
+        if (folder) {
+            qint16& on = systemSettings().showPopupSrf;
+            on = on == 0 ? 1 : 0;
+        }
     } else if (key == QStringLiteral("复制")) {
         copyPicture();
     } else if (key == QLatin1String("picSaveas")) {
@@ -582,14 +634,134 @@ void ReadingWindow::pictureMenuCommand(const QString& key)
         browseThumbnails();
     } else if (key == QStringLiteral("书本阅读模式")) {
         showPictureBook();
+    } else if (key == QStringLiteral("多图组合模式")) {
+        if (folder)
+            showMultiPicture();
+    } else if (key == QStringLiteral("立方体显示")) {
+        if (folder)
+            show3DPictures();
     } else if (key == QStringLiteral("退出pic")) {
         close();
-    } else if (workspace::pictureKeyRoute(key) == workspace::PictureKeyRoute::Scene && en) {
-        Q_UNUSED(en);
-        showStatus(QStringLiteral("动态场景在此窗口中不可用。"), 0);
-    } else if (workspace::pictureKeyRoute(key) != workspace::PictureKeyRoute::None) {
-        showStatus(QStringLiteral("此功能在阅读窗口中暂不可用：") + key, 0);
     }
+}
+
+bool ReadingWindow::runProcessor(int r, const QString& key)
+{
+    using workspace::PictureKeyRoute;
+    const auto route = PictureKeyRoute(r);
+    if (!m_processor) {
+        PictureMenuProcessors* makers = coffrel::provided<PictureMenuProcessors>();
+        m_processor = makers ? makers->make() : nullptr;
+        if (!m_processor) {
+            showStatus(QStringLiteral("图片菜单命令尚未安装。"), 0);
+            return false;
+        }
+        m_processor->showMsg = [this](const QString& t) { showStatus(t, 1); };
+        m_processor->wandUpdate = [this](int what) {
+            if (what == 1) {
+                tvw2Click();
+            } else if (cImageResizer* e = engineOf(m_cmedia.get()); e && what == 2) {
+                e->refresh(false);
+            } else if (ucCanvasModel* cm = m_cmedia ? m_cmedia->canvasModel() : nullptr) {
+                cm->redraw(false);
+            }
+        };
+    }
+    // The viewer host may have remade its canvas, and each picture shown brings its own composition.
+    cImageResizer* e = engineOf(m_cmedia.get());
+    m_processor->init(m_cmedia ? m_cmedia->canvasModel() : nullptr, e);
+    qint32 mode = m_selectMode;
+    bool taken = false;
+    switch (route) {
+        case PictureKeyRoute::Background:
+            taken = m_processor->windowBackground(mode, key, kPictureRecord);
+            break;
+        case PictureKeyRoute::TextBox:
+            taken = e && m_processor->textBox(e, key, kPictureRecord);
+            break;
+        case PictureKeyRoute::Frame:
+            taken = e && m_processor->frame(e, mode, key, kPictureRecord);
+            break;
+        case PictureKeyRoute::Decoration:
+            taken = e && m_processor->decoration(e, mode, key, kPictureRecord, m_menuX, m_menuY);
+            break;
+        case PictureKeyRoute::Picture:
+            taken = e && m_processor->picture(e, mode, key);
+            break;
+        default:
+            break;
+    }
+    m_selectMode = mode;
+    return taken;
+}
+
+void ReadingWindow::sceneOrColourOp(const QString& key)
+{
+    // The scene table first; a key it does not know may be a colour operation, shown by opening the node again.
+    cImageResizer* en = engineOf(m_cmedia.get());
+    if (!en || modCairo::applySceneCommand(en, key))
+        return;
+    if (modCairo::applyColorOpCommand(en, key))
+        tvw2Click();
+}
+
+void ReadingWindow::addTextBox()
+{
+    cImageResizer* e = engineOf(m_cmedia.get());
+    if (!e)
+        return;
+    auto* current = dynamic_cast<CImageTextBox*>(e->currImageTextBox());
+    DialogRequest r;
+    r.kind = DialogKind::Input;
+    r.text = QStringLiteral("请输入要显示的文字");
+    r.title = QStringLiteral("输入");
+    r.defaultText = current ? current->text() : QString();
+    r.initial = QVariantMap{{QStringLiteral("oneLine"), false}};
+    const QVariant answer = Dialogs::request(r);
+    if (!answer.isValid())
+        return;  // cancelled: no box is touched
+    const QString text = answer.toString();
+    if (text.isEmpty() && isFolderWindow())
+        return;
+    e->newITBoxID();
+    auto* box = dynamic_cast<CImageTextBox*>(e->currImageTextBox());
+    if (!box)
+        return;
+    box->setText(text);
+    box->setCurrPosX(kNewTextX);
+    box->setCurrPosY(kNewTextY);
+    box->reSetSrf();
+    e->refresh(true);
+}
+
+void ReadingWindow::loadLayout()
+{
+    ucCanvasModel* cm = m_cmedia ? m_cmedia->canvasModel() : nullptr;
+    PictureStage* st = m_cmedia ? m_cmedia->mimgSizer() : nullptr;
+    if (!cm || !st)
+        return;
+    const QString file = Dialogs::openFileName(layoutLoadTitle(), m_layoutFile, QStringLiteral("配置文件 (*.cfg)"));
+    if (file.isEmpty() || !modCairo::loadLayoutFile(file, st->layoutBlock(), cm))
+        return;
+    m_layoutFile = file;
+    systemSettings().layoutFile(layoutKind()) = file;
+    m_cmedia->setConfigFile(file);
+    cm->applyBackSettings(false);
+    tvw2Click();
+}
+
+void ReadingWindow::saveLayout()
+{
+    ucCanvasModel* cm = m_cmedia ? m_cmedia->canvasModel() : nullptr;
+    PictureStage* st = m_cmedia ? m_cmedia->mimgSizer() : nullptr;
+    if (!cm || !st)
+        return;
+    const QString file = Dialogs::saveFileName(layoutSaveTitle(), m_layoutFile, QStringLiteral("配置文件 (*.cfg)"));
+    if (file.isEmpty() || !ModPubDB::saveLayoutFile(file, st->layoutBlock(), cm))
+        return;
+    m_layoutFile = file;
+    systemSettings().layoutFile(layoutKind()) = file;
+    m_cmedia->setConfigFile(file);
 }
 
 void ReadingWindow::textMenuCommand(const QString& key)
@@ -598,6 +770,9 @@ void ReadingWindow::textMenuCommand(const QString& key)
         return;
     if (key == QStringLiteral("textread书本模式")) {
         showTextBook();
+    } else if (key == QStringLiteral("textread图像模式")) {
+        if (isFolderWindow())
+            showTextOnPictures(m_rt1->toPlainText());
     } else if (key == QStringLiteral("字体")) {
         chooseTextFont(m_rt1);
     } else if (key == QStringLiteral("背景颜色")) {
@@ -867,6 +1042,8 @@ void ReadingWindow::canvasMouseDown(int button, int, double x, double y)
 {
     if (button != 2)
         return;
+    m_menuX = x;
+    m_menuY = y;
     QPoint at{int(x), int(y)};
     if (m_canvas)
         at = m_canvas->mapTo(this, at);
@@ -1093,6 +1270,86 @@ void ReadingWindow::showPictureBook()
         book.setNrPositionF(file);
     book.exec();
     const QString back = book.nrPositionF();
+    if (!back.isEmpty())
+        gotoPath(back, true);
+}
+
+void ReadingWindow::showTextOnPictures(const QString& paneText)
+{
+    workspace::TextPictureWindow* window = coffrel::provided<workspace::TextPictureWindow>();
+    const QString key = selectedKey();
+    QString text = paneText;
+    qint32 position = 0;
+    if (!text.isEmpty()) {
+        position = m_rt1 ? m_rt1->textCursor().selectionStart() : 0;
+    } else {
+        const QString path = nodePath(key);
+        if (key.isEmpty() || isFolderKey(key) || !fileKinds().isTxtLiked(QFileInfo(path).suffix().toLower())) {
+            showStatus(QStringLiteral("本模式只能浏览文本格式内容。"), 1);
+            return;
+        }
+        if (clsFilePath* fp = filePath())
+            text = fp->loadTxtFile(path);
+    }
+    if (text.isEmpty())
+        return;
+    if (!window) {
+        showStatus(QStringLiteral("图像模式窗口尚未安装。"), 1);
+        return;
+    }
+    const QString title = key.isEmpty() ? QString() : QFileInfo(nodePath(key)).completeBaseName();
+    QPointer<ReadingWindow> self(this);
+    window->open(text, title, position, [self](qint32 reached) {
+        QTextEdit* t = self ? self->m_rt1.data() : nullptr;
+        if (!t)
+            return;
+        // Where the reader stopped, four characters selected.
+        const int end = std::max(0, t->document()->characterCount() - 1);
+        QTextCursor c = t->textCursor();
+        c.setPosition(std::clamp(int(reached), 0, end));
+        c.setPosition(std::clamp(int(reached) + 4, 0, end), QTextCursor::KeepAnchor);
+        t->setTextCursor(c);
+    });
+}
+
+void ReadingWindow::showMultiPicture()
+{
+    workspace::MultiPictureWindow* window = coffrel::provided<workspace::MultiPictureWindow>();
+    const QString key = selectedKey();
+    if (key.isEmpty())
+        return;
+    if (!window) {
+        showStatus(QStringLiteral("多图组合窗口尚未安装。"), 1);
+        return;
+    }
+    // A path that is no folder (a file, or gone) is taken as a file: its folder is listed, it comes first.
+    QString folder = pathbits::justPath(nodePath(key)), first;
+    if (!QFileInfo(folder).isDir()) {
+        first = folder;
+        folder = pathbits::justPath(QFileInfo(first).path());
+    }
+    const QString back = window->open(nullptr, folder, first);
+    if (!back.isEmpty())
+        gotoPath(back, true);
+}
+
+void ReadingWindow::show3DPictures()
+{
+    workspace::CubeWindow* window = coffrel::provided<workspace::CubeWindow>();
+    const QString key = selectedKey();
+    if (key.isEmpty())
+        return;
+    if (!window) {
+        showStatus(QStringLiteral("立体浏览窗口尚未安装。"), 1);
+        return;
+    }
+    // Only an existing file is taken as a file: anything else is listed as the folder.
+    QString folder = pathbits::justPath(nodePath(key)), first;
+    if (QFileInfo(folder).isFile()) {
+        first = folder;
+        folder = pathbits::justPath(nodePath(m_tvw->parentKey(key)));
+    }
+    const QString back = window->open(nullptr, folder, first);
     if (!back.isEmpty())
         gotoPath(back, true);
 }

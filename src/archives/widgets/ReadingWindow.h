@@ -2,8 +2,13 @@
 // What the folder reading window (FormTreePath) and the archive reading window (FormTreeZip) share: the frame
 // (toolbar, tree on the left, viewer pane on the right, three-panel status bar, clock), the viewer pane over a
 // viewer host (CMediaShow with the composition engine), its keys, its wheel and its popup menus ("treepath_tvwmenu",
-// "main_picture1menu", "rt1popmenu") with their dispatcher, and the hand-offs to the full-window viewer and the
-// page-turning books. Each window adds its tree, its settings and the commands on its nodes.
+// "main_picture1menu", "rt1popmenu") with their dispatcher, and the hand-offs to the full-window viewer, the
+// page-turning books and (folder window) the multi-picture, 3D and text-on-picture windows. Each window adds its
+// tree, its settings and the commands on its nodes.
+//
+// The picture menu offers a key to the picture menu-command processor's families first (PictureMenuProcessors,
+// bound afresh to the pane's canvas and composition for every key), then to the window's own commands, then to
+// the scene and colour-operation tables of the composition.
 //
 // The pane knows which disk file it shows (fileOnShow): "更改后保存" writes only there, never to a node the
 // selection moved to since (toolbar, wheel, search move the selection without opening the node).
@@ -14,6 +19,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "app/SystemSettings.h"
 #include "common/ImageListControl.h"
 
 class CMediaShow;
@@ -25,6 +31,7 @@ class QTreeWidgetItem;
 class cPopupMenu6;
 
 namespace coffrel {
+class PictureMenuProcessor;
 class QtTreeView;
 class ViewerFactory;
 }  // namespace coffrel
@@ -82,15 +89,25 @@ public:
     QString fileOnShow() const { return m_fileOnShow; }
     QString lastSearchText() const { return m_lastSearch; }
     QString saveFolder() const { return m_saveFolder; }
+    QString layoutFile() const { return m_layoutFile; }
+    // The picture pick mode the processor's pickers left (1 while the thumbnail window runs from this window).
+    qint32 selectMode() const { return m_selectMode; }
 
 protected:
     // ---- what each window brings
     virtual QString positionSection() const = 0;
     virtual QString historySection() const = 0;
-    // The settings key of the layout file ("系统设置") and the default layout file's name.
-    virtual QString layoutSettingKey() const = 0;
+    // The window's layout file in the system settings (written back with them when the main window closes)
+    // and the default layout file's name.
+    virtual LayoutFile layoutKind() const = 0;
     virtual QString defaultLayoutName() const = 0;
+    // The titles of the layout file dialogs ("载入布局配置", "保存布局配置").
+    virtual QString layoutLoadTitle() const = 0;
+    virtual QString layoutSaveTitle() const = 0;
     virtual bool textEditable() const = 0;
+    // The folder window: the multi-picture, 3D and text-on-picture hand-offs and the tip switch are its own;
+    // it adds a text box only for an answer that is not empty.
+    virtual bool isFolderWindow() const { return false; }
     // The load's own steps: the settings read, the tree filled (and the last node gone to).
     virtual void readSettings() = 0;
     virtual void fillTree() = 0;
@@ -135,7 +152,6 @@ protected:
     static QString treeMenuSet();
     void forgetCollapsed() { m_lastCollapsed.clear(); }
     Cstatusbar* statusBar() const { return m_status.get(); }
-    QString layoutFile() const { return m_layoutFile; }
 
     // The unload (settings, history, layout file written; the viewer released). Once; the windows call it from
     // their destructors, while their own parts still stand.
@@ -170,6 +186,15 @@ private:
     void fullView();
     void showTextBook();
     void showPictureBook();
+    void showTextOnPictures(const QString& paneText);
+    void showMultiPicture();
+    void show3DPictures();
+    // The processor family of the route; true when it took the key.
+    bool runProcessor(int route, const QString& key);
+    void sceneOrColourOp(const QString& key);
+    void addTextBox();
+    void loadLayout();
+    void saveLayout();
     void browseThumbnails();
     void saveTextOnShow();
     void saveTextAs();
@@ -203,8 +228,11 @@ private:
     QString m_lastSearch;
     QString m_lastCollapsed;
     double m_zoomRatio = 1.0;
-    // 1 while the thumbnail window runs: its picks are shown in the pane.
-    qint16 m_selectMode = 0;
+    // 1 while the thumbnail window runs: its picks are shown in the pane; else the processor's pick mode.
+    qint32 m_selectMode = 0;
+    std::unique_ptr<PictureMenuProcessor> m_processor;
+    // The canvas point the picture menu opened at ("删除所选装饰").
+    double m_menuX = 0, m_menuY = 0;
     bool m_menuing = false;
 
 protected:
