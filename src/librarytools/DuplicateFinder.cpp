@@ -431,6 +431,18 @@ bool DuplicateFinder::contentOf(const NRInfo& row, QByteArray& bytes, QString& g
     return b->getNR(row.id, bytes) > 0 || !bytes.isEmpty();
 }
 
+bool DuplicateFinder::keptOutside(const NRInfo& row)
+{
+    ctreebook* b = book(row.libNo);
+    return b && !b->isFolderLocked(row.id) && b->bookISAMedia(row.id);
+}
+
+bool DuplicateFinder::openOutside(const NRInfo& row)
+{
+    ctreebook* b = book(row.libNo);
+    return keptOutside(row) && b->showShell(row.id, false, 0);
+}
+
 QString DuplicateFinder::categoryOf(const NRInfo& row)
 {
     ctreebook* b = book(row.libNo);

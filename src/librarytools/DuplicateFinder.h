@@ -122,6 +122,10 @@ public:
     ctreebook* book(int libNo) const;
     // The content of a row for the preview; false inside a locked category or when it cannot be read.
     bool contentOf(const NRInfo& row, QByteArray& bytes, QString& gs);
+    // A row's entry is a medium kept on disk outside its library (false inside a locked category).
+    bool keptOutside(const NRInfo& row);
+    // Opens such a medium where it lies with the desktop's program (made whole first); false when refused.
+    bool openOutside(const NRInfo& row);
     // The category path of a row's entry ("" inside a locked category).
     QString categoryOf(const NRInfo& row);
 

@@ -8,14 +8,23 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTreeWidget>
 
 #include "LibraryFixture.h"
 #include "TestSupport.h"
 #include "common/Dialogs.h"
+#include "app/SystemSettings.h"
+#include "common/ImageListControl.h"
+#include "library/LibraryHooks.h"
 #include "library/Modcrc32.h"
+#include "ui/FontRecord.h"
+#include "ui/ModPublic.h"
+#include "ui/ViewSettings.h"
+#include "viewers/CMediaShow.h"
 #include "librarytools/DuplicateFinder.h"
 #include "librarytools/widgets/EmbeddedViewer.h"
 #include "librarytools/widgets/FormDuplicates.h"
@@ -455,6 +464,129 @@ TEST(DuplicateWindow, SearchesSelectsAndDeletesFromItsMenus)
     EXPECT_EQ(w->panelText(3), QStringLiteral("共剩余1条记录."));
     EXPECT_FALSE(Rig::has(r.b.path, 3));
     // Closing with an unsaved result asks; No closes without it.
+    Dialogs::queueAnswer(coffrel::vbNo);
+    w->close();
+    delete w;
+}
+
+TEST(DuplicateWindow, ListsAndPreviewsWearTheSettingsLookAndTheCallersIcons)
+{
+    Rig r;
+    // The display settings the window reads when it is made.
+    const qint32 keepBack = fileListBackColor, keepTextBack = textBackColor, keepMenu = menuBackColor;
+    const FontRecord keepList = systemSettings().fileListFont, keepText = textFont, keepBar = systemSettings().statusBarFont;
+    const ViewSettings keepRecord = viewSettings[9];
+    fileListBackColor = 0x00E0FFFF;  // BGR: a pale yellow
+    systemSettings().fileListFont.colour = 0x000000C0;
+    textBackColor = 0x00FFE0E0;
+    textFont.colour = 0x00800000;
+    menuBackColor = 0x0000FF00;
+    viewSettings[9].useWallpaper = 0;
+    systemSettings().statusBarFont.name = QStringLiteral("DejaVu Serif");
+    systemSettings().statusBarFont.size = 11;
+    // The caller's library, with its image lists.
+    auto host = std::make_unique<ctreebook>();
+    ASSERT_TRUE(host->openDB(r.a.path));
+    coffrel::ImageList small(16, 16), large(32, 32);
+    host->views().addImgList(16, &small, QString(), 1);
+    host->views().addImgList(32, &large, QString(), 1);
+    host->views().setUseImgSize(16);
+
+    auto* w = new Form处理相同内容;
+    w->finder().setCacheKey(kKey);
+    w->finder().unlockLibrary = [](ctreebook*) { return true; };
+    w->finder().setLibraries({r.a.path, r.b.path});
+    w->List1->addItems(w->finder().libraries());
+    w->setCbook(host.get());
+    w->resize(900, 700);
+    w->show();
+    w->runMenu(QStringLiteral("menu_开始搜索"));
+    ASSERT_EQ(w->lvw2->topLevelItemCount(), 2);
+    for (QTreeWidget* t : {w->lvw1, w->lvw2}) {
+        EXPECT_EQ(t->viewport()->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xE0));
+        EXPECT_EQ(t->palette().color(QPalette::Text), QColor(0xC0, 0, 0));
+        EXPECT_FALSE(t->topLevelItem(0)->icon(0).isNull()) << "the format icon of the caller's list";
+    }
+    EXPECT_EQ(w->preview(1).textPane()->palette().color(QPalette::Text), QColor(0, 0, 0x80));
+    EXPECT_TRUE(w->menuBar->styleSheet().contains(QStringLiteral("QMenuBar")));
+    w->runMenu(QStringLiteral("menu_开始搜索"));
+    EXPECT_EQ(w->panelText(3), QStringLiteral("共2条."));
+    QLabel* pane = w->findChild<QLabel*>(QStringLiteral("panel1"));
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->font().family(), QStringLiteral("DejaVu Serif"));
+
+    // The popups in the menu skin as it stands when they pop up: the delete menu over a filled right list,
+    // the library list's always.
+    const QString before = w->deleteMenu->styleSheet();
+    EXPECT_TRUE(before.contains(QStringLiteral("QMenu")));
+    menuBackColor = 0x00FF0000;
+    emit w->lvw2->customContextMenuRequested(QPoint(4, 4));
+    EXPECT_TRUE(w->deleteMenu->isVisible());
+    EXPECT_NE(w->deleteMenu->styleSheet(), before);
+    w->deleteMenu->hide();
+    EXPECT_EQ(w->listMenu->styleSheet(), before);
+    emit w->List1->customContextMenuRequested(QPoint(4, 4));
+    EXPECT_TRUE(w->listMenu->isVisible());
+    EXPECT_EQ(w->listMenu->styleSheet(), w->deleteMenu->styleSheet());
+    w->listMenu->hide();
+
+    // The caller closed its library object: the lists go on without icons.
+    host.reset();
+    w->fillLists();
+    EXPECT_TRUE(w->lvw1->topLevelItem(0)->icon(0).isNull());
+    w->lvw2->clear();
+    emit w->lvw2->customContextMenuRequested(QPoint(4, 4));
+    EXPECT_FALSE(w->deleteMenu->isVisible());
+
+    Dialogs::queueAnswer(coffrel::vbNo);
+    w->close();
+    delete w;
+    fileListBackColor = keepBack;
+    textBackColor = keepTextBack;
+    menuBackColor = keepMenu;
+    systemSettings().fileListFont = keepList;
+    textFont = keepText;
+    systemSettings().statusBarFont = keepBar;
+    viewSettings[9] = keepRecord;
+}
+
+TEST(DuplicateWindow, AMediumKeptOutsideOpensInTheDesktopsProgramInsteadOfThePreview)
+{
+    Rig r;
+    TestLibrary c(QStringLiteral("dup-view-media")), d(QStringLiteral("dup-view-media2"));
+    QByteArray movie(6000, 'm');
+    for (int i = 0; i < movie.size(); ++i)
+        movie[i] = char(i * 5);
+    const QString f1 = c.writeFile(QStringLiteral("a.mp4"), movie), f2 = d.writeFile(QStringLiteral("b.mp4"), movie);
+    ASSERT_GT(c.book.insertAMediaFile(1, f1), 0);
+    ASSERT_GT(d.book.insertAMediaFile(1, f2), 0);
+    c.book.closeDB();
+    d.book.closeDB();
+    QStringList opened;
+    QByteArray seen;
+    auto keep = coffrel::libraryHooks().openFile;
+    coffrel::libraryHooks().openFile = [&](const QString& file) {
+        opened << file;
+        QFile f(file);
+        if (f.open(QIODevice::ReadOnly))
+            seen = f.readAll();
+        return true;
+    };
+    auto* w = new Form处理相同内容;
+    w->finder().setCacheKey(kKey);
+    w->finder().unlockLibrary = [](ctreebook*) { return true; };
+    w->finder().setLibraries({c.path, d.path});
+    w->List1->addItems(w->finder().libraries());
+    w->resize(900, 700);
+    w->show();
+    w->runMenu(QStringLiteral("menu_开始搜索"));
+    ASSERT_EQ(w->lvw2->topLevelItemCount(), 1);
+    w->lvw2->setCurrentItem(w->lvw2->topLevelItem(0));
+    w->previewSide(2);
+    EXPECT_EQ(opened, QStringList({f2}));
+    EXPECT_EQ(seen, movie) << "the desktop gets the file whole";
+    EXPECT_TRUE(w->preview(2).shown().isEmpty()) << "the preview is not used";
+    coffrel::libraryHooks().openFile = keep;
     Dialogs::queueAnswer(coffrel::vbNo);
     w->close();
     delete w;

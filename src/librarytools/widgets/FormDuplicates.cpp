@@ -18,15 +18,23 @@
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QTextEdit>
+#include <cmath>
 
+#include "app/SystemSettings.h"
+#include "app/widgets/WindowLook.h"
 #include "common/AppGlobals.h"
 #include "common/Dialogs.h"
 #include "library/ctreebook.h"
 #include "librarytools/DuplicateFinder.h"
 #include "librarytools/widgets/EmbeddedViewer.h"
 #include "viewers/CMediaShow.h"
+#include "ui/ModPublic.h"
+#include "ui/ViewSettings.h"
+#include "ui/widgets/Cstatusbar.h"
 #include "ui/widgets/DesktopLook.h"
 #include "ui/widgets/ModPubShareQt.h"
+#include "ui/widgets/SkinBrushes.h"
 
 using coffrel::Dialogs;
 using namespace coffrel::librarytools;
@@ -95,10 +103,11 @@ Form处理相同内容::Form处理相同内容(QWidget* parent)
     resize(899, 667);
     m_finder->status = [this](const QString& t, int p) { statusMsg(t, p); };
 
-    auto* menuBar = new QMenuBar(this);
+    menuBar = new QMenuBar(this);
     QMenu* m1 = menuBar->addMenu(QStringLiteral("处理内容"));
     deleteMenu = menuBar->addMenu(QStringLiteral("删除操作"));
-    QMenu* m3 = menuBar->addMenu(QStringLiteral("文件表"));
+    listMenu = menuBar->addMenu(QStringLiteral("文件表"));
+    QMenu* m3 = listMenu;
     QMenu* m4 = menuBar->addMenu(QStringLiteral("皮肤设置"));
     auto item = [this](QMenu* m, const QString& key, const QString& caption) {
         QAction* a = m->addAction(coffrel::commandIcon(key), caption);
@@ -223,22 +232,18 @@ Form处理相同内容::Form处理相同内容(QWidget* parent)
     split->setStretchFactor(1, 3);
     split->setStretchFactor(2, 1);
 
-    auto* bar = new QWidget;
-    bar->setStyleSheet(QStringLiteral("background: #C0FFFF;"));
-    auto* bl = new QHBoxLayout(bar);
-    bl->setContentsMargins(4, 2, 4, 2);
-    for (int i = 0; i < 3; ++i) {
-        m_panel[i] = new QLabel;
-        m_panel[i]->setMinimumWidth(20);
-        bl->addWidget(m_panel[i], i == 2 ? 2 : 6);
-    }
+    // The status strip (405 twips); the bar on it is made once the window's layout stands.
+    m_picStatus = new QWidget;
+    m_picStatus->setObjectName(QStringLiteral("PicStatus"));
+    m_picStatus->setFixedHeight(27);
 
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(2);
     top->setMenuBar(menuBar);
     top->addWidget(split, 1);
-    top->addWidget(bar);
+    top->addWidget(m_picStatus);
+    m_status = coffrel::makeStatusBar(this, m_picStatus, 3);
 
     connect(Combo1, qOverload<int>(&QComboBox::activated), this,
             [this](int i) { runDelete(kModeOf[qBound(0, i, int(kModes.size()) - 1)]); });
@@ -267,11 +272,12 @@ Form处理相同内容::Form处理相同内容(QWidget* parent)
     lvw2->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lvw2, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (lvw2->topLevelItemCount() > 0)
-            deleteMenu->popup(lvw2->viewport()->mapToGlobal(at));
+            popupMenu(deleteMenu, 1, lvw2->viewport()->mapToGlobal(at));
     });
     List1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(List1, &QWidget::customContextMenuRequested, this,
-            [this, m3](const QPoint& at) { m3->popup(List1->viewport()->mapToGlobal(at)); });
+            [this](const QPoint& at) { popupMenu(listMenu, 2, List1->viewport()->mapToGlobal(at)); });
+    applyLook();
 
     ::formSettings(kSection, this, false);
     buildLibDeleteMenu();
@@ -280,8 +286,45 @@ Form处理相同内容::Form处理相同内容(QWidget* parent)
 
 Form处理相同内容::~Form处理相同内容() = default;
 
+void Form处理相同内容::applyLook()
+{
+    const SystemSettings& s = systemSettings();
+    for (QTreeWidget* t : {lvw1, lvw2}) {
+        setCtlBackColor(t->viewport(), fileListBackColor);
+        coffrel::applyTextColour(t, s.fileListFont.colour);
+    }
+    for (auto& v : m_preview)
+        if (QTextEdit* t = v->textPane()) {
+            setCtlBackColor(t->viewport(), textBackColor);
+            coffrel::applyTextColour(t, textFont.colour);
+        }
+    const ViewSettings& menu = viewSettings[9];  // "菜单"
+    setMenuBack(menuBar, menu.useWallpaper ? menu.wallpaperId : menuBackColor, !menu.useWallpaper);
+}
+
+void Form处理相同内容::popupMenu(QMenu* menu, int barIndex, const QPoint& globalAt)
+{
+    // The drop-down in the menu skin, as the menu bar shows it.
+    setSubMenuSkin(menuBar, barIndex);
+    menu->popup(globalAt);
+}
+
+void Form处理相同内容::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    if (isMinimized() || !m_status)
+        return;
+    // Panes 6w/7, 6w/7 and 2w/7 of the half width w, halves to even.
+    const double w = std::nearbyint((width() - 4) / 2.0);
+    m_status->pwidth(1, int(std::nearbyint(6 * w / 7)));
+    m_status->pwidth(2, int(std::nearbyint(6 * w / 7)));
+    m_status->pwidth(3, int(std::nearbyint(2 * w / 7)));
+    coffrel::paintStatusBarBack(m_status.get());
+}
+
 void Form处理相同内容::setCbook(ctreebook* book)
 {
+    m_hostBook = book;
     // Only the name: the caller may close its object while this window stays open.
     const QString file = book && book->openOK() ? book->myDBName() : QString();
     if (m_hostFile.isEmpty() && List1->count() == 0 && !file.isEmpty()) {
@@ -293,7 +336,8 @@ void Form处理相同内容::setCbook(ctreebook* book)
 
 QString Form处理相同内容::panelText(int pane) const
 {
-    return pane >= 1 && pane <= 3 ? m_panel[pane - 1]->text() : QString();
+    QLabel* l = pane >= 1 && pane <= 3 && m_status ? m_status->panel(pane) : nullptr;
+    return l ? l->text() : QString();
 }
 
 void Form处理相同内容::statusMsg(const QString& text, int pane)
@@ -301,7 +345,8 @@ void Form处理相同内容::statusMsg(const QString& text, int pane)
     const int p = pane < 2 ? 1 : pane;
     if (p > 3)
         return;
-    m_panel[p - 1]->setText(text);
+    if (QLabel* l = m_status ? m_status->panel(p) : nullptr)
+        l->setText(text);
     // Repaints and the abort button get their turn; the commands wait (setBusy) and closing waits.
     QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
 }
@@ -346,6 +391,22 @@ void Form处理相同内容::fillLists(int select)
     statusMsg(QString(), 1);
     QList<QTreeWidgetItem*> left, right;
     const QList<RowPair>& pairs = m_finder->pairs();
+    // The format icons of the caller's library at its small size, each format asked once.
+    QHash<QString, QIcon> icons;
+    coffrel::IImageList* images = nullptr;
+    qint32 small = 0;
+    if (m_hostBook) {
+        small = m_hostBook->views().imgSmallSize();
+        images = m_hostBook->views().getImgList(small);
+    }
+    const auto iconOf = [&](const QString& gs) {
+        if (!images)
+            return QIcon();
+        auto it = icons.constFind(gs);
+        if (it == icons.constEnd())
+            it = icons.insert(gs, images->image(m_hostBook->views().iconIndex(gs, small)));
+        return *it;
+    };
     left.reserve(pairs.size());
     right.reserve(pairs.size());
     for (const RowPair& p : pairs) {
@@ -357,6 +418,8 @@ void Form处理相同内容::fillLists(int select)
             it->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
             it->setTextAlignment(6, Qt::AlignRight | Qt::AlignVCenter);
         }
+        a->setIcon(0, iconOf(p.left.gs.toLower()));
+        b->setIcon(0, iconOf(p.right.gs.toLower()));
         left << a;
         right << b;
     }
@@ -406,13 +469,22 @@ void Form处理相同内容::previewSide(int side)
     if (row < 0 || row >= m_finder->pairs().size())
         return;
     const NRInfo r = side == 1 ? m_finder->pairs()[row].left : m_finder->pairs()[row].right;
+    EmbeddedViewer& view = *m_preview[side == 1 ? 0 : 1];
+    if (CMediaShow* host = view.host())
+        host->stopVoice();
+    if (m_finder->keptOutside(r)) {
+        // A medium kept on disk: opened where it lies in the desktop's program; the preview stays stopped.
+        if (!m_finder->openOutside(r))
+            statusMsg(QStringLiteral("shownr : 不能打开库外媒体文件"), side);
+        return;
+    }
     QByteArray bytes;
     QString gs;
     if (!m_finder->contentOf(r, bytes, gs)) {
         statusMsg(QStringLiteral("shownr : 内容不能读出"), side);
         return;
     }
-    m_preview[side == 1 ? 0 : 1]->showData(bytes, gs, r.bt);
+    view.showData(bytes, gs, r.bt);
 }
 
 void Form处理相同内容::buildLibDeleteMenu()

@@ -3,11 +3,19 @@
 // of both one pair), the delete modes, the library list with its buttons, the menus and a three-pane status
 // line. One instance, not modal; what its commands do is DuplicateFinder's. While a command runs the other
 // commands wait and closing waits for its end (the window then closes).
+//
+// Its look is the settings': the lists in the file-list colours with the format icons of the caller's library
+// (asked while that library object still stands; the window never keeps its image lists), the previews' text in
+// the text-box colours, the status bar's picture or colour and font, the menu bar and its popups in the menu skin.
+// A medium kept on disk outside its library opens in the desktop's program instead of a preview.
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
+class Cstatusbar;
 class QComboBox;
 class QLabel;
+class QMenuBar;
 class QListWidget;
 class QMenu;
 class QPushButton;
@@ -48,9 +56,12 @@ public:
     QComboBox* Combo1;
     QMenu* deleteMenu;
     QMenu* libDeleteMenu;
+    QMenu* listMenu;
+    QMenuBar* menuBar;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void statusMsg(const QString& text, int pane);
@@ -64,12 +75,17 @@ private:
     void saveCache();
     void moveLines(int how);
     void afterCommand();
+    void applyLook();
+    void popupMenu(QMenu* menu, int barIndex, const QPoint& globalAt);
 
     std::unique_ptr<coffrel::librarytools::DuplicateFinder> m_finder;
-    QLabel* m_panel[3];
+    QWidget* m_picStatus = nullptr;
+    std::unique_ptr<Cstatusbar> m_status;
     std::unique_ptr<coffrel::librarytools::EmbeddedViewer> m_preview[2];
     QList<QPushButton*> m_commands;
     QString m_hostFile;
+    // The caller's library object, for its icons only; null once it went.
+    QPointer<ctreebook> m_hostBook;
     QString m_lastLib;
     bool m_closeWanted = false;
     bool m_loaded = false;
