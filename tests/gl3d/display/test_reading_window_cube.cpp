@@ -1,0 +1,70 @@
+// The folder reading window hands its folder to the real 3D window: the picture selected is rendered first and,
+// when the window closes, the reading window's tree goes to the picture shown last.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTimer>
+
+#include "ShellFixture.h"
+#include "TestSupport.h"
+#include "archives/widgets/FormTreePath.h"
+#include "drawing/ucCanvasModel.h"
+#include "gl3d/widgets/FormOpenGL.h"
+#include "gl3d/widgets/Install.h"
+#include "library/widgets/QtTreeControls.h"
+
+namespace {
+class ReadingWindowCube : public coffrel::test::ShellTest {};
+
+void waitMs(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+}  // namespace
+
+TEST_F(ReadingWindowCube, TheCubeCommandShowsTheFolderAndTheTreeFollowsThePictureShownLast)
+{
+    ASSERT_TRUE(start());
+    const QString root = coffrel::test::freshDir(QStringLiteral("cube-folder")) + QStringLiteral("pics");
+    QDir().mkpath(root);
+    const QColor colours[] = {QColor(200, 40, 40), QColor(40, 60, 200), QColor(40, 180, 60)};
+    for (int i = 0; i < 3; ++i) {
+        QImage img(320, 240, QImage::Format_RGB32);
+        img.fill(colours[i]);
+        ASSERT_TRUE(img.save(root + QStringLiteral("/p%1.png").arg(i + 1)));
+    }
+    coffrel::gl3d::install();
+    coffrel::archives::FormTreePath w;
+    w.setCurrWorkDir(root);
+    w.load();
+    w.show();
+    const QString first = w.ctp().path2Key(root + QStringLiteral("/p1.png"));
+    ASSERT_FALSE(first.isEmpty());
+    w.treeView().setSelectedKey(first);
+
+    bool shown = false;
+    QTimer::singleShot(300, [&] {
+        auto* form = qobject_cast<coffrel::gl3d::FormOpenGL*>(QApplication::activeModalWidget());
+        if (!form) {
+            if (QWidget* other = QApplication::activeModalWidget())
+                other->close();
+            return;
+        }
+        waitMs(500);
+        const SurfacePtr base = form->window().canvas().baseSurface();
+        const quint32 px = base->pixel(base->width() / 2, base->height() / 2);
+        shown = (px >> 24) > 200 && (px & 0xFF0000u) > 0x800000u;  // the red picture, selected in the tree
+        form->window().keyCommand(32, 0);  // the next picture
+        waitMs(200);
+        form->window().keyCommand(81, 0);  // Q closes
+    });
+    w.dispatchMenuCommand(QStringLiteral("main_picture1menu"), QStringLiteral("立方体显示"));
+    EXPECT_TRUE(shown) << "the selected picture is rendered into the 3D window's canvas";
+    EXPECT_NE(w.treeView().selectedKey(), first);
+    EXPECT_TRUE(w.treeView().nodeText(w.treeView().selectedKey()).endsWith(QStringLiteral(".png")));
+}
