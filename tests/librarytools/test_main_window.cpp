@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QTextEdit>
@@ -22,6 +23,8 @@
 #include "librarytools/LibraryCopyPanes.h"
 #include "librarytools/widgets/FormAddLib.h"
 #include "librarytools/widgets/FormChangePassword.h"
+#include "librarytools/widgets/EmbeddedViewer.h"
+#include "librarytools/widgets/FormDuplicates.h"
 #include "librarytools/widgets/FormLibraryCopy.h"
 #include "librarytools/widgets/FormLibraryList.h"
 #include "librarytools/widgets/FormNote.h"
@@ -189,6 +192,45 @@ TEST(LibraryToolWindows, ThePasswordAndQuickAddWindowsShow)
     });
     add.exec();
     EXPECT_EQ(add.statusText(), QStringLiteral("共导入 3 个文件。"));
+}
+
+TEST_F(FromMainWindow, TheDuplicateFinderWearsTheMainWindowsIconsAndLook)
+{
+    coffrel::librarytools::install();
+    coffrel::test::TestLibrary a(QStringLiteral("main-dups"));
+    a.add(2, 1, QStringLiteral("文档"), true);
+    a.add(3, 2, QStringLiteral("说明"), false, QByteArray("the same words"), QStringLiteral("txt"));
+    a.add(4, 2, QStringLiteral("说明副本"), false, QByteArray("the same words"), QStringLiteral("txt"));
+    a.add(5, 1, QStringLiteral("另类"), true);
+    a.add(6, 5, QStringLiteral("又一份"), false, QByteArray("the same words"), QStringLiteral("txt"));
+    a.book.closeDB();
+    ASSERT_TRUE(start());
+    FormTamsel私密保险库* w = open();
+    auto* ws = dynamic_cast<coffrel::workspace::LibraryWorkspace*>(w->workspace());
+    ASSERT_NE(ws, nullptr);
+    ASSERT_TRUE(ws->openLibrary(a.path));
+    coffrel::workspace::CommandTable& commands = ws->menus().commands();
+    ASSERT_TRUE(commands.isProvided(QStringLiteral("处理重复内容")));
+    commands.run(QStringLiteral("处理重复内容"));
+    Form处理相同内容* finder = Form处理相同内容::instance(false);
+    ASSERT_NE(finder, nullptr);
+    ASSERT_EQ(finder->List1->count(), 1);
+    finder->resize(900, 680);
+    finder->runMenu(QStringLiteral("menu_开始搜索"));
+    ASSERT_EQ(finder->lvw2->topLevelItemCount(), 2);
+    // The format icon is the one the main window's own image list shows for texts.
+    const QIcon shown = finder->lvw1->topLevelItem(0)->icon(0);
+    ASSERT_FALSE(shown.isNull());
+    ctreebook* book = w->cbook();
+    const qint32 small = book->views().imgSmallSize();
+    EXPECT_EQ(shown.cacheKey(), book->views().getImgList(small)->image(book->views().iconIndex(QStringLiteral("txt"), small)).cacheKey());
+    // Enter on a duplicate row previews it and its primary row.
+    finder->lvw2->setCurrentItem(finder->lvw2->topLevelItem(1));
+    emit finder->lvw2->itemActivated(finder->lvw2->topLevelItem(1), 0);
+    ASSERT_TRUE(coffrel::test::waitUntil([&] { return !finder->preview(1).shown().isEmpty(); }));
+    shoot(QStringLiteral("duplicate-finder-look"), finder);
+    Dialogs::queueAnswer(coffrel::vbNo);
+    finder->close();
 }
 
 }  // namespace

@@ -201,11 +201,14 @@ Form处理相同内容::Form处理相同内容(QWidget* parent)
     libButtons->addWidget(new QLabel(QStringLiteral("搜索库：")));
     const struct {
         const char* icon;
+        const char* arrow;  // shown where the desktop's theme has no such icon
         const char* tip;
         int how;
-    } arrows[] = {{"go-bottom", "移到最后", 3}, {"go-down", "下移", 2}, {"go-up", "上移", 1}, {"go-top", "移到最前", 0}};
+    } arrows[] = {{"go-bottom", "⤓", "移到最后", 3}, {"go-down", "↓", "下移", 2}, {"go-up", "↑", "上移", 1},
+                  {"go-top", "⤒", "移到最前", 0}};
     for (const auto& a : arrows) {
-        auto* b = new QPushButton(QIcon::fromTheme(QString::fromLatin1(a.icon)), QString());
+        const QIcon icon = QIcon::fromTheme(QString::fromLatin1(a.icon));
+        auto* b = new QPushButton(icon, icon.isNull() ? QString::fromUtf8(a.arrow) : QString());
         b->setToolTip(QString::fromUtf8(a.tip));
         const int how = a.how;
         connect(b, &QPushButton::clicked, this, [this, how] { moveLines(how); });
