@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTextCursor>
@@ -67,9 +68,14 @@ TEST_F(TextPictureMode, TheTreeCommandOpensTheWindowOnTheSelectedText)
     // A tip over the page, and the page saved as svg from the window's menu key.
     form->showTip(QStringLiteral("小贴士：滚轮翻页。"));
     EXPECT_EQ(form->tips().popups().count(), 1);
-    if (const QString shots = qEnvironmentVariable("COFFREL_SHOTS"); !shots.isEmpty())
+    if (const QString shots = qEnvironmentVariable("COFFREL_SHOTS"); !shots.isEmpty()) {
+        QElapsedTimer painted;
+        painted.start();
+        while (painted.elapsed() < 800)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QProcess::execute(QStringLiteral("import"),
                           {QStringLiteral("-window"), QStringLiteral("root"), shots + QStringLiteral("/h55-text-picture-tip.png")});
+    }
     const QString svg = coffrel::test::freshDir(QStringLiteral("svg")) + QStringLiteral("page.svg");
     coffrel::Dialogs::queueAnswer(svg);
     form->menuKey(QStringLiteral("svg文件"));
