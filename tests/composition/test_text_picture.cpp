@@ -18,6 +18,8 @@
 #include "composer/cDecoratorPic.h"
 #include "composition/CImageBookText.h"
 #include "composition/TextPictureLayout.h"
+#include "common/Provided.h"
+#include "pictures/WindowMenuProcessor.h"
 #include "composition/widgets/FormSrfText.h"
 #include "drawing/ucCanvasModel.h"
 #include "drawing/ControlPoints.h"
@@ -385,6 +387,22 @@ TEST_F(TextPictureWindow, ADecorationsPointTellsHowToRemoveItOnlyInTheFirstTwoMi
     coffrel::test::FakeClock early(started.addSecs(120));
     emit model->cpMouseMove(cp, 0, 0, 100, 100);
     EXPECT_EQ(w.canvas()->toolTip(), hint);
+    // The decoration commands work where the mouse went down last, not at a fixed place.
+    {
+        coffrel::provide<coffrel::PictureMenuProcessors>(std::make_unique<coffrel::pictures::WindowMenuProcessors>());
+        FormSrfText w2;
+        w2.setText(bookText(20));
+        w2.resize(640, 480);
+        w2.show();
+        auto* d2 = dynamic_cast<cDecoratorPic*>(w2.bookText().imgSizer()->decoratePics());
+        ASSERT_TRUE(d2);
+        ASSERT_TRUE(d2->add(dir + QStringLiteral("d.png"), QStringLiteral("png"), 420, 120, 1, 0));
+        emit w2.canvas()->model()->mouseDownAt(3, 0, 420, 120);
+        w2.menuKey(QStringLiteral("删除所选装饰"));
+        EXPECT_EQ(d2->count(), 0) << "the decoration under the last mouse-down point is removed";
+        w2.close();
+        coffrel::withdraw<coffrel::PictureMenuProcessors>();
+    }
     // Not over a point of the decorations: nothing is said.
     w.canvas()->setToolTip(QString());
     cControlPoint* other = model->controlPoints()->add(QStringLiteral("elsewhere"), 300, 300);
