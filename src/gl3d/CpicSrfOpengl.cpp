@@ -5,6 +5,8 @@
 #include "common/Random.h"
 #include "drawing/BorderFades.h"
 #include "drawing/ControlPoints.h"
+#include "drawing/PictureBlends.h"
+#include "drawing/SurfaceProcess.h"
 #include "drawing/ucCanvasModel.h"
 
 namespace coffrel::gl3d {
@@ -41,6 +43,11 @@ void CpicSrfOpengl::resetMPMToZero()
     m_cpRadius = 30;
     m_cpColor = 0xFF00FF;
     m_cpAlpha = 0.35f;
+    m_fixSize = false;
+    m_maskPicOP = -1;
+    m_useMaskPicOP = 0;
+    m_combinedPicOP = -1;
+    m_combinedBackPic.clear();
     m_border.resetMPMToZero();
     m_borderBack.resetMPMToZero();
     m_border.setIsBorder(true);
@@ -62,8 +69,54 @@ bool CpicSrfOpengl::prepare(SurfacePtr s)
         else
             coffrel::fades::picBorderAreaHideOutY(s, bw, bh);
     }
+    m_prepared = s;
     m_src = s;
+    applyColourOperation();
     return true;
+}
+
+void CpicSrfOpengl::applyColourOperation()
+{
+    if (!m_prepared)
+        return;
+    m_src = m_prepared;
+    if (m_useMaskPicOP == 0)
+        return;
+    SurfacePtr s = m_prepared->copy();
+    if (!s)
+        return;
+    cSurfaceProcess op;
+    if (op.changeSrfColor(s, m_maskPicOP, m_useMaskPicOP))
+        m_src = s;
+}
+
+void CpicSrfOpengl::setUseMaskPicOP(qint32 code)
+{
+    m_useMaskPicOP = code;
+    applyColourOperation();
+}
+
+SurfacePtr CpicSrfOpengl::loadSource(const PictureSource& source, const QString& type) const
+{
+    SurfacePtr s;
+    const PictureSource back(m_combinedBackPic);
+    if (m_combinedPicOP != -1 && !m_combinedBackPic.isEmpty() && modCairo::isLoadableSource(back)) {
+        const bool backPng = m_combinedBackPic.section(QLatin1Char('.'), -1).toLower() == QLatin1String("png");
+        s = m_combinedPicOP == 999 ? modCairo::blendTwoPictures(source, back, 1, 0, type)
+                                   : modCairo::composeTwoPictures(source, back, m_combinedPicOP, backPng, type);
+    }
+    if (!s)
+        s = modCairo::loadPictureSurface(source, 0, 0, type);
+    return s;
+}
+
+void CpicSrfOpengl::resetCPparam()
+{
+    if (!m_centerDrag)
+        return;
+    m_centerDrag->setAlpha(m_cpAlpha);
+    m_centerDrag->setColor(m_cpColor);
+    m_centerDrag->setRadius(m_cpRadius);
 }
 
 void CpicSrfOpengl::makeCenterPoint()
@@ -110,7 +163,7 @@ bool CpicSrfOpengl::init(ucCanvasModel* canvas, const PictureSource& source, con
     if (kind.isEmpty() && modCairo::pictureSourceKind(source) == modCairo::SourceFile)
         kind = m_srcFname.section(QLatin1Char('.'), -1).toLower();
     m_isPng = kind == QLatin1String("jpng") || kind == QLatin1String("png");
-    s = modCairo::loadPictureSurface(source, 0, 0, kind);
+    s = loadSource(source, kind);
     if (!prepare(s))
         return false;
     makeCenterPoint();
@@ -138,7 +191,7 @@ bool CpicSrfOpengl::init2(ucCanvasModel* canvas, const SurfacePtr& surface, bool
 bool CpicSrfOpengl::setPicSrc(const PictureSource& src, double width, double height, const QString& extension)
 {
     m_initOK = false;
-    SurfacePtr s = modCairo::loadPictureSurface(src, 0, 0, extension);
+    SurfacePtr s = loadSource(src, extension);
     if (!prepare(s))
         return false;
     const double tw = width > 0 ? width : m_src->width();
@@ -212,6 +265,11 @@ std::unique_ptr<CpicSrfOpengl> CpicSrfOpengl::clony() const
     c->m_cpRadius = m_cpRadius;
     c->m_cpColor = m_cpColor;
     c->m_cpAlpha = m_cpAlpha;
+    c->m_fixSize = m_fixSize;
+    c->m_maskPicOP = m_maskPicOP;
+    c->m_useMaskPicOP = m_useMaskPicOP;
+    c->m_combinedPicOP = m_combinedPicOP;
+    c->m_combinedBackPic = m_combinedBackPic;
     c->m_border.setBorderWidth(m_border.borderWidth());
     c->m_border.setStyle(m_border.style());
     c->m_borderBack.setStyle(m_borderBack.style());

@@ -21,6 +21,10 @@ namespace coffrel::gl3d {
 
 class CpicSrfOpengl : public QObject, public FramedPictureItem {
     Q_OBJECT
+    // The colour operation by name, as the colour-operation menu command sets it: its colour, then its code (the
+    // code's write applies it to the prepared picture at once).
+    Q_PROPERTY(qint32 maskPicOP READ maskPicOP WRITE setMaskPicOP)
+    Q_PROPERTY(qint32 useMaskPicOP READ useMaskPicOP WRITE setUseMaskPicOP)
 public:
     explicit CpicSrfOpengl(QObject* parent = nullptr);
     ~CpicSrfOpengl() override;
@@ -68,6 +72,28 @@ public:
     double borderWidth() const { return m_border.borderWidth(); }
     void setBorderWidth(double w) { m_border.setBorderWidth(qint32(std::nearbyint(w))); }
     bool isPng() const { return m_isPng; }
+    // The fixed-frame flag (stored only).
+    bool fixSize() const { return m_fixSize; }
+    void setFixSize(bool v) { m_fixSize = v; }
+    // The colour operation (0 none) with its colour; a new code recolours the loaded picture from its prepared
+    // form, so codes never pile up.
+    qint32 maskPicOP() const { return m_maskPicOP; }
+    void setMaskPicOP(qint32 v) { m_maskPicOP = v; }
+    qint32 useMaskPicOP() const { return m_useMaskPicOP; }
+    void setUseMaskPicOP(qint32 code);
+    // A second picture combined with the next loaded one (-1 none, 999 blend, else a compositing operator).
+    qint32 combinedPicOP() const { return m_combinedPicOP; }
+    void setCombinedPicOP(qint32 op) { m_combinedPicOP = op; }
+    QString combinedBackPic() const { return m_combinedBackPic; }
+    void setCombinedBackPic(const QString& src) { m_combinedBackPic = src; }
+    // The centre point's radius, colour and alpha; resetCPparam gives them to the point.
+    double cpRadius() const { return m_cpRadius; }
+    void setCpRadius(double r) { m_cpRadius = float(r); }
+    qint32 cpColor() const { return m_cpColor; }
+    void setCpColor(qint32 c) { m_cpColor = c; }
+    double cpAlpha() const { return m_cpAlpha; }
+    void setCpAlpha(double a) { m_cpAlpha = float(a); }
+    void resetCPparam();
 
     // Raised with the new centre while the centre point is dragged (pid 4).
     std::function<void(int pid, double x, double y)> positionJusted;
@@ -76,6 +102,9 @@ public:
 
 private:
     bool prepare(SurfacePtr s);
+    // The source with the combined second picture, when one is set and loads.
+    SurfacePtr loadSource(const PictureSource& source, const QString& type) const;
+    void applyColourOperation();
     void makeCenterPoint();
 
     ucCanvasModel* m_canvas = nullptr;
@@ -84,10 +113,16 @@ private:
     QString m_key;
     QString m_srcFname;
     SurfacePtr m_src;
+    SurfacePtr m_prepared;  // m_src before the colour operation
     SurfacePtr m_main;
     bool m_initOK = false;
     bool m_isPng = false;
     bool m_visible = true;
+    bool m_fixSize = false;
+    qint32 m_maskPicOP = -1;
+    qint32 m_useMaskPicOP = 0;
+    qint32 m_combinedPicOP = -1;
+    QString m_combinedBackPic;
     qint16 m_pullMode = 1;
     float m_hideOut = 0;
     double m_pictureAlpha = 1;

@@ -1,6 +1,7 @@
 #pragma once
-// The 3D window's right-click menu "main_openGLmenu": the movies, the window background with its filter, the
-// text boxes, the window management and the picture save commands, each item with the key its dispatcher
+// The 3D window's right-click menu "main_openGLmenu": the movies, the picture with its colour operations, the
+// window background with its filter, the frame, the decorations, the text boxes, the window management and the
+// picture save commands, each item with the key its dispatcher
 // compares exactly.
 #include <QString>
 

@@ -5,18 +5,25 @@
 #include "app/SystemSettings.h"
 #include "common/ClsGSType.h"
 #include "composer/CImageTextBox.h"
+#include "composer/cDecoratorPic.h"
 #include "common/Dialogs.h"
 #include "common/Provided.h"
 #include "common/Random.h"
 #include "common/clsFilePath.h"
 #include "drawing/BackSetup.h"
+#include "drawing/CodeTables.h"
+#include "drawing/ControlPoints.h"
 #include "drawing/PictureSource.h"
 #include "drawing/ucCanvasModel.h"
 #include "gl3d/SceneMath.h"
 #include "library/ctreebook.h"
+#include "pictures/CpubMenuProcess.h"
+#include "pictures/PictureMenuTargets.h"
 #include "ui/SkinLibrary.h"
 #include "ui/ViewSettings.h"
 #include "viewers/ViewerWindows.h"
+
+using coffrel::pictures::MenuFrameLayer;
 
 namespace coffrel::gl3d {
 
@@ -28,12 +35,71 @@ double rnd()
     return coffrel::appRandom().next();
 }
 const Rnd appRnd = [] { return rnd(); };
+
+// The window's picture item as the shared picture commands see it: its two frame layers, its alpha, fade,
+// second picture, colour operation and centre point; decorations go to the window's own layer.
+class PictureTarget : public coffrel::pictures::MenuPicture {
+public:
+    PictureTarget(OpenGLWindow& w, CpicSrfOpengl& p)
+        : m_w(w), m_p(p), m_border(coffrel::pictures::frameTarget(&p.frame())),
+          m_back(coffrel::pictures::frameTarget(&p.frameBack()))
+    {
+    }
+    MenuFrameLayer* border() override { return m_border.get(); }
+    MenuFrameLayer* borderBack() override { return m_back.get(); }
+    bool fixSize() const override { return m_p.fixSize(); }
+    void setFixSize(bool v) override { m_p.setFixSize(v); }
+    double pictureAlpha() const override { return m_p.pictureAlpha(); }
+    void setPictureAlpha(double a) override { m_p.setPictureAlpha(a); }
+    double borderBackAlpha() const override { return m_p.frameBack().Alpha(); }
+    void setBorderBackAlpha(double a) override { m_p.frameBack().setAlpha(a); }
+    double picBorderHideOut() const override { return m_p.picBorderHideOut(); }
+    void setPicBorderHideOut(double v) override { m_p.setPicBorderHideOut(float(v)); }
+    qint32 combinedPicOP() const override { return m_p.combinedPicOP(); }
+    void setCombinedPicOP(qint32 op) override { m_p.setCombinedPicOP(op); }
+    QVariant combinedBackPic() const override { return m_p.combinedBackPic(); }
+    void setCombinedBackPic(const QVariant& v) override { m_p.setCombinedBackPic(v.toString()); }
+    double cpRadius() const override { return m_p.cpRadius(); }
+    void setCpRadius(double r) override { m_p.setCpRadius(r); }
+    qint32 cpColor() const override { return m_p.cpColor(); }
+    void setCpColor(qint32 c) override { m_p.setCpColor(c); }
+    double cpAlpha() const override { return m_p.cpAlpha(); }
+    void setCpAlpha(double a) override { m_p.setCpAlpha(a); }
+    void resetCPparam() override { m_p.resetCPparam(); }
+    void refresh(bool showCP) override { m_w.renderPicture(showCP); }
+    bool addDecoration(const QString& src, const QString& gs) override
+    {
+        m_w.decoratorPic(src, gs);
+        return true;
+    }
+    void removeDecorations() override { m_w.decoratorPic(QString(), QString()); }
+    void drawDecorations() override { m_w.redrawDecorations(false); }
+
+private:
+    OpenGLWindow& m_w;
+    CpicSrfOpengl& m_p;
+    std::unique_ptr<MenuFrameLayer> m_border, m_back;
+};
 }  // namespace
 
 OpenGLWindow::OpenGLWindow(ucCanvasModel& canvas, QObject* parent) : QObject(parent), m_canvas(canvas)
 {
     m_gl = std::make_unique<CTexture>();
     m_gl->getNextPicSrf = [this](int m, SurfacePtr& s) { return nextPictureForMovie(m, s); };
+    m_decorations = std::make_unique<cDecoratorPic>();
+    connect(m_decorations.get(), &cDecoratorPic::needRefresh, this, [this] { redrawDecorations(false); });
+    connect(m_decorations.get(), &cDecoratorPic::showMsg, this, [this](const QString& m) { showTip(m); });
+    m_processor = std::make_unique<coffrel::pictures::CpubMenuProcess>();
+    m_processor->showMsg = [this](const QString& m) { showTip(m); };
+    m_processor->wandUpdate = [this](int what) {
+        if (what == 1 || what == 2)
+            renderPicture(false);
+        else if (what == 3)
+            m_canvas.redraw(false);
+    };
+    // Picks no command wanted: a picture of the list is shown.
+    m_processor->showFileID = [this](const QString& f) { return showListEntry(f); };
+    m_processor->IDseleced = [this](qint32 id) { showListEntry(QString::number(id)); };
 }
 
 OpenGLWindow::~OpenGLWindow()
@@ -51,8 +117,10 @@ bool OpenGLWindow::load()
     m_gl->fSpinX = 20;
     m_gl->fSpinY = 10;
     m_gl->resizeViewport(0, 0);
-    if (auto* makers = coffrel::provided<coffrel::PictureMenuProcessors>())
-        m_processor = makers->make();
+    m_tips.bind(&m_canvas);
+    m_decorations->init(m_canvas.controlPoints(), m_canvas.canvasWidth(), m_canvas.canvasHeight(), QString(),
+                        m_canvas.decorationContext());
+    m_decorations->resetMPMToZero();
     m_pic = std::make_unique<CpicSrfOpengl>();
     m_pic->setCanvas(&m_canvas);
     m_pic->resetMPMToZero();
@@ -71,6 +139,7 @@ bool OpenGLWindow::load()
     m_centerX = int(std::nearbyint(m_pic->ctlpointX(4)));
     m_centerY = int(std::nearbyint(m_pic->ctlpointY(4)));
     m_gl->setBakSrc(m_pic->frameBack().PicFile());
+    m_tips.start();
     m_loaded = true;
     return true;
 }
@@ -175,6 +244,9 @@ void OpenGLWindow::resized()
     if (!m_loaded)
         return;
     m_canvas.resizeLayers(false);
+    m_tips.bind(&m_canvas);
+    m_decorations->init(m_canvas.controlPoints(), m_canvas.canvasWidth(), m_canvas.canvasHeight(), QString(),
+                        m_canvas.decorationContext());
     applyBackground();
     m_gl->resizeViewport(0, 0);
     if (m_pic && m_pic->initOK())
@@ -192,8 +264,12 @@ void OpenGLWindow::unload()
     unsigned current = m_gl->currTextID();
     m_gl->deleteTexture(current);
     m_texId = 0;
+    m_tips.stop();
+    m_tips.clear();
     m_pic.reset();
     m_textBoxes.clear();
+    if (m_decorations)
+        m_decorations->removeAll();
     m_processor.reset();
     m_gl.reset();
     m_loaded = false;
@@ -211,17 +287,18 @@ void OpenGLWindow::goBookPage(int mode, int n)
     case 999:
         m_picIndex = count;
         break;
+    // The walk stops at either end; it never wraps round.
     case 1:
-        m_picIndex = m_picIndex >= count ? 1 : m_picIndex + 1;
+        m_picIndex = std::min(m_picIndex + 1, count);
         break;
     case -1:
-        m_picIndex = m_picIndex <= 1 ? count : m_picIndex - 1;
+        m_picIndex = std::max(m_picIndex - 1, 1);
         break;
     case 2:
-        m_picIndex += n;
+        m_picIndex = std::clamp(m_picIndex + n, 1, count);
         break;
     default:
-        break;
+        return;  // no page command: the page stays as it is
     }
     showPage();
 }
@@ -290,7 +367,126 @@ void OpenGLWindow::redrawLayers(bool full)
     for (const auto& box : m_textBoxes)
         if (text && box->ok())
             box->draw(text, 0);
+    if (m_showDecorations && m_decorations)
+        m_decorations->draw(m_canvas.decorationContext(), 0, false, 0);
     m_canvas.redraw(full);
+}
+
+void OpenGLWindow::redrawTextBoxes()
+{
+    const ContextPtr text = m_canvas.textContext();
+    modCairo::clearContext(text);
+    for (const auto& box : m_textBoxes)
+        if (text && box->ok())
+            box->draw(text, 0);
+    m_canvas.redraw(false);
+}
+
+void OpenGLWindow::decoratorPic(const QString& file, const QString& gs)
+{
+    if (file.trimmed().isEmpty()) {
+        m_decorations->removeAllData();
+    } else {
+        const double W = m_canvas.canvasWidth(), H = m_canvas.canvasHeight();
+        m_decorations->add(file, gs, W - 60, rnd() * (H - 100) + 50, 1, 0);
+    }
+    redrawDecorations(false);
+}
+
+void OpenGLWindow::redrawDecorations(bool full)
+{
+    const ContextPtr cc = m_canvas.decorationContext();
+    modCairo::clearContext(cc);
+    if (!full)
+        modCairo::clearContext(m_canvas.sceneContext());
+    if (m_showDecorations && cc)
+        m_decorations->draw(cc, 0, false, 0);
+    m_canvas.redraw(full);
+}
+
+void OpenGLWindow::pointSelected(cControlPoint* cp)
+{
+    if (!cp)
+        return;
+    const QString owner = cp->kind().toLower();
+    if (owner == QLatin1String("imagetext")) {
+        for (size_t i = 0; i < m_textBoxes.size(); ++i)
+            if (m_textBoxes[i]->myKey() == cp->key())
+                m_currentTextBox = int(i);
+    } else if (owner == QLatin1String("decorator")) {
+        m_decorations->setCurrSelectedKey(cp->key());
+    } else if (owner == QLatin1String("popup")) {
+        m_tips.select(cp->key());
+    }
+}
+
+void OpenGLWindow::pointDeleteRequested(cControlPoint* cp)
+{
+    if (!cp)
+        return;
+    const QString owner = cp->kind().toLower();
+    const QString key = cp->key();
+    if (owner == QLatin1String("imagetext")) {
+        if (!Dialogs::askYesNo(QStringLiteral("确实要删除此部件吗？")))
+            return;
+        for (size_t i = 0; i < m_textBoxes.size(); ++i) {
+            if (m_textBoxes[i]->myKey() != key)
+                continue;
+            m_textBoxes.erase(m_textBoxes.begin() + std::ptrdiff_t(i));
+            // The box now at the removed one's place (or the last) becomes current.
+            if (m_currentTextBox >= int(m_textBoxes.size()))
+                m_currentTextBox = int(m_textBoxes.size()) - 1;
+            break;
+        }
+        redrawTextBoxes();
+    } else if (owner == QLatin1String("decorator")) {
+        if (!Dialogs::askYesNo(QStringLiteral("确实要删除此部件吗？")))
+            return;
+        m_decorations->remove(key);
+        redrawDecorations(false);
+    } else if (owner == QLatin1String("popup")) {
+        m_tips.remove(key);
+    }
+}
+
+bool OpenGLWindow::runPictureCommands(const QString& key)
+{
+    coffrel::pictures::CpubMenuProcess& p = *m_processor;
+    const std::unique_ptr<coffrel::pictures::MenuCanvas> canvas = coffrel::pictures::canvasTarget(&m_canvas);
+    std::unique_ptr<PictureTarget> picture = m_pic ? std::make_unique<PictureTarget>(*this, *m_pic) : nullptr;
+    // Bound for this command only: a picker it opens reports its picks while the command runs.
+    p.init(canvas.get(), picture.get());
+    struct Unbind {
+        coffrel::pictures::CpubMenuProcess& p;
+        ~Unbind() { p.init(nullptr, nullptr); }
+    } unbind{p};
+    if (p.windowBackground(m_selectMode, key, windowRecord)) {
+        applyBackground();
+        renderPicture(true);
+        return true;
+    }
+    if (p.frame(picture.get(), m_selectMode, key, windowRecord)) {
+        if (m_pic)
+            m_gl->setBakSrc(m_pic->frameBack().PicFile());
+        renderPicture(false);
+        return true;
+    }
+    const std::unique_ptr<coffrel::pictures::MenuTextBox> box = coffrel::pictures::textBoxTarget(currentTextBox());
+    if (p.textBox(box.get(), key, windowRecord)) {
+        redrawTextBoxes();
+        return true;
+    }
+    const std::unique_ptr<coffrel::pictures::MenuDecorations> decorations =
+        coffrel::pictures::decorationsTarget(m_decorations.get());
+    if (p.decorationLayer(decorations.get(), m_selectMode, key, windowRecord, m_lastMouseX, m_lastMouseY)) {
+        redrawDecorations(true);
+        return true;
+    }
+    if (p.picture(picture.get(), m_selectMode, key)) {
+        renderPicture(false);
+        return true;
+    }
+    return false;
 }
 
 CImageTextBox* OpenGLWindow::currentTextBox() const
@@ -370,11 +566,8 @@ bool OpenGLWindow::menuCommand(const QString& key)
 {
     if (key.isEmpty() || !m_gl)
         return false;
-    if (m_processor && m_processor->windowBackground(m_selectMode, key, windowRecord)) {
-        applyBackground();
-        renderPicture(true);
+    if (m_processor && runPictureCommands(key))
         return true;
-    }
     const int code = movieCodeOfKey(key);
     if (code == 5 || code == 18) {
         const int sub = movieSubId(key, 6, 5, appRnd);
@@ -451,27 +644,21 @@ bool OpenGLWindow::menuCommand(const QString& key)
                          applyBackground();
                          renderPicture(true);
                      });
-    } else if (key == QStringLiteral("保存当前图片") || key == QStringLiteral("jpg文件") ||
-               key == QStringLiteral("png文件")) {
-        QString kind = key.left(3);
-        QString name;
-        if (key == QStringLiteral("保存当前图片")) {
-            name = Dialogs::saveFileName(QStringLiteral("请选择一个新图片文件(jpg,png)"), QString(),
-                                         QStringLiteral("图片 (*.jpg *.png)"));
-            kind = name.right(3).toLower();
-        } else {
-            name = Dialogs::saveFileName(QStringLiteral("请选择一个新图片文件"), QString(),
-                                         QStringLiteral("图片 (*.%1)").arg(kind), QStringLiteral("3d.%1").arg(kind));
-        }
-        if (name.isEmpty())
-            return true;
-        m_canvas.redraw(false);
-        if (!m_canvas.saveAs(kind, name))
-            return fail(QStringLiteral("saveCanvasAs"), QStringLiteral("保存文件出错！"));
+    } else if (key == QStringLiteral("是否显示装饰图")) {
+        m_showDecorations = !m_showDecorations;
+        redrawLayers(true);
+    } else if (key == QStringLiteral("保存当前图片")) {
+        coffrel::saveCanvasAs(m_canvas, &m_tips);
+    } else if (key == QStringLiteral("jpg文件") || key == QStringLiteral("png文件") ||
+               key == QStringLiteral("svg文件")) {
+        coffrel::exportCanvas(m_canvas, key.left(3), &m_tips);
     } else if (key == QStringLiteral("退出系统")) {
         m_gl->stopMovies();
         if (closeWindow)
             closeWindow();
+    } else if (m_pic && (modCairo::applySceneCommand(m_pic.get(), key) ||
+                         modCairo::applyColorOpCommand(m_pic.get(), key))) {
+        renderPicture(false);
     } else {
         return false;
     }

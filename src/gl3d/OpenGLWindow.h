@@ -5,7 +5,9 @@
 // FormOpenGL (gl3d/widgets) hosts it on a ucCanvas; the tests drive it on a canvas model directly.
 //
 // The window starts with one default picture item and a layout of its own making: the multi-picture and 3D
-// layout files are not read or written here.
+// layout files are not read or written here. Its menu keys go first to the shared picture commands
+// (pictures/CpubMenuProcess.h: window background, frame, text box, the window's own decoration layer, picture),
+// then to its own, then to the colour operations; its messages pop up as tips on the canvas (viewers/CanvasTips.h).
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -17,13 +19,16 @@
 #include "drawing/PictureSource.h"
 #include "gl3d/CTexture.h"
 #include "gl3d/CpicSrfOpengl.h"
+#include "viewers/CanvasTips.h"
 
 class ctreebook;
 class ucCanvasModel;
 class CImageTextBox;
+class cControlPoint;
+class cDecoratorPic;
 
-namespace coffrel {
-class PictureMenuProcessor;
+namespace coffrel::pictures {
+class CpubMenuProcess;
 }
 
 namespace coffrel::gl3d {
@@ -77,6 +82,22 @@ public:
     void setPictureList(const QStringList& list) { m_list = list; }
     const QStringList& pictureList() const { return m_list; }
     bool showDecorations() const { return m_showDecorations; }
+    // The window's decoration layer over the picture, drawn while showDecorations.
+    cDecoratorPic& decorations() { return *m_decorations; }
+    // A decoration picture (a file, or a skin-library id as text, of format gs) added at the right edge, at a
+    // random height; an empty name removes every decoration.
+    void decoratorPic(const QString& file, const QString& gs);
+    void redrawDecorations(bool full);
+    // A control point picked (the text box, decoration or popup it belongs to becomes current) or asked to go
+    // (a text box or decoration after asking, a popup at once; the picture's own point never).
+    void pointSelected(cControlPoint* cp);
+    void pointDeleteRequested(cControlPoint* cp);
+    // The popup tips on the canvas and their clock; showTip is where the window's messages go.
+    coffrel::CanvasTips& tips() { return m_tips; }
+    void showTip(const QString& text) { m_tips.show(text); }
+    // The right-click point the decoration commands work at.
+    double lastMouseX() const { return m_lastMouseX; }
+    double lastMouseY() const { return m_lastMouseY; }
     // The text boxes over the picture, in drawing order; the current one last added or moved.
     int textBoxCount() const { return int(m_textBoxes.size()); }
     CImageTextBox* currentTextBox() const;
@@ -92,7 +113,11 @@ signals:
     void showMsg(const QString& msg);
 
 protected:
-    void reportFailure(const QString& text) override { emit showMsg(text); }
+    void reportFailure(const QString& text) override
+    {
+        m_tips.show(text);
+        emit showMsg(text);
+    }
 
 private:
     void listPictures();
@@ -107,11 +132,16 @@ private:
     // The thumbnail window over the list; a pick shows that picture.
     void browseThumbnails();
     bool showListEntry(const QString& entry);
+    // The shared picture commands; true when one of them took the key.
+    bool runPictureCommands(const QString& key);
+    void redrawTextBoxes();
 
     ucCanvasModel& m_canvas;
     std::unique_ptr<CTexture> m_gl;
     std::unique_ptr<CpicSrfOpengl> m_pic;
-    std::unique_ptr<PictureMenuProcessor> m_processor;
+    std::unique_ptr<coffrel::pictures::CpubMenuProcess> m_processor;
+    std::unique_ptr<cDecoratorPic> m_decorations;
+    coffrel::CanvasTips m_tips;
     std::vector<std::unique_ptr<CImageTextBox>> m_textBoxes;
     int m_currentTextBox = -1;
     ctreebook* m_book = nullptr;

@@ -219,13 +219,12 @@ BookWindow::BookWindow(LayoutKind kind, ucCanvasModel* canvas, QObject* parent)
       m_menuName(kind == LayoutKind::TextBook ? QStringLiteral("textbookstylemenu")
                                               : QStringLiteral("picturebookstylemenu"))
 {
-    m_tipTimer.setInterval(1000);
-    connect(&m_tipTimer, &QTimer::timeout, this, &BookWindow::tipTick);
-    connect(&m_popups, &cPopupsrf::positionChanged, this, [this](const QString&, double& x, double& y) {
-        m_popupX = x;
-        m_popupY = y;
+    m_tips.tipText = [this] { return tipText ? tipText() : QString(); };
+    // Every message and timed tip shown is the window's last message.
+    connect(&m_tips, &coffrel::CanvasTips::shown, this, [this](const QString& text) {
+        m_message = text;
+        emit messageShown(text);
     });
-    connect(&m_popups, &cPopupsrf::showMsg, this, [](const QString& text) { coffrel::Dialogs::msgBox(text); });
     if (canvas) {
         // The canvas's pictures: -999 asks for a random skin picture, or a random file of its background
         // folder.
@@ -254,38 +253,12 @@ BookWindow::~BookWindow() = default;
 
 void BookWindow::showPopupMessage(const QString& text)
 {
-    m_message = text;
-    emit messageShown(text);
-    if (!m_canvas || !m_canvas->visible())
-        return;
-    // One box at a time, at the place the user last dragged one to (at first: centred, 20 above the bottom).
-    double x = m_popupX, y = m_popupY;
-    if (x == 0 && y == 0) {
-        x = m_canvas->canvasWidth() / 2.0;
-        y = m_canvas->canvasHeight() - 20.0;
-    }
-    m_popups.removeAll();
-    m_popups.addtextsrf(text, x, y, 0, 12, false, QStringLiteral("提示信息"));
-    m_popups.draw();
-    m_canvas->redraw(true);
+    m_tips.show(text);
 }
 
 void BookWindow::tipTick()
 {
-    if (!m_canvas || !m_canvas->visible())
-        return;
-    const int seconds = coffrel::appClock().now().time().second();
-    if (seconds % 10 == 0 && systemSettings().showPopupSrf != 0 && tipText) {
-        const QString tip = tipText();
-        if (!tip.isEmpty())
-            showPopupMessage(tip);
-        return;
-    }
-    const double age = m_popups.currentBoxAge();
-    if (age >= 16) {
-        m_popups.removeAll();
-        m_popups.refresh(false);
-    }
+    m_tips.tick();
 }
 
 void BookWindow::pointSelected(cControlPoint* cp)
@@ -300,7 +273,7 @@ void BookWindow::pointSelected(cControlPoint* cp)
         if (auto* d = dynamic_cast<cDecoratorPic*>(picture()->decoratePics()))
             d->setCurrSelectedKey(cp->key());
     } else if (owner == QLatin1String("popup"))
-        m_popups.setCurrBoxKey(cp->key());
+        m_tips.select(cp->key());
 }
 
 void BookWindow::pointDeleteRequested(cControlPoint* cp)
@@ -317,11 +290,11 @@ void BookWindow::pointDeleteRequested(cControlPoint* cp)
         if (coffrel::Dialogs::askYesNo(QStringLiteral("确实要删除此部件吗？")))
             picture()->removeBM(key);
     } else if (owner == QLatin1String("popup")) {
-        m_popups.remove(key);
+        popups().remove(key);
         if (m_kind == LayoutKind::PictureBook) {
-            m_popups.refresh(true);
+            popups().refresh(true);
         } else {
-            m_popups.draw();
+            popups().draw();
             if (m_canvas)
                 m_canvas->redraw(m_canvas->pointsShown());
         }
@@ -330,7 +303,7 @@ void BookWindow::pointDeleteRequested(cControlPoint* cp)
 
 void BookWindow::bindPopups()
 {
-    m_popups.init(m_canvas);
+    m_tips.bind(m_canvas);
 }
 
 void BookWindow::loadCommon(cImageResizer* pic, const QString& layoutDefaultName)
@@ -389,7 +362,7 @@ void BookWindow::bindProcessor()
 
 void BookWindow::unloadCommon(const QString& layoutDefaultName)
 {
-    m_tipTimer.stop();
+    m_tips.stop();
     if (!QFileInfo(m_layoutFile).isFile()) {
         m_layoutFile = appFolder + kLayoutFolder + layoutDefaultName;
         const LayoutFile which =
@@ -398,7 +371,7 @@ void BookWindow::unloadCommon(const QString& layoutDefaultName)
     }
     QDir().mkpath(QFileInfo(m_layoutFile).absolutePath());
     writeLayout(m_layoutFile);
-    m_popups.removeAll();
+    popups().removeAll();
     m_processor.reset();
 }
 
@@ -725,7 +698,7 @@ TextBookWindow::~TextBookWindow() = default;
 
 void TextBookWindow::load()
 {
-    m_tipTimer.start();
+    m_tips.start();
     loadCommon(m_book.imgSizer(), kTextLayoutName);
     m_layout.title = m_title;
     m_layout.position = m_openAt;
@@ -868,7 +841,7 @@ void PictureBookWindow::load()
     loadCommon(m_book.imgSizer(), kPictureLayoutName);
     m_layout.title = m_title;
     bindPopups();
-    m_tipTimer.start();
+    m_tips.start();
     if (m_canvas && !m_byPath && m_cb)
         m_book.init(m_canvas, m_cb, m_pid, m_title);
     bindProcessor();

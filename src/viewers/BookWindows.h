@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "composer/cPopupsrf.h"
+#include "viewers/CanvasTips.h"
 #include "drawing/ucCanvasModel.h"
 #include "ui/cPopupMenu6.h"
 #include "viewers/BookLayoutFile.h"
@@ -68,7 +69,8 @@ public:
     QString menuName() const { return m_menuName; }
     QString layoutFile() const { return m_layoutFile; }
     const BookLayoutRecord& layout() const { return m_layout; }
-    cPopupsrf& popups() { return m_popups; }
+    cPopupsrf& popups() { return m_tips.popups(); }
+    coffrel::CanvasTips& tips() { return m_tips; }
     qint32 selectMode() const { return m_selectMode; }
     // The popup message last shown ("" when none).
     QString lastMessage() const { return m_message; }
@@ -144,12 +146,10 @@ protected:
     QString m_menuName;
     QString m_layoutFile;
     QString m_message;
-    cPopupsrf m_popups;
+    coffrel::CanvasTips m_tips;
     std::unique_ptr<coffrel::PictureMenuProcessor> m_processor;
     qint32 m_selectMode = 0;
     double m_lastClickX = 0, m_lastClickY = 0;
-    double m_popupX = 0, m_popupY = 0;
-    QTimer m_tipTimer;
 };
 
 class TextBookWindow : public BookWindow {

@@ -5,18 +5,25 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QtEndian>
 #include <sys/stat.h>
 
+#include "TestClock.h"
 #include "TestSupport.h"
 #include "app/SystemSettings.h"
 #include "common/AppGlobals.h"
 #include "common/Dialogs.h"
 #include "common/TextCodec.h"
+#include "composer/cDecoratorPic.h"
 #include "composition/CImageBookText.h"
 #include "composition/TextPictureLayout.h"
+#include "common/Provided.h"
+#include "pictures/WindowMenuProcessor.h"
 #include "composition/widgets/FormSrfText.h"
 #include "drawing/ucCanvasModel.h"
+#include "drawing/ControlPoints.h"
+#include "ui/ModPublic.h"
 #include "drawing/widgets/ucCanvas.h"
 
 using namespace coffrel::composition;
@@ -288,6 +295,120 @@ TEST_F(TextPictureWindow, EachCloseLeavesALayoutTheNextWindowLoads)
     EXPECT_EQ(w.bookText().textOprator().colSkip(), 11);
     w.close();
     EXPECT_EQ(loadTextLayout(defaultLayout(), rec, item, canvas), LayoutLoad::Loaded);
+}
+
+TEST_F(TextPictureWindow, MessagesPopUpAsTipsAndTheSavesWriteEachKind)
+{
+    const QString dir = coffrel::test::freshDir(QStringLiteral("tips"));
+    FormSrfText w;
+    w.setText(bookText(20));
+    w.resize(640, 480);
+    w.show();
+    coffrel::CanvasTips& tips = w.tips();
+    EXPECT_TRUE(tips.running()) << "the one-second tip clock runs while the window is open";
+
+    // A layout of another kind is refused with a tip on the canvas, not a tool tip.
+    QFile other(dir + QStringLiteral("other.cfg"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write(QByteArray(64, '\x11'));
+    other.close();
+    Dialogs::queueAnswer(other.fileName());
+    w.menuKey(QStringLiteral("载入布局配置"));
+    EXPECT_EQ(tips.lastTip(), QStringLiteral("非正确配置文件。"));
+    EXPECT_EQ(tips.popups().count(), 1);
+
+    // A double click on the popup's point takes it away at once.
+    ucCanvasModel* model = w.canvas()->model();
+    cControlPoint* popupPoint = model->controlPoints()->item(tips.popups().currBoxKey());
+    ASSERT_TRUE(popupPoint);
+    emit model->cpDoubleClicked(popupPoint);
+    EXPECT_EQ(tips.popups().count(), 0);
+
+    // Each kind is written; a name without its extension gets the kind's; a failed save says so as a tip.
+    struct Case {
+        const char* key;
+        QString answer, written;
+    } cases[] = {
+        {"svg文件", dir + QStringLiteral("page.svg"), dir + QStringLiteral("page.svg")},
+        {"png文件", dir + QStringLiteral("page"), dir + QStringLiteral("page.png")},
+        {"jpg文件", dir + QStringLiteral("page.jpg"), dir + QStringLiteral("page.jpg")},
+    };
+    for (const Case& c : cases) {
+        Dialogs::queueAnswer(c.answer);
+        w.menuKey(QString::fromUtf8(c.key));
+        EXPECT_GT(QFileInfo(c.written).size(), 0) << c.key;
+    }
+    const QByteArray svg = readAll(dir + QStringLiteral("page.svg"));
+    EXPECT_TRUE(svg.startsWith("<?xml")) << svg.left(40).toStdString();
+    const QByteArray size = QStringLiteral("width=\"%1pt\" height=\"%2pt\"")
+                                .arg(model->canvasWidth())
+                                .arg(model->canvasHeight())
+                                .toUtf8();
+    EXPECT_TRUE(svg.contains("<svg") && svg.contains(size)) << "a vector page the canvas's size: " << svg.left(300).toStdString();
+    Dialogs::queueAnswer(dir + QStringLiteral("no/such/folder/page.png"));
+    w.menuKey(QStringLiteral("png文件"));
+    EXPECT_EQ(tips.lastTip(), QStringLiteral("保存文件出错！"));
+    // A cancelled dialog writes nothing and says nothing.
+    Dialogs::queueAnswer(QVariant());
+    w.menuKey(QStringLiteral("svg文件"));
+    EXPECT_EQ(tips.lastTip(), QStringLiteral("保存文件出错！"));
+    w.close();
+    EXPECT_FALSE(tips.running());
+}
+
+TEST_F(TextPictureWindow, ADecorationsPointTellsHowToRemoveItOnlyInTheFirstTwoMinutes)
+{
+    const QString dir = coffrel::test::freshDir(QStringLiteral("deco"));
+    QImage img(40, 40, QImage::Format_ARGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(dir + QStringLiteral("d.png")));
+    FormSrfText w;
+    w.setText(bookText(20));
+    w.resize(640, 480);
+    w.show();
+    auto* d = dynamic_cast<cDecoratorPic*>(w.bookText().imgSizer()->decoratePics());
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(d->add(dir + QStringLiteral("d.png"), QStringLiteral("png"), 100, 100, 1, 0));
+    cControlPoint* cp = d->cpByMousePos(100, 100);
+    ASSERT_TRUE(cp);
+    ucCanvasModel* model = w.canvas()->model();
+    const QString hint = QStringLiteral("双击装饰物控制点删除该装饰图片。");
+    const QDateTime started(QDate(2026, 3, 1), QTime(9, 0));
+    {
+        coffrel::test::FakeClock clock(started);
+        initPublicData();
+    }
+    {
+        // Three minutes after start-up the hint is no longer given.
+        coffrel::test::FakeClock late(started.addSecs(180));
+        emit model->cpMouseMove(cp, 0, 0, 100, 100);
+        EXPECT_NE(w.canvas()->toolTip(), hint);
+    }
+    coffrel::test::FakeClock early(started.addSecs(120));
+    emit model->cpMouseMove(cp, 0, 0, 100, 100);
+    EXPECT_EQ(w.canvas()->toolTip(), hint);
+    // The decoration commands work where the mouse went down last, not at a fixed place.
+    {
+        coffrel::provide<coffrel::PictureMenuProcessors>(std::make_unique<coffrel::pictures::WindowMenuProcessors>());
+        FormSrfText w2;
+        w2.setText(bookText(20));
+        w2.resize(640, 480);
+        w2.show();
+        auto* d2 = dynamic_cast<cDecoratorPic*>(w2.bookText().imgSizer()->decoratePics());
+        ASSERT_TRUE(d2);
+        ASSERT_TRUE(d2->add(dir + QStringLiteral("d.png"), QStringLiteral("png"), 420, 120, 1, 0));
+        emit w2.canvas()->model()->mouseDownAt(3, 0, 420, 120);
+        w2.menuKey(QStringLiteral("删除所选装饰"));
+        EXPECT_EQ(d2->count(), 0) << "the decoration under the last mouse-down point is removed";
+        w2.close();
+        coffrel::withdraw<coffrel::PictureMenuProcessors>();
+    }
+    // Not over a point of the decorations: nothing is said.
+    w.canvas()->setToolTip(QString());
+    cControlPoint* other = model->controlPoints()->add(QStringLiteral("elsewhere"), 300, 300);
+    emit model->cpMouseMove(other, 0, 0, 300, 300);
+    EXPECT_TRUE(w.canvas()->toolTip().isEmpty());
+    w.close();
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -10,6 +13,7 @@
 #include "ShellFixture.h"
 #include "app/widgets/MainWindow.h"
 #include "app/widgets/MainWindowParts.h"
+#include "common/Dialogs.h"
 #include "common/TextCodec.h"
 #include "composition/widgets/FormSrfText.h"
 #include "composition/widgets/Install.h"
@@ -61,6 +65,21 @@ TEST_F(TextPictureMode, TheTreeCommandOpensTheWindowOnTheSelectedText)
             form = f;
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->bookText().textOprator().text(), text);
+    // A tip over the page, and the page saved as svg from the window's menu key.
+    form->showTip(QStringLiteral("小贴士：滚轮翻页。"));
+    EXPECT_EQ(form->tips().popups().count(), 1);
+    if (const QString shots = qEnvironmentVariable("COFFREL_SHOTS"); !shots.isEmpty()) {
+        QElapsedTimer painted;
+        painted.start();
+        while (painted.elapsed() < 800)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QProcess::execute(QStringLiteral("import"),
+                          {QStringLiteral("-window"), QStringLiteral("root"), shots + QStringLiteral("/h55-text-picture-tip.png")});
+    }
+    const QString svg = coffrel::test::freshDir(QStringLiteral("svg")) + QStringLiteral("page.svg");
+    coffrel::Dialogs::queueAnswer(svg);
+    form->menuKey(QStringLiteral("svg文件"));
+    EXPECT_GT(QFileInfo(svg).size(), 0);
     form->goBookPage(1, 0);
     form->goBookPage(1, 0);
     const qint32 reached = form->bookText().textOprator().currTextPos();

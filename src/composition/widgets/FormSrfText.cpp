@@ -17,13 +17,16 @@
 #include "common/Provided.h"
 #include "common/clsFilePath.h"
 #include "composer/CImageTextBox.h"
+#include "composer/cDecoratorPic.h"
 #include "drawing/CodeTables.h"
 #include "drawing/widgets/ucCanvas.h"
 #include "ui/CanvasMenus.h"
 #include "ui/MenuLook.h"
 #include "ui/ModPubShare2.h"
 #include "ui/ViewSettings.h"
+#include "ui/ModPublic.h"
 #include "ui/cPopupMenu6.h"
+#include "ui/widgets/Cscrollinfo.h"
 #include "ui/widgets/ModPubShareQt.h"
 #include "ui/widgets/QtPopupMenu.h"
 #include "viewers/ViewerWindows.h"
@@ -81,14 +84,18 @@ FormSrfText::FormSrfText(QWidget* parent) : QDialog(parent)
     m_canvas->setFocusPolicy(Qt::StrongFocus);
     m_item.imgSizer()->setOwner(this);
     m_item.imgSizer()->setCanvas(m_canvas->model());
-    m_item.showMsg = [this](const QString& m) { m_canvas->setToolTip(m); };
+    m_item.showMsg = [this](const QString& m) { showTip(m); };
 
     ucCanvasModel* model = m_canvas->model();
     connect(model, &ucCanvasModel::drawRequest, this, [this](cCairoContext*) {
         if (m_loaded)
             m_item.draw();
     });
+    connect(model, &ucCanvasModel::statusMessage, this, [this](const QString& m) { showTip(m); });
     connect(model, &ucCanvasModel::mouseDownAt, this, [this](int button, int, double x, double y) {
+        // The decoration commands work at the point the menu was opened at.
+        m_lastMouseX = x;
+        m_lastMouseY = y;
         if (button == 1) {
             if (m_item.imgSizer()->pointInLLeft(float(x), float(y)))
                 goBookPage(-1, 0);
@@ -99,16 +106,35 @@ FormSrfText::FormSrfText(QWidget* parent) : QDialog(parent)
         }
     });
     connect(model, &ucCanvasModel::refreshRequest, this, [this] { m_item.refresh(false); });
-    // A text box's point makes it the current box; a double click on a text box's or a decoration's point
-    // removes it after asking.
+    // A picked point makes its text box, decoration or popup the current one; a double click on a text box's or a
+    // decoration's point removes it after asking, on a popup's at once.
     connect(model, &ucCanvasModel::cpSelected, this, [this](cControlPoint* cp) {
-        if (cp && cp->kind().toLower() == QStringLiteral("imagetext"))
+        if (!cp)
+            return;
+        const QString kind = cp->kind().toLower();
+        if (kind == QStringLiteral("imagetext"))
             m_item.imgSizer()->setCurrImageTextBoxID(cp->tagField(1).toInt());
+        else if (kind == QStringLiteral("decorator")) {
+            if (auto* d = dynamic_cast<cDecoratorPic*>(m_item.imgSizer()->decoratePics()))
+                d->setCurrSelectedKey(cp->key());
+        } else if (kind == QStringLiteral("popup"))
+            m_tips.select(cp->key());
+    });
+    // Over a decoration's point, in the program's first two minutes, the canvas tells how to remove it.
+    connect(model, &ucCanvasModel::cpMouseMove, this, [this](cControlPoint* cp, int, int, double, double) {
+        if (!cp || secondsSinceStart() > 120)
+            return;
+        if (auto* d = dynamic_cast<cDecoratorPic*>(m_item.imgSizer()->decoratePics()); d && d->srfExist(cp->key()))
+            m_canvas->setToolTip(QStringLiteral("双击装饰物控制点删除该装饰图片。"));
     });
     connect(model, &ucCanvasModel::cpDoubleClicked, this, [this](cControlPoint* cp) {
         if (!cp)
             return;
         const QString kind = cp->kind().toLower();
+        if (kind == QStringLiteral("popup")) {
+            m_tips.remove(cp->key());
+            return;
+        }
         if (kind != QStringLiteral("imagetext") && kind != QStringLiteral("decorator"))
             return;
         if (coffrel::Dialogs::msgBox(QStringLiteral("确实要删除此部件吗？"), coffrel::vbYesNo) != coffrel::vbYes)
@@ -126,7 +152,7 @@ FormSrfText::FormSrfText(QWidget* parent) : QDialog(parent)
         if (m_proc) {
             cImageResizer* picture = m_item.imgSizer();
             m_proc->init(model, picture);
-            m_proc->showMsg = [this](const QString& m) { m_canvas->setToolTip(m); };
+            m_proc->showMsg = [this](const QString& m) { showTip(m); };
             m_proc->wandUpdate = [this](int what) {
                 if (what == 1)
                     redrawText();
@@ -156,9 +182,14 @@ void FormSrfText::loadWindow()
     m_canvas->setGeometry(rect());
     m_canvas->model()->resize(std::max(1, width()), std::max(1, height()));
 
+    m_tips.bind(m_canvas->model());
+    // The tip source only lends its random tips; it never runs its own ticker.
+    m_tipSource = std::make_unique<Cscrollinfo>();
+    m_tipSource->stopit();
+    m_tips.tipText = [this] { return m_tipSource ? m_tipSource->getRndText() : QString(); };
     const LayoutLoad got = loadTextLayout(m_layoutFile, m_rec, m_item, *m_canvas->model());
     if (got == LayoutLoad::WrongMagic)
-        m_canvas->setToolTip(QStringLiteral("非正确配置文件。"));
+        showTip(QStringLiteral("非正确配置文件。"));
     if (got == LayoutLoad::Loaded || got == LayoutLoad::Damaged) {
         applyTextSettings();
     } else {
@@ -171,6 +202,7 @@ void FormSrfText::loadWindow()
     // Without a layout the page starts in the middle of the window.
     if (got != LayoutLoad::Loaded)
         m_item.imgSizer()->absPositionTo(4, width() / 2.0, height() / 2.0);
+    m_tips.start();
     m_loaded = true;
 }
 
@@ -205,6 +237,7 @@ void FormSrfText::relayout()
     m_item.textOprator().goNRPosition(pos);
     m_item.refresh(false);
     m_item.imgSizer()->setTimerLoop();
+    m_tips.bind(m_canvas->model());
     if (m_ellipse)
         setMask(QRegion(3, 3, width() - 6, height() - 6, QRegion::Ellipse));
 }
@@ -326,7 +359,7 @@ void FormSrfText::menuKey(const QString& key)
             m_item.refresh(false);
             return;
         }
-        if (m_proc->decoration(picture, m_selectMode, key, viewRecord, 200, 250)) {
+        if (m_proc->decoration(picture, m_selectMode, key, viewRecord, m_lastMouseX, m_lastMouseY)) {
             m_item.refresh(true);
             return;
         }
@@ -406,7 +439,7 @@ bool FormSrfText::ownKey(const QString& key)
             return true;
         const LayoutLoad got = loadTextLayout(path, m_rec, m_item, *m_canvas->model());
         if (got == LayoutLoad::WrongMagic) {
-            m_canvas->setToolTip(QStringLiteral("非正确配置文件。"));
+            showTip(QStringLiteral("非正确配置文件。"));
             return true;
         }
         applyTextSettings();
@@ -429,11 +462,7 @@ bool FormSrfText::ownKey(const QString& key)
         }
     } else if (key == QStringLiteral("jpg文件") || key == QStringLiteral("png文件") ||
                key == QStringLiteral("svg文件")) {
-        const QString kind = key.left(3);
-        const QString path = coffrel::Dialogs::saveFileName(QStringLiteral("保存图片"), QString(),
-                                                            kind + QStringLiteral(" 文件 (*.") + kind + ")");
-        if (!path.isEmpty())
-            m_canvas->model()->saveAs(kind, path);
+        coffrel::exportCanvas(*m_canvas->model(), key.left(3), &m_tips);
     } else if (key == QStringLiteral("添加文字")) {
         auto* cur = dynamic_cast<CImageTextBox*>(s->currImageTextBox());
         const std::optional<QString> a = coffrel::Dialogs::inputBox(
@@ -529,6 +558,8 @@ void FormSrfText::saveOnClose()
     putIniSectionValue(section, QStringLiteral("字体颜色"), QString::number(m_rec.foreColor));
     saveTextLayout(m_layoutFile, m_rec, m_item, *m_canvas->model());
     m_item.imgSizer()->setShowMode(999);
+    m_tips.stop();
+    m_tips.clear();
 }
 
 void FormSrfText::closeEvent(QCloseEvent* e)

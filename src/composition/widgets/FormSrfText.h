@@ -8,6 +8,9 @@
 
 #include "composition/CImageBookText.h"
 #include "composition/TextPictureLayout.h"
+#include "viewers/CanvasTips.h"
+
+class Cscrollinfo;
 
 class cPopupMenu6;
 class ucCanvas;
@@ -37,6 +40,9 @@ public:
     CImageBookText& bookText() { return m_item; }
     ucCanvas* canvas() const { return m_canvas; }
     const coffrel::composition::TextSettingsRecord& textSettings() const { return m_rec; }
+    // The window's popup tips (messages of the picture and the commands, a random tip every ten seconds).
+    coffrel::CanvasTips& tips() { return m_tips; }
+    void showTip(const QString& text) { m_tips.show(text); }
 
 signals:
     // The window closed with the reader at this text position.
@@ -69,6 +75,9 @@ private:
     std::unique_ptr<cPopupMenu6> m_menu;
     std::unique_ptr<coffrel::PictureMenuProcessor> m_proc;
     qint32 m_selectMode = 0;
+    coffrel::CanvasTips m_tips;
+    std::unique_ptr<Cscrollinfo> m_tipSource;
+    double m_lastMouseX = 0, m_lastMouseY = 0;
     bool m_loaded = false, m_activated = false, m_closed = false;
     bool m_topmost = false, m_ellipse = false;
 };

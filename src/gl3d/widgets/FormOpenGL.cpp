@@ -9,6 +9,7 @@
 #include "drawing/widgets/ucCanvas.h"
 #include "gl3d/OpenGLMenu.h"
 #include "ui/cPopupMenu6.h"
+#include "ui/widgets/Cscrollinfo.h"
 #include "ui/widgets/DesktopLook.h"
 #include "ui/widgets/ModPubShareQt.h"
 #include "ui/widgets/QtPopupMenu.h"
@@ -49,6 +50,14 @@ FormOpenGL::FormOpenGL(QWidget* parent) : QDialog(parent)
     connect(model, &ucCanvasModel::keyPressed, this, [this](int key, int shift) {
         m_window->keyCommand(MSubclass::windowKeyCode(key, QApplication::keyboardModifiers()), shift);
     });
+    connect(model, &ucCanvasModel::cpSelected, this, [this](cControlPoint* cp) { m_window->pointSelected(cp); });
+    connect(model, &ucCanvasModel::cpDoubleClicked, this,
+            [this](cControlPoint* cp) { m_window->pointDeleteRequested(cp); });
+    connect(model, &ucCanvasModel::statusMessage, this, [this](const QString& m) { m_window->showTip(m); });
+    // The tip source only lends its random tips; it never runs its own ticker.
+    m_tipSource = std::make_unique<Cscrollinfo>();
+    m_tipSource->stopit();
+    m_window->tips().tipText = [this] { return m_tipSource ? m_tipSource->getRndText() : QString(); };
     // A point let go (the picture's centre, a text box): the picture is rendered at its new place.
     connect(model, &ucCanvasModel::refreshRequest, this, [this] { m_window->renderPicture(true); });
     connect(m_menu.get(), &cPopupMenu6::Click, this, [this](int item) {

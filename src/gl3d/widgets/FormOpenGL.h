@@ -8,6 +8,7 @@
 
 class ucCanvas;
 class cPopupMenu6;
+class Cscrollinfo;
 
 namespace coffrel::gl3d {
 
@@ -33,6 +34,7 @@ private:
     std::unique_ptr<OpenGLWindow> m_window;
     std::unique_ptr<cPopupMenu6> m_menu;
     QString m_menuName;
+    std::unique_ptr<Cscrollinfo> m_tipSource;
     double m_savedW = 0, m_savedH = 0;
 };
 

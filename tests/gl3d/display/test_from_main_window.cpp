@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QProcess>
 #include <QTimer>
 
@@ -11,7 +14,9 @@
 #include "WorkspaceFixture.h"
 #include "gl3d/widgets/FormOpenGL.h"
 #include "gl3d/widgets/Install.h"
+#include "common/Dialogs.h"
 #include "drawing/ucCanvasModel.h"
+#include "ui/cPopupMenu6.h"
 #include "workspace/LibraryPane.h"
 #include "workspace/PicturePane.h"
 #include "workspace/widgets/Install.h"
@@ -58,7 +63,8 @@ TEST_F(FromMainWindow, TheCubeCommandShowsTheEntryAndSelectsThePictureShownLast)
     ASSERT_TRUE(ws->pane().fillCategory(QStringLiteral("2id")));
     ws->pane().nodeClick(QStringLiteral("3id"));
 
-    bool shown = false, played = false;
+    bool shown = false, played = false, framed = false;
+    const QString svg = coffrel::test::freshDir(QStringLiteral("svg")) + QStringLiteral("view.svg");
     QTimer::singleShot(300, [&] {
         auto* form = qobject_cast<coffrel::gl3d::FormOpenGL*>(QApplication::activeModalWidget());
         if (!form) {
@@ -81,11 +87,44 @@ TEST_F(FromMainWindow, TheCubeCommandShowsTheEntryAndSelectsThePictureShownLast)
         played = form->window().renderer().moviesIsRunning() && form->window().renderer().pageAngle() <= 170;
         shot(QStringLiteral("h55-3d-pageturn"));
         form->window().keyCommand(81, 0);  // Q stops the movie
+        // The frame submenu from the right-click menu: the frame changed.
+        const qint32 style = form->window().picture()->frame().style();
+        QTimer::singleShot(300, [&, style] {
+            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!popup)
+                return;
+            for (QAction* a : popup->actions())
+                if (a->text() == QStringLiteral("相框") && a->menu()) {
+                    popup->setActiveAction(a);
+                    waitMs(400);
+                    shot(QStringLiteral("h55-3d-frame-menu"));
+                    for (QAction* sub : a->menu()->actions())
+                        if (sub->text() == QString::fromUtf8(style == 3 ? "彩色随机相框" : "无相框")) {
+                            // Chosen as a user does with the keyboard: the item made current, then Enter.
+                            a->menu()->setActiveAction(sub);
+                            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                            QApplication::sendEvent(a->menu(), &enter);
+                            framed = true;
+                        }
+                }
+            if (!framed)
+                popup->close();
+        });
+        form->window().mouseDown(2, 0, 200, 200);
+        waitMs(300);
+        framed = framed && form->window().picture()->frame().style() != style;
+        form->window().showTip(QStringLiteral("小贴士：右键打开菜单。"));
+        waitMs(300);
+        shot(QStringLiteral("h55-3d-framed-tip"));
+        coffrel::Dialogs::queueAnswer(svg);
+        form->window().menuCommand(QStringLiteral("svg文件"));
         form->window().keyCommand(81, 0);  // Q closes
     });
     ws->picturePane().openCubeWindow();
     EXPECT_TRUE(shown) << "the entry's picture is rendered into the canvas";
     EXPECT_TRUE(played);
+    EXPECT_TRUE(framed) << "the frame submenu's item framed the picture";
+    EXPECT_GT(QFileInfo(svg).size(), 0) << "the svg save from the menu key";
     // The page turn asked for the next pictures: the tree selects the one shown last.
     EXPECT_NE(ws->pane().selectedId(), 3);
     closeWindow();

@@ -16,6 +16,10 @@
 #include "common/ClsGSType.h"
 #include "common/Dialogs.h"
 #include "composer/CImageTextBox.h"
+#include "composer/cDecoratorPic.h"
+#include "drawing/ControlPoints.h"
+#include "gl3d/OpenGLMenu.h"
+#include "ui/cPopupMenu6.h"
 #include "drawing/ucCanvasModel.h"
 #include "gl3d/CTexture.h"
 #include "gl3d/OpenGLWindow.h"
@@ -320,7 +324,15 @@ TEST(GlWindow, ShowsTheFolderPicturesOneAPageAndFeedsTheMovies)
     w.keyCommand(32, 0);
     EXPECT_EQ(w.picIndex(), 3);
     w.keyCommand(32, 0);
-    EXPECT_EQ(w.picIndex(), 1);
+    EXPECT_EQ(w.picIndex(), 3) << "the page walk stops at the last picture";
+    w.keyCommand(36, 0);
+    w.keyCommand(38, 0);
+    EXPECT_EQ(w.picIndex(), 1) << "and at the first";
+    w.keyCommand(34, 0);
+    EXPECT_EQ(w.picIndex(), 3) << "five on from the first is the last of three";
+    w.goBookPage(-1, 0);
+    w.goBookPage(5, 0);
+    EXPECT_EQ(w.picIndex(), 2) << "no page command, no move";
     w.keyCommand(35, 0);
     EXPECT_EQ(w.picIndex(), 3);
     SurfacePtr s;
@@ -350,5 +362,92 @@ TEST(GlWindow, ShowsTheFolderPicturesOneAPageAndFeedsTheMovies)
     EXPECT_TRUE(closed);
     w.unload();
     EXPECT_FALSE(w.loaded());
+    coffrel::setGsType(nullptr);
+}
+
+TEST(GlWindow, TheSharedPictureCommandsDecorationsTipsAndSaves)
+{
+    const QString dir = coffrel::test::freshDir(QStringLiteral("cmds"));
+    for (int i = 1; i <= 2; ++i) {
+        QImage img(120, 90, QImage::Format_RGB32);
+        img.fill(QColor::fromHsv(i * 120, 200, 200));
+        ASSERT_TRUE(img.save(dir + QStringLiteral("p%1.png").arg(i)));
+    }
+    QImage deco(30, 30, QImage::Format_ARGB32);
+    deco.fill(QColor(255, 255, 0));
+    ASSERT_TRUE(deco.save(dir + QStringLiteral("deco.png")));
+    ClsGSType kinds;
+    coffrel::setGsType(&kinds);
+    ucCanvasModel canvas;
+    canvas.resize(320, 240);
+    OpenGLWindow w(canvas);
+    w.setSrcPicPath(dir);
+    ASSERT_TRUE(w.load()) << w.lastError().toStdString();
+    w.activate();
+    ASSERT_TRUE(w.picture());
+
+    // The menu carries the shared submenus beside the window's own.
+    cPopupMenu6 menu;
+    ASSERT_FALSE(buildOpenGLMenu(&menu).isEmpty());
+    for (const char* key : {"图片显示", "图片颜色操作", "背景", "相框", "图片标签", "是否显示装饰图", "图片文字", "svg文件"})
+        EXPECT_GT(menu.indexOfKey(QString::fromUtf8(key)), 0) << key;
+
+    // Frame, picture and colour-operation keys reach the picture item and show at once.
+    const qint32 style = w.picture()->frame().style();
+    EXPECT_TRUE(w.menuCommand(QString::fromUtf8(style == 3 ? "彩色随机相框" : "无相框")));
+    EXPECT_NE(w.picture()->frame().style(), style);
+    coffrel::Dialogs::queueAnswer(QStringLiteral("0.5"));
+    EXPECT_TRUE(w.menuCommand(QStringLiteral("图片透明度")));
+    EXPECT_NEAR(w.picture()->pictureAlpha(), 0.5, 1e-9);
+    const quint32 before = canvas.baseSurface()->pixel(160, 120);
+    EXPECT_TRUE(w.menuCommand(QStringLiteral("图片红反色")));
+    EXPECT_EQ(w.picture()->useMaskPicOP(), 3);
+    EXPECT_NE(canvas.baseSurface()->pixel(160, 120), before) << "the recoloured picture is rendered";
+    EXPECT_TRUE(w.menuCommand(QStringLiteral("取消颜色操作")));
+    EXPECT_EQ(w.picture()->useMaskPicOP(), 0);
+
+    // A decoration goes on the window's own layer at the right edge; the switch hides it; its point deletes it
+    // after asking.
+    w.decoratorPic(dir + QStringLiteral("deco.png"), QStringLiteral("png"));
+    ASSERT_EQ(w.decorations().count(), 1);
+    cControlPoint* point = nullptr;
+    for (int y = 40; y < 200 && !point; y += 5)
+        point = w.decorations().cpByMousePos(260, y);
+    ASSERT_TRUE(point) << "placed 60 pixels in from the right edge";
+    const auto decorationAlphaAt = [&](double y) {
+        const SurfacePtr layer = canvas.layerSurface(ucCanvasModel::DecorationLayer);
+        layer->flush();
+        return layer->pixel(260, int(y)) >> 24;
+    };
+    EXPECT_GT(decorationAlphaAt(point->y()), 200u);
+    EXPECT_TRUE(w.menuCommand(QStringLiteral("是否显示装饰图")));
+    EXPECT_FALSE(w.showDecorations());
+    EXPECT_EQ(decorationAlphaAt(point->y()), 0u);
+    EXPECT_TRUE(w.menuCommand(QStringLiteral("是否显示装饰图")));
+    coffrel::Dialogs::queueAnswer(coffrel::vbNo);
+    w.pointDeleteRequested(point);
+    EXPECT_EQ(w.decorations().count(), 1) << "No keeps it";
+    coffrel::Dialogs::queueAnswer(coffrel::vbYes);
+    w.pointDeleteRequested(point);
+    EXPECT_EQ(w.decorations().count(), 0);
+
+    // The window's messages pop up as tips; a popup's point takes it away at once.
+    w.showTip(QStringLiteral("你好"));
+    EXPECT_EQ(w.tips().popups().count(), 1);
+    EXPECT_TRUE(w.tips().running());
+    w.pointDeleteRequested(canvas.controlPoints()->item(w.tips().popups().currBoxKey()));
+    EXPECT_EQ(w.tips().popups().count(), 0);
+
+    // The shown picture saved as svg; a save that fails says so.
+    coffrel::Dialogs::queueAnswer(dir + QStringLiteral("view.svg"));
+    EXPECT_TRUE(w.menuCommand(QStringLiteral("svg文件")));
+    QFile svg(dir + QStringLiteral("view.svg"));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    const QByteArray text = svg.readAll();
+    EXPECT_TRUE(text.contains("<svg") && text.contains("width=\"320pt\" height=\"240pt\"")) << text.left(200).toStdString();
+    coffrel::Dialogs::queueAnswer(dir + QStringLiteral("none/view.png"));
+    EXPECT_TRUE(w.menuCommand(QStringLiteral("保存当前图片")));
+    EXPECT_EQ(w.tips().lastTip(), QStringLiteral("保存文件出错！"));
+    w.unload();
     coffrel::setGsType(nullptr);
 }
