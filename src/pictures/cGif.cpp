@@ -143,7 +143,7 @@ bool cGif::TestForAnimatedGIF()
 
 void cGif::placeFrame()
 {
-    if (!m_stretch || m_width <= 0 || m_height <= 0 || m_targetH <= 0) {
+    if ((!m_stretch && !m_placement) || m_width <= 0 || m_height <= 0 || m_targetH <= 0) {
         offsetX = offsetY = 0;
         return;
     }
@@ -156,13 +156,14 @@ QRectF cGif::frameRect() const
 {
     if (m_width <= 0 || m_height <= 0)
         return {};
-    if (!m_stretch)
-        return QRectF(offsetX, offsetY, m_width, m_height);
+    // Where the host drew the picture, when it says: the frames cover it exactly, fitted or not.
     if (m_placement) {
         const QRectF p = m_placement();
         if (p.width() > 0 && p.height() > 0)
             return p;
     }
+    if (!m_stretch)
+        return QRectF(offsetX, offsetY, m_width, m_height);
     // Fitted into the target and centred, as the picture engine fits the picture: a target narrower than the
     // picture takes its width (the height follows from the width and the ratio), a wider one its height.
     const double tw = m_targetW, th = m_targetH, ratio = double(m_width) / m_height;

@@ -7,9 +7,9 @@
 // Frames are decoded when selected, one after the other; no frame is cached beyond the one on show. Going back
 // to an earlier frame (the wrap to the first) starts the reader again from the bytes.
 //
-// Where a frame goes: with the stretch flag off at (offsetX, offsetY) = (0, 0) in its own size; with it on fitted
-// into the target (targetWidth x targetHeight) and centred there as a fitted picture is, or into the rectangle
-// a host's placement gives (the viewer host passes where its picture engine drew the first frame).
+// Where a frame goes: into the rectangle a host's placement gives (the viewer host passes where its picture
+// engine drew the first frame); else with the stretch flag off at (offsetX, offsetY) = (0, 0) in its own size,
+// with it on fitted into the target (targetWidth x targetHeight) and centred there as a fitted picture is.
 //
 // A delay under 20 ms (0 and 1 hundredths, common in GIFs made to play "as fast as possible") is played as
 // 100 ms, as the web browsers do: Qt's reader gives such delays as 100 ms already, and the frame timer keeps to

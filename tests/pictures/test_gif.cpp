@@ -143,6 +143,10 @@ TEST(GifPlayer, PlacesFramesWhereTheFittedPictureLies)
     player.ThatTime();
     EXPECT_EQ(spareAt(canvas, 40, 35), QColor(Qt::red));
     EXPECT_EQ(qAlpha(spareAt(canvas, 70, 35).rgba()), 0);
+    // Not fitted, the picture lies where the host put it all the same.
+    player.init(&canvas, false, [] { return QRectF(30, 40, 100, 50); });
+    ASSERT_TRUE(player.LoadFromData(gif));
+    EXPECT_EQ(player.frameRect(), QRectF(30, 40, 100, 50));
 }
 
 TEST(GifPlayer, StillPicturesAndFailedLoadsDoNotPlay)
