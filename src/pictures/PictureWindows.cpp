@@ -1,6 +1,7 @@
 #include "pictures/PictureWindows.h"
 
 #include "pictures/WindowMenuProcessor.h"
+#include "pictures/cGif.h"
 #include "pictures/cKenBurnsList.h"
 #include "common/Provided.h"
 #include "workspace/WorkspaceHooks.h"
@@ -50,12 +51,19 @@ class KenBurnsSlideShows : public workspace::SlideShows {
 public:
     std::unique_ptr<workspace::SlideShow> make() override { return std::make_unique<KenBurnsSlideShow>(); }
 };
+
+// The viewer hosts' GIF player.
+class GifPlayersOfPictures : public GifPlayers {
+public:
+    std::unique_ptr<GifPlayer> make() override { return std::make_unique<cGif>(); }
+};
 }  // namespace
 
 void installPictureWindows()
 {
     provide<workspace::SlideShows>(std::make_unique<KenBurnsSlideShows>());
     provide<PictureMenuProcessors>(std::make_unique<WindowMenuProcessors>());
+    provide<GifPlayers>(std::make_unique<GifPlayersOfPictures>());
 }
 
 }  // namespace coffrel::pictures

@@ -142,9 +142,8 @@ void cKenBurnsImage::NextAnimationStep(double Delta)
 {
     const double A = AnimSeconds, t = m_animTime;
     if (t <= A) {
-        if (A == 0)
-            return;  // 0 / 0: the step ends before the time moves on
-        const double f = t / A;
+        // A motion of no length is at its end at once (0 / 0 would stop the time and the show with it).
+        const double f = A > 0 ? t / A : 1.0;
         m_curX = xPerc1 + (xPerc2 - xPerc1) * f;
         m_curY = yPerc1 + (yPerc2 - yPerc1) * f;
         m_curZoom = ZoomPerc1 + (ZoomPerc2 - ZoomPerc1) * f;

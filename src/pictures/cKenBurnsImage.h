@@ -56,6 +56,8 @@ public:
     // "x"/"y": the picture has left the far edge; "x1"/"y1": it has reached the near edge; other texts never.
     bool AnimationFinished13(const QString& s) const;
 
+    // One step: the position for the time before the step, then the time moves on by Delta. A picture whose
+    // AnimSeconds is 0 (or below) is at the neutral view after its first step, so its run still ends.
     void NextAnimationStep(double Delta);
     bool AnimationFinished() const { return m_animTime > 2 * AnimSeconds + 0.05; }
     void RenderMeTo(const ContextPtr& DstCC, qint32 dstWidth, qint32 dstHeight, double Alpha);

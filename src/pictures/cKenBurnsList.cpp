@@ -55,6 +55,7 @@ void cKenBurnsList::setCbook(ucCanvasModel* target, ctreebook* cb, const QList<q
     m_imageCount = n;
     m_currImageIndex = 0;
     m_fileMode = false;
+    newShow();
 }
 
 void cKenBurnsList::setCFiles(ucCanvasModel* target, const QStringList& files, qint32 n)
@@ -66,6 +67,13 @@ void cKenBurnsList::setCFiles(ucCanvasModel* target, const QStringList& files, q
     m_imageCount = std::max(0, n);
     m_currImageIndex = 0;
     m_fileMode = true;
+    newShow();
+}
+
+void cKenBurnsList::newShow()
+{
+    m_stripLaidFor.clear();
+    m_itemErrorShown = false;
 }
 
 bool cKenBurnsList::InitMainSurface(qint32 width, qint32 height, bool, const PictureSource& backFile)
@@ -227,8 +235,10 @@ cKenBurnsImage* cKenBurnsList::AddImage(const PictureSource& Filename, const QSt
     else
         im->init(Filename, KeyCaption, AnimSeconds, xPerc1, yPerc1, ZoomPerc1, xPerc2, yPerc2, ZoomPerc2, W, H);
     if (!im->srface()) {
-        // A picture that does not decode keeps its place for one motion's time, so the show goes on past it.
+        // A picture that does not decode (or has no content) keeps its place in the ring for one motion's time
+        // and draws nothing, so the ring stays whole and the show goes on past it.
         report(QStringLiteral("AddImage error: "), QStringLiteral("不是图片：") + KeyCaption);
+        im->Caption = KeyCaption;
         im->AnimSeconds = AnimSeconds;
     }
     m_col.push_back(std::move(im));
@@ -238,6 +248,7 @@ cKenBurnsImage* cKenBurnsList::AddImage(const PictureSource& Filename, const QSt
 void cKenBurnsList::removeAllImage()
 {
     m_col.clear();
+    newShow();
 }
 
 qint32 cKenBurnsList::setImage(qint32 idx, qint32 ki)
@@ -255,13 +266,13 @@ qint32 cKenBurnsList::setImage(qint32 idx, qint32 ki)
         if (file.open(QIODevice::ReadOnly))
             bytes = file.readAll();
     } else {
-        if (!m_book)
-            return 0;
-        caption = m_book->BTByID(m_ids.value(idx));
-        m_book->getNR(m_ids.value(idx), bytes);
+        if (m_book) {
+            caption = m_book->BTByID(m_ids.value(idx));
+            m_book->getNR(m_ids.value(idx), bytes);
+        }
     }
-    if (bytes.isEmpty())
-        return 0;
+    // Content that is empty or cannot be read still takes its position (AddImage makes it a picture that draws
+    // nothing for one motion's time): a ring short of a position would fail every tick of the modes that use it.
     switch (ki) {
         case 0:
             AddImage(bytes, caption, m_animSec, 0.7, 0.4, 2.0, 0.4, 0.4, r() + 0.6);
@@ -316,8 +327,8 @@ void cKenBurnsList::fillRing()
         setImage(n == 1 ? 1 : 2, 2);
         m_currImageIndex = n == 1 ? 1 : 2;
     } else {
-        const qint32 k = std::min<qint32>(3, n);
-        for (qint32 j = 0; j < k; ++j) {
+        // Three positions whatever n is: with one or two pictures a picture comes twice, as in sequential order.
+        for (qint32 j = 0; j < 3; ++j) {
             const qint32 i = randomIndex(n);
             setImage(i, i % 6);
         }
@@ -333,8 +344,15 @@ cKenBurnsImage* cKenBurnsList::item(qint32 idx)
         fillRing();
     if (idx >= 1 && idx <= qint32(m_col.size()))
         return m_col[size_t(idx - 1)].get();
-    report(QStringLiteral("Item error: "), QStringLiteral("没有第 %1 项").arg(idx));
-    writeLog(QStringLiteral("mCurrImageIndex=%1, mCol.Count=%2, idx=%3").arg(m_currImageIndex).arg(m_col.size()).arg(idx));
+    // Said and logged once a show: a host asks for positions every frame.
+    if (!m_itemErrorShown) {
+        m_itemErrorShown = true;
+        report(QStringLiteral("Item error: "), QStringLiteral("没有第 %1 项").arg(idx));
+        writeLog(QStringLiteral("mCurrImageIndex=%1, mCol.Count=%2, idx=%3")
+                     .arg(m_currImageIndex)
+                     .arg(m_col.size())
+                     .arg(idx));
+    }
     return nullptr;
 }
 
@@ -378,6 +396,7 @@ void cKenBurnsList::layStrip(const QString& letter)
         im->setAnimation13(letter, across ? edge : 0, across ? 0 : edge);
         m_alpha[size_t(p)] = 1;
     }
+    m_stripLaidFor = letter;
 }
 
 void cKenBurnsList::SwitchToNextImage()
@@ -448,7 +467,9 @@ bool cKenBurnsList::TimerTrigger(double Delta)
 {
     if (m_showMode == 5 || m_showMode == 6) {
         const QString letter = m_showMode == 5 ? kX : kY;
-        if (m_currImageIndex < 2)
+        // The strip is laid out once at the start of a show (and when the mode turns to the other strip), not on
+        // every tick that finds the first picture current: with one picture that would switch on every tick.
+        if (m_stripLaidFor != letter)
             SwitchToNextImage();
         cKenBurnsImage* p[4] = {nullptr, item(1), item(2), item(3)};
         if (!p[1] || !p[2] || !p[3])

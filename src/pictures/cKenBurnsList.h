@@ -85,6 +85,7 @@ signals:
     void currFile(const QString& FName);
 
 private:
+    void newShow();
     void fillRing();
     void goNextItem();
     void layStrip(const QString& letter);
@@ -110,4 +111,7 @@ private:
     // The tick's per-position alpha change, kept for the list's life.
     double m_alphaStep = 0.015;
     std::array<double, 4> m_alphaDelta{0, 0, 0, 0};
+    // The strip letter the ring was laid out for last ("x", "y"; empty before the first layout of a show).
+    QString m_stripLaidFor;
+    bool m_itemErrorShown = false;
 };

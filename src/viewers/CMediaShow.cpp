@@ -6,6 +6,7 @@
 
 #include "common/ClsGSType.h"
 #include "common/LogFile.h"
+#include "common/Provided.h"
 #include "common/clsFilePath.h"
 #include "drawing/LayoutFile.h"
 #include "drawing/ucCanvasModel.h"
@@ -37,7 +38,8 @@ CMediaShow::CMediaShow(ViewerFactory* factory, std::unique_ptr<PictureStage> sta
     if (!m_stage)
         m_stage = std::make_unique<CanvasPictureStage>();
     if (!m_gif)
-        m_gif = std::make_unique<MovieGifPlayer>();
+        if (GifPlayers* players = provided<GifPlayers>())
+            m_gif = players->make();
     m_stage->setStretch(true);
     // The first host of a run is number 12 (start-up sets the counter to 11).
     m_instanceNo = qint16(++viewerHostCounter);
@@ -405,7 +407,8 @@ void CMediaShow::setCtlOff(ViewerControl* showobj)
     if (m_canvas && !m_canvas->isVisible()) {
         if (m_stage->moviesIsRunning())
             m_stage->stopMovies();
-        m_gif->stopShow();
+        if (m_gif)
+            m_gif->stopShow();
     }
 }
 
@@ -455,7 +458,8 @@ void CMediaShow::teardown()
 {
     if (!m_stage)
         return;
-    m_gif->stopShow();
+    if (m_gif)
+        m_gif->stopShow();
     if (!mparamFile.isEmpty() && canvasModel())
         ModPubDB::saveLayoutFile(mparamFile, m_stage->layoutBlock(), canvasModel());
     m_stage->stopMovies();

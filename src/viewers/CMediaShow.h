@@ -39,8 +39,8 @@ class ucCanvasModel;
 class CMediaShow : public QObject, public coffrel::FailReporter {
     Q_OBJECT
 public:
-    // Without a stage the host draws pictures with the plain canvas stage; without a GIF player it plays GIFs
-    // with its own.
+    // Without a stage the host draws pictures with the plain canvas stage; without a GIF player it takes one
+    // from the provided GifPlayers (none: a GIF shows its first frame).
     explicit CMediaShow(coffrel::ViewerFactory* factory, std::unique_ptr<coffrel::PictureStage> stage = nullptr,
                         std::unique_ptr<coffrel::GifPlayer> gif = nullptr, QObject* parent = nullptr);
     ~CMediaShow() override;

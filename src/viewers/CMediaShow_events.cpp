@@ -19,7 +19,8 @@ void CMediaShow::connectEvents()
             2);
     };
     m_stage->setEvents(std::move(ev));
-    m_gif->onShowMsg = [this](const QString& text) { raiseShowMsg(text, 2); };
+    if (m_gif)
+        m_gif->onShowMsg = [this](const QString& text) { raiseShowMsg(text, 2); };
     if (ucCanvasModel* cm = canvasModel())
         connect(cm, &ucCanvasModel::keyPressed, this, &CMediaShow::canvasKeyPressed);
 }

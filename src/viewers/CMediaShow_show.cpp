@@ -337,7 +337,8 @@ bool CMediaShow::showPicFile(const QString& path)
 bool CMediaShow::showpic(const QByteArray& b, const QString& gsIn)
 {
     const QString gs = gsIn.toLower();
-    m_gif->stopShow();
+    if (m_gif)
+        m_gif->stopShow();
     if (!m_stage->init(b, gs)) {
         writeLog(QStringLiteral("cmedia showpic error: ") + QStringLiteral("不能显示的图片数据 (") + gs +
                  QStringLiteral(")"));
@@ -345,7 +346,7 @@ bool CMediaShow::showpic(const QByteArray& b, const QString& gsIn)
         return false;
     }
     m_stage->refresh(true);
-    if (gs == QLatin1String("gif")) {
+    if (gs == QLatin1String("gif") && m_gif) {
         m_gif->init(canvasModel(), m_stage->stretch(), [this] { return picturePlace(); });
         m_gif->LoadFromData(b);
     }

@@ -1,14 +1,12 @@
 #pragma once
-// Plays an animated GIF on the canvas: each frame is drawn on the canvas's top layer where the picture lies.
-// It stands for the picture windows' GIF player until that is there.
-#include <QBuffer>
+// The viewer host's animated GIF player, behind an interface: the picture browsing layer plays GIFs (its cGif)
+// and gives the host a player through GifPlayers. Without one a GIF shows its first frame only.
 #include <QByteArray>
-#include <QObject>
 #include <QRectF>
+#include <QString>
 #include <functional>
 #include <memory>
 
-class QMovie;
 class ucCanvasModel;
 
 namespace coffrel {
@@ -27,28 +25,11 @@ public:
     std::function<void(const QString&)> onShowMsg;
 };
 
-class MovieGifPlayer : public QObject, public GifPlayer {
-    Q_OBJECT
+// Makes the players (one per viewer host); registered by the picture browsing layer.
+class GifPlayers {
 public:
-    MovieGifPlayer();
-    ~MovieGifPlayer() override;
-    void init(ucCanvasModel* canvas, bool stretch, std::function<QRectF()> placement) override;
-    bool LoadFromData(const QByteArray& bytes) override;
-    void stopShow() override;
-    bool isPlaying() const override;
-    // Frames drawn since the last load.
-    int framesShown() const { return m_frames; }
-
-private:
-    void drawFrame();
-
-    ucCanvasModel* m_canvas = nullptr;
-    bool m_stretch = true;
-    std::function<QRectF()> m_placement;
-    QByteArray m_bytes;
-    QBuffer m_buffer;
-    std::unique_ptr<QMovie> m_movie;
-    int m_frames = 0;
+    virtual ~GifPlayers() = default;
+    virtual std::unique_ptr<GifPlayer> make() = 0;
 };
 
 }  // namespace coffrel

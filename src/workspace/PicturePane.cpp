@@ -700,6 +700,9 @@ QString PicturePane::showKenBurnsFromID(qint32 id, bool toWindow, int mode)
     m_slideShowOn = true;
     if (e)
         e->setDoActiveScene(false);
+    // A GIF playing on the canvas would draw its frames over the show's: it stops while the show runs.
+    if (s && s->gifPlayer())
+        s->gifPlayer()->stopShow();
     showAgain();
     if (!m_host.startFrames()) {
         m_slideShowOn = false;

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QCryptographicHash>
 #include <QImage>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include "common/Dialogs.h"
@@ -22,6 +23,9 @@
 #include "pictures/WindowMenuProcessor.h"
 #include "ui/SkinLibrary.h"
 #include "ui/UiWindows.h"
+#include "ui/widgets/FormInputBox.h"
+#include "ui/widgets/FormTimedMsg.h"
+#include "ui/widgets/ShareDialogBackend.h"
 #include "viewers/ViewerWindows.h"
 
 using namespace coffrel;
@@ -296,6 +300,29 @@ TEST(PictureMenuProcessReal, TheSecondDecorationEntryChangesTheLayerItIsGiven)
     EXPECT_TRUE(p.decorationLayer(layer.get(), mode, QStringLiteral("删除所有装饰图片"), 1, 0, 0));
     EXPECT_EQ(w.decorations()->count(), 2) << "the records stay";
     EXPECT_EQ(w.decorations()->srf(0), nullptr) << "the pictures go";
+}
+
+// The same through the program's own input box, its "取消" button pressed: the text and the blend stay.
+TEST(PictureMenuProcessReal, TheInputBoxsCancelButtonLeavesTheTextBoxAndTheBlend)
+{
+    RealWindow w;
+    cImageResizer* e = &w.engine;
+    w.engine.setPicBorderHideOut(0.25f);
+    coffrel::ShareDialogBackend backend;
+    Dialogs::setBackend(&backend);
+    int boxes = 0;
+    backend.setInputBoxHook([&](FormInputBox* box) {
+        ++boxes;
+        for (QPushButton* b : box->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("取消"))
+                b->click();
+    });
+    EXPECT_TRUE(w.processor->textBox(e, QStringLiteral("修改现行文字"), 7));
+    EXPECT_TRUE(w.processor->picture(e, w.mode, QStringLiteral("图片与背景融合")));
+    Dialogs::setBackend(nullptr);
+    EXPECT_EQ(boxes, 2);
+    EXPECT_EQ(w.box()->text(), QStringLiteral("文字"));
+    EXPECT_FLOAT_EQ(w.engine.picBorderHideOut(), 0.25f);
 }
 
 TEST(PictureMenuProcessReal, CancelledPromptsLeaveTheTextBoxAndTheBlend)

@@ -14,6 +14,8 @@
 #include "drawing/ucCanvasModel.h"
 #include "viewers/BookParams.h"
 #include "viewers/BookPdfExport.h"
+#include "viewers/BookWindows.h"
+#include "ui/cPopupMenu6.h"
 #include "viewers/cCairoBookStyleText.h"
 
 using namespace coffrel::books;
@@ -345,4 +347,65 @@ TEST(TextBookPdf, WriteFailuresAreReportedNotAnnouncedAsDone)
         return;
     r = writePdf(b.book, dir + QStringLiteral("ro/x.pdf"), 0);
     EXPECT_EQ(r.outcome, PdfOutcome::Locked);
+}
+
+// The book windows' menus: their own submenu first, row by row, then the canvas commands; built again under
+// the same name they replace the set; a failure in their own rows stores nothing.
+TEST(BookMenus, OwnSubmenuFirstThenTheCanvasCommands)
+{
+    struct Row {
+        int level;
+        const char* caption;
+        const char* key;
+    };
+    const Row text[] = {{1, "文本参数", ""},      {2, "选择书本样式图片", "选择书本图片"},
+                        {2, "选择书签图片", "选择书签图片"}, {2, "-", ""},
+                        {2, "字体", "字体"},          {2, "字符间距", "字符间距"},
+                        {2, "行间距", "行间距"},      {2, "边界宽度", "边界宽度"},
+                        {2, "边界颜色", "边界颜色"},  {2, "书签缩放比率", "书签缩放比率"},
+                        {2, "书签透明度", "书签透明度"}, {2, "书页透明度", "书页透明度"},
+                        {2, "-", ""},                 {2, "生成PDF文件", "生成PDF文件"},
+                        {1, "缩放", "缩放"}};
+    const Row picture[] = {{1, "书本参数", ""},           {2, "选择书本样式图片", "选择书本图片"},
+                           {2, "选择书签图片", "选择书签图片"}, {2, "-", ""},
+                           {2, "每页图片数", "每页图片数"}, {2, "边界宽度", "边界宽度"},
+                           {2, "边界颜色", "边界颜色"},     {2, "书签缩放比率", "书签缩放比率"},
+                           {2, "书签透明度", "书签透明度"}, {2, "书页透明度", "书页透明度"},
+                           {1, "缩放", "缩放"}};
+    const auto level = [](cPopupMenu6& m, int i) {
+        int n = 1;
+        for (int p = m.item(i)->parent; p > 0; p = m.item(p)->parent)
+            ++n;
+        return n;
+    };
+    const auto check = [&](auto build, const char* set, const auto& rows) {
+        cPopupMenu6 m;
+        ASSERT_EQ(build(&m, QString::fromUtf8(set)), QString::fromUtf8(set));
+        ASSERT_TRUE(m.hasMenuSet(QString::fromUtf8(set)));
+        int i = 1;
+        for (const Row& r : rows) {
+            ASSERT_LE(i, m.count());
+            const PopupMenuItem* it = m.item(i);
+            EXPECT_EQ(level(m, i), r.level) << r.caption;
+            EXPECT_EQ(it->caption, QString::fromUtf8(r.caption));
+            EXPECT_EQ(it->key, QString::fromUtf8(r.key)) << r.caption;
+            EXPECT_TRUE(it->helpText.isEmpty() && it->itemData == 0 && it->iconIndex == -1 && !it->checked &&
+                        it->enabled)
+                << r.caption;
+            ++i;
+        }
+        // The canvas commands follow: the exit is last.
+        EXPECT_EQ(m.keyOfItem(m.count()), QStringLiteral("退出"));
+        EXPECT_GT(m.indexOfKey(QStringLiteral("图片适合窗口")), i);
+        const int n = m.count();
+        EXPECT_EQ(build(&m, QString::fromUtf8(set)), QString::fromUtf8(set));
+        EXPECT_EQ(m.count(), n) << "built again, the set is replaced, not doubled";
+
+        cPopupMenu6 failing;
+        failing.injectAddItemFailure(3);
+        EXPECT_TRUE(build(&failing, QString::fromUtf8(set)).isEmpty());
+        EXPECT_FALSE(failing.hasMenuSet(QString::fromUtf8(set)));
+    };
+    check(coffrel::books::buildTextBookMenu, "textbookstylemenu", text);
+    check(coffrel::books::buildPictureBookMenu, "picturebookstylemenu", picture);
 }

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "HostFixture.h"
+#include "common/Provided.h"
 #include "common/TextCodec.h"
 #include "drawing/ucCanvasModel.h"
 #include "viewers/CanvasPictureStage.h"
@@ -208,20 +209,54 @@ TEST_F(HostFixture, ThePlainStageFitsCentresAndZoomsWithinItsLimits)
     EXPECT_EQ(stage.picture(), nullptr);
 }
 
-TEST_F(HostFixture, AnAnimatedGifPlaysItsFramesOnTheCanvasUntilStopped)
+// The host plays a GIF with the player the picture layer provides: pointed at its canvas with the picture's
+// place, handed the bytes, stopped for the next picture and when the host closes.
+TEST_F(HostFixture, AGifGoesToTheProvidedPlayerAndOtherPicturesStopIt)
 {
-    QFile f(test::dataDir() + QStringLiteral("two-frames.gif"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray gif = f.readAll();
-    ucCanvasModel canvas;
-    canvas.resize(160, 120);
-    MovieGifPlayer player;
-    player.init(&canvas, true, [] { return QRectF(0, 0, 160, 120); });
-    ASSERT_TRUE(player.LoadFromData(gif));
-    EXPECT_TRUE(player.isPlaying());
-    ASSERT_TRUE(waitUntil([&] { return player.framesShown() >= 3; }, 60000));
-    player.stopShow();
-    EXPECT_FALSE(player.isPlaying());
-    EXPECT_EQ(qAlpha(canvas.layerSurface(ucCanvasModel::SpareLayer)->image().pixel(80, 60)), 0);
-    EXPECT_FALSE(player.LoadFromData(png(4, 4))) << "a still picture does not play";
+    struct Calls {
+        int inits = 0, loads = 0, stops = 0;
+        ucCanvasModel* canvas = nullptr;
+        QRectF place;
+    };
+    struct Player : GifPlayer {
+        explicit Player(Calls& c) : calls(c) {}
+        void init(ucCanvasModel* canvas, bool, std::function<QRectF()> placement) override
+        {
+            ++calls.inits;
+            calls.canvas = canvas;
+            calls.place = placement();
+        }
+        bool LoadFromData(const QByteArray&) override { return ++calls.loads > 0; }
+        void stopShow() override { ++calls.stops; }
+        bool isPlaying() const override { return false; }
+        Calls& calls;
+    };
+    struct Players : GifPlayers {
+        explicit Players(Calls& c) : calls(c) {}
+        std::unique_ptr<GifPlayer> make() override { return std::make_unique<Player>(calls); }
+        Calls& calls;
+    };
+    Calls calls;
+    provide<GifPlayers>(std::make_unique<Players>(calls));
+    fake::Factory f;
+    auto h = makeHost(f);
+    QFile gifFile(test::dataDir() + QStringLiteral("two-frames.gif"));
+    ASSERT_TRUE(gifFile.open(QIODevice::ReadOnly));
+    const QByteArray gif = gifFile.readAll();
+    ASSERT_TRUE(h->showData(gif, gif.size(), "gif"));
+    EXPECT_EQ(calls.inits, 1);
+    EXPECT_EQ(calls.loads, 1);
+    EXPECT_EQ(calls.canvas, h->canvasModel());
+    EXPECT_GT(calls.place.width(), 0) << "where the host drew the first frame";
+    const int stops = calls.stops;
+    const QByteArray pic = png(8, 8);
+    ASSERT_TRUE(h->showData(pic, pic.size(), "png"));
+    EXPECT_EQ(calls.loads, 1);
+    EXPECT_GT(calls.stops, stops);
+    h.reset();
+    withdraw<GifPlayers>();
+
+    // Without a provided player a GIF shows its first frame.
+    auto plain = makeHost(f);
+    EXPECT_TRUE(plain->showData(gif, gif.size(), "gif"));
 }

@@ -1,0 +1,298 @@
+// The Ken Burns show's frames at 1920 x 1080: two photos crossing in pan and zoom (the show's first mode) with
+// the caption box, as the picture pane draws them 60 times a second. The baseline in the same run is a bare
+// cairo loop doing the same drawing: it computes the same motion and alphas from the same pictures' motion
+// values, clears the surface, paints both pictures through a pattern with the same matrix and filter, and draws
+// the caption box and its text with pango, all without the show's objects. Both frames are hashed and must be
+// the same. The goals: the show's frame within 1.5 times the bare loop's at the median, and the whole frame as
+// the pane shows it (the tick, the frame, the copy onto the canvas and the canvas composed) under 1000 / 60 ms.
+#include <benchmark/benchmark.h>
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "common/AppGlobals.h"
+#include "common/Random.h"
+#include "drawing/ucCanvasModel.h"
+#include "pictures/cKenBurnsImage.h"
+#include "pictures/cKenBurnsList.h"
+#include "support/Compare.h"
+
+namespace {
+
+constexpr int kW = 1920, kH = 1080;
+constexpr int kFrames = 180;  // three seconds at 60 a second: inside the first motion of both pictures
+constexpr double kDt = 1.0 / 60;
+constexpr double kGoalRatio = 1.5;
+constexpr double kFrameBudgetMs = 1000.0 / 60;
+
+QTemporaryDir& tmp()
+{
+    static QTemporaryDir d;
+    return d;
+}
+
+// Three photos of 2400 x 1600 written as JPEG files.
+QStringList photoFiles()
+{
+    static QStringList files = [] {
+        QStringList out{QString()};  // the show's list is 1-based
+        for (int i = 0; i < 3; ++i) {
+            QImage img(2400, 1600, QImage::Format_RGB32);
+            QPainter p(&img);
+            QLinearGradient g(0, 0, 2400, 1600);
+            g.setColorAt(0, QColor::fromHsv((i * 110) % 360, 200, 230));
+            g.setColorAt(1, QColor::fromHsv((i * 70 + 180) % 360, 150, 80));
+            p.fillRect(img.rect(), g);
+            for (int k = 0; k < 300; ++k)
+                p.fillRect((k * 397 + i * 31) % 2300, (k * 211) % 1550, 40 + k % 90, 30 + k % 70,
+                           QColor::fromHsv((k * 13) % 360, 255, 255));
+            p.end();
+            const QString f = tmp().path() + QStringLiteral("/照片%1.jpg").arg(i + 1);
+            img.save(f, "JPG", 90);
+            out << f;
+        }
+        return out;
+    }();
+    return files;
+}
+
+quint64 hashSurface(const SurfacePtr& s, quint64 h)
+{
+    const QImage img = s->image();
+    for (int y = 0; y < img.height(); ++y)
+        h = benchpair::hashBytes(img.constScanLine(y), size_t(img.width()) * 4, h);
+    return h;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// A show of the three photos in its first mode, its ring filled.
+struct Show {
+    ucCanvasModel canvas;
+    cKenBurnsList list;
+    Show()
+    {
+        // The same motion values for both loops: the random presets drawn from one seed.
+        coffrel::Random seeded(1234);
+        coffrel::setAppRandom(&seeded);
+        canvas.resize(kW, kH);
+        list.setShowMode(0);
+        list.setCFiles(&canvas, photoFiles(), 3);
+        list.InitMainSurface(kW, kH, true, PictureSource());
+        list.item(2);
+        coffrel::setAppRandom(nullptr);
+    }
+};
+
+// What the bare loop needs of a picture: its surface and motion values, and its own clock.
+struct Bare {
+    cairo_surface_t* srf = nullptr;
+    double A = 0, x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
+    double t = 0, x = 0, y = 0, z = 0;
+    QString caption;
+    explicit Bare(const cKenBurnsImage& im)
+        : srf(im.srface()->surface()), A(im.AnimSeconds), x1(im.xPerc1), y1(im.yPerc1), z1(im.ZoomPerc1),
+          x2(im.xPerc2), y2(im.yPerc2), z2(im.ZoomPerc2), x(im.centerx()), y(im.centery()), z(im.cenZoom()),
+          caption(im.Caption)
+    {
+    }
+    void step(double dt)
+    {
+        if (t <= A) {
+            const double f = t / A;
+            x = x1 + (x2 - x1) * f, y = y1 + (y2 - y1) * f, z = z1 + (z2 - z1) * f;
+        } else if (t <= 2 * A) {
+            const double f = (t - A) / A;
+            x = x2 + (0.5 - x2) * f, y = y2 + (0.5 - y2) * f, z = z2 + (1.0 - z2) * f;
+        } else {
+            x = y = 0.5, z = 1.0;
+        }
+        t += dt;
+    }
+    void paint(cairo_t* cr, double alpha) const
+    {
+        const double w = cairo_image_surface_get_width(srf), h = cairo_image_surface_get_height(srf);
+        cairo_matrix_t m;
+        cairo_matrix_init_identity(&m);
+        cairo_matrix_translate(&m, (w - kW) / 2 + w * x, (h - kH) / 2 + h * y);
+        cairo_matrix_scale(&m, 1 / z, 1 / z);
+        cairo_matrix_translate(&m, -w * x, -h * y);
+        cairo_pattern_t* p = cairo_pattern_create_for_surface(srf);
+        cairo_pattern_set_matrix(p, &m);
+        cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
+        cairo_set_source(cr, p);
+        if (alpha >= 1)
+            cairo_paint(cr);
+        else if (alpha > 0)
+            cairo_paint_with_alpha(cr, alpha);
+        cairo_pattern_destroy(p);
+    }
+};
+
+void captionBox(cairo_t* cr, PangoLayout* l, const QString& caption, double a2)
+{
+    cairo_save(cr);
+    cairo_translate(cr, kW / 2.0, kH - 50.0);
+    const double x = -100, y = 20, w = 180, h = 20, r = 6;
+    cairo_new_sub_path(cr);
+    cairo_move_to(cr, x + r, y);
+    cairo_line_to(cr, x + w - r, y);
+    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+    cairo_line_to(cr, x + w, y + h - r);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+    cairo_line_to(cr, x + r, y + h);
+    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+    cairo_line_to(cr, x, y + r);
+    cairo_arc(cr, x + r, y + r, r, M_PI, 1.5 * M_PI);
+    cairo_close_path(cr);
+    cairo_set_source_rgba(cr, 0, 0, 1, std::clamp(a2 * 0.3, 0.0, 1.0));
+    cairo_fill(cr);
+    pango_cairo_update_layout(cr, l);
+    const QByteArray utf8 = caption.toUtf8();
+    pango_layout_set_text(l, utf8.constData(), int(utf8.size()));
+    cairo_save(cr);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_clip(cr);
+    cairo_set_source_rgba(cr, 1, 0, 0, std::clamp(a2 * 0.5, 0.0, 1.0));
+    cairo_move_to(cr, x, y);
+    pango_cairo_show_layout(cr, l);
+    cairo_restore(cr);
+    cairo_restore(cr);
+}
+
+quint64 g_bareCheck = 0;
+double g_bareMedian = 0;
+
+void BM_BareCairoFrames(benchmark::State& state)
+{
+    Show show;  // only for the same pictures and motion values
+    coffrel::loadFontAliases();
+    std::array<double, 4> alpha{0, 0.9, 0.4, 0.9}, delta{0, 0, 0, 0};
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
+    std::vector<double> times;
+    quint64 check = 1469598103934665603ull;
+    benchpair::Timer t;
+    for (auto _ : state) {
+        Bare p1(*show.list.item(1)), p2(*show.list.item(2));
+        cairo_t* cr = cairo_create(out);
+        PangoLayout* l = pango_cairo_create_layout(cr);
+        PangoFontDescription* d = pango_font_description_new();
+        pango_font_description_set_family(d, "宋体");
+        pango_font_description_set_absolute_size(d, 12 * 96.0 / 72.0 * PANGO_SCALE);
+        pango_font_description_set_weight(d, PANGO_WEIGHT_BOLD);
+        pango_font_description_set_style(d, PANGO_STYLE_NORMAL);
+        pango_layout_set_font_description(l, d);
+        pango_font_description_free(d);
+        PangoAttrList* attrs = pango_attr_list_new();
+        pango_layout_set_attributes(l, attrs);
+        pango_attr_list_unref(attrs);
+        pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_width(l, 180 * PANGO_SCALE);
+        pango_layout_set_height(l, 20 * PANGO_SCALE);
+        pango_layout_set_ellipsize(l, PANGO_ELLIPSIZE_END);
+        pango_layout_set_alignment(l, PANGO_ALIGN_CENTER);
+        std::array<double, 4> a = alpha, dl = delta;
+        for (int f = 0; f < kFrames; ++f) {
+            QElapsedTimer e;
+            e.start();
+            t.start();
+            for (int k = 3; k >= 1; --k)
+                if (dl[size_t(k)] == 0)
+                    dl[size_t(k)] = 0.015;
+            for (int k = 3; k >= 1; --k) {
+                if (a[size_t(k)] > 1 || a[size_t(k)] < 0)
+                    dl[size_t(k)] = -dl[size_t(k)];
+                a[size_t(k)] += dl[size_t(k)];
+            }
+            p1.step(kDt);
+            p2.step(kDt);
+            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+            cairo_paint(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            p1.paint(cr, a[1]);
+            p2.paint(cr, a[2]);
+            captionBox(cr, l, p2.caption, a[2]);
+            cairo_surface_flush(out);
+            t.stop();
+            times.push_back(double(e.nsecsElapsed()) / 1e6);
+            const unsigned char* px = cairo_image_surface_get_data(out);
+            for (int y = 0; y < kH; ++y)
+                check = benchpair::hashBytes(px + size_t(y) * size_t(cairo_image_surface_get_stride(out)),
+                                             size_t(kW) * 4, check);
+        }
+        g_object_unref(l);
+        cairo_destroy(cr);
+    }
+    cairo_surface_destroy(out);
+    g_bareCheck = check;
+    g_bareMedian = median(times);
+    state.counters["median_ms"] = g_bareMedian;
+    benchpair::baseline(state, QStringLiteral("kenburns-frames"), t.meanMs(), check);
+}
+BENCHMARK(BM_BareCairoFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_KenBurnsFrames(benchmark::State& state)
+{
+    std::vector<double> times, whole;
+    quint64 check = 1469598103934665603ull;
+    benchpair::Timer t;
+    for (auto _ : state) {
+        Show show;
+        for (int f = 0; f < kFrames; ++f) {
+            QElapsedTimer e;
+            e.start();
+            t.start();
+            if (!show.list.TimerTrigger(kDt)) {
+                state.SkipWithError("the show switched inside the first motion");
+                return;
+            }
+            show.list.RenderCurrentState();
+            t.stop();
+            times.push_back(double(e.nsecsElapsed()) / 1e6);
+            show.list.refresh(true);  // onto the canvas, which composes its layers
+            whole.push_back(double(e.nsecsElapsed()) / 1e6);
+            check = hashSurface(show.list.mainSurface(), check);
+        }
+    }
+    const double m = median(times), mw = median(whole);
+    state.counters["median_ms"] = m;
+    state.counters["base_median_ms"] = g_bareMedian;
+    state.counters["shown_ms"] = mw;
+    std::printf("Ken Burns frame at %dx%d: median %.2f ms, bare cairo loop %.2f ms (%.2fx, goal %.2fx); the frame "
+                "shown on the canvas %.2f ms (goal %.2f ms, 60 a second); %s\n",
+                kW, kH, m, g_bareMedian, g_bareMedian > 0 ? m / g_bareMedian : 0, kGoalRatio, mw, kFrameBudgetMs,
+                check == g_bareCheck ? "the same frames" : "the frames differ");
+    benchpair::against(state, QStringLiteral("kenburns-frames"), t.meanMs(), check);
+    if (g_bareMedian > 0 && m > kGoalRatio * g_bareMedian)
+        std::printf("missed: a Ken Burns frame takes more than %.2f times the bare cairo loop's\n", kGoalRatio);
+    if (mw > kFrameBudgetMs)
+        std::printf("missed: a Ken Burns frame shown takes more than %.2f ms\n", kFrameBudgetMs);
+}
+BENCHMARK(BM_KenBurnsFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    coffrel::initAppFolder();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

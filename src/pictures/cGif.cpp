@@ -1,0 +1,310 @@
+#include "pictures/cGif.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <cmath>
+
+#include "drawing/ucCanvasModel.h"
+
+namespace {
+constexpr int kFirstFrameMs = 100;
+constexpr qint32 kMostFrames = 32767;
+
+qint32 whole(double v)
+{
+    return qint32(std::nearbyint(v));  // nearest, halves to even
+}
+}  // namespace
+
+cGif::cGif(QObject* parent) : QObject(parent)
+{
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &cGif::ThatTime);
+}
+
+cGif::~cGif()
+{
+    m_timer.stop();
+    Destroy();
+}
+
+void cGif::init(ucCanvasModel* hWnd, qint32 w, qint32 h, bool stretch)
+{
+    stopShow();
+    m_canvas = hWnd;
+    m_givenW = m_targetW = std::max(0, w);
+    m_givenH = m_targetH = std::max(0, h);
+    m_stretch = stretch;
+    m_placement = nullptr;
+}
+
+void cGif::init(ucCanvasModel* canvas, bool stretch, std::function<QRectF()> placement)
+{
+    init(canvas, canvas ? canvas->canvasWidth() : 0, canvas ? canvas->canvasHeight() : 0, stretch);
+    m_placement = std::move(placement);
+}
+
+void cGif::setHWnd(ucCanvasModel* h)
+{
+    m_canvas = h;
+}
+
+bool cGif::LoadFromFile(const QString& sfilename)
+{
+    QFile f(sfilename);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    if (!load(f.readAll()))
+        return false;
+    if (m_frameCount < 2)
+        DrawFrameGIF();
+    return m_frameCount > 1;
+}
+
+bool cGif::LoadFromData(const QByteArray& b)
+{
+    return load(b) && m_frameCount > 1;
+}
+
+bool cGif::load(const QByteArray& bytes)
+{
+    // Tried on a reader of its own first: a picture that does not load leaves the one held and the timer.
+    {
+        QByteArray copy = bytes;
+        QBuffer probe(&copy);
+        probe.open(QIODevice::ReadOnly);
+        QImageReader r(&probe);
+        if (!r.canRead() || r.size().isEmpty())
+            return false;
+    }
+    stopShow();
+    Destroy();
+    m_bytes = bytes;
+    m_buffer.setBuffer(&m_bytes);
+    if (!openReader()) {
+        Destroy();
+        return false;
+    }
+    m_loaded = true;
+    m_framesShown = 0;
+    m_targetW = m_givenW;
+    m_targetH = m_givenH;
+    TestForAnimatedGIF();
+    SelectActiveFrame(0);
+    if (m_frameCount < 2)
+        stopTimer();
+    else
+        m_timer.start(kFirstFrameMs);
+    return true;
+}
+
+bool cGif::openReader()
+{
+    m_reader.reset();
+    if (m_buffer.isOpen())
+        m_buffer.close();
+    if (!m_buffer.open(QIODevice::ReadOnly))
+        return false;
+    m_reader = std::make_unique<QImageReader>(&m_buffer);
+    m_readerNext = 0;
+    return m_reader->canRead();
+}
+
+void cGif::InitAnimatedGIF()
+{
+    m_frameCount = 0;
+    m_framePosition = 0;
+    m_pauseTime = 0;
+    m_width = 0;
+    m_height = 0;
+    m_frameDelays.clear();
+}
+
+bool cGif::TestForAnimatedGIF()
+{
+    InitAnimatedGIF();
+    if (!m_loaded || !m_reader)
+        return false;
+    const QSize s = m_reader->size();
+    if (s.isEmpty())
+        return false;
+    m_width = s.width();
+    m_height = s.height();
+    if (m_targetW == 0)
+        m_targetW = m_width;
+    if (m_targetH == 0)
+        m_targetH = m_height;
+    placeFrame();
+    if (GetFrameDelayList() == 0)
+        return false;
+    m_pauseTime = m_frameDelays.value(0);
+    return m_frameCount > 1;
+}
+
+void cGif::placeFrame()
+{
+    if ((!m_stretch && !m_placement) || m_width <= 0 || m_height <= 0 || m_targetH <= 0) {
+        offsetX = offsetY = 0;
+        return;
+    }
+    const QRectF r = frameRect();
+    offsetX = whole(r.x());
+    offsetY = whole(r.y());
+}
+
+QRectF cGif::frameRect() const
+{
+    if (m_width <= 0 || m_height <= 0)
+        return {};
+    // Where the host drew the picture, when it says: the frames cover it exactly, fitted or not.
+    if (m_placement) {
+        const QRectF p = m_placement();
+        if (p.width() > 0 && p.height() > 0)
+            return p;
+    }
+    if (!m_stretch)
+        return QRectF(offsetX, offsetY, m_width, m_height);
+    // Fitted into the target and centred, as the picture engine fits the picture: a target narrower than the
+    // picture takes its width (the height follows from the width and the ratio), a wider one its height.
+    const double tw = m_targetW, th = m_targetH, ratio = double(m_width) / m_height;
+    if (th <= 0)
+        return QRectF(0, 0, m_width, m_height);
+    if (tw / th < ratio) {
+        const double h = tw / ratio;
+        return QRectF(0, (th - h) / 2, tw, h);
+    }
+    const double w = th * ratio;
+    return QRectF((tw - w) / 2, 0, w, th);
+}
+
+qint32 cGif::GetFrameDelayList()
+{
+    m_frameDelays.clear();
+    m_frameCount = 0;
+    if (!m_loaded)
+        return 0;
+    // A pass of a reader of its own over the bytes: each frame's delay is known once it is read.
+    QBuffer buf(&m_bytes);
+    if (!buf.open(QIODevice::ReadOnly))
+        return 0;
+    QImageReader r(&buf);
+    if (!r.supportsAnimation())
+        return 0;
+    m_loopCount = r.loopCount();
+    QVector<qint32> delays;
+    while (delays.size() < kMostFrames) {
+        const QImage img = r.read();
+        if (img.isNull())
+            break;
+        delays.append(std::max(0, r.nextImageDelay()));
+        if (!r.canRead())
+            break;
+    }
+    if (delays.isEmpty())
+        return 0;
+    m_frameDelays = delays;
+    m_frameCount = qint32(delays.size());
+    return m_frameCount;
+}
+
+qint32 cGif::GetLoopCount()
+{
+    if (!m_loaded)
+        return 0;
+    QBuffer buf(&m_bytes);
+    if (!buf.open(QIODevice::ReadOnly))
+        return 0;
+    QImageReader r(&buf);
+    const int n = r.loopCount();
+    return n > 0 ? qint32(n & 0xFFFF) : 0;
+}
+
+bool cGif::SelectActiveFrame(qint32 n)
+{
+    if (!m_loaded || n < 0 || (m_frameCount > 0 && n >= m_frameCount))
+        return false;
+    if (n < m_readerNext && !openReader())
+        return false;
+    QImage img;
+    while (m_readerNext <= n) {
+        img = m_reader->read();
+        if (img.isNull())
+            return false;
+        ++m_readerNext;
+    }
+    m_frame = img;
+    m_frameSurface.reset();
+    m_framePosition = n;
+    m_pauseTime = m_frameDelays.value(n, m_pauseTime);
+    return true;
+}
+
+bool cGif::NextActiveFrame()
+{
+    ++m_framePosition;
+    if (m_framePosition >= m_frameCount)
+        m_framePosition = 0;
+    return SelectActiveFrame(m_framePosition);
+}
+
+bool cGif::DrawFrameGIF(const ContextPtr& dcIn)
+{
+    if (!m_loaded || m_frame.isNull())
+        return false;
+    ContextPtr dc = dcIn ? dcIn : m_dc;
+    const bool onCanvas = !dc;
+    if (onCanvas) {
+        if (!m_canvas)
+            return false;
+        m_canvas->clearLayer(ucCanvasModel::SpareLayer);
+        dc = m_canvas->spareContext();
+    }
+    if (!dc)
+        return false;
+    if (!m_frameSurface)
+        m_frameSurface = cCairoSurface::fromImage(m_frame);
+    if (!m_frameSurface)
+        return false;
+    const QRectF r = frameRect();
+    dc->drawSurface(m_frameSurface, r.x(), r.y(), r.width(), r.height(), 2, 1.0);
+    ++m_framesShown;
+    if (onCanvas) {
+        m_drewOnCanvas = true;
+        m_canvas->redraw(m_canvas->pointsShown());
+    }
+    return true;
+}
+
+qint32 cGif::Destroy()
+{
+    m_reader.reset();
+    if (m_buffer.isOpen())
+        m_buffer.close();
+    m_bytes.clear();
+    m_frame = QImage();
+    m_frameSurface.reset();
+    m_loaded = false;
+    m_loopCount = 0;
+    m_readerNext = 0;
+    InitAnimatedGIF();
+    return 0;
+}
+
+void cGif::stopShow()
+{
+    stopTimer();
+    if (m_drewOnCanvas && m_canvas) {
+        m_canvas->clearLayer(ucCanvasModel::SpareLayer);
+        m_canvas->redraw(m_canvas->pointsShown());
+    }
+    m_drewOnCanvas = false;
+}
+
+void cGif::ThatTime()
+{
+    if ((!m_canvas && !m_dc) || !m_loaded)
+        return;
+    DrawFrameGIF();  // a frame that fails to draw is skipped; the show goes on
+    m_timer.setInterval(playedDelay(m_pauseTime));
+    NextActiveFrame();
+}

@@ -1,0 +1,127 @@
+#pragma once
+// cGif: plays an animated GIF on a canvas. The picture is read by Qt's image reader from bytes the player keeps;
+// its frame delays are read once at load, and each tick of the frame timer draws the selected frame on the
+// canvas's top layer (so the canvas shows it in its own paint) and moves on to the next frame, for ever (the
+// picture's loop count is read but, as ever, not obeyed).
+//
+// Frames are decoded when selected, one after the other; no frame is cached beyond the one on show. Going back
+// to an earlier frame (the wrap to the first) starts the reader again from the bytes.
+//
+// Where a frame goes: into the rectangle a host's placement gives (the viewer host passes where its picture
+// engine drew the first frame); else with the stretch flag off at (offsetX, offsetY) = (0, 0) in its own size,
+// with it on fitted into the target (targetWidth x targetHeight) and centred there as a fitted picture is.
+//
+// A delay under 20 ms (0 and 1 hundredths, common in GIFs made to play "as fast as possible") is played as
+// 100 ms, as the web browsers do: Qt's reader gives such delays as 100 ms already, and the frame timer keeps to
+// the same floor whatever it is given, so a frame is never followed by a timer of 0 ms.
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QTimer>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+#include "drawing/cCairo.h"
+#include "viewers/GifPlayer.h"
+
+class QImageReader;
+class ucCanvasModel;
+
+class cGif : public QObject, public coffrel::GifPlayer {
+    Q_OBJECT
+public:
+    // The delay a frame of a stored delay under kShortestDelayMs is played for.
+    static constexpr qint32 kShortestDelayMs = 20;
+    static constexpr qint32 kShortDelayPlayedMs = 100;
+
+    explicit cGif(QObject* parent = nullptr);
+    ~cGif() override;
+
+    qint32 offsetX = 0;
+    qint32 offsetY = 0;
+
+    // The target canvas, the target size (0: the picture's own, taken at load) and the stretch flag; stops the
+    // frame timer.
+    void init(ucCanvasModel* hWnd, qint32 w, qint32 h, bool stretch);
+    // The viewer host's form: the canvas's size, and where the picture lies on it (an empty rectangle: fitted).
+    void init(ucCanvasModel* canvas, bool stretch, std::function<QRectF()> placement) override;
+    void setHWnd(ucCanvasModel* h);
+    // A context to draw into instead of the canvas's top layer (null: the canvas).
+    void setHdc(const ContextPtr& dc) { m_dc = dc; }
+
+    qint32 FrameCount() const { return m_frameCount; }
+    qint32 FramePosition() const { return m_framePosition; }
+    qint32 ActiveFramePauseTime() const { return m_pauseTime; }
+    qint32 width() const { return m_width; }
+    qint32 height() const { return m_height; }
+    const QVector<qint32>& frameDelays() const { return m_frameDelays; }
+
+    bool IsAnimatedGIF() const { return m_frameCount > 1; }
+    // Load a picture; true when it is animated (and then the frame timer runs, first frame after 100 ms). A
+    // file's still picture is drawn at once; bytes of a still picture draw nothing. A picture that does not
+    // load answers false and leaves the timer as it was.
+    bool LoadFromFile(const QString& sfilename);
+    bool LoadFromData(const QByteArray& b) override;
+    void InitAnimatedGIF();
+    bool TestForAnimatedGIF();
+    // Fills frameDelays (milliseconds, as Qt's reader gives them) and answers the frame count, 0 when the
+    // picture has no delays.
+    qint32 GetFrameDelayList();
+    // The loop count stored in the picture (0 when absent or for ever).
+    qint32 GetLoopCount();
+    bool SelectActiveFrame(qint32 nFramePosition);
+    bool NextActiveFrame();
+    // Draws the selected frame into dc, or on the target when dc is null; false without a picture or target.
+    bool DrawFrameGIF(const ContextPtr& dc = nullptr);
+    // Releases the picture and clears the state; 0.
+    qint32 Destroy();
+    // Stops the frame timer and takes the frame it drew off the canvas (a repaint of the canvas covers it).
+    void stopShow() override;
+    bool isPlaying() const override { return m_timer.isActive(); }
+
+    // The frame timer's tick: draws the selected frame, sets the timer to its delay, selects the next frame.
+    void ThatTime();
+    // The frame timer's interval in milliseconds, -1 when stopped.
+    qint32 timerInterval() const { return m_timer.isActive() ? m_timer.interval() : -1; }
+    // The delay a frame of a stored delay is played for.
+    static qint32 playedDelay(qint32 storedMs) { return storedMs < kShortestDelayMs ? kShortDelayPlayedMs : storedMs; }
+    // Frames drawn since the last load (for hosts and tests).
+    int framesShown() const { return m_framesShown; }
+    // The rectangle the next frame is drawn into, in target pixels.
+    QRectF frameRect() const;
+
+private:
+    bool load(const QByteArray& bytes);
+    void placeFrame();
+    bool openReader();
+    void stopTimer() { m_timer.stop(); }
+
+    QPointer<ucCanvasModel> m_canvas;
+    ContextPtr m_dc;
+    qint32 m_targetW = 0, m_targetH = 0;
+    qint32 m_givenW = 0, m_givenH = 0;
+    bool m_stretch = false;
+    std::function<QRectF()> m_placement;
+
+    QByteArray m_bytes;
+    QBuffer m_buffer;
+    std::unique_ptr<QImageReader> m_reader;
+    qint32 m_readerNext = 0;  // the frame the reader gives next
+    QImage m_frame;
+    SurfacePtr m_frameSurface;
+    bool m_loaded = false;
+    bool m_drewOnCanvas = false;
+
+    qint32 m_frameCount = 0;
+    qint32 m_framePosition = 0;
+    qint32 m_pauseTime = 0;
+    qint32 m_width = 0, m_height = 0;
+    qint32 m_loopCount = 0;
+    QVector<qint32> m_frameDelays;
+    QTimer m_timer;
+    int m_framesShown = 0;
+};

@@ -1,0 +1,84 @@
+#pragma once
+// Writes small GIF89a pictures for the tests: frames of one colour each (from a four-colour table) with their
+// delays in hundredths of a second, an optional loop count, and a mark in each frame's top-left corner. The
+// pixels are coded with the LZW table cleared every two codes, so every code stays three bits wide: large, but
+// any decoder reads it.
+#include <QByteArray>
+#include <QColor>
+#include <QVector>
+
+namespace coffrel::test {
+
+struct GifFrame {
+    int colour;   // 0-3: black, red, green, blue
+    int delay;    // hundredths of a second
+};
+
+inline QByteArray makeGif(int w, int h, const QVector<GifFrame>& frames, int loops = -1)
+{
+    QByteArray out("GIF89a");
+    const auto le16 = [&out](int v) {
+        out.append(char(v & 0xFF));
+        out.append(char((v >> 8) & 0xFF));
+    };
+    le16(w);
+    le16(h);
+    out.append(char(0x91));  // a global table of 4 colours
+    out.append(char(0));
+    out.append(char(0));
+    const unsigned char table[] = {0, 0, 0, 255, 0, 0, 0, 200, 0, 0, 0, 255};
+    out.append(reinterpret_cast<const char*>(table), sizeof table);
+    if (loops >= 0) {
+        out.append("\x21\xFF\x0B" "NETSCAPE2.0" "\x03\x01", 16);
+        le16(loops);
+        out.append(char(0));
+    }
+    for (const GifFrame& f : frames) {
+        out.append("\x21\xF9\x04", 3);
+        out.append(char(0x04));  // do not dispose
+        le16(f.delay);
+        out.append(char(0));
+        out.append(char(0));
+        out.append(char(0x2C));
+        le16(0);
+        le16(0);
+        le16(w);
+        le16(h);
+        out.append(char(0));
+        out.append(char(2));  // minimum code size: codes 0-3 colours, 4 clear, 5 end
+        QByteArray data;
+        quint32 acc = 0;
+        int bits = 0;
+        const auto put = [&](int code) {
+            acc |= quint32(code) << bits;
+            bits += 3;
+            while (bits >= 8) {
+                data.append(char(acc & 0xFF));
+                acc >>= 8;
+                bits -= 8;
+            }
+        };
+        int n = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (n % 2 == 0)
+                    put(4);
+                const bool mark = x < w / 4 && y < h / 4;
+                put(mark ? (f.colour + 1) % 4 : f.colour);
+                ++n;
+            }
+        put(5);
+        if (bits > 0)
+            data.append(char(acc & 0xFF));
+        for (int i = 0; i < data.size(); i += 255) {
+            const int len = std::min<int>(255, int(data.size()) - i);
+            out.append(char(len));
+            out.append(data.mid(i, len));
+        }
+        out.append(char(0));
+    }
+    out.append(char(0x3B));
+    return out;
+}
+
+}  // namespace coffrel::test
