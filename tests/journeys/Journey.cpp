@@ -83,8 +83,13 @@ int Journey::run(const std::function<void(FormTamsel私密保险库&)>& use, con
     ModUI::RunOptions o;
     // The answers come from the test's queue; a question nobody queued an answer for is cancelled.
     o.keepDialogBackend = true;
+    QElapsedTimer started;
+    started.start();
     o.onShown = [&](FormTamsel私密保险库& w) {
         waitFor([&] { return w.firstActivationDone(); }, 10000);
+        // The program's start, from its first step to the main window shown and active.
+        m_steps.append({QStringLiteral("program-start"), started.elapsed()});
+        shoot(QStringLiteral("%1-program-start").arg(m_steps.size(), 2, 10, QLatin1Char('0')));
         use(w);
         w.requestClose();
     };

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "../archives/ArchiveFixture.h"
@@ -19,6 +20,7 @@
 #include "ScriptedMenu.h"
 #include "app/widgets/MainWindow.h"
 #include "archives/widgets/FormTreeZip.h"
+#include "viewers/CMediaShow.h"
 #include "common/Dialogs.h"
 #include "composer/cImageResizer.h"
 #include "drawing/ucCanvasModel.h"
@@ -167,25 +169,39 @@ TEST_F(FirstLibrary, MakeFillReadQuitAndComeBack)
         });
 
         step(QStringLiteral("browse-zip"), [&] {
-            bool listed = false;
-            whenShown<archives::FormTreeZip>([&](archives::FormTreeZip* z) {
+            bool listed = false, read = false;
+            // The window makes its viewer pane on the turn after it shows; the entry is clicked once the pane
+            // is there (asked again from the event loop while it is being made).
+            std::function<void(archives::FormTreeZip*)> browse = [&](archives::FormTreeZip* z) {
+                if (!z->rt1()) {
+                    QTimer::singleShot(50, z, [&browse, z] { browse(z); });
+                    return;
+                }
                 listed = treeItemTitled(z->tree(), QStringLiteral("note.txt")) != nullptr &&
                          treeItemTitled(z->tree(), QStringLiteral("docs")) != nullptr;
-                QCoreApplication::processEvents();
+                // An entry clicked in the archive's tree shows in the window's viewer.
+                clickItem(z->tree(), treeItemTitled(z->tree(), QStringLiteral("note.txt")));
+                read = waitFor([&] { return z->rt1()->toPlainText() == QStringLiteral("a note"); }, 5000);
+                shootNow(QStringLiteral("zip-window"));
                 z->close();
-            });
+            };
+            whenShown<archives::FormTreeZip>(browse);
             clickItem(w.tvw1, treeItemTitled(w.tvw1, QStringLiteral("归档")));
             EXPECT_TRUE(waitFor([&] { return listed; }));
+            EXPECT_TRUE(read);
         });
 
-        step(QStringLiteral("page-pdf"), [&] {
+        QPdfView* view = nullptr;
+        step(QStringLiteral("open-pdf"), [&] {
             QTreeWidgetItem* item = treeItemTitled(w.tvw1, QStringLiteral("手册"));
             ASSERT_NE(item, nullptr);
             pdfId = idFromKey(QtTreeView::keyOf(item));
             clickItem(w.tvw1, item);
-            QPdfView* view = nullptr;
             ASSERT_TRUE(waitFor([&] { return (view = shownPdf(&w)) != nullptr; }));
             EXPECT_EQ(view->document()->pageCount(), 3);
+        });
+
+        step(QStringLiteral("page-pdf"), [&] {
             view->setFocus();
             const int before = view->verticalScrollBar()->value();
             QTest::keyClick(view, Qt::Key_PageDown);
