@@ -46,6 +46,8 @@ public:
     // A step of the journey: `act` timed, then the screen photographed under the step's name. Steps after a
     // fatal failure are skipped.
     void step(const QString& name, const std::function<void()>& act);
+    // A part of a step measured on its own (what the user waits for inside it), listed with the steps.
+    void note(const QString& name, qint64 ms) { m_steps.append({name, ms}); }
     // The time of the last step, in milliseconds.
     qint64 lastStepMs() const { return m_steps.isEmpty() ? 0 : m_steps.last().ms; }
 

@@ -1,5 +1,6 @@
 // A category of pictures shown as a slide show and in the 3D window, then composed in the picture pane (a
 // frame, a text box, a scene) from its picture menu, saved as a layout and loaded back over other changes.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 #include <QTreeWidget>
@@ -81,15 +82,22 @@ TEST_F(PictureCategory, ShowComposeSaveAndLoadBack)
 
             step(QStringLiteral("3d-window"), [&] {
                 bool rendered = false;
+                QElapsedTimer opening;
+                qint64 shownMs = -1, drawnMs = -1;
                 whenShown<gl3d::FormOpenGL>([&](gl3d::FormOpenGL* form) {
+                    shownMs = opening.elapsed();
                     waitFor([&] { return form->window().canvas().baseSurface() != nullptr; }, 5000);
+                    drawnMs = opening.elapsed();
                     waitFor([] { return false; }, 300);
                     rendered = form->window().canvas().baseSurface() != nullptr;
                     shootNow(QStringLiteral("3d"));
                     form->window().keyCommand(81, 0);  // Q closes
                 });
+                opening.start();
                 pane.openCubeWindow();
                 EXPECT_TRUE(rendered);
+                note(QStringLiteral("3d-window-shown"), shownMs);
+                note(QStringLiteral("3d-window-drawn"), drawnMs);
             });
 
             step(QStringLiteral("compose"), [&] {
