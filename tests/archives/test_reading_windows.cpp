@@ -361,6 +361,19 @@ TEST_F(ReadingWindowTest, ArchiveWindowExtractsTheEntryClickedAndShowsItsStatus)
     EXPECT_EQ(again.treeView().selectedKey(), again.controller()->folderKey(QStringLiteral("a")));
 }
 
+// The viewer pane is made on the turn after the window shows, and making it shows status messages, which let
+// events run: a close that comes then (a quick Esc) ends the window without the viewer it was making.
+TEST_F(ReadingWindowTest, AWindowClosedWhileItsViewerIsMadeEndsCleanly)
+{
+    FormTreeZip& w = openZipWindow(root + QStringLiteral("/pack.zip"));
+    QTimer::singleShot(0, &w, [&w] { w.close(); });
+    EXPECT_EQ(w.cmedia(), nullptr);
+    EXPECT_FALSE(w.isVisible());
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(w.cmedia(), nullptr) << "a closed window makes no viewer";
+}
+
 TEST_F(ReadingWindowTest, ArchivesOpenThroughTheInstalledReadingWindows)
 {
     struct Recorder : coffrel::ReadingWindows {

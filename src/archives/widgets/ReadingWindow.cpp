@@ -247,7 +247,14 @@ void ReadingWindow::buildViewer()
     QDir().mkpath(appFolder + QStringLiteral("布局配置目录"));
     // The window handles the canvas keys itself (the zoom is bounded here).
     m_cmedia->picture1NoKeyProcess = true;
+    // Its status messages let events run: a close meanwhile leaves the viewer to be released here.
+    m_buildingViewer = true;
     m_cmedia->initCls(this, m_layoutFile);
+    m_buildingViewer = false;
+    if (m_unloaded) {
+        m_cmedia.reset();
+        return;
+    }
     m_cmedia->setCtlOff(nullptr);
     m_cmedia->docEditable(false);
     if (ViewerControl* t = m_cmedia->getControl(QStringLiteral("txt")))
@@ -291,6 +298,8 @@ void ReadingWindow::ensureViewer()
     if (m_cmedia || m_unloaded)
         return;
     buildViewer();
+    if (!m_cmedia)
+        return;
     if (cImageResizer* e = engineOf(m_cmedia.get()))
         Modmenus::setMenuItemChecked(m_menu.get(), pictureSet, QStringLiteral("图片适合窗口"), e->stretch());
     if (m_activated)
@@ -386,7 +395,9 @@ void ReadingWindow::unload()
     if (m_cmedia)
         m_cmedia->stopVoice();
     m_processor.reset();
-    m_cmedia.reset();
+    // A viewer still being made is released by buildViewer once that returns.
+    if (!m_buildingViewer)
+        m_cmedia.reset();
     if (m_menu)
         m_menu->clearMenu();
 }

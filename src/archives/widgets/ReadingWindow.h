@@ -207,6 +207,7 @@ private:
     qint32 m_wallpaperResID = 201;
     bool m_isManager = false;
     bool m_loaded = false, m_activated = false, m_unloaded = false;
+    bool m_buildingViewer = false;  // inside buildViewer's initCls
 
     QToolBar* m_toolbar = nullptr;
     QSplitter* m_split = nullptr;
