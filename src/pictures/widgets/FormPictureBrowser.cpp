@@ -390,8 +390,20 @@ void PictureBrowserWindow::showPictureAt(qint32 n)
     m_canvas->setToolTip(read.title);
     if (!got)
         return;
+    centreOnNewSize();
     m_engine->init(m_canvas->model(), PictureSource(read.bytes), read.kind);
     m_engine->refresh(m_library);
+}
+
+void PictureBrowserWindow::centreOnNewSize()
+{
+    // The picture sits in the middle of the canvas; a new canvas size moves it to the new middle.
+    ucCanvasModel* c = m_canvas->model();
+    const QSize now(c->canvasWidth(), c->canvasHeight());
+    if (now == m_placedSize)
+        return;
+    m_placedSize = now;
+    m_engine->absPositionTo(4, now.width() / 2.0, now.height() / 2.0);
 }
 
 void PictureBrowserWindow::showPictureFile(const QString& path, const QString& kind)
@@ -403,6 +415,7 @@ void PictureBrowserWindow::showPictureFile(const QString& path, const QString& k
     if (bytes.isEmpty())
         return;
     m_shownTitle = QFileInfo(path).fileName();
+    centreOnNewSize();
     m_engine->init(m_canvas->model(), PictureSource(bytes), kind.isEmpty() ? QFileInfo(path).suffix().toLower() : kind);
     m_engine->refresh(false);
     setWindowTitle(QStringLiteral("图像文件：") + path);

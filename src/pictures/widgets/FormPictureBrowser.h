@@ -126,6 +126,7 @@ private:
     void buildMenu();
     void loadLayout();
     void showPictureAt(qint32 n);
+    void centreOnNewSize();
     void positionChanged();
     void relayout();
     void applyShape();
@@ -197,6 +198,7 @@ private:
     QStringList m_folderShowFiles;
     qint32 m_folderShowPos = 0;
     QSize m_pictureSize;
+    QSize m_placedSize;
     QString m_shownTitle;
     bool m_activated = false, m_closed = false, m_inPosition = false;
     QString m_caption;
