@@ -165,3 +165,46 @@ TEST(BrowserSlideShow, APauseIsTimeNotEventPassesAndNothingRunsAfterTheOwnerIsGo
 }
 
 }  // namespace
+
+#include <QDir>
+
+#include "common/AppGlobals.h"
+#include "pictures/BrowserMenu.h"
+#include "ui/cPopupMenu6.h"
+
+namespace {
+
+TEST(BrowserMenu, TheUserReadingModelsAndTheKeysOfTheBrowserMenu)
+{
+    for (int i = 1; i <= 16; ++i)
+        QDir().mkpath(appFolder + QStringLiteral("usermodels/m%1").arg(i, 2, 10, QLatin1Char('0')));
+    cPopupMenu6 menu;
+    ASSERT_EQ(Modmenus::buildFullPictureMenu(&menu), QStringLiteral("fullpicture_menu"));
+    const int classical = menu.indexOfKey(QStringLiteral("textread经典模式"));
+    ASSERT_GT(classical, 0);
+    EXPECT_EQ(menu.itemData(classical), 16);
+    const QList<int> models = menu.childrenOf(classical);
+    ASSERT_EQ(models.size(), 16);
+    EXPECT_EQ(menu.keyOfItem(models[0]), QStringLiteral("txtreadClassicalMode_001"));
+    EXPECT_EQ(menu.itemData(models[0]), 601);
+    EXPECT_FALSE(menu.item(models[14])->startsColumn());
+    EXPECT_TRUE(menu.item(models[15])->startsColumn());
+    EXPECT_EQ(menu.itemCaption(models[15]), QStringLiteral("m16"));
+    // The submenu "阅读模式" has no key; the shortcut in a caption is no part of the key.
+    EXPECT_TRUE(menu.item(menu.indexOfKey(QStringLiteral("textread普通模式")))->parent > 0);
+    EXPECT_EQ(menu.itemCaption(menu.indexOfKey(QStringLiteral("全屏幕显示"))), QStringLiteral("全屏幕显示(f)"));
+    EXPECT_EQ(menu.indexOfKey(QStringLiteral("停止播放main")), 0);
+    EXPECT_GT(menu.indexOfKey(QStringLiteral("退出")), 0);
+    EXPECT_EQ(menu.indexOfKey(QStringLiteral("退出pic")), 0);
+    // Every mode flag is a check item of the menu; only "图片适合窗口" starts checked.
+    for (const QString& k : browserModeKeys()) {
+        const int i = menu.indexOfKey(k);
+        ASSERT_GT(i, 0) << k.toStdString();
+        EXPECT_EQ(menu.itemChecked(i), k == QStringLiteral("图片适合窗口")) << k.toStdString();
+    }
+    // The layer, colour and scene submenus are there.
+    for (const char* k : {"叠加图片", "动画演示main7", "透明演示", "设为桌面墙纸", "svg文件"})
+        EXPECT_GT(menu.indexOfKey(QString::fromUtf8(k)), 0) << k;
+}
+
+}  // namespace

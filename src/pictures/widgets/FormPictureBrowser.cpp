@@ -26,7 +26,6 @@
 
 #include "app/DesktopWallpaper.h"
 #include "app/SystemSettings.h"
-#include "app/widgets/WindowLook.h"
 #include "common/AppGlobals.h"
 #include "common/ClsGSType.h"
 #include "common/Clock.h"
@@ -220,6 +219,11 @@ void PictureBrowserWindow::buildControls()
     m_stopButton->setIcon(QIcon::fromTheme(QStringLiteral("media-playback-stop")));
     m_wallButton->setIcon(QIcon::fromTheme(QStringLiteral("preferences-desktop-wallpaper")));
     m_exitButton->setIcon(QIcon::fromTheme(QStringLiteral("application-exit")));
+    // Enter belongs to the browser's keys, not to a default button.
+    for (QPushButton* b : {m_menuButton, m_stopButton, m_wallButton, m_exitButton}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
     row->addWidget(m_typeLabel);
     row->addWidget(m_typeBox, 2);
     row->addWidget(m_position, 3);
@@ -259,6 +263,13 @@ void PictureBrowserWindow::buildControls()
     connect(m_exitButton, &QPushButton::clicked, this, [this] { exitWindow(); });
 
     ucCanvasModel* model = m_canvas->model();
+    // The background asks for wallpaper pictures by id (-999: any of the skin library's).
+    model->providers().pictureData = [](int id) {
+        qint32 i = id == -999 ? randomWallPaperId() : id;
+        QByteArray bytes;
+        loadWallPaperData(i, bytes, false);
+        return bytes;
+    };
     connect(model, &ucCanvasModel::drawRequest, this, [this](cCairoContext*) {
         if (m_engine->isLoaded())
             m_engine->draw(nullptr, true, true);
@@ -1335,6 +1346,22 @@ void PictureBrowserWindow::saveOnClose()
         showNormal();
     formSettings(m_library ? QStringLiteral("图片浏览窗口定位") : QStringLiteral("目录图片浏览窗口定位"), this, true);
     m_engine->setShowMode(999);
+}
+
+void PictureBrowserWindow::keyPressEvent(QKeyEvent* e)
+{
+    // Esc stops the shows and leaves full screen, as on the canvas; it never closes the window by itself.
+    if (e->key() == Qt::Key_Escape) {
+        handleBrowserKey(27, 0);
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void PictureBrowserWindow::done(int r)
+{
+    saveOnClose();
+    QDialog::done(r);
 }
 
 void PictureBrowserWindow::closeEvent(QCloseEvent* e)
