@@ -153,6 +153,11 @@ PictureBrowserWindow::PictureBrowserWindow(bool library, std::unique_ptr<Browser
     m_savedSize = size();
 
     connect(m_engine.get(), &cImageResizer::reportSize, this, [this](qint32 w, qint32 h) {
+        if (m_fullSize.isValid()) {
+            w = m_fullSize.width();
+            h = m_fullSize.height();
+            m_fullSize = QSize();
+        }
         m_pictureSize = QSize(w, h);
         m_canvas->setToolTip(m_shownTitle + QStringLiteral("(%1x%2)").arg(w).arg(h));
     });
@@ -402,8 +407,32 @@ void PictureBrowserWindow::showPictureAt(qint32 n)
     if (!got)
         return;
     centreOnNewSize();
-    m_engine->init(m_canvas->model(), PictureSource(read.bytes), read.kind);
+    m_engine->init(m_canvas->model(), fittedSource(read.bytes), read.kind);
     m_engine->refresh(m_library);
+}
+
+PictureSource PictureBrowserWindow::fittedSource(const QByteArray& bytes)
+{
+    // A picture fitted to the window is decoded at the size it is shown: a 12-megapixel photo on a 1920 x 1080
+    // canvas is read at about a sixth of its pixels (the reader's scaled decode), and everything the engine does
+    // to it afterwards works on that. The tool tip still tells the picture's own size.
+    if (!m_engine->stretch())
+        return PictureSource(bytes);
+    QBuffer buf;
+    buf.setData(bytes);
+    buf.open(QIODevice::ReadOnly);
+    QImageReader reader(&buf);
+    reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    const QSize area(m_canvas->model()->canvasWidth(), m_canvas->model()->canvasHeight());
+    if (!full.isValid() || reader.supportsAnimation() || (full.width() <= area.width() && full.height() <= area.height()))
+        return PictureSource(bytes);
+    reader.setScaledSize(full.scaled(area, Qt::KeepAspectRatio));
+    QImage img = reader.read();
+    if (img.isNull())
+        return PictureSource(bytes);
+    m_fullSize = full;
+    return PictureSource(img);
 }
 
 void PictureBrowserWindow::centreOnNewSize()

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "drawing/PictureSource.h"
 #include "pictures/BrowserSlideShow.h"
 #include "pictures/BrowserSources.h"
 
@@ -129,6 +130,7 @@ private:
     void loadLayout();
     void showPictureAt(qint32 n);
     void centreOnNewSize();
+    PictureSource fittedSource(const QByteArray& bytes);
     void positionChanged();
     void relayout();
     void applyShape();
@@ -201,6 +203,7 @@ private:
     qint32 m_folderShowPos = 0;
     QSize m_pictureSize;
     QSize m_placedSize;
+    QSize m_fullSize;  // the picture's own size while a fitted decode is loaded
     QString m_shownTitle;
     bool m_activated = false, m_closed = false, m_inPosition = false;
     QString m_caption;
