@@ -17,6 +17,15 @@ public:
     virtual void showArchive(const QString& archive, qint32 wallpaperId, bool isManager) = 0;
 };
 
+// The folder picture browser, shown modally over the pictures of `root` and its sub-folders, starting on the
+// folder `folder` and the file `file` (empty: the folder's first picture); it answers the picture file shown
+// last ("" when none was), for the opener to select.
+class FolderPictureBrowser {
+public:
+    virtual ~FolderPictureBrowser() = default;
+    virtual QString browse(const QString& root, const QString& folder, const QString& file) = 0;
+};
+
 // The wallpaper window on `startId`: each pick on the way is offered to onPick (when set); the id chosen at
 // the end, nullopt when cancelled.
 class WallpaperPicker {

@@ -488,8 +488,10 @@ void PicturePane::openPictureBrowser()
         btId = idFromKey(key);
         lxName = tree.nodeTag(key) == QLatin1String("nr") ? tree.nodeText(tree.parentKey(key)) : tree.nodeText(key);
     }
-    browser->browse(m_library.book(), lxName, btId);
+    const qint32 last = browser->browse(m_library.book(), lxName, btId);
     m_host.setBusy(false);
+    if (last > 0)
+        m_library.gotoBookID(last, true, true);
 }
 
 void PicturePane::savePanePicture()

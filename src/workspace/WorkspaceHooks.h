@@ -58,11 +58,12 @@ public:
     virtual std::unique_ptr<SlideShow> make() = 0;
 };
 
-// The library picture browser, shown modally from an entry or a category (title and id to start from).
+// The library picture browser, shown modally from an entry or a category (title and id to start from); it
+// answers the entry it showed last (0 when none), which the main window then selects in its tree.
 class PictureBrowser {
 public:
     virtual ~PictureBrowser() = default;
-    virtual void browse(ctreebook* book, const QString& lxName, qint32 btId) = 0;
+    virtual qint32 browse(ctreebook* book, const QString& lxName, qint32 btId) = 0;
 };
 
 // A picture window in library mode: the category (as text) whose pictures it lists and the entry shown first

@@ -44,6 +44,7 @@
 #include "library/widgets/QtTreeControls.h"
 #include "ui/MenuLook.h"
 #include "ui/ModPubShare2.h"
+#include "ui/UiWindows.h"
 #include "ui/ViewSettings.h"
 #include "ui/WindowMemory.h"
 #include "ui/cPopupMenu6.h"
@@ -276,7 +277,10 @@ void ReadingWindow::buildViewer()
                 [this](int b, int s, double x, double y) { canvasMouseDown(b, s, x, y); });
         connect(cm, &ucCanvasModel::statusMessage, this, [this](const QString& t) { showStatus(t, 0); });
         // The canvas reports focus as "activated"; the hand-off waits for a double click, a user's own ask.
-        connect(cm, &ucCanvasModel::doubleClicked, this, [this] { dispatchMenuCommand(pictureSet, QStringLiteral("全屏浏览")); });
+        connect(cm, &ucCanvasModel::doubleClicked, this, [this] {
+            if (!browsePictureFolder())
+                dispatchMenuCommand(pictureSet, QStringLiteral("全屏浏览"));
+        });
     }
 }
 
@@ -1241,6 +1245,29 @@ void ReadingWindow::fullView()
     fm->setShowFileName(shown);
     fm->setShowFileGS(kind);
     fm->showModal();
+}
+
+bool ReadingWindow::browsePictureFolder()
+{
+    FolderPictureBrowser* browser = coffrel::provided<FolderPictureBrowser>();
+    const QString key = selectedKey();
+    if (!browser || key.isEmpty())
+        return false;
+    QString file;
+    const QString folder = pictureFolderOf(key, file);
+    if (folder.isEmpty())
+        return false;
+    // The folder window offers its whole working folder; an archive's extracted folder is a root of its own.
+    const QString work = QDir::fromNativeSeparators(workPath());
+    const QString root = !work.isEmpty() && QDir::fromNativeSeparators(folder).startsWith(work, Qt::CaseInsensitive)
+                             ? work
+                             : folder;
+    if (m_cmedia)
+        m_cmedia->stopVoice();
+    const QString back = browser->browse(root, folder, file);
+    if (!back.isEmpty())
+        gotoPath(back, true);
+    return true;
 }
 
 void ReadingWindow::showTextBook()

@@ -41,6 +41,9 @@ namespace coffrel::archives {
 class ReadingWindow : public QDialog {
     Q_OBJECT
 public:
+    // The folder picture browser on the selected node's folder, as a double click on the picture does (false
+    // when none is provided or nothing fits); the file it showed last is selected afterwards.
+    bool browsePictureFolder();
     // Without a factory the real viewers are made.
     explicit ReadingWindow(QWidget* parent = nullptr, ViewerFactory* factory = nullptr);
     ~ReadingWindow() override;

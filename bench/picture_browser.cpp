@@ -1,0 +1,176 @@
+// The folder picture browser at 1920 x 1080: the next 12-megapixel photo shown (from the key press to the
+// picture drawn on the canvas) beside Qt's own scaled decode of the same file to the canvas's size, within
+// 1.25 times; and a folder of 10,000 pictures opened (the folder list and the picture list, the first picture
+// shown) in under 200 ms. The photos and the folder are made by the benchmark itself.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "app/StartUp.h"
+#include "app/widgets/Hooks.h"
+#include "composer/cImageResizer.h"
+#include "drawing/widgets/ucCanvas.h"
+#include "pictures/widgets/FormPictureBrowser.h"
+#include "support/Compare.h"
+
+using coffrel::pictures::Formtree图像浏览file;
+
+namespace {
+
+bool g_missed = false;
+QTemporaryDir* g_dir = nullptr;
+QString g_photos, g_many;
+constexpr int kPhotos = 6;
+constexpr int kMany = 10000;
+
+void makeFixtures()
+{
+    g_dir = new QTemporaryDir;
+    g_photos = g_dir->path() + QStringLiteral("/photos");
+    g_many = g_dir->path() + QStringLiteral("/many");
+    QDir().mkpath(g_photos);
+    QDir().mkpath(g_many);
+    QImage img(4000, 3000, QImage::Format_RGB32);
+    for (int i = 0; i < kPhotos; ++i) {
+        QPainter p(&img);
+        QLinearGradient g(0, 0, 4000, 3000);
+        g.setColorAt(0, QColor::fromHsv((i * 37) % 360, 200, 220));
+        g.setColorAt(1, QColor::fromHsv((i * 91) % 360, 160, 90));
+        p.fillRect(img.rect(), g);
+        for (int k = 0; k < 40; ++k)
+            p.fillRect((k * 97 + i * 13) % 3800, (k * 61) % 2900, 200, 100, QColor::fromHsv(k * 9, 255, 255));
+        p.end();
+        img.save(g_photos + QStringLiteral("/photo%1.jpg").arg(i + 1), "JPG", 90);
+    }
+    QImage small(64, 48, QImage::Format_RGB32);
+    small.fill(Qt::darkCyan);
+    QByteArray bytes;
+    {
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::WriteOnly);
+        small.save(&buf, "JPG", 80);
+    }
+    for (int i = 1; i <= kMany; ++i) {
+        QFile f(g_many + QStringLiteral("/pic%1.jpg").arg(i));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+    }
+}
+
+void goal(benchmark::State& state, double ms, double limit, const char* what)
+{
+    state.counters["goal_ms"] = limit;
+    state.counters["met"] = ms <= limit ? 1 : 0;
+    if (ms > limit) {
+        g_missed = true;
+        std::fprintf(stderr, "missed: %s (%.1f ms, goal %.1f ms)\n", what, ms, limit);
+    }
+}
+
+// The browser at 1920 x 1080, on the photo folder.
+Formtree图像浏览file* browser()
+{
+    static Formtree图像浏览file* w = [] {
+        auto* b = new Formtree图像浏览file(g_photos, g_photos, QString());
+        b->resize(1920, 1080);
+        b->show();
+        QCoreApplication::processEvents();
+        return b;
+    }();
+    return w;
+}
+
+QSize canvasSize()
+{
+    return browser()->canvas()->size();
+}
+
+void BM_Baseline_QtScaledDecode(benchmark::State& state)
+{
+    const QSize area = canvasSize();
+    benchpair::MedianTimes times;
+    quint64 check = 0;
+    int i = 0;
+    for (auto _ : state) {
+        const QString f = g_photos + QStringLiteral("/photo%1.jpg").arg(i % kPhotos + 1);
+        ++i;
+        times.start();
+        QImageReader r(f);
+        r.setScaledSize(r.size().scaled(area, Qt::KeepAspectRatio));
+        const QImage img = r.read();
+        times.stop();
+        check = quint64(img.width()) * 10000 + quint64(img.height());
+    }
+    state.counters["ms"] = times.median();
+    benchpair::baseline(state, QStringLiteral("next"), times.median(), check);
+}
+
+void BM_FolderBrowserNextPhoto(benchmark::State& state)
+{
+    Formtree图像浏览file* w = browser();
+    benchpair::MedianTimes times;
+    bool loaded = true;
+    for (auto _ : state) {
+        const qint32 next = w->nextPictureIndex(1);
+        times.start();
+        w->handleBrowserKey(39, 0);  // Right: the next photo
+        if (w->currIndex() != next)
+            w->goTo(next);  // from the last photo back to the first
+        times.stop();
+        loaded = loaded && w->engine().isLoaded();
+    }
+    const double ms = times.median();
+    state.counters["ms"] = ms;
+    benchpair::againstCompared(state, QStringLiteral("next"), ms, loaded);
+    const auto base = benchpair::records().value(QStringLiteral("next"));
+    if (base.ms > 0)
+        goal(state, ms, base.ms * 1.25, "the next photo shows too slowly beside Qt's scaled decode");
+}
+
+void BM_FolderOfTenThousandOpens(benchmark::State& state)
+{
+    benchpair::Timer timer;
+    qint32 count = 0;
+    for (auto _ : state) {
+        timer.start();
+        Formtree图像浏览file w(g_many, g_many, QString());
+        count = w.pictureCount();
+        timer.stop();
+    }
+    state.counters["ms"] = timer.meanMs();
+    state.counters["pictures"] = count;
+    if (count != kMany)
+        state.SkipWithError("the folder's list is short");
+    goal(state, timer.meanMs(), 200.0, "a folder of 10,000 pictures opens too slowly");
+}
+
+}  // namespace
+
+BENCHMARK(BM_Baseline_QtScaledDecode)->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(BM_FolderBrowserNextPhoto)->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(BM_FolderOfTenThousandOpens)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    coffrel::installHooks();
+    if (!coffrel::startUp({}))
+        return 2;
+    makeFixtures();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete browser();
+    coffrel::shutDown();
+    delete g_dir;
+    return g_missed ? 1 : 0;
+}

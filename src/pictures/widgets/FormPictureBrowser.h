@@ -1,0 +1,236 @@
+#pragma once
+// The picture browsers: one window design over two picture sources. Formtree图像浏览 walks the picture entries
+// of an open library by category (after the category's password), Formtree图像浏览file the picture files of a
+// folder and its sub-folders. A tool strip on top (type list, position, speed, menu, thumbnails, stop,
+// background, thumbnail size, exit) and the picture canvas below, drawn by the composition engine; the menu
+// "fullpicture_menu" carries the picture commands every picture window shares and the browser's own: slide
+// shows (a timer state machine, BrowserSlideShow), motion modes and Ken Burns shows on the scene timer, window
+// modes (topmost, fit, automatic size, elliptic shape, full window, full screen) kept in the menu's check
+// marks, layout files, drop and open, the desktop wallpaper. Keys as BrowserRules.h tells them.
+//
+// The scene timer draws only while the window is the active one and its menu is closed (the "Tag" property
+// reads "menuing" only while the menu is open: a dismissed menu clears it as a pick does).
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+
+#include "drawing/PictureSource.h"
+#include "pictures/BrowserSlideShow.h"
+#include "pictures/BrowserSources.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMimeData;
+class QPushButton;
+class QScrollBar;
+class QSlider;
+class PhTimer;
+class cImageResizer;
+class cKenBurnsList;
+class cPopupMenu6;
+class cPopupsrf;
+class cControlPoint;
+class Cscrollinfo;
+class ucCanvas;
+class ctreebook;
+namespace coffrel {
+class PictureMenuProcessor;
+}
+
+namespace coffrel::pictures {
+
+class PictureBrowserWindow : public QDialog {
+    Q_OBJECT
+public:
+    ~PictureBrowserWindow() override;
+
+    bool isLibraryBrowser() const { return m_library; }
+    BrowserSource& source() { return *m_source; }
+
+    // ---- navigation
+    qint32 pictureCount() const { return m_source->count(); }
+    qint32 currIndex() const { return m_currIndex; }
+    // Sets the position (what the scroll bar does); a value outside 1..count is refused and changes nothing.
+    bool goTo(qint32 n);
+    qint32 nextPictureIndex(int direction) const;
+    // The type list: its items and the one chosen now.
+    QStringList typeTexts() const;
+    void chooseType(int index);
+    // Shows a picture file that is not from the list (a drop, "浏览图片文件", the folder show).
+    void showPictureFile(const QString& path, const QString& kind);
+
+    // ---- menu, keys, mouse
+    // Runs a menu key as a pick of its item does (a check item's mark is inverted first).
+    void runMenuKey(const QString& key);
+    bool isMenuChecked(const QString& key);
+    void setMenuCheck(const QString& key, bool value);
+    void toggleMenuCheck(const QString& key);
+    // The canvas key handler (Windows virtual-key codes, shift bits 1 Shift, 2 Ctrl, 4 Alt).
+    void canvasKeyDown(int keyCode, int shift);
+    void handleBrowserKey(int keyCode, int shift);
+    // Opens the menu at a canvas point (the press point is kept for decorations).
+    void openMenuAt(double x, double y);
+    cPopupMenu6* menu() const { return m_menu.get(); }
+    // A drop on the canvas; the drop effect (0 refused).
+    int dropData(const QMimeData* data);
+
+    // ---- shows
+    void slideShowSequential();
+    void slideShowRandom();
+    void stopShows();  // the "停演" action
+    void startFolderShow(const QString& folder);
+    void startMotionMode(int mode);
+    void startKenBurnsShow(int mode);
+    void stopKenBurnsShow();
+    bool kenBurnsActive() const { return m_kenBurnsActive; }
+    cKenBurnsList* kenBurnsList() const { return m_kenBurns.get(); }
+    BrowserSlideShow& slides() { return m_slides; }
+    bool randomOrder() const { return m_randomOrder; }
+    // One frame of the scene timer.
+    void sceneTick(double dt);
+    PhTimer* sceneTimer() const { return m_sceneTimer.get(); }
+
+    // ---- the rest
+    void exitWindow();
+    void zoomWindow(double percent);
+    void showPopupMessage(const QString& msg);
+    void setDesktopWallpaperFromCurrent();
+    cImageResizer& engine() const { return *m_engine; }
+    ucCanvas* canvas() const { return m_canvas; }
+    QSlider* speedSlider() const { return m_speed; }
+    QString layoutFile() const { return m_layoutFile; }
+    bool shapeApplied() const { return m_shapeApplied; }
+    bool shapeRect() const { return m_shapeRect; }
+    // The clock tick (every second): tips, and old popup boxes away.
+    void clockTick();
+    cPopupsrf* popups() const { return m_popups.get(); }
+
+protected:
+    PictureBrowserWindow(bool library, std::unique_ptr<BrowserSource> source, const QString& lxName,
+                         const QString& startItem, QWidget* parent);
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void done(int r) override;
+    void changeEvent(QEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+    // The start: the opener's type and item.
+    void startOn(const QString& lxName, const QString& startItem);
+    // The library browser's start item is its entry id, the folder browser's a path.
+    virtual qint32 positionOfStartItem(const QString& item) const = 0;
+    virtual void rememberCurrent() {}
+
+private:
+    void buildControls();
+    void buildMenu();
+    void loadLayout();
+    void showPictureAt(qint32 n);
+    void centreOnNewSize();
+    PictureSource fittedSource(const QByteArray& bytes);
+    void positionChanged();
+    void relayout();
+    void applyShape();
+    void applyTopMost();
+    void applyFitToWindow();
+    void applyAutoSize();
+    void fitWindowToPicture();
+    void applyFullWindow();
+    void applyFullScreen();
+    void setControlsVisible(bool visible);
+    void zoomPicture(int step);
+    void redrawBack();
+    void backgroundButton();
+    void toggleThumbPane();
+    void chooseFolderShow();
+    void openPictureFile();
+    void exportPicture(const QString& ext);
+    void loadLayoutCommand();
+    void saveLayoutCommand();
+    void addTextCommand();
+    void filterDialog();
+    bool ownKey(const QString& key);
+    void dispatch(const QString& key);
+    void pointDown(cControlPoint* cp);
+    void pointDoubleClick(cControlPoint* cp);
+    void canvasMouse(int button, double x, double y);
+    void speedChanged();
+    void saveOnClose();
+    QString layoutKeyDefault() const;
+
+    bool m_library;
+    std::unique_ptr<BrowserSource> m_source;
+    QList<TypeItem> m_types;
+
+    QWidget* m_strip = nullptr;
+    QLabel* m_typeLabel = nullptr;
+    QComboBox* m_typeBox = nullptr;
+    QScrollBar* m_position = nullptr;
+    QSlider* m_speed = nullptr;
+    QPushButton* m_menuButton = nullptr;
+    QCheckBox* m_thumbCheck = nullptr;
+    QPushButton* m_stopButton = nullptr;
+    QPushButton* m_wallButton = nullptr;
+    QSlider* m_thumbSize = nullptr;
+    QPushButton* m_exitButton = nullptr;
+    QWidget* m_area = nullptr;
+    ucCanvas* m_canvas = nullptr;
+
+    std::unique_ptr<cImageResizer> m_engine;
+    std::unique_ptr<cPopupsrf> m_popups;
+    std::unique_ptr<PhTimer> m_sceneTimer;
+    std::unique_ptr<cKenBurnsList> m_kenBurns;
+    std::unique_ptr<cPopupMenu6> m_menu;
+    std::unique_ptr<coffrel::PictureMenuProcessor> m_proc;
+    std::unique_ptr<Cscrollinfo> m_tips;
+    BrowserSlideShow m_slides;
+    QTimer m_clock;
+
+    qint32 m_currIndex = 0;
+    qint32 m_pickMode = 0;
+    QString m_layoutFile;
+    bool m_shapeRect = true, m_shapeApplied = false;
+    QSize m_savedSize;
+    bool m_kenBurnsActive = false;
+    bool m_randomOrder = true;
+    double m_popupX = 0, m_popupY = 0;
+    double m_lastMouseX = 0, m_lastMouseY = 0;
+    QString m_lastShowFolder;
+    QStringList m_folderShowFiles;
+    qint32 m_folderShowPos = 0;
+    QSize m_pictureSize;
+    QSize m_placedSize;
+    QSize m_fullSize;  // the picture's own size while a fitted decode is loaded
+    QString m_shownTitle;
+    bool m_activated = false, m_closed = false, m_inPosition = false;
+    QString m_caption;
+};
+
+// The library picture browser.
+class Formtree图像浏览 : public PictureBrowserWindow {
+public:
+    Formtree图像浏览(ctreebook* book, const QString& lxName, qint32 btId, QWidget* parent = nullptr);
+    qint32 currBookID() const;
+
+protected:
+    qint32 positionOfStartItem(const QString& item) const override;
+};
+
+// The folder picture browser.
+class Formtree图像浏览file : public PictureBrowserWindow {
+public:
+    Formtree图像浏览file(const QString& picsPath, const QString& lxName, const QString& btId, QWidget* parent = nullptr);
+    // The picture file shown last.
+    QString btId() const;
+
+protected:
+    qint32 positionOfStartItem(const QString& item) const override;
+};
+
+// Registers both browsers behind the workspace's PictureBrowser and the shared UI's FolderPictureBrowser.
+void installPictureBrowsers();
+
+}  // namespace coffrel::pictures
