@@ -4,13 +4,17 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QToolTip>
+#include <QTimer>
 #include <QWheelEvent>
 #include <cmath>
 
+#include "app/SystemSettings.h"
+#include "common/Clock.h"
 #include "composition/MultiPictureMenu.h"
 #include "drawing/widgets/ucCanvas.h"
 #include "ui/MenuLook.h"
 #include "ui/cPopupMenu6.h"
+#include "ui/widgets/Cscrollinfo.h"
 #include "ui/widgets/MSubclass.h"
 #include "ui/widgets/ModPubShareQt.h"
 #include "ui/widgets/QtPopupMenu.h"
@@ -93,6 +97,13 @@ void FormPicMulti::load()
     m_canvas->model()->resize(std::max(1, width()), std::max(1, height()));
     m_menu->setPresenter(std::make_unique<QtPopupMenuPresenter>());
     m_window->load();
+    // The tip source only hands out random tips: its own ticker stays stopped.
+    m_tips = std::make_unique<Cscrollinfo>();
+    m_tips->stopit();
+    m_timer = new QTimer(this);
+    m_timer->setInterval(1000);
+    connect(m_timer, &QTimer::timeout, this, &FormPicMulti::tick);
+    m_timer->start();
     m_loaded = true;
 }
 
@@ -102,6 +113,14 @@ void FormPicMulti::showTip(const QString& text)
         return;
     const QPoint at = m_canvas->mapToGlobal(QPoint(m_canvas->width() / 2, m_canvas->height() - 20));
     QToolTip::showText(at, text, m_canvas);
+}
+
+void FormPicMulti::tick()
+{
+    if (!m_tips || systemSettings().showPopupSrf == 0)
+        return;
+    if (coffrel::appClock().now().time().second() % 10 == 0)
+        showTip(m_tips->getRndText());
 }
 
 void FormPicMulti::showEvent(QShowEvent* e)
@@ -127,6 +146,9 @@ void FormPicMulti::resizeEvent(QResizeEvent* e)
 
 void FormPicMulti::done(int r)
 {
+    if (m_timer)
+        m_timer->stop();
+    m_tips.reset();
     if (m_window->loaded()) {
         m_window->unload();
         formSettings(positionSection, this, true);

@@ -9,6 +9,8 @@
 
 class ucCanvas;
 class cPopupMenu6;
+class Cscrollinfo;
+class QTimer;
 
 namespace coffrel::composition {
 
@@ -34,6 +36,8 @@ protected:
 
 private:
     void showTip(const QString& text);
+    // Every second: on a multiple of ten seconds, with the popup-tips setting on, a random tip.
+    void tick();
 
     ucCanvas* m_canvas;
     std::unique_ptr<PicMultiWindow> m_window;
@@ -41,6 +45,8 @@ private:
     QString m_menuName;
     double m_savedW = 0, m_savedH = 0;
     bool m_loaded = false;
+    std::unique_ptr<Cscrollinfo> m_tips;
+    QTimer* m_timer = nullptr;
 };
 
 }  // namespace coffrel::composition
