@@ -1,8 +1,8 @@
 // One page of the multi-picture window: ten framed 12-megapixel pictures (JPEG files made at run time, each a
 // colour of its own with rings over it) laid out in two rows on a 1920x1080 canvas, redrawn as the window redraws
 // its items (picture layer cleared, every item drawn with its frame, the canvas composed), beside a bare cairo
-// program painting the same ten reductions at the same places, sizes and angles and composing the same two
-// layers. The reductions are made once, when the items take their pictures, before either timing. After the run
+// program painting the same ten reductions (the box-filtered level the drawing layer samples at that size, with a
+// bilinear filter) at the same places, sizes and angles and composing the same two layers. The reductions are made once, when the items take their pictures, before either timing. After the run
 // the picture at each item's centre is compared with the bare program's (each channel within 6 of 255). Goals:
 // a frame within 1.5 times the bare paints and under 33 ms.
 #include <benchmark/benchmark.h>
@@ -97,6 +97,11 @@ void BM_BarePicturePaints(benchmark::State& state)
     for (int i = 0; i < N; ++i) {
         CpictureSrf* it = page.w.item(i);
         SurfacePtr s = it->picSurface();
+        // The reduction the drawing layer samples at this size (a box-filtered level under half size).
+        const double k = it->currW0() * it->zoomRatio() / s->width();
+        if (k > 0 && k < 0.5)
+            if (SurfacePtr r = s->reduced(int(std::floor(std::log2(1.0 / k)))))
+                s = r;
         s->flush();
         paints.push_back({cairo_surface_reference(s->surface()), it->mcpPosX(4), it->mcpPosY(4), it->currAngle(),
                           it->currW0(), it->currH0(), it->zoomRatio()});
@@ -123,7 +128,8 @@ void BM_BarePicturePaints(benchmark::State& state)
             cairo_translate(cr, -p.w / 2, -p.h / 2);
             cairo_scale(cr, p.w / pw, p.h / ph);
             cairo_set_source_surface(cr, p.pic, 0, 0);
-            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
             cairo_rectangle(cr, 0, 0, pw, ph);
             cairo_fill(cr);
             cairo_restore(cr);
