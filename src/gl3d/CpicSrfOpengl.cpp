@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "composer/RecordIO.h"
 #include "common/Random.h"
 #include "drawing/BorderFades.h"
 #include "drawing/ControlPoints.h"
@@ -290,6 +291,61 @@ void CpicSrfOpengl::setCenter(double x, double y)
     m_cpY = y;
     if (m_centerDrag)
         m_centerDrag->setPosition(x, y);
+}
+
+bool CpicSrfOpengl::SaveFile(QIODevice& file)
+{
+    if (!file.isOpen() || !file.isWritable())
+        return false;
+    PictureParams p = m_params;
+    p.pullMode = m_pullMode;
+    p.picBorderHideOut = m_hideOut;
+    p.pictureAlpha = m_pictureAlpha;
+    for (size_t i = 0; i < 5; ++i)
+        p.points[i] = {float(m_points[i][0]), float(m_points[i][1])};
+    p.zoomRatio = m_zoom;
+    p.picVisible = m_visible ? -1 : 0;
+    p.srcFname = m_srcFname;
+    p.CPRedius = m_cpRadius;
+    p.CPColor = m_cpColor;
+    p.CPAlpha = m_cpAlpha;
+    const QByteArray rec = coffrel::pictureParamsToBytes(p);
+    if (file.write(rec) != rec.size())
+        return false;
+    return m_border.SaveFile(file) && m_borderBack.SaveFile(file);
+}
+
+bool CpicSrfOpengl::loadFile(QIODevice& file)
+{
+    const qint64 start = file.pos();
+    const QByteArray rest = coffrel::peekRest(file, qint64(64) * 1024 * 1024);
+    qsizetype pos = 0;
+    PictureParams p;
+    if (!coffrel::pictureParamsFromBytes(rest, pos, p) || !file.seek(start + pos))
+        return false;
+    std::array<PictureParams::Point, 5> defaults{};
+    for (size_t i = 0; i < 5; ++i)
+        defaults[i] = {float(m_points[i][0]), float(m_points[i][1])};
+    coffrel::applyLoadChecks(p, defaults);
+    if (!m_border.loadFile(file) || !m_borderBack.loadFile(file)) {
+        file.seek(start);
+        return false;
+    }
+    m_border.setIsBorder(true);
+    m_borderBack.setIsBorder(false);
+    m_params = p;
+    m_pullMode = p.pullMode;
+    m_hideOut = p.picBorderHideOut;
+    m_pictureAlpha = p.pictureAlpha >= 0.4 ? p.pictureAlpha : 0.4;
+    for (size_t i = 0; i < 5; ++i)
+        m_points[i] = {p.points[i].x, p.points[i].y};
+    m_zoom = p.zoomRatio;
+    m_visible = p.picVisible != 0;
+    m_srcFname = p.srcFname;
+    m_cpRadius = p.CPRedius;
+    m_cpColor = p.CPColor;
+    m_cpAlpha = p.CPAlpha;
+    return true;
 }
 
 }  // namespace coffrel::gl3d

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "composer/CExtPicSrf.h"
+#include "composer/PictureParams.h"
 #include "drawing/LayerHooks.h"
 #include "drawing/PictureSource.h"
 #include "drawing/cCairo.h"
@@ -52,6 +53,12 @@ public:
     // A copy with the same parameters on the same canvas, not prepared.
     std::unique_ptr<CpicSrfOpengl> clony() const;
     void removeCPS();
+
+    // The item's block in a layout file: the composition object's parameter record (the fields this item keeps,
+    // the others as last read), the frame layer's and the frame background's, at the device's position; the
+    // multi-picture window's items keep the same block. A block that cannot be read whole is refused.
+    bool SaveFile(QIODevice& file);
+    bool loadFile(QIODevice& file);
 
     // Control points 0-3 (corners) and 4 (the centre) of the record.
     double ctlpointX(int i) const { return (i >= 0 && i < 5) ? m_points[size_t(i)][0] : 0; }
@@ -134,6 +141,7 @@ private:
     qint32 m_cpColor = 0xFF00FF;
     float m_cpAlpha = 0.35f;
     cControlPoint* m_centerDrag = nullptr;
+    PictureParams m_params;  // the record as last read, for the fields this item does not keep
 };
 
 }  // namespace coffrel::gl3d

@@ -618,6 +618,10 @@ bool OpenGLWindow::menuCommand(const QString& key)
         m_textBoxes.insert(top ? m_textBoxes.end() : m_textBoxes.begin(), std::move(box));
         m_currentTextBox = top ? int(m_textBoxes.size()) - 1 : 0;
         redrawLayers(true);
+    } else if (key == QStringLiteral("载入布局配置")) {
+        chooseLayout(false);
+    } else if (key == QStringLiteral("保存布局配置")) {
+        chooseLayout(true);
     } else if (key == QStringLiteral("刷新窗口")) {
         redrawLayers(true);
     } else if (key == QStringLiteral("显示弹出信息")) {
@@ -897,6 +901,101 @@ void OpenGLWindow::tilePictures(int count, bool random)
     }
     copy.reset();
     m_canvas.redraw(false);
+}
+
+bool OpenGLWindow::saveLayoutFile(const QString& path)
+{
+    using namespace coffrel::composition;
+    CanvasLayoutSave parts;
+    if (m_pic) {
+        CpicSrfOpengl* p = m_pic.get();
+        parts.items.push_back([p](QIODevice& dev) { return p->SaveFile(dev); });
+    }
+    for (const auto& b : m_textBoxes)
+        parts.boxes.push_back(b.get());
+    parts.record = m_record;
+    parts.view = viewSettings[windowRecord];
+    parts.canvas = &m_canvas;
+    return saveCanvasLayout(path, parts);
+}
+
+bool OpenGLWindow::loadLayoutFile(const QString& path, bool clear)
+{
+    using namespace coffrel::composition;
+    std::vector<std::unique_ptr<CpicSrfOpengl>> read;
+    CanvasLayoutRead got;
+    const LayoutLoad answer = loadCanvasLayout(
+        path,
+        [this, &read](QIODevice& dev) {
+            auto it = std::make_unique<CpicSrfOpengl>();
+            it->setCanvas(&m_canvas);
+            if (!it->loadFile(dev))
+                return false;
+            read.push_back(std::move(it));
+            return true;
+        },
+        nullptr, &m_canvas, got);
+    if (answer == LayoutLoad::WrongMagic)
+        emit showMsg(QStringLiteral("非正确配置文件。"));
+    if (answer != LayoutLoad::Loaded)
+        return false;
+    if (!read.empty()) {
+        // The window shows one picture: the first item read, on the picture the window showed.
+        std::unique_ptr<CpicSrfOpengl> first = std::move(read.front());
+        first->positionJusted = m_pic ? m_pic->positionJusted : nullptr;
+        m_pic = std::move(first);
+        m_centerX = int(std::nearbyint(m_pic->ctlpointX(4)));
+        m_centerY = int(std::nearbyint(m_pic->ctlpointY(4)));
+        fillPage(m_picIndex);
+    }
+    if (clear) {
+        m_textBoxes.clear();
+        m_currentTextBox = -1;
+    }
+    for (auto& box : got.boxes) {
+        box->setCc(m_canvas.textContext());
+        box->setControlPoints(m_canvas.controlPoints());
+        box->reSetSrf();
+        m_textBoxes.push_back(std::move(box));
+    }
+    m_record = got.record;
+    ViewSettings v = got.view;
+    v.useWallpaper = 1;
+    v.name = QStringLiteral("背景参数");
+    if (v.reserved2 == 0)
+        v.reserved2 = 1;
+    if (v.filterThreshold == 0)
+        v.filterThreshold = 1;
+    if (v.backAlpha == 0)
+        v.backAlpha = 0.98;
+    if (!v.backFile.isEmpty())
+        v.backFile = coffrel::filePath()->justToAppPath(v.backFile, QStringLiteral("背景图片\\"));
+    viewSettings[windowRecord] = v;
+    return true;
+}
+
+void OpenGLWindow::chooseLayout(bool save)
+{
+    const QString title = QStringLiteral("请选择多图组合模式窗口窗面配置文件");
+    const QString filter = QStringLiteral("配置文件 (*.cfg)");
+    const QString path = save ? Dialogs::saveFileName(title, m_layoutFile, filter)
+                              : Dialogs::openFileName(title, m_layoutFile, filter);
+    if (path.isEmpty())
+        return;
+    if (save) {
+        if (!saveLayoutFile(path)) {
+            emit showMsg(QStringLiteral("保存文件出错！"));
+            return;
+        }
+    } else {
+        if (!loadLayoutFile(path, true))
+            return;
+        m_canvas.resizeLayers(false);
+        applyBackground();
+        renderPicture(false);
+    }
+    m_layoutFile = path;
+    systemSettings().layoutFile(LayoutFile::openGL) = path;
 }
 
 }  // namespace coffrel::gl3d

@@ -4,10 +4,12 @@
 // layer; the movies that animate it and ask for further pictures; the window's menu keys, keys and mouse drag.
 // FormOpenGL (gl3d/widgets) hosts it on a ucCanvas; the tests drive it on a canvas model directly.
 //
-// The window starts with one default picture item and a layout of its own making: the multi-picture and 3D
-// layout files are not read or written here. Its menu keys go first to the shared picture commands
-// (pictures/CpubMenuProcess.h: window background, frame, text box, the window's own decoration layer, picture),
-// then to its own, then to the colour operations; its messages pop up as tips on the canvas (viewers/CanvasTips.h).
+// The window starts with one default picture item; the menu's "载入布局配置" and "保存布局配置" read and write the
+// layout files it shares with the multi-picture window (composition/CanvasLayout.h): a damaged file changes
+// nothing, a failed write (the canvas block included) answers false and leaves the old file.
+// Its menu keys go first to the shared picture commands (pictures/CpubMenuProcess.h: window background, frame,
+// text box, the window's own decoration layer, picture), then to its own, then to the colour operations; its
+// messages pop up as tips on the canvas (viewers/CanvasTips.h).
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "common/Fail.h"
+#include "composition/CanvasLayout.h"
 #include "drawing/PictureSource.h"
 #include "gl3d/CTexture.h"
 #include "gl3d/CpicSrfOpengl.h"
@@ -103,6 +106,14 @@ public:
     CImageTextBox* currentTextBox() const;
     void addTextBox(const QString& text);
 
+    // The layout file: the first picture item, the text boxes, the window record and view-settings record 23,
+    // the canvas block. Loading takes the file's first item as the window's picture (with clear the text boxes
+    // read replace the window's, else they are added).
+    bool saveLayoutFile(const QString& path);
+    bool loadLayoutFile(const QString& path, bool clear);
+    QString layoutFile() const { return m_layoutFile; }
+    coffrel::composition::CanvasWindowRecord& record() { return m_record; }
+
     // What the widget does for the window.
     std::function<void()> closeWindow;
     std::function<void(double x, double y)> showMenuAt;
@@ -136,7 +147,11 @@ private:
     bool runPictureCommands(const QString& key);
     void redrawTextBoxes();
 
+    void chooseLayout(bool save);
+
     ucCanvasModel& m_canvas;
+    coffrel::composition::CanvasWindowRecord m_record;
+    QString m_layoutFile;
     std::unique_ptr<CTexture> m_gl;
     std::unique_ptr<CpicSrfOpengl> m_pic;
     std::unique_ptr<coffrel::pictures::CpubMenuProcess> m_processor;

@@ -794,6 +794,10 @@ bool PicturePane::wallpaperPicked(qint32)
 
 void PicturePane::chooseFilterColours()
 {
+    if (BackgroundSettingsDialog* background = provided<BackgroundSettingsDialog>()) {
+        background->edit(m_host.frontRecord(), [this](qint32 record) { filterColoursChanged(record); });
+        return;
+    }
     FilterColourDialog* dialog = provided<FilterColourDialog>();
     if (!dialog) {
         notThere(QStringLiteral("滤色"));

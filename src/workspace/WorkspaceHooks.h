@@ -68,13 +68,23 @@ public:
 
 // A picture window in library mode: the category (as text) whose pictures it lists and the entry shown first
 // (empty: none); it answers the entry to show afterwards ("" or a number as text). The multi-picture window
-// and the 3D window are each one.
+// and the 3D window are each one. Folder mode: no book, srcPicPath a folder and firstPicFile a file in it; the
+// answer is the file to go to.
 class LibraryPictureWindow {
 public:
     virtual ~LibraryPictureWindow() = default;
     virtual QString open(ctreebook* book, const QString& srcPicPath, const QString& firstPicFile) = 0;
 };
 class MultiPictureWindow : public LibraryPictureWindow {};
+
+// The background settings dialog of the main window's panes (the top bar's "滤色"), shown modally on
+// view-settings record `record`; it edits the record (its list may move to another) in place and tells
+// `changed` the record after each change. None provided: the filter-colour dialog edits the record's filter.
+class BackgroundSettingsDialog {
+public:
+    virtual ~BackgroundSettingsDialog() = default;
+    virtual void edit(qint32 record, const std::function<void(qint32 record)>& changed) = 0;
+};
 
 // The library list window, shown modally on a library with the entry `selectedId` selected (when above 0); it
 // answers the id of the entry the user picked, 0 when none.

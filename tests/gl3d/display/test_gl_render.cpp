@@ -23,6 +23,10 @@
 #include "drawing/ucCanvasModel.h"
 #include "gl3d/CTexture.h"
 #include "gl3d/OpenGLWindow.h"
+#include <QFile>
+#include <QtEndian>
+#include "composition/PicMultiWindow.h"
+#include "ui/ViewSettings.h"
 
 using namespace coffrel::gl3d;
 
@@ -448,6 +452,85 @@ TEST(GlWindow, TheSharedPictureCommandsDecorationsTipsAndSaves)
     coffrel::Dialogs::queueAnswer(dir + QStringLiteral("none/view.png"));
     EXPECT_TRUE(w.menuCommand(QStringLiteral("保存当前图片")));
     EXPECT_EQ(w.tips().lastTip(), QStringLiteral("保存文件出错！"));
+    w.unload();
+    coffrel::setGsType(nullptr);
+}
+
+namespace {
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+}  // namespace
+
+// The layout file the 3D window shares with the multi-picture window: each reads the other's, the 3D window
+// writes back its one picture, and a damaged file changes nothing.
+TEST(GlWindow, ReadsAndWritesTheMultiPictureLayoutFile)
+{
+    const QString dir = coffrel::test::freshDir(QStringLiteral("layout3d"));
+    for (int i = 1; i <= 2; ++i) {
+        QImage img(120, 90, QImage::Format_RGB32);
+        img.fill(QColor::fromHsv(i * 100, 200, 200));
+        ASSERT_TRUE(img.save(dir + QStringLiteral("p%1.png").arg(i)));
+    }
+    ClsGSType kinds;
+    coffrel::setGsType(&kinds);
+    const QString multi = dir + QStringLiteral("multi.cfg");
+    {
+        ucCanvasModel canvas;
+        canvas.resize(320, 240);
+        coffrel::composition::PicMultiWindow m(canvas);
+        m.setSrcPicPath(dir);
+        m.load();
+        m.addPicItem(PictureSource(dir + QStringLiteral("p2.png")));
+        m.addTextBox(QStringLiteral("多图"));
+        m.record().title = QStringLiteral("标题");
+        ASSERT_TRUE(m.saveLayoutFile(multi));
+    }
+    ucCanvasModel canvas;
+    canvas.resize(320, 240);
+    OpenGLWindow w(canvas);
+    w.setSrcPicPath(dir);
+    ASSERT_TRUE(w.load()) << w.lastError().toStdString();
+    w.activate();
+    coffrel::Dialogs::queueAnswer(multi);
+    EXPECT_TRUE(w.menuCommand(QStringLiteral("载入布局配置")));
+    EXPECT_EQ(w.layoutFile(), multi);
+    ASSERT_EQ(w.textBoxCount(), 1);
+    EXPECT_EQ(w.currentTextBox() ? w.currentTextBox()->text() : QStringLiteral("多图"), QStringLiteral("多图"));
+    EXPECT_EQ(w.record().title, QStringLiteral("标题"));
+    EXPECT_EQ(viewSettings[23].name, QStringLiteral("背景参数"));
+    EXPECT_GE(viewSettings[23].filterThreshold, 1);
+
+    // Written back by the 3D window, one picture item remains; the multi-picture window reads it.
+    const QString back = dir + QStringLiteral("3d.cfg");
+    coffrel::Dialogs::queueAnswer(back);
+    EXPECT_TRUE(w.menuCommand(QStringLiteral("保存布局配置")));
+    const QByteArray bytes = fileBytes(back);
+    ASSERT_GT(bytes.size(), 8);
+    EXPECT_EQ(qFromLittleEndian<qint32>(bytes.constData() + 4), 1);
+    {
+        ucCanvasModel c2;
+        c2.resize(320, 240);
+        coffrel::composition::PicMultiWindow m(c2);
+        m.load();
+        ASSERT_TRUE(m.loadLayoutFile(back, true));
+        EXPECT_EQ(m.itemCount(), 1);
+        EXPECT_EQ(m.textBoxCount(), 1);
+    }
+
+    // A damaged layout leaves the picture and the text boxes as they were.
+    CpicSrfOpengl* picture = w.picture();
+    const QString bad = dir + QStringLiteral("bad.cfg");
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.left(bytes.size() / 2));
+    }
+    EXPECT_FALSE(w.loadLayoutFile(bad, true));
+    EXPECT_EQ(w.picture(), picture);
+    EXPECT_EQ(w.textBoxCount(), 1);
     w.unload();
     coffrel::setGsType(nullptr);
 }

@@ -1,0 +1,519 @@
+// The multi-picture window on a canvas model: its page walk, its layout file (round trip, damaged and foreign
+// files leave the composition as it was, a failed write leaves the old file), its menu; the filter-colour and
+// background dialogs offscreen; the frame-curve editor's text and points.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QPushButton>
+#include <QCheckBox>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QSlider>
+#include <QtEndian>
+
+#include "TestClock.h"
+#include "TestSupport.h"
+#include "app/SystemSettings.h"
+#include "common/AppGlobals.h"
+#include "common/ClsGSType.h"
+#include "common/Dialogs.h"
+#include "common/Random.h"
+#include "common/TextCodec.h"
+#include "composer/CImageTextBox.h"
+#include "composition/CanvasLayout.h"
+#include "composition/MultiPictureMenu.h"
+#include "composition/PicMultiWindow.h"
+#include "composition/SplineEditor.h"
+#include "composition/widgets/FormPicSelectAlpha.h"
+#include "composition/widgets/FormSelectAlpha.h"
+#include "drawing/ControlPoints.h"
+#include "drawing/ucCanvasModel.h"
+#include "ui/ViewSettings.h"
+#include "ui/cPopupMenu6.h"
+
+using namespace coffrel::composition;
+using coffrel::Dialogs;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& b)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(b);
+}
+
+// A folder of n small pictures "p01.png" ... (each a colour of its own).
+QString pictureFolder(const QString& name, int n)
+{
+    const QString dir = coffrel::test::freshDir(name);
+    for (int i = 1; i <= n; ++i) {
+        QImage img(64, 48, QImage::Format_RGB32);
+        img.fill(QColor::fromHsv((i * 33) % 360, 200, 220));
+        img.save(dir + QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0')));
+    }
+    return dir;
+}
+
+// jpg and png are pictures (file kind 2), as the start-up's classifier has them.
+void installPictureKinds()
+{
+    static ClsGSType kinds = [] {
+        std::array<QString, coffrel::fileKindCount + 1> lists;
+        lists[2] = QStringLiteral("jpg;png");
+        return ClsGSType(lists);
+    }();
+    coffrel::setGsType(&kinds);
+}
+
+struct Window {
+    bool kinds = (installPictureKinds(), true);
+    ucCanvasModel canvas;
+    PicMultiWindow w{canvas};
+    explicit Window(const QString& folder, int items = 4)
+    {
+        canvas.resize(800, 600);
+        canvas.prepare();
+        w.setSrcPicPath(folder);
+        w.load();
+        while (w.itemCount() < items)
+            w.addPicItem(PictureSource(w.pictureList().value(0)));
+        w.activate();
+    }
+};
+
+TEST(MultiPictureWindow, PagesWalkWithoutWrapping)
+{
+    const QString folder = pictureFolder(QStringLiteral("pages"), 10);
+    Window win(folder);
+    ASSERT_EQ(win.w.picCount(), 10);
+    ASSERT_EQ(win.w.itemCount(), 4);
+    struct Step {
+        int pid, radd, expect;
+    };
+    // From the first page: the last page is shifted back to end on picture 10.
+    const Step steps[] = {{1, 0, 5},    {1, 0, 7},  {1, 0, 7},  {-1, 0, 3}, {-1, 0, 1}, {-1, 0, 1}, {999, 0, 7},
+                          {0, 0, 1},    {2, 5, 6},  {2, 5, 7},  {2, -5, 2}, {2, -5, 1}, {5, 0, 1}};
+    for (const Step& s : steps) {
+        win.w.goBookPage(s.pid, s.radd);
+        EXPECT_EQ(win.w.picIndex(), s.expect) << "pid " << s.pid << " radd " << s.radd;
+        EXPECT_EQ(win.w.firstPicFile(), win.w.pictureList()[win.w.picIndex() - 1]);
+    }
+    // Each item shows the page's pictures in order.
+    win.w.goBookPage(1, 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(win.w.item(i)->srcFname(), win.w.pictureList()[4 + i]) << i;
+    // The wheel towards the user is the next page.
+    win.w.goBookPage(0, 0);
+    win.w.wheel(-120);
+    EXPECT_EQ(win.w.picIndex(), 5);
+    win.w.wheel(120);
+    EXPECT_EQ(win.w.picIndex(), 1);
+}
+
+TEST(MultiPictureWindow, StartPictureFewerPicturesAndRandomPages)
+{
+    const QString folder = pictureFolder(QStringLiteral("start"), 10);
+    {
+        ucCanvasModel canvas;
+        canvas.resize(640, 480);
+        installPictureKinds();
+        PicMultiWindow w(canvas);
+        // Case does not matter; the page starts at the start picture.
+        w.setFirstPicFile(folder.toUpper() + QStringLiteral("P04.PNG"));
+        w.setSrcPicPath(folder);
+        w.load();
+        w.activate();
+        EXPECT_EQ(w.picIndex(), 4);
+    }
+    // Two pictures, four items: the first two show them, the others keep theirs; "next" keeps the page.
+    const QString two = pictureFolder(QStringLiteral("two"), 2);
+    Window small(two);
+    EXPECT_EQ(small.w.picIndex(), 1);
+    EXPECT_EQ(small.w.item(1)->srcFname(), small.w.pictureList()[1]);
+    small.w.goBookPage(1, 0);
+    EXPECT_EQ(small.w.picIndex(), 1);
+
+    // Random pages: index round(rnd * 9 + 1) for each item, for every page command.
+    Window win(folder);
+    coffrel::test::SequenceRandom seq{0.0, 0.5, 0.99, 0.5};
+    win.w.menuCommand(QStringLiteral("随机组合"));
+    ASSERT_TRUE(win.w.randomMode());
+    win.w.goBookPage(-1, 0);
+    EXPECT_EQ(win.w.picIndex(), 1);
+    const int expect[] = {1, 6, 10, 6};  // 5.5 rounds to the even 6
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(win.w.item(i)->srcFname(), win.w.pictureList()[expect[i] - 1]) << i;
+}
+
+TEST(MultiPictureWindow, ItemsAndTextBoxesKeepTheirOrderAndCurrent)
+{
+    const QString folder = pictureFolder(QStringLiteral("items"), 3);
+    Window win(folder, 3);
+    // The first activation makes the lowest item current.
+    CpictureSrf* first = win.w.item(0);
+    ASSERT_EQ(win.w.currentItem(), first);
+    win.w.itemToBottom();  // already at the bottom: no change
+    EXPECT_EQ(win.w.item(0), first);
+    win.w.itemToTop();
+    EXPECT_EQ(win.w.item(2), first);
+    // Removing the current item (now the last) makes the item now last current.
+    CpictureSrf* second = win.w.item(1);
+    win.w.removePicItem(first->myKey());
+    EXPECT_EQ(win.w.itemCount(), 2);
+    EXPECT_EQ(win.w.currentItem(), second);
+    win.w.removeLastPicItem();
+    win.w.removeLastPicItem();
+    EXPECT_EQ(win.w.itemCount(), 0);
+    EXPECT_NE(win.w.currentItem(), nullptr);  // kept, no longer drawn
+
+    win.w.addTextBox(QStringLiteral("一"));
+    win.w.addTextBox(QStringLiteral("二"));
+    win.w.addTextBox(QStringLiteral("三"));
+    EXPECT_EQ(win.w.currentTextBox()->text(), QStringLiteral("三"));
+    win.w.removeTextBox(win.w.currentTextBox()->myKey());
+    EXPECT_EQ(win.w.currentTextBox()->text(), QStringLiteral("二"));
+    win.w.removeTextBox(win.w.textBox(0)->myKey());  // another box: the current one stays
+    EXPECT_EQ(win.w.currentTextBox()->text(), QStringLiteral("二"));
+}
+
+TEST(MultiPictureLayout, RoundTripsEveryBlock)
+{
+    const QString folder = pictureFolder(QStringLiteral("layout"), 4);
+    const QString file = coffrel::test::freshDir(QStringLiteral("cfg")) + QStringLiteral("a.cfg");
+    ViewSettings saved = viewSettings[24];
+    viewSettings[24].filterThreshold = 120;
+    viewSettings[24].filterStartColor = 0x123456;
+    viewSettings[24].filterDirection = 2;
+    viewSettings[24].backFile = QStringLiteral("背景.png");
+    {
+        Window a(folder, 2);
+        a.w.setBookTitle(QStringLiteral("四个汉字"));
+        a.w.addTextBox(QStringLiteral("你好"));
+        a.w.item(1)->setZoomRatio(1.5);
+        ASSERT_TRUE(a.w.saveLayoutFile(file));
+    }
+    const QByteArray bytes = readAll(file);
+    ASSERT_GT(bytes.size(), 8);
+    EXPECT_EQ(bytes.left(4), QByteArray::fromHex("E402ABFE"));
+    EXPECT_EQ(qFromLittleEndian<qint32>(bytes.constData() + 4), 2);
+    // The title: its byte count 8, then its code-page-936 bytes.
+    EXPECT_TRUE(bytes.contains(QByteArray("\x08\x00", 2) + coffrel::toGB(QStringLiteral("四个汉字"))));
+
+    viewSettings[24] = ViewSettings{};
+    ucCanvasModel canvas;
+    canvas.resize(800, 600);
+    PicMultiWindow b(canvas);
+    b.load();  // one default item
+    ASSERT_TRUE(b.loadLayoutFile(file, true));
+    EXPECT_EQ(b.itemCount(), 2);
+    EXPECT_EQ(b.currentItem(), b.item(0));
+    EXPECT_DOUBLE_EQ(b.item(1)->zoomRatio(), 1.5);
+    ASSERT_EQ(b.textBoxCount(), 1);
+    EXPECT_EQ(b.textBox(0)->text(), QStringLiteral("你好"));
+    EXPECT_EQ(b.record().title, QStringLiteral("四个汉字"));
+    EXPECT_EQ(viewSettings[24].filterThreshold, 120);
+    EXPECT_EQ(viewSettings[24].filterStartColor, 0x123456);
+    EXPECT_EQ(viewSettings[24].backFile, QStringLiteral("背景.png"));
+    // Without clear the items read are added.
+    ASSERT_TRUE(b.loadLayoutFile(file, false));
+    EXPECT_EQ(b.itemCount(), 4);
+    EXPECT_EQ(b.textBoxCount(), 2);
+
+    // The record alone, with its carried-through fields.
+    CanvasWindowRecord r;
+    r.texts[10] = QStringLiteral("尾");
+    r.values[100] = -7;
+    r.font.name = QStringLiteral("宋体");
+    const QByteArray rb = canvasWindowRecordToBytes(r);
+    EXPECT_EQ(rb.size(), 42 + 3 * 2 + (2 + 4 + 16) + 10 * 2 + (2 + 2) + 404);
+    CanvasWindowRecord back;
+    qsizetype pos = 0;
+    ASSERT_TRUE(canvasWindowRecordFromBytes(rb, pos, back));
+    EXPECT_EQ(back, r);
+    EXPECT_EQ(pos, rb.size());
+    viewSettings[24] = saved;
+}
+
+TEST(MultiPictureLayout, DamagedOrForeignFileLeavesTheComposition)
+{
+    const QString folder = pictureFolder(QStringLiteral("damaged"), 4);
+    const QString dir = coffrel::test::freshDir(QStringLiteral("dcfg"));
+    const QString good = dir + QStringLiteral("good.cfg");
+    {
+        Window a(folder, 2);
+        a.w.addTextBox(QStringLiteral("盒"));
+        ASSERT_TRUE(a.w.saveLayoutFile(good));
+    }
+    const QByteArray bytes = readAll(good);
+    Window win(folder, 3);
+    win.w.addTextBox(QStringLiteral("留"));
+    const ViewSettings before = viewSettings[24];
+    CpictureSrf* current = win.w.currentItem();
+    QByteArray foreign = bytes;
+    foreign[0] = 'X';
+    QByteArray hugeCount = bytes;
+    qToLittleEndian<qint32>(40000, hugeCount.data() + 4);
+    const struct {
+        const char* what;
+        QByteArray file;
+    } cases[] = {
+        {"cut after the count", bytes.left(8)},
+        {"cut inside the first item", bytes.left(200)},
+        {"cut inside the canvas block", bytes.left(bytes.size() - 3)},
+        {"bytes after the canvas block", bytes + QByteArray(5, '\x01')},
+        {"a count above 32767", hugeCount},
+        {"another kind of file", foreign},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir + QStringLiteral("bad.cfg");
+        writeAll(path, c.file);
+        EXPECT_FALSE(win.w.loadLayoutFile(path, true)) << c.what;
+        EXPECT_EQ(win.w.itemCount(), 3) << c.what;
+        EXPECT_EQ(win.w.currentItem(), current) << c.what;
+        ASSERT_EQ(win.w.textBoxCount(), 1) << c.what;
+        EXPECT_EQ(win.w.textBox(0)->text(), QStringLiteral("留")) << c.what;
+        EXPECT_EQ(viewSettings[24], before) << c.what;
+    }
+    EXPECT_FALSE(win.w.loadLayoutFile(dir + QStringLiteral("missing.cfg"), true));
+    EXPECT_EQ(win.w.itemCount(), 3);
+}
+
+TEST(MultiPictureLayout, AFailedWriteKeepsTheOldFile)
+{
+    const QString dir = coffrel::test::freshDir(QStringLiteral("wcfg"));
+    const QString path = dir + QStringLiteral("keep.cfg");
+    writeAll(path, "old layout");
+    CanvasLayoutSave parts;  // no canvas: its block cannot be written
+    EXPECT_FALSE(saveCanvasLayout(path, parts));
+    EXPECT_EQ(readAll(path), QByteArray("old layout"));
+    ucCanvasModel canvas;
+    parts.canvas = &canvas;
+    parts.items.push_back([](QIODevice&) { return false; });
+    EXPECT_FALSE(saveCanvasLayout(path, parts));
+    EXPECT_EQ(readAll(path), QByteArray("old layout"));
+    EXPECT_TRUE(QDir(dir).entryList(QDir::Files).size() == 1);  // no temporary file left
+}
+
+TEST(MultiPictureWindow, ClosingWritesTheDefaultLayoutAndTheNextOpeningReadsIt)
+{
+    const QString folder = pictureFolder(QStringLiteral("closing"), 5);
+    systemSettings().layoutFile(LayoutFile::multiPic).clear();
+    {
+        Window a(folder, 3);
+        a.w.unload();
+    }
+    const QString expected = appFolder + QStringLiteral("布局配置目录/多图组合模式1.cfg");
+    EXPECT_EQ(systemSettings().layoutFile(LayoutFile::multiPic), expected);
+    ASSERT_TRUE(QFile::exists(expected));
+    ucCanvasModel canvas;
+    canvas.resize(800, 600);
+    PicMultiWindow b(canvas);
+    b.setSrcPicPath(folder);
+    b.load();
+    EXPECT_EQ(b.itemCount(), 3);
+    coffrel::setGsType(nullptr);
+}
+
+TEST(MultiPictureMenu, CarriesTheKeysItsDispatcherCompares)
+{
+    cPopupMenu6 menu;
+    ASSERT_EQ(buildMultiPictureMenu(&menu), QStringLiteral("main_picMultimenu"));
+    for (const char* key : {"浏览缩略图", "透视方式拖动", "添加图片", "相框背景透明度", "所选图片至顶层",
+                            "设置图片过滤参数", "载入布局配置", "保存布局配置", "增加一个图片框", "随机组合",
+                            "显示弹出信息", "放大", "保存当前图片", "svg文件", "退出系统"})
+        EXPECT_GT(menu.indexOfKey(QString::fromUtf8(key)), 0) << key;
+    // The window's filter item sits in the background submenu.
+    const int back = menu.indexOfKey(QStringLiteral("设置图片过滤参数"));
+    EXPECT_GT(back, menu.indexOfKey(QStringLiteral("背景")));
+}
+
+// ---- the filter-colour dialog ------------------------------------------------------------------------------
+
+TEST(FilterColourDialog, DirectionStaysInTheRecordsRange)
+{
+    FormPicSelectAlpha d;
+    std::vector<coffrel::PictureFilterValues> got;
+    d.changed = [&got](const coffrel::PictureFilterValues& v) { got.push_back(v); };
+    d.setParam(QStringLiteral("设置背景滤色参数"), {200, 0x0000FF, 0xFF0000, 3});
+    EXPECT_TRUE(got.empty());  // setting the values raises nothing
+    EXPECT_EQ(d.directionSlider()->minimum(), 0);
+    EXPECT_EQ(d.directionSlider()->maximum(), 3);
+    EXPECT_EQ(d.directionSlider()->value(), 3);
+    EXPECT_EQ(d.alphaSlider()->value(), 200);
+    d.directionSlider()->setValue(6);  // cannot leave 0-3
+    EXPECT_TRUE(got.empty());
+    d.directionSlider()->setValue(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].direction, 1);
+    EXPECT_EQ(got[0].threshold, 200);
+    EXPECT_EQ(got[0].startColor, 0x0000FF);
+    d.alphaSlider()->setValue(0);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].threshold, 0);
+    // A direction a record cannot hold is shown as the first.
+    d.setParam(QString(), {10, 0, 0, 5});
+    EXPECT_EQ(d.directionSlider()->value(), 0);
+    EXPECT_EQ(d.values().direction, 0);
+}
+
+TEST(FilterColourDialog, ColourPicksAndCancels)
+{
+    FormPicSelectAlpha d;
+    int events = 0;
+    d.changed = [&events](const coffrel::PictureFilterValues&) { ++events; };
+    d.setParam(QString(), {100, 0x000000, 0x000000, 0});
+    Dialogs::queueAnswer(QVariant());  // cancelled
+    d.startButton()->click();
+    EXPECT_EQ(events, 0);
+    EXPECT_EQ(d.values().startColor, 0);
+    Dialogs::queueAnswer(QColor(0x11, 0x22, 0x33));
+    d.endButton()->click();
+    EXPECT_EQ(events, 1);
+    EXPECT_EQ(d.values().endColor, 0x332211);  // red in the low byte
+}
+
+// ---- the background settings dialog ------------------------------------------------------------------------
+
+TEST(BackgroundSettingsDialog, EditsTheRecordInPlace)
+{
+    const ViewSettings saved = viewSettings[5];
+    viewSettings[5].filterDirection = 5;
+    viewSettings[5].useWallpaper = 1;
+    viewSettings[5].backMode = 7;
+    viewSettings[5].filterThreshold = 40;
+    FormSelectAlpha d;
+    std::vector<qint32> changed;
+    d.changed = [&changed](qint32 r) { changed.push_back(r); };
+    d.setPicid(5);
+    EXPECT_EQ(d.picid(), 5);
+    EXPECT_EQ(d.directionButtons()->checkedId(), 0);  // a stored 5 shows "上至下"
+    EXPECT_EQ(d.alphaSlider()->value(), 40);
+    EXPECT_TRUE(d.useWallpaperBox()->isChecked());
+    EXPECT_TRUE(changed.empty());
+
+    d.useWallpaperBox()->setChecked(false);
+    EXPECT_EQ(viewSettings[5].useWallpaper, 0);
+    EXPECT_EQ(viewSettings[5].backMode, 4);
+    d.useWallpaperBox()->setChecked(true);
+    EXPECT_EQ(viewSettings[5].useWallpaper, 1);
+    EXPECT_EQ(viewSettings[5].backMode, 4);  // checking sets only the flag
+
+    d.directionButtons()->button(3)->click();
+    EXPECT_EQ(viewSettings[5].filterDirection, 3);
+    d.alphaSlider()->setValue(90);
+    EXPECT_EQ(viewSettings[5].filterThreshold, 90);
+
+    // A typed path counts only with Enter.
+    d.fileEdit()->setText(QStringLiteral("/tmp/背景.jpg"));
+    EXPECT_NE(viewSettings[5].backFile, QStringLiteral("/tmp/背景.jpg"));
+    emit d.fileEdit()->returnPressed();
+    EXPECT_EQ(viewSettings[5].backFile, QStringLiteral("/tmp/背景.jpg"));
+    EXPECT_EQ(viewSettings[5].backMode, 6);
+    EXPECT_EQ(changed, (std::vector<qint32>{5, 5, 5, 5, 5}));
+
+    // The list moves the dialog to another record.
+    d.recordList()->setCurrentIndex(6);
+    EXPECT_EQ(d.picid(), 7);
+    viewSettings[5] = saved;
+}
+
+// ---- the frame-curve editor --------------------------------------------------------------------------------
+
+const QString defaultCurve = QStringLiteral(
+    "44.00 462.45 77.00 195.12 175.00 47.17 566.00 40.14 647.00 214.10 597.00 309.81 558.00 538.10 132.00 592.22");
+
+TEST(FrameCurveEditor, ReadsAndWritesTheSplineText)
+{
+    ucCanvasModel canvas;
+    canvas.resize(700, 650);
+    struct Case {
+        QString text;
+        int points;
+        QString result;
+    };
+    const Case cases[] = {
+        {defaultCurve, 8, defaultCurve},
+        {QStringLiteral("1 2 3 4 5 6 7"), 3, QStringLiteral("1.00 2.00 3.00 4.00 5.00 6.00")},
+        {QStringLiteral("1  2   3    4"), 2, QStringLiteral("1.00 2.00 3.00 4.00")},
+        {QString(), 0, QString()},
+    };
+    for (const Case& c : cases) {
+        SplineEditor e(canvas);
+        e.load(c.text);
+        EXPECT_EQ(e.count(), c.points) << c.text.toStdString();
+        EXPECT_EQ(e.result(), c.result) << c.text.toStdString();
+        if (c.points > 0) {
+            EXPECT_EQ(e.point(0)->color(), SplineEditor::endColour);
+            EXPECT_EQ(e.point(c.points - 1)->color(), SplineEditor::endColour);
+            EXPECT_TRUE(e.lastFlag(c.points - 1));
+        }
+    }
+}
+
+TEST(FrameCurveEditor, AddsAndRemovesPoints)
+{
+    ucCanvasModel canvas;
+    canvas.resize(700, 650);
+    SplineEditor e(canvas);
+    e.load(defaultCurve);
+    e.addPoint();
+    ASSERT_EQ(e.count(), 9);
+    EXPECT_DOUBLE_EQ(e.point(8)->x(), (132.0 + 44.0) / 2);
+    EXPECT_DOUBLE_EQ(e.point(8)->y(), (592.22 + 462.45) / 2);
+    EXPECT_EQ(e.point(8)->color(), SplineEditor::endColour);
+    EXPECT_EQ(e.point(7)->color(), SplineEditor::innerColour);
+    EXPECT_TRUE(e.lastFlag(8));
+    EXPECT_FALSE(e.lastFlag(7));
+    e.removePoint();
+    EXPECT_EQ(e.count(), 8);
+    EXPECT_EQ(e.result(), defaultCurve);
+
+    SplineEditor one(canvas);
+    one.load(QStringLiteral("5 6"));
+    one.removePoint();
+    EXPECT_EQ(one.count(), 1);
+}
+
+TEST(FrameCurveEditor, ScattersFromTheProgramsRandomSourceWithoutReseeding)
+{
+    ucCanvasModel canvas;
+    canvas.resize(700, 650);
+    {
+        // The third number cannot be read: the points keep their scattered places, drawn from the one source.
+        coffrel::test::SequenceRandom seq{0.5, 0.25};
+        SplineEditor e(canvas);
+        e.load(QStringLiteral("x 2 3 4"));
+        ASSERT_EQ(e.count(), 2);
+        EXPECT_DOUBLE_EQ(e.point(0)->y(), 0.5 * 300 + 100);
+        EXPECT_DOUBLE_EQ(e.point(1)->x(), 120);
+        EXPECT_DOUBLE_EQ(e.point(1)->y(), 0.25 * 300 + 100);
+        EXPECT_FALSE(e.lastFlag(1));
+    }
+    // Two openings on the program's own generator scatter differently: nothing reseeds it.
+    double first = 0, second = 0;
+    {
+        SplineEditor e(canvas);
+        e.load(QStringLiteral("x 0"));
+        first = e.point(0)->y();
+    }
+    {
+        SplineEditor e(canvas);
+        e.load(QStringLiteral("x 0"));
+        second = e.point(0)->y();
+    }
+    EXPECT_NE(first, second);
+}
+
+}  // namespace
