@@ -1,12 +1,14 @@
 #include "pictures/widgets/Install.h"
 
 #include "pictures/PictureWindows.h"
+#include "pictures/widgets/PickerWindows.h"
 
 namespace coffrel::pictures {
 
 void install()
 {
     installPictureWindows();
+    installPickerWindows();
 }
 
 }  // namespace coffrel::pictures
