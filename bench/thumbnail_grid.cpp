@@ -104,10 +104,14 @@ coffrel::pictures::CthumbCairo* g_grid = nullptr;
 
 void BM_GridFirstPage(benchmark::State& state)
 {
-    static Globals globals;
+    // Made once and kept to the end of the process, as the program's objects are.
+    static Globals* globals = new Globals;
+    (void)globals;
     const QStringList files = photoFiles();
-    static ucCanvasModel canvas;
-    static coffrel::pictures::CthumbCairo grid(nullptr, &g_cache);
+    static ucCanvasModel* canvasObject = new ucCanvasModel;
+    static auto* gridObject = new coffrel::pictures::CthumbCairo(nullptr, &g_cache);
+    ucCanvasModel& canvas = *canvasObject;
+    coffrel::pictures::CthumbCairo& grid = *gridObject;
     g_canvas = &canvas;
     g_grid = &grid;
     canvas.resize(4 + 6 * 98, 10 + 5 * 116);  // 6 columns, 5 rows of 84 x 86 cells

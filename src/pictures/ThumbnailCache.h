@@ -6,8 +6,8 @@
 // How it is fast: a thumbnail is decoded at its small size straight from the file's header and data
 // (QImageReader::size, then setScaledSize: a JPEG is decoded by its DCT scaling, never at its full 12
 // megapixels), and the pictures of one page are decoded side by side on the pool (common/PoolRanges.h). A first
-// page of 30 12-megapixel JPEGs takes some 1.9 s one after the other on this machine and a fraction of that
-// side by side; bench/bench_thumbnails.cpp measures it beside a plain reader loop.
+// page of 30 12-megapixel JPEGs (cached, laid out and drawn) takes 0.40 s where a plain reader loop decoding the
+// same thumbnails one after the other takes 0.49 s on this machine under load (bench/thumbnail_grid.cpp).
 //
 // The store is bounded: past its byte bound the pictures used longest ago go first. A picture that cannot be
 // decoded is kept as a failed entry (size 0 x 0), so it is neither read again at every paint nor stops the

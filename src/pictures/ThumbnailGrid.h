@@ -38,8 +38,8 @@ struct ThumbnailLayout {
     int canvasWidth = 0, canvasHeight = 0;
     int columns = 0, rows = 0, totalRows = 0, pages = 0, perPage = 0;
 
-    // Lays itemCount items out on a W x H canvas: columns = (W - 4) \ (gap + w), at least 1; rows = (H - 10) \
-    // (band + h). False when not one row fits (the layout then stays as it was).
+    // Lays itemCount items out on a W x H canvas: columns = (W - 4) \ (gap + w), at least 1;
+    // rows = (H - 10) \ (band + h). False when not one row fits (the layout then stays as it was).
     bool compute(int W, int H, double w, double h, int itemCount);
     // The centre of the cell of the item at zero-based index i, on whatever page it stands.
     QPointF centre(int i) const;
