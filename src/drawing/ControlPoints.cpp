@@ -10,8 +10,13 @@ cControlPoint::cControlPoint(const QString& key, double x, double y, qint32 colo
 
 bool cControlPoint::hit(double x, double y) const
 {
+    if (!m_visible)
+        return false;
+    // A point that stands for a picture (an extent) is hit anywhere on it.
+    if (m_extentW > 0 && m_extentH > 0 && std::abs(x - m_x) <= m_extentW / 2 && std::abs(y - m_y) <= m_extentH / 2)
+        return true;
     const double r = std::max(m_radius, 4.0);
-    return m_visible && std::hypot(x - m_x, y - m_y) <= r;
+    return std::hypot(x - m_x, y - m_y) <= r;
 }
 
 void cControlPoint::draw(cCairoContext& cc) const

@@ -45,7 +45,7 @@ public:
     void setRadius(double r) { m_radius = r; }
     bool visible() const { return m_visible; }
     void setVisible(bool v) { m_visible = v; }
-    // An extent the owner may attach (the size of what the point stands for).
+    // An extent the owner may attach (the size of what the point stands for; it is hit anywhere on it).
     double extentWidth() const { return m_extentW; }
     double extentHeight() const { return m_extentH; }
     void setExtent(double w, double h)
@@ -59,7 +59,8 @@ public:
     bool highlighted() const { return m_highlighted; }
     void setHighlighted(bool h) { m_highlighted = h; }
 
-    // Whether (x, y) lies on the point (its radius, at least 4 pixels, for small points).
+    // Whether (x, y) lies on the point (its radius, at least 4 pixels, for small points), or within its extent
+    // centred on it when it has one.
     bool hit(double x, double y) const;
     void draw(cCairoContext& cc) const;
 

@@ -73,8 +73,9 @@ public:
     // set) first; the file picked at the end, "" when none.
     virtual QString pickFile(const QString& title, const QString& folder,
                              const std::function<bool(const QString& file)>& onPick) = 0;
-    // Over the pictures of a library category, `markedId` marked: every click offers the entry id to onPick.
-    virtual void pickEntry(ctreebook* book, qint32 categoryId, qint32 markedId,
+    // Over the pictures of a library category (and its sub-categories), the page of `markedId` shown first:
+    // every double click offers the entry id to onPick; the entry picked at the end, 0 when none.
+    virtual qint32 pickEntry(ctreebook* book, qint32 categoryId, qint32 markedId,
                            const std::function<bool(qint32 id)>& onPick) = 0;
 };
 

@@ -459,7 +459,7 @@ TEST_F(ReadingWindowTest, CanvasKeysWheelAndThumbnailsWalkTheTree)
             onPick(answer);
             return answer;
         }
-        void pickEntry(ctreebook*, qint32, qint32, const std::function<bool(qint32)>&) override {}
+        qint32 pickEntry(ctreebook*, qint32, qint32, const std::function<bool(qint32)>&) override { return 0; }
     };
     auto picker = std::make_unique<Picker>();
     picker->answer = root + QStringLiteral("/sub/c.txt");

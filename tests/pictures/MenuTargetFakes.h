@@ -239,7 +239,7 @@ struct FakeThumbnails : ThumbnailPicker {
             answers << onPick(r);
         return final;
     }
-    void pickEntry(ctreebook*, qint32, qint32, const std::function<bool(qint32)>&) override {}
+    qint32 pickEntry(ctreebook*, qint32, qint32, const std::function<bool(qint32)>&) override { return 0; }
 };
 
 // The wallpaper picker: reports each of `reports`, then ends on `final` (nullopt: cancelled).

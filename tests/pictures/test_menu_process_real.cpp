@@ -62,7 +62,7 @@ struct Thumbs : ThumbnailPicker {
             onPick(final);
         return final;
     }
-    void pickEntry(ctreebook*, qint32, qint32, const std::function<bool(qint32)>&) override {}
+    qint32 pickEntry(ctreebook*, qint32, qint32, const std::function<bool(qint32)>&) override { return 0; }
 };
 struct Wallpapers : WallpaperPicker {
     qint32 final = 0;

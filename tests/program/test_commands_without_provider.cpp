@@ -21,9 +21,7 @@
 namespace {
 
 // The declared commands no folder provides yet, by name.
-const std::vector<const char*> withoutProvider = {
-    "浏览缩略图",
-};
+const std::vector<const char*> withoutProvider = {};
 
 class ProgramCommands : public coffrel::test::ShellTest {
 protected:

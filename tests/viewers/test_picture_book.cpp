@@ -490,7 +490,7 @@ struct FakeThumbnails : coffrel::ThumbnailPicker {
     {
         return pick(title, folder);
     }
-    void pickEntry(ctreebook*, qint32, qint32, const std::function<bool(qint32)>&) override {}
+    qint32 pickEntry(ctreebook*, qint32, qint32, const std::function<bool(qint32)>&) override { return 0; }
 };
 struct FakeFilterDialog : coffrel::FilterColourDialog {
     std::function<bool(const QString&, coffrel::PictureFilterValues&,

@@ -2,6 +2,7 @@
 
 #include "pictures/PictureWindows.h"
 #include "pictures/widgets/FormPictureBrowser.h"
+#include "pictures/widgets/PickerWindows.h"
 
 namespace coffrel::pictures {
 
@@ -9,6 +10,7 @@ void install()
 {
     installPictureWindows();
     installPictureBrowsers();
+    installPickerWindows();
 }
 
 }  // namespace coffrel::pictures

@@ -1,0 +1,84 @@
+#pragma once
+// The thumbnails of the thumbnail grids, shared by every grid of the process: one small picture per picture
+// source, keyed by the whole source (a file by its absolute path, a library entry by its library file and id),
+// so that two pictures of one name in different folders or categories never share a thumbnail.
+//
+// How it is fast: a thumbnail is decoded at its small size straight from the file's header and data
+// (QImageReader::size, then setScaledSize: a JPEG is decoded by its DCT scaling, never at its full 12
+// megapixels), and the pictures of one page are decoded side by side on the pool (common/PoolRanges.h). A first
+// page of 30 12-megapixel JPEGs (cached, laid out and drawn) takes 0.40 s where a plain reader loop decoding the
+// same thumbnails one after the other takes 0.49 s on this machine under load (bench/thumbnail_grid.cpp).
+//
+// The store is bounded: past its byte bound the pictures used longest ago go first. A picture that cannot be
+// decoded is kept as a failed entry (size 0 x 0), so it is neither read again at every paint nor stops the
+// pictures after it.
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <list>
+
+#include "drawing/cCairo.h"
+
+class ctreebook;
+
+namespace coffrel::pictures {
+
+struct Thumbnail {
+    SurfacePtr surface;  // null for a picture that could not be decoded
+    QSize original;      // the picture's own size from its header; 0 x 0 when unreadable
+    QString error;       // why it could not be decoded
+    bool ok() const { return surface != nullptr; }
+};
+
+// One picture to decode: a file (path) or the picture's bytes (a library entry's content).
+struct ThumbnailRequest {
+    QString key;
+    QString path;
+    QByteArray bytes;
+};
+
+class ThumbnailCache {
+public:
+    // 64 MB hold some 400 thumbnails of 200 x 202 pixels.
+    static constexpr qint64 defaultByteBound = 64ll * 1024 * 1024;
+    explicit ThumbnailCache(qint64 byteBound = defaultByteBound);
+
+    // The process's one store.
+    static ThumbnailCache& shared();
+
+    static QString fileKey(const QString& path);
+    static QString entryKey(const ctreebook* book, qint32 id);
+
+    bool contains(const QString& key) const { return m_items.contains(key); }
+    // The thumbnail of the key (marked as just used); nullptr when not held.
+    const Thumbnail* find(const QString& key);
+    void put(const QString& key, Thumbnail t);
+    bool remove(const QString& key);
+    void clear();
+    int count() const { return int(m_items.size()); }
+    qint64 bytes() const { return m_bytes; }
+    qint64 byteBound() const { return m_bound; }
+    void setByteBound(qint64 bound);
+
+    // Decodes one picture fitted into box (never enlarged), reading only its header for its size.
+    static Thumbnail decode(const ThumbnailRequest& r, QSize box);
+    // Decodes the requests not held yet, side by side, and keeps them (failures as failed entries). The number
+    // that could not be decoded.
+    int fill(const QList<ThumbnailRequest>& requests, QSize box);
+
+private:
+    struct Entry {
+        Thumbnail thumb;
+        qint64 bytes = 0;
+        std::list<QString>::iterator use;
+    };
+    void evict();
+    qint64 m_bound;
+    qint64 m_bytes = 0;
+    QHash<QString, Entry> m_items;
+    std::list<QString> m_uses;  // most recently used first
+};
+
+}  // namespace coffrel::pictures
