@@ -310,6 +310,30 @@ TEST_F(ReadingWindowTest, PictureConversionsRunTheConverterFromTheSelectedFolder
     coffrel::withdraw<coffrel::PictureBatchConverter>();
 }
 
+// "设为桌面墙纸" refuses what is no picture, and a picture that cannot be read never reaches the desktop.
+TEST_F(ReadingWindowTest, TheWallpaperCommandTakesOnlyAReadablePicture)
+{
+    {
+        QFile bad(root + QStringLiteral("/broken.png"));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("not a picture");
+    }
+    FormTreePath& w = openFolderWindow();
+    const struct {
+        const char* name;
+        const char* status;
+    } cases[] = {
+        {"a.txt", "目前所选不是图片，不能设为桌面墙纸。"},
+        {"sub", "目前所选不是图片，不能设为桌面墙纸。"},
+        {"broken.png", "设为桌面墙纸出错: 图片不能读出"},
+    };
+    for (const auto& c : cases) {
+        w.treeView().setSelectedKey(keyOf(w, QString::fromUtf8(c.name)));
+        w.dispatchMenuCommand(QStringLiteral("main_picture1menu"), QStringLiteral("设为桌面墙纸"));
+        EXPECT_EQ(w.statusText(1), QString::fromUtf8(c.status)) << c.name;
+    }
+}
+
 TEST_F(ReadingWindowTest, ZoomStepsAreBoundedAndFollowThePicture)
 {
     FormTreePath& w = openFolderWindow();

@@ -24,6 +24,7 @@
 
 #include "archives/ReadingRules.h"
 #include "app/AppValues.h"
+#include "app/DesktopWallpaper.h"
 #include "app/SystemSettings.h"
 #include "app/widgets/FormSettings.h"
 #include "app/widgets/programAbout.h"
@@ -647,6 +648,9 @@ void ReadingWindow::pictureMenuCommand(const QString& key)
         fullView();
     } else if (key == QStringLiteral("浏览缩略图")) {
         browseThumbnails();
+    } else if (key == QStringLiteral("设为桌面墙纸")) {
+        if (folder)
+            setDesktopWallpaperFromSelected();
     } else if (key == QStringLiteral("书本阅读模式")) {
         showPictureBook();
     } else if (key == QStringLiteral("多图组合模式")) {
@@ -1390,6 +1394,23 @@ void ReadingWindow::show3DPictures()
     const QString back = window->open(nullptr, folder, first);
     if (!back.isEmpty())
         gotoPath(back, true);
+}
+
+void ReadingWindow::setDesktopWallpaperFromSelected()
+{
+    QString file;
+    const QString key = selectedKey();
+    if (!key.isEmpty())
+        pictureFolderOf(key, file);
+    if (file.isEmpty() || !fileKinds().isJpgLiked(QFileInfo(file).suffix().toLower())) {
+        showStatus(QStringLiteral("目前所选不是图片，不能设为桌面墙纸。"), 0);
+        return;
+    }
+    // The picture as the picture windows show it: through the filter of their view record.
+    const QImage picture = loadPictureForPart(file, 7);
+    QString why = QStringLiteral("图片不能读出");
+    if (picture.isNull() || !coffrel::setDesktopWallpaper(picture, &why))
+        showStatus(QStringLiteral("设为桌面墙纸出错: ") + why, 0);
 }
 
 void ReadingWindow::browseThumbnails()

@@ -202,6 +202,8 @@ private:
     void saveTextOnShow();
     void saveTextAs();
     void savePictureAs();
+    // "设为桌面墙纸": the selected picture file becomes the desktop wallpaper.
+    void setDesktopWallpaperFromSelected();
     void copyPicture();
     // Writes the text in the encoding the file was in (UTF-8 when its bytes were, else code page 936).
     bool writeText(const QString& path, const QString& text);

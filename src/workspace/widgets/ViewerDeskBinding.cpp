@@ -1,12 +1,10 @@
 #include "workspace/widgets/ViewerDeskBinding.h"
 
 #include <QFileInfo>
-#include <QProcess>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTextEdit>
-#include <QUrl>
 
+#include "app/DesktopWallpaper.h"
 #include "app/widgets/MainWindow.h"
 #include "library/OpenEntryRules.h"
 #include "viewers/CMediaShow.h"
@@ -152,23 +150,7 @@ bool ViewerDeskBinding::openWithDesktop(const QString& path)
 
 bool ViewerDeskBinding::setDesktopWallpaper(const QString& picture, QString& why)
 {
-    // The desktops that keep their wallpaper in gsettings (GNOME, Cinnamon, Budgie, MATE).
-    const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
-    if (gsettings.isEmpty()) {
-        why = QStringLiteral("本桌面没有可用的墙纸设置");
-        return false;
-    }
-    const QString uri = QUrl::fromLocalFile(picture).toString();
-    const QString schema = QStringLiteral("org.gnome.desktop.background");
-    bool ok = false;
-    for (const char* key : {"picture-uri", "picture-uri-dark"}) {
-        QProcess p;
-        p.start(gsettings, {QStringLiteral("set"), schema, QString::fromLatin1(key), uri});
-        ok = (p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) || ok;
-    }
-    if (!ok)
-        why = QStringLiteral("桌面不接受墙纸设置");
-    return ok;
+    return applyDesktopWallpaper(picture, &why);
 }
 
 void ViewerDeskBinding::watchFile(const QString& path, bool on)
