@@ -14,6 +14,7 @@
 
 #include "LibraryFixture.h"
 #include "ScriptedMenu.h"
+#include "GifMaker.h"
 #include "TestSupport.h"
 #include "app/SystemSettings.h"
 #include "common/Dialogs.h"
@@ -21,6 +22,7 @@
 #include "composer/cImageResizer.h"
 #include "drawing/DrawTimers.h"
 #include "drawing/widgets/ucCanvas.h"
+#include "pictures/cGif.h"
 #include "pictures/cKenBurnsList.h"
 #include "pictures/widgets/FormPictureBrowser.h"
 #include "ui/UiWindows.h"
@@ -127,6 +129,28 @@ TEST(PictureBrowser, TheFolderBrowserStartsOnTheFileIgnoringCaseAndAnswersTheLas
     EXPECT_TRUE(w.btId().endsWith(QStringLiteral("/2.png")));
     // The layout went to the folder browser's default file.
     EXPECT_TRUE(QFileInfo::exists(coffrel::test::home() + QStringLiteral("布局配置目录/全屏模式配置1.cfg")));
+}
+
+// An animated GIF plays while it is the picture shown; the next picture, or a Ken Burns show, stops it.
+TEST(PictureBrowser, AnAnimatedGifPlaysUntilAnotherPictureIsShown)
+{
+    const QString root = makeFolder(QStringLiteral("gifs"), {QStringLiteral("2.png")});
+    {
+        QFile out(root + QStringLiteral("/1.gif"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(coffrel::test::makeGif(40, 30, {{1, 10}, {2, 10}, {3, 10}}));
+    }
+    Formtree图像浏览file w(root, root, root + QStringLiteral("/1.gif"));
+    w.show();
+    ASSERT_EQ(w.pictureCount(), 2);
+    EXPECT_TRUE(w.gifPlayer().isPlaying());
+    EXPECT_EQ(w.gifPlayer().FrameCount(), 3);
+    w.handleBrowserKey(35, 0);  // End: 2.png
+    EXPECT_TRUE(w.btId().endsWith(QStringLiteral("/2.png")));
+    EXPECT_FALSE(w.gifPlayer().isPlaying());
+    w.handleBrowserKey(36, 0);  // Home: the GIF again
+    EXPECT_TRUE(w.gifPlayer().isPlaying());
+    w.close();
 }
 
 TEST(PictureBrowser, ListsLongerThanSixteenBitPositionsAreWalkedToTheirEnd)

@@ -45,6 +45,7 @@
 #include "library/ctreebook.h"
 #include "pictures/BrowserMenu.h"
 #include "pictures/BrowserRules.h"
+#include "pictures/cGif.h"
 #include "pictures/cKenBurnsList.h"
 #include "ui/MenuLook.h"
 #include "ui/SkinLibrary.h"
@@ -119,6 +120,8 @@ PictureBrowserWindow::PictureBrowserWindow(bool library, std::unique_ptr<Browser
     m_engine = std::make_unique<cImageResizer>();
     m_popups = std::make_unique<cPopupsrf>();
     m_sceneTimer = std::make_unique<PhTimer>();
+    m_gif = std::make_unique<cGif>();
+    m_gif->onShowMsg = [this](const QString& text) { showPopupMessage(text); };
     buildControls();
 
     QDir().mkpath(layoutDir());
@@ -177,6 +180,9 @@ PictureBrowserWindow::~PictureBrowserWindow()
     m_slides.ended = nullptr;
     m_slides.stop();
     m_clock.stop();
+    if (m_gif)
+        m_gif->stopShow();
+    m_gif.reset();
     if (m_sceneTimer)
         m_sceneTimer->stop();
     m_kenBurns.reset();
@@ -407,8 +413,22 @@ void PictureBrowserWindow::showPictureAt(qint32 n)
     if (!got)
         return;
     centreOnNewSize();
+    playGif(read.bytes, read.kind);
     m_engine->init(m_canvas->model(), fittedSource(read.bytes), read.kind);
     m_engine->refresh(m_library);
+}
+
+void PictureBrowserWindow::playGif(const QByteArray& bytes, const QString& kind)
+{
+    // Any other picture ends the animation of the one before; a GIF of two or more frames plays over the
+    // engine's drawing of its first frame.
+    if (kind != QLatin1String("gif")) {
+        m_gif->stopShow();
+        return;
+    }
+    ucCanvasModel* c = m_canvas->model();
+    m_gif->init(c, c->canvasWidth(), c->canvasHeight(), m_engine->stretch());
+    m_gif->LoadFromData(bytes);
 }
 
 PictureSource PictureBrowserWindow::fittedSource(const QByteArray& bytes)
@@ -456,7 +476,10 @@ void PictureBrowserWindow::showPictureFile(const QString& path, const QString& k
         return;
     m_shownTitle = QFileInfo(path).fileName();
     centreOnNewSize();
-    m_engine->init(m_canvas->model(), PictureSource(bytes), kind.isEmpty() ? QFileInfo(path).suffix().toLower() : kind);
+    const QString k = kind.isEmpty() ? QFileInfo(path).suffix().toLower() : kind;
+    // The library browser shows an outside file still; the folder browser plays it as one of its own.
+    playGif(bytes, m_library ? QString() : k);
+    m_engine->init(m_canvas->model(), PictureSource(bytes), k);
     m_engine->refresh(false);
     setWindowTitle(QStringLiteral("图像文件：") + path);
     m_canvas->setToolTip(m_shownTitle);
@@ -962,6 +985,8 @@ void PictureBrowserWindow::startMotionMode(int mode)
 
 void PictureBrowserWindow::startKenBurnsShow(int mode)
 {
+    // The show draws on the canvas's top layer, as the GIF player does.
+    m_gif->stopShow();
     stopKenBurnsShow();
     if (m_source->count() <= 0) {
         showPopupMessage(QStringLiteral("没有数据或不能获取数据！"));

@@ -28,6 +28,7 @@ class QScrollBar;
 class QSlider;
 class PhTimer;
 class cImageResizer;
+class cGif;
 class cKenBurnsList;
 class cPopupMenu6;
 class cPopupsrf;
@@ -98,6 +99,7 @@ public:
     void showPopupMessage(const QString& msg);
     void setDesktopWallpaperFromCurrent();
     cImageResizer& engine() const { return *m_engine; }
+    const cGif& gifPlayer() const { return *m_gif; }
     ucCanvas* canvas() const { return m_canvas; }
     QSlider* speedSlider() const { return m_speed; }
     QString layoutFile() const { return m_layoutFile; }
@@ -131,6 +133,8 @@ private:
     void showPictureAt(qint32 n);
     void centreOnNewSize();
     PictureSource fittedSource(const QByteArray& bytes);
+    // The GIF player follows each picture shown: a GIF of two or more frames plays, anything else stops it.
+    void playGif(const QByteArray& bytes, const QString& kind);
     void positionChanged();
     void relayout();
     void applyShape();
@@ -183,6 +187,7 @@ private:
     std::unique_ptr<cPopupsrf> m_popups;
     std::unique_ptr<PhTimer> m_sceneTimer;
     std::unique_ptr<cKenBurnsList> m_kenBurns;
+    std::unique_ptr<cGif> m_gif;
     std::unique_ptr<cPopupMenu6> m_menu;
     std::unique_ptr<coffrel::PictureMenuProcessor> m_proc;
     std::unique_ptr<Cscrollinfo> m_tips;
