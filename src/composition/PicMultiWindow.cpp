@@ -16,6 +16,8 @@
 #include "drawing/PictureSource.h"
 #include "drawing/ucCanvasModel.h"
 #include "library/ctreebook.h"
+#include "pictures/CpubMenuProcess.h"
+#include "pictures/PictureMenuTargets.h"
 #include "ui/ViewSettings.h"
 #include "viewers/ViewerWindows.h"
 
@@ -231,21 +233,17 @@ void PicMultiWindow::load()
         makeCurrent(it.get());
         m_items.push_back(std::move(it));
     }
-    if (auto* makers = coffrel::provided<coffrel::PictureMenuProcessors>()) {
-        m_processor = makers->make();
-        if (m_processor) {
-            m_processor->init(&m_canvas, m_noComposition);
-            m_processor->showMsg = [this](const QString& m) { emit showMsg(m); };
-            m_processor->wandUpdate = [this](int what) {
-                if (what == 1 || what == 2)
-                    redrawPicItems(false);
-                else if (what == 3)
-                    m_canvas.redraw(false);
-            };
-            m_processor->showFileID = [this](const QString& f) { return showListEntry(f); };
-            m_processor->IDseleced = [this](qint32 id) { showListEntry(QString::number(id)); };
-        }
-    }
+    m_processor = std::make_unique<coffrel::pictures::CpubMenuProcess>();
+    m_processor->showMsg = [this](const QString& m) { emit showMsg(m); };
+    m_processor->wandUpdate = [this](int what) {
+        if (what == 1 || what == 2)
+            redrawPicItems(false);
+        else if (what == 3)
+            m_canvas.redraw(false);
+    };
+    // Picks no command wanted: a picture of the list is shown.
+    m_processor->showFileID = [this](const QString& f) { return showListEntry(f); };
+    m_processor->IDseleced = [this](qint32 id) { showListEntry(QString::number(id)); };
     m_loaded = true;
 }
 
@@ -718,14 +716,49 @@ void PicMultiWindow::chooseLayoutToSave()
     }
 }
 
+bool PicMultiWindow::runPictureCommands(const QString& key)
+{
+    using namespace coffrel::pictures;
+    CpubMenuProcess& p = *m_processor;
+    const std::unique_ptr<MenuCanvas> canvas = canvasTarget(&m_canvas);
+    const std::unique_ptr<MenuPicture> picture = m_current ? pictureTarget(m_current) : nullptr;
+    // Bound for this command only: a picker it opens reports its picks while the command runs.
+    p.init(canvas.get(), picture.get());
+    struct Unbind {
+        CpubMenuProcess& p;
+        ~Unbind() { p.init(nullptr, nullptr); }
+    } unbind{p};
+    if (p.windowBackground(m_selectMode, key, viewRecord)) {
+        m_canvas.redraw(false);
+        return true;
+    }
+    if (p.frame(picture.get(), m_selectMode, key, viewRecord)) {
+        redrawPicItems(false);
+        return true;
+    }
+    const std::unique_ptr<MenuTextBox> box = m_currentBox ? textBoxTarget(m_currentBox) : nullptr;
+    if (p.textBox(box.get(), key, viewRecord)) {
+        redrawTextBoxes(false);
+        return true;
+    }
+    const std::unique_ptr<MenuDecorations> decorations = decorationsTarget(&m_decorations);
+    if (p.decorationLayer(decorations.get(), m_selectMode, key, viewRecord, m_lastMouseX, m_lastMouseY)) {
+        redrawDecorations(true);
+        return true;
+    }
+    if (p.picture(picture.get(), m_selectMode, key)) {
+        redrawPicItems(false);
+        return true;
+    }
+    return false;
+}
+
 bool PicMultiWindow::menuCommand(const QString& key)
 {
     if (key.isEmpty())
         return false;
-    if (m_processor && m_processor->windowBackground(m_selectMode, key, viewRecord)) {
-        m_canvas.redraw(false);
+    if (m_processor && runPictureCommands(key))
         return true;
-    }
     if (key == QStringLiteral("浏览缩略图")) {
         browseThumbnails();
     } else if (key == QStringLiteral("平行方式拖动") || key == QStringLiteral("透视方式拖动") ||

@@ -25,8 +25,8 @@ class ucCanvasModel;
 class cControlPoint;
 class cImageResizer;
 
-namespace coffrel {
-class PictureMenuProcessor;
+namespace coffrel::pictures {
+class CpubMenuProcess;
 }
 
 namespace coffrel::composition {
@@ -97,6 +97,9 @@ public:
     void redrawPicItems(bool flag);
     void redrawTextBoxes(bool flag);
     void redrawDecorations(bool flag);
+    // The shared picture commands on the current item, text box and the window's decoration layer; true when
+    // one of them took the key.
+    bool runPictureCommands(const QString& key);
     void redrawAll(bool flag);
     // The canvas's background and filter from the view-settings record.
     void applyBackground();
@@ -152,8 +155,7 @@ private:
     std::vector<std::unique_ptr<CImageTextBox>> m_boxes;
     CImageTextBox* m_currentBox = nullptr;
     cDecoratorPic m_decorations;
-    std::unique_ptr<PictureMenuProcessor> m_processor;
-    cImageResizer* m_noComposition = nullptr;
+    std::unique_ptr<coffrel::pictures::CpubMenuProcess> m_processor;
     CanvasWindowRecord m_record;
     ctreebook* m_book = nullptr;
     QString m_srcPicPath, m_firstPicFile, m_shownPicFile, m_layoutFile;

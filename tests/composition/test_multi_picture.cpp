@@ -188,6 +188,34 @@ TEST(MultiPictureWindow, ItemsAndTextBoxesKeepTheirOrderAndCurrent)
     EXPECT_EQ(win.w.currentTextBox()->text(), QStringLiteral("二"));
 }
 
+// The shared picture commands reach the current item, the current text box and the window's background; a
+// Cancel changes nothing.
+TEST(MultiPictureWindow, PictureMenuCommandsReachTheCurrentItemAndTextBox)
+{
+    const QString folder = pictureFolder(QStringLiteral("menucmds"), 3);
+    Window win(folder, 2);
+    CpictureSrf* current = win.w.currentItem();
+    ASSERT_NE(current, nullptr);
+    const qint32 style = current->border()->style();
+    EXPECT_TRUE(win.w.menuCommand(QString::fromUtf8(style == 3 ? "彩色随机相框" : "无相框")));
+    EXPECT_NE(current->border()->style(), style);
+
+    Dialogs::queueAnswer(QStringLiteral("0.5"));
+    EXPECT_TRUE(win.w.menuCommand(QStringLiteral("图片透明度")));
+    EXPECT_NEAR(current->pictureAlpha(), 0.5, 1e-9);
+
+    win.w.addTextBox(QStringLiteral("原文"));
+    Dialogs::queueAnswer(QStringLiteral("新的文字"));
+    EXPECT_TRUE(win.w.menuCommand(QStringLiteral("修改现行文字")));
+    EXPECT_EQ(win.w.currentTextBox()->text(), QStringLiteral("新的文字"));
+    Dialogs::queueAnswer(QVariant());
+    EXPECT_TRUE(win.w.menuCommand(QStringLiteral("修改现行文字")));
+    EXPECT_EQ(win.w.currentTextBox()->text(), QStringLiteral("新的文字"));
+
+    EXPECT_TRUE(win.w.menuCommand(QStringLiteral("黑色背景")));
+    EXPECT_EQ(win.canvas.backFillColor(), 0);
+}
+
 TEST(MultiPictureLayout, RoundTripsEveryBlock)
 {
     const QString folder = pictureFolder(QStringLiteral("layout"), 4);
@@ -323,6 +351,8 @@ TEST(MultiPictureWindow, ClosingWritesTheDefaultLayoutAndTheNextOpeningReadsIt)
     b.setSrcPicPath(folder);
     b.load();
     EXPECT_EQ(b.itemCount(), 3);
+    // The next window of this run starts without that layout.
+    systemSettings().layoutFile(LayoutFile::multiPic).clear();
     coffrel::setGsType(nullptr);
 }
 
