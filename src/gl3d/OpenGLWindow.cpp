@@ -1,8 +1,11 @@
 #include "gl3d/OpenGLWindow.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <cmath>
 
 #include "app/SystemSettings.h"
+#include "common/AppGlobals.h"
 #include "common/ClsGSType.h"
 #include "composer/CImageTextBox.h"
 #include "composer/cDecoratorPic.h"
@@ -107,6 +110,14 @@ OpenGLWindow::~OpenGLWindow()
     unload();
 }
 
+namespace {
+// The folder of the layout files, in the program folder.
+QString layoutDir()
+{
+    return appFolder + QStringLiteral("布局配置目录/");
+}
+}  // namespace
+
 bool OpenGLWindow::load()
 {
     const QString op = QStringLiteral("立体图片方式窗口--Form_Load");
@@ -131,7 +142,14 @@ bool OpenGLWindow::load()
         m_gl->centerTo(float(m_centerX), float(m_centerY));
     };
     listPictures();
-    if (!m_list.isEmpty()) {
+    // The layout the window was closed with comes back, added to the default picture item; without one the
+    // item is fed from the list.
+    QDir().mkpath(layoutDir());
+    const QString setting = systemSettings().layoutFile(LayoutFile::openGL);
+    m_layoutFile = setting.isEmpty() ? QString()
+                                     : coffrel::filePath()->justToAppPath(setting, QStringLiteral("布局配置目录\\"));
+    const bool fromLayout = !m_layoutFile.isEmpty() && QFileInfo::exists(m_layoutFile) && loadLayoutFile(m_layoutFile, false);
+    if (!fromLayout && !m_list.isEmpty()) {
         QString format;
         const PictureSource src = sourceAt(1, format);
         m_pic->init(&m_canvas, src, format);
@@ -259,6 +277,14 @@ void OpenGLWindow::unload()
 {
     if (!m_gl)
         return;
+    if (m_loaded) {
+        // The composition is kept for the next opening, in the layout file last used or the default one.
+        if (m_layoutFile.isEmpty() || !QFileInfo::exists(m_layoutFile))
+            m_layoutFile = layoutDir() + QStringLiteral("Vesk立体模式1.cfg");
+        systemSettings().layoutFile(LayoutFile::openGL) = m_layoutFile;
+        if (!saveLayoutFile(m_layoutFile))
+            emit showMsg(QStringLiteral("保存文件出错！"));
+    }
     m_gl->stopMovies();
     // The window's picture is the renderer's current one (a travel may have replaced the name kept here).
     unsigned current = m_gl->currTextID();

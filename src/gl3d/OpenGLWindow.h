@@ -4,9 +4,10 @@
 // layer; the movies that animate it and ask for further pictures; the window's menu keys, keys and mouse drag.
 // FormOpenGL (gl3d/widgets) hosts it on a ucCanvas; the tests drive it on a canvas model directly.
 //
-// The window starts with one default picture item; the menu's "载入布局配置" and "保存布局配置" read and write the
-// layout files it shares with the multi-picture window (composition/CanvasLayout.h): a damaged file changes
-// nothing, a failed write (the canvas block included) answers false and leaves the old file.
+// The window opens on the layout it was last closed with ("openGLConfigFile", else one default picture item) and
+// writes it back when it closes; the menu's "载入布局配置" and "保存布局配置" read and write the layout files it
+// shares with the multi-picture window (composition/CanvasLayout.h): a damaged file changes nothing, a failed
+// write (the canvas block included) answers false and leaves the old file.
 // Its menu keys go first to the shared picture commands (pictures/CpubMenuProcess.h: window background, frame,
 // text box, the window's own decoration layer, picture), then to its own, then to the colour operations; its
 // messages pop up as tips on the canvas (viewers/CanvasTips.h).
