@@ -9,7 +9,9 @@
 // written together at the end of their chunk through the library's bulk title update (ctreebook::changeBTs),
 // and the previews read their entries' fields in one pass (ctreebook::entryFields) inside one read
 // transaction (BatchItems.cpp): 10,000 titles padded and stored took 14 s with a file lock per statement,
-// 1,171 ms with a cursor seek, edit and update per entry, beside plain SQL's 36 ms (bench/batch_rename.cpp).
+// 1,171 ms with a cursor seek, edit and update per field and entry (beside plain SQL's 36 ms), 128 ms so beside
+// plain SQL's 14.5 ms (bench/batch_rename.cpp, load 4): still 8.8 times, the statements per entry (its tree row,
+// its content row, the lock walk, the update) against one update.
 // Rows of an earlier collection (another generation) are refused.
 #include <QList>
 #include <QString>

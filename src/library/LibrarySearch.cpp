@@ -1159,8 +1159,9 @@ void LibrarySearch::readTitlesAhead()
     x.nrTab = m_tables.nrTab();
     x.changes = changeMark(x.dataVersion);
     // The titles on this thread and one more, the formats on a third beside them: the pool's threads stay free
-    // for what the user does meanwhile. The formats go to the titles once both are read. Two threads halve the
-    // wait of a first search that comes while the titles of a large library are still being read.
+    // for what the user does meanwhile. The formats go to the titles once both are read. A million titles: the
+    // first search a second after the opening took 313 ms with the titles read on one thread (load 7), 228 ms
+    // with two (load 4; bench/library_walks.cpp).
     m_ahead = std::async(std::launch::async,
                          [this, side, formatSide, formatSql, sql = piecesSql(m_tables.treeTab()), lo, hi] {
                              FormatCodes codes;
