@@ -101,6 +101,20 @@ QString diskPath(const FileNameParts& p, const QString& title)
 }
 }  // namespace
 
+namespace {
+void appendItem(LibraryItems& items, const ctreebook::EntryFields& f, const QString& newValue = {})
+{
+    LibraryItem it;
+    it.id = f.id;
+    it.parentId = f.pid;
+    it.name = f.title;
+    it.size = f.size;
+    it.newValue = newValue;
+    it.type = f.gs;
+    items.append(it);
+}
+}  // namespace
+
 void addLibraryItem(ctreebook& book, LibraryItems& items, qint32 id, const QString& newValue, const QString& target,
                     const QString& type)
 {
@@ -128,8 +142,8 @@ qint32 collectEntries(ctreebook& book, LibraryItems& items, qint32 category, con
 {
     ReadScope reads(book);
     const QList<qint32> ids = entryIds(book, category, filter, withSubs);
-    for (qint32 id : ids)
-        addLibraryItem(book, items, id);
+    for (const ctreebook::EntryFields& f : book.entryFields(ids))
+        appendItem(items, f);
     return qint32(ids.size());
 }
 
@@ -186,12 +200,12 @@ qint32 previewLibraryTitles(ctreebook& book, LibraryItems& items, const QList<qi
 {
     ReadScope reads(book);
     qint32 n = 0;
-    for (qint32 id : ids) {
-        const QString title = book.BTByID(id);
-        const std::optional<QString> t = rule(title);
-        if (!t || t->isEmpty() || *t == title)
+    // The titles the rule looks at are those the rows then show.
+    for (const ctreebook::EntryFields& f : book.entryFields(ids)) {
+        const std::optional<QString> t = rule(f.title);
+        if (!t || t->isEmpty() || *t == f.title)
             continue;
-        addLibraryItem(book, items, id, *t);
+        appendItem(items, f, *t);
         ++n;
     }
     return n;

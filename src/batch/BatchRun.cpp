@@ -208,9 +208,6 @@ RunResult runLibraryOperation(ctreebook& book, const LibraryItems& items, const 
         switch (code) {
         case 1:
             return book.deleteNRRecWithBT(it.id);
-        case 2:
-        case 9:
-            return book.changeBT(it.id, it.newValue);
         case 3:
             return book.HtmToTxt(it.id);
         case 4:
@@ -242,7 +239,36 @@ RunResult runLibraryOperation(ctreebook& book, const LibraryItems& items, const 
     qint32 inChunk = 0;
     QList<qint32> pending;
     RunResult r;
+    // Titles (codes 2 and 9) are written together at the end of their chunk, in one prepared statement; a row
+    // whose title the library refuses leaves the applied rows again.
+    struct Title {
+        qint32 row, id;
+        QString text;
+    };
+    QList<Title> titles;
+    auto writeTitles = [&]() {
+        if (titles.isEmpty())
+            return;
+        QList<qint32> ids;
+        QStringList texts;
+        ids.reserve(titles.size());
+        texts.reserve(titles.size());
+        for (const Title& x : titles) {
+            ids << x.id;
+            texts << x.text;
+        }
+        QList<bool> stored;
+        book.changeBTs(ids, texts, &stored);
+        for (qsizetype i = 0; i < titles.size(); ++i)
+            if (!stored.value(i)) {
+                --r.applied;
+                r.appliedRows.removeOne(titles[i].row);
+                pending.removeOne(titles[i].row);
+            }
+        titles.clear();
+    };
     auto commit = [&]() {
+        writeTitles();
         if (t) {
             if (!t->commit()) {
                 r.applied -= qint32(pending.size());
@@ -255,11 +281,16 @@ RunResult runLibraryOperation(ctreebook& book, const LibraryItems& items, const 
         pending.clear();
         inChunk = 0;
     };
-    auto op = [&](const LibraryItem& it) -> bool {
+    auto op = [&](const LibraryItem& it, qint32 row) -> bool {
         if (!t && db) {
             t.emplace(db);
             if (!t->ok())
                 t.reset();
+        }
+        if (code == 2 || code == 9) {
+            titles.append({row, it.id, it.newValue});
+            ++inChunk;
+            return true;
         }
         const bool ok = apply(it);
         ++inChunk;
@@ -278,7 +309,7 @@ RunResult runLibraryOperation(ctreebook& book, const LibraryItems& items, const 
                 } else {
                     if (progress.working)
                         progress.working(item->name);
-                    if (op(*item)) {
+                    if (op(*item, i)) {
                         ++r.applied;
                         r.appliedRows << i;
                         pending << i;

@@ -5,10 +5,13 @@
 // What a run guarantees: a disk rename or move is one rename(2) that never replaces a file (RENAME_NOREPLACE),
 // so a stopped run leaves every file either under its old name or under its new one, and a name already taken
 // fails that row instead of losing the file there. Library changes are written in transactions of up to
-// kLibraryChunk rows (one commit instead of one per row); a stop commits the rows done so far. The previews
-// read in one read transaction (BatchItems.cpp): 10,000 titles padded and stored took 14 s with a file lock
-// per statement, 1.2 s so (bench/batch_rename.cpp, load 28 on 8 cores; plain SQL does it in 36 ms, as the
-// entry reads and writes go one by one through the library object).
+// kLibraryChunk rows (one commit instead of one per row); a stop commits the rows done so far. New titles are
+// written together at the end of their chunk through the library's bulk title update (ctreebook::changeBTs),
+// and the previews read their entries' fields in one pass (ctreebook::entryFields) inside one read
+// transaction (BatchItems.cpp): 10,000 titles padded and stored took 14 s with a file lock per statement,
+// 1,171 ms with a cursor seek, edit and update per field and entry (beside plain SQL's 36 ms), 128 ms so beside
+// plain SQL's 14.5 ms (bench/batch_rename.cpp, load 4): still 8.8 times, the statements per entry (its tree row,
+// its content row, the lock walk, the update) against one update.
 // Rows of an earlier collection (another generation) are refused.
 #include <QList>
 #include <QString>

@@ -15,6 +15,7 @@
 #include <QVector>
 #include <array>
 #include <map>
+#include <optional>
 #include <variant>
 
 #include "common/Fail.h"
@@ -125,8 +126,14 @@ public:
     void setIsBorder(bool v) { m_p.isBorder = v ? -1 : 0; touch(); }
     SurfacePtr currBorderSrf() const { return m_currBorderSrf; }
     void setCurrBorderSrf(const SurfacePtr& s) { m_currBorderSrf = s; }
-    SurfacePtr currSrf() const { return m_currSrf; }
-    void setCurrSrf(const SurfacePtr& s) { m_currSrf = s; touch(); }
+    // The background surface, drawn on the first call after a reset or a style change left it to be drawn.
+    SurfacePtr currSrf() const;
+    void setCurrSrf(const SurfacePtr& s)
+    {
+        m_pendingRect.reset();
+        m_currSrf = s;
+        touch();
+    }
     bool stretch() const { return m_p.stretch != 0; }
     void setStretch(bool v) { m_p.stretch = v ? -1 : 0; }
     qint32 picWid() const { return m_p.picWid; }
@@ -228,7 +235,9 @@ protected:
 private:
     friend class FrameLayerTest;
     void touch() { ++m_revision; }
-    void rerender() { setSrf(); }
+    void rerender();
+    SurfacePtr rectGradient(int W, int H, const std::array<qint32, 3>& colours, int un, bool autoCL, bool rep,
+                            coffrel::FrameRecording* rec) const;
     SurfacePtr renderStyle(const FrameSource& src, QString& why);
     void parseSplineStr(const QString& text);
     void scaleSpline(double w, double h);
@@ -252,7 +261,16 @@ private:
 
     FrameLayerParams m_p;
     quint64 m_revision = 0;
-    SurfacePtr m_currSrf, m_currBorderSrf;
+    mutable SurfacePtr m_currSrf;
+    SurfacePtr m_currBorderSrf;
+    // A random gradient (style 17) whose colours are drawn and whose surface is left to currSrf: every viewer
+    // host resets two layers at its start, 8 MB of gradients at the default 1000 x 1000 that the first paint
+    // never shows. The random draws stay in their order; the pixels are those the reset would have drawn.
+    struct PendingRect {
+        int w, h;
+        std::array<qint32, 3> colours;
+    };
+    mutable std::optional<PendingRect> m_pendingRect;
     CExtPicSrf* m_borderBakSrf = nullptr;
     std::array<qint32, 10> m_rndColors{};
     std::vector<double> m_splinePts;

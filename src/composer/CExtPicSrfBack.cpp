@@ -42,9 +42,32 @@ SurfacePtr CExtPicSrf::setSrf(const FrameSource& src)
         fail(QStringLiteral("setSrf出错："), why);
         return nullptr;
     }
+    m_pendingRect.reset();
     m_currSrf = s;
     touch();
     return s;
+}
+
+void CExtPicSrf::rerender()
+{
+    if (m_p.style == 17 && !m_rec) {
+        randomGradientColours();
+        m_pendingRect = PendingRect{m_p.width, m_p.height, m_p.gradientColor};
+        m_currSrf.reset();
+        touch();
+        return;
+    }
+    setSrf();
+}
+
+SurfacePtr CExtPicSrf::currSrf() const
+{
+    if (m_pendingRect) {
+        const PendingRect p = *m_pendingRect;
+        m_pendingRect.reset();
+        m_currSrf = rectGradient(p.w, p.h, p.colours, 3, false, false, nullptr);
+    }
+    return m_currSrf;
 }
 
 void CExtPicSrf::randomGradientColours()
@@ -78,7 +101,7 @@ SurfacePtr CExtPicSrf::tiled(const SurfacePtr& s, int w, int h)
 
 void CExtPicSrf::tileCurrSrf()
 {
-    m_currSrf = tiled(m_currSrf, m_p.width, m_p.height);
+    m_currSrf = tiled(currSrf(), m_p.width, m_p.height);
 }
 
 SurfacePtr CExtPicSrf::renderStyle(const FrameSource& src, QString& why)
@@ -209,11 +232,11 @@ SurfacePtr CExtPicSrf::resizedSrf(int w, int h)
         case 5:
         case 7:
         case 18:
-            return tiled(m_currSrf, w, h);
+            return tiled(currSrf(), w, h);
         case 6:
         case 8:
         case 21:
-            return m_currSrf;
+            return currSrf();
         case 12:
         case 17:
             return gradientSrfRect(w, h, 3, false, false);
@@ -239,18 +262,24 @@ SurfacePtr CExtPicSrf::colorSrf(qint32 clr)
 SurfacePtr CExtPicSrf::gradientSrfRect(int w, int h, int un, bool autoCL, bool rep)
 {
     const int W = w == 0 ? m_p.width : w, H = h == 0 ? m_p.height : h;
-    SurfacePtr s = coffrel::frameSurface(W, H, m_rec);
+    return rectGradient(W, H, m_p.gradientColor, un, autoCL, rep, m_rec);
+}
+
+SurfacePtr CExtPicSrf::rectGradient(int W, int H, const std::array<qint32, 3>& colours, int un, bool autoCL, bool rep,
+                                    coffrel::FrameRecording* rec) const
+{
+    SurfacePtr s = coffrel::frameSurface(W, H, rec);
     if (!s)
         return nullptr;
     cCairo f;
     PatternPtr p = autoCL && H > 2 * W ? f.createLinearPattern(0, 0, W, 2) : f.createLinearPattern(0, 0, 2, H);
-    p->addColorStop(0, m_p.gradientColor[0], 1);
+    p->addColorStop(0, colours[0], 1);
     if (un == 5)
         p->addColorStop(0.25, modGDIPlus::randomColor(255), 0.95);
-    p->addColorStop(0.5, m_p.gradientColor[1], 0.98);
+    p->addColorStop(0.5, colours[1], 0.98);
     if (un == 5)
         p->addColorStop(0.75, modGDIPlus::randomColor(255), 0.95);
-    p->addColorStop(1, m_p.gradientColor[2], 1);
+    p->addColorStop(1, colours[2], 1);
     if (rep)
         p->setExtend(1);
     p->setFilter(2);

@@ -107,7 +107,7 @@ void CExtPicSrf::drawFrame(FrameContext& cc, SurfacePtr& out, const SurfacePtr& 
         case 7:
         case 18:
         case 8: {
-            SurfacePtr tile = s == 5 ? tileOf(m_p.picWid) : s == 18 ? tileOf(randomWallPaperId()) : m_currSrf;
+            SurfacePtr tile = s == 5 ? tileOf(m_p.picWid) : s == 18 ? tileOf(randomWallPaperId()) : currSrf();
             band(cc, w, h, bw);
             if (tile) {
                 cc.stroke(false, tile->createPattern(1));
@@ -288,9 +288,10 @@ void CExtPicSrf::newMask(int dx, int dy)
 
 void CExtPicSrf::fillCC(const ContextPtr& cc, int extmode)
 {
-    if (!cc || !m_currSrf)
+    const SurfacePtr back = cc ? currSrf() : nullptr;
+    if (!back)
         return;
-    cc->fill(false, m_currSrf->createPattern(extmode));
+    cc->fill(false, back->createPattern(extmode));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -315,7 +316,7 @@ bool CExtPicSrf::fillWithCurve(FrameContext& cc, double NewDX, double NewDY, dou
             fillSrf = gradientSrfRect(m_p.borderWidth, m_p.borderWidth, 3, false, false);
             break;
         default:
-            fillSrf = m_currSrf;
+            fillSrf = currSrf();
             break;
     }
     m_curveFillPat = fillSrf ? fillSrf->createPattern(1) : cCairo().createSolidPattern(m_p.color, 1.0);

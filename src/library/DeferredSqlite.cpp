@@ -33,6 +33,7 @@ COFFREL_DEFERRED(kSqlite, int, sqlite3_blob_reopen, (sqlite3_blob* b, sqlite3_in
 COFFREL_DEFERRED(kSqlite, int, sqlite3_busy_timeout, (sqlite3* db, int ms), (db, ms))
 COFFREL_DEFERRED(kSqlite, int, sqlite3_clear_bindings, (sqlite3_stmt* s), (s))
 COFFREL_DEFERRED(kSqlite, int, sqlite3_close_v2, (sqlite3* db), (db))
+COFFREL_DEFERRED(kSqlite, int, sqlite3_changes, (sqlite3* db), (db))
 COFFREL_DEFERRED(kSqlite, const void*, sqlite3_column_blob, (sqlite3_stmt* s, int iCol), (s, iCol))
 COFFREL_DEFERRED(kSqlite, int, sqlite3_column_bytes, (sqlite3_stmt* s, int iCol), (s, iCol))
 COFFREL_DEFERRED(kSqlite, int, sqlite3_column_count, (sqlite3_stmt* s), (s))

@@ -27,6 +27,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <thread>
 #include <optional>
 #include <vector>
 
@@ -1118,7 +1119,7 @@ static QByteArray piecesSql(const QString& treeTab)
 bool LibrarySearch::titlesInPieces(qint64 lo, qint64 hi, const std::function<void()>& letEventsRun)
 {
     SideReads side(m_tables.db());
-    return readPieces(m_titles, side, piecesSql(m_tables.treeTab()), lo, hi, letEventsRun, true);
+    return readPieces(m_titles, side, piecesSql(m_tables.treeTab()), lo, hi, letEventsRun, 0);
 }
 
 void LibrarySearch::readTitlesAhead()
@@ -1157,8 +1158,10 @@ void LibrarySearch::readTitlesAhead()
     x.treeTab = m_tables.treeTab();
     x.nrTab = m_tables.nrTab();
     x.changes = changeMark(x.dataVersion);
-    // The titles on this one thread, the formats on one more beside it: the pool's threads stay free for what
-    // the user does meanwhile. The formats go to the titles once both are read.
+    // The titles on this thread and one more, the formats on a third beside them: the pool's threads stay free
+    // for what the user does meanwhile. The formats go to the titles once both are read. A million titles: the
+    // first search a second after the opening took 313 ms with the titles read on one thread (load 7), 228 ms
+    // with two (load 4; bench/library_walks.cpp).
     m_ahead = std::async(std::launch::async,
                          [this, side, formatSide, formatSql, sql = piecesSql(m_tables.treeTab()), lo, hi] {
                              FormatCodes codes;
@@ -1168,7 +1171,7 @@ void LibrarySearch::readTitlesAhead()
                                      return readFormats(codes, *formatSide, formatSql, lo, hi);
                                  });
                              const bool read = readPieces(
-                                 m_aheadTitles, *side, sql, lo, hi, [] {}, false);
+                                 m_aheadTitles, *side, sql, lo, hi, [] {}, 2);
                              if (formats.valid() && formats.get() && read)
                                  takeFormats(m_aheadTitles, codes, lo);
                              return read;
@@ -1239,7 +1242,7 @@ LibrarySearch::~LibrarySearch()
 }
 
 bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray& sql, qint64 lo, qint64 hi,
-                               const std::function<void()>& letEventsRun, bool onPool)
+                               const std::function<void()>& letEventsRun, int threads)
 {
     // Each piece of ids fills its own region of the room made for its ids; the rows are then moved together in
     // id order. The titles stay where their pieces wrote them: room not filled is never touched, so it costs
@@ -1287,10 +1290,18 @@ bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray&
                 letEventsRun();
         }
     };
-    if (onPool)
+    if (threads == 0) {
         forRanges(count, 1, readRange);
-    else
-        readRange(0, count);
+    } else {
+        // Each thread reads a run of the pieces on a connection of its own.
+        const size_t n = size_t(std::max(1, threads));
+        std::vector<std::thread> more;
+        for (size_t t = 1; t < n && t < count; ++t)
+            more.emplace_back([&, t] { readRange(t * count / n, (t + 1) * count / n); });
+        readRange(0, count / n);
+        for (std::thread& th : more)
+            th.join();
+    }
     if (side.failed())
         return false;
     size_t rowsAt = 0;

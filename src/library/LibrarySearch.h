@@ -137,9 +137,9 @@ private:
     // The tree's ids lo to hi read in pieces on the pool's threads over side connections, into the index's
     // room; false when a read failed or titles did not fit their room.
     bool titlesInPieces(qint64 lo, qint64 hi, const std::function<void()>& letEventsRun);
-    // The pieces on the pool's threads (onPool), else one after the other on the calling thread.
+    // The pieces on the pool's threads (threads 0), else on the calling thread and threads - 1 more of their own.
     static bool readPieces(TitleIndex& x, SideReads& side, const QByteArray& sql, qint64 lo, qint64 hi,
-                           const std::function<void()>& letEventsRun, bool onPool);
+                           const std::function<void()>& letEventsRun, int threads);
     // The index marked as read in this opening at the library's present change mark; false when it cannot be.
     bool indexRead();
     qint64 changeMark(qint64& dataVersion);

@@ -231,6 +231,20 @@ public:
         return changeBT(id, t);
     }
     bool changeSize(qint32 id, qint32 Size);
+    // Many titles at once, each cleaned and cut in place as changeBT does it and refused where changeBT refuses
+    // it (a missing record, one in or under a locked folder), through one prepared UPDATE in one transaction (a
+    // savepoint inside the caller's) instead of a cursor seek, edit and update a row; the locks of a folder's
+    // chain are looked up once. stored, when given, says for each id whether its title was written. The count
+    // written; 0 (nothing written) when the transaction fails. The batch renumbering of 10,000 titles, preview
+    // and all: 1,171 ms one by one beside 36 ms of plain SQL, 128 ms so beside 14.5 ms (bench/batch_rename.cpp).
+    qint32 changeBTs(const QList<qint32>& ids, QStringList& titles, QList<bool>* stored = nullptr);
+    // What pidByID, BTByID, sizeByid and gsByid answer for each id, read through prepared statements with the
+    // locks of a folder's chain looked up once (the batch tools' collections of thousands of entries).
+    struct EntryFields {
+        qint32 id = 0, pid = 0, size = 0;
+        QString title, gs;
+    };
+    QList<EntryFields> entryFields(const QList<qint32>& ids);
     bool changeGS(qint32 id, const QString& gs);
     qint32 changeToSubPath(qint32 id, const QString& subpath);
 

@@ -41,6 +41,43 @@ TEST(LibraryBatch, EntriesAreCollectedDepthFirstAndRenumbered)
     EXPECT_EQ(lib.book.BTByID(5), QStringLiteral("第012章"));
 }
 
+// Titles are written together at the end of their chunk: a row whose entry went meanwhile is not applied and
+// stays, the others are, and a stop after the first row writes that row alone.
+TEST(LibraryBatch, ARenumberWritesItsTitlesTogetherAndKeepsTheRowsItCouldNot)
+{
+    coffrel::test::TestLibrary lib(QStringLiteral("renumber_gone"));
+    lib.add(2, 1, QStringLiteral("书"), true);
+    for (qint32 i = 1; i <= 4; ++i)
+        lib.add(2 + i, 2, QStringLiteral("第%1章").arg(i), false, "x");
+    auto preview = [&](LibraryItems& items) {
+        items.clear();
+        previewLibraryTitles(lib.book, items, entryIds(lib.book, 2, QStringLiteral("txt"), false), [](const QString& t) {
+            return chineseNumberName(t, QStringLiteral("第"), QStringLiteral("章"), 2);
+        });
+    };
+    LibraryItems items;
+    preview(items);
+    ASSERT_EQ(items.count(), 4);
+    ASSERT_TRUE(lib.book.deleteNRRecWithBT(4));  // item 2
+    const RunResult r = runLibraryOperation(lib.book, items, allRows(items), 2);
+    EXPECT_EQ(r.applied, 3);
+    EXPECT_EQ(r.appliedRows, (QList<qint32>{3, 2, 0}));
+    EXPECT_EQ(lib.book.BTByID(3), QStringLiteral("第01章"));
+    EXPECT_EQ(lib.book.BTByID(6), QStringLiteral("第04章"));
+
+    lib.add(7, 2, QStringLiteral("第5章"), false, "x");
+    lib.add(8, 2, QStringLiteral("第6章"), false, "x");
+    preview(items);
+    ASSERT_EQ(items.count(), 2);
+    RunProgress stopAfterOne;
+    stopAfterOne.step = [](qint32 done, qint32) { return done < 1; };
+    const RunResult s = runLibraryOperation(lib.book, items, allRows(items), 2, stopAfterOne);
+    EXPECT_TRUE(s.stopped);
+    EXPECT_EQ(s.applied, 1);
+    EXPECT_EQ(lib.book.BTByID(8), QStringLiteral("第06章"));  // rows go from the last up
+    EXPECT_EQ(lib.book.BTByID(7), QStringLiteral("第5章"));
+}
+
 TEST(LibraryBatch, StaleRowsNeverDeleteAnotherTabsEntries)
 {
     coffrel::test::TestLibrary lib(QStringLiteral("stale"));

@@ -93,9 +93,38 @@ TEST(BatchWindows, TheLibraryWindowChangesTitlesOfItsSource)
     EXPECT_EQ(lib.book.BTByID(3), QStringLiteral("index_1"));
     EXPECT_EQ(w.statusText(), QStringLiteral("共更改 0 个文档."));
     t->selectAll();
+    // A click on a row shows its entry's title in the tab's name box.
+    QLineEdit* name = w.nameBox(2);
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->objectName(), QStringLiteral("Text35_1"));
+    emit t->itemClicked(t->topLevelItem(0), 0);
+    EXPECT_EQ(name->text(), QStringLiteral("index_1"));
     w.button(QStringLiteral("Command23"))->click();
     EXPECT_EQ(lib.book.BTByID(3), QStringLiteral("0000_1"));
     EXPECT_EQ(t->topLevelItemCount(), 0);
+    EXPECT_EQ(w.nameBoxOf(11), 7);
+    EXPECT_EQ(w.nameBoxOf(13), -1);
+}
+
+// The disk window's name boxes show the file name of the row clicked; there is none for table 11.
+TEST(BatchWindows, TheDiskNameBoxesShowTheClickedFile)
+{
+    const QString d = coffrel::test::freshDir(QStringLiteral("names"));
+    put(d + QStringLiteral("第一章.txt"), "1");
+    Form批量处理文件 w;
+    w.setPath(d);
+    w.button(QStringLiteral("Command14"))->click();
+    QTreeWidget* t = w.table(9);
+    ASSERT_EQ(t->topLevelItemCount(), 1);
+    emit t->itemClicked(t->topLevelItem(0), 0);
+    ASSERT_TRUE(w.nameBox(9));
+    EXPECT_EQ(w.nameBox(9)->objectName(), QStringLiteral("Text35_5"));
+    EXPECT_EQ(w.nameBox(9)->text(), QStringLiteral("第一章.txt"));
+    EXPECT_EQ(w.nameBoxOf(11), -1);
+    // Rows of an earlier collection show no name.
+    w.button(QStringLiteral("Command8"))->click();
+    emit t->itemClicked(t->topLevelItem(0), 0);
+    EXPECT_TRUE(w.nameBox(9)->text().isEmpty());
 }
 
 TEST(BatchWindows, TheEditorReturnsItsTextOrNothing)

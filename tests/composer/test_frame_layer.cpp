@@ -6,6 +6,7 @@
 
 #include "ComposerFixture.h"
 #include "TestClock.h"
+#include "common/Random.h"
 #include "composer/CExtPicSrf.h"
 #include "common/Provided.h"
 #include "composer/RecordIO.h"
@@ -282,6 +283,38 @@ TEST(FrameLayerProperties, WritesAndTheirEffects)
     // An empty spline text is stored as it is.
     l.setSplineStr(QString());
     EXPECT_TRUE(l.splineStr().isEmpty());
+}
+
+// A reset leaves its random gradient to be drawn when the background is first asked for: the colours are drawn
+// at the reset (the random source moves on as before), the pixels come from them at the size of the reset, what
+// is set meanwhile notwithstanding.
+TEST(FrameLayerParams, ResetGradientDrawnWhenFirstAskedFor)
+{
+    coffrel::Random seeded(77u);
+    coffrel::setAppRandom(&seeded);
+    CExtPicSrf l;
+    const QVector<qint32> drawn = l.gradientColor();
+    const SurfacePtr want = l.gradientSrfRect(1000, 1000, 3, false, false);
+    const double next = coffrel::appRandom().next();
+    l.setGradientColor({0x102030, 0x405060, 0x708090});
+    const SurfacePtr got = l.currSrf();
+    ASSERT_TRUE(got && want);
+    ASSERT_EQ(got->width(), 1000);
+    ASSERT_EQ(got->height(), 1000);
+    EXPECT_EQ(got->image(), want->image());
+    EXPECT_EQ(l.currSrf(), got);  // drawn once
+
+    // The same seed gives the same colours and the same draw after them.
+    coffrel::Random again(77u);
+    coffrel::setAppRandom(&again);
+    CExtPicSrf m;
+    EXPECT_EQ(m.gradientColor(), drawn);
+    EXPECT_EQ(coffrel::appRandom().next(), next);
+    // A background set before it was asked for replaces the gradient left to draw.
+    const SurfacePtr mine = m.colorSrf(0x00FF00);
+    m.setCurrSrf(mine);
+    EXPECT_EQ(m.currSrf(), mine);
+    coffrel::setAppRandom(nullptr);
 }
 
 TEST(FrameLayerSpline, DefaultAndBlankRuns)

@@ -320,3 +320,53 @@ TEST(LibraryImport, FolderFilesImportedInNaturalOrderWithoutDuplicates)
     EXPECT_FALSE(L.book.loadFromFileLX(3, dir, QString()));  // not a folder
     EXPECT_EQ(L.book.countPid(1, true, true), 3);
 }
+
+// Many titles in one statement and many entries' fields in one pass answer what the single members answer: a
+// title cleaned and cut to the field, a missing record refused, the tree cursor reading the new title after.
+TEST(Entries, ManyTitlesAndFieldsAsTheSingleMembersGiveThem)
+{
+    Lib lib(QStringLiteral("bulk_titles"));
+    lib.add(2, 1, QStringLiteral("书"), true);
+    lib.add(3, 2, QStringLiteral("one"), false, "abc");
+    lib.add(4, 2, QStringLiteral("two"), false, "de", QStringLiteral("HTM"));
+    lib.add(5, 2, QStringLiteral("sub"), true);
+    ctreebook& b = lib.book;
+
+    const QList<qint32> ids{3, 4, 5, 999, 1};
+    const QList<ctreebook::EntryFields> fields = b.entryFields(ids);
+    ASSERT_EQ(fields.size(), ids.size());
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(ids[i]);
+        EXPECT_EQ(fields[i].id, ids[i]);
+        EXPECT_EQ(fields[i].pid, b.pidByID(ids[i]));
+        EXPECT_EQ(fields[i].title, b.BTByID(ids[i]));
+        EXPECT_EQ(fields[i].size, b.sizeByid(ids[i]));
+        EXPECT_EQ(fields[i].gs, b.gsByid(ids[i]));
+    }
+    EXPECT_EQ(fields[1].gs, QStringLiteral("htm"));
+    EXPECT_EQ(fields[1].size, 2);
+
+    ASSERT_TRUE(b.myRS()->setIndex(QStringLiteral("primaryKey")));
+    ASSERT_TRUE(b.myRS()->seek(QStringLiteral("="), 4));  // the cursor stands on a row written below
+    QStringList titles{QStringLiteral("  a/b  "), QString(90, QLatin1Char('x')), QStringLiteral("folder"),
+                       QStringLiteral("none")};
+    QList<bool> stored;
+    EXPECT_EQ(b.changeBTs({3, 4, 5, 999}, titles, &stored), 3);
+    EXPECT_EQ(stored, (QList<bool>{true, true, true, false}));
+    const QString cut = b.myRS()->value(QStringLiteral("bt")).toString();  // not moved since, read again
+    EXPECT_EQ(cut, b.BTByID(4));
+    QString single = QStringLiteral("  a/b  ");
+    ASSERT_TRUE(b.changeBT(3, single));
+    EXPECT_EQ(titles[0], single);  // cleaned in place as changeBT cleans it
+    EXPECT_EQ(b.BTByID(3), single);
+    EXPECT_EQ(b.BTByID(5), QStringLiteral("folder"));
+    EXPECT_EQ(cut, QString(cut.size(), QLatin1Char('x')));
+    EXPECT_LT(cut.size(), 90);
+    EXPECT_TRUE(b.changeBT(4, QString(90, QLatin1Char('x'))));
+    EXPECT_EQ(b.BTByID(4), cut);
+
+    // Fewer titles than ids: nothing is written.
+    QStringList few{QStringLiteral("p")};
+    EXPECT_EQ(b.changeBTs({3, 4}, few), 0);
+    EXPECT_EQ(b.BTByID(3), single);
+}

@@ -197,6 +197,19 @@ TEST(LockedFolder, EveryMemberKeepsItClosed)
          }},
         // Fields and marks changed.
         {"changeBT", true, [&] { return !b.changeBT(3, QStringLiteral("x")) && !b.changeBT(2, QStringLiteral("x")); }},
+        {"changeBTs", true,
+         [&] {
+             QStringList t{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")};
+             QList<bool> stored;
+             return b.changeBTs({3, 2, 5}, t, &stored) == 0 && stored == QList<bool>{false, false, false};
+         }},
+        {"entryFields", false,
+         [&] {
+             for (const ctreebook::EntryFields& f : b.entryFields({3, 5, 4}))
+                 if (f.pid != 0 || !f.title.isEmpty() || f.size != 0 || !f.gs.isEmpty())
+                     return false;
+             return true;
+         }},
         {"renamePathBT", true, [&] { return !b.renamePathBT(4, QStringLiteral("x")); }},
         {"changeAttr", true,
          [&] {

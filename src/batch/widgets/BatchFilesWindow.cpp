@@ -163,6 +163,13 @@ QStringList Form批量处理文件::rowTexts(qint32 index, int mode, int) const
     return {newName, it->name, it->target};
 }
 
+QString Form批量处理文件::rowName(int table, QTreeWidgetItem* row) const
+{
+    if (table == 8)
+        return QStringLiteral("...\\") + row->text(2);
+    return QFileInfo(itemName(rowItem(row), 0)).fileName();
+}
+
 void Form批量处理文件::rowClicked(int, QTreeWidgetItem*) {}
 
 void Form批量处理文件::rowDoubleClicked(int table, QTreeWidgetItem* row)

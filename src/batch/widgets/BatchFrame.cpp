@@ -19,9 +19,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/widgets/WindowLook.h"
 #include "batch/BatchNames.h"
 #include "common/Clock.h"
+#include "ui/widgets/Cstatusbar.h"
 #include "ui/widgets/DesktopLook.h"
+#include "ui/widgets/ModPubShareQt.h"
 
 namespace coffrel::batch {
 
@@ -43,6 +46,8 @@ void BatchFrame::build(const QList<TabSpec>& specs, const QString& sourceLabel)
     m_source = new QComboBox(this);
     m_source->setEditable(true);
     m_source->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (m_source->lineEdit())
+        m_source->lineEdit()->installEventFilter(this);
     top->addWidget(m_source, 1);
     auto* pick = new QPushButton(QStringLiteral("..."), this);
     pick->setObjectName(QStringLiteral("Command7"));
@@ -152,7 +157,18 @@ void BatchFrame::build(const QList<TabSpec>& specs, const QString& sourceLabel)
             pv->addWidget(t, 1);
             const int index = spec.table;
             connect(all, &QPushButton::clicked, t, &QTreeWidget::selectAll);
-            connect(t, &QTreeWidget::itemClicked, this, [this, index](QTreeWidgetItem* it, int) { rowClicked(index, it); });
+            if (const int box = nameBoxOf(index); box >= 0) {
+                auto* name = new QLineEdit(page);
+                name->setObjectName(QStringLiteral("Text35_%1").arg(box));
+                name->installEventFilter(this);
+                m_controls.insert(name->objectName(), name);
+                pv->addWidget(name);
+            }
+            connect(t, &QTreeWidget::itemClicked, this, [this, index](QTreeWidgetItem* it, int) {
+                if (QLineEdit* name = nameBox(index))
+                    name->setText(rowName(index, it));
+                rowClicked(index, it);
+            });
             connect(t, &QTreeWidget::itemDoubleClicked, this,
                     [this, index](QTreeWidgetItem* it, int) { rowDoubleClicked(index, it); });
         } else {
@@ -165,15 +181,64 @@ void BatchFrame::build(const QList<TabSpec>& specs, const QString& sourceLabel)
     }
     v->addWidget(m_tabs, 1);
     auto* statusRow = new QHBoxLayout;
-    m_status = new QLabel(this);
-    m_status->setFrameShape(QFrame::StyledPanel);
-    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    statusRow->addWidget(m_status, 1);
+    m_statusStrip = new QWidget(this);
+    m_statusStrip->setObjectName(QStringLiteral("PicStatus"));
+    m_statusStrip->setFixedHeight(27);
+    m_statusBar = coffrel::makeStatusBar(this, m_statusStrip, 1);
+    m_status = m_statusBar->panel(1);
+    if (m_status)
+        m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusRow->addWidget(m_statusStrip, 1);
     m_progress = new QProgressBar(this);
     m_progress->setMaximumWidth(220);
     m_progress->setVisible(false);
     statusRow->addWidget(m_progress);
     v->addLayout(statusRow);
+    // The window's back picture: the program's default wallpaper.
+    setFormPictureWallPaper(this, 0);
+}
+
+BatchFrame::~BatchFrame() = default;
+
+void BatchFrame::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    if (m_statusBar && m_statusStrip) {
+        m_statusBar->pwidth(1, m_statusStrip->width());
+        coffrel::paintStatusBarBack(m_statusBar.get());
+    }
+}
+
+int BatchFrame::nameBoxOf(int table) const
+{
+    static const QHash<int, int> boxes{{0, 3}, {1, 4}, {2, 1}, {3, 2}, {8, 6}, {9, 5}, {12, 0}};
+    if (m_library && table == 11)
+        return 7;
+    return boxes.value(table, -1);
+}
+
+QLineEdit* BatchFrame::nameBox(int table) const
+{
+    const int box = nameBoxOf(table);
+    return box >= 0 ? edit(QStringLiteral("Text35_%1").arg(box)) : nullptr;
+}
+
+qint32 BatchFrame::rowItem(QTreeWidgetItem* row) const
+{
+    const quint64 now = m_library ? m_libraryItems.generation() : m_diskItems.generation();
+    return row && row->data(0, kGenerationRole).toULongLong() == now ? row->data(0, kItemRole).toInt() : 0;
+}
+
+// A double click in a name box or the source box selects its whole text.
+bool BatchFrame::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonDblClick) {
+        if (auto* box = qobject_cast<QLineEdit*>(watched)) {
+            box->selectAll();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void BatchFrame::on(const QString& name, const std::function<void()>& fn)

@@ -8,9 +8,11 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "batch/BatchRun.h"
 
+class Cstatusbar;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -48,6 +50,7 @@ struct TabSpec {
 class BatchFrame : public QWidget {
 public:
     BatchFrame(bool library, QWidget* parent = nullptr);
+    ~BatchFrame() override;
 
     QLineEdit* edit(const QString& name) const;
     QCheckBox* check(const QString& name) const;
@@ -56,6 +59,11 @@ public:
     QPlainTextEdit* text(const QString& name) const;
     QPushButton* button(const QString& name) const;
     QTreeWidget* table(int index) const { return m_tables.value(index); }
+    // The name box at the foot of a table's tab (Text35(n), named "Text35_n"): it shows the name of the row last
+    // clicked. Null for a table without one.
+    QLineEdit* nameBox(int table) const;
+    // Which name box a table has: -1 for none.
+    int nameBoxOf(int table) const;
     QListWidget* mergeList() const { return m_mergeList; }
     QComboBox* source() const { return m_source; }
     QTabWidget* tabs() const { return m_tabs; }
@@ -96,6 +104,12 @@ protected:
     // The row texts of an item in fill mode 1-3.
     virtual QStringList rowTexts(qint32 index, int mode, int table) const = 0;
     virtual void rowClicked(int table, QTreeWidgetItem* row) {}
+    // The name a clicked row shows in its tab's name box.
+    virtual QString rowName(int table, QTreeWidgetItem* row) const = 0;
+    // The item index a row of the item array's tables holds; 0 for a row of an earlier collection.
+    qint32 rowItem(QTreeWidgetItem* row) const;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     virtual void rowDoubleClicked(int table, QTreeWidgetItem* row) {}
     QString noun() const { return m_library ? QStringLiteral("文档") : QStringLiteral("文件"); }
     // A progress step: events run at most every 50 ms; false once "中止" was pressed.
@@ -112,6 +126,9 @@ protected:
 private:
     QComboBox* m_source = nullptr;
     QTabWidget* m_tabs = nullptr;
+    // The status line: one panel of the program's status bar look (the settings' picture or colour and font).
+    QWidget* m_statusStrip = nullptr;
+    std::unique_ptr<Cstatusbar> m_statusBar;
     QLabel* m_status = nullptr;
     QProgressBar* m_progress = nullptr;
     QPushButton* m_abortButton = nullptr;

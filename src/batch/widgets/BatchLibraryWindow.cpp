@@ -145,6 +145,11 @@ QStringList Form批量修改书库::rowTexts(qint32 index, int mode, int) const
     return {it->newValue, it->name, it->target};
 }
 
+QString Form批量修改书库::rowName(int, QTreeWidgetItem* row) const
+{
+    return itemName(rowItem(row), 0);
+}
+
 void Form批量修改书库::rowClicked(int table, QTreeWidgetItem* row)
 {
     if (table == 13)

@@ -28,6 +28,7 @@ protected:
     QString itemName(qint32 index, int column) const override;
     QStringList rowTexts(qint32 index, int mode, int table) const override;
     void rowClicked(int table, QTreeWidgetItem* row) override;
+    QString rowName(int table, QTreeWidgetItem* row) const override;
     void rowDoubleClicked(int table, QTreeWidgetItem* row) override;
 
 private:
@@ -68,6 +69,7 @@ protected:
     QString itemName(qint32 index, int column) const override;
     QStringList rowTexts(qint32 index, int mode, int table) const override;
     void rowClicked(int table, QTreeWidgetItem* row) override;
+    QString rowName(int table, QTreeWidgetItem* row) const override;
     void rowDoubleClicked(int table, QTreeWidgetItem* row) override;
 
 private:

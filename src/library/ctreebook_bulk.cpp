@@ -1,0 +1,169 @@
+// Fields of many records at once: the batch tools read and retitle thousands of entries in one go.
+#include <sqlite3.h>
+
+#include <QHash>
+
+#include "library/LibraryFields.h"
+#include "library/ctreebook.h"
+
+namespace F = coffrel::fields;
+using namespace coffrel::library;
+
+namespace {
+// One statement of a bulk pass, finalized when the pass ends.
+class Prepared {
+public:
+    Prepared(coffrel::dao::Database* db, const QString& sql) : m_st(db ? db->prepare(sql.toUtf8()) : nullptr)
+    {
+        if (m_st)
+            for (int c = 0; c < sqlite3_column_count(m_st); ++c)
+                m_kinds.append(coffrel::dao::columnKind(m_st, c));
+    }
+    ~Prepared()
+    {
+        if (m_st)
+            sqlite3_finalize(m_st);
+    }
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+    sqlite3_stmt* get() const { return m_st; }
+    QVariant value(int c) const { return coffrel::dao::looseColumn(m_st, c, m_kinds.value(c)); }
+
+private:
+    sqlite3_stmt* m_st = nullptr;
+    QList<qint8> m_kinds;
+};
+
+// The first row of the primary key's seek: a 32-bit integer key, lowest row id first.
+QString rowOfId(const QString& table, const QString& param)
+{
+    return QStringLiteral("SELECT rowid FROM %1 WHERE id = %2 AND typeof(id) = 'integer' ORDER BY id, rowid LIMIT 1")
+        .arg(coffrel::dao::quotedName(table), param);
+}
+}  // namespace
+
+qint32 ctreebook::changeBTs(const QList<qint32>& ids, QStringList& titles, QList<bool>* stored)
+{
+    if (stored)
+        *stored = QList<bool>(ids.size(), false);
+    if (!m_tables.isOpen() || !m_tables.db() || titles.size() < ids.size())
+        return 0;
+    coffrel::dao::Database* db = m_tables.db();
+    const QString tab = m_tables.treeTab();
+    Prepared update(db, QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE rowid = (%3)")
+                            .arg(coffrel::dao::quotedName(tab), coffrel::dao::quotedName(F::bt), rowOfId(tab, QStringLiteral("?2"))));
+    if (!update.get())
+        return 0;
+    // The facts of the folders met on the way up, read once for all the ids below them.
+    QHash<qint32, std::optional<TreeFacts>> folders;
+    TreeFetch fetch = [&](qint32 id, TreeFacts& f) {
+        auto it = folders.find(id);
+        if (it == folders.end()) {
+            TreeFacts read;
+            it = folders.insert(id, m_tables.facts(id, read) ? std::optional<TreeFacts>(read) : std::nullopt);
+        }
+        if (!*it)
+            return false;
+        f = **it;
+        return true;
+    };
+    coffrel::dao::Transaction t(db);
+    if (!t.ok())
+        return 0;
+    QList<bool> done(ids.size(), false);
+    qint32 n = 0;
+    const qint32 size = m_tables.titleSize();
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const qint32 id = ids[i];
+        QString& bt = titles[i];
+        bt = cleanFileTitle(bt);
+        TreeFacts own;
+        if (!m_tables.facts(id, own))
+            continue;
+        // changeBT's lock rule: id a locked folder or below one.
+        if (m_passwords.lockedFrom(id, fetch)) {
+            fail(QStringLiteral("changeBT"), QStringLiteral("目录已加密"));
+            continue;
+        }
+        const QByteArray text = bt.left(size).toUtf8();
+        sqlite3_stmt* st = update.get();
+        sqlite3_bind_text(st, 1, text.constData() ? text.constData() : "", int(text.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 2, id);
+        const int rc = sqlite3_step(st);
+        const bool ok = rc == SQLITE_DONE && sqlite3_changes(db->handle()) == 1;
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE) {
+            db->setErrorFromDb(QStringLiteral("changeBTs"));
+            return 0;  // the transaction rolls back: nothing written
+        }
+        if (ok) {
+            done[i] = true;
+            ++n;
+        }
+    }
+    if (!t.commit())
+        return 0;
+    // The tree cursor may stand on a row written here: it reads that row again.
+    if (coffrel::dao::Recordset* tree = m_tables.tree(); tree && tree->hasCurrent())
+        tree->setBookmark(tree->bookmark());
+    if (stored)
+        *stored = done;
+    return n;
+}
+
+QList<ctreebook::EntryFields> ctreebook::entryFields(const QList<qint32>& ids)
+{
+    QList<EntryFields> out;
+    out.reserve(ids.size());
+    coffrel::dao::Database* db = m_tables.isOpen() ? m_tables.db() : nullptr;
+    // The plain entries' size and format from the content row the primary key's seek finds.
+    std::optional<Prepared> content;
+    if (db)
+        content.emplace(db, QStringLiteral("SELECT %1, %2 FROM %3 WHERE rowid = (%4)")
+                                .arg(coffrel::dao::quotedName(F::size), coffrel::dao::quotedName(F::gs),
+                                     coffrel::dao::quotedName(m_tables.nrTab()),
+                                     rowOfId(m_tables.nrTab(), QStringLiteral("?1"))));
+    QHash<qint32, std::optional<TreeFacts>> folders;
+    TreeFetch fetch = [&](qint32 id, TreeFacts& f) {
+        auto it = folders.find(id);
+        if (it == folders.end()) {
+            TreeFacts read;
+            it = folders.insert(id, m_tables.facts(id, read) ? std::optional<TreeFacts>(read) : std::nullopt);
+        }
+        if (!*it)
+            return false;
+        f = **it;
+        return true;
+    };
+    for (qint32 id : ids) {
+        EntryFields e;
+        e.id = id;
+        TreeFacts own;
+        const bool found = db && m_tables.facts(id, own);
+        // Folders, media kept outside, records without a tree row and a failed statement: the single reads.
+        if (!found || own.path || (own.attr & 0x400) || !content || !content->get()) {
+            e.pid = pidByID(id);
+            e.title = BTByID(id);
+            e.size = sizeByid(id);
+            e.gs = gsByid(id);
+            out.append(std::move(e));
+            continue;
+        }
+        // hidden(): a folder above id is locked.
+        if (id != 1 && m_passwords.lockedFrom(own.pid > 0 ? own.pid : -1, fetch)) {
+            out.append(std::move(e));
+            continue;
+        }
+        e.pid = own.pid;
+        e.title = own.title;
+        sqlite3_stmt* st = content->get();
+        sqlite3_bind_int(st, 1, id);
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            e.size = content->value(0).toInt();
+            e.gs = fieldText(content->value(1)).remove(QLatin1Char(' ')).toLower();
+        }
+        sqlite3_reset(st);
+        out.append(std::move(e));
+    }
+    return out;
+}
