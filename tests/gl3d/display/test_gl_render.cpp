@@ -25,6 +25,8 @@
 #include "gl3d/OpenGLWindow.h"
 #include <QFile>
 #include <QtEndian>
+#include "app/SystemSettings.h"
+#include "common/AppGlobals.h"
 #include "composition/PicMultiWindow.h"
 #include "ui/ViewSettings.h"
 
@@ -532,5 +534,47 @@ TEST(GlWindow, ReadsAndWritesTheMultiPictureLayoutFile)
     EXPECT_EQ(w.picture(), picture);
     EXPECT_EQ(w.textBoxCount(), 1);
     w.unload();
+    coffrel::setGsType(nullptr);
+}
+
+// The window keeps its composition between openings: closing writes the layout (the default file when none was
+// chosen) and names it in the settings, and the next opening reads it back.
+TEST(GlWindow, OpensOnTheLayoutItWasClosedWith)
+{
+    const QString dir = coffrel::test::freshDir(QStringLiteral("reopen3d"));
+    QImage img(120, 90, QImage::Format_RGB32);
+    img.fill(QColor(40, 160, 90));
+    ASSERT_TRUE(img.save(dir + QStringLiteral("p1.png")));
+    ClsGSType kinds;
+    coffrel::setGsType(&kinds);
+    QString& remembered = systemSettings().layoutFile(LayoutFile::openGL);
+    remembered.clear();
+    {
+        ucCanvasModel canvas;
+        canvas.resize(320, 240);
+        OpenGLWindow w(canvas);
+        w.setSrcPicPath(dir);
+        ASSERT_TRUE(w.load()) << w.lastError().toStdString();
+        w.activate();
+        coffrel::Dialogs::queueAnswer(QStringLiteral("留下的文字"));
+        ASSERT_TRUE(w.menuCommand(QStringLiteral("添加文字")));
+        w.unload();
+    }
+    const QString expected = appFolder + QStringLiteral("布局配置目录/Vesk立体模式1.cfg");
+    EXPECT_EQ(remembered, expected);
+    ASSERT_TRUE(QFile::exists(expected));
+    {
+        ucCanvasModel canvas;
+        canvas.resize(320, 240);
+        OpenGLWindow w(canvas);
+        w.setSrcPicPath(dir);
+        ASSERT_TRUE(w.load()) << w.lastError().toStdString();
+        w.activate();
+        EXPECT_EQ(w.layoutFile(), expected);
+        ASSERT_EQ(w.textBoxCount(), 1);
+        EXPECT_TRUE(w.picture());
+    }
+    remembered.clear();
+    QFile::remove(expected);
     coffrel::setGsType(nullptr);
 }
