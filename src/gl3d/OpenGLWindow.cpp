@@ -526,12 +526,16 @@ void OpenGLWindow::addTextBox(const QString& text)
 {
     if (text.isEmpty())
         return;
-    auto box = std::make_unique<CImageTextBox>(qint32(m_textBoxes.size() + 1));
-    box->setControlPoints(m_canvas.controlPoints());
+    // A copy of the current box (all its settings) when there is one, placed in the middle of the canvas.
+    CImageTextBox* current = currentTextBox();
+    std::unique_ptr<CImageTextBox> box =
+        current ? current->clony() : std::make_unique<CImageTextBox>(qint32(m_textBoxes.size() + 1));
     box->setCc(m_canvas.textContext());
     box->setText(text);
-    box->setCurrPosX(100);
-    box->setCurrPosY(100);
+    box->setCurrPosX(m_canvas.canvasWidth() / 2.0);
+    box->setCurrPosY(m_canvas.canvasHeight() / 2.0);
+    box->reSetSrf();
+    box->setControlPoints(m_canvas.controlPoints());
     m_textBoxes.push_back(std::move(box));
     m_currentTextBox = int(m_textBoxes.size()) - 1;
     redrawLayers(true);

@@ -359,6 +359,9 @@ TEST(GlWindow, ShowsTheFolderPicturesOneAPageAndFeedsTheMovies)
     EXPECT_TRUE(w.menuCommand(QStringLiteral("添加文字")));
     ASSERT_EQ(w.textBoxCount(), 1);
     EXPECT_EQ(w.currentTextBox()->text(), QStringLiteral("立体"));
+    // In the middle of the canvas; the next one copies its settings.
+    EXPECT_DOUBLE_EQ(w.currentTextBox()->currPosX(), 160);
+    EXPECT_DOUBLE_EQ(w.currentTextBox()->currPosY(), 120);
     coffrel::Dialogs::queueAnswer(QVariant());
     w.menuCommand(QStringLiteral("添加文字"));
     EXPECT_EQ(w.textBoxCount(), 1);
