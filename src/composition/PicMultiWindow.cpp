@@ -11,6 +11,7 @@
 #include "common/Provided.h"
 #include "common/Random.h"
 #include "common/clsFilePath.h"
+#include "drawing/BackSetup.h"
 #include "drawing/CodeTables.h"
 #include "drawing/ControlPoints.h"
 #include "drawing/PictureSource.h"
@@ -296,33 +297,7 @@ void PicMultiWindow::unload()
 
 void PicMultiWindow::applyBackground()
 {
-    const ViewSettings& v = viewSettings[viewRecord];
-    switch (v.backMode) {
-    case 4:
-        m_canvas.setBackFillKind(ucCanvasModel::FillColor);
-        m_canvas.setBackFillColor(v.backColor);
-        break;
-    case 6:
-        m_canvas.setBackFillKind(ucCanvasModel::FillPictureFile);
-        m_canvas.setBackPicFile(v.backFile);
-        m_canvas.setBackAutoFit(true);
-        break;
-    case 7:
-        m_canvas.setBackFillKind(ucCanvasModel::FillTile);
-        m_canvas.setBackTileId(v.wallpaperId);
-        break;
-    case 12:
-        m_canvas.setBackFillKind(ucCanvasModel::FillLinear);
-        break;
-    default:
-        break;
-    }
-    m_canvas.setMakeShade(v.filterThreshold > 0);
-    m_canvas.setShadeAlpha(std::clamp(v.filterThreshold, 0, 255) / 255.0);
-    m_canvas.setShadeColor(v.filterStartColor);
-    m_canvas.setShadeEndColor(v.filterEndColor);
-    m_canvas.setShadeDirection(std::clamp(v.filterDirection, 0, 3));
-    m_canvas.applyBackSettings(false);
+    modCairo::applyWindowBackground(m_canvas, viewRecord, false);
 }
 
 // ---- redraws ------------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QVector>
+#include <algorithm>
 
 #include "common/Provided.h"
 #include "drawing/ColorPack.h"
@@ -39,6 +40,41 @@ bool setupCairoControlBack(cCairoControl* painter, int n, double alpha)
     else
         painter->setupBackCC();
     return true;
+}
+
+void applyWindowBackground(ucCanvasModel& canvas, int n, bool noneOtherwise)
+{
+    if (n < 0 || n >= int(viewSettings.size()))
+        return;
+    const ViewSettings& v = viewSettings[size_t(n)];
+    switch (v.backMode) {
+    case 4:
+        canvas.setBackFillKind(ucCanvasModel::FillColor);
+        canvas.setBackFillColor(v.backColor);
+        break;
+    case 6:
+        canvas.setBackFillKind(ucCanvasModel::FillPictureFile);
+        canvas.setBackPicFile(v.backFile);
+        canvas.setBackAutoFit(true);
+        break;
+    case 7:
+        canvas.setBackFillKind(ucCanvasModel::FillTile);
+        canvas.setBackTileId(v.wallpaperId);
+        break;
+    case 12:
+        canvas.setBackFillKind(ucCanvasModel::FillLinear);
+        break;
+    default:
+        if (noneOtherwise)
+            canvas.setBackFillKind(ucCanvasModel::FillNone);
+        break;
+    }
+    canvas.setMakeShade(v.filterThreshold > 0);
+    canvas.setShadeAlpha(std::clamp(v.filterThreshold, 0, 255) / 255.0);
+    canvas.setShadeColor(v.filterStartColor);
+    canvas.setShadeEndColor(v.filterEndColor);
+    canvas.setShadeDirection(std::clamp(v.filterDirection, 0, 3));
+    canvas.applyBackSettings(false);
 }
 
 bool setupCanvasBack(ucCanvasModel* canvas, int n, double alpha)

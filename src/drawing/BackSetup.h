@@ -22,6 +22,11 @@ bool setupCairoControlBack(cCairoControl* painter, int n, double alpha);
 // colour, a random colour and the end colour). Leaves the record's use-wallpaper flag at 1.
 bool setupCanvasBack(ucCanvasModel* canvas, int n, double alpha);
 
+// Puts view-settings record n's background on the canvas as the composition windows show it: the fill kind (4
+// the back colour, 6 the back file fitted, 7 a wallpaper tile, 12 a gradient; any other kind leaves the canvas's
+// own fill, or none when `noneOtherwise`), with the record's filter laid over it at its threshold.
+void applyWindowBackground(ucCanvasModel& canvas, int n, bool noneOtherwise);
+
 // Opens the frame-curve editor on the layer's curve; a non-empty answer becomes the layer's curve (curve mode 2,
 // style 11). Returns the editor's text either way ("" without an editor).
 QString editSplineBorder(PictureFrameLayer* layer);

@@ -204,35 +204,7 @@ PictureSource OpenGLWindow::sourceAt(int index, QString& format) const
 
 void OpenGLWindow::applyBackground()
 {
-    const ViewSettings& v = viewSettings[windowRecord];
-    switch (v.backMode) {
-    case 4:
-        m_canvas.setBackFillKind(ucCanvasModel::FillColor);
-        m_canvas.setBackFillColor(v.backColor);
-        break;
-    case 6:
-        m_canvas.setBackFillKind(ucCanvasModel::FillPictureFile);
-        m_canvas.setBackPicFile(v.backFile);
-        m_canvas.setBackAutoFit(true);
-        break;
-    case 7:
-        m_canvas.setBackFillKind(ucCanvasModel::FillTile);
-        m_canvas.setBackTileId(v.wallpaperId);
-        break;
-    case 12:
-        m_canvas.setBackFillKind(ucCanvasModel::FillLinear);
-        break;
-    default:
-        m_canvas.setBackFillKind(ucCanvasModel::FillNone);
-        break;
-    }
-    // The record's filter lays its two colours over the background at its threshold.
-    m_canvas.setMakeShade(v.filterThreshold > 0);
-    m_canvas.setShadeAlpha(std::clamp(v.filterThreshold, 0, 255) / 255.0);
-    m_canvas.setShadeColor(v.filterStartColor);
-    m_canvas.setShadeEndColor(v.filterEndColor);
-    m_canvas.setShadeDirection(std::clamp(v.filterDirection, 0, 3));
-    m_canvas.applyBackSettings(false);
+    modCairo::applyWindowBackground(m_canvas, windowRecord, true);
 }
 
 void OpenGLWindow::activate()
