@@ -5,6 +5,7 @@
 #include "drawing/CodeTables.h"
 #include "ui/MenuLook.h"
 #include "ui/cPopupMenu6.h"
+#include "viewers/ViewerWindows.h"
 #include "workspace/CommandTable.h"
 
 namespace Modmenus {
@@ -133,6 +134,26 @@ QString buildBookmarkMenu(cPopupMenu6* menu)
 }  // namespace Modmenus
 
 namespace coffrel::workspace {
+
+bool runPictureFamily(PictureMenuProcessor& processor, PictureKeyRoute route, const QString& key,
+                      cImageResizer* picture, qint32& selectMode, qint32 record, double x, double y)
+{
+    cImageResizer* e = picture;  // needed by every family but the window background
+    switch (route) {
+        case PictureKeyRoute::Background:
+            return processor.windowBackground(selectMode, key, record);
+        case PictureKeyRoute::TextBox:
+            return e && processor.textBox(e, key, record);
+        case PictureKeyRoute::Frame:
+            return e && processor.frame(e, selectMode, key, record);
+        case PictureKeyRoute::Decoration:
+            return e && processor.decoration(e, selectMode, key, record, x, y);
+        case PictureKeyRoute::Picture:
+            return e && processor.picture(e, selectMode, key);
+        default:
+            return false;
+    }
+}
 
 using Modmenus::MenuRow;
 using Modmenus::MenuRows;

@@ -28,6 +28,11 @@ MenuRows bookmarkMenuRows();
 
 }  // namespace Modmenus
 
+class cImageResizer;
+namespace coffrel {
+class PictureMenuProcessor;
+}
+
 namespace coffrel::workspace {
 
 class CommandTable;
@@ -47,6 +52,12 @@ enum class PictureKeyRoute {
 PictureKeyRoute pictureKeyRoute(const QString& key);
 // The keys of the window's own commands, in menu order.
 QStringList pictureWindowKeys();
+
+// Offers the key to the processor family of its route, on `picture` (the families other than the window
+// background need one) with view-settings record `record`; (x, y) is where the menu opened. True when the
+// family took it; `selectMode` takes the pick mode the family left.
+bool runPictureFamily(PictureMenuProcessor& processor, PictureKeyRoute route, const QString& key,
+                      cImageResizer* picture, qint32& selectMode, qint32 record, double x, double y);
 
 // The picture menu's dispatcher: sends a key where its route says. The window's own keys are commands of
 // the table (named by the key, titled by the caption); the processor families and the picture engine are

@@ -222,26 +222,7 @@ bool PicturePane::runProcessor(PictureKeyRoute route, const QString& key)
     // The viewer host may have remade its canvas and the entry shown its composition since the last key.
     m_processor->init(m_canvas, e);
     qint32 mode = m_selectMode;
-    bool taken = false;
-    switch (route) {
-        case PictureKeyRoute::Background:
-            taken = m_processor->windowBackground(mode, key, kPictureRecord);
-            break;
-        case PictureKeyRoute::TextBox:
-            taken = e && m_processor->textBox(e, key, kPictureRecord);
-            break;
-        case PictureKeyRoute::Frame:
-            taken = e && m_processor->frame(e, mode, key, kPictureRecord);
-            break;
-        case PictureKeyRoute::Decoration:
-            taken = e && m_processor->decoration(e, mode, key, kPictureRecord, m_lastClickX, m_lastClickY);
-            break;
-        case PictureKeyRoute::Picture:
-            taken = e && m_processor->picture(e, mode, key);
-            break;
-        default:
-            break;
-    }
+    const bool taken = runPictureFamily(*m_processor, route, key, e, mode, kPictureRecord, m_lastClickX, m_lastClickY);
     m_selectMode = qint16(mode);
     return taken;
 }

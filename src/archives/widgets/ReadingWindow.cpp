@@ -690,26 +690,7 @@ bool ReadingWindow::runProcessor(int r, const QString& key)
     cImageResizer* e = engineOf(m_cmedia.get());
     m_processor->init(m_cmedia ? m_cmedia->canvasModel() : nullptr, e);
     qint32 mode = m_selectMode;
-    bool taken = false;
-    switch (route) {
-        case PictureKeyRoute::Background:
-            taken = m_processor->windowBackground(mode, key, kPictureRecord);
-            break;
-        case PictureKeyRoute::TextBox:
-            taken = e && m_processor->textBox(e, key, kPictureRecord);
-            break;
-        case PictureKeyRoute::Frame:
-            taken = e && m_processor->frame(e, mode, key, kPictureRecord);
-            break;
-        case PictureKeyRoute::Decoration:
-            taken = e && m_processor->decoration(e, mode, key, kPictureRecord, m_menuX, m_menuY);
-            break;
-        case PictureKeyRoute::Picture:
-            taken = e && m_processor->picture(e, mode, key);
-            break;
-        default:
-            break;
-    }
+    const bool taken = workspace::runPictureFamily(*m_processor, route, key, e, mode, kPictureRecord, m_menuX, m_menuY);
     m_selectMode = mode;
     return taken;
 }
