@@ -14,6 +14,7 @@
 #include "ArchiveFixture.h"
 #include "ScriptedMenu.h"
 #include "ShellFixture.h"
+#include "TestClock.h"
 #include "TestSupport.h"
 #include "archives/ReadingRules.h"
 #include "archives/TreePathMenu.h"
@@ -438,6 +439,23 @@ TEST_F(ReadingWindowTest, ArchivesOpenThroughTheInstalledReadingWindows)
     coffrel::provided<coffrel::ReadingWindows>()->showFolder(root, 201);
     EXPECT_TRUE(seen);
     coffrel::withdraw<coffrel::ReadingWindows>();
+}
+
+// The clock pops a tip on the shown picture on a tenth second, only with the tip switch on.
+TEST_F(ReadingWindowTest, TheClockPopsTipsOnThePictureWhileTheSwitchIsOn)
+{
+    coffrel::test::FakeClock clock(QDateTime(QDate(2026, 5, 1), QTime(10, 0, 20)));
+    FormTreePath& w = openFolderWindow();
+    open(w, QStringLiteral("pic.png"));
+    w.tips().tipText = [] { return QStringLiteral("小贴士"); };
+    systemSettings().showPopupSrf = 0;
+    w.clockTick();
+    EXPECT_EQ(w.tips().popups().count(), 0);
+    w.dispatchMenuCommand(QStringLiteral("main_picture1menu"), QStringLiteral("显示弹出信息"));
+    w.clockTick();
+    EXPECT_EQ(w.tips().lastTip(), QStringLiteral("小贴士"));
+    EXPECT_EQ(w.tips().popups().count(), 1);
+    systemSettings().showPopupSrf = 0;
 }
 
 TEST_F(ReadingWindowTest, CanvasKeysWheelAndThumbnailsWalkTheTree)

@@ -51,6 +51,7 @@
 #include "ui/cPopupMenu6.h"
 #include "ui/widgets/Cstatusbar.h"
 #include "ui/widgets/DesktopLook.h"
+#include "ui/widgets/Cscrollinfo.h"
 #include "ui/widgets/ModPubShareQt.h"
 #include "ui/widgets/QtPopupMenu.h"
 #include "viewers/CMediaShow.h"
@@ -202,6 +203,9 @@ void ReadingWindow::buildFrame()
     });
     m_clock.setInterval(1000);
     connect(&m_clock, &QTimer::timeout, this, [this] { clockTick(); });
+    m_tipSource = std::make_unique<Cscrollinfo>();
+    m_tipSource->stopit();
+    m_tips.tipText = [this] { return m_tipSource ? m_tipSource->getRndText() : QString(); };
 }
 
 void ReadingWindow::buildToolbar()
@@ -273,6 +277,7 @@ void ReadingWindow::buildViewer()
     if (m_canvas)
         m_canvas->installEventFilter(this);
     if (ucCanvasModel* cm = m_cmedia->canvasModel()) {
+        m_tips.bind(cm);
         connect(cm, &ucCanvasModel::keyPressed, this, [this](int k, int s) { canvasKey(k, s); });
         connect(cm, &ucCanvasModel::mouseDownAt, this,
                 [this](int b, int s, double x, double y) { canvasMouseDown(b, s, x, y); });
@@ -400,6 +405,8 @@ void ReadingWindow::unload()
     if (m_cmedia)
         m_cmedia->stopVoice();
     m_processor.reset();
+    m_tips.clear();
+    m_tips.bind(nullptr);
     // A viewer still being made is released by buildViewer once that returns.
     if (!m_buildingViewer)
         m_cmedia.reset();
@@ -411,6 +418,8 @@ void ReadingWindow::clockTick()
 {
     if (m_status)
         m_status->showMsg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), 3);
+    // A random tip every ten seconds while the canvas shows and the tip switch is on; an old one taken away.
+    m_tips.tick();
 }
 
 void ReadingWindow::showStatus(const QString& text, int code)

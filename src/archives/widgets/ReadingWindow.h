@@ -21,8 +21,10 @@
 
 #include "app/SystemSettings.h"
 #include "common/ImageListControl.h"
+#include "viewers/CanvasTips.h"
 
 class CMediaShow;
+class Cscrollinfo;
 class Cstatusbar;
 class QSplitter;
 class QToolBar;
@@ -41,6 +43,9 @@ namespace coffrel::archives {
 class ReadingWindow : public QDialog {
     Q_OBJECT
 public:
+    // The one-second clock: the time in the status bar, the canvas tips.
+    void clockTick();
+    coffrel::CanvasTips& tips() { return m_tips; }
     // The folder picture browser on the selected node's folder, as a double click on the picture does (false
     // when none is provided or nothing fits); the file it showed last is selected afterwards.
     bool browsePictureFolder();
@@ -172,7 +177,6 @@ private:
     void ensureViewer();
     void firstActivate();
     void layoutPanes();
-    void clockTick();
     void nodeClicked(QTreeWidgetItem* item);
     void nodeCollapsed(QTreeWidgetItem* item);
     void canvasKey(int keyCode, int shift);
@@ -237,6 +241,9 @@ private:
     // 1 while the thumbnail window runs: its picks are shown in the pane; else the processor's pick mode.
     qint32 m_selectMode = 0;
     std::unique_ptr<PictureMenuProcessor> m_processor;
+    // The tips popped on the canvas by the clock while the tip switch is on.
+    coffrel::CanvasTips m_tips;
+    std::unique_ptr<Cscrollinfo> m_tipSource;
     // The canvas point the picture menu opened at ("删除所选装饰").
     double m_menuX = 0, m_menuY = 0;
     bool m_menuing = false;
