@@ -69,22 +69,6 @@ constexpr Modmenus::MenuRow actionRows[] = {
 // The picture commands of the shared picture family (the colour operations are added under it).
 constexpr Modmenus::MenuRow pictureRows[] = {
     {1, "图片", "图片显示"},
-    {2, "图片透明度", "图片透明度"},
-    {2, "图片背景透明度", "相框背景透明度"},
-    {2, "图片与背景融合", "图片与背景融合"},
-    {2, "取消图片叠加", "取消叠加"},
-    {2, "取消图片颜色操作", "取消颜色操作"},
-    {2, "-", ""},
-    {2, "控制点大小(半径)", "图片控制点大小"},
-    {2, "控制点颜色", "图片控制点颜色"},
-    {2, "控制点透明度", "图片控制点透明度"},
-    {2, "图片叠加", "图片叠加叠减"},
-    {3, "叠加图片", "叠加图片"},
-    {3, "叠加图块", "叠加图块"},
-    {3, "-", ""},
-    {3, "填块随机颜色", "填块随机颜色"},
-    {3, "填块指定颜色", "填块指定颜色"},
-    {3, "填块指定颜色透明", "填块指定颜色透明"},
 };
 
 constexpr Modmenus::MenuRow textRows[] = {
@@ -131,8 +115,10 @@ QString buildOpenGLMenu(cPopupMenu6* menu)
         return QString();
     // The picture submenu with the colour operations, the shared window-background submenu with the filter of the
     // window's background record, the frame and the decoration submenus.
-    if (const int picture = Modmenus::addMenuRows(menu, 0, pictureRows))
+    if (const int picture = Modmenus::addMenuRows(menu, 0, pictureRows)) {
+        Modmenus::addPictureCommandMenu(menu, picture);
         Modmenus::addColorOpMenus(menu, picture);
+    }
     const int back = Modmenus::addBackgroundMenu(menu);
     if (back)
         Modmenus::addMenuRows(menu, back, filterRow);

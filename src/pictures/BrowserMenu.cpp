@@ -23,22 +23,6 @@ const MenuRow headRows[] = {
     {2, "缩小(-)", "缩小"},
     {1, "图片", "图片显示"},
     {2, "图片适合窗口", "图片适合窗口", RowChecked},
-    {2, "图片透明度", "图片透明度"},
-    {2, "图片背景透明度", "相框背景透明度"},
-    {2, "图片与背景融合", "图片与背景融合"},
-    {2, "取消图片叠加", "取消叠加"},
-    {2, "取消图片颜色操作", "取消颜色操作"},
-    {2, "-", ""},
-    {2, "控制点大小(半径)", "图片控制点大小"},
-    {2, "控制点颜色", "图片控制点颜色"},
-    {2, "控制点透明度", "图片控制点透明度"},
-    {2, "图片叠加", "图片叠加叠减"},
-    {3, "叠加图片", "叠加图片"},
-    {3, "叠加图块", "叠加图块"},
-    {3, "-", ""},
-    {3, "填块随机颜色", "填块随机颜色"},
-    {3, "填块指定颜色", "填块指定颜色"},
-    {3, "填块指定颜色透明", "填块指定颜色透明"},
 };
 const MenuRow dragRows[] = {
     {1, "图片拖动方式", "图片拖动方式"},
@@ -114,8 +98,10 @@ QString buildFullPictureMenu(cPopupMenu6* menu)
     menu->clearMenu();
     if (!addMenuRows(menu, 0, headRows))
         return {};
+    const int picture = menu->indexOfKey(QStringLiteral("图片显示"));
+    addPictureCommandMenu(menu, picture);
     addUserModels(menu);
-    addColorOpMenus(menu, menu->indexOfKey(QStringLiteral("图片显示")));
+    addColorOpMenus(menu, picture);
     if (!addMenuRows(menu, 0, dragRows))
         return {};
     addBackgroundMenu(menu);

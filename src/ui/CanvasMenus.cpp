@@ -7,6 +7,25 @@ namespace Modmenus {
 
 namespace {
 // clang-format off
+const MenuRow pictureCommandRows[] = {
+    {1, "图片透明度", "图片透明度"},
+    {1, "图片背景透明度", "相框背景透明度"},
+    {1, "图片与背景融合", "图片与背景融合"},
+    {1, "取消图片叠加", "取消叠加"},
+    {1, "取消图片颜色操作", "取消颜色操作"},
+    {1, "-", ""},
+    {1, "控制点大小(半径)", "图片控制点大小"},
+    {1, "控制点颜色", "图片控制点颜色"},
+    {1, "控制点透明度", "图片控制点透明度"},
+    {1, "图片叠加", "图片叠加叠减"},
+    {2, "叠加图片", "叠加图片"},
+    {2, "叠加图块", "叠加图块"},
+    {2, "-", ""},
+    {2, "填块随机颜色", "填块随机颜色"},
+    {2, "填块指定颜色", "填块指定颜色"},
+    {2, "填块指定颜色透明", "填块指定颜色透明"},
+};
+
 const MenuRow decorationRows[] = {
     {1, "装饰图片", "图片标签"},
     {2, "添加图片装饰", "添加图片装饰"},
@@ -401,6 +420,10 @@ MenuRows sceneMenuRows()
     return sceneRows;
 }
 
+int addPictureCommandMenu(cPopupMenu6* menu, int parent)
+{
+    return parent > 0 ? addMenuRows(menu, parent, pictureCommandRows) : 0;
+}
 int addDecorationMenu(cPopupMenu6* menu)
 {
     return addMenuRows(menu, 0, decorationRows);

@@ -49,6 +49,10 @@ int addTextBoxMenu(cPopupMenu6* menu);
 int addBackgroundMenu(cPopupMenu6* menu);
 int addFrameMenu(cPopupMenu6* menu);
 
+// The picture commands every picture submenu offers ("图片透明度" ... "填块指定颜色透明") under `parent`, its
+// head row; the index of the first, 0 after a failure.
+int addPictureCommandMenu(cPopupMenu6* menu, int parent);
+
 // The colour-operation submenus under `parent`: "图片颜色操作" under the catalogue's picture submenu, the
 // other three under "图片颜色操作". Each answers the index of its top item, 0 after a failure.
 int addColorOpMenu(cPopupMenu6* menu, int parent);

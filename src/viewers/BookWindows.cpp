@@ -68,22 +68,6 @@ constexpr MenuRow kZoomRows[] = {
     {2, "缩小(-)", "缩小"},
     {1, "文本图片", "图片显示"},
     {2, "图片适合窗口", "图片适合窗口", RowChecked},
-    {2, "图片透明度", "图片透明度"},
-    {2, "图片背景透明度", "相框背景透明度"},
-    {2, "图片与背景融合", "图片与背景融合"},
-    {2, "取消图片叠加", "取消叠加"},
-    {2, "取消图片颜色操作", "取消颜色操作"},
-    {2, "-", ""},
-    {2, "控制点大小(半径)", "图片控制点大小"},
-    {2, "控制点颜色", "图片控制点颜色"},
-    {2, "控制点透明度", "图片控制点透明度"},
-    {2, "图片叠加", "图片叠加叠减"},
-    {3, "叠加图片", "叠加图片"},
-    {3, "叠加图块", "叠加图块"},
-    {3, "-", ""},
-    {3, "填块随机颜色", "填块随机颜色"},
-    {3, "填块指定颜色", "填块指定颜色"},
-    {3, "填块指定颜色透明", "填块指定颜色透明"},
 };
 constexpr MenuRow kDragRows[] = {
     {1, "图片拖动方式", "图片拖动方式"},
@@ -143,11 +127,12 @@ QString buildBookMenu(cPopupMenu6* menu, const QString& setName, Modmenus::MenuR
     menu->clearMenu();
     if (!Modmenus::addMenuRows(menu, 0, own))
         return QString();
-    const int pictureItem = Modmenus::addMenuRows(menu, 0, kZoomRows);
-    if (!pictureItem)
+    if (!Modmenus::addMenuRows(menu, 0, kZoomRows))
         return QString();
-    // The colour operations sit in the picture submenu ("图片显示", the fourth row).
-    Modmenus::addColorOpMenus(menu, menu->indexOfKey(QStringLiteral("图片显示")));
+    // The picture commands and the colour operations sit in the picture submenu ("图片显示", the fourth row).
+    const int pictureItem = menu->indexOfKey(QStringLiteral("图片显示"));
+    Modmenus::addPictureCommandMenu(menu, pictureItem);
+    Modmenus::addColorOpMenus(menu, pictureItem);
     if (!Modmenus::addMenuRows(menu, 0, kDragRows))
         return QString();
     // The layer submenus trap their own failures; the menu goes on without them.
