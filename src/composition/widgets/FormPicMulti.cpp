@@ -3,13 +3,10 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QToolTip>
-#include <QTimer>
 #include <QWheelEvent>
 #include <cmath>
 
 #include "app/SystemSettings.h"
-#include "common/Clock.h"
 #include "composition/MultiPictureMenu.h"
 #include "drawing/widgets/ucCanvas.h"
 #include "ui/MenuLook.h"
@@ -54,8 +51,19 @@ FormPicMulti::FormPicMulti(QWidget* parent) : QDialog(parent)
     connect(model, &ucCanvasModel::keyPressed, this, [this](int key, int shift) {
         m_window->keyCommand(MSubclass::windowKeyCode(key, QApplication::keyboardModifiers()), shift);
     });
-    connect(model, &ucCanvasModel::cpSelected, this, [this](cControlPoint* cp) { m_window->selectPart(cp); });
-    connect(model, &ucCanvasModel::cpDoubleClicked, this, [this](cControlPoint* cp) { m_window->deletePart(cp); });
+    // A popup's point selects it, a double click takes it away; the window's own parts go to the window.
+    connect(model, &ucCanvasModel::cpSelected, this, [this](cControlPoint* cp) {
+        if (cp && cp->kind().compare(QLatin1String("popup"), Qt::CaseInsensitive) == 0)
+            m_tips.select(cp->key());
+        else
+            m_window->selectPart(cp);
+    });
+    connect(model, &ucCanvasModel::cpDoubleClicked, this, [this](cControlPoint* cp) {
+        if (cp && cp->kind().compare(QLatin1String("popup"), Qt::CaseInsensitive) == 0)
+            m_tips.remove(cp->key());
+        else
+            m_window->deletePart(cp);
+    });
     connect(model, &ucCanvasModel::refreshRequest, this, [this] { m_window->redrawPicItems(true); });
     connect(m_menu.get(), &cPopupMenu6::Click, this, [this](int item) {
         setProperty("Tag", QString());
@@ -98,29 +106,18 @@ void FormPicMulti::load()
     m_menu->setPresenter(std::make_unique<QtPopupMenuPresenter>());
     m_window->load();
     // The tip source only hands out random tips: its own ticker stays stopped.
-    m_tips = std::make_unique<Cscrollinfo>();
-    m_tips->stopit();
-    m_timer = new QTimer(this);
-    m_timer->setInterval(1000);
-    connect(m_timer, &QTimer::timeout, this, &FormPicMulti::tick);
-    m_timer->start();
+    m_tipSource = std::make_unique<Cscrollinfo>();
+    m_tipSource->stopit();
+    m_tips.tipText = [this] { return m_tipSource ? m_tipSource->getRndText() : QString(); };
+    m_tips.bind(m_canvas->model());
+    m_tips.start();
     m_loaded = true;
 }
 
 void FormPicMulti::showTip(const QString& text)
 {
-    if (text.isEmpty() || !isVisible())
-        return;
-    const QPoint at = m_canvas->mapToGlobal(QPoint(m_canvas->width() / 2, m_canvas->height() - 20));
-    QToolTip::showText(at, text, m_canvas);
-}
-
-void FormPicMulti::tick()
-{
-    if (!m_tips || systemSettings().showPopupSrf == 0)
-        return;
-    if (coffrel::appClock().now().time().second() % 10 == 0)
-        showTip(m_tips->getRndText());
+    if (!text.isEmpty())
+        m_tips.show(text);
 }
 
 void FormPicMulti::showEvent(QShowEvent* e)
@@ -146,9 +143,10 @@ void FormPicMulti::resizeEvent(QResizeEvent* e)
 
 void FormPicMulti::done(int r)
 {
-    if (m_timer)
-        m_timer->stop();
-    m_tips.reset();
+    m_tips.stop();
+    m_tips.clear();
+    m_tips.bind(nullptr);
+    m_tipSource.reset();
     if (m_window->loaded()) {
         m_window->unload();
         formSettings(positionSection, this, true);

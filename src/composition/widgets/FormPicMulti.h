@@ -5,12 +5,12 @@
 #include <QDialog>
 #include <memory>
 
+#include "viewers/CanvasTips.h"
 #include "composition/PicMultiWindow.h"
 
 class ucCanvas;
 class cPopupMenu6;
 class Cscrollinfo;
-class QTimer;
 
 namespace coffrel::composition {
 
@@ -24,6 +24,7 @@ public:
     ucCanvas* canvasWidget() const { return m_canvas; }
     cPopupMenu6* menu() const { return m_menu.get(); }
     QString menuName() const { return m_menuName; }
+    coffrel::CanvasTips& tips() { return m_tips; }
     // Loading: the screen covered, the layout read (or one default item).
     void load();
 
@@ -36,8 +37,6 @@ protected:
 
 private:
     void showTip(const QString& text);
-    // Every second: on a multiple of ten seconds, with the popup-tips setting on, a random tip.
-    void tick();
 
     ucCanvas* m_canvas;
     std::unique_ptr<PicMultiWindow> m_window;
@@ -45,8 +44,9 @@ private:
     QString m_menuName;
     double m_savedW = 0, m_savedH = 0;
     bool m_loaded = false;
-    std::unique_ptr<Cscrollinfo> m_tips;
-    QTimer* m_timer = nullptr;
+    // The window's messages and timed tips as popups on the canvas.
+    coffrel::CanvasTips m_tips;
+    std::unique_ptr<Cscrollinfo> m_tipSource;
 };
 
 }  // namespace coffrel::composition

@@ -162,6 +162,7 @@ TEST(FolderMode, TheMultiPictureWindowOpensOnAFolderAndAnswersTheFileShownLast)
     coffrel::setGsType(&kinds);
     coffrel::composition::install();
     bool shown = false;
+    bool tipShown = false;
     QString expected;
     QTimer::singleShot(300, [&] {
         auto* form = qobject_cast<coffrel::composition::FormPicMulti*>(QApplication::activeModalWidget());
@@ -175,6 +176,9 @@ TEST(FolderMode, TheMultiPictureWindowOpensOnAFolderAndAnswersTheFileShownLast)
         form->window().showPage();
         waitMs(300);
         shown = itemsShowPictures(form) && form->window().picCount() == 6;
+        // The window's messages pop up on the canvas.
+        emit form->window().showMsg(QStringLiteral("多图提示"));
+        tipShown = form->tips().lastTip() == QStringLiteral("多图提示") && form->tips().popups().count() == 1;
         shot(QStringLiteral("h54-multi-picture-folder"));
         form->window().goBookPage(1, 0);  // the next page: pictures 4 to 6
         expected = form->window().pictureList().value(3);
@@ -184,6 +188,7 @@ TEST(FolderMode, TheMultiPictureWindowOpensOnAFolderAndAnswersTheFileShownLast)
     ASSERT_NE(window, nullptr);
     const QString answer = window->open(nullptr, dir.chopped(1), dir + QStringLiteral("f1.png"));
     EXPECT_TRUE(shown);
+    EXPECT_TRUE(tipShown);
     EXPECT_FALSE(expected.isEmpty());
     EXPECT_EQ(answer, expected);
     coffrel::setGsType(nullptr);
