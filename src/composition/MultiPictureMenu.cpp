@@ -18,22 +18,6 @@ constexpr MenuRow headRows[] = {
 
 constexpr MenuRow pictureRows[] = {
     {1, "添加图片", "添加图片"},
-    {1, "图片透明度", "图片透明度"},
-    {1, "图片背景透明度", "相框背景透明度"},
-    {1, "图片与背景融合", "图片与背景融合"},
-    {1, "取消图片叠加", "取消叠加"},
-    {1, "取消图片颜色操作", "取消颜色操作"},
-    {1, "-", ""},
-    {1, "控制点大小(半径)", "图片控制点大小"},
-    {1, "控制点颜色", "图片控制点颜色"},
-    {1, "控制点透明度", "图片控制点透明度"},
-    {1, "图片叠加", "图片叠加叠减"},
-    {2, "叠加图片", "叠加图片"},
-    {2, "叠加图块", "叠加图块"},
-    {2, "-", ""},
-    {2, "填块随机颜色", "填块随机颜色"},
-    {2, "填块指定颜色", "填块指定颜色"},
-    {2, "填块指定颜色透明", "填块指定颜色透明"},
 };
 
 constexpr MenuRow orderRows[] = {
@@ -77,7 +61,8 @@ QString buildMultiPictureMenu(cPopupMenu6* menu)
     if (!Modmenus::addMenuRows(menu, 0, headRows))
         return QString();
     const int picture = menu->indexOfKey(QStringLiteral("图片显示"));
-    if (picture <= 0 || !Modmenus::addMenuRows(menu, picture, pictureRows))
+    if (picture <= 0 || !Modmenus::addMenuRows(menu, picture, pictureRows) ||
+        !Modmenus::addPictureCommandMenu(menu, picture))
         return QString();
     Modmenus::addColorOpMenus(menu, picture);
     Modmenus::addMenuRows(menu, picture, orderRows);
