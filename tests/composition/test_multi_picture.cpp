@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QSlider>
@@ -33,6 +34,9 @@
 #include "composition/widgets/FormSelectAlpha.h"
 #include "drawing/ControlPoints.h"
 #include "drawing/ucCanvasModel.h"
+#include "common/Provided.h"
+#include "ui/ModPublic.h"
+#include "ui/UiWindows.h"
 #include "ui/ViewSettings.h"
 #include "ui/cPopupMenu6.h"
 
@@ -457,6 +461,50 @@ TEST(BackgroundSettingsDialog, EditsTheRecordInPlace)
     d.recordList()->setCurrentIndex(6);
     EXPECT_EQ(d.picid(), 7);
     viewSettings[5] = saved;
+}
+
+// A wallpaper picked for a record changes it only when the id is new; for the picture pane's record the pane's
+// back brush takes the id as well.
+TEST(BackgroundSettingsDialog, PickedWallpaperReachesThePicturePaneOnlyFromItsRecord)
+{
+    struct Picker : coffrel::WallpaperPicker {
+        qint32 answer = 0;
+        std::optional<qint32> pick(qint32, const std::function<void(qint32)>&) override { return answer; }
+    };
+    auto owned = std::make_unique<Picker>();
+    Picker* picker = owned.get();
+    coffrel::provide<coffrel::WallpaperPicker>(std::move(owned));
+    const ViewSettings saved5 = viewSettings[5], saved7 = viewSettings[7];
+    const qint32 savedBrush = pictureBackWallpaperId;
+    pictureBackWallpaperId = -1;
+    FormSelectAlpha d;
+    std::vector<qint32> changed;
+    d.changed = [&changed](qint32 r) { changed.push_back(r); };
+
+    struct Case {
+        qint32 record, stored, picked;
+        bool reported;
+        qint32 brush;  // the picture pane's wallpaper id afterwards
+    };
+    for (const Case& c : {Case{5, 3, 44, true, -1}, Case{7, 3, 3, false, -1}, Case{7, 3, 45, true, 45}}) {
+        viewSettings[size_t(c.record)].wallpaperId = c.stored;
+        viewSettings[size_t(c.record)].useWallpaper = 0;
+        viewSettings[size_t(c.record)].backMode = 4;
+        d.setPicid(c.record);
+        changed.clear();
+        picker->answer = c.picked;
+        d.wallpaperButton()->click();
+        const ViewSettings& r = viewSettings[size_t(c.record)];
+        EXPECT_EQ(r.wallpaperId, c.picked) << c.record;
+        EXPECT_EQ(r.backMode, c.reported ? 7 : 4) << c.record;
+        EXPECT_EQ(r.useWallpaper, c.reported ? 1 : 0) << c.record;
+        EXPECT_EQ(changed, c.reported ? std::vector<qint32>{c.record} : std::vector<qint32>{}) << c.record;
+        EXPECT_EQ(pictureBackWallpaperId, c.brush) << c.record;
+    }
+    viewSettings[5] = saved5;
+    viewSettings[7] = saved7;
+    pictureBackWallpaperId = savedBrush;
+    coffrel::withdraw<coffrel::WallpaperPicker>();
 }
 
 // ---- the frame-curve editor --------------------------------------------------------------------------------

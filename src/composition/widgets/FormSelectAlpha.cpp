@@ -17,6 +17,7 @@
 #include "common/Dialogs.h"
 #include "common/Provided.h"
 #include "composition/widgets/FormPicSelectAlpha.h"
+#include "ui/ModPublic.h"
 #include "ui/SkinLibrary.h"
 #include "ui/UiWindows.h"
 #include "ui/ViewSettings.h"
@@ -26,6 +27,8 @@ namespace coffrel::composition {
 namespace {
 const char* const directionNames[] = {"上至下", "左至右", "下至上", "右至左"};
 constexpr int listedRecords = 30;
+// The picture pane's record ("图片窗口").
+constexpr qint32 pictureWindowRecord = 7;
 }
 
 FormSelectAlpha::FormSelectAlpha(QWidget* parent) : QDialog(parent)
@@ -227,6 +230,9 @@ void FormSelectAlpha::pickWallpaper()
     r.wallpaperId = *id;
     r.useWallpaper = 1;
     r.backMode = 7;
+    // The picture window's back brush follows its record's wallpaper at once.
+    if (m_picid == pictureWindowRecord)
+        pictureBackWallpaperId = *id;
     showRecord();
     report();
 }
