@@ -4,7 +4,9 @@
 #include <QVector>
 #include <algorithm>
 
+#include "common/AppGlobals.h"
 #include "common/Provided.h"
+#include "common/clsFilePath.h"
 #include "drawing/ColorPack.h"
 #include "drawing/DrawingWindows.h"
 #include "drawing/cCairoControl.h"
@@ -147,6 +149,30 @@ SurfacePtr borderedPictureSurface(FramedPictureItem* item, const PictureSource& 
     item->setPicSrc(src, 0, 0, QString());
     item->refresh();
     return fitSurface(item->mainSrf(), width, height, 1.0);
+}
+
+void answerSkinPictureRequests(ucCanvasModel& canvas)
+{
+    canvas.providers().pictureData = [](int id) {
+        qint32 pick = id == -999 ? randomWallPaperId() : id;
+        QByteArray bytes;
+        return loadWallPaperData(pick, bytes, false) > 0 ? bytes : QByteArray();
+    };
+    ucCanvasModel* c = &canvas;
+    canvas.providers().pictureFile = [c](int id) -> QString {
+        if (id != -999)
+            return {};
+        const QString back = c->backPicFile();
+        QString dir = QFileInfo(back).path();
+        if (back.isEmpty() || !QFileInfo(dir).isDir())
+            dir = appFolder + QStringLiteral("背景图片");
+        if (!dir.endsWith(QLatin1Char('/')))
+            dir += QLatin1Char('/');
+        if (clsFilePath* fp = coffrel::filePath())
+            return fp->rndFileInPath(dir);
+        clsFilePath own;
+        return own.rndFileInPath(dir);
+    };
 }
 
 }  // namespace modCairo

@@ -1,5 +1,6 @@
 #pragma once
-// Copying a view-settings record into a background painter or a canvas, the frame-curve editor for a picture
+// Copying a view-settings record into a background painter or a canvas, the canvas's picture requests, the
+// frame-curve editor for a picture
 // frame, and the framed picture surface of a 3D-view item.
 #include <QString>
 
@@ -26,6 +27,11 @@ bool setupCanvasBack(ucCanvasModel* canvas, int n, double alpha);
 // the back colour, 6 the back file fitted, 7 a wallpaper tile, 12 a gradient; any other kind leaves the canvas's
 // own fill, or none when `noneOtherwise`), with the record's filter laid over it at its threshold.
 void applyWindowBackground(ucCanvasModel& canvas, int n, bool noneOtherwise);
+
+// Answers the canvas's picture requests from the skin library, as every canvas window does: the picture bytes of
+// a wallpaper id (-999 a random skin picture), and for -999 a random file of the folder of the canvas's
+// background picture, else of "背景图片" in the program folder.
+void answerSkinPictureRequests(ucCanvasModel& canvas);
 
 // Opens the frame-curve editor on the layer's curve; a non-empty answer becomes the layer's curve (curve mode 2,
 // style 11). Returns the editor's text either way ("" without an editor).

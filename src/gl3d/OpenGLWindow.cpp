@@ -10,7 +10,6 @@
 #include "composer/CImageTextBox.h"
 #include "composer/cDecoratorPic.h"
 #include "common/Dialogs.h"
-#include "common/Provided.h"
 #include "common/Random.h"
 #include "common/clsFilePath.h"
 #include "drawing/BackSetup.h"
@@ -24,7 +23,6 @@
 #include "pictures/PictureMenuTargets.h"
 #include "ui/SkinLibrary.h"
 #include "ui/ViewSettings.h"
-#include "viewers/ViewerWindows.h"
 
 using coffrel::pictures::MenuFrameLayer;
 
@@ -33,6 +31,8 @@ namespace coffrel::gl3d {
 namespace {
 // The window's view-settings record (its background and filter).
 constexpr qint32 windowRecord = 23;
+const coffrel::composition::CanvasWindow::Kind cubeKind{windowRecord, LayoutFile::openGL,
+                                                        QStringLiteral("Vesk立体模式1.cfg"), true};
 double rnd()
 {
     return coffrel::appRandom().next();
@@ -85,24 +85,10 @@ private:
 };
 }  // namespace
 
-OpenGLWindow::OpenGLWindow(ucCanvasModel& canvas, QObject* parent) : QObject(parent), m_canvas(canvas)
+OpenGLWindow::OpenGLWindow(ucCanvasModel& canvas, QObject* parent) : CanvasWindow(canvas, cubeKind, parent)
 {
     m_gl = std::make_unique<CTexture>();
     m_gl->getNextPicSrf = [this](int m, SurfacePtr& s) { return nextPictureForMovie(m, s); };
-    m_decorations = std::make_unique<cDecoratorPic>();
-    connect(m_decorations.get(), &cDecoratorPic::needRefresh, this, [this] { redrawDecorations(false); });
-    connect(m_decorations.get(), &cDecoratorPic::showMsg, this, [this](const QString& m) { showTip(m); });
-    m_processor = std::make_unique<coffrel::pictures::CpubMenuProcess>();
-    m_processor->showMsg = [this](const QString& m) { showTip(m); };
-    m_processor->wandUpdate = [this](int what) {
-        if (what == 1 || what == 2)
-            renderPicture(false);
-        else if (what == 3)
-            m_canvas.redraw(false);
-    };
-    // Picks no command wanted: a picture of the list is shown.
-    m_processor->showFileID = [this](const QString& f) { return showListEntry(f); };
-    m_processor->IDseleced = [this](qint32 id) { showListEntry(QString::number(id)); };
 }
 
 OpenGLWindow::~OpenGLWindow()
@@ -110,44 +96,32 @@ OpenGLWindow::~OpenGLWindow()
     unload();
 }
 
-namespace {
-// The folder of the layout files, in the program folder.
-QString layoutDir()
-{
-    return appFolder + QStringLiteral("布局配置目录/");
-}
-}  // namespace
-
 bool OpenGLWindow::load()
 {
     const QString op = QStringLiteral("立体图片方式窗口--Form_Load");
-    m_showDecorations = true;
     m_canvas.prepare();
     if (!m_gl->InitGL(&m_canvas))
         return fail(op, m_gl->lastError());
     m_gl->fSpinX = 20;
     m_gl->fSpinY = 10;
     m_gl->resizeViewport(0, 0);
-    m_tips.bind(&m_canvas);
-    m_decorations->init(m_canvas.controlPoints(), m_canvas.canvasWidth(), m_canvas.canvasHeight(), QString(),
-                        m_canvas.decorationContext());
-    m_decorations->resetMPMToZero();
+    loadFrame();
+    m_decorations.resetMPMToZero();
     m_pic = std::make_unique<CpicSrfOpengl>();
     m_pic->setCanvas(&m_canvas);
     m_pic->resetMPMToZero();
-    m_pic->positionJusted = [this](int, double x, double y) {
+    m_pic->positionJusted = [this](int pid, double x, double y) {
+        if (pid >= 0 && pid <= 4) {
+            m_record.pointX[size_t(pid)] = qint32(std::nearbyint(x));
+            m_record.pointY[size_t(pid)] = qint32(std::nearbyint(y));
+        }
         m_centerX = int(std::nearbyint(x));
         m_centerY = int(std::nearbyint(y));
         m_gl->PositionTo(float(m_centerX), float(m_centerY), -3.0f);
         m_gl->centerTo(float(m_centerX), float(m_centerY));
     };
-    listPictures();
     // The layout the window was closed with comes back, added to the default picture item; without one the
     // item is fed from the list.
-    QDir().mkpath(layoutDir());
-    const QString setting = systemSettings().layoutFile(LayoutFile::openGL);
-    m_layoutFile = setting.isEmpty() ? QString()
-                                     : coffrel::filePath()->justToAppPath(setting, QStringLiteral("布局配置目录\\"));
     const bool fromLayout = !m_layoutFile.isEmpty() && QFileInfo::exists(m_layoutFile) && loadLayoutFile(m_layoutFile, false);
     if (!fromLayout && !m_list.isEmpty()) {
         QString format;
@@ -157,29 +131,8 @@ bool OpenGLWindow::load()
     m_centerX = int(std::nearbyint(m_pic->ctlpointX(4)));
     m_centerY = int(std::nearbyint(m_pic->ctlpointY(4)));
     m_gl->setBakSrc(m_pic->frameBack().PicFile());
-    m_tips.start();
     m_loaded = true;
     return true;
-}
-
-void OpenGLWindow::listPictures()
-{
-    m_list.clear();
-    if (m_book) {
-        bool ok = false;
-        const qint32 category = m_srcPicPath.toInt(&ok);
-        if (!ok || category <= 0)
-            return;
-        QList<qint32> ids;
-        m_book->getAllNRSubID2(category, ids, QStringLiteral("2"));
-        for (qint32 id : ids)
-            m_list << QString::number(id);
-    } else if (!m_srcPicPath.isEmpty()) {
-        QStringList files{QString()};
-        coffrel::filePath()->AllFilesByGS(m_srcPicPath, files, 2, true);
-        files.removeFirst();  // the list is 1-based
-        m_list = files;
-    }
 }
 
 PictureSource OpenGLWindow::sourceAt(int index, QString& format) const
@@ -202,9 +155,17 @@ PictureSource OpenGLWindow::sourceAt(int index, QString& format) const
     return PictureSource(entry);
 }
 
-void OpenGLWindow::applyBackground()
+void OpenGLWindow::backgroundChanged()
 {
-    modCairo::applyWindowBackground(m_canvas, windowRecord, true);
+    applyBackground();
+    renderPicture(true);
+}
+
+void OpenGLWindow::frameChanged()
+{
+    if (m_pic)
+        m_gl->setBakSrc(m_pic->frameBack().PicFile());
+    renderPicture(false);
 }
 
 void OpenGLWindow::activate()
@@ -213,15 +174,7 @@ void OpenGLWindow::activate()
         return;
     m_activated = true;
     m_canvas.setVisible(true);
-    int start = 1;
-    if (!m_firstPicFile.isEmpty()) {
-        for (int i = 0; i < m_list.size(); ++i)
-            if (m_list[i].compare(m_firstPicFile, Qt::CaseInsensitive) == 0) {
-                start = i + 1;
-                break;
-            }
-    }
-    m_picIndex = start;
+    m_picIndex = std::max(1, findInPicList(m_firstPicFile));
     m_gl->resizeViewport(0, 0);
     applyBackground();
     showPage();
@@ -235,8 +188,8 @@ void OpenGLWindow::resized()
         return;
     m_canvas.resizeLayers(false);
     m_tips.bind(&m_canvas);
-    m_decorations->init(m_canvas.controlPoints(), m_canvas.canvasWidth(), m_canvas.canvasHeight(), QString(),
-                        m_canvas.decorationContext());
+    m_decorations.init(m_canvas.controlPoints(), m_canvas.canvasWidth(), m_canvas.canvasHeight(), QString(),
+                       m_canvas.decorationContext());
     applyBackground();
     m_gl->resizeViewport(0, 0);
     if (m_pic && m_pic->initOK())
@@ -249,56 +202,16 @@ void OpenGLWindow::unload()
 {
     if (!m_gl)
         return;
-    if (m_loaded) {
-        // The composition is kept for the next opening, in the layout file last used or the default one.
-        if (m_layoutFile.isEmpty() || !QFileInfo::exists(m_layoutFile))
-            m_layoutFile = layoutDir() + QStringLiteral("Vesk立体模式1.cfg");
-        systemSettings().layoutFile(LayoutFile::openGL) = m_layoutFile;
-        if (!saveLayoutFile(m_layoutFile))
-            emit showMsg(QStringLiteral("保存文件出错！"));
-    }
+    if (!unloadFrame())
+        emit showMsg(QStringLiteral("保存文件出错！"));
     m_gl->stopMovies();
     // The window's picture is the renderer's current one (a travel may have replaced the name kept here).
     unsigned current = m_gl->currTextID();
     m_gl->deleteTexture(current);
     m_texId = 0;
-    m_tips.stop();
-    m_tips.clear();
     m_pic.reset();
-    m_textBoxes.clear();
-    if (m_decorations)
-        m_decorations->removeAll();
-    m_processor.reset();
+    m_moreItems.clear();
     m_gl.reset();
-    m_loaded = false;
-}
-
-void OpenGLWindow::goBookPage(int mode, int n)
-{
-    const int count = picCount();
-    if (count == 0)
-        return;
-    switch (mode) {
-    case 0:
-        m_picIndex = 1;
-        break;
-    case 999:
-        m_picIndex = count;
-        break;
-    // The walk stops at either end; it never wraps round.
-    case 1:
-        m_picIndex = std::min(m_picIndex + 1, count);
-        break;
-    case -1:
-        m_picIndex = std::max(m_picIndex - 1, 1);
-        break;
-    case 2:
-        m_picIndex = std::clamp(m_picIndex + n, 1, count);
-        break;
-    default:
-        return;  // no page command: the page stays as it is
-    }
-    showPage();
 }
 
 void OpenGLWindow::showPage()
@@ -362,155 +275,19 @@ void OpenGLWindow::redrawLayers(bool full)
                           m_canvas.decorationContext(), m_canvas.popupContext()})
         modCairo::clearContext(cc);
     const ContextPtr text = m_canvas.textContext();
-    for (const auto& box : m_textBoxes)
+    for (const auto& box : m_boxes)
         if (text && box->ok())
             box->draw(text, 0);
-    if (m_showDecorations && m_decorations)
-        m_decorations->draw(m_canvas.decorationContext(), 0, false, 0);
+    if (showDecorations())
+        m_decorations.draw(m_canvas.decorationContext(), 0, false, 0);
     m_canvas.redraw(full);
 }
 
-void OpenGLWindow::redrawTextBoxes()
+std::unique_ptr<coffrel::pictures::MenuPicture> OpenGLWindow::menuPicture()
 {
-    const ContextPtr text = m_canvas.textContext();
-    modCairo::clearContext(text);
-    for (const auto& box : m_textBoxes)
-        if (text && box->ok())
-            box->draw(text, 0);
-    m_canvas.redraw(false);
-}
-
-void OpenGLWindow::decoratorPic(const QString& file, const QString& gs)
-{
-    if (file.trimmed().isEmpty()) {
-        m_decorations->removeAllData();
-    } else {
-        const double W = m_canvas.canvasWidth(), H = m_canvas.canvasHeight();
-        m_decorations->add(file, gs, W - 60, rnd() * (H - 100) + 50, 1, 0);
-    }
-    redrawDecorations(false);
-}
-
-void OpenGLWindow::redrawDecorations(bool full)
-{
-    const ContextPtr cc = m_canvas.decorationContext();
-    modCairo::clearContext(cc);
-    if (!full)
-        modCairo::clearContext(m_canvas.sceneContext());
-    if (m_showDecorations && cc)
-        m_decorations->draw(cc, 0, false, 0);
-    m_canvas.redraw(full);
-}
-
-void OpenGLWindow::pointSelected(cControlPoint* cp)
-{
-    if (!cp)
-        return;
-    const QString owner = cp->kind().toLower();
-    if (owner == QLatin1String("imagetext")) {
-        for (size_t i = 0; i < m_textBoxes.size(); ++i)
-            if (m_textBoxes[i]->myKey() == cp->key())
-                m_currentTextBox = int(i);
-    } else if (owner == QLatin1String("decorator")) {
-        m_decorations->setCurrSelectedKey(cp->key());
-    } else if (owner == QLatin1String("popup")) {
-        m_tips.select(cp->key());
-    }
-}
-
-void OpenGLWindow::pointDeleteRequested(cControlPoint* cp)
-{
-    if (!cp)
-        return;
-    const QString owner = cp->kind().toLower();
-    const QString key = cp->key();
-    if (owner == QLatin1String("imagetext")) {
-        if (!Dialogs::askYesNo(QStringLiteral("确实要删除此部件吗？")))
-            return;
-        for (size_t i = 0; i < m_textBoxes.size(); ++i) {
-            if (m_textBoxes[i]->myKey() != key)
-                continue;
-            m_textBoxes.erase(m_textBoxes.begin() + std::ptrdiff_t(i));
-            // The box now at the removed one's place (or the last) becomes current.
-            if (m_currentTextBox >= int(m_textBoxes.size()))
-                m_currentTextBox = int(m_textBoxes.size()) - 1;
-            break;
-        }
-        redrawTextBoxes();
-    } else if (owner == QLatin1String("decorator")) {
-        if (!Dialogs::askYesNo(QStringLiteral("确实要删除此部件吗？")))
-            return;
-        m_decorations->remove(key);
-        redrawDecorations(false);
-    } else if (owner == QLatin1String("popup")) {
-        m_tips.remove(key);
-    }
-}
-
-bool OpenGLWindow::runPictureCommands(const QString& key)
-{
-    coffrel::pictures::CpubMenuProcess& p = *m_processor;
-    const std::unique_ptr<coffrel::pictures::MenuCanvas> canvas = coffrel::pictures::canvasTarget(&m_canvas);
-    std::unique_ptr<PictureTarget> picture = m_pic ? std::make_unique<PictureTarget>(*this, *m_pic) : nullptr;
-    // Bound for this command only: a picker it opens reports its picks while the command runs.
-    p.init(canvas.get(), picture.get());
-    struct Unbind {
-        coffrel::pictures::CpubMenuProcess& p;
-        ~Unbind() { p.init(nullptr, nullptr); }
-    } unbind{p};
-    if (p.windowBackground(m_selectMode, key, windowRecord)) {
-        applyBackground();
-        renderPicture(true);
-        return true;
-    }
-    if (p.frame(picture.get(), m_selectMode, key, windowRecord)) {
-        if (m_pic)
-            m_gl->setBakSrc(m_pic->frameBack().PicFile());
-        renderPicture(false);
-        return true;
-    }
-    const std::unique_ptr<coffrel::pictures::MenuTextBox> box = coffrel::pictures::textBoxTarget(currentTextBox());
-    if (p.textBox(box.get(), key, windowRecord)) {
-        redrawTextBoxes();
-        return true;
-    }
-    const std::unique_ptr<coffrel::pictures::MenuDecorations> decorations =
-        coffrel::pictures::decorationsTarget(m_decorations.get());
-    if (p.decorationLayer(decorations.get(), m_selectMode, key, windowRecord, m_lastMouseX, m_lastMouseY)) {
-        redrawDecorations(true);
-        return true;
-    }
-    if (p.picture(picture.get(), m_selectMode, key)) {
-        renderPicture(false);
-        return true;
-    }
-    return false;
-}
-
-CImageTextBox* OpenGLWindow::currentTextBox() const
-{
-    if (m_currentTextBox < 0 || m_currentTextBox >= int(m_textBoxes.size()))
+    if (!m_pic)
         return nullptr;
-    return m_textBoxes[size_t(m_currentTextBox)].get();
-}
-
-void OpenGLWindow::addTextBox(const QString& text)
-{
-    if (text.isEmpty())
-        return;
-    // A copy of the current box (all its settings) when there is one, placed in the middle of the canvas.
-    CImageTextBox* current = currentTextBox();
-    std::unique_ptr<CImageTextBox> box =
-        current ? current->clony() : std::make_unique<CImageTextBox>(qint32(m_textBoxes.size() + 1));
-    box->setCc(m_canvas.textContext());
-    box->setText(text);
-    box->setCurrPosX(m_canvas.canvasWidth() / 2.0);
-    box->setCurrPosY(m_canvas.canvasHeight() / 2.0);
-    box->reSetSrf();
-    box->setControlPoints(m_canvas.controlPoints());
-    m_textBoxes.push_back(std::move(box));
-    m_currentTextBox = int(m_textBoxes.size()) - 1;
-    redrawLayers(true);
+    return std::make_unique<PictureTarget>(*this, *m_pic);
 }
 
 bool OpenGLWindow::nextPictureForMovie(int m, SurfacePtr& tsrf)
@@ -568,7 +345,11 @@ bool OpenGLWindow::menuCommand(const QString& key)
 {
     if (key.isEmpty() || !m_gl)
         return false;
-    if (m_processor && runPictureCommands(key))
+    if (runPictureCommands(key))
+        return true;
+    if (key == QStringLiteral("退出系统") || key == QStringLiteral("退出"))
+        m_gl->stopMovies();
+    if (frameCommand(key))
         return true;
     const int code = movieCodeOfKey(key);
     if (code == 5 || code == 18) {
@@ -603,65 +384,6 @@ bool OpenGLWindow::menuCommand(const QString& key)
         tilePictures(15, false);
     } else if (key == QStringLiteral("随机铺排")) {
         tilePictures(15, true);
-    } else if (key == QStringLiteral("浏览缩略图")) {
-        browseThumbnails();
-    } else if (key == QStringLiteral("添加文字")) {
-        CImageTextBox* current = currentTextBox();
-        const std::optional<QString> answer = Dialogs::inputBox(QStringLiteral("请输入要显示的文字"),
-                                                                QStringLiteral("输入"), current ? current->text() : QString());
-        if (answer)
-            addTextBox(*answer);
-    } else if (key == QStringLiteral("所选文字盒至顶层") || key == QStringLiteral("所选文字盒至底层")) {
-        if (!currentTextBox())
-            return true;
-        auto box = std::move(m_textBoxes[size_t(m_currentTextBox)]);
-        m_textBoxes.erase(m_textBoxes.begin() + m_currentTextBox);
-        const bool top = key == QStringLiteral("所选文字盒至顶层");
-        m_textBoxes.insert(top ? m_textBoxes.end() : m_textBoxes.begin(), std::move(box));
-        m_currentTextBox = top ? int(m_textBoxes.size()) - 1 : 0;
-        redrawLayers(true);
-    } else if (key == QStringLiteral("载入布局配置")) {
-        chooseLayout(false);
-    } else if (key == QStringLiteral("保存布局配置")) {
-        chooseLayout(true);
-    } else if (key == QStringLiteral("刷新窗口")) {
-        redrawLayers(true);
-    } else if (key == QStringLiteral("显示弹出信息")) {
-        qint16& v = systemSettings().showPopupSrf;
-        v = v != 0 ? 0 : 1;
-    } else if (key == QStringLiteral("放大")) {
-        zoomView(8);
-    } else if (key == QStringLiteral("缩小")) {
-        zoomView(-8);
-    } else if (key == QStringLiteral("设置图片过滤参数")) {
-        auto* dialog = coffrel::provided<coffrel::FilterColourDialog>();
-        if (!dialog)
-            return false;
-        const ViewSettings& now = viewSettings[windowRecord];
-        coffrel::PictureFilterValues values{now.filterThreshold, now.filterStartColor, now.filterEndColor,
-                                            now.filterDirection};
-        dialog->edit(windowRecord, QStringLiteral("设置背景滤色参数"), values,
-                     [this](const coffrel::PictureFilterValues& v) {
-                         ViewSettings& r = viewSettings[windowRecord];
-                         r.filterThreshold = v.threshold;
-                         r.filterStartColor = v.startColor;
-                         r.filterEndColor = v.endColor;
-                         r.filterDirection = v.direction;
-                         applyBackground();
-                         renderPicture(true);
-                     });
-    } else if (key == QStringLiteral("是否显示装饰图")) {
-        m_showDecorations = !m_showDecorations;
-        redrawLayers(true);
-    } else if (key == QStringLiteral("保存当前图片")) {
-        coffrel::saveCanvasAs(m_canvas, &m_tips);
-    } else if (key == QStringLiteral("jpg文件") || key == QStringLiteral("png文件") ||
-               key == QStringLiteral("svg文件")) {
-        coffrel::exportCanvas(m_canvas, key.left(3), &m_tips);
-    } else if (key == QStringLiteral("退出系统")) {
-        m_gl->stopMovies();
-        if (closeWindow)
-            closeWindow();
     } else if (m_pic && (modCairo::applySceneCommand(m_pic.get(), key) ||
                          modCairo::applyColorOpCommand(m_pic.get(), key))) {
         renderPicture(false);
@@ -779,11 +501,11 @@ void OpenGLWindow::keyCommand(int keyCode, int shift)
     }
 }
 
-void OpenGLWindow::mouseDown(int button, int, double x, double y)
+void OpenGLWindow::mouseDown(int button, int shift, double x, double y)
 {
-    m_lastMouseX = x;
-    m_lastMouseY = y;
     if (button == 1) {
+        m_lastMouseX = x;
+        m_lastMouseY = y;
         if (m_canvas.isDraggingPoint())
             return;
         m_dragLastX = m_dragX = int(std::nearbyint(x));
@@ -791,8 +513,7 @@ void OpenGLWindow::mouseDown(int button, int, double x, double y)
         m_dragging = true;
         return;
     }
-    if (showMenuAt)
-        showMenuAt(x, y);
+    CanvasWindow::mouseDown(button, shift, x, y);
 }
 
 void OpenGLWindow::mouseMove(int, int, double x, double y)
@@ -829,32 +550,10 @@ void OpenGLWindow::zoomView(int step)
 
 bool OpenGLWindow::showListEntry(const QString& entry)
 {
-    for (int i = 0; i < m_list.size(); ++i)
-        if (m_list[i].compare(entry, Qt::CaseInsensitive) == 0) {
-            m_gl->stopMovies();
-            m_picIndex = i + 1;
-            showPage();
-            return true;
-        }
-    return false;
-}
-
-void OpenGLWindow::browseThumbnails()
-{
-    auto* picker = coffrel::provided<coffrel::ThumbnailPicker>();
-    if (!picker) {
-        emit showMsg(QStringLiteral("缩略图窗口尚未提供"));
-        return;
-    }
-    if (m_book) {
-        picker->pickEntry(m_book, m_srcPicPath.toInt(), m_shownPicFile.toInt(),
-                          [this](qint32 id) { return showListEntry(QString::number(id)); });
-    } else {
-        const QString file = picker->pickFile(QStringLiteral("浏览缩略图"), m_srcPicPath,
-                                              [this](const QString& f) { return showListEntry(f); });
-        if (!file.isEmpty())
-            showListEntry(file);
-    }
+    if (findInPicList(entry) == 0)
+        return false;
+    m_gl->stopMovies();
+    return CanvasWindow::showListEntry(entry);
 }
 
 PictureSource OpenGLWindow::nextPictureSource(bool random)
@@ -913,11 +612,7 @@ bool OpenGLWindow::saveLayoutFile(const QString& path)
         CpicSrfOpengl* p = m_pic.get();
         parts.items.push_back([p](QIODevice& dev) { return p->SaveFile(dev); });
     }
-    for (const auto& b : m_textBoxes)
-        parts.boxes.push_back(b.get());
-    parts.record = m_record;
-    parts.view = viewSettings[windowRecord];
-    parts.canvas = &m_canvas;
+    fillLayoutSave(parts);
     return saveCanvasLayout(path, parts);
 }
 
@@ -926,7 +621,7 @@ bool OpenGLWindow::loadLayoutFile(const QString& path, bool clear)
     using namespace coffrel::composition;
     std::vector<std::unique_ptr<CpicSrfOpengl>> read;
     CanvasLayoutRead got;
-    const LayoutLoad answer = loadCanvasLayout(
+    const bool ok = readLayout(
         path,
         [this, &read](QIODevice& dev) {
             auto it = std::make_unique<CpicSrfOpengl>();
@@ -936,32 +631,24 @@ bool OpenGLWindow::loadLayoutFile(const QString& path, bool clear)
             read.push_back(std::move(it));
             return true;
         },
-        nullptr, &m_canvas, got);
-    if (answer == LayoutLoad::WrongMagic)
-        emit showMsg(QStringLiteral("非正确配置文件。"));
-    if (answer != LayoutLoad::Loaded)
+        got);
+    if (!ok)
         return false;
+    if (clear)
+        m_moreItems.clear();
     if (!read.empty()) {
         // The window shows one picture: the first item read, on the picture the window showed.
         std::unique_ptr<CpicSrfOpengl> first = std::move(read.front());
         first->positionJusted = m_pic ? m_pic->positionJusted : nullptr;
         m_pic = std::move(first);
+        for (size_t i = 1; i < read.size(); ++i)
+            m_moreItems.push_back(std::move(read[i]));
         m_centerX = int(std::nearbyint(m_pic->ctlpointX(4)));
         m_centerY = int(std::nearbyint(m_pic->ctlpointY(4)));
         fillPage(m_picIndex);
     }
-    if (clear) {
-        m_textBoxes.clear();
-        m_currentTextBox = -1;
-    }
-    for (auto& box : got.boxes) {
-        box->setCc(m_canvas.textContext());
-        box->setControlPoints(m_canvas.controlPoints());
-        box->reSetSrf();
-        m_textBoxes.push_back(std::move(box));
-    }
-    m_record = got.record;
-    ViewSettings v = got.view;
+    takeLayoutRead(got, clear);
+    ViewSettings v = viewSettings[windowRecord];
     v.useWallpaper = 1;
     v.name = QStringLiteral("背景参数");
     if (v.reserved2 == 0)
@@ -976,28 +663,11 @@ bool OpenGLWindow::loadLayoutFile(const QString& path, bool clear)
     return true;
 }
 
-void OpenGLWindow::chooseLayout(bool save)
+void OpenGLWindow::layoutLoaded()
 {
-    const QString title = QStringLiteral("请选择多图组合模式窗口窗面配置文件");
-    const QString filter = QStringLiteral("配置文件 (*.cfg)");
-    const QString path = save ? Dialogs::saveFileName(title, m_layoutFile, filter)
-                              : Dialogs::openFileName(title, m_layoutFile, filter);
-    if (path.isEmpty())
-        return;
-    if (save) {
-        if (!saveLayoutFile(path)) {
-            emit showMsg(QStringLiteral("保存文件出错！"));
-            return;
-        }
-    } else {
-        if (!loadLayoutFile(path, true))
-            return;
-        m_canvas.resizeLayers(false);
-        applyBackground();
-        renderPicture(false);
-    }
-    m_layoutFile = path;
-    systemSettings().layoutFile(LayoutFile::openGL) = path;
+    m_canvas.resizeLayers(false);
+    applyBackground();
+    renderPicture(false);
 }
 
 }  // namespace coffrel::gl3d

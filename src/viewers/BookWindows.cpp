@@ -18,6 +18,7 @@
 #include "composer/CImageTextBox.h"
 #include "composer/cDecoratorPic.h"
 #include "composer/PictureLayerSet.h"
+#include "drawing/BackSetup.h"
 #include "drawing/CodeTables.h"
 #include "ui/ViewSettings.h"
 #include "ui/CanvasMenus.h"
@@ -213,22 +214,7 @@ BookWindow::BookWindow(LayoutKind kind, ucCanvasModel* canvas, QObject* parent)
     if (canvas) {
         // The canvas's pictures: -999 asks for a random skin picture, or a random file of its background
         // folder.
-        canvas->providers().pictureData = [](int id) {
-            qint32 pick = id == -999 ? randomWallPaperId() : id;
-            QByteArray bytes;
-            return loadWallPaperData(pick, bytes, false) > 0 ? bytes : QByteArray();
-        };
-        canvas->providers().pictureFile = [canvas](int id) -> QString {
-            if (id != -999)
-                return {};
-            const QString back = canvas->backPicFile();
-            QString dir = QFileInfo(back).path();
-            if (back.isEmpty() || !QFileInfo(dir).isDir())
-                dir = appFolder + QStringLiteral("背景图片");
-            if (!dir.endsWith(QLatin1Char('/')))
-                dir += QLatin1Char('/');
-            return coffrel::filePath()->rndFileInPath(dir);
-        };
+        modCairo::answerSkinPictureRequests(*canvas);
         connect(canvas, &ucCanvasModel::cpSelected, this, &BookWindow::pointSelected);
         connect(canvas, &ucCanvasModel::cpDoubleClicked, this, &BookWindow::pointDeleteRequested);
     }

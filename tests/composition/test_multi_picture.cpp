@@ -36,6 +36,7 @@
 #include "drawing/ucCanvasModel.h"
 #include "common/Provided.h"
 #include "ui/ModPublic.h"
+#include "ui/SkinLibrary.h"
 #include "ui/UiWindows.h"
 #include "ui/ViewSettings.h"
 #include "ui/cPopupMenu6.h"
@@ -218,6 +219,40 @@ TEST(MultiPictureWindow, PictureMenuCommandsReachTheCurrentItemAndTextBox)
 
     EXPECT_TRUE(win.w.menuCommand(QStringLiteral("黑色背景")));
     EXPECT_EQ(win.canvas.backFillColor(), 0);
+}
+
+// The canvas asks its window for pictures while it builds a background: the bytes of a skin picture (-999 any
+// one), and for -999 a random file of the background picture's folder, else of "背景图片".
+TEST(MultiPictureWindow, AnswersTheCanvasPictureRequestsFromTheSkinLibrary)
+{
+    struct OneSkin : SkinPictureStore {
+        QByteArray png = QByteArray("\x89PNG-skin", 9);
+        qint32 pictureCount() override { return 1; }
+        qint32 randomPictureId(const QString&) override { return 7; }
+        QByteArray pictureBytes(qint32 id) override { return id == 7 ? png : QByteArray(); }
+        QString pictureFormat(qint32) override { return QStringLiteral("png"); }
+    };
+    const QByteArray png = OneSkin().png;
+    coffrel::setSkinLibrary(std::make_unique<OneSkin>());
+    ucCanvasModel canvas;
+    canvas.resize(200, 150);
+    PicMultiWindow w(canvas);
+    ucCanvasModel::Providers& p = canvas.providers();
+    ASSERT_TRUE(p.pictureData && p.pictureFile);
+    EXPECT_EQ(p.pictureData(-999), png);
+    EXPECT_EQ(p.pictureData(7), png);
+    EXPECT_TRUE(p.pictureData(8).isEmpty());
+
+    const QString own = coffrel::test::freshDir("multiback");
+    QFile(own + "a.jpg").open(QIODevice::WriteOnly);
+    QDir().mkpath(appFolder + QStringLiteral("背景图片"));
+    QFile(appFolder + QStringLiteral("背景图片/b.jpg")).open(QIODevice::WriteOnly);
+    canvas.setBackPicFile(own + "x.jpg");
+    EXPECT_EQ(QFileInfo(p.pictureFile(-999)).fileName(), QStringLiteral("a.jpg"));
+    canvas.setBackPicFile(own + "missing/x.jpg");
+    EXPECT_EQ(QFileInfo(p.pictureFile(-999)).fileName(), QStringLiteral("b.jpg"));
+    EXPECT_TRUE(p.pictureFile(3).isEmpty()) << "only -999 is answered";
+    coffrel::setSkinLibrary(nullptr);
 }
 
 TEST(MultiPictureLayout, RoundTripsEveryBlock)

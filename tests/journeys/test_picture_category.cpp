@@ -14,10 +14,12 @@
 #include "composer/CImageTextBox.h"
 #include "composer/CExtPicSrf.h"
 #include "composer/cImageResizer.h"
+#include "composition/widgets/FormPicMulti.h"
 #include "gl3d/widgets/FormOpenGL.h"
 #include "library/ctreebook.h"
 #include "viewers/CMediaShow.h"
 #include "workspace/ComposedPictureStage.h"
+#include "workspace/LibraryPane.h"
 #include "workspace/MainMenus.h"
 #include "workspace/PicturePane.h"
 #include "workspace/widgets/LibraryWorkspace.h"
@@ -98,6 +100,41 @@ TEST_F(PictureCategory, ShowComposeSaveAndLoadBack)
                 EXPECT_TRUE(rendered);
                 note(QStringLiteral("3d-window-shown"), shownMs);
                 note(QStringLiteral("3d-window-drawn"), drawnMs);
+            });
+
+            step(QStringLiteral("multi-picture-window"), [&] {
+                // Three items on the page show the category's three pictures in list order; Q closes and the
+                // tree keeps the first picture of the page.
+                bool shown = false;
+                whenShown<composition::FormPicMulti>([&](composition::FormPicMulti* form) {
+                    composition::PicMultiWindow& m = form->window();
+                    waitFor([&] { return m.itemCount() > 0 && m.item(0)->picReady(); }, 5000);
+                    m.menuCommand(QStringLiteral("增加一个图片框"));
+                    m.menuCommand(QStringLiteral("增加一个图片框"));
+                    m.goBookPage(0, 0);
+                    // Side by side: each picture fills the screen at first.
+                    for (int i = 0; i < m.itemCount(); ++i) {
+                        m.item(i)->setZoomRatio(0.25);
+                        m.item(i)->absPositionTo(4, form->width() * (0.2 + 0.3 * i), form->height() * 0.5);
+                    }
+                    m.redrawPicItems(true);
+                    waitFor([] { return false; }, 300);
+                    const QRgb expected[] = {qRgb(200, 40, 40), qRgb(40, 60, 200), qRgb(40, 180, 60)};
+                    const SurfacePtr base = m.canvas().baseSurface();
+                    base->flush();
+                    shown = m.picCount() == 3 && m.itemCount() == 3;
+                    for (int i = 0; shown && i < 3; ++i) {
+                        const QRgb got = base->pixel(int(m.item(i)->mcpPosX(4)), int(m.item(i)->mcpPosY(4)));
+                        shown = std::abs(qRed(got) - qRed(expected[i])) < 30 &&
+                                std::abs(qGreen(got) - qGreen(expected[i])) < 30 &&
+                                std::abs(qBlue(got) - qBlue(expected[i])) < 30;
+                    }
+                    shootNow(QStringLiteral("multi-picture"));
+                    m.keyCommand(81, 0);  // Q closes
+                });
+                pane.openMultiPictureWindow();
+                EXPECT_TRUE(shown) << "each item shows its picture";
+                EXPECT_EQ(ws.pane().selectedId(), 3);
             });
 
             step(QStringLiteral("compose"), [&] {

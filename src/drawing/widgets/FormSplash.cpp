@@ -56,8 +56,7 @@ FormLoad::FormLoad(QWidget* parent)
     ucCanvasModel* m = ucCanvas1->model();
     m->setBackColor(rgb(192, 192, 255));
     m->setBackFillColor(rgb(192, 192, 255));
-    m->providers().pictureData = [this](int id) { return pictureData(id); };
-    m->providers().pictureFile = [this](int id) { return pictureFile(id); };
+    modCairo::answerSkinPictureRequests(*m);
     connect(m, &ucCanvasModel::keyPressed, this, [this](int, int) { close(); });
     connect(m, &ucCanvasModel::doubleClicked, this, [this] { close(); });
     connect(m, &ucCanvasModel::drawRequest, this, [this](cCairoContext*) {
@@ -94,25 +93,7 @@ double FormLoad::rnd()
 
 QByteArray FormLoad::pictureData(int id)
 {
-    qint32 pick = id == -999 ? randomWallPaperId() : id;
-    QByteArray bytes;
-    return loadWallPaperData(pick, bytes, false) > 0 ? bytes : QByteArray();
-}
-
-QString FormLoad::pictureFile(int id)
-{
-    if (id != -999)
-        return {};
-    QString dir = QFileInfo(canvas()->backPicFile()).path();
-    if (canvas()->backPicFile().isEmpty() || !QFileInfo(dir).isDir())
-        dir = appFolder + QStringLiteral("背景图片");
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    clsFilePath* fp = coffrel::filePath();
-    if (fp)
-        return fp->rndFileInPath(dir);
-    clsFilePath own;
-    return own.rndFileInPath(dir);
+    return canvas()->providers().pictureData(id);
 }
 
 void FormLoad::Form_Load()

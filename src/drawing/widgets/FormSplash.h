@@ -51,9 +51,8 @@ protected:
 private:
     // A fresh number of the program's random source, in [0, 1).
     static double rnd();
-    // The canvas's requests: skin-picture bytes for an id (-999: any), a random picture file for -999.
+    // Skin-picture bytes for an id (-999: any), as the canvas's own request answers them.
     QByteArray pictureData(int id);
-    QString pictureFile(int id);
 
     ucCanvas* ucCanvas1;
     std::unique_ptr<cSurfaceProcess> m_process;

@@ -434,17 +434,17 @@ TEST(GlWindow, TheSharedPictureCommandsDecorationsTipsAndSaves)
     EXPECT_EQ(decorationAlphaAt(point->y()), 0u);
     EXPECT_TRUE(w.menuCommand(QStringLiteral("是否显示装饰图")));
     coffrel::Dialogs::queueAnswer(coffrel::vbNo);
-    w.pointDeleteRequested(point);
+    w.deletePart(point);
     EXPECT_EQ(w.decorations().count(), 1) << "No keeps it";
     coffrel::Dialogs::queueAnswer(coffrel::vbYes);
-    w.pointDeleteRequested(point);
+    w.deletePart(point);
     EXPECT_EQ(w.decorations().count(), 0);
 
     // The window's messages pop up as tips; a popup's point takes it away at once.
     w.showTip(QStringLiteral("你好"));
     EXPECT_EQ(w.tips().popups().count(), 1);
     EXPECT_TRUE(w.tips().running());
-    w.pointDeleteRequested(canvas.controlPoints()->item(w.tips().popups().currBoxKey()));
+    w.deletePart(canvas.controlPoints()->item(w.tips().popups().currBoxKey()));
     EXPECT_EQ(w.tips().popups().count(), 0);
 
     // The shown picture saved as svg; a save that fails says so.
