@@ -505,6 +505,7 @@ TEST(GlWindow, ReadsAndWritesTheMultiPictureLayoutFile)
     ASSERT_EQ(w.textBoxCount(), 1);
     EXPECT_EQ(w.currentTextBox() ? w.currentTextBox()->text() : QStringLiteral("多图"), QStringLiteral("多图"));
     EXPECT_EQ(w.record().title, QStringLiteral("标题"));
+    EXPECT_EQ(w.pageSize(), 2) << "both items are read; they make the page";
     EXPECT_EQ(viewSettings[23].name, QStringLiteral("背景参数"));
     EXPECT_GE(viewSettings[23].filterThreshold, 1);
 
