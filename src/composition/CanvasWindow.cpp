@@ -236,24 +236,14 @@ void CanvasWindow::removeTextBox(const QString& key)
 
 void CanvasWindow::textBoxToTop()
 {
-    auto at = std::find_if(m_boxes.begin(), m_boxes.end(), [this](const auto& p) { return p.get() == m_currentBox; });
-    if (at == m_boxes.end())
-        return;
-    auto moved = std::move(*at);
-    m_boxes.erase(at);
-    m_boxes.push_back(std::move(moved));
-    redrawTextBoxes(false);
+    if (moveInDrawingOrder(m_boxes, m_currentBox, true))
+        redrawTextBoxes(false);
 }
 
 void CanvasWindow::textBoxToBottom()
 {
-    auto at = std::find_if(m_boxes.begin(), m_boxes.end(), [this](const auto& p) { return p.get() == m_currentBox; });
-    if (at == m_boxes.end())
-        return;
-    auto moved = std::move(*at);
-    m_boxes.erase(at);
-    m_boxes.insert(m_boxes.begin(), std::move(moved));
-    redrawTextBoxes(false);
+    if (moveInDrawingOrder(m_boxes, m_currentBox, false))
+        redrawTextBoxes(false);
 }
 
 void CanvasWindow::redrawTextBoxes(bool flag)

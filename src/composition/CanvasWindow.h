@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -222,5 +223,19 @@ private:
 
 // The folder of the layout files in the program folder, with its "/".
 QString layoutFolder();
+
+// Moves the element that holds `p` to the end of the drawing order (top) or to its start (bottom); false when no
+// element holds it.
+template <class T>
+bool moveInDrawingOrder(std::vector<std::unique_ptr<T>>& order, const T* p, bool top)
+{
+    auto at = std::find_if(order.begin(), order.end(), [p](const auto& e) { return e.get() == p; });
+    if (at == order.end())
+        return false;
+    auto moved = std::move(*at);
+    order.erase(at);
+    order.insert(top ? order.end() : order.begin(), std::move(moved));
+    return true;
+}
 
 }  // namespace coffrel::composition

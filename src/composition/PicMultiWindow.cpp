@@ -259,24 +259,14 @@ void PicMultiWindow::zoomPicItems(int step)
 
 void PicMultiWindow::itemToTop()
 {
-    auto at = std::find_if(m_items.begin(), m_items.end(), [this](const auto& p) { return p.get() == m_current; });
-    if (at == m_items.end())
-        return;
-    auto moved = std::move(*at);
-    m_items.erase(at);
-    m_items.push_back(std::move(moved));
-    redrawPicItems(false);
+    if (moveInDrawingOrder(m_items, m_current, true))
+        redrawPicItems(false);
 }
 
 void PicMultiWindow::itemToBottom()
 {
-    auto at = std::find_if(m_items.begin(), m_items.end(), [this](const auto& p) { return p.get() == m_current; });
-    if (at == m_items.end())
-        return;
-    auto moved = std::move(*at);
-    m_items.erase(at);
-    m_items.insert(m_items.begin(), std::move(moved));
-    redrawPicItems(false);
+    if (moveInDrawingOrder(m_items, m_current, false))
+        redrawPicItems(false);
 }
 
 void PicMultiWindow::selectItem(const QString& key)
