@@ -83,6 +83,12 @@ void ucCanvasModel::resize(int width, int height, bool keepContent)
     const bool sameSize = m_composed && width == m_w && height == m_h;
     for (int i = 0; i < LayerCount; ++i) {
         LayerData& l = m_layers[i];
+        // A layer nobody has asked for holds nothing and is made on its first use (madeLayer).
+        if (i != BackLayer && !l.used) {
+            l.surface.reset();
+            l.context.reset();
+            continue;
+        }
         SurfacePtr s = sameSize && keepContent ? l.surface : cCairoSurface::create(width, height);
         if (!s)
             continue;
@@ -112,24 +118,37 @@ void ucCanvasModel::resize(int width, int height, bool keepContent)
     redraw(m_pointsShown);
 }
 
+const ucCanvasModel::LayerData& ucCanvasModel::madeLayer(Layer l) const
+{
+    LayerData& d = m_layers[l];
+    d.used = true;
+    if (!d.surface && m_composed) {
+        d.surface = cCairoSurface::create(m_w, m_h);
+        d.context = d.surface ? d.surface->createContext() : nullptr;
+    }
+    return d;
+}
+
 ContextPtr ucCanvasModel::layerContext(Layer l)
 {
     if (l < 0 || l >= LayerCount)
         return nullptr;
-    m_layers[l].used = true;
-    if (l == BaseLayer && m_ownerBase)
+    if (l == BaseLayer && m_ownerBase) {
+        m_layers[l].used = true;
         return m_ownerBase;
-    return m_layers[l].context;
+    }
+    return madeLayer(l).context;
 }
 
 SurfacePtr ucCanvasModel::layerSurface(Layer l) const
 {
     if (l < 0 || l >= LayerCount)
         return nullptr;
-    m_layers[l].used = true;
-    if (l == BaseLayer && m_ownerBase)
+    if (l == BaseLayer && m_ownerBase) {
+        m_layers[l].used = true;
         return m_ownerBase->surface();
-    return m_layers[l].surface;
+    }
+    return madeLayer(l).surface;
 }
 
 void ucCanvasModel::setBaseContext(const ContextPtr& cc)

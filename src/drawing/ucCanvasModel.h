@@ -290,11 +290,14 @@ public:
 
 private:
     bool drawSurfaceAt(const SurfacePtr& picture, double left, double top, double width, double height);
+    // A layer's surface is made the first time it is asked for (a window drawing on two layers keeps two
+    // surfaces, not eight); made, it follows the canvas's size.
     struct LayerData {
         SurfacePtr surface;
         ContextPtr context;
-        mutable bool used = false;
+        bool used = false;
     };
+    const LayerData& madeLayer(Layer l) const;
     // The composed picture into the file in kind k (lower case, known); false when it could not be written.
     bool writePicture(const QString& k, const QString& fileName) const;
     SurfacePtr buildFill(int kind, const QVariant& source, bool border);
@@ -305,7 +308,7 @@ private:
     Providers m_providers;
     int m_w = 1, m_h = 1;
     bool m_visible = true;
-    std::array<LayerData, LayerCount> m_layers;
+    mutable std::array<LayerData, LayerCount> m_layers;
     ContextPtr m_ownerBase;
     SurfacePtr m_composed;
     cControlPoints* m_points;

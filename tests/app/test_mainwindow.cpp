@@ -135,15 +135,20 @@ TEST_F(MainWindowTest, ShowPaneKeepsOnePaneOfTheContentArea)
 }
 
 // The window opens on the folder area when no library is open: the text pane's back picture, behind the hidden
-// text pane, is painted only once that pane shows, at its size.
+// text pane, is painted only once the viewers' container shows and the folder area no longer stands over it, at
+// its size.
 TEST_F(MainWindowTest, TheHiddenTextPanesBackPictureIsPaintedWhenThePaneShows)
 {
     ASSERT_TRUE(start());
     FormTamsel私密保险库* w = open();
-    ASSERT_TRUE(w->Picture3 && w->cc_rt1());
+    ASSERT_TRUE(w->Picture3 && w->cc_rt1() && w->rt1);
     ASSERT_FALSE(w->Picture3->isVisible());
     EXPECT_FALSE(w->cc_rt1()->ready());
+    ASSERT_TRUE(w->picPathArea->isVisible());
     w->Picture3->show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->cc_rt1()->ready()) << "painted under the folder area";
+    w->showPane(w->rt1);
     QCoreApplication::processEvents();
     ASSERT_TRUE(w->cc_rt1()->ready());
     ASSERT_TRUE(w->cc_rt1()->backSrf());

@@ -179,6 +179,33 @@ TEST_F(CanvasTest, ResizeAsksTheOwnerToDrawAndKeepsContentWhenAsked)
     EXPECT_EQ(at(5, 5), opaque(0)) << "without keepContent the layers start empty";
 }
 
+// A layer's surface is made when first asked for: asked after the canvas changed size, it is at the new size and
+// empty; drawn on, it is composed and keeps its content through a later resize that asks for it.
+TEST_F(CanvasTest, ALayerFirstAskedForAfterResizesTakesTheCanvasSize)
+{
+    canvas.resize(130, 70);
+    canvas.resize(60, 50, true);
+    using L = ucCanvasModel::Layer;
+    for (L l : {L::OverlayLayer, L::SceneLayer, L::DecorationLayer, L::PopupLayer, L::SpareLayer}) {
+        const SurfacePtr s = canvas.layerSurface(l);
+        ASSERT_TRUE(s) << l;
+        EXPECT_EQ(QSize(s->width(), s->height()), QSize(60, 50)) << l;
+        EXPECT_EQ(s->pixel(30, 25), 0u) << l;
+        EXPECT_EQ(canvas.layerSurface(l), s) << "made once";
+    }
+    ContextPtr text = canvas.textContext();
+    ASSERT_TRUE(text);
+    text->rectangle(0, 0, 10, 10);
+    text->setSourceColor(kRed);
+    text->fill();
+    canvas.redraw();
+    EXPECT_EQ(at(5, 5), opaque(kRed));
+    canvas.resize(80, 60, true);
+    EXPECT_EQ(canvas.layerSurface(L::TextLayer)->width(), 80);
+    EXPECT_EQ(at(5, 5), opaque(kRed));
+    EXPECT_EQ(at(70, 55), opaque(0));
+}
+
 TEST_F(CanvasTest, ColourAndGradientFills)
 {
     struct Case {

@@ -167,10 +167,13 @@ void FormTamsel私密保险库::sizeTextBack()
 {
     if (!m_cc_rt1 || !Picture3)
         return;
-    if (!Picture3->isVisible()) {
+    // The picture is seen only where the viewers' container shows: not while it is hidden, nor while the folder
+    // area stands over it in the content area (the window opens so when no library is open).
+    if (!Picture3->isVisible() || picPathArea->isVisible()) {
         if (!m_textBackWaiting) {
             m_textBackWaiting = true;
             Picture3->installEventFilter(this);
+            picPathArea->installEventFilter(this);
         }
         return;
     }
@@ -179,9 +182,13 @@ void FormTamsel私密保险库::sizeTextBack()
 
 bool FormTamsel私密保险库::eventFilter(QObject* watched, QEvent* e)
 {
-    if (m_textBackWaiting && watched == Picture3 && e->type() == QEvent::Show) {
+    const bool shown = watched == Picture3 && e->type() == QEvent::Show;
+    const bool uncovered = watched == picPathArea && e->type() == QEvent::Hide;
+    if (m_textBackWaiting && watched && (shown || uncovered)) {
         m_textBackWaiting = false;
-        Picture3->removeEventFilter(this);
+        if (Picture3)
+            Picture3->removeEventFilter(this);
+        picPathArea->removeEventFilter(this);
         if (!m_unloading && !m_unloadDone)
             sizeTextBack();
     }
