@@ -8,6 +8,7 @@
 #include "common/AppGlobals.h"
 #include "common/ClsGSType.h"
 #include "common/Dialogs.h"
+#include "common/Fail.h"
 #include "common/Provided.h"
 #include "common/Random.h"
 #include "common/clsFilePath.h"
@@ -600,7 +601,7 @@ void PicMultiWindow::openFilterDialog()
 {
     auto* dialog = coffrel::provided<coffrel::FilterColourDialog>();
     if (!dialog) {
-        emit showMsg(QStringLiteral("滤色窗口尚未提供"));
+        emit showMsg(coffrel::logFailure(QStringLiteral("滤色窗口"), QStringLiteral("无法打开")));
         return;
     }
     const ViewSettings& now = viewSettings[viewRecord];
@@ -630,7 +631,7 @@ void PicMultiWindow::browseThumbnails()
 {
     auto* picker = coffrel::provided<coffrel::ThumbnailPicker>();
     if (!picker) {
-        emit showMsg(QStringLiteral("缩略图窗口尚未提供"));
+        emit showMsg(coffrel::logFailure(QStringLiteral("缩略图窗口"), QStringLiteral("无法打开")));
         return;
     }
     m_selectMode = 1;

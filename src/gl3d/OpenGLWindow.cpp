@@ -7,6 +7,7 @@
 #include "app/SystemSettings.h"
 #include "common/AppGlobals.h"
 #include "common/ClsGSType.h"
+#include "common/Fail.h"
 #include "composer/CImageTextBox.h"
 #include "composer/cDecoratorPic.h"
 #include "common/Dialogs.h"
@@ -843,7 +844,7 @@ void OpenGLWindow::browseThumbnails()
 {
     auto* picker = coffrel::provided<coffrel::ThumbnailPicker>();
     if (!picker) {
-        emit showMsg(QStringLiteral("缩略图窗口尚未提供"));
+        emit showMsg(coffrel::logFailure(QStringLiteral("缩略图窗口"), QStringLiteral("无法打开")));
         return;
     }
     if (m_book) {

@@ -72,9 +72,9 @@ void PicturePane::msg(const QString& text, int code)
     m_library.window().showMsg(text, code);
 }
 
-void PicturePane::notThere(const QString& title)
+void PicturePane::cannotOpen(const QString& title)
 {
-    msg(CommandTable::notYetText(title), 1);
+    msg(CommandTable::failCommand(title), 1);
 }
 
 qint32 PicturePane::selectedId() const
@@ -457,7 +457,7 @@ void PicturePane::openPictureBrowser()
 {
     PictureBrowser* browser = provided<PictureBrowser>();
     if (!browser) {
-        notThere(QStringLiteral("全屏浏览"));
+        cannotOpen(QStringLiteral("全屏浏览"));
         return;
     }
     m_host.setBusy(true);
@@ -497,7 +497,7 @@ void PicturePane::gotoEntryText(const QString& idText)
 void PicturePane::openLibraryPictureWindow(LibraryPictureWindow* window, const QString& title)
 {
     if (!window) {
-        notThere(title);
+        cannotOpen(title);
         return;
     }
     ctreebook* b = m_library.book();
@@ -781,7 +781,7 @@ void PicturePane::chooseFilterColours()
     }
     FilterColourDialog* dialog = provided<FilterColourDialog>();
     if (!dialog) {
-        notThere(QStringLiteral("滤色"));
+        cannotOpen(QStringLiteral("滤色"));
         return;
     }
     const int record = m_host.frontRecord();

@@ -158,7 +158,7 @@ private:
     qint32 selectedId() const;
     void showAgain();
     void gotoEntryText(const QString& idText);
-    void notThere(const QString& title);
+    void cannotOpen(const QString& title);
     // The multi-picture or 3D window (null when no folder provides it) on the selected node's category; title
     // names the command when the window is not there.
     void openLibraryPictureWindow(LibraryPictureWindow* window, const QString& title);

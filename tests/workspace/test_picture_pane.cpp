@@ -26,6 +26,7 @@
 #include "ui/ViewSettings.h"
 #include "ui/widgets/Cstatusbar.h"
 #include "viewers/CMediaShow.h"
+#include "workspace/CommandTable.h"
 #include "workspace/ComposedPictureStage.h"
 #include "workspace/LibraryPane.h"
 #include "workspace/PicturePane.h"
@@ -460,10 +461,10 @@ TEST_F(PicturePaneTest, TheCompositionWindowsGetTheCategoryAndTheTreeFollowsThei
     EXPECT_EQ(calls[1].src, QStringLiteral("2"));
     EXPECT_EQ(calls[1].first, QStringLiteral("3"));
 
-    // Without the window the command says it is not there yet.
+    // Without the window the command fails.
     coffrel::withdraw<CubeWindow>();
     pane().openCubeWindow();
-    EXPECT_TRUE(status().contains(QStringLiteral("尚未提供")));
+    EXPECT_EQ(status(), CommandTable::cannotRunText(QStringLiteral("立体浏览模式")));
 }
 
 TEST_F(PicturePaneTest, PicksActOnlyInTheirModeAndAWallpaperPickNeverMovesTheTree)
