@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
@@ -443,9 +444,14 @@ TEST_F(PicturePaneTest, TheCompositionWindowsGetTheCategoryAndTheTreeFollowsThei
         QString src, first;
     };
     QList<Call> calls;
+    // While the window opens the hourglass is on and the status line says so; both go once it shows.
+    QStringList opening;
     auto multi = std::make_unique<FakeMultiPictureWindow>();
     multi->show = [&](ctreebook*, const QString& src, const QString& first) {
         calls.append({src, first});
+        opening << status() << QString::number(QGuiApplication::overrideCursor() != nullptr);
+        QCoreApplication::processEvents();  // the window's own loop
+        opening << status() << QString::number(QGuiApplication::overrideCursor() != nullptr);
         return QStringLiteral("6");
     };
     coffrel::provide<MultiPictureWindow>(std::move(multi));
@@ -455,6 +461,7 @@ TEST_F(PicturePaneTest, TheCompositionWindowsGetTheCategoryAndTheTreeFollowsThei
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].src, QStringLiteral("2"));
     EXPECT_TRUE(calls[0].first.isEmpty());
+    EXPECT_EQ(opening, (QStringList{QStringLiteral("正在打开多图组合模式……"), QStringLiteral("1"), QString(), QStringLiteral("0")}));
     EXPECT_EQ(ws->pane().selectedId(), 6);
     select(3);
     pane().openMultiPictureWindow();
