@@ -8,6 +8,7 @@
 #include "common/AppGlobals.h"
 #include "common/ClsGSType.h"
 #include "common/Dialogs.h"
+#include "common/Fail.h"
 #include "common/Provided.h"
 #include "common/Random.h"
 #include "common/clsFilePath.h"
@@ -395,7 +396,7 @@ void CanvasWindow::openFilterDialog()
 {
     auto* dialog = coffrel::provided<coffrel::FilterColourDialog>();
     if (!dialog) {
-        emit showMsg(QStringLiteral("滤色窗口尚未提供"));
+        emit showMsg(coffrel::logFailure(QStringLiteral("滤色窗口"), QStringLiteral("无法打开")));
         return;
     }
     const qint32 n = m_kind.viewRecord;
@@ -415,7 +416,7 @@ void CanvasWindow::browseThumbnails()
 {
     auto* picker = coffrel::provided<coffrel::ThumbnailPicker>();
     if (!picker) {
-        emit showMsg(QStringLiteral("缩略图窗口尚未提供"));
+        emit showMsg(coffrel::logFailure(QStringLiteral("缩略图窗口"), QStringLiteral("无法打开")));
         return;
     }
     m_selectMode = 1;

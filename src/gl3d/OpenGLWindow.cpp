@@ -247,7 +247,9 @@ void OpenGLWindow::placeRenderer()
 
 void OpenGLWindow::renderPicture(bool full)
 {
-    if (!m_gl || !m_gl->OpenGLOK())
+    // Nothing is drawn before the window shows (the layout read at load, the resize of the show): its first
+    // picture is drawn once, by activate. Drawing a full-screen picture costs about 0.3 s.
+    if (!m_gl || !m_gl->OpenGLOK() || !m_activated)
         return;
     placeRenderer();
     modCairo::clearContext(m_canvas.baseContext());

@@ -1,12 +1,15 @@
 // The viewer host's construction, its controls, switching between them, sizing and teardown.
 #include "viewers/CMediaShow.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <optional>
 
 #include "common/ClsGSType.h"
 #include "common/LogFile.h"
 #include "common/Provided.h"
+#include "common/WaitCursor.h"
 #include "common/clsFilePath.h"
 #include "drawing/LayoutFile.h"
 #include "drawing/ucCanvasModel.h"
@@ -159,8 +162,17 @@ ViewerControl* CMediaShow::ensureViewer(ViewerKind k)
         using T = typename std::remove_reference_t<decltype(member)>::element_type;
         if (member || !offered || !m_container)
             return member.get();
-        std::unique_ptr<ViewerControl> v = m_factory->makeViewer(
-            k, *m_container, controlName(prefix), [this](const QString& text) { raiseShowMsg(text, 0); });
+        std::unique_ptr<ViewerControl> v;
+        {
+            // The first viewer of these kinds loads the engines module (about half a second): the hourglass and
+            // a status text meanwhile, painted before the load holds the thread.
+            raiseShowMsg(QStringLiteral("正在载入查看器……"), 0);
+            coffrel::WaitCursor hourglass;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+            v = m_factory->makeViewer(k, *m_container, controlName(prefix),
+                                      [this](const QString& text) { raiseShowMsg(text, 0); });
+            raiseShowMsg(QString(), 0);
+        }
         member.reset(dynamic_cast<T*>(v.get()));
         if (member)
             v.release();

@@ -1,6 +1,15 @@
 #include "workspace/CommandTable.h"
 
+#include "common/Fail.h"
+
 namespace coffrel::workspace {
+
+namespace {
+QString cannotRunWhy()
+{
+    return QStringLiteral("无法执行");
+}
+}  // namespace
 
 void CommandTable::declare(const QString& name, const QString& title)
 {
@@ -35,7 +44,7 @@ bool CommandTable::run(const QString& name)
         const Action action = it->run;  // the command may change the table
         action();
     } else {
-        report(notYetText(it->title));
+        cannotRun(it->title);
     }
     return true;
 }
@@ -46,9 +55,19 @@ void CommandTable::report(const QString& text) const
         m_report(text);
 }
 
-QString CommandTable::notYetText(const QString& title)
+void CommandTable::cannotRun(const QString& title) const
 {
-    return title + QStringLiteral("：此功能尚未提供。");
+    report(failCommand(title));
+}
+
+QString CommandTable::failCommand(const QString& title)
+{
+    return logFailure(title, cannotRunWhy());
+}
+
+QString CommandTable::cannotRunText(const QString& title)
+{
+    return failureText(title, cannotRunWhy());
 }
 
 }  // namespace coffrel::workspace

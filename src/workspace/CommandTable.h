@@ -1,7 +1,7 @@
 #pragma once
 // The main window's commands by name. Toolbar buttons, menu items and keys reach a command through its name,
-// so they all run the same code; a command whose window or pane is not there yet says so in the status line
-// instead of doing nothing, until the code that brings it provides it.
+// so they all run the same code. A command that cannot run (nothing does it in this program run) fails as
+// every operation fails: the text "<title>: 无法执行" goes to the log and the status line.
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -23,14 +23,18 @@ public:
     QString title(const QString& name) const;
     QStringList names() const { return m_commands.keys(); }
 
-    // Runs the command, or reports that it is not there yet; false for a name never declared.
+    // Runs the command, or fails it (cannotRun) when nothing does it; false for a name never declared.
     bool run(const QString& name);
-    // Where the "not there yet" texts go (the window's status line).
+    // Where the failure texts go (the window's status line).
     void setReporter(Reporter reporter) { m_report = std::move(reporter); }
     void report(const QString& text) const;
 
-    // The status text of a command that is not there yet.
-    static QString notYetText(const QString& title);
+    // The failure of a command, menu or window the window cannot run: logged, then reported here.
+    void cannotRun(const QString& title) const;
+    // The same failure for a pane that reports through its own status line: logged, and its text answered.
+    static QString failCommand(const QString& title);
+    // Its text.
+    static QString cannotRunText(const QString& title);
 
 private:
     struct Command {

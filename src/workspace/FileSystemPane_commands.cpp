@@ -321,7 +321,7 @@ void FileSystemPane::readFolderFiles()
     if (coffrel::provided<coffrel::ReadingWindows>())
         ::showFolderWindow(folder, 201);
     else if (m_commands)
-        m_commands->report(CommandTable::notYetText(QStringLiteral("阅读选定目录下文件")));
+        m_commands->cannotRun(QStringLiteral("阅读选定目录下文件"));
 }
 
 // ---- File commands --------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 
+#include "common/Fail.h"
 #include "common/clsFilePath.h"
 #include "library/TreeControls.h"
 #include "library/clsDAODB.h"
@@ -593,7 +594,8 @@ void LibraryPane::showSelectedEntry()
     }
     if (gs == QLatin1String("rar") || gs == QLatin1String("zip")) {
         if (!m_window.showArchive(bytes, b->BTByID(id), gs)) {
-            msg(statusLineOfEntry(id) + QStringLiteral(" 压缩文件浏览窗口尚未提供"));
+            msg(coffrel::logFailure(statusLineOfEntry(id) + QLatin1Char(' '),
+                                    QStringLiteral("压缩文件浏览窗口无法打开")));
             return;
         }
     } else {

@@ -63,12 +63,12 @@ MainWindowMenus::MainWindowMenus(MainMenuHost& host, QObject* parent) : QObject(
     };
     for (const auto& [name, title] : titles)
         m_commands.declare(*name, QString::fromUtf8(title));
-    // The folder reading window comes with the archive windows; until they install it, the button says so.
+    // The folder reading window comes with the archive windows; without them the button's command fails.
     m_commands.provide(command::showFolderWindow, [this] {
         if (coffrel::provided<coffrel::ReadingWindows>())
             ::showFolderWindow(QString(), 201);
         else
-            m_commands.report(CommandTable::notYetText(m_commands.title(command::showFolderWindow)));
+            m_commands.cannotRun(m_commands.title(command::showFolderWindow));
     });
 
     m_builders.insert(menuset::picture, [](cPopupMenu6& m) { Modmenus::buildPictureMenu(&m); });
@@ -143,7 +143,7 @@ bool MainWindowMenus::reportIfUnbuilt(const QString& setName, const QString& men
     const QString title = menuTitle.isEmpty() ? setTitle(setName) : menuTitle;
     if (title.isEmpty() || hasBuilder(setName))
         return false;
-    m_commands.report(CommandTable::notYetText(title));
+    m_commands.cannotRun(title);
     return true;
 }
 
@@ -263,9 +263,9 @@ void MainWindowMenus::dispatchMenuCommand(const QString& setName, const QString&
         d(setName, key, index);
         return;
     }
-    // A set built by a pane whose commands are not there yet.
+    // A set built by a pane that runs none of its commands.
     if (m_menu->hasMenuSet(setName) && index > 0)
-        m_commands.report(CommandTable::notYetText(m_menu->item(index) ? m_menu->item(index)->text() : key));
+        m_commands.cannotRun(m_menu->item(index) ? m_menu->item(index)->text() : key);
 }
 
 const QList<ToolbarButton>& MainWindowMenus::toolbarButtons()

@@ -274,7 +274,7 @@ bool PictureMenuDispatcher::dispatch(cPopupMenu6* menu, const QString& setName, 
         case PictureKeyRoute::ColourOp: {
             QObject* engine = m_targets.engine ? m_targets.engine() : nullptr;
             if (!engine) {
-                m_commands.report(CommandTable::notYetText(captionOf(menu, key)));
+                m_commands.cannotRun(captionOf(menu, key));
                 return true;
             }
             const bool done = route == PictureKeyRoute::Scene ? modCairo::applySceneCommand(engine, key)
@@ -283,7 +283,7 @@ bool PictureMenuDispatcher::dispatch(cPopupMenu6* menu, const QString& setName, 
         }
         default:
             if (!m_targets.processor) {
-                m_commands.report(CommandTable::notYetText(captionOf(menu, key)));
+                m_commands.cannotRun(captionOf(menu, key));
                 return true;
             }
             return m_targets.processor(route, key) && taken();

@@ -1,6 +1,8 @@
 #include "workspace/PicturePane.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QTimer>
@@ -72,9 +74,21 @@ void PicturePane::msg(const QString& text, int code)
     m_library.window().showMsg(text, code);
 }
 
-void PicturePane::notThere(const QString& title)
+void PicturePane::cannotOpen(const QString& title)
 {
-    msg(CommandTable::notYetText(title), 1);
+    msg(CommandTable::failCommand(title), 1);
+}
+
+void PicturePane::busyUntilShown(const QString& title)
+{
+    msg(QStringLiteral("正在打开") + title + QStringLiteral("……"), 1);
+    m_host.setBusy(true);
+    // Painted now: the opening holds the thread until the window shows.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    QTimer::singleShot(0, this, [this] {
+        m_host.setBusy(false);
+        msg(QString(), 1);
+    });
 }
 
 qint32 PicturePane::selectedId() const
@@ -457,10 +471,10 @@ void PicturePane::openPictureBrowser()
 {
     PictureBrowser* browser = provided<PictureBrowser>();
     if (!browser) {
-        notThere(QStringLiteral("全屏浏览"));
+        cannotOpen(QStringLiteral("全屏浏览"));
         return;
     }
-    m_host.setBusy(true);
+    busyUntilShown(QStringLiteral("图片浏览"));
     ITreeView& tree = m_library.tree();
     const QString key = tree.selectedKey();
     QString lxName;
@@ -470,7 +484,6 @@ void PicturePane::openPictureBrowser()
         lxName = tree.nodeTag(key) == QLatin1String("nr") ? tree.nodeText(tree.parentKey(key)) : tree.nodeText(key);
     }
     const qint32 last = browser->browse(m_library.book(), lxName, btId);
-    m_host.setBusy(false);
     if (last > 0)
         m_library.gotoBookID(last, true, true);
 }
@@ -497,7 +510,7 @@ void PicturePane::gotoEntryText(const QString& idText)
 void PicturePane::openLibraryPictureWindow(LibraryPictureWindow* window, const QString& title)
 {
     if (!window) {
-        notThere(title);
+        cannotOpen(title);
         return;
     }
     ctreebook* b = m_library.book();
@@ -507,6 +520,7 @@ void PicturePane::openLibraryPictureWindow(LibraryPictureWindow* window, const Q
     // On a category the window lists that category's pictures (its id, as on an entry's category).
     const bool category = b->ispath(id);
     const QString src = QString::number(category ? id : b->pidByID(id));
+    busyUntilShown(title);
     gotoEntryText(window->open(b, src, category ? QString() : QString::number(id)));
 }
 
@@ -781,7 +795,7 @@ void PicturePane::chooseFilterColours()
     }
     FilterColourDialog* dialog = provided<FilterColourDialog>();
     if (!dialog) {
-        notThere(QStringLiteral("滤色"));
+        cannotOpen(QStringLiteral("滤色"));
         return;
     }
     const int record = m_host.frontRecord();

@@ -158,7 +158,10 @@ private:
     qint32 selectedId() const;
     void showAgain();
     void gotoEntryText(const QString& idText);
-    void notThere(const QString& title);
+    void cannotOpen(const QString& title);
+    // The hourglass and "正在打开<title>……" while a modal picture window opens (the 3D window's OpenGL set-up,
+    // the first pictures drawn); both go when its own event loop starts, that is once it shows.
+    void busyUntilShown(const QString& title);
     // The multi-picture or 3D window (null when no folder provides it) on the selected node's category; title
     // names the command when the window is not there.
     void openLibraryPictureWindow(LibraryPictureWindow* window, const QString& title);

@@ -395,7 +395,7 @@ void TextPane::readTextInImageMode(const QString& textIn)
         box->setSelection(pos, 4);
     });
     if (!opened)
-        msg(CommandTable::notYetText(QStringLiteral("图像模式")));
+        msg(CommandTable::failCommand(QStringLiteral("图像模式")));
 }
 
 void TextPane::showTextBookMode()

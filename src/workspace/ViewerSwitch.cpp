@@ -133,7 +133,10 @@ void ViewerSwitch::viewFullWindow()
         if (!path.isEmpty())
             showInMediaWindow(path, gs);
     } else if (k.isJpgLiked(gs)) {
-        msg(CommandTable::notYetText(QStringLiteral("图片全屏浏览")));
+        if (m_pictureWindow)
+            m_pictureWindow();
+        else
+            msg(CommandTable::failCommand(QStringLiteral("图片全屏浏览")));
     } else if (gs == QLatin1String("txt") || k.isTxtLiked(gs)) {
         openClassicReader(id);
     } else if (gs == QLatin1String("swf") || gs == QLatin1String("pdf") || k.isHtmLiked(gs) || k.isWMPLiked(gs) ||

@@ -60,7 +60,10 @@ public:
     void showSearchList();
 
     // ---- The selected entry elsewhere
+    // Full window by kind: a picture in the picture browser (`pictureWindow`), a text in the classic reader,
+    // other kinds in the full-window viewer.
     void viewFullWindow();
+    void setPictureWindow(std::function<void()> open) { m_pictureWindow = std::move(open); }
     void showInMediaWindow(const QString& fileName, const QString& gs);
     QString entryToTempFile(qint32 id);
     void openClassicReader(qint32 id);
@@ -88,6 +91,7 @@ private:
 
     LibraryPane& m_library;
     ViewerDesk& m_desk;
+    std::function<void()> m_pictureWindow;
     struct Opened {
         qint32 id = 0;
         qint32 pid = 0;

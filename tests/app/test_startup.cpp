@@ -89,13 +89,13 @@ TEST_F(StartUpOrder, StepsRunInOrderAndShutDownReleasesInReverse)
     EXPECT_TRUE(steps.isEmpty());
 }
 
-TEST_F(StartUpOrder, QuickRoadSaysItIsNotThereAndEndsWithAnError)
+TEST_F(StartUpOrder, QuickRoadWithoutItsWindowFailsAndEndsWithAnError)
 {
     testing::internal::CaptureStderr();
     const int rc = ModUI::Main(*qApp, {QStringLiteral("-x"), QStringLiteral("/a/lib.cfk")}, {{}, true});
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(rc, 0);
-    EXPECT_NE(QString::fromStdString(err).indexOf(QStringLiteral("尚未提供")), -1) << err;
+    EXPECT_NE(QString::fromUtf8(err.c_str()).indexOf(QStringLiteral("选项 -x: 快速添加与导出窗口无法打开")), -1) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
     EXPECT_EQ(mainWindow, nullptr);
     // Nothing of the settings is written on this road, and the run's folders are gone.

@@ -295,7 +295,7 @@ TEST_F(ReadingWindowTest, PictureConversionsRunTheConverterFromTheSelectedFolder
     FormTreePath& w = openFolderWindow();
     w.treeView().setSelectedKey(keyOf(w, QStringLiteral("pic.png")));
     w.dispatchMenuCommand(QStringLiteral("treepath_tvwmenu"), QStringLiteral("png转换到jps"));
-    EXPECT_EQ(w.statusText(1), QStringLiteral("此工具尚未安装。"));
+    EXPECT_EQ(w.statusText(1), QStringLiteral("文本分解: 无法打开"));
 
     auto conv = std::make_unique<RecordingConverter>();
     RecordingConverter* c = conv.get();
@@ -589,7 +589,7 @@ TEST_F(ReadingWindowTest, PictureMenuOffersItsKeysToTheProcessorFamiliesFirst)
     const QString menu = QStringLiteral("main_picture1menu");
     // Without a processor the family keys say so and change nothing.
     w.dispatchMenuCommand(menu, QStringLiteral("无相框"));
-    EXPECT_EQ(w.statusText(1), QStringLiteral("图片菜单命令尚未安装。"));
+    EXPECT_EQ(w.statusText(1), QStringLiteral("图片菜单命令: 无法执行"));
 
     auto made = std::make_unique<RecordingProcessors>();
     RecordingProcessors* p = made.get();
@@ -743,7 +743,7 @@ TEST_F(ReadingWindowTest, HandOffsGiveTheFolderAndTheFileAndGoWhereTheViewerStop
     const QString menu = QStringLiteral("main_picture1menu");
     w.treeView().setSelectedKey(keyOf(w, QStringLiteral("pic.png")));
     w.dispatchMenuCommand(menu, QStringLiteral("多图组合模式"));
-    EXPECT_EQ(w.statusText(1), QStringLiteral("多图组合窗口尚未安装。"));
+    EXPECT_EQ(w.statusText(1), QStringLiteral("多图组合窗口: 无法打开"));
     coffrel::provide<coffrel::workspace::MultiPictureWindow>(std::move(multi));
     coffrel::provide<coffrel::workspace::CubeWindow>(std::move(cube));
     coffrel::provide<coffrel::workspace::TextPictureWindow>(std::move(text));

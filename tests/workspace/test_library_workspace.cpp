@@ -86,7 +86,7 @@ TEST_F(LibraryWorkspaceTest, TheMainWindowShowsTheToolbarAndRunsOrNamesEveryComm
     for (const coffrel::DialogRequest& r : coffrel::Dialogs::asked())
         EXPECT_EQ(r.kind, coffrel::DialogKind::OpenFile);
     w->Command5->click();
-    EXPECT_EQ(status(), CommandTable::notYetText(QStringLiteral("滤色")));
+    EXPECT_EQ(status(), CommandTable::cannotRunText(QStringLiteral("滤色")));
     // "系统工具" shows the tree menu's system tools.
     auto* shown = coffrel::test::scriptMenu(*ws->menus().spopMenu());
     w->Command8->click();

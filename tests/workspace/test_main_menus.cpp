@@ -198,7 +198,7 @@ TEST_F(MainMenus, ToolbarButtonsRunTheirCommandsWhateverTheirCase)
     EXPECT_TRUE(host.messages.isEmpty());
 }
 
-TEST_F(MainMenus, CommandsNotThereYetSayItInTheStatusLine)
+TEST_F(MainMenus, CommandsNothingRunsFailInTheStatusLine)
 {
     build();
     for (const ToolbarButton& b : MainWindowMenus::toolbarButtons()) {
@@ -207,12 +207,12 @@ TEST_F(MainMenus, CommandsNotThereYetSayItInTheStatusLine)
         host.messages.clear();
         menus->toolbarButtonClick(b.key, 0, 0);
         ASSERT_EQ(host.messages.size(), 1) << b.key.toStdString();
-        EXPECT_TRUE(host.messages[0].endsWith(QStringLiteral("尚未提供。"))) << b.key.toStdString();
+        EXPECT_TRUE(host.messages[0].endsWith(CommandTable::cannotRunText(QString()))) << b.key.toStdString();
     }
     // A menu whose builder has not come yet.
     host.messages.clear();
     menus->showMenuAt(menuset::fileList, 0, 0);
-    EXPECT_EQ(host.messages, QStringList{CommandTable::notYetText(QStringLiteral("文件列表菜单"))});
+    EXPECT_EQ(host.messages, QStringList{CommandTable::cannotRunText(QStringLiteral("文件列表菜单"))});
 }
 
 TEST_F(MainMenus, ToolAndHistoryButtonsOpenTheirSubmenus)

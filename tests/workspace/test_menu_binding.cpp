@@ -71,7 +71,7 @@ TEST(MenuBinding, ToolbarButtonsCarryTheirKeysAndRunTheirCommands)
     action(w.toolbar, QStringLiteral("quit"))->trigger();
     EXPECT_EQ(ran, QStringList{QStringLiteral("quit")});
     action(w.toolbar, QStringLiteral("open2"))->trigger();
-    EXPECT_EQ(w.messages, QStringList{CommandTable::notYetText(QStringLiteral("打开保密库"))});
+    EXPECT_EQ(w.messages, QStringList{CommandTable::cannotRunText(QStringLiteral("打开保密库"))});
 
     // The top bar's buttons and the toolbar's drop-down arrow open the menus (not built yet here).
     w.messages.clear();
@@ -82,8 +82,8 @@ TEST(MenuBinding, ToolbarButtonsCarryTheirKeysAndRunTheirCommands)
                       tb->mapToGlobal(QPointF(tb->width() - 2, 5)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(tb, &press);
     w.tools->click();
-    const QString search = CommandTable::notYetText(QStringLiteral("查找菜单"));
-    EXPECT_EQ(w.messages, (QStringList{search, search, CommandTable::notYetText(QStringLiteral("系统工具菜单"))}));
+    const QString search = CommandTable::cannotRunText(QStringLiteral("查找菜单"));
+    EXPECT_EQ(w.messages, (QStringList{search, search, CommandTable::cannotRunText(QStringLiteral("系统工具菜单"))}));
     EXPECT_FALSE(b.runCommand(QStringLiteral("Command1")));
 }
 

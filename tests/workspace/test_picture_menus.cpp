@@ -123,7 +123,7 @@ TEST(PictureMenu, EveryBookmarkKeyReachesItsCommand)
     for (const QString& key : pickableKeys(m))
         ASSERT_TRUE(d.dispatch(key)) << key.toStdString();
     EXPECT_EQ(reported.size(), 6);
-    EXPECT_EQ(reported[2], CommandTable::notYetText(QStringLiteral("返回")));
+    EXPECT_EQ(reported[2], CommandTable::cannotRunText(QStringLiteral("返回")));
     commands.provide(QStringLiteral("标签删除所有"), [&] { ran << QStringLiteral("all"); });
     EXPECT_TRUE(d.dispatch(QStringLiteral("标签删除所有")));
     EXPECT_EQ(ran, QStringList{QStringLiteral("all")});
@@ -224,8 +224,8 @@ TEST(PictureMenu, WithNothingProvidedEveryKeySaysItIsNotThereYet)
         ASSERT_TRUE(d.dispatch(&m, QStringLiteral("main_picture1menu"), key)) << key.toStdString();
         ASSERT_EQ(reported.size(), ++expected) << key.toStdString();
     }
-    EXPECT_EQ(reported.first(), CommandTable::notYetText(QStringLiteral("全屏浏览")));
-    EXPECT_TRUE(reported.contains(CommandTable::notYetText(QStringLiteral("替换颜色"))));  // the caption, not the key
+    EXPECT_EQ(reported.first(), CommandTable::cannotRunText(QStringLiteral("全屏浏览")));
+    EXPECT_TRUE(reported.contains(CommandTable::cannotRunText(QStringLiteral("替换颜色"))));  // the caption, not the key
 }
 
 TEST(PictureMenu, FitToWindowTurnsItsCheckAndTheEngineSettingOverAndBack)

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
@@ -26,6 +27,7 @@
 #include "ui/ViewSettings.h"
 #include "ui/widgets/Cstatusbar.h"
 #include "viewers/CMediaShow.h"
+#include "workspace/CommandTable.h"
 #include "workspace/ComposedPictureStage.h"
 #include "workspace/LibraryPane.h"
 #include "workspace/PicturePane.h"
@@ -442,9 +444,14 @@ TEST_F(PicturePaneTest, TheCompositionWindowsGetTheCategoryAndTheTreeFollowsThei
         QString src, first;
     };
     QList<Call> calls;
+    // While the window opens the hourglass is on and the status line says so; both go once it shows.
+    QStringList opening;
     auto multi = std::make_unique<FakeMultiPictureWindow>();
     multi->show = [&](ctreebook*, const QString& src, const QString& first) {
         calls.append({src, first});
+        opening << status() << QString::number(QGuiApplication::overrideCursor() != nullptr);
+        QCoreApplication::processEvents();  // the window's own loop
+        opening << status() << QString::number(QGuiApplication::overrideCursor() != nullptr);
         return QStringLiteral("6");
     };
     coffrel::provide<MultiPictureWindow>(std::move(multi));
@@ -454,16 +461,17 @@ TEST_F(PicturePaneTest, TheCompositionWindowsGetTheCategoryAndTheTreeFollowsThei
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].src, QStringLiteral("2"));
     EXPECT_TRUE(calls[0].first.isEmpty());
+    EXPECT_EQ(opening, (QStringList{QStringLiteral("正在打开多图组合模式……"), QStringLiteral("1"), QString(), QStringLiteral("0")}));
     EXPECT_EQ(ws->pane().selectedId(), 6);
     select(3);
     pane().openMultiPictureWindow();
     EXPECT_EQ(calls[1].src, QStringLiteral("2"));
     EXPECT_EQ(calls[1].first, QStringLiteral("3"));
 
-    // Without the window the command says it is not there yet.
+    // Without the window the command fails.
     coffrel::withdraw<CubeWindow>();
     pane().openCubeWindow();
-    EXPECT_TRUE(status().contains(QStringLiteral("尚未提供")));
+    EXPECT_EQ(status(), CommandTable::cannotRunText(QStringLiteral("立体浏览模式")));
 }
 
 TEST_F(PicturePaneTest, PicksActOnlyInTheirModeAndAWallpaperPickNeverMovesTheTree)

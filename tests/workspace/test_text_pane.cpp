@@ -19,6 +19,7 @@
 #include "WorkspaceFixture.h"
 #include "app/AppValues.h"
 #include "common/Dialogs.h"
+#include "common/Provided.h"
 #include "common/TextCodec.h"
 #include "drawing/cCairoControl.h"
 #include "library/TreeControls.h"
@@ -30,10 +31,12 @@
 #include "viewers/widgets/FormBook.h"
 #include "viewers/widgets/FormBookStyleText.h"
 #include "viewers/widgets/FormMedia.h"
+#include "workspace/CommandTable.h"
 #include "workspace/LibraryPane.h"
 #include "workspace/MainMenus.h"
 #include "workspace/TextPane.h"
 #include "workspace/ViewerSwitch.h"
+#include "workspace/WorkspaceHooks.h"
 #include "workspace/widgets/LibraryWorkspace.h"
 #include "workspace/widgets/MediaShowHost.h"
 #include "workspace/widgets/TextPaneBinding.h"
@@ -326,9 +329,9 @@ TEST_F(TextPaneTest, EachReadingModeShowsTheText)
     QCoreApplication::processEvents();
     EXPECT_EQ(w->rt1->textCursor().position(), reached);
 
-    // The image mode's window is not in this program yet: it says so.
+    // Without the image mode's window the command fails.
     menu("textread图像模式");
-    EXPECT_TRUE(status().contains(QStringLiteral("尚未提供"))) << status().toStdString();
+    EXPECT_EQ(status(), CommandTable::cannotRunText(QStringLiteral("图像模式")));
     // A missing model file leaves the background and the box as they were.
     viewSettings[1].backMode = 1;
     viewSettings[1].userBackFolder = appFolder + QStringLiteral("usermodels/none");
@@ -389,6 +392,26 @@ TEST_F(TextPaneTest, FullWindowViewingTakesTheViewerOfTheEntrysKind)
         EXPECT_EQ(status(), QString::fromUtf8(c.status));
         EXPECT_EQ(topLevel<FormMedia>() != nullptr, c.mediaWindow);
     }
+    // A picture opens in the picture browser on its category; without the browser the command fails.
+    struct Browser : PictureBrowser {
+        QList<qint32> opened;
+        qint32 browse(ctreebook*, const QString&, qint32 btId) override
+        {
+            opened << btId;
+            return 0;
+        }
+    };
+    auto browser = std::make_unique<Browser>();
+    Browser* seen = browser.get();
+    coffrel::provide<PictureBrowser>(std::move(browser));
+    ws->pane().tree().setSelectedKey(QStringLiteral("5id"));
+    v.viewFullWindow();
+    EXPECT_EQ(seen->opened, QList<qint32>{5});
+    coffrel::withdraw<PictureBrowser>();
+    w->clearStatusMsg();
+    v.viewFullWindow();
+    EXPECT_EQ(status(), CommandTable::cannotRunText(QStringLiteral("全屏浏览")));
+
     // A PDF with content opens in the full-window viewer.
     w->cbook()->putNR(9, QByteArray("%PDF-1.4\n%%EOF\n"));
     ws->pane().tree().setSelectedKey(QStringLiteral("9id"));

@@ -46,12 +46,12 @@ struct MenuRig : PaneRig {
     QStringList ran;
 };
 
-bool notYet(const QString& status)
+bool cannotRun(const QString& status)
 {
-    return status.endsWith(CommandTable::notYetText(QString()));
+    return status.endsWith(CommandTable::cannotRunText(QString()));
 }
 
-TEST(TreeMenuDispatch, EveryItemRunsItsCommandAndOnlyLaterWindowsSayTheyAreNotThere)
+TEST(TreeMenuDispatch, EveryItemRunsItsCommandAndOnlyLaterWindowsFailWithoutTheirWindow)
 {
     MenuRig rig;
     ASSERT_TRUE(rig.open());
@@ -78,7 +78,7 @@ TEST(TreeMenuDispatch, EveryItemRunsItsCommandAndOnlyLaterWindowsSayTheyAreNotTh
         rig.select(QStringLiteral("3id"));
         rig.window.lines.clear();
         rig.pane.treeMenuCommand(key);
-        EXPECT_EQ(notYet(rig.window.status()), later.contains(key)) << key.toStdString() << ": "
+        EXPECT_EQ(cannotRun(rig.window.status()), later.contains(key)) << key.toStdString() << ": "
                                                                      << rig.window.status().toStdString();
         EXPECT_EQ(rig.window.busyDepth, 0) << key.toStdString() << " leaves the hourglass on";
         Dialogs::clearAnswers();

@@ -22,6 +22,7 @@
 #include "app/widgets/QuitSignals.h"
 #include "common/AppGlobals.h"
 #include "common/Dialogs.h"
+#include "common/Fail.h"
 #include "common/Provided.h"
 #include "common/widgets/QtDialogBackend.h"
 #include "drawing/cCairo.h"
@@ -121,12 +122,10 @@ int Main(QApplication& app, const QStringList& arguments, const RunOptions& opti
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
     } else if (isQuickRoad(commandLine)) {
-        // No folder brings the quick add and export window.
-        std::fprintf(stderr, "%s\n",
-                     QStringLiteral("coffrel: 快速添加与导出窗口（选项 -%1）尚未提供，程序结束。")
-                         .arg(commandLine.option)
-                         .toLocal8Bit()
-                         .constData());
+        // The quick add and export window cannot open: the run fails, logged and said on the terminal.
+        const QString text = coffrel::logFailure(QStringLiteral("coffrel: 选项 -%1").arg(commandLine.option),
+                                                 QStringLiteral("快速添加与导出窗口无法打开，程序结束。"));
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
         rc = 2;
     } else {
         // Started once the start-up's objects exist: beside their first steps it slowed them, and the splash

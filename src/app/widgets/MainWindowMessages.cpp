@@ -13,6 +13,7 @@
 #include "app/widgets/programAbout.h"
 #include "common/AppGlobals.h"
 #include "common/Clock.h"
+#include "common/Fail.h"
 #include "ui/ModPubShare2.h"
 #include "ui/ModPublic.h"
 #include "ui/MsgBoxes.h"
@@ -230,6 +231,6 @@ bool FormTamsel私密保险库::runCommand(const QString& key)
         return true;
     }
     if (!key.isEmpty())
-        showMsg(QStringLiteral("这个命令尚未提供：") + key, 1);
+        showMsg(coffrel::logFailure(key, QStringLiteral("无法执行")), 1);
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include <QTextEdit>
 
+#include "common/Fail.h"
 #include "drawing/widgets/ucCanvas.h"
 
 namespace coffrel {
@@ -117,8 +118,8 @@ void PlainViewerHost::showfile(const QString& pathOrAddress, const QString& kind
 {
     if (showMsg)
         showMsg(m_host ? m_host->window() : nullptr,
-                QStringLiteral("这一类内容（") + (kind.isEmpty() ? pathOrAddress : kind) +
-                    QStringLiteral("）的查看器尚未提供"),
+                coffrel::logFailure(pathOrAddress, QStringLiteral("不能显示这一类内容（") +
+                                                       (kind.isEmpty() ? pathOrAddress : kind) + QStringLiteral("）")),
                 1);
 }
 

@@ -9,6 +9,7 @@
 #include "archives/widgets/ManagerImport.h"
 #include "common/AppGlobals.h"
 #include "common/Dialogs.h"
+#include "common/Fail.h"
 #include "common/FolderPicker.h"
 #include "common/Provided.h"
 #include "common/WaitCursor.h"
@@ -262,7 +263,7 @@ void FormTreePath::treeMenuCommand(const QString& key)
         if (auto* splitter = provided<workspace::TextSplitterWindow>(); splitter && !sel.isEmpty())
             splitter->open(nodePath(sel));
         else if (!splitter)
-            showStatus(QStringLiteral("此工具尚未安装。"), 0);
+            showStatus(coffrel::logFailure(QStringLiteral("文本分解"), QStringLiteral("无法打开")), 0);
     }
 }
 
@@ -273,7 +274,7 @@ void FormTreePath::convertPictures(const QString& sel, qint32 code)
         return;
     PictureBatchConverter* converter = provided<PictureBatchConverter>();
     if (!converter) {
-        showStatus(QStringLiteral("此工具尚未安装。"), 0);
+        showStatus(coffrel::logFailure(QStringLiteral("文本分解"), QStringLiteral("无法打开")), 0);
         return;
     }
     const QString path = nodePath(sel);

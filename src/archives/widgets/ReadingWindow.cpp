@@ -32,6 +32,7 @@
 #include "common/AppGlobals.h"
 #include "common/ClsGSType.h"
 #include "common/Dialogs.h"
+#include "common/Fail.h"
 #include "common/LogFile.h"
 #include "common/PathBits.h"
 #include "common/TextCodec.h"
@@ -681,7 +682,7 @@ bool ReadingWindow::runProcessor(int r, const QString& key)
         PictureMenuProcessors* makers = coffrel::provided<PictureMenuProcessors>();
         m_processor = makers ? makers->make() : nullptr;
         if (!m_processor) {
-            showStatus(QStringLiteral("图片菜单命令尚未安装。"), 0);
+            showStatus(coffrel::logFailure(QStringLiteral("图片菜单命令"), QStringLiteral("无法执行")), 0);
             return false;
         }
         m_processor->showMsg = [this](const QString& t) { showStatus(t, 1); };
@@ -1326,7 +1327,7 @@ void ReadingWindow::showTextOnPictures(const QString& paneText)
     if (text.isEmpty())
         return;
     if (!window) {
-        showStatus(QStringLiteral("图像模式窗口尚未安装。"), 1);
+        showStatus(coffrel::logFailure(QStringLiteral("图像模式窗口"), QStringLiteral("无法打开")), 1);
         return;
     }
     const QString title = key.isEmpty() ? QString() : QFileInfo(nodePath(key)).completeBaseName();
@@ -1351,7 +1352,7 @@ void ReadingWindow::showMultiPicture()
     if (key.isEmpty())
         return;
     if (!window) {
-        showStatus(QStringLiteral("多图组合窗口尚未安装。"), 1);
+        showStatus(coffrel::logFailure(QStringLiteral("多图组合窗口"), QStringLiteral("无法打开")), 1);
         return;
     }
     // A path that is no folder (a file, or gone) is taken as a file: its folder is listed, it comes first.
@@ -1372,7 +1373,7 @@ void ReadingWindow::show3DPictures()
     if (key.isEmpty())
         return;
     if (!window) {
-        showStatus(QStringLiteral("立体浏览窗口尚未安装。"), 1);
+        showStatus(coffrel::logFailure(QStringLiteral("立体浏览窗口"), QStringLiteral("无法打开")), 1);
         return;
     }
     // Only an existing file is taken as a file: anything else is listed as the folder.
@@ -1409,7 +1410,7 @@ void ReadingWindow::browseThumbnails()
     const QString key = selectedKey();
     if (!picker || key.isEmpty()) {
         if (!picker)
-            showStatus(QStringLiteral("缩略图窗口尚未安装。"), 0);
+            showStatus(coffrel::logFailure(QStringLiteral("缩略图窗口"), QStringLiteral("无法打开")), 0);
         return;
     }
     QString file;

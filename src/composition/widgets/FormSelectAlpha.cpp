@@ -15,6 +15,7 @@
 #include <QSlider>
 
 #include "common/Dialogs.h"
+#include "common/Fail.h"
 #include "common/Provided.h"
 #include "composition/widgets/FormPicSelectAlpha.h"
 #include "ui/ModPublic.h"
@@ -220,7 +221,7 @@ void FormSelectAlpha::pickWallpaper()
         return;
     auto* picker = coffrel::provided<WallpaperPicker>();
     if (!picker) {
-        m_status->setText(QStringLiteral("壁纸选择窗口尚未提供"));
+        m_status->setText(coffrel::logFailure(QStringLiteral("壁纸选择窗口"), QStringLiteral("无法打开")));
         return;
     }
     ViewSettings& r = viewSettings[size_t(m_picid)];

@@ -1,4 +1,5 @@
 #include "librarytools/widgets/FormLibraryCopy.h"
+#include "common/Fail.h"
 #include "librarytools/widgets/FormDuplicates.h"
 
 #include <QApplication>
@@ -420,7 +421,7 @@ void Form书库对拷::runMenu(const QString& item)
         if (auto* editor = coffrel::provided<coffrel::workspace::LibraryBatchEditor>())
             editor->open(panes.book(p), panes.selectedId(p));
         else
-            showMsg(QStringLiteral("此功能尚未提供。"), p);
+            showMsg(coffrel::logFailure(QStringLiteral("批量修改书库内容"), QStringLiteral("无法执行")), p);
     }
 }
 

@@ -30,6 +30,7 @@
 #include "common/ClsGSType.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
+#include "common/Fail.h"
 #include "common/Provided.h"
 #include "common/Random.h"
 #include "composer/CImageTextBox.h"
@@ -692,7 +693,7 @@ void PictureBrowserWindow::filterDialog()
 {
     auto* dlg = provided<FilterColourDialog>();
     if (!dlg) {
-        showPopupMessage(QStringLiteral("过滤参数窗口尚未安装。"));
+        showPopupMessage(coffrel::logFailure(QStringLiteral("过滤参数窗口"), QStringLiteral("无法打开")));
         return;
     }
     PictureFilterValues v{pictureFilter.filterThreshold, pictureFilter.filterStartColor, pictureFilter.filterEndColor,
@@ -1203,7 +1204,7 @@ void PictureBrowserWindow::toggleThumbPane()
     m_thumbCheck->setChecked(false);
     ThumbnailPicker* picker = provided<ThumbnailPicker>();
     if (!picker) {
-        showPopupMessage(QStringLiteral("缩略图窗口尚未安装。"));
+        showPopupMessage(coffrel::logFailure(QStringLiteral("缩略图窗口"), QStringLiteral("无法打开")));
         return;
     }
     QPointer<PictureBrowserWindow> self(this);

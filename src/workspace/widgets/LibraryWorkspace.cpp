@@ -171,6 +171,8 @@ LibraryWorkspace::LibraryWorkspace(FormTamsel私密保险库& window) : m_window
     TextPane* text = &m_text->textPane();
     m_libWindow->onEntryShown = [viewers](qint32 id) { viewers->entryShown(id); };
     commands.provide(command::viewFullWindow, [viewers] { viewers->viewFullWindow(); });
+    CommandTable* table = &commands;
+    viewers->setPictureWindow([table] { table->run(QStringLiteral("全屏浏览")); });
     const auto key = [](const char* k) { return QString::fromUtf8(k); };
     commands.provide(key("用操作系统打开"), [viewers] { viewers->openWithSystem(); });
     commands.provide(key("图像模式浏览"), [text] { text->readTextInImageMode(QString()); });

@@ -15,6 +15,7 @@
 #include "app/SystemSettings.h"
 #include "app/widgets/MainWindow.h"
 #include "common/AppGlobals.h"
+#include "common/Fail.h"
 #include "common/Provided.h"
 #include "common/cInifile.h"
 #include "library/ctreebook.h"
@@ -202,7 +203,7 @@ void MainLibraryWindow::showData(const QByteArray& bytes, qint64 size, const QSt
     if (CMediaShow* m = media())
         m->showData(bytes, size, format, title);
     else
-        showMsg(QStringLiteral("内容查看器尚未提供"), 1);
+        showMsg(coffrel::logFailure(QStringLiteral("内容查看器"), QStringLiteral("无法打开")), 1);
 }
 
 void MainLibraryWindow::showFile(const QString& path, const QString& format)
