@@ -22,10 +22,20 @@
 #include "composer/cImageResizer.h"
 #include "drawing/DrawTimers.h"
 #include "drawing/widgets/ucCanvas.h"
+#include "TestClock.h"
+#include "ThumbnailFixture.h"
+#include "composer/CImageTextBox.h"
+#include "composer/cDecoratorPic.h"
+#include "drawing/ControlPoints.h"
+#include "pictures/BrowserRules.h"
+#include "pictures/ThumbnailGrid.h"
 #include "pictures/cGif.h"
 #include "pictures/cKenBurnsList.h"
 #include "pictures/widgets/FormPictureBrowser.h"
+#include "ui/ModPublic.h"
 #include "ui/UiWindows.h"
+#include "ui/ViewSettings.h"
+#include "ui/widgets/ModPubShareQt.h"
 #include "workspace/WorkspaceHooks.h"
 
 using namespace coffrel::pictures;
@@ -320,6 +330,167 @@ TEST(PictureBrowser, DropsShowPicturesOnlyAndAFolderStartsItsShow)
     w.stopShows();
     EXPECT_FALSE(w.slides().running());
     w.close();
+}
+
+// The pane opens beside the picture, never when the window opens; its cells move the browser; the full modes hide
+// it and leaving them brings it back as "缩略图" says.
+TEST(PictureBrowser, TheThumbnailPaneOpensBesideThePictureAndItsCellsMoveTheBrowser)
+{
+    LibraryRig r;
+    Formtree图像浏览 w(&r.lib.book, QStringLiteral("风景"), 12);
+    w.resize(800, 600);
+    w.show();
+    EXPECT_FALSE(w.thumbPane()->isVisible());
+    EXPECT_EQ(w.pictureArea()->x(), 0);
+    EXPECT_EQ(w.thumbSizeSlider()->value(), 70);
+
+    w.handleBrowserKey(80, 0);  // P
+    ASSERT_TRUE(w.thumbPane()->isVisible());
+    const QRect pane = w.thumbPane()->geometry(), area = w.pictureArea()->geometry();
+    EXPECT_GE(area.left(), pane.right());
+    EXPECT_EQ(area.right(), w.width() - 1);
+    EXPECT_EQ(area.top(), pane.top());
+    EXPECT_EQ(w.canvas()->model()->canvasWidth(), area.width());  // the picture is laid out for the narrower area
+    EXPECT_EQ(w.thumbCanvas()->model()->canvasWidth(), w.thumbCanvas()->width());
+    EXPECT_LT(w.thumbCanvas()->width(), pane.width());  // the page bar stands at the pane's right edge
+    ASSERT_EQ(w.thumbGrid().itemCount(), 4);
+    cControlPoint* last = w.thumbGrid().pointOf(4);
+    ASSERT_NE(last, nullptr);
+    w.thumbGrid().cpDoubleClicked(last);
+    EXPECT_EQ(w.currIndex(), 4);
+    EXPECT_EQ(w.currBookID(), 13);
+
+    w.handleBrowserKey(65, 0);  // A: full window hides the pane
+    EXPECT_FALSE(w.thumbPane()->isVisible());
+    EXPECT_EQ(w.pictureArea()->geometry(), w.rect());
+    w.handleBrowserKey(65, 0);
+    EXPECT_TRUE(w.thumbPane()->isVisible());
+    EXPECT_EQ(w.pictureArea()->x(), area.x());
+    w.handleBrowserKey(80, 0);
+    EXPECT_FALSE(w.thumbPane()->isVisible());
+    EXPECT_EQ(w.pictureArea()->x(), 0);
+    w.close();
+
+    // The folder browser's grid lists the chosen folder; a cell shows its file.
+    coffrel::test::PictureGlobals globals;
+    const QString root = makeFolder(QStringLiteral("thumbs"), {QStringLiteral("1.png"), QStringLiteral("2.png"),
+                                                                QStringLiteral("3.png")});
+    Formtree图像浏览file f(root, root, QString());
+    f.resize(800, 600);
+    f.show();
+    f.toggleThumbPane();
+    ASSERT_EQ(f.thumbGrid().itemCount(), 3);
+    ASSERT_NE(f.thumbGrid().pointOf(3), nullptr);
+    f.thumbGrid().cpDoubleClicked(f.thumbGrid().pointOf(3));
+    EXPECT_TRUE(f.btId().endsWith(QStringLiteral("/3.png")));
+    f.close();
+}
+
+// The reading mode paints the user's pictures of the chosen model folder around the canvas, which moves inside
+// the margins; a folder without "1.jpg" leaves everything as it was.
+TEST(PictureBrowser, TheReadingModePaintsTheModelPicturesAroundTheCanvas)
+{
+    const QString models = coffrel::test::home() + QStringLiteral("usermodels/");
+    const QString full = models + QStringLiteral("纸");
+    QDir().mkpath(full);
+    QDir().mkpath(models + QStringLiteral("空"));
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    for (int i = 0; i < 4; ++i) {
+        QImage piece(200, 100, QImage::Format_RGB32);
+        piece.fill(colours[i]);
+        ASSERT_TRUE(piece.save(full + QStringLiteral("/%1.jpg").arg(i + 1), "JPG", 95));
+    }
+    viewSettings[17].backMode = 0;
+    Formtree图像浏览file w(coffrel::test::home().chopped(1), QString(), QString());
+    w.resize(600, 500);
+    w.show();
+    const QRect area = w.pictureArea()->rect();
+    EXPECT_EQ(w.canvas()->geometry(), area);
+
+    // The menu lists the model folders in name order.
+    const QStringList names = QDir(models).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    w.runMenuKey(classicalModeKey(int(names.indexOf(QStringLiteral("纸"))) + 1));
+    EXPECT_EQ(viewSettings[17].backMode, 1);
+    const int W = area.width(), H = area.height();
+    EXPECT_EQ(w.canvas()->geometry(),
+              QRect(int(0.075 * W), int(0.2 * H), int(W - 0.075 * W - 0.054 * W), int(H - 0.3 * H)));
+    EXPECT_EQ(w.canvas()->model()->canvasWidth(), w.canvas()->width());
+    const QImage back = coffrel::widgetPicture(w.pictureArea());
+    ASSERT_EQ(back.size(), area.size());
+    auto dominant = [&](int y) {
+        const QColor c = back.pixelColor(W / 2, y);
+        return c.red() > 200 && c.green() < 80 ? 'r' : c.green() > 200 && c.blue() < 80 && c.red() < 80 ? 'g'
+               : c.blue() > 200 && c.red() < 80                                              ? 'b'
+                                                                                             : '?';
+    };
+    EXPECT_EQ(dominant(2), 'r');       // the top piece
+    EXPECT_EQ(dominant(H / 2), 'g');   // the middle piece, repeated
+    EXPECT_EQ(dominant(H - 2), 'b');   // the bottom piece
+
+    // A model folder without its first picture: the canvas stays where it is.
+    const QRect placed = w.canvas()->geometry();
+    w.runMenuKey(classicalModeKey(int(names.indexOf(QStringLiteral("空"))) + 1));
+    EXPECT_EQ(w.canvas()->geometry(), placed);
+    w.runMenuKey(QStringLiteral("textread普通模式"));
+    EXPECT_EQ(w.canvas()->geometry(), area);
+    EXPECT_EQ(w.canvas()->model()->canvasHeight(), area.height());
+    w.close();
+    viewSettings[17].backMode = 0;
+}
+
+// Small canvas rules: the library browser's canvas dropped inside its own area moves there; the hint over a
+// decoration's point comes only in the first two minutes; the folder browser's click shows the points again.
+TEST(PictureBrowser, CanvasMovesHintsAndClicksFollowTheirBrowser)
+{
+    LibraryRig r;
+    Formtree图像浏览 lib(&r.lib.book, QStringLiteral("风景"), 0);
+    lib.resize(600, 400);
+    lib.show();
+    EXPECT_FALSE(lib.canvasDropped(lib.pictureArea(), QPoint(30, 40)));
+    EXPECT_NE(lib.canvas()->pos(), QPoint(30, 40));
+    EXPECT_TRUE(lib.canvasDropped(lib.canvas(), QPoint(30, 40)));
+    EXPECT_EQ(lib.canvas()->pos(), QPoint(30, 40));
+
+    // The engine has its text boxes and decorations: "添加文字" adds a box with the answer.
+    coffrel::Dialogs::queueAnswer(QStringLiteral("你好"));
+    lib.runMenuKey(QStringLiteral("添加文字"));
+    auto* box = dynamic_cast<CImageTextBox*>(lib.engine().textBox(1));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("你好"));
+
+    // A decoration's point gives the hint, and only in the first two minutes.
+    coffrel::test::FakeClock clock(QDateTime(QDate(2026, 3, 4), QTime(5, 0, 0)));
+    startTime = clock.now();
+    const QString deco = coffrel::test::freshDir(QStringLiteral("deco")) + QStringLiteral("star.png");
+    {
+        QFile f(deco);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(png(Qt::yellow, 20, 20));
+    }
+    auto* d = dynamic_cast<cDecoratorPic*>(lib.engine().decoratePics());
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(d->add(deco, QStringLiteral("png"), 60, 60, 1, 0));
+    cControlPoint* point = lib.canvas()->model()->controlPoints()->item(d->decorations().back().Key);
+    ASSERT_NE(point, nullptr);
+    const QString hint = QStringLiteral("双击装饰物控制点删除该装饰图片。");
+    clock.setNow(startTime.addSecs(121));
+    lib.canvas()->setToolTip(QStringLiteral("湖"));
+    lib.pointHover(point);
+    EXPECT_EQ(lib.canvas()->toolTip(), QStringLiteral("湖"));
+    clock.setNow(startTime.addSecs(120));
+    lib.pointHover(point);
+    EXPECT_EQ(lib.canvas()->toolTip(), hint);
+    lib.close();
+
+    const QString root = makeFolder(QStringLiteral("clicks"), {QStringLiteral("1.png")});
+    Formtree图像浏览file f(root, root, QString());
+    f.show();
+    EXPECT_FALSE(f.canvasDropped(f.canvas(), QPoint(30, 40)));
+    f.canvas()->model()->redraw(false);
+    f.canvas()->model()->mousePress(ucCanvasModel::LeftButton, 0, 5, 5);
+    f.canvas()->model()->mouseRelease(ucCanvasModel::LeftButton, 0, 5, 5);
+    EXPECT_TRUE(f.canvas()->model()->pointsShown());
+    f.close();
 }
 
 TEST(PictureBrowser, BothAreProvidedBehindTheirInterfaces)

@@ -1,6 +1,7 @@
 // The picture browsers as the program opens them: the main window's "全屏浏览" on the selected entry (the entry
 // shown last is selected in the tree afterwards), and the folder window's picture double click (the file shown
-// last is selected there). With COFFREL_SHOT set, the open library browser is photographed with `import`.
+// last is selected there). With COFFREL_SHOT set, the open library browser (with its thumbnail pane) and the
+// folder browser are photographed with `import` (the second shot's name ends in "-folder").
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include "archives/widgets/Install.h"
 #include "library/TreeControls.h"
 #include "library/widgets/QtTreeControls.h"
+#include "pictures/ThumbnailGrid.h"
 #include "pictures/widgets/FormPictureBrowser.h"
 #include "pictures/widgets/Install.h"
 #include "workspace/CommandTable.h"
@@ -83,6 +85,8 @@ TEST_F(PictureBrowsers, TheMainWindowOpensTheLibraryBrowserOnTheSelectedEntry)
         QApplication::processEvents();
         caption = w->windowTitle();
         w->handleBrowserKey(39, 0);  // on to the third picture
+        w->handleBrowserKey(80, 0);  // P: the thumbnail pane beside it
+        EXPECT_EQ(w->thumbGrid().itemCount(), 3);
         QApplication::processEvents();
         const QByteArray shot = qgetenv("COFFREL_SHOT");
         if (!shot.isEmpty())
@@ -120,6 +124,13 @@ TEST_F(PictureBrowsers, TheFolderWindowOpensTheFolderBrowserOnTheSelectedFile)
         folders = b->typeTexts();
         at = b->currIndex();
         b->handleBrowserKey(35, 0);  // End: 10.png
+        b->resize(960, 640);
+        QApplication::processEvents();
+        const QByteArray shot = qgetenv("COFFREL_SHOT");
+        if (!shot.isEmpty())
+            QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                          QString::fromLocal8Bit(shot).replace(
+                                                              QStringLiteral(".png"), QStringLiteral("-folder.png"))});
     });
     ASSERT_TRUE(w.browsePictureFolder());
     EXPECT_EQ(folders, (QStringList{root, root + QStringLiteral("/trip")}));

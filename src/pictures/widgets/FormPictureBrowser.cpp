@@ -5,9 +5,12 @@
 #include <QIcon>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -26,6 +29,7 @@
 
 #include "app/DesktopWallpaper.h"
 #include "app/SystemSettings.h"
+#include "app/widgets/WindowLook.h"
 #include "common/AppGlobals.h"
 #include "common/ClsGSType.h"
 #include "common/Clock.h"
@@ -34,29 +38,36 @@
 #include "common/Provided.h"
 #include "common/Random.h"
 #include "composer/CImageTextBox.h"
+#include "composer/PictureLayerSet.h"
 #include "composer/cDecoratorPic.h"
 #include "composer/cImageResizer.h"
 #include "composer/cPopupsrf.h"
+#include "drawing/BackSetup.h"
 #include "drawing/CodeTables.h"
 #include "drawing/ControlPoints.h"
 #include "drawing/DrawTimers.h"
 #include "drawing/LayoutFile.h"
+#include "drawing/cCairoControl.h"
 #include "drawing/widgets/FormHelpers.h"
 #include "drawing/widgets/ucCanvas.h"
 #include "library/ctreebook.h"
 #include "pictures/BrowserMenu.h"
 #include "pictures/BrowserRules.h"
+#include "pictures/ThumbnailGrid.h"
 #include "pictures/cGif.h"
 #include "pictures/cKenBurnsList.h"
 #include "ui/MenuLook.h"
 #include "ui/SkinLibrary.h"
 #include "ui/UiWindows.h"
+#include "ui/FontRecord.h"
+#include "ui/ModPublic.h"
 #include "ui/ViewSettings.h"
 #include "ui/cPopupMenu6.h"
 #include "ui/widgets/Cscrollinfo.h"
 #include "ui/widgets/MSubclass.h"
 #include "ui/widgets/ModPubShareQt.h"
 #include "ui/widgets/QtPopupMenu.h"
+#include "ui/widgets/cVSplitter.h"
 #include "viewers/ViewerWindows.h"
 #include "workspace/LibraryPasswords.h"
 #include "workspace/WorkspaceHooks.h"
@@ -119,6 +130,9 @@ PictureBrowserWindow::PictureBrowserWindow(bool library, std::unique_ptr<Browser
     setProperty("Tag", QString());
 
     m_engine = std::make_unique<cImageResizer>();
+    // The engine's decoration layer and text boxes, as in every composing window: the menu's text and
+    // decoration commands act on them.
+    installPictureLayers(*m_engine);
     m_popups = std::make_unique<cPopupsrf>();
     m_sceneTimer = std::make_unique<PhTimer>();
     m_gif = std::make_unique<cGif>();
@@ -226,6 +240,12 @@ void PictureBrowserWindow::buildControls()
     m_thumbSize->setToolTip(QStringLiteral("缩略图尺寸"));
     m_thumbSize->setMaximumWidth(110);
     m_exitButton = new QPushButton(QStringLiteral("退出"), m_strip);
+    // The window's fonts: 微软雅黑 10.5 for the window, 9 for the strip's buttons and label, 新宋体 9 for the list.
+    applyFontRecord(this, FontRecord{.name = QStringLiteral("微软雅黑"), .size = 10.5f});
+    for (QWidget* w : std::initializer_list<QWidget*>{m_typeLabel, m_menuButton, m_thumbCheck, m_stopButton,
+                                                      m_wallButton, m_exitButton})
+        applyFontRecord(w, FontRecord{.name = QStringLiteral("微软雅黑"), .size = 9});
+    applyFontRecord(m_typeBox, FontRecord{.name = QStringLiteral("新宋体"), .size = 9});
     // Icons from the desktop's theme, as the main window's.
     m_menuButton->setIcon(QIcon::fromTheme(QStringLiteral("open-menu")));
     m_stopButton->setIcon(QIcon::fromTheme(QStringLiteral("media-playback-stop")));
@@ -247,11 +267,60 @@ void PictureBrowserWindow::buildControls()
     row->addWidget(m_thumbSize, 1);
     row->addWidget(m_exitButton);
 
+    // The thumbnail pane on the left, the splitter bar, and the picture area on the right.
+    m_thumbPane = new QWidget(this);
+    m_thumbPane->setObjectName(QStringLiteral("PicThumb"));
+    m_thumbCanvas = new ucCanvas(m_thumbPane);
+    m_thumbBar = new QScrollBar(Qt::Vertical, m_thumbPane);
+    m_thumbBar->setRange(0, 0);
+    m_splitBar = new QFrame(this);
+    m_splitBar->setAutoFillBackground(true);
+    QPalette bp = m_splitBar->palette();
+    bp.setColor(QPalette::Window, m_library ? QColor(0x00, 0x00, 0xFF) : QColor(0xC0, 0xFF, 0xFF));
+    m_splitBar->setPalette(bp);
+    m_splitBar->setGeometry(202, 32, 13, 257);
+    m_thumbPane->hide();
+    m_splitBar->hide();
+    m_thumbs = std::make_unique<CthumbCairo>();
+    ucCanvasModel* tm = m_thumbCanvas->model();
+    tm->setBackBorderWidth(0);
+    tm->setBackFillKind(ucCanvasModel::FillLinearRandom);
+    tm->applyBackSettings(false);
+    m_thumbCanvas->installEventFilter(this);
+    connect(m_thumbs.get(), &CthumbCairo::showMsg, this, [this](const QString& m) { showPopupMessage(m); });
+    connect(m_thumbs.get(), &CthumbCairo::showBookID, this, [this](qint32 id) {
+        const qint32 p = m_library ? static_cast<LibraryPictures&>(*m_source).positionOfId(id) : 0;
+        if (p > 0)
+            goTo(p);
+    });
+    connect(m_thumbs.get(), &CthumbCairo::showFileID, this, [this](const QString& f) {
+        const qint32 p = m_library ? 0 : static_cast<FolderPictures&>(*m_source).positionOfFile(f);
+        if (p > 0)
+            goTo(p);
+    });
+    connect(m_thumbs.get(), &CthumbCairo::toolTipChanged, this,
+            [this](const QString& t) { m_thumbCanvas->setToolTip(t); });
+    connect(m_thumbBar, &QScrollBar::valueChanged, this, [this](int v) {
+        if (v != m_thumbs->currentPage())
+            m_thumbs->setPage(v);
+    });
+    connect(m_thumbs.get(), &CthumbCairo::pageRangeChanged, this, [this](int max) {
+        const QSignalBlocker b(m_thumbBar);
+        m_thumbBar->setRange(0, max);
+        m_thumbBar->setSingleStep(1);
+        m_thumbBar->setPageStep(1);
+    });
+    connect(m_thumbs.get(), &CthumbCairo::pageChanged, this, [this](int p) {
+        const QSignalBlocker b(m_thumbBar);
+        m_thumbBar->setValue(p);
+    });
+
     m_area = new QWidget(this);
     m_area->setAutoFillBackground(true);
     QPalette ap = m_area->palette();
     ap.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
     m_area->setPalette(ap);
+    m_area->setAcceptDrops(m_library);
     m_canvas = new ucCanvas(m_area);
     m_canvas->setFocusPolicy(Qt::StrongFocus);
     m_canvas->setAcceptDrops(true);
@@ -269,7 +338,16 @@ void PictureBrowserWindow::buildControls()
     connect(m_menuButton, &QPushButton::clicked, this, [this] {
         openMenuAt(m_menuButton->x() - m_area->x(), m_menuButton->y() + m_menuButton->height() - m_area->y());
     });
-    connect(m_thumbCheck, &QCheckBox::clicked, this, [this] { toggleThumbPane(); });
+    connect(m_thumbCheck, &QCheckBox::clicked, this, [this](bool on) {
+        setThumbPaneVisible(on);
+        m_canvas->setFocus();
+    });
+    // A new thumbnail size builds the grid again once the slider is let go (or moved by a key or a click).
+    connect(m_thumbSize, &QSlider::valueChanged, this, [this] {
+        if (!m_thumbSize->isSliderDown())
+            refreshThumbGrid();
+    });
+    connect(m_thumbSize, &QSlider::sliderReleased, this, [this] { refreshThumbGrid(); });
     connect(m_stopButton, &QPushButton::clicked, this, [this] { stopShows(); });
     connect(m_wallButton, &QPushButton::clicked, this, [this] { backgroundButton(); });
     connect(m_exitButton, &QPushButton::clicked, this, [this] { exitWindow(); });
@@ -298,6 +376,36 @@ void PictureBrowserWindow::buildControls()
     connect(model, &ucCanvasModel::dataDropped, this,
             [this](const QMimeData* data, int& effect, int, int, double, double) { effect = dropData(data); });
     connect(model, &ucCanvasModel::statusMessage, this, [this](const QString& m) { showPopupMessage(m); });
+    connect(model, &ucCanvasModel::cpMouseMove, this,
+            [this](cControlPoint* cp, int, int, double, double) { pointHover(cp); });
+    // The folder browser shows the control points again after a click on its canvas.
+    if (!m_library)
+        connect(model, &ucCanvasModel::mouseUpAt, this, [this](int button, int, double, double) {
+            if (button == ucCanvasModel::LeftButton)
+                m_canvas->model()->redraw(true);
+        });
+    m_area->installEventFilter(this);
+
+    m_splitter = std::make_unique<cVSplitter>();
+    m_splitter->SetControls(this, m_thumbPane, m_area, m_splitBar);
+    m_splitter->setTrackSplit(false);
+    m_splitter->setEnable(false);
+    m_splitter->setTOp(m_strip->sizeHint().height());
+    connect(m_splitter.get(), &cVSplitterCore::formResize, this, [this](QWidget* w) {
+        if (w == this)
+            relayout();
+    });
+
+    // The picture area's background painter.
+    m_back = std::make_unique<cCairoControl>();
+    modCairo::setupCairoControlBack(m_back.get(), viewRecord, 0.8);
+    connect(m_back.get(), &cCairoControl::RefreshContents, this, [this] { redrawBack(); });
+    connect(m_back.get(), &cCairoControl::showMsg, this, [this](const QString& m) { showPopupMessage(m); });
+    connect(m_back.get(), &cCairoControl::refreshed, this, [this] {
+        const SurfacePtr s = m_back->backSrf();
+        if (s && m_back->ready())
+            setWidgetPicture(m_area, s->image().copy());
+    });
 }
 
 void PictureBrowserWindow::buildMenu()
@@ -366,6 +474,8 @@ void PictureBrowserWindow::chooseType(int index)
         m_position->setRange(0, 0);
         m_currIndex = 0;
         m_inPosition = false;
+        if (m_thumbReady)
+            refreshThumbGrid();
         return;
     }
     m_position->setRange(1, n);
@@ -375,6 +485,8 @@ void PictureBrowserWindow::chooseType(int index)
     m_position->setValue(pos > 0 ? pos : 1);
     m_inPosition = false;
     positionChanged();
+    if (m_thumbReady)
+        refreshThumbGrid();
 }
 
 bool PictureBrowserWindow::goTo(qint32 n)
@@ -401,6 +513,7 @@ void PictureBrowserWindow::positionChanged()
     showPictureAt(m_currIndex);
     if (isMenuChecked(key("窗口自动大小显示")))
         fitWindowToPicture();
+    markThumbnail();
 }
 
 void PictureBrowserWindow::showPictureAt(qint32 n)
@@ -873,6 +986,28 @@ bool PictureBrowserWindow::eventFilter(QObject* o, QEvent* e)
             return true;
         }
     }
+    if (o == m_thumbCanvas && e->type() == QEvent::Wheel) {
+        m_thumbs->wheel(static_cast<QWheelEvent*>(e)->angleDelta().y());
+        return true;
+    }
+    if (o == m_area && m_library && (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove)) {
+        auto* d = static_cast<QDragMoveEvent*>(e);
+        if (d->source() == m_canvas) {
+            d->acceptProposedAction();
+            return true;
+        }
+    }
+    if (o == m_area && e->type() == QEvent::Drop) {
+        auto* d = static_cast<QDropEvent*>(e);
+        if (canvasDropped(d->source(), d->position().toPoint()))
+            d->acceptProposedAction();
+        return true;
+    }
+    // The folder browser shows the canvas's control points again after a click beside the canvas.
+    if (o == m_area && !m_library && e->type() == QEvent::MouseButtonRelease) {
+        m_canvas->model()->redraw(true);
+        return false;
+    }
     if (o == m_canvas && e->type() == QEvent::Wheel) {
         auto* w = static_cast<QWheelEvent*>(e);
         goTo(nextPictureIndex(w->angleDelta().y() < 0 ? 1 : -1));
@@ -1066,19 +1201,25 @@ void PictureBrowserWindow::relayout()
 {
     if (isMinimized())
         return;
+    if (m_inLayout)
+        return;
+    m_inLayout = true;
     const bool bare = isMenuChecked(key("全屏幕显示")) || isMenuChecked(key("全窗口显示"));
-    const int top = bare ? 0 : m_strip->sizeHint().height();
-    m_strip->setGeometry(0, 0, width(), m_strip->sizeHint().height());
-    m_area->setGeometry(0, top, width(), std::max(1, height() - top));
-    if (record().backMode == 1) {
-        const int w = m_area->width(), h = m_area->height();
-        m_canvas->setGeometry(int(0.075 * w), int(0.2 * h), int(w - 0.075 * w - 0.054 * w), int(h - 0.3 * h));
-    } else {
-        m_canvas->setGeometry(0, 0, m_area->width(), m_area->height());
-    }
+    const int strip = m_strip->sizeHint().height();
+    const int top = bare ? 0 : strip;
+    m_strip->setGeometry(0, 0, width(), strip);
+    // Beside the thumbnail pane the picture area starts right of the splitter bar.
+    const int left = !bare && thumbPaneShown() ? m_splitBar->x() + m_splitBar->width() : 0;
+    m_area->setGeometry(left, top, std::max(1, width() - left), std::max(1, height() - top));
+    // The canvas fills the area; the background painter, bound to the area's size again, paints it and puts
+    // the canvas inside the reading-mode margins when that mode is on.
+    m_canvas->setGeometry(0, 0, m_area->width(), m_area->height());
+    m_back->resize(m_area->width(), m_area->height());
     ucCanvasModel* model = m_canvas->model();
     if (model->canvasWidth() != m_canvas->width() || model->canvasHeight() != m_canvas->height())
         model->resize(std::max(1, m_canvas->width()), std::max(1, m_canvas->height()));
+    placeThumbPane();
+    m_inLayout = false;
     if (auto* d = m_engine->decoratePics())
         d->init(model->controlPoints(), model->canvasWidth(), model->canvasHeight(), QString(), nullptr);
     m_popups->init(model);
@@ -1178,6 +1319,7 @@ void PictureBrowserWindow::applyFullWindow()
     const bool on = isMenuChecked(key("全窗口显示"));
     const QString title = windowTitle();
     setControlsVisible(!on && !isMenuChecked(key("全屏幕显示")));
+    showThumbPaneAsChecked(!on && !isMenuChecked(key("全屏幕显示")));
     const bool wasVisible = isVisible();
     setWindowFlag(Qt::FramelessWindowHint, on || isMenuChecked(key("全屏幕显示")));
     setWindowTitle(title);
@@ -1191,6 +1333,7 @@ void PictureBrowserWindow::applyFullScreen()
 {
     const bool on = isMenuChecked(key("全屏幕显示"));
     setControlsVisible(!on && !isMenuChecked(key("全窗口显示")));
+    showThumbPaneAsChecked(!on && !isMenuChecked(key("全窗口显示")));
     if (on)
         showFullScreen();
     else if (isVisible())
@@ -1199,65 +1342,145 @@ void PictureBrowserWindow::applyFullScreen()
     m_canvas->setFocus();
 }
 
+void PictureBrowserWindow::showThumbPaneAsChecked(bool allowed)
+{
+    const bool show = allowed && m_thumbCheck->isChecked();
+    m_splitter->setEnable(show);
+    m_thumbPane->setVisible(show);
+    m_splitBar->setVisible(show);
+    if (show)
+        m_splitter->setTOp(m_strip->sizeHint().height());
+}
+
+bool PictureBrowserWindow::thumbPaneShown() const
+{
+    return m_thumbCheck->isChecked() && m_thumbPane->isVisibleTo(this);
+}
+
 void PictureBrowserWindow::toggleThumbPane()
 {
-    m_thumbCheck->setChecked(false);
-    ThumbnailPicker* picker = provided<ThumbnailPicker>();
-    if (!picker) {
-        showPopupMessage(coffrel::logFailure(QStringLiteral("缩略图窗口"), QStringLiteral("无法打开")));
+    m_thumbCheck->setChecked(!m_thumbCheck->isChecked());
+    setThumbPaneVisible(m_thumbCheck->isChecked());
+    m_canvas->setFocus();
+}
+
+void PictureBrowserWindow::setThumbPaneVisible(bool show)
+{
+    m_splitter->setEnable(show);
+    m_thumbPane->setVisible(show);
+    m_splitBar->setVisible(show);
+    if (show)
+        m_splitter->setTOp(m_strip->sizeHint().height());  // places the pane, the bar and the area
+    relayout();
+}
+
+void PictureBrowserWindow::placeThumbPane()
+{
+    if (!m_thumbCheck->isChecked())
         return;
-    }
-    QPointer<PictureBrowserWindow> self(this);
+    const int bw = m_thumbBar->sizeHint().width();
+    const int pw = m_thumbPane->width(), ph = m_thumbPane->height();
+    m_thumbBar->setGeometry(std::max(0, pw - bw), 0, bw, ph);
+    m_thumbCanvas->setGeometry(0, 0, std::max(1, pw - bw), std::max(1, ph));
+    ucCanvasModel* tm = m_thumbCanvas->model();
+    if (tm->canvasWidth() != m_thumbCanvas->width() || tm->canvasHeight() != m_thumbCanvas->height())
+        tm->resize(m_thumbCanvas->width(), m_thumbCanvas->height());
+    if (m_thumbReady)
+        refreshThumbGrid();
+}
+
+void PictureBrowserWindow::refreshThumbGrid()
+{
+    if (!m_thumbCheck->isChecked() || m_types.isEmpty())
+        return;
+    const int i = std::clamp(m_typeBox->currentIndex(), 0, int(m_types.size()) - 1);
+    const int w = m_thumbSize->value();
     if (m_library) {
         auto& lib = static_cast<LibraryPictures&>(*m_source);
-        const int i = m_typeBox->currentIndex();
-        const qint32 typeId = i >= 0 && i < m_types.size() ? m_types[i].id : 0;
-        picker->pickEntry(lib.book(), typeId, lib.currentId(), [self, &lib](qint32 id) {
-            if (!self)
-                return false;
-            const qint32 p = lib.positionOfId(id);
-            if (p > 0)
-                self->goTo(p);
-            return p > 0;
-        });
+        if (m_types[i].id < 0)
+            return;
+        m_thumbs->setInitID(QVariant(m_types[i].id));
+        m_thumbs->setPicLib(lib.book());
+        m_thumbs->setNRID(lib.currentId());
     } else {
         auto& dir = static_cast<FolderPictures&>(*m_source);
-        const int i = m_typeBox->currentIndex();
-        const QString folder = i >= 0 && i < m_types.size() ? m_types[i].text : dir.root();
-        const QString chosen = picker->pickFile(QStringLiteral("缩略图"), dir.currentFile().isEmpty() ? folder : dir.currentFile(),
-                                                [self, &dir](const QString& f) {
-                                                    if (!self)
-                                                        return false;
-                                                    const qint32 p = dir.positionOfFile(f);
-                                                    if (p > 0)
-                                                        self->goTo(p);
-                                                    return p > 0;
-                                                });
-        if (self && !chosen.isEmpty() && dir.positionOfFile(chosen) > 0)
-            goTo(dir.positionOfFile(chosen));
+        // The grid lists the folder named with its closing "/".
+        QString folder = m_types[i].text;
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        m_thumbs->setInitID(QVariant(folder));
+        m_thumbs->setPicLib(nullptr);
+        m_thumbs->setNRFname(dir.currentFile());
     }
+    m_thumbs->setThumbWidth(w);
+    m_thumbs->init(m_thumbCanvas->model());
+    m_thumbs->setWallPaper(w, w + 2);
+    m_thumbCanvas->model()->redraw(false);
+}
+
+void PictureBrowserWindow::markThumbnail()
+{
+    if (!m_thumbCheck->isChecked())
+        return;
+    if (m_library)
+        m_thumbs->symbolGotoBID(static_cast<LibraryPictures&>(*m_source).currentId());
+    else
+        m_thumbs->symbolGotoFname(static_cast<FolderPictures&>(*m_source).currentFile());
+}
+
+bool PictureBrowserWindow::canvasDropped(QObject* source, QPoint at)
+{
+    if (!m_library || source != m_canvas)
+        return false;
+    m_canvas->move(at);
+    return true;
+}
+
+void PictureBrowserWindow::pointHover(cControlPoint* cp)
+{
+    if (!cp || secondsSinceStart() > 120)
+        return;
+    auto* d = dynamic_cast<cDecoratorPic*>(m_engine->decoratePics());
+    if (d && d->srfExist(cp->key()))
+        m_canvas->setToolTip(QStringLiteral("双击装饰物控制点删除该装饰图片。"));
 }
 
 // ---- background, files, wallpaper -------------------------------------------------------------------------
 
 void PictureBrowserWindow::redrawBack()
 {
+    // Run whenever the painter is bound to the area anew (every layout), and by the reading-mode commands.
+    const int W = m_area->width(), H = m_area->height();
+    QRect place;
     if (record().backMode == 1) {
+        // The reading mode: the user's pictures "1.jpg" (top), "2.jpg" (repeated down), "3.jpg" (bottom) and
+        // "4.jpg" of the chosen folder around the canvas, which sits inside margins of the area.
         const QString folder = record().userBackFolder;
         if (!QFileInfo::exists(folder + QStringLiteral("/1.jpg"))) {
             showPopupMessage(QStringLiteral("文本阅读用户模式文件不存在！"));
             return;
         }
-        QPalette p = m_area->palette();
-        const QImage back(folder + QStringLiteral("/1.jpg"));
-        p.setBrush(QPalette::Window, QBrush(back.scaled(m_area->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-        m_area->setPalette(p);
+        m_back->setBackShow(false);
+        m_back->drawModelBack({folder + QStringLiteral("/1.jpg"), folder + QStringLiteral("/2.jpg"),
+                               folder + QStringLiteral("/3.jpg"), folder + QStringLiteral("/4.jpg")},
+                              1.0);
+        place = QRect(int(0.075 * W), int(0.2 * H), int(W - 0.075 * W - 0.054 * W), int(H - 0.2 * H - 0.1 * H));
     } else if (record().backMode == 0) {
-        QPalette p = m_area->palette();
-        p.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-        m_area->setPalette(p);
+        m_back->setBackShow(record().useWallpaper != 0);
+        m_back->showOnlyBackCC();
+        place = QRect(0, 0, W, H);
+    } else {
+        return;
     }
-    relayout();
+    if (m_canvas->geometry() == place)
+        return;
+    m_canvas->setGeometry(place);
+    if (m_inLayout)
+        return;  // the layout resizes the canvas's picture and shows it again
+    ucCanvasModel* model = m_canvas->model();
+    model->resize(std::max(1, place.width()), std::max(1, place.height()));
+    if (m_activated)
+        showPictureAt(m_currIndex);
 }
 
 void PictureBrowserWindow::backgroundButton()
@@ -1356,16 +1579,28 @@ void PictureBrowserWindow::showEvent(QShowEvent* e)
     if (m_activated)
         return;
     m_activated = true;
+    m_thumbReady = true;
     relayout();
+    refreshThumbGrid();
     showPictureAt(m_currIndex);
     m_canvas->model()->redraw(false);
     m_canvas->setFocus();
+    markThumbnail();
 }
 
 void PictureBrowserWindow::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
-    relayout();
+    // Beside the thumbnail pane the splitter places the panes and asks for the layout itself.
+    if (!m_splitter->enable())
+        relayout();
+}
+
+void PictureBrowserWindow::mouseReleaseEvent(QMouseEvent* e)
+{
+    QDialog::mouseReleaseEvent(e);
+    if (!m_library)
+        m_canvas->model()->redraw(true);
 }
 
 void PictureBrowserWindow::changeEvent(QEvent* e)

@@ -21,6 +21,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QLabel;
 class QMimeData;
 class QPushButton;
@@ -36,11 +37,15 @@ class cControlPoint;
 class Cscrollinfo;
 class ucCanvas;
 class ctreebook;
+class cCairoControl;
+class cVSplitter;
 namespace coffrel {
 class PictureMenuProcessor;
 }
 
 namespace coffrel::pictures {
+
+class CthumbCairo;
 
 class PictureBrowserWindow : public QDialog {
     Q_OBJECT
@@ -109,6 +114,26 @@ public:
     void clockTick();
     cPopupsrf* popups() const { return m_popups.get(); }
 
+    // ---- the thumbnail pane (left of the picture, behind "缩略图"; hidden when the window opens)
+    void setThumbPaneVisible(bool show);
+    void toggleThumbPane();
+    bool thumbPaneShown() const;
+    // Builds the grid again for the chosen type or folder and the thumbnail size.
+    void refreshThumbGrid();
+    CthumbCairo& thumbGrid() const { return *m_thumbs; }
+    ucCanvas* thumbCanvas() const { return m_thumbCanvas; }
+    QWidget* thumbPane() const { return m_thumbPane; }
+    QWidget* pictureArea() const { return m_area; }
+    QSlider* thumbSizeSlider() const { return m_thumbSize; }
+    // The picture area's background painter (plain colour or the reading-mode pictures).
+    cCairoControl* backPainter() const { return m_back.get(); }
+    // The canvas dragged inside the picture area and dropped there: the library browser moves it so that its
+    // top-left corner lies at the drop point; any other source, and the folder browser, change nothing.
+    bool canvasDropped(QObject* source, QPoint at);
+    // The pointer over a control point: in the first two minutes after start, a decoration's point tells how to
+    // remove it.
+    void pointHover(cControlPoint* cp);
+
 protected:
     PictureBrowserWindow(bool library, std::unique_ptr<BrowserSource> source, const QString& lxName,
                          const QString& startItem, QWidget* parent);
@@ -118,6 +143,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void done(int r) override;
     void changeEvent(QEvent* e) override;
+    // A click on the window beside the picture: the folder browser shows the control points again.
+    void mouseReleaseEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
     // The start: the opener's type and item.
@@ -148,7 +175,10 @@ private:
     void zoomPicture(int step);
     void redrawBack();
     void backgroundButton();
-    void toggleThumbPane();
+    void placeThumbPane();
+    void markThumbnail();
+    // The full modes hide the pane; leaving them shows it again as "缩略图" says.
+    void showThumbPaneAsChecked(bool allowed);
     void chooseFolderShow();
     void openPictureFile();
     void exportPicture(const QString& ext);
@@ -180,9 +210,16 @@ private:
     QPushButton* m_wallButton = nullptr;
     QSlider* m_thumbSize = nullptr;
     QPushButton* m_exitButton = nullptr;
+    QWidget* m_thumbPane = nullptr;
+    ucCanvas* m_thumbCanvas = nullptr;
+    QScrollBar* m_thumbBar = nullptr;
+    QFrame* m_splitBar = nullptr;
     QWidget* m_area = nullptr;
     ucCanvas* m_canvas = nullptr;
 
+    std::unique_ptr<CthumbCairo> m_thumbs;
+    std::unique_ptr<cVSplitter> m_splitter;
+    std::unique_ptr<cCairoControl> m_back;
     std::unique_ptr<cImageResizer> m_engine;
     std::unique_ptr<cPopupsrf> m_popups;
     std::unique_ptr<PhTimer> m_sceneTimer;
@@ -211,6 +248,7 @@ private:
     QSize m_fullSize;  // the picture's own size while a fitted decode is loaded
     QString m_shownTitle;
     bool m_activated = false, m_closed = false, m_inPosition = false;
+    bool m_thumbReady = false, m_inLayout = false;
     QString m_caption;
 };
 
