@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
@@ -16,8 +17,10 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <cstdio>
+#include <cstdlib>
 
 #include "LibraryFixture.h"
+#include "ScriptedMenu.h"
 #include "TestSupport.h"
 #include "app/widgets/AppMain.h"
 #include "app/widgets/MainWindow.h"
@@ -28,9 +31,12 @@
 #include "gl3d/widgets/Install.h"
 #include "library/ctreebook.h"
 #include "library/widgets/QtTreeControls.h"
+#include "librarytools/LibraryCopyPanes.h"
+#include "librarytools/widgets/FormLibraryCopy.h"
 #include "librarytools/widgets/Install.h"
 #include "pictures/widgets/Install.h"
 #include "ui/widgets/Cstatusbar.h"
+#include "workspace/MainMenus.h"
 #include "workspace/widgets/Install.h"
 #include "workspace/widgets/LibraryTreeBinding.h"
 #include "workspace/widgets/LibraryWorkspace.h"
@@ -189,6 +195,36 @@ void Journey::clickItem(QTreeWidget* tree, QTreeWidgetItem* item)
     QCoreApplication::processEvents();
 }
 
+void Journey::treeMenu(FormTamsel私密保险库& w, QTreeWidgetItem* item, const QString& key)
+{
+    clickItem(w.tvw1, item);
+    ScriptedPresenter* menu = scriptMenu(*workspaceOf(w).menus().spopMenu(), {key});
+    const QRect r = w.tvw1->visualItemRect(item);
+    QTest::mouseClick(w.tvw1->viewport(), Qt::RightButton, {}, QPoint(r.left() + 8, r.center().y()));
+    ASSERT_TRUE(waitFor([&] { return menu->shown.size() == 1; }, 5000));
+}
+
+QString Journey::copyInTwoLibraryWindow(FormTamsel私密保险库& w, QTreeWidgetItem* item, const QString& other,
+                                        const QString& sourceKey, const QString& targetKey)
+{
+    QString copied;
+    whenShown<Form书库对拷>([&](Form书库对拷* copy) {
+        librarytools::LibraryCopyPanes& panes = copy->panes();
+        EXPECT_TRUE(panes.openLibraryInPane(other, 2));
+        panes.tree(1).setSelectedKey(sourceKey);
+        panes.tree(2).setSelectedKey(targetKey);
+        copy->setCurrentPane(2);
+        copy->runMenu(QStringLiteral("menu复制选定对象"));
+        copied = copy->panelText(2);
+        dynamic_cast<QtTreeView&>(panes.tree(2)).widget()->expandAll();
+        shootNow(QStringLiteral("two-library-window"));
+        copy->reject();
+    });
+    treeMenu(w, item, QStringLiteral("书库对拷"));
+    waitFor([&] { return !copied.isEmpty(); });
+    return copied;
+}
+
 bool Journey::clickToolbar(FormTamsel私密保险库& w, const QString& key)
 {
     if (!w.Toolbar1)
@@ -238,6 +274,23 @@ QMap<QString, QByteArray> Journey::libraryEntries(const QString& file, const QSt
     }
     book.closeDB();
     return out;
+}
+
+double Journey::colourShare(const QImage& picture, const QColor& c, int tolerance)
+{
+    qint64 near = 0, all = 0;
+    for (int y = 0; y < picture.height(); y += 2)
+        for (int x = 0; x < picture.width(); x += 2, ++all) {
+            const QColor p = picture.pixelColor(x, y);
+            const int off = std::abs(p.red() - c.red()) + std::abs(p.green() - c.green()) + std::abs(p.blue() - c.blue());
+            near += off < tolerance;
+        }
+    return all ? double(near) / double(all) : 0;
+}
+
+QImage Journey::seen(QWidget* widget)
+{
+    return widget ? widget->grab().toImage() : QImage();
 }
 
 QString Journey::folder(const QString& name) const

@@ -22,6 +22,8 @@
 #include <memory>
 
 class FormTamsel私密保险库;
+class QColor;
+class QImage;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -60,6 +62,13 @@ public:
     static QTreeWidgetItem* treeItemTitled(QTreeWidget* tree, const QString& title, QTreeWidgetItem* under = nullptr);
     // A left click on a tree item, as the mouse gives it (the item scrolled into view first).
     static void clickItem(QTreeWidget* tree, QTreeWidgetItem* item);
+    // Right-clicks the library tree's item and picks `key` from the menu that shows.
+    static void treeMenu(FormTamsel私密保险库& w, QTreeWidgetItem* item, const QString& key);
+    // The two-library window from the tree menu on `item`: the library file `other` opened in its second pane,
+    // the first pane's node `sourceKey` copied under the second's `targetKey`. The second pane's status text
+    // (empty when the window never showed); the window is photographed as "two-library-window".
+    QString copyInTwoLibraryWindow(FormTamsel私密保险库& w, QTreeWidgetItem* item, const QString& other,
+                                   const QString& sourceKey, const QString& targetKey);
     // A click on the toolbar button of the action named `key`.
     static bool clickToolbar(FormTamsel私密保险库& w, const QString& key);
     // A file manager's drop of these files on a point of the library tree's viewport; true when taken.
@@ -88,6 +97,12 @@ public:
         });
         poll->start(50);
     }
+
+    // The share of a picture's pixels (every second row and column) within `tolerance` of `c` (the sum of the
+    // three channels' differences): what a person sees of a colour on a canvas.
+    static double colourShare(const QImage& picture, const QColor& c, int tolerance = 60);
+    // What a widget shows now.
+    static QImage seen(QWidget* widget);
 
     // Every entry of a library file below the root, "<category path>/<title>.<format>" with its bytes; a locked
     // library opens with `password`.

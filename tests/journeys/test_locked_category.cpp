@@ -1,6 +1,7 @@
 // A category locked with a password from the tree menu; after a restart it stays closed until the password is
 // given, and meanwhile no command reads inside it: the search, the export, the duplicate finder, the batch
-// editor. With the password the category opens and its text reads.
+// editor, the picture browser, the copy into a second library. With the password the category opens and its
+// text reads.
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,11 +13,14 @@
 #include "Journey.h"
 #include "LibraryFixture.h"
 #include "ScriptedMenu.h"
+#include "WorkspaceFixture.h"
 #include "app/widgets/MainWindow.h"
 #include "batch/widgets/BatchWindows.h"
 #include "common/Dialogs.h"
+#include "drawing/widgets/ucCanvas.h"
 #include "library/ctreebook.h"
 #include "librarytools/widgets/FormDuplicates.h"
+#include "pictures/widgets/FormPictureBrowser.h"
 #include "workspace/FileSystemPane.h"
 #include "workspace/LibraryPane.h"
 #include "workspace/MainMenus.h"
@@ -28,6 +32,8 @@ using namespace coffrel::test;
 namespace {
 
 const QByteArray kSecret = "SESAME: the secret ledger";
+// The locked category's photo is magenta, the open one teal.
+const QColor kSecretColour(220, 0, 220), kOpenColour(40, 160, 160);
 
 bool askedForPassword()
 {
@@ -45,18 +51,7 @@ QStringList rowTexts(QTreeWidget* list)
     return out;
 }
 
-class LockedCategory : public Journey {
-protected:
-    // Right-clicks the tree item and picks `key` from the tree menu.
-    void treeMenu(FormTamsel私密保险库& w, QTreeWidgetItem* item, const QString& key)
-    {
-        clickItem(w.tvw1, item);
-        ScriptedPresenter* menu = scriptMenu(*workspaceOf(w).menus().spopMenu(), {key});
-        const QRect r = w.tvw1->visualItemRect(item);
-        QTest::mouseClick(w.tvw1->viewport(), Qt::RightButton, {}, QPoint(r.left() + 8, r.center().y()));
-        ASSERT_TRUE(waitFor([&] { return menu->shown.size() == 1; }, 5000));
-    }
-};
+class LockedCategory : public Journey {};
 
 TEST_F(LockedCategory, StaysClosedUntilItsPasswordAndNoCommandReadsInside)
 {
@@ -67,7 +62,12 @@ TEST_F(LockedCategory, StaysClosedUntilItsPasswordAndNoCommandReadsInside)
     lib.add(5, 1, QStringLiteral("机密"), true);
     lib.add(6, 5, QStringLiteral("账本"), false, kSecret, QStringLiteral("txt"));
     lib.add(7, 5, QStringLiteral("私事"), false, QByteArray("SESAME and other private things"), QStringLiteral("txt"));
+    lib.add(8, 2, QStringLiteral("风景"), false, pngBytes(kOpenColour, 240, 180), QStringLiteral("png"));
+    lib.add(9, 5, QStringLiteral("密照"), false, pngBytes(kSecretColour, 240, 180), QStringLiteral("png"));
     lib.book.closeDB();
+    TestLibrary other(QStringLiteral("locks-copy"));
+    other.add(2, 1, QStringLiteral("收件"), true);
+    other.book.closeDB();
     const QString exported = folder(QStringLiteral("export"));
 
     run(
@@ -155,8 +155,54 @@ TEST_F(LockedCategory, StaysClosedUntilItsPasswordAndNoCommandReadsInside)
             editor->close();
         });
 
+        step(QStringLiteral("picture-browser"), [&] {
+            // Every type the browser lists, the whole library among them: the locked category is not one of them,
+            // and its picture never shows.
+            QTreeWidgetItem* open = treeItemTitled(w.tvw1, QStringLiteral("公开"));
+            ASSERT_NE(open, nullptr);
+            w.tvw1->expandItem(open);
+            ASSERT_TRUE(waitFor([&] { return treeItemTitled(w.tvw1, QStringLiteral("风景")) != nullptr; }));
+            clickItem(w.tvw1, treeItemTitled(w.tvw1, QStringLiteral("风景")));
+            QStringList types, shown;
+            double secretSeen = 0, openSeen = 0;
+            whenShown<pictures::PictureBrowserWindow>([&](pictures::PictureBrowserWindow* b) {
+                types = b->typeTexts();
+                for (int t = 0; t < types.size(); ++t) {
+                    b->chooseType(t);
+                    QCoreApplication::processEvents();
+                    for (qint32 n = 1; n <= b->pictureCount(); ++n) {
+                        b->goTo(n);
+                        QCoreApplication::processEvents();
+                        shown << b->source().titleAt(n);
+                        const QImage now = seen(b->canvas());
+                        secretSeen = std::max(secretSeen, colourShare(now, kSecretColour));
+                        openSeen = std::max(openSeen, colourShare(now, kOpenColour));
+                    }
+                }
+                shootNow(QStringLiteral("browser"));
+                b->close();
+            });
+            EXPECT_TRUE(ws.menus().commands().run(QStringLiteral("全屏浏览")));
+            EXPECT_TRUE(types.contains(QStringLiteral("全部内容"))) << types.join(QLatin1Char(' ')).toStdString();
+            EXPECT_FALSE(types.contains(QStringLiteral("机密"))) << types.join(QLatin1Char(' ')).toStdString();
+            EXPECT_TRUE(shown.contains(QStringLiteral("风景"))) << shown.join(QLatin1Char(' ')).toStdString();
+            EXPECT_FALSE(shown.contains(QStringLiteral("密照"))) << shown.join(QLatin1Char(' ')).toStdString();
+            EXPECT_GT(openSeen, 0.05) << "the open picture is drawn";
+            EXPECT_LT(secretSeen, 0.01) << "the locked picture is never drawn";
+        });
+
+        step(QStringLiteral("library-copy"), [&] {
+            // The whole library copied into a second one: the locked category is left out, with all inside it.
+            waitFor([] { return false; }, 300);  // the tree settles on the entry the browser showed last
+            clickItem(w.tvw1, w.tvw1->topLevelItem(0));
+            const QString copied =
+                copyInTwoLibraryWindow(w, w.tvw1->topLevelItem(0), other.path, QStringLiteral("1id"), QStringLiteral("2id"));
+            EXPECT_TRUE(copied.startsWith(QStringLiteral("共 5 条记录"))) << copied.toStdString();
+        });
+
         step(QStringLiteral("unlock-and-read"), [&] {
             Dialogs::queueAnswer(QStringLiteral("芝麻开门"));
+            locked = treeItemTitled(w.tvw1, QStringLiteral("机密"));  // the tree may have been filled again
             clickItem(w.tvw1, locked);
             w.tvw1->expandItem(locked);
             ASSERT_TRUE(waitFor([&] { return treeItemTitled(w.tvw1, QStringLiteral("账本")) != nullptr; }));
@@ -174,7 +220,15 @@ TEST_F(LockedCategory, StaysClosedUntilItsPasswordAndNoCommandReadsInside)
         EXPECT_FALSE(readFile(p).contains("private things")) << p.toStdString();
     }
     names.sort();
-    EXPECT_EQ(names.size(), 2) << names.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(names.size(), 3) << names.join(QLatin1Char(' ')).toStdString();
+    // The second library holds the open category's entries and nothing of the locked one.
+    const QMap<QString, QByteArray> copiedEntries = libraryEntries(other.path);
+    const QStringList copiedNames = copiedEntries.keys();
+    EXPECT_EQ(copiedNames.size(), 3) << copiedNames.join(QLatin1Char(' ')).toStdString();
+    for (auto it = copiedEntries.cbegin(); it != copiedEntries.cend(); ++it) {
+        EXPECT_TRUE(it.key().contains(QStringLiteral("/公开/"))) << it.key().toStdString();
+        EXPECT_FALSE(it.value().contains("private things")) << it.key().toStdString();
+    }
     // The lock is in the file: without the password the category's texts are not read.
     ctreebook book;
     ASSERT_TRUE(book.openDB(lib.path));

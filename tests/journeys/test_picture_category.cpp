@@ -1,7 +1,11 @@
-// A category of pictures shown as a slide show and in the 3D window, then composed in the picture pane (a
-// frame, a text box, a scene) from its picture menu, saved as a layout and loaded back over other changes.
+// A category of pictures shown as a slide show, as thumbnails, in the picture browser, in the multi-picture and
+// 3D windows (the 3D window's layout kept and read back when it opens again), then composed in the picture pane
+// (a frame, a text box, a scene) from its picture menu, saved as a layout and loaded back over other changes.
+// Each window is checked by what it shows: its caption and the pictures' colours on its canvas.
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -15,8 +19,11 @@
 #include "composer/CExtPicSrf.h"
 #include "composer/cImageResizer.h"
 #include "composition/widgets/FormPicMulti.h"
+#include "drawing/widgets/ucCanvas.h"
 #include "gl3d/widgets/FormOpenGL.h"
 #include "library/ctreebook.h"
+#include "pictures/widgets/FormPictureBrowser.h"
+#include "pictures/widgets/ThumbnailWindow.h"
 #include "viewers/CMediaShow.h"
 #include "workspace/ComposedPictureStage.h"
 #include "workspace/LibraryPane.h"
@@ -29,6 +36,13 @@ using namespace coffrel;
 using namespace coffrel::test;
 
 namespace {
+
+// The album's pictures, by entry id: one plain colour each, so a canvas shows which it draws.
+const QColor kRed(200, 40, 40), kBlue(40, 60, 200), kGreen(40, 180, 60);
+QColor colourOf(qint32 id)
+{
+    return id == 3 ? kRed : id == 4 ? kBlue : kGreen;
+}
 
 cImageResizer* engineOf(FormTamsel私密保险库& w)
 {
@@ -53,11 +67,14 @@ TEST_F(PictureCategory, ShowComposeSaveAndLoadBack)
 {
     TestLibrary lib(QStringLiteral("album"));
     lib.add(2, 1, QStringLiteral("相册"), true);
-    lib.add(3, 2, QStringLiteral("红"), false, pngBytes(QColor(200, 40, 40), 400, 300), QStringLiteral("png"));
-    lib.add(4, 2, QStringLiteral("蓝"), false, pngBytes(QColor(40, 60, 200), 300, 400), QStringLiteral("png"));
-    lib.add(5, 2, QStringLiteral("绿"), false, pngBytes(QColor(40, 180, 60), 400, 300), QStringLiteral("png"));
+    lib.add(3, 2, QStringLiteral("红"), false, pngBytes(kRed, 400, 300), QStringLiteral("png"));
+    lib.add(4, 2, QStringLiteral("蓝"), false, pngBytes(kBlue, 300, 400), QStringLiteral("png"));
+    lib.add(5, 2, QStringLiteral("绿"), false, pngBytes(kGreen, 400, 300), QStringLiteral("png"));
     lib.book.closeDB();
-    const QString layout = folder(QStringLiteral("layouts")) + QStringLiteral("相册布局.cfg");
+    const QString layouts = folder(QStringLiteral("layouts"));
+    const QString layout = layouts + QStringLiteral("相册布局.cfg");
+    const QString multiLayout = layouts + QStringLiteral("多图布局.cfg");
+    const QString cubeLayout = layouts + QStringLiteral("立体布局.cfg");
 
     run(
         [&](FormTamsel私密保险库& w) {
@@ -82,8 +99,109 @@ TEST_F(PictureCategory, ShowComposeSaveAndLoadBack)
                 pane.resumeAfterStop();
             });
 
+            step(QStringLiteral("thumbnails"), [&] {
+                // The category's pictures as thumbnails; a double click shows one in the main window at once, and
+                // it stays the tree's selection after the window closes.
+                QString caption;
+                int count = 0;
+                qint32 picked = 0;
+                double red = 0, blue = 0, green = 0, pickedInPane = 0;
+                whenShown<pictures::FormThunmb>([&](pictures::FormThunmb* t) {
+                    caption = t->windowTitle();
+                    count = t->grid().itemCount();
+                    const QImage grid = seen(t->canvas());
+                    red = colourShare(grid, kRed);
+                    blue = colourShare(grid, kBlue);
+                    green = colourShare(grid, kGreen);
+                    picked = t->grid().bookID(1);
+                    QTest::mouseDClick(t->canvas(), Qt::LeftButton, {}, t->grid().layout().centre(1).toPoint());
+                    QCoreApplication::processEvents();
+                    pickedInPane = colourShare(seen(w.Picture1), colourOf(picked));
+                    shootNow(QStringLiteral("thumbnail-window"));
+                    t->close();
+                });
+                EXPECT_TRUE(ws.menus().commands().run(QStringLiteral("浏览缩略图")));
+                EXPECT_EQ(caption, QStringLiteral("缩略图浏览与选择"));
+                EXPECT_EQ(count, 3);
+                for (double share : {red, blue, green})
+                    EXPECT_GT(share, 0.005) << "every thumbnail is drawn";
+                ASSERT_GT(picked, 0);
+                EXPECT_GT(pickedInPane, 0.05) << "the picked picture shows in the main window";
+                EXPECT_EQ(ws.pane().tree().selectedKey(), keyOfId(picked));
+            });
+
+            step(QStringLiteral("picture-browser"), [&] {
+                // The browser opens on the selected picture; the arrow key goes on to the next, whose colour fills
+                // the canvas; closing selects the picture shown last.
+                clickItem(w.tvw1, treeItemTitled(w.tvw1, QStringLiteral("红")));
+                QStringList captions;
+                double first = 0, second = 0;
+                qint32 shownLast = 0;
+                whenShown<pictures::PictureBrowserWindow>([&](pictures::PictureBrowserWindow* b) {
+                    b->resize(900, 600);
+                    waitFor([] { return false; }, 200);
+                    captions << b->windowTitle();
+                    first = colourShare(seen(b->canvas()), kRed);
+                    QTest::keyClick(b->canvas(), Qt::Key_Right);
+                    waitFor([&] { return b->windowTitle() != captions.first(); }, 3000);
+                    waitFor([] { return false; }, 200);
+                    captions << b->windowTitle();
+                    shownLast = static_cast<pictures::LibraryPictures&>(b->source()).currentId();
+                    second = colourShare(seen(b->canvas()), colourOf(shownLast));
+                    shootNow(QStringLiteral("browser-window"));
+                    b->close();
+                });
+                EXPECT_TRUE(ws.menus().commands().run(QStringLiteral("全屏浏览")));
+                EXPECT_EQ(captions, (QStringList{QStringLiteral("图库浏览    1/3"), QStringLiteral("图库浏览    2/3")}));
+                EXPECT_GT(first, 0.05) << "the selected picture is drawn";
+                EXPECT_NE(shownLast, 3);
+                EXPECT_GT(second, 0.05) << "the next picture is drawn";
+                EXPECT_EQ(ws.pane().tree().selectedKey(), keyOfId(shownLast));
+            });
+
+            step(QStringLiteral("multi-picture"), [&] {
+                // The category's pictures side by side on one canvas; the window's layout saved to a file.
+                clickItem(w.tvw1, treeItemTitled(w.tvw1, QStringLiteral("红")));
+                QString caption;
+                int pictures = 0, items = 0;
+                double red = 0, others = 0;
+                bool closed = false;
+                whenShown<composition::FormPicMulti>([&](composition::FormPicMulti* m) {
+                    waitFor([] { return false; }, 300);
+                    caption = m->windowTitle();
+                    pictures = m->window().picCount();
+                    items = m->window().itemCount();
+                    const QImage canvas = seen(m->canvasWidget());
+                    red = colourShare(canvas, kRed);
+                    others = colourShare(canvas, kBlue) + colourShare(canvas, kGreen);
+                    Dialogs::queueAnswer(multiLayout);
+                    EXPECT_TRUE(m->window().menuCommand(QStringLiteral("保存布局配置")));
+                    shootNow(QStringLiteral("multi-picture-window"));
+                    QTest::keyClick(m->canvasWidget(), Qt::Key_Escape);
+                    QCoreApplication::processEvents();
+                    closed = !m->isVisible();
+                    if (!closed)
+                        m->reject();
+                });
+                pane.openMultiPictureWindow();
+                EXPECT_EQ(caption, QStringLiteral("多图浏览"));
+                EXPECT_EQ(pictures, 3);
+                EXPECT_GE(items, 1);
+                EXPECT_GT(red, 0.005) << "the selected picture is drawn";
+                if (items > 1) {
+                    EXPECT_GT(others, 0.005) << "the other pictures are drawn beside it";
+                }
+                EXPECT_TRUE(closed) << "Esc closes the window";
+                EXPECT_GT(QFileInfo(multiLayout).size(), 0);
+            });
+
             step(QStringLiteral("3d-window"), [&] {
+                // The selected picture on the 3D page; a text box added and the layout saved to a file of the
+                // user's, which the window keeps when it closes.
+                clickItem(w.tvw1, treeItemTitled(w.tvw1, QStringLiteral("红")));
+                QString caption;
                 bool rendered = false;
+                double red = 0;
                 QElapsedTimer opening;
                 qint64 shownMs = -1, drawnMs = -1;
                 whenShown<gl3d::FormOpenGL>([&](gl3d::FormOpenGL* form) {
@@ -91,18 +209,43 @@ TEST_F(PictureCategory, ShowComposeSaveAndLoadBack)
                     waitFor([&] { return form->window().canvas().baseSurface() != nullptr; }, 5000);
                     drawnMs = opening.elapsed();
                     waitFor([] { return false; }, 300);
+                    caption = form->windowTitle();
                     rendered = form->window().canvas().baseSurface() != nullptr;
+                    red = colourShare(seen(form->canvasWidget()), kRed, 120);
+                    Dialogs::queueAnswer(QStringLiteral("立体的字"));
+                    EXPECT_TRUE(form->window().menuCommand(QStringLiteral("添加文字")));
+                    Dialogs::queueAnswer(cubeLayout);
+                    EXPECT_TRUE(form->window().menuCommand(QStringLiteral("保存布局配置")));
                     shootNow(QStringLiteral("3d"));
                     form->window().keyCommand(81, 0);  // Q closes
                 });
                 opening.start();
                 pane.openCubeWindow();
+                EXPECT_EQ(caption, QStringLiteral("图片立体浏览"));
                 EXPECT_TRUE(rendered);
+                EXPECT_GT(red, 0.02) << "the picture is drawn on the page";
+                EXPECT_GT(QFileInfo(cubeLayout).size(), 0);
                 note(QStringLiteral("3d-window-shown"), shownMs);
                 note(QStringLiteral("3d-window-drawn"), drawnMs);
             });
 
-            step(QStringLiteral("multi-picture-window"), [&] {
+            step(QStringLiteral("3d-layout-loaded"), [&] {
+                // Opened again, the window reads the layout it was closed with: the text box is back.
+                QString file;
+                int boxes = 0;
+                whenShown<gl3d::FormOpenGL>([&](gl3d::FormOpenGL* form) {
+                    waitFor([&] { return form->window().canvas().baseSurface() != nullptr; }, 5000);
+                    file = form->window().layoutFile();
+                    boxes = form->window().textBoxCount();
+                    shootNow(QStringLiteral("3d-again"));
+                    form->window().keyCommand(81, 0);
+                });
+                pane.openCubeWindow();
+                EXPECT_EQ(file, cubeLayout);
+                EXPECT_EQ(boxes, 1);
+            });
+
+            step(QStringLiteral("multi-picture-items"), [&] {
                 // Three items on the page show the category's three pictures in list order; Q closes and the
                 // tree keeps the first picture of the page.
                 bool shown = false;

@@ -4,21 +4,16 @@
 #include <sqlite3.h>
 
 #include <QListWidget>
-#include <QTest>
 #include <QTreeWidget>
 
 #include "Journey.h"
 #include "LibraryFixture.h"
-#include "ScriptedMenu.h"
 #include "app/widgets/MainWindow.h"
 #include "common/Dialogs.h"
 #include "library/clsDAODB.h"
 #include "library/ctreebook.h"
-#include "library/widgets/QtTreeControls.h"
 #include "librarytools/DuplicateFinder.h"
-#include "librarytools/LibraryCopyPanes.h"
 #include "librarytools/widgets/FormDuplicates.h"
-#include "librarytools/widgets/FormLibraryCopy.h"
 #include "workspace/LibraryPane.h"
 #include "workspace/MainMenus.h"
 #include "workspace/widgets/LibraryWorkspace.h"
@@ -70,23 +65,7 @@ TEST_F(TwoLibraries, CopyFindTheDuplicatesDeleteOneAndCheckBoth)
             step(QStringLiteral("copy-category"), [&] {
                 QTreeWidgetItem* docs = treeItemTitled(w.tvw1, QStringLiteral("文档"));
                 clickItem(w.tvw1, docs);
-                QString copied;
-                whenShown<Form书库对拷>([&](Form书库对拷* copy) {
-                    librarytools::LibraryCopyPanes& panes = copy->panes();
-                    EXPECT_TRUE(panes.openLibraryInPane(b.path, 2));
-                    panes.tree(1).setSelectedKey(QStringLiteral("2id"));
-                    panes.tree(2).setSelectedKey(QStringLiteral("2id"));
-                    copy->setCurrentPane(2);
-                    copy->runMenu(QStringLiteral("menu复制选定对象"));
-                    copied = copy->panelText(2);
-                    dynamic_cast<QtTreeView&>(panes.tree(2)).widget()->expandAll();
-                    shootNow(QStringLiteral("two-library-window"));
-                    copy->reject();
-                });
-                ScriptedPresenter* menu = scriptMenu(*ws.menus().spopMenu(), {QStringLiteral("书库对拷")});
-                const QRect r = w.tvw1->visualItemRect(docs);
-                QTest::mouseClick(w.tvw1->viewport(), Qt::RightButton, {}, QPoint(r.left() + 8, r.center().y()));
-                ASSERT_TRUE(waitFor([&] { return !copied.isEmpty(); })) << menu->shown.size();
+                const QString copied = copyInTwoLibraryWindow(w, docs, b.path, QStringLiteral("2id"), QStringLiteral("2id"));
                 EXPECT_EQ(copied, QStringLiteral("共 3 条记录从 文档 复制到 收件"));
             });
 

@@ -64,10 +64,7 @@ protected:
         auto h = std::make_unique<CMediaShow>(&f);
         if (number)
             h->ctlNameID(number);
-        QObject::connect(h.get(), &CMediaShow::showMsg, [this](qintptr, const QString& m, qint32 pid) {
-            msgs << m;
-            pids << pid;
-        });
+        QObject::connect(h.get(), &CMediaShow::showMsg, [this](qintptr, const QString& m, qint32 pid) { heard(m, pid); });
         h->initCls(&hostWindow, layout);
         h->SetRect(0, 0, 640, 480);
         return h;
@@ -102,7 +99,17 @@ protected:
     std::unique_ptr<clsFilePath> fp;
     QObject hostWindow;
     QString dir;
-    QStringList opened, addresses, msgs;
+    // What the host says: the status texts of a viewer's loading (and their clearing) apart from the rest.
+    void heard(const QString& m, qint32 pid)
+    {
+        if (m.isEmpty() || m == QStringLiteral("正在载入查看器……")) {
+            loading << m;
+            return;
+        }
+        msgs << m;
+        pids << pid;
+    }
+    QStringList opened, addresses, msgs, loading;
     QList<qint32> pids;
     bool openResult = true;
 };

@@ -48,6 +48,9 @@ TEST_F(HostFixture, ControlsAreMadeInOrderAndNamedAfterTheHostNumber)
     EXPECT_TRUE(f.log.has(QStringLiteral("Web12212.navigate about:blank")));
     EXPECT_TRUE(f.log.has(QStringLiteral("FramerControl12212.menuShow 1")));
     EXPECT_TRUE(msgs.isEmpty()) << msgs.join('\n').toStdString();
+    // Each of the five was made under a status text, cleared once it was there.
+    EXPECT_EQ(loading.count(QStringLiteral("正在载入查看器……")), 5);
+    EXPECT_EQ(loading.count(QString()), 5);
 
     fake::Factory f2;
     auto second = makeHost(f2);
@@ -79,7 +82,7 @@ TEST_F(HostFixture, MissingAndExcludedViewersAreReportedOnceAndAnsweredByShowOK)
 {
     fake::Factory f({ViewerKind::RichText, ViewerKind::Canvas, ViewerKind::Media, ViewerKind::Web});
     auto h = std::make_unique<CMediaShow>(&f);
-    QObject::connect(h.get(), &CMediaShow::showMsg, [this](qintptr, const QString& m, qint32) { msgs << m; });
+    QObject::connect(h.get(), &CMediaShow::showMsg, [this](qintptr, const QString& m, qint32 pid) { heard(m, pid); });
     h->initMediaUse(true, false, false, false, false, true);  // no streaming player, no web viewer
     h->initCls(&hostWindow, QString());
     EXPECT_FALSE(f.made.contains(QStringLiteral("Web12212")));

@@ -32,7 +32,7 @@ protected:
         HostFixture::SetUp();
         window.resize(800, 600);
         host = std::make_unique<CMediaShow>(qtViewerFactory());
-        QObject::connect(host.get(), &CMediaShow::showMsg, [this](qintptr, const QString& m, qint32) { msgs << m; });
+        QObject::connect(host.get(), &CMediaShow::showMsg, [this](qintptr, const QString& m, qint32 pid) { heard(m, pid); });
         host->initCls(&window, QString());
         host->SetRect(0, 0, 800, 600);
         host->visiable(true);

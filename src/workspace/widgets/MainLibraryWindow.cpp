@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "app/MainSettings.h"
@@ -230,6 +231,10 @@ bool MainLibraryWindow::showArchive(const QByteArray& bytes, const QString& titl
 {
     if (!coffrel::provided<coffrel::ReadingWindows>())
         return false;
+    // The reading window lists the archive and shows its first entry before it shows (about a third of a
+    // second): the hourglass until then.
+    setBusy(true);
+    QTimer::singleShot(0, &m_w, [this] { setBusy(false); });
     return showArchiveData(bytes, title, format, 201);
 }
 
