@@ -121,7 +121,7 @@ void appendItem(LibraryItems& items, const ctreebook::EntryFields& f, const QStr
     it.size = f.size;
     it.newValue = newValue;
     it.type = f.gs;
-    items.append(it);
+    items.append(std::move(it));
 }
 }  // namespace
 
@@ -152,6 +152,7 @@ qint32 collectEntries(ctreebook& book, LibraryItems& items, qint32 category, con
 {
     ReadScope reads(book);
     const QList<ctreebook::EntryFields> entries = entriesOf(book, category, filter, withSubs);
+    items.reserve(items.count() + entries.size());
     for (const ctreebook::EntryFields& f : entries)
         appendItem(items, f);
     return qint32(entries.size());
@@ -212,7 +213,9 @@ qint32 previewLibraryTitles(ctreebook& book, LibraryItems& items, qint32 categor
     ReadScope reads(book);
     qint32 n = 0;
     // The titles the rule looks at are those the rows then show.
-    for (const ctreebook::EntryFields& f : entriesOf(book, category, filter, withSubs)) {
+    const QList<ctreebook::EntryFields> entries = entriesOf(book, category, filter, withSubs);
+    items.reserve(items.count() + entries.size());
+    for (const ctreebook::EntryFields& f : entries) {
         const std::optional<QString> t = rule(f.title);
         if (!t || t->isEmpty() || *t == f.title)
             continue;

@@ -46,6 +46,9 @@ public:
     const Item* at(qint32 index) const { return index >= 1 && index <= count() ? &m_items[index - 1] : nullptr; }
     Item* at(qint32 index) { return index >= 1 && index <= count() ? &m_items[index - 1] : nullptr; }
     void append(const Item& item) { m_items.append(item); }
+    void append(Item&& item) { m_items.append(std::move(item)); }
+    // Room for n items in all: a collection of thousands grows once instead of copying its items at each step.
+    void reserve(qsizetype n) { m_items.reserve(n); }
     const QList<Item>& all() const { return m_items; }
 
 private:
