@@ -265,7 +265,7 @@ void BM_BatchRenumberLibrary(benchmark::State& state)
         timer.start();
         LibraryItems items;
         items.clear();
-        previewLibraryTitles(book, items, entryIds(book, 2, QStringLiteral("txt"), false), [](const QString& t) {
+        previewLibraryTitles(book, items, 2, QStringLiteral("txt"), false, [](const QString& t) {
             return chineseNumberName(t, QStringLiteral("第"), QStringLiteral("章"), kWidth);
         });
         QList<BatchRow> rows;

@@ -60,13 +60,23 @@ QList<qint32> categoriesIn(ctreebook& book, qint32 category)
     return idsOf(a, n);
 }
 
-void walkEntries(ctreebook& book, qint32 category, const QString& filter, bool withSubs, QList<qint32>& out)
+// The entries of a collection with their fields, each category's read by one listing.
+void walkEntries(ctreebook& book, qint32 category, const QString& filter, bool withSubs,
+                 QList<ctreebook::EntryFields>& out)
 {
-    out << entriesIn(book, category, filter);
+    out << book.entryFieldsIn(category, filter == QLatin1String("*") ? QString() : filter);
     if (!withSubs)
         return;
     for (qint32 sub : categoriesIn(book, category))
         walkEntries(book, sub, filter, withSubs, out);
+}
+
+QList<ctreebook::EntryFields> entriesOf(ctreebook& book, qint32 category, const QString& filter, bool withSubs)
+{
+    QList<ctreebook::EntryFields> out;
+    if (category != 0)
+        walkEntries(book, category, filter, withSubs, out);
+    return out;
 }
 
 QString noTrailingSlash(QString folder)
@@ -111,7 +121,7 @@ void appendItem(LibraryItems& items, const ctreebook::EntryFields& f, const QStr
     it.size = f.size;
     it.newValue = newValue;
     it.type = f.gs;
-    items.append(it);
+    items.append(std::move(it));
 }
 }  // namespace
 
@@ -133,18 +143,19 @@ QList<qint32> entryIds(ctreebook& book, qint32 category, const QString& filter, 
 {
     ReadScope reads(book);
     QList<qint32> out;
-    if (category != 0)
-        walkEntries(book, category, filter, withSubs, out);
+    for (const ctreebook::EntryFields& f : entriesOf(book, category, filter, withSubs))
+        out << f.id;
     return out;
 }
 
 qint32 collectEntries(ctreebook& book, LibraryItems& items, qint32 category, const QString& filter, bool withSubs)
 {
     ReadScope reads(book);
-    const QList<qint32> ids = entryIds(book, category, filter, withSubs);
-    for (const ctreebook::EntryFields& f : book.entryFields(ids))
+    const QList<ctreebook::EntryFields> entries = entriesOf(book, category, filter, withSubs);
+    items.reserve(items.count() + entries.size());
+    for (const ctreebook::EntryFields& f : entries)
         appendItem(items, f);
-    return qint32(ids.size());
+    return qint32(entries.size());
 }
 
 qint32 collectCategories(ctreebook& book, LibraryItems& items, qint32 category, bool withSubs)
@@ -196,12 +207,15 @@ qint32 collectFolders(DiskItems& items, const QString& folder, bool withSubs)
     return n;
 }
 
-qint32 previewLibraryTitles(ctreebook& book, LibraryItems& items, const QList<qint32>& ids, const TitleRule& rule)
+qint32 previewLibraryTitles(ctreebook& book, LibraryItems& items, qint32 category, const QString& filter, bool withSubs,
+                            const TitleRule& rule)
 {
     ReadScope reads(book);
     qint32 n = 0;
     // The titles the rule looks at are those the rows then show.
-    for (const ctreebook::EntryFields& f : book.entryFields(ids)) {
+    const QList<ctreebook::EntryFields> entries = entriesOf(book, category, filter, withSubs);
+    items.reserve(items.count() + entries.size());
+    for (const ctreebook::EntryFields& f : entries) {
         const std::optional<QString> t = rule(f.title);
         if (!t || t->isEmpty() || *t == f.title)
             continue;

@@ -46,6 +46,9 @@ public:
     const Item* at(qint32 index) const { return index >= 1 && index <= count() ? &m_items[index - 1] : nullptr; }
     Item* at(qint32 index) { return index >= 1 && index <= count() ? &m_items[index - 1] : nullptr; }
     void append(const Item& item) { m_items.append(item); }
+    void append(Item&& item) { m_items.append(std::move(item)); }
+    // Room for n items in all: a collection of thousands grows once instead of copying its items at each step.
+    void reserve(qsizetype n) { m_items.reserve(n); }
     const QList<Item>& all() const { return m_items; }
 
 private:
@@ -81,9 +84,10 @@ qint32 collectFolders(DiskItems& items, const QString& folder, bool withSubs);
 // A rule gives a title its new title, or nothing when the item is to be left out.
 using TitleRule = std::function<std::optional<QString>(const QString& title)>;
 
-// Library: every entry whose rule result differs from its title and is not empty, as an item with that
-// new value.
-qint32 previewLibraryTitles(ctreebook& book, LibraryItems& items, const QList<qint32>& ids, const TitleRule& rule);
+// Library: every entry of the collection (as collectEntries makes it) whose rule result differs from its title
+// and is not empty, as an item with that new value.
+qint32 previewLibraryTitles(ctreebook& book, LibraryItems& items, qint32 category, const QString& filter, bool withSubs,
+                            const TitleRule& rule);
 // Disk: every file whose new path (folder, new title, its own extension in lower case) differs from its path.
 // The real extension is kept: "a.b.txt" keeps its title "a.b", "README" stays without a dot.
 qint32 previewDiskNames(DiskItems& items, const QStringList& paths, const TitleRule& rule);

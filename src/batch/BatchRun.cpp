@@ -242,23 +242,25 @@ RunResult runLibraryOperation(ctreebook& book, const LibraryItems& items, const 
     // Titles (codes 2 and 9) are written together at the end of their chunk, in one prepared statement; a row
     // whose title the library refuses leaves the applied rows again.
     struct Title {
-        qint32 row, id;
+        qint32 row, id, parent;
         QString text;
     };
     QList<Title> titles;
     auto writeTitles = [&]() {
         if (titles.isEmpty())
             return;
-        QList<qint32> ids;
+        QList<qint32> ids, parents;
         QStringList texts;
         ids.reserve(titles.size());
+        parents.reserve(titles.size());
         texts.reserve(titles.size());
         for (const Title& x : titles) {
             ids << x.id;
+            parents << x.parent;
             texts << x.text;
         }
         QList<bool> stored;
-        book.changeBTs(ids, texts, &stored);
+        book.changeBTs(ids, texts, &stored, parents);
         for (qsizetype i = 0; i < titles.size(); ++i)
             if (!stored.value(i)) {
                 --r.applied;
@@ -288,7 +290,7 @@ RunResult runLibraryOperation(ctreebook& book, const LibraryItems& items, const 
                 t.reset();
         }
         if (code == 2 || code == 9) {
-            titles.append({row, it.id, it.newValue});
+            titles.append({row, it.id, it.parentId, it.newValue});
             ++inChunk;
             return true;
         }

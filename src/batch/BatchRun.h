@@ -6,12 +6,14 @@
 // so a stopped run leaves every file either under its old name or under its new one, and a name already taken
 // fails that row instead of losing the file there. Library changes are written in transactions of up to
 // kLibraryChunk rows (one commit instead of one per row); a stop commits the rows done so far. New titles are
-// written together at the end of their chunk through the library's bulk title update (ctreebook::changeBTs),
-// and the previews read their entries' fields in one pass (ctreebook::entryFields) inside one read
-// transaction (BatchItems.cpp): 10,000 titles padded and stored took 14 s with a file lock per statement,
-// 1,171 ms with a cursor seek, edit and update per field and entry (beside plain SQL's 36 ms), 128 ms so beside
-// plain SQL's 14.5 ms (bench/batch_rename.cpp, load 4): still 8.8 times, the statements per entry (its tree row,
-// its content row, the lock walk, the update) against one update.
+// written together at the end of their chunk through the library's bulk title update (ctreebook::changeBTs,
+// given the parent each entry was listed under), and the previews read a category's entries with their fields
+// by one listing joined with the content rows (ctreebook::entryFieldsIn) inside one read transaction
+// (BatchItems.cpp). 10,000 titles padded and stored (bench/batch_rename.cpp): 14 s with a file lock per
+// statement, 1,171 ms with a cursor seek, edit and update per field and entry (beside plain SQL's 36 ms); with
+// a cursor seek per entry for its format and two reads per entry in the update, 994 million instructions beside
+// plain SQL's 160 million (6.2 times); now 306 million (1.9 times): the listing 90 million (a column read takes
+// the connection's mutex), the title rule 62 million, the updates 141 million.
 // Rows of an earlier collection (another generation) are refused.
 #include <QList>
 #include <QString>

@@ -91,11 +91,12 @@ bool copyInto(const QString& from, const QString& to, bool replace)
 
 bool moveNoReplace(const QString& from, const QString& to)
 {
-    if (from.isEmpty() || to.isEmpty() || !lexists(from))
+    // A missing source fails the rename itself (ENOENT): it is not looked up before, one path look-up less a file.
+    if (from.isEmpty() || to.isEmpty())
         return false;
     if (renameNoReplace(from, to))
         return true;
-    if (errno != EXDEV || lexists(to))
+    if (errno != EXDEV || !lexists(from) || lexists(to))
         return false;
     if (isRealDir(from)) {
         if (!copyTree(from, to, false)) {

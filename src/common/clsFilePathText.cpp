@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -286,6 +287,9 @@ QString clsFilePathText::ChineseNumToNum2(const QString& ss) const
 QString clsFilePathText::replaceChineseNUm(const QString& ss) const
 {
     const QString& set = numeralSet();
+    // A text without a numeral is answered as it is, nothing built (the batch renumbering asks it of every title).
+    if (std::none_of(ss.cbegin(), ss.cend(), [&](QChar c) { return set.contains(c) || isNumeralExtra(c); }))
+        return ss;
     QString out;
     qsizetype i = 0;
     bool changed = false;

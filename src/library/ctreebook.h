@@ -235,9 +235,14 @@ public:
     // it (a missing record, one in or under a locked folder), through one prepared UPDATE in one transaction (a
     // savepoint inside the caller's) instead of a cursor seek, edit and update a row; the locks of a folder's
     // chain are looked up once. stored, when given, says for each id whether its title was written. The count
-    // written; 0 (nothing written) when the transaction fails. The batch renumbering of 10,000 titles, preview
-    // and all: 1,171 ms one by one beside 36 ms of plain SQL, 128 ms so beside 14.5 ms (bench/batch_rename.cpp).
-    qint32 changeBTs(const QList<qint32>& ids, QStringList& titles, QList<bool>* stored = nullptr);
+    // written; 0 (nothing written) when the transaction fails. parents, when given, holds the parent each id was
+    // listed under: a record still there and without a password of its own is written by that one update, kept
+    // to it in its WHERE clause, and the lock rule is that parent's chain (read once a parent); any other record
+    // is read and checked first. 10,000 titles (bench/batch_rename.cpp): 1,171 ms one by one beside 36 ms of plain
+    // SQL; here 290 million instructions with two reads of each record, 141 million with the listed parents, about
+    // what plain SQL's one transaction of updates takes (160 million).
+    qint32 changeBTs(const QList<qint32>& ids, QStringList& titles, QList<bool>* stored = nullptr,
+                     const QList<qint32>& parents = {});
     // What pidByID, BTByID, sizeByid and gsByid answer for each id, read through prepared statements with the
     // locks of a folder's chain looked up once (the batch tools' collections of thousands of entries).
     struct EntryFields {
@@ -245,6 +250,10 @@ public:
         QString title, gs;
     };
     QList<EntryFields> entryFields(const QList<qint32>& ids);
+    // The entries (no folders) of folder pid in getNRSubID's order, with entryFields' fields, read by the one child
+    // listing joined with the content rows; the format filter is asked of the format as gsByid gives it (blanks
+    // taken out). Nothing for a locked folder.
+    QList<EntryFields> entryFieldsIn(qint32 pid, const QString& gsType = QString());
     bool changeGS(qint32 id, const QString& gs);
     qint32 changeToSubPath(qint32 id, const QString& subpath);
 

@@ -42,7 +42,8 @@ QString rowOfId(const QString& table, const QString& param)
 }
 }  // namespace
 
-qint32 ctreebook::changeBTs(const QList<qint32>& ids, QStringList& titles, QList<bool>* stored)
+qint32 ctreebook::changeBTs(const QList<qint32>& ids, QStringList& titles, QList<bool>* stored,
+                            const QList<qint32>& parents)
 {
     if (stored)
         *stored = QList<bool>(ids.size(), false);
@@ -54,6 +55,14 @@ qint32 ctreebook::changeBTs(const QList<qint32>& ids, QStringList& titles, QList
                             .arg(coffrel::dao::quotedName(tab), coffrel::dao::quotedName(F::bt), rowOfId(tab, QStringLiteral("?2"))));
     if (!update.get())
         return 0;
+    // The same update kept to a record still under the parent it was listed in and without a password of its own
+    // (a number in each field, as the lock rule reads them): the lock rule then rests on that parent's chain alone.
+    Prepared guarded(db, QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE rowid = (%3) AND %4 = ?3 AND typeof(%4) = 'integer'"
+                                        " AND typeof(%5) = 'integer' AND (%5 & %6) = 0")
+                             .arg(coffrel::dao::quotedName(tab), coffrel::dao::quotedName(F::bt),
+                                  rowOfId(tab, QStringLiteral("?2")), coffrel::dao::quotedName(F::pid),
+                                  coffrel::dao::quotedName(F::attr))
+                             .arg(FolderPasswords::kPasswdBit));
     // The facts of the folders met on the way up, read once for all the ids below them.
     QHash<qint32, std::optional<TreeFacts>> folders;
     TreeFetch fetch = [&](qint32 id, TreeFacts& f) {
@@ -70,6 +79,19 @@ qint32 ctreebook::changeBTs(const QList<qint32>& ids, QStringList& titles, QList
     coffrel::dao::Transaction t(db);
     if (!t.ok())
         return 0;
+    // Whether the chain from a listed parent up is open, looked up once a parent.
+    QHash<qint32, bool> openBelow;
+    // One update: the rows it wrote, -1 when the statement failed.
+    auto write = [&](sqlite3_stmt* st, const QByteArray& text, qint32 id, qint32 parent) {
+        sqlite3_bind_text(st, 1, text.constData() ? text.constData() : "", int(text.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 2, id);
+        if (parent)
+            sqlite3_bind_int(st, 3, parent);
+        const int rc = sqlite3_step(st);
+        const int changed = sqlite3_changes(db->handle());
+        sqlite3_reset(st);
+        return rc == SQLITE_DONE ? changed : -1;
+    };
     QList<bool> done(ids.size(), false);
     qint32 n = 0;
     const qint32 size = m_tables.titleSize();
@@ -77,26 +99,32 @@ qint32 ctreebook::changeBTs(const QList<qint32>& ids, QStringList& titles, QList
         const qint32 id = ids[i];
         QString& bt = titles[i];
         bt = cleanFileTitle(bt);
-        TreeFacts own;
-        if (!m_tables.facts(id, own))
-            continue;
-        // changeBT's lock rule: id a locked folder or below one.
-        if (m_passwords.lockedFrom(id, fetch)) {
-            fail(QStringLiteral("changeBT"), QStringLiteral("目录已加密"));
-            continue;
-        }
         const QByteArray text = bt.left(size).toUtf8();
-        sqlite3_stmt* st = update.get();
-        sqlite3_bind_text(st, 1, text.constData() ? text.constData() : "", int(text.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(st, 2, id);
-        const int rc = sqlite3_step(st);
-        const bool ok = rc == SQLITE_DONE && sqlite3_changes(db->handle()) == 1;
-        sqlite3_reset(st);
-        if (rc != SQLITE_DONE) {
+        const qint32 parent = parents.value(i);
+        int written = 0;
+        if (guarded.get() && parent > 0 && id != 1) {
+            auto open = openBelow.find(parent);
+            if (open == openBelow.end())
+                open = openBelow.insert(parent, !m_passwords.lockedFrom(parent, fetch));
+            if (*open)
+                written = write(guarded.get(), text, id, parent);
+        }
+        if (written == 0) {
+            // The whole rule: the record's own facts, then id a locked folder or below one.
+            TreeFacts own;
+            if (!m_tables.facts(id, own))
+                continue;
+            if (m_passwords.lockedFrom(id, fetch)) {
+                fail(QStringLiteral("changeBT"), QStringLiteral("目录已加密"));
+                continue;
+            }
+            written = write(update.get(), text, id, 0);
+        }
+        if (written < 0) {
             db->setErrorFromDb(QStringLiteral("changeBTs"));
             return 0;  // the transaction rolls back: nothing written
         }
-        if (ok) {
+        if (written == 1) {
             done[i] = true;
             ++n;
         }
@@ -163,6 +191,40 @@ QList<ctreebook::EntryFields> ctreebook::entryFields(const QList<qint32>& ids)
             e.gs = fieldText(content->value(1)).remove(QLatin1Char(' ')).toLower();
         }
         sqlite3_reset(st);
+        out.append(std::move(e));
+    }
+    return out;
+}
+
+QList<ctreebook::EntryFields> ctreebook::entryFieldsIn(qint32 pid, const QString& gsType)
+{
+    QList<EntryFields> out;
+    QList<ChildRow> rows;
+    // The listing refuses a locked folder: what it lists is not hidden.
+    if (!m_tables.isOpen() || !m_tables.childRows(pid, rows, ChildContent))
+        return out;
+    out.reserve(rows.size());
+    // The filter's answer a format, asked once: a folder's entries share a few formats.
+    QHash<QString, bool> liked;
+    for (ChildRow& r : rows) {
+        if (r.path)
+            continue;
+        auto like = liked.constFind(r.format);
+        if (like == liked.constEnd())
+            like = liked.insert(r.format, formatLike(r.format, gsType));
+        if (!*like)
+            continue;
+        // A medium kept on disk: its size is the file's.
+        if (r.attr & 0x400) {
+            out << entryFields({r.id});
+            continue;
+        }
+        EntryFields e;
+        e.id = r.id;
+        e.pid = pid;
+        e.size = r.contentSize;
+        e.title = std::move(r.title);
+        e.gs = std::move(r.format);
         out.append(std::move(e));
     }
     return out;

@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include "TestSupport.h"
 #include "batch/BatchItems.h"
@@ -256,4 +258,56 @@ TEST(DiskBatch, HelpFilesAreWrittenOnlyBelowTheirOutputFolder)
     EXPECT_FALSE(unpackHelpFile(d + QStringLiteral("bad.chm"), {}, &why));
     EXPECT_FALSE(why.isEmpty());
     EXPECT_EQ(get(d + QStringLiteral("bad/keep.html")), QByteArray("mine"));
+}
+
+// A help file made by a real compiler (Free Pascal's chmcmd) comes out page for page: a page in a sub-folder, a
+// Chinese name, a compressed text and a 200 KB object read in several pieces; the compiler's internal objects are
+// left out, and a second run keeps the user's copy of a page.
+TEST(DiskBatch, ACompiledHelpFileUnpacksToItsOwnPages)
+{
+    const QString chmcmd = QStandardPaths::findExecutable(QStringLiteral("chmcmd"));
+    if (chmcmd.isEmpty())
+        GTEST_SKIP() << "chmcmd (package fp-utils) is not installed (scripts/install-deps)";
+    const QString d = coffrel::test::freshDir(QStringLiteral("chmcmd"));
+    const QString src = d + QStringLiteral("project/");
+    QByteArray big(200000, Qt::Uninitialized);
+    quint32 x = 12345;
+    for (char& c : big) {
+        x = x * 1103515245u + 12345u;
+        c = char(x >> 24);
+    }
+    const QList<std::pair<QString, QByteArray>> pages = {
+        {QStringLiteral("index.html"), "<html><body><a href=\"sub/b.html\">b</a></body></html>"},
+        {QStringLiteral("sub/b.html"), "<html><body>page b</body></html>"},
+        {QStringLiteral("第1章.html"), QStringLiteral("<html><body>%1</body></html>")
+                                            .arg(QStringLiteral("中文 ").repeated(5000)).toUtf8()},
+        {QStringLiteral("img/big.bin"), big},
+    };
+    QByteArray project = "[OPTIONS]\nCompiled file=help.chm\nDefault topic=index.html\nTitle=Help\n\n[FILES]\n";
+    for (const auto& [name, bytes] : pages) {
+        put(src + name, bytes);
+        project += name.toUtf8() + '\n';
+    }
+    put(src + QStringLiteral("help.hhp"), project);
+    QProcess compiler;
+    compiler.setWorkingDirectory(src);
+    compiler.start(chmcmd, {QStringLiteral("help.hhp")});
+    ASSERT_TRUE(compiler.waitForFinished(coffrel::test::waitMs(60000)));
+    ASSERT_EQ(compiler.exitCode(), 0) << compiler.readAll().toStdString();
+    ASSERT_TRUE(QFileInfo(src + QStringLiteral("help.chm")).isFile());
+
+    QString why;
+    ASSERT_TRUE(unpackHelpFile(src + QStringLiteral("help.chm"), d + QStringLiteral("out"), &why)) << why.toStdString();
+    EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+    const QString out = d + QStringLiteral("out/help/");
+    for (const auto& [name, bytes] : pages)
+        EXPECT_EQ(get(out + name), bytes) << name.toStdString();
+    const QStringList written = QDir(out).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_FALSE(written.contains(QStringLiteral("#SYSTEM")));
+    EXPECT_FALSE(written.contains(QStringLiteral("$OBJINST")));
+
+    put(out + QStringLiteral("index.html"), "mine");
+    EXPECT_TRUE(unpackHelpFile(src + QStringLiteral("help.chm"), d + QStringLiteral("out"), &why));
+    EXPECT_EQ(get(out + QStringLiteral("index.html")), QByteArray("mine"));
+    EXPECT_TRUE(why.contains(QStringLiteral("已存在"))) << why.toStdString();
 }

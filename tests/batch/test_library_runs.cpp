@@ -31,7 +31,7 @@ TEST(LibraryBatch, EntriesAreCollectedDepthFirstAndRenumbered)
     EXPECT_EQ(entryIds(lib.book, 2, QStringLiteral("txt"), false), (QList<qint32>{3}));
     LibraryItems items;
     items.clear();
-    previewLibraryTitles(lib.book, items, entryIds(lib.book, 2, QStringLiteral("txt"), true), [](const QString& t) {
+    previewLibraryTitles(lib.book, items, 2, QStringLiteral("txt"), true, [](const QString& t) {
         return chineseNumberName(t, QStringLiteral("第"), QStringLiteral("章"), 3);
     });
     ASSERT_EQ(items.count(), 2);
@@ -51,7 +51,7 @@ TEST(LibraryBatch, ARenumberWritesItsTitlesTogetherAndKeepsTheRowsItCouldNot)
         lib.add(2 + i, 2, QStringLiteral("第%1章").arg(i), false, "x");
     auto preview = [&](LibraryItems& items) {
         items.clear();
-        previewLibraryTitles(lib.book, items, entryIds(lib.book, 2, QStringLiteral("txt"), false), [](const QString& t) {
+        previewLibraryTitles(lib.book, items, 2, QStringLiteral("txt"), false, [](const QString& t) {
             return chineseNumberName(t, QStringLiteral("第"), QStringLiteral("章"), 2);
         });
     };

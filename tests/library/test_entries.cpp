@@ -345,6 +345,24 @@ TEST(Entries, ManyTitlesAndFieldsAsTheSingleMembersGiveThem)
     }
     EXPECT_EQ(fields[1].gs, QStringLiteral("htm"));
     EXPECT_EQ(fields[1].size, 2);
+    // A category's entries listed with their fields: the same fields, the folder left out, the format filter
+    // as the id listing applies it.
+    for (const QString& filter : {QString(), QStringLiteral("htm")}) {
+        SCOPED_TRACE(filter.toStdString());
+        ctreebook::IdArray listed;
+        const qint32 n = b.getNRSubID(2, listed, filter);
+        const QList<ctreebook::EntryFields> in = b.entryFieldsIn(2, filter);
+        ASSERT_EQ(in.size(), n);
+        const QList<ctreebook::EntryFields> single = b.entryFields(listed.mid(1, n));
+        for (qint32 i = 0; i < n; ++i) {
+            EXPECT_EQ(in[i].id, single[i].id);
+            EXPECT_EQ(in[i].pid, single[i].pid);
+            EXPECT_EQ(in[i].title, single[i].title);
+            EXPECT_EQ(in[i].size, single[i].size);
+            EXPECT_EQ(in[i].gs, single[i].gs);
+        }
+    }
+    EXPECT_EQ(b.entryFieldsIn(2, {}).size(), 2);
 
     ASSERT_TRUE(b.myRS()->setIndex(QStringLiteral("primaryKey")));
     ASSERT_TRUE(b.myRS()->seek(QStringLiteral("="), 4));  // the cursor stands on a row written below
@@ -364,6 +382,16 @@ TEST(Entries, ManyTitlesAndFieldsAsTheSingleMembersGiveThem)
     EXPECT_LT(cut.size(), 90);
     EXPECT_TRUE(b.changeBT(4, QString(90, QLatin1Char('x'))));
     EXPECT_EQ(b.BTByID(4), cut);
+
+    // With the parents they were listed under: a record under another parent now (3 listed in 5), a folder (5)
+    // and a missing record go the whole way and are answered as without parents.
+    QStringList listed{QStringLiteral("p3"), QStringLiteral("p4"), QStringLiteral("p5"), QStringLiteral("none")};
+    EXPECT_EQ(b.changeBTs({3, 4, 5, 999}, listed, &stored, {5, 2, 2, 2}), 3);
+    EXPECT_EQ(stored, (QList<bool>{true, true, true, false}));
+    EXPECT_EQ(b.BTByID(3), QStringLiteral("p3"));
+    EXPECT_EQ(b.BTByID(4), QStringLiteral("p4"));
+    EXPECT_EQ(b.BTByID(5), QStringLiteral("p5"));
+    ASSERT_TRUE(b.changeBT(3, single));
 
     // Fewer titles than ids: nothing is written.
     QStringList few{QStringLiteral("p")};

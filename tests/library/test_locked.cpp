@@ -201,14 +201,19 @@ TEST(LockedFolder, EveryMemberKeepsItClosed)
          [&] {
              QStringList t{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")};
              QList<bool> stored;
-             return b.changeBTs({3, 2, 5}, t, &stored) == 0 && stored == QList<bool>{false, false, false};
+             if (b.changeBTs({3, 2, 5}, t, &stored) != 0 || stored != QList<bool>{false, false, false})
+                 return false;
+             // Listed under their own parents, or under an open folder they are not in: refused all the same.
+             QStringList u{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"), QStringLiteral("w")};
+             return b.changeBTs({3, 2, 5, 3}, u, &stored, {2, 1, 4, 6}) == 0 &&
+                    stored == QList<bool>{false, false, false, false};
          }},
         {"entryFields", false,
          [&] {
              for (const ctreebook::EntryFields& f : b.entryFields({3, 5, 4}))
                  if (f.pid != 0 || !f.title.isEmpty() || f.size != 0 || !f.gs.isEmpty())
                      return false;
-             return true;
+             return b.entryFieldsIn(2, {}).isEmpty() && b.entryFieldsIn(4, {}).isEmpty();
          }},
         {"renamePathBT", true, [&] { return !b.renamePathBT(4, QStringLiteral("x")); }},
         {"changeAttr", true,

@@ -202,8 +202,8 @@ void Form批量修改书库::previewTitles(int table, const TitleRule& rule, con
     if (cat == 0)
         return;
     m_libraryItems.clear();
-    const qint32 n = previewLibraryTitles(*m_book, m_libraryItems,
-                                          entryIds(*m_book, cat, normalizeTypeFilter(boxText(filterBox)), ticked(subsBox)), rule);
+    const qint32 n = previewLibraryTitles(*m_book, m_libraryItems, cat, normalizeTypeFilter(boxText(filterBox)),
+                                          ticked(subsBox), rule);
     setupColumns(table, 2);
     fillRows(table, 2);
     report(QStringLiteral("共收集到 "), n, QStringLiteral(" 个文档."));
