@@ -92,6 +92,8 @@ void ucCanvasModel::resize(int width, int height, bool keepContent)
                 cc->paint();
             }
         }
+        if (s != l.surface && !keepContent)
+            l.clear = true;
         if (s != l.surface) {
             l.surface = s;
             l.context = s->createContext();
@@ -117,6 +119,7 @@ ContextPtr ucCanvasModel::layerContext(Layer l)
     if (l < 0 || l >= LayerCount)
         return nullptr;
     m_layers[l].used = true;
+    m_layers[l].clear = false;
     if (l == BaseLayer && m_ownerBase)
         return m_ownerBase;
     return m_layers[l].context;
@@ -127,6 +130,7 @@ SurfacePtr ucCanvasModel::layerSurface(Layer l) const
     if (l < 0 || l >= LayerCount)
         return nullptr;
     m_layers[l].used = true;
+    m_layers[l].clear = false;
     if (l == BaseLayer && m_ownerBase)
         return m_ownerBase->surface();
     return m_layers[l].surface;
@@ -144,8 +148,15 @@ void ucCanvasModel::clearLayer(Layer l)
 {
     if (l < 0 || l >= LayerCount || !m_layers[l].surface)
         return;
-    SurfacePtr s = (l == BaseLayer && m_ownerBase) ? m_ownerBase->surface() : m_layers[l].surface;
+    // A layer nothing was drawn into since it was cleared is not cleared again (a full-HD layer costs about
+    // 1 ms), and redraw leaves it out.
+    const bool owned = l == BaseLayer && m_ownerBase;
+    if (m_layers[l].clear && !owned)
+        return;
+    SurfacePtr s = owned ? m_ownerBase->surface() : m_layers[l].surface;
     s->clear();
+    if (!owned)
+        m_layers[l].clear = true;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -165,7 +176,7 @@ void ucCanvasModel::redraw(bool showPoints)
         if (!s)
             return;
         // Layers nobody asked a context for hold nothing: skip them.
-        if (!first && !m_layers[l].used && !(l == BaseLayer && m_ownerBase))
+        if (!first && (!m_layers[l].used || m_layers[l].clear) && !(l == BaseLayer && m_ownerBase))
             return;
         cairo_set_operator(cr, first ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
         cairo_set_source_surface(cr, s->surface(), 0, 0);

@@ -294,6 +294,8 @@ private:
         SurfacePtr surface;
         ContextPtr context;
         mutable bool used = false;
+        // Known to be all transparent: made or cleared, and its context or surface not handed out since.
+        mutable bool clear = true;
     };
     // The composed picture into the file in kind k (lower case, known); false when it could not be written.
     bool writePicture(const QString& k, const QString& fileName) const;
