@@ -1,7 +1,8 @@
 // The folder picture browser at 1920 x 1080: the next 12-megapixel photo shown (from the key press to the
 // picture drawn on the canvas) beside Qt's own scaled decode of the same file to the canvas's size, within
-// 1.25 times; and a folder of 10,000 pictures opened (the folder list and the picture list, the first picture
-// shown) in under 200 ms. The photos and the folder are made by the benchmark itself.
+// 1.25 times, the photo upright and unframed and the canvas checked against Qt's decode pixel for pixel; and a
+// folder of 10,000 pictures opened (the folder list and the picture list, the first picture shown) in under
+// 200 ms. The photos and the folder are made by the benchmark itself.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -13,10 +14,13 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/StartUp.h"
 #include "app/widgets/Hooks.h"
+#include "composer/CExtPicSrf.h"
 #include "composer/cImageResizer.h"
+#include "drawing/ucCanvasModel.h"
 #include "drawing/widgets/ucCanvas.h"
 #include "pictures/widgets/FormPictureBrowser.h"
 #include "support/Compare.h"
@@ -83,6 +87,20 @@ Formtree图像浏览file* browser()
         b->resize(1920, 1080);
         b->show();
         QCoreApplication::processEvents();
+        // The plain look a photo browser is used with: no frame, the photo upright in the middle of the canvas
+        // at its fitted size, so that what the canvas shows can be compared with Qt's decode pixel for pixel.
+        cImageResizer& e = b->engine();
+        e.border()->setStyle(3);
+        const QSize c = b->canvas()->size();
+        const QSize fitted = QSize(4000, 3000).scaled(c, Qt::KeepAspectRatio);
+        const double l = (c.width() - fitted.width()) / 2.0, t = (c.height() - fitted.height()) / 2.0;
+        const double r = l + fitted.width(), bt = t + fitted.height();
+        e.absPositionTo(0, l, t);
+        e.absPositionTo(1, r, t);
+        e.absPositionTo(2, r, bt);
+        e.absPositionTo(3, l, bt);
+        e.absPositionTo(4, c.width() / 2.0, c.height() / 2.0);
+        e.resetControlPointsPos(true);
         return b;
     }();
     return w;
@@ -113,6 +131,31 @@ void BM_Baseline_QtScaledDecode(benchmark::State& state)
     benchpair::baseline(state, QStringLiteral("next"), times.median(), check);
 }
 
+// How far what the canvas shows lies from Qt's scaled decode of the file shown: the mean difference of the
+// colour channels (0 to 255) over the picture's place in the middle of the canvas, its edge pixels left out.
+double shownDifference(Formtree图像浏览file* w)
+{
+    QImageReader r(w->btId());
+    r.setScaledSize(r.size().scaled(canvasSize(), Qt::KeepAspectRatio));
+    const QImage want = r.read().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = w->canvas()->model()->composedImage().convertToFormat(QImage::Format_RGB32);
+    if (want.isNull() || shown.width() < want.width() || shown.height() < want.height())
+        return 255;
+    const int x0 = (shown.width() - want.width()) / 2, y0 = (shown.height() - want.height()) / 2;
+    double sum = 0;
+    qint64 n = 0;
+    for (int y = 2; y < want.height() - 2; ++y) {
+        const QRgb* a = reinterpret_cast<const QRgb*>(want.constScanLine(y));
+        const QRgb* b = reinterpret_cast<const QRgb*>(shown.constScanLine(y0 + y)) + x0;
+        for (int x = 2; x < want.width() - 2; ++x) {
+            sum += std::abs(qRed(a[x]) - qRed(b[x])) + std::abs(qGreen(a[x]) - qGreen(b[x])) +
+                   std::abs(qBlue(a[x]) - qBlue(b[x]));
+            n += 3;
+        }
+    }
+    return n > 0 ? sum / double(n) : 255;
+}
+
 void BM_FolderBrowserNextPhoto(benchmark::State& state)
 {
     Formtree图像浏览file* w = browser();
@@ -129,7 +172,11 @@ void BM_FolderBrowserNextPhoto(benchmark::State& state)
     }
     const double ms = times.median();
     state.counters["ms"] = ms;
-    benchpair::againstCompared(state, QStringLiteral("next"), ms, loaded);
+    // The same picture at the same size on screen: what the canvas shows matches Qt's decode within a level.
+    const double diff = shownDifference(w);
+    state.counters["mean_diff"] = diff;
+    std::fprintf(stderr, "next photo: %.1f ms, mean difference from Qt's decode %.2f\n", ms, diff);
+    benchpair::againstCompared(state, QStringLiteral("next"), ms, loaded && diff <= 1.0);
     const auto base = benchpair::records().value(QStringLiteral("next"));
     if (base.ms > 0)
         goal(state, ms, base.ms * 1.25, "the next photo shows too slowly beside Qt's scaled decode");

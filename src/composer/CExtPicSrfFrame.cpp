@@ -48,7 +48,14 @@ SurfacePtr CExtPicSrf::getBorderSrf(const SurfacePtr& srcsrf, int w, int h, int 
         return nullptr;
     }
     SurfacePtr out;
-    if (bw <= 0) {
+    // A style without a frame draws the picture alone over an empty surface of the size asked for: at the
+    // picture's own size that is the picture itself, and the copy (about 1 ms for a 1400 x 1050 photo) is left
+    // out. Nothing paints into the result afterwards (a shadow is made on a surface of its own).
+    const bool plain = m_p.style < 4 || m_p.style > 23;
+    const bool inner = m_borderBakSrf && m_borderBakSrf->currBorderSrf();
+    if (plain && !inner && !m_rec && srcsrf && srcsrf->width() == w && srcsrf->height() == h) {
+        out = srcsrf;
+    } else if (bw <= 0) {
         out = coffrel::frameSurface(w, h, m_rec);
         if (!out) {
             fail(op, QStringLiteral("画面大小不对：%1 x %2").arg(w).arg(h));
@@ -63,7 +70,6 @@ SurfacePtr CExtPicSrf::getBorderSrf(const SurfacePtr& srcsrf, int w, int h, int 
         // layer painted: without an inner layer it need not be made.
         const qint32 st = m_p.style;
         const bool ownSurface = st == 12 || st == 13 || st == 14 || st == 17 || st == 19 || st == 20;
-        const bool inner = m_borderBakSrf && m_borderBakSrf->currBorderSrf();
         out = ownSurface && !inner ? cCairoSurface::create(1, 1)
                                    : coffrel::frameSurface(square ? side : w, square ? side : h, m_rec);
         if (!out) {

@@ -115,14 +115,17 @@ void PictureObject::absPositionTo(int pid, double newx, double newy)
     m_points.place(m_canvas, [this](int n) { return pointKey(n); }, pid, newx, newy);
 }
 
-void PictureObject::PositionTo(int pid, double& newx, double& newy)
+void PictureObject::PositionTo(int pid, double& newx, double& newy, bool redraw)
 {
-    m_points.moveTo(m_canvas, m_p.pullMode, pid, newx, newy, [this](int n, double x, double y) {
-        if (n == 4)
-            centreReaction(x, y);
-        else
-            cornerReaction(n, x, y);
-    });
+    m_points.moveTo(
+        m_canvas, m_p.pullMode, pid, newx, newy,
+        [this](int n, double x, double y) {
+            if (n == 4)
+                centreReaction(x, y);
+            else
+                cornerReaction(n, x, y);
+        },
+        redraw);
 }
 
 void PictureObject::setMcpPosX(int n, double x)

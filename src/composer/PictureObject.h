@@ -107,7 +107,7 @@ public:
     void absPositionTo(int pid, double newx, double newy);
     // Moves point pid as a drag would (pull mode 2: the point alone), clamped to the canvas; the clamped
     // coordinates come back in newx and newy. The canvas is shown without points afterwards.
-    void PositionTo(int pid, double& newx, double& newy);
+    void PositionTo(int pid, double& newx, double& newy, bool redraw = true);
     double mcpPosX(int n) const { return m_points.x(n); }
     double mcpPosY(int n) const { return m_points.y(n); }
     // Moves point n through PositionTo (clamped to the canvas, reacting as a drag would).

@@ -113,7 +113,8 @@ void PicturePoints::resetPositions(ucCanvasModel* canvas, const KeyOf& key, Pict
     }
 }
 
-void PicturePoints::moveTo(ucCanvasModel* canvas, int pullMode, int pid, double& x, double& y, const Reaction& react)
+void PicturePoints::moveTo(ucCanvasModel* canvas, int pullMode, int pid, double& x, double& y, const Reaction& react,
+                           bool redraw)
 {
     if (!canvas)
         return;
@@ -136,7 +137,8 @@ void PicturePoints::moveTo(ucCanvasModel* canvas, int pullMode, int pid, double&
         if (m_points[size_t(pid)])
             m_points[size_t(pid)]->setPosition(x, y);
     }
-    canvas->redraw(false);
+    if (redraw)
+        canvas->redraw(false);
 }
 
 void PicturePoints::removeAll(ucCanvasModel* canvas, const KeyOf& key)

@@ -45,7 +45,9 @@ public:
     void resetPositions(ucCanvasModel* canvas, const KeyOf& key, PictureParams& p, bool toMPM);
     // Point pid sent to (x, y), clamped to the canvas (the clamped place is handed back): pull mode 2 only moves
     // the point, the others react as a drag would and the point ends where it was sent. The canvas redraws.
-    void moveTo(ucCanvasModel* canvas, int pullMode, int pid, double& x, double& y, const Reaction& react);
+    // The canvas is redrawn afterwards unless redraw is false (the caller draws the picture next).
+    void moveTo(ucCanvasModel* canvas, int pullMode, int pid, double& x, double& y, const Reaction& react,
+                bool redraw = true);
     // The five points taken off the canvas.
     void removeAll(ucCanvasModel* canvas, const KeyOf& key);
     // The corners take the parameters' alpha, colour and radius.

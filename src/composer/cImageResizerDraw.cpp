@@ -14,6 +14,44 @@
 
 using coffrel::roundInt;
 
+namespace {
+
+// The picture at its own size on whole pixels of the layer (the context's matrix a whole-pixel move, the place
+// `to` the picture's size), painted fully over the layer: it is copied into its place and only the rest of the
+// layer is cleared. The same pixels as clearing the whole layer and painting the picture over it, without
+// clearing the picture's place first (a 1400 x 1050 photo on a full-HD canvas: about 1 ms). False, and nothing
+// painted, in any other case.
+bool paintUpright(const ContextPtr& cc, const SurfacePtr& shown, const QRectF& to, double alpha)
+{
+    cairo_t* cr = cc->cr();
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || alpha < 1 || shown->width() != to.width() ||
+        shown->height() != to.height())
+        return false;
+    const double x = m.x0 + to.x(), y = m.y0 + to.y();
+    if (x != std::floor(x) || y != std::floor(y))
+        return false;
+    cairo_surface_t* target = cairo_get_target(cr);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target));
+    cairo_rectangle(cr, x, y, to.width(), to.height());
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_fill(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, shown->surface(), x, y);
+    cairo_rectangle(cr, x, y, to.width(), to.height());
+    cairo_fill(cr);
+    cairo_restore(cr);
+    return true;
+}
+
+}  // namespace
+
 void cImageResizer::init(ucCanvasModel* uc, const PictureSource& FName, const QString& gss)
 {
     m_isLoaded = false;
@@ -117,8 +155,9 @@ void cImageResizer::preparePicture(const SurfacePtr& loaded, bool fromSource)
 
     placeCornersAroundCentre(hw, hh);
     AdjustDependentControlPoints(1, 0);
+    // The picture goes to its remembered corner; the canvas is composed once, when the picture is drawn.
     double x = m_p.points[0].x, y = m_p.points[0].y;
-    PositionTo(0, x, y);
+    PositionTo(0, x, y, false);
 }
 
 SurfacePtr cImageResizer::framedPicture(const SurfacePtr& pic, int w, int h, bool keepRatio, bool nearSize)
@@ -149,8 +188,7 @@ void cImageResizer::draw(const ContextPtr& ccIn, bool drawBM, bool drawMyPic)
     if (!cc || !m_picSurface)
         return;
     if (!drawBM)
-        modCairo::clearContext(m_canvas->decorationContext());
-    cc->clear();
+        m_canvas->clearLayer(ucCanvasModel::DecorationLayer);
     m_canvas->clearLayer(ucCanvasModel::SceneLayer);
 
     // A drag of one of the picture's points in progress: the last paints take the quick filter.
@@ -163,6 +201,7 @@ void cImageResizer::draw(const ContextPtr& ccIn, bool drawBM, bool drawMyPic)
     const int pw = m_picSurface->width(), ph = m_picSurface->height();
 
     if (m_p.pullMode == 2) {
+        cc->clear();
         SurfacePtr framed = framedPicture(drawMyPic ? m_picSurface : nullptr, roundInt(pw + 2 * b),
                                           roundInt(ph + 2 * b), true, false);
         if (!framed) {
@@ -215,6 +254,7 @@ void cImageResizer::draw(const ContextPtr& ccIn, bool drawBM, bool drawMyPic)
         }
     }
 
+    bool painted = false;
     const int fw = roundInt(W), fh = roundInt(H);
     m_border->setWidth(fw);
     m_border->setHeight(fh);
@@ -246,12 +286,17 @@ void cImageResizer::draw(const ContextPtr& ccIn, bool drawBM, bool drawMyPic)
                     ok = false;
                 }
             }
-            if (shown)
+            if (shown && !(!fixSize() && paintUpright(cc, shown, to, shownAlpha))) {
+                cc->clear();
                 cc->drawSurface(shown, to.x(), to.y(), to.width(), to.height(), filter, shownAlpha, fixSize());
+            }
+            painted = shown != nullptr;
         } else {
             ok = false;
         }
     }
+    if (!painted)
+        cc->clear();
     cc->restore();
     if (!ok) {
         fail(QStringLiteral("Draw error: "), QStringLiteral("framed picture could not be made"));
@@ -262,6 +307,12 @@ void cImageResizer::draw(const ContextPtr& ccIn, bool drawBM, bool drawMyPic)
         return;
     }
 
+    // Without a text to show the text layer is only cleared (which a clear layer does not need).
+    const bool anyText = std::any_of(m_textBoxes.begin(), m_textBoxes.end(), [](const auto& b) { return b && b->ok(); });
+    if (!anyText) {
+        m_canvas->clearLayer(ucCanvasModel::TextLayer);
+        return;
+    }
     ContextPtr text = m_canvas->textContext();
     text->clear();
     for (auto& box : m_textBoxes)
@@ -282,10 +333,13 @@ void cImageResizer::drawBookmark()
 {
     if (!m_canvas)
         return;
+    if (m_p.bookmarkVisable == 0 || !m_decorations || m_decorations->count() == 0) {
+        m_canvas->clearLayer(ucCanvasModel::DecorationLayer);
+        return;
+    }
     ContextPtr deco = m_canvas->decorationContext();
     modCairo::clearContext(deco);
-    if (m_p.bookmarkVisable != 0 && m_decorations)
-        m_decorations->Draw2(deco, m_currAngle, 0);
+    m_decorations->Draw2(deco, m_currAngle, 0);
 }
 
 void cImageResizer::zoom(qint32 sz)

@@ -411,6 +411,39 @@ SurfacePtr cCairoSurface::fromImage(const QImage& image)
     return s;
 }
 
+SurfacePtr cCairoSurface::adoptImage(QImage&& image)
+{
+    if (image.isNull())
+        return nullptr;
+    if (image.width() > kReduceOnCopyWidth || image.height() > kReduceOnCopyHeight ||
+        !coffrel::surfaceSizeRefusal(image.width(), image.height()).isEmpty())
+        return fromImage(image);
+    // RGB32 pixels are 0xffRRGGBB: opaque premultiplied ARGB32 already, taken as they are.
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    auto* kept = new QImage(std::move(image));
+    const int w = kept->width(), h = kept->height();
+    // The stride stays 4 x width (ARGB32 rows are whole words), as for every surface of this program.
+    const bool argb = kept->format() == QImage::Format_ARGB32_Premultiplied || kept->format() == QImage::Format_RGB32;
+    if (!argb || kept->bytesPerLine() != qsizetype(w) * 4) {
+        SurfacePtr s = fromImage(*kept);
+        delete kept;
+        return s;
+    }
+    uchar* bits = kept->bits();  // the only reference: nothing is copied
+    cairo_surface_t* s = cairo_image_surface_create_for_data(bits, CAIRO_FORMAT_ARGB32, w, h, int(kept->bytesPerLine()));
+    static cairo_user_data_key_t keptImage;
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(s, &keptImage, kept, [](void* p) { delete static_cast<QImage*>(p); }) !=
+            CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        SurfacePtr copy = fromImage(*kept);
+        delete kept;
+        return copy;
+    }
+    return std::make_shared<cCairoSurface>(s);
+}
+
 SurfacePtr cCairoSurface::fromBytes(const QByteArray& bytes)
 {
     if (bytes.isEmpty())

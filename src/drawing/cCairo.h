@@ -154,6 +154,10 @@ public:
     // twice a full-HD screen along a side (wider than 3840 or higher than 2160: shown whole, it is painted from
     // its reduction) gets its half-size reduction, reduced(1), made in the same pass, from the rows just copied.
     static SurfacePtr fromImage(const QImage& image);
+    // Takes the image's own pixels over without copying them (converted in place to premultiplied ARGB32 when
+    // need be; a shared image is copied once). For a picture decoded only to be shown, this saves the copy of
+    // fromImage: about 3 ms for a 1400 x 1050 photo. Pictures that fromImage would reduce go through it.
+    static SurfacePtr adoptImage(QImage&& image);
     // Decodes picture-file bytes (JPEG, PNG, BMP, GIF, ...) at the picture's size; null when undecodable.
     static SurfacePtr fromBytes(const QByteArray& bytes);
     static SurfacePtr fromFile(const QString& path);

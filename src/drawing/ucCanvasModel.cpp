@@ -98,6 +98,8 @@ void ucCanvasModel::resize(int width, int height, bool keepContent)
                 cc->paint();
             }
         }
+        if (s != l.surface && !keepContent)
+            l.clear = true;
         if (s != l.surface) {
             l.surface = s;
             l.context = s->createContext();
@@ -133,6 +135,7 @@ ContextPtr ucCanvasModel::layerContext(Layer l)
 {
     if (l < 0 || l >= LayerCount)
         return nullptr;
+    m_layers[l].clear = false;
     if (l == BaseLayer && m_ownerBase) {
         m_layers[l].used = true;
         return m_ownerBase;
@@ -144,6 +147,7 @@ SurfacePtr ucCanvasModel::layerSurface(Layer l) const
 {
     if (l < 0 || l >= LayerCount)
         return nullptr;
+    m_layers[l].clear = false;
     if (l == BaseLayer && m_ownerBase) {
         m_layers[l].used = true;
         return m_ownerBase->surface();
@@ -161,10 +165,17 @@ void ucCanvasModel::setBaseContext(const ContextPtr& cc)
 
 void ucCanvasModel::clearLayer(Layer l)
 {
-    if (l < 0 || l >= LayerCount || !m_layers[l].surface)
+    if (l < 0 || l >= LayerCount)
         return;
-    SurfacePtr s = (l == BaseLayer && m_ownerBase) ? m_ownerBase->surface() : m_layers[l].surface;
+    // A layer nothing was drawn into since it was cleared (or never made) is not cleared again (a full-HD layer
+    // costs about 1 ms), and redraw leaves it out.
+    const bool owned = l == BaseLayer && m_ownerBase;
+    if (!owned && (!m_layers[l].surface || m_layers[l].clear))
+        return;
+    SurfacePtr s = owned ? m_ownerBase->surface() : m_layers[l].surface;
     s->clear();
+    if (!owned)
+        m_layers[l].clear = true;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -184,7 +195,7 @@ void ucCanvasModel::redraw(bool showPoints)
         if (!s)
             return;
         // Layers nobody asked a context for hold nothing: skip them.
-        if (!first && !m_layers[l].used && !(l == BaseLayer && m_ownerBase))
+        if (!first && (!m_layers[l].used || m_layers[l].clear) && !(l == BaseLayer && m_ownerBase))
             return;
         cairo_set_operator(cr, first ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
         cairo_set_source_surface(cr, s->surface(), 0, 0);

@@ -296,6 +296,8 @@ private:
         SurfacePtr surface;
         ContextPtr context;
         bool used = false;
+        // Known to be all transparent: made or cleared, and its context or surface not handed out since.
+        bool clear = true;
     };
     const LayerData& madeLayer(Layer l) const;
     // The composed picture into the file in kind k (lower case, known); false when it could not be written.

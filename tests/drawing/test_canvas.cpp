@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "TestClock.h"
 #include "common/AppGlobals.h"
 #include "drawing/ColorPack.h"
+#include "drawing/cCairo.h"
 #include "drawing/ucCanvasModel.h"
 #include "drawing/widgets/ucCanvas.h"
 
@@ -80,6 +82,56 @@ TEST_F(CanvasTest, LayersStackInOrderAndSwapDecoration)
     canvas.redraw();
     EXPECT_EQ(snap->pixel(25, 10), opaque(kGreen));
     EXPECT_EQ(at(25, 10), opaque(kRed));
+}
+
+// A cleared layer is left out of the composition until something is drawn into it again through a context
+// asked for anew, and clearing it again changes nothing.
+TEST_F(CanvasTest, AClearedLayerComesBackWhenDrawnAgain)
+{
+    canvas.setBackFillColor(kBlue);
+    canvas.applyBackSettings(false);
+    auto fill = [](const ContextPtr& cc, qint32 c) {
+        cc->rectangle(0, 0, 40, 40);
+        cc->setSourceColor(c);
+        cc->fill();
+    };
+    fill(canvas.textContext(), kRed);
+    canvas.redraw();
+    EXPECT_EQ(at(10, 10), opaque(kRed));
+    canvas.clearLayer(ucCanvasModel::TextLayer);
+    canvas.clearLayer(ucCanvasModel::TextLayer);
+    canvas.redraw();
+    EXPECT_EQ(at(10, 10), opaque(kBlue));
+    fill(canvas.textContext(), kGreen);
+    canvas.redraw();
+    EXPECT_EQ(at(10, 10), opaque(kGreen));
+    // Its surface handed out counts as drawn into as well.
+    canvas.clearLayer(ucCanvasModel::TextLayer);
+    fill(canvas.layerSurface(ucCanvasModel::TextLayer)->createContext(), kRed);
+    canvas.redraw();
+    EXPECT_EQ(at(10, 10), opaque(kRed));
+}
+
+// An adopted image is shown as it came (a translucent one stored premultiplied); an image the caller still
+// shares stays the caller's when the surface is painted on.
+TEST(CairoSurface, AnAdoptedImageShowsItsPixelsAndLeavesASharedImageAlone)
+{
+    QImage opaqueImage(40, 30, QImage::Format_RGB32);
+    opaqueImage.fill(QColor(200, 10, 20));
+    const QImage kept = opaqueImage;
+    SurfacePtr s = cCairoSurface::adoptImage(std::move(opaqueImage));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->pixel(5, 5), 0xffc80a14u);
+    s->clear(0x00ff00, 1.0);
+    EXPECT_EQ(kept.pixel(5, 5), qRgb(200, 10, 20));
+
+    QImage translucent(3, 2, QImage::Format_ARGB32);
+    translucent.fill(qRgba(200, 100, 0, 128));
+    SurfacePtr t = cCairoSurface::adoptImage(std::move(translucent));
+    ASSERT_NE(t, nullptr);
+    const uint32_t p = t->pixel(1, 1);
+    EXPECT_EQ(p >> 24, 128u);
+    EXPECT_NEAR(double((p >> 16) & 0xff), 200, 2.0);  // read back straight: stored premultiplied
 }
 
 // The composed picture holds the bytes cairo's own stacking of the layers gives (the bottom one copied, each above

@@ -43,6 +43,7 @@
 #include "composer/cImageResizer.h"
 #include "composer/cPopupsrf.h"
 #include "drawing/BackSetup.h"
+#include "drawing/cCairo.h"
 #include "drawing/CodeTables.h"
 #include "drawing/ControlPoints.h"
 #include "drawing/DrawTimers.h"
@@ -528,8 +529,22 @@ void PictureBrowserWindow::showPictureAt(qint32 n)
         return;
     centreOnNewSize();
     playGif(read.bytes, read.kind);
-    m_engine->init(m_canvas->model(), fittedSource(read.bytes), read.kind);
+    loadIntoEngine(read.bytes, read.kind);
     m_engine->refresh(m_library);
+}
+
+void PictureBrowserWindow::loadIntoEngine(const QByteArray& bytes, const QString& kind)
+{
+    // A fitted decode goes to the engine as it came from the reader, its pixels taken over, not copied; the
+    // program's own "jpng" pictures take the engine's loading, which makes their key colour transparent.
+    QImage fitted = kind == QLatin1String("jpng") ? QImage() : fittedPicture(bytes);
+    if (fitted.isNull()) {
+        m_fullSize = QSize();
+        m_engine->init(m_canvas->model(), PictureSource(bytes), kind);
+        return;
+    }
+    const bool alpha = fitted.hasAlphaChannel();
+    m_engine->init2(cCairoSurface::adoptImage(std::move(fitted)), alpha || kind == QLatin1String("png"));
 }
 
 void PictureBrowserWindow::playGif(const QByteArray& bytes, const QString& kind)
@@ -545,13 +560,13 @@ void PictureBrowserWindow::playGif(const QByteArray& bytes, const QString& kind)
     m_gif->LoadFromData(bytes);
 }
 
-PictureSource PictureBrowserWindow::fittedSource(const QByteArray& bytes)
+QImage PictureBrowserWindow::fittedPicture(const QByteArray& bytes)
 {
     // A picture fitted to the window is decoded at the size it is shown: a 12-megapixel photo on a 1920 x 1080
     // canvas is read at about a sixth of its pixels (the reader's scaled decode), and everything the engine does
     // to it afterwards works on that. The tool tip still tells the picture's own size.
     if (!m_engine->stretch())
-        return PictureSource(bytes);
+        return {};
     QBuffer buf;
     buf.setData(bytes);
     buf.open(QIODevice::ReadOnly);
@@ -560,13 +575,12 @@ PictureSource PictureBrowserWindow::fittedSource(const QByteArray& bytes)
     const QSize full = reader.size();
     const QSize area(m_canvas->model()->canvasWidth(), m_canvas->model()->canvasHeight());
     if (!full.isValid() || reader.supportsAnimation() || (full.width() <= area.width() && full.height() <= area.height()))
-        return PictureSource(bytes);
+        return {};
     reader.setScaledSize(full.scaled(area, Qt::KeepAspectRatio));
     QImage img = reader.read();
-    if (img.isNull())
-        return PictureSource(bytes);
-    m_fullSize = full;
-    return PictureSource(img);
+    if (!img.isNull())
+        m_fullSize = full;
+    return img;
 }
 
 void PictureBrowserWindow::centreOnNewSize()
