@@ -18,6 +18,7 @@
 #include "library/ctreebook.h"
 #include "pictures/CpubMenuProcess.h"
 #include "pictures/PictureMenuTargets.h"
+#include "ui/PictureFilter.h"
 #include "ui/ViewSettings.h"
 #include "viewers/ViewerWindows.h"
 
@@ -400,14 +401,9 @@ void CanvasWindow::openFilterDialog()
         return;
     }
     const qint32 n = m_kind.viewRecord;
-    const ViewSettings& now = viewSettings[size_t(n)];
-    PictureFilterValues values{now.filterThreshold, now.filterStartColor, now.filterEndColor, now.filterDirection};
+    PictureFilterValues values = coffrel::filterValuesOf(viewSettings[size_t(n)]);
     dialog->edit(n, QStringLiteral("设置背景滤色参数"), values, [this, n](const PictureFilterValues& v) {
-        ViewSettings& r = viewSettings[size_t(n)];
-        r.filterThreshold = v.threshold;
-        r.filterStartColor = v.startColor;
-        r.filterEndColor = v.endColor;
-        r.filterDirection = v.direction;
+        coffrel::setFilterValues(viewSettings[size_t(n)], v);
         backgroundChanged();
     });
 }

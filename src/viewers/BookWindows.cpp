@@ -20,6 +20,7 @@
 #include "composer/PictureLayerSet.h"
 #include "drawing/BackSetup.h"
 #include "drawing/CodeTables.h"
+#include "ui/PictureFilter.h"
 #include "ui/ViewSettings.h"
 #include "ui/CanvasMenus.h"
 #include "ui/MenuLook.h"
@@ -487,13 +488,9 @@ QString BookWindow::pickModelPicture(const QString& title, const QString& folder
 
 void BookWindow::editFilter()
 {
-    coffrel::PictureFilterValues v{pictureFilter.filterThreshold, pictureFilter.filterStartColor,
-                                   pictureFilter.filterEndColor, pictureFilter.filterDirection};
+    coffrel::PictureFilterValues v = coffrel::filterValuesOf(pictureFilter);
     auto apply = [this](const coffrel::PictureFilterValues& n) {
-        pictureFilter.filterThreshold = n.threshold;
-        pictureFilter.filterStartColor = n.startColor;
-        pictureFilter.filterEndColor = n.endColor;
-        pictureFilter.filterDirection = n.direction;
+        coffrel::setFilterValues(pictureFilter, n);
         redrawPage();
     };
     const QString title = QStringLiteral("设置图片过滤参数");

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include "ui/PictureFilter.h"
+
 class cImageResizer;
 class ctreebook;
 class ucCanvasModel;
@@ -38,14 +40,6 @@ public:
     std::function<void(int what)> wandUpdate;
     std::function<bool(const QString& file)> showFileID;
     std::function<void(qint32 id)> IDseleced;
-};
-
-// The colour filter the picture windows draw through (the "图片本身" settings record).
-struct PictureFilterValues {
-    qint32 threshold = 0;
-    qint32 startColor = 0;
-    qint32 endColor = 0;
-    qint32 direction = 0;
 };
 
 // The picture windows' menu-command processor. None provided: the windows have their own commands only.

@@ -25,6 +25,7 @@
 #include "library/TreeControls.h"
 #include "library/ctreebook.h"
 #include "ui/SkinLibrary.h"
+#include "ui/PictureFilter.h"
 #include "ui/ViewSettings.h"
 #include "viewers/CMediaShow.h"
 #include "ui/UiWindows.h"
@@ -799,14 +800,9 @@ void PicturePane::chooseFilterColours()
         return;
     }
     const int record = m_host.frontRecord();
-    ViewSettings& rec = viewSettings[size_t(record)];
-    PictureFilterValues values{rec.filterThreshold, rec.filterStartColor, rec.filterEndColor, rec.filterDirection};
+    PictureFilterValues values = filterValuesOf(viewSettings[size_t(record)]);
     dialog->edit(record, QStringLiteral("滤色"), values, [this, record](const PictureFilterValues& v) {
-        ViewSettings& r = viewSettings[size_t(record)];
-        r.filterThreshold = v.threshold;
-        r.filterStartColor = v.startColor;
-        r.filterEndColor = v.endColor;
-        r.filterDirection = v.direction;
+        setFilterValues(viewSettings[size_t(record)], v);
         filterColoursChanged(record);
     });
 }

@@ -23,6 +23,7 @@
 #include "ui/CanvasMenus.h"
 #include "ui/MenuLook.h"
 #include "ui/ModPubShare2.h"
+#include "ui/PictureFilter.h"
 #include "ui/ViewSettings.h"
 #include "ui/ModPublic.h"
 #include "ui/cPopupMenu6.h"
@@ -422,13 +423,9 @@ bool FormSrfText::ownKey(const QString& key)
             clearMask();
     } else if (key == QStringLiteral("设置图片过滤参数")) {
         if (auto* dlg = coffrel::provided<coffrel::FilterColourDialog>()) {
-            coffrel::PictureFilterValues v{pictureFilter.filterThreshold, pictureFilter.filterStartColor,
-                                           pictureFilter.filterEndColor, pictureFilter.filterDirection};
+            coffrel::PictureFilterValues v = coffrel::filterValuesOf(pictureFilter);
             dlg->edit(0, QStringLiteral("设置图片过滤参数"), v, [this](const coffrel::PictureFilterValues& nv) {
-                pictureFilter.filterThreshold = nv.threshold;
-                pictureFilter.filterStartColor = nv.startColor;
-                pictureFilter.filterEndColor = nv.endColor;
-                pictureFilter.filterDirection = nv.direction;
+                coffrel::setFilterValues(pictureFilter, nv);
                 redrawText();
             });
         }

@@ -58,6 +58,7 @@
 #include "pictures/cGif.h"
 #include "pictures/cKenBurnsList.h"
 #include "ui/MenuLook.h"
+#include "ui/PictureFilter.h"
 #include "ui/SkinLibrary.h"
 #include "ui/UiWindows.h"
 #include "ui/FontRecord.h"
@@ -823,14 +824,10 @@ void PictureBrowserWindow::filterDialog()
         showPopupMessage(coffrel::logFailure(QStringLiteral("过滤参数窗口"), QStringLiteral("无法打开")));
         return;
     }
-    PictureFilterValues v{pictureFilter.filterThreshold, pictureFilter.filterStartColor, pictureFilter.filterEndColor,
-                          pictureFilter.filterDirection};
+    PictureFilterValues v = filterValuesOf(pictureFilter);
     QPointer<PictureBrowserWindow> self(this);
     dlg->edit(0, QStringLiteral("设置图片过滤参数"), v, [self](const PictureFilterValues& nv) {
-        pictureFilter.filterThreshold = nv.threshold;
-        pictureFilter.filterStartColor = nv.startColor;
-        pictureFilter.filterEndColor = nv.endColor;
-        pictureFilter.filterDirection = nv.direction;
+        setFilterValues(pictureFilter, nv);
         if (self)
             self->positionChanged();
     });
