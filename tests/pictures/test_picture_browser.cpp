@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTest>
 #include <QUrl>
 
 #include "LibraryFixture.h"
@@ -491,6 +492,53 @@ TEST(PictureBrowser, CanvasMovesHintsAndClicksFollowTheirBrowser)
     f.canvas()->model()->mouseRelease(ucCanvasModel::LeftButton, 0, 5, 5);
     EXPECT_TRUE(f.canvas()->model()->pointsShown());
     f.close();
+}
+
+// Presses through the window system: on the picture area beside the canvas (where the reading mode or a move
+// leaves it uncovered) every button is a press on the canvas, the right one opening the menu under the pointer;
+// on the window's own surface only the right one is; a double click beside the canvas toggles full screen.
+TEST(PictureBrowser, PressesBesideTheCanvasAreCanvasPresses)
+{
+    LibraryRig r;
+    const QString root = makeFolder(QStringLiteral("presses"), {QStringLiteral("1.png")});
+    Formtree图像浏览 lib(&r.lib.book, QStringLiteral("风景"), 0);
+    Formtree图像浏览file dir(root, root, QString());
+    for (PictureBrowserWindow* w : {static_cast<PictureBrowserWindow*>(&lib), static_cast<PictureBrowserWindow*>(&dir)}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        w->resize(600, 400);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        QWindow* win = w->windowHandle();
+        w->canvas()->setGeometry(80, 60, 300, 200);
+        const QPoint beside = w->pictureArea()->mapTo(w, QPoint(20, 15));
+        ASSERT_EQ(w->childAt(beside), w->pictureArea());
+        coffrel::test::ScriptedPresenter* menu = coffrel::test::scriptMenu(*w->menu(), {QString(), QString()});
+
+        w->setProperty("Tag", QStringLiteral("menuing"));
+        QTest::mouseClick(win, Qt::LeftButton, {}, beside);
+        EXPECT_EQ(w->property("Tag").toString(), QString());
+        EXPECT_TRUE(menu->shown.isEmpty());
+        QTest::mouseClick(win, Qt::RightButton, {}, beside);
+        ASSERT_EQ(menu->shown.size(), 1);
+        EXPECT_EQ(menu->shown[0].setName, QStringLiteral("fullpicture_menu"));
+        EXPECT_EQ(QPoint(int(menu->shown[0].x / 15), int(menu->shown[0].y / 15)), beside);
+
+        // The tool strip's margin is the window's own surface.
+        const QPoint strip(1, 1);
+        ASSERT_NE(w->childAt(strip), w->pictureArea());
+        QTest::mouseClick(win, Qt::LeftButton, {}, strip);
+        EXPECT_EQ(menu->shown.size(), 1);
+        QTest::mouseClick(win, Qt::RightButton, {}, strip);
+        ASSERT_EQ(menu->shown.size(), 2);
+        EXPECT_EQ(QPoint(int(menu->shown[1].x / 15), int(menu->shown[1].y / 15)), strip);
+
+        ASSERT_FALSE(w->isMenuChecked(QStringLiteral("全屏幕显示")));
+        QTest::mouseDClick(win, Qt::LeftButton, {}, beside);
+        EXPECT_TRUE(w->isMenuChecked(QStringLiteral("全屏幕显示")));
+        w->handleBrowserKey(27, 0);
+        EXPECT_FALSE(w->isMenuChecked(QStringLiteral("全屏幕显示")));
+        w->close();
+    }
 }
 
 TEST(PictureBrowser, BothAreProvidedBehindTheirInterfaces)

@@ -369,10 +369,7 @@ void PictureBrowserWindow::buildControls()
     connect(model, &ucCanvasModel::refreshRequest, this, [this] { m_engine->refresh(false); });
     connect(model, &ucCanvasModel::mouseDownAt, this,
             [this](int button, int, double x, double y) { canvasMouse(button, x, y); });
-    connect(model, &ucCanvasModel::doubleClicked, this, [this] {
-        toggleMenuCheck(key("全屏幕显示"));
-        applyFullScreen();
-    });
+    connect(model, &ucCanvasModel::doubleClicked, this, [this] { canvasDoubleClick(); });
     connect(model, &ucCanvasModel::cpSelected, this, [this](cControlPoint* cp) { pointDown(cp); });
     connect(model, &ucCanvasModel::cpDoubleClicked, this, [this](cControlPoint* cp) { pointDoubleClick(cp); });
     connect(model, &ucCanvasModel::dataDropped, this,
@@ -947,6 +944,18 @@ void PictureBrowserWindow::canvasMouse(int button, double x, double y)
     openMenuAt(x, y);
 }
 
+void PictureBrowserWindow::pressBesideCanvas(QWidget* on, const QMouseEvent* e)
+{
+    const QPointF at = m_canvas->mapFrom(on, e->position());
+    canvasMouse(ucCanvas::buttonCode(e->button()), at.x(), at.y());
+}
+
+void PictureBrowserWindow::canvasDoubleClick()
+{
+    toggleMenuCheck(key("全屏幕显示"));
+    applyFullScreen();
+}
+
 void PictureBrowserWindow::pointDown(cControlPoint* cp)
 {
     if (!cp)
@@ -1012,6 +1021,16 @@ bool PictureBrowserWindow::eventFilter(QObject* o, QEvent* e)
         auto* d = static_cast<QDropEvent*>(e);
         if (canvasDropped(d->source(), d->position().toPoint()))
             d->acceptProposedAction();
+        return true;
+    }
+    // The picture area around the canvas (in the reading mode, or where the library browser's canvas was moved)
+    // takes presses of every button and double clicks as the canvas does.
+    if (o == m_area && e->type() == QEvent::MouseButtonPress) {
+        pressBesideCanvas(m_area, static_cast<QMouseEvent*>(e));
+        return true;
+    }
+    if (o == m_area && e->type() == QEvent::MouseButtonDblClick) {
+        canvasDoubleClick();
         return true;
     }
     // The folder browser shows the canvas's control points again after a click beside the canvas.
@@ -1605,6 +1624,19 @@ void PictureBrowserWindow::resizeEvent(QResizeEvent* e)
     // Beside the thumbnail pane the splitter places the panes and asks for the layout itself.
     if (!m_splitter->enable())
         relayout();
+}
+
+void PictureBrowserWindow::mousePressEvent(QMouseEvent* e)
+{
+    QDialog::mousePressEvent(e);
+    if (e->button() == Qt::RightButton)
+        pressBesideCanvas(this, e);
+}
+
+void PictureBrowserWindow::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    QDialog::mouseDoubleClickEvent(e);
+    canvasDoubleClick();
 }
 
 void PictureBrowserWindow::mouseReleaseEvent(QMouseEvent* e)

@@ -151,6 +151,10 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void done(int r) override;
     void changeEvent(QEvent* e) override;
+    // Presses on the window that no control takes (its surface, the tool strip around its controls): the right
+    // button as on the canvas; a double click as on the canvas.
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
     // A click on the window beside the picture: the folder browser shows the control points again.
     void mouseReleaseEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -201,6 +205,10 @@ private:
     void pointDown(cControlPoint* cp);
     void pointDoubleClick(cControlPoint* cp);
     void canvasMouse(int button, double x, double y);
+    // A press on `on` (the picture area around the canvas, or the window) handled as one on the canvas, at the
+    // same point in the canvas's coordinates, so that the menu opens under the pointer.
+    void pressBesideCanvas(QWidget* on, const QMouseEvent* e);
+    void canvasDoubleClick();
     void speedChanged();
     void saveOnClose();
     QString layoutKeyDefault() const;
