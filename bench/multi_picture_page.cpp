@@ -2,9 +2,12 @@
 // colour of its own with rings over it) laid out in two rows on a 1920x1080 canvas, redrawn as the window redraws
 // its items (picture layer cleared, every item drawn with its frame, the canvas composed), beside a bare cairo
 // program painting the same ten reductions (the box-filtered level the drawing layer samples at that size, with a
-// bilinear filter) at the same places, sizes and angles and composing the same two layers. The reductions are made once, when the items take their pictures, before either timing. After the run
-// the picture at each item's centre is compared with the bare program's (each channel within 6 of 255). Goals:
-// a frame within 1.5 times the bare paints and under 33 ms.
+// bilinear filter) at the same places, sizes and angles and composing the same two layers. The reductions are made
+// once, when the items take their pictures, before either timing. After the run the picture at each item's centre
+// is compared with the bare program's (each channel within 6 of 255), and the whole page, drawn once more with a
+// seeded random source, with the page its frames make at their own sizes reduced onto it with the same random
+// draws (the mean difference of the covered pixels' 3 x 3 boxes under 4 of 255). Goals: a frame within 1.5 times the bare
+// paints and under 33 ms.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -17,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+#include "common/Random.h"
+#include "composer/CpictureSrf.h"
 #include "composition/PicMultiWindow.h"
 #include "drawing/ucCanvasModel.h"
 #include "support/Compare.h"
@@ -175,6 +180,57 @@ bool near(QRgb a, QRgb b, int tol)
            std::abs(qBlue(a) - qBlue(b)) <= tol;
 }
 
+// The mean difference (0-255, the largest channel's of each pixel's 3 x 3 box) between the page as the window
+// draws it and the page its frames make at their own sizes, reduced onto it: both with the same random draws.
+double differenceFromFramesAtTheirOwnSize(Page& page)
+{
+    coffrel::Random drawn(2024);
+    coffrel::setAppRandom(&drawn);
+    page.w.redrawPicItems(false);
+    SurfacePtr base = page.canvas.baseSurface();
+    base->flush();
+    const QImage shown = base->image().copy();
+    coffrel::Random again(2024);
+    coffrel::setAppRandom(&again);
+    SurfacePtr own = cCairoSurface::create(W, H);
+    for (int i = 0; i < N; ++i) {
+        CpictureSrf* it = page.w.item(i);
+        const double w = it->currW0(), h = it->currH0();
+        const SurfacePtr framed =
+            it->border()->getBorderSrf(it->picSurface(), coffrel::roundInt(w), coffrel::roundInt(h), 0, false);
+        if (!framed)
+            return 255;
+        const ContextPtr cc = own->createContext();
+        cc->translate(it->mcpPosX(4), it->mcpPosY(4));
+        cc->rotate(it->currAngle());
+        cc->scale(it->zoomRatio(), it->zoomRatio());
+        cc->drawSurface(framed, -w / 2, -h / 2, w, h, coffrel::composerFilter, it->pictureAlpha(), false);
+    }
+    coffrel::setAppRandom(nullptr);
+    const QImage reduced = own->image();
+    // Over 3 x 3 boxes: a sample half a pixel apart does not count, a frame out of place or of other colours does.
+    const auto box = [](const QImage& img, int x, int y, int shift) {
+        int v = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                v += int((img.pixel(x + dx, y + dy) >> shift) & 255);
+        return v / 9.0;
+    };
+    double sum = 0;
+    qint64 covered = 0;
+    for (int y = 1; y < H - 1; ++y)
+        for (int x = 1; x < W - 1; ++x) {
+            if (qAlpha(shown.pixel(x, y)) == 0 && qAlpha(reduced.pixel(x, y)) == 0)
+                continue;
+            ++covered;
+            double d = 0;
+            for (int shift : {0, 8, 16, 24})
+                d = std::max(d, std::abs(box(shown, x, y, shift) - box(reduced, x, y, shift)));
+            sum += d;
+        }
+    return covered > 0 ? sum / double(covered) : 255;
+}
+
 void BM_MultiPicturePage(benchmark::State& state)
 {
     benchsupport::offscreenApp();
@@ -199,10 +255,16 @@ void BM_MultiPicturePage(benchmark::State& state)
                         g_bareCentres[size_t(i)]);
         same = ok;
     }
+    const double difference = differenceFromFramesAtTheirOwnSize(page);
+    if (difference >= 4) {
+        std::printf("the page differs from its frames made at their own sizes by %.2f on average\n", difference);
+        same = false;
+    }
     const double median = timer.median();
     const double bare = benchpair::records().value(QStringLiteral("page")).ms;
-    std::printf("page of %d framed pictures: median %.2f ms, bare cairo %.2f ms (goals %.1fx and %.0f ms)\n", N, median,
-                bare, kRatioGoal, kGoalMs);
+    std::printf("page of %d framed pictures: median %.2f ms, bare cairo %.2f ms (goals %.1fx and %.0f ms); "
+                "%.2f from the frames made at their own sizes\n",
+                N, median, bare, kRatioGoal, kGoalMs, difference);
     benchpair::againstCompared(state, QStringLiteral("page"), median, same);
     if (same && (median > kGoalMs || (bare > 0 && median > kRatioGoal * bare)))
         state.SkipWithError("a page takes longer than its goals at the median");

@@ -93,6 +93,14 @@ QByteArray frameLayerParamsToBytes(const FrameLayerParams& p);
 bool frameLayerParamsFromBytes(const QByteArray& data, qsizetype& pos, FrameLayerParams& out);
 }  // namespace coffrel
 
+// Where a framed picture is composed when it is shown smaller than its own size: on a surface of width x height
+// pixels onto which the frame's own rectangle (0, 0, w, h) is mapped by toPixels (a part of it, or none, may fall
+// outside the surface). The frame is then drawn at the size it is shown instead of at its own size.
+struct FramePlacement {
+    int width = 1, height = 1;
+    cCairoMatrix toPixels;
+};
+
 class CExtPicSrf : public QObject, public coffrel::FailReporter, public PictureFrameLayer {
     Q_OBJECT
 public:
@@ -186,7 +194,13 @@ public:
     // A new framed picture: the frame of the style drawn on a w x h surface (a square one for curve frames
     // other than the ellipse) with the picture in its opening, with the drop shadow when shadowIt is set.
     // bw 0 takes borderWidth (handed back through bwUsed). Null (and a message) on failure.
-    SurfacePtr getBorderSrf(const SurfacePtr& srcsrf, int w, int h, int bw, bool kpratio, int* bwUsed = nullptr);
+    // With a placement (taken only while placeable()), the frame and the picture are drawn through it onto a
+    // surface of its size, the same shapes and the same random draws as without one.
+    SurfacePtr getBorderSrf(const SurfacePtr& srcsrf, int w, int h, int bw, bool kpratio, int* bwUsed = nullptr,
+                            const FramePlacement* at = nullptr);
+    // Whether getBorderSrf takes a placement: not for curve frames (their surface is a square of their own) nor
+    // with a drop shadow (drawn beside the frame).
+    bool placeable() const { return m_p.style != curveFrameStyle && m_p.shadowIt == 0; }
     void newMask(int dx, int dy);
     bool fillWithCurve(coffrel::FrameContext& cc, double NewDX, double NewDY, double bw);
     void fillCC(const ContextPtr& cc, int extmode);
@@ -257,6 +271,10 @@ private:
     void band(coffrel::FrameContext& cc, int w, int h, int bw);
     void innerLine(coffrel::FrameContext& cc, int w, int h, int bw, double alpha, double shade = 1.0);
     void pictureIn(coffrel::FrameContext& cc, const SurfacePtr& pic, int w, int h, int bw, bool kpratio);
+    // The framed picture's surface for a w x h frame and a context on it: through the placement of the
+    // getBorderSrf call under way, else w x h pixels drawn one to one.
+    SurfacePtr framedCanvas(int w, int h);
+    coffrel::FrameContext framedContext(const SurfacePtr& s);
     void randomGradientColours();
 
     FrameLayerParams m_p;
@@ -281,4 +299,5 @@ private:
     SurfacePtr m_maskSrf;
     std::map<qint32, SurfacePtr> m_tiles;  // skin-library tiles by id, read once
     coffrel::FrameRecording* m_rec = nullptr;
+    const FramePlacement* m_at = nullptr;  // while getBorderSrf draws through a placement
 };

@@ -417,10 +417,10 @@ void turnedStrip(FrameContext& cc, const SurfacePtr& strip, double x, double y, 
 
 SurfacePtr CExtPicSrf::genGradientBorderSrf(int w, int h, int bw, bool Italic)
 {
-    SurfacePtr s = coffrel::frameSurface(w, h, m_rec);
+    SurfacePtr s = framedCanvas(w, h);
     if (!s || bw <= 0)
         return s;
-    FrameContext cc = FrameContext::on(s, m_rec);
+    FrameContext cc = framedContext(s);
     if (Italic) {
         SurfacePtr V = gradientSrfRect(bw, h, 5, true, true), H = gradientSrfRect(w, bw, 5, true, true);
         cc.picture(V, w - bw, 0, 0, 0, coffrel::composerFilter, 1.0, false);
@@ -440,10 +440,10 @@ SurfacePtr CExtPicSrf::genGradientBorderSrf(int w, int h, int bw, bool Italic)
 SurfacePtr CExtPicSrf::genGradientBorderArcSrf(int w, int h, int& bw)
 {
     bw = m_p.borderWidth;
-    SurfacePtr s = coffrel::frameSurface(w, h, m_rec);
+    SurfacePtr s = framedCanvas(w, h);
     if (!s || bw <= 0)
         return s;
-    FrameContext cc = FrameContext::on(s, m_rec);
+    FrameContext cc = framedContext(s);
     SurfacePtr V = gradientSrfArc(bw, h, 0, 0.25f, false), H = gradientSrfArc(bw, w, 0, 0.25f, false);
     cc.picture(V, w - bw, 0, 0, 0, coffrel::composerFilter, 1.0, false);
     turnedStrip(cc, V, bw / 2.0, h / 2.0, 180);

@@ -36,9 +36,28 @@ void CExtPicSrf::pictureIn(FrameContext& cc, const SurfacePtr& pic, int w, int h
         cc.picture(pic, bw + 2, bw + 2, iw, ih, coffrel::composerFilter, 1.0, kpratio);
 }
 
-SurfacePtr CExtPicSrf::getBorderSrf(const SurfacePtr& srcsrf, int w, int h, int bwIn, bool kpratio, int* bwUsed)
+SurfacePtr CExtPicSrf::framedCanvas(int w, int h)
+{
+    return m_at ? coffrel::frameSurface(m_at->width, m_at->height, m_rec) : coffrel::frameSurface(w, h, m_rec);
+}
+
+FrameContext CExtPicSrf::framedContext(const SurfacePtr& s)
+{
+    FrameContext cc = FrameContext::on(s, m_rec);
+    if (cc && m_at)
+        cc.cc()->setMatrix(m_at->toPixels);
+    return cc;
+}
+
+SurfacePtr CExtPicSrf::getBorderSrf(const SurfacePtr& srcsrf, int w, int h, int bwIn, bool kpratio, int* bwUsed,
+                                    const FramePlacement* at)
 {
     const QString op = QStringLiteral("getBorderSrf出错：");
+    struct Placed {
+        const FramePlacement*& now;
+        ~Placed() { now = nullptr; }
+    } placed{m_at};
+    m_at = at && placeable() ? at : nullptr;
     SurfacePtr pic = srcsrf ? srcsrf : cCairoSurface::create(w, h);
     int bw = bwIn == 0 ? m_p.borderWidth : bwIn;
     if (bwUsed)
@@ -53,15 +72,15 @@ SurfacePtr CExtPicSrf::getBorderSrf(const SurfacePtr& srcsrf, int w, int h, int 
     // out. Nothing paints into the result afterwards (a shadow is made on a surface of its own).
     const bool plain = m_p.style < 4 || m_p.style > 23;
     const bool inner = m_borderBakSrf && m_borderBakSrf->currBorderSrf();
-    if (plain && !inner && !m_rec && srcsrf && srcsrf->width() == w && srcsrf->height() == h) {
+    if (plain && !inner && !m_rec && !m_at && srcsrf && srcsrf->width() == w && srcsrf->height() == h) {
         out = srcsrf;
     } else if (bw <= 0) {
-        out = coffrel::frameSurface(w, h, m_rec);
+        out = framedCanvas(w, h);
         if (!out) {
             fail(op, QStringLiteral("画面大小不对：%1 x %2").arg(w).arg(h));
             return nullptr;
         }
-        FrameContext cc = FrameContext::on(out, m_rec);
+        FrameContext cc = framedContext(out);
         cc.picture(pic, 0, 0, w, h, coffrel::composerFilter, 1.0, true);
     } else {
         const bool square = m_p.style == curveFrameStyle && m_p.curveMode != 1;
@@ -71,12 +90,13 @@ SurfacePtr CExtPicSrf::getBorderSrf(const SurfacePtr& srcsrf, int w, int h, int 
         const qint32 st = m_p.style;
         const bool ownSurface = st == 12 || st == 13 || st == 14 || st == 17 || st == 19 || st == 20;
         out = ownSurface && !inner ? cCairoSurface::create(1, 1)
-                                   : coffrel::frameSurface(square ? side : w, square ? side : h, m_rec);
+              : square             ? coffrel::frameSurface(side, side, m_rec)
+                                   : framedCanvas(w, h);
         if (!out) {
             fail(op, QStringLiteral("画面大小不对：%1 x %2").arg(w).arg(h));
             return nullptr;
         }
-        FrameContext cc = FrameContext::on(out, m_rec);
+        FrameContext cc = ownSurface && !inner ? FrameContext::on(out, m_rec) : framedContext(out);
         if (inner)
             cc.picture(m_borderBakSrf->currBorderSrf(), bw, bw, w - 2.0 * bw, h - 2.0 * bw, coffrel::composerFilter,
                        1.0, false);
@@ -181,7 +201,7 @@ void CExtPicSrf::drawFrame(FrameContext& cc, SurfacePtr& out, const SurfacePtr& 
             out = strips;
             if (!out)
                 return;
-            FrameContext on = FrameContext::on(out, m_rec);
+            FrameContext on = framedContext(out);
             innerLine(on, w, h, bw, 0.96);
             pictureIn(on, pic, w, h, bw, kpratio);
             return;
@@ -197,7 +217,9 @@ void CExtPicSrf::drawFrame(FrameContext& cc, SurfacePtr& out, const SurfacePtr& 
             band(cc, w, h, bw);
             if (curtain) {
                 PatternPtr p = curtain->createPattern(1);
-                p->setFilter(2);
+                // Drawn smaller than its own size through a placement, the curtain is averaged over boxes: the
+                // best filter's sharpening there rings into stray colours at its bands' edges.
+                p->setFilter(m_at ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BEST);
                 cc.stroke(false, p);
             } else {
                 cc.clearPath();

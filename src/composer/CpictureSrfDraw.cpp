@@ -1,7 +1,9 @@
 // Painting the framed picture: in perspective mode the picture mapped into its corner quad, otherwise the frame
 // background and the framed picture turned, scaled and zoomed about the centre point.
 #include <QRectF>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "composer/CpictureSrf.h"
 
@@ -79,10 +81,16 @@ void CpictureSrf::draw(const ContextPtr& ccIn, bool /*drawBM*/, bool drawMyPic)
         const int rw = roundInt(w), rh = roundInt(h);
         m_border->setWidth(rw);
         m_border->setHeight(rh);
+        const double a = m_p.pictureAlpha - m_dragAlpha;
+        if (rw >= 1 && rh >= 1 && paintFramedAsShown(cc, w, h, rw, rh, a, ok)) {
+            cc->restore();
+            if (!ok)
+                fail(QStringLiteral("Draw error: "), m_border->lastError());
+            return;
+        }
         SurfacePtr framed = rw >= 1 && rh >= 1 ? m_border->getBorderSrf(m_picSurface, rw, rh, 0, fixSize()) : nullptr;
         ok = framed || rw < 1 || rh < 1;
         if (framed) {
-            const double a = m_p.pictureAlpha - m_dragAlpha;
             if (m_border->style() == CExtPicSrf::curveFrameStyle)
                 cc->drawSurface(framed, -framed->width() / 2.0, -framed->height() / 2.0, framed->width(),
                                 framed->height(), coffrel::composerFilter, a, fixSize());
@@ -93,6 +101,91 @@ void CpictureSrf::draw(const ContextPtr& ccIn, bool /*drawBM*/, bool drawMyPic)
     cc->restore();
     if (!ok)
         fail(QStringLiteral("Draw error: "), m_border->lastError());
+}
+
+bool CpictureSrf::paintFramedAsShown(const ContextPtr& cc, double w, double h, int rw, int rh, double alpha, bool& ok)
+{
+    if (!m_border->placeable())
+        return false;
+    // Where the framed picture's own rectangle (0, 0, rw, rh) lands in device pixels: where the paint into
+    // (-w / 2, -h / 2, w, h) puts it, fitted keeping its proportions under fixSize as that paint fits it.
+    double x = -w / 2, y = -h / 2, nw = w, nh = h;
+    if (fixSize()) {
+        const double k = std::min(w / rw, h / rh);
+        x += (w - rw * k) / 2;
+        y += (h - rh * k) / 2;
+        nw = rw * k;
+        nh = rh * k;
+    }
+    cairo_t* cr = cc->cr();
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_matrix_translate(&m, x, y);
+    cairo_matrix_scale(&m, nw / rw, nh / rh);
+    const double kx = std::hypot(m.xx, m.yx), ky = std::hypot(m.xy, m.yy);
+    if (!(kx > 0 && kx < 1 && ky > 0 && ky < 1))
+        return false;
+
+    // What of the device the paint can reach (the target's bounds when nothing clips), and the frame's box.
+    double cx0, cy0, cx1, cy1;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    cairo_restore(cr);
+    double bx0 = INFINITY, by0 = INFINITY, bx1 = -INFINITY, by1 = -INFINITY;
+    for (auto [u, v] : {std::pair{0, 0}, {rw, 0}, {rw, rh}, {0, rh}}) {
+        double px = u, py = v;
+        cairo_matrix_transform_point(&m, &px, &py);
+        bx0 = std::min(bx0, px);
+        by0 = std::min(by0, py);
+        bx1 = std::max(bx1, px);
+        by1 = std::max(by1, py);
+    }
+    const double vx0 = std::max(bx0, cx0), vy0 = std::max(by0, cy0), vx1 = std::min(bx1, cx1), vy1 = std::min(by1, cy1);
+    const bool upright = m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0;
+
+    FramePlacement at;
+    if (vx1 <= vx0 || vy1 <= vy0) {
+        // Off the page: nothing is painted, but the frame is still made (on one pixel it never reaches), so that
+        // its random draws come in their turn.
+        at.toPixels = cCairoMatrix(m.xx, m.yx, m.xy, m.yy, m.x0 - bx0 + 2, m.y0 - by0 + 2);
+        ok = m_border->getBorderSrf(m_picSurface, rw, rh, 0, fixSize(), nullptr, &at) != nullptr;
+        return true;
+    }
+    if (upright) {
+        // Upright: composed on the device's own pixels over the part that shows, then put in place one to one.
+        const int ix0 = int(std::floor(vx0)), iy0 = int(std::floor(vy0));
+        const int ix1 = int(std::ceil(vx1)), iy1 = int(std::ceil(vy1));
+        at.width = ix1 - ix0;
+        at.height = iy1 - iy0;
+        at.toPixels = cCairoMatrix(m.xx, 0, 0, m.yy, m.x0 - ix0, m.y0 - iy0);
+        const SurfacePtr framed = m_border->getBorderSrf(m_picSurface, rw, rh, 0, fixSize(), nullptr, &at);
+        ok = framed != nullptr;
+        if (!framed)
+            return true;
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_source_surface(cr, framed->surface(), ix0, iy0);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, ix0, iy0, at.width, at.height);
+        if (alpha >= 1) {
+            cairo_fill(cr);
+        } else {
+            cairo_clip(cr);
+            cairo_paint_with_alpha(cr, std::max(alpha, 0.0));
+        }
+        cairo_restore(cr);
+        return true;
+    }
+    // Turned: composed upright at the size it is shown, then turned onto the page at about one to one.
+    at.width = std::max(1, int(std::ceil(kx * rw)));
+    at.height = std::max(1, int(std::ceil(ky * rh)));
+    at.toPixels = cCairoMatrix(double(at.width) / rw, 0, 0, double(at.height) / rh, 0, 0);
+    const SurfacePtr framed = m_border->getBorderSrf(m_picSurface, rw, rh, 0, fixSize(), nullptr, &at);
+    ok = framed != nullptr;
+    if (framed)
+        cc->drawSurface(framed, x, y, nw, nh, coffrel::composerFilter, alpha, false);
+    return true;
 }
 
 void CpictureSrf::refresh(bool)

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "ComposerFixture.h"
+#include "TestClock.h"
 #include "composer/CpictureSrf.h"
 #include "composer/RecordIO.h"
 #include "drawing/SurfaceProcess.h"
@@ -442,4 +443,128 @@ TEST(FramedPicture, ShowsOnTheCanvasInEveryFrameStyle)
     painter.end();
     if (qEnvironmentVariableIsSet("COFFREL_SHOW_FRAMES"))
         sheet.save(qEnvironmentVariable("COFFREL_SHOW_FRAMES"));
+}
+
+// Shown smaller than its own size, the framed picture is composed at the size it is shown: it looks as the frame
+// made at its own size and reduced onto the page does (the same frame, the same random colours, the picture
+// sampled at the same quality), upright, turned, in part off the page, with alpha and with fixSize; off the page
+// nothing is painted and the frame's random draws still come in their turn.
+TEST(FramedPicture, ComposedAtTheSizeItIsShownLooksAsAtItsOwnSize)
+{
+    // A photo-like picture: a smooth blend with rings over it.
+    QImage photo(1600, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x * 255 / 1600, y * 255 / 1200, 128));
+    {
+        QPainter p(&photo);
+        p.setPen(QPen(QColor(255, 255, 255), 16));
+        for (int r = 100; r < 800; r += 100)
+            p.drawEllipse(QPoint(800, 600), r, r);
+    }
+    const SurfacePtr picture = surfaceOf(photo);
+    const std::vector<double> draws{0.12, 0.83, 0.45, 0.27, 0.66, 0.91, 0.05, 0.38, 0.74, 0.59, 0.21, 0.97, 0.33};
+
+    struct Case {
+        const char* what;
+        qint32 style;
+        double zoom, turn, alpha;
+        QPointF centre;
+        bool fixSize;
+    };
+    const Case cases[] = {
+        {"upright, random strips", 17, 0.35, 0, 1, {400, 300}, false},
+        {"turned, random strips", 17, 0.4, 0.3, 1, {400, 300}, false},
+        {"partly off the page", 17, 0.35, 0, 1, {60, 560}, false},
+        {"colour band, transparent", 4, 0.5, 0, 0.7, {410.3, 290.6}, false},
+        {"curtain band, fixSize", 15, 0.3, 0.2, 1, {400, 300}, true},
+    };
+    for (const Case& c : cases) {
+        PicRig rig(800, 600);
+        rig.pic.setBorderWidth(30);
+        if (c.style == 4)
+            rig.pic.border()->setPicSrc(FrameSource(qint32(0x2080E0)));
+        else if (c.style == 15)
+            rig.pic.border()->setPicSrc(FrameSource(QVector<qint32>{0x0000FF, 0x00FFFF, 0xFF0000}));
+        rig.pic.border()->setStyle(c.style);
+        rig.show(picture);
+        rig.pic.setZoomRatio(c.zoom);
+        rig.pic.setPictureAlpha(c.alpha);
+        rig.pic.AdjustDependentControlPoints(1, c.turn);
+        rig.pic.setFixSize(c.fixSize);
+        const QPointF move = c.centre - rig.corner(4);
+        for (int i = 0; i < 5; ++i)
+            rig.pic.absPositionTo(i, rig.corner(i).x() + move.x(), rig.corner(i).y() + move.y());
+        // The frame background (painted with alpha or fixSize) is not part of this comparison.
+        rig.pic.borderBack()->setStyle(3);
+        rig.pic.borderBack()->setAlpha(0);
+
+        coffrel::test::SequenceRandom shownDraws(draws);
+        rig.pic.refresh();
+        ASSERT_TRUE(rig.msgs.isEmpty()) << c.what;
+        const QImage shown = imageOf(rig.canvas.baseSurface());
+        const int rw = coffrel::roundInt(rig.pic.currW0()), rh = coffrel::roundInt(rig.pic.currH0());
+        const SurfacePtr made = rig.pic.border()->currBorderSrf();
+        ASSERT_TRUE(made) << c.what;
+        EXPECT_LT(made->width(), c.zoom * rw + 2) << c.what;
+
+        // The frame made at its own size with the same draws, painted where the object paints it.
+        coffrel::test::SequenceRandom ownDraws(draws);
+        const SurfacePtr framed = rig.pic.border()->getBorderSrf(rig.pic.picSurface(), rw, rh, 0, c.fixSize);
+        ASSERT_TRUE(framed) << c.what;
+        EXPECT_EQ(ownDraws.drawn(), shownDraws.drawn()) << c.what;
+        const SurfacePtr page = cCairoSurface::create(800, 600);
+        const ContextPtr cc = page->createContext();
+        cc->translate(rig.corner(4).x(), rig.corner(4).y());
+        cc->rotate(rig.pic.currAngle());
+        cc->scale(c.zoom, c.zoom);
+        const double w = rig.pic.currW0(), h = rig.pic.currH0();
+        cc->drawSurface(framed, -w / 2, -h / 2, w, h, coffrel::composerFilter, c.alpha, c.fixSize);
+        const QImage own = imageOf(page);
+        // Compared over 3 x 3 boxes, which a sample half a pixel apart does not change but a frame or a picture
+        // out of place, another colour or another alpha does.
+        const auto box = [](const QImage& img, int x, int y, int shift) {
+            int v = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    v += int((img.pixel(x + dx, y + dy) >> shift) & 255);
+            return v / 9.0;
+        };
+        double sum = 0;
+        int far = 0, covered = 0;
+        for (int y = 1; y < 599; ++y)
+            for (int x = 1; x < 799; ++x) {
+                if (qAlpha(shown.pixel(x, y)) == 0 && qAlpha(own.pixel(x, y)) == 0)
+                    continue;
+                ++covered;
+                double d = 0;
+                for (int shift : {0, 8, 16, 24})
+                    d = std::max(d, std::abs(box(shown, x, y, shift) - box(own, x, y, shift)));
+                sum += d;
+                far += d > 24;
+            }
+        ASSERT_GT(covered, 10000) << c.what;
+        EXPECT_LT(sum / covered, 4.0) << c.what;
+        EXPECT_LT(far, covered / 25) << c.what;
+    }
+
+    // Off the page: nothing painted, the same draws taken.
+    PicRig rig(800, 600);
+    rig.show(picture);
+    rig.pic.setZoomRatio(0.35);
+    coffrel::test::SequenceRandom onPage(draws);
+    rig.pic.refresh();
+    const size_t taken = onPage.drawn();
+    EXPECT_GT(taken, 0u);
+    rig.canvas.clearLayer(ucCanvasModel::BaseLayer);
+    for (int i = 0; i < 5; ++i)
+        rig.pic.absPositionTo(i, rig.corner(i).x() + 3000, rig.corner(i).y());
+    coffrel::test::SequenceRandom offPage(draws);
+    rig.pic.refresh();
+    EXPECT_EQ(offPage.drawn(), taken);
+    EXPECT_LE(rig.pic.border()->currBorderSrf()->width(), 1);
+    const QImage none = imageOf(rig.canvas.baseSurface());
+    for (int y = 0; y < 600; y += 7)
+        for (int x = 0; x < 800; x += 7)
+            ASSERT_EQ(qAlpha(none.pixel(x, y)), 0) << x << " " << y;
 }

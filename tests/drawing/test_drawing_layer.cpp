@@ -18,6 +18,7 @@
 #include "drawing/cImageList.h"
 #include "drawing/pixels/AffinePaint.h"
 #include "drawing/pixels/Premultiply.h"
+#include "drawing/pixels/SurfaceBands.h"
 #include "ui/PrerenderedPictures.h"
 
 using fx::chan;
@@ -383,7 +384,8 @@ TEST(Surface, GoodFilterCountsAsBilinearWhereCairoSamplesSo)
 
 // The vector loops of the turned paint against its plain loop: the same bytes at every angle, scale and opacity,
 // over a target that already holds something, with pictures reduced (the canvas's case) or enlarged (samples near
-// the picture's edges, where texels are clamped), nearest or bilinear, clipped or not.
+// the picture's edges, where texels are clamped), nearest or bilinear, clipped or not; and a large paint's rows
+// in bands on the pool's threads the bytes of the calling thread alone.
 TEST(Surface, TurnedPaintLoopsGiveThePlainLoopsBytes)
 {
     struct Case {
@@ -446,6 +448,12 @@ TEST(Surface, TurnedPaintLoopsGiveThePlainLoopsBytes)
             EXPECT_EQ(differing, 0) << "rows differing from the plain loop's, loop " << int(loop);
         }
         coffrel::setTurnedLoop(chosen);
+        coffrel::spx::setBandThreads(1);
+        const SurfacePtr alone = paint(chosen);
+        coffrel::spx::setBandThreads(4);
+        const SurfacePtr banded = paint(chosen);
+        coffrel::spx::setBandThreads(0);
+        EXPECT_EQ(std::memcmp(alone->data(), banded->data(), size_t(alone->stride()) * 380), 0) << "bands";
     }
     if (compared == 0)
         GTEST_SKIP() << "this processor runs neither vector loop";

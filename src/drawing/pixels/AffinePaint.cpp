@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "drawing/pixels/SurfaceBands.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -448,6 +450,9 @@ bool argbImage(cairo_surface_t* s)
 }
 }  // namespace
 
+// Device pixels of a turned paint from which its rows are painted in bands on the pool's threads.
+constexpr double kBandedPixels = 65536;
+
 bool turnedPaintWorthIt(const cairo_matrix_t& m, int pictureW, int pictureH, double minArea)
 {
     const double scale = std::hypot(m.xx, m.yx) * std::hypot(m.xy, m.yy);
@@ -525,69 +530,78 @@ bool paintTurned(cairo_surface_t* target, const QRect& clip, cairo_surface_t* pi
     // A picture wholly outside the clip (a tile turned off the target) costs nothing more.
     if (!box.intersects(bounds) || y0 >= y1)
         return true;
-    std::vector<uint32_t> samples(size_t(std::max(1, bx1 - bx0)));
     // The vector loops index texels in 32-bit lanes.
     const bool lanesHoldPicture = pic.stride % 4 == 0 && int64_t(pic.h) * (pic.stride / 4) < (int64_t(1) << 31);
-    // The crossing of a row's bottom edge is the next row's top one.
-    double la, ha, lb, hb;
-    bool inB = crossing(inv, W, H, y0, lb, hb);
-    for (int y = y0; y < y1; ++y) {
-        const bool inA = inB;
-        la = lb;
-        ha = hb;
-        inB = crossing(inv, W, H, y + 1, lb, hb);
-        double lo = 1e18, hi = -1e18;
-        if (inA) {
-            lo = std::min(lo, la);
-            hi = std::max(hi, ha);
-        }
-        if (inB) {
-            lo = std::min(lo, lb);
-            hi = std::max(hi, hb);
-        }
-        for (int i = 0; i < 4; ++i)
-            if (cy[i] > y && cy[i] < y + 1) {
-                lo = std::min(lo, cx[i]);
-                hi = std::max(hi, cx[i]);
+    // Rows [ya, yb): each row's pixels depend on that row alone, so bands of rows go to threads of their own.
+    const auto rows = [&](int ya, int yb) {
+        std::vector<uint32_t> samples(size_t(std::max(1, bx1 - bx0)));
+        // The crossing of a row's bottom edge is the next row's top one.
+        double la, ha, lb, hb;
+        bool inB = crossing(inv, W, H, ya, lb, hb);
+        for (int y = ya; y < yb; ++y) {
+            const bool inA = inB;
+            la = lb;
+            ha = hb;
+            inB = crossing(inv, W, H, y + 1, lb, hb);
+            double lo = 1e18, hi = -1e18;
+            if (inA) {
+                lo = std::min(lo, la);
+                hi = std::max(hi, ha);
             }
-        if (lo > hi)
-            continue;
-        const int xo0 = std::max(bx0, int(std::floor(lo))), xo1 = std::min(bx1, int(std::ceil(hi)));
-        if (xo0 >= xo1)
-            continue;
-        // Pixels wholly inside: both their top and bottom edges inside the crossing.
-        int xi0 = xo1, xi1 = xo1;
-        if (inA && inB) {
-            const double l = std::max(la, lb), h = std::min(ha, hb);
-            if (h - l >= 1) {
-                xi0 = std::clamp(int(std::ceil(l)), xo0, xo1);
-                xi1 = std::clamp(int(std::floor(h)), xi0, xo1);
+            if (inB) {
+                lo = std::min(lo, lb);
+                hi = std::max(hi, hb);
             }
+            for (int i = 0; i < 4; ++i)
+                if (cy[i] > y && cy[i] < y + 1) {
+                    lo = std::min(lo, cx[i]);
+                    hi = std::max(hi, cx[i]);
+                }
+            if (lo > hi)
+                continue;
+            const int xo0 = std::max(bx0, int(std::floor(lo))), xo1 = std::min(bx1, int(std::ceil(hi)));
+            if (xo0 >= xo1)
+                continue;
+            // Pixels wholly inside: both their top and bottom edges inside the crossing.
+            int xi0 = xo1, xi1 = xo1;
+            if (inA && inB) {
+                const double l = std::max(la, lb), h = std::min(ha, hb);
+                if (h - l >= 1) {
+                    xi0 = std::clamp(int(std::ceil(l)), xo0, xo1);
+                    xi1 = std::clamp(int(std::floor(h)), xi0, xo1);
+                }
+            }
+            uint32_t* row = reinterpret_cast<uint32_t*>(out + size_t(y) * size_t(ostride));
+            // The sample position at the centre of pixel x of this row.
+            const double dy = y + 0.5 - yc, dx = 0.5 - xc;
+            const int64_t fx0 = roundHalfAway(eu + double(ux) * dx + double(uy) * dy);
+            const int64_t fy0 = roundHalfAway(ev + double(vx) * dx + double(vy) * dy);
+            auto edgePixel = [&](int x) {
+                const double area = coveredArea(inv, W, H, x, y);
+                uint32_t cov = uint32_t(roundHalfAway(area * 255));
+                if (opacity < 255)
+                    cov = (cov * opacity + 127) / 255;
+                if (cov == 0)
+                    return;
+                uint32_t s = sampleAt(pic, fx0 + int64_t(x) * ux, fy0 + int64_t(x) * vx, bilinear_);
+                if (cov < 255)
+                    s = mulBytes(s, cov);
+                over(row[x], s);
+            };
+            for (int x = xo0; x < xi0; ++x)
+                edgePixel(x);
+            sampleRun(pic, lanesHoldPicture, fx0 + int64_t(xi0) * ux, fy0 + int64_t(xi0) * vx, ux, vx, uy, vy,
+                      xi1 - xi0, row + xi0, opacity, bilinear_, samples.data());
+            for (int x = std::max(xi1, xo0); x < xo1; ++x)
+                edgePixel(x);
         }
-        uint32_t* row = reinterpret_cast<uint32_t*>(out + size_t(y) * size_t(ostride));
-        // The sample position at the centre of pixel x of this row.
-        const double dy = y + 0.5 - yc, dx = 0.5 - xc;
-        const int64_t fx0 = roundHalfAway(eu + double(ux) * dx + double(uy) * dy);
-        const int64_t fy0 = roundHalfAway(ev + double(vx) * dx + double(vy) * dy);
-        auto edgePixel = [&](int x) {
-            const double area = coveredArea(inv, W, H, x, y);
-            uint32_t cov = uint32_t(roundHalfAway(area * 255));
-            if (opacity < 255)
-                cov = (cov * opacity + 127) / 255;
-            if (cov == 0)
-                return;
-            uint32_t s = sampleAt(pic, fx0 + int64_t(x) * ux, fy0 + int64_t(x) * vx, bilinear_);
-            if (cov < 255)
-                s = mulBytes(s, cov);
-            over(row[x], s);
-        };
-        for (int x = xo0; x < xi0; ++x)
-            edgePixel(x);
-        sampleRun(pic, lanesHoldPicture, fx0 + int64_t(xi0) * ux, fy0 + int64_t(xi0) * vx, ux, vx, uy, vy,
-                  xi1 - xi0, row + xi0, opacity, bilinear_, samples.data());
-        for (int x = std::max(xi1, xo0); x < xo1; ++x)
-            edgePixel(x);
-    }
+    };
+    // A large paint (a framed picture on a page) in bands on the pool's threads; a small one (a tile, a strip)
+    // on this thread, where handing it out costs more than it saves.
+    if (double(y1 - y0) * double(box.width()) >= kBandedPixels)
+        spx::forBands(y1 - y0, [&](int a, int b) { rows(y0 + a, y0 + b); }, 32);
+    else
+        rows(y0, y1);
     cairo_surface_mark_dirty(target);
     return true;
 }
