@@ -136,7 +136,7 @@ void FormTamsel私密保险库::paintBackgrounds()
                 return;
             // A smooth gradient: a plain smooth stretch shows it as well as the best filter, at a fraction
             // of the time.
-            static const QImage picture = coffrel::builtinImage(201);
+            const QImage picture = coffrel::builtinImage(201);
             if (picture.isNull())
                 return;
             QImage back = picture.scaled(client->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
