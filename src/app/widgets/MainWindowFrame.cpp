@@ -287,6 +287,9 @@ void FormTamsel私密保险库::drawInfoBar()
         p.drawImage(QRect(0, 0, size.height(), size.height()), logo);
     }
     p.end();
+    // Marked opaque here, as for the window's own picture: QPixmap::fromImage would copy the shared picture first.
+    if (img.format() == QImage::Format_ARGB32_Premultiplied && isOpaque(img))
+        img.reinterpretAsFormat(QImage::Format_RGB32);
     coffrel::setWidgetPicture(Picmenu, img);
     setInfoText(text);
 }
