@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QXmlStreamWriter>
 
 #include "common/AppGlobals.h"
+#include "common/Fail.h"
 
 namespace coffrel {
 QImage programIconImage(int size)
@@ -439,6 +441,53 @@ void removeEmptyFolders(QString dir, const QString& stop)
         dir = QFileInfo(dir).absolutePath();
     }
 }
+
+// ---- The icon folder's cache ------------------------------------------------------------------------------
+
+// Without a current "icon-theme.cache" in the user's icon folder, a look-up of a theme icon the themes lack checks
+// the folder for it in each of the hundreds of folders the theme's index names. The desktop's tool writes the
+// cache, as installers do after adding icons.
+QString hicolorFolder()
+{
+    return desktopDataHome() + QStringLiteral("icons/hicolor");
+}
+
+// The cache as icon look-ups take it: no older than the folder and every folder in it.
+bool iconCacheCurrent(const QString& folder)
+{
+    const QFileInfo cache(folder + QStringLiteral("/icon-theme.cache"));
+    if (!cache.isFile())
+        return false;
+    const QDateTime made = cache.lastModified();
+    if (QFileInfo(folder).lastModified() > made)
+        return false;
+    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (QFileInfo(it.next()).lastModified() > made)
+            return false;
+    return true;
+}
+
+// Renews the cache when it is missing or stale; a folder left without icons loses it. Only a speed-up: a missing
+// tool or its failure leaves the icons as they are, found without it.
+void renewIconCache()
+{
+    const QString folder = hicolorFolder();
+    if (!QFileInfo(folder).isDir())
+        return;
+    if (!holdsFiles(folder, {QStringLiteral("*.png"), QStringLiteral("*.svg"), QStringLiteral("*.xpm")})) {
+        QFile::remove(folder + QStringLiteral("/icon-theme.cache"));
+        removeEmptyFolders(folder, desktopDataHome());
+        return;
+    }
+    if (iconCacheCurrent(folder))
+        return;
+    QString why;
+    if (!runTool(QStringLiteral("gtk-update-icon-cache"),
+                 {QStringLiteral("--quiet"), QStringLiteral("--ignore-theme-index"), QStringLiteral("--force"), folder},
+                 why))
+        logFailure(QStringLiteral("gtk-update-icon-cache"), why);
+}
 }  // namespace
 
 QString registeredProgram()
@@ -596,6 +645,7 @@ bool CFileAssociate::setAppRelated(const QString& extname, const QString& mkey)
     for (int size : kIconSizes)
         if (!writeIfChanged(iconFile(mkey, size), iconPng(size), why))
             return fail(op, why);
+    renewIconCache();
     if (!writeIfChanged(desktopFile(mkey), desktopEntry(program, mkey, types), why))
         return fail(op, why);
     if (!runTool(QStringLiteral("update-mime-database"), {data + QStringLiteral("mime")}, why))
@@ -633,6 +683,7 @@ bool CFileAssociate::clearAppRegInfo(const QString& ext, const QString& mkey)
         keep(removeIfThere(f, why), why);
         removeEmptyFolders(QFileInfo(f).absolutePath(), data);
     }
+    renewIconCache();
     const QStringList lines = readLines(mimeAppsFile());
     const QStringList cleaned = withoutProgram(lines, typeNames, mkey + QStringLiteral(".desktop"));
     if (cleaned != lines)

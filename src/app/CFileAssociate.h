@@ -62,7 +62,9 @@ public:
     void init(const QString& sProgID, const QString& sDllFileName, const QString& slibNewFileName, qint16 sregtype);
 
     // Registers the library kinds with the program under `mkey` (the base name of every file written); true
-    // when every file was written and every installed tool succeeded.
+    // when every file was written and every installed tool succeeded. Both calls keep the user's icon folder's
+    // cache current (gtk-update-icon-cache where installed): without it every look-up of a theme icon the themes
+    // lack probed that folder some 1,300 times, about 15 ms of the program's start-up for its five such names.
     bool setAppRelated(const QString& extname, const QString& mkey);
     // Removes what setAppRelated writes for the same arguments; true when nothing of it is left (also when
     // nothing was registered).

@@ -31,6 +31,14 @@ void keepLargeBlocksInHeap()
 #endif
 }
 
+void returnFreedHeapPages()
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33) && COFFREL_OWN_HEAP
+    // The pad is the free top's own size, so that only the free blocks below it are touched.
+    malloc_trim(mallinfo2().keepcost);
+#endif
+}
+
 void prepareProgramHeap()
 {
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33) && defined(MADV_HUGEPAGE) && COFFREL_OWN_HEAP

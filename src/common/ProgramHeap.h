@@ -14,6 +14,12 @@ namespace coffrel {
 // Called first thing in main(), before any other thread runs.
 void prepareProgramHeap();
 
+// Gives the whole pages of the heap's free blocks back to the system (the free top is kept as it is: its pages are
+// not in use). For the moment a large user of memory has gone and its blocks would otherwise stay resident: the
+// main window's start-up calls it once the splash has gone, before its first paint (some 2 MB less at that
+// paint). Each page given back faults again when the heap uses it next.
+void returnFreedHeapPages();
+
 // The allocator keeps large blocks: blocks of up to 32 MB (a 2800 x 2800 surface) come from its heap, and the heap
 // is given back to the system only when more than 256 MB of it lie free at its top. Set by prepareProgramHeap()
 // and by the picture memory (drawing/PictureMemory.h) for programs that start otherwise; setting it again changes

@@ -4,6 +4,7 @@
 #include <QCollatorSortKey>
 #include <QLocale>
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -75,6 +76,41 @@ void writePaddedKey(QString& key, const Part& part)
     key += QStringView(part.text).mid(from);
 }
 
+// The text collator's order of the characters it gives a weight of their own among tab to '~' (Chinese collation,
+// case ignored, punctuation counted): white space, punctuation, symbols, digits, then letters, each letter with
+// its other case. 0 for the characters this table does not order (the collator ignores codes 0-8, 14-31, 127).
+constexpr std::array<quint8, 128> plainRanks = [] {
+    std::array<quint8, 128> r{};
+    constexpr char order[] = "\t\n\v\f\r _-,;:!?.'\"()[]{}@*/\\&#%`^+<=>|~$0123456789";
+    quint8 next = 1;
+    for (const char* c = order; *c; ++c)
+        r[quint8(*c)] = next++;
+    for (char c = 'a'; c <= 'z'; ++c)
+        r[quint8(c)] = r[quint8(c - 'a' + 'A')] = next++;
+    return r;
+}();
+
+bool isPlain(const QString& key)
+{
+    for (QChar c : key)
+        if (c.unicode() >= 128 || plainRanks[c.unicode()] == 0)
+            return false;
+    return true;
+}
+
+// The collator's comparison of two plain keys: each character weighs its rank alone, so the texts compare as
+// their ranks do, a text before any longer one it begins.
+int comparePlain(const QString& a, const QString& b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const int d = int(plainRanks[a[i].unicode()]) - int(plainRanks[b[i].unicode()]);
+        if (d != 0)
+            return d;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
 const QCollator& textCollator()
 {
     static const QCollator c = [] {
@@ -142,6 +178,13 @@ std::optional<std::vector<qsizetype>> prettySortIndex(const QStringList& texts, 
     });
 
     // Second pass: stable by the text comparison under the module's order.
+    if (std::all_of(keys.begin(), keys.end(), isPlain)) {
+        std::stable_sort(index.begin(), index.end(), [&](qsizetype a, qsizetype b) {
+            const int c = comparePlain(keys[a], keys[b]);
+            return order > 0 ? c < 0 : c > 0;
+        });
+        return index;
+    }
     std::vector<QCollatorSortKey> sortKeys;
     sortKeys.reserve(n);
     for (qsizetype i = 0; i < n; ++i)

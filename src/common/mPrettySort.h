@@ -2,6 +2,10 @@
 // Natural-order sort of a range of texts: digit runs compare by their value (file9 before file10), texts
 // are grouped by extension (or by name first), and texts that differ only in letter case keep a fixed
 // order among themselves. Keys are built once; only an index is sorted and the texts move once at the end.
+// Texts compare under the Chinese collation (ICU's collator); a range whose keys are all printable ASCII is put in
+// that same order by a table of the collator's weights for those characters, so the collator is loaded only for
+// the first text outside them: the main window's first listings (a home folder's names) no longer load it,
+// which kept some 2 MB of ICU's tables in memory from the start-up on.
 #include <QString>
 #include <QStringList>
 

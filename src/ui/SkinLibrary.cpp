@@ -83,14 +83,15 @@ QImage builtinImage(qint32 id)
         if (!img.isNull())
             return img;
     }
-    // Drawn once, or read from the file the build rendered it into.
+    // Read from the file the build rendered it into, or drawn; kept when it has text.
     static QHash<qint32, QImage> cache;
     if (const auto it = cache.constFind(id); it != cache.constEnd())
         return *it;
     QImage img = loadPrerendered(id);
     if (img.isNull())
         img = drawBuiltinPicture(id);
-    cache.insert(id, img);
+    if (builtinPictureHasText(id))
+        cache.insert(id, img);
     return img;
 }
 

@@ -20,7 +20,12 @@ void cPopupMenu6::setPresenter(std::unique_ptr<PopupMenuPresenter> presenter)
 
 void cPopupMenu6::clearMenu()
 {
-    m_items.clear();
+    // Items shared with a stored menu set are let go: emptying them in place would make a new block as large as
+    // the set's for the next items, six times 64 KB kept for nothing by the main window's menus.
+    if (m_items.isDetached())
+        m_items.clear();
+    else
+        m_items = QList<PopupMenuItem>();
 }
 
 int cPopupMenu6::addItem(const QString& caption, const QString& helpText, qint32 itemData, int parentIndex,

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QSemaphore>
 #include <QStandardPaths>
@@ -221,6 +222,39 @@ TEST_F(DesktopTest, ClearingTouchesNothingElseOfTheDesktop)
     }
     if (has("update-desktop-database"))
         EXPECT_FALSE(readAll(data + QStringLiteral("applications/mimeinfo.cache")).contains("coffrel.desktop"));
+}
+
+// The user's icon folder keeps a current cache of its icons (icon look-ups take it only when it is no older than
+// the folder and its folders): made with the program's icons, kept for another program's icon once they go.
+TEST_F(DesktopTest, TheIconFolderKeepsACurrentCache)
+{
+    if (!has("gtk-update-icon-cache"))
+        GTEST_SKIP() << "no gtk-update-icon-cache";
+    const QString hicolor = data + QStringLiteral("icons/hicolor");
+    const QString cache = hicolor + QStringLiteral("/icon-theme.cache");
+    auto current = [&] {
+        const QFileInfo c(cache);
+        if (!c.isFile() || QFileInfo(hicolor).lastModified() > c.lastModified())
+            return false;
+        QDirIterator it(hicolor, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            if (QFileInfo(it.next()).lastModified() > c.lastModified())
+                return false;
+        return true;
+    };
+    CFileAssociate a;
+    ASSERT_TRUE(a.setAppRelated(QStringLiteral(".cfk"), kKey)) << a.lastError().toStdString();
+    EXPECT_TRUE(current());
+    EXPECT_TRUE(readAll(cache).contains("coffrel"));
+
+    QImage other(16, 16, QImage::Format_ARGB32);
+    other.fill(Qt::red);
+    ASSERT_TRUE(QDir().mkpath(hicolor + QStringLiteral("/16x16/apps")));
+    ASSERT_TRUE(other.save(hicolor + QStringLiteral("/16x16/apps/other.png")));
+    ASSERT_TRUE(a.clearAppRegInfo(QStringLiteral(".cfk"), kKey)) << a.lastError().toStdString();
+    EXPECT_TRUE(current());
+    EXPECT_TRUE(readAll(cache).contains("other"));
+    EXPECT_FALSE(readAll(cache).contains("coffrel"));
 }
 
 TEST_F(DesktopTest, WithoutTheDesktopToolsTheFilesAndTheDefaultAreStillWritten)

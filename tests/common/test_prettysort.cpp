@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <QStringList>
 
 #include "common/mPrettySort.h"
@@ -50,6 +51,49 @@ TEST(PrettySort, NaturalOrderOfMixedNames)
     };
     for (const Case& c : cases)
         EXPECT_EQ(sorted(c.in, c.binaryAscending, c.nameFirst), c.out) << c.what;
+}
+
+// Names of printable ASCII alone are ordered without the collator; one Chinese name among them has the collator
+// order them all. Either way they come in the same order, the Chinese name aside. (The names hold no space, no
+// '0' and no final '.', so that no two of them make the same key: the order of equal keys is not fixed.)
+TEST(PrettySort, PlainNamesInTheCollatorsOrder)
+{
+    QString alphabet = QStringLiteral("\t\n\v\f\r");
+    for (char16_t c = 33; c < 127; ++c)
+        if (c != u'0')
+            alphabet += QChar(c);
+    QStringList names;
+    QSet<QString> seen;
+    auto add = [&](QString s) {
+        if (s.endsWith(QLatin1Char('.')))
+            s += QLatin1Char('x');
+        if (!seen.contains(s)) {
+            seen.insert(s);
+            names << s;
+        }
+    };
+    for (QChar a : alphabet)
+        for (QChar b : alphabet)
+            add(QString(a) + b);
+    quint32 seed = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        QString s;
+        for (int n = 1 + i % 9; n > 0; --n) {
+            seed = seed * 1103515245u + 12345u;
+            s += alphabet[qsizetype(seed >> 16) % alphabet.size()];
+        }
+        add(s);
+    }
+    const QString chinese = QStringLiteral("中");
+    for (const bool binaryAscending : {false, true})
+        for (const bool nameFirst : {false, true}) {
+            QStringList plain = names, mixed = names;
+            mixed << chinese;
+            ASSERT_TRUE(mPrettySort::prettySort(plain, 0, plain.size() - 1, binaryAscending, nameFirst));
+            ASSERT_TRUE(mPrettySort::prettySort(mixed, 0, mixed.size() - 1, binaryAscending, nameFirst));
+            mixed.removeOne(chinese);
+            EXPECT_EQ(plain, mixed) << binaryAscending << nameFirst;
+        }
 }
 
 TEST(PrettySort, RangeIsClampedAndOutsideLeftAlone)

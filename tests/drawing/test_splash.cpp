@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSet>
 
 #include "../support/TestSupport.h"
@@ -200,6 +201,32 @@ TEST_F(SplashTest, AnyKeyOrADoubleClickClosesIt)
         EXPECT_FALSE(f.isVisible()) << way;
         EXPECT_FALSE(f.timerActive());
     }
+}
+
+// Released, the shared splash is gone at once, or once its frame is done when released by an event its frame lets
+// run; the next call makes a fresh one.
+TEST_F(SplashTest, ReleasedSharedInstanceGoesAndComesBackFresh)
+{
+    SequenceRandom rnd({0.5});
+    FormLoad::release();  // nothing to release
+    QPointer<FormLoad> first = FormLoad::defaultInstance();
+    first->Form_Load();
+    ASSERT_TRUE(first->isVisible());
+    FormLoad::release();
+    EXPECT_TRUE(first.isNull());
+
+    QPointer<FormLoad> second = FormLoad::defaultInstance();
+    ASSERT_FALSE(second.isNull());
+    second->Form_Load();
+    QMetaObject::invokeMethod(qApp, [] { FormLoad::release(); }, Qt::QueuedConnection);
+    second->Timer1_Timer();
+    ASSERT_FALSE(second.isNull());  // its frame was still under way
+    EXPECT_FALSE(second->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(second.isNull());
+    QPointer<FormLoad> third = FormLoad::defaultInstance();
+    EXPECT_FALSE(third.isNull());
+    FormLoad::release();
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "common/AppGlobals.h"
 #include "common/Dialogs.h"
 #include "common/Fail.h"
+#include "common/ProgramHeap.h"
 #include "common/Provided.h"
 #include "common/widgets/QtDialogBackend.h"
 #include "drawing/cCairo.h"
@@ -143,6 +144,9 @@ int Main(QApplication& app, const QStringList& arguments, const RunOptions& opti
         coffrel::QtDialogBackend::setParentWindow(w);
         // A signal that came meanwhile closes the window right after its load, through its unload.
         w->Form_Load();
+        // The splash went with the load's end; what it and the load's passing objects held goes back to the
+        // system before the window is first painted.
+        coffrel::returnFreedHeapPages();
         if (window) {
             w->show();
             // The first run puts the program and its library files on the user's desktop.
@@ -158,7 +162,7 @@ int Main(QApplication& app, const QStringList& arguments, const RunOptions& opti
         // Windows of other parts still open close before the objects they use go away.
         QApplication::closeAllWindows();
         delete window.data();
-        delete FormLoad::defaultInstance();
+        FormLoad::release();
         ModUI::finishFirstRunRegistration();
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();

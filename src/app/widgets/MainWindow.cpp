@@ -352,7 +352,7 @@ void FormTamsel私密保险库::Form_Load()
     m_layoutFile = resolveLayout();
     if (!m_cmedia->initCls(client, m_layoutFile)) {
         // The window stays open with what it has; the rest of the load does not run.
-        FormLoad::defaultInstance()->close();
+        FormLoad::release();
         QApplication::restoreOverrideCursor();
         showMsg(QStringLiteral("form_load: 内容查看器无法建立"), 1);
         m_loading = false;
@@ -432,7 +432,7 @@ void FormTamsel私密保险库::Form_Load()
     if (!opened)
         showPane(picPathArea);
     step("openLibrary");
-    FormLoad::defaultInstance()->close();
+    FormLoad::release();
     QCoreApplication::processEvents();
     if (!self)
         return;
@@ -643,7 +643,7 @@ void FormTamsel私密保险库::Form_Unload()
     m_cpopsrf.reset();
     delete m_phTimer;
     m_phTimer = nullptr;
-    FormLoad::defaultInstance()->close();
+    FormLoad::release();
     if (mainWindow == this)
         mainWindow = nullptr;
     m_unloadDone = true;

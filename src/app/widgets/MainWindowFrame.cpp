@@ -136,7 +136,7 @@ void FormTamsel私密保险库::paintBackgrounds()
                 return;
             // A smooth gradient: a plain smooth stretch shows it as well as the best filter, at a fraction
             // of the time.
-            static const QImage picture = coffrel::builtinImage(201);
+            const QImage picture = coffrel::builtinImage(201);
             if (picture.isNull())
                 return;
             QImage back = picture.scaled(client->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -287,6 +287,9 @@ void FormTamsel私密保险库::drawInfoBar()
         p.drawImage(QRect(0, 0, size.height(), size.height()), logo);
     }
     p.end();
+    // Marked opaque here, as for the window's own picture: QPixmap::fromImage would copy the shared picture first.
+    if (img.format() == QImage::Format_ARGB32_Premultiplied && isOpaque(img))
+        img.reinterpretAsFormat(QImage::Format_RGB32);
     coffrel::setWidgetPicture(Picmenu, img);
     setInfoText(text);
 }

@@ -68,12 +68,34 @@ FormLoad::FormLoad(QWidget* parent)
 
 FormLoad::~FormLoad() = default;
 
-FormLoad* FormLoad::defaultInstance()
+namespace {
+QPointer<FormLoad>& sharedInstance()
 {
     static QPointer<FormLoad> inst;
+    return inst;
+}
+}  // namespace
+
+FormLoad* FormLoad::defaultInstance()
+{
+    QPointer<FormLoad>& inst = sharedInstance();
     if (!inst)
         inst = new FormLoad;
     return inst;
+}
+
+void FormLoad::release()
+{
+    QPointer<FormLoad>& inst = sharedInstance();
+    FormLoad* f = inst.data();
+    if (!f)
+        return;
+    inst.clear();
+    f->close();
+    if (f->m_inTick)
+        f->deleteLater();
+    else
+        delete f;
 }
 
 ucCanvasModel* FormLoad::canvas() const

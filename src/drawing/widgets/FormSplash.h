@@ -24,6 +24,10 @@ public:
     ~FormLoad() override;
     // The single shared instance start-up and shut-down use (created on first use).
     static FormLoad* defaultInstance();
+    // Closes the shared instance and frees it, its canvas's pictures and its window's backing store with it
+    // (some 2.3 MB the main window would otherwise carry from its first paint on); the next defaultInstance()
+    // makes a fresh one. Freed once its own frame is done when called from inside one.
+    static void release();
 
     void setMessage(const QString& m) { m_message = m; }
     QString message() const { return m_message; }
