@@ -2,11 +2,13 @@
 // forms (rectangle, radial, curtain, slanted strips, turned gradients) with their random variants.
 #include <QFileInfo>
 #include <cmath>
+#include <vector>
 
 #include "common/AppGlobals.h"
 #include "common/Random.h"
 #include "composer/CExtPicSrf.h"
 #include "composer/FileUtility.h"
+#include "drawing/BandPaint.h"
 #include "drawing/ColorPack.h"
 #include "ui/SkinLibrary.h"
 
@@ -271,21 +273,34 @@ SurfacePtr CExtPicSrf::rectGradient(int W, int H, const std::array<qint32, 3>& c
     SurfacePtr s = coffrel::frameSurface(W, H, rec);
     if (!s)
         return nullptr;
-    cCairo f;
-    PatternPtr p = autoCL && H > 2 * W ? f.createLinearPattern(0, 0, W, 2) : f.createLinearPattern(0, 0, 2, H);
-    p->addColorStop(0, colours[0], 1);
+    struct Stop {
+        double at;
+        qint32 colour;
+        double alpha;
+    };
+    std::vector<Stop> stops{{0, colours[0], 1}};
     if (un == 5)
-        p->addColorStop(0.25, modGDIPlus::randomColor(255), 0.95);
-    p->addColorStop(0.5, colours[1], 0.98);
+        stops.push_back({0.25, modGDIPlus::randomColor(255), 0.95});
+    stops.push_back({0.5, colours[1], 0.98});
     if (un == 5)
-        p->addColorStop(0.75, modGDIPlus::randomColor(255), 0.95);
-    p->addColorStop(1, colours[2], 1);
-    if (rep)
-        p->setExtend(1);
-    p->setFilter(2);
-    ContextPtr cc = s->createContext();
-    cc->rectangle(0, 0, W, H);
-    cc->fill(false, p);
+        stops.push_back({0.75, modGDIPlus::randomColor(255), 0.95});
+    stops.push_back({1, colours[2], 1});
+    const bool across = autoCL && H > 2 * W;
+    const auto fill = [&](cCairoContext& cc) {
+        cCairo f;
+        PatternPtr p = across ? f.createLinearPattern(0, 0, W, 2) : f.createLinearPattern(0, 0, 2, H);
+        for (const Stop& st : stops)
+            p->addColorStop(st.at, st.colour, st.alpha);
+        if (rep)
+            p->setExtend(1);
+        p->setFilter(2);
+        cc.rectangle(0, 0, W, H);
+        cc.fill(false, p);
+    };
+    // Each pixel of the gradient comes from its own place: the rows are filled in bands on the pool's threads.
+    if (!rec && coffrel::paintInRowBands(s, [&](cCairoContext& cc, int, int) { fill(cc); }))
+        return s;
+    fill(*s->createContext());
     return s;
 }
 
