@@ -2,6 +2,7 @@
 // forms (rectangle, radial, curtain, slanted strips, turned gradients) with their random variants.
 #include <QFileInfo>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "common/AppGlobals.h"
@@ -30,6 +31,45 @@ PatternPtr patternOf(const SurfacePtr& s, int extend)
 {
     return s ? s->createPattern(extend) : nullptr;
 }
+
+// The stops of the rectangle gradient: the three colours, with two random ones between them for un = 5 (drawn
+// here, in this order).
+struct GradientStop {
+    double at;
+    qint32 colour;
+    double alpha;
+};
+std::vector<GradientStop> gradientStops(const std::array<qint32, 3>& colours, int un)
+{
+    std::vector<GradientStop> stops{{0, colours[0], 1}};
+    if (un == 5)
+        stops.push_back({0.25, modGDIPlus::randomColor(255), 0.95});
+    stops.push_back({0.5, colours[1], 0.98});
+    if (un == 5)
+        stops.push_back({0.75, modGDIPlus::randomColor(255), 0.95});
+    stops.push_back({1, colours[2], 1});
+    return stops;
+}
+
+// The fill of a W x H rectangle gradient, down the rows (across them when `across`), repeated when `rep`.
+std::function<void(cCairoContext&, int, int)> gradientFill(int W, int H, std::vector<GradientStop> stops, bool across,
+                                                           bool rep)
+{
+    return [=](cCairoContext& cc, int, int) {
+        cCairo f;
+        PatternPtr p = across ? f.createLinearPattern(0, 0, W, 2) : f.createLinearPattern(0, 0, 2, H);
+        for (const GradientStop& st : stops)
+            p->addColorStop(st.at, st.colour, st.alpha);
+        if (rep)
+            p->setExtend(1);
+        p->setFilter(2);
+        // The rectangle is the whole new surface: put in place rather than over nothing (the same bytes, a fifth
+        // less work).
+        cc.setOperator(CAIRO_OPERATOR_SOURCE);
+        cc.rectangle(0, 0, W, H);
+        cc.fill(false, p);
+    };
+}
 }  // namespace
 
 SurfacePtr CExtPicSrf::setSrf(const FrameSource& src)
@@ -44,6 +84,7 @@ SurfacePtr CExtPicSrf::setSrf(const FrameSource& src)
         fail(QStringLiteral("setSrf出错："), why);
         return nullptr;
     }
+    m_ahead.reset();
     m_pendingRect.reset();
     m_currSrf = s;
     touch();
@@ -54,6 +95,7 @@ void CExtPicSrf::rerender()
 {
     if (m_p.style == 17 && !m_rec) {
         randomGradientColours();
+        m_ahead.reset();
         m_pendingRect = PendingRect{m_p.width, m_p.height, m_p.gradientColor};
         m_currSrf.reset();
         touch();
@@ -64,12 +106,29 @@ void CExtPicSrf::rerender()
 
 SurfacePtr CExtPicSrf::currSrf() const
 {
+    if (m_ahead) {
+        m_currSrf = m_ahead->finish();
+        m_ahead.reset();
+    }
     if (m_pendingRect) {
         const PendingRect p = *m_pendingRect;
         m_pendingRect.reset();
         m_currSrf = rectGradient(p.w, p.h, p.colours, 3, false, false, nullptr);
     }
     return m_currSrf;
+}
+
+void CExtPicSrf::drawAhead() const
+{
+    if (!m_pendingRect || m_ahead)
+        return;
+    const PendingRect p = *m_pendingRect;
+    SurfacePtr s = coffrel::frameSurface(p.w, p.h, nullptr);
+    if (!s)
+        return;  // currSrf tries again, and fails as it did
+    m_ahead = coffrel::RowBandJob::start(std::move(s), gradientFill(p.w, p.h, gradientStops(p.colours, 3), false, false));
+    if (m_ahead)
+        m_pendingRect.reset();
 }
 
 void CExtPicSrf::randomGradientColours()
@@ -273,34 +332,11 @@ SurfacePtr CExtPicSrf::rectGradient(int W, int H, const std::array<qint32, 3>& c
     SurfacePtr s = coffrel::frameSurface(W, H, rec);
     if (!s)
         return nullptr;
-    struct Stop {
-        double at;
-        qint32 colour;
-        double alpha;
-    };
-    std::vector<Stop> stops{{0, colours[0], 1}};
-    if (un == 5)
-        stops.push_back({0.25, modGDIPlus::randomColor(255), 0.95});
-    stops.push_back({0.5, colours[1], 0.98});
-    if (un == 5)
-        stops.push_back({0.75, modGDIPlus::randomColor(255), 0.95});
-    stops.push_back({1, colours[2], 1});
-    const bool across = autoCL && H > 2 * W;
-    const auto fill = [&](cCairoContext& cc) {
-        cCairo f;
-        PatternPtr p = across ? f.createLinearPattern(0, 0, W, 2) : f.createLinearPattern(0, 0, 2, H);
-        for (const Stop& st : stops)
-            p->addColorStop(st.at, st.colour, st.alpha);
-        if (rep)
-            p->setExtend(1);
-        p->setFilter(2);
-        cc.rectangle(0, 0, W, H);
-        cc.fill(false, p);
-    };
+    const auto fill = gradientFill(W, H, gradientStops(colours, un), autoCL && H > 2 * W, rep);
     // Each pixel of the gradient comes from its own place: the rows are filled in bands on the pool's threads.
-    if (!rec && coffrel::paintInRowBands(s, [&](cCairoContext& cc, int, int) { fill(cc); }))
+    if (!rec && coffrel::paintInRowBands(s, fill))
         return s;
-    fill(*s->createContext());
+    fill(*s->createContext(), 0, H);
     return s;
 }
 

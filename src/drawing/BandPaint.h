@@ -7,8 +7,10 @@
 // as rows of its own (cairo's image sources keep a count of their users that threads must not share).
 //
 // The frame background's 1000 x 1000 random gradient, made at every page turn of the books, takes about 3 ms
-// instead of 12 on this machine's shared cores.
+// instead of 12 on this machine's shared cores; started as a job, it is drawn while the calling thread frames the
+// page.
 #include <functional>
+#include <memory>
 
 #include "drawing/cCairo.h"
 
@@ -24,5 +26,24 @@ SurfacePtr surfaceRows(const SurfacePtr& s, int y0, int y1);
 // surface.
 bool paintInRowBands(const SurfacePtr& s, const std::function<void(cCairoContext& cc, int y0, int y1)>& paint,
                      int minRows = 16);
+
+// paintInRowBands started on the pool's threads and finished later, the caller working meanwhile: finish() draws
+// the bands not yet begun on the calling thread and returns the surface once every band is done (marked dirty);
+// the destructor waits for the bands too. The job keeps the paint and the surface.
+class RowBandJob {
+public:
+    // Null, with nothing started, when s is no ARGB32 image surface.
+    static std::unique_ptr<RowBandJob> start(SurfacePtr s, std::function<void(cCairoContext& cc, int y0, int y1)> paint,
+                                             int minRows = 16);
+    ~RowBandJob();
+    RowBandJob(const RowBandJob&) = delete;
+    RowBandJob& operator=(const RowBandJob&) = delete;
+    SurfacePtr finish();
+
+private:
+    RowBandJob() = default;
+    struct State;
+    std::shared_ptr<State> m_state;
+};
 
 }  // namespace coffrel
