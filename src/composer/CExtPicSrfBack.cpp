@@ -1,6 +1,7 @@
 // The frame layer's background surfaces: setSrf for every style, colours, tiles, pictures and the five gradient
 // forms (rectangle, radial, curtain, slanted strips, turned gradients) with their random variants.
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -30,6 +31,12 @@ int roundHalfEven(double v)
 PatternPtr patternOf(const SurfacePtr& s, int extend)
 {
     return s ? s->createPattern(extend) : nullptr;
+}
+
+// The rows of a band of a W pixels wide gradient filled on the pool's threads: 64 K pixels at least.
+int gradientBandRows(int W)
+{
+    return std::max(16, 65536 / std::max(1, W));
 }
 
 // The stops of the rectangle gradient: the three colours, with two random ones between them for un = 5 (drawn
@@ -126,7 +133,8 @@ void CExtPicSrf::drawAhead() const
     SurfacePtr s = coffrel::frameSurface(p.w, p.h, nullptr);
     if (!s)
         return;  // currSrf tries again, and fails as it did
-    m_ahead = coffrel::RowBandJob::start(std::move(s), gradientFill(p.w, p.h, gradientStops(p.colours, 3), false, false));
+    m_ahead = coffrel::RowBandJob::start(std::move(s), gradientFill(p.w, p.h, gradientStops(p.colours, 3), false, false),
+                                         gradientBandRows(p.w));
     if (m_ahead)
         m_pendingRect.reset();
 }
@@ -333,8 +341,9 @@ SurfacePtr CExtPicSrf::rectGradient(int W, int H, const std::array<qint32, 3>& c
     if (!s)
         return nullptr;
     const auto fill = gradientFill(W, H, gradientStops(colours, un), autoCL && H > 2 * W, rep);
-    // Each pixel of the gradient comes from its own place: the rows are filled in bands on the pool's threads.
-    if (!rec && coffrel::paintInRowBands(s, fill))
+    // Each pixel of the gradient comes from its own place: the rows are filled in bands on the pool's threads, of
+    // at least 64 K pixels each (a frame's narrow strips stay on the calling thread).
+    if (!rec && coffrel::paintInRowBands(s, fill, gradientBandRows(W)))
         return s;
     fill(*s->createContext(), 0, H);
     return s;
