@@ -143,6 +143,7 @@ public:
     {
         m_ahead.reset();
         m_pendingRect.reset();
+        m_spare.reset();
         m_currSrf = s;
         touch();
     }
@@ -302,6 +303,10 @@ private:
     mutable std::optional<PendingRect> m_pendingRect;
     // The gradient drawAhead is drawing.
     mutable std::unique_ptr<coffrel::RowBandJob> m_ahead;
+    // The random gradient a redraw let go, when nothing else held it: drawAhead puts the next one of its size in
+    // place over it (every pixel is set) instead of on a new surface cleared first, 4 MB cleared and given back at
+    // 1000 x 1000: about 0.5 ms of a page turn.
+    mutable SurfacePtr m_spare;
     CExtPicSrf* m_borderBakSrf = nullptr;
     std::array<qint32, 10> m_rndColors{};
     std::vector<double> m_splinePts;

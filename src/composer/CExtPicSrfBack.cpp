@@ -93,6 +93,7 @@ SurfacePtr CExtPicSrf::setSrf(const FrameSource& src)
     }
     m_ahead.reset();
     m_pendingRect.reset();
+    m_spare.reset();
     m_currSrf = s;
     touch();
     return s;
@@ -102,9 +103,13 @@ void CExtPicSrf::rerender()
 {
     if (m_p.style == 17 && !m_rec) {
         randomGradientColours();
+        SurfacePtr old = m_ahead ? m_ahead->finish() : m_currSrf;
         m_ahead.reset();
-        m_pendingRect = PendingRect{m_p.width, m_p.height, m_p.gradientColor};
         m_currSrf.reset();
+        // Only a surface no pointer and no cairo pattern holds any more is drawn over.
+        m_spare = old.use_count() == 1 && cairo_surface_get_reference_count(old->surface()) == 1 ? std::move(old)
+                                                                                                  : nullptr;
+        m_pendingRect = PendingRect{m_p.width, m_p.height, m_p.gradientColor};
         touch();
         return;
     }
@@ -120,6 +125,7 @@ SurfacePtr CExtPicSrf::currSrf() const
     if (m_pendingRect) {
         const PendingRect p = *m_pendingRect;
         m_pendingRect.reset();
+        m_spare.reset();
         m_currSrf = rectGradient(p.w, p.h, p.colours, 3, false, false, nullptr);
     }
     return m_currSrf;
@@ -130,7 +136,9 @@ void CExtPicSrf::drawAhead() const
     if (!m_pendingRect || m_ahead)
         return;
     const PendingRect p = *m_pendingRect;
-    SurfacePtr s = coffrel::frameSurface(p.w, p.h, nullptr);
+    SurfacePtr s = std::exchange(m_spare, nullptr);
+    if (!s || s->width() != p.w || s->height() != p.h)
+        s = coffrel::frameSurface(p.w, p.h, nullptr);
     if (!s)
         return;  // currSrf tries again, and fails as it did
     m_ahead = coffrel::RowBandJob::start(std::move(s), gradientFill(p.w, p.h, gradientStops(p.colours, 3), false, false),

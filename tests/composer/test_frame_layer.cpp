@@ -295,22 +295,23 @@ TEST(FrameLayerParams, ResetGradientDrawnWhenFirstAskedFor)
     CExtPicSrf l;
     const QVector<qint32> drawn = l.gradientColor();
     const SurfacePtr want = l.gradientSrfRect(1000, 1000, 3, false, false);
-    {
-        // The bytes of one plain fill of the gradient over nothing (the layer fills it in bands).
-        const SurfacePtr plain = cCairoSurface::create(1000, 1000);
+    // The bytes of one plain fill of the gradient over nothing (the layer fills it in bands).
+    const auto plainOf = [](const QVector<qint32>& c) {
+        const SurfacePtr s = cCairoSurface::create(1000, 1000);
         cCairo f;
         PatternPtr p = f.createLinearPattern(0, 0, 2, 1000);
-        p->addColorStop(0, drawn[0], 1);
-        p->addColorStop(0.5, drawn[1], 0.98);
-        p->addColorStop(1, drawn[2], 1);
+        p->addColorStop(0, c[0], 1);
+        p->addColorStop(0.5, c[1], 0.98);
+        p->addColorStop(1, c[2], 1);
         p->setFilter(2);
-        ContextPtr cc = plain->createContext();
+        ContextPtr cc = s->createContext();
         cc->rectangle(0, 0, 1000, 1000);
         cc->fill(false, p);
-        plain->flush();
-        ASSERT_TRUE(want);
-        EXPECT_EQ(want->image(), plain->image());
-    }
+        s->flush();
+        return s->image();
+    };
+    ASSERT_TRUE(want);
+    EXPECT_EQ(want->image(), plainOf(drawn));
     const double next = coffrel::appRandom().next();
     l.setGradientColor({0x102030, 0x405060, 0x708090});
     const SurfacePtr got = l.currSrf();
@@ -342,6 +343,32 @@ TEST(FrameLayerParams, ResetGradientDrawnWhenFirstAskedFor)
     ASSERT_TRUE(ahead);
     EXPECT_EQ(ahead->image(), want->image());
     EXPECT_EQ(n.currSrf(), ahead);
+
+    // Drawn anew over the gradient let go (a page turn), every pixel is the new gradient's; one still held is
+    // left as it was.
+    const QImage first = ahead->image();
+    const uint8_t* const firstBytes = ahead->data();
+    const auto drawnAnew = [&n] {
+        n.renderAnew();
+        n.drawAhead();
+        return n.currSrf();
+    };
+    const SurfacePtr second = drawnAnew();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->data(), firstBytes);
+    EXPECT_EQ(ahead->image(), first);
+    EXPECT_EQ(second->image(), plainOf(n.gradientColor()));
+    const QImage secondImage = second->image();
+    const QVector<qint32> secondColours = n.gradientColor();
+    SurfacePtr last = second;
+    for (int turn = 0; turn < 3; ++turn) {
+        last.reset();
+        last = drawnAnew();
+        ASSERT_TRUE(last);
+        EXPECT_EQ(last->image(), plainOf(n.gradientColor())) << turn;
+    }
+    EXPECT_NE(n.gradientColor(), secondColours);
+    EXPECT_EQ(second->image(), secondImage);  // still held by the test: never drawn over
     coffrel::setAppRandom(nullptr);
 }
 
