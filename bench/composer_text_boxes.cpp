@@ -6,6 +6,12 @@
 //   - bare pango and cairo: the same characters laid out by pango at the same places, drawn straight onto a
 //     text surface inside the same frames and backgrounds, and the picture and text surfaces put together.
 // The two results are compared pixel by pixel; the boxes must stay within 1.5 times the bare program's time.
+//
+// Both sides are made once and warmed before each timed run by the same few untimed steps: Google Benchmark runs
+// each function several times (1, 10, 100, ... iterations) until it has run long enough, and a side made anew
+// for each run paid its first steps in the timed loop (its new surfaces' pages touched, the allocator's first
+// large blocks taken: the first two steps of a new bare program take up to twice a warm one's time), so that the
+// short runs, and once the reported one, measured a cold baseline.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -224,10 +230,21 @@ Boxes& boxes()
     return *b;
 }
 
+Bare& bare()
+{
+    static Bare* b = new Bare(picture());
+    return *b;
+}
+
+// The untimed steps before each timed run, the same for both sides.
+constexpr int kWarmSteps = 3;
+
 void BM_TenTextBoxesLaidOutAndShown(benchmark::State& state)
 {
     app();
     Boxes& b = boxes();
+    for (int i = 0; i < kWarmSteps; ++i)
+        b.step();
     QElapsedTimer t;
     t.start();
     for (auto _ : state) {
@@ -243,7 +260,7 @@ void BM_BarePangoTenBoxes(benchmark::State& state)
     app();
     Boxes& b = boxes();
     b.step();
-    Bare bare(picture());
+    Bare& bare = ::bare();
     bare.step();
     double mean = 0;
     int worst = 0;
@@ -254,6 +271,8 @@ void BM_BarePangoTenBoxes(benchmark::State& state)
     }
     if (mean > 1.0)
         state.SkipWithError("the text boxes differ from the bare pango result");
+    for (int i = 0; i < kWarmSteps; ++i)
+        bare.step();
     QElapsedTimer t;
     t.start();
     for (auto _ : state) {

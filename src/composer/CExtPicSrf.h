@@ -15,11 +15,13 @@
 #include <QVector>
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <variant>
 
 #include "common/Fail.h"
 #include "composer/FrameContext.h"
+#include "drawing/BandPaint.h"
 #include "drawing/LayerHooks.h"
 #include "drawing/PictureSource.h"
 #include "drawing/cCairo.h"
@@ -134,14 +136,24 @@ public:
     void setIsBorder(bool v) { m_p.isBorder = v ? -1 : 0; touch(); }
     SurfacePtr currBorderSrf() const { return m_currBorderSrf; }
     void setCurrBorderSrf(const SurfacePtr& s) { m_currBorderSrf = s; }
-    // The background surface, drawn on the first call after a reset or a style change left it to be drawn.
+    // The background surface, drawn on the first call after a reset or a style change left it to be drawn (or
+    // waited for when drawAhead began drawing it).
     SurfacePtr currSrf() const;
     void setCurrSrf(const SurfacePtr& s)
     {
+        m_ahead.reset();
         m_pendingRect.reset();
+        m_spare.reset();
         m_currSrf = s;
         touch();
     }
+    // Whether currSrf gives a surface (drawn, being drawn or left to be drawn), without drawing it.
+    bool hasSrf() const { return m_currSrf || m_pendingRect || m_ahead; }
+    // The background anew for its style, as setSrf makes it, except that a random gradient (style 17) has its
+    // colours drawn now and is left to be drawn (the same random draws and, when drawn, the same pixels).
+    void renderAnew() { rerender(); }
+    // Begins drawing a background left to be drawn on the pool's threads, the caller going on meanwhile.
+    void drawAhead() const;
     bool stretch() const { return m_p.stretch != 0; }
     void setStretch(bool v) { m_p.stretch = v ? -1 : 0; }
     qint32 picWid() const { return m_p.picWid; }
@@ -289,6 +301,12 @@ private:
         std::array<qint32, 3> colours;
     };
     mutable std::optional<PendingRect> m_pendingRect;
+    // The gradient drawAhead is drawing.
+    mutable std::unique_ptr<coffrel::RowBandJob> m_ahead;
+    // The random gradient a redraw let go, when nothing else held it: drawAhead puts the next one of its size in
+    // place over it (every pixel is set) instead of on a new surface cleared first, 4 MB cleared and given back at
+    // 1000 x 1000: about 0.5 ms of a page turn.
+    mutable SurfacePtr m_spare;
     CExtPicSrf* m_borderBakSrf = nullptr;
     std::array<qint32, 10> m_rndColors{};
     std::vector<double> m_splinePts;

@@ -1,12 +1,16 @@
 // The frame layer's background surfaces: setSrf for every style, colours, tiles, pictures and the five gradient
 // forms (rectangle, radial, curtain, slanted strips, turned gradients) with their random variants.
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "common/AppGlobals.h"
 #include "common/Random.h"
 #include "composer/CExtPicSrf.h"
 #include "composer/FileUtility.h"
+#include "drawing/BandPaint.h"
 #include "drawing/ColorPack.h"
 #include "ui/SkinLibrary.h"
 
@@ -28,6 +32,51 @@ PatternPtr patternOf(const SurfacePtr& s, int extend)
 {
     return s ? s->createPattern(extend) : nullptr;
 }
+
+// The rows of a band of a W pixels wide gradient filled on the pool's threads: 64 K pixels at least.
+int gradientBandRows(int W)
+{
+    return std::max(16, 65536 / std::max(1, W));
+}
+
+// The stops of the rectangle gradient: the three colours, with two random ones between them for un = 5 (drawn
+// here, in this order).
+struct GradientStop {
+    double at;
+    qint32 colour;
+    double alpha;
+};
+std::vector<GradientStop> gradientStops(const std::array<qint32, 3>& colours, int un)
+{
+    std::vector<GradientStop> stops{{0, colours[0], 1}};
+    if (un == 5)
+        stops.push_back({0.25, modGDIPlus::randomColor(255), 0.95});
+    stops.push_back({0.5, colours[1], 0.98});
+    if (un == 5)
+        stops.push_back({0.75, modGDIPlus::randomColor(255), 0.95});
+    stops.push_back({1, colours[2], 1});
+    return stops;
+}
+
+// The fill of a W x H rectangle gradient, down the rows (across them when `across`), repeated when `rep`.
+std::function<void(cCairoContext&, int, int)> gradientFill(int W, int H, std::vector<GradientStop> stops, bool across,
+                                                           bool rep)
+{
+    return [=](cCairoContext& cc, int, int) {
+        cCairo f;
+        PatternPtr p = across ? f.createLinearPattern(0, 0, W, 2) : f.createLinearPattern(0, 0, 2, H);
+        for (const GradientStop& st : stops)
+            p->addColorStop(st.at, st.colour, st.alpha);
+        if (rep)
+            p->setExtend(1);
+        p->setFilter(2);
+        // The rectangle is the whole new surface: put in place rather than over nothing (the same bytes, a fifth
+        // less work).
+        cc.setOperator(CAIRO_OPERATOR_SOURCE);
+        cc.rectangle(0, 0, W, H);
+        cc.fill(false, p);
+    };
+}
 }  // namespace
 
 SurfacePtr CExtPicSrf::setSrf(const FrameSource& src)
@@ -42,7 +91,9 @@ SurfacePtr CExtPicSrf::setSrf(const FrameSource& src)
         fail(QStringLiteral("setSrf出错："), why);
         return nullptr;
     }
+    m_ahead.reset();
     m_pendingRect.reset();
+    m_spare.reset();
     m_currSrf = s;
     touch();
     return s;
@@ -52,8 +103,13 @@ void CExtPicSrf::rerender()
 {
     if (m_p.style == 17 && !m_rec) {
         randomGradientColours();
-        m_pendingRect = PendingRect{m_p.width, m_p.height, m_p.gradientColor};
+        SurfacePtr old = m_ahead ? m_ahead->finish() : m_currSrf;
+        m_ahead.reset();
         m_currSrf.reset();
+        // Only a surface no pointer and no cairo pattern holds any more is drawn over.
+        m_spare = old.use_count() == 1 && cairo_surface_get_reference_count(old->surface()) == 1 ? std::move(old)
+                                                                                                  : nullptr;
+        m_pendingRect = PendingRect{m_p.width, m_p.height, m_p.gradientColor};
         touch();
         return;
     }
@@ -62,12 +118,33 @@ void CExtPicSrf::rerender()
 
 SurfacePtr CExtPicSrf::currSrf() const
 {
+    if (m_ahead) {
+        m_currSrf = m_ahead->finish();
+        m_ahead.reset();
+    }
     if (m_pendingRect) {
         const PendingRect p = *m_pendingRect;
         m_pendingRect.reset();
+        m_spare.reset();
         m_currSrf = rectGradient(p.w, p.h, p.colours, 3, false, false, nullptr);
     }
     return m_currSrf;
+}
+
+void CExtPicSrf::drawAhead() const
+{
+    if (!m_pendingRect || m_ahead)
+        return;
+    const PendingRect p = *m_pendingRect;
+    SurfacePtr s = std::exchange(m_spare, nullptr);
+    if (!s || s->width() != p.w || s->height() != p.h)
+        s = coffrel::frameSurface(p.w, p.h, nullptr);
+    if (!s)
+        return;  // currSrf tries again, and fails as it did
+    m_ahead = coffrel::RowBandJob::start(std::move(s), gradientFill(p.w, p.h, gradientStops(p.colours, 3), false, false),
+                                         gradientBandRows(p.w));
+    if (m_ahead)
+        m_pendingRect.reset();
 }
 
 void CExtPicSrf::randomGradientColours()
@@ -271,21 +348,12 @@ SurfacePtr CExtPicSrf::rectGradient(int W, int H, const std::array<qint32, 3>& c
     SurfacePtr s = coffrel::frameSurface(W, H, rec);
     if (!s)
         return nullptr;
-    cCairo f;
-    PatternPtr p = autoCL && H > 2 * W ? f.createLinearPattern(0, 0, W, 2) : f.createLinearPattern(0, 0, 2, H);
-    p->addColorStop(0, colours[0], 1);
-    if (un == 5)
-        p->addColorStop(0.25, modGDIPlus::randomColor(255), 0.95);
-    p->addColorStop(0.5, colours[1], 0.98);
-    if (un == 5)
-        p->addColorStop(0.75, modGDIPlus::randomColor(255), 0.95);
-    p->addColorStop(1, colours[2], 1);
-    if (rep)
-        p->setExtend(1);
-    p->setFilter(2);
-    ContextPtr cc = s->createContext();
-    cc->rectangle(0, 0, W, H);
-    cc->fill(false, p);
+    const auto fill = gradientFill(W, H, gradientStops(colours, un), autoCL && H > 2 * W, rep);
+    // Each pixel of the gradient comes from its own place: the rows are filled in bands on the pool's threads, of
+    // at least 64 K pixels each (a frame's narrow strips stay on the calling thread).
+    if (!rec && coffrel::paintInRowBands(s, fill, gradientBandRows(W)))
+        return s;
+    fill(*s->createContext(), 0, H);
     return s;
 }
 

@@ -11,6 +11,7 @@
 #include "common/Clock.h"
 #include "common/VbString.h"
 #include "composer/RecordIO.h"
+#include "drawing/CharacterGlyphs.h"
 #include "drawing/ColorPack.h"
 #include "drawing/ControlPoints.h"
 #include "ui/FontRecord.h"
@@ -60,12 +61,12 @@ double boundedFontSize(double s)
     return std::min(s, kMaxFontSize);
 }
 
-// Measuring needs a context, not a surface of any size: one small one serves every box.
+// Measuring needs a context, not a surface of any size: one small one serves every box. It is never destroyed:
+// its layout would go back to pango at exit after pango's functions were let go.
 cCairoContext& measurer()
 {
-    static SurfacePtr s = cCairoSurface::create(8, 8);
-    static ContextPtr cc = s->createContext();
-    return *cc;
+    static ContextPtr* cc = new ContextPtr(cCairoSurface::create(8, 8)->createContext());
+    return **cc;
 }
 
 // A finite value, else the default.
@@ -359,8 +360,8 @@ CImageTextBox::LaidLine CImageTextBox::layLine(const QString& txt, bool vertical
         m.textExtents(QStringLiteral("中"), W, H);
     } else {
         for (size_t i = 0; i < l.chars.size(); ++i) {
-            double w = 0, h = 0;
-            m.textExtents(l.chars[i], w, h);
+            const coffrel::CharGlyph g = coffrel::charGlyph(m.font(), l.chars[i]);
+            double w = g.width, h = g.height;
             if (vertical) {
                 // A column's space counts in full.
                 W = std::max(W, w);
@@ -395,14 +396,19 @@ void CImageTextBox::paintLine(cCairoContext& cc, const LaidLine& l, double x, do
     cc.setSourceColor(0, 1.0);
     cc.paint(0.01);
     selectBoxFont(cc, *m_font, m_r.foreColor);
+    // Each character as its one glyph where it has one (drawing/CharacterGlyphs.h), else through its layout.
+    const auto show = [&](double at, double top, const QString& c, qint32 colour) {
+        if (coffrel::showCharGlyph(cc, at, top, coffrel::charGlyph(cc.font(), c), colour))
+            return;
+        selectBoxFont(cc, *m_font, colour);
+        cc.showText(at, top, c);
+        selectBoxFont(cc, *m_font, m_r.foreColor);
+    };
     double px = x, py = y;
     for (size_t i = 0; i < l.chars.size(); ++i) {
-        if (m_r.textShadow) {
-            selectBoxFont(cc, *m_font, m_r.textShadowColor);
-            cc.showText(px + 2, py + 2, l.chars[i]);
-            selectBoxFont(cc, *m_font, m_r.foreColor);
-        }
-        cc.showText(px, py, l.chars[i]);
+        if (m_r.textShadow)
+            show(px + 2, py + 2, l.chars[i], m_r.textShadowColor);
+        show(px, py, l.chars[i], m_r.foreColor);
         if (l.vertical)
             py += l.advance[i] + m_r.colSkip;
         else

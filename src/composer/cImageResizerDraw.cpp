@@ -244,13 +244,17 @@ void cImageResizer::draw(const ContextPtr& ccIn, bool drawBM, bool drawMyPic)
 
     const bool backNeeded = !(m_p.pictureAlpha >= 1 && m_p.picBorderHideOut <= 0 && !m_picHasAlpha && !fixSize());
     SurfacePtr back;
+    bool backOfLayer = false;
     if (backNeeded && W - 2 * b > 0 && H - 2 * b > 0) {
-        if (!m_borderBack->currSrf()) {
+        if (!m_borderBack->hasSrf()) {
             back = modCairo::newColorSurface(m_borderBack->color(), m_borderBack->Alpha(), 0, 0);
         } else {
             if (CExtPicSrf::rendersEveryDraw(m_borderBack->style()))
-                m_borderBack->setSrf();
-            back = m_borderBack->currSrf();
+                m_borderBack->renderAnew();
+            // A background left to be drawn (the random gradient) is drawn on the pool's threads while this
+            // thread frames the picture.
+            m_borderBack->drawAhead();
+            backOfLayer = true;
         }
     }
 
@@ -262,6 +266,8 @@ void cImageResizer::draw(const ContextPtr& ccIn, bool drawBM, bool drawMyPic)
     if (fw >= 1 && fh >= 1) {
         SurfacePtr framed = framedPicture(drawMyPic ? m_picSurface : nullptr, fw, fh, fixSize(),
                                           dragging && m_border->style() != CExtPicSrf::curveFrameStyle);
+        if (backOfLayer)
+            back = m_borderBack->currSrf();
         if (framed) {
             const double alpha = m_p.pictureAlpha - m_dragAlphaCut;
             const QRectF to = m_border->style() == CExtPicSrf::curveFrameStyle

@@ -313,6 +313,9 @@ public:
     double textExtents(const QString& text, double& width, double& height);
     // The text with its top-left at (x, y) in the font colour.
     void showText(double x, double y, const QString& text, double alpha = 1.0);
+    // The PangoLayout the text calls above lay this text out with in the current font (for a caller that reads its
+    // lines and glyphs), valid until the next text call on this context.
+    void* textLayout(const QString& text) { return layoutFor(text); }
     // The text's outlines added to the path instead of painted.
     void textPath(double x, double y, const QString& text);
     // The text wrapped into the box (or one line, cut with an ellipsis); alignment 0 left, 1 right, 2 centre.

@@ -9,11 +9,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "common/AppGlobals.h"
 #include "common/Random.h"
+#include "drawing/BandPaint.h"
 #include "drawing/ColorPack.h"
 
 namespace {
@@ -186,20 +189,17 @@ void ucCanvasModel::redraw(bool showPoints)
     m_pointsShown = showPoints;
     if (!m_composed)
         return;
-    ContextPtr composer = m_composed->createContext();
-    if (!composer)
-        return;
-    cairo_t* cr = composer->cr();
+    // The layers to put together, bottom first: the back always, the others when they hold something (layers
+    // nobody asked a context for, or cleared since, hold nothing).
+    std::vector<SurfacePtr> stack;
+    stack.reserve(LayerCount);
     auto put = [&](Layer l, bool first) {
         SurfacePtr s = (l == BaseLayer && m_ownerBase) ? m_ownerBase->surface() : m_layers[l].surface;
         if (!s)
             return;
-        // Layers nobody asked a context for hold nothing: skip them.
         if (!first && (!m_layers[l].used || m_layers[l].clear) && !(l == BaseLayer && m_ownerBase))
             return;
-        cairo_set_operator(cr, first ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
-        cairo_set_source_surface(cr, s->surface(), 0, 0);
-        cairo_paint(cr);
+        stack.push_back(std::move(s));
     };
     put(BackLayer, true);
     if (m_decoSwapped)
@@ -212,7 +212,37 @@ void ucCanvasModel::redraw(bool showPoints)
         put(DecorationLayer, false);
     put(PopupLayer, false);
     put(SpareLayer, false);
-    composer.reset();
+    const auto compose = [&](cairo_t* cr, const std::vector<SurfacePtr>& layers) {
+        for (size_t i = 0; i < layers.size(); ++i) {
+            cairo_set_operator(cr, i == 0 ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+            cairo_set_source_surface(cr, layers[i]->surface(), 0, 0);
+            cairo_paint(cr);
+        }
+    };
+    // A pixel of the composition comes from the same pixel of each layer alone: the rows are put together in
+    // bands on the pool's threads, each band over rows of its own of every layer (drawing/BandPaint.h).
+    const bool rowsOfAll = std::all_of(stack.begin(), stack.end(), [this](const SurfacePtr& s) {
+        return s->height() == m_composed->height() && coffrel::surfaceRows(s, 0, 1) != nullptr;
+    });
+    bool banded = false;
+    if (rowsOfAll) {
+        for (const SurfacePtr& s : stack)
+            s->flush();
+        banded = coffrel::paintInRowBands(m_composed, [&](cCairoContext& cc, int y0, int y1) {
+            std::vector<SurfacePtr> rows;
+            rows.reserve(stack.size());
+            for (const SurfacePtr& s : stack)
+                rows.push_back(coffrel::surfaceRows(s, y0, y1));
+            cairo_identity_matrix(cc.cr());
+            compose(cc.cr(), rows);
+        });
+    }
+    if (!banded) {
+        ContextPtr composer = m_composed->createContext();
+        if (!composer)
+            return;
+        compose(composer->cr(), stack);
+    }
     if (showPoints && m_points->count() > 0) {
         ContextPtr cc = m_composed->createContext();
         m_points->drawAll(*cc);

@@ -135,7 +135,9 @@ public:
     }
 
     // ---- showing
-    // Composes the layers (and the control points when showPoints) and tells the view to show them.
+    // Composes the layers (and the control points when showPoints) and tells the view to show them. The layers
+    // are put together in row bands on the pool's threads (drawing/BandPaint.h): three layers of 1600 x 1000 in
+    // about 1.3 ms instead of 3 on this machine's shared cores.
     void redraw(bool showPoints = false);
     bool pointsShown() const { return m_pointsShown; }
     SurfacePtr composedSurface() const { return m_composed; }

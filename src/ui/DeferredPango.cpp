@@ -52,6 +52,8 @@ COFFREL_DEFERRED(kPango, int, pango_layout_get_baseline, (PangoLayout* layout), 
 COFFREL_DEFERRED(kPango, void, pango_layout_get_extents,
                  (PangoLayout* layout, PangoRectangle* ink_rect, PangoRectangle* logical_rect),
                  (layout, ink_rect, logical_rect))
+COFFREL_DEFERRED(kPango, PangoLayoutIter*, pango_layout_get_iter, (PangoLayout* layout), (layout))
+COFFREL_DEFERRED(kPango, int, pango_layout_get_line_count, (PangoLayout* layout), (layout))
 COFFREL_DEFERRED(kPango, PangoLayoutLine*, pango_layout_get_line_readonly, (PangoLayout* layout, int line),
                  (layout, line))
 COFFREL_DEFERRED(kPango, void, pango_layout_get_pixel_extents,
@@ -59,6 +61,12 @@ COFFREL_DEFERRED(kPango, void, pango_layout_get_pixel_extents,
                  (layout, ink_rect, logical_rect))
 COFFREL_DEFERRED(kPango, void, pango_layout_get_pixel_size, (PangoLayout* layout, int* width, int* height),
                  (layout, width, height))
+COFFREL_DEFERRED(kPango, void, pango_layout_iter_free, (PangoLayoutIter* iter), (iter))
+COFFREL_DEFERRED(kPango, int, pango_layout_iter_get_baseline, (PangoLayoutIter* iter), (iter))
+COFFREL_DEFERRED(kPango, void, pango_layout_iter_get_line_extents,
+                 (PangoLayoutIter* iter, PangoRectangle* ink_rect, PangoRectangle* logical_rect),
+                 (iter, ink_rect, logical_rect))
+COFFREL_DEFERRED(kPango, PangoLayoutLine*, pango_layout_iter_get_line_readonly, (PangoLayoutIter* iter), (iter))
 COFFREL_DEFERRED(kPango, PangoLayout*, pango_layout_new, (PangoContext* context), (context))
 COFFREL_DEFERRED(kPango, void, pango_layout_set_alignment, (PangoLayout* layout, PangoAlignment alignment),
                  (layout, alignment))

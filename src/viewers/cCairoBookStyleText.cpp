@@ -447,8 +447,27 @@ qint32 cCairoBookStyleText::DrawPage(int p, qint32 s, const ContextPtr& k, qint3
 
 void cCairoBookStyleText::paintBookBack(const ContextPtr& k)
 {
+    cairo_t* cr = k->cr();
     // A vector target (a PDF page) starts empty; clearing it would turn the page into a picture.
-    if (cairo_surface_get_type(cairo_get_target(k->cr())) == CAIRO_SURFACE_TYPE_IMAGE) {
+    const bool image = cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE;
+    // On the page surface's own context, upright: the paper as the clear and the book picture leave it is kept
+    // and put in place at the next spread.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const bool own = image && k == m_pageCtx && m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == 0 &&
+                     m.y0 == 0;
+    const Paper paper{m_p.noPagePic ? nullptr : m_bookPic, m_bookW, m_bookH, m_p.bookAlpha, scaleX, scaleY,
+                      m_p.noPagePic, m_pageSurface, m_paper.surface};
+    if (own && m_paper.surface && m_paper == paper) {
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, m_paper.surface->surface(), 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        k->scale(scaleX, scaleY);
+        return;
+    }
+    if (image) {
         k->setOperator(CAIRO_OPERATOR_CLEAR);
         k->paint(1);
         k->setOperator(CAIRO_OPERATOR_OVER);
@@ -456,6 +475,10 @@ void cCairoBookStyleText::paintBookBack(const ContextPtr& k)
     k->scale(scaleX, scaleY);
     if (!m_p.noPagePic && m_bookPic)
         k->drawSurface(m_bookPic, 0, 0, m_bookW, m_bookH, 2, m_p.bookAlpha, false);
+    if (own) {
+        m_paper = paper;
+        m_paper.surface = m_pageSurface->copy();
+    }
 }
 
 void cCairoBookStyleText::drawBookmark(const ContextPtr& k)

@@ -95,5 +95,18 @@ private:
     double m_bookW = 0, m_bookH = 0;
     std::vector<std::array<qint32, 2>> m_start, m_end;
     SurfacePtr m_titlePic;
+    // The page surface as the clear and the book picture leave it, with what it was made of: a spread puts it in
+    // place with one copy instead of a clear and a paint of the picture (about 1 ms at 1440 x 900).
+    struct Paper {
+        SurfacePtr picture;
+        double w = 0, h = 0, alpha = 0, scaleX = 0, scaleY = 0;
+        bool noPicture = false;
+        SurfacePtr page, surface;
+        bool operator==(const Paper& o) const
+        {
+            return picture == o.picture && w == o.w && h == o.h && alpha == o.alpha && scaleX == o.scaleX &&
+                   scaleY == o.scaleY && noPicture == o.noPicture && page == o.page;
+        }
+    } m_paper;
     std::unique_ptr<coffrel::books::GlyphCache> m_glyphs;
 };

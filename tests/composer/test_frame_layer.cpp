@@ -285,9 +285,9 @@ TEST(FrameLayerProperties, WritesAndTheirEffects)
     EXPECT_TRUE(l.splineStr().isEmpty());
 }
 
-// A reset leaves its random gradient to be drawn when the background is first asked for: the colours are drawn
-// at the reset (the random source moves on as before), the pixels come from them at the size of the reset, what
-// is set meanwhile notwithstanding.
+// A reset leaves its random gradient to be drawn when the background is first asked for (or drawn ahead): the
+// colours are drawn at the reset (the random source moves on as before), the pixels come from them at the size
+// of the reset, what is set meanwhile notwithstanding.
 TEST(FrameLayerParams, ResetGradientDrawnWhenFirstAskedFor)
 {
     coffrel::Random seeded(77u);
@@ -295,6 +295,23 @@ TEST(FrameLayerParams, ResetGradientDrawnWhenFirstAskedFor)
     CExtPicSrf l;
     const QVector<qint32> drawn = l.gradientColor();
     const SurfacePtr want = l.gradientSrfRect(1000, 1000, 3, false, false);
+    // The bytes of one plain fill of the gradient over nothing (the layer fills it in bands).
+    const auto plainOf = [](const QVector<qint32>& c) {
+        const SurfacePtr s = cCairoSurface::create(1000, 1000);
+        cCairo f;
+        PatternPtr p = f.createLinearPattern(0, 0, 2, 1000);
+        p->addColorStop(0, c[0], 1);
+        p->addColorStop(0.5, c[1], 0.98);
+        p->addColorStop(1, c[2], 1);
+        p->setFilter(2);
+        ContextPtr cc = s->createContext();
+        cc->rectangle(0, 0, 1000, 1000);
+        cc->fill(false, p);
+        s->flush();
+        return s->image();
+    };
+    ASSERT_TRUE(want);
+    EXPECT_EQ(want->image(), plainOf(drawn));
     const double next = coffrel::appRandom().next();
     l.setGradientColor({0x102030, 0x405060, 0x708090});
     const SurfacePtr got = l.currSrf();
@@ -310,10 +327,48 @@ TEST(FrameLayerParams, ResetGradientDrawnWhenFirstAskedFor)
     CExtPicSrf m;
     EXPECT_EQ(m.gradientColor(), drawn);
     EXPECT_EQ(coffrel::appRandom().next(), next);
-    // A background set before it was asked for replaces the gradient left to draw.
+    // A background set before it was asked for replaces the gradient left to draw, and the one being drawn ahead.
+    EXPECT_TRUE(m.hasSrf());
+    m.drawAhead();
     const SurfacePtr mine = m.colorSrf(0x00FF00);
     m.setCurrSrf(mine);
     EXPECT_EQ(m.currSrf(), mine);
+
+    // Drawn ahead on the pool's threads, it has the same pixels.
+    coffrel::Random third(77u);
+    coffrel::setAppRandom(&third);
+    CExtPicSrf n;
+    n.drawAhead();
+    const SurfacePtr ahead = n.currSrf();
+    ASSERT_TRUE(ahead);
+    EXPECT_EQ(ahead->image(), want->image());
+    EXPECT_EQ(n.currSrf(), ahead);
+
+    // Drawn anew over the gradient let go (a page turn), every pixel is the new gradient's; one still held is
+    // left as it was.
+    const QImage first = ahead->image();
+    const uint8_t* const firstBytes = ahead->data();
+    const auto drawnAnew = [&n] {
+        n.renderAnew();
+        n.drawAhead();
+        return n.currSrf();
+    };
+    const SurfacePtr second = drawnAnew();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->data(), firstBytes);
+    EXPECT_EQ(ahead->image(), first);
+    EXPECT_EQ(second->image(), plainOf(n.gradientColor()));
+    const QImage secondImage = second->image();
+    const QVector<qint32> secondColours = n.gradientColor();
+    SurfacePtr last = second;
+    for (int turn = 0; turn < 3; ++turn) {
+        last.reset();
+        last = drawnAnew();
+        ASSERT_TRUE(last);
+        EXPECT_EQ(last->image(), plainOf(n.gradientColor())) << turn;
+    }
+    EXPECT_NE(n.gradientColor(), secondColours);
+    EXPECT_EQ(second->image(), secondImage);  // still held by the test: never drawn over
     coffrel::setAppRandom(nullptr);
 }
 

@@ -19,6 +19,7 @@
 #include "common/AppGlobals.h"
 #include "drawing/ColorPack.h"
 #include "drawing/cCairo.h"
+#include "drawing/pixels/SurfaceBands.h"
 #include "drawing/ucCanvasModel.h"
 #include "drawing/widgets/ucCanvas.h"
 
@@ -136,7 +137,8 @@ TEST(CairoSurface, AnAdoptedImageShowsItsPixelsAndLeavesASharedImageAlone)
 
 // The composed picture holds the bytes cairo's own stacking of the layers gives (the bottom one copied, each above
 // put over), with translucent layers over each other, the decorations under or over the picture, an owner's base
-// context, and rows whose width is no multiple of the composing loop's step.
+// context, and rows whose width is no multiple of the composing loop's step; composed in bands on the pool's
+// threads as on the calling thread alone.
 TEST(CanvasComposition, TranslucentLayersComposeAsCairoStacksThem)
 {
     ucCanvasModel canvas;
@@ -197,19 +199,24 @@ TEST(CanvasComposition, TranslucentLayersComposeAsCairoStacksThem)
     struct Case {
         bool swapped, owner;
     } cases[] = {{false, false}, {true, false}, {false, true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "swapped " << c.swapped << ", owner's base " << c.owner);
-        canvas.setDecoratorLayerSwapped(c.swapped);
-        canvas.setBaseContext(c.owner ? ownerBase->createContext() : nullptr);
-        canvas.redraw();
-        const SurfacePtr want = stacked(c.swapped, c.owner ? ownerBase : ownBase);
-        const SurfacePtr got = canvas.composedSurface();
-        got->flush();
-        int differing = 0;
-        for (int y = 0; y < 61; ++y)
-            differing += std::memcmp(got->data() + y * got->stride(), want->data() + y * want->stride(), 4 * 203) != 0;
-        EXPECT_EQ(differing, 0) << "rows differing from cairo's stacking";
+    for (int threads : {1, 4}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "swapped " << c.swapped << ", owner's base " << c.owner << ", threads "
+                                            << threads);
+            coffrel::spx::setBandThreads(threads);
+            canvas.setDecoratorLayerSwapped(c.swapped);
+            canvas.setBaseContext(c.owner ? ownerBase->createContext() : nullptr);
+            canvas.redraw();
+            const SurfacePtr want = stacked(c.swapped, c.owner ? ownerBase : ownBase);
+            const SurfacePtr got = canvas.composedSurface();
+            got->flush();
+            int differing = 0;
+            for (int y = 0; y < 61; ++y)
+                differing += std::memcmp(got->data() + y * got->stride(), want->data() + y * want->stride(), 4 * 203) != 0;
+            EXPECT_EQ(differing, 0) << "rows differing from cairo's stacking";
+        }
     }
+    coffrel::spx::setBandThreads(0);
 }
 
 TEST_F(CanvasTest, ResizeAsksTheOwnerToDrawAndKeepsContentWhenAsked)

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "SurfaceFixture.h"
+#include "drawing/BandPaint.h"
 #include "drawing/BorderFades.h"
 #include "drawing/SurfaceProcess.h"
 #include "drawing/pixels/DrawnRows.h"
@@ -583,3 +584,57 @@ TEST(GreyScale, EveryFormulaRoundsTheExactSum)
     }
 }
 }  // namespace
+
+// Drawing in row bands gives the bytes of one drawing over the whole surface: linear gradients along and across
+// the rows, a turned one and a radial one, padded and repeated, on one, three and every thread, on a height no
+// band length divides; the rows handed to a band are the surface's own.
+TEST(RowBandPaint, GradientsAsOneFillDrawsThem)
+{
+    constexpr int W = 301, H = 997;
+    struct Case {
+        const char* name;
+        double x0, y0, r0, x1, y1, r1;  // r1 < 0: linear
+        cairo_extend_t extend;
+    } cases[] = {
+        {"down the rows, slightly across", 0, 0, 0, 2, H, -1, CAIRO_EXTEND_PAD},
+        {"along the rows", 0, 0, 0, W, 2, -1, CAIRO_EXTEND_PAD},
+        {"turned, repeated", 13, 40, 0, 90, 211, -1, CAIRO_EXTEND_REPEAT},
+        {"radial", 150, 500, 10, 160, 480, 400, CAIRO_EXTEND_PAD},
+    };
+    const auto fill = [](cairo_t* cr, const Case& c) {
+        cairo_pattern_t* p = c.r1 < 0 ? cairo_pattern_create_linear(c.x0, c.y0, c.x1, c.y1)
+                                      : cairo_pattern_create_radial(c.x0, c.y0, c.r0, c.x1, c.y1, c.r1);
+        cairo_pattern_add_color_stop_rgba(p, 0, 0.9, 0.2, 0.1, 1);
+        cairo_pattern_add_color_stop_rgba(p, 0.5, 0.1, 0.7, 0.3, 0.98);
+        cairo_pattern_add_color_stop_rgba(p, 1, 0.2, 0.3, 0.95, 1);
+        cairo_pattern_set_extend(p, c.extend);
+        cairo_pattern_set_filter(p, CAIRO_FILTER_BEST);
+        cairo_set_source(cr, p);
+        cairo_rectangle(cr, 0, 0, W, H);
+        cairo_fill(cr);
+        cairo_pattern_destroy(p);
+    };
+    for (const Case& c : cases) {
+        Srf want(W, H, 0);
+        cairo_t* cr = cairo_create(want.cs());
+        fill(cr, c);
+        cairo_destroy(cr);
+        for (int threads : {1, 3, 0}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", threads " << threads);
+            Threads t(threads);
+            Srf got(W, H, 0);
+            std::atomic<int> bands{0};
+            ASSERT_TRUE(coffrel::paintInRowBands(got.s, [&](cCairoContext& cc, int y0, int y1) {
+                ++bands;
+                EXPECT_EQ(cc.surface()->data(), got.s->data() + size_t(y0) * size_t(got.s->stride()));
+                EXPECT_EQ(cc.surface()->height(), y1 - y0);
+                fill(cc.cr(), c);
+            }));
+            if (threads != 1)
+                EXPECT_GT(bands.load(), 1);
+            EXPECT_EQ(got.words(), want.words());
+        }
+    }
+    EXPECT_FALSE(coffrel::paintInRowBands(nullptr, [](cCairoContext&, int, int) {}));
+    EXPECT_EQ(coffrel::surfaceRows(Srf(4, 4).s, 2, 2), nullptr);
+}

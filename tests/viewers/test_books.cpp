@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtEndian>
+#include <functional>
 
 #include "TestSupport.h"
 #include "drawing/ucCanvasModel.h"
@@ -155,6 +156,51 @@ TEST(TextBook, DrawsTextOnThePageAndHandsItToTheEngine)
                 ++dark;
     EXPECT_GT(dark, 50);
     EXPECT_TRUE(b.book.imgSizer()->isLoaded());
+}
+
+// A spread drawn on the paper kept from the one before has the bytes of the same spread drawn by a book that
+// draws it first; a change of the book's opacity or of its picture makes the paper anew.
+TEST(TextBook, SpreadsOnTheKeptPaperAreThoseDrawnAfresh)
+{
+    const QString text = sampleText(60);
+    auto pageBytes = [](cCairoBookStyleText& b) {
+        const SurfacePtr s = b.pageSurface();
+        s->flush();
+        return QByteArray(reinterpret_cast<const char*>(s->data()), s->stride() * s->height());
+    };
+    struct Case {
+        const char* name;
+        std::function<void(cCairoBookStyleText&)> change;
+    } cases[] = {
+        {"unchanged", [](cCairoBookStyleText&) {}},
+        {"half-transparent book", [](cCairoBookStyleText& b) { b.setBookAlpha(0.5); }},
+        {"no book picture", [](cCairoBookStyleText& b) { b.setNoPagePic(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Book turned(640, 480, text);
+        turned.book.gotoFirstPage();
+        turned.book.goNextPage();
+        c.change(turned.book);
+        turned.book.goNextPage();
+        turned.book.goNextPage();
+        Book fresh(640, 480, text);
+        c.change(fresh.book);
+        fresh.book.gotoFirstPage();
+        fresh.book.goNextPage(true);
+        fresh.book.goNextPage(true);
+        fresh.book.goNextPage();
+        ASSERT_EQ(fresh.book.currPage(), turned.book.currPage());
+        EXPECT_TRUE(pageBytes(turned.book) == pageBytes(fresh.book));
+        // Drawn on a surface of the caller's, the spread is painted without the kept paper: the same bytes.
+        const SurfacePtr page = turned.book.pageSurface();
+        const SurfacePtr own = cCairoSurface::create(page->width(), page->height());
+        ASSERT_TRUE(fresh.book.drawPageByPageNo(fresh.book.currPage(), own->createContext(), page->width(),
+                                                page->height()));
+        own->flush();
+        EXPECT_TRUE(QByteArray(reinterpret_cast<const char*>(own->data()), own->stride() * own->height()) ==
+                    pageBytes(turned.book));
+    }
 }
 
 // ---- parameter record -------------------------------------------------------------------------------------------
