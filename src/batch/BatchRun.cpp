@@ -293,11 +293,8 @@ RunResult runLibraryOperation(ctreebook& book, const LibraryItems& items, const 
         inChunk = 0;
     };
     auto op = [&](const LibraryItem& it, qint32 row) -> bool {
-        if (!t && db) {
-            t.emplace(db);
-            if (!t->ok())
-                t.reset();
-        }
+        // A chunk of titles is the one transaction of the bulk update itself: inside another it would be a
+        // savepoint, whose pages SQLite copies aside (into a temporary file once they pass 64 KB) to undo it.
         if (code == 2 || code == 9) {
             titles.rows << row;
             titles.ids << it.id;
@@ -305,6 +302,11 @@ RunResult runLibraryOperation(ctreebook& book, const LibraryItems& items, const 
             titles.texts << it.newValue;
             ++inChunk;
             return true;
+        }
+        if (!t && db) {
+            t.emplace(db);
+            if (!t->ok())
+                t.reset();
         }
         const bool ok = apply(it);
         ++inChunk;
