@@ -1,8 +1,11 @@
 // The batch tools' renumbering of 10,000 names, each beside a baseline doing the same work in the same run:
 // on disk, the folder listed, every name padded and every file renamed (the batch window's preview and its
 // executor: natural order, rename without replacing) beside a plain loop of rename() over the same listing;
-// in a library, 10,000 entry titles padded and stored (the executor's chunked transactions) beside one SQL
-// transaction of UPDATE statements. Both sides check the names they leave; the goal is 1.5 times the baseline.
+// in a library, 10,000 entry titles padded and stored (the batch window's preview: the category's entries of
+// format "txt" listed with their content rows, the rule on each title; the executor's chunked transactions)
+// beside plain SQL doing the same: the same rows read with their titles by one joined query with that format,
+// each title's number read and padded, every new title written by one transaction of UPDATE statements. Both
+// sides check the names they leave; the goal is 1.5 times the baseline.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -75,6 +78,21 @@ QByteArray paddedName(const char* name)
     return (QStringLiteral("第") + n.mid(a, b - a).rightJustified(kWidth, QLatin1Char('0')) + n.mid(b)).toUtf8();
 }
 
+// The baseline's timed work, apart so that a profile can name it.
+Q_NEVER_INLINE void renameLoop(const QByteArray& dir)
+{
+    DIR* d = opendir(dir.constData());
+    std::vector<std::pair<QByteArray, QByteArray>> moves;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        moves.emplace_back(dir + '/' + e->d_name, dir + '/' + paddedName(e->d_name));
+    }
+    closedir(d);
+    for (const auto& m : moves)
+        ::rename(m.first.constData(), m.second.constData());
+}
+
 void BM_RenameLoop(benchmark::State& state)
 {
     const QString path = folder();
@@ -83,16 +101,7 @@ void BM_RenameLoop(benchmark::State& state)
     quint64 check = 0;
     for (auto _ : state) {
         timer.start();
-        DIR* d = opendir(dir.constData());
-        std::vector<std::pair<QByteArray, QByteArray>> moves;
-        while (dirent* e = readdir(d)) {
-            if (e->d_name[0] == '.')
-                continue;
-            moves.emplace_back(dir + '/' + e->d_name, dir + '/' + paddedName(e->d_name));
-        }
-        closedir(d);
-        for (const auto& m : moves)
-            ::rename(m.first.constData(), m.second.constData());
+        renameLoop(dir);
         timer.stop();
         state.PauseTiming();
         check = checkOfFolder(path);
@@ -112,25 +121,31 @@ void goal(benchmark::State& state, const QString& key, double ms)
     }
 }
 
+// The program's timed work: the disk window's preview ("改中文数字") and its executor.
+Q_NEVER_INLINE qint32 diskRenumber(const QString& path)
+{
+    DiskItems items;
+    items.clear();
+    previewDiskNames(items, filesOf(path, QStringLiteral("txt"), false), [](const QString& t) {
+        return chineseNumberName(t, QStringLiteral("第"), QStringLiteral("章"), kWidth);
+    });
+    QList<BatchRow> rows;
+    rows.reserve(items.count());
+    for (qint32 i = 1; i <= items.count(); ++i)
+        rows.append({items.generation(), i, true});
+    const clsStrOP none;
+    return runDiskOperation(items, rows, 2, false, {}, none).applied;
+}
+
 void BM_BatchRenumberDisk(benchmark::State& state)
 {
     const QString path = folder();
     benchpair::Timer timer;
     quint64 check = 0;
-    clsStrOP none;
     qint32 applied = 0;
     for (auto _ : state) {
         timer.start();
-        DiskItems items;
-        items.clear();
-        previewDiskNames(items, filesOf(path, QStringLiteral("txt"), false), [](const QString& t) {
-            return chineseNumberName(t, QStringLiteral("第"), QStringLiteral("章"), kWidth);
-        });
-        QList<BatchRow> rows;
-        rows.reserve(items.count());
-        for (qint32 i = 1; i <= items.count(); ++i)
-            rows.append({items.generation(), i, true});
-        applied = runDiskOperation(items, rows, 2, false, {}, none).applied;
+        applied = diskRenumber(path);
         timer.stop();
         state.PauseTiming();
         check = checkOfFolder(path);
@@ -182,11 +197,6 @@ QString libraryFile()
     return path;
 }
 
-QString padded(int i)
-{
-    return QStringLiteral("第") + QString::number(i).rightJustified(kWidth, QLatin1Char('0')) + QStringLiteral("章");
-}
-
 quint64 checkOfTitles(sqlite3* db)
 {
     sqlite3_stmt* st = nullptr;
@@ -214,6 +224,40 @@ void resetTitles(sqlite3* db)
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
+// The baseline's timed work, apart so that a profile can name it.
+Q_NEVER_INLINE void sqlRenumber(sqlite3* db)
+{
+    // The same work: the category's entries of format "txt" read with their titles (joined with their
+    // content rows), each title's number padded, every new title written back in one transaction.
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_stmt* sel = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT t.id, t.bt FROM tree t JOIN nr n ON n.id = t.id"
+                       " WHERE t.pid = 2 AND t.path = 0 AND n.gs = 'txt' ORDER BY t.id",
+                       -1, &sel, nullptr);
+    std::vector<std::pair<int, QString>> rows;
+    while (sqlite3_step(sel) == SQLITE_ROW)
+        rows.emplace_back(sqlite3_column_int(sel, 0),
+                          QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(sel, 1)),
+                                            sqlite3_column_bytes(sel, 1)));
+    sqlite3_finalize(sel);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE tree SET bt=?1 WHERE id=?2", -1, &st, nullptr);
+    for (const auto& [id, title] : rows) {
+        // The number between "第" and "章" read and written with kWidth digits.
+        const qsizetype a = title.indexOf(QChar(0x7b2c)) + 1, b = title.indexOf(QChar(0x7ae0));
+        const QString number = QString::number(QStringView(title).mid(a, b - a).toInt());
+        const QByteArray t =
+            (title.left(a) + number.rightJustified(kWidth, QLatin1Char('0')) + title.mid(b)).toUtf8();
+        sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 2, id);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
 void BM_SqlTransaction(benchmark::State& state)
 {
     const QByteArray path = libraryFile().toUtf8();
@@ -223,25 +267,7 @@ void BM_SqlTransaction(benchmark::State& state)
     quint64 check = 0;
     for (auto _ : state) {
         timer.start();
-        // The same work: read the titles, pad them, write them back in one transaction.
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_stmt* sel = nullptr;
-        sqlite3_prepare_v2(db, "SELECT id FROM tree WHERE pid=2 ORDER BY id", -1, &sel, nullptr);
-        std::vector<int> ids;
-        while (sqlite3_step(sel) == SQLITE_ROW)
-            ids.push_back(sqlite3_column_int(sel, 0));
-        sqlite3_finalize(sel);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "UPDATE tree SET bt=?1 WHERE id=?2", -1, &st, nullptr);
-        for (int id : ids) {
-            const QByteArray t = padded(id - 2).toUtf8();
-            sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int(st, 2, id);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlRenumber(db);
         timer.stop();
         state.PauseTiming();
         check = checkOfTitles(db);
@@ -253,6 +279,21 @@ void BM_SqlTransaction(benchmark::State& state)
 }
 BENCHMARK(BM_SqlTransaction)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The program's timed work: the batch window's preview ("改中文数字") and its executor.
+Q_NEVER_INLINE qint32 batchRenumber(ctreebook& book)
+{
+    LibraryItems items;
+    items.clear();
+    previewLibraryTitles(book, items, 2, QStringLiteral("txt"), false, [](const QString& t) {
+        return chineseNumberName(t, QStringLiteral("第"), QStringLiteral("章"), kWidth);
+    });
+    QList<BatchRow> rows;
+    rows.reserve(items.count());
+    for (qint32 i = 1; i <= items.count(); ++i)
+        rows.append({items.generation(), i, true});
+    return runLibraryOperation(book, items, rows, 2).applied;
+}
+
 void BM_BatchRenumberLibrary(benchmark::State& state)
 {
     const QString path = libraryFile();
@@ -263,16 +304,7 @@ void BM_BatchRenumberLibrary(benchmark::State& state)
         ctreebook book;
         book.openDB(path);
         timer.start();
-        LibraryItems items;
-        items.clear();
-        previewLibraryTitles(book, items, 2, QStringLiteral("txt"), false, [](const QString& t) {
-            return chineseNumberName(t, QStringLiteral("第"), QStringLiteral("章"), kWidth);
-        });
-        QList<BatchRow> rows;
-        rows.reserve(items.count());
-        for (qint32 i = 1; i <= items.count(); ++i)
-            rows.append({items.generation(), i, true});
-        applied = runLibraryOperation(book, items, rows, 2).applied;
+        applied = batchRenumber(book);
         timer.stop();
         state.PauseTiming();
         book.closeDB();

@@ -1,5 +1,6 @@
 #include "batch/BatchNames.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -103,40 +104,76 @@ QString joinFileName(const QString& folder, const QString& title, const QString&
     return ext.isEmpty() ? folder + title : folder + title + QLatin1Char('.') + ext;
 }
 
-DigitSplit splitLastDigitRun(const QString& name)
+namespace {
+// The value of a digit run ("0"-"9" only), nullopt when it does not fit 32 bits; leading zeros count nothing.
+std::optional<qint32> runValue(QStringView run)
+{
+    if (run.isEmpty())
+        return std::nullopt;
+    qint64 v = 0;
+    for (QChar c : run) {
+        if (!isDigit(c))
+            return std::nullopt;
+        v = v * 10 + (c.unicode() - '0');
+        if (v > std::numeric_limits<qint32>::max())
+            return std::nullopt;
+    }
+    return qint32(v);
+}
+
+// head, the run's value with at least width digits, tail: one string made once. nullopt on overflow.
+std::optional<QString> withRunAtWidth(QStringView head, QStringView run, QStringView tail, qint32 width)
+{
+    const std::optional<qint32> v = runValue(run);
+    if (!v)
+        return std::nullopt;
+    char digits[12];
+    qsizetype n = 0;
+    for (qint32 x = *v; n == 0 || x > 0; x /= 10)
+        digits[n++] = char('0' + x % 10);
+    const qsizetype zeros = width > n ? width - n : 0;
+    QString out(head.size() + zeros + n + tail.size(), Qt::Uninitialized);
+    QChar* p = std::copy(head.begin(), head.end(), out.data());
+    p = std::fill_n(p, zeros, QLatin1Char('0'));
+    while (n > 0)
+        *p++ = QLatin1Char(digits[--n]);
+    std::copy(tail.begin(), tail.end(), p);
+    return out;
+}
+
+// Where the last digit run of a name lies: [start, end), start == end when there is none.
+std::pair<qsizetype, qsizetype> lastDigitRun(QStringView name)
 {
     qsizetype end = name.size();
     while (end > 0 && !isDigit(name[end - 1]))
         --end;
-    if (end == 0)
-        return {name, {}, {}};
     qsizetype start = end;
     while (start > 0 && isDigit(name[start - 1]))
         --start;
+    return {start, end};
+}
+}  // namespace
+
+DigitSplit splitLastDigitRun(const QString& name)
+{
+    const auto [start, end] = lastDigitRun(name);
+    if (start == end)
+        return {name, {}, {}};
     return {name.left(start), name.mid(start, end - start), name.mid(end)};
 }
 
 std::optional<QString> writeRunAtWidth(const QString& run, qint32 width)
 {
-    bool ok = false;
-    const qint32 v = run.toInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    QString s = QString::number(v);
-    if (s.size() < width)
-        s = QString(width - s.size(), QLatin1Char('0')) + s;
-    return s;
+    return withRunAtWidth({}, run, {}, width);
 }
 
 std::optional<QString> padLastDigitRun(const QString& title, qint32 width)
 {
-    const DigitSplit d = splitLastDigitRun(title);
-    if (d.run.isEmpty())
+    const auto [start, end] = lastDigitRun(title);
+    if (start == end)
         return title;
-    const auto run = writeRunAtWidth(d.run, width);
-    if (!run)
-        return std::nullopt;
-    return d.head + *run + d.tail;
+    const QStringView t(title);
+    return withRunAtWidth(t.left(start), t.mid(start, end - start), t.mid(end), width);
 }
 
 std::optional<QString> padFirstDigitRun(const QString& title, qint32 width)
@@ -149,10 +186,8 @@ std::optional<QString> padFirstDigitRun(const QString& title, qint32 width)
     qsizetype end = start;
     while (end < title.size() && isDigit(title[end]))
         ++end;
-    const auto run = writeRunAtWidth(title.mid(start, end - start), width);
-    if (!run)
-        return std::nullopt;
-    return title.left(start) + *run + title.mid(end);
+    const QStringView t(title);
+    return withRunAtWidth(t.left(start), t.mid(start, end - start), t.mid(end), width);
 }
 
 std::optional<QString> chineseNumberName(const QString& name, const QString& before, const QString& after,
@@ -175,15 +210,15 @@ std::optional<QString> chineseNumberName(const QString& name, const QString& bef
     const qsizetype spanStart = p1 + 1;
     if (p2 <= spanStart)
         return std::nullopt;
-    const QString span = numeralUtility().replaceChineseNUm(name.mid(spanStart, p2 - spanStart));
-    const QString rebuilt = name.left(spanStart) + span + name.mid(p2);
-    const DigitSplit d = splitLastDigitRun(rebuilt);
-    if (d.run.isEmpty())
+    // A span without numerals leaves the name as it is: only a converted one makes a new name.
+    QString rebuilt = name;
+    if (const QStringView span = QStringView(name).mid(spanStart, p2 - spanStart); clsFilePathText::hasChineseNumeral(span))
+        rebuilt = name.left(spanStart) + numeralUtility().replaceChineseNUm(span.toString()) + name.mid(p2);
+    const auto [start, end] = lastDigitRun(rebuilt);
+    if (start == end)
         return std::nullopt;
-    const auto run = writeRunAtWidth(d.run, width);
-    if (!run)
-        return std::nullopt;
-    return d.head + *run + d.tail;
+    const QStringView r(rebuilt);
+    return withRunAtWidth(r.left(start), r.mid(start, end - start), r.mid(end), width);
 }
 
 std::optional<QString> cutAtMark(const QString& title, const QString& mark, int mode, bool withMark)

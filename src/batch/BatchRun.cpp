@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include "batch/BatchNames.h"
 #include "batch/ChmUnpack.h"
@@ -241,32 +242,40 @@ RunResult runLibraryOperation(ctreebook& book, const LibraryItems& items, const 
     RunResult r;
     // Titles (codes 2 and 9) are written together at the end of their chunk, in one prepared statement; a row
     // whose title the library refuses leaves the applied rows again.
-    struct Title {
-        qint32 row, id, parent;
-        QString text;
-    };
-    QList<Title> titles;
-    auto writeTitles = [&]() {
-        if (titles.isEmpty())
-            return;
-        QList<qint32> ids, parents;
+    struct Titles {
+        QList<qint32> rows, ids, parents;
         QStringList texts;
-        ids.reserve(titles.size());
-        parents.reserve(titles.size());
-        texts.reserve(titles.size());
-        for (const Title& x : titles) {
-            ids << x.id;
-            parents << x.parent;
-            texts << x.text;
+        void reserve(qsizetype n)
+        {
+            rows.reserve(n);
+            ids.reserve(n);
+            parents.reserve(n);
+            texts.reserve(n);
         }
+        void clear()
+        {
+            rows.clear();
+            ids.clear();
+            parents.clear();
+            texts.clear();
+        }
+    } titles;
+    if (code == 2 || code == 9)
+        titles.reserve(qMin<qsizetype>(rows.size(), kLibraryChunk));
+    auto writeTitles = [&]() {
+        if (titles.ids.isEmpty())
+            return;
         QList<bool> stored;
-        book.changeBTs(ids, texts, &stored, parents);
-        for (qsizetype i = 0; i < titles.size(); ++i)
-            if (!stored.value(i)) {
-                --r.applied;
-                r.appliedRows.removeOne(titles[i].row);
-                pending.removeOne(titles[i].row);
-            }
+        book.changeBTs(titles.ids, titles.texts, &stored, titles.parents);
+        QSet<qint32> refused;
+        for (qsizetype i = 0; i < titles.rows.size(); ++i)
+            if (!stored.value(i))
+                refused.insert(titles.rows[i]);
+        if (!refused.isEmpty()) {
+            r.applied -= qint32(refused.size());
+            r.appliedRows.removeIf([&](qint32 row) { return refused.contains(row); });
+            pending.removeIf([&](qint32 row) { return refused.contains(row); });
+        }
         titles.clear();
     };
     auto commit = [&]() {
@@ -274,8 +283,8 @@ RunResult runLibraryOperation(ctreebook& book, const LibraryItems& items, const 
         if (t) {
             if (!t->commit()) {
                 r.applied -= qint32(pending.size());
-                for (qint32 row : pending)
-                    r.appliedRows.removeOne(row);
+                const QSet<qint32> lost(pending.cbegin(), pending.cend());
+                r.appliedRows.removeIf([&](qint32 row) { return lost.contains(row); });
                 r.lastError = QStringLiteral("写入书库失败。");
             }
             t.reset();
@@ -284,15 +293,20 @@ RunResult runLibraryOperation(ctreebook& book, const LibraryItems& items, const 
         inChunk = 0;
     };
     auto op = [&](const LibraryItem& it, qint32 row) -> bool {
+        // A chunk of titles is the one transaction of the bulk update itself: inside another it would be a
+        // savepoint, whose pages SQLite copies aside (into a temporary file once they pass 64 KB) to undo it.
+        if (code == 2 || code == 9) {
+            titles.rows << row;
+            titles.ids << it.id;
+            titles.parents << it.parentId;
+            titles.texts << it.newValue;
+            ++inChunk;
+            return true;
+        }
         if (!t && db) {
             t.emplace(db);
             if (!t->ok())
                 t.reset();
-        }
-        if (code == 2 || code == 9) {
-            titles.append({row, it.id, it.parentId, it.newValue});
-            ++inChunk;
-            return true;
         }
         const bool ok = apply(it);
         ++inChunk;

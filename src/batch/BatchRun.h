@@ -7,13 +7,16 @@
 // fails that row instead of losing the file there. Library changes are written in transactions of up to
 // kLibraryChunk rows (one commit instead of one per row); a stop commits the rows done so far. New titles are
 // written together at the end of their chunk through the library's bulk title update (ctreebook::changeBTs,
-// given the parent each entry was listed under), and the previews read a category's entries with their fields
-// by one listing joined with the content rows (ctreebook::entryFieldsIn) inside one read transaction
-// (BatchItems.cpp). 10,000 titles padded and stored (bench/batch_rename.cpp): 14 s with a file lock per
-// statement, 1,171 ms with a cursor seek, edit and update per field and entry (beside plain SQL's 36 ms); with
-// a cursor seek per entry for its format and two reads per entry in the update, 994 million instructions beside
-// plain SQL's 160 million (6.2 times); now 306 million (1.9 times): the listing 90 million (a column read takes
-// the connection's mutex), the title rule 62 million, the updates 141 million.
+// given the parent each entry was listed under), whose own transaction is the chunk's: as a savepoint inside
+// another, each chunk copied its pages aside into a temporary file (about 2 ms of 10,000 titles). The previews
+// read a category's entries with their fields by one listing joined with the content rows
+// (ctreebook::entryFieldsIn) inside one read transaction (BatchItems.cpp). 10,000 titles padded and stored
+// (bench/batch_rename.cpp): 14 s with a file lock per statement, 1,171 ms with a cursor seek, edit and update
+// per field and entry; with a cursor seek per entry for its format and two reads per entry in the update, 994
+// million instructions; 309 million (82.6 ms) with the joined listing and the guarded updates; now 166 million,
+// about 45 ms beside 40 ms of plain SQL doing the same work (148 million): the listing 56 million
+// (ChildEntryFields), the title rule 10 million (BatchNames.h), the updates 91 million (ctreebook::changeBTs),
+// the chunks' own bookkeeping 4 million.
 // Rows of an earlier collection (another generation) are refused.
 #include <QList>
 #include <QString>

@@ -284,11 +284,20 @@ QString clsFilePathText::ChineseNumToNum2(const QString& ss) const
     return QString::number(satAdd(satAdd(total, section), number));
 }
 
+bool clsFilePathText::hasChineseNumeral(QStringView ss)
+{
+    const QString& set = numeralSet();
+    // Every numeral character lies at or above "○" (U+25CB): digits, Latin letters and marks are passed at once.
+    return std::any_of(ss.cbegin(), ss.cend(), [&](QChar c) {
+        return c.unicode() >= 0x25CB && (set.contains(c) || isNumeralExtra(c));
+    });
+}
+
 QString clsFilePathText::replaceChineseNUm(const QString& ss) const
 {
     const QString& set = numeralSet();
     // A text without a numeral is answered as it is, nothing built (the batch renumbering asks it of every title).
-    if (std::none_of(ss.cbegin(), ss.cend(), [&](QChar c) { return set.contains(c) || isNumeralExtra(c); }))
+    if (!hasChineseNumeral(ss))
         return ss;
     QString out;
     qsizetype i = 0;

@@ -33,6 +33,9 @@ public:
 
     // Every run of Chinese numerals in ss turned into decimal digits ("第十五章" -> "第15章").
     QString replaceChineseNUm(const QString& ss) const;
+    // Whether ss holds a character of a Chinese numeral (a numeral, a large unit, a zero): without one,
+    // replaceChineseNUm answers ss as it is.
+    static bool hasChineseNumeral(QStringView ss);
     // ss occurs within the numeral character set (the empty text included).
     bool isChineseNum(const QString& ss) const;
     // The value of a Chinese numeral as decimal text ("三百二十五" -> "325", "十万" -> "100000").

@@ -43,12 +43,14 @@ COFFREL_DEFERRED(kSqlite, sqlite3_int64, sqlite3_column_int64, (sqlite3_stmt* s,
 COFFREL_DEFERRED(kSqlite, const char*, sqlite3_column_name, (sqlite3_stmt* s, int n), (s, n))
 COFFREL_DEFERRED(kSqlite, const unsigned char*, sqlite3_column_text, (sqlite3_stmt* s, int iCol), (s, iCol))
 COFFREL_DEFERRED(kSqlite, int, sqlite3_column_type, (sqlite3_stmt* s, int iCol), (s, iCol))
+COFFREL_DEFERRED(kSqlite, sqlite3_value*, sqlite3_column_value, (sqlite3_stmt* s, int iCol), (s, iCol))
 COFFREL_DEFERRED(kSqlite, int, sqlite3_create_function_v2,
                  (sqlite3* db, const char* zFunctionName, int nArg, int eTextRep, void* pApp, ScalarFunction xFunc,
                   ScalarFunction xStep, FinalFunction xFinal, Destructor xDestroy),
                  (db, zFunctionName, nArg, eTextRep, pApp, xFunc, xStep, xFinal, xDestroy))
 COFFREL_DEFERRED(kSqlite, sqlite3_filename, sqlite3_db_filename, (sqlite3* db, const char* zDbName), (db, zDbName))
 COFFREL_DEFERRED(kSqlite, sqlite3*, sqlite3_db_handle, (sqlite3_stmt* s), (s))
+COFFREL_DEFERRED(kSqlite, sqlite3_mutex*, sqlite3_db_mutex, (sqlite3* db), (db))
 COFFREL_DEFERRED(kSqlite, const char*, sqlite3_errmsg, (sqlite3* db), (db))
 COFFREL_DEFERRED(kSqlite, int, sqlite3_exec, (sqlite3* db, const char* sql, RowCallback callback, void* arg, char** errmsg),
                  (db, sql, callback, arg, errmsg))
@@ -60,6 +62,8 @@ COFFREL_DEFERRED(kSqlite, void, sqlite3_free, (void* p), (p))
 COFFREL_DEFERRED(kSqlite, int, sqlite3_get_autocommit, (sqlite3* db), (db))
 COFFREL_DEFERRED(kSqlite, void*, sqlite3_get_auxdata, (sqlite3_context* c, int n), (c, n))
 COFFREL_DEFERRED(kSqlite, sqlite3_int64, sqlite3_last_insert_rowid, (sqlite3* db), (db))
+COFFREL_DEFERRED(kSqlite, void, sqlite3_mutex_enter, (sqlite3_mutex* m), (m))
+COFFREL_DEFERRED(kSqlite, void, sqlite3_mutex_leave, (sqlite3_mutex* m), (m))
 COFFREL_DEFERRED(kSqlite, int, sqlite3_open_v2, (const char* filename, sqlite3** ppDb, int flags, const char* zVfs),
                  (filename, ppDb, flags, zVfs))
 COFFREL_DEFERRED(kSqlite, int, sqlite3_prepare_v2,
@@ -77,5 +81,6 @@ COFFREL_DEFERRED(kSqlite, int, sqlite3_step, (sqlite3_stmt* s), (s))
 COFFREL_DEFERRED(kSqlite, sqlite3_int64, sqlite3_total_changes64, (sqlite3* db), (db))
 COFFREL_DEFERRED(kSqlite, int, sqlite3_txn_state, (sqlite3* db, const char* zSchema), (db, zSchema))
 COFFREL_DEFERRED(kSqlite, int, sqlite3_value_bytes, (sqlite3_value* v), (v))
+COFFREL_DEFERRED(kSqlite, sqlite3_int64, sqlite3_value_int64, (sqlite3_value* v), (v))
 COFFREL_DEFERRED(kSqlite, const unsigned char*, sqlite3_value_text, (sqlite3_value* v), (v))
 COFFREL_DEFERRED(kSqlite, int, sqlite3_value_type, (sqlite3_value* v), (v))

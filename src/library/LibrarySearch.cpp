@@ -311,20 +311,7 @@ struct LibrarySearch::SearchScan {
     // Whether the tree's ids are its row ids (as in every library this program makes), so no two records share
     // one.
     bool treeIdsUnique() { return idsAreRowIds(m_treeTab); }
-    bool idsAreRowIds(const QString& table)
-    {
-        auto q = m_db->openQuery(QStringLiteral("PRAGMA table_info(%1)").arg(dao::quotedName(table)));
-        int keys = 0;
-        bool idKey = false;
-        while (q && q->next()) {
-            if (q->value(5).toInt() <= 0)
-                continue;
-            ++keys;
-            idKey = q->value(1).toString().compare(QLatin1String("id"), Qt::CaseInsensitive) == 0 &&
-                    q->value(2).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
-        }
-        return keys == 1 && idKey;
-    }
+    bool idsAreRowIds(const QString& table) { return library::idsAreRowIds(m_db, table); }
     QString path(qint32 start) { return m_search.pathOf(start, fetch); }
     bool locked(qint32 start) { return m_search.m_passwords.lockedFrom(start, fetch); }
     // The entry's format in lower case, empty without a content row.

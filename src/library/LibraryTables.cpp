@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <cstring>
 #include <limits>
 #include <sqlite3.h>
 
@@ -61,6 +62,21 @@ bool formatLike(const QString& gs, const QString& gsType)
     if (gs.isEmpty())
         return false;
     return coffrel::fileKinds().gsIsLiked(gs, gsType);
+}
+
+bool idsAreRowIds(dao::Database* db, const QString& table)
+{
+    auto q = db ? db->openQuery(QStringLiteral("PRAGMA table_info(%1)").arg(dao::quotedName(table))) : nullptr;
+    int keys = 0;
+    bool idKey = false;
+    while (q && q->next()) {
+        if (q->value(5).toInt() <= 0)
+            continue;
+        ++keys;
+        idKey = q->value(1).toString().compare(QLatin1String("id"), Qt::CaseInsensitive) == 0 &&
+                q->value(2).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+    }
+    return keys == 1 && idKey;
 }
 
 bool setCurrentField(dao::Recordset* rs, const QString& field, const QVariant& v)
@@ -329,22 +345,76 @@ bool boolColumn(sqlite3_stmt* st, int c)
     return sqlite3_column_type(st, c) != SQLITE_NULL && sqlite3_column_int64(st, c) != 0;
 }
 // Column values exactly as the query layer's values read them (dao::looseColumn), the usual kinds without a
-// QVariant: a Long field (kind 3), a Yes/No field (kind 1), a text.
+// QVariant: a Long field (kind 3), a Yes/No field (kind 1), a text. Each column's value is taken once
+// (sqlite3_column_value) and read by the value calls, which take no lock: the caller holds the connection
+// (HeldConnection), as SQLite asks of a value read that way.
 qint32 intAt(sqlite3_stmt* st, int c, qint8 kind)
 {
-    return kind == 3 ? longColumn(st, c) : coffrel::dao::looseColumn(st, c, kind).toInt();
+    if (kind != 3)
+        return coffrel::dao::looseColumn(st, c, kind).toInt();
+    sqlite3_value* v = sqlite3_column_value(st, c);
+    if (sqlite3_value_type(v) != SQLITE_INTEGER)
+        return 0;
+    const sqlite3_int64 x = sqlite3_value_int64(v);
+    return x < std::numeric_limits<qint32>::min() || x > std::numeric_limits<qint32>::max() ? 0 : qint32(x);
 }
 bool boolAt(sqlite3_stmt* st, int c, qint8 kind)
 {
-    return kind == 1 ? boolColumn(st, c) : coffrel::dao::looseColumn(st, c, kind).toBool();
+    if (kind != 1)
+        return coffrel::dao::looseColumn(st, c, kind).toBool();
+    sqlite3_value* v = sqlite3_column_value(st, c);
+    return sqlite3_value_type(v) != SQLITE_NULL && sqlite3_value_int64(v) != 0;
 }
 QString textAt(sqlite3_stmt* st, int c, qint8 kind)
 {
-    if (kind == 0 && sqlite3_column_type(st, c) == SQLITE_TEXT)
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c))
-            .trimmed();
+    if (kind == 0) {
+        sqlite3_value* v = sqlite3_column_value(st, c);
+        if (sqlite3_value_type(v) == SQLITE_TEXT)
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v))
+                .trimmed();
+    }
     return fieldText(coffrel::dao::looseColumn(st, c, kind));
 }
+
+// The connection's lock held over a statement's reads (it is recursive: the statement's own calls take it again).
+class HeldConnection {
+public:
+    explicit HeldConnection(sqlite3_stmt* st) : m_mutex(sqlite3_db_mutex(sqlite3_db_handle(st)))
+    {
+        sqlite3_mutex_enter(m_mutex);
+    }
+    ~HeldConnection() { sqlite3_mutex_leave(m_mutex); }
+    HeldConnection(const HeldConnection&) = delete;
+    HeldConnection& operator=(const HeldConnection&) = delete;
+
+private:
+    sqlite3_mutex* m_mutex;
+};
+
+// A content row's format (lower case, no blanks) as the last row's when its stored bytes are the same: the
+// entries of a folder share a few formats, and a shared text is made once instead of once a row.
+class FormatMemo {
+public:
+    QString at(sqlite3_stmt* st, int c, qint8 kind)
+    {
+        sqlite3_value* v = kind == 0 ? sqlite3_column_value(st, c) : nullptr;
+        if (!v || sqlite3_value_type(v) != SQLITE_TEXT)
+            return textAt(st, c, kind).remove(QLatin1Char(' ')).toLower();
+        const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        const int n = sqlite3_value_bytes(v);
+        if (!m_known || n != m_raw.size() || std::memcmp(p, m_raw.constData(), size_t(n)) != 0) {
+            m_raw = QByteArray(p, n);
+            m_text = QString::fromUtf8(m_raw).trimmed().remove(QLatin1Char(' ')).toLower();
+            m_known = true;
+        }
+        return m_text;
+    }
+
+private:
+    bool m_known = false;
+    QByteArray m_raw;
+    QString m_text;
+};
 }  // namespace
 
 void LibraryTables::forgetListings()
@@ -377,6 +447,7 @@ bool LibraryTables::facts(qint32 id, TreeFacts& out)
     }
     if (sqlite3_stmt* st = m_facts.stmt) {
         const QList<qint8>& kinds = m_facts.kinds;
+        HeldConnection held(st);
         sqlite3_bind_int(st, 1, id);
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
@@ -406,21 +477,26 @@ bool LibraryTables::childRows(qint32 pid, QList<ChildRow>& out, int columns)
         return false;
     const bool content = (columns & ChildContent) && m_nr;
     const bool dates = columns & ChildDates;
+    const bool lean = columns & ChildEntryFields;
     // One statement a column set, prepared on the first listing of this opening and kept for the next ones.
-    KeptListing& kept = m_listings[(content ? 1 : 0) | (dates ? 2 : 0)];
+    KeptListing& kept = m_listings[lean ? (content ? 5 : 4) : (content ? 1 : 0) | (dates ? 2 : 0)];
     if (!kept.stmt) {
-        QString sql = QStringLiteral("SELECT t.id, t.bt, t.path, t.size, t.attr, t.readed");
-        if (dates)
+        QString sql = lean ? QStringLiteral("SELECT t.id, t.bt, t.path, t.attr")
+                           : QStringLiteral("SELECT t.id, t.bt, t.path, t.attr, t.size, t.readed");
+        if (dates && !lean)
             sql += QStringLiteral(", t.dt");
         if (content)
-            sql += QStringLiteral(", n.gs, n.size, n.zed");
+            sql += lean ? QStringLiteral(", n.gs, n.size") : QStringLiteral(", n.gs, n.size, n.zed");
         sql += QStringLiteral(" FROM %1 t").arg(dao::quotedName(m_tree->name()));
         // The content row of each child (the content table's key is unique).
         if (content)
             sql += QStringLiteral(" LEFT JOIN %1 n ON n.id = t.id").arg(dao::quotedName(m_nr->name()));
-        // Ids are 32-bit: a row with a larger id (or one that is no number) is damage, no child.
-        sql += QStringLiteral(" WHERE t.pid = ?1 AND t.id IS NOT ?1 AND typeof(t.id) = 'integer'"
-                              " AND +t.id BETWEEN -2147483648 AND 2147483647 ORDER BY t.id, t.rowid");
+        // Ids are 32-bit: a row with a larger id (or one that is no number) is damage, no child. Row ids are
+        // numbers, so where the ids are the row ids only their size is asked.
+        sql += QStringLiteral(" WHERE t.pid = ?1 AND t.id IS NOT ?1");
+        if (!idsAreRowIds(m_db.get(), m_tree->name()))
+            sql += QStringLiteral(" AND typeof(t.id) = 'integer'");
+        sql += QStringLiteral(" AND +t.id BETWEEN -2147483648 AND 2147483647 ORDER BY t.id, t.rowid");
         kept.stmt = m_db->prepare(sql.toUtf8());
         if (!kept.stmt)
             return false;
@@ -430,6 +506,8 @@ bool LibraryTables::childRows(qint32 pid, QList<ChildRow>& out, int columns)
     }
     sqlite3_stmt* st = kept.stmt;
     const QList<qint8>& kinds = kept.kinds;
+    HeldConnection held(st);
+    FormatMemo formats;
     sqlite3_bind_int(st, 1, pid);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -438,20 +516,25 @@ bool LibraryTables::childRows(qint32 pid, QList<ChildRow>& out, int columns)
         r.pid = pid;
         r.title = textAt(st, 1, kinds[1]);
         r.path = boolAt(st, 2, kinds[2]);
-        r.size = intAt(st, 3, kinds[3]);
-        r.attr = intAt(st, 4, kinds[4]);
-        r.readed = boolAt(st, 5, kinds[5]);
-        int c = 6;
-        if (dates) {
-            r.dt = dao::looseColumn(st, c, kinds[c]).toDateTime();
+        r.attr = intAt(st, 3, kinds[3]);
+        int c = 4;
+        if (!lean) {
+            r.size = intAt(st, c, kinds[c]);
             ++c;
+            r.readed = boolAt(st, c, kinds[c]);
+            ++c;
+            if (dates) {
+                r.dt = dao::looseColumn(st, c, kinds[c]).toDateTime();
+                ++c;
+            }
         }
         if (content) {
-            r.format = textAt(st, c, kinds[c]).remove(QLatin1Char(' ')).toLower();
+            r.format = formats.at(st, c, kinds[c]);
             ++c;
             r.contentSize = intAt(st, c, kinds[c]);
             ++c;
-            r.zed = boolAt(st, c, kinds[c]);
+            if (!lean)
+                r.zed = boolAt(st, c, kinds[c]);
         }
         out.append(std::move(r));
     }

@@ -238,9 +238,11 @@ public:
     // written; 0 (nothing written) when the transaction fails. parents, when given, holds the parent each id was
     // listed under: a record still there and without a password of its own is written by that one update, kept
     // to it in its WHERE clause, and the lock rule is that parent's chain (read once a parent); any other record
-    // is read and checked first. 10,000 titles (bench/batch_rename.cpp): 1,171 ms one by one beside 36 ms of plain
-    // SQL; here 290 million instructions with two reads of each record, 141 million with the listed parents, about
-    // what plain SQL's one transaction of updates takes (160 million).
+    // is read and checked first. 10,000 titles (bench/batch_rename.cpp): 1,171 ms one by one; here 290 million
+    // instructions with two reads of each record, 141 million with the listed parents; 91 million now that the
+    // update finds its row by the id itself where ids are the row ids (no nested look-up), asks the two fields
+    // by plain comparisons and binds the title's bytes without a copy: about what plain SQL's own updates of the
+    // same rows take.
     qint32 changeBTs(const QList<qint32>& ids, QStringList& titles, QList<bool>* stored = nullptr,
                      const QList<qint32>& parents = {});
     // What pidByID, BTByID, sizeByid and gsByid answer for each id, read through prepared statements with the

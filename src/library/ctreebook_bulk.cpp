@@ -51,17 +51,23 @@ qint32 ctreebook::changeBTs(const QList<qint32>& ids, QStringList& titles, QList
         return 0;
     coffrel::dao::Database* db = m_tables.db();
     const QString tab = m_tables.treeTab();
-    Prepared update(db, QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE rowid = (%3)")
-                            .arg(coffrel::dao::quotedName(tab), coffrel::dao::quotedName(F::bt), rowOfId(tab, QStringLiteral("?2"))));
+    // The record's row: the row of that id where ids are the row ids (every library this program makes), else
+    // the first row of the primary key's seek.
+    const QString row = idsAreRowIds(db, tab)
+                            ? QStringLiteral("%1 = ?2").arg(coffrel::dao::quotedName(F::id))
+                            : QStringLiteral("rowid = (%1)").arg(rowOfId(tab, QStringLiteral("?2")));
+    Prepared update(db, QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE %3")
+                            .arg(coffrel::dao::quotedName(tab), coffrel::dao::quotedName(F::bt), row));
     if (!update.get())
         return 0;
-    // The same update kept to a record still under the parent it was listed in and without a password of its own
-    // (a number in each field, as the lock rule reads them): the lock rule then rests on that parent's chain alone.
-    Prepared guarded(db, QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE rowid = (%3) AND %4 = ?3 AND typeof(%4) = 'integer'"
-                                        " AND typeof(%5) = 'integer' AND (%5 & %6) = 0")
-                             .arg(coffrel::dao::quotedName(tab), coffrel::dao::quotedName(F::bt),
-                                  rowOfId(tab, QStringLiteral("?2")), coffrel::dao::quotedName(F::pid),
-                                  coffrel::dao::quotedName(F::attr))
+    // The same update kept to a record still under the parent it was listed in and without a password of its own:
+    // the lock rule then rests on that parent's chain alone. The two comparisons hold only where the lock rule
+    // reads that parent and a clear bit too: a parent equal to a 32-bit number is that number as the rule reads
+    // it (a number field keeps an integer as an integer), and a mark that is no number (read as 0) or lacks the
+    // bit passes, while one SQL reads with the bit, or a Null, goes the whole way below.
+    Prepared guarded(db, QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE %3 AND %4 = ?3 AND (%5 & %6) = 0")
+                             .arg(coffrel::dao::quotedName(tab), coffrel::dao::quotedName(F::bt), row,
+                                  coffrel::dao::quotedName(F::pid), coffrel::dao::quotedName(F::attr))
                              .arg(FolderPasswords::kPasswdBit));
     // The facts of the folders met on the way up, read once for all the ids below them.
     QHash<qint32, std::optional<TreeFacts>> folders;
@@ -79,11 +85,15 @@ qint32 ctreebook::changeBTs(const QList<qint32>& ids, QStringList& titles, QList
     coffrel::dao::Transaction t(db);
     if (!t.ok())
         return 0;
-    // Whether the chain from a listed parent up is open, looked up once a parent.
+    // Whether the chain from a listed parent up is open, looked up once a parent (the last one's answer taken
+    // again without a look-up: a chunk's entries mostly share their parent).
     QHash<qint32, bool> openBelow;
-    // One update: the rows it wrote, -1 when the statement failed.
+    qint32 lastParent = 0;
+    bool lastOpen = false;
+    // One update: the rows it wrote, -1 when the statement failed. The title's bytes are bound without a copy:
+    // they live until the statement has run and been reset.
     auto write = [&](sqlite3_stmt* st, const QByteArray& text, qint32 id, qint32 parent) {
-        sqlite3_bind_text(st, 1, text.constData() ? text.constData() : "", int(text.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 1, text.constData() ? text.constData() : "", int(text.size()), SQLITE_STATIC);
         sqlite3_bind_int(st, 2, id);
         if (parent)
             sqlite3_bind_int(st, 3, parent);
@@ -103,10 +113,14 @@ qint32 ctreebook::changeBTs(const QList<qint32>& ids, QStringList& titles, QList
         const qint32 parent = parents.value(i);
         int written = 0;
         if (guarded.get() && parent > 0 && id != 1) {
-            auto open = openBelow.find(parent);
-            if (open == openBelow.end())
-                open = openBelow.insert(parent, !m_passwords.lockedFrom(parent, fetch));
-            if (*open)
+            if (parent != lastParent) {
+                auto open = openBelow.constFind(parent);
+                if (open == openBelow.constEnd())
+                    open = openBelow.insert(parent, !m_passwords.lockedFrom(parent, fetch));
+                lastParent = parent;
+                lastOpen = *open;
+            }
+            if (lastOpen)
                 written = write(guarded.get(), text, id, parent);
         }
         if (written == 0) {
@@ -201,18 +215,26 @@ QList<ctreebook::EntryFields> ctreebook::entryFieldsIn(qint32 pid, const QString
     QList<EntryFields> out;
     QList<ChildRow> rows;
     // The listing refuses a locked folder: what it lists is not hidden.
-    if (!m_tables.isOpen() || !m_tables.childRows(pid, rows, ChildContent))
+    if (!m_tables.isOpen() || !m_tables.childRows(pid, rows, ChildContent | ChildEntryFields))
         return out;
     out.reserve(rows.size());
-    // The filter's answer a format, asked once: a folder's entries share a few formats.
+    // The filter's answer a format, asked once: a folder's entries share a few formats (the last one's answer
+    // is taken again without a look-up).
     QHash<QString, bool> liked;
+    QString lastFormat;
+    bool lastLiked = false, anyAsked = false;
     for (ChildRow& r : rows) {
         if (r.path)
             continue;
-        auto like = liked.constFind(r.format);
-        if (like == liked.constEnd())
-            like = liked.insert(r.format, formatLike(r.format, gsType));
-        if (!*like)
+        if (!anyAsked || r.format != lastFormat) {
+            auto like = liked.constFind(r.format);
+            if (like == liked.constEnd())
+                like = liked.insert(r.format, formatLike(r.format, gsType));
+            lastFormat = r.format;
+            lastLiked = *like;
+            anyAsked = true;
+        }
+        if (!lastLiked)
             continue;
         // A medium kept on disk: its size is the file's.
         if (r.attr & 0x400) {

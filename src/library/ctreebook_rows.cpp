@@ -1,4 +1,6 @@
 // Counts, title cleaning and the row deletions the entry and folder operations share.
+#include <algorithm>
+
 #include "library/LibraryFields.h"
 #include "library/ctreebook.h"
 
@@ -7,10 +9,17 @@ using namespace coffrel::library;
 
 QString ctreebook::cleanFileTitle(const QString& t)
 {
+    auto dropped = [](QChar c) {
+        return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0) || c == QLatin1Char('\t');
+    };
+    // A title with nothing to take out is answered as it is, nothing built (a batch retitles thousands).
+    if (!t.isEmpty() && t.front() != QLatin1Char(' ') && t.back() != QLatin1Char(' ') &&
+        std::none_of(t.cbegin(), t.cend(), dropped))
+        return t;
     QString s;
     s.reserve(t.size());
     for (QChar c : t)
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n') && c != QChar(0) && c != QLatin1Char('\t'))
+        if (!dropped(c))
             s.append(c);
     qsizetype a = 0, e = s.size();
     while (a < e && s.at(a) == QLatin1Char(' '))

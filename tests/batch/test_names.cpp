@@ -55,6 +55,9 @@ TEST(BatchNames, DigitRunsArePaddedToTheirWidth)
         {"第1卷3", 4, false, "第1卷0003"}, {"第1卷3", 4, true, "第0001卷3"}, {"卷5", 4, true, "卷0005"},
         {"序", 4, false, "序"},            {"a12345", 4, false, "a12345"},  {"卷007", 2, false, "卷07"},
         {"a99999999999", 2, false, "<none>"},
+        // The edge of 32 bits, leading zeros beyond it, a zero run at no width.
+        {"a2147483647", 2, false, "a2147483647"}, {"a2147483648", 2, false, "<none>"},
+        {"b00000000000007x", 2, false, "b07x"},   {"c000", 0, false, "c0"},
     };
     for (const Case& c : cases) {
         const QString t = QString::fromUtf8(c.title);

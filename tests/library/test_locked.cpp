@@ -424,6 +424,47 @@ TEST(LockedFolder, EveryMemberKeepsItClosed)
     EXPECT_TRUE(b.views().changePid(3, 6));
 }
 
+// Titles written many at once with the parents they were listed under take the short way (one guarded update)
+// only where the whole rule would write them too, whatever the parent and mark fields hold: an entry moved into
+// the locked folder, the locked folders themselves, a folder marked locked by a text, entries whose fields are
+// Null, text or fractions. The same call without parents (the whole rule for every record) stores the same.
+TEST(LockedFolder, RetitlingWithListedParentsWritesWhereTheWholeRuleWrites)
+{
+    LockedLibrary L;
+    ctreebook& b = L.book;
+    for (qint32 id = 8; id <= 13; ++id)
+        L.add(id, 6, QStringLiteral("odd %1").arg(id), false, "x");
+    L.add(14, 6, QStringLiteral("marked"), true);
+    auto* db = b.myDB();
+    ASSERT_TRUE(db->execute(QStringLiteral("UPDATE tree SET attr = NULL WHERE id = 9")));
+    ASSERT_TRUE(db->execute(QStringLiteral("UPDATE tree SET attr = 'x4096' WHERE id = 10")));
+    ASSERT_TRUE(db->execute(QStringLiteral("UPDATE tree SET attr = 4128 WHERE id = 11")));  // an entry's own bit
+    ASSERT_TRUE(db->execute(QStringLiteral("UPDATE tree SET pid = 6.5 WHERE id = 12")));
+    ASSERT_TRUE(db->execute(QStringLiteral("UPDATE tree SET pid = '6x' WHERE id = 13")));
+    ASSERT_TRUE(db->execute(QStringLiteral("UPDATE tree SET attr = '4112' WHERE id = 14")));  // a locked folder
+    auto titleOf = [&](qint32 id) {
+        auto q = db->openQuery(QStringLiteral("SELECT bt FROM tree WHERE id = ?1"), {id});
+        return q && q->next() ? q->value(0).toString() : QString();
+    };
+    const QList<qint32> ids{7, 8, 9, 10, 11, 12, 13, 3, 4, 2, 14};
+    const QList<qint32> listed{6, 6, 6, 6, 6, 6, 6, 6, 2, 1, 6};
+    const QList<bool> expected{true, true, true, true, true, true, true, false, false, false, false};
+    QStringList before;
+    for (qint32 id : ids)
+        before << titleOf(id);
+    for (const bool withParents : {true, false}) {
+        SCOPED_TRACE(withParents);
+        QStringList titles;
+        for (qint32 id : ids)
+            titles << QStringLiteral("t%1 %2").arg(id).arg(withParents);
+        QList<bool> stored;
+        b.changeBTs(ids, titles, &stored, withParents ? listed : QList<qint32>());
+        EXPECT_EQ(stored, expected);
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            EXPECT_EQ(titleOf(ids[i]), expected[i] ? titles[i] : before[i]) << ids[i];
+    }
+}
+
 // Whole-table and whole-file copies carry the folder's password bit and row: the copy opens locked.
 TEST(LockedFolder, WholeCopiesStayLocked)
 {
