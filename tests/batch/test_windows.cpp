@@ -11,6 +11,7 @@
 
 #include "LibraryFixture.h"
 #include "TestSupport.h"
+#include "batch/BatchNames.h"
 #include "batch/widgets/BatchWindows.h"
 #include "batch/widgets/ToolWindows.h"
 #include "common/Dialogs.h"
@@ -160,4 +161,36 @@ TEST(BatchWindows, SavingDefinitionsOverAFileAsksFirst)
     QString loaded;
     ASSERT_TRUE(clsStrOP::loadDefinitionFile(d + QStringLiteral("defs.txt"), loaded));
     EXPECT_TRUE(loaded.startsWith(QStringLiteral("a\\#/b")));
+}
+
+// Both windows' title tabs edit the new names in their table: a replacement in every name, then numbers put in
+// front and taken away again.
+TEST(BatchWindows, TheTitleTabsReplaceAndNumberTheNewNames)
+{
+    Form批量处理文件 disk;
+    Form批量修改书库 library;
+    for (coffrel::batch::BatchFrame* w : {static_cast<coffrel::batch::BatchFrame*>(&disk),
+                                          static_cast<coffrel::batch::BatchFrame*>(&library)}) {
+        QTreeWidget* t = w->table(13);
+        ASSERT_NE(t, nullptr);
+        t->clear();
+        for (const char* name : {"旧标题一", "旧标题二"})
+            new QTreeWidgetItem(t, {QString::fromUtf8(name)});
+        w->edit(QStringLiteral("Text32"))->setText(QStringLiteral("旧"));
+        w->edit(QStringLiteral("Text33"))->setText(QStringLiteral("新"));
+        w->button(QStringLiteral("Command40"))->click();
+        EXPECT_EQ(t->topLevelItem(0)->text(0), QStringLiteral("新标题一"));
+        EXPECT_EQ(t->topLevelItem(1)->text(0), QStringLiteral("新标题二"));
+        EXPECT_EQ(w->statusText(), QStringLiteral("替换完成。"));
+
+        QStringList numbered{QStringLiteral("新标题一"), QStringLiteral("新标题二")};
+        QString state;
+        ASSERT_TRUE(coffrel::batch::applySequenceMark(numbered, state, 0).isEmpty());
+        w->button(QStringLiteral("Command41_0"))->click();
+        EXPECT_EQ(t->topLevelItem(0)->text(0), numbered[0]);
+        EXPECT_EQ(t->topLevelItem(1)->text(0), numbered[1]);
+        EXPECT_NE(numbered[0], QStringLiteral("新标题一"));
+        w->button(QStringLiteral("Command41_2"))->click();
+        EXPECT_EQ(t->topLevelItem(0)->text(0), QStringLiteral("新标题一"));
+    }
 }

@@ -422,27 +422,7 @@ void Form批量处理文件::wire()
     on(QStringLiteral("Command38"), [=] { titleSearch(); });
     on(QStringLiteral("Command39"), [=] { titleExecute(); });
     on(QStringLiteral("Command28"), [=] { extractArchives(); });
-    on(QStringLiteral("Command40"), [=] {
-        const QString find = edit(QStringLiteral("Text32"))->text(), rep = edit(QStringLiteral("Text33"))->text();
-        QTreeWidget* t = table(13);
-        for (int i = 0; i < t->topLevelItemCount(); ++i)
-            t->topLevelItem(i)->setText(0, replaceInName(t->topLevelItem(i)->text(0), find, rep));
-        showBatchStatus(QStringLiteral("替换完成。"));
-    });
-    for (int i = 0; i < 3; ++i)
-        on(QStringLiteral("Command41_%1").arg(i), [=] {
-            QTreeWidget* t = table(13);
-            QStringList titles;
-            for (int r = 0; r < t->topLevelItemCount(); ++r)
-                titles << t->topLevelItem(r)->text(0);
-            const QString msg = applySequenceMark(titles, m_titleSequence, i);
-            if (!msg.isEmpty()) {
-                showBatchStatus(msg);
-                return;
-            }
-            for (int r = 0; r < t->topLevelItemCount(); ++r)
-                t->topLevelItem(r)->setText(0, titles[r]);
-        });
+    wireTitleTableEdits();
     connect(combo(QStringLiteral("Combo1_1")), &QComboBox::activated, this,
             [this](int) { guarded([this] { titleMode(combo(QStringLiteral("Combo1_1"))->currentText()); }); });
     connect(combo(QStringLiteral("Combo1_0")), &QComboBox::activated, this, [this](int) {

@@ -241,6 +241,31 @@ bool BatchFrame::eventFilter(QObject* watched, QEvent* e)
     return QWidget::eventFilter(watched, e);
 }
 
+void BatchFrame::wireTitleTableEdits()
+{
+    on(QStringLiteral("Command40"), [this] {
+        const QString find = edit(QStringLiteral("Text32"))->text(), rep = edit(QStringLiteral("Text33"))->text();
+        QTreeWidget* t = table(13);
+        for (int i = 0; i < t->topLevelItemCount(); ++i)
+            t->topLevelItem(i)->setText(0, replaceInName(t->topLevelItem(i)->text(0), find, rep));
+        showBatchStatus(QStringLiteral("替换完成。"));
+    });
+    for (int i = 0; i < 3; ++i)
+        on(QStringLiteral("Command41_%1").arg(i), [this, i] {
+            QTreeWidget* t = table(13);
+            QStringList titles;
+            for (int r = 0; r < t->topLevelItemCount(); ++r)
+                titles << t->topLevelItem(r)->text(0);
+            const QString msg = applySequenceMark(titles, m_titleSequence, i);
+            if (!msg.isEmpty()) {
+                showBatchStatus(msg);
+                return;
+            }
+            for (int r = 0; r < t->topLevelItemCount(); ++r)
+                t->topLevelItem(r)->setText(0, titles[r]);
+        });
+}
+
 void BatchFrame::on(const QString& name, const std::function<void()>& fn)
 {
     if (QPushButton* b = button(name))

@@ -97,6 +97,9 @@ public:
 protected:
     void build(const QList<TabSpec>& tabs, const QString& sourceLabel);
     void on(const QString& button, const std::function<void()>& fn);
+    // The title tab's edits of its table's new names (table 13): "Command40" replaces a text in every name and
+    // "Command41_0".."Command41_2" put the sequence marks in, from the state `m_titleSequence` its mode keeps.
+    void wireTitleTableEdits();
     // The window's own operations.
     virtual RunResult runOperation(const QList<BatchRow>& rows, int code, bool flag, const QString& text,
                                    const RunProgress& progress) = 0;
@@ -122,6 +125,7 @@ protected:
     bool m_running = false;
     LibraryItems m_libraryItems;
     DiskItems m_diskItems;
+    QString m_titleSequence;
 
 private:
     QComboBox* m_source = nullptr;

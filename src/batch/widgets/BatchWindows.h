@@ -49,7 +49,6 @@ private:
     // The library it works on, borrowed from the window that opened it: empty once that object is gone.
     QPointer<ctreebook> m_book;
     qint32 m_targetId = 0;
-    QString m_titleSequence;
 };
 
 class Form批量处理文件 : public coffrel::batch::BatchFrame {
@@ -85,5 +84,4 @@ private:
     void extractArchives();
     clsStrOP m_definitions;
     QString m_lastFolder;
-    QString m_titleSequence;
 };
