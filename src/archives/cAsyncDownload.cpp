@@ -1,12 +1,9 @@
 #include "archives/cAsyncDownload.h"
 
-#include <QAuthenticator>
 #include <QEventLoop>
 #include <QMetaObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSaveFile>
+#include <algorithm>
 
 #include "common/Clock.h"
 #include "common/Fail.h"
@@ -27,19 +24,11 @@ constexpr int kMaxAuthTries = 3;
 constexpr qint64 kReadBuffer = 256 << 10;
 }  // namespace
 
-cAsyncDownload::cAsyncDownload(QObject* parent) : QObject(parent), m_net(std::make_unique<QNetworkAccessManager>())
-{
-    m_net->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
-    connect(m_net.get(), &QNetworkAccessManager::authenticationRequired, this, &cAsyncDownload::onAuthentication);
-}
+cAsyncDownload::cAsyncDownload(QObject* parent) : QObject(parent), m_client(makeWebClient()) {}
 
 cAsyncDownload::~cAsyncDownload()
 {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        delete m_reply.data();
-    }
+    m_reply.reset();  // aborted without events
     if (m_file)
         m_file->cancelWriting();
 }
@@ -86,6 +75,8 @@ bool cAsyncDownload::start(const QString& Url, int DownloadType, const QString& 
         refused = inet::unknownProtocol;
     else if (url.host().isEmpty())
         refused = inet::invalidUrl;
+    else if (!m_client)
+        refused = inet::downloadFailure;  // the transfers' module is not there (logged when it was looked for)
     if (refused == inet::ok && m_way == File) {
         m_file = std::make_unique<QSaveFile>(Filename);
         m_file->setDirectWriteFallback(false);
@@ -100,45 +91,35 @@ bool cAsyncDownload::start(const QString& Url, int DownloadType, const QString& 
         return true;
     }
 
-    QNetworkRequest req(url);
-    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    req.setMaximumRedirectsAllowed(kMaxRedirects + 1);
-    req.setTransferTimeout(m_stallMs);
-    req.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Coffrel"));
-    const QByteArray post = PostData.isEmpty() ? QByteArray() : toGB(PostData);
-    const QString headers = requestHeaderText(OptionalHeader, !post.isEmpty());
+    WebRequest req;
+    req.url = url;
+    req.maxRedirects = kMaxRedirects + 1;
+    req.timeoutMs = m_stallMs;
+    req.readBuffer = kReadBuffer;
+    req.headers.append({QByteArrayLiteral("User-Agent"), QByteArrayLiteral("Coffrel")});
+    req.body = PostData.isEmpty() ? QByteArray() : toGB(PostData);
+    const QString headers = requestHeaderText(OptionalHeader, !req.body.isEmpty());
     for (const QString& line : headers.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
         const qsizetype colon = line.indexOf(QLatin1Char(':'));
         if (colon > 0)
-            req.setRawHeader(line.left(colon).trimmed().toLatin1(), line.mid(colon + 1).trimmed().toUtf8());
+            req.headers.append({line.left(colon).trimmed().toLatin1(), line.mid(colon + 1).trimmed().toUtf8()});
     }
-    QByteArray verb = Method.toUpper().toLatin1();
-    if (verb.isEmpty())
-        verb = "GET";
-    if (verb == "GET" && post.isEmpty())
-        m_reply = m_net->get(req);
-    else
-        m_reply = m_net->sendCustomRequest(req, verb, post);
-
-    m_reply->setReadBufferSize(kReadBuffer);
-    connect(m_reply, &QNetworkReply::readyRead, this, &cAsyncDownload::onReadyRead);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, &cAsyncDownload::onProgress);
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, &cAsyncDownload::onMetaData);
-    connect(m_reply, &QNetworkReply::finished, this, &cAsyncDownload::onFinished);
-    // Redirects stay on the web and never step down from https to http.
-    QNetworkReply* r = m_reply;
-    connect(m_reply, &QNetworkReply::redirected, this, [this, r](const QUrl& to) {
-        const QUrl next = r->url().resolved(to);
-        if (++m_redirects <= kMaxRedirects && webScheme(next) &&
-            !(r->url().scheme().toLower() == QLatin1String("https") && next.scheme().toLower() == QLatin1String("http"))) {
-            emit r->redirectAllowed();
-            return;
-        }
-        m_redirectRefused = true;
-        r->abort();
-    });
+    req.verb = Method.toUpper().toLatin1();
+    if (req.verb.isEmpty())
+        req.verb = "GET";
+    m_reply = m_client->start(req, *this);
     emit StartingDownload();
     return true;
+}
+
+bool cAsyncDownload::transferRedirect(const QUrl& next)
+{
+    // Redirects stay on the web and never step down from https to http.
+    if (m_reply && ++m_redirects <= kMaxRedirects && webScheme(next) &&
+        !(m_reply->url().scheme().toLower() == QLatin1String("https") && next.scheme().toLower() == QLatin1String("http")))
+        return true;
+    m_redirectRefused = true;
+    return false;
 }
 
 QVariant cAsyncDownload::Download(const QString& Url, int DownloadType, const QString& Filename, const QString& Method,
@@ -186,12 +167,12 @@ bool cAsyncDownload::writeChunk(const QByteArray& chunk)
     return true;
 }
 
-void cAsyncDownload::onReadyRead()
+void cAsyncDownload::transferReadyRead()
 {
     if (!m_reply)
         return;
     // The body of an error response is not the file asked for.
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = m_reply->httpStatus();
     const QByteArray chunk = m_reply->readAll();
     if (chunk.isEmpty() || status >= 300 || m_writeFailed)
         return;
@@ -204,7 +185,7 @@ void cAsyncDownload::onReadyRead()
     emit DataAvailable(chunk);
 }
 
-void cAsyncDownload::onProgress(qint64 received, qint64 total)
+void cAsyncDownload::transferProgress(qint64 received, qint64 total)
 {
     const qint64 now = appClock().monotonicMs();
     if (m_startMs < 0)
@@ -223,15 +204,15 @@ void cAsyncDownload::onProgress(qint64 received, qint64 total)
                   m_reply ? m_reply->url().toString() : QString());
 }
 
-void cAsyncDownload::onMetaData()
+void cAsyncDownload::transferMetaData()
 {
     if (!m_reply || m_responded)
         return;
-    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || (status.toInt() >= 300 && status.toInt() < 400))
+    const int status = m_reply->httpStatus();
+    if (status < 0 || (status >= 300 && status < 400))
         return;
     m_responded = true;
-    emit HTTPResponse(status.toInt(), QueryInfo(22));
+    emit HTTPResponse(status, QueryInfo(22));
 }
 
 QString cAsyncDownload::QueryInfo(qint32 Info) const
@@ -244,8 +225,8 @@ QString cAsyncDownload::QueryInfo(qint32 Info) const
     case 5:
         return QString::fromLatin1(m_reply->rawHeader("Content-Length"));
     case 19: {
-        const QVariant s = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        return s.isValid() ? QString::number(s.toInt()) : QString();
+        const int s = m_reply->httpStatus();
+        return s >= 0 ? QString::number(s) : QString();
     }
     case 22: {
         QString all;
@@ -259,16 +240,14 @@ QString cAsyncDownload::QueryInfo(qint32 Info) const
     }
 }
 
-void cAsyncDownload::onAuthentication(QNetworkReply* reply, QAuthenticator* auth)
+bool cAsyncDownload::transferAuthenticate(QString& user, QString& password)
 {
-    if (reply != m_reply || ++m_authTries > kMaxAuthTries)
-        return;
-    QString user = m_user, password = m_password;
+    if (!m_reply || ++m_authTries > kMaxAuthTries)
+        return false;
+    user = m_user;
+    password = m_password;
     emit Authenticate(user, password);
-    if (user.isEmpty())
-        return;  // no credentials: the transfer ends as needing them
-    auth->setUser(user);
-    auth->setPassword(password);
+    return !user.isEmpty();  // no credentials: the transfer ends as needing them
 }
 
 qint32 cAsyncDownload::codeOfReply() const
@@ -279,36 +258,33 @@ qint32 cAsyncDownload::codeOfReply() const
         return inet::aborted;
     if (m_writeFailed)
         return inet::downloadFailure;
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    switch (m_reply->error()) {
-    case QNetworkReply::NoError:
+    const int status = std::max(0, m_reply->httpStatus());
+    const WebError error = m_reply->error();
+    switch (error) {
+    case WebError::None:
         break;
-    case QNetworkReply::ConnectionRefusedError:
+    case WebError::ConnectionRefused:
         return inet::cannotConnect;
-    case QNetworkReply::RemoteHostClosedError:
+    case WebError::RemoteHostClosed:
         return m_responded ? inet::downloadFailure : inet::cannotConnect;
-    case QNetworkReply::HostNotFoundError:
+    case WebError::HostNotFound:
         return inet::resourceNotFound;
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::OperationCanceledError:
+    case WebError::Timeout:
         return inet::connectionTimeout;
-    case QNetworkReply::SslHandshakeFailedError:
-    case QNetworkReply::InsecureRedirectError:
-        return m_reply->error() == QNetworkReply::SslHandshakeFailedError ? inet::securityProblem
-                                                                          : inet::redirectFailed;
-    case QNetworkReply::TooManyRedirectsError:
+    case WebError::SslHandshakeFailed:
+        return inet::securityProblem;
+    case WebError::InsecureRedirect:
+    case WebError::TooManyRedirects:
         return inet::redirectFailed;
-    case QNetworkReply::ProtocolUnknownError:
+    case WebError::ProtocolUnknown:
         return inet::unknownProtocol;
-    case QNetworkReply::AuthenticationRequiredError:
-    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case WebError::AuthenticationRequired:
         return inet::authenticationRequired;
-    case QNetworkReply::ContentNotFoundError:
-    case QNetworkReply::ContentGoneError:
+    case WebError::ContentNotFound:
         return inet::objectNotFound;
-    case QNetworkReply::ProtocolInvalidOperationError:
+    case WebError::ProtocolInvalidOperation:
         return inet::invalidRequest;
-    default:
+    case WebError::Other:
         if (status == 0)
             return inet::downloadFailure;
         break;
@@ -321,12 +297,12 @@ qint32 cAsyncDownload::codeOfReply() const
         return inet::objectNotFound;
     if (status == 400)
         return inet::invalidRequest;
-    if (status < 200 || status >= 400 || m_reply->error() != QNetworkReply::NoError)
+    if (status < 200 || status >= 400 || error != WebError::None)
         return inet::downloadFailure;
     return inet::ok;
 }
 
-void cAsyncDownload::onFinished()
+void cAsyncDownload::transferFinished()
 {
     if (!m_reply)
         return;
@@ -357,11 +333,7 @@ void cAsyncDownload::finish(qint32 code)
     m_user.clear();
     m_password.clear();
     emit DownloadComplete(code);
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->deleteLater();
-        m_reply = nullptr;
-    }
+    m_reply.reset();
     m_starting = false;
     emit finished(m_result);
 }

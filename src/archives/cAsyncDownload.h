@@ -12,6 +12,9 @@
 // transfer waited for in a local event loop (the owner's timers and menus run meanwhile) and answers the
 // way's result. Speed is taken from the bytes received since the transfer's first progress step.
 //
+// The transfers are made by a module loaded the first time a downloader is made (WebTransfer.h): the program
+// starts without Qt Network.
+//
 // The reply keeps at most 256 KB of unread body: Qt's network thread then hands the body over in steady
 // pieces instead of piling it up in memory. 100 MB from 127.0.0.1 on the loaded 8-core machine: 240 to
 // 430 ms with the bound against 1,600 to 4,700 ms without it (curl -o: 290 to 450 ms;
@@ -24,10 +27,9 @@
 #include <QVariant>
 #include <memory>
 
-class QNetworkAccessManager;
-#include <QNetworkReply>
+#include "archives/WebTransfer.h"
+
 class QSaveFile;
-class QAuthenticator;
 
 namespace coffrel::archives {
 
@@ -56,7 +58,7 @@ inline constexpr qint32 findingResource = 1, connecting = 2, redirecting = 3, be
                         downloadingData = 5, endDownloadData = 6, sendingRequest = 11;
 }
 
-class cAsyncDownload : public QObject {
+class cAsyncDownload : public QObject, private WebTransferEvents {
     Q_OBJECT
 public:
     enum Way { PushStream = 0, File = 1, BlockingStream = 2, CacheFile = 3, BoundObject = 4 };
@@ -104,17 +106,19 @@ signals:
     void finished(const QVariant& result);
 
 private:
-    void onReadyRead();
-    void onProgress(qint64 received, qint64 total);
-    void onMetaData();
-    void onFinished();
-    void onAuthentication(QNetworkReply* reply, QAuthenticator* auth);
+    // The transfer's events.
+    void transferReadyRead() override;
+    void transferProgress(qint64 received, qint64 total) override;
+    void transferMetaData() override;
+    void transferFinished() override;
+    bool transferRedirect(const QUrl& next) override;
+    bool transferAuthenticate(QString& user, QString& password) override;
     void finish(qint32 code);
     qint32 codeOfReply() const;
     bool writeChunk(const QByteArray& chunk);
 
-    std::unique_ptr<QNetworkAccessManager> m_net;
-    QPointer<QNetworkReply> m_reply;
+    std::unique_ptr<WebClient> m_client;  // null when the module is not there: every transfer then fails
+    std::unique_ptr<WebTransfer> m_reply;
     std::unique_ptr<QSaveFile> m_file;
     QString m_target;
     int m_way = File;

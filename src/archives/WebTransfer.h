@@ -1,0 +1,89 @@
+#pragma once
+// The HTTP transfers the URL downloader (cAsyncDownload.h) drives, made by a module of their own,
+// "coffrel_web_transfers", the one part of the program linked with Qt Network. The module is loaded the first
+// time a downloader is made: the program starts without Qt Network and the Kerberos, proxy and resolver
+// libraries it brings, which the dynamic loader would otherwise map and relocate before main() (about 1.2 MB
+// resident at the main window's first paint). Every call and every event is on the owner's thread.
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <memory>
+
+namespace coffrel::archives {
+
+// What went wrong with a transfer, as the network layer tells it.
+enum class WebError {
+    None,
+    ConnectionRefused,
+    RemoteHostClosed,
+    HostNotFound,
+    Timeout,  // no byte for the request's timeout, or the operation cancelled by the network layer
+    SslHandshakeFailed,
+    InsecureRedirect,
+    TooManyRedirects,
+    ProtocolUnknown,
+    AuthenticationRequired,  // by the server or by a proxy
+    ContentNotFound,         // 404 or 410
+    ProtocolInvalidOperation,
+    Other,
+};
+
+struct WebRequest {
+    QUrl url;
+    QByteArray verb = "GET";
+    QByteArray body;  // sent with any verb but a plain GET
+    QList<QPair<QByteArray, QByteArray>> headers;
+    int timeoutMs = 30000;   // without a byte
+    int maxRedirects = 21;   // asked of the network layer; each one is offered to transferRedirect()
+    qint64 readBuffer = 0;   // the most unread body the reply keeps; 0 for no bound
+};
+
+// What a transfer tells its owner. A transfer ends with exactly one transferFinished(), also after abort(); none after
+// the transfer object is gone.
+class WebTransferEvents {
+public:
+    virtual ~WebTransferEvents() = default;
+    virtual void transferReadyRead() = 0;
+    virtual void transferProgress(qint64 received, qint64 total) = 0;
+    virtual void transferMetaData() = 0;
+    virtual void transferFinished() = 0;
+    // A redirect from the reply's URL to `next` (already resolved against it): true follows it, false refuses
+    // it (the owner then aborts).
+    virtual bool transferRedirect(const QUrl& next) = 0;
+    // The server asks for a user name and password: false leaves them unset and the transfer ends as needing
+    // them.
+    virtual bool transferAuthenticate(QString& user, QString& password) = 0;
+};
+
+class WebTransfer {
+public:
+    // A transfer still running is aborted without events.
+    virtual ~WebTransfer() = default;
+    virtual void abort() = 0;
+    virtual QByteArray readAll() = 0;
+    // The HTTP status; -1 before the response's head has come.
+    virtual int httpStatus() const = 0;
+    virtual QByteArray rawHeader(const QByteArray& name) const = 0;
+    virtual bool hasRawHeader(const QByteArray& name) const = 0;
+    virtual QList<QPair<QByteArray, QByteArray>> rawHeaderPairs() const = 0;
+    virtual QUrl url() const = 0;
+    virtual WebError error() const = 0;
+};
+
+// One connection pool: a downloader keeps one for its transfers.
+class WebClient {
+public:
+    virtual ~WebClient() = default;
+    virtual std::unique_ptr<WebTransfer> start(const WebRequest& request, WebTransferEvents& events) = 0;
+};
+
+// A new client from the module, loaded on the first call; null when the module cannot be loaded (the reason is
+// logged once).
+std::unique_ptr<WebClient> makeWebClient();
+
+}  // namespace coffrel::archives
+
+// The module's one entry point.
+extern "C" coffrel::archives::WebClient* coffrel_make_web_client();

@@ -1,0 +1,149 @@
+// The module "coffrel_web_transfers": the downloader's transfers over Qt Network (archives/WebTransfer.h).
+// It links Qt and nothing of the program.
+#include <QAuthenticator>
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <functional>
+
+#include "archives/WebTransfer.h"
+
+namespace coffrel::archives {
+namespace {
+
+WebError errorOf(QNetworkReply::NetworkError e)
+{
+    switch (e) {
+        case QNetworkReply::NoError:
+            return WebError::None;
+        case QNetworkReply::ConnectionRefusedError:
+            return WebError::ConnectionRefused;
+        case QNetworkReply::RemoteHostClosedError:
+            return WebError::RemoteHostClosed;
+        case QNetworkReply::HostNotFoundError:
+            return WebError::HostNotFound;
+        case QNetworkReply::TimeoutError:
+        case QNetworkReply::OperationCanceledError:
+            return WebError::Timeout;
+        case QNetworkReply::SslHandshakeFailedError:
+            return WebError::SslHandshakeFailed;
+        case QNetworkReply::InsecureRedirectError:
+            return WebError::InsecureRedirect;
+        case QNetworkReply::TooManyRedirectsError:
+            return WebError::TooManyRedirects;
+        case QNetworkReply::ProtocolUnknownError:
+            return WebError::ProtocolUnknown;
+        case QNetworkReply::AuthenticationRequiredError:
+        case QNetworkReply::ProxyAuthenticationRequiredError:
+            return WebError::AuthenticationRequired;
+        case QNetworkReply::ContentNotFoundError:
+        case QNetworkReply::ContentGoneError:
+            return WebError::ContentNotFound;
+        case QNetworkReply::ProtocolInvalidOperationError:
+            return WebError::ProtocolInvalidOperation;
+        default:
+            return WebError::Other;
+    }
+}
+
+class Transfer : public WebTransfer {
+public:
+    Transfer(QNetworkReply* reply, std::function<void()> gone) : m_reply(reply), m_gone(std::move(gone)) {}
+    ~Transfer() override
+    {
+        m_gone();
+        if (!m_reply)
+            return;
+        m_reply->disconnect();
+        if (m_reply->isRunning())
+            m_reply->abort();
+        // The reply may be the one whose signal is being delivered.
+        m_reply->deleteLater();
+    }
+    void abort() override
+    {
+        if (m_reply)
+            m_reply->abort();
+    }
+    QByteArray readAll() override { return m_reply ? m_reply->readAll() : QByteArray(); }
+    int httpStatus() const override
+    {
+        const QVariant s = m_reply ? m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute) : QVariant();
+        return s.isValid() ? s.toInt() : -1;
+    }
+    QByteArray rawHeader(const QByteArray& name) const override
+    {
+        return m_reply ? m_reply->rawHeader(name) : QByteArray();
+    }
+    bool hasRawHeader(const QByteArray& name) const override { return m_reply && m_reply->hasRawHeader(name); }
+    QList<QPair<QByteArray, QByteArray>> rawHeaderPairs() const override
+    {
+        return m_reply ? m_reply->rawHeaderPairs() : QList<QPair<QByteArray, QByteArray>>();
+    }
+    QUrl url() const override { return m_reply ? m_reply->url() : QUrl(); }
+    WebError error() const override { return m_reply ? errorOf(m_reply->error()) : WebError::Other; }
+
+private:
+    QPointer<QNetworkReply> m_reply;
+    std::function<void()> m_gone;
+};
+
+class Client : public WebClient {
+public:
+    Client()
+    {
+        m_net.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+        QObject::connect(&m_net, &QNetworkAccessManager::authenticationRequired, &m_net,
+                         [this](QNetworkReply* reply, QAuthenticator* auth) {
+                             WebTransferEvents* events = m_events.value(reply);
+                             QString user, password;
+                             if (!events || !events->transferAuthenticate(user, password) || user.isEmpty())
+                                 return;
+                             auth->setUser(user);
+                             auth->setPassword(password);
+                         });
+    }
+
+    std::unique_ptr<WebTransfer> start(const WebRequest& request, WebTransferEvents& events) override
+    {
+        QNetworkRequest req(request.url);
+        req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        req.setMaximumRedirectsAllowed(request.maxRedirects);
+        req.setTransferTimeout(request.timeoutMs);
+        for (const auto& [name, value] : request.headers)
+            req.setRawHeader(name, value);
+        QNetworkReply* reply = request.verb == "GET" && request.body.isEmpty()
+                                   ? m_net.get(req)
+                                   : m_net.sendCustomRequest(req, request.verb, request.body);
+        if (request.readBuffer > 0)
+            reply->setReadBufferSize(request.readBuffer);
+        m_events.insert(reply, &events);
+        WebTransferEvents* e = &events;
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [e] { e->transferReadyRead(); });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                         [e](qint64 received, qint64 total) { e->transferProgress(received, total); });
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [e] { e->transferMetaData(); });
+        QObject::connect(reply, &QNetworkReply::finished, reply, [e] { e->transferFinished(); });
+        QObject::connect(reply, &QNetworkReply::redirected, reply, [e, reply](const QUrl& to) {
+            if (e->transferRedirect(reply->url().resolved(to)))
+                emit reply->redirectAllowed();
+            else
+                reply->abort();
+        });
+        return std::make_unique<Transfer>(reply, [this, reply] { m_events.remove(reply); });
+    }
+
+private:
+    QNetworkAccessManager m_net;
+    QHash<QNetworkReply*, WebTransferEvents*> m_events;
+};
+
+}  // namespace
+}  // namespace coffrel::archives
+
+extern "C" Q_DECL_EXPORT coffrel::archives::WebClient* coffrel_make_web_client()
+{
+    return new coffrel::archives::Client;
+}
