@@ -66,9 +66,9 @@ private:
 // The desktop theme's icons of the toolbar's commands, looked up by a thread of its own while the start-up's
 // first steps and the splash run. The first look-up that misses in the theme reads the index of every theme it
 // inherits (hicolor's names some 650 folders), and Qt keeps each icon it found: the main window's toolbar takes
-// them ready, some 10 ms less before its first paint. Qt's icon loader has no lock, so nothing else asks for a
-// theme icon meanwhile: the thread is joined before the first window that may (the main window, the quick add
-// window) is made, and at the latest when it goes.
+// them ready, some 33 million instructions (7 to 10 ms) less before its first paint. Qt's icon loader has no
+// lock, so nothing else asks for a theme icon meanwhile: the thread is joined before the first window that may
+// (the main window, the quick add window) is made, and at the latest when it goes.
 class IconThemeWarmUp {
 public:
     IconThemeWarmUp()
