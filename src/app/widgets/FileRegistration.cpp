@@ -61,9 +61,9 @@ std::future<bool> g_firstRun;
 bool g_waitingForWindow = false;
 
 // Begins the waiting registration on the turn of the event loop after the first paint of a window's widgets.
-// Beside that paint its thread and the desktop's tools (icons written as PNG, the MIME and desktop databases
-// rebuilt) took processor time from it: some 10 ms on a busy machine. Watches the application's events only
-// until then; goes with the window.
+// Beside that paint its thread (icons written as PNG, some 50 million instructions) and the desktop's tools (the
+// MIME and desktop databases rebuilt) took processor time from it on a busy machine. Watches the application's
+// events only until then; goes with the window.
 class AfterFirstPaint : public QObject {
 public:
     explicit AfterFirstPaint(QWidget* window) : QObject(window), m_window(window) { qApp->installEventFilter(this); }
