@@ -16,17 +16,7 @@ using namespace coffrel::spx;
 namespace coffrel {
 
 namespace spx {
-AlphaTables::AlphaTables()
-{
-    for (int a = 0; a < 256; ++a)
-        for (int c = 0; c < 256; ++c) {
-            unp[a * 256 + c] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255, (c * 255 + a / 2) / a));
-            const int t = c * a + 128;
-            pre[a * 256 + c] = static_cast<uint8_t>(((t >> 8) + t) >> 8);
-        }
-}
-
-const AlphaTables gAlphaTables;
+constinit const AlphaTables gAlphaTables;
 
 namespace {
 COFFREL_PIXEL_LOOP void straightRowPlain(const uint32_t* src, uint32_t* dst, int n)

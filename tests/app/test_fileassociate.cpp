@@ -13,6 +13,7 @@
 #include <QSemaphore>
 #include <QStandardPaths>
 #include <QThread>
+#include <QWindow>
 #include <QXmlStreamReader>
 #include <atomic>
 #include <csignal>
@@ -509,6 +510,59 @@ TEST_F(RegistrationShellTest, TheFirstRunBeginsOnceTheWindowHasShownOrWhenWaited
     ModUI::finishFirstRunRegistration();
     EXPECT_EQ(calls, once);
     w->close();
+}
+
+// Asked for as the main window shows, before it is on the screen, the registration begins once the window has
+// been painted, never before.
+TEST_F(RegistrationShellTest, TheFirstRunBeginsAfterTheMainWindowsFirstPaint)
+{
+    struct PaintSeen : QObject {
+        QWidget* window = nullptr;
+        std::atomic<bool> painted{false};
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint && o->isWidgetType() && static_cast<QWidget*>(o)->window() == window)
+                painted = true;
+            return false;
+        }
+    };
+    struct PaintCheckingDesktop : FileAssociator {
+        PaintSeen* seen;
+        std::atomic<int>* calls;
+        std::atomic<int>* beforePaint;
+        PaintCheckingDesktop(PaintSeen* s, std::atomic<int>* c, std::atomic<int>* b) : seen(s), calls(c), beforePaint(b) {}
+        void init(const QString&, const QString&, const QString&, qint16) override {}
+        bool setAppRelated(const QString&, const QString&) override
+        {
+            if (!seen->painted)
+                ++*beforePaint;
+            return ++*calls > 0;
+        }
+        bool clearAppRegInfo(const QString&, const QString&) override { return true; }
+    };
+    ASSERT_TRUE(start());
+    window = std::make_unique<FormTamsel私密保险库>();
+    window->Form_Load();
+    PaintSeen seen;
+    seen.window = window.get();
+    qApp->installEventFilter(&seen);
+    std::atomic<int> calls{0}, beforePaint{0};
+    coffrel::uiHooks().makeFileAssociator = [&] {
+        return std::make_unique<PaintCheckingDesktop>(&seen, &calls, &beforePaint);
+    };
+    window->show();
+    ASSERT_FALSE(window->windowHandle() && window->windowHandle()->isExposed());
+    ModUI::registerOnFirstRunOnceShown(window.get());
+    QElapsedTimer t;
+    t.start();
+    while (calls == 0 && t.elapsed() < coffrel::test::waitMs(5000))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ModUI::finishFirstRunRegistration();
+    qApp->removeEventFilter(&seen);
+    EXPECT_TRUE(seen.painted);
+    EXPECT_GT(calls, 0);
+    EXPECT_EQ(beforePaint, 0);
+    EXPECT_EQ(systemSettings().regShellEx, 1);
 }
 
 TEST_F(RegistrationShellTest, TheMenuCommandsRegisterAndClearAndSaySo)

@@ -34,6 +34,7 @@
 #include "drawing/widgets/FormSplash.h"
 #include "ui/widgets/FormTimedMsg.h"
 #include "ui/widgets/ShareDialogBackend.h"
+#include "ui/widgets/SkinBrushes.h"
 
 namespace ModUI {
 namespace {
@@ -57,6 +58,32 @@ public:
     {
     }
     ~FontDatabaseWarmUp() { m_thread.join(); }
+
+private:
+    std::thread m_thread;
+};
+
+// The desktop theme's icons of the toolbar's commands, looked up by a thread of its own while the start-up's
+// first steps and the splash run. The first look-up that misses in the theme reads the index of every theme it
+// inherits (hicolor's names some 650 folders), and Qt keeps each icon it found: the main window's toolbar takes
+// them ready, some 33 million instructions (7 to 10 ms) less before its first paint. Qt's icon loader has no
+// lock, so nothing else asks for a theme icon meanwhile: the thread is joined before the first window that may
+// (the main window, the quick add window) is made, and at the latest when it goes.
+class IconThemeWarmUp {
+public:
+    IconThemeWarmUp()
+        : m_thread([] {
+              for (const ToolbarRow& r : toolbarTable())
+                  coffrel::commandIcon(QString::fromLatin1(r.key));
+          })
+    {
+    }
+    ~IconThemeWarmUp() { join(); }
+    void join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
 
 private:
     std::thread m_thread;
@@ -93,6 +120,7 @@ int Main(QApplication& app, const QStringList& arguments, const RunOptions& opti
     // Qt's own dialogs in the program's language, and the desktop's icons (or the installed theme's).
     coffrel::loadQtTranslations();
     coffrel::useDesktopIcons();
+    IconThemeWarmUp themeIcons;
     FontDatabaseWarmUp fontDatabase;
     // The program ends when its main window has unloaded, whatever other windows are still open.
     const bool quitOnLast = QApplication::quitOnLastWindowClosed();
@@ -119,6 +147,7 @@ int Main(QApplication& app, const QStringList& arguments, const RunOptions& opti
     if (!coffrel::startUp(arguments)) {
         rc = 1;
     } else if (isQuickRoad(commandLine) && coffrel::provided<coffrel::QuickAddWindow>()) {
+        themeIcons.join();
         rc = coffrel::provided<coffrel::QuickAddWindow>()->run(commandLine);
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
@@ -137,6 +166,7 @@ int Main(QApplication& app, const QStringList& arguments, const RunOptions& opti
         splash->setMessage(QStringLiteral("正在载入数据.....请稍候！"));
         splash->Form_Load();
         coffrel::announceStep(QStringLiteral("splash"));
+        themeIcons.join();
         auto* w = new FormTamsel私密保险库;
         coffrel::announceStep(QStringLiteral("main window"));
         window = w;

@@ -1,8 +1,11 @@
 #include "app/widgets/FileRegistration.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 #include <future>
 
 #include "app/CFileAssociate.h"
@@ -57,6 +60,30 @@ std::future<bool> g_firstRun;
 // Asked for once the main window shows, not begun yet.
 bool g_waitingForWindow = false;
 
+// Begins the waiting registration on the turn of the event loop after the first paint of a window's widgets.
+// Beside that paint its thread (icons written as PNG, some 50 million instructions) and the desktop's tools (the
+// MIME and desktop databases rebuilt) took processor time from it on a busy machine. Watches the application's
+// events only until then; goes with the window.
+class AfterFirstPaint : public QObject {
+public:
+    explicit AfterFirstPaint(QWidget* window) : QObject(window), m_window(window) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && o->isWidgetType() && static_cast<QWidget*>(o)->window() == m_window) {
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                if (g_waitingForWindow)
+                    registerOnFirstRun();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};
+
 bool registerNow()
 {
     return registerFileType(coffrel::kProgId, coffrel::kDll, coffrel::kNewFile, coffrel::kRegType,
@@ -94,6 +121,13 @@ void registerOnFirstRunOnceShown(QObject* window)
     if (systemSettings().regShellEx != 0 || g_firstRun.valid() || g_waitingForWindow)
         return;
     g_waitingForWindow = true;
+    // A window about to be painted first begins it once painted; one already on the screen (or none) on the
+    // next turn of the event loop.
+    auto* w = qobject_cast<QWidget*>(window);
+    if (w && w->isVisible() && !(w->windowHandle() && w->windowHandle()->isExposed())) {
+        new AfterFirstPaint(w);
+        return;
+    }
     QTimer::singleShot(0, window, [] {
         if (g_waitingForWindow)
             registerOnFirstRun();

@@ -25,8 +25,9 @@ bool clearVaultFileType();
 // main window need not wait for the desktop's tools; finishFirstRunRegistration waits for it and, on success,
 // sets "regShellEx" to 1 (written with the settings when the main window closes, which waits for it first).
 void registerOnFirstRun();
-// The same once `window` has shown (on the first turn of the event loop after): the desktop's tools start no
-// process while the program starts. A wait for it before then begins it on the spot.
+// The same once `window` has shown, on the turn of the event loop after its first paint (a window already on the
+// screen: the next turn): the desktop's tools start no process while the program starts. A wait for it before
+// then begins it on the spot.
 void registerOnFirstRunOnceShown(QObject* window);
 void finishFirstRunRegistration();
 }  // namespace ModUI

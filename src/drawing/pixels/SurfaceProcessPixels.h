@@ -62,11 +62,21 @@ inline int cap255(int64_t v)
     return v > 255 ? 255 : (v < 0 ? 0 : static_cast<int>(v));
 }
 
-// Straight <-> premultiplied conversion tables (index alpha * 256 + colour).
+// Straight <-> premultiplied conversion tables (index alpha * 256 + colour), worked out by the compiler: the
+// program's start no longer fills them (about a million instructions before main), and their 128 KB are read
+// from the program file where used instead of written into every process.
 struct AlphaTables {
-    uint8_t unp[256 * 256];
-    uint8_t pre[256 * 256];
-    AlphaTables();
+    uint8_t unp[256 * 256] = {};
+    uint8_t pre[256 * 256] = {};
+    constexpr AlphaTables()
+    {
+        for (int a = 0; a < 256; ++a)
+            for (int c = 0; c < 256; ++c) {
+                unp[a * 256 + c] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255, (c * 255 + a / 2) / a));
+                const int t = c * a + 128;
+                pre[a * 256 + c] = static_cast<uint8_t>(((t >> 8) + t) >> 8);
+            }
+    }
 };
 extern const AlphaTables gAlphaTables;
 inline const AlphaTables& alphaTables()
