@@ -179,9 +179,11 @@ void PicMultiWindow::unload()
 
 void PicMultiWindow::redrawPicItems(bool flag)
 {
-    modCairo::clearContext(m_canvas.baseContext());
+    // Cleared as layers: one nothing was drawn on since (the scene, as a rule) is neither cleared again nor put
+    // together with the others.
+    m_canvas.clearLayer(ucCanvasModel::BaseLayer);
     if (!flag)
-        modCairo::clearContext(m_canvas.sceneContext());
+        m_canvas.clearLayer(ucCanvasModel::SceneLayer);
     drawItemsOnPage();
     m_canvas.redraw(flag);
 }
@@ -238,6 +240,9 @@ void PicMultiWindow::drawItemsOnPage()
     std::unique_ptr<coffrel::TurnedPaintJob> inFlight;
     for (size_t i = 0; i < ready.size(); ++i) {
         if (i < n && !compose(i)) {
+            // Under way on a pool thread: this thread composes the next ones nobody took meanwhile.
+            for (size_t j = i + 1; j < n && state[i].load() != 2; ++j)
+                compose(j);
             std::unique_lock<std::mutex> l(m);
             cv.wait(l, [&] { return state[i].load() == 2; });
         }
