@@ -342,19 +342,28 @@ SurfacePtr CExtPicSrf::gradientSrfRect(int w, int h, int un, bool autoCL, bool r
     return rectGradient(W, H, m_p.gradientColor, un, autoCL, rep, m_rec);
 }
 
-SurfacePtr CExtPicSrf::rectGradient(int W, int H, const std::array<qint32, 3>& colours, int un, bool autoCL, bool rep,
-                                    coffrel::FrameRecording* rec) const
+namespace {
+// The rectangle gradient of rectGradient with its stops drawn.
+SurfacePtr rectGradientOf(int W, int H, std::vector<GradientStop> stops, bool autoCL, bool rep,
+                          coffrel::FrameRecording* rec)
 {
     SurfacePtr s = coffrel::frameSurface(W, H, rec);
     if (!s)
         return nullptr;
-    const auto fill = gradientFill(W, H, gradientStops(colours, un), autoCL && H > 2 * W, rep);
+    const auto fill = gradientFill(W, H, std::move(stops), autoCL && H > 2 * W, rep);
     // Each pixel of the gradient comes from its own place: the rows are filled in bands on the pool's threads, of
     // at least 64 K pixels each (a frame's narrow strips stay on the calling thread).
     if (!rec && coffrel::paintInRowBands(s, fill, gradientBandRows(W)))
         return s;
     fill(*s->createContext(), 0, H);
     return s;
+}
+}  // namespace
+
+SurfacePtr CExtPicSrf::rectGradient(int W, int H, const std::array<qint32, 3>& colours, int un, bool autoCL, bool rep,
+                                    coffrel::FrameRecording* rec) const
+{
+    return rectGradientOf(W, H, gradientStops(colours, un), autoCL, rep, rec);
 }
 
 SurfacePtr CExtPicSrf::gradientSrfArc(int w, int h, int dirf, float rratio, bool dorect)
@@ -483,26 +492,84 @@ void turnedStrip(FrameContext& cc, const SurfacePtr& strip, double x, double y, 
 }
 }  // namespace
 
+namespace {
+// The four strips of genGradientBorderSrf painted from their two gradients.
+void paintStrips(FrameContext& cc, int w, int h, int bw, bool Italic, const SurfacePtr& V, const SurfacePtr& H)
+{
+    if (Italic) {
+        cc.picture(V, w - bw, 0, 0, 0, coffrel::composerFilter, 1.0, false);
+        cc.picture(V, 0, 0, 0, 0, coffrel::composerFilter, 1.0, false);
+        cc.picture(H, 0, 0, 0, 0, coffrel::composerFilter, 1.0, false);
+        cc.picture(H, 0, h - bw, 0, 0, coffrel::composerFilter, 1.0, false);
+        return;
+    }
+    cc.picture(V, w - bw, 0, 0, 0, coffrel::composerFilter, 1.0, false);
+    turnedStrip(cc, V, bw / 2.0, h / 2.0, 180);
+    turnedStrip(cc, H, w / 2.0, bw / 2.0, 90);
+    turnedStrip(cc, H, w / 2.0, h - bw / 2.0, 270);
+}
+}  // namespace
+
 SurfacePtr CExtPicSrf::genGradientBorderSrf(int w, int h, int bw, bool Italic)
 {
     SurfacePtr s = framedCanvas(w, h);
     if (!s || bw <= 0)
         return s;
     FrameContext cc = framedContext(s);
-    if (Italic) {
-        SurfacePtr V = gradientSrfRect(bw, h, 5, true, true), H = gradientSrfRect(w, bw, 5, true, true);
-        cc.picture(V, w - bw, 0, 0, 0, coffrel::composerFilter, 1.0, false);
-        cc.picture(V, 0, 0, 0, 0, coffrel::composerFilter, 1.0, false);
-        cc.picture(H, 0, 0, 0, 0, coffrel::composerFilter, 1.0, false);
-        cc.picture(H, 0, h - bw, 0, 0, coffrel::composerFilter, 1.0, false);
-        return s;
-    }
-    SurfacePtr V = gradientSrfRect(bw, h, 5, false, false), H = gradientSrfRect(bw, w, 5, false, false);
-    cc.picture(V, w - bw, 0, 0, 0, coffrel::composerFilter, 1.0, false);
-    turnedStrip(cc, V, bw / 2.0, h / 2.0, 180);
-    turnedStrip(cc, H, w / 2.0, bw / 2.0, 90);
-    turnedStrip(cc, H, w / 2.0, h - bw / 2.0, 270);
+    SurfacePtr V = Italic ? gradientSrfRect(bw, h, 5, true, true) : gradientSrfRect(bw, h, 5, false, false);
+    SurfacePtr H = Italic ? gradientSrfRect(w, bw, 5, true, true) : gradientSrfRect(bw, w, 5, false, false);
+    paintStrips(cc, w, h, bw, Italic, V, H);
     return s;
+}
+
+bool CExtPicSrf::canPaintAhead(const SurfacePtr& srcsrf) const
+{
+    const qint32 s = m_p.style;
+    const bool inner = m_borderBakSrf && m_borderBakSrf->currBorderSrf();
+    return (s == 12 || s == 14 || s == 17 || s == 20) && placeable() && !inner && !m_rec && srcsrf &&
+           m_p.borderWidth > 0;
+}
+
+std::function<SurfacePtr()> CExtPicSrf::paintAhead(const SurfacePtr& srcsrf, int w, int h, bool kpratio,
+                                                   const FramePlacement& at)
+{
+    if (!canPaintAhead(srcsrf))
+        return nullptr;
+    // getBorderSrf's draws in their order: the three colours, then the strips' stops, the upright one first.
+    const qint32 s = m_p.style;
+    if (s == 17 || s == 20)
+        randomGradientColours();
+    const bool Italic = s == 14 || s == 20;
+    std::vector<GradientStop> vStops = gradientStops(m_p.gradientColor, 5);
+    std::vector<GradientStop> hStops = gradientStops(m_p.gradientColor, 5);
+    const int bw = m_p.borderWidth;
+    return [=]() -> SurfacePtr {
+        SurfacePtr out = coffrel::frameSurface(at.width, at.height, nullptr);
+        if (!out)
+            return nullptr;
+        {
+            FrameContext cc = FrameContext::on(out, nullptr);
+            cc.cc()->setMatrix(at.toPixels);
+            const SurfacePtr V = Italic ? rectGradientOf(bw, h, vStops, true, true, nullptr)
+                                        : rectGradientOf(bw, h, vStops, false, false, nullptr);
+            const SurfacePtr H = Italic ? rectGradientOf(w, bw, hStops, true, true, nullptr)
+                                        : rectGradientOf(bw, w, hStops, false, false, nullptr);
+            paintStrips(cc, w, h, bw, Italic, V, H);
+        }
+        FrameContext on = FrameContext::on(out, nullptr);
+        on.cc()->setMatrix(at.toPixels);
+        innerLine(on, w, h, bw, 0.96);
+        pictureIn(on, srcsrf, w, h, bw, kpratio);
+        return out;
+    };
+}
+
+bool CExtPicSrf::takeFramed(const SurfacePtr& out)
+{
+    if (!out)
+        return fail(QStringLiteral("getBorderSrf出错："), QStringLiteral("相框无法画出"));
+    m_currBorderSrf = out;
+    return true;
 }
 
 SurfacePtr CExtPicSrf::genGradientBorderArcSrf(int w, int h, int& bw)

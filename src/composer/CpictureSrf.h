@@ -12,9 +12,18 @@
 #include <QString>
 #include <QVariant>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "composer/PictureObject.h"
+
+// A framed picture of a page composed ahead (CpictureSrf::composeAhead): what it was set out for and the result.
+struct FramedAhead {
+    int rw = 0, rh = 0;
+    FramePlacement at;
+    SurfacePtr picture;
+    SurfacePtr framed;
+};
 
 class CpictureSrf : public QObject, public coffrel::PictureObject {
     Q_OBJECT
@@ -66,6 +75,19 @@ public:
     // pictures at 1920 x 1080 draws in about 20 ms instead of 52 to 64 ms, looking the same within the sampling of
     // its thin lines.
     void draw(const ContextPtr& cc = nullptr, bool drawBM = true, bool drawMyPic = true);
+    // draw on the canvas's main layer as part of a page: a turned framed picture's paint is left running on the
+    // pool's threads in `inFlight` (a paint already there is finished before this one puts anything on the
+    // layer), so that the page's next picture is composed while it is painted. The caller finishes the last one
+    // before anything else reads or draws on the layer.
+    // ahead: this picture's framed picture as composeAhead set it out and its paint made it, taken in place of
+    // composing it here when the draw would compose the same.
+    void drawOnPage(std::unique_ptr<coffrel::TurnedPaintJob>& inFlight, const FramedAhead* ahead = nullptr);
+    // A page's pictures composed side by side: whether drawOnPage's framed picture can be composed ahead (shown
+    // smaller than its own size, without a frame background, in a frame that CExtPicSrf::canPaintAhead), and,
+    // when it can, its random draws made now and the paint that composes it on any thread (null otherwise, with
+    // nothing done). The paint's result goes into ahead.framed for drawOnPage.
+    bool canComposeAhead() const;
+    std::function<SurfacePtr()> composeAhead(FramedAhead& ahead);
     // Paints on the canvas's main layer; the canvas is not shown.
     void refresh(bool showCP = false) override;
     // A step in pixels on the reference diagonal (positive: smaller inside its corners); redrawn while the
@@ -113,7 +135,22 @@ private:
     void applyColourOperation(bool wait);
     // draw's framed picture when it is shown smaller than its own size (w x h on the page, rw x rh its own
     // pixels); false, with nothing done, when it is not or its frame cannot be placed. ok: it was made.
-    bool paintFramedAsShown(const ContextPtr& cc, double w, double h, int rw, int rh, double alpha, bool& ok);
+    bool paintFramedAsShown(const ContextPtr& cc, double w, double h, int rw, int rh, double alpha, bool& ok,
+                            std::unique_ptr<coffrel::TurnedPaintJob>* inFlight, const FramedAhead* ahead);
+    void drawOn(const ContextPtr& cc, bool drawMyPic, std::unique_ptr<coffrel::TurnedPaintJob>* inFlight,
+                const FramedAhead* ahead);
+    // The angle and the size shown from the corners.
+    void shownSize(double& angle, double& w, double& h) const;
+    // Where paintFramedAsShown puts the framed picture through cc's transformation (false: it does not).
+    struct Shown {
+        enum Kind { OffPage, Upright, Turned } kind = OffPage;
+        FramePlacement at;
+        double x = 0, y = 0, nw = 0, nh = 0;
+        int ix0 = 0, iy0 = 0;
+    };
+    bool placeFramed(const ContextPtr& cc, double w, double h, int rw, int rh, Shown& out) const;
+    // Whether drawOnPage's framed picture can be composed ahead, and its size and placement when it can.
+    bool planAhead(int& rw, int& rh, Shown& shown) const;
 
     SurfacePtr m_prepared;    // the picture after the back picture and the edge fade, before any colour operation
     SurfacePtr m_picSurface;  // what is drawn

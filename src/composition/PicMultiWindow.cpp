@@ -3,13 +3,19 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <set>
 #include <cmath>
 
 #include "common/ClsGSType.h"
 #include "common/Dialogs.h"
+#include "common/PoolRanges.h"
 #include "common/Random.h"
 #include "common/clsFilePath.h"
 #include "drawing/BackSetup.h"
+#include "drawing/pixels/AffinePaint.h"
 #include "drawing/CodeTables.h"
 #include "drawing/ControlPoints.h"
 #include "drawing/PictureSource.h"
@@ -173,13 +179,78 @@ void PicMultiWindow::unload()
 
 void PicMultiWindow::redrawPicItems(bool flag)
 {
-    modCairo::clearContext(m_canvas.baseContext());
+    // Cleared as layers: one nothing was drawn on since (the scene, as a rule) is neither cleared again nor put
+    // together with the others.
+    m_canvas.clearLayer(ucCanvasModel::BaseLayer);
     if (!flag)
-        modCairo::clearContext(m_canvas.sceneContext());
+        m_canvas.clearLayer(ucCanvasModel::SceneLayer);
+    drawItemsOnPage();
+    m_canvas.redraw(flag);
+}
+
+void PicMultiWindow::drawItemsOnPage()
+{
+    std::vector<CpictureSrf*> ready;
     for (const auto& it : m_items)
         if (it->picReady())
-            it->refresh(true);
-    m_canvas.redraw(flag);
+            ready.push_back(it.get());
+    // When every picture's framed picture can be composed ahead (each from a picture of its own), their draws are
+    // made in turn here and they are composed side by side on the pool's threads while the page is painted.
+    bool ahead = ready.size() > 1;
+    std::set<const cCairoSurface*> pictures;
+    for (CpictureSrf* it : ready) {
+        ahead = ahead && it->canComposeAhead() && pictures.insert(it->picSurface().get()).second;
+        if (!ahead)
+            break;
+    }
+    const size_t n = ahead ? ready.size() : 0;
+    std::vector<FramedAhead> made(n);
+    std::vector<std::function<SurfacePtr()>> paints(n);
+    for (size_t i = 0; i < n; ++i)
+        paints[i] = ready[i]->composeAhead(made[i]);
+    // Each is composed once, by whichever thread takes it first: a pool thread, or this one when it needs it.
+    std::unique_ptr<std::atomic<int>[]> state(new std::atomic<int>[n > 0 ? n : 1]);  // 0 waiting, 1 under way, 2 made
+    for (size_t i = 0; i < n; ++i)
+        state[i].store(0);
+    std::mutex m;
+    std::condition_variable cv;
+    const auto compose = [&](size_t i) {
+        int waiting = 0;
+        if (!state[i].compare_exchange_strong(waiting, 1))
+            return false;
+        try {
+            if (paints[i])
+                made[i].framed = paints[i]();
+        } catch (...) {
+            made[i].framed.reset();  // reported as a frame that could not be drawn
+        }
+        {
+            std::lock_guard<std::mutex> l(m);
+            state[i].store(2);
+        }
+        cv.notify_all();
+        return true;
+    };
+    coffrel::RangeRun run(n, 1, 0, [&](size_t a, size_t b) {
+        for (size_t i = a; i < b; ++i)
+            compose(i);
+    });
+    run.start();
+    // Each picture's turned paint runs on the pool's threads while the next one is composed or waited for.
+    std::unique_ptr<coffrel::TurnedPaintJob> inFlight;
+    for (size_t i = 0; i < ready.size(); ++i) {
+        if (i < n && !compose(i)) {
+            // Under way on a pool thread: this thread composes the next ones nobody took meanwhile.
+            for (size_t j = i + 1; j < n && state[i].load() != 2; ++j)
+                compose(j);
+            std::unique_lock<std::mutex> l(m);
+            cv.wait(l, [&] { return state[i].load() == 2; });
+        }
+        ready[i]->drawOnPage(inFlight, i < n && paints[i] ? &made[i] : nullptr);
+    }
+    if (inFlight)
+        inFlight->finish();
+    run.finish();
 }
 
 void PicMultiWindow::redrawAll(bool flag)
@@ -187,9 +258,7 @@ void PicMultiWindow::redrawAll(bool flag)
     for (ContextPtr cc : {m_canvas.baseContext(), m_canvas.sceneContext(), m_canvas.textContext(),
                           m_canvas.spareContext(), m_canvas.decorationContext()})
         modCairo::clearContext(cc);
-    for (const auto& it : m_items)
-        if (it->picReady())
-            it->refresh(true);
+    drawItemsOnPage();
     const ContextPtr text = m_canvas.textContext();
     for (const auto& box : m_boxes)
         if (text && box->ok())

@@ -68,6 +68,8 @@ protected:
     void deleteItem(const QString& key) override { removePicItem(key); }
 
 private:
+    // Every ready picture drawn on the canvas's main layer in turn.
+    void drawItemsOnPage();
     std::unique_ptr<CpictureSrf> newItem();
     void bindItem(CpictureSrf* item);
     void fillPicItem(const QString& name, int i);

@@ -25,6 +25,9 @@ class cCairoContext;
 class cCairoPattern;
 class cCairoPath;
 class cImageList;
+namespace coffrel {
+class TurnedPaintJob;
+}
 
 using SurfacePtr = std::shared_ptr<cCairoSurface>;
 using ContextPtr = std::shared_ptr<cCairoContext>;
@@ -328,6 +331,11 @@ public:
     // path. A picture painted at less than half its size samples a box-filtered reduction of it.
     void drawSurface(const SurfacePtr& s, double x, double y, double w = 0, double h = 0, int filter = 1,
                      double alpha = 1.0, bool keepAspect = false);
+    // The same, except that a turned paint the direct painter takes is left running on the pool's threads in
+    // `later` (drawing/pixels/AffinePaint.h: TurnedPaintJob), which the caller finishes before anything else
+    // reads or draws on this context's surface. A job already in `later` is finished first.
+    void drawSurfaceLeftRunning(const SurfacePtr& s, double x, double y, double w, double h, int filter, double alpha,
+                                std::unique_ptr<coffrel::TurnedPaintJob>& later);
     // Paints a surface into any quadrilateral (corners top-left, top-right, bottom-right, bottom-left, in user
     // space) with a perspective mapping. quality below 1 samples nearest, otherwise bilinear; `reserved` is kept
     // for callers that pass it. False when the corners are degenerate.
@@ -337,7 +345,10 @@ public:
 private:
     void* layoutFor(const QString& text);  // PangoLayout*
     // drawSurface's paint of a turned picture straight into an image target; false when cairo must paint it.
-    bool paintTurnedDirectly(const SurfacePtr& src, int filter, double alpha);
+    bool paintTurnedDirectly(const SurfacePtr& src, int filter, double alpha,
+                             std::unique_ptr<coffrel::TurnedPaintJob>* later = nullptr);
+    void drawSurfaceImpl(const SurfacePtr& s, double x, double y, double w, double h, int filter, double alpha,
+                         bool keepAspect, std::unique_ptr<coffrel::TurnedPaintJob>* later);
 
     cairo_t* m_cr;
     SurfacePtr m_target;

@@ -360,6 +360,22 @@ double cCairoContext::drawText(double x, double y, double w, double h, const QSt
 void cCairoContext::drawSurface(const SurfacePtr& s, double x, double y, double w, double h, int filter, double alpha,
                                 bool keepAspect)
 {
+    drawSurfaceImpl(s, x, y, w, h, filter, alpha, keepAspect, nullptr);
+}
+
+void cCairoContext::drawSurfaceLeftRunning(const SurfacePtr& s, double x, double y, double w, double h, int filter,
+                                           double alpha, std::unique_ptr<coffrel::TurnedPaintJob>& later)
+{
+    if (later) {
+        later->finish();
+        later.reset();
+    }
+    drawSurfaceImpl(s, x, y, w, h, filter, alpha, false, &later);
+}
+
+void cCairoContext::drawSurfaceImpl(const SurfacePtr& s, double x, double y, double w, double h, int filter,
+                                    double alpha, bool keepAspect, std::unique_ptr<coffrel::TurnedPaintJob>* later)
+{
     if (!s)
         return;
     double sw = s->width(), sh = s->height();
@@ -408,7 +424,7 @@ void cCairoContext::drawSurface(const SurfacePtr& s, double x, double y, double 
     // Pad keeps the picture's own edge pixels at its border instead of fading them into transparency.
     cairo_pattern_set_extend(cairo_get_source(m_cr), CAIRO_EXTEND_PAD);
     cairo_new_path(m_cr);
-    if (paintTurnedDirectly(src, filter, std::min(alpha, 1.0))) {
+    if (paintTurnedDirectly(src, filter, std::min(alpha, 1.0), later)) {
         cairo_restore(m_cr);
         return;
     }
@@ -423,7 +439,8 @@ void cCairoContext::drawSurface(const SurfacePtr& s, double x, double y, double 
     cairo_restore(m_cr);
 }
 
-bool cCairoContext::paintTurnedDirectly(const SurfacePtr& src, int filter, double alpha)
+bool cCairoContext::paintTurnedDirectly(const SurfacePtr& src, int filter, double alpha,
+                                        std::unique_ptr<coffrel::TurnedPaintJob>* later)
 {
     // A turned picture painted onto an image surface with nothing but a whole-pixel clip: the direct painter does
     // cairo's work without its per-pixel transform, its composite of every span row and its mask of the bounding
@@ -461,6 +478,12 @@ bool cCairoContext::paintTurnedDirectly(const SurfacePtr& src, int filter, doubl
     cairo_rectangle_list_destroy(clips);
     if (!whole)
         return false;
+    if (later) {
+        bool taken = false;
+        *later = coffrel::TurnedPaintJob::start(target, clip, src->surface(), toDevice, filter != CAIRO_FILTER_NEAREST,
+                                                alpha, taken);
+        return taken;
+    }
     return coffrel::paintTurned(target, clip, src->surface(), toDevice, filter != CAIRO_FILTER_NEAREST, alpha);
 }
 

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QtEndian>
+#include <cmath>
 
 #include "TestClock.h"
 #include "TestSupport.h"
@@ -25,7 +26,9 @@
 #include "common/Dialogs.h"
 #include "common/Random.h"
 #include "common/TextCodec.h"
+#include "composer/CExtPicSrf.h"
 #include "composer/CImageTextBox.h"
+#include "composer/CpictureSrf.h"
 #include "composition/CanvasLayout.h"
 #include "composition/MultiPictureMenu.h"
 #include "composition/PicMultiWindow.h"
@@ -253,6 +256,75 @@ TEST(MultiPictureWindow, AnswersTheCanvasPictureRequestsFromTheSkinLibrary)
     EXPECT_EQ(QFileInfo(p.pictureFile(-999)).fileName(), QStringLiteral("b.jpg"));
     EXPECT_TRUE(p.pictureFile(3).isEmpty()) << "only -999 is answered";
     coffrel::setSkinLibrary(nullptr);
+}
+
+// A page whose framed pictures (of JPEG files: no frame background) are composed side by side on the pool's threads while earlier ones are painted is,
+// byte for byte, the page drawn one picture after another with the same random draws: turned and upright
+// pictures in the gradient-strip frames, and a page with one frame that cannot be composed ahead (drawn in turn).
+TEST(MultiPictureWindow, PageComposedSideBySideIsThePageDrawnInTurn)
+{
+    const QString dir = coffrel::test::freshDir(QStringLiteral("side_by_side"));
+    installPictureKinds();
+    for (int i = 1; i <= 6; ++i) {
+        QImage img(1200, 900, QImage::Format_RGB32);
+        img.fill(QColor::fromHsv(i * 50, 200, 220));
+        for (int y = 0; y < 900; y += 40)
+            for (int x = 0; x < 1200; ++x)
+                img.setPixel(x, y, qRgb(255, 255, 255));
+        ASSERT_TRUE(img.save(dir + QStringLiteral("p%1.jpg").arg(i), "JPG", 90));
+    }
+    ucCanvasModel canvas;
+    canvas.resize(1280, 960);
+    canvas.prepare();
+    PicMultiWindow w(canvas);
+    w.setSrcPicPath(dir);
+    w.load();
+    while (w.itemCount() < 6)
+        w.addPicItem(PictureSource(dir + QStringLiteral("p1.jpg")));
+    for (int i = 0; i < 6; ++i) {
+        CpictureSrf* it = w.item(i);
+        it->init(&canvas, PictureSource(dir + QStringLiteral("p%1.jpg").arg(i + 1)), QStringLiteral("jpg"));
+        it->absPositionTo(4, 220 + (i % 3) * 420, 240 + (i / 3) * 480);
+        it->setZoomRatio(0.35);
+    }
+    // Item 1 turned further; item 2 upright (its corners on a level rectangle about its centre).
+    w.item(1)->AdjustDependentControlPoints(1.0, 0.4);
+    {
+        CpictureSrf* it = w.item(2);
+        const double cx = it->mcpPosX(4), cy = it->mcpPosY(4), hw = 600, hh = 450;
+        it->absPositionTo(0, cx - hw, cy - hh);
+        it->absPositionTo(1, cx + hw, cy - hh);
+        it->absPositionTo(2, cx + hw, cy + hh);
+        it->absPositionTo(3, cx - hw, cy + hh);
+    }
+    w.item(3)->border()->setStyle(14);
+    w.item(4)->border()->setStyle(20);
+    const auto page = [&](bool inTurn) {
+        coffrel::Random drawn(77);
+        coffrel::setAppRandom(&drawn);
+        if (inTurn) {
+            modCairo::clearContext(canvas.baseContext());
+            for (int i = 0; i < w.itemCount(); ++i)
+                w.item(i)->draw();
+        } else {
+            w.redrawPicItems(false);
+        }
+        coffrel::setAppRandom(nullptr);
+        SurfacePtr base = canvas.baseSurface();
+        base->flush();
+        return QByteArray(reinterpret_cast<const char*>(base->data()), base->stride() * base->height());
+    };
+    for (const bool oneInTurn : {false, true}) {
+        if (oneInTurn)
+            w.item(5)->border()->setStyle(22);
+        for (int i = 0; i < w.itemCount(); ++i)
+            EXPECT_EQ(w.item(i)->canComposeAhead(), !(oneInTurn && i == 5)) << i;
+        const QByteArray sideBySide = page(false), inTurn = page(true);
+        EXPECT_TRUE(sideBySide == inTurn) << "one frame drawn in turn: " << oneInTurn;
+        EXPECT_NE(sideBySide.count('\0'), sideBySide.size());
+    }
+    EXPECT_NE(std::abs(std::remainder(w.item(1)->currAngle(), M_PI / 2)), 0.0);
+    EXPECT_EQ(w.item(2)->currAngle(), 0.0);
 }
 
 TEST(MultiPictureLayout, RoundTripsEveryBlock)

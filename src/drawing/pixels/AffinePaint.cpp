@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/PoolRanges.h"
 #include "drawing/pixels/SurfaceBands.h"
 
 #if defined(__SSE2__)
@@ -472,138 +473,245 @@ bool goodSamplesBilinear(const cairo_matrix_t& m)
     return std::isfinite(smallest2) && smallest2 >= 0.77 * 0.77;
 }
 
-bool paintTurned(cairo_surface_t* target, const QRect& clip, cairo_surface_t* picture, const cairo_matrix_t& toDevice,
-                 bool bilinear_, double alpha)
+namespace {
+// One turned paint worked out: the rows to visit and how each is sampled. rows(ya, yb) paints rows [ya, yb) of
+// [y0, y1) alone, so bands of rows may go to threads of their own.
+struct TurnedRows {
+    uint32_t opacity = 255;
+    bool bilinear = true;
+    Affine inv{};
+    Picture pic{};
+    uint8_t* out = nullptr;
+    int ostride = 0;
+    double W = 0, H = 0;
+    double cx[4]{}, cy[4]{};
+    int y0 = 0, y1 = 0, bx0 = 0, bx1 = 0;
+    int64_t ux = 0, vx = 0, uy = 0, vy = 0;
+    double xc = 0, yc = 0, eu = 0, ev = 0;
+    bool lanesHoldPicture = false;
+    int boxWidth = 0;
+
+    void rows(int ya, int yb) const;
+};
+
+enum class Prepared { Failed, Nothing, Rows };
+
+// The paint's rows; Failed when the surfaces or the matrix are refused, Nothing when nothing is to be painted.
+// The target and the picture are flushed.
+Prepared prepareTurned(cairo_surface_t* target, const QRect& clip, cairo_surface_t* picture,
+                       const cairo_matrix_t& toDevice, bool bilinear_, double alpha, TurnedRows& t)
 {
-    const uint32_t opacity = uint32_t(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
-    if (opacity == 0)
-        return true;
+    t.opacity = uint32_t(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
+    t.bilinear = bilinear_;
+    if (t.opacity == 0)
+        return Prepared::Nothing;
     // A picture painted onto itself is left to cairo, which reads it from a copy.
     if (target == picture || !argbImage(target) || !argbImage(picture))
-        return false;
-    Affine inv;
-    if (!inverseOf(toDevice, inv))
-        return false;
+        return Prepared::Failed;
+    if (!inverseOf(toDevice, t.inv))
+        return Prepared::Failed;
     cairo_surface_flush(target);
     cairo_surface_flush(picture);
-    const Picture pic{cairo_image_surface_get_data(picture), cairo_image_surface_get_stride(picture),
-                      cairo_image_surface_get_width(picture), cairo_image_surface_get_height(picture)};
-    uint8_t* out = cairo_image_surface_get_data(target);
-    const int ostride = cairo_image_surface_get_stride(target);
+    t.pic = Picture{cairo_image_surface_get_data(picture), cairo_image_surface_get_stride(picture),
+                    cairo_image_surface_get_width(picture), cairo_image_surface_get_height(picture)};
+    t.out = cairo_image_surface_get_data(target);
+    t.ostride = cairo_image_surface_get_stride(target);
     const QRect bounds =
         clip.intersected(QRect(0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)));
-    if (!pic.data || !out || pic.w < 1 || pic.h < 1)
-        return false;
-    const double W = pic.w, H = pic.h;
+    if (!t.pic.data || !t.out || t.pic.w < 1 || t.pic.h < 1)
+        return Prepared::Failed;
+    t.W = t.pic.w;
+    t.H = t.pic.h;
 
     // The corners in device space: the rows to visit, and the corners that lie inside a row's band.
-    double cx[4], cy[4];
-    const double us[4] = {0, W, W, 0}, vs[4] = {0, 0, H, H};
+    const double us[4] = {0, t.W, t.W, 0}, vs[4] = {0, 0, t.H, t.H};
     double ymin = 1e18, ymax = -1e18;
     for (int i = 0; i < 4; ++i) {
-        cx[i] = toDevice.xx * us[i] + toDevice.xy * vs[i] + toDevice.x0;
-        cy[i] = toDevice.yx * us[i] + toDevice.yy * vs[i] + toDevice.y0;
-        ymin = std::min(ymin, cy[i]);
-        ymax = std::max(ymax, cy[i]);
+        t.cx[i] = toDevice.xx * us[i] + toDevice.xy * vs[i] + toDevice.x0;
+        t.cy[i] = toDevice.yx * us[i] + toDevice.yy * vs[i] + toDevice.y0;
+        ymin = std::min(ymin, t.cy[i]);
+        ymax = std::max(ymax, t.cy[i]);
     }
     if (bounds.isEmpty() || !std::isfinite(ymin) || !std::isfinite(ymax))
-        return true;
-    const int y0 = std::max(bounds.top(), int(std::floor(ymin)));
-    const int y1 = std::min(bounds.top() + bounds.height(), int(std::ceil(ymax)));
-    const int bx0 = bounds.left(), bx1 = bounds.left() + bounds.width();
+        return Prepared::Nothing;
+    t.y0 = std::max(bounds.top(), int(std::floor(ymin)));
+    t.y1 = std::min(bounds.top() + bounds.height(), int(std::ceil(ymax)));
+    t.bx0 = bounds.left();
+    t.bx1 = bounds.left() + bounds.width();
 
     // Whole-pixel steps of the sample position in 16.16 fixed point, and the position itself anchored, as the
     // image backend anchors it, at the centre of the painted box, where it is exact.
-    const int64_t ux = std::llround(inv.a * 65536.0), vx = std::llround(inv.d * 65536.0);
-    const int64_t uy = std::llround(inv.b * 65536.0), vy = std::llround(inv.e * 65536.0);
+    t.ux = std::llround(t.inv.a * 65536.0);
+    t.vx = std::llround(t.inv.d * 65536.0);
+    t.uy = std::llround(t.inv.b * 65536.0);
+    t.vy = std::llround(t.inv.e * 65536.0);
     double xmin = 1e18, xmax = -1e18;
     for (int i = 0; i < 4; ++i) {
-        xmin = std::min(xmin, cx[i]);
-        xmax = std::max(xmax, cx[i]);
+        xmin = std::min(xmin, t.cx[i]);
+        xmax = std::max(xmax, t.cx[i]);
     }
     const QRect box =
         QRect(QPoint(int(std::floor(xmin)), int(std::floor(ymin))),
               QPoint(int(std::ceil(xmax)) - 1, int(std::ceil(ymax)) - 1))
             .intersected(QRect(0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)));
-    const double xc = box.left() + box.width() / 2.0, yc = box.top() + box.height() / 2.0;
-    const double eu = (inv.a * xc + inv.b * yc + inv.c) * 65536.0, ev = (inv.d * xc + inv.e * yc + inv.f) * 65536.0;
+    t.xc = box.left() + box.width() / 2.0;
+    t.yc = box.top() + box.height() / 2.0;
+    t.eu = (t.inv.a * t.xc + t.inv.b * t.yc + t.inv.c) * 65536.0;
+    t.ev = (t.inv.d * t.xc + t.inv.e * t.yc + t.inv.f) * 65536.0;
+    t.boxWidth = box.width();
     // A picture wholly outside the clip (a tile turned off the target) costs nothing more.
-    if (!box.intersects(bounds) || y0 >= y1)
-        return true;
+    if (!box.intersects(bounds) || t.y0 >= t.y1)
+        return Prepared::Nothing;
     // The vector loops index texels in 32-bit lanes.
-    const bool lanesHoldPicture = pic.stride % 4 == 0 && int64_t(pic.h) * (pic.stride / 4) < (int64_t(1) << 31);
-    // Rows [ya, yb): each row's pixels depend on that row alone, so bands of rows go to threads of their own.
-    const auto rows = [&](int ya, int yb) {
-        std::vector<uint32_t> samples(size_t(std::max(1, bx1 - bx0)));
-        // The crossing of a row's bottom edge is the next row's top one.
-        double la, ha, lb, hb;
-        bool inB = crossing(inv, W, H, ya, lb, hb);
-        for (int y = ya; y < yb; ++y) {
-            const bool inA = inB;
-            la = lb;
-            ha = hb;
-            inB = crossing(inv, W, H, y + 1, lb, hb);
-            double lo = 1e18, hi = -1e18;
-            if (inA) {
-                lo = std::min(lo, la);
-                hi = std::max(hi, ha);
-            }
-            if (inB) {
-                lo = std::min(lo, lb);
-                hi = std::max(hi, hb);
-            }
-            for (int i = 0; i < 4; ++i)
-                if (cy[i] > y && cy[i] < y + 1) {
-                    lo = std::min(lo, cx[i]);
-                    hi = std::max(hi, cx[i]);
-                }
-            if (lo > hi)
-                continue;
-            const int xo0 = std::max(bx0, int(std::floor(lo))), xo1 = std::min(bx1, int(std::ceil(hi)));
-            if (xo0 >= xo1)
-                continue;
-            // Pixels wholly inside: both their top and bottom edges inside the crossing.
-            int xi0 = xo1, xi1 = xo1;
-            if (inA && inB) {
-                const double l = std::max(la, lb), h = std::min(ha, hb);
-                if (h - l >= 1) {
-                    xi0 = std::clamp(int(std::ceil(l)), xo0, xo1);
-                    xi1 = std::clamp(int(std::floor(h)), xi0, xo1);
-                }
-            }
-            uint32_t* row = reinterpret_cast<uint32_t*>(out + size_t(y) * size_t(ostride));
-            // The sample position at the centre of pixel x of this row.
-            const double dy = y + 0.5 - yc, dx = 0.5 - xc;
-            const int64_t fx0 = roundHalfAway(eu + double(ux) * dx + double(uy) * dy);
-            const int64_t fy0 = roundHalfAway(ev + double(vx) * dx + double(vy) * dy);
-            auto edgePixel = [&](int x) {
-                const double area = coveredArea(inv, W, H, x, y);
-                uint32_t cov = uint32_t(roundHalfAway(area * 255));
-                if (opacity < 255)
-                    cov = (cov * opacity + 127) / 255;
-                if (cov == 0)
-                    return;
-                uint32_t s = sampleAt(pic, fx0 + int64_t(x) * ux, fy0 + int64_t(x) * vx, bilinear_);
-                if (cov < 255)
-                    s = mulBytes(s, cov);
-                over(row[x], s);
-            };
-            for (int x = xo0; x < xi0; ++x)
-                edgePixel(x);
-            sampleRun(pic, lanesHoldPicture, fx0 + int64_t(xi0) * ux, fy0 + int64_t(xi0) * vx, ux, vx, uy, vy,
-                      xi1 - xi0, row + xi0, opacity, bilinear_, samples.data());
-            for (int x = std::max(xi1, xo0); x < xo1; ++x)
-                edgePixel(x);
+    t.lanesHoldPicture = t.pic.stride % 4 == 0 && int64_t(t.pic.h) * (t.pic.stride / 4) < (int64_t(1) << 31);
+    return Prepared::Rows;
+}
+
+void TurnedRows::rows(int ya, int yb) const
+{
+    std::vector<uint32_t> samples(size_t(std::max(1, bx1 - bx0)));
+    // The crossing of a row's bottom edge is the next row's top one.
+    double la, ha, lb, hb;
+    bool inB = crossing(inv, W, H, ya, lb, hb);
+    for (int y = ya; y < yb; ++y) {
+        const bool inA = inB;
+        la = lb;
+        ha = hb;
+        inB = crossing(inv, W, H, y + 1, lb, hb);
+        double lo = 1e18, hi = -1e18;
+        if (inA) {
+            lo = std::min(lo, la);
+            hi = std::max(hi, ha);
         }
-    };
-    // A large paint (a framed picture on a page) in bands on the pool's threads; a small one (a tile, a strip)
-    // on this thread, where handing it out costs more than it saves.
-    if (double(y1 - y0) * double(box.width()) >= kBandedPixels)
-        spx::forBands(y1 - y0, [&](int a, int b) { rows(y0 + a, y0 + b); }, 32);
+        if (inB) {
+            lo = std::min(lo, lb);
+            hi = std::max(hi, hb);
+        }
+        for (int i = 0; i < 4; ++i)
+            if (cy[i] > y && cy[i] < y + 1) {
+                lo = std::min(lo, cx[i]);
+                hi = std::max(hi, cx[i]);
+            }
+        if (lo > hi)
+            continue;
+        const int xo0 = std::max(bx0, int(std::floor(lo))), xo1 = std::min(bx1, int(std::ceil(hi)));
+        if (xo0 >= xo1)
+            continue;
+        // Pixels wholly inside: both their top and bottom edges inside the crossing.
+        int xi0 = xo1, xi1 = xo1;
+        if (inA && inB) {
+            const double l = std::max(la, lb), h = std::min(ha, hb);
+            if (h - l >= 1) {
+                xi0 = std::clamp(int(std::ceil(l)), xo0, xo1);
+                xi1 = std::clamp(int(std::floor(h)), xi0, xo1);
+            }
+        }
+        uint32_t* row = reinterpret_cast<uint32_t*>(out + size_t(y) * size_t(ostride));
+        // The sample position at the centre of pixel x of this row.
+        const double dy = y + 0.5 - yc, dx = 0.5 - xc;
+        const int64_t fx0 = roundHalfAway(eu + double(ux) * dx + double(uy) * dy);
+        const int64_t fy0 = roundHalfAway(ev + double(vx) * dx + double(vy) * dy);
+        auto edgePixel = [&](int x) {
+            const double area = coveredArea(inv, W, H, x, y);
+            uint32_t cov = uint32_t(roundHalfAway(area * 255));
+            if (opacity < 255)
+                cov = (cov * opacity + 127) / 255;
+            if (cov == 0)
+                return;
+            uint32_t s = sampleAt(pic, fx0 + int64_t(x) * ux, fy0 + int64_t(x) * vx, bilinear);
+            if (cov < 255)
+                s = mulBytes(s, cov);
+            over(row[x], s);
+        };
+        for (int x = xo0; x < xi0; ++x)
+            edgePixel(x);
+        sampleRun(pic, lanesHoldPicture, fx0 + int64_t(xi0) * ux, fy0 + int64_t(xi0) * vx, ux, vx, uy, vy, xi1 - xi0,
+                  row + xi0, opacity, bilinear, samples.data());
+        for (int x = std::max(xi1, xo0); x < xo1; ++x)
+            edgePixel(x);
+    }
+}
+
+// A large paint (a framed picture on a page) goes in bands on the pool's threads; a small one (a tile, a strip)
+// stays on the calling thread, where handing it out costs more than it saves.
+bool banded(const TurnedRows& t)
+{
+    return double(t.y1 - t.y0) * double(t.boxWidth) >= kBandedPixels;
+}
+constexpr int kMinBandRows = 32;
+}  // namespace
+
+bool paintTurned(cairo_surface_t* target, const QRect& clip, cairo_surface_t* picture, const cairo_matrix_t& toDevice,
+                 bool bilinear_, double alpha)
+{
+    TurnedRows t;
+    switch (prepareTurned(target, clip, picture, toDevice, bilinear_, alpha, t)) {
+    case Prepared::Failed:
+        return false;
+    case Prepared::Nothing:
+        return true;
+    case Prepared::Rows:
+        break;
+    }
+    if (banded(t))
+        spx::forBands(t.y1 - t.y0, [&](int a, int b) { t.rows(t.y0 + a, t.y0 + b); }, kMinBandRows);
     else
-        rows(y0, y1);
+        t.rows(t.y0, t.y1);
     cairo_surface_mark_dirty(target);
     return true;
+}
+
+struct TurnedPaintJob::State {
+    TurnedRows rows;
+    cairo_surface_t* target = nullptr;
+    cairo_surface_t* picture = nullptr;
+    std::unique_ptr<RangeRun> run;
+};
+
+std::unique_ptr<TurnedPaintJob> TurnedPaintJob::start(cairo_surface_t* target, const QRect& clip,
+                                                      cairo_surface_t* picture, const cairo_matrix_t& toDevice,
+                                                      bool bilinear_, double alpha, bool& taken)
+{
+    auto st = std::make_unique<State>();
+    const Prepared p = prepareTurned(target, clip, picture, toDevice, bilinear_, alpha, st->rows);
+    taken = p != Prepared::Failed;
+    if (p != Prepared::Rows)
+        return nullptr;
+    const TurnedRows& t = st->rows;
+    const int n = t.y1 - t.y0;
+    const int per = banded(t) ? spx::bandHeight(n, kMinBandRows) : n;
+    if (per >= n || poolThreads(spx::bandThreads()) <= 1) {
+        // One band: painted now, as paintTurned paints it.
+        t.rows(t.y0, t.y1);
+        cairo_surface_mark_dirty(target);
+        return nullptr;
+    }
+    std::unique_ptr<TurnedPaintJob> job(new TurnedPaintJob);
+    st->target = cairo_surface_reference(target);
+    st->picture = cairo_surface_reference(picture);
+    const TurnedRows* rows = &st->rows;
+    st->run = std::make_unique<RangeRun>(size_t(n), size_t(per), spx::bandThreads(), [rows](size_t a, size_t b) {
+        rows->rows(rows->y0 + int(a), rows->y0 + int(b));
+    });
+    st->run->start();
+    job->m_state = std::move(st);
+    return job;
+}
+
+TurnedPaintJob::~TurnedPaintJob()
+{
+    finish();
+}
+
+void TurnedPaintJob::finish()
+{
+    if (!m_state)
+        return;
+    m_state->run->finish();
+    cairo_surface_mark_dirty(m_state->target);
+    cairo_surface_destroy(m_state->picture);
+    cairo_surface_destroy(m_state->target);
+    m_state.reset();
 }
 
 bool turnedLoopAvailable(TurnedLoop loop)

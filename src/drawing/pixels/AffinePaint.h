@@ -12,6 +12,7 @@
 #include <cairo.h>
 
 #include <QRect>
+#include <memory>
 
 namespace coffrel {
 
@@ -41,5 +42,29 @@ bool setTurnedLoop(TurnedLoop loop);
 // not ARGB32 image surfaces or the matrix cannot be inverted. alpha (0..1) is the opacity of the whole paint.
 bool paintTurned(cairo_surface_t* target, const QRect& clip, cairo_surface_t* picture, const cairo_matrix_t& toDevice,
                  bool bilinear, double alpha = 1.0);
+
+// paintTurned's paint left running in its bands on the pool's threads after the call, so that the caller works
+// on while it is painted (the same bytes: the bands are paintTurned's). Until finish() nothing may read or write
+// the target's pixels or write the picture's; the job holds a reference to both. The multi-picture page composes
+// the next framed picture meanwhile: its ten turned framed 12-megapixel pictures at 1920 x 1080 draw about 7 ms
+// sooner (46 ms instead of 53.6 at the median, the machine's eight cores shared at a load of 12).
+class TurnedPaintJob {
+public:
+    // taken: false when paintTurned would refuse the paint (cairo must paint it; nothing is done). A paint that
+    // is done at once (nothing to paint, or a single band, painted now) gives null with taken true.
+    static std::unique_ptr<TurnedPaintJob> start(cairo_surface_t* target, const QRect& clip, cairo_surface_t* picture,
+                                                 const cairo_matrix_t& toDevice, bool bilinear, double alpha,
+                                                 bool& taken);
+    ~TurnedPaintJob();
+    TurnedPaintJob(const TurnedPaintJob&) = delete;
+    TurnedPaintJob& operator=(const TurnedPaintJob&) = delete;
+    // Paints the bands not yet begun on the calling thread and returns once every band is done.
+    void finish();
+
+private:
+    TurnedPaintJob() = default;
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 }  // namespace coffrel
