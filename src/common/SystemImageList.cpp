@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QMimeDatabase>
+#include <QMutex>
 #include <QPainter>
 #include <QPalette>
 #include <QRegularExpression>
@@ -121,11 +122,35 @@ QString coffrel::systemIconTypeOf(const QString& nameIn, bool consultDisk)
         return {};
     if (isFolderName(nameIn) || (consultDisk && QFileInfo(name).isDir()))
         return QStringLiteral("inode/directory");
-    QMimeDatabase db;
     const QMimeType mt = consultDisk && QFileInfo::exists(name)
-                             ? db.mimeTypeForFile(name, QMimeDatabase::MatchDefault)
-                             : db.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+                             ? QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchDefault)
+                             : coffrel::mimeTypeOfName(name);
     return mt.isValid() ? mt.name() : QString();
+}
+
+QMimeType coffrel::mimeTypeOfName(const QString& path)
+{
+    // The database matches the name without its folder.
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    static QMutex lock;
+    static QHash<QString, QMimeType> known;
+    {
+        QMutexLocker locked(&lock);
+        auto it = known.constFind(name);
+        if (it != known.constEnd())
+            return it.value();
+    }
+    const QMimeType mt = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    QMutexLocker locked(&lock);
+    if (known.size() >= 4096)
+        known.clear();
+    known.insert(name, mt);
+    return mt;
+}
+
+QMimeType coffrel::mimeTypeOfExtension(const QString& ext)
+{
+    return mimeTypeOfName(QStringLiteral("ccc.") + ext);
 }
 
 qintptr cVBALSysImageList::GetSystemImagelist(int uSize) const

@@ -60,7 +60,16 @@ private:
     qintptr m_himl = 0;
 };
 
+class QMimeType;
+
 namespace coffrel {
 // The MIME type name the shared list files a key under ("inode/directory" for folders); empty for none.
 QString systemIconTypeOf(const QString& name, bool consultDisk);
+// The MIME type a file's name gives without reading the file (QMimeDatabase::MatchExtension: its extension
+// and the database's name patterns), remembered per name. One look-up walks the database's patterns, some
+// 350,000 instructions for a name no simple extension matches (".bashrc"), and the file lists ask for the
+// same names for each icon size and type column. Any thread.
+QMimeType mimeTypeOfName(const QString& name);
+// The same for any name with the extension `ext` (without its dot), as the type lists ask for a kind.
+QMimeType mimeTypeOfExtension(const QString& ext);
 }  // namespace coffrel

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <cstdio>
 
+#include "common/SystemImageList.h"
 #include "library/TreeControls.h"
 #include "library/clsDAODB.h"
 #include "library/ctreebook.h"
@@ -282,10 +283,7 @@ void FileSystemPane::setlvw(const QString& path)
             Kind nk;
             auto tn = m_typeNames.constFind(ext);
             if (tn == m_typeNames.constEnd()) {
-                QString type = ext.isEmpty() ? QStringLiteral("文件")
-                                             : mimes.mimeTypeForFile(QStringLiteral("a.") + ext,
-                                                                     QMimeDatabase::MatchExtension)
-                                                   .comment();
+                QString type = ext.isEmpty() ? QStringLiteral("文件") : coffrel::mimeTypeOfExtension(ext).comment();
                 if (type.isEmpty() || type == mimes.mimeTypeForName(QStringLiteral("application/octet-stream")).comment())
                     type = ext.toUpper() + QStringLiteral(" 文件");
                 tn = m_typeNames.insert(ext, type);

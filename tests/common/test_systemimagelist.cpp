@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QMimeDatabase>
 #include <QPainter>
 
 #include "TestSupport.h"
@@ -62,4 +63,25 @@ TEST(SystemImageList, SizeSelectsTheListAndStripsAreSideBySide)
     EXPECT_TRUE(s.DrawImage("a.txt", p, 2, 2));
     EXPECT_FALSE(s.DrawImage(-1, p, 2, 2));
     p.end();
+}
+
+// Types by name alone are remembered per name: whatever folder a name comes with, and however often it is asked
+// for, the type is the one the database gives for the name.
+TEST(SystemImageList, TypesByNameAreTheDatabasesForEveryFolderAndEveryTime)
+{
+    const QMimeDatabase db;
+    const QStringList names = {QStringLiteral("a.txt"),         QStringLiteral("/no/such/folder/a.txt"),
+                               QStringLiteral("Makefile"),      QStringLiteral("/src/Makefile"),
+                               QStringLiteral("x.Makefile"),    QStringLiteral(".bashrc"),
+                               QStringLiteral("book.tar.gz"),   QStringLiteral("book.gz"),
+                               QStringLiteral("ccc.PNG"),       QStringLiteral("noextension"),
+                               QStringLiteral("/folder.jpg/b"), QStringLiteral("第一章.txt")};
+    for (int round = 0; round < 2; ++round)
+        for (const QString& n : names)
+            EXPECT_EQ(coffrel::mimeTypeOfName(n).name(), db.mimeTypeForFile(n, QMimeDatabase::MatchExtension).name())
+                << n.toStdString() << " round " << round;
+    EXPECT_EQ(coffrel::mimeTypeOfExtension(QStringLiteral("txt")).name(), QStringLiteral("text/plain"));
+    EXPECT_EQ(coffrel::mimeTypeOfExtension(QStringLiteral("gz")).name(),
+              db.mimeTypeForFile(QStringLiteral("x.gz"), QMimeDatabase::MatchExtension).name());
+    EXPECT_EQ(coffrel::systemIconTypeOf(QStringLiteral("/no/such/folder/a.txt"), false), QStringLiteral("text/plain"));
 }
