@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QMutex>
 
 #include "common/AppGlobals.h"
 #include "common/LogFile.h"
@@ -83,15 +84,22 @@ QImage builtinImage(qint32 id)
         if (!img.isNull())
             return img;
     }
-    // Read from the file the build rendered it into, or drawn; kept when it has text.
+    // Read from the file the build rendered it into, or drawn; kept when it has text. The main window's own
+    // picture is read on a thread of its own while other pictures are asked for.
+    static QMutex lock;
     static QHash<qint32, QImage> cache;
-    if (const auto it = cache.constFind(id); it != cache.constEnd())
-        return *it;
+    {
+        QMutexLocker locked(&lock);
+        if (const auto it = cache.constFind(id); it != cache.constEnd())
+            return *it;
+    }
     QImage img = loadPrerendered(id);
     if (img.isNull())
         img = drawBuiltinPicture(id);
-    if (builtinPictureHasText(id))
+    if (builtinPictureHasText(id)) {
+        QMutexLocker locked(&lock);
         cache.insert(id, img);
+    }
     return img;
 }
 

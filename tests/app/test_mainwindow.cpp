@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -183,6 +185,33 @@ TEST_F(MainWindowTest, TheWindowsPictureIsTheBuiltinOneStretched)
             << pass;
         w->resize(w->width() + 60, w->height() + 40);
     }
+}
+
+// The info bar shows the program's name and version in red; drawn again unchanged, its box is not set again, and
+// drawn after anything else coloured it, it is red again.
+TEST_F(MainWindowTest, TheInfoBarIsRedAgainAfterAnyChangeAndNotSetAgainWithout)
+{
+    ASSERT_TRUE(start());
+    FormTamsel私密保险库* w = open();
+    QCoreApplication::processEvents();
+    auto colourAt = [w](int at) {
+        QTextCursor c(w->rtMessage->document());
+        c.setPosition(at + 1);
+        return c.charFormat().foreground().color();
+    };
+    const QString text = w->rtMessage->toPlainText();
+    ASSERT_TRUE(text.contains(QStringLiteral(" 版本"))) << text.toStdString();
+    int changes = 0;
+    QObject::connect(w->rtMessage->document(), &QTextDocument::contentsChange, w, [&changes] { ++changes; });
+    w->drawInfoBar();
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(colourAt(0), QColor(255, 0, 0));
+    setRichTextColor(w->rtMessage, 0xFF0000);  // blue (BGR)
+    ASSERT_NE(colourAt(0), QColor(255, 0, 0));
+    w->drawInfoBar();
+    EXPECT_EQ(w->rtMessage->toPlainText(), text);
+    EXPECT_EQ(colourAt(0), QColor(255, 0, 0));
+    EXPECT_EQ(colourAt(int(text.size()) - 2), QColor(255, 0, 0));
 }
 
 TEST_F(MainWindowTest, LeavesTheClipboardAlone)

@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QIcon>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "app/AppValues.h"
@@ -67,18 +70,34 @@ private:
 // first steps and the splash run. The first look-up that misses in the theme reads the index of every theme it
 // inherits (hicolor's names some 650 folders), and Qt keeps each icon it found: the main window's toolbar takes
 // them ready, some 33 million instructions (7 to 10 ms) less before its first paint. Qt's icon loader has no
-// lock, so nothing else asks for a theme icon meanwhile: the thread is joined before the first window that may
-// (the main window, the quick add window) is made, and at the latest when it goes.
+// lock, so nothing else asks for a theme icon until the look-ups are done: the first window that may (the main
+// window, the quick add window) is made after waitForLookUps(). Then the thread reads each icon's picture at the
+// toolbar's size while the main window is made and loaded: Qt keeps the file's decoded picture in the icon, which
+// the toolbar's first paint would otherwise read and decode (some 2.5 ms); that touches only these icons, and
+// the thread is joined before the window is shown, and at the latest when it goes.
 class IconThemeWarmUp {
 public:
     IconThemeWarmUp()
-        : m_thread([] {
+        : m_thread([this, ratio = qApp->devicePixelRatio()] {
+              QList<QIcon> icons;
               for (const ToolbarRow& r : toolbarTable())
-                  coffrel::commandIcon(QString::fromLatin1(r.key));
+                  icons.append(coffrel::commandIcon(QString::fromLatin1(r.key)));
+              {
+                  std::lock_guard<std::mutex> lock(m_mutex);
+                  m_lookedUp = true;
+              }
+              m_done.notify_all();
+              for (const QIcon& icon : icons)
+                  icon.pixmap(QSize(toolbarIconSide, toolbarIconSide), ratio);
           })
     {
     }
     ~IconThemeWarmUp() { join(); }
+    void waitForLookUps()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [this] { return m_lookedUp; });
+    }
     void join()
     {
         if (m_thread.joinable())
@@ -86,7 +105,10 @@ public:
     }
 
 private:
-    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_lookedUp = false;
+    std::thread m_thread;  // last: it starts once the members above exist
 };
 
 // What Qt loads once per process and the main window asks for in its first moments, loaded by a thread of its
@@ -166,7 +188,7 @@ int Main(QApplication& app, const QStringList& arguments, const RunOptions& opti
         splash->setMessage(QStringLiteral("正在载入数据.....请稍候！"));
         splash->Form_Load();
         coffrel::announceStep(QStringLiteral("splash"));
-        themeIcons.join();
+        themeIcons.waitForLookUps();
         auto* w = new FormTamsel私密保险库;
         coffrel::announceStep(QStringLiteral("main window"));
         window = w;
@@ -177,6 +199,7 @@ int Main(QApplication& app, const QStringList& arguments, const RunOptions& opti
         // The splash went with the load's end; what it and the load's passing objects held goes back to the
         // system before the window is first painted.
         coffrel::returnFreedHeapPages();
+        themeIcons.join();
         if (window) {
             w->show();
             // The first run puts the program and its library files on the user's desktop.

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStorageInfo>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -150,11 +151,13 @@ void FormTamsel私密保险库::buildControls()
     rtMessage->setReadOnly(true);
     rtMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rtMessage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QObject::connect(rtMessage->document(), &QTextDocument::contentsChange, this,
+                     [this](int, int, int) { m_infoTextCurrent = false; });
 
     Toolbar1 = new QToolBar(client);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setMovable(false);
-    Toolbar1->setIconSize(QSize(16, 16));
+    Toolbar1->setIconSize(QSize(toolbarIconSide, toolbarIconSide));
     Toolbar1->setGeometry(designRect(-30, 930, 14745, 330));
     QObject::connect(Toolbar1, &QToolBar::actionTriggered, this,
                      [this](QAction* a) { runCommand(a->objectName()); });
@@ -406,6 +409,7 @@ void FormTamsel私密保险库::Form_Load()
     m_cVSplitter2->setHeightOffset(0);
     m_cVSplitter2->setTOp(Drive1->y() + Drive1->height());
     applySavedSplits();
+    prepareWindowBack();
     step("splitter layout");
     setAllFont();
     setAllBackColor();

@@ -11,7 +11,9 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QImage>
 #include <functional>
+#include <future>
 #include <memory>
 
 #include "app/MainSettings.h"
@@ -211,6 +213,12 @@ private:
     // many resizes came in it.
     void scheduleBackgrounds();
     void paintBackgrounds();
+    // The window's own picture for the client's present size is stretched on a thread of its own from the
+    // moment the load has laid the window out, and taken at the first paint of the backgrounds: some 2 ms of
+    // reading and stretching less before the window first shows. A picture made for another size is made
+    // again.
+    void prepareWindowBack();
+    QImage takeWindowBack(const QSize& size);
     // The text pane's back picture at the pane's size; while the pane is hidden (the window opens on the folder
     // area when no library is open) it waits until the pane shows.
     void sizeTextBack();
@@ -241,6 +249,11 @@ private:
     bool m_textBackWaiting = false;
     QSize m_windowBackSize;
     QString m_infoBarLook;
+    std::future<QImage> m_windowBackJob;
+    QSize m_windowBackJobSize;
+    // The info bar's text as setInfoText() last set it, while nothing else has changed the box since.
+    QString m_infoText;
+    bool m_infoTextCurrent = false;
 };
 
 // The process-wide main window (nullptr before it loads and after it unloads).

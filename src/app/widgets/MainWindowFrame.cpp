@@ -51,6 +51,22 @@ bool isOpaque(const QImage& img)
     return true;
 }
 
+// The window's own picture: the built-in one stretched to `size`. A smooth gradient: a plain smooth stretch shows
+// it as well as the best filter, at a fraction of the time. Any thread.
+QImage stretchedWindowBack(const QSize& size)
+{
+    const QImage picture = coffrel::builtinImage(201);
+    if (picture.isNull())
+        return {};
+    QImage back = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // An opaque picture is marked as such here, as QPixmap::fromImage would: it copies a picture it shares (the
+    // widget keeps the picture too) before marking it, some 2 MB written while the window first shows. The bits
+    // are the same either way.
+    if (back.format() == QImage::Format_ARGB32_Premultiplied && isOpaque(back))
+        back.reinterpretAsFormat(QImage::Format_RGB32);
+    return back;
+}
+
 int roundHalfEven(double v)
 {
     return int(std::nearbyint(v));
@@ -139,18 +155,9 @@ void FormTamsel私密保险库::paintBackgrounds()
         QTimer::singleShot(0, this, [this] {
             if (m_unloading || m_unloadDone || client->size() != m_windowBackSize)
                 return;
-            // A smooth gradient: a plain smooth stretch shows it as well as the best filter, at a fraction
-            // of the time.
-            const QImage picture = coffrel::builtinImage(201);
-            if (picture.isNull())
-                return;
-            QImage back = picture.scaled(client->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            // An opaque picture is marked as such here, as QPixmap::fromImage would: it copies a picture it
-            // shares (the widget keeps the picture too) before marking it, some 2 MB written while the
-            // window first shows. The bits are the same either way.
-            if (back.format() == QImage::Format_ARGB32_Premultiplied && isOpaque(back))
-                back.reinterpretAsFormat(QImage::Format_RGB32);
-            coffrel::setWidgetPicture(client, back);
+            const QImage back = takeWindowBack(client->size());
+            if (!back.isNull())
+                coffrel::setWidgetPicture(client, back);
         });
     }
     drawInfoBar();
@@ -166,6 +173,28 @@ void FormTamsel私密保险库::paintBackgrounds()
     coffrel::paintStatusBarBack(m_statusBar.get());
     if (m_cpopsrf && Picture1)
         m_cpopsrf->init(Picture1);
+}
+
+void FormTamsel私密保险库::prepareWindowBack()
+{
+    const QSize size = client->size();
+    if (size.isEmpty() || (m_windowBackJob.valid() && m_windowBackJobSize == size))
+        return;
+    if (m_windowBackJob.valid())
+        m_windowBackJob.wait();
+    m_windowBackJobSize = size;
+    m_windowBackJob = std::async(std::launch::async, [size] { return stretchedWindowBack(size); });
+}
+
+QImage FormTamsel私密保险库::takeWindowBack(const QSize& size)
+{
+    if (m_windowBackJob.valid()) {
+        const bool same = m_windowBackJobSize == size;
+        QImage made = m_windowBackJob.get();
+        if (same)
+            return made;
+    }
+    return stretchedWindowBack(size);
 }
 
 void FormTamsel私密保险库::sizeTextBack()
@@ -301,6 +330,9 @@ void FormTamsel私密保险库::drawInfoBar()
 
 void FormTamsel私密保险库::setInfoText(const QString& text)
 {
+    // The box is laid out anew at each setting: the same text in the same red is not set again.
+    if (m_infoTextCurrent && text == m_infoText)
+        return;
     rtMessage->setPlainText(text);
     QTextCursor c = rtMessage->textCursor();
     c.select(QTextCursor::Document);
@@ -309,6 +341,8 @@ void FormTamsel私密保险库::setInfoText(const QString& text)
     c.mergeCharFormat(red);
     c.clearSelection();
     rtMessage->setTextCursor(c);
+    m_infoText = text;
+    m_infoTextCurrent = true;
 }
 
 void FormTamsel私密保险库::scrolltext()

@@ -69,6 +69,8 @@ struct ToolbarRow {
 };
 // The built-in table: bitmap number, button key, tag.
 const QList<ToolbarRow>& toolbarTable();
+// The side of the toolbar's icons, in pixels.
+inline constexpr int toolbarIconSide = 16;
 void initToolbarImages(QToolBar* toolbar, ToolbarImageList& images);
 int loadToolbarImageList(ToolbarImageList& images, const QList<ToolbarRow>& table, int count);
 void assignToolbarImages(QToolBar* toolbar, const ToolbarImageList& images);
