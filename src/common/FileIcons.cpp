@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
+#include <QMutex>
 #include <QPainter>
 #include <QPixmap>
 #include <QWindow>
@@ -22,26 +23,76 @@ static void initFileIconResources()
 
 namespace coffrel {
 
-QIcon builtinIcon(const QString& key)
+namespace {
+// Read by the built-in PNG reader: QIcon::addFile asks every image-format plugin whether it reads the file first,
+// which loads them all (and the libraries they link) the first time. Each picture is the size of its folder, as
+// the entry addFile would add.
+QList<QImage> readBuiltinIconPictures(const QString& key)
 {
     initFileIconResources();
-    static QHash<QString, QIcon> cache;
-    auto it = cache.constFind(key);
-    if (it != cache.constEnd())
-        return it.value();
-    // Read by the built-in PNG reader: QIcon::addFile asks every image-format plugin whether it reads the file
-    // first, which loads them all (and the libraries they link) the first time. Each picture is the size of its
-    // folder, as the entry addFile would add.
-    QIcon icon;
+    QList<QImage> pictures;
     for (int s : {16, 32}) {
         QImageReader reader(QStringLiteral(":/coffrel/icons/%1/%2.png").arg(s).arg(key), "png");
         reader.setAutoDetectImageFormat(false);
         QImage image;
         if (reader.read(&image))
-            icon.addPixmap(QPixmap::fromImage(std::move(image)));
+            pictures.append(std::move(image));
     }
-    cache.insert(key, icon);
+    return pictures;
+}
+
+// The icons made, and the pictures read ahead for icons not made yet; icons (pixmaps) are made on the main
+// thread only.
+QMutex g_iconLock;
+QHash<QString, QIcon> g_icons;
+QHash<QString, QList<QImage>> g_readAhead;
+}  // namespace
+
+QIcon builtinIcon(const QString& key)
+{
+    QList<QImage> pictures;
+    {
+        QMutexLocker locked(&g_iconLock);
+        auto it = g_icons.constFind(key);
+        if (it != g_icons.constEnd())
+            return it.value();
+        auto ahead = g_readAhead.find(key);
+        if (ahead != g_readAhead.end()) {
+            pictures = std::move(ahead.value());
+            g_readAhead.erase(ahead);
+        }
+    }
+    if (pictures.isEmpty())
+        pictures = readBuiltinIconPictures(key);
+    QIcon icon;
+    for (QImage& image : pictures)
+        icon.addPixmap(QPixmap::fromImage(std::move(image)));
+    QMutexLocker locked(&g_iconLock);
+    g_icons.insert(key, icon);
     return icon;
+}
+
+void prepareBuiltinIcons(const QStringList& keys)
+{
+    for (const QString& key : keys) {
+        {
+            QMutexLocker locked(&g_iconLock);
+            if (g_icons.contains(key) || g_readAhead.contains(key))
+                continue;
+        }
+        QList<QImage> pictures = readBuiltinIconPictures(key);
+        QMutexLocker locked(&g_iconLock);
+        if (!g_icons.contains(key))
+            g_readAhead.insert(key, std::move(pictures));
+    }
+}
+
+QStringList startupBuiltinIconKeys()
+{
+    // loadBaseIcons() and ClsIcon's own pictures.
+    return {QStringLiteral("path"), QStringLiteral("ico"), QStringLiteral("drv"),  QStringLiteral("blib"),
+            QStringLiteral("exe"),  QStringLiteral("down"), QStringLiteral("up"),  QStringLiteral("lnk"),
+            QStringLiteral("snb"),  QStringLiteral("not")};
 }
 
 QIcon groupIconResource(int id)

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "common/ImageListControl.h"
 #include "common/SystemImageList.h"
@@ -24,6 +25,12 @@ namespace coffrel {
 // The program's own picture of a key at 16 and 32 pixels; a null icon for a key without artwork. Read by the PNG
 // reader alone, so no image-format plugin is loaded for the built-in icons.
 QIcon builtinIcon(const QString& key);
+// Reads the pictures of `keys` ahead on the calling thread (any thread): builtinIcon() then makes each icon from
+// them without reading. The start-up has a thread of its own read the icons the main window's lists take (some
+// 2.3 million instructions of PNG decoding off the main thread).
+void prepareBuiltinIcons(const QStringList& keys);
+// The keys of the built-in icons every image list of the main window takes at its load.
+QStringList startupBuiltinIconKeys();
 // The program's icon resources by their numbers: group icons (extension table rows 1001..1116, 101 "up",
 // 102 "down"), icon files (101 "path", 102 "ico", 103 "drv", 104 "blib", 137 "exe", 139 "down", 140 "up",
 // 152 "lnk") and bitmaps (411 "path", 424 "snb", 501 "not", 502 "ico"). Null icons for unknown numbers.

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <QtEndian>
+#include <thread>
 
 #include "TestSupport.h"
 #include "common/FileIcons.h"
@@ -224,13 +225,23 @@ TEST(FileIcons, ResourceNumbersOfTheBaseSets)
 }
 
 // The built-in icons are read by the PNG reader alone (no image-format plugin is asked): every one has the
-// sizes and the pixels of its files as Qt's own reading gives them.
+// sizes and the pixels of its files as Qt's own reading gives them, whether it was read when first asked for or
+// ahead on another thread (every other key, the start-up's keys and a key without artwork here).
 TEST(FileIcons, BuiltinIconsHoldTheirFilesPixels)
 {
     coffrel::builtinIcon(QStringLiteral("bin"));  // makes the resources known
+    QStringList keys;
+    for (QDirIterator it(QStringLiteral(":/coffrel/icons/16")); it.hasNext();)
+        keys.append(QFileInfo(it.next()).completeBaseName());
+    QStringList ahead = coffrel::startupBuiltinIconKeys();
+    for (qsizetype i = 0; i < keys.size(); i += 2)
+        ahead.append(keys.at(i));
+    ahead.append(QStringLiteral("no-such-key"));
+    std::thread([&ahead] { coffrel::prepareBuiltinIcons(ahead); }).join();
+    for (const QString& key : coffrel::startupBuiltinIconKeys())
+        EXPECT_TRUE(keys.contains(key)) << key.toStdString();
     int files = 0;
-    for (QDirIterator it(QStringLiteral(":/coffrel/icons/16")); it.hasNext();) {
-        const QString key = QFileInfo(it.next()).completeBaseName();
+    for (const QString& key : keys) {
         const QIcon icon = coffrel::builtinIcon(key);
         QList<QSize> sizes;
         for (int s : {16, 32}) {

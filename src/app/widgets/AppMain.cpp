@@ -26,6 +26,7 @@
 #include "common/AppGlobals.h"
 #include "common/Dialogs.h"
 #include "common/Fail.h"
+#include "common/FileIcons.h"
 #include "common/ProgramHeap.h"
 #include "common/Provided.h"
 #include "common/widgets/QtDialogBackend.h"
@@ -78,7 +79,7 @@ private:
 class IconThemeWarmUp {
 public:
     IconThemeWarmUp()
-        : m_thread([this, ratio = qApp->devicePixelRatio()] {
+        : m_thread([this, ratio = qApp->devicePixelRatio(), pictures = picturesOnAnyThread()] {
               QList<QIcon> icons;
               for (const ToolbarRow& r : toolbarTable())
                   icons.append(coffrel::commandIcon(QString::fromLatin1(r.key)));
@@ -87,8 +88,9 @@ public:
                   m_lookedUp = true;
               }
               m_done.notify_all();
-              for (const QIcon& icon : icons)
-                  icon.pixmap(QSize(toolbarIconSide, toolbarIconSide), ratio);
+              if (pictures)
+                  for (const QIcon& icon : icons)
+                      icon.pixmap(QSize(toolbarIconSide, toolbarIconSide), ratio);
           })
     {
     }
@@ -105,6 +107,13 @@ public:
     }
 
 private:
+    // The desktop platforms (and the one without a screen) make pictures on any thread; elsewhere the toolbar
+    // reads its icons' pictures at its first paint.
+    static bool picturesOnAnyThread()
+    {
+        const QString p = QGuiApplication::platformName();
+        return p == QLatin1String("xcb") || p.startsWith(QLatin1String("wayland")) || p == QLatin1String("offscreen");
+    }
     std::mutex m_mutex;
     std::condition_variable m_done;
     bool m_lookedUp = false;
@@ -116,14 +125,15 @@ private:
 // picture Qt reads without being told its format has every image-format plugin asked whether it reads it, which
 // loads the plugins and the libraries they link (SVG, JPEG, ...): the toolbar does it for its overflow button's
 // icon (the list of readable formats asks every plugin; their objects belong to the main thread as when it loads
-// them). The file list's type names come from the MIME database, read on its first use. Joined before the
-// application's objects go.
+// them). The file list's type names come from the MIME database, read on its first use. The built-in icons of
+// the main window's lists are read here too (common/FileIcons.h). Joined before the application's objects go.
 class LoadedOnceWarmUp {
 public:
     LoadedOnceWarmUp()
         : m_thread([] {
               QImageReader::supportedImageFormats();
               QMimeDatabase().mimeTypeForName(QStringLiteral("application/octet-stream")).comment();
+              coffrel::prepareBuiltinIcons(coffrel::startupBuiltinIconKeys());
           })
     {
     }
@@ -201,6 +211,7 @@ int Main(QApplication& app, const QStringList& arguments, const RunOptions& opti
         coffrel::returnFreedHeapPages();
         themeIcons.join();
         if (window) {
+            w->prepareWindowBack();
             w->show();
             // The first run puts the program and its library files on the user's desktop.
             ModUI::registerOnFirstRunOnceShown(w);

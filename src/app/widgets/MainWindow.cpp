@@ -409,7 +409,6 @@ void FormTamsel私密保险库::Form_Load()
     m_cVSplitter2->setHeightOffset(0);
     m_cVSplitter2->setTOp(Drive1->y() + Drive1->height());
     applySavedSplits();
-    prepareWindowBack();
     step("splitter layout");
     setAllFont();
     setAllBackColor();

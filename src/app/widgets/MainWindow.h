@@ -89,6 +89,12 @@ public:
     void applyToolbarSetting();
     // Shows one registered pane of the content area and hides the others; nullptr hides them all.
     void showPane(QWidget* pane);
+    // Has the window's own picture for the client's present size stretched on a thread of its own, to be taken
+    // at the first paint of the backgrounds (some 2 ms of reading and stretching less before the window first
+    // shows; a picture made for another size is made again). The start-up calls it right before showing the
+    // loaded window, once the load's passing memory has gone back: the picture does not add to the memory the
+    // splash held.
+    void prepareWindowBack();
     void drawInfoBar();
     void setInfoText(const QString& text);
     void scrolltext();
@@ -213,11 +219,6 @@ private:
     // many resizes came in it.
     void scheduleBackgrounds();
     void paintBackgrounds();
-    // The window's own picture for the client's present size is stretched on a thread of its own from the
-    // moment the load has laid the window out, and taken at the first paint of the backgrounds: some 2 ms of
-    // reading and stretching less before the window first shows. A picture made for another size is made
-    // again.
-    void prepareWindowBack();
     QImage takeWindowBack(const QSize& size);
     // The text pane's back picture at the pane's size; while the pane is hidden (the window opens on the folder
     // area when no library is open) it waits until the pane shows.
