@@ -84,4 +84,10 @@ TEST(SystemImageList, TypesByNameAreTheDatabasesForEveryFolderAndEveryTime)
     EXPECT_EQ(coffrel::mimeTypeOfExtension(QStringLiteral("gz")).name(),
               db.mimeTypeForFile(QStringLiteral("x.gz"), QMimeDatabase::MatchExtension).name());
     EXPECT_EQ(coffrel::systemIconTypeOf(QStringLiteral("/no/such/folder/a.txt"), false), QStringLiteral("text/plain"));
+    // Drive roots and names ending with a separator are folders.
+    const QString folder = QStringLiteral("inode/directory");
+    for (const char* n : {"c:", "D:", "c:\\", "z:/", "a/", "b\\"})
+        EXPECT_EQ(coffrel::systemIconTypeOf(QString::fromLatin1(n), false), folder) << n;
+    for (const char* n : {"c:x", "1:", "cc:", ":", "c"})
+        EXPECT_NE(coffrel::systemIconTypeOf(QString::fromLatin1(n), false), folder) << n;
 }
