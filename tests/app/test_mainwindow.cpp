@@ -166,14 +166,15 @@ TEST_F(MainWindowTest, TheHiddenTextPanesBackPictureIsPaintedWhenThePaneShows)
 }
 
 // The window's own picture is the built-in one stretched to the window, shown as Qt makes a pixmap of it
-// (an opaque picture as an opaque pixmap), at the first size and at a new one.
+// (an opaque picture as an opaque pixmap), at the first size and at new ones: also when it was stretched ahead on
+// its thread for the size the window then had (a new size makes it anew) or has.
 TEST_F(MainWindowTest, TheWindowsPictureIsTheBuiltinOneStretched)
 {
     ASSERT_TRUE(start());
     FormTamsel私密保险库* w = open();
     const QImage builtin = coffrel::builtinImage(201);
     ASSERT_FALSE(builtin.isNull());
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < 3; ++pass) {
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
         const QImage stretched =
@@ -183,7 +184,11 @@ TEST_F(MainWindowTest, TheWindowsPictureIsTheBuiltinOneStretched)
         EXPECT_EQ(coffrel::widgetPicture(w->client).convertToFormat(QImage::Format_ARGB32_Premultiplied),
                   stretched.convertToFormat(QImage::Format_ARGB32_Premultiplied))
             << pass;
+        if (pass == 0)
+            w->prepareWindowBack();
         w->resize(w->width() + 60, w->height() + 40);
+        if (pass == 1)
+            w->prepareWindowBack();
     }
 }
 
