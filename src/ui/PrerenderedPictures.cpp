@@ -75,6 +75,12 @@ QStringList g_folders;
 QByteArray g_fontRules;
 }  // namespace
 
+const QByteArray& installedFontsState()
+{
+    static const QByteArray state = fontState();
+    return state;
+}
+
 void addPrerenderedFontRules(const QByteArray& rules)
 {
     g_fontRules += QCryptographicHash::hash(rules, QCryptographicHash::Sha1).toHex().left(16);
@@ -87,7 +93,7 @@ QByteArray prerenderedKey(qint32 id)
     if (builtinPictureHasText(id)) {
         if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             return {};
-        static const QByteArray fonts = fontState();
+        const QByteArray& fonts = installedFontsState();
         key += QByteArrayLiteral(" font=") + QGuiApplication::font().toString().toUtf8() +
                QByteArrayLiteral(" fonts=") + fonts;
         if (!g_fontRules.isEmpty())
@@ -142,7 +148,7 @@ QImage readPrerendered(const QString& folder, qint32 id, const QByteArray& key)
 
 QByteArray prerenderedTextKey(const QByteArray& what)
 {
-    static const QByteArray fonts = fontState();
+    const QByteArray& fonts = installedFontsState();
     QByteArray key = QByteArrayLiteral("coffrel-text 1 qt=") + qVersion() + ' ' + what + QByteArrayLiteral(" fonts=") + fonts;
     if (!g_fontRules.isEmpty())
         key += QByteArrayLiteral(" rules=") + g_fontRules;

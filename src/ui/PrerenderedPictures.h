@@ -14,6 +14,10 @@ namespace coffrel {
 // application's font and the state of the installed fonts (fontconfig's configuration files and font folders).
 // Empty without a QGuiApplication (no picture with text can be drawn then).
 QByteArray prerenderedKey(qint32 id);
+// fontconfig's view of the installed fonts the keys of pictures and texts with text name: its configuration files
+// and font folders with their times, read once per process (some 0.5 ms of file look-ups; the start-up's font
+// thread reads it ahead of the splash). Any thread, once fontconfig's configuration is loaded.
+const QByteArray& installedFontsState();
 // Font rules the program adds to fontconfig's configuration in memory (the drawing layer's font aliases): they
 // change what the application's font resolves to, so the keys of pictures with text name them from then on.
 void addPrerenderedFontRules(const QByteArray& rules);
