@@ -89,7 +89,7 @@ check_linker_flag(CXX "-fuse-ld=lld" COFFREL_HAS_LLD)
 #   loader looks every symbol of every library up in the program's libraries in the order the program names
 #   them, so their order is what each of the start-up's 14,000 look-ups walks; named as the link found them
 #   (the widgets first, Qt Core eighth, the C library fifteenth), the look-ups took 13.1 million instructions
-#   before the first paint, with Qt Core, Qt Gui, the C++ and the C library first 10.5 million (about 1.5 ms).
+#   before the first paint, with Qt Core, Qt Gui, the C++ and the C library and Qt Widgets first 10.3 million.
 #   What the libraries define apart is the same; the few definitions two of them share are the compiler's
 #   copies of Qt's inline templates, which every library takes from the first either way.
 function(coffrel_link_startup_order target)
