@@ -4,7 +4,9 @@
 // Each child prints "shown <peak resident KB>" once its main window has been painted; the figures are the time
 // until then and the peak memory. The goals: the program within 3 times the bare program's time, and its peak
 // memory within twice the bare window's plus the library store's own (a program opening a fresh library,
-// less the same program that opens none).
+// less the same program that opens none). The turns run without a screen (Qt's offscreen platform), then, where
+// Xvfb is installed, on an X display of their own as a person's desktop runs them (the display's connection,
+// its windows and whatever the program loads for a display are seen only there), with the same goals.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -15,12 +17,17 @@
 #include <cstdio>
 #include <vector>
 
+#include "XServer.h"
+
 namespace {
 
 struct Shown {
     double ms = -1;  // until the child printed "shown"; negative when it never did
     double peakMB = 0;
 };
+
+// The X display the second set of turns runs on: empty when there is none.
+QString g_display;
 
 Shown timeToShown(const QString& program, const QStringList& args)
 {
@@ -29,8 +36,12 @@ Shown timeToShown(const QString& program, const QStringList& args)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("COFFREL_HOME"), home.path());
     env.insert(QStringLiteral("TMPDIR"), tmp.path());
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+    if (!g_display.isEmpty()) {
+        env.insert(QStringLiteral("DISPLAY"), g_display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    } else if (!env.contains(QStringLiteral("QT_QPA_PLATFORM"))) {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
     p.setProcessEnvironment(env);
     QElapsedTimer t;
     t.start();
@@ -54,8 +65,11 @@ Shown timeToShown(const QString& program, const QStringList& args)
     return s;
 }
 
-double g_program = 0, g_bare = 0, g_ratio = 0;
-double g_programMB = 0, g_bareMB = 0, g_storeMB = 0;
+struct Figures {
+    double program = 0, bare = 0, ratio = 0;
+    double programMB = 0, bareMB = 0, storeMB = 0;
+};
+Figures g_offscreen, g_onDisplay;
 
 // The middle of the figures: a busy machine slows single runs down, not the typical one.
 double median(std::vector<double> v)
@@ -65,7 +79,7 @@ double median(std::vector<double> v)
 }
 
 // The programs take turns, so that all meet the same load of the machine; each turn gives one ratio.
-void BM_ProgramBesideBareQt(benchmark::State& state)
+void takeTurns(benchmark::State& state, Figures& f)
 {
     std::vector<double> program, bare, ratio, programMB, bareMB, storeMB;
     for (auto _ : state) {
@@ -87,21 +101,59 @@ void BM_ProgramBesideBareQt(benchmark::State& state)
         bareMB.push_back(b.peakMB);
         storeMB.push_back(std::max(0.0, open.peakMB - none.peakMB));
     }
-    g_program = median(program);
-    g_bare = median(bare);
-    g_ratio = median(ratio);
-    g_programMB = median(programMB);
-    g_bareMB = median(bareMB);
-    g_storeMB = median(storeMB);
-    state.counters["program_ms"] = g_program;
-    state.counters["bare_qt_ms"] = g_bare;
-    state.counters["ratio"] = g_ratio;
-    state.counters["program_MB"] = g_programMB;
-    state.counters["bare_qt_MB"] = g_bareMB;
-    state.counters["store_MB"] = g_storeMB;
+    f.program = median(program);
+    f.bare = median(bare);
+    f.ratio = median(ratio);
+    f.programMB = median(programMB);
+    f.bareMB = median(bareMB);
+    f.storeMB = median(storeMB);
+    state.counters["program_ms"] = f.program;
+    state.counters["bare_qt_ms"] = f.bare;
+    state.counters["ratio"] = f.ratio;
+    state.counters["program_MB"] = f.programMB;
+    state.counters["bare_qt_MB"] = f.bareMB;
+    state.counters["store_MB"] = f.storeMB;
+}
+
+void BM_ProgramBesideBareQt(benchmark::State& state)
+{
+    takeTurns(state, g_offscreen);
+}
+
+void BM_ProgramBesideBareQtOnDisplay(benchmark::State& state)
+{
+    coffrel::test::XServer x;
+    if (!x.start()) {
+        for (auto _ : state)
+            state.SetIterationTime(0);
+        state.SetLabel("no Xvfb: not run");
+        return;
+    }
+    g_display = x.display();
+    takeTurns(state, g_onDisplay);
+    g_display.clear();
 }
 
 BENCHMARK(BM_ProgramBesideBareQt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
+BENCHMARK(BM_ProgramBesideBareQtOnDisplay)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
+
+// Prints the figures of one set of turns; false when a goal was missed.
+bool report(const char* where, const Figures& f)
+{
+    const double memLimit = 2 * (f.bareMB + f.storeMB);
+    const bool fast = f.ratio <= 3, small = f.programMB <= memLimit;
+    std::printf(
+        "start-up to the main window's first paint %s (medians of 11 turns): program %.1f ms, bare Qt %.1f ms, "
+        "ratio %.2f (limit 3) %s\n",
+        where, f.program, f.bare, f.ratio, fast ? "ok" : "TOO SLOW");
+    std::printf("peak memory %s: program %.1f MB, bare Qt %.1f MB, the library store's own %.1f MB (limit %.1f MB) %s\n",
+                where, f.programMB, f.bareMB, f.storeMB, memLimit, small ? "ok" : "TOO MUCH");
+    if (!fast)
+        std::printf("missed: start-up %s %.2f times the bare program's (goal 3)\n", where, f.ratio);
+    if (!small)
+        std::printf("missed: peak memory %s %.1f MB (goal %.1f MB)\n", where, f.programMB, memLimit);
+    return fast && small;
+}
 
 }  // namespace
 
@@ -111,22 +163,12 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_bare > 0 && g_program > 0) {
-        const double memLimit = 2 * (g_bareMB + g_storeMB);
-        const bool fast = g_ratio <= 3, small = g_programMB <= memLimit;
-        std::printf(
-            "start-up to the main window's first paint (medians of 11 turns): program %.1f ms, bare Qt "
-            "%.1f ms, ratio %.2f (limit 3) %s\n",
-            g_program, g_bare, g_ratio, fast ? "ok" : "TOO SLOW");
-        std::printf(
-            "peak memory: program %.1f MB, bare Qt %.1f MB, the library store's own %.1f MB (limit %.1f MB) "
-            "%s\n",
-            g_programMB, g_bareMB, g_storeMB, memLimit, small ? "ok" : "TOO MUCH");
-        if (!fast)
-            std::printf("missed: start-up %.2f times the bare program's (goal 3)\n", g_ratio);
-        if (!small)
-            std::printf("missed: peak memory %.1f MB (goal %.1f MB)\n", g_programMB, memLimit);
-        return fast && small ? 0 : 1;
-    }
-    return 1;
+    if (g_offscreen.bare <= 0 || g_offscreen.program <= 0)
+        return 1;
+    bool ok = report("without a screen", g_offscreen);
+    if (g_onDisplay.bare > 0 && g_onDisplay.program > 0)
+        ok = report("on an X display", g_onDisplay) && ok;
+    else
+        std::printf("start-up on an X display: not measured (no Xvfb)\n");
+    return ok ? 0 : 1;
 }

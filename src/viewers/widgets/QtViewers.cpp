@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLibrary>
+#include <QOpenGLContext>
 #include <QPointer>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -22,6 +23,11 @@
 #include "viewers/widgets/ViewerEngines.h"
 #include "viewers/widgets/WebViewers.h"
 #include "viewers/widgets/WidgetViewer.h"
+
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+QT_END_NAMESPACE
 
 namespace coffrel {
 
@@ -267,9 +273,33 @@ bool QtViewerFactory::offers(ViewerKind kind) const
     return false;
 }
 
+namespace {
+// The browser engine draws with OpenGL contexts that share their resources with one context of the process, Qt's
+// global share context. Asked for before the application object (Qt::AA_ShareOpenGLContexts), Qt makes it with
+// that object: on a display that loads the OpenGL driver before the main window shows (some 100 ms and 60 MB with
+// Mesa's software driver, for pages most runs never show). It is made here instead, as the engine makes it
+// itself, before the engines' module is loaded: the engine looks for it as its library loads. Kept until the
+// application object goes.
+void shareOpenGLContexts()
+{
+    if (!webEngineUsable() || qt_gl_global_share_context())
+        return;
+    auto* context = new QOpenGLContext;
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    context->create();
+    qt_gl_set_global_share_context(context);
+    qAddPostRoutine([] {
+        QOpenGLContext* shared = qt_gl_global_share_context();
+        qt_gl_set_global_share_context(nullptr);
+        delete shared;
+    });
+}
+}  // namespace
+
 ViewerEngines* viewerEngines()
 {
     static ViewerEngines* const engines = []() -> ViewerEngines* {
+        shareOpenGLContexts();
         const QString name = enginesModuleName();
         QStringList why;
         for (const QString& path : enginesModulePaths()) {
@@ -305,7 +335,6 @@ bool webEngineUsable()
 
 void prepareViewerPlatform()
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }

@@ -22,8 +22,9 @@ QtViewerFactory* qtViewerFactory();
 // and minimal platforms, or COFFREL_NO_WEBENGINE set).
 bool webEngineUsable();
 
-// To call in main() before the application object exists: what the browser engine needs of the process
-// (shared OpenGL contexts; its sandbox off when running as root, where Chromium refuses to start with it).
+// To call in main() before the application object exists: what the browser engine needs of the process then (its
+// sandbox off when running as root, where Chromium refuses to start with it). The OpenGL context its pages share
+// is made the first time the engines' module is loaded, not with the application object.
 void prepareViewerPlatform();
 
 }  // namespace coffrel
