@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QMimeDatabase>
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "app/AppValues.h"
 #include "app/CommandLine.h"
 #include "app/AppWindows.h"
+#include "app/CFileAssociate.h"
 #include "app/StartUp.h"
 #include "app/widgets/FileRegistration.h"
 #include "app/widgets/Hooks.h"
@@ -198,6 +200,10 @@ int Main(QApplication& app, const QStringList& arguments, const RunOptions& opti
         LoadedOnceWarmUp loadedOnce;
         Cscrollinfo::setKindWord(QStringLiteral("机密库"));
         FormLoad* splash = FormLoad::defaultInstance();
+        // The splash has no frame and no place on the taskbar: nothing shows its icon, and on a display the icon
+        // a window carries is handed to the X server at every size it has (some 350 KB, about 6 ms of the
+        // start-up), so it carries the smallest.
+        splash->setWindowIcon(QIcon(QPixmap::fromImage(coffrel::programIconImage(16))));
         splash->setMessage(QStringLiteral("正在载入数据.....请稍候！"));
         splash->Form_Load();
         coffrel::announceStep(QStringLiteral("splash"));
