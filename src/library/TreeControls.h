@@ -129,6 +129,37 @@ public:
     virtual void setSmallImageList(IImageList* list) = 0;
     virtual IImageList* normalImageList() const = 0;
     virtual void setNormalImageList(IImageList* list) = 0;
+
+    // A row for appendRows: the item's text and tag, sub-items 1 to 3 (an empty one is left unset), its tooltip
+    // (none when empty) and image keys (none when empty).
+    struct Row {
+        QString key, text, tag;
+        QString subItems[3];
+        QString toolTip;
+        QString smallIcon, largeIcon;
+    };
+    // Appends the rows in order as addItem and the setters above would one by one (a key already present is
+    // skipped); the number added. A view that can take them in one insertion does so.
+    virtual int appendRows(const QList<Row>& rows)
+    {
+        int n = 0;
+        for (const Row& r : rows) {
+            if (!addItem(itemCount() + 1, r.key, r.text))
+                continue;
+            ++n;
+            setItemTag(r.key, r.tag);
+            for (int i = 0; i < 3; ++i)
+                if (!r.subItems[i].isEmpty())
+                    setSubItem(r.key, i + 1, r.subItems[i]);
+            if (!r.toolTip.isEmpty())
+                setItemToolTip(r.key, r.toolTip);
+            if (!r.smallIcon.isEmpty())
+                setSmallIcon(r.key, r.smallIcon);
+            if (!r.largeIcon.isEmpty())
+                setLargeIcon(r.key, r.largeIcon);
+        }
+        return n;
+    }
 };
 
 // Combo boxes and list boxes are coffrel::ComboItems (common/ComboItems.h).

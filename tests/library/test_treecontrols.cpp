@@ -223,6 +223,49 @@ TEST(QtViews, PicturesColoursAndFontsReachTheWidgets)
     EXPECT_EQ(lw.topLevelItem(0)->textAlignment(3) & Qt::AlignHorizontal_Mask, 0);
 }
 
+// Rows appended in one piece make the items the one-by-one calls make: every role of every cell alike (texts,
+// tags, tooltips, icons, cells lined up as their headers), a key already present skipped.
+TEST(QtViews, RowsAppendedAtOnceAreTheRowsAddedOneByOne)
+{
+    ImageList images;
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    images.add("path", QIcon(red));
+    const QList<IListView::Row> rows = {
+        {"3id", "文件", "txt", {"12", "", "2008-01-02"}, "提示", "path", "path32"},
+        {"4id", "目录", "", {"", "txt", ""}, "", "", ""},
+        {"3id", "again", "x", {"1", "2", "3"}, "", "", ""},
+        {"5id", "五", "nr", {"7", "pdf", ""}, "", "missing", "pdf32"},
+    };
+    QTreeWidget oneByOne, atOnce;
+    QtReportView a(&oneByOne), b(&atOnce);
+    for (QtReportView* l : {&a, &b}) {
+        l->setSmallImageList(&images);
+        l->addColumn("名称");
+        l->addColumn("大小", 60, 1);
+        l->addColumn("类型", 60, 2);
+        l->addColumn("日期");
+    }
+    EXPECT_EQ(a.IListView::appendRows(rows), 3);
+    EXPECT_EQ(b.appendRows(rows), 3);
+    ASSERT_EQ(atOnce.topLevelItemCount(), oneByOne.topLevelItemCount());
+    ASSERT_EQ(atOnce.columnCount(), oneByOne.columnCount());
+    const QList<int> roles = {Qt::DisplayRole, Qt::ToolTipRole, Qt::TextAlignmentRole, Qt::UserRole,
+                              Qt::UserRole + 1, Qt::UserRole + 2, Qt::UserRole + 3, Qt::UserRole + 4};
+    for (int i = 0; i < oneByOne.topLevelItemCount(); ++i)
+        for (int c = 0; c < oneByOne.columnCount(); ++c) {
+            const QTreeWidgetItem* x = oneByOne.topLevelItem(i);
+            const QTreeWidgetItem* y = atOnce.topLevelItem(i);
+            for (int role : roles)
+                EXPECT_EQ(x->data(c, role), y->data(c, role)) << "row " << i << " column " << c << " role " << role;
+            EXPECT_EQ(x->icon(c).isNull(), y->icon(c).isNull()) << "row " << i << " column " << c;
+        }
+    EXPECT_EQ(atOnce.topLevelItem(0)->textAlignment(1) & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+    EXPECT_EQ(atOnce.topLevelItem(2)->textAlignment(2) & Qt::AlignHorizontal_Mask, int(Qt::AlignHCenter));
+    EXPECT_EQ(b.itemToolTip("3id"), "提示");
+    EXPECT_EQ(b.itemText("3id"), "文件");
+}
+
 // A node keeps its roles itself: it answers each as a plain item given the same values would, unset ones
 // included, and tells the view of every change (and of none when nothing changes).
 TEST(QtViews, NodesAnswerAsPlainItemsAndTellTheView)

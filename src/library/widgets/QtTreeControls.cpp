@@ -537,6 +537,12 @@ int QtReportView::appendRows(const QList<Row>& rows)
     QList<QTreeWidgetItem*> items;
     items.reserve(rows.size());
     int columns = m_view->columnCount();
+    // A cell lines up as its column's header says, as setSubItem lines it up.
+    Qt::Alignment aligned[3];
+    for (int i = 0; i < 3; ++i) {
+        const int a = columnAlignment(i + 2);
+        aligned[i] = a != 0 ? alignmentOf(a) : Qt::Alignment();
+    }
     QHash<QString, QIcon> icons;
     for (const Row& r : rows) {
         if (r.key.isEmpty() || m_items.contains(r.key))
@@ -548,8 +554,12 @@ int QtReportView::appendRows(const QList<Row>& rows)
         for (int i = 0; i < 3; ++i)
             if (!r.subItems[i].isEmpty()) {
                 item->setText(i + 1, r.subItems[i]);
+                if (aligned[i])
+                    item->setTextAlignment(i + 1, aligned[i]);
                 columns = std::max(columns, i + 2);
             }
+        if (!r.toolTip.isEmpty())
+            item->setToolTip(0, r.toolTip);
         if (!r.smallIcon.isEmpty()) {
             item->setData(0, ImageRole, r.smallIcon);
             auto icon = icons.find(r.smallIcon);

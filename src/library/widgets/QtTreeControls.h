@@ -76,13 +76,8 @@ public:
     QTreeWidgetItem* item(const QString& key) const { return m_items.value(key); }
 
     // A whole row, for filling a long list at once.
-    struct Row {
-        QString key, text, tag;
-        QString subItems[3];  // sub-items 1 to 3
-        QString smallIcon, largeIcon;
-    };
-    // Appends the rows in order in one insertion (a key already present is skipped); the number added.
-    int appendRows(const QList<Row>& rows);
+    // In one insertion, each item made whole before the view sees it.
+    int appendRows(const QList<Row>& rows) override;
 
     int itemCount() const override { return int(m_items.size()); }
     void clear() override;
