@@ -26,18 +26,16 @@ struct Shown {
     double peakMB = 0;
 };
 
-// The X display the second set of turns runs on: empty when there is none.
-QString g_display;
-
-Shown timeToShown(const QString& program, const QStringList& args)
+// `display` is the X display to run on; empty: without a screen.
+Shown timeToShown(const QString& program, const QStringList& args, const QString& display)
 {
     QTemporaryDir home, tmp;
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("COFFREL_HOME"), home.path());
     env.insert(QStringLiteral("TMPDIR"), tmp.path());
-    if (!g_display.isEmpty()) {
-        env.insert(QStringLiteral("DISPLAY"), g_display);
+    if (!display.isEmpty()) {
+        env.insert(QStringLiteral("DISPLAY"), display);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     } else if (!env.contains(QStringLiteral("QT_QPA_PLATFORM"))) {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -79,14 +77,14 @@ double median(std::vector<double> v)
 }
 
 // The programs take turns, so that all meet the same load of the machine; each turn gives one ratio.
-void takeTurns(benchmark::State& state, Figures& f)
+void takeTurns(benchmark::State& state, Figures& f, const QString& display = {})
 {
     std::vector<double> program, bare, ratio, programMB, bareMB, storeMB;
     for (auto _ : state) {
-        const Shown b = timeToShown(QStringLiteral(COFFREL_BARE_PROGRAM), {});
-        const Shown p = timeToShown(QStringLiteral(COFFREL_STARTUP_PROGRAM), {});
-        const Shown none = timeToShown(QStringLiteral(COFFREL_STORE_PROGRAM), {});
-        const Shown open = timeToShown(QStringLiteral(COFFREL_STORE_PROGRAM), {QStringLiteral("--open")});
+        const Shown b = timeToShown(QStringLiteral(COFFREL_BARE_PROGRAM), {}, display);
+        const Shown p = timeToShown(QStringLiteral(COFFREL_STARTUP_PROGRAM), {}, display);
+        const Shown none = timeToShown(QStringLiteral(COFFREL_STORE_PROGRAM), {}, display);
+        const Shown open = timeToShown(QStringLiteral(COFFREL_STORE_PROGRAM), {QStringLiteral("--open")}, display);
         if (b.ms < 0 || p.ms < 0 || none.ms < 0 || open.ms < 0) {
             state.SkipWithError(b.ms < 0   ? "the bare program did not show its window"
                                 : p.ms < 0 ? "the program did not show its main window"
@@ -129,9 +127,7 @@ void BM_ProgramBesideBareQtOnDisplay(benchmark::State& state)
         state.SetLabel("no Xvfb: not run");
         return;
     }
-    g_display = x.display();
-    takeTurns(state, g_onDisplay);
-    g_display.clear();
+    takeTurns(state, g_onDisplay, x.display());
 }
 
 BENCHMARK(BM_ProgramBesideBareQt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -55,10 +54,7 @@ TEST(StartUpOnADisplay, TheMainWindowShowsWithoutTheOpenGLDriver)
     ASSERT_TRUE(p.waitForStarted(coffrel::test::waitMs(10000)));
     // The first run registers the program with the desktop once its main window has been painted.
     const QString entry = data + QStringLiteral("applications/coffrel.desktop");
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(entry) && p.state() == QProcess::Running && t.elapsed() < coffrel::test::waitMs(30000))
-        QThread::msleep(20);
+    coffrel::test::waitUntil([&] { return QFile::exists(entry) || p.state() != QProcess::Running; }, 30000);
     ASSERT_TRUE(QFile::exists(entry)) << p.readAllStandardError().toStdString();
     QThread::msleep(300);
     EXPECT_EQ(openGLDriverFiles(p.processId()).join(QLatin1Char('\n')).toStdString(), "");
