@@ -70,6 +70,8 @@ public:
     virtual QList<QPair<QByteArray, QByteArray>> rawHeaderPairs() const = 0;
     virtual QUrl url() const = 0;
     virtual WebError error() const = 0;
+    // The network layer's own words for the error (empty without one).
+    virtual QString errorString() const = 0;
 };
 
 // One connection pool: a downloader keeps one for its transfers.

@@ -1,10 +1,13 @@
 #include "archives/cAsyncDownload.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <algorithm>
 
+#include "archives/DownloadNames.h"
 #include "common/Clock.h"
 #include "common/Fail.h"
 #include "common/TextCodec.h"
@@ -22,6 +25,35 @@ constexpr int kMaxRedirects = 20;
 constexpr int kMaxAuthTries = 3;
 // The reply holds at most this much unread body (see the header).
 constexpr qint64 kReadBuffer = 256 << 10;
+
+// The bytes free on the file system that holds `folder`; -1 when it cannot be told.
+qint64 freeSpace(const QString& folder)
+{
+    const QStorageInfo st(folder);
+    return st.isValid() && st.isReady() ? st.bytesAvailable() : -1;
+}
+
+// A URL as a failure names it: never with its user name or password.
+QString shownUrl(const QString& text)
+{
+    const QUrl u(text, QUrl::TolerantMode);
+    const QString shown = u.isValid() ? u.toDisplayString(QUrl::RemoveUserInfo) : QString();
+    return shown.isEmpty() ? (u.userInfo().isEmpty() ? text : QStringLiteral("?")) : shown;
+}
+
+// The network layer's text with the URL's user name and password taken out.
+QString withoutUserInfo(QString text, const QUrl& url)
+{
+    if (url.userInfo().isEmpty())
+        return text;
+    const QString shown = url.toDisplayString(QUrl::RemoveUserInfo);
+    for (const QString& form : {url.toString(), url.toString(QUrl::FullyEncoded), url.toDisplayString()})
+        text.replace(form, shown);
+    for (const QString& part : {url.password(QUrl::FullyDecoded), url.password(QUrl::FullyEncoded)})
+        if (!part.isEmpty())
+            text.replace(part, QStringLiteral("***"));
+    return text;
+}
 }  // namespace
 
 cAsyncDownload::cAsyncDownload(QObject* parent) : QObject(parent), m_client(makeWebClient()) {}
@@ -55,7 +87,11 @@ bool cAsyncDownload::start(const QString& Url, int DownloadType, const QString& 
     if (DownloadType != PushStream && DownloadType != File)
         return false;
     m_way = DownloadType;
-    m_aborted = m_writeFailed = m_responded = m_redirectRefused = false;
+    m_aborted = m_writeFailed = m_responded = m_redirectRefused = m_stopped = false;
+    clearError();
+    m_why.clear();
+    m_shownUrl = shownUrl(Url.trimmed());
+    m_room = m_way == PushStream && m_pushLimit > 0 ? m_pushLimit : -1;
     m_authTries = m_redirects = 0;
     m_startMs = m_lastEventMs = -1;
     m_received = 0;
@@ -69,20 +105,31 @@ bool cAsyncDownload::start(const QString& Url, int DownloadType, const QString& 
     // A URL we do not fetch ends at once, after the caller has returned, with its code.
     const QUrl url(Url.trimmed(), QUrl::StrictMode);
     qint32 refused = inet::ok;
-    if (!url.isValid() || url.scheme().isEmpty())
+    if (!url.isValid() || url.scheme().isEmpty()) {
         refused = inet::invalidUrl;
-    else if (!webScheme(url))
+        m_why = errorDescription(refused) +
+                (url.isValid() ? QStringLiteral("：没有协议名") : QStringLiteral("：") + url.errorString());
+    } else if (!webScheme(url)) {
         refused = inet::unknownProtocol;
-    else if (url.host().isEmpty())
+        m_why = errorDescription(refused) + QStringLiteral("：只下载 http 和 https 网址，不下载 ") + url.scheme();
+    } else if (url.host().isEmpty()) {
         refused = inet::invalidUrl;
-    else if (!m_client)
+        m_why = errorDescription(refused) + QStringLiteral("：没有主机名");
+    } else if (!m_client) {
         refused = inet::downloadFailure;  // the transfers' module is not there (logged when it was looked for)
+        m_why = QStringLiteral("下载模块无法载入");
+    }
     if (refused == inet::ok && m_way == File) {
         m_file = std::make_unique<QSaveFile>(Filename);
         m_file->setDirectWriteFallback(false);
         if (Filename.isEmpty() || !m_file->open(QIODevice::WriteOnly)) {
+            m_why = Filename.isEmpty() ? QStringLiteral("没有给出保存的文件名")
+                                       : QStringLiteral("无法创建文件 ") + Filename + QStringLiteral("：") +
+                                             m_file->errorString();
             m_file.reset();
             refused = inet::downloadFailure;
+        } else {
+            m_room = freeSpace(QFileInfo(Filename).absolutePath());
         }
     }
     if (refused != inet::ok) {
@@ -115,9 +162,18 @@ bool cAsyncDownload::start(const QString& Url, int DownloadType, const QString& 
 bool cAsyncDownload::transferRedirect(const QUrl& next)
 {
     // Redirects stay on the web and never step down from https to http.
-    if (m_reply && ++m_redirects <= kMaxRedirects && webScheme(next) &&
-        !(m_reply->url().scheme().toLower() == QLatin1String("https") && next.scheme().toLower() == QLatin1String("http")))
+    if (!m_reply)
+        return false;
+    const QString to = next.toDisplayString(QUrl::RemoveUserInfo);
+    if (++m_redirects > kMaxRedirects)
+        m_why = QStringLiteral("：超过 %1 次重定向，最后到 ").arg(kMaxRedirects) + to;
+    else if (!webScheme(next))
+        m_why = QStringLiteral("：重定向到的不是 http 或 https 网址：") + to;
+    else if (m_reply->url().scheme().toLower() == QLatin1String("https") && next.scheme().toLower() == QLatin1String("http"))
+        m_why = QStringLiteral("：不从 https 重定向到 http 网址 ") + to;
+    else
         return true;
+    m_why.prepend(errorDescription(inet::redirectFailed));
     m_redirectRefused = true;
     return false;
 }
@@ -148,12 +204,21 @@ QVariant cAsyncDownload::Download(const QString& Url, int DownloadType, const QS
     return m_result;
 }
 
-void cAsyncDownload::AbortDownload()
+void cAsyncDownload::AbortDownload(const QString& why)
 {
     if (!m_reply)
         return;
     m_aborted = true;
+    m_why = QStringLiteral("下载已取消") + (why.isEmpty() ? QString() : QStringLiteral("：") + why);
     m_reply->abort();
+}
+
+void cAsyncDownload::stop(const QString& why)
+{
+    m_stopped = true;
+    m_why = why;
+    if (m_reply)
+        m_reply->abort();  // ends the transfer at once (transferFinished)
 }
 
 bool cAsyncDownload::writeChunk(const QByteArray& chunk)
@@ -167,6 +232,40 @@ bool cAsyncDownload::writeChunk(const QByteArray& chunk)
     return true;
 }
 
+qint64 cAsyncDownload::declaredLength() const
+{
+    // A coded body arrives decoded, longer than its declared length.
+    if (!m_reply || m_reply->hasRawHeader("Content-Encoding"))
+        return -1;
+    bool ok = false;
+    const qint64 n = m_reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
+    return ok && n >= 0 ? n : -1;
+}
+
+QString cAsyncDownload::noRoomFor(qint64 more)
+{
+    const qint64 total = m_received + more;
+    const qint64 declared = declaredLength();
+    if (declared >= 0 && total > declared)
+        return QStringLiteral("下载失败：收到的数据超过声明的长度 %1 字节").arg(declared);
+    if (m_room < 0 || total <= m_room)
+        return {};
+    const QString folder = QFileInfo(m_target).absolutePath();
+    if (m_way == File) {
+        // Room may have been made meanwhile; what this transfer wrote is part of its room.
+        const qint64 now = freeSpace(folder);
+        if (now >= 0)
+            m_room = std::max(m_room, now + m_received);
+        if (total <= m_room)
+            return {};
+        return QStringLiteral("磁盘空间不足：要写入 %1 字节，%2 所在的磁盘只有 %3 字节可用")
+            .arg(total)
+            .arg(folder)
+            .arg(m_room);
+    }
+    return QStringLiteral("数据太大：要收下 %1 字节，内存中最多只收 %2 字节").arg(total).arg(m_room);
+}
+
 void cAsyncDownload::transferReadyRead()
 {
     if (!m_reply)
@@ -174,12 +273,17 @@ void cAsyncDownload::transferReadyRead()
     // The body of an error response is not the file asked for.
     const int status = m_reply->httpStatus();
     const QByteArray chunk = m_reply->readAll();
-    if (chunk.isEmpty() || status >= 300 || m_writeFailed)
+    if (chunk.isEmpty() || status >= 300 || m_stopped)
         return;
+    if (const QString why = noRoomFor(chunk.size()); !why.isEmpty()) {
+        stop(why);
+        return;
+    }
     m_received += chunk.size();
     if (!writeChunk(chunk)) {
         m_writeFailed = true;
-        m_reply->abort();
+        stop(QStringLiteral("无法写入文件 ") + m_target + QStringLiteral("：") +
+             (m_file ? m_file->errorString() : QString()));
         return;
     }
     emit DataAvailable(chunk);
@@ -211,8 +315,17 @@ void cAsyncDownload::transferMetaData()
     const int status = m_reply->httpStatus();
     if (status < 0 || (status >= 300 && status < 400))
         return;
-    m_responded = true;
-    emit HTTPResponse(status, QueryInfo(22));
+    if (!m_responded) {
+        m_responded = true;
+        emit HTTPResponse(status, QueryInfo(22));
+        if (!m_reply)
+            return;  // the owner ended it
+    }
+    // A body that cannot fit is refused before a byte of it is kept.
+    const qint64 declared = declaredLength();
+    if (status >= 200 && status < 300 && declared > m_received && !m_stopped)
+        if (const QString why = noRoomFor(declared - m_received); !why.isEmpty())
+            stop(why);
 }
 
 QString cAsyncDownload::QueryInfo(qint32 Info) const
@@ -256,7 +369,7 @@ qint32 cAsyncDownload::codeOfReply() const
         return inet::redirectFailed;
     if (m_aborted)
         return inet::aborted;
-    if (m_writeFailed)
+    if (m_writeFailed || m_stopped)
         return inet::downloadFailure;
     const int status = std::max(0, m_reply->httpStatus());
     const WebError error = m_reply->error();
@@ -307,19 +420,39 @@ void cAsyncDownload::transferFinished()
     if (!m_reply)
         return;
     qint32 code = codeOfReply();
+    if (code != inet::ok && m_why.isEmpty())
+        m_why = reasonOfReply(code);
     // A body cut short is a failure, whatever the connection's end looked like.
-    bool lengthOk = false;
-    const qint64 length = m_reply->rawHeader("Content-Length").trimmed().toLongLong(&lengthOk);
-    if (code == inet::ok && lengthOk && !m_reply->hasRawHeader("Content-Encoding") && m_received != length)
+    const qint64 length = declaredLength();
+    if (code == inet::ok && length >= 0 && m_received != length) {
         code = inet::downloadFailure;
+        m_why = QStringLiteral("下载失败：只收到 %1 字节，声明的长度是 %2 字节").arg(m_received).arg(length);
+    }
     if (m_file) {
-        if (code == inet::ok && !m_file->commit())
+        if (code == inet::ok && !m_file->commit()) {
             code = inet::downloadFailure;
+            m_why = QStringLiteral("无法保存文件 ") + m_target + QStringLiteral("：") + m_file->errorString();
+        }
         if (code != inet::ok)
             m_file->cancelWriting();
         m_file.reset();  // an uncommitted file is removed here
     }
     finish(code);
+}
+
+QString cAsyncDownload::reasonOfReply(qint32 code) const
+{
+    QString why = errorDescription(code);
+    if (why.isEmpty())
+        why = QStringLiteral("下载失败");
+    const QString layer = m_reply ? withoutUserInfo(m_reply->errorString(), m_reply->url()) : QString();
+    if (!layer.isEmpty())
+        return why + QStringLiteral("：") + layer;
+    if (code == inet::redirectFailed && m_reply)
+        return why + QStringLiteral("：%1 次重定向后没有得到文件，最后到 ").arg(m_redirects) +
+               m_reply->url().toDisplayString(QUrl::RemoveUserInfo);
+    const int status = m_reply ? m_reply->httpStatus() : -1;
+    return status > 0 ? why + QStringLiteral("：服务器答 HTTP ") + QString::number(status) : why;
 }
 
 void cAsyncDownload::finish(qint32 code)
@@ -330,6 +463,9 @@ void cAsyncDownload::finish(qint32 code)
     }
     m_lastResult = code;
     m_result = m_way == File ? QVariant(code == inet::ok) : QVariant();
+    if (code != inet::ok)
+        fail(QStringLiteral("下载 ") + m_shownUrl,
+             m_why.isEmpty() ? QStringLiteral("结果代码 ") + QString::number(quint32(code), 16).toUpper() : m_why);
     m_user.clear();
     m_password.clear();
     emit DownloadComplete(code);

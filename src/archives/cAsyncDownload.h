@@ -8,6 +8,14 @@
 // the whole body arrived with a success status: a failed, dropped or aborted transfer never leaves a file
 // under the target's name.
 //
+// Nothing is written beyond the room the transfer has: the file way's room is the free space of the target's
+// file system when the transfer starts, the push-stream way's its memory bound (pushLimit()). A response that
+// declares a longer body is refused before a byte of it is kept; one that sends more than it declared, or more
+// than the room, is stopped as it does so.
+//
+// A failed transfer leaves its reason in lastError(): what failed, with the network layer's or the file
+// system's own words after the program's.
+//
 // start() returns at once and the owner hears the end through DownloadComplete; Download() is the same
 // transfer waited for in a local event loop (the owner's timers and menus run meanwhile) and answers the
 // way's result. Speed is taken from the bytes received since the transfer's first progress step.
@@ -28,6 +36,7 @@
 #include <memory>
 
 #include "archives/WebTransfer.h"
+#include "common/Fail.h"
 
 class QSaveFile;
 
@@ -58,7 +67,7 @@ inline constexpr qint32 findingResource = 1, connecting = 2, redirecting = 3, be
                         downloadingData = 5, endDownloadData = 6, sendingRequest = 11;
 }
 
-class cAsyncDownload : public QObject, private WebTransferEvents {
+class cAsyncDownload : public QObject, public FailReporter, private WebTransferEvents {
     Q_OBJECT
 public:
     enum Way { PushStream = 0, File = 1, BlockingStream = 2, CacheFile = 3, BoundObject = 4 };
@@ -68,7 +77,8 @@ public:
 
     // A transfer is running.
     bool Downloading() const { return m_reply != nullptr || m_starting; }
-    void AbortDownload();
+    // Stops the running transfer; `why` (who or what stopped it) goes into its reason.
+    void AbortDownload(const QString& why = QString());
     // The bytes collected by the push-stream way.
     QByteArray Data() const { return m_data; }
 
@@ -92,8 +102,12 @@ public:
     qint32 lastResult() const { return m_lastResult; }
     // The header text a request goes out with (content type added for post data, ends in CR LF).
     static QString requestHeaderText(const QString& optionalHeader, bool hasPostData);
-    // Seconds without a byte before a transfer ends as timed out.
+    // Milliseconds without a byte before a transfer ends as timed out.
     void setStallTimeoutMs(int ms) { m_stallMs = ms; }
+    // The most bytes the push-stream way keeps in memory (64 MB unless set).
+    static constexpr qint64 defaultPushLimit = qint64(64) << 20;
+    void setPushLimit(qint64 bytes) { m_pushLimit = bytes; }
+    qint64 pushLimit() const { return m_pushLimit; }
 
 signals:
     void StartingDownload();
@@ -115,7 +129,14 @@ private:
     bool transferAuthenticate(QString& user, QString& password) override;
     void finish(qint32 code);
     qint32 codeOfReply() const;
+    QString reasonOfReply(qint32 code) const;
     bool writeChunk(const QByteArray& chunk);
+    // The length the response declares for its body; -1 when it declares none that counts its bytes.
+    qint64 declaredLength() const;
+    // Empty when `more` bytes still fit: within what the response declared and within the room; else why not.
+    QString noRoomFor(qint64 more);
+    void stop(const QString& why);
+    void reportFailure(const QString&) override {}  // the owner reads lastError() at DownloadComplete
 
     std::unique_ptr<WebClient> m_client;  // null when the module is not there: every transfer then fails
     std::unique_ptr<WebTransfer> m_reply;
@@ -127,6 +148,7 @@ private:
     bool m_writeFailed = false;
     bool m_responded = false;
     bool m_redirectRefused = false;
+    bool m_stopped = false;  // ended by the downloader itself, for m_why
     int m_authTries = 0, m_redirects = 0;
     QString m_user, m_password;
     QByteArray m_data;
@@ -135,6 +157,10 @@ private:
     qint32 m_lastResult = 0;
     QVariant m_result;
     int m_stallMs = 30000;
+    qint64 m_pushLimit = defaultPushLimit;
+    qint64 m_room = -1;  // the most bytes the transfer may keep; -1 for no bound known
+    QString m_why;       // why the transfer is failing, set where it fails
+    QString m_shownUrl;  // the URL as failures name it, without user name or password
 };
 
 }  // namespace coffrel::archives

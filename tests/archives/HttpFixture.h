@@ -8,6 +8,8 @@
 //   /slow             200, `slowBytes` bytes sent in 1 KB pieces every 100 ms
 //   /drop             200, Content-Length 10000, 3000 bytes, then the connection closes
 //   /auth             401 until the request carries user "u" with password "p"
+//   /chunked          200, `fileBytes` bytes in 8 KB chunks (Transfer-Encoding: chunked, no Content-Length)
+//   /huge/<n>         200, Content-Length <n>, 64 KB of it, then the connection stays open and silent
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -92,6 +94,17 @@ private:
             s->write(servedBody(3000));
             s->flush();
             QTimer::singleShot(50, s, [s] { s->disconnectFromHost(); });
+        } else if (path == "/chunked") {
+            const QByteArray body = servedBody(fileBytes);
+            s->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+            for (qsizetype at = 0; at < body.size(); at += 8192) {
+                const QByteArray piece = body.mid(at, 8192);
+                s->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+            }
+            s->write("0\r\n\r\n");
+        } else if (path.startsWith("/huge/")) {
+            s->write("HTTP/1.1 200 OK\r\nContent-Length: " + path.mid(6) + "\r\n\r\n");
+            s->write(servedBody(64 * 1024));
         } else if (path == "/slow") {
             s->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(slowBytes) + "\r\n\r\n");
             auto* t = new QTimer(s);

@@ -4,7 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
+#include <QStorageInfo>
 #include <QTcpServer>
+#include <algorithm>
 
 #include "HttpFixture.h"
 #include "TestSupport.h"
@@ -40,6 +43,7 @@ struct Ending {
     const char* what;
     QString url;  // a path on the server, or a whole URL
     qint32 code;
+    QStringList says = {};  // what the failure's text holds besides the URL: the program's words, then Qt's
 };
 
 TEST(Downloader, EveryEndingHasItsCodeAndNoFileUnderTheTargetUnlessWhole)
@@ -48,14 +52,16 @@ TEST(Downloader, EveryEndingHasItsCodeAndNoFileUnderTheTargetUnlessWhole)
     const QList<Ending> endings = {
         {"a file", QStringLiteral("/files/b.jpg"), inet::ok},
         {"a redirect", QStringLiteral("/redirect/b.jpg"), inet::ok},
-        {"a 404", QStringLiteral("/missing"), inet::objectNotFound},
-        {"a dropped connection", QStringLiteral("/drop"), inet::downloadFailure},
-        {"a redirect loop", QStringLiteral("/loop"), inet::redirectFailed},
-        {"a redirect off the web", QStringLiteral("/toftp"), inet::unknownProtocol},
-        {"nobody listening", QStringLiteral("http://127.0.0.1:%1/x.jpg").arg(closedPort()), inet::cannotConnect},
-        {"an ftp URL", QStringLiteral("ftp://127.0.0.1/x.jpg"), inet::unknownProtocol},
-        {"a file URL", QStringLiteral("file:///etc/passwd"), inet::unknownProtocol},
-        {"no URL at all", QStringLiteral("not a url"), inet::invalidUrl},
+        {"a chunked body", QStringLiteral("/chunked"), inet::ok},
+        {"a 404", QStringLiteral("/missing"), inet::objectNotFound, {QStringLiteral("对象没找到："), QStringLiteral("Not Found")}},
+        {"a dropped connection", QStringLiteral("/drop"), inet::downloadFailure, {QStringLiteral("下载失败："), QStringLiteral("closed")}},
+        {"a redirect loop", QStringLiteral("/loop"), inet::redirectFailed, {QStringLiteral("重定向失败："), QStringLiteral("/loop")}},
+        {"a redirect off the web", QStringLiteral("/toftp"), inet::unknownProtocol, {QStringLiteral("不知道的协议："), QStringLiteral("protocol")}},
+        {"nobody listening", QStringLiteral("http://127.0.0.1:%1/x.jpg").arg(closedPort()), inet::cannotConnect,
+         {QStringLiteral("无法连接："), QStringLiteral("refused")}},
+        {"an ftp URL", QStringLiteral("ftp://127.0.0.1/x.jpg"), inet::unknownProtocol, {QStringLiteral("只下载 http 和 https")}},
+        {"a file URL", QStringLiteral("file:///etc/passwd"), inet::unknownProtocol, {QStringLiteral("只下载 http 和 https")}},
+        {"no URL at all", QStringLiteral("not a url"), inet::invalidUrl, {QStringLiteral("不合法网址：")}},
     };
     for (const Ending& e : endings) {
         SCOPED_TRACE(e.what);
@@ -78,10 +84,95 @@ TEST(Downloader, EveryEndingHasItsCodeAndNoFileUnderTheTargetUnlessWhole)
         if (e.code == inet::ok) {
             EXPECT_EQ(fileBytes(target), servedBody(server.fileBytes));
             EXPECT_EQ(folderEntries(dir), QStringList{QStringLiteral("b.jpg")});
+            EXPECT_TRUE(d.lastError().isEmpty());
         } else {
             EXPECT_TRUE(folderEntries(dir).isEmpty()) << folderEntries(dir).join(u' ').toStdString();
             EXPECT_FALSE(errorDescription(completed).isEmpty());
+            // What failed and why, in that order.
+            const QString text = d.lastError();
+            EXPECT_TRUE(text.startsWith(QStringLiteral("下载 ") + url)) << text.toStdString();
+            qsizetype at = url.size();
+            for (const QString& word : e.says) {
+                const qsizetype found = text.indexOf(word, at);
+                EXPECT_GE(found, at) << word.toStdString() << " in " << text.toStdString();
+                at = std::max(at, found);
+            }
         }
+    }
+}
+
+TEST(Downloader, AFailureNamesItsFileOrWhoStoppedItAndNeverAPassword)
+{
+    HttpServer server;
+    const QString dir = freshDir(QStringLiteral("why"));
+    cAsyncDownload d;
+    // A target whose folder is not there: the file system's own words follow.
+    const QString inMissing = dir + QStringLiteral("no/such/b.jpg");
+    EXPECT_FALSE(d.Download(server.url(QStringLiteral("/files/b.jpg")), cAsyncDownload::File, inMissing, {}, {}, {}, {}, {})
+                     .toBool());
+    EXPECT_TRUE(d.lastError().contains(QStringLiteral("无法创建文件 ") + inMissing + QStringLiteral("："))) << d.lastError().toStdString();
+    EXPECT_GT(d.lastError().size(), d.lastError().indexOf(inMissing) + inMissing.size() + 1);
+    // A cancel says so, and by whom.
+    QObject::connect(&d, &cAsyncDownload::DataAvailable, [&](const QByteArray&) { d.AbortDownload(QStringLiteral("测试取消")); });
+    EXPECT_FALSE(d.Download(server.url(QStringLiteral("/slow")), cAsyncDownload::File, dir + QStringLiteral("s.bin"), {},
+                            {}, {}, {}, {})
+                     .toBool());
+    EXPECT_TRUE(d.lastError().endsWith(QStringLiteral("下载已取消：测试取消"))) << d.lastError().toStdString();
+    // A password in the URL is never part of the text.
+    QString withPassword = server.url(QStringLiteral("/missing"));
+    withPassword.replace(QStringLiteral("http://"), QStringLiteral("http://u:secret@"));
+    EXPECT_FALSE(d.Download(withPassword, cAsyncDownload::File, dir + QStringLiteral("m"), {}, {}, {}, {}, {}).toBool());
+    EXPECT_TRUE(d.lastError().contains(QStringLiteral("对象没找到"))) << d.lastError().toStdString();
+    EXPECT_FALSE(d.lastError().contains(QStringLiteral("secret"))) << d.lastError().toStdString();
+    EXPECT_TRUE(folderEntries(dir).isEmpty());
+}
+
+// Nothing is kept beyond the room a transfer has: a declared length that cannot fit is refused before a byte of
+// the body is kept, a body without one is stopped as it passes the room.
+TEST(Downloader, ABodyThatCannotFitIsRefusedAndNothingIsKept)
+{
+    HttpServer server;
+    const QString dir = freshDir(QStringLiteral("room"));
+    const qint64 free = QStorageInfo(dir).bytesAvailable();
+    ASSERT_GT(free, 0);
+    struct Case {
+        const char* what;
+        int way;
+        QString path;
+        qint64 pushLimit;
+        QString says;
+        bool noByte;  // refused before any byte was handed on
+    };
+    const QList<Case> cases = {
+        {"a file longer than the disk's free space", cAsyncDownload::File,
+         QStringLiteral("/huge/%1").arg(free + qint64(1000000000000)), 0, QStringLiteral("磁盘空间不足"), true},
+        {"a declared body beyond the memory bound", cAsyncDownload::PushStream, QStringLiteral("/files/a"), 10000,
+         QStringLiteral("数据太大"), true},
+        {"a chunked body that passes the memory bound", cAsyncDownload::PushStream, QStringLiteral("/chunked"), 10000,
+         QStringLiteral("数据太大"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cAsyncDownload d;
+        d.setStallTimeoutMs(waitMs(10000));
+        if (c.pushLimit > 0)
+            d.setPushLimit(c.pushLimit);
+        qint64 handed = 0;
+        QObject::connect(&d, &cAsyncDownload::DataAvailable, [&](const QByteArray& b) { handed += b.size(); });
+        QElapsedTimer clock;
+        clock.start();
+        const QVariant r = d.Download(server.url(c.path), c.way, dir + QStringLiteral("big.bin"), {}, {}, {}, {}, {});
+        EXPECT_LT(clock.elapsed(), waitMs(5000));  // at once, not when the server falls silent
+        EXPECT_EQ(d.lastResult(), inet::downloadFailure) << std::hex << d.lastResult();
+        EXPECT_FALSE(r.toBool());
+        EXPECT_TRUE(d.lastError().contains(c.says)) << d.lastError().toStdString();
+        EXPECT_LE(d.Data().size(), c.pushLimit);
+        EXPECT_LE(handed, c.pushLimit);
+        if (c.noByte) {
+            EXPECT_EQ(handed, 0);
+            EXPECT_TRUE(d.Data().isEmpty());
+        }
+        EXPECT_TRUE(folderEntries(dir).isEmpty()) << folderEntries(dir).join(u' ').toStdString();
     }
 }
 

@@ -99,6 +99,11 @@ TEST_F(DownloadWindow, RowsDownloadUnderUniqueNamesAndFailedRowsStay)
     EXPECT_EQ(rowTexts(*w, 0), QStringList{server.url(QStringLiteral("/missing"))});
     EXPECT_EQ(rowTexts(*w, 3), QStringList{QStringLiteral("失败")});
     EXPECT_TRUE(w->statusText().startsWith(QLatin1String("Download complete 800C0006")));
+    // The failed row and the status bar say what failed and why.
+    const QString why = w->list()->topLevelItem(0)->toolTip(3);
+    EXPECT_TRUE(why.startsWith(QStringLiteral("下载 ") + server.url(QStringLiteral("/missing")))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("对象没找到："))) << why.toStdString();
+    EXPECT_TRUE(w->statusText().endsWith(why)) << w->statusText().toStdString();
     QStringList files = QDir(dir).entryList(QDir::Files | QDir::Hidden);
     files.sort();
     EXPECT_EQ(files, (QStringList{QStringLiteral("b(0001).jpg"), QStringLiteral("b(0002).jpg"), QStringLiteral("b.jpg")}));
@@ -151,6 +156,8 @@ TEST_F(DownloadWindow, RemovingTheRunningRowAbortsItsTransfer)
     select(*w, {0});
     w->runMenuKey(QStringLiteral("删除选中"));
     EXPECT_EQ(w->currentRow(), nullptr);
+    EXPECT_FALSE(w->downloader()->Downloading());  // ended there and then
+    EXPECT_TRUE(w->statusText().endsWith(QStringLiteral("下载已取消：正在下载的行被删除了"))) << w->statusText().toStdString();
     // The next tick takes the other row, which ends as its own transfer says.
     ASSERT_TRUE(runAll(*w));
     EXPECT_EQ(w->list()->topLevelItemCount(), 0);

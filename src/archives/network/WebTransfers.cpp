@@ -84,6 +84,10 @@ public:
     }
     QUrl url() const override { return m_reply ? m_reply->url() : QUrl(); }
     WebError error() const override { return m_reply ? errorOf(m_reply->error()) : WebError::Other; }
+    QString errorString() const override
+    {
+        return m_reply && m_reply->error() != QNetworkReply::NoError ? m_reply->errorString() : QString();
+    }
 
 private:
     QPointer<QNetworkReply> m_reply;

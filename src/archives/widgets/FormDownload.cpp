@@ -205,10 +205,12 @@ void FormDownload::downloadRow(QTreeWidgetItem* row)
     const QString target = uniqueFileName(m_despath + QLatin1Char('/') + fileNameFromUrl(url));
     m_current = row;
     row->setText(3, QString());
+    for (int c = 0; c < 4; ++c)
+        row->setToolTip(c, QString());
     if (!m_download->start(url, cAsyncDownload::File, target, QStringLiteral("GET"), QString(), QString(),
                            QString(), QString())) {
         m_current = nullptr;
-        row->setText(3, QStringLiteral("失败"));
+        showFailure(row, QStringLiteral("下载 ") + url + QStringLiteral(" 没能开始：另一个下载还在进行"));
     }
 }
 
@@ -222,7 +224,7 @@ void FormDownload::removeSelected()
             // The row's transfer goes with it; its end reaches no row.
             m_current = nullptr;
             if (m_download)
-                m_download->AbortDownload();
+                m_download->AbortDownload(QStringLiteral("正在下载的行被删除了"));
         }
         delete m_list->takeTopLevelItem(i);
     }
@@ -238,7 +240,7 @@ void FormDownload::clearFolder()
     }
     // A transfer into the folder would come back after it was emptied.
     if (m_download && m_download->Downloading())
-        m_download->AbortDownload();
+        m_download->AbortDownload(QStringLiteral("要清空目标目录 ") + m_despath);
     if (!emptyFolder(m_despath))
         showStatus(QStringLiteral("没能清空目录 ") + m_despath);
 }
@@ -273,8 +275,20 @@ void FormDownload::onAuthenticate(QString& user, QString& password)
 
 void FormDownload::onComplete(qint32 code)
 {
-    if (code != 0)
-        showStatus(completeText(code));
+    if (code == 0)
+        return;
+    // What failed and why, after the code.
+    const QString why = m_download ? m_download->lastError() : QString();
+    showStatus(why.isEmpty() ? completeText(code)
+                             : QStringLiteral("Download complete ") + QString::number(quint32(code), 16).toUpper() +
+                                   QStringLiteral(" : ") + why);
+}
+
+void FormDownload::showFailure(QTreeWidgetItem* row, const QString& why)
+{
+    row->setText(3, QStringLiteral("失败"));
+    for (int c = 0; c < 4; ++c)
+        row->setToolTip(c, why);
 }
 
 void FormDownload::onFinished(const QVariant& result)
@@ -286,7 +300,9 @@ void FormDownload::onFinished(const QVariant& result)
     if (result.toBool()) {
         delete m_list->takeTopLevelItem(m_list->indexOfTopLevelItem(row));
     } else {
-        row->setText(3, QStringLiteral("失败"));
+        showFailure(row, m_download && !m_download->lastError().isEmpty()
+                             ? m_download->lastError()
+                             : QStringLiteral("下载 ") + row->text(0) + QStringLiteral(" 失败"));
     }
 }
 
@@ -327,7 +343,7 @@ void FormDownload::shutDown()
     m_current = nullptr;
     if (m_download) {
         m_download->disconnect(this);
-        m_download->AbortDownload();
+        m_download->AbortDownload(QStringLiteral("下载窗口关闭了"));
         m_download.reset();
     }
     if (m_loaded)

@@ -4,6 +4,8 @@
 // pause, resume, remove rows, empty the destination folder). A 200 ms tick starts the next marked row when
 // the downloader is idle.
 //
+// A failed row shows "失败" and holds what failed and why as its tooltip; the status bar shows it too.
+//
 // The row being downloaded is held by its item, not by its position: rows removed meanwhile never receive
 // another row's progress or result, and removing the running row aborts its transfer.
 #include <QDialog>
@@ -69,6 +71,8 @@ private:
     void onAuthenticate(QString& user, QString& password);
     void onComplete(qint32 code);
     void onFinished(const QVariant& result);
+    // "失败" in the row, what failed and why in its tooltip.
+    void showFailure(QTreeWidgetItem* row, const QString& why);
     void showStatus(const QString& text);
     void layoutControls();
     void shutDown();
