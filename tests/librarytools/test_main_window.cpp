@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -13,8 +14,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
+#include <memory>
 
 #include "LibraryFixture.h"
+#include "TestSupport.h"
 #include "WorkspaceFixture.h"
 #include "app/widgets/MainWindow.h"
 #include "common/Dialogs.h"
@@ -54,27 +57,35 @@ void shoot(const QString& name, QWidget* window = nullptr)
                       {QStringLiteral("-window"), QStringLiteral("root"), dir + QStringLiteral("/h44-") + name + QStringLiteral(".png")});
 }
 
-// Runs `act` on the first visible top-level window of type W once it shows (modal windows included).
+// Runs `act` on the first visible top-level window of type W once it shows (modal windows included). When none
+// has shown after 20 s of polling (longer on a slow build), the test fails, and a W that shows after that is
+// closed at once instead: a modal one would wait in its exec() for ever. The answer is the watch; hold it until
+// the command that opens the window has returned.
 template <class W>
-void whenShown(std::function<void(W*)> act)
+[[nodiscard]] std::unique_ptr<QTimer> whenShown(std::function<void(W*)> act)
 {
-    auto* poll = new QTimer;
+    constexpr int everyMs = 50;
+    auto poll = std::make_unique<QTimer>();
+    QTimer* t = poll.get();
     auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, tries, act] {
+    QObject::connect(t, &QTimer::timeout, [t, tries, act] {
+        const bool gaveUp = *tries > coffrel::test::waitMs(20000) / everyMs;
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* w = dynamic_cast<W*>(top); w && w->isVisible()) {
-                poll->stop();
-                poll->deleteLater();
-                act(w);
+                t->stop();
+                if (!gaveUp)
+                    act(w);
+                else if (auto* d = dynamic_cast<QDialog*>(w))
+                    d->reject();
+                else
+                    w->close();
                 return;
             }
-        if (++*tries > 400) {
-            poll->stop();
-            poll->deleteLater();
+        if (++*tries == coffrel::test::waitMs(20000) / everyMs + 1)
             ADD_FAILURE() << "the window never showed";
-        }
     });
-    poll->start(50);
+    t->start(everyMs);
+    return poll;
 }
 
 class FromMainWindow : public coffrel::test::WorkspaceShellTest {};
@@ -107,18 +118,20 @@ TEST_F(FromMainWindow, TheTreeMenusWindowsWorkOnTheMainWindowsLibrary)
     ws->pane().gotoBookID(3, true);
 
     // The list: opened down to the selected entry; a click on a category row is what the main tree goes to.
-    whenShown<Form书库列表>([](Form书库列表* list) {
-        EXPECT_TRUE(list->list().hasItem(QStringLiteral("3id")));
-        shoot(QStringLiteral("library-list"), list);
-        list->listClick(QStringLiteral("4id"));
-        list->reject();
-    });
-    commands.run(QStringLiteral("书库列表与选择"));
+    {
+        const auto watch = whenShown<Form书库列表>([](Form书库列表* list) {
+            EXPECT_TRUE(list->list().hasItem(QStringLiteral("3id")));
+            shoot(QStringLiteral("library-list"), list);
+            list->listClick(QStringLiteral("4id"));
+            list->reject();
+        });
+        commands.run(QStringLiteral("书库列表与选择"));
+    }
     EXPECT_EQ(ws->pane().selectedId(), 4);
 
     // The two-library window: a copy into the library of pane 2; the main window stays on its library.
     ws->pane().gotoBookID(2, true);
-    whenShown<Form书库对拷>([&](Form书库对拷* copy) {
+    const auto copyWatch = whenShown<Form书库对拷>([&](Form书库对拷* copy) {
         coffrel::librarytools::LibraryCopyPanes& panes = copy->panes();
         EXPECT_TRUE(panes.openLibraryInPane(b.path, 2));
         panes.tree(2).setSelectedKey(QStringLiteral("2id"));
@@ -133,6 +146,7 @@ TEST_F(FromMainWindow, TheTreeMenusWindowsWorkOnTheMainWindowsLibrary)
         copy->reject();
     });
     commands.run(QStringLiteral("书库对拷"));
+    copyWatch->stop();
     EXPECT_EQ(w->cbook()->myDBName(), a.path);
     EXPECT_TRUE(w->cbook()->openOK());
     {
