@@ -308,7 +308,7 @@ TEST(FrameLayerParams, ResetGradientDrawnWhenFirstAskedFor)
         cc->rectangle(0, 0, 1000, 1000);
         cc->fill(false, p);
         s->flush();
-        return s->image();
+        return s->image().copy();  // the surface goes with this call; its image() is over its memory
     };
     ASSERT_TRUE(want);
     EXPECT_EQ(want->image(), plainOf(drawn));
@@ -346,7 +346,7 @@ TEST(FrameLayerParams, ResetGradientDrawnWhenFirstAskedFor)
 
     // Drawn anew over the gradient let go (a page turn), every pixel is the new gradient's; one still held is
     // left as it was.
-    const QImage first = ahead->image();
+    const QImage first = ahead->image().copy();
     const uint8_t* const firstBytes = ahead->data();
     const auto drawnAnew = [&n] {
         n.renderAnew();
@@ -358,7 +358,7 @@ TEST(FrameLayerParams, ResetGradientDrawnWhenFirstAskedFor)
     EXPECT_NE(second->data(), firstBytes);
     EXPECT_EQ(ahead->image(), first);
     EXPECT_EQ(second->image(), plainOf(n.gradientColor()));
-    const QImage secondImage = second->image();
+    const QImage secondImage = second->image().copy();
     const QVector<qint32> secondColours = n.gradientColor();
     SurfacePtr last = second;
     for (int turn = 0; turn < 3; ++turn) {
