@@ -127,7 +127,14 @@ void Form批量分解文件::run()
         splitter.splitFolder(path);
     }
     m_running = false;
-    say(QStringLiteral("分解文件完成！"));
+    // What was not split stays in the last word: one file's reason, or how many and the last reason.
+    const QStringList& problems = splitter.problems();
+    if (problems.isEmpty())
+        say(QStringLiteral("分解文件完成！"));
+    else if (problems.size() == 1)
+        say(QStringLiteral("分解文件完成！") + problems.first());
+    else
+        say(QStringLiteral("分解文件完成！%1 个文件未分解或未分解完，最后一个：").arg(problems.size()) + problems.last());
 }
 
 FormReplace::FormReplace(QWidget* parent) : QDialog(parent)
