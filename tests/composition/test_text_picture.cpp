@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QtEndian>
 #include <sys/stat.h>
+#include <limits>
 
 #include "TestClock.h"
 #include "TestSupport.h"
@@ -187,6 +188,72 @@ TEST(TextPictureLayoutFile, BytesOfTheDefaultLayout)
     cut.close();
     EXPECT_EQ(loadTextLayout(path + QStringLiteral(".cut"), rec2, item2, canvas2), LayoutLoad::Damaged);
     EXPECT_EQ(loadTextLayout(path + QStringLiteral(".none"), rec2, item2, canvas2), LayoutLoad::Missing);
+}
+
+// The two font sizes a layout holds (the page font of its text settings, the item's own) are kept as the text
+// boxes keep theirs; a file damaged anywhere, down to a missing last byte, changes none of the parties.
+TEST(TextPictureLayoutFile, FontSizesAreBoundedAndADamagedFileChangesNothing)
+{
+    ucCanvasModel canvas;
+    canvas.resize(400, 300);
+    CImageBookText item;
+    item.imgSizer()->setCanvas(&canvas);
+    item.init(&canvas, QStringLiteral("书"), QStringLiteral("文字"));
+    TextSettingsRecord rec;
+    rec.font = CImageBookText::fontRecordOf(item.textOprator().font(), 0);
+    const QByteArray file = buildTextLayout(rec, item, canvas);
+    constexpr int recSize = 4 + 2 + 8, itemSize = 472 + 5 + 2 + 2 + 2 + 8;  // after the font names "微软雅黑"
+    auto floatAt = [](const QByteArray& b, int at) { return qFromLittleEndian<float>(b.constData() + at); };
+    ASSERT_EQ(floatAt(file, recSize), 13.0f);
+    ASSERT_EQ(floatAt(file, itemSize), 13.0f);
+    const QString dir = coffrel::test::freshDir(QStringLiteral("layout-sizes"));
+    const QString path = dir + QStringLiteral("l.cfg");
+
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float stored, kept;
+    } sizes[] = {{7000, 500}, {1e9f, 500}, {inf, 500}, {500, 500}, {12.5f, 12.5f}, {nan, 13}, {-5, 13}, {0, 13}, {-inf, 13}};
+    for (const auto& c : sizes) {
+        QByteArray b = file;
+        qToLittleEndian<float>(c.stored, b.data() + recSize);
+        qToLittleEndian<float>(c.stored, b.data() + itemSize);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(b);
+        f.close();
+        ucCanvasModel canvas2;
+        canvas2.resize(400, 300);
+        CImageBookText item2;
+        item2.imgSizer()->setCanvas(&canvas2);
+        TextSettingsRecord rec2;
+        ASSERT_EQ(loadTextLayout(path, rec2, item2, canvas2), LayoutLoad::Loaded) << c.stored;
+        EXPECT_EQ(rec2.font.size, c.kept) << c.stored;
+        EXPECT_EQ(item2.textFont().size, c.kept) << c.stored;
+        EXPECT_EQ(item2.textOprator().font().size, c.kept) << c.stored;
+        EXPECT_EQ(CImageBookText::fontSpecOf(FontRecord{QString(), c.stored}).size, c.kept) << c.stored;
+    }
+
+    // Parties that differ from the file's in every block: the record, the item's font, the canvas.
+    ucCanvasModel canvas3;
+    canvas3.resize(400, 300);
+    canvas3.setBackColor(0x123456);
+    CImageBookText item3;
+    item3.imgSizer()->setCanvas(&canvas3);
+    item3.init(&canvas3, QStringLiteral("书"), QStringLiteral("文字"));
+    item3.textOprator().setFontsize(30);
+    TextSettingsRecord rec3;
+    rec3.rowSkip = 77;
+    const QByteArray state = buildTextLayout(rec3, item3, canvas3);
+    ASSERT_NE(state, file);
+    for (const qsizetype cut : {file.size() - 1, file.size() - 40, qsizetype(472 + 100), qsizetype(300)}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(file.left(cut));
+        f.close();
+        EXPECT_EQ(loadTextLayout(path, rec3, item3, canvas3), LayoutLoad::Damaged) << cut;
+        EXPECT_EQ(rec3.rowSkip, 77) << cut;
+        EXPECT_EQ(buildTextLayout(rec3, item3, canvas3), state) << cut;
+    }
 }
 
 class TextPictureWindow : public ::testing::Test {
