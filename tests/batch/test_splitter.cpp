@@ -14,6 +14,7 @@
 #include "batch/TextFiles.h"
 #include "batch/widgets/ToolWindows.h"
 #include "common/TextCodec.h"
+#include "common/clsFilePath.h"
 
 using namespace coffrel::batch;
 
@@ -211,4 +212,52 @@ TEST(TextSplitter, ALargeFileIsReadInBoundedMemoryAndNothingToSplitIsSaid)
     w.run();
     EXPECT_TRUE(w.statusText().startsWith(QStringLiteral("分解文件完成！")));
     EXPECT_TRUE(w.statusText().contains(QStringLiteral("没有可分解的内容"))) << w.statusText().toStdString();
+}
+
+// A file of several megabytes, read and converted a chunk at a time, gives the pieces that converting it whole and
+// cutting it gives: characters of three and four bytes (and UTF-16 surrogate pairs) wherever a chunk ends, shifted
+// by one to three leading characters so that some of them straddle each chunk's end.
+TEST(TextSplitter, PiecesOfALargeFileAreThoseOfTheWholeFileConverted)
+{
+    QString line;
+    for (int i = 0; i < 60; ++i)
+        line += (i % 3 == 0) ? QStringLiteral("\U00020000") : QStringLiteral("中");
+    QString body;
+    for (int i = 0; body.size() < 1500000; ++i)
+        body += line.left(30 + i % 31) + (i % 2 ? QStringLiteral("\r\n") : QStringLiteral("\n"));
+    clsFilePath fp;
+    const struct {
+        const char* name;
+        TextEncoding encoding;
+    } encodings[] = {{"utf8", TextEncoding::Utf8},
+                     {"utf8bom", TextEncoding::Utf8Bom},
+                     {"utf16le", TextEncoding::Utf16LE},
+                     {"utf16be", TextEncoding::Utf16BE},
+                     {"local", TextEncoding::Local}};
+    const QString d = coffrel::test::freshDir(QStringLiteral("split-chunks"));
+    for (const auto& e : encodings) {
+        for (int shift = 0; shift < 3; ++shift) {
+            const QString name = QString::fromLatin1(e.name) + QString::number(shift);
+            SCOPED_TRACE(name.toStdString());
+            const QByteArray bytes = encodeText(QString(shift, QLatin1Char('a')) + body, e.encoding);
+            ASSERT_GT(bytes.size(), 2 << 20);  // more than two of the reader's chunks
+            put(d + name + QStringLiteral(".txt"), bytes);
+            QByteArray whole = bytes;
+            if (e.encoding == TextEncoding::Utf16LE || e.encoding == TextEncoding::Utf16BE)
+                fp.unicode2ANSI(whole);
+            else if (e.encoding != TextEncoding::Local)
+                fp.UTF82ANSI(whole);
+            const QList<QByteArray> expected = cutPieces(whole, 300 * 1024);
+            SplitSettings s;
+            s.pieceK = 300;
+            TextSplitter splitter(s);
+            const QStringList written = splitter.splitTextFile(d + name + QStringLiteral(".txt"));
+            ASSERT_EQ(written.size(), expected.size());
+            for (qsizetype i = 0; i < written.size(); ++i) {
+                QFile f(written[i]);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                EXPECT_TRUE(f.readAll() == expected[i] + "\r\n") << "piece " << i + 1;
+            }
+        }
+    }
 }
