@@ -317,6 +317,10 @@ QStringList TextSplitter::splitTextFile(const QString& path)
     QString pieceName_;
     PieceSink sink;
     sink.begin = [&] {
+        if (keepGoing && !keepGoing()) {
+            problem(QStringLiteral("已中止，") + path + QStringLiteral(" 未分解完。"));
+            return false;
+        }
         pieceName_ = pieceName(out, title, qint32(written.size()) + 1, ext);
         say(QStringLiteral("分解文件  ...... ") + pieceName_);
         piece = std::make_unique<PieceFile>(pieceName_);

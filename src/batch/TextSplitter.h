@@ -53,7 +53,7 @@ public:
     explicit TextSplitter(const SplitSettings& s) : m_settings(s) {}
     // Status texts, as the window shows them.
     std::function<void(const QString&)> status;
-    // Asked after each file; false stops the run.
+    // Asked before each piece and after each file; false stops the run (the pieces written stay, the file too).
     std::function<bool()> keepGoing;
 
     // The pieces written for one file, empty when it gave none.

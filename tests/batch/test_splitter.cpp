@@ -261,3 +261,22 @@ TEST(TextSplitter, PiecesOfALargeFileAreThoseOfTheWholeFileConverted)
         }
     }
 }
+
+// A stop asked for while a file is cut ends it between two pieces: the pieces written stay, and so does the file.
+TEST(TextSplitter, AStopEndsTheSplitBetweenPiecesAndKeepsTheFile)
+{
+    const QString d = coffrel::test::freshDir(QStringLiteral("split-stop"));
+    put(d + QStringLiteral("big.txt"), lines(3000));  // about 296 K: five pieces of 60 K
+    SplitSettings s;
+    s.pieceK = 60;
+    s.ownFolders = false;
+    s.deleteAfter = true;
+    TextSplitter splitter(s);
+    int asked = 0;
+    splitter.keepGoing = [&] { return ++asked <= 2; };
+    EXPECT_EQ(splitter.splitTextFile(d + QStringLiteral("big.txt")).size(), 2);
+    EXPECT_TRUE(QFileInfo::exists(d + QStringLiteral("big.txt")));
+    EXPECT_FALSE(QFileInfo::exists(d + QStringLiteral("big_003.txt")));
+    ASSERT_EQ(splitter.problems().size(), 1);
+    EXPECT_TRUE(splitter.problems()[0].contains(QStringLiteral("已中止"))) << splitter.problems()[0].toStdString();
+}

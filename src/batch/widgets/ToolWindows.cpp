@@ -128,13 +128,15 @@ void Form批量分解文件::run()
     }
     m_running = false;
     // What was not split stays in the last word: one file's reason, or how many and the last reason.
+    QString done = QStringLiteral("分解文件完成！");
+    if (s.pieceK > maxPieceK)
+        done += QStringLiteral("（每个分解大小最大 %1K）").arg(maxPieceK);
     const QStringList& problems = splitter.problems();
-    if (problems.isEmpty())
-        say(QStringLiteral("分解文件完成！"));
-    else if (problems.size() == 1)
-        say(QStringLiteral("分解文件完成！") + problems.first());
-    else
-        say(QStringLiteral("分解文件完成！%1 个文件未分解或未分解完，最后一个：").arg(problems.size()) + problems.last());
+    if (problems.size() == 1)
+        done += problems.first();
+    else if (problems.size() > 1)
+        done += QStringLiteral("%1 个文件未分解或未分解完，最后一个：").arg(problems.size()) + problems.last();
+    say(done);
 }
 
 FormReplace::FormReplace(QWidget* parent) : QDialog(parent)
