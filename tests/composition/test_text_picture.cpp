@@ -364,6 +364,37 @@ TEST_F(TextPictureWindow, EachCloseLeavesALayoutTheNextWindowLoads)
     EXPECT_EQ(loadTextLayout(defaultLayout(), rec, item, canvas), LayoutLoad::Loaded);
 }
 
+// A layout cut by one byte, chosen from the menu, is refused with a tip and leaves the window's settings as they are.
+TEST_F(TextPictureWindow, ADamagedLayoutFromTheMenuChangesNothing)
+{
+    const QString dir = coffrel::test::freshDir(QStringLiteral("damaged-layout"));
+    FormSrfText w;
+    w.setText(bookText(20));
+    w.resize(640, 480);
+    w.show();
+    Dialogs::queueAnswer(QStringLiteral("11"));
+    w.menuKey(QStringLiteral("书页文字列间距"));
+    Dialogs::queueAnswer(dir + QStringLiteral("whole.cfg"));
+    w.menuKey(QStringLiteral("保存布局配置"));
+    const QByteArray whole = readAll(dir + QStringLiteral("whole.cfg"));
+    ASSERT_GT(whole.size(), 472);
+    QFile cut(dir + QStringLiteral("cut.cfg"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.left(whole.size() - 1));
+    cut.close();
+
+    Dialogs::queueAnswer(QStringLiteral("7"));
+    w.menuKey(QStringLiteral("书页文字列间距"));
+    Dialogs::queueAnswer(cut.fileName());
+    w.menuKey(QStringLiteral("载入布局配置"));
+    EXPECT_EQ(w.tips().lastTip(), QStringLiteral("配置文件已损坏，未载入。"));
+    EXPECT_EQ(w.bookText().textOprator().colSkip(), 7);
+    Dialogs::queueAnswer(dir + QStringLiteral("whole.cfg"));
+    w.menuKey(QStringLiteral("载入布局配置"));
+    EXPECT_EQ(w.bookText().textOprator().colSkip(), 11) << "the whole file loads";
+    w.close();
+}
+
 TEST_F(TextPictureWindow, MessagesPopUpAsTipsAndTheSavesWriteEachKind)
 {
     const QString dir = coffrel::test::freshDir(QStringLiteral("tips"));
