@@ -109,6 +109,8 @@ public:
         m_first = true;
         m_ended = false;
         m_carry.clear();
+        m_read = 0;
+        m_endedAtZero = -1;
         return true;
     }
 
@@ -128,6 +130,7 @@ public:
                 return false;
             }
             raw.truncate(had + qsizetype(n));
+            m_read += n;
             m_carry.clear();
             const bool last = n == 0;
             if (m_first) {
@@ -142,6 +145,8 @@ public:
     }
 
     bool failed() const { return m_failed; }
+    // Where a UTF-8 text ended at a zero byte (the offset in the file), -1 when it did not.
+    qint64 endedAtZero() const { return m_endedAtZero; }
 
 private:
     bool readAll(QByteArray& b, QString* why)
@@ -167,6 +172,7 @@ private:
         case Code::Utf8: {
             // The text ends at its first zero byte, as the file utility's conversion ends it.
             if (const qsizetype nul = raw.indexOf('\0'); nul >= 0) {
+                m_endedAtZero = m_read - (raw.size() - nul);
                 raw.truncate(nul);
                 m_ended = true;
                 last = true;
@@ -215,6 +221,8 @@ private:
     bool m_first = true;
     bool m_ended = false;
     bool m_failed = false;
+    qint64 m_read = 0;  // bytes of the file read so far
+    qint64 m_endedAtZero = -1;
 };
 
 // One piece under its final name: written beside it and renamed over it at the end, CR LF after its bytes.
@@ -350,6 +358,12 @@ QStringList TextSplitter::splitTextFile(const QString& path)
     if (written.isEmpty()) {
         problem(QStringLiteral("文件 ") + path + QStringLiteral(" 没有可分解的内容。"));
         return {};
+    }
+    if (text.endedAtZero() >= 0) {
+        // What follows the zero byte is in no piece: the file stays.
+        problem(QStringLiteral("文件 ") + path + QStringLiteral(" 的文字在第 %1 字节的空字符处结束，其后的内容未分解。")
+                                                   .arg(text.endedAtZero() + 1));
+        return written;
     }
     if (m_settings.deleteAfter)
         fp.delFile(path, false);

@@ -204,7 +204,23 @@ TEST(TextSplitter, ALargeFileIsReadInBoundedMemoryAndNothingToSplitIsSaid)
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "KB grown while splitting a 512 MB file";
     ASSERT_EQ(splitter.problems().size(), 1);
     EXPECT_TRUE(splitter.problems()[0].contains(QStringLiteral("没有可分解的内容"))) << splitter.problems()[0].toStdString();
-    EXPECT_EQ(QDir(d).entryList(QDir::Files), QStringList{QStringLiteral("zeros.txt")});
+    EXPECT_EQ(QDir(d).entryList(QDir::Files), QStringList{QStringLiteral("zeros.txt")}) << "no piece written";
+
+    // A text that ends at a zero byte before the file does: its piece is written, the rest is named and the file
+    // stays, also when it was to go to the trash.
+    put(d + QStringLiteral("nul.txt"), QByteArray("abc\r\n\0def", 9));
+    SplitSettings del;
+    del.ownFolders = false;
+    del.deleteAfter = true;
+    TextSplitter nul(del);
+    const QStringList written = nul.splitTextFile(d + QStringLiteral("nul.txt"));
+    ASSERT_EQ(written.size(), 1);
+    QFile piece(written[0]);
+    ASSERT_TRUE(piece.open(QIODevice::ReadOnly));
+    EXPECT_EQ(piece.readAll(), QByteArray("abc\r\n\r\n"));
+    ASSERT_EQ(nul.problems().size(), 1);
+    EXPECT_TRUE(nul.problems()[0].contains(QStringLiteral("第 6 字节"))) << nul.problems()[0].toStdString();
+    EXPECT_TRUE(QFileInfo::exists(d + QStringLiteral("nul.txt")));
 
     put(d + QStringLiteral("empty.txt"), QByteArray());
     Form批量分解文件 w;
