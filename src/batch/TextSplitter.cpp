@@ -114,8 +114,6 @@ public:
         return true;
     }
 
-    Code code() const { return m_code; }
-
     // The next converted bytes (never empty); false at the end, or on a read error (why set).
     bool next(QByteArray& out, QString* why)
     {
