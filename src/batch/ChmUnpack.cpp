@@ -135,12 +135,14 @@ bool unpackHelpFile(const QString& helpFile, const QString& resultFolder, QStrin
         if (!probe.open(QIODevice::ReadOnly))
             return failed(QStringLiteral("无法读取帮助文件 ") + helpFile + QStringLiteral("：") + probe.errorString());
         if (probe.read(4) != "ITSF")
-            return failed(QStringLiteral("无法读取帮助文件 ") + helpFile + QStringLiteral("：不是帮助文件（文件头不对）。"));
+            return failed(QStringLiteral("无法读取帮助文件 ") + helpFile +
+                          QStringLiteral("：不是帮助文件（文件头不对）。"));
     }
     Walk w;
     w.chm = chm_open(QFile::encodeName(helpFile).constData());
     if (!w.chm)
-        return failed(QStringLiteral("无法读取帮助文件 ") + helpFile + QStringLiteral("：文件头或目录已损坏或不完整。"));
+        return failed(QStringLiteral("无法读取帮助文件 ") + helpFile +
+                      QStringLiteral("：文件头或目录已损坏或不完整。"));
     const QString out = helpOutputFolder(helpFile, resultFolder);
     const bool outExisted = QFileInfo(out).isDir();
     if (!QDir().mkpath(out)) {

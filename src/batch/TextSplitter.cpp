@@ -165,49 +165,49 @@ private:
     QByteArray convert(QByteArray& raw, bool last)
     {
         switch (m_code) {
-        case Code::Local:
-            return raw;
-        case Code::Utf8: {
-            // The text ends at its first zero byte, as the file utility's conversion ends it.
-            if (const qsizetype nul = raw.indexOf('\0'); nul >= 0) {
-                m_endedAtZero = m_read - (raw.size() - nul);
-                raw.truncate(nul);
-                m_ended = true;
-                last = true;
-            }
-            qsizetype cut = raw.size();
-            if (!last) {
-                // An incomplete sequence at the chunk's end waits for the rest.
-                qsizetype lead = raw.size();
-                while (lead > 0 && raw.size() - lead < 4 && (uchar(raw[lead - 1]) & 0xC0) == 0x80)
-                    --lead;
-                if (lead > 0) {
-                    const uchar c = uchar(raw[lead - 1]);
-                    const qsizetype len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-                    if (lead - 1 + len > raw.size())
-                        cut = lead - 1;
+            case Code::Local:
+                return raw;
+            case Code::Utf8: {
+                // The text ends at its first zero byte, as the file utility's conversion ends it.
+                if (const qsizetype nul = raw.indexOf('\0'); nul >= 0) {
+                    m_endedAtZero = m_read - (raw.size() - nul);
+                    raw.truncate(nul);
+                    m_ended = true;
+                    last = true;
                 }
+                qsizetype cut = raw.size();
+                if (!last) {
+                    // An incomplete sequence at the chunk's end waits for the rest.
+                    qsizetype lead = raw.size();
+                    while (lead > 0 && raw.size() - lead < 4 && (uchar(raw[lead - 1]) & 0xC0) == 0x80)
+                        --lead;
+                    if (lead > 0) {
+                        const uchar c = uchar(raw[lead - 1]);
+                        const qsizetype len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+                        if (lead - 1 + len > raw.size())
+                            cut = lead - 1;
+                    }
+                }
+                m_carry = raw.mid(cut);
+                return coffrel::toGB(QString::fromUtf8(QByteArrayView(raw).first(cut)));
             }
-            m_carry = raw.mid(cut);
-            return coffrel::toGB(QString::fromUtf8(QByteArrayView(raw).first(cut)));
-        }
-        case Code::Utf16LE:
-        case Code::Utf16BE: {
-            const bool be = m_code == Code::Utf16BE;
-            qsizetype units = raw.size() / 2;
-            QString s(units, Qt::Uninitialized);
-            for (qsizetype i = 0; i < units; ++i) {
-                const char* p = raw.constData() + i * 2;
-                s[i] = QChar(be ? qFromBigEndian<quint16>(p) : qFromLittleEndian<quint16>(p));
+            case Code::Utf16LE:
+            case Code::Utf16BE: {
+                const bool be = m_code == Code::Utf16BE;
+                qsizetype units = raw.size() / 2;
+                QString s(units, Qt::Uninitialized);
+                for (qsizetype i = 0; i < units; ++i) {
+                    const char* p = raw.constData() + i * 2;
+                    s[i] = QChar(be ? qFromBigEndian<quint16>(p) : qFromLittleEndian<quint16>(p));
+                }
+                qsizetype keep = units * 2;  // an odd last byte is no character
+                if (!last && units > 0 && s[units - 1].isHighSurrogate()) {
+                    s.chop(1);  // its low half comes with the next chunk
+                    keep -= 2;
+                }
+                m_carry = last ? QByteArray() : raw.mid(keep);
+                return coffrel::toGB(s);
             }
-            qsizetype keep = units * 2;  // an odd last byte is no character
-            if (!last && units > 0 && s[units - 1].isHighSurrogate()) {
-                s.chop(1);  // its low half comes with the next chunk
-                keep -= 2;
-            }
-            m_carry = last ? QByteArray() : raw.mid(keep);
-            return coffrel::toGB(s);
-        }
         }
         return {};
     }
@@ -228,10 +228,7 @@ class PieceFile {
 public:
     explicit PieceFile(const QString& name) : m_file(name) {}
     bool open() { return !QFileInfo(m_file.fileName()).isDir() && m_file.open(QIODevice::WriteOnly); }
-    bool write(QByteArrayView b)
-    {
-        return b.isEmpty() || m_file.write(b.data(), b.size()) == b.size();
-    }
+    bool write(QByteArrayView b) { return b.isEmpty() || m_file.write(b.data(), b.size()) == b.size(); }
     bool commit()
     {
         if (m_file.write("\r\n", 2) != 2) {
@@ -359,8 +356,8 @@ QStringList TextSplitter::splitTextFile(const QString& path)
     }
     if (text.endedAtZero() >= 0) {
         // What follows the zero byte is in no piece: the file stays.
-        problem(QStringLiteral("文件 ") + path + QStringLiteral(" 的文字在第 %1 字节的空字符处结束，其后的内容未分解。")
-                                                   .arg(text.endedAtZero() + 1));
+        problem(QStringLiteral("文件 ") + path +
+                QStringLiteral(" 的文字在第 %1 字节的空字符处结束，其后的内容未分解。").arg(text.endedAtZero() + 1));
         return written;
     }
     if (m_settings.deleteAfter)

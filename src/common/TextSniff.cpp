@@ -91,8 +91,8 @@ Utf16Order utf16WithoutMark(QByteArrayView head)
     // Surrogates in pairs; a high one at the very end may have its low one after the head.
     bool wantLow = false;
     for (qsizetype i = 0; i < n; i += 2) {
-        const quint16 u = order == Utf16Order::LittleEndian ? qFromLittleEndian<quint16>(p + i)
-                                                            : qFromBigEndian<quint16>(p + i);
+        const quint16 u =
+            order == Utf16Order::LittleEndian ? qFromLittleEndian<quint16>(p + i) : qFromBigEndian<quint16>(p + i);
         const bool high = u >= 0xD800 && u <= 0xDBFF, low = u >= 0xDC00 && u <= 0xDFFF;
         if (wantLow != low)
             return Utf16Order::None;

@@ -15,7 +15,7 @@ public:
     bool valid() const { return !m_bad && (m_need == 0 || m_sawMulti); }
 
 private:
-    int m_need = 0;      // continuation bytes still due
+    int m_need = 0;         // continuation bytes still due
     bool m_second = false;  // the next byte is its sequence's second, held to [m_lo, m_hi]
     unsigned char m_lo = 0x80, m_hi = 0xBF;
     bool m_sawMulti = false;

@@ -362,7 +362,8 @@ TEST(DiskBatch, SkippedObjectsAndDamagedHelpFilesAreToldByName)
     unsafe.replace("/qq/evil.html", "/../evil.html");
     put(d + QStringLiteral("in/unsafe.chm"), unsafe);
     QString why;
-    EXPECT_TRUE(unpackHelpFile(d + QStringLiteral("in/unsafe.chm"), d + QStringLiteral("out"), &why)) << why.toStdString();
+    EXPECT_TRUE(unpackHelpFile(d + QStringLiteral("in/unsafe.chm"), d + QStringLiteral("out"), &why))
+        << why.toStdString();
     EXPECT_TRUE(why.contains(QStringLiteral("1 个对象的名称越出输出目录"))) << why.toStdString();
     EXPECT_TRUE(why.contains(QStringLiteral("/../evil.html"))) << why.toStdString();
     EXPECT_EQ(get(d + QStringLiteral("out/unsafe/index.html")), pages[0].second);
@@ -385,7 +386,8 @@ TEST(DiskBatch, SkippedObjectsAndDamagedHelpFilesAreToldByName)
         put(file, c.bytes);
         why.clear();
         EXPECT_FALSE(unpackHelpFile(file, d + QStringLiteral("out"), &why)) << c.name;
-        EXPECT_TRUE(why.contains(QString::fromLatin1(c.name) + QStringLiteral(".chm"))) << c.name << ": " << why.toStdString();
+        EXPECT_TRUE(why.contains(QString::fromLatin1(c.name) + QStringLiteral(".chm")))
+            << c.name << ": " << why.toStdString();
         const QString out = d + QStringLiteral("out/") + QString::fromLatin1(c.name) + QStringLiteral("/");
         for (const auto& [name, bytes] : pages)
             if (QFileInfo::exists(out + name))

@@ -2,16 +2,16 @@
 // files kept.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include "TestSupport.h"
-#include "batch/TextSplitter.h"
 #include "batch/TextFiles.h"
+#include "batch/TextSplitter.h"
 #include "batch/widgets/ToolWindows.h"
 #include "common/TextCodec.h"
 #include "common/clsFilePath.h"
@@ -155,7 +155,8 @@ TEST(TextSplitter, Utf16IsCutAtWholeCharactersWithOrWithoutItsMark)
     const struct {
         const char* name;
         QByteArray bytes;
-    } cases[] = {{"LE without mark", le.mid(2)}, {"BE without mark", be.mid(2)}, {"BE with mark", be}, {"LE with mark", le}};
+    } cases[] = {
+        {"LE without mark", le.mid(2)}, {"BE without mark", be.mid(2)}, {"BE with mark", be}, {"LE with mark", le}};
     for (const auto& c : cases) {
         const QString d = coffrel::test::freshDir(QStringLiteral("split16-") + QString::number(&c - cases));
         put(d + QStringLiteral("t.txt"), c.bytes);
@@ -203,7 +204,8 @@ TEST(TextSplitter, ALargeFileIsReadInBoundedMemoryAndNothingToSplitIsSaid)
     getrusage(RUSAGE_SELF, &after);
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "KB grown while splitting a 512 MB file";
     ASSERT_EQ(splitter.problems().size(), 1);
-    EXPECT_TRUE(splitter.problems()[0].contains(QStringLiteral("没有可分解的内容"))) << splitter.problems()[0].toStdString();
+    EXPECT_TRUE(splitter.problems()[0].contains(QStringLiteral("没有可分解的内容")))
+        << splitter.problems()[0].toStdString();
     EXPECT_EQ(QDir(d).entryList(QDir::Files), QStringList{QStringLiteral("zeros.txt")}) << "no piece written";
 
     // A text that ends at a zero byte before the file does: its piece is written, the rest is named and the file

@@ -4,12 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "TestClock.h"
 #include "NonRegularFiles.h"
+#include "TestClock.h"
 #include "TestSupport.h"
+#include "common/FileOps.h"
 #include "common/TextCodec.h"
 #include "common/TextSniff.h"
-#include "common/FileOps.h"
 #include "common/clsFilePath.h"
 
 namespace {

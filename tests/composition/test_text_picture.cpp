@@ -2,12 +2,12 @@
 // position stays with the text, a cancelled prompt changes nothing, an unchanged layout is not rewritten.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QtEndian>
-#include <sys/stat.h>
 #include <limits>
 
 #include "TestClock.h"
@@ -212,7 +212,8 @@ TEST(TextPictureLayoutFile, FontSizesAreBoundedAndADamagedFileChangesNothing)
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const struct {
         float stored, kept;
-    } sizes[] = {{7000, 500}, {1e9f, 500}, {inf, 500}, {500, 500}, {12.5f, 12.5f}, {nan, 13}, {-5, 13}, {0, 13}, {-inf, 13}};
+    } sizes[] = {{7000, 500}, {1e9f, 500}, {inf, 500}, {500, 500}, {12.5f, 12.5f},
+                 {nan, 13},   {-5, 13},    {0, 13},    {-inf, 13}};
     for (const auto& c : sizes) {
         QByteArray b = file;
         qToLittleEndian<float>(c.stored, b.data() + recSize);

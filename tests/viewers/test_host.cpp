@@ -337,7 +337,8 @@ TEST_F(HostFixture, ApplicationsAndInstallersAreNeverHandedToTheDesktop)
     fake::Factory f;
     auto h = makeHost(f);
     Dialogs::clearAsked();
-    const QByteArray jnlp("<?xml version=\"1.0\"?>\n<jnlp spec=\"1.0+\" codebase=\"http://x\"><application-desc/></jnlp>\n");
+    const QByteArray jnlp(
+        "<?xml version=\"1.0\"?>\n<jnlp spec=\"1.0+\" codebase=\"http://x\"><application-desc/></jnlp>\n");
     const struct {
         const char* gs;
         QByteArray bytes;
