@@ -1,9 +1,11 @@
-// Feeds arbitrary bytes to the text-encoding detection and conversion and to the path splitting.
+// Feeds arbitrary bytes to the text-encoding detection and conversion and to the path splitting; the UTF-8 check
+// fed in two pieces must answer as fed whole.
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
 
+#include "common/TextSniff.h"
 #include "common/clsFilePath.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -16,6 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     else if (fp.binIsUTF8(b))
         fp.UTF82ANSI(b);
     fp.binIsUTF8_3(in);
+    coffrel::text::utf16WithoutMark(in);
+    coffrel::text::Utf8Check whole, pieces;
+    whole.feed(in);
+    const qsizetype cut = size ? qsizetype(data[0]) % (qsizetype(size) + 1) : 0;
+    pieces.feed(QByteArrayView(in).first(cut));
+    pieces.feed(QByteArrayView(in).sliced(cut));
+    if (whole.valid() != pieces.valid())
+        __builtin_trap();
     fp.DecodeToBytes(in);
     const QString s = QString::fromUtf8(in);
     fp.justPath(s);

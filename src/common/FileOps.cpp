@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
 
 namespace coffrel::fileops {
@@ -244,12 +245,14 @@ QString notRegularKind(const QString& path)
     return kindOfMode(st.st_mode);
 }
 
-bool readRegularFile(const QString& path, QByteArray& data, QString* why)
+namespace {
+// The descriptor of a regular file opened for reading, -1 with why set.
+int openRegular(const QString& path, qint64& size, QString* why)
 {
     auto refuse = [&](const QString& text) {
         if (why)
             *why = text;
-        return false;
+        return -1;
     };
     if (path.isEmpty())
         return refuse(QStringLiteral("没有文件名"));
@@ -267,7 +270,18 @@ bool readRegularFile(const QString& path, QByteArray& data, QString* why)
         ::close(fd);
         return refuse(path + QStringLiteral(" 不是普通文件 (") + kindOfMode(st.st_mode) + QStringLiteral(")"));
     }
-    QByteArray out(qsizetype(st.st_size), Qt::Uninitialized);
+    size = qint64(st.st_size);
+    return fd;
+}
+}  // namespace
+
+bool readRegularFile(const QString& path, QByteArray& data, QString* why)
+{
+    qint64 size = 0;
+    const int fd = openRegular(path, size, why);
+    if (fd < 0)
+        return false;
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
     qsizetype got = 0;
     while (got < out.size()) {
         const ssize_t n = ::read(fd, out.data() + got, size_t(out.size() - got));
@@ -275,7 +289,9 @@ bool readRegularFile(const QString& path, QByteArray& data, QString* why)
             continue;
         if (n < 0) {
             ::close(fd);
-            return refuse(path + QStringLiteral(" 读取出错"));
+            if (why)
+                *why = path + QStringLiteral(" 读取出错");
+            return false;
         }
         if (n == 0)
             break;  // the file was cut short meanwhile
@@ -285,6 +301,57 @@ bool readRegularFile(const QString& path, QByteArray& data, QString* why)
     out.truncate(got);
     data = std::move(out);
     return true;
+}
+
+bool RegularFileReader::open(const QString& path, QString* why)
+{
+    close();
+    m_path = path;
+    m_fd = openRegular(path, m_size, why);
+    m_at = 0;
+    return m_fd >= 0;
+}
+
+qint64 RegularFileReader::read(char* buf, qint64 max, QString* why)
+{
+    if (m_fd < 0)
+        return -1;
+    max = std::min(max, m_size - m_at);
+    qint64 got = 0;
+    while (got < max) {
+        const ssize_t n = ::read(m_fd, buf + got, size_t(max - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            if (why)
+                *why = m_path + QStringLiteral(" 读取出错");
+            return -1;
+        }
+        if (n == 0) {
+            m_size = m_at + got;  // the file was cut short meanwhile
+            break;
+        }
+        got += n;
+    }
+    m_at += got;
+    return got;
+}
+
+bool RegularFileReader::rewind()
+{
+    if (m_fd < 0 || ::lseek(m_fd, 0, SEEK_SET) != 0)
+        return false;
+    m_at = 0;
+    return true;
+}
+
+void RegularFileReader::close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_at = 0;
+    m_size = 0;
 }
 
 }  // namespace coffrel::fileops

@@ -29,4 +29,29 @@ QString notRegularKind(const QString& path);
 // file that grows meanwhile cannot make it run on. False, with why set (the path and its kind named), when the
 // path is no regular file or cannot be read; an empty file reads as empty data.
 bool readRegularFile(const QString& path, QByteArray& data, QString* why = nullptr);
+
+// A regular file read piece by piece, as readRegularFile reads it whole: never a FIFO, socket, device or folder,
+// and never past the size the file had when it was opened.
+class RegularFileReader {
+public:
+    RegularFileReader() = default;
+    RegularFileReader(const RegularFileReader&) = delete;
+    RegularFileReader& operator=(const RegularFileReader&) = delete;
+    ~RegularFileReader() { close(); }
+    // False, with why set as readRegularFile sets it, when the path is no regular file or cannot be opened.
+    bool open(const QString& path, QString* why = nullptr);
+    // Up to max bytes into buf: their number, 0 at the end, -1 on a read error (why set).
+    qint64 read(char* buf, qint64 max, QString* why = nullptr);
+    // Back to the first byte.
+    bool rewind();
+    void close();
+    // The size when opened (less when the file was cut short meanwhile and the read came to its end).
+    qint64 size() const { return m_size; }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    qint64 m_size = 0;
+    qint64 m_at = 0;
+};
 }  // namespace coffrel::fileops

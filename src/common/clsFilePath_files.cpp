@@ -10,57 +10,17 @@
 #include "common/FileOps.h"
 #include "common/Random.h"
 #include "common/TextCodec.h"
+#include "common/TextSniff.h"
 #include "common/clsFilePath.h"
 
 namespace {
 
-bool isCont(unsigned char c)
-{
-    return (c & 0xC0) == 0x80;
-}
-
-// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF). A sequence cut off by the end
-// of the buffer is accepted when a complete multi-byte sequence came before it.
+// Strict UTF-8 (common/TextSniff.h); a sequence cut off by the end of the buffer is accepted when a complete
+// multi-byte sequence came before it.
 bool validUtf8(const unsigned char* p, qsizetype n)
 {
-    qsizetype i = 0;
-    bool sawMulti = false;
-    while (i < n) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int len;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            if (c == 0xE0)
-                lo = 0xA0;
-            else if (c == 0xED)
-                hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            if (c == 0xF0)
-                lo = 0x90;
-            else if (c == 0xF4)
-                hi = 0x8F;
-        } else {
-            return false;
-        }
-        for (int k = 1; k < len; ++k) {
-            if (i + k >= n)
-                return sawMulti;  // cut off at the end
-            const unsigned char t = p[i + k];
-            if (k == 1 ? (t < lo || t > hi) : !isCont(t))
-                return false;
-        }
-        sawMulti = true;
-        i += len;
-    }
-    return true;
+    coffrel::text::Utf8Check check;
+    return check.feed(QByteArrayView(p, n)) && check.valid();
 }
 
 bool hasUtf8Bom(const QByteArray& b)

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 
 #include "common/TextCodec.h"
@@ -77,12 +78,20 @@ FontRecord CImageBookText::fontRecordOf(const cFontSpec& f, qint32 colour)
     return r;
 }
 
+float CImageBookText::boundedFontSize(float size)
+{
+    constexpr float maxSize = 500, defaultSize = 13;
+    if (!(size > 0))
+        return defaultSize;
+    return std::min(size, maxSize);
+}
+
 cFontSpec CImageBookText::fontSpecOf(const FontRecord& r)
 {
     cFontSpec f;
     if (!r.name.isEmpty())
         f.name = r.name;
-    f.size = r.size > 0 ? r.size : 13;
+    f.size = boundedFontSize(r.size);
     f.bold = r.bold != 0;
     f.italic = r.italic != 0;
     f.underline = r.underline != 0;
@@ -240,6 +249,7 @@ bool CImageBookText::readRecord(QIODevice& file)
         return false;
     if (!skipTexts(file, 11) || file.read(reservedTail).size() != reservedTail)
         return false;
+    r.size = boundedFontSize(r.size);
     m_font = r;
     return true;
 }

@@ -53,6 +53,9 @@ public:
     // The text surface's font as a record and back.
     static FontRecord fontRecordOf(const cFontSpec& f, qint32 colour);
     static cFontSpec fontSpecOf(const FontRecord& r);
+    // A page font's size as a saved record may give it, kept as the text boxes keep theirs: at most 500 points
+    // (an infinite size too); a size that is no positive number (zero, negative, NaN) is the default 13.
+    static float boundedFontSize(float size);
 
 private:
     bool readRecord(QIODevice& file);

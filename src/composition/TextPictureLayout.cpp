@@ -36,6 +36,7 @@ bool readRecord(QIODevice& in, TextSettingsRecord& rec)
     TextSettingsRecord r;
     if (!coffrel::fontRecordFromBytes(whole, pos, r.font))
         return false;
+    r.font.size = CImageBookText::boundedFontSize(r.font.size);
     r.foreColor = qFromLittleEndian<qint32>(fixed.constData() + 16);
     r.rowSkip = qFromLittleEndian<qint32>(fixed.constData() + 20);
     r.colSkip = qFromLittleEndian<qint32>(fixed.constData() + 24);
@@ -119,6 +120,17 @@ LayoutLoad loadTextLayout(const QString& path, TextSettingsRecord& rec, CImageBo
     TextSettingsRecord r;
     if (!readRecord(buf, r))
         return LayoutLoad::Damaged;
+    // The whole file is read into parties of its own first: a file damaged anywhere, also in its last byte,
+    // changes nothing.
+    {
+        QBuffer probe(&bytes);
+        probe.open(QIODevice::ReadOnly);
+        probe.seek(buf.pos());
+        CImageBookText itemProbe;
+        ucCanvasModel canvasProbe;
+        if (!itemProbe.loadFile(probe) || canvasProbe.readBlock(probe) <= 0)
+            return LayoutLoad::Damaged;
+    }
     rec = r;
     if (!item.loadFile(buf))
         return LayoutLoad::Damaged;

@@ -38,8 +38,9 @@ bool saveTextLayout(const QString& path, const TextSettingsRecord& rec, CImageBo
                     bool* written = nullptr);
 
 enum class LayoutLoad { Missing, WrongMagic, Damaged, Loaded };
-// Reads a layout: the record into rec, the item's block into item, the canvas's block into the canvas. With a
-// wrong magic nothing changes; a damaged file may have changed the parties read before the damage.
+// Reads a layout: the record into rec, the item's block into item, the canvas's block into the canvas. The
+// whole file is read before anything changes: with a wrong magic or a damaged file nothing changes. Font sizes
+// are kept as the text boxes keep theirs (CImageBookText::boundedFontSize).
 LayoutLoad loadTextLayout(const QString& path, TextSettingsRecord& rec, CImageBookText& item, ucCanvasModel& canvas);
 
 }  // namespace coffrel::composition

@@ -31,7 +31,11 @@ bool isExecutableFormat(const QString& gsIn)
         QStringLiteral("elf"),     QStringLiteral("appimage"), QStringLiteral("deb"), QStringLiteral("rpm"),
         QStringLiteral("so"),      QStringLiteral("dll"),      QStringLiteral("reg"), QStringLiteral("scpt"),
         QStringLiteral("command"), QStringLiteral("tcl"),      QStringLiteral("lua"), QStringLiteral("awk"),
-        QStringLiteral("out"),     QStringLiteral("url")};
+        QStringLiteral("out"),     QStringLiteral("url"),
+        // Python zip applications, Java Web Start and the package formats the desktop's software centre
+        // installs from (a Flatpak reference starts an install).
+        QStringLiteral("pyz"),     QStringLiteral("pyzw"),     QStringLiteral("jnlp"), QStringLiteral("flatpakref"),
+        QStringLiteral("flatpak"), QStringLiteral("snap")};
     return gs.isEmpty() || bad.contains(gs);
 }
 
@@ -47,6 +51,8 @@ bool runnableKind(const QMimeType& t)
         "application/x-java-archive",    "application/x-shellscript",     "application/javascript",
         "application/x-deb",             "application/x-rpm",             "application/vnd.appimage",
         "application/x-iso9660-appimage", "application/x-object",         "application/x-core",
+        "application/x-java-jnlp-file",  "application/vnd.flatpak",       "application/vnd.flatpak.ref",
+        "application/vnd.snap",
     };
     if (!t.isValid())
         return false;

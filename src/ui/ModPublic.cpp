@@ -13,6 +13,7 @@
 #include "common/AppGlobals.h"
 #include "common/Clock.h"
 #include "common/Random.h"
+#include "library/OpenEntryRules.h"
 #include "ui/ViewSettings.h"
 #include "ui/WindowMemory.h"
 
@@ -149,7 +150,9 @@ bool isRunnableFile(const QString& fileName)
                                          QStringLiteral("cmd"),      QStringLiteral("desktop"), QStringLiteral("sh"),
                                          QStringLiteral("appimage"), QStringLiteral("run"),     QStringLiteral("bin"),
                                          QStringLiteral("scr"),      QStringLiteral("msi"),     QStringLiteral("jar")};
-    if (programs.contains(fi.suffix().toLower()))
+    // Every format the viewers refuse to hand on (library/OpenEntryRules.h) is refused here as well.
+    const QString ext = fi.suffix();
+    if (programs.contains(ext.toLower()) || (!ext.isEmpty() && coffrel::isExecutableFormat(ext)))
         return true;
     return fi.isFile() && fi.isExecutable();
 }

@@ -311,3 +311,86 @@ TEST(DiskBatch, ACompiledHelpFileUnpacksToItsOwnPages)
     EXPECT_EQ(get(out + QStringLiteral("index.html")), QByteArray("mine"));
     EXPECT_TRUE(why.contains(QStringLiteral("已存在"))) << why.toStdString();
 }
+
+namespace {
+// A help file compiled by chmcmd from the pages, its bytes; empty when the compiler is missing or fails.
+QByteArray compileHelp(const QString& src, const QList<std::pair<QString, QByteArray>>& pages)
+{
+    const QString chmcmd = QStandardPaths::findExecutable(QStringLiteral("chmcmd"));
+    if (chmcmd.isEmpty())
+        return {};
+    QByteArray project = "[OPTIONS]\nCompiled file=help.chm\nDefault topic=index.html\nTitle=Help\n\n[FILES]\n";
+    for (const auto& [name, bytes] : pages) {
+        put(src + name, bytes);
+        project += name.toUtf8() + '\n';
+    }
+    put(src + QStringLiteral("help.hhp"), project);
+    QProcess compiler;
+    compiler.setWorkingDirectory(src);
+    compiler.start(chmcmd, {QStringLiteral("help.hhp")});
+    if (!compiler.waitForFinished(coffrel::test::waitMs(60000)) || compiler.exitCode() != 0)
+        return {};
+    return get(src + QStringLiteral("help.chm"));
+}
+
+}  // namespace
+
+// What a help file could not give is told: a name that would leave the output folder is skipped, counted and
+// named; a cut-short or damaged file fails with its reason and leaves no half-written page; a file that gives
+// nothing fails.
+TEST(DiskBatch, SkippedObjectsAndDamagedHelpFilesAreToldByName)
+{
+    const QString d = coffrel::test::freshDir(QStringLiteral("chm-damage"));
+    QByteArray big(300000, Qt::Uninitialized);
+    quint32 x = 777;
+    for (char& c : big) {
+        x = x * 1103515245u + 12345u;
+        c = char('a' + (x >> 24) % 26);
+    }
+    const QList<std::pair<QString, QByteArray>> pages = {
+        {QStringLiteral("index.html"), "<html><body>index</body></html>"},
+        {QStringLiteral("qq/evil.html"), "<html><body>outside</body></html>"},
+        {QStringLiteral("big.html"), "<html><body>" + big + "</body></html>"},
+    };
+    const QByteArray chm = compileHelp(d + QStringLiteral("project/"), pages);
+    if (chm.isEmpty())
+        GTEST_SKIP() << "chmcmd (package fp-utils) is not installed (scripts/install-deps)";
+
+    // One object renamed "/../evil.html" in the help file's directory (the same length keeps the file whole).
+    QByteArray unsafe = chm;
+    ASSERT_GT(unsafe.count("/qq/evil.html"), 0);
+    unsafe.replace("/qq/evil.html", "/../evil.html");
+    put(d + QStringLiteral("in/unsafe.chm"), unsafe);
+    QString why;
+    EXPECT_TRUE(unpackHelpFile(d + QStringLiteral("in/unsafe.chm"), d + QStringLiteral("out"), &why))
+        << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("1 个对象的名称越出输出目录"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("/../evil.html"))) << why.toStdString();
+    EXPECT_EQ(get(d + QStringLiteral("out/unsafe/index.html")), pages[0].second);
+    EXPECT_FALSE(QFileInfo::exists(d + QStringLiteral("out/evil.html")));
+
+    // Cut short, or overwritten in its content or its directory: a failure that names the file and says why, and
+    // every page written is whole. (A directory that cannot be read to its end gives no page at all.)
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } damaged[] = {
+        {"cut", chm.left(chm.size() * 3 / 5)},
+        {"cut-header", chm.left(200)},
+        {"cut-directory", chm.left(chm.indexOf("PMGL") + 100)},
+        {"overwritten-directory", QByteArray(chm).replace(chm.indexOf("PMGL"), 2048, QByteArray(2048, '\x5A'))},
+        {"overwritten", chm.left(chm.size() / 2) + QByteArray(chm.size() - chm.size() / 2, '\x5A')},
+    };
+    for (const auto& c : damaged) {
+        const QString file = d + QStringLiteral("in/") + QString::fromLatin1(c.name) + QStringLiteral(".chm");
+        put(file, c.bytes);
+        why.clear();
+        EXPECT_FALSE(unpackHelpFile(file, d + QStringLiteral("out"), &why)) << c.name;
+        EXPECT_TRUE(why.contains(QString::fromLatin1(c.name) + QStringLiteral(".chm")))
+            << c.name << ": " << why.toStdString();
+        const QString out = d + QStringLiteral("out/") + QString::fromLatin1(c.name) + QStringLiteral("/");
+        for (const auto& [name, bytes] : pages)
+            if (QFileInfo::exists(out + name))
+                EXPECT_EQ(get(out + name), bytes) << c.name << ": " << name.toStdString();
+    }
+}

@@ -57,6 +57,23 @@ TEST(BatchWindows, TheDiskWindowRenumbersTheSelectedRowsAndKeepsTheRest)
     EXPECT_TRUE(names.contains(QStringLiteral("第001章.txt")) || names.contains(QStringLiteral("第003章.txt")));
 }
 
+// A help file that cannot be unpacked keeps its reason after the count.
+TEST(BatchWindows, TheHelpFileTabSaysWhyAFileWasNotConverted)
+{
+    const QString d = coffrel::test::freshDir(QStringLiteral("chm-window"));
+    put(d + QStringLiteral("bad.chm"), "not a help file");
+    Form批量处理文件 w;
+    w.setPath(d);
+    w.button(QStringLiteral("Command51"))->click();
+    QTreeWidget* t = w.table(14);
+    ASSERT_EQ(t->topLevelItemCount(), 1);
+    t->selectAll();
+    w.button(QStringLiteral("Command52"))->click();
+    EXPECT_TRUE(w.statusText().startsWith(QStringLiteral("共转换 0 个文件. "))) << w.statusText().toStdString();
+    EXPECT_TRUE(w.statusText().contains(QStringLiteral("bad.chm"))) << w.statusText().toStdString();
+    EXPECT_EQ(t->topLevelItemCount(), 1);
+}
+
 TEST(BatchWindows, TheDiskTitleTabRefusesTitlesThatAreNoFileNames)
 {
     const QString d = coffrel::test::freshDir(QStringLiteral("titles"));

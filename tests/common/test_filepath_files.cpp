@@ -4,11 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "TestClock.h"
 #include "NonRegularFiles.h"
+#include "TestClock.h"
 #include "TestSupport.h"
-#include "common/TextCodec.h"
 #include "common/FileOps.h"
+#include "common/TextCodec.h"
+#include "common/TextSniff.h"
 #include "common/clsFilePath.h"
 
 namespace {
@@ -60,6 +61,38 @@ TEST(FilePathEncoding, DetectsFromTheStartAndValidates)
     EXPECT_FALSE(fp.binIsUnicode(QByteArray("\xFF", 1)));
     // An unpaired surrogate is not UTF-16 text.
     EXPECT_FALSE(fp.binIsUnicode(QByteArray("\xFF\xFE\x00\xD8\x41\x00", 6)));
+}
+
+// UTF-16 without its mark is told by its zero bytes and line ends, and nothing else is taken for it; the UTF-8
+// check gives the same answer fed in pieces of any size as fed whole.
+TEST(FilePathEncoding, Utf16WithoutAMarkIsToldAndUtf8IsCheckedInPieces)
+{
+    using coffrel::text::Utf16Order;
+    clsFilePath fp;
+    const QByteArray le = readAll(coffrel::test::dataDir() + QStringLiteral("utf16le_bom.txt"));
+    const QByteArray be = readAll(coffrel::test::dataDir() + QStringLiteral("utf16be_bom.txt"));
+    EXPECT_EQ(coffrel::text::utf16WithoutMark(le.mid(2)), Utf16Order::LittleEndian);
+    EXPECT_EQ(coffrel::text::utf16WithoutMark(be.mid(2)), Utf16Order::BigEndian);
+    EXPECT_EQ(coffrel::text::utf16WithoutMark(QByteArray(4096, '\0')), Utf16Order::None);
+    EXPECT_EQ(coffrel::text::utf16WithoutMark(QByteArray("\n\0", 2)), Utf16Order::None) << "too short to tell";
+    EXPECT_EQ(coffrel::text::utf16WithoutMark(le.mid(2).left(le.size() - 4) + QByteArray("\x00\xD8\x41\x00", 4)),
+              Utf16Order::None)
+        << "a broken surrogate pair";
+    for (const char* f : {"utf16le_bom.txt", "utf16be_bom.txt", "utf8_bom.txt", "utf8_plain.txt", "gbk.txt",
+                          "gbk_liantong.txt", "gbk_after_ascii.txt", "gbk_fffe_inside.txt", "ascii.txt"}) {
+        SCOPED_TRACE(f);
+        const QByteArray b = readAll(coffrel::test::dataDir() + QString::fromLatin1(f));
+        EXPECT_EQ(coffrel::text::utf16WithoutMark(b), Utf16Order::None);
+        const QByteArray plain = b.startsWith("\xEF\xBB\xBF") ? b.mid(3) : b;
+        for (const QByteArray& sample : {plain, plain + "\xE4\xB8", plain.left(plain.size() - 1)}) {
+            for (int piece : {1, 2, 3, 5, 64}) {
+                coffrel::text::Utf8Check check;
+                for (qsizetype at = 0; at < sample.size(); at += piece)
+                    check.feed(QByteArrayView(sample).sliced(at, std::min<qsizetype>(piece, sample.size() - at)));
+                EXPECT_EQ(check.valid(), fp.binIsUTF8(sample)) << piece;
+            }
+        }
+    }
 }
 
 TEST(FilePathEncoding, LoadsEveryEncodingToTheSameText)

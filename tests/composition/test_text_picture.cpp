@@ -2,12 +2,13 @@
 // position stays with the text, a cancelled prompt changes nothing, an unchanged layout is not rewritten.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QtEndian>
-#include <sys/stat.h>
+#include <limits>
 
 #include "TestClock.h"
 #include "TestSupport.h"
@@ -189,6 +190,73 @@ TEST(TextPictureLayoutFile, BytesOfTheDefaultLayout)
     EXPECT_EQ(loadTextLayout(path + QStringLiteral(".none"), rec2, item2, canvas2), LayoutLoad::Missing);
 }
 
+// The two font sizes a layout holds (the page font of its text settings, the item's own) are kept as the text
+// boxes keep theirs; a file damaged anywhere, down to a missing last byte, changes none of the parties.
+TEST(TextPictureLayoutFile, FontSizesAreBoundedAndADamagedFileChangesNothing)
+{
+    ucCanvasModel canvas;
+    canvas.resize(400, 300);
+    CImageBookText item;
+    item.imgSizer()->setCanvas(&canvas);
+    item.init(&canvas, QStringLiteral("书"), QStringLiteral("文字"));
+    TextSettingsRecord rec;
+    rec.font = CImageBookText::fontRecordOf(item.textOprator().font(), 0);
+    const QByteArray file = buildTextLayout(rec, item, canvas);
+    constexpr int recSize = 4 + 2 + 8, itemSize = 472 + 5 + 2 + 2 + 2 + 8;  // after the font names "微软雅黑"
+    auto floatAt = [](const QByteArray& b, int at) { return qFromLittleEndian<float>(b.constData() + at); };
+    ASSERT_EQ(floatAt(file, recSize), 13.0f);
+    ASSERT_EQ(floatAt(file, itemSize), 13.0f);
+    const QString dir = coffrel::test::freshDir(QStringLiteral("layout-sizes"));
+    const QString path = dir + QStringLiteral("l.cfg");
+
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float stored, kept;
+    } sizes[] = {{7000, 500}, {1e9f, 500}, {inf, 500}, {500, 500}, {12.5f, 12.5f},
+                 {nan, 13},   {-5, 13},    {0, 13},    {-inf, 13}};
+    for (const auto& c : sizes) {
+        QByteArray b = file;
+        qToLittleEndian<float>(c.stored, b.data() + recSize);
+        qToLittleEndian<float>(c.stored, b.data() + itemSize);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(b);
+        f.close();
+        ucCanvasModel canvas2;
+        canvas2.resize(400, 300);
+        CImageBookText item2;
+        item2.imgSizer()->setCanvas(&canvas2);
+        TextSettingsRecord rec2;
+        ASSERT_EQ(loadTextLayout(path, rec2, item2, canvas2), LayoutLoad::Loaded) << c.stored;
+        EXPECT_EQ(rec2.font.size, c.kept) << c.stored;
+        EXPECT_EQ(item2.textFont().size, c.kept) << c.stored;
+        EXPECT_EQ(item2.textOprator().font().size, c.kept) << c.stored;
+        EXPECT_EQ(CImageBookText::fontSpecOf(FontRecord{QString(), c.stored}).size, c.kept) << c.stored;
+    }
+
+    // Parties that differ from the file's in every block: the record, the item's font, the canvas.
+    ucCanvasModel canvas3;
+    canvas3.resize(400, 300);
+    canvas3.setBackColor(0x123456);
+    CImageBookText item3;
+    item3.imgSizer()->setCanvas(&canvas3);
+    item3.init(&canvas3, QStringLiteral("书"), QStringLiteral("文字"));
+    item3.textOprator().setFontsize(30);
+    TextSettingsRecord rec3;
+    rec3.rowSkip = 77;
+    const QByteArray state = buildTextLayout(rec3, item3, canvas3);
+    ASSERT_NE(state, file);
+    for (const qsizetype cut : {file.size() - 1, file.size() - 40, qsizetype(472 + 100), qsizetype(300)}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(file.left(cut));
+        f.close();
+        EXPECT_EQ(loadTextLayout(path, rec3, item3, canvas3), LayoutLoad::Damaged) << cut;
+        EXPECT_EQ(rec3.rowSkip, 77) << cut;
+        EXPECT_EQ(buildTextLayout(rec3, item3, canvas3), state) << cut;
+    }
+}
+
 class TextPictureWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -295,6 +363,37 @@ TEST_F(TextPictureWindow, EachCloseLeavesALayoutTheNextWindowLoads)
     EXPECT_EQ(w.bookText().textOprator().colSkip(), 11);
     w.close();
     EXPECT_EQ(loadTextLayout(defaultLayout(), rec, item, canvas), LayoutLoad::Loaded);
+}
+
+// A layout cut by one byte, chosen from the menu, is refused with a tip and leaves the window's settings as they are.
+TEST_F(TextPictureWindow, ADamagedLayoutFromTheMenuChangesNothing)
+{
+    const QString dir = coffrel::test::freshDir(QStringLiteral("damaged-layout"));
+    FormSrfText w;
+    w.setText(bookText(20));
+    w.resize(640, 480);
+    w.show();
+    Dialogs::queueAnswer(QStringLiteral("11"));
+    w.menuKey(QStringLiteral("书页文字列间距"));
+    Dialogs::queueAnswer(dir + QStringLiteral("whole.cfg"));
+    w.menuKey(QStringLiteral("保存布局配置"));
+    const QByteArray whole = readAll(dir + QStringLiteral("whole.cfg"));
+    ASSERT_GT(whole.size(), 472);
+    QFile cut(dir + QStringLiteral("cut.cfg"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.left(whole.size() - 1));
+    cut.close();
+
+    Dialogs::queueAnswer(QStringLiteral("7"));
+    w.menuKey(QStringLiteral("书页文字列间距"));
+    Dialogs::queueAnswer(cut.fileName());
+    w.menuKey(QStringLiteral("载入布局配置"));
+    EXPECT_EQ(w.tips().lastTip(), QStringLiteral("配置文件已损坏，未载入。"));
+    EXPECT_EQ(w.bookText().textOprator().colSkip(), 7);
+    Dialogs::queueAnswer(dir + QStringLiteral("whole.cfg"));
+    w.menuKey(QStringLiteral("载入布局配置"));
+    EXPECT_EQ(w.bookText().textOprator().colSkip(), 11) << "the whole file loads";
+    w.close();
 }
 
 TEST_F(TextPictureWindow, MessagesPopUpAsTipsAndTheSavesWriteEachKind)

@@ -8,6 +8,8 @@
 #include "NonRegularFiles.h"
 #include "common/TextCodec.h"
 #include "drawing/ucCanvasModel.h"
+#include "library/OpenEntryRules.h"
+#include "ui/ModPublic.h"
 #include "viewers/CanvasPictureStage.h"
 
 using coffrel::Dialogs;
@@ -326,6 +328,46 @@ TEST_F(HostFixture, TheDesktopOpensOnlyWhatCannotRunAndOnlyWithConsent)
     EXPECT_TRUE(QFile::exists(opened[0]));
     h.reset();
     EXPECT_FALSE(QFile::exists(opened[0]));
+}
+
+// Formats that run or install code when the desktop opens them are refused before the question, as content and
+// as files, also when only their content tells them.
+TEST_F(HostFixture, ApplicationsAndInstallersAreNeverHandedToTheDesktop)
+{
+    fake::Factory f;
+    auto h = makeHost(f);
+    Dialogs::clearAsked();
+    const QByteArray jnlp(
+        "<?xml version=\"1.0\"?>\n<jnlp spec=\"1.0+\" codebase=\"http://x\"><application-desc/></jnlp>\n");
+    const struct {
+        const char* gs;
+        QByteArray bytes;
+    } cases[] = {
+        {"pyz", QByteArray("PK\x03\x04\x14\x00\x00\x00", 8)},  // a Python zip application without "#!"
+        {"pyzw", QByteArray("PK\x03\x04\x14\x00\x00\x00", 8)},
+        {"jnlp", jnlp},
+        {"flatpakref", "[Flatpak Ref]\nName=org.example.App\nUrl=https://example.org/repo/\n"},
+        {"flatpak", QByteArray("flatpak\x00\x01\x00\x89\xe5", 12)},
+        {"snap", QByteArray("hsqs\x00\x00\x00\x00", 8)},
+        {"PYZ", QByteArray("PK\x03\x04", 4)},
+        {"jnlp\n", jnlp},
+        {"dat", jnlp},  // Java Web Start under another name: its content tells it
+    };
+    for (const auto& c : cases) {
+        const QString gs = QString::fromLatin1(c.gs);
+        msgs.clear();
+        EXPECT_FALSE(h->showData(c.bytes, c.bytes.size(), gs)) << c.gs;
+        EXPECT_EQ(msgs.size(), 1) << c.gs;
+        const bool byFormat = gs != QLatin1String("dat");
+        EXPECT_TRUE(!byFormat || tempCopies().isEmpty()) << c.gs << ": content of such a format is never written out";
+        const QString path = file(QStringLiteral("app.") + coffrel::plainFormat(gs), c.bytes);
+        msgs.clear();
+        EXPECT_FALSE(h->showfile(path, coffrel::plainFormat(gs))) << c.gs;
+        EXPECT_EQ(msgs.size(), 1) << c.gs;
+        EXPECT_TRUE(isRunnableFile(path) || !byFormat) << c.gs;
+    }
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(Dialogs::asked().isEmpty()) << "nothing that runs or installs is even offered";
 }
 
 TEST_F(HostFixture, LinksOpenTheirTargetOrSayWhyNot)

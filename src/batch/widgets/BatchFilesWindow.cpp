@@ -374,7 +374,9 @@ void Form批量处理文件::wire()
     });
     on(QStringLiteral("Command52"), [=] {
         const qint32 n = execute(14, 8, false, boxText(QStringLiteral("Text36")));
-        report(QStringLiteral("共转换 "), n, QStringLiteral(" 个文件."));
+        // A help file that failed, or one whose objects were skipped or kept, keeps its word after the count.
+        showBatchStatus(QStringLiteral("共转换 ") + QString::number(n) + QStringLiteral(" 个文件.") +
+                        (lastRunError().isEmpty() ? QString() : QLatin1Char(' ') + lastRunError()));
     });
     on(QStringLiteral("Command32"), [=] {
         m_definitions.setSrcRep(text(QStringLiteral("Text26"))->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));

@@ -454,6 +454,7 @@ qint32 BatchFrame::execute(int index, int code, bool flag, const QString& text)
     p.step = [this](qint32 done, qint32 total) { return step(done, total); };
     startProgress(qint32(rows.size()));
     const RunResult r = runOperation(rows, code, flag, text, p);
+    m_lastRunError = r.lastError;
     endProgress();
     if (index != 11) {
         t->setUpdatesEnabled(false);

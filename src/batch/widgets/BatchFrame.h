@@ -88,6 +88,8 @@ public:
     QList<BatchRow> rowsOf(int table) const;
     // Runs an operation code over the selected rows of a table; the applied count.
     qint32 execute(int table, int code, bool flag = false, const QString& text = QString());
+    // What the last run's last failing (or skipping) item told, empty when none did.
+    const QString& lastRunError() const { return m_lastRunError; }
     // The merge list refilled from the item array.
     void fillMergeList();
     // The item array of this window's kind.
@@ -140,6 +142,7 @@ private:
     QHash<int, QTreeWidget*> m_tables;
     QHash<QString, QWidget*> m_controls;
     qint64 m_lastEvents = 0;
+    QString m_lastRunError;
 };
 
 }  // namespace coffrel::batch

@@ -127,7 +127,16 @@ void Form批量分解文件::run()
         splitter.splitFolder(path);
     }
     m_running = false;
-    say(QStringLiteral("分解文件完成！"));
+    // What was not split stays in the last word: one file's reason, or how many and the last reason.
+    QString done = QStringLiteral("分解文件完成！");
+    if (s.pieceK > maxPieceK)
+        done += QStringLiteral("（每个分解大小最大 %1K）").arg(maxPieceK);
+    const QStringList& problems = splitter.problems();
+    if (problems.size() == 1)
+        done += problems.first();
+    else if (problems.size() > 1)
+        done += QStringLiteral("%1 个文件未分解或未分解完，最后一个：").arg(problems.size()) + problems.last();
+    say(done);
 }
 
 FormReplace::FormReplace(QWidget* parent) : QDialog(parent)

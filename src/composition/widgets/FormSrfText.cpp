@@ -35,6 +35,8 @@
 using namespace coffrel::composition;
 
 namespace {
+// A layout file that ends early or holds a block that cannot be read.
+const QString damagedLayoutTip = QStringLiteral("配置文件已损坏，未载入。");
 
 const char* const menuName = "ImageBookText";
 const char* const layoutFolder = "布局配置目录";
@@ -191,7 +193,9 @@ void FormSrfText::loadWindow()
     const LayoutLoad got = loadTextLayout(m_layoutFile, m_rec, m_item, *m_canvas->model());
     if (got == LayoutLoad::WrongMagic)
         showTip(QStringLiteral("非正确配置文件。"));
-    if (got == LayoutLoad::Loaded || got == LayoutLoad::Damaged) {
+    if (got == LayoutLoad::Damaged)
+        showTip(damagedLayoutTip);
+    if (got == LayoutLoad::Loaded) {
         applyTextSettings();
     } else {
         m_canvas->model()->resetToDefault();
@@ -439,12 +443,16 @@ bool FormSrfText::ownKey(const QString& key)
             showTip(QStringLiteral("非正确配置文件。"));
             return true;
         }
-        applyTextSettings();
-        if (got == LayoutLoad::Loaded) {
-            m_layoutFile = path;
-            systemSettings().layoutFile(LayoutFile::imageBookText) = path;
-            m_canvas->model()->resizeLayers(false);
+        if (got != LayoutLoad::Loaded) {
+            // A damaged (or meanwhile removed) file changed nothing: the window stays as it was.
+            if (got == LayoutLoad::Damaged)
+                showTip(damagedLayoutTip);
+            return true;
         }
+        applyTextSettings();
+        m_layoutFile = path;
+        systemSettings().layoutFile(LayoutFile::imageBookText) = path;
+        m_canvas->model()->resizeLayers(false);
         m_item.init(m_canvas->model(), m_bookTitle, m_text);
         redrawText();
     } else if (key == QStringLiteral("保存布局配置")) {
