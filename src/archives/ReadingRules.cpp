@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/FileOps.h"
+
 namespace coffrel::archives {
 
 namespace {
@@ -13,11 +15,15 @@ bool holdsPathCharacters(const QString& s)
 }
 }  // namespace
 
-std::optional<QString> renameTarget(const QString& path, const QString& answer)
+std::optional<QString> renameTarget(const QString& path, const QString& answer, QString* why)
 {
     const QString name = answer.trimmed();
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || holdsPathCharacters(name))
+    const QString problem = coffrel::fileops::newNameProblem(name);
+    if (!problem.isEmpty()) {
+        if (why)
+            *why = problem;
         return std::nullopt;
+    }
     QString p = path;
     while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
         p.chop(1);

@@ -279,7 +279,7 @@ void FileSystemPane::deleteSelectedFolder()
     // The root, "/", the home folder and mount points are never deleted; the rest goes to the trash.
     const bool refused = t.parentKey(key).isEmpty() || isProtectedFolder(path);
     if (!refused && QFileInfo(path).isDir())
-        QFile::moveToTrash(path);
+        fileops::moveToTrash(path);
     if (!refused && !entryExists(path)) {
         t.removeNode(key);
         msg(QStringLiteral("目录<") + path + QStringLiteral(">成功删除."));
@@ -387,7 +387,7 @@ void FileSystemPane::deleteSelectedFiles()
                 failed = path;
                 break;
             }
-            if (!QFile::moveToTrash(path)) {
+            if (!fileops::moveToTrash(path)) {
                 failed = path;
                 break;
             }

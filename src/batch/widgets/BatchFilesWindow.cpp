@@ -157,7 +157,12 @@ QStringList Form批量处理文件::rowTexts(qint32 index, int mode, int) const
         return {};
     if (mode == 1)
         return {it->name};
-    const QString newName = QFileInfo(it->newValue).fileName();
+    // A refused name shows its reason beside the name as it was made (a line break shown as "↵").
+    const QString newName =
+        it->problem.isEmpty()
+            ? QFileInfo(it->newValue).fileName()
+            : it->problem + QStringLiteral("：") +
+                  it->newValue.mid(it->name.lastIndexOf(QLatin1Char('/')) + 1).replace(QLatin1Char('\n'), QChar(0x21B5));
     if (mode == 2)
         return {newName, it->name};
     return {newName, it->name, it->target};
