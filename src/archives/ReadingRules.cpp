@@ -8,13 +8,6 @@
 
 namespace coffrel::archives {
 
-namespace {
-bool holdsPathCharacters(const QString& s)
-{
-    return s.contains(QLatin1Char('/')) || s.contains(QLatin1Char('\\')) || s.contains(QChar(0));
-}
-}  // namespace
-
 std::optional<QString> renameTarget(const QString& path, const QString& answer, QString* why)
 {
     const QString name = answer.trimmed();
@@ -40,7 +33,7 @@ std::optional<QString> extensionOfAnswer(const QString& answer)
     if (dot >= 0)
         ext = ext.mid(dot + 1);
     ext = ext.trimmed();
-    if (ext.isEmpty() || holdsPathCharacters(ext) || std::all_of(ext.begin(), ext.end(), [](QChar c) {
+    if (!coffrel::fileops::newNameProblem(ext).isEmpty() || std::all_of(ext.begin(), ext.end(), [](QChar c) {
             return c == QLatin1Char('.');
         }))
         return std::nullopt;

@@ -15,7 +15,7 @@ namespace coffrel::archives {
 std::optional<QString> renameTarget(const QString& path, const QString& answer, QString* why = nullptr);
 
 // The extension an answer to the extension prompt gives: everything up to and including its first "."
-// removed; nullopt when nothing usable is left (empty, or holding "/", "\", NUL, or only dots).
+// removed; nullopt when nothing usable is left (empty, only dots, or no name part: coffrel::fileops::newNameProblem).
 std::optional<QString> extensionOfAnswer(const QString& answer);
 
 // The zoom ratio one step up (delta > 0, times 1.1) or down (delta <= 0, times 0.9) gives, kept within
