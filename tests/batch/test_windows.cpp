@@ -77,6 +77,27 @@ TEST(BatchWindows, TheDiskTitleTabRefusesTitlesThatAreNoFileNames)
     EXPECT_EQ(QDir(d).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
+// "文件名替换" with a replacement holding a path: each row shows why its new name is refused, and the execute
+// applies none of them and says why.
+TEST(BatchWindows, TheDiskReplaceTabShowsWhyANewNameIsRefused)
+{
+    const QString d = coffrel::test::freshDir(QStringLiteral("replace-path"));
+    put(d + QStringLiteral("sub/index1.txt"), "1");
+    Form批量处理文件 w;
+    w.setPath(d + QStringLiteral("sub"));
+    w.edit(QStringLiteral("Text6"))->setText(QStringLiteral("../x"));
+    w.button(QStringLiteral("Command4"))->click();
+    QTreeWidget* t = w.table(2);
+    ASSERT_EQ(t->topLevelItemCount(), 1);
+    EXPECT_EQ(t->topLevelItem(0)->text(0), QStringLiteral("新名称含有路径分隔符：../x1.txt"));
+    t->selectAll();
+    w.button(QStringLiteral("Command23"))->click();
+    EXPECT_EQ(t->topLevelItemCount(), 1);
+    EXPECT_TRUE(QFileInfo::exists(d + QStringLiteral("sub/index1.txt")));
+    EXPECT_FALSE(QFileInfo::exists(d + QStringLiteral("x1.txt")));
+    EXPECT_TRUE(w.statusText().contains(QStringLiteral("新名称含有路径分隔符"))) << w.statusText().toStdString();
+}
+
 TEST(BatchWindows, TheLibraryWindowChangesTitlesOfItsSource)
 {
     coffrel::test::TestLibrary lib(QStringLiteral("window"));

@@ -455,6 +455,7 @@ qint32 BatchFrame::execute(int index, int code, bool flag, const QString& text)
     startProgress(qint32(rows.size()));
     const RunResult r = runOperation(rows, code, flag, text, p);
     endProgress();
+    m_runError = r.lastError;
     if (index != 11) {
         t->setUpdatesEnabled(false);
         for (qint32 pos : r.appliedRows)  // last row first: the positions still to come stay valid
