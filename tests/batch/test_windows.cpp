@@ -128,6 +128,35 @@ TEST(BatchWindows, TheLibraryWindowChangesTitlesOfItsSource)
     EXPECT_EQ(w.nameBoxOf(13), -1);
 }
 
+// "批量改名" of the library window: a prefix holding a path or a line break makes titles that cannot be file names;
+// those rows keep their entries' titles and the status says why.
+TEST(BatchWindows, TheLibraryRenameRefusesTitlesThatAreNoFileNames)
+{
+    coffrel::test::TestLibrary lib(QStringLiteral("window_prefix"));
+    lib.add(2, 1, QStringLiteral("书"), true);
+    lib.add(3, 2, QStringLiteral("one"), false, "a");
+    Form批量修改书库 w;
+    w.setCbook(&lib.book);
+    w.setBooklxid(2);
+    w.button(QStringLiteral("Command6"))->click();
+    QTreeWidget* t = w.table(7);
+    ASSERT_EQ(t->topLevelItemCount(), 1);
+    for (const QString& prefix : {QStringLiteral("../"), QStringLiteral("a\n")}) {
+        w.edit(QStringLiteral("Text18"))->setText(prefix);
+        w.button(QStringLiteral("Command20"))->click();
+        t->selectAll();
+        w.button(QStringLiteral("Command9"))->click();
+        EXPECT_EQ(lib.book.BTByID(3), QStringLiteral("one")) << prefix.toStdString();
+        EXPECT_TRUE(w.statusText().startsWith(QStringLiteral("共改名 0 个标题，1 个未改名。 无法改名 one：新名称含有")))
+            << w.statusText().toStdString();
+    }
+    w.edit(QStringLiteral("Text18"))->setText(QStringLiteral("a"));
+    w.button(QStringLiteral("Command20"))->click();
+    t->selectAll();
+    w.button(QStringLiteral("Command9"))->click();
+    EXPECT_EQ(lib.book.BTByID(3), QStringLiteral("a0001"));
+}
+
 // The disk window's name boxes show the file name of the row clicked; there is none for table 11.
 TEST(BatchWindows, TheDiskNameBoxesShowTheClickedFile)
 {

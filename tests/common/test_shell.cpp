@@ -192,7 +192,7 @@ TEST(ShellLinks, LinkTextsAndSmallHelpers)
     EXPECT_TRUE(sh.toDate(2021, 2, 29).isNull());
 }
 
-TEST(ShellFiles, CopyWithProgressWildcardsAndReplaceQuestion)
+TEST(ShellFiles, CopyWithProgressNamesAndReplaceQuestion)
 {
     const QString dir = coffrel::test::freshDir("copy");
     clsFilePathShell sh;
