@@ -250,7 +250,7 @@ void FileSystemPane::changeAllSuffixes()
         const qsizetype dot = answer.indexOf(QLatin1Char('.'));
         const QString suffix = dot < 0 ? answer : answer.mid(dot + 1);
         const QString folder = t.nodeTag(key);
-        if (!suffix.isEmpty() && !suffix.contains(QLatin1Char('/'))) {
+        if (fileops::newNameProblem(suffix).isEmpty()) {
             clsFilePath& fp = fsfiles();
             for (const DiskEntry& e : readFolder(folder, false)) {
                 const QString from = joinPath(folder, e.name);
