@@ -4,20 +4,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/FileOps.h"
+
 namespace coffrel::archives {
 
-namespace {
-bool holdsPathCharacters(const QString& s)
-{
-    return s.contains(QLatin1Char('/')) || s.contains(QLatin1Char('\\')) || s.contains(QChar(0));
-}
-}  // namespace
-
-std::optional<QString> renameTarget(const QString& path, const QString& answer)
+std::optional<QString> renameTarget(const QString& path, const QString& answer, QString* why)
 {
     const QString name = answer.trimmed();
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || holdsPathCharacters(name))
+    const QString problem = coffrel::fileops::newNameProblem(name);
+    if (!problem.isEmpty()) {
+        if (why)
+            *why = problem;
         return std::nullopt;
+    }
     QString p = path;
     while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
         p.chop(1);
@@ -34,7 +33,7 @@ std::optional<QString> extensionOfAnswer(const QString& answer)
     if (dot >= 0)
         ext = ext.mid(dot + 1);
     ext = ext.trimmed();
-    if (ext.isEmpty() || holdsPathCharacters(ext) || std::all_of(ext.begin(), ext.end(), [](QChar c) {
+    if (!coffrel::fileops::newNameProblem(ext).isEmpty() || std::all_of(ext.begin(), ext.end(), [](QChar c) {
             return c == QLatin1Char('.');
         }))
         return std::nullopt;

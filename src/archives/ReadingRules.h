@@ -9,12 +9,13 @@
 namespace coffrel::archives {
 
 // The path a node gets when the user answers `answer` to the rename prompt: the answer, trimmed, as a new
-// name in the same folder. Refused (nullopt) for an empty answer, "." and "..", and any answer holding "/" or
-// "\" (which would move the file or folder elsewhere), or a NUL.
-std::optional<QString> renameTarget(const QString& path, const QString& answer);
+// name in the same folder. Refused (nullopt, with the reason in why) for what is no single new name
+// (coffrel::fileops::newNameProblem: "/" or "\" would move it elsewhere; NUL and control characters, ".", "..",
+// empty, over 255 bytes).
+std::optional<QString> renameTarget(const QString& path, const QString& answer, QString* why = nullptr);
 
 // The extension an answer to the extension prompt gives: everything up to and including its first "."
-// removed; nullopt when nothing usable is left (empty, or holding "/", "\", NUL, or only dots).
+// removed; nullopt when nothing usable is left (empty, only dots, or no name part: coffrel::fileops::newNameProblem).
 std::optional<QString> extensionOfAnswer(const QString& answer);
 
 // The zoom ratio one step up (delta > 0, times 1.1) or down (delta <= 0, times 0.9) gives, kept within

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "batch/BatchNames.h"
+#include "common/FileOps.h"
 #include "common/clsFilePath.h"
 #include "library/DaoEngine.h"
 #include "library/ctreebook.h"
@@ -109,6 +110,12 @@ QString diskPath(const FileNameParts& p, const QString& title)
 {
     return joinFileName(p.folder, title, p.ext.toLower());
 }
+
+// A rename of path to the name newName in its own folder, refused in advance when newName is no single name.
+void appendRename(DiskItems& items, const QString& path, const QString& folder, const QString& newName)
+{
+    items.append({path, folder + newName, {}, coffrel::fileops::newNameProblem(newName)});
+}
 }  // namespace
 
 namespace {
@@ -188,7 +195,7 @@ qint32 collectFiles(DiskItems& items, const QString& folder, const QString& filt
 {
     const QStringList files = filesOf(folder, filter, withSubs);
     for (const QString& f : files)
-        items.append({f, {}, {}});
+        items.append({f, {}, {}, {}});
     return qint32(files.size());
 }
 
@@ -199,7 +206,7 @@ qint32 collectFolders(DiskItems& items, const QString& folder, bool withSubs)
         return 0;
     const QStringList subs = foldersDirectlyIn(f);
     for (const QString& s : subs)
-        items.append({s, {}, {}});
+        items.append({s, {}, {}, {}});
     qint32 n = qint32(subs.size());
     if (withSubs)
         for (const QString& s : subs)
@@ -220,6 +227,7 @@ qint32 previewLibraryTitles(ctreebook& book, LibraryItems& items, qint32 categor
         if (!t || t->isEmpty() || *t == f.title)
             continue;
         appendItem(items, f, *t);
+        items.at(items.count())->problem = coffrel::fileops::newNameProblem(*t);
         ++n;
     }
     return n;
@@ -236,7 +244,7 @@ qint32 previewDiskNames(DiskItems& items, const QStringList& paths, const TitleR
         const QString to = diskPath(p, *t);
         if (to == path)
             continue;
-        items.append({path, to, {}});
+        appendRename(items, path, p.folder, to.mid(p.folder.size()));
         ++n;
     }
     return n;
@@ -250,7 +258,7 @@ qint32 previewDiskExtension(DiskItems& items, const QStringList& paths, const QS
         const QString to = joinFileName(p.folder, p.title, newExt);
         if (to == path)
             continue;
-        items.append({path, to, {}});
+        appendRename(items, path, p.folder, to.mid(p.folder.size()));
         ++n;
     }
     return n;
@@ -266,9 +274,10 @@ qint32 previewFolderRename(DiskItems& items, const QString& folder, const QStrin
     qint32 n = 0;
     for (const QString& s : subs) {
         const QString name = QFileInfo(s).fileName();
-        const QString to = f + QLatin1Char('/') + replaceInName(name, find, rep);
-        if (to != s && !replaceInName(name, find, rep).isEmpty()) {
-            items.append({s, to, {}});
+        const QString newName = replaceInName(name, find, rep);
+        const QString folder = f == QLatin1String("/") ? f : f + QLatin1Char('/');
+        if (folder + newName != s && !newName.isEmpty()) {
+            appendRename(items, s, folder, newName);
             ++n;
         }
     }
@@ -290,6 +299,8 @@ qint32 previewCategoryRename(ctreebook& book, LibraryItems& items, qint32 catego
         const QString t = replaceInName(title, find, rep);
         if (t != title) {
             addLibraryItem(book, items, id, t);
+            if (!t.isEmpty())  // an empty category title is allowed
+                items.at(items.count())->problem = coffrel::fileops::newNameProblem(t);
             ++n;
         }
     }
@@ -310,7 +321,7 @@ qint32 previewPrefixMovesDisk(DiskItems& items, const QString& folder, const QSt
         const QString key = stripTrailingDigits(p.title).toLower();
         if (key == QLatin1String("index"))
             continue;
-        items.append({path, p.folder + key + QLatin1Char('/') + QFileInfo(path).fileName(), key});
+        items.append({path, p.folder + key + QLatin1Char('/') + QFileInfo(path).fileName(), key, {}});
     }
     return qint32(files.size());
 }
@@ -339,7 +350,7 @@ qint32 collectSameNameDisk(DiskItems& items, const QString& folder, const QStrin
     qint32 n = 0;
     const QString path = f + QLatin1Char('/') + name.trimmed();
     if (QFileInfo(path).isFile()) {
-        items.append({path, {}, {}});
+        items.append({path, {}, {}, {}});
         ++n;
     }
     for (const QString& sub : foldersDirectlyIn(f))
@@ -387,7 +398,7 @@ void gatherDisk(DiskItems& items, const QString& folder, const QString& target, 
                 }
             }
             planned << to;
-            items.append({path, to, {}});
+            items.append({path, to, {}, {}});
             ++n;
         }
     }

@@ -23,12 +23,18 @@ struct LibraryItem {
     QString target;
     QString type;
     qint32 parentId = 0;
+    // Why the new title cannot be a file name (coffrel::fileops::newNameProblem), empty when it can: the row
+    // shows it and the executor refuses the row.
+    QString problem;
 };
 
 struct DiskItem {
     QString name;  // full path
     QString newValue;
     QString target;
+    // Why the new name cannot be given (coffrel::fileops::newNameProblem), empty when it can: the row shows it and
+    // the executor refuses the row. newValue then holds the refused name after the folder, as typed.
+    QString problem;
 };
 
 template <class Item>
@@ -85,11 +91,13 @@ qint32 collectFolders(DiskItems& items, const QString& folder, bool withSubs);
 using TitleRule = std::function<std::optional<QString>(const QString& title)>;
 
 // Library: every entry of the collection (as collectEntries makes it) whose rule result differs from its title
-// and is not empty, as an item with that new value.
+// and is not empty, as an item with that new value; a title that cannot be a file name is listed with its problem.
 qint32 previewLibraryTitles(ctreebook& book, LibraryItems& items, qint32 category, const QString& filter, bool withSubs,
                             const TitleRule& rule);
 // Disk: every file whose new path (folder, new title, its own extension in lower case) differs from its path.
-// The real extension is kept: "a.b.txt" keeps its title "a.b", "README" stays without a dot.
+// The real extension is kept: "a.b.txt" keeps its title "a.b", "README" stays without a dot. A new name is one name
+// in the file's own folder: one with "/", "\\", control characters, "." / ".." or over 255 bytes is listed with its
+// problem and never applied (the previews below alike).
 qint32 previewDiskNames(DiskItems& items, const QStringList& paths, const TitleRule& rule);
 // Disk with a new extension (the format change).
 qint32 previewDiskExtension(DiskItems& items, const QStringList& paths, const QString& newExt);

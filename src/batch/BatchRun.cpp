@@ -79,9 +79,23 @@ bool moveFileSafely(const QString& from, const QString& to, bool makeFolderToo, 
     // One rename that refuses a taken name: nothing is checked before it that could change meanwhile.
     if (coffrel::fileops::moveNoReplace(from, to))
         return true;
+    const QString system = coffrel::fileops::lastSystemError();
     if (why)
-        *why = QFileInfo::exists(to) ? to + QStringLiteral(" 已存在。") : QStringLiteral("无法改名 ") + from;
+        *why = QFileInfo::exists(to) ? to + QStringLiteral(" 已存在。")
+                                     : QStringLiteral("无法改名 ") + from + QStringLiteral("：") + system;
     return false;
+}
+
+QString renameProblem(const DiskItem& item)
+{
+    if (!item.problem.isEmpty())
+        return item.problem;
+    // A rename stays in the file's folder and gives it one name, whoever made the item.
+    const qsizetype slash = item.newValue.lastIndexOf(QLatin1Char('/'));
+    const QString folder = item.name.left(item.name.lastIndexOf(QLatin1Char('/')) + 1);
+    if (slash < 0 || item.newValue.left(slash + 1) != folder)
+        return QStringLiteral("新名称含有路径分隔符");
+    return coffrel::fileops::newNameProblem(item.newValue.mid(slash + 1));
 }
 
 bool htmlToTextFile(const QString& path, const QString& folder, bool deleteSource, QString* why)
@@ -162,6 +176,13 @@ RunResult runDiskOperation(DiskItems& items, const QList<BatchRow>& rows, int co
     auto op = [&](const DiskItem& it) -> bool {
         QString why;
         bool ok = false;
+        if (code == 2 || code == 9) {
+            const QString problem = renameProblem(it);
+            if (!problem.isEmpty()) {
+                lastError = QStringLiteral("无法改名 ") + it.name + QStringLiteral("：") + problem;
+                return false;
+            }
+        }
         switch (code) {
         case 1:
             ok = fp.delFile(it.name, false);
@@ -296,6 +317,10 @@ RunResult runLibraryOperation(ctreebook& book, const LibraryItems& items, const 
         // A chunk of titles is the one transaction of the bulk update itself: inside another it would be a
         // savepoint, whose pages SQLite copies aside (into a temporary file once they pass 64 KB) to undo it.
         if (code == 2 || code == 9) {
+            if (!it.problem.isEmpty()) {
+                r.lastError = QStringLiteral("无法改名 ") + it.name + QStringLiteral("：") + it.problem;
+                return false;
+            }
             titles.rows << row;
             titles.ids << it.id;
             titles.parents << it.parentId;

@@ -9,9 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace coffrel::fileops {
 
@@ -352,6 +354,61 @@ void RegularFileReader::close()
     m_fd = -1;
     m_at = 0;
     m_size = 0;
+}
+
+bool moveToTrash(const QString& path)
+{
+    // Qt 6.4 takes the current folder for the trash when it cannot find or make one: the file would land in
+    // "./files". The home trash ($XDG_DATA_HOME/Trash, one folder of mode 0700 made in a data folder that exists,
+    // as the trash itself is made) is made sure of first; without it there is no trash at all.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty() || path.isEmpty())
+        return false;
+    const QString home = data + QStringLiteral("/Trash");
+    if (!isRealDir(home) && ::mkdir(native(home).constData(), 0700) != 0 && !isRealDir(home))
+        return false;
+    return QFile::moveToTrash(path);
+}
+
+QStringList filesMatching(const QString& pattern)
+{
+    const qsizetype slash = pattern.lastIndexOf(QLatin1Char('/'));
+    const QString last = pattern.mid(slash + 1);
+    if (last.isEmpty())
+        return {};
+    const QString folder = slash < 0 ? QStringLiteral(".") : (slash == 0 ? QStringLiteral("/") : pattern.left(slash));
+    QDir dir(folder);
+    QStringList out;
+    for (const QString& n : dir.entryList({last}, QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                      QDir::NoDotAndDotDot | QDir::CaseSensitive,
+                                          QDir::Name))
+        out.append(slash < 0 ? n : (slash == 0 ? QStringLiteral("/") : folder + QLatin1Char('/')) + n);
+    return out;
+}
+
+QString newNameProblem(const QString& name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("新名称为空");
+    bool control = false;
+    for (QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
+            return QStringLiteral("新名称含有路径分隔符");
+        control = control || c.unicode() < 0x20 || c.unicode() == 0x7f || (c.unicode() >= 0x80 && c.unicode() < 0xa0);
+    }
+    if (control)
+        return QStringLiteral("新名称含有控制字符");
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return QStringLiteral("新名称不能是“.”或“..”");
+    // A UTF-16 unit takes at most 3 bytes in UTF-8: a short name is not encoded to be measured.
+    if (name.size() * 3 > 255 && QFile::encodeName(name).size() > 255)
+        return QStringLiteral("名称太长");
+    return {};
+}
+
+QString lastSystemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 }  // namespace coffrel::fileops

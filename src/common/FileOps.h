@@ -1,9 +1,11 @@
 #pragma once
 // Low-level file and folder operations with the safety rules the program keeps on Linux: a rename never
 // replaces a file unless asked to, a replacement happens in one step (the old file survives a failure),
-// and a folder walk never follows a symbolic link out of the folder.
+// and a folder walk never follows a symbolic link out of the folder. A name handed to any operation is the
+// name of one file: "*", "?" and "[" are ordinary characters of it. Only filesMatching reads a pattern.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace coffrel::fileops {
 // Renames from to to; fails when to exists (also for folders). Works across file systems.
@@ -54,4 +56,19 @@ private:
     qint64 m_size = 0;
     qint64 m_at = 0;
 };
+// Moves a file or folder to the desktop's trash (the freedesktop.org trash of its file system, else the home trash);
+// false, with nothing moved, when there is no trash to take it (a file system without one, no home trash folder
+// that can be made). Every trash move of the program goes through here.
+bool moveToTrash(const QString& path);
+// The files and folders a pattern names: its last part may hold "*" (any run) and "?" (any one character), matched
+// in its folder (the current one for a bare pattern), case-sensitively, hidden names included, in name order;
+// the folder part is taken as it stands. The one function that reads a name as a pattern: callers that mean a
+// pattern say so by calling it.
+QStringList filesMatching(const QString& pattern);
+// Why the text cannot be one new file or folder name, empty when it can: "/" or "\" ("新名称含有路径分隔符"),
+// NUL or another control character, empty, "." or "..", more than 255 bytes ("名称太长"). Every place that makes
+// a new name from what the user typed asks this before the name touches the disk.
+QString newNameProblem(const QString& name);
+// The system's text for the last failed call (errno), for messages that say why.
+QString lastSystemError();
 }  // namespace coffrel::fileops

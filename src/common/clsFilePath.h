@@ -5,7 +5,8 @@
 //
 // Paths use "/"; a "\" in a path handed in (old files, old settings) is read as "/". Lists are filled
 // from index 1: index 0 of a filled list is an empty placeholder and the count is returned beside it.
-// Every operation traps its own errors and reports failure through its result; none shows a message.
+// Every operation traps its own errors and reports failure through its result; none shows a message, except
+// delFile's question before a delete that cannot go to the trash. A name is one file's name, never a pattern.
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -139,13 +140,15 @@ public:
     // the folder existed and is gone.
     bool deletePath(const QString& path, bool force);
     QString parentPath(const QString& path);
-    // Deletes a file, a folder or the matches of a wildcard pattern: to the desktop trash, or for good
-    // with force. True when something matched and everything went.
+    // Deletes one file or folder, the name taken as it stands ("*" and "?" are characters of it; a pattern's
+    // matches come from coffrel::fileops::filesMatching): to the desktop trash, or for good with force. When
+    // it cannot go to the trash, the user is asked through the dialog service whether to delete it for good
+    // ("无法移到回收站，要永久删除吗？"); a No deletes nothing. True when it is gone.
     bool delFile(const QString& FName, bool force);
     // Copies the folder orgpath with its contents into the folder newpath1 (as newpath1/<name>).
     bool copyPath(const QString& orgpath, const QString& newpath1, bool overwritefiles);
-    // Moves the files FName (wildcards allowed) into the folder path1; an existing file there is not
-    // replaced (that file's move fails).
+    // Moves the file or folder FName (one name, never a pattern) into the folder path1; an existing file
+    // there is not replaced (the move fails).
     bool moveFileToPath(const QString& FName, const QString& path1);
     // Rename or move a folder; fails when newdir exists.
     bool renamePath(const QString& olddir, const QString& newdir);

@@ -13,6 +13,7 @@
 #include <QtEndian>
 
 #include "common/Dialogs.h"
+#include "common/FileOps.h"
 #include "common/TextCodec.h"
 
 namespace coffrel {
@@ -211,26 +212,12 @@ QStringList pieces(const QString& list)
     return out;
 }
 
-bool hasWildcard(const QString& name)
-{
-    const QString last = QFileInfo(name).fileName();
-    return last.contains(QLatin1Char('*')) || last.contains(QLatin1Char('?'));
-}
-
-// The files and folders a source list names; wildcards match files only.
+// The files and folders a source list names, each name as it stands ("*" and "?" are characters of it).
 QStringList expand(const QStringList& src)
 {
     QStringList out;
-    for (const QString& s : src) {
-        if (hasWildcard(s)) {
-            const QFileInfo fi(s);
-            const QDir dir(fi.path());
-            for (const QString& n : dir.entryList({fi.fileName()}, QDir::Files | QDir::Hidden, QDir::Name))
-                out.append(dir.filePath(n));
-        } else {
-            out.append(QDir::cleanPath(s));
-        }
-    }
+    for (const QString& s : src)
+        out.append(QDir::cleanPath(s));
     return out;
 }
 
@@ -360,7 +347,7 @@ bool targets(const QStringList& srcList, const QString& dest, QList<std::pair<QS
         return true;
     }
     const QString d = QDir::cleanPath(dests.first());
-    const bool intoFolder = QFileInfo(d).isDir() || items.size() > 1 || hasWildcard(srcList.first()) ||
+    const bool intoFolder = QFileInfo(d).isDir() || items.size() > 1 ||
                             dests.first().endsWith(QLatin1Char('/'));
     if (intoFolder) {
         if (!QDir().mkpath(d))
@@ -495,7 +482,7 @@ bool clsFilePathShell::ShellDelete(const QString& src, bool toTrash, const Shell
             ok = false;
             continue;
         }
-        ok = (toTrash ? QFile::moveToTrash(it) : removeItem(it)) && ok;
+        ok = (toTrash ? coffrel::fileops::moveToTrash(it) : removeItem(it)) && ok;
         if (progress && !progress(++n, items.size(), it))
             return false;
     }
@@ -504,17 +491,14 @@ bool clsFilePathShell::ShellDelete(const QString& src, bool toTrash, const Shell
 
 void clsFilePathShell::RecycleFile(const QString& file) const
 {
-    for (const QString& it : expand(pieces(file))) {
-        const QFileInfo fi(it);
-        if (hasWildcard(file) ? fi.isFile() : true)
-            removeItem(it);
-    }
+    for (const QString& it : expand(pieces(file)))
+        removeItem(it);
 }
 
 bool clsFilePathShell::moveToTrash(const QString& file) const
 {
     const QString p = norm(file);
-    return !p.isEmpty() && (QFileInfo::exists(p) || QFileInfo(p).isSymLink()) && QFile::moveToTrash(p);
+    return !p.isEmpty() && (QFileInfo::exists(p) || QFileInfo(p).isSymLink()) && coffrel::fileops::moveToTrash(p);
 }
 
 bool clsFilePathShell::openWithDefaultProgram(const QString& path) const

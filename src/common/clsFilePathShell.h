@@ -39,8 +39,9 @@ public:
     // missing name, else a value above 32.
     qint32 ShowPropertyWindow(const QString& Filename, qintptr ownerHwnd = 0) const;
 
-    // Copies files and folders. `src` holds one or more names separated by NUL characters, a name's last
-    // part may hold wildcards (then only files match); `dest` is a folder (created when missing), one
+    // Copies files and folders. `src` holds one or more names separated by NUL characters, each the name of
+    // one file or folder as it stands (never a pattern: coffrel::fileops::filesMatching lists a pattern's
+    // matches); `dest` is a folder (created when missing), one
     // target name for a single source, or as many NUL-separated names as there are sources. A target that
     // exists is replaced only when the user agrees. True when every item was done (or skipped by the user).
     bool ShellCopy(const QString& src, const QString& dest, const coffrel::ShellProgress& progress = {}) const;
@@ -48,7 +49,7 @@ public:
     bool ShellMove(const QString& src, const QString& dest, const coffrel::ShellProgress& progress = {}) const;
     // Deletes files and folders for good (or into the trash with `toTrash`); true when all went.
     bool ShellDelete(const QString& src, bool toTrash = false, const coffrel::ShellProgress& progress = {}) const;
-    // Deletes a file (or the files a wildcard matches) for good, silently; nothing is reported.
+    // Deletes the files and folders (NUL-separated names, never patterns) for good, silently; nothing is reported.
     void RecycleFile(const QString& file) const;
     // Moves a file or folder to the desktop's trash; true on success.
     bool moveToTrash(const QString& file) const;

@@ -19,6 +19,7 @@
 
 #include "common/VbString.h"
 #include "common/AppGlobals.h"
+#include "common/Dialogs.h"
 #include "common/FileOps.h"
 #include "common/clsFilePath.h"
 
@@ -130,23 +131,6 @@ QString safeName(QString s)
     s.replace(QLatin1Char('\\'), QLatin1Char('_'));
     s.remove(QChar(0));
     return s;
-}
-
-// The matches of a name that may hold "*" or "?" in its last part; the name itself otherwise.
-QStringList expandWildcard(const QString& name)
-{
-    const QString s = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const qsizetype slash = s.lastIndexOf(QLatin1Char('/'));
-    const QString last = s.mid(slash + 1);
-    if (!last.contains(QLatin1Char('*')) && !last.contains(QLatin1Char('?')))
-        return {s};
-    const QString folder = slash < 0 ? QStringLiteral(".") : (slash == 0 ? QStringLiteral("/") : s.left(slash));
-    QStringList out;
-    QDir dir(folder);
-    for (const QFileInfo& fi :
-         dir.entryInfoList({last}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
-        out.append(slash < 0 ? fi.fileName() : fi.filePath());
-    return out;
 }
 
 }  // namespace
@@ -340,22 +324,21 @@ bool clsFilePath::delFile(const QString& FName, bool force)
 {
     if (FName.isEmpty())
         return false;
-    const QStringList items = expandWildcard(FName);
-    bool any = false, ok = true;
-    for (const QString& item : items) {
-        const QFileInfo fi(item);
-        if (!fi.exists() && !fi.isSymLink())
-            continue;
-        any = true;
-        if (!force && QFile::moveToTrash(item))
-            continue;
-        // Forced, or no trash on this file system: delete for good.
-        if (fi.isDir() && !fi.isSymLink())
-            ok = coffrel::fileops::removeTree(item, true) && ok;
-        else
-            ok = (::unlink(native(item).constData()) == 0) && ok;
-    }
-    return any && ok;
+    // The name of one file or folder, "*" and "?" included: a real file "*.txt" goes alone.
+    const QString item = QString(FName).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QFileInfo fi(item);
+    if (!fi.exists() && !fi.isSymLink())
+        return false;
+    if (!force && coffrel::fileops::moveToTrash(item))
+        return true;
+    // No trash for it (a file system without one, a removable disk): deleted for good only when the user agrees.
+    if (!force && coffrel::Dialogs::msgBox(QStringLiteral("无法移到回收站，要永久删除吗？\n") + item,
+                                           coffrel::vbYesNo | coffrel::vbExclamation,
+                                           QStringLiteral("删除")) != coffrel::vbYes)
+        return false;
+    if (fi.isDir() && !fi.isSymLink())
+        return coffrel::fileops::removeTree(item, true);
+    return ::unlink(native(item).constData()) == 0;
 }
 
 bool clsFilePath::copyPath(const QString& orgpath, const QString& newpath1, bool overwritefiles)
@@ -369,17 +352,10 @@ bool clsFilePath::copyPath(const QString& orgpath, const QString& newpath1, bool
 bool clsFilePath::moveFileToPath(const QString& FName, const QString& path1)
 {
     const QString dst = justPath(path1);
-    if (dst.isEmpty() || !QFileInfo(dst).isDir())
+    const QString item = QString(FName).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (dst.isEmpty() || !QFileInfo(dst).isDir() || !QFileInfo::exists(item))
         return false;
-    const QStringList items = expandWildcard(FName);
-    bool any = false, ok = true;
-    for (const QString& item : items) {
-        if (!QFileInfo::exists(item))
-            continue;
-        any = true;
-        ok = coffrel::fileops::moveNoReplace(item, dst + QLatin1Char('/') + QFileInfo(item).fileName()) && ok;
-    }
-    return any && ok;
+    return coffrel::fileops::moveNoReplace(item, dst + QLatin1Char('/') + QFileInfo(item).fileName());
 }
 
 bool clsFilePath::renamePath(const QString& olddir, const QString& newdir)

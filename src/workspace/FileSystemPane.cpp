@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <cstdio>
 
+#include "common/FileOps.h"
 #include "common/SystemImageList.h"
 #include "library/TreeControls.h"
 #include "library/clsDAODB.h"
@@ -93,8 +94,7 @@ FileRowCells fileRowCells(qint64 size, qint64 mtimeSecs)
 
 QString siblingPath(const QString& path, const QString& name)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/')) ||
-        name.contains(QChar(0)))
+    if (!coffrel::fileops::newNameProblem(name).isEmpty())
         return {};
     QString p = path;
     while (p.size() > 1 && p.endsWith(QLatin1Char('/')))

@@ -81,7 +81,8 @@ struct FileRowCells {
 };
 FileRowCells fileRowCells(qint64 size, qint64 mtimeSecs);
 
-// Where a new name in the same folder would lead; "" when the name is empty, "." / "..", or holds a "/".
+// Where a new name in the same folder would lead; "" when the name is no single new name
+// (coffrel::fileops::newNameProblem).
 QString siblingPath(const QString& path, const QString& name);
 // A folder the delete command refuses: "/", the home folder or a folder holding it, a mount point.
 bool isProtectedFolder(const QString& path);

@@ -250,7 +250,7 @@ void FileSystemPane::changeAllSuffixes()
         const qsizetype dot = answer.indexOf(QLatin1Char('.'));
         const QString suffix = dot < 0 ? answer : answer.mid(dot + 1);
         const QString folder = t.nodeTag(key);
-        if (!suffix.isEmpty() && !suffix.contains(QLatin1Char('/'))) {
+        if (fileops::newNameProblem(suffix).isEmpty()) {
             clsFilePath& fp = fsfiles();
             for (const DiskEntry& e : readFolder(folder, false)) {
                 const QString from = joinPath(folder, e.name);
@@ -279,7 +279,7 @@ void FileSystemPane::deleteSelectedFolder()
     // The root, "/", the home folder and mount points are never deleted; the rest goes to the trash.
     const bool refused = t.parentKey(key).isEmpty() || isProtectedFolder(path);
     if (!refused && QFileInfo(path).isDir())
-        QFile::moveToTrash(path);
+        fileops::moveToTrash(path);
     if (!refused && !entryExists(path)) {
         t.removeNode(key);
         msg(QStringLiteral("目录<") + path + QStringLiteral(">成功删除."));
@@ -387,7 +387,7 @@ void FileSystemPane::deleteSelectedFiles()
                 failed = path;
                 break;
             }
-            if (!QFile::moveToTrash(path)) {
+            if (!fileops::moveToTrash(path)) {
                 failed = path;
                 break;
             }

@@ -120,6 +120,7 @@ TEST(ReadingRules, RenameTakesANameOnlyAndZoomStaysInItsRange)
     const Case cases[] = {
         {"d.txt", "/r/d.txt"}, {"  e f.txt ", "/r/e f.txt"}, {"../up.txt", nullptr}, {"sub/x.txt", nullptr},
         {"..", nullptr},       {".", nullptr},               {"a\\b", nullptr},      {"   ", nullptr},
+        {"a\nb.txt", nullptr},
     };
     for (const Case& c : cases) {
         const auto t = renameTarget(QStringLiteral("/r/a.txt"), QString::fromUtf8(c.answer));
@@ -131,6 +132,7 @@ TEST(ReadingRules, RenameTakesANameOnlyAndZoomStaysInItsRange)
     EXPECT_EQ(extensionOfAnswer(QStringLiteral(".txt")).value_or(QString()), QStringLiteral("txt"));
     EXPECT_EQ(extensionOfAnswer(QStringLiteral("txt")).value_or(QString()), QStringLiteral("txt"));
     EXPECT_FALSE(extensionOfAnswer(QStringLiteral("./../x")).has_value());
+    EXPECT_FALSE(extensionOfAnswer(QStringLiteral("t\txt")).has_value());
 
     // Two steps up multiply by 1.21, up then down leaves 0.99; no number of steps leaves the range.
     EXPECT_NEAR(stepZoomRatio(stepZoomRatio(1, 8), 8), 1.21, 1e-12);

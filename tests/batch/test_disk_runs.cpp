@@ -2,6 +2,9 @@
 // operations that keep a file's encoding, stale rows, stopping.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -87,6 +90,96 @@ TEST(DiskBatch, AFileWithoutExtensionGetsNoDot)
                      [](const QString& t) { return replaceInName(t, QStringLiteral("READ"), QStringLiteral("SEE")); });
     ASSERT_EQ(items.count(), 1);
     EXPECT_EQ(QFileInfo(items.at(1)->newValue).fileName(), QStringLiteral("SEEME"));
+}
+
+// The batch delete ("删除同后缀文件", "删除同名文件") deletes each listed file by its name: "a?.txt" and "*.txt" go
+// alone, the files their names would match as patterns stay.
+TEST(DiskBatch, DeletesTakeTheNamedFileOnly)
+{
+    const QString d = coffrel::test::freshDir(QStringLiteral("delete-names"));
+    for (const char* n : {"a?.txt", "ab.txt", "*.txt", "c.txt"})
+        put(d + QString::fromLatin1(n), n);
+    DiskItems items;
+    items.clear();
+    items.append({d + QStringLiteral("a?.txt"), {}, {}, {}});
+    items.append({d + QStringLiteral("*.txt"), {}, {}, {}});
+    clsStrOP defs;
+    EXPECT_EQ(runDiskOperation(items, allRows(items), 1, false, {}, defs).applied, 2);
+    EXPECT_EQ(names(d), (QStringList{QStringLiteral("ab.txt"), QStringLiteral("c.txt")}));
+}
+
+// A new name made of the user's text is one name in the file's own folder: a replacement holding "/", "../", a
+// line break, "..", or making a name over 255 bytes is listed with its reason and never applied, and the
+// executor refuses any rename that would leave the folder, however the item was made.
+TEST(DiskBatch, ANewNameIsOneNameInItsFolder)
+{
+    const QString d = coffrel::test::freshDir(QStringLiteral("new-names"));
+    const QString sub = d + QStringLiteral("sub/");
+    struct Case {
+        const char* title;
+        QString newTitle;
+        const char* problem;  // empty: applied
+    };
+    const Case cases[] = {
+        {"up", QStringLiteral("../up"), "新名称含有路径分隔符"},
+        {"tmp", QStringLiteral("../../../../tmp/coffrel-escaped"), "新名称含有路径分隔符"},
+        {"back", QStringLiteral("x\\y"), "新名称含有路径分隔符"},
+        {"line", QStringLiteral("a\nb"), "新名称含有控制字符"},
+        {"long", QString(300, QLatin1Char('x')), "名称太长"},
+        {"fine", QStringLiteral("fine2"), ""},
+    };
+    for (const Case& c : cases)
+        put(sub + QString::fromLatin1(c.title) + QStringLiteral(".txt"), c.title);
+    DiskItems items;
+    items.clear();
+    const qint32 n = previewDiskNames(items, filesOf(sub, QStringLiteral("txt"), false), [&](const QString& t) {
+        for (const Case& c : cases)
+            if (t == QLatin1String(c.title))
+                return std::optional<QString>(c.newTitle);
+        return std::optional<QString>();
+    });
+    ASSERT_EQ(n, qint32(std::size(cases)));
+    for (const DiskItem& it : items.all()) {
+        const QString title = QFileInfo(it.name).completeBaseName();
+        for (const Case& c : cases)
+            if (title == QLatin1String(c.title))
+                EXPECT_EQ(it.problem, QString::fromUtf8(c.problem)) << c.title;
+    }
+    clsStrOP defs;
+    RunResult r = runDiskOperation(items, allRows(items), 2, false, {}, defs);
+    EXPECT_EQ(r.applied, 1);
+    EXPECT_TRUE(r.lastError.startsWith(QStringLiteral("无法改名 "))) << r.lastError.toStdString();
+    EXPECT_EQ(names(sub), (QStringList{QStringLiteral("back.txt"), QStringLiteral("fine2.txt"), QStringLiteral("line.txt"),
+                                       QStringLiteral("long.txt"), QStringLiteral("tmp.txt"), QStringLiteral("up.txt")}));
+    EXPECT_TRUE(names(d).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/coffrel-escaped.txt")));
+
+    // A new extension and a folder's new name are names alike.
+    items.clear();
+    EXPECT_EQ(previewDiskExtension(items, {sub + QStringLiteral("up.txt")}, QStringLiteral("x/../../y")), 1);
+    EXPECT_EQ(items.at(1)->problem, QStringLiteral("新名称含有路径分隔符"));
+    QDir().mkpath(sub + QStringLiteral("folder"));
+    items.clear();
+    EXPECT_EQ(previewFolderRename(items, sub, QStringLiteral("folder"), QStringLiteral(".."), false), 1);
+    EXPECT_EQ(items.at(1)->problem, QStringLiteral("新名称不能是“.”或“..”"));
+    EXPECT_EQ(runDiskOperation(items, allRows(items), 9, false, {}, defs).applied, 0);
+    EXPECT_TRUE(QFileInfo(sub + QStringLiteral("folder")).isDir());
+
+    // An item leaving its folder, made without a preview, is refused too.
+    items.clear();
+    items.append({sub + QStringLiteral("up.txt"), d + QStringLiteral("up.txt"), {}, {}});
+    r = runDiskOperation(items, allRows(items), 2, false, {}, defs);
+    EXPECT_EQ(r.applied, 0);
+    EXPECT_TRUE(QFileInfo::exists(sub + QStringLiteral("up.txt")));
+}
+
+// A rename the system refuses says so after the program's own text.
+TEST(DiskBatch, AFailedRenameSaysWhy)
+{
+    const QString d = coffrel::test::freshDir(QStringLiteral("rename-why"));
+    QString why;
+    EXPECT_FALSE(moveFileSafely(d + QStringLiteral("gone.txt"), d + QStringLiteral("new.txt"), false, &why));
+    EXPECT_EQ(why, QStringLiteral("无法改名 ") + d + QStringLiteral("gone.txt：") + QString::fromLocal8Bit(strerror(ENOENT)));
 }
 
 TEST(DiskBatch, RowsOfAnEarlierCollectionAreRefused)

@@ -78,6 +78,33 @@ TEST(LibraryBatch, ARenumberWritesItsTitlesTogetherAndKeepsTheRowsItCouldNot)
     EXPECT_EQ(lib.book.BTByID(7), QStringLiteral("第5章"));
 }
 
+// A title becomes a file name when its entry is opened or exported: the batch library editor refuses a new title
+// that cannot be one, with the reason in its row, and applies the others.
+TEST(LibraryBatch, ANewTitleMustBeAFileName)
+{
+    coffrel::test::TestLibrary lib(QStringLiteral("title_names"));
+    lib.add(2, 1, QStringLiteral("书"), true);
+    lib.add(3, 2, QStringLiteral("a"), false, "x");
+    lib.add(4, 2, QStringLiteral("b"), false, "x");
+    lib.add(5, 2, QStringLiteral("c"), false, "x");
+    LibraryItems items;
+    items.clear();
+    previewLibraryTitles(lib.book, items, 2, QStringLiteral("txt"), false, [](const QString& t) {
+        if (t == QLatin1String("a"))
+            return QStringLiteral("../a");
+        return t == QLatin1String("b") ? QStringLiteral("b\nb") : QStringLiteral("c2");
+    });
+    ASSERT_EQ(items.count(), 3);
+    EXPECT_EQ(items.at(1)->problem, QStringLiteral("新名称含有路径分隔符"));
+    EXPECT_EQ(items.at(2)->problem, QStringLiteral("新名称含有控制字符"));
+    EXPECT_TRUE(items.at(3)->problem.isEmpty());
+    const RunResult r = runLibraryOperation(lib.book, items, allRows(items), 2);
+    EXPECT_EQ(r.applied, 1);
+    EXPECT_EQ(lib.book.BTByID(3), QStringLiteral("a"));
+    EXPECT_EQ(lib.book.BTByID(4), QStringLiteral("b"));
+    EXPECT_EQ(lib.book.BTByID(5), QStringLiteral("c2"));
+}
+
 TEST(LibraryBatch, StaleRowsNeverDeleteAnotherTabsEntries)
 {
     coffrel::test::TestLibrary lib(QStringLiteral("stale"));

@@ -298,3 +298,21 @@ TEST(TextSplitter, AStopEndsTheSplitBetweenPiecesAndKeepsTheFile)
     ASSERT_EQ(splitter.problems().size(), 1);
     EXPECT_TRUE(splitter.problems()[0].contains(QStringLiteral("已中止"))) << splitter.problems()[0].toStdString();
 }
+
+// "完成后删除原文件" deletes the file split, by its name: a source named "*.txt" takes neither the folder's other
+// texts nor the pieces just written with it.
+TEST(TextSplitter, DeletingTheSourceTakesThatFileOnly)
+{
+    const QString d = coffrel::test::freshDir(QStringLiteral("split-star"));
+    put(d + QStringLiteral("*.txt"), lines(1500));
+    put(d + QStringLiteral("other.txt"), lines(10));
+    SplitSettings s;
+    s.pieceK = 60;
+    s.ownFolders = false;
+    s.deleteAfter = true;
+    TextSplitter splitter(s);
+    EXPECT_EQ(splitter.splitTextFile(d + QStringLiteral("*.txt")).size(), 3);
+    EXPECT_EQ(QDir(d).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("*_001.txt"), QStringLiteral("*_002.txt"), QStringLiteral("*_003.txt"),
+                           QStringLiteral("other.txt")}));
+}

@@ -94,6 +94,27 @@ TEST(BatchWindows, TheDiskTitleTabRefusesTitlesThatAreNoFileNames)
     EXPECT_EQ(QDir(d).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
+// "文件名替换" with a replacement holding a path: each row shows why its new name is refused, and the execute
+// applies none of them and says why.
+TEST(BatchWindows, TheDiskReplaceTabShowsWhyANewNameIsRefused)
+{
+    const QString d = coffrel::test::freshDir(QStringLiteral("replace-path"));
+    put(d + QStringLiteral("sub/index1.txt"), "1");
+    Form批量处理文件 w;
+    w.setPath(d + QStringLiteral("sub"));
+    w.edit(QStringLiteral("Text6"))->setText(QStringLiteral("../x"));
+    w.button(QStringLiteral("Command4"))->click();
+    QTreeWidget* t = w.table(2);
+    ASSERT_EQ(t->topLevelItemCount(), 1);
+    EXPECT_EQ(t->topLevelItem(0)->text(0), QStringLiteral("新名称含有路径分隔符：../x1.txt"));
+    t->selectAll();
+    w.button(QStringLiteral("Command23"))->click();
+    EXPECT_EQ(t->topLevelItemCount(), 1);
+    EXPECT_TRUE(QFileInfo::exists(d + QStringLiteral("sub/index1.txt")));
+    EXPECT_FALSE(QFileInfo::exists(d + QStringLiteral("x1.txt")));
+    EXPECT_TRUE(w.statusText().contains(QStringLiteral("新名称含有路径分隔符"))) << w.statusText().toStdString();
+}
+
 TEST(BatchWindows, TheLibraryWindowChangesTitlesOfItsSource)
 {
     coffrel::test::TestLibrary lib(QStringLiteral("window"));
@@ -122,6 +143,35 @@ TEST(BatchWindows, TheLibraryWindowChangesTitlesOfItsSource)
     EXPECT_EQ(t->topLevelItemCount(), 0);
     EXPECT_EQ(w.nameBoxOf(11), 7);
     EXPECT_EQ(w.nameBoxOf(13), -1);
+}
+
+// "批量改名" of the library window: a prefix holding a path or a line break makes titles that cannot be file names;
+// those rows keep their entries' titles and the status says why.
+TEST(BatchWindows, TheLibraryRenameRefusesTitlesThatAreNoFileNames)
+{
+    coffrel::test::TestLibrary lib(QStringLiteral("window_prefix"));
+    lib.add(2, 1, QStringLiteral("书"), true);
+    lib.add(3, 2, QStringLiteral("one"), false, "a");
+    Form批量修改书库 w;
+    w.setCbook(&lib.book);
+    w.setBooklxid(2);
+    w.button(QStringLiteral("Command6"))->click();
+    QTreeWidget* t = w.table(7);
+    ASSERT_EQ(t->topLevelItemCount(), 1);
+    for (const QString& prefix : {QStringLiteral("../"), QStringLiteral("a\n")}) {
+        w.edit(QStringLiteral("Text18"))->setText(prefix);
+        w.button(QStringLiteral("Command20"))->click();
+        t->selectAll();
+        w.button(QStringLiteral("Command9"))->click();
+        EXPECT_EQ(lib.book.BTByID(3), QStringLiteral("one")) << prefix.toStdString();
+        EXPECT_TRUE(w.statusText().startsWith(QStringLiteral("共改名 0 个标题，1 个未改名。 无法改名 one：新名称含有")))
+            << w.statusText().toStdString();
+    }
+    w.edit(QStringLiteral("Text18"))->setText(QStringLiteral("a"));
+    w.button(QStringLiteral("Command20"))->click();
+    t->selectAll();
+    w.button(QStringLiteral("Command9"))->click();
+    EXPECT_EQ(lib.book.BTByID(3), QStringLiteral("a0001"));
 }
 
 // The disk window's name boxes show the file name of the row clicked; there is none for table 11.

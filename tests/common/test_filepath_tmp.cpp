@@ -11,6 +11,8 @@
 
 #include "TestSupport.h"
 #include "common/AppGlobals.h"
+#include "common/Dialogs.h"
+#include "common/FileOps.h"
 #include "common/clsFilePath.h"
 
 namespace {
@@ -229,7 +231,7 @@ TEST_F(FileOps, RenamesAndMovesNeverOverwriteSilently)
     EXPECT_FALSE(fp.moveFileToPath(dir + QStringLiteral("b.txt"), dir + QStringLiteral("d2")));
     EXPECT_EQ(readAll(dir + QStringLiteral("d2/b.txt")), QByteArray("old"));
     EXPECT_TRUE(QFile::exists(dir + QStringLiteral("b.txt")));
-    EXPECT_TRUE(fp.moveFileToPath(dir + QStringLiteral("*.log"), dir + QStringLiteral("d2")));
+    EXPECT_TRUE(fp.moveFileToPath(dir + QStringLiteral("x.log"), dir + QStringLiteral("d2")));
     EXPECT_EQ(readAll(dir + QStringLiteral("d2/x.log")), QByteArray("log"));
 }
 
@@ -290,9 +292,84 @@ TEST_F(FileOps, DeleteGoesToTheTrashUnlessForced)
     writeRaw(dir + QStringLiteral("a.log"));
     writeRaw(dir + QStringLiteral("b.log"));
     writeRaw(dir + QStringLiteral("c.txt"));
-    EXPECT_TRUE(fp.delFile(dir + QStringLiteral("*.log"), true));
+    for (const QString& f : coffrel::fileops::filesMatching(dir + QStringLiteral("*.log")))
+        EXPECT_TRUE(fp.delFile(f, true));
     EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{QStringLiteral("c.txt")});
-    EXPECT_FALSE(fp.delFile(dir + QStringLiteral("*.log"), true));
+    qputenv("XDG_DATA_HOME", oldData);
+}
+
+// "*", "?" and "[" are characters of a Linux file name: each operation touches the one file named, and only
+// filesMatching reads a pattern.
+TEST_F(FileOps, ANameIsNeverAPattern)
+{
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(coffrel::test::freshDir(QStringLiteral("xdg-names"))));
+    for (const char* n : {"a?.txt", "ab.txt", "*.txt", "c.txt", "[a].txt", "a.txt", "*.log", "x.log"})
+        writeRaw(dir + QString::fromLatin1(n), n);
+    auto left = [&] { return QDir(dir).entryList(QDir::Files, QDir::Name); };
+
+    EXPECT_TRUE(fp.delFile(dir + QStringLiteral("a?.txt"), true));
+    EXPECT_TRUE(fp.delFile(dir + QStringLiteral("*.txt"), false));  // to the trash, alone
+    EXPECT_TRUE(fp.delFile(dir + QStringLiteral("[a].txt"), true));
+    EXPECT_FALSE(fp.delFile(dir + QStringLiteral("?.txt"), true));   // no file of that name
+    EXPECT_EQ(left(), (QStringList{"*.log", "a.txt", "ab.txt", "c.txt", "x.log"}));
+
+    QDir().mkpath(dir + QStringLiteral("into"));
+    EXPECT_TRUE(fp.moveFileToPath(dir + QStringLiteral("*.log"), dir + QStringLiteral("into")));
+    EXPECT_EQ(QDir(dir + QStringLiteral("into")).entryList(QDir::Files), QStringList{"*.log"});
+    EXPECT_FALSE(fp.moveFileToPath(dir + QStringLiteral("?.log"), dir + QStringLiteral("into")));
+    EXPECT_FALSE(fp.fileExist(dir + QStringLiteral("a?.txt")));
+    EXPECT_FALSE(fp.copyFile(dir + QStringLiteral("?b.txt"), dir + QStringLiteral("into"), false));
+    EXPECT_EQ(QDir(dir + QStringLiteral("into")).entryList(QDir::Files), QStringList{"*.log"});
+
+    // A caller that means a pattern names it.
+    EXPECT_EQ(coffrel::fileops::filesMatching(dir + QStringLiteral("?b.txt")), QStringList{dir + "ab.txt"});
+    EXPECT_EQ(coffrel::fileops::filesMatching(dir + QStringLiteral("*.log")), QStringList{dir + "x.log"});
+    EXPECT_TRUE(coffrel::fileops::filesMatching(dir + QStringLiteral("*.LOG")).isEmpty());
+    qputenv("XDG_DATA_HOME", oldData);
+}
+
+// Where the trash cannot take a file (no home trash can be made, as on a desktop without one; a file system
+// without a trash of its own falls back to it), delFile asks before it deletes for good; a No, or nobody to answer,
+// keeps the file, and nothing is "trashed" into the current folder.
+TEST_F(FileOps, DeleteWithoutATrashAsksFirst)
+{
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    const QString oldCwd = QDir::currentPath();
+    QDir().mkpath(dir + QStringLiteral("cwd"));
+    ASSERT_TRUE(QDir::setCurrent(dir + QStringLiteral("cwd")));
+    writeRaw(dir + QStringLiteral("not-a-folder"));
+    // A data folder that is a file, and one that is missing.
+    for (const QString& data : {dir + QStringLiteral("not-a-folder"), dir + QStringLiteral("missing")}) {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+        writeRaw(dir + QStringLiteral("t.txt"));
+        coffrel::Dialogs::clearAsked();
+        EXPECT_FALSE(fp.delFile(dir + QStringLiteral("t.txt"), false));  // nobody answers: no
+        coffrel::Dialogs::queueAnswer(coffrel::vbNo);
+        EXPECT_FALSE(fp.delFile(dir + QStringLiteral("t.txt"), false));
+        EXPECT_TRUE(QFile::exists(dir + QStringLiteral("t.txt")));
+        ASSERT_EQ(coffrel::Dialogs::asked().size(), 2);
+        EXPECT_TRUE(coffrel::Dialogs::asked().last().text.startsWith(QStringLiteral("无法移到回收站，要永久删除吗？")));
+        EXPECT_TRUE(coffrel::Dialogs::asked().last().text.contains(dir + QStringLiteral("t.txt")));
+        coffrel::Dialogs::queueAnswer(coffrel::vbYes);
+        EXPECT_TRUE(fp.delFile(dir + QStringLiteral("t.txt"), false));
+        EXPECT_FALSE(QFile::exists(dir + QStringLiteral("t.txt")));
+        EXPECT_TRUE(QDir(dir + QStringLiteral("cwd")).isEmpty()) << data.toStdString();
+    }
+    QDir().mkpath(dir + QStringLiteral("sub/deeper"));
+    writeRaw(dir + QStringLiteral("sub/deeper/f"));
+    coffrel::Dialogs::queueAnswer(coffrel::vbYes);
+    EXPECT_TRUE(fp.delFile(dir + QStringLiteral("sub"), false));
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("sub")));
+    EXPECT_FALSE(fp.moveToTrash(dir + QStringLiteral("not-a-folder")));
+
+    // A forced delete asks nothing.
+    writeRaw(dir + QStringLiteral("u.txt"));
+    coffrel::Dialogs::clearAsked();
+    EXPECT_TRUE(fp.delFile(dir + QStringLiteral("u.txt"), true));
+    EXPECT_TRUE(coffrel::Dialogs::asked().isEmpty());
+    coffrel::Dialogs::clearAnswers();
+    QDir::setCurrent(oldCwd);
     qputenv("XDG_DATA_HOME", oldData);
 }
 

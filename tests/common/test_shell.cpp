@@ -192,7 +192,7 @@ TEST(ShellLinks, LinkTextsAndSmallHelpers)
     EXPECT_TRUE(sh.toDate(2021, 2, 29).isNull());
 }
 
-TEST(ShellFiles, CopyWithProgressWildcardsAndReplaceQuestion)
+TEST(ShellFiles, CopyWithProgressNamesAndReplaceQuestion)
 {
     const QString dir = coffrel::test::freshDir("copy");
     clsFilePathShell sh;
@@ -211,10 +211,15 @@ TEST(ShellFiles, CopyWithProgressWildcardsAndReplaceQuestion)
     EXPECT_EQ(readFile(dir + "out/src/sub/c.txt"), "c");
     EXPECT_EQ(total, 7);
     EXPECT_EQ(last, 7);
-    // Wildcards take files only.
-    ASSERT_TRUE(sh.ShellCopy(dir + "src/*", dir + "flat"));
-    EXPECT_TRUE(QFileInfo::exists(dir + "flat/a.txt"));
-    EXPECT_FALSE(QFileInfo::exists(dir + "flat/sub"));
+    // A name is one file's name: "a?.txt" copies that file, not "ab.txt" beside it; "*" names nothing here.
+    writeFile(dir + "src/a?.txt", "q");
+    writeFile(dir + "src/ab.txt", "ab");
+    ASSERT_TRUE(sh.ShellCopy(dir + "src/a?.txt", dir + "flat/"));
+    EXPECT_EQ(QDir(dir + "flat").entryList(QDir::Files), QStringList{"a?.txt"});
+    EXPECT_FALSE(sh.ShellCopy(dir + "src/*", dir + "none/"));
+    EXPECT_FALSE(QFileInfo::exists(dir + "none/a.txt"));
+    QFile::remove(dir + "src/a?.txt");
+    QFile::remove(dir + "src/ab.txt");
     // Several sources, several targets.
     ASSERT_TRUE(sh.ShellCopy(dir + "src/a.txt" + QChar(0) + dir + "src/b.jpg" + QChar(0) + QChar(0),
                              dir + "one.txt" + QChar(0) + dir + "two.jpg"));
@@ -273,13 +278,19 @@ TEST(ShellFiles, MoveDeleteAndTrash)
     EXPECT_FALSE(QFileInfo::exists(dir + "to"));
     EXPECT_FALSE(sh.ShellDelete(dir + "to"));
 
+    // A real file named "*.tmp" goes alone; so do the names a move or a delete is given.
+    writeFile(dir + "*.tmp", "*");
     writeFile(dir + "r1.tmp", "1");
     writeFile(dir + "r2.tmp", "2");
-    writeFile(dir + "keep.txt", "k");
     sh.RecycleFile(dir + "*.tmp");
-    EXPECT_FALSE(QFileInfo::exists(dir + "r1.tmp"));
-    EXPECT_FALSE(QFileInfo::exists(dir + "r2.tmp"));
-    EXPECT_TRUE(QFileInfo::exists(dir + "keep.txt"));
+    EXPECT_FALSE(QFileInfo::exists(dir + "*.tmp"));
+    EXPECT_TRUE(QFileInfo::exists(dir + "r1.tmp"));
+    writeFile(dir + "?1.tmp", "?");
+    ASSERT_TRUE(sh.ShellMove(dir + "?1.tmp", dir + "moved/"));
+    EXPECT_EQ(QDir(dir + "moved").entryList(QDir::Files), QStringList{"?1.tmp"});
+    EXPECT_FALSE(sh.ShellDelete(dir + "r?.tmp"));
+    EXPECT_TRUE(QFileInfo::exists(dir + "r1.tmp"));
+    EXPECT_TRUE(QFileInfo::exists(dir + "r2.tmp"));
     EXPECT_FALSE(sh.moveToTrash(dir + "missing.txt"));
 }
 

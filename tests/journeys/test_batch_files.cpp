@@ -98,7 +98,8 @@ TEST_F(BatchFiles, RenumberRenameAndSplitLoseNothing)
             ASSERT_EQ(t->topLevelItemCount(), 3) << "the three chapters with Chinese numbers";
             t->selectAll();
             QTest::mouseClick(batch->button(QStringLiteral("Command30")), Qt::LeftButton);
-            EXPECT_EQ(batch->statusText(), QStringLiteral("共更改 2 个文件."));
+            // The third would take the older first chapter's name: the report says so.
+            EXPECT_EQ(batch->statusText(), QStringLiteral("共更改 2 个文件. ") + novel + QStringLiteral("第001章.txt 已存在。"));
         });
 
         step(QStringLiteral("rename"), [&] {

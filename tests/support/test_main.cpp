@@ -64,6 +64,8 @@ int main(int argc, char** argv)
     // The user's desktop is never touched: registrations (of this process and the programs it starts) go to
     // folders of this run.
     QTemporaryDir desktop(QDir::tempPath() + QStringLiteral("/coffrel-desktop-XXXXXX"));
+    // The data folder exists, as on a desktop: the trash is made in it.
+    QDir().mkpath(desktop.path() + QStringLiteral("/data"));
     qputenv("XDG_DATA_HOME", (desktop.path() + QStringLiteral("/data")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (desktop.path() + QStringLiteral("/config")).toLocal8Bit());
     QApplication app(argc, argv);

@@ -313,9 +313,10 @@ void FormTreePath::renameSelected()
     if (!a || a->trimmed().isEmpty())
         return;
     const QString path = nodePath(key);
-    const std::optional<QString> target = renameTarget(path, *a);
+    QString why;
+    const std::optional<QString> target = renameTarget(path, *a, &why);
     if (!target) {
-        showStatus(QStringLiteral("新名称不能含有“/”、“\\”或为“..”。"), 0);
+        showStatus(why + QStringLiteral("：") + a->trimmed(), 0);
         return;
     }
     if (*target == path)

@@ -157,7 +157,12 @@ QStringList Form批量处理文件::rowTexts(qint32 index, int mode, int) const
         return {};
     if (mode == 1)
         return {it->name};
-    const QString newName = QFileInfo(it->newValue).fileName();
+    // A refused name shows its reason beside the name as it was made (a line break shown as "↵").
+    const QString newName =
+        it->problem.isEmpty()
+            ? QFileInfo(it->newValue).fileName()
+            : it->problem + QStringLiteral("：") +
+                  it->newValue.mid(it->name.lastIndexOf(QLatin1Char('/')) + 1).replace(QLatin1Char('\n'), QChar(0x21B5));
     if (mode == 2)
         return {newName, it->name};
     return {newName, it->name, it->target};
@@ -375,8 +380,7 @@ void Form批量处理文件::wire()
     on(QStringLiteral("Command52"), [=] {
         const qint32 n = execute(14, 8, false, boxText(QStringLiteral("Text36")));
         // A help file that failed, or one whose objects were skipped or kept, keeps its word after the count.
-        showBatchStatus(QStringLiteral("共转换 ") + QString::number(n) + QStringLiteral(" 个文件.") +
-                        (lastRunError().isEmpty() ? QString() : QLatin1Char(' ') + lastRunError()));
+        report(QStringLiteral("共转换 "), n, QStringLiteral(" 个文件."));
     });
     on(QStringLiteral("Command32"), [=] {
         m_definitions.setSrcRep(text(QStringLiteral("Text26"))->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));

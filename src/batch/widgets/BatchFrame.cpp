@@ -454,8 +454,8 @@ qint32 BatchFrame::execute(int index, int code, bool flag, const QString& text)
     p.step = [this](qint32 done, qint32 total) { return step(done, total); };
     startProgress(qint32(rows.size()));
     const RunResult r = runOperation(rows, code, flag, text, p);
-    m_lastRunError = r.lastError;
     endProgress();
+    m_runError = r.lastError;
     if (index != 11) {
         t->setUpdatesEnabled(false);
         for (qint32 pos : r.appliedRows)  // last row first: the positions still to come stay valid

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "batch/BatchRun.h"
 
@@ -88,8 +89,9 @@ public:
     QList<BatchRow> rowsOf(int table) const;
     // Runs an operation code over the selected rows of a table; the applied count.
     qint32 execute(int table, int code, bool flag = false, const QString& text = QString());
-    // What the last run's last failing (or skipping) item told, empty when none did.
-    const QString& lastRunError() const { return m_lastRunError; }
+    // Why a row of the last execute was not applied (empty when none failed), handed out once: the run's report
+    // ends with it.
+    QString takeRunError() { return std::exchange(m_runError, QString()); }
     // The merge list refilled from the item array.
     void fillMergeList();
     // The item array of this window's kind.
@@ -142,7 +144,7 @@ private:
     QHash<int, QTreeWidget*> m_tables;
     QHash<QString, QWidget*> m_controls;
     qint64 m_lastEvents = 0;
-    QString m_lastRunError;
+    QString m_runError;
 };
 
 }  // namespace coffrel::batch

@@ -9,6 +9,7 @@
 #include "batch/BatchNames.h"
 #include "batch/widgets/BatchWindows.h"
 #include "common/Dialogs.h"
+#include "common/FileOps.h"
 #include "common/Provided.h"
 #include "common/clsFilePath.h"
 #include "library/ctreebook.h"
@@ -140,9 +141,10 @@ QStringList Form批量修改书库::rowTexts(qint32 index, int mode, int) const
     const QString size = fileUtility().lenKstr(it->size, false);
     if (mode == 1)
         return {it->name, size, it->type};
+    const QString newValue = it->problem.isEmpty() ? it->newValue : it->problem + QStringLiteral("：") + it->newValue;
     if (mode == 2)
-        return {it->newValue, it->name, size, it->type};
-    return {it->newValue, it->name, it->target};
+        return {newValue, it->name, size, it->type};
+    return {newValue, it->name, it->target};
 }
 
 QString Form批量修改书库::rowName(int, QTreeWidgetItem* row) const
@@ -538,13 +540,22 @@ void Form批量修改书库::applyTitleTable(int tableIndex)
         return;
     QTreeWidget* t = table(tableIndex);
     qint32 n = 0;
+    QString why;
     for (int i = 0; i < t->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = t->topLevelItem(i);
-        if (row->isSelected() && row->text(0) != row->text(1) && m_book->changeBT(row->data(0, kIdRole).toInt(), row->text(0)))
+        if (!row->isSelected() || row->text(0) == row->text(1))
+            continue;
+        // A title becomes a file name when the entry is opened or exported: it must be one name.
+        const QString problem = coffrel::fileops::newNameProblem(row->text(0));
+        row->setToolTip(0, problem);
+        if (!problem.isEmpty())
+            why = QStringLiteral("无法改名 ") + row->text(1) + QStringLiteral("：") + problem;
+        else if (m_book->changeBT(row->data(0, kIdRole).toInt(), row->text(0)))
             ++n;
     }
     showBatchStatus(QStringLiteral("共改名 ") + QString::number(n) + QStringLiteral(" 个标题，") +
-                    QString::number(t->topLevelItemCount() - n) + QStringLiteral(" 个未改名。"));
+                    QString::number(t->topLevelItemCount() - n) + QStringLiteral(" 个未改名。") +
+                    (why.isEmpty() ? QString() : QStringLiteral(" ") + why));
 }
 
 void Form批量修改书库::titleSearch()

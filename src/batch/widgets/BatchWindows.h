@@ -34,7 +34,12 @@ protected:
 private:
     void wire();
     qint32 search(int table, const QString& filterBox, const QString& subsBox, bool documents = true);
-    void report(const QString& prefix, qint32 n, const QString& suffix) { showBatchStatus(prefix + QString::number(n) + suffix); }
+    // A count in the status line; after an execute, followed by why a row failed.
+    void report(const QString& prefix, qint32 n, const QString& suffix)
+    {
+        const QString why = takeRunError();
+        showBatchStatus(prefix + QString::number(n) + suffix + (why.isEmpty() ? QString() : QStringLiteral(" ") + why));
+    }
     void previewTitles(int table, const coffrel::batch::TitleRule& rule, const QString& filterBox, const QString& subsBox);
     void pickSource();
     void pickTarget();
@@ -74,7 +79,12 @@ protected:
 private:
     void wire();
     qint32 search(int table, const QString& filter, bool withSubs, bool documents = true);
-    void report(const QString& prefix, qint32 n, const QString& suffix) { showBatchStatus(prefix + QString::number(n) + suffix); }
+    // A count in the status line; after an execute, followed by why a row failed.
+    void report(const QString& prefix, qint32 n, const QString& suffix)
+    {
+        const QString why = takeRunError();
+        showBatchStatus(prefix + QString::number(n) + suffix + (why.isEmpty() ? QString() : QStringLiteral(" ") + why));
+    }
     void previewNames(int table, const coffrel::batch::TitleRule& rule, const QString& filterBox, const QString& subsBox);
     void pickFolderInto(const QString& box, const QString& title);
     void titleSearch();
