@@ -1,6 +1,8 @@
 #include "archives/ArchiveTree.h"
 
 #include <QDir>
+#include <QFile>
+#include <cstdlib>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -245,7 +247,7 @@ qint32 ArchiveTreeBase::pathid(const QString& path) const
     return tag.mid(4).toInt();
 }
 
-qint32 ArchiveTreeBase::FileSize(const QString& path) const
+qint64 ArchiveTreeBase::FileSize(const QString& path) const
 {
     const qint32 row = pathid(path);
     return row > 0 ? table().FileSize(row) : 0;
@@ -275,6 +277,21 @@ QList<qint32> ArchiveTreeBase::rowsInFolder(const QString& fpath) const
         if (!t.FileIsFolder(row) && nodePath(t.FileDirectory(row)) == want)
             rows.append(row);
     return rows;
+}
+
+QString ArchiveTreeBase::extractFileApart(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    const QString base = tmpSub(QStringLiteral("tmpfile"));
+    if (!QDir().mkpath(base))
+        return {};
+    QByteArray pattern = QFile::encodeName(base + QStringLiteral("/copy-XXXXXX"));
+    if (!::mkdtemp(pattern.data())) {
+        message(QStringLiteral("文件抽出错误。文件=") + path + QStringLiteral(" 创建文件出错。"));
+        return {};
+    }
+    return extractFile(path, QFile::decodeName(pattern));
 }
 
 QString ArchiveTreeBase::extractAllFileByPath(const QString& fpath)
