@@ -1,6 +1,8 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
@@ -172,6 +174,34 @@ TEST(ArchiveExtract, ExtractionStopsAtItsSizeLimit)
     EXPECT_TRUE(whole.why.isEmpty());
     EXPECT_EQ(QFileInfo(folder + QStringLiteral("zeros.bin")).size(), 3 * 1024 * 1024);
     EXPECT_EQ(coffrel::extractLimitBytes(), qint64(2048) * 1024 * 1024) << "the default without a setting";
+}
+
+// A write that fails (here past the process's file-size limit, with SIGXFSZ ignored, as on a full disk) is a
+// failure with its reason, and the folder holds nothing of the archive after it.
+TEST(ArchiveExtract, AFailedWriteIsAFailureAndLeavesNothing)
+{
+    const QString work = coffrel::test::freshDir(QStringLiteral("fsize"));
+    const std::string big(3 * 1024 * 1024, 'b');
+    const QString arc = writeArchive(work + QStringLiteral("big.zip"),
+                                     {{"small.txt", "small", nullptr}, {"big.bin", big.c_str(), nullptr}}, true);
+    const QString folder = coffrel::archiveExtractFolder(QStringLiteral("fsize"));
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &before);
+    rlimit low = old;
+    low.rlim_cur = 1024 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+    const coffrel::ExtractResult r = coffrel::extractArchiveEx(arc, folder);
+    setrlimit(RLIMIT_FSIZE, &old);
+    sigaction(SIGXFSZ, &before, nullptr);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.why.contains(QStringLiteral("写文件错误。big.bin"))) << r.why.toStdString();
+    EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    const coffrel::ExtractResult whole = coffrel::extractArchiveEx(arc, folder);
+    EXPECT_TRUE(whole.ok) << whole.why.toStdString();
+    EXPECT_EQ(QFileInfo(folder + QStringLiteral("big.bin")).size(), qint64(big.size()));
 }
 
 TEST(ClipboardFiles, FileListsGiveLocalPathsOnly)
