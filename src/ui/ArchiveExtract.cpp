@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QSaveFile>
 #include <QUrl>
 #include <memory>
 
@@ -429,11 +430,14 @@ void showArchiveWindow(const QString& path, qint32 wallpaperId, bool isManager)
 bool showArchiveData(const QByteArray& bytes, const QString& title, const QString& fileType, qint32 wallpaperId)
 {
     const QString file = coffrel::archiveTempFile(title, fileType);
-    QFile::remove(file);
-    QFile f(file);
-    if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+    if (bytes.isEmpty())
         return false;
-    f.close();
+    // An older copy goes first (a link of that name too, never what it points to); the new one takes the name
+    // only when written whole.
+    QFile::remove(file);
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        return false;
     showArchiveWindow(file, wallpaperId, false);
     return true;
 }
