@@ -204,6 +204,7 @@ bool CTKUnrar::processArchive(const QString& file, int mode, const QString& dest
             t.folder = dest;
             t.keepFolders = true;  // the archive's folders are always made again below the destination
             t.overwrite = true;
+            t.limitBytes = m_limitBytes;
             res = extractArchive(walk, t, ask);
         }
         if (res.ok)
@@ -270,6 +271,7 @@ bool CTKUnrar::extractOneFile(const QString& file, const QString& wantedIn, cons
         t.folder = dest;
         t.keepFolders = true;
         t.overwrite = true;
+        t.limitBytes = m_limitBytes;
         m_previous.clear();
         const WalkResult res = extractArchive(walk, t, ask);
         if (!found && res.ok)

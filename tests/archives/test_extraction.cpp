@@ -257,6 +257,20 @@ TEST(ExtractionLimits, EveryExtractionAndTestStopsAtTheLimitAndLeavesNothingBehi
     EXPECT_EQ(filesBelow(dir + QStringLiteral("out-rar")), QStringList());
     EXPECT_FALSE(r.TestRarFiles(rar, QString()));
     EXPECT_TRUE(r.strLastErrorMsg().contains(stopped)) << r.strLastErrorMsg().toStdString();
+
+    // The rar window's picture folder extracts its entries one walk each: the limit holds over all of them.
+    const QString three = dir + QStringLiteral("three.rar");
+    ASSERT_TRUE(writeBytes(three, rarBytes({RarItem{"docs\\a.bin", pattern(400 * 1024)}, RarItem{"docs\\b.bin", pattern(400 * 1024)},
+                                            RarItem{"docs\\c.bin", pattern(400 * 1024)}})));
+    FakeTreeView tree;
+    CtreeRAR t;
+    QStringList msgs;
+    t.onShowmsgA = [&](qint64, const QString& m, qint32) { msgs << m; };
+    t.initTVW(&tree, nullptr);
+    ASSERT_EQ(t.settvw(three), QStringLiteral("k"));
+    const QString folder = t.extractAllFileByPath(QStringLiteral("docs"));
+    EXPECT_EQ(filesBelow(folder), QStringList());
+    EXPECT_FALSE(msgs.filter(stopped).isEmpty()) << msgs.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(ExtractionLimits, SizesOver2GBStayWholeAndAreRefusedBeforeAnythingIsWritten)
