@@ -627,7 +627,8 @@ int listArchiveBytes(const QByteArray& bytes, ArchiveFormat format)
         const int r = archive_read_next_header(a.get(), &e);
         if (r == ARCHIVE_EOF || r < ARCHIVE_WARN)
             break;
-        const ArchiveItem it = itemOf(a.get(), e, archiveNameText(QByteArray(archive_entry_pathname(e) ? archive_entry_pathname(e) : "")));
+        const char* raw = archive_entry_pathname(e);
+        const ArchiveItem it = itemOf(a.get(), e, archiveNameText(QByteArray(raw ? raw : "")));
         QString folder, name;
         splitFolderAndName(it.path, folder, name);
         ++n;
