@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <memory>
@@ -76,18 +78,52 @@ QString errorText(archive* a)
     return e ? QString::fromUtf8(e) : QStringLiteral("未知错误。");
 }
 
-// Reads the archive's format; names are taken as GB18030 when their flag does not say UTF-8 (`charset`).
-void supportFormat(archive* a, ArchiveFormat format, bool charset)
+}  // namespace
+
+QString rarReasonText(const QString& library, int err)
+{
+    const QString t = library.toLower();
+    auto has = [&](const char* word) { return t.contains(QLatin1String(word)); };
+    QString table;
+    if (err == ENOMEM || has("out of memory") || has("can't allocate") || has("couldn't allocate"))
+        table = QStringLiteral("内存不足。");
+    else if (has("crc") || has("checksum"))
+        table = QStringLiteral("CRC错误");
+    else if (has("truncated") || has("premature") || has("damaged") || has("corrupt") || has("bad rar") ||
+             has("invalid") || has("broken") || has("mismatch"))
+        table = QStringLiteral("卷已经损坏。");
+    else if (has("unrecognized") || has("unsupported") || has("not a rar") || has("unknown"))
+        table = QStringLiteral("文档格式不正确。");
+    else if (has("failed to open") || has("can't open") || err == ENOENT || err == EACCES)
+        table = QStringLiteral("卷打开出错。");
+    else if (has("read error") || has("error reading") || err == EIO)
+        table = QStringLiteral("读文件错误。");
+    else
+        table = QStringLiteral("未知错误。");
+    return library.isEmpty() ? table : table + QLatin1Char(' ') + library;
+}
+
+namespace {
+
+// The reader's reason for a failure: for rar the text of the rar table, libarchive's own after it.
+QString readerReason(archive* a, ArchiveFormat format)
+{
+    const char* e = archive_error_string(a);
+    const QString library = e ? QString::fromUtf8(e) : QString();
+    if (format == ArchiveFormat::Rar)
+        return rarReasonText(library, archive_errno(a));
+    return library.isEmpty() ? QStringLiteral("未知错误。") : library;
+}
+
+// Reads the archive's format. Names are taken as stored (no conversion of names without a UTF-8 mark), and
+// entryName reads their bytes.
+void supportFormat(archive* a, ArchiveFormat format)
 {
     if (format == ArchiveFormat::Zip) {
         archive_read_support_format_zip(a);
-        if (charset)
-            archive_read_set_options(a, "zip:hdrcharset=GB18030");
     } else {
         archive_read_support_format_rar(a);
         archive_read_support_format_rar5(a);
-        if (charset)
-            archive_read_set_options(a, "rar:hdrcharset=GB18030");
     }
 }
 
@@ -114,7 +150,7 @@ ReadPtr openWalk(const ArchiveWalk& walk, PassState& pass, QString& why)
         why = QStringLiteral("内存不足。");
         return {};
     }
-    supportFormat(a.get(), walk.format, true);
+    supportFormat(a.get(), walk.format);
     for (const QString& p : walk.passwords)
         if (!p.isEmpty())
             archive_read_add_passphrase(a.get(), toGB(p).left(255).constData());
@@ -124,63 +160,137 @@ ReadPtr openWalk(const ArchiveWalk& walk, PassState& pass, QString& why)
         return {};
     }
     if (openVolumes(a.get(), walk.volumes) != ARCHIVE_OK) {
-        why = walk.volumes.first() + QStringLiteral(": ") + errorText(a.get());
+        why = walk.volumes.first() + QStringLiteral(": ") + readerReason(a.get(), walk.format);
         return {};
     }
     return a;
 }
 
-// A name without the UTF-8 flag that is no GB18030 text (UTF-8 written by a program that did not say so,
-// mostly): its bytes as stored, read as UTF-8 when they are that, else as GB18030 as far as it goes.
-QString rawNameText(const char* raw)
+quint32 le16(const char* p)
 {
-    const QByteArray b(raw);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString s = utf8(b);
-    return utf8.hasError() ? fromGB(b) : s;
+    return quint32(quint8(p[0])) | (quint32(quint8(p[1])) << 8);
+}
+quint32 le32(const char* p)
+{
+    return le16(p) | (le16(p + 2) << 16);
+}
+quint64 le64(const char* p)
+{
+    return quint64(le32(p)) | (quint64(le32(p + 4)) << 32);
 }
 
-// The stored bytes of every name, for the names libarchive could not convert: a second walk without any
-// conversion over the same archive, entry by entry in the same order.
-class RawNames {
-public:
-    explicit RawNames(const ArchiveWalk& walk) : m_walk(walk) {}
-    QString at(int index)
-    {
-        if (!m_read) {
-            m_read = true;
-            ReadPtr a(archive_read_new());
-            if (!a)
-                return {};
-            supportFormat(a.get(), m_walk.format, false);
-            if (m_walk.volumes.isEmpty() || openVolumes(a.get(), m_walk.volumes) != ARCHIVE_OK)
-                return {};
-            archive_entry* e = nullptr;
-            while (archive_read_next_header(a.get(), &e) >= ARCHIVE_WARN) {
-                const char* raw = archive_entry_pathname(e);
-                m_names.append(raw ? rawNameText(raw) : QString());
+// The stored bytes of the zip names marked UTF-8 that are no UTF-8, in the order of their entries in the
+// archive: libarchive gives such an entry no name at all. Read from the central directory (at most 64 MB of
+// it), ordered by the entries' local header offsets as libarchive walks them.
+QList<QByteArray> invalidUtf8ZipNames(const QString& file)
+{
+    QList<QByteArray> out;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    const qint64 size = f.size();
+    const qint64 tailSize = std::min<qint64>(size, 22 + 65535);
+    if (tailSize < 22 || !f.seek(size - tailSize))
+        return out;
+    const QByteArray tail = f.read(tailSize);
+    const qsizetype end = tail.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (end < 0 || end + 22 > tail.size())
+        return out;
+    quint64 cdSize = le32(tail.constData() + end + 12), cdOffset = le32(tail.constData() + end + 16);
+    if ((cdSize == 0xFFFFFFFFu || cdOffset == 0xFFFFFFFFu) && end >= 20 &&
+        tail.mid(end - 20, 4) == QByteArray("PK\x06\x07", 4)) {
+        const quint64 at = le64(tail.constData() + end - 20 + 8);
+        if (at + 56 <= quint64(size) && f.seek(qint64(at))) {
+            const QByteArray z = f.read(56);
+            if (z.size() == 56 && z.startsWith(QByteArray("PK\x06\x06", 4))) {
+                cdSize = le64(z.constData() + 40);
+                cdOffset = le64(z.constData() + 48);
             }
         }
-        return m_names.value(index);
+    }
+    constexpr quint64 kMaxDirectory = 64ull * 1024 * 1024;
+    if (cdSize > kMaxDirectory || cdOffset + cdSize > quint64(size) || !f.seek(qint64(cdOffset)))
+        return out;
+    const QByteArray cd = f.read(qint64(cdSize));
+    struct Stored {
+        quint64 offset;
+        QByteArray name;
+    };
+    QList<Stored> bad;
+    for (qsizetype at = 0; at + 46 <= cd.size() && le32(cd.constData() + at) == 0x02014b50u;) {
+        const char* h = cd.constData() + at;
+        const quint32 flags = le16(h + 8), nameLen = le16(h + 28), extraLen = le16(h + 30), commentLen = le16(h + 32);
+        if (at + 46 + qsizetype(nameLen) + extraLen > cd.size())
+            break;
+        const QByteArray name = cd.mid(at + 46, nameLen);
+        quint64 offset = le32(h + 42);
+        if (offset == 0xFFFFFFFFu) {
+            // The ZIP64 field holds, in order, only the values whose 32-bit fields are all ones.
+            const char* x = h + 46 + nameLen;
+            for (quint32 i = 0; i + 4 <= extraLen;) {
+                const quint32 id = le16(x + i), len = le16(x + i + 2);
+                if (id == 1) {
+                    quint32 pos = i + 4;
+                    if (le32(h + 24) == 0xFFFFFFFFu)
+                        pos += 8;
+                    if (le32(h + 20) == 0xFFFFFFFFu)
+                        pos += 8;
+                    if (pos + 8 <= i + 4 + len && pos + 8 <= extraLen)
+                        offset = le64(x + pos);
+                    break;
+                }
+                i += 4 + len;
+            }
+        }
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString asText = utf8(name);
+        Q_UNUSED(asText);
+        if ((flags & 0x800) && utf8.hasError())
+            bad.append({offset, name});
+        at += 46 + qsizetype(nameLen) + extraLen + commentLen;
+    }
+    std::stable_sort(bad.begin(), bad.end(), [](const Stored& x, const Stored& y) { return x.offset < y.offset; });
+    for (const Stored& b : bad)
+        out.append(b.name);
+    return out;
+}
+
+// The names of one walk's entries as text (archiveNameText): the stored bytes, UTF-8 where they are that,
+// else GB18030, invalid bytes as "?".
+class EntryNames {
+public:
+    explicit EntryNames(const ArchiveWalk& walk) : m_walk(walk) {}
+    // The entry's name; nullopt for a rar header that only continues the entry before it (libarchive reads
+    // a header of the same name as the one before as that file's next part, and gives it no name).
+    std::optional<QString> of(archive_entry* e, int readResult)
+    {
+        if (const char* mbs = archive_entry_pathname(e))
+            return archiveNameText(QByteArray(mbs));
+        if (const char* utf8 = archive_entry_pathname_utf8(e))
+            return archiveNameText(QByteArray(utf8), true);
+        if (m_walk.format == ArchiveFormat::Rar)
+            return readResult == ARCHIVE_OK ? std::nullopt : std::optional<QString>(QStringLiteral("?"));
+        // A zip name marked UTF-8 that is none.
+        if (!m_read) {
+            m_read = true;
+            if (!m_walk.volumes.isEmpty())
+                m_invalid = invalidUtf8ZipNames(m_walk.volumes.first());
+        }
+        const QByteArray raw = m_invalid.value(m_used++);
+        return raw.isEmpty() ? QStringLiteral("?") : archiveNameText(raw, true);
     }
 
 private:
     const ArchiveWalk& m_walk;
     bool m_read = false;
-    QStringList m_names;
+    QList<QByteArray> m_invalid;
+    int m_used = 0;
 };
 
-ArchiveItem itemOf(archive* a, archive_entry* e, int index = -1, RawNames* raw = nullptr)
+ArchiveItem itemOf(archive* a, archive_entry* e, const QString& name)
 {
     ArchiveItem it;
-    const char* utf8 = archive_entry_pathname_utf8(e);
-    if (utf8) {
-        it.path = QString::fromUtf8(utf8);
-    } else if (const char* mbs = archive_entry_pathname(e)) {
-        it.path = QString::fromUtf8(mbs);
-    } else if (raw && index >= 0) {
-        it.path = raw->at(index);
-    }
+    it.path = name;
     it.path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     it.folder = archive_entry_filetype(e) == AE_IFDIR;
     while (it.path.endsWith(QLatin1Char('/'))) {
@@ -251,7 +361,7 @@ WalkResult listArchive(const ArchiveWalk& walkIn, QList<ArchiveItem>& items, con
     ReadPtr a = openWalk(walk, pass, res.why);
     if (!a)
         return res;
-    RawNames raw(walk);
+    EntryNames names(walk);
     archive_entry* e = nullptr;
     res.ok = true;
     for (int index = 0;; ++index) {
@@ -259,10 +369,13 @@ WalkResult listArchive(const ArchiveWalk& walkIn, QList<ArchiveItem>& items, con
         if (r == ARCHIVE_EOF)
             break;
         if (r < ARCHIVE_WARN) {
-            noteFailure(res, errorText(a.get()));
+            noteFailure(res, readerReason(a.get(), walk.format));
             break;
         }
-        ArchiveItem it = itemOf(a.get(), e, index, &raw);
+        const std::optional<QString> name = names.of(e, r);
+        if (!name)
+            continue;  // the next part of the entry before
+        ArchiveItem it = itemOf(a.get(), e, *name);
         if (ask.entryStarted && !ask.entryStarted(index, it)) {
             noteFailure(res, QStringLiteral("已取消。"));
             break;
@@ -273,6 +386,21 @@ WalkResult listArchive(const ArchiveWalk& walkIn, QList<ArchiveItem>& items, con
     return res;
 }
 
+namespace {
+// The folders below `folder` that writing `clean` would make (they do not exist yet), outermost first.
+QStringList missingFolders(const QString& folder, const QString& clean, bool itself)
+{
+    QStringList out;
+    QString p = itself ? clean : clean.left(std::max<qsizetype>(0, clean.lastIndexOf(QLatin1Char('/'))));
+    while (!p.isEmpty() && !QFileInfo::exists(folder + QLatin1Char('/') + p)) {
+        out.prepend(folder + QLatin1Char('/') + p);
+        const qsizetype at = p.lastIndexOf(QLatin1Char('/'));
+        p = at > 0 ? p.left(at) : QString();
+    }
+    return out;
+}
+}  // namespace
+
 WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target, const ArchiveAsk& ask)
 {
     const ArchiveWalk walk = absoluteWalk(walkIn);
@@ -280,6 +408,8 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
     PassState pass;
     pass.ask = &ask;
     const bool toFolder = !target.testOnly && !target.memory;
+    const qint64 limit = target.limitBytes > 0 ? target.limitBytes : extractLimitBytes();
+    const QString archiveName = walk.volumes.value(0);
     QString folder;
     if (toFolder) {
         folder = QDir::cleanPath(QFileInfo(target.folder).absoluteFilePath());
@@ -308,7 +438,12 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
         }
     }
     const QString folderSlash = folder + QLatin1Char('/');
-    RawNames raw(walk);
+    ExtractFileWriter writer(out.get(), folder);
+    EntryNames names(walk);
+    // What this walk made, taken away again when it stops at the size limit.
+    QStringList madeFiles, madeFolders;
+    qint64 total = 0;  // bytes unpacked by this walk
+    bool overLimit = false;
     res.ok = true;
     bool stop = false;
     archive_entry* e = nullptr;
@@ -317,10 +452,13 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
         if (r == ARCHIVE_EOF)
             break;
         if (r < ARCHIVE_WARN) {
-            noteFailure(res, errorText(a.get()));
+            noteFailure(res, readerReason(a.get(), walk.format));
             break;
         }
-        const ArchiveItem it = itemOf(a.get(), e, index, &raw);
+        const std::optional<QString> name = names.of(e, r);
+        if (!name)
+            continue;  // the next part of the entry before, which libarchive has read with it
+        const ArchiveItem it = itemOf(a.get(), e, *name);
         if (target.wanted && !target.wanted(index, it))
             continue;
         if (ask.entryStarted && !ask.entryStarted(index, it)) {
@@ -336,13 +474,20 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
             noteFailure(res, QStringLiteral("不能解压加密的 RAR 文件: ") + it.path);
             continue;
         }
+        // The size an entry declares counts before any of it is unpacked; what it really unpacks to is
+        // counted as it comes.
+        if (!it.folder && it.size > limit - total) {
+            noteFailure(res, extractLimitText(limit, archiveName));
+            overLimit = true;
+            break;
+        }
         if (target.memory) {
             if (it.folder)
                 continue;
             target.memory->clear();
             stop = true;  // one entry only
         }
-        QString clean;
+        QString clean, full;
         if (toFolder) {
             if (!safeArchiveEntryName(it.path, clean)) {
                 res.refused.append(it.path);
@@ -355,7 +500,7 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
                 clean = clean.mid(clean.lastIndexOf(QLatin1Char('/')) + 1);
             }
             // Our own check besides libarchive's: the file's full path lies below the folder.
-            const QString full = QDir::cleanPath(folderSlash + clean);
+            full = QDir::cleanPath(folderSlash + clean);
             if (!full.startsWith(folderSlash)) {
                 res.refused.append(it.path);
                 noteFailure(res, QStringLiteral("拒绝解压(路径在目标文件夹之外): ") + it.path);
@@ -364,55 +509,83 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
             if (!it.folder && QFileInfo::exists(full) && !target.overwrite &&
                 !(ask.overwrite && ask.overwrite(full)))
                 continue;
-            archive_entry_set_pathname_utf8(e, clean.toUtf8().constData());
+            madeFolders += missingFolders(folder, clean, it.folder);
             archive_entry_set_perm(e, it.folder ? 0755 : 0644);
-            if (archive_write_header(out.get(), e) < ARCHIVE_WARN) {
-                noteFailure(res, QStringLiteral("创建文件出错。") + it.path + QStringLiteral(": ") +
-                                     errorText(out.get()));
+            if (it.folder) {
+                archive_entry_set_pathname_utf8(e, clean.toUtf8().constData());
+                if (archive_write_header(out.get(), e) < ARCHIVE_WARN) {
+                    noteFailure(res, QStringLiteral("创建文件出错。") + it.path + QStringLiteral(": ") +
+                                         errorText(out.get()));
+                    continue;
+                }
+                archive_write_finish_entry(out.get());
+                ++res.done;
                 continue;
             }
-            if (!it.folder)
-                res.lastFile = full;
+            QString why;
+            if (!writer.begin(e, clean, why)) {
+                noteFailure(res, why);
+                stop = true;
+                continue;
+            }
+        } else if (it.folder) {
+            ++res.done;
+            continue;
         }
         bool entryOk = true;
-        if (!it.folder) {
-            const void* buf = nullptr;
-            size_t size = 0;
-            la_int64_t offset = 0;
-            qint64 done = 0;
-            int rr;
-            while ((rr = archive_read_data_block(a.get(), &buf, &size, &offset)) == ARCHIVE_OK) {
-                done += qint64(size);
-                if (target.memory)
-                    target.memory->append(static_cast<const char*>(buf), qsizetype(size));
-                else if (out && archive_write_data_block(out.get(), buf, size, offset) < ARCHIVE_WARN) {
-                    noteFailure(res, QStringLiteral("写文件错误。") + it.path);
-                    entryOk = false;
-                    stop = true;
-                    break;
-                }
-                if (ask.progress && !ask.progress(done, it.size)) {
-                    noteFailure(res, QStringLiteral("已取消。"));
-                    entryOk = false;
-                    stop = true;
-                    break;
-                }
-            }
-            if (entryOk && rr != ARCHIVE_EOF) {
+        const void* buf = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        qint64 done = 0;
+        int rr;
+        while ((rr = archive_read_data_block(a.get(), &buf, &size, &offset)) == ARCHIVE_OK) {
+            done += qint64(size);
+            total += qint64(size);
+            if (total > limit) {
+                noteFailure(res, extractLimitText(limit, archiveName));
+                overLimit = true;
                 entryOk = false;
-                if (pass.refused)
-                    noteFailure(res, QStringLiteral("没有密码或密码错误，已停止: ") + it.path);
-                else
-                    noteFailure(res, it.path + QStringLiteral(": ") + errorText(a.get()));
-                // A refused password or a fatal read ends the walk; a damaged entry leaves the others.
-                if (pass.refused || rr == ARCHIVE_FATAL)
-                    stop = true;
+                stop = true;
+                break;
+            }
+            QString why;
+            if (target.memory) {
+                target.memory->append(static_cast<const char*>(buf), qsizetype(size));
+            } else if (writer.active() && !writer.write(buf, size, offset, why)) {
+                noteFailure(res, why);
+                entryOk = false;
+                stop = true;
+                break;
+            }
+            if (ask.progress && !ask.progress(done, it.size)) {
+                noteFailure(res, QStringLiteral("已取消。"));
+                entryOk = false;
+                stop = true;
+                break;
             }
         }
-        if (out) {
-            archive_write_finish_entry(out.get());
-            if (!entryOk && !it.folder && !clean.isEmpty())
-                QFile::remove(folderSlash + clean);  // no half-written file stays behind
+        if (entryOk && rr != ARCHIVE_EOF) {
+            entryOk = false;
+            if (pass.refused)
+                noteFailure(res, QStringLiteral("没有密码或密码错误，已停止: ") + it.path);
+            else
+                noteFailure(res, it.path + QStringLiteral(": ") + readerReason(a.get(), walk.format));
+            // A refused password or a fatal read ends the walk; a damaged entry leaves the others.
+            if (pass.refused || rr == ARCHIVE_FATAL)
+                stop = true;
+        }
+        if (writer.active()) {
+            QString why;
+            if (!entryOk) {
+                writer.discard();  // no half-written file stays behind
+            } else if (!writer.commit(done, why)) {
+                noteFailure(res, why);
+                entryOk = false;
+                stop = true;
+            } else {
+                madeFiles.append(full);
+                res.lastFile = full;
+            }
         }
         if (!entryOk) {
             if (target.memory)
@@ -422,8 +595,20 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
             ++res.done;
         }
     }
+    writer.discard();
     if (out)
         archive_write_close(out.get());
+    if (overLimit) {
+        // An archive that unpacks to more than the limit leaves nothing of this walk behind.
+        for (const QString& f : madeFiles)
+            QFile::remove(f);
+        for (auto d = madeFolders.crbegin(); d != madeFolders.crend(); ++d)
+            QDir().rmdir(*d);
+        if (target.memory)
+            target.memory->clear();
+        res.lastFile.clear();
+        res.done = 0;
+    }
     return res;
 }
 
@@ -433,7 +618,7 @@ int listArchiveBytes(const QByteArray& bytes, ArchiveFormat format)
     ReadPtr a(archive_read_new());
     if (!a)
         return 0;
-    supportFormat(a.get(), format, true);
+    supportFormat(a.get(), format);
     if (archive_read_open_memory(a.get(), bytes.constData(), size_t(bytes.size())) != ARCHIVE_OK)
         return 0;
     int n = 0;
@@ -442,7 +627,8 @@ int listArchiveBytes(const QByteArray& bytes, ArchiveFormat format)
         const int r = archive_read_next_header(a.get(), &e);
         if (r == ARCHIVE_EOF || r < ARCHIVE_WARN)
             break;
-        const ArchiveItem it = itemOf(a.get(), e);
+        const char* raw = archive_entry_pathname(e);
+        const ArchiveItem it = itemOf(a.get(), e, archiveNameText(QByteArray(raw ? raw : "")));
         QString folder, name;
         splitFolderAndName(it.path, folder, name);
         ++n;

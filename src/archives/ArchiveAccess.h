@@ -3,9 +3,21 @@
 // testing, extracting chosen entries into a folder (with or without their archive folders) or one entry into
 // memory.
 //
-// Names: zip names carrying the UTF-8 flag (or Info-ZIP's Unicode path field) are read as UTF-8, all others
-// as GB18030 (code page 936); rar names the same way (RAR 5 names are always UTF-8). The walk makes the
-// process's character type UTF-8 when it is not (as Qt does), since libarchive converts names to it.
+// Names: a name whose stored bytes are valid UTF-8 is UTF-8 (zip names carrying the UTF-8 flag, and those that
+// Info-ZIP and most Linux and macOS tools write without it), every other one GB18030 (code page 936), bytes
+// invalid in the encoding taken shown as "?" (ui/ArchiveExtract.h archiveNameText); rar names the same way
+// (RAR 5 names are always UTF-8). A zip name flagged UTF-8 that is none, which libarchive gives no name, is
+// read from the archive's central directory. The walk makes the process's character type UTF-8 when it is
+// not (as Qt does), since libarchive converts marked names to it. A rar header of the same name as the one
+// before is read by libarchive as that file's next part: it is no entry of its own.
+//
+// Writing: every file goes to a temporary name in its folder and takes its final name only when it was read
+// whole and every write succeeded (ExtractFileWriter); a failed write (disk full, file-size limit) is a
+// failure with its reason and stops the walk. Size: a walk unpacks at most the target's limit (the setting
+// "解压大小上限" unless given), counted by the sizes the entries declare before they are unpacked and by
+// the bytes they really unpack to; at the limit the walk stops with extractLimitText and takes away what it
+// made. Failures of rar archives read as the rar table's texts ("卷已经损坏。", "CRC错误", …) with
+// libarchive's own text after them.
 //
 // Safety: an extracted entry never leaves its folder. Every name passes safeArchiveEntryName (relative, no
 // "..", no drive), only plain files and folders are written (links, devices and fifos are refused), and
@@ -75,12 +87,18 @@ struct ExtractTarget {
     bool overwrite = true;   // false: ask.overwrite decides, without it existing files are kept
     bool testOnly = false;   // unpack and check, write nothing
     QByteArray* memory = nullptr;  // the first wanted file's bytes go here instead of a folder
+    qint64 limitBytes = 0;   // the most the walk unpacks; 0: extractLimitBytes()
 };
 
 WalkResult extractArchive(const ArchiveWalk& walk, const ExtractTarget& target, const ArchiveAsk& ask = {});
 
 // Lists arbitrary bytes as an archive of the format (the fuzz target's entry); the number of entries.
 int listArchiveBytes(const QByteArray& bytes, ArchiveFormat format);
+
+// A rar failure for the user: the rar table's text for libarchive's `library` text and error number
+// ("卷已经损坏。" for a damaged or truncated archive, "CRC错误", "文档格式不正确。", …, "未知错误。"
+// otherwise), then the library's text.
+QString rarReasonText(const QString& library, int err);
 
 // libarchive's version text ("libarchive 3.6.2 ...").
 QString archiveLibraryVersion();

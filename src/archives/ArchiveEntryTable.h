@@ -11,7 +11,7 @@ namespace coffrel::archives {
 struct ArchiveEntry {
     QString name;    // last part of the entry's path
     QString folder;  // the path before it, "\" separators, empty at the archive's root
-    qint32 size = 0;        // unpacked size (its low 32 bits)
+    qint64 size = 0;        // unpacked size
     qint32 packedSize = 0;  // 0: libarchive does not tell
     qint32 ratio = 0;       // 0: libarchive does not tell
     QString method;
@@ -28,7 +28,7 @@ public:
     qint32 FileCount() const { return qint32(m_rows.size()); }
     QString Filename(qint32 i) const { return row(i) ? row(i)->name : QString(); }
     QString FileDirectory(qint32 i) const { return row(i) ? row(i)->folder : QString(); }
-    qint32 FileSize(qint32 i) const { return row(i) ? row(i)->size : 0; }
+    qint64 FileSize(qint32 i) const { return row(i) ? row(i)->size : 0; }
     qint32 FilePackedSize(qint32 i) const { return row(i) ? row(i)->packedSize : 0; }
     qint32 FileCompressionRatio(qint32 i) const { return row(i) ? row(i)->ratio : 0; }
     QDateTime FileDate(qint32 i) const { return row(i) ? row(i)->date : QDateTime(); }

@@ -1,15 +1,19 @@
 #include "archives/ArchiveTree.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
+#include <cstdlib>
 
 #include "common/Dialogs.h"
 #include "common/LogFile.h"
 #include "common/WaitCursor.h"
 #include "common/clsFilePath.h"
 #include "library/TreeColors.h"
+#include "ui/ArchiveExtract.h"
 #include "ui/MsgBoxes.h"
 
 namespace coffrel::archives {
@@ -245,7 +249,7 @@ qint32 ArchiveTreeBase::pathid(const QString& path) const
     return tag.mid(4).toInt();
 }
 
-qint32 ArchiveTreeBase::FileSize(const QString& path) const
+qint64 ArchiveTreeBase::FileSize(const QString& path) const
 {
     const qint32 row = pathid(path);
     return row > 0 ? table().FileSize(row) : 0;
@@ -275,6 +279,21 @@ QList<qint32> ArchiveTreeBase::rowsInFolder(const QString& fpath) const
         if (!t.FileIsFolder(row) && nodePath(t.FileDirectory(row)) == want)
             rows.append(row);
     return rows;
+}
+
+QString ArchiveTreeBase::extractFileApart(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    const QString base = tmpSub(QStringLiteral("tmpfile"));
+    if (!QDir().mkpath(base))
+        return {};
+    QByteArray pattern = QFile::encodeName(base + QStringLiteral("/copy-XXXXXX"));
+    if (!::mkdtemp(pattern.data())) {
+        message(QStringLiteral("文件抽出错误。文件=") + path + QStringLiteral(" 创建文件出错。"));
+        return {};
+    }
+    return extractFile(path, QFile::decodeName(pattern));
 }
 
 QString ArchiveTreeBase::extractAllFileByPath(const QString& fpath)
@@ -461,9 +480,28 @@ QString CtreeRAR::extractFile(const QString& path, const QString& tmppath)
 
 bool CtreeRAR::extractRows(const QList<qint32>& rows, const QString& folder)
 {
+    // Each row is a walk of its own: the size limit is one budget over all of them.
+    const qint64 limit = extractLimitBytes();
+    qint64 left = limit;
     bool ok = true;
-    for (const qint32 row : rows)
-        ok = !extractFile(rowPath(m_reader, row), folder).isEmpty() && ok;
+    const QString stopped = extractLimitText(limit, QString()).section(QLatin1Char(' '), 0, 0);
+    for (const qint32 row : rows) {
+        QString file;
+        if (m_reader.FileSize(row) <= left) {
+            m_reader.limitBytes(std::max<qint64>(1, left));
+            file = extractFile(rowPath(m_reader, row), folder);
+            m_reader.limitBytes(0);
+        }
+        if (m_reader.FileSize(row) > left || m_reader.strLastErrorMsg().startsWith(stopped) ||
+            (!file.isEmpty() && (left -= QFileInfo(file).size()) < 0)) {
+            // Nothing of the folder stays: it holds this extraction only.
+            QDir(folder).removeRecursively();
+            QDir().mkpath(folder);
+            message(extractLimitText(limit, m_reader.ZipFile()));
+            return false;
+        }
+        ok = !file.isEmpty() && ok;
+    }
     return ok;
 }
 

@@ -54,9 +54,13 @@ public:
     qint32 pathSegment(const QString& path, QStringList& seg) const;
     // The row number of the entry node of that path; 0 for folders and paths without a node.
     qint32 pathid(const QString& path) const;
-    qint32 FileSize(const QString& path) const;
+    qint64 FileSize(const QString& path) const;
     // Extracts one entry (empty path: the whole archive) into tmppath, or the temporary folder's "tmpfile".
     virtual QString extractFile(const QString& path, const QString& tmppath) = 0;
+    // Extracts one entry into a new folder of its own below the temporary folder's "tmpfile", for a copy that
+    // stays open while this archive goes on extracting (an archive opened from this one, of any name): the
+    // file, empty on failure.
+    QString extractFileApart(const QString& path);
     // Extracts the entries directly in the folder of that whole path ("a\b"; empty: the archive's root) into
     // the temporary folder's "tmpzip" or "tmprar", emptied first; the folder.
     QString extractAllFileByPath(const QString& fpath);

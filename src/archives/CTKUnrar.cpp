@@ -127,8 +127,12 @@ QString CTKUnrar::MissingPassword()
     return answer;
 }
 
-void CTKUnrar::error(const QString& text)
+void CTKUnrar::error(const QString& textIn)
 {
+    QString text = textIn;
+    // A data error after a password prompt may be the password's.
+    if (m_passwordAsked && !text.contains(QLatin1String("CRC错误 - 或密码错误?")))
+        text.replace(QStringLiteral("CRC错误"), QStringLiteral("CRC错误 - 或密码错误?"));
     m_lastError = text;
     if (onShowmsgA)
         onShowmsgA(m_owner, text, 2);
@@ -200,6 +204,7 @@ bool CTKUnrar::processArchive(const QString& file, int mode, const QString& dest
             t.folder = dest;
             t.keepFolders = true;  // the archive's folders are always made again below the destination
             t.overwrite = true;
+            t.limitBytes = m_limitBytes;
             res = extractArchive(walk, t, ask);
         }
         if (res.ok)
@@ -218,7 +223,7 @@ bool CTKUnrar::processArchive(const QString& file, int mode, const QString& dest
         for (const ArchiveItem& it : items) {
             ArchiveEntry e;
             splitFolderAndName(it.path, e.folder, e.name);
-            e.size = qint32(quint32(quint64(it.size) & 0xFFFFFFFFu));
+            e.size = it.size;
             e.date = it.date;
             e.encrypted = it.encrypted;
             e.isFolder = it.folder;
@@ -266,6 +271,7 @@ bool CTKUnrar::extractOneFile(const QString& file, const QString& wantedIn, cons
         t.folder = dest;
         t.keepFolders = true;
         t.overwrite = true;
+        t.limitBytes = m_limitBytes;
         m_previous.clear();
         const WalkResult res = extractArchive(walk, t, ask);
         if (!found && res.ok)

@@ -67,6 +67,9 @@ public:
     void intProgressSteps(qint16 v) { m_steps = v; }
     QString strLastErrorMsg() const { return m_lastError; }
     bool passwordAsked() const { return m_passwordAsked; }
+    // The most one test or extraction unpacks, for callers that share one budget over several calls; 0 (at
+    // creation): the setting "解压大小上限".
+    void limitBytes(qint64 bytes) { m_limitBytes = bytes; }
 
 private:
     bool processArchive(const QString& file, int mode, const QString& dest, const QString& password);
@@ -79,6 +82,7 @@ private:
     QString m_zipFile, m_unzipFolder, m_password, m_lastError, m_previous;
     bool m_useFolderNames = false, m_overwrite = false, m_passwordAsked = false;
     qint64 m_owner = 0;
+    qint64 m_limitBytes = 0;
     double m_size = 0, m_done = 0;
     qint16 m_lastStep = 0, m_steps = 4;
 };

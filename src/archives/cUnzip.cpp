@@ -15,7 +15,7 @@ cUnzip::~cUnzip()
     m_rows.clear();
 }
 
-void cUnzip::DirectoryListAddFile(const QString& name, const QString& folder, const QDateTime& date, qint32 size,
+void cUnzip::DirectoryListAddFile(const QString& name, const QString& folder, const QDateTime& date, qint64 size,
                                   qint32 packedSize, qint32 crc, bool encrypted, qint32 factor,
                                   const QString& method, bool isFolder)
 {
@@ -79,7 +79,7 @@ qint32 cUnzip::Directory()
     for (const ArchiveItem& it : items) {
         QString folder, name;
         splitFolderAndName(it.path, folder, name);
-        DirectoryListAddFile(name, folder, it.date, qint32(quint32(quint64(it.size) & 0xFFFFFFFFu)), 0, 0,
+        DirectoryListAddFile(name, folder, it.date, it.size, 0, 0,
                              it.encrypted, 0, it.method, it.folder);
     }
     return 0;
@@ -177,7 +177,8 @@ bool cUnzip::run(Pick pick, const QString& oneIn)
             if (cs == Qt::CaseInsensitive && CaseSensitiveFileNames())
                 break;
             t.wanted = [&](int, const ArchiveItem& it) {
-                if (found || it.path.compare(one, cs) != 0)
+                // A folder of that name is not the file: "d/" and "d" may both be in an archive.
+                if (found || it.folder || it.path.compare(one, cs) != 0)
                     return false;
                 found = true;
                 return true;

@@ -1,7 +1,8 @@
 #pragma once
 // The zip reader: lists and extracts the entries of a zip archive over libarchive (archives/ArchiveAccess.h),
 // keeping the entry table, carrying the extraction options as properties and telling its owner through its
-// events. Names without the UTF-8 flag are read as GB18030.
+// events. Names are UTF-8 where their bytes are that, else GB18030 (archives/ArchiveAccess.h); sizes are whole
+// 64-bit numbers.
 //
 // Any number of rows may be selected for `unzip`; no row selected extracts nothing. Listing appends to the
 // table, so one reader serves one archive. Passwords: a stored password is tried first; when it is missing or
@@ -53,7 +54,7 @@ public:
     bool CaseSensitiveFileNames() const { return m_opt[14] != 0; }
     void CaseSensitiveFileNames(bool v) { m_opt[14] = v ? 1 : 0; }
 
-    void DirectoryListAddFile(const QString& name, const QString& folder, const QDateTime& date, qint32 size,
+    void DirectoryListAddFile(const QString& name, const QString& folder, const QDateTime& date, qint64 size,
                               qint32 packedSize, qint32 crc, bool encrypted, qint32 factor, const QString& method,
                               bool isFolder = false);
     void OverwriteRequest(const QString& file, qint32& eResponse);

@@ -5,9 +5,16 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QStringDecoder>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QSaveFile>
 #include <QUrl>
 #include <memory>
 
@@ -87,6 +94,123 @@ qint64 extractLimitBytes()
     return mb * 1024 * 1024;
 }
 
+QString archiveNameText(const QByteArray& raw, bool utf8Declared)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString s = utf8(raw);
+    if (utf8.hasError() && !utf8Declared) {
+        QStringDecoder gb("GB18030", QStringDecoder::Flag::Stateless);
+        if (gb.isValid())
+            s = gb(raw);
+    }
+    // What no decoder could read (Qt's and ICU's replacement characters) and control characters, which no
+    // name holds, stand as "?".
+    for (QChar& c : s)
+        if (c == QChar::ReplacementCharacter || c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char('?');
+    return s;
+}
+
+QString extractLimitText(qint64 limitBytes, const QString& archive)
+{
+    return QStringLiteral("解压内容超过上限 %1 MB，已停止: ").arg(limitBytes / (1024 * 1024)) + archive;
+}
+
+namespace {
+QString diskError(archive* a)
+{
+    const char* e = archive_error_string(a);
+    return e ? QString::fromLocal8Bit(e) : QString::fromLocal8Bit(std::strerror(archive_errno(a)));
+}
+}  // namespace
+
+ExtractFileWriter::ExtractFileWriter(archive* disk, const QString& folder) : m_disk(disk), m_folder(folder) {}
+
+ExtractFileWriter::~ExtractFileWriter()
+{
+    discard();
+}
+
+bool ExtractFileWriter::begin(archive_entry* e, const QString& clean, QString& why)
+{
+    discard();
+    static int counter = 0;
+    const qsizetype slash = clean.lastIndexOf(QLatin1Char('/'));
+    const QString dir = slash >= 0 ? clean.left(slash + 1) : QString();
+    QString temp;
+    do {
+        temp = dir + QStringLiteral(".coffrel-%1-%2.part").arg(qint64(::getpid())).arg(++counter);
+    } while (QFileInfo::exists(m_folder + QLatin1Char('/') + temp));
+    m_name = clean;
+    m_final = m_folder + QLatin1Char('/') + clean;
+    // Without a size the disk writer takes what comes: what an entry really unpacks to is the caller's to
+    // count, and no entry is padded out to a size it declared.
+    archive_entry_unset_size(e);
+    archive_entry_set_pathname_utf8(e, temp.toUtf8().constData());
+    const int r = archive_write_header(m_disk, e);
+    archive_entry_set_pathname_utf8(e, clean.toUtf8().constData());
+    if (r != ARCHIVE_OK) {
+        why = QStringLiteral("创建文件出错。") + clean + QStringLiteral(": ") + diskError(m_disk);
+        if (r >= ARCHIVE_WARN) {
+            m_temp = temp;
+            discard();
+        }
+        return false;
+    }
+    m_temp = temp;
+    return true;
+}
+
+bool ExtractFileWriter::write(const void* buf, size_t size, qint64 offset, QString& why)
+{
+    if (m_temp.isEmpty())
+        return false;
+    // The disk writer answers a failed write(2) (disk full, file-size limit, I/O error) with a warning only.
+    const la_ssize_t r = archive_write_data_block(m_disk, buf, size, offset);
+    if (r == ARCHIVE_OK)
+        return true;
+    why = QStringLiteral("写文件错误。") + m_name + QStringLiteral(": ") + diskError(m_disk);
+    discard();
+    return false;
+}
+
+bool ExtractFileWriter::commit(qint64 bytes, QString& why)
+{
+    if (m_temp.isEmpty())
+        return false;
+    const int r = archive_write_finish_entry(m_disk);
+    const QString temp = m_folder + QLatin1Char('/') + m_temp;
+    const QByteArray tempName = QFile::encodeName(temp);
+    struct stat st {};
+    if (r < ARCHIVE_WARN || ::lstat(tempName.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        qint64(st.st_size) != bytes) {
+        why = QStringLiteral("写文件错误。") + m_name + QStringLiteral(": ") +
+              (r < ARCHIVE_WARN ? diskError(m_disk) : QStringLiteral("写入的大小不对"));
+        ::unlink(tempName.constData());
+        m_temp.clear();
+        return false;
+    }
+    // rename(2) replaces an older file (a link of that name too, never what it points to) and fails on a folder.
+    if (::rename(tempName.constData(), QFile::encodeName(m_final).constData()) != 0) {
+        why = QStringLiteral("创建文件出错。") + m_name + QStringLiteral(": ") +
+              QString::fromLocal8Bit(std::strerror(errno));
+        ::unlink(tempName.constData());
+        m_temp.clear();
+        return false;
+    }
+    m_temp.clear();
+    return true;
+}
+
+void ExtractFileWriter::discard()
+{
+    if (m_temp.isEmpty())
+        return;
+    archive_write_finish_entry(m_disk);
+    ::unlink(QFile::encodeName(m_folder + QLatin1Char('/') + m_temp).constData());
+    m_temp.clear();
+}
+
 ExtractResult extractArchiveEx(const QString& archivePath, const QString& folderIn, const QString& password,
                                qint64 limitBytes)
 {
@@ -129,6 +253,7 @@ ExtractResult extractArchiveEx(const QString& archivePath, const QString& folder
         if (!wf.ok())
             return res;
         bool complete = true;
+        ExtractFileWriter writer(out.get(), folder);
         archive_entry* e = nullptr;
         for (;;) {
             const int r = archive_read_next_header(in.get(), &e);
@@ -136,10 +261,13 @@ ExtractResult extractArchiveEx(const QString& archivePath, const QString& folder
                 break;
             if (r < ARCHIVE_WARN) {
                 complete = false;
+                if (const char* why = archive_error_string(in.get()))
+                    res.why = QString::fromLocal8Bit(why);
                 break;
             }
             const char* utf8 = archive_entry_pathname_utf8(e);
-            const QString raw = utf8 ? QString::fromUtf8(utf8) : QFile::decodeName(archive_entry_pathname(e));
+            const char* mbs = archive_entry_pathname(e);
+            const QString raw = mbs ? archiveNameText(QByteArray(mbs)) : utf8 ? QString::fromUtf8(utf8) : QString();
             const mode_t type = archive_entry_filetype(e);
             QString clean;
             const bool plain = type == AE_IFREG || type == AE_IFDIR;
@@ -147,44 +275,67 @@ ExtractResult extractArchiveEx(const QString& archivePath, const QString& folder
                 res.refused.append(raw);
                 continue;
             }
+            // The size an entry declares counts before anything of it is written.
+            const qint64 declared = archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
+            if (type == AE_IFREG && declared > limit - written) {
+                res.why = extractLimitText(limit, archivePath);
+                complete = false;
+                break;
+            }
             archive_entry_set_pathname_utf8(e, clean.toUtf8().constData());
             // Plain permissions only: no set-id bits, always readable and writable by the user.
             archive_entry_set_perm(e, type == AE_IFDIR ? 0755 : 0644);
-            if (archive_write_header(out.get(), e) < ARCHIVE_WARN) {
-                res.refused.append(raw);
+            if (type == AE_IFDIR) {
+                if (archive_write_header(out.get(), e) < ARCHIVE_WARN) {
+                    res.refused.append(raw);
+                    continue;
+                }
+                archive_write_finish_entry(out.get());
+                ++res.extracted;
                 continue;
             }
-            if (type == AE_IFREG && archive_entry_size(e) != 0) {
-                const void* buf;
-                size_t size;
-                la_int64_t offset;
-                int rr;
-                while ((rr = archive_read_data_block(in.get(), &buf, &size, &offset)) == ARCHIVE_OK) {
-                    // What the archive unpacks to is counted as it comes: a small archive of a huge content
-                    // stops at the limit.
-                    written += qint64(size);
-                    if (written > limit) {
-                        res.why =
-                            QStringLiteral("解压内容超过上限 %1 MB，已停止: ").arg(limit / (1024 * 1024)) + archivePath;
-                        rr = ARCHIVE_FATAL;
-                        break;
-                    }
-                    if (archive_write_data_block(out.get(), buf, size, offset) < ARCHIVE_WARN) {
-                        rr = ARCHIVE_FATAL;
-                        break;
-                    }
-                }
-                if (rr != ARCHIVE_EOF)
-                    complete = false;
-            }
-            archive_write_finish_entry(out.get());
-            ++res.extracted;
-            if (!complete)
+            QString why;
+            if (!writer.begin(e, clean, why)) {
+                res.why = why;
+                complete = false;
                 break;
+            }
+            const void* buf;
+            size_t size;
+            la_int64_t offset;
+            qint64 done = 0;
+            int rr;
+            while ((rr = archive_read_data_block(in.get(), &buf, &size, &offset)) == ARCHIVE_OK) {
+                // What the archive unpacks to is counted as it comes: a small archive of a huge content
+                // stops at the limit.
+                written += qint64(size);
+                done += qint64(size);
+                if (written > limit) {
+                    why = extractLimitText(limit, archivePath);
+                    rr = ARCHIVE_FATAL;
+                    break;
+                }
+                if (!writer.write(buf, size, offset, why)) {
+                    rr = ARCHIVE_FATAL;
+                    break;
+                }
+            }
+            if (rr == ARCHIVE_EOF && writer.commit(done, why)) {
+                ++res.extracted;
+                continue;
+            }
+            writer.discard();
+            if (why.isEmpty()) {
+                const char* e2 = archive_error_string(in.get());
+                why = raw + QStringLiteral(": ") + (e2 ? QString::fromLocal8Bit(e2) : QStringLiteral("未知错误。"));
+            }
+            res.why = why;
+            complete = false;
+            break;
         }
         archive_write_close(out.get());
         res.ok = complete;
-        if (!res.why.isEmpty()) {
+        if (!complete) {
             // Nothing half unpacked stays behind.
             QDir(folder).removeRecursively();
             QDir().mkpath(folder);
@@ -279,11 +430,14 @@ void showArchiveWindow(const QString& path, qint32 wallpaperId, bool isManager)
 bool showArchiveData(const QByteArray& bytes, const QString& title, const QString& fileType, qint32 wallpaperId)
 {
     const QString file = coffrel::archiveTempFile(title, fileType);
-    QFile::remove(file);
-    QFile f(file);
-    if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+    if (bytes.isEmpty())
         return false;
-    f.close();
+    // An older copy goes first (a link of that name too, never what it points to); the new one takes the name
+    // only when written whole.
+    QFile::remove(file);
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        return false;
     showArchiveWindow(file, wallpaperId, false);
     return true;
 }

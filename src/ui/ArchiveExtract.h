@@ -1,10 +1,13 @@
 #pragma once
 // Whole-archive extraction (zip, rar and whatever else libarchive reads) into a folder of the program's own,
 // and the clipboard's file lists.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 class QMimeData;
+struct archive;
+struct archive_entry;
 
 namespace coffrel {
 // The folder an archive titled `title` is extracted into: the program folder's "tmp/" followed by the
@@ -42,7 +45,42 @@ private:
     QString m_old;
     bool m_ok = false;
 };
-// limitBytes 0: extractLimitBytes().
+// The text of an entry name as stored: bytes that are valid UTF-8 are UTF-8 (zip and rar tools of Linux and
+// macOS write UTF-8 without saying so), all others GB18030 (code page 936). `utf8Declared`: the archive says
+// UTF-8, so the bytes are never read as GB18030. Bytes invalid in the encoding taken and control characters
+// show as "?", so every name has a readable stand-in.
+QString archiveNameText(const QByteArray& raw, bool utf8Declared = false);
+// The message of an extraction stopped at the size limit: "解压内容超过上限 N MB，已停止: " and the archive.
+QString extractLimitText(qint64 limitBytes, const QString& archive);
+
+// One file entry written through libarchive's disk writer (`disk`, its working folder the extraction folder,
+// see ExtractWorkingFolder) under a temporary name beside its final place (".coffrel-<pid>-<n>.part" in the
+// same folder). Only commit() gives it its final name, after every write succeeded and the bytes on disk are
+// the bytes read; anything else removes the temporary file, so no half-written or zero-padded copy stays
+// under the entry's name.
+class ExtractFileWriter {
+public:
+    ExtractFileWriter(archive* disk, const QString& folder);  // folder: the absolute extraction folder
+    ~ExtractFileWriter();
+    ExtractFileWriter(const ExtractFileWriter&) = delete;
+    ExtractFileWriter& operator=(const ExtractFileWriter&) = delete;
+    // Starts entry `e` for its final name `clean` (relative to the folder, "/" separators); false with `why`.
+    bool begin(archive_entry* e, const QString& clean, QString& why);
+    bool write(const void* buf, size_t size, qint64 offset, QString& why);
+    // Ends the entry: `bytes` is what was read for it. False (the temporary file removed) with `why`.
+    bool commit(qint64 bytes, QString& why);
+    // Drops the entry begun, if any.
+    void discard();
+    bool active() const { return !m_temp.isEmpty(); }
+
+private:
+    archive* m_disk;
+    QString m_folder, m_temp, m_final, m_name;
+};
+
+// Extracts every entry of the archive into `folder` (emptied first; below the program folder's "tmp/"): each
+// file through ExtractFileWriter, at most limitBytes (0: extractLimitBytes()) by declared and by unpacked size.
+// Any failure (a failed write, the limit, a damaged archive) empties the folder again, with `why` set.
 ExtractResult extractArchiveEx(const QString& archive, const QString& folder, const QString& password = QString(),
                                qint64 limitBytes = 0);
 }  // namespace coffrel

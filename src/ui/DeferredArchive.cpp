@@ -18,6 +18,7 @@ COFFREL_DEFERRED(kArchive, void, archive_entry_set_pathname_utf8, (struct archiv
                  (entry, path))
 COFFREL_DEFERRED(kArchive, void, archive_entry_set_perm, (struct archive_entry* entry, mode_t perm), (entry, perm))
 COFFREL_DEFERRED(kArchive, la_int64_t, archive_entry_size, (struct archive_entry* entry), (entry))
+COFFREL_DEFERRED(kArchive, void, archive_entry_unset_size, (struct archive_entry* entry), (entry))
 COFFREL_DEFERRED(kArchive, const char*, archive_entry_symlink, (struct archive_entry* entry), (entry))
 COFFREL_DEFERRED(kArchive, int, archive_read_add_passphrase, (struct archive* a, const char* passphrase),
                  (a, passphrase))
@@ -42,6 +43,7 @@ COFFREL_DEFERRED(kArchive, int, archive_write_free, (struct archive* a), (a))
 COFFREL_DEFERRED(kArchive, int, archive_write_header, (struct archive* a, struct archive_entry* entry), (a, entry))
 // The archive readers of the archives folder: listing, testing and extracting zip and rar entries.
 COFFREL_DEFERRED(kArchive, const char*, archive_error_string, (struct archive* a), (a))
+COFFREL_DEFERRED(kArchive, int, archive_errno, (struct archive* a), (a))
 COFFREL_DEFERRED(kArchive, const char*, archive_format_name, (struct archive* a), (a))
 COFFREL_DEFERRED(kArchive, const char*, archive_version_string, (), ())
 COFFREL_DEFERRED(kArchive, int, archive_entry_is_data_encrypted, (struct archive_entry* entry), (entry))

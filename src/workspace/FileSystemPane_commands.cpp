@@ -465,7 +465,8 @@ void FileSystemPane::importArchiveToCategory()
         // What a broken archive left behind is not imported.
         if (QFileInfo(folder).isDir())
             fileops::removeTree(folder, true);
-        msg(QStringLiteral("压缩文件<") + archive + QStringLiteral(">解压失败，没有导入。"));
+        msg(QStringLiteral("压缩文件<") + archive + QStringLiteral(">解压失败，没有导入。") +
+            (r.why.isEmpty() ? QString() : QLatin1Char(' ') + r.why));
         return;
     }
     if (r.extracted == 0) {

@@ -40,7 +40,25 @@ struct ZipItem {
     bool utf8 = false;    // the UTF-8 flag (bit 11)
     bool folder = false;  // name ends with "/"
     quint32 unixMode = 0; // e.g. 0120777 for a link (its data the target)
+    bool deflate = false; // stored deflated (a zip bomb: zeros that pack to almost nothing)
+    qint64 declared = -1; // the unpacked size the headers declare (-1: the data's size), up to 4 GB - 1
 };
+
+// Raw deflate of the bytes (what a zip entry of method 8 holds).
+inline QByteArray deflateRaw(const QByteArray& data)
+{
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&z, uLong(data.size()))), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.truncate(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
 
 // Writes a zip of stored entries to `out` (a device opened for writing); true when written whole.
 inline bool writeZip(QIODevice& out, const QList<ZipItem>& items)
@@ -50,32 +68,35 @@ inline bool writeZip(QIODevice& out, const QList<ZipItem>& items)
     for (const ZipItem& it : items) {
         const quint32 crc = crcOf(it.data);
         const quint32 flags = it.utf8 ? 0x800 : 0;
+        const QByteArray packed = it.deflate ? deflateRaw(it.data) : it.data;
+        const quint32 method = it.deflate ? 8 : 0;
+        const quint32 size = it.declared >= 0 ? quint32(it.declared) : quint32(it.data.size());
         QByteArray h;
         putLe32(h, 0x04034b50);
         putLe16(h, 20);
         putLe16(h, flags);
-        putLe16(h, 0);
+        putLe16(h, method);
         putLe16(h, kDosTime);
         putLe16(h, kDosDate);
         putLe32(h, crc);
-        putLe32(h, quint32(it.data.size()));
-        putLe32(h, quint32(it.data.size()));
+        putLe32(h, quint32(packed.size()));
+        putLe32(h, size);
         putLe16(h, quint32(it.name.size()));
         putLe16(h, 0);
         h += it.name;
-        if (out.write(h) != h.size() || out.write(it.data) != it.data.size())
+        if (out.write(h) != h.size() || out.write(packed) != packed.size())
             return false;
         QByteArray c;
         putLe32(c, 0x02014b50);
         putLe16(c, it.unixMode ? (3u << 8) | 20u : 20u);
         putLe16(c, 20);
         putLe16(c, flags);
-        putLe16(c, 0);
+        putLe16(c, method);
         putLe16(c, kDosTime);
         putLe16(c, kDosDate);
         putLe32(c, crc);
-        putLe32(c, quint32(it.data.size()));
-        putLe32(c, quint32(it.data.size()));
+        putLe32(c, quint32(packed.size()));
+        putLe32(c, size);
         putLe16(c, quint32(it.name.size()));
         putLe16(c, 0);
         putLe16(c, 0);
@@ -85,7 +106,7 @@ inline bool writeZip(QIODevice& out, const QList<ZipItem>& items)
         putLe32(c, offset);
         c += it.name;
         central += c;
-        offset += quint32(h.size() + it.data.size());
+        offset += quint32(h.size() + packed.size());
     }
     QByteArray end;
     putLe32(end, 0x06054b50);

@@ -4,6 +4,7 @@
 // hand-offs to the multi-picture, 3D and text-on-picture windows, and the install behind ReadingWindows.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -22,6 +23,7 @@
 #include "archives/widgets/FormTreeZip.h"
 #include "archives/widgets/Install.h"
 #include "common/Dialogs.h"
+#include "common/clsFilePath.h"
 #include "common/Provided.h"
 #include "app/SystemSettings.h"
 #include "composer/CExtPicSrf.h"
@@ -386,6 +388,40 @@ TEST_F(ReadingWindowTest, ArchiveWindowExtractsTheEntryClickedAndShowsItsStatus)
     EXPECT_EQ(readSetting(QStringLiteral("压缩浏览窗口定位"), QStringLiteral("currDocPath")), QStringLiteral("a"));
     FormTreeZip& again = openZipWindow(root + QStringLiteral("/pack.zip"));
     EXPECT_EQ(again.treeView().selectedKey(), again.controller()->folderKey(QStringLiteral("a")));
+}
+
+// An archive opened from an archive of the same name gets a copy of its own: the outer window still reads
+// its own copy in the temporary folder's "tmpfile".
+TEST_F(ReadingWindowTest, AnArchiveOpenedFromOneOfTheSameNameGetsACopyOfItsOwn)
+{
+    struct Recorder : coffrel::ReadingWindows {
+        QStringList archives;
+        void showFolder(const QString&, qint32) override {}
+        void showArchive(const QString& a, qint32, bool) override { archives << a; }
+    };
+    auto rec = std::make_unique<Recorder>();
+    Recorder* r = rec.get();
+    coffrel::provide<coffrel::ReadingWindows>(std::move(rec));
+    QBuffer inner;
+    inner.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(coffrel::test::writeZip(inner, {coffrel::test::zipFile("x.txt", "inside")}));
+    QBuffer outer;
+    outer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(coffrel::test::writeZip(outer, {coffrel::test::zipFile("same.zip", inner.data())}));
+    const QString outerCopy = tmpFolder + QStringLiteral("tmpfile/same.zip");
+    writeFile(outerCopy, outer.data());
+    FormTreeZip& w = openZipWindow(outerCopy);
+    ASSERT_TRUE(w.gotoPath(QStringLiteral("same.zip"), true));
+    ASSERT_EQ(r->archives.size(), 1);
+    EXPECT_NE(QFileInfo(r->archives.first()).absoluteFilePath(), QFileInfo(outerCopy).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(r->archives.first()).fileName(), QStringLiteral("same.zip"));
+    EXPECT_EQ(readAll(r->archives.first()), inner.data());
+    EXPECT_EQ(readAll(outerCopy), outer.data()) << "the outer window's copy stays as it was";
+    // The same entry opened again gets another copy: the first may still be open.
+    ASSERT_TRUE(w.gotoPath(QStringLiteral("same.zip"), true));
+    ASSERT_EQ(r->archives.size(), 2);
+    EXPECT_NE(r->archives[0], r->archives[1]);
+    coffrel::withdraw<coffrel::ReadingWindows>();
 }
 
 // The viewer pane is made on the turn after the window shows, and making it shows status messages, which let

@@ -1,12 +1,15 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
+#include <functional>
 
 #include "TestSupport.h"
 #include "common/AppGlobals.h"
@@ -174,6 +177,42 @@ TEST(ArchiveExtract, ExtractionStopsAtItsSizeLimit)
     EXPECT_EQ(coffrel::extractLimitBytes(), qint64(2048) * 1024 * 1024) << "the default without a setting";
 }
 
+// Runs `body` with the process's file-size limit at `bytes` and SIGXFSZ ignored (a write past the limit then
+// fails with EFBIG, as on a full disk), both restored after.
+void withFileSizeLimit(rlim_t bytes, const std::function<void()>& body)
+{
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &before);
+    rlimit low = old;
+    low.rlim_cur = bytes;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+    body();
+    setrlimit(RLIMIT_FSIZE, &old);
+    sigaction(SIGXFSZ, &before, nullptr);
+}
+
+// A write that fails (here past the process's file-size limit, with SIGXFSZ ignored, as on a full disk) is a
+// failure with its reason, and the folder holds nothing of the archive after it.
+TEST(ArchiveExtract, AFailedWriteIsAFailureAndLeavesNothing)
+{
+    const QString work = coffrel::test::freshDir(QStringLiteral("fsize"));
+    const std::string big(3 * 1024 * 1024, 'b');
+    const QString arc = writeArchive(work + QStringLiteral("big.zip"),
+                                     {{"small.txt", "small", nullptr}, {"big.bin", big.c_str(), nullptr}}, true);
+    const QString folder = coffrel::archiveExtractFolder(QStringLiteral("fsize"));
+    coffrel::ExtractResult r;
+    withFileSizeLimit(1024 * 1024, [&] { r = coffrel::extractArchiveEx(arc, folder); });
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.why.contains(QStringLiteral("写文件错误。big.bin"))) << r.why.toStdString();
+    EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    const coffrel::ExtractResult whole = coffrel::extractArchiveEx(arc, folder);
+    EXPECT_TRUE(whole.ok) << whole.why.toStdString();
+    EXPECT_EQ(QFileInfo(folder + QStringLiteral("big.bin")).size(), qint64(big.size()));
+}
+
 TEST(ClipboardFiles, FileListsGiveLocalPathsOnly)
 {
     QMimeData none;
@@ -219,5 +258,13 @@ TEST(ArchiveExtract, ArchiveBytesOpenFromATemporaryFileNamedByTheTitle)
     opened.clear();
     EXPECT_FALSE(showArchiveData(QByteArray(), QStringLiteral("a"), QStringLiteral("zip"), 0));
     EXPECT_TRUE(opened.isEmpty());
+    // A copy that cannot be written whole is neither left under its name nor opened.
+    bool shown = true;
+    withFileSizeLimit(64 * 1024, [&] {
+        shown = showArchiveData(QByteArray(256 * 1024, 'z'), QStringLiteral("大"), QStringLiteral("zip"), 0);
+    });
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(appFolder + QStringLiteral("tmp/tmpfile/大.zip")));
     coffrel::withdraw<coffrel::ReadingWindows>();
 }

@@ -172,15 +172,19 @@ void FormTreeZip::tvw2Click()
     m_currentEntryPath = nodePath(key);
     if (isFolderKey(key))
         return;
-    const QString copy = c->extractFile(m_currentEntryPath, QString());
     const QString ext = QFileInfo(slashes(m_currentEntryPath)).suffix().toLower();
+    const bool archive = ext == QLatin1String("zip") || ext == QLatin1String("rar");
+    // An archive opened from this one is read while this window still reads its own copy, which may be of
+    // the same name: each opened archive gets a copy of its own.
+    const QString copy =
+        archive ? c->extractFileApart(m_currentEntryPath) : c->extractFile(m_currentEntryPath, QString());
     if (!copy.isEmpty()) {
-        if (ext == QLatin1String("zip") || ext == QLatin1String("rar"))
+        if (archive)
             showArchiveWindow(copy, 200, false);
         else
             showInPane(copy, ext);
     }
-    showStatus(openedFileText(m_currentEntryPath, double(std::max(0, c->FileSize(m_currentEntryPath))), ext), 0);
+    showStatus(openedFileText(m_currentEntryPath, double(std::max<qint64>(0, c->FileSize(m_currentEntryPath))), ext), 0);
 }
 
 QString FormTreeZip::keyOfEntry(const QString& path) const

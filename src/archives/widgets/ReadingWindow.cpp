@@ -271,12 +271,16 @@ void ReadingWindow::buildViewer()
     if (m_rt1) {
         setTransparentStyle(m_rt1, true);
         m_rt1->setReadOnly(!textEditable());
+        m_rt1Watched = m_rt1.data();
+        m_rt1ViewportWatched = m_rt1->viewport();
         m_rt1->installEventFilter(this);
         m_rt1->viewport()->installEventFilter(this);
         m_rt1->setContextMenuPolicy(Qt::NoContextMenu);
     }
-    if (m_canvas)
+    if (m_canvas) {
+        m_canvasWatched = m_canvas.data();
         m_canvas->installEventFilter(this);
+    }
     if (ucCanvasModel* cm = m_cmedia->canvasModel()) {
         m_tips.bind(cm);
         connect(cm, &ucCanvasModel::keyPressed, this, [this](int k, int s) { canvasKey(k, s); });
@@ -1094,19 +1098,26 @@ bool ReadingWindow::textKey(int key, Qt::KeyboardModifiers mods)
 
 bool ReadingWindow::eventFilter(QObject* watched, QEvent* e)
 {
-    if (m_rt1 && (watched == m_rt1 || watched == m_rt1->viewport())) {
-        if (e->type() == QEvent::KeyPress) {
+    // Only the events below are ours, and none of them comes while a watched widget is being destroyed:
+    // before one of them, nothing but the identities is looked at.
+    const QEvent::Type type = e->type();
+    if (type != QEvent::KeyPress && type != QEvent::MouseButtonRelease && type != QEvent::Wheel)
+        return QDialog::eventFilter(watched, e);
+    const bool onText = watched && watched == m_rt1Watched.data();
+    const bool onTextViewport = watched && watched == m_rt1ViewportWatched.data();
+    if ((onText || onTextViewport) && m_rt1) {
+        if (type == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
             return textKey(k->key(), k->modifiers());
         }
-        if (e->type() == QEvent::MouseButtonRelease && watched == m_rt1->viewport()) {
+        if (type == QEvent::MouseButtonRelease && onTextViewport) {
             auto* m = static_cast<QMouseEvent*>(e);
             if (m->button() == Qt::RightButton) {
                 popupMenuAt(textSet, m_rt1->viewport()->mapTo(this, m->position().toPoint()));
                 return true;
             }
         }
-        if (e->type() == QEvent::Wheel && watched == m_rt1->viewport()) {
+        if (type == QEvent::Wheel && onTextViewport) {
             const int d = static_cast<QWheelEvent*>(e)->angleDelta().y();
             if (d < 0)
                 scrollLineDown(m_rt1);
@@ -1115,7 +1126,7 @@ bool ReadingWindow::eventFilter(QObject* watched, QEvent* e)
             return true;
         }
     }
-    if (m_canvas && watched == m_canvas && e->type() == QEvent::Wheel) {
+    if (watched && watched == m_canvasWatched.data() && type == QEvent::Wheel && m_canvas) {
         const int d = static_cast<QWheelEvent*>(e)->angleDelta().y();
         if (d != 0 && m_canvas->isVisible())
             wheelStepTree(d);

@@ -229,6 +229,9 @@ private:
     std::unique_ptr<CMediaShow> m_cmedia;
     QPointer<QTextEdit> m_rt1;
     QPointer<QWidget> m_canvas;
+    // What the event filter watches, by identity alone: it is called while those widgets are destroyed too,
+    // when they are no longer a QTextEdit (or a widget) and m_rt1 must not be cast to one.
+    QPointer<QObject> m_rt1Watched, m_rt1ViewportWatched, m_canvasWatched;
     std::unique_ptr<cPopupMenu6> m_menu;
     QTimer m_clock;
 
