@@ -244,21 +244,29 @@ QString notRegularKind(const QString& path)
     return kindOfMode(st.st_mode);
 }
 
-bool readRegularFile(const QString& path, QByteArray& data, QString* why)
+namespace {
+QString tooLarge(const QString& path, qint64 size, qint64 maxBytes)
+{
+    return path + QStringLiteral(" 太大 (%1 MB, 最多 %2 MB)").arg(size >> 20).arg(maxBytes >> 20);
+}
+
+// The path opened for reading when it is a regular file within maxBytes (-1: any size); -1 with why set else.
+int openRegular(const QString& path, qint64 maxBytes, struct stat& st, QString* why)
 {
     auto refuse = [&](const QString& text) {
         if (why)
             *why = text;
-        return false;
+        return -1;
     };
     if (path.isEmpty())
         return refuse(QStringLiteral("没有文件名"));
     const QByteArray native = QFile::encodeName(path);
-    struct stat st;
     if (::stat(native.constData(), &st) != 0)
         return refuse(path + QStringLiteral(" 不存在"));
     if (!S_ISREG(st.st_mode))
         return refuse(path + QStringLiteral(" 不是普通文件 (") + kindOfMode(st.st_mode) + QStringLiteral(")"));
+    if (maxBytes >= 0 && st.st_size > maxBytes)
+        return refuse(tooLarge(path, st.st_size, maxBytes));
     // Without O_NONBLOCK a FIFO put in its place since the look would hold the open until a writer comes.
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
@@ -267,6 +275,20 @@ bool readRegularFile(const QString& path, QByteArray& data, QString* why)
         ::close(fd);
         return refuse(path + QStringLiteral(" 不是普通文件 (") + kindOfMode(st.st_mode) + QStringLiteral(")"));
     }
+    if (maxBytes >= 0 && st.st_size > maxBytes) {
+        ::close(fd);
+        return refuse(tooLarge(path, st.st_size, maxBytes));
+    }
+    return fd;
+}
+}  // namespace
+
+bool readRegularFile(const QString& path, QByteArray& data, QString* why, qint64 maxBytes)
+{
+    struct stat st;
+    const int fd = openRegular(path, maxBytes, st, why);
+    if (fd < 0)
+        return false;
     QByteArray out(qsizetype(st.st_size), Qt::Uninitialized);
     qsizetype got = 0;
     while (got < out.size()) {
@@ -275,7 +297,9 @@ bool readRegularFile(const QString& path, QByteArray& data, QString* why)
             continue;
         if (n < 0) {
             ::close(fd);
-            return refuse(path + QStringLiteral(" 读取出错"));
+            if (why)
+                *why = path + QStringLiteral(" 读取出错");
+            return false;
         }
         if (n == 0)
             break;  // the file was cut short meanwhile
@@ -285,6 +309,29 @@ bool readRegularFile(const QString& path, QByteArray& data, QString* why)
     out.truncate(got);
     data = std::move(out);
     return true;
+}
+
+bool readPictureFile(const QString& path, QByteArray& data, QString* why)
+{
+    return readRegularFile(path, data, why, kMaxPictureFileBytes);
+}
+
+std::unique_ptr<QFile> openRegularFile(const QString& path, qint64 maxBytes, QString* why)
+{
+    struct stat st;
+    const int fd = openRegular(path, maxBytes, st, why);
+    if (fd < 0)
+        return nullptr;
+    // A regular file never blocks; the flag goes so reads behave as on any file.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    auto f = std::make_unique<QFile>(path);
+    if (!f->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (why)
+            *why = path + QStringLiteral(" 不能打开");
+        return nullptr;
+    }
+    return f;
 }
 
 }  // namespace coffrel::fileops
