@@ -198,7 +198,7 @@ TEST(ThumbnailCache, AnSvgNamingAFifoIsThumbnailedWithoutWaitingOnIt)
     const QByteArray svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" "
                                           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"40\" height=\"30\">"
                                           "<rect width=\"40\" height=\"30\" fill=\"#00ff00\"/>"
-                                          "<image width=\"10\" height=\"10\" xlink:href=\"file://%1fifo\"/></svg>")
+                                          "<image width=\"10\" height=\"10\" xlink:href=\"%1fifo\"/></svg>")
                                .arg(dir)
                                .toUtf8();
     {
