@@ -95,48 +95,49 @@ QByteArray cleanSvg(const QByteArray& input, int depth)
     QXmlStreamWriter w(&out);
     while (!r.atEnd()) {
         switch (r.readNext()) {
-        case QXmlStreamReader::StartDocument:
-            w.writeStartDocument();
-            break;
-        case QXmlStreamReader::StartElement: {
-            const QString element = localName(r.qualifiedName().toString());
-            QXmlStreamAttributes kept;
-            bool dropped = false;
-            for (const QXmlStreamAttribute& a : r.attributes()) {
-                QString value = a.value().toString();
-                if (localName(a.qualifiedName().toString()).compare(QLatin1String("href"), Qt::CaseInsensitive) == 0) {
-                    value = keptReference(value, depth);
-                    if (value.isEmpty()) {
-                        dropped = true;
-                        continue;
+            case QXmlStreamReader::StartDocument:
+                w.writeStartDocument();
+                break;
+            case QXmlStreamReader::StartElement: {
+                const QString element = localName(r.qualifiedName().toString());
+                QXmlStreamAttributes kept;
+                bool dropped = false;
+                for (const QXmlStreamAttribute& a : r.attributes()) {
+                    QString value = a.value().toString();
+                    if (localName(a.qualifiedName().toString()).compare(QLatin1String("href"), Qt::CaseInsensitive) ==
+                        0) {
+                        value = keptReference(value, depth);
+                        if (value.isEmpty()) {
+                            dropped = true;
+                            continue;
+                        }
                     }
+                    kept.append(a.qualifiedName().toString(), value);
                 }
-                kept.append(a.qualifiedName().toString(), value);
-            }
-            // An image without its picture draws nothing: it goes whole.
-            if (dropped && element == QLatin1String("image")) {
-                r.skipCurrentElement();
+                // An image without its picture draws nothing: it goes whole.
+                if (dropped && element == QLatin1String("image")) {
+                    r.skipCurrentElement();
+                    break;
+                }
+                w.writeStartElement(r.qualifiedName().toString());
+                for (const QXmlStreamAttribute& a : kept)
+                    w.writeAttribute(a.qualifiedName().toString(), a.value().toString());
                 break;
             }
-            w.writeStartElement(r.qualifiedName().toString());
-            for (const QXmlStreamAttribute& a : kept)
-                w.writeAttribute(a.qualifiedName().toString(), a.value().toString());
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            w.writeEndElement();
-            break;
-        case QXmlStreamReader::Characters:
-            if (r.isCDATA())
-                w.writeCDATA(r.text().toString());
-            else
+            case QXmlStreamReader::EndElement:
+                w.writeEndElement();
+                break;
+            case QXmlStreamReader::Characters:
+                if (r.isCDATA())
+                    w.writeCDATA(r.text().toString());
+                else
+                    w.writeCharacters(r.text().toString());
+                break;
+            case QXmlStreamReader::EntityReference:
                 w.writeCharacters(r.text().toString());
-            break;
-        case QXmlStreamReader::EntityReference:
-            w.writeCharacters(r.text().toString());
-            break;
-        default:  // the document type, comments, processing instructions
-            break;
+                break;
+            default:  // the document type, comments, processing instructions
+                break;
         }
         if (out.size() > kMaxSvgTextBytes)
             return {};

@@ -26,11 +26,12 @@ namespace {
 
 QByteArray svgWithImage(const QString& href)
 {
-    return QStringLiteral("<?xml version=\"1.0\"?>\n"
-                          "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
-                          "width=\"64\" height=\"64\">"
-                          "<rect id=\"r\" width=\"64\" height=\"64\" fill=\"#ff0000\"/>"
-                          "<image x=\"0\" y=\"0\" width=\"32\" height=\"32\" xlink:href=\"%1\"/></svg>")
+    return QStringLiteral(
+               "<?xml version=\"1.0\"?>\n"
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+               "width=\"64\" height=\"64\">"
+               "<rect id=\"r\" width=\"64\" height=\"64\" fill=\"#ff0000\"/>"
+               "<image x=\"0\" y=\"0\" width=\"32\" height=\"32\" xlink:href=\"%1\"/></svg>")
         .arg(href)
         .toUtf8();
 }
@@ -80,8 +81,9 @@ TEST(PictureReader, SvgLosesEveryReferenceOutsideItselfAndKeepsTheRest)
         EXPECT_TRUE(out.contains("<rect")) << c.name;
     }
     // A plain "href" (SVG 2) goes as "xlink:href" does; an inline SVG is cleaned in its turn.
-    const QByteArray plain = svgWithoutReferences(QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\"><image "
-                                                             "href=\"/tmp/x.png\" width=\"1\" height=\"1\"/></svg>"));
+    const QByteArray plain =
+        svgWithoutReferences(QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\"><image "
+                                        "href=\"/tmp/x.png\" width=\"1\" height=\"1\"/></svg>"));
     EXPECT_FALSE(plain.contains("/tmp/x.png")) << plain.constData();
     const QByteArray nested = svgWithoutReferences(
         svgWithImage(QStringLiteral("data:image/svg+xml;base64,") + QString::fromLatin1(innerSvg.toBase64())));
