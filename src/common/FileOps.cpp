@@ -248,8 +248,13 @@ QString notRegularKind(const QString& path)
 }
 
 namespace {
-// The descriptor of a regular file opened for reading, -1 with why set.
-int openRegular(const QString& path, qint64& size, QString* why)
+QString tooLarge(const QString& path, qint64 size, qint64 maxBytes)
+{
+    return path + QStringLiteral(" 太大 (%1 MB, 最多 %2 MB)").arg(size >> 20).arg(maxBytes >> 20);
+}
+
+// The path opened for reading when it is a regular file within maxBytes (-1: any size); -1 with why set else.
+int openRegular(const QString& path, qint64 maxBytes, struct stat& st, QString* why)
 {
     auto refuse = [&](const QString& text) {
         if (why)
@@ -259,11 +264,12 @@ int openRegular(const QString& path, qint64& size, QString* why)
     if (path.isEmpty())
         return refuse(QStringLiteral("没有文件名"));
     const QByteArray native = QFile::encodeName(path);
-    struct stat st;
     if (::stat(native.constData(), &st) != 0)
         return refuse(path + QStringLiteral(" 不存在"));
     if (!S_ISREG(st.st_mode))
         return refuse(path + QStringLiteral(" 不是普通文件 (") + kindOfMode(st.st_mode) + QStringLiteral(")"));
+    if (maxBytes >= 0 && st.st_size > maxBytes)
+        return refuse(tooLarge(path, st.st_size, maxBytes));
     // Without O_NONBLOCK a FIFO put in its place since the look would hold the open until a writer comes.
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
@@ -272,18 +278,21 @@ int openRegular(const QString& path, qint64& size, QString* why)
         ::close(fd);
         return refuse(path + QStringLiteral(" 不是普通文件 (") + kindOfMode(st.st_mode) + QStringLiteral(")"));
     }
-    size = qint64(st.st_size);
+    if (maxBytes >= 0 && st.st_size > maxBytes) {
+        ::close(fd);
+        return refuse(tooLarge(path, st.st_size, maxBytes));
+    }
     return fd;
 }
 }  // namespace
 
-bool readRegularFile(const QString& path, QByteArray& data, QString* why)
+bool readRegularFile(const QString& path, QByteArray& data, QString* why, qint64 maxBytes)
 {
-    qint64 size = 0;
-    const int fd = openRegular(path, size, why);
+    struct stat st;
+    const int fd = openRegular(path, maxBytes, st, why);
     if (fd < 0)
         return false;
-    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    QByteArray out(qsizetype(st.st_size), Qt::Uninitialized);
     qsizetype got = 0;
     while (got < out.size()) {
         const ssize_t n = ::read(fd, out.data() + got, size_t(out.size() - got));
@@ -305,11 +314,36 @@ bool readRegularFile(const QString& path, QByteArray& data, QString* why)
     return true;
 }
 
+bool readPictureFile(const QString& path, QByteArray& data, QString* why)
+{
+    return readRegularFile(path, data, why, kMaxPictureFileBytes);
+}
+
+std::unique_ptr<QFile> openRegularFile(const QString& path, qint64 maxBytes, QString* why)
+{
+    struct stat st;
+    const int fd = openRegular(path, maxBytes, st, why);
+    if (fd < 0)
+        return nullptr;
+    // A regular file never blocks; the flag goes so reads behave as on any file.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    auto f = std::make_unique<QFile>(path);
+    if (!f->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (why)
+            *why = path + QStringLiteral(" 不能打开");
+        return nullptr;
+    }
+    return f;
+}
+
 bool RegularFileReader::open(const QString& path, QString* why)
 {
     close();
     m_path = path;
-    m_fd = openRegular(path, m_size, why);
+    struct stat st;
+    m_fd = openRegular(path, -1, st, why);
+    m_size = m_fd >= 0 ? qint64(st.st_size) : 0;
     m_at = 0;
     return m_fd >= 0;
 }

@@ -6,6 +6,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+class QFile;
 
 namespace coffrel::fileops {
 // Renames from to to; fails when to exists (also for folders). Works across file systems.
@@ -30,7 +33,16 @@ QString notRegularKind(const QString& path);
 // for a writer, a device never ends), and the read stops at the size the file had when it was opened, so a
 // file that grows meanwhile cannot make it run on. False, with why set (the path and its kind named), when the
 // path is no regular file or cannot be read; an empty file reads as empty data.
-bool readRegularFile(const QString& path, QByteArray& data, QString* why = nullptr);
+// With maxBytes 0 or more, a file larger than that is refused before anything is read (why: its size and the
+// limit, in MB).
+bool readRegularFile(const QString& path, QByteArray& data, QString* why = nullptr, qint64 maxBytes = -1);
+// The largest picture file the program reads: pictures are read whole, so a larger one is refused by size.
+inline constexpr qint64 kMaxPictureFileBytes = qint64(512) << 20;
+// readRegularFile bounded by kMaxPictureFileBytes: the one way a picture file is read whole.
+bool readPictureFile(const QString& path, QByteArray& data, QString* why = nullptr);
+// The same checks for a reader that streams: the regular file opened for reading (never a FIFO, device or
+// folder; with maxBytes 0 or more, no file larger than that), or null with why set.
+std::unique_ptr<QFile> openRegularFile(const QString& path, qint64 maxBytes = -1, QString* why = nullptr);
 
 // A regular file read piece by piece, as readRegularFile reads it whole: never a FIFO, socket, device or folder,
 // and never past the size the file had when it was opened.

@@ -9,6 +9,7 @@
 #include <QImageWriter>
 #include <QSaveFile>
 #include <QThreadPool>
+#include <QtEndian>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -17,10 +18,13 @@
 #include <vector>
 
 #include "common/Dialogs.h"
+#include "common/FileOps.h"
 #include "common/FolderPicker.h"
 #include "common/WaitCursor.h"
 #include "common/clsFilePath.h"
 #include "composition/JpsFormat.h"
+#include "composition/PixelBudget.h"
+#include "drawing/PictureReader.h"
 #include "ui/ModPubShare2.h"
 
 namespace {
@@ -33,8 +37,8 @@ constexpr int minSide = 5;
 // A picture file decoded at its own size as straight ARGB32; null when unreadable or too small.
 QImage loadStraight(const QString& path)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
+    coffrel::PictureReader reader(path);
+    reader->setAutoTransform(false);
     QImage img = reader.read();
     if (img.isNull() || img.width() < minSide || img.height() < minSide)
         return {};
@@ -103,8 +107,36 @@ QImage cropVisible(const QImage& img)
 
 }  // namespace
 
-CPicFileHangle::CPicFileHangle() = default;
+CPicFileHangle::CPicFileHangle() : m_budget(std::make_shared<coffrel::PixelBudget>(kPixelBudget)) {}
 CPicFileHangle::~CPicFileHangle() = default;
+
+void CPicFileHangle::setPixelBudget(qint64 pixels)
+{
+    if (!m_running)
+        m_budget = std::make_shared<coffrel::PixelBudget>(pixels);
+}
+
+qint64 CPicFileHangle::peakPixels() const
+{
+    return m_budget->peak();
+}
+
+qint64 CPicFileHangle::picturePixels(const QString& file, qint64 unknown)
+{
+    if (file.endsWith(QLatin1String(".jps"), Qt::CaseInsensitive)) {
+        // The size from the header alone (the decoder checks the rest before it allocates anything).
+        std::unique_ptr<QFile> f = coffrel::fileops::openRegularFile(file);
+        const QByteArray head = f ? f->read(coffrel::jps::headerBytes) : QByteArray();
+        if (head.size() < coffrel::jps::headerBytes ||
+            qFromLittleEndian<quint32>(head.constData()) != coffrel::jps::magic)
+            return 0;  // refused before anything is decoded
+        const qint64 w = qFromLittleEndian<qint32>(head.constData() + 12);
+        const qint64 h = qFromLittleEndian<qint32>(head.constData() + 16);
+        return w > 0 && h > 0 && w <= coffrel::jps::maxSide && h <= coffrel::jps::maxSide ? w * h : 0;
+    }
+    const QSize size = coffrel::PictureReader(file)->size();
+    return size.isValid() ? qint64(size.width()) * size.height() : unknown;
+}
 
 QString CPicFileHangle::folderTitle(qint32 cmd)
 {
@@ -190,13 +222,10 @@ void CPicFileHangle::resetSrfAlpha(QImage& picture)
 
 SurfacePtr CPicFileHangle::JPStoSrf(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return nullptr;
     // decode() checks the header against the file before it allocates anything for the pixels.
-    if (f.size() > qint64(1) << 31)
+    QByteArray all;
+    if (!coffrel::fileops::readPictureFile(path, all))
         return nullptr;
-    const QByteArray all = f.readAll();
     const QImage img = coffrel::jps::decode(all);
     if (img.isNull())
         return nullptr;
@@ -231,13 +260,15 @@ qint32 CPicFileHangle::walk(const QString& folder, const QString& sourceExt,
     sh->finished.assign(list.size(), 0);
     sh->written.assign(list.size(), 0);
     const size_t n = list.size();
-    auto worker = [sh, n, list, work] {
+    auto worker = [sh, n, list, work, budget = m_budget] {
         for (;;) {
             const size_t i = sh->next.fetch_add(1);
             if (i >= n)
                 return;
             bool ok = false;
             try {
+                // The picture's pixels are held from before it is decoded until its result is written.
+                coffrel::PixelBudget::Hold hold(*budget, picturePixels(list[i], budget->budget()));
                 ok = work(list[i]);
             } catch (...) {
                 ok = false;
@@ -309,9 +340,9 @@ qint32 CPicFileHangle::resetJPG0(const QString& path, qint32 pcent)
     return walk(path, QStringLiteral("jpg"), [pcent](const QString& file) {
         if (QFileInfo(file).size() <= 62400)
             return false;
-        QImageReader reader(file);
-        reader.setAutoTransform(false);
-        const QSize sz = reader.size();
+        coffrel::PictureReader reader(file);
+        reader->setAutoTransform(false);
+        const QSize sz = reader->size();
         if (sz.isValid() && (sz.width() <= 150 || sz.height() <= 150))
             return false;
         const QImage img = reader.read();
@@ -364,10 +395,10 @@ qint32 CPicFileHangle::resetJPG2JPNG(const QString& path, qint32 scolor, const Q
 qint32 CPicFileHangle::resetJPS2PNG(const QString& path, const QString& ext)
 {
     return walk(path, QStringLiteral("jps"), [ext](const QString& file) {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly))
+        QByteArray bytes;
+        if (!coffrel::fileops::readPictureFile(file, bytes))
             return false;
-        const QImage img = coffrel::jps::decode(f.readAll());
+        const QImage img = coffrel::jps::decode(bytes);
         if (img.isNull())
             return false;
         // The old file of that name goes only when the new one is complete (renamed over it).

@@ -16,14 +16,27 @@
 // Speed: the files are decoded, converted and written on the pool's threads, the calling thread showing the
 // progress and letting window events run meanwhile (bench/picture_convert.cpp: 100 photos beside a plain
 // QImageReader/QImageWriter loop on every core).
+//
+// Memory: the pictures in work at once hold at most kPixelBudget pixels (composition/PixelBudget.h), the size of
+// the largest picture the program decodes: a batch needs the memory of one such picture (times the few copies one
+// conversion makes), not one per thread. A picture whose size its header does not tell takes the whole budget.
 #include <QImage>
 #include <QString>
 #include <functional>
+#include <memory>
 
+#include "drawing/SurfaceLimit.h"
 #include "drawing/cCairo.h"
+
+namespace coffrel {
+class PixelBudget;
+}
 
 class CPicFileHangle {
 public:
+    // The pixels decoded at once: one picture of the largest size allowed.
+    static constexpr qint64 kPixelBudget = coffrel::kMaxSurfacePixels;
+
     CPicFileHangle();
     ~CPicFileHangle();
     CPicFileHangle(const CPicFileHangle&) = delete;
@@ -57,8 +70,16 @@ public:
     // The strip height of an answer: the number it starts with, halves to even (0 when it starts with none).
     static qint32 stripRows(const QString& answer);
 
+    // Another budget for the next commands (for tests); the most pixels the commands held at once so far.
+    void setPixelBudget(qint64 pixels);
+    qint64 peakPixels() const;
+    // The pixels a file's picture decodes to, from its header (0 for a jps file that is refused);
+    // `unknown` when the header does not tell.
+    static qint64 picturePixels(const QString& file, qint64 unknown);
+
 private:
     struct Job;
     qint32 walk(const QString& folder, const QString& sourceExt, const std::function<bool(const QString& file)>& work);
     bool m_running = false;
+    std::shared_ptr<coffrel::PixelBudget> m_budget;
 };

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "common/FileOps.h"
 #include "composer/CImageTextBox.h"
 #include "composer/RecordIO.h"
 #include "composer/cDecoratorPic.h"
@@ -126,11 +127,9 @@ LayoutLoad loadCanvasLayout(const QString& path, const std::function<bool(QIODev
 {
     if (path.isEmpty() || !QFile::exists(path))
         return LayoutLoad::Missing;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > maxLayoutBytes)
+    QByteArray bytes;
+    if (!coffrel::fileops::readRegularFile(path, bytes, nullptr, maxLayoutBytes))
         return LayoutLoad::Damaged;
-    QByteArray bytes = f.readAll();
-    f.close();
     if (bytes.size() < 4 || qFromLittleEndian<quint32>(bytes.constData()) != canvasLayoutMagic)
         return LayoutLoad::WrongMagic;
     QBuffer buf(&bytes);

@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include "common/FileOps.h"
 #include "composition/CImageBookText.h"
 #include "drawing/ucCanvasModel.h"
 
@@ -86,11 +87,8 @@ bool saveTextLayout(const QString& path, const TextSettingsRecord& rec, CImageBo
     const QByteArray bytes = buildTextLayout(rec, item, canvas);
     if (bytes.isEmpty())
         return false;
-    {
-        QFile old(path);
-        if (old.size() == bytes.size() && old.open(QIODevice::ReadOnly) && old.readAll() == bytes)
-            return true;
-    }
+    if (QByteArray old; coffrel::fileops::readRegularFile(path, old, nullptr, bytes.size()) && old == bytes)
+        return true;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
         f.cancelWriting();
@@ -105,13 +103,11 @@ bool saveTextLayout(const QString& path, const TextSettingsRecord& rec, CImageBo
 
 LayoutLoad loadTextLayout(const QString& path, TextSettingsRecord& rec, CImageBookText& item, ucCanvasModel& canvas)
 {
-    QFile f(path);
-    if (!f.exists())
+    if (!QFile::exists(path))
         return LayoutLoad::Missing;
-    if (!f.open(QIODevice::ReadOnly) || f.size() > maxLayoutBytes)
+    QByteArray bytes;
+    if (!coffrel::fileops::readRegularFile(path, bytes, nullptr, maxLayoutBytes))
         return LayoutLoad::Damaged;
-    QByteArray bytes = f.readAll();
-    f.close();
     if (bytes.size() < 4 || qFromLittleEndian<quint32>(bytes.constData()) != textLayoutMagic)
         return LayoutLoad::WrongMagic;
     QBuffer buf(&bytes);

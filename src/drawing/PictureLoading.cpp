@@ -12,6 +12,7 @@
 #include "common/Random.h"
 #include "drawing/ColorPack.h"
 #include "drawing/PictureMemory.h"
+#include "drawing/PictureReader.h"
 #include "ui/SkinLibrary.h"
 
 namespace modGDIPlusResize {
@@ -52,8 +53,8 @@ void setColor(cairo_t* cr, qint32 c, double a)
 QImage loadImageFromFile(const QString& path, int maxW, int maxH)
 {
     try {
-        QImageReader reader(path);
-        return readScaled(reader, maxW, maxH);
+        coffrel::PictureReader reader(path);
+        return readScaled(reader.reader(), maxW, maxH);
     } catch (...) {
         return {};
     }
@@ -64,12 +65,8 @@ QImage loadImageFromBytes(const QByteArray& bytes, int maxW, int maxH)
     if (bytes.isEmpty())
         return {};
     try {
-        QBuffer buf;
-        buf.setData(bytes);
-        if (!buf.open(QIODevice::ReadOnly))
-            return {};
-        QImageReader reader(&buf);
-        return readScaled(reader, maxW, maxH);
+        coffrel::PictureReader reader(bytes);
+        return readScaled(reader.reader(), maxW, maxH);
     } catch (...) {
         return {};
     }
@@ -385,12 +382,8 @@ SurfacePtr bytesToPictureSurface(const QByteArray& bytes, int maxW, int maxH)
         return nullptr;
     coffrel::keepPictureMemory();
     try {
-        QBuffer buf;
-        buf.setData(bytes);
-        if (!buf.open(QIODevice::ReadOnly))
-            return nullptr;
-        QImageReader reader(&buf);
-        return readerToPictureSurface(reader, maxW, maxH);
+        coffrel::PictureReader reader(bytes);
+        return readerToPictureSurface(reader.reader(), maxW, maxH);
     } catch (...) {
         return nullptr;
     }
@@ -400,8 +393,8 @@ SurfacePtr fileToPictureSurface(const QString& path, int maxW, int maxH)
 {
     coffrel::keepPictureMemory();
     try {
-        QImageReader reader(path);
-        return readerToPictureSurface(reader, maxW, maxH);
+        coffrel::PictureReader reader(path);
+        return readerToPictureSurface(reader.reader(), maxW, maxH);
     } catch (...) {
         return nullptr;
     }
@@ -415,7 +408,8 @@ SurfacePtr fileToFittedSurface(const QString& path, int w, int h, qint32 backCol
     try {
         // A JPEG larger than the target, shown upright and landing on whole pixels at its decoded size, is decoded
         // straight into the surface; everything else goes the general way.
-        QImageReader reader(path);
+        coffrel::PictureReader file(path);
+        QImageReader& reader = file.reader();
         reader.setAutoTransform(true);
         const QSize full = reader.size();
         if (full.isValid() && (full.width() > w || full.height() > h) && reader.format() == "jpeg" &&
@@ -447,8 +441,7 @@ SurfacePtr fileToBackSurface(const QString& path, int w, int h, bool keepAspect,
 {
     if (w < 1 || h < 1)
         return nullptr;
-    QImageReader probe(path);
-    QSize sz = probe.size();
+    QSize sz = coffrel::PictureReader(path)->size();
     if (sz.isValid() && fileBackTiles(sz.width(), sz.height(), w, h)) {
         QImage img = loadImageFromFile(path);
         return img.isNull() ? nullptr : tiledOn(img, w, h, backColor);
@@ -578,6 +571,7 @@ bool setTextureSource(cairo_t* cr, const SurfacePtr& tex)
 
 qint32 startGdiPlus()
 {
+    coffrel::setPictureAllocationLimit();
     return 1;
 }
 

@@ -12,8 +12,9 @@
 
 namespace modGDIPlusResize {
 
-// Picture decoding needs no start-up here: the token is 1, and stopping does nothing. Kept for the start-up and
-// shut-down order.
+// The start-up of picture decoding: Qt's image readers take pictures up to the program's own limit
+// (coffrel::setPictureAllocationLimit). The token is 1; stopping does nothing. Kept for the start-up and shut-down
+// order.
 qint32 startGdiPlus();
 void stopGdiPlus(qint32 token);
 

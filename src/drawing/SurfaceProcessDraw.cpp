@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "common/Random.h"
+#include "drawing/PictureReader.h"
 #include "drawing/SurfaceLimit.h"
 #include "drawing/SurfaceProcess.h"
 #include "drawing/pixels/SurfaceProcessPixels.h"
@@ -196,9 +197,9 @@ SurfacePtr cSurfaceProcess::loadFill(const QVariant& src)
     if (src.canConvert<QImage>() && src.typeId() == QMetaType::QImage)
         img = src.value<QImage>();
     else if (src.typeId() == QMetaType::QByteArray)
-        img.loadFromData(src.toByteArray());
+        img = coffrel::PictureReader(src.toByteArray()).read();
     else if (src.typeId() == QMetaType::QString && QFile::exists(src.toString()))
-        img.load(src.toString());
+        img = coffrel::PictureReader(src.toString()).read();
     if (img.isNull() || img.width() < 5 || img.height() < 5)
         return nullptr;
     return imageToSurface(img);

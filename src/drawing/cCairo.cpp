@@ -9,6 +9,8 @@
 #include <new>
 
 #include "common/Fail.h"
+#include "common/FileOps.h"
+#include "drawing/PictureReader.h"
 #include "drawing/SurfaceLimit.h"
 #include "drawing/cImageList.h"
 #include "drawing/pixels/Premultiply.h"
@@ -448,26 +450,22 @@ SurfacePtr cCairoSurface::fromBytes(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return nullptr;
-    QBuffer buf;
-    buf.setData(bytes);
-    buf.open(QIODevice::ReadOnly);
-    QImageReader reader(&buf);
-    reader.setAutoTransform(true);
-    QImage img = reader.read();
-    return fromImage(img);
+    coffrel::PictureReader reader(bytes);
+    reader->setAutoTransform(true);
+    return fromImage(reader.read());
 }
 
 SurfacePtr cCairoSurface::fromFile(const QString& path)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
+    coffrel::PictureReader reader(path);
+    reader->setAutoTransform(true);
     QImage img = reader.read();
     if (img.isNull()) {
         // Picture files whose extension lies about their format.
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
+        QByteArray bytes;
+        if (!coffrel::fileops::readPictureFile(path, bytes))
             return nullptr;
-        return fromBytes(f.readAll());
+        return fromBytes(bytes);
     }
     return fromImage(img);
 }

@@ -6,6 +6,7 @@
 
 #include "common/ClsGSType.h"
 #include "common/ComboItems.h"
+#include "common/FileOps.h"
 #include "common/mPrettySort.h"
 #include "library/ctreebook.h"
 
@@ -135,10 +136,8 @@ bool LibraryPictures::readAt(qint32 n, PictureRead& out)
         const QString path = m_book->restoreAMedia(m_current, false);
         if (path.isEmpty())
             return false;
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
+        if (!fileops::readPictureFile(path, out.bytes))
             return false;
-        out.bytes = f.readAll();
         out.kind = QFileInfo(path).suffix().toLower();
     } else {
         m_book->getNR(m_current, out.bytes);
@@ -200,10 +199,9 @@ bool FolderPictures::readAt(qint32 n, PictureRead& out)
     out = PictureRead{};
     out.title = QFileInfo(m_current).fileName();
     out.kind = QFileInfo(m_current).suffix().toLower();
-    QFile f(m_current);
-    if (!f.open(QIODevice::ReadOnly))
+    // Only a regular file of a picture's size: a name ending in ".jpg" may be a FIFO, a device or 8 GB.
+    if (!fileops::readPictureFile(m_current, out.bytes))
         return false;
-    out.bytes = f.readAll();
     return !out.bytes.isEmpty();
 }
 

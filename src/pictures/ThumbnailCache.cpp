@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/PoolRanges.h"
+#include "drawing/PictureReader.h"
 #include "library/ctreebook.h"
 
 namespace coffrel::pictures {
@@ -87,25 +88,18 @@ void ThumbnailCache::evict()
 Thumbnail ThumbnailCache::decode(const ThumbnailRequest& r, QSize box)
 {
     Thumbnail t;
-    QBuffer buffer;
-    QImageReader reader;
-    if (r.path.isEmpty()) {
-        buffer.setData(r.bytes);
-        buffer.open(QIODevice::ReadOnly);
-        reader.setDevice(&buffer);
-    } else {
-        reader.setFileName(r.path);
-    }
+    PictureReader picture = r.path.isEmpty() ? PictureReader(r.bytes) : PictureReader(r.path);
+    QImageReader& reader = picture.reader();
     const QSize own = reader.size();
     if (own.isValid() && !own.isEmpty()) {
         t.original = own;
         if (box.isValid() && (own.width() > box.width() || own.height() > box.height()))
             reader.setScaledSize(own.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     }
-    const QImage img = reader.read();
+    const QImage img = picture.read();
     if (img.isNull()) {
         t.original = QSize();
-        t.error = reader.errorString();
+        t.error = picture.errorString();
         return t;
     }
     if (!t.original.isValid())

@@ -10,6 +10,7 @@
 #include "common/AppGlobals.h"
 #include "common/clsFilePath.h"
 #include "drawing/ControlPoints.h"
+#include "drawing/PictureReader.h"
 #include "drawing/ucCanvasModel.h"
 #include "library/ctreebook.h"
 
@@ -209,15 +210,7 @@ QSize CthumbCairo::dimension(int position)
     } else if (m_book) {
         m_book->getNR(m_ids[position - 1], r.bytes);
     }
-    QSize s;
-    if (r.path.isEmpty()) {
-        QByteArray b = r.bytes;
-        QBuffer buf(&b);
-        buf.open(QIODevice::ReadOnly);
-        s = QImageReader(&buf).size();
-    } else {
-        s = QImageReader(r.path).size();
-    }
+    const QSize s = r.path.isEmpty() ? PictureReader(r.bytes)->size() : PictureReader(r.path)->size();
     return s.isValid() ? s : QSize(0, 0);
 }
 

@@ -4,6 +4,8 @@
 #include <QImageReader>
 #include <cmath>
 
+#include "common/FileOps.h"
+#include "drawing/PictureReader.h"
 #include "drawing/ucCanvasModel.h"
 
 namespace {
@@ -51,10 +53,8 @@ void cGif::setHWnd(ucCanvasModel* h)
 
 bool cGif::LoadFromFile(const QString& sfilename)
 {
-    QFile f(sfilename);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    if (!load(f.readAll()))
+    QByteArray bytes;
+    if (!coffrel::fileops::readPictureFile(sfilename, bytes) || !load(bytes))
         return false;
     if (m_frameCount < 2)
         DrawFrameGIF();
@@ -68,7 +68,10 @@ bool cGif::LoadFromData(const QByteArray& b)
 
 bool cGif::load(const QByteArray& bytes)
 {
-    // Tried on a reader of its own first: a picture that does not load leaves the one held and the timer.
+    // Tried on a reader of its own first: a picture that does not load leaves the one held and the timer. An SVG
+    // is never animated, and its size would be found by rendering it (with whatever files it names): not tried.
+    if (coffrel::looksLikeSvg(bytes.left(256)))
+        return false;
     {
         QByteArray copy = bytes;
         QBuffer probe(&copy);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "common/FileOps.h"
 #include "common/LogFile.h"
 #include "common/Random.h"
 #include "drawing/PictureLoading.h"
@@ -262,9 +263,8 @@ qint32 cKenBurnsList::setImage(qint32 idx, qint32 ki)
     if (m_fileMode) {
         const QString f = m_files.value(idx);
         caption = QFileInfo(f).completeBaseName();
-        QFile file(f);
-        if (file.open(QIODevice::ReadOnly))
-            bytes = file.readAll();
+        if (!coffrel::fileops::readPictureFile(f, bytes))
+            bytes.clear();
     } else {
         if (m_book) {
             caption = m_book->BTByID(m_ids.value(idx));

@@ -34,8 +34,7 @@ QString noFlashPlayer(const QString& what)
     return what + QStringLiteral(" 是 Flash 动画, 本机没有 Flash 播放器, 不能显示。");
 }
 
-// The largest picture file the viewer reads whole.
-constexpr qint64 kMaxPictureFileBytes = qint64(512) << 20;
+using coffrel::fileops::kMaxPictureFileBytes;
 
 bool isWebAddress(const QString& s)
 {

@@ -21,6 +21,7 @@
 #include "composer/cImageResizer.h"
 #include "composer/cPopupsrf.h"
 #include "drawing/LayoutFile.h"
+#include "drawing/PictureReader.h"
 #include "drawing/ucCanvasModel.h"
 #include "library/TreeControls.h"
 #include "library/ctreebook.h"
@@ -450,7 +451,7 @@ void PicturePane::dataDropped(const QMimeData* data, int& effect)
         for (const QUrl& u : data->urls()) {
             if (!u.isLocalFile())
                 continue;
-            const QImage img(u.toLocalFile());
+            const QImage img = coffrel::PictureReader(u.toLocalFile()).read();
             if (!img.isNull()) {
                 m_canvas->setCanvasPicture(img);
                 return;

@@ -9,8 +9,34 @@
 #include "common/AppGlobals.h"
 #include "common/cInifile.h"
 #include "common/clsFilePath.h"
+#include "drawing/PictureSource.h"
+#include "drawing/SurfaceLimit.h"
+
+#include <QImage>
+#include <QImageReader>
 
 namespace {
+
+TEST(StartUp, LetsQtDecodePicturesUpToTheProgramsOwnLimit)
+{
+    // A 49-megapixel scan's size: 6000 x 6000 pixels take 144 MB, past Qt's own default limit of 128 MB.
+    const QString path = coffrel::test::freshDir(QStringLiteral("large")) + QStringLiteral("scan.png");
+    {
+        QImage scan(6000, 6000, QImage::Format_RGB32);
+        scan.fill(0xFF808080u);
+        for (int y = 0; y < scan.height(); y += 97)
+            scan.setPixel(y % 6000, y, 0xFF000000u);
+        ASSERT_TRUE(scan.save(path, "png"));
+    }
+    EXPECT_TRUE(QImage(path).isNull()) << "Qt's own limit is no longer its default; this test shows nothing";
+    ASSERT_TRUE(coffrel::startUp());
+    EXPECT_EQ(qint64(QImageReader::allocationLimit()) << 20, coffrel::kMaxSurfacePixels * 4);
+    const SurfacePtr s = modCairo::loadPictureSurface(PictureSource(path));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->width(), 6000);
+    EXPECT_EQ(s->height(), 6000);
+    coffrel::shutDown();
+}
 
 TEST(StartUp, CreatesTheGlobalsAndTheRunFolderAndClearsThemAtShutDown)
 {

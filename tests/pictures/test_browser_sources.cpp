@@ -7,9 +7,14 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <unistd.h>
 
+#include "../support/NonRegularFiles.h"
 #include "LibraryFixture.h"
+#include "TestSupport.h"
+#include "common/FileOps.h"
 #include "pictures/BrowserSources.h"
+#include "pictures/ThumbnailCache.h"
 
 using namespace coffrel::pictures;
 
@@ -131,6 +136,93 @@ TEST(FolderPictures, FoldersDepthFirstAndPicturesInNaturalOrder)
     EXPECT_EQ(src.count(), 0);
     EXPECT_TRUE(FolderPictures(root + QStringLiteral("/missing")).types().isEmpty());
     EXPECT_TRUE(FolderPictures(QString()).types().isEmpty());
+}
+
+TEST(FolderPictures, OnlyRegularPictureFilesWithinTheLimitAreRead)
+{
+    // Names of pictures over what is no picture file: /dev/zero (never ends), a FIFO (waits for a writer), a
+    // sparse file just over the limit (standing for an 8 GB one); beside them one real picture.
+    const QString root = coffrel::test::freshDir(QStringLiteral("folderhostile"));
+    {
+        QFile f(root + QStringLiteral("b_ok.png"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(png(Qt::red));
+    }
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(root + QStringLiteral("zero.jpg")).constData()), 0);
+    {
+        QFile f(root + QStringLiteral("a_big.jpg"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(png(Qt::blue));
+    }
+    ASSERT_EQ(::truncate(QFile::encodeName(root + QStringLiteral("a_big.jpg")).constData(),
+                         coffrel::fileops::kMaxPictureFileBytes + 1),
+              0);
+    auto fifo = std::make_shared<coffrel::test::TestFifo>(root + QStringLiteral("c_fifo.jpg"), std::chrono::seconds(8));
+    ASSERT_TRUE(fifo->ok());
+
+    auto src = std::make_shared<FolderPictures>(root);
+    ASSERT_TRUE(src->choose(TypeItem{root, 0}));
+    ASSERT_TRUE(src->files().contains(root + QStringLiteral("zero.jpg"))) << src->files().join(' ').toStdString();
+    // The FIFO is no file the folder lists; read by name all the same, it is refused too.
+    const QStringList names = {QStringLiteral("a_big.jpg"), QStringLiteral("b_ok.png"), QStringLiteral("zero.jpg")};
+    auto results = std::make_shared<QList<PictureRead>>();
+    auto read = std::make_shared<QList<bool>>();
+    coffrel::test::finishesWithin(
+        std::chrono::seconds(5),
+        [src, names, root, results, read] {
+            for (const QString& n : names) {
+                PictureRead r;
+                read->append(src->readAt(src->positionOfFile(root + n), r));
+                results->append(r);
+            }
+            FolderPictures withFifo(root);
+            PictureRead r;
+            read->append(withFifo.choose(TypeItem{root, 0}) && withFifo.readAt(1, r) && r.title == "c_fifo.jpg");
+        },
+        "reading the folder's pictures");
+    ASSERT_EQ(read->size(), 4);
+    EXPECT_FALSE((*read)[0]) << "a_big.jpg";
+    EXPECT_TRUE((*read)[1]) << "b_ok.png";
+    EXPECT_EQ((*results)[1].bytes, png(Qt::red));
+    EXPECT_FALSE((*read)[2]) << "zero.jpg";
+    EXPECT_TRUE((*results)[2].bytes.isEmpty());
+    EXPECT_FALSE((*read)[3]) << "c_fifo.jpg";
+    EXPECT_FALSE(fifo->released());
+}
+
+TEST(ThumbnailCache, AnSvgNamingAFifoIsThumbnailedWithoutWaitingOnIt)
+{
+    const QString dir = coffrel::test::freshDir(QStringLiteral("thumbfifo"));
+    auto fifo = std::make_shared<coffrel::test::TestFifo>(dir + QStringLiteral("fifo"), std::chrono::seconds(8));
+    ASSERT_TRUE(fifo->ok());
+    const QByteArray svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                                          "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"40\" height=\"30\">"
+                                          "<rect width=\"40\" height=\"30\" fill=\"#00ff00\"/>"
+                                          "<image width=\"10\" height=\"10\" xlink:href=\"%1fifo\"/></svg>")
+                               .arg(dir)
+                               .toUtf8();
+    {
+        QFile f(dir + QStringLiteral("a.svg"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(svg);
+    }
+    auto cache = std::make_shared<ThumbnailCache>();
+    auto failed = std::make_shared<int>(-1);
+    coffrel::test::finishesWithin(
+        std::chrono::seconds(5),
+        [cache, failed, dir, svg] {
+            *failed = cache->fill({ThumbnailRequest{QStringLiteral("file"), dir + QStringLiteral("a.svg"), {}},
+                                   ThumbnailRequest{QStringLiteral("bytes"), QString(), svg}},
+                                  QSize(20, 20));
+        },
+        "thumbnailing an SVG that names a FIFO");
+    EXPECT_EQ(*failed, 0);
+    for (const char* key : {"file", "bytes"}) {
+        const Thumbnail* t = cache->find(QLatin1String(key));
+        ASSERT_TRUE(t && t->ok()) << key;
+        EXPECT_EQ(t->original, QSize(40, 30)) << key;
+    }
+    EXPECT_FALSE(fifo->released());
 }
 
 }  // namespace

@@ -12,7 +12,12 @@
 #include <QString>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -63,6 +68,25 @@ private:
     std::condition_variable m_cv;
     std::thread m_watchdog;
 };
+
+// Runs work on a thread of its own and answers whether it finished within the bound. A reader that never ends
+// (on /dev/zero, a FIFO without a writer) cannot be stopped from outside: past the bound the test process ends at
+// once, failing, named by `what`, rather than run on. work must own what it uses (capture by value).
+inline bool finishesWithin(std::chrono::milliseconds bound, std::function<void()> work, const char* what)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> f = done->get_future();
+    std::thread([done, work = std::move(work)] {
+        work();
+        done->set_value();
+    }).detach();
+    if (f.wait_for(bound) == std::future_status::ready)
+        return true;
+    std::fprintf(stderr, "%s: still running after %lld ms, the test process ends here\n", what,
+                 static_cast<long long>(bound.count()));
+    std::fflush(stderr);
+    std::_Exit(1);
+}
 
 // A listening Unix socket at path (closed and removed with the object).
 class TestSocket {

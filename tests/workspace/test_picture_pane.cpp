@@ -5,12 +5,15 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
+#include <QUrl>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
 
+#include "../support/NonRegularFiles.h"
 #include "LibraryFixture.h"
 #include "ShellFixture.h"
 #include "TestClock.h"
@@ -525,6 +528,19 @@ TEST_F(PicturePaneTest, TheCanvasAsksForBackgroundPicturesOnlyForAnyPicture)
     EXPECT_EQ(mid.red(), mid.green());
     EXPECT_GT(mid.red(), 150);
     EXPECT_LT(mid.blue(), 40);
+    // A dropped file that is a FIFO is refused at once, never opened to wait for a writer.
+    coffrel::test::TestFifo fifo(coffrel::test::freshDir(QStringLiteral("dropfifo")) + QStringLiteral("a.png"),
+                                 std::chrono::seconds(3));
+    ASSERT_TRUE(fifo.ok());
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(coffrel::test::home() + QStringLiteral("dropfifo/a.png"))});
+    effect = 1;
+    QElapsedTimer t;
+    t.start();
+    pane().dataDropped(&file, effect);
+    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_FALSE(fifo.released());
+    EXPECT_EQ(effect, 0);
 }
 
 TEST_F(PicturePaneTest, TheFilterColourDialogEditsThePaneInFront)

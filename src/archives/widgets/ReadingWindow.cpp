@@ -30,6 +30,7 @@
 #include "app/widgets/programAbout.h"
 #include "archives/TreePathMenu.h"
 #include "common/AppGlobals.h"
+#include "common/FileOps.h"
 #include "common/ClsGSType.h"
 #include "common/Dialogs.h"
 #include "common/Fail.h"
@@ -1175,11 +1176,8 @@ void ReadingWindow::savePictureAs()
 bool ReadingWindow::writeText(const QString& path, const QString& text)
 {
     QByteArray old;
-    {
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly))
-            old = f.read(1 << 20);
-    }
+    if (const std::unique_ptr<QFile> f = coffrel::fileops::openRegularFile(path))
+        old = f->read(1 << 20);
     clsFilePath* fp = filePath();
     const bool utf8 = old.isEmpty() ? true : (fp && fp->binIsUTF8(old));
     const bool bom = old.startsWith("\xEF\xBB\xBF");

@@ -35,6 +35,7 @@
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/Fail.h"
+#include "common/FileOps.h"
 #include "common/Provided.h"
 #include "common/Random.h"
 #include "composer/CImageTextBox.h"
@@ -48,6 +49,7 @@
 #include "drawing/ControlPoints.h"
 #include "drawing/DrawTimers.h"
 #include "drawing/LayoutFile.h"
+#include "drawing/PictureReader.h"
 #include "drawing/cCairoControl.h"
 #include "drawing/widgets/FormHelpers.h"
 #include "drawing/widgets/ucCanvas.h"
@@ -565,10 +567,8 @@ QImage PictureBrowserWindow::fittedPicture(const QByteArray& bytes)
     // to it afterwards works on that. The tool tip still tells the picture's own size.
     if (!m_engine->stretch())
         return {};
-    QBuffer buf;
-    buf.setData(bytes);
-    buf.open(QIODevice::ReadOnly);
-    QImageReader reader(&buf);
+    coffrel::PictureReader picture(bytes);
+    QImageReader& reader = picture.reader();
     reader.setAutoTransform(true);
     const QSize full = reader.size();
     const QSize area(m_canvas->model()->canvasWidth(), m_canvas->model()->canvasHeight());
@@ -594,11 +594,8 @@ void PictureBrowserWindow::centreOnNewSize()
 
 void PictureBrowserWindow::showPictureFile(const QString& path, const QString& kind)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray bytes = f.readAll();
-    if (bytes.isEmpty())
+    QByteArray bytes;
+    if (!coffrel::fileops::readPictureFile(path, bytes) || bytes.isEmpty())
         return;
     m_shownTitle = QFileInfo(path).fileName();
     centreOnNewSize();
@@ -1551,9 +1548,8 @@ void PictureBrowserWindow::setDesktopWallpaperFromCurrent()
         Dialogs::msgBox(QStringLiteral("目前所选不是图片，不能设为桌面墙纸。"));
         return;
     }
-    QBuffer buf(&read.bytes);
-    QImageReader reader(&buf);
-    reader.setAutoTransform(true);
+    coffrel::PictureReader reader(read.bytes);
+    reader->setAutoTransform(true);
     const QImage img = reader.read();
     QString why;
     if (img.isNull())
