@@ -1,14 +1,15 @@
 #include "pictures/cGif.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <cmath>
 
+#include "common/Clock.h"
 #include "drawing/ucCanvasModel.h"
 
 namespace {
 constexpr int kFirstFrameMs = 100;
-constexpr qint32 kMostFrames = 32767;
 
 qint32 whole(double v)
 {
@@ -51,10 +52,14 @@ void cGif::setHWnd(ucCanvasModel* h)
 
 bool cGif::LoadFromFile(const QString& sfilename)
 {
+    const QFileInfo fi(sfilename);
+    if (!fi.isFile() || fi.size() > kMostFileBytes)
+        return false;
     QFile f(sfilename);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    if (!load(f.readAll()))
+    const QByteArray bytes = f.read(kMostFileBytes + 1);
+    if (bytes.size() > kMostFileBytes || !load(bytes))
         return false;
     if (m_frameCount < 2)
         DrawFrameGIF();
@@ -68,6 +73,16 @@ bool cGif::LoadFromData(const QByteArray& b)
 
 bool cGif::load(const QByteArray& bytes)
 {
+    // A GIF past the bounds is let go of before a pixel of it is decoded; the picture held goes too, since the
+    // host now shows this one.
+    coffrel::pictures::GifBlocks blocks = coffrel::pictures::readGifBlocks(bytes);
+    if (!blocks.error.isEmpty()) {
+        stopShow();
+        Destroy();
+        if (onShowMsg)
+            onShowMsg(blocks.error);
+        return false;
+    }
     // Tried on a reader of its own first: a picture that does not load leaves the one held and the timer.
     {
         QByteArray copy = bytes;
@@ -86,7 +101,9 @@ bool cGif::load(const QByteArray& bytes)
         return false;
     }
     m_loaded = true;
+    m_blocks = std::move(blocks);
     m_framesShown = 0;
+    m_slowSteps = 0;
     m_targetW = m_givenW;
     m_targetH = m_givenH;
     TestForAnimatedGIF();
@@ -181,42 +198,17 @@ qint32 cGif::GetFrameDelayList()
 {
     m_frameDelays.clear();
     m_frameCount = 0;
-    if (!m_loaded)
+    // Read from the blocks at load: no frame is decoded for its delay.
+    if (!m_loaded || !m_blocks.isGif || m_blocks.frameCount() == 0)
         return 0;
-    // A pass of a reader of its own over the bytes: each frame's delay is known once it is read.
-    QBuffer buf(&m_bytes);
-    if (!buf.open(QIODevice::ReadOnly))
-        return 0;
-    QImageReader r(&buf);
-    if (!r.supportsAnimation())
-        return 0;
-    m_loopCount = r.loopCount();
-    QVector<qint32> delays;
-    while (delays.size() < kMostFrames) {
-        const QImage img = r.read();
-        if (img.isNull())
-            break;
-        delays.append(std::max(0, r.nextImageDelay()));
-        if (!r.canRead())
-            break;
-    }
-    if (delays.isEmpty())
-        return 0;
-    m_frameDelays = delays;
-    m_frameCount = qint32(delays.size());
+    m_frameDelays = m_blocks.delaysMs;
+    m_frameCount = m_blocks.frameCount();
     return m_frameCount;
 }
 
 qint32 cGif::GetLoopCount()
 {
-    if (!m_loaded)
-        return 0;
-    QBuffer buf(&m_bytes);
-    if (!buf.open(QIODevice::ReadOnly))
-        return 0;
-    QImageReader r(&buf);
-    const int n = r.loopCount();
-    return n > 0 ? qint32(n & 0xFFFF) : 0;
+    return m_loaded && m_blocks.hasLoopCount ? qint32(m_blocks.loopCount & 0xFFFF) : 0;
 }
 
 bool cGif::SelectActiveFrame(qint32 n)
@@ -284,7 +276,7 @@ qint32 cGif::Destroy()
     m_frame = QImage();
     m_frameSurface.reset();
     m_loaded = false;
-    m_loopCount = 0;
+    m_blocks = {};
     m_readerNext = 0;
     InitAnimatedGIF();
     return 0;
@@ -304,7 +296,16 @@ void cGif::ThatTime()
 {
     if ((!m_canvas && !m_dc) || !m_loaded)
         return;
+    const qint64 start = coffrel::appClock().monotonicMs();
     DrawFrameGIF();  // a frame that fails to draw is skipped; the show goes on
     m_timer.setInterval(playedDelay(m_pauseTime));
     NextActiveFrame();
+    // A show that keeps the interface thread busy for most of each tick stops on the frame it shows.
+    const qint64 took = coffrel::appClock().monotonicMs() - start;
+    m_slowSteps = took > kSlowestStepMs ? m_slowSteps + 1 : 0;
+    if (m_slowSteps >= kSlowStepsToStop) {
+        stopTimer();
+        if (onShowMsg)
+            onShowMsg(QStringLiteral("GIF 动画的一帧用时 %1 毫秒，超过 %2 毫秒，停止播放").arg(took).arg(kSlowestStepMs));
+    }
 }

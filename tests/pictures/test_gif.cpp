@@ -1,5 +1,6 @@
-// The GIF player over GIFs made here: the frame delays it reads and plays (a delay of 0 played as the browsers
-// do), the frames it draws on the canvas and where, still pictures, failed loads and the end of a show.
+// The GIF player over GIFs made here: the frame delays it reads (as stored) and plays (a delay of 0 played as the
+// browsers do), the frames it draws on the canvas and where, still pictures, failed loads and the end of a show;
+// what it reads from a GIF's blocks without decoding, and the bounds on what one GIF may cost.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -9,12 +10,16 @@
 #include <QThread>
 
 #include "GifMaker.h"
+#include "TestClock.h"
 #include "common/Provided.h"
 #include "drawing/ucCanvasModel.h"
+#include "pictures/GifBlocks.h"
 #include "pictures/PictureWindows.h"
 #include "pictures/cGif.h"
 #include "viewers/GifPlayer.h"
 
+using coffrel::pictures::GifBlocks;
+using coffrel::pictures::readGifBlocks;
 using coffrel::test::GifFrame;
 using coffrel::test::makeGif;
 
@@ -41,11 +46,11 @@ TEST(GifPlayer, ReadsTheFrameDelaysAndPlaysEachFrameForItsOwn)
     // Delays 10, 20 and 0 hundredths; a loop count of 1, which does not end the show.
     const QByteArray gif = makeGif(40, 30, {{1, 10}, {2, 20}, {3, 0}}, 1);
     {
-        // Delays in hundredths become milliseconds; 0 and 1 (made to mean "as fast as possible") are played for
-        // 100 ms, as the web browsers play them, never as a timer of 0 ms.
+        // Delays in hundredths become milliseconds as stored, 0 and 1 included; those two (made to mean "as fast
+        // as possible") are played for 100 ms, as the web browsers play them, never as a timer of 0 ms.
         cGif probe;
         ASSERT_TRUE(probe.LoadFromData(makeGif(8, 8, {{1, 1}, {2, 2}, {3, 5}, {1, 0}, {2, 150}})));
-        EXPECT_EQ(probe.frameDelays(), (QVector<qint32>{100, 20, 50, 100, 1500}));
+        EXPECT_EQ(probe.frameDelays(), (QVector<qint32>{10, 20, 50, 0, 1500}));
     }
     ucCanvasModel canvas;
     canvas.resize(40, 30);
@@ -54,7 +59,7 @@ TEST(GifPlayer, ReadsTheFrameDelaysAndPlaysEachFrameForItsOwn)
     ASSERT_TRUE(player.LoadFromData(gif));
     EXPECT_TRUE(player.IsAnimatedGIF());
     EXPECT_EQ(player.FrameCount(), 3);
-    EXPECT_EQ(player.frameDelays(), (QVector<qint32>{100, 200, 100}));
+    EXPECT_EQ(player.frameDelays(), (QVector<qint32>{100, 200, 0}));
     EXPECT_EQ(player.GetLoopCount(), 1);
     EXPECT_EQ(player.width(), 40);
     EXPECT_EQ(player.height(), 30);
@@ -185,6 +190,170 @@ TEST(GifPlayer, StillPicturesAndFailedLoadsDoNotPlay)
     player.ThatTime();
     EXPECT_EQ(player.framesShown(), 0);
     EXPECT_FALSE(player.DrawFrameGIF());
+}
+
+TEST(GifBlocks, ReadsFramesDelaysAndLoopCountFromTheBlocksAlone)
+{
+    // The header and the four-colour table of a GIF made here; blocks inserted after them come before frame 1.
+    constexpr int kHead = 13 + 12;
+    const QByteArray three = makeGif(8, 8, {{1, 3}, {2, 0, 3, 4, 1, 1}, {3, 65535}});
+    QByteArray otherBlocks = three;
+    otherBlocks.remove(kHead, 8);  // the first frame's control extension: its delay is 0
+    otherBlocks.insert(kHead, QByteArray("\x21\xFE\x05hello\x00"                          // a comment
+                                         "\x21\xFF\x0BXMP DataXMP\x03\x01\x07\x00\x00"     // another application's
+                                         "\x21\x01\x0C" "0123456789AB" "\x02xy\x00",        // plain text
+                                         5 + 7 + 16 + 3 + 12 + 4));
+    const int thirdFrame = int(three.lastIndexOf("\x21\xF9\x04", -1));
+    struct Row {
+        const char* what;
+        QByteArray bytes;
+        QVector<qint32> delays;
+        qint32 loops;
+        bool hasLoops;
+    };
+    const Row rows[] = {
+        {"stored delays, 0 and the largest kept", three, {30, 0, 655350}, 0, false},
+        {"a loop count", makeGif(8, 8, {{1, 2}, {2, 2}}, 5), {20, 20}, 5, true},
+        {"a loop count of 0 (for ever)", makeGif(8, 8, {{1, 2}, {2, 2}}, 0), {20, 20}, 0, true},
+        {"other extensions stepped over", otherBlocks, {0, 0, 655350}, 0, false},
+        {"no trailer", three.left(three.size() - 1), {30, 0, 655350}, 0, false},
+        {"cut in the last frame's data", three.left(three.size() - 3), {30, 0}, 0, false},
+        {"cut in the last frame's control extension", three.left(thirdFrame + 4), {30, 0}, 0, false},
+        {"a block no GIF has", three.left(thirdFrame) + "\x99" + three.mid(thirdFrame), {30, 0}, 0, false},
+    };
+    for (const Row& r : rows) {
+        const GifBlocks g = readGifBlocks(r.bytes);
+        EXPECT_TRUE(g.isGif) << r.what;
+        EXPECT_TRUE(g.error.isEmpty()) << r.what;
+        EXPECT_EQ(g.width, 8) << r.what;
+        EXPECT_EQ(g.delaysMs, r.delays) << r.what;
+        EXPECT_EQ(g.loopCount, r.loops) << r.what;
+        EXPECT_EQ(g.hasLoopCount, r.hasLoops) << r.what;
+    }
+    EXPECT_EQ(readGifBlocks(three).frameRects, (QVector<QRect>{QRect(0, 0, 8, 8), QRect(3, 4, 1, 1), QRect(0, 0, 8, 8)}));
+    for (const QByteArray& notGif : {QByteArray(), QByteArray("GIF89a\x08\x00"), QByteArray("\x89PNG\r\n\x1a\n0000000")}) {
+        const GifBlocks g = readGifBlocks(notGif);
+        EXPECT_FALSE(g.isGif);
+        EXPECT_EQ(g.frameCount(), 0);
+    }
+}
+
+// A GIF with a logical screen of 2000 x 2000 and 1,000 frames of one pixel each: the player opened it by decoding
+// every frame at the screen's size (over a minute); it now reads the delays from the blocks and decodes the first
+// frame only.
+TEST(GifPlayer, ALargeScreenOfManySmallFramesOpensAtOnce)
+{
+    QVector<GifFrame> frames;
+    QVector<qint32> delays;
+    for (int i = 0; i < 1000; ++i) {
+        frames.append({1 + i % 3, i % 7, (i * 37) % 2000, (i * 91) % 2000, 1, 1});
+        delays.append((i % 7) * 10);
+    }
+    frames[0] = {1, 4, 950, 950, 100, 100};  // red round the screen's middle
+    delays[0] = 40;
+    const QByteArray gif = makeGif(2000, 2000, frames);
+    ASSERT_LT(gif.size(), 60000);
+    ucCanvasModel canvas;
+    canvas.resize(400, 400);
+    cGif player;
+    player.init(&canvas, 400, 400, true);
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(player.LoadFromData(gif));
+    const qint64 openMs = t.elapsed();
+    EXPECT_LT(openMs, 1000);
+    EXPECT_EQ(player.FrameCount(), 1000);
+    EXPECT_EQ(player.frameDelays(), delays);
+    EXPECT_EQ(player.width(), 2000);
+    EXPECT_TRUE(player.isPlaying());
+    // It plays: each tick draws the frame it decoded and decodes the next.
+    for (int i = 0; i < 3; ++i)
+        player.ThatTime();
+    EXPECT_EQ(player.framesShown(), 3);
+    EXPECT_EQ(player.FramePosition(), 3);
+    EXPECT_EQ(spareAt(canvas, 200, 200), QColor(Qt::red));
+    EXPECT_TRUE(player.isPlaying());
+}
+
+TEST(GifPlayer, AGifPastItsBoundsIsNotPlayedAndSaysWhy)
+{
+    const qint64 side = 4096;
+    ASSERT_EQ(side * side, GifBlocks::kMostScreenPixels);
+    QVector<GifFrame> mostFrames(GifBlocks::kMostFrames, GifFrame{1, 2, 0, 0, 1, 1});
+    const QByteArray atMost = makeGif(4, 4, mostFrames);
+    mostFrames.append(GifFrame{2, 2, 0, 0, 1, 1});
+    struct Row {
+        const char* what;
+        QByteArray bytes;
+        QString message;
+    };
+    const Row rows[] = {
+        {"a screen over the bound", makeGif(4097, 4096, {{1, 2, 0, 0, 1, 1}, {2, 2, 0, 0, 1, 1}}),
+         QStringLiteral("GIF 动画的画面 4097×4096 超过 16777216 像素，不播放动画")},
+        {"too many frames", makeGif(4, 4, mostFrames), QStringLiteral("GIF 动画的帧数超过 32767 帧，不播放动画")},
+    };
+    for (const Row& r : rows) {
+        ucCanvasModel canvas;
+        canvas.resize(20, 20);
+        cGif player;
+        QStringList said;
+        player.onShowMsg = [&said](const QString& text) { said << text; };
+        player.init(&canvas, 0, 0, false);
+        ASSERT_TRUE(player.LoadFromData(makeGif(20, 20, {{1, 10}, {2, 10}})));
+        player.ThatTime();
+        // The show playing before is let go of: the host shows the new picture, not the old one's frames.
+        EXPECT_FALSE(player.LoadFromData(r.bytes)) << r.what;
+        EXPECT_EQ(said, QStringList{r.message}) << r.what;
+        EXPECT_FALSE(player.isPlaying()) << r.what;
+        EXPECT_EQ(player.FrameCount(), 0) << r.what;
+        EXPECT_EQ(qAlpha(spareAt(canvas, 10, 10).rgba()), 0) << r.what;
+        EXPECT_FALSE(player.DrawFrameGIF()) << r.what;
+    }
+    // At the bounds a GIF plays.
+    EXPECT_TRUE(readGifBlocks(makeGif(4096, 4096, {{1, 2, 0, 0, 1, 1}})).error.isEmpty());
+    cGif player;
+    ASSERT_TRUE(player.LoadFromData(atMost));
+    EXPECT_EQ(player.FrameCount(), GifBlocks::kMostFrames);
+}
+
+// A clock each read of which moves on by step milliseconds: every tick seems to take at least that long.
+class SteppingClock : public coffrel::test::FakeClock {
+public:
+    qint64 monotonicMs() const override { return m_at += step; }
+    qint64 step = 0;
+
+private:
+    mutable qint64 m_at = 1000;
+};
+
+TEST(GifPlayer, AShowWhoseTicksKeepTakingTooLongStopsOnItsFrame)
+{
+    ucCanvasModel canvas;
+    canvas.resize(20, 20);
+    cGif player;
+    QStringList said;
+    player.onShowMsg = [&said](const QString& text) { said << text; };
+    player.init(&canvas, 0, 0, false);
+    ASSERT_TRUE(player.LoadFromData(makeGif(20, 20, {{1, 10}, {2, 10}, {3, 10}})));
+    SteppingClock clock;
+    const qint64 slow = cGif::kSlowestStepMs + 1;
+    // Slow ticks stop the show only when they come kSlowStepsToStop in a row.
+    for (qint64 step : {slow, slow, qint64(0), slow, slow}) {
+        clock.step = step;
+        player.ThatTime();
+        EXPECT_TRUE(player.isPlaying());
+    }
+    EXPECT_TRUE(said.isEmpty());
+    clock.step = slow;
+    player.ThatTime();
+    EXPECT_FALSE(player.isPlaying());
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("GIF 动画的一帧用时"))) << said[0].toStdString();
+    EXPECT_TRUE(said[0].endsWith(QStringLiteral("超过 250 毫秒，停止播放"))) << said[0].toStdString();
+    // The frame last drawn stays on the canvas until the host stops the show.
+    EXPECT_EQ(spareAt(canvas, 15, 15), QColor(Qt::blue));
+    player.stopShow();
+    EXPECT_EQ(qAlpha(spareAt(canvas, 15, 15).rgba()), 0);
 }
 
 TEST(GifPlayer, TheViewerHostsGetThisPlayer)
