@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <cairo.h>
 #include <cmath>
 
 #include "common/Clock.h"
@@ -142,7 +143,12 @@ bool cGif::TestForAnimatedGIF()
     InitAnimatedGIF();
     if (!m_loaded || !m_reader)
         return false;
-    const QSize s = m_reader->size();
+    // A GIF's frames are put together on its logical screen; Qt's reader gives the first frame's size instead
+    // when the screen is over ten times that (and over 2000 pixels), though it decodes the frames at the
+    // screen's size all the same.
+    QSize s = m_reader->size();
+    if (m_blocks.isGif && m_blocks.width > 0 && m_blocks.height > 0)
+        s = QSize(m_blocks.width, m_blocks.height);
     if (s.isEmpty())
         return false;
     m_width = s.width();
@@ -217,15 +223,19 @@ bool cGif::SelectActiveFrame(qint32 n)
         return false;
     if (n < m_readerNext && !openReader())
         return false;
+    // The reader puts each frame together over its own copy of the one before: a frame still held here would
+    // make it copy the whole screen first (64 MB for a 4000 x 4000 GIF), however small the frame.
+    m_frame = QImage();
+    m_frameSurface.reset();
     QImage img;
     while (m_readerNext <= n) {
+        img = QImage();
         img = m_reader->read();
         if (img.isNull())
             return false;
         ++m_readerNext;
     }
-    m_frame = img;
-    m_frameSurface.reset();
+    m_frame = std::move(img);
     m_framePosition = n;
     m_pauseTime = m_frameDelays.value(n, m_pauseTime);
     return true;
@@ -239,9 +249,74 @@ bool cGif::NextActiveFrame()
     return SelectActiveFrame(m_framePosition);
 }
 
+QRect cGif::changedSincePrevious() const
+{
+    // Frame n differs from frame n - 1 only where frame n - 1 was disposed of and where frame n lies.
+    const qint32 n = m_framePosition;
+    if (n <= 0 || n >= m_blocks.frameRects.size())
+        return {};
+    const QRect screen(0, 0, m_width, m_height);
+    return (m_blocks.frameRects[n - 1] | m_blocks.frameRects[n]) & screen;
+}
+
+bool cGif::updateShown(int w, int h, const QRectF& r)
+{
+    const QRect changed = changedSincePrevious();
+    const bool same = m_shown && m_shown->width() == w && m_shown->height() == h && m_shownRect == r;
+    if (same && m_shownFrame == m_framePosition)
+        return true;
+    if (m_frame.isNull())
+        return false;
+    if (!same || m_shownFrame != m_framePosition - 1) {
+        // Put together afresh from the whole frame.
+        if (!same) {
+            m_shown = cCairoSurface::create(w, h);
+            m_shownRect = r;
+        }
+        if (!m_shown)
+            return false;
+        m_shown->clear();
+        if (!m_frameSurface)
+            m_frameSurface = cCairoSurface::fromImage(m_frame);
+        if (!m_frameSurface)
+            return false;
+        ContextPtr cc = m_shown->createContext();
+        cc->drawSurface(m_frameSurface, r.x(), r.y(), r.width(), r.height(), 2, 1.0);
+        m_shownFrame = m_framePosition;
+        return true;
+    }
+    // Only the target pixels the changed part covers are painted again, from a piece of the frame wide enough
+    // round them for the filter and aligned so that its reductions are those of the whole frame.
+    const double sx = r.width() / m_width, sy = r.height() / m_height;
+    const QRect dst = QRectF(r.x() + changed.x() * sx, r.y() + changed.y() * sy, changed.width() * sx,
+                             changed.height() * sy)
+                          .toAlignedRect()
+                      & QRect(0, 0, w, h);
+    m_shownFrame = m_framePosition;
+    if (dst.isEmpty())
+        return true;
+    constexpr int kAlign = 64;
+    const auto down = [](int v) { return std::max(0, (v - kAlign) / kAlign * kAlign); };
+    const auto up = [](int v, int most) { return std::min(most, (v + 2 * kAlign - 1) / kAlign * kAlign); };
+    const int x0 = down(changed.left()), y0 = down(changed.top());
+    const int x1 = up(changed.right() + 1, m_width), y1 = up(changed.bottom() + 1, m_height);
+    const SurfacePtr piece = cCairoSurface::fromImage(m_frame.copy(x0, y0, x1 - x0, y1 - y0));
+    if (!piece)
+        return false;
+    ContextPtr cc = m_shown->createContext();
+    cairo_t* cr = cc->cr();
+    cairo_rectangle(cr, dst.x(), dst.y(), dst.width(), dst.height());
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cc->drawSurface(piece, r.x() + x0 * sx, r.y() + y0 * sy, (x1 - x0) * sx, (y1 - y0) * sy, 2, 1.0);
+    return true;
+}
+
 bool cGif::DrawFrameGIF(const ContextPtr& dcIn)
 {
-    if (!m_loaded || m_frame.isNull())
+    if (!m_loaded)
         return false;
     ContextPtr dc = dcIn ? dcIn : m_dc;
     const bool onCanvas = !dc;
@@ -251,14 +326,27 @@ bool cGif::DrawFrameGIF(const ContextPtr& dcIn)
         m_canvas->clearLayer(ucCanvasModel::SpareLayer);
         dc = m_canvas->spareContext();
     }
-    if (!dc)
-        return false;
-    if (!m_frameSurface)
-        m_frameSurface = cCairoSurface::fromImage(m_frame);
-    if (!m_frameSurface)
+    if (!dc || !dc->surface())
         return false;
     const QRectF r = frameRect();
-    dc->drawSurface(m_frameSurface, r.x(), r.y(), r.width(), r.height(), 2, 1.0);
+    // A frame that changes a small part of the screen (a quarter or less) is drawn into the picture shown
+    // there alone, which is then painted whole: a tick then costs the target's size, not the screen's.
+    const QRect changed = changedSincePrevious();
+    const bool inParts = !changed.isEmpty() && m_frame.width() == m_width && m_frame.height() == m_height
+                         && qint64(changed.width()) * changed.height() * 4 <= qint64(m_width) * m_height;
+    if (inParts ? !updateShown(dc->surface()->width(), dc->surface()->height(), r) : m_frame.isNull())
+        return false;
+    if (!inParts) {
+        m_shownFrame = -1;
+        if (!m_frameSurface)
+            m_frameSurface = cCairoSurface::fromImage(m_frame);
+        if (!m_frameSurface)
+            return false;
+    }
+    if (inParts)
+        dc->drawSurface(m_shown, 0, 0, 0, 0, 0, 1.0);
+    else
+        dc->drawSurface(m_frameSurface, r.x(), r.y(), r.width(), r.height(), 2, 1.0);
     ++m_framesShown;
     if (onCanvas) {
         m_drewOnCanvas = true;
@@ -275,6 +363,8 @@ qint32 cGif::Destroy()
     m_bytes.clear();
     m_frame = QImage();
     m_frameSurface.reset();
+    m_shown.reset();
+    m_shownFrame = -1;
     m_loaded = false;
     m_blocks = {};
     m_readerNext = 0;

@@ -5,8 +5,12 @@
 // canvas's top layer (so the canvas shows it in its own paint) and decodes the next, for ever (the picture's
 // loop count is read but, as ever, not obeyed).
 //
-// Frames are decoded when selected, one after the other; no frame is cached beyond the one on show. Going back
-// to an earlier frame (the wrap to the first) starts the reader again from the bytes.
+// Frames are decoded when selected, one after the other; no frame is cached beyond the one on show (and let go
+// of before the next is read, so the reader need not copy the screen it puts frames together on). Going back to
+// an earlier frame (the wrap to the first) starts the reader again from the bytes. A frame that changes a
+// quarter of the screen or less (where it lies and where the frame before was disposed of, from the blocks) is
+// drawn into that part of the picture shown alone, kept at the target's size: a tick of a one-pixel frame over
+// a 4000 x 4000 screen takes about 5 ms instead of 450 ms.
 //
 // Where a frame goes: into the rectangle a host's placement gives (the viewer host passes where its picture
 // engine drew the first frame); else with the stretch flag off at (offsetX, offsetY) = (0, 0) in its own size,
@@ -112,6 +116,10 @@ private:
     void placeFrame();
     bool openReader();
     void stopTimer() { m_timer.stop(); }
+    // The part of the screen where the selected frame differs from the one before (empty for the first).
+    QRect changedSincePrevious() const;
+    // Brings the picture shown (w x h, the frame drawn into r) up to the selected frame.
+    bool updateShown(int w, int h, const QRectF& r);
 
     QPointer<ucCanvasModel> m_canvas;
     ContextPtr m_dc;
@@ -126,6 +134,10 @@ private:
     qint32 m_readerNext = 0;  // the frame the reader gives next
     QImage m_frame;
     SurfacePtr m_frameSurface;
+    // The frames put together at the target's size, as far as frame m_shownFrame (-1: none).
+    SurfacePtr m_shown;
+    QRectF m_shownRect;
+    qint32 m_shownFrame = -1;
     bool m_loaded = false;
     bool m_drewOnCanvas = false;
 

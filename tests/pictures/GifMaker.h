@@ -14,6 +14,7 @@ struct GifFrame {
     int colour;   // 0-3: black, red, green, blue
     int delay;    // hundredths of a second
     int x = 0, y = 0, w = 0, h = 0;  // the frame's rectangle on the screen; w, h 0: the whole screen
+    int disposal = 1;                // 1 kept, 2 cleared to the background, 3 restored to what was before
 };
 
 inline QByteArray makeGif(int screenW, int screenH, const QVector<GifFrame>& frames, int loops = -1)
@@ -37,7 +38,7 @@ inline QByteArray makeGif(int screenW, int screenH, const QVector<GifFrame>& fra
     }
     for (const GifFrame& f : frames) {
         out.append("\x21\xF9\x04", 3);
-        out.append(char(0x04));  // do not dispose
+        out.append(char((f.disposal & 7) << 2));
         le16(f.delay);
         out.append(char(0));
         out.append(char(0));

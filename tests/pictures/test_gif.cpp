@@ -6,6 +6,10 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QImageReader>
+#include <algorithm>
+#include <memory>
+#include <vector>
 #include <QCoreApplication>
 #include <QThread>
 
@@ -273,6 +277,81 @@ TEST(GifPlayer, ALargeScreenOfManySmallFramesOpensAtOnce)
     EXPECT_EQ(player.FramePosition(), 3);
     EXPECT_EQ(spareAt(canvas, 200, 200), QColor(Qt::red));
     EXPECT_TRUE(player.isPlaying());
+
+    // On a screen of 4000 x 4000 a tick of a one-pixel frame took half a second (the whole screen copied,
+    // converted and reduced for each); it costs the target's size now. The first frames draw the screen whole.
+    QVector<GifFrame> small;
+    for (int i = 0; i < 20; ++i)
+        small.append({1 + i % 3, 2, (i * 37) % 4000, (i * 91) % 4000, 1, 1});
+    player.init(&canvas, 400, 400, true);
+    ASSERT_TRUE(player.LoadFromData(makeGif(4000, 4000, small)));
+    player.ThatTime();
+    player.ThatTime();
+    std::vector<qint64> ticks;
+    for (int i = 0; i < 9; ++i) {
+        t.restart();
+        player.ThatTime();
+        ticks.push_back(t.elapsed());
+    }
+    std::sort(ticks.begin(), ticks.end());
+    EXPECT_LT(ticks[4], 100) << "the median tick in milliseconds";
+    EXPECT_TRUE(player.isPlaying());
+}
+
+// Frames that change a small part of the screen are drawn into that part of the picture shown alone: every tick
+// must show what drawing the whole frame shows, whatever the frames before were and however they went.
+TEST(GifPlayer, FramesDrawnInPartsShowTheWholeFrame)
+{
+    const QVector<GifFrame> frames = {
+        {0, 5},                           // the whole screen
+        {1, 5, 100, 80, 40, 30, 1},       // kept
+        {2, 5, 130, 100, 40, 30, 2},      // cleared to the background after
+        {3, 5, 500, 300, 100, 100, 3},    // at the screen's corner, what was before restored after
+        {1, 5, 0, 0, 1, 1, 1},            // one pixel
+        {2, 5, 0, 0, 600, 250, 1},        // most of the screen: drawn whole
+        {3, 5, 300, 200, 50, 50, 1},
+    };
+    const QByteArray gif = makeGif(600, 400, frames);
+    struct Target {
+        int w, h;
+        bool stretch;
+    };
+    // Reduced to under half (drawn from the frame's reduction), about the same size, and in its own size.
+    for (const Target& t : {Target{250, 250, true}, Target{700, 500, true}, Target{600, 400, false}}) {
+        ucCanvasModel canvas;
+        canvas.resize(t.w, t.h);
+        cGif player;
+        player.init(&canvas, t.w, t.h, t.stretch);
+        ASSERT_TRUE(player.LoadFromData(gif));
+        QByteArray bytes = gif;
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::ReadOnly);
+        std::unique_ptr<QImageReader> reader;
+        for (int tick = 0; tick < 2 * frames.size(); ++tick) {
+            const int n = tick % int(frames.size());
+            if (n == 0) {
+                buf.seek(0);
+                reader = std::make_unique<QImageReader>(&buf);
+            }
+            const QImage frame = reader->read();
+            ASSERT_FALSE(frame.isNull());
+            SurfacePtr whole = cCairoSurface::create(t.w, t.h);
+            const QRectF r = player.frameRect();
+            whole->createContext()->drawSurface(cCairoSurface::fromImage(frame), r.x(), r.y(), r.width(), r.height(), 2, 1.0);
+            ASSERT_EQ(player.FramePosition(), n);
+            player.ThatTime();
+            const QImage shown = canvas.layerSurface(ucCanvasModel::SpareLayer)->image();
+            const QImage expected = whole->image();
+            int worst = 0;
+            for (int y = 0; y < t.h; ++y)
+                for (int x = 0; x < t.w; ++x) {
+                    const QRgb a = shown.pixel(x, y), b = expected.pixel(x, y);
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                }
+            EXPECT_LE(worst, 2) << t.w << "x" << t.h << " frame " << n << " tick " << tick;
+        }
+    }
 }
 
 TEST(GifPlayer, AGifPastItsBoundsIsNotPlayedAndSaysWhy)
