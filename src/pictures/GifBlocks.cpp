@@ -85,9 +85,9 @@ GifBlocks readGifBlocks(const QByteArray& bytes)
                 c.skip(2);  // length 4, disposal and flags
                 delay = c.u16();
                 c.skip(1);  // transparent colour index; the terminator follows in the chain
-            } else if (label == 0xFF && c.has(12) && c.here()[0] == 11
-                       && (std::memcmp(c.here() + 1, "NETSCAPE2.0", 11) == 0
-                           || std::memcmp(c.here() + 1, "ANIMEXTS1.0", 11) == 0)) {
+            } else if (label == 0xFF && c.has(12) && c.here()[0] == 11 &&
+                       (std::memcmp(c.here() + 1, "NETSCAPE2.0", 11) == 0 ||
+                        std::memcmp(c.here() + 1, "ANIMEXTS1.0", 11) == 0)) {
                 c.skip(12);
                 if (c.has(4) && c.here()[0] == 3 && c.here()[1] == 1) {
                     c.skip(2);

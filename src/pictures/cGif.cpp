@@ -1,16 +1,23 @@
 #include "pictures/cGif.h"
 
+#include <cairo.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <cairo.h>
 #include <cmath>
 
 #include "common/Clock.h"
+#include "composer/CExtPicSrf.h"
 #include "drawing/ucCanvasModel.h"
 
 namespace {
 constexpr int kFirstFrameMs = 100;
+
+// A GIF whose blocks give a logical screen and at least one whole frame.
+bool hasScreen(const coffrel::pictures::GifBlocks& b)
+{
+    return b.isGif && b.width > 0 && b.height > 0 && b.frameCount() > 0;
+}
 
 qint32 whole(double v)
 {
@@ -90,7 +97,9 @@ bool cGif::load(const QByteArray& bytes)
         QBuffer probe(&copy);
         probe.open(QIODevice::ReadOnly);
         QImageReader r(&probe);
-        if (!r.canRead() || r.size().isEmpty())
+        // A GIF whose blocks give a screen and a frame has its size; Qt's reader would find it by a walk of the
+        // whole file.
+        if (!r.canRead() || (!hasScreen(blocks) && r.size().isEmpty()))
             return false;
     }
     stopShow();
@@ -146,9 +155,7 @@ bool cGif::TestForAnimatedGIF()
     // A GIF's frames are put together on its logical screen; Qt's reader gives the first frame's size instead
     // when the screen is over ten times that (and over 2000 pixels), though it decodes the frames at the
     // screen's size all the same.
-    QSize s = m_reader->size();
-    if (m_blocks.isGif && m_blocks.width > 0 && m_blocks.height > 0)
-        s = QSize(m_blocks.width, m_blocks.height);
+    const QSize s = hasScreen(m_blocks) ? QSize(m_blocks.width, m_blocks.height) : m_reader->size();
     if (s.isEmpty())
         return false;
     m_width = s.width();
@@ -277,21 +284,21 @@ bool cGif::updateShown(int w, int h, const QRectF& r)
             return false;
         m_shown->clear();
         if (!m_frameSurface)
-            m_frameSurface = cCairoSurface::fromImage(m_frame);
+            m_frameSurface = cCairoSurface::adoptImage(QImage(m_frame));  // one copy, from the reader's
         if (!m_frameSurface)
             return false;
         ContextPtr cc = m_shown->createContext();
-        cc->drawSurface(m_frameSurface, r.x(), r.y(), r.width(), r.height(), 2, 1.0);
+        cc->drawSurface(m_frameSurface, r.x(), r.y(), r.width(), r.height(), coffrel::composerFilter, 1.0);
         m_shownFrame = m_framePosition;
         return true;
     }
     // Only the target pixels the changed part covers are painted again, from a piece of the frame wide enough
     // round them for the filter and aligned so that its reductions are those of the whole frame.
     const double sx = r.width() / m_width, sy = r.height() / m_height;
-    const QRect dst = QRectF(r.x() + changed.x() * sx, r.y() + changed.y() * sy, changed.width() * sx,
-                             changed.height() * sy)
-                          .toAlignedRect()
-                      & QRect(0, 0, w, h);
+    const QRect dst =
+        QRectF(r.x() + changed.x() * sx, r.y() + changed.y() * sy, changed.width() * sx, changed.height() * sy)
+            .toAlignedRect() &
+        QRect(0, 0, w, h);
     m_shownFrame = m_framePosition;
     if (dst.isEmpty())
         return true;
@@ -310,7 +317,8 @@ bool cGif::updateShown(int w, int h, const QRectF& r)
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    cc->drawSurface(piece, r.x() + x0 * sx, r.y() + y0 * sy, (x1 - x0) * sx, (y1 - y0) * sy, 2, 1.0);
+    cc->drawSurface(piece, r.x() + x0 * sx, r.y() + y0 * sy, (x1 - x0) * sx, (y1 - y0) * sy, coffrel::composerFilter,
+                    1.0);
     return true;
 }
 
@@ -332,21 +340,21 @@ bool cGif::DrawFrameGIF(const ContextPtr& dcIn)
     // A frame that changes a small part of the screen (a quarter or less) is drawn into the picture shown
     // there alone, which is then painted whole: a tick then costs the target's size, not the screen's.
     const QRect changed = changedSincePrevious();
-    const bool inParts = !changed.isEmpty() && m_frame.width() == m_width && m_frame.height() == m_height
-                         && qint64(changed.width()) * changed.height() * 4 <= qint64(m_width) * m_height;
+    const bool inParts = !changed.isEmpty() && m_frame.width() == m_width && m_frame.height() == m_height &&
+                         qint64(changed.width()) * changed.height() * 4 <= qint64(m_width) * m_height;
     if (inParts ? !updateShown(dc->surface()->width(), dc->surface()->height(), r) : m_frame.isNull())
         return false;
     if (!inParts) {
         m_shownFrame = -1;
         if (!m_frameSurface)
-            m_frameSurface = cCairoSurface::fromImage(m_frame);
+            m_frameSurface = cCairoSurface::adoptImage(QImage(m_frame));  // one copy, from the reader's
         if (!m_frameSurface)
             return false;
     }
     if (inParts)
         dc->drawSurface(m_shown, 0, 0, 0, 0, 0, 1.0);
     else
-        dc->drawSurface(m_frameSurface, r.x(), r.y(), r.width(), r.height(), 2, 1.0);
+        dc->drawSurface(m_frameSurface, r.x(), r.y(), r.width(), r.height(), coffrel::composerFilter, 1.0);
     ++m_framesShown;
     if (onCanvas) {
         m_drewOnCanvas = true;
@@ -396,6 +404,7 @@ void cGif::ThatTime()
     if (m_slowSteps >= kSlowStepsToStop) {
         stopTimer();
         if (onShowMsg)
-            onShowMsg(QStringLiteral("GIF 动画的一帧用时 %1 毫秒，超过 %2 毫秒，停止播放").arg(took).arg(kSlowestStepMs));
+            onShowMsg(
+                QStringLiteral("GIF 动画的一帧用时 %1 毫秒，超过 %2 毫秒，停止播放").arg(took).arg(kSlowestStepMs));
     }
 }

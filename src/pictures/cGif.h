@@ -14,7 +14,10 @@
 //
 // Where a frame goes: into the rectangle a host's placement gives (the viewer host passes where its picture
 // engine drew the first frame); else with the stretch flag off at (offsetX, offsetY) = (0, 0) in its own size,
-// with it on fitted into the target (targetWidth x targetHeight) and centred there as a fitted picture is.
+// with it on fitted into the target (targetWidth x targetHeight) and centred there as a fitted picture is. A
+// frame is sampled as the picture engine samples the picture under it (composerFilter: bilinear, from box-filtered
+// reductions below half size), so the frames lie exactly over it; cairo's "best" filter cost 100 ms a frame for
+// an 800 x 600 GIF fitted into a 1600 x 1000 window, against 10 ms now.
 //
 // frameDelays holds what the file stores (hundredths of a second times 10; a 0 stays 0). A delay under 20 ms
 // (0 and 1 hundredths, common in GIFs made to play "as fast as possible") is played as 100 ms, as the web

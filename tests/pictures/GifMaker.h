@@ -11,8 +11,8 @@
 namespace coffrel::test {
 
 struct GifFrame {
-    int colour;   // 0-3: black, red, green, blue
-    int delay;    // hundredths of a second
+    int colour;                      // 0-3: black, red, green, blue
+    int delay;                       // hundredths of a second
     int x = 0, y = 0, w = 0, h = 0;  // the frame's rectangle on the screen; w, h 0: the whole screen
     int disposal = 1;                // 1 kept, 2 cleared to the background, 3 restored to what was before
 };

@@ -4,18 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
+#include <QThread>
 #include <algorithm>
 #include <memory>
 #include <vector>
-#include <QCoreApplication>
-#include <QThread>
 
 #include "GifMaker.h"
 #include "TestClock.h"
 #include "common/Provided.h"
+#include "composer/CExtPicSrf.h"
 #include "drawing/ucCanvasModel.h"
 #include "pictures/GifBlocks.h"
 #include "pictures/PictureWindows.h"
@@ -76,7 +77,10 @@ TEST(GifPlayer, ReadsTheFrameDelaysAndPlaysEachFrameForItsOwn)
         QColor drawn;
         qint32 interval, nextPosition;
     };
-    const Tick ticks[] = {{Qt::red, 100, 1}, {QColor(0, 200, 0), 200, 2}, {Qt::blue, 100, 0}, {Qt::red, 100, 1},
+    const Tick ticks[] = {{Qt::red, 100, 1},
+                          {QColor(0, 200, 0), 200, 2},
+                          {Qt::blue, 100, 0},
+                          {Qt::red, 100, 1},
                           {QColor(0, 200, 0), 200, 2}};
     for (const Tick& t : ticks) {
         player.ThatTime();
@@ -125,11 +129,11 @@ TEST(GifPlayer, PlacesFramesWhereTheFittedPictureLies)
         QRectF rect;
     };
     const Row rows[] = {
-        {0, 0, false, QRectF(0, 0, 100, 50)},         // own size at the corner
-        {300, 300, false, QRectF(0, 0, 100, 50)},     // stretch off: the target does not matter
-        {100, 300, true, QRectF(0, 125, 100, 50)},    // narrower than the picture: the height follows the width
-        {600, 300, true, QRectF(0, 0, 600, 300)},     // the same shape
-        {300, 100, true, QRectF(50, 0, 200, 100)},    // wider: the width follows the height
+        {0, 0, false, QRectF(0, 0, 100, 50)},          // own size at the corner
+        {300, 300, false, QRectF(0, 0, 100, 50)},      // stretch off: the target does not matter
+        {100, 300, true, QRectF(0, 125, 100, 50)},     // narrower than the picture: the height follows the width
+        {600, 300, true, QRectF(0, 0, 600, 300)},      // the same shape
+        {300, 100, true, QRectF(50, 0, 200, 100)},     // wider: the width follows the height
         {200, 301, true, QRectF(0, 100.5, 200, 100)},  // offsetY 100: halves to even
     };
     for (const Row& r : rows) {
@@ -203,10 +207,11 @@ TEST(GifBlocks, ReadsFramesDelaysAndLoopCountFromTheBlocksAlone)
     const QByteArray three = makeGif(8, 8, {{1, 3}, {2, 0, 3, 4, 1, 1}, {3, 65535}});
     QByteArray otherBlocks = three;
     otherBlocks.remove(kHead, 8);  // the first frame's control extension: its delay is 0
-    otherBlocks.insert(kHead, QByteArray("\x21\xFE\x05hello\x00"                          // a comment
-                                         "\x21\xFF\x0BXMP DataXMP\x03\x01\x07\x00\x00"     // another application's
-                                         "\x21\x01\x0C" "0123456789AB" "\x02xy\x00",        // plain text
-                                         5 + 7 + 16 + 3 + 12 + 4));
+    // A comment, another application's extension (with what looks like a loop count) and a plain text.
+    const char blocks[] = "\x21\xFE\x05hello\x00"
+                          "\x21\xFF\x0BXMP DataXMP\x03\x01\x07\x00\x00"
+                          "\x21\x01\x0C" "0123456789AB" "\x02xy\x00";
+    otherBlocks.insert(kHead, QByteArray(blocks, sizeof blocks - 1));
     const int thirdFrame = int(three.lastIndexOf("\x21\xF9\x04", -1));
     struct Row {
         const char* what;
@@ -234,8 +239,10 @@ TEST(GifBlocks, ReadsFramesDelaysAndLoopCountFromTheBlocksAlone)
         EXPECT_EQ(g.loopCount, r.loops) << r.what;
         EXPECT_EQ(g.hasLoopCount, r.hasLoops) << r.what;
     }
-    EXPECT_EQ(readGifBlocks(three).frameRects, (QVector<QRect>{QRect(0, 0, 8, 8), QRect(3, 4, 1, 1), QRect(0, 0, 8, 8)}));
-    for (const QByteArray& notGif : {QByteArray(), QByteArray("GIF89a\x08\x00"), QByteArray("\x89PNG\r\n\x1a\n0000000")}) {
+    EXPECT_EQ(readGifBlocks(three).frameRects,
+              (QVector<QRect>{QRect(0, 0, 8, 8), QRect(3, 4, 1, 1), QRect(0, 0, 8, 8)}));
+    for (const QByteArray& notGif :
+         {QByteArray(), QByteArray("GIF89a\x08\x00"), QByteArray("\x89PNG\r\n\x1a\n0000000")}) {
         const GifBlocks g = readGifBlocks(notGif);
         EXPECT_FALSE(g.isGif);
         EXPECT_EQ(g.frameCount(), 0);
@@ -303,12 +310,12 @@ TEST(GifPlayer, ALargeScreenOfManySmallFramesOpensAtOnce)
 TEST(GifPlayer, FramesDrawnInPartsShowTheWholeFrame)
 {
     const QVector<GifFrame> frames = {
-        {0, 5},                           // the whole screen
-        {1, 5, 100, 80, 40, 30, 1},       // kept
-        {2, 5, 130, 100, 40, 30, 2},      // cleared to the background after
-        {3, 5, 500, 300, 100, 100, 3},    // at the screen's corner, what was before restored after
-        {1, 5, 0, 0, 1, 1, 1},            // one pixel
-        {2, 5, 0, 0, 600, 250, 1},        // most of the screen: drawn whole
+        {0, 5},                         // the whole screen
+        {1, 5, 100, 80, 40, 30, 1},     // kept
+        {2, 5, 130, 100, 40, 30, 2},    // cleared to the background after
+        {3, 5, 500, 300, 100, 100, 3},  // at the screen's corner, what was before restored after
+        {1, 5, 0, 0, 1, 1, 1},          // one pixel
+        {2, 5, 0, 0, 600, 250, 1},      // most of the screen: drawn whole
         {3, 5, 300, 200, 50, 50, 1},
     };
     const QByteArray gif = makeGif(600, 400, frames);
@@ -337,7 +344,8 @@ TEST(GifPlayer, FramesDrawnInPartsShowTheWholeFrame)
             ASSERT_FALSE(frame.isNull());
             SurfacePtr whole = cCairoSurface::create(t.w, t.h);
             const QRectF r = player.frameRect();
-            whole->createContext()->drawSurface(cCairoSurface::fromImage(frame), r.x(), r.y(), r.width(), r.height(), 2, 1.0);
+            whole->createContext()->drawSurface(cCairoSurface::fromImage(frame), r.x(), r.y(), r.width(), r.height(),
+                                                coffrel::composerFilter, 1.0);
             ASSERT_EQ(player.FramePosition(), n);
             player.ThatTime();
             const QImage shown = canvas.layerSurface(ucCanvasModel::SpareLayer)->image();
