@@ -7,13 +7,16 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QFile>
 #include <QImageReader>
+#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "GifMaker.h"
+#include "NonRegularFiles.h"
 #include "TestClock.h"
 #include "common/Provided.h"
 #include "composer/CExtPicSrf.h"
@@ -441,6 +444,29 @@ TEST(GifPlayer, AShowWhoseTicksKeepTakingTooLongStopsOnItsFrame)
     EXPECT_EQ(spareAt(canvas, 15, 15), QColor(Qt::blue));
     player.stopShow();
     EXPECT_EQ(qAlpha(spareAt(canvas, 15, 15).rgba()), 0);
+}
+
+TEST(GifPlayer, LoadsFromRegularFilesOnly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString gifPath = dir.filePath(QStringLiteral("动画.gif"));
+    {
+        QFile f(gifPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(makeGif(20, 20, {{1, 10}, {2, 10}}));
+    }
+    coffrel::test::TestFifo fifo(dir.filePath(QStringLiteral("fifo.gif")));
+    ASSERT_TRUE(fifo.ok());
+    cGif player;
+    EXPECT_TRUE(player.LoadFromFile(gifPath));
+    EXPECT_EQ(player.FrameCount(), 2);
+    // A FIFO is not opened (a reader would wait there for a writer), nor a folder; the show goes on.
+    for (const QString& notFile : {dir.filePath(QStringLiteral("fifo.gif")), dir.path(), dir.filePath("none.gif")}) {
+        EXPECT_FALSE(player.LoadFromFile(notFile)) << notFile.toStdString();
+        EXPECT_TRUE(player.isPlaying());
+    }
+    EXPECT_FALSE(fifo.released()) << "the FIFO was opened";
 }
 
 TEST(GifPlayer, TheViewerHostsGetThisPlayer)
