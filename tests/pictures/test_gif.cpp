@@ -6,8 +6,8 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QFile>
+#include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QThread>
@@ -211,9 +211,12 @@ TEST(GifBlocks, ReadsFramesDelaysAndLoopCountFromTheBlocksAlone)
     QByteArray otherBlocks = three;
     otherBlocks.remove(kHead, 8);  // the first frame's control extension: its delay is 0
     // A comment, another application's extension (with what looks like a loop count) and a plain text.
-    const char blocks[] = "\x21\xFE\x05hello\x00"
-                          "\x21\xFF\x0BXMP DataXMP\x03\x01\x07\x00\x00"
-                          "\x21\x01\x0C" "0123456789AB" "\x02xy\x00";
+    const char blocks[] =
+        "\x21\xFE\x05hello\x00"
+        "\x21\xFF\x0BXMP DataXMP\x03\x01\x07\x00\x00"
+        "\x21\x01\x0C"
+        "0123456789AB"
+        "\x02xy\x00";
     otherBlocks.insert(kHead, QByteArray(blocks, sizeof blocks - 1));
     const int thirdFrame = int(three.lastIndexOf("\x21\xF9\x04", -1));
     struct Row {
