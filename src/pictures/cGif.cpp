@@ -263,7 +263,11 @@ QRect cGif::changedSincePrevious() const
     if (n <= 0 || n >= m_blocks.frameRects.size())
         return {};
     const QRect screen(0, 0, m_width, m_height);
-    return (m_blocks.frameRects[n - 1] | m_blocks.frameRects[n]) & screen;
+    const QRect before = m_blocks.frameRects[n - 1], now = m_blocks.frameRects[n];
+    // Where a reader puts a frame that does not lie on the screen whole is its own affair (Qt's clips it).
+    if (!screen.contains(before) || !screen.contains(now))
+        return screen;
+    return before | now;
 }
 
 bool cGif::updateShown(int w, int h, const QRectF& r)

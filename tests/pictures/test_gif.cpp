@@ -323,6 +323,8 @@ TEST(GifPlayer, FramesDrawnInPartsShowTheWholeFrame)
         {1, 5, 0, 0, 1, 1, 1},          // one pixel
         {2, 5, 0, 0, 600, 250, 1},      // most of the screen: drawn whole
         {3, 5, 300, 200, 50, 50, 1},
+        {2, 5, 590, 300, 10, 10, 1},
+        {1, 5, 580, 390, 40, 30, 1},  // over the screen's edge: where the reader puts it is its own affair
     };
     const QByteArray gif = makeGif(600, 400, frames);
     struct Target {
