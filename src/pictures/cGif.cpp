@@ -1,16 +1,25 @@
 #include "pictures/cGif.h"
 
+#include <cairo.h>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <cmath>
 
 #include "common/FileOps.h"
 #include "drawing/PictureReader.h"
+#include "common/Clock.h"
+#include "composer/CExtPicSrf.h"
 #include "drawing/ucCanvasModel.h"
 
 namespace {
 constexpr int kFirstFrameMs = 100;
-constexpr qint32 kMostFrames = 32767;
+
+// A GIF whose blocks give a logical screen and at least one whole frame.
+bool hasScreen(const coffrel::pictures::GifBlocks& b)
+{
+    return b.isGif && b.width > 0 && b.height > 0 && b.frameCount() > 0;
+}
 
 qint32 whole(double v)
 {
@@ -54,7 +63,7 @@ void cGif::setHWnd(ucCanvasModel* h)
 bool cGif::LoadFromFile(const QString& sfilename)
 {
     QByteArray bytes;
-    if (!coffrel::fileops::readPictureFile(sfilename, bytes) || !load(bytes))
+    if (!coffrel::fileops::readRegularFile(sfilename, bytes, nullptr, kMostFileBytes) || !load(bytes))
         return false;
     if (m_frameCount < 2)
         DrawFrameGIF();
@@ -68,16 +77,29 @@ bool cGif::LoadFromData(const QByteArray& b)
 
 bool cGif::load(const QByteArray& bytes)
 {
-    // Tried on a reader of its own first: a picture that does not load leaves the one held and the timer. An SVG
-    // is never animated, and its size would be found by rendering it (with whatever files it names): not tried.
+    // An SVG is never animated, and its size would be found by rendering it (with whatever files it names): not
+    // tried.
     if (coffrel::looksLikeSvg(bytes.left(256)))
         return false;
+    // A GIF past the bounds is let go of before a pixel of it is decoded; the picture held goes too, since the
+    // host now shows this one.
+    coffrel::pictures::GifBlocks blocks = coffrel::pictures::readGifBlocks(bytes);
+    if (!blocks.error.isEmpty()) {
+        stopShow();
+        Destroy();
+        if (onShowMsg)
+            onShowMsg(blocks.error);
+        return false;
+    }
+    // Tried on a reader of its own first: a picture that does not load leaves the one held and the timer.
     {
         QByteArray copy = bytes;
         QBuffer probe(&copy);
         probe.open(QIODevice::ReadOnly);
         QImageReader r(&probe);
-        if (!r.canRead() || r.size().isEmpty())
+        // A GIF whose blocks give a screen and a frame has its size; Qt's reader would find it by a walk of the
+        // whole file.
+        if (!r.canRead() || (!hasScreen(blocks) && r.size().isEmpty()))
             return false;
     }
     stopShow();
@@ -89,7 +111,9 @@ bool cGif::load(const QByteArray& bytes)
         return false;
     }
     m_loaded = true;
+    m_blocks = std::move(blocks);
     m_framesShown = 0;
+    m_slowSteps = 0;
     m_targetW = m_givenW;
     m_targetH = m_givenH;
     TestForAnimatedGIF();
@@ -128,7 +152,10 @@ bool cGif::TestForAnimatedGIF()
     InitAnimatedGIF();
     if (!m_loaded || !m_reader)
         return false;
-    const QSize s = m_reader->size();
+    // A GIF's frames are put together on its logical screen; Qt's reader gives the first frame's size instead
+    // when the screen is over ten times that (and over 2000 pixels), though it decodes the frames at the
+    // screen's size all the same.
+    const QSize s = hasScreen(m_blocks) ? QSize(m_blocks.width, m_blocks.height) : m_reader->size();
     if (s.isEmpty())
         return false;
     m_width = s.width();
@@ -184,42 +211,17 @@ qint32 cGif::GetFrameDelayList()
 {
     m_frameDelays.clear();
     m_frameCount = 0;
-    if (!m_loaded)
+    // Read from the blocks at load: no frame is decoded for its delay.
+    if (!m_loaded || !m_blocks.isGif || m_blocks.frameCount() == 0)
         return 0;
-    // A pass of a reader of its own over the bytes: each frame's delay is known once it is read.
-    QBuffer buf(&m_bytes);
-    if (!buf.open(QIODevice::ReadOnly))
-        return 0;
-    QImageReader r(&buf);
-    if (!r.supportsAnimation())
-        return 0;
-    m_loopCount = r.loopCount();
-    QVector<qint32> delays;
-    while (delays.size() < kMostFrames) {
-        const QImage img = r.read();
-        if (img.isNull())
-            break;
-        delays.append(std::max(0, r.nextImageDelay()));
-        if (!r.canRead())
-            break;
-    }
-    if (delays.isEmpty())
-        return 0;
-    m_frameDelays = delays;
-    m_frameCount = qint32(delays.size());
+    m_frameDelays = m_blocks.delaysMs;
+    m_frameCount = m_blocks.frameCount();
     return m_frameCount;
 }
 
 qint32 cGif::GetLoopCount()
 {
-    if (!m_loaded)
-        return 0;
-    QBuffer buf(&m_bytes);
-    if (!buf.open(QIODevice::ReadOnly))
-        return 0;
-    QImageReader r(&buf);
-    const int n = r.loopCount();
-    return n > 0 ? qint32(n & 0xFFFF) : 0;
+    return m_loaded && m_blocks.hasLoopCount ? qint32(m_blocks.loopCount & 0xFFFF) : 0;
 }
 
 bool cGif::SelectActiveFrame(qint32 n)
@@ -228,15 +230,19 @@ bool cGif::SelectActiveFrame(qint32 n)
         return false;
     if (n < m_readerNext && !openReader())
         return false;
+    // The reader puts each frame together over its own copy of the one before: a frame still held here would
+    // make it copy the whole screen first (64 MB for a 4000 x 4000 GIF), however small the frame.
+    m_frame = QImage();
+    m_frameSurface.reset();
     QImage img;
     while (m_readerNext <= n) {
+        img = QImage();
         img = m_reader->read();
         if (img.isNull())
             return false;
         ++m_readerNext;
     }
-    m_frame = img;
-    m_frameSurface.reset();
+    m_frame = std::move(img);
     m_framePosition = n;
     m_pauseTime = m_frameDelays.value(n, m_pauseTime);
     return true;
@@ -250,9 +256,79 @@ bool cGif::NextActiveFrame()
     return SelectActiveFrame(m_framePosition);
 }
 
+QRect cGif::changedSincePrevious() const
+{
+    // Frame n differs from frame n - 1 only where frame n - 1 was disposed of and where frame n lies.
+    const qint32 n = m_framePosition;
+    if (n <= 0 || n >= m_blocks.frameRects.size())
+        return {};
+    const QRect screen(0, 0, m_width, m_height);
+    const QRect before = m_blocks.frameRects[n - 1], now = m_blocks.frameRects[n];
+    // Where a reader puts a frame that does not lie on the screen whole is its own affair (Qt's clips it).
+    if (!screen.contains(before) || !screen.contains(now))
+        return screen;
+    return before | now;
+}
+
+bool cGif::updateShown(int w, int h, const QRectF& r)
+{
+    const QRect changed = changedSincePrevious();
+    const bool same = m_shown && m_shown->width() == w && m_shown->height() == h && m_shownRect == r;
+    if (same && m_shownFrame == m_framePosition)
+        return true;
+    if (m_frame.isNull())
+        return false;
+    if (!same || m_shownFrame != m_framePosition - 1) {
+        // Put together afresh from the whole frame.
+        if (!same) {
+            m_shown = cCairoSurface::create(w, h);
+            m_shownRect = r;
+        }
+        if (!m_shown)
+            return false;
+        m_shown->clear();
+        if (!m_frameSurface)
+            m_frameSurface = cCairoSurface::adoptImage(QImage(m_frame));  // one copy, from the reader's
+        if (!m_frameSurface)
+            return false;
+        ContextPtr cc = m_shown->createContext();
+        cc->drawSurface(m_frameSurface, r.x(), r.y(), r.width(), r.height(), coffrel::composerFilter, 1.0);
+        m_shownFrame = m_framePosition;
+        return true;
+    }
+    // Only the target pixels the changed part covers are painted again, from a piece of the frame wide enough
+    // round them for the filter and aligned so that its reductions are those of the whole frame.
+    const double sx = r.width() / m_width, sy = r.height() / m_height;
+    const QRect dst =
+        QRectF(r.x() + changed.x() * sx, r.y() + changed.y() * sy, changed.width() * sx, changed.height() * sy)
+            .toAlignedRect() &
+        QRect(0, 0, w, h);
+    m_shownFrame = m_framePosition;
+    if (dst.isEmpty())
+        return true;
+    constexpr int kAlign = 64;
+    const auto down = [](int v) { return std::max(0, (v - kAlign) / kAlign * kAlign); };
+    const auto up = [](int v, int most) { return std::min(most, (v + 2 * kAlign - 1) / kAlign * kAlign); };
+    const int x0 = down(changed.left()), y0 = down(changed.top());
+    const int x1 = up(changed.right() + 1, m_width), y1 = up(changed.bottom() + 1, m_height);
+    const SurfacePtr piece = cCairoSurface::fromImage(m_frame.copy(x0, y0, x1 - x0, y1 - y0));
+    if (!piece)
+        return false;
+    ContextPtr cc = m_shown->createContext();
+    cairo_t* cr = cc->cr();
+    cairo_rectangle(cr, dst.x(), dst.y(), dst.width(), dst.height());
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cc->drawSurface(piece, r.x() + x0 * sx, r.y() + y0 * sy, (x1 - x0) * sx, (y1 - y0) * sy, coffrel::composerFilter,
+                    1.0);
+    return true;
+}
+
 bool cGif::DrawFrameGIF(const ContextPtr& dcIn)
 {
-    if (!m_loaded || m_frame.isNull())
+    if (!m_loaded)
         return false;
     ContextPtr dc = dcIn ? dcIn : m_dc;
     const bool onCanvas = !dc;
@@ -262,14 +338,27 @@ bool cGif::DrawFrameGIF(const ContextPtr& dcIn)
         m_canvas->clearLayer(ucCanvasModel::SpareLayer);
         dc = m_canvas->spareContext();
     }
-    if (!dc)
-        return false;
-    if (!m_frameSurface)
-        m_frameSurface = cCairoSurface::fromImage(m_frame);
-    if (!m_frameSurface)
+    if (!dc || !dc->surface())
         return false;
     const QRectF r = frameRect();
-    dc->drawSurface(m_frameSurface, r.x(), r.y(), r.width(), r.height(), 2, 1.0);
+    // A frame that changes a small part of the screen (a quarter or less) is drawn into the picture shown
+    // there alone, which is then painted whole: a tick then costs the target's size, not the screen's.
+    const QRect changed = changedSincePrevious();
+    const bool inParts = !changed.isEmpty() && m_frame.width() == m_width && m_frame.height() == m_height &&
+                         qint64(changed.width()) * changed.height() * 4 <= qint64(m_width) * m_height;
+    if (inParts ? !updateShown(dc->surface()->width(), dc->surface()->height(), r) : m_frame.isNull())
+        return false;
+    if (!inParts) {
+        m_shownFrame = -1;
+        if (!m_frameSurface)
+            m_frameSurface = cCairoSurface::adoptImage(QImage(m_frame));  // one copy, from the reader's
+        if (!m_frameSurface)
+            return false;
+    }
+    if (inParts)
+        dc->drawSurface(m_shown, 0, 0, 0, 0, 0, 1.0);
+    else
+        dc->drawSurface(m_frameSurface, r.x(), r.y(), r.width(), r.height(), coffrel::composerFilter, 1.0);
     ++m_framesShown;
     if (onCanvas) {
         m_drewOnCanvas = true;
@@ -286,8 +375,10 @@ qint32 cGif::Destroy()
     m_bytes.clear();
     m_frame = QImage();
     m_frameSurface.reset();
+    m_shown.reset();
+    m_shownFrame = -1;
     m_loaded = false;
-    m_loopCount = 0;
+    m_blocks = {};
     m_readerNext = 0;
     InitAnimatedGIF();
     return 0;
@@ -307,7 +398,17 @@ void cGif::ThatTime()
 {
     if ((!m_canvas && !m_dc) || !m_loaded)
         return;
+    const qint64 start = coffrel::appClock().monotonicMs();
     DrawFrameGIF();  // a frame that fails to draw is skipped; the show goes on
     m_timer.setInterval(playedDelay(m_pauseTime));
     NextActiveFrame();
+    // A show that keeps the interface thread busy for most of each tick stops on the frame it shows.
+    const qint64 took = coffrel::appClock().monotonicMs() - start;
+    m_slowSteps = took > kSlowestStepMs ? m_slowSteps + 1 : 0;
+    if (m_slowSteps >= kSlowStepsToStop) {
+        stopTimer();
+        if (onShowMsg)
+            onShowMsg(
+                QStringLiteral("GIF 动画的一帧用时 %1 毫秒，超过 %2 毫秒，停止播放").arg(took).arg(kSlowestStepMs));
+    }
 }

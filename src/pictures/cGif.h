@@ -1,19 +1,32 @@
 #pragma once
 // cGif: plays an animated GIF on a canvas. The picture is read by Qt's image reader from bytes the player keeps;
-// its frame delays are read once at load, and each tick of the frame timer draws the selected frame on the
-// canvas's top layer (so the canvas shows it in its own paint) and moves on to the next frame, for ever (the
-// picture's loop count is read but, as ever, not obeyed).
+// what the GIF says of its frames (their count and delays, the loop count) is read from its blocks at load
+// without decoding a frame (GifBlocks), and each tick of the frame timer draws the selected frame on the
+// canvas's top layer (so the canvas shows it in its own paint) and decodes the next, for ever (the picture's
+// loop count is read but, as ever, not obeyed).
 //
-// Frames are decoded when selected, one after the other; no frame is cached beyond the one on show. Going back
-// to an earlier frame (the wrap to the first) starts the reader again from the bytes.
+// Frames are decoded when selected, one after the other; no frame is cached beyond the one on show (and let go
+// of before the next is read, so the reader need not copy the screen it puts frames together on). Going back to
+// an earlier frame (the wrap to the first) starts the reader again from the bytes. A frame that changes a
+// quarter of the screen or less (where it lies and where the frame before was disposed of, from the blocks) is
+// drawn into that part of the picture shown alone, kept at the target's size: a tick of a one-pixel frame over
+// a 4000 x 4000 screen takes about 5 ms instead of 450 ms.
 //
 // Where a frame goes: into the rectangle a host's placement gives (the viewer host passes where its picture
 // engine drew the first frame); else with the stretch flag off at (offsetX, offsetY) = (0, 0) in its own size,
-// with it on fitted into the target (targetWidth x targetHeight) and centred there as a fitted picture is.
+// with it on fitted into the target (targetWidth x targetHeight) and centred there as a fitted picture is. A
+// frame is sampled as the picture engine samples the picture under it (composerFilter: bilinear, from box-filtered
+// reductions below half size), so the frames lie exactly over it; cairo's "best" filter cost 100 ms a frame for
+// an 800 x 600 GIF fitted into a 1600 x 1000 window, against 10 ms now.
 //
-// A delay under 20 ms (0 and 1 hundredths, common in GIFs made to play "as fast as possible") is played as
-// 100 ms, as the web browsers do: Qt's reader gives such delays as 100 ms already, and the frame timer keeps to
-// the same floor whatever it is given, so a frame is never followed by a timer of 0 ms.
+// frameDelays holds what the file stores (hundredths of a second times 10; a 0 stays 0). A delay under 20 ms
+// (0 and 1 hundredths, common in GIFs made to play "as fast as possible") is played as 100 ms, as the web
+// browsers do: the frame timer keeps to that floor, so a frame is never followed by a timer of 0 ms.
+//
+// What one GIF may cost is bounded: a logical screen over GifBlocks::kMostScreenPixels or more than
+// GifBlocks::kMostFrames frames is not played, and a show whose ticks (drawing a frame and decoding the next)
+// take longer than kSlowestStepMs kSlowStepsToStop times in a row stops on the frame it shows; each says why
+// through onShowMsg.
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -26,6 +39,7 @@
 #include <memory>
 
 #include "drawing/cCairo.h"
+#include "pictures/GifBlocks.h"
 #include "viewers/GifPlayer.h"
 
 class QImageReader;
@@ -37,6 +51,10 @@ public:
     // The delay a frame of a stored delay under kShortestDelayMs is played for.
     static constexpr qint32 kShortestDelayMs = 20;
     static constexpr qint32 kShortDelayPlayedMs = 100;
+    // A tick longer than this, kSlowStepsToStop times in a row, stops the show.
+    static constexpr qint64 kSlowestStepMs = 250;
+    static constexpr int kSlowStepsToStop = 3;
+    static constexpr qint64 kMostFileBytes = qint64(256) << 20;
 
     explicit cGif(QObject* parent = nullptr);
     ~cGif() override;
@@ -63,13 +81,15 @@ public:
     bool IsAnimatedGIF() const { return m_frameCount > 1; }
     // Load a picture; true when it is animated (and then the frame timer runs, first frame after 100 ms). A
     // file's still picture is drawn at once; bytes of a still picture draw nothing. A picture that does not
-    // load answers false and leaves the timer as it was.
+    // load answers false and leaves the timer as it was. A GIF past the bounds is not loaded: the player lets
+    // go of the picture it held, says why and answers false. A file is read when it is a regular file of at
+    // most kMostFileBytes.
     bool LoadFromFile(const QString& sfilename);
     bool LoadFromData(const QByteArray& b) override;
     void InitAnimatedGIF();
     bool TestForAnimatedGIF();
-    // Fills frameDelays (milliseconds, as Qt's reader gives them) and answers the frame count, 0 when the
-    // picture has no delays.
+    // Fills frameDelays (milliseconds, as stored) and answers the frame count, 0 when the picture is not an
+    // animation a GIF's blocks describe.
     qint32 GetFrameDelayList();
     // The loop count stored in the picture (0 when absent or for ever).
     qint32 GetLoopCount();
@@ -99,6 +119,10 @@ private:
     void placeFrame();
     bool openReader();
     void stopTimer() { m_timer.stop(); }
+    // The part of the screen where the selected frame differs from the one before (empty for the first).
+    QRect changedSincePrevious() const;
+    // Brings the picture shown (w x h, the frame drawn into r) up to the selected frame.
+    bool updateShown(int w, int h, const QRectF& r);
 
     QPointer<ucCanvasModel> m_canvas;
     ContextPtr m_dc;
@@ -113,6 +137,10 @@ private:
     qint32 m_readerNext = 0;  // the frame the reader gives next
     QImage m_frame;
     SurfacePtr m_frameSurface;
+    // The frames put together at the target's size, as far as frame m_shownFrame (-1: none).
+    SurfacePtr m_shown;
+    QRectF m_shownRect;
+    qint32 m_shownFrame = -1;
     bool m_loaded = false;
     bool m_drewOnCanvas = false;
 
@@ -120,8 +148,9 @@ private:
     qint32 m_framePosition = 0;
     qint32 m_pauseTime = 0;
     qint32 m_width = 0, m_height = 0;
-    qint32 m_loopCount = 0;
     QVector<qint32> m_frameDelays;
+    coffrel::pictures::GifBlocks m_blocks;
     QTimer m_timer;
     int m_framesShown = 0;
+    int m_slowSteps = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Writes small GIF89a pictures for the tests: frames of one colour each (from a four-colour table) with their
-// delays in hundredths of a second, an optional loop count, and a mark in each frame's top-left corner. The
+// delays in hundredths of a second, an optional loop count, and a mark in each frame's top-left corner. A frame
+// covers the whole logical screen unless it gives its own rectangle (w, h not 0). The
 // pixels are coded with the LZW table cleared every two codes, so every code stays three bits wide: large, but
 // any decoder reads it.
 #include <QByteArray>
@@ -10,19 +11,21 @@
 namespace coffrel::test {
 
 struct GifFrame {
-    int colour;   // 0-3: black, red, green, blue
-    int delay;    // hundredths of a second
+    int colour;                      // 0-3: black, red, green, blue
+    int delay;                       // hundredths of a second
+    int x = 0, y = 0, w = 0, h = 0;  // the frame's rectangle on the screen; w, h 0: the whole screen
+    int disposal = 1;                // 1 kept, 2 cleared to the background, 3 restored to what was before
 };
 
-inline QByteArray makeGif(int w, int h, const QVector<GifFrame>& frames, int loops = -1)
+inline QByteArray makeGif(int screenW, int screenH, const QVector<GifFrame>& frames, int loops = -1)
 {
     QByteArray out("GIF89a");
     const auto le16 = [&out](int v) {
         out.append(char(v & 0xFF));
         out.append(char((v >> 8) & 0xFF));
     };
-    le16(w);
-    le16(h);
+    le16(screenW);
+    le16(screenH);
     out.append(char(0x91));  // a global table of 4 colours
     out.append(char(0));
     out.append(char(0));
@@ -35,13 +38,14 @@ inline QByteArray makeGif(int w, int h, const QVector<GifFrame>& frames, int loo
     }
     for (const GifFrame& f : frames) {
         out.append("\x21\xF9\x04", 3);
-        out.append(char(0x04));  // do not dispose
+        out.append(char((f.disposal & 7) << 2));
         le16(f.delay);
         out.append(char(0));
         out.append(char(0));
+        const int w = f.w ? f.w : screenW, h = f.h ? f.h : screenH;
         out.append(char(0x2C));
-        le16(0);
-        le16(0);
+        le16(f.x);
+        le16(f.y);
         le16(w);
         le16(h);
         out.append(char(0));

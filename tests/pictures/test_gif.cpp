@@ -1,20 +1,33 @@
-// The GIF player over GIFs made here: the frame delays it reads and plays (a delay of 0 played as the browsers
-// do), the frames it draws on the canvas and where, still pictures, failed loads and the end of a show.
+// The GIF player over GIFs made here: the frame delays it reads (as stored) and plays (a delay of 0 played as the
+// browsers do), the frames it draws on the canvas and where, still pictures, failed loads and the end of a show;
+// what it reads from a GIF's blocks without decoding, and the bounds on what one GIF may cost.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <QElapsedTimer>
-#include <QImage>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "GifMaker.h"
+#include "NonRegularFiles.h"
+#include "TestClock.h"
 #include "common/Provided.h"
+#include "composer/CExtPicSrf.h"
 #include "drawing/ucCanvasModel.h"
+#include "pictures/GifBlocks.h"
 #include "pictures/PictureWindows.h"
 #include "pictures/cGif.h"
 #include "viewers/GifPlayer.h"
 
+using coffrel::pictures::GifBlocks;
+using coffrel::pictures::readGifBlocks;
 using coffrel::test::GifFrame;
 using coffrel::test::makeGif;
 
@@ -41,11 +54,11 @@ TEST(GifPlayer, ReadsTheFrameDelaysAndPlaysEachFrameForItsOwn)
     // Delays 10, 20 and 0 hundredths; a loop count of 1, which does not end the show.
     const QByteArray gif = makeGif(40, 30, {{1, 10}, {2, 20}, {3, 0}}, 1);
     {
-        // Delays in hundredths become milliseconds; 0 and 1 (made to mean "as fast as possible") are played for
-        // 100 ms, as the web browsers play them, never as a timer of 0 ms.
+        // Delays in hundredths become milliseconds as stored, 0 and 1 included; those two (made to mean "as fast
+        // as possible") are played for 100 ms, as the web browsers play them, never as a timer of 0 ms.
         cGif probe;
         ASSERT_TRUE(probe.LoadFromData(makeGif(8, 8, {{1, 1}, {2, 2}, {3, 5}, {1, 0}, {2, 150}})));
-        EXPECT_EQ(probe.frameDelays(), (QVector<qint32>{100, 20, 50, 100, 1500}));
+        EXPECT_EQ(probe.frameDelays(), (QVector<qint32>{10, 20, 50, 0, 1500}));
     }
     ucCanvasModel canvas;
     canvas.resize(40, 30);
@@ -54,7 +67,7 @@ TEST(GifPlayer, ReadsTheFrameDelaysAndPlaysEachFrameForItsOwn)
     ASSERT_TRUE(player.LoadFromData(gif));
     EXPECT_TRUE(player.IsAnimatedGIF());
     EXPECT_EQ(player.FrameCount(), 3);
-    EXPECT_EQ(player.frameDelays(), (QVector<qint32>{100, 200, 100}));
+    EXPECT_EQ(player.frameDelays(), (QVector<qint32>{100, 200, 0}));
     EXPECT_EQ(player.GetLoopCount(), 1);
     EXPECT_EQ(player.width(), 40);
     EXPECT_EQ(player.height(), 30);
@@ -67,7 +80,10 @@ TEST(GifPlayer, ReadsTheFrameDelaysAndPlaysEachFrameForItsOwn)
         QColor drawn;
         qint32 interval, nextPosition;
     };
-    const Tick ticks[] = {{Qt::red, 100, 1}, {QColor(0, 200, 0), 200, 2}, {Qt::blue, 100, 0}, {Qt::red, 100, 1},
+    const Tick ticks[] = {{Qt::red, 100, 1},
+                          {QColor(0, 200, 0), 200, 2},
+                          {Qt::blue, 100, 0},
+                          {Qt::red, 100, 1},
                           {QColor(0, 200, 0), 200, 2}};
     for (const Tick& t : ticks) {
         player.ThatTime();
@@ -116,11 +132,11 @@ TEST(GifPlayer, PlacesFramesWhereTheFittedPictureLies)
         QRectF rect;
     };
     const Row rows[] = {
-        {0, 0, false, QRectF(0, 0, 100, 50)},         // own size at the corner
-        {300, 300, false, QRectF(0, 0, 100, 50)},     // stretch off: the target does not matter
-        {100, 300, true, QRectF(0, 125, 100, 50)},    // narrower than the picture: the height follows the width
-        {600, 300, true, QRectF(0, 0, 600, 300)},     // the same shape
-        {300, 100, true, QRectF(50, 0, 200, 100)},    // wider: the width follows the height
+        {0, 0, false, QRectF(0, 0, 100, 50)},          // own size at the corner
+        {300, 300, false, QRectF(0, 0, 100, 50)},      // stretch off: the target does not matter
+        {100, 300, true, QRectF(0, 125, 100, 50)},     // narrower than the picture: the height follows the width
+        {600, 300, true, QRectF(0, 0, 600, 300)},      // the same shape
+        {300, 100, true, QRectF(50, 0, 200, 100)},     // wider: the width follows the height
         {200, 301, true, QRectF(0, 100.5, 200, 100)},  // offsetY 100: halves to even
     };
     for (const Row& r : rows) {
@@ -185,6 +201,277 @@ TEST(GifPlayer, StillPicturesAndFailedLoadsDoNotPlay)
     player.ThatTime();
     EXPECT_EQ(player.framesShown(), 0);
     EXPECT_FALSE(player.DrawFrameGIF());
+}
+
+TEST(GifBlocks, ReadsFramesDelaysAndLoopCountFromTheBlocksAlone)
+{
+    // The header and the four-colour table of a GIF made here; blocks inserted after them come before frame 1.
+    constexpr int kHead = 13 + 12;
+    const QByteArray three = makeGif(8, 8, {{1, 3}, {2, 0, 3, 4, 1, 1}, {3, 65535}});
+    QByteArray otherBlocks = three;
+    otherBlocks.remove(kHead, 8);  // the first frame's control extension: its delay is 0
+    // A comment, another application's extension (with what looks like a loop count) and a plain text.
+    const char blocks[] =
+        "\x21\xFE\x05hello\x00"
+        "\x21\xFF\x0BXMP DataXMP\x03\x01\x07\x00\x00"
+        "\x21\x01\x0C"
+        "0123456789AB"
+        "\x02xy\x00";
+    otherBlocks.insert(kHead, QByteArray(blocks, sizeof blocks - 1));
+    const int thirdFrame = int(three.lastIndexOf("\x21\xF9\x04", -1));
+    struct Row {
+        const char* what;
+        QByteArray bytes;
+        QVector<qint32> delays;
+        qint32 loops;
+        bool hasLoops;
+    };
+    const Row rows[] = {
+        {"stored delays, 0 and the largest kept", three, {30, 0, 655350}, 0, false},
+        {"a loop count", makeGif(8, 8, {{1, 2}, {2, 2}}, 5), {20, 20}, 5, true},
+        {"a loop count of 0 (for ever)", makeGif(8, 8, {{1, 2}, {2, 2}}, 0), {20, 20}, 0, true},
+        {"other extensions stepped over", otherBlocks, {0, 0, 655350}, 0, false},
+        {"no trailer", three.left(three.size() - 1), {30, 0, 655350}, 0, false},
+        {"cut in the last frame's data", three.left(three.size() - 3), {30, 0}, 0, false},
+        {"cut in the last frame's control extension", three.left(thirdFrame + 4), {30, 0}, 0, false},
+        {"a block no GIF has", three.left(thirdFrame) + "\x99" + three.mid(thirdFrame), {30, 0}, 0, false},
+    };
+    for (const Row& r : rows) {
+        const GifBlocks g = readGifBlocks(r.bytes);
+        EXPECT_TRUE(g.isGif) << r.what;
+        EXPECT_TRUE(g.error.isEmpty()) << r.what;
+        EXPECT_EQ(g.width, 8) << r.what;
+        EXPECT_EQ(g.delaysMs, r.delays) << r.what;
+        EXPECT_EQ(g.loopCount, r.loops) << r.what;
+        EXPECT_EQ(g.hasLoopCount, r.hasLoops) << r.what;
+    }
+    EXPECT_EQ(readGifBlocks(three).frameRects,
+              (QVector<QRect>{QRect(0, 0, 8, 8), QRect(3, 4, 1, 1), QRect(0, 0, 8, 8)}));
+    for (const QByteArray& notGif :
+         {QByteArray(), QByteArray("GIF89a\x08\x00"), QByteArray("\x89PNG\r\n\x1a\n0000000")}) {
+        const GifBlocks g = readGifBlocks(notGif);
+        EXPECT_FALSE(g.isGif);
+        EXPECT_EQ(g.frameCount(), 0);
+    }
+}
+
+// A GIF with a logical screen of 2000 x 2000 and 1,000 frames of one pixel each: the player opened it by decoding
+// every frame at the screen's size (over a minute); it now reads the delays from the blocks and decodes the first
+// frame only.
+TEST(GifPlayer, ALargeScreenOfManySmallFramesOpensAtOnce)
+{
+    QVector<GifFrame> frames;
+    QVector<qint32> delays;
+    for (int i = 0; i < 1000; ++i) {
+        frames.append({1 + i % 3, i % 7, (i * 37) % 2000, (i * 91) % 2000, 1, 1});
+        delays.append((i % 7) * 10);
+    }
+    frames[0] = {1, 4, 950, 950, 100, 100};  // red round the screen's middle
+    delays[0] = 40;
+    const QByteArray gif = makeGif(2000, 2000, frames);
+    ASSERT_LT(gif.size(), 60000);
+    ucCanvasModel canvas;
+    canvas.resize(400, 400);
+    cGif player;
+    player.init(&canvas, 400, 400, true);
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(player.LoadFromData(gif));
+    const qint64 openMs = t.elapsed();
+    EXPECT_LT(openMs, 1000);
+    EXPECT_EQ(player.FrameCount(), 1000);
+    EXPECT_EQ(player.frameDelays(), delays);
+    EXPECT_EQ(player.width(), 2000);
+    EXPECT_TRUE(player.isPlaying());
+    // It plays: each tick draws the frame it decoded and decodes the next.
+    for (int i = 0; i < 3; ++i)
+        player.ThatTime();
+    EXPECT_EQ(player.framesShown(), 3);
+    EXPECT_EQ(player.FramePosition(), 3);
+    EXPECT_EQ(spareAt(canvas, 200, 200), QColor(Qt::red));
+    EXPECT_TRUE(player.isPlaying());
+
+    // On a screen of 4000 x 4000 a tick of a one-pixel frame took half a second (the whole screen copied,
+    // converted and reduced for each); it costs the target's size now. The first frames draw the screen whole.
+    QVector<GifFrame> small;
+    for (int i = 0; i < 20; ++i)
+        small.append({1 + i % 3, 2, (i * 37) % 4000, (i * 91) % 4000, 1, 1});
+    player.init(&canvas, 400, 400, true);
+    ASSERT_TRUE(player.LoadFromData(makeGif(4000, 4000, small)));
+    player.ThatTime();
+    player.ThatTime();
+    std::vector<qint64> ticks;
+    for (int i = 0; i < 9; ++i) {
+        t.restart();
+        player.ThatTime();
+        ticks.push_back(t.elapsed());
+    }
+    std::sort(ticks.begin(), ticks.end());
+    EXPECT_LT(ticks[4], 100) << "the median tick in milliseconds";
+    EXPECT_TRUE(player.isPlaying());
+}
+
+// Frames that change a small part of the screen are drawn into that part of the picture shown alone: every tick
+// must show what drawing the whole frame shows, whatever the frames before were and however they went.
+TEST(GifPlayer, FramesDrawnInPartsShowTheWholeFrame)
+{
+    const QVector<GifFrame> frames = {
+        {0, 5},                         // the whole screen
+        {1, 5, 100, 80, 40, 30, 1},     // kept
+        {2, 5, 130, 100, 40, 30, 2},    // cleared to the background after
+        {3, 5, 500, 300, 100, 100, 3},  // at the screen's corner, what was before restored after
+        {1, 5, 0, 0, 1, 1, 1},          // one pixel
+        {2, 5, 0, 0, 600, 250, 1},      // most of the screen: drawn whole
+        {3, 5, 300, 200, 50, 50, 1},
+        {2, 5, 590, 300, 10, 10, 1},
+        {1, 5, 580, 390, 40, 30, 1},  // over the screen's edge: where the reader puts it is its own affair
+    };
+    const QByteArray gif = makeGif(600, 400, frames);
+    struct Target {
+        int w, h;
+        bool stretch;
+    };
+    // Reduced to under half (drawn from the frame's reduction), about the same size, and in its own size.
+    for (const Target& t : {Target{250, 250, true}, Target{700, 500, true}, Target{600, 400, false}}) {
+        ucCanvasModel canvas;
+        canvas.resize(t.w, t.h);
+        cGif player;
+        player.init(&canvas, t.w, t.h, t.stretch);
+        ASSERT_TRUE(player.LoadFromData(gif));
+        QByteArray bytes = gif;
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::ReadOnly);
+        std::unique_ptr<QImageReader> reader;
+        for (int tick = 0; tick < 2 * frames.size(); ++tick) {
+            const int n = tick % int(frames.size());
+            if (n == 0) {
+                buf.seek(0);
+                reader = std::make_unique<QImageReader>(&buf);
+            }
+            const QImage frame = reader->read();
+            ASSERT_FALSE(frame.isNull());
+            SurfacePtr whole = cCairoSurface::create(t.w, t.h);
+            const QRectF r = player.frameRect();
+            whole->createContext()->drawSurface(cCairoSurface::fromImage(frame), r.x(), r.y(), r.width(), r.height(),
+                                                coffrel::composerFilter, 1.0);
+            ASSERT_EQ(player.FramePosition(), n);
+            player.ThatTime();
+            const QImage shown = canvas.layerSurface(ucCanvasModel::SpareLayer)->image();
+            const QImage expected = whole->image();
+            int worst = 0;
+            for (int y = 0; y < t.h; ++y)
+                for (int x = 0; x < t.w; ++x) {
+                    const QRgb a = shown.pixel(x, y), b = expected.pixel(x, y);
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                }
+            EXPECT_LE(worst, 2) << t.w << "x" << t.h << " frame " << n << " tick " << tick;
+        }
+    }
+}
+
+TEST(GifPlayer, AGifPastItsBoundsIsNotPlayedAndSaysWhy)
+{
+    const qint64 side = 4096;
+    ASSERT_EQ(side * side, GifBlocks::kMostScreenPixels);
+    QVector<GifFrame> mostFrames(GifBlocks::kMostFrames, GifFrame{1, 2, 0, 0, 1, 1});
+    const QByteArray atMost = makeGif(4, 4, mostFrames);
+    mostFrames.append(GifFrame{2, 2, 0, 0, 1, 1});
+    struct Row {
+        const char* what;
+        QByteArray bytes;
+        QString message;
+    };
+    const Row rows[] = {
+        {"a screen over the bound", makeGif(4097, 4096, {{1, 2, 0, 0, 1, 1}, {2, 2, 0, 0, 1, 1}}),
+         QStringLiteral("GIF 动画的画面 4097×4096 超过 16777216 像素，不播放动画")},
+        {"too many frames", makeGif(4, 4, mostFrames), QStringLiteral("GIF 动画的帧数超过 32767 帧，不播放动画")},
+    };
+    for (const Row& r : rows) {
+        ucCanvasModel canvas;
+        canvas.resize(20, 20);
+        cGif player;
+        QStringList said;
+        player.onShowMsg = [&said](const QString& text) { said << text; };
+        player.init(&canvas, 0, 0, false);
+        ASSERT_TRUE(player.LoadFromData(makeGif(20, 20, {{1, 10}, {2, 10}})));
+        player.ThatTime();
+        // The show playing before is let go of: the host shows the new picture, not the old one's frames.
+        EXPECT_FALSE(player.LoadFromData(r.bytes)) << r.what;
+        EXPECT_EQ(said, QStringList{r.message}) << r.what;
+        EXPECT_FALSE(player.isPlaying()) << r.what;
+        EXPECT_EQ(player.FrameCount(), 0) << r.what;
+        EXPECT_EQ(qAlpha(spareAt(canvas, 10, 10).rgba()), 0) << r.what;
+        EXPECT_FALSE(player.DrawFrameGIF()) << r.what;
+    }
+    // At the bounds a GIF plays.
+    EXPECT_TRUE(readGifBlocks(makeGif(4096, 4096, {{1, 2, 0, 0, 1, 1}})).error.isEmpty());
+    cGif player;
+    ASSERT_TRUE(player.LoadFromData(atMost));
+    EXPECT_EQ(player.FrameCount(), GifBlocks::kMostFrames);
+}
+
+// A clock each read of which moves on by step milliseconds: every tick seems to take at least that long.
+class SteppingClock : public coffrel::test::FakeClock {
+public:
+    qint64 monotonicMs() const override { return m_at += step; }
+    qint64 step = 0;
+
+private:
+    mutable qint64 m_at = 1000;
+};
+
+TEST(GifPlayer, AShowWhoseTicksKeepTakingTooLongStopsOnItsFrame)
+{
+    ucCanvasModel canvas;
+    canvas.resize(20, 20);
+    cGif player;
+    QStringList said;
+    player.onShowMsg = [&said](const QString& text) { said << text; };
+    player.init(&canvas, 0, 0, false);
+    ASSERT_TRUE(player.LoadFromData(makeGif(20, 20, {{1, 10}, {2, 10}, {3, 10}})));
+    SteppingClock clock;
+    const qint64 slow = cGif::kSlowestStepMs + 1;
+    // Slow ticks stop the show only when they come kSlowStepsToStop in a row.
+    for (qint64 step : {slow, slow, qint64(0), slow, slow}) {
+        clock.step = step;
+        player.ThatTime();
+        EXPECT_TRUE(player.isPlaying());
+    }
+    EXPECT_TRUE(said.isEmpty());
+    clock.step = slow;
+    player.ThatTime();
+    EXPECT_FALSE(player.isPlaying());
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("GIF 动画的一帧用时"))) << said[0].toStdString();
+    EXPECT_TRUE(said[0].endsWith(QStringLiteral("超过 250 毫秒，停止播放"))) << said[0].toStdString();
+    // The frame last drawn stays on the canvas until the host stops the show.
+    EXPECT_EQ(spareAt(canvas, 15, 15), QColor(Qt::blue));
+    player.stopShow();
+    EXPECT_EQ(qAlpha(spareAt(canvas, 15, 15).rgba()), 0);
+}
+
+TEST(GifPlayer, LoadsFromRegularFilesOnly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString gifPath = dir.filePath(QStringLiteral("动画.gif"));
+    {
+        QFile f(gifPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(makeGif(20, 20, {{1, 10}, {2, 10}}));
+    }
+    coffrel::test::TestFifo fifo(dir.filePath(QStringLiteral("fifo.gif")));
+    ASSERT_TRUE(fifo.ok());
+    cGif player;
+    EXPECT_TRUE(player.LoadFromFile(gifPath));
+    EXPECT_EQ(player.FrameCount(), 2);
+    // A FIFO is not opened (a reader would wait there for a writer), nor a folder; the show goes on.
+    for (const QString& notFile : {dir.filePath(QStringLiteral("fifo.gif")), dir.path(), dir.filePath("none.gif")}) {
+        EXPECT_FALSE(player.LoadFromFile(notFile)) << notFile.toStdString();
+        EXPECT_TRUE(player.isPlaying());
+    }
+    EXPECT_FALSE(fifo.released()) << "the FIFO was opened";
 }
 
 TEST(GifPlayer, TheViewerHostsGetThisPlayer)
