@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QStorageInfo>
 #include <QTcpServer>
 #include <algorithm>
@@ -43,7 +44,9 @@ struct Ending {
     const char* what;
     QString url;  // a path on the server, or a whole URL
     qint32 code;
-    QStringList says = {};  // what the failure's text holds besides the URL: the program's words, then Qt's
+    // What the failure's text holds besides the URL, in order: the program's words, then Qt's (each a pattern: a
+    // dropped connection is told by Qt, or by the program when Qt ends the body without an error).
+    QStringList says = {};
 };
 
 TEST(Downloader, EveryEndingHasItsCodeAndNoFileUnderTheTargetUnlessWhole)
@@ -54,7 +57,7 @@ TEST(Downloader, EveryEndingHasItsCodeAndNoFileUnderTheTargetUnlessWhole)
         {"a redirect", QStringLiteral("/redirect/b.jpg"), inet::ok},
         {"a chunked body", QStringLiteral("/chunked"), inet::ok},
         {"a 404", QStringLiteral("/missing"), inet::objectNotFound, {QStringLiteral("对象没找到："), QStringLiteral("Not Found")}},
-        {"a dropped connection", QStringLiteral("/drop"), inet::downloadFailure, {QStringLiteral("下载失败："), QStringLiteral("closed")}},
+        {"a dropped connection", QStringLiteral("/drop"), inet::downloadFailure, {QStringLiteral("下载失败："), QStringLiteral("closed|只收到 \\d+ 字节")}},
         {"a redirect loop", QStringLiteral("/loop"), inet::redirectFailed, {QStringLiteral("重定向失败："), QStringLiteral("/loop")}},
         {"a redirect off the web", QStringLiteral("/toftp"), inet::unknownProtocol, {QStringLiteral("不知道的协议："), QStringLiteral("protocol")}},
         {"nobody listening", QStringLiteral("http://127.0.0.1:%1/x.jpg").arg(closedPort()), inet::cannotConnect,
@@ -93,7 +96,7 @@ TEST(Downloader, EveryEndingHasItsCodeAndNoFileUnderTheTargetUnlessWhole)
             EXPECT_TRUE(text.startsWith(QStringLiteral("下载 ") + url)) << text.toStdString();
             qsizetype at = url.size();
             for (const QString& word : e.says) {
-                const qsizetype found = text.indexOf(word, at);
+                const qsizetype found = text.indexOf(QRegularExpression(word), at);
                 EXPECT_GE(found, at) << word.toStdString() << " in " << text.toStdString();
                 at = std::max(at, found);
             }
