@@ -1041,6 +1041,11 @@ TEST_F(ReadingWindowTest, FolderTreeMenuOpensOnFolderAndFileNodes)
     EXPECT_EQ(w.statusText(1), QStringLiteral("1个文件, 0个子目录，总共1K"));
     EXPECT_TRUE(seen.captions.filter(QStringLiteral("删除选定目录或文件")).size() == 1);
     EXPECT_TRUE(seen.captions.filter(QStringLiteral("!删除选定目录或文件")).isEmpty());
+    // The root: the whole folder, the sub-folder's file counted.
+    QTreeWidgetItem* top = w.tree()->topLevelItem(0);
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE(pickInPopup([&] { rightClickNode(w.tree(), top); }, {QStringLiteral("查看选定目录总计")}).picked);
+    EXPECT_TRUE(w.statusText(1).startsWith(QStringLiteral("5个文件, 1个子目录，总共"))) << w.statusText(1).toStdString();
 }
 
 // The archive window's status line tells only what happens in it, its paths with "/"; an entry the pane
