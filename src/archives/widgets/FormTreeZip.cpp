@@ -259,7 +259,7 @@ QString FormTreeZip::diskFileOf(const QString& key)
 void FormTreeZip::chooseNew()
 {
     const QString f = Dialogs::openFileName(QStringLiteral("请选择要浏览的压缩文件"), m_zipFile,
-                                            QStringLiteral("压缩文件 (*.zip *.rar)"));
+                                            dialogFilterToQt(QStringLiteral("压缩文件|*.zip;*.rar")));
     if (f.isEmpty())
         return;
     openArchive(f);
