@@ -1046,6 +1046,24 @@ TEST_F(ReadingWindowTest, FolderTreeMenuOpensOnFolderAndFileNodes)
     ASSERT_NE(top, nullptr);
     EXPECT_TRUE(pickInPopup([&] { rightClickNode(w.tree(), top); }, {QStringLiteral("查看选定目录总计")}).picked);
     EXPECT_TRUE(w.statusText(1).startsWith(QStringLiteral("5个文件, 1个子目录，总共"))) << w.statusText(1).toStdString();
+
+    // The text pane's menu and the picture's, by right clicks on them.
+    open(w, QStringLiteral("a.txt"));
+    QTextEdit* t = w.rt1();
+    ASSERT_TRUE(t && t->isVisible());
+    EXPECT_TRUE(pickInPopup([&] { QTest::mouseClick(t->viewport(), Qt::RightButton, {}, QPoint(10, 10)); },
+                            {QStringLiteral("文本编辑"), QStringLiteral("全选")})
+                    .picked);
+    EXPECT_EQ(t->textCursor().selectedText(), QStringLiteral("hello"));
+    open(w, QStringLiteral("pic.png"));
+    coffrel::ViewerControl* pc = w.cmedia()->getControl(QStringLiteral("pic"));
+    QWidget* canvas = pc ? qobject_cast<QWidget*>(pc->object()) : nullptr;
+    ASSERT_TRUE(canvas && canvas->isVisible());
+    const double before = w.zoomRatio();
+    EXPECT_TRUE(pickInPopup([&] { QTest::mouseClick(canvas, Qt::RightButton, {}, canvas->rect().center()); },
+                            {QStringLiteral("缩小")})
+                    .picked);
+    EXPECT_LT(w.zoomRatio(), before);
 }
 
 // The archive window's status line tells only what happens in it, its paths with "/"; an entry the pane
