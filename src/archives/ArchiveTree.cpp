@@ -281,6 +281,46 @@ QList<qint32> ArchiveTreeBase::rowsInFolder(const QString& fpath) const
     return rows;
 }
 
+ArchiveTreeBase::FolderTotals ArchiveTreeBase::totalsUnder(const QString& fpath) const
+{
+    const QString want = nodePath(fpath);
+    const QString prefix = want.isEmpty() ? QString() : want + QLatin1Char('\\');
+    FolderTotals sum;
+    QSet<QString> folders;
+    // A folder below `want` and each of its parents up to `want`.
+    auto noteFolder = [&](QString f) {
+        while (f.size() > prefix.size() && f.startsWith(prefix) && !folders.contains(f)) {
+            folders.insert(f);
+            const int cut = f.lastIndexOf(QLatin1Char('\\'));
+            f = cut < 0 ? QString() : f.left(cut);
+        }
+    };
+    const ArchiveEntryTable& t = table();
+    for (qint32 row = 1; row <= t.FileCount(); ++row) {
+        const QString folder = nodePath(t.FileDirectory(row));
+        if (t.FileIsFolder(row)) {
+            noteFolder(rowPath(t, row));
+            continue;
+        }
+        if (folder != want && !(folder + QLatin1Char('\\')).startsWith(prefix))
+            continue;
+        ++sum.files;
+        sum.bytes += std::max<qint64>(0, t.FileSize(row));
+        noteFolder(folder);
+    }
+    sum.folders = int(folders.size());
+    return sum;
+}
+
+QStringList ArchiveTreeBase::fileNamesIn(const QString& fpath) const
+{
+    QStringList names;
+    const ArchiveEntryTable& t = table();
+    for (qint32 row : rowsInFolder(fpath))
+        names.append(t.Filename(row));
+    return names;
+}
+
 QString ArchiveTreeBase::extractFileApart(const QString& path)
 {
     if (path.isEmpty())

@@ -67,6 +67,17 @@ public:
 
     QString rootKey() const { return m_rootKey; }
 
+    // What a folder of the archive holds at any depth ("a\\b"; empty: the whole archive): its files, its
+    // folders (listed or only named by a path) and the files' unpacked bytes.
+    struct FolderTotals {
+        int files = 0;
+        int folders = 0;
+        qint64 bytes = 0;
+    };
+    FolderTotals totalsUnder(const QString& fpath) const;
+    // The names of the files directly in that folder, in the archive's order.
+    QStringList fileNamesIn(const QString& fpath) const;
+
 protected:
     virtual ArchiveEntryTable& table() = 0;
     virtual const ArchiveEntryTable& table() const = 0;

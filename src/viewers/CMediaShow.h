@@ -113,6 +113,9 @@ public:
     bool showText(const QString& txt);
     bool showData(const QByteArray& b, qint64 n, const QString& gss, const QString& bt = QString());
     bool showfile(const QString& ftmp, const QString& gs, const QString& wpath = QString());
+    // The name the user knows the file by, for the questions about it (a copy's own name means nothing to
+    // them); empty: the file's own name.
+    void setShownName(const QString& name) { m_shownName = name; }
     bool showpic(const QByteArray& b, const QString& gs);
     bool execLink(const QString& Target, const QString& wpath);
     void zoomPicture(double zoom);
@@ -188,5 +191,6 @@ private:
     coffrel::ViewerControl* m_current = nullptr;
 
     QString m_tempCopy;
+    QString m_shownName;
     QStringList m_handedOff;
 };

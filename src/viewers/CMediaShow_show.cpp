@@ -209,7 +209,7 @@ bool CMediaShow::handToDesktop(const QString& path, const QString& gs, bool isTe
         raiseShowMsg(QStringLiteral("文件 ") + path + QStringLiteral(" ") + why + QStringLiteral(", 不能打开。"), 0);
         return false;
     }
-    const QString name = QFileInfo(path).fileName();
+    const QString name = m_shownName.isEmpty() ? QFileInfo(path).fileName() : m_shownName;
     if (askMsgBox(QStringLiteral("用桌面默认程序打开 ") + name + QStringLiteral(" ？"), 4,
                   QStringLiteral("提示信息")) != 6)
         return false;

@@ -5,10 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTextEdit>
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
+#include <functional>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -55,6 +61,83 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+
+// What a popup showed at its top level (a disabled item's caption after "!") and whether the pick was made.
+struct PopupSeen {
+    bool shown = false;
+    bool picked = false;
+    QStringList captions;
+};
+
+// Runs `click` (a real right click) and, in the popup menu it opens, walks the captions of `path` (each item
+// found by the start of its caption: submenus opened with Right, the last one chosen with Return) as the
+// user does with the keys. The menu is closed unpicked when an item is missing.
+PopupSeen pickInPopup(const std::function<void()>& click, const QStringList& path)
+{
+    PopupSeen seen;
+    int level = 0, ticks = 0;
+    bool done = false;
+    QPointer<QMenu> last;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (++ticks > 300 || (m && m == last)) {
+            if (ticks > 300 && m)
+                m->close();
+            return;
+        }
+        if (!m)
+            return;
+        last = m;
+        if (level == 0) {
+            seen.shown = true;
+            for (QAction* a : m->actions())
+                seen.captions.append((a->isEnabled() ? QString() : QStringLiteral("!")) + a->text());
+        }
+        QAction* hit = nullptr;
+        for (QAction* a : m->actions())
+            if (!path.isEmpty() && a->text().startsWith(path[level]) && a->isEnabled())
+                hit = hit ? hit : a;
+        if (!hit) {
+            done = true;
+            while (QWidget* p = QApplication::activePopupWidget())
+                p->close();
+            return;
+        }
+        m->setActiveAction(hit);
+        if (level + 1 < path.size()) {
+            ++level;
+            QTest::keyClick(m, Qt::Key_Right);
+        } else {
+            done = seen.picked = true;
+            QTest::keyClick(m, Qt::Key_Return);
+        }
+    });
+    poll.start();
+    click();
+    for (int i = 0; i < 50 && !done; ++i)
+        QTest::qWait(10);
+    poll.stop();
+    return seen;
+}
+
+// A right click as the platform delivers it: the press, then (on the press, as on X11) the context-menu
+// request to the widget under the pointer, then the release.
+void rightClickAt(QWidget* w, const QPoint& at)
+{
+    QTest::mousePress(w, Qt::RightButton, {}, at);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+    QApplication::sendEvent(w, &menu);
+    QTest::mouseRelease(w, Qt::RightButton, {}, at);
+}
+
+void rightClickNode(QTreeWidget* tree, QTreeWidgetItem* item)
+{
+    tree->scrollToItem(item);
+    rightClickAt(tree->viewport(), tree->visualItemRect(item).center());
 }
 
 // A program run with a folder of two texts, a picture, a sub-folder and a zip, and the folder window on it.
@@ -371,7 +454,7 @@ TEST_F(ReadingWindowTest, ArchiveWindowExtractsTheEntryClickedAndShowsItsStatus)
     EXPECT_EQ(w.treeView().nodeText(rootKey), QStringLiteral("pack.zip"));
     ASSERT_TRUE(w.gotoPath(QStringLiteral("a\\b.txt"), true));
     EXPECT_EQ(w.rt1()->toPlainText(), QString(3000, QLatin1Char('x')));
-    EXPECT_EQ(w.statusText(1), QStringLiteral("a\\b.txt(3K,txt)"));
+    EXPECT_EQ(w.statusText(1), QStringLiteral("a/b.txt(3K,txt)"));
     EXPECT_EQ(w.currentEntryPath(), QStringLiteral("a\\b.txt"));
     // The pane's text is never written back: the archive window has no save over its entries.
     const QByteArray zipBytes = readAll(root + QStringLiteral("/pack.zip"));
@@ -430,7 +513,11 @@ TEST_F(ReadingWindowTest, AWindowClosedWhileItsViewerIsMadeEndsCleanly)
 {
     FormTreeZip& w = openZipWindow(root + QStringLiteral("/pack.zip"));
     QTimer::singleShot(0, &w, [&w] { w.close(); });
-    EXPECT_EQ(w.cmedia(), nullptr);
+    // The host's notes while it is made no longer reach the status line (nor let events run): the close
+    // comes on the next turn, after the viewer is there.
+    w.cmedia();
+    for (int i = 0; i < 5 && w.isVisible(); ++i)
+        QCoreApplication::processEvents();
     EXPECT_FALSE(w.isVisible());
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
@@ -843,4 +930,160 @@ TEST_F(ReadingWindowTest, HandOffsGiveTheFolderAndTheFileAndGoWhereTheViewerStop
     coffrel::withdraw<coffrel::workspace::MultiPictureWindow>();
     coffrel::withdraw<coffrel::workspace::CubeWindow>();
     coffrel::withdraw<coffrel::workspace::TextPictureWindow>();
+}
+
+// A right click on any node of the archive tree opens the tree menu, as the user does it (the real popup, an
+// item chosen with the keys): the totals and the name list work on the archive's own entries, the commands
+// that would change files are off, "退出" closes the window.
+TEST_F(ReadingWindowTest, ArchiveTreeMenuOpensOnEveryNodeAndItsCommandsWork)
+{
+    FormTreeZip& w = openZipWindow(root + QStringLiteral("/pack.zip"));
+    QTest::qWait(20);
+    ArchiveTreeBase* c = w.controller();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(w.gotoPath(QStringLiteral("a\\b.txt"), false));
+    struct Case {
+        const char* what;
+        QString key;
+        const char* caption;
+        QString status;
+    };
+    const Case cases[] = {
+        {"root", c->rootKey(), "查看选定目录总计", QStringLiteral("2个文件, 1个子目录，总共3K")},
+        {"folder", c->folderKey(QStringLiteral("a")), "查看选定目录总计", QStringLiteral("1个文件, 0个子目录，总共3K")},
+        {"file", c->path2Key(QStringLiteral("top.txt")), "查看选定目录总计", QStringLiteral("文件大小=1K")},
+        {"file", c->path2Key(QStringLiteral("a\\b.txt")), "列表所选目录所有文件名", QStringLiteral("所选不是目录。")},
+    };
+    for (const Case& k : cases) {
+        QTreeWidgetItem* item = w.treeView().item(k.key);
+        ASSERT_NE(item, nullptr) << k.what;
+        w.showStatus(QStringLiteral("-"), 0);
+        const PopupSeen seen = pickInPopup([&] { rightClickNode(w.tree(), item); }, {QString::fromUtf8(k.caption)});
+        ASSERT_TRUE(seen.shown) << k.what;
+        EXPECT_TRUE(seen.picked) << k.what;
+        EXPECT_EQ(w.treeView().selectedKey(), k.key) << k.what;
+        EXPECT_EQ(w.statusText(1), k.status) << k.what;
+        EXPECT_TRUE(seen.captions.contains(QStringLiteral("历史浏览主目录"))) << seen.captions.join(u'|').toStdString();
+        EXPECT_TRUE(seen.captions.filter(QStringLiteral("!删除选定目录或文件")).size() == 1) << k.what;
+        EXPECT_TRUE(seen.captions.filter(QStringLiteral("!更改选定目录或文件名")).size() == 1) << k.what;
+    }
+    // The names of a folder's own files, under the folder's path in the archive.
+    QTreeWidgetItem* folder = w.treeView().item(c->folderKey(QStringLiteral("a")));
+    EXPECT_TRUE(pickInPopup([&] { rightClickNode(w.tree(), folder); }, {QStringLiteral("列表所选目录所有文件名")}).picked);
+    EXPECT_EQ(w.rt1()->toPlainText(), QStringLiteral("pack.zip/a\n\nb.txt\n"));
+    // The history submenu is there before any archive was chosen; "退出" closes the window.
+    QTreeWidgetItem* file = w.treeView().item(c->path2Key(QStringLiteral("top.txt")));
+    EXPECT_TRUE(pickInPopup([&] { rightClickNode(w.tree(), file); }, {QStringLiteral("退出")}).picked);
+    EXPECT_FALSE(w.isVisible());
+}
+
+// The archive window's other two menus by real right clicks: the text pane's (through its submenu) and the
+// picture's; a history entry chosen in the tree menu switches the archive.
+TEST_F(ReadingWindowTest, ArchiveWindowTextPictureAndHistoryMenusByRightClick)
+{
+    QImage img(80, 60, QImage::Format_RGB32);
+    img.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(img.save(&buf, "PNG"));
+    const QString pics = root + QStringLiteral("/pics.zip");
+    ASSERT_TRUE(coffrel::test::writeZipFile(pics, {coffrel::test::zipFile("p.png", png)}));
+
+    FormTreeZip& w = openZipWindow(root + QStringLiteral("/pack.zip"));
+    QTest::qWait(20);
+    ASSERT_TRUE(w.gotoPath(QStringLiteral("top.txt"), true));
+    QTextEdit* t = w.rt1();
+    ASSERT_TRUE(t && t->isVisible());
+    const PopupSeen text = pickInPopup(
+        [&] { QTest::mouseClick(t->viewport(), Qt::RightButton, {}, QPoint(10, 10)); },
+        {QStringLiteral("文本编辑"), QStringLiteral("全选")});
+    ASSERT_TRUE(text.shown);
+    EXPECT_TRUE(text.picked);
+    EXPECT_EQ(t->textCursor().selectedText(), QStringLiteral("top text"));
+
+    // The history: the open dialog adds the archive, the tree menu's history submenu opens it again.
+    Dialogs::queueAnswer(pics);
+    w.toolbarCommand(QStringLiteral("open"));
+    ASSERT_EQ(w.zipFile(), pics);
+    ASSERT_TRUE(w.openArchive(root + QStringLiteral("/pack.zip")).size() > 0);
+    QTreeWidgetItem* rootItem = w.treeView().item(w.controller()->rootKey());
+    const PopupSeen hist = pickInPopup([&] { rightClickNode(w.tree(), rootItem); },
+                                       {QStringLiteral("历史浏览主目录"), QDir::toNativeSeparators(pics)});
+    EXPECT_TRUE(hist.picked);
+    EXPECT_EQ(w.zipFile(), pics);
+
+    ASSERT_TRUE(w.gotoPath(QStringLiteral("p.png"), true));
+    QWidget* canvas = w.cmedia()->getControl(QStringLiteral("pic")) ?
+                          qobject_cast<QWidget*>(w.cmedia()->getControl(QStringLiteral("pic"))->object()) : nullptr;
+    ASSERT_TRUE(canvas && canvas->isVisible());
+    const double before = w.zoomRatio();
+    const PopupSeen pic = pickInPopup(
+        [&] { QTest::mouseClick(canvas, Qt::RightButton, {}, canvas->rect().center()); }, {QStringLiteral("放大")});
+    ASSERT_TRUE(pic.shown);
+    EXPECT_TRUE(pic.picked);
+    EXPECT_GT(w.zoomRatio(), before);
+}
+
+// The folder window's tree menu by a real right click on a folder and on a file.
+TEST_F(ReadingWindowTest, FolderTreeMenuOpensOnFolderAndFileNodes)
+{
+    FormTreePath& w = openFolderWindow();
+    QTest::qWait(20);
+    ASSERT_TRUE(w.gotoPath(root + QStringLiteral("/sub/c.txt"), false));
+    QTreeWidgetItem* file = w.treeView().item(keyOf(w, QStringLiteral("a.txt")));
+    QTreeWidgetItem* folder = w.treeView().item(keyOf(w, QStringLiteral("sub")));
+    ASSERT_TRUE(file && folder);
+    EXPECT_TRUE(pickInPopup([&] { rightClickNode(w.tree(), file); }, {QStringLiteral("查看选定目录总计")}).picked);
+    EXPECT_EQ(w.statusText(1), QStringLiteral("文件大小=1K"));
+    const PopupSeen seen = pickInPopup([&] { rightClickNode(w.tree(), folder); }, {QStringLiteral("查看选定目录总计")});
+    EXPECT_TRUE(seen.picked);
+    EXPECT_EQ(w.statusText(1), QStringLiteral("1个文件, 0个子目录，总共1K"));
+    EXPECT_TRUE(seen.captions.filter(QStringLiteral("删除选定目录或文件")).size() == 1);
+    EXPECT_TRUE(seen.captions.filter(QStringLiteral("!删除选定目录或文件")).isEmpty());
+    // The root: the whole folder, the sub-folder's file counted.
+    QTreeWidgetItem* top = w.tree()->topLevelItem(0);
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE(pickInPopup([&] { rightClickNode(w.tree(), top); }, {QStringLiteral("查看选定目录总计")}).picked);
+    EXPECT_TRUE(w.statusText(1).startsWith(QStringLiteral("5个文件, 1个子目录，总共"))) << w.statusText(1).toStdString();
+
+    // The text pane's menu and the picture's, by right clicks on them.
+    open(w, QStringLiteral("a.txt"));
+    QTextEdit* t = w.rt1();
+    ASSERT_TRUE(t && t->isVisible());
+    EXPECT_TRUE(pickInPopup([&] { QTest::mouseClick(t->viewport(), Qt::RightButton, {}, QPoint(10, 10)); },
+                            {QStringLiteral("文本编辑"), QStringLiteral("全选")})
+                    .picked);
+    EXPECT_EQ(t->textCursor().selectedText(), QStringLiteral("hello"));
+    open(w, QStringLiteral("pic.png"));
+    coffrel::ViewerControl* pc = w.cmedia()->getControl(QStringLiteral("pic"));
+    QWidget* canvas = pc ? qobject_cast<QWidget*>(pc->object()) : nullptr;
+    ASSERT_TRUE(canvas && canvas->isVisible());
+    const double before = w.zoomRatio();
+    EXPECT_TRUE(pickInPopup([&] { QTest::mouseClick(canvas, Qt::RightButton, {}, canvas->rect().center()); },
+                            {QStringLiteral("缩小")})
+                    .picked);
+    EXPECT_LT(w.zoomRatio(), before);
+}
+
+// The archive window's status line tells only what happens in it, its paths with "/"; an entry the pane
+// cannot show is asked about by its own name, and a No opens nothing.
+TEST_F(ReadingWindowTest, ArchiveStatusIsItsOwnAndTheDesktopQuestionNamesTheEntry)
+{
+    const QString zip = root + QStringLiteral("/tars.zip");
+    ASSERT_TRUE(coffrel::test::writeZipFile(
+        zip, {coffrel::test::zipFolder("d/"), coffrel::test::zipFile("d/x.tar", QByteArray(600, 't'))}));
+    FormTreeZip& w = openZipWindow(zip);
+    QTest::qWait(50);
+    ASSERT_NE(w.rt1(), nullptr);  // the viewer pane made, with the notes of the viewers this system lacks
+    QTest::qWait(20);
+    EXPECT_FALSE(w.statusText(1).contains(QStringLiteral("没找到"))) << w.statusText(1).toStdString();
+    Dialogs::clearAnswers();
+    Dialogs::queueAnswer(coffrel::vbNo);
+    const int before = int(Dialogs::asked().size());
+    ASSERT_TRUE(w.gotoPath(QStringLiteral("d/x.tar"), true));
+    const QList<coffrel::DialogRequest> asked = Dialogs::asked().mid(before);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].text, QStringLiteral("用桌面默认程序打开 x.tar ？"));
+    EXPECT_EQ(w.statusText(1), QStringLiteral("d/x.tar(1K,tar)"));
 }

@@ -118,6 +118,39 @@ TEST(ArchiveTree, AFolderIsMatchedByItsWholePath)
     EXPECT_EQ(z.getAllFileByPath(QString(), names), 0);
 }
 
+// A folder's totals count what lies below its whole path at any depth, folders only named by an entry's path
+// included; a folder that merely ends alike ("mypics") is not taken.
+TEST(ArchiveTree, FolderTotalsCountWhatLiesBelowTheWholePath)
+{
+    useTmpFolder();
+    const QString zip = freshDir(QStringLiteral("treetotals")) + QStringLiteral("t.zip");
+    ASSERT_TRUE(writeZipFile(zip, {
+                                      zipFile("a/pics/1.txt", QByteArray(1500, 'x')),
+                                      zipFile("a/pics/sub/2.txt", "22"),
+                                      zipFile("b/mypics/3.txt", "333"),
+                                      zipFolder("e/"),
+                                      zipFile("top.txt", "4444"),
+                                  }));
+    FakeTreeView tree;
+    CTreeZip z;
+    z.initTVW(&tree, nullptr);
+    ASSERT_FALSE(z.settvw(zip).isEmpty());
+    struct Case {
+        const char* folder;
+        int files, folders;
+        qint64 bytes;
+    };
+    for (const Case c : {Case{"", 4, 6, 1509}, Case{"a", 2, 2, 1502}, Case{"a\\pics", 2, 1, 1502},
+                         Case{"pics", 0, 0, 0}, Case{"e", 0, 0, 0}}) {
+        const ArchiveTreeBase::FolderTotals t = z.totalsUnder(QString::fromUtf8(c.folder));
+        EXPECT_EQ(t.files, c.files) << c.folder;
+        EXPECT_EQ(t.folders, c.folders) << c.folder;
+        EXPECT_EQ(t.bytes, c.bytes) << c.folder;
+    }
+    EXPECT_EQ(z.fileNamesIn(QStringLiteral("a\\pics")), QStringList{QStringLiteral("1.txt")});
+    EXPECT_EQ(z.fileNamesIn(QString()), QStringList{QStringLiteral("top.txt")});
+}
+
 TEST(ArchiveTree, RarTreeAnswersAPathOnlyForAnExtractedFile)
 {
     useTmpFolder();

@@ -66,9 +66,10 @@ void FormTreeZip::createTreeControllers()
     m_rar = std::make_unique<CtreeRAR>();
     const qint64 me = qint64(qintptr(this));
     for (ArchiveTreeBase* c : {static_cast<ArchiveTreeBase*>(m_zip.get()), static_cast<ArchiveTreeBase*>(m_rar.get())}) {
+        // The readers join an entry's folders with "\\"; the window shows its paths with "/".
         c->onShowmsgA = [this](qint64 hWnd, const QString& text, qint32 kind) {
             if (hWnd == qint64(qintptr(this)))
-                showStatus(text, kind);
+                showStatus(slashes(text), kind);
         };
         c->initTVW(&treeView(), treeView().imageList());
     }
@@ -182,9 +183,9 @@ void FormTreeZip::tvw2Click()
         if (archive)
             showArchiveWindow(copy, 200, false);
         else
-            showInPane(copy, ext);
+            showInPane(copy, ext, QFileInfo(slashes(m_currentEntryPath)).fileName());
     }
-    showStatus(openedFileText(m_currentEntryPath, double(std::max<qint64>(0, c->FileSize(m_currentEntryPath))), ext), 0);
+    showStatus(openedFileText(slashes(m_currentEntryPath), double(std::max<qint64>(0, c->FileSize(m_currentEntryPath))), ext), 0);
 }
 
 QString FormTreeZip::keyOfEntry(const QString& path) const
@@ -258,7 +259,7 @@ QString FormTreeZip::diskFileOf(const QString& key)
 void FormTreeZip::chooseNew()
 {
     const QString f = Dialogs::openFileName(QStringLiteral("请选择要浏览的压缩文件"), m_zipFile,
-                                            QStringLiteral("压缩文件 (*.zip *.rar)"));
+                                            dialogFilterToQt(QStringLiteral("压缩文件|*.zip;*.rar")));
     if (f.isEmpty())
         return;
     openArchive(f);
@@ -272,6 +273,41 @@ void FormTreeZip::openHistory(int position)
         openArchive(entry);
     else
         showStatus(QStringLiteral("压缩文件 ") + entry + QStringLiteral(" 不存在。"), 0);
+}
+
+void FormTreeZip::treeMenuCommand(const QString& key)
+{
+    ArchiveTreeBase* c = controller();
+    const QString sel = selectedKey();
+    if (!c || sel.isEmpty())
+        return;
+    // The root stands for the whole archive.
+    const QString entry = sel == c->rootKey() ? QString() : nodePath(sel);
+    if (key == QLatin1String("total")) {
+        if (isFolderKey(sel)) {
+            const ArchiveTreeBase::FolderTotals t = c->totalsUnder(entry);
+            showStatus(folderTotalsText(t.files, t.folders, double(t.bytes)), 0);
+        } else {
+            showStatus(QStringLiteral("文件大小=") + kiloText(double(std::max<qint64>(0, c->FileSize(entry)))), 0);
+        }
+    } else if (key == QLatin1String("list")) {
+        if (!isFolderKey(sel)) {
+            showStatus(QStringLiteral("所选不是目录。"), 0);
+            return;
+        }
+        // Numbered from 1, as the natural sort takes them.
+        QStringList names = c->fileNamesIn(entry);
+        const qint32 n = qint32(names.size());
+        names.prepend(QString());
+        if (clsFilePath* fp = filePath())
+            fp->sortfnamesByStr(names, n);
+        names.removeFirst();
+        const QString where = treeView().nodeText(c->rootKey()) + (entry.isEmpty() ? QString() : QLatin1Char('/') + entry);
+        QString text = slashes(where) + QStringLiteral("\r\n\r\n");
+        for (const QString& name : names)
+            text += name + QStringLiteral("\r\n");
+        showTextInPane(text);
+    }
 }
 
 }  // namespace coffrel::archives

@@ -42,7 +42,8 @@ protected:
     void writeSettings() override;
     void chooseNew() override;
     void openHistory(int position) override;
-    void showTreeMenu(const QPoint& pos) override { showSubMenuOfHistory(pos); }
+    // The tree menu's commands on the archive's nodes: the totals and the file-name list of a folder.
+    void treeMenuCommand(const QString& key) override;
     QString workPath() const override { return m_zipFile; }
     QString nodePath(const QString& key) const override;
     QString pictureFolderOf(const QString& key, QString& file) override;

@@ -245,7 +245,9 @@ void ReadingWindow::buildViewer()
 {
     m_cmedia = std::make_unique<CMediaShow>(m_factory, std::make_unique<workspace::ComposedPictureStage>());
     connect(m_cmedia.get(), &CMediaShow::showMsg, this, [this](qintptr hWnd, const QString& text, qint32 pid) {
-        if (hWnd == qintptr(this))
+        // What the host notes while it is being made (the viewers this system lacks) is no message of this
+        // window's: its status line tells what the user did here.
+        if (hWnd == qintptr(this) && !m_buildingViewer)
             showStatus(text, pid);
     });
     QString layout = systemSettings().layoutFile(layoutKind());
@@ -306,6 +308,12 @@ void ReadingWindow::buildMenus()
     Modmenus::buildPictureMenu(m_menu.get());
     reader::buildTextReaderMenu(m_menu.get(), textSet, viewSettings[kTextRecord].useWallpaper != 0, textEditable());
     Modmenus::setMenuItemEnabled(m_menu.get(), pictureSet, QStringLiteral("下载图片"), false);
+    if (!isFolderWindow()) {
+        // The archive's entries are read only: the tree menu's commands that change or import files are off.
+        for (const char* key : {"delete", "rename", "changegs", "divfile", "图片批量处理工具", "剪除图片下端水印条",
+                                "剪除图片上端水印条", "import1", "importzlx"})
+            Modmenus::setMenuItemEnabled(m_menu.get(), treeMenuSet(), QString::fromUtf8(key), false);
+    }
     connect(m_menu.get(), &cPopupMenu6::Click, this, [this](int n) { menuClicked(n); });
 }
 
@@ -490,12 +498,16 @@ void ReadingWindow::nodeCollapsed(QTreeWidgetItem* item)
         m_lastCollapsed = key;
 }
 
-bool ReadingWindow::showInPane(const QString& file, const QString& kind)
+bool ReadingWindow::showInPane(const QString& file, const QString& kind, const QString& shownName)
 {
     ensureViewer();
     m_fileOnShow.clear();
     m_zoomRatio = 1.0;
+    if (m_cmedia)
+        m_cmedia->setShownName(shownName);
     const bool ok = m_cmedia && m_cmedia->showfile(file, kind, QString());
+    if (m_cmedia)
+        m_cmedia->setShownName(QString());
     ViewerControl* txt = m_cmedia ? m_cmedia->getControl(QStringLiteral("txt")) : nullptr;
     if (ok && txt && m_cmedia->currentControl() == txt)
         m_fileOnShow = file;

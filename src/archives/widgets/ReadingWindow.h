@@ -149,7 +149,8 @@ protected:
     QString selectedKey() const;
     void selectNode(const QString& key);
     // Shows a disk file in the pane by its kind; `source` is what fileOnShow reports for text.
-    bool showInPane(const QString& file, const QString& kind);
+    // `shownName` is the name the pane's questions give the file (the entry's, for an extracted copy).
+    bool showInPane(const QString& file, const QString& kind, const QString& shownName = QString());
     // Shows a text of the window's own (no file behind it: "更改后保存" then saves nothing).
     void showTextInPane(const QString& text);
     void addHistory(const QString& item);
