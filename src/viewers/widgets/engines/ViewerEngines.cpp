@@ -93,6 +93,19 @@ QIcon themeIcon(const QWidget* w, const char* name, QStyle::StandardPixmap fallb
     return QIcon::fromTheme(QString::fromLatin1(name), w->style()->standardIcon(fallback));
 }
 
+// The theme's icon where the desktop has one, else the short text.
+void showLook(QToolButton* b, const char* themeName, const QString& text)
+{
+    const QString name = QString::fromLatin1(themeName);
+    if (QIcon::hasThemeIcon(name)) {
+        b->setIcon(QIcon::fromTheme(name));
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    } else {
+        b->setText(text);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
+}
+
 QToolButton* barButton(QWidget* parent, const char* name)
 {
     auto* b = new QToolButton(parent);
@@ -139,7 +152,7 @@ public:
         m_play = barButton(bar, "play");
         m_title = new QLabel(bar);
         m_title->setObjectName(QStringLiteral("title"));
-        m_title->setMaximumWidth(220);
+        m_title->setFixedWidth(180);
         m_position = new QSlider(Qt::Horizontal, bar);
         m_position->setObjectName(QStringLiteral("position"));
         m_position->setFocusPolicy(Qt::NoFocus);
@@ -415,17 +428,17 @@ public:
         m_next->setIcon(themeIcon(this, "go-next", QStyle::SP_ArrowForward));
         m_next->setToolTip(QStringLiteral("下一页"));
         m_zoomOut = barButton(bar, "zoomOut");
-        m_zoomOut->setIcon(themeIcon(this, "zoom-out", QStyle::SP_ArrowDown));
+        showLook(m_zoomOut, "zoom-out", QStringLiteral("－"));
         m_zoomOut->setToolTip(QStringLiteral("缩小"));
         m_zoomIn = barButton(bar, "zoomIn");
-        m_zoomIn->setIcon(themeIcon(this, "zoom-in", QStyle::SP_ArrowUp));
+        showLook(m_zoomIn, "zoom-in", QStringLiteral("＋"));
         m_zoomIn->setToolTip(QStringLiteral("放大"));
         m_fitWidth = barButton(bar, "fitWidth");
-        m_fitWidth->setIcon(themeIcon(this, "zoom-fit-width", QStyle::SP_TitleBarMaxButton));
+        showLook(m_fitWidth, "zoom-fit-width", QStringLiteral("适合宽度"));
         m_fitWidth->setToolTip(QStringLiteral("适合宽度"));
         m_fitWidth->setCheckable(true);
         m_fitPage = barButton(bar, "fitPage");
-        m_fitPage->setIcon(themeIcon(this, "zoom-fit-best", QStyle::SP_TitleBarNormalButton));
+        showLook(m_fitPage, "zoom-fit-best", QStringLiteral("适合页面"));
         m_fitPage->setToolTip(QStringLiteral("适合页面"));
         m_fitPage->setCheckable(true);
         row->addWidget(m_prev);
