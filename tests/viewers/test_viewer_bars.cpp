@@ -238,6 +238,10 @@ TEST_F(ViewerBars, ThePdfBarTurnsPagesAndZooms)
     EXPECT_EQ(page->value(), 2);
     page->setValue(1);
     EXPECT_EQ(view->pageNavigator()->currentPage(), 0);
+    // Scrolling to the end shows the last page's number.
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    EXPECT_TRUE(waitUntil([&] { return page->value() == 3; }, 5000)) << page->value();
+    page->setValue(1);
 
     // Fit page, zoom in from the fitted size, Ctrl+minus, Ctrl+0 back to the width.
     fitPage->click();
