@@ -35,11 +35,11 @@ inline QByteArray pdf(const QString& path, int pages = 2)
     return f.readAll();
 }
 
-// Half a second of a 440 Hz tone, 8 kHz mono 16-bit.
-inline QByteArray wav()
+// A 440 Hz tone, half a second unless told, 8 kHz mono 16-bit.
+inline QByteArray wav(int milliseconds = 500)
 {
     QByteArray pcm;
-    for (int i = 0; i < 4000; ++i) {
+    for (int i = 0; i < milliseconds * 8; ++i) {
         const qint16 v = qint16(8000 * std::sin(2 * M_PI * 440 * i / 8000.0));
         pcm.append(reinterpret_cast<const char*>(&v), 2);
     }

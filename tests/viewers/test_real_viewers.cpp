@@ -83,7 +83,7 @@ TEST_F(RealViewers, EveryViewerShowsARealFileOfItsKind)
     const QByteArray pdfBytes = realfiles::pdf(dir + QStringLiteral("made.pdf"));
     ASSERT_TRUE(host->showData(pdfBytes, pdfBytes.size(), "pdf"));
     EXPECT_EQ(host->control<PdfViewer>("pdf")->pageCount(), 2);
-    ASSERT_TRUE(waitUntil([&] { return hasDarkPixel(widget("pdf")->grab().toImage()); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return hasDarkPixel(widget("pdf")->findChild<QPdfView*>()->grab().toImage()); }, 60000));
     msgs.clear();
     EXPECT_FALSE(host->showData("not a pdf", 9, "pdf"));
     EXPECT_EQ(msgs.size(), 1);

@@ -114,7 +114,7 @@ public:
 
 class QtPdf : public WidgetViewer<PdfViewer> {
 public:
-    QtPdf(ViewerEngines& e, QWidget* parent, const QString& name) : WidgetViewer(e.makePdfView(parent), name), m_e(e)
+    QtPdf(ViewerEngines& e, QWidget* parent, const QString& name) : WidgetViewer(e.makePdfPane(parent), name), m_e(e)
     {
     }
     bool loadFile(const QString& path) override { return m_w && m_e.loadPdf(m_w, path); }

@@ -1,14 +1,26 @@
 // The module of the viewers over QtPdf, QtMultimedia and QtWebEngine (see ViewerEngines.h). It is built apart
 // from the program's libraries and uses none of their globals: only Qt, the viewer interfaces and the web
 // viewer's access rule.
+#include <QAudio>
 #include <QAudioDevice>
 #include <QAudioOutput>
+#include <QBoxLayout>
 #include <QFileInfo>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QMediaDevices>
+#include <QMediaMetaData>
 #include <QMediaPlayer>
 #include <QPdfDocument>
+#include <QPdfPageNavigator>
 #include <QPdfView>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
 #include <QUrl>
 #include <QVideoWidget>
 #include <QWebEnginePage>
@@ -16,7 +28,9 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
+#include <algorithm>
 #include <atomic>
+#include <climits>
 
 #include "viewers/WebAccess.h"
 #include "viewers/widgets/ViewerEngines.h"
@@ -26,10 +40,28 @@ namespace coffrel {
 
 namespace {
 
+// The PDF view itself, or the one in a PDF pane.
+QPdfView* pdfViewOf(QWidget* view)
+{
+    if (!view)
+        return nullptr;
+    auto* v = qobject_cast<QPdfView*>(view);
+    return v ? v : view->findChild<QPdfView*>();
+}
+
 QPdfDocument* documentOf(QWidget* view)
 {
-    auto* v = qobject_cast<QPdfView*>(view);
+    QPdfView* v = pdfViewOf(view);
     return v ? v->document() : nullptr;
+}
+
+QPdfView* newPdfView(QWidget* parent)
+{
+    auto* view = new QPdfView(parent);
+    view->setDocument(new QPdfDocument(view));
+    view->setPageMode(QPdfView::PageMode::MultiPage);
+    view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    return view;
 }
 
 // Media play through Qt's FFmpeg back end where it is installed, unless the user names a back end in
@@ -49,26 +81,275 @@ void chooseMediaBackend()
     (void)chosen;
 }
 
-// The video widget is the first multimedia object: it already picks the back end.
-QVideoWidget* newVideoWidget(QWidget* parent)
+// "m:ss" of a time in milliseconds.
+QString clockText(qint64 ms)
 {
-    chooseMediaBackend();
-    return new QVideoWidget(parent);
+    const qint64 s = std::max<qint64>(ms, 0) / 1000;
+    return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
+
+QIcon themeIcon(const QWidget* w, const char* name, QStyle::StandardPixmap fallback)
+{
+    return QIcon::fromTheme(QString::fromLatin1(name), w->style()->standardIcon(fallback));
+}
+
+// The theme's icon where the desktop has one, else the short text.
+void showLook(QToolButton* b, const char* themeName, const QString& text)
+{
+    const QString name = QString::fromLatin1(themeName);
+    if (QIcon::hasThemeIcon(name)) {
+        b->setIcon(QIcon::fromTheme(name));
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    } else {
+        b->setText(text);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
+}
+
+QToolButton* barButton(QWidget* parent, const char* name)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoRaise(true);
+    // The keys stay with the pane, whatever was clicked.
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+// The media player's pane: the picture (a video, or for sound its cover or its title), and under it the
+// transport bar: play/pause, the title, the position with its time, mute and the volume. Keys on the pane:
+// Space plays or pauses, Left and Right seek five seconds.
+class MediaPane : public QWidget {
+public:
+    static constexpr qint64 kSeekStep = 5000;
+
+    explicit MediaPane(QWidget* parent) : QWidget(parent)
+    {
+        chooseMediaBackend();  // before the first multimedia object picks the back end
+        setFocusPolicy(Qt::StrongFocus);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        m_screen = new QStackedWidget(this);
+        m_video = new QVideoWidget(m_screen);
+        m_still = new QLabel(m_screen);
+        m_still->setObjectName(QStringLiteral("still"));
+        m_still->setAlignment(Qt::AlignCenter);
+        m_still->setWordWrap(true);
+        m_still->setMinimumSize(1, 1);
+        QFont big = m_still->font();
+        big.setPointSizeF(big.pointSizeF() * 1.6);
+        m_still->setFont(big);
+        m_screen->addWidget(m_video);
+        m_screen->addWidget(m_still);
+        m_screen->setCurrentWidget(m_still);
+        column->addWidget(m_screen, 1);
+
+        auto* bar = new QWidget(this);
+        bar->setObjectName(QStringLiteral("transport"));
+        auto* row = new QHBoxLayout(bar);
+        row->setContentsMargins(4, 2, 4, 2);
+        m_play = barButton(bar, "play");
+        m_title = new QLabel(bar);
+        m_title->setObjectName(QStringLiteral("title"));
+        m_title->setFixedWidth(180);
+        m_position = new QSlider(Qt::Horizontal, bar);
+        m_position->setObjectName(QStringLiteral("position"));
+        m_position->setFocusPolicy(Qt::NoFocus);
+        m_position->setToolTip(QStringLiteral("播放位置"));
+        m_position->setSingleStep(int(kSeekStep));
+        m_position->setPageStep(int(kSeekStep));
+        m_time = new QLabel(bar);
+        m_time->setObjectName(QStringLiteral("time"));
+        m_mute = barButton(bar, "mute");
+        m_mute->setCheckable(true);
+        m_volume = new QSlider(Qt::Horizontal, bar);
+        m_volume->setObjectName(QStringLiteral("volume"));
+        m_volume->setFocusPolicy(Qt::NoFocus);
+        m_volume->setToolTip(QStringLiteral("音量"));
+        m_volume->setRange(0, 100);
+        m_volume->setValue(100);
+        m_volume->setFixedWidth(90);
+        row->addWidget(m_play);
+        row->addWidget(m_title);
+        row->addWidget(m_position, 1);
+        row->addWidget(m_time);
+        row->addWidget(m_mute);
+        row->addWidget(m_volume);
+        column->addWidget(bar);
+
+        m_player = new QMediaPlayer(this);
+        m_player->setVideoOutput(m_video);
+        m_audio = new QAudioOutput(this);
+        QObject::connect(m_play, &QToolButton::clicked, this, [this] { togglePlay(); });
+        QObject::connect(m_position, &QSlider::sliderMoved, this, [this](int v) { m_player->setPosition(v); });
+        QObject::connect(m_position, &QSlider::actionTriggered, this, [this](int action) {
+            if (action != QAbstractSlider::SliderMove)
+                m_player->setPosition(m_position->sliderPosition());
+        });
+        QObject::connect(m_volume, &QSlider::valueChanged, this, [this] { applyVolume(); });
+        QObject::connect(m_mute, &QToolButton::toggled, this, [this] { applyVolume(); });
+        QObject::connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this] { showState(); });
+        QObject::connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 d) {
+            m_position->setRange(0, int(std::min<qint64>(d, INT_MAX)));
+            showTime();
+        });
+        QObject::connect(m_player, &QMediaPlayer::positionChanged, this, [this](qint64 p) {
+            if (!m_position->isSliderDown())
+                m_position->setValue(int(std::min<qint64>(p, INT_MAX)));
+            showTime();
+        });
+        QObject::connect(m_player, &QMediaPlayer::hasVideoChanged, this, [this] { showPicture(); });
+        QObject::connect(m_player, &QMediaPlayer::metaDataChanged, this, [this] { showPicture(); });
+        showState();
+        applyVolume();
+        reset(QString());
+    }
+
+    QMediaPlayer* player() const { return m_player; }
+
+    // Gives the player the sound output, which the volume and mute set, once the machine has one: without
+    // any, the FFmpeg back end would write its sound to a device that is not there and crash.
+    void ensureAudio()
+    {
+        if (!m_player->audioOutput() && !QMediaDevices::audioOutputs().isEmpty())
+            m_player->setAudioOutput(m_audio);
+    }
+
+    // Empties the bar for the medium `file` (its file name; empty when there is none).
+    void reset(const QString& file)
+    {
+        m_file = file;
+        m_position->setRange(0, 0);
+        m_position->setValue(0);
+        showTime();
+        showPicture();
+    }
+
+    void togglePlay()
+    {
+        if (m_player->source().isEmpty())
+            return;
+        if (m_player->playbackState() == QMediaPlayer::PlayingState)
+            m_player->pause();
+        else
+            m_player->play();
+    }
+
+    void seekBy(qint64 ms)
+    {
+        if (m_player->source().isEmpty() || !m_player->isSeekable())
+            return;
+        qint64 to = std::max<qint64>(m_player->position() + ms, 0);
+        if (m_player->duration() > 0)
+            to = std::min(to, m_player->duration());
+        m_player->setPosition(to);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+            QWidget::keyPressEvent(e);
+            return;
+        }
+        switch (e->key()) {
+            case Qt::Key_Space:
+                togglePlay();
+                return;
+            case Qt::Key_Left:
+                seekBy(-kSeekStep);
+                return;
+            case Qt::Key_Right:
+                seekBy(kSeekStep);
+                return;
+            default:
+                QWidget::keyPressEvent(e);
+        }
+    }
+
+private:
+    void showState()
+    {
+        const bool playing = m_player->playbackState() == QMediaPlayer::PlayingState;
+        m_play->setIcon(playing ? themeIcon(this, "media-playback-pause", QStyle::SP_MediaPause)
+                                : themeIcon(this, "media-playback-start", QStyle::SP_MediaPlay));
+        m_play->setToolTip(playing ? QStringLiteral("暂停") : QStringLiteral("播放"));
+    }
+
+    void showTime()
+    {
+        m_time->setText(clockText(m_player->position()) + QStringLiteral(" / ") + clockText(m_player->duration()));
+    }
+
+    // The medium's own title, else its file name.
+    QString title() const
+    {
+        const QString own = m_player->metaData().stringValue(QMediaMetaData::Title).trimmed();
+        return own.isEmpty() ? m_file : own;
+    }
+
+    // A video shows itself; sound shows its cover where it has one, else its title.
+    void showPicture()
+    {
+        const QString t = title();
+        m_title->setText(m_title->fontMetrics().elidedText(t, Qt::ElideMiddle, m_title->maximumWidth()));
+        m_title->setToolTip(t);
+        if (m_player->hasVideo()) {
+            m_screen->setCurrentWidget(m_video);
+            return;
+        }
+        QImage cover = m_player->metaData().value(QMediaMetaData::CoverArtImage).value<QImage>();
+        if (cover.isNull())
+            cover = m_player->metaData().value(QMediaMetaData::ThumbnailImage).value<QImage>();
+        if (!cover.isNull()) {
+            m_still->setPixmap(QPixmap::fromImage(cover.scaled(QSize(320, 320), Qt::KeepAspectRatio,
+                                                               Qt::SmoothTransformation)));
+        } else {
+            m_still->setPixmap(QPixmap());
+            m_still->setText(t);
+        }
+        m_screen->setCurrentWidget(m_still);
+    }
+
+    // The slider's 0 … 100 is heard as loudness: the output's linear volume follows the ear's scale.
+    void applyVolume()
+    {
+        const bool muted = m_mute->isChecked() || m_volume->value() == 0;
+        m_mute->setIcon(muted ? themeIcon(this, "audio-volume-muted", QStyle::SP_MediaVolumeMuted)
+                              : themeIcon(this, "audio-volume-high", QStyle::SP_MediaVolume));
+        m_mute->setToolTip(m_mute->isChecked() ? QStringLiteral("取消静音") : QStringLiteral("静音"));
+        m_audio->setVolume(float(QAudio::convertVolume(m_volume->value() / 100.0, QAudio::LogarithmicVolumeScale,
+                                                       QAudio::LinearVolumeScale)));
+        m_audio->setMuted(m_mute->isChecked());
+    }
+
+    QStackedWidget* m_screen = nullptr;
+    QVideoWidget* m_video = nullptr;
+    QLabel* m_still = nullptr;
+    QToolButton* m_play = nullptr;
+    QLabel* m_title = nullptr;
+    QSlider* m_position = nullptr;
+    QLabel* m_time = nullptr;
+    QToolButton* m_mute = nullptr;
+    QSlider* m_volume = nullptr;
+    QMediaPlayer* m_player = nullptr;
+    QAudioOutput* m_audio = nullptr;
+    QString m_file;
+};
 
 class QtMedia : public WidgetViewer<MediaViewer> {
 public:
     QtMedia(QWidget* parent, const QString& name, ViewerKind kind, ViewerReport report)
-        : WidgetViewer(newVideoWidget(parent), name, kind), m_report(std::move(report))
+        : WidgetViewer(new MediaPane(parent), name, kind), m_report(std::move(report))
     {
-        m_player = new QMediaPlayer(m_w);
-        m_player->setVideoOutput(static_cast<QVideoWidget*>(m_w.data()));
-        QObject::connect(m_player, &QMediaPlayer::errorOccurred, m_w,
+        QMediaPlayer* player = pane()->player();
+        QObject::connect(player, &QMediaPlayer::errorOccurred, m_w,
                          [this](QMediaPlayer::Error e, const QString& why) {
                              if (e != QMediaPlayer::NoError)
                                  tell(why);
                          });
-        QObject::connect(m_player, &QMediaPlayer::mediaStatusChanged, m_w, [this](QMediaPlayer::MediaStatus s) {
+        QObject::connect(player, &QMediaPlayer::mediaStatusChanged, m_w, [this](QMediaPlayer::MediaStatus s) {
             if (s == QMediaPlayer::InvalidMedia)
                 tell(QString());
         });
@@ -79,26 +360,28 @@ public:
             return false;
         m_told = false;
         m_file = QFileInfo(path).fileName();
-        // Sound goes to the machine's output once it has one; without any, the FFmpeg back end would write its
-        // sound to a device that is not there and crash.
-        if (!m_audio && !QMediaDevices::audioOutputs().isEmpty()) {
-            m_audio = new QAudioOutput(m_w);
-            m_player->setAudioOutput(m_audio);
-        }
-        m_player->setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
-        m_player->play();
+        pane()->ensureAudio();
+        pane()->reset(m_file);
+        pane()->player()->setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+        pane()->player()->play();
         return true;
     }
     void close() override
     {
         if (!m_w)
             return;
-        m_player->stop();
-        m_player->setSource(QUrl());
+        pane()->player()->stop();
+        pane()->player()->setSource(QUrl());
+        pane()->reset(QString());
     }
-    bool isPlaying() const override { return m_w && m_player->playbackState() == QMediaPlayer::PlayingState; }
+    bool isPlaying() const override
+    {
+        return m_w && pane()->player()->playbackState() == QMediaPlayer::PlayingState;
+    }
 
 private:
+    MediaPane* pane() const { return static_cast<MediaPane*>(m_w.data()); }
+
     // One report per medium: the back end often says the same twice.
     void tell(const QString& why)
     {
@@ -109,11 +392,195 @@ private:
                  (why.isEmpty() ? QStringLiteral("。") : QStringLiteral(": ") + why));
     }
 
-    QMediaPlayer* m_player = nullptr;
-    QAudioOutput* m_audio = nullptr;
     ViewerReport m_report;
     QString m_file;
     bool m_told = false;
+};
+
+// The PDF viewer's pane: a bar with the page number and the page count, the previous and the next page, zoom
+// out and in, fit to the width and fit the whole page, over the view of every page. Keys on the pane: PgUp and
+// PgDn go a page back and on, Ctrl+plus and Ctrl+minus zoom, Ctrl+0 fits the width again.
+class PdfPane : public QWidget {
+public:
+    static constexpr qreal kZoomStep = 1.25;
+    static constexpr qreal kMinZoom = 0.1;
+    static constexpr qreal kMaxZoom = 8.0;
+
+    explicit PdfPane(QWidget* parent) : QWidget(parent)
+    {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto* bar = new QWidget(this);
+        bar->setObjectName(QStringLiteral("pages"));
+        auto* row = new QHBoxLayout(bar);
+        row->setContentsMargins(4, 2, 4, 2);
+        m_prev = barButton(bar, "previous");
+        m_prev->setIcon(themeIcon(this, "go-previous", QStyle::SP_ArrowBack));
+        m_prev->setToolTip(QStringLiteral("上一页"));
+        m_page = new QSpinBox(bar);
+        m_page->setObjectName(QStringLiteral("page"));
+        m_page->setKeyboardTracking(false);
+        m_page->setFocusPolicy(Qt::ClickFocus);
+        m_count = new QLabel(bar);
+        m_count->setObjectName(QStringLiteral("count"));
+        m_next = barButton(bar, "next");
+        m_next->setIcon(themeIcon(this, "go-next", QStyle::SP_ArrowForward));
+        m_next->setToolTip(QStringLiteral("下一页"));
+        m_zoomOut = barButton(bar, "zoomOut");
+        showLook(m_zoomOut, "zoom-out", QStringLiteral("－"));
+        m_zoomOut->setToolTip(QStringLiteral("缩小"));
+        m_zoomIn = barButton(bar, "zoomIn");
+        showLook(m_zoomIn, "zoom-in", QStringLiteral("＋"));
+        m_zoomIn->setToolTip(QStringLiteral("放大"));
+        m_fitWidth = barButton(bar, "fitWidth");
+        showLook(m_fitWidth, "zoom-fit-width", QStringLiteral("适合宽度"));
+        m_fitWidth->setToolTip(QStringLiteral("适合宽度"));
+        m_fitWidth->setCheckable(true);
+        m_fitPage = barButton(bar, "fitPage");
+        showLook(m_fitPage, "zoom-fit-best", QStringLiteral("适合页面"));
+        m_fitPage->setToolTip(QStringLiteral("适合页面"));
+        m_fitPage->setCheckable(true);
+        row->addWidget(m_prev);
+        row->addWidget(m_page);
+        row->addWidget(m_count);
+        row->addWidget(m_next);
+        row->addSpacing(12);
+        row->addWidget(m_zoomOut);
+        row->addWidget(m_zoomIn);
+        row->addWidget(m_fitWidth);
+        row->addWidget(m_fitPage);
+        row->addStretch(1);
+        column->addWidget(bar);
+        m_view = newPdfView(this);
+        m_view->installEventFilter(this);
+        column->addWidget(m_view, 1);
+        setFocusProxy(m_view);
+
+        QPdfPageNavigator* nav = m_view->pageNavigator();
+        QObject::connect(m_prev, &QToolButton::clicked, this, [this] { goToPage(currentPage() - 1); });
+        QObject::connect(m_next, &QToolButton::clicked, this, [this] { goToPage(currentPage() + 1); });
+        QObject::connect(m_page, &QSpinBox::valueChanged, this, [this](int v) {
+            if (!m_syncing)
+                goToPage(v - 1);
+        });
+        QObject::connect(m_zoomIn, &QToolButton::clicked, this, [this] { zoomBy(kZoomStep); });
+        QObject::connect(m_zoomOut, &QToolButton::clicked, this, [this] { zoomBy(1 / kZoomStep); });
+        QObject::connect(m_fitWidth, &QToolButton::clicked, this,
+                         [this] { m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth); });
+        QObject::connect(m_fitPage, &QToolButton::clicked, this,
+                         [this] { m_view->setZoomMode(QPdfView::ZoomMode::FitInView); });
+        QObject::connect(m_view, &QPdfView::zoomModeChanged, this, [this] { showPlace(); });
+        QObject::connect(nav, &QPdfPageNavigator::currentPageChanged, this, [this] { showPlace(); });
+        QObject::connect(m_view->document(), &QPdfDocument::pageCountChanged, this, [this] { showPlace(); });
+        QObject::connect(m_view->document(), &QPdfDocument::statusChanged, this, [this](QPdfDocument::Status st) {
+            // A new document opens at its first page.
+            if (st == QPdfDocument::Status::Ready)
+                goToPage(0);
+            showPlace();
+        });
+        showPlace();
+    }
+
+    QPdfView* view() const { return m_view; }
+    int currentPage() const { return m_view->pageNavigator()->currentPage(); }
+    int pageCount() const { return m_view->document()->pageCount(); }
+
+    void goToPage(int page)
+    {
+        if (pageCount() <= 0)
+            return;
+        page = std::clamp(page, 0, pageCount() - 1);
+        m_view->pageNavigator()->jump(page, QPointF(), m_view->pageNavigator()->currentZoom());
+        showPlace();
+    }
+
+    // Zooms from what is shown now; a fitted view zooms from the size its fit gives the page.
+    void zoomBy(qreal step)
+    {
+        if (pageCount() <= 0)
+            return;
+        const qreal now = m_view->zoomMode() == QPdfView::ZoomMode::Custom ? m_view->zoomFactor() : fittedZoom();
+        m_view->setZoomMode(QPdfView::ZoomMode::Custom);
+        m_view->setZoomFactor(std::clamp(now * step, kMinZoom, kMaxZoom));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == m_view && e->type() == QEvent::KeyPress && takeKey(static_cast<QKeyEvent*>(e)))
+            return true;
+        return QWidget::eventFilter(watched, e);
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (!takeKey(e))
+            QWidget::keyPressEvent(e);
+    }
+
+private:
+    bool takeKey(QKeyEvent* e)
+    {
+        const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+        if (mods == Qt::NoModifier && e->key() == Qt::Key_PageUp)
+            goToPage(currentPage() - 1);
+        else if (mods == Qt::NoModifier && e->key() == Qt::Key_PageDown)
+            goToPage(currentPage() + 1);
+        else if (e->matches(QKeySequence::ZoomIn) ||
+                 (mods == Qt::ControlModifier && e->key() == Qt::Key_Equal))
+            zoomBy(kZoomStep);
+        else if (e->matches(QKeySequence::ZoomOut))
+            zoomBy(1 / kZoomStep);
+        else if (mods == Qt::ControlModifier && e->key() == Qt::Key_0)
+            m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+        else
+            return false;
+        return true;
+    }
+
+    // The zoom at which the current page fills the view's width (the view draws a page at its point size
+    // times the screen's dots per point).
+    qreal fittedZoom() const
+    {
+        const QSizeF pt = m_view->document()->pagePointSize(std::max(currentPage(), 0));
+        if (pt.width() <= 0 || pt.height() <= 0)
+            return 1.0;
+        const qreal dpp = logicalDpiX() / 72.0;
+        const QMargins m = m_view->documentMargins();
+        const QSize area = m_view->viewport()->size() - QSize(m.left() + m.right(), m.top() + m.bottom());
+        const qreal byWidth = area.width() / (pt.width() * dpp);
+        if (m_view->zoomMode() == QPdfView::ZoomMode::FitInView)
+            return std::min(byWidth, area.height() / (pt.height() * dpp));
+        return byWidth;
+    }
+
+    void showPlace()
+    {
+        const int count = pageCount();
+        m_syncing = true;
+        m_page->setRange(count > 0 ? 1 : 0, std::max(count, 0));
+        m_page->setValue(count > 0 ? currentPage() + 1 : 0);
+        m_syncing = false;
+        m_page->setEnabled(count > 0);
+        m_count->setText(QStringLiteral("/ %1").arg(std::max(count, 0)));
+        m_prev->setEnabled(count > 0 && currentPage() > 0);
+        m_next->setEnabled(count > 0 && currentPage() < count - 1);
+        m_zoomIn->setEnabled(count > 0);
+        m_zoomOut->setEnabled(count > 0);
+        m_fitWidth->setChecked(m_view->zoomMode() == QPdfView::ZoomMode::FitToWidth);
+        m_fitPage->setChecked(m_view->zoomMode() == QPdfView::ZoomMode::FitInView);
+    }
+
+    QPdfView* m_view = nullptr;
+    QToolButton* m_prev = nullptr;
+    QSpinBox* m_page = nullptr;
+    QLabel* m_count = nullptr;
+    QToolButton* m_next = nullptr;
+    QToolButton* m_zoomOut = nullptr;
+    QToolButton* m_zoomIn = nullptr;
+    QToolButton* m_fitWidth = nullptr;
+    QToolButton* m_fitPage = nullptr;
+    bool m_syncing = false;
 };
 
 class RequestGuard : public QWebEngineUrlRequestInterceptor {
@@ -207,14 +674,8 @@ private:
 
 class Engines : public ViewerEngines {
 public:
-    QWidget* makePdfView(QWidget* parent) override
-    {
-        auto* view = new QPdfView(parent);
-        view->setDocument(new QPdfDocument(view));
-        view->setPageMode(QPdfView::PageMode::MultiPage);
-        view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-        return view;
-    }
+    QWidget* makePdfView(QWidget* parent) override { return newPdfView(parent); }
+    QWidget* makePdfPane(QWidget* parent) override { return new PdfPane(parent); }
     bool loadPdf(QWidget* view, const QString& path) override
     {
         QPdfDocument* doc = documentOf(view);
@@ -225,7 +686,7 @@ public:
     }
     void setPdfZoom(QWidget* view, int percent) override
     {
-        auto* v = qobject_cast<QPdfView*>(view);
+        QPdfView* v = pdfViewOf(view);
         if (!v)
             return;
         if (percent <= 0) {
