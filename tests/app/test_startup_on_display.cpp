@@ -49,13 +49,18 @@ TEST(StartUpOnADisplay, TheMainWindowShowsWithoutTheOpenGLDriver)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     env.insert(QStringLiteral("DISPLAY"), x.display());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // No session bus here: without an address D-Bus would start one for the program's accessibility bridge by
+    // forking the running program, and a forked sanitized program can stop for good in its allocator's lock. An
+    // address where no bus listens fails at once, as Qt expects without a bus.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               QStringLiteral("unix:path=") + base + QStringLiteral("no-bus"));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(COFFREL_EXE), {});
     ASSERT_TRUE(p.waitForStarted(coffrel::test::waitMs(10000)));
     // The first run registers the program with the desktop once its main window has been painted.
     const QString entry = data + QStringLiteral("applications/coffrel.desktop");
-    coffrel::test::waitUntil([&] { return QFile::exists(entry) || p.state() != QProcess::Running; },
-                              coffrel::test::waitMs(30000));
+    // waitUntil grows its limit with the sanitized build's slowdown itself.
+    coffrel::test::waitUntil([&] { return QFile::exists(entry) || p.state() != QProcess::Running; }, 30000);
     ASSERT_TRUE(QFile::exists(entry)) << p.readAllStandardError().toStdString();
     QThread::msleep(coffrel::test::waitMs(300));
     EXPECT_EQ(openGLDriverFiles(p.processId()).join(QLatin1Char('\n')).toStdString(), "");

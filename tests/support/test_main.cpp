@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <QTemporaryDir>
 
@@ -12,8 +14,34 @@
 #include "common/Dialogs.h"
 #include "common/Random.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 namespace {
 QTemporaryDir* g_home = nullptr;
+
+#if defined(__SANITIZE_ADDRESS__)
+// On a display the GL tests draw with Mesa, whose GLX library unloads its driver when the display closes: what the
+// driver still held is then reported as leaked from "<unknown module>", which no suppression can name. Loaded here
+// first and never unloaded, the driver (and the LLVM it compiles its shaders with) keeps its memory reachable to the
+// end, as on a desktop.
+void keepTheGLDriverLoaded()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return;
+    void* glx = ::dlopen("libGLX_mesa.so.0", RTLD_LAZY | RTLD_NODELETE);
+    ::dlopen("libEGL_mesa.so.0", RTLD_LAZY | RTLD_NODELETE);
+    link_map* map = nullptr;
+    if (!glx || ::dlinfo(glx, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name)
+        return;
+    // The driver lies in the "dri" folder beside the GLX library (the software one under Xvfb).
+    const QString dri = QFileInfo(QString::fromLocal8Bit(map->l_name)).path() + QStringLiteral("/dri/swrast_dri.so");
+    if (QFileInfo::exists(dri))
+        ::dlopen(QFile::encodeName(dri).constData(), RTLD_LAZY | RTLD_NODELETE);
+}
+#endif
 
 // Each test starts with no queued answers, no recorded requests, the system clock and the default random
 // source.
@@ -55,6 +83,9 @@ bool waitUntil(const std::function<bool()>& done, int ms)
 
 int main(int argc, char** argv)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    keepTheGLDriverLoaded();
+#endif
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
