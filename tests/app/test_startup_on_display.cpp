@@ -49,11 +49,6 @@ TEST(StartUpOnADisplay, TheMainWindowShowsWithoutTheOpenGLDriver)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     env.insert(QStringLiteral("DISPLAY"), x.display());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    // No session bus here: without an address D-Bus would start one for the program's accessibility bridge by
-    // forking the running program, and a forked sanitized program can stop for good in its allocator's lock. An
-    // address where no bus listens fails at once, as Qt expects without a bus.
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-               QStringLiteral("unix:path=") + base + QStringLiteral("no-bus"));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(COFFREL_EXE), {});
     ASSERT_TRUE(p.waitForStarted(coffrel::test::waitMs(10000)));

@@ -97,6 +97,12 @@ int main(int argc, char** argv)
     QTemporaryDir desktop(QDir::tempPath() + QStringLiteral("/coffrel-desktop-XXXXXX"));
     qputenv("XDG_DATA_HOME", (desktop.path() + QStringLiteral("/data")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (desktop.path() + QStringLiteral("/config")).toLocal8Bit());
+    // Without a session bus, D-Bus starts one for the first process that asks (Qt's accessibility bridge on a
+    // display) by forking it, and a forked sanitized process can wait for good on its allocator's lock: where no bus
+    // is, this process and the programs it starts are given an address where none listens, which fails at once.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        qputenv("DBUS_SESSION_BUS_ADDRESS",
+                QFile::encodeName(QStringLiteral("unix:path=") + desktop.path() + QStringLiteral("/no-session-bus")));
     QApplication app(argc, argv);
     coffrel::initAppFolder();
     ::testing::UnitTest::GetInstance()->listeners().Append(new TestReset);
