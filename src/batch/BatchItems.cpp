@@ -12,10 +12,7 @@ namespace coffrel::batch {
 
 clsFilePath& fileUtility()
 {
-    if (clsFilePath* fp = coffrel::filePath())
-        return *fp;
-    static clsFilePath own;
-    return own;
+    return *coffrel::filePath();
 }
 
 namespace {

@@ -65,7 +65,7 @@ private:
 using LibraryItems = ItemArray<LibraryItem>;
 using DiskItems = ItemArray<DiskItem>;
 
-// The file utility of the batch tools: the program's one, or a private one where none was made (tests).
+// The file utility of the batch tools: the program's one (coffrel::filePath()).
 clsFilePath& fileUtility();
 
 // ---- Library collectors ------------------------------------------------------------------------------------

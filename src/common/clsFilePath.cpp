@@ -1,6 +1,9 @@
 // The file utility object's frame: construction, its message event, the file-kind test and the global instance.
 #include "common/clsFilePath.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include "common/ClsGSType.h"
 
 namespace {
@@ -34,7 +37,18 @@ bool clsFilePath::isOfKind(const QString& fileName, int kind) const
 namespace coffrel {
 clsFilePath* filePath()
 {
-    return g_filePath;
+    if (g_filePath)
+        return g_filePath;
+    // Before start-up and after shut-down: one object of the process's own, made on first use and kept to the
+    // end (never destroyed, so nothing torn down after it can reach a dead one). It lives on the application's
+    // thread when there is one, wherever it was first asked for.
+    static clsFilePath* const own = [] {
+        auto* fp = new clsFilePath;
+        if (QCoreApplication* app = QCoreApplication::instance(); app && app->thread() != QThread::currentThread())
+            fp->moveToThread(app->thread());
+        return fp;
+    }();
+    return own;
 }
 void setFilePath(clsFilePath* fp)
 {

@@ -1,7 +1,8 @@
 #pragma once
 // The file utility object: path splitting, folder listings, file reading and writing with encoding
 // detection, temporary files and the basic file and folder operations. One global instance lives from
-// start-up to shut-down (coffrel::filePath()); library objects and some windows make private ones.
+// start-up to shut-down (coffrel::filePath(), which answers an object of the process's own outside that span);
+// library objects and some windows make private ones.
 //
 // Paths use "/"; a "\" in a path handed in (old files, old settings) is read as "/". Lists are filled
 // from index 1: index 0 of a filled list is an empty placeholder and the count is returned beside it.
@@ -196,7 +197,9 @@ private:
 };
 
 namespace coffrel {
-// The global file utility object (null before start-up and after shut-down).
+// The global file utility object: start-up's own from start-up to shut-down, else one object the process keeps
+// for itself. Never null.
 clsFilePath* filePath();
+// Makes fp the global one; null hands back to the process's own.
 void setFilePath(clsFilePath* fp);
 }  // namespace coffrel

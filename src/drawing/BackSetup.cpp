@@ -168,10 +168,7 @@ void answerSkinPictureRequests(ucCanvasModel& canvas)
             dir = appFolder + QStringLiteral("背景图片");
         if (!dir.endsWith(QLatin1Char('/')))
             dir += QLatin1Char('/');
-        if (clsFilePath* fp = coffrel::filePath())
-            return fp->rndFileInPath(dir);
-        clsFilePath own;
-        return own.rndFileInPath(dir);
+        return coffrel::filePath()->rndFileInPath(dir);
     };
 }
 

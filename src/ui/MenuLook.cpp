@@ -25,10 +25,7 @@ bool useSet(cPopupMenu6* menu, const QString& setName)
 
 QString fileTitle(const QString& path)
 {
-    if (clsFilePath* fp = coffrel::filePath())
-        return fp->getFileTitleName(path, false);
-    clsFilePath local;
-    return local.getFileTitleName(path, false);
+    return coffrel::filePath()->getFileTitleName(path, false);
 }
 
 QString css(qint32 colour)

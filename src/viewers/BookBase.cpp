@@ -237,11 +237,7 @@ bool BookBase::loadFile(const QString& fileName)
 
 clsFilePath& BookBase::files()
 {
-    if (clsFilePath* fp = coffrel::filePath())
-        return *fp;
-    if (!m_ownFiles)
-        m_ownFiles = std::make_unique<clsFilePath>();
-    return *m_ownFiles;
+    return *coffrel::filePath();
 }
 
 }  // namespace coffrel::books

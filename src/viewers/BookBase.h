@@ -91,7 +91,7 @@ protected:
     // with one, a rounded border round each page.
     void drawPageRules(const ContextPtr& k, double alpha);
     void drawPageBorders(const ContextPtr& k);
-    // The program's file utility object, or one of the book's own where there is none (a book made alone).
+    // The program's file utility object (coffrel::filePath()).
     clsFilePath& files();
 
     BookParams m_p;
@@ -112,7 +112,6 @@ private:
 
     bool m_pictureBook;
     qint32 m_pointColour;
-    std::unique_ptr<clsFilePath> m_ownFiles;
     double m_pointAlpha;
 };
 

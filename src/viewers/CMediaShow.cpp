@@ -78,11 +78,7 @@ void CMediaShow::reportMissing(const QString& text)
 
 clsFilePath& CMediaShow::files()
 {
-    if (clsFilePath* fp = filePath())
-        return *fp;
-    if (!m_ownFiles)
-        m_ownFiles = std::make_unique<clsFilePath>();
-    return *m_ownFiles;
+    return *filePath();
 }
 
 ViewersPresent CMediaShow::present() const

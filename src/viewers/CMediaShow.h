@@ -169,7 +169,6 @@ private:
     coffrel::ViewerFactory* m_factory;
     std::unique_ptr<coffrel::PictureStage> m_stage;
     std::unique_ptr<coffrel::GifPlayer> m_gif;
-    std::unique_ptr<clsFilePath> m_ownFiles;
     QPointer<QObject> m_host;
     qint16 m_instanceNo = 0;
     bool m_noRM = false, m_noWMP = false, m_noPDF = false, m_noDOC = false, m_noFlash = false, m_noWeb = false;

@@ -33,10 +33,7 @@ namespace coffrel::workspace {
 
 clsFilePath& fsfiles()
 {
-    if (clsFilePath* fp = coffrel::filePath())
-        return *fp;
-    static clsFilePath* own = new clsFilePath;
-    return *own;
+    return *coffrel::filePath();
 }
 
 QString joinPath(const QString& folder, const QString& name)

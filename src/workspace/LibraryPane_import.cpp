@@ -14,10 +14,7 @@ namespace coffrel::workspace {
 
 clsFilePath& files()
 {
-    if (clsFilePath* f = coffrel::filePath())
-        return *f;
-    static clsFilePath own;
-    return own;
+    return *coffrel::filePath();
 }
 
 namespace {

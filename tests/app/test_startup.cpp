@@ -40,11 +40,17 @@ TEST(StartUp, LetsQtDecodePicturesUpToTheProgramsOwnLimit)
 
 TEST(StartUp, CreatesTheGlobalsAndTheRunFolderAndClearsThemAtShutDown)
 {
+    // Outside start-up and shut-down the file utility is the process's own object, never null, and the same one
+    // before and after: a window made in either span reaches a live utility.
+    clsFilePath* const own = coffrel::filePath();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(coffrel::filePath(), own);
     const QByteArray oldTmp = qgetenv("TMPDIR");
     QString sys = coffrel::test::freshDir(QStringLiteral("systmp"));
     qputenv("TMPDIR", QFile::encodeName(sys));
     ASSERT_TRUE(coffrel::startUp());
     ASSERT_NE(coffrel::filePath(), nullptr);
+    EXPECT_NE(coffrel::filePath(), own);
     ASSERT_NE(coffrel::settings(), nullptr);
     EXPECT_EQ(appTitle, QStringLiteral("Coffrel"));
     EXPECT_EQ(coffrel::settings()->path(), appFolder + QStringLiteral("Coffrel.ini"));
@@ -54,7 +60,7 @@ TEST(StartUp, CreatesTheGlobalsAndTheRunFolderAndClearsThemAtShutDown)
     EXPECT_TRUE(coffrel::filePath()->tmpFileName(QStringLiteral("txt")).startsWith(run));
 
     coffrel::shutDown();
-    EXPECT_EQ(coffrel::filePath(), nullptr);
+    EXPECT_EQ(coffrel::filePath(), own);
     EXPECT_EQ(coffrel::settings(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(run));
     EXPECT_FALSE(QFileInfo::exists(appFolder + QStringLiteral("tmp")));

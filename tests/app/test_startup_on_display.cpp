@@ -54,9 +54,10 @@ TEST(StartUpOnADisplay, TheMainWindowShowsWithoutTheOpenGLDriver)
     ASSERT_TRUE(p.waitForStarted(coffrel::test::waitMs(10000)));
     // The first run registers the program with the desktop once its main window has been painted.
     const QString entry = data + QStringLiteral("applications/coffrel.desktop");
+    // waitUntil grows its limit with the sanitized build's slowdown itself.
     coffrel::test::waitUntil([&] { return QFile::exists(entry) || p.state() != QProcess::Running; }, 30000);
     ASSERT_TRUE(QFile::exists(entry)) << p.readAllStandardError().toStdString();
-    QThread::msleep(300);
+    QThread::msleep(coffrel::test::waitMs(300));
     EXPECT_EQ(openGLDriverFiles(p.processId()).join(QLatin1Char('\n')).toStdString(), "");
     ::kill(pid_t(p.processId()), SIGTERM);
     ASSERT_TRUE(p.waitForFinished(coffrel::test::waitMs(20000)));

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <QTemporaryDir>
 
@@ -12,8 +14,34 @@
 #include "common/Dialogs.h"
 #include "common/Random.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 namespace {
 QTemporaryDir* g_home = nullptr;
+
+#if defined(__SANITIZE_ADDRESS__)
+// On a display the GL tests draw with Mesa, whose GLX library unloads its driver when the display closes: what the
+// driver still held is then reported as leaked from "<unknown module>", which no suppression can name. Loaded here
+// first and never unloaded, the driver (and the LLVM it compiles its shaders with) keeps its memory reachable to the
+// end, as on a desktop.
+void keepTheGLDriverLoaded()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return;
+    void* glx = ::dlopen("libGLX_mesa.so.0", RTLD_LAZY | RTLD_NODELETE);
+    ::dlopen("libEGL_mesa.so.0", RTLD_LAZY | RTLD_NODELETE);
+    link_map* map = nullptr;
+    if (!glx || ::dlinfo(glx, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name)
+        return;
+    // The driver lies in the "dri" folder beside the GLX library (the software one under Xvfb).
+    const QString dri = QFileInfo(QString::fromLocal8Bit(map->l_name)).path() + QStringLiteral("/dri/swrast_dri.so");
+    if (QFileInfo::exists(dri))
+        ::dlopen(QFile::encodeName(dri).constData(), RTLD_LAZY | RTLD_NODELETE);
+}
+#endif
 
 // Each test starts with no queued answers, no recorded requests, the system clock and the default random
 // source.
@@ -55,6 +83,9 @@ bool waitUntil(const std::function<bool()>& done, int ms)
 
 int main(int argc, char** argv)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    keepTheGLDriverLoaded();
+#endif
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
@@ -68,6 +99,12 @@ int main(int argc, char** argv)
     QDir().mkpath(desktop.path() + QStringLiteral("/data"));
     qputenv("XDG_DATA_HOME", (desktop.path() + QStringLiteral("/data")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (desktop.path() + QStringLiteral("/config")).toLocal8Bit());
+    // Without a session bus, D-Bus starts one for the first process that asks (Qt's accessibility bridge on a
+    // display) by forking it, and a forked sanitized process can wait for good on its allocator's lock: where no bus
+    // is, this process and the programs it starts are given an address where none listens, which fails at once.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        qputenv("DBUS_SESSION_BUS_ADDRESS",
+                QFile::encodeName(QStringLiteral("unix:path=") + desktop.path() + QStringLiteral("/no-session-bus")));
     QApplication app(argc, argv);
     coffrel::initAppFolder();
     ::testing::UnitTest::GetInstance()->listeners().Append(new TestReset);
