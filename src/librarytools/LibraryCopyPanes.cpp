@@ -745,12 +745,21 @@ bool LibraryCopyPanes::importDroppedFolder(int p, const QString& key, const QStr
         return false;
     setBusy(true);
     msg(QStringLiteral("正在导入目录<") + path + QStringLiteral(">......"), p);
+    // The files done of the whole in the copy's bar; a cancel stops after the file being written.
+    bool cancelled = false;
+    pn.book->importProgress = [this, &cancelled](qint32 done, qint32 total) {
+        cancelled = progress && !progress(done, total);
+        return !cancelled;
+    };
     const qint32 count = pn.book->insertOrUpdateDirs(path, QStringLiteral("*"), parent, false);
+    pn.book->importProgress = nullptr;
     const QString name = coffrel::filePath()->GetFileName(path);
     const qint32 id = pn.book->findPidBT(parent, name, QString());
     if (id > 0 && !pn.tree->hasNode(keyOf(id)))
         pn.book->views().addNode(pn.tree, id, true, keyOf(parent), name, false, pn.colour, false);
-    msg(QStringLiteral("共导入 ") + QString::number(count) + QStringLiteral(" 个文件."), p);
+    msg((cancelled ? QStringLiteral("导入已取消，") : QString()) + QStringLiteral("共导入 ") + QString::number(count) +
+            QStringLiteral(" 个文件."),
+        p);
     if (id > 0) {
         gotoId(p, id);
         pn.tree->setSelectedKey(keyOf(id));
