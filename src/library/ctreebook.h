@@ -490,12 +490,18 @@ private:
     // Lists the folder and, below it, every folder the walk has not entered (in the order they are imported);
     // false for a folder that is none or was entered before.
     bool planDir(const QString& path, const QString& gs, ImportWalk& walk, ImportFolder& plan);
-    qint32 importDir(const ImportFolder& plan, const QString& gs, qint32 pid, bool aslink, ImportWalk& walk);
+    // parent: the titles of pid's children, which the folder's category is looked up in (none: insertPathBT).
+    qint32 importDir(const ImportFolder& plan, const QString& gs, qint32 pid, bool aslink, ImportWalk& walk,
+                     FolderTitles* parent = nullptr);
+    // insertPathBT(bt, titles.pid, attr) with the category looked up in the titles.
+    qint32 insertPathIn(FolderTitles& titles, const QString& bt, qint32 attr);
     // Imports files 1..nf of a listing into folder pid, each as insertOrUpdateFile would (with gs, and as a link
     // when aslink or the file leaves the walk's tree); done(file, id) after each file, then events run. The next
     // file is encoded on the walk's worker while the current one is written. Stops when the library closes.
     void importFiles(qint32 pid, const QStringList& files, qint32 nf, const QString& gs, bool aslink,
                      ImportWalk& walk, const std::function<void(const QString&, qint32)>& done);
+    void importFilesIn(FolderTitles& titles, const QStringList& files, qint32 nf, const QString& gs, bool aslink,
+                       ImportWalk& walk, const std::function<void(const QString&, qint32)>& done);
     void prepareImport(ImportItem& item, const QString& gs);
     // insertOrUpdateRec with the record of the title looked up in the folder's titles rather than by a walk over
     // the folder's rows; the titles follow the write.
@@ -503,7 +509,13 @@ private:
     // The record insertOrUpdateRec would update (findPidBT's answer), from the titles (read again first when the
     // library changed since they were read, other than by the import's own writes).
     qint32 findInFolder(FolderTitles& titles, const QString& bt, const QString& gs);
-    // The update or insert of insertOrUpdateRec once the record of the title is known (found 0: none).
+    // The titles read again when the library changed since; false when they cannot be read.
+    bool readFolderTitles(FolderTitles& titles);
+    // insertRec once pid was found open.
+    qint32 writeNewRec(qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr, qint32 n, qint32 crc,
+                       bool zed, qint32 attr, const QDateTime& dt = QDateTime());
+    // The update or insert of insertOrUpdateRec once the record of the title is known (found 0: none) and pid
+    // was found open.
     qint32 writeFound(qint32 found, qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr, qint32 n,
                       qint32 crc, bool zed, qint32 attr);
     clsFilePath* fp();  // the object's private file utility object (made on first use)

@@ -131,6 +131,12 @@ qint32 ctreebook::insertRec(qint32 pid, const QString& bt, const QString& gs, co
     if (!m_tables.isOpen() || !m_tables.db() || !m_tables.tree() || !m_tables.nr() ||
         closed(pid, QStringLiteral("insertRec")))
         return 0;
+    return writeNewRec(pid, bt, gs, nr, n, crc, zed, attr, dt);
+}
+
+qint32 ctreebook::writeNewRec(qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr, qint32 n,
+                              qint32 crc, bool zed, qint32 attr, const QDateTime& dt)
+{
     coffrel::dao::Transaction tx(m_tables.db());
     if (!tx.ok())
         return 0;
@@ -188,8 +194,9 @@ qint32 ctreebook::insertOrUpdateRec(qint32 pid, const QString& bt, const QString
 qint32 ctreebook::writeFound(qint32 found, qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr,
                              qint32 n, qint32 crc, bool zed, qint32 attr)
 {
+    // The caller found pid open (insertRec would look again, up the whole chain of folders).
     if (found == 0)
-        return insertRec(pid, bt, gs, nr, n, crc, zed, attr);
+        return m_tables.db() && m_tables.tree() && m_tables.nr() ? writeNewRec(pid, bt, gs, nr, n, crc, zed, attr) : 0;
     // A kept-outside media entry's stored head is the only copy of its file's head: put it back first.
     if (QString why; !m_media.giveHeadBack(found, &why))
         return fail(QStringLiteral("导入 "), why);
@@ -230,33 +237,40 @@ qint64 changeMark(coffrel::dao::Database* db, qint64& dataVersion)
 }
 }  // namespace
 
-qint32 ctreebook::findInFolder(FolderTitles& t, const QString& bt, const QString& gs)
+bool ctreebook::readFolderTitles(FolderTitles& t)
 {
     coffrel::dao::Database* db = m_tables.db();
     if (!db)
-        return 0;
+        return t.valid = false;
     qint64 version = -1;
     const qint64 changes = changeMark(db, version);
-    if (!t.valid || changes != t.changes || version != t.dataVersion || version == -1) {
-        t.rows.clear();
-        t.valid = false;
-        auto q = db->openQuery(
-            QStringLiteral("SELECT id, bt, path FROM \"%1\" WHERE pid = ?1 ORDER BY id").arg(m_tables.treeTab()), {t.pid});
-        if (!q)
-            return findPidBT(t.pid, bt, gs);
-        while (q->next()) {
-            const QVariant title = q->value(1);
-            if (!title.isNull())
-                t.rows[title.toString()].append({q->value(0).toInt(), q->value(2).toBool()});
-        }
-        if (!q->error().isEmpty()) {
-            t.rows.clear();
-            return findPidBT(t.pid, bt, gs);
-        }
-        t.valid = true;
-        t.changes = changes;
-        t.dataVersion = version;
+    if (t.valid && changes == t.changes && version == t.dataVersion && version != -1)
+        return true;
+    t.rows.clear();
+    t.valid = false;
+    auto q = db->openQuery(
+        QStringLiteral("SELECT id, bt, path FROM \"%1\" WHERE pid = ?1 ORDER BY id").arg(m_tables.treeTab()), {t.pid});
+    if (!q)
+        return false;
+    while (q->next()) {
+        const QVariant title = q->value(1);
+        if (!title.isNull())
+            t.rows[title.toString()].append({q->value(0).toInt(), q->value(2).toBool()});
     }
+    if (!q->error().isEmpty()) {
+        t.rows.clear();
+        return false;
+    }
+    t.valid = true;
+    t.changes = changes;
+    t.dataVersion = version;
+    return true;
+}
+
+qint32 ctreebook::findInFolder(FolderTitles& t, const QString& bt, const QString& gs)
+{
+    if (!readFolderTitles(t))
+        return findPidBT(t.pid, bt, gs);
     // findPidBT's rule: a folder of that title, or an entry of that title and format (any format when none is
     // given); records inside a locked folder are passed over.
     const auto it = t.rows.constFind(bt);
@@ -290,6 +304,33 @@ qint32 ctreebook::insertOrUpdateIn(FolderTitles& t, const StoredFile& sf)
                 r.path = false;
     }
     t.changes = qint64(sqlite3_total_changes64(m_tables.db()->handle()));
+    return id;
+}
+
+qint32 ctreebook::insertPathIn(FolderTitles& t, const QString& bt, qint32 attr)
+{
+    if (!m_tables.isOpen() || !m_tables.db() || closed(t.pid, QStringLiteral("insertPathBT")))
+        return 0;
+    // findPidPath's rule: the first folder of that title not inside a locked folder.
+    const QString key = bt.left(m_tables.titleSize());
+    if (readFolderTitles(t)) {
+        for (const FolderTitles::Row& r : t.rows.value(bt))
+            if (r.path && !hidden(r.id))
+                return r.id;
+    } else if (const qint32 found = findPidPath(t.pid, bt)) {
+        return found;
+    }
+    coffrel::dao::Transaction tx(m_tables.db());
+    const qint32 id = tx.ok() ? m_tables.newId() : 0;
+    if (id == 0 || !addEmptyTreeRow(id, bt, t.pid, attr == 0 ? 16 : attr, true) || !tx.commit()) {
+        t.valid = false;
+        return 0;
+    }
+    m_tables.setLastId(id);
+    if (t.valid) {
+        t.rows[key].append({id, true});
+        t.changes = qint64(sqlite3_total_changes64(m_tables.db()->handle()));
+    }
     return id;
 }
 
@@ -730,6 +771,13 @@ void ctreebook::importFiles(qint32 pid, const QStringList& files, qint32 nf, con
 {
     FolderTitles titles;
     titles.pid = pid;
+    importFilesIn(titles, files, nf, gs, aslink, walk, done);
+}
+
+void ctreebook::importFilesIn(FolderTitles& titles, const QStringList& files, qint32 nf, const QString& gs,
+                              bool aslink, ImportWalk& walk, const std::function<void(const QString&, qint32)>& done)
+{
+    const qint32 pid = titles.pid;
     const qint32 last = qMin<qint32>(nf, qint32(files.size()) - 1);
     auto prepare = [&](qint32 i) {
         auto item = std::make_unique<ImportItem>();
@@ -796,7 +844,8 @@ void ctreebook::importFiles(qint32 pid, const QStringList& files, qint32 nf, con
     }
 }
 
-qint32 ctreebook::importDir(const ImportFolder& plan, const QString& gs, qint32 pid, bool aslink, ImportWalk& walk)
+qint32 ctreebook::importDir(const ImportFolder& plan, const QString& gs, qint32 pid, bool aslink, ImportWalk& walk,
+                            FolderTitles* parent)
 {
     if (!m_tables.isOpen() || walk.stopped)
         return 0;
@@ -804,11 +853,14 @@ qint32 ctreebook::importDir(const ImportFolder& plan, const QString& gs, qint32 
     clsFilePath* f = fp();
     const QString title = f->GetFileName(dir);
     const qint32 attr = (f->getFileAttr(dir) & kFileBits) | 0x10;
-    const qint32 folder = insertPathBT(title.isEmpty() ? dir : title, pid, attr);
+    const qint32 folder = parent ? insertPathIn(*parent, title.isEmpty() ? dir : title, attr)
+                                 : insertPathBT(title.isEmpty() ? dir : title, pid, attr);
     if (folder == 0)
         return 0;
     qint32 count = 0;
-    importFiles(folder, plan.files, plan.nf, gs, aslink, walk, [&](const QString& file, qint32 id) {
+    FolderTitles titles;
+    titles.pid = folder;
+    importFilesIn(titles, plan.files, plan.nf, gs, aslink, walk, [&](const QString& file, qint32 id) {
         // Only a file that is in the library is shown and counted as imported.
         if (id != 0) {
             raiseShowMsg(QStringLiteral("正在导入文件: ") + file);
@@ -833,7 +885,7 @@ qint32 ctreebook::importDir(const ImportFolder& plan, const QString& gs, qint32 
     for (const ImportFolder& sub : plan.subs) {
         if (!m_tables.isOpen() || walk.stopped)
             break;
-        count += importDir(sub, gs, folder, aslink, walk);
+        count += importDir(sub, gs, folder, aslink, walk, &titles);
         walk.letEventsRun();
     }
     qint32 p = pid;
