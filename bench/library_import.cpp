@@ -9,6 +9,9 @@
 // Each import checks the number of files and bytes it stored against the plain loop's. The goals: the import
 // into the large library within 1.2 times the import into the empty one, per file; the menu import within 1.2
 // times the library import of the same folder into an empty library.
+// Many files in ONE folder (10,000 into an empty library, COFFREL_BENCH_ONE_FOLDER; and fileCount() into the
+// large library), turn about with the same files spread over 100 folders and with the plain insert loop of the
+// same files: the one folder within 1.5 times the spread import, and either within 2 times the plain loop a file.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -378,6 +381,184 @@ void BM_MenuImportIntoEmptyLibrary(benchmark::State& state)
                     ms, it->ms, ms / it->ms);
     goal(state, "empty", ms, 1.2, "the menu import takes more than 1.2 times the library's import");
 }
+
+// ---- Many files in one folder, turn about with the same files over 100 folders and the plain loop
+
+int oneFolderCount()
+{
+    const int n = qEnvironmentVariableIntValue("COFFREL_BENCH_ONE_FOLDER");
+    return n > 0 ? n : 10000;
+}
+
+// n files made as sourceTree() makes them, below root: all in "一个目录", or spread over 100 folders.
+QString layoutTree(int n, bool oneFolder)
+{
+    const QString root = tmp().path() + QStringLiteral("/%1-%2").arg(oneFolder ? "one" : "spread").arg(n);
+    if (QFileInfo::exists(root))
+        return root;
+    quint32 x = 88172645u;
+    auto rnd = [&x] {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    };
+    const char* words[] = {"library ", "entry ", "content ", "folder ", "text\r\n", "coffrel "};
+    for (int i = 0; i < n; ++i) {
+        const QString folder =
+            root + (oneFolder ? QStringLiteral("/一个目录") : QStringLiteral("/分类%1").arg(i % 100));
+        if (i < 100)
+            QDir().mkpath(folder);
+        const int size = 1024 + int(rnd() % (15 * 1024));
+        QByteArray b;
+        b.reserve(size);
+        if (i % 2 == 0) {
+            while (b.size() < size)
+                b.append(words[rnd() % 6]);
+            b.truncate(size);
+        } else {
+            b.resize(size);
+            for (int k = 0; k + 4 <= size; k += 4) {
+                const quint32 v = rnd();
+                memcpy(b.data() + k, &v, 4);
+            }
+        }
+        QFile f(folder +
+                QStringLiteral("/文件%1.%2").arg(i).arg(i % 2 == 0 ? QStringLiteral("txt") : QStringLiteral("bin")));
+        f.open(QIODevice::WriteOnly);
+        f.write(b);
+    }
+    return root;
+}
+
+QStringList filesBelow(const QString& root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+// The plain loop of BM_PlainInsertLoop over these files: its time, and the files and bytes as a check value.
+double plainLoop(const QStringList& files, quint64& check)
+{
+    clsFilePath own;
+    clsFilePath* fp = coffrel::filePath() ? coffrel::filePath() : &own;
+    const QString path = tmp().path() + QStringLiteral("/plain-turn.sqlite");
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-wal"));
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                 "CREATE TABLE t(id INTEGER PRIMARY KEY, pid INT, name TEXT, size INT, data BLOB);"
+                 "CREATE INDEX t_pid ON t(pid, id)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO t(pid, name, size, data) VALUES (1, ?1, ?2, ?3)", -1, &st, nullptr);
+    QElapsedTimer t;
+    t.start();
+    quint64 bytes = 0;
+    for (const QString& p : files) {
+        QFile f(p);
+        f.open(QIODevice::ReadOnly);
+        QByteArray b = f.readAll();
+        if (p.endsWith(QLatin1String(".txt")) && fp->binIsUTF8(b))
+            fp->UTF82ANSI(b);
+        bytes += quint64(b.size());
+        const QByteArray name = QFileInfo(p).completeBaseName().toUtf8();
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 2, int(b.size()));
+        sqlite3_bind_blob(st, 3, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    check = countCheck(quint64(files.size()), bytes);
+    return ms;
+}
+
+// The library's import of root into a fresh library (empty or large): its time; -1 when a file was not stored.
+double oneImport(const QString& root, int n, bool large, quint64& check)
+{
+    const QString path = freshLibrary(large, QStringLiteral("turn.cfk"));
+    ctreebook book;
+    book.openDB(path);
+    const qint32 before = topId(book);
+    QElapsedTimer t;
+    t.start();
+    const qint32 got = book.insertOrUpdateDirs(root, QStringLiteral("*"), 1);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    check = storedCheck(book, before);
+    book.closeDB();
+    return got == n ? ms : -1;
+}
+
+// Arguments: the files, and 1 for the import into the large library.
+void BM_OneFolderTurnAbout(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const bool large = state.range(1) != 0;
+    if (large)
+        largeTemplate();
+    setTypeCompress(QStringLiteral("txt"), 0);
+    setTypeCompress(QStringLiteral("其它"), 0);
+    const QString one = layoutTree(n, true), spread = layoutTree(n, false);
+    const QStringList files = filesBelow(one);
+    double plainMs = 0, spreadMs = 0, oneMs = 0;
+    int turns = 0;
+    for (auto _ : state) {
+        quint64 plainCheck = 0, spreadCheck = 0, oneCheck = 0;
+        const double p = plainLoop(files, plainCheck);
+        const double s = oneImport(spread, n, large, spreadCheck);
+        const double o = oneImport(one, n, large, oneCheck);
+        if (s < 0 || o < 0 || spreadCheck != plainCheck || oneCheck != plainCheck) {
+            state.SkipWithError("an import did not store every file as the plain loop did");
+            return;
+        }
+        plainMs += p;
+        spreadMs += s;
+        oneMs += o;
+        ++turns;
+        state.SetIterationTime(o / 1000.0);
+    }
+    plainMs /= turns;
+    spreadMs /= turns;
+    oneMs /= turns;
+    state.counters["files"] = n;
+    state.counters["one_folder_ms"] = oneMs;
+    state.counters["spread_ms"] = spreadMs;
+    state.counters["plain_ms"] = plainMs;
+    state.counters["per_file_ms"] = oneMs / n;
+    state.counters["x_spread"] = oneMs / spreadMs;
+    state.counters["x_plain"] = oneMs / plainMs;
+    const QString into = large ? QStringLiteral("a library of %1 entries").arg(entryCount()) : QStringLiteral("an empty library");
+    std::printf("%d files in one folder of %s: %.1f ms (%.3f ms a file); over 100 folders %.1f ms (%.3f ms a file): "
+                "%.2fx (goal 1.5); plain insert loop %.1f ms (%.3f ms a file): one folder %.2fx, spread %.2fx "
+                "(goal 2)\n",
+                n, qPrintable(into), oneMs, oneMs / n, spreadMs,
+                spreadMs / n, oneMs / spreadMs, plainMs, plainMs / n, oneMs / plainMs, spreadMs / plainMs);
+    if (oneMs > 1.5 * spreadMs) {
+        g_missed = true;
+        state.SkipWithError("one folder takes more than 1.5 times the same files over 100 folders");
+    } else if (oneMs > 2 * plainMs || spreadMs > 2 * plainMs) {
+        g_missed = true;
+        state.SkipWithError("the import takes more than 2 times the plain insert loop a file");
+    }
+}
+
+BENCHMARK(BM_OneFolderTurnAbout)
+    ->Args({oneFolderCount(), 0})
+    ->Args({fileCount(), 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
 
 BENCHMARK(BM_PlainInsertLoop)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ImportIntoEmptyLibrary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

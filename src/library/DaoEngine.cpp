@@ -312,8 +312,16 @@ const Index* TableDef::index(const QString& name) const
 
 Query::~Query()
 {
-    if (m_stmt)
-        sqlite3_finalize(m_stmt);
+    if (!m_stmt)
+        return;
+    const std::shared_ptr<IdleStatements> home = m_home.lock();
+    if (home && home->bySql.size() < IdleStatements::kMax && !home->bySql.contains(m_sql)) {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        home->bySql.insert(m_sql, m_stmt);
+        return;
+    }
+    sqlite3_finalize(m_stmt);
 }
 
 bool Query::next()
@@ -398,6 +406,11 @@ void Database::close()
     if (m_propertyRead) {
         sqlite3_finalize(m_propertyRead);
         m_propertyRead = nullptr;
+    }
+    if (m_idle) {
+        for (sqlite3_stmt* st : std::as_const(m_idle->bySql))
+            sqlite3_finalize(st);
+        m_idle.reset();
     }
     if (m_db) {
         sqlite3_close_v2(m_db);
@@ -631,7 +644,16 @@ sqlite3_stmt* Database::prepare(const QByteArray& sql)
 
 std::unique_ptr<Query> Database::openQuery(const QString& sql, const QVariantList& params)
 {
-    sqlite3_stmt* st = prepare(sql.toUtf8());
+    QByteArray text = sql.toUtf8();
+    if (!m_db) {
+        m_error = QStringLiteral("数据库未打开");
+        return nullptr;
+    }
+    if (!m_idle)
+        m_idle = std::make_shared<IdleStatements>();
+    sqlite3_stmt* st = m_idle->bySql.take(text);
+    if (!st)
+        st = prepare(text);
     if (!st)
         return nullptr;
     for (int i = 0; i < params.size(); ++i) {
@@ -643,6 +665,8 @@ std::unique_ptr<Query> Database::openQuery(const QString& sql, const QVariantLis
     }
     std::unique_ptr<Query> q(new Query);
     q->m_stmt = st;
+    q->m_home = m_idle;
+    q->m_sql = std::move(text);
     return q;
 }
 
@@ -1065,6 +1089,15 @@ bool Recordset::setIndex(const QString& name)
     if (!m_db) {
         m_error = QStringLiteral("记录集已关闭");
         return false;
+    }
+    if (!name.isEmpty() && !m_index.isEmpty() && !m_order.isEmpty() &&
+        m_index.compare(name, Qt::CaseInsensitive) == 0) {
+        // The index already current: its order and its prepared statements stay (a seek that sets its index
+        // first does not prepare them again each time: about 140 ms of the 1.3 s a 2,000-file folder import
+        // took); Jet still leaves the cursor on its first row.
+        m_noMatch = false;
+        moveFirst();
+        return true;
     }
     QStringList order;
     bool unique = false;

@@ -71,6 +71,15 @@ private:
 
 class Database;
 
+// The statements of finished queries of one connection, by their SQL, kept for the same SQL again: a look-up
+// repeated for every file of an import is prepared once (a prepare costs more than a seek; about 200 ms of the
+// 1.3 s a 2,000-file folder import took). Finalized when the connection closes; a query that outlives its
+// connection finalizes its own.
+struct IdleStatements {
+    static constexpr int kMax = 32;
+    QHash<QByteArray, sqlite3_stmt*> bySql;
+};
+
 // A read-only result of a SELECT, read row by row.
 // A result column's value as Query::value reads it: by the column's declared type where it comes straight from
 // a table (`kind` from columnKind), else by what the row holds.
@@ -91,6 +100,8 @@ private:
     friend class Database;
     Query() = default;
     sqlite3_stmt* m_stmt = nullptr;
+    std::weak_ptr<IdleStatements> m_home;  // where the statement goes back to, reset, when the query ends
+    QByteArray m_sql;
     QString m_error;
     bool m_done = false;
     mutable QList<qint8> m_kinds;  // declared column types, read with the first value
@@ -179,6 +190,7 @@ private:
     QList<TableDef> m_defs;  // cached definitions, names as stored
     QList<Recordset*> m_cursors;
     sqlite3_stmt* m_propertyRead = nullptr;  // property's statement, kept until close
+    std::shared_ptr<IdleStatements> m_idle;  // openQuery's statements not in use
 };
 
 // A table-type cursor: rows in the order of its current index, Seek on that index, edits in a buffer.

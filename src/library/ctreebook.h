@@ -303,7 +303,11 @@ public:
     bool renamePathBT(qint32 id, const QString& bt);
     qint32 insertPathBT(const QString& bt, qint32 pid, qint32 attr = 0);
     qint32 insertNRBT(const QString& bt, qint32 pid, const QString& gs, qint32 attr = 0);
+    // Imports a disk folder with its sub-folders as a category of pid; the files stored. The folders are listed
+    // first: importProgress, when set, hears after each file the files done of the whole, and answering false
+    // stops the import after that file (every file stored till then stays, each whole).
     qint32 insertOrUpdateDirs(const QString& path, const QString& gs, qint32 pid, bool aslink = false);
+    std::function<bool(qint32 done, qint32 total)> importProgress;
     qint32 insertOrUpdateFile(qint32 pid, const QString& FName, const QString& gsname = QString(), bool aslink = false);
     qint32 insertOrUpdateBin(qint32 pid, const QString& bt, QByteArray& b, qint32& n, const QString& gs, qint32 attr);
     qint32 insertOrUpdateRec(qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr, qint32 n,
@@ -444,6 +448,7 @@ private:
     struct StoredFile;  // a disk file made ready to store (ctreebook_import.cpp)
     struct ImportWalk;  // the folders one import has entered, and its encoding worker
     struct ImportItem;  // one file of a folder import on its way in
+    struct FolderTitles;  // the titles of the folder an import writes into, read once
 
     // The lock rule at the public edge (FolderPasswords decides what is locked). closed: id is a locked folder
     // or lies in one, so the operation op on it fails with its message. hidden: a folder above id is locked, so
@@ -481,13 +486,38 @@ private:
     bool deleteEntryRows(qint32 id);
     bool deleteTreeRow(qint32 id);
     bool deleteSubtree(qint32 id);
-    qint32 importDir(const QString& path, const QString& gs, qint32 pid, bool aslink, ImportWalk& walk);
+    struct ImportFolder;  // one disk folder of an import, listed before anything is written
+    // Lists the folder and, below it, every folder the walk has not entered (in the order they are imported);
+    // false for a folder that is none or was entered before.
+    bool planDir(const QString& path, const QString& gs, ImportWalk& walk, ImportFolder& plan);
+    // parent: the titles of pid's children, which the folder's category is looked up in (none: insertPathBT).
+    qint32 importDir(const ImportFolder& plan, const QString& gs, qint32 pid, bool aslink, ImportWalk& walk,
+                     FolderTitles* parent = nullptr);
+    // insertPathBT(bt, titles.pid, attr) with the category looked up in the titles.
+    qint32 insertPathIn(FolderTitles& titles, const QString& bt, qint32 attr);
     // Imports files 1..nf of a listing into folder pid, each as insertOrUpdateFile would (with gs, and as a link
     // when aslink or the file leaves the walk's tree); done(file, id) after each file, then events run. The next
     // file is encoded on the walk's worker while the current one is written. Stops when the library closes.
     void importFiles(qint32 pid, const QStringList& files, qint32 nf, const QString& gs, bool aslink,
                      ImportWalk& walk, const std::function<void(const QString&, qint32)>& done);
+    void importFilesIn(FolderTitles& titles, const QStringList& files, qint32 nf, const QString& gs, bool aslink,
+                       ImportWalk& walk, const std::function<void(const QString&, qint32)>& done);
     void prepareImport(ImportItem& item, const QString& gs);
+    // insertOrUpdateRec with the record of the title looked up in the folder's titles rather than by a walk over
+    // the folder's rows; the titles follow the write.
+    qint32 insertOrUpdateIn(FolderTitles& titles, const StoredFile& sf);
+    // The record insertOrUpdateRec would update (findPidBT's answer), from the titles (read again first when the
+    // library changed since they were read, other than by the import's own writes).
+    qint32 findInFolder(FolderTitles& titles, const QString& bt, const QString& gs);
+    // The titles read again when the library changed since; false when they cannot be read.
+    bool readFolderTitles(FolderTitles& titles);
+    // insertRec once pid was found open.
+    qint32 writeNewRec(qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr, qint32 n, qint32 crc,
+                       bool zed, qint32 attr, const QDateTime& dt = QDateTime());
+    // The update or insert of insertOrUpdateRec once the record of the title is known (found 0: none) and pid
+    // was found open.
+    qint32 writeFound(qint32 found, qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr, qint32 n,
+                      qint32 crc, bool zed, qint32 attr);
     clsFilePath* fp();  // the object's private file utility object (made on first use)
 
     // Frame state.

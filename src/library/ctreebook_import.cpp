@@ -1,6 +1,7 @@
 // Putting entries into a library: texts, byte buffers, disk files and whole disk folders, empty folders and
 // entries, and the two record writers every import ends in. Each public operation that writes several rows
 // writes them in one transaction, so a tree record never stays without its content row.
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <QCoreApplication>
@@ -8,11 +9,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QThreadPool>
 #include <deque>
 #include <future>
 #include <memory>
+#include <vector>
 
 #include "common/ClsGSType.h"
 #include "common/FileOps.h"
@@ -128,6 +131,12 @@ qint32 ctreebook::insertRec(qint32 pid, const QString& bt, const QString& gs, co
     if (!m_tables.isOpen() || !m_tables.db() || !m_tables.tree() || !m_tables.nr() ||
         closed(pid, QStringLiteral("insertRec")))
         return 0;
+    return writeNewRec(pid, bt, gs, nr, n, crc, zed, attr, dt);
+}
+
+qint32 ctreebook::writeNewRec(qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr, qint32 n,
+                              qint32 crc, bool zed, qint32 attr, const QDateTime& dt)
+{
     coffrel::dao::Transaction tx(m_tables.db());
     if (!tx.ok())
         return 0;
@@ -179,9 +188,15 @@ qint32 ctreebook::insertOrUpdateRec(qint32 pid, const QString& bt, const QString
 {
     if (!m_tables.isOpen() || closed(pid, QStringLiteral("insertOrUpdateRec")))
         return 0;
-    const qint32 found = findPidBT(pid, bt.left(m_tables.titleSize()), gs);
+    return writeFound(findPidBT(pid, bt.left(m_tables.titleSize()), gs), pid, bt, gs, nr, n, crc, zed, attr);
+}
+
+qint32 ctreebook::writeFound(qint32 found, qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr,
+                             qint32 n, qint32 crc, bool zed, qint32 attr)
+{
+    // The caller found pid open (insertRec would look again, up the whole chain of folders).
     if (found == 0)
-        return insertRec(pid, bt, gs, nr, n, crc, zed, attr);
+        return m_tables.db() && m_tables.tree() && m_tables.nr() ? writeNewRec(pid, bt, gs, nr, n, crc, zed, attr) : 0;
     // A kept-outside media entry's stored head is the only copy of its file's head: put it back first.
     if (QString why; !m_media.giveHeadBack(found, &why))
         return fail(QStringLiteral("导入 "), why);
@@ -195,6 +210,129 @@ struct ctreebook::StoredFile {
     bool zed = false;
     QByteArray b;
 };
+
+// The children of the folder an import writes into, by title, read once: each file's look-up of the record it
+// updates is a hash look-up rather than a walk over the folder's earlier rows (which made a folder of N files
+// cost N^2 / 2 row reads). The rows follow the import's own writes; a change by anyone else (events run between
+// the files; another connection may commit) has them read again before the next look-up.
+struct ctreebook::FolderTitles {
+    struct Row {
+        qint32 id;
+        bool path;
+    };
+    qint32 pid = 0;
+    bool valid = false;
+    qint64 changes = -1, dataVersion = -1;
+    QHash<QString, QList<Row>> rows;  // title: its records in id order (findPidBT's order)
+};
+
+namespace {
+// This connection's rows written so far, and the count of commits by other connections.
+qint64 changeMark(coffrel::dao::Database* db, qint64& dataVersion)
+{
+    dataVersion = -1;
+    if (auto q = db->openQuery(QStringLiteral("PRAGMA data_version")); q && q->next())
+        dataVersion = q->value(0).toLongLong();
+    return qint64(sqlite3_total_changes64(db->handle()));
+}
+}  // namespace
+
+bool ctreebook::readFolderTitles(FolderTitles& t)
+{
+    coffrel::dao::Database* db = m_tables.db();
+    if (!db)
+        return t.valid = false;
+    qint64 version = -1;
+    const qint64 changes = changeMark(db, version);
+    if (t.valid && changes == t.changes && version == t.dataVersion && version != -1)
+        return true;
+    t.rows.clear();
+    t.valid = false;
+    auto q = db->openQuery(
+        QStringLiteral("SELECT id, bt, path FROM \"%1\" WHERE pid = ?1 ORDER BY id").arg(m_tables.treeTab()), {t.pid});
+    if (!q)
+        return false;
+    while (q->next()) {
+        const QVariant title = q->value(1);
+        if (!title.isNull())
+            t.rows[title.toString()].append({q->value(0).toInt(), q->value(2).toBool()});
+    }
+    if (!q->error().isEmpty()) {
+        t.rows.clear();
+        return false;
+    }
+    t.valid = true;
+    t.changes = changes;
+    t.dataVersion = version;
+    return true;
+}
+
+qint32 ctreebook::findInFolder(FolderTitles& t, const QString& bt, const QString& gs)
+{
+    if (!readFolderTitles(t))
+        return findPidBT(t.pid, bt, gs);
+    // findPidBT's rule: a folder of that title, or an entry of that title and format (any format when none is
+    // given); records inside a locked folder are passed over.
+    const auto it = t.rows.constFind(bt);
+    if (it == t.rows.constEnd())
+        return 0;
+    for (const FolderTitles::Row& r : *it) {
+        if ((r.path || gs.isEmpty() || m_tables.format(r.id).remove(QLatin1Char(' ')) == gs) && !hidden(r.id))
+            return r.id;
+    }
+    return 0;
+}
+
+qint32 ctreebook::insertOrUpdateIn(FolderTitles& t, const StoredFile& sf)
+{
+    if (!m_tables.isOpen() || closed(t.pid, QStringLiteral("insertOrUpdateRec")))
+        return 0;
+    const QString key = sf.title.left(m_tables.titleSize());
+    const qint32 found = findInFolder(t, key, sf.gs);
+    const qint32 id = writeFound(found, t.pid, sf.title, sf.gs, sf.b, sf.n, sf.crc, sf.zed, sf.attr);
+    if (id == 0 || !t.valid || !m_tables.db()) {
+        t.valid = false;
+        return id;
+    }
+    QList<FolderTitles::Row>& rows = t.rows[key];
+    if (found == 0) {
+        rows.append({id, false});  // a new id is above every id in the table
+    } else {
+        // The record updated is an entry now (an update writes path false), under the same title.
+        for (FolderTitles::Row& r : rows)
+            if (r.id == found)
+                r.path = false;
+    }
+    t.changes = qint64(sqlite3_total_changes64(m_tables.db()->handle()));
+    return id;
+}
+
+qint32 ctreebook::insertPathIn(FolderTitles& t, const QString& bt, qint32 attr)
+{
+    if (!m_tables.isOpen() || !m_tables.db() || closed(t.pid, QStringLiteral("insertPathBT")))
+        return 0;
+    // findPidPath's rule: the first folder of that title not inside a locked folder.
+    const QString key = bt.left(m_tables.titleSize());
+    if (readFolderTitles(t)) {
+        for (const FolderTitles::Row& r : t.rows.value(bt))
+            if (r.path && !hidden(r.id))
+                return r.id;
+    } else if (const qint32 found = findPidPath(t.pid, bt)) {
+        return found;
+    }
+    coffrel::dao::Transaction tx(m_tables.db());
+    const qint32 id = tx.ok() ? m_tables.newId() : 0;
+    if (id == 0 || !addEmptyTreeRow(id, bt, t.pid, attr == 0 ? 16 : attr, true) || !tx.commit()) {
+        t.valid = false;
+        return 0;
+    }
+    m_tables.setLastId(id);
+    if (t.valid) {
+        t.rows[key].append({id, true});
+        t.changes = qint64(sqlite3_total_changes64(m_tables.db()->handle()));
+    }
+    return id;
+}
 
 bool ctreebook::encodeForStore(QByteArray& b, qint32 n, const QString& gs, qint32& crc, bool& zed)
 {
@@ -471,6 +609,8 @@ struct ctreebook::ImportWalk {
     QSet<QPair<quint64, quint64>> entered;
     QThreadPool worker;
     QElapsedTimer turned;  // when events last ran between the files
+    qint32 done = 0, total = 0;  // the files imported (or failed) so far, and in all the folders listed
+    bool stopped = false;        // the progress answered false
 
     // Events run between the files at most once a screen refresh (16 ms): often enough for the window to
     // repaint and answer, while a folder of small files does not pay a turn of the event loop for each.
@@ -513,6 +653,14 @@ struct ctreebook::ImportWalk {
     }
 };
 
+// One disk folder of an import and the folders below it, as listed before the import writes.
+struct ctreebook::ImportFolder {
+    QString dir;  // without a trailing "/"
+    QStringList files;
+    qint32 nf = 0;  // files 1..nf of the listing
+    std::vector<ImportFolder> subs;
+};
+
 qint32 ctreebook::insertOrUpdateDirs(const QString& path, const QString& gs, qint32 pid, bool aslink)
 {
     // Events run between the files: a second import started from one of them is refused.
@@ -520,10 +668,41 @@ qint32 ctreebook::insertOrUpdateDirs(const QString& path, const QString& gs, qin
         return 0;
     m_importBusy = true;
     ImportWalk walk(path);
-    RarerCheckpoints checkpoints(m_tables);
-    const qint32 n = importDir(path, gs, pid, aslink, walk);
+    ImportFolder plan;
+    qint32 n = 0;
+    if (planDir(path, gs, walk, plan)) {
+        RarerCheckpoints checkpoints(m_tables);
+        n = importDir(plan, gs, pid, aslink, walk);
+    }
     m_importBusy = false;
     return n;
+}
+
+bool ctreebook::planDir(const QString& path, const QString& gs, ImportWalk& walk, ImportFolder& plan)
+{
+    QString dir = path;
+    dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
+        dir.chop(1);
+    const QFileInfo di(dir);
+    if (!di.isDir() || !walk.enter(dir))
+        return false;
+    clsFilePath* f = fp();
+    plan.dir = dir;
+    plan.nf = f->getAllFnameInPath(dir, gs, plan.files, true);
+    f->sortfnamesByStr(plan.files, plan.nf);
+    walk.total += qMax<qint32>(0, qMin<qint32>(plan.nf, qint32(plan.files.size()) - 1));
+    QStringList subs;
+    const qint32 ns = f->getAllPathInPath(dir, subs, true);
+    for (qint32 i = 1; i <= ns && i < subs.size(); ++i) {
+        // Links to folders are not followed: they lead out of the tree or round in a circle.
+        if (QFileInfo(subs.at(i)).isSymLink())
+            continue;
+        ImportFolder sub;
+        if (planDir(subs.at(i), gs, walk, sub))
+            plan.subs.push_back(std::move(sub));
+    }
+    return true;
 }
 
 bool ctreebook::loadFromFileLX(qint32 pid, const QString& pathx, const QString& gsname)
@@ -590,6 +769,15 @@ void ctreebook::prepareImport(ImportItem& item, const QString& gs)
 void ctreebook::importFiles(qint32 pid, const QStringList& files, qint32 nf, const QString& gs, bool aslink,
                             ImportWalk& walk, const std::function<void(const QString&, qint32)>& done)
 {
+    FolderTitles titles;
+    titles.pid = pid;
+    importFilesIn(titles, files, nf, gs, aslink, walk, done);
+}
+
+void ctreebook::importFilesIn(FolderTitles& titles, const QStringList& files, qint32 nf, const QString& gs,
+                              bool aslink, ImportWalk& walk, const std::function<void(const QString&, qint32)>& done)
+{
+    const qint32 pid = titles.pid;
     const qint32 last = qMin<qint32>(nf, qint32(files.size()) - 1);
     auto prepare = [&](qint32 i) {
         auto item = std::make_unique<ImportItem>();
@@ -631,7 +819,7 @@ void ctreebook::importFiles(qint32 pid, const QStringList& files, qint32 nf, con
     if (2 <= last && QFileInfo(files.at(2)).size() <= kReadAheadBytes)
         readAhead(2);
     for (qint32 i = 1; i <= last; ++i) {
-        if (!m_tables.isOpen())
+        if (!m_tables.isOpen() || walk.stopped)
             return;
         if (ahead.empty())
             readAhead(i);
@@ -647,8 +835,7 @@ void ctreebook::importFiles(qint32 pid, const QStringList& files, qint32 nf, con
         if (!same)
             id = insertOrUpdateFile(pid, cur->file, gs, cur->asLink);
         else if (cur->prepared && encoded && m_tables.isOpen())
-            id = insertOrUpdateRec(pid, cur->sf.title, cur->sf.gs, cur->sf.b, cur->sf.n, cur->sf.crc, cur->sf.zed,
-                                   cur->sf.attr);
+            id = insertOrUpdateIn(titles, cur->sf);
         done(cur->file, id);
         walk.letEventsRun();
         // A large file is read only when its turn to be encoded comes: no more than two of them are held at once.
@@ -657,28 +844,23 @@ void ctreebook::importFiles(qint32 pid, const QStringList& files, qint32 nf, con
     }
 }
 
-qint32 ctreebook::importDir(const QString& path, const QString& gs, qint32 pid, bool aslink, ImportWalk& walk)
+qint32 ctreebook::importDir(const ImportFolder& plan, const QString& gs, qint32 pid, bool aslink, ImportWalk& walk,
+                            FolderTitles* parent)
 {
-    if (!m_tables.isOpen())
+    if (!m_tables.isOpen() || walk.stopped)
         return 0;
-    QString dir = path;
-    dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
-        dir.chop(1);
-    const QFileInfo di(dir);
-    if (!di.isDir() || !walk.enter(dir))
-        return 0;
+    const QString& dir = plan.dir;
     clsFilePath* f = fp();
     const QString title = f->GetFileName(dir);
     const qint32 attr = (f->getFileAttr(dir) & kFileBits) | 0x10;
-    const qint32 folder = insertPathBT(title.isEmpty() ? dir : title, pid, attr);
+    const qint32 folder = parent ? insertPathIn(*parent, title.isEmpty() ? dir : title, attr)
+                                 : insertPathBT(title.isEmpty() ? dir : title, pid, attr);
     if (folder == 0)
         return 0;
     qint32 count = 0;
-    QStringList files;
-    const qint32 nf = f->getAllFnameInPath(dir, gs, files, true);
-    f->sortfnamesByStr(files, nf);
-    importFiles(folder, files, nf, gs, aslink, walk, [&](const QString& file, qint32 id) {
+    FolderTitles titles;
+    titles.pid = folder;
+    importFilesIn(titles, plan.files, plan.nf, gs, aslink, walk, [&](const QString& file, qint32 id) {
         // Only a file that is in the library is shown and counted as imported.
         if (id != 0) {
             raiseShowMsg(QStringLiteral("正在导入文件: ") + file);
@@ -686,6 +868,9 @@ qint32 ctreebook::importDir(const QString& path, const QString& gs, qint32 pid, 
         } else {
             fail(QStringLiteral("导入文件失败: "), file);
         }
+        ++walk.done;
+        if (importProgress && !importProgress(walk.done, walk.total))
+            walk.stopped = true;
     });
     if (!m_tables.isOpen())
         return count;
@@ -697,15 +882,10 @@ qint32 ctreebook::importDir(const QString& path, const QString& gs, qint32 pid, 
             fail(QStringLiteral("导入 "), special.filePath() + QStringLiteral(" 不是普通文件 (") + kind +
                                            QStringLiteral("), 已跳过"));
     }
-    QStringList subs;
-    const qint32 ns = f->getAllPathInPath(dir, subs, true);
-    for (qint32 i = 1; i <= ns && i < subs.size(); ++i) {
-        if (!m_tables.isOpen())
-            return count;
-        // Links to folders are not followed: they lead out of the tree or round in a circle.
-        if (QFileInfo(subs.at(i)).isSymLink())
-            continue;
-        count += importDir(subs.at(i), gs, folder, aslink, walk);
+    for (const ImportFolder& sub : plan.subs) {
+        if (!m_tables.isOpen() || walk.stopped)
+            break;
+        count += importDir(sub, gs, folder, aslink, walk, &titles);
         walk.letEventsRun();
     }
     qint32 p = pid;

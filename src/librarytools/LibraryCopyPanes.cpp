@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "common/Dialogs.h"
+#include "common/Fail.h"
 #include "common/clsFilePath.h"
 #include "common/clsFilePathText.h"
 #include "library/CopyStop.h"
@@ -429,7 +430,7 @@ qint32 LibraryCopyPanes::copyFromOther(int p)
     return count;
 }
 
-qint32 LibraryCopyPanes::branchSize(ctreebook* book, qint32 source)
+qint32 LibraryCopyPanes::branchSize(ctreebook* book, qint32 source, bool skipLocked)
 {
     qint32 n = 0;
     QList<qint32> todo{source};
@@ -439,11 +440,15 @@ qint32 LibraryCopyPanes::branchSize(ctreebook* book, qint32 source)
         if (seen.contains(id))
             continue;
         seen.insert(id);
+        if (!book->ispath(id)) {
+            ++n;
+            continue;
+        }
+        if (skipLocked && book->isFolderLocked(id))
+            continue;
         ++n;
         ctreebook::IdArray dirs, files;
         qint32 dn = 0, fn = 0;
-        if (!book->ispath(id))
-            continue;
         book->getAllSubID(id, dirs, files, dn, fn);
         for (qint32 i = 1; i <= dn && i < dirs.size(); ++i)
             todo << dirs[i];
@@ -452,35 +457,50 @@ qint32 LibraryCopyPanes::branchSize(ctreebook* book, qint32 source)
     return n;
 }
 
-qint32 LibraryCopyPanes::copyBranch(int from, qint32 source, int to, qint32 target)
+qint32 LibraryCopyPanes::copyWhole(ctreebook* dst, qint32 total, const std::function<qint32()>& work)
 {
-    ctreebook* src = book(from);
-    ctreebook* dst = book(to);
     setBusy(true);
-    src->clearError();
-    m_copyFrom = from;
     m_copyDone = 0;
-    m_copyTotal = branchSize(src, source);
+    m_copyTotal = total;
     m_cancelled = false;
     qint32 count = 0;
+    bool undone = false;
     {
-        // One transaction of the target's: a cancel takes back every record written, and the rows are
+        // One transaction of the target's: a cancel takes back every record written, a process killed half
+        // way leaves the target as it was (never a tree row without its content row), and the rows are
         // written without a commit each.
         dao::Transaction tx(dst->myDB());
-        count = src->pasteLXTo(source, target, dst);
-        src->setProperty(library::kStopCopyProperty, false);
-        if (m_cancelled)
+        count = work();
+        for (int p : {1, 2})
+            if (book(p))
+                book(p)->setProperty(library::kStopCopyProperty, false);
+        if (m_cancelled) {
             count = 0;
-        else if (tx.ok())
-            tx.commit();
+            undone = true;
+        } else if (tx.ok() && !tx.commit()) {
+            msg(logFailure(QStringLiteral("写入 ") + dst->myDBName(), dst->myDB()->lastError()), dst == book(2) ? 2 : 1);
+            count = 0;
+            undone = true;
+        }
     }
-    if (m_cancelled) {
+    if (undone) {
         // The cursors read again what the rolled-back transaction leaves.
         dst->Requery();
     }
     m_copyFrom = 0;
     setBusy(false);
     return count;
+}
+
+qint32 LibraryCopyPanes::copyBranch(int from, qint32 source, int to, qint32 target)
+{
+    ctreebook* src = book(from);
+    ctreebook* dst = book(to);
+    src->clearError();
+    return copyWhole(dst, branchSize(src, source), [&] {
+        m_copyFrom = from;
+        return src->pasteLXTo(source, target, dst);
+    });
 }
 
 qint32 LibraryCopyPanes::moveFromOther(int p)
@@ -554,13 +574,18 @@ qint32 LibraryCopyPanes::mergeIntoOther(int p)
     }
     if (!unlockNode(p, 1) || !unlockNode(o, 1))
         return -1;
-    setBusy(true);
-    const qint32 count = own->mergeBookTo(target);
+    // Everything below the root the merge takes: the root itself stays, and so does a protected category.
+    const qint32 count = copyWhole(target, branchSize(own, 1, true) - 1, [&] {
+        m_copyFrom = p;
+        return own->mergeBookTo(target);
+    });
     refreshTreeNode(o, 1);
-    msg(QStringLiteral("共 ") + QString::number(count) + QStringLiteral(" 条记录从 ") + own->myDBName() +
-            QStringLiteral(" 移动到 ") + target->myDBName(),
-        p);
-    setBusy(false);
+    if (m_cancelled)
+        msg(QStringLiteral("合并已取消，没有记录被合并。"), p);
+    else
+        msg(QStringLiteral("共 ") + QString::number(count) + QStringLiteral(" 条记录从 ") + own->myDBName() +
+                QStringLiteral(" 移动到 ") + target->myDBName(),
+            p);
     return count;
 }
 
@@ -582,16 +607,32 @@ qint32 LibraryCopyPanes::mergeBothInto(const QString& file)
     if (!made.openDB(file))
         return -1;
     made.setIhwnd(m_handle);
-    setBusy(true);
-    qint32 total = 0;
+    QList<int> sources;
+    qint32 size = 0;
     for (int p : {1, 2})
-        if (book(p) && book(p)->openOK() && unlockNode(p, 1))
-            total += book(p)->mergeBookTo(&made);
+        if (book(p) && book(p)->openOK() && unlockNode(p, 1)) {
+            sources << p;
+            size += branchSize(book(p), 1, true) - 1;
+        }
+    // Both libraries go into the new one in one transaction: it holds both or, cancelled, neither.
+    const qint32 total = copyWhole(&made, size, [&] {
+        qint32 n = 0;
+        for (int p : sources) {
+            if (m_cancelled)
+                break;
+            m_copyFrom = p;
+            n += book(p)->mergeBookTo(&made);
+        }
+        return n;
+    });
     made.closeDB();
+    if (m_cancelled) {
+        msg(QStringLiteral("合并已取消，没有记录被合并。"), 1);
+        return 0;
+    }
     msg(QStringLiteral("共 ") + QString::number(total) + QStringLiteral(" 条记录合并到新") + kindWord +
             QStringLiteral(" ") + file,
         1);
-    setBusy(false);
     return total;
 }
 
@@ -704,12 +745,21 @@ bool LibraryCopyPanes::importDroppedFolder(int p, const QString& key, const QStr
         return false;
     setBusy(true);
     msg(QStringLiteral("正在导入目录<") + path + QStringLiteral(">......"), p);
+    // The files done of the whole in the copy's bar; a cancel stops after the file being written.
+    bool cancelled = false;
+    pn.book->importProgress = [this, &cancelled](qint32 done, qint32 total) {
+        cancelled = progress && !progress(done, total);
+        return !cancelled;
+    };
     const qint32 count = pn.book->insertOrUpdateDirs(path, QStringLiteral("*"), parent, false);
+    pn.book->importProgress = nullptr;
     const QString name = coffrel::filePath()->GetFileName(path);
     const qint32 id = pn.book->findPidBT(parent, name, QString());
     if (id > 0 && !pn.tree->hasNode(keyOf(id)))
         pn.book->views().addNode(pn.tree, id, true, keyOf(parent), name, false, pn.colour, false);
-    msg(QStringLiteral("共导入 ") + QString::number(count) + QStringLiteral(" 个文件."), p);
+    msg((cancelled ? QStringLiteral("导入已取消，") : QString()) + QStringLiteral("共导入 ") + QString::number(count) +
+            QStringLiteral(" 个文件."),
+        p);
     if (id > 0) {
         gotoId(p, id);
         pn.tree->setSelectedKey(keyOf(id));

@@ -36,12 +36,12 @@ public:
     std::function<void(const QString& text, int code)> showMsg;
     // The hourglass on and off.
     std::function<void(bool on)> busy;
-    // A copy's progress: records done of the total; answering false cancels the copy, which then takes back
-    // everything it wrote (the target is copied into in one transaction).
+    // A copy's or a merge's progress: records done of the total; answering false cancels it, which then takes
+    // back everything it wrote (the target is written in one transaction).
     std::function<bool(qint32 done, qint32 total)> progress;
     // The handle the libraries' messages are addressed by.
     qint32 handle() const { return m_handle; }
-    // True while a copy runs (its progress lets events run: commands and drops wait for its end).
+    // True while a copy or a merge runs (its progress lets events run: commands and drops wait for its end).
     bool copying() const { return m_copyFrom != 0; }
 
     ctreebook* book(int pane) const;
@@ -100,8 +100,12 @@ private:
     // Copies source of pane `from` under target of pane `to`, with progress and cancel; the records copied,
     // 0 when cancelled or nothing was copied.
     qint32 copyBranch(int from, qint32 source, int to, qint32 target);
-    // The records of source and everything below it.
-    static qint32 branchSize(ctreebook* book, qint32 source);
+    // The records of source and everything below it (skipLocked: without the protected categories not opened,
+    // which a merge leaves behind).
+    static qint32 branchSize(ctreebook* book, qint32 source, bool skipLocked = false);
+    // Runs work, which copies into dst, in one transaction of dst's with the progress and cancel of a copy:
+    // dst gets everything work wrote or, cancelled, nothing. The records copied, 0 when cancelled.
+    qint32 copyWhole(ctreebook* dst, qint32 total, const std::function<qint32()>& work);
     // Refused (with its message) when both panes show one file and target lies in or below source.
     bool refusedIntoItself(qint32 source, qint32 target, int panel);
 

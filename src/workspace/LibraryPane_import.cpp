@@ -183,12 +183,22 @@ qint32 LibraryPane::importFolderToNode(const QString& key, const QString& folder
         return 0;
     msg(QStringLiteral("正在导入目录<") + folder + QStringLiteral(">......"));
     b->clearError();
+    // The bar shows the files done of all the folder holds; a cancel stops after the file being written, and
+    // every file imported till then stays.
+    bool cancelled = false;
+    b->importProgress = [this, &cancelled](qint32 done, qint32 total) {
+        cancelled = !m_window.progress(done, total);
+        return !cancelled;
+    };
     const qint32 n = b->insertOrUpdateDirs(folder, QStringLiteral("*"), target, asLinks);
+    b->importProgress = nullptr;
+    m_window.progressEnd();
     const QString name = folderName(folder);
     const qint32 newId = b->findPidBT(target, name, QString());
     if (newId > 0 && m_tree.hasNode(targetKey) && !m_tree.hasNode(keyOfId(newId)))
         b->views().addNode(&m_tree, newId, true, targetKey, name, false, back(), false);
-    msg(QStringLiteral("共导入 ") + QString::number(n) + QStringLiteral(" 个文件."));
+    msg((cancelled ? QStringLiteral("导入已取消，") : QString()) + QStringLiteral("共导入 ") + QString::number(n) +
+        QStringLiteral(" 个文件."));
     if (newId > 0)
         gotoBookID(newId, true, true);
     return n;

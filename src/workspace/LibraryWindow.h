@@ -30,6 +30,10 @@ public:
     virtual void setBusy(bool busy) {}
     // Lets pending window events run (long commands between their steps).
     virtual void processEvents() {}
+    // A long command's progress: a bar with "done / total" and a cancel beside it, shown from the first call;
+    // false once the cancel was pressed. progressEnd hides them.
+    virtual bool progress(qint32 done, qint32 total) { return true; }
+    virtual void progressEnd() {}
 
     // ---- Title box and caption
     virtual QString titleText() const = 0;

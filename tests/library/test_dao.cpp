@@ -199,6 +199,61 @@ TEST_F(DaoTest, QueriesTakeUserValuesOnlyAsParameters)
     EXPECT_FALSE(db->openQuery(QStringLiteral("SELECT nonsense FROM")));
 }
 
+// A query's statement is kept for the same SQL again: the next query of that SQL starts from its first row with
+// its own parameters, two of the same SQL open at once read independently, one left half-read or open while
+// the table is written does not hold the write back, and one that outlives its connection is still safe to end.
+// A cursor set again to the index it is on stands on the first row, as on any index change.
+TEST_F(DaoTest, QueriesOfTheSameSqlReadIndependentlyAndACursorKeepsItsIndex)
+{
+    auto rs = db->openTable(QStringLiteral("tree"), QStringLiteral("primaryKey"));
+    for (int id = 1; id <= 6; ++id)
+        ASSERT_TRUE(addRow(*rs, id, id % 2, QStringLiteral("n%1").arg(id)));
+    const QString sql = QStringLiteral("SELECT id FROM tree WHERE pid = ?1 ORDER BY id");
+    auto ids = [&](int pid) {
+        QList<int> out;
+        for (auto q = db->openQuery(sql, {pid}); q && q->next();)
+            out << q->value(0).toInt();
+        return out;
+    };
+    {
+        auto half = db->openQuery(sql, {1});  // left after its first row
+        ASSERT_TRUE(half && half->next());
+        EXPECT_EQ(half->value(0).toInt(), 1);
+        auto other = db->openQuery(sql, {0});  // the same SQL while the first is open
+        ASSERT_TRUE(other && other->next());
+        EXPECT_EQ(other->value(0).toInt(), 2);
+        ASSERT_TRUE(half->next());
+        EXPECT_EQ(half->value(0).toInt(), 3);
+    }
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(ids(1), QList<int>({1, 3, 5}));
+        EXPECT_EQ(ids(0), QList<int>({2, 4, 6}));
+    }
+    {
+        auto open = db->openQuery(sql, {1});
+        ASSERT_TRUE(open && open->next());
+        Transaction t(db.get());
+        ASSERT_TRUE(addRow(*rs, 7, 1, QStringLiteral("n7")));
+        ASSERT_TRUE(t.commit());
+    }
+    EXPECT_EQ(ids(1), QList<int>({1, 3, 5, 7}));
+
+    ASSERT_TRUE(rs->setIndex(QStringLiteral("pid")));
+    ASSERT_TRUE(rs->seek(QStringLiteral("="), QVariantList{1, 5}));
+    EXPECT_EQ(rs->value(QStringLiteral("id")).toInt(), 5);
+    ASSERT_TRUE(rs->setIndex(QStringLiteral("PID")));
+    EXPECT_FALSE(rs->noMatch());
+    EXPECT_EQ(rs->value(QStringLiteral("id")).toInt(), 2) << "the first row of (pid, id)";
+    ASSERT_TRUE(rs->seek(QStringLiteral("="), QVariantList{1, 3}));
+    EXPECT_EQ(rs->value(QStringLiteral("id")).toInt(), 3);
+
+    auto outliving = db->openQuery(sql, {1});
+    ASSERT_TRUE(outliving && outliving->next());
+    rs.reset();
+    db->close();
+    outliving.reset();
+}
+
 TEST(JetLike, Patterns)
 {
     struct Case {

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "../support/LibraryFixture.h"
 #include "../support/TestSupport.h"
@@ -398,3 +399,112 @@ TEST(Entries, ManyTitlesAndFieldsAsTheSingleMembersGiveThem)
     EXPECT_EQ(b.changeBTs({3, 4}, few), 0);
     EXPECT_EQ(b.BTByID(3), single);
 }
+
+namespace {
+
+QStringList treeRows(ctreebook& b)
+{
+    QStringList out;
+    auto q = b.myDB()->openQuery(QStringLiteral(
+        "SELECT t.id, t.pid, t.bt, t.path, t.size, hex(n.nr), n.gs FROM tree t LEFT JOIN nr n ON n.id = t.id "
+        "ORDER BY t.id"));
+    while (q && q->next()) {
+        QStringList r;
+        for (int c = 0; c < 7; ++c)
+            r << q->value(c).toString();
+        out << r.join(u'|');
+    }
+    return out;
+}
+
+// A folder import into a category that already holds records of its titles decides update or insert as
+// importing each file on its own does: an entry of the same title and format is rewritten, one of another
+// format is not, a sub-category of the same title is rewritten; a second run of the same folder only rewrites.
+// A record written while the import runs (events run between its files) is found like the others.
+TEST(FolderImportOrder, RewritesWhatOneFileAtATimeRewritesAndSeesRecordsWrittenMeanwhile)
+{
+    Lib bulk(QStringLiteral("same_bulk")), single(QStringLiteral("same_single"));
+    const QString top = bulk.dir + QStringLiteral("top/");
+    QDir().mkpath(top);
+    QStringList names;
+    for (int i = 0; i < 40; ++i) {
+        const QString name = QStringLiteral("n%1.%2").arg(i).arg(i % 3 ? QStringLiteral("txt") : "bin");
+        bulk.writeFile(QStringLiteral("top/") + name, QByteArray("file ") + QByteArray::number(i));
+        names << name;
+    }
+    for (Lib* l : {&bulk, &single}) {
+        l->add(2, 1, QStringLiteral("top"), true, {}, QString(), 16);
+        l->add(3, 2, QStringLiteral("n1"), false, "old same format", QStringLiteral("txt"));
+        l->add(4, 2, QStringLiteral("n2"), false, "old other format", QStringLiteral("bin"));
+        l->add(5, 2, QStringLiteral("n3"), true);  // a sub-category of a file's title
+        l->add(6, 2, QStringLiteral("n4"), false, "first of two", QStringLiteral("txt"));
+        l->add(7, 2, QStringLiteral("n4"), false, "second of two", QStringLiteral("txt"));
+    }
+    clsFilePath fp;
+    QStringList files;
+    const qint32 nf = fp.getAllFnameInPath(top.chopped(1), QString(), files, true);
+    fp.sortfnamesByStr(files, nf);
+    ASSERT_EQ(nf, 40);
+    // Meanwhile: as the tenth file is done, another writer adds an entry of a later file's title.
+    const QString later = QFileInfo(files.at(30)).completeBaseName();
+    const QString laterGs = QFileInfo(files.at(30)).suffix();
+    int run = 0;
+    bulk.book.importProgress = [&](qint32 done, qint32) {
+        if (run == 0 && done == 10)
+            EXPECT_GT(bulk.book.insertRec(2, later, laterGs, "meanwhile", 9, 0, false, 32), 0);
+        return true;
+    };
+    for (; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(bulk.book.insertOrUpdateDirs(top, QString(), 1), 40);
+        for (qint32 i = 1; i <= nf; ++i) {
+            if (run == 0 && i == 11)
+                single.book.insertRec(2, later, laterGs, "meanwhile", 9, 0, false, 32);
+            ASSERT_GT(single.book.insertOrUpdateFile(2, files.at(i)), 0);
+        }
+        EXPECT_EQ(treeRows(bulk.book).join(u'\n').toStdString(), treeRows(single.book).join(u'\n').toStdString());
+    }
+    // 7 rows before, 1 written meanwhile; of the 40 files n1, n3, n4 and the later title rewrote a record.
+    EXPECT_EQ(bulk.book.treeRecCount(), 7 + 1 + 40 - 4);
+}
+
+// The import lists the folders first: its progress counts the files of the whole tree, one step a file; a cancel
+// stops after the file being written and keeps every file stored till then, each whole, and no category of a
+// folder it did not reach.
+TEST(FolderImportOrder, ProgressCountsTheWholeTreeAndACancelKeepsWhatWasStored)
+{
+    Lib lib(QStringLiteral("progress"));
+    const QString top = lib.dir + QStringLiteral("top/");
+    QDir().mkpath(top + QStringLiteral("a"));
+    QDir().mkpath(top + QStringLiteral("b"));
+    for (int i = 0; i < 12; ++i)
+        lib.writeFile(QStringLiteral("top/%1f%2.bin").arg(i < 4 ? QString() : i < 8 ? "a/" : "b/").arg(i),
+                      pattern(3000 + i * 11, i));
+    QList<qint32> seen;
+    qint32 stopAt = 6;
+    lib.book.importProgress = [&](qint32 done, qint32 total) {
+        EXPECT_EQ(total, 12);
+        seen << done;
+        return done < stopAt;
+    };
+    EXPECT_EQ(lib.book.insertOrUpdateDirs(top, QString(), 1), 6);
+    EXPECT_EQ(seen, (QList<qint32>{1, 2, 3, 4, 5, 6}));
+    const qint32 t = lib.book.findPidPath(1, QStringLiteral("top"));
+    const qint32 a = lib.book.findPidPath(t, QStringLiteral("a"));
+    ASSERT_GT(a, 0);
+    EXPECT_EQ(lib.book.findPidPath(t, QStringLiteral("b")), 0) << "a folder not reached has no category";
+    EXPECT_EQ(lib.book.treeRecCount(), 1 + 2 + 6);  // the root, "top" and "a", six files
+    for (int i = 0; i < 6; ++i) {
+        const qint32 id = lib.book.findNrBT(i < 4 ? t : a, QStringLiteral("f%1").arg(i), QStringLiteral("bin"));
+        ASSERT_GT(id, 0) << i;
+        EXPECT_EQ(lib.book.nrByid(id), pattern(3000 + i * 11, i)) << i;
+    }
+    // Run again uncancelled: the rest comes in, the first six are rewritten, not doubled.
+    seen.clear();
+    stopAt = 1000;
+    EXPECT_EQ(lib.book.insertOrUpdateDirs(top, QString(), 1), 12);
+    EXPECT_EQ(seen.size(), 12);
+    EXPECT_EQ(lib.book.treeRecCount(), 1 + 3 + 12);
+}
+
+}  // namespace

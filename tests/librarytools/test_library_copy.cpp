@@ -3,10 +3,16 @@
 // file, a move whose copy failed); and the caller's library object left on its library.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QThread>
 #include <QTreeWidget>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "LibraryFixture.h"
 #include "common/Dialogs.h"
+#include "library/DaoEngine.h"
 #include "library/TreeColors.h"
 #include "library/widgets/QtTreeControls.h"
 #include "librarytools/LibraryCopyPanes.h"
@@ -138,6 +144,138 @@ TEST(LibraryCopy, ACopyReportsItsProgressAndACancelTakesBackWhatItWrote)
     EXPECT_EQ(r.panes.copyFromOther(2), 4);
     EXPECT_EQ(seen, (QList<qint32>{1, 2, 3, 4}));
     EXPECT_EQ(r.rows(r.b.path), before + 4);
+}
+
+TEST(LibraryCopy, AMergeReportsItsProgressAndACancelTakesBackWhatItWrote)
+{
+    CopyRig r;
+    ASSERT_TRUE(r.panes.openLibraryInPane(r.b.path, 2));
+    const qint32 before = r.rows(r.b.path);
+    QList<qint32> seen;
+    qint32 cancelAt = 3;
+    r.panes.progress = [&](qint32 done, qint32 total) {
+        seen << done;
+        EXPECT_EQ(total, 4);  // the protected category stays behind and is not counted
+        return done < cancelAt;
+    };
+    EXPECT_EQ(r.panes.mergeIntoOther(1), 0);
+    EXPECT_EQ(r.panel1, QStringLiteral("合并已取消，没有记录被合并。"));
+    EXPECT_EQ(seen, (QList<qint32>{1, 2, 3}));
+    EXPECT_EQ(r.rows(r.b.path), before);
+    EXPECT_EQ(r.panes.book(2)->treeRecCount(), before);
+
+    // Both into a new library, cancelled in the first: the new library holds nothing of either.
+    const QString made = r.a.dir + QStringLiteral("both.cfk");
+    cancelAt = 2;
+    seen.clear();
+    r.panes.progress = [&](qint32 done, qint32) {
+        seen << done;
+        return done < cancelAt;
+    };
+    EXPECT_EQ(r.panes.mergeBothInto(made), 0);
+    EXPECT_EQ(r.rows(made), 1);
+
+    // Uncancelled, each runs whole.
+    cancelAt = 1000;
+    seen.clear();
+    EXPECT_EQ(r.panes.mergeIntoOther(1), 4);
+    EXPECT_EQ(seen, (QList<qint32>{1, 2, 3, 4}));
+    EXPECT_EQ(r.rows(r.b.path), before + 4);
+}
+
+// A merge killed at any moment leaves the target as it was or with the whole merge, never an entry without its
+// content.
+TEST(LibraryCopy, AMergeKilledAtAnyMomentLeavesTheTargetWholeOrUntouched)
+{
+    TestLibrary a(QStringLiteral("kill-a")), b(QStringLiteral("kill-b"));
+    constexpr qint32 kFolders = 6, kPerFolder = 80;
+    {
+        coffrel::dao::Transaction t(a.book.myDB());
+        qint32 id = 2;
+        for (qint32 f = 0; f < kFolders; ++f) {
+            const qint32 folder = id++;
+            a.add(folder, 1, QStringLiteral("类%1").arg(f), true);
+            for (qint32 e = 0; e < kPerFolder; ++e, ++id)
+                a.add(id, folder, QStringLiteral("条%1").arg(id), false, QByteArray(1500 + id, char('a' + id % 26)));
+        }
+        ASSERT_TRUE(t.commit());
+    }
+    constexpr qint32 kMerged = kFolders * (kPerFolder + 1);
+    b.add(2, 1, QStringLiteral("收件"), true);
+    b.add(3, 2, QStringLiteral("旧条"), false, QByteArray("old"));
+    a.book.closeDB();
+    b.book.closeDB();
+    const qint32 before = 3;
+
+    struct Round {
+        qint32 killAt;   // the child kills itself as the merge reports this record (0: never)
+        int afterMs;     // else it is killed this long after its first record (-1: never)
+    };
+    const Round rounds[] = {{1, -1}, {kMerged / 3, -1}, {kMerged - 1, -1}, {kMerged, -1},
+                            {0, 2},  {0, 15},           {0, 40},          {0, -1}};
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(testing::Message() << "kill at record " << round.killAt << ", after " << round.afterMs << " ms");
+        const QString target = b.dir + QStringLiteral("round.cfk");
+        QFile::remove(target);
+        ASSERT_TRUE(QFile::copy(b.path, target));
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            ctreebook caller;
+            if (!caller.openDB(a.path))
+                _exit(2);
+            QTreeWidget t1, t2;
+            coffrel::QtTreeView v1(&t1), v2(&t2);
+            LibraryCopyPanes panes(v1, v2, coffrel::kKeepBackColour, coffrel::kKeepBackColour);
+            panes.setCallerBook(&caller);
+            if (!panes.openLibraryInPane(target, 2))
+                _exit(3);
+            // The merge's own message for each record it is about to copy.
+            qint32 done = 0;
+            QObject::connect(&caller, &ctreebook::showMsg, [&](qint32, QString& text, bool&) {
+                if (!text.startsWith(QStringLiteral("正在转出")))
+                    return;
+                if (++done == 1 && write(fds[1], "s", 1) != 1)
+                    _exit(4);
+                if (done == round.killAt)
+                    kill(getpid(), SIGKILL);
+            });
+            const qint32 n = panes.mergeIntoOther(1);
+            _exit(n == kMerged ? 0 : 5);
+        }
+        close(fds[1]);
+        char c = 0;
+        const bool started = read(fds[0], &c, 1) == 1;
+        if (started && round.afterMs >= 0) {
+            QThread::msleep(round.afterMs);
+            kill(child, SIGKILL);
+        }
+        close(fds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(started);
+        if (round.killAt > 0)
+            EXPECT_TRUE(WIFSIGNALED(status));
+        else if (round.afterMs < 0)
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+        ctreebook check;
+        ASSERT_TRUE(check.openDB(target));
+        auto q = check.myDB()->openQuery(QStringLiteral(
+            "SELECT COUNT(*) FROM tree t WHERE t.path = 0 AND NOT EXISTS (SELECT 1 FROM nr n WHERE n.id = t.id)"));
+        ASSERT_TRUE(q && q->next());
+        EXPECT_EQ(q->value(0).toInt(), 0) << "entries without their content";
+        const qint32 rows = check.treeRecCount();
+        EXPECT_TRUE(rows == before || rows == before + kMerged) << rows;
+        if (round.killAt > 0)
+            EXPECT_EQ(rows, before);
+        if (round.killAt == 0 && round.afterMs < 0)
+            EXPECT_EQ(rows, before + kMerged);
+        check.closeDB();
+    }
 }
 
 TEST(LibraryCopy, AProtectedCategoryIsCopiedMovedDeletedOrDraggedOnlyWithItsPassword)

@@ -8,8 +8,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QMimeData>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -141,6 +144,53 @@ TEST_F(LibraryPaneTest, MovesByDropAndRefusesAMoveIntoItselfOrItsChildren)
     // The root never moves.
     d.text = QStringLiteral("1id");
     EXPECT_EQ(pane.drop(QStringLiteral("5id"), d), DropEffect::None);
+}
+
+// A folder import shows its files done of the whole on a bar in the status line; its cancel stops the import after
+// the file being written, every file stored till then stays, and the bar goes.
+TEST_F(LibraryPaneTest, AFolderImportShowsItsProgressAndItsCancelKeepsWhatWasImported)
+{
+    const QString path = makeLibrary(false);
+    LibraryWorkspace* ws = openWindow();
+    ASSERT_NE(ws, nullptr);
+    ASSERT_TRUE(ws->openLibrary(path));
+    const QString src = coffrel::test::freshDir(QStringLiteral("pane-progress")) + QStringLiteral("许多");
+    for (int i = 0; i < 5; ++i)
+        writeFile(src + QStringLiteral("/f%1.txt").arg(i), QByteArray("text ").repeated(i + 1));
+    QString shown;
+    bool clicked = false;
+    // The first time events run after the first file: the bar as shown, then the cancel pressed.
+    auto pressCancel = [&] {
+        for (QProgressBar* bar : w->findChildren<QProgressBar*>())
+            if (bar->isVisible())
+                shown = bar->text();
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            if (b->isVisible() && b->text() == QStringLiteral("取消")) {
+                b->click();
+                clicked = true;
+            }
+    };
+    QObject::connect(w->cbook(), &ctreebook::showMsg, w, [&](qint32, QString& text, bool&) {
+        if (text.startsWith(QStringLiteral("正在导入文件")) && !clicked && shown.isEmpty())
+            QTimer::singleShot(0, w, pressCancel);
+    });
+    Dialogs::queueAnswer(coffrel::vbYes);  // import into the root?
+    const qint32 n = ws->pane().importFolderToNode(coffrel::keyOfId(1), src, true, false);
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(shown, QStringLiteral("1 / 5"));
+    EXPECT_GE(n, 1);
+    EXPECT_LT(n, 5);
+    ctreebook* b = w->cbook();
+    const qint32 folder = b->findPidBT(1, QStringLiteral("许多"), QString());
+    ASSERT_GT(folder, 0);
+    auto q = b->myDB()->openQuery(QStringLiteral("SELECT count(*) FROM tree WHERE pid = ?1"), {folder});
+    ASSERT_TRUE(q && q->next());
+    EXPECT_EQ(q->value(0).toInt(), n);
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(b->nrByid(b->findNrBT(folder, QStringLiteral("f%1").arg(i), QStringLiteral("txt"))),
+                  QByteArray("text ").repeated(i + 1));
+    for (QProgressBar* bar : w->findChildren<QProgressBar*>())
+        EXPECT_FALSE(bar->isVisible());
 }
 
 TEST_F(LibraryPaneTest, ADroppedFolderIsImportedAndExportsBackByteForByte)

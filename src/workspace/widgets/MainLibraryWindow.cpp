@@ -6,7 +6,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
@@ -70,6 +73,42 @@ void MainLibraryWindow::setBusy(bool busy)
 void MainLibraryWindow::processEvents()
 {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool MainLibraryWindow::progress(qint32 done, qint32 total)
+{
+    QWidget* host = m_w.statusBar() ? m_w.statusBar()->bar() : nullptr;
+    if (!host)
+        return true;
+    if (!m_progress) {
+        m_progress = new QWidget(host);
+        auto* row = new QHBoxLayout(m_progress);
+        row->setContentsMargins(0, 0, 0, 0);
+        m_bar = new QProgressBar(m_progress);
+        m_bar->setTextVisible(true);
+        m_bar->setFormat(QStringLiteral("%v / %m"));
+        auto* cancel =
+            new QPushButton(QIcon::fromTheme(QStringLiteral("process-stop")), QStringLiteral("取消"), m_progress);
+        QObject::connect(cancel, &QPushButton::clicked, m_progress, [this] { m_cancelAsked = true; });
+        row->addWidget(m_bar, 1);
+        row->addWidget(cancel);
+    }
+    if (!m_progress->isVisible()) {
+        m_cancelAsked = false;
+        const int w = qMin(420, host->width() / 2);
+        m_progress->setGeometry(host->width() - w, 0, w, host->height());
+        m_progress->show();
+        m_progress->raise();
+    }
+    m_bar->setRange(0, qMax(1, total));
+    m_bar->setValue(qBound(0, done, qMax(1, total)));
+    return !m_cancelAsked;
+}
+
+void MainLibraryWindow::progressEnd()
+{
+    if (m_progress)
+        m_progress->hide();
 }
 
 QString MainLibraryWindow::titleText() const

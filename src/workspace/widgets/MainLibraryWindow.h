@@ -1,11 +1,14 @@
 #pragma once
 // The main window as the library pane sees it (LibraryWindow): its status line, title box, panes, viewer
 // host, file-system pane, clipboard, history and settings.
+#include <QPointer>
 #include <functional>
 
 #include "workspace/LibraryWindow.h"
 
 class FormTamsel私密保险库;
+class QProgressBar;
+class QWidget;
 class CMediaShow;
 class cPopupMenu6;
 
@@ -27,6 +30,8 @@ public:
     quint64 statusWrites() const override;
     void setBusy(bool busy) override;
     void processEvents() override;
+    bool progress(qint32 done, qint32 total) override;
+    void progressEnd() override;
     QString titleText() const override;
     void setTitleText(const QString& text) override;
     QString currentLibraryPath() const override;
@@ -76,6 +81,10 @@ private:
     FormTamsel私密保险库& m_w;
     std::function<cPopupMenu6*()> m_menu;
     FileSystemPane* m_fileSystem = nullptr;
+    // The progress bar and its cancel, over the right end of the status line (made on first use).
+    QPointer<QWidget> m_progress;
+    QPointer<QProgressBar> m_bar;
+    bool m_cancelAsked = false;
 };
 
 }  // namespace coffrel::workspace
