@@ -140,6 +140,16 @@ FileSystemPane::FileSystemPane(LibraryWindow& window, FileSystemControls& contro
                                QObject* parent)
     : QObject(parent), m_window(window), m_controls(controls), m_library(library)
 {
+    m_renewList.setSingleShot(true);
+    m_renewList.setInterval(listRenewMs);
+    connect(&m_watch, &QFileSystemWatcher::directoryChanged, this, [this](const QString& folder) {
+        if (folder == m_listed)
+            m_renewList.start();
+    });
+    connect(&m_renewList, &QTimer::timeout, this, [this] {
+        if (!m_listed.isEmpty() && QFileInfo(m_listed).isDir())
+            setlvw(m_listed);
+    });
 }
 
 FileSystemPane::~FileSystemPane() = default;
@@ -260,6 +270,13 @@ QString FileSystemPane::addFolderNode(const QString& path, const QString& key)
 
 void FileSystemPane::setlvw(const QString& path)
 {
+    if (path != m_listed) {
+        if (!m_watch.directories().isEmpty())
+            m_watch.removePaths(m_watch.directories());
+        m_listed = path;
+        if (!path.isEmpty() && QFileInfo(path).isDir())
+            m_watch.addPath(path);
+    }
     bool ok = true;
     QList<DiskEntry> files = readFolder(path, false, &ok);
     sortByName(files);

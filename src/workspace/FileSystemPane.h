@@ -11,10 +11,15 @@
 // The pane holds no widgets: it fills the folder tree and the file list through the library's view
 // interfaces and asks its controls (FileSystemControls) and the main window (LibraryWindow) for the rest.
 // The library commands (imports, export, opening a library file) go to the library pane.
+//
+// The file list follows the disk: a change in the folder it shows (a batch rename, another program) lists the
+// folder again a moment later (listRenewMs, so that a burst of changes lists it once).
+#include <QFileSystemWatcher>
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include "workspace/ListCompare.h"
 
@@ -26,6 +31,9 @@ class IListView;
 }  // namespace coffrel
 
 namespace coffrel::workspace {
+
+// How long after a change on disk the file list shows its folder again.
+inline constexpr int listRenewMs = 300;
 
 class CommandTable;
 class LibraryPane;
@@ -206,6 +214,10 @@ private:
     QString m_dropHighlight;
     // Per extension: the type name shown in "类型".
     QHash<QString, QString> m_typeNames;
+    // The folder the file list shows, watched on disk; a change lists it again when the timer runs out.
+    QString m_listed;
+    QFileSystemWatcher m_watch;
+    QTimer m_renewList;
 };
 
 }  // namespace coffrel::workspace

@@ -4,8 +4,10 @@
 
 #include <QFileInfo>
 
+#include "common/Dialogs.h"
 #include "common/Fail.h"
 #include "common/clsFilePath.h"
+#include "library/LibraryFileLock.h"
 #include "library/TreeControls.h"
 #include "library/clsDAODB.h"
 #include "library/ctreebook.h"
@@ -192,6 +194,17 @@ bool LibraryPane::openLibrary(const QString& pathIn)
     const QString path = pathIn.trimmed();
     if (path.isEmpty() || !book())
         return false;
+    // A library that another copy of the program has open is refused at once, in a box, and what is open here
+    // stays open. The probe shares the lock with this program's own objects and holds it through the open.
+    library::LibraryFileLock probe;
+    if (probe.acquire(path) == library::LibraryFileLock::inUseText()) {
+        const QString name = QFileInfo(path).fileName();
+        msg(QStringLiteral("保密库<") + name + QStringLiteral(">已在另一个本程序中打开"));
+        Dialogs::msgBox(QStringLiteral("保密库<") + path +
+                            QStringLiteral(">已在另一个运行中的本程序里打开，不能同时使用。\n请先在那里关闭它再打开。"),
+                        vbOKOnly | vbExclamation, QStringLiteral("提示"));
+        return false;
+    }
     attachBook();
     Busy busy(*this);
     m_window.viewersOff();

@@ -22,6 +22,20 @@ bool sameFile(const QString& a, const QString& b)
         return fa.canonicalFilePath() == fb.canonicalFilePath();
     return fa.absoluteFilePath() == fb.absoluteFilePath();
 }
+// A new library file's name without its extension titles the library's root: an empty or all-blank one
+// (".cfk", "   .cfk") would make a hidden file whose root has no title. Refused with a box; true then.
+bool refusedBlankName(const QString& path)
+{
+    QString title = QFileInfo(path).fileName();
+    const qsizetype dot = title.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        title.truncate(dot);
+    if (!title.trimmed().isEmpty())
+        return false;
+    Dialogs::msgBox(QStringLiteral("保密库文件名不能为空，请输入文件名！"), vbOKOnly | vbExclamation,
+                    QStringLiteral("提示"));
+    return true;
+}
 }  // namespace
 
 QString LibraryPane::createLibraryFile()
@@ -29,7 +43,7 @@ QString LibraryPane::createLibraryFile()
     CommonDialog dlg;
     const QString name =
         files().getAfile(dlg, QStringLiteral("请输入保密库数据库文件名"), false, m_window.workPath(), libraryFilter);
-    if (name.isEmpty() || !book())
+    if (name.isEmpty() || !book() || refusedBlankName(name))
         return {};
     if (isOpen() && sameFile(name, book()->myDBName())) {
         msg(QStringLiteral("保密库<") + name + QStringLiteral(">正在使用，不能重建!"));
@@ -57,7 +71,7 @@ void LibraryPane::createPersonalLibrary()
     CommonDialog dlg;
     const QString name =
         files().getAfile(dlg, QStringLiteral("请输入个人资料库文件名"), false, proposed, libraryFilter);
-    if (name.isEmpty() || !book())
+    if (name.isEmpty() || !book() || refusedBlankName(name))
         return;
     if ((isOpen() && sameFile(name, book()->myDBName())) ||
         !book()->createBookMDB(name, QStringLiteral("tree"), QStringLiteral("nr"))) {
@@ -83,7 +97,7 @@ void LibraryPane::copyCurrentLibrary()
     CommonDialog dlg;
     const QString name =
         files().getAfile(dlg, QStringLiteral("请选择保密库数据库文件名"), false, m_window.workPath(), libraryFilter);
-    if (name.isEmpty())
+    if (name.isEmpty() || refusedBlankName(name))
         return;
     if (sameFile(name, book()->myDBName())) {
         msg(QStringLiteral("不能把保密库复制到它自己!"));

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
+#include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -337,6 +338,41 @@ TEST_F(FileSystemPaneTest, TheTreeReadsFoldersLazilyAndTheListShowsTheSelectedFo
     fs.columnClick(2);
     EXPECT_EQ(rowTexts(), (QStringList{"two.bin", "one.txt"}));
     EXPECT_EQ(fs.sortOrder(), SortOrder::Ascending);
+}
+
+TEST_F(FileSystemPaneTest, TheShownFolderFollowsTheKeysAndItsListFollowsTheDisk)
+{
+    FileSystemPane& fs = openWindow();
+    QDir().mkpath(disk + QStringLiteral("/a"));
+    QDir().mkpath(disk + QStringLiteral("/b"));
+    writeFile(disk + QStringLiteral("/a/one.txt"), "1");
+    writeFile(disk + QStringLiteral("/b/old.txt"), "2");
+    browse(fs, disk);
+
+    // Down and Down again: the title and the list show a, then b, as clicks would.
+    w->tvw2->setFocus();
+    QTest::keyClick(w->tvw2, Qt::Key_Down);
+    EXPECT_EQ(w->Text1->text(), disk + QStringLiteral("/a"));
+    EXPECT_EQ(rowTexts(), QStringList{"one.txt"});
+    QTest::keyClick(w->tvw2, Qt::Key_Down);
+    EXPECT_EQ(w->Text1->text(), disk + QStringLiteral("/b"));
+    EXPECT_EQ(rowTexts(), QStringList{"old.txt"});
+    // A selection the pane makes itself is no move of the user's: the list stays on b.
+    selectNode(fs, keyOfFolder(fs, disk + QStringLiteral("/a")));
+    EXPECT_EQ(rowTexts(), QStringList{"old.txt"});
+    clickFolder(fs, disk + QStringLiteral("/b"));
+
+    // Renamed and added on disk by someone else (a batch rename): the list shows the new names by itself.
+    ASSERT_TRUE(QFile::rename(disk + QStringLiteral("/b/old.txt"), disk + QStringLiteral("/b/new.txt")));
+    writeFile(disk + QStringLiteral("/b/more.txt"), "3");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowTexts().size() == 2 && row(QStringLiteral("new.txt")); }, 5000))
+        << rowTexts().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(row(QStringLiteral("old.txt")), nullptr);
+    // A folder no longer shown is not listed again when it changes.
+    clickFolder(fs, disk + QStringLiteral("/a"));
+    writeFile(disk + QStringLiteral("/b/late.txt"), "4");
+    QTest::qWait(3 * listRenewMs);
+    EXPECT_EQ(rowTexts(), QStringList{"one.txt"});
 }
 
 // The tree and the list fill in the program's natural order of names, whatever order the disk lists them in;

@@ -2,6 +2,12 @@
 // shown, moved in, imported into by drops and exported back.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <functional>
+
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
@@ -371,6 +377,72 @@ TEST_F(LibraryPaneTest, APasswordChangesOnlyWithTheOldOneAndACopyNeverReplacesAL
     ctreebook copy;
     ASSERT_TRUE(copy.openDB(target));
     EXPECT_EQ(copy.treeRecCount(), b->treeRecCount());
+}
+
+TEST_F(LibraryPaneTest, ANewLibraryWithAnEmptyOrBlankNameIsRefusedInABox)
+{
+    LibraryWorkspace* ws = openWindow();
+    ASSERT_NE(ws, nullptr);
+    LibraryPane& pane = ws->pane();
+    const QString dir = coffrel::test::freshDir(QStringLiteral("pane-blank"));
+    // As the save dialog hands them back: a typed ".cfk", blanks before the extension, a folder alone.
+    const QStringList blank{QStringLiteral(".cfk"), QStringLiteral("   .cfk"), QStringLiteral(" \t.CFK"), QString()};
+    const auto refused = [&](const QString& typed, const std::function<void()>& command) {
+        Dialogs::clearAsked();
+        Dialogs::queueAnswer(dir + typed);
+        command();
+        ASSERT_EQ(Dialogs::asked().size(), 2) << typed.toStdString();
+        EXPECT_EQ(Dialogs::asked().at(1).kind, coffrel::DialogKind::Message);
+        EXPECT_TRUE(Dialogs::asked().at(1).text.contains(QStringLiteral("文件名不能为空")));
+    };
+    for (const QString& typed : blank) {
+        refused(typed, [&] { EXPECT_TRUE(pane.createLibraryFile().isEmpty()); });
+        refused(typed, [&] { pane.createPersonalLibrary(); });
+        EXPECT_TRUE(QDir(dir).entryList(QDir::Files | QDir::Hidden).isEmpty()) << typed.toStdString();
+    }
+    // A name with a title is made and opened; a copy of it under a blank name is refused too.
+    Dialogs::queueAnswer(dir + QStringLiteral(" 好 .cfk"));
+    EXPECT_EQ(pane.createLibraryFile(), dir + QStringLiteral(" 好 .cfk"));
+    ASSERT_TRUE(w->cbook()->openOK());
+    for (const QString& typed : blank)
+        refused(typed, [&] { pane.copyCurrentLibrary(); });
+    // Only the library made (with its journal files) is there.
+    for (const QString& f : QDir(dir).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_TRUE(f.startsWith(QStringLiteral(" 好 .cfk"))) << f.toStdString();
+}
+
+TEST_F(LibraryPaneTest, ALibraryOpenInAnotherCopyOfTheProgramIsRefusedInABoxAndTheOpenOneStays)
+{
+    const QString first = makeLibrary(false);
+    auto second = std::make_unique<coffrel::test::TestLibrary>(QStringLiteral("pane-other"));
+    second->add(2, 1, QStringLiteral("别处"), true);
+    second->book.closeDB();
+    LibraryWorkspace* ws = openWindow();
+    ASSERT_NE(ws, nullptr);
+    ASSERT_TRUE(ws->openLibrary(first));
+
+    // The other copy holds its library's lock as the library object does: flock on a descriptor of its own.
+    const int fd = ::open(QFile::encodeName(second->path).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    Dialogs::clearAsked();
+    EXPECT_FALSE(ws->openLibrary(second->path));
+    ASSERT_EQ(Dialogs::asked().size(), 1);
+    EXPECT_EQ(Dialogs::asked().first().kind, coffrel::DialogKind::Message);
+    EXPECT_TRUE(Dialogs::asked().first().text.contains(QStringLiteral("另一个运行中的本程序")))
+        << Dialogs::asked().first().text.toStdString();
+    EXPECT_TRUE(Dialogs::asked().first().text.contains(second->path));
+    // What was open here still is, its tree as it was.
+    EXPECT_TRUE(w->cbook()->openOK());
+    EXPECT_EQ(w->cbook()->myDBName(), first);
+    EXPECT_TRUE(ws->pane().tree().hasNode(QStringLiteral("5id")));
+
+    // Once the other copy lets go, it opens.
+    ::close(fd);
+    Dialogs::clearAsked();
+    EXPECT_TRUE(ws->openLibrary(second->path));
+    EXPECT_TRUE(Dialogs::asked().isEmpty());
+    EXPECT_TRUE(ws->pane().tree().hasNode(QStringLiteral("2id")));
 }
 
 }  // namespace

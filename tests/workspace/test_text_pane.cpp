@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
 
@@ -204,6 +205,28 @@ TEST_F(TextPaneTest, LettersTypeIntoAnEditablePaneAndRunCommandsOnlyWithCtrlOrIn
     caretToEnd();
     key(Qt::Key_Left);
     EXPECT_EQ(w->rt1->textCursor().position(), int(w->rt1->toPlainText().size()) - 1);
+}
+
+TEST_F(TextPaneTest, CtrlQQuitsFromTheTextPaneButIsTheBookmarkListsOwnThere)
+{
+    openLibrary();
+    show(3);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    // In the bookmark list Ctrl+Q only goes back from the bookmark.
+    ws->pane().showBookmarkList();
+    ASSERT_TRUE(w->ListView3->isVisible());
+    w->ListView3->setFocus();
+    QTest::keyClick(w->ListView3, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(w->closeRequested);
+    show(3);
+    w->rt1->setFocus();
+    ASSERT_TRUE(w->rt1->hasFocus());
+    QTest::keyClick(w->rt1, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(w->closeRequested);
+    EXPECT_EQ(content(3), QByteArray("hello library"));
+    w->Timer1_Timer();
+    EXPECT_TRUE(w->unloaded());
 }
 
 TEST_F(TextPaneTest, ASaveGoesOnlyToTheEntryOnShow)

@@ -20,6 +20,8 @@ namespace coffrel {
 
 void installHooks()
 {
+    // Every window of the program opens wholly on the screen, whatever its design size.
+    keepWindowsOnScreen(true);
     // Library layer: the system beep at the ends of a table, and its picture display through the drawing
     // layer's picture loading.
     LibraryHooks& library = libraryHooks();
@@ -69,6 +71,7 @@ void installHooks()
 
 void removeHooks()
 {
+    keepWindowsOnScreen(false);
     // The text windows' background-picture library is opened on first use, after everything else: it goes first.
     releaseBackPictureLibrary();
     drawingHooks() = DrawingHooks{};

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QDialog>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
@@ -12,12 +13,15 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QWindow>
 #include <cmath>
 
 #include "common/AppGlobals.h"
@@ -423,7 +427,110 @@ void formSettings(const QString& section, QWidget* window, bool save)
     else
         coffrel::loadFormPosition(*ini, window, 3000, 3000);
     coffrel::formMemorySettings(*ini, section, windowNameOf(window), save);
+    // A place kept from a larger screen (or another screen layout) comes back inside this one.
+    if (!save && window->isVisible())
+        coffrel::fitWindowToScreen(window);
 }
+
+namespace coffrel {
+namespace {
+// The frame the window manager puts around a window: known once the window is on the screen; before that, a
+// title bar and thin borders are assumed (none on the platforms that draw no frames).
+QMargins frameOf(const QWidget* w)
+{
+    if (w->windowFlags() & Qt::FramelessWindowHint)
+        return {};
+    if (const QWindow* h = w->windowHandle(); h && !h->frameMargins().isNull())
+        return h->frameMargins();
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return {};
+    const int title = std::max(w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w), 30);
+    return {4, title, 4, 4};
+}
+
+bool fittedKind(const QWidget* w)
+{
+    if (!w || !w->isWindow())
+        return false;
+    const Qt::WindowType type = w->windowType();
+    if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool && type != Qt::Sheet)
+        return false;
+    return !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+}
+
+QScreen* screenFor(const QWidget* w)
+{
+    if (w->testAttribute(Qt::WA_Moved))
+        if (QScreen* s = QGuiApplication::screenAt(w->geometry().center()))
+            return s;
+    if (const QWidget* p = w->parentWidget(); p && p->window()->isVisible())
+        if (QScreen* s = p->window()->screen())
+            return s;
+    QScreen* s = w->screen();
+    return s ? s : QGuiApplication::primaryScreen();
+}
+
+class KeepOnScreen : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && o->isWidgetType())
+            if (auto* w = static_cast<QWidget*>(o); w->isWindow())
+                fitWindowToScreen(w);
+        return false;
+    }
+};
+QPointer<KeepOnScreen> g_keepOnScreen;
+}  // namespace
+
+void fitWindowToScreen(QWidget* w)
+{
+    if (!fittedKind(w))
+        return;
+    QScreen* screen = screenFor(w);
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QMargins m = frameOf(w);
+    const int maxW = std::max(1, area.width() - m.left() - m.right());
+    const int maxH = std::max(1, area.height() - m.top() - m.bottom());
+    // Smaller than the design where the screen is: the minimum goes down with it, or the size could not.
+    const QSize min = w->minimumSize();
+    if (min.width() > maxW || min.height() > maxH)
+        w->setMinimumSize(std::min(min.width(), maxW), std::min(min.height(), maxH));
+    if (w->width() > maxW || w->height() > maxH)
+        w->resize(std::min(w->width(), maxW), std::min(w->height(), maxH));
+    // pos() and move() are the frame's outer corner.
+    const QSize outer = w->size().grownBy(m);
+    QPoint at = w->pos();
+    // A window nobody placed yet (a dialog Qt has centred over its parent counts as placed) gets its place here:
+    // left to the window manager it may run past the screen's edge.
+    const bool placed = w->testAttribute(Qt::WA_Moved) || qobject_cast<QDialog*>(w);
+    if (!placed) {
+        const QWidget* p = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+        const QPoint centre = p && p->isVisible() ? p->frameGeometry().center() : area.center();
+        at = centre - QPoint(outer.width() / 2, outer.height() / 2);
+    }
+    // Inside the area: the right and bottom edges first, then the left and top, so the title bar stays reachable.
+    at.setX(std::max(area.left(), std::min(at.x(), area.left() + area.width() - outer.width())));
+    at.setY(std::max(area.top(), std::min(at.y(), area.top() + area.height() - outer.height())));
+    if (!placed || at != w->pos())
+        w->move(at);
+}
+
+void keepWindowsOnScreen(bool on)
+{
+    if (on && !g_keepOnScreen && qApp) {
+        g_keepOnScreen = new KeepOnScreen(qApp);
+        qApp->installEventFilter(g_keepOnScreen);
+    } else if (!on && g_keepOnScreen) {
+        qApp->removeEventFilter(g_keepOnScreen);
+        delete g_keepOnScreen;
+    }
+}
+}  // namespace coffrel
 
 qint32 chooseFormWallPaper(QWidget* window)
 {

@@ -62,6 +62,15 @@ bool chooseFont(FontRecord& rec);
 // Window memory with the window's position, in the window's section (name: objectName, else class name).
 QString windowNameOf(const QWidget* w);
 void formSettings(const QString& section, QWidget* window, bool save);
+namespace coffrel {
+// Keeps a window wholly inside its screen's available area, its frame included: shrunk to the area where its
+// size is larger (its minimum size too), moved in so that its title bar and every edge are on the screen; a
+// window not placed yet is centred over its parent window (on the area without one). Maximized, full-screen
+// and minimized windows, popups and tool tips are left as they are.
+void fitWindowToScreen(QWidget* window);
+// Fits every top-level window as it is shown (on: installed once on the application; off: removed).
+void keepWindowsOnScreen(bool on);
+}  // namespace coffrel
 qint32 chooseFormWallPaper(QWidget* window);
 qint32 chooseControlWallPaper(QWidget* window, QWidget* pictureBox);
 // The text pane's back picture from a picture file, a library file, "rand"/"any", or a folder (next,

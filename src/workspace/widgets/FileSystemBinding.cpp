@@ -268,6 +268,13 @@ FileSystemBinding::FileSystemBinding(FileSystemPane& pane, QtFileSystemControls&
             if (!(QApplication::mouseButtons() & Qt::RightButton))
                 m_pane.nodeClick(QtTreeView::keyOf(item));
         });
+        // Moving with the keys shows the folder moved to, as a click does.
+        connect(t, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now, QTreeWidgetItem*) {
+            if (!m_keyMove || !now)
+                return;
+            m_keyMove = false;
+            m_pane.nodeClick(QtTreeView::keyOf(now));
+        });
         connect(t, &QTreeWidget::itemCollapsed, this,
                 [this](QTreeWidgetItem* item) { m_pane.collapsed(QtTreeView::keyOf(item)); });
         connect(t, &QTreeWidget::itemExpanded, this,
@@ -448,8 +455,11 @@ bool FileSystemBinding::eventFilter(QObject* watched, QEvent* event)
     QListView* icons = m_controls.iconView();
     if (t && watched == t->viewport())
         return folderTreeEvent(event);
+    if (t && watched == t && event->type() == QEvent::KeyRelease)
+        m_keyMove = false;
     if (t && watched == t && event->type() == QEvent::KeyPress && !editing(t)) {
         auto* k = static_cast<QKeyEvent*>(event);
+        m_keyMove = true;
         if (k->key() == Qt::Key_F2) {
             m_controls.editNodeName(m_pane.tree().selectedKey());
             return true;

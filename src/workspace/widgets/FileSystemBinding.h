@@ -91,6 +91,7 @@ private:
     MainWindowMenus& m_menus;
     QPoint m_pressPos;
     QPointer<QWidget> m_pressedIn;
+    bool m_keyMove = false;  // a key is down in the folder tree: a new current node is the user's move
 };
 
 }  // namespace coffrel::workspace

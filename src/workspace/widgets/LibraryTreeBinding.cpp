@@ -277,6 +277,15 @@ bool LibraryTreeBinding::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     QTreeWidget* marks = m_c.bookmarkList;
+    if (marks && watched == marks && event->type() == QEvent::ShortcutOverride) {
+        // The list's own Ctrl+Q (back from the bookmark) comes before the window's quit.
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Q && (k->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+            k->accept();
+            return true;
+        }
+        return false;
+    }
     if (marks && watched == marks && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         return m_pane.bookmarkKeyDown(MSubclass::virtualKeyOf(k->key()), coffrel::shiftState(k->modifiers()));

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -93,6 +94,11 @@ LibraryWorkspace::LibraryWorkspace(FormTamsel私密保险库& window) : m_window
     commands.provide(command::showWebSite, [w] { w->showWebSite(); });
     // A quit only raises the close flag: the window's clock unloads it at its next tick.
     commands.provide(command::requestClose, [w] { w->closeRequested = true; });
+    // Ctrl+Q is the window's, whichever pane has the focus (the bookmark list keeps its own Ctrl+Q).
+    m_quitKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), &window);
+    m_quitKey->setContext(Qt::WindowShortcut);
+    QObject::connect(m_quitKey, &QShortcut::activated, m_quitKey,
+                     [table = &commands] { table->run(command::requestClose); });
     commands.declare(filterColoursCommand, QStringLiteral("滤色"));
     QObject::connect(&m_binding->menus(), &MainWindowMenus::authorMenuVisibleChanged, m_binding.get(),
                      [w](bool on) { w->authorMenuVisible = on; });
@@ -212,6 +218,7 @@ void LibraryWorkspace::mousewhell(qint16 delta, qint16 keys)
 
 LibraryWorkspace::~LibraryWorkspace()
 {
+    delete m_quitKey;
     m_picture.reset();
     m_pictureBinding.reset();
     m_fsBinding.reset();

@@ -3,6 +3,7 @@
 // toolbar and command dispatch, and the library pane with the library tree, the search and bookmark lists;
 // the text pane with its reading modes and the viewer switching; the file-system pane and the picture pane
 // join it as they come.
+#include <QPointer>
 #include <memory>
 
 #include "app/widgets/MainWindowParts.h"
@@ -10,6 +11,7 @@
 #include "workspace/widgets/MainMenuBinding.h"
 
 class FormTamsel私密保险库;
+class QShortcut;
 
 namespace coffrel::workspace {
 
@@ -64,6 +66,7 @@ public:
 
 private:
     FormTamsel私密保险库& m_window;
+    QPointer<QShortcut> m_quitKey;  // the window's Ctrl+Q, gone with the workspace
     std::unique_ptr<MainMenuBinding> m_binding;
     std::unique_ptr<MainLibraryWindow> m_libWindow;
     std::unique_ptr<LibraryTreeView> m_tree;
