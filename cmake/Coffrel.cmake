@@ -1,4 +1,45 @@
 # Helpers shared by every subsystem folder.
+
+# coffrel_precompiled_owner(<kind> <libraries ...>)
+#   The target coffrel_pch_<kind> owns the precompiled header of cmake/precompiled: core is Core.h (the
+#   widget-free libraries), widgets adds Widgets.h, tests adds Tests.h. It is compiled with the flags and macros
+#   of the libraries named, the same as the targets that take it (coffrel_precompiled). The headers in them are
+#   the C++ library's, Qt's and GoogleTest's, of which each test file parsed about 190,000 lines before its own.
+set(COFFREL_PCH_HEADERS_core Core.h)
+set(COFFREL_PCH_HEADERS_widgets Core.h Widgets.h)
+set(COFFREL_PCH_HEADERS_tests Core.h Widgets.h Tests.h)
+function(coffrel_precompiled_owner kind)
+  if(NOT COFFREL_PCH)
+    return()
+  endif()
+  set(dir "${PROJECT_SOURCE_DIR}/cmake/precompiled")
+  add_library(coffrel_pch_${kind} STATIC "${dir}/Owner.cpp")
+  target_link_libraries(coffrel_pch_${kind} PRIVATE ${ARGN})
+  if(kind STREQUAL "tests")
+    coffrel_test_code(coffrel_pch_tests)
+  endif()
+  set_target_properties(coffrel_pch_${kind} PROPERTIES AUTOMOC OFF AUTORCC OFF)
+  list(TRANSFORM COFFREL_PCH_HEADERS_${kind} PREPEND "${dir}/" OUTPUT_VARIABLE headers)
+  target_precompile_headers(coffrel_pch_${kind} PRIVATE ${headers})
+endfunction()
+
+# coffrel_test_code(<target>)
+#   Compiles the test code of <target> with line tables for its debug information where the build type asks for
+#   full debug information (RelWithDebInfo): a failing case's backtrace still names files and lines, and a test
+#   file compiles in about two thirds of the time (test_reading_windows.cpp 12.6 s instead of 19.1 s), its
+#   object less than half the size. The code under test keeps the build type's debug information.
+function(coffrel_test_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+endfunction()
+
+# coffrel_precompiled(<target> <core|widgets|tests>)
+#   Compiles <target>'s C++ files with the precompiled header of coffrel_pch_<kind>. A file that must not take
+#   it (other flags that change the headers' macros) is marked SKIP_PRECOMPILE_HEADERS.
+function(coffrel_precompiled target kind)
+  if(COFFREL_PCH)
+    target_precompile_headers(${target} REUSE_FROM coffrel_pch_${kind})
+  endif()
+endfunction()
 #
 # coffrel_add_subsystem(<name> [PARTS ...] [LINKS ...] [WIDGET_LINKS ...] [PRIVATE_LINKS ...])
 #   Builds src/<name>/*.cpp (and any .qrc there) into the static library <name>, which must not use
@@ -18,9 +59,11 @@ function(coffrel_add_subsystem name)
   add_library(${name} STATIC ${core_src})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
+  coffrel_precompiled(${name} core)
   if(widget_src)
     add_library(${name}_widgets STATIC ${widget_src})
     target_link_libraries(${name}_widgets PUBLIC ${name} Qt6::Widgets ${ARG_WIDGET_LINKS})
+    coffrel_precompiled(${name}_widgets widgets)
   else()
     add_library(${name}_widgets INTERFACE)
     target_link_libraries(${name}_widgets INTERFACE ${name} Qt6::Widgets ${ARG_WIDGET_LINKS})
@@ -38,6 +81,8 @@ function(coffrel_add_tests name)
        "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
   add_executable(test_${name} ${test_src})
   target_link_libraries(test_${name} PRIVATE coffrel_testmain ${ARG_LINKS})
+  coffrel_precompiled(test_${name} tests)
+  coffrel_test_code(test_${name})
   # A sanitized build runs several times slower: waits for other processes and each case's limit grow with it.
   if(COFFREL_ASAN)
     set(slowdown 4)

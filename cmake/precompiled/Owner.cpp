@@ -1,0 +1,1 @@
+// The one source of a target that only owns a precompiled header (cmake/Coffrel.cmake, coffrel_precompiled).

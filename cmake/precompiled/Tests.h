@@ -1,0 +1,2 @@
+// GoogleTest, compiled with Core.h and Widgets.h once for every test executable.
+#include <gtest/gtest.h>
