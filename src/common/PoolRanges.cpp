@@ -46,7 +46,16 @@ int runnableNow()
     return running;
 }
 
+// How long a caller on a busy machine last waited, its own ranges done, for ranges pool threads had begun (a
+// running mean of the last few such waits): the price of bringing helpers in there.
+std::atomic<long long> g_busyWaitNs{10'000'000};
+
 }  // namespace
+
+long long busyWaitNs()
+{
+    return g_busyWaitNs.load(std::memory_order_relaxed);
+}
 
 int runnableInLoadavg(const char* text)
 {
@@ -147,7 +156,7 @@ void RangeRun::afterOwnRange(size_t ownRanges)
         return;
     // The serial time still ahead, from the caller's own pace so far.
     const double ahead = double(steadyNs() - m_workFrom) / double(ownRanges) * double(left);
-    if (ahead < double(kLongWorkNs))
+    if (ahead < double(std::max(kLeastLongWorkNs, kWaitsAhead * busyWaitNs())))
         return;
     m_run->unstarted.fetch_add(std::exchange(m_deferred, 0), std::memory_order_relaxed);
     Shared::launch(m_run);
@@ -181,6 +190,7 @@ void RangeRun::start()
     if (m_adaptive && now > 0)
         now = std::min(now, idleCores());
     m_deferred = m_helpers - now;
+    m_busy = now < m_helpers;
     m_run->unstarted.store(now, std::memory_order_relaxed);
     Shared::launch(m_run);
 }
@@ -192,8 +202,15 @@ void RangeRun::finish()
     m_finished = true;
     m_workFrom = steadyNs();
     m_run->work(m_deferred > 0 ? this : nullptr);
+    const bool helped = m_busy && m_helpers - m_deferred > 0;  // helpers came on a busy machine
+    const long long waitFrom = helped ? steadyNs() : 0;
     std::unique_lock<std::mutex> l(m_run->m);
     m_run->cv.wait(l, [this] { return m_run->done == m_run->count; });
+    if (helped) {
+        const long long waited = steadyNs() - waitFrom;
+        const long long was = g_busyWaitNs.load(std::memory_order_relaxed);
+        g_busyWaitNs.store((3 * was + waited) / 4, std::memory_order_relaxed);
+    }
     // A helper that starts only now finds nothing left and never calls the part, whose captures may be gone.
     if (m_run->error)
         std::rethrow_exception(std::exchange(m_run->error, nullptr));

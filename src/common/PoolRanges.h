@@ -22,6 +22,8 @@ namespace coffrel {
 // the text of /proc/loadavg (-1 when the text is not of that form).
 int idleCores();
 int runnableInLoadavg(const char* text);
+// What a job on a busy machine lately waited, its caller's ranges done, for ranges pool threads had begun.
+long long busyWaitNs();
 
 // The threads a job can use, the caller's among them: wanted (0 = every core), at most the pool's threads + 1.
 int poolThreads(int wanted = 0);
@@ -39,8 +41,9 @@ size_t rangeLength(size_t n, size_t minPer, int threads);
 // range a pool thread has begun cannot be taken back, and on a busy machine a pool thread that has begun one may
 // wait many milliseconds for its core, while the caller, done with every other range, waits for it (a 3 ms colour
 // rule took 53 ms banded at a load of 3 times the cores). The helpers it did not start there are started by the
-// caller once its own pace shows more than kLongWorkNs of serial work still ahead, where sharing the busy cores
-// still gains. A job asked for a number of threads starts them all at once.
+// caller once its own pace shows serial work ahead of more than kWaitsAhead times what a caller on a busy
+// machine has lately waited for begun ranges (busyWaitNs(), at least kLeastLongWorkNs), where sharing the busy
+// cores still gains. A job asked for a number of threads starts them all at once.
 class RangeRun {
 public:
     using Part = std::function<void(size_t, size_t)>;
@@ -55,7 +58,8 @@ public:
     void finish();
 
     // The serial work ahead above which a job on a busy machine starts the helpers it held back.
-    static constexpr long long kLongWorkNs = 20'000'000;
+    static constexpr long long kLeastLongWorkNs = 2'000'000;
+    static constexpr long long kWaitsAhead = 5;
 
 private:
     struct Shared {
@@ -78,6 +82,7 @@ private:
     std::shared_ptr<Shared> m_run;
     int m_helpers = 0;
     int m_deferred = 0;  // helpers held back at start on a busy machine
+    bool m_busy = false;  // fewer cores idle at start than helpers
     long long m_workFrom = 0;
     bool m_adaptive = true;
     bool m_started = false, m_finished = false;

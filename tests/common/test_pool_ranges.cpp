@@ -146,7 +146,7 @@ TEST(PoolRanges, OnABusyMachineAShortJobStaysOnTheCallerAndALongOneTakesHelpers)
 {
     // Two spinning threads for every core: no core is idle. A job of well under a millisecond runs on the calling
     // thread alone (a pool thread that began a range and lost its core would hold the caller up for milliseconds);
-    // a job of some 100 ms of work shows its length on the caller's pace and brings helpers in.
+    // a job of some 500 ms of work shows its length on the caller's pace and brings helpers in.
     const int cores = std::max(1, QThread::idealThreadCount());
     std::atomic<bool> stop{false};
     std::vector<std::thread> spinners;
@@ -164,7 +164,7 @@ TEST(PoolRanges, OnABusyMachineAShortJobStaysOnTheCallerAndALongOneTakesHelpers)
     };
     const auto caller = std::this_thread::get_id();
     std::atomic<int> elsewhere{0};
-    Seen shortJob(64), longJob(200);
+    Seen shortJob(64), longJob(1000);
     forRanges(shortJob.n, 1, [&](size_t b, size_t e) {
         spin(std::chrono::microseconds(5));
         elsewhere += std::this_thread::get_id() != caller;
