@@ -27,6 +27,7 @@
 #include "pictures/cKenBurnsImage.h"
 #include "pictures/cKenBurnsList.h"
 #include "support/Compare.h"
+#include "support/PhotoLike.h"
 
 namespace {
 
@@ -48,18 +49,8 @@ QStringList photoFiles()
     static QStringList files = [] {
         QStringList out{QString()};  // the show's list is 1-based
         for (int i = 0; i < 3; ++i) {
-            QImage img(2400, 1600, QImage::Format_RGB32);
-            QPainter p(&img);
-            QLinearGradient g(0, 0, 2400, 1600);
-            g.setColorAt(0, QColor::fromHsv((i * 110) % 360, 200, 230));
-            g.setColorAt(1, QColor::fromHsv((i * 70 + 180) % 360, 150, 80));
-            p.fillRect(img.rect(), g);
-            for (int k = 0; k < 300; ++k)
-                p.fillRect((k * 397 + i * 31) % 2300, (k * 211) % 1550, 40 + k % 90, 30 + k % 70,
-                           QColor::fromHsv((k * 13) % 360, 255, 255));
-            p.end();
             const QString f = tmp().path() + QStringLiteral("/照片%1.jpg").arg(i + 1);
-            img.save(f, "JPG", 90);
+            benchsupport::savePhotoLike(f, 2400, 1600, quint32(i));
             out << f;
         }
         return out;

@@ -59,7 +59,7 @@ public:
 
     // The serial work ahead above which a job on a busy machine starts the helpers it held back.
     static constexpr long long kLeastLongWorkNs = 2'000'000;
-    static constexpr long long kWaitsAhead = 5;
+    static constexpr long long kWaitsAhead = 8;
 
 private:
     struct Shared {
