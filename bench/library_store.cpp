@@ -2,6 +2,8 @@
 // beside plain sqlite3 doing the same work on the same file: opening reads the schema and the first tree
 // row (it counts no rows), a seek reads the same fields. Each checks its result against the baseline's.
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -100,22 +102,21 @@ void BM_OpenLibrary(benchmark::State& state)
 }
 BENCHMARK(BM_OpenLibrary)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// Lookups by id through a prepared sqlite3 statement and through the library's cursor, turn about.
+// Lookups by id through a prepared sqlite3 statement and through the library's cursor, turn about. The library
+// holds its file for itself while open, so each turn opens its own connection first (untimed): both sides start
+// from a fresh connection's empty page cache.
 void BM_CursorSeek(benchmark::State& state)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(libraryPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT rowid, id, pid, bt, path, size, attr, dt, readed FROM tree WHERE id=?", -1, &st,
-                       nullptr);
-    ctreebook book;
-    book.openDB(libraryPath());
-    auto* rs = book.myRS();
-    rs->setIndex(QStringLiteral("primaryKey"));
     const auto& ids = randomIds();
+    const QByteArray path = libraryPath().toUtf8();
     benchpair::turnAbout(
         state, QStringLiteral("seek"),
         [&](benchpair::Lap& lap) {
+            sqlite3* db = nullptr;
+            sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, "SELECT rowid, id, pid, bt, path, size, attr, dt, readed FROM tree WHERE id=?", -1,
+                               &st, nullptr);
             lap.start();
             qint64 sum = 0;
             for (int id : ids) {
@@ -128,9 +129,15 @@ void BM_CursorSeek(benchmark::State& state)
             }
             benchmark::DoNotOptimize(sum);
             lap.stop();
+            sqlite3_finalize(st);
+            sqlite3_close(db);
             return quint64(sum);
         },
         [&](benchpair::Lap& lap) {
+            ctreebook book;
+            book.openDB(libraryPath());
+            auto* rs = book.myRS();
+            rs->setIndex(QStringLiteral("primaryKey"));
             lap.start();
             qint64 sum = 0;
             for (int id : ids) {
@@ -139,10 +146,9 @@ void BM_CursorSeek(benchmark::State& state)
             }
             benchmark::DoNotOptimize(sum);
             lap.stop();
+            book.closeDB();
             return quint64(sum);
         });
-    sqlite3_finalize(st);
-    sqlite3_close(db);
     state.SetItemsProcessed(state.iterations() * kSeeks);
 }
 BENCHMARK(BM_CursorSeek)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -17,6 +17,7 @@
 #include <QString>
 #include <cstdint>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <type_traits>
@@ -144,8 +145,14 @@ Turns turnAbout(benchmark::State& state, const QString& key, Base&& base, Own&& 
         if constexpr (kResults) {
             auto baseResult = base(b);
             auto ownResult = own(o);
-            if (!same(baseResult, ownResult))
+            if (!same(baseResult, ownResult)) {
+                if constexpr (std::is_integral_v<decltype(ownResult)>)
+                    if (t.same)
+                        std::fprintf(stderr, "%s: the baseline's result %llu, the program's %llu\n",
+                                     qPrintable(key), (unsigned long long)baseResult,
+                                     (unsigned long long)ownResult);
                 t.same = false;
+            }
             if constexpr (std::is_integral_v<decltype(ownResult)>)
                 check = quint64(ownResult);
         } else {
