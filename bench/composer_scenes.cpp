@@ -528,7 +528,7 @@ void run(benchmark::State& state, qint32 scene, qint32 activity)
     state.counters["fps"] = fps;
     state.counters["bare_fps"] = bareFps;
     state.counters["ratio"] = engineMs / bareMs;
-    state.SetLabel(QStringLiteral("engine: row bands on %1 threads; bare cairo: one thread; the gain is parallelism")
+    state.SetLabel(QStringLiteral("engine: row bands on up to %1 threads; bare cairo: one thread; a gain is parallelism")
                        .arg(coffrel::spx::bandThreads())
                        .toStdString());
     std::printf("%s %d: %.1f fps, bare cairo %.1f fps, ratio %.2f, difference %.2f\n", scene ? "scene" : "activity",

@@ -180,11 +180,11 @@ Turns turnAbout(benchmark::State& state, const QString& key, Base&& base, Own&& 
     return t;
 }
 
-// Says in the row that the project's side runs in row bands on `threads` threads and the baseline on one, so
-// what x_base shows beyond 1 is the gain of parallelism, not of a faster road.
+// Says in the row that the project's side may run in row bands on up to `threads` threads and the baseline on
+// one, so what x_base shows beyond 1 may be the gain of parallelism rather than of a faster road.
 inline void gainIsParallelism(benchmark::State& state, int threads)
 {
-    state.SetLabel(QStringLiteral("project: row bands on %1 threads; baseline: one thread; the gain is parallelism")
+    state.SetLabel(QStringLiteral("project: row bands on up to %1 threads; baseline: one thread; a gain is parallelism")
                        .arg(threads)
                        .toStdString());
 }
