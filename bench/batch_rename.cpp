@@ -93,7 +93,6 @@ Q_NEVER_INLINE void renameLoop(const QByteArray& dir)
         ::rename(m.first.constData(), m.second.constData());
 }
 
-
 void goal(benchmark::State& state, const QString& key, const benchpair::Turns& t)
 {
     if (state.iterations() >= 3 && t.ownMs > 1.5 * t.baseMs) {
@@ -247,7 +246,6 @@ Q_NEVER_INLINE void sqlRenumber(sqlite3* db)
     sqlite3_finalize(st);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
-
 
 // The program's timed work: the batch window's preview ("改中文数字") and its executor.
 Q_NEVER_INLINE qint32 batchRenumber(ctreebook& book)

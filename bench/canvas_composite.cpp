@@ -21,8 +21,8 @@
 
 #include "drawing/ColorPack.h"
 #include "drawing/cCairo.h"
-#include "drawing/ucCanvasModel.h"
 #include "drawing/pixels/SurfaceBands.h"
+#include "drawing/ucCanvasModel.h"
 #include "support/Compare.h"
 #include "support/Surfaces.h"
 

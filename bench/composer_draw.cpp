@@ -28,8 +28,8 @@
 #include "composer/CImageTextBox.h"
 #include "composer/PictureLayerSet.h"
 #include "composer/cImageResizer.h"
-#include "drawing/ucCanvasModel.h"
 #include "drawing/pixels/SurfaceBands.h"
+#include "drawing/ucCanvasModel.h"
 #include "support/Compare.h"
 #include "support/Surfaces.h"
 

@@ -24,14 +24,14 @@
 #include <cstdio>
 #include <memory>
 
-#include "common/ClsGSType.h"
 #include "common/Clock.h"
+#include "common/ClsGSType.h"
 #include "common/Random.h"
 #include "composer/cImageResizer.h"
 #include "drawing/DrawTimers.h"
 #include "drawing/SurfaceProcess.h"
-#include "drawing/ucCanvasModel.h"
 #include "drawing/pixels/SurfaceBands.h"
+#include "drawing/ucCanvasModel.h"
 #include "support/Surfaces.h"
 
 namespace {
@@ -528,9 +528,10 @@ void run(benchmark::State& state, qint32 scene, qint32 activity)
     state.counters["fps"] = fps;
     state.counters["bare_fps"] = bareFps;
     state.counters["ratio"] = engineMs / bareMs;
-    state.SetLabel(QStringLiteral("engine: row bands on up to %1 threads; bare cairo: one thread; a gain is parallelism")
-                       .arg(coffrel::spx::bandThreads())
-                       .toStdString());
+    state.SetLabel(
+        QStringLiteral("engine: row bands on up to %1 threads; bare cairo: one thread; a gain is parallelism")
+            .arg(coffrel::spx::bandThreads())
+            .toStdString());
     std::printf("%s %d: %.1f fps, bare cairo %.1f fps, ratio %.2f, difference %.2f\n", scene ? "scene" : "activity",
                 scene ? scene : activity, fps, bareFps, engineMs / bareMs, diff);
     const char* why = diff > allowed              ? "the frame differs from the bare cairo frame"

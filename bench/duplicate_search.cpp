@@ -6,8 +6,8 @@
 // 1.5 times the baseline's time.
 #include <benchmark/benchmark.h>
 
-#include <QTemporaryDir>
 #include <sqlite3.h>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -118,10 +118,10 @@ QString textAt(sqlite3_stmt* q, int col)
 QList<SameGroup> queryAndSort(const QStringList& paths)
 {
     QList<NRInfo> all;
-    const QByteArray sql = (QStringLiteral("SELECT n.id, n.size, n.gs, n.crc, n.zed, t.pid, t.bt FROM [") +
-                            tables().nr + QStringLiteral("] n LEFT JOIN [") + tables().tree +
-                            QStringLiteral("] t ON t.id = n.id WHERE n.size > 0"))
-                               .toUtf8();
+    const QByteArray sql =
+        (QStringLiteral("SELECT n.id, n.size, n.gs, n.crc, n.zed, t.pid, t.bt FROM [") + tables().nr +
+         QStringLiteral("] n LEFT JOIN [") + tables().tree + QStringLiteral("] t ON t.id = n.id WHERE n.size > 0"))
+            .toUtf8();
     for (int l = 0; l < paths.size(); ++l) {
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(paths[l].toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {

@@ -118,8 +118,7 @@ void BM_JpsDecode(benchmark::State& state)
             return benchpair::hashBytes(words.constData(), size_t(words.size()));
         });
     const double x = t.ownMs > 0 ? t.baseMs / t.ownMs : 0;
-    std::printf("jps decode: median %.1f ms, zlib alone %.1f ms (%.2f x, goal %.1f x)\n", t.ownMs, t.baseMs, x,
-                kGoal);
+    std::printf("jps decode: median %.1f ms, zlib alone %.1f ms (%.2f x, goal %.1f x)\n", t.ownMs, t.baseMs, x, kGoal);
     if (t.baseMs > 0 && x < kGoal)
         std::printf("missed: jps decode at %.2f x zlib alone\n", x);
 }

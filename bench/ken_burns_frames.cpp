@@ -246,10 +246,11 @@ void BM_KenBurnsFrames(benchmark::State& state)
     state.counters["median_ms"] = m;
     state.counters["base_median_ms"] = t.baseMs;
     state.counters["shown_ms"] = mw;
-    std::printf("Ken Burns frame at %dx%d: median %.2f ms, bare cairo loop %.2f ms (%.2fx, goal %.2fx); the frame "
-                "shown on the canvas %.2f ms (goal %.2f ms, 60 a second); %s\n",
-                kW, kH, m, t.baseMs, t.baseMs > 0 ? m / t.baseMs : 0, kGoalRatio, mw, kFrameBudgetMs,
-                t.same ? "the same frames" : "the frames differ");
+    std::printf(
+        "Ken Burns frame at %dx%d: median %.2f ms, bare cairo loop %.2f ms (%.2fx, goal %.2fx); the frame "
+        "shown on the canvas %.2f ms (goal %.2f ms, 60 a second); %s\n",
+        kW, kH, m, t.baseMs, t.baseMs > 0 ? m / t.baseMs : 0, kGoalRatio, mw, kFrameBudgetMs,
+        t.same ? "the same frames" : "the frames differ");
     if (t.baseMs > 0 && m > kGoalRatio * t.baseMs)
         std::printf("missed: a Ken Burns frame takes more than %.2f times the bare cairo loop's\n", kGoalRatio);
     if (mw > kFrameBudgetMs)

@@ -3,8 +3,8 @@
 // row (it counts no rows), a seek reads the same fields. Each checks its result against the baseline's.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <sqlite3.h>
+#include <cstdio>
 
 #include <QCoreApplication>
 #include <QDir>

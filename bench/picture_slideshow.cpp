@@ -195,10 +195,10 @@ void BM_SlideShowStep(benchmark::State& state)
     state.counters["read_ms"] = median(reads);
     state.counters["cpu_ms"] = median(cpu);
     state.counters["base_cpu_ms"] = median(baseCpu);
-    std::printf("slide show step: median %.2f ms, Qt's scaled decode %.2f ms (%.2fx, goal %.2fx); processor time "
-                "%.2f ms against %.2f ms; first frame %.2f ms; reading the entry %.2f ms\n",
-                t.ownMs, t.baseMs, t.ownMs / t.baseMs, kGoalRatio, median(cpu), median(baseCpu), median(frames),
-                median(reads));
+    std::printf(
+        "slide show step: median %.2f ms, Qt's scaled decode %.2f ms (%.2fx, goal %.2fx); processor time "
+        "%.2f ms against %.2f ms; first frame %.2f ms; reading the entry %.2f ms\n",
+        t.ownMs, t.baseMs, t.ownMs / t.baseMs, kGoalRatio, median(cpu), median(baseCpu), median(frames), median(reads));
     if (t.ownMs > kGoalRatio * t.baseMs)
         state.SkipWithError("a step takes more than 1.25 times the baseline at the median");
 }

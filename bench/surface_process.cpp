@@ -343,8 +343,9 @@ void BM_EngineBesidePlain(benchmark::State& state)
     setRate(state);
     // The goal on a busy machine (where the rule in bands may not wait for threads the machine does not give it).
     if (load > 0 && t.ownMs > 1.2 * t.baseMs)
-        std::printf("missed: rule %d in bands takes %.2f times the plain loop at %d spinning threads a core (goal 1.2)\n",
-                    code, t.ownMs / t.baseMs, load);
+        std::printf(
+            "missed: rule %d in bands takes %.2f times the plain loop at %d spinning threads a core (goal 1.2)\n", code,
+            t.ownMs / t.baseMs, load);
 }
 
 template <int load>

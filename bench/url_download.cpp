@@ -130,8 +130,7 @@ void BM_AsyncDownload(benchmark::State& state)
             QFile::remove(out);
             coffrel::archives::cAsyncDownload d;
             lap.start();
-            const bool got =
-                d.Download(url, coffrel::archives::cAsyncDownload::File, out, {}, {}, {}, {}, {}).toBool();
+            const bool got = d.Download(url, coffrel::archives::cAsyncDownload::File, out, {}, {}, {}, {}, {}).toBool();
             lap.stop();
             if (!got)
                 std::fprintf(stderr, "download failed: %08x\n", unsigned(d.lastResult()));

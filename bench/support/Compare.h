@@ -15,8 +15,8 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QString>
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -148,9 +148,8 @@ Turns turnAbout(benchmark::State& state, const QString& key, Base&& base, Own&& 
             if (!same(baseResult, ownResult)) {
                 if constexpr (std::is_integral_v<decltype(ownResult)>)
                     if (t.same)
-                        std::fprintf(stderr, "%s: the baseline's result %llu, the program's %llu\n",
-                                     qPrintable(key), (unsigned long long)baseResult,
-                                     (unsigned long long)ownResult);
+                        std::fprintf(stderr, "%s: the baseline's result %llu, the program's %llu\n", qPrintable(key),
+                                     (unsigned long long)baseResult, (unsigned long long)ownResult);
                 t.same = false;
             }
             if constexpr (std::is_integral_v<decltype(ownResult)>)

@@ -1,9 +1,9 @@
 #include "common/PoolRanges.h"
 
-#include <QThread>
-#include <QThreadPool>
 #include <fcntl.h>
 #include <unistd.h>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <chrono>
@@ -81,7 +81,7 @@ int idleCores()
     const int cores = std::max(1, QThread::idealThreadCount());
     const int running = runnableNow();
     if (running < 0)
-        return cores;  // not known: as if the machine were free
+        return cores;                                    // not known: as if the machine were free
     return std::clamp(cores - (running - 1), 0, cores);  // the asking thread is among the running ones
 }
 

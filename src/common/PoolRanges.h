@@ -34,8 +34,9 @@ size_t rangeLength(size_t n, size_t minPer, int threads);
 
 // part(begin, end) for consecutive ranges covering [0, n). start() hands the ranges to the pool's threads and
 // returns (it wakes one thread, which wakes the next ones: waking a sleeping thread costs its waker some 17
-// microseconds, and the caller then works at once rather than after waking every helper in turn); finish() takes what is left on the calling thread and returns when every range is done (the destructor
-// finishes too, dropping an exception nobody asked for with finish()).
+// microseconds, and the caller then works at once rather than after waking every helper in turn); finish() takes what
+// is left on the calling thread and returns when every range is done (the destructor finishes too, dropping an
+// exception nobody asked for with finish()).
 //
 // A job on every core (threads 0, or the first constructor) takes only the cores that are idle when it starts: a
 // range a pool thread has begun cannot be taken back, and on a busy machine a pool thread that has begun one may
@@ -81,7 +82,7 @@ private:
     void afterOwnRange(size_t ownRanges);
     std::shared_ptr<Shared> m_run;
     int m_helpers = 0;
-    int m_deferred = 0;  // helpers held back at start on a busy machine
+    int m_deferred = 0;   // helpers held back at start on a busy machine
     bool m_busy = false;  // fewer cores idle at start than helpers
     long long m_workFrom = 0;
     bool m_adaptive = true;

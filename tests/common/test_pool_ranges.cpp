@@ -5,13 +5,13 @@
 
 #include <QThread>
 #include <QThreadPool>
-#include <condition_variable>
-#include <mutex>
 #include <atomic>
 #include <chrono>
-#include <thread>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "common/PoolRanges.h"
