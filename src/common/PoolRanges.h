@@ -17,14 +17,6 @@
 
 namespace coffrel {
 
-// The cores no thread of the machine is running on or waiting for now (from the running threads /proc/loadavg
-// counts, the asking thread not among them; every core when it cannot be read), and the running count read from
-// the text of /proc/loadavg (-1 when the text is not of that form).
-int idleCores();
-int runnableInLoadavg(const char* text);
-// What a job on a busy machine lately waited, its caller's ranges done, for ranges pool threads had begun.
-long long busyWaitNs();
-
 // The threads a job can use, the caller's among them: wanted (0 = every core), at most the pool's threads + 1.
 int poolThreads(int wanted = 0);
 
@@ -34,17 +26,8 @@ size_t rangeLength(size_t n, size_t minPer, int threads);
 
 // part(begin, end) for consecutive ranges covering [0, n). start() hands the ranges to the pool's threads and
 // returns (it wakes one thread, which wakes the next ones: waking a sleeping thread costs its waker some 17
-// microseconds, and the caller then works at once rather than after waking every helper in turn); finish() takes what
-// is left on the calling thread and returns when every range is done (the destructor finishes too, dropping an
-// exception nobody asked for with finish()).
-//
-// A job on every core (threads 0, or the first constructor) takes only the cores that are idle when it starts: a
-// range a pool thread has begun cannot be taken back, and on a busy machine a pool thread that has begun one may
-// wait many milliseconds for its core, while the caller, done with every other range, waits for it (a 3 ms colour
-// rule took 53 ms banded at a load of 3 times the cores). The helpers it did not start there are started by the
-// caller once its own pace shows serial work ahead of more than kWaitsAhead times what a caller on a busy
-// machine has lately waited for begun ranges (busyWaitNs(), at least kLeastLongWorkNs), where sharing the busy
-// cores still gains. A job asked for a number of threads starts them all at once.
+// microseconds, and the caller then works at once rather than after waking every helper in turn); finish() takes what is left on the calling thread and returns when every range is done (the destructor
+// finishes too, dropping an exception nobody asked for with finish()).
 class RangeRun {
 public:
     using Part = std::function<void(size_t, size_t)>;
@@ -58,10 +41,6 @@ public:
     void start();
     void finish();
 
-    // The serial work ahead above which a job on a busy machine starts the helpers it held back.
-    static constexpr long long kLeastLongWorkNs = 2'000'000;
-    static constexpr long long kWaitsAhead = 8;
-
 private:
     struct Shared {
         Part part;
@@ -73,19 +52,13 @@ private:
         std::condition_variable cv;
         size_t done = 0;
         std::exception_ptr error;
-        // Takes ranges until none is left; the caller (when given) hears of each range it ran.
-        void work(RangeRun* caller = nullptr);
+        void work();
         // Hands one more helper to the pool, if one is left to start and ranges are left to take; the helper hands
         // on two more before it works, so the threads wake side by side and the caller waits on none of them.
         static void launch(const std::shared_ptr<Shared>& run);
     };
-    void afterOwnRange(size_t ownRanges);
     std::shared_ptr<Shared> m_run;
     int m_helpers = 0;
-    int m_deferred = 0;   // helpers held back at start on a busy machine
-    bool m_busy = false;  // fewer cores idle at start than helpers
-    long long m_workFrom = 0;
-    bool m_adaptive = true;
     bool m_started = false, m_finished = false;
 };
 

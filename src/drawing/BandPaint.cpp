@@ -66,9 +66,10 @@ std::unique_ptr<RowBandJob> RowBandJob::start(SurfacePtr s, std::function<void(c
     const int rows = state->surface->height();
     // Every band is done before the job lets the state go (finish waits for them).
     State* st = state.get();
-    state->run =
-        std::make_unique<RangeRun>(size_t(rows), size_t(spx::bandHeight(rows, minRows)), spx::bandThreadsAsked(),
-                                   [st](size_t y0, size_t y1) { paintBand(st->surface, st->paint, int(y0), int(y1)); });
+    state->run = std::make_unique<RangeRun>(size_t(rows), size_t(spx::bandHeight(rows, minRows)), spx::bandThreads(),
+                                            [st](size_t y0, size_t y1) {
+                                                paintBand(st->surface, st->paint, int(y0), int(y1));
+                                            });
     state->run->start();
     job->m_state = std::move(state);
     return job;

@@ -3,7 +3,6 @@
 // the ranges not yet begun and its exception reaches the caller.
 #include <gtest/gtest.h>
 
-#include <QThread>
 #include <QThreadPool>
 #include <atomic>
 #include <chrono>
@@ -95,11 +94,10 @@ TEST(PoolRanges, EveryHelperComes)
 {
     // One range for each thread a job may use, each waiting until all have begun: the helpers, woken one by
     // another, must all come (the ranges wait until one deadline, so a missing helper fails rather than hangs).
-    // A job asked for its threads starts them all at once, whatever the machine's load.
     const int threads = poolThreads();
     std::atomic<int> begun{0}, metAll{0};
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    forRangesOf(size_t(threads), 1, threads, [&](size_t, size_t) {
+    forRangesOf(size_t(threads), 1, 0, [&](size_t, size_t) {
         ++begun;
         while (begun.load() < threads && std::chrono::steady_clock::now() < until)
             std::this_thread::yield();
@@ -140,73 +138,6 @@ TEST(PoolRanges, AJobFinishesOnTheCallerWhenEveryPoolThreadIsHeld)
     }
     cv.notify_all();
     pool->waitForDone();
-}
-
-TEST(PoolRanges, OnABusyMachineAShortJobStaysOnTheCallerAndALongOneTakesHelpers)
-{
-    // Two spinning threads for every core: no core is idle. A job of well under a millisecond runs on the calling
-    // thread alone (a pool thread that began a range and lost its core would hold the caller up for milliseconds);
-    // a job of some 500 ms of work shows its length on the caller's pace and brings helpers in.
-    const int cores = std::max(1, QThread::idealThreadCount());
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> spinners;
-    for (int i = 0; i < 2 * cores; ++i)
-        spinners.emplace_back([&] {
-            while (!stop.load(std::memory_order_relaxed)) {
-            }
-        });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    const int idle = idleCores();
-    const auto spin = [](std::chrono::microseconds d) {
-        const auto until = std::chrono::steady_clock::now() + d;
-        while (std::chrono::steady_clock::now() < until) {
-        }
-    };
-    const auto caller = std::this_thread::get_id();
-    std::atomic<int> elsewhere{0};
-    Seen shortJob(64), longJob(1000);
-    forRanges(shortJob.n, 1, [&](size_t b, size_t e) {
-        spin(std::chrono::microseconds(5));
-        elsewhere += std::this_thread::get_id() != caller;
-        shortJob.mark(b, e);
-    });
-    const int shortElsewhere = elsewhere.exchange(0);
-    forRanges(longJob.n, 1, [&](size_t b, size_t e) {
-        spin(std::chrono::microseconds(500));
-        elsewhere += std::this_thread::get_id() != caller;
-        longJob.mark(b, e);
-    });
-    const int longElsewhere = elsewhere.load();
-    stop = true;
-    for (auto& t : spinners)
-        t.join();
-    if (idle > 0)
-        GTEST_SKIP() << "the machine's load cannot be read";
-    EXPECT_EQ(shortJob.wrong(), 0u);
-    EXPECT_EQ(longJob.wrong(), 0u);
-    EXPECT_EQ(shortElsewhere, 0);
-    EXPECT_GT(longElsewhere, 0);
-}
-
-TEST(PoolRanges, TheRunningThreadsAreReadFromTheLoadLine)
-{
-    const struct {
-        const char* text;
-        int running;
-    } cases[] = {
-        {"0.50 0.40 0.30 3/512 12345\n", 3},
-        {"17.68 19.76 22.63 19/522 9151", 19},
-        {"0.00 0.00 0.00 0/1 1", 0},
-        {"0.50 0.40 0.30 x/512 1", -1},
-        {"0.50 0.40 0.30 12 1", -1},
-        {"0.50 0.40", -1},
-        {"", -1},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(runnableInLoadavg(c.text), c.running) << c.text;
-    const int idle = idleCores();
-    EXPECT_GE(idle, 0);
-    EXPECT_LE(idle, std::max(1, QThread::idealThreadCount()));
 }
 
 TEST(PoolRanges, AThrowingPartStopsTheRestAndReachesTheCaller)

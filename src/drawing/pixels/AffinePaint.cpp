@@ -690,7 +690,7 @@ std::unique_ptr<TurnedPaintJob> TurnedPaintJob::start(cairo_surface_t* target, c
     st->target = cairo_surface_reference(target);
     st->picture = cairo_surface_reference(picture);
     const TurnedRows* rows = &st->rows;
-    st->run = std::make_unique<RangeRun>(size_t(n), size_t(per), spx::bandThreadsAsked(), [rows](size_t a, size_t b) {
+    st->run = std::make_unique<RangeRun>(size_t(n), size_t(per), spx::bandThreads(), [rows](size_t a, size_t b) {
         rows->rows(rows->y0 + int(a), rows->y0 + int(b));
     });
     st->run->start();

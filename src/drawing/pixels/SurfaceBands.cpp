@@ -18,11 +18,6 @@ int bandThreads()
     return n > 0 ? n : std::max(1, QThread::idealThreadCount());
 }
 
-int bandThreadsAsked()
-{
-    return g_threads.load();
-}
-
 void setBandThreads(int n)
 {
     g_threads.store(std::max(0, n));

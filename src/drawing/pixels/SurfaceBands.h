@@ -12,9 +12,6 @@ namespace coffrel::spx {
 // The number of threads a band loop uses (1 = the calling thread alone, the serial path); 0 sets every core.
 int bandThreads();
 void setBandThreads(int n);
-// The number set (0: every core, of which a job takes those idle when it starts; see `common/PoolRanges.h`),
-// for a job run on the program's runner directly.
-int bandThreadsAsked();
 
 // Calls band(y0, y1) for consecutive row ranges covering [0, rows), in bands of at least minRows rows.
 void forBands(int rows, const std::function<void(int y0, int y1)>& band, int minRows = 8);
