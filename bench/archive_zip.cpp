@@ -111,115 +111,93 @@ QProcessEnvironment utf8Env()
     return env;
 }
 
-void BM_BsdtarList(benchmark::State& state)
+// bsdtar -tf (the baseline) and the zip reader's listing, turn about.
+void BM_ZipReaderList(benchmark::State& state)
 {
     if (bsdtar().isEmpty()) {
         state.SkipWithError("bsdtar is not installed (package libarchive-tools)");
         return;
     }
     const QString zip = archivePath();
-    benchpair::Timer timer;
-    quint64 check = 0;
-    for (auto _ : state) {
-        QProcess p;
-        p.setProcessEnvironment(utf8Env());
-        timer.start();
-        p.start(bsdtar(), {QStringLiteral("-tf"), zip});
-        p.waitForFinished(-1);
-        const QByteArray out = p.readAllStandardOutput();
-        timer.stop();
-        QStringList names = QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        check = namesCheck(names);
-    }
-    benchpair::baseline(state, QStringLiteral("zip_list"), timer.meanMs(), check);
-}
-BENCHMARK(BM_BsdtarList)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-void BM_ZipReaderList(benchmark::State& state)
-{
-    const QString zip = archivePath();
-    benchpair::Timer timer;
-    quint64 check = 0;
-    for (auto _ : state) {
-        timer.start();
-        coffrel::archives::cUnzip z;
-        z.ZipFile(zip);
-        z.Directory();
-        timer.stop();
-        QStringList names;
-        for (qint32 i = 1; i <= z.FileCount(); ++i)
-            names << z.getPath(i);
-        check = namesCheck(names);
-    }
-    benchpair::against(state, QStringLiteral("zip_list"), timer.meanMs(), check);
-    const auto base = benchpair::records().constFind(QStringLiteral("zip_list"));
-    if (base != benchpair::records().constEnd() && timer.meanMs() > 1.5 * base->ms) {
-        std::fprintf(stderr, "listing %.1f ms, bsdtar -tf %.1f ms\n", timer.meanMs(), base->ms);
+    const benchpair::Turns t = benchpair::turnAbout(
+        state, QStringLiteral("zip_list"),
+        [&](benchpair::Lap& lap) {
+            QProcess p;
+            p.setProcessEnvironment(utf8Env());
+            lap.start();
+            p.start(bsdtar(), {QStringLiteral("-tf"), zip});
+            p.waitForFinished(-1);
+            const QByteArray out = p.readAllStandardOutput();
+            lap.stop();
+            return namesCheck(QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+        },
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            coffrel::archives::cUnzip z;
+            z.ZipFile(zip);
+            z.Directory();
+            lap.stop();
+            QStringList names;
+            for (qint32 i = 1; i <= z.FileCount(); ++i)
+                names << z.getPath(i);
+            return namesCheck(names);
+        });
+    if (t.ownMs > 1.5 * t.baseMs) {
+        std::fprintf(stderr, "listing %.1f ms, bsdtar -tf %.1f ms\n", t.ownMs, t.baseMs);
         state.SkipWithError("the listing takes more than 1.5 times bsdtar's");
     }
 }
-BENCHMARK(BM_ZipReaderList)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ZipReaderList)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
-void BM_BsdtarExtract(benchmark::State& state)
+// bsdtar -xf (the baseline) and the zip reader's extraction, turn about, each into an emptied folder.
+void BM_ZipReaderExtract(benchmark::State& state)
 {
     if (bsdtar().isEmpty()) {
         state.SkipWithError("bsdtar is not installed (package libarchive-tools)");
         return;
     }
     const QString zip = archivePath();
-    const QString out = tmp().path() + QStringLiteral("/bsdtar-out");
-    benchpair::Timer timer;
-    for (auto _ : state) {
-        state.PauseTiming();
-        QDir(out).removeRecursively();
-        QDir().mkpath(out);
-        QProcess p;
-        p.setProcessEnvironment(utf8Env());
-        state.ResumeTiming();
-        timer.start();
-        p.start(bsdtar(), {QStringLiteral("-xf"), zip, QStringLiteral("-C"), out});
-        p.waitForFinished(-1);
-        timer.stop();
-    }
-    const quint64 check = treeCheck(out);
-    QDir(out).removeRecursively();
-    benchpair::baseline(state, QStringLiteral("zip_extract"), timer.meanMs(), check);
-    state.counters["MB_per_s"] = 500.0 / (timer.meanMs() / 1000.0);
-}
-BENCHMARK(BM_BsdtarExtract)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
-void BM_ZipReaderExtract(benchmark::State& state)
-{
-    const QString zip = archivePath();
+    const QString bare = tmp().path() + QStringLiteral("/bsdtar-out");
     const QString out = tmp().path() + QStringLiteral("/reader-out");
-    benchpair::Timer timer;
     bool ok = true;
-    for (auto _ : state) {
-        state.PauseTiming();
-        QDir(out).removeRecursively();
-        QDir().mkpath(out);
-        state.ResumeTiming();
-        timer.start();
-        coffrel::archives::cUnzip z;
-        z.ZipFile(zip);
-        z.UseFolderNames(true);
-        z.OverwriteExisting(true);
-        z.UnzipFolder(out);
-        ok = z.unzipAll() && ok;
-        timer.stop();
-    }
-    const quint64 check = treeCheck(out);
+    const auto emptied = [](const QString& dir) {
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+    };
+    const benchpair::Turns t = benchpair::turnAbout(
+        state, QStringLiteral("zip_extract"),
+        [&](benchpair::Lap& lap) {
+            emptied(bare);
+            QProcess p;
+            p.setProcessEnvironment(utf8Env());
+            lap.start();
+            p.start(bsdtar(), {QStringLiteral("-xf"), zip, QStringLiteral("-C"), bare});
+            p.waitForFinished(-1);
+            lap.stop();
+            return treeCheck(bare);
+        },
+        [&](benchpair::Lap& lap) {
+            emptied(out);
+            lap.start();
+            coffrel::archives::cUnzip z;
+            z.ZipFile(zip);
+            z.UseFolderNames(true);
+            z.OverwriteExisting(true);
+            z.UnzipFolder(out);
+            ok = z.unzipAll() && ok;
+            lap.stop();
+            return treeCheck(out);
+        });
+    QDir(bare).removeRecursively();
     QDir(out).removeRecursively();
     if (!ok)
         state.SkipWithError("the extraction failed");
-    state.counters["MB_per_s"] = 500.0 / (timer.meanMs() / 1000.0);
-    benchpair::against(state, QStringLiteral("zip_extract"), timer.meanMs(), check);
-    const auto base = benchpair::records().constFind(QStringLiteral("zip_extract"));
-    if (base != benchpair::records().constEnd() && timer.meanMs() * 0.8 > base->ms) {
-        std::fprintf(stderr, "extraction %.1f ms, bsdtar -xf %.1f ms\n", timer.meanMs(), base->ms);
+    state.counters["MB_per_s"] = t.ownMs > 0 ? 500.0 / (t.ownMs / 1000.0) : 0;
+    if (t.ownMs * 0.8 > t.baseMs) {
+        std::fprintf(stderr, "extraction %.1f ms, bsdtar -xf %.1f ms\n", t.ownMs, t.baseMs);
         state.SkipWithError("the extraction runs below 0.8 times bsdtar's speed");
     }
 }
-BENCHMARK(BM_ZipReaderExtract)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ZipReaderExtract)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 }  // namespace

@@ -93,30 +93,10 @@ Q_NEVER_INLINE void renameLoop(const QByteArray& dir)
         ::rename(m.first.constData(), m.second.constData());
 }
 
-void BM_RenameLoop(benchmark::State& state)
+void goal(benchmark::State& state, const QString& key, const benchpair::Turns& t)
 {
-    const QString path = folder();
-    const QByteArray dir = QFile::encodeName(path);
-    benchpair::Timer timer;
-    quint64 check = 0;
-    for (auto _ : state) {
-        timer.start();
-        renameLoop(dir);
-        timer.stop();
-        state.PauseTiming();
-        check = checkOfFolder(path);
-        restore(path);
-        state.ResumeTiming();
-    }
-    benchpair::baseline(state, QStringLiteral("disk"), timer.meanMs(), check);
-}
-BENCHMARK(BM_RenameLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-void goal(benchmark::State& state, const QString& key, double ms)
-{
-    const auto base = benchpair::records().constFind(key);
-    if (base != benchpair::records().constEnd() && state.iterations() >= 3 && ms > 1.5 * base->ms) {
-        std::fprintf(stderr, "%s: %.1f ms, baseline %.1f ms\n", qPrintable(key), ms, base->ms);
+    if (state.iterations() >= 3 && t.ownMs > 1.5 * t.baseMs) {
+        std::fprintf(stderr, "%s: %.1f ms, baseline %.1f ms\n", qPrintable(key), t.ownMs, t.baseMs);
         state.SkipWithError("more than 1.5 times the baseline");
     }
 }
@@ -137,26 +117,35 @@ Q_NEVER_INLINE qint32 diskRenumber(const QString& path)
     return runDiskOperation(items, rows, 2, false, {}, none).applied;
 }
 
+// The bare rename loop and the disk window's renumbering, turn about, the folder restored after each.
 void BM_BatchRenumberDisk(benchmark::State& state)
 {
     const QString path = folder();
-    benchpair::Timer timer;
-    quint64 check = 0;
+    const QByteArray dir = QFile::encodeName(path);
     qint32 applied = 0;
-    for (auto _ : state) {
-        timer.start();
-        applied = diskRenumber(path);
-        timer.stop();
-        state.PauseTiming();
-        check = checkOfFolder(path);
+    const auto checked = [&] {
+        const quint64 check = checkOfFolder(path);
         restore(path);
-        state.ResumeTiming();
-    }
+        return check;
+    };
+    const benchpair::Turns t = benchpair::turnAbout(
+        state, QStringLiteral("disk"),
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            renameLoop(dir);
+            lap.stop();
+            return checked();
+        },
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            applied = diskRenumber(path);
+            lap.stop();
+            return checked();
+        });
     state.counters["renamed"] = applied;
-    benchpair::against(state, QStringLiteral("disk"), timer.meanMs(), check);
-    goal(state, QStringLiteral("disk"), timer.meanMs());
+    goal(state, QStringLiteral("disk"), t);
 }
-BENCHMARK(BM_BatchRenumberDisk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BatchRenumberDisk)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
 
 // ---- Library ------------------------------------------------------------------------------------------------
 
@@ -258,27 +247,6 @@ Q_NEVER_INLINE void sqlRenumber(sqlite3* db)
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
-void BM_SqlTransaction(benchmark::State& state)
-{
-    const QByteArray path = libraryFile().toUtf8();
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    benchpair::Timer timer;
-    quint64 check = 0;
-    for (auto _ : state) {
-        timer.start();
-        sqlRenumber(db);
-        timer.stop();
-        state.PauseTiming();
-        check = checkOfTitles(db);
-        resetTitles(db);
-        state.ResumeTiming();
-    }
-    sqlite3_close(db);
-    benchpair::baseline(state, QStringLiteral("library"), timer.meanMs(), check);
-}
-BENCHMARK(BM_SqlTransaction)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
 // The program's timed work: the batch window's preview ("改中文数字") and its executor.
 Q_NEVER_INLINE qint32 batchRenumber(ctreebook& book)
 {
@@ -294,32 +262,44 @@ Q_NEVER_INLINE qint32 batchRenumber(ctreebook& book)
     return runLibraryOperation(book, items, rows, 2).applied;
 }
 
+// One SQL transaction through sqlite3 and the batch window's renumbering, turn about, the titles reset after
+// each.
 void BM_BatchRenumberLibrary(benchmark::State& state)
 {
     const QString path = libraryFile();
-    benchpair::Timer timer;
-    quint64 check = 0;
     qint32 applied = 0;
-    for (auto _ : state) {
-        ctreebook book;
-        book.openDB(path);
-        timer.start();
-        applied = batchRenumber(book);
-        timer.stop();
-        state.PauseTiming();
-        book.closeDB();
+    const auto checked = [&] {
         sqlite3* db = nullptr;
         sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        check = checkOfTitles(db);
+        const quint64 check = checkOfTitles(db);
         resetTitles(db);
         sqlite3_close(db);
-        state.ResumeTiming();
-    }
+        return check;
+    };
+    const benchpair::Turns t = benchpair::turnAbout(
+        state, QStringLiteral("library"),
+        [&](benchpair::Lap& lap) {
+            sqlite3* db = nullptr;
+            sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            lap.start();
+            sqlRenumber(db);
+            lap.stop();
+            sqlite3_close(db);
+            return checked();
+        },
+        [&](benchpair::Lap& lap) {
+            ctreebook book;
+            book.openDB(path);
+            lap.start();
+            applied = batchRenumber(book);
+            lap.stop();
+            book.closeDB();
+            return checked();
+        });
     state.counters["renamed"] = applied;
-    benchpair::against(state, QStringLiteral("library"), timer.meanMs(), check);
-    goal(state, QStringLiteral("library"), timer.meanMs());
+    goal(state, QStringLiteral("library"), t);
 }
-BENCHMARK(BM_BatchRenumberLibrary)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BatchRenumberLibrary)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
 
 }  // namespace
 

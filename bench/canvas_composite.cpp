@@ -21,6 +21,7 @@
 
 #include "drawing/ColorPack.h"
 #include "drawing/cCairo.h"
+#include "drawing/pixels/SurfaceBands.h"
 #include "drawing/ucCanvasModel.h"
 #include "support/Compare.h"
 #include "support/Surfaces.h"
@@ -61,56 +62,78 @@ QGuiApplication* app()
 }
 
 // The same paints with bare cairo and pango, the baseline.
-void BM_BareCairoFrame(benchmark::State& state)
-{
-    app();
-    coffrel::loadFontAliases();
-    // The picture's cached reduction, made once as the drawing layer makes it and kept.
-    SurfacePtr full = std::make_shared<cCairoSurface>(makePicture());
-    SurfacePtr half = full->reduced(1);
-    const int RW = half->width(), RH = half->height();
-    cairo_surface_t* pic = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, RW, RH);
-    half->flush();
-    for (int y = 0; y < RH; ++y)
-        memcpy(cairo_image_surface_get_data(pic) + size_t(y) * cairo_image_surface_get_stride(pic),
-               half->data() + size_t(y) * half->stride(), 4 * size_t(RW));
-    cairo_surface_mark_dirty(pic);
-    full.reset();
-    half.reset();
+struct BareFrame {
+    cairo_surface_t* pic = nullptr;
+    int RW = 0, RH = 0;
     cairo_surface_t* layer[5];
     cairo_t* cr[5];
-    for (int i = 0; i < 5; ++i) {
-        layer[i] = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
-        cr[i] = cairo_create(layer[i]);
-    }
-    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
-    cairo_t* oc = cairo_create(out);
-    // background gradient
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, H);
-    cairo_pattern_add_color_stop_rgb(g, 0, 0.125, 0.125, 0.125);
-    cairo_pattern_add_color_stop_rgb(g, 0.5, 0.125, 0.25, 0.375);
-    cairo_pattern_add_color_stop_rgb(g, 1, 0.375, 0.125, 0.125);
-    cairo_set_source(cr[0], g);
-    cairo_paint(cr[0]);
-    cairo_pattern_destroy(g);
-    // decorations
-    cairo_rectangle(cr[4], 40, 40, 300, 120);
-    cairo_set_source_rgba(cr[4], 1, 1, 1, 0.6);
-    cairo_fill(cr[4]);
-    PangoLayout* layout = pango_cairo_create_layout(cr[3]);
-    PangoFontDescription* fd = pango_font_description_from_string("微软雅黑 24");
-    pango_layout_set_font_description(layout, fd);
-    pango_font_description_free(fd);
-    const auto fl = flakes();
+    cairo_surface_t* out = nullptr;
+    cairo_t* oc = nullptr;
+    PangoLayout* layout = nullptr;
+    std::vector<Flake> fl = flakes();
     double angle = 0;
     const double k = std::min(double(W) / PW, double(H) / PH);
-    auto clear = [](cairo_t* c) {
+
+    BareFrame()
+    {
+        coffrel::loadFontAliases();
+        // The picture's cached reduction, made once as the drawing layer makes it and kept.
+        SurfacePtr full = std::make_shared<cCairoSurface>(makePicture());
+        SurfacePtr half = full->reduced(1);
+        RW = half->width();
+        RH = half->height();
+        pic = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, RW, RH);
+        half->flush();
+        for (int y = 0; y < RH; ++y)
+            memcpy(cairo_image_surface_get_data(pic) + size_t(y) * cairo_image_surface_get_stride(pic),
+                   half->data() + size_t(y) * half->stride(), 4 * size_t(RW));
+        cairo_surface_mark_dirty(pic);
+        for (int i = 0; i < 5; ++i) {
+            layer[i] = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+            cr[i] = cairo_create(layer[i]);
+        }
+        out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+        oc = cairo_create(out);
+        // background gradient
+        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, H);
+        cairo_pattern_add_color_stop_rgb(g, 0, 0.125, 0.125, 0.125);
+        cairo_pattern_add_color_stop_rgb(g, 0.5, 0.125, 0.25, 0.375);
+        cairo_pattern_add_color_stop_rgb(g, 1, 0.375, 0.125, 0.125);
+        cairo_set_source(cr[0], g);
+        cairo_paint(cr[0]);
+        cairo_pattern_destroy(g);
+        // decorations
+        cairo_rectangle(cr[4], 40, 40, 300, 120);
+        cairo_set_source_rgba(cr[4], 1, 1, 1, 0.6);
+        cairo_fill(cr[4]);
+        layout = pango_cairo_create_layout(cr[3]);
+        PangoFontDescription* fd = pango_font_description_from_string("微软雅黑 24");
+        pango_layout_set_font_description(layout, fd);
+        pango_font_description_free(fd);
+    }
+    ~BareFrame()
+    {
+        g_object_unref(layout);
+        for (int i = 0; i < 5; ++i) {
+            cairo_destroy(cr[i]);
+            cairo_surface_destroy(layer[i]);
+        }
+        cairo_destroy(oc);
+        cairo_surface_destroy(out);
+        cairo_surface_destroy(pic);
+    }
+    BareFrame(const BareFrame&) = delete;
+    BareFrame& operator=(const BareFrame&) = delete;
+
+    static void clear(cairo_t* c)
+    {
         cairo_save(c);
         cairo_set_operator(c, CAIRO_OPERATOR_CLEAR);
         cairo_paint(c);
         cairo_restore(c);
-    };
-    auto picture = [&](double a) {
+    }
+    void picture(double a)
+    {
         clear(cr[1]);
         cairo_save(cr[1]);
         cairo_translate(cr[1], W / 2.0, H / 2.0);
@@ -125,8 +148,9 @@ void BM_BareCairoFrame(benchmark::State& state)
         cairo_rectangle(cr[1], 0, 0, RW, RH);
         cairo_fill(cr[1]);
         cairo_restore(cr[1]);
-    };
-    auto frame = [&] {
+    }
+    void frame()
+    {
         angle += 0.01;
         picture(angle);
         clear(cr[2]);
@@ -148,33 +172,18 @@ void BM_BareCairoFrame(benchmark::State& state)
         }
         cairo_surface_flush(out);
         benchmark::DoNotOptimize(cairo_image_surface_get_data(out));
-    };
-    // One frame before the timing: the layers' memory touched, the font loaded.
-    frame();
-    benchpair::MedianTimes timer;
-    for (auto _ : state) {
-        timer.start();
-        frame();
-        timer.stop();
     }
-    picture(kCheckAngle);
-    cairo_surface_flush(layer[1]);
-    g_barePicture = cCairoSurface::create(W, H);
-    std::memcpy(g_barePicture->data(), cairo_image_surface_get_data(layer[1]),
-                size_t(cairo_image_surface_get_stride(layer[1])) * H);
-    g_barePicture->markDirty();
-    benchpair::baseline(state, QStringLiteral("frame"), timer.median(), 0);
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    g_object_unref(layout);
-    for (int i = 0; i < 5; ++i) {
-        cairo_destroy(cr[i]);
-        cairo_surface_destroy(layer[i]);
+    // The picture layer at the check angle, kept for the canvas's comparison.
+    void keepCheckLayer()
+    {
+        picture(kCheckAngle);
+        cairo_surface_flush(layer[1]);
+        g_barePicture = cCairoSurface::create(W, H);
+        std::memcpy(g_barePicture->data(), cairo_image_surface_get_data(layer[1]),
+                    size_t(cairo_image_surface_get_stride(layer[1])) * H);
+        g_barePicture->markDirty();
     }
-    cairo_destroy(oc);
-    cairo_surface_destroy(out);
-    cairo_surface_destroy(pic);
-}
-BENCHMARK(BM_BareCairoFrame)->Unit(benchmark::kMillisecond)->Iterations(150);
+};
 
 // The canvas of the five layers with the picture painted turned, as a picture window composes it.
 struct CanvasScene {
@@ -237,31 +246,40 @@ struct CanvasScene {
     }
 };
 
+// The bare program's frame and the canvas's, turn about.
 void BM_CanvasModelFrame(benchmark::State& state)
 {
     app();
     SurfacePtr pic = std::make_shared<cCairoSurface>(makePicture());
+    BareFrame bare;
     CanvasScene sc;
-    // One frame before the timing, as the bare program's: the picture's reduction is made, the font loaded and
-    // the layers' memory touched.
+    // One frame of each before the timing: the picture's reduction is made, the font loaded and the layers' memory
+    // touched.
+    bare.frame();
     sc.frame(pic);
-    benchpair::MedianTimes timer;
-    for (auto _ : state) {
-        timer.start();
-        sc.frame(pic);
-        timer.stop();
-    }
+    const benchpair::Turns t = benchpair::turnAbout(
+        state, QStringLiteral("frame"),
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            bare.frame();
+            lap.stop();
+        },
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            sc.frame(pic);
+            lap.stop();
+        });
     // The canvas paints a turned picture itself, the same as cairo's within rounding.
+    bare.keepCheckLayer();
     const bool same = sc.samePictureLayer(pic);
-    const double median = timer.median();
-    std::printf("frame median %.2f ms, bare cairo %.2f ms (goal %.1f ms)\n", median,
-                benchpair::records().value(QStringLiteral("frame")).ms, kGoalMs);
-    benchpair::againstCompared(state, QStringLiteral("frame"), median, same);
-    if (same && median > kGoalMs)
+    std::printf("frame median %.2f ms, bare cairo %.2f ms (goal %.1f ms)\n", t.ownMs, t.baseMs, kGoalMs);
+    benchpair::sameResults(state, same);
+    benchpair::gainIsParallelism(state, coffrel::spx::bandThreads());
+    if (same && t.ownMs > kGoalMs)
         state.SkipWithError("a frame takes more than the goal at the median");
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] = t.ownMs > 0 ? 1000.0 / t.ownMs : 0;
 }
-BENCHMARK(BM_CanvasModelFrame)->Unit(benchmark::kMillisecond)->Iterations(150);
+BENCHMARK(BM_CanvasModelFrame)->Unit(benchmark::kMillisecond)->Iterations(150)->UseManualTime();
 
 // A new picture's first frame beside the frame after it: each turn loads a new 12-megapixel picture as the
 // program loads a decoded picture (its image copied into a surface, which makes the reduction the canvas paints

@@ -28,7 +28,9 @@
 #include "composer/CImageTextBox.h"
 #include "composer/PictureLayerSet.h"
 #include "composer/cImageResizer.h"
+#include "drawing/pixels/SurfaceBands.h"
 #include "drawing/ucCanvasModel.h"
+#include "support/Compare.h"
 #include "support/Surfaces.h"
 
 namespace {
@@ -287,20 +289,8 @@ Scene& plainScene()
     return *s;
 }
 
+// The composition's zoom steps and bare cairo's, turn about.
 void BM_ComposerDraw(benchmark::State& state)
-{
-    app();
-    Scene& s = scene();
-    int i = 0;
-    for (auto _ : state) {
-        s.engine.zoom((i++ & 1) ? 1 : -1);
-        benchmark::DoNotOptimize(s.canvas.composedSurface()->data());
-    }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_ComposerDraw)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-
-void BM_BareCairoDraw(benchmark::State& state)
 {
     app();
     Scene& s = scene();
@@ -317,16 +307,28 @@ void BM_BareCairoDraw(benchmark::State& state)
     int worst = 0;
     benchsupport::compareSurfaces(bare.out, s.canvas.composedSurface()->surface(), W, H, mean, worst);
     std::printf("composer vs bare cairo: mean difference %.3f, largest %d (of 255)\n", mean, worst);
-    if (mean > 1.0)
+    if (mean > 1.0) {
         state.SkipWithError("the composition differs from the bare cairo result");
-    int i = 0;
-    for (auto _ : state) {
-        bare.frame((i++ & 1) ? g1 : g0);
-        benchmark::DoNotOptimize(cairo_image_surface_get_data(bare.out));
+        return;
     }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    int bareStep = 0, ownStep = 0;
+    benchpair::turnAbout(
+        state, QStringLiteral("composer"),
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            bare.frame((bareStep++ & 1) ? g0 : g1);
+            lap.stop();
+            benchmark::DoNotOptimize(cairo_image_surface_get_data(bare.out));
+        },
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            s.engine.zoom((ownStep++ & 1) ? 1 : -1);
+            lap.stop();
+            benchmark::DoNotOptimize(s.canvas.composedSurface()->data());
+        });
+    benchpair::gainIsParallelism(state, coffrel::spx::bandThreads());
 }
-BENCHMARK(BM_BareCairoDraw)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ComposerDraw)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseManualTime();
 
 void dragSteps(benchmark::State& state, Scene& s, bool limit)
 {

@@ -24,12 +24,13 @@
 #include <cstdio>
 #include <memory>
 
-#include "common/ClsGSType.h"
 #include "common/Clock.h"
+#include "common/ClsGSType.h"
 #include "common/Random.h"
 #include "composer/cImageResizer.h"
 #include "drawing/DrawTimers.h"
 #include "drawing/SurfaceProcess.h"
+#include "drawing/pixels/SurfaceBands.h"
 #include "drawing/ucCanvasModel.h"
 #include "support/Surfaces.h"
 
@@ -509,24 +510,28 @@ void run(benchmark::State& state, qint32 scene, qint32 activity)
         benchsupport::meanDifference(bare.out, rig.canvas.composedSurface()->surface(), 0, 0, W, H);
     const double allowed = scene ? 1.0 : 24.0;
 
+    // The bare frame and the engine's, turn about, frame by frame.
     double engineMs = 0, bareMs = 0;
     for (auto _ : state) {
         QElapsedTimer t;
-        t.start();
         for (int i = 0; i < Frames; ++i) {
-            rig.frame();
-        }
-        engineMs += t.nsecsElapsed() / 1e6;
-        t.restart();
-        for (int i = 0; i < Frames; ++i)
+            t.start();
             scene ? bare.scene(scene, s.sceneWidth, s.sceneHeight) : bare.activity(rig, activity);
-        bareMs += t.nsecsElapsed() / 1e6;
+            bareMs += t.nsecsElapsed() / 1e6;
+            t.start();
+            rig.frame();
+            engineMs += t.nsecsElapsed() / 1e6;
+        }
     }
     const double frames = double(state.iterations()) * Frames;
     const double fps = frames * 1000 / engineMs, bareFps = frames * 1000 / bareMs;
     state.counters["fps"] = fps;
     state.counters["bare_fps"] = bareFps;
     state.counters["ratio"] = engineMs / bareMs;
+    state.SetLabel(
+        QStringLiteral("engine: row bands on up to %1 threads; bare cairo: one thread; a gain is parallelism")
+            .arg(coffrel::spx::bandThreads())
+            .toStdString());
     std::printf("%s %d: %.1f fps, bare cairo %.1f fps, ratio %.2f, difference %.2f\n", scene ? "scene" : "activity",
                 scene ? scene : activity, fps, bareFps, engineMs / bareMs, diff);
     const char* why = diff > allowed              ? "the frame differs from the bare cairo frame"

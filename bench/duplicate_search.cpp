@@ -1,11 +1,14 @@
 // Finding duplicates across three libraries of 100,000 entries each (100 categories apiece, contents shared
 // within and across the libraries) with the duplicate finder's search, beside the plainest road to the same
-// result in the same run: one SQL query per library for the same columns, every row in memory, one sort on
-// CRC and size, one pass cutting the groups. Both results are checked alike (each group's key, its primary
-// row's library and the rows it holds); the search must stay within 1.5 times the baseline's time.
+// result, turn about: one SQL query per library for the same columns through sqlite3's own C interface on the
+// same files, every row in memory, one sort on CRC and size, one pass cutting the groups. Both results are
+// checked alike (each group's key, its primary row's library and the rows it holds); the search must stay within
+// 1.5 times the baseline's time.
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
 #include <QTemporaryDir>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -38,6 +41,16 @@ quint32 mix(quint32 v)
     return v ^ (v >> 16);
 }
 
+struct Tables {
+    QString tree, nr;
+};
+
+Tables& tables()
+{
+    static Tables t;
+    return t;
+}
+
 const QStringList& libraries()
 {
     static QStringList paths;
@@ -50,6 +63,7 @@ const QStringList& libraries()
         maker.openDB(path);
         auto* db = maker.myDB();
         const QString tree = maker.myTabName(), nr = maker.myNRTabName();
+        tables() = {tree, nr};
         coffrel::dao::Transaction t(db);
         for (int c = 0; c < kCategories; ++c)
             db->execute(QStringLiteral("INSERT INTO [") + tree +
@@ -94,75 +108,84 @@ quint64 checkOf(const QList<SameGroup>& groups)
     return h;
 }
 
-void BM_QueryAndSort(benchmark::State& state)
+QString textAt(sqlite3_stmt* q, int col)
 {
-    const QStringList& paths = libraries();
-    benchpair::Timer timer;
-    quint64 check = 0;
-    for (auto _ : state) {
-        timer.start();
-        std::vector<std::unique_ptr<ctreebook>> books;
-        QList<NRInfo> all;
-        for (int l = 0; l < paths.size(); ++l) {
-            auto b = std::make_unique<ctreebook>();
-            b->openDB(paths[l]);
-            auto q = b->myDB()->openQuery(
-                QStringLiteral("SELECT n.id, n.size, n.gs, n.crc, n.zed, t.pid, t.bt FROM [") + b->myNRTabName() +
-                QStringLiteral("] n LEFT JOIN [") + b->myTabName() + QStringLiteral("] t ON t.id = n.id WHERE n.size > 0"));
-            while (q->next()) {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(q, col));
+    return t ? QString::fromUtf8(t, sqlite3_column_bytes(q, col)) : QString();
+}
+
+// The baseline: one query a library through sqlite3 itself, a sort and a pass cutting the groups.
+QList<SameGroup> queryAndSort(const QStringList& paths)
+{
+    QList<NRInfo> all;
+    const QByteArray sql =
+        (QStringLiteral("SELECT n.id, n.size, n.gs, n.crc, n.zed, t.pid, t.bt FROM [") + tables().nr +
+         QStringLiteral("] n LEFT JOIN [") + tables().tree + QStringLiteral("] t ON t.id = n.id WHERE n.size > 0"))
+            .toUtf8();
+    for (int l = 0; l < paths.size(); ++l) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(paths[l].toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return {};
+        }
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &q, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(q) == SQLITE_ROW) {
                 NRInfo r;
-                r.id = q->value(0).toInt();
-                r.size = q->value(1).toInt();
-                r.gs = q->value(2).toString().trimmed();
-                r.crc = q->value(3).toInt();
-                r.zed = q->value(4).toBool();
-                r.pid = q->value(5).toInt();
-                r.bt = q->value(6).toString();
+                r.id = sqlite3_column_int(q, 0);
+                r.size = sqlite3_column_int(q, 1);
+                r.gs = textAt(q, 2).trimmed();
+                r.crc = sqlite3_column_int(q, 3);
+                r.zed = sqlite3_column_int(q, 4) != 0;
+                r.pid = sqlite3_column_int(q, 5);
+                r.bt = textAt(q, 6);
                 r.libNo = qint16(l + 1);
                 all.append(std::move(r));
             }
-            books.push_back(std::move(b));
         }
-        std::stable_sort(all.begin(), all.end(), [](const NRInfo& a, const NRInfo& b) {
-            return a.crc != b.crc ? a.crc < b.crc : a.size != b.size ? a.size < b.size : a.libNo < b.libNo;
-        });
-        QList<SameGroup> groups;
-        for (const NRInfo& r : all) {
-            if (!groups.isEmpty() && groups.last().first.crc == r.crc && groups.last().first.size == r.size)
-                groups.last().sames.append(r);
-            else
-                groups.append(SameGroup{r, {}});
-        }
-        timer.stop();
-        check = checkOf(groups);
+        sqlite3_finalize(q);
+        sqlite3_close(db);
     }
-    benchpair::baseline(state, QStringLiteral("dups"), timer.meanMs(), check);
+    std::stable_sort(all.begin(), all.end(), [](const NRInfo& a, const NRInfo& b) {
+        return a.crc != b.crc ? a.crc < b.crc : a.size != b.size ? a.size < b.size : a.libNo < b.libNo;
+    });
+    QList<SameGroup> groups;
+    for (const NRInfo& r : all) {
+        if (!groups.isEmpty() && groups.last().first.crc == r.crc && groups.last().first.size == r.size)
+            groups.last().sames.append(r);
+        else
+            groups.append(SameGroup{r, {}});
+    }
+    return groups;
 }
-BENCHMARK(BM_QueryAndSort)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DuplicateFinderSearch(benchmark::State& state)
 {
     const QStringList& paths = libraries();
-    benchpair::Timer timer;
-    quint64 check = 0;
     qint32 pairs = 0;
-    for (auto _ : state) {
-        coffrel::librarytools::DuplicateFinder finder;
-        finder.unlockLibrary = [](ctreebook*) { return true; };
-        finder.setLibraries(paths);
-        timer.start();
-        finder.search();
-        timer.stop();
-        check = checkOf(finder.groups());
-        pairs = qint32(finder.pairs().size());
-    }
+    const benchpair::Turns t = benchpair::turnAbout(
+        state, QStringLiteral("dups"),
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            const QList<SameGroup> groups = queryAndSort(paths);
+            lap.stop();
+            return checkOf(groups);
+        },
+        [&](benchpair::Lap& lap) {
+            coffrel::librarytools::DuplicateFinder finder;
+            finder.unlockLibrary = [](ctreebook*) { return true; };
+            finder.setLibraries(paths);
+            lap.start();
+            finder.search();
+            lap.stop();
+            pairs = qint32(finder.pairs().size());
+            return checkOf(finder.groups());
+        });
     state.counters["pairs"] = pairs;
-    benchpair::against(state, QStringLiteral("dups"), timer.meanMs(), check);
-    const auto it = benchpair::records().constFind(QStringLiteral("dups"));
-    if (it != benchpair::records().constEnd() && timer.meanMs() > 1.5 * it->ms)
+    if (t.baseMs > 0 && t.ownMs > 1.5 * t.baseMs)
         std::printf("missed: the search takes %.2f times one query per library and a sort (goal 1.5)\n",
-                    timer.meanMs() / it->ms);
+                    t.ownMs / t.baseMs);
 }
-BENCHMARK(BM_DuplicateFinderSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DuplicateFinderSearch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 }  // namespace

@@ -126,7 +126,64 @@ void setCompression(bool zed)
     setTypeCompress(QStringLiteral("其它"), zed ? 1 : 0);
 }
 
-void BM_BaselineInsert(benchmark::State& state)
+// The baseline: every file in one transaction of plain inserts through sqlite3 (compressed as the import would).
+quint64 baselineInsert(bool zed, const QStringList& files, benchpair::Lap& lap, quint64& bytes)
+{
+    QFile::remove(rawPath(zed));
+    sqlite3* db = nullptr;
+    sqlite3_open(rawPath(zed).toUtf8().constData(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                 "CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, size INT, zed INT, data BLOB)",
+                 nullptr, nullptr, nullptr);
+    lap.start();
+    bytes = 0;
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO t(name, size, zed, data) VALUES (?1, ?2, ?3, ?4)", -1, &st, nullptr);
+    for (const QString& p : files) {
+        QFile f(p);
+        f.open(QIODevice::ReadOnly);
+        QByteArray b = f.readAll();
+        if (p.endsWith(QLatin1String(".txt"))) {
+            // Texts are kept in the library's code page, as the import keeps them.
+            static clsFilePath own;
+            clsFilePath* fp = coffrel::filePath() ? coffrel::filePath() : &own;
+            if (fp->binIsUnicode(b))
+                fp->unicode2ANSI(b);
+            else if (fp->binIsUTF8(b))
+                fp->UTF82ANSI(b);
+        }
+        bytes += quint64(b.size());
+        QByteArray out;
+        uLongf outLen = 0;
+        const bool packed = zed && b.size() >= 256;
+        if (packed) {
+            outLen = compressBound(uLong(b.size()));
+            out = QByteArray(qsizetype(outLen), Qt::Uninitialized);
+            compress2(reinterpret_cast<Bytef*>(out.data()), &outLen, reinterpret_cast<const Bytef*>(b.constData()),
+                      uLong(b.size()), Z_DEFAULT_COMPRESSION);
+        }
+        const QByteArray name = p.toUtf8();
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 2, int(b.size()));
+        sqlite3_bind_int(st, 3, packed ? 1 : 0);
+        if (packed)
+            sqlite3_bind_blob(st, 4, out.constData(), int(outLen), SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_blob(st, 4, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    lap.stop();
+    return countCheck(quint64(files.size()), bytes);
+}
+
+// The plain inserts and the folder import, turn about (the peak memory is the larger of the two).
+void BM_ImportFolderTree(benchmark::State& state)
 {
     const bool zed = state.range(0) != 0;
     const QString src = sourceTree();
@@ -135,165 +192,89 @@ void BM_BaselineInsert(benchmark::State& state)
     while (it.hasNext())
         files << it.next();
     files.sort();
-    benchpair::Timer timer;
-    quint64 bytes = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        QFile::remove(rawPath(zed));
-        sqlite3* db = nullptr;
-        sqlite3_open(rawPath(zed).toUtf8().constData(), &db);
-        sqlite3_exec(db,
-                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                     "CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, size INT, zed INT, data BLOB)",
-                     nullptr, nullptr, nullptr);
-        state.ResumeTiming();
-        timer.start();
-        bytes = 0;
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO t(name, size, zed, data) VALUES (?1, ?2, ?3, ?4)", -1, &st, nullptr);
-        for (const QString& p : files) {
-            QFile f(p);
-            f.open(QIODevice::ReadOnly);
-            QByteArray b = f.readAll();
-            if (p.endsWith(QLatin1String(".txt"))) {
-                // Texts are kept in the library's code page, as the import keeps them.
-                static clsFilePath own;
-                clsFilePath* fp = coffrel::filePath() ? coffrel::filePath() : &own;
-                if (fp->binIsUnicode(b))
-                    fp->unicode2ANSI(b);
-                else if (fp->binIsUTF8(b))
-                    fp->UTF82ANSI(b);
-            }
-            bytes += quint64(b.size());
-            QByteArray out;
-            uLongf outLen = 0;
-            const bool packed = zed && b.size() >= 256;
-            if (packed) {
-                outLen = compressBound(uLong(b.size()));
-                out = QByteArray(qsizetype(outLen), Qt::Uninitialized);
-                compress2(reinterpret_cast<Bytef*>(out.data()), &outLen,
-                          reinterpret_cast<const Bytef*>(b.constData()), uLong(b.size()), Z_DEFAULT_COMPRESSION);
-            }
-            const QByteArray name = p.toUtf8();
-            sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int(st, 2, int(b.size()));
-            sqlite3_bind_int(st, 3, packed ? 1 : 0);
-            if (packed)
-                sqlite3_bind_blob(st, 4, out.constData(), int(outLen), SQLITE_TRANSIENT);
-            else
-                sqlite3_bind_blob(st, 4, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        timer.stop();
-    }
-    benchpair::baseline(state, key("import", zed), timer.meanMs(), countCheck(quint64(files.size()), bytes));
-    state.counters["stored_MB"] = double(bytes) / 1048576.0;
-    state.counters["files"] = double(files.size());
-    state.SetBytesProcessed(state.iterations() * treeBytes());
-    setPeak(state);
-}
-
-void BM_ImportFolderTree(benchmark::State& state)
-{
-    const bool zed = state.range(0) != 0;
-    const QString src = sourceTree();
-    setCompression(zed);
     qint32 count = 0;
-    benchpair::Timer timer;
-    for (auto _ : state) {
-        state.PauseTiming();
-        QFile::remove(libPath(zed));
-        QFile::remove(libPath(zed) + QStringLiteral("-wal"));
-        QFile::remove(libPath(zed) + QStringLiteral("-shm"));
-        ctreebook book;
-        book.createBookMDB(libPath(zed));
-        book.openDB(libPath(zed));
-        state.ResumeTiming();
-        timer.start();
-        count = book.insertOrUpdateDirs(src, QString(), 1);
-        timer.stop();
-    }
-    setCompression(false);
-    // What was stored: the entries with content and their sizes.
-    quint64 files = 0, bytes = 0, packed = 0;
-    {
-        ctreebook book;
-        book.openDB(libPath(zed));
-        auto q = book.myDB()->openQuery(QStringLiteral("SELECT count(*), sum(size), sum(zed <> 0) FROM nr"));
-        if (q && q->next()) {
-            files = q->value(0).toULongLong();
-            bytes = q->value(1).toULongLong();
-            packed = q->value(2).toULongLong();
-        }
-    }
-    benchpair::against(state, key("import", zed), timer.meanMs(), countCheck(files, bytes));
+    quint64 baseBytes = 0, stored = 0, bytes = 0, packed = 0;
+    benchpair::turnAbout(
+        state, key("import", zed), [&](benchpair::Lap& lap) { return baselineInsert(zed, files, lap, baseBytes); },
+        [&](benchpair::Lap& lap) {
+            setCompression(zed);
+            QFile::remove(libPath(zed));
+            QFile::remove(libPath(zed) + QStringLiteral("-wal"));
+            QFile::remove(libPath(zed) + QStringLiteral("-shm"));
+            {
+                ctreebook book;
+                book.createBookMDB(libPath(zed));
+                book.openDB(libPath(zed));
+                lap.start();
+                count = book.insertOrUpdateDirs(src, QString(), 1);
+                lap.stop();
+            }
+            setCompression(false);
+            // What was stored: the entries with content and their sizes.
+            ctreebook book;
+            book.openDB(libPath(zed));
+            auto q = book.myDB()->openQuery(QStringLiteral("SELECT count(*), sum(size), sum(zed <> 0) FROM nr"));
+            if (q && q->next()) {
+                stored = q->value(0).toULongLong();
+                bytes = q->value(1).toULongLong();
+                packed = q->value(2).toULongLong();
+            }
+            return countCheck(stored, bytes);
+        });
     state.counters["files"] = count;
     state.counters["compressed"] = double(packed);
     state.counters["stored_MB"] = double(bytes) / 1048576.0;
-    state.counters["stored"] = double(files);
+    state.counters["stored"] = double(stored);
     state.SetBytesProcessed(state.iterations() * treeBytes());
     setPeak(state);
 }
 
-void BM_BaselineSelect(benchmark::State& state)
+// The baseline's read-back: every row by id through sqlite3, inflated where packed.
+quint64 baselineSelect(sqlite3* db, benchpair::Lap& lap, qint64& bytes)
+{
+    lap.start();
+    bytes = 0;
+    quint64 check = 0;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT size, zed, data FROM t WHERE id = ?1", -1, &st, nullptr);
+    sqlite3_stmt* ids = nullptr;
+    sqlite3_prepare_v2(db, "SELECT id FROM t ORDER BY id", -1, &ids, nullptr);
+    QList<int> all;
+    while (sqlite3_step(ids) == SQLITE_ROW)
+        all.append(sqlite3_column_int(ids, 0));
+    sqlite3_finalize(ids);
+    for (int id : all) {
+        sqlite3_bind_int(st, 1, id);
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            const int size = sqlite3_column_int(st, 0);
+            const void* blob = sqlite3_column_blob(st, 2);
+            const int n = sqlite3_column_bytes(st, 2);
+            QByteArray out;
+            if (sqlite3_column_int(st, 1)) {
+                out = QByteArray(size, Qt::Uninitialized);
+                uLongf outLen = uLongf(size);
+                uncompress(reinterpret_cast<Bytef*>(out.data()), &outLen, static_cast<const Bytef*>(blob), uLong(n));
+                out.truncate(qsizetype(outLen));
+            } else {
+                out = QByteArray(static_cast<const char*>(blob), n);
+            }
+            bytes += out.size();
+            check += contentHash(out.constData(), out.size());
+            benchmark::DoNotOptimize(out.constData());
+        }
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    lap.stop();
+    return check;
+}
+
+// The plain read-back and the library's, turn about.
+void BM_ReadBackAll(benchmark::State& state)
 {
     const bool zed = state.range(0) != 0;
     sqlite3* db = nullptr;
     sqlite3_open(rawPath(zed).toUtf8().constData(), &db);
-    qint64 bytes = 0;
-    quint64 check = 0;
-    benchpair::Timer timer;
-    for (auto _ : state) {
-        timer.start();
-        bytes = 0;
-        check = 0;
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT size, zed, data FROM t WHERE id = ?1", -1, &st, nullptr);
-        sqlite3_stmt* ids = nullptr;
-        sqlite3_prepare_v2(db, "SELECT id FROM t ORDER BY id", -1, &ids, nullptr);
-        QList<int> all;
-        while (sqlite3_step(ids) == SQLITE_ROW)
-            all.append(sqlite3_column_int(ids, 0));
-        sqlite3_finalize(ids);
-        for (int id : all) {
-            sqlite3_bind_int(st, 1, id);
-            if (sqlite3_step(st) == SQLITE_ROW) {
-                const int size = sqlite3_column_int(st, 0);
-                const void* blob = sqlite3_column_blob(st, 2);
-                const int n = sqlite3_column_bytes(st, 2);
-                QByteArray out;
-                if (sqlite3_column_int(st, 1)) {
-                    out = QByteArray(size, Qt::Uninitialized);
-                    uLongf outLen = uLongf(size);
-                    uncompress(reinterpret_cast<Bytef*>(out.data()), &outLen, static_cast<const Bytef*>(blob),
-                               uLong(n));
-                    out.truncate(qsizetype(outLen));
-                } else {
-                    out = QByteArray(static_cast<const char*>(blob), n);
-                }
-                bytes += out.size();
-                check += contentHash(out.constData(), out.size());
-                benchmark::DoNotOptimize(out.constData());
-            }
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        timer.stop();
-    }
-    sqlite3_close(db);
-    benchpair::baseline(state, key("read", zed), timer.meanMs(), check);
-    state.SetBytesProcessed(state.iterations() * bytes);
-    setPeak(state);
-}
-
-void BM_ReadBackAll(benchmark::State& state)
-{
-    const bool zed = state.range(0) != 0;
     ctreebook book;
     book.openDB(libPath(zed));
     QList<qint32> ids;
@@ -301,37 +282,35 @@ void BM_ReadBackAll(benchmark::State& state)
     while (q && q->next())
         ids.append(q->value(0).toInt());
     q.reset();
-    qint64 bytes = 0;
-    quint64 check = 0;
-    benchpair::Timer timer;
-    for (auto _ : state) {
-        timer.start();
-        bytes = 0;
-        check = 0;
-        for (qint32 id : ids) {
-            QByteArray b;
-            QString gs;
-            bool readed = false;
-            QDateTime dt;
-            qint32 pid = 0, crc = 0;
-            const qint64 n = book.getNRfull(id, b, gs, readed, dt, pid, crc);
-            bytes += n;
-            check += contentHash(b.constData(), qsizetype(n));
-            if (n != b.size())
-                state.counters["short_reads"] += 1;
-            benchmark::DoNotOptimize(b.constData());
-        }
-        timer.stop();
-    }
-    benchpair::against(state, key("read", zed), timer.meanMs(), check);
+    qint64 baseBytes = 0, bytes = 0;
+    benchpair::turnAbout(
+        state, key("read", zed), [&](benchpair::Lap& lap) { return baselineSelect(db, lap, baseBytes); },
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            bytes = 0;
+            quint64 check = 0;
+            for (qint32 id : ids) {
+                QByteArray b;
+                QString gs;
+                bool readed = false;
+                QDateTime dt;
+                qint32 pid = 0, crc = 0;
+                const qint64 n = book.getNRfull(id, b, gs, readed, dt, pid, crc);
+                bytes += n;
+                check += contentHash(b.constData(), qsizetype(n));
+                if (n != b.size())
+                    state.counters["short_reads"] += 1;
+                benchmark::DoNotOptimize(b.constData());
+            }
+            lap.stop();
+            return check;
+        });
+    sqlite3_close(db);
     state.SetBytesProcessed(state.iterations() * bytes);
     setPeak(state);
 }
 
-// Baselines first: each measured run compares with the one before it.
-BENCHMARK(BM_BaselineInsert)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_ImportFolderTree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_BaselineSelect)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_ReadBackAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ImportFolderTree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_ReadBackAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace

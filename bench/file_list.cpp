@@ -60,26 +60,7 @@ quint64 checkOf(QList<QPair<QString, qint64>> rows)
 // A window that shows nothing: the file list needs only the status line, which stays silent here.
 using QuietWindow = benchsupport::QuietLibraryWindow;
 
-void BM_EntryInfoList(benchmark::State& state)
-{
-    const QString path = folder();
-    benchpair::Timer timer;
-    quint64 check = 0;
-    for (auto _ : state) {
-        timer.start();
-        const QFileInfoList infos = QDir(path).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-        QList<QPair<QString, qint64>> rows;
-        rows.reserve(infos.size());
-        for (const QFileInfo& fi : infos)
-            rows.append({fi.fileName(), fi.size()});
-        timer.stop();
-        check = checkOf(rows);
-        benchmark::DoNotOptimize(rows);
-    }
-    benchpair::baseline(state, QStringLiteral("file_list"), timer.meanMs(), check);
-}
-BENCHMARK(BM_EntryInfoList)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
+// The bare listing and the file list's fill, turn about.
 void BM_FileListFill(benchmark::State& state)
 {
     const QString path = folder();
@@ -95,34 +76,40 @@ void BM_FileListFill(benchmark::State& state)
     // Once before timing, as the listing's first runs: the type names and the list's first layout.
     pane.setlvw(path);
     QCoreApplication::processEvents();
-    benchpair::Timer timer;
-    quint64 check = 0;
-    for (auto _ : state) {
-        timer.start();
-        pane.setlvw(path);
-        QCoreApplication::processEvents();
-        timer.stop();
-        state.PauseTiming();
-        QList<QPair<QString, qint64>> rows;
-        coffrel::IListView& l = pane.list();
-        for (int i = 1; i <= l.itemCount(); ++i) {
-            const QString key = l.itemKey(i);
-            rows.append({l.itemText(key), QFileInfo(l.itemTag(key)).size()});
-        }
-        check = checkOf(rows);
-        state.ResumeTiming();
-    }
+    const benchpair::Turns t = benchpair::turnAbout(
+        state, QStringLiteral("file_list"),
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            const QFileInfoList infos = QDir(path).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+            QList<QPair<QString, qint64>> rows;
+            rows.reserve(infos.size());
+            for (const QFileInfo& fi : infos)
+                rows.append({fi.fileName(), fi.size()});
+            lap.stop();
+            return checkOf(rows);
+        },
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            pane.setlvw(path);
+            QCoreApplication::processEvents();
+            lap.stop();
+            QList<QPair<QString, qint64>> rows;
+            coffrel::IListView& l = pane.list();
+            for (int i = 1; i <= l.itemCount(); ++i) {
+                const QString key = l.itemKey(i);
+                rows.append({l.itemText(key), QFileInfo(l.itemTag(key)).size()});
+            }
+            return checkOf(rows);
+        });
     state.counters["rows"] = pane.list().itemCount();
-    benchpair::against(state, QStringLiteral("file_list"), timer.meanMs(), check);
-    // The goal: the filled list within twice the bare listing's time.
-    const auto base = benchpair::records().constFind(QStringLiteral("file_list"));
-    // Judged on a run of some length (the library's first short run only sizes the next).
-    if (base != benchpair::records().constEnd() && state.iterations() >= 3 && timer.meanMs() > 2.0 * base->ms) {
-        std::fprintf(stderr, "file list %.1f ms, bare listing %.1f ms\n", timer.meanMs(), base->ms);
+    // The goal: the filled list within twice the bare listing's time, judged on a run of some length (the
+    // library's first short run only sizes the next).
+    if (state.iterations() >= 3 && t.ownMs > 2.0 * t.baseMs) {
+        std::fprintf(stderr, "file list %.1f ms, bare listing %.1f ms\n", t.ownMs, t.baseMs);
         state.SkipWithError("the file list takes more than twice the bare listing");
     }
 }
-BENCHMARK(BM_FileListFill)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_FileListFill)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
 
 }  // namespace
 

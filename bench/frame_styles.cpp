@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "drawing/pixels/SurfaceBands.h"
+#include "support/Compare.h"
 #include "support/Surfaces.h"
 
 #include "composer/CExtPicSrf.h"
@@ -401,21 +403,23 @@ void BM_FrameStyle(benchmark::State& state)
             return;
         }
     }
-    for (auto _ : state) {
-        SurfacePtr s = layer->getBorderSrf(pic, W, H, 0, false);
-        benchmark::DoNotOptimize(s);
-    }
-}
-
-void BM_BareFrameStyle(benchmark::State& state)
-{
-    const int style = int(state.range(0));
-    cairo_surface_t* pic = inputs().picture->surface();
-    for (auto _ : state) {
-        cairo_surface_t* s = bareFrame(style, pic);
-        benchmark::DoNotOptimize(s);
-        cairo_surface_destroy(s);
-    }
+    // The bare paints and the frame layer, turn about.
+    benchpair::turnAbout(
+        state, QStringLiteral("frame%1").arg(style),
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            cairo_surface_t* s = bareFrame(style, pic->surface());
+            lap.stop();
+            benchmark::DoNotOptimize(s);
+            cairo_surface_destroy(s);
+        },
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            SurfacePtr s = layer->getBorderSrf(pic, W, H, 0, false);
+            lap.stop();
+            benchmark::DoNotOptimize(s);
+        });
+    benchpair::gainIsParallelism(state, coffrel::spx::bandThreads());
 }
 
 void styles(benchmark::internal::Benchmark* b)
@@ -423,6 +427,5 @@ void styles(benchmark::internal::Benchmark* b)
     for (int s : kStyles)
         b->Arg(s);
 }
-BENCHMARK(BM_FrameStyle)->Apply(styles)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_BareFrameStyle)->Apply(styles)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_FrameStyle)->Apply(styles)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
 }  // namespace

@@ -68,84 +68,62 @@ const QByteArray& jpsFile()
     return f;
 }
 
-double g_encBase = 0, g_decBase = 0;
-
-void BM_ZlibCompressRaw(benchmark::State& state)
-{
-    const QByteArray& raw = rawWords();
-    benchpair::Timer t;
-    quint64 check = 0;
-    for (auto _ : state) {
-        t.start();
-        const QByteArray z = zlibCompress(raw);
-        t.stop();
-        check = benchpair::hashBytes(z.constData(), size_t(z.size()));
-    }
-    g_encBase = t.meanMs();
-    benchpair::baseline(state, QStringLiteral("jps-enc"), g_encBase, check);
-}
-
+// zlib alone on the picture's words (the baseline) and the JPS encoder, turn about.
 void BM_JpsEncode(benchmark::State& state)
 {
+    const QByteArray& raw = rawWords();
     const QImage& img = picture();
-    benchpair::Timer t;
-    quint64 check = 0;
-    for (auto _ : state) {
-        t.start();
-        const QByteArray f = coffrel::jps::encode(img);
-        t.stop();
-        check = benchpair::hashBytes(f.constData() + coffrel::jps::headerBytes,
-                                     size_t(f.size() - coffrel::jps::headerBytes));
-    }
-    benchpair::against(state, QStringLiteral("jps-enc"), t.meanMs(), check);
-    const double x = t.meanMs() > 0 ? g_encBase / t.meanMs() : 0;
-    std::printf("jps encode: %.1f ms, zlib alone %.1f ms (%.2f x, goal %.1f x)\n", t.meanMs(), g_encBase, x, kGoal);
-    if (g_encBase > 0 && x < kGoal)
+    const benchpair::Turns t = benchpair::turnAbout(
+        state, QStringLiteral("jps-enc"),
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            const QByteArray z = zlibCompress(raw);
+            lap.stop();
+            return benchpair::hashBytes(z.constData(), size_t(z.size()));
+        },
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            const QByteArray f = coffrel::jps::encode(img);
+            lap.stop();
+            return benchpair::hashBytes(f.constData() + coffrel::jps::headerBytes,
+                                        size_t(f.size() - coffrel::jps::headerBytes));
+        });
+    const double x = t.ownMs > 0 ? t.baseMs / t.ownMs : 0;
+    std::printf("jps encode: %.1f ms, zlib alone %.1f ms (%.2f x, goal %.1f x)\n", t.ownMs, t.baseMs, x, kGoal);
+    if (t.baseMs > 0 && x < kGoal)
         std::printf("missed: jps encode at %.2f x zlib alone\n", x);
 }
 
-void BM_ZlibUncompressRaw(benchmark::State& state)
-{
-    const QByteArray& f = jpsFile();
-    const QByteArray z = f.mid(coffrel::jps::headerBytes);
-    benchpair::MedianTimes t;
-    quint64 check = 0;
-    for (auto _ : state) {
-        t.start();
-        QByteArray raw(rawWords().size(), Qt::Uninitialized);
-        uLongf len = uLongf(raw.size());
-        uncompress(reinterpret_cast<Bytef*>(raw.data()), &len, reinterpret_cast<const Bytef*>(z.constData()),
-                   uLong(z.size()));
-        t.stop();
-        check = benchpair::hashBytes(raw.constData(), size_t(len));
-    }
-    g_decBase = t.median();
-    benchpair::baseline(state, QStringLiteral("jps-dec"), g_decBase, check);
-}
-
+// zlib's inflate of the file's words (the baseline) and the JPS decoder, turn about.
 void BM_JpsDecode(benchmark::State& state)
 {
     const QByteArray& f = jpsFile();
-    benchpair::MedianTimes t;
-    quint64 check = 0;
-    for (auto _ : state) {
-        t.start();
-        const QImage img = coffrel::jps::decode(f);
-        t.stop();
-        const QByteArray words = coffrel::jps::encodeRaw(img);
-        check = benchpair::hashBytes(words.constData(), size_t(words.size()));
-    }
-    benchpair::against(state, QStringLiteral("jps-dec"), t.median(), check);
-    const double x = t.median() > 0 ? g_decBase / t.median() : 0;
-    std::printf("jps decode: median %.1f ms, zlib alone %.1f ms (%.2f x, goal %.1f x)\n", t.median(), g_decBase, x,
-                kGoal);
-    if (g_decBase > 0 && x < kGoal)
+    const QByteArray z = f.mid(coffrel::jps::headerBytes);
+    const benchpair::Turns t = benchpair::turnAbout(
+        state, QStringLiteral("jps-dec"),
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            QByteArray raw(rawWords().size(), Qt::Uninitialized);
+            uLongf len = uLongf(raw.size());
+            uncompress(reinterpret_cast<Bytef*>(raw.data()), &len, reinterpret_cast<const Bytef*>(z.constData()),
+                       uLong(z.size()));
+            lap.stop();
+            return benchpair::hashBytes(raw.constData(), size_t(len));
+        },
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            const QImage img = coffrel::jps::decode(f);
+            lap.stop();
+            const QByteArray words = coffrel::jps::encodeRaw(img);
+            return benchpair::hashBytes(words.constData(), size_t(words.size()));
+        });
+    const double x = t.ownMs > 0 ? t.baseMs / t.ownMs : 0;
+    std::printf("jps decode: median %.1f ms, zlib alone %.1f ms (%.2f x, goal %.1f x)\n", t.ownMs, t.baseMs, x, kGoal);
+    if (t.baseMs > 0 && x < kGoal)
         std::printf("missed: jps decode at %.2f x zlib alone\n", x);
 }
 
-BENCHMARK(BM_ZlibCompressRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_JpsEncode)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ZlibUncompressRaw)->Unit(benchmark::kMillisecond)->Iterations(7);
-BENCHMARK(BM_JpsDecode)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_JpsEncode)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_JpsDecode)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "pictures/cKenBurnsImage.h"
 #include "pictures/cKenBurnsList.h"
 #include "support/Compare.h"
+#include "support/PhotoLike.h"
 
 namespace {
 
@@ -48,18 +49,8 @@ QStringList photoFiles()
     static QStringList files = [] {
         QStringList out{QString()};  // the show's list is 1-based
         for (int i = 0; i < 3; ++i) {
-            QImage img(2400, 1600, QImage::Format_RGB32);
-            QPainter p(&img);
-            QLinearGradient g(0, 0, 2400, 1600);
-            g.setColorAt(0, QColor::fromHsv((i * 110) % 360, 200, 230));
-            g.setColorAt(1, QColor::fromHsv((i * 70 + 180) % 360, 150, 80));
-            p.fillRect(img.rect(), g);
-            for (int k = 0; k < 300; ++k)
-                p.fillRect((k * 397 + i * 31) % 2300, (k * 211) % 1550, 40 + k % 90, 30 + k % 70,
-                           QColor::fromHsv((k * 13) % 360, 255, 255));
-            p.end();
             const QString f = tmp().path() + QStringLiteral("/照片%1.jpg").arg(i + 1);
-            img.save(f, "JPG", 90);
+            benchsupport::savePhotoLike(f, 2400, 1600, quint32(i));
             out << f;
         }
         return out;
@@ -175,42 +166,38 @@ void captionBox(cairo_t* cr, PangoLayout* l, const QString& caption, double a2)
     cairo_restore(cr);
 }
 
-quint64 g_bareCheck = 0;
-double g_bareMedian = 0;
-
-void BM_BareCairoFrames(benchmark::State& state)
+// The bare cairo loop's frame (the baseline) and the show's, turn about, frame by frame over the first motion.
+void BM_KenBurnsFrames(benchmark::State& state)
 {
-    Show show;  // only for the same pictures and motion values
+    Show bareShow;  // only for the same pictures and motion values
     coffrel::loadFontAliases();
-    std::array<double, 4> alpha{0, 0.9, 0.4, 0.9}, delta{0, 0, 0, 0};
+    std::array<double, 4> a{0, 0.9, 0.4, 0.9}, dl{0, 0, 0, 0};
     cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
-    std::vector<double> times;
-    quint64 check = 1469598103934665603ull;
-    benchpair::Timer t;
-    for (auto _ : state) {
-        Bare p1(*show.list.item(1)), p2(*show.list.item(2));
-        cairo_t* cr = cairo_create(out);
-        PangoLayout* l = pango_cairo_create_layout(cr);
-        PangoFontDescription* d = pango_font_description_new();
-        pango_font_description_set_family(d, "宋体");
-        pango_font_description_set_absolute_size(d, 12 * 96.0 / 72.0 * PANGO_SCALE);
-        pango_font_description_set_weight(d, PANGO_WEIGHT_BOLD);
-        pango_font_description_set_style(d, PANGO_STYLE_NORMAL);
-        pango_layout_set_font_description(l, d);
-        pango_font_description_free(d);
-        PangoAttrList* attrs = pango_attr_list_new();
-        pango_layout_set_attributes(l, attrs);
-        pango_attr_list_unref(attrs);
-        pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
-        pango_layout_set_width(l, 180 * PANGO_SCALE);
-        pango_layout_set_height(l, 20 * PANGO_SCALE);
-        pango_layout_set_ellipsize(l, PANGO_ELLIPSIZE_END);
-        pango_layout_set_alignment(l, PANGO_ALIGN_CENTER);
-        std::array<double, 4> a = alpha, dl = delta;
-        for (int f = 0; f < kFrames; ++f) {
-            QElapsedTimer e;
-            e.start();
-            t.start();
+    Bare p1(*bareShow.list.item(1)), p2(*bareShow.list.item(2));
+    cairo_t* cr = cairo_create(out);
+    PangoLayout* l = pango_cairo_create_layout(cr);
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, "宋体");
+    pango_font_description_set_absolute_size(d, 12 * 96.0 / 72.0 * PANGO_SCALE);
+    pango_font_description_set_weight(d, PANGO_WEIGHT_BOLD);
+    pango_font_description_set_style(d, PANGO_STYLE_NORMAL);
+    pango_layout_set_font_description(l, d);
+    pango_font_description_free(d);
+    PangoAttrList* attrs = pango_attr_list_new();
+    pango_layout_set_attributes(l, attrs);
+    pango_attr_list_unref(attrs);
+    pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_width(l, 180 * PANGO_SCALE);
+    pango_layout_set_height(l, 20 * PANGO_SCALE);
+    pango_layout_set_ellipsize(l, PANGO_ELLIPSIZE_END);
+    pango_layout_set_alignment(l, PANGO_ALIGN_CENTER);
+    Show show;
+    std::vector<double> whole;
+    bool switched = false;
+    const benchpair::Turns t = benchpair::turnAbout(
+        state, QStringLiteral("kenburns-frames"),
+        [&](benchpair::Lap& lap) {
+            lap.start();
             for (int k = 3; k >= 1; --k)
                 if (dl[size_t(k)] == 0)
                     dl[size_t(k)] = 0.015;
@@ -228,62 +215,48 @@ void BM_BareCairoFrames(benchmark::State& state)
             p2.paint(cr, a[2]);
             captionBox(cr, l, p2.caption, a[2]);
             cairo_surface_flush(out);
-            t.stop();
-            times.push_back(double(e.nsecsElapsed()) / 1e6);
+            lap.stop();
+            quint64 check = 1469598103934665603ull;
             const unsigned char* px = cairo_image_surface_get_data(out);
             for (int y = 0; y < kH; ++y)
                 check = benchpair::hashBytes(px + size_t(y) * size_t(cairo_image_surface_get_stride(out)),
                                              size_t(kW) * 4, check);
-        }
-        g_object_unref(l);
-        cairo_destroy(cr);
-    }
-    cairo_surface_destroy(out);
-    g_bareCheck = check;
-    g_bareMedian = median(times);
-    state.counters["median_ms"] = g_bareMedian;
-    benchpair::baseline(state, QStringLiteral("kenburns-frames"), t.meanMs(), check);
-}
-BENCHMARK(BM_BareCairoFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_KenBurnsFrames(benchmark::State& state)
-{
-    std::vector<double> times, whole;
-    quint64 check = 1469598103934665603ull;
-    benchpair::Timer t;
-    for (auto _ : state) {
-        Show show;
-        for (int f = 0; f < kFrames; ++f) {
+            return check;
+        },
+        [&](benchpair::Lap& lap) {
             QElapsedTimer e;
             e.start();
-            t.start();
-            if (!show.list.TimerTrigger(kDt)) {
-                state.SkipWithError("the show switched inside the first motion");
-                return;
-            }
+            lap.start();
+            if (!show.list.TimerTrigger(kDt))
+                switched = true;
             show.list.RenderCurrentState();
-            t.stop();
-            times.push_back(double(e.nsecsElapsed()) / 1e6);
+            lap.stop();
             show.list.refresh(true);  // onto the canvas, which composes its layers
             whole.push_back(double(e.nsecsElapsed()) / 1e6);
-            check = hashSurface(show.list.mainSurface(), check);
-        }
+            return hashSurface(show.list.mainSurface(), 1469598103934665603ull);
+        });
+    g_object_unref(l);
+    cairo_destroy(cr);
+    cairo_surface_destroy(out);
+    if (switched) {
+        state.SkipWithError("the show switched inside the first motion");
+        return;
     }
-    const double m = median(times), mw = median(whole);
+    const double m = t.ownMs, mw = median(whole);
     state.counters["median_ms"] = m;
-    state.counters["base_median_ms"] = g_bareMedian;
+    state.counters["base_median_ms"] = t.baseMs;
     state.counters["shown_ms"] = mw;
-    std::printf("Ken Burns frame at %dx%d: median %.2f ms, bare cairo loop %.2f ms (%.2fx, goal %.2fx); the frame "
-                "shown on the canvas %.2f ms (goal %.2f ms, 60 a second); %s\n",
-                kW, kH, m, g_bareMedian, g_bareMedian > 0 ? m / g_bareMedian : 0, kGoalRatio, mw, kFrameBudgetMs,
-                check == g_bareCheck ? "the same frames" : "the frames differ");
-    benchpair::against(state, QStringLiteral("kenburns-frames"), t.meanMs(), check);
-    if (g_bareMedian > 0 && m > kGoalRatio * g_bareMedian)
+    std::printf(
+        "Ken Burns frame at %dx%d: median %.2f ms, bare cairo loop %.2f ms (%.2fx, goal %.2fx); the frame "
+        "shown on the canvas %.2f ms (goal %.2f ms, 60 a second); %s\n",
+        kW, kH, m, t.baseMs, t.baseMs > 0 ? m / t.baseMs : 0, kGoalRatio, mw, kFrameBudgetMs,
+        t.same ? "the same frames" : "the frames differ");
+    if (t.baseMs > 0 && m > kGoalRatio * t.baseMs)
         std::printf("missed: a Ken Burns frame takes more than %.2f times the bare cairo loop's\n", kGoalRatio);
     if (mw > kFrameBudgetMs)
         std::printf("missed: a Ken Burns frame shown takes more than %.2f ms\n", kFrameBudgetMs);
 }
-BENCHMARK(BM_KenBurnsFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KenBurnsFrames)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

@@ -95,67 +95,59 @@ quint64 checkOf(const QString& path, qint32 copied)
     return benchpair::hashBytes(&bytes, sizeof bytes, h);
 }
 
-void BM_LibraryBranchCopy(benchmark::State& state)
-{
-    const QString src = sourcePath();
-    benchpair::Timer timer;
-    quint64 check = 0;
-    for (auto _ : state) {
-        const QString target = freshTarget("base");
-        ctreebook from, to;
-        from.openDB(src);
-        to.openDB(target);
-        timer.start();
-        qint32 n = 0;
-        {
-            coffrel::dao::Transaction tx(to.myDB());
-            n = from.pasteLXTo(2, 1, &to);
-            tx.commit();
-        }
-        timer.stop();
-        to.closeDB();
-        check = checkOf(target, n);
-    }
-    benchpair::baseline(state, QStringLiteral("copy"), timer.meanMs(), check);
-}
-BENCHMARK(BM_LibraryBranchCopy)->Unit(benchmark::kMillisecond)->Iterations(2);
-
+// The branch copy alone in one transaction (the baseline) and the two-library window's copy, turn about, each
+// into a fresh target.
 void BM_TwoLibraryWindowCopy(benchmark::State& state)
 {
     const QString src = sourcePath();
-    benchpair::Timer timer;
-    quint64 check = 0;
     qint32 moves = 0;
-    for (auto _ : state) {
-        const QString target = freshTarget("window");
-        ctreebook caller;
-        caller.openDB(src);
-        QTreeWidget w1, w2;
-        coffrel::QtTreeView t1(&w1), t2(&w2);
-        coffrel::librarytools::LibraryCopyPanes panes(t1, t2, 0xFFFFFF, 0xFFFFFF);
-        panes.setCallerBook(&caller);
-        panes.openLibraryInPane(target, 2);
-        t1.setSelectedKey(QStringLiteral("2id"));
-        t2.setSelectedKey(QStringLiteral("1id"));
-        moves = 0;
-        qint32 last = 0;
-        panes.progress = [&](qint32 done, qint32 total) {
-            if (done * 100 / total != last) {
-                last = done * 100 / total;
-                ++moves;
+    benchpair::turnAbout(
+        state, QStringLiteral("copy"),
+        [&](benchpair::Lap& lap) {
+            const QString target = freshTarget("base");
+            ctreebook from, to;
+            from.openDB(src);
+            to.openDB(target);
+            lap.start();
+            qint32 n = 0;
+            {
+                coffrel::dao::Transaction tx(to.myDB());
+                n = from.pasteLXTo(2, 1, &to);
+                tx.commit();
             }
-            return true;
-        };
-        timer.start();
-        const qint32 n = panes.copyFromOther(2);
-        timer.stop();
-        panes.book(2)->closeDB();
-        check = checkOf(target, n);
-    }
+            lap.stop();
+            to.closeDB();
+            return checkOf(target, n);
+        },
+        [&](benchpair::Lap& lap) {
+            const QString target = freshTarget("window");
+            ctreebook caller;
+            caller.openDB(src);
+            QTreeWidget w1, w2;
+            coffrel::QtTreeView t1(&w1), t2(&w2);
+            coffrel::librarytools::LibraryCopyPanes panes(t1, t2, 0xFFFFFF, 0xFFFFFF);
+            panes.setCallerBook(&caller);
+            panes.openLibraryInPane(target, 2);
+            t1.setSelectedKey(QStringLiteral("2id"));
+            t2.setSelectedKey(QStringLiteral("1id"));
+            moves = 0;
+            qint32 last = 0;
+            panes.progress = [&](qint32 done, qint32 total) {
+                if (done * 100 / total != last) {
+                    last = done * 100 / total;
+                    ++moves;
+                }
+                return true;
+            };
+            lap.start();
+            const qint32 n = panes.copyFromOther(2);
+            lap.stop();
+            panes.book(2)->closeDB();
+            return checkOf(target, n);
+        });
     state.counters["progress_moves"] = moves;
-    benchpair::against(state, QStringLiteral("copy"), timer.meanMs(), check);
 }
-BENCHMARK(BM_TwoLibraryWindowCopy)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TwoLibraryWindowCopy)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 
 // A cancel half way: the command answers 0 and both libraries keep what they had.
 void BM_TwoLibraryWindowCancel(benchmark::State& state)

@@ -2,7 +2,9 @@
 // beside plain sqlite3 doing the same work on the same file: opening reads the schema and the first tree
 // row (it counts no rows), a seek reads the same fields. Each checks its result against the baseline's.
 #include <benchmark/benchmark.h>
+
 #include <sqlite3.h>
+#include <cstdio>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -63,106 +65,92 @@ const std::vector<int>& randomIds()
     return ids;
 }
 
-// The raw open: the file, its two tables present, the first row of the tree.
-void BM_OpenRawSqlite(benchmark::State& state)
-{
-    const QByteArray path = libraryPath().toUtf8();
-    benchpair::Timer timer;
-    quint64 check = 0;
-    for (auto _ : state) {
-        timer.start();
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN ('tree','nr')", -1,
-                           &st, nullptr);
-        sqlite3_step(st);
-        const int tables = sqlite3_column_int(st, 0);
-        sqlite3_finalize(st);
-        sqlite3_prepare_v2(db, "SELECT id FROM tree ORDER BY id LIMIT 1", -1, &st, nullptr);
-        const bool row = sqlite3_step(st) == SQLITE_ROW;
-        benchmark::DoNotOptimize(sqlite3_column_int(st, 0));
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        timer.stop();
-        check = (tables == 2 && row) ? 1 : 0;
-    }
-    benchpair::baseline(state, QStringLiteral("open"), timer.meanMs(), check);
-}
-BENCHMARK(BM_OpenRawSqlite)->Unit(benchmark::kMillisecond);
-
+// The raw open (the file, its two tables present, the first row of the tree) and the library's open, turn about.
 void BM_OpenLibrary(benchmark::State& state)
 {
     const QString path = libraryPath();
-    benchpair::Timer timer;
-    bool ok = false;
-    for (auto _ : state) {
-        timer.start();
-        ctreebook book;
-        ok = book.openDB(path);
-        benchmark::DoNotOptimize(ok);
-        book.closeDB();
-        timer.stop();
-        if (!ok)
-            state.SkipWithError("open failed");
-    }
-    benchpair::against(state, QStringLiteral("open"), timer.meanMs(), ok ? 1 : 0);
+    const QByteArray rawPath = path.toUtf8();
+    benchpair::turnAbout(
+        state, QStringLiteral("open"),
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            sqlite3* db = nullptr;
+            sqlite3_open_v2(rawPath.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN ('tree','nr')",
+                               -1, &st, nullptr);
+            sqlite3_step(st);
+            const int tables = sqlite3_column_int(st, 0);
+            sqlite3_finalize(st);
+            sqlite3_prepare_v2(db, "SELECT id FROM tree ORDER BY id LIMIT 1", -1, &st, nullptr);
+            const bool row = sqlite3_step(st) == SQLITE_ROW;
+            benchmark::DoNotOptimize(sqlite3_column_int(st, 0));
+            sqlite3_finalize(st);
+            sqlite3_close(db);
+            lap.stop();
+            return quint64(tables == 2 && row ? 1 : 0);
+        },
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            ctreebook book;
+            const bool ok = book.openDB(path);
+            benchmark::DoNotOptimize(ok);
+            book.closeDB();
+            lap.stop();
+            return quint64(ok ? 1 : 0);
+        });
 }
-BENCHMARK(BM_OpenLibrary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenLibrary)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void BM_RawSqliteLookup(benchmark::State& state)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(libraryPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT rowid, id, pid, bt, path, size, attr, dt, readed FROM tree WHERE id=?", -1, &st,
-                       nullptr);
-    const auto& ids = randomIds();
-    benchpair::Timer timer;
-    qint64 sum = 0;
-    for (auto _ : state) {
-        timer.start();
-        sum = 0;
-        for (int id : ids) {
-            sqlite3_bind_int(st, 1, id);
-            if (sqlite3_step(st) == SQLITE_ROW) {
-                const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
-                sum += sqlite3_column_int(st, 2) + QString::fromUtf8(p, sqlite3_column_bytes(st, 3)).size();
-            }
-            sqlite3_reset(st);
-        }
-        benchmark::DoNotOptimize(sum);
-        timer.stop();
-    }
-    benchpair::baseline(state, QStringLiteral("seek"), timer.meanMs(), quint64(sum));
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    state.SetItemsProcessed(state.iterations() * kSeeks);
-}
-BENCHMARK(BM_RawSqliteLookup)->Unit(benchmark::kMillisecond);
-
+// Lookups by id through a prepared sqlite3 statement and through the library's cursor, turn about. The library
+// holds its file for itself while open, so each turn opens its own connection first (untimed): both sides start
+// from a fresh connection's empty page cache.
 void BM_CursorSeek(benchmark::State& state)
 {
-    ctreebook book;
-    book.openDB(libraryPath());
-    auto* rs = book.myRS();
-    rs->setIndex(QStringLiteral("primaryKey"));
     const auto& ids = randomIds();
-    benchpair::Timer timer;
-    qint64 sum = 0;
-    for (auto _ : state) {
-        timer.start();
-        sum = 0;
-        for (int id : ids) {
-            rs->seek(QStringLiteral("="), id);
-            sum += rs->value(QStringLiteral("pid")).toInt() + rs->value(QStringLiteral("bt")).toString().size();
-        }
-        benchmark::DoNotOptimize(sum);
-        timer.stop();
-    }
-    benchpair::against(state, QStringLiteral("seek"), timer.meanMs(), quint64(sum));
+    const QByteArray path = libraryPath().toUtf8();
+    benchpair::turnAbout(
+        state, QStringLiteral("seek"),
+        [&](benchpair::Lap& lap) {
+            sqlite3* db = nullptr;
+            sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, "SELECT rowid, id, pid, bt, path, size, attr, dt, readed FROM tree WHERE id=?", -1,
+                               &st, nullptr);
+            lap.start();
+            qint64 sum = 0;
+            for (int id : ids) {
+                sqlite3_bind_int(st, 1, id);
+                if (sqlite3_step(st) == SQLITE_ROW) {
+                    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
+                    sum += sqlite3_column_int(st, 2) + QString::fromUtf8(p, sqlite3_column_bytes(st, 3)).size();
+                }
+                sqlite3_reset(st);
+            }
+            benchmark::DoNotOptimize(sum);
+            lap.stop();
+            sqlite3_finalize(st);
+            sqlite3_close(db);
+            return quint64(sum);
+        },
+        [&](benchpair::Lap& lap) {
+            ctreebook book;
+            book.openDB(libraryPath());
+            auto* rs = book.myRS();
+            rs->setIndex(QStringLiteral("primaryKey"));
+            lap.start();
+            qint64 sum = 0;
+            for (int id : ids) {
+                rs->seek(QStringLiteral("="), id);
+                sum += rs->value(QStringLiteral("pid")).toInt() + rs->value(QStringLiteral("bt")).toString().size();
+            }
+            benchmark::DoNotOptimize(sum);
+            lap.stop();
+            book.closeDB();
+            return quint64(sum);
+        });
     state.SetItemsProcessed(state.iterations() * kSeeks);
 }
-BENCHMARK(BM_CursorSeek)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CursorSeek)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "drawing/widgets/ucCanvas.h"
 #include "pictures/widgets/FormPictureBrowser.h"
 #include "support/Compare.h"
+#include "support/PhotoLike.h"
 
 using coffrel::pictures::Formtree图像浏览file;
 
@@ -42,18 +43,8 @@ void makeFixtures()
     g_many = g_dir->path() + QStringLiteral("/many");
     QDir().mkpath(g_photos);
     QDir().mkpath(g_many);
-    QImage img(4000, 3000, QImage::Format_RGB32);
-    for (int i = 0; i < kPhotos; ++i) {
-        QPainter p(&img);
-        QLinearGradient g(0, 0, 4000, 3000);
-        g.setColorAt(0, QColor::fromHsv((i * 37) % 360, 200, 220));
-        g.setColorAt(1, QColor::fromHsv((i * 91) % 360, 160, 90));
-        p.fillRect(img.rect(), g);
-        for (int k = 0; k < 40; ++k)
-            p.fillRect((k * 97 + i * 13) % 3800, (k * 61) % 2900, 200, 100, QColor::fromHsv(k * 9, 255, 255));
-        p.end();
-        img.save(g_photos + QStringLiteral("/photo%1.jpg").arg(i + 1), "JPG", 90);
-    }
+    for (int i = 0; i < kPhotos; ++i)
+        benchsupport::savePhotoLike(g_photos + QStringLiteral("/photo%1.jpg").arg(i + 1), 4000, 3000, quint32(i));
     QImage small(64, 48, QImage::Format_RGB32);
     small.fill(Qt::darkCyan);
     QByteArray bytes;
@@ -111,26 +102,6 @@ QSize canvasSize()
     return browser()->canvas()->size();
 }
 
-void BM_Baseline_QtScaledDecode(benchmark::State& state)
-{
-    const QSize area = canvasSize();
-    benchpair::MedianTimes times;
-    quint64 check = 0;
-    int i = 0;
-    for (auto _ : state) {
-        const QString f = g_photos + QStringLiteral("/photo%1.jpg").arg(i % kPhotos + 1);
-        ++i;
-        times.start();
-        QImageReader r(f);
-        r.setScaledSize(r.size().scaled(area, Qt::KeepAspectRatio));
-        const QImage img = r.read();
-        times.stop();
-        check = quint64(img.width()) * 10000 + quint64(img.height());
-    }
-    state.counters["ms"] = times.median();
-    benchpair::baseline(state, QStringLiteral("next"), times.median(), check);
-}
-
 // How far what the canvas shows lies from Qt's scaled decode of the file shown: the mean difference of the
 // colour channels (0 to 255) over the picture's place in the middle of the canvas, its edge pixels left out.
 double shownDifference(Formtree图像浏览file* w)
@@ -156,30 +127,41 @@ double shownDifference(Formtree图像浏览file* w)
     return n > 0 ? sum / double(n) : 255;
 }
 
+// Qt's scaled decode of a photo (the baseline) and the browser's step to the next photo, turn about.
 void BM_FolderBrowserNextPhoto(benchmark::State& state)
 {
     Formtree图像浏览file* w = browser();
-    benchpair::MedianTimes times;
+    const QSize area = canvasSize();
     bool loaded = true;
-    for (auto _ : state) {
-        const qint32 next = w->nextPictureIndex(1);
-        times.start();
-        w->handleBrowserKey(39, 0);  // Right: the next photo
-        if (w->currIndex() != next)
-            w->goTo(next);  // from the last photo back to the first
-        times.stop();
-        loaded = loaded && w->engine().isLoaded();
-    }
-    const double ms = times.median();
-    state.counters["ms"] = ms;
+    int i = 0;
+    const benchpair::Turns t = benchpair::turnAbout(
+        state, QStringLiteral("next"),
+        [&](benchpair::Lap& lap) {
+            const QString f = g_photos + QStringLiteral("/photo%1.jpg").arg(i++ % kPhotos + 1);
+            lap.start();
+            QImageReader r(f);
+            r.setScaledSize(r.size().scaled(area, Qt::KeepAspectRatio));
+            const QImage img = r.read();
+            lap.stop();
+            benchmark::DoNotOptimize(img.constBits());
+        },
+        [&](benchpair::Lap& lap) {
+            const qint32 next = w->nextPictureIndex(1);
+            lap.start();
+            w->handleBrowserKey(39, 0);  // Right: the next photo
+            if (w->currIndex() != next)
+                w->goTo(next);  // from the last photo back to the first
+            lap.stop();
+            loaded = loaded && w->engine().isLoaded();
+        });
+    const double ms = t.ownMs;
     // The same picture at the same size on screen: what the canvas shows matches Qt's decode within a level.
     const double diff = shownDifference(w);
     state.counters["mean_diff"] = diff;
     std::fprintf(stderr, "next photo: %.1f ms, mean difference from Qt's decode %.2f\n", ms, diff);
-    benchpair::againstCompared(state, QStringLiteral("next"), ms, loaded && diff <= 1.0);
-    const auto base = benchpair::records().value(QStringLiteral("next"));
-    if (base.ms > 0)
-        goal(state, ms, base.ms * 1.25, "the next photo shows too slowly beside Qt's scaled decode");
+    benchpair::sameResults(state, loaded && diff <= 1.0);
+    if (t.baseMs > 0)
+        goal(state, ms, t.baseMs * 1.25, "the next photo shows too slowly beside Qt's scaled decode");
 }
 
 void BM_FolderOfTenThousandOpens(benchmark::State& state)
@@ -201,8 +183,7 @@ void BM_FolderOfTenThousandOpens(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_Baseline_QtScaledDecode)->Unit(benchmark::kMillisecond)->Iterations(12);
-BENCHMARK(BM_FolderBrowserNextPhoto)->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(BM_FolderBrowserNextPhoto)->Unit(benchmark::kMillisecond)->Iterations(12)->UseManualTime();
 BENCHMARK(BM_FolderOfTenThousandOpens)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)

@@ -20,6 +20,7 @@
 
 #include "composition/CPicFileHangle.h"
 #include "support/Compare.h"
+#include "support/PhotoLike.h"
 
 namespace {
 
@@ -40,26 +41,9 @@ Photos& photos()
         out.work = out.dir.path() + QStringLiteral("/work/");
         QDir().mkpath(out.source);
         QDir().mkpath(out.work);
-        QImage img(1600, 1200, QImage::Format_RGB32);
         for (int i = 0; i < kPhotos; ++i) {
-            QPainter g(&img);
-            QLinearGradient lg(0, 0, 1600, 1200);
-            lg.setColorAt(0, QColor::fromHsv((i * 37) % 360, 200, 220));
-            lg.setColorAt(1, QColor::fromHsv((i * 91) % 360, 160, 90));
-            g.fillRect(img.rect(), lg);
-            for (int k = 0; k < 30; ++k)
-                g.fillRect((k * 97 + i * 13) % 1500, (k * 61) % 1100, 120, 70, QColor::fromHsv(k * 9, 255, 255));
-            g.end();
-            quint32 s = quint32(i) + 1;
-            for (int y = 0; y < img.height(); ++y) {
-                auto* line = reinterpret_cast<quint32*>(img.scanLine(y));
-                for (int x = 0; x < img.width(); ++x) {
-                    s = s * 1664525u + 1013904223u;
-                    line[x] ^= (s >> 26) & 0x070707;
-                }
-            }
             const QString name = QStringLiteral("photo%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
-            img.save(out.source + name, "jpg", 95);
+            benchsupport::savePhotoLike(out.source + name, 1600, 1200, quint32(i));
             out.names << name;
         }
         return out;
@@ -89,70 +73,60 @@ quint64 hashFolder(const QString& dir)
     return h;
 }
 
-double g_base = 0;
-
-void BM_PlainReaderWriterLoop(benchmark::State& state)
+// The plain reader/writer loop over the folder on every core.
+void plainReaderWriterLoop(const QString& out, const QStringList& names)
 {
-    const Photos& p = photos();
-    const QString out = p.dir.path() + QStringLiteral("/plain/");
-    QDir().mkpath(out);
-    benchpair::Timer t;
-    quint64 check = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        freshCopies(out);
-        state.ResumeTiming();
-        t.start();
-        std::atomic<int> next{0};
-        const int threads = std::max(1, int(std::thread::hardware_concurrency()));
-        std::vector<std::thread> pool;
-        for (int k = 0; k < threads; ++k)
-            pool.emplace_back([&] {
-                for (int i = next++; i < p.names.size(); i = next++) {
-                    QImageReader r(out + p.names[i]);
-                    const QImage img = r.read();
-                    QImageWriter w(out + p.names[i], "jpg");
-                    w.setQuality(82);
-                    w.write(img);
-                }
-            });
-        for (auto& th : pool)
-            th.join();
-        t.stop();
-        check = hashFolder(out);
-    }
-    g_base = t.meanMs();
-    benchpair::baseline(state, QStringLiteral("convert"), g_base, check);
+    std::atomic<int> next{0};
+    const int threads = std::max(1, int(std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (int k = 0; k < threads; ++k)
+        pool.emplace_back([&] {
+            for (int i = next++; i < names.size(); i = next++) {
+                QImageReader r(out + names[i]);
+                const QImage img = r.read();
+                QImageWriter w(out + names[i], "jpg");
+                w.setQuality(82);
+                w.write(img);
+            }
+        });
+    for (auto& th : pool)
+        th.join();
 }
 
+// The plain loop and the converter, turn about, each on fresh copies of the photos (copied outside the timing).
 void BM_ConverterResaveFolder(benchmark::State& state)
 {
     const Photos& p = photos();
-    benchpair::Timer t;
-    quint64 check = 0;
+    const QString plain = p.dir.path() + QStringLiteral("/plain/");
+    QDir().mkpath(plain);
     qint32 written = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        freshCopies(p.work);
-        state.ResumeTiming();
-        t.start();
-        CPicFileHangle conv;
-        written = conv.resetJPG0(p.work, 82);
-        t.stop();
-        check = hashFolder(p.work);
-    }
-    benchpair::against(state, QStringLiteral("convert"), t.meanMs(), check);
+    const benchpair::Turns t = benchpair::turnAbout(
+        state, QStringLiteral("convert"),
+        [&](benchpair::Lap& lap) {
+            freshCopies(plain);
+            lap.start();
+            plainReaderWriterLoop(plain, p.names);
+            lap.stop();
+            return hashFolder(plain);
+        },
+        [&](benchpair::Lap& lap) {
+            freshCopies(p.work);
+            lap.start();
+            CPicFileHangle conv;
+            written = conv.resetJPG0(p.work, 82);
+            lap.stop();
+            return hashFolder(p.work);
+        });
     state.counters["written"] = written;
-    const double x = t.meanMs() > 0 ? g_base / t.meanMs() : 0;
-    std::printf("converter: %d photos in %.0f ms, plain loop %.0f ms (%.2f x, goal %.1f x)\n", written, t.meanMs(),
-                g_base, x, kGoal);
+    const double x = t.ownMs > 0 ? t.baseMs / t.ownMs : 0;
+    std::printf("converter: %d photos in %.0f ms, plain loop %.0f ms (%.2f x, goal %.1f x)\n", written, t.ownMs,
+                t.baseMs, x, kGoal);
     if (written != kPhotos)
         state.SkipWithError("the converter did not write every photo");
-    else if (g_base > 0 && x < kGoal)
+    else if (t.baseMs > 0 && x < kGoal)
         std::printf("missed: converter at %.2f x the plain loop\n", x);
 }
 
-BENCHMARK(BM_PlainReaderWriterLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ConverterResaveFolder)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ConverterResaveFolder)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 }  // namespace

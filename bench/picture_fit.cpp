@@ -20,6 +20,7 @@
 #include "drawing/PictureLoading.h"
 #include "drawing/PictureMemory.h"
 #include "support/Compare.h"
+#include "support/PhotoLike.h"
 
 namespace {
 const QStringList& photos()
@@ -30,18 +31,9 @@ const QStringList& photos()
         int n = qEnvironmentVariableIntValue("COFFREL_BENCH_PHOTOS");
         if (n <= 0)
             n = 100;
-        QImage img(4000, 3000, QImage::Format_RGB32);
         for (int i = 0; i < n; ++i) {
-            QPainter p(&img);
-            QLinearGradient g(0, 0, 4000, 3000);
-            g.setColorAt(0, QColor::fromHsv((i * 37) % 360, 200, 220));
-            g.setColorAt(1, QColor::fromHsv((i * 91) % 360, 160, 90));
-            p.fillRect(img.rect(), g);
-            for (int k = 0; k < 40; ++k)
-                p.fillRect((k * 97 + i * 13) % 3800, (k * 61) % 2900, 200, 100, QColor::fromHsv(k * 9, 255, 255));
-            p.end();
             QString f = dir.path() + QStringLiteral("/photo%1.jpg").arg(i);
-            img.save(f, "JPG", 90);
+            benchsupport::savePhotoLike(f, 4000, 3000, quint32(i));
             out << f;
         }
         return out;
@@ -49,7 +41,6 @@ const QStringList& photos()
     return list;
 }
 
-double g_baseMedian = 0;
 constexpr double kGoalMs = 25;
 
 quint64 hashSurface(cairo_surface_t* s, quint64 h)
@@ -63,77 +54,64 @@ quint64 hashSurface(cairo_surface_t* s, quint64 h)
     return h;
 }
 
-// Each photo is timed from the file to the fitted surface; the check of the result (hashing 8 MB) is not.
-void BM_PlainDecodeAndFit(benchmark::State& state)
+// The plain loop's steps: the reader decoding at the fitted size, one best-filter paint onto a black surface.
+quint64 plainDecodeAndFit(const QString& f, benchpair::Lap& lap)
+{
+    lap.start();
+    QImageReader r(f);
+    const QSize fit = r.size().scaled(1920, 1080, Qt::KeepAspectRatio);
+    r.setScaledSize(fit);
+    QImage img = r.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    cairo_surface_t* pic = cairo_image_surface_create_for_data(img.bits(), CAIRO_FORMAT_ARGB32, img.width(),
+                                                               img.height(), int(img.bytesPerLine()));
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1920, 1080);
+    cairo_t* cr = cairo_create(out);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    const int x = (1920 - fit.width()) / 2, y = (1080 - fit.height()) / 2;
+    cairo_rectangle(cr, x, y, fit.width(), fit.height());
+    cairo_clip(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, double(fit.width()) / img.width(), double(fit.height()) / img.height());
+    cairo_set_source_surface(cr, pic, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(out);
+    lap.stop();
+    const quint64 check = hashSurface(out, 0);
+    cairo_surface_destroy(out);
+    cairo_surface_destroy(pic);
+    return check;
+}
+
+// Each photo is timed from the file to the fitted surface, the plain loop's turn and the program's turn about,
+// one photo a turn; the check of each result (hashing 8 MB) is not timed.
+void BM_FitIntoSurface(benchmark::State& state)
 {
     // The same heap as the program's (freed picture memory kept), so that both loops pay for the same page faults.
     coffrel::keepPictureMemory();
     const QStringList& files = photos();
-    benchpair::MedianTimes timer;
-    quint64 check = 0;
-    for (auto _ : state) {
-        check = 0;
-        for (const QString& f : files) {
-            timer.start();
-            QImageReader r(f);
-            const QSize fit = r.size().scaled(1920, 1080, Qt::KeepAspectRatio);
-            r.setScaledSize(fit);
-            QImage img = r.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            cairo_surface_t* pic = cairo_image_surface_create_for_data(img.bits(), CAIRO_FORMAT_ARGB32, img.width(),
-                                                                       img.height(), int(img.bytesPerLine()));
-            cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1920, 1080);
-            cairo_t* cr = cairo_create(out);
-            cairo_set_source_rgb(cr, 0, 0, 0);
-            cairo_paint(cr);
-            const int x = (1920 - fit.width()) / 2, y = (1080 - fit.height()) / 2;
-            cairo_rectangle(cr, x, y, fit.width(), fit.height());
-            cairo_clip(cr);
-            cairo_translate(cr, x, y);
-            cairo_scale(cr, double(fit.width()) / img.width(), double(fit.height()) / img.height());
-            cairo_set_source_surface(cr, pic, 0, 0);
-            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
-            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-            cairo_paint(cr);
-            cairo_destroy(cr);
-            cairo_surface_flush(out);
-            timer.stop();
-            check = hashSurface(out, check);
-            cairo_surface_destroy(out);
-            cairo_surface_destroy(pic);
-        }
-    }
-    g_baseMedian = timer.median();
-    state.counters["median_ms"] = g_baseMedian;
-    benchpair::baseline(state, QStringLiteral("fit"), g_baseMedian, check);
-    state.SetItemsProcessed(state.iterations() * files.size());
-}
-
-void BM_FitIntoSurface(benchmark::State& state)
-{
-    const QStringList& files = photos();
-    benchpair::MedianTimes timer;
-    quint64 check = 0;
-    for (auto _ : state) {
-        check = 0;
-        for (const QString& f : files) {
-            timer.start();
-            SurfacePtr s = modGDIPlusResize::fileToFittedSurface(f, 1920, 1080, 0, true);
-            timer.stop();
-            if (s)
-                check = hashSurface(s->surface(), check);
-        }
-    }
-    const double median = timer.median();
-    state.counters["median_ms"] = median;
-    benchpair::against(state, QStringLiteral("fit"), median, check);
-    state.SetItemsProcessed(state.iterations() * files.size());
-    std::printf("load and fit: median %.2f ms a photo, the plain reader loop %.2f ms (goal %.0f ms)\n", median,
-                g_baseMedian, kGoalMs);
-    if (median > kGoalMs)
+    int base = 0, own = 0;
+    const benchpair::Turns t = benchpair::turnAbout(
+        state, QStringLiteral("fit"),
+        [&](benchpair::Lap& lap) { return plainDecodeAndFit(files[base++ % files.size()], lap); },
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            SurfacePtr s = modGDIPlusResize::fileToFittedSurface(files[own++ % files.size()], 1920, 1080, 0, true);
+            lap.stop();
+            return s ? hashSurface(s->surface(), 0) : 0;
+        });
+    state.counters["median_ms"] = t.ownMs;
+    state.SetItemsProcessed(state.iterations());
+    std::printf("load and fit: median %.2f ms a photo, the plain reader loop %.2f ms (goal %.0f ms)\n", t.ownMs,
+                t.baseMs, kGoalMs);
+    if (t.ownMs > kGoalMs)
         state.SkipWithError("loading and fitting a photo takes more than the goal at the median");
 }
 
-// Per photo, the median in milliseconds: the baseline's in the counter base_ms, the ratio in x_base.
-BENCHMARK(BM_PlainDecodeAndFit)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_FitIntoSurface)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Per photo, the median in milliseconds: the baseline's in the counter base_ms, the ratio in x_base; a turn of
+// each for 100 photos (the folder's photos over again when it holds fewer).
+BENCHMARK(BM_FitIntoSurface)->Unit(benchmark::kMillisecond)->Iterations(100)->UseManualTime();
 }  // namespace

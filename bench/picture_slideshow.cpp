@@ -29,6 +29,7 @@
 #include "pictures/cKenBurnsImage.h"
 #include "pictures/cKenBurnsList.h"
 #include "support/Compare.h"
+#include "support/PhotoLike.h"
 
 namespace {
 
@@ -47,23 +48,8 @@ const std::vector<QByteArray>& photos()
 {
     static std::vector<QByteArray> out = [] {
         std::vector<QByteArray> v;
-        QImage img(4000, 3000, QImage::Format_RGB32);
-        for (int i = 0; i < kPhotos; ++i) {
-            QPainter p(&img);
-            QLinearGradient g(0, 0, 4000, 3000);
-            g.setColorAt(0, QColor::fromHsv((i * 97) % 360, 200, 230));
-            g.setColorAt(1, QColor::fromHsv((i * 53 + 180) % 360, 150, 80));
-            p.fillRect(img.rect(), g);
-            for (int k = 0; k < 400; ++k)
-                p.fillRect((k * 397 + i * 31) % 3900, (k * 211) % 2950, 60 + k % 90, 40 + k % 70,
-                           QColor::fromHsv((k * 13) % 360, 255, 255));
-            p.end();
-            QByteArray b;
-            QBuffer buf(&b);
-            buf.open(QIODevice::WriteOnly);
-            img.save(&buf, "JPG", 90);
-            v.push_back(b);
-        }
+        for (int i = 0; i < kPhotos; ++i)
+            v.push_back(benchsupport::photoLikeJpeg(4000, 3000, quint32(i)));
         return v;
     }();
     return out;
@@ -122,8 +108,6 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
 }
 
-double g_baseMedian = 0, g_baseCpuMedian = 0;
-
 // This thread's processor time in milliseconds: on a busy machine it shows what a step costs without the time
 // the thread waited for a core.
 double threadCpuMs()
@@ -139,44 +123,12 @@ int photoOfStep(int step)
     return (2 + step) % kPhotos;
 }
 
-void BM_QtDecodeScaled(benchmark::State& state)
+// Qt's scaled decode of the step's picture (the baseline) and the show's step, turn about.
+void BM_SlideShowStep(benchmark::State& state)
 {
     photos();
     // The same heap as the program's (freed picture memory kept), so that both pay for the same page faults.
     coffrel::keepPictureMemory();
-    std::vector<double> times, cpu;
-    quint64 check = 1469598103934665603ull;
-    benchpair::Timer t;
-    int step = 0;
-    for (auto _ : state) {
-        const QByteArray& bytes = photos()[size_t(photoOfStep(step++))];
-        QElapsedTimer e;
-        e.start();
-        const double c0 = threadCpuMs();
-        t.start();
-        QBuffer buf;
-        buf.setData(bytes);
-        buf.open(QIODevice::ReadOnly);
-        QImageReader reader(&buf);
-        reader.setAutoTransform(true);
-        reader.setScaledSize(reader.size().scaled(kShowW, kShowH, Qt::KeepAspectRatio));
-        QImage img = reader.read();
-        img.convertTo(QImage::Format_ARGB32_Premultiplied);
-        t.stop();
-        times.push_back(double(e.nsecsElapsed()) / 1e6);
-        cpu.push_back(threadCpuMs() - c0);
-        check = hashPixels(img, check);
-    }
-    g_baseMedian = median(times);
-    g_baseCpuMedian = median(cpu);
-    state.counters["cpu_ms"] = g_baseCpuMedian;
-    state.counters["median_ms"] = g_baseMedian;
-    benchpair::baseline(state, QStringLiteral("slideshow-step"), t.meanMs(), check);
-}
-BENCHMARK(BM_QtDecodeScaled)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
-
-void BM_SlideShowStep(benchmark::State& state)
-{
     ctreebook& b = library();
     ucCanvasModel canvas;
     canvas.resize(kShowW, kShowH);
@@ -185,54 +137,72 @@ void BM_SlideShowStep(benchmark::State& state)
     list.setCbook(&canvas, &b, {3, 4, 5});
     list.InitMainSurface(kShowW, kShowH, true, PictureSource());
     list.item(2);  // the ring filled, as the show's first tick does
-    std::vector<double> times, frames, reads, cpu;
-    int step = 0;
-    quint64 check = 1469598103934665603ull;
-    benchpair::Timer t;
-    for (auto _ : state) {
-        QElapsedTimer e;
-        e.start();
-        const double c0 = threadCpuMs();
-        t.start();
-        list.SwitchToNextImage();
-        t.stop();
-        times.push_back(double(e.nsecsElapsed()) / 1e6);
-        cpu.push_back(threadCpuMs() - c0);
-        cKenBurnsImage* next = list.item(3);
-        SurfacePtr s = next ? next->srface() : nullptr;
-        if (!s) {
-            state.SkipWithError("the next picture did not load");
-            return;
-        }
-        check = hashPixels(s->image(), check);
-        QElapsedTimer f;
-        f.start();
-        list.TimerTrigger(0.016);
-        list.RenderCurrentState();
-        list.refresh(true);
-        frames.push_back(double(f.nsecsElapsed()) / 1e6);
-        QByteArray bytes;
-        QElapsedTimer rd;
-        rd.start();
-        b.getNR(3 + photoOfStep(step++), bytes);
-        reads.push_back(double(rd.nsecsElapsed()) / 1e6);
-        benchmark::DoNotOptimize(bytes.constData());
+    std::vector<double> frames, reads, cpu, baseCpu;
+    int baseStep = 0, step = 0;
+    bool loaded = true;
+    const benchpair::Turns t = benchpair::turnAbout(
+        state, QStringLiteral("slideshow-step"),
+        [&](benchpair::Lap& lap) {
+            const QByteArray& bytes = photos()[size_t(photoOfStep(baseStep++))];
+            const double c0 = threadCpuMs();
+            lap.start();
+            QBuffer buf;
+            buf.setData(bytes);
+            buf.open(QIODevice::ReadOnly);
+            QImageReader reader(&buf);
+            reader.setAutoTransform(true);
+            reader.setScaledSize(reader.size().scaled(kShowW, kShowH, Qt::KeepAspectRatio));
+            QImage img = reader.read();
+            img.convertTo(QImage::Format_ARGB32_Premultiplied);
+            lap.stop();
+            baseCpu.push_back(threadCpuMs() - c0);
+            return hashPixels(img, 1469598103934665603ull);
+        },
+        [&](benchpair::Lap& lap) {
+            const double c0 = threadCpuMs();
+            lap.start();
+            list.SwitchToNextImage();
+            lap.stop();
+            cpu.push_back(threadCpuMs() - c0);
+            cKenBurnsImage* next = list.item(3);
+            SurfacePtr s = next ? next->srface() : nullptr;
+            if (!s) {
+                loaded = false;
+                return quint64(0);
+            }
+            const quint64 check = hashPixels(s->image(), 1469598103934665603ull);
+            QElapsedTimer f;
+            f.start();
+            list.TimerTrigger(0.016);
+            list.RenderCurrentState();
+            list.refresh(true);
+            frames.push_back(double(f.nsecsElapsed()) / 1e6);
+            QByteArray bytes;
+            QElapsedTimer rd;
+            rd.start();
+            b.getNR(3 + photoOfStep(step++), bytes);
+            reads.push_back(double(rd.nsecsElapsed()) / 1e6);
+            benchmark::DoNotOptimize(bytes.constData());
+            return check;
+        });
+    if (!loaded) {
+        state.SkipWithError("the next picture did not load");
+        return;
     }
-    state.counters["median_ms"] = median(times);
-    state.counters["base_median_ms"] = g_baseMedian;
+    state.counters["median_ms"] = t.ownMs;
+    state.counters["base_median_ms"] = t.baseMs;
     state.counters["frame_ms"] = median(frames);
     state.counters["read_ms"] = median(reads);
     state.counters["cpu_ms"] = median(cpu);
-    state.counters["base_cpu_ms"] = g_baseCpuMedian;
-    std::printf("slide show step: median %.2f ms, Qt's scaled decode %.2f ms (%.2fx, goal %.2fx); processor time "
-                "%.2f ms against %.2f ms; first frame %.2f ms; reading the entry %.2f ms\n",
-                median(times), g_baseMedian, median(times) / g_baseMedian, kGoalRatio, median(cpu), g_baseCpuMedian,
-                median(frames), median(reads));
-    benchpair::against(state, QStringLiteral("slideshow-step"), t.meanMs(), check);
-    if (median(times) > kGoalRatio * g_baseMedian)
+    state.counters["base_cpu_ms"] = median(baseCpu);
+    std::printf(
+        "slide show step: median %.2f ms, Qt's scaled decode %.2f ms (%.2fx, goal %.2fx); processor time "
+        "%.2f ms against %.2f ms; first frame %.2f ms; reading the entry %.2f ms\n",
+        t.ownMs, t.baseMs, t.ownMs / t.baseMs, kGoalRatio, median(cpu), median(baseCpu), median(frames), median(reads));
+    if (t.ownMs > kGoalRatio * t.baseMs)
         state.SkipWithError("a step takes more than 1.25 times the baseline at the median");
 }
-BENCHMARK(BM_SlideShowStep)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SlideShowStep)->Iterations(kSteps)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

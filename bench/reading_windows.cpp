@@ -190,135 +190,113 @@ QStringList naturalOrder(QStringList names)
 
 // ---- The folder -----------------------------------------------------------------------------------------
 
-void BM_Floor_FolderListedIntoBareTree(benchmark::State& state)
-{
-    quint64 check = 0;
-    benchpair::Timer timer;
-    for (auto _ : state) {
-        timer.start();
-        QTreeWidget tree;
-        tree.setHeaderHidden(true);
-        tree.setUniformRowHeights(true);
-        QDir dir(folderPath());
-        const QStringList subs = naturalOrder(dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot));
-        const QStringList files = naturalOrder(dir.entryList(QDir::Files));
-        auto* root = new QTreeWidgetItem(QStringList(folderPath()));
-        QList<QTreeWidgetItem*> kids;
-        kids.reserve(subs.size() + files.size());
-        for (const QString& s : subs)
-            kids.append(new QTreeWidgetItem(QStringList(s)));
-        for (const QString& f : files)
-            kids.append(new QTreeWidgetItem(QStringList(f)));
-        root->addChildren(kids);
-        tree.addTopLevelItem(root);
-        root->setExpanded(true);
-        tree.resize(767, 491);
-        tree.show();
-        paint(&tree);
-        timer.stop();
-        check = treeCheck(&tree);
-    }
-    benchpair::baseline(state, QStringLiteral("folder"), timer.meanMs(), check);
-    state.counters["ms"] = timer.meanMs();
-}
-
+// The folder listed into a bare tree (the floor) and the folder window showing its tree, turn about.
 void BM_FolderWindowShowsTree(benchmark::State& state)
 {
-    quint64 check = 0;
-    benchpair::Timer timer;
     double viewer = 0;
-    for (auto _ : state) {
-        QElapsedTimer since;
-        since.start();
-        timer.start();
-        auto w = std::make_unique<coffrel::archives::FormTreePath>();
-        w->setCurrWorkDir(folderPath());
-        w->load();
-        w->show();
-        paint(w->tree());
-        timer.stop();
-        viewer += viewerMs(*w, since);
-        check = treeCheck(w->tree());
-        state.counters["nodes"] = w->treeView().nodeCount();
-        w.reset();
-    }
-    benchpair::against(state, QStringLiteral("folder"), timer.meanMs(), check);
-    state.counters["ms"] = timer.meanMs();
+    const benchpair::Turns t = benchpair::turnAbout(
+        state, QStringLiteral("folder"),
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            QTreeWidget tree;
+            tree.setHeaderHidden(true);
+            tree.setUniformRowHeights(true);
+            QDir dir(folderPath());
+            const QStringList subs = naturalOrder(dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot));
+            const QStringList files = naturalOrder(dir.entryList(QDir::Files));
+            auto* root = new QTreeWidgetItem(QStringList(folderPath()));
+            QList<QTreeWidgetItem*> kids;
+            kids.reserve(subs.size() + files.size());
+            for (const QString& s : subs)
+                kids.append(new QTreeWidgetItem(QStringList(s)));
+            for (const QString& f : files)
+                kids.append(new QTreeWidgetItem(QStringList(f)));
+            root->addChildren(kids);
+            tree.addTopLevelItem(root);
+            root->setExpanded(true);
+            tree.resize(767, 491);
+            tree.show();
+            paint(&tree);
+            lap.stop();
+            return treeCheck(&tree);
+        },
+        [&](benchpair::Lap& lap) {
+            QElapsedTimer since;
+            since.start();
+            lap.start();
+            auto w = std::make_unique<coffrel::archives::FormTreePath>();
+            w->setCurrWorkDir(folderPath());
+            w->load();
+            w->show();
+            paint(w->tree());
+            lap.stop();
+            viewer += viewerMs(*w, since);
+            state.counters["nodes"] = w->treeView().nodeCount();
+            return treeCheck(w->tree());
+        });
     state.counters["viewer_ms"] = viewer / double(state.iterations());
-    goal(state, timer.meanMs(), 200.0, "the folder window shows its tree too slowly");
+    goal(state, t.ownMs, 200.0, "the folder window shows its tree too slowly");
 }
 
 // ---- The archive ----------------------------------------------------------------------------------------
 
-void BM_Floor_ZipCatalogueIntoBareTree(benchmark::State& state)
-{
-    quint64 check = 0;
-    benchpair::Timer timer;
-    for (auto _ : state) {
-        timer.start();
-        coffrel::archives::cUnzip zip;
-        zip.ZipFile(zipPath());
-        zip.Directory();
-        QTreeWidget tree;
-        tree.setHeaderHidden(true);
-        tree.setUniformRowHeights(true);
-        auto* root = new QTreeWidgetItem(QStringList(QFileInfo(zipPath()).fileName()));
-        QHash<QString, QTreeWidgetItem*> folders;
-        for (qint32 i = 1; i <= zip.FileCount(); ++i) {
-            if (zip.FileIsFolder(i))
-                continue;
-            const QString folder = zip.FileDirectory(i);
-            QTreeWidgetItem*& f = folders[folder];
-            if (!f) {
-                f = new QTreeWidgetItem(QStringList(folder));
-                root->addChild(f);
-            }
-            f->addChild(new QTreeWidgetItem(QStringList(zip.Filename(i))));
-        }
-        tree.addTopLevelItem(root);
-        root->setExpanded(true);
-        tree.resize(767, 491);
-        tree.show();
-        paint(&tree);
-        timer.stop();
-        check = treeCheck(&tree);
-    }
-    benchpair::baseline(state, QStringLiteral("zip"), timer.meanMs(), check);
-    state.counters["ms"] = timer.meanMs();
-}
-
+// The zip's catalogue read into a bare tree (the floor) and the archive window showing its tree, turn about.
 void BM_ArchiveWindowShowsTree(benchmark::State& state)
 {
-    quint64 check = 0;
-    benchpair::Timer timer;
     double viewer = 0;
-    for (auto _ : state) {
-        QElapsedTimer since;
-        since.start();
-        timer.start();
-        auto w = std::make_unique<coffrel::archives::FormTreeZip>();
-        w->setZipFile(zipPath());
-        w->load();
-        w->show();
-        paint(w->tree());
-        timer.stop();
-        viewer += viewerMs(*w, since);
-        check = treeCheck(w->tree());
-        state.counters["nodes"] = w->treeView().nodeCount();
-        w.reset();
-    }
-    benchpair::against(state, QStringLiteral("zip"), timer.meanMs(), check);
-    state.counters["ms"] = timer.meanMs();
+    const benchpair::Turns t = benchpair::turnAbout(
+        state, QStringLiteral("zip"),
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            coffrel::archives::cUnzip zip;
+            zip.ZipFile(zipPath());
+            zip.Directory();
+            QTreeWidget tree;
+            tree.setHeaderHidden(true);
+            tree.setUniformRowHeights(true);
+            auto* root = new QTreeWidgetItem(QStringList(QFileInfo(zipPath()).fileName()));
+            QHash<QString, QTreeWidgetItem*> folders;
+            for (qint32 i = 1; i <= zip.FileCount(); ++i) {
+                if (zip.FileIsFolder(i))
+                    continue;
+                const QString folder = zip.FileDirectory(i);
+                QTreeWidgetItem*& f = folders[folder];
+                if (!f) {
+                    f = new QTreeWidgetItem(QStringList(folder));
+                    root->addChild(f);
+                }
+                f->addChild(new QTreeWidgetItem(QStringList(zip.Filename(i))));
+            }
+            tree.addTopLevelItem(root);
+            root->setExpanded(true);
+            tree.resize(767, 491);
+            tree.show();
+            paint(&tree);
+            lap.stop();
+            return treeCheck(&tree);
+        },
+        [&](benchpair::Lap& lap) {
+            QElapsedTimer since;
+            since.start();
+            lap.start();
+            auto w = std::make_unique<coffrel::archives::FormTreeZip>();
+            w->setZipFile(zipPath());
+            w->load();
+            w->show();
+            paint(w->tree());
+            lap.stop();
+            viewer += viewerMs(*w, since);
+            state.counters["nodes"] = w->treeView().nodeCount();
+            return treeCheck(w->tree());
+        });
     state.counters["viewer_ms"] = viewer / double(state.iterations());
-    goal(state, timer.meanMs(), 300.0, "the archive window shows its tree too slowly");
+    goal(state, t.ownMs, 300.0, "the archive window shows its tree too slowly");
 }
 
 }  // namespace
 
-BENCHMARK(BM_Floor_FolderListedIntoBareTree)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FolderWindowShowsTree)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Floor_ZipCatalogueIntoBareTree)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ArchiveWindowShowsTree)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FolderWindowShowsTree)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_ArchiveWindowShowsTree)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 int main(int argc, char** argv)
 {

@@ -1,9 +1,11 @@
 // Every colour operation of the pixel engine on a 12-megapixel picture, opaque and half-transparent, in
-// megapixels a second of wall time: first on one thread (the serial path, the baseline), then in row bands on
-// every core; the two results must be bit-identical ("same"), and x_base is the speed-up over the serial path.
+// megapixels a second of wall time: on one thread (the serial path, the baseline) and in row bands on every core,
+// turn about; the two results must be bit-identical ("same"), and x_base is the speed-up over the serial path.
 // A few rules also run beside a plain single-threaded loop of the same rule on the opaque picture, checked the
-// same way, and the pattern of dots (58) beside plain cairo fills of its dots. Operations that draw random numbers
-// are checked with the same fixed sequence on both sides.
+// same way, on the machine as it is and on a machine kept busy by the row itself (range(1): spinning threads for
+// every core, 2 = twice the cores), where the banded rule must stay within 1.2 times the plain loop; and the
+// pattern of dots (58) beside plain cairo fills of its dots. Operations that draw random numbers are checked with
+// the same fixed sequence on both sides.
 //
 // The machine's own ceiling: a plain streaming loop (read one 12 MP picture, write its negative into another) on
 // one thread and on every core through the same row bands. Its speed-up ("x_stream", printed beside every banded
@@ -15,12 +17,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "common/Random.h"
 #include "drawing/SurfaceProcess.h"
 #include "drawing/pixels/SurfaceBands.h"
+#include "support/BusyCores.h"
 #include "support/Compare.h"
 
 namespace {
@@ -151,68 +155,63 @@ double streamCeiling()
     return x;
 }
 
-// range(0): 1 = one thread (the baseline), 0 = bands on every core.
+// One thread (the baseline) and bands on every core, turn about.
 void BM_StreamingLoop(benchmark::State& state)
 {
-    const bool serial = state.range(0) == 1;
-    cSurfaceProcess::setBandThreads(serial ? 1 : 0);
     stream().run();  // made and its pages touched before the timing
-    benchpair::Timer timer;
-    for (auto _ : state) {
-        timer.start();
-        stream().run();
-        timer.stop();
-        benchmark::ClobberMemory();
-    }
-    cSurfaceProcess::setBandThreads(0);
-    if (serial)
-        benchpair::baseline(state, QStringLiteral("stream"), timer.meanMs(), stream().hash());
-    else
-        benchpair::against(state, QStringLiteral("stream"), timer.meanMs(), stream().hash());
-    state.counters["threads"] = serial ? 1 : cSurfaceProcess::bandThreads();
+    const auto turn = [](int threads) {
+        return [threads](benchpair::Lap& lap) {
+            cSurfaceProcess::setBandThreads(threads);
+            lap.start();
+            stream().run();
+            lap.stop();
+            cSurfaceProcess::setBandThreads(0);
+            return stream().hash();
+        };
+    };
+    benchpair::turnAbout(state, QStringLiteral("stream"), turn(1), turn(0));
+    state.counters["threads"] = cSurfaceProcess::bandThreads();
     setRate(state);
 }
-BENCHMARK(BM_StreamingLoop)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(0.05)->UseRealTime();
+BENCHMARK(BM_StreamingLoop)->Unit(benchmark::kMillisecond)->MinTime(0.05)->UseManualTime();
 
-// One engine call on the picture, timed on one thread (the baseline) or in bands on every core, its result's
-// hash checked against the baseline's under `key`.
+// One engine call on the picture, timed on one thread (the baseline) and in bands on every core, turn about, the
+// hashes of the two results checked after the turns.
 template <class Call, class Check>
-void pairedRun(benchmark::State& state, Picture& p, bool serial, const QString& key, Call&& call, Check&& check)
+void pairedRun(benchmark::State& state, Picture& p, const QString& key, Call&& call, Check&& check)
 {
-    cSurfaceProcess::setBandThreads(serial ? 1 : 0);
-    benchpair::Timer timer;
-    for (auto _ : state) {
-        state.PauseTiming();
-        p.restore();
-        state.ResumeTiming();
-        timer.start();
-        call();
-        timer.stop();
-        benchmark::ClobberMemory();
-    }
-    const quint64 hash = check();
+    const auto turn = [&](int threads) {
+        return [&, threads](benchpair::Lap& lap) {
+            p.restore();
+            cSurfaceProcess::setBandThreads(threads);
+            lap.start();
+            call();
+            lap.stop();
+            cSurfaceProcess::setBandThreads(0);
+        };
+    };
+    benchpair::turnAbout(state, key, turn(1), turn(0));
+    cSurfaceProcess::setBandThreads(1);
+    const quint64 serial = check();
     cSurfaceProcess::setBandThreads(0);
-    if (serial)
-        benchpair::baseline(state, key, timer.meanMs(), hash);
-    else
-        benchpair::against(state, key, timer.meanMs(), hash);
-    state.counters["threads"] = serial ? 1 : cSurfaceProcess::bandThreads();
-    if (!serial)
-        state.counters["x_stream"] = streamCeiling();
+    const quint64 banded = check();
+    benchpair::sameResults(state, serial == banded, banded);
+    state.counters["threads"] = cSurfaceProcess::bandThreads();
+    state.counters["x_stream"] = streamCeiling();
     setRate(state);
 }
 
-// range(0): the code; range(1): 1 = the serial path, 0 = bands on every core; range(2): half-transparent.
+// range(0): the code; range(1): half-transparent.
 void BM_ColourOperation(benchmark::State& state)
 {
     const int code = static_cast<int>(state.range(0));
-    const bool serial = state.range(1) == 1, translucent = state.range(2) != 0;
+    const bool translucent = state.range(1) != 0;
     Picture& p = picture(translucent);
     cSurfaceProcess engine;
     // Every timed call draws from the same fixed sequence, so an operation that draws its work at random (the halos,
     // the designed transform's pattern) does the same work serially and in bands.
     pairedRun(
-        state, p, serial, QStringLiteral("op%1/%2").arg(code).arg(translucent),
+        state, p, QStringLiteral("op%1/%2").arg(code).arg(translucent),
         [&] {
             coffrel::Random fixed(20261215u);
             coffrel::setAppRandom(&fixed);
@@ -222,36 +221,33 @@ void BM_ColourOperation(benchmark::State& state)
         [&] { return checkRun(engine, p, code); });
 }
 
-// The rows of a paired run over numbers 1 to last: each number serial, then in bands, on both pictures.
+// The rows of a paired run over numbers 1 to last, on both pictures.
 template <int last>
 void pairedArgs(benchmark::internal::Benchmark* b)
 {
     for (int translucent = 0; translucent <= 1; ++translucent)
-        for (int n = 1; n <= last; ++n) {
-            b->Args({n, 1, translucent});
-            b->Args({n, 0, translucent});
-        }
+        for (int n = 1; n <= last; ++n)
+            b->Args({n, translucent});
 }
-BENCHMARK(BM_ColourOperation)->Apply(pairedArgs<117>)->Unit(benchmark::kMillisecond)->MinTime(0.05)->UseRealTime();
+BENCHMARK(BM_ColourOperation)->Apply(pairedArgs<117>)->Unit(benchmark::kMillisecond)->MinTime(0.05)->UseManualTime();
 
 // Operation 61's plane of colour shaped by each border-fade pattern (1 to 32) and laid over the picture at 0.8, one
-// row per pattern: range(0) the pattern, range(1) 1 = one thread (the baseline), 0 = bands on every core,
-// range(2) half-transparent.
+// row per pattern: range(0) the pattern, range(1) half-transparent.
 void BM_PatternOverlay(benchmark::State& state)
 {
     const int mth = static_cast<int>(state.range(0));
-    const bool serial = state.range(1) == 1, translucent = state.range(2) != 0;
+    const bool translucent = state.range(1) != 0;
     Picture& p = picture(translucent);
     cSurfaceProcess engine;
     const auto call = [&] { engine.sub_authorDesignedTransform(p.s, maskFor(61), int16_t(mth)); };
-    pairedRun(state, p, serial, QStringLiteral("pattern%1/%2").arg(mth).arg(translucent), call, [&] {
+    pairedRun(state, p, QStringLiteral("pattern%1/%2").arg(mth).arg(translucent), call, [&] {
         p.restore();
         call();
         return p.hash();
     });
 }
 
-BENCHMARK(BM_PatternOverlay)->Apply(pairedArgs<32>)->Unit(benchmark::kMillisecond)->MinTime(0.05)->UseRealTime();
+BENCHMARK(BM_PatternOverlay)->Apply(pairedArgs<32>)->Unit(benchmark::kMillisecond)->MinTime(0.05)->UseManualTime();
 
 // ---- plain loops of the same rule, on the opaque picture (single-threaded, the compiler's best) ----
 
@@ -304,59 +300,63 @@ void plainRule(int code, uint32_t* p, size_t n)
     }
 }
 
-void BM_PlainLoop(benchmark::State& state)
+void runPlain(Picture& p, int code)
 {
-    const int code = static_cast<int>(state.range(0));
-    Picture& p = picture(false);
-    benchpair::Timer timer;
-    for (auto _ : state) {
-        state.PauseTiming();
-        p.restore();
-        state.ResumeTiming();
-        timer.start();
-        p.s->flush();
-        for (int y = 0; y < kH; ++y)
-            plainRule(code, p.s->scanLine(y), size_t(kW));
-        p.s->markDirty();
-        timer.stop();
-        benchmark::ClobberMemory();
-    }
-    p.restore();
     p.s->flush();
     for (int y = 0; y < kH; ++y)
         plainRule(code, p.s->scanLine(y), size_t(kW));
     p.s->markDirty();
-    benchpair::baseline(state, QStringLiteral("plain%1").arg(code), timer.meanMs(), p.hash());
-    setRate(state);
 }
 
+// range(0): the rule; range(1): spinning threads for every core the row keeps running (0: the machine as it is).
 void BM_EngineBesidePlain(benchmark::State& state)
 {
     const int code = static_cast<int>(state.range(0));
+    const int load = static_cast<int>(state.range(1));
     Picture& p = picture(false);
     cSurfaceProcess engine;
-    benchpair::Timer timer;
-    for (auto _ : state) {
-        state.PauseTiming();
-        p.restore();
-        state.ResumeTiming();
-        timer.start();
-        engine.changeSrfColor(p.s, maskFor(code), code);
-        timer.stop();
-        benchmark::ClobberMemory();
+    p.restore();
+    runPlain(p, code);
+    const quint64 plainHash = p.hash();
+    benchpair::Turns t;
+    {
+        benchpair::BusyCores busy(load);
+        t = benchpair::turnAbout(
+            state, QStringLiteral("plain%1/%2").arg(code).arg(load),
+            [&](benchpair::Lap& lap) {
+                p.restore();
+                lap.start();
+                runPlain(p, code);
+                lap.stop();
+            },
+            [&](benchpair::Lap& lap) {
+                p.restore();
+                lap.start();
+                engine.changeSrfColor(p.s, maskFor(code), code);
+                lap.stop();
+            });
     }
-    benchpair::against(state, QStringLiteral("plain%1").arg(code), timer.meanMs(), checkRun(engine, p, code));
+    const quint64 engineHash = checkRun(engine, p, code);
+    benchpair::sameResults(state, engineHash == plainHash, engineHash);
     state.counters["threads"] = cSurfaceProcess::bandThreads();
+    state.counters["load"] = load;
     setRate(state);
+    // The goal on a busy machine (where the rule in bands may not wait for threads the machine does not give it).
+    if (load > 0 && t.ownMs > 1.2 * t.baseMs)
+        std::printf(
+            "missed: rule %d in bands takes %.2f times the plain loop at %d spinning threads a core (goal 1.2)\n", code,
+            t.ownMs / t.baseMs, load);
 }
 
+template <int load>
 void plainArgs(benchmark::internal::Benchmark* b)
 {
     for (int code : {1, 34, 62, 63, 67})
-        b->Arg(code);
+        b->Args({code, load});
 }
-BENCHMARK(BM_PlainLoop)->Apply(plainArgs)->Unit(benchmark::kMillisecond)->MinTime(0.05)->UseRealTime();
-BENCHMARK(BM_EngineBesidePlain)->Apply(plainArgs)->Unit(benchmark::kMillisecond)->MinTime(0.05)->UseRealTime();
+BENCHMARK(BM_EngineBesidePlain)->Apply(plainArgs<0>)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
+// Under load a few turns each, so the machine is kept busy for some seconds only.
+BENCHMARK(BM_EngineBesidePlain)->Apply(plainArgs<2>)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 // ---- the pattern of dots (operation 58) beside plain cairo fills of the same dots, one after another ----
 
@@ -382,47 +382,34 @@ void cairoDots(Picture& p)
 }
 
 // range(0): half-transparent.
-void BM_DotsByCairo(benchmark::State& state)
-{
-    const bool translucent = state.range(0) != 0;
-    Picture& p = picture(translucent);
-    benchpair::Timer timer;
-    for (auto _ : state) {
-        state.PauseTiming();
-        p.restore();
-        state.ResumeTiming();
-        timer.start();
-        cairoDots(p);
-        timer.stop();
-        benchmark::ClobberMemory();
-    }
-    p.restore();
-    cairoDots(p);
-    benchpair::baseline(state, QStringLiteral("cairodots%1").arg(translucent), timer.meanMs(), p.hash());
-    setRate(state);
-}
-
 void BM_DotsBesideCairo(benchmark::State& state)
 {
     const bool translucent = state.range(0) != 0;
     Picture& p = picture(translucent);
     cSurfaceProcess engine;
-    benchpair::Timer timer;
-    for (auto _ : state) {
-        state.PauseTiming();
-        p.restore();
-        state.ResumeTiming();
-        timer.start();
-        engine.changeSrfColor(p.s, maskFor(58), 58);
-        timer.stop();
-        benchmark::ClobberMemory();
-    }
-    benchpair::against(state, QStringLiteral("cairodots%1").arg(translucent), timer.meanMs(), checkRun(engine, p, 58));
+    p.restore();
+    cairoDots(p);
+    const quint64 cairoHash = p.hash();
+    benchpair::turnAbout(
+        state, QStringLiteral("cairodots%1").arg(translucent),
+        [&](benchpair::Lap& lap) {
+            p.restore();
+            lap.start();
+            cairoDots(p);
+            lap.stop();
+        },
+        [&](benchpair::Lap& lap) {
+            p.restore();
+            lap.start();
+            engine.changeSrfColor(p.s, maskFor(58), 58);
+            lap.stop();
+        });
+    const quint64 engineHash = checkRun(engine, p, 58);
+    benchpair::sameResults(state, engineHash == cairoHash, engineHash);
     state.counters["threads"] = cSurfaceProcess::bandThreads();
     setRate(state);
 }
-BENCHMARK(BM_DotsByCairo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.05)->UseRealTime();
-BENCHMARK(BM_DotsBesideCairo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.05)->UseRealTime();
+BENCHMARK(BM_DotsBesideCairo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.05)->UseManualTime();
 
 void BM_Zoom(benchmark::State& state)
 {

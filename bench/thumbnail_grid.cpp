@@ -21,6 +21,7 @@
 #include "pictures/ThumbnailCache.h"
 #include "pictures/ThumbnailGrid.h"
 #include "support/Compare.h"
+#include "support/PhotoLike.h"
 
 namespace {
 constexpr int kPhotos = 30;
@@ -32,18 +33,9 @@ const QString& photoFolder()
 {
     static QTemporaryDir dir;
     static const QString folder = [] {
-        QImage img(4000, 3000, QImage::Format_RGB32);
-        for (int i = 0; i < kPhotos; ++i) {
-            QPainter p(&img);
-            QLinearGradient g(0, 0, 4000, 3000);
-            g.setColorAt(0, QColor::fromHsv((i * 37) % 360, 200, 220));
-            g.setColorAt(1, QColor::fromHsv((i * 91) % 360, 160, 90));
-            p.fillRect(img.rect(), g);
-            for (int k = 0; k < 40; ++k)
-                p.fillRect((k * 97 + i * 13) % 3800, (k * 61) % 2900, 200, 100, QColor::fromHsv(k * 9, 255, 255));
-            p.end();
-            img.save(dir.path() + QStringLiteral("/photo%1.jpg").arg(i, 2, 10, QLatin1Char('0')), "JPG", 90);
-        }
+        for (int i = 0; i < kPhotos; ++i)
+            benchsupport::savePhotoLike(dir.path() + QStringLiteral("/photo%1.jpg").arg(i, 2, 10, QLatin1Char('0')),
+                                        4000, 3000, quint32(i));
         return dir.path() + QLatin1Char('/');
     }();
     return folder;
@@ -76,26 +68,21 @@ struct Globals {
     }
 };
 
-void BM_PlainReaderLoop(benchmark::State& state)
+// The plain reader loop's turn: every photo decoded at the cell's size, one after another.
+quint64 plainReaderLoop(const QStringList& files, benchpair::Lap& lap)
 {
-    const QStringList files = photoFiles();
-    benchpair::Timer timer;
-    quint64 check = 0;
-    for (auto _ : state) {
-        check = 0;
-        QList<QImage> out;
-        timer.start();
-        for (const QString& f : files) {
-            QImageReader r(f);
-            r.setScaledSize(r.size().scaled(kBox, Qt::KeepAspectRatio));
-            out << r.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        }
-        timer.stop();
-        for (const QImage& i : out)
-            check = hashRows(i.constBits(), i.width(), i.height(), i.bytesPerLine(), check);
+    QList<QImage> out;
+    lap.start();
+    for (const QString& f : files) {
+        QImageReader r(f);
+        r.setScaledSize(r.size().scaled(kBox, Qt::KeepAspectRatio));
+        out << r.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
-    state.counters["ms"] = timer.meanMs();
-    benchpair::baseline(state, QStringLiteral("thumbs"), timer.meanMs(), check);
+    lap.stop();
+    quint64 check = 0;
+    for (const QImage& i : out)
+        check = hashRows(i.constBits(), i.width(), i.height(), i.bytesPerLine(), check);
+    return check;
 }
 
 coffrel::pictures::ThumbnailCache g_cache;
@@ -115,32 +102,37 @@ void BM_GridFirstPage(benchmark::State& state)
     g_canvas = &canvas;
     g_grid = &grid;
     canvas.resize(4 + 6 * 98, 10 + 5 * 116);  // 6 columns, 5 rows of 84 x 86 cells
-    benchpair::Timer timer;
-    quint64 check = 0;
-    for (auto _ : state) {
-        g_cache.clear();
-        timer.start();
-        grid.setInitID(photoFolder());
-        grid.init(&canvas);
-        grid.setWallPaper(84, 86);
-        timer.stop();
-        check = 0;
-        for (const QString& f : files) {
-            const coffrel::pictures::Thumbnail* t = g_cache.find(coffrel::pictures::ThumbnailCache::fileKey(f));
-            if (!t || !t->ok()) {
-                state.SkipWithError("a photo has no thumbnail");
-                return;
+    // The plain reader loop and the grid's first page, turn about.
+    bool thumbsMissing = false;
+    const benchpair::Turns turns = benchpair::turnAbout(
+        state, QStringLiteral("thumbs"), [&](benchpair::Lap& lap) { return plainReaderLoop(files, lap); },
+        [&](benchpair::Lap& lap) {
+            g_cache.clear();
+            lap.start();
+            grid.setInitID(photoFolder());
+            grid.init(&canvas);
+            grid.setWallPaper(84, 86);
+            lap.stop();
+            quint64 check = 0;
+            for (const QString& f : files) {
+                const coffrel::pictures::Thumbnail* t = g_cache.find(coffrel::pictures::ThumbnailCache::fileKey(f));
+                if (!t || !t->ok()) {
+                    thumbsMissing = true;
+                    return quint64(0);
+                }
+                t->surface->flush();
+                check = hashRows(t->surface->data(), t->surface->width(), t->surface->height(), t->surface->stride(),
+                                 check);
             }
-            t->surface->flush();
-            check = hashRows(t->surface->data(), t->surface->width(), t->surface->height(), t->surface->stride(),
-                             check);
-        }
+            return check;
+        });
+    if (thumbsMissing) {
+        state.SkipWithError("a photo has no thumbnail");
+        return;
     }
-    const double ms = timer.meanMs();
-    state.counters["ms"] = ms;
+    const double ms = turns.ownMs;
     state.counters["cells"] = canvas.controlPoints()->count();
-    benchpair::against(state, QStringLiteral("thumbs"), ms, check);
-    const auto base = benchpair::records().value(QStringLiteral("thumbs"));
+    const benchpair::Record base{turns.baseMs, 0};
     if (canvas.controlPoints()->count() != kPhotos)
         state.SkipWithError("the first page does not hold 30 cells");
     if (base.ms > 0) {
@@ -173,7 +165,6 @@ void BM_CachedPageRedraw(benchmark::State& state)
         std::printf("missed: a cached page redraws in %.2f ms (goal under %.0f ms)\n", median, kFrameMs);
 }
 
-BENCHMARK(BM_PlainReaderLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_GridFirstPage)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GridFirstPage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_CachedPageRedraw)->Unit(benchmark::kMillisecond)->Iterations(50);
 }  // namespace

@@ -103,7 +103,8 @@ quint64 fileCheck(const QString& path)
     return benchpair::hashBytes(d.constData(), size_t(d.size())) ^ quint64(in.size());
 }
 
-void BM_CurlDownload(benchmark::State& state)
+// curl -o (the baseline) and the program's download of the same file from the same server, turn about.
+void BM_AsyncDownload(benchmark::State& state)
 {
     const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
     if (curl.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty()) {
@@ -111,51 +112,41 @@ void BM_CurlDownload(benchmark::State& state)
         return;
     }
     const QString url = serverUrl();
-    const QString out = tmp().path() + QStringLiteral("/curl.bin");
-    benchpair::Timer timer;
-    for (auto _ : state) {
-        QFile::remove(out);
-        QProcess p;
-        timer.start();
-        p.start(curl, {QStringLiteral("-s"), QStringLiteral("-o"), out, url});
-        p.waitForFinished(-1);
-        timer.stop();
-    }
-    const quint64 check = fileCheck(out);
-    QFile::remove(out);
-    benchpair::baseline(state, QStringLiteral("url_download"), timer.meanMs(), check);
-    state.counters["MB_per_s"] = double(kBytes) / 1e6 / (timer.meanMs() / 1000.0);
-}
-BENCHMARK(BM_CurlDownload)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-
-void BM_AsyncDownload(benchmark::State& state)
-{
-    const QString url = serverUrl();
+    const QString bare = tmp().path() + QStringLiteral("/curl.bin");
     const QString out = tmp().path() + QStringLiteral("/own.bin");
-    benchpair::Timer timer;
     bool ok = true;
-    for (auto _ : state) {
-        QFile::remove(out);
-        coffrel::archives::cAsyncDownload d;
-        timer.start();
-        const bool got = d.Download(url, coffrel::archives::cAsyncDownload::File, out, {}, {}, {}, {}, {}).toBool();
-        timer.stop();
-        if (!got)
-            std::fprintf(stderr, "download failed: %08x\n", unsigned(d.lastResult()));
-        ok = got && ok;
-    }
-    const quint64 check = fileCheck(out);
+    const benchpair::Turns t = benchpair::turnAbout(
+        state, QStringLiteral("url_download"),
+        [&](benchpair::Lap& lap) {
+            QFile::remove(bare);
+            QProcess p;
+            lap.start();
+            p.start(curl, {QStringLiteral("-s"), QStringLiteral("-o"), bare, url});
+            p.waitForFinished(-1);
+            lap.stop();
+            return fileCheck(bare);
+        },
+        [&](benchpair::Lap& lap) {
+            QFile::remove(out);
+            coffrel::archives::cAsyncDownload d;
+            lap.start();
+            const bool got = d.Download(url, coffrel::archives::cAsyncDownload::File, out, {}, {}, {}, {}, {}).toBool();
+            lap.stop();
+            if (!got)
+                std::fprintf(stderr, "download failed: %08x\n", unsigned(d.lastResult()));
+            ok = got && ok;
+            return fileCheck(out);
+        });
+    QFile::remove(bare);
     QFile::remove(out);
     if (!ok)
         state.SkipWithError("a download failed");
-    benchpair::against(state, QStringLiteral("url_download"), timer.meanMs(), check);
-    state.counters["MB_per_s"] = double(kBytes) / 1e6 / (timer.meanMs() / 1000.0);
-    const auto base = benchpair::records().constFind(QStringLiteral("url_download"));
-    if (base != benchpair::records().constEnd() && timer.meanMs() * 0.8 > base->ms) {
-        std::fprintf(stderr, "download %.1f ms, curl -o %.1f ms\n", timer.meanMs(), base->ms);
+    state.counters["MB_per_s"] = t.ownMs > 0 ? double(kBytes) / 1e6 / (t.ownMs / 1000.0) : 0;
+    if (t.ownMs * 0.8 > t.baseMs) {
+        std::fprintf(stderr, "download %.1f ms, curl -o %.1f ms\n", t.ownMs, t.baseMs);
         state.SkipWithError("the download runs below 0.8 times curl's speed");
     }
 }
-BENCHMARK(BM_AsyncDownload)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_AsyncDownload)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 }  // namespace

@@ -277,73 +277,65 @@ void BM_PaneOpenShowsTreeWithoutStoredSizes(benchmark::State& state)
 
 // ---- Expanding a category of 10,000 entries ------------------------------------------------------------
 
-void BM_Floor_RawCategoryChildren(benchmark::State& state)
-{
-    QList<qint32> ids;
-    benchpair::Timer timer;
-    for (auto _ : state) {
-        timer.start();
-        ids = rawIds(kBigChildren);
-        timer.stop();
-    }
-    benchpair::baseline(state, QStringLiteral("expand"), timer.meanMs(), hashIds(ids));
-    state.counters["rows"] = double(ids.size());
-}
-
+// The raw query of the category's children (the floor) and the pane filling the category, turn about.
 void BM_PaneExpandsCategoryOf10000(benchmark::State& state)
 {
     PaneRig rig;
     rig.pane.openLibrary(libraryPath());
     const QString key = coffrel::keyOfId(kBigFolderId);
-    benchpair::Timer timer;
-    for (auto _ : state) {
-        state.PauseTiming();
-        while (!rig.tree.firstChild(key).isEmpty())
-            rig.tree.removeNode(rig.tree.firstChild(key));
-        state.ResumeTiming();
-        timer.start();
-        rig.pane.fillCategory(key);
-        timer.stop();
-    }
-    const QList<qint32> ids = childIds(rig.tree, key);
-    benchpair::against(state, QStringLiteral("expand"), timer.meanMs(), hashIds(ids));
-    state.counters["rows"] = double(ids.size());
-    goal(state, timer.meanMs(), 100.0, "the category opens too slowly");
+    qint32 rows = 0;
+    const benchpair::Turns t = benchpair::turnAbout(
+        state, QStringLiteral("expand"),
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            const QList<qint32> ids = rawIds(kBigChildren);
+            lap.stop();
+            return hashIds(ids);
+        },
+        [&](benchpair::Lap& lap) {
+            while (!rig.tree.firstChild(key).isEmpty())
+                rig.tree.removeNode(rig.tree.firstChild(key));
+            lap.start();
+            rig.pane.fillCategory(key);
+            lap.stop();
+            const QList<qint32> ids = childIds(rig.tree, key);
+            rows = qint32(ids.size());
+            return hashIds(ids);
+        });
+    state.counters["rows"] = double(rows);
+    goal(state, t.ownMs, 100.0, "the category opens too slowly");
 }
 
 // ---- A search whose result list has 10,000 rows --------------------------------------------------------
 
-void BM_Floor_RawTitleQuery(benchmark::State& state)
-{
-    QList<qint32> ids;
-    benchpair::Timer timer;
-    for (auto _ : state) {
-        timer.start();
-        ids = rawIds(kRareTitles);
-        timer.stop();
-    }
-    benchpair::baseline(state, QStringLiteral("search"), timer.meanMs(), hashIds(ids));
-    state.counters["rows"] = double(ids.size());
-}
-
+// The raw title query (the floor) and the pane's search filling its result list, turn about.
 void BM_PaneSearchFills10000Rows(benchmark::State& state)
 {
     PaneRig rig;
     rig.pane.openLibrary(libraryPath());
-    benchpair::Timer timer;
-    for (auto _ : state) {
-        coffrel::Dialogs::queueAnswer(kRare);
-        timer.start();
-        rig.pane.libSearch(QStringLiteral("查找标题"));
-        timer.stop();
-    }
-    QList<qint32> ids;
-    coffrel::IListView* list = rig.searchRows.view();
-    for (int i = 1; i <= list->itemCount(); ++i)
-        ids.append(coffrel::idFromKey(list->itemKey(i)));
-    benchpair::against(state, QStringLiteral("search"), timer.meanMs(), hashIds(ids));
-    state.counters["rows"] = double(ids.size());
-    goal(state, timer.meanMs(), 100.0, "the result list fills too slowly");
+    qint32 rows = 0;
+    const benchpair::Turns t = benchpair::turnAbout(
+        state, QStringLiteral("search"),
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            const QList<qint32> ids = rawIds(kRareTitles);
+            lap.stop();
+            return hashIds(ids);
+        },
+        [&](benchpair::Lap& lap) {
+            coffrel::Dialogs::queueAnswer(kRare);
+            lap.start();
+            rig.pane.libSearch(QStringLiteral("查找标题"));
+            lap.stop();
+            QList<qint32> ids;
+            coffrel::IListView* list = rig.searchRows.view();
+            for (int i = 1; i <= list->itemCount(); ++i)
+                ids.append(coffrel::idFromKey(list->itemKey(i)));
+            rows = qint32(ids.size());
+            return hashIds(ids);
+        });
+    state.counters["rows"] = double(rows);
+    goal(state, t.ownMs, 100.0, "the result list fills too slowly");
 }
 
 }  // namespace
@@ -351,10 +343,8 @@ void BM_PaneSearchFills10000Rows(benchmark::State& state)
 BENCHMARK(BM_Floor_LibraryOpenAndRawRootChildren)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PaneOpenShowsTree)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PaneOpenShowsTreeWithoutStoredSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Floor_RawCategoryChildren)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_PaneExpandsCategoryOf10000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Floor_RawTitleQuery)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_PaneSearchFills10000Rows)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PaneExpandsCategoryOf10000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_PaneSearchFills10000Rows)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 int main(int argc, char** argv)
 {

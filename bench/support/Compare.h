@@ -1,16 +1,27 @@
 #pragma once
-// Pairs a benchmark with its baseline in the same run. The baseline runs first and records its time per
-// iteration and a check value of its result; the measured benchmark then records its own, prints the
-// baseline's figure beside its own ("base_ms", "x_base" = baseline time / own time, above 1 is faster) and
-// fails when the two results differ ("same" = 1 when they match).
+// Pairs a benchmark with its baseline in the same run.
+//
+// turnAbout() (the form to use): one benchmark row runs the baseline and the project turn about (baseline,
+// project, baseline, project ...), each turn timed on its own, so a load that drifts on a shared machine falls
+// on both alike; the row's time is the project's median turn (register it with UseManualTime()), beside it
+// "base_ms" (the baseline's median turn), "x_base" (baseline / project, above 1 is faster) and "same" (1 when
+// the results match; the row fails when they differ).
+//
+// baseline() / against() (the older form): the baseline runs as a row of its own first and records its time
+// per iteration and a check value of its result; the measured row then records its own and prints the
+// baseline's figure beside it.
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QString>
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <functional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace benchpair {
@@ -95,6 +106,94 @@ inline void againstCompared(benchmark::State& state, const QString& key, double 
     state.counters["base_ms"] = it->ms;
     state.counters["x_base"] = ms > 0 ? it->ms / ms : 0;
     state.counters["same"] = same ? 1 : 0;
+    if (!same)
+        state.SkipWithError("result differs from the baseline's");
+}
+
+// The stopwatch of one turn: the turn starts and stops it around the work a user waits for (set-up outside);
+// several spans in one turn add up.
+class Lap {
+public:
+    void start() { m_t.start(); }
+    void stop() { m_ns += m_t.nsecsElapsed(); }
+    double ms() const { return double(m_ns) / 1e6; }
+
+private:
+    QElapsedTimer m_t;
+    qint64 m_ns = 0;
+};
+
+struct Turns {
+    double baseMs = 0, ownMs = 0;  // medians
+    bool same = true;
+};
+
+// Runs base(lap) and own(lap) turn about, once each per iteration of the state's loop, and sets the counters
+// described above. Each returns its result (a check value, or anything same(a, b) compares: pictures equal
+// within rounding), and the results of every pair of turns are compared; turns that return nothing leave the
+// comparison to the caller (sameResults()), for results too costly to check every turn. The baseline's median is
+// also recorded under key for a later row's against().
+template <class Base, class Own, class Same = std::equal_to<>>
+Turns turnAbout(benchmark::State& state, const QString& key, Base&& base, Own&& own, Same same = {})
+{
+    MedianTimes baseTimes, ownTimes;
+    Turns t;
+    quint64 check = 0;
+    constexpr bool kResults = !std::is_void_v<decltype(base(std::declval<Lap&>()))>;
+    for (auto _ : state) {
+        Lap b, o;
+        if constexpr (kResults) {
+            auto baseResult = base(b);
+            auto ownResult = own(o);
+            if (!same(baseResult, ownResult)) {
+                if constexpr (std::is_integral_v<decltype(ownResult)>)
+                    if (t.same)
+                        std::fprintf(stderr, "%s: the baseline's result %llu, the program's %llu\n", qPrintable(key),
+                                     (unsigned long long)baseResult, (unsigned long long)ownResult);
+                t.same = false;
+            }
+            if constexpr (std::is_integral_v<decltype(ownResult)>)
+                check = quint64(ownResult);
+        } else {
+            base(b);
+            own(o);
+        }
+        baseTimes.ms.push_back(b.ms());
+        ownTimes.ms.push_back(o.ms());
+        state.SetIterationTime(o.ms() / 1000.0);
+        benchmark::ClobberMemory();
+    }
+    t.baseMs = baseTimes.median();
+    t.ownMs = ownTimes.median();
+    records()[key] = {t.baseMs, check};
+    if (kResults)
+        state.counters["check"] = double(check % 1000000007ull);
+    state.counters["ms"] = t.ownMs;
+    state.counters["base_ms"] = t.baseMs;
+    state.counters["x_base"] = t.ownMs > 0 ? t.baseMs / t.ownMs : 0;
+    if (kResults) {
+        state.counters["same"] = t.same ? 1 : 0;
+        if (!t.same)
+            state.SkipWithError("result differs from the baseline's");
+    }
+    return t;
+}
+
+// Says in the row that the project's side may run in row bands on up to `threads` threads and the baseline on
+// one, so what x_base shows beyond 1 may be the gain of parallelism rather than of a faster road.
+inline void gainIsParallelism(benchmark::State& state, int threads)
+{
+    state.SetLabel(QStringLiteral("project: row bands on up to %1 threads; baseline: one thread; a gain is parallelism")
+                       .arg(threads)
+                       .toStdString());
+}
+
+// The comparison of a turnAbout() whose turns returned nothing: the caller's own check of the two results.
+inline void sameResults(benchmark::State& state, bool same, quint64 check = 0)
+{
+    state.counters["same"] = same ? 1 : 0;
+    if (check)
+        state.counters["check"] = double(check % 1000000007ull);
     if (!same)
         state.SkipWithError("result differs from the baseline's");
 }

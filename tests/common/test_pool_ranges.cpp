@@ -6,9 +6,11 @@
 #include <QThreadPool>
 #include <atomic>
 #include <chrono>
-#include <thread>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "common/PoolRanges.h"
@@ -102,6 +104,40 @@ TEST(PoolRanges, EveryHelperComes)
         metAll += begun.load() == threads;
     });
     EXPECT_EQ(metAll.load(), threads);
+}
+
+TEST(PoolRanges, AJobFinishesOnTheCallerWhenEveryPoolThreadIsHeld)
+{
+    // Every pool thread waits on a latch (the machine gives the program no thread): a job on every core and one
+    // asked for eight threads both run whole on the calling thread, promptly, rather than waiting for helpers.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int held = pool->maxThreadCount();
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+    std::atomic<int> holding{0};
+    for (int i = 0; i < held; ++i)
+        pool->start([&] {
+            ++holding;
+            std::unique_lock<std::mutex> l(m);
+            cv.wait(l, [&] { return open; });
+        });
+    while (holding.load() < held)
+        std::this_thread::yield();
+    for (int threads : {0, 8}) {
+        Seen seen(200000);
+        const auto from = std::chrono::steady_clock::now();
+        forRangesOf(seen.n, 1000, threads, [&](size_t b, size_t e) { seen.mark(b, e); });
+        const auto took = std::chrono::steady_clock::now() - from;
+        EXPECT_EQ(seen.wrong(), 0u) << threads;
+        EXPECT_LT(took, std::chrono::seconds(2)) << threads;
+    }
+    {
+        std::lock_guard<std::mutex> l(m);
+        open = true;
+    }
+    cv.notify_all();
+    pool->waitForDone();
 }
 
 TEST(PoolRanges, AThrowingPartStopsTheRestAndReachesTheCaller)
