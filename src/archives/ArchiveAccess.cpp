@@ -2,7 +2,10 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
 #include <langinfo.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -142,19 +145,27 @@ int openVolumes(archive* a, const QStringList& volumes)
     return archive_read_open_filenames(a, ptrs.data(), kReadBlock);
 }
 
-ReadPtr openWalk(const ArchiveWalk& walk, PassState& pass, QString& why)
+ReadPtr newReader(const ArchiveWalk& walk, PassState& pass)
 {
     ensureUtf8Ctype();
     ReadPtr a(archive_read_new());
-    if (!a) {
-        why = QStringLiteral("内存不足。");
+    if (!a)
         return {};
-    }
     supportFormat(a.get(), walk.format);
     for (const QString& p : walk.passwords)
         if (!p.isEmpty())
             archive_read_add_passphrase(a.get(), toGB(p).left(255).constData());
     archive_read_set_passphrase_callback(a.get(), &pass, passwordCallback);
+    return a;
+}
+
+ReadPtr openWalk(const ArchiveWalk& walk, PassState& pass, QString& why)
+{
+    ReadPtr a = newReader(walk, pass);
+    if (!a) {
+        why = QStringLiteral("内存不足。");
+        return {};
+    }
     if (walk.volumes.isEmpty()) {
         why = QStringLiteral("不能打开文件。");
         return {};
@@ -178,13 +189,60 @@ quint64 le64(const char* p)
 {
     return quint64(le32(p)) | (quint64(le32(p + 4)) << 32);
 }
-
-// The stored bytes of the zip names marked UTF-8 that are no UTF-8, in the order of their entries in the
-// archive: libarchive gives such an entry no name at all. Read from the central directory (at most 64 MB of
-// it), ordered by the entries' local header offsets as libarchive walks them.
-QList<QByteArray> invalidUtf8ZipNames(const QString& file)
+void putLe16(QByteArray& b, quint32 v)
 {
-    QList<QByteArray> out;
+    b.append(char(v & 0xFF));
+    b.append(char((v >> 8) & 0xFF));
+}
+void putLe32(QByteArray& b, quint32 v)
+{
+    putLe16(b, v & 0xFFFF);
+    putLe16(b, v >> 16);
+}
+void putLe64(QByteArray& b, quint64 v)
+{
+    putLe32(b, quint32(v));
+    putLe32(b, quint32(v >> 32));
+}
+
+// One record of a zip's central directory.
+struct ZipRecord {
+    quint64 offset = 0;  // of the entry's local header
+    qint64 at = 0;       // of the record itself in the file
+    QByteArray name;     // as stored
+    bool utf8 = false;   // marked UTF-8
+};
+
+// The local header offset a central-directory record gives (its ZIP64 field when the 32-bit one is all ones).
+quint64 recordOffset(const char* h, quint32 nameLen, quint32 extraLen)
+{
+    quint64 offset = le32(h + 42);
+    if (offset != 0xFFFFFFFFu)
+        return offset;
+    // The ZIP64 field holds, in order, only the values whose 32-bit fields are all ones.
+    const char* x = h + 46 + nameLen;
+    for (quint32 i = 0; i + 4 <= extraLen;) {
+        const quint32 id = le16(x + i), len = le16(x + i + 2);
+        if (id == 1) {
+            quint32 pos = i + 4;
+            if (le32(h + 24) == 0xFFFFFFFFu)
+                pos += 8;
+            if (le32(h + 20) == 0xFFFFFFFFu)
+                pos += 8;
+            if (pos + 8 <= i + 4 + len && pos + 8 <= extraLen)
+                offset = le64(x + pos);
+            break;
+        }
+        i += 4 + len;
+    }
+    return offset;
+}
+
+// The records of the zip's central directory (at most 64 MB of it), ordered by the entries' local header
+// offsets as libarchive walks them; `keep` picks the records kept (all when empty).
+QList<ZipRecord> zipRecords(const QString& file, const std::function<bool(quint32 flags, const QByteArray& name)>& keep = {})
+{
+    QList<ZipRecord> out;
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return out;
@@ -212,47 +270,191 @@ QList<QByteArray> invalidUtf8ZipNames(const QString& file)
     if (cdSize > kMaxDirectory || cdOffset + cdSize > quint64(size) || !f.seek(qint64(cdOffset)))
         return out;
     const QByteArray cd = f.read(qint64(cdSize));
-    struct Stored {
-        quint64 offset;
-        QByteArray name;
-    };
-    QList<Stored> bad;
     for (qsizetype at = 0; at + 46 <= cd.size() && le32(cd.constData() + at) == 0x02014b50u;) {
         const char* h = cd.constData() + at;
         const quint32 flags = le16(h + 8), nameLen = le16(h + 28), extraLen = le16(h + 30), commentLen = le16(h + 32);
         if (at + 46 + qsizetype(nameLen) + extraLen > cd.size())
             break;
         const QByteArray name = cd.mid(at + 46, nameLen);
-        quint64 offset = le32(h + 42);
-        if (offset == 0xFFFFFFFFu) {
-            // The ZIP64 field holds, in order, only the values whose 32-bit fields are all ones.
-            const char* x = h + 46 + nameLen;
-            for (quint32 i = 0; i + 4 <= extraLen;) {
-                const quint32 id = le16(x + i), len = le16(x + i + 2);
-                if (id == 1) {
-                    quint32 pos = i + 4;
-                    if (le32(h + 24) == 0xFFFFFFFFu)
-                        pos += 8;
-                    if (le32(h + 20) == 0xFFFFFFFFu)
-                        pos += 8;
-                    if (pos + 8 <= i + 4 + len && pos + 8 <= extraLen)
-                        offset = le64(x + pos);
-                    break;
-                }
-                i += 4 + len;
-            }
-        }
+        if (!keep || keep(flags, name))
+            out.append({recordOffset(h, nameLen, extraLen), qint64(cdOffset) + at, name, (flags & 0x800) != 0});
+        at += 46 + qsizetype(nameLen) + extraLen + commentLen;
+    }
+    std::stable_sort(out.begin(), out.end(), [](const ZipRecord& x, const ZipRecord& y) { return x.offset < y.offset; });
+    return out;
+}
+
+// The stored bytes of the zip names marked UTF-8 that are no UTF-8, in the order of their entries in the
+// archive: libarchive gives such an entry no name at all.
+QList<QByteArray> invalidUtf8ZipNames(const QString& file)
+{
+    QList<QByteArray> out;
+    const QList<ZipRecord> bad = zipRecords(file, [](quint32 flags, const QByteArray& name) {
+        if (!(flags & 0x800))
+            return false;
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString asText = utf8(name);
         Q_UNUSED(asText);
-        if ((flags & 0x800) && utf8.hasError())
-            bad.append({offset, name});
-        at += 46 + qsizetype(nameLen) + extraLen + commentLen;
-    }
-    std::stable_sort(bad.begin(), bad.end(), [](const Stored& x, const Stored& y) { return x.offset < y.offset; });
-    for (const Stored& b : bad)
+        return utf8.hasError();
+    });
+    for (const ZipRecord& b : bad)
         out.append(b.name);
     return out;
+}
+
+// The path a record's name stands for, as itemOf makes it of the name libarchive gives.
+QString recordPath(const ZipRecord& r)
+{
+    QString p = archiveNameText(r.name, r.utf8);
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (p.endsWith(QLatin1Char('/')))
+        p.chop(1);
+    return p;
+}
+
+// Gives each listed zip entry the place of its central-directory record: the records in libarchive's order,
+// each taken for the entry of the same path (a record libarchive passes over, as a resource fork, is passed
+// over here too; an entry whose record is not found keeps -1).
+void noteZipRecords(const QString& file, QList<ArchiveItem>& items, qsizetype from)
+{
+    const QList<ZipRecord> recs = zipRecords(file);
+    qsizetype j = 0;
+    for (qsizetype i = from; i < items.size() && j < recs.size(); ++i) {
+        for (qsizetype k = j; k < std::min(recs.size(), j + 4); ++k)
+            if (recordPath(recs[k]) == items[i].path) {
+                items[i].record = recs[k].at;
+                j = k + 1;
+                break;
+            }
+    }
+}
+
+// A zip read as if its central directory held one record only (a copy of the file's record at `at`): the
+// file's bytes followed by that record and an end record. libarchive's seekable reader then reads that one
+// entry, seeking to its local header, with everything the record tells (kind, mode, ZIP64 sizes).
+struct OneRecordZip {
+    int fd = -1;
+    qint64 fileSize = 0;
+    QByteArray tail;
+    qint64 pos = 0;
+    QByteArray name;  // the record's stored name
+    bool utf8 = false;
+    std::vector<char> buf;
+
+    bool open(const QString& file, qint64 at)
+    {
+        fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+            return false;
+        fileSize = st.st_size;
+        char h[46];
+        if (at < 0 || at + 46 > fileSize || ::pread(fd, h, 46, at) != 46 || le32(h) != 0x02014b50u)
+            return false;
+        const qint64 len = 46 + qint64(le16(h + 28)) + le16(h + 30) + le16(h + 32);
+        if (at + len > fileSize)
+            return false;
+        QByteArray rec(qsizetype(len), Qt::Uninitialized);
+        if (::pread(fd, rec.data(), size_t(len), at) != len)
+            return false;
+        name = rec.mid(46, le16(h + 28));
+        utf8 = (le16(h + 8) & 0x800) != 0;
+        tail = rec;
+        const quint64 cdOffset = quint64(fileSize);
+        const bool zip64 = cdOffset >= 0xFFFFFFFFu;
+        if (zip64) {
+            QByteArray z;
+            putLe32(z, 0x06064b50u);
+            putLe64(z, 44);
+            putLe16(z, 45);
+            putLe16(z, 45);
+            putLe32(z, 0);
+            putLe32(z, 0);
+            putLe64(z, 1);
+            putLe64(z, 1);
+            putLe64(z, quint64(len));
+            putLe64(z, cdOffset);
+            const quint64 eocd64 = cdOffset + quint64(len);
+            tail += z;
+            QByteArray loc;
+            putLe32(loc, 0x07064b50u);
+            putLe32(loc, 0);
+            putLe64(loc, eocd64);
+            putLe32(loc, 1);
+            tail += loc;
+        }
+        QByteArray e;
+        putLe32(e, 0x06054b50u);
+        putLe16(e, 0);
+        putLe16(e, 0);
+        putLe16(e, 1);
+        putLe16(e, 1);
+        putLe32(e, quint32(len));
+        putLe32(e, zip64 ? 0xFFFFFFFFu : quint32(cdOffset));
+        putLe16(e, 0);
+        tail += e;
+        buf.resize(kReadBlock);
+        return true;
+    }
+    ~OneRecordZip()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    qint64 total() const { return fileSize + tail.size(); }
+
+    static la_ssize_t read(archive*, void* data, const void** out)
+    {
+        auto* z = static_cast<OneRecordZip*>(data);
+        *out = z->buf.data();
+        if (z->pos < z->fileSize) {
+            const size_t want = size_t(std::min<qint64>(qint64(z->buf.size()), z->fileSize - z->pos));
+            const ssize_t n = ::pread(z->fd, z->buf.data(), want, z->pos);
+            if (n < 0)
+                return ARCHIVE_FATAL;
+            z->pos += n;
+            return n;
+        }
+        const qint64 at = z->pos - z->fileSize;
+        const qint64 n = std::max<qint64>(0, z->tail.size() - at);
+        if (n > 0)
+            std::memcpy(z->buf.data(), z->tail.constData() + at, size_t(n));
+        z->pos += n;
+        return la_ssize_t(n);
+    }
+    static la_int64_t seek(archive*, void* data, la_int64_t offset, int whence)
+    {
+        auto* z = static_cast<OneRecordZip*>(data);
+        const qint64 base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? z->pos : z->total();
+        const qint64 to = base + offset;
+        if (to < 0 || to > z->total())
+            return ARCHIVE_FATAL;
+        z->pos = to;
+        return to;
+    }
+    static la_int64_t skip(archive*, void* data, la_int64_t request)
+    {
+        auto* z = static_cast<OneRecordZip*>(data);
+        const qint64 n = std::clamp<qint64>(request, 0, z->total() - z->pos);
+        z->pos += n;
+        return n;
+    }
+};
+
+ReadPtr openOneRecord(OneRecordZip& z, const ArchiveWalk& walk, PassState& pass)
+{
+    ReadPtr a = newReader(walk, pass);
+    if (!a)
+        return {};
+    archive_read_set_callback_data(a.get(), &z);
+    archive_read_set_read_callback(a.get(), &OneRecordZip::read);
+    archive_read_set_seek_callback(a.get(), &OneRecordZip::seek);
+    archive_read_set_skip_callback(a.get(), &OneRecordZip::skip);
+    if (archive_read_open1(a.get()) != ARCHIVE_OK)
+        return {};
+    return a;
 }
 
 // The names of one walk's entries as text (archiveNameText): the stored bytes, UTF-8 where they are that,
@@ -278,6 +480,12 @@ public:
         }
         const QByteArray raw = m_invalid.value(m_used++);
         return raw.isEmpty() ? QStringLiteral("?") : archiveNameText(raw, true);
+    }
+    // The walk reads one record only, of this stored name.
+    void onlyRecord(const QByteArray& raw)
+    {
+        m_read = true;
+        m_invalid = {raw};
     }
 
 private:
@@ -364,6 +572,7 @@ WalkResult listArchive(const ArchiveWalk& walkIn, QList<ArchiveItem>& items, con
     EntryNames names(walk);
     archive_entry* e = nullptr;
     res.ok = true;
+    const qsizetype first = items.size();
     for (int index = 0;; ++index) {
         const int r = archive_read_next_header(a.get(), &e);
         if (r == ARCHIVE_EOF)
@@ -376,6 +585,7 @@ WalkResult listArchive(const ArchiveWalk& walkIn, QList<ArchiveItem>& items, con
         if (!name)
             continue;  // the next part of the entry before
         ArchiveItem it = itemOf(a.get(), e, *name);
+        it.index = index;
         if (ask.entryStarted && !ask.entryStarted(index, it)) {
             noteFailure(res, QStringLiteral("已取消。"));
             break;
@@ -383,6 +593,8 @@ WalkResult listArchive(const ArchiveWalk& walkIn, QList<ArchiveItem>& items, con
         items.append(std::move(it));
         ++res.done;
     }
+    if (walk.format == ArchiveFormat::Zip && walk.volumes.size() == 1)
+        noteZipRecords(walk.volumes.first(), items, first);
     return res;
 }
 
@@ -418,7 +630,27 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
             return res;
         }
     }
-    ReadPtr a = openWalk(walk, pass, res.why);
+    EntryNames names(walk);
+    // One zip entry found by the listing: read through its record alone, else by the whole walk.
+    std::unique_ptr<OneRecordZip> one;
+    ReadPtr a;
+    int firstIndex = 0;
+    if (target.zipRecord >= 0 && walk.format == ArchiveFormat::Zip && walk.volumes.size() == 1) {
+        one = std::make_unique<OneRecordZip>();
+        if (one->open(walk.volumes.first(), target.zipRecord))
+            a = openOneRecord(*one, walk, pass);
+        if (a) {
+            firstIndex = std::max(0, target.lastIndex);
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString asText = utf8(one->name);
+            Q_UNUSED(asText);
+            names.onlyRecord(one->utf8 && utf8.hasError() ? one->name : QByteArray());
+        } else {
+            one.reset();
+        }
+    }
+    if (!a)
+        a = openWalk(walk, pass, res.why);
     if (!a)
         return res;
     WritePtr out;
@@ -439,7 +671,6 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
     }
     const QString folderSlash = folder + QLatin1Char('/');
     ExtractFileWriter writer(out.get(), folder);
-    EntryNames names(walk);
     // What this walk made, taken away again when it stops at the size limit.
     QStringList madeFiles, madeFolders;
     qint64 total = 0;  // bytes unpacked by this walk
@@ -447,7 +678,10 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
     res.ok = true;
     bool stop = false;
     archive_entry* e = nullptr;
-    for (int index = 0; !stop; ++index) {
+    for (int index = firstIndex; !stop; ++index) {
+        // An entry found by the listing: nothing after it is read.
+        if (target.lastIndex >= 0 && index > target.lastIndex)
+            break;
         const int r = archive_read_next_header(a.get(), &e);
         if (r == ARCHIVE_EOF)
             break;

@@ -20,6 +20,8 @@ struct ArchiveEntry {
     bool encrypted = false;
     bool selected = false;
     bool isFolder = false;
+    qint32 walkIndex = -1;  // its place in the archive's walk (ArchiveItem::index)
+    qint64 record = -1;     // zip: where its central-directory record lies (ArchiveItem::record)
 };
 
 class ArchiveEntryTable {
@@ -61,6 +63,24 @@ public:
         p.replace(QLatin1Char('\\'), QLatin1Char('/'));
         return p;
     }
+
+    // The first row of a file (not a folder) of that path ("\\" or "/" separators); 0 when there is none.
+    qint32 findFileRow(const QString& path, Qt::CaseSensitivity cs) const
+    {
+        QString p = path;
+        p.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        while (p.startsWith(QLatin1Char('\\')))
+            p.remove(0, 1);
+        const qsizetype at = p.lastIndexOf(QLatin1Char('\\'));
+        const QString folder = at > 0 ? p.left(at) : QString(), name = at > 0 ? p.mid(at + 1) : p;
+        for (qint32 i = 0; i < FileCount(); ++i) {
+            const ArchiveEntry& e = m_rows[i];
+            if (!e.isFolder && e.name.compare(name, cs) == 0 && e.folder.compare(folder, cs) == 0)
+                return i + 1;
+        }
+        return 0;
+    }
+    const ArchiveEntry* entry(qint32 i) const { return row(i); }
 
 protected:
     const ArchiveEntry* row(qint32 i) const { return i >= 1 && i <= FileCount() ? &m_rows[i - 1] : nullptr; }

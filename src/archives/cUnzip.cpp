@@ -79,8 +79,13 @@ qint32 cUnzip::Directory()
     for (const ArchiveItem& it : items) {
         QString folder, name;
         splitFolderAndName(it.path, folder, name);
+        const qint32 before = FileCount();
         DirectoryListAddFile(name, folder, it.date, it.size, 0, 0,
                              it.encrypted, 0, it.method, it.folder);
+        if (FileCount() > before) {
+            m_rows.last().walkIndex = it.index;
+            m_rows.last().record = it.record;
+        }
     }
     return 0;
 }
@@ -171,18 +176,30 @@ bool cUnzip::run(Pick pick, const QString& oneIn)
     WalkResult res;
     if (pick == Pick::One) {
         // The entry of exactly that path; only when none matches and names are not case-sensitive, one that
-        // differs in letter case alone.
+        // differs in letter case alone. An entry the listing holds is read through its own record (or, without
+        // one, by a walk that ends at it); only when it is not there any more does the whole archive walk.
         bool found = false;
         for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
             if (cs == Qt::CaseInsensitive && CaseSensitiveFileNames())
                 break;
-            t.wanted = [&](int, const ArchiveItem& it) {
+            const ArchiveEntry* listed = entry(findFileRow(one, cs));
+            t.wanted = [&](int index, const ArchiveItem& it) {
                 // A folder of that name is not the file: "d/" and "d" may both be in an archive.
-                if (found || it.folder || it.path.compare(one, cs) != 0)
+                if (found || it.folder || it.path.compare(one, cs) != 0 || (listed && index != listed->walkIndex))
                     return false;
                 found = true;
                 return true;
             };
+            if (listed && listed->walkIndex >= 0) {
+                t.lastIndex = listed->walkIndex;
+                t.zipRecord = listed->record;
+                res = extractArchive(walk, t, ask);
+                if (found || !res.ok)
+                    break;
+            }
+            listed = nullptr;
+            t.lastIndex = -1;
+            t.zipRecord = -1;
             res = extractArchive(walk, t, ask);
             if (found || !res.ok)
                 break;
