@@ -329,19 +329,21 @@ void noteZipRecords(const QString& file, QList<ArchiveItem>& items, qsizetype fr
     }
 }
 
-// A zip read as if its central directory held one record only (a copy of the file's record at `at`): the
-// file's bytes followed by that record and an end record. libarchive's seekable reader then reads that one
-// entry, seeking to its local header, with everything the record tells (kind, mode, ZIP64 sizes).
-struct OneRecordZip {
+// An archive read from one entry on, as if the entries before it were not there: the file's first `headEnd`
+// bytes (a rar's marker and main header), then its bytes from `from` (the entry's header) to its end, then
+// `tail`. A zip is read as if its central directory held one record only (a copy of the file's record):
+// the whole file, that record and an end record, so libarchive's seekable reader seeks to that entry's local
+// header and reads it with everything the record tells (kind, mode, ZIP64 sizes).
+struct OneEntrySource {
     int fd = -1;
-    qint64 fileSize = 0;
+    qint64 fileSize = 0, headEnd = 0, from = 0;
     QByteArray tail;
     qint64 pos = 0;
-    QByteArray name;  // the record's stored name
+    QByteArray name;  // zip: the record's stored name
     bool utf8 = false;
     std::vector<char> buf;
 
-    bool open(const QString& file, qint64 at)
+    bool openFile(const QString& file)
     {
         fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
@@ -349,7 +351,15 @@ struct OneRecordZip {
         struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
             return false;
-        fileSize = st.st_size;
+        fileSize = headEnd = from = st.st_size;
+        buf.resize(kReadBlock);
+        return true;
+    }
+    // A zip's record at `at`.
+    bool openZip(const QString& file, qint64 at)
+    {
+        if (!openFile(file))
+            return false;
         char h[46];
         if (at < 0 || at + 46 > fileSize || ::pread(fd, h, 46, at) != 46 || le32(h) != 0x02014b50u)
             return false;
@@ -395,30 +405,50 @@ struct OneRecordZip {
         putLe32(e, zip64 ? 0xFFFFFFFFu : quint32(cdOffset));
         putLe16(e, 0);
         tail += e;
-        buf.resize(kReadBlock);
         return true;
     }
-    ~OneRecordZip()
+    // A RAR 4 archive of one volume, not solid and without encrypted headers, from the header at `at` on.
+    bool openRar(const QString& file, qint64 at)
+    {
+        if (!openFile(file))
+            return false;
+        char h[14];
+        if (::pread(fd, h, 14, 0) != 14 || std::memcmp(h, "Rar!\x1a\x07\x00", 7) != 0 || quint8(h[9]) != 0x73)
+            return false;
+        const quint32 flags = le16(h + 10);
+        if (flags & (0x0001 | 0x0008 | 0x0080))  // a volume, solid, encrypted headers
+            return false;
+        const qint64 mainEnd = 7 + qint64(le16(h + 12));
+        if (at < mainEnd || at >= fileSize)
+            return false;
+        headEnd = mainEnd;
+        from = at;
+        return true;
+    }
+    ~OneEntrySource()
     {
         if (fd >= 0)
             ::close(fd);
     }
-    qint64 total() const { return fileSize + tail.size(); }
+    qint64 total() const { return headEnd + (fileSize - from) + tail.size(); }
 
     static la_ssize_t read(archive*, void* data, const void** out)
     {
-        auto* z = static_cast<OneRecordZip*>(data);
+        auto* z = static_cast<OneEntrySource*>(data);
         *out = z->buf.data();
-        if (z->pos < z->fileSize) {
-            const size_t want = size_t(std::min<qint64>(qint64(z->buf.size()), z->fileSize - z->pos));
-            const ssize_t n = ::pread(z->fd, z->buf.data(), want, z->pos);
+        const qint64 body = z->headEnd + (z->fileSize - z->from);
+        if (z->pos < body) {
+            const qint64 real = z->pos < z->headEnd ? z->pos : z->from + (z->pos - z->headEnd);
+            const qint64 end = z->pos < z->headEnd ? z->headEnd : z->fileSize;
+            const size_t want = size_t(std::min<qint64>(qint64(z->buf.size()), end - real));
+            const ssize_t n = ::pread(z->fd, z->buf.data(), want, real);
             if (n < 0)
                 return ARCHIVE_FATAL;
             z->pos += n;
             return n;
         }
-        const qint64 at = z->pos - z->fileSize;
-        const qint64 n = std::max<qint64>(0, z->tail.size() - at);
+        const qint64 at = z->pos - body;
+        const qint64 n = std::min<qint64>(qint64(z->buf.size()), std::max<qint64>(0, z->tail.size() - at));
         if (n > 0)
             std::memcpy(z->buf.data(), z->tail.constData() + at, size_t(n));
         z->pos += n;
@@ -426,7 +456,7 @@ struct OneRecordZip {
     }
     static la_int64_t seek(archive*, void* data, la_int64_t offset, int whence)
     {
-        auto* z = static_cast<OneRecordZip*>(data);
+        auto* z = static_cast<OneEntrySource*>(data);
         const qint64 base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? z->pos : z->total();
         const qint64 to = base + offset;
         if (to < 0 || to > z->total())
@@ -436,22 +466,22 @@ struct OneRecordZip {
     }
     static la_int64_t skip(archive*, void* data, la_int64_t request)
     {
-        auto* z = static_cast<OneRecordZip*>(data);
+        auto* z = static_cast<OneEntrySource*>(data);
         const qint64 n = std::clamp<qint64>(request, 0, z->total() - z->pos);
         z->pos += n;
         return n;
     }
 };
 
-ReadPtr openOneRecord(OneRecordZip& z, const ArchiveWalk& walk, PassState& pass)
+ReadPtr openOneRecord(OneEntrySource& z, const ArchiveWalk& walk, PassState& pass)
 {
     ReadPtr a = newReader(walk, pass);
     if (!a)
         return {};
     archive_read_set_callback_data(a.get(), &z);
-    archive_read_set_read_callback(a.get(), &OneRecordZip::read);
-    archive_read_set_seek_callback(a.get(), &OneRecordZip::seek);
-    archive_read_set_skip_callback(a.get(), &OneRecordZip::skip);
+    archive_read_set_read_callback(a.get(), &OneEntrySource::read);
+    archive_read_set_seek_callback(a.get(), &OneEntrySource::seek);
+    archive_read_set_skip_callback(a.get(), &OneEntrySource::skip);
     if (archive_read_open1(a.get()) != ARCHIVE_OK)
         return {};
     return a;
@@ -586,6 +616,8 @@ WalkResult listArchive(const ArchiveWalk& walkIn, QList<ArchiveItem>& items, con
             continue;  // the next part of the entry before
         ArchiveItem it = itemOf(a.get(), e, *name);
         it.index = index;
+        if (walk.format == ArchiveFormat::Rar && walk.volumes.size() == 1)
+            it.record = archive_read_header_position(a.get());
         if (ask.entryStarted && !ask.entryStarted(index, it)) {
             noteFailure(res, QStringLiteral("已取消。"));
             break;
@@ -631,20 +663,23 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
         }
     }
     EntryNames names(walk);
-    // One zip entry found by the listing: read through its record alone, else by the whole walk.
-    std::unique_ptr<OneRecordZip> one;
+    // One entry found by the listing: read from where it lies (a zip's through its record alone, a rar's from
+    // its header on), else by the whole walk.
+    std::unique_ptr<OneEntrySource> one;
     ReadPtr a;
     int firstIndex = 0;
-    if (target.zipRecord >= 0 && walk.format == ArchiveFormat::Zip && walk.volumes.size() == 1) {
-        one = std::make_unique<OneRecordZip>();
-        if (one->open(walk.volumes.first(), target.zipRecord))
+    if (target.record >= 0 && walk.volumes.size() == 1) {
+        one = std::make_unique<OneEntrySource>();
+        const bool zip = walk.format == ArchiveFormat::Zip;
+        if (zip ? one->openZip(walk.volumes.first(), target.record) : one->openRar(walk.volumes.first(), target.record))
             a = openOneRecord(*one, walk, pass);
         if (a) {
             firstIndex = std::max(0, target.lastIndex);
             QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             const QString asText = utf8(one->name);
             Q_UNUSED(asText);
-            names.onlyRecord(one->utf8 && utf8.hasError() ? one->name : QByteArray());
+            if (zip)
+                names.onlyRecord(one->utf8 && utf8.hasError() ? one->name : QByteArray());
         } else {
             one.reset();
         }

@@ -21,7 +21,7 @@ struct ArchiveEntry {
     bool selected = false;
     bool isFolder = false;
     qint32 walkIndex = -1;  // its place in the archive's walk (ArchiveItem::index)
-    qint64 record = -1;     // zip: where its central-directory record lies (ArchiveItem::record)
+    qint64 record = -1;     // where it lies in the file (ArchiveItem::record)
 };
 
 class ArchiveEntryTable {

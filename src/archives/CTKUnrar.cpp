@@ -228,6 +228,7 @@ bool CTKUnrar::processArchive(const QString& file, int mode, const QString& dest
             e.encrypted = it.encrypted;
             e.isFolder = it.folder;
             e.walkIndex = it.index;
+            e.record = it.record;
             e.selected = true;
             m_rows.append(e);
         }
@@ -255,7 +256,7 @@ bool CTKUnrar::extractOneFile(const QString& file, const QString& wantedIn, cons
     const QStringList volumes = rarVolumes(file, [this](const QString& v) { return NextVolume(v); });
     ArchiveAsk ask = eventsAsk();
     // The entry of exactly that path; only when there is none, one that differs in letter case alone. An entry
-    // the listing holds is taken where the listing found it, and the walk ends there; only when it is not
+    // the listing holds is read from its own header on, and the walk ends there; only when it is not
     // there any more does the whole archive walk.
     for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
         const ArchiveEntry* listed = entry(findFileRow(wanted, cs));
@@ -275,6 +276,7 @@ bool CTKUnrar::extractOneFile(const QString& file, const QString& wantedIn, cons
                 return true;
             };
             t.lastIndex = at;
+            t.record = pass == 0 ? listed->record : -1;
             t.folder = dest;
             t.keepFolders = true;
             t.overwrite = true;

@@ -192,14 +192,14 @@ bool cUnzip::run(Pick pick, const QString& oneIn)
             };
             if (listed && listed->walkIndex >= 0) {
                 t.lastIndex = listed->walkIndex;
-                t.zipRecord = listed->record;
+                t.record = listed->record;
                 res = extractArchive(walk, t, ask);
                 if (found || !res.ok)
                     break;
             }
             listed = nullptr;
             t.lastIndex = -1;
-            t.zipRecord = -1;
+            t.record = -1;
             res = extractArchive(walk, t, ask);
             if (found || !res.ok)
                 break;

@@ -1,5 +1,5 @@
 // One entry of a listed archive opened from the archive window: found where the listing saw it (a zip entry
-// through its central-directory record, a rar entry by its place in the walk), so nothing before it is walked
+// through its central-directory record, a rar entry from its header on), so nothing before it is walked
 // and nothing after it is read; the entry found is the one the walk from the start takes (the first of
 // repeated names, the file where a folder has its name), with the same bytes.
 #include <gtest/gtest.h>
@@ -100,7 +100,7 @@ TEST(EntryLookup, ZipRecordsFollowTheWalkWhenNamesRepeat)
     }
 }
 
-TEST(EntryLookup, RarWalkEndsAtTheListedEntry)
+TEST(EntryLookup, RarEntryReadFromItsHeaderOnAndNoFurther)
 {
     runTmp();
     const QString dir = freshDir(QStringLiteral("lookuprar"));
@@ -113,12 +113,16 @@ TEST(EntryLookup, RarWalkEndsAtTheListedEntry)
     CtreeRAR t;
     t.initTVW(&tree, nullptr);
     ASSERT_EQ(t.settvw(rar), QStringLiteral("k"));
-    // Cut the archive inside the last entry's header: a walk to the archive's end fails there.
-    ASSERT_TRUE(writeBytes(rar, bytes.left(bytes.indexOf("tail.txt") - 4)));
-    const Case cases[] = {{"a.txt", "first"}, {"sub\\a.txt", "in sub"}, {"b.txt", "bee"}};
+    // The archive cut inside the last entry's header (a walk to the archive's end fails there) and the first
+    // entry's header damaged (a walk from the start fails there).
+    QByteArray cut = bytes.left(bytes.indexOf("tail.txt") - 4);
+    cut.replace(cut.indexOf("a.txt"), 5, "q.txt");
+    ASSERT_TRUE(writeBytes(rar, cut));
+    const Case cases[] = {{"sub\\a.txt", "in sub"}, {"b.txt", "bee"}};
     for (const Case& c : cases) {
         const QString got = t.extractFile(QString::fromUtf8(c.path), QString());
         EXPECT_EQ(readBytes(got), c.bytes) << c.path << ": " << t.reader().strLastErrorMsg().toStdString();
     }
     EXPECT_EQ(t.extractFile(QStringLiteral("tail.txt"), QString()), QString());
+    EXPECT_EQ(t.extractFile(QStringLiteral("a.txt"), QString()), QString());
 }
