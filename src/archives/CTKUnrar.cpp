@@ -55,6 +55,7 @@ void CTKUnrar::ZipFile(const QString& file)
 {
     m_zipFile = file;
     m_rows.clear();
+    rowsReplaced();
 }
 
 qint32 CTKUnrar::Directory()
@@ -220,6 +221,7 @@ bool CTKUnrar::processArchive(const QString& file, int mode, const QString& dest
     }
     if (mode == 2) {
         m_rows.clear();
+        rowsReplaced();
         for (const ArchiveItem& it : items) {
             ArchiveEntry e;
             splitFolderAndName(it.path, e.folder, e.name);
