@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
@@ -525,7 +526,9 @@ private:
     int m_used = 0;
 };
 
-ArchiveItem itemOf(archive* a, archive_entry* e, const QString& name)
+// The entry as an item; its date only `withDate` (the local time costs the C library a look at the time zone
+// file each time, twice an entry).
+ArchiveItem itemOf(archive* a, archive_entry* e, const QString& name, bool withDate = true)
 {
     ArchiveItem it;
     it.path = name;
@@ -538,7 +541,9 @@ ArchiveItem itemOf(archive* a, archive_entry* e, const QString& name)
     it.size = archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
     if (it.folder)
         it.size = 0;
-    it.date = QDateTime::fromSecsSinceEpoch(archive_entry_mtime(e));
+    it.mtime = archive_entry_mtime(e);
+    if (withDate)
+        it.date = QDateTime::fromSecsSinceEpoch(it.mtime);
     it.encrypted = archive_entry_is_data_encrypted(e) != 0;
     if (const char* f = archive_format_name(a))
         it.method = QString::fromLatin1(f);
@@ -632,11 +637,15 @@ WalkResult listArchive(const ArchiveWalk& walkIn, QList<ArchiveItem>& items, con
 
 namespace {
 // The folders below `folder` that writing `clean` would make (they do not exist yet), outermost first.
-QStringList missingFolders(const QString& folder, const QString& clean, bool itself)
+// `known` holds the folders this walk has already seen there (made or found), which are not looked at again.
+QStringList missingFolders(const QString& folder, const QString& clean, bool itself, QSet<QString>& known)
 {
     QStringList out;
     QString p = itself ? clean : clean.left(std::max<qsizetype>(0, clean.lastIndexOf(QLatin1Char('/'))));
-    while (!p.isEmpty() && !QFileInfo::exists(folder + QLatin1Char('/') + p)) {
+    while (!p.isEmpty() && !known.contains(p)) {
+        known.insert(p);
+        if (QFileInfo::exists(folder + QLatin1Char('/') + p))
+            break;
         out.prepend(folder + QLatin1Char('/') + p);
         const qsizetype at = p.lastIndexOf(QLatin1Char('/'));
         p = at > 0 ? p.left(at) : QString();
@@ -708,6 +717,7 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
     ExtractFileWriter writer(out.get(), folder);
     // What this walk made, taken away again when it stops at the size limit.
     QStringList madeFiles, madeFolders;
+    QSet<QString> knownFolders;
     qint64 total = 0;  // bytes unpacked by this walk
     bool overLimit = false;
     res.ok = true;
@@ -727,7 +737,8 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
         const std::optional<QString> name = names.of(e, r);
         if (!name)
             continue;  // the next part of the entry before, which libarchive has read with it
-        const ArchiveItem it = itemOf(a.get(), e, *name);
+        ArchiveItem it = itemOf(a.get(), e, *name, false);
+        it.index = index;
         if (target.wanted && !target.wanted(index, it))
             continue;
         if (ask.entryStarted && !ask.entryStarted(index, it)) {
@@ -775,10 +786,10 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
                 noteFailure(res, QStringLiteral("拒绝解压(路径在目标文件夹之外): ") + it.path);
                 continue;
             }
-            if (!it.folder && QFileInfo::exists(full) && !target.overwrite &&
+            if (!it.folder && !target.overwrite && QFileInfo::exists(full) &&
                 !(ask.overwrite && ask.overwrite(full)))
                 continue;
-            madeFolders += missingFolders(folder, clean, it.folder);
+            madeFolders += missingFolders(folder, clean, it.folder, knownFolders);
             archive_entry_set_perm(e, it.folder ? 0755 : 0644);
             if (it.folder) {
                 archive_entry_set_pathname_utf8(e, clean.toUtf8().constData());

@@ -42,7 +42,8 @@ enum class ArchiveFormat { Zip, Rar };
 struct ArchiveItem {
     QString path;      // as stored, "/" separators, a folder without its trailing "/"
     qint64 size = 0;   // unpacked size
-    QDateTime date;    // modification time (local time)
+    QDateTime date;    // modification time (local time); the listing's only (an extraction leaves it invalid)
+    qint64 mtime = 0;  // modification time, seconds since 1970
     bool encrypted = false;
     bool folder = false;
     QString method;    // libarchive's name of the format and method of this entry ("ZIP 2.0 (deflation)")

@@ -139,9 +139,9 @@ bool cUnzip::run(Pick pick, const QString& oneIn)
         walk.passwords << m_password;
 
     ArchiveAsk ask;
-    QDateTime entryDate;
+    qint64 entryTime = 0;
     ask.entryStarted = [&](int, const ArchiveItem& it) {
-        entryDate = it.date;
+        entryTime = it.mtime;
         bool cancel = false;
         Service(it.path, cancel);
         if (!cancel)
@@ -157,7 +157,7 @@ bool cUnzip::run(Pick pick, const QString& oneIn)
         return answer.trimmed();
     };
     ask.overwrite = [&](const QString& file) {
-        if (ExtractOnlyNewer() && QFileInfo(file).lastModified() >= entryDate)
+        if (ExtractOnlyNewer() && QFileInfo(file).lastModified().toSecsSinceEpoch() >= entryTime)
             return false;
         if (OverwriteExisting())
             return true;

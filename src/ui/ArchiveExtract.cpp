@@ -135,11 +135,12 @@ bool ExtractFileWriter::begin(archive_entry* e, const QString& clean, QString& w
 {
     discard();
     static int counter = 0;
+    static const qint64 pid = qint64(::getpid());
     const qsizetype slash = clean.lastIndexOf(QLatin1Char('/'));
     const QString dir = slash >= 0 ? clean.left(slash + 1) : QString();
     QString temp;
     do {
-        temp = dir + QStringLiteral(".coffrel-%1-%2.part").arg(qint64(::getpid())).arg(++counter);
+        temp = dir + QStringLiteral(".coffrel-%1-%2.part").arg(pid).arg(++counter);
     } while (QFileInfo::exists(m_folder + QLatin1Char('/') + temp));
     m_name = clean;
     m_final = m_folder + QLatin1Char('/') + clean;
