@@ -545,8 +545,16 @@ ArchiveItem itemOf(archive* a, archive_entry* e, const QString& name, bool withD
     if (withDate)
         it.date = QDateTime::fromSecsSinceEpoch(it.mtime);
     it.encrypted = archive_entry_is_data_encrypted(e) != 0;
-    if (const char* f = archive_format_name(a))
-        it.method = QString::fromLatin1(f);
+    if (const char* f = archive_format_name(a)) {
+        // One text for all entries of one method: a listing of 100,000 entries keeps a handful, not 100,000.
+        thread_local QByteArray lastName;
+        thread_local QString lastMethod;
+        if (lastName != f) {
+            lastName = f;
+            lastMethod = QString::fromLatin1(f);
+        }
+        it.method = lastMethod;
+    }
     return it;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include "archives/ArchiveAccess.h"
 #include "common/Clock.h"
@@ -222,9 +223,12 @@ bool CTKUnrar::processArchive(const QString& file, int mode, const QString& dest
     if (mode == 2) {
         m_rows.clear();
         rowsReplaced();
+        // Rows of one folder share its text.
+        QSet<QString> folders;
         for (const ArchiveItem& it : items) {
             ArchiveEntry e;
             splitFolderAndName(it.path, e.folder, e.name);
+            e.folder = *folders.insert(e.folder);
             e.size = it.size;
             e.date = it.date;
             e.encrypted = it.encrypted;

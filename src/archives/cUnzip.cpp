@@ -76,9 +76,12 @@ qint32 cUnzip::Directory()
     QList<ArchiveItem> items;
     const WalkResult res = listArchive(walk, items);
     m_lastError = res.why;
+    // Rows of one folder share its text.
+    QSet<QString> folders;
     for (const ArchiveItem& it : items) {
         QString folder, name;
         splitFolderAndName(it.path, folder, name);
+        folder = *folders.insert(folder);
         const qint32 before = FileCount();
         DirectoryListAddFile(name, folder, it.date, it.size, 0, 0,
                              it.encrypted, 0, it.method, it.folder);
