@@ -16,6 +16,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <sys/resource.h>
+
 #include <cstdio>
 
 #include "archives/cUnzip.h"
@@ -267,19 +269,29 @@ void BM_SmallFilesExtractTurnAbout(benchmark::State& state)
     const QString zip = smallArchivePath();
     const QString outBase = tmp().path() + QStringLiteral("/small-bsdtar"), outOwn = tmp().path() + QStringLiteral("/small-reader");
     benchpair::MedianTimes base, own;
+    // Processor time (user and system) beside the wall time: on a loaded machine it varies less.
+    benchpair::MedianTimes baseCpu, ownCpu;
+    auto cpuMs = [](int who) {
+        rusage u{};
+        getrusage(who, &u);
+        return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    };
     bool ok = true;
     for (auto _ : state) {
         QDir(outBase).removeRecursively();
         QDir().mkpath(outBase);
         QProcess p;
         p.setProcessEnvironment(utf8Env());
+        const double c0 = cpuMs(RUSAGE_CHILDREN);
         base.start();
         p.start(bsdtar(), {QStringLiteral("-xf"), zip, QStringLiteral("-C"), outBase});
         p.waitForFinished(-1);
         base.stop();
+        baseCpu.ms.push_back(cpuMs(RUSAGE_CHILDREN) - c0);
 
         QDir(outOwn).removeRecursively();
         QDir().mkpath(outOwn);
+        const double c1 = cpuMs(RUSAGE_SELF);
         own.start();
         coffrel::archives::cUnzip z;
         z.ZipFile(zip);
@@ -288,6 +300,7 @@ void BM_SmallFilesExtractTurnAbout(benchmark::State& state)
         z.UnzipFolder(outOwn);
         ok = z.unzipAll() && ok;
         own.stop();
+        ownCpu.ms.push_back(cpuMs(RUSAGE_SELF) - c1);
     }
     const bool same = treeCheck(outBase) == treeCheck(outOwn);
     QDir(outBase).removeRecursively();
@@ -295,8 +308,11 @@ void BM_SmallFilesExtractTurnAbout(benchmark::State& state)
     state.counters["base_ms"] = base.median();
     state.counters["own_ms"] = own.median();
     state.counters["x_base"] = own.median() > 0 ? own.median() / base.median() : 0;
-    std::fprintf(stderr, "20,000 small files: reader %.0f ms, bsdtar -xf %.0f ms (%.2fx)\n", own.median(), base.median(),
-                 own.median() / base.median());
+    state.counters["base_cpu_ms"] = baseCpu.median();
+    state.counters["own_cpu_ms"] = ownCpu.median();
+    std::fprintf(stderr, "20,000 small files: reader %.0f ms, bsdtar -xf %.0f ms (%.2fx); processor time %.0f ms and %.0f ms (%.2fx)\n",
+                 own.median(), base.median(), own.median() / base.median(), ownCpu.median(), baseCpu.median(),
+                 ownCpu.median() / baseCpu.median());
     if (!ok)
         state.SkipWithError("the extraction failed");
     else if (!same)
