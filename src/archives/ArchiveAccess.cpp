@@ -2,12 +2,16 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
 #include <langinfo.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
@@ -142,19 +146,27 @@ int openVolumes(archive* a, const QStringList& volumes)
     return archive_read_open_filenames(a, ptrs.data(), kReadBlock);
 }
 
-ReadPtr openWalk(const ArchiveWalk& walk, PassState& pass, QString& why)
+ReadPtr newReader(const ArchiveWalk& walk, PassState& pass)
 {
     ensureUtf8Ctype();
     ReadPtr a(archive_read_new());
-    if (!a) {
-        why = QStringLiteral("内存不足。");
+    if (!a)
         return {};
-    }
     supportFormat(a.get(), walk.format);
     for (const QString& p : walk.passwords)
         if (!p.isEmpty())
             archive_read_add_passphrase(a.get(), toGB(p).left(255).constData());
     archive_read_set_passphrase_callback(a.get(), &pass, passwordCallback);
+    return a;
+}
+
+ReadPtr openWalk(const ArchiveWalk& walk, PassState& pass, QString& why)
+{
+    ReadPtr a = newReader(walk, pass);
+    if (!a) {
+        why = QStringLiteral("内存不足。");
+        return {};
+    }
     if (walk.volumes.isEmpty()) {
         why = QStringLiteral("不能打开文件。");
         return {};
@@ -178,13 +190,60 @@ quint64 le64(const char* p)
 {
     return quint64(le32(p)) | (quint64(le32(p + 4)) << 32);
 }
-
-// The stored bytes of the zip names marked UTF-8 that are no UTF-8, in the order of their entries in the
-// archive: libarchive gives such an entry no name at all. Read from the central directory (at most 64 MB of
-// it), ordered by the entries' local header offsets as libarchive walks them.
-QList<QByteArray> invalidUtf8ZipNames(const QString& file)
+void putLe16(QByteArray& b, quint32 v)
 {
-    QList<QByteArray> out;
+    b.append(char(v & 0xFF));
+    b.append(char((v >> 8) & 0xFF));
+}
+void putLe32(QByteArray& b, quint32 v)
+{
+    putLe16(b, v & 0xFFFF);
+    putLe16(b, v >> 16);
+}
+void putLe64(QByteArray& b, quint64 v)
+{
+    putLe32(b, quint32(v));
+    putLe32(b, quint32(v >> 32));
+}
+
+// One record of a zip's central directory.
+struct ZipRecord {
+    quint64 offset = 0;  // of the entry's local header
+    qint64 at = 0;       // of the record itself in the file
+    QByteArray name;     // as stored
+    bool utf8 = false;   // marked UTF-8
+};
+
+// The local header offset a central-directory record gives (its ZIP64 field when the 32-bit one is all ones).
+quint64 recordOffset(const char* h, quint32 nameLen, quint32 extraLen)
+{
+    quint64 offset = le32(h + 42);
+    if (offset != 0xFFFFFFFFu)
+        return offset;
+    // The ZIP64 field holds, in order, only the values whose 32-bit fields are all ones.
+    const char* x = h + 46 + nameLen;
+    for (quint32 i = 0; i + 4 <= extraLen;) {
+        const quint32 id = le16(x + i), len = le16(x + i + 2);
+        if (id == 1) {
+            quint32 pos = i + 4;
+            if (le32(h + 24) == 0xFFFFFFFFu)
+                pos += 8;
+            if (le32(h + 20) == 0xFFFFFFFFu)
+                pos += 8;
+            if (pos + 8 <= i + 4 + len && pos + 8 <= extraLen)
+                offset = le64(x + pos);
+            break;
+        }
+        i += 4 + len;
+    }
+    return offset;
+}
+
+// The records of the zip's central directory (at most 64 MB of it), ordered by the entries' local header
+// offsets as libarchive walks them; `keep` picks the records kept (all when empty).
+QList<ZipRecord> zipRecords(const QString& file, const std::function<bool(quint32 flags, const QByteArray& name)>& keep = {})
+{
+    QList<ZipRecord> out;
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return out;
@@ -212,47 +271,221 @@ QList<QByteArray> invalidUtf8ZipNames(const QString& file)
     if (cdSize > kMaxDirectory || cdOffset + cdSize > quint64(size) || !f.seek(qint64(cdOffset)))
         return out;
     const QByteArray cd = f.read(qint64(cdSize));
-    struct Stored {
-        quint64 offset;
-        QByteArray name;
-    };
-    QList<Stored> bad;
     for (qsizetype at = 0; at + 46 <= cd.size() && le32(cd.constData() + at) == 0x02014b50u;) {
         const char* h = cd.constData() + at;
         const quint32 flags = le16(h + 8), nameLen = le16(h + 28), extraLen = le16(h + 30), commentLen = le16(h + 32);
         if (at + 46 + qsizetype(nameLen) + extraLen > cd.size())
             break;
         const QByteArray name = cd.mid(at + 46, nameLen);
-        quint64 offset = le32(h + 42);
-        if (offset == 0xFFFFFFFFu) {
-            // The ZIP64 field holds, in order, only the values whose 32-bit fields are all ones.
-            const char* x = h + 46 + nameLen;
-            for (quint32 i = 0; i + 4 <= extraLen;) {
-                const quint32 id = le16(x + i), len = le16(x + i + 2);
-                if (id == 1) {
-                    quint32 pos = i + 4;
-                    if (le32(h + 24) == 0xFFFFFFFFu)
-                        pos += 8;
-                    if (le32(h + 20) == 0xFFFFFFFFu)
-                        pos += 8;
-                    if (pos + 8 <= i + 4 + len && pos + 8 <= extraLen)
-                        offset = le64(x + pos);
-                    break;
-                }
-                i += 4 + len;
-            }
-        }
+        if (!keep || keep(flags, name))
+            out.append({recordOffset(h, nameLen, extraLen), qint64(cdOffset) + at, name, (flags & 0x800) != 0});
+        at += 46 + qsizetype(nameLen) + extraLen + commentLen;
+    }
+    std::stable_sort(out.begin(), out.end(), [](const ZipRecord& x, const ZipRecord& y) { return x.offset < y.offset; });
+    return out;
+}
+
+// The stored bytes of the zip names marked UTF-8 that are no UTF-8, in the order of their entries in the
+// archive: libarchive gives such an entry no name at all.
+QList<QByteArray> invalidUtf8ZipNames(const QString& file)
+{
+    QList<QByteArray> out;
+    const QList<ZipRecord> bad = zipRecords(file, [](quint32 flags, const QByteArray& name) {
+        if (!(flags & 0x800))
+            return false;
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString asText = utf8(name);
         Q_UNUSED(asText);
-        if ((flags & 0x800) && utf8.hasError())
-            bad.append({offset, name});
-        at += 46 + qsizetype(nameLen) + extraLen + commentLen;
-    }
-    std::stable_sort(bad.begin(), bad.end(), [](const Stored& x, const Stored& y) { return x.offset < y.offset; });
-    for (const Stored& b : bad)
+        return utf8.hasError();
+    });
+    for (const ZipRecord& b : bad)
         out.append(b.name);
     return out;
+}
+
+// The path a record's name stands for, as itemOf makes it of the name libarchive gives.
+QString recordPath(const ZipRecord& r)
+{
+    QString p = archiveNameText(r.name, r.utf8);
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (p.endsWith(QLatin1Char('/')))
+        p.chop(1);
+    return p;
+}
+
+// Gives each listed zip entry the place of its central-directory record: the records in libarchive's order,
+// each taken for the entry of the same path (a record libarchive passes over, as a resource fork, is passed
+// over here too; an entry whose record is not found keeps -1).
+void noteZipRecords(const QString& file, QList<ArchiveItem>& items, qsizetype from)
+{
+    const QList<ZipRecord> recs = zipRecords(file);
+    qsizetype j = 0;
+    for (qsizetype i = from; i < items.size() && j < recs.size(); ++i) {
+        for (qsizetype k = j; k < std::min(recs.size(), j + 4); ++k)
+            if (recordPath(recs[k]) == items[i].path) {
+                items[i].record = recs[k].at;
+                j = k + 1;
+                break;
+            }
+    }
+}
+
+// An archive read from one entry on, as if the entries before it were not there: the file's first `headEnd`
+// bytes (a rar's marker and main header), then its bytes from `from` (the entry's header) to its end, then
+// `tail`. A zip is read as if its central directory held one record only (a copy of the file's record):
+// the whole file, that record and an end record, so libarchive's seekable reader seeks to that entry's local
+// header and reads it with everything the record tells (kind, mode, ZIP64 sizes).
+struct OneEntrySource {
+    int fd = -1;
+    qint64 fileSize = 0, headEnd = 0, from = 0;
+    QByteArray tail;
+    qint64 pos = 0;
+    QByteArray name;  // zip: the record's stored name
+    bool utf8 = false;
+    std::vector<char> buf;
+
+    bool openFile(const QString& file)
+    {
+        fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+            return false;
+        fileSize = headEnd = from = st.st_size;
+        buf.resize(kReadBlock);
+        return true;
+    }
+    // A zip's record at `at`.
+    bool openZip(const QString& file, qint64 at)
+    {
+        if (!openFile(file))
+            return false;
+        char h[46];
+        if (at < 0 || at + 46 > fileSize || ::pread(fd, h, 46, at) != 46 || le32(h) != 0x02014b50u)
+            return false;
+        const qint64 len = 46 + qint64(le16(h + 28)) + le16(h + 30) + le16(h + 32);
+        if (at + len > fileSize)
+            return false;
+        QByteArray rec(qsizetype(len), Qt::Uninitialized);
+        if (::pread(fd, rec.data(), size_t(len), at) != len)
+            return false;
+        name = rec.mid(46, le16(h + 28));
+        utf8 = (le16(h + 8) & 0x800) != 0;
+        tail = rec;
+        const quint64 cdOffset = quint64(fileSize);
+        const bool zip64 = cdOffset >= 0xFFFFFFFFu;
+        if (zip64) {
+            QByteArray z;
+            putLe32(z, 0x06064b50u);
+            putLe64(z, 44);
+            putLe16(z, 45);
+            putLe16(z, 45);
+            putLe32(z, 0);
+            putLe32(z, 0);
+            putLe64(z, 1);
+            putLe64(z, 1);
+            putLe64(z, quint64(len));
+            putLe64(z, cdOffset);
+            const quint64 eocd64 = cdOffset + quint64(len);
+            tail += z;
+            QByteArray loc;
+            putLe32(loc, 0x07064b50u);
+            putLe32(loc, 0);
+            putLe64(loc, eocd64);
+            putLe32(loc, 1);
+            tail += loc;
+        }
+        QByteArray e;
+        putLe32(e, 0x06054b50u);
+        putLe16(e, 0);
+        putLe16(e, 0);
+        putLe16(e, 1);
+        putLe16(e, 1);
+        putLe32(e, quint32(len));
+        putLe32(e, zip64 ? 0xFFFFFFFFu : quint32(cdOffset));
+        putLe16(e, 0);
+        tail += e;
+        return true;
+    }
+    // A RAR 4 archive of one volume, not solid and without encrypted headers, from the header at `at` on.
+    bool openRar(const QString& file, qint64 at)
+    {
+        if (!openFile(file))
+            return false;
+        char h[14];
+        if (::pread(fd, h, 14, 0) != 14 || std::memcmp(h, "Rar!\x1a\x07\x00", 7) != 0 || quint8(h[9]) != 0x73)
+            return false;
+        const quint32 flags = le16(h + 10);
+        if (flags & (0x0001 | 0x0008 | 0x0080))  // a volume, solid, encrypted headers
+            return false;
+        const qint64 mainEnd = 7 + qint64(le16(h + 12));
+        if (at < mainEnd || at >= fileSize)
+            return false;
+        headEnd = mainEnd;
+        from = at;
+        return true;
+    }
+    ~OneEntrySource()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    qint64 total() const { return headEnd + (fileSize - from) + tail.size(); }
+
+    static la_ssize_t read(archive*, void* data, const void** out)
+    {
+        auto* z = static_cast<OneEntrySource*>(data);
+        *out = z->buf.data();
+        const qint64 body = z->headEnd + (z->fileSize - z->from);
+        if (z->pos < body) {
+            const qint64 real = z->pos < z->headEnd ? z->pos : z->from + (z->pos - z->headEnd);
+            const qint64 end = z->pos < z->headEnd ? z->headEnd : z->fileSize;
+            const size_t want = size_t(std::min<qint64>(qint64(z->buf.size()), end - real));
+            const ssize_t n = ::pread(z->fd, z->buf.data(), want, real);
+            if (n < 0)
+                return ARCHIVE_FATAL;
+            z->pos += n;
+            return n;
+        }
+        const qint64 at = z->pos - body;
+        const qint64 n = std::min<qint64>(qint64(z->buf.size()), std::max<qint64>(0, z->tail.size() - at));
+        if (n > 0)
+            std::memcpy(z->buf.data(), z->tail.constData() + at, size_t(n));
+        z->pos += n;
+        return la_ssize_t(n);
+    }
+    static la_int64_t seek(archive*, void* data, la_int64_t offset, int whence)
+    {
+        auto* z = static_cast<OneEntrySource*>(data);
+        const qint64 base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? z->pos : z->total();
+        const qint64 to = base + offset;
+        if (to < 0 || to > z->total())
+            return ARCHIVE_FATAL;
+        z->pos = to;
+        return to;
+    }
+    static la_int64_t skip(archive*, void* data, la_int64_t request)
+    {
+        auto* z = static_cast<OneEntrySource*>(data);
+        const qint64 n = std::clamp<qint64>(request, 0, z->total() - z->pos);
+        z->pos += n;
+        return n;
+    }
+};
+
+ReadPtr openOneRecord(OneEntrySource& z, const ArchiveWalk& walk, PassState& pass)
+{
+    ReadPtr a = newReader(walk, pass);
+    if (!a)
+        return {};
+    archive_read_set_callback_data(a.get(), &z);
+    archive_read_set_read_callback(a.get(), &OneEntrySource::read);
+    archive_read_set_seek_callback(a.get(), &OneEntrySource::seek);
+    archive_read_set_skip_callback(a.get(), &OneEntrySource::skip);
+    if (archive_read_open1(a.get()) != ARCHIVE_OK)
+        return {};
+    return a;
 }
 
 // The names of one walk's entries as text (archiveNameText): the stored bytes, UTF-8 where they are that,
@@ -279,6 +512,12 @@ public:
         const QByteArray raw = m_invalid.value(m_used++);
         return raw.isEmpty() ? QStringLiteral("?") : archiveNameText(raw, true);
     }
+    // The walk reads one record only, of this stored name.
+    void onlyRecord(const QByteArray& raw)
+    {
+        m_read = true;
+        m_invalid = {raw};
+    }
 
 private:
     const ArchiveWalk& m_walk;
@@ -287,7 +526,9 @@ private:
     int m_used = 0;
 };
 
-ArchiveItem itemOf(archive* a, archive_entry* e, const QString& name)
+// The entry as an item; its date only `withDate` (the local time costs the C library a look at the time zone
+// file each time, twice an entry).
+ArchiveItem itemOf(archive* a, archive_entry* e, const QString& name, bool withDate = true)
 {
     ArchiveItem it;
     it.path = name;
@@ -300,10 +541,20 @@ ArchiveItem itemOf(archive* a, archive_entry* e, const QString& name)
     it.size = archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
     if (it.folder)
         it.size = 0;
-    it.date = QDateTime::fromSecsSinceEpoch(archive_entry_mtime(e));
+    it.mtime = archive_entry_mtime(e);
+    if (withDate)
+        it.date = QDateTime::fromSecsSinceEpoch(it.mtime);
     it.encrypted = archive_entry_is_data_encrypted(e) != 0;
-    if (const char* f = archive_format_name(a))
-        it.method = QString::fromLatin1(f);
+    if (const char* f = archive_format_name(a)) {
+        // One text for all entries of one method: a listing of 100,000 entries keeps a handful, not 100,000.
+        thread_local QByteArray lastName;
+        thread_local QString lastMethod;
+        if (lastName != f) {
+            lastName = f;
+            lastMethod = QString::fromLatin1(f);
+        }
+        it.method = lastMethod;
+    }
     return it;
 }
 
@@ -364,6 +615,7 @@ WalkResult listArchive(const ArchiveWalk& walkIn, QList<ArchiveItem>& items, con
     EntryNames names(walk);
     archive_entry* e = nullptr;
     res.ok = true;
+    const qsizetype first = items.size();
     for (int index = 0;; ++index) {
         const int r = archive_read_next_header(a.get(), &e);
         if (r == ARCHIVE_EOF)
@@ -376,6 +628,9 @@ WalkResult listArchive(const ArchiveWalk& walkIn, QList<ArchiveItem>& items, con
         if (!name)
             continue;  // the next part of the entry before
         ArchiveItem it = itemOf(a.get(), e, *name);
+        it.index = index;
+        if (walk.format == ArchiveFormat::Rar && walk.volumes.size() == 1)
+            it.record = archive_read_header_position(a.get());
         if (ask.entryStarted && !ask.entryStarted(index, it)) {
             noteFailure(res, QStringLiteral("已取消。"));
             break;
@@ -383,16 +638,22 @@ WalkResult listArchive(const ArchiveWalk& walkIn, QList<ArchiveItem>& items, con
         items.append(std::move(it));
         ++res.done;
     }
+    if (walk.format == ArchiveFormat::Zip && walk.volumes.size() == 1)
+        noteZipRecords(walk.volumes.first(), items, first);
     return res;
 }
 
 namespace {
 // The folders below `folder` that writing `clean` would make (they do not exist yet), outermost first.
-QStringList missingFolders(const QString& folder, const QString& clean, bool itself)
+// `known` holds the folders this walk has already seen there (made or found), which are not looked at again.
+QStringList missingFolders(const QString& folder, const QString& clean, bool itself, QSet<QString>& known)
 {
     QStringList out;
     QString p = itself ? clean : clean.left(std::max<qsizetype>(0, clean.lastIndexOf(QLatin1Char('/'))));
-    while (!p.isEmpty() && !QFileInfo::exists(folder + QLatin1Char('/') + p)) {
+    while (!p.isEmpty() && !known.contains(p)) {
+        known.insert(p);
+        if (QFileInfo::exists(folder + QLatin1Char('/') + p))
+            break;
         out.prepend(folder + QLatin1Char('/') + p);
         const qsizetype at = p.lastIndexOf(QLatin1Char('/'));
         p = at > 0 ? p.left(at) : QString();
@@ -418,7 +679,30 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
             return res;
         }
     }
-    ReadPtr a = openWalk(walk, pass, res.why);
+    EntryNames names(walk);
+    // One entry found by the listing: read from where it lies (a zip's through its record alone, a rar's from
+    // its header on), else by the whole walk.
+    std::unique_ptr<OneEntrySource> one;
+    ReadPtr a;
+    int firstIndex = 0;
+    if (target.record >= 0 && walk.volumes.size() == 1) {
+        one = std::make_unique<OneEntrySource>();
+        const bool zip = walk.format == ArchiveFormat::Zip;
+        if (zip ? one->openZip(walk.volumes.first(), target.record) : one->openRar(walk.volumes.first(), target.record))
+            a = openOneRecord(*one, walk, pass);
+        if (a) {
+            firstIndex = std::max(0, target.lastIndex);
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString asText = utf8(one->name);
+            Q_UNUSED(asText);
+            if (zip)
+                names.onlyRecord(one->utf8 && utf8.hasError() ? one->name : QByteArray());
+        } else {
+            one.reset();
+        }
+    }
+    if (!a)
+        a = openWalk(walk, pass, res.why);
     if (!a)
         return res;
     WritePtr out;
@@ -439,15 +723,18 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
     }
     const QString folderSlash = folder + QLatin1Char('/');
     ExtractFileWriter writer(out.get(), folder);
-    EntryNames names(walk);
     // What this walk made, taken away again when it stops at the size limit.
     QStringList madeFiles, madeFolders;
+    QSet<QString> knownFolders;
     qint64 total = 0;  // bytes unpacked by this walk
     bool overLimit = false;
     res.ok = true;
     bool stop = false;
     archive_entry* e = nullptr;
-    for (int index = 0; !stop; ++index) {
+    for (int index = firstIndex; !stop; ++index) {
+        // An entry found by the listing: nothing after it is read.
+        if (target.lastIndex >= 0 && index > target.lastIndex)
+            break;
         const int r = archive_read_next_header(a.get(), &e);
         if (r == ARCHIVE_EOF)
             break;
@@ -458,7 +745,8 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
         const std::optional<QString> name = names.of(e, r);
         if (!name)
             continue;  // the next part of the entry before, which libarchive has read with it
-        const ArchiveItem it = itemOf(a.get(), e, *name);
+        ArchiveItem it = itemOf(a.get(), e, *name, false);
+        it.index = index;
         if (target.wanted && !target.wanted(index, it))
             continue;
         if (ask.entryStarted && !ask.entryStarted(index, it)) {
@@ -506,10 +794,10 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
                 noteFailure(res, QStringLiteral("拒绝解压(路径在目标文件夹之外): ") + it.path);
                 continue;
             }
-            if (!it.folder && QFileInfo::exists(full) && !target.overwrite &&
+            if (!it.folder && !target.overwrite && QFileInfo::exists(full) &&
                 !(ask.overwrite && ask.overwrite(full)))
                 continue;
-            madeFolders += missingFolders(folder, clean, it.folder);
+            madeFolders += missingFolders(folder, clean, it.folder, knownFolders);
             archive_entry_set_perm(e, it.folder ? 0755 : 0644);
             if (it.folder) {
                 archive_entry_set_pathname_utf8(e, clean.toUtf8().constData());

@@ -42,10 +42,15 @@ enum class ArchiveFormat { Zip, Rar };
 struct ArchiveItem {
     QString path;      // as stored, "/" separators, a folder without its trailing "/"
     qint64 size = 0;   // unpacked size
-    QDateTime date;    // modification time (local time)
+    QDateTime date;    // modification time (local time); the listing's only (an extraction leaves it invalid)
+    qint64 mtime = 0;  // modification time, seconds since 1970
     bool encrypted = false;
     bool folder = false;
     QString method;    // libarchive's name of the format and method of this entry ("ZIP 2.0 (deflation)")
+    int index = -1;    // its place in the walk (headers counted from 0), what ExtractTarget::lastIndex takes
+    // Where it lies in the file (-1: not known): a zip's central-directory record, the first header a rar
+    // archive of one volume reads for it.
+    qint64 record = -1;
 };
 
 // What the walk asks its owner while the archive is open (every member may be left empty).
@@ -88,6 +93,13 @@ struct ExtractTarget {
     bool testOnly = false;   // unpack and check, write nothing
     QByteArray* memory = nullptr;  // the first wanted file's bytes go here instead of a folder
     qint64 limitBytes = 0;   // the most the walk unpacks; 0: extractLimitBytes()
+    // The walk ends after the entry of this index (an entry found by the listing); -1: at the archive's end.
+    int lastIndex = -1;
+    // The entry of index `lastIndex` is read from where the listing found it (ArchiveItem::record), without
+    // walking the entries before it: a zip's through that central-directory record alone, a rar's from that
+    // header on (a RAR 4 archive of one volume that is not solid). An offset that holds no record, or any other
+    // archive, walks from the start. -1: the whole walk.
+    qint64 record = -1;
 };
 
 WalkResult extractArchive(const ArchiveWalk& walk, const ExtractTarget& target, const ArchiveAsk& ask = {});

@@ -3,8 +3,10 @@
 // Every accessor checks its index: a row outside the table answers an empty text, 0 or false, and setting its
 // selected flag does nothing.
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <vector>
 
 namespace coffrel::archives {
 
@@ -20,6 +22,8 @@ struct ArchiveEntry {
     bool encrypted = false;
     bool selected = false;
     bool isFolder = false;
+    qint32 walkIndex = -1;  // its place in the archive's walk (ArchiveItem::index)
+    qint64 record = -1;     // where it lies in the file (ArchiveItem::record)
 };
 
 class ArchiveEntryTable {
@@ -42,7 +46,11 @@ public:
             m_rows[i - 1].selected = state;
     }
     // Takes the rows of another table (a listing that succeeded replaces the one shown).
-    void adoptRows(const ArchiveEntryTable& other) { m_rows = other.m_rows; }
+    void adoptRows(const ArchiveEntryTable& other)
+    {
+        m_rows = other.m_rows;
+        rowsReplaced();
+    }
     // True for a row that is a folder of the archive.
     bool FileIsFolder(qint32 i) const { return row(i) && row(i)->isFolder; }
     void selectAll()
@@ -62,9 +70,59 @@ public:
         return p;
     }
 
+    // The first row of a file (not a folder) of that path ("\\" or "/" separators); 0 when there is none. An
+    // exact match is found through an index of the names (an archive of 100,000 entries is not searched row
+    // by row on every open).
+    qint32 findFileRow(const QString& path, Qt::CaseSensitivity cs) const
+    {
+        QString p = path;
+        p.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        while (p.startsWith(QLatin1Char('\\')))
+            p.remove(0, 1);
+        const qsizetype at = p.lastIndexOf(QLatin1Char('\\'));
+        const QString folder = at > 0 ? p.left(at) : QString(), name = at > 0 ? p.mid(at + 1) : p;
+        auto matches = [&](qint32 i) {
+            const ArchiveEntry& e = m_rows[i];
+            return !e.isFolder && e.name.compare(name, cs) == 0 && e.folder.compare(folder, cs) == 0;
+        };
+        if (cs == Qt::CaseSensitive) {
+            indexNames();
+            qint32 first = -1;
+            for (qint32 i = m_lastOfName.value(name, -1); i >= 0; i = m_before[size_t(i)])
+                if (matches(i))
+                    first = i;
+            return first + 1;
+        }
+        for (qint32 i = 0; i < FileCount(); ++i)
+            if (matches(i))
+                return i + 1;
+        return 0;
+    }
+    const ArchiveEntry* entry(qint32 i) const { return row(i); }
+
 protected:
     const ArchiveEntry* row(qint32 i) const { return i >= 1 && i <= FileCount() ? &m_rows[i - 1] : nullptr; }
+    // Every change of m_rows but appending rows calls this.
+    void rowsReplaced()
+    {
+        m_lastOfName.clear();
+        m_before.clear();
+    }
     QList<ArchiveEntry> m_rows;
+
+private:
+    // Rows appended since the last call join the index: the last row of each name, each row chained to the
+    // row of its name before it.
+    void indexNames() const
+    {
+        for (auto i = qint32(m_before.size()); i < FileCount(); ++i) {
+            const QString& name = m_rows[i].name;
+            m_before.push_back(m_lastOfName.value(name, -1));
+            m_lastOfName.insert(name, i);
+        }
+    }
+    mutable QHash<QString, qint32> m_lastOfName;
+    mutable std::vector<qint32> m_before;
 };
 
 }  // namespace coffrel::archives

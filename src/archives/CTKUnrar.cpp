@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include "archives/ArchiveAccess.h"
 #include "common/Clock.h"
@@ -55,6 +56,7 @@ void CTKUnrar::ZipFile(const QString& file)
 {
     m_zipFile = file;
     m_rows.clear();
+    rowsReplaced();
 }
 
 qint32 CTKUnrar::Directory()
@@ -220,13 +222,19 @@ bool CTKUnrar::processArchive(const QString& file, int mode, const QString& dest
     }
     if (mode == 2) {
         m_rows.clear();
+        rowsReplaced();
+        // Rows of one folder share its text.
+        QSet<QString> folders;
         for (const ArchiveItem& it : items) {
             ArchiveEntry e;
             splitFolderAndName(it.path, e.folder, e.name);
+            e.folder = *folders.insert(e.folder);
             e.size = it.size;
             e.date = it.date;
             e.encrypted = it.encrypted;
             e.isFolder = it.folder;
+            e.walkIndex = it.index;
+            e.record = it.record;
             e.selected = true;
             m_rows.append(e);
         }
@@ -253,34 +261,42 @@ bool CTKUnrar::extractOneFile(const QString& file, const QString& wantedIn, cons
     const QString wanted = slashed(wantedIn);
     const QStringList volumes = rarVolumes(file, [this](const QString& v) { return NextVolume(v); });
     ArchiveAsk ask = eventsAsk();
-    // The entry of exactly that path; only when there is none, one that differs in letter case alone.
+    // The entry of exactly that path; only when there is none, one that differs in letter case alone. An entry
+    // the listing holds is read from its own header on, and the walk ends there; only when it is not
+    // there any more does the whole archive walk.
     for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
-        ArchiveWalk walk;
-        walk.volumes = volumes;
-        walk.format = ArchiveFormat::Rar;
-        if (!password.isEmpty())
-            walk.passwords << password;
-        ExtractTarget t;
-        bool found = false;
-        t.wanted = [&](int, const ArchiveItem& it) {
-            if (found || it.folder || it.path.compare(wanted, cs) != 0)
+        const ArchiveEntry* listed = entry(findFileRow(wanted, cs));
+        for (int pass = listed && listed->walkIndex >= 0 ? 0 : 1; pass < 2; ++pass) {
+            ArchiveWalk walk;
+            walk.volumes = volumes;
+            walk.format = ArchiveFormat::Rar;
+            if (!password.isEmpty())
+                walk.passwords << password;
+            ExtractTarget t;
+            bool found = false;
+            const int at = pass == 0 ? listed->walkIndex : -1;
+            t.wanted = [&](int index, const ArchiveItem& it) {
+                if (found || it.folder || it.path.compare(wanted, cs) != 0 || (at >= 0 && index != at))
+                    return false;
+                found = true;
+                return true;
+            };
+            t.lastIndex = at;
+            t.record = pass == 0 ? listed->record : -1;
+            t.folder = dest;
+            t.keepFolders = true;
+            t.overwrite = true;
+            t.limitBytes = m_limitBytes;
+            m_previous.clear();
+            const WalkResult res = extractArchive(walk, t, ask);
+            if (!found && res.ok)
+                continue;
+            if (!res.ok || res.done == 0) {
+                error(res.why.isEmpty() ? QStringLiteral("未知错误。") : res.why);
                 return false;
-            found = true;
+            }
             return true;
-        };
-        t.folder = dest;
-        t.keepFolders = true;
-        t.overwrite = true;
-        t.limitBytes = m_limitBytes;
-        m_previous.clear();
-        const WalkResult res = extractArchive(walk, t, ask);
-        if (!found && res.ok)
-            continue;
-        if (!res.ok || res.done == 0) {
-            error(res.why.isEmpty() ? QStringLiteral("未知错误。") : res.why);
-            return false;
         }
-        return true;
     }
     error(QStringLiteral("未知错误。"));
     return false;

@@ -76,11 +76,19 @@ qint32 cUnzip::Directory()
     QList<ArchiveItem> items;
     const WalkResult res = listArchive(walk, items);
     m_lastError = res.why;
+    // Rows of one folder share its text.
+    QSet<QString> folders;
     for (const ArchiveItem& it : items) {
         QString folder, name;
         splitFolderAndName(it.path, folder, name);
+        folder = *folders.insert(folder);
+        const qint32 before = FileCount();
         DirectoryListAddFile(name, folder, it.date, it.size, 0, 0,
                              it.encrypted, 0, it.method, it.folder);
+        if (FileCount() > before) {
+            m_rows.last().walkIndex = it.index;
+            m_rows.last().record = it.record;
+        }
     }
     return 0;
 }
@@ -134,9 +142,9 @@ bool cUnzip::run(Pick pick, const QString& oneIn)
         walk.passwords << m_password;
 
     ArchiveAsk ask;
-    QDateTime entryDate;
+    qint64 entryTime = 0;
     ask.entryStarted = [&](int, const ArchiveItem& it) {
-        entryDate = it.date;
+        entryTime = it.mtime;
         bool cancel = false;
         Service(it.path, cancel);
         if (!cancel)
@@ -152,7 +160,7 @@ bool cUnzip::run(Pick pick, const QString& oneIn)
         return answer.trimmed();
     };
     ask.overwrite = [&](const QString& file) {
-        if (ExtractOnlyNewer() && QFileInfo(file).lastModified() >= entryDate)
+        if (ExtractOnlyNewer() && QFileInfo(file).lastModified().toSecsSinceEpoch() >= entryTime)
             return false;
         if (OverwriteExisting())
             return true;
@@ -171,18 +179,30 @@ bool cUnzip::run(Pick pick, const QString& oneIn)
     WalkResult res;
     if (pick == Pick::One) {
         // The entry of exactly that path; only when none matches and names are not case-sensitive, one that
-        // differs in letter case alone.
+        // differs in letter case alone. An entry the listing holds is read through its own record (or, without
+        // one, by a walk that ends at it); only when it is not there any more does the whole archive walk.
         bool found = false;
         for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
             if (cs == Qt::CaseInsensitive && CaseSensitiveFileNames())
                 break;
-            t.wanted = [&](int, const ArchiveItem& it) {
+            const ArchiveEntry* listed = entry(findFileRow(one, cs));
+            t.wanted = [&](int index, const ArchiveItem& it) {
                 // A folder of that name is not the file: "d/" and "d" may both be in an archive.
-                if (found || it.folder || it.path.compare(one, cs) != 0)
+                if (found || it.folder || it.path.compare(one, cs) != 0 || (listed && index != listed->walkIndex))
                     return false;
                 found = true;
                 return true;
             };
+            if (listed && listed->walkIndex >= 0) {
+                t.lastIndex = listed->walkIndex;
+                t.record = listed->record;
+                res = extractArchive(walk, t, ask);
+                if (found || !res.ok)
+                    break;
+            }
+            listed = nullptr;
+            t.lastIndex = -1;
+            t.record = -1;
             res = extractArchive(walk, t, ask);
             if (found || !res.ok)
                 break;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QFileInfo>
@@ -124,23 +125,41 @@ QString diskError(archive* a)
 }
 }  // namespace
 
-ExtractFileWriter::ExtractFileWriter(archive* disk, const QString& folder) : m_disk(disk), m_folder(folder) {}
+ExtractFileWriter::ExtractFileWriter(archive* disk, const QString& folder) : m_disk(disk), m_folder(folder)
+{
+    // The folder held open: each file's checks and rename go from it, not along the whole path again.
+    m_dir = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
 
 ExtractFileWriter::~ExtractFileWriter()
 {
     discard();
+    if (m_dir >= 0)
+        ::close(m_dir);
+}
+
+QByteArray ExtractFileWriter::nameAt(const QString& relative) const
+{
+    return QFile::encodeName(m_dir >= 0 ? relative : m_folder + QLatin1Char('/') + relative);
+}
+
+int ExtractFileWriter::dirFd() const
+{
+    return m_dir >= 0 ? m_dir : AT_FDCWD;
 }
 
 bool ExtractFileWriter::begin(archive_entry* e, const QString& clean, QString& why)
 {
     discard();
     static int counter = 0;
+    static const qint64 pid = qint64(::getpid());
     const qsizetype slash = clean.lastIndexOf(QLatin1Char('/'));
     const QString dir = slash >= 0 ? clean.left(slash + 1) : QString();
     QString temp;
+    struct stat seen {};
     do {
-        temp = dir + QStringLiteral(".coffrel-%1-%2.part").arg(qint64(::getpid())).arg(++counter);
-    } while (QFileInfo::exists(m_folder + QLatin1Char('/') + temp));
+        temp = dir + QStringLiteral(".coffrel-%1-%2.part").arg(pid).arg(++counter);
+    } while (::fstatat(dirFd(), nameAt(temp).constData(), &seen, AT_SYMLINK_NOFOLLOW) == 0);
     m_name = clean;
     m_final = m_folder + QLatin1Char('/') + clean;
     // Without a size the disk writer takes what comes: what an entry really unpacks to is the caller's to
@@ -179,22 +198,21 @@ bool ExtractFileWriter::commit(qint64 bytes, QString& why)
     if (m_temp.isEmpty())
         return false;
     const int r = archive_write_finish_entry(m_disk);
-    const QString temp = m_folder + QLatin1Char('/') + m_temp;
-    const QByteArray tempName = QFile::encodeName(temp);
+    const QByteArray tempName = nameAt(m_temp);
     struct stat st {};
-    if (r < ARCHIVE_WARN || ::lstat(tempName.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        qint64(st.st_size) != bytes) {
+    if (r < ARCHIVE_WARN || ::fstatat(dirFd(), tempName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode) || qint64(st.st_size) != bytes) {
         why = QStringLiteral("写文件错误。") + m_name + QStringLiteral(": ") +
               (r < ARCHIVE_WARN ? diskError(m_disk) : QStringLiteral("写入的大小不对"));
-        ::unlink(tempName.constData());
+        ::unlinkat(dirFd(), tempName.constData(), 0);
         m_temp.clear();
         return false;
     }
     // rename(2) replaces an older file (a link of that name too, never what it points to) and fails on a folder.
-    if (::rename(tempName.constData(), QFile::encodeName(m_final).constData()) != 0) {
+    if (::renameat(dirFd(), tempName.constData(), dirFd(), nameAt(m_name).constData()) != 0) {
         why = QStringLiteral("创建文件出错。") + m_name + QStringLiteral(": ") +
               QString::fromLocal8Bit(std::strerror(errno));
-        ::unlink(tempName.constData());
+        ::unlinkat(dirFd(), tempName.constData(), 0);
         m_temp.clear();
         return false;
     }
@@ -207,7 +225,7 @@ void ExtractFileWriter::discard()
     if (m_temp.isEmpty())
         return;
     archive_write_finish_entry(m_disk);
-    ::unlink(QFile::encodeName(m_folder + QLatin1Char('/') + m_temp).constData());
+    ::unlinkat(dirFd(), nameAt(m_temp).constData(), 0);
     m_temp.clear();
 }
 

@@ -74,8 +74,12 @@ public:
     bool active() const { return !m_temp.isEmpty(); }
 
 private:
+    // A name below the folder as the calls take it with dirFd(): relative to the folder held open, or whole.
+    QByteArray nameAt(const QString& relative) const;
+    int dirFd() const;
     archive* m_disk;
     QString m_folder, m_temp, m_final, m_name;
+    int m_dir = -1;  // the folder, opened O_PATH; -1 when it could not be
 };
 
 // Extracts every entry of the archive into `folder` (emptied first; below the program folder's "tmp/"): each

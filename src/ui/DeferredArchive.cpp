@@ -62,3 +62,11 @@ COFFREL_DEFERRED(kArchive, int, archive_read_set_passphrase_callback,
 COFFREL_DEFERRED(kArchive, int, archive_read_support_format_rar, (struct archive* a), (a))
 COFFREL_DEFERRED(kArchive, int, archive_read_support_format_rar5, (struct archive* a), (a))
 COFFREL_DEFERRED(kArchive, int, archive_read_support_format_zip, (struct archive* a), (a))
+// An entry read from where the listing found it (archives/ArchiveAccess.cpp): the listing's header positions
+// and a reader over the archive's bytes from that entry on.
+COFFREL_DEFERRED(kArchive, la_int64_t, archive_read_header_position, (struct archive* a), (a))
+COFFREL_DEFERRED(kArchive, int, archive_read_set_callback_data, (struct archive* a, void* data), (a, data))
+COFFREL_DEFERRED(kArchive, int, archive_read_set_read_callback, (struct archive* a, archive_read_callback* f), (a, f))
+COFFREL_DEFERRED(kArchive, int, archive_read_set_seek_callback, (struct archive* a, archive_seek_callback* f), (a, f))
+COFFREL_DEFERRED(kArchive, int, archive_read_set_skip_callback, (struct archive* a, archive_skip_callback* f), (a, f))
+COFFREL_DEFERRED(kArchive, int, archive_read_open1, (struct archive* a), (a))
