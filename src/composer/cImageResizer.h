@@ -267,8 +267,14 @@ private:
     // A drag on the canvas ended: the held point is let go, as a last notification without the press would say.
     void onDragEnded();
     void bindLayersToCanvas();
-    // init and init2 after their picture is loaded: steps shared by both and by clony.
-    void preparePicture(const SurfacePtr& loaded, bool fromSource);
+    // init and init2 after their picture is loaded: steps shared by both and by clony. The picture is placed
+    // whole on the canvas (fitPaintedInCanvas), unless keepPlace: a copy shows it where its original does.
+    void preparePicture(const SurfacePtr& loaded, bool fromSource, bool keepPlace = false);
+    // The four corners of the picture as draw paints it, frame included, for the live corner points.
+    coffrel::Corners paintedCorners() const;
+    // The corners shrunk about the centre until the painted picture lies inside the canvas; a picture inside
+    // it is left where it is.
+    void fitPaintedInCanvas();
     bool applyColourOperation(const SurfacePtr& s, qint32 code);
     SurfacePtr ownPicture();
     // loadFile; with wholeDevice, bytes left on the device after the block refuse it too.

@@ -116,7 +116,7 @@ bool cImageResizer::applyColourOperation(const SurfacePtr& s, qint32 code)
     return m_cSrfOp->changeSrfColor(s, m_p.maskPicOP, code);
 }
 
-void cImageResizer::preparePicture(const SurfacePtr& loaded, bool fromSource)
+void cImageResizer::preparePicture(const SurfacePtr& loaded, bool fromSource, bool keepPlace)
 {
     m_loadedSurface = loaded;
     m_picSurface = loaded;
@@ -158,6 +158,83 @@ void cImageResizer::preparePicture(const SurfacePtr& loaded, bool fromSource)
     // The picture goes to its remembered corner; the canvas is composed once, when the picture is drawn.
     double x = m_p.points[0].x, y = m_p.points[0].y;
     PositionTo(0, x, y, false);
+    // The remembered corner keeps the remembered diagonal, which a picture of another shape spans turned and
+    // may run off the canvas with (a portrait on a landscape diagonal): shrunk about the centre until it is
+    // shown whole. The record keeps the remembered corner for the next picture.
+    if (!keepPlace)
+        fitPaintedInCanvas();
+}
+
+coffrel::Corners cImageResizer::paintedCorners() const
+{
+    const coffrel::Corners q = liveCorners();
+    if (m_p.pullMode == 2 || !m_picSurface)
+        return q;  // the framed picture is mapped into the corner quad
+    // As draw paints it: turned by the edge 0-1 about the centre, framed inside W x H (the curve frame at the
+    // framed surface's own size), scaled by zoomRatio.
+    const double angle = std::atan2(q[1].y() - q[0].y(), q[1].x() - q[0].x());
+    double W, H;
+    if (fixSize()) {
+        W = std::hypot(q[1].x() - q[0].x(), q[1].y() - q[0].y());
+        H = std::hypot(q[3].x() - q[0].x(), q[3].y() - q[0].y());
+    } else {
+        const double s = std::hypot(q[2].x() - q[0].x(), q[2].y() - q[0].y()) / m_picDiagonal;
+        W = m_picSurface->width() * s;
+        H = m_picSurface->height() * s;
+    }
+    if (m_border->style() == CExtPicSrf::curveFrameStyle) {
+        double fw = roundInt(W), fh = roundInt(H);
+        if (m_border->borderWidth() > 0 && m_border->curveMode() != 1)
+            fw = fh = std::max(fw, fh);
+        if (m_border->shadowIt() != 0) {
+            fw = std::nearbyint(1.02 * fw);
+            fh = std::nearbyint(1.02 * fh);
+        }
+        W = fw;
+        H = fh;
+    }
+    const double hx = W / 2 * m_p.zoomRatio, hy = H / 2 * m_p.zoomRatio;
+    const double co = std::cos(angle), si = std::sin(angle);
+    const QPointF c = liveCentre();
+    auto at = [&](double u, double v) { return QPointF(c.x() + u * co - v * si, c.y() + u * si + v * co); };
+    return {at(-hx, -hy), at(hx, -hy), at(hx, hy), at(-hx, hy)};
+}
+
+void cImageResizer::fitPaintedInCanvas()
+{
+    // Only the modes that turn the picture onto the remembered diagonal; in pull mode 2 the corners other than
+    // 0 stay at the fit (or, without stretch, at the picture's own size, as asked).
+    if (m_p.pullMode != 0 && m_p.pullMode != 1)
+        return;
+    for (size_t i = 0; i < 4; ++i)
+        if (!m_points[i])
+            return;
+    const double W = m_canvas->canvasWidth(), H = m_canvas->canvasHeight();
+    const QPointF c = liveCentre();
+    if (!(c.x() > 0 && c.x() < W && c.y() > 0 && c.y() < H))
+        return;  // no shrink about a centre off the canvas brings the picture in
+    // The painted size follows the corners' distance from the centre, up to the curve frame's whole pixels: a
+    // round that leaves it just outside shrinks it by one pixel more.
+    for (int round = 0; round < 8; ++round) {
+        double k = 1, reach = 0;
+        for (const QPointF& p : paintedCorners()) {
+            const double dx = p.x() - c.x(), dy = p.y() - c.y();
+            if (dx > 0)
+                k = std::min(k, (W - c.x()) / dx);
+            else if (dx < 0)
+                k = std::min(k, c.x() / -dx);
+            if (dy > 0)
+                k = std::min(k, (H - c.y()) / dy);
+            else if (dy < 0)
+                k = std::min(k, c.y() / -dy);
+            reach = std::max(reach, std::hypot(dx, dy));
+        }
+        if (k >= 1 - 1e-12 || !(k > 0))
+            return;  // inside, up to the rounding of the last shrink
+        if (round > 0 && reach > 1)
+            k = std::min(k, 1 - 1 / reach);
+        AdjustDependentControlPoints(k, 0);
+    }
 }
 
 SurfacePtr cImageResizer::framedPicture(const SurfacePtr& pic, int w, int h, bool keepRatio, bool nearSize)

@@ -123,7 +123,7 @@ std::unique_ptr<cImageResizer> cImageResizer::clony()
     // so loading by name would show another one).
     if (m_isLoaded && m_loadedSurface && m_canvas) {
         copy->m_picHasAlpha = m_picHasAlpha;
-        copy->preparePicture(m_loadedSurface, false);
+        copy->preparePicture(m_loadedSurface, false, true);
     } else if (m_canvas) {
         copy->init(m_canvas, PictureSource(m_p.srcFname), QString());
     }

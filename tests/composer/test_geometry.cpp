@@ -1,6 +1,9 @@
 // Placing a picture, the control points and their reactions: fit, half sizes, clamps, zoom limits, turning,
 // scaling and the parallelogram rule.
 #include <QDir>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "ComposerFixture.h"
 #include "composer/CornerGeometry.h"
@@ -171,6 +174,92 @@ TEST(ComposerGeometry, InitPutsCornerZeroOnItsStoredPlace)
     const QPointF c(400, 300);
     EXPECT_NEAR(std::hypot(rig.corner(1).x() - c.x(), rig.corner(1).y() - c.y()),
                 std::hypot(370.0, 270.0), 1e-9);
+}
+
+// The picture pane's canvas: a picture of another shape than the remembered diagonal spans it turned, and at
+// first show it is shrunk about the centre until it is painted whole, frame included; the turn stays.
+TEST(ComposerGeometry, FirstShowPaintsThePictureWholeInTheCanvas)
+{
+    const double W = 625, H = 473;
+    struct Shape {
+        int w, h;
+    };
+    const Shape shapes[] = {{3000, 4000}, {4000, 3000}, {300, 300}, {120, 1000}, {1000, 120}};
+    struct Frame {
+        qint32 style, width;
+        const char* name;
+    };
+    const Frame frames[] = {{0, 0, "none"}, {12, 20, "gradient"}, {CExtPicSrf::curveFrameStyle, 20, "curve"}};
+    const QPointF turns[] = {{30, 30}, {312.5, 20}, {560, 60}};  // the remembered corner 0
+    struct Case {
+        Shape shape;
+        Frame frame;
+        QPointF corner0;
+        double zoom;
+    };
+    std::vector<Case> cases;
+    for (const Shape& s : shapes)
+        for (const Frame& f : frames)
+            for (const QPointF& t : turns)
+                cases.push_back({s, f, t, 1.0});
+    for (const Frame& f : frames)
+        cases.push_back({{4000, 3000}, f, turns[0], 1.5});  // fits at its own zoom, not enlarged
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.shape.w << "x" << c.shape.h << " " << c.frame.name << " corner 0 at ("
+                                        << c.corner0.x() << ", " << c.corner0.y() << ") zoom " << c.zoom);
+        Rig rig(625, 473);
+        rig.engine.border()->setStyle(c.frame.style);
+        rig.engine.setBorderWidth(c.frame.width);
+        rig.engine.setZoomRatio(c.zoom);
+        rig.engine.absPositionTo(0, c.corner0.x(), c.corner0.y());
+        rig.engine.resetControlPointsPos(true);
+        rig.engine.init2(surfaceOf(halves(c.shape.w, c.shape.h)), false);
+        ASSERT_TRUE(rig.engine.isLoaded());
+        rig.engine.refresh(false);
+
+        // The painted rectangle as the drawing left it: turned by currAngle about the centre, the framed picture
+        // in currW0 x currH0 (the curve frame at its framed surface's size), times the zoom.
+        double pw = rig.engine.currW0(), ph = rig.engine.currH0();
+        if (c.frame.style == CExtPicSrf::curveFrameStyle) {
+            const SurfacePtr framed = rig.engine.border()->currBorderSrf();
+            ASSERT_TRUE(framed);
+            pw = framed->width();
+            ph = framed->height();
+        }
+        const QPointF centre = rig.corner(4);
+        const double a = rig.engine.currAngle(), hx = pw / 2 * c.zoom, hy = ph / 2 * c.zoom;
+        double gap = 1e9;  // the painted picture's nearest approach to an edge of the canvas
+        for (const auto& [u, v] : {std::pair{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}}) {
+            const double x = centre.x() + u * std::cos(a) - v * std::sin(a);
+            const double y = centre.y() + u * std::sin(a) + v * std::cos(a);
+            EXPECT_GE(x, -1e-6);
+            EXPECT_LE(x, W + 1e-6);
+            EXPECT_GE(y, -1e-6);
+            EXPECT_LE(y, H + 1e-6);
+            gap = std::min({gap, x, W - x, y, H - y});
+        }
+        const QPointF c0 = rig.corner(0);
+        const bool moved = std::hypot(c0.x() - c.corner0.x(), c0.y() - c.corner0.y()) > 1e-9;
+        if (moved) {
+            EXPECT_LT(gap, 1.5);  // shrunk only as far as needed
+            // Shrunk about the centre: corner 0 stays on its way to the remembered place.
+            EXPECT_NEAR(std::atan2(c0.y() - centre.y(), c0.x() - centre.x()),
+                        std::atan2(c.corner0.y() - centre.y(), c.corner0.x() - centre.x()), 1e-9);
+        }
+    }
+}
+
+// A picture that fits the canvas stays on the remembered diagonal, exactly.
+TEST(ComposerGeometry, FirstShowLeavesAFittingPictureWhereItIs)
+{
+    Rig rig(625, 473);
+    rig.engine.border()->setStyle(12);
+    rig.engine.setBorderWidth(20);
+    rig.engine.init2(surfaceOf(halves(4000, 3000)), false);
+    ASSERT_TRUE(rig.engine.isLoaded());
+    expectNear(rig.corner(0), QPointF(30, 30), 1e-9);
+    expectNear(rig.corner(2), QPointF(595, 443), 1e-9);
 }
 
 TEST(ComposerGeometry, PositionToClampsToTheCanvas)
