@@ -84,8 +84,8 @@ PopupSeen pickInPopup(const std::function<void()>& click, const QStringList& pat
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (++ticks > 300 || (m && m == last)) {
-            if (ticks > 300 && m)
+        if (++ticks > coffrel::test::waitMs(3000) / 10 || (m && m == last)) {
+            if (ticks > coffrel::test::waitMs(3000) / 10 && m)
                 m->close();
             return;
         }
@@ -116,11 +116,16 @@ PopupSeen pickInPopup(const std::function<void()>& click, const QStringList& pat
             QTest::keyClick(m, Qt::Key_Return);
         }
     });
+    // A popup of an earlier pick still closing is not taken for this one.
+    while (QWidget* p = QApplication::activePopupWidget())
+        p->close();
     poll.start();
     click();
-    for (int i = 0; i < 50 && !done; ++i)
+    for (int i = 0; i < coffrel::test::waitMs(500) / 10 && !done; ++i)
         QTest::qWait(10);
     poll.stop();
+    // What the chosen item started on its way out of the menu runs before the caller looks.
+    QTest::qWait(coffrel::test::waitMs(10));
     return seen;
 }
 

@@ -68,17 +68,20 @@ template <class W>
     auto poll = std::make_unique<QTimer>();
     QTimer* t = poll.get();
     auto tries = std::make_shared<int>(0);
-    QObject::connect(t, &QTimer::timeout, [t, tries, act] {
+    auto acted = std::make_shared<bool>(false);
+    QObject::connect(t, &QTimer::timeout, [tries, acted, act] {
         const bool gaveUp = *tries > coffrel::test::waitMs(20000) / everyMs;
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* w = dynamic_cast<W*>(top); w && w->isVisible()) {
-                t->stop();
-                if (!gaveUp)
+                // A window that shows before its exec() (a slow set-up lets the poll in first) is acted on then,
+                // and closed again once its exec() shows it once more; one acted on is only ever closed.
+                if (!gaveUp && !*acted)
                     act(w);
                 else if (auto* d = dynamic_cast<QDialog*>(w))
                     d->reject();
                 else
                     w->close();
+                *acted = true;
                 return;
             }
         if (++*tries == coffrel::test::waitMs(20000) / everyMs + 1)
