@@ -82,8 +82,6 @@ void FormMsg::Form_Load()
     setWindowTitle(m_title.isEmpty() ? QStringLiteral("信息") : m_title);
     if (m_style != 1 && m_style != 4)
         m_cmd2->Widget()->visible = false;
-    else
-        m_cmd2->Widget()->isCancel = true;  // Escape answers a question as "取消" does
     m_panel->show();
     m_panel->setFocus();
 }
@@ -140,11 +138,9 @@ void FormMsg::resizeEvent(QResizeEvent* e)
 
 void FormMsg::keyPressEvent(QKeyEvent* e)
 {
-    // Escape answers a question as its "取消" does; a message with only "确定" stays until it is confirmed.
+    // Neither button carries the cancel flag: Escape closes nothing.
     if (e->key() == Qt::Key_Escape) {
         e->accept();
-        if (m_style == 1 || m_style == 4)
-            Command2_Click();
         return;
     }
     QDialog::keyPressEvent(e);
