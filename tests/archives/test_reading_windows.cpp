@@ -943,10 +943,12 @@ TEST_F(ReadingWindowTest, HandOffsGiveTheFolderAndTheFileAndGoWhereTheViewerStop
 TEST_F(ReadingWindowTest, ArchiveTreeMenuOpensOnEveryNodeAndItsCommandsWork)
 {
     FormTreeZip& w = openZipWindow(root + QStringLiteral("/pack.zip"));
-    QTest::qWait(20);
+    QTest::qWait(coffrel::test::waitMs(20));
     ArchiveTreeBase* c = w.controller();
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(w.gotoPath(QStringLiteral("a\\b.txt"), false));
+    // What the entry shown starts (its viewer, its status) is over before the menus are tried.
+    QTest::qWait(coffrel::test::waitMs(100));
     struct Case {
         const char* what;
         QString key;
@@ -967,6 +969,7 @@ TEST_F(ReadingWindowTest, ArchiveTreeMenuOpensOnEveryNodeAndItsCommandsWork)
         ASSERT_TRUE(seen.shown) << k.what;
         EXPECT_TRUE(seen.picked) << k.what;
         EXPECT_EQ(w.treeView().selectedKey(), k.key) << k.what;
+        coffrel::test::waitUntil([&] { return w.statusText(1) == k.status; }, 2000);
         EXPECT_EQ(w.statusText(1), k.status) << k.what;
         EXPECT_TRUE(seen.captions.contains(QStringLiteral("历史浏览主目录"))) << seen.captions.join(u'|').toStdString();
         EXPECT_TRUE(seen.captions.filter(QStringLiteral("!删除选定目录或文件")).size() == 1) << k.what;
@@ -1034,12 +1037,15 @@ TEST_F(ReadingWindowTest, ArchiveWindowTextPictureAndHistoryMenusByRightClick)
 TEST_F(ReadingWindowTest, FolderTreeMenuOpensOnFolderAndFileNodes)
 {
     FormTreePath& w = openFolderWindow();
-    QTest::qWait(20);
+    QTest::qWait(coffrel::test::waitMs(20));
     ASSERT_TRUE(w.gotoPath(root + QStringLiteral("/sub/c.txt"), false));
+    // What the file shown starts (its viewer, its status) is over before the menus are tried.
+    QTest::qWait(coffrel::test::waitMs(100));
     QTreeWidgetItem* file = w.treeView().item(keyOf(w, QStringLiteral("a.txt")));
     QTreeWidgetItem* folder = w.treeView().item(keyOf(w, QStringLiteral("sub")));
     ASSERT_TRUE(file && folder);
     EXPECT_TRUE(pickInPopup([&] { rightClickNode(w.tree(), file); }, {QStringLiteral("查看选定目录总计")}).picked);
+    coffrel::test::waitUntil([&] { return w.statusText(1) == QStringLiteral("文件大小=1K"); }, 2000);
     EXPECT_EQ(w.statusText(1), QStringLiteral("文件大小=1K"));
     const PopupSeen seen = pickInPopup([&] { rightClickNode(w.tree(), folder); }, {QStringLiteral("查看选定目录总计")});
     EXPECT_TRUE(seen.picked);
