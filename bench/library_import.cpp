@@ -21,10 +21,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "common/Dialogs.h"
 #include "common/clsFilePath.h"
@@ -61,14 +63,11 @@ QTemporaryDir& tmp()
     return d;
 }
 
-// The folder imported: kSourceFolders folders below "导入", the files spread over them.
-const QString& sourceTree()
+// n files below root, each in the folder folderOf(i) names (a path below root): texts and binary data of 1 to 16 KB
+// in turn, the same bytes for the same seed.
+void writeSourceFiles(const QString& root, int n, quint32 seed, const std::function<QString(int)>& folderOf)
 {
-    static QString root;
-    if (!root.isEmpty())
-        return root;
-    root = tmp().path() + QStringLiteral("/导入");
-    quint32 x = 2463534242u;
+    quint32 x = seed;
     auto rnd = [&x] {
         x ^= x << 13;
         x ^= x >> 17;
@@ -76,9 +75,13 @@ const QString& sourceTree()
         return x;
     };
     const char* words[] = {"library ", "entry ", "content ", "folder ", "text\r\n", "coffrel "};
-    for (int i = 0; i < fileCount(); ++i) {
-        const QString folder = root + QStringLiteral("/分类%1").arg(i % kSourceFolders);
-        QDir().mkpath(folder);
+    QSet<QString> made;
+    for (int i = 0; i < n; ++i) {
+        const QString folder = root + folderOf(i);
+        if (!made.contains(folder)) {
+            QDir().mkpath(folder);
+            made.insert(folder);
+        }
         const int size = 1024 + int(rnd() % (15 * 1024));
         QByteArray b;
         b.reserve(size);
@@ -98,6 +101,17 @@ const QString& sourceTree()
         f.open(QIODevice::WriteOnly);
         f.write(b);
     }
+}
+
+// The folder imported: kSourceFolders folders below "导入", the files spread over them.
+const QString& sourceTree()
+{
+    static QString root;
+    if (!root.isEmpty())
+        return root;
+    root = tmp().path() + QStringLiteral("/导入");
+    writeSourceFiles(root, fileCount(), 2463534242u,
+                     [](int i) { return QStringLiteral("/分类%1").arg(i % kSourceFolders); });
     return root;
 }
 
@@ -396,38 +410,9 @@ QString layoutTree(int n, bool oneFolder)
     const QString root = tmp().path() + QStringLiteral("/%1-%2").arg(oneFolder ? "one" : "spread").arg(n);
     if (QFileInfo::exists(root))
         return root;
-    quint32 x = 88172645u;
-    auto rnd = [&x] {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        return x;
-    };
-    const char* words[] = {"library ", "entry ", "content ", "folder ", "text\r\n", "coffrel "};
-    for (int i = 0; i < n; ++i) {
-        const QString folder =
-            root + (oneFolder ? QStringLiteral("/一个目录") : QStringLiteral("/分类%1").arg(i % 100));
-        if (i < 100)
-            QDir().mkpath(folder);
-        const int size = 1024 + int(rnd() % (15 * 1024));
-        QByteArray b;
-        b.reserve(size);
-        if (i % 2 == 0) {
-            while (b.size() < size)
-                b.append(words[rnd() % 6]);
-            b.truncate(size);
-        } else {
-            b.resize(size);
-            for (int k = 0; k + 4 <= size; k += 4) {
-                const quint32 v = rnd();
-                memcpy(b.data() + k, &v, 4);
-            }
-        }
-        QFile f(folder +
-                QStringLiteral("/文件%1.%2").arg(i).arg(i % 2 == 0 ? QStringLiteral("txt") : QStringLiteral("bin")));
-        f.open(QIODevice::WriteOnly);
-        f.write(b);
-    }
+    writeSourceFiles(root, n, 88172645u, [oneFolder](int i) {
+        return oneFolder ? QStringLiteral("/一个目录") : QStringLiteral("/分类%1").arg(i % 100);
+    });
     return root;
 }
 
