@@ -204,11 +204,6 @@ qint32 clsFilePathLists::shellShowText(const QString& ss)
 {
     // The text goes into this run's private temporary folder, which is emptied when the program ends.
     clsFilePath* fp = coffrel::filePath();
-    std::unique_ptr<clsFilePath> own;
-    if (!fp) {
-        own = std::make_unique<clsFilePath>();
-        fp = own.get();
-    }
     const QString name = fp->tmpFileName(QStringLiteral("txt"));
     if (name.isEmpty() || fp->saveTxtFile(name, ss) == 0)
         return 0;

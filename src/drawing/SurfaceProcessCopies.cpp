@@ -93,12 +93,7 @@ qint32 cSurfaceProcess::cutPicFile(const QString& path, qint32 bw, qint32 qp)
         return 0;
     m_cutting = true;
     QPointer<cSurfaceProcessEvents> alive(this);
-    std::unique_ptr<clsFilePath> own;
     clsFilePath* fp = coffrel::filePath();
-    if (!fp) {
-        own = std::make_unique<clsFilePath>();
-        fp = own.get();
-    }
     QStringList files;
     const qint32 n = fp->AllFiles(path, files, true);
     qint32 count = 0;

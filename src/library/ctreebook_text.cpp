@@ -295,11 +295,6 @@ namespace {
 int textEncoding(const QByteArray& b)
 {
     clsFilePath* fp = coffrel::filePath();
-    std::unique_ptr<clsFilePath> own;
-    if (!fp) {
-        own = std::make_unique<clsFilePath>();
-        fp = own.get();
-    }
     if (fp->binIsUnicode(b))
         return 1;
     return fp->binIsUTF8(b) ? 2 : 0;
@@ -308,11 +303,6 @@ int textEncoding(const QByteArray& b)
 bool convertToAnsi(QByteArray& b, int enc)
 {
     clsFilePath* fp = coffrel::filePath();
-    std::unique_ptr<clsFilePath> own;
-    if (!fp) {
-        own = std::make_unique<clsFilePath>();
-        fp = own.get();
-    }
     const qint64 n = enc == 1 ? fp->unicode2ANSI(b) : fp->UTF82ANSI(b);
     if (n <= 0)
         return false;

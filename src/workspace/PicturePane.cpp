@@ -295,8 +295,7 @@ QString PicturePane::pictureFileRequest(int id, bool& handled)
     if (folder.isEmpty() || !m_canvas || m_canvas->backPictureFile().isEmpty() || !QDir(folder).exists())
         folder = appFolder + QStringLiteral("背景图片");
     handled = true;
-    clsFilePath* fp = coffrel::filePath();
-    return fp && QDir(folder).exists() ? fp->rndFileInPath(folder) : QString();
+    return QDir(folder).exists() ? coffrel::filePath()->rndFileInPath(folder) : QString();
 }
 
 QByteArray PicturePane::pictureDataRequest(int& id, bool& handled)
