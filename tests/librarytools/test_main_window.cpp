@@ -57,10 +57,11 @@ void shoot(const QString& name, QWidget* window = nullptr)
                       {QStringLiteral("-window"), QStringLiteral("root"), dir + QStringLiteral("/h44-") + name + QStringLiteral(".png")});
 }
 
-// Runs `act` on the first visible top-level window of type W once it shows (modal windows included). When none
-// has shown after 20 s of polling (longer on a slow build), the test fails, and a W that shows after that is
-// closed at once instead: a modal one would wait in its exec() for ever. The answer is the watch; hold it until
-// the command that opens the window has returned.
+// Runs `act` on the first visible top-level window of type W once it is settled: shown, the modal window of
+// its own exec() (for a modal one), and so for one whole tick, so that what it does on the first turn of its
+// loop has run. When none has settled after 20 s of polling (longer on a slow build), the test fails, and a W
+// that shows after that is closed at once instead: a modal one would wait in its exec() for ever. The answer is
+// the watch; hold it until the command that opens the window has returned.
 template <class W>
 [[nodiscard]] std::unique_ptr<QTimer> whenShown(std::function<void(W*)> act)
 {
@@ -68,23 +69,27 @@ template <class W>
     auto poll = std::make_unique<QTimer>();
     QTimer* t = poll.get();
     auto tries = std::make_shared<int>(0);
+    auto settledTicks = std::make_shared<int>(0);
     auto acted = std::make_shared<bool>(false);
-    QObject::connect(t, &QTimer::timeout, [tries, acted, act] {
+    QObject::connect(t, &QTimer::timeout, [tries, settledTicks, acted, act] {
         const bool gaveUp = *tries > coffrel::test::waitMs(20000) / everyMs;
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* w = dynamic_cast<W*>(top); w && w->isVisible()) {
-                // A window that shows before its exec() (a slow set-up lets the poll in first) is acted on then,
-                // and closed again once its exec() shows it once more; one acted on is only ever closed.
-                if (!gaveUp && !*acted)
-                    act(w);
-                else if (auto* d = dynamic_cast<QDialog*>(w))
-                    d->reject();
-                else
-                    w->close();
+                if (*acted || gaveUp) {
+                    if (auto* d = dynamic_cast<QDialog*>(w))
+                        d->reject();
+                    else
+                        w->close();
+                    return;
+                }
+                const bool inItsLoop = !w->isModal() || QApplication::activeModalWidget() == w;
+                if (!inItsLoop || ++*settledTicks < 2)
+                    break;
                 *acted = true;
+                act(w);
                 return;
             }
-        if (++*tries == coffrel::test::waitMs(20000) / everyMs + 1)
+        if (!*acted && ++*tries == coffrel::test::waitMs(20000) / everyMs + 1)
             ADD_FAILURE() << "the window never showed";
     });
     t->start(everyMs);

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QTextEdit>
+#include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "LibraryFixture.h"
@@ -203,6 +206,30 @@ TEST(LibraryList, OpensDownToThePresetAndAnswersTheLastClick)
         w.reject();
     }
     EXPECT_EQ(lib.book.ihwnd(), 5);
+}
+
+// Opening the window walks down to the preset entry. A close asked for while it opens (a click, a key, a timer
+// due then) ends its exec(): the walk lets no events run, so none lands before the window's loop is there to end.
+TEST(LibraryList, AClosePendingWhileItOpensEndsItsExec)
+{
+    TestLibrary lib(QStringLiteral("list-close"));
+    lib.add(2, 1, QStringLiteral("文档"), true);
+    lib.add(3, 2, QStringLiteral("子类"), true);
+    lib.add(4, 3, QStringLiteral("说明"), false, QByteArray("hello"), QStringLiteral("txt"));
+    Form书库列表 w;
+    w.setCtreebook(&lib.book);
+    w.setSelectedID(4);
+    QThread::msleep(20);  // the status line lets events run at most once a screen refresh
+    QTimer::singleShot(0, &w, [&w] { w.reject(); });
+    bool stuck = false;
+    QTimer::singleShot(coffrel::test::waitMs(5000), &w, [&] {
+        stuck = true;  // a hidden dialog's exec() ends only by a hide: show it to hide it
+        w.show();
+        w.reject();
+    });
+    EXPECT_EQ(w.exec(), int(QDialog::Rejected));
+    EXPECT_FALSE(stuck) << "a hidden window kept its exec() waiting";
+    EXPECT_EQ(w.IDselected(), 4);
 }
 
 TEST(LibraryList, AHeaderClickSortsByTheColumnsKindAndASecondClickTurnsTheOrder)

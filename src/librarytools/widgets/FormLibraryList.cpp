@@ -261,6 +261,14 @@ void Form书库列表::columnClick(int header)
 
 void Form书库列表::showMsg(const QString& text, int panel)
 {
+    // The walk down to an entry writes the line without letting events run: a click or a close handled in
+    // the middle of it (while the window shows, before exec() has its loop) would be undone by the walk's end
+    // or leave a hidden modal window that nothing ends. The text is painted on the next turn of events.
+    if (m_navigating) {
+        if (QLabel* l = m_status->panel(std::max(panel, 1)))
+            l->setText(text);
+        return;
+    }
     m_status->showMsg(text, std::max(panel, 1));
 }
 
