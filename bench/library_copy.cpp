@@ -1,6 +1,7 @@
 // Copying a category of 10,000 entries (200 MB of content) into another library through the two-library
 // window's copy command, beside the library object's own branch copy in the same run (into one transaction
-// of the target's, as the command copies). Both results are checked alike: the records copied and the
+// of the target's, as the command copies), and beside raw SQLite doing the same re-numbered copy (ATTACH, then
+// INSERT ... SELECT of the category's tree and content rows under new ids, in one transaction). Both results are checked alike: the records copied and the
 // target's rows and content bytes. The command's run also reports how often its progress moved, and a
 // cancelled copy is checked to leave both libraries as they were.
 #include <benchmark/benchmark.h>
@@ -15,6 +16,8 @@
 #include "library/widgets/QtTreeControls.h"
 #include "librarytools/LibraryCopyPanes.h"
 #include "support/Compare.h"
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -70,13 +73,15 @@ const QString& sourcePath()
     return path;
 }
 
-// A fresh empty target library.
+// A fresh empty target library, with its root.
 QString freshTarget(const char* name)
 {
     const QString path = folder().path() + QStringLiteral("/") + QString::fromLatin1(name) + QStringLiteral(".cfk");
     QFile::remove(path);
     ctreebook maker;
     maker.createBookMDB(path);
+    maker.openDB(path);  // the first open gives it its root, as any library has before a copy into it
+    maker.closeDB();
     return path;
 }
 
@@ -86,8 +91,16 @@ quint64 checkOf(const QString& path, qint32 copied)
     ctreebook b;
     b.openDB(path);
     quint64 h = benchpair::hashBytes(&copied, sizeof copied);
-    const qint32 rows = b.treeRecCount();
-    h = benchpair::hashBytes(&rows, sizeof rows, h);
+    // The rows as the table holds them (their count and how many hang under the copied category), not a count
+    // kept beside it.
+    qint64 rows[2] = {0, 0};
+    if (auto t = b.myDB()->openQuery(QStringLiteral(
+            "SELECT count(*), (SELECT count(*) FROM tree WHERE pid = (SELECT id FROM tree WHERE bt = '大类')) FROM tree"));
+        t && t->next()) {
+        rows[0] = t->value(0).toLongLong();
+        rows[1] = t->value(1).toLongLong();
+    }
+    h = benchpair::hashBytes(rows, sizeof rows, h);
     qint64 bytes = 0;
     auto q = b.myDB()->openQuery(QStringLiteral("SELECT sum(length(nr)) FROM nr"));
     if (q && q->next())
@@ -148,6 +161,92 @@ void BM_TwoLibraryWindowCopy(benchmark::State& state)
     state.counters["progress_moves"] = moves;
 }
 BENCHMARK(BM_TwoLibraryWindowCopy)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+
+// The columns of `table` in the database `db` other than id and pid, joined for a SELECT list.
+QByteArray otherColumns(sqlite3* db, const char* table, bool hasPid)
+{
+    QByteArray cols;
+    sqlite3_stmt* q = nullptr;
+    const QByteArray sql = QByteArray("PRAGMA main.table_info(") + table + ")";
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &q, nullptr) == SQLITE_OK)
+        while (sqlite3_step(q) == SQLITE_ROW) {
+            const QByteArray name = reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
+            if (name.compare("id", Qt::CaseInsensitive) == 0 || (hasPid && name.compare("pid", Qt::CaseInsensitive) == 0))
+                continue;
+            cols += ", [" + name + "]";
+        }
+    sqlite3_finalize(q);
+    return cols;
+}
+
+// Raw SQLite's copy of category 2 and its entries under the target's next ids; answers the rows copied.
+qint32 rawCopy(const QString& src, const QString& target)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(target.toUtf8().constData(), &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        return 0;
+    }
+    const auto exec = [db](const QByteArray& sql) { return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK; };
+    qint32 copied = 0;
+    const QByteArray tree = otherColumns(db, "tree", true), nr = otherColumns(db, "nr", false);
+    if (exec("ATTACH " + QByteArray("'") + src.toUtf8().replace("'", "''") + "' AS src") && exec("BEGIN")) {
+        sqlite3_stmt* q = nullptr;
+        qint64 off = 0;
+        if (sqlite3_prepare_v2(db, "SELECT max(id) FROM main.tree", -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+            off = sqlite3_column_int64(q, 0) + 1 - 2;
+        sqlite3_finalize(q);
+        const QByteArray o = QByteArray::number(off);
+        const bool ok =
+            exec("INSERT INTO main.tree([id], [pid]" + tree + ") SELECT [id] + " + o + ", CASE WHEN [id] = 2 THEN 1 ELSE [pid] + " +
+                 o + " END" + tree + " FROM src.tree WHERE [id] = 2 OR [pid] = 2 ORDER BY [id]") &&
+            (copied = sqlite3_changes(db), true) &&
+            exec("INSERT INTO main.nr([id]" + nr + ") SELECT [id] + " + o + nr +
+                 " FROM src.nr WHERE [id] IN (SELECT [id] FROM src.tree WHERE [pid] = 2) ORDER BY [id]") &&
+            exec("COMMIT");
+        if (!ok) {
+            exec("ROLLBACK");
+            copied = 0;
+        }
+        exec("DETACH src");
+    }
+    sqlite3_close(db);
+    return copied;
+}
+
+// Raw SQLite's re-numbered copy and the two-library window's copy, turn about, each into a fresh target.
+void BM_TwoLibraryWindowCopyBesideRawSqlite(benchmark::State& state)
+{
+    const QString src = sourcePath();
+    benchpair::turnAbout(
+        state, QStringLiteral("copy-raw"),
+        [&](benchpair::Lap& lap) {
+            const QString target = freshTarget("raw");
+            lap.start();
+            const qint32 n = rawCopy(src, target);
+            lap.stop();
+            return checkOf(target, n);
+        },
+        [&](benchpair::Lap& lap) {
+            const QString target = freshTarget("window-raw");
+            ctreebook caller;
+            caller.openDB(src);
+            QTreeWidget w1, w2;
+            coffrel::QtTreeView t1(&w1), t2(&w2);
+            coffrel::librarytools::LibraryCopyPanes panes(t1, t2, 0xFFFFFF, 0xFFFFFF);
+            panes.setCallerBook(&caller);
+            panes.openLibraryInPane(target, 2);
+            t1.setSelectedKey(QStringLiteral("2id"));
+            t2.setSelectedKey(QStringLiteral("1id"));
+            panes.progress = [](qint32, qint32) { return true; };
+            lap.start();
+            const qint32 n = panes.copyFromOther(2);
+            lap.stop();
+            panes.book(2)->closeDB();
+            return checkOf(target, n);
+        });
+}
+BENCHMARK(BM_TwoLibraryWindowCopyBesideRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 
 // A cancel half way: the command answers 0 and both libraries keep what they had.
 void BM_TwoLibraryWindowCancel(benchmark::State& state)
