@@ -242,12 +242,27 @@ bool CpicSrfOpengl::init2(ucCanvasModel* canvas, const SurfacePtr& surface, bool
         m_canvas = canvas;
     m_initOK = false;
     m_isPng = hasAlpha;
-    if (!surface || surface->width() < 10 || surface->height() < 10) {
+    if (!surface) {
+        m_src.reset();
+        return false;
+    }
+    // The second picture combined with the surface: 999 a grid mix of the two, else the operator.
+    SurfacePtr s;
+    const PictureSource back(m_combinedBackPic);
+    if (m_combinedPicOP != -1 && !m_combinedBackPic.isEmpty() && modCairo::isLoadableSource(back)) {
+        const bool backPng = m_combinedBackPic.section(QLatin1Char('.'), -1).toLower() == QLatin1String("png");
+        s = m_combinedPicOP == 999
+                ? modCairo::mixPictureGrid(surface, back, 1, 0, QString())
+                : modCairo::composePictureOnSurface(surface, back, m_combinedPicOP, backPng, QString());
+    }
+    if (!s)
+        s = surface;
+    if (s->width() < 10 || s->height() < 10) {
         m_src.reset();
         return false;
     }
     // Surfaces come with the fade variants 40 / 30 / 30 in a hundred.
-    if (!prepare(surface, 0.7))
+    if (!prepare(s, 0.7))
         return false;
     makeCenterPoint();
     m_initOK = true;

@@ -220,3 +220,38 @@ TEST(PictureItemFade, ASurfaceAndAFileDrawTheirEdgeFadeVariantsWithTheirOwnThres
     EXPECT_EQ(s.left, 255u);
     EXPECT_LT(s.top, 128u);
 }
+
+TEST(PictureItemFade, ASurfaceIsCombinedWithTheSecondPictureAndRefusedBelowTenPixels)
+{
+    ucCanvasModel canvas;
+    canvas.resize(400, 300);
+    canvas.prepare();
+    const QString dir = coffrel::test::freshDir(QStringLiteral("combine"));
+    const QString red = writePicture(dir + QStringLiteral("red.png"), 100, 100, qRgb(255, 0, 0));
+    const auto reddish = [](const SurfacePtr& s) {
+        s->flush();
+        int n = 0;
+        for (int y = 0; y < s->height(); ++y)
+            for (int x = 0; x < s->width(); ++x) {
+                const uint32_t p = s->pixel(x, y);
+                n += ((p >> 16) & 0xFF) > ((p >> 8) & 0xFF) + 40 ? 1 : 0;
+            }
+        return n;
+    };
+    struct Case {
+        qint32 op;
+        bool combined;
+    };
+    for (const Case& c : {Case{-1, false}, Case{999, true}, Case{2, true}}) {
+        SCOPED_TRACE(c.op);
+        CpicSrfOpengl item;
+        item.setCombinedBackPic(red);
+        item.setCombinedPicOP(c.op);
+        ASSERT_TRUE(item.init2(&canvas, modCairo::newColorSurface(0x808080, 1, 100, 100), false));
+        EXPECT_EQ(reddish(item.preparedPicture()) > 0, c.combined);
+    }
+    CpicSrfOpengl small;
+    EXPECT_FALSE(small.init2(&canvas, modCairo::newColorSurface(0x808080, 1, 9, 40), false));
+    EXPECT_FALSE(small.preparedPicture());
+    EXPECT_FALSE(small.init2(&canvas, nullptr, false));
+}
