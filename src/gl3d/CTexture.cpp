@@ -29,6 +29,12 @@ CTexture::~CTexture()
 {
     m_timer.stop();
     if (m_context && makeCurrent()) {
+        unloadTexture();
+        if (m_spareTex[0]) {
+            GLuint n = m_spareTex[0];
+            glDeleteTextures(1, &n);
+            m_spareTex[0] = 0;
+        }
         releaseMovieResources();
         m_pageGate.reset();
         for (unsigned id : m_live) {
@@ -231,6 +237,11 @@ void CTexture::drawQuad(const Quad& q)
 
 void CTexture::Render(unsigned tid, bool clrBuff, bool doDepth)
 {
+    drawPicture(tid, clrBuff, doDepth, posX, posY, posZ);
+}
+
+void CTexture::drawPicture(unsigned tid, bool clrBuff, bool doDepth, float x, float y, float z)
+{
     if (!tid || !makeCurrent())
         return;
     resizeViewport(0, 0);
@@ -242,7 +253,7 @@ void CTexture::Render(unsigned tid, bool clrBuff, bool doDepth)
     }
     setDepthMode(doDepth);
     glPushMatrix();
-    glTranslatef(posX, posY, posZ);
+    glTranslatef(x, y, z);
     if (fSpinX != 0)
         glRotatef(fSpinX, 1, 0, 0);
     if (fSpinY != 0)
@@ -496,10 +507,11 @@ bool ClsGLGate::LoadGLTexture(const SurfacePtr& tsrf, unsigned& target, int filt
 
 void ClsGLGate::Start(const SurfacePtr& tsrf, float ratio, float, float, float)
 {
+    // The texture held from before goes first: without a surface the page is left with none.
+    m_owner.deleteTexture(m_texture);
     if (!tsrf)
         return;
     const int w = tsrf->width(), h = tsrf->height();
-    m_owner.deleteTexture(m_texture);
     LoadGLTexture(tsrf, m_texture, GL_NEAREST);
     m_scale = ratio;
     m_width = float(w);

@@ -29,6 +29,7 @@
 #include "gl3d/SceneMath.h"
 
 class ucCanvasModel;
+struct PictureSource;
 class QOpenGLContext;
 class QOffscreenSurface;
 class QOpenGLFramebufferObject;
@@ -93,6 +94,60 @@ public:
     // The surface's pixels into the frame at (x, y); revY reverses a copy's rows first.
     void drawSrf(const SurfacePtr& tsrf, int x, int y, int w, int h, bool revY, unsigned pixformat);
 
+    // ---- members the 3D window does not use
+    // A picture file into the file texture set (filtered nearest, linear, and linear with mipmaps) and the spare
+    // set's first texture (nearest), then setFilter(0). fileType 0: BMP of 24 bits a pixel; 1: TGA of 24 or 32
+    // bits ("Bad TGA Image Type", "Unsupported bitdepth" refuse others); 2: raw BGRA of width x height (nothing
+    // without both); 3: any picture the drawing factory reads, painted onto 1024 x 1024 over RGB(0, 110, 200).
+    // Only a regular file within the size bound is read, and only a picture its header says it holds whole;
+    // false, with the texture sets as they were, when nothing is loaded.
+    bool loadTexture(const QString& fileName, int fileType, int width = 0, int height = 0);
+    // Binds the file texture of the current filter, then the spare texture, which stays bound.
+    void useTexture();
+    void setFilter(int f) { m_filter = qint16(f); }
+    qint16 getFilter() const { return m_filter; }
+    // Deletes the file texture set (the spare texture goes with the next load or the renderer).
+    void unloadTexture();
+    const std::array<unsigned, 3>& fileTextures() const { return m_fileTex; }
+    unsigned spareTexture() const { return m_spareTex[0]; }
+    int loadedWidth() const { return m_loadedW; }
+    int loadedHeight() const { return m_loadedH; }
+    // The largest file loadTexture reads.
+    static constexpr qint64 maxTextureFileBytes = qint64(256) * 1024 * 1024;
+
+    // The display mode: recorded from the primary screen; this platform switches no modes, so a full-screen
+    // mode is granted only when it is the current one, and a restore fails ("Display restore failed.") when the
+    // screen no longer shows the recorded mode.
+    struct DisplayMode {
+        qint16 width = 0, height = 0, bitsPerPixel = 0, refreshRate = 0;
+        bool operator==(const DisplayMode&) const = default;
+    };
+    void SaveDisplaySettings();
+    bool SetFullscreenMode(int iWidth, int iHeight, int iNumBits);
+    void RestoreDisplayMode();
+    DisplayMode savedDisplayMode() const { return m_savedMode; }
+    static DisplayMode currentDisplayMode();
+
+    bool looping() const { return m_looping; }
+    void setLooping(bool b) { m_looping = b; }
+    // The picture source through the drawing factory as the current picture texture (loadTextureSrf, kept).
+    bool loadTextureA(const PictureSource& source, unsigned& id);
+    // tsrf drawn with the spins rotatex and rotatey (which stay set) by Render and read back (readPixels of the
+    // viewport); null when no texture could be made.
+    SurfacePtr srfRotate(const SurfacePtr& tsrf, float rotatex, float rotatey);
+    // Texture tid over the whole viewport in 2D, blended, its first row at the top; nothing for 0.
+    void drawBackPix(unsigned tid, bool clearBuff);
+    // drawBackPix(tid), then the current picture as Render draws it, at (0, 0, -3) and without clearing.
+    void Render2(unsigned tid, bool doDepth);
+    // drawBackPix(stid), then ptid (0: the current picture, its size written to pw, ph) as drawTextureID draws
+    // it at (0, 0, -3); nothing for stid 0.
+    void Render3(unsigned stid, unsigned& ptid, double& pw, double& ph, bool doDepth);
+    // Red and blue exchanged (the lowest and the third-lowest byte).
+    static qint32 longRev(qint32 lColor);
+    // A new ww x hh surface (0 or less: the viewport's side) from the frame, bottom row first, with every pixel
+    // of RGB(51, 51, 51) made fully transparent; null on error.
+    SurfacePtr readPixels(int ww, int hh);
+
     // ---- the view
     float fSpinX = 0, fSpinY = 0, fSpinZ = 0;
     float zoomRatio = 0.9f;
@@ -145,6 +200,8 @@ protected:
 
 private:
     void setDepthMode(bool doDepth);
+    void drawPicture(unsigned tid, bool clrBuff, bool doDepth, float x, float y, float z);
+    bool makeFileTextures(const uchar* pixels, int w, int h, int components, unsigned format, int alignment);
     void drawQuad(const Quad& q);
     void setupMovie();
     void releaseMovieResources();
@@ -210,6 +267,13 @@ private:
     // A travel's picture that did not come at its turn, asked again each frame until this monotonic time.
     qint64 m_pictureDueUntil = -1;
     int m_asked = 0;
+
+    std::array<unsigned, 3> m_fileTex{};
+    std::array<unsigned, 3> m_spareTex{};
+    qint16 m_filter = 0;
+    int m_loadedW = 0, m_loadedH = 0;
+    DisplayMode m_savedMode;
+    bool m_looping = false;
 };
 
 }  // namespace coffrel::gl3d

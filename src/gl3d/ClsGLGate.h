@@ -18,7 +18,8 @@ public:
 
     // Uploads the surface as a new texture into target, filtered by filter; false without a surface.
     bool LoadGLTexture(const SurfacePtr& tsrf, unsigned& target, int filter);
-    // Replaces the texture by the surface's and shapes the quad to its proportions, hinged on x = 0.
+    // Replaces the texture by the surface's and shapes the quad to its proportions, hinged on x = 0. Without a
+    // surface the previous texture is deleted all the same and the quad keeps its shape.
     void Start(const SurfacePtr& tsrf, float ratio, float mvX, float mvY, float mvZ);
     void display(bool doDepth);
     void scaleTo(float v) { m_scale = v; }

@@ -1,9 +1,14 @@
 #include "gl3d/CpicSrfOpengl.h"
 
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <cmath>
 
-#include "composer/RecordIO.h"
+#include "common/AppGlobals.h"
 #include "common/Random.h"
+#include "composer/FileUtility.h"
+#include "composer/RecordIO.h"
 #include "drawing/BorderFades.h"
 #include "drawing/ControlPoints.h"
 #include "drawing/PictureBlends.h"
@@ -14,6 +19,65 @@ namespace coffrel::gl3d {
 
 namespace {
 quint64 g_itemCounter = 0;
+
+bool readsAsNumber(const QString& s)
+{
+    bool ok = false;
+    s.trimmed().toDouble(&ok);
+    return ok;
+}
+
+// The picture folder of the program, where a layout's pictures are looked for when their stored path is gone.
+QString pictureFolder()
+{
+    return appFolder + QStringLiteral("图片目录/");
+}
+
+bool insideFolder(const QString& path, const QString& folder)
+{
+    const QString f = QFileInfo(folder).canonicalFilePath();
+    const QString p = QFileInfo(path).canonicalFilePath();
+    return !f.isEmpty() && !p.isEmpty() && p.startsWith(f + QLatin1Char('/'));
+}
+}  // namespace
+
+void openGLItemLoadChecks(PictureParams& p, const std::array<PictureParams::Point, 5>& defaults)
+{
+    // The shared checks first (numbers that are no numbers, points on no canvas), then the item's own limits.
+    const float alpha = p.CPAlpha, radius = p.CPRedius;
+    const double zoom = p.zoomRatio, pictureAlpha = p.pictureAlpha;
+    coffrel::applyLoadChecks(p, defaults);
+    p.CPAlpha = (alpha >= 0.1f && alpha <= 1.0f) ? alpha : 0.4f;
+    p.CPRedius = (radius >= 8.0f && radius <= 100.0f) ? radius : 30.0f;
+    p.zoomRatio = (zoom > 0 && zoom <= 4.0) ? zoom : 1.0;
+    p.pictureAlpha = std::isfinite(pictureAlpha) ? pictureAlpha : 1.0;
+}
+
+QString resolvePictureName(const QString& stored)
+{
+    if (stored.isEmpty() || readsAsNumber(stored))
+        return stored;
+    QString path = stored;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // A stored full path that is still there is the picture; a relative one would depend on the working folder.
+    const QFileInfo there(path);
+    if (there.isAbsolute() && there.isFile())
+        return path;
+    // Else the name alone under the picture folder, or found below it: never a path out of it.
+    const QString name = path.section(QLatin1Char('/'), -1);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return {};
+    for (const QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return {};
+    const QString folder = pictureFolder();
+    const QString moved = folder + name;
+    if (QFileInfo(moved).isFile() && insideFolder(moved, folder))
+        return moved;
+    const QString found = coffrel::composerFiles().searchFileInPath(folder, name);
+    if (!found.isEmpty() && QFileInfo(found).isFile() && insideFolder(found, folder))
+        return found;
+    return {};
 }
 
 CpicSrfOpengl::CpicSrfOpengl(QObject* parent) : QObject(parent)
@@ -55,7 +119,7 @@ void CpicSrfOpengl::resetMPMToZero()
     m_borderBack.setIsBorder(false);
 }
 
-bool CpicSrfOpengl::prepare(SurfacePtr s)
+bool CpicSrfOpengl::prepare(SurfacePtr s, double sidesUpTo)
 {
     if (!s)
         return false;
@@ -65,7 +129,7 @@ bool CpicSrfOpengl::prepare(SurfacePtr s)
         const qint32 bh = qint32(std::nearbyint(m_hideOut * s->height()));
         if (r < 0.4)
             coffrel::fades::picBorderAreaHideOutA(s, bw, bh);
-        else if (r < 0.75)
+        else if (r < sidesUpTo)
             coffrel::fades::picBorderAreaHideOutX(s, bw, bh);
         else
             coffrel::fades::picBorderAreaHideOutY(s, bw, bh);
@@ -178,11 +242,27 @@ bool CpicSrfOpengl::init2(ucCanvasModel* canvas, const SurfacePtr& surface, bool
         m_canvas = canvas;
     m_initOK = false;
     m_isPng = hasAlpha;
-    if (!surface || surface->width() < 10 || surface->height() < 10) {
+    if (!surface) {
         m_src.reset();
         return false;
     }
-    if (!prepare(surface))
+    // The second picture combined with the surface: 999 a grid mix of the two, else the operator.
+    SurfacePtr s;
+    const PictureSource back(m_combinedBackPic);
+    if (m_combinedPicOP != -1 && !m_combinedBackPic.isEmpty() && modCairo::isLoadableSource(back)) {
+        const bool backPng = m_combinedBackPic.section(QLatin1Char('.'), -1).toLower() == QLatin1String("png");
+        s = m_combinedPicOP == 999
+                ? modCairo::mixPictureGrid(surface, back, 1, 0, QString())
+                : modCairo::composePictureOnSurface(surface, back, m_combinedPicOP, backPng, QString());
+    }
+    if (!s)
+        s = surface;
+    if (s->width() < 10 || s->height() < 10) {
+        m_src.reset();
+        return false;
+    }
+    // Surfaces come with the fade variants 40 / 30 / 30 in a hundred.
+    if (!prepare(s, 0.7))
         return false;
     makeCenterPoint();
     m_initOK = true;
@@ -215,7 +295,8 @@ void CpicSrfOpengl::draw(bool drawPicture)
     const double ratio = std::sqrt(W * W + H * H) / std::sqrt(w * w + h * h);
     const double nw = w * ratio, nh = h * ratio;
     const double bw = m_border.borderWidth();
-    SurfacePtr main = cCairoSurface::create(int(std::nearbyint(nw * m_zoom + bw)), int(std::nearbyint(nh * m_zoom + bw)));
+    SurfacePtr main =
+        cCairoSurface::create(int(std::nearbyint(nw * m_zoom + bw)), int(std::nearbyint(nh * m_zoom + bw)));
     if (!main) {
         if (showmsg)
             showmsg(QStringLiteral("Draw error: ") + QStringLiteral("无法建立图面"));
@@ -254,27 +335,26 @@ void CpicSrfOpengl::draw(bool drawPicture)
 
 std::unique_ptr<CpicSrfOpengl> CpicSrfOpengl::clony() const
 {
+    // The copy reads this item's block: the parameters and both frame layers' records, so a copy draws the same
+    // frame and frame background.
     auto c = std::make_unique<CpicSrfOpengl>();
     c->m_canvas = m_canvas;
-    c->m_srcFname = m_srcFname;
-    c->m_pullMode = m_pullMode;
-    c->m_hideOut = m_hideOut;
-    c->m_pictureAlpha = m_pictureAlpha;
-    c->m_zoom = m_zoom;
-    c->m_visible = m_visible;
-    c->m_points = m_points;
-    c->m_cpRadius = m_cpRadius;
-    c->m_cpColor = m_cpColor;
-    c->m_cpAlpha = m_cpAlpha;
-    c->m_fixSize = m_fixSize;
-    c->m_maskPicOP = m_maskPicOP;
-    c->m_useMaskPicOP = m_useMaskPicOP;
-    c->m_combinedPicOP = m_combinedPicOP;
-    c->m_combinedBackPic = m_combinedBackPic;
-    c->m_border.setBorderWidth(m_border.borderWidth());
-    c->m_border.setStyle(m_border.style());
-    c->m_borderBack.setStyle(m_borderBack.style());
+    QBuffer buf;
+    buf.open(QIODevice::ReadWrite);
+    if (const_cast<CpicSrfOpengl*>(this)->SaveFile(buf)) {
+        buf.seek(0);
+        c->loadFile(buf);
+    }
     return c;
+}
+
+void CpicSrfOpengl::setSrcFname(const QString& name)
+{
+    m_srcFname = name;
+    if (m_initOK) {
+        init(m_canvas, PictureSource(name), QString());
+        draw(true);
+    }
 }
 
 void CpicSrfOpengl::removeCPS()
@@ -304,7 +384,12 @@ bool CpicSrfOpengl::SaveFile(QIODevice& file)
     for (size_t i = 0; i < 5; ++i)
         p.points[i] = {float(m_points[i][0]), float(m_points[i][1])};
     p.zoomRatio = m_zoom;
+    p.fixSize = m_fixSize ? -1 : 0;
     p.picVisible = m_visible ? -1 : 0;
+    p.maskPicOP = m_maskPicOP;
+    p.useMaskPicOP = m_useMaskPicOP;
+    p.combinedBackPic = m_combinedBackPic;
+    p.combinedPicOP = qint16(m_combinedPicOP);
     p.srcFname = m_srcFname;
     p.CPRedius = m_cpRadius;
     p.CPColor = m_cpColor;
@@ -326,7 +411,7 @@ bool CpicSrfOpengl::loadFile(QIODevice& file)
     std::array<PictureParams::Point, 5> defaults{};
     for (size_t i = 0; i < 5; ++i)
         defaults[i] = {float(m_points[i][0]), float(m_points[i][1])};
-    coffrel::applyLoadChecks(p, defaults);
+    openGLItemLoadChecks(p, defaults);
     if (!m_border.loadFile(file) || !m_borderBack.loadFile(file)) {
         file.seek(start);
         return false;
@@ -340,11 +425,31 @@ bool CpicSrfOpengl::loadFile(QIODevice& file)
     for (size_t i = 0; i < 5; ++i)
         m_points[i] = {p.points[i].x, p.points[i].y};
     m_zoom = p.zoomRatio;
-    m_visible = p.picVisible != 0;
-    m_srcFname = p.srcFname;
+    m_fixSize = p.fixSize != 0;
+    m_visible = true;
+    m_params.picVisible = -1;
+    m_maskPicOP = p.maskPicOP;
+    m_useMaskPicOP = p.useMaskPicOP;
+    m_combinedBackPic = p.combinedBackPic.toString();
+    m_combinedPicOP = p.combinedPicOP;
     m_cpRadius = p.CPRedius;
     m_cpColor = p.CPColor;
     m_cpAlpha = p.CPAlpha;
+    // The centre point: the stored centre, or the canvas's middle when it lies within 20 pixels of an edge or
+    // beyond.
+    m_cpX = p.points[4].x;
+    m_cpY = p.points[4].y;
+    if (m_canvas) {
+        const double W = m_canvas->canvasWidth(), H = m_canvas->canvasHeight();
+        if (m_cpX < 20 || m_cpX > W - 20)
+            m_cpX = W / 2;
+        if (m_cpY < 20 || m_cpY > H - 20)
+            m_cpY = H / 2;
+    }
+    m_srcFname = p.srcFname;
+    const QString resolved = resolvePictureName(p.srcFname);
+    if (!resolved.isEmpty() && !readsAsNumber(resolved) && QFileInfo(resolved).isFile())
+        setSrcFname(resolved);
     return true;
 }
 

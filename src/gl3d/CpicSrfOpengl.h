@@ -20,6 +20,15 @@ class cControlPoint;
 
 namespace coffrel::gl3d {
 
+// The checks a 3D picture item's record goes through when it is read: the shared ones (numbers that are no
+// numbers, points on no canvas), then CPAlpha outside 0.1-1 becomes 0.4, CPRedius outside 8-100 becomes 30 and
+// zoomRatio outside (0, 4] becomes 1; pictureAlpha is kept.
+void openGLItemLoadChecks(PictureParams& p, const std::array<PictureParams::Point, 5>& defaults);
+// Where a stored picture name is now: a numeric name (a library entry) as it is; a full path that still names a
+// file; else a file of that name (its last part alone) in the program's picture folder "图片目录" or below it;
+// empty when none. A name never leads out of that folder.
+QString resolvePictureName(const QString& stored);
+
 class CpicSrfOpengl : public QObject, public FramedPictureItem {
     Q_OBJECT
     // The colour operation by name, as the colour-operation menu command sets it: its colour, then its code (the
@@ -47,10 +56,12 @@ public:
     CExtPicSrf& frame() { return m_border; }
     CExtPicSrf& frameBack() { return m_borderBack; }
     bool initOK() const { return m_initOK; }
+    // The prepared picture (after the combination, the edge fade and the colour operation).
+    SurfacePtr preparedPicture() const { return m_src; }
 
     // Defaults of the parameters and both layers.
     void resetMPMToZero();
-    // A copy with the same parameters on the same canvas, not prepared.
+    // A copy with the same parameters and frame layers on the same canvas, not prepared.
     std::unique_ptr<CpicSrfOpengl> clony() const;
     void removeCPS();
 
@@ -66,6 +77,10 @@ public:
     void setCenter(double x, double y);
 
     QString srcFname() const { return m_srcFname; }
+    // Stores the source; an item already prepared prepares and draws the new one.
+    void setSrcFname(const QString& name);
+    double centerPointX() const { return m_cpX; }
+    double centerPointY() const { return m_cpY; }
     double zoomRatio() const { return m_zoom; }
     void setZoomRatio(double z) { m_zoom = z; }
     double pictureAlpha() const { return m_pictureAlpha; }
@@ -108,7 +123,8 @@ public:
     std::function<void(const QString& msg)> showmsg;
 
 private:
-    bool prepare(SurfacePtr s);
+    // The edge fade's variants: all edges below 0.4, the sides below sidesUpTo, else top and bottom.
+    bool prepare(SurfacePtr s, double sidesUpTo = 0.75);
     // The source with the combined second picture, when one is set and loads.
     SurfacePtr loadSource(const PictureSource& source, const QString& type) const;
     void applyColourOperation();

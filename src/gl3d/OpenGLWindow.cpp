@@ -98,7 +98,7 @@ OpenGLWindow::~OpenGLWindow()
 
 bool OpenGLWindow::load()
 {
-    const QString op = QStringLiteral("立体图片方式窗口--Form_Load");
+    const QString op = QStringLiteral("立体图片方式窗口--Form_Load: ");
     m_canvas.prepare();
     if (!m_gl->InitGL(&m_canvas))
         return fail(op, m_gl->lastError());
@@ -567,10 +567,11 @@ PictureSource OpenGLWindow::nextPictureSource(bool random)
     if (random) {
         index = int(roundEven(rnd() * (count - 1) + 1));
     } else {
-        index = m_tileIndex + 1;
+        // The ordered tiles walk the window's own list index: the page goes on from the last tile.
+        index = m_picIndex + 1;
         if (index > count)
             index = 1;
-        m_tileIndex = index;
+        m_picIndex = index;
     }
     QString format;
     return sourceAt(index, format);
@@ -586,7 +587,6 @@ void OpenGLWindow::tilePictures(int count, bool random)
     if (!cc)
         return;
     modCairo::clearContext(cc);
-    m_tileIndex = m_picIndex - 1;
     for (int i = 1; i <= count; ++i) {
         const PictureSource source = nextPictureSource(random);
         const PictureSource frame{qint32(randomWallPaperId())};

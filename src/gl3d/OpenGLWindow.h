@@ -89,7 +89,6 @@ private:
     std::unique_ptr<CpicSrfOpengl> m_pic;
     // Picture items after the first that a layout brought: kept, neither fed nor drawn nor written back.
     std::vector<std::unique_ptr<CpicSrfOpengl>> m_moreItems;
-    int m_tileIndex = 0;
     unsigned m_texId = 0;
     bool m_dragging = false;
     int m_dragLastX = 0, m_dragLastY = 0, m_dragX = 0, m_dragY = 0;
