@@ -176,6 +176,16 @@ qint32 collectCategories(ctreebook& book, LibraryItems& items, qint32 category, 
     return n;
 }
 
+QString folderProblem(const QString& folder)
+{
+    const QFileInfo fi(folder);
+    if (!fi.isDir())
+        return folder + QStringLiteral(" 目录不存在。");
+    if (!fi.isReadable() || !fi.isExecutable())
+        return QStringLiteral("无法读取目录 ") + folder;
+    return {};
+}
+
 QStringList filesOf(const QString& folder, const QString& filter, bool withSubs)
 {
     const QString f = noTrailingSlash(folder);

@@ -81,6 +81,9 @@ QList<qint32> entryIds(ctreebook& book, qint32 category, const QString& filter, 
 qint32 collectCategories(ctreebook& book, LibraryItems& items, qint32 category, bool withSubs);
 
 // ---- Disk collectors ---------------------------------------------------------------------------------------
+// Why a folder cannot be listed: "<folder> 目录不存在。" when it is no folder, "无法读取目录 <folder>" when its
+// entries cannot be read; empty when it can be listed.
+QString folderProblem(const QString& folder);
 // The files of the folder matching "*.<filter>" in natural order, then with subs each sub-folder.
 QStringList filesOf(const QString& folder, const QString& filter, bool withSubs);
 qint32 collectFiles(DiskItems& items, const QString& folder, const QString& filter, bool withSubs);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -260,4 +261,78 @@ TEST(BatchWindows, TheTitleTabsReplaceAndNumberTheNewNames)
         w->button(QStringLiteral("Command41_2"))->click();
         EXPECT_EQ(t->topLevelItem(0)->text(0), QStringLiteral("新标题一"));
     }
+}
+
+// The tips and fixed labels of both windows that no button handler touches.
+TEST(BatchWindows, CarryTheirTipsAndFixedLabels)
+{
+    Form批量修改书库 library;
+    Form批量处理文件 disk;
+    struct Tip {
+        coffrel::batch::BatchFrame* w;
+        const char* control;
+        const char* tip;
+    };
+    for (const Tip& c : {Tip{&library, "Check17", "删除时包括标志符"}, Tip{&library, "Command36_14", "选中全部（用于更改类型）"},
+                         Tip{&disk, "Check17", "删除时包括标志符"}, Tip{&disk, "Check10", "选中表示带目录解压"}}) {
+        auto* control = c.w->findChild<QWidget*>(QString::fromUtf8(c.control));
+        ASSERT_NE(control, nullptr) << c.control;
+        EXPECT_EQ(control->toolTip(), QString::fromUtf8(c.tip)) << c.control;
+    }
+    auto* category = library.findChild<QLabel*>(QStringLiteral("LabelTarget"));
+    auto* folder = disk.findChild<QLabel*>(QStringLiteral("LabelTarget"));
+    ASSERT_TRUE(category && folder);
+    EXPECT_EQ(category->text(), QStringLiteral("目标书类："));
+    EXPECT_TRUE(category->isHidden());
+    EXPECT_EQ(folder->text(), QStringLiteral("目标目录："));
+    EXPECT_FALSE(folder->isHidden());
+    // That "全选" is the one of "提取标题": it selects the rows of its table.
+    QTreeWidget* t = library.table(13);
+    new QTreeWidgetItem(t, {QStringLiteral("a")});
+    new QTreeWidgetItem(t, {QStringLiteral("b")});
+    library.button(QStringLiteral("Command36_14"))->click();
+    EXPECT_EQ(t->selectedItems().size(), 2);
+}
+
+// The previews that name what stopped them: the library window without a source or with its library closed,
+// the disk window on a source folder that is not there. The rows shown before stay.
+TEST(BatchWindows, PreviewsSayWhatStoppedThem)
+{
+    coffrel::test::TestLibrary lib(QStringLiteral("window_errors"));
+    lib.add(2, 1, QStringLiteral("书"), true);
+    lib.add(3, 2, QStringLiteral("a"), false, "a", QStringLiteral("htm"));
+    Form批量修改书库 library;
+    library.setCbook(&lib.book);
+    struct Case {
+        const char* button;
+        QString status;
+    };
+    const QString noSource = QStringLiteral("获取源资料类不正确，请选择正确的要处理资料类！");
+    for (const Case& c : {Case{"Command8", QStringLiteral("源书类设置有问题。")}, Case{"Command5", QStringLiteral("移动文档出错: ") + noSource},
+                          Case{"Command15", noSource}}) {
+        library.button(QString::fromUtf8(c.button))->click();
+        EXPECT_EQ(library.statusText(), c.status) << c.button;
+    }
+    library.setBooklxid(2);
+    library.button(QStringLiteral("Command8"))->click();
+    ASSERT_EQ(library.table(5)->topLevelItemCount(), 1);
+    EXPECT_EQ(library.statusText(), QStringLiteral("共搜索到文档 1 个."));
+    lib.book.closeDB();
+    for (const Case& c : {Case{"Command15", QStringLiteral("移动文档出错: 书库未打开")}, Case{"Command5", QStringLiteral("移动文档出错: 书库未打开")},
+                          Case{"Command3", QStringLiteral("更改数字名称: 书库未打开")}}) {
+        library.button(QString::fromUtf8(c.button))->click();
+        EXPECT_EQ(library.statusText(), c.status) << c.button;
+    }
+    EXPECT_EQ(library.table(5)->topLevelItemCount(), 1);
+
+    const QString gone = coffrel::test::freshDir(QStringLiteral("window_errors")) + QStringLiteral("gone");
+    Form批量处理文件 disk;
+    disk.setPath(gone);
+    const QString why = gone + QStringLiteral(" 目录不存在。");
+    for (const Case& c : {Case{"Command5", QStringLiteral("移动文件出错: ") + why}, Case{"Command15", QStringLiteral("搜索出错: ") + why},
+                          Case{"Command9", QStringLiteral("解压出错： ") + why}, Case{"Command3", QStringLiteral("更改数字名称: ") + why}}) {
+        disk.button(QString::fromUtf8(c.button))->click();
+        EXPECT_EQ(disk.statusText(), c.status) << c.button;
+    }
+    EXPECT_FALSE(QFileInfo::exists(gone));
 }

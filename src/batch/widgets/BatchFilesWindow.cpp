@@ -22,6 +22,7 @@
 #include "common/cInifile.h"
 #include "common/clsFilePath.h"
 #include "common/widgets/ComboFill.h"
+#include "ui/MsgBoxes.h"
 
 using namespace coffrel::batch;
 using K = InputSpec;
@@ -39,7 +40,7 @@ QList<TabSpec> diskTabs()
                         {K::Option, "Option1", "前部分", ""}, {K::Option, "Option2", "后部分", "1"}},
          {{"Command45", "搜索文件", "搜索指定后缀文件"}, {"Command3", "表中改名", "更改文件名称的数字(格式化为相同位数)"}, {"Command21", "执行更改文件"}}},
         {"去掉前部分", 3, {{K::Edit, "Text8", "限定后缀：", "txt"}, {K::Edit, "Text5", "指定标志符：", "_"}, {K::Check, "Check1", "包括子目录", "1"},
-                          {K::Check, "Check17", "包括标志符", "1"}},
+                          {K::Check, "Check17", "包括标志符", "1", "删除时包括标志符"}},
          {{"Command44", "搜索文件", "搜索指定后缀文件"}, {"Command12", "去掉前部分", "表中去掉文件名指定字符前部分"},
           {"Command11", "搜索后部分", "表中去掉文件名指定字符后部分"}, {"Command24", "执行更名"}}},
         {"文件名替换", 2, {{K::Edit, "Text9", "限定后缀：", "txt"}, {K::Edit, "Text7", "源串:", "index"}, {K::Edit, "Text6", "替换串:", "0000"},
@@ -53,10 +54,11 @@ QList<TabSpec> diskTabs()
         {"删除同后缀文件", 5, {{K::Edit, "Text15", "限定后缀：", "htm"}, {K::Check, "Check8", "包括子目录", "1"}},
          {{"Command8", "搜索文件", "搜索指定后缀文件"}, {"Command26", "删除同后缀文件"}}},
         {"删除同名文件", 6, {{K::Edit, "Text16", "限定文件名：", "说明.htm"}}, {{"Command16", "搜索文件", "搜索指定文件"}, {"Command27", "删除同名文件"}}},
-        {"解压文件", 7, {{K::Edit, "Text18", "限定后缀：", "rar"}, {K::Edit, "Text17", "密码：", ""}, {K::Check, "Check10", "解压到子目录", "1"},
+        {"解压文件", 7, {{K::Edit, "Text18", "限定后缀：", "rar"}, {K::Edit, "Text17", "密码：", ""}, {K::Check, "Check10", "解压到子目录", "1", "选中表示带目录解压"},
                         {K::Check, "Check9", "覆盖", ""}, {K::Edit, "Text19", "目标路径：", ""}},
          {{"Command6", "..."}, {"Command9", "搜索文件", "搜索指定后缀文件"}, {"Command28", "执行解压选定文件"}}},
-        {"移到相应子目录", 8, {{K::Edit, "Text20", "限定后缀：", "txt"}, {K::Note, "", "说明: 以文件名数字前部分建立子目录并将该文件移到此子目录"}},
+        {"移到相应子目录", 8, {{K::Edit, "Text20", "限定后缀：", "txt"}, {K::Note, "", "说明: 以文件名数字前部分建立子目录并将该文件移到此子目录"},
+                            {K::Note, "LabelTarget", "目标目录："}},
          {{"Command48", "搜索文件", "搜索指定后缀文件"}, {"Command13", "表中移动", "以文件名建立子目录并将该文件移到次子目录"}, {"Command29", "执行移动"}}},
         {"改中文数字", 9, {{K::Edit, "Text21", "限定后缀：", "txt"}, {K::Edit, "Text22", "数字前限定符：", "第"}, {K::Edit, "Text23", "数字后限定符：", "章"},
                           {K::Edit, "Text25", "数字位数：", "3"}, {K::Check, "Check11", "包括子目录", "1"}},
@@ -65,7 +67,7 @@ QList<TabSpec> diskTabs()
         {"HTM到TXT", 10, {{K::Edit, "Text27", "限定后缀：", "htm"}, {K::Check, "Check13", "包括子目录", "1"}, {K::Edit, "Text28", "目标路径：", ""},
                          {K::Check, "Check14", "删除原文件", ""}},
          {{"Command20", "..."}, {"Command15", "搜索文件", "搜索指定后缀文件"}, {"Command31", "执行转换HTM到TXT"}}},
-        {"文本内容替换", 11, {{K::Text, "Text26", "查找替换串:", ""}, {K::Note, "", "说明：查找串与替换串以\\#/分开"}, {K::Check, "Check12", "包括子目录", "1"}},
+        {"文本内容替换", 11, {{K::Text, "Text26", "查找替换串:", ""}, {K::Note, "", R"(说明：查找串与替换串以\#/分开)"}, {K::Check, "Check12", "包括子目录", "1"}},
          {{"Command19", "载入串定义"}, {"Command18", "保存串定义"}, {"Command17", "搜索文件", "搜索指定后缀文件"}, {"Command32", "执行替换"},
           {"Command50", "执行除去空行"}}},
         {"文件合并", -1, {{K::Edit, "Text29", "限定后缀：", "txt"}, {K::Combo, "Combo1_0", "排序：", ""}, {K::Check, "Check15", "标题作标签", "1"},
@@ -111,6 +113,8 @@ Form批量处理文件::Form批量处理文件(QWidget* parent) : BatchFrame(fal
                                                  QStringLiteral("前两行"), QStringLiteral("前三行"), QStringLiteral("某字符串之前"),
                                                  QStringLiteral("某字符串之后")});
     tabs()->setCurrentIndex(11);
+    // An archive password is a secret: never shown as typed.
+    edit(QStringLiteral("Text17"))->setEchoMode(QLineEdit::Password);
     wire();
     // The source folders used before.
     if (cInifile* ini = coffrel::settings()) {
@@ -190,10 +194,22 @@ RunResult Form批量处理文件::runOperation(const QList<BatchRow>& rows, int 
     return runDiskOperation(m_diskItems, rows, code, flag, text, m_definitions, p);
 }
 
-qint32 Form批量处理文件::search(int table, const QString& filter, bool withSubs, bool documents)
+bool Form批量处理文件::sourceFails(const QString& errorPrefix)
 {
     const QString folder = sourceFolder();
-    if (folder.isEmpty())
+    if (errorPrefix.isEmpty() || folder.isEmpty())
+        return false;
+    const QString why = folderProblem(folder);
+    if (why.isEmpty())
+        return false;
+    showBatchStatus(errorPrefix + why);
+    return true;
+}
+
+qint32 Form批量处理文件::search(int table, const QString& filter, bool withSubs, bool documents, const QString& errorPrefix)
+{
+    const QString folder = sourceFolder();
+    if (folder.isEmpty() || sourceFails(errorPrefix))
         return 0;
     m_diskItems.clear();
     const qint32 n = documents ? collectFiles(m_diskItems, folder, normalizeTypeFilter(filter), withSubs)
@@ -204,10 +220,11 @@ qint32 Form批量处理文件::search(int table, const QString& filter, bool wit
     return n;
 }
 
-void Form批量处理文件::previewNames(int table, const TitleRule& rule, const QString& filterBox, const QString& subsBox)
+void Form批量处理文件::previewNames(int table, const TitleRule& rule, const QString& filterBox, const QString& subsBox,
+                                  const QString& errorPrefix)
 {
     const QString folder = sourceFolder();
-    if (folder.isEmpty())
+    if (folder.isEmpty() || sourceFails(errorPrefix))
         return;
     m_diskItems.clear();
     const qint32 n = previewDiskNames(m_diskItems, filesOf(folder, normalizeTypeFilter(boxText(filterBox)), ticked(subsBox)), rule);
@@ -251,7 +268,8 @@ void Form批量处理文件::wire()
             [this] { pickFolderInto(QStringLiteral("Text36"), QStringLiteral("请选择结果文件保存目录")); });
     connect(button(QStringLiteral("Command37")), &QPushButton::clicked, this, [this] {
         edit(QStringLiteral("Text30"))->setText(coffrel::Dialogs::saveFileName(QStringLiteral("请指定一个保存数据文件名。"),
-                                                                               boxText(QStringLiteral("Text30")), QStringLiteral("txt (*.txt)")));
+                                                                               boxText(QStringLiteral("Text30")),
+                                                                               coffrel::dialogFilterToQt(QStringLiteral("txt|*.txt"))));
     });
 
     // Plain searches.
@@ -264,12 +282,25 @@ void Form批量处理文件::wire()
     on(QStringLiteral("Command42"), [=] { search(12, {}, ticked(QStringLiteral("Check7")), false); });
     on(QStringLiteral("Command15"), [=] {
         const QString ext = boxText(QStringLiteral("Text27"));
-        search(10, ext.isEmpty() ? QStringLiteral("htm") : ext, ticked(QStringLiteral("Check13")));
+        search(10, ext.isEmpty() ? QStringLiteral("htm") : ext, ticked(QStringLiteral("Check13")), true, QStringLiteral("搜索出错: "));
     });
     on(QStringLiteral("Command51"), [=] { search(14, QStringLiteral("chm"), ticked(QStringLiteral("Check16"))); });
     on(QStringLiteral("Command8"), [=] { search(5, boxText(QStringLiteral("Text15")), ticked(QStringLiteral("Check8"))); });
     on(QStringLiteral("Command17"), [=] { search(11, QStringLiteral("txt"), ticked(QStringLiteral("Check12"))); });
-    on(QStringLiteral("Command9"), [=] { search(7, boxText(QStringLiteral("Text18")), false); });
+    on(QStringLiteral("Command9"), [=] {
+        const QString folder = sourceFolder();
+        if (folder.isEmpty() || sourceFails(QStringLiteral("解压出错： ")))
+            return;
+        // A target typed but not there yet is made now, so the extraction finds it.
+        const QString target = canonical(boxText(QStringLiteral("Text19")));
+        if (!target.isEmpty() && !QFileInfo::exists(target))
+            QDir().mkpath(target);
+        m_diskItems.clear();
+        const qint32 n = collectFiles(m_diskItems, folder, normalizeTypeFilter(boxText(QStringLiteral("Text18"))), false);
+        setupColumns(7, 1);
+        fillRows(7, 1);
+        report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 文件。"));
+    });
 
     // Previews.
     on(QStringLiteral("Command1"), [=] {
@@ -295,7 +326,7 @@ void Form批量处理文件::wire()
             w = 4;
         const bool first = ticked(QStringLiteral("Option1"));
         previewNames(0, [w, first](const QString& t) { return first ? padFirstDigitRun(t, w) : padLastDigitRun(t, w); },
-                     QStringLiteral("Text4"), QStringLiteral("Check2"));
+                     QStringLiteral("Text4"), QStringLiteral("Check2"), QStringLiteral("更改数字名称: "));
     });
     on(QStringLiteral("Command4"), [=] {
         const QString find = boxText(QStringLiteral("Text7")), rep = boxText(QStringLiteral("Text6"));
@@ -343,6 +374,8 @@ void Form批量处理文件::wire()
         report(QStringLiteral("共搜索到文件 "), n, QStringLiteral(" 个."));
     });
     on(QStringLiteral("Command5"), [=] {
+        if (sourceFails(QStringLiteral("移动文件出错: ")))
+            return;
         QString target = boxText(QStringLiteral("Text10"));
         if (target.isEmpty()) {
             target = sourceFolder();
@@ -399,7 +432,7 @@ void Form批量处理文件::wire()
         report(QStringLiteral("移动完成！共移动 "), n, QStringLiteral(" 个文件."));
     });
     on(QStringLiteral("Command18"), [=] {
-        const QString f = coffrel::Dialogs::saveFileName(QStringLiteral("请选择要保存的查找替换串定义文件."), m_lastFolder, QStringLiteral("txt (*.txt)"));
+        const QString f = coffrel::Dialogs::saveFileName(QStringLiteral("请选择要保存的查找替换串定义文件."), m_lastFolder, coffrel::dialogFilterToQt(QStringLiteral("txt|*.txt")));
         if (f.isEmpty())
             return;
         // An existing file is replaced only when the user says so (and then in one step, never half written).
@@ -408,7 +441,7 @@ void Form批量处理文件::wire()
         clsStrOP::saveDefinitionFile(f, text(QStringLiteral("Text26"))->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
     });
     on(QStringLiteral("Command19"), [=] {
-        const QString f = coffrel::Dialogs::openFileName(QStringLiteral("请选择查找替换串定义文件."), m_lastFolder, QStringLiteral("txt (*.txt)"));
+        const QString f = coffrel::Dialogs::openFileName(QStringLiteral("请选择查找替换串定义文件."), m_lastFolder, coffrel::dialogFilterToQt(QStringLiteral("txt|*.txt")));
         QString t;
         if (!f.isEmpty() && clsStrOP::loadDefinitionFile(f, t))
             text(QStringLiteral("Text26"))->setPlainText(t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
@@ -578,58 +611,81 @@ void Form批量处理文件::extractArchives()
     QString target = canonical(boxText(QStringLiteral("Text19")));
     if (target.isEmpty()) {
         target = sourceFolder();
-        if (!coffrel::Dialogs::askYesNo(QStringLiteral("你确信要解压到 ") + target + QStringLiteral(" 目录吗？"), QStringLiteral("提示")))
+        if (askMsgBox(QStringLiteral("你确信要解压到 ") + target + QStringLiteral(" 目录吗？"), 4, QStringLiteral("提示"), -1, this) != 6)
             return;
     }
     QDir().mkpath(target);
     QTreeWidget* t = table(7);
     qint32 selected = 0, failed = 0;
+    startProgress(t->topLevelItemCount());
     for (int i = t->topLevelItemCount() - 1; i >= 0; --i) {
         QTreeWidgetItem* row = t->topLevelItem(i);
-        if (!row->isSelected())
-            continue;
-        const DiskItem* it = row->data(0, Qt::UserRole + 1).toULongLong() == m_diskItems.generation()
-                                 ? m_diskItems.at(row->data(0, Qt::UserRole).toInt())
-                                 : nullptr;
-        if (!it)
-            continue;
-        ++selected;
-        showBatchStatus(QStringLiteral("正在解压<") + it->name + QStringLiteral(">......"));
-        bool ok = false;
-        if (splitFileName(it->name).ext.toLower() == QLatin1String("zip")) {
-            cUnzip z;
-            z.ZipFile(it->name);
-            z.UnzipPassword(password);
-            z.PromptToOverwrite(true);
-            z.OverwriteExisting(ticked(QStringLiteral("Check9")));
-            z.UseFolderNames(ticked(QStringLiteral("Check10")));
-            z.UnzipFolder(target);
-            z.onOverWritePrompt = [](const QString& file, qint32& r) {
-                r = coffrel::Dialogs::askYesNo(file + QStringLiteral(" 存在，要覆写吗？"), QStringLiteral("提示")) ? 103 : 100;
-            };
-            z.onPasswordRequest = [](QString& pass, bool& cancel) {
-                const auto a = coffrel::Dialogs::inputBox(QStringLiteral("请输入此压缩文件密码："), QStringLiteral("密码"));
-                cancel = !a || a->isEmpty();
-                if (!cancel)
-                    pass = *a;
-            };
-            ok = z.unzipAll();
-        } else {
-            CTKUnrar r;
-            r.ZipFile(it->name);
-            r.UnzipFolder(target);
-            r.onProcessError = [this](qint32, const QString& msg, const QString&) { showBatchStatus(msg); };
-            r.onMissingPassword = [](QString& pass) {
-                const auto a = coffrel::Dialogs::inputBox(QStringLiteral("请输入压缩文件密码"), QStringLiteral("密码"));
-                pass = a ? *a : QString();
-            };
-            ok = r.unzip(QString(), password);
+        const DiskItem* it = row->isSelected() ? m_diskItems.at(rowItem(row)) : nullptr;
+        if (it) {
+            ++selected;
+            const QString path = it->name;  // the reader's questions may let events run: the item is read once
+            showBatchStatus(QStringLiteral("正在解压<") + path + QStringLiteral(">......"));
+            if (!extractOneArchive(path, password, target))
+                ++failed;
         }
-        if (!ok)
-            ++failed;
         if (!step(t->topLevelItemCount() - i, t->topLevelItemCount()))
             break;
     }
+    endProgress();
     showBatchStatus(QStringLiteral("共解压 ") + QString::number(selected) + QStringLiteral(" 个文件。") + QString::number(failed) +
                     QStringLiteral(" 个文件解压失败。"));
+}
+
+bool Form批量处理文件::extractOneArchive(const QString& path, const QString& password, const QString& target)
+{
+    // A long archive keeps the window alive: its repaint and "中止" between the readers' steps.
+    auto breathe = [this] { letEventsRun(); };
+    // ".zip" in any letter case (".ZIP" too) is the zip reader's.
+    if (splitFileName(path).ext.toLower() == QLatin1String("zip")) {
+        cUnzip z;
+        z.ZipFile(path);
+        z.UnzipPassword(password);
+        z.PromptToOverwrite(true);
+        z.OverwriteExisting(ticked(QStringLiteral("Check9")));
+        z.UseFolderNames(ticked(QStringLiteral("Check10")));
+        z.ConvertCRToCRLF(true);
+        z.UnzipFolder(target);
+        z.onCancel = [](const QString&, bool& cancel) { cancel = false; };
+        z.onOverWritePrompt = [this](const QString& file, qint32& r) {
+            r = askMsgBox(file + QStringLiteral(" 存在，要覆写吗？"), 4, QStringLiteral("提示"), -1, this) == 6 ? 103 : 100;
+        };
+        z.onPasswordRequest = [](QString& pass, bool& cancel) {
+            const QString a = askPassword(QStringLiteral("请输入此压缩文件密码："));
+            cancel = a.isEmpty();
+            if (!cancel)
+                pass = a;
+        };
+        z.onProgress = [breathe](qint32, const QString&) { breathe(); };
+        const bool ok = z.unzipAll();
+        if (!ok && !z.lastError().isEmpty())
+            showBatchStatus(z.lastError());
+        return ok;
+    }
+    CTKUnrar r;
+    r.ZipFile(path);
+    r.UnzipFolder(target);
+    const QString folder = QFileInfo(path).absolutePath() + QLatin1Char('/');
+    r.onShowmsgA = [this](qint64, const QString& msg, qint32) { showBatchStatus(msg); };
+    r.onProcessError = [this](qint32, const QString& msg, const QString&) { showBatchStatus(msg); };
+    r.onCommentFound = [this](const QString&, const QString& comment) { showBatchStatus(comment); };
+    r.onProcessingFile = [this](const QString& file, double size, const QDateTime&, qint16, qint16, qint32, qint32) {
+        showBatchStatus(QStringLiteral("正处理文件: ") + file + QLatin1Char(' ') + fileUtility().lenKstrDbl(size, false));
+    };
+    // A further volume is taken only from beside the archive.
+    r.onNextVolumne = [folder](const QString& volume, bool& cont) {
+        cont = QFileInfo(folder + QFileInfo(volume).fileName()).isFile();
+    };
+    r.onMissingFile = [this, folder](const QString& file, QString& newFile) {
+        const QString text = QStringLiteral("文件 ") + file + QStringLiteral(" 不存在！");
+        showBatchStatus(text);
+        newFile = coffrel::Dialogs::openFileName(text, folder, coffrel::dialogFilterToQt(QStringLiteral("rar文件|*.rar")));
+    };
+    r.onMissingPassword = [](QString& pass) { pass = askPassword(QStringLiteral("请输入压缩文件密码")); };
+    r.onProgress = [breathe](double, double) { breathe(); };
+    return r.unzip(QString(), password);
 }

@@ -105,6 +105,8 @@ void BatchFrame::build(const QList<TabSpec>& specs, const QString& sourceLabel)
             }
             }
             w->setObjectName(name);
+            if (*in.tip)
+                w->setToolTip(QString::fromUtf8(in.tip));
             if (!name.isEmpty())
                 m_controls.insert(name, w);
             const bool labelled = in.kind == InputSpec::Edit || in.kind == InputSpec::Combo || in.kind == InputSpec::Text;
@@ -143,6 +145,7 @@ void BatchFrame::build(const QList<TabSpec>& specs, const QString& sourceLabel)
         }
         auto* all = new QPushButton(coffrel::commandIcon(QStringLiteral("edit-select-all")), QStringLiteral("全选"), page);
         all->setObjectName(QStringLiteral("Command36_%1").arg(selectAll++));
+        m_controls.insert(all->objectName(), all);
         buttons->addWidget(all);
         buttons->addStretch(1);
         pv->addLayout(buttons);
@@ -359,6 +362,15 @@ bool BatchFrame::step(qint32 done, qint32 total)
         QCoreApplication::processEvents();
     }
     return !m_abort;
+}
+
+void BatchFrame::letEventsRun()
+{
+    const qint64 now = coffrel::appClock().monotonicMs();
+    if (now - m_lastEvents >= 50) {
+        m_lastEvents = now;
+        QCoreApplication::processEvents();
+    }
 }
 
 void BatchFrame::setupColumns(int index, int layout)

@@ -35,6 +35,7 @@ struct InputSpec {
     const char* name;
     const char* label;
     const char* initial = "";  // a check box's "1" ticks it
+    const char* tip = "";
 };
 struct ButtonSpec {
     const char* name;
@@ -121,6 +122,8 @@ protected:
     QString noun() const { return m_library ? QStringLiteral("文档") : QStringLiteral("文件"); }
     // A progress step: events run at most every 50 ms; false once "中止" was pressed.
     bool step(qint32 done, qint32 total);
+    // Lets pending events run (at most every 50 ms) inside one long step, the progress bar left as it is.
+    void letEventsRun();
     void startProgress(qint32 total);
     void endProgress();
 

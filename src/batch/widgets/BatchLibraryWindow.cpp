@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -32,7 +33,7 @@ QList<TabSpec> libraryTabs()
          {{"Command45", "搜索文档", search}, {"Command3", "表中更改", "更改文件名称的数字(格式化为相同位数)"},
           {"Command21", "实施改名", "在书库中更改选定文档名称"}}},
         {"去掉前部分", 3, {{K::Edit, "Text8", "限定类型：", "txt"}, {K::Edit, "Text5", "指定标志符：", "_"}, {K::Check, "Check1", "包括子类", "1"},
-                          {K::Check, "Check17", "包括标志符", "1"}},
+                          {K::Check, "Check17", "包括标志符", "1", "删除时包括标志符"}},
          {{"Command44", "搜索文档", search}, {"Command12", "去掉前部分", "去掉文件名指定字符前部分"}, {"Command11", "去掉后部分", "去掉文件名指定字符后部分"},
           {"Command24", "执行更名", "在书库中更改选定文档名称"}}},
         {"文档名替换", 2, {{K::Edit, "Text9", "限定类型：", "txt"}, {K::Edit, "Text7", "源串:", "index"}, {K::Edit, "Text6", "替换串:", "0000"},
@@ -50,7 +51,8 @@ QList<TabSpec> libraryTabs()
         {"批量改名", 7, {{K::Edit, "Text17", "限定类型：", "txt"}, {K::Edit, "Text18", "前缀：", "a"}, {K::Edit, "Text19", "中间数字起始：", "1"},
                         {K::Edit, "Text28", "中间数字位数：", "4"}, {K::Edit, "Text36", "后缀：", ""}},
          {{"Command6", "搜索文档", "按现定类型搜索文档"}, {"Command20", "表中改名", "按设定参数预改文档名称"}, {"Command9", "执行改名", "在书库中更改选定文档名称"}}},
-        {"移到相应子类", 8, {{K::Edit, "Text20", "限定类型：", "txt"}, {K::Note, "", "说明: 以文档名数字前部分建立子类并将该文档移到此子类"}},
+        {"移到相应子类", 8, {{K::Edit, "Text20", "限定类型：", "txt"}, {K::Note, "", "说明: 以文档名数字前部分建立子类并将该文档移到此子类"},
+                            {K::Note, "LabelTarget", "目标书类："}},
          {{"Command48", "搜索文档", search}, {"Command13", "列表移动", "在表中列出移动方案"}, {"Command29", "执行移动", "将表中方案把选定文档移到相应子书类"}}},
         {"改中文数字", 9, {{K::Edit, "Text21", "限定类型：", "txt"}, {K::Edit, "Text22", "数字前限定符：", "第"}, {K::Edit, "Text23", "数字后限定符：", "章"},
                           {K::Edit, "Text25", "数字位数：", "3"}, {K::Check, "Check11", "包括子类", "1"}},
@@ -58,7 +60,7 @@ QList<TabSpec> libraryTabs()
           {"Command30", "执行更改", "说明: 将文件名称中中文数字改成格式化阿拉伯数字"}}},
         {"HTM到TXT", 10, {{K::Edit, "Text27", "限定类型：", "htm"}, {K::Check, "Check13", "包括子类", "1"}},
          {{"Command15", "搜索文档", search}, {"Command31", "转换HTM到TXT", "在书库中转换选定文档"}}},
-        {"文本内容替换", 11, {{K::Text, "Text26", "查找替换串:", ""}, {K::Note, "", "说明：查找串与替换串以\\#/分开"}, {K::Check, "Check12", "包括子类", "1"}},
+        {"文本内容替换", 11, {{K::Text, "Text26", "查找替换串:", ""}, {K::Note, "", R"(说明：查找串与替换串以\#/分开)"}, {K::Check, "Check12", "包括子类", "1"}},
          {{"Command19", "载入串定义"}, {"Command18", "保存串定义"}, {"Command17", "搜索文档", search},
           {"Command32", "执行替换", "在书库中按定义替换选定文档内容"}, {"Command50", "除去空行", "在书库中删除选定文档中的空行"}}},
         {"内容合并", -1, {{K::Edit, "Text29", "限定类型：", "txt"}, {K::Combo, "Combo1_0", "排序：", ""}, {K::Check, "Check15", "标题作标签", "1"},
@@ -92,6 +94,10 @@ Form批量修改书库::Form批量修改书库(QWidget* parent) : BatchFrame(tru
                                                  QStringLiteral("前两行"), QStringLiteral("前三行"), QStringLiteral("某字符串之前"),
                                                  QStringLiteral("某字符串之后")});
     tabs()->setCurrentIndex(6);
+    button(QStringLiteral("Command36_14"))->setToolTip(QStringLiteral("选中全部（用于更改类型）"));
+    // The target of "移到相应子类" is the sub-category each row names: its label stays hidden.
+    if (auto* target = findChild<QLabel*>(QStringLiteral("LabelTarget")))
+        target->hide();
     wire();
 }
 
@@ -117,14 +123,28 @@ void Form批量修改书库::setBooklxid(qint32 id)
     source()->setCurrentIndex(at);
 }
 
-qint32 Form批量修改书库::getSourceCategory()
+qint32 Form批量修改书库::sourceCategory() const
 {
     const QString t = source()->currentText();
     for (int i = 0; i < source()->count(); ++i)
         if (source()->itemText(i) == t && source()->itemData(i).toInt() != 0)
             return source()->itemData(i).toInt();
-    showBatchStatus(QStringLiteral("获取源资料类不正确，请选择正确的要处理资料类！"));
     return 0;
+}
+
+qint32 Form批量修改书库::getSourceCategory()
+{
+    const qint32 id = sourceCategory();
+    if (id == 0)
+        showBatchStatus(noSourceText());
+    return id;
+}
+
+QString Form批量修改书库::libraryProblem() const
+{
+    if (!m_book || !m_book->openOK())
+        return QStringLiteral("书库未打开");
+    return {};
 }
 
 QString Form批量修改书库::itemName(qint32 index, int) const
@@ -196,8 +216,13 @@ qint32 Form批量修改书库::search(int table, const QString& filterBox, const
     return n;
 }
 
-void Form批量修改书库::previewTitles(int table, const TitleRule& rule, const QString& filterBox, const QString& subsBox)
+void Form批量修改书库::previewTitles(int table, const TitleRule& rule, const QString& filterBox, const QString& subsBox,
+                                  const QString& errorPrefix)
 {
+    if (const QString why = libraryProblem(); !why.isEmpty() && !errorPrefix.isEmpty()) {
+        showBatchStatus(errorPrefix + why);
+        return;
+    }
     if (!m_book)
         return;
     const qint32 cat = getSourceCategory();
@@ -258,7 +283,20 @@ void Form批量修改书库::wire()
     on(QStringLiteral("Command47"), [=] { search(9, QStringLiteral("Text21"), QStringLiteral("Check11")); });
     on(QStringLiteral("Command42"), [=] { search(12, QString(), QStringLiteral("Check7"), false); });
     on(QStringLiteral("Command37"), [=] { search(14, QStringLiteral("Text37"), QStringLiteral("Check14")); });
-    on(QStringLiteral("Command8"), [=] { search(5, QStringLiteral("Text15"), QStringLiteral("Check8")); });
+    on(QStringLiteral("Command8"), [=] {
+        // The delete-by-type preview has its own word for a missing source.
+        const qint32 cat = m_book ? sourceCategory() : 0;
+        if (cat == 0) {
+            showBatchStatus(QStringLiteral("源书类设置有问题。"));
+            return;
+        }
+        m_libraryItems.clear();
+        const qint32 n = collectEntries(*m_book, m_libraryItems, cat, normalizeTypeFilter(boxText(QStringLiteral("Text15"))),
+                                        ticked(QStringLiteral("Check8")));
+        setupColumns(5, 1);
+        fillRows(5, 1);
+        report(QStringLiteral("共搜索到文档 "), n, QStringLiteral(" 个."));
+    });
     on(QStringLiteral("Command17"), [=] {
         if (!m_book)
             return;
@@ -272,8 +310,10 @@ void Form批量修改书库::wire()
         report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个文档。"));
     });
     on(QStringLiteral("Command15"), [=] {
-        if (!m_book)
+        if (const QString why = libraryProblem(); !why.isEmpty()) {
+            showBatchStatus(QStringLiteral("移动文档出错: ") + why);
             return;
+        }
         const qint32 cat = getSourceCategory();
         if (cat == 0)
             return;
@@ -332,7 +372,7 @@ void Form批量修改书库::wire()
             if (splitLastDigitRun(t).run.isEmpty())
                 return std::nullopt;
             return padLastDigitRun(t, w);
-        }, QStringLiteral("Text4"), QStringLiteral("Check2"));
+        }, QStringLiteral("Text4"), QStringLiteral("Check2"), QStringLiteral("更改数字名称: "));
     });
     on(QStringLiteral("Command4"), [=] {
         const QString find = boxText(QStringLiteral("Text7")), rep = boxText(QStringLiteral("Text6"));
@@ -381,11 +421,15 @@ void Form批量修改书库::wire()
         report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个文档."));
     });
     on(QStringLiteral("Command5"), [=] {
-        if (!m_book)
+        // The gathering preview names what stopped it after its own word.
+        QString why = libraryProblem();
+        const qint32 cat = why.isEmpty() ? sourceCategory() : 0;
+        if (why.isEmpty() && cat == 0)
+            why = noSourceText();
+        if (!why.isEmpty()) {
+            showBatchStatus(QStringLiteral("移动文档出错: ") + why);
             return;
-        const qint32 cat = getSourceCategory();
-        if (cat == 0)
-            return;
+        }
         if (boxText(QStringLiteral("Text10")).isEmpty() || m_targetId == 0) {
             showBatchStatus(QStringLiteral("请选择正确的目标资料类。"));
             return;
@@ -445,7 +489,7 @@ void Form批量修改书库::wire()
         report(QStringLiteral("共更改 "), n, QStringLiteral(" 条记录。"));
     });
     on(QStringLiteral("Command18"), [=] {
-        const QString f = coffrel::Dialogs::saveFileName(QStringLiteral("请选择要保存的查找替换串定义文件."), QString(), QStringLiteral("文本文件(txt) (*.txt)"));
+        const QString f = coffrel::Dialogs::saveFileName(QStringLiteral("请选择要保存的查找替换串定义文件."), QString(), coffrel::dialogFilterToQt(QStringLiteral("文本文件(txt)|*.txt")));
         if (f.isEmpty())
             return;
         // An existing file is replaced only when the user says so (and then in one step, never half written).
@@ -454,7 +498,7 @@ void Form批量修改书库::wire()
         clsStrOP::saveDefinitionFile(f, text(QStringLiteral("Text26"))->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
     });
     on(QStringLiteral("Command19"), [=] {
-        const QString f = coffrel::Dialogs::openFileName(QStringLiteral("请选择查找替换串定义文件."), QString(), QStringLiteral("文本文件(txt) (*.txt)"));
+        const QString f = coffrel::Dialogs::openFileName(QStringLiteral("请选择查找替换串定义文件."), QString(), coffrel::dialogFilterToQt(QStringLiteral("文本文件(txt)|*.txt")));
         QString t;
         if (!f.isEmpty() && clsStrOP::loadDefinitionFile(f, t))
             text(QStringLiteral("Text26"))->setPlainText(t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));

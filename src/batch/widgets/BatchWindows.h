@@ -18,6 +18,9 @@ public:
     void setBooklxid(qint32 id);
     // The source category id, 0 (with a message) when the source box names none.
     qint32 getSourceCategory();
+    // The same without a message.
+    qint32 sourceCategory() const;
+    static QString noSourceText() { return QStringLiteral("获取源资料类不正确，请选择正确的要处理资料类！"); }
 
     // The one window of the program, made on first use.
     static Form批量修改书库* instance();
@@ -33,6 +36,8 @@ protected:
 
 private:
     void wire();
+    // Why the library cannot be read (it is gone or closed under the window), empty when it can.
+    QString libraryProblem() const;
     qint32 search(int table, const QString& filterBox, const QString& subsBox, bool documents = true);
     // A count in the status line; after an execute, followed by why a row failed.
     void report(const QString& prefix, qint32 n, const QString& suffix)
@@ -40,7 +45,9 @@ private:
         const QString why = takeRunError();
         showBatchStatus(prefix + QString::number(n) + suffix + (why.isEmpty() ? QString() : QStringLiteral(" ") + why));
     }
-    void previewTitles(int table, const coffrel::batch::TitleRule& rule, const QString& filterBox, const QString& subsBox);
+    // errorPrefix: a library that cannot be read is reported after it (else the preview ends without a word).
+    void previewTitles(int table, const coffrel::batch::TitleRule& rule, const QString& filterBox, const QString& subsBox,
+                       const QString& errorPrefix = QString());
     void pickSource();
     void pickTarget();
     void titleSearch();
@@ -78,20 +85,28 @@ protected:
 
 private:
     void wire();
-    qint32 search(int table, const QString& filter, bool withSubs, bool documents = true);
+    // errorPrefix: a source folder that cannot be listed is reported after it (else the search says 0 files).
+    qint32 search(int table, const QString& filter, bool withSubs, bool documents = true,
+                  const QString& errorPrefix = QString());
     // A count in the status line; after an execute, followed by why a row failed.
     void report(const QString& prefix, qint32 n, const QString& suffix)
     {
         const QString why = takeRunError();
         showBatchStatus(prefix + QString::number(n) + suffix + (why.isEmpty() ? QString() : QStringLiteral(" ") + why));
     }
-    void previewNames(int table, const coffrel::batch::TitleRule& rule, const QString& filterBox, const QString& subsBox);
+    void previewNames(int table, const coffrel::batch::TitleRule& rule, const QString& filterBox, const QString& subsBox,
+                      const QString& errorPrefix = QString());
+    // The prefix and why the non-empty source folder cannot be listed (shown), or false when it can.
+    bool sourceFails(const QString& errorPrefix);
     void pickFolderInto(const QString& box, const QString& title);
     void titleSearch();
     void titleMode(const QString& mode);
     void titleExecute();
     void merge();
     void extractArchives();
+    // One archive into the target folder: zip (any letter case) through the zip reader, everything else through
+    // the rar reader, their questions asked through the dialog service and their messages in the status line.
+    bool extractOneArchive(const QString& path, const QString& password, const QString& target);
     clsStrOP m_definitions;
     QString m_lastFolder;
 };

@@ -141,7 +141,7 @@ void Form批量分解文件::run()
 
 FormReplace::FormReplace(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("编辑替换串(以\\#/分开)"));
+    setWindowTitle(QString::fromUtf8(R"x(编辑替换串(以\#/分开))x"));
     auto* v = new QVBoxLayout(this);
     auto* bar = new QMenuBar(this);
     QMenu* m = bar->addMenu(QStringLiteral("退出"));
