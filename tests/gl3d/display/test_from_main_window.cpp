@@ -65,7 +65,8 @@ TEST_F(FromMainWindow, TheCubeCommandShowsTheEntryAndSelectsThePictureShownLast)
 
     bool shown = false, played = false, framed = false;
     const QString svg = coffrel::test::freshDir(QStringLiteral("svg")) + QStringLiteral("view.svg");
-    QTimer::singleShot(300, [&] {
+    QObject guard;  // the timers go with the test: one still due at its end never runs in a later one
+    QTimer::singleShot(300, &guard, [&] {
         auto* form = qobject_cast<coffrel::gl3d::FormOpenGL*>(QApplication::activeModalWidget());
         if (!form) {
             if (QWidget* other = QApplication::activeModalWidget())
@@ -89,7 +90,7 @@ TEST_F(FromMainWindow, TheCubeCommandShowsTheEntryAndSelectsThePictureShownLast)
         form->window().keyCommand(81, 0);  // Q stops the movie
         // The frame submenu from the right-click menu: the frame changed.
         const qint32 style = form->window().picture()->frame().style();
-        QTimer::singleShot(300, [&, style] {
+        QTimer::singleShot(300, &guard, [&, style] {
             auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!popup)
                 return;

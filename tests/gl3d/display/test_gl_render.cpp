@@ -279,7 +279,8 @@ TEST_F(GlTest, AFrameWaitingForAPictureLetsNoEventsRun)
     unsigned id = 0;
     gl.loadTextureSrf(twoColourPicture(80, 60), id, true);
     bool ran = false;
-    QTimer::singleShot(0, [&ran] { ran = true; });
+    QObject guard;  // the timer goes with the test: one still due at its end never writes into a later test's stack
+    QTimer::singleShot(0, &guard, [&ran] { ran = true; });
     gl.startMovies(9);
     QElapsedTimer clock;
     clock.start();

@@ -48,7 +48,8 @@ TEST_F(ReadingWindowCube, TheCubeCommandShowsTheFolderAndTheTreeFollowsThePictur
     w.treeView().setSelectedKey(first);
 
     bool shown = false;
-    QTimer::singleShot(300, [&] {
+    QObject guard;  // the timer goes with the test: one still due at its end never runs in a later one
+    QTimer::singleShot(300, &guard, [&] {
         auto* form = qobject_cast<coffrel::gl3d::FormOpenGL*>(QApplication::activeModalWidget());
         if (!form) {
             if (QWidget* other = QApplication::activeModalWidget())
