@@ -280,6 +280,8 @@ void cCairoControl::setBackWallPaper(const PictureSource& bw)
         return;
     if (SurfacePtr s = surfaceOf(bw))
         m_wallpaper = s;
+    else
+        fail(QStringLiteral("setBackWallPaper"), QStringLiteral("背景图片不能读取"));
 }
 
 QByteArray cCairoControl::backWallPaper() const
