@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/AppValues.h"
+#include "app/SystemSettings.h"
 #include "common/AppGlobals.h"
 #include "common/cInifile.h"
 #include "library/TreeColors.h"
@@ -118,7 +119,7 @@ void saveMainWindowKeys(cInifile& ini, const MainWindowSettings& s, const QStrin
     put("TextWinBackPicFile", viewSettings[1].backFile);
     put("TextWinBackPicSHowTime", QString::number(s.textWinBackPicShowTime));
     put("myDBName", libraryFile);
-    put("currWorkPath", s.currWorkPath);
+    put("currWorkPath", systemSettings().currWorkPath);
     put("spliterLeft", number(s.spliterLeft));
     put("spliterLeft2", number(s.spliterLeft2));
     put("currDB", s.currentLibrary);

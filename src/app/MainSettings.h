@@ -14,7 +14,6 @@ struct MainWindowSettings {
     QString explainPath;                 // "explainPath": folder of the dictionary data
     qint32 textWinBackPicShowTime = 0;   // "TextWinBackPicSHowTime": seconds a text back picture stays
     QString currentLibrary;              // "currDB": the library opened last
-    QString currWorkPath;                // "currWorkPath": the file dialogs' folder (written only)
     double spliterLeft = 0;              // "spliterLeft": width of the library tree pane, pixels (0: none kept)
     double spliterLeft2 = 0;             // "spliterLeft2": width of the folder tree in the folder area
 };

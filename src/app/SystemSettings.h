@@ -51,6 +51,9 @@ struct SystemSettings {
     FontRecord menuFont;           // "菜单字体"
     FontRecord infoBarFont;        // "信息条字体"
     QStringList pictureDownloadFolders;  // section "图片下载目录"
+    // "currWorkPath": the folder the file dialogs of every window start in; the main window writes it, never
+    // reads it back.
+    QString currWorkPath;
 
     QString& layoutFile(LayoutFile f) { return layoutFiles[int(f)]; }
     const QString& layoutFile(LayoutFile f) const { return layoutFiles[int(f)]; }

@@ -276,10 +276,13 @@ void cCairoControl::refresh()
 
 void cCairoControl::setBackWallPaper(const PictureSource& bw)
 {
-    if (!modCairo::isPictureSource(bw))
+    // Nothing given (no source, or no bytes, as when the wallpaper library has no such picture): nothing to do.
+    if (!modCairo::isPictureSource(bw) || (bw.isBytes() && std::get<QByteArray>(bw.value).isEmpty()))
         return;
     if (SurfacePtr s = surfaceOf(bw))
         m_wallpaper = s;
+    else
+        fail(QStringLiteral("setBackWallPaper"), QStringLiteral("背景图片不能读取"));
 }
 
 QByteArray cCairoControl::backWallPaper() const

@@ -57,7 +57,8 @@ public:
     bool drawText(const QString& txt, double x, double y, qint32 tcolor, double alpha, bool singleLine, int alignment);
     void refresh();
 
-    // Writing a usable source replaces the wallpaper surface; reading gives the painted surface as PNG bytes.
+    // Writing a usable source replaces the wallpaper surface (a file or bytes that are no picture fail and keep
+    // the one before; empty bytes change nothing); reading gives the painted surface as PNG bytes.
     void setBackWallPaper(const PictureSource& bw);
     QByteArray backWallPaper() const;
 

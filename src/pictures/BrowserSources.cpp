@@ -105,6 +105,8 @@ bool LibraryPictures::choose(const TypeItem& type)
                                : QStringLiteral("请输入类型<") + type.text + QStringLiteral(">口令: ");
     if (m_check && !m_check(m_book, id, prompt))
         return false;
+    m_error.clear();
+    m_book->clearError();
     QList<qint32> ids;
     if (!all) {
         m_book->getAllNRSubID2(type.id, ids, QStringLiteral("2"));
@@ -115,6 +117,7 @@ bool LibraryPictures::choose(const TypeItem& type)
         for (qint32 i = 1; i <= n && i < arr.size(); ++i)
             ids << arr[i];
     }
+    m_error = m_book->lastError();
     m_ids = ids;
     return true;
 }
@@ -176,6 +179,13 @@ int FolderPictures::typeIndexOf(const QList<TypeItem>& types, const QString& nam
 
 bool FolderPictures::choose(const TypeItem& type)
 {
+    m_error.clear();
+    const QFileInfo dir(type.text);
+    if (!dir.isDir() || !dir.isReadable() || !dir.isExecutable()) {
+        m_files.clear();
+        m_error = QStringLiteral("目录不存在或不能读取：") + type.text;
+        return true;
+    }
     m_files = folderPictureFiles(type.text);
     return true;
 }

@@ -45,6 +45,11 @@ public:
     virtual bool readAt(qint32 n, PictureRead& out) = 0;
     // The title of the position for its tool tip ("" outside).
     virtual QString titleAt(qint32 n) const = 0;
+    // Why the last choose left an empty list it could not read ("" when it read it).
+    const QString& lastError() const { return m_error; }
+
+protected:
+    QString m_error;
 };
 
 class LibraryPictures : public BrowserSource {

@@ -648,7 +648,8 @@ bool CpubMenuProcess::frameLayerKey(MenuPicture* pic, MenuFrameLayer*, qint32& s
         }
     } else if (key == QStringLiteral("相框图块")) {
         setMode(selectMode, pickFrameTile);
-        const qint32 id = pickWallpaperId(border->picWid());
+        // A frame without a wallpaper id of its own (none could be drawn for it) starts the picker at 12.
+        const qint32 id = pickWallpaperId(border->picWid() >= 1 ? border->picWid() : 12);
         if (id >= 1) {
             border->setPicSrc(id);
             if (border->style() == 11)

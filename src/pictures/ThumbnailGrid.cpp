@@ -138,6 +138,12 @@ void CthumbCairo::buildList()
     m_keys.clear();
     m_folderMode = m_initID.typeId() == QMetaType::QString;
     if (m_folderMode) {
+        const QFileInfo dir(m_initID.toString());
+        if (!dir.isDir() || !dir.isReadable() || !dir.isExecutable()) {
+            emit showMsg(QStringLiteral("Form_Load error: ") + QStringLiteral("目录不存在或不能读取：") +
+                         m_initID.toString());
+            return;
+        }
         QStringList names;
         if (clsFilePath* fp = coffrel::filePath()) {
             const qint32 n = fp->AllFilesByGS(m_initID.toString(), names, 2, true);
@@ -146,7 +152,10 @@ void CthumbCairo::buildList()
                 m_items << names[i];
         }
     } else if (m_book) {
+        m_book->clearError();
         m_book->getAllNRSubID2(m_initID.toInt(), m_ids, QStringLiteral("2"));
+        if (!m_book->lastError().isEmpty())
+            emit showMsg(QStringLiteral("Form_Load error: ") + m_book->lastError());
     }
 }
 
@@ -305,8 +314,11 @@ void CthumbCairo::DrawThumb(cCairoContext* cc)
         base = m_canvas->baseContext();
         cc = base.get();
     }
-    if (cc)
-        drawCells(cc);
+    if (!cc) {
+        emit showMsg(QStringLiteral("DrawThumb error：") + QStringLiteral("画布没有绘图表面"));
+        return;
+    }
+    drawCells(cc);
     m_canvas->redraw(false);
 }
 
@@ -360,8 +372,10 @@ void CthumbCairo::DrawSymbol()
         return;
     m_canvas->resetOverlay();
     ContextPtr o = m_canvas->overlayContext();
-    if (!o)
+    if (!o) {
+        emit showMsg(QStringLiteral("DrawSymbol error：") + QStringLiteral("画布没有绘图表面"));
         return;
+    }
     o->setLineWidth(3);
     o->clearPath();
     o->arc(m_currentPoint->x(), m_currentPoint->y(), 20, 0, 2 * M_PI);

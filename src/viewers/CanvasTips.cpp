@@ -61,8 +61,8 @@ void CanvasTips::tick()
         const QString tip = tipText();
         if (!tip.isEmpty())
             show(tip);
-        return;
     }
+    // Then, in the same tick, a box shown long enough goes.
     if (m_popups.currentBoxAge() >= popupLife) {
         m_popups.removeAll();
         m_popups.refresh(false);

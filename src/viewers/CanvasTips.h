@@ -1,8 +1,8 @@
 #pragma once
 // What every canvas window shares for its tips and its picture saves: the popup tips on the canvas's popup layer
 // (one box at a time, titled "提示信息", where the user last dragged one, else centred 20 pixels above the
-// bottom), the one-second tip clock (a random tip every ten seconds while the popup-tips setting is on, a box
-// shown for 16 seconds or more taken away), and the saves of what the canvas shows as jpg, png, pdf or svg (the
+// bottom), the one-second tip clock (a random tip every ten seconds while the popup-tips setting is on, then a
+// box shown for 16 seconds or more taken away), and the saves of what the canvas shows as jpg, png, pdf or svg (the
 // vector kinds through cairo's own surfaces, ucCanvasModel::saveAs). The book windows, the text-on-picture window
 // and the 3D window use one each.
 #include <QObject>
@@ -34,7 +34,7 @@ public:
 
     // One tip on the canvas; nothing while the canvas is hidden.
     void show(const QString& text);
-    // One tick: on a tenth second with popup tips on, a random tip; else an old box taken away. One of the two.
+    // One tick: on a tenth second with popup tips on, a random tip; then an old box taken away.
     void tick();
     // A control point of the popup layer picked, or asked to go (no question; the layer shows its points).
     void select(const QString& key) { m_popups.setCurrBoxKey(key); }

@@ -565,6 +565,21 @@ TEST(BackgroundPainter, HalfAlphaPaintsHalfAndUnboundPainterIsQuiet)
     EXPECT_EQ(cc.backSrf()->pixel(19, 9), 0xFFFF0000u);  // no gradient at all
 }
 
+// A wallpaper source that holds something undecodable is a failure; no bytes at all (the wallpaper library has no
+// such picture) change nothing and say nothing.
+TEST(BackgroundPainter, AWallpaperThatIsNoPictureFailsAndNoBytesAreQuiet)
+{
+    cCairoControl cc;
+    QStringList said;
+    QObject::connect(&cc, &cCairoControl::showMsg, [&](const QString& m) { said << m; });
+    cc.setBackWallPaper(PictureSource(QByteArray()));
+    EXPECT_TRUE(said.isEmpty());
+    EXPECT_TRUE(cc.lastError().isEmpty());
+    cc.setBackWallPaper(PictureSource(QByteArray("not a picture at all")));
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("setBackWallPaper")));
+}
+
 TEST(BorderFades, FadeFactorsAndPixelScaling)
 {
     using namespace coffrel::fades;

@@ -66,8 +66,10 @@ struct Thumbs : ThumbnailPicker {
 };
 struct Wallpapers : WallpaperPicker {
     qint32 final = 0;
-    std::optional<qint32> pick(qint32, const std::function<void(qint32)>& onPick) override
+    qint32 start = -1;  // the id the picker was opened on
+    std::optional<qint32> pick(qint32 startId, const std::function<void(qint32)>& onPick) override
     {
+        start = startId;
         if (final)
             onPick(final);
         return final;
@@ -344,4 +346,17 @@ TEST(PictureMenuProcessReal, CancelledPromptsLeaveTheTextBoxAndTheBlend)
     Dialogs::queueAnswer(QStringLiteral("100000000"));
     EXPECT_TRUE(w.processor->frame(e, w.mode, QStringLiteral("相框宽度"), 7));
     EXPECT_EQ(w.engine.border()->borderWidth(), pictures::maxFrameWidth);
+}
+
+// The tile-frame picker opens on the frame's own wallpaper id; a frame that has none (no skin library answered
+// when it was made) opens it on 12.
+TEST(PictureMenuProcessReal, TheFrameTilePickerStartsAtTheFramesTileOrAtTwelve)
+{
+    for (const qint32 own : {7, 0}) {
+        RealWindow w;
+        cImageResizer* e = &w.engine;
+        w.engine.border()->setPicWid(own);
+        EXPECT_TRUE(w.processor->frame(e, w.mode, QStringLiteral("相框图块"), 7));
+        EXPECT_EQ(w.wallpapers->start, own ? own : 12) << own;
+    }
 }

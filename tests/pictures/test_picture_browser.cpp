@@ -3,6 +3,7 @@
 // answer when they close.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -19,9 +20,14 @@
 #include "TestSupport.h"
 #include "app/SystemSettings.h"
 #include "common/Dialogs.h"
+#include "common/LogFile.h"
+#include "app/DesktopWallpaper.h"
+#include "drawing/cCairo.h"
 #include "common/Provided.h"
 #include "composer/cImageResizer.h"
+#include "composer/cPopupsrf.h"
 #include "drawing/DrawTimers.h"
+#include "drawing/widgets/FormHelpers.h"
 #include "drawing/widgets/ucCanvas.h"
 #include "TestClock.h"
 #include "ThumbnailFixture.h"
@@ -181,7 +187,7 @@ TEST(PictureBrowser, ListsLongerThanSixteenBitPositionsAreWalkedToTheirEnd)
     EXPECT_EQ(w.nextPictureIndex(1), 1);
 }
 
-TEST(PictureBrowser, ADismissedMenuLetsTheScenesRunAndAShowFromTheMenuTicks)
+TEST(PictureBrowser, ADismissedMenuKeepsTheScenesStillUntilALeftPressAndAShowFromTheMenuTicks)
 {
     LibraryRig r;
     Formtree图像浏览 w(&r.lib.book, QStringLiteral("风景"), 0);
@@ -190,7 +196,18 @@ TEST(PictureBrowser, ADismissedMenuLetsTheScenesRunAndAShowFromTheMenuTicks)
     w.openMenuAt(10, 10);
     ASSERT_EQ(menu->shown.size(), 1);
     EXPECT_EQ(menu->shown[0].setName, QStringLiteral("fullpicture_menu"));
+    // Dismissed without a pick: the window still reads as menuing, so the scene tick draws nothing, until a
+    // left press on the canvas.
+    EXPECT_EQ(w.property("Tag").toString(), QStringLiteral("menuing"));
+    QApplication::setActiveWindow(&w);
+    EXPECT_FALSE(modCairo::isFormActive(&w));
+    w.canvas()->model()->mousePress(ucCanvasModel::MiddleButton, 0, 5, 5);  // any other button: the menu again
+    EXPECT_EQ(menu->shown.size(), 2);
+    EXPECT_EQ(w.property("Tag").toString(), QStringLiteral("menuing"));
+    w.canvas()->model()->mousePress(ucCanvasModel::LeftButton, 0, 5, 5);
+    w.canvas()->model()->mouseRelease(ucCanvasModel::LeftButton, 0, 5, 5);
     EXPECT_EQ(w.property("Tag").toString(), QString());
+    EXPECT_TRUE(modCairo::isFormActive(&w));
 
     // A show picked from the menu runs with the menu closed: its steps go on.
     w.speedSlider()->setValue(0);
@@ -539,6 +556,260 @@ TEST(PictureBrowser, PressesBesideTheCanvasAreCanvasPresses)
         EXPECT_FALSE(w->isMenuChecked(QStringLiteral("全屏幕显示")));
         w->close();
     }
+}
+
+// A dialog backend that tells the test what it was asked and what the window's Tag read at that moment.
+struct WatchingDialogs : coffrel::DialogBackend {
+    std::function<void(const coffrel::DialogRequest&)> seen;
+    QVariant show(const coffrel::DialogRequest& r) override
+    {
+        if (seen)
+            seen(r);
+        return QVariant();
+    }
+};
+
+QString logSince(qint64 offset)
+{
+    QFile f(coffrel::logFilePath());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    f.seek(offset);
+    return QString::fromUtf8(f.readAll());
+}
+
+qint64 logSize()
+{
+    return QFileInfo(coffrel::logFilePath()).size();
+}
+
+// The library browser runs the picked command still menuing (its scenes wait), the folder browser after clearing
+// it; both clear it afterwards. "浏览图片文件" opens in the program-wide work folder.
+TEST(PictureBrowser, APickedCommandRunsWithTheTagItsBrowserGivesAndTheOpenDialogStartsInTheWorkFolder)
+{
+    LibraryRig r;
+    const QString root = makeFolder(QStringLiteral("tagged"), {QStringLiteral("1.png")});
+    systemSettings().currWorkPath = root;
+    Formtree图像浏览 lib(&r.lib.book, QStringLiteral("风景"), 0);
+    Formtree图像浏览file dir(root, root, QString());
+    const struct {
+        PictureBrowserWindow* w;
+        QString tag;
+    } cases[] = {{&lib, QStringLiteral("menuing")}, {&dir, QString()}};
+    WatchingDialogs dialogs;
+    coffrel::Dialogs::setBackend(&dialogs);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.w->objectName().toStdString());
+        c.w->show();
+        QString tagThen = QStringLiteral("?"), dirThen;
+        dialogs.seen = [&](const coffrel::DialogRequest& q) {
+            tagThen = c.w->property("Tag").toString();
+            dirThen = q.dir;
+        };
+        coffrel::test::scriptMenu(*c.w->menu(), {QStringLiteral("浏览图片文件")});
+        c.w->openMenuAt(10, 10);
+        EXPECT_EQ(tagThen, c.tag);
+        EXPECT_EQ(dirThen, root);
+        EXPECT_EQ(c.w->property("Tag").toString(), QString());
+        c.w->close();
+    }
+    coffrel::Dialogs::setBackend(nullptr);
+    systemSettings().currWorkPath.clear();
+}
+
+// The load, the folder list and the layout write their failures to the log: the caption, "--", the handler's
+// name, ": " and the reason; the window goes on.
+TEST(PictureBrowser, FailuresOfTheLoadTheListAndTheLayoutAreLoggedWithTheCaption)
+{
+    const QString root = makeFolder(QStringLiteral("logged"), {QStringLiteral("1.png"), QStringLiteral("sub/2.png")});
+    const QString layouts = coffrel::test::home() + QStringLiteral("布局配置目录");
+    QDir(layouts).removeRecursively();
+    {
+        QFile blocker(layouts);  // a file where the layout folder should be
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    qint64 at = logSize();
+    auto w = std::make_unique<Formtree图像浏览file>(root, root, QString());
+    EXPECT_TRUE(logSince(at).contains(QStringLiteral("图片浏览--Form_Load: 不能建立目录 ") + layouts));
+    QFile::remove(layouts);
+    w->show();
+    ASSERT_EQ(w->typeTexts().size(), 2);
+
+    // A folder of the list that is gone: its list is empty and the log names it.
+    QDir(root + QStringLiteral("/sub")).removeRecursively();
+    const QString caption = w->windowTitle();
+    at = logSize();
+    w->chooseType(1);
+    EXPECT_EQ(w->pictureCount(), 0);
+    EXPECT_TRUE(logSince(at).contains(caption + QStringLiteral("--Combo1_Click: 目录不存在或不能读取：") + root +
+                                      QStringLiteral("/sub")));
+
+    // A window wider than any drawing surface: the painter cannot be bound, the layout ends and says why.
+    at = logSize();
+    w->resize(40000, 200);
+    EXPECT_TRUE(logSince(at).contains(w->windowTitle() + QStringLiteral("--setPicSize: ")));
+    w->resize(600, 400);
+    w->close();
+}
+
+// A background that cannot be painted is told when the window appears, not lost while it was hidden.
+TEST(PictureBrowser, ABackgroundThatCannotBeSetUpIsToldOnceTheCanvasShows)
+{
+    const QString bad = coffrel::test::freshDir(QStringLiteral("badback")) + QStringLiteral("back.jpg");
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+    }
+    ViewSettings saved = viewSettings[17];
+    viewSettings[17].useWallpaper = 0;
+    viewSettings[17].backFile = bad;
+    const QString root = makeFolder(QStringLiteral("badbackpics"), {QStringLiteral("1.png")});
+    Formtree图像浏览file w(root, root, QString());
+    EXPECT_EQ(w.popups()->count(), 0);
+    w.show();
+    ASSERT_NE(w.popups()->currITBox(), nullptr);
+    EXPECT_TRUE(w.popups()->currITBox()->text().startsWith(QStringLiteral("初始化背景错误：")));
+    w.close();
+    viewSettings[17] = saved;
+}
+
+// The folder browser paints its canvas only while the canvas is visible; the library browser always.
+TEST(PictureBrowser, TheFolderBrowserPaintsOnlyAVisibleCanvas)
+{
+    LibraryRig r;
+    const QString root = makeFolder(QStringLiteral("paint"), {QStringLiteral("1.png")});
+    Formtree图像浏览 lib(&r.lib.book, QStringLiteral("风景"), 0);
+    Formtree图像浏览file dir(root, root, QString());
+    const struct {
+        PictureBrowserWindow* w;
+        bool painted;
+    } cases[] = {{&lib, true}, {&dir, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.w->objectName().toStdString());
+        c.w->resize(400, 300);
+        c.w->show();
+        ucCanvasModel* m = c.w->canvas()->model();
+        const QPoint mid(m->canvasWidth() / 2, m->canvasHeight() / 2);
+        ASSERT_NE(m->baseSurface()->image().pixel(mid), 0u) << "the picture is drawn";
+        c.w->canvas()->hide();
+        m->clearLayer(ucCanvasModel::BaseLayer);
+        emit m->drawRequest(m->baseContext().get());
+        EXPECT_EQ(m->baseSurface()->image().pixel(mid) != 0u, c.painted);
+        c.w->canvas()->show();
+        emit m->drawRequest(m->baseContext().get());
+        EXPECT_NE(m->baseSurface()->image().pixel(mid), 0u);
+        c.w->close();
+    }
+}
+
+// Messages of the thumbnail canvas appear on the picture canvas; the popup layer's own go to the message window.
+TEST(PictureBrowser, TheThumbnailCanvasAndThePopupLayerAreHeard)
+{
+    LibraryRig r;
+    Formtree图像浏览 w(&r.lib.book, QStringLiteral("风景"), 0);
+    w.show();
+    emit w.thumbCanvas()->model()->statusMessage(QStringLiteral("缩略图画布出错"));
+    ASSERT_NE(w.popups()->currITBox(), nullptr);
+    EXPECT_EQ(w.popups()->currITBox()->text(), QStringLiteral("缩略图画布出错"));
+    coffrel::Dialogs::clearAsked();
+    emit w.popups()->showMsg(QStringLiteral("弹出层出错"));
+    const QList<coffrel::DialogRequest> asked = coffrel::Dialogs::asked();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].kind, coffrel::DialogKind::Message);
+    EXPECT_EQ(asked[0].text, QStringLiteral("弹出层出错"));
+    w.close();
+}
+
+// The clock: with tips on, a tip replaces any box on every tenth second; with tips off a box goes at the first
+// tick after it is 15 seconds old; while the canvas is hidden nothing happens.
+TEST(PictureBrowser, TheClockShowsTipsOnTheTenthSecondAndTakesOldBoxesAway)
+{
+    coffrel::test::FakeClock clock(QDateTime(QDate(2026, 5, 1), QTime(10, 0, 1)));
+    LibraryRig r;
+    Formtree图像浏览 w(&r.lib.book, QStringLiteral("风景"), 0);
+    w.show();
+    const qint16 tipsWere = systemSettings().showPopupSrf;
+    systemSettings().showPopupSrf = 0;
+    w.showPopupMessage(QStringLiteral("你好"));
+    ASSERT_EQ(w.popups()->count(), 1);
+    clock.advance(15000);  // 10:00:16, 15 seconds old
+    w.clockTick();
+    EXPECT_EQ(w.popups()->count(), 1);
+    clock.advance(1000);
+    w.clockTick();
+    EXPECT_EQ(w.popups()->count(), 0);
+
+    // Tips on: a message shown at 10:00:19 is replaced by a tip at 10:00:20 (a built-in one: the browsers bind no
+    // text of their own to the tip source).
+    coffrel::test::SequenceRandom rnd({0.1});
+    systemSettings().showPopupSrf = 1;
+    clock.setNow(QDateTime(QDate(2026, 5, 1), QTime(10, 0, 19)));
+    w.showPopupMessage(QStringLiteral("刚出现"));
+    w.clockTick();
+    EXPECT_EQ(w.popups()->currITBox()->text(), QStringLiteral("刚出现")) << "not a tenth second";
+    clock.advance(1000);
+    w.clockTick();
+    ASSERT_EQ(w.popups()->count(), 1);
+    EXPECT_TRUE(w.popups()->currITBox()->text().startsWith(QStringLiteral("小贴士：")));
+
+    // Hidden: neither tips nor removal.
+    systemSettings().showPopupSrf = 0;
+    const QString shown = w.popups()->currITBox()->text();
+    w.canvas()->hide();
+    clock.advance(60000);
+    w.clockTick();
+    ASSERT_EQ(w.popups()->count(), 1);
+    EXPECT_EQ(w.popups()->currITBox()->text(), shown);
+    systemSettings().showPopupSrf = tipsWere;
+    w.close();
+}
+
+// The desktop wallpaper: the folder browser's current file with the picture windows' filter (record 7), a file
+// given by name as it is; what the canvas shows can be had as a surface.
+TEST(PictureBrowser, TheWallpaperCommandsAndTheCanvasPicture)
+{
+    const QString root = coffrel::test::freshDir(QStringLiteral("wall"));
+    {
+        QImage blue(40, 30, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        ASSERT_TRUE(blue.save(root + QStringLiteral("1.png")));
+    }
+    ViewSettings saved = viewSettings[7];
+    viewSettings[7].filterThreshold = 255;
+    viewSettings[7].filterStartColor = 0x0000FF;  // red, in the record's colour order
+    viewSettings[7].filterEndColor = 0x0000FF;
+    Formtree图像浏览file w(root.chopped(1), root.chopped(1), QString());
+    w.resize(400, 300);
+    w.show();
+    QStringList given;
+    coffrel::WallpaperSystem sys;
+    sys.portal = [&given](const QString& uri) {
+        given << uri;
+        return true;
+    };
+    w.setWallpaperSystem(sys);
+    const QString written = coffrel::nextWallpaperFile();
+    w.runMenuKey(QStringLiteral("设为桌面墙纸"));
+    ASSERT_EQ(given.size(), 1);
+    EXPECT_EQ(given[0], QUrl::fromLocalFile(written).toString(QUrl::FullyEncoded));
+    const QImage wall(written);
+    ASSERT_EQ(wall.size(), QSize(40, 30));
+    const QColor c = wall.pixelColor(20, 15);
+    EXPECT_GT(c.red(), 200) << "the filter lies over the picture";
+    EXPECT_LT(c.blue(), 60);
+
+    // A file by name goes to the desktop unchanged.
+    w.wallpaper(root + QStringLiteral("1.png"));
+    ASSERT_EQ(given.size(), 2);
+    EXPECT_EQ(given[1], QUrl::fromLocalFile(root + QStringLiteral("1.png")).toString(QUrl::FullyEncoded));
+
+    const SurfacePtr shot = w.myPictureSrf();
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->width(), w.canvas()->model()->canvasWidth());
+    EXPECT_EQ(shot->height(), w.canvas()->model()->canvasHeight());
+    w.close();
+    viewSettings[7] = saved;
 }
 
 TEST(PictureBrowser, BothAreProvidedBehindTheirInterfaces)

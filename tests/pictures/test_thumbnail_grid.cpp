@@ -244,6 +244,18 @@ TEST_F(ThumbnailGridTest, AnUndecodablePictureLeavesTheOthersCachedAndIsTriedOnc
     EXPECT_EQ(g.dimension(1), QSize(0, 0));
 }
 
+// A folder that is not there (or cannot be read) is reported by the opening; the grid stays empty.
+TEST_F(ThumbnailGridTest, AFolderThatCannotBeReadIsReportedByTheOpening)
+{
+    CthumbCairo g(nullptr, &cache);
+    auto msgs = record<QString>(g, &CthumbCairo::showMsg);
+    g.setInitID(folder + QStringLiteral("gone/"));
+    g.init(&canvas);
+    EXPECT_EQ(g.itemCount(), 0);
+    ASSERT_EQ(msgs->size(), 1);
+    EXPECT_EQ(msgs->last(), QStringLiteral("Form_Load error: 目录不存在或不能读取：") + folder + QStringLiteral("gone/"));
+}
+
 TEST_F(ThumbnailGridTest, ThumbnailsAreDecodedSmallAndSizesReadFromTheHeader)
 {
     test::writePicture(folder, QStringLiteral("big.jpg"), 1000, 600, Qt::darkGreen, "JPEG");

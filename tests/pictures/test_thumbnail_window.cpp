@@ -95,4 +95,29 @@ TEST(ThumbnailWindow, FolderModeListsAnotherFolder)
     EXPECT_EQ(w.selectID(), 0);
 }
 
+// A picture that cannot be read is reported once, in the message window, not in the text box.
+TEST(ThumbnailWindow, APictureThatCannotBeReadIsReportedInTheMessageWindow)
+{
+    test::PictureGlobals globals;
+    const QString a = test::freshDir(QStringLiteral("wbad"));
+    test::writePicture(a, QStringLiteral("one.png"), 20, 20, Qt::red);
+    QFile bad(a + QStringLiteral("bad.png"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a picture");
+    bad.close();
+    Dialogs::clearAsked();
+    FormThunmb w;
+    w.resize(400, 300);
+    w.setInitID(a);
+    w.show();
+    ASSERT_EQ(w.grid().itemCount(), 2);
+    w.DrawThumb();
+    const QList<DialogRequest> asked = Dialogs::asked();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].kind, DialogKind::Message);
+    EXPECT_TRUE(asked[0].text.startsWith(QStringLiteral("建立影像列表错误："))) << asked[0].text.toStdString();
+    EXPECT_TRUE(w.nameBox()->text().isEmpty());
+    w.close();
+}
+
 }  // namespace

@@ -416,6 +416,13 @@ TEST(PictureBookWindow, TipClockShowsTipsOnTheTenthSecondAndClearsOldMessages)
     ctl.tipTick();
     EXPECT_EQ(ctl.lastMessage(), QStringLiteral("小贴士：翻页用滚轮。"));
     EXPECT_EQ(ctl.popups().count(), 1);
+
+    // A tenth second with the tips on but no tip to give still takes an old box away in the same tick.
+    ctl.tipText = [] { return QString(); };
+    ctl.showPopupMessage(QStringLiteral("你好"));
+    clock.advance(20000);  // 10:00:40, 20 seconds old
+    ctl.tipTick();
+    EXPECT_EQ(ctl.popups().count(), 0);
     systemSettings().showPopupSrf = 0;
 }
 

@@ -36,6 +36,7 @@
 #include "common/Dialogs.h"
 #include "common/Fail.h"
 #include "common/FileOps.h"
+#include "common/LogFile.h"
 #include "common/Provided.h"
 #include "common/Random.h"
 #include "composer/CImageTextBox.h"
@@ -60,6 +61,7 @@
 #include "pictures/cGif.h"
 #include "pictures/cKenBurnsList.h"
 #include "ui/MenuLook.h"
+#include "ui/BackPicture.h"
 #include "ui/PictureFilter.h"
 #include "ui/SkinLibrary.h"
 #include "ui/UiWindows.h"
@@ -132,6 +134,10 @@ PictureBrowserWindow::PictureBrowserWindow(bool library, std::unique_ptr<Browser
     setObjectName(m_library ? QStringLiteral("Formtree图像浏览") : QStringLiteral("Formtree图像浏览file"));
     resize(900, 620);
     setProperty("Tag", QString());
+    // The folder browser takes its remembered placement before anything else is made; the library browser
+    // once its menus are built.
+    if (!m_library)
+        formSettings(QStringLiteral("目录图片浏览窗口定位"), this, false);
 
     m_engine = std::make_unique<cImageResizer>();
     // The engine's decoration layer and text boxes, as in every composing window: the menu's text and
@@ -143,7 +149,8 @@ PictureBrowserWindow::PictureBrowserWindow(bool library, std::unique_ptr<Browser
     m_gif->onShowMsg = [this](const QString& text) { showPopupMessage(text); };
     buildControls();
 
-    QDir().mkpath(layoutDir());
+    if (!QDir().mkpath(layoutDir()))
+        logFailure(QStringLiteral("--Form_Load: "), QStringLiteral("不能建立目录 ") + layoutDir());
     m_engine->setOwner(this);
     m_engine->setCanvas(m_canvas->model());
     loadLayout();
@@ -171,7 +178,8 @@ PictureBrowserWindow::PictureBrowserWindow(bool library, std::unique_ptr<Browser
         }
     }
     buildMenu();
-    formSettings(m_library ? QStringLiteral("图片浏览窗口定位") : QStringLiteral("目录图片浏览窗口定位"), this, false);
+    if (m_library)
+        formSettings(QStringLiteral("图片浏览窗口定位"), this, false);
     m_savedSize = size();
 
     connect(m_engine.get(), &cImageResizer::reportSize, this, [this](qint32 w, qint32 h) {
@@ -184,6 +192,8 @@ PictureBrowserWindow::PictureBrowserWindow(bool library, std::unique_ptr<Browser
         m_canvas->setToolTip(m_shownTitle + QStringLiteral("(%1x%2)").arg(w).arg(h));
     });
     connect(m_sceneTimer.get(), &PhTimer::RenderUpdatedScene, this, [this](double dt, double) { sceneTick(dt); });
+    connect(m_popups.get(), &cPopupsrf::showMsg, this,
+            [](const QString& m) { Dialogs::msgBox(m, vbOKOnly, QString()); });
     connect(m_popups.get(), &cPopupsrf::positionChanged, this, [this](const QString&, double& x, double& y) {
         m_popupX = x;
         m_popupY = y;
@@ -292,6 +302,8 @@ void PictureBrowserWindow::buildControls()
     tm->applyBackSettings(false);
     m_thumbCanvas->installEventFilter(this);
     connect(m_thumbs.get(), &CthumbCairo::showMsg, this, [this](const QString& m) { showPopupMessage(m); });
+    // The thumbnail canvas's messages appear on the picture canvas.
+    connect(tm, &ucCanvasModel::statusMessage, this, [this](const QString& m) { showPopupMessage(m); });
     connect(m_thumbs.get(), &CthumbCairo::showBookID, this, [this](qint32 id) {
         const qint32 p = m_library ? static_cast<LibraryPictures&>(*m_source).positionOfId(id) : 0;
         if (p > 0)
@@ -365,6 +377,9 @@ void PictureBrowserWindow::buildControls()
         return bytes;
     };
     connect(model, &ucCanvasModel::drawRequest, this, [this](cCairoContext*) {
+        // The folder browser paints only while its canvas is visible.
+        if (!m_library && !m_canvas->isVisible())
+            return;
         if (m_engine->isLoaded())
             m_engine->draw(nullptr, true, true);
     });
@@ -399,7 +414,7 @@ void PictureBrowserWindow::buildControls()
 
     // The picture area's background painter.
     m_back = std::make_unique<cCairoControl>();
-    modCairo::setupCairoControlBack(m_back.get(), viewRecord, 0.8);
+    initBackground();
     connect(m_back.get(), &cCairoControl::RefreshContents, this, [this] { redrawBack(); });
     connect(m_back.get(), &cCairoControl::showMsg, this, [this](const QString& m) { showPopupMessage(m); });
     connect(m_back.get(), &cCairoControl::refreshed, this, [this] {
@@ -407,6 +422,18 @@ void PictureBrowserWindow::buildControls()
         if (s && m_back->ready())
             setWidgetPicture(m_area, s->image().copy());
     });
+}
+
+void PictureBrowserWindow::initBackground()
+{
+    m_back->clearError();
+    if (!modCairo::setupCairoControlBack(m_back.get(), viewRecord, 0.8) || !m_back->lastError().isEmpty())
+        showPopupMessage(QStringLiteral("初始化背景错误：") + m_back->lastError());
+}
+
+void PictureBrowserWindow::logFailure(const QString& handler, const QString& why) const
+{
+    writeLog(windowTitle() + handler + why);
 }
 
 void PictureBrowserWindow::buildMenu()
@@ -429,7 +456,8 @@ void PictureBrowserWindow::loadLayout()
 
 QString PictureBrowserWindow::layoutKeyDefault() const
 {
-    return layoutDir() + (m_library ? QStringLiteral("全屏模式配置11.cfg") : QStringLiteral("全屏模式配置1.cfg"));
+    return appFolder +
+           (m_library ? QStringLiteral("布局配置目录/全屏模式配置11.cfg") : QStringLiteral("布局配置目录/全屏模式配置1.cfg"));
 }
 
 void PictureBrowserWindow::startOn(const QString& lxName, const QString& startItem)
@@ -463,12 +491,25 @@ QStringList PictureBrowserWindow::typeTexts() const
 
 void PictureBrowserWindow::chooseType(int index)
 {
+    try {
+        chooseTypeSteps(index);
+    } catch (const std::exception& x) {
+        m_inPosition = false;
+        logFailure(QStringLiteral("--Combo1_Click: "), QString::fromUtf8(x.what()));
+    }
+}
+
+void PictureBrowserWindow::chooseTypeSteps(int index)
+{
     if (index < 0 || index >= m_types.size())
         return;
     if (!m_source->choose(m_types[index])) {
         Dialogs::msgBox(QStringLiteral("口令不正确或操作取消!"), vbCritical, QStringLiteral("提示"));
         return;
     }
+    // A list that could not be read is empty; the log says why.
+    if (!m_source->lastError().isEmpty())
+        logFailure(QStringLiteral("--Combo1_Click: "), m_source->lastError());
     const qint32 n = m_source->count();
     m_inPosition = true;
     if (n <= 0) {
@@ -646,14 +687,16 @@ void PictureBrowserWindow::openMenuAt(double x, double y)
     setProperty("Tag", QString::fromLatin1(modCairo::menuingTag));
     const QPoint at = m_canvas->mapTo(this, QPoint(int(x), int(y)));
     const int item = m_menu->showMenu(qint64(at.x()) * 15, qint64(at.y()) * 15);
-    // Closed with or without a pick, the menu is no longer open: the scenes run again.
-    setProperty("Tag", QString());
+    // Dismissed without a pick, the Tag stays: the scenes wait for a left press on the canvas.
     if (item <= 0)
         return;
     const QString k = m_menu->keyOfItem(item);
+    if (!m_library)
+        setProperty("Tag", QString());
     if (browserModeKeys().contains(k))
         toggleMenuCheck(k);
     dispatch(k);
+    setProperty("Tag", QString());
 }
 
 void PictureBrowserWindow::runMenuKey(const QString& k)
@@ -1241,7 +1284,14 @@ void PictureBrowserWindow::relayout()
     // The canvas fills the area; the background painter, bound to the area's size again, paints it and puts
     // the canvas inside the reading-mode margins when that mode is on.
     m_canvas->setGeometry(0, 0, m_area->width(), m_area->height());
+    m_back->clearError();
     m_back->resize(m_area->width(), m_area->height());
+    if (!m_back->lastError().isEmpty()) {
+        // The painter could not be bound to the area: the layout ends here.
+        m_inLayout = false;
+        logFailure(QStringLiteral("--setPicSize: "), m_back->lastError());
+        return;
+    }
     ucCanvasModel* model = m_canvas->model();
     if (model->canvasWidth() != m_canvas->width() || model->canvasHeight() != m_canvas->height())
         model->resize(std::max(1, m_canvas->width()), std::max(1, m_canvas->height()));
@@ -1405,6 +1455,15 @@ void PictureBrowserWindow::placeThumbPane()
 {
     if (!m_thumbCheck->isChecked())
         return;
+    try {
+        placeThumbPaneSteps();
+    } catch (const std::exception& x) {
+        logFailure(QStringLiteral("--PicThumb_Resize: "), QString::fromUtf8(x.what()));
+    }
+}
+
+void PictureBrowserWindow::placeThumbPaneSteps()
+{
     const int bw = m_thumbBar->sizeHint().width();
     const int pw = m_thumbPane->width(), ph = m_thumbPane->height();
     m_thumbBar->setGeometry(std::max(0, pw - bw), 0, bw, ph);
@@ -1530,7 +1589,8 @@ void PictureBrowserWindow::backgroundButton()
 
 void PictureBrowserWindow::openPictureFile()
 {
-    const QString f = Dialogs::openFileName(QStringLiteral("请选择一个图片文件"), QString(), QStringLiteral("*.*"));
+    const QString f =
+        Dialogs::openFileName(QStringLiteral("请选择一个图片文件"), systemSettings().currWorkPath, QStringLiteral("*.*"));
     if (f.isEmpty())
         return;
     const QString kind = QFileInfo(f).suffix().toLower();
@@ -1548,18 +1608,43 @@ void PictureBrowserWindow::setDesktopWallpaperFromCurrent()
         Dialogs::msgBox(QStringLiteral("目前所选不是图片，不能设为桌面墙纸。"));
         return;
     }
-    coffrel::PictureReader reader(read.bytes);
-    reader->setAutoTransform(true);
-    const QImage img = reader.read();
+    QImage img;
     QString why;
-    if (img.isNull())
-        why = reader.errorString();
-    if (img.isNull() || !setDesktopWallpaper(img, &why))
+    if (m_library) {
+        coffrel::PictureReader reader(read.bytes);
+        reader->setAutoTransform(true);
+        img = reader.read();
+        if (img.isNull())
+            why = reader.errorString();
+    } else {
+        // The file at its own size with the filter of the picture windows' settings (record 7).
+        const ViewSettings& v = viewSettings[7];
+        img = bytesToPictureGradient(read.bytes, -1, -1, v.backColor,
+                                     {v.filterThreshold, v.filterStartColor, v.filterEndColor, v.filterDirection});
+        if (img.isNull())
+            why = QStringLiteral("不能读取图片 ") + read.title;
+    }
+    if (img.isNull() || !setDesktopWallpaper(img, &why, m_wallSystem))
         Dialogs::msgBox(QStringLiteral("设为桌面墙纸出错: ") + why);
+}
+
+void PictureBrowserWindow::wallpaper(const QString& strfile)
+{
+    applyDesktopWallpaper(strfile, nullptr, m_wallSystem);
+}
+
+SurfacePtr PictureBrowserWindow::myPictureSrf() const
+{
+    return m_canvas->model()->snapshot();
 }
 
 void PictureBrowserWindow::showPopupMessage(const QString& msg)
 {
+    // What the load had to say waits for the canvas to appear.
+    if (!m_activated && !m_canvas->isVisible()) {
+        m_heldMessage = msg;
+        return;
+    }
     modCairo::showPopupText(msg, m_canvas, m_popups.get(), m_popupX, m_popupY, QStringLiteral("提示信息"));
 }
 
@@ -1605,13 +1690,19 @@ void PictureBrowserWindow::showEvent(QShowEvent* e)
     if (m_activated)
         return;
     m_activated = true;
-    m_thumbReady = true;
-    relayout();
-    refreshThumbGrid();
-    showPictureAt(m_currIndex);
-    m_canvas->model()->redraw(false);
-    m_canvas->setFocus();
-    markThumbnail();
+    try {
+        m_thumbReady = true;
+        relayout();
+        refreshThumbGrid();
+        showPictureAt(m_currIndex);
+        m_canvas->model()->redraw(false);
+        m_canvas->setFocus();
+        markThumbnail();
+    } catch (const std::exception& x) {
+        logFailure(QStringLiteral("--Form_Activate: "), QString::fromUtf8(x.what()));
+    }
+    if (!m_heldMessage.isEmpty())
+        showPopupMessage(std::exchange(m_heldMessage, QString()));
 }
 
 void PictureBrowserWindow::resizeEvent(QResizeEvent* e)

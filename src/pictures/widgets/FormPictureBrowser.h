@@ -15,14 +15,21 @@
 // nothing was drawn into neither cleared nor composed, and an upright picture copied into its place with only
 // the rest of its layer cleared (about 4 ms together).
 //
-// The scene timer draws only while the window is the active one and its menu is closed (the "Tag" property
-// reads "menuing" only while the menu is open: a dismissed menu clears it as a pick does).
+// The scene timer draws only while the window is the active one and its menu is closed: the "Tag" property reads
+// "menuing" from the menu's opening until a pick or a left press on the canvas, so a menu dismissed without a
+// pick keeps scenes and Ken Burns shows still until the next left click. The library browser keeps the Tag
+// through the picked command, the folder browser clears it before.
+//
+// The load, the type list, the first activation and the layout write their failures to the log as the window
+// caption, "--", the handler's name, ": " and the description.
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
 #include <memory>
 
+#include "app/DesktopWallpaper.h"
 #include "drawing/PictureSource.h"
+#include "drawing/cCairo.h"
 #include "pictures/BrowserSlideShow.h"
 #include "pictures/BrowserSources.h"
 
@@ -111,6 +118,12 @@ public:
     void zoomWindow(double percent);
     void showPopupMessage(const QString& msg);
     void setDesktopWallpaperFromCurrent();
+    // Makes the file the desktop wallpaper as it is; the result is not reported.
+    void wallpaper(const QString& strfile);
+    // A copy of what the canvas shows; null when there is none.
+    SurfacePtr myPictureSrf() const;
+    // How the wallpaper commands reach the desktop (tests hand in their own).
+    void setWallpaperSystem(const WallpaperSystem& sys) { m_wallSystem = sys; }
     cImageResizer& engine() const { return *m_engine; }
     const cGif& gifPlayer() const { return *m_gif; }
     ucCanvas* canvas() const { return m_canvas; }
@@ -212,6 +225,11 @@ private:
     void speedChanged();
     void saveOnClose();
     QString layoutKeyDefault() const;
+    void initBackground();
+    void chooseTypeSteps(int index);
+    void placeThumbPaneSteps();
+    // One log line: the caption, then `handler` ("--Form_Load: " and the like), then the description.
+    void logFailure(const QString& handler, const QString& why) const;
 
     bool m_library;
     std::unique_ptr<BrowserSource> m_source;
@@ -268,6 +286,9 @@ private:
     bool m_activated = false, m_closed = false, m_inPosition = false;
     bool m_thumbReady = false, m_inLayout = false;
     QString m_caption;
+    // A message given while the canvas was still hidden (the load's), shown once it appears.
+    QString m_heldMessage;
+    WallpaperSystem m_wallSystem = systemWallpaperSystem();
 };
 
 // The library picture browser.

@@ -103,12 +103,9 @@ FormThunmb::~FormThunmb() = default;
 
 void FormThunmb::message(const QString& text)
 {
-    // A picture that cannot be read is named in the text box: the page is drawn without it, and a message box
-    // for every page would stand in the way of browsing. Layout failures ask for the user's attention.
-    if (text.startsWith(QStringLiteral("建立影像列表错误：")))
-        m_text->setText(text);
-    else
-        Dialogs::msgBox(text, vbOKOnly, QString());
+    // Every failure of the grid, a picture that cannot be read included, in the message window owned by this
+    // window (a picture is reported once: the grid keeps it as failed).
+    Dialogs::msgBox(text, vbOKOnly, QString());
 }
 
 void FormThunmb::load()

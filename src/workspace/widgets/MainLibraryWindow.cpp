@@ -185,13 +185,13 @@ void MainLibraryWindow::historyChanged()
 
 QString MainLibraryWindow::workPath() const
 {
-    const QString p = m_w.mainSettings().currWorkPath;
+    const QString p = systemSettings().currWorkPath;
     return p.isEmpty() ? QDir::homePath() : p;
 }
 
 void MainLibraryWindow::setWorkPath(const QString& path)
 {
-    m_w.mainSettings().currWorkPath = path;
+    systemSettings().currWorkPath = path;
 }
 
 bool MainLibraryWindow::compressSwitch() const
