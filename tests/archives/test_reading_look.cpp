@@ -36,6 +36,7 @@
 #include "library/widgets/QtTreeControls.h"
 #include "ui/FontRecord.h"
 #include "ui/ModPublic.h"
+#include "ui/SkinLibrary.h"
 #include "ui/ViewSettings.h"
 #include "ui/cPopupMenu6.h"
 #include "viewers/CMediaShow.h"
@@ -376,6 +377,41 @@ TEST_F(ReadingLookTest, DropsOnTheCanvasTakePicturesOnly)
     cm->drop(&broken, ucCanvasModel::DropCopy, 1, 0, 10, 10);
     EXPECT_EQ(Dialogs::asked().size(), 1);
     EXPECT_EQ(centre(), QColor(Qt::blue));
+}
+
+namespace {
+// A skin library of one red picture, id 7.
+struct OneSkin : SkinPictureStore {
+    qint32 pictureCount() override { return 1; }
+    qint32 randomPictureId(const QString&) override { return 7; }
+    QByteArray pictureBytes(qint32 id) override { return id == 7 ? pngBytes(Qt::red) : QByteArray(); }
+    QString pictureFormat(qint32 id) override { return id == 7 ? QStringLiteral("png") : QString(); }
+};
+}  // namespace
+
+// The canvas's background tiles come from the skin library through the window; a message of the canvas goes
+// to the status line and onto the picture.
+TEST_F(ReadingLookTest, TheCanvasGetsSkinTilesAndShowsItsMessagesOnThePicture)
+{
+    coffrel::setSkinLibrary(std::make_unique<OneSkin>());
+    FormTreePath& w = openFolderWindow();
+    open(w, QStringLiteral("pic.png"));
+    ucCanvasModel* cm = w.cmedia()->canvasModel();
+    ASSERT_NE(cm, nullptr);
+    for (const int id : {7, -999}) {
+        SCOPED_TRACE(id);
+        cm->setBackFillKind(id == 7 ? ucCanvasModel::FillTile : ucCanvasModel::FillRandomTile);
+        cm->setBackFillSource(id);
+        cm->applyBackSettings(true);
+        EXPECT_EQ(cm->canvasPicture().pixelColor(1, 1), QColor(Qt::red));
+    }
+
+    const int before = w.tips().popups().count();
+    emit cm->statusMessage(QStringLiteral("画布消息"));
+    EXPECT_EQ(w.statusText(1), QStringLiteral("画布消息"));
+    EXPECT_EQ(w.tips().popups().count(), before + 1);
+    folderWindow.reset();
+    coffrel::setSkinLibrary(nullptr);
 }
 
 // The canvas's refresh request redraws it with its points in the archive window; the folder window leaves it.

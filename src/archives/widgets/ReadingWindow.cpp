@@ -54,6 +54,7 @@
 #include "library/widgets/QtTreeControls.h"
 #include "ui/MenuLook.h"
 #include "ui/ModPublic.h"
+#include "ui/SkinLibrary.h"
 #include "ui/MsgBoxes.h"
 #include "ui/ModPubShare2.h"
 #include "ui/UiWindows.h"
@@ -325,7 +326,18 @@ void ReadingWindow::buildViewer()
         connect(cm, &ucCanvasModel::keyPressed, this, [this](int k, int s) { canvasKey(k, s); });
         connect(cm, &ucCanvasModel::mouseDownAt, this,
                 [this](int b, int s, double x, double y) { canvasMouseDown(b, s, x, y); });
-        connect(cm, &ucCanvasModel::statusMessage, this, [this](const QString& t) { showStatus(t, 0); });
+        // The canvas's message: in the status line, then as a tip on the picture.
+        connect(cm, &ucCanvasModel::statusMessage, this, [this](const QString& t) {
+            showStatus(t, 0);
+            m_tips.show(t);
+        });
+        // Tiles of the skin library for the canvas's background (-999: any picture of it).
+        cm->providers().pictureData = [](int id) {
+            qint32 wp = id == -999 ? 0 : id;
+            QByteArray bytes;
+            ::loadWallPaperData(wp, bytes, false);
+            return bytes;
+        };
         connect(cm, &ucCanvasModel::cpSelected, this, [this](cControlPoint* cp) { controlPointSelected(cp); });
         connect(cm, &ucCanvasModel::cpDoubleClicked, this, [this](cControlPoint* cp) { controlPointActivated(cp); });
         connect(cm, &ucCanvasModel::dataDropped, this,
