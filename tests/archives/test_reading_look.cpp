@@ -39,6 +39,7 @@
 #include "ui/SkinLibrary.h"
 #include "ui/ViewSettings.h"
 #include "ui/cPopupMenu6.h"
+#include "ui/widgets/ModPubShareQt.h"
 #include "viewers/CMediaShow.h"
 #include "viewers/DictionaryBuilder.h"
 #include "viewers/DictionaryLookup.h"
@@ -111,6 +112,14 @@ QString textOfBox(cImageResizer& e, int n)
     auto* b = dynamic_cast<CImageTextBox*>(e.imageTextBoxN(n));
     return b ? b->text() : QString();
 }
+
+// A skin library of one red picture, id 7.
+struct OneSkin : SkinPictureStore {
+    qint32 pictureCount() override { return 1; }
+    qint32 randomPictureId(const QString&) override { return 7; }
+    QByteArray pictureBytes(qint32 id) override { return id == 7 ? pngBytes(Qt::red) : QByteArray(); }
+    QString pictureFormat(qint32 id) override { return id == 7 ? QStringLiteral("png") : QString(); }
+};
 
 class ReadingLookTest : public coffrel::test::ShellTest {
 protected:
@@ -211,6 +220,9 @@ TEST_F(ReadingLookTest, BothWindowsTakeTheDisplaySettingsAtLoadAndAfterTheSettin
 {
     const Look first{"DejaVu Serif", 17, 0x00FF00, 0x0000FF, false};
     const Look second{"DejaVu Sans", 13, 0xFF0000, 0x00FFFF, true};
+    // The tree pane's picture is the skin picture of its record.
+    coffrel::setSkinLibrary(std::make_unique<OneSkin>());
+    viewSettings[12].wallpaperId = 7;
     for (int kind = 0; kind < 2; ++kind) {
         SCOPED_TRACE(kind == 0 ? "folder window" : "archive window");
         setLook(first);
@@ -220,6 +232,9 @@ TEST_F(ReadingLookTest, BothWindowsTakeTheDisplaySettingsAtLoadAndAfterTheSettin
         ASSERT_NE(w.rt1(), nullptr);
         expectLook(w, first, "at load");
         EXPECT_EQ(w.tree()->viewport()->palette().color(QPalette::Base), QColor(0, 0xFF, 0));
+        const QImage panePicture = coffrel::widgetPicture(w.treePane());
+        ASSERT_FALSE(panePicture.isNull());
+        EXPECT_EQ(panePicture.pixelColor(panePicture.width() / 2, panePicture.height() / 2), QColor(Qt::red));
 
         // The dialog closes; what it changed is on the window.
         setLook(second);
@@ -236,6 +251,7 @@ TEST_F(ReadingLookTest, BothWindowsTakeTheDisplaySettingsAtLoadAndAfterTheSettin
         folderWindow.reset();
         zipWindow.reset();
     }
+    coffrel::setSkinLibrary(nullptr);
 }
 
 // The folder window sends the web site to the desktop's browser; the archive window shows it in its pane.
@@ -378,16 +394,6 @@ TEST_F(ReadingLookTest, DropsOnTheCanvasTakePicturesOnly)
     EXPECT_EQ(Dialogs::asked().size(), 1);
     EXPECT_EQ(centre(), QColor(Qt::blue));
 }
-
-namespace {
-// A skin library of one red picture, id 7.
-struct OneSkin : SkinPictureStore {
-    qint32 pictureCount() override { return 1; }
-    qint32 randomPictureId(const QString&) override { return 7; }
-    QByteArray pictureBytes(qint32 id) override { return id == 7 ? pngBytes(Qt::red) : QByteArray(); }
-    QString pictureFormat(qint32 id) override { return id == 7 ? QStringLiteral("png") : QString(); }
-};
-}  // namespace
 
 // The canvas's background tiles come from the skin library through the window; a message of the canvas goes
 // to the status line and onto the picture.
