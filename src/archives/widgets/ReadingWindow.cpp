@@ -329,7 +329,12 @@ void ReadingWindow::buildViewer()
         // The canvas's message: in the status line, then as a tip on the picture.
         connect(cm, &ucCanvasModel::statusMessage, this, [this](const QString& t) {
             showStatus(t, 0);
+            // A failure while the tip is drawn comes back as a message: that one stays in the status line.
+            if (m_showingCanvasMessage)
+                return;
+            m_showingCanvasMessage = true;
             m_tips.show(t);
+            m_showingCanvasMessage = false;
         });
         // Tiles of the skin library for the canvas's background (-999: any picture of it).
         cm->providers().pictureData = [](int id) {
@@ -1200,13 +1205,14 @@ void ReadingWindow::canvasMouseDown(int button, int, double x, double y)
 void ReadingWindow::controlPointSelected(cControlPoint* cp)
 {
     cImageResizer* en = engineOf(m_cmedia.get());
-    if (!cp || !en)
+    if (!cp)
         return;
     const QString owner = cp->kind();
     if (owner == QLatin1String("imageText")) {
-        en->setCurrImageTextBoxID(cp->tagField(1).trimmed().toInt());
+        if (en)
+            en->setCurrImageTextBoxID(cp->tagField(1).trimmed().toInt());
     } else if (owner == QLatin1String("decorator")) {
-        if (auto* d = dynamic_cast<cDecoratorPic*>(en->decoratePics()))
+        if (auto* d = en ? dynamic_cast<cDecoratorPic*>(en->decoratePics()) : nullptr)
             d->setCurrSelectedKey(cp->key());
     } else if (owner.startsWith(QLatin1String("popup"))) {
         m_tips.select(cp->key());
@@ -1216,18 +1222,19 @@ void ReadingWindow::controlPointSelected(cControlPoint* cp)
 void ReadingWindow::controlPointActivated(cControlPoint* cp)
 {
     cImageResizer* en = engineOf(m_cmedia.get());
-    if (!cp || !en)
+    if (!cp)
         return;
     // The point goes with its owner: what it stands for is taken before the owner is asked about.
     const QString owner = cp->kind();
     const QString key = cp->key();
     const QString number = cp->tagField(1);
     const QString question = QStringLiteral("确实要删除此部件吗？");
+    // The composition is taken again after the question: the pane may show another picture by then.
     if (owner == QLatin1String("imageText")) {
-        if (askMsgBox(question, 4, QString(), -1, this) == 6)
+        if (en && askMsgBox(question, 4, QString(), -1, this) == 6 && (en = engineOf(m_cmedia.get())))
             en->removeITBox(number.trimmed().toInt());
     } else if (owner == QLatin1String("decorator")) {
-        if (askMsgBox(question, 4, QString(), -1, this) == 6)
+        if (en && askMsgBox(question, 4, QString(), -1, this) == 6 && (en = engineOf(m_cmedia.get())))
             en->removeBM(key);
     } else if (owner.startsWith(QLatin1String("popup"))) {
         m_tips.remove(key);

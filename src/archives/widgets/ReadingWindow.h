@@ -274,6 +274,7 @@ private:
     // The canvas point the picture menu opened at ("删除所选装饰").
     double m_menuX = 0, m_menuY = 0;
     bool m_menuing = false;
+    bool m_showingCanvasMessage = false;
 
 protected:
     QStringList m_history;
