@@ -214,6 +214,11 @@ qint32 clsFilePathLists::shellShowFile(const QString& FName, const QString& /*wp
 {
     if (FName.isEmpty())
         return 0;
+    // A web address goes to the desktop's browser as the address it is; anything else is a file.
+    const QUrl web(FName, QUrl::StrictMode);
+    if (web.isValid() && (web.scheme() == QLatin1String("http") || web.scheme() == QLatin1String("https")) &&
+        !web.host().isEmpty())
+        return QDesktopServices::openUrl(web) ? 33 : 0;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(FName)) ? 33 : 0;
 }
 

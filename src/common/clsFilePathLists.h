@@ -55,8 +55,8 @@ public:
     // Removes the last item with text ss; its index, 0 when none.
     qint32 comboRemoveItem(ComboItems& cmb, const QString& ss);
 
-    // Opens a text (through a temporary .txt file) or a file with the desktop's program; above 32 on
-    // success, 0 on failure.
+    // Opens a text (through a temporary .txt file) or a file (an http or https address: in the desktop's
+    // browser) with the desktop's program; above 32 on success, 0 on failure.
     qint32 shellShowText(const QString& ss);
     qint32 shellShowFile(const QString& FName, const QString& wpath = QString());
 

@@ -387,7 +387,7 @@ TEST_F(ReadingWindowTest, PictureConversionsRunTheConverterFromTheSelectedFolder
     FormTreePath& w = openFolderWindow();
     w.treeView().setSelectedKey(keyOf(w, QStringLiteral("pic.png")));
     w.dispatchMenuCommand(QStringLiteral("treepath_tvwmenu"), QStringLiteral("png转换到jps"));
-    EXPECT_EQ(w.statusText(1), QStringLiteral("文本分解: 无法打开"));
+    EXPECT_EQ(w.statusText(1), QStringLiteral("图片批量处理工具: 无法打开"));
 
     auto conv = std::make_unique<RecordingConverter>();
     RecordingConverter* c = conv.get();

@@ -152,8 +152,19 @@ void FormTreePath::refreshFolderNode(const QString& key)
 
 void FormTreePath::tvw2Click()
 {
+    try {
+        openSelected();
+    } catch (const std::exception& e) {
+        showStatus(QStringLiteral("tvw2Click error: ") + QString::fromUtf8(e.what()), 0);
+    }
+}
+
+void FormTreePath::openSelected()
+{
     showStatus(QString(), 0);
     WaitCursor busy;
+    if (QWidget* f = explanationFrame())
+        f->hide();
     const QString key = selectedKey();
     if (key.isEmpty())
         return;
@@ -274,7 +285,7 @@ void FormTreePath::convertPictures(const QString& sel, qint32 code)
         return;
     PictureBatchConverter* converter = provided<PictureBatchConverter>();
     if (!converter) {
-        showStatus(coffrel::logFailure(QStringLiteral("文本分解"), QStringLiteral("无法打开")), 0);
+        showStatus(coffrel::logFailure(QStringLiteral("图片批量处理工具"), QStringLiteral("无法打开")), 0);
         return;
     }
     const QString path = nodePath(sel);

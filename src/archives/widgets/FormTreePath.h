@@ -53,6 +53,8 @@ protected:
     int expandNode(const QString& key) override;
 
 private:
+    // The node opening itself; tvw2Click reports what it throws.
+    void openSelected();
     void setRoot(const QString& folder);
     void listFolderNames();
     void showTotals();

@@ -164,6 +164,15 @@ int FormTreeZip::expandNode(const QString& key)
 
 void FormTreeZip::tvw2Click()
 {
+    try {
+        openSelected();
+    } catch (const std::exception& e) {
+        showStatus(QStringLiteral("tvw2Click: ") + QString::fromUtf8(e.what()), 0);
+    }
+}
+
+void FormTreeZip::openSelected()
+{
     showStatus(QString(), 0);
     WaitCursor busy;
     const QString key = selectedKey();

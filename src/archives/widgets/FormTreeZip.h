@@ -51,6 +51,8 @@ protected:
     int expandNode(const QString& key) override;
 
 private:
+    // The node opening itself; tvw2Click reports what it throws.
+    void openSelected();
     void chooseArchiveType();
     void createTreeControllers();
     QString keyOfEntry(const QString& path) const;

@@ -6,10 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QSaveFile>
 #include <QSplitter>
 #include <QTextCursor>
@@ -17,7 +19,9 @@
 #include <QTime>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cmath>
@@ -27,6 +31,7 @@
 #include "app/DesktopWallpaper.h"
 #include "app/SystemSettings.h"
 #include "app/widgets/FormSettings.h"
+#include "app/widgets/WindowLook.h"
 #include "app/widgets/programAbout.h"
 #include "archives/TreePathMenu.h"
 #include "common/AppGlobals.h"
@@ -40,12 +45,17 @@
 #include "common/WaitCursor.h"
 #include "common/clsFilePath.h"
 #include "composer/CImageTextBox.h"
+#include "composer/cDecoratorPic.h"
 #include "composer/cImageResizer.h"
 #include "drawing/CodeTables.h"
 #include "drawing/LayoutFile.h"
+#include "drawing/PictureReader.h"
 #include "drawing/ucCanvasModel.h"
 #include "library/widgets/QtTreeControls.h"
 #include "ui/MenuLook.h"
+#include "ui/ModPublic.h"
+#include "ui/SkinLibrary.h"
+#include "ui/MsgBoxes.h"
 #include "ui/ModPubShare2.h"
 #include "ui/UiWindows.h"
 #include "ui/ViewSettings.h"
@@ -56,9 +66,11 @@
 #include "ui/widgets/Cscrollinfo.h"
 #include "ui/widgets/ModPubShareQt.h"
 #include "ui/widgets/QtPopupMenu.h"
+#include "ui/widgets/SkinBrushes.h"
 #include "viewers/CMediaShow.h"
 #include "common/Provided.h"
 #include "viewers/ClassicReader.h"
+#include "viewers/DictionaryLookup.h"
 #include "viewers/ViewerWindows.h"
 #include "viewers/widgets/FormBookStylePicture.h"
 #include "viewers/widgets/FormBookStyleText.h"
@@ -73,6 +85,9 @@ namespace coffrel::archives {
 namespace {
 constexpr int kStatusHeight = 27;
 constexpr int kTextRecord = 1;  // "文本浏览窗口"
+constexpr int kToolbarRecord = 10;  // "工具条"
+constexpr int kTreePaneRecord = 12;  // "书库列表窗口"
+constexpr int kPictureBookRecord = 20;  // "图片书型窗口"
 constexpr qint32 kPictureRecord = 7;  // "图片窗口"
 // Where "添加文字" puts a new text box, in canvas pixels.
 constexpr double kNewTextX = 200, kNewTextY = 250;
@@ -112,7 +127,7 @@ QString ReadingWindow::treeMenuSet()
 
 ReadingWindow::ReadingWindow(QWidget* parent, ViewerFactory* factory)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint),
-      m_factory(factory ? factory : qtViewerFactory())
+      m_factory(factory ? factory : qtViewerFactory()), m_treeBackColor(libraryTreeBackColor)
 {
     setSizeGripEnabled(false);
     resize(767, 491);  // 11505 x 7365 twips
@@ -131,6 +146,7 @@ void ReadingWindow::load()
         loadStringList(historySection(), m_history, false);
         readSettings();
         buildMenus();
+        applyAppearance();
         const int split = getSplitLeft(windowNameOf(this));
         m_split->setSizes({split > 0 ? split : 200, std::max(200, width() - (split > 0 ? split : 200))});
         fillTree();
@@ -160,7 +176,12 @@ void ReadingWindow::buildFrame()
 
     m_split = new QSplitter(Qt::Horizontal, this);
     m_split->setObjectName(QStringLiteral("Frame2"));
-    m_tree = new QTreeWidget(m_split);
+    m_treePane = new QWidget(m_split);
+    m_treePane->setObjectName(QStringLiteral("Pictvw2"));
+    auto* paneLayout = new QVBoxLayout(m_treePane);
+    paneLayout->setContentsMargins(0, 0, 0, 0);
+    m_tree = new QTreeWidget(m_treePane);
+    paneLayout->addWidget(m_tree);
     m_tree->setObjectName(QStringLiteral("tvw2"));
     m_tree->setHeaderHidden(true);
     m_tree->setColumnCount(1);
@@ -173,7 +194,7 @@ void ReadingWindow::buildFrame()
     m_tvw->setImageList(m_treeImages.get());
     m_viewerBox = new QWidget(m_split);
     m_viewerBox->setObjectName(QStringLiteral("picture3Place"));
-    m_split->addWidget(m_tree);
+    m_split->addWidget(m_treePane);
     m_split->addWidget(m_viewerBox);
     m_split->setStretchFactor(1, 1);
     outer->addWidget(m_split, 1);
@@ -203,6 +224,22 @@ void ReadingWindow::buildFrame()
             m_tree->setCurrentItem(it);
         showTreeMenu(m_tree->viewport()->mapTo(this, p));
     });
+    // The annotation frame: hidden until a look-up in the text pane has an answer; "退出" hides it again.
+    auto* frame = new QGroupBox(QStringLiteral("解释"), this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    frame->resize(260, 150);
+    auto* frameLayout = new QVBoxLayout(frame);
+    auto* quit = new QLabel(QStringLiteral("退出"), frame);
+    quit->setObjectName(QStringLiteral("Label1"));
+    quit->setCursor(Qt::PointingHandCursor);
+    quit->installEventFilter(this);
+    frameLayout->addWidget(quit, 0, Qt::AlignRight);
+    m_text2 = new QTextEdit(frame);
+    m_text2->setObjectName(QStringLiteral("Text2"));
+    m_text2->setReadOnly(true);
+    frameLayout->addWidget(m_text2);
+    frame->hide();
+    m_frame1 = frame;
     m_clock.setInterval(1000);
     connect(&m_clock, &QTimer::timeout, this, [this] { clockTick(); });
     m_tipSource = std::make_unique<Cscrollinfo>();
@@ -289,7 +326,36 @@ void ReadingWindow::buildViewer()
         connect(cm, &ucCanvasModel::keyPressed, this, [this](int k, int s) { canvasKey(k, s); });
         connect(cm, &ucCanvasModel::mouseDownAt, this,
                 [this](int b, int s, double x, double y) { canvasMouseDown(b, s, x, y); });
-        connect(cm, &ucCanvasModel::statusMessage, this, [this](const QString& t) { showStatus(t, 0); });
+        // The canvas's message: in the status line, then as a tip on the picture.
+        connect(cm, &ucCanvasModel::statusMessage, this, [this](const QString& t) {
+            showStatus(t, 0);
+            // A failure while the tip is drawn comes back as a message: that one stays in the status line.
+            if (m_showingCanvasMessage)
+                return;
+            m_showingCanvasMessage = true;
+            m_tips.show(t);
+            m_showingCanvasMessage = false;
+        });
+        // Tiles of the skin library for the canvas's background (-999: any picture of it).
+        cm->providers().pictureData = [](int id) {
+            qint32 wp = id == -999 ? 0 : id;
+            QByteArray bytes;
+            ::loadWallPaperData(wp, bytes, false);
+            return bytes;
+        };
+        connect(cm, &ucCanvasModel::cpSelected, this, [this](cControlPoint* cp) { controlPointSelected(cp); });
+        connect(cm, &ucCanvasModel::cpDoubleClicked, this, [this](cControlPoint* cp) { controlPointActivated(cp); });
+        connect(cm, &ucCanvasModel::dataDropped, this,
+                [this](const QMimeData* data, int& effect, int, int, double, double) { canvasDrop(data, effect); });
+        // The archive window redraws the canvas with its points when the canvas asks (after a point was
+        // dragged); the folder window leaves the canvas's own redraw.
+        if (!isFolderWindow()) {
+            QPointer<ucCanvasModel> canvas(cm);
+            connect(cm, &ucCanvasModel::refreshRequest, this, [canvas] {
+                if (canvas)
+                    canvas->redraw(true);
+            });
+        }
         // The canvas reports focus as "activated"; the hand-off waits for a double click, a user's own ask.
         connect(cm, &ucCanvasModel::doubleClicked, this, [this] {
             if (!browsePictureFolder())
@@ -328,6 +394,8 @@ void ReadingWindow::ensureViewer()
         Modmenus::setMenuItemChecked(m_menu.get(), pictureSet, QStringLiteral("图片适合窗口"), e->stretch());
     if (m_activated)
         m_cmedia->visiable(true);
+    // The text pane and the viewer pane get the display settings now that they are there.
+    applyAppearance();
     layoutPanes();
 }
 
@@ -369,6 +437,14 @@ void ReadingWindow::firstActivate()
             openRemembered();
         }
     });
+}
+
+void ReadingWindow::changeEvent(QEvent* e)
+{
+    QDialog::changeEvent(e);
+    // A window left (deactivated) falls silent.
+    if (e->type() == QEvent::ActivationChange && !isActiveWindow() && m_cmedia)
+        m_cmedia->stopVoice();
 }
 
 void ReadingWindow::resizeEvent(QResizeEvent* e)
@@ -430,10 +506,47 @@ void ReadingWindow::unload()
 
 void ReadingWindow::clockTick()
 {
+    // The time of day in panel 3, as "HH:MM:SS".
     if (m_status)
         m_status->showMsg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), 3);
     // A random tip every ten seconds while the canvas shows and the tip switch is on; an old one taken away.
     m_tips.tick();
+}
+
+void ReadingWindow::applyAppearance()
+{
+    const SystemSettings& s = systemSettings();
+    if (m_toolbar)
+        m_toolbar->setVisible(s.toolbarShown);
+    if (m_tree) {
+        applyFontRecord(m_tree, s.folderTreeFont);
+        setCtlBackColor(m_tree, m_treeBackColor);
+        setCtlBackColor(m_tree->viewport(), m_treeBackColor);
+    }
+    if (m_treePane) {
+        setCtlBackColor(m_treePane, m_treeBackColor);
+        setControlWallPaper(m_treePane, viewSettings[kTreePaneRecord].wallpaperId, 0, 0);
+    }
+    applyStatusBarFont(m_status.get());
+    paintStatusBarBack(m_status.get());
+    const ViewSettings& bar = viewSettings[kToolbarRecord];
+    setClassBack(m_toolbar, bar.useWallpaper ? bar.wallpaperId : toolbarBackColor, !bar.useWallpaper);
+    if (m_rt1) {
+        applyFontRecord(m_rt1, textFont);
+        if (textFont.colour != noFontColour)
+            setRichTextColor(m_rt1, textFont.colour);
+    }
+    if (m_cmedia) {
+        if (ViewerControl* p3 = m_cmedia->getControl(QStringLiteral("picture3")))
+            drawPartBack(qobject_cast<QWidget*>(p3->object()), kTextRecord);
+    }
+    if (m_rt1 && m_rt1->isVisible())
+        m_rt1->viewport()->update();
+}
+
+QString ReadingWindow::explanationText() const
+{
+    return m_text2 ? m_text2->toPlainText() : QString();
 }
 
 void ReadingWindow::showStatus(const QString& text, int code)
@@ -818,6 +931,8 @@ void ReadingWindow::textMenuCommand(const QString& key)
     } else if (key == QStringLiteral("注解方式")) {
         const int i = m_menu->indexOfKey(key);
         const int mode = reader::nextAnnotationMode(m_menu->itemData(i));
+        // The mode is the program's: the next click in any text pane looks up by it.
+        annotationMode = qint16(mode);
         m_menu->setItemCaption(i, reader::annotationCaption(mode));
         m_menu->setItemData(i, mode);
         m_menu->setItemChecked(i, mode != 0);
@@ -857,8 +972,10 @@ void ReadingWindow::toolbarCommand(const QString& key)
     } else if (k == QLatin1String("search")) {
         searchTree();
     } else if (k == QLatin1String("config")) {
+        // (The tree marks no drop target here: there is no drop highlight to clear.)
         ModUI::showSettingsDialog(this);
         Modmenus::setPopupMenuStyle(m_menu.get());
+        applyAppearance();
     } else if (k == QLatin1String("help")) {
         const QString manual = appFolder + QStringLiteral("Coffrel使用手册.doc");
         if (QFileInfo::exists(manual))
@@ -875,9 +992,17 @@ void ReadingWindow::toolbarCommand(const QString& key)
         const QPoint at = w ? w->mapTo(this, QPoint(0, w->height())) : QPoint(0, m_toolbar->height());
         showSubMenuOfHistory(at);
     } else if (k == QLatin1String("home")) {
-        // The web viewer of the pane (no scripts, no network beyond the page itself).
+        if (productSiteUrl.isEmpty())
+            return;
+        if (isFolderWindow()) {
+            // The folder window hands the site to the desktop's browser.
+            if (clsFilePath* fp = filePath())
+                fp->shellShowFile(productSiteUrl);
+            return;
+        }
+        // The archive window shows it in the pane's web viewer (no scripts, no network beyond the page itself).
         m_fileOnShow.clear();
-        if (m_cmedia && !productSiteUrl.isEmpty())
+        if (m_cmedia)
             m_cmedia->showfile(productSiteUrl, QStringLiteral("htm"), QString());
     }
 }
@@ -1077,6 +1202,107 @@ void ReadingWindow::canvasMouseDown(int button, int, double x, double y)
     popupMenuAt(pictureSet, at);
 }
 
+void ReadingWindow::controlPointSelected(cControlPoint* cp)
+{
+    cImageResizer* en = engineOf(m_cmedia.get());
+    if (!cp)
+        return;
+    const QString owner = cp->kind();
+    if (owner == QLatin1String("imageText")) {
+        if (en)
+            en->setCurrImageTextBoxID(cp->tagField(1).trimmed().toInt());
+    } else if (owner == QLatin1String("decorator")) {
+        if (auto* d = en ? dynamic_cast<cDecoratorPic*>(en->decoratePics()) : nullptr)
+            d->setCurrSelectedKey(cp->key());
+    } else if (owner.startsWith(QLatin1String("popup"))) {
+        m_tips.select(cp->key());
+    }
+}
+
+void ReadingWindow::controlPointActivated(cControlPoint* cp)
+{
+    cImageResizer* en = engineOf(m_cmedia.get());
+    if (!cp)
+        return;
+    // The point goes with its owner: what it stands for is taken before the owner is asked about.
+    const QString owner = cp->kind();
+    const QString key = cp->key();
+    const QString number = cp->tagField(1);
+    const QString question = QStringLiteral("确实要删除此部件吗？");
+    // The composition is taken again after the question: the pane may show another picture by then.
+    if (owner == QLatin1String("imageText")) {
+        if (en && askMsgBox(question, 4, QString(), -1, this) == 6 && (en = engineOf(m_cmedia.get())))
+            en->removeITBox(number.trimmed().toInt());
+    } else if (owner == QLatin1String("decorator")) {
+        if (en && askMsgBox(question, 4, QString(), -1, this) == 6 && (en = engineOf(m_cmedia.get())))
+            en->removeBM(key);
+    } else if (owner.startsWith(QLatin1String("popup"))) {
+        m_tips.remove(key);
+    }
+}
+
+void ReadingWindow::canvasDrop(const QMimeData* data, int& effect)
+{
+    ucCanvasModel* cm = m_cmedia ? m_cmedia->canvasModel() : nullptr;
+    if (!data || !cm) {
+        effect = ucCanvasModel::DropRefused;
+        return;
+    }
+    if (data->hasImage()) {
+        const QImage img = qvariant_cast<QImage>(data->imageData());
+        if (!img.isNull()) {
+            cm->setCanvasPicture(img);
+            return;
+        }
+    }
+    if (data->hasUrls()) {
+        // The first file of the list, read as a picture.
+        const QList<QUrl> urls = data->urls();
+        if (!urls.isEmpty() && urls.first().isLocalFile()) {
+            coffrel::PictureReader reader(urls.first().toLocalFile());
+            const QImage img = reader.read();
+            if (img.isNull()) {
+                Dialogs::msgBox(reader.errorString(), vbOKOnly);
+                return;
+            }
+            cm->setCanvasPicture(img);
+            return;
+        }
+    }
+    effect = ucCanvasModel::DropRefused;
+}
+
+void ReadingWindow::explainAtCursor(const QPoint& mouse)
+{
+    if (!m_rt1)
+        return;
+    Mod解释::openOnce();
+    if (!Mod解释::isDictionaryOpen())
+        return;
+    QString word = m_rt1->textCursor().selectedText();
+    if (word.isEmpty())
+        word = Mod解释::wordAtCaret(m_rt1->toPlainText(), m_rt1->textCursor().position());
+    const QString answer = Mod解释::explainPicked(word);
+    if (annotationMode == 1) {
+        m_rt1->setToolTip(answer);
+        if (!answer.isEmpty())
+            QToolTip::showText(m_rt1->viewport()->mapToGlobal(mouse), answer, m_rt1);
+        return;
+    }
+    m_rt1->setToolTip(QString());
+    if (!m_frame1 || !m_text2)
+        return;
+    if (answer.isEmpty()) {
+        m_frame1->hide();
+        return;
+    }
+    m_text2->setPlainText(answer);
+    const QPoint container = m_rt1->viewport()->mapTo(this, QPoint(0, 0));
+    m_frame1->move(Mod解释::framePosition(mouse, container, m_frame1->size(), width()));
+    m_frame1->show();
+    m_frame1->raise();
+}
+
 bool ReadingWindow::textKey(int key, Qt::KeyboardModifiers mods)
 {
     if (mods & Qt::ControlModifier) {
@@ -1116,6 +1342,11 @@ bool ReadingWindow::eventFilter(QObject* watched, QEvent* e)
     const QEvent::Type type = e->type();
     if (type != QEvent::KeyPress && type != QEvent::MouseButtonRelease && type != QEvent::Wheel)
         return QDialog::eventFilter(watched, e);
+    if (type == QEvent::MouseButtonRelease && watched && watched->objectName() == QLatin1String("Label1") &&
+        m_frame1 && watched->parent() == m_frame1) {
+        m_frame1->hide();
+        return true;
+    }
     const bool onText = watched && watched == m_rt1Watched.data();
     const bool onTextViewport = watched && watched == m_rt1ViewportWatched.data();
     if ((onText || onTextViewport) && m_rt1) {
@@ -1129,6 +1360,9 @@ bool ReadingWindow::eventFilter(QObject* watched, QEvent* e)
                 popupMenuAt(textSet, m_rt1->viewport()->mapTo(this, m->position().toPoint()));
                 return true;
             }
+            // The release goes on to the text pane (its selection ends there) after the look-up.
+            if (m->button() == Qt::LeftButton && annotationMode != 0)
+                explainAtCursor(m->position().toPoint());
         }
         if (type == QEvent::Wheel && onTextViewport) {
             const int d = static_cast<QWheelEvent*>(e)->angleDelta().y();
@@ -1318,8 +1552,14 @@ void ReadingWindow::showPictureBook()
     if (folder.isEmpty())
         return;
     FormBookStylePicture book(this);
+    if (isFolderWindow()) {
+        book.setBookTitle(QFileInfo(folder).fileName());
+    } else {
+        // The archive's pages lie on the book model of the picture books ("图片书型窗口"); an extracted
+        // folder has no title of its own.
+        book.setBackModelFile(viewSettings[kPictureBookRecord].bookModelFile);
+    }
     book.setNrPath(folder);
-    book.setBookTitle(QFileInfo(folder).fileName());
     if (!file.isEmpty())
         book.setNrPositionF(file);
     book.exec();

@@ -26,7 +26,9 @@
 class CMediaShow;
 class Cscrollinfo;
 class Cstatusbar;
+class QMimeData;
 class QSplitter;
+class cControlPoint;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -65,6 +67,11 @@ public:
 
     // The status routine: code 99 a message box titled "提示信息", any other code status panel max(code, 1).
     void showStatus(const QString& text, int code = 0);
+    // The display settings onto the frame (at load and after the settings dialog): the tree's font
+    // ("目录框字体") and back colour, the tree pane's picture (record "书库列表窗口"), the status bar's font,
+    // colour and background, the toolbar's picture (record "工具条") or colour ("工具条背景颜色") and whether
+    // it shows ("工具条显示"), the text pane's font and colour, the viewer pane's background.
+    void applyAppearance();
     QString statusText(int panel) const;
 
     // Opens the selected node (the classic tvw2Click).
@@ -92,6 +99,10 @@ public:
     QTextEdit* rt1();
     cPopupMenu6* popupMenu() const { return m_menu.get(); }
     QToolBar* toolbar() const { return m_toolbar; }
+    QWidget* treePane() const { return m_treePane; }
+    // The annotation frame "解释" a left click in the text pane fills while the annotation mode is on.
+    QWidget* explanationFrame() const { return m_frame1; }
+    QString explanationText() const;
     QStringList history() const { return m_history; }
     // The disk file the pane shows (empty when it shows none); the archive window's is the extracted copy.
     QString fileOnShow() const { return m_fileOnShow; }
@@ -168,6 +179,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -182,6 +194,12 @@ private:
     void nodeCollapsed(QTreeWidgetItem* item);
     void canvasKey(int keyCode, int shift);
     void canvasMouseDown(int button, int shift, double x, double y);
+    // A control point picked makes its owner current; one activated asks to delete its owner.
+    void controlPointSelected(cControlPoint* cp);
+    void controlPointActivated(cControlPoint* cp);
+    void canvasDrop(const QMimeData* data, int& effect);
+    // The word under the caret looked up: a tip in the simple mode, the frame "解释" in the detailed one.
+    void explainAtCursor(const QPoint& mouse);
     bool textKey(int key, Qt::KeyboardModifiers mods);
     void menuClicked(int itemNumber);
     void popupMenuAt(const QString& setName, const QPoint& at);
@@ -222,6 +240,9 @@ private:
     QToolBar* m_toolbar = nullptr;
     QSplitter* m_split = nullptr;
     QTreeWidget* m_tree = nullptr;
+    QWidget* m_treePane = nullptr;
+    QWidget* m_frame1 = nullptr;
+    QTextEdit* m_text2 = nullptr;
     QWidget* m_viewerBox = nullptr;
     QWidget* m_picStatus = nullptr;
     std::unique_ptr<QtTreeView> m_tvw;
@@ -236,6 +257,8 @@ private:
     std::unique_ptr<cPopupMenu6> m_menu;
     QTimer m_clock;
 
+    // The tree back colour ("私密库框背景颜色") as it was when the window was made.
+    qint32 m_treeBackColor = 0;
     QString m_layoutFile;
     QString m_fileOnShow;
     QString m_saveFolder;
@@ -251,6 +274,7 @@ private:
     // The canvas point the picture menu opened at ("删除所选装饰").
     double m_menuX = 0, m_menuY = 0;
     bool m_menuing = false;
+    bool m_showingCanvasMessage = false;
 
 protected:
     QStringList m_history;
