@@ -121,7 +121,7 @@ bool zipRecord(const char* h, qint64 len, HeaderFacts& f, qint64& recordLen)
 
 }  // namespace
 
-ArchiveFacts readZipDirectory(const QString& file)
+ArchiveFacts readZipDirectory(const QString& file, bool commentOnly)
 {
     ArchiveFacts out;
     PieceReader r(file);
@@ -145,6 +145,8 @@ ArchiveFacts readZipDirectory(const QString& file)
     const char* e = tail.constData() + end;
     out.comment = tail.mid(end + 22, qsizetype(le16(e + 20)));
     out.commentState = out.comment.isEmpty() ? 0 : 1;
+    if (commentOnly)
+        return out;
     quint64 cdSize = le32(e + 12), cdOffset = le32(e + 16), count = le16(e + 10);
     if ((cdSize == 0xFFFFFFFFu || cdOffset == 0xFFFFFFFFu || count == 0xFFFF) && end >= 20 &&
         tail.mid(end - 20, 4) == QByteArray("PK\x06\x07", 4)) {

@@ -49,8 +49,8 @@ struct ArchiveFacts {
     bool commentUtf8 = false;    // RAR 5 comments are UTF-8
 };
 
-// The zip's central directory, in directory order.
-ArchiveFacts readZipDirectory(const QString& file);
+// The zip's central directory, in directory order; with `commentOnly` its end record alone (the comment).
+ArchiveFacts readZipDirectory(const QString& file, bool commentOnly = false);
 // One central-directory record at `at` (a zip's file), or an empty list.
 ArchiveFacts readZipRecordAt(const QString& file, qint64 at);
 

@@ -78,7 +78,7 @@ qint32 cUnzip::Directory()
     QList<ArchiveItem> items;
     const WalkResult res = listArchive(walk, items);
     m_lastError = res.why;
-    const ArchiveFacts facts = readZipDirectory(m_zipFile);
+    const ArchiveFacts facts = readZipDirectory(m_zipFile, true);
     m_comment = facts.commentState == 1 ? archiveNameText(facts.comment) : QString();
     // Rows of one folder share its text.
     QSet<QString> folders;
