@@ -26,7 +26,8 @@ quint32 crcOf(const char* p, qsizetype n)
     return quint32(crc32(0L, reinterpret_cast<const Bytef*>(p), uInt(n)));
 }
 
-// Reads pieces of one regular file through a window of 64 KB (headers of small entries share a window).
+// Reads pieces of one file (or of bytes in memory) through a window of 64 KB (headers of small entries share
+// a window).
 class PieceReader {
 public:
     explicit PieceReader(const QString& file) : m_file(file)
@@ -34,6 +35,7 @@ public:
         m_ok = m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         m_size = m_ok ? m_file.size() : 0;
     }
+    explicit PieceReader(const QByteArray& bytes) : m_ok(true), m_size(bytes.size()), m_win(bytes), m_memory(true) {}
     bool ok() const { return m_ok; }
     qint64 size() const { return m_size; }
     // `n` bytes at `at`, or an empty array when they are not all in the file.
@@ -41,7 +43,7 @@ public:
     {
         if (!m_ok || at < 0 || n <= 0 || n > m_size || at > m_size - n)
             return {};
-        if (at < m_winAt || at + n > m_winAt + m_win.size()) {
+        if (!m_memory && (at < m_winAt || at + n > m_winAt + m_win.size())) {
             const qint64 want = std::max<qint64>(n, kWindow);
             if (!m_file.seek(at))
                 return {};
@@ -60,6 +62,7 @@ private:
     qint64 m_size = 0;
     QByteArray m_win;
     qint64 m_winAt = 0;
+    bool m_memory = false;
 };
 
 // ---- zip ----------------------------------------------------------------------------------------------
@@ -121,10 +124,10 @@ bool zipRecord(const char* h, qint64 len, HeaderFacts& f, qint64& recordLen)
 
 }  // namespace
 
-ArchiveFacts readZipDirectory(const QString& file, bool commentOnly)
+namespace {
+ArchiveFacts zipDirectory(PieceReader& r, bool commentOnly)
 {
     ArchiveFacts out;
-    PieceReader r(file);
     const qint64 size = r.size();
     if (!r.ok() || size < 22)
         return out;
@@ -178,6 +181,13 @@ ArchiveFacts readZipDirectory(const QString& file, bool commentOnly)
     }
     out.complete = at == cd.size() || quint64(out.entries.size()) == count;
     return out;
+}
+}  // namespace
+
+ArchiveFacts readZipDirectory(const QString& file, bool commentOnly)
+{
+    PieceReader r(file);
+    return zipDirectory(r, commentOnly);
 }
 
 ArchiveFacts readZipRecordAt(const QString& file, qint64 at)
@@ -403,6 +413,11 @@ bool rar5Volume(PieceReader& r, qint64 pos, bool firstVolume, ArchiveFacts& out,
             ((flags & 2) && !vint(h, at, end, data)) || extra > quint64(end))
             return false;
         if (firstVolume && out.openState != 0) {
+            // Encrypted headers come before the archive header: the archive opens, its headers are not read.
+            if (type == 4) {
+                out.openState = 0;
+                return false;
+            }
             if (type != 1) {
                 out.openState = 12;
                 return false;
@@ -478,25 +493,27 @@ bool rar5Volume(PieceReader& r, qint64 pos, bool firstVolume, ArchiveFacts& out,
     return false;
 }
 
+// One volume (index v); true when the next one is to be read.
+bool rarVolume(PieceReader& r, qsizetype v, qint64 from, int maxEntries, bool commentOnly, ArchiveFacts& out)
+{
+    const QByteArray sig = r.read(0, std::min<qint64>(8, r.size()));
+    if (!r.ok())
+        return false;
+    bool done = true, more = false;
+    out.complete = false;
+    if (sig.startsWith(QByteArray(kRar4, 7)))
+        more = rar4Volume(r, v == 0 && from > 0 ? from : 7, v == 0 && from <= 0, out, maxEntries, commentOnly, done);
+    else if (sig == QByteArray(kRar5, 8))
+        more = rar5Volume(r, 8, v == 0, out, maxEntries, commentOnly, done);
+    return more && !done;
+}
+
 ArchiveFacts readRar(const QStringList& volumes, qint64 from, int maxEntries, bool commentOnly)
 {
     ArchiveFacts out;
     for (qsizetype v = 0; v < volumes.size(); ++v) {
         PieceReader r(volumes[v]);
-        const QByteArray sig = r.read(0, 8);
-        if (!r.ok())
-            break;
-        bool done = true, more = false;
-        out.complete = false;
-        if (sig.startsWith(QByteArray(kRar4, 7))) {
-            more = rar4Volume(r, v == 0 && from > 0 ? from : 7, v == 0 && from <= 0, out, maxEntries, commentOnly,
-                              done);
-        } else if (sig == QByteArray(kRar5, 8)) {
-            more = rar5Volume(r, 8, v == 0, out, maxEntries, commentOnly, done);
-        } else {
-            break;
-        }
-        if (!more || done)
+        if (!rarVolume(r, v, from, maxEntries, commentOnly, out))
             break;
     }
     if (from > 0 && !out.entries.isEmpty())
@@ -509,6 +526,16 @@ ArchiveFacts readRar(const QStringList& volumes, qint64 from, int maxEntries, bo
 ArchiveFacts readRarHeaders(const QStringList& volumes, bool commentOnly)
 {
     return readRar(volumes, 0, kMaxHeaderEntries, commentOnly);
+}
+
+ArchiveFacts readHeaderBytes(const QByteArray& bytes, bool rar)
+{
+    PieceReader r(bytes);
+    if (!rar)
+        return zipDirectory(r, false);
+    ArchiveFacts out;
+    rarVolume(r, 0, 0, kMaxHeaderEntries, false, out);
+    return out;
 }
 
 ArchiveFacts readRarHeaderAt(const QString& file, qint64 at)

@@ -60,6 +60,9 @@ ArchiveFacts readRarHeaders(const QStringList& volumes, bool commentOnly = false
 // The one RAR 4 file header at `at` of a one-volume archive.
 ArchiveFacts readRarHeaderAt(const QString& file, qint64 at);
 
+// The zip directory (`rar` false) or the rar headers of one volume held in memory (the fuzz target's entry).
+ArchiveFacts readHeaderBytes(const QByteArray& bytes, bool rar);
+
 // Info-ZIP's name of a zip method ("Stored", "Defl:N", "BZip2", … "Unk:099"); `flags` the general-purpose
 // flags (deflate's level).
 QString zipMethodText(int method, quint32 flags);
