@@ -1,5 +1,7 @@
 #include "archives/ArchiveAccess.h"
 
+#include <zlib.h>
+
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
@@ -20,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "archives/ArchiveHeaders.h"
 #include "common/TextCodec.h"
 #include "ui/ArchiveExtract.h"
 
@@ -116,6 +119,8 @@ QString readerReason(archive* a, ArchiveFormat format)
     const QString library = e ? QString::fromUtf8(e) : QString();
     if (format == ArchiveFormat::Rar)
         return rarReasonText(library, archive_errno(a));
+    if (library.contains(QLatin1String("CRC"), Qt::CaseInsensitive))
+        return QStringLiteral("CRC错误 ") + library;
     return library.isEmpty() ? QStringLiteral("未知错误。") : library;
 }
 
@@ -186,10 +191,6 @@ quint32 le32(const char* p)
 {
     return le16(p) | (le16(p + 2) << 16);
 }
-quint64 le64(const char* p)
-{
-    return quint64(le32(p)) | (quint64(le32(p + 4)) << 32);
-}
 void putLe16(QByteArray& b, quint32 v)
 {
     b.append(char(v & 0xFF));
@@ -214,73 +215,15 @@ struct ZipRecord {
     bool utf8 = false;   // marked UTF-8
 };
 
-// The local header offset a central-directory record gives (its ZIP64 field when the 32-bit one is all ones).
-quint64 recordOffset(const char* h, quint32 nameLen, quint32 extraLen)
-{
-    quint64 offset = le32(h + 42);
-    if (offset != 0xFFFFFFFFu)
-        return offset;
-    // The ZIP64 field holds, in order, only the values whose 32-bit fields are all ones.
-    const char* x = h + 46 + nameLen;
-    for (quint32 i = 0; i + 4 <= extraLen;) {
-        const quint32 id = le16(x + i), len = le16(x + i + 2);
-        if (id == 1) {
-            quint32 pos = i + 4;
-            if (le32(h + 24) == 0xFFFFFFFFu)
-                pos += 8;
-            if (le32(h + 20) == 0xFFFFFFFFu)
-                pos += 8;
-            if (pos + 8 <= i + 4 + len && pos + 8 <= extraLen)
-                offset = le64(x + pos);
-            break;
-        }
-        i += 4 + len;
-    }
-    return offset;
-}
-
-// The records of the zip's central directory (at most 64 MB of it), ordered by the entries' local header
-// offsets as libarchive walks them; `keep` picks the records kept (all when empty).
+// The records of the zip's central directory (ArchiveHeaders.h), ordered by the entries' local header offsets
+// as libarchive walks them; `keep` picks the records kept (all when empty).
 QList<ZipRecord> zipRecords(const QString& file, const std::function<bool(quint32 flags, const QByteArray& name)>& keep = {})
 {
     QList<ZipRecord> out;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    const qint64 size = f.size();
-    const qint64 tailSize = std::min<qint64>(size, 22 + 65535);
-    if (tailSize < 22 || !f.seek(size - tailSize))
-        return out;
-    const QByteArray tail = f.read(tailSize);
-    const qsizetype end = tail.lastIndexOf(QByteArray("PK\x05\x06", 4));
-    if (end < 0 || end + 22 > tail.size())
-        return out;
-    quint64 cdSize = le32(tail.constData() + end + 12), cdOffset = le32(tail.constData() + end + 16);
-    if ((cdSize == 0xFFFFFFFFu || cdOffset == 0xFFFFFFFFu) && end >= 20 &&
-        tail.mid(end - 20, 4) == QByteArray("PK\x06\x07", 4)) {
-        const quint64 at = le64(tail.constData() + end - 20 + 8);
-        if (at + 56 <= quint64(size) && f.seek(qint64(at))) {
-            const QByteArray z = f.read(56);
-            if (z.size() == 56 && z.startsWith(QByteArray("PK\x06\x06", 4))) {
-                cdSize = le64(z.constData() + 40);
-                cdOffset = le64(z.constData() + 48);
-            }
-        }
-    }
-    constexpr quint64 kMaxDirectory = 64ull * 1024 * 1024;
-    if (cdSize > kMaxDirectory || cdOffset + cdSize > quint64(size) || !f.seek(qint64(cdOffset)))
-        return out;
-    const QByteArray cd = f.read(qint64(cdSize));
-    for (qsizetype at = 0; at + 46 <= cd.size() && le32(cd.constData() + at) == 0x02014b50u;) {
-        const char* h = cd.constData() + at;
-        const quint32 flags = le16(h + 8), nameLen = le16(h + 28), extraLen = le16(h + 30), commentLen = le16(h + 32);
-        if (at + 46 + qsizetype(nameLen) + extraLen > cd.size())
-            break;
-        const QByteArray name = cd.mid(at + 46, nameLen);
-        if (!keep || keep(flags, name))
-            out.append({recordOffset(h, nameLen, extraLen), qint64(cdOffset) + at, name, (flags & 0x800) != 0});
-        at += 46 + qsizetype(nameLen) + extraLen + commentLen;
-    }
+    const ArchiveFacts facts = readZipDirectory(file);
+    for (const HeaderFacts& f : facts.entries)
+        if (!keep || keep(f.flags, f.name))
+            out.append({quint64(f.localOffset), f.at, f.name, f.utf8});
     std::stable_sort(out.begin(), out.end(), [](const ZipRecord& x, const ZipRecord& y) { return x.offset < y.offset; });
     return out;
 }
@@ -303,32 +246,75 @@ QList<QByteArray> invalidUtf8ZipNames(const QString& file)
     return out;
 }
 
-// The path a record's name stands for, as itemOf makes it of the name libarchive gives.
-QString recordPath(const ZipRecord& r)
+// The path a stored name stands for, as itemOf makes it of the name libarchive gives.
+QString storedPath(const QByteArray& name, bool utf8)
 {
-    QString p = archiveNameText(r.name, r.utf8);
+    QString p = archiveNameText(name, utf8);
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (p.endsWith(QLatin1Char('/')))
         p.chop(1);
     return p;
 }
 
-// Gives each listed zip entry the place of its central-directory record: the records in libarchive's order,
-// each taken for the entry of the same path (a record libarchive passes over, as a resource fork, is passed
-// over here too; an entry whose record is not found keeps -1).
-void noteZipRecords(const QString& file, QList<ArchiveItem>& items, qsizetype from)
-{
-    const QList<ZipRecord> recs = zipRecords(file);
-    qsizetype j = 0;
-    for (qsizetype i = from; i < items.size() && j < recs.size(); ++i) {
-        for (qsizetype k = j; k < std::min(recs.size(), j + 4); ++k)
-            if (recordPath(recs[k]) == items[i].path) {
-                items[i].record = recs[k].at;
-                j = k + 1;
-                break;
-            }
+// The archive's own headers matched to the entries of one walk, in the walk's order: each entry takes the
+// first of the next few headers of its path and size (a header libarchive passes over, as a zip's resource
+// fork, is passed over here too; an entry without a match keeps its facts unknown).
+class HeaderMatch {
+public:
+    // Every header of the walk's archive (a zip's of one volume only).
+    void readAll(const ArchiveWalk& walk)
+    {
+        if (walk.volumes.isEmpty())
+            return;
+        if (walk.format == ArchiveFormat::Zip) {
+            if (walk.volumes.size() != 1)
+                return;
+            m_facts = readZipDirectory(walk.volumes.first()).entries;
+            // libarchive walks a zip in the order of its local headers.
+            std::stable_sort(m_facts.begin(), m_facts.end(), [](const HeaderFacts& x, const HeaderFacts& y) {
+                return x.localOffset < y.localOffset;
+            });
+        } else {
+            m_facts = readRarHeaders(walk.volumes).entries;
+        }
+        m_format = walk.format;
     }
-}
+    // The one header of an entry read from where the listing found it.
+    void readOne(const ArchiveWalk& walk, qint64 record)
+    {
+        m_format = walk.format;
+        m_facts = (walk.format == ArchiveFormat::Zip ? readZipRecordAt(walk.volumes.first(), record)
+                                                     : readRarHeaderAt(walk.volumes.first(), record))
+                      .entries;
+    }
+    // The headers of the next entry the walk names (nullptr: not known), and the item takes their facts.
+    const HeaderFacts* next(ArchiveItem& it)
+    {
+        for (qsizetype k = m_next; k < std::min(m_facts.size(), m_next + 4); ++k) {
+            const HeaderFacts& f = m_facts[k];
+            if ((!it.folder && f.unpacked != it.size) || (f.nameKnown && storedPath(f.name, f.utf8) != it.path))
+                continue;
+            m_next = k + 1;
+            it.headerKnown = true;
+            it.crc = f.crc;
+            it.hasCrc = f.hasCrc && !it.folder;
+            it.packedSize = f.packed;
+            it.methodNumber = f.method;
+            it.unpackVersion = f.unpackVersion;
+            it.attributes = f.attributes;
+            it.method = m_format == ArchiveFormat::Zip ? zipMethodText(f.method, f.flags) : QString::number(f.method);
+            return &f;
+        }
+        return nullptr;
+    }
+    // The place of the zip's central-directory record of the entry `next` matched last.
+    qint64 lastRecord() const { return m_next > 0 ? m_facts[m_next - 1].at : -1; }
+
+private:
+    QList<HeaderFacts> m_facts;
+    qsizetype m_next = 0;
+    ArchiveFormat m_format = ArchiveFormat::Zip;
+};
 
 // An archive read from one entry on, as if the entries before it were not there: the file's first `headEnd`
 // bytes (a rar's marker and main header), then its bytes from `from` (the entry's header) to its end, then
@@ -613,9 +599,10 @@ WalkResult listArchive(const ArchiveWalk& walkIn, QList<ArchiveItem>& items, con
     if (!a)
         return res;
     EntryNames names(walk);
+    HeaderMatch match;
+    match.readAll(walk);
     archive_entry* e = nullptr;
     res.ok = true;
-    const qsizetype first = items.size();
     for (int index = 0;; ++index) {
         const int r = archive_read_next_header(a.get(), &e);
         if (r == ARCHIVE_EOF)
@@ -629,6 +616,8 @@ WalkResult listArchive(const ArchiveWalk& walkIn, QList<ArchiveItem>& items, con
             continue;  // the next part of the entry before
         ArchiveItem it = itemOf(a.get(), e, *name);
         it.index = index;
+        if (match.next(it) && walk.format == ArchiveFormat::Zip)
+            it.record = match.lastRecord();
         if (walk.format == ArchiveFormat::Rar && walk.volumes.size() == 1)
             it.record = archive_read_header_position(a.get());
         if (ask.entryStarted && !ask.entryStarted(index, it)) {
@@ -638,8 +627,6 @@ WalkResult listArchive(const ArchiveWalk& walkIn, QList<ArchiveItem>& items, con
         items.append(std::move(it));
         ++res.done;
     }
-    if (walk.format == ArchiveFormat::Zip && walk.volumes.size() == 1)
-        noteZipRecords(walk.volumes.first(), items, first);
     return res;
 }
 
@@ -701,8 +688,13 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
             one.reset();
         }
     }
-    if (!a)
+    HeaderMatch match;
+    if (a)
+        match.readOne(walk, target.record);
+    if (!a) {
         a = openWalk(walk, pass, res.why);
+        match.readAll(walk);
+    }
     if (!a)
         return res;
     WritePtr out;
@@ -747,6 +739,7 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
             continue;  // the next part of the entry before, which libarchive has read with it
         ArchiveItem it = itemOf(a.get(), e, *name, false);
         it.index = index;
+        match.next(it);
         if (target.wanted && !target.wanted(index, it))
             continue;
         if (ask.entryStarted && !ask.entryStarted(index, it)) {
@@ -825,8 +818,23 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
         size_t size = 0;
         la_int64_t offset = 0;
         qint64 done = 0;
+        // The CRC-32 of the data as it comes (a gap between blocks is zeros).
+        uLong crc = crc32(0L, nullptr, 0);
+        qint64 crcAt = 0;
+        auto crcZeros = [&](qint64 upTo) {
+            static const QByteArray zeros(qsizetype(kReadBlock), '\0');
+            for (; crcAt < upTo; crcAt += std::min<qint64>(upTo - crcAt, zeros.size()))
+                crc = crc32(crc, reinterpret_cast<const Bytef*>(zeros.constData()),
+                            uInt(std::min<qint64>(upTo - crcAt, zeros.size())));
+        };
         int rr;
         while ((rr = archive_read_data_block(a.get(), &buf, &size, &offset)) == ARCHIVE_OK) {
+            if (it.hasCrc) {
+                crcZeros(offset);
+                if (size > 0)  // zlib answers 0 for no bytes (a null block)
+                    crc = crc32(crc, static_cast<const Bytef*>(buf), uInt(size));
+                crcAt = std::max<qint64>(crcAt, offset + qint64(size));
+            }
             done += qint64(size);
             total += qint64(size);
             if (total > limit) {
@@ -861,6 +869,16 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
             // A refused password or a fatal read ends the walk; a damaged entry leaves the others.
             if (pass.refused || rr == ARCHIVE_FATAL)
                 stop = true;
+        }
+        if (entryOk && it.hasCrc) {
+            crcZeros(it.size);
+            if (quint32(crc) != it.crc) {
+                // The data is not what was stored: nothing of it is kept; a rar walk stops at that entry.
+                entryOk = false;
+                noteFailure(res, it.path + QStringLiteral(": CRC错误"));
+                if (walk.format == ArchiveFormat::Rar)
+                    stop = true;
+            }
         }
         if (writer.active()) {
             QString why;

@@ -24,9 +24,11 @@
 // libarchive's secure flags (ui/ArchiveExtract.h) refuse anything that still would, with the folder as the
 // working folder.
 //
-// What libarchive does not give: packed sizes, stored CRCs, compression factors, archive and entry comments
-// and the decryption of rar entries. Entries answer 0 / empty for the first four; an encrypted rar entry is
-// refused when tested or extracted.
+// What libarchive does not give (stored CRCs, packed sizes, methods, rar versions and attributes) is read from
+// the archive's own headers (archives/ArchiveHeaders.h) and matched to the entries by path and size; an entry
+// without a match keeps them unknown. Every entry tested or extracted has the CRC-32 of its data compared with
+// the stored one: a mismatch is a failure ("CRC错误"), and no file of it is left. libarchive does not decrypt
+// rar entries: an encrypted rar entry is refused when tested or extracted.
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -46,11 +48,21 @@ struct ArchiveItem {
     qint64 mtime = 0;  // modification time, seconds since 1970
     bool encrypted = false;
     bool folder = false;
-    QString method;    // libarchive's name of the format and method of this entry ("ZIP 2.0 (deflation)")
+    // The method: a zip's Info-ZIP name ("Stored", "Defl:N"), a rar's number as decimal text ("48"); libarchive's
+    // name of the format and method ("ZIP 2.0 (deflation)") when the headers were not matched.
+    QString method;
     int index = -1;    // its place in the walk (headers counted from 0), what ExtractTarget::lastIndex takes
     // Where it lies in the file (-1: not known): a zip's central-directory record, the first header a rar
     // archive of one volume reads for it.
     qint64 record = -1;
+    // From the archive's own headers; `headerKnown` false: none matched, the fields below are 0.
+    bool headerKnown = false;
+    quint32 crc = 0;
+    bool hasCrc = false;     // a CRC the data is checked against
+    qint64 packedSize = 0;
+    int methodNumber = -1;   // zip: the method; rar: 0x30 … 0x35
+    int unpackVersion = 0;   // rar: the version needed to unpack, times ten
+    quint32 attributes = 0;  // rar: the file attributes
 };
 
 // What the walk asks its owner while the archive is open (every member may be left empty).

@@ -3,9 +3,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <cmath>
 
 #include "archives/ArchiveAccess.h"
+#include "archives/ArchiveHeaders.h"
 #include "common/Clock.h"
+#include "ui/ArchiveExtract.h"
 
 namespace coffrel::archives {
 
@@ -140,24 +143,59 @@ void CTKUnrar::error(const QString& textIn)
         onShowmsgA(m_owner, text, 2);
 }
 
-void CTKUnrar::startFile(const QString& path, qint64 size, const QDateTime& date)
+void CTKUnrar::startFile(const ArchiveItem& it)
 {
-    Q_UNUSED(date);
-    if (path == m_previous)
+    if (it.path == m_previous)
         return;
-    m_size = double(quint64(size));
+    m_size = double(quint64(it.size));
     m_done = 0;
     m_lastStep = 0;
     if (onProcessingFile)
-        onProcessingFile(path, m_size, appClock().now(), 0, 0, 0, 0);
-    m_previous = path;
+        onProcessingFile(it.path, m_size, appClock().now(), qint16(it.unpackVersion / 10),
+                         qint16(it.unpackVersion % 10), it.headerKnown ? it.methodNumber : 0, qint32(it.attributes));
+    m_previous = it.path;
+}
+
+bool CTKUnrar::openArchive(const QStringList& volumes)
+{
+    const ArchiveFacts facts = readRarHeaders(volumes, true);
+    const QString& file = volumes.first();
+    if (facts.openState == 12) {
+        error(file + QStringLiteral(": 数据损坏。"));
+        return false;
+    }
+    if (facts.openState != 0) {
+        error(file + QStringLiteral(" 不是一个 RAR 文件。"));
+        return false;
+    }
+    switch (facts.commentState) {
+    case 0:
+        break;
+    case 1:
+        if (onCommentFound)
+            onCommentFound(file, archiveNameText(facts.comment, facts.commentUtf8));
+        break;
+    case 12:
+        error(QStringLiteral("备注损坏。"));
+        break;
+    case 14:
+        error(QStringLiteral("未知备注格式。"));
+        break;
+    case 20:
+        error(QStringLiteral("缓存太小，备注不能读完。"));
+        break;
+    default:
+        error(QStringLiteral("未知错误。"));
+        break;
+    }
+    return true;
 }
 
 ArchiveAsk CTKUnrar::eventsAsk()
 {
     ArchiveAsk ask;
     ask.entryStarted = [this](int, const ArchiveItem& it) {
-        startFile(it.path, it.size, it.date);
+        startFile(it);
         return true;
     };
     ask.progress = [this](qint64 done, qint64) {
@@ -187,6 +225,8 @@ bool CTKUnrar::processArchive(const QString& file, int mode, const QString& dest
     m_size = m_done = 0;
     m_lastStep = 0;
     QStringList volumes = rarVolumes(file, [this](const QString& v) { return NextVolume(v); });
+    if (!openArchive(volumes))
+        return false;
     QList<ArchiveItem> items;
     WalkResult res;
     ArchiveAsk ask = eventsAsk();
@@ -230,6 +270,15 @@ bool CTKUnrar::processArchive(const QString& file, int mode, const QString& dest
             splitFolderAndName(it.path, e.folder, e.name);
             e.folder = *folders.insert(e.folder);
             e.size = it.size;
+            if (it.headerKnown) {
+                e.crc = qint32(it.crc);
+                e.method = QString::number(it.methodNumber);
+                // Packed by unpacked size, both of their low 32 bits, times 100, halves to even.
+                const auto unpacked = quint32(quint64(it.size)), packed = quint32(quint64(it.packedSize));
+                e.ratio = unpacked == 0 ? 0 : qint32(std::nearbyint(double(packed) / double(unpacked) * 100.0));
+                const qint64 product = qint64(qint32(unpacked)) * e.ratio;
+                e.packedSize = product > INT32_MAX || product < INT32_MIN ? 0 : qint32(product / 100);
+            }
             e.date = it.date;
             e.encrypted = it.encrypted;
             e.isFolder = it.folder;
@@ -260,6 +309,8 @@ bool CTKUnrar::extractOneFile(const QString& file, const QString& wantedIn, cons
     }
     const QString wanted = slashed(wantedIn);
     const QStringList volumes = rarVolumes(file, [this](const QString& v) { return NextVolume(v); });
+    if (!openArchive(volumes))
+        return false;
     ArchiveAsk ask = eventsAsk();
     // The entry of exactly that path; only when there is none, one that differs in letter case alone. An entry
     // the listing holds is read from its own header on, and the walk ends there; only when it is not

@@ -7,10 +7,12 @@
 // "x.r00", …): each further one is announced through NextVolumne; when the walk runs out of data and the next
 // volume's name is missing, MissingFile asks for it (an empty answer stops).
 //
-// What libarchive cannot give answers as unknown: the comment (CommentFound is never raised), packed sizes
-// and ratios (0), the stored CRC (0), the packing method (an empty text) and the decryption of encrypted
-// entries: such an entry is refused when it is tested or extracted, with a message, and no password is sent
-// anywhere. MissingPassword is kept for owners that ask for one: an empty answer (a cancelled prompt) is
+// The archive's own headers (archives/ArchiveHeaders.h) give what libarchive does not: the stored CRC, the
+// ratio and packed size, the packing method ("48" … "53"), the unpack version and the attributes, and the
+// archive's comment (CommentFound) when it is stored unpacked (a packed one reads as "未知备注格式。").
+// Testing and extracting check every entry's data against its stored CRC ("CRC错误"). libarchive does not
+// decrypt rar entries: an encrypted entry is refused when it is tested or extracted, with a message, and no
+// password is sent anywhere. MissingPassword is kept for owners that ask for one: an empty answer (a cancelled prompt) is
 // stored as it is and the caller stops; no word of the program's own ever stands in for it.
 #include <QDateTime>
 #include <QString>
@@ -21,6 +23,7 @@
 namespace coffrel::archives {
 
 struct ArchiveAsk;
+struct ArchiveItem;
 
 class CTKUnrar : public ArchiveEntryTable {
 public:
@@ -75,7 +78,10 @@ private:
     bool processArchive(const QString& file, int mode, const QString& dest, const QString& password);
     bool extractOneFile(const QString& file, const QString& wanted, const QString& dest, const QString& password);
     void error(const QString& text);
-    void startFile(const QString& path, qint64 size, const QDateTime& date);
+    void startFile(const ArchiveItem& it);
+    // What opening the archive tells before its entries: a damaged archive header (false, with the message),
+    // and the archive's comment (CommentFound) or why it cannot be read.
+    bool openArchive(const QStringList& volumes);
     // The walk's questions that raise this reader's file and progress events.
     ArchiveAsk eventsAsk();
 

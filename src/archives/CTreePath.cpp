@@ -49,6 +49,11 @@ void CTreePath::initTVW(ITreeView* tree, IImageList* images)
 {
     m_tree = tree;
     m_images = images;
+    // Without a tree there is nothing to show the image list in: that is the call's failure.
+    if (!tree) {
+        report(QStringLiteral("initTVW出错: ") + QStringLiteral("没有树视图。"));
+        return;
+    }
     m_icons.setImageListClient(images);
 }
 

@@ -5,6 +5,8 @@
 #include <QSet>
 
 #include "archives/ArchiveAccess.h"
+#include "archives/ArchiveHeaders.h"
+#include "ui/ArchiveExtract.h"
 
 namespace coffrel::archives {
 
@@ -76,6 +78,8 @@ qint32 cUnzip::Directory()
     QList<ArchiveItem> items;
     const WalkResult res = listArchive(walk, items);
     m_lastError = res.why;
+    const ArchiveFacts facts = readZipDirectory(m_zipFile, true);
+    m_comment = facts.commentState == 1 ? archiveNameText(facts.comment) : QString();
     // Rows of one folder share its text.
     QSet<QString> folders;
     for (const ArchiveItem& it : items) {
@@ -83,8 +87,9 @@ qint32 cUnzip::Directory()
         splitFolderAndName(it.path, folder, name);
         folder = *folders.insert(folder);
         const qint32 before = FileCount();
-        DirectoryListAddFile(name, folder, it.date, it.size, 0, 0,
-                             it.encrypted, 0, it.method, it.folder);
+        DirectoryListAddFile(name, folder, it.date, it.size, qint32(quint64(it.packedSize)), qint32(it.crc),
+                             it.encrypted, it.headerKnown ? zipCompressionFactor(it.size, it.packedSize) : 0,
+                             it.method, it.folder);
         if (FileCount() > before) {
             m_rows.last().walkIndex = it.index;
             m_rows.last().record = it.record;
@@ -123,12 +128,9 @@ bool cUnzip::run(Pick pick, const QString& oneIn)
                 chosen.insert(getPath(i));
                 ++selected;
             }
-        if (selected == FileCount())
+        // No name asked for (every row selected, none, or nothing listed) asks for every entry.
+        if (selected == FileCount() || selected == 0)
             pick = Pick::All;
-        else if (selected == 0) {
-            m_lastError = QStringLiteral("没有选定的文件。");
-            return false;
-        }
     }
     QString one = oneIn;
     one.replace(QLatin1Char('\\'), QLatin1Char('/'));

@@ -4,14 +4,15 @@
 // events. Names are UTF-8 where their bytes are that, else GB18030 (archives/ArchiveAccess.h); sizes are whole
 // 64-bit numbers.
 //
-// Any number of rows may be selected for `unzip`; no row selected extracts nothing. Listing appends to the
-// table, so one reader serves one archive. Passwords: a stored password is tried first; when it is missing or
+// Any number of rows may be selected for `unzip`; when every row or none is selected (no name asked for),
+// every entry is extracted. Listing appends to the table, so one reader serves one archive. Passwords: a stored password is tried first; when it is missing or
 // refused, the PasswordRequest event asks, again after each refused answer, until an answer is accepted or
 // the owner cancels (or answers blanks), which stops the extraction.
 //
-// What libarchive cannot give answers as unknown: the CRC and the compression factor (0); the packed size
-// (0); the method is libarchive's name of it ("ZIP 2.0 (deflation)"). SpaceToUnderscore and ConvertCRToCRLF
-// are stored only.
+// The archive's central directory (archives/ArchiveHeaders.h) gives what libarchive does not: each entry's
+// CRC, packed size, compression factor (the space saved in tenths of a percent) and Info-ZIP's name of its
+// method ("Stored", "Defl:N"), and the archive's comment. Every entry extracted or tested has its data checked
+// against the stored CRC. SpaceToUnderscore and ConvertCRToCRLF are stored only.
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -79,12 +80,14 @@ public:
     void GetVersion(qint32& major, qint32& minor, qint32& revision, QDateTime& date, QString& extra) const;
     // The reason of the last failed call, empty after a success.
     QString lastError() const { return m_lastError; }
+    // The archive's comment, read by Directory (empty when it has none).
+    QString Comment() const { return m_comment; }
 
 private:
     enum class Pick { All, Selected, One };
     bool run(Pick pick, const QString& one);
 
-    QString m_zipFile, m_unzipFolder, m_password, m_lastError;
+    QString m_zipFile, m_unzipFolder, m_password, m_lastError, m_comment;
     qint64 m_owner = 0;
     qint16 m_dialogMode = 0;
     qint32 m_opt[18] = {};

@@ -202,8 +202,9 @@ bool ExtractFileWriter::commit(qint64 bytes, QString& why)
     struct stat st {};
     if (r < ARCHIVE_WARN || ::fstatat(dirFd(), tempName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(st.st_mode) || qint64(st.st_size) != bytes) {
-        why = QStringLiteral("写文件错误。") + m_name + QStringLiteral(": ") +
-              (r < ARCHIVE_WARN ? diskError(m_disk) : QStringLiteral("写入的大小不对"));
+        // Finishing the entry closes the file: a failure there is the close's.
+        why = r < ARCHIVE_WARN ? QStringLiteral("文件关闭出错。") + m_name + QStringLiteral(": ") + diskError(m_disk)
+                               : QStringLiteral("写文件错误。") + m_name + QStringLiteral(": 写入的大小不对");
         ::unlinkat(dirFd(), tempName.constData(), 0);
         m_temp.clear();
         return false;

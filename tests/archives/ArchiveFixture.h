@@ -163,7 +163,8 @@ inline QByteArray rarBlock(quint8 type, quint32 flags, const QByteArray& rest)
     return b + body;
 }
 
-inline QByteArray rarFileHeader(const RarItem& it, quint32 flags, const QByteArray& part, quint32 crc)
+inline QByteArray rarFileHeader(const RarItem& it, quint32 flags, const QByteArray& part, quint32 crc,
+                                quint8 type = 0x74, quint8 method = 0x30)
 {
     QByteArray rest;
     putLe32(rest, quint32(part.size()));
@@ -172,7 +173,7 @@ inline QByteArray rarFileHeader(const RarItem& it, quint32 flags, const QByteArr
     putLe32(rest, crc);
     putLe32(rest, (kDosDate << 16) | kDosTime);
     rest.append(char(20));
-    rest.append(char(0x30));  // stored
+    rest.append(char(method));  // 0x30: stored
     putLe16(rest, quint32(it.name.size()));
     putLe32(rest, it.folder ? 0x10 : 0x20);
     rest += it.name;
@@ -181,7 +182,7 @@ inline QByteArray rarFileHeader(const RarItem& it, quint32 flags, const QByteArr
         f |= 0xE0;
     if (it.encrypted)
         f |= 0x04;
-    return rarBlock(0x74, f, rest) + part;
+    return rarBlock(type, f, rest) + part;
 }
 
 inline QByteArray rarArchiveStart(quint32 mainFlags)
@@ -198,6 +199,83 @@ inline QByteArray rarBytes(const QList<RarItem>& items)
     for (const RarItem& it : items)
         b += rarFileHeader(it, 0, it.data, crcOf(it.data));
     b += rarBlock(0x7B, 0x4000, QByteArray());
+    return b;
+}
+
+// A one-volume archive whose comment (a "CMT" block of `packed` bytes, `unpacked` long, method 0x30 stored)
+// comes before its entries; `crc` the CRC the block declares.
+inline QByteArray rarBytesWithComment(const QList<RarItem>& items, const QByteArray& packed, quint32 crc,
+                                      quint8 method = 0x30, qint64 unpacked = -1)
+{
+    QByteArray b = rarArchiveStart(0);
+    RarItem cmt{"CMT", unpacked >= 0 ? QByteArray(qsizetype(unpacked), 'c') : packed};
+    b += rarFileHeader(cmt, 0, packed, crc, 0x7a, method);
+    for (const RarItem& it : items)
+        b += rarFileHeader(it, 0, it.data, crcOf(it.data));
+    b += rarBlock(0x7B, 0x4000, QByteArray());
+    return b;
+}
+
+// ---- RAR 5 (stored entries) ---------------------------------------------------------------------------
+
+inline void putVint(QByteArray& b, quint64 v)
+{
+    do {
+        quint8 c = v & 0x7F;
+        v >>= 7;
+        if (v)
+            c |= 0x80;
+        b.append(char(c));
+    } while (v);
+}
+
+// One RAR 5 block: its type, the fields after the flags, and its data area (none without `withData`).
+inline QByteArray rar5Block(quint64 type, const QByteArray& fields, const QByteArray& data = {}, bool withData = false)
+{
+    QByteArray body;
+    putVint(body, type);
+    putVint(body, withData ? 2 : 0);
+    if (withData)
+        putVint(body, quint64(data.size()));
+    body += fields;
+    QByteArray sized;
+    putVint(sized, quint64(body.size()));
+    sized += body;
+    QByteArray b;
+    putLe32(b, crcOf(sized));
+    return b + sized + data;
+}
+
+// A file (type 2) or service (type 3) block of stored data; `crc` the CRC it declares.
+inline QByteArray rar5File(const QByteArray& name, const QByteArray& data, quint32 crc, quint64 type = 2)
+{
+    QByteArray f;
+    putVint(f, 0x2 | 0x4);  // a modification time and a CRC follow
+    putVint(f, quint64(data.size()));
+    putVint(f, 0x20);       // attributes
+    putLe32(f, 1614834368); // 2021-03-04
+    putLe32(f, crc);
+    putVint(f, 0);          // version 0, stored
+    putVint(f, 0);          // Windows
+    putVint(f, quint64(name.size()));
+    f += name;
+    return rar5Block(type, f, data, true);
+}
+
+// A RAR 5 archive of stored files (name, data), with a comment when `comment` is not empty.
+inline QByteArray rar5Bytes(const QList<std::pair<QByteArray, QByteArray>>& files, const QByteArray& comment = {})
+{
+    QByteArray b("Rar!\x1a\x07\x01\x00", 8);
+    QByteArray mainFields;
+    putVint(mainFields, 0);
+    b += rar5Block(1, mainFields);
+    if (!comment.isEmpty())
+        b += rar5File("CMT", comment, crcOf(comment), 3);
+    for (const auto& [name, data] : files)
+        b += rar5File(name, data, crcOf(data));
+    QByteArray endFields;
+    putVint(endFields, 0);
+    b += rar5Block(5, endFields);
     return b;
 }
 

@@ -257,3 +257,30 @@ TEST(FolderTree, KeysTextsAndOrderOfAFolder)
     EXPECT_EQ(t.settvwItem(root + QStringLiteral("a/x.jpg"), QStringLiteral("a")), QStringLiteral("a/x.jpg"));
     EXPECT_EQ(tree.nodeTag(QStringLiteral("a/x.jpg")), QStringLiteral("file"));
 }
+
+// Bound to no tree, every controller tells its owner, and lists nothing.
+TEST(TreeControllers, InitWithoutATreeIsTold)
+{
+    const QString dir = freshDir(QStringLiteral("notree"));
+    const QString zip = dir + QStringLiteral("a.zip");
+    ASSERT_TRUE(writeZipFile(zip, {zipFile("a.txt", "a")}));
+    ImageList images;
+    QList<std::pair<QString, qint32>> msgs;
+    auto note = [&](qint64, const QString& m, qint32 kind) { msgs.append({m, kind}); };
+    CTreeZip z;
+    z.onShowmsgA = note;
+    z.initTVW(nullptr, &images);
+    EXPECT_EQ(z.settvw(zip), QString());
+    CtreeRAR r;
+    r.onShowmsgA = note;
+    r.initTVW(nullptr, &images);
+    CTreePath t;
+    t.onShowMsgA = note;
+    t.initTVW(nullptr, &images);
+    EXPECT_EQ(t.settvw(dir), QString());
+    ASSERT_EQ(msgs.size(), 3);
+    for (const auto& [m, kind] : msgs)
+        EXPECT_TRUE(m.startsWith(QStringLiteral("initTVW出错: "))) << m.toStdString();
+    EXPECT_EQ(msgs[0].second, 2);
+    EXPECT_EQ(msgs[2].second, 0);
+}
