@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -16,6 +17,7 @@
 #include "common/AppGlobals.h"
 #include "common/Dialogs.h"
 #include "common/TextCodec.h"
+#include "common/LogFile.h"
 #include "composer/cDecoratorPic.h"
 #include "composition/CImageBookText.h"
 #include "composition/TextPictureLayout.h"
@@ -662,6 +664,32 @@ TEST_F(TextPictureWindow, WindowShapeFollowsItsCheckAndSavingWritesTheTextKeys)
     EXPECT_EQ(written, QStringLiteral("9"));
     w.close();
     coffrel::setIniForShare(nullptr);
+}
+
+// A layout folder that cannot be made (a file has its name) is logged; the window shows the text all the same.
+TEST_F(TextPictureWindow, ALayoutFolderThatCannotBeMadeIsLogged)
+{
+    const QString folder = appFolder + QStringLiteral("布局配置目录");
+    const QString aside = appFolder + QStringLiteral("layouts-aside");
+    QDir().rename(folder, aside);
+    {
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    QFile::remove(coffrel::logFilePath());
+    {
+        FormSrfText w;
+        w.setText(bookText(20));
+        w.resize(640, 480);
+        w.show();
+        EXPECT_GT(w.bookText().textOprator().pageEnd(0), 0) << "the first page is laid out";
+        w.close();
+    }
+    QFile log(coffrel::logFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("--Form_Load: ")));
+    QFile::remove(folder);
+    QDir().rename(aside, folder);
 }
 
 }  // namespace

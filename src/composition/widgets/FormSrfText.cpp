@@ -14,6 +14,7 @@
 #include "app/SystemSettings.h"
 #include "common/AppGlobals.h"
 #include "common/Dialogs.h"
+#include "common/LogFile.h"
 #include "common/Provided.h"
 #include "common/clsFilePath.h"
 #include "composer/CImageTextBox.h"
@@ -149,7 +150,10 @@ FormSrfText::~FormSrfText()
 
 void FormSrfText::loadWindow()
 {
-    QDir().mkpath(layoutDir());
+    // Without its folder the window still shows the text; its layout cannot be kept, which the log tells.
+    if (!QDir().mkpath(layoutDir()))
+        writeLog(windowTitle() + QStringLiteral("--Form_Load: ") + QStringLiteral("the folder ") + layoutDir() +
+                 QStringLiteral(" cannot be made"));
     QString& setting = systemSettings().layoutFile(LayoutFile::imageBookText);
     m_layoutFile = coffrel::filePath()->justToAppPath(setting, QString::fromUtf8(layoutFolder) + QLatin1Char('\\'));
     // The saved position is read, then the window covers the screen.
