@@ -16,24 +16,24 @@
 #include "app/SystemSettings.h"
 #include "common/AppGlobals.h"
 #include "common/Dialogs.h"
-#include "common/TextCodec.h"
 #include "common/LogFile.h"
+#include "common/Provided.h"
+#include "common/TextCodec.h"
+#include "common/cInifile.h"
 #include "composer/cDecoratorPic.h"
 #include "composition/CImageBookText.h"
 #include "composition/TextPictureLayout.h"
-#include "common/Provided.h"
-#include "pictures/WindowMenuProcessor.h"
 #include "composition/widgets/FormSrfText.h"
-#include "drawing/ucCanvasModel.h"
 #include "drawing/ControlPoints.h"
-#include "ui/ModPublic.h"
+#include "drawing/ucCanvasModel.h"
+#include "drawing/widgets/ucCanvas.h"
+#include "pictures/WindowMenuProcessor.h"
 #include "ui/CanvasMenus.h"
 #include "ui/MenuLook.h"
+#include "ui/ModPubShare2.h"
+#include "ui/ModPublic.h"
 #include "ui/cPopupMenu6.h"
 #include "viewers/BookWindows.h"
-#include "ui/ModPubShare2.h"
-#include "common/cInifile.h"
-#include "drawing/widgets/ucCanvas.h"
 
 using namespace coffrel::composition;
 using coffrel::Dialogs;
@@ -578,9 +578,9 @@ TEST(TextPictureMenu, PageTextFirstThenTheSharedCanvasGroup)
     EXPECT_EQ(m.item(picture)->caption, QStringLiteral("文本图片"));
     EXPECT_LE(m.indexOfKey(QStringLiteral("文本图片")), 0) << "the submenu carries the picture submenu's key";
     const QStringList pictureKeys = keysUnder(m, QStringLiteral("图片显示"));
-    const QStringList expected = {"图片适合窗口", "图片透明度", "相框背景透明度", "图片与背景融合", "取消叠加",
-                                  "取消颜色操作", "图片控制点大小", "图片控制点颜色", "图片控制点透明度",
-                                  "图片叠加叠减"};
+    const QStringList expected = {"图片适合窗口",     "图片透明度",   "相框背景透明度", "图片与背景融合",
+                                  "取消叠加",         "取消颜色操作", "图片控制点大小", "图片控制点颜色",
+                                  "图片控制点透明度", "图片叠加叠减"};
     for (const QString& k : expected)
         EXPECT_TRUE(pictureKeys.contains(k)) << k.toStdString();
     EXPECT_EQ(pictureKeys.mid(0, expected.size()), expected) << "in menu order";

@@ -14,22 +14,22 @@
 #include <QTest>
 #include <QUrl>
 
+#include "GifMaker.h"
 #include "LibraryFixture.h"
 #include "ScriptedMenu.h"
-#include "GifMaker.h"
+#include "TestClock.h"
 #include "TestSupport.h"
+#include "ThumbnailFixture.h"
 #include "app/SystemSettings.h"
 #include "common/Dialogs.h"
 #include "common/Provided.h"
-#include "composer/cImageResizer.h"
-#include "composer/cPopupsrf.h"
-#include "drawing/DrawTimers.h"
-#include "drawing/widgets/ucCanvas.h"
-#include "TestClock.h"
-#include "ThumbnailFixture.h"
 #include "composer/CImageTextBox.h"
 #include "composer/cDecoratorPic.h"
+#include "composer/cImageResizer.h"
+#include "composer/cPopupsrf.h"
 #include "drawing/ControlPoints.h"
+#include "drawing/DrawTimers.h"
+#include "drawing/widgets/ucCanvas.h"
 #include "pictures/BrowserRules.h"
 #include "pictures/ThumbnailGrid.h"
 #include "pictures/cGif.h"
@@ -158,8 +158,10 @@ TEST(PictureBrowser, TheFolderBrowsersJpgButtonRecompressesAFolder)
             return 3;
         }
     };
-    const QString root = makeFolder(QStringLiteral("jpgbutton"), {QStringLiteral("a.png"), QStringLiteral("sub/b.png")});
-    Formtree图像浏览file w(root + QStringLiteral("/sub"), root + QStringLiteral("/sub"), root + QStringLiteral("/sub/b.png"));
+    const QString root =
+        makeFolder(QStringLiteral("jpgbutton"), {QStringLiteral("a.png"), QStringLiteral("sub/b.png")});
+    Formtree图像浏览file w(root + QStringLiteral("/sub"), root + QStringLiteral("/sub"),
+                           root + QStringLiteral("/sub/b.png"));
     w.show();
     ASSERT_TRUE(w.compressButton());
     EXPECT_EQ(w.compressButton()->text(), QStringLiteral("jpg压缩"));

@@ -201,7 +201,8 @@ void FormSelectAlpha::redrawPreview()
         // The record's wallpaper; without one (id 0) a random wallpaper of the library, drawn once a redraw.
         const qint32 stored = viewSettings[size_t(m_picid)].wallpaperId;
         const qint32 id = stored != 0 ? stored : randomWallPaperId();
-        if (SkinPictureStore* skins = skinLibrary(); skins && id != 0 && m_previewTile.loadFromData(skins->pictureBytes(id)))
+        if (SkinPictureStore* skins = skinLibrary();
+            skins && id != 0 && m_previewTile.loadFromData(skins->pictureBytes(id)))
             m_previewId = id;
     }
     update();

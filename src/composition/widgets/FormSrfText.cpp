@@ -24,9 +24,9 @@
 #include "ui/CanvasMenus.h"
 #include "ui/MenuLook.h"
 #include "ui/ModPubShare2.h"
+#include "ui/ModPublic.h"
 #include "ui/PictureFilter.h"
 #include "ui/ViewSettings.h"
-#include "ui/ModPublic.h"
 #include "ui/cPopupMenu6.h"
 #include "ui/widgets/Cscrollinfo.h"
 #include "ui/widgets/ModPubShareQt.h"
@@ -514,7 +514,9 @@ void FormSrfText::keyCommand(int key, bool keypad)
             setShapeMask();
         break;
     }
-    case Qt::Key_U: applyWindowShape(); break;
+    case Qt::Key_U:
+        applyWindowShape();
+        break;
     default: break;
     }
 }

@@ -11,25 +11,25 @@
 #include <QTimer>
 #include <cmath>
 
+#include <QFile>
+#include <QtEndian>
 #include "TestClock.h"
 #include "TestSupport.h"
+#include "app/SystemSettings.h"
+#include "common/AppGlobals.h"
 #include "common/ClsGSType.h"
 #include "common/Dialogs.h"
 #include "composer/CImageTextBox.h"
 #include "composer/cDecoratorPic.h"
+#include "composition/PicMultiWindow.h"
 #include "drawing/ControlPoints.h"
-#include "gl3d/OpenGLMenu.h"
-#include "ui/cPopupMenu6.h"
-#include "ui/MenuLook.h"
 #include "drawing/ucCanvasModel.h"
 #include "gl3d/CTexture.h"
+#include "gl3d/OpenGLMenu.h"
 #include "gl3d/OpenGLWindow.h"
-#include <QFile>
-#include <QtEndian>
-#include "app/SystemSettings.h"
-#include "common/AppGlobals.h"
-#include "composition/PicMultiWindow.h"
+#include "ui/MenuLook.h"
 #include "ui/ViewSettings.h"
+#include "ui/cPopupMenu6.h"
 
 using namespace coffrel::gl3d;
 
