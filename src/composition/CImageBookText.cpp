@@ -164,9 +164,9 @@ void CImageBookText::draw()
     if (!m_titleSrf)
         return;
     const ContextPtr tc = m_canvas->textContext();
+    // The picture object has just drawn its text boxes on this layer: the title goes over them.
     if (!tc)
         return;
-    m_canvas->clearLayer(ucCanvasModel::TextLayer);
     const cControlPoint* c0 = m_sizer->ctlPoint(0);
     const cControlPoint* c1 = m_sizer->ctlPoint(1);
     if (!c0 || !c1)

@@ -169,12 +169,13 @@ qint32 CPicFileHangle::sub_图片批处理(const QString& srcpath, const QString
     case 4: n = resetJPG2PNG1(folder); break;
     case 5: n = resetPNG2JPNG(folder, QStringLiteral("jpng"), 100); break;
     case 6: {
-        // A cancelled colour question ends the command before any file is touched, with no report.
+        // A cancelled colour question touches no file; the count 0 is reported.
         const QVariant c = coffrel::Dialogs::colour(QStringLiteral("请选择作为透明色的颜色"), QColor(255, 255, 255));
-        if (!c.isValid())
-            return -1;
-        const QColor q = c.value<QColor>();
-        n = resetJPG2JPNG(folder, qint32(q.red() | (q.green() << 8) | (q.blue() << 16)), QStringLiteral("jpng"), 100);
+        if (c.isValid()) {
+            const QColor q = c.value<QColor>();
+            n = resetJPG2JPNG(folder, qint32(q.red() | (q.green() << 8) | (q.blue() << 16)), QStringLiteral("jpng"),
+                              100);
+        }
         break;
     }
     case 7:

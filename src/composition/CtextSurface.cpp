@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/LogFile.h"
 #include "drawing/PictureSource.h"
 
 namespace {
@@ -13,6 +14,17 @@ CtextSurface::CtextSurface()
     m_font.name = QStringLiteral("微软雅黑");
     m_font.size = 20;
 }
+
+namespace {
+// Why drawing on the context fails; empty while it draws.
+QString contextError(const ContextPtr& cc)
+{
+    if (!cc)
+        return QStringLiteral("no drawing surface");
+    const cairo_status_t st = cairo_status(cc->cr());
+    return st == CAIRO_STATUS_SUCCESS ? QString() : QString::fromUtf8(cairo_status_to_string(st));
+}
+}  // namespace
 
 void CtextSurface::setBackGound(const QString& source)
 {
@@ -127,8 +139,12 @@ double CtextSurface::charWidth(QChar c)
 
 qint32 CtextSurface::drawPage(qint32 page, qint32 start, bool onlyCount)
 {
-    if (!m_cc || page < 0)
+    if (page < 0)
         return 0;
+    if (const QString e = contextError(m_cc); !e.isEmpty()) {
+        writeLog(QStringLiteral("cText--DrawPage error:") + e);
+        return -1;
+    }
     grow(page + 1);
     if (start >= 0)
         m_pageStart[size_t(page)] = start;
@@ -181,6 +197,10 @@ qint32 CtextSurface::drawPage(qint32 page, qint32 start, bool onlyCount)
         ++i;
     }
     m_pageEnd[size_t(page)] = i - 1;
+    if (const QString e = contextError(m_cc); !e.isEmpty()) {
+        writeLog(QStringLiteral("cText--DrawPage error:") + e);
+        return -1;
+    }
     return i - 1;
 }
 
@@ -205,15 +225,16 @@ void CtextSurface::drawPageNo(qint32 pageno)
                    true, 0);
 }
 
-qint32 CtextSurface::drawTwoPage(qint32 pageid, bool onlyCount)
+bool CtextSurface::drawTwoPage(qint32 pageid, bool onlyCount)
 {
     if (!m_initialised)
-        return 0;
+        return false;
     paintBackground();
-    drawPage(pageid, -1, onlyCount);
+    if (drawPage(pageid, -1, onlyCount) < 0)
+        return false;
     if (!onlyCount)
         drawPageNo(pageid);
-    return 0;
+    return contextError(m_cc).isEmpty();
 }
 
 void CtextSurface::grow(qint32 entries)
@@ -250,7 +271,11 @@ void CtextSurface::goNextPage(bool onlyCount)
     const qint32 n = m_currPageID + 1;
     grow(n + 1);
     m_pageStart[size_t(n)] = m_pageEnd[size_t(n - 1)] + 1;
-    drawTwoPage(n, onlyCount);
+    // A page that cannot be laid out leaves the reader where he was.
+    if (!drawTwoPage(n, onlyCount)) {
+        writeLog(QStringLiteral("cText--goNextPage error:") + contextError(m_cc));
+        return;
+    }
     m_currPageID = n;
     m_maxPageID = std::max(m_maxPageID, n);
 }
@@ -262,7 +287,10 @@ void CtextSurface::goProviousPage(bool onlyCount)
     const qint32 n = std::max(0, m_currPageID - 1);
     if (n == m_currPageID)
         return;
-    drawTwoPage(n, onlyCount);
+    if (!drawTwoPage(n, onlyCount)) {
+        writeLog(QStringLiteral("cTextSurface--goProviousPage error:") + contextError(m_cc));
+        return;
+    }
     m_currPageID = n;
 }
 
@@ -273,7 +301,10 @@ void CtextSurface::updateCurrPage(bool onlyCount)
     const qint32 page = std::max(0, m_currPageID);
     grow(page + 1);
     m_pageStart[size_t(page)] = page == 0 ? 0 : m_pageEnd[size_t(page - 1)] + 1;
-    drawTwoPage(page, onlyCount);
+    if (!drawTwoPage(page, onlyCount)) {
+        writeLog(QStringLiteral("cTextSurface--updateCurrPage error:") + contextError(m_cc));
+        return;
+    }
     m_currPageID = page;
 }
 

@@ -57,7 +57,8 @@ public:
     void goNRPosition(qint32 pos);
     void updateCurrPage(bool onlyCount);
     void drawPageNo(qint32 pageno);
-    qint32 drawTwoPage(qint32 pageid, bool onlyCount);
+    // The page drawn (or only counted, onlyCount) with its number; false when the drawing failed (logged).
+    bool drawTwoPage(qint32 pageid, bool onlyCount);
 
     // The laid-out page bounds (for tests and the window).
     qint32 pageStart(qint32 page) const { return at(m_pageStart, page); }

@@ -7,7 +7,7 @@ namespace coffrel::gl3d {
 namespace {
 // The movies and the picture placement.
 constexpr Modmenus::MenuRow actionRows[] = {
-    {1, "浏览缩略图", "浏览缩略图"},
+    {1, "浏览缩略图", "浏览缩略图", Modmenus::RowHighlight},
     {1, "图片动作", "图片动作"},
     {2, "停止滚动(Esc)", "停止XY轴滚动"},
     {2, "图片复位(c)", "图片复位"},
@@ -71,13 +71,6 @@ constexpr Modmenus::MenuRow pictureRows[] = {
     {1, "图片", "图片显示"},
 };
 
-constexpr Modmenus::MenuRow textRows[] = {
-    {1, "图片文字", "图片文字"},
-    {2, "添加新文字", "添加文字"},
-    {2, "所选文字盒至顶层", "所选文字盒至顶层"},
-    {2, "所选文字盒至底层", "所选文字盒至底层"},
-};
-
 constexpr Modmenus::MenuRow windowRows[] = {
     {1, "窗面管理", "窗面管理"},
     {2, "载入布局配置", "载入布局配置"},
@@ -114,7 +107,7 @@ QString buildOpenGLMenu(cPopupMenu6* menu)
     if (!Modmenus::addMenuRows(menu, 0, actionRows))
         return QString();
     // The picture submenu with the colour operations, the shared window-background submenu with the filter of the
-    // window's background record, the frame and the decoration submenus.
+    // window's background record, the frame, the decoration and the text-box submenus.
     if (const int picture = Modmenus::addMenuRows(menu, 0, pictureRows)) {
         Modmenus::addPictureCommandMenu(menu, picture);
         Modmenus::addColorOpMenus(menu, picture);
@@ -124,7 +117,7 @@ QString buildOpenGLMenu(cPopupMenu6* menu)
         Modmenus::addMenuRows(menu, back, filterRow);
     Modmenus::addFrameMenu(menu);
     Modmenus::addDecorationMenu(menu);
-    Modmenus::addMenuRows(menu, 0, textRows);
+    Modmenus::addTextBoxMenu(menu);
     Modmenus::addMenuRows(menu, 0, windowRows);
     const QString name = QString::fromUtf8(openGLMenuName);
     if (!menu->storeMenuSet(name))

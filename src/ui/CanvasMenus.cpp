@@ -26,6 +26,45 @@ const MenuRow pictureCommandRows[] = {
     {2, "填块指定颜色透明", "填块指定颜色透明"},
 };
 
+const MenuRow textAttributeRows[] = {
+    {1, "文本属性", "文本属性"},
+    {2, "文本字体", "书页文本字体"},
+    {2, "文字颜色", "书页文字颜色"},
+    {2, "文字行间距", "书页文字行间距"},
+    {2, "文字列间距", "书页文字列间距"},
+};
+const MenuRow canvasZoomRows[] = {
+    {1, "缩放", "缩放"},
+    {2, "放大(+)", "放大"},
+    {2, "缩小(-)", "缩小"},
+};
+const MenuRow canvasPictureRows[] = {
+    {1, "文本图片", "图片显示"},
+};
+const MenuRow canvasFitRows[] = {
+    {1, "图片适合窗口", "图片适合窗口", RowChecked},
+};
+const MenuRow canvasDragRows[] = {
+    {1, "图片拖动方式", "图片拖动方式"},
+    {2, "平行方式拖动", "平行方式拖动"},
+    {2, "远景方式拖动", "透视方式拖动"},
+    {2, "无拖动", "无拖动"},
+};
+const MenuRow canvasWindowRows[] = {
+    {1, "窗口控制", "窗口控制"},
+    {2, "本窗口总在最前面", "本窗口总在最前面"},
+    {2, "改变窗口样式(u)", "改变窗口样式"},
+    {1, "设置图片过滤参数", "设置图片过滤参数", RowHighlight},
+    {1, "窗面管理", "窗面管理"},
+    {2, "载入布局配置", "载入布局配置"},
+    {2, "保存布局配置", "保存布局配置"},
+    {2, "-", ""},
+    {2, "图片保存为jpg文件", "jpg文件"},
+    {2, "图片保存为png文件", "png文件"},
+    {2, "svg文件", "svg文件"},
+    {1, "退出", "退出"},
+};
+
 const MenuRow decorationRows[] = {
     {1, "装饰图片", "图片标签"},
     {2, "添加图片装饰", "添加图片装饰"},
@@ -472,6 +511,41 @@ int addColorOpMenus(cPopupMenu6* menu, int parent)
 int addSceneMenu(cPopupMenu6* menu)
 {
     return addMenuRows(menu, 0, sceneRows);
+}
+
+bool addTextAttributeMenu(cPopupMenu6* menu)
+{
+    return addMenuRows(menu, 0, textAttributeRows) > 0;
+}
+
+QString addCommonCanvasMenu(cPopupMenu6* menu, const QString& setName)
+{
+    if (!menu || !addMenuRows(menu, 0, canvasZoomRows))
+        return QString();
+    const int picture = addMenuRows(menu, 0, canvasPictureRows);
+    if (!picture || !addMenuRows(menu, picture, canvasFitRows) || !addPictureCommandMenu(menu, picture))
+        return QString();
+    addColorOpMenus(menu, picture);
+    if (!addMenuRows(menu, 0, canvasDragRows))
+        return QString();
+    addBackgroundMenu(menu);
+    addFrameMenu(menu);
+    addDecorationMenu(menu);
+    addSceneMenu(menu);
+    addTextBoxMenu(menu);
+    if (!addMenuRows(menu, 0, canvasWindowRows) || !menu->storeMenuSet(setName))
+        return QString();
+    return setName;
+}
+
+QString buildTextPictureMenu(cPopupMenu6* menu, const QString& setName)
+{
+    if (!menu)
+        return QString();
+    menu->clearMenu();
+    if (!addTextAttributeMenu(menu))
+        return QString();
+    return addCommonCanvasMenu(menu, setName);
 }
 
 bool isWindowTextBoxKey(const QString& key)

@@ -66,6 +66,21 @@ int addColorOpMenus(cPopupMenu6* menu, int parent);
 // The scene submenu "动态场景类型" at the top level; the index of its top item, 0 after a failure.
 int addSceneMenu(cPopupMenu6* menu);
 
+// The page-text submenu "文本属性" (font, colour and the two gaps of a paged text) at the top level; false
+// when the component failed.
+bool addTextAttributeMenu(cPopupMenu6* menu);
+
+// The canvas commands the text-picture and book windows share, appended to the working menu: zoom, the picture
+// submenu "文本图片" (key "图片显示") with the picture commands and the colour operations, drag modes, the layer
+// and scene submenus, window control, the filter dialog, layout files and saving. The working menu is stored
+// under `setName`, which is returned; empty when the component failed (the items added so far stay, the set is
+// not stored). A failing layer, scene or colour submenu leaves that submenu short and the group goes on.
+QString addCommonCanvasMenu(cPopupMenu6* menu, const QString& setName);
+
+// The text-picture window's menu: the working menu emptied, the page-text submenu, then the common canvas
+// group stored under `setName`; the set name, empty after a failure.
+QString buildTextPictureMenu(cPopupMenu6* menu, const QString& setName);
+
 // The keys of the window's own commands among the text-box submenu's keys.
 bool isWindowTextBoxKey(const QString& key);
 

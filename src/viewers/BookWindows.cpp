@@ -59,38 +59,7 @@ bool askPictureFilter(const QString& title, coffrel::PictureFilterValues& v,
 
 using Modmenus::MenuRow;
 
-using Modmenus::RowChecked;
 using Modmenus::RowHighlight;
-
-// The canvas commands the book windows offer after their own submenu, in three parts with the layer and scene
-// submenus between them.
-constexpr MenuRow kZoomRows[] = {
-    {1, "缩放", "缩放"},
-    {2, "放大(+)", "放大"},
-    {2, "缩小(-)", "缩小"},
-    {1, "文本图片", "图片显示"},
-    {2, "图片适合窗口", "图片适合窗口", RowChecked},
-};
-constexpr MenuRow kDragRows[] = {
-    {1, "图片拖动方式", "图片拖动方式"},
-    {2, "平行方式拖动", "平行方式拖动"},
-    {2, "远景方式拖动", "透视方式拖动"},
-    {2, "无拖动", "无拖动"},
-};
-constexpr MenuRow kWindowRows[] = {
-    {1, "窗口控制", "窗口控制"},
-    {2, "本窗口总在最前面", "本窗口总在最前面"},
-    {2, "改变窗口样式(u)", "改变窗口样式"},
-    {1, "设置图片过滤参数", "设置图片过滤参数", RowHighlight},
-    {1, "窗面管理", "窗面管理"},
-    {2, "载入布局配置", "载入布局配置"},
-    {2, "保存布局配置", "保存布局配置"},
-    {2, "-", ""},
-    {2, "图片保存为jpg文件", "jpg文件"},
-    {2, "图片保存为png文件", "png文件"},
-    {2, "svg文件", "svg文件"},
-    {1, "退出", "退出"},
-};
 
 constexpr MenuRow kTextBookRows[] = {
     {1, "文本参数", ""},
@@ -122,6 +91,7 @@ constexpr MenuRow kPictureBookRows[] = {
     {2, "书页透明度", "书页透明度"},
 };
 
+// The book's own submenu, then the canvas commands every book window shares.
 QString buildBookMenu(cPopupMenu6* menu, const QString& setName, Modmenus::MenuRows own)
 {
     if (!menu)
@@ -129,24 +99,7 @@ QString buildBookMenu(cPopupMenu6* menu, const QString& setName, Modmenus::MenuR
     menu->clearMenu();
     if (!Modmenus::addMenuRows(menu, 0, own))
         return QString();
-    if (!Modmenus::addMenuRows(menu, 0, kZoomRows))
-        return QString();
-    // The picture commands and the colour operations sit in the picture submenu ("图片显示", the fourth row).
-    const int pictureItem = menu->indexOfKey(QStringLiteral("图片显示"));
-    Modmenus::addPictureCommandMenu(menu, pictureItem);
-    Modmenus::addColorOpMenus(menu, pictureItem);
-    if (!Modmenus::addMenuRows(menu, 0, kDragRows))
-        return QString();
-    // The layer submenus trap their own failures; the menu goes on without them.
-    Modmenus::addBackgroundMenu(menu);
-    Modmenus::addFrameMenu(menu);
-    Modmenus::addDecorationMenu(menu);
-    Modmenus::addSceneMenu(menu);
-    Modmenus::addTextBoxMenu(menu);
-    if (!Modmenus::addMenuRows(menu, 0, kWindowRows))
-        return QString();
-    menu->storeMenuSet(setName);
-    return setName;
+    return Modmenus::addCommonCanvasMenu(menu, setName);
 }
 
 qint32 toRgb(const QColor& c)

@@ -397,8 +397,12 @@ TEST_F(ReadingWindowTest, PictureConversionsRunTheConverterFromTheSelectedFolder
     w.treeView().setSelectedKey(keyOf(w, QStringLiteral("sub")));
     w.dispatchMenuCommand(QStringLiteral("treepath_tvwmenu"), QStringLiteral("resetPNGfile"));
     w.dispatchMenuCommand(QStringLiteral("treepath_tvwmenu"), QStringLiteral("jps转换到png"));
+    // The two strip commands of the same submenu.
+    w.dispatchMenuCommand(QStringLiteral("treepath_tvwmenu"), QStringLiteral("剪除图片下端水印条"));
+    w.dispatchMenuCommand(QStringLiteral("treepath_tvwmenu"), QStringLiteral("剪除图片上端水印条"));
     EXPECT_EQ(c->calls, QStringList({root + QStringLiteral("|6"), root + QStringLiteral("/sub|0"),
-                                     root + QStringLiteral("/sub|2")}));
+                                     root + QStringLiteral("/sub|2"), root + QStringLiteral("/sub|7"),
+                                     root + QStringLiteral("/sub|8")}));
     EXPECT_EQ(w.statusText(1), QStringLiteral("共处理 2 个文件。"));
     coffrel::withdraw<coffrel::PictureBatchConverter>();
 }

@@ -188,12 +188,17 @@ TEST_F(Converter, CancelledPromptsWriteNothing)
     Dialogs::queueAnswer(QVariant());
     EXPECT_EQ(conv.sub_图片批处理(dir, CPicFileHangle::folderTitle(6), 6), -1);
     EXPECT_TRUE(msgs.isEmpty());
-    // The colour dialog cancelled: the command ends there, with no report either.
-    Dialogs::queueAnswer(dir);
-    Dialogs::queueAnswer(QVariant());
-    EXPECT_EQ(conv.sub_图片批处理(dir, CPicFileHangle::folderTitle(6), 6), -1);
-    EXPECT_TRUE(msgs.isEmpty());
+    // The colour dialog or the strip height cancelled: no file is touched and the count 0 is reported.
+    const QByteArray before = readAll(dir + "p.jpg");
+    for (int cmd : {6, 7, 8}) {
+        msgs.clear();
+        Dialogs::queueAnswer(dir);
+        Dialogs::queueAnswer(QVariant());
+        EXPECT_EQ(conv.sub_图片批处理(dir, CPicFileHangle::folderTitle(cmd), cmd), 0) << cmd;
+        EXPECT_EQ(msgs, QStringList{QStringLiteral("共处理 0 个文件。")}) << cmd;
+    }
     EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{QStringLiteral("p.jpg")});
+    EXPECT_EQ(readAll(dir + "p.jpg"), before);
 }
 
 TEST_F(Converter, PngToJpngShowsBlackAreasTransparentWhenReadBack)

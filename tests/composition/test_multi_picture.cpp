@@ -3,6 +3,9 @@
 // background dialogs offscreen; the frame-curve editor's text and points.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QMap>
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -612,6 +615,56 @@ TEST(BackgroundSettingsDialog, PickedWallpaperReachesThePicturePaneOnlyFromItsRe
     viewSettings[7] = saved7;
     pictureBackWallpaperId = savedBrush;
     coffrel::withdraw<coffrel::WallpaperPicker>();
+}
+
+// The preview shows the record's wallpaper; a record without one (id 0) shows a random wallpaper of the library.
+TEST(BackgroundSettingsDialog, PreviewShowsARandomWallpaperForIdZero)
+{
+    struct Skins : SkinPictureStore {
+        QMap<qint32, QColor> colours{{11, QColor(200, 30, 30)}, {12, QColor(30, 200, 30)}, {13, QColor(30, 30, 200)}};
+        qint32 pictureCount() override { return qint32(colours.size()); }
+        qint32 randomPictureId(const QString&) override { return colours.keys().at(randomInRange(0, 2)); }
+        QByteArray pictureBytes(qint32 id) override
+        {
+            if (!colours.contains(id))
+                return {};
+            QImage img(16, 16, QImage::Format_RGB32);
+            img.fill(colours.value(id));
+            QByteArray b;
+            QBuffer buf(&b);
+            buf.open(QIODevice::WriteOnly);
+            img.save(&buf, "PNG");
+            return b;
+        }
+        QString pictureFormat(qint32) override { return QStringLiteral("png"); }
+    };
+    auto owned = std::make_unique<Skins>();
+    const QMap<qint32, QColor> colours = owned->colours;
+    coffrel::setSkinLibrary(std::move(owned));
+    const ViewSettings saved = viewSettings[5];
+    viewSettings[5].filterThreshold = 0;  // no gradient over the wallpaper
+    const auto cornerColour = [](FormSelectAlpha& d) { return d.grab().toImage().pixelColor(1, 1); };
+    struct Case {
+        qint32 stored;
+        bool random;
+    };
+    for (const Case& c : {Case{12, false}, Case{0, true}, Case{99, false}}) {
+        viewSettings[5].wallpaperId = c.stored;
+        FormSelectAlpha d;
+        d.resize(400, 300);
+        d.setPicid(5);
+        const qint32 shown = d.previewWallpaperId();
+        if (c.random) {
+            EXPECT_TRUE(colours.contains(shown)) << shown;
+            EXPECT_EQ(viewSettings[5].wallpaperId, 0) << "the record keeps its id";
+        } else {
+            EXPECT_EQ(shown, colours.contains(c.stored) ? c.stored : 0) << c.stored;
+        }
+        if (shown != 0)
+            EXPECT_EQ(cornerColour(d), colours.value(shown)) << c.stored;
+    }
+    viewSettings[5] = saved;
+    coffrel::setSkinLibrary(nullptr);
 }
 
 // ---- the frame-curve editor --------------------------------------------------------------------------------

@@ -2,6 +2,10 @@
 // characters land where the layout rules put them.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <functional>
+
+#include "common/LogFile.h"
 #include "composition/CtextSurface.h"
 
 namespace {
@@ -147,4 +151,42 @@ TEST(PagedText, CharactersLandWhereTheRulesPutThem)
     EXPECT_GT(placed[4].x, placed[2].x);
 }
 
+}  // namespace
+
+namespace {
+QString readLog()
+{
+    QFile f(coffrel::logFilePath());
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// A page that cannot be drawn (the owner's context has failed) is logged by each step, and the reader stays on
+// the page he was on.
+TEST(PagedText, AFailedDrawingIsLoggedAndLeavesTheCurrentPage)
+{
+    const SurfacePtr srf = cCairoSurface::create(300, 200);
+    const ContextPtr cc = srf->createContext();
+    CtextSurface s;
+    s.init(300, 200, longText(), nullptr, cc);
+    s.updateCurrPage(false);
+    s.goNextPage(false);
+    s.goNextPage(false);
+    ASSERT_EQ(s.currPageID(), 2);
+    QFile::remove(coffrel::logFilePath());
+    cairo_restore(cc->cr());  // a restore without a save puts the context in its error state for good
+    struct Step {
+        std::function<void()> run;
+        const char* logged;
+    } steps[] = {
+        {[&] { s.goNextPage(false); }, "cText--goNextPage error:"},
+        {[&] { s.goProviousPage(false); }, "cTextSurface--goProviousPage error:"},
+        {[&] { s.updateCurrPage(false); }, "cTextSurface--updateCurrPage error:"},
+    };
+    for (const Step& st : steps) {
+        st.run();
+        EXPECT_EQ(s.currPageID(), 2) << st.logged;
+        EXPECT_TRUE(readLog().contains(QString::fromUtf8(st.logged))) << st.logged;
+    }
+    EXPECT_TRUE(readLog().contains(QStringLiteral("cText--DrawPage error:")));
+}
 }  // namespace

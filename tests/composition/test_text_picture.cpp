@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -15,17 +16,24 @@
 #include "app/SystemSettings.h"
 #include "common/AppGlobals.h"
 #include "common/Dialogs.h"
+#include "common/LogFile.h"
+#include "common/Provided.h"
 #include "common/TextCodec.h"
+#include "common/cInifile.h"
 #include "composer/cDecoratorPic.h"
 #include "composition/CImageBookText.h"
 #include "composition/TextPictureLayout.h"
-#include "common/Provided.h"
-#include "pictures/WindowMenuProcessor.h"
 #include "composition/widgets/FormSrfText.h"
-#include "drawing/ucCanvasModel.h"
 #include "drawing/ControlPoints.h"
-#include "ui/ModPublic.h"
+#include "drawing/ucCanvasModel.h"
 #include "drawing/widgets/ucCanvas.h"
+#include "pictures/WindowMenuProcessor.h"
+#include "ui/CanvasMenus.h"
+#include "ui/MenuLook.h"
+#include "ui/ModPubShare2.h"
+#include "ui/ModPublic.h"
+#include "ui/cPopupMenu6.h"
+#include "viewers/BookWindows.h"
 
 using namespace coffrel::composition;
 using coffrel::Dialogs;
@@ -508,6 +516,180 @@ TEST_F(TextPictureWindow, ADecorationsPointTellsHowToRemoveItOnlyInTheFirstTwoMi
     emit model->cpMouseMove(other, 0, 0, 300, 300);
     EXPECT_TRUE(w.canvas()->toolTip().isEmpty());
     w.close();
+}
+
+int paintedPixels(const SurfacePtr& s)
+{
+    if (!s)
+        return 0;
+    const QImage img = s->image();
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            n += qAlpha(row[x]) != 0;
+    }
+    return n;
+}
+
+// The book title and the text boxes share the canvas's text layer: drawing the title keeps the boxes.
+TEST_F(TextPictureWindow, ATextBoxStaysOnTheCanvasBesideTheTitle)
+{
+    FormSrfText w;
+    w.setText(bookText(20));
+    w.setBookTitle(QStringLiteral("书名"));
+    w.resize(800, 600);
+    w.show();
+    ucCanvasModel* model = w.canvas()->model();
+    w.bookText().refresh(false);
+    const int titleOnly = paintedPixels(model->layerSurface(ucCanvasModel::TextLayer));
+    ASSERT_GT(titleOnly, 0) << "the title is drawn";
+    Dialogs::queueAnswer(QStringLiteral("一个文字框里的字"));
+    w.menuKey(QStringLiteral("添加文字"));
+    w.bookText().refresh(false);
+    const int withBox = paintedPixels(model->layerSurface(ucCanvasModel::TextLayer));
+    EXPECT_GT(withBox, titleOnly + 50) << "the box added is on the text layer after a redraw with the title";
+    w.goBookPage(1, 0);
+    EXPECT_EQ(paintedPixels(model->layerSurface(ucCanvasModel::TextLayer)), withBox) << "and after turning a page";
+    w.close();
+}
+
+QStringList keysUnder(cPopupMenu6& m, const QString& key)
+{
+    QStringList keys;
+    for (int i : m.childrenOf(m.indexOfKey(key)))
+        if (!m.item(i)->isSeparator())
+            keys << m.item(i)->key;
+    return keys;
+}
+
+// The text-picture menu: the page-text submenu, then the canvas group the book windows end with.
+TEST(TextPictureMenu, PageTextFirstThenTheSharedCanvasGroup)
+{
+    cPopupMenu6 m;
+    const QString set = QStringLiteral("ImageBookText");
+    ASSERT_EQ(Modmenus::buildTextPictureMenu(&m, set), set);
+    ASSERT_TRUE(m.hasMenuSet(set));
+    EXPECT_EQ(m.item(1)->caption, QStringLiteral("文本属性"));
+    EXPECT_EQ(keysUnder(m, QStringLiteral("文本属性")),
+              (QStringList{"书页文本字体", "书页文字颜色", "书页文字行间距", "书页文字列间距"}));
+    const int picture = m.indexOfKey(QStringLiteral("图片显示"));
+    ASSERT_GT(picture, 0);
+    EXPECT_EQ(m.item(picture)->caption, QStringLiteral("文本图片"));
+    EXPECT_LE(m.indexOfKey(QStringLiteral("文本图片")), 0) << "the submenu carries the picture submenu's key";
+    const QStringList pictureKeys = keysUnder(m, QStringLiteral("图片显示"));
+    const QStringList expected = {"图片适合窗口",     "图片透明度",   "相框背景透明度", "图片与背景融合",
+                                  "取消叠加",         "取消颜色操作", "图片控制点大小", "图片控制点颜色",
+                                  "图片控制点透明度", "图片叠加叠减"};
+    for (const QString& k : expected)
+        EXPECT_TRUE(pictureKeys.contains(k)) << k.toStdString();
+    EXPECT_EQ(pictureKeys.mid(0, expected.size()), expected) << "in menu order";
+    EXPECT_GT(m.indexOfKey(QStringLiteral("叠加图片")), picture);
+    EXPECT_TRUE(m.item(m.indexOfKey(QStringLiteral("图片适合窗口")))->checked);
+    EXPECT_EQ(m.item(m.indexOfKey(QStringLiteral("设置图片过滤参数")))->textColor, Modmenus::menuHighlightColor);
+    EXPECT_EQ(keysUnder(m, QStringLiteral("窗面管理")),
+              (QStringList{"载入布局配置", "保存布局配置", "jpg文件", "png文件", "svg文件"}));
+    for (const char* absent : {"保存当前图片", "pdf文件", "显示弹出信息"})
+        EXPECT_LE(m.indexOfKey(QString::fromUtf8(absent)), 0) << absent;
+    EXPECT_EQ(m.keyOfItem(m.count()), QStringLiteral("退出"));
+
+    // The text book window's menu ends with the same items, caption for caption and key for key.
+    cPopupMenu6 book;
+    ASSERT_FALSE(coffrel::books::buildTextBookMenu(&book, QStringLiteral("textbookstylemenu")).isEmpty());
+    const int tail = m.count() - m.indexOfKey(QStringLiteral("缩放"));
+    const int bookTail = book.count() - book.indexOfKey(QStringLiteral("缩放"));
+    ASSERT_EQ(tail, bookTail);
+    for (int i = 0; i <= tail; ++i) {
+        const PopupMenuItem* a = m.item(m.count() - i);
+        const PopupMenuItem* b = book.item(book.count() - i);
+        EXPECT_EQ(a->caption, b->caption);
+        EXPECT_EQ(a->key, b->key) << a->caption.toStdString();
+    }
+
+    // A failing component ends the builder: nothing stored, no name.
+    for (int at : {2, 9, m.count()}) {
+        cPopupMenu6 failing;
+        failing.injectAddItemFailure(at);
+        EXPECT_TRUE(Modmenus::buildTextPictureMenu(&failing, set).isEmpty()) << at;
+        EXPECT_FALSE(failing.hasMenuSet(set)) << at;
+    }
+}
+
+// The window's checks are its states: the shape follows "改变窗口样式", U applies the shape the check says, and
+// saving a layout from the menu writes the text settings' keys as closing does.
+TEST_F(TextPictureWindow, WindowShapeFollowsItsCheckAndSavingWritesTheTextKeys)
+{
+    const QString dir = coffrel::test::freshDir(QStringLiteral("shape"));
+    FormSrfText w;
+    w.setText(bookText(20));
+    w.resize(640, 480);
+    w.show();
+    cPopupMenu6* menu = w.popupMenu();
+    ASSERT_TRUE(menu->hasMenuSet(QStringLiteral("ImageBookText")));
+    const auto checked = [&](const char* key) {
+        menu->restoreMenuSet(QStringLiteral("ImageBookText"));
+        return menu->itemChecked(menu->indexOfKey(QString::fromUtf8(key)));
+    };
+    w.keyCommand(Qt::Key_U, false);
+    EXPECT_TRUE(w.rectShape()) << "U without a toggle: the check is off, the shape rectangular";
+    EXPECT_EQ(w.mask().boundingRect(), w.rect());
+    w.menuKey(QStringLiteral("改变窗口样式"));
+    EXPECT_TRUE(checked("改变窗口样式"));
+    EXPECT_FALSE(w.rectShape());
+    EXPECT_FALSE(w.mask().contains(QPoint(2, 2))) << "the ellipse leaves the corners out";
+    w.keyCommand(Qt::Key_U, false);
+    EXPECT_FALSE(w.rectShape()) << "U keeps the shape its check says";
+    EXPECT_TRUE(checked("改变窗口样式"));
+    w.menuKey(QStringLiteral("改变窗口样式"));
+    EXPECT_TRUE(w.rectShape());
+
+    w.keyCommand(Qt::Key_O, false);
+    EXPECT_TRUE(checked("本窗口总在最前面"));
+    EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    w.menuKey(QStringLiteral("本窗口总在最前面"));
+    EXPECT_FALSE(checked("本窗口总在最前面"));
+    EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    cInifile ini(dir + QStringLiteral("Coffrel.ini"));
+    coffrel::setIniForShare(&ini);
+    const QString section = QStringLiteral("图像书本模式字体");
+    putIniSectionValue(section, QStringLiteral("行间距"), QStringLiteral("-1"));
+    Dialogs::queueAnswer(QStringLiteral("9"));
+    w.menuKey(QStringLiteral("书页文字列间距"));
+    Dialogs::queueAnswer(dir + QStringLiteral("mine.cfg"));
+    w.menuKey(QStringLiteral("保存布局配置"));
+    EXPECT_TRUE(QFile::exists(dir + QStringLiteral("mine.cfg")));
+    QString written;
+    getIniSectionVar(section, QStringLiteral("行间距"), written);
+    EXPECT_EQ(written, QStringLiteral("9"));
+    w.close();
+    coffrel::setIniForShare(nullptr);
+}
+
+// A layout folder that cannot be made (a file has its name) is logged; the window shows the text all the same.
+TEST_F(TextPictureWindow, ALayoutFolderThatCannotBeMadeIsLogged)
+{
+    const QString folder = appFolder + QStringLiteral("布局配置目录");
+    const QString aside = appFolder + QStringLiteral("layouts-aside");
+    QDir().rename(folder, aside);
+    {
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    QFile::remove(coffrel::logFilePath());
+    {
+        FormSrfText w;
+        w.setText(bookText(20));
+        w.resize(640, 480);
+        w.show();
+        EXPECT_GT(w.bookText().textOprator().pageEnd(0), 0) << "the first page is laid out";
+        w.close();
+    }
+    QFile log(coffrel::logFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("--Form_Load: ")));
+    QFile::remove(folder);
+    QDir().rename(aside, folder);
 }
 
 }  // namespace

@@ -9,31 +9,32 @@
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QUrl>
 
+#include "GifMaker.h"
 #include "LibraryFixture.h"
 #include "ScriptedMenu.h"
-#include "GifMaker.h"
+#include "TestClock.h"
 #include "TestSupport.h"
+#include "ThumbnailFixture.h"
+#include "app/DesktopWallpaper.h"
 #include "app/SystemSettings.h"
 #include "common/Dialogs.h"
 #include "common/LogFile.h"
-#include "app/DesktopWallpaper.h"
-#include "drawing/cCairo.h"
 #include "common/Provided.h"
-#include "composer/cImageResizer.h"
-#include "composer/cPopupsrf.h"
-#include "drawing/DrawTimers.h"
-#include "drawing/widgets/FormHelpers.h"
-#include "drawing/widgets/ucCanvas.h"
-#include "TestClock.h"
-#include "ThumbnailFixture.h"
 #include "composer/CImageTextBox.h"
 #include "composer/cDecoratorPic.h"
+#include "composer/cImageResizer.h"
+#include "composer/cPopupsrf.h"
 #include "drawing/ControlPoints.h"
+#include "drawing/DrawTimers.h"
+#include "drawing/cCairo.h"
+#include "drawing/widgets/FormHelpers.h"
+#include "drawing/widgets/ucCanvas.h"
 #include "pictures/BrowserRules.h"
 #include "pictures/ThumbnailGrid.h"
 #include "pictures/cGif.h"
@@ -43,6 +44,7 @@
 #include "ui/UiWindows.h"
 #include "ui/ViewSettings.h"
 #include "ui/widgets/ModPubShareQt.h"
+#include "viewers/ViewerWindows.h"
 #include "workspace/WorkspaceHooks.h"
 
 using namespace coffrel::pictures;
@@ -146,6 +148,41 @@ TEST(PictureBrowser, TheFolderBrowserStartsOnTheFileIgnoringCaseAndAnswersTheLas
     EXPECT_TRUE(w.btId().endsWith(QStringLiteral("/2.png")));
     // The layout went to the folder browser's default file.
     EXPECT_TRUE(QFileInfo::exists(coffrel::test::home() + QStringLiteral("布局配置目录/全屏模式配置1.cfg")));
+}
+
+// "jpg压缩" of the folder browser runs the converter's jpg command from the shown picture's folder and shows its
+// result; the library browser has no such button.
+TEST(PictureBrowser, TheFolderBrowsersJpgButtonRecompressesAFolder)
+{
+    struct Recording : coffrel::PictureBatchConverter {
+        QStringList calls;
+        qint32 run(const QString& start, qint32 code, const std::function<void(const QString&)>& showMsg) override
+        {
+            calls << QStringLiteral("%1|%2").arg(start).arg(code);
+            showMsg(QStringLiteral("共处理 3 个文件。"));
+            return 3;
+        }
+    };
+    const QString root =
+        makeFolder(QStringLiteral("jpgbutton"), {QStringLiteral("a.png"), QStringLiteral("sub/b.png")});
+    Formtree图像浏览file w(root + QStringLiteral("/sub"), root + QStringLiteral("/sub"),
+                           root + QStringLiteral("/sub/b.png"));
+    w.show();
+    ASSERT_TRUE(w.compressButton());
+    EXPECT_EQ(w.compressButton()->text(), QStringLiteral("jpg压缩"));
+    auto owned = std::make_unique<Recording>();
+    Recording* conv = owned.get();
+    coffrel::provide<coffrel::PictureBatchConverter>(std::move(owned));
+    const int before = w.popups()->count();
+    w.compressButton()->click();
+    EXPECT_EQ(conv->calls, QStringList{root + QStringLiteral("/sub|1")});
+    EXPECT_GT(w.popups()->count(), before) << "the result pops up";
+    coffrel::withdraw<coffrel::PictureBatchConverter>();
+    w.close();
+
+    LibraryRig r;
+    Formtree图像浏览 lib(&r.lib.book, QStringLiteral("风景"), 12);
+    EXPECT_FALSE(lib.compressButton());
 }
 
 // An animated GIF plays while it is the picture shown; the next picture, or a Ken Burns show, stops it.

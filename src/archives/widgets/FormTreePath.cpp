@@ -27,8 +27,9 @@ namespace {
 // The folder picture conversions by menu key, as the batch picture converter numbers them; -1 for other keys.
 qint32 pictureConversionCode(const QString& key)
 {
-    static const char* const keys[] = {"resetPNGfile", "resetJPGfile",  "jps转换到png", "png转换到jps",
-                                       "jpg转换到png", "png转换到jpng", "jpg转换到jpng"};
+    static const char* const keys[] = {"resetPNGfile",  "resetJPGfile",       "jps转换到png",
+                                       "png转换到jps",  "jpg转换到png",       "png转换到jpng",
+                                       "jpg转换到jpng", "剪除图片下端水印条", "剪除图片上端水印条"};
     for (qint32 i = 0; i < qint32(std::size(keys)); ++i)
         if (key == QString::fromUtf8(keys[i]))
             return i;

@@ -190,12 +190,27 @@ void FormSelectAlpha::showRecord()
         b->setChecked(true);
     m_alpha->setValue(std::clamp(r.filterThreshold, 0, 255));
     m_filling = false;
+    redrawPreview();
+}
+
+void FormSelectAlpha::redrawPreview()
+{
+    m_previewTile = QImage();
+    m_previewId = 0;
+    if (m_picid >= 1 && m_picid <= listedRecords) {
+        // The record's wallpaper; without one (id 0) a random wallpaper of the library, drawn once a redraw.
+        const qint32 stored = viewSettings[size_t(m_picid)].wallpaperId;
+        const qint32 id = stored != 0 ? stored : randomWallPaperId();
+        if (SkinPictureStore* skins = skinLibrary();
+            skins && id != 0 && m_previewTile.loadFromData(skins->pictureBytes(id)))
+            m_previewId = id;
+    }
     update();
 }
 
 void FormSelectAlpha::report()
 {
-    update();
+    redrawPreview();
     if (changed)
         changed(m_picid);
 }
@@ -261,12 +276,8 @@ void FormSelectAlpha::paintEvent(QPaintEvent*)
     }
     const ViewSettings& r = viewSettings[size_t(m_picid)];
     p.fillRect(rect(), palette().window());
-    if (SkinPictureStore* skins = skinLibrary()) {
-        const qint32 id = r.wallpaperId != 0 ? r.wallpaperId : 0;
-        QImage tile;
-        if (id != 0 && tile.loadFromData(skins->pictureBytes(id)))
-            p.fillRect(rect(), QBrush(tile));
-    }
+    if (!m_previewTile.isNull())
+        p.fillRect(rect(), QBrush(m_previewTile));
     QPointF from(0, 0), to(0, height());
     switch (r.filterDirection) {
     case 1: to = QPointF(width(), 0); break;

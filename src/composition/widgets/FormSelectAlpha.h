@@ -5,6 +5,7 @@
 // file. Every change goes into the record at once and is reported through `changed` with the record's index;
 // there is no cancel (the records are saved with the settings at shut-down).
 #include <QDialog>
+#include <QImage>
 #include <functional>
 
 class QButtonGroup;
@@ -26,6 +27,8 @@ public:
     // Shows record `record` (1-30); another value selects nothing.
     void setPicid(qint32 record);
     qint32 picid() const { return m_picid; }
+    // The wallpaper the preview shows (the record's, or the random one drawn for id 0); 0 when none.
+    qint32 previewWallpaperId() const { return m_previewId; }
     std::function<void(qint32 record)> changed;
 
     QComboBox* recordList() const { return m_list; }
@@ -43,6 +46,7 @@ protected:
 private:
     void showRecord();
     void report();
+    void redrawPreview();
     void pickColour(bool start);
     void pickWallpaper();
     void pickFile();
@@ -63,6 +67,8 @@ private:
     QPushButton* m_fileButton;
     QLineEdit* m_file;
     QLabel* m_status;
+    QImage m_previewTile;
+    qint32 m_previewId = 0;
 };
 
 }  // namespace coffrel::composition

@@ -14,6 +14,7 @@
 #include "app/SystemSettings.h"
 #include "common/AppGlobals.h"
 #include "common/Dialogs.h"
+#include "common/LogFile.h"
 #include "common/Provided.h"
 #include "common/clsFilePath.h"
 #include "composer/CImageTextBox.h"
@@ -23,9 +24,9 @@
 #include "ui/CanvasMenus.h"
 #include "ui/MenuLook.h"
 #include "ui/ModPubShare2.h"
+#include "ui/ModPublic.h"
 #include "ui/PictureFilter.h"
 #include "ui/ViewSettings.h"
-#include "ui/ModPublic.h"
 #include "ui/cPopupMenu6.h"
 #include "ui/widgets/Cscrollinfo.h"
 #include "ui/widgets/ModPubShareQt.h"
@@ -44,32 +45,6 @@ const char* const defaultLayout = "Vesk文本图像模式配置1.cfg";
 constexpr qint32 viewRecord = 21;
 const char* const fontSection = "图像书本模式字体";
 const char* const positionSection = "图片方式文本浏览窗口定位";
-
-using Modmenus::MenuRow;
-const MenuRow textRows[] = {
-    {1, "文本属性", "文本属性"},         {2, "文本字体", "书页文本字体"},     {2, "文字颜色", "书页文字颜色"},
-    {2, "文字行间距", "书页文字行间距"}, {2, "文字列间距", "书页文字列间距"}, {1, "缩放", "缩放"},
-    {2, "放大(+)", "放大"},              {2, "缩小(-)", "缩小"},              {1, "文本图片", "文本图片"},
-};
-const MenuRow dragRows[] = {
-    {1, "图片拖动方式", "图片拖动方式"},
-    {2, "平行方式拖动", "平行方式拖动"},
-    {2, "远景方式拖动", "透视方式拖动"},
-    {2, "无拖动", "无拖动"},
-};
-const MenuRow windowRows[] = {
-    {1, "窗口控制", "窗口控制"},
-    {2, "本窗口总在最前面", "本窗口总在最前面"},
-    {2, "改变窗口样式(u)", "改变窗口样式"},
-    {1, "设置图片过滤参数", "设置图片过滤参数"},
-    {1, "窗面管理", "窗面管理"},
-    {2, "载入布局配置", "载入布局配置"},
-    {2, "保存布局配置", "保存布局配置"},
-    {2, "图片保存为jpg文件", "jpg文件"},
-    {2, "图片保存为png文件", "png文件"},
-    {2, "svg文件", "svg文件"},
-    {1, "退出", "退出"},
-};
 
 QString layoutDir()
 {
@@ -175,7 +150,10 @@ FormSrfText::~FormSrfText()
 
 void FormSrfText::loadWindow()
 {
-    QDir().mkpath(layoutDir());
+    // Without its folder the window still shows the text; its layout cannot be kept, which the log tells.
+    if (!QDir().mkpath(layoutDir()))
+        writeLog(windowTitle() + QStringLiteral("--Form_Load: ") + QStringLiteral("the folder ") + layoutDir() +
+                 QStringLiteral(" cannot be made"));
     QString& setting = systemSettings().layoutFile(LayoutFile::imageBookText);
     m_layoutFile = coffrel::filePath()->justToAppPath(setting, QString::fromUtf8(layoutFolder) + QLatin1Char('\\'));
     // The saved position is read, then the window covers the screen.
@@ -243,8 +221,8 @@ void FormSrfText::relayout()
     m_item.refresh(false);
     m_item.imgSizer()->setTimerLoop();
     m_tips.bind(m_canvas->model());
-    if (m_ellipse)
-        setMask(QRegion(3, 3, width() - 6, height() - 6, QRegion::Ellipse));
+    if (m_shapeApplied)
+        setShapeMask();
 }
 
 void FormSrfText::goBookPage(int pid, qint32 radd)
@@ -319,33 +297,51 @@ void FormSrfText::askGap(bool row)
 void FormSrfText::buildMenu()
 {
     cPopupMenu6* m = m_menu.get();
-    Modmenus::setPopupMenuStyle(m);
-    m->clearMenu();
-    const int first = Modmenus::addMenuRows(m, 0, textRows);
-    if (first > 0)
-        Modmenus::addColorOpMenus(m, m->indexOfKey(QStringLiteral("文本图片")));
-    Modmenus::addMenuRows(m, 0, dragRows);
-    Modmenus::addBackgroundMenu(m);
-    Modmenus::addFrameMenu(m);
-    Modmenus::addDecorationMenu(m);
-    Modmenus::addSceneMenu(m);
-    Modmenus::addTextBoxMenu(m);
-    Modmenus::addMenuRows(m, 0, windowRows);
-    m->storeMenuSet(QString::fromUtf8(menuName));
+    if (Modmenus::setPopupMenuStyle(m))
+        Modmenus::buildTextPictureMenu(m, QString::fromUtf8(menuName));
+}
+
+bool FormSrfText::menuChecked(const QString& key)
+{
+    cPopupMenu6* m = m_menu.get();
+    return m->restoreMenuSet(QString::fromUtf8(menuName)) && m->itemChecked(m->indexOfKey(key));
+}
+
+void FormSrfText::toggleMenuCheck(const QString& key)
+{
+    Modmenus::setMenuItemChecked(m_menu.get(), QString::fromUtf8(menuName), key, !menuChecked(key));
+}
+
+void FormSrfText::applyTopmost()
+{
+    setWindowFlag(Qt::WindowStaysOnTopHint, menuChecked(QStringLiteral("本窗口总在最前面")));
+    show();
+    activateWindow();
+    m_canvas->setFocus();
+}
+
+void FormSrfText::applyWindowShape()
+{
+    m_shapeApplied = true;
+    m_rectShape = !menuChecked(QStringLiteral("改变窗口样式"));
+    setShapeMask();
+}
+
+void FormSrfText::setShapeMask()
+{
+    if (m_rectShape)
+        setMask(QRegion(0, 0, width(), height()));
+    else
+        setMask(QRegion(3, 3, width() - 6, height() - 6, QRegion::Ellipse));
 }
 
 void FormSrfText::showMenuAt(double x, double y)
 {
-    m_menu->restoreMenuSet(QString::fromUtf8(menuName));
-    const int item = m_menu->showMenu(qint64(x * 15), qint64(y * 15));
-    if (item <= 0)
+    if (!m_menu->restoreMenuSet(QString::fromUtf8(menuName)))
         return;
-    const QString key = m_menu->keyOfItem(item);
-    if (key == QStringLiteral("本窗口总在最前面") || key == QStringLiteral("改变窗口样式")) {
-        m_menu->setItemChecked(item, !m_menu->itemChecked(item));
-        m_menu->storeMenuSet(QString::fromUtf8(menuName));
-    }
-    menuKey(key);
+    const int item = m_menu->showMenu(qint64(x * 15), qint64(y * 15));
+    if (item > 0)
+        menuKey(m_menu->keyOfItem(item));
 }
 
 void FormSrfText::menuKey(const QString& key)
@@ -415,16 +411,11 @@ bool FormSrfText::ownKey(const QString& key)
     } else if (key == QStringLiteral("透视方式拖动")) {
         s->setPullMode(2);
     } else if (key == QStringLiteral("本窗口总在最前面")) {
-        m_topmost = !m_topmost;
-        setWindowFlag(Qt::WindowStaysOnTopHint, m_topmost);
-        show();
-        activateWindow();
+        toggleMenuCheck(key);
+        applyTopmost();
     } else if (key == QStringLiteral("改变窗口样式")) {
-        m_ellipse = !m_ellipse;
-        if (m_ellipse)
-            setMask(QRegion(3, 3, width() - 6, height() - 6, QRegion::Ellipse));
-        else
-            clearMask();
+        toggleMenuCheck(key);
+        applyWindowShape();
     } else if (key == QStringLiteral("设置图片过滤参数")) {
         if (auto* dlg = coffrel::provided<coffrel::FilterColourDialog>()) {
             coffrel::PictureFilterValues v = coffrel::filterValuesOf(pictureFilter);
@@ -460,8 +451,7 @@ bool FormSrfText::ownKey(const QString& key)
                                                             m_layoutFile, QStringLiteral("配置文件 (*.cfg)"));
         if (path.isEmpty())
             return true;
-        captureTextSettings();
-        if (saveTextLayout(path, m_rec, m_item, *m_canvas->model())) {
+        if (saveLayoutFile(path)) {
             m_layoutFile = path;
             systemSettings().layoutFile(LayoutFile::imageBookText) = path;
         }
@@ -520,11 +510,12 @@ void FormSrfText::keyCommand(int key, bool keypad)
     case Qt::Key_E: {
         const double f = key == Qt::Key_W ? 1.1 : 0.9;
         resize(int(width() * f), int(height() * f));
+        if (m_shapeApplied)
+            setShapeMask();
         break;
     }
     case Qt::Key_U:
-        m_ellipse = false;
-        clearMask();
+        applyWindowShape();
         break;
     default: break;
     }
@@ -556,15 +547,20 @@ void FormSrfText::saveOnClose()
         m_layoutFile = layoutDir() + QString::fromUtf8(defaultLayout);
         systemSettings().layoutFile(LayoutFile::imageBookText) = m_layoutFile;
     }
+    saveLayoutFile(m_layoutFile);
+    m_item.imgSizer()->setShowMode(999);
+    m_tips.stop();
+    m_tips.clear();
+}
+
+bool FormSrfText::saveLayoutFile(const QString& path)
+{
     captureTextSettings();
     const QString section = QString::fromUtf8(fontSection);
     putIniSectionValue(section, QStringLiteral("字符间距"), QString::number(m_rec.rowSkip));
     putIniSectionValue(section, QStringLiteral("行间距"), QString::number(m_rec.colSkip));
     putIniSectionValue(section, QStringLiteral("字体颜色"), QString::number(m_rec.foreColor));
-    saveTextLayout(m_layoutFile, m_rec, m_item, *m_canvas->model());
-    m_item.imgSizer()->setShowMode(999);
-    m_tips.stop();
-    m_tips.clear();
+    return saveTextLayout(path, m_rec, m_item, *m_canvas->model());
 }
 
 void FormSrfText::closeEvent(QCloseEvent* e)

@@ -27,6 +27,7 @@ public:
     qint32 currTextPos() const { return m_currTextPos; }
     void setCurrTextPos(qint32 p) { m_currTextPos = p; }
     void setBookTitle(const QString& t) { m_bookTitle = t; }
+    QString bookTitle() const { return m_bookTitle; }
     void setText(const QString& t) { m_text = t; }
     QString layoutFile() const { return m_layoutFile; }
 
@@ -43,6 +44,10 @@ public:
     // The window's popup tips (messages of the picture and the commands, a random tip every ten seconds).
     coffrel::CanvasTips& tips() { return m_tips; }
     void showTip(const QString& text) { m_tips.show(text); }
+    // The window's popup menu (its set "ImageBookText").
+    cPopupMenu6* popupMenu() const { return m_menu.get(); }
+    // True: the window's shape is the whole rectangle; false: the ellipse inside it.
+    bool rectShape() const { return m_rectShape; }
 
 signals:
     // The window closed with the reader at this text position.
@@ -64,6 +69,13 @@ private:
     void askGap(bool row);
     void buildMenu();
     void showMenuAt(double x, double y);
+    bool menuChecked(const QString& key);
+    void toggleMenuCheck(const QString& key);
+    void applyTopmost();
+    void applyWindowShape();
+    void setShapeMask();
+    // Writes the layout file and the text settings' keys of the settings file; true when the file was written.
+    bool saveLayoutFile(const QString& path);
     bool ownKey(const QString& key);
     void saveOnClose();
 
@@ -79,5 +91,5 @@ private:
     std::unique_ptr<Cscrollinfo> m_tipSource;
     double m_lastMouseX = 0, m_lastMouseY = 0;
     bool m_loaded = false, m_activated = false, m_closed = false;
-    bool m_topmost = false, m_ellipse = false;
+    bool m_rectShape = true, m_shapeApplied = false;
 };

@@ -5,6 +5,7 @@
 
 #include "common/Dialogs.h"
 #include "gl3d/OpenGLMenu.h"
+#include "ui/MenuLook.h"
 #include "ui/widgets/ModPubShareQt.h"
 
 namespace coffrel::gl3d {
@@ -15,7 +16,7 @@ FormOpenGL::FormOpenGL(QWidget* parent)
 {
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     m_window = std::make_unique<OpenGLWindow>(*model());
-    attach(m_window.get(), buildOpenGLMenu(m_menu.get()));
+    attach(m_window.get(), Modmenus::setPopupMenuStyle(m_menu.get()) ? buildOpenGLMenu(m_menu.get()) : QString());
 }
 
 FormOpenGL::~FormOpenGL()

@@ -219,6 +219,21 @@ PictureBrowserWindow::~PictureBrowserWindow()
         m_engine->setShowMode(999);
 }
 
+void PictureBrowserWindow::compressJpegFolder()
+{
+    PictureBatchConverter* converter = provided<PictureBatchConverter>();
+    if (!converter) {
+        showPopupMessage(QStringLiteral("图片批处理转换器不可用。"));
+        return;
+    }
+    // The folder question starts at the folder of the picture shown, else at the browser's folder.
+    QString start;
+    if (auto* folder = dynamic_cast<FolderPictures*>(m_source.get())) {
+        start = folder->currentFile().isEmpty() ? folder->root() : QFileInfo(folder->currentFile()).absolutePath();
+    }
+    converter->run(start, 1, [this](const QString& text) { showPopupMessage(text); });
+}
+
 void PictureBrowserWindow::buildControls()
 {
     m_strip = new QWidget(this);
@@ -279,6 +294,13 @@ void PictureBrowserWindow::buildControls()
     row->addWidget(m_stopButton);
     row->addWidget(m_wallButton);
     row->addWidget(m_thumbSize, 1);
+    if (!m_library) {
+        // The folder browser re-compresses the jpg pictures of a folder the user picks.
+        m_compressButton = new QPushButton(QStringLiteral("jpg压缩"), m_strip);
+        m_compressButton->setAutoDefault(false);
+        applyFontRecord(m_compressButton, FontRecord{.name = QStringLiteral("微软雅黑"), .size = 9});
+        row->addWidget(m_compressButton);
+    }
     row->addWidget(m_exitButton);
 
     // The thumbnail pane on the left, the splitter bar, and the picture area on the right.
@@ -367,6 +389,8 @@ void PictureBrowserWindow::buildControls()
     connect(m_stopButton, &QPushButton::clicked, this, [this] { stopShows(); });
     connect(m_wallButton, &QPushButton::clicked, this, [this] { backgroundButton(); });
     connect(m_exitButton, &QPushButton::clicked, this, [this] { exitWindow(); });
+    if (m_compressButton)
+        connect(m_compressButton, &QPushButton::clicked, this, [this] { compressJpegFolder(); });
 
     ucCanvasModel* model = m_canvas->model();
     // The background asks for wallpaper pictures by id (-999: any of the skin library's).

@@ -115,6 +115,9 @@ public:
 
     // ---- the rest
     void exitWindow();
+    // "jpg压缩": the jpg pictures of a folder the user picks re-compressed (the batch converter's command 1).
+    void compressJpegFolder();
+    QPushButton* compressButton() const { return m_compressButton; }
     void zoomWindow(double percent);
     void showPopupMessage(const QString& msg);
     void setDesktopWallpaperFromCurrent();
@@ -246,6 +249,7 @@ private:
     QPushButton* m_wallButton = nullptr;
     QSlider* m_thumbSize = nullptr;
     QPushButton* m_exitButton = nullptr;
+    QPushButton* m_compressButton = nullptr;  // the folder browser's "jpg压缩"
     QWidget* m_thumbPane = nullptr;
     ucCanvas* m_thumbCanvas = nullptr;
     QScrollBar* m_thumbBar = nullptr;

@@ -16,17 +16,23 @@
 #include "TestSupport.h"
 #include "WorkspaceFixture.h"
 #include "common/ClsGSType.h"
+#include "common/Dialogs.h"
 #include "common/Provided.h"
-#include "drawing/DrawingWindows.h"
+#include "common/TextCodec.h"
 #include "composition/widgets/FormPicMulti.h"
 #include "composition/widgets/FormPicSelectAlpha.h"
 #include "composition/widgets/FormSelectAlpha.h"
 #include "composition/widgets/FormSpline.h"
+#include "composition/widgets/FormSrfText.h"
 #include "composition/widgets/Install.h"
+#include "drawing/DrawingWindows.h"
 #include "drawing/ucCanvasModel.h"
+#include "drawing/widgets/ucCanvas.h"
 #include "workspace/LibraryPane.h"
+#include "workspace/MainMenus.h"
 #include "workspace/PicturePane.h"
 #include "workspace/WorkspaceHooks.h"
+#include "workspace/widgets/LibraryWorkspace.h"
 
 using namespace coffrel::workspace;
 
@@ -147,6 +153,56 @@ TEST_F(FromMainWindow, TheMultiPictureCommandShowsTheCategoryAndSelectsTheFirstP
     });
     ws->picturePane().chooseFilterColours();
     EXPECT_TRUE(backShown);
+    closeWindow();
+}
+
+// The text pane's image mode on a text entry: the text-on-picture window opens over the main window with the
+// entry's title above the page, and a text box added there stays on the canvas beside the title.
+TEST_F(FromMainWindow, TheImageModeShowsTheEntryUnderItsTitleWithTheTextBoxesAdded)
+{
+    coffrel::test::TestLibrary lib(QStringLiteral("textpicture"));
+    lib.add(2, 1, QStringLiteral("文集"), true);
+    QString text;
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("春眠不觉晓，处处闻啼鸟。夜来风雨声，花落知多少。\n");
+    lib.add(3, 2, QStringLiteral("春晓"), false, coffrel::toGB(text), QStringLiteral("txt"));
+    lib.book.closeDB();
+    coffrel::composition::install();
+    ASSERT_TRUE(start());
+    FormTamsel私密保险库* w = open();
+    auto* ws = dynamic_cast<LibraryWorkspace*>(w->workspace());
+    ASSERT_NE(ws, nullptr);
+    ASSERT_TRUE(ws->openLibrary(lib.path));
+    ASSERT_TRUE(ws->pane().fillCategory(QStringLiteral("2id")));
+    ws->pane().nodeClick(QStringLiteral("3id"));
+    waitMs(300);
+    ws->menus().dispatchMenuCommand(menuset::text, QStringLiteral("textread图像模式"), 0);
+    FormSrfText* form = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<FormSrfText*>(t); f && f->isVisible())
+            form = f;
+    ASSERT_NE(form, nullptr) << "the image mode opens the text-on-picture window";
+    EXPECT_EQ(form->bookTitle(), QStringLiteral("春晓"));
+    waitMs(400);
+    const auto textPixels = [form] {
+        const SurfacePtr layer = form->canvas()->model()->layerSurface(ucCanvasModel::TextLayer);
+        const QImage img = layer->image();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += qAlpha(img.pixel(x, y)) != 0;
+        return n;
+    };
+    const int titleOnly = textPixels();
+    EXPECT_GT(titleOnly, 0) << "the title is drawn";
+    coffrel::Dialogs::queueAnswer(QStringLiteral("春晓 孟浩然"));
+    form->menuKey(QStringLiteral("添加文字"));
+    form->keyCommand(Qt::Key_Right, false);
+    waitMs(400);
+    EXPECT_GT(textPixels(), titleOnly + 50) << "the box stays beside the title after the page turned";
+    shot(QStringLiteral("h6-text-picture-window"));
+    form->close();
+    QCoreApplication::processEvents();
     closeWindow();
 }
 

@@ -11,24 +11,25 @@
 #include <QTimer>
 #include <cmath>
 
+#include <QFile>
+#include <QtEndian>
 #include "TestClock.h"
 #include "TestSupport.h"
+#include "app/SystemSettings.h"
+#include "common/AppGlobals.h"
 #include "common/ClsGSType.h"
 #include "common/Dialogs.h"
 #include "composer/CImageTextBox.h"
 #include "composer/cDecoratorPic.h"
+#include "composition/PicMultiWindow.h"
 #include "drawing/ControlPoints.h"
-#include "gl3d/OpenGLMenu.h"
-#include "ui/cPopupMenu6.h"
 #include "drawing/ucCanvasModel.h"
 #include "gl3d/CTexture.h"
+#include "gl3d/OpenGLMenu.h"
 #include "gl3d/OpenGLWindow.h"
-#include <QFile>
-#include <QtEndian>
-#include "app/SystemSettings.h"
-#include "common/AppGlobals.h"
-#include "composition/PicMultiWindow.h"
+#include "ui/MenuLook.h"
 #include "ui/ViewSettings.h"
+#include "ui/cPopupMenu6.h"
 
 using namespace coffrel::gl3d;
 
@@ -458,6 +459,47 @@ TEST(GlWindow, TheSharedPictureCommandsDecorationsTipsAndSaves)
     coffrel::Dialogs::queueAnswer(dir + QStringLiteral("none/view.png"));
     EXPECT_TRUE(w.menuCommand(QStringLiteral("保存当前图片")));
     EXPECT_EQ(w.tips().lastTip(), QStringLiteral("保存文件出错！"));
+    w.unload();
+    coffrel::setGsType(nullptr);
+}
+
+// The 3D menu's text submenu is the shared one: every text-box command is there, and it reaches the text box.
+TEST(GlWindow, TheTextSubmenuOffersEveryTextBoxCommand)
+{
+    cPopupMenu6 menu;
+    ASSERT_FALSE(buildOpenGLMenu(&menu).isEmpty());
+    const int head = menu.indexOfKey(QStringLiteral("图片文字"));
+    ASSERT_GT(head, 0);
+    QStringList offered;
+    for (int i : menu.childrenOf(head))
+        offered << menu.item(i)->key;
+    QStringList shared;
+    for (const Modmenus::MenuRow& r : Modmenus::textBoxMenuRows())
+        if (r.level == 2)
+            shared << QString::fromUtf8(r.key);
+    EXPECT_EQ(offered, shared);
+    EXPECT_EQ(offered.count(QString()), 1) << "one separator";
+    EXPECT_EQ(offered.size() - 1, 19);
+    EXPECT_EQ(menu.item(menu.indexOfKey(QStringLiteral("浏览缩略图")))->textColor, Modmenus::menuHighlightColor);
+
+    const QString dir = coffrel::test::freshDir(QStringLiteral("gltext"));
+    QImage img(120, 90, QImage::Format_RGB32);
+    img.fill(Qt::darkCyan);
+    ASSERT_TRUE(img.save(dir + QStringLiteral("p1.png")));
+    ClsGSType kinds;
+    coffrel::setGsType(&kinds);
+    ucCanvasModel canvas;
+    canvas.resize(320, 240);
+    OpenGLWindow w(canvas);
+    w.setSrcPicPath(dir);
+    ASSERT_TRUE(w.load()) << w.lastError().toStdString();
+    w.activate();
+    coffrel::Dialogs::queueAnswer(QStringLiteral("立体"));
+    EXPECT_TRUE(w.menuCommand(QStringLiteral("添加文字")));
+    ASSERT_TRUE(w.currentTextBox());
+    coffrel::Dialogs::queueAnswer(QStringLiteral("7"));
+    EXPECT_TRUE(w.menuCommand(QStringLiteral("文字边框宽度")));
+    EXPECT_EQ(w.currentTextBox()->borderWidth(), 7);
     w.unload();
     coffrel::setGsType(nullptr);
 }
