@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -243,7 +244,7 @@ TEST_F(FromMainWindow, TheDuplicateFinderWearsTheMainWindowsIconsAndLook)
     EXPECT_EQ(shown.cacheKey(), book->views().getImgList(small)->image(book->views().iconIndex(QStringLiteral("txt"), small)).cacheKey());
     // Enter on a duplicate row previews it and its primary row.
     finder->lvw2->setCurrentItem(finder->lvw2->topLevelItem(1));
-    emit finder->lvw2->itemActivated(finder->lvw2->topLevelItem(1), 0);
+    QTest::keyClick(finder->lvw2, Qt::Key_Return);
     ASSERT_TRUE(coffrel::test::waitUntil([&] { return !finder->preview(1).shown().isEmpty(); }));
     shoot(QStringLiteral("duplicate-finder-look"), finder);
     Dialogs::queueAnswer(coffrel::vbNo);
