@@ -312,6 +312,11 @@ void Form书库对拷::setCtreebook(ctreebook* book)
         m_panes->openLibraryInPane(second, 2);
 }
 
+QTreeWidget* Form书库对拷::paneTree(int p) const
+{
+    return p == 1 ? static_cast<QTreeWidget*>(tree1) : static_cast<QTreeWidget*>(tree2);
+}
+
 void Form书库对拷::nodeClick(int p, QTreeWidgetItem* item)
 {
     QTreeWidget* t = p == 1 ? tree1 : tree2;

@@ -13,6 +13,7 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QSplitter;
+class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace coffrel {
@@ -50,6 +51,9 @@ public:
     // A node of pane p collapsed: it is selected and, unless it is the tree's first node, remembered.
     void nodeCollapsed(int pane, QTreeWidgetItem* item);
     QSplitter* splitter() const { return m_split; }
+    // Pane p's tree widget and its node view.
+    QTreeWidget* paneTree(int pane) const;
+    coffrel::QtTreeView& paneView(int pane) const { return pane == 1 ? *m_view1 : *m_view2; }
 
     QComboBox *Combo1, *Combo2;
     QPushButton *Command1, *Command2;
