@@ -417,10 +417,8 @@ bool DuplicateFinder::search()
     openBooks();
     QList<QList<NRInfo>> lists;
     qint32 locked = 0;
-    const auto progressOf = [this](const QString& what) {
-        return [this, what](int percent) {
-            say(what + QStringLiteral(" ......已完成 ") + QString::number(percent) + QStringLiteral("%。"), 1);
-        };
+    const auto progressOf = [this](const QString& lead) {
+        return [this, lead](int percent) { say(lead + QString::number(percent) + QStringLiteral("%。"), 1); };
     };
     for (int n = 0; n < m_libraries.size(); ++n) {
         ctreebook* b = book(n + 1);
@@ -429,16 +427,16 @@ bool DuplicateFinder::search()
             continue;
         }
         say(QStringLiteral("正在取得<") + m_libraries[n] + QStringLiteral("> 的数据 ......"), 1);
-        LibraryRows rows = readLibraryRows(*b, qint16(n + 1), progressOf(QStringLiteral("正在读入数据")));
+        LibraryRows rows = readLibraryRows(*b, qint16(n + 1), progressOf(QStringLiteral("正在读入数据 ......已完成 ")));
         if (!rows.error.isEmpty())
             say(QStringLiteral("getAllNRInfo: ") + rows.error, 2);
         locked += rows.locked;
         lists.append(std::move(rows.rows));
     }
     say(QStringLiteral("正在重排数据......."), 1);
-    QList<NRInfo> merged = mergeByCrc(std::move(lists), progressOf(QStringLiteral("正在重排数据")));
+    QList<NRInfo> merged = mergeByCrc(std::move(lists), progressOf(QStringLiteral("正在重排数据 ......已完成 ")));
     say(QStringLiteral("正在转换数据 ......"), 1);
-    m_groups = buildGroups(std::move(merged), progressOf(QStringLiteral("正在转换数据")));
+    m_groups = buildGroups(std::move(merged), progressOf(QStringLiteral("正在转换数据 ......已完成 ")));
     m_pairs = pairsOf(m_groups);
     m_unsaved = !m_groups.isEmpty();
     if (locked > 0)
@@ -609,7 +607,7 @@ DeleteSummary DuplicateFinder::deletePairs(DeleteMode mode, const QList<int>& se
         const RowPair p = m_pairs[i];
         ctreebook* b = book(p.right.libNo);
         say(QStringLiteral("正在删除<") + QFileInfo(m_libraries.value(p.right.libNo - 1)).completeBaseName() +
-                QStringLiteral(": ") + (b ? b->BTByID(p.right.id) : QString()) + QStringLiteral(" ....."),
+                QStringLiteral(": ") + (b ? b->BTByID(p.right.id) : QString()) + QStringLiteral(" ..... "),
             1);
         const QString why = checkPair(p);
         if (!why.isEmpty()) {
@@ -670,7 +668,7 @@ DeleteSummary DuplicateFinder::deleteParent(int current)
             return s;
         }
     say(QStringLiteral("正在删除<") + QFileInfo(m_libraries.value(p.right.libNo - 1)).completeBaseName() +
-            QStringLiteral(": ") + title + QStringLiteral(" ....."),
+            QStringLiteral(": ") + title + QStringLiteral(" ..... "),
         1);
     if (b->deletePath(pid)) {
         m_pairs.removeAt(current);

@@ -630,6 +630,13 @@ void Form处理相同内容::runDelete(DeleteMode mode, int libNo)
 void Form处理相同内容::selectAgreeing(bool title, bool format)
 {
     const QList<RowPair>& pairs = m_finder->pairs();
+    if (lvw1->topLevelItemCount() != pairs.size() || lvw2->topLevelItemCount() != pairs.size()) {
+        const QString prefix = title && !format ? QStringLiteral("选中大小与标题相同: ")
+                               : format && !title ? QStringLiteral("选中大小与格式相同: ")
+                                                  : QStringLiteral("选中大小相同: ");
+        statusMsg(prefix + QStringLiteral("结果表与结果不一致"), 1);
+        return;
+    }
     for (int i = int(pairs.size()) - 1; i >= 0; --i) {
         const RowPair& p = pairs[i];
         const bool agree = p.left.size == p.right.size && (!title || p.left.bt == p.right.bt) &&
@@ -727,7 +734,10 @@ void Form处理相同内容::runMenu(const QString& key)
     } else if (k.startsWith(QStringLiteral("选中")) && k != QStringLiteral("选中全部")) {
         selectAgreeing(k.contains(QStringLiteral("标题")), k.contains(QStringLiteral("格式")));
     } else if (k == QStringLiteral("选中全部")) {
-        lvw1->selectAll();
+        if (lvw1->topLevelItemCount() != m_finder->pairs().size())
+            statusMsg(QStringLiteral("选中全部: ") + QStringLiteral("结果表与结果不一致"), 1);
+        else
+            lvw1->selectAll();
     } else if (k == QStringLiteral("加入书库")) {
         const QString file = Dialogs::openFileName(QStringLiteral("请选择库文件名"), m_lastLib, libraryFilter);
         if (!file.isEmpty()) {
