@@ -11,6 +11,7 @@
 #include <QStringEncoder>
 #include <QtEndian>
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 
 #include "common/cInifile.h"
@@ -197,7 +198,14 @@ QByteArray libraryIdentity(ctreebook& book)
     return (book.myTabName() + QLatin1Char('|') + dt.toString()).toUtf8();
 }
 
-LibraryRows readLibraryRows(ctreebook& book, qint16 libNo)
+namespace {
+int percentOf(qsizetype done, qsizetype total)
+{
+    return total > 0 ? int(std::lround(double(done) * 100.0 / double(total))) : 100;
+}
+}  // namespace
+
+LibraryRows readLibraryRows(ctreebook& book, qint16 libNo, const SearchProgress& progress)
 {
     LibraryRows out;
     const QString nr = quotedTable(book.myNRTabName()), tree = quotedTable(book.myTabName());
@@ -208,6 +216,14 @@ LibraryRows readLibraryRows(ctreebook& book, qint16 libNo)
     const QString sql = QStringLiteral("SELECT n.[id], n.[size], n.[gs], n.[crc], n.[zed], t.[pid], t.[bt], t.[path] FROM ") +
                         nr + QStringLiteral(" n LEFT JOIN ") + tree +
                         QStringLiteral(" t ON t.[id] = n.[id] WHERE n.[size] > 0");
+    // The row count first, for the progress.
+    qint64 total = 0;
+    if (progress) {
+        if (auto c = book.myDB()->openQuery(QStringLiteral("SELECT COUNT(*) FROM ") + nr +
+                                            QStringLiteral(" WHERE [size] > 0"));
+            c && c->next())
+            total = c->value(0).toLongLong();
+    }
     auto q = book.myDB()->openQuery(sql);
     if (!q) {
         out.error = book.myDB()->lastError();
@@ -215,19 +231,17 @@ LibraryRows readLibraryRows(ctreebook& book, qint16 libNo)
     }
     // The lock rule is the library's: asked once per category.
     QHash<qint32, bool> lockedCategory;
+    qint64 read = 0;
     while (q->next()) {
-        const QVariant crc = q->value(3);
+        if (progress && ++read % 100 == 0)
+            progress(percentOf(read, total));
         if (q->value(7).toBool())
             continue;  // a folder's own row (its password)
-        if (crc.isNull()) {
-            ++out.withoutCrc;
-            continue;
-        }
         NRInfo r;
         r.id = q->value(0).toInt();
-        r.size = q->value(1).toInt();
+        r.size = q->value(1).toInt();  // null: 0
         r.gs = q->value(2).toString().trimmed();
-        r.crc = qint32(crc.toLongLong());
+        r.crc = qint32(q->value(3).toLongLong());  // null: 0
         r.zed = q->value(4).toBool();
         r.pid = q->value(5).toInt();
         r.bt = q->value(6).toString();
@@ -249,7 +263,7 @@ LibraryRows readLibraryRows(ctreebook& book, qint16 libNo)
     return out;
 }
 
-QList<NRInfo> mergeByCrc(QList<QList<NRInfo>> lists)
+QList<NRInfo> mergeByCrc(QList<QList<NRInfo>> lists, const SearchProgress& progress)
 {
     // Each list's next row and its end, as plain pointers: one scan over the lists per merged row.
     struct Cursor {
@@ -274,18 +288,23 @@ QList<NRInfo> mergeByCrc(QList<QList<NRInfo>> lists)
         if (!best)
             break;
         merged.append(std::move(*best->at++));
+        if (progress && merged.size() % 200 == 0)
+            progress(percentOf(merged.size(), total));
     }
     return merged;
 }
 
-QList<SameGroup> buildGroups(QList<NRInfo> merged)
+QList<SameGroup> buildGroups(QList<NRInfo> merged, const SearchProgress& progress)
 {
     QList<SameGroup> groups;
+    qsizetype j = 0;
     for (NRInfo& r : merged) {
         if (!groups.isEmpty() && sameKey(groups.last().first, r))
             groups.last().sames.append(std::move(r));
         else
             groups.append(SameGroup{std::move(r), {}});
+        if (progress && ++j % 300 == 0)
+            progress(percentOf(j, merged.size()));
     }
     return groups;
 }
@@ -352,10 +371,9 @@ void DuplicateFinder::closeBooks()
     m_books.clear();
 }
 
-bool DuplicateFinder::openBooks()
+bool DuplicateFinder::openBooks(bool stopAtRefusal)
 {
     closeBooks();
-    bool any = false;
     for (int n = 0; n < m_libraries.size(); ++n) {
         auto b = std::make_unique<ctreebook>();
         b->setIhwnd(m_handle);
@@ -370,14 +388,17 @@ bool DuplicateFinder::openBooks()
             say(QStringLiteral("文件 ") + file + QStringLiteral("不是一个库！不能载入."), 2);
             b->closeDB();
         } else if (!unlockLibrary || !unlockLibrary(b.get())) {
-            say(workspace::refusedPasswordText(), 2);
             b->closeDB();
-        } else {
-            any = true;
+            if (stopAtRefusal) {
+                say(workspace::refusedPasswordText(), 1);
+                closeBooks();
+                return false;
+            }
+            say(workspace::refusedPasswordText(), 2);
         }
         m_books.push_back(std::move(b));
     }
-    return any;
+    return true;
 }
 
 bool DuplicateFinder::search()
@@ -395,7 +416,10 @@ bool DuplicateFinder::search()
     }
     openBooks();
     QList<QList<NRInfo>> lists;
-    qint32 locked = 0, withoutCrc = 0;
+    qint32 locked = 0;
+    const auto progressOf = [this](const QString& lead) {
+        return [this, lead](int percent) { say(lead + QString::number(percent) + QStringLiteral("%。"), 1); };
+    };
     for (int n = 0; n < m_libraries.size(); ++n) {
         ctreebook* b = book(n + 1);
         if (!b) {
@@ -403,21 +427,20 @@ bool DuplicateFinder::search()
             continue;
         }
         say(QStringLiteral("正在取得<") + m_libraries[n] + QStringLiteral("> 的数据 ......"), 1);
-        LibraryRows rows = readLibraryRows(*b, qint16(n + 1));
+        LibraryRows rows = readLibraryRows(*b, qint16(n + 1), progressOf(QStringLiteral("正在读入数据 ......已完成 ")));
         if (!rows.error.isEmpty())
             say(QStringLiteral("getAllNRInfo: ") + rows.error, 2);
         locked += rows.locked;
-        withoutCrc += rows.withoutCrc;
         lists.append(std::move(rows.rows));
     }
     say(QStringLiteral("正在重排数据......."), 1);
-    QList<NRInfo> merged = mergeByCrc(std::move(lists));
+    QList<NRInfo> merged = mergeByCrc(std::move(lists), progressOf(QStringLiteral("正在重排数据 ......已完成 ")));
     say(QStringLiteral("正在转换数据 ......"), 1);
-    m_groups = buildGroups(std::move(merged));
+    m_groups = buildGroups(std::move(merged), progressOf(QStringLiteral("正在转换数据 ......已完成 ")));
     m_pairs = pairsOf(m_groups);
     m_unsaved = !m_groups.isEmpty();
-    if (locked > 0 || withoutCrc > 0)
-        say(QStringLiteral("未打开的加密书类中的 %1 条与没有 CRC 的 %2 条内容未参与比较.").arg(locked).arg(withoutCrc), 2);
+    if (locked > 0)
+        say(QStringLiteral("未打开的加密书类中的 %1 条内容未参与比较.").arg(locked), 2);
     return true;
 }
 
@@ -584,7 +607,7 @@ DeleteSummary DuplicateFinder::deletePairs(DeleteMode mode, const QList<int>& se
         const RowPair p = m_pairs[i];
         ctreebook* b = book(p.right.libNo);
         say(QStringLiteral("正在删除<") + QFileInfo(m_libraries.value(p.right.libNo - 1)).completeBaseName() +
-                QStringLiteral(": ") + (b ? b->BTByID(p.right.id) : QString()) + QStringLiteral(" ....."),
+                QStringLiteral(": ") + (b ? b->BTByID(p.right.id) : QString()) + QStringLiteral(" ..... "),
             1);
         const QString why = checkPair(p);
         if (!why.isEmpty()) {
@@ -645,7 +668,7 @@ DeleteSummary DuplicateFinder::deleteParent(int current)
             return s;
         }
     say(QStringLiteral("正在删除<") + QFileInfo(m_libraries.value(p.right.libNo - 1)).completeBaseName() +
-            QStringLiteral(": ") + title + QStringLiteral(" ....."),
+            QStringLiteral(": ") + title + QStringLiteral(" ..... "),
         1);
     if (b->deletePath(pid)) {
         m_pairs.removeAt(current);
@@ -760,7 +783,13 @@ bool DuplicateFinder::readCache(const QString& file)
     m_libraries = paths;
     m_groups.clear();
     m_pairs.clear();
-    openBooks();
+    m_loadRefused = false;
+    // A password refused stops the load: no result, the list as the cache names it.
+    if (!openBooks(true)) {
+        m_loadRefused = true;
+        m_unsaved = false;
+        return false;
+    }
     // A library that is not the one the cache was made from keeps its rows out, as does a locked category;
     // titles and parents are read again.
     std::vector<bool> same(size_t(L), false);

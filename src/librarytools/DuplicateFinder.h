@@ -69,17 +69,19 @@ struct RowPair {
 struct LibraryRows {
     QList<NRInfo> rows;     // CRC, then size, order
     qint32 locked = 0;      // rows left out inside locked categories
-    qint32 withoutCrc = 0;  // rows left out for a missing CRC
     QString error;          // empty when read
 };
 
 // ---- The steps of the search, on their own for tests and benchmarks
 QString canonicalLibraryPath(const QString& path);
-LibraryRows readLibraryRows(ctreebook& book, qint16 libNo);
+// The steps tell their progress in whole percent: every 100 rows read, 200 merged, 300 grouped.
+using SearchProgress = std::function<void(int percent)>;
+// A stored null CRC counts as 0 (a null size as 0, a null format as empty).
+LibraryRows readLibraryRows(ctreebook& book, qint16 libNo, const SearchProgress& progress = {});
 // The rows of all lists in (CRC, size) order; on a tie the lower list first, each list's own order kept.
-QList<NRInfo> mergeByCrc(QList<QList<NRInfo>> lists);
+QList<NRInfo> mergeByCrc(QList<QList<NRInfo>> lists, const SearchProgress& progress = {});
 // Groups of equal CRC and size over a merged list.
-QList<SameGroup> buildGroups(QList<NRInfo> merged);
+QList<SameGroup> buildGroups(QList<NRInfo> merged, const SearchProgress& progress = {});
 QList<RowPair> pairsOf(const QList<SameGroup>& groups);
 
 enum class DeleteMode { Selected, SameSize, SameSizeFormat, SameSizeTitle, SameSizeTitleFormat, Parent, All };
@@ -141,7 +143,10 @@ public:
 
     // ---- Cache
     bool writeCache(const QString& file);
+    // A library's password refused stops the load: no result, the list as the cache names it, and
+    // loadRefused() true.
     bool readCache(const QString& file);
+    bool loadRefused() const { return m_loadRefused; }
     // The library list file: one path a line.
     bool saveListFile(const QString& file) const;
     bool loadListFile(const QString& file);
@@ -153,7 +158,9 @@ protected:
 private:
     struct Busy;
     void say(const QString& text, int pane);
-    bool openBooks();
+    // Opens every listed library and asks its password; with stopAtRefusal the first refusal closes them all
+    // again and gives false.
+    bool openBooks(bool stopAtRefusal = false);
     QByteArray cacheKey();
     // The checks before a delete; empty when the pair may go, else why not.
     QString checkPair(const RowPair& p);
@@ -169,6 +176,7 @@ private:
     bool m_unsaved = false;
     bool m_busy = false;
     bool m_abort = false;
+    bool m_loadRefused = false;
 };
 
 // The identity of an open library a cache keeps for it.

@@ -204,8 +204,12 @@ bool LibraryCopyPanes::tvwClick(int p)
     msg(QString(), p);
     const QString key = pn.tree->selectedKey();
     ctreebook* b = pn.book;
-    if (key.isEmpty() || !b || !b->openOK())
+    if (key.isEmpty())
         return false;
+    if (!b || !b->openOK()) {
+        msg(QStringLiteral("tvwClick: ") + QStringLiteral("书库未打开"), 0);
+        return false;
+    }
     setBusy(true);
     const qint32 id = idFromKey(key);
     const QString tag = pn.tree->nodeTag(key);
@@ -242,23 +246,24 @@ bool LibraryCopyPanes::tvwClick(int p)
     return true;
 }
 
-void LibraryCopyPanes::gotoId(int p, qint32 id)
+bool LibraryCopyPanes::gotoId(int p, qint32 id)
 {
     Pane& pn = pane(p);
     if (!pn.book || !pn.book->openOK() || id <= 0)
-        return;
+        return true;
     QList<qint32> chain;
     if (pn.book->views().getParentIDs(id, chain) <= 0)
-        return;
+        return true;
     for (qsizetype i = chain.size() - 1; i >= 0; --i) {
         const QString key = keyOf(chain[i]);
         if (!pn.tree->hasNode(key))
-            return;
+            return true;
         pn.tree->setSelectedKey(key);
         if (!tvwClick(p))
-            return;
+            return false;
     }
     pn.tree->ensureNodeVisible(keyOf(id));
+    return true;
 }
 
 void LibraryCopyPanes::refreshTreeNode(int p, qint32 id)
@@ -393,8 +398,12 @@ bool LibraryCopyPanes::renameNode(int p, const QString& newTitle)
     Pane& pn = pane(p);
     msg(QString(), 1);
     const QString key = pn.tree->selectedKey();
-    if (newTitle.isEmpty() || key.isEmpty() || !pn.book)
+    if (newTitle.isEmpty() || key.isEmpty())
         return false;
+    if (!pn.book || !pn.book->openOK()) {
+        msg(QStringLiteral("改名出错：") + QStringLiteral("书库未打开"), p);
+        return false;
+    }
     const QString old = pn.tree->nodeText(key);
     if (!pn.book->renamePathBT(idFromKey(key), newTitle)) {
         msg(QStringLiteral("当前标题<") + old + QStringLiteral(">改名失败."), p);

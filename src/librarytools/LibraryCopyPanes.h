@@ -58,7 +58,8 @@ public:
     // The pane's click on its selected node: a category's first opening behind its password, the status.
     bool tvwClick(int pane);
     // Opens the pane's tree down to id, each category on the way as a click would.
-    void gotoId(int pane, qint32 id);
+    // False when a category on the way was refused (its password not given).
+    bool gotoId(int pane, qint32 id);
     // The node of id loses its children and gets them again from the library, expanded.
     void refreshTreeNode(int pane, qint32 id);
     // Every locked category from the top down to id asked for in turn; false at the first refusal.

@@ -27,11 +27,16 @@ QString wrongOldOnEnterText()
     return QStringLiteral("原口令不正确！, 请重新输入。");
 }
 
+OldPasswordCheck oldPasswordIs(const QString& oldPassword)
+{
+    return [oldPassword](const QString& typed) { return typed == oldPassword; };
+}
+
 ChangeVerdict judgePasswordChange(const QString& oldTyped, const QString& newTyped, const QString& repeated,
-                                  const std::optional<QString>& oldPassword)
+                                  const OldPasswordCheck& oldMatches)
 {
     ChangeVerdict v;
-    const bool oldRight = !oldPassword || oldTyped == *oldPassword;
+    const bool oldRight = oldMatches && oldMatches(oldTyped);
     if (newTyped == repeated && oldRight) {
         // The entry window trims what is typed: a password with a blank at an end could never be entered.
         if (newTyped != newTyped.trimmed()) {
@@ -46,9 +51,9 @@ ChangeVerdict judgePasswordChange(const QString& oldTyped, const QString& newTyp
     return v;
 }
 
-bool oldPasswordAcceptedOnEnter(const QString& oldTyped, const std::optional<QString>& oldPassword)
+bool oldPasswordAcceptedOnEnter(const QString& oldTyped, const OldPasswordCheck& oldMatches)
 {
-    return !oldPassword || oldTyped.trimmed() == *oldPassword;
+    return oldMatches && oldMatches(oldTyped.trimmed());
 }
 
 }  // namespace coffrel::librarytools

@@ -105,7 +105,10 @@ bool changeLIBpassword(ctreebook* book, qint32 id, const QString& prompt)
                               : prompt;
     const std::optional<PasswordChange> c = [&] {
         if (PasswordWindow* w = coffrel::provided<PasswordWindow>())
-            return w->change(title, hasOld);
+            return w->change(title, hasOld, [book, i, hasOld](const QString& typed) {
+                qint32 f = i;
+                return hasOld ? book->checkPasswd(f, typed) : typed.isEmpty();
+            });
         return changeWithInputBoxes(title, hasOld);
     }();
     if (!c)

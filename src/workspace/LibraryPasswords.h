@@ -28,7 +28,10 @@ public:
     // The typed password under the title; nullopt when cancelled.
     virtual std::optional<QString> ask(const QString& title) = 0;
     // The old password (only when hasOld), the new one and the new one again; nullopt when cancelled.
-    virtual std::optional<PasswordChange> change(const QString& title, bool hasOld) = 0;
+    // oldMatches tells whether a typed text is the old password, so that the window judges it while it is
+    // open (the window is never given the password itself).
+    virtual std::optional<PasswordChange> change(const QString& title, bool hasOld,
+                                                 const std::function<bool(const QString&)>& oldMatches) = 0;
 };
 
 // The prompt for a category: "请输入类型<" + title + ">口令: ".

@@ -1,6 +1,8 @@
 // The batch windows driven through their buttons, over a real folder and a real library.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,14 +10,20 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include "LibraryFixture.h"
 #include "TestSupport.h"
 #include "batch/BatchNames.h"
 #include "batch/widgets/BatchWindows.h"
 #include "batch/widgets/ToolWindows.h"
+#include "batch/widgets/Install.h"
 #include "common/Dialogs.h"
+#include "common/Provided.h"
+#include "workspace/WorkspaceHooks.h"
 
 namespace {
 void put(const QString& path, const QByteArray& bytes)
@@ -335,4 +343,48 @@ TEST(BatchWindows, PreviewsSayWhatStoppedThem)
         EXPECT_EQ(disk.statusText(), c.status) << c.button;
     }
     EXPECT_FALSE(QFileInfo::exists(gone));
+}
+
+// The library batch window opened while a modal window runs (the two-library window's "批量修改库内容") comes up
+// on top of it, modal itself, and takes clicks and keys sent through the window system at once; opened with
+// no modal window about it is an ordinary window again.
+TEST(BatchWindows, TheLibraryWindowOpenedFromAModalWindowTakesInputAtOnce)
+{
+    coffrel::batch::install();
+    coffrel::test::TestLibrary lib(QStringLiteral("window-modal"));
+    lib.add(2, 1, QStringLiteral("书"), true);
+    lib.add(3, 2, QStringLiteral("index_1"), false, "a");
+    auto* editor = coffrel::provided<coffrel::workspace::LibraryBatchEditor>();
+    ASSERT_NE(editor, nullptr);
+    QWidget main;
+    main.resize(300, 200);
+    main.show();
+    QDialog modal(&main);
+    bool wasModal = false;
+    QString typed = QStringLiteral("<none>");
+    QTimer::singleShot(coffrel::test::waitMs(200), &modal, [&] {
+        editor->open(&lib.book, 3);
+        Form批量修改书库* w = Form批量修改书库::instance();
+        wasModal = w->isModal();
+        QLineEdit* box = nullptr;
+        for (QLineEdit* e : w->findChildren<QLineEdit*>())
+            if (!box && e->isVisible() && e->isEnabled() && !e->isReadOnly())
+                box = e;
+        if (box && QTest::qWaitForWindowExposed(w)) {
+            box->clear();
+            QWindow* win = w->windowHandle();
+            QTest::mouseClick(win, Qt::LeftButton, {}, box->mapTo(w, box->rect().center()));
+            QTest::keyClick(win, Qt::Key_Q);
+            QCoreApplication::processEvents();
+            typed = box->text();
+        }
+        w->close();
+        modal.reject();
+    });
+    modal.exec();
+    EXPECT_TRUE(wasModal);
+    EXPECT_EQ(typed, QStringLiteral("q"));
+    editor->open(&lib.book, 3);
+    EXPECT_FALSE(Form批量修改书库::instance()->isModal());
+    Form批量修改书库::instance()->close();
 }

@@ -3,6 +3,10 @@
 // cache, and the window driven from its menu.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
 
 #include <QDir>
@@ -23,7 +27,12 @@
 #include "library/Modcrc32.h"
 #include "ui/FontRecord.h"
 #include "ui/ModPublic.h"
+#include "common/cInifile.h"
+#include "ui/ModPubShare2.h"
+#include "ui/SkinLibrary.h"
 #include "ui/ViewSettings.h"
+#include "ui/WindowMemory.h"
+#include "ui/widgets/ModPubShareQt.h"
 #include "viewers/CMediaShow.h"
 #include "librarytools/DuplicateFinder.h"
 #include "librarytools/widgets/EmbeddedViewer.h"
@@ -203,6 +212,242 @@ TEST(DuplicateSearch, CommandsRunFromItsStatusTextsAreRefused)
     EXPECT_EQ(s.deleted, 1);
     EXPECT_EQ(int(r.finder.pairs().size()), pairs - 1);
     EXPECT_TRUE(Rig::has(r.a.path, 3));
+}
+
+TEST(DuplicateSearch, ARowWithoutCrcCountsAsCrc0AndEveryStepTellsItsProgress)
+{
+    install();
+    TestLibrary lib(QStringLiteral("dup-progress"));
+    lib.add(2, 1, QStringLiteral("多"), true);
+    // 310 rows of distinct content, two of them stored without a CRC but with the same bytes.
+    for (qint32 id = 3; id < 313; ++id)
+        lib.add(id, 2, QStringLiteral("条%1").arg(id), false, QByteArray::number(id * 7919), QStringLiteral("txt"));
+    lib.add(313, 2, QStringLiteral("无校验一"), false, QByteArray("no crc"), QStringLiteral("txt"));
+    lib.add(314, 2, QStringLiteral("无校验二"), false, QByteArray("no crc"), QStringLiteral("txt"));
+    ASSERT_TRUE(lib.book.myDB()->execute(QStringLiteral("UPDATE [") + lib.book.myNRTabName() +
+                                         QStringLiteral("] SET crc = NULL WHERE id >= 313")));
+    lib.book.closeDB();
+    DuplicateFinder f;
+    f.unlockLibrary = [](ctreebook*) { return true; };
+    QStringList said;
+    f.status = [&](const QString& t, int) { said << t; };
+    f.setLibraries({lib.path});
+    ASSERT_TRUE(f.search());
+    ASSERT_EQ(f.pairs().size(), 1);
+    EXPECT_EQ(f.pairs()[0].left.id, 313);
+    EXPECT_EQ(f.pairs()[0].right.id, 314);
+    EXPECT_EQ(f.pairs()[0].left.crc, 0);
+    // 312 rows: read and merged 312, grouped in 311 groups over the same 312 rows.
+    for (const char* text : {"正在读入数据 ......已完成 32%。", "正在读入数据 ......已完成 96%。",
+                             "正在重排数据 ......已完成 64%。", "正在转换数据 ......已完成 96%。"})
+        EXPECT_TRUE(said.contains(QString::fromUtf8(text))) << text << "\n" << said.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(DuplicateWindow, ADoubleClickPreviewsEachSideOnceAndASingleClickNone)
+{
+    Rig r;
+    TestLibrary c(QStringLiteral("dup-dbl-media")), d(QStringLiteral("dup-dbl-media2"));
+    QByteArray movie(6000, 'm');
+    for (int i = 0; i < movie.size(); ++i)
+        movie[i] = char(i * 3);
+    const QString f1 = c.writeFile(QStringLiteral("a.mp4"), movie), f2 = d.writeFile(QStringLiteral("b.mp4"), movie);
+    ASSERT_GT(c.book.insertAMediaFile(1, f1), 0);
+    ASSERT_GT(d.book.insertAMediaFile(1, f2), 0);
+    c.book.closeDB();
+    d.book.closeDB();
+    QStringList opened;
+    auto keep = coffrel::libraryHooks().openFile;
+    coffrel::libraryHooks().openFile = [&](const QString& file) {
+        opened << QFileInfo(file).fileName();
+        return true;
+    };
+    // A style under which a single click activates a row, as some desktops set it.
+    struct SingleClick : QProxyStyle {
+        int styleHint(StyleHint h, const QStyleOption* o, const QWidget* w, QStyleHintReturn* r) const override
+        {
+            return h == SH_ItemView_ActivateItemOnSingleClick ? 1 : QProxyStyle::styleHint(h, o, w, r);
+        }
+    };
+    auto* w = new Form处理相同内容;
+    w->finder().setCacheKey(kKey);
+    w->finder().unlockLibrary = [](ctreebook*) { return true; };
+    w->finder().setLibraries({c.path, d.path});
+    w->List1->addItems(w->finder().libraries());
+    w->resize(900, 700);
+    w->show();
+    w->runMenu(QStringLiteral("menu_开始搜索"));
+    ASSERT_EQ(w->lvw2->topLevelItemCount(), 1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const auto centreOf = [](QTreeWidget* t) { return t->visualItemRect(t->topLevelItem(0)).center(); };
+
+    // A real double click on the right row (press, release, then the second press that the system reports as
+    // the double click): the right side, then the left, each once.
+    QTest::mouseClick(w->lvw2->viewport(), Qt::LeftButton, {}, centreOf(w->lvw2));
+    QTest::mouseDClick(w->lvw2->viewport(), Qt::LeftButton, {}, centreOf(w->lvw2));
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("b.mp4"), QStringLiteral("a.mp4")}));
+    EXPECT_EQ(w->lvw1->topLevelItem(0)->data(0, Qt::UserRole).toString(), QStringLiteral("1k"));
+    // Enter released in the left list: the left side first.
+    opened.clear();
+    w->lvw1->setFocus();
+    w->lvw1->setCurrentItem(w->lvw1->topLevelItem(0));
+    QTest::keyClick(w->lvw1, Qt::Key_Return);
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("a.mp4"), QStringLiteral("b.mp4")}));
+    // Single clicks preview nothing, also where a single click activates.
+    opened.clear();
+    auto* style = new SingleClick;
+    w->lvw1->setStyle(style);
+    QTest::mouseClick(w->lvw1->viewport(), Qt::LeftButton, {}, centreOf(w->lvw1));
+    QTest::mouseClick(w->lvw2->viewport(), Qt::LeftButton, {}, centreOf(w->lvw2));
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(QLatin1Char(' ')).toStdString();
+    // Enter in empty lists does nothing.
+    w->lvw1->clear();
+    w->lvw2->clear();
+    QTest::keyClick(w->lvw2, Qt::Key_Return);
+    EXPECT_TRUE(opened.isEmpty());
+    coffrel::libraryHooks().openFile = keep;
+    Dialogs::queueAnswer(coffrel::vbNo);
+    w->close();
+    delete w;
+    delete style;
+}
+
+TEST(DuplicateWindow, TheRememberedPicturesOfTheWindowAndEachListComeBackWhenItOpensAgain)
+{
+    install();
+    struct Pictures : SkinPictureStore {
+        QMap<qint32, QByteArray> pics;
+        Pictures()
+        {
+            const struct {
+                qint32 id;
+                QRgb colour;
+            } made[] = {{10, qRgb(255, 0, 0)}, {20, qRgb(0, 255, 0)}, {30, qRgb(0, 0, 255)}};
+            for (const auto& m : made) {
+                QImage img(64, 64, QImage::Format_RGB32);
+                img.fill(m.colour);
+                QBuffer buf(&pics[m.id]);
+                buf.open(QIODevice::WriteOnly);
+                img.save(&buf, "PNG");
+            }
+        }
+        qint32 pictureCount() override { return qint32(pics.size()); }
+        qint32 randomPictureId(const QString&) override { return 10; }
+        QByteArray pictureBytes(qint32 id) override { return pics.value(id); }
+        QString pictureFormat(qint32 id) override { return pics.contains(id) ? QStringLiteral("png") : QString(); }
+    };
+    coffrel::setSkinLibrary(std::make_unique<Pictures>());
+    cInifile ini(coffrel::test::freshDir(QStringLiteral("dup-skins")) + QStringLiteral("Coffrel.ini"));
+    coffrel::setIniForShare(&ini);
+    const QString name = QStringLiteral("Form处理相同内容");
+    // What an earlier run left in the window's settings section.
+    const QString section = QStringLiteral("重复处理窗口定位");
+    ASSERT_TRUE(ini.write(section, QStringLiteral("formWPID"), QStringLiteral("30")));
+    ASSERT_TRUE(ini.write(section, QStringLiteral("rtWPID"), QStringLiteral("20")));
+    ASSERT_TRUE(ini.write(section, QStringLiteral("picWPID"), QStringLiteral("30")));
+    const auto colourOf = [](const QWidget* list) {
+        const QImage img = coffrel::widgetPicture(list);
+        return img.isNull() ? QColor() : img.pixelColor(img.width() / 2, img.height() / 2);
+    };
+    const auto open = [] {
+        auto* w = new Form处理相同内容;
+        w->resize(900, 700);
+        w->show();
+        w->resize(920, 700);
+        return w;
+    };
+    Form处理相同内容* w = open();
+    EXPECT_EQ(colourOf(w->lvw1), QColor(0, 255, 0));
+    EXPECT_EQ(colourOf(w->lvw2), QColor(0, 0, 255));
+    EXPECT_EQ(colourOf(w), QColor(0, 0, 255));
+    // "结果表1皮肤" is the left list's: its choice goes to the left list and to "rtWPID" only.
+    Dialogs::queueAnswer(10);
+    w->runMenu(QStringLiteral("menu_结果表1皮肤"));
+    EXPECT_EQ(getRtWPID(name), 10);
+    EXPECT_EQ(getPicWPID(name), 30);
+    EXPECT_EQ(colourOf(w->lvw1), QColor(255, 0, 0));
+    EXPECT_EQ(colourOf(w->lvw2), QColor(0, 0, 255));
+    // "结果表2皮肤" cancelled: 0 remembered, a random picture drawn.
+    Dialogs::queueAnswer(QVariant());
+    w->runMenu(QStringLiteral("menu_结果表2皮肤"));
+    EXPECT_EQ(getPicWPID(name), 0);
+    EXPECT_EQ(colourOf(w->lvw2), QColor(255, 0, 0));
+    Dialogs::queueAnswer(20);
+    w->runMenu(QStringLiteral("menu_结果表2皮肤"));
+    w->close();
+    delete w;
+    // The memory as the settings file gives it back.
+    clearWindowMemory();
+    w = open();
+    EXPECT_EQ(getRtWPID(name), 10);
+    EXPECT_EQ(colourOf(w->lvw1), QColor(255, 0, 0));
+    EXPECT_EQ(colourOf(w->lvw2), QColor(0, 255, 0));
+    w->close();
+    delete w;
+    coffrel::setSkinLibrary(nullptr);
+    clearWindowMemory();
+    coffrel::setIniForShare(nullptr);
+}
+
+TEST(DuplicateWindow, AnArrowMovesTheMarkWithTheTextAndARefusedPasswordStopsACacheLoad)
+{
+    Rig r;
+    auto* w = new Form处理相同内容;
+    w->List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    const auto lines = [&] {
+        QStringList out;
+        for (int i = 0; i < w->List1->count(); ++i)
+            out << w->List1->item(i)->text() + (w->List1->item(i)->isSelected() ? QStringLiteral("*") : QString());
+        return out.join(QLatin1Char(' '));
+    };
+    const struct {
+        const char* button;  // the arrow's tool tip
+        QList<int> selected;
+        const char* after;
+    } moves[] = {
+        {"上移", {0, 1}, "b* a c d"},
+        {"下移", {2, 3}, "a b d c*"},
+        {"上移", {2}, "a c* b d"},
+        {"移到最前", {1, 3}, "d* a c b"},
+        {"移到最后", {0, 1}, "a* d c b*"},
+        {"移到最后", {3}, "a b c d*"},
+    };
+    for (const auto& m : moves) {
+        w->List1->clear();
+        w->List1->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
+        for (int i : m.selected)
+            w->List1->item(i)->setSelected(true);
+        QPushButton* b = nullptr;
+        for (QPushButton* c : w->findChildren<QPushButton*>())
+            if (c->toolTip() == QString::fromUtf8(m.button))
+                b = c;
+        ASSERT_NE(b, nullptr) << m.button;
+        b->click();
+        EXPECT_EQ(lines(), QString::fromLatin1(m.after)) << m.button << " " << m.selected.size();
+    }
+
+    // A cache whose second library's password is refused at the load: no result, the cache's libraries
+    // listed, the password's refusal told.
+    w->finder().setCacheKey(kKey);
+    w->finder().unlockLibrary = [](ctreebook*) { return true; };
+    w->finder().setLibraries({r.a.path, r.b.path});
+    w->List1->clear();
+    w->List1->addItems(w->finder().libraries());
+    w->runMenu(QStringLiteral("menu_开始搜索"));
+    ASSERT_EQ(w->lvw2->topLevelItemCount(), 2);
+    const QString file = r.a.dir + QStringLiteral("refused.bin");
+    ASSERT_TRUE(w->finder().writeCache(file));
+    w->finder().unlockLibrary = [&](ctreebook* b) { return b->myDBName() != r.b.path; };
+    w->List1->clear();
+    Dialogs::queueAnswer(file);
+    w->runMenu(QStringLiteral("menu_载入缓存数据"));
+    EXPECT_EQ(w->lvw1->topLevelItemCount(), 0);
+    EXPECT_EQ(w->lvw2->topLevelItemCount(), 0);
+    EXPECT_TRUE(w->finder().pairs().isEmpty());
+    EXPECT_EQ(w->List1->count(), 2);
+    EXPECT_EQ(w->panelText(1), QStringLiteral("口令不正确或操作取消!"));
+    EXPECT_EQ(w->finder().book(1), nullptr);
+    w->close();
+    delete w;
 }
 
 TEST(DuplicateDelete, AsksFirstAndDeletesOnlyWhatStillMatchesByIdCrcSizeAndBytes)

@@ -3,7 +3,13 @@
 // file, a move whose copy failed); and the caller's library object left on its library.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTest>
+#include <QTimer>
 #include <QThread>
 #include <QTreeWidget>
 #include <csignal>
@@ -16,7 +22,14 @@
 #include "library/TreeColors.h"
 #include "library/widgets/QtTreeControls.h"
 #include "librarytools/LibraryCopyPanes.h"
+#include "librarytools/widgets/FormDuplicates.h"
+#include "librarytools/widgets/FormLibraryCopy.h"
 #include "librarytools/widgets/Install.h"
+#include "common/cInifile.h"
+#include "ui/ModPubShare2.h"
+#include "ui/WindowMemory.h"
+#include "ui/widgets/ShowAboveModal.h"
+#include "TestSupport.h"
 
 using namespace coffrel::librarytools;
 using coffrel::Dialogs;
@@ -387,6 +400,133 @@ TEST(LibraryCopy, Pane1OpensOtherLibrariesInItsOwnObjectAndLeavesTheCallersAlone
         EXPECT_EQ(r.caller.myDBName(), r.a.path);
     }
     EXPECT_EQ(r.caller.ihwnd(), callerHandle);
+}
+
+// The real window on the caller's library: its bar where it was left, its pane 1 back on the caller's node each
+// time the window comes to the front, and the first-node click that follows a collapse.
+TEST(LibraryCopyWindow, KeepsItsBarReturnsToTheCallersNodeAndSelectsTheCollapsedNodeAgain)
+{
+    install();
+    clearWindowMemory();
+    TestLibrary a(QStringLiteral("copy-window"));
+    a.add(2, 1, QStringLiteral("文档"), true);
+    a.add(3, 2, QStringLiteral("子类"), true);
+    a.add(4, 3, QStringLiteral("深处"), false, QByteArray("deep"), QStringLiteral("txt"));
+    a.add(5, 1, QStringLiteral("另类"), true);
+    a.book.closeDB();
+    ctreebook caller;
+    ASSERT_TRUE(caller.openDB(a.path));
+    cInifile ini(coffrel::test::freshDir(QStringLiteral("copy-window-ini")) + QStringLiteral("Coffrel.ini"));
+    coffrel::setIniForShare(&ini);
+    ASSERT_TRUE(ini.write(QStringLiteral("机密库对拷窗口定位"), QStringLiteral("splitLeft"), QStringLiteral("300")));
+    {
+        Form书库对拷 w;
+        w.setCtreebook(&caller);
+        w.setSelectedID(4);
+        w.resize(900, 620);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        EXPECT_EQ(w.splitter()->sizes().value(0), 300);
+        QTreeWidget* t = w.paneTree(1);
+        coffrel::QtTreeView& view = w.paneView(1);
+        ASSERT_TRUE(view.hasNode(QStringLiteral("4id")));
+        const auto rectOf = [&](const QString& key) { return t->visualItemRect(view.item(key)); };
+
+        // A collapse selects the collapsed node; a click report for the first node right after it selects the
+        // collapsed node again, without opening anything; the next one opens the first node.
+        t->collapseItem(view.item(QStringLiteral("2id")));
+        EXPECT_EQ(view.selectedKey(), QStringLiteral("2id"));
+        w.showMsg(QStringLiteral("before"), 1);
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, rectOf(QStringLiteral("1id")).center());
+        EXPECT_EQ(view.selectedKey(), QStringLiteral("2id"));
+        EXPECT_EQ(w.panelText(1), QStringLiteral("before")) << "no opening ran";
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, rectOf(QStringLiteral("1id")).center());
+        EXPECT_EQ(view.selectedKey(), QStringLiteral("1id"));
+        EXPECT_TRUE(w.panelText(1).isEmpty()) << "the opening empties the pane's panel";
+        // Another node collapsed, then a click on another node: that node opens as usual.
+        t->collapseItem(view.item(QStringLiteral("1id")));
+        t->expandItem(view.item(QStringLiteral("1id")));
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, rectOf(QStringLiteral("5id")).center());
+        EXPECT_EQ(view.selectedKey(), QStringLiteral("5id"));
+
+        // Another window to the front and back: pane 1 opens down to the caller's node again.
+        QWidget other;
+        other.resize(200, 100);
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(coffrel::test::waitUntil([&] { return other.isActiveWindow(); }));
+        w.activateWindow();
+        ASSERT_TRUE(coffrel::test::waitUntil([&] { return w.isActiveWindow(); }));
+        EXPECT_EQ(view.selectedKey(), QStringLiteral("4id"));
+
+        // The bar moved by hand is remembered, and saved with the window.
+        QSplitterHandle* handle = w.splitter()->handle(1);
+        const QPoint at = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, at);
+        QTest::mouseMove(handle, at + QPoint(60, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, at + QPoint(60, 0));
+        const int moved = w.splitter()->sizes().value(0);
+        EXPECT_NE(moved, 300);
+        EXPECT_EQ(getSplitLeft(QStringLiteral("Form书库对拷")), moved);
+        w.reject();
+        EXPECT_EQ(ini.read(QStringLiteral("机密库对拷窗口定位"), QStringLiteral("splitLeft")).toInt(), moved);
+    }
+    coffrel::setIniForShare(nullptr);
+    clearWindowMemory();
+}
+
+// The duplicate finder opened from the two-library window while that runs modally takes real clicks at once
+// (sent through the window system, where a window behind a modal one gets none).
+TEST(LibraryCopyWindow, TheDuplicateFinderItOpensTakesClicksWhileItIsModal)
+{
+    install();
+    TestLibrary a(QStringLiteral("copy-finder"));
+    a.add(2, 1, QStringLiteral("文档"), true);
+    a.add(3, 2, QStringLiteral("一"), false, QByteArray("same words"), QStringLiteral("txt"));
+    a.add(4, 2, QStringLiteral("二"), false, QByteArray("same words"), QStringLiteral("txt"));
+    a.book.closeDB();
+    ctreebook caller;
+    ASSERT_TRUE(caller.openDB(a.path));
+    // The main window that owns both, as in the program (the finder belongs to it, not to the dialog).
+    QWidget main;
+    main.resize(300, 200);
+    main.show();
+    Form书库对拷 w(&main);
+    w.setCtreebook(&caller);
+    int found = -1;
+    bool finderModal = false;
+    QTimer::singleShot(coffrel::test::waitMs(300), &w, [&] {
+        w.setCurrentPane(1);
+        w.runMenu(QStringLiteral("menu_处理多余内容"));
+        Form处理相同内容* f = Form处理相同内容::instance(false);
+        if (!f) {
+            w.reject();
+            return;
+        }
+        finderModal = f->isModal();
+        QPushButton* search = nullptr;
+        for (QPushButton* b : f->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("开始搜索"))
+                search = b;
+        if (search && QTest::qWaitForWindowExposed(f)) {
+            QWindow* win = f->windowHandle();
+            const QPoint at = search->mapTo(f, search->rect().center());
+            QTest::mouseClick(win, Qt::LeftButton, {}, at);
+            coffrel::test::waitUntil([&] { return f->lvw2->topLevelItemCount() > 0; }, coffrel::test::waitMs(3000));
+            found = f->lvw2->topLevelItemCount();
+        }
+        Dialogs::queueAnswer(coffrel::vbNo);
+        f->close();
+        w.reject();
+    });
+    w.exec();
+    EXPECT_TRUE(finderModal);
+    EXPECT_EQ(found, 1);
+    // Opened again with no modal window about, it is an ordinary window.
+    Form处理相同内容* again = Form处理相同内容::instance(true);
+    coffrel::showAboveModal(again);
+    EXPECT_FALSE(again->isModal());
+    again->close();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -248,11 +249,57 @@ TEST_F(FromMainWindow, TheDuplicateFinderWearsTheMainWindowsIconsAndLook)
     EXPECT_EQ(shown.cacheKey(), book->views().getImgList(small)->image(book->views().iconIndex(QStringLiteral("txt"), small)).cacheKey());
     // Enter on a duplicate row previews it and its primary row.
     finder->lvw2->setCurrentItem(finder->lvw2->topLevelItem(1));
-    emit finder->lvw2->itemActivated(finder->lvw2->topLevelItem(1), 0);
+    QTest::keyClick(finder->lvw2, Qt::Key_Return);
     ASSERT_TRUE(coffrel::test::waitUntil([&] { return !finder->preview(1).shown().isEmpty(); }));
     shoot(QStringLiteral("duplicate-finder-look"), finder);
     Dialogs::queueAnswer(coffrel::vbNo);
     finder->close();
+}
+
+// From the main window's "书库对拷", modal, its "处理多余内容": the finder comes up on top and takes clicks sent
+// through the window system at once; its search over the pane's library runs from its own button.
+TEST_F(FromMainWindow, TheFinderOpenedFromTheTwoLibraryWindowTakesClicksAtOnce)
+{
+    coffrel::librarytools::install();
+    coffrel::test::TestLibrary a(QStringLiteral("main-copy-finder"));
+    a.add(2, 1, QStringLiteral("文档"), true);
+    a.add(3, 2, QStringLiteral("说明"), false, QByteArray("the same words"), QStringLiteral("txt"));
+    a.add(4, 2, QStringLiteral("说明副本"), false, QByteArray("the same words"), QStringLiteral("txt"));
+    a.book.closeDB();
+    ASSERT_TRUE(start());
+    FormTamsel私密保险库* w = open();
+    auto* ws = dynamic_cast<coffrel::workspace::LibraryWorkspace*>(w->workspace());
+    ASSERT_NE(ws, nullptr);
+    ASSERT_TRUE(ws->openLibrary(a.path));
+    ws->pane().gotoBookID(3, true);
+    int rows = -1;
+    bool modal = false;
+    const auto watch = whenShown<Form书库对拷>([&](Form书库对拷* copy) {
+        copy->setCurrentPane(1);
+        copy->runMenu(QStringLiteral("menu_处理多余内容"));
+        Form处理相同内容* f = Form处理相同内容::instance(false);
+        if (f && QTest::qWaitForWindowExposed(f)) {
+            modal = f->isModal();
+            f->resize(900, 600);
+            QPushButton* search = nullptr;
+            for (QPushButton* b : f->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("开始搜索"))
+                    search = b;
+            if (search) {
+                QTest::mouseClick(f->windowHandle(), Qt::LeftButton, {}, search->mapTo(f, search->rect().center()));
+                coffrel::test::waitUntil([&] { return f->lvw2->topLevelItemCount() > 0; }, coffrel::test::waitMs(5000));
+                rows = f->lvw2->topLevelItemCount();
+                shoot(QStringLiteral("finder-over-library-copy"));
+            }
+            Dialogs::queueAnswer(coffrel::vbNo);
+            f->close();
+        }
+        copy->reject();
+    });
+    ws->menus().commands().run(QStringLiteral("书库对拷"));
+    watch->stop();
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(rows, 1);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QSplitter>
+#include <QTest>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
@@ -16,10 +18,13 @@
 #include "LibraryFixture.h"
 #include "TestSupport.h"
 #include "common/Dialogs.h"
+#include "common/cInifile.h"
 #include "common/clsFilePath.h"
 #include "library/widgets/QtTreeControls.h"
 #include "librarytools/widgets/FormLibraryList.h"
 #include "librarytools/widgets/FormNote.h"
+#include "ui/ModPubShare2.h"
+#include "ui/WindowMemory.h"
 #include "viewers/CMediaShow.h"
 #include "viewers/ViewerControls.h"
 
@@ -264,6 +269,58 @@ TEST(LibraryList, AHeaderClickSortsByTheColumnsKindAndASecondClickTurnsTheOrder)
     EXPECT_EQ(w.IDselected(), 5);
     w.columnClick(9);
     EXPECT_TRUE(w.status->text().startsWith(QStringLiteral("ListView1_ColumnClick: ")));
+}
+
+TEST(LibraryList, KeepsItsBarAndOpensDownToThePresetEachTimeItComesToTheFront)
+{
+    clearWindowMemory();
+    TestLibrary lib(QStringLiteral("list-front"));
+    lib.add(2, 1, QStringLiteral("文档"), true);
+    lib.add(3, 2, QStringLiteral("子类"), true);
+    lib.add(4, 3, QStringLiteral("说明"), false, QByteArray("hello"), QStringLiteral("txt"));
+    lib.add(5, 1, QStringLiteral("另类"), true);
+    lib.add(6, 5, QStringLiteral("别处"), false, QByteArray("there"), QStringLiteral("txt"));
+    cInifile ini(coffrel::test::freshDir(QStringLiteral("list-front-ini")) + QStringLiteral("Coffrel.ini"));
+    coffrel::setIniForShare(&ini);
+    ASSERT_TRUE(ini.write(QStringLiteral("机密库列表窗口定位"), QStringLiteral("splitLeft"), QStringLiteral("260")));
+    {
+        Form书库列表 w;
+        w.setCtreebook(&lib.book);
+        w.setSelectedID(4);
+        w.resize(800, 500);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        EXPECT_EQ(w.splitter()->sizes().value(0), 260);
+        // The user opens another category; another window comes to the front and goes again.
+        w.tvwClick(QStringLiteral("5id"));
+        ASSERT_TRUE(w.list().hasItem(QStringLiteral("6id")));
+        QWidget other;
+        other.resize(200, 100);
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(coffrel::test::waitUntil([&] { return other.isActiveWindow(); }));
+        w.activateWindow();
+        ASSERT_TRUE(coffrel::test::waitUntil([&] { return w.isActiveWindow(); }));
+        // Back on the preset: its category's children listed, its row selected.
+        EXPECT_TRUE(w.list().hasItem(QStringLiteral("4id")));
+        ASSERT_NE(w.list().item(QStringLiteral("4id")), nullptr);
+        EXPECT_TRUE(w.list().item(QStringLiteral("4id"))->isSelected());
+        EXPECT_EQ(w.tree().selectedKey(), QStringLiteral("3id"));
+
+        // The bar moved by hand is remembered and saved with the window.
+        QSplitterHandle* handle = w.splitter()->handle(1);
+        const QPoint at = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, at);
+        QTest::mouseMove(handle, at + QPoint(50, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, at + QPoint(50, 0));
+        const int moved = w.splitter()->sizes().value(0);
+        EXPECT_NE(moved, 260);
+        EXPECT_EQ(getSplitLeft(QStringLiteral("Form书库列表")), moved);
+        w.reject();
+        EXPECT_EQ(ini.read(QStringLiteral("机密库列表窗口定位"), QStringLiteral("splitLeft")).toInt(), moved);
+    }
+    coffrel::setIniForShare(nullptr);
+    clearWindowMemory();
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 // accepts; and the library's prompts answered through the dialog service's hook once the windows are in.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QVariantMap>
 
 #include "LibraryFixture.h"
@@ -11,6 +15,8 @@
 #include "librarytools/PasswordRules.h"
 #include "librarytools/widgets/FormChangePassword.h"
 #include "librarytools/widgets/Install.h"
+#include "ui/widgets/FormTimedMsg.h"
+#include "ui/widgets/ShareDialogBackend.h"
 #include "workspace/LibraryPasswords.h"
 
 using namespace coffrel::librarytools;
@@ -36,35 +42,107 @@ TEST(PasswordChange, AcceptsOnlyTheOldPasswordAndTheNewOneTwiceWithoutBlanksAtIt
         const char* oldTyped;
         const char* newTyped;
         const char* repeated;
-        bool hasOldText;  // the window knows the old password ("" or "old")
         const char* oldpass;
         bool accepted;
         const char* result;  // the new password, or the message
     } rows[] = {
-        {"", "", "", true, "", true, ""},                       // no password, none set: removes nothing
-        {"", "new", "new", true, "", true, "new"},              // a first password
-        {"old", "new", "new", true, "old", true, "new"},
-        {"old", "", "", true, "old", true, ""},                 // removed
-        {"wrong", "a", "b", true, "old", false, "原口令不正确！"},  // the old one is judged first
-        {"old", "a", "b", true, "old", false, "新口令不正确！"},
-        {" old ", "a", "a", true, "old", false, "原口令不正确！"},   // "确定" does not trim
-        {"old", " new", " new", true, "old", false, "新口令首尾不能有空格！"},
-        {"old", "new ", "new ", true, "old", false, "新口令首尾不能有空格！"},
-        {"old", "n e w", "n e w", true, "old", true, "n e w"},
-        {"x", " a ", " a ", false, "", false, "新口令首尾不能有空格！"},  // a hash: the library judges the old
-        {"x", "New", "New", false, "", true, "New"},
+        {"", "", "", "", true, ""},                       // no password, none set: removes nothing
+        {"", "new", "new", "", true, "new"},              // a first password
+        {"old", "new", "new", "old", true, "new"},
+        {"old", "", "", "old", true, ""},                 // removed
+        {"wrong", "a", "b", "old", false, "原口令不正确！"},  // the old one is judged first
+        {"old", "a", "b", "old", false, "新口令不正确！"},
+        {" old ", "a", "a", "old", false, "原口令不正确！"},   // "确定" does not trim
+        {"x", "", "", "", false, "原口令不正确！"},           // no password: only an empty old box
+        {"old", " new", " new", "old", false, "新口令首尾不能有空格！"},
+        {"old", "new ", "new ", "old", false, "新口令首尾不能有空格！"},
+        {"old", "n e w", "n e w", "old", true, "n e w"},
+        {"Old", "New", "New", "old", false, "原口令不正确！"},  // case counts
     };
     for (const auto& r : rows) {
-        const std::optional<QString> oldpass =
-            r.hasOldText ? std::optional<QString>(QString::fromUtf8(r.oldpass)) : std::nullopt;
         const ChangeVerdict v = judgePasswordChange(QString::fromUtf8(r.oldTyped), QString::fromUtf8(r.newTyped),
-                                                    QString::fromUtf8(r.repeated), oldpass);
+                                                    QString::fromUtf8(r.repeated), oldPasswordIs(QString::fromUtf8(r.oldpass)));
         EXPECT_EQ(v.accepted, r.accepted) << r.oldTyped << "|" << r.newTyped;
         EXPECT_EQ(v.accepted ? v.newPassword : v.message, QString::fromUtf8(r.result)) << r.oldTyped << "|" << r.newTyped;
     }
+    // Without a check nothing counts as the old password.
+    EXPECT_FALSE(judgePasswordChange(QString(), QString(), QString(), OldPasswordCheck()).accepted);
     // Enter in the old box tolerates blanks around the old password.
-    EXPECT_TRUE(oldPasswordAcceptedOnEnter(QStringLiteral("  old "), QStringLiteral("old")));
-    EXPECT_FALSE(oldPasswordAcceptedOnEnter(QStringLiteral("ol"), QStringLiteral("old")));
+    EXPECT_TRUE(oldPasswordAcceptedOnEnter(QStringLiteral("  old "), oldPasswordIs(QStringLiteral("old"))));
+    EXPECT_FALSE(oldPasswordAcceptedOnEnter(QStringLiteral("ol"), oldPasswordIs(QStringLiteral("old"))));
+}
+
+// The change of a hashed password, through the real window as a user types into it: the window is given the
+// library's check, so every rule runs while it is open and nothing is told in a box after it has closed.
+TEST(PasswordChange, TheWindowJudgesAHashedOldPasswordWhileItIsOpen)
+{
+    install();
+    coffrel::ShareDialogBackend backend;
+    Dialogs::setBackend(&backend);
+    coffrel::test::TestLibrary lib(QStringLiteral("change-hashed"));
+    lib.add(2, 1, QStringLiteral("私密"), true);
+    qint32 cat = 2;
+    ASSERT_TRUE(lib.book.putPasswd(QStringLiteral("pw"), cat));
+    lib.book.closeDB();
+    ASSERT_TRUE(lib.book.openDB(lib.path));
+
+    struct Seen {
+        QString afterWrongEnter, wrongEnterBox;
+        bool openAfterWrongEnter = false;
+        bool newBoxNextAfterRightEnter = false;
+        QString wrongOldTwoNew, rightOldTwoNew;
+        bool openAfterRefusals = false;
+    } seen;
+    bool acted = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (acted)
+            return;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* w = dynamic_cast<Form更改口令*>(top);
+            if (!w || !w->isVisible())
+                continue;
+            acted = true;
+            QTest::keyClicks(w->Text1, QStringLiteral("wrong"));
+            QTest::keyClick(w->Text1, Qt::Key_Return);
+            seen.afterWrongEnter = w->Label4->text();
+            seen.wrongEnterBox = w->Text1->text();
+            seen.openAfterWrongEnter = w->isVisible();
+            QTest::keyClicks(w->Text1, QStringLiteral(" pw "));
+            QTest::keyClick(w->Text1, Qt::Key_Return);
+            seen.newBoxNextAfterRightEnter = w->focusWidget() == w->Text2;
+            w->Text1->setText(QStringLiteral("wrong"));
+            w->Text2->setText(QStringLiteral("a"));
+            w->Text3->setText(QStringLiteral("b"));
+            QTest::mouseClick(w->Command1, Qt::LeftButton);
+            seen.wrongOldTwoNew = w->Label4->text();
+            w->Text1->setText(QStringLiteral("pw"));
+            QTest::mouseClick(w->Command1, Qt::LeftButton);
+            seen.rightOldTwoNew = w->Label4->text();
+            seen.openAfterRefusals = w->isVisible();
+            w->Text2->setText(QStringLiteral("new"));
+            w->Text3->setText(QStringLiteral("new"));
+            QTest::keyClick(w->Text3, Qt::Key_Return);
+            return;
+        }
+    });
+    poll.start(50);
+    Dialogs::clearAsked();
+    const bool changed = Modmenus::changeLIBpassword(&lib.book, 2, QString());
+    poll.stop();
+    Dialogs::setBackend(nullptr);
+    ASSERT_TRUE(acted);
+    EXPECT_EQ(seen.afterWrongEnter, QStringLiteral("原口令不正确！, 请重新输入。"));
+    EXPECT_TRUE(seen.wrongEnterBox.isEmpty());
+    EXPECT_TRUE(seen.openAfterWrongEnter);
+    EXPECT_TRUE(seen.newBoxNextAfterRightEnter);
+    EXPECT_EQ(seen.wrongOldTwoNew, QStringLiteral("原口令不正确！"));
+    EXPECT_EQ(seen.rightOldTwoNew, QStringLiteral("新口令不正确！"));
+    EXPECT_TRUE(seen.openAfterRefusals);
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(lib.book.checkPasswd(cat, QStringLiteral("new")));
+    for (const coffrel::DialogRequest& r : Dialogs::asked())
+        EXPECT_NE(r.kind, coffrel::DialogKind::Message) << r.text.toStdString();
 }
 
 TEST(PasswordChange, TheWindowStaysOpenWithItsMessageUntilTheRuleAccepts)

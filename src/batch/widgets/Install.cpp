@@ -9,6 +9,7 @@
 #include "common/Provided.h"
 #include "common/clsFilePath.h"
 #include "library/ctreebook.h"
+#include "ui/widgets/ShowAboveModal.h"
 #include "workspace/CommandTable.h"
 #include "workspace/FileSystemPane.h"
 #include "workspace/LibraryPane.h"
@@ -19,9 +20,8 @@ namespace coffrel::batch {
 namespace {
 void showModeless(QWidget* w)
 {
-    w->show();
-    w->raise();
-    w->activateWindow();
+    // Opened from a modal window (the two-library window's "批量修改库内容"), it goes on top of it.
+    coffrel::showAboveModal(w);
 }
 
 void openSplitter(const QString& path)

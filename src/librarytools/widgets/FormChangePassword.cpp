@@ -35,6 +35,11 @@ Form更改口令::Form更改口令(QWidget* parent) : QDialog(parent, Qt::Dialog
     Label4->setStyleSheet(QStringLiteral("color: #C00000"));
     Command1 = new QPushButton(QStringLiteral("确定"), this);
     Command2 = new QPushButton(QStringLiteral("取消"), this);
+    // Enter belongs to the boxes (the old one is judged on it): no button is the dialog's default.
+    for (QPushButton* b : {Command1, Command2}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
     auto* g = new QGridLayout(this);
     g->addWidget(Label5, 0, 0, 1, 3);
     g->addWidget(new QLabel(QStringLiteral("请输入原口令："), this), 1, 0);
@@ -97,7 +102,7 @@ void Form更改口令::showEvent(QShowEvent* e)
 
 void Form更改口令::oldEntered()
 {
-    if (oldPasswordAcceptedOnEnter(Text1->text(), m_oldpass)) {
+    if (oldPasswordAcceptedOnEnter(Text1->text(), m_oldMatches)) {
         Text2->setFocus();
         return;
     }
@@ -108,7 +113,7 @@ void Form更改口令::oldEntered()
 
 void Form更改口令::Command1_Click()
 {
-    const ChangeVerdict v = judgePasswordChange(Text1->text(), Text2->text(), Text3->text(), m_oldpass);
+    const ChangeVerdict v = judgePasswordChange(Text1->text(), Text2->text(), Text3->text(), m_oldMatches);
     if (!v.accepted) {
         Label4->setText(v.message);
         return;

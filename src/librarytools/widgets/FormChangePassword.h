@@ -1,11 +1,12 @@
 #pragma once
 // The password change window: the old password once, the new one twice. The caller reads newpass() after the
 // modal show: "cancel" when nothing is to change, the empty text to remove the password, else the new one.
-// The library keeps only a hash of the old password: without setOldpass the old box is judged by the library
-// once the window has closed; with it (a folder without a password: the empty text) the window judges it.
+// The window never holds the old password: it is given a check of a typed text (the library compares it with
+// its hash), and judges the old box itself, on Enter and on "确定".
 #include <QDialog>
 #include <memory>
-#include <optional>
+
+#include "librarytools/PasswordRules.h"
 
 class QLabel;
 class QLineEdit;
@@ -17,7 +18,9 @@ public:
     explicit Form更改口令(QWidget* parent = nullptr);
     ~Form更改口令() override;
 
-    void setOldpass(const std::optional<QString>& oldpass) { m_oldpass = oldpass; }
+    void setOldPasswordCheck(coffrel::librarytools::OldPasswordCheck check) { m_oldMatches = std::move(check); }
+    // A known old text (the empty text for a folder without a password).
+    void setOldpass(const QString& oldpass) { m_oldMatches = coffrel::librarytools::oldPasswordIs(oldpass); }
     void setTitle(const QString& title);
     QString newpass() const { return m_newpass; }
     // What was typed in the old box (for the library's own check).
@@ -42,7 +45,7 @@ protected:
 private:
     void reject() override;
     void oldEntered();
-    std::optional<QString> m_oldpass;
+    coffrel::librarytools::OldPasswordCheck m_oldMatches = coffrel::librarytools::oldPasswordIs(QString());
     QString m_title;
     QString m_newpass = QStringLiteral("cancel");
     std::unique_ptr<cTitleBar> m_titleBar;

@@ -31,6 +31,7 @@
 #include "viewers/CMediaShow.h"
 #include "ui/ModPublic.h"
 #include "ui/ViewSettings.h"
+#include "ui/WindowMemory.h"
 #include "ui/widgets/Cstatusbar.h"
 #include "ui/widgets/DesktopLook.h"
 #include "ui/widgets/ModPubShareQt.h"
@@ -252,25 +253,20 @@ Form处理相同内容::Form处理相同内容(QWidget* parent)
             [this](int i) { runDelete(kModeOf[qBound(0, i, int(kModes.size()) - 1)]); });
     connect(lvw1, &QTreeWidget::itemClicked, this, [this] { linkSelection(1); });
     connect(lvw2, &QTreeWidget::itemClicked, this, [this] { linkSelection(2); });
-    connect(lvw1, &QTreeWidget::itemDoubleClicked, this, [this] {
-        previewSide(1);
-        previewSide(2);
-    });
-    connect(lvw2, &QTreeWidget::itemDoubleClicked, this, [this] {
-        previewSide(2);
-        previewSide(1);
-    });
+    // A double click previews once: its own side first, then the partner's. Enter is read when the key is
+    // released (eventFilter); the lists' "activated" is not used, since Qt sends it beside the double click and,
+    // under a style that activates on a single click, for every click.
     for (QTreeWidget* t : {lvw1, lvw2}) {
         const int side = t == lvw1 ? 1 : 2;
+        connect(t, &QTreeWidget::itemDoubleClicked, this, [this, side] {
+            previewSide(side);
+            previewSide(side == 1 ? 2 : 1);
+        });
         connect(t, &QTreeWidget::currentItemChanged, this, [this, side, t](QTreeWidgetItem* now) {
             if (now && t->hasFocus() && QApplication::mouseButtons() == Qt::NoButton)
                 linkSelection(side);
         });
-        connect(t, &QTreeWidget::itemActivated, this, [this, side](QTreeWidgetItem*, int) {
-            linkSelection(side);
-            previewSide(side);
-            previewSide(side == 1 ? 2 : 1);
-        });
+        t->installEventFilter(this);
     }
     lvw2->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lvw2, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -283,8 +279,44 @@ Form处理相同内容::Form处理相同内容(QWidget* parent)
     applyLook();
 
     ::formSettings(kSection, this, false);
+    applySkins();
     buildLibDeleteMenu();
     m_loaded = true;
+}
+
+bool Form处理相同内容::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyRelease && (watched == lvw1 || watched == lvw2)) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !k->isAutoRepeat()) {
+            const int side = watched == lvw1 ? 1 : 2;
+            linkSelection(side);
+            previewSide(side);
+            previewSide(side == 1 ? 2 : 1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void Form处理相同内容::applySkins()
+{
+    // The remembered pictures of the window and of both lists; 0 (none remembered) draws a random one.
+    const QString name = windowNameOf(this);
+    setFormPictureWallPaper(this, getFormWPID(name));
+    setListviewWallPaper(lvw1, 3, getRtWPID(name), 0);
+    setListviewWallPaper(lvw2, 3, getPicWPID(name), 0);
+}
+
+void Form处理相同内容::chooseListSkin(int side)
+{
+    const QString name = windowNameOf(this);
+    KeyedCollection& remembered = side == 1 ? rtWPID : picWPID;
+    const qint32 old = side == 1 ? getRtWPID(name) : getPicWPID(name);
+    // A cancelled picker remembers 0: a random picture each time the list is laid out.
+    const qint32 id = coffrel::pickWallPaper(old).value_or(0);
+    collectionPut(remembered, name, QString::number(id));
+    setListviewWallPaper(side == 1 ? lvw1 : lvw2, 3, id, 0);
 }
 
 Form处理相同内容::~Form处理相同内容() = default;
@@ -323,6 +355,7 @@ void Form处理相同内容::resizeEvent(QResizeEvent* e)
     m_status->pwidth(2, int(std::nearbyint(6 * w / 7)));
     m_status->pwidth(3, int(std::nearbyint(2 * w / 7)));
     coffrel::paintStatusBarBack(m_status.get());
+    applySkins();
 }
 
 void Form处理相同内容::setCbook(ctreebook* book)
@@ -417,7 +450,10 @@ void Form处理相同内容::fillLists(int select)
         QStringList rt = rowTexts(p.right);
         rt << QString::number(p.number);
         auto* b = new QTreeWidgetItem(rt);
+        // Both rows of a pair carry its key, the pair number followed by "k".
+        const QString key = QString::number(p.number) + QStringLiteral("k");
         for (QTreeWidgetItem* it : {a, b}) {
+            it->setData(0, Qt::UserRole, key);
             it->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
             it->setTextAlignment(6, Qt::AlignRight | Qt::AlignVCenter);
         }
@@ -447,18 +483,32 @@ void Form处理相同内容::linkSelection(int from)
     QTreeWidgetItem* it = own->currentItem();
     if (!it || !it->isSelected())
         return;
+    const QString failure = from == 1 ? QStringLiteral("lvw1_ItemClick : ") : QStringLiteral("lvw2_ItemClick : ");
     const int row = own->indexOfTopLevelItem(it);
-    if (row < 0 || row >= m_finder->pairs().size())
+    if (row < 0 || row >= m_finder->pairs().size()) {
+        statusMsg(failure + QStringLiteral("行不在结果中"), 1);
         return;
+    }
     const RowPair& p = m_finder->pairs()[row];
     statusMsg(m_finder->categoryOf(from == 1 ? p.left : p.right), from);
     other->clearSelection();
-    if (QTreeWidgetItem* partner = other->topLevelItem(row)) {
-        // The partner becomes the other list's current row too (its preview shows it).
-        other->setCurrentItem(partner, 0, QItemSelectionModel::NoUpdate);
-        partner->setSelected(true);
-        other->scrollToItem(partner);
+    // The partner is the other list's row of the same key (at the same place while the pairs stand).
+    const QString key = it->data(0, Qt::UserRole).toString();
+    QTreeWidgetItem* partner = other->topLevelItem(row);
+    if (!partner || partner->data(0, Qt::UserRole).toString() != key) {
+        partner = nullptr;
+        for (int i = 0; i < other->topLevelItemCount() && !partner; ++i)
+            if (other->topLevelItem(i)->data(0, Qt::UserRole).toString() == key)
+                partner = other->topLevelItem(i);
     }
+    if (!partner) {
+        statusMsg(failure + QStringLiteral("没有键为 ") + key + QStringLiteral(" 的对应行"), 1);
+        return;
+    }
+    // The partner becomes the other list's current row too (its preview shows it).
+    other->setCurrentItem(partner, 0, QItemSelectionModel::NoUpdate);
+    partner->setSelected(true);
+    other->scrollToItem(partner);
     statusMsg(m_finder->categoryOf(from == 1 ? p.right : p.left), from == 1 ? 2 : 1);
 }
 
@@ -536,6 +586,13 @@ void Form处理相同内容::loadCache()
     const QString file = Dialogs::openFileName(QStringLiteral("请选择缓存数据文件名"), appFolder,
                                                QStringLiteral("bin (*.bin)"));
     if (file.isEmpty() || !m_finder->readCache(file)) {
+        if (!file.isEmpty() && m_finder->loadRefused()) {
+            // The finder said "口令不正确或操作取消!"; the lists stay empty under the cache's libraries.
+            lvw1->clear();
+            lvw2->clear();
+            finderToList();
+            return;
+        }
         statusMsg(QStringLiteral("读入缓存数据出错."), 1);
         return;
     }
@@ -573,6 +630,13 @@ void Form处理相同内容::runDelete(DeleteMode mode, int libNo)
 void Form处理相同内容::selectAgreeing(bool title, bool format)
 {
     const QList<RowPair>& pairs = m_finder->pairs();
+    if (lvw1->topLevelItemCount() != pairs.size() || lvw2->topLevelItemCount() != pairs.size()) {
+        const QString prefix = title && !format ? QStringLiteral("选中大小与标题相同: ")
+                               : format && !title ? QStringLiteral("选中大小与格式相同: ")
+                                                  : QStringLiteral("选中大小相同: ");
+        statusMsg(prefix + QStringLiteral("结果表与结果不一致"), 1);
+        return;
+    }
     for (int i = int(pairs.size()) - 1; i >= 0; --i) {
         const RowPair& p = pairs[i];
         const bool agree = p.left.size == p.right.size && (!title || p.left.bt == p.right.bt) &&
@@ -591,15 +655,15 @@ void Form处理相同内容::selectAgreeing(bool title, bool format)
 void Form处理相同内容::moveLines(int how)
 {
     const int n = List1->count();
-    auto swapLines = [this](int a, int b) {
-        QListWidgetItem* x = List1->item(a);
-        QListWidgetItem* y = List1->item(b);
+    // The text at `from` goes to `to` and takes its selection mark along: `from` loses it, `to` gets it.
+    auto swapLines = [this](int from, int to) {
+        QListWidgetItem* x = List1->item(from);
+        QListWidgetItem* y = List1->item(to);
         const QString t = x->text();
-        const bool s = x->isSelected();
         x->setText(y->text());
         y->setText(t);
-        x->setSelected(y->isSelected());
-        y->setSelected(s);
+        x->setSelected(false);
+        y->setSelected(true);
     };
     if (how == 1) {
         for (int i = 1; i < n; ++i)
@@ -614,9 +678,11 @@ void Form处理相同内容::moveLines(int how)
             if (List1->item(i)->isSelected())
                 swapLines(i, 0);
     } else {
-        for (int i = n - 2; i >= 0; --i)
+        // Only the selected line nearest the bottom moves (the last line itself stays).
+        for (int i = n - 1; i >= 0; --i)
             if (List1->item(i)->isSelected()) {
-                swapLines(i, n - 1);
+                if (i != n - 1)
+                    swapLines(i, n - 1);
                 break;
             }
     }
@@ -639,8 +705,13 @@ void Form处理相同内容::runMenu(const QString& key)
         QList<int> rows;
         for (QTreeWidgetItem* it : lvw2->selectedItems())
             rows << lvw2->indexOfTopLevelItem(it);
-        for (int r : rows)
+        for (int r : rows) {
+            if (r < 0 || r >= m_finder->pairs().size()) {
+                statusMsg(QStringLiteral("交换出错: ") + QStringLiteral("行不在结果中"), 1);
+                continue;
+            }
             m_finder->swapPair(r);
+        }
         fillLists();
     } else if (k == QStringLiteral("移去所选")) {
         QList<int> rows;
@@ -663,7 +734,10 @@ void Form处理相同内容::runMenu(const QString& key)
     } else if (k.startsWith(QStringLiteral("选中")) && k != QStringLiteral("选中全部")) {
         selectAgreeing(k.contains(QStringLiteral("标题")), k.contains(QStringLiteral("格式")));
     } else if (k == QStringLiteral("选中全部")) {
-        lvw1->selectAll();
+        if (lvw1->topLevelItemCount() != m_finder->pairs().size())
+            statusMsg(QStringLiteral("选中全部: ") + QStringLiteral("结果表与结果不一致"), 1);
+        else
+            lvw1->selectAll();
     } else if (k == QStringLiteral("加入书库")) {
         const QString file = Dialogs::openFileName(QStringLiteral("请选择库文件名"), m_lastLib, libraryFilter);
         if (!file.isEmpty()) {
@@ -698,9 +772,9 @@ void Form处理相同内容::runMenu(const QString& key)
     } else if (k == QStringLiteral("窗口背景皮肤")) {
         ::chooseFormWallPaper(this);
     } else if (k == QStringLiteral("结果表1皮肤")) {
-        ::chooseControlWallPaper(this, lvw1->viewport());
+        chooseListSkin(1);
     } else if (k == QStringLiteral("结果表2皮肤")) {
-        ::chooseControlWallPaper(this, lvw2->viewport());
+        chooseListSkin(2);
     }
     setBusy(false);
     afterCommand();

@@ -62,6 +62,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void statusMsg(const QString& text, int pane);
@@ -76,6 +77,10 @@ private:
     void moveLines(int how);
     void afterCommand();
     void applyLook();
+    // The remembered back pictures ("formWPID" the window, "rtWPID" the left list, "picWPID" the right).
+    void applySkins();
+    // "结果表1皮肤" (side 1) and "结果表2皮肤" (side 2).
+    void chooseListSkin(int side);
     void popupMenu(QMenu* menu, int barIndex, const QPoint& globalAt);
 
     std::unique_ptr<coffrel::librarytools::DuplicateFinder> m_finder;

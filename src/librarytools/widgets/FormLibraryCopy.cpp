@@ -32,6 +32,7 @@
 #include "ui/ViewSettings.h"
 #include "ui/WindowMemory.h"
 #include "ui/widgets/ModPubShareQt.h"
+#include "ui/widgets/ShowAboveModal.h"
 #include "ui/widgets/SkinBrushes.h"
 #include "ui/widgets/cTitleBar.h"
 
@@ -184,6 +185,7 @@ Form书库对拷::Form书库对拷(QWidget* parent) : QDialog(parent)
     };
 
     auto* split = new QSplitter(Qt::Horizontal, this);
+    m_split = split;
     split->addWidget(tree1);
     split->addWidget(tree2);
     // The window's back picture stays behind the boxes: they keep their own white.
@@ -194,7 +196,10 @@ Form书库对拷::Form书库对拷(QWidget* parent) : QDialog(parent)
     }
     m_back1 = std::make_unique<ClsTvwBack>();
     m_back2 = std::make_unique<ClsTvwBack>();
-    connect(split, &QSplitter::splitterMoved, this, [this] { paintBacks(); });
+    connect(split, &QSplitter::splitterMoved, this, [this] {
+        rememberSplitter();
+        paintBacks();
+    });
     attachTitleBar(m_titleBar, this);
     auto* bar = new QWidget(this);
     auto* sb = new QHBoxLayout(bar);
@@ -281,7 +286,8 @@ Form书库对拷::Form书库对拷(QWidget* parent) : QDialog(parent)
     });
     for (int p : {1, 2}) {
         QTreeWidget* t = p == 1 ? tree1 : tree2;
-        connect(t, &QTreeWidget::itemClicked, this, [this, p](QTreeWidgetItem*) { m_panes->tvwClick(p); });
+        connect(t, &QTreeWidget::itemClicked, this, [this, p](QTreeWidgetItem* it) { nodeClick(p, it); });
+        connect(t, &QTreeWidget::itemCollapsed, this, [this, p](QTreeWidgetItem* it) { nodeCollapsed(p, it); });
         connect(t, &QTreeWidget::itemDoubleClicked, this, [this, p](QTreeWidgetItem* it) {
             if (ctreebook* b = m_panes->book(p))
                 b->showShell(coffrel::idFromKey(coffrel::QtTreeView::keyOf(it)), false, 0);
@@ -297,11 +303,99 @@ Form书库对拷::~Form书库对拷()
 
 void Form书库对拷::setCtreebook(ctreebook* book)
 {
+    if (!book || !book->openOK())
+        showMsg(QStringLiteral("load出错: ") + QStringLiteral("调用者的书库未打开"), 1);
     m_panes->setCallerBook(book);
     // Pane 2 opens the library of its history list by itself.
     const QString second = Combo2->currentText();
     if (!second.isEmpty() && m_panes->book(2)->isVORNFile(second))
         m_panes->openLibraryInPane(second, 2);
+}
+
+QTreeWidget* Form书库对拷::paneTree(int p) const
+{
+    return p == 1 ? static_cast<QTreeWidget*>(tree1) : static_cast<QTreeWidget*>(tree2);
+}
+
+void Form书库对拷::nodeClick(int p, QTreeWidgetItem* item)
+{
+    QTreeWidget* t = p == 1 ? tree1 : tree2;
+    QString& last = m_lastCollapsed[p == 1 ? 0 : 1];
+    const bool firstNode = item && t->topLevelItemCount() > 0 && item == t->topLevelItem(0);
+    const QString collapsed = last;
+    last.clear();
+    coffrel::QtTreeView& view = p == 1 ? *m_view1 : *m_view2;
+    if (!collapsed.isEmpty() && firstNode && view.hasNode(collapsed)) {
+        view.setSelectedKey(collapsed);
+        return;
+    }
+    if (!item)
+        return;
+    view.setSelectedKey(coffrel::QtTreeView::keyOf(item));
+    m_panes->tvwClick(p);
+}
+
+void Form书库对拷::nodeCollapsed(int p, QTreeWidgetItem* item)
+{
+    QTreeWidget* t = p == 1 ? tree1 : tree2;
+    if (!item)
+        return;
+    coffrel::QtTreeView& view = p == 1 ? *m_view1 : *m_view2;
+    const QString key = coffrel::QtTreeView::keyOf(item);
+    view.setSelectedKey(key);
+    if (t->topLevelItemCount() == 0 || item != t->topLevelItem(0))
+        m_lastCollapsed[p == 1 ? 0 : 1] = key;
+}
+
+void Form书库对拷::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    placeSplitter();
+}
+
+void Form书库对拷::placeSplitter()
+{
+    if (m_splitPlaced || !m_split)
+        return;
+    m_splitPlaced = true;
+    const int left = getSplitLeft(windowNameOf(this));
+    const int total = m_split->width() - m_split->handleWidth();
+    if (left > 0 && contentsRect().width() > left && total > left)
+        m_split->setSizes({left, total - left});
+    rememberSplitter();
+}
+
+void Form书库对拷::rememberSplitter()
+{
+    // Only once it stands where the window put it: before the first showing the widths are not laid out.
+    if (m_splitPlaced && m_split && isVisible() && !isMinimized())
+        setSplitLeft(windowNameOf(this), m_split->sizes().value(0));
+}
+
+void Form书库对拷::changeEvent(QEvent* e)
+{
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        returnToSelected();
+}
+
+void Form书库对拷::returnToSelected()
+{
+    if (m_selectedID <= 0 || m_navigating || m_panes->copying())
+        return;
+    // The activation that follows a password prompt the navigation itself refused asks nothing again.
+    if (m_navigationRefused) {
+        m_navigationRefused = false;
+        return;
+    }
+    m_navigating = true;
+    m_navigationRefused = !m_panes->gotoId(1, m_selectedID);
+    const QString key = QString::number(m_selectedID) + QStringLiteral("id");
+    if (m_view1->hasNode(key)) {
+        m_view1->ensureNodeVisible(key);
+        m_view1->setSelectedKey(key);
+    }
+    m_navigating = false;
 }
 
 void Form书库对拷::setSelectedID(qint32 id)
@@ -357,6 +451,11 @@ void Form书库对拷::runMenu(const QString& item)
         return;
     }
     if (item == QStringLiteral("menu_两库合并到新书库")) {
+        // Nothing to merge while neither pane shows a library.
+        if (!(panes.book(1) && panes.book(1)->openOK()) && !(panes.book(2) && panes.book(2)->openOK())) {
+            showMsg(QStringLiteral("请先选定合并源库。"), 2);
+            return;
+        }
         const QString file = Dialogs::saveFileName(QStringLiteral("请输入新") + kindWord + QStringLiteral("文件名"),
                                                    QString(), libraryFilter);
         if (file.isEmpty())
@@ -414,8 +513,7 @@ void Form书库对拷::runMenu(const QString& item)
     else if (item == QStringLiteral("menu_处理多余内容")) {
         Form处理相同内容* w = Form处理相同内容::instance(true);
         w->setCbook(panes.book(p));
-        w->show();
-        w->raise();
+        coffrel::showAboveModal(w);
     } else if (item == QStringLiteral("menu_批量修改书库内容")) {
         // The batch editor on the pane's library, at the category selected there.
         if (auto* editor = coffrel::provided<coffrel::workspace::LibraryBatchEditor>())
@@ -428,6 +526,7 @@ void Form书库对拷::runMenu(const QString& item)
 void Form书库对拷::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
+    rememberSplitter();
     paintBacks();
 }
 

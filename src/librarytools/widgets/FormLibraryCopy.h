@@ -12,6 +12,9 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class QSplitter;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace coffrel {
 class QtTreeView;
@@ -42,6 +45,15 @@ public:
     void runMenu(const QString& item);
     void showMsg(const QString& text, int code);
     QString panelText(int panel) const;
+    // A click on a node of pane p: it opens, unless the click reports the tree's first node right after
+    // another node was collapsed, when the collapsed node is selected again instead.
+    void nodeClick(int pane, QTreeWidgetItem* item);
+    // A node of pane p collapsed: it is selected and, unless it is the tree's first node, remembered.
+    void nodeCollapsed(int pane, QTreeWidgetItem* item);
+    QSplitter* splitter() const { return m_split; }
+    // Pane p's tree widget and its node view.
+    QTreeWidget* paneTree(int pane) const;
+    coffrel::QtTreeView& paneView(int pane) const { return pane == 1 ? *m_view1 : *m_view2; }
 
     QComboBox *Combo1, *Combo2;
     QPushButton *Command1, *Command2;
@@ -54,10 +66,18 @@ public:
 protected:
     void done(int r) override;
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     void chooseLibraryForPane(int pane);
     void paintBacks();
+    // The bar between the panes: placed once from the remembered "splitLeft", remembered after each layout.
+    void placeSplitter();
+    void rememberSplitter();
+    // Pane 1 opens down to the caller's node again (each time the window becomes the active one).
+    void returnToSelected();
+
     QComboBox* paneCombo(int pane) const { return pane == 1 ? Combo1 : Combo2; }
 
     std::unique_ptr<coffrel::QtTreeView> m_view1, m_view2;
@@ -72,4 +92,9 @@ private:
     bool m_saved = false;
     std::unique_ptr<ClsTvwBack> m_back1, m_back2;
     std::unique_ptr<cTitleBar> m_titleBar;
+    QSplitter* m_split = nullptr;
+    bool m_splitPlaced = false;
+    QString m_lastCollapsed[2];
+    bool m_navigating = false;
+    bool m_navigationRefused = false;
 };

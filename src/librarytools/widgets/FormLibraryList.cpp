@@ -18,6 +18,7 @@
 #include "ui/FontRecord.h"
 #include "ui/ModPublic.h"
 #include "ui/ViewSettings.h"
+#include "ui/WindowMemory.h"
 #include "ui/widgets/Cstatusbar.h"
 #include "ui/widgets/ModPubShareQt.h"
 #include "ui/widgets/SkinBrushes.h"
@@ -69,7 +70,10 @@ Form书库列表::Form书库列表(QWidget* parent) : QDialog(parent), m_handle(
     m_split->addWidget(tvw1);
     m_split->addWidget(ListView1);
     m_split->setSizes({200, 540});
-    connect(m_split, &QSplitter::splitterMoved, this, [this] { paintBacks(); });
+    connect(m_split, &QSplitter::splitterMoved, this, [this] {
+        rememberSplitter();
+        paintBacks();
+    });
     m_treeBack = std::make_unique<ClsTvwBack>();
     // The status bar: two panels on a strip along the bottom, in the settings' colour and font.
     m_picStatus = new QWidget(this);
@@ -160,12 +164,13 @@ QString Form书库列表::BTselected() const
     return m_book && m_selected > 0 ? m_book->BTByID(m_selected) : QString();
 }
 
-void Form书库列表::navigateTo(qint32 id)
+bool Form书库列表::navigateTo(qint32 id)
 {
     if (!m_book || m_navigating)
-        return;
+        return true;
     m_navigating = true;
     const qint32 keep = m_selected;
+    bool refused = false;
     QList<qint32> chain;
     m_book->views().getParentIDs(id, chain);
     for (qsizetype i = chain.size() - 1; i >= 0; --i) {
@@ -173,8 +178,10 @@ void Form书库列表::navigateTo(qint32 id)
         if (!m_tree->hasNode(key))
             break;
         m_tree->setSelectedKey(key);
-        if (!tvwClick(key))
+        if (!tvwClick(key)) {
+            refused = true;
             break;
+        }
     }
     // The navigation opens the way; the selection stays the preset it went to.
     m_selected = keep;
@@ -189,13 +196,18 @@ void Form书库列表::navigateTo(qint32 id)
         ListView1->scrollToItem(row);
     }
     m_navigating = false;
+    return !refused;
 }
 
 bool Form书库列表::tvwClick(const QString& key)
 {
     showMsg(QString(), 1);
-    if (key.isEmpty() || !m_book || !m_book->openOK())
+    if (key.isEmpty())
         return false;
+    if (!m_book || !m_book->openOK()) {
+        showMsg(QStringLiteral("tvwClick: ") + QStringLiteral("书库未打开"), 1);
+        return false;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const qint32 id = coffrel::idFromKey(key);
     m_selected = id;
@@ -280,8 +292,50 @@ void Form书库列表::showEvent(QShowEvent* e)
         formSettings(QStringLiteral("机密库列表窗口定位"), this, false);
     }
     load();
-    if (m_preset > 0)
-        navigateTo(m_preset);
+    placeSplitter();
+    // The first showing opens the way at once; the activation that comes with it then has nothing to add.
+    if (m_preset > 0) {
+        m_navigationRefused = !navigateTo(m_preset);
+        m_shownNow = true;
+    }
+}
+
+void Form书库列表::changeEvent(QEvent* e)
+{
+    QDialog::changeEvent(e);
+    // Each time the window becomes the active one (its first showing, a return from another window) the tree
+    // opens down to the preset again; the activation right after a password the navigation itself had
+    // refused asks nothing again.
+    if (e->type() != QEvent::ActivationChange || !isActiveWindow() || m_preset <= 0 || m_navigating)
+        return;
+    if (m_shownNow) {
+        m_shownNow = false;
+        return;
+    }
+    if (m_navigationRefused) {
+        m_navigationRefused = false;
+        return;
+    }
+    load();
+    m_navigationRefused = !navigateTo(m_preset);
+}
+
+void Form书库列表::placeSplitter()
+{
+    if (m_splitPlaced)
+        return;
+    m_splitPlaced = true;
+    const int left = getSplitLeft(windowNameOf(this));
+    const int total = m_split->width() - m_split->handleWidth();
+    if (left > 0 && contentsRect().width() > left && total > left)
+        m_split->setSizes({left, total - left});
+    rememberSplitter();
+}
+
+void Form书库列表::rememberSplitter()
+{
+    if (m_splitPlaced && isVisible() && !isMinimized())
+        setSplitLeft(windowNameOf(this), m_split->sizes().value(0));
 }
 
 void Form书库列表::resizeEvent(QResizeEvent* e)
@@ -292,6 +346,7 @@ void Form书库列表::resizeEvent(QResizeEvent* e)
     const int w = contentsRect().width();
     m_status->pwidth(1, w);
     m_status->pwidth(2, w / 100);
+    rememberSplitter();
     paintBacks();
 }
 

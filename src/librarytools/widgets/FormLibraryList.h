@@ -39,8 +39,10 @@ public:
     // descending) and the rows sort by that column's kind.
     void columnClick(int header);
     void showMsg(const QString& text, int panel = 1);
-    // Opens the tree down to id, every category on the way as a click would.
-    void navigateTo(qint32 id);
+    // Opens the tree down to id, every category on the way as a click would; false when a category on the
+    // way was refused.
+    bool navigateTo(qint32 id);
+    QSplitter* splitter() const { return m_split; }
 
     QTreeWidget* tvw1;
     QTreeWidget* ListView1;
@@ -51,12 +53,16 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void done(int r) override;
 
 private:
     void load();
     void paintBacks();
     void paintListBack();
+    // The bar between tree and list: placed once from the remembered "splitLeft", remembered after layouts.
+    void placeSplitter();
+    void rememberSplitter();
     ctreebook* m_book = nullptr;
     qint32 m_callerHandle = 0;
     qint32 m_handle;
@@ -67,6 +73,9 @@ private:
     bool m_navigating = false;
     bool m_placed = false;
     bool m_descending = false;
+    bool m_splitPlaced = false;
+    bool m_navigationRefused = false;
+    bool m_shownNow = false;
     std::unique_ptr<coffrel::QtTreeView> m_tree;
     std::unique_ptr<coffrel::QtReportView> m_list;
     QSplitter* m_split;

@@ -41,8 +41,12 @@ QVariant showPasswordChangeWindow(const DialogRequest& req)
 {
     const QVariantMap m = req.initial.toMap();
     Form更改口令 w(QApplication::activeWindow());
-    // A folder without a password has the empty text as its old one; a hash is judged by the library.
-    w.setOldpass(m.value(QStringLiteral("hasOld")).toBool() ? std::nullopt : std::optional<QString>(QString()));
+    // The library's check of the old box; without one, a folder without a password: only the empty text.
+    const OldPasswordCheck check = m.value(QStringLiteral("check")).value<OldPasswordCheckHolder>().matches;
+    if (check)
+        w.setOldPasswordCheck(check);
+    else
+        w.setOldpass(QString());
     w.setTitle(req.text);
     w.exec();
     if (w.newpass() == QLatin1String("cancel"))
@@ -63,13 +67,15 @@ std::optional<QString> askPassword(const QString& title)
     return typed;
 }
 
-std::optional<workspace::PasswordChange> changePassword(const QString& title, bool hasOld)
+std::optional<workspace::PasswordChange> changePassword(const QString& title, bool hasOld,
+                                                        const OldPasswordCheck& oldMatches)
 {
     DialogRequest r;
     r.kind = DialogKind::Custom;
     r.customKind = passwordChangeKind;
     r.text = title;
-    r.initial = QVariantMap{{QStringLiteral("hasOld"), hasOld}};
+    r.initial = QVariantMap{{QStringLiteral("hasOld"), hasOld},
+                            {QStringLiteral("check"), QVariant::fromValue(OldPasswordCheckHolder{oldMatches})}};
     const QVariant a = Dialogs::request(r);
     if (!a.isValid())
         return std::nullopt;
@@ -90,9 +96,10 @@ std::optional<workspace::PasswordChange> changePassword(const QString& title, bo
 class PasswordWindows : public workspace::PasswordWindow {
 public:
     std::optional<QString> ask(const QString& title) override { return askPassword(title); }
-    std::optional<workspace::PasswordChange> change(const QString& title, bool hasOld) override
+    std::optional<workspace::PasswordChange> change(const QString& title, bool hasOld,
+                                                    const std::function<bool(const QString&)>& oldMatches) override
     {
-        return changePassword(title, hasOld);
+        return changePassword(title, hasOld, oldMatches);
     }
 };
 
