@@ -9,9 +9,11 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QPolygonF>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -153,16 +155,79 @@ TEST(GifPlayer, PlacesFramesWhereTheFittedPictureLies)
     ucCanvasModel canvas;
     canvas.resize(200, 200);
     cGif player;
-    player.init(&canvas, true, [] { return QRectF(10, 20, 50, 25); });
+    player.init(&canvas, true, [] { return QPolygonF(QRectF(10, 20, 50, 25)); });
     ASSERT_TRUE(player.LoadFromData(gif));
     EXPECT_EQ(player.frameRect(), QRectF(10, 20, 50, 25));
     player.ThatTime();
     EXPECT_EQ(spareAt(canvas, 40, 35), QColor(Qt::red));
     EXPECT_EQ(qAlpha(spareAt(canvas, 70, 35).rgba()), 0);
     // Not fitted, the picture lies where the host put it all the same.
-    player.init(&canvas, false, [] { return QRectF(30, 40, 100, 50); });
+    player.init(&canvas, false, [] { return QPolygonF(QRectF(30, 40, 100, 50)); });
     ASSERT_TRUE(player.LoadFromData(gif));
     EXPECT_EQ(player.frameRect(), QRectF(30, 40, 100, 50));
+}
+
+// Whether the centre of pixel (x, y) lies inside the quadrilateral or within `slack` pixels of its edges.
+bool nearQuad(const QPolygonF& q, int x, int y, double slack)
+{
+    const QPointF p(x + 0.5, y + 0.5);
+    if (q.containsPoint(p, Qt::OddEvenFill))
+        return true;
+    for (int i = 0; i < 4; ++i) {
+        const QPointF a = q[i], b = q[(i + 1) % 4], ab = b - a;
+        const double t = std::clamp(QPointF::dotProduct(p - a, ab) / QPointF::dotProduct(ab, ab), 0.0, 1.0);
+        const QPointF d = p - (a + t * ab);
+        if (std::hypot(d.x(), d.y()) <= slack)
+            return true;
+    }
+    return false;
+}
+
+TEST(GifPlayer, TurnsAndPullsFramesWithThePicture)
+{
+    // Frames drawn as the upright rectangle the corners span covered the canvas round a turned picture.
+    const QByteArray gif = makeGif(100, 50, {{1, 5}, {2, 5}});
+    auto turned = [](double degrees) {
+        const double a = degrees * M_PI / 180, co = std::cos(a), si = std::sin(a);
+        auto at = [&](double u, double v) { return QPointF(150 + u * co - v * si, 150 + u * si + v * co); };
+        return QPolygonF{at(-50, -25), at(50, -25), at(50, 25), at(-50, 25)};
+    };
+    struct Row {
+        const char* what;
+        QPolygonF corners;
+    };
+    const Row rows[] = {
+        {"turned 30 degrees", turned(30)},
+        {"turned 135 degrees", turned(135)},
+        {"pulled in perspective", QPolygonF{QPointF(110, 100), QPointF(190, 100), QPointF(260, 210), QPointF(40, 210)}},
+    };
+    for (const Row& r : rows) {
+        ucCanvasModel canvas;
+        canvas.resize(300, 300);
+        cGif player;
+        const QPolygonF q = r.corners;
+        player.init(&canvas, true, [q] { return q; });
+        ASSERT_TRUE(player.LoadFromData(gif)) << r.what;
+        EXPECT_EQ(player.frameCorners(), q) << r.what;
+        player.ThatTime();
+        const QImage img = canvas.layerSurface(ucCanvasModel::SpareLayer)->image();
+        int painted = 0, outside = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qAlpha(img.pixel(x, y)) > 0) {
+                    ++painted;
+                    outside += nearQuad(q, x, y, 1.5) ? 0 : 1;
+                }
+        EXPECT_GT(painted, 3000) << r.what;
+        EXPECT_EQ(outside, 0) << r.what << ": drawn outside the picture's corners";
+        // The frame's colour near its centre and its mark (its top-left quarter) at the first corner, wherever
+        // the picture's top left was turned to.
+        const QPointF centre = (q[0] + q[1] + q[2] + q[3]) / 4;
+        const QPointF nearFirst = q[0] + (centre - q[0]) * 0.1;
+        EXPECT_EQ(spareAt(canvas, int(centre.x()), int(centre.y())), QColor(Qt::red)) << r.what;
+        EXPECT_EQ(spareAt(canvas, int(nearFirst.x()), int(nearFirst.y())), QColor(0, 200, 0)) << r.what;
+        EXPECT_EQ(player.frameRect(), q.boundingRect()) << r.what;
+    }
 }
 
 TEST(GifPlayer, StillPicturesAndFailedLoadsDoNotPlay)
