@@ -22,6 +22,8 @@
 #include "TestClock.h"
 #include "common/Provided.h"
 #include "composer/CExtPicSrf.h"
+#include "composer/cImageResizer.h"
+#include "drawing/ControlPoints.h"
 #include "drawing/ucCanvasModel.h"
 #include "pictures/GifBlocks.h"
 #include "pictures/PictureWindows.h"
@@ -167,12 +169,10 @@ TEST(GifPlayer, PlacesFramesWhereTheFittedPictureLies)
     EXPECT_EQ(player.frameRect(), QRectF(30, 40, 100, 50));
 }
 
-// Whether the centre of pixel (x, y) lies inside the quadrilateral or within `slack` pixels of its edges.
-bool nearQuad(const QPolygonF& q, int x, int y, double slack)
+// Whether the centre of pixel (x, y) lies within `slack` pixels of one of the quadrilateral's edges.
+bool nearEdge(const QPolygonF& q, int x, int y, double slack)
 {
     const QPointF p(x + 0.5, y + 0.5);
-    if (q.containsPoint(p, Qt::OddEvenFill))
-        return true;
     for (int i = 0; i < 4; ++i) {
         const QPointF a = q[i], b = q[(i + 1) % 4], ab = b - a;
         const double t = std::clamp(QPointF::dotProduct(p - a, ab) / QPointF::dotProduct(ab, ab), 0.0, 1.0);
@@ -181,6 +181,12 @@ bool nearQuad(const QPolygonF& q, int x, int y, double slack)
             return true;
     }
     return false;
+}
+
+// Whether the centre of pixel (x, y) lies inside the quadrilateral or within `slack` pixels of its edges.
+bool nearQuad(const QPolygonF& q, int x, int y, double slack)
+{
+    return q.containsPoint(QPointF(x + 0.5, y + 0.5), Qt::OddEvenFill) || nearEdge(q, x, y, slack);
 }
 
 TEST(GifPlayer, TurnsAndPullsFramesWithThePicture)
@@ -228,6 +234,61 @@ TEST(GifPlayer, TurnsAndPullsFramesWithThePicture)
         EXPECT_EQ(spareAt(canvas, int(nearFirst.x()), int(nearFirst.y())), QColor(0, 200, 0)) << r.what;
         EXPECT_EQ(player.frameRect(), q.boundingRect()) << r.what;
     }
+}
+
+TEST(GifPlayer, FramesCoverWhatThePictureEngineDrewOfTheTurnedPicture)
+{
+    // The engine draws the GIF's first frame, turned by a corner dragged about the centre; the player, placed
+    // where the engine painted, draws its frames over exactly those pixels.
+    const QByteArray gif = makeGif(100, 50, {{1, 5}, {2, 5}});
+    ucCanvasModel canvas;
+    canvas.resize(300, 300);
+    cImageResizer engine;
+    engine.setCanvas(&canvas);
+    engine.resetMPMToZero();
+    engine.setBorderWidth(0);
+    engine.setBorderBakAlpha(0);
+    const QImage first = QImage::fromData(gif, "GIF").convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_FALSE(first.isNull());
+    engine.absPositionTo(0, 0, 75);
+    engine.resetControlPointsPos(true);
+    engine.init2(cCairoSurface::fromImage(first), false);
+    // Corner 2 dragged to 0.6 of its distance from the centre, 30 degrees on.
+    cControlPoint* p = engine.ctlPoint(2);
+    ASSERT_NE(p, nullptr);
+    const QPointF c(engine.mcpPosX(0), engine.mcpPosY(0)), v = QPointF(p->x(), p->y()) - c;
+    const double a = 30 * M_PI / 180;
+    const QPointF to =
+        c + 0.6 * QPointF(v.x() * std::cos(a) - v.y() * std::sin(a), v.x() * std::sin(a) + v.y() * std::cos(a));
+    canvas.mousePress(1, 0, p->x(), p->y());
+    canvas.mouseMove(1, 0, to.x(), to.y());
+    canvas.mouseRelease(1, 0, to.x(), to.y());
+    engine.refresh(false);
+    const coffrel::Corners q = engine.paintedCorners();
+    const QPolygonF quad{q[0], q[1], q[2], q[3]};
+    ASSERT_GT(std::abs(q[1].y() - q[0].y()), 20) << "the picture is turned";
+
+    cGif player;
+    player.init(&canvas, true, [&engine] {
+        const coffrel::Corners k = engine.paintedCorners();
+        return QPolygonF{k[0], k[1], k[2], k[3]};
+    });
+    ASSERT_TRUE(player.LoadFromData(gif));
+    player.ThatTime();
+    const QImage still = canvas.baseSurface()->image(), frame = canvas.layerSurface(ucCanvasModel::SpareLayer)->image();
+    int both = 0, apart = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const bool s = qAlpha(still.pixel(x, y)) > 128, f = qAlpha(frame.pixel(x, y)) > 128;
+            // Pixels on the edge are sampled by two painters; those off it must agree.
+            if (s && f)
+                ++both;
+            else if (s != f && !nearEdge(quad, x, y, 2))
+                ++apart;
+        }
+    EXPECT_GT(both, 4000);
+    EXPECT_EQ(apart, 0) << "pixels off the edge that the frame and the still picture do not share";
+    EXPECT_EQ(frame.pixel(int(c.x()), int(c.y())), still.pixel(int(c.x()), int(c.y())));
 }
 
 TEST(GifPlayer, StillPicturesAndFailedLoadsDoNotPlay)
