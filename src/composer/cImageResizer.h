@@ -225,6 +225,9 @@ public:
     cSurfaceProcess* cSrfOp() const { return m_cSrfOp.get(); }
     PhTimer* renderTimer() const { return m_phTimer.get(); }
     cIntervalTimer* intervalTimer() const { return m_mtimer.get(); }
+    // The four corners of the picture as draw paints it (top left, top right, bottom right, bottom left), turned
+    // or pulled, frame included: for the live corner points and for what is drawn over the picture.
+    coffrel::Corners paintedCorners() const;
 
 signals:
     void showMsg(const QString& msg);
@@ -270,8 +273,6 @@ private:
     // init and init2 after their picture is loaded: steps shared by both and by clony. The picture is placed
     // whole on the canvas (fitPaintedInCanvas), unless keepPlace: a copy shows it where its original does.
     void preparePicture(const SurfacePtr& loaded, bool fromSource, bool keepPlace = false);
-    // The four corners of the picture as draw paints it, frame included, for the live corner points.
-    coffrel::Corners paintedCorners() const;
     // The corners shrunk about the centre until the painted picture lies inside the canvas; a picture inside
     // it is left where it is.
     void fitPaintedInCanvas();

@@ -49,7 +49,7 @@ void cGif::init(ucCanvasModel* hWnd, qint32 w, qint32 h, bool stretch)
     m_placement = nullptr;
 }
 
-void cGif::init(ucCanvasModel* canvas, bool stretch, std::function<QRectF()> placement)
+void cGif::init(ucCanvasModel* canvas, bool stretch, std::function<QPolygonF()> placement)
 {
     init(canvas, canvas ? canvas->canvasWidth() : 0, canvas ? canvas->canvasHeight() : 0, stretch);
     m_placement = std::move(placement);
@@ -182,16 +182,40 @@ void cGif::placeFrame()
     offsetY = whole(r.y());
 }
 
+QPolygonF cGif::placedCorners() const
+{
+    if (!m_placement)
+        return {};
+    QPolygonF p = m_placement();
+    if (p.size() == 5 && p.isClosed())
+        p.removeLast();  // a closed polygon, as QPolygonF makes of a rectangle
+    if (p.size() != 4)
+        return {};
+    const QRectF span = p.boundingRect();
+    if (!(span.width() > 0 && span.height() > 0))
+        return {};
+    return p;
+}
+
+QPolygonF cGif::frameCorners() const
+{
+    if (m_width <= 0 || m_height <= 0)
+        return {};
+    // Where the host drew the picture, when it says: the frames cover it exactly, fitted or not, turned or not.
+    const QPolygonF placed = placedCorners();
+    if (!placed.isEmpty())
+        return placed;
+    const QRectF r = frameRect();
+    return QPolygonF{r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
+}
+
 QRectF cGif::frameRect() const
 {
     if (m_width <= 0 || m_height <= 0)
         return {};
-    // Where the host drew the picture, when it says: the frames cover it exactly, fitted or not.
-    if (m_placement) {
-        const QRectF p = m_placement();
-        if (p.width() > 0 && p.height() > 0)
-            return p;
-    }
+    const QPolygonF placed = placedCorners();
+    if (!placed.isEmpty())
+        return placed.boundingRect();
     if (!m_stretch)
         return QRectF(offsetX, offsetY, m_width, m_height);
     // Fitted into the target and centred, as the picture engine fits the picture: a target narrower than the
@@ -341,6 +365,42 @@ bool cGif::DrawFrameGIF(const ContextPtr& dcIn)
     if (!dc || !dc->surface())
         return false;
     const QRectF r = frameRect();
+    const QPolygonF q = frameCorners();
+    // A picture the engine turned or pulled: its corners are not those of the rectangle they span.
+    const bool upright = q.size() == 4 && q[0] == r.topLeft() && q[1] == r.topRight() && q[2] == r.bottomRight() &&
+                         q[3] == r.bottomLeft();
+    if (!upright) {
+        if (m_frame.isNull())
+            return false;
+        m_shownFrame = -1;
+        if (!m_frameSurface)
+            m_frameSurface = cCairoSurface::adoptImage(QImage(m_frame));
+        if (!m_frameSurface)
+            return false;
+        // A parallelogram (a turned picture) is an affine map of the frame, sampled as the engine samples the
+        // still picture; any other quadrilateral (pulled in perspective) is mapped as the engine maps it.
+        const QPointF ex = q[1] - q[0], ey = q[3] - q[0];
+        const QPointF miss = q[2] - (q[1] + ey);
+        const double tolerance = 1e-6 * std::max(1.0, r.width() + r.height());
+        if (std::abs(miss.x()) <= tolerance && std::abs(miss.y()) <= tolerance) {
+            cairo_t* cr = dc->cr();
+            cairo_save(cr);
+            cairo_matrix_t m;
+            cairo_matrix_init(&m, ex.x() / m_width, ex.y() / m_width, ey.x() / m_height, ey.y() / m_height, q[0].x(),
+                              q[0].y());
+            cairo_transform(cr, &m);
+            dc->drawSurface(m_frameSurface, 0, 0, m_width, m_height, coffrel::composerFilter, 1.0);
+            cairo_restore(cr);
+        } else if (!dc->drawSurfaceQuad(m_frameSurface, q[0], q[1], q[2], q[3], 1.0, 4, 4.5)) {
+            return false;
+        }
+        ++m_framesShown;
+        if (onCanvas) {
+            m_drewOnCanvas = true;
+            m_canvas->redraw(m_canvas->pointsShown());
+        }
+        return true;
+    }
     // A frame that changes a small part of the screen (a quarter or less) is drawn into the picture shown
     // there alone, which is then painted whole: a tick then costs the target's size, not the screen's.
     const QRect changed = changedSincePrevious();

@@ -12,12 +12,14 @@
 // drawn into that part of the picture shown alone, kept at the target's size: a tick of a one-pixel frame over
 // a 4000 x 4000 screen takes about 5 ms instead of 450 ms.
 //
-// Where a frame goes: into the rectangle a host's placement gives (the viewer host passes where its picture
-// engine drew the first frame); else with the stretch flag off at (offsetX, offsetY) = (0, 0) in its own size,
-// with it on fitted into the target (targetWidth x targetHeight) and centred there as a fitted picture is. A
-// frame is sampled as the picture engine samples the picture under it (composerFilter: bilinear, from box-filtered
-// reductions below half size), so the frames lie exactly over it; cairo's "best" filter cost 100 ms a frame for
-// an 800 x 600 GIF fitted into a 1600 x 1000 window, against 10 ms now.
+// Where a frame goes: into the four corners a host's placement gives (the viewer host passes where its picture
+// engine drew the first frame, turned or pulled as the engine drew it: a turned picture's frames are turned with
+// it, a pulled one's mapped into its quadrilateral); else with the stretch flag off at (offsetX, offsetY) = (0, 0) in
+// its own size, with it on fitted into the target (targetWidth x targetHeight) and centred there as a fitted picture
+// is. A frame is sampled as the picture engine samples the picture under it (composerFilter: bilinear, from
+// box-filtered reductions below half size), so the frames lie exactly over it; cairo's "best" filter cost 100 ms a
+// frame for an 800 x 600 GIF fitted into a 1600 x 1000 window, against 10 ms now. A turned or pulled frame is
+// painted whole at each tick (the parts drawing below is for upright frames).
 //
 // frameDelays holds what the file stores (hundredths of a second times 10; a 0 stays 0). A delay under 20 ms
 // (0 and 1 hundredths, common in GIFs made to play "as fast as possible") is played as 100 ms, as the web
@@ -32,6 +34,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QPolygonF>
 #include <QRectF>
 #include <QTimer>
 #include <QVector>
@@ -65,8 +68,9 @@ public:
     // The target canvas, the target size (0: the picture's own, taken at load) and the stretch flag; stops the
     // frame timer.
     void init(ucCanvasModel* hWnd, qint32 w, qint32 h, bool stretch);
-    // The viewer host's form: the canvas's size, and where the picture lies on it (an empty rectangle: fitted).
-    void init(ucCanvasModel* canvas, bool stretch, std::function<QRectF()> placement) override;
+    // The viewer host's form: the canvas's size, and where the picture lies on it, its corners top left first and
+    // clockwise (fewer than four corners, or corners that span nothing: fitted).
+    void init(ucCanvasModel* canvas, bool stretch, std::function<QPolygonF()> placement) override;
     void setHWnd(ucCanvasModel* h);
     // A context to draw into instead of the canvas's top layer (null: the canvas).
     void setHdc(const ContextPtr& dc) { m_dc = dc; }
@@ -111,7 +115,9 @@ public:
     static qint32 playedDelay(qint32 storedMs) { return storedMs < kShortestDelayMs ? kShortDelayPlayedMs : storedMs; }
     // Frames drawn since the last load (for hosts and tests).
     int framesShown() const { return m_framesShown; }
-    // The rectangle the next frame is drawn into, in target pixels.
+    // The corners the next frame is drawn into (top left, top right, bottom right, bottom left), in target
+    // pixels, and the upright rectangle they span.
+    QPolygonF frameCorners() const;
     QRectF frameRect() const;
 
 private:
@@ -123,13 +129,15 @@ private:
     QRect changedSincePrevious() const;
     // Brings the picture shown (w x h, the frame drawn into r) up to the selected frame.
     bool updateShown(int w, int h, const QRectF& r);
+    // The corners the host's placement gives, empty when it gives none that span a picture.
+    QPolygonF placedCorners() const;
 
     QPointer<ucCanvasModel> m_canvas;
     ContextPtr m_dc;
     qint32 m_targetW = 0, m_targetH = 0;
     qint32 m_givenW = 0, m_givenH = 0;
     bool m_stretch = false;
-    std::function<QRectF()> m_placement;
+    std::function<QPolygonF()> m_placement;
 
     QByteArray m_bytes;
     QBuffer m_buffer;

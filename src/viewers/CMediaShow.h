@@ -164,7 +164,7 @@ private:
     // CMediaShow_events.cpp
     void connectEvents();
     void canvasKeyPressed(int keyCode, int shift);
-    QRectF picturePlace() const;
+    QPolygonF picturePlace() const;
 
     coffrel::ViewerFactory* m_factory;
     std::unique_ptr<coffrel::PictureStage> m_stage;

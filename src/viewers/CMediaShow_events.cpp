@@ -1,6 +1,6 @@
 // The viewer host's events: keys on the canvas move and zoom the picture, keys on the container go to the
 // host, the picture engine's and the GIF player's messages go out as showMsg.
-#include <QRectF>
+#include <QPolygonF>
 
 #include "drawing/ucCanvasModel.h"
 #include "viewers/CMediaShow.h"
@@ -64,14 +64,7 @@ void CMediaShow::refrshPicture1(cCairoContext*)
     m_stage->refresh(true);
 }
 
-QRectF CMediaShow::picturePlace() const
+QPolygonF CMediaShow::picturePlace() const
 {
-    double x0 = m_stage->mcpPosX(1), x1 = x0, y0 = m_stage->mcpPosY(1), y1 = y0;
-    for (int i = 2; i <= 4; ++i) {
-        x0 = std::min(x0, m_stage->mcpPosX(i));
-        x1 = std::max(x1, m_stage->mcpPosX(i));
-        y0 = std::min(y0, m_stage->mcpPosY(i));
-        y1 = std::max(y1, m_stage->mcpPosY(i));
-    }
-    return QRectF(x0, y0, x1 - x0, y1 - y0);
+    return m_stage->paintedCorners();
 }

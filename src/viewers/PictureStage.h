@@ -2,6 +2,7 @@
 // What the viewer host asks of the picture engine that shows a picture on its canvas. The composition engine
 // stands behind it once it is there; until then CanvasPictureStage draws the picture plainly on the canvas.
 #include <QByteArray>
+#include <QPolygonF>
 #include <QString>
 #include <functional>
 
@@ -35,6 +36,14 @@ public:
     virtual double mcpPosY(int point) const = 0;
     virtual void setMcpPosX(int point, double value) = 0;
     virtual void setMcpPosY(int point, double value) = 0;
+    // Where the picture is painted: its four corners, top left first and clockwise, turned or pulled as drawn.
+    virtual QPolygonF paintedCorners() const
+    {
+        QPolygonF corners;
+        for (int i = 1; i <= 4; ++i)
+            corners << QPointF(mcpPosX(i), mcpPosY(i));
+        return corners;
+    }
     // Animated scenes and motions.
     virtual bool moviesIsRunning() const = 0;
     virtual void stopMovies() = 0;

@@ -83,6 +83,12 @@ double ComposedPictureStage::mcpPosY(int point) const
     return m_engine->mcpPosY(point);
 }
 
+QPolygonF ComposedPictureStage::paintedCorners() const
+{
+    const coffrel::Corners q = m_engine->paintedCorners();
+    return QPolygonF{q[0], q[1], q[2], q[3]};
+}
+
 void ComposedPictureStage::setMcpPosX(int point, double value)
 {
     m_engine->setMcpPosX(point, value);

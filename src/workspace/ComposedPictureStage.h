@@ -26,6 +26,7 @@ public:
     double mcpPosY(int point) const override;
     void setMcpPosX(int point, double value) override;
     void setMcpPosY(int point, double value) override;
+    QPolygonF paintedCorners() const override;
     bool moviesIsRunning() const override;
     void stopMovies() override;
     void setShowMode(qint32 mode) override;

@@ -304,6 +304,36 @@ TEST_F(SettingsDialogTest, ThumbnailPagesHoldSixtyAndTheRingMarksTheCurrentPictu
     EXPECT_EQ(d.Pics[3]->toolTip(), QStringLiteral("图40(40)"));
 }
 
+TEST_F(SettingsDialogTest, ThePicturePageSaysWhereItsPicturesComeFromWhenThereAreNone)
+{
+    // A fresh install has no skin library: the page showed an empty panel and nothing else.
+    struct Case {
+        const char* what;
+        int pictures;  // -1: no skin library at all
+        const char* says;
+    };
+    for (const Case& c : {Case{"no library", -1, "这个文件还不存在"}, Case{"an empty library", 0, "库中还没有图片"},
+                          Case{"a library with pictures", 3, nullptr}}) {
+        SCOPED_TRACE(c.what);
+        coffrel::setSkinLibrary(c.pictures < 0 ? std::unique_ptr<SkinPictureStore>()
+                                               : std::make_unique<CountedSkins>(c.pictures));
+        Form参数 d;
+        d.Form_Load();
+        ASSERT_NE(d.LabelNoSkins, nullptr);
+        EXPECT_EQ(d.LabelNoSkins->parentWidget(), d.Pics[0]->parentWidget()) << "on the picture panel";
+        if (!c.says) {
+            EXPECT_TRUE(d.LabelNoSkins->isHidden());
+            EXPECT_FALSE(d.Pics[0]->isHidden());
+        } else {
+            EXPECT_FALSE(d.LabelNoSkins->isHidden());
+            EXPECT_TRUE(d.LabelNoSkins->text().contains(QStringLiteral("wallpaper.dat")));
+            EXPECT_TRUE(d.LabelNoSkins->text().contains(QString::fromUtf8(c.says))) << d.LabelNoSkins->text().toStdString();
+            EXPECT_TRUE(d.Pics[0]->isHidden());
+        }
+        d.Command2_Click();
+    }
+}
+
 TEST_F(SettingsDialogTest, TheMainWindowsConfigCommandOpensTheWindow)
 {
     ASSERT_TRUE(start());

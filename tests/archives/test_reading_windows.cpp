@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "ArchiveFixture.h"
 #include "ScriptedMenu.h"
@@ -480,6 +481,45 @@ TEST_F(ReadingWindowTest, ArchiveWindowExtractsTheEntryClickedAndShowsItsStatus)
     EXPECT_EQ(readSetting(QStringLiteral("压缩浏览窗口定位"), QStringLiteral("currDocPath")), QStringLiteral("a"));
     FormTreeZip& again = openZipWindow(root + QStringLiteral("/pack.zip"));
     EXPECT_EQ(again.treeView().selectedKey(), again.controller()->folderKey(QStringLiteral("a")));
+}
+
+// Entry names are names, never paths: entries that climb out of the temporary folder, or name a folder of the
+// disk, are extracted inside it or not at all, whether clicked in the tree or taken with their folder for the
+// picture hand-offs.
+TEST_F(ReadingWindowTest, ArchiveEntriesNamedAsPathsStayInsideTheTemporaryFolder)
+{
+    const QString outside = root + QStringLiteral("/outside");
+    QDir().mkpath(outside);
+    const QString hostile = root + QStringLiteral("/hostile.zip");
+    ASSERT_TRUE(coffrel::test::writeZipFile(
+        hostile, {coffrel::test::zipFile("../up-h8.txt", "up"), coffrel::test::zipFile("a/../../twice-h8.txt", "twice"),
+                  coffrel::test::zipFile((outside + QStringLiteral("/abs-h8.txt")).toUtf8(), "absolute"),
+                  coffrel::test::zipFile("a/..\\..\\back-h8.txt", "back"), coffrel::test::zipFile("ok.txt", "fine")}));
+    FormTreeZip& w = openZipWindow(hostile);
+    QTest::qWait(coffrel::test::waitMs(20));
+    // Every node clicked as a user clicks it.
+    QList<QTreeWidgetItem*> items;
+    for (QTreeWidgetItemIterator it(w.tree()); *it; ++it)
+        items << *it;
+    ASSERT_GE(items.size(), 2);
+    for (QTreeWidgetItem* item : items) {
+        w.tree()->scrollToItem(item);
+        QTest::mouseClick(w.tree()->viewport(), Qt::LeftButton, {}, w.tree()->visualItemRect(item).center());
+    }
+    if (ArchiveTreeBase* c = w.controller()) {
+        c->extractAllFileByPath(QString());
+        c->extractAllFileByPath(QStringLiteral("a"));
+    }
+    EXPECT_TRUE(w.gotoPath(QStringLiteral("ok.txt"), true));
+    EXPECT_EQ(w.rt1()->toPlainText(), QStringLiteral("fine"));
+    const QString temp = QDir(tmpFolder).absolutePath();
+    for (const QString& escaped :
+         {temp + QStringLiteral("/up-h8.txt"), temp + QStringLiteral("/twice-h8.txt"),
+          temp + QStringLiteral("/back-h8.txt"), QFileInfo(temp).absolutePath() + QStringLiteral("/up-h8.txt"),
+          QFileInfo(temp).absolutePath() + QStringLiteral("/twice-h8.txt"), root + QStringLiteral("/up-h8.txt"),
+          outside + QStringLiteral("/abs-h8.txt"), QDir::currentPath() + QStringLiteral("/../up-h8.txt")})
+        EXPECT_FALSE(QFileInfo::exists(escaped)) << escaped.toStdString();
+    EXPECT_TRUE(QDir(outside).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
 // An archive opened from an archive of the same name gets a copy of its own: the outer window still reads

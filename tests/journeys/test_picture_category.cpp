@@ -89,6 +89,13 @@ TEST_F(PictureCategory, ShowComposeSaveAndLoadBack)
                 ASSERT_TRUE(waitFor([&] { return w.Picture1->isVisible() && engineOf(w) && engineOf(w)->isLoaded(); }));
             });
 
+            step(QStringLiteral("image-mode-on-a-picture"), [&] {
+                // The tree menu's image mode reads texts on pictures: on a picture it says so and opens nothing.
+                treeMenu(w, treeItemTitled(w.tvw1, QStringLiteral("红")), QStringLiteral("图像模式浏览"));
+                EXPECT_TRUE(waitFor([&] { return status(w) == QStringLiteral("本模式只能浏览文本格式内容。"); }, 5000))
+                    << status(w).toStdString();
+            });
+
             step(QStringLiteral("slide-show"), [&] {
                 pane.startSlideShow(true, 0);
                 ASSERT_TRUE(waitFor([&] { return pane.slideShowOn(); }, 10000));

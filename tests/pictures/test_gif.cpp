@@ -9,9 +9,11 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QPolygonF>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -20,6 +22,8 @@
 #include "TestClock.h"
 #include "common/Provided.h"
 #include "composer/CExtPicSrf.h"
+#include "composer/cImageResizer.h"
+#include "drawing/ControlPoints.h"
 #include "drawing/ucCanvasModel.h"
 #include "pictures/GifBlocks.h"
 #include "pictures/PictureWindows.h"
@@ -153,16 +157,138 @@ TEST(GifPlayer, PlacesFramesWhereTheFittedPictureLies)
     ucCanvasModel canvas;
     canvas.resize(200, 200);
     cGif player;
-    player.init(&canvas, true, [] { return QRectF(10, 20, 50, 25); });
+    player.init(&canvas, true, [] { return QPolygonF(QRectF(10, 20, 50, 25)); });
     ASSERT_TRUE(player.LoadFromData(gif));
     EXPECT_EQ(player.frameRect(), QRectF(10, 20, 50, 25));
     player.ThatTime();
     EXPECT_EQ(spareAt(canvas, 40, 35), QColor(Qt::red));
     EXPECT_EQ(qAlpha(spareAt(canvas, 70, 35).rgba()), 0);
     // Not fitted, the picture lies where the host put it all the same.
-    player.init(&canvas, false, [] { return QRectF(30, 40, 100, 50); });
+    player.init(&canvas, false, [] { return QPolygonF(QRectF(30, 40, 100, 50)); });
     ASSERT_TRUE(player.LoadFromData(gif));
     EXPECT_EQ(player.frameRect(), QRectF(30, 40, 100, 50));
+}
+
+// Whether the centre of pixel (x, y) lies within `slack` pixels of one of the quadrilateral's edges.
+bool nearEdge(const QPolygonF& q, int x, int y, double slack)
+{
+    const QPointF p(x + 0.5, y + 0.5);
+    for (int i = 0; i < 4; ++i) {
+        const QPointF a = q[i], b = q[(i + 1) % 4], ab = b - a;
+        const double t = std::clamp(QPointF::dotProduct(p - a, ab) / QPointF::dotProduct(ab, ab), 0.0, 1.0);
+        const QPointF d = p - (a + t * ab);
+        if (std::hypot(d.x(), d.y()) <= slack)
+            return true;
+    }
+    return false;
+}
+
+// Whether the centre of pixel (x, y) lies inside the quadrilateral or within `slack` pixels of its edges.
+bool nearQuad(const QPolygonF& q, int x, int y, double slack)
+{
+    return q.containsPoint(QPointF(x + 0.5, y + 0.5), Qt::OddEvenFill) || nearEdge(q, x, y, slack);
+}
+
+TEST(GifPlayer, TurnsAndPullsFramesWithThePicture)
+{
+    // Frames drawn as the upright rectangle the corners span covered the canvas round a turned picture.
+    const QByteArray gif = makeGif(100, 50, {{1, 5}, {2, 5}});
+    auto turned = [](double degrees) {
+        const double a = degrees * M_PI / 180, co = std::cos(a), si = std::sin(a);
+        auto at = [&](double u, double v) { return QPointF(150 + u * co - v * si, 150 + u * si + v * co); };
+        return QPolygonF{at(-50, -25), at(50, -25), at(50, 25), at(-50, 25)};
+    };
+    struct Row {
+        const char* what;
+        QPolygonF corners;
+    };
+    const Row rows[] = {
+        {"turned 30 degrees", turned(30)},
+        {"turned 135 degrees", turned(135)},
+        {"pulled in perspective", QPolygonF{QPointF(110, 100), QPointF(190, 100), QPointF(260, 210), QPointF(40, 210)}},
+    };
+    for (const Row& r : rows) {
+        ucCanvasModel canvas;
+        canvas.resize(300, 300);
+        cGif player;
+        const QPolygonF q = r.corners;
+        player.init(&canvas, true, [q] { return q; });
+        ASSERT_TRUE(player.LoadFromData(gif)) << r.what;
+        EXPECT_EQ(player.frameCorners(), q) << r.what;
+        player.ThatTime();
+        const QImage img = canvas.layerSurface(ucCanvasModel::SpareLayer)->image();
+        int painted = 0, outside = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qAlpha(img.pixel(x, y)) > 0) {
+                    ++painted;
+                    outside += nearQuad(q, x, y, 1.5) ? 0 : 1;
+                }
+        EXPECT_GT(painted, 3000) << r.what;
+        EXPECT_EQ(outside, 0) << r.what << ": drawn outside the picture's corners";
+        // The frame's colour near its centre and its mark (its top-left quarter) at the first corner, wherever
+        // the picture's top left was turned to.
+        const QPointF centre = (q[0] + q[1] + q[2] + q[3]) / 4;
+        const QPointF nearFirst = q[0] + (centre - q[0]) * 0.1;
+        EXPECT_EQ(spareAt(canvas, int(centre.x()), int(centre.y())), QColor(Qt::red)) << r.what;
+        EXPECT_EQ(spareAt(canvas, int(nearFirst.x()), int(nearFirst.y())), QColor(0, 200, 0)) << r.what;
+        EXPECT_EQ(player.frameRect(), q.boundingRect()) << r.what;
+    }
+}
+
+TEST(GifPlayer, FramesCoverWhatThePictureEngineDrewOfTheTurnedPicture)
+{
+    // The engine draws the GIF's first frame, turned by a corner dragged about the centre; the player, placed
+    // where the engine painted, draws its frames over exactly those pixels.
+    const QByteArray gif = makeGif(100, 50, {{1, 5}, {2, 5}});
+    ucCanvasModel canvas;
+    canvas.resize(300, 300);
+    cImageResizer engine;
+    engine.setCanvas(&canvas);
+    engine.resetMPMToZero();
+    engine.setBorderWidth(0);
+    engine.setBorderBakAlpha(0);
+    const QImage first = QImage::fromData(gif, "GIF").convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_FALSE(first.isNull());
+    engine.absPositionTo(0, 0, 75);
+    engine.resetControlPointsPos(true);
+    engine.init2(cCairoSurface::fromImage(first), false);
+    // Corner 2 dragged to 0.6 of its distance from the centre, 30 degrees on.
+    cControlPoint* p = engine.ctlPoint(2);
+    ASSERT_NE(p, nullptr);
+    const QPointF c(engine.mcpPosX(0), engine.mcpPosY(0)), v = QPointF(p->x(), p->y()) - c;
+    const double a = 30 * M_PI / 180;
+    const QPointF to =
+        c + 0.6 * QPointF(v.x() * std::cos(a) - v.y() * std::sin(a), v.x() * std::sin(a) + v.y() * std::cos(a));
+    canvas.mousePress(1, 0, p->x(), p->y());
+    canvas.mouseMove(1, 0, to.x(), to.y());
+    canvas.mouseRelease(1, 0, to.x(), to.y());
+    engine.refresh(false);
+    const coffrel::Corners q = engine.paintedCorners();
+    const QPolygonF quad{q[0], q[1], q[2], q[3]};
+    ASSERT_GT(std::abs(q[1].y() - q[0].y()), 20) << "the picture is turned";
+
+    cGif player;
+    player.init(&canvas, true, [&engine] {
+        const coffrel::Corners k = engine.paintedCorners();
+        return QPolygonF{k[0], k[1], k[2], k[3]};
+    });
+    ASSERT_TRUE(player.LoadFromData(gif));
+    player.ThatTime();
+    const QImage still = canvas.baseSurface()->image(), frame = canvas.layerSurface(ucCanvasModel::SpareLayer)->image();
+    int both = 0, apart = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const bool s = qAlpha(still.pixel(x, y)) > 128, f = qAlpha(frame.pixel(x, y)) > 128;
+            // Pixels on the edge are sampled by two painters; those off it must agree.
+            if (s && f)
+                ++both;
+            else if (s != f && !nearEdge(quad, x, y, 2))
+                ++apart;
+        }
+    EXPECT_GT(both, 4000);
+    EXPECT_EQ(apart, 0) << "pixels off the edge that the frame and the still picture do not share";
+    EXPECT_EQ(frame.pixel(int(c.x()), int(c.y())), still.pixel(int(c.x()), int(c.y())));
 }
 
 TEST(GifPlayer, StillPicturesAndFailedLoadsDoNotPlay)

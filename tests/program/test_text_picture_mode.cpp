@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -17,6 +20,7 @@
 #include "common/TextCodec.h"
 #include "composition/widgets/FormSrfText.h"
 #include "composition/widgets/Install.h"
+#include "ui/widgets/Cstatusbar.h"
 #include "library/TreeControls.h"
 #include "workspace/CommandTable.h"
 #include "workspace/LibraryPane.h"
@@ -87,6 +91,39 @@ TEST_F(TextPictureMode, TheTreeCommandOpensTheWindowOnTheSelectedText)
     form->close();
     QCoreApplication::processEvents();
     EXPECT_EQ(w->rt1->textCursor().selectionStart(), reached);
+}
+
+// On a library of pictures the window reads texts only: the command says so on the status bar, on a picture
+// and on a category alike, and opens nothing.
+TEST_F(TextPictureMode, OnAPictureOrACategoryTheStatusSaysItReadsTextsOnly)
+{
+    QImage img(30, 20, QImage::Format_RGB32);
+    img.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(img.save(&buf, "PNG"));
+    coffrel::test::TestLibrary lib(QStringLiteral("pictures"));
+    lib.add(2, 1, QStringLiteral("照片"), true);
+    lib.add(3, 2, QStringLiteral("一张"), false, png, QStringLiteral("png"));
+    lib.book.closeDB();
+    ASSERT_TRUE(start());
+    FormTamsel私密保险库* w = open();
+    auto* ws = dynamic_cast<coffrel::workspace::LibraryWorkspace*>(w->workspace());
+    ASSERT_NE(ws, nullptr);
+    ASSERT_TRUE(ws->openLibrary(lib.path));
+    ASSERT_TRUE(ws->pane().fillCategory(QStringLiteral("2id")));
+    for (const QString& key : {coffrel::keyOfId(3), QStringLiteral("2id")}) {
+        ws->pane().nodeClick(key);
+        w->statusBar()->showMsg(QStringLiteral("-"), 1);
+        ASSERT_TRUE(ws->menus().commands().run(QStringLiteral("图像模式浏览"))) << key.toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->statusBar()->panel(1)->text(), QStringLiteral("本模式只能浏览文本格式内容。"))
+            << key.toStdString();
+        EXPECT_TRUE(w->statusBar()->panel(1)->isVisible());
+        for (QWidget* t : QApplication::topLevelWidgets())
+            EXPECT_FALSE(qobject_cast<FormSrfText*>(t) && t->isVisible()) << key.toStdString();
+    }
 }
 
 }  // namespace

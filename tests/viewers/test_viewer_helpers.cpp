@@ -220,11 +220,11 @@ TEST_F(HostFixture, AGifGoesToTheProvidedPlayerAndOtherPicturesStopIt)
     };
     struct Player : GifPlayer {
         explicit Player(Calls& c) : calls(c) {}
-        void init(ucCanvasModel* canvas, bool, std::function<QRectF()> placement) override
+        void init(ucCanvasModel* canvas, bool, std::function<QPolygonF()> placement) override
         {
             ++calls.inits;
             calls.canvas = canvas;
-            calls.place = placement();
+            calls.place = placement().boundingRect();
         }
         bool LoadFromData(const QByteArray&) override { return ++calls.loads > 0; }
         void stopShow() override { ++calls.stops; }

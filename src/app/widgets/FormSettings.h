@@ -108,6 +108,9 @@ public:
     QLineEdit* TextBackPic = nullptr;
     QList<QLabel*> Pics;
     QWidget* Shape1 = nullptr;
+    // Shown on the tab "背景图块" in place of thumbnails when the skin library has no pictures: where they come
+    // from.
+    QLabel* LabelNoSkins = nullptr;
     Cstatusbar* statusBar() const { return m_statusBar.get(); }
 
     // The font records of the tab "字体", in button order.

@@ -2,6 +2,7 @@
 // screen part the skin picture, its colour filter and the filter's opacity, picked from pages of thumbnails.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -289,6 +290,11 @@ void Form参数::buildBackTab(QWidget* page)
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
     Shape1->hide();
+    LabelNoSkins = new QLabel(p);
+    LabelNoSkins->setObjectName(QStringLiteral("LabelNoSkins"));
+    LabelNoSkins->setWordWrap(true);
+    LabelNoSkins->setGeometry(4, 40, 560, 90);
+    LabelNoSkins->hide();
     thumbnail(0);
 
     QObject::connect(Combo2, &QComboBox::currentIndexChanged, this, [this] { Combo2_Click(); });
@@ -497,4 +503,18 @@ void Form参数::drawPage()
     // Cells a smaller panel has no room for stay hidden.
     for (int i = k; i < Pics.size(); ++i)
         Pics[i]->hide();
+    // No thumbnails at all (a fresh install has no skin library): the page says where they come from.
+    if (m_skinCount <= 0 || !skins) {
+        const QString file = QDir::toNativeSeparators(appFolder + QStringLiteral("wallpaper.dat"));
+        // The skin library is opened at start-up: pictures added to it show from the next start.
+        LabelNoSkins->setText(
+            QStringLiteral("没有可选的背景图块：图块取自壁纸库 ") + file +
+            (skins ? QStringLiteral("，库中还没有图片。用本软件打开它并导入图片，")
+                   : QStringLiteral("，这个文件还不存在。可以用“新建保密库”建立这个文件并导入图片，")) +
+            QStringLiteral("下次启动本软件后图片就显示在这里。"));
+        LabelNoSkins->setGeometry(4, top + 10, std::max(100, panel->width() - 8), 90);
+        LabelNoSkins->show();
+    } else {
+        LabelNoSkins->hide();
+    }
 }

@@ -620,8 +620,12 @@ void PictureBrowserWindow::playGif(const QByteArray& bytes, const QString& kind)
         m_gif->stopShow();
         return;
     }
-    ucCanvasModel* c = m_canvas->model();
-    m_gif->init(c, c->canvasWidth(), c->canvasHeight(), m_engine->stretch());
+    // The frames go where the engine painted the first one, turned or pulled with it.
+    cImageResizer* engine = m_engine.get();
+    m_gif->init(m_canvas->model(), m_engine->stretch(), [engine] {
+        const coffrel::Corners q = engine->paintedCorners();
+        return QPolygonF{q[0], q[1], q[2], q[3]};
+    });
     m_gif->LoadFromData(bytes);
 }
 
