@@ -28,6 +28,7 @@ TEST(StartUp, LetsQtDecodePicturesUpToTheProgramsOwnLimit)
             scan.setPixel(y % 6000, y, 0xFF000000u);
         ASSERT_TRUE(scan.save(path, "png"));
     }
+    QImageReader::setAllocationLimit(128);  // Qt's default, as before start-up (an earlier start in this process raised it)
     EXPECT_TRUE(QImage(path).isNull()) << "Qt's own limit is no longer its default; this test shows nothing";
     ASSERT_TRUE(coffrel::startUp());
     EXPECT_EQ(qint64(QImageReader::allocationLimit()) << 20, coffrel::kMaxSurfacePixels * 4);
