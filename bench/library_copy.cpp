@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <functional>
 
 #include "library/ctreebook.h"
 #include "library/widgets/QtTreeControls.h"
@@ -108,6 +109,29 @@ quint64 checkOf(const QString& path, qint32 copied)
     return benchpair::hashBytes(&bytes, sizeof bytes, h);
 }
 
+// The two-library window's copy of category 2 from `src` into a fresh target's root, timed by `lap`, its progress
+// told to `progress`; answers the target's check.
+quint64 windowCopy(const QString& src, const char* targetName, benchpair::Lap& lap,
+                   std::function<bool(qint32, qint32)> progress)
+{
+    const QString target = freshTarget(targetName);
+    ctreebook caller;
+    caller.openDB(src);
+    QTreeWidget w1, w2;
+    coffrel::QtTreeView t1(&w1), t2(&w2);
+    coffrel::librarytools::LibraryCopyPanes panes(t1, t2, 0xFFFFFF, 0xFFFFFF);
+    panes.setCallerBook(&caller);
+    panes.openLibraryInPane(target, 2);
+    t1.setSelectedKey(QStringLiteral("2id"));
+    t2.setSelectedKey(QStringLiteral("1id"));
+    panes.progress = std::move(progress);
+    lap.start();
+    const qint32 n = panes.copyFromOther(2);
+    lap.stop();
+    panes.book(2)->closeDB();
+    return checkOf(target, n);
+}
+
 // The branch copy alone in one transaction (the baseline) and the two-library window's copy, turn about, each
 // into a fresh target.
 void BM_TwoLibraryWindowCopy(benchmark::State& state)
@@ -133,30 +157,15 @@ void BM_TwoLibraryWindowCopy(benchmark::State& state)
             return checkOf(target, n);
         },
         [&](benchpair::Lap& lap) {
-            const QString target = freshTarget("window");
-            ctreebook caller;
-            caller.openDB(src);
-            QTreeWidget w1, w2;
-            coffrel::QtTreeView t1(&w1), t2(&w2);
-            coffrel::librarytools::LibraryCopyPanes panes(t1, t2, 0xFFFFFF, 0xFFFFFF);
-            panes.setCallerBook(&caller);
-            panes.openLibraryInPane(target, 2);
-            t1.setSelectedKey(QStringLiteral("2id"));
-            t2.setSelectedKey(QStringLiteral("1id"));
             moves = 0;
             qint32 last = 0;
-            panes.progress = [&](qint32 done, qint32 total) {
+            return windowCopy(src, "window", lap, [&](qint32 done, qint32 total) {
                 if (done * 100 / total != last) {
                     last = done * 100 / total;
                     ++moves;
                 }
                 return true;
-            };
-            lap.start();
-            const qint32 n = panes.copyFromOther(2);
-            lap.stop();
-            panes.book(2)->closeDB();
-            return checkOf(target, n);
+            });
         });
     state.counters["progress_moves"] = moves;
 }
@@ -227,24 +236,7 @@ void BM_TwoLibraryWindowCopyBesideRawSqlite(benchmark::State& state)
             lap.stop();
             return checkOf(target, n);
         },
-        [&](benchpair::Lap& lap) {
-            const QString target = freshTarget("window-raw");
-            ctreebook caller;
-            caller.openDB(src);
-            QTreeWidget w1, w2;
-            coffrel::QtTreeView t1(&w1), t2(&w2);
-            coffrel::librarytools::LibraryCopyPanes panes(t1, t2, 0xFFFFFF, 0xFFFFFF);
-            panes.setCallerBook(&caller);
-            panes.openLibraryInPane(target, 2);
-            t1.setSelectedKey(QStringLiteral("2id"));
-            t2.setSelectedKey(QStringLiteral("1id"));
-            panes.progress = [](qint32, qint32) { return true; };
-            lap.start();
-            const qint32 n = panes.copyFromOther(2);
-            lap.stop();
-            panes.book(2)->closeDB();
-            return checkOf(target, n);
-        });
+        [&](benchpair::Lap& lap) { return windowCopy(src, "window-raw", lap, [](qint32, qint32) { return true; }); });
 }
 BENCHMARK(BM_TwoLibraryWindowCopyBesideRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 

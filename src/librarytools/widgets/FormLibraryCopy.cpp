@@ -358,18 +358,13 @@ void Form书库对拷::placeSplitter()
     if (m_splitPlaced || !m_split)
         return;
     m_splitPlaced = true;
-    const int left = getSplitLeft(windowNameOf(this));
-    const int total = m_split->width() - m_split->handleWidth();
-    if (left > 0 && contentsRect().width() > left && total > left)
-        m_split->setSizes({left, total - left});
-    rememberSplitter();
+    placeSplitLeft(this, m_split);
 }
 
 void Form书库对拷::rememberSplitter()
 {
-    // Only once it stands where the window put it: before the first showing the widths are not laid out.
-    if (m_splitPlaced && m_split && isVisible() && !isMinimized())
-        setSplitLeft(windowNameOf(this), m_split->sizes().value(0));
+    if (m_splitPlaced)
+        rememberSplitLeft(this, m_split);
 }
 
 void Form书库对拷::changeEvent(QEvent* e)

@@ -18,7 +18,6 @@
 #include "ui/FontRecord.h"
 #include "ui/ModPublic.h"
 #include "ui/ViewSettings.h"
-#include "ui/WindowMemory.h"
 #include "ui/widgets/Cstatusbar.h"
 #include "ui/widgets/ModPubShareQt.h"
 #include "ui/widgets/SkinBrushes.h"
@@ -325,17 +324,13 @@ void Form书库列表::placeSplitter()
     if (m_splitPlaced)
         return;
     m_splitPlaced = true;
-    const int left = getSplitLeft(windowNameOf(this));
-    const int total = m_split->width() - m_split->handleWidth();
-    if (left > 0 && contentsRect().width() > left && total > left)
-        m_split->setSizes({left, total - left});
-    rememberSplitter();
+    placeSplitLeft(this, m_split);
 }
 
 void Form书库列表::rememberSplitter()
 {
-    if (m_splitPlaced && isVisible() && !isMinimized())
-        setSplitLeft(windowNameOf(this), m_split->sizes().value(0));
+    if (m_splitPlaced)
+        rememberSplitLeft(this, m_split);
 }
 
 void Form书库列表::resizeEvent(QResizeEvent* e)

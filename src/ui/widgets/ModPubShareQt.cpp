@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStyle>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -407,6 +408,24 @@ bool chooseFont(FontRecord& rec)
         return false;
     fontToRec(rec, a.value<QFont>());
     return true;
+}
+
+void placeSplitLeft(QWidget* window, QSplitter* split)
+{
+    if (!window || !split)
+        return;
+    const int left = getSplitLeft(windowNameOf(window));
+    const int total = split->width() - split->handleWidth();
+    if (left > 0 && window->contentsRect().width() > left && total > left)
+        split->setSizes({left, total - left});
+    rememberSplitLeft(window, split);
+}
+
+void rememberSplitLeft(const QWidget* window, const QSplitter* split)
+{
+    // Only once it stands where the window put it: before the first showing the widths are not laid out.
+    if (window && split && window->isVisible() && !window->isMinimized())
+        setSplitLeft(windowNameOf(window), split->sizes().value(0));
 }
 
 QString windowNameOf(const QWidget* w)

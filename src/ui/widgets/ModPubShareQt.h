@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+class QSplitter;
+
 #include "ui/BackPicture.h"
 #include "ui/FontRecord.h"
 #include "ui/MsgBoxes.h"
@@ -62,6 +64,10 @@ bool chooseFont(FontRecord& rec);
 // Window memory with the window's position, in the window's section (name: objectName, else class name).
 QString windowNameOf(const QWidget* w);
 void formSettings(const QString& section, QWidget* window, bool save);
+// The bar between a window's two panes at the "splitLeft" the window memory keeps for it (left alone when none is
+// kept or it would not fit), and the bar's place kept again once the window is shown and laid out.
+void placeSplitLeft(QWidget* window, QSplitter* split);
+void rememberSplitLeft(const QWidget* window, const QSplitter* split);
 namespace coffrel {
 // Keeps a window wholly inside its screen's available area, its frame included: shrunk to the area where its
 // size is larger (its minimum size too), moved in so that its title bar and every edge are on the screen; a
