@@ -12,6 +12,7 @@
 #include <QtEndian>
 
 #include "TestClock.h"
+#include "SurfaceExtent.h"
 #include "TestSupport.h"
 #include "app/SystemSettings.h"
 #include "common/ClsGSType.h"
@@ -27,19 +28,11 @@
 #endif
 
 using namespace coffrel::gl3d;
+using coffrel::test::Extent;
+using coffrel::test::halvesPicture;
+using coffrel::test::opaqueExtent;
 
 namespace {
-
-// A w x h opaque picture, the top half of colour top, the bottom half of colour bottom.
-SurfacePtr halves(int w, int h, uint32_t top, uint32_t bottom)
-{
-    SurfacePtr s = cCairoSurface::create(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            s->setPixel(x, y, y < h / 2 ? top : bottom);
-    s->markDirty();
-    return s;
-}
 
 QByteArray le16(int v)
 {
@@ -89,29 +82,6 @@ QString writeFile(const QString& dir, const QString& name, const QByteArray& byt
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
     return dir + name;
-}
-
-struct Extent {
-    int left = -1, right = -1, top = -1, bottom = -1;
-    int width() const { return left < 0 ? 0 : right - left + 1; }
-    int height() const { return top < 0 ? 0 : bottom - top + 1; }
-};
-
-Extent opaqueExtent(const SurfacePtr& s)
-{
-    Extent e;
-    s->flush();
-    for (int y = 0; y < s->height(); ++y)
-        for (int x = 0; x < s->width(); ++x)
-            if ((s->pixel(x, y) >> 24) > 128) {
-                if (e.left < 0 || x < e.left)
-                    e.left = x;
-                e.right = std::max(e.right, x);
-                if (e.top < 0)
-                    e.top = y;
-                e.bottom = y;
-            }
-    return e;
 }
 
 class GlMembers : public testing::Test {
@@ -278,9 +248,9 @@ TEST_F(GlMembers, BackgroundTexturesPicturesAndTurnsReadBackWhereTheyBelong)
 {
     // Background: red over blue; the picture: a small green one.
     unsigned back = 0;
-    ASSERT_TRUE(gl.loadTextureSrf(halves(64, 32, 0xFFFF0000u, 0xFF0000FFu), back, false));
+    ASSERT_TRUE(gl.loadTextureSrf(halvesPicture(64, 32, 0xFFFF0000u, 0xFF0000FFu), back, false));
     unsigned pic = 0;
-    ASSERT_TRUE(gl.loadTextureSrf(halves(40, 20, 0xFF00FF00u, 0xFF00FF00u), pic, true));
+    ASSERT_TRUE(gl.loadTextureSrf(halvesPicture(40, 20, 0xFF00FF00u, 0xFF00FF00u), pic, true));
     gl.fSpinX = 0;
     gl.zoomRatio = 0.5f;
     gl.posX = 0.7f;  // Render2 and Render3 draw at the middle whatever the view's position
@@ -318,7 +288,7 @@ TEST_F(GlMembers, BackgroundTexturesPicturesAndTurnsReadBackWhereTheyBelong)
     // about X it stands on its head; the spins stay set.
     gl.posX = 0;
     gl.zoomRatio = 0.9f;
-    const SurfacePtr redOverBlue = halves(40, 20, 0xFFFF0000u, 0xFF0000FFu);
+    const SurfacePtr redOverBlue = halvesPicture(40, 20, 0xFFFF0000u, 0xFF0000FFu);
     struct Turn {
         float x;
         uint32_t top, bottom;
@@ -339,7 +309,7 @@ TEST_F(GlMembers, BackgroundTexturesPicturesAndTurnsReadBackWhereTheyBelong)
 
     // The grey key RGB(51, 51, 51) reads back fully transparent; other colours stay.
     unsigned grey = 0;
-    ASSERT_TRUE(gl.loadTextureSrf(halves(64, 32, 0xFF333333u, 0xFF343434u), grey, false));
+    ASSERT_TRUE(gl.loadTextureSrf(halvesPicture(64, 32, 0xFF333333u, 0xFF343434u), grey, false));
     gl.drawBackPix(grey, true);
     const SurfacePtr keyed = gl.readPixels(0, 0);
     ASSERT_TRUE(keyed);
@@ -392,7 +362,7 @@ TEST_F(GlMembers, EachBodyIsDrawnInTheMiddleOverTheBackgroundCarryingThePicture)
             back->setPixel(x, y, grey);
     back->markDirty();
     unsigned id = 0;
-    ASSERT_TRUE(gl.loadTextureSrf(halves(64, 64, red, red), id, true));
+    ASSERT_TRUE(gl.loadTextureSrf(halvesPicture(64, 64, red, red), id, true));
     gl.zoomRatio = 0.9f;
     struct Body {
         int code;
@@ -451,7 +421,7 @@ TEST_F(GlMembers, EachBodyIsDrawnInTheMiddleOverTheBackgroundCarryingThePicture)
 TEST_F(GlMembers, ThePageQuadWithoutASurfaceLetsItsTextureGo)
 {
     ClsGLGate page(gl);
-    page.Start(halves(40, 30, 0xFFFF0000u, 0xFF0000FFu), 1, 0, 0, 0);
+    page.Start(halvesPicture(40, 30, 0xFFFF0000u, 0xFF0000FFu), 1, 0, 0, 0);
     ASSERT_NE(page.texture(), 0u);
     const int live = gl.liveTextures();
     page.Start(nullptr, 1, 0, 0, 0);

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QtEndian>
 #include "TestClock.h"
+#include "SurfaceExtent.h"
 #include "TestSupport.h"
 #include "app/SystemSettings.h"
 #include "common/AppGlobals.h"
@@ -32,42 +33,15 @@
 #include "ui/cPopupMenu6.h"
 
 using namespace coffrel::gl3d;
+using coffrel::test::Extent;
+using coffrel::test::opaqueExtent;
 
 namespace {
 
 // A w x h opaque picture: the top half red, the bottom half blue.
 SurfacePtr twoColourPicture(int w, int h)
 {
-    SurfacePtr s = cCairoSurface::create(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            s->setPixel(x, y, y < h / 2 ? 0xFFFF0000u : 0xFF0000FFu);
-    s->markDirty();
-    return s;
-}
-
-struct Extent {
-    int left = -1, right = -1, top = -1, bottom = -1;
-    int width() const { return right - left + 1; }
-    int height() const { return bottom - top + 1; }
-};
-
-Extent opaqueExtent(const SurfacePtr& s)
-{
-    Extent e;
-    s->flush();
-    for (int y = 0; y < s->height(); ++y)
-        for (int x = 0; x < s->width(); ++x)
-            if ((s->pixel(x, y) >> 24) > 128) {
-                if (e.left < 0 || x < e.left)
-                    e.left = x;
-                if (x > e.right)
-                    e.right = x;
-                if (e.top < 0)
-                    e.top = y;
-                e.bottom = y;
-            }
-    return e;
+    return coffrel::test::halvesPicture(w, h);
 }
 
 class GlTest : public testing::Test {
