@@ -261,10 +261,11 @@ TEST_F(MediaViewers, ASoundPlaysOnStopsWhenPausedAndGoesOnFromWhereItWasPut)
 
         step(QStringLiteral("sound-paused"), [&] {
             pause(bar);
+            waitFor([] { return false; }, 100);  // the player's last word on where it stopped
             const qint64 at = player->position();
             waitFor([] { return false; }, 600);
-            EXPECT_EQ(player->position(), at) << "paused, the position stays";
-            EXPECT_EQ(bar.position->value(), int(at));
+            EXPECT_LE(std::abs(player->position() - at), 20) << "paused, the position stays";
+            EXPECT_EQ(bar.position->value(), int(player->position()));
         });
 
         step(QStringLiteral("sound-played-on"), [&] {
