@@ -190,6 +190,8 @@ private:
     coffrel::ViewerControl* m_current = nullptr;
 
     QString m_tempCopy;
+    // The title of the content the temporary copy holds: the copy's own name means nothing to the user.
+    QString m_tempCopyTitle;
     QString m_shownName;
     QStringList m_handedOff;
 };

@@ -157,7 +157,10 @@ bool CMediaShow::showFileRoute(const QString& ftmp, const QString& gs, FileRoute
             setCtlOff(player);
             player->close();
             player->setGeometry(inner);
-            if (player->play(ftmp))
+            const QString title = !m_shownName.isEmpty() ? m_shownName
+                                  : ftmp == m_tempCopy   ? m_tempCopyTitle
+                                                         : QString();
+            if (player->play(ftmp, title))
                 return true;
             raiseShowMsg(cannotOpen(ftmp), 0);
             return false;
@@ -282,6 +285,7 @@ bool CMediaShow::showData(const QByteArray& b, qint64 n, const QString& gss, con
     const QString path = writeTempCopy(b, n, gs);
     if (path.isEmpty())
         return fail(QStringLiteral("showData出错："), QStringLiteral("临时文件不能写入"));
+    m_tempCopyTitle = title;
     return showfile(path, gs, QString());
 }
 

@@ -76,7 +76,9 @@ public:
     explicit MediaViewer(ViewerKind k = ViewerKind::Media) : m_kind(k) {}
     ViewerKind kind() const override { return m_kind; }
     // Starts playing the file; false when it cannot even be opened. Later trouble goes out as a report.
-    virtual bool play(const QString& path) = 0;
+    // `title` is the name the user knows the medium by, shown when it carries no title of its own (empty: the
+    // file's own name).
+    virtual bool play(const QString& path, const QString& title) = 0;
     // Stops and lets go of the medium.
     virtual void close() = 0;
     virtual bool isPlaying() const = 0;

@@ -98,7 +98,7 @@ public:
 class Media : public Viewer<coffrel::MediaViewer> {
 public:
     Media(Log& log, const QString& name, coffrel::ViewerKind k) : Viewer(log, name, k) {}
-    bool play(const QString& path) override
+    bool play(const QString& path, const QString&) override
     {
         m_log.add(m_name, QStringLiteral("play"), path);
         m_playing = true;

@@ -16,10 +16,12 @@
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
 #include <QPdfView>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVideoWidget>
@@ -31,6 +33,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <utility>
 
 #include "viewers/WebAccess.h"
 #include "viewers/widgets/ViewerEngines.h"
@@ -183,6 +186,10 @@ public:
         m_audio = new QAudioOutput(this);
         QObject::connect(m_play, &QToolButton::clicked, this, [this] { togglePlay(); });
         QObject::connect(m_position, &QSlider::sliderMoved, this, [this](int v) { m_player->setPosition(v); });
+        // The style's jump click puts the handle where it lands without a move the slider reports: the medium
+        // goes where the handle was let go.
+        QObject::connect(m_position, &QSlider::sliderReleased, this,
+                         [this] { m_player->setPosition(m_position->sliderPosition()); });
         QObject::connect(m_position, &QSlider::actionTriggered, this, [this](int action) {
             if (action != QAbstractSlider::SliderMove)
                 m_player->setPosition(m_position->sliderPosition());
@@ -216,7 +223,7 @@ public:
             m_player->setAudioOutput(m_audio);
     }
 
-    // Empties the bar for the medium `file` (its file name; empty when there is none).
+    // Empties the bar for the medium `file` (the name the user knows it by; empty when there is none).
     void reset(const QString& file)
     {
         m_file = file;
@@ -282,7 +289,7 @@ private:
         m_time->setText(clockText(m_player->position()) + QStringLiteral(" / ") + clockText(m_player->duration()));
     }
 
-    // The medium's own title, else its file name.
+    // The medium's own title, else the name the user knows it by.
     QString title() const
     {
         const QString own = m_player->metaData().stringValue(QMediaMetaData::Title).trimmed();
@@ -354,12 +361,12 @@ public:
                 tell(QString());
         });
     }
-    bool play(const QString& path) override
+    bool play(const QString& path, const QString& title) override
     {
         if (!m_w || !QFileInfo(path).isFile())
             return false;
         m_told = false;
-        m_file = QFileInfo(path).fileName();
+        m_file = title.isEmpty() ? QFileInfo(path).fileName() : title;
         pane()->ensureAudio();
         pane()->reset(m_file);
         pane()->player()->setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
@@ -457,6 +464,19 @@ public:
         column->addWidget(m_view, 1);
         setFocusProxy(m_view);
 
+        m_laidOut = new QTimer(this);
+        m_laidOut->setSingleShot(true);
+        m_laidOut->setInterval(0);
+        QObject::connect(m_laidOut, &QTimer::timeout, this, [this] {
+            if (m_keptPage >= 0)
+                goToPage(std::exchange(m_keptPage, -1));
+        });
+        for (QScrollBar* bar : {m_view->verticalScrollBar(), m_view->horizontalScrollBar()})
+            QObject::connect(bar, &QScrollBar::rangeChanged, this, [this] {
+                if (m_keptPage >= 0)
+                    m_laidOut->start();
+            });
+
         QPdfPageNavigator* nav = m_view->pageNavigator();
         QObject::connect(m_prev, &QToolButton::clicked, this, [this] { goToPage(currentPage() - 1); });
         QObject::connect(m_next, &QToolButton::clicked, this, [this] { goToPage(currentPage() + 1); });
@@ -467,14 +487,15 @@ public:
         QObject::connect(m_zoomIn, &QToolButton::clicked, this, [this] { zoomBy(kZoomStep); });
         QObject::connect(m_zoomOut, &QToolButton::clicked, this, [this] { zoomBy(1 / kZoomStep); });
         QObject::connect(m_fitWidth, &QToolButton::clicked, this,
-                         [this] { m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth); });
+                         [this] { setZoom(QPdfView::ZoomMode::FitToWidth); });
         QObject::connect(m_fitPage, &QToolButton::clicked, this,
-                         [this] { m_view->setZoomMode(QPdfView::ZoomMode::FitInView); });
+                         [this] { setZoom(QPdfView::ZoomMode::FitInView); });
         QObject::connect(m_view, &QPdfView::zoomModeChanged, this, [this] { showPlace(); });
         QObject::connect(nav, &QPdfPageNavigator::currentPageChanged, this, [this] { showPlace(); });
         QObject::connect(m_view->document(), &QPdfDocument::pageCountChanged, this, [this] { showPlace(); });
         QObject::connect(m_view->document(), &QPdfDocument::statusChanged, this, [this](QPdfDocument::Status st) {
             // A new document opens at its first page.
+            m_keptPage = -1;
             if (st == QPdfDocument::Status::Ready)
                 goToPage(0);
             showPlace();
@@ -491,7 +512,12 @@ public:
         if (pageCount() <= 0)
             return;
         page = std::clamp(page, 0, pageCount() - 1);
-        m_view->pageNavigator()->jump(page, QPointF(), m_view->pageNavigator()->currentZoom());
+        // The view scrolls to a page's top only when the navigator's page changes: the page already current
+        // (scrolled into, or laid out anew) is gone to by way of a neighbour. The view's own zoom goes with it.
+        QPdfPageNavigator* nav = m_view->pageNavigator();
+        if (page == nav->currentPage() && pageCount() > 1)
+            nav->jump(page == 0 ? 1 : page - 1, QPointF(), m_view->zoomFactor());
+        nav->jump(page, QPointF(), m_view->zoomFactor());
         showPlace();
     }
 
@@ -501,8 +527,20 @@ public:
         if (pageCount() <= 0)
             return;
         const qreal now = m_view->zoomMode() == QPdfView::ZoomMode::Custom ? m_view->zoomFactor() : fittedZoom();
-        m_view->setZoomMode(QPdfView::ZoomMode::Custom);
-        m_view->setZoomFactor(std::clamp(now * step, kMinZoom, kMaxZoom));
+        setZoom(QPdfView::ZoomMode::Custom, std::clamp(now * step, kMinZoom, kMaxZoom));
+    }
+
+    // A new zoom on the page the user is on. The view keeps its scroll offset, which at another zoom lies in
+    // another page, and lays the pages out anew as its events run (a scroll bar shown or hidden fits the width
+    // again): the page is gone to once the scroll ranges have stopped changing.
+    void setZoom(QPdfView::ZoomMode mode, qreal factor = 1.0)
+    {
+        if (m_keptPage < 0)
+            m_keptPage = currentPage();
+        m_view->setZoomMode(mode);
+        if (mode == QPdfView::ZoomMode::Custom)
+            m_view->setZoomFactor(factor);
+        m_laidOut->start();
     }
 
 protected:
@@ -532,7 +570,7 @@ private:
         else if (e->matches(QKeySequence::ZoomOut))
             zoomBy(1 / kZoomStep);
         else if (mods == Qt::ControlModifier && e->key() == Qt::Key_0)
-            m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+            setZoom(QPdfView::ZoomMode::FitToWidth);
         else
             return false;
         return true;
@@ -581,6 +619,9 @@ private:
     QToolButton* m_fitWidth = nullptr;
     QToolButton* m_fitPage = nullptr;
     bool m_syncing = false;
+    // The page a zoom change goes back to once the view has laid the pages out; -1: none pending.
+    int m_keptPage = -1;
+    QTimer* m_laidOut = nullptr;
 };
 
 class RequestGuard : public QWebEngineUrlRequestInterceptor {
