@@ -89,7 +89,8 @@ TEST(LibraryCopy, ACopiedNoteTakesOverALeftoverNoteUnderItsNewId)
     ASSERT_TRUE(src.book.insertNode2(5, QStringLiteral("note")));
     des.add(6, 1, "old", true);
     auto* note = des.book.noteRS();
-    ASSERT_TRUE(note->addNew() && note->setValue(QStringLiteral("id"), 8) && note->setValue(QStringLiteral("link1"), 6) &&
+    ASSERT_TRUE(note->addNew() && note->setValue(QStringLiteral("id"), 8) &&
+                note->setValue(QStringLiteral("link1"), 6) &&
                 note->setValue(QStringLiteral("note2"), QStringLiteral("stale")) && note->update());
     ASSERT_EQ(src.book.pasteLXTo(2, 1, &des.book), 2);
     EXPECT_EQ(des.book.getBTByID(7), QStringLiteral("F"));
