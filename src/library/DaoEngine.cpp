@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QtEndian>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -30,13 +31,58 @@ FieldType typeFromCode(int c)
     return static_cast<FieldType>(c);
 }
 
+// Dates in the stored form are written and read by hand: Qt's format parser took about 45 us a date, 0.45 s of
+// a 10,000-entry copy between libraries (every copied entry reads and writes its date). Anything else (years
+// outside 1..9999, other forms, a local time the clock skips) goes through Qt as before.
 QString dateText(const QDateTime& dt)
 {
+    if (dt.isValid()) {
+        const QDate d = dt.date();
+        const QTime t = dt.time();
+        if (d.year() >= 1 && d.year() <= 9999) {
+            char b[32];
+            const int n = std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(), d.month(), d.day(),
+                                        t.hour(), t.minute(), t.second(), t.msec());
+            return QString::fromLatin1(b, n);
+        }
+    }
     return dt.toString(QLatin1String(kDateFormat));
+}
+// The stored form "yyyy-MM-dd HH:mm:ss.zzz" read by hand; an invalid QDateTime when `s` is not in it.
+QDateTime parseStoredDate(const QString& s)
+{
+    static constexpr char kShape[] = "dddd-dd-dd dd:dd:dd.ddd";
+    if (s.size() != int(sizeof kShape) - 1)
+        return {};
+    int v[7] = {};
+    int field = 0;
+    for (int i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (kShape[i] == 'd') {
+            if (c < u'0' || c > u'9')
+                return {};
+            v[field] = v[field] * 10 + (c - u'0');
+        } else if (c != char16_t(kShape[i])) {
+            return {};
+        } else {
+            ++field;
+        }
+    }
+    const QDate d(v[0], v[1], v[2]);
+    const QTime t(v[3], v[4], v[5], v[6]);
+    if (!d.isValid() || !t.isValid() || v[0] < 1)
+        return {};
+    QDateTime dt(d, t);
+    if (!dt.isValid() || dt.date() != d || dt.time() != t)
+        return {};  // a local time the clock skips: Qt's parser decides
+    return dt;
 }
 QDateTime parseDate(const QString& s)
 {
-    QDateTime dt = QDateTime::fromString(s, QLatin1String(kDateFormat));
+    QDateTime dt = parseStoredDate(s);
+    if (dt.isValid())
+        return dt;
+    dt = QDateTime::fromString(s, QLatin1String(kDateFormat));
     if (!dt.isValid())
         dt = QDateTime::fromString(s, Qt::ISODateWithMs);
     return dt;

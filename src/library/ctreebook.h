@@ -475,6 +475,9 @@ private:
     QString reencodeAll(qint32 entype);  // empty on success, else the reason
     qint32 saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* desNrRS, Recordset* desNoteRS, qint32 desid,
                           qint32& maxid, Recordset* desFileRS, qint32 entype2, QSet<qint32>& seen);
+    // saveToDBNote / saveToDBFileTab after the lock check (the branch walk checks every folder it enters).
+    bool copyNoteRow(qint32 srcID, Recordset* desNoteRS, qint32 desid);
+    bool copyFileRow(qint32 srcID, Recordset* desFileRS, qint32 desid);
     bool prepareFile(const QString& FName, QString& gs, QString& title, qint32& attr, QByteArray& b, bool aslink,
                      bool exactLinkKinds);
     bool encodeForStore(QByteArray& b, qint32 n, const QString& gs, qint32& crc, bool& zed);

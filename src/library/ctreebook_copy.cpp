@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <optional>
 
 #include "library/CopyStop.h"
 #include "library/LibraryFields.h"
@@ -23,19 +24,66 @@ qint32 highestId(Recordset* rs)
     return qMax(1, rs->value(F::id).toInt());
 }
 
+// A seek by id. A cursor already on the primary index is not set to it again: that would also read its first
+// row, a statement for nothing before each seek.
+bool seekId(Recordset* rs, qint32 id)
+{
+    if (!rs)
+        return false;
+    if (rs->index().compare(F::primaryKey, Qt::CaseInsensitive) != 0 && !rs->setIndex(F::primaryKey))
+        return false;
+    return rs->seek(QStringLiteral("="), id);
+}
+
 bool addOrEdit(Recordset* rs, qint32 id)
 {
-    if (!rs || !rs->setIndex(F::primaryKey) || !rs->seek(QStringLiteral("="), id))
+    if (!seekId(rs, id))
         return false;
     return rs->noMatch() ? (rs->addNew() && rs->setValue(F::id, id)) : rs->edit();
+}
+
+// The source of a copy read in one read transaction of its own: one snapshot throughout, and its reads take and
+// drop no lock each (a lock, a look for a hot journal and the WAL index per statement: about 0.5 s of a
+// 10,000-entry copy). Not when the target is the same file: without WAL the held read lock would keep the
+// target's commit waiting.
+class ReadingFor {
+public:
+    ReadingFor(ctreebook* from, ctreebook* to)
+    {
+        const QString a = QFileInfo(from->myDBName()).canonicalFilePath();
+        if (!a.isEmpty() && a != QFileInfo(to->myDBName()).canonicalFilePath())
+            m_tx.emplace(from->myDB(), coffrel::dao::Transaction::Read);
+    }
+    void commit()
+    {
+        if (m_tx)
+            m_tx->commit();
+    }
+
+private:
+    std::optional<coffrel::dao::Transaction> m_tx;
+};
+
+// A new row under an id above every id of its table: the copy numbers its rows past the target's highest tree
+// and content ids, so no seek is needed to know the row is new (the id is the row's key: were it taken after
+// all, the insert fails rather than overwrite). The seeks left out here and in seekId, and the lock looked up
+// once a folder instead of twice an entry, took about 0.4 s of a 10,000-entry copy.
+bool addUnder(Recordset* rs, qint32 id)
+{
+    return rs && rs->addNew() && rs->setValue(F::id, id);
 }
 }  // namespace
 
 bool ctreebook::saveToDBNote(qint32 srcID, Recordset* desNoteRS, qint32 desid)
 {
-    if (!m_tables.noteOK() || !desNoteRS || closed(srcID, QStringLiteral("saveToDBNote")) ||
-        !m_tables.note()->setIndex(F::primaryKey) || !m_tables.note()->seek(QStringLiteral("="), srcID) ||
-        m_tables.note()->noMatch())
+    if (!m_tables.noteOK() || !desNoteRS || closed(srcID, QStringLiteral("saveToDBNote")))
+        return false;
+    return copyNoteRow(srcID, desNoteRS, desid);
+}
+
+bool ctreebook::copyNoteRow(qint32 srcID, Recordset* desNoteRS, qint32 desid)
+{
+    if (!m_tables.noteOK() || !desNoteRS || !seekId(m_tables.note(), srcID) || m_tables.note()->noMatch())
         return false;
     const bool hasPy = m_tables.note()->hasField(F::pycode);
     const QByteArray note1 = m_tables.note()->value(F::note1).toByteArray();
@@ -58,9 +106,14 @@ bool ctreebook::saveToDBNote(qint32 srcID, Recordset* desNoteRS, qint32 desid)
 
 bool ctreebook::saveToDBFileTab(qint32 srcID, Recordset* desFileRS, qint32 desid)
 {
-    if (!m_tables.fileOK() || !desFileRS || closed(srcID, QStringLiteral("saveToDBFileTab")) ||
-        !m_tables.file()->setIndex(F::primaryKey) || !m_tables.file()->seek(QStringLiteral("="), srcID) ||
-        m_tables.file()->noMatch())
+    if (!m_tables.fileOK() || !desFileRS || closed(srcID, QStringLiteral("saveToDBFileTab")))
+        return false;
+    return copyFileRow(srcID, desFileRS, desid);
+}
+
+bool ctreebook::copyFileRow(qint32 srcID, Recordset* desFileRS, qint32 desid)
+{
+    if (!m_tables.fileOK() || !desFileRS || !seekId(m_tables.file(), srcID) || m_tables.file()->noMatch())
         return false;
     const QVariant flag = m_tables.file()->value(F::flag);
     if (flag.isNull() || !flag.isValid())
@@ -113,7 +166,7 @@ qint32 ctreebook::saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* 
     const QVariant dt = m_tables.tree()->value(F::dt);
     const QVariant readed = m_tables.tree()->value(F::readed);
     raiseShowMsg(QStringLiteral("正在转出: ") + title + QStringLiteral("......"));
-    bool ok = addOrEdit(desTreeRS, newId) && desTreeRS->setValue(F::pid, desid) && desTreeRS->setValue(F::bt, title) &&
+    bool ok = addUnder(desTreeRS, newId) && desTreeRS->setValue(F::pid, desid) && desTreeRS->setValue(F::bt, title) &&
               desTreeRS->setValue(F::path, path) && desTreeRS->setValue(F::size, size) &&
               desTreeRS->setValue(F::attr, attr) && desTreeRS->setValue(F::readed, readed.toBool());
     if (ok && dt.isValid() && !dt.isNull())
@@ -126,9 +179,9 @@ qint32 ctreebook::saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* 
     }
     qint32 count = 1;
     if (m_tables.noteOK())
-        saveToDBNote(srcID, desNoteRS, newId);
+        copyNoteRow(srcID, desNoteRS, newId);
     if (m_tables.fileOK())
-        saveToDBFileTab(srcID, desFileRS, newId);
+        copyFileRow(srcID, desFileRS, newId);
     if (m_tables.seekNr(srcID)) {
         bool cok = true;
         if (path) {
@@ -153,9 +206,9 @@ qint32 ctreebook::saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* 
                     cok = encodeData(stored, sz, zed, theirs);
                 }
             }
-            cok = cok && addOrEdit(desNrRS, newId) && desNrRS->setValue(F::zed, zed) &&
-                  desNrRS->setValue(F::size, sz) && desNrRS->setValue(F::nr, stored) && desNrRS->setValue(F::gs, gs) &&
-                  desNrRS->setValue(F::crc, crc) && desNrRS->update();
+            cok = cok && addUnder(desNrRS, newId) && desNrRS->setValue(F::zed, zed) && desNrRS->setValue(F::size, sz) &&
+                  desNrRS->setValue(F::nr, stored) && desNrRS->setValue(F::gs, gs) && desNrRS->setValue(F::crc, crc) &&
+                  desNrRS->update();
             if (!cok)
                 desNrRS->cancelUpdate();
         }
@@ -188,8 +241,10 @@ qint32 ctreebook::pasteLXTo(qint32 srcID, qint32 desid, ctreebook* desCB)
     if (desCB->isFolderLocked(desid))
         return fail(QStringLiteral("pasteLXTo"), QStringLiteral("目录已加密"));
     qint32 maxid = 0;
+    ReadingFor reading(this, desCB);
     const qint32 n = saveToDBLX(srcID, desCB->myRS(), desCB->nrRS(), desCB->noteRS(), desid, maxid, desCB->fileRS(),
                                 desCB->getEncodeType());
+    reading.commit();
     raiseShowMsg(QStringLiteral("共导入 ") + QString::number(n) + QStringLiteral(" 条记录。"));
     setMSG(QString());
     return n;
@@ -201,6 +256,7 @@ qint32 ctreebook::mergeBookTo(ctreebook* desCB)
         return 0;
     if (desCB->isFolderLocked(1))
         return fail(QStringLiteral("mergeBookTo"), QStringLiteral("目录已加密"));
+    ReadingFor reading(this, desCB);
     QList<qint32> all;
     m_tables.children(1, nullptr, nullptr, &all);
     qint32 total = 0;
@@ -209,6 +265,7 @@ qint32 ctreebook::mergeBookTo(ctreebook* desCB)
         total += saveToDBLX(id, desCB->myRS(), desCB->nrRS(), desCB->noteRS(), 1, maxid, desCB->fileRS(),
                             desCB->getEncodeType());
     }
+    reading.commit();
     raiseShowMsg(QStringLiteral("共导入 ") + QString::number(total) + QStringLiteral(" 条记录。"));
     setMSG(QString());
     return total;

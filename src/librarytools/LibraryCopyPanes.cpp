@@ -442,6 +442,7 @@ qint32 LibraryCopyPanes::copyFromOther(int p)
 qint32 LibraryCopyPanes::branchSize(ctreebook* book, qint32 source, bool skipLocked)
 {
     qint32 n = 0;
+    dao::Transaction reading(book->myDB(), dao::Transaction::Read);  // one snapshot, no lock taken per read
     QList<qint32> todo{source};
     QSet<qint32> seen;
     while (!todo.isEmpty()) {
@@ -463,6 +464,7 @@ qint32 LibraryCopyPanes::branchSize(ctreebook* book, qint32 source, bool skipLoc
             todo << dirs[i];
         n += fn;
     }
+    reading.commit();
     return n;
 }
 

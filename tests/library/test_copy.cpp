@@ -77,6 +77,32 @@ TEST(LibraryCopy, FoldersInsideTheBranchKeepTheirOwnSizeDateAndReadMark)
     EXPECT_EQ(des.read(4), QByteArray("eight"));
 }
 
+// A note row left behind in the target under the id a copied entry takes (its tree row deleted, the note not)
+// is taken over by the entry's note, not kept beside it nor failing the copy; the tree and content rows take new
+// ids past the target's highest.
+TEST(LibraryCopy, ACopiedNoteTakesOverALeftoverNoteUnderItsNewId)
+{
+    Lib src(QStringLiteral("copy_note_src"));
+    Lib des(QStringLiteral("copy_note_des"));
+    src.add(2, 1, "F", true);
+    src.add(5, 2, "e5", false, "five", "txt");
+    ASSERT_TRUE(src.book.insertNode2(5, QStringLiteral("note")));
+    des.add(6, 1, "old", true);
+    auto* note = des.book.noteRS();
+    ASSERT_TRUE(note->addNew() && note->setValue(QStringLiteral("id"), 8) &&
+                note->setValue(QStringLiteral("link1"), 6) &&
+                note->setValue(QStringLiteral("note2"), QStringLiteral("stale")) && note->update());
+    ASSERT_EQ(src.book.pasteLXTo(2, 1, &des.book), 2);
+    EXPECT_EQ(des.book.getBTByID(7), QStringLiteral("F"));
+    EXPECT_EQ(des.book.getBTByID(8), QStringLiteral("e5"));
+    EXPECT_EQ(des.read(8), QByteArray("five"));
+    EXPECT_EQ(des.book.getNode2(8), QStringLiteral("note"));
+    EXPECT_EQ(des.book.getBookLink(8, 1), 0);
+    auto q = des.book.myDB()->openQuery(QStringLiteral("SELECT count(*) FROM note WHERE id = 8"));
+    ASSERT_TRUE(q && q->next());
+    EXPECT_EQ(q->value(0).toInt(), 1);
+}
+
 TEST(LibraryCopy, DuplicateBuildsANewFileAndReadsBack)
 {
     Lib src(QStringLiteral("dup_src"), 3);

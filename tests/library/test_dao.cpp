@@ -417,6 +417,62 @@ TEST_F(DaoTest, DatesSortAndCompareInTimeOrder)
     ASSERT_TRUE(rs->update());
     EXPECT_EQ(rs->value(QStringLiteral("dt")).toDateTime(), times[2]);
 }
+
+// Dates are stored as "yyyy-MM-dd HH:mm:ss.zzz" text. Written and read by hand, they must read and write exactly
+// as Qt's own parser and formatter do: a stored text reads as Qt reads it (other forms, impossible dates and
+// stray characters included), and a date is stored as Qt writes it (years below 1000 padded, milliseconds kept).
+TEST_F(DaoTest, StoredDateTextsReadAndWriteAsQtDoes)
+{
+    const QString form = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+    const QString texts[] = {
+        QStringLiteral("2024-02-29 23:59:58.123"),
+        QStringLiteral("0099-01-02 03:04:05.006"),
+        QStringLiteral("1970-01-01 00:00:00.000"),
+        QStringLiteral("9999-12-31 23:59:59.999"),
+        QStringLiteral("2023-02-29 10:00:00.000"),
+        QStringLiteral("2024-13-01 10:00:00.000"),
+        QStringLiteral("2024-01-01 24:00:00.000"),
+        QStringLiteral("2024-01-01 10:60:00.000"),
+        QStringLiteral("0000-01-01 10:00:00.000"),
+        QStringLiteral("2024-02-29T23:59:58.123"),
+        QStringLiteral("2024-02-29 23:59:58"),
+        QStringLiteral("2024-02-29 23:59:58.12x"),
+        QStringLiteral("2024/02/29 23:59:58.123"),
+        QStringLiteral("２０２４-02-29 23:59:58.123"),
+        QStringLiteral(""),
+        QStringLiteral("2024-02-29 23:59:58.1234"),
+    };
+    int id = 0;
+    for (const QString& t : texts) {
+        ++id;
+        ASSERT_TRUE(
+            db->execute(QStringLiteral("INSERT INTO tree(id, pid, bt, path, dt) VALUES(?1, 0, '', 0, ?2)"), {id, t}));
+        QDateTime want = QDateTime::fromString(t, form);
+        if (!want.isValid())
+            want = QDateTime::fromString(t, Qt::ISODateWithMs);
+        auto rs = db->openTable(QStringLiteral("tree"), QStringLiteral("primaryKey"));
+        ASSERT_TRUE(rs->seek(QStringLiteral("="), id));
+        const QDateTime got = rs->value(QStringLiteral("dt")).toDateTime();
+        EXPECT_EQ(got.isValid(), want.isValid()) << qPrintable(t);
+        if (want.isValid())
+            EXPECT_EQ(got, want) << qPrintable(t);
+    }
+    const QDateTime dates[] = {
+        QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 123)), QDateTime(QDate(5, 6, 7), QTime(8, 9, 10, 11)),
+        QDateTime(QDate(999, 12, 31), QTime(0, 0)), QDateTime(QDate(2024, 7, 1), QTime(12, 0), Qt::UTC),
+        QDateTime(QDate(-44, 3, 15), QTime(12, 0))};
+    auto rs = db->openTable(QStringLiteral("tree"), QStringLiteral("primaryKey"));
+    for (const QDateTime& d : dates) {
+        ++id;
+        ASSERT_TRUE(rs->addNew());
+        rs->setValue(QStringLiteral("id"), id);
+        rs->setValue(QStringLiteral("dt"), d);
+        ASSERT_TRUE(rs->update());
+        auto q = db->openQuery(QStringLiteral("SELECT dt || '' FROM tree WHERE id = ?1"), {id});
+        ASSERT_TRUE(q && q->next());
+        EXPECT_EQ(q->value(0).toString(), d.toString(form));
+    }
+}
 }  // namespace
 
 // Fields stored behind a long binary (a content row's format and CRC behind its bytes) are read on demand,
