@@ -185,7 +185,8 @@ void OpenGLWindow::resized()
 {
     if (!m_loaded)
         return;
-    m_canvas.resizeLayers(false);
+    // The canvas comes at its new size with fresh layers (the window's widget resized it so): made once more
+    // they would be the same, at 15 to 30 ms a full-screen resize.
     m_tips.bind(&m_canvas);
     m_decorations.init(m_canvas.controlPoints(), m_canvas.canvasWidth(), m_canvas.canvasHeight(), QString(),
                        m_canvas.decorationContext());

@@ -33,6 +33,7 @@ public:
     // window's texture and the renderer released.
     bool load();
     void activate() override;
+    // After the canvas took its new size with fresh layers (ucCanvasModel::resize without its content).
     void resized() override;
     void unload() override;
 
