@@ -6,7 +6,11 @@
 // shaders, the program's fonts and menus all come the first time), so each turn is a process of its own: the
 // bench program started again as a child, timing its own run from the command to the first paint that shows the
 // picture and printing "first <ms> <shown>". Baseline and program take turns. The goal: within 1.5 times the
-// bare first frame.
+// bare first frame. The program's side paints its framed picture (and copies the decoded picture in) in row
+// bands on the pool's threads, the baseline runs on one: the row's label says so. With COFFREL_BENCH_STEPS set,
+// the bare frame's steps are printed with their times. "same" is 1 when both showed the picture in the middle
+// of their window in every turn (the two draw it differently: the program frames it, turns it in the scene);
+// that the program's faster paints give its own pixels exactly is for the tests of the 3D folder.
 //
 // OpenGL needs a display: without one the program runs itself again under xvfb-run.
 #include <benchmark/benchmark.h>
@@ -38,6 +42,7 @@
 
 #include "app/StartUp.h"
 #include "app/widgets/Hooks.h"
+#include "drawing/pixels/SurfaceBands.h"
 #include "drawing/ucCanvasModel.h"
 #include "drawing/widgets/ucCanvas.h"
 #include "gl3d/widgets/FormOpenGL.h"
@@ -314,6 +319,7 @@ void BM_FirstOpenToFirstPicture(benchmark::State& state)
     state.counters["x_base"] = own.median() > 0 ? base.median() / own.median() : 0;
     state.counters["x_goal"] = base.median() > 0 ? own.median() / base.median() : 0;  // at most 1.5
     benchpair::sameResults(state, same);
+    benchpair::gainIsParallelism(state, coffrel::spx::bandThreads());
 }
 
 }  // namespace
