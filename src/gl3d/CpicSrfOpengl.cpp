@@ -14,6 +14,7 @@
 #include "drawing/PictureBlends.h"
 #include "drawing/SurfaceProcess.h"
 #include "drawing/ucCanvasModel.h"
+#include "drawing/pixels/SurfaceBands.h"
 
 namespace coffrel::gl3d {
 
@@ -117,6 +118,53 @@ void CpicSrfOpengl::resetMPMToZero()
     m_borderBack.resetMPMToZero();
     m_border.setIsBorder(true);
     m_borderBack.setIsBorder(false);
+}
+
+// The framed picture painted over the item's surface as cCairoContext::drawSurface paints it at about its own
+// size (the best filter, the edge padded, the rectangle filled or, under an alpha, clipped and painted), the
+// surface's cairo matrix a translation (tx, ty): in row bands on the pool's threads. Each band has cairo
+// surfaces of its own over the two pictures' pixels (no cairo or pixman object is shared between threads), the
+// same matrix and a clip to its rows, so every pixel is the one the single paint gives. The best filter is
+// cairo's slowest: a full-screen picture's paint took 120 to 175 ms on one thread, 30 to 60 ms in bands (the 3D
+// window's first picture on a shared 15-core machine).
+void paintFramedInBands(const SurfacePtr& onto, double tx, double ty, const SurfacePtr& framed, double x, double y,
+                        double w, double h, double alpha)
+{
+    onto->flush();
+    framed->flush();
+    const int W = onto->width(), H = onto->height(), sw = framed->width(), sh = framed->height();
+    uint8_t* dst = onto->data();
+    uint8_t* src = framed->data();
+    const int dstStride = onto->stride(), srcStride = framed->stride();
+    coffrel::spx::forBands(
+        H,
+        [&](int y0, int y1) {
+            cairo_surface_t* d = cairo_image_surface_create_for_data(dst, CAIRO_FORMAT_ARGB32, W, H, dstStride);
+            cairo_surface_t* sp = cairo_image_surface_create_for_data(src, CAIRO_FORMAT_ARGB32, sw, sh, srcStride);
+            cairo_t* cr = cairo_create(d);
+            cairo_rectangle(cr, 0, y0, W, y1 - y0);
+            cairo_clip(cr);
+            cairo_translate(cr, tx, ty);
+            cairo_translate(cr, x, y);
+            cairo_scale(cr, w / sw, h / sh);
+            cairo_set_source_surface(cr, sp, 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
+            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+            cairo_new_path(cr);
+            cairo_rectangle(cr, 0, 0, sw, sh);
+            if (alpha >= 1.0) {
+                cairo_fill(cr);
+            } else {
+                cairo_clip(cr);
+                cairo_paint_with_alpha(cr, std::max(alpha, 0.0));
+            }
+            cairo_destroy(cr);
+            cairo_surface_destroy(sp);
+            cairo_surface_finish(d);
+            cairo_surface_destroy(d);
+        },
+        32);
+    onto->markDirty();
 }
 
 bool CpicSrfOpengl::prepare(SurfacePtr s, double sidesUpTo)
@@ -325,6 +373,8 @@ void CpicSrfOpengl::draw(bool drawPicture)
         const double alpha = m_pictureAlpha - m_dragDim;
         if (m_border.style() == CExtPicSrf::curveFrameStyle)
             cc->drawSurface(framed, -framed->width() / 2.0, -framed->height() / 2.0, 0, 0, 2, alpha);
+        else if (std::abs(framed->width() - nw) < 1 && std::abs(framed->height() - nh) < 1)
+            paintFramedInBands(main, main->width() / 2.0, main->height() / 2.0, framed, -nw / 2, -nh / 2, nw, nh, alpha);
         else
             cc->drawSurface(framed, -nw / 2, -nh / 2, nw, nh, 2, alpha);
     }

@@ -28,6 +28,11 @@ void openGLItemLoadChecks(PictureParams& p, const std::array<PictureParams::Poin
 // file; else a file of that name (its last part alone) in the program's picture folder "图片目录" or below it;
 // empty when none. A name never leads out of that folder.
 QString resolvePictureName(const QString& stored);
+// Paints `framed` over `onto` exactly as cCairoContext::drawSurface(framed, x, y, w, h, 2, alpha) does on a
+// context of `onto` translated by (tx, ty), for a picture drawn at about its own size (w and h within a pixel of
+// its width and height: no reduction is sampled), in row bands on the pool's threads.
+void paintFramedInBands(const SurfacePtr& onto, double tx, double ty, const SurfacePtr& framed, double x, double y,
+                        double w, double h, double alpha);
 
 class CpicSrfOpengl : public QObject, public FramedPictureItem {
     Q_OBJECT

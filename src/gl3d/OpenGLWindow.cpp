@@ -121,13 +121,12 @@ bool OpenGLWindow::load()
         m_gl->centerTo(float(m_centerX), float(m_centerY));
     };
     // The layout the window was closed with comes back, added to the default picture item; without one the
-    // item is fed from the list.
+    // item is fed from the list. Either way the item is fed the page the first activation shows (the start
+    // picture), which that activation then takes as it is: its picture is decoded once.
+    m_picIndex = std::max(1, findInPicList(m_firstPicFile));
     const bool fromLayout = !m_layoutFile.isEmpty() && QFileInfo::exists(m_layoutFile) && loadLayoutFile(m_layoutFile, false);
-    if (!fromLayout && !m_list.isEmpty()) {
-        QString format;
-        const PictureSource src = sourceAt(1, format);
-        m_pic->init(&m_canvas, src, format);
-    }
+    if (!fromLayout && !m_list.isEmpty())
+        feedPage(m_picIndex);
     m_centerX = int(std::nearbyint(m_pic->ctlpointX(4)));
     m_centerY = int(std::nearbyint(m_pic->ctlpointY(4)));
     m_gl->setBakSrc(m_pic->frameBack().PicFile());
@@ -186,7 +185,8 @@ void OpenGLWindow::resized()
 {
     if (!m_loaded)
         return;
-    m_canvas.resizeLayers(false);
+    // The canvas comes at its new size with fresh layers (the window's widget resized it so): made once more
+    // they would be the same, at 15 to 30 ms a full-screen resize.
     m_tips.bind(&m_canvas);
     m_decorations.init(m_canvas.controlPoints(), m_canvas.canvasWidth(), m_canvas.canvasHeight(), QString(),
                        m_canvas.decorationContext());
@@ -226,16 +226,29 @@ void OpenGLWindow::showPage()
     fillPage(m_picIndex);
 }
 
+void OpenGLWindow::feedPage(int index)
+{
+    m_fedPage = 0;
+    if (!m_pic || index < 1 || index > picCount())
+        return;
+    QString format;
+    const PictureSource src = sourceAt(index, format);
+    if (!format.isEmpty() && m_pic->init(&m_canvas, src, format)) {
+        m_fedPage = index;
+        m_fedItem = m_pic.get();
+    }
+}
+
 void OpenGLWindow::fillPage(int index)
 {
     if (index < 1)
         index = 1;
-    if (m_pic && index <= picCount()) {
-        QString format;
-        const PictureSource src = sourceAt(index, format);
-        if (!format.isEmpty())
-            m_pic->init(&m_canvas, src, format);
-    }
+    // The page fed before the first activation is shown as it was fed; from the first showing on, every page is
+    // read anew.
+    if (!(m_fedPage == index && m_fedItem == m_pic.get() && m_pic && m_pic->initOK()))
+        feedPage(index);
+    if (m_activated)
+        m_fedPage = 0;
     renderPicture(false);
 }
 

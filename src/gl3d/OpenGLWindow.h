@@ -33,6 +33,7 @@ public:
     // window's texture and the renderer released.
     bool load();
     void activate() override;
+    // After the canvas took its new size with fresh layers (ucCanvasModel::resize without its content).
     void resized() override;
     void unload() override;
 
@@ -80,6 +81,8 @@ protected:
 private:
     PictureSource sourceAt(int index, QString& format) const;
     void placeRenderer();
+    // The page's picture into the first picture item (nothing when the page is not in the list).
+    void feedPage(int index);
     void fillPage(int index);
     void startMovie(int code);
     void multiPictureRoll(bool fromMenu, int sub);
@@ -90,6 +93,9 @@ private:
     // Picture items after the first that a layout brought: kept, neither fed nor drawn nor written back.
     std::vector<std::unique_ptr<CpicSrfOpengl>> m_moreItems;
     unsigned m_texId = 0;
+    // The page the first picture item was last fed before the first activation (0: none), and that item.
+    int m_fedPage = 0;
+    const CpicSrfOpengl* m_fedItem = nullptr;
     bool m_dragging = false;
     int m_dragLastX = 0, m_dragLastY = 0, m_dragX = 0, m_dragY = 0;
     int m_centerX = 0, m_centerY = 0;

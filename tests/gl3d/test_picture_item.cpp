@@ -7,10 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <algorithm>
+#include <cstring>
 
 #include "TestClock.h"
 #include "TestSupport.h"
 #include "common/AppGlobals.h"
+#include "drawing/pixels/SurfaceBands.h"
 #include "drawing/ucCanvasModel.h"
 #include "gl3d/CpicSrfOpengl.h"
 
@@ -254,4 +257,60 @@ TEST(PictureItemFade, ASurfaceIsCombinedWithTheSecondPictureAndRefusedBelowTenPi
     EXPECT_FALSE(small.init2(&canvas, modCairo::newColorSurface(0x808080, 1, 9, 40), false));
     EXPECT_FALSE(small.preparedPicture());
     EXPECT_FALSE(small.init2(&canvas, nullptr, false));
+}
+
+// The framed picture's paint in row bands gives every pixel cairo's single best-filter paint gives: over a
+// picture already there, at a fractional place and scale a hair off its own size, opaque and under an alpha, with
+// bands on several threads.
+TEST(PictureItemPaint, TheBandedPaintOfTheFramedPictureIsCairosOwnPixelForPixel)
+{
+    const int threads = coffrel::spx::bandThreads();
+    coffrel::spx::setBandThreads(4);
+    // A picture with detail at every pixel (grain over gradients), as the frames of photographs have.
+    const auto grainy = [](int w, int h, quint32 seed, bool withAlpha) {
+        QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+        quint32 r = seed;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                r = r * 1664525u + 1013904223u;
+                const int a = withAlpha ? int(128 + (r >> 25)) : 255;
+                const auto c = [&](int v) { return std::min(a, (v * a) / 255); };
+                img.setPixel(x, y, qRgba(c((x * 255 / w + int(r >> 28)) & 255), c((y * 255 / h) ^ int(r >> 24 & 31)),
+                                         c(int(r >> 16) & 255), a));
+            }
+        return cCairoSurface::fromImage(img);
+    };
+    struct Case {
+        int w, h;         // the surface painted on
+        int fw, fh;       // the framed picture
+        double nw, nh;    // the size it is painted at
+        double alpha;
+    };
+    const Case cases[] = {
+        {1490, 1117, 1490, 1117, 1489.7237, 1117.2928, 1.0},  // a full-screen 4:3 photograph
+        {641, 483, 640, 480, 640.4, 479.6, 1.0},
+        {641, 483, 640, 480, 639.7, 480.3, 0.55},
+        {300, 200, 301, 199, 300.5, 199.25, 0.9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fw << "x" << c.fh << " at " << c.nw << "x" << c.nh << " alpha " << c.alpha);
+        const SurfacePtr framed = grainy(c.fw, c.fh, 7, c.alpha < 1);
+        const SurfacePtr under = grainy(c.w, c.h, 3, true);
+        const SurfacePtr single = under->copy(), banded = under->copy();
+        {
+            ContextPtr cc = single->createContext();
+            cc->translate(c.w / 2.0, c.h / 2.0);
+            cc->drawSurface(framed, -c.nw / 2, -c.nh / 2, c.nw, c.nh, 2, c.alpha);
+        }
+        paintFramedInBands(banded, c.w / 2.0, c.h / 2.0, framed, -c.nw / 2, -c.nh / 2, c.nw, c.nh, c.alpha);
+        single->flush();
+        banded->flush();
+        int differ = 0;
+        for (int y = 0; y < c.h; ++y)
+            differ += std::memcmp(single->scanLine(y), banded->scanLine(y), size_t(c.w) * 4) != 0 ? 1 : 0;
+        EXPECT_EQ(differ, 0) << "rows that differ";
+        EXPECT_NE(std::memcmp(under->scanLine(c.h / 2), banded->scanLine(c.h / 2), size_t(c.w) * 4), 0)
+            << "the picture was painted";
+    }
+    coffrel::spx::setBandThreads(threads);
 }

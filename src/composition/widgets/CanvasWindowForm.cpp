@@ -112,8 +112,10 @@ void CanvasWindowForm::resizeEvent(QResizeEvent* e)
     QDialog::resizeEvent(e);
     if (!m_logic || !m_logic->loaded() || isMinimized())
         return;
-    m_canvas->setGeometry(0, 0, width(), height());
+    // The canvas model first: the canvas widget's own resize then finds it at its size and leaves it (it would
+    // copy every layer over, only for them to be made anew here).
     model()->resize(std::max(1, width()), std::max(1, height()));
+    m_canvas->setGeometry(0, 0, width(), height());
     m_logic->resized();
 }
 

@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "common/Dialogs.h"
+#include "drawing/ucCanvasModel.h"
 #include "gl3d/OpenGLMenu.h"
 #include "ui/MenuLook.h"
 #include "ui/widgets/ModPubShareQt.h"
@@ -12,9 +13,15 @@ namespace coffrel::gl3d {
 
 FormOpenGL::FormOpenGL(QWidget* parent)
     : CanvasWindowForm(QStringLiteral("FormOpenGL"), QStringLiteral("图片立体浏览"),
-                       QStringLiteral("立体图片方式窗口定位"), parent)
+                       QStringLiteral("立体图片方式窗口定位"), parent),
+      m_opening(std::make_unique<coffrel::WaitCursor>())
 {
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    // The first paint of the canvas once shown holds the first picture (the activation renders it first).
+    connect(model(), &ucCanvasModel::painted, this, [this] {
+        if (model()->visible())
+            m_opening.reset();
+    });
     m_window = std::make_unique<OpenGLWindow>(*model());
     attach(m_window.get(), Modmenus::setPopupMenuStyle(m_menu.get()) ? buildOpenGLMenu(m_menu.get()) : QString());
 }
@@ -24,6 +31,12 @@ FormOpenGL::~FormOpenGL()
     m_window.reset();
 }
 
+void FormOpenGL::done(int r)
+{
+    m_opening.reset();
+    CanvasWindowForm::done(r);
+}
+
 bool FormOpenGL::load()
 {
     if (QScreen* screen = QApplication::primaryScreen())
@@ -31,6 +44,7 @@ bool FormOpenGL::load()
     formSettings(m_positionSection, this, false);
     loadFrame();
     if (!m_window->load()) {
+        m_opening.reset();
         Dialogs::msgBox(m_window->lastError(), 0, windowTitle());
         return false;
     }
