@@ -358,6 +358,68 @@ QVariant Query::value(int i) const
     return readLoose(m_stmt, i, m_kinds.value(i));
 }
 
+qint8 Query::kindOf(int i) const
+{
+    if (m_kinds.isEmpty())
+        for (int c = 0; c < columnCount(); ++c)
+            m_kinds.append(declaredKind(m_stmt, c));
+    return m_kinds.value(i);
+}
+
+bool Query::plainInteger(int i, qint64& v) const
+{
+    if (!m_stmt || m_done || i < 0)
+        return false;
+    const qint8 kind = kindOf(i);
+    if (i >= m_kinds.size() || (kind != 1 && kind != 3))
+        return false;
+    const int ct = sqlite3_column_type(m_stmt, i);
+    if (ct == SQLITE_NULL) {
+        v = 0;
+        return true;
+    }
+    if (kind == 1) {
+        v = sqlite3_column_int64(m_stmt, i) != 0;
+        return true;
+    }
+    v = sqlite3_column_int64(m_stmt, i);
+    if (ct != SQLITE_INTEGER || v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
+        v = 0;  // read as Null (see readTyped)
+    return true;
+}
+
+int Query::intValue(int i) const
+{
+    qint64 v = 0;
+    return plainInteger(i, v) ? int(v) : value(i).toInt();
+}
+
+qint64 Query::int64Value(int i) const
+{
+    qint64 v = 0;
+    return plainInteger(i, v) ? v : value(i).toLongLong();
+}
+
+bool Query::boolValue(int i) const
+{
+    qint64 v = 0;
+    return plainInteger(i, v) ? v != 0 : value(i).toBool();
+}
+
+QString Query::textValue(int i) const
+{
+    if (m_stmt && !m_done && i >= 0 && kindOf(i) == 0 && i < m_kinds.size()) {
+        const int ct = sqlite3_column_type(m_stmt, i);
+        if (ct == SQLITE_NULL)
+            return {};
+        if (ct == SQLITE_TEXT) {
+            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+            return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, i));
+        }
+    }
+    return value(i).toString();
+}
+
 QVariant Query::value(const QString& name) const
 {
     for (int i = 0; i < columnCount(); ++i)

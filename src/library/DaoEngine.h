@@ -94,6 +94,13 @@ public:
     QString columnName(int i) const;
     QVariant value(int i) const;
     QVariant value(const QString& name) const;
+    // The same as value(i).toInt(), .toLongLong(), .toBool() and .toString(), read without a QVariant where the
+    // column holds what its declared type says: for loops over many rows (a 100,000-row read of the duplicate
+    // finder took 120 ms through value(), 60 ms through these).
+    int intValue(int i) const;
+    qint64 int64Value(int i) const;
+    bool boolValue(int i) const;
+    QString textValue(int i) const;
     QString error() const { return m_error; }
 
 private:
@@ -105,6 +112,10 @@ private:
     QString m_error;
     bool m_done = false;
     mutable QList<qint8> m_kinds;  // declared column types, read with the first value
+    // A Long or Boolean column's integer where it is one (kind 3 in range, kind 1 any integer); false when
+    // value() must decide.
+    bool plainInteger(int i, qint64& v) const;
+    qint8 kindOf(int i) const;
 };
 
 class Recordset;

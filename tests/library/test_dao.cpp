@@ -199,6 +199,42 @@ TEST_F(DaoTest, QueriesTakeUserValuesOnlyAsParameters)
     EXPECT_FALSE(db->openQuery(QStringLiteral("SELECT nonsense FROM")));
 }
 
+// The typed reads of a query agree with value()'s conversions for every kind of column and whatever a row
+// holds: nulls, numbers beyond 32 bits, text in a number column, reals, blobs, and computed columns.
+TEST_F(DaoTest, TypedQueryReadsAgreeWithValue)
+{
+    const char* rows[] = {
+        "(10, NULL, NULL, NULL, NULL, NULL)",
+        "(11, 5000000000, '文字 ', 2, '2020-01-02 03:04:05', X'41')",
+        "(12, 'x7', 42, 'abc', 'not a date', 'text')",
+        "(13, 2.5, X'00FF', -1, NULL, 7)",
+        "(14, -2147483648, '', 0, NULL, X'')",
+    };
+    for (const char* r : rows)
+        ASSERT_TRUE(db->execute(QStringLiteral("INSERT INTO tree (id, pid, bt, path, dt, data) VALUES ") +
+                                QString::fromUtf8(r)))
+            << r;
+    auto q = db->openQuery(QStringLiteral(
+        "SELECT id, pid, bt, path, dt, data, pid + 1, bt || '', 3000000000, NULL FROM tree ORDER BY id"));
+    ASSERT_TRUE(q);
+    int seen = 0;
+    while (q->next()) {
+        ++seen;
+        for (int c = 0; c < q->columnCount() + 1; ++c) {
+            const QVariant v = q->value(c);
+            SCOPED_TRACE(testing::Message() << "row " << seen << " column " << c);
+            EXPECT_EQ(q->intValue(c), v.toInt());
+            EXPECT_EQ(q->int64Value(c), v.toLongLong());
+            EXPECT_EQ(q->boolValue(c), v.toBool());
+            EXPECT_EQ(q->textValue(c), v.toString());
+            EXPECT_EQ(q->textValue(c).isNull(), v.toString().isNull());
+        }
+    }
+    EXPECT_EQ(seen, 5);
+    EXPECT_EQ(q->intValue(0), 0);  // past the end, as value()
+    EXPECT_TRUE(q->textValue(2).isNull());
+}
+
 // A query's statement is kept for the same SQL again: the next query of that SQL starts from its first row with
 // its own parameters, two of the same SQL open at once read independently, one left half-read or open while
 // the table is written does not hold the write back, and one that outlives its connection is still safe to end.
