@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QtEndian>
 #include <cstring>
+#include <chrono>
 #include <limits>
 
 namespace coffrel::dao {
@@ -460,8 +461,33 @@ Database::~Database()
     close();
 }
 
+void Database::checkpointInBackground()
+{
+    if (!m_db)
+        return;
+    if (m_checkpoint.valid()) {
+        if (m_checkpoint.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
+        m_checkpoint.get();
+    }
+    const QByteArray file = m_path.toUtf8();
+    m_checkpoint = std::async(std::launch::async, [file] {
+        sqlite3* db = nullptr;
+        // A read first: a connection finds the log only when it first reads the file.
+        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) == SQLITE_OK)
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (db)
+            sqlite3_close_v2(db);
+    });
+}
+
 void Database::close()
 {
+    // A copy of the log running in the background ends first: this connection is then the last and takes
+    // the log with it.
+    if (m_checkpoint.valid())
+        m_checkpoint.get();
     for (Recordset* rs : m_cursors)
         rs->detach();
     m_cursors.clear();

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -174,6 +175,11 @@ public:
 
     // Writes a compacted copy of the whole database to `target` (which must not exist).
     bool vacuumInto(const QString& target);
+    // Copies the log of written pages into the database file on a connection of its own, in the background, so
+    // that the next small write does not copy it first (after a 2,000-file import the first write afterwards
+    // took 80 ms for it). The copy waits for no reader or writer (SQLite's passive checkpoint); close() waits
+    // for it to end. One at a time: while one runs, another call does nothing.
+    void checkpointInBackground();
 
     // The time "Now()" defaults store: the program clock's (coffrel::appClock()).
     static QDateTime now();
@@ -202,6 +208,7 @@ private:
     QList<Recordset*> m_cursors;
     sqlite3_stmt* m_propertyRead = nullptr;  // property's statement, kept until close
     std::shared_ptr<IdleStatements> m_idle;  // openQuery's statements not in use
+    std::future<void> m_checkpoint;          // checkpointInBackground's copy
 };
 
 // A table-type cursor: rows in the order of its current index, Seek on that index, edits in a buffer.

@@ -1,7 +1,10 @@
 // The database layer: definitions that persist, table cursors, queries, transactions, broken files.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
 
 #include "../support/TestClock.h"
 #include "../support/TestSupport.h"
@@ -233,6 +236,40 @@ TEST_F(DaoTest, TypedQueryReadsAgreeWithValue)
     EXPECT_EQ(seen, 5);
     EXPECT_EQ(q->intValue(0), 0);  // past the end, as value()
     EXPECT_TRUE(q->textValue(2).isNull());
+}
+
+// The log copied in the background: the database file takes the pages while the connection stays open and
+// writes on, every row is kept, and the log is gone once the connection closes.
+TEST_F(DaoTest, LogCopiedInTheBackgroundKeepsEveryRowAndGoesAtClose)
+{
+    ASSERT_TRUE(db->execute(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+    const QByteArray blob(4000, 'x');
+    for (int t = 0; t < 10; ++t) {
+        ASSERT_TRUE(db->beginTrans());
+        for (int i = 0; i < 100; ++i)
+            ASSERT_TRUE(db->execute(QStringLiteral("INSERT INTO tree (id, pid, data) VALUES (?1, 0, ?2)"),
+                                    {t * 100 + i + 1, blob}));
+        ASSERT_TRUE(db->commitTrans());
+    }
+    const QString log = path + QStringLiteral("-wal");
+    const qint64 before = QFileInfo(path).size();
+    ASSERT_GT(QFileInfo(log).size(), qint64(blob.size()) * 1000);
+    db->checkpointInBackground();
+    db->checkpointInBackground();  // one at a time
+    ASSERT_TRUE(db->execute(QStringLiteral("INSERT INTO tree (id, pid) VALUES (5000, 0)")));
+    QElapsedTimer waited;
+    waited.start();
+    while (QFileInfo(path).size() <= before + qint64(blob.size()) * 1000 && waited.elapsed() < 20000)
+        QThread::msleep(10);
+    EXPECT_GT(QFileInfo(path).size(), before + qint64(blob.size()) * 1000);
+    db->close();
+    EXPECT_FALSE(QFileInfo::exists(log));
+    db = Database::open(path);
+    ASSERT_TRUE(db);
+    auto q = db->openQuery(QStringLiteral("SELECT COUNT(*), SUM(LENGTH(data)) FROM tree"));
+    ASSERT_TRUE(q && q->next());
+    EXPECT_EQ(q->value(0).toInt(), 1001);
+    EXPECT_EQ(q->value(1).toLongLong(), qint64(blob.size()) * 1000);
 }
 
 // A query's statement is kept for the same SQL again: the next query of that SQL starts from its first row with
