@@ -10,6 +10,7 @@
 #include <QtEndian>
 #include <cstdio>
 #include <cstring>
+#include <chrono>
 #include <limits>
 
 namespace coffrel::dao {
@@ -404,6 +405,68 @@ QVariant Query::value(int i) const
     return readLoose(m_stmt, i, m_kinds.value(i));
 }
 
+qint8 Query::kindOf(int i) const
+{
+    if (m_kinds.isEmpty())
+        for (int c = 0; c < columnCount(); ++c)
+            m_kinds.append(declaredKind(m_stmt, c));
+    return m_kinds.value(i);
+}
+
+bool Query::plainInteger(int i, qint64& v) const
+{
+    if (!m_stmt || m_done || i < 0)
+        return false;
+    const qint8 kind = kindOf(i);
+    if (i >= m_kinds.size() || (kind != 1 && kind != 3))
+        return false;
+    const int ct = sqlite3_column_type(m_stmt, i);
+    if (ct == SQLITE_NULL) {
+        v = 0;
+        return true;
+    }
+    if (kind == 1) {
+        v = sqlite3_column_int64(m_stmt, i) != 0;
+        return true;
+    }
+    v = sqlite3_column_int64(m_stmt, i);
+    if (ct != SQLITE_INTEGER || v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
+        v = 0;  // read as Null (see readTyped)
+    return true;
+}
+
+int Query::intValue(int i) const
+{
+    qint64 v = 0;
+    return plainInteger(i, v) ? int(v) : value(i).toInt();
+}
+
+qint64 Query::int64Value(int i) const
+{
+    qint64 v = 0;
+    return plainInteger(i, v) ? v : value(i).toLongLong();
+}
+
+bool Query::boolValue(int i) const
+{
+    qint64 v = 0;
+    return plainInteger(i, v) ? v != 0 : value(i).toBool();
+}
+
+QString Query::textValue(int i) const
+{
+    if (m_stmt && !m_done && i >= 0 && kindOf(i) == 0 && i < m_kinds.size()) {
+        const int ct = sqlite3_column_type(m_stmt, i);
+        if (ct == SQLITE_NULL)
+            return {};
+        if (ct == SQLITE_TEXT) {
+            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+            return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, i));
+        }
+    }
+    return value(i).toString();
+}
+
 QVariant Query::value(const QString& name) const
 {
     for (int i = 0; i < columnCount(); ++i)
@@ -444,8 +507,33 @@ Database::~Database()
     close();
 }
 
+void Database::checkpointInBackground()
+{
+    if (!m_db)
+        return;
+    if (m_checkpoint.valid()) {
+        if (m_checkpoint.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
+        m_checkpoint.get();
+    }
+    const QByteArray file = m_path.toUtf8();
+    m_checkpoint = std::async(std::launch::async, [file] {
+        sqlite3* db = nullptr;
+        // A read first: a connection finds the log only when it first reads the file.
+        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) == SQLITE_OK)
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (db)
+            sqlite3_close_v2(db);
+    });
+}
+
 void Database::close()
 {
+    // A copy of the log running in the background ends first: this connection is then the last and takes
+    // the log with it.
+    if (m_checkpoint.valid())
+        m_checkpoint.get();
     for (Recordset* rs : m_cursors)
         rs->detach();
     m_cursors.clear();

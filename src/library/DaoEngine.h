@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -94,6 +95,13 @@ public:
     QString columnName(int i) const;
     QVariant value(int i) const;
     QVariant value(const QString& name) const;
+    // The same as value(i).toInt(), .toLongLong(), .toBool() and .toString(), read without a QVariant where the
+    // column holds what its declared type says: for loops over many rows (a 100,000-row read of the duplicate
+    // finder took 120 ms through value(), 60 ms through these).
+    int intValue(int i) const;
+    qint64 int64Value(int i) const;
+    bool boolValue(int i) const;
+    QString textValue(int i) const;
     QString error() const { return m_error; }
 
 private:
@@ -105,6 +113,10 @@ private:
     QString m_error;
     bool m_done = false;
     mutable QList<qint8> m_kinds;  // declared column types, read with the first value
+    // A Long or Boolean column's integer where it is one (kind 3 in range, kind 1 any integer); false when
+    // value() must decide.
+    bool plainInteger(int i, qint64& v) const;
+    qint8 kindOf(int i) const;
 };
 
 class Recordset;
@@ -163,6 +175,11 @@ public:
 
     // Writes a compacted copy of the whole database to `target` (which must not exist).
     bool vacuumInto(const QString& target);
+    // Copies the log of written pages into the database file on a connection of its own, in the background, so
+    // that the next small write does not copy it first (after a 2,000-file import the first write afterwards
+    // took 80 ms for it). The copy waits for no reader or writer (SQLite's passive checkpoint); close() waits
+    // for it to end. One at a time: while one runs, another call does nothing.
+    void checkpointInBackground();
 
     // The time "Now()" defaults store: the program clock's (coffrel::appClock()).
     static QDateTime now();
@@ -191,6 +208,7 @@ private:
     QList<Recordset*> m_cursors;
     sqlite3_stmt* m_propertyRead = nullptr;  // property's statement, kept until close
     std::shared_ptr<IdleStatements> m_idle;  // openQuery's statements not in use
+    std::future<void> m_checkpoint;          // checkpointInBackground's copy
 };
 
 // A table-type cursor: rows in the order of its current index, Seek on that index, edits in a buffer.

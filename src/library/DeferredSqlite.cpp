@@ -78,6 +78,8 @@ COFFREL_DEFERRED(kSqlite, void, sqlite3_result_int, (sqlite3_context* c, int v),
 COFFREL_DEFERRED(kSqlite, void, sqlite3_result_null, (sqlite3_context* c), (c))
 COFFREL_DEFERRED(kSqlite, void, sqlite3_set_auxdata, (sqlite3_context* c, int n, void* p, Destructor d), (c, n, p, d))
 COFFREL_DEFERRED(kSqlite, int, sqlite3_step, (sqlite3_stmt* s), (s))
+COFFREL_DEFERRED(kSqlite, int, sqlite3_wal_checkpoint_v2,
+                 (sqlite3* db, const char* zDb, int eMode, int* pnLog, int* pnCkpt), (db, zDb, eMode, pnLog, pnCkpt))
 COFFREL_DEFERRED(kSqlite, sqlite3_int64, sqlite3_total_changes64, (sqlite3* db), (db))
 COFFREL_DEFERRED(kSqlite, int, sqlite3_txn_state, (sqlite3* db, const char* zSchema), (db, zSchema))
 COFFREL_DEFERRED(kSqlite, int, sqlite3_value_bytes, (sqlite3_value* v), (v))

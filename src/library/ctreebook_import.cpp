@@ -40,7 +40,8 @@ constexpr qint64 kReadAheadBytes = 64 * 1024 * 1024;
 // An import commits every file on its own (what it stored is kept should it stop), so while it runs the log of
 // written pages is copied into the library file every 32 MB (8192 pages) rather than every 4 MB: each copy
 // flushes the file to disk and writes the tree's pages changed since the last one. The connection's own
-// setting is put back afterwards, if the library is still the one opened.
+// setting is put back afterwards, if the library is still the one opened, and the log is then copied in the
+// background (Database::checkpointInBackground).
 class RarerCheckpoints {
 public:
     explicit RarerCheckpoints(LibraryTables& tables) : m_tables(tables), m_serial(tables.openSerial())
@@ -56,8 +57,11 @@ public:
     }
     ~RarerCheckpoints()
     {
-        if (m_before > 0 && m_tables.isOpen() && m_tables.openSerial() == m_serial && m_tables.db())
+        if (m_before > 0 && m_tables.isOpen() && m_tables.openSerial() == m_serial && m_tables.db()) {
             m_tables.db()->execute(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(m_before));
+            // The log the import left is copied in the background, not by the next small write.
+            m_tables.db()->checkpointInBackground();
+        }
     }
     RarerCheckpoints(const RarerCheckpoints&) = delete;
     RarerCheckpoints& operator=(const RarerCheckpoints&) = delete;

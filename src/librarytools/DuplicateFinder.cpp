@@ -229,22 +229,24 @@ LibraryRows readLibraryRows(ctreebook& book, qint16 libNo, const SearchProgress&
         out.error = book.myDB()->lastError();
         return out;
     }
+    if (total > 0)
+        out.rows.reserve(qsizetype(total));
     // The lock rule is the library's: asked once per category.
     QHash<qint32, bool> lockedCategory;
     qint64 read = 0;
     while (q->next()) {
         if (progress && ++read % 100 == 0)
             progress(percentOf(read, total));
-        if (q->value(7).toBool())
+        if (q->boolValue(7))
             continue;  // a folder's own row (its password)
         NRInfo r;
-        r.id = q->value(0).toInt();
-        r.size = q->value(1).toInt();  // null: 0
-        r.gs = q->value(2).toString().trimmed();
-        r.crc = qint32(q->value(3).toLongLong());  // null: 0
-        r.zed = q->value(4).toBool();
-        r.pid = q->value(5).toInt();
-        r.bt = q->value(6).toString();
+        r.id = q->intValue(0);
+        r.size = q->intValue(1);  // null: 0
+        r.gs = q->textValue(2).trimmed();
+        r.crc = qint32(q->int64Value(3));  // null: 0
+        r.zed = q->boolValue(4);
+        r.pid = q->intValue(5);
+        r.bt = q->textValue(6);
         r.libNo = libNo;
         const qint32 at = r.pid > 0 ? r.pid : -r.id;
         auto it = lockedCategory.constFind(at);

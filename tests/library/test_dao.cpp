@@ -1,7 +1,10 @@
 // The database layer: definitions that persist, table cursors, queries, transactions, broken files.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
 
 #include "../support/TestClock.h"
 #include "../support/TestSupport.h"
@@ -197,6 +200,76 @@ TEST_F(DaoTest, QueriesTakeUserValuesOnlyAsParameters)
     ASSERT_TRUE(typed && typed->next());
     EXPECT_EQ(typed->value(QStringLiteral("path")).metaType().id(), QMetaType::Bool);
     EXPECT_FALSE(db->openQuery(QStringLiteral("SELECT nonsense FROM")));
+}
+
+// The typed reads of a query agree with value()'s conversions for every kind of column and whatever a row
+// holds: nulls, numbers beyond 32 bits, text in a number column, reals, blobs, and computed columns.
+TEST_F(DaoTest, TypedQueryReadsAgreeWithValue)
+{
+    const char* rows[] = {
+        "(10, NULL, NULL, NULL, NULL, NULL)",
+        "(11, 5000000000, '文字 ', 2, '2020-01-02 03:04:05', X'41')",
+        "(12, 'x7', 42, 'abc', 'not a date', 'text')",
+        "(13, 2.5, X'00FF', -1, NULL, 7)",
+        "(14, -2147483648, '', 0, NULL, X'')",
+    };
+    for (const char* r : rows)
+        ASSERT_TRUE(db->execute(QStringLiteral("INSERT INTO tree (id, pid, bt, path, dt, data) VALUES ") +
+                                QString::fromUtf8(r)))
+            << r;
+    auto q = db->openQuery(QStringLiteral(
+        "SELECT id, pid, bt, path, dt, data, pid + 1, bt || '', 3000000000, NULL FROM tree ORDER BY id"));
+    ASSERT_TRUE(q);
+    int seen = 0;
+    while (q->next()) {
+        ++seen;
+        for (int c = 0; c < q->columnCount() + 1; ++c) {
+            const QVariant v = q->value(c);
+            SCOPED_TRACE(testing::Message() << "row " << seen << " column " << c);
+            EXPECT_EQ(q->intValue(c), v.toInt());
+            EXPECT_EQ(q->int64Value(c), v.toLongLong());
+            EXPECT_EQ(q->boolValue(c), v.toBool());
+            EXPECT_EQ(q->textValue(c), v.toString());
+            EXPECT_EQ(q->textValue(c).isNull(), v.toString().isNull());
+        }
+    }
+    EXPECT_EQ(seen, 5);
+    EXPECT_EQ(q->intValue(0), 0);  // past the end, as value()
+    EXPECT_TRUE(q->textValue(2).isNull());
+}
+
+// The log copied in the background: the database file takes the pages while the connection stays open and
+// writes on, every row is kept, and the log is gone once the connection closes.
+TEST_F(DaoTest, LogCopiedInTheBackgroundKeepsEveryRowAndGoesAtClose)
+{
+    ASSERT_TRUE(db->execute(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+    const QByteArray blob(4000, 'x');
+    for (int t = 0; t < 10; ++t) {
+        ASSERT_TRUE(db->beginTrans());
+        for (int i = 0; i < 100; ++i)
+            ASSERT_TRUE(db->execute(QStringLiteral("INSERT INTO tree (id, pid, data) VALUES (?1, 0, ?2)"),
+                                    {t * 100 + i + 1, blob}));
+        ASSERT_TRUE(db->commitTrans());
+    }
+    const QString log = path + QStringLiteral("-wal");
+    const qint64 before = QFileInfo(path).size();
+    ASSERT_GT(QFileInfo(log).size(), qint64(blob.size()) * 1000);
+    db->checkpointInBackground();
+    db->checkpointInBackground();  // one at a time
+    ASSERT_TRUE(db->execute(QStringLiteral("INSERT INTO tree (id, pid) VALUES (5000, 0)")));
+    QElapsedTimer waited;
+    waited.start();
+    while (QFileInfo(path).size() <= before + qint64(blob.size()) * 1000 && waited.elapsed() < 20000)
+        QThread::msleep(10);
+    EXPECT_GT(QFileInfo(path).size(), before + qint64(blob.size()) * 1000);
+    db->close();
+    EXPECT_FALSE(QFileInfo::exists(log));
+    db = Database::open(path);
+    ASSERT_TRUE(db);
+    auto q = db->openQuery(QStringLiteral("SELECT COUNT(*), SUM(LENGTH(data)) FROM tree"));
+    ASSERT_TRUE(q && q->next());
+    EXPECT_EQ(q->value(0).toInt(), 1001);
+    EXPECT_EQ(q->value(1).toLongLong(), qint64(blob.size()) * 1000);
 }
 
 // A query's statement is kept for the same SQL again: the next query of that SQL starts from its first row with
