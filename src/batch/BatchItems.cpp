@@ -96,7 +96,8 @@ QString noTrailingSlash(QString folder)
 // files, no names starting with "."; the filter a name pattern "*.<filter>" of any letter case), read by one
 // walk of the folder's entries with the types it gives: a file is looked at only when it is a link or of no
 // given type. In the same order before the natural-order sort (names ignoring case), so the sort gives what it
-// gave. 10,000 names (bench/batch_rename.cpp): the listing took about 19 ms of the 260 ms renumbering, now 3 ms.
+// gave. 10,000 names (bench/batch_rename.cpp): the listing (QDir's, a file information an entry) took about
+// 35 ms of the 260 ms renumbering, now about 10 ms; the natural-order sort after it takes some 20 ms.
 QStringList filesDirectlyIn(const QString& folderIn, const QString& filterIn)
 {
     clsFilePath& fp = fileUtility();

@@ -40,7 +40,7 @@ bool makeFolder(const QString& folder)
 }
 
 // Renames inside one folder from the folder held open: its path is looked up once for a run of files in it,
-// not twice a file. 10,000 files renumbered (bench/batch_rename.cpp): about 10 ms less of some 240 ms.
+// not twice a file. 10,000 files renumbered (bench/batch_rename.cpp): about 5 ms less of some 220 ms.
 class FolderRenames {
 public:
     FolderRenames() = default;

@@ -61,7 +61,8 @@ QString extractLimitText(qint64 limitBytes, const QString& archive);
 // from the extraction folder one name at a time without following links (a link on the way is refused), and
 // linked under its name when whole (an older file of that name is replaced through a rename, a folder is not):
 // one directory entry made an entry instead of a temporary name made, renamed and taken away again. 20,000
-// small files (bench/archive_zip.cpp): about 1,900 ms beside bsdtar's 1,480 ms before, now about 1,500 ms.
+// small files (bench/archive_zip.cpp): 1,950 ms beside bsdtar's 1,490 ms before (1.31 times), now 1,710 ms
+// beside 1,500 ms (1.14 times; processor time 1,330 ms beside 1,300 ms).
 // Elsewhere the entry goes through libarchive's disk writer (`disk`, its working folder the extraction folder,
 // see ExtractWorkingFolder) under a temporary name beside its final place (".coffrel-<pid>-<n>.part" in the
 // same folder), renamed when whole. Either way the file gets the entry's times, permissions 0644 under the
