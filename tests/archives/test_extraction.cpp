@@ -204,8 +204,8 @@ TEST(ExtractionWrites, AFailedWriteIsAFailureWithItsReasonAndLeavesNothingUnderT
 }
 
 // Each file lands under its name whole, with the entry's time and plain permissions, its folders made on the
-// way; an older file of the name is replaced, while a folder of the name and a link on the way stop the walk
-// with the reason, nothing written through the link and no temporary file left.
+// way; an older file of the name is replaced, while a folder of the name, a link or a file on the way stop the
+// walk with the reason, nothing written through the link, no file deleted and no temporary file left.
 TEST(ExtractionWrites, FilesTakeTheirNamesTimesAndFoldersAndNeverGoThroughALink)
 {
     const QString dir = freshDir(QStringLiteral("names"));
@@ -226,6 +226,9 @@ TEST(ExtractionWrites, FilesTakeTheirNamesTimesAndFoldersAndNeverGoThroughALink)
         {"a folder of the name", {zipFile("a.txt", "new a"), zipFile("f.txt", "over a folder")}, false, "f.txt",
          {QStringLiteral("a.txt")}},
         {"a link on the way", {zipFile("a.txt", "new a"), zipFile("link/x.txt", "through")}, false, "link",
+         {QStringLiteral("a.txt")}},
+        // A file where a folder would be made stays: nothing is deleted to make room.
+        {"a file on the way", {zipFile("a.txt", "new a"), zipFile("a.txt/x.txt", "under")}, false, "a.txt",
          {QStringLiteral("a.txt")}},
     };
     int n = 0;
