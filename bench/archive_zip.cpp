@@ -3,7 +3,8 @@
 // times its time) and extracting the whole archive beside `bsdtar -xf` (the same bytes on disk; goal at
 // least 0.8 times its speed). bsdtar comes with the package libarchive-tools. And a zip of 20,000 small files
 // (1 to 4 KB, in 200 folders) extracted beside `bsdtar -xf`, turn about (bsdtar, reader, bsdtar, …): goal
-// within 1.2 times its time, every file still written under a temporary name and renamed when whole.
+// within 1.2 times its time, every file still given its name only when whole (an unnamed file linked, or a
+// temporary name renamed).
 #include <archive.h>
 #include <archive_entry.h>
 #include <benchmark/benchmark.h>

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,17 +127,159 @@ QString diskError(archive* a)
 }
 }  // namespace
 
+namespace {
+// An unnamed file is given its name through /proc/self/fd (linkat with AT_EMPTY_PATH needs a privilege).
+bool procFdLinks()
+{
+    static const bool ok = ::access("/proc/self/fd", X_OK) == 0;
+    return ok;
+}
+
+QString systemReason(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+}  // namespace
+
 ExtractFileWriter::ExtractFileWriter(archive* disk, const QString& folder) : m_disk(disk), m_folder(folder)
 {
     // The folder held open: each file's checks and rename go from it, not along the whole path again.
     m_dir = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    m_noUnnamed = m_dir < 0 || !procFdLinks();
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    m_mode = 0644 & ~unsigned(mask);
 }
 
 ExtractFileWriter::~ExtractFileWriter()
 {
     discard();
+    for (int fd : std::as_const(m_folders))
+        ::close(fd);
     if (m_dir >= 0)
         ::close(m_dir);
+}
+
+int ExtractFileWriter::folderAt(const QString& sub, QString& why)
+{
+    if (sub.isEmpty())
+        return m_dir;
+    if (const auto found = m_folders.constFind(sub); found != m_folders.cend())
+        return *found;
+    // One descriptor a folder, so many folders are opened again rather than held at once.
+    if (m_folders.size() >= 256) {
+        for (int fd : std::as_const(m_folders))
+            ::close(fd);
+        m_folders.clear();
+    }
+    const qsizetype slash = sub.lastIndexOf(QLatin1Char('/'));
+    const int above = folderAt(slash >= 0 ? sub.left(slash) : QString(), why);
+    if (above < 0)
+        return -1;
+    const QByteArray name = QFile::encodeName(sub.mid(slash + 1));
+    // Never through a link: O_NOFOLLOW opens a link itself, which is no folder.
+    auto openHere = [&] { return ::openat(above, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); };
+    int fd = openHere();
+    if (fd < 0 && errno == ENOENT && (::mkdirat(above, name.constData(), 0777) == 0 || errno == EEXIST))
+        fd = openHere();
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+        errno = ENOTDIR;
+    }
+    if (fd < 0) {
+        why = QStringLiteral("创建文件出错。") + sub + QStringLiteral(": ") + systemReason(errno);
+        return -1;
+    }
+    m_folders.insert(sub, fd);
+    return fd;
+}
+
+bool ExtractFileWriter::beginUnnamed(archive_entry* e, const QString& clean, QString& why)
+{
+    const qsizetype slash = clean.lastIndexOf(QLatin1Char('/'));
+    const int parent = folderAt(slash >= 0 ? clean.left(slash) : QString(), why);
+    if (parent < 0)
+        return false;
+    const int fd = ::openat(parent, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, m_mode);
+    if (fd < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+            m_noUnnamed = true;  // this file system cannot: the named temporary file from now on
+            return begin(e, clean, why);
+        }
+        why = QStringLiteral("创建文件出错。") + clean + QStringLiteral(": ") + systemReason(errno);
+        return false;
+    }
+    m_file = fd;
+    m_parent = parent;
+    m_name = clean;
+    m_final = m_folder + QLatin1Char('/') + clean;
+    m_leaf = QFile::encodeName(clean.mid(slash + 1));
+    // The entry's times as the disk writer gives them: the access time, when the entry has none, the time of
+    // the extraction.
+    m_setTimes = archive_entry_mtime_is_set(e) || archive_entry_atime_is_set(e);
+    const qint64 now = qint64(::time(nullptr));
+    m_times[0] = archive_entry_atime_is_set(e) ? Stamp{archive_entry_atime(e), archive_entry_atime_nsec(e)} : Stamp{now, 0};
+    m_times[1] = archive_entry_mtime_is_set(e) ? Stamp{archive_entry_mtime(e), archive_entry_mtime_nsec(e)} : Stamp{now, 0};
+    return true;
+}
+
+bool ExtractFileWriter::commitUnnamed(qint64 bytes, QString& why)
+{
+    const int fd = m_file;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || qint64(st.st_size) != bytes) {
+        why = QStringLiteral("写文件错误。") + m_name + QStringLiteral(": 写入的大小不对");
+        discard();
+        return false;
+    }
+    if ((st.st_mode & 07777) != m_mode && ::fchmod(fd, m_mode) != 0) {
+        why = QStringLiteral("创建文件出错。") + m_name + QStringLiteral(": ") + systemReason(errno);
+        discard();
+        return false;
+    }
+    if (m_setTimes) {
+        const timespec ts[2] = {{time_t(m_times[0].sec), m_times[0].nsec}, {time_t(m_times[1].sec), m_times[1].nsec}};
+        if (::futimens(fd, ts) != 0) {
+            why = QStringLiteral("创建文件出错。") + m_name + QStringLiteral(": ") + systemReason(errno);
+            discard();
+            return false;
+        }
+    }
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    int err = 0;
+    if (::linkat(AT_FDCWD, self.constData(), m_parent, m_leaf.constData(), AT_SYMLINK_FOLLOW) != 0) {
+        err = errno;
+        if (err == EEXIST) {
+            // An older file of that name: the whole new one is linked beside it and renamed over it (a link of
+            // that name is replaced, never what it points to; a folder is not).
+            static int counter = 0;
+            static const qint64 pid = qint64(::getpid());
+            QByteArray temp;
+            do {
+                temp = ".coffrel-" + QByteArray::number(pid) + '-' + QByteArray::number(++counter) + ".part";
+                err = ::linkat(AT_FDCWD, self.constData(), m_parent, temp.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+            } while (err == EEXIST);
+            if (err == 0 && ::renameat(m_parent, temp.constData(), m_parent, m_leaf.constData()) != 0) {
+                err = errno;
+                ::unlinkat(m_parent, temp.constData(), 0);
+            }
+        }
+    }
+    if (err != 0) {
+        why = QStringLiteral("创建文件出错。") + m_name + QStringLiteral(": ") + systemReason(err);
+        discard();
+        return false;
+    }
+    m_file = -1;
+    if (::close(fd) != 0) {
+        // A write the system reports only now: the file does not stay under its name.
+        why = QStringLiteral("文件关闭出错。") + m_name + QStringLiteral(": ") + systemReason(errno);
+        ::unlinkat(m_parent, m_leaf.constData(), 0);
+        return false;
+    }
+    return true;
 }
 
 QByteArray ExtractFileWriter::nameAt(const QString& relative) const
@@ -151,6 +295,8 @@ int ExtractFileWriter::dirFd() const
 bool ExtractFileWriter::begin(archive_entry* e, const QString& clean, QString& why)
 {
     discard();
+    if (!m_noUnnamed)
+        return beginUnnamed(e, clean, why);
     static int counter = 0;
     static const qint64 pid = qint64(::getpid());
     const qsizetype slash = clean.lastIndexOf(QLatin1Char('/'));
@@ -182,6 +328,24 @@ bool ExtractFileWriter::begin(archive_entry* e, const QString& clean, QString& w
 
 bool ExtractFileWriter::write(const void* buf, size_t size, qint64 offset, QString& why)
 {
+    if (m_file >= 0) {
+        const char* p = static_cast<const char*>(buf);
+        while (size > 0) {
+            const ssize_t n = ::pwrite(m_file, p, size, off_t(offset));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                why = QStringLiteral("写文件错误。") + m_name + QStringLiteral(": ") +
+                      systemReason(n < 0 ? errno : ENOSPC);
+                discard();
+                return false;
+            }
+            p += n;
+            size -= size_t(n);
+            offset += n;
+        }
+        return true;
+    }
     if (m_temp.isEmpty())
         return false;
     // The disk writer answers a failed write(2) (disk full, file-size limit, I/O error) with a warning only.
@@ -195,6 +359,8 @@ bool ExtractFileWriter::write(const void* buf, size_t size, qint64 offset, QStri
 
 bool ExtractFileWriter::commit(qint64 bytes, QString& why)
 {
+    if (m_file >= 0)
+        return commitUnnamed(bytes, why);
     if (m_temp.isEmpty())
         return false;
     const int r = archive_write_finish_entry(m_disk);
@@ -223,6 +389,11 @@ bool ExtractFileWriter::commit(qint64 bytes, QString& why)
 
 void ExtractFileWriter::discard()
 {
+    if (m_file >= 0) {
+        ::close(m_file);  // an unnamed file goes with its last descriptor
+        m_file = -1;
+        return;
+    }
     if (m_temp.isEmpty())
         return;
     archive_write_finish_entry(m_disk);

@@ -70,3 +70,9 @@ COFFREL_DEFERRED(kArchive, int, archive_read_set_read_callback, (struct archive*
 COFFREL_DEFERRED(kArchive, int, archive_read_set_seek_callback, (struct archive* a, archive_seek_callback* f), (a, f))
 COFFREL_DEFERRED(kArchive, int, archive_read_set_skip_callback, (struct archive* a, archive_skip_callback* f), (a, f))
 COFFREL_DEFERRED(kArchive, int, archive_read_open1, (struct archive* a), (a))
+// A file written without the disk writer (ui/ArchiveExtract.cpp) takes the entry's times itself.
+COFFREL_DEFERRED(kArchive, int, archive_entry_atime_is_set, (struct archive_entry* entry), (entry))
+COFFREL_DEFERRED(kArchive, time_t, archive_entry_atime, (struct archive_entry* entry), (entry))
+COFFREL_DEFERRED(kArchive, long, archive_entry_atime_nsec, (struct archive_entry* entry), (entry))
+COFFREL_DEFERRED(kArchive, int, archive_entry_mtime_is_set, (struct archive_entry* entry), (entry))
+COFFREL_DEFERRED(kArchive, long, archive_entry_mtime_nsec, (struct archive_entry* entry), (entry))

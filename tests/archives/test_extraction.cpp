@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -200,6 +201,67 @@ TEST(ExtractionWrites, AFailedWriteIsAFailureWithItsReasonAndLeavesNothingUnderT
     z.UnzipFolder(dir + QStringLiteral("whole"));
     ASSERT_TRUE(z.unzipAll()) << z.lastError().toStdString();
     EXPECT_EQ(readBytes(dir + QStringLiteral("whole/big.bin")), big);
+}
+
+// Each file lands under its name whole, with the entry's time and plain permissions, its folders made on the
+// way; an older file of the name is replaced, while a folder of the name, a link or a file on the way stop the
+// walk with the reason, nothing written through the link, no file deleted and no temporary file left.
+TEST(ExtractionWrites, FilesTakeTheirNamesTimesAndFoldersAndNeverGoThroughALink)
+{
+    const QString dir = freshDir(QStringLiteral("names"));
+    const QString elsewhere = dir + QStringLiteral("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    struct Case {
+        const char* what;
+        QList<ZipItem> items;
+        bool ok;
+        const char* why;       // a part of the reason of a failed walk
+        QStringList files;     // every file below the folder after it
+    };
+    const Case cases[] = {
+        {"whole", {zipFile("a.txt", "new a"), zipFile("d/e/c.txt", "c"), zipFile("d/b.txt", "")}, true, "",
+         {QStringLiteral("a.txt"), QStringLiteral("d/b.txt"), QStringLiteral("d/e/c.txt")}},
+        {"a folder of the name", {zipFile("a.txt", "new a"), zipFile("f.txt", "over a folder")}, false, "f.txt",
+         {QStringLiteral("a.txt")}},
+        {"a link on the way", {zipFile("a.txt", "new a"), zipFile("link/x.txt", "through")}, false, "link",
+         {QStringLiteral("a.txt")}},
+        // A file where a folder would be made stays: nothing is deleted to make room.
+        {"a file on the way", {zipFile("a.txt", "new a"), zipFile("a.txt/x.txt", "under")}, false, "a.txt",
+         {QStringLiteral("a.txt")}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString out = dir + QStringLiteral("out%1").arg(++n);
+        ASSERT_TRUE(QDir().mkpath(out + QStringLiteral("/f.txt")));
+        ASSERT_TRUE(writeBytes(out + QStringLiteral("/a.txt"), "older"));
+        ASSERT_TRUE(QFile::link(elsewhere, out + QStringLiteral("/link")));
+        const QString zip = dir + QStringLiteral("case%1.zip").arg(n);
+        ASSERT_TRUE(writeZipFile(zip, c.items));
+        cUnzip z;
+        z.ZipFile(zip);
+        z.UseFolderNames(true);
+        z.OverwriteExisting(true);
+        z.UnzipFolder(out);
+        EXPECT_EQ(z.unzipAll(), c.ok) << z.lastError().toStdString();
+        EXPECT_TRUE(z.lastError().contains(QString::fromUtf8(c.why))) << z.lastError().toStdString();
+        EXPECT_EQ(filesBelow(out), c.files) << "no temporary file stays, nothing goes through the link";
+        EXPECT_TRUE(QDir(elsewhere).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        EXPECT_TRUE(QFileInfo(out + QStringLiteral("/f.txt")).isDir());
+        EXPECT_TRUE(QFileInfo(out + QStringLiteral("/link")).isSymLink());
+        EXPECT_EQ(readBytes(out + QStringLiteral("/a.txt")), QByteArray("new a"));
+        for (const QString& f : c.files) {
+            const QFileInfo fi(out + QLatin1Char('/') + f);
+            EXPECT_EQ(fi.lastModified(), QDateTime(QDate(2021, 3, 4), QTime(5, 6, 8))) << f.toStdString();
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(fi.filePath()).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0644u & ~unsigned(mask)) << f.toStdString();
+        }
+    }
+    EXPECT_EQ(readBytes(dir + QStringLiteral("out1/d/e/c.txt")), QByteArray("c"));
+    EXPECT_EQ(QFileInfo(dir + QStringLiteral("out1/d/b.txt")).size(), 0);
 }
 
 TEST(ExtractionLimits, EveryExtractionAndTestStopsAtTheLimitAndLeavesNothingBehind)

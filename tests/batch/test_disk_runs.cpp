@@ -19,6 +19,7 @@
 #include "batch/ChmUnpack.h"
 #include "batch/TextFiles.h"
 #include "common/TextCodec.h"
+#include "common/clsFilePath.h"
 #include "common/clsStrOP.h"
 
 using namespace coffrel::batch;
@@ -78,6 +79,36 @@ TEST(DiskBatch, RenumberingKeepsRealExtensionsAndNeverReplacesAFile)
     EXPECT_EQ(get(d + QStringLiteral("a1.txt")), QByteArray("one"));
     EXPECT_EQ(get(d + QStringLiteral("v01.b.txt")), QByteArray("dots"));
     EXPECT_EQ(get(d + QStringLiteral("Ch01.txt")), QByteArray("upper"));
+}
+
+// The batch windows list a folder as the file utility does, in its order: files and links to files of the
+// filter in any letter case, never folders, broken links or names starting with "."; names alike but for case
+// or for zeros in front of a number keep their places.
+TEST(DiskBatch, FolderListingsAreTheFileUtilitysInItsOrder)
+{
+    const QString d = coffrel::test::freshDir(QStringLiteral("listing"));
+    for (const char* n : {"a1.txt", "a01.txt", "A1.txt", "B.TXT", "b.txt", "第10章.txt", "第9章.txt", "第十章.Txt",
+                          ".hidden.txt", "[x].txt", "t.tat", "noext", "y.txt.bak", "Ks.txt"})
+        put(d + QString::fromUtf8(n), "x");
+    QDir().mkpath(d + QStringLiteral("folder.txt"));
+    ASSERT_TRUE(QFile::link(d + QStringLiteral("a1.txt"), d + QStringLiteral("link.txt")));
+    ASSERT_TRUE(QFile::link(d + QStringLiteral("folder.txt"), d + QStringLiteral("tofolder.txt")));
+    ASSERT_TRUE(QFile::link(d + QStringLiteral("gone"), d + QStringLiteral("broken.txt")));
+    clsFilePath& fp = fileUtility();
+    for (const char* filter : {"txt", "TXT", "*", "t?t", "bak"}) {
+        SCOPED_TRACE(filter);
+        const QString f = QString::fromUtf8(filter);
+        QStringList expected;
+        const qint32 n = fp.getAllFnameInPath(d, f == QLatin1String("*") ? QString() : f, expected, true);
+        fp.sortfnamesByStr(expected, n);
+        expected = expected.mid(1, n);
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(filesOf(d, f, false), expected);
+        EXPECT_EQ(filesOf(d + QStringLiteral("/"), f, false), expected);
+        EXPECT_FALSE(filesOf(d, f, false).join(QLatin1Char('|')).contains(QStringLiteral("folder")));
+    }
+    EXPECT_TRUE(filesOf(d + QStringLiteral("gone"), QStringLiteral("txt"), false).isEmpty());
+    EXPECT_TRUE(filesOf(d + QStringLiteral("tofolder.txt"), QStringLiteral("*"), false).isEmpty()) << "a link is no folder";
 }
 
 TEST(DiskBatch, AFileWithoutExtensionGetsNoDot)
