@@ -60,7 +60,8 @@ void RangeRun::Shared::runRange(size_t k)
     }
     if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
         // The last range: a caller that gave up spinning sleeps on cv (taking m orders this after its check).
-        { std::lock_guard<std::mutex> l(m); }
+        m.lock();
+        m.unlock();
         cv.notify_all();
     }
 }

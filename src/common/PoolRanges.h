@@ -55,11 +55,12 @@ private:
     struct Shared {
         Part part;
         size_t n = 0, per = 1, count = 0;
-        std::atomic<size_t> next{0};
         std::atomic<bool> failed{false};
         std::atomic<int> unstarted{0};  // helpers not yet handed to the pool
-        std::atomic<size_t> done{0};  // ranges finished (or dropped after a failure)
-        std::mutex m;                  // guards error; the last range's thread takes it to wake a sleeping caller
+        // The two counters every range writes, each on a cache line of its own, away from what every range reads.
+        alignas(64) std::atomic<size_t> next{0};
+        alignas(64) std::atomic<size_t> done{0};  // ranges finished (or dropped after a failure)
+        std::mutex m;  // guards error; the last range's thread takes it to wake a sleeping caller
         std::condition_variable cv;
         std::exception_ptr error;
         void runRange(size_t k);

@@ -69,10 +69,10 @@ TEST(PoolRanges, EveryPlaceRunsOnceInRangesWithinTheJob)
 TEST(PoolRanges, RangeLengthsSplitAmongThreadsOrStayWhole)
 {
     EXPECT_EQ(rangeLength(0, 8, 8), 1u);
-    EXPECT_EQ(rangeLength(100, 8, 1), 100u);   // one thread: one range
-    EXPECT_EQ(rangeLength(15, 8, 8), 15u);     // too few places to split
-    EXPECT_EQ(rangeLength(3200, 8, 8), 50u);   // eight ranges a thread
-    EXPECT_EQ(rangeLength(40, 8, 8), 8u);      // never below the least length
+    EXPECT_EQ(rangeLength(100, 8, 1), 100u);  // one thread: one range
+    EXPECT_EQ(rangeLength(15, 8, 8), 15u);    // too few places to split
+    EXPECT_EQ(rangeLength(3200, 8, 8), 50u);  // eight ranges a thread
+    EXPECT_EQ(rangeLength(40, 8, 8), 8u);     // never below the least length
     EXPECT_EQ(poolThreads(1), 1);
     EXPECT_LE(poolThreads(1000), QThreadPool::globalInstance()->maxThreadCount() + 1);
 }
