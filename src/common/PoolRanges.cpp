@@ -30,8 +30,8 @@ size_t rangeLength(size_t n, size_t minPer, int threads)
 }
 
 namespace {
-// A job of less than this much work stays on the calling thread: a helper's wake costs the caller some 17
-// microseconds, and the first helpers begin tens of microseconds later.
+// A job run at once whose rest would take the caller less than this stays on it: a helper's wake costs the caller some
+// 17 microseconds, and the first helpers begin tens of microseconds later.
 constexpr int kSerialMicroseconds = 100;
 
 // How long a caller spins for the ranges still running on helpers before it sleeps: about the length of a range of
@@ -124,18 +124,21 @@ void RangeRun::run()
         finish();
         return;
     }
-    // The first range on the calling thread, timed: a job whose ranges would all take it less than waking a
-    // helper costs stays on it.
+    // Ranges on the calling thread, timed, until the rest at that pace would take longer than waking helpers costs:
+    // a job that never gets there (a small picture) stays on it, one whose later ranges cost more still gets help.
     m_started = true;
-    const size_t k = m_run->next.fetch_add(1);
-    if (k < m_run->count) {
-        const auto from = std::chrono::steady_clock::now();
-        m_run->runRange(k);
+    Shared& run = *m_run;
+    const auto from = std::chrono::steady_clock::now();
+    size_t ran = 0;
+    for (size_t k; !run.failed.load(std::memory_order_relaxed) && (k = run.next.fetch_add(1)) < run.count;) {
+        run.runRange(k);
+        ++ran;
         const auto took = std::chrono::steady_clock::now() - from;
-        if (!m_run->failed.load(std::memory_order_relaxed) &&
-            took * double(m_run->count - 1) >= std::chrono::microseconds(kSerialMicroseconds)) {
-            m_run->unstarted.store(m_helpers, std::memory_order_relaxed);
+        if (took * (double(run.count - std::min(run.count, k + 1)) / double(ran)) >=
+            std::chrono::microseconds(kSerialMicroseconds)) {
+            run.unstarted.store(m_helpers, std::memory_order_relaxed);
             Shared::launch(m_run);
+            break;
         }
     }
     finish();

@@ -49,9 +49,9 @@ public:
     RangeRun& operator=(const RangeRun&) = delete;
     void start();
     void finish();
-    // start() and finish() for a caller with nothing else to do meanwhile, except that the caller runs the first
-    // range before it wakes a helper, and wakes none when the job at that pace takes under 100 microseconds (a
-    // small picture stays on the calling thread).
+    // start() and finish() for a caller with nothing else to do meanwhile, except that the caller runs ranges
+    // before it wakes a helper, until the rest at their pace would take 100 microseconds or more: a small
+    // picture stays on the calling thread.
     void run();
 
 private:

@@ -115,25 +115,27 @@ TEST(PoolRanges, EveryHelperComes)
 
 TEST(PoolRanges, ASmallJobStaysOnTheCallerAndALongOneGetsHelpers)
 {
-    // The same 64 ranges, a few instructions each or a millisecond each: the first never wakes a helper (waking
-    // one costs more than the whole job), the second is shared.
+    // 64 ranges of a few instructions each never wake a helper (waking one costs more than the whole job); ranges
+    // of a millisecond are shared, also when the first ranges cost nothing (the caller's pace is watched on).
     if (poolThreads() < 2)
         GTEST_SKIP() << "one thread";
-    for (int micros : {0, 1000}) {
+    struct Case {
+        int micros;
+        size_t cheapFirst;
+        bool helped;
+    } cases[] = {{0, 0, false}, {1000, 0, true}, {1000, 16, true}};
+    for (const Case& c : cases) {
         std::atomic<int> elsewhere{0};
         Seen seen(64);
         const auto caller = std::this_thread::get_id();
         forRangesOf(seen.n, 1, 0, [&](size_t b, size_t e) {
             seen.mark(b, e);
-            if (micros)
-                std::this_thread::sleep_for(std::chrono::microseconds(micros));
+            if (c.micros && b >= c.cheapFirst)
+                std::this_thread::sleep_for(std::chrono::microseconds(c.micros));
             elsewhere += std::this_thread::get_id() != caller;
         });
-        EXPECT_EQ(seen.wrong(), 0u) << micros;
-        if (micros)
-            EXPECT_GT(elsewhere.load(), 0);
-        else
-            EXPECT_EQ(elsewhere.load(), 0);
+        EXPECT_EQ(seen.wrong(), 0u) << c.micros << " " << c.cheapFirst;
+        EXPECT_EQ(elsewhere.load() > 0, c.helped) << c.micros << " " << c.cheapFirst;
     }
 }
 
