@@ -3,6 +3,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace coffrel {
@@ -13,21 +14,41 @@ int poolThreads(int wanted)
     return std::max(1, std::min(cores, QThreadPool::globalInstance()->maxThreadCount() + 1));
 }
 
+namespace {
+// Many short ranges: a range a helper has begun cannot be taken by another thread, so on a busy machine the caller may
+// wait for one whose thread lost its core; the shorter the ranges, the less of the job that is.
+constexpr size_t kRangesPerThread = 8;
+}  // namespace
+
 size_t rangeLength(size_t n, size_t minPer, int threads)
 {
     minPer = std::max<size_t>(1, minPer);
     if (n == 0 || threads <= 1 || n < 2 * minPer)
         return std::max<size_t>(1, n);
-    const size_t wanted = std::min(size_t(threads) * 4, n / minPer);
+    const size_t wanted = std::min(size_t(threads) * kRangesPerThread, n / minPer);
     return (n + wanted - 1) / wanted;
 }
 
-void RangeRun::Shared::work()
+namespace {
+// A job run at once whose rest would take the caller less than this stays on it: a helper's wake costs the caller some
+// 17 microseconds, and the first helpers begin tens of microseconds later.
+constexpr int kSerialMicroseconds = 100;
+
+// How long a caller spins for the ranges still running on helpers before it sleeps: about the length of a range of
+// a 12-megapixel picture's colour rule; a helper that lost its core is waited for asleep.
+constexpr int kSpinMicroseconds = 100;
+
+void cpuPause()
 {
-    size_t finished = 0;
-    for (size_t k; (k = next.fetch_add(1)) < count; ++finished) {
-        if (failed.load(std::memory_order_relaxed))
-            continue;  // counted as done, not begun
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+}  // namespace
+
+void RangeRun::Shared::runRange(size_t k)
+{
+    if (!failed.load(std::memory_order_relaxed)) {  // after a failure: counted as done, not begun
         try {
             part(k * per, std::min(n, (k + 1) * per));
         } catch (...) {
@@ -37,12 +58,18 @@ void RangeRun::Shared::work()
             failed.store(true, std::memory_order_relaxed);
         }
     }
-    if (finished) {
-        std::lock_guard<std::mutex> l(m);
-        done += finished;
-        if (done == count)
-            cv.notify_all();
+    if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
+        // The last range: a caller that gave up spinning sleeps on cv (taking m orders this after its check).
+        m.lock();
+        m.unlock();
+        cv.notify_all();
     }
+}
+
+void RangeRun::Shared::work()
+{
+    for (size_t k; (k = next.fetch_add(1)) < count;)
+        runRange(k);
 }
 
 void RangeRun::Shared::launch(const std::shared_ptr<Shared>& run)
@@ -90,24 +117,61 @@ void RangeRun::start()
     Shared::launch(m_run);
 }
 
+void RangeRun::run()
+{
+    if (m_started || m_helpers == 0) {
+        start();
+        finish();
+        return;
+    }
+    // Ranges on the calling thread, timed, until the rest at that pace would take longer than waking helpers costs:
+    // a job that never gets there (a small picture) stays on it, one whose later ranges cost more still gets help.
+    m_started = true;
+    Shared& run = *m_run;
+    const auto from = std::chrono::steady_clock::now();
+    size_t ran = 0;
+    for (size_t k; !run.failed.load(std::memory_order_relaxed) && (k = run.next.fetch_add(1)) < run.count;) {
+        run.runRange(k);
+        ++ran;
+        const auto took = std::chrono::steady_clock::now() - from;
+        if (took * (double(run.count - std::min(run.count, k + 1)) / double(ran)) >=
+            std::chrono::microseconds(kSerialMicroseconds)) {
+            run.unstarted.store(m_helpers, std::memory_order_relaxed);
+            Shared::launch(m_run);
+            break;
+        }
+    }
+    finish();
+}
+
 void RangeRun::finish()
 {
     if (m_finished)
         return;
     m_finished = true;
-    m_run->work();
-    std::unique_lock<std::mutex> l(m_run->m);
-    m_run->cv.wait(l, [this] { return m_run->done == m_run->count; });
+    Shared& run = *m_run;
+    run.work();
+    // Only ranges already begun by a helper are left; they are running, or their thread is waiting for a core. The
+    // caller spins a while rather than sleep, since a sleeping thread woken on a busy machine waits for a core too.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinMicroseconds);
+    for (int i = 0; run.done.load(std::memory_order_acquire) < run.count; ++i) {
+        cpuPause();
+        if ((i & 63) == 63 && std::chrono::steady_clock::now() > until) {
+            std::unique_lock<std::mutex> l(run.m);
+            run.cv.wait(l, [&run] { return run.done.load(std::memory_order_acquire) == run.count; });
+            break;
+        }
+    }
     // A helper that starts only now finds nothing left and never calls the part, whose captures may be gone.
-    if (m_run->error)
-        std::rethrow_exception(std::exchange(m_run->error, nullptr));
+    std::lock_guard<std::mutex> l(run.m);
+    if (run.error)
+        std::rethrow_exception(std::exchange(run.error, nullptr));
 }
 
 void forRanges(size_t n, size_t minPer, const std::function<void(size_t, size_t)>& part)
 {
     RangeRun run(n, minPer, part);
-    run.start();
-    run.finish();
+    run.run();
 }
 
 void forRangesOf(size_t n, size_t per, int threads, const std::function<void(size_t, size_t)>& part)
@@ -120,8 +184,7 @@ void forRangesOf(size_t n, size_t per, int threads, const std::function<void(siz
         return;
     }
     RangeRun run(n, per, threads, part);
-    run.start();
-    run.finish();
+    run.run();
 }
 
 void zeroInParallel(void* p, size_t bytes)

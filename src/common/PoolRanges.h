@@ -4,8 +4,9 @@
 // once, so a part that writes only its own places gives the same result as the serial loop, whatever the number of
 // threads. A part may itself run ranges (the inner job's caller works through it, so nothing waits on a pool thread
 // that is not there). The first exception a part throws stops the ranges not yet begun and is thrown again by
-// finish() on the calling thread. The library's bulk work (`library/BulkMemory.h`) and the drawing layer's row
-// bands (`drawing/pixels/SurfaceBands.h`) are both built on it.
+// finish() on the calling thread; a job whose helpers never come finishes on the calling thread alone. The
+// library's bulk work (`library/BulkMemory.h`) and the drawing layer's row bands (`drawing/pixels/SurfaceBands.h`)
+// are both built on it.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -20,14 +21,22 @@ namespace coffrel {
 // The threads a job can use, the caller's among them: wanted (0 = every core), at most the pool's threads + 1.
 int poolThreads(int wanted = 0);
 
-// The length of the ranges for n places on threads threads, each at least minPer long: a few ranges a thread, so
-// ranges of unequal cost even out; n (one range, on the calling thread) when n < 2 * minPer or threads <= 1.
+// The length of the ranges for n places on threads threads, each at least minPer long: eight ranges a thread, so
+// ranges of unequal cost even out and a helper that loses its core holds up little; n (one range, on the calling
+// thread) when n < 2 * minPer or threads <= 1.
 size_t rangeLength(size_t n, size_t minPer, int threads);
 
 // part(begin, end) for consecutive ranges covering [0, n). start() hands the ranges to the pool's threads and
 // returns (it wakes one thread, which wakes the next ones: waking a sleeping thread costs its waker some 17
-// microseconds, and the caller then works at once rather than after waking every helper in turn); finish() takes what is left on the calling thread and returns when every range is done (the destructor
-// finishes too, dropping an exception nobody asked for with finish()).
+// microseconds, and the caller then works at once rather than after waking every helper in turn); finish() takes
+// what is left on the calling thread and returns when every range is done (the destructor finishes too, dropping
+// an exception nobody asked for with finish()). The caller never waits for a range no thread has begun, only for
+// those a helper is running, so on a machine whose cores are all busy the job takes about as long as the serial
+// loop, and on free cores a fraction of it. A helper counts each range it finishes at once, and the caller spins
+// a little before it sleeps, so the end of a job waits on no lock and no wake of its own. Measured on a 12-megapixel
+// picture with two spinning threads a core (15 cores, median of six rows): colour rule 1 (a mask and-ed over the
+// pixels) in bands took 0.92 times a plain serial loop instead of 1.18 (about 10.7 ms instead of 11.3), the
+// negative 1.10 instead of 1.12; with the cores free both take 0.35 times the loop, as before (1.6 ms against 4.5).
 class RangeRun {
 public:
     using Part = std::function<void(size_t, size_t)>;
@@ -40,18 +49,24 @@ public:
     RangeRun& operator=(const RangeRun&) = delete;
     void start();
     void finish();
+    // start() and finish() for a caller with nothing else to do meanwhile, except that the caller runs ranges
+    // before it wakes a helper, until the rest at their pace would take 100 microseconds or more: a small
+    // picture stays on the calling thread.
+    void run();
 
 private:
     struct Shared {
         Part part;
         size_t n = 0, per = 1, count = 0;
-        std::atomic<size_t> next{0};
         std::atomic<bool> failed{false};
         std::atomic<int> unstarted{0};  // helpers not yet handed to the pool
-        std::mutex m;
+        // The two counters every range writes, each on a cache line of its own, away from what every range reads.
+        alignas(64) std::atomic<size_t> next{0};
+        alignas(64) std::atomic<size_t> done{0};  // ranges finished (or dropped after a failure)
+        std::mutex m;  // guards error; the last range's thread takes it to wake a sleeping caller
         std::condition_variable cv;
-        size_t done = 0;
         std::exception_ptr error;
+        void runRange(size_t k);
         void work();
         // Hands one more helper to the pool, if one is left to start and ranges are left to take; the helper hands
         // on two more before it works, so the threads wake side by side and the caller waits on none of them.
@@ -62,7 +77,7 @@ private:
     bool m_started = false, m_finished = false;
 };
 
-// The same, started and finished at once: ranges of at least minPer on every core.
+// The same, run at once (RangeRun::run): ranges of at least minPer on every core.
 void forRanges(size_t n, size_t minPer, const std::function<void(size_t, size_t)>& part);
 // Ranges of exactly per places on at most threads threads (0 = every core).
 void forRangesOf(size_t n, size_t per, int threads, const std::function<void(size_t, size_t)>& part);

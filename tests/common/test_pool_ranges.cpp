@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QThreadPool>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -68,10 +69,10 @@ TEST(PoolRanges, EveryPlaceRunsOnceInRangesWithinTheJob)
 TEST(PoolRanges, RangeLengthsSplitAmongThreadsOrStayWhole)
 {
     EXPECT_EQ(rangeLength(0, 8, 8), 1u);
-    EXPECT_EQ(rangeLength(100, 8, 1), 100u);   // one thread: one range
-    EXPECT_EQ(rangeLength(15, 8, 8), 15u);     // too few places to split
-    EXPECT_EQ(rangeLength(3200, 8, 8), 100u);  // four ranges a thread
-    EXPECT_EQ(rangeLength(40, 8, 8), 8u);      // never below the least length
+    EXPECT_EQ(rangeLength(100, 8, 1), 100u);  // one thread: one range
+    EXPECT_EQ(rangeLength(15, 8, 8), 15u);    // too few places to split
+    EXPECT_EQ(rangeLength(3200, 8, 8), 50u);  // eight ranges a thread
+    EXPECT_EQ(rangeLength(40, 8, 8), 8u);     // never below the least length
     EXPECT_EQ(poolThreads(1), 1);
     EXPECT_LE(poolThreads(1000), QThreadPool::globalInstance()->maxThreadCount() + 1);
 }
@@ -83,8 +84,12 @@ TEST(PoolRanges, PartsRunningRangesThemselvesFinish)
     const size_t outer = 64, inner = 5000;
     Seen seen(outer * inner);
     forRangesOf(outer, 1, 0, [&](size_t b, size_t e) {
-        for (size_t o = b; o < e; ++o)
-            forRangesOf(inner, 100, 0, [&, o](size_t ib, size_t ie) { seen.mark(o * inner + ib, o * inner + ie); });
+        for (size_t o = b; o < e; ++o) {
+            // Helpers asked for at once (a job this small run at once stays on its caller).
+            RangeRun run(inner, 100, 0, [&, o](size_t ib, size_t ie) { seen.mark(o * inner + ib, o * inner + ie); });
+            run.start();
+            run.finish();
+        }
     });
     EXPECT_EQ(seen.wrong(), 0u);
     EXPECT_EQ(seen.outOfBounds.load(), 0);
@@ -97,13 +102,41 @@ TEST(PoolRanges, EveryHelperComes)
     const int threads = poolThreads();
     std::atomic<int> begun{0}, metAll{0};
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    forRangesOf(size_t(threads), 1, 0, [&](size_t, size_t) {
+    RangeRun run(size_t(threads), 1, 0, [&](size_t, size_t) {
         ++begun;
         while (begun.load() < threads && std::chrono::steady_clock::now() < until)
             std::this_thread::yield();
         metAll += begun.load() == threads;
     });
+    run.start();
+    run.finish();
     EXPECT_EQ(metAll.load(), threads);
+}
+
+TEST(PoolRanges, ASmallJobStaysOnTheCallerAndALongOneGetsHelpers)
+{
+    // 64 ranges of a few instructions each never wake a helper (waking one costs more than the whole job); ranges
+    // of a millisecond are shared, also when the first ranges cost nothing (the caller's pace is watched on).
+    if (poolThreads() < 2)
+        GTEST_SKIP() << "one thread";
+    struct Case {
+        int micros;
+        size_t cheapFirst;
+        bool helped;
+    } cases[] = {{0, 0, false}, {1000, 0, true}, {1000, 16, true}};
+    for (const Case& c : cases) {
+        std::atomic<int> elsewhere{0};
+        Seen seen(64);
+        const auto caller = std::this_thread::get_id();
+        forRangesOf(seen.n, 1, 0, [&](size_t b, size_t e) {
+            seen.mark(b, e);
+            if (c.micros && b >= c.cheapFirst)
+                std::this_thread::sleep_for(std::chrono::microseconds(c.micros));
+            elsewhere += std::this_thread::get_id() != caller;
+        });
+        EXPECT_EQ(seen.wrong(), 0u) << c.micros << " " << c.cheapFirst;
+        EXPECT_EQ(elsewhere.load() > 0, c.helped) << c.micros << " " << c.cheapFirst;
+    }
 }
 
 TEST(PoolRanges, AJobFinishesOnTheCallerWhenEveryPoolThreadIsHeld)
@@ -124,20 +157,65 @@ TEST(PoolRanges, AJobFinishesOnTheCallerWhenEveryPoolThreadIsHeld)
         });
     while (holding.load() < held)
         std::this_thread::yield();
-    for (int threads : {0, 8}) {
-        Seen seen(200000);
-        const auto from = std::chrono::steady_clock::now();
-        forRangesOf(seen.n, 1000, threads, [&](size_t b, size_t e) { seen.mark(b, e); });
-        const auto took = std::chrono::steady_clock::now() - from;
-        EXPECT_EQ(seen.wrong(), 0u) << threads;
-        EXPECT_LT(took, std::chrono::seconds(2)) << threads;
-    }
+    for (int threads : {0, 8})
+        for (bool started : {false, true}) {  // helpers asked for at once, or after the caller's first range
+            Seen seen(200000);
+            auto part = [&](size_t b, size_t e) {
+                seen.mark(b, e);
+                std::this_thread::sleep_for(std::chrono::microseconds(20));  // a job worth helpers
+            };
+            const auto from = std::chrono::steady_clock::now();
+            RangeRun run(seen.n, 1000, threads, part);
+            if (started) {
+                run.start();
+                run.finish();
+            } else {
+                run.run();
+            }
+            const auto took = std::chrono::steady_clock::now() - from;
+            EXPECT_EQ(seen.wrong(), 0u) << threads << started;
+            EXPECT_LT(took, std::chrono::seconds(2)) << threads << started;
+        }
     {
         std::lock_guard<std::mutex> l(m);
         open = true;
     }
     cv.notify_all();
     pool->waitForDone();
+}
+
+TEST(PoolRanges, ACallerWaitingForARunningRangeIsWokenWithItsOutcome)
+{
+    // The caller's own range ends at once; the helpers' ranges run far longer than the caller spins before it
+    // sleeps, so it is woken by the last of them, and sees a throw made meanwhile.
+    const int threads = std::min(4, poolThreads());
+    if (threads < 2)
+        GTEST_SKIP() << "one thread";
+    for (bool throws : {false, true}) {
+        std::atomic<int> ran{0};
+        std::atomic<bool> callerRan{false}, thrown{false};
+        const auto caller = std::this_thread::get_id();
+        auto part = [&](size_t, size_t) {
+            if (std::this_thread::get_id() == caller && !callerRan.exchange(true)) {
+                ++ran;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            ++ran;
+            if (throws && !thrown.exchange(true))
+                throw std::runtime_error("late");
+        };
+        const auto from = std::chrono::steady_clock::now();
+        RangeRun run(size_t(threads), 1, threads, part);
+        run.start();
+        if (throws) {
+            EXPECT_THROW(run.finish(), std::runtime_error);
+        } else {
+            EXPECT_NO_THROW(run.finish());
+            EXPECT_EQ(ran.load(), threads);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - from, std::chrono::seconds(5)) << throws;
+    }
 }
 
 TEST(PoolRanges, AThrowingPartStopsTheRestAndReachesTheCaller)
