@@ -249,6 +249,15 @@ bool holdsKey(sqlite3_stmt* st, qint32 id, const QByteArray& key, const QString&
     return content.contains(key);
 }
 
+// The lowest and highest row id of a table, each from its end of the table's b-tree: min() and max() asked in
+// one select are found by a scan of the whole table (or its smallest index): at a million entries 130 ms for
+// the tree, 290 ms for the contents, paid by the first search after opening before it read a row.
+QString rowIdRangeSql(const QString& table)
+{
+    const QString t = dao::quotedName(table);
+    return QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)").arg(t);
+}
+
 // Whether the library keeps any media file on disk (whose own size a listed entry then shows).
 bool keepsMediaFiles(LibraryTables& t)
 {
@@ -270,8 +279,8 @@ struct LibrarySearch::SearchScan {
           content(db, contentSql(nrTab, QStringLiteral(" WHERE id = ?1"))),
           contents(db, contentSql(nrTab, QStringLiteral(" WHERE ") + kSoundId + QStringLiteral(" ORDER BY id"))),
           count(db, QStringLiteral("SELECT count(*) FROM %1").arg(dao::quotedName(nrTab))),
-          nrRange(db, QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(dao::quotedName(nrTab))),
-          idRange(db, QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(dao::quotedName(treeTab))),
+          nrRange(db, rowIdRangeSql(nrTab)),
+          idRange(db, rowIdRangeSql(treeTab)),
           treeCount(db, QStringLiteral("SELECT count(*) FROM %1").arg(dao::quotedName(treeTab))),
           children(db, QStringLiteral("SELECT id, path, bt, size FROM %1 WHERE pid = ?1 AND %2 ORDER BY pid, id, rowid")
                            .arg(dao::quotedName(treeTab), kSoundId)),
@@ -857,7 +866,7 @@ void LibrarySearch::searchAllNR(const QByteArray& key, ListView& lvw, const QStr
             std::vector<std::vector<Found>> found(count);
             const qint32 type = scan.encodeType;
             const quint32 scrambleKey = m_codec.key();
-            forRanges(count, 1, [&](size_t b, size_t e) {
+            forRangesOf(count, 1, 0, [&](size_t b, size_t e) {
                 SideReads::Lease lease(side);
                 if (!lease)
                     return;

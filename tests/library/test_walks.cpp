@@ -296,6 +296,55 @@ TEST(LibraryQueryPlans, KeyedLookUpsOfTheTreeSearchAnIndex)
     EXPECT_GE(keyed, 4);
 }
 
+// The first searches of a large library just opened read no table through on the library's connection before
+// their pieces are read on the side connections: the id ranges come from the ends of the b-trees (min() and
+// max() in one select scanned the whole tree, and the whole content table, before the pieces began).
+TEST(LibraryQueryPlans, SearchesOfALargeLibraryScanNoTableOnTheLibrarysConnection)
+{
+    Lib L(QStringLiteral("plans_large"));
+    L.add(2, 1, "A", true);
+    sqlite3* db = L.book.myDB()->handle();
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO tree(id, pid, bt, path, size, attr) VALUES (?1, 2, ?2, 0, 1, 32)", -1,
+                                 &st, nullptr),
+              SQLITE_OK);
+    for (int id = 4; id < 40000; ++id) {  // ids enough to be read in pieces
+        const QByteArray bt = (id % 10 == 0 ? QStringLiteral("中文 %1") : QStringLiteral("条目 %1")).arg(id).toUtf8();
+        sqlite3_bind_int(st, 1, id);
+        sqlite3_bind_text(st, 2, bt.constData(), int(bt.size()), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    L.add(3, 2, "key first", false, "a KEY here");
+    L.add(40000, 2, "key last", false, "the KEY again");
+    ASSERT_TRUE(L.book.openDB(L.path));
+    const QString tree = L.book.myRS()->def().name();
+    StatementLog log(L.book.myDB()->handle());
+
+    ctreebook::ListView v;
+    QString key = QStringLiteral("zw");
+    qint32 pid = 1;
+    EXPECT_EQ(L.book.searches().searchPYCodeToLVW2(key, v, pid), 3999);
+    EXPECT_EQ(L.book.searches().searchKeyToLVWNR(QStringLiteral("KEY"), v, 1, QStringLiteral("txt")), 2);
+    ASSERT_EQ(v.items.size(), 2);
+    EXPECT_EQ(v.items[1].text, QStringLiteral("key last"));
+
+    bool ranged = false;
+    for (const QString& s : std::as_const(log.sql)) {
+        ranged = ranged || s.contains(QLatin1String("max(rowid)"));
+        if (s.contains(QLatin1String(" LIMIT ")))
+            continue;  // a first row only
+        const QStringList plan = log.plan(s);
+        for (const QString& line : plan)
+            EXPECT_FALSE(line.startsWith(QLatin1String("SCAN ")) && line != QLatin1String("SCAN CONSTANT ROW"))
+                << s.toStdString() << "\n  " << plan.join(QLatin1String("\n  ")).toStdString();
+    }
+    EXPECT_TRUE(ranged);
+}
+
 // The titles of a large library read ahead serve the first pinyin search, and a change made while they are
 // read is not missed: the read is marked with the library's state before it began.
 TEST(LibraryPinyin, TitlesReadAheadServeTheFirstSearchAndMissNoLaterChange)
