@@ -352,7 +352,7 @@ void BM_ContentSearch(benchmark::State& st)
     if (t.same && t.ownMs > 1.25 * t.baseMs)
         missed(st, "the content search takes more than 1.25 times the raw pass on the same threads");
 }
-BENCHMARK(BM_ContentSearch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ContentSearch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 void BM_PinyinSearch_RawSQL(benchmark::State& st)
 {
@@ -423,7 +423,7 @@ void BM_PinyinSearch(benchmark::State& st)
     if (t.ownMs >= 300)
         missed(st, "the first pinyin search after opening takes 300 ms or more");
 }
-BENCHMARK(BM_PinyinSearch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_PinyinSearch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 void BM_ExportSubtree(benchmark::State& st)
 {

@@ -1061,9 +1061,18 @@ bool LibrarySearch::titleIndex(SearchScan& scan, const std::function<void()>& le
 {
     TitleIndex& x = m_titles;
     if (m_ahead.valid()) {
-        // The titles read ahead since the opening: what is still being read is waited for, events running.
+        // The titles read ahead since the opening, when they are read; a read still running is stopped (within
+        // a piece) and waited for, events running, and the titles are read here on the pool's threads.
+        if (m_ahead.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+            if (m_aheadSide)
+                m_aheadSide->setFailed();
+            if (m_aheadFormatSide)
+                m_aheadFormatSide->setFailed();
+        }
         while (m_ahead.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
             letEventsRun();
+        m_aheadSide.reset();
+        m_aheadFormatSide.reset();
         const bool read = m_ahead.get();
         if (read && m_tables.isOpen() && m_aheadTitles.serial == m_tables.openSerial())
             x = std::move(m_aheadTitles);
@@ -1246,6 +1255,8 @@ void LibrarySearch::readTitlesAhead()
     // for what the user does meanwhile. The formats go to the titles once both are read. A million titles: the
     // first search a second after the opening took 313 ms with the titles read on one thread (load 7), 228 ms
     // with two (load 4; bench/library_walks.cpp).
+    m_aheadSide = side;
+    m_aheadFormatSide = formatSide;
     m_ahead = std::async(std::launch::async,
                          [this, side, formatSide, formatSql, sql = piecesSql(m_tables.treeTab()), lo, hi] {
                              FormatCodes codes;
@@ -1275,7 +1286,10 @@ bool LibrarySearch::readFormats(FormatCodes& out, SideReads& side, const QByteAr
     const QChar* lastText = nullptr;  // the same stored text gives the same string: one look-up for each run
     quint16 lastCode = 0;
     int rc;
+    qint64 n = 0;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if ((++n & 4095) == 0 && side.failed())
+            return false;  // stopped
         const qint64 id = sqlite3_column_int64(st, 0);
         const QString gs = text(st, 1);
         if (lastCode == 0 || gs.constData() != lastText) {

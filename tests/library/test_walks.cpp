@@ -4,8 +4,10 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
+#include <QThread>
 
 #include "../support/LibraryFixture.h"
 #include "../support/TestSupport.h"
@@ -345,6 +347,18 @@ TEST(LibraryQueryPlans, SearchesOfALargeLibraryScanNoTableOnTheLibrarysConnectio
     EXPECT_TRUE(ranged);
 }
 
+namespace {
+// Waits until the titles read ahead are read; false after half a minute.
+bool aheadRead(ctreebook& book)
+{
+    QElapsedTimer t;
+    t.start();
+    while (book.searches().readingAhead() && t.elapsed() < 30000)
+        QThread::msleep(5);
+    return !book.searches().readingAhead();
+}
+}  // namespace
+
 // The titles of a large library read ahead serve the first pinyin search, and a change made while they are
 // read is not missed: the read is marked with the library's state before it began.
 TEST(LibraryPinyin, TitlesReadAheadServeTheFirstSearchAndMissNoLaterChange)
@@ -373,7 +387,13 @@ TEST(LibraryPinyin, TitlesReadAheadServeTheFirstSearchAndMissNoLaterChange)
         qint32 pid = 1;
         return L.book.searches().searchPYCodeToLVW2(key, v, pid);
     };
+    // A search at once stops the read ahead and reads the titles itself; one that comes later takes them.
     L.book.searches().readTitlesAhead();
+    EXPECT_EQ(search(), 4000);
+    EXPECT_EQ(v.items.first().text, QStringLiteral("中文 10"));
+    ASSERT_TRUE(L.book.openDB(L.path));
+    L.book.searches().readTitlesAhead();
+    ASSERT_TRUE(aheadRead(L.book));
     EXPECT_EQ(search(), 4000);
     EXPECT_EQ(v.items.first().text, QStringLiteral("中文 10"));
 
@@ -431,6 +451,7 @@ TEST(LibraryPinyin, FormatsReadAheadAreThoseTheSearchReadsItself)
     };
     ctreebook::ListView ahead, own;
     L.book.searches().readTitlesAhead();
+    ASSERT_TRUE(aheadRead(L.book));
     ASSERT_EQ(search(L.book, ahead), 4000);
     ctreebook fresh;
     ASSERT_TRUE(fresh.openDB(L.path));
