@@ -410,6 +410,49 @@ TEST(LibraryPinyin, TitlesReadAheadServeTheFirstSearchAndMissNoLaterChange)
     EXPECT_EQ(search(), 4001);
 }
 
+// The titles of a large library read in pieces are the titles as the tree's rows give them: UTF-8 decoded as
+// everywhere else (a byte order mark left out, a broken sequence replaced), blanks at either end left out, an
+// empty title empty, long ones whole.
+TEST(LibraryPinyin, TitlesReadInPiecesAreTheStoredTitlesTrimmed)
+{
+    Lib L(QStringLiteral("titles_in_pieces"));
+    L.add(2, 1, "A", true);
+    const QByteArray zw = QStringLiteral("中文").toUtf8();
+    const QList<QByteArray> odd = {" " + zw + " a\t", zw + "\xFF\xFE" + "b", "\xEF\xBB\xBF" + zw,
+                                   zw + QStringLiteral("长").repeated(60).toUtf8(), "\t\n" + zw};
+    sqlite3* db = L.book.myDB()->handle();
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO tree(id, pid, bt, path, size, attr) VALUES (?1, 2, ?2, 0, 1, 32)", -1,
+                                 &st, nullptr),
+              SQLITE_OK);
+    QHash<qint32, QString> expected;
+    for (int id = 3; id <= 40000; ++id) {
+        QByteArray bt = "x " + QByteArray::number(id);
+        if (id % 1000 == 0 || id > 39990) {
+            bt = odd[(id / 1000 + id) % odd.size()];
+            expected.insert(id, QString::fromUtf8(bt).trimmed());
+        }
+        sqlite3_bind_int(st, 1, id);
+        if (id == 39999)
+            sqlite3_bind_null(st, 2);
+        else
+            sqlite3_bind_text(st, 2, bt.constData(), int(bt.size()), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    expected.remove(39999);
+
+    ctreebook::ListView v;
+    QString key = QStringLiteral("zw");
+    qint32 pid = 1;
+    ASSERT_EQ(L.book.searches().searchPYCodeToLVW2(key, v, pid), expected.size());
+    for (const auto& row : std::as_const(v.items))
+        EXPECT_EQ(row.text, expected.value(row.tag.toInt())) << row.tag.toStdString();
+}
+
 // The formats read ahead beside the titles are those the search reads for itself: lower case, the empty format
 // for an entry without a content row, each on its own entry.
 TEST(LibraryPinyin, FormatsReadAheadAreThoseTheSearchReadsItself)
