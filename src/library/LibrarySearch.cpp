@@ -175,13 +175,12 @@ public:
     ContentRows(const ContentRows&) = delete;
     ContentRows& operator=(const ContentRows&) = delete;
 
-    // Whether a stored format passes the format filter, decided once per distinct stored text.
-    bool passes(const QByteArray& rawGs, const QString& filter, QString& gs)
+    // Whether a stored format passes the format filter, decided once per distinct stored text (its format in
+    // lower case is then lastFormat()).
+    bool passes(const QByteArray& rawGs, const QString& filter)
     {
-        if (m_lastFormat != m_formats.cend() && m_lastFormat.key() == rawGs) {
-            gs = m_lastFormat->first;
+        if (m_lastFormat != m_formats.cend() && m_lastFormat.key() == rawGs)
             return m_lastFormat->second;
-        }
         auto it = m_formats.constFind(rawGs);
         if (it == m_formats.cend()) {
             const QString g = QString::fromUtf8(rawGs).trimmed().toLower();
@@ -189,19 +188,21 @@ public:
             it = m_formats.insert(own, {g, formatLike(g, filter)});
         }
         m_lastFormat = it;
-        gs = it->first;
         return it->second;
     }
+    // The format of the last one asked about.
+    const QString& lastFormat() const { return m_lastFormat->first; }
 
     // The stored bytes of the content row `st` stands on, into `buffer` (reused from entry to entry, so a long
     // content costs no fresh allocation).
     bool readStored(sqlite3_stmt* st, qint32 id)
     {
-        if (sqlite3_column_type(st, 4) != SQLITE_NULL) {
-            const int n = sqlite3_column_bytes(st, 4);
+        // Short bytes are in the row; none there (no bytes, empty ones or long ones) are told apart by their length.
+        const void* p = sqlite3_column_blob(st, 4);
+        const int n = sqlite3_column_bytes(st, 4);
+        if (n > 0) {
             buffer.resize(n);
-            if (n > 0)
-                memcpy(buffer.data(), sqlite3_column_blob(st, 4), size_t(n));
+            memcpy(buffer.data(), p, size_t(n));
             return true;
         }
         if (sqlite3_column_int64(st, 5) <= 0) {
@@ -216,9 +217,9 @@ public:
             m_blob = nullptr;
             return false;
         }
-        const int n = sqlite3_blob_bytes(m_blob);
-        buffer.resize(n);
-        return sqlite3_blob_read(m_blob, buffer.data(), n, 0) == SQLITE_OK;
+        const int whole = sqlite3_blob_bytes(m_blob);
+        buffer.resize(whole);
+        return sqlite3_blob_read(m_blob, buffer.data(), whole, 0) == SQLITE_OK;
     }
 
     QByteArray buffer;
@@ -238,7 +239,7 @@ bool holdsKey(sqlite3_stmt* st, qint32 id, const QByteArray& key, const QString&
 {
     const QByteArray rawGs =
         QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)), sqlite3_column_bytes(st, 3));
-    if (!rows.passes(rawGs, filter, gs))
+    if (!rows.passes(rawGs, filter))
         return false;
     size = qint32(sqlite3_column_int64(st, 1));
     const bool zed = sqlite3_column_int64(st, 2) != 0;
@@ -248,7 +249,10 @@ bool holdsKey(sqlite3_stmt* st, qint32 id, const QByteArray& key, const QString&
     if (!decodeContent(content, size, zed, type, scrambleKey) || content.size() < size)
         return false;
     content.truncate(size);
-    return content.contains(key);
+    if (!content.contains(key))
+        return false;
+    gs = rows.lastFormat();
+    return true;
 }
 
 // The lowest and highest row id of a table, each from its end of the table's b-tree: min() and max() asked in
