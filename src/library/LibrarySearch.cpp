@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QStringDecoder>
 #include <QThread>
 
 #include "common/ClsGSType.h"
@@ -1060,47 +1059,6 @@ struct FixedRegion {
         }
     }
 };
-
-// The same into a piece's fixed regions, the title decoded straight into its room with no string of its own
-// (as columnText reads it: UTF-8 as QString::fromUtf8 decodes it, blanks at either end left out). A string for
-// each of a million titles was some 15% of the reading of the titles.
-template <class Row>
-void appendTreeRow(sqlite3_stmt* st, FixedRegion<Row>& rows, FixedRegion<char16_t>& titles, qint32& id, bool& path)
-{
-    path = sqlite3_column_int64(st, 2) != 0;
-    id = qint32(sqlite3_column_int64(st, 0));
-    const size_t at = titles.size();
-    size_t len = 0;
-    if (sqlite3_column_type(st, 3) != SQLITE_NULL) {
-        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
-        const size_t bytes = size_t(sqlite3_column_bytes(st, 3));
-        const size_t room = titles.cap - titles.used;
-        QChar* begin = reinterpret_cast<QChar*>(titles.at + at);
-        QChar* end = begin;
-        if (bytes <= room) {  // a byte gives at most one unit
-            QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-            end = utf8.appendToBuffer(begin, QByteArrayView(text, qsizetype(bytes)));
-        } else {
-            const QString t = QString::fromUtf8(text, qsizetype(bytes));
-            if (size_t(t.size()) > room) {
-                titles.overflow = true;
-                return;
-            }
-            end = std::copy(t.cbegin(), t.cend(), begin);
-        }
-        QChar* first = begin;
-        while (first < end && first->isSpace())
-            ++first;
-        while (end > first && (end - 1)->isSpace())
-            --end;
-        len = size_t(end - first);
-        if (first != begin)
-            std::memmove(begin, first, len * sizeof(QChar));
-        titles.used += len;
-    }
-    rows.push_back({id, qint32(sqlite3_column_int64(st, 1)), qint32(sqlite3_column_int64(st, 4)),
-                    qint32(sqlite3_column_int64(st, 5)), quint32(at), quint32(len), 0, path});
-}
 }  // namespace
 
 bool LibrarySearch::titleIndex(SearchScan& scan, const std::function<void()>& letEventsRun)
