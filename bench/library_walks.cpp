@@ -243,10 +243,15 @@ int rawPass(const char* sql, int pieces, Row row)
     return found;
 }
 
-// The pieces the searches cut the ids into: one for each 4,096 ids, at most 256.
-int pieces()
+// The pieces the searches cut the ids into: the content search one for each 4,096 ids (at most 256), the
+// titles one for each 8,192 (at most 64).
+int contentPieces()
 {
     return std::clamp(folderCount() * kPerFolder / 4096, 1, 256);
+}
+int titlePieces()
+{
+    return std::clamp(folderCount() * kPerFolder / 8192, 1, 64);
 }
 
 bool g_missed = false;
@@ -330,7 +335,7 @@ void BM_ContentSearch(benchmark::State& st)
         [&](benchpair::Lap& lap) {
             lap.start();
             const int n = rawPass("SELECT id, nr, size, zed FROM nr WHERE id BETWEEN ?1 AND ?2 AND gs = 'txt'",
-                                  pieces(), [&](sqlite3_stmt* s) {
+                                  contentPieces(), [&](sqlite3_stmt* s) {
                                       QByteArray b(static_cast<const char*>(sqlite3_column_blob(s, 1)),
                                                    sqlite3_column_bytes(s, 1));
                                       coffrel::decodeContent(b, sqlite3_column_int(s, 2), sqlite3_column_int(s, 3) != 0,
@@ -389,7 +394,7 @@ void BM_PinyinSearch(benchmark::State& st)
         [&](benchpair::Lap& lap) {
             lap.start();
             const int n = rawPass("SELECT id, bt, pid, size FROM tree WHERE id BETWEEN ?1 AND ?2 AND path = 0",
-                                  pieces(), [](sqlite3_stmt* s) {
+                                  titlePieces(), [](sqlite3_stmt* s) {
                                       const QString bt = QString::fromUtf8(
                                           reinterpret_cast<const char*>(sqlite3_column_text(s, 1)),
                                           sqlite3_column_bytes(s, 1));

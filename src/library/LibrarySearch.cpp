@@ -1164,7 +1164,8 @@ bool LibrarySearch::titlesInPieces(qint64 lo, qint64 hi, const std::function<voi
     // The formats of all entries are read beside the titles, in pieces of their own on the same threads, on
     // connections of their own (a failed read there leaves the titles whole and the formats to the search),
     // under the read ahead's bound on the file's size. Read after the titles were compared, only for the hits,
-    // they were 35 to 75 ms of the first search at a million entries and 200,000 hits.
+    // they were 35 to 75 ms of the first search at a million entries and 200,000 hits; beside the titles the
+    // first search took 186 to 274 ms, 187 to 310 ms without (turn about, load 10 to 13).
     std::unique_ptr<SideReads> formatSide;
     if (databaseFileBytes(m_tables.db()) <= kFormatsAheadBytes && idsAreRowIds(m_tables.db(), m_tables.nrTab())) {
         formatSide = std::make_unique<SideReads>(m_tables.db());
@@ -1356,10 +1357,7 @@ bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray&
         size_t first = 0, rows = 0;                      // the region's first id (from lo) and the rows read
         std::vector<std::pair<qint32, size_t>> folders;  // id, row in the piece
     };
-    // Pieces of 4,096 ids (at most 256), each a range of its own: the threads that finish first take the last
-    // pieces. Ranges of two pieces of 15,000 ids left the last ones to a few threads: at a million entries the
-    // read took 110 to 230 ms, the same rows read by the same threads piece by piece half of that.
-    const size_t count = size_t(qMin<qint64>(256, qint64(span) / 4096));
+    const size_t count = size_t(qMin<qint64>(64, qint64(span) / 8192));
     const size_t per = (span + count - 1) / count;
     std::vector<Piece> pieces(count);
     QThread* caller = QThread::currentThread();
@@ -1396,7 +1394,7 @@ bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray&
         }
     };
     if (threads == 0) {
-        forRangesOf(count, 1, 0, readRange);
+        forRanges(count, 1, readRange);
     } else {
         // Each thread reads a run of the pieces on a connection of its own.
         const size_t n = size_t(std::max(1, threads));
