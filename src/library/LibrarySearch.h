@@ -73,7 +73,7 @@ public:
     // connection, on a thread of its own (the pool's stay free), for the first pinyin search, which takes them
     // when they are read; one that comes while they are still being read stops the read and reads them itself
     // on the pool's threads (at a million entries a search started at once after the opening waited 330 ms for
-    // the read ahead, 195 ms when it read the titles itself; load 12). Beside it a second thread reads the
+    // the read ahead; stopping it, 160 to 230 ms; load 12 to 16). Beside it a second thread reads the
     // formats of all entries, which the first search would otherwise read for its hits (at a million entries
     // its 200,000 hits' formats were about 490 ms of its 707 ms, later searches 220 ms, at load 11; it now reads
     // none), and only when the library file is at most kFormatsAheadBytes: a format stored after a large
