@@ -2,7 +2,8 @@
 // 100,000 by default, in folders of 1,000) and the export of a subtree to disk (a library file of its own, so
 // its 500 MB of large entries stay out of the searches), each measured beside the equivalent raw work in the
 // same run: the raw SQL query on the same file for the searches, plain file writes of the same bytes for the
-// export. The baseline runs first; each search checks its hit count against the baseline's.
+// export. The content and pinyin searches take turns with a raw pass on the same threads over connections set
+// up as the search's side connections are; the pinyin search is the first one of a library just opened.
 // COFFREL_BENCH_KEEP names a folder where the two libraries are made once and used again by later runs (the
 // search library of each size apart: a million entries take most of a minute to write).
 #include <benchmark/benchmark.h>
@@ -13,13 +14,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <thread>
 #include <vector>
 
+#include "common/PoolRanges.h"
 #include "common/TextCodec.h"
 #include "library/ContentScramble.h"
 #include "library/Modcrc32.h"
@@ -190,45 +191,67 @@ sqlite3* raw()
     return db;
 }
 
-// The 8-thread raw pass: the id range cut into 8 pieces, each read on a thread of its own through a read-only
-// connection of its own (opened inside the timing, as a search opens its side connections), `row` called on
-// every row of its piece; the sum of what `row` counted.
+// The raw pass beside a search: the id range cut into the pieces the search cuts it into, taken one after
+// another by as many threads as the search's pool runs on (coffrel::poolThreads()), each reading through a
+// read-only connection of its own set up as the search's side connections are (opened inside the timing, a
+// small page cache, the thread's pieces in one read transaction); `row` called on every row of a piece; the
+// sum of what `row` counted.
 template <typename Row>
-int rawPass8(const char* sql, Row row)
+int rawPass(const char* sql, int pieces, Row row)
 {
-    constexpr int kThreads = 8;
+    const int threads = coffrel::poolThreads();
     qint64 lo = 0, hi = 0;
     {
         sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(raw(), "SELECT min(id), max(id) FROM tree", -1, &s, nullptr);
+        sqlite3_prepare_v2(raw(), "SELECT (SELECT min(id) FROM tree), (SELECT max(id) FROM tree)", -1, &s, nullptr);
         if (sqlite3_step(s) == SQLITE_ROW) {
             lo = sqlite3_column_int64(s, 0);
             hi = sqlite3_column_int64(s, 1);
         }
         sqlite3_finalize(s);
     }
-    const qint64 per = (hi - lo + kThreads) / kThreads;
-    std::atomic<int> found{0};
-    std::vector<std::thread> threads;
+    const qint64 per = (hi - lo + pieces) / pieces;
+    std::atomic<int> found{0}, next{0};
+    std::vector<std::thread> more;
     const QByteArray file = QFile::encodeName(libraryPath());
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            sqlite3* db = nullptr;
-            sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-            sqlite3_stmt* s = nullptr;
-            sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-            sqlite3_bind_int64(s, 1, lo + t * per);
-            sqlite3_bind_int64(s, 2, lo + (t + 1) * per - 1);
-            int n = 0;
+    auto work = [&] {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_busy_timeout(db, 3000);
+        sqlite3_exec(db, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+        int n = 0;
+        for (int k; (k = next++) < pieces;) {
+            sqlite3_reset(s);
+            sqlite3_bind_int64(s, 1, lo + k * per);
+            sqlite3_bind_int64(s, 2, lo + (k + 1) * per - 1);
             while (sqlite3_step(s) == SQLITE_ROW)
                 n += row(s);
-            sqlite3_finalize(s);
-            sqlite3_close(db);
-            found += n;
-        });
-    for (std::thread& t : threads)
+        }
+        sqlite3_finalize(s);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        found += n;
+    };
+    for (int t = 1; t < threads; ++t)
+        more.emplace_back(work);
+    work();
+    for (std::thread& t : more)
         t.join();
     return found;
+}
+
+// The pieces the searches cut the ids into: the content search one for each 4,096 ids (at most 256), the
+// titles one for each 8,192 (at most 64).
+int contentPieces()
+{
+    return std::clamp(folderCount() * kPerFolder / 4096, 1, 256);
+}
+int titlePieces()
+{
+    return std::clamp(folderCount() * kPerFolder / 8192, 1, 64);
 }
 
 bool g_missed = false;
@@ -300,53 +323,41 @@ void BM_ContentSearch_RawSQL(benchmark::State& st)
 }
 BENCHMARK(BM_ContentSearch_RawSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The same rows read, decoded and looked into by 8 threads, each over its own piece of ids.
-void BM_ContentSearch_Raw8Threads(benchmark::State& st)
+// The content search beside the raw pass on the same threads (turn about): the same rows read, decoded and
+// looked into.
+void BM_ContentSearch(benchmark::State& st)
 {
     const QByteArray key = coffrel::toGB(QStringLiteral("稀有关键字"));
     const qint32 type = lib().getEncodeType();
-    int n = 0;
-    benchpair::Timer timer;
-    for (auto _ : st) {
-        timer.start();
-        n = rawPass8("SELECT id, nr, size, zed FROM nr WHERE id BETWEEN ?1 AND ?2 AND gs = 'txt'",
-                     [&](sqlite3_stmt* s) {
-                         QByteArray b(static_cast<const char*>(sqlite3_column_blob(s, 1)), sqlite3_column_bytes(s, 1));
-                         coffrel::decodeContent(b, sqlite3_column_int(s, 2), sqlite3_column_int(s, 3) != 0, type);
-                         return b.contains(key) ? 1 : 0;
-                     });
-        timer.stop();
-    }
-    st.counters["found"] = n;
-    benchpair::baseline(st, QStringLiteral("content8"), timer.meanMs(), quint64(n));
-}
-BENCHMARK(BM_ContentSearch_Raw8Threads)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_ContentSearch(benchmark::State& st)
-{
     ctreebook::ListView v;
-    benchpair::Timer timer;
-    for (auto _ : st) {
-        timer.start();
-        benchmark::DoNotOptimize(
-            lib().searches().searchKeyToLVWNR(QStringLiteral("稀有关键字"), v, 1, QStringLiteral("txt")));
-        timer.stop();
-    }
-    st.counters["found"] = double(v.items.size());
-    benchpair::against(st, QStringLiteral("content"), timer.meanMs(), quint64(v.items.size()));
-    const auto it = benchpair::records().constFind(QStringLiteral("content8"));
-    if (it != benchpair::records().constEnd()) {
-        st.counters["raw8_ms"] = it->ms;
-        st.counters["x_raw8"] = timer.meanMs() / it->ms;
-        std::printf("content search: %.1f ms, the 8-thread raw pass %.1f ms: %.2fx (goal 1.25)\n", timer.meanMs(),
-                    it->ms, timer.meanMs() / it->ms);
-        if (it->check != quint64(v.items.size()))
-            missed(st, "the content search's hits differ from the 8-thread raw pass's");
-        else if (timer.meanMs() > 1.25 * it->ms)
-            missed(st, "the content search takes more than 1.25 times the 8-thread raw pass");
-    }
+    const benchpair::Turns t = benchpair::turnAbout(
+        st, QStringLiteral("content_threads"),
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            const int n = rawPass("SELECT id, nr, size, zed FROM nr WHERE id BETWEEN ?1 AND ?2 AND gs = 'txt'",
+                                  contentPieces(), [&](sqlite3_stmt* s) {
+                                      QByteArray b(static_cast<const char*>(sqlite3_column_blob(s, 1)),
+                                                   sqlite3_column_bytes(s, 1));
+                                      coffrel::decodeContent(b, sqlite3_column_int(s, 2), sqlite3_column_int(s, 3) != 0,
+                                                             type);
+                                      return b.contains(key) ? 1 : 0;
+                                  });
+            lap.stop();
+            return n;
+        },
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            const int n = lib().searches().searchKeyToLVWNR(QStringLiteral("稀有关键字"), v, 1, QStringLiteral("txt"));
+            lap.stop();
+            return n;
+        });
+    st.counters["threads"] = coffrel::poolThreads();
+    std::printf("content search: %.1f ms, the raw pass on the same %d threads %.1f ms: %.2fx (goal 1.25)\n", t.ownMs,
+                coffrel::poolThreads(), t.baseMs, t.ownMs / t.baseMs);
+    if (t.same && t.ownMs > 1.25 * t.baseMs)
+        missed(st, "the content search takes more than 1.25 times the raw pass on the same threads");
 }
-BENCHMARK(BM_ContentSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ContentSearch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 void BM_PinyinSearch_RawSQL(benchmark::State& st)
 {
@@ -371,67 +382,53 @@ void BM_PinyinSearch_RawSQL(benchmark::State& st)
 }
 BENCHMARK(BM_PinyinSearch_RawSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The same titles read and their initials made by 8 threads, each over its own piece of ids.
-void BM_PinyinSearch_Raw8Threads(benchmark::State& st)
-{
-    int n = 0;
-    benchpair::Timer timer;
-    for (auto _ : st) {
-        timer.start();
-        n = rawPass8("SELECT id, bt, pid, size FROM tree WHERE id BETWEEN ?1 AND ?2 AND path = 0", [](sqlite3_stmt* s) {
-            const QString bt =
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), sqlite3_column_bytes(s, 1));
-            return getPYCode(bt).contains(QStringLiteral("zw")) ? 1 : 0;
-        });
-        timer.stop();
-    }
-    st.counters["found"] = n;
-    benchpair::baseline(st, QStringLiteral("pinyin8"), timer.meanMs(), quint64(n));
-}
-BENCHMARK(BM_PinyinSearch_Raw8Threads)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The library opened as the library pane opens it (its titles read ahead once it shows), the first search a
-// second later (the user typing the key), the later ones one after the other.
+// The first pinyin search of a library just opened (a fresh opening for every turn, the search started at
+// once, nothing read ahead), beside the raw pass on the same threads (turn about): the same titles read and
+// their initials made. A second search right after it is timed too (later_ms).
 void BM_PinyinSearch(benchmark::State& st)
 {
-    ctreebook book;
-    book.openDB(libraryPath());
-    book.searches().readTitlesAhead();
-    QElapsedTimer typing;
-    typing.start();
-    while (typing.elapsed() < 1000) {
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
+    std::vector<double> later;
     ctreebook::ListView v;
-    benchpair::Timer timer;
-    std::vector<double> each;  // the first search after opening reads the titles, the later ones do not
-    for (auto _ : st) {
-        timer.start();
-        QElapsedTimer one;
-        one.start();
-        QString key = QStringLiteral("zw");
-        qint32 pid = 1;
-        benchmark::DoNotOptimize(book.searches().searchPYCodeToLVW2(key, v, pid));
-        each.push_back(double(one.nsecsElapsed()) / 1e6);
-        timer.stop();
-    }
-    st.counters["found"] = double(v.items.size());
-    if (!each.empty()) {
-        st.counters["first_ms"] = each.front();
-        st.counters["slowest_ms"] = *std::max_element(each.begin(), each.end());
-    }
-    benchpair::against(st, QStringLiteral("pinyin"), timer.meanMs(), quint64(v.items.size()));
-    const auto it = benchpair::records().constFind(QStringLiteral("pinyin8"));
-    if (!each.empty()) {
-        const double raw8 = it != benchpair::records().constEnd() ? it->ms : 0;
-        std::printf("pinyin search: first %.1f ms (goal 300), slowest later %.1f ms, the 8-thread raw pass %.1f ms\n",
-                    each.front(), each.size() > 1 ? *std::max_element(each.begin() + 1, each.end()) : 0.0, raw8);
-        if (each.front() >= 300)
-            missed(st, "the first pinyin search after opening takes 300 ms or more");
-    }
+    const benchpair::Turns t = benchpair::turnAbout(
+        st, QStringLiteral("pinyin_threads"),
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            const int n = rawPass("SELECT id, bt, pid, size FROM tree WHERE id BETWEEN ?1 AND ?2 AND path = 0",
+                                  titlePieces(), [](sqlite3_stmt* s) {
+                                      const QString bt = QString::fromUtf8(
+                                          reinterpret_cast<const char*>(sqlite3_column_text(s, 1)),
+                                          sqlite3_column_bytes(s, 1));
+                                      return getPYCode(bt).contains(QStringLiteral("zw")) ? 1 : 0;
+                                  });
+            lap.stop();
+            return n;
+        },
+        [&](benchpair::Lap& lap) {
+            ctreebook book;
+            book.openDB(libraryPath());
+            QString key = QStringLiteral("zw");
+            qint32 pid = 1;
+            lap.start();
+            const int n = book.searches().searchPYCodeToLVW2(key, v, pid);
+            lap.stop();
+            QElapsedTimer again;
+            again.start();
+            key = QStringLiteral("zw");
+            benchmark::DoNotOptimize(book.searches().searchPYCodeToLVW2(key, v, pid));
+            later.push_back(double(again.nsecsElapsed()) / 1e6);
+            return n;
+        });
+    std::sort(later.begin(), later.end());
+    const double laterMs = later.empty() ? 0 : later[later.size() / 2];
+    st.counters["later_ms"] = laterMs;
+    st.counters["threads"] = coffrel::poolThreads();
+    std::printf("pinyin search at once after opening: %.1f ms (goal 300), a later one %.1f ms, the raw pass on the "
+                "same %d threads %.1f ms\n",
+                t.ownMs, laterMs, coffrel::poolThreads(), t.baseMs);
+    if (t.ownMs >= 300)
+        missed(st, "the first pinyin search after opening takes 300 ms or more");
 }
-BENCHMARK(BM_PinyinSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PinyinSearch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 void BM_ExportSubtree(benchmark::State& st)
 {

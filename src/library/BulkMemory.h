@@ -35,6 +35,7 @@ using BulkVector = std::vector<T, BulkAllocator<T>>;
 // The ranges of a large job on the program's thread pool (`common/PoolRanges.h`, the one runner): RangeRun,
 // forRanges and zeroInParallel, callable here as before.
 using coffrel::forRanges;
+using coffrel::forRangesOf;
 using coffrel::RangeRun;
 using coffrel::zeroInParallel;
 

@@ -28,6 +28,7 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -173,13 +174,12 @@ public:
     ContentRows(const ContentRows&) = delete;
     ContentRows& operator=(const ContentRows&) = delete;
 
-    // Whether a stored format passes the format filter, decided once per distinct stored text.
-    bool passes(const QByteArray& rawGs, const QString& filter, QString& gs)
+    // Whether a stored format passes the format filter, decided once per distinct stored text (its format in
+    // lower case is then lastFormat()).
+    bool passes(const QByteArray& rawGs, const QString& filter)
     {
-        if (m_lastFormat != m_formats.cend() && m_lastFormat.key() == rawGs) {
-            gs = m_lastFormat->first;
+        if (m_lastFormat != m_formats.cend() && m_lastFormat.key() == rawGs)
             return m_lastFormat->second;
-        }
         auto it = m_formats.constFind(rawGs);
         if (it == m_formats.cend()) {
             const QString g = QString::fromUtf8(rawGs).trimmed().toLower();
@@ -187,19 +187,21 @@ public:
             it = m_formats.insert(own, {g, formatLike(g, filter)});
         }
         m_lastFormat = it;
-        gs = it->first;
         return it->second;
     }
+    // The format of the last one asked about.
+    const QString& lastFormat() const { return m_lastFormat->first; }
 
     // The stored bytes of the content row `st` stands on, into `buffer` (reused from entry to entry, so a long
     // content costs no fresh allocation).
     bool readStored(sqlite3_stmt* st, qint32 id)
     {
-        if (sqlite3_column_type(st, 4) != SQLITE_NULL) {
-            const int n = sqlite3_column_bytes(st, 4);
+        // Short bytes are in the row; none there (no bytes, empty ones or long ones) are told apart by their length.
+        const void* p = sqlite3_column_blob(st, 4);
+        const int n = sqlite3_column_bytes(st, 4);
+        if (n > 0) {
             buffer.resize(n);
-            if (n > 0)
-                memcpy(buffer.data(), sqlite3_column_blob(st, 4), size_t(n));
+            memcpy(buffer.data(), p, size_t(n));
             return true;
         }
         if (sqlite3_column_int64(st, 5) <= 0) {
@@ -214,9 +216,9 @@ public:
             m_blob = nullptr;
             return false;
         }
-        const int n = sqlite3_blob_bytes(m_blob);
-        buffer.resize(n);
-        return sqlite3_blob_read(m_blob, buffer.data(), n, 0) == SQLITE_OK;
+        const int whole = sqlite3_blob_bytes(m_blob);
+        buffer.resize(whole);
+        return sqlite3_blob_read(m_blob, buffer.data(), whole, 0) == SQLITE_OK;
     }
 
     QByteArray buffer;
@@ -236,7 +238,7 @@ bool holdsKey(sqlite3_stmt* st, qint32 id, const QByteArray& key, const QString&
 {
     const QByteArray rawGs =
         QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)), sqlite3_column_bytes(st, 3));
-    if (!rows.passes(rawGs, filter, gs))
+    if (!rows.passes(rawGs, filter))
         return false;
     size = qint32(sqlite3_column_int64(st, 1));
     const bool zed = sqlite3_column_int64(st, 2) != 0;
@@ -246,7 +248,19 @@ bool holdsKey(sqlite3_stmt* st, qint32 id, const QByteArray& key, const QString&
     if (!decodeContent(content, size, zed, type, scrambleKey) || content.size() < size)
         return false;
     content.truncate(size);
-    return content.contains(key);
+    if (!content.contains(key))
+        return false;
+    gs = rows.lastFormat();
+    return true;
+}
+
+// The lowest and highest row id of a table, each from its end of the table's b-tree: min() and max() asked in
+// one select are found by a scan of the whole table (or its smallest index): at a million entries 130 ms for
+// the tree, 290 ms for the contents, paid by the first search after opening before it read a row.
+QString rowIdRangeSql(const QString& table)
+{
+    const QString t = dao::quotedName(table);
+    return QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)").arg(t);
 }
 
 // Whether the library keeps any media file on disk (whose own size a listed entry then shows).
@@ -270,8 +284,8 @@ struct LibrarySearch::SearchScan {
           content(db, contentSql(nrTab, QStringLiteral(" WHERE id = ?1"))),
           contents(db, contentSql(nrTab, QStringLiteral(" WHERE ") + kSoundId + QStringLiteral(" ORDER BY id"))),
           count(db, QStringLiteral("SELECT count(*) FROM %1").arg(dao::quotedName(nrTab))),
-          nrRange(db, QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(dao::quotedName(nrTab))),
-          idRange(db, QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(dao::quotedName(treeTab))),
+          nrRange(db, rowIdRangeSql(nrTab)),
+          idRange(db, rowIdRangeSql(treeTab)),
           treeCount(db, QStringLiteral("SELECT count(*) FROM %1").arg(dao::quotedName(treeTab))),
           children(db, QStringLiteral("SELECT id, path, bt, size FROM %1 WHERE pid = ?1 AND %2 ORDER BY pid, id, rowid")
                            .arg(dao::quotedName(treeTab), kSoundId)),
@@ -855,9 +869,15 @@ void LibrarySearch::searchAllNR(const QByteArray& key, ListView& lvw, const QStr
             const size_t count = size_t(qMin<qint64>(256, span / 4096));
             const qint64 per = (span + qint64(count) - 1) / qint64(count);
             std::vector<std::vector<Found>> found(count);
+            // The tree records of each piece's hits and of the folders above them, read there too (the same
+            // look-ups one after another here cost 15 to 25 ms at a million entries and a thousand hits).
+            std::vector<std::vector<std::pair<qint32, TreeFacts>>> facts(count);
+            const QByteArray treeSql = QStringLiteral("SELECT pid, attr, path, bt FROM %1 WHERE id = ?1 AND %2")
+                                           .arg(dao::quotedName(m_tables.treeTab()), kSoundTree)
+                                           .toUtf8();
             const qint32 type = scan.encodeType;
             const quint32 scrambleKey = m_codec.key();
-            forRanges(count, 1, [&](size_t b, size_t e) {
+            forRangesOf(count, 1, 0, [&](size_t b, size_t e) {
                 SideReads::Lease lease(side);
                 if (!lease)
                     return;
@@ -878,12 +898,38 @@ void LibrarySearch::searchAllNR(const QByteArray& key, ListView& lvw, const QStr
                     }
                     if (rc != SQLITE_DONE)
                         side.setFailed();
+                    if (found[k].empty() || side.failed())
+                        continue;
+                    sqlite3_stmt* ts = lease.statement(treeSql);
+                    if (!ts)
+                        return;
+                    // Up each hit's parent chain to the root, each record once in the piece; a chain that
+                    // loops or runs deeper is left to the look-ups after.
+                    QSet<qint32> met;
+                    for (const Found& h : found[k]) {
+                        qint32 cur = h.id;
+                        for (int depth = 0; depth < 256 && cur != 1 && cur > 0 && !met.contains(cur); ++depth) {
+                            met.insert(cur);
+                            sqlite3_reset(ts);
+                            sqlite3_bind_int(ts, 1, cur);
+                            if (sqlite3_step(ts) != SQLITE_ROW)
+                                break;
+                            TreeFacts f{qint32(sqlite3_column_int64(ts, 0)), qint32(sqlite3_column_int64(ts, 1)),
+                                        sqlite3_column_int64(ts, 2) != 0, columnText(ts, 3)};
+                            facts[k].emplace_back(cur, f);
+                            cur = f.pid;
+                        }
+                    }
+                    sqlite3_reset(ts);
                 }
             });
             if (!side.failed()) {
                 for (const auto& piece : found)
                     for (const Found& h : piece)
                         hits.append({h.id, h.size, 0, h.gs, {}, false});
+                for (const auto& piece : facts)
+                    for (const auto& [id, f] : piece)
+                        scan.know(id, f);
                 read = true;
             }
         }
@@ -1019,9 +1065,18 @@ bool LibrarySearch::titleIndex(SearchScan& scan, const std::function<void()>& le
 {
     TitleIndex& x = m_titles;
     if (m_ahead.valid()) {
-        // The titles read ahead since the opening: what is still being read is waited for, events running.
+        // The titles read ahead since the opening, when they are read; a read still running is stopped (within
+        // a piece) and waited for, events running, and the titles are read here on the pool's threads.
+        if (m_ahead.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+            if (m_aheadSide)
+                m_aheadSide->setFailed();
+            if (m_aheadFormatSide)
+                m_aheadFormatSide->setFailed();
+        }
         while (m_ahead.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
             letEventsRun();
+        m_aheadSide.reset();
+        m_aheadFormatSide.reset();
         const bool read = m_ahead.get();
         if (read && m_tables.isOpen() && m_aheadTitles.serial == m_tables.openSerial())
             x = std::move(m_aheadTitles);
@@ -1106,7 +1161,63 @@ static QByteArray piecesSql(const QString& treeTab)
 bool LibrarySearch::titlesInPieces(qint64 lo, qint64 hi, const std::function<void()>& letEventsRun)
 {
     SideReads side(m_tables.db());
-    return readPieces(m_titles, side, piecesSql(m_tables.treeTab()), lo, hi, letEventsRun, 0);
+    // The formats of all entries are read beside the titles, in pieces of their own on the same threads, on
+    // connections of their own (a failed read there leaves the titles whole and the formats to the search),
+    // under the read ahead's bound on the file's size. Read after the titles were compared, only for the hits,
+    // they were 35 to 75 ms of the first search at a million entries and 200,000 hits; beside the titles the
+    // first search took 186 to 274 ms, 187 to 310 ms without (turn about, load 10 to 13).
+    std::unique_ptr<SideReads> formatSide;
+    if (databaseFileBytes(m_tables.db()) <= kFormatsAheadBytes && idsAreRowIds(m_tables.db(), m_tables.nrTab())) {
+        formatSide = std::make_unique<SideReads>(m_tables.db());
+        if (!formatSide->usable())
+            formatSide.reset();
+    }
+    const qint64 span = hi - lo + 1;
+    const size_t count = size_t(qBound(qint64(1), span / 4096, qint64(256)));
+    const qint64 per = (span + qint64(count) - 1) / qint64(count);
+    std::vector<FormatCodes> parts(formatSide ? count : 0);
+    const QByteArray formatSql = QStringLiteral("SELECT id, gs FROM %1 WHERE id BETWEEN ?1 AND ?2 ORDER BY id")
+                                     .arg(dao::quotedName(m_tables.nrTab()))
+                                     .toUtf8();
+    std::optional<RangeRun> formats;
+    if (formatSide) {
+        formats.emplace(count, 1, 0, [&](size_t b, size_t e) {
+            for (size_t k = b; k < e && !formatSide->failed(); ++k) {
+                const qint64 from = lo + qint64(k) * per;
+                if (!readFormats(parts[k], *formatSide, formatSql, from, qMin(hi, from + per - 1)))
+                    formatSide->setFailed();
+            }
+        });
+        formats->start();
+    }
+    const bool read = readPieces(m_titles, side, piecesSql(m_tables.treeTab()), lo, hi, letEventsRun, 0);
+    if (!formats)
+        return read;
+    formats->finish();
+    if (!read || formatSide->failed())
+        return read;
+    // The pieces' codes made codes of one list of formats.
+    FormatCodes all;
+    all.byId.resize(size_t(span));
+    for (size_t k = 0; k < count; ++k) {
+        FormatCodes& part = parts[k];
+        std::vector<quint16> code(size_t(part.formats.size()) + 1, 0);
+        for (qsizetype i = 0; i < part.formats.size(); ++i) {
+            auto c = all.codes.constFind(part.formats[i]);
+            if (c == all.codes.cend() && all.formats.size() < kBeyondKept - 1) {
+                all.formats.append(part.formats[i]);
+                c = all.codes.insert(part.formats[i], quint16(all.formats.size()));
+            }
+            code[size_t(i) + 1] = c != all.codes.cend() ? *c : kBeyondKept;
+        }
+        quint16* out = all.byId.data() + k * size_t(per);
+        for (size_t j = 0; j < part.byId.size(); ++j) {
+            const quint16 v = part.byId[j];
+            out[j] = v == kBeyondKept ? kBeyondKept : code[v];
+        }
+    }
+    takeFormats(m_titles, all, lo);
+    return true;
 }
 
 void LibrarySearch::readTitlesAhead()
@@ -1149,6 +1260,8 @@ void LibrarySearch::readTitlesAhead()
     // for what the user does meanwhile. The formats go to the titles once both are read. A million titles: the
     // first search a second after the opening took 313 ms with the titles read on one thread (load 7), 228 ms
     // with two (load 4; bench/library_walks.cpp).
+    m_aheadSide = side;
+    m_aheadFormatSide = formatSide;
     m_ahead = std::async(std::launch::async,
                          [this, side, formatSide, formatSql, sql = piecesSql(m_tables.treeTab()), lo, hi] {
                              FormatCodes codes;
@@ -1178,7 +1291,10 @@ bool LibrarySearch::readFormats(FormatCodes& out, SideReads& side, const QByteAr
     const QChar* lastText = nullptr;  // the same stored text gives the same string: one look-up for each run
     quint16 lastCode = 0;
     int rc;
+    qint64 n = 0;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if ((++n & 4095) == 0 && side.failed())
+            return false;  // stopped
         const qint64 id = sqlite3_column_int64(st, 0);
         const QString gs = text(st, 1);
         if (lastCode == 0 || gs.constData() != lastText) {
@@ -1365,9 +1481,9 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
         qint32 place;
         qsizetype row;
     };
-    // The titles are compared on the pool's threads, each range collecting its own hits (their order is set
-    // by the sort after); this thread lets pending events run between its ranges.
-    std::vector<Hit> hits;
+    // The titles are compared on the pool's threads, each range collecting its own hits, joined after in the
+    // rows' order (the ids' order); this thread lets pending events run between its ranges.
+    std::vector<std::pair<size_t, std::vector<Hit>>> ranges;
     std::mutex hitsLock;
     const QStringView key(key1);
     QThread* caller = QThread::currentThread();
@@ -1392,16 +1508,34 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
         }
         {
             std::lock_guard<std::mutex> l(hitsLock);
-            hits.insert(hits.end(), own.begin(), own.end());
+            ranges.emplace_back(b, std::move(own));
         }
         if (QThread::currentThread() == caller)
             letEventsRun();
     });
     if (!m_tables.isOpen())
         return 0;
-    std::sort(hits.begin(), hits.end(), [&x](const Hit& a, const Hit& b) {
-        return a.place != b.place ? a.place < b.place : x.rows[size_t(a.row)].id < x.rows[size_t(b.row)].id;
-    });
+    // The hits in the folder walk's order, each folder's in id order: the rows' order sorted by place alone,
+    // unless the places already ascend with the ids (as in a library filled folder by folder). The sort by
+    // place and id it stands for took 15 to 20 ms of every search at a million entries and 200,000 hits.
+    std::sort(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Hit> hits;
+    {
+        size_t n = 0;
+        for (const auto& r : ranges)
+            n += r.second.size();
+        hits.reserve(n);
+        for (const auto& r : ranges)
+            hits.insert(hits.end(), r.second.begin(), r.second.end());
+    }
+    const auto byPlace = [](const Hit& a, const Hit& b) { return a.place < b.place; };
+    const auto byId = [&x](const Hit& a, const Hit& b) { return x.rows[size_t(a.row)].id < x.rows[size_t(b.row)].id; };
+    if (!std::is_sorted(hits.begin(), hits.end(), byId))
+        std::sort(hits.begin(), hits.end(), [&](const Hit& a, const Hit& b) {
+            return a.place != b.place ? a.place < b.place : byId(a, b);
+        });
+    else if (!std::is_sorted(hits.begin(), hits.end(), byPlace))
+        std::stable_sort(hits.begin(), hits.end(), byPlace);
     // Media files kept on disk show their own size; only a library that keeps any needs the look-up.
     const bool anyMedia = keepsMediaFiles(m_tables);
     // Entries of one folder stand together and share its path.
@@ -1425,7 +1559,9 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
     }
     // The formats not known yet, in id order (neighbouring rows, neighbouring pages). A format is kept as its
     // place among the distinct ones; should there be too many, the rest are read for every search.
-    std::sort(unknown.begin(), unknown.end(), [&idx](size_t a, size_t b) { return idx.rows[a].id < idx.rows[b].id; });
+    const auto rowById = [&idx](size_t a, size_t b) { return idx.rows[a].id < idx.rows[b].id; };
+    if (!std::is_sorted(unknown.begin(), unknown.end(), rowById))
+        std::sort(unknown.begin(), unknown.end(), rowById);
     std::vector<QString> found;
     {
         std::vector<qint32> ids(unknown.size());

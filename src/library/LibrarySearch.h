@@ -8,8 +8,10 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <future>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -68,14 +70,21 @@ public:
     LibrarySearch& operator=(const LibrarySearch&) = delete;
 
     // Starts reading the titles of a large open library (tens of thousands of ids and more) on a side
-    // connection, on a thread of its own (the pool's stay free), for the first pinyin search, which then waits only for
-    // what is left (at a million entries the read takes most of a second). Beside it a second thread reads the
+    // connection, on a thread of its own (the pool's stay free), for the first pinyin search, which takes them
+    // when they are read; one that comes while they are still being read stops the read and reads them itself
+    // on the pool's threads (at a million entries a search started at once after the opening waited 330 ms for
+    // the read ahead; stopping it, 160 to 230 ms; load 12 to 16). Beside it a second thread reads the
     // formats of all entries, which the first search would otherwise read for its hits (at a million entries
     // its 200,000 hits' formats were about 490 ms of its 707 ms, later searches 220 ms, at load 11; it now reads
     // none), and only when the library file is at most kFormatsAheadBytes: a format stored after a large
     // content is reached through the content's whole overflow chain. The library pane calls it once a library it opened
     // shows.
     void readTitlesAhead();
+    // Whether titles are still being read ahead.
+    bool readingAhead() const
+    {
+        return m_ahead.valid() && m_ahead.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    }
 
     // The search of a type: 1 entry titles, 2 folder titles, 3 all titles, 4 contents, 5 text contents,
     // 6 pinyin initials, 7 format, 8 larger than, 9 smaller than, 10 changed after.
@@ -159,6 +168,9 @@ private:
     TitleIndex m_titles;
     TitleIndex m_aheadTitles;   // being read ahead while m_ahead runs
     std::future<bool> m_ahead;  // the read ahead, until a search takes its titles
+    // The read ahead's connections: a search that finds it still reading marks them failed, which stops it
+    // within a piece, and reads the titles itself on the pool's threads.
+    std::shared_ptr<SideReads> m_aheadSide, m_aheadFormatSide;
 };
 
 }  // namespace coffrel::library

@@ -4,8 +4,10 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
+#include <QThread>
 
 #include "../support/LibraryFixture.h"
 #include "../support/TestSupport.h"
@@ -296,6 +298,67 @@ TEST(LibraryQueryPlans, KeyedLookUpsOfTheTreeSearchAnIndex)
     EXPECT_GE(keyed, 4);
 }
 
+// The first searches of a large library just opened read no table through on the library's connection before
+// their pieces are read on the side connections: the id ranges come from the ends of the b-trees (min() and
+// max() in one select scanned the whole tree, and the whole content table, before the pieces began).
+TEST(LibraryQueryPlans, SearchesOfALargeLibraryScanNoTableOnTheLibrarysConnection)
+{
+    Lib L(QStringLiteral("plans_large"));
+    L.add(2, 1, "A", true);
+    sqlite3* db = L.book.myDB()->handle();
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO tree(id, pid, bt, path, size, attr) VALUES (?1, 2, ?2, 0, 1, 32)", -1,
+                                 &st, nullptr),
+              SQLITE_OK);
+    for (int id = 4; id < 40000; ++id) {  // ids enough to be read in pieces
+        const QByteArray bt = (id % 10 == 0 ? QStringLiteral("中文 %1") : QStringLiteral("条目 %1")).arg(id).toUtf8();
+        sqlite3_bind_int(st, 1, id);
+        sqlite3_bind_text(st, 2, bt.constData(), int(bt.size()), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    L.add(3, 2, "key first", false, "a KEY here");
+    L.add(40000, 2, "key last", false, "the KEY again");
+    ASSERT_TRUE(L.book.openDB(L.path));
+    const QString tree = L.book.myRS()->def().name();
+    StatementLog log(L.book.myDB()->handle());
+
+    ctreebook::ListView v;
+    QString key = QStringLiteral("zw");
+    qint32 pid = 1;
+    EXPECT_EQ(L.book.searches().searchPYCodeToLVW2(key, v, pid), 3999);
+    EXPECT_EQ(L.book.searches().searchKeyToLVWNR(QStringLiteral("KEY"), v, 1, QStringLiteral("txt")), 2);
+    ASSERT_EQ(v.items.size(), 2);
+    EXPECT_EQ(v.items[1].text, QStringLiteral("key last"));
+
+    bool ranged = false;
+    for (const QString& s : std::as_const(log.sql)) {
+        ranged = ranged || s.contains(QLatin1String("max(rowid)"));
+        if (s.contains(QLatin1String(" LIMIT ")))
+            continue;  // a first row only
+        const QStringList plan = log.plan(s);
+        for (const QString& line : plan)
+            EXPECT_FALSE(line.startsWith(QLatin1String("SCAN ")) && line != QLatin1String("SCAN CONSTANT ROW"))
+                << s.toStdString() << "\n  " << plan.join(QLatin1String("\n  ")).toStdString();
+    }
+    EXPECT_TRUE(ranged);
+}
+
+namespace {
+// Waits until the titles read ahead are read; false after half a minute.
+bool aheadRead(ctreebook& book)
+{
+    QElapsedTimer t;
+    t.start();
+    while (book.searches().readingAhead() && t.elapsed() < 30000)
+        QThread::msleep(5);
+    return !book.searches().readingAhead();
+}
+}  // namespace
+
 // The titles of a large library read ahead serve the first pinyin search, and a change made while they are
 // read is not missed: the read is marked with the library's state before it began.
 TEST(LibraryPinyin, TitlesReadAheadServeTheFirstSearchAndMissNoLaterChange)
@@ -324,7 +387,13 @@ TEST(LibraryPinyin, TitlesReadAheadServeTheFirstSearchAndMissNoLaterChange)
         qint32 pid = 1;
         return L.book.searches().searchPYCodeToLVW2(key, v, pid);
     };
+    // A search at once stops the read ahead and reads the titles itself; one that comes later takes them.
     L.book.searches().readTitlesAhead();
+    EXPECT_EQ(search(), 4000);
+    EXPECT_EQ(v.items.first().text, QStringLiteral("中文 10"));
+    ASSERT_TRUE(L.book.openDB(L.path));
+    L.book.searches().readTitlesAhead();
+    ASSERT_TRUE(aheadRead(L.book));
     EXPECT_EQ(search(), 4000);
     EXPECT_EQ(v.items.first().text, QStringLiteral("中文 10"));
 
@@ -339,6 +408,49 @@ TEST(LibraryPinyin, TitlesReadAheadServeTheFirstSearchAndMissNoLaterChange)
     EXPECT_EQ(search(), 0);
     ASSERT_TRUE(L.book.openDB(L.path));
     EXPECT_EQ(search(), 4001);
+}
+
+// The titles of a large library read in pieces are the titles as the tree's rows give them: UTF-8 decoded as
+// everywhere else (a byte order mark left out, a broken sequence replaced), blanks at either end left out, an
+// empty title empty, long ones whole.
+TEST(LibraryPinyin, TitlesReadInPiecesAreTheStoredTitlesTrimmed)
+{
+    Lib L(QStringLiteral("titles_in_pieces"));
+    L.add(2, 1, "A", true);
+    const QByteArray zw = QStringLiteral("中文").toUtf8();
+    const QList<QByteArray> odd = {" " + zw + " a\t", zw + "\xFF\xFE" + "b", "\xEF\xBB\xBF" + zw,
+                                   zw + QStringLiteral("长").repeated(60).toUtf8(), "\t\n" + zw};
+    sqlite3* db = L.book.myDB()->handle();
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO tree(id, pid, bt, path, size, attr) VALUES (?1, 2, ?2, 0, 1, 32)", -1,
+                                 &st, nullptr),
+              SQLITE_OK);
+    QHash<qint32, QString> expected;
+    for (int id = 3; id <= 40000; ++id) {
+        QByteArray bt = "x " + QByteArray::number(id);
+        if (id % 1000 == 0 || id > 39990) {
+            bt = odd[(id / 1000 + id) % odd.size()];
+            expected.insert(id, QString::fromUtf8(bt).trimmed());
+        }
+        sqlite3_bind_int(st, 1, id);
+        if (id == 39999)
+            sqlite3_bind_null(st, 2);
+        else
+            sqlite3_bind_text(st, 2, bt.constData(), int(bt.size()), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    expected.remove(39999);
+
+    ctreebook::ListView v;
+    QString key = QStringLiteral("zw");
+    qint32 pid = 1;
+    ASSERT_EQ(L.book.searches().searchPYCodeToLVW2(key, v, pid), expected.size());
+    for (const auto& row : std::as_const(v.items))
+        EXPECT_EQ(row.text, expected.value(row.tag.toInt())) << row.tag.toStdString();
 }
 
 // The formats read ahead beside the titles are those the search reads for itself: lower case, the empty format
@@ -382,6 +494,7 @@ TEST(LibraryPinyin, FormatsReadAheadAreThoseTheSearchReadsItself)
     };
     ctreebook::ListView ahead, own;
     L.book.searches().readTitlesAhead();
+    ASSERT_TRUE(aheadRead(L.book));
     ASSERT_EQ(search(L.book, ahead), 4000);
     ctreebook fresh;
     ASSERT_TRUE(fresh.openDB(L.path));
