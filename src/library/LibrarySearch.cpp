@@ -22,6 +22,7 @@
 #include "library/ctreebook.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -131,11 +132,14 @@ bool readChildren(Statement& st, qint32 pid, Children& out, bool withTitles)
     return true;
 }
 
-// Content rows as the content search reads them: id, size, zed, gs, the stored bytes when they are short
-// (longer ones are read straight into the search's buffer) and their length.
+// Content rows as the content search reads them: id, size, zed, gs and the stored bytes when they are short;
+// none stored (NULL) give empty bytes, long ones NULL (they are read straight into the search's buffer: the engine
+// never holds them). The length as a column of its own cost a call of length() on every row, some 3 to 6 ms of
+// the 100 to 130 ms a search of a million entries takes on 15 threads; a short row now makes one call.
 QString contentSql(const QString& nrTab, const QString& tail)
 {
-    return QStringLiteral("SELECT id, size, zed, gs, CASE WHEN length(nr) <= 65536 THEN nr END, length(nr) FROM %1")
+    return QStringLiteral("SELECT id, size, zed, gs, CASE WHEN length(nr) <= 65536 THEN nr WHEN length(nr) IS NULL "
+                          "THEN x'' END FROM %1")
                .arg(dao::quotedName(nrTab)) +
            tail;
 }
@@ -192,11 +196,11 @@ public:
     // The format of the last one asked about.
     const QString& lastFormat() const { return m_lastFormat->first; }
 
-    // The stored bytes of the content row `st` stands on, into `buffer` (reused from entry to entry, so a long
-    // content costs no fresh allocation).
-    bool readStored(sqlite3_stmt* st, qint32 id)
+    // The stored bytes of the content row `st` stands on (its id in column 0), into `buffer` (reused from entry
+    // to entry, so a long content costs no fresh allocation).
+    bool readStored(sqlite3_stmt* st)
     {
-        // Short bytes are in the row; none there (no bytes, empty ones or long ones) are told apart by their length.
+        // Short bytes are in the row; none there are empty bytes (or none stored), or long ones (NULL).
         const void* p = sqlite3_column_blob(st, 4);
         const int n = sqlite3_column_bytes(st, 4);
         if (n > 0) {
@@ -204,10 +208,11 @@ public:
             memcpy(buffer.data(), p, size_t(n));
             return true;
         }
-        if (sqlite3_column_int64(st, 5) <= 0) {
+        if (sqlite3_column_type(st, 4) != SQLITE_NULL) {
             buffer.resize(0);
             return true;
         }
+        const sqlite3_int64 id = sqlite3_column_int64(st, 0);
         const int rc = m_blob ? sqlite3_blob_reopen(m_blob, id)
                               : sqlite3_blob_open(m_db, "main", m_nrTab.constData(), "nr", id, 0, &m_blob);
         if (rc != SQLITE_OK) {
@@ -232,8 +237,9 @@ private:
 };
 
 // One content row of the content statement `st`: whether it passes the format filter and its decoded content
-// (scramble type `type`, constant `scrambleKey`) holds the key; its plain size and format.
-bool holdsKey(sqlite3_stmt* st, qint32 id, const QByteArray& key, const QString& filter, ContentRows& rows, qint32 type,
+// (scramble type `type`, constant `scrambleKey`) holds the key; its plain size and format. The row's id is read
+// only where it is needed (its long bytes; the caller's hits), one call fewer on every row.
+bool holdsKey(sqlite3_stmt* st, const QByteArray& key, const QString& filter, ContentRows& rows, qint32 type,
               quint32 scrambleKey, qint32& size, QString& gs)
 {
     const QByteArray rawGs =
@@ -242,7 +248,7 @@ bool holdsKey(sqlite3_stmt* st, qint32 id, const QByteArray& key, const QString&
         return false;
     size = qint32(sqlite3_column_int64(st, 1));
     const bool zed = sqlite3_column_int64(st, 2) != 0;
-    if (size <= 0 || !rows.readStored(st, id))
+    if (size <= 0 || !rows.readStored(st))
         return false;
     QByteArray& content = rows.buffer;
     if (!decodeContent(content, size, zed, type, scrambleKey) || content.size() < size)
@@ -755,7 +761,7 @@ void LibrarySearch::searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 f
     QString gs;
     qint32 sz = 0;
     auto test = [&](sqlite3_stmt* st, qint32 id, qsizetype rank) {
-        if (holdsKey(st, id, key, filter, scan.reader, scan.encodeType, m_codec.key(), sz, gs))
+        if (holdsKey(st, key, filter, scan.reader, scan.encodeType, m_codec.key(), sz, gs))
             hits.append({rank, sz, gs});
     };
     // A subtree holding a good part of the library reads the content table straight through in id order (as
@@ -877,25 +883,29 @@ void LibrarySearch::searchAllNR(const QByteArray& key, ListView& lvw, const QStr
                                            .toUtf8();
             const qint32 type = scan.encodeType;
             const quint32 scrambleKey = m_codec.key();
-            forRangesOf(count, 1, 0, [&](size_t b, size_t e) {
+            // One range for each thread, on one side connection in one read transaction, taking the pieces one
+            // after another as they come (a range for each piece began and ended a transaction for each).
+            std::atomic<size_t> nextPiece{0};
+            const size_t threads = size_t(qMax(1, coffrel::poolThreads()));
+            RangeRun pieces(qMin(threads, count), 1, 0, [&](size_t, size_t) {
+                if (nextPiece.load(std::memory_order_relaxed) >= count)
+                    return;  // a helper that came late: no connection opened for nothing
                 SideReads::Lease lease(side);
                 if (!lease)
                     return;
                 ContentRows rows(lease.handle(), nrTab);
                 QString gs;
                 qint32 sz = 0;
-                for (size_t k = b; k < e && !side.failed(); ++k) {
+                for (size_t k; !side.failed() && (k = nextPiece.fetch_add(1)) < count;) {
                     sqlite3_stmt* st = lease.statement(sql);
                     if (!st)
                         return;
                     sqlite3_bind_int64(st, 1, lo + qint64(k) * per);
                     sqlite3_bind_int64(st, 2, qMin(hi, lo + qint64(k + 1) * per - 1));
                     int rc;
-                    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-                        const qint32 id = qint32(sqlite3_column_int64(st, 0));
-                        if (holdsKey(st, id, key, filter, rows, type, scrambleKey, sz, gs))
-                            found[k].push_back({id, sz, gs});
-                    }
+                    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                        if (holdsKey(st, key, filter, rows, type, scrambleKey, sz, gs))
+                            found[k].push_back({qint32(sqlite3_column_int64(st, 0)), sz, gs});
                     if (rc != SQLITE_DONE)
                         side.setFailed();
                     if (found[k].empty() || side.failed())
@@ -923,6 +933,11 @@ void LibrarySearch::searchAllNR(const QByteArray& key, ListView& lvw, const QStr
                     sqlite3_reset(ts);
                 }
             });
+            // Every thread has pieces enough: the helpers are woken at once, not after the calling thread has timed
+            // a first piece alone (as RangeRun::run does for a job that may be small), which held every other
+            // thread back by one piece's time, 3 to 5 ms of the 60 to 130 ms at a million entries.
+            pieces.start();
+            pieces.finish();
             if (!side.failed()) {
                 for (const auto& piece : found)
                     for (const Found& h : piece)
@@ -942,11 +957,9 @@ void LibrarySearch::searchAllNR(const QByteArray& key, ListView& lvw, const QStr
         QString gs;
         qint32 sz = 0;
         sqlite3_reset(st);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const qint32 id = qint32(sqlite3_column_int64(st, 0));
-            if (holdsKey(st, id, key, filter, scan.reader, scan.encodeType, m_codec.key(), sz, gs))
-                hits.append({id, sz, 0, gs, {}, false});
-        }
+        while (sqlite3_step(st) == SQLITE_ROW)
+            if (holdsKey(st, key, filter, scan.reader, scan.encodeType, m_codec.key(), sz, gs))
+                hits.append({qint32(sqlite3_column_int64(st, 0)), sz, 0, gs, {}, false});
         scan.contents.done();
     }
     TreeFacts f;

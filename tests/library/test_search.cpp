@@ -409,6 +409,19 @@ TEST(LibrarySearch, SearchesOverManyIdsListEveryRowInTreeOrder)
                 fill(id, 4, QStringLiteral("锁"), true);
             for (qint32 id = 50001; id < 130000; id += 64)  // sparse
                 fill(id, 50000, QStringLiteral("丁"), true);
+            // Long contents (over 64 KB, not compressible) read in the pieces too, beside rows whose bytes are
+            // none (NULL) or empty while their size says otherwise: those hold no key.
+            quint32 seed = 11;
+            QByteArray noise(70000, Qt::Uninitialized);
+            for (char& c : noise)
+                c = char((seed = seed * 1103515245u + 12345u) >> 24);
+            L.entry(130001, 50000, "long hit", noise + "needle", "txt");
+            content << QStringLiteral("130001|long hit|丁|%1|txt|txt").arg(noise.size() + 6);
+            L.entry(130002, 50000, "long miss", noise, "txt");
+            L.entry(130003, 50000, "none", "needle", "txt");
+            L.entry(130004, 50000, "empty", "needle", "txt");
+            ASSERT_TRUE(L.book.myDB()->execute(QStringLiteral("UPDATE nr SET nr = NULL WHERE id = 130003")));
+            ASSERT_TRUE(L.book.myDB()->execute(QStringLiteral("UPDATE nr SET nr = x'' WHERE id = 130004")));
             ASSERT_TRUE(L.book.myDB()->execute(QStringLiteral("DELETE FROM nr WHERE id % 97 = 0")));
             ASSERT_TRUE(t.commit());
         }
