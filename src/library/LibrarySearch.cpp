@@ -134,8 +134,9 @@ bool readChildren(Statement& st, qint32 pid, Children& out, bool withTitles)
 
 // Content rows as the content search reads them: id, size, zed, gs and the stored bytes when they are short;
 // none stored (NULL) give empty bytes, long ones NULL (they are read straight into the search's buffer: the engine
-// never holds them). The length as a column of its own cost a call of length() on every row, some 3 to 6 ms of
-// the 100 to 130 ms a search of a million entries takes on 15 threads; a short row now makes one call.
+// never holds them). The length as a column of its own cost a call of length() on every row: at a million
+// entries on 15 threads 3 to 6 ms of a search of 60 to 70 ms (0.05 to 0.1 of the raw pass's time); a short row
+// now makes one call.
 QString contentSql(const QString& nrTab, const QString& tail)
 {
     return QStringLiteral("SELECT id, size, zed, gs, CASE WHEN length(nr) <= 65536 THEN nr WHEN length(nr) IS NULL "
@@ -935,7 +936,8 @@ void LibrarySearch::searchAllNR(const QByteArray& key, ListView& lvw, const QStr
             });
             // Every thread has pieces enough: the helpers are woken at once, not after the calling thread has timed
             // a first piece alone (as RangeRun::run does for a job that may be small), which held every other
-            // thread back by one piece's time, 3 to 5 ms of the 60 to 130 ms at a million entries.
+            // thread back by one piece's time. With one transaction a thread, about 5 ms of a search of 60 to 70 ms
+            // at a million entries on 15 threads (0.1 of the raw pass's time).
             pieces.start();
             pieces.finish();
             if (!side.failed()) {
