@@ -170,7 +170,7 @@ private:
 // fresh allocation). One for each thread that reads.
 class ContentRows {
 public:
-    ContentRows(sqlite3* db, const QByteArray& nrTab) : m_db(db), m_nrTab(nrTab) {}
+    ContentRows(sqlite3* db, const QByteArray& nrTab) : m_db(db), m_nrTab(nrTab), m_utf8(storesUtf8(db)) {}
     ~ContentRows()
     {
         if (m_blob)
@@ -197,6 +197,22 @@ public:
     // The format of the last one asked about.
     const QString& lastFormat() const { return m_lastFormat->first; }
 
+    // The stored format of the content row `st` stands on, as its UTF-8 text (pointing into the row). Texts of
+    // a UTF-8 library are taken as they lie: read as text, the engine first copies each into a buffer of its own
+    // to end it with a NUL (some 1 to 2 percent of the search's time). An empty one is read as text, so that it
+    // is the same empty text (not a null one) as before.
+    QByteArray storedFormat(sqlite3_stmt* st) const
+    {
+        if (m_utf8) {
+            const void* p = sqlite3_column_blob(st, 3);
+            const int n = sqlite3_column_bytes(st, 3);
+            if (n > 0)
+                return QByteArray::fromRawData(static_cast<const char*>(p), n);
+        }
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)),
+                                       sqlite3_column_bytes(st, 3));
+    }
+
     // The stored bytes of the content row `st` stands on (its id in column 0), into `buffer` (reused from entry
     // to entry, so a long content costs no fresh allocation).
     bool readStored(sqlite3_stmt* st)
@@ -205,7 +221,8 @@ public:
         const void* p = sqlite3_column_blob(st, 4);
         const int n = sqlite3_column_bytes(st, 4);
         if (n > 0) {
-            buffer.resize(n);
+            if (buffer.size() != n)
+                buffer.resize(n);  // most rows are as long as the last one: no call at all
             memcpy(buffer.data(), p, size_t(n));
             return true;
         }
@@ -230,8 +247,24 @@ public:
     QByteArray buffer;
 
 private:
+    // Whether the connection's database keeps its texts in UTF-8 (as every library this program makes does).
+    static bool storesUtf8(sqlite3* db)
+    {
+        sqlite3_stmt* st = nullptr;
+        bool utf8 = false;
+        if (db && sqlite3_prepare_v2(db, "PRAGMA encoding", -1, &st, nullptr) == SQLITE_OK && st &&
+            sqlite3_step(st) == SQLITE_ROW) {
+            const char* e = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            utf8 = e && qstrcmp(e, "UTF-8") == 0;
+        }
+        if (st)
+            sqlite3_finalize(st);
+        return utf8;
+    }
+
     sqlite3* m_db;
     QByteArray m_nrTab;
+    bool m_utf8;
     sqlite3_blob* m_blob = nullptr;
     QHash<QByteArray, std::pair<QString, bool>> m_formats;
     QHash<QByteArray, std::pair<QString, bool>>::const_iterator m_lastFormat = m_formats.cend();
@@ -243,8 +276,7 @@ private:
 bool holdsKey(sqlite3_stmt* st, const QByteArray& key, const QString& filter, ContentRows& rows, qint32 type,
               quint32 scrambleKey, qint32& size, QString& gs)
 {
-    const QByteArray rawGs =
-        QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)), sqlite3_column_bytes(st, 3));
+    const QByteArray rawGs = rows.storedFormat(st);
     if (!rows.passes(rawGs, filter))
         return false;
     size = qint32(sqlite3_column_int64(st, 1));
@@ -254,7 +286,8 @@ bool holdsKey(sqlite3_stmt* st, const QByteArray& key, const QString& filter, Co
     QByteArray& content = rows.buffer;
     if (!decodeContent(content, size, zed, type, scrambleKey) || content.size() < size)
         return false;
-    content.truncate(size);
+    if (content.size() != size)
+        content.truncate(size);
     if (!content.contains(key))
         return false;
     gs = rows.lastFormat();
