@@ -12,6 +12,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/PoolRanges.h"
@@ -50,13 +51,18 @@ TEST(PoolRanges, EveryPlaceRunsOnceInRangesWithinTheJob)
     for (size_t n : sizes)
         for (size_t len : lengths)
             for (int threads : threadCounts)
-                for (int form = 0; form < 3; ++form) {
+                for (int form = 0; form < 5; ++form) {
                     Seen seen(n);
                     auto part = [&](size_t b, size_t e) { seen.mark(b, e); };
                     if (form == 0) {
                         forRangesOf(n, len, threads, part);
                     } else if (form == 1) {
                         forRanges(n, len, part);
+                    } else if (form == 3) {
+                        forShrinkingRanges(n, len, threads, part);
+                    } else if (form == 4) {
+                        RangeRun run(n, len, RangeRun::Shrinking{threads}, part);
+                        run.start();
                     } else {
                         RangeRun run(n, len, threads, part);
                         run.start();  // the destructor finishes it
@@ -75,6 +81,39 @@ TEST(PoolRanges, RangeLengthsSplitAmongThreadsOrStayWhole)
     EXPECT_EQ(rangeLength(40, 8, 8), 8u);     // never below the least length
     EXPECT_EQ(poolThreads(1), 1);
     EXPECT_LE(poolThreads(1000), QThreadPool::globalInstance()->maxThreadCount() + 1);
+}
+
+TEST(PoolRanges, ShrinkingRangesGetShorterTowardTheEnd)
+{
+    // Each range's length follows from where it begins (the rest shared among four ranges a thread), whichever
+    // thread takes it: long at the start, the least length near the end, the rest of the job last.
+    if (poolThreads(4) < 4)
+        GTEST_SKIP() << "fewer than four threads";
+    const size_t n = 3000, least = 8;
+    std::mutex m;
+    std::vector<std::pair<size_t, size_t>> ranges;
+    forShrinkingRanges(n, least, 4, [&](size_t b, size_t e) {
+        std::lock_guard<std::mutex> l(m);
+        ranges.emplace_back(b, e);
+    });
+    std::sort(ranges.begin(), ranges.end());
+    ASSERT_GE(ranges.size(), 3u);
+    EXPECT_EQ(ranges.front(), std::make_pair(size_t(0), size_t(188)));  // 3000 / 16, rounded up
+    size_t at = 0;
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        EXPECT_EQ(ranges[i].first, at) << i;
+        const size_t len = ranges[i].second - ranges[i].first, rest = n - at;
+        EXPECT_EQ(len, std::min(rest, std::max(least, (rest + 15) / 16))) << i;
+        at = ranges[i].second;
+    }
+    EXPECT_EQ(at, n);
+    EXPECT_EQ(ranges[ranges.size() - 2].second - ranges[ranges.size() - 2].first, least);
+    // Too few places for two ranges, or one thread: the whole job at once on the caller.
+    for (auto [places, threads] : {std::pair<size_t, int>{15, 4}, {3000, 1}}) {
+        std::vector<std::pair<size_t, size_t>> whole;
+        forShrinkingRanges(places, least, threads, [&](size_t b, size_t e) { whole.emplace_back(b, e); });
+        EXPECT_EQ(whole, (std::vector<std::pair<size_t, size_t>>{{0, places}})) << places << " " << threads;
+    }
 }
 
 TEST(PoolRanges, PartsRunningRangesThemselvesFinish)

@@ -347,6 +347,32 @@ TEST(ColourFilters, TransparentPixelsAndRefusals)
     EXPECT_EQ(soft.pre(1, 0), opaque(0, 0, 0));
 }
 
+TEST(ColourFilters, NegativeOfStoredWordsOfEveryKind)
+{
+    // Stored words as they come (a colour above its alpha, colour under alpha 0 included), each at every column
+    // of a row long enough to be worked on several words at a time with a rest at its end: the same word gives the
+    // same negative wherever it stands.
+    const struct {
+        uint32_t stored, negative;
+    } cases[] = {
+        {0xFF000000u, 0xFFFFFFFFu}, {0xFF12AB00u, 0xFFED54FFu}, {0x80402010u, 0x80406070u},
+        {0x80FF1080u, 0x80007000u}, {0x10203040u, 0x10000000u}, {0x01000001u, 0x01010100u},
+        {0x00123456u, 0x00123456u}, {0x00000000u, 0x00000000u},
+    };
+    cSurfaceProcess e;
+    const int w = 21;
+    for (const auto& c : cases)
+        for (int at = 0; at < w; ++at) {
+            Srf s(w, 1);
+            for (int x = 0; x < w; ++x)
+                *s.raw(x, 0) = x == at ? c.stored : 0xFF102030u;
+            s.s->markDirty();
+            ASSERT_TRUE(e.MakeImageInverse(s.s));
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(s.pre(x, 0), x == at ? c.negative : 0xFFEFDFCFu) << std::hex << c.stored << " " << at;
+        }
+}
+
 TEST(ColourFilters, HistogramEqualisationCountsTransparentPixels)
 {
     cSurfaceProcess e;
