@@ -42,11 +42,15 @@ constexpr int kSerialMicroseconds = 100;
 // a 12-megapixel picture's colour rule; a helper that lost its core is waited for asleep.
 constexpr int kSpinMicroseconds = 100;
 
-// How long the first helper of the latest job run at once took to begin after it was woken. On free cores some tens
-// of microseconds; this long or longer, the machine's cores are all taken (a woken thread waits for another's
-// time slice to end, milliseconds).
+// How long the first helper of the latest job run at once that woke one took to begin after it was woken. On free
+// cores some tens of microseconds; this long or longer, the machine's cores are all taken (a woken thread waits for
+// another's time slice to end, milliseconds).
 std::atomic<int64_t> g_helperStartMicros{0};
 constexpr int64_t kBusyStartMicroseconds = 500;
+// While the cores are all taken, only one job in this many wakes a helper (and times it): waking one costs the
+// caller its core now and then (the woken thread may take the caller's), a time slice of milliseconds.
+constexpr unsigned kBusyProbeEvery = 8;
+std::atomic<unsigned> g_busyJobs{0};
 
 void cpuPause()
 {
@@ -110,11 +114,12 @@ void RangeRun::Shared::launch(const std::shared_ptr<Shared>& run)
     if (run->unstarted.fetch_sub(1, std::memory_order_relaxed) <= 0)
         return;
     QThreadPool::globalInstance()->start([run] {
-        if (run->timed.exchange(false, std::memory_order_relaxed))
-            g_helperStartMicros.store(
+        if (run->timed.exchange(false, std::memory_order_relaxed)) {
+            const int64_t took =
                 std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - run->wokenAt)
-                    .count(),
-                std::memory_order_relaxed);
+                    .count();
+            g_helperStartMicros.store(took, std::memory_order_relaxed);
+        }
         launch(run);
         launch(run);
         run->work();
@@ -184,10 +189,13 @@ void RangeRun::run()
         const auto took = std::chrono::steady_clock::now() - from;
         if (took * (double(run.n - e) / double(ran)) >=
             std::chrono::microseconds(kSerialMicroseconds)) {
-            // On a machine whose cores are all taken one helper: it gets a core only when a time slice ends, and
-            // the caller, which then does most of the ranges anyway, would wait for every range a helper holds
-            // when it loses its core again. Its start keeps the measure up to date.
+            // On a machine whose cores are all taken the rest stays on the caller, but for one job in eight, which
+            // wakes one helper and times its start: a helper gets a core only when a time slice ends, the caller
+            // does most of the ranges anyway, and it would wait for every range a helper holds when it loses its
+            // core again (or lose its own core to the helper it wakes).
             const bool busy = g_helperStartMicros.load(std::memory_order_relaxed) >= kBusyStartMicroseconds;
+            if (busy && g_busyJobs.fetch_add(1, std::memory_order_relaxed) % kBusyProbeEvery != 0)
+                break;  // the rest on the calling thread, as the serial loop would run it
             run.wokenAt = std::chrono::steady_clock::now();
             run.timed.store(true, std::memory_order_relaxed);
             run.unstarted.store(busy ? 1 : m_helpers, std::memory_order_relaxed);

@@ -59,7 +59,12 @@ public:
     void finish();
     // start() and finish() for a caller with nothing else to do meanwhile, except that the caller runs ranges
     // before it wakes a helper, until the rest at their pace would take 100 microseconds or more: a small
-    // picture stays on the calling thread.
+    // picture stays on the calling thread. While the helpers of recent jobs began only after half a millisecond
+    // or more (every core taken), the job stays on the calling thread too, but for one job in eight, which wakes a
+    // single helper to see whether cores have come free. Measured on a 12-megapixel picture with two spinning
+    // threads a core (15 cores), own time over a plain serial loop's, twelve rows each: the mask (rule 1) a median
+    // of 1.04 times, 1 row over 1.2, where waking every helper gave 1.23 and 8 rows over; the negative (rule 63)
+    // 0.99, none over, against 0.91 and 3 over; with the cores free both still take 0.35 to 0.38 times the loop.
     void run();
 
 private:

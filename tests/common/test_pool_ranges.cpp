@@ -223,6 +223,58 @@ TEST(PoolRanges, AJobFinishesOnTheCallerWhenEveryPoolThreadIsHeld)
     pool->waitForDone();
 }
 
+TEST(PoolRanges, JobsGetHelpersAgainSoonAfterHelpersStartedLate)
+{
+    // A job run at once while every pool thread is held: its helper starts only when the pool is let go, tens of
+    // milliseconds late, as on a machine whose cores are all taken. Later jobs may stay on the caller, but within
+    // eight of them one asks for a helper again, finds it prompt, and from then on every job is helped.
+    if (poolThreads() < 2)
+        GTEST_SKIP() << "one thread";
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int held = pool->maxThreadCount();
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+    std::atomic<int> holding{0};
+    for (int i = 0; i < held; ++i)
+        pool->start([&] {
+            ++holding;
+            std::unique_lock<std::mutex> l(m);
+            cv.wait(l, [&] { return open; });
+        });
+    while (holding.load() < held)
+        std::this_thread::yield();
+    Seen late(32);
+    forRangesOf(late.n, 1, 0, [&](size_t b, size_t e) {
+        late.mark(b, e);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    EXPECT_EQ(late.wrong(), 0u);
+    {
+        std::lock_guard<std::mutex> l(m);
+        open = true;
+    }
+    cv.notify_all();
+    pool->waitForDone();
+    std::vector<bool> helped;
+    for (int job = 0; job < 16; ++job) {
+        std::atomic<int> elsewhere{0};
+        Seen seen(64);
+        const auto caller = std::this_thread::get_id();
+        forRangesOf(seen.n, 1, 0, [&](size_t b, size_t e) {
+            seen.mark(b, e);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            elsewhere += std::this_thread::get_id() != caller;
+        });
+        EXPECT_EQ(seen.wrong(), 0u) << job;
+        helped.push_back(elsewhere.load() > 0);
+    }
+    const auto first = std::find(helped.begin(), helped.end(), true);
+    ASSERT_NE(first, helped.end());
+    EXPECT_LT(first - helped.begin(), 8);
+    EXPECT_EQ(std::count(first, helped.end(), false), 0);
+}
+
 TEST(PoolRanges, ACallerWaitingForARunningRangeIsWokenWithItsOutcome)
 {
     // The caller's own range ends at once; the helpers' ranges run far longer than the caller spins before it

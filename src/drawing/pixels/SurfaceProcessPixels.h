@@ -259,10 +259,10 @@ struct Rows {
 // One row of a per-pixel rule: every pixel read straight, f(word, x, y) returns the new straight word, written
 // back premultiplied; with skipTransparent, pixels of alpha 0 are left alone. buf holds kMapPiece words. Each
 // word's result depends on that word alone (an opaque word is the same in both forms), so the row is worked on in
-// pieces of kMapPiece words, each read once from memory while the rule runs over it: a whole row checked for
-// opacity first and then mapped took 4.5 ms for a 12-megapixel opaque picture where a plain loop of the rule takes
-// 4.0 to 4.4, and the caller of a banded rule on a busy machine, which does most bands itself, trailed that loop by
-// as much.
+// pieces of kMapPiece words, each read once from memory while the rule runs over it, rather than the whole row
+// checked for opacity first and then mapped: a half-transparent 12-megapixel picture's mask (rule 1) takes 13.6 ms
+// on one thread instead of 15; an opaque one 4.2 to 5.0 ms as before, where a plain loop of the rule takes 4.0 to
+// 4.4.
 constexpr int kMapPiece = 64;
 
 template <class F>
