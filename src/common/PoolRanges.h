@@ -62,9 +62,10 @@ public:
     // picture stays on the calling thread. While the helpers of recent jobs began only after half a millisecond
     // or more (every core taken), the job stays on the calling thread too, but for one job in eight, which wakes a
     // single helper to see whether cores have come free. Measured on a 12-megapixel picture with two spinning
-    // threads a core (15 cores), own time over a plain serial loop's, twelve rows each: the mask (rule 1) a median
-    // of 1.04 times, 1 row over 1.2, where waking every helper gave 1.23 and 8 rows over; the negative (rule 63)
-    // 0.99, none over, against 0.91 and 3 over; with the cores free both still take 0.35 to 0.38 times the loop.
+    // threads a core (15 cores), the banded rule's time over a plain serial loop's, 30 rows: the negative (rule 63,
+    // with its faster row kernel) a median of 0.98 to 0.99 times, no row over 1.2 (before: 1.46, 9 rows of 22 over);
+    // the mask (rule 1) 1.03 to 1.05, still 7 rows of 30 over 1.2 (before 6 of 22); with the cores free both still
+    // take 0.34 to 0.36 times the loop.
     void run();
 
 private:
