@@ -18,6 +18,10 @@ namespace {
 // Many short ranges: a range a helper has begun cannot be taken by another thread, so on a busy machine the caller may
 // wait for one whose thread lost its core; the shorter the ranges, the less of the job that is.
 constexpr size_t kRangesPerThread = 8;
+
+// Shrinking ranges: each is the rest of the job shared among this many ranges a thread, so the first ones are a
+// thirty-second of the job on eight threads and the last ones near its end as short as the part allows.
+constexpr size_t kShrinkShare = 4;
 }  // namespace
 
 size_t rangeLength(size_t n, size_t minPer, int threads)
@@ -38,6 +42,16 @@ constexpr int kSerialMicroseconds = 100;
 // a 12-megapixel picture's colour rule; a helper that lost its core is waited for asleep.
 constexpr int kSpinMicroseconds = 100;
 
+// How long the first helper of the latest job run at once that woke one took to begin after it was woken. On free
+// cores some tens of microseconds; this long or longer, the machine's cores are all taken (a woken thread waits for
+// another's time slice to end, milliseconds).
+std::atomic<int64_t> g_helperStartMicros{0};
+constexpr int64_t kBusyStartMicroseconds = 500;
+// While the cores are all taken, only one job in this many wakes a helper (and times it): waking one costs the
+// caller its core now and then (the woken thread may take the caller's), a time slice of milliseconds.
+constexpr unsigned kBusyProbeEvery = 8;
+std::atomic<unsigned> g_busyJobs{0};
+
 void cpuPause()
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -46,11 +60,32 @@ void cpuPause()
 }
 }  // namespace
 
-void RangeRun::Shared::runRange(size_t k)
+bool RangeRun::Shared::take(size_t& b, size_t& e)
+{
+    if (per > 0) {
+        if (next.load(std::memory_order_relaxed) >= n)
+            return false;  // the end reached: no thread moves the count on past it again
+        b = next.fetch_add(per);
+        if (b >= n)
+            return false;
+        e = std::min(n, b + per);
+        return true;
+    }
+    b = next.load(std::memory_order_relaxed);
+    do {
+        if (b >= n)
+            return false;
+        const size_t rest = n - b;
+        e = b + std::min(rest, std::max(minPer, (rest + share - 1) / share));
+    } while (!next.compare_exchange_weak(b, e));
+    return true;
+}
+
+void RangeRun::Shared::runRange(size_t b, size_t e)
 {
     if (!failed.load(std::memory_order_relaxed)) {  // after a failure: counted as done, not begun
         try {
-            part(k * per, std::min(n, (k + 1) * per));
+            part(b, e);
         } catch (...) {
             std::lock_guard<std::mutex> l(m);
             if (!error)
@@ -58,7 +93,7 @@ void RangeRun::Shared::runRange(size_t k)
             failed.store(true, std::memory_order_relaxed);
         }
     }
-    if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
+    if (done.fetch_add(e - b, std::memory_order_acq_rel) + (e - b) == n) {
         // The last range: a caller that gave up spinning sleeps on cv (taking m orders this after its check).
         m.lock();
         m.unlock();
@@ -68,17 +103,23 @@ void RangeRun::Shared::runRange(size_t k)
 
 void RangeRun::Shared::work()
 {
-    for (size_t k; (k = next.fetch_add(1)) < count;)
-        runRange(k);
+    for (size_t b, e; take(b, e);)
+        runRange(b, e);
 }
 
 void RangeRun::Shared::launch(const std::shared_ptr<Shared>& run)
 {
-    if (run->next.load(std::memory_order_relaxed) >= run->count)
+    if (run->next.load(std::memory_order_relaxed) >= run->n)
         return;  // the ranges are taken: a helper would find nothing
     if (run->unstarted.fetch_sub(1, std::memory_order_relaxed) <= 0)
         return;
     QThreadPool::globalInstance()->start([run] {
+        if (run->timed.exchange(false, std::memory_order_relaxed)) {
+            const int64_t took =
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - run->wokenAt)
+                    .count();
+            g_helperStartMicros.store(took, std::memory_order_relaxed);
+        }
         launch(run);
         launch(run);
         run->work();
@@ -90,14 +131,26 @@ RangeRun::RangeRun(size_t n, size_t minPer, Part part)
 {
 }
 
+RangeRun::RangeRun(size_t n, size_t minPer, Shrinking on, Part part) : m_run(std::make_shared<Shared>())
+{
+    const int threads = poolThreads(on.threads);
+    m_run->part = std::move(part);
+    m_run->n = n;
+    m_run->per = 0;
+    m_run->minPer = std::max<size_t>(1, minPer);
+    m_run->share = size_t(threads) * kShrinkShare;
+    if (threads > 1 && n >= 2 * m_run->minPer)
+        m_helpers = int(std::min<size_t>(size_t(threads), n / m_run->minPer)) - 1;
+}
+
 RangeRun::RangeRun(size_t n, size_t per, int threads, Part part) : m_run(std::make_shared<Shared>())
 {
     m_run->part = std::move(part);
     m_run->n = n;
     m_run->per = std::max<size_t>(1, per);
-    m_run->count = n == 0 ? 0 : (n + m_run->per - 1) / m_run->per;
-    if (m_run->count > 1)
-        m_helpers = int(std::min<size_t>(size_t(poolThreads(threads)), m_run->count)) - 1;
+    const size_t count = n == 0 ? 0 : (n + m_run->per - 1) / m_run->per;
+    if (count > 1)
+        m_helpers = int(std::min<size_t>(size_t(poolThreads(threads)), count)) - 1;
 }
 
 RangeRun::~RangeRun()
@@ -130,13 +183,22 @@ void RangeRun::run()
     Shared& run = *m_run;
     const auto from = std::chrono::steady_clock::now();
     size_t ran = 0;
-    for (size_t k; !run.failed.load(std::memory_order_relaxed) && (k = run.next.fetch_add(1)) < run.count;) {
-        run.runRange(k);
-        ++ran;
+    for (size_t b, e; !run.failed.load(std::memory_order_relaxed) && run.take(b, e);) {
+        run.runRange(b, e);
+        ran += e - b;
         const auto took = std::chrono::steady_clock::now() - from;
-        if (took * (double(run.count - std::min(run.count, k + 1)) / double(ran)) >=
+        if (took * (double(run.n - e) / double(ran)) >=
             std::chrono::microseconds(kSerialMicroseconds)) {
-            run.unstarted.store(m_helpers, std::memory_order_relaxed);
+            // On a machine whose cores are all taken the rest stays on the caller, but for one job in eight, which
+            // wakes one helper and times its start: a helper gets a core only when a time slice ends, the caller
+            // does most of the ranges anyway, and it would wait for every range a helper holds when it loses its
+            // core again (or lose its own core to the helper it wakes).
+            const bool busy = g_helperStartMicros.load(std::memory_order_relaxed) >= kBusyStartMicroseconds;
+            if (busy && g_busyJobs.fetch_add(1, std::memory_order_relaxed) % kBusyProbeEvery != 0)
+                break;  // the rest on the calling thread, as the serial loop would run it
+            run.wokenAt = std::chrono::steady_clock::now();
+            run.timed.store(true, std::memory_order_relaxed);
+            run.unstarted.store(busy ? 1 : m_helpers, std::memory_order_relaxed);
             Shared::launch(m_run);
             break;
         }
@@ -154,11 +216,11 @@ void RangeRun::finish()
     // Only ranges already begun by a helper are left; they are running, or their thread is waiting for a core. The
     // caller spins a while rather than sleep, since a sleeping thread woken on a busy machine waits for a core too.
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinMicroseconds);
-    for (int i = 0; run.done.load(std::memory_order_acquire) < run.count; ++i) {
+    for (int i = 0; run.done.load(std::memory_order_acquire) < run.n; ++i) {
         cpuPause();
         if ((i & 63) == 63 && std::chrono::steady_clock::now() > until) {
             std::unique_lock<std::mutex> l(run.m);
-            run.cv.wait(l, [&run] { return run.done.load(std::memory_order_acquire) == run.count; });
+            run.cv.wait(l, [&run] { return run.done.load(std::memory_order_acquire) == run.n; });
             break;
         }
     }
@@ -171,6 +233,17 @@ void RangeRun::finish()
 void forRanges(size_t n, size_t minPer, const std::function<void(size_t, size_t)>& part)
 {
     RangeRun run(n, minPer, part);
+    run.run();
+}
+
+void forShrinkingRanges(size_t n, size_t minPer, int threads, const std::function<void(size_t, size_t)>& part)
+{
+    if (n < 2 * std::max<size_t>(1, minPer) || poolThreads(threads) <= 1) {
+        if (n > 0)
+            part(0, n);  // one range, on the calling thread, with no copy of the part
+        return;
+    }
+    RangeRun run(n, minPer, RangeRun::Shrinking{threads}, part);
     run.run();
 }
 

@@ -8,6 +8,7 @@
 // library's bulk work (`library/BulkMemory.h`) and the drawing layer's row bands (`drawing/pixels/SurfaceBands.h`)
 // are both built on it.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -40,6 +41,13 @@ size_t rangeLength(size_t n, size_t minPer, int threads);
 class RangeRun {
 public:
     using Part = std::function<void(size_t, size_t)>;
+    // Shrinking ranges of at least minPer on at most threads threads (0 = every core): each range is the rest of the
+    // job shared among four ranges a thread, so ranges get shorter toward the end and the last ones, which the
+    // caller may have to wait for when a helper holding one loses its core, are as short as minPer allows.
+    struct Shrinking {
+        int threads = 0;
+    };
+    RangeRun(size_t n, size_t minPer, Shrinking on, Part part);
     // Ranges of at least minPer on every core.
     RangeRun(size_t n, size_t minPer, Part part);
     // Ranges of exactly per places (the last may be shorter) on at most threads threads (0 = every core).
@@ -51,22 +59,35 @@ public:
     void finish();
     // start() and finish() for a caller with nothing else to do meanwhile, except that the caller runs ranges
     // before it wakes a helper, until the rest at their pace would take 100 microseconds or more: a small
-    // picture stays on the calling thread.
+    // picture stays on the calling thread. While the helpers of recent jobs began only after half a millisecond
+    // or more (every core taken), the job stays on the calling thread too, but for one job in eight, which wakes a
+    // single helper to see whether cores have come free. Measured on a 12-megapixel picture with two spinning
+    // threads a core (15 cores), the banded rule's time over a plain serial loop's, 30 rows: the negative (rule 63,
+    // with its faster row kernel) a median of 0.98 to 0.99 times, no row over 1.2 (before: 1.46, 9 rows of 22 over);
+    // the mask (rule 1) 1.03 to 1.05, still 7 rows of 30 over 1.2 (before 6 of 22); with the cores free both still
+    // take 0.34 to 0.36 times the loop.
     void run();
 
 private:
     struct Shared {
         Part part;
-        size_t n = 0, per = 1, count = 0;
+        size_t n = 0;
+        size_t per = 1;                 // the length of every range; 0: shrinking ranges
+        size_t minPer = 1, share = 1;   // shrinking: max(minPer, the rest / share), the rest at most
+        // What every range writes, each on a cache line of its own, away from what every range reads.
         std::atomic<bool> failed{false};
         std::atomic<int> unstarted{0};  // helpers not yet handed to the pool
-        // The two counters every range writes, each on a cache line of its own, away from what every range reads.
-        alignas(64) std::atomic<size_t> next{0};
-        alignas(64) std::atomic<size_t> done{0};  // ranges finished (or dropped after a failure)
+        // A job run at once: when its first helper was handed to the pool; that helper's start is timed.
+        std::chrono::steady_clock::time_point wokenAt;
+        std::atomic<bool> timed{false};
+        alignas(64) std::atomic<size_t> next{0};  // the first place no range has taken
+        alignas(64) std::atomic<size_t> done{0};  // places whose range finished (or was dropped after a failure)
         std::mutex m;  // guards error; the last range's thread takes it to wake a sleeping caller
         std::condition_variable cv;
         std::exception_ptr error;
-        void runRange(size_t k);
+        // The next range [b, e), false when every place is taken.
+        bool take(size_t& b, size_t& e);
+        void runRange(size_t b, size_t e);
         void work();
         // Hands one more helper to the pool, if one is left to start and ranges are left to take; the helper hands
         // on two more before it works, so the threads wake side by side and the caller waits on none of them.
@@ -79,6 +100,9 @@ private:
 
 // The same, run at once (RangeRun::run): ranges of at least minPer on every core.
 void forRanges(size_t n, size_t minPer, const std::function<void(size_t, size_t)>& part);
+// Shrinking ranges of at least minPer on at most threads threads (0 = every core); one range on the calling thread
+// when n < 2 * minPer or one thread.
+void forShrinkingRanges(size_t n, size_t minPer, int threads, const std::function<void(size_t, size_t)>& part);
 // Ranges of exactly per places on at most threads threads (0 = every core).
 void forRangesOf(size_t n, size_t per, int threads, const std::function<void(size_t, size_t)>& part);
 

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/PoolRanges.h"
@@ -50,13 +51,18 @@ TEST(PoolRanges, EveryPlaceRunsOnceInRangesWithinTheJob)
     for (size_t n : sizes)
         for (size_t len : lengths)
             for (int threads : threadCounts)
-                for (int form = 0; form < 3; ++form) {
+                for (int form = 0; form < 5; ++form) {
                     Seen seen(n);
                     auto part = [&](size_t b, size_t e) { seen.mark(b, e); };
                     if (form == 0) {
                         forRangesOf(n, len, threads, part);
                     } else if (form == 1) {
                         forRanges(n, len, part);
+                    } else if (form == 3) {
+                        forShrinkingRanges(n, len, threads, part);
+                    } else if (form == 4) {
+                        RangeRun run(n, len, RangeRun::Shrinking{threads}, part);
+                        run.start();
                     } else {
                         RangeRun run(n, len, threads, part);
                         run.start();  // the destructor finishes it
@@ -75,6 +81,39 @@ TEST(PoolRanges, RangeLengthsSplitAmongThreadsOrStayWhole)
     EXPECT_EQ(rangeLength(40, 8, 8), 8u);     // never below the least length
     EXPECT_EQ(poolThreads(1), 1);
     EXPECT_LE(poolThreads(1000), QThreadPool::globalInstance()->maxThreadCount() + 1);
+}
+
+TEST(PoolRanges, ShrinkingRangesGetShorterTowardTheEnd)
+{
+    // Each range's length follows from where it begins (the rest shared among four ranges a thread), whichever
+    // thread takes it: long at the start, the least length near the end, the rest of the job last.
+    if (poolThreads(4) < 4)
+        GTEST_SKIP() << "fewer than four threads";
+    const size_t n = 3000, least = 8;
+    std::mutex m;
+    std::vector<std::pair<size_t, size_t>> ranges;
+    forShrinkingRanges(n, least, 4, [&](size_t b, size_t e) {
+        std::lock_guard<std::mutex> l(m);
+        ranges.emplace_back(b, e);
+    });
+    std::sort(ranges.begin(), ranges.end());
+    ASSERT_GE(ranges.size(), 3u);
+    EXPECT_EQ(ranges.front(), std::make_pair(size_t(0), size_t(188)));  // 3000 / 16, rounded up
+    size_t at = 0;
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        EXPECT_EQ(ranges[i].first, at) << i;
+        const size_t len = ranges[i].second - ranges[i].first, rest = n - at;
+        EXPECT_EQ(len, std::min(rest, std::max(least, (rest + 15) / 16))) << i;
+        at = ranges[i].second;
+    }
+    EXPECT_EQ(at, n);
+    EXPECT_EQ(ranges[ranges.size() - 2].second - ranges[ranges.size() - 2].first, least);
+    // Too few places for two ranges, or one thread: the whole job at once on the caller.
+    for (auto [places, threads] : {std::pair<size_t, int>{15, 4}, {3000, 1}}) {
+        std::vector<std::pair<size_t, size_t>> whole;
+        forShrinkingRanges(places, least, threads, [&](size_t b, size_t e) { whole.emplace_back(b, e); });
+        EXPECT_EQ(whole, (std::vector<std::pair<size_t, size_t>>{{0, places}})) << places << " " << threads;
+    }
 }
 
 TEST(PoolRanges, PartsRunningRangesThemselvesFinish)
@@ -182,6 +221,58 @@ TEST(PoolRanges, AJobFinishesOnTheCallerWhenEveryPoolThreadIsHeld)
     }
     cv.notify_all();
     pool->waitForDone();
+}
+
+TEST(PoolRanges, JobsGetHelpersAgainSoonAfterHelpersStartedLate)
+{
+    // A job run at once while every pool thread is held: its helper starts only when the pool is let go, tens of
+    // milliseconds late, as on a machine whose cores are all taken. Later jobs may stay on the caller, but within
+    // eight of them one asks for a helper again, finds it prompt, and from then on every job is helped.
+    if (poolThreads() < 2)
+        GTEST_SKIP() << "one thread";
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int held = pool->maxThreadCount();
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+    std::atomic<int> holding{0};
+    for (int i = 0; i < held; ++i)
+        pool->start([&] {
+            ++holding;
+            std::unique_lock<std::mutex> l(m);
+            cv.wait(l, [&] { return open; });
+        });
+    while (holding.load() < held)
+        std::this_thread::yield();
+    Seen late(32);
+    forRangesOf(late.n, 1, 0, [&](size_t b, size_t e) {
+        late.mark(b, e);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    EXPECT_EQ(late.wrong(), 0u);
+    {
+        std::lock_guard<std::mutex> l(m);
+        open = true;
+    }
+    cv.notify_all();
+    pool->waitForDone();
+    std::vector<bool> helped;
+    for (int job = 0; job < 16; ++job) {
+        std::atomic<int> elsewhere{0};
+        Seen seen(64);
+        const auto caller = std::this_thread::get_id();
+        forRangesOf(seen.n, 1, 0, [&](size_t b, size_t e) {
+            seen.mark(b, e);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            elsewhere += std::this_thread::get_id() != caller;
+        });
+        EXPECT_EQ(seen.wrong(), 0u) << job;
+        helped.push_back(elsewhere.load() > 0);
+    }
+    const auto first = std::find(helped.begin(), helped.end(), true);
+    ASSERT_NE(first, helped.end());
+    EXPECT_LT(first - helped.begin(), 8);
+    EXPECT_EQ(std::count(first, helped.end(), false), 0);
 }
 
 TEST(PoolRanges, ACallerWaitingForARunningRangeIsWokenWithItsOutcome)

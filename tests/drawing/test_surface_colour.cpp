@@ -347,6 +347,67 @@ TEST(ColourFilters, TransparentPixelsAndRefusals)
     EXPECT_EQ(soft.pre(1, 0), opaque(0, 0, 0));
 }
 
+TEST(ColourFilters, NegativeOfStoredWordsOfEveryKind)
+{
+    // Stored words as they come (a colour above its alpha, colour under alpha 0 included), each at every column
+    // of a row long enough to be worked on several words at a time with a rest at its end: the same word gives the
+    // same negative wherever it stands.
+    const struct {
+        uint32_t stored, negative;
+    } cases[] = {
+        {0xFF000000u, 0xFFFFFFFFu}, {0xFF12AB00u, 0xFFED54FFu}, {0x80402010u, 0x80406070u},
+        {0x80FF1080u, 0x80007000u}, {0x10203040u, 0x10000000u}, {0x01000001u, 0x01010100u},
+        {0x00123456u, 0x00123456u}, {0x00000000u, 0x00000000u},
+    };
+    cSurfaceProcess e;
+    const int w = 21;
+    for (const auto& c : cases)
+        for (int at = 0; at < w; ++at) {
+            Srf s(w, 1);
+            for (int x = 0; x < w; ++x)
+                *s.raw(x, 0) = x == at ? c.stored : 0xFF102030u;
+            s.s->markDirty();
+            ASSERT_TRUE(e.MakeImageInverse(s.s));
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(s.pre(x, 0), x == at ? c.negative : 0xFFEFDFCFu) << std::hex << c.stored << " " << at;
+        }
+}
+
+TEST(ColourFilters, PerPixelRulesGiveEachWordWhatItGivesAlone)
+{
+    // A row of opaque words with translucent and transparent ones among them, in pieces a pass works on at once
+    // and across their edges: every word comes out as it does in a picture of that word alone, for rules that keep
+    // alpha, lower it (the mask's alpha below 255) or leave transparent pixels alone (black and white).
+    const int w = 150;
+    auto stored = [](int x) -> uint32_t {
+        if (x == 63 || x == 64 || x == 129)
+            return 0x80402010u;
+        if (x == 100)
+            return 0x00000000u;
+        return 0xFF000000u | uint32_t(x * 0x010305u);
+    };
+    const struct {
+        const char* name;
+        int32_t mask, code;
+    } cases[] = {{"and", int32_t(0xFF80FF40u), 1}, {"and lowering alpha", 0x7FF0F0F0, 1}, {"xor", 0x00FF00FF, 2},
+                 {"black and white", 0, 64}};
+    cSurfaceProcess e;
+    for (const auto& c : cases) {
+        Srf row(w, 1);
+        for (int x = 0; x < w; ++x)
+            *row.raw(x, 0) = stored(x);
+        row.s->markDirty();
+        e.changeSrfColor(row.s, c.mask, c.code);
+        for (int x = 0; x < w; ++x) {
+            Srf alone(1, 1);
+            *alone.raw(0, 0) = stored(x);
+            alone.s->markDirty();
+            e.changeSrfColor(alone.s, c.mask, c.code);
+            ASSERT_EQ(row.pre(x, 0), alone.pre(0, 0)) << c.name << " " << x;
+        }
+    }
+}
+
 TEST(ColourFilters, HistogramEqualisationCountsTransparentPixels)
 {
     cSurfaceProcess e;

@@ -40,7 +40,10 @@ void forBandsOf(int rows, int per, const std::function<void(int, int)>& band)
 
 void forBands(int rows, const std::function<void(int, int)>& band, int minRows)
 {
-    forBandsOf(rows, bandHeight(rows, minRows), band);
+    if (rows <= 0)
+        return;
+    coffrel::forShrinkingRanges(size_t(rows), size_t(std::max(1, minRows)), g_threads.load(),
+                                [&band](size_t y0, size_t y1) { band(int(y0), int(y1)); });
 }
 
 void forStreamingBands(int rows, size_t rowBytes, const std::function<void(int, int)>& band)

@@ -13,7 +13,9 @@ namespace coffrel::spx {
 int bandThreads();
 void setBandThreads(int n);
 
-// Calls band(y0, y1) for consecutive row ranges covering [0, rows), in bands of at least minRows rows.
+// Calls band(y0, y1) for consecutive row ranges covering [0, rows), in bands of at least minRows rows that shrink
+// toward the end of the picture (a band a helper holds when it loses its core leaves little for the caller to wait
+// on).
 void forBands(int rows, const std::function<void(int y0, int y1)>& band, int minRows = 8);
 
 // The same in bands of exactly per rows (the last may be shorter), for a loop that must prepare its band
