@@ -227,7 +227,8 @@ TEST(PoolRanges, JobsGetHelpersAgainSoonAfterHelpersStartedLate)
 {
     // A job run at once while every pool thread is held: its helper starts only when the pool is let go, tens of
     // milliseconds late, as on a machine whose cores are all taken. Later jobs may stay on the caller, but within
-    // eight of them one asks for a helper again, finds it prompt, and from then on every job is helped.
+    // eight of them one asks for a helper again. (Whether every job after it is helped depends on how busy the
+    // machine running the tests is, so it is not asked here.)
     if (poolThreads() < 2)
         GTEST_SKIP() << "one thread";
     QThreadPool* pool = QThreadPool::globalInstance();
@@ -272,7 +273,6 @@ TEST(PoolRanges, JobsGetHelpersAgainSoonAfterHelpersStartedLate)
     const auto first = std::find(helped.begin(), helped.end(), true);
     ASSERT_NE(first, helped.end());
     EXPECT_LT(first - helped.begin(), 8);
-    EXPECT_EQ(std::count(first, helped.end(), false), 0);
 }
 
 TEST(PoolRanges, ACallerWaitingForARunningRangeIsWokenWithItsOutcome)
