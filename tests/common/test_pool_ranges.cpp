@@ -41,6 +41,45 @@ struct Seen {
         return w;
     }
 };
+
+// Every thread of the global pool waiting on a latch, as on a machine that gives the program no thread, until
+// release() (or the end of the scope) lets them go and waits for them.
+class HeldPool {
+public:
+    HeldPool()
+    {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int held = pool->maxThreadCount();
+        for (int i = 0; i < held; ++i)
+            pool->start([this] {
+                ++m_holding;
+                std::unique_lock<std::mutex> l(m_m);
+                m_cv.wait(l, [this] { return m_open; });
+            });
+        while (m_holding.load() < held)
+            std::this_thread::yield();
+    }
+    ~HeldPool() { release(); }
+    HeldPool(const HeldPool&) = delete;
+    HeldPool& operator=(const HeldPool&) = delete;
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> l(m_m);
+            if (m_open)
+                return;
+            m_open = true;
+        }
+        m_cv.notify_all();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+private:
+    std::mutex m_m;
+    std::condition_variable m_cv;
+    bool m_open = false;
+    std::atomic<int> m_holding{0};
+};
 }  // namespace
 
 TEST(PoolRanges, EveryPlaceRunsOnceInRangesWithinTheJob)
@@ -182,20 +221,7 @@ TEST(PoolRanges, AJobFinishesOnTheCallerWhenEveryPoolThreadIsHeld)
 {
     // Every pool thread waits on a latch (the machine gives the program no thread): a job on every core and one
     // asked for eight threads both run whole on the calling thread, promptly, rather than waiting for helpers.
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const int held = pool->maxThreadCount();
-    std::mutex m;
-    std::condition_variable cv;
-    bool open = false;
-    std::atomic<int> holding{0};
-    for (int i = 0; i < held; ++i)
-        pool->start([&] {
-            ++holding;
-            std::unique_lock<std::mutex> l(m);
-            cv.wait(l, [&] { return open; });
-        });
-    while (holding.load() < held)
-        std::this_thread::yield();
+    HeldPool pool;
     for (int threads : {0, 8})
         for (bool started : {false, true}) {  // helpers asked for at once, or after the caller's first range
             Seen seen(200000);
@@ -215,12 +241,7 @@ TEST(PoolRanges, AJobFinishesOnTheCallerWhenEveryPoolThreadIsHeld)
             EXPECT_EQ(seen.wrong(), 0u) << threads << started;
             EXPECT_LT(took, std::chrono::seconds(2)) << threads << started;
         }
-    {
-        std::lock_guard<std::mutex> l(m);
-        open = true;
-    }
-    cv.notify_all();
-    pool->waitForDone();
+    pool.release();
 }
 
 TEST(PoolRanges, JobsGetHelpersAgainSoonAfterHelpersStartedLate)
@@ -231,32 +252,14 @@ TEST(PoolRanges, JobsGetHelpersAgainSoonAfterHelpersStartedLate)
     // machine running the tests is, so it is not asked here.)
     if (poolThreads() < 2)
         GTEST_SKIP() << "one thread";
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const int held = pool->maxThreadCount();
-    std::mutex m;
-    std::condition_variable cv;
-    bool open = false;
-    std::atomic<int> holding{0};
-    for (int i = 0; i < held; ++i)
-        pool->start([&] {
-            ++holding;
-            std::unique_lock<std::mutex> l(m);
-            cv.wait(l, [&] { return open; });
-        });
-    while (holding.load() < held)
-        std::this_thread::yield();
+    HeldPool pool;
     Seen late(32);
     forRangesOf(late.n, 1, 0, [&](size_t b, size_t e) {
         late.mark(b, e);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
     EXPECT_EQ(late.wrong(), 0u);
-    {
-        std::lock_guard<std::mutex> l(m);
-        open = true;
-    }
-    cv.notify_all();
-    pool->waitForDone();
+    pool.release();
     std::vector<bool> helped;
     for (int job = 0; job < 16; ++job) {
         std::atomic<int> elsewhere{0};
