@@ -174,7 +174,10 @@ TEST_F(LockedCategory, StaysClosedUntilItsPasswordAndNoCommandReadsInside)
                         b->goTo(n);
                         QCoreApplication::processEvents();
                         shown << b->source().titleAt(n);
-                        const QImage now = seen(b->canvas());
+                        // The middle half of the canvas: a picture shown fills it, while the frame drawn round
+                        // a picture takes its colours at random and may well pass through magenta.
+                        const QImage whole = seen(b->canvas());
+                        const QImage now = whole.copy(whole.width() / 4, whole.height() / 4, whole.width() / 2, whole.height() / 2);
                         secretSeen = std::max(secretSeen, colourShare(now, kSecretColour));
                         openSeen = std::max(openSeen, colourShare(now, kOpenColour));
                     }
