@@ -595,6 +595,37 @@ TEST(PictureBrowser, PressesBesideTheCanvasAreCanvasPresses)
     }
 }
 
+// Esc and "退出" leave full screen and full window alike: both marks cleared, the tool strip and the window frame
+// back; "退出" closes the window after.
+TEST(PictureBrowser, EscAndExitLeaveBothFullModes)
+{
+    LibraryRig r;
+    for (const bool byExit : {false, true}) {
+        SCOPED_TRACE(byExit ? "exit" : "Esc");
+        Formtree图像浏览 w(&r.lib.book, QStringLiteral("风景"), 0);
+        w.resize(500, 350);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.runMenuKey(QStringLiteral("全窗口显示"));
+        w.runMenuKey(QStringLiteral("全屏幕显示"));
+        ASSERT_TRUE(w.isMenuChecked(QStringLiteral("全屏幕显示")));
+        ASSERT_TRUE(w.isMenuChecked(QStringLiteral("全窗口显示")));
+        ASSERT_TRUE(w.windowFlags().testFlag(Qt::FramelessWindowHint));
+        ASSERT_EQ(w.pictureArea()->y(), 0);  // no strip above the picture
+        if (byExit)
+            w.runMenuKey(QStringLiteral("退出"));
+        else
+            w.handleBrowserKey(27, 0);
+        EXPECT_FALSE(w.isMenuChecked(QStringLiteral("全屏幕显示")));
+        EXPECT_FALSE(w.isMenuChecked(QStringLiteral("全窗口显示")));
+        EXPECT_FALSE(w.isFullScreen());
+        EXPECT_FALSE(w.windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_GT(w.pictureArea()->y(), 0);
+        EXPECT_EQ(w.isVisible(), !byExit);
+        w.close();
+    }
+}
+
 // A dialog backend that tells the test what it was asked and what the window's Tag read at that moment.
 struct WatchingDialogs : coffrel::DialogBackend {
     std::function<void(const coffrel::DialogRequest&)> seen;

@@ -663,6 +663,18 @@ void PictureBrowserWindow::applyFullScreen()
     m_canvas->setFocus();
 }
 
+void PictureBrowserWindow::leaveFullModes()
+{
+    if (isMenuChecked(key("全屏幕显示"))) {
+        setMenuCheck(key("全屏幕显示"), false);
+        applyFullScreen();
+    }
+    if (isMenuChecked(key("全窗口显示"))) {
+        setMenuCheck(key("全窗口显示"), false);
+        applyFullWindow();
+    }
+}
+
 // ---- the thumbnail pane ------------------------------------------------------------------------------------
 
 void PictureBrowserWindow::showThumbPaneAsChecked(bool allowed)
@@ -725,14 +737,7 @@ void PictureBrowserWindow::placeThumbPaneSteps()
 
 void PictureBrowserWindow::exitWindow()
 {
-    if (isMenuChecked(key("全屏幕显示"))) {
-        setMenuCheck(key("全屏幕显示"), false);
-        applyFullScreen();
-    }
-    if (isMenuChecked(key("全窗口显示"))) {
-        setMenuCheck(key("全窗口显示"), false);
-        applyFullWindow();
-    }
+    leaveFullModes();
     if (m_slides.running()) {
         m_slides.requestStop();
         m_slides.stop();

@@ -201,6 +201,8 @@ private:
     void fitWindowToPicture();
     void applyFullWindow();
     void applyFullScreen();
+    // Full screen, then full window, left where they are on (their marks cleared).
+    void leaveFullModes();
     void setControlsVisible(bool visible);
     void zoomPicture(int step);
     void redrawBack();

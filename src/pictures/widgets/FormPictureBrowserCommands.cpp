@@ -343,14 +343,7 @@ void PictureBrowserWindow::handleBrowserKey(int keyCode, int shift)
         case BrowserKey::StopShows: stopShows(); break;
         case BrowserKey::StopAndLeave:
             stopShows();
-            if (isMenuChecked(key("全屏幕显示"))) {
-                toggleMenuCheck(key("全屏幕显示"));
-                applyFullScreen();
-            }
-            if (isMenuChecked(key("全窗口显示"))) {
-                toggleMenuCheck(key("全窗口显示"));
-                applyFullWindow();
-            }
+            leaveFullModes();
             break;
         case BrowserKey::ZoomIn: zoomPicture(8); break;
         case BrowserKey::ZoomOut: zoomPicture(-8); break;
