@@ -271,6 +271,36 @@ TEST(PictureBrowser, ADismissedMenuKeepsTheScenesStillUntilALeftPressAndAShowFro
     EXPECT_FALSE(w.isVisible());
 }
 
+// The two slide shows from the menu: the ordered one walks the list one picture a step and wraps, the random one
+// keeps drawing; each sets the order the keys step in, and its key a second time stops it.
+TEST(PictureBrowser, BothSlideShowsStepInTheirOrderAndTheirKeyAgainStopsThem)
+{
+    LibraryRig r;
+    Formtree图像浏览 w(&r.lib.book, QStringLiteral("风景"), 0);
+    w.show();
+    w.speedSlider()->setValue(0);
+    const qint32 n = w.pictureCount();
+    ASSERT_GE(n, 3);
+    for (const bool random : {false, true}) {
+        SCOPED_TRACE(random ? "random" : "ordered");
+        const QString showKey = random ? QStringLiteral("幻灯演示随机") : QStringLiteral("幻灯演示顺序");
+        const qint32 from = w.currIndex();
+        w.runMenuKey(showKey);
+        ASSERT_TRUE(w.slides().running());
+        EXPECT_EQ(w.randomOrder(), random);
+        ASSERT_TRUE(waitUntil([&] { return w.slides().steps() >= 4; }, coffrel::test::waitMs(10000)));
+        const int steps = w.slides().steps();
+        if (random) {
+            EXPECT_GE(w.currIndex(), 1);
+            EXPECT_LE(w.currIndex(), n);
+        } else {
+            EXPECT_EQ(w.currIndex(), (from - 1 + steps) % n + 1);
+        }
+        w.runMenuKey(showKey);
+        EXPECT_FALSE(w.slides().running());
+    }
+}
+
 TEST(PictureBrowser, ClosingWhileAShowWaitsEndsTheShow)
 {
     LibraryRig r;

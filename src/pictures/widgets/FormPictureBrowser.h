@@ -211,6 +211,9 @@ private:
     void markThumbnail();
     // The full modes hide the pane; leaving them shows it again as "缩略图" says.
     void showThumbPaneAsChecked(bool allowed);
+    // Starts the slide show in list or random order, or stops the one running. The random show goes on while
+    // the list has pictures.
+    void toggleSlideShow(bool random);
     void chooseFolderShow();
     void openPictureFile();
     void exportPicture(const QString& ext);

@@ -582,25 +582,25 @@ bool PictureBrowserWindow::canvasDropped(QObject* source, QPoint at)
 
 void PictureBrowserWindow::slideShowSequential()
 {
-    m_randomOrder = false;
-    m_slides.clearStopRequest();
-    if (m_slides.running()) {
-        m_slides.stop();
-        return;
-    }
-    m_slides.start([this] { return goTo(nextPictureIndex(1)); }, [this] { return slidePauseMs(m_speed->value()); });
+    toggleSlideShow(false);
 }
 
 void PictureBrowserWindow::slideShowRandom()
 {
-    m_randomOrder = true;
+    toggleSlideShow(true);
+}
+
+void PictureBrowserWindow::toggleSlideShow(bool random)
+{
+    m_randomOrder = random;
     m_slides.clearStopRequest();
     if (m_slides.running()) {
         m_slides.stop();
         return;
     }
-    m_slides.start([this] { return goTo(nextPictureIndex(2)) || pictureCount() > 0; },
-                   [this] { return slidePauseMs(m_speed->value()); });
+    m_slides.start(
+        [this, random] { return goTo(nextPictureIndex(random ? 2 : 1)) || (random && pictureCount() > 0); },
+        [this] { return slidePauseMs(m_speed->value()); });
 }
 
 void PictureBrowserWindow::startFolderShow(const QString& folder)
