@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QUrl>
+#include <functional>
 
 #include "GifMaker.h"
 #include "LibraryFixture.h"
@@ -354,6 +355,38 @@ TEST(PictureBrowser, CheckMarksAreTheModesAndTheShapeSitsOnTheClientArea)
     EXPECT_EQ(systemSettings().showPopupSrf, before);
     w.runMenuKey(QStringLiteral("显示弹出信息"));
     EXPECT_EQ(systemSettings().showPopupSrf, before == 0 ? 1 : 0);
+    w.close();
+}
+
+// Each mode key inverts its mode's check mark and the window follows the mark, there and back.
+TEST(PictureBrowser, ModeKeysFlipTheirMarkAndTheWindowFollowsIt)
+{
+    LibraryRig r;
+    Formtree图像浏览 w(&r.lib.book, QStringLiteral("风景"), 0);
+    w.resize(500, 350);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    struct Case {
+        int keyCode;
+        const char* mark;
+        std::function<bool()> modeOn;
+    };
+    const Case cases[] = {
+        {70, "全屏幕显示", [&] { return w.isFullScreen(); }},
+        {90, "图片适合窗口", [&] { return w.engine().stretch(); }},
+        {79, "本窗口总在最前面", [&] { return w.windowFlags().testFlag(Qt::WindowStaysOnTopHint); }},
+        {65, "全窗口显示", [&] { return w.windowFlags().testFlag(Qt::FramelessWindowHint); }},
+    };
+    for (const Case& c : cases) {
+        const QString mark = QString::fromUtf8(c.mark);
+        const bool before = w.isMenuChecked(mark);
+        ASSERT_EQ(c.modeOn(), before) << c.mark;
+        for (const bool flipped : {true, false}) {
+            w.handleBrowserKey(c.keyCode, 0);
+            EXPECT_EQ(w.isMenuChecked(mark), before != flipped) << c.mark;
+            EXPECT_EQ(c.modeOn(), before != flipped) << c.mark;
+        }
+    }
     w.close();
 }
 

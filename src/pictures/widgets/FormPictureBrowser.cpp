@@ -663,6 +663,12 @@ void PictureBrowserWindow::applyFullScreen()
     m_canvas->setFocus();
 }
 
+void PictureBrowserWindow::flipMode(const char* mark, void (PictureBrowserWindow::*apply)())
+{
+    toggleMenuCheck(key(mark));
+    (this->*apply)();
+}
+
 void PictureBrowserWindow::leaveFullModes()
 {
     if (isMenuChecked(key("全屏幕显示"))) {

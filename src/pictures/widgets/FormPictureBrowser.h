@@ -201,6 +201,8 @@ private:
     void fitWindowToPicture();
     void applyFullWindow();
     void applyFullScreen();
+    // A window mode's check mark inverted, then the mode applied as the mark now reads.
+    void flipMode(const char* mark, void (PictureBrowserWindow::*apply)());
     // Full screen, then full window, left where they are on (their marks cleared).
     void leaveFullModes();
     void setControlsVisible(bool visible);

@@ -360,30 +360,18 @@ void PictureBrowserWindow::handleBrowserKey(int keyCode, int shift)
             if (m_speed->value() > m_speed->minimum())
                 m_speed->setValue(m_speed->value() - 1);
             break;
-        case BrowserKey::ToggleFullScreen:
-            toggleMenuCheck(key("全屏幕显示"));
-            applyFullScreen();
-            break;
+        case BrowserKey::ToggleFullScreen: flipMode("全屏幕显示", &PictureBrowserWindow::applyFullScreen); break;
         case BrowserKey::SlideSequential: slideShowSequential(); break;
         case BrowserKey::SlideRandom: slideShowRandom(); break;
         case BrowserKey::NextShown: goTo(nextPictureIndex(m_randomOrder ? 2 : 1)); break;
         case BrowserKey::First: goTo(m_position->minimum()); break;
         case BrowserKey::Last: goTo(m_position->maximum()); break;
         case BrowserKey::Step: goTo(m_position->value() + c.value); break;
-        case BrowserKey::ToggleFit:
-            toggleMenuCheck(key("图片适合窗口"));
-            applyFitToWindow();
-            break;
-        case BrowserKey::ToggleTopMost:
-            toggleMenuCheck(key("本窗口总在最前面"));
-            applyTopMost();
-            break;
+        case BrowserKey::ToggleFit: flipMode("图片适合窗口", &PictureBrowserWindow::applyFitToWindow); break;
+        case BrowserKey::ToggleTopMost: flipMode("本窗口总在最前面", &PictureBrowserWindow::applyTopMost); break;
         case BrowserKey::GrowWindow: zoomWindow(10); break;
         case BrowserKey::ShrinkWindow: zoomWindow(-10); break;
-        case BrowserKey::ToggleFullWindow:
-            toggleMenuCheck(key("全窗口显示"));
-            applyFullWindow();
-            break;
+        case BrowserKey::ToggleFullWindow: flipMode("全窗口显示", &PictureBrowserWindow::applyFullWindow); break;
         case BrowserKey::ApplyShape: applyShape(); break;
         case BrowserKey::ApplyAutoSize: applyAutoSize(); break;
         case BrowserKey::ToggleThumbs: toggleThumbPane(); break;
@@ -421,8 +409,7 @@ void PictureBrowserWindow::pressBesideCanvas(QWidget* on, const QMouseEvent* e)
 
 void PictureBrowserWindow::canvasDoubleClick()
 {
-    toggleMenuCheck(key("全屏幕显示"));
-    applyFullScreen();
+    flipMode("全屏幕显示", &PictureBrowserWindow::applyFullScreen);
 }
 
 void PictureBrowserWindow::mousePressEvent(QMouseEvent* e)
