@@ -155,12 +155,12 @@ struct PointKeys {
     const char* alphaPrompt;
 };
 
-const PointKeys picturePoints{"图片控制点大小",   "请输入图片控制点大小（5--100）",
-                              "图片控制点颜色",   "请选择图片控制点颜色",
-                              "图片控制点透明度", "请输入图片控制点透明度（0.1--1）"};
-const PointKeys decorationPoints{"装饰物控制点大小",   "请输入装饰物控制点大小(半径）",
-                                 "装饰物控制点颜色",   "请选择装饰物控制点颜色",
-                                 "装饰物控制点透明度", "请输入装饰物控制点透明度（0.1--1）"};
+constexpr PointKeys picturePoints{"图片控制点大小",   "请输入图片控制点大小（5--100）",
+                                  "图片控制点颜色",   "请选择图片控制点颜色",
+                                  "图片控制点透明度", "请输入图片控制点透明度（0.1--1）"};
+constexpr PointKeys decorationPoints{"装饰物控制点大小",   "请输入装饰物控制点大小(半径）",
+                                     "装饰物控制点颜色",   "请选择装饰物控制点颜色",
+                                     "装饰物控制点透明度", "请输入装饰物控制点透明度（0.1--1）"};
 
 // Runs one of the three keys on `points`: a change is given to every point, then `redraw` shows it. False for any
 // other key.
