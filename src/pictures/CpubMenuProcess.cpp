@@ -123,6 +123,73 @@ bool isNumber(const QVariant& v)
                            v.typeId() == QMetaType::Double || strictNumber(v.toString(), d));
 }
 
+// An angle asked in whole degrees (the answer strictly a number), given back in radians; nullopt when cancelled,
+// empty or no number.
+std::optional<double> askAngle(const QString& prompt, double radians)
+{
+    double deg = 0;
+    const auto a = askFilled(prompt, QString::number(std::lround(degreesOf(radians))));
+    if (!a || !strictNumber(*a, deg))
+        return std::nullopt;
+    return radiansOf(deg);
+}
+
+// The leading number of a non-empty answer when it lies inside lo..hi; nullopt otherwise.
+std::optional<double> askWithin(const QString& prompt, double current, double lo, double hi)
+{
+    const auto a = askFilled(prompt, num(current));
+    if (!a)
+        return std::nullopt;
+    const double v = leadingNumber(*a);
+    return within(v, lo, hi) ? std::optional<double>(v) : std::nullopt;
+}
+
+// The three control-point keys of a picture or of a decoration layer, with their prompts: the size (5 to 100) and
+// the opacity (0.1 to 1) read from the leading number, the colour from the colour dialog.
+struct PointKeys {
+    const char* size;
+    const char* sizePrompt;
+    const char* colour;
+    const char* colourTitle;
+    const char* alpha;
+    const char* alphaPrompt;
+};
+
+constexpr PointKeys picturePoints{"图片控制点大小",   "请输入图片控制点大小（5--100）",
+                                  "图片控制点颜色",   "请选择图片控制点颜色",
+                                  "图片控制点透明度", "请输入图片控制点透明度（0.1--1）"};
+constexpr PointKeys decorationPoints{"装饰物控制点大小",   "请输入装饰物控制点大小(半径）",
+                                     "装饰物控制点颜色",   "请选择装饰物控制点颜色",
+                                     "装饰物控制点透明度", "请输入装饰物控制点透明度（0.1--1）"};
+
+// Runs one of the three keys on `points`: a change is given to every point, then `redraw` shows it. False for any
+// other key.
+bool controlPointKey(MenuControlPoints& points, const PointKeys& keys, const QString& key,
+                     const std::function<void()>& redraw)
+{
+    if (key == QString::fromUtf8(keys.size)) {
+        const std::optional<double> r = askWithin(QString::fromUtf8(keys.sizePrompt), points.cpRadius(), 5, 100);
+        if (!r)
+            return true;
+        points.setCpRadius(*r);
+    } else if (key == QString::fromUtf8(keys.alpha)) {
+        const std::optional<double> a = askWithin(QString::fromUtf8(keys.alphaPrompt), points.cpAlpha(), 0.1, 1);
+        if (!a)
+            return true;
+        points.setCpAlpha(*a);
+    } else if (key == QString::fromUtf8(keys.colour)) {
+        const std::optional<qint32> c = askColour(QString::fromUtf8(keys.colourTitle), points.cpColor());
+        if (!c)
+            return true;
+        points.setCpColor(*c);
+    } else {
+        return false;
+    }
+    points.resetCPparam();
+    redraw();
+    return true;
+}
+
 template <size_t N>
 bool oneOf(const QString& key, const char* const (&keys)[N])
 {
@@ -464,12 +531,9 @@ bool CpubMenuProcess::textBox(MenuTextBox* b, const QString& key, qint32 record)
         wholeKey(QStringLiteral("请输入文字边框宽度（0--50（单位为像素））"), b->borderWidth(), 0, 50,
                  [b](qint32 v) { b->setBorderWidth(v); });
     } else if (key == QStringLiteral("底色透明度")) {
-        if (const auto a = askFilled(QStringLiteral("请输入文字底色透明度（0--1）"), num(b->alpha()))) {
-            const double v = leadingNumber(*a);
-            if (within(v, 0, 1)) {
-                b->setAlpha(v);
-                b->reSetSrf();
-            }
+        if (const auto v = askWithin(QStringLiteral("请输入文字底色透明度（0--1）"), b->alpha(), 0, 1)) {
+            b->setAlpha(*v);
+            b->reSetSrf();
         }
     } else if (key == QStringLiteral("文字是否竖排")) {
         b->setVertical(!b->vertical());
@@ -480,11 +544,8 @@ bool CpubMenuProcess::textBox(MenuTextBox* b, const QString& key, qint32 record)
     } else if (key == QStringLiteral("是否随图滚动")) {
         b->setRotated(!b->rotated());
     } else if (key == QStringLiteral("文字框倾斜角度")) {
-        double deg = 0;
-        const auto a = askFilled(QStringLiteral("请输入文字框倾斜角度"),
-                                 QString::number(std::lround(degreesOf(b->angleDraw()))));
-        if (a && strictNumber(*a, deg))
-            b->setAngleDraw(radiansOf(deg));
+        if (const auto a = askAngle(QStringLiteral("请输入文字框倾斜角度"), b->angleDraw()))
+            b->setAngleDraw(*a);
     } else if (key == QStringLiteral("文字放大缩小")) {
         double r = 0;
         const auto a = askFilled(QStringLiteral("请输入文字放大缩小比率"), QString::number(b->ratio(), 'f', 2));
@@ -691,17 +752,8 @@ bool CpubMenuProcess::picture(MenuPicture* p, qint32& selectMode, const QString&
         return false;
     if (!p)
         return true;
-    const auto pointKey = [&](const QString& prompt, double current, double lo, double hi,
-                              const std::function<void(double)>& set) {
-        if (const auto a = askFilled(prompt, num(current))) {
-            const double v = leadingNumber(*a);
-            if (within(v, lo, hi)) {
-                set(v);
-                p->resetCPparam();
-                p->refresh(true);
-            }
-        }
-    };
+    if (controlPointKey(*p, picturePoints, key, [p] { p->refresh(true); }))
+        return true;
     if (key == QStringLiteral("图片透明度")) {
         if (const auto a = askFilled(QStringLiteral("请输入图片透明度（0.4--1）"), num(p->pictureAlpha()))) {
             p->setPictureAlpha(std::clamp(leadingNumber(*a), minPictureAlpha, maxPictureAlpha));
@@ -748,18 +800,6 @@ bool CpubMenuProcess::picture(MenuPicture* p, qint32& selectMode, const QString&
         p->setCombinedBackPic(QString());
         p->setCombinedPicOP(-1);
         p->refresh(false);
-    } else if (key == QStringLiteral("图片控制点大小")) {
-        pointKey(QStringLiteral("请输入图片控制点大小（5--100）"), p->cpRadius(), 5, 100,
-                 [p](double v) { p->setCpRadius(v); });
-    } else if (key == QStringLiteral("图片控制点颜色")) {
-        if (const auto c = askColour(QStringLiteral("请选择图片控制点颜色"), p->cpColor())) {
-            p->setCpColor(*c);
-            p->resetCPparam();
-            p->refresh(true);
-        }
-    } else if (key == QStringLiteral("图片控制点透明度")) {
-        pointKey(QStringLiteral("请输入图片控制点透明度（0.1--1）"), p->cpAlpha(), 0.1, 1,
-                 [p](double v) { p->setCpAlpha(v); });
     }
     return true;
 }
@@ -823,17 +863,8 @@ bool CpubMenuProcess::decorationKey(MenuPicture* pic, MenuDecorations* d, qint32
     }
     if (!d)
         return true;
-    const auto pointKey = [&](const QString& prompt, double current, double lo, double hi,
-                              const std::function<void(double)>& set) {
-        if (const auto a = askFilled(prompt, num(current))) {
-            const double v = leadingNumber(*a);
-            if (within(v, lo, hi)) {
-                set(v);
-                d->resetCPparam();
-                redraw();
-            }
-        }
-    };
+    if (controlPointKey(*d, decorationPoints, key, redraw))
+        return true;
     if (key == QStringLiteral("所选装饰至顶层")) {
         d->toTop();
     } else if (key == QStringLiteral("所选装饰至底层")) {
@@ -849,11 +880,8 @@ bool CpubMenuProcess::decorationKey(MenuPicture* pic, MenuDecorations* d, qint32
     } else if (key == QStringLiteral("装饰物滚动与否")) {
         d->setTurnsWithPicture(!d->turnsWithPicture());
     } else if (key == QStringLiteral("装饰物倾斜角度")) {
-        double deg = 0;
-        const auto a = askFilled(QStringLiteral("请输入装饰物倾斜角度"),
-                                 QString::number(std::lround(degreesOf(d->currAngle()))));
-        if (a && strictNumber(*a, deg)) {
-            d->setCurrAngle(radiansOf(deg));
+        if (const auto a = askAngle(QStringLiteral("请输入装饰物倾斜角度"), d->currAngle())) {
+            d->setCurrAngle(*a);
             redraw();
         }
     } else if (key == QStringLiteral("装饰物透明度")) {
@@ -866,16 +894,6 @@ bool CpubMenuProcess::decorationKey(MenuPicture* pic, MenuDecorations* d, qint32
             d->setCurrRatio(float(r));
             redraw();
         }
-    } else if (key == QStringLiteral("装饰物控制点大小")) {
-        pointKey(QStringLiteral("请输入装饰物控制点大小(半径）"), d->cpRadius(), 5, 100, [d](double v) { d->setCpRadius(v); });
-    } else if (key == QStringLiteral("装饰物控制点颜色")) {
-        if (const auto c = askColour(QStringLiteral("请选择装饰物控制点颜色"), d->cpColor())) {
-            d->setCpColor(*c);
-            d->resetCPparam();
-            redraw();
-        }
-    } else if (key == QStringLiteral("装饰物控制点透明度")) {
-        pointKey(QStringLiteral("请输入装饰物控制点透明度（0.1--1）"), d->cpAlpha(), 0.1, 1, [d](double v) { d->setCpAlpha(v); });
     }
     return true;
 }

@@ -84,8 +84,22 @@ public:
     virtual QString editSpline() { return {}; }
 };
 
+// The control points of a picture's corners or of a decoration layer's pictures: radius, colour and opacity.
+class MenuControlPoints {
+public:
+    virtual ~MenuControlPoints() = default;
+    virtual double cpRadius() const = 0;
+    virtual void setCpRadius(double r) = 0;
+    virtual qint32 cpColor() const = 0;
+    virtual void setCpColor(qint32 c) = 0;
+    virtual double cpAlpha() const = 0;
+    virtual void setCpAlpha(double a) = 0;
+    // The three settings given to every point (the picture's corners, each decoration's point).
+    virtual void resetCPparam() = 0;
+};
+
 // A decoration layer: small pictures over the picture, one of them current.
-class MenuDecorations {
+class MenuDecorations : public MenuControlPoints {
 public:
     virtual ~MenuDecorations() = default;
     virtual QString currPicFile() const = 0;
@@ -105,20 +119,12 @@ public:
     virtual void setAlpha(double a) = 0;
     virtual float currRatio() const = 0;
     virtual void setCurrRatio(float r) = 0;
-    virtual double cpRadius() const = 0;
-    virtual void setCpRadius(double r) = 0;
-    virtual qint32 cpColor() const = 0;
-    virtual void setCpColor(qint32 c) = 0;
-    virtual double cpAlpha() const = 0;
-    virtual void setCpAlpha(double a) = 0;
-    // The three point settings given to every decoration's point.
-    virtual void resetCPparam() = 0;
     // Every decoration's point and picture removed; the records stay.
     virtual void removeAll() = 0;
 };
 
 // The picture object: a composition object or a frame picture.
-class MenuPicture {
+class MenuPicture : public MenuControlPoints {
 public:
     virtual ~MenuPicture() = default;
     virtual MenuFrameLayer* border() = 0;
@@ -135,14 +141,6 @@ public:
     virtual void setCombinedPicOP(qint32 op) = 0;
     virtual QVariant combinedBackPic() const = 0;
     virtual void setCombinedBackPic(const QVariant& v) = 0;
-    virtual double cpRadius() const = 0;
-    virtual void setCpRadius(double r) = 0;
-    virtual qint32 cpColor() const = 0;
-    virtual void setCpColor(qint32 c) = 0;
-    virtual double cpAlpha() const = 0;
-    virtual void setCpAlpha(double a) = 0;
-    // The three point settings given to the picture's corners.
-    virtual void resetCPparam() = 0;
     // Draws the composition and shows it (with or without the control points).
     virtual void refresh(bool showCP) = 0;
 

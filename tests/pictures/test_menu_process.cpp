@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QRegularExpression>
+#include <tuple>
 
 #include "MenuTargetFakes.h"
 #include "common/Dialogs.h"
@@ -375,6 +376,12 @@ TEST(PictureMenuProcess, PromptAnswersAreReadAsTheCommandsSay)
         {Family::Decoration, "装饰物显示比率", "0.09", ""},
         {Family::Decoration, "装饰物显示比率", "1x", ""},
         {Family::Decoration, "装饰物控制点大小", "4.9", ""},
+        {Family::Decoration, "装饰物控制点大小", "100.1", ""},
+        {Family::Decoration, "装饰物控制点大小", "100", "d.setCpRadius(100) d.resetCPparam drawDecorations"},
+        {Family::Decoration, "装饰物控制点透明度", "0.09", ""},
+        {Family::Decoration, "装饰物控制点透明度", "1", "d.setCpAlpha(1) d.resetCPparam drawDecorations"},
+        {Family::Decoration, "装饰物倾斜角度", "90度", ""},
+        {Family::Decoration, "装饰物倾斜角度", "-45", "d.setCurrAngle(-0.785) drawDecorations"},
         // opacities and widths clamped to their ranges
         {Family::Background, "背景透明度", "5", "setBackAlpha(1) paintBack redraw(0)"},
         {Family::Background, "背景透明度", "x", "setBackAlpha(0.1) paintBack redraw(0)"},
@@ -395,14 +402,18 @@ TEST(PictureMenuProcess, PromptAnswersAreReadAsTheCommandsSay)
         EXPECT_TRUE(w.run(c.family, QString::fromUtf8(c.key)));
         EXPECT_EQ(w.log.join(QLatin1Char(' ')), QString::fromUtf8(c.expected)) << c.key << " <- " << c.answer;
     }
-    // The tilt stored as radians is offered again in degrees.
+    // A tilt stored as radians is offered again in degrees, the text box's and the decoration's alike.
     w.box.angleDraw_ = radiansOf(90);
-    Dialogs::clearAsked();
-    Dialogs::queueAnswer(cancel());
-    w.run(Family::Text, QStringLiteral("文字框倾斜角度"));
-    ASSERT_EQ(Dialogs::asked().size(), 1);
-    EXPECT_EQ(Dialogs::asked()[0].defaultText, QStringLiteral("90"));
-    EXPECT_EQ(Dialogs::asked()[0].title, QStringLiteral("输入"));
+    w.picture.decorations_.currAngle_ = radiansOf(-30);
+    for (const auto& [family, key, shown] :
+         {std::tuple{Family::Text, "文字框倾斜角度", "90"}, std::tuple{Family::Decoration, "装饰物倾斜角度", "-30"}}) {
+        Dialogs::clearAsked();
+        Dialogs::queueAnswer(cancel());
+        w.run(family, QString::fromUtf8(key));
+        ASSERT_EQ(Dialogs::asked().size(), 1) << key;
+        EXPECT_EQ(Dialogs::asked()[0].defaultText, QString::fromUtf8(shown)) << key;
+        EXPECT_EQ(Dialogs::asked()[0].title, QStringLiteral("输入")) << key;
+    }
 }
 
 TEST(PictureMenuProcess, NumbersAreReadAsLeadingOrStrictNumbers)

@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QUrl>
+#include <functional>
 
 #include "GifMaker.h"
 #include "LibraryFixture.h"
@@ -271,6 +272,36 @@ TEST(PictureBrowser, ADismissedMenuKeepsTheScenesStillUntilALeftPressAndAShowFro
     EXPECT_FALSE(w.isVisible());
 }
 
+// The two slide shows from the menu: the ordered one walks the list one picture a step and wraps, the random one
+// keeps drawing; each sets the order the keys step in, and its key a second time stops it.
+TEST(PictureBrowser, BothSlideShowsStepInTheirOrderAndTheirKeyAgainStopsThem)
+{
+    LibraryRig r;
+    Formtree图像浏览 w(&r.lib.book, QStringLiteral("风景"), 0);
+    w.show();
+    w.speedSlider()->setValue(0);
+    const qint32 n = w.pictureCount();
+    ASSERT_GE(n, 3);
+    for (const bool random : {false, true}) {
+        SCOPED_TRACE(random ? "random" : "ordered");
+        const QString showKey = random ? QStringLiteral("幻灯演示随机") : QStringLiteral("幻灯演示顺序");
+        const qint32 from = w.currIndex();
+        w.runMenuKey(showKey);
+        ASSERT_TRUE(w.slides().running());
+        EXPECT_EQ(w.randomOrder(), random);
+        ASSERT_TRUE(waitUntil([&] { return w.slides().steps() >= 4; }, coffrel::test::waitMs(10000)));
+        const int steps = w.slides().steps();
+        if (random) {
+            EXPECT_GE(w.currIndex(), 1);
+            EXPECT_LE(w.currIndex(), n);
+        } else {
+            EXPECT_EQ(w.currIndex(), (from - 1 + steps) % n + 1);
+        }
+        w.runMenuKey(showKey);
+        EXPECT_FALSE(w.slides().running());
+    }
+}
+
 TEST(PictureBrowser, ClosingWhileAShowWaitsEndsTheShow)
 {
     LibraryRig r;
@@ -324,6 +355,38 @@ TEST(PictureBrowser, CheckMarksAreTheModesAndTheShapeSitsOnTheClientArea)
     EXPECT_EQ(systemSettings().showPopupSrf, before);
     w.runMenuKey(QStringLiteral("显示弹出信息"));
     EXPECT_EQ(systemSettings().showPopupSrf, before == 0 ? 1 : 0);
+    w.close();
+}
+
+// Each mode key inverts its mode's check mark and the window follows the mark, there and back.
+TEST(PictureBrowser, ModeKeysFlipTheirMarkAndTheWindowFollowsIt)
+{
+    LibraryRig r;
+    Formtree图像浏览 w(&r.lib.book, QStringLiteral("风景"), 0);
+    w.resize(500, 350);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    struct Case {
+        int keyCode;
+        const char* mark;
+        std::function<bool()> modeOn;
+    };
+    const Case cases[] = {
+        {70, "全屏幕显示", [&] { return w.isFullScreen(); }},
+        {90, "图片适合窗口", [&] { return w.engine().stretch(); }},
+        {79, "本窗口总在最前面", [&] { return w.windowFlags().testFlag(Qt::WindowStaysOnTopHint); }},
+        {65, "全窗口显示", [&] { return w.windowFlags().testFlag(Qt::FramelessWindowHint); }},
+    };
+    for (const Case& c : cases) {
+        const QString mark = QString::fromUtf8(c.mark);
+        const bool before = w.isMenuChecked(mark);
+        ASSERT_EQ(c.modeOn(), before) << c.mark;
+        for (const bool flipped : {true, false}) {
+            w.handleBrowserKey(c.keyCode, 0);
+            EXPECT_EQ(w.isMenuChecked(mark), before != flipped) << c.mark;
+            EXPECT_EQ(c.modeOn(), before != flipped) << c.mark;
+        }
+    }
     w.close();
 }
 
@@ -592,6 +655,37 @@ TEST(PictureBrowser, PressesBesideTheCanvasAreCanvasPresses)
         w->handleBrowserKey(27, 0);
         EXPECT_FALSE(w->isMenuChecked(QStringLiteral("全屏幕显示")));
         w->close();
+    }
+}
+
+// Esc and "退出" leave full screen and full window alike: both marks cleared, the tool strip and the window frame
+// back; "退出" closes the window after.
+TEST(PictureBrowser, EscAndExitLeaveBothFullModes)
+{
+    LibraryRig r;
+    for (const bool byExit : {false, true}) {
+        SCOPED_TRACE(byExit ? "exit" : "Esc");
+        Formtree图像浏览 w(&r.lib.book, QStringLiteral("风景"), 0);
+        w.resize(500, 350);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.runMenuKey(QStringLiteral("全窗口显示"));
+        w.runMenuKey(QStringLiteral("全屏幕显示"));
+        ASSERT_TRUE(w.isMenuChecked(QStringLiteral("全屏幕显示")));
+        ASSERT_TRUE(w.isMenuChecked(QStringLiteral("全窗口显示")));
+        ASSERT_TRUE(w.windowFlags().testFlag(Qt::FramelessWindowHint));
+        ASSERT_EQ(w.pictureArea()->y(), 0);  // no strip above the picture
+        if (byExit)
+            w.runMenuKey(QStringLiteral("退出"));
+        else
+            w.handleBrowserKey(27, 0);
+        EXPECT_FALSE(w.isMenuChecked(QStringLiteral("全屏幕显示")));
+        EXPECT_FALSE(w.isMenuChecked(QStringLiteral("全窗口显示")));
+        EXPECT_FALSE(w.isFullScreen());
+        EXPECT_FALSE(w.windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_GT(w.pictureArea()->y(), 0);
+        EXPECT_EQ(w.isVisible(), !byExit);
+        w.close();
     }
 }
 

@@ -201,6 +201,10 @@ private:
     void fitWindowToPicture();
     void applyFullWindow();
     void applyFullScreen();
+    // A window mode's check mark inverted, then the mode applied as the mark now reads.
+    void flipMode(const char* mark, void (PictureBrowserWindow::*apply)());
+    // Full screen, then full window, left where they are on (their marks cleared).
+    void leaveFullModes();
     void setControlsVisible(bool visible);
     void zoomPicture(int step);
     void redrawBack();
@@ -209,6 +213,9 @@ private:
     void markThumbnail();
     // The full modes hide the pane; leaving them shows it again as "缩略图" says.
     void showThumbPaneAsChecked(bool allowed);
+    // Starts the slide show in list or random order, or stops the one running. The random show goes on while
+    // the list has pictures.
+    void toggleSlideShow(bool random);
     void chooseFolderShow();
     void openPictureFile();
     void exportPicture(const QString& ext);
