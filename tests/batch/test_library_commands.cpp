@@ -1,0 +1,165 @@
+// Every search, preview and execute button of the library batch window on one small library: the status line,
+// the rows and columns each yields, and what each says when no source category is chosen.
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "LibraryFixture.h"
+#include "batch/widgets/BatchWindows.h"
+#include "common/Provided.h"
+#include "workspace/WorkspaceHooks.h"
+
+namespace {
+
+// The category picker answers with the category "目标".
+class TargetPicker : public coffrel::workspace::LibraryListWindow {
+public:
+    qint32 pick(ctreebook*, qint32) override { return 9; }
+};
+
+void fill(coffrel::test::TestLibrary& lib)
+{
+    lib.add(2, 1, QStringLiteral("书"), true);
+    lib.add(3, 2, QStringLiteral("index_1"), false, "第一行\r\n第二行");
+    lib.add(4, 2, QStringLiteral("第三章"), false, "\r\n\r\n正文");
+    lib.add(5, 2, QStringLiteral("说明"), false, "<p>说明</p>", QStringLiteral("htm"));
+    lib.add(6, 2, QStringLiteral("ab12"), false, "x\r\n\r\ny");
+    lib.add(7, 2, QStringLiteral("index_sub"), true);
+    lib.add(8, 7, QStringLiteral("第十二章"), false, "z");
+    lib.add(9, 2, QStringLiteral("目标"), true);
+}
+
+QString headers(QTreeWidget* t)
+{
+    QStringList h;
+    for (int i = 0; i < t->columnCount(); ++i)
+        h << t->headerItem()->text(i);
+    return h.join(QLatin1Char('|'));
+}
+
+QString firstRow(QTreeWidget* t)
+{
+    if (t->topLevelItemCount() == 0)
+        return {};
+    QStringList r;
+    for (int i = 0; i < t->columnCount(); ++i)
+        r << t->topLevelItem(0)->text(i);
+    return r.join(QLatin1Char('|'));
+}
+
+struct Case {
+    const char* clicks;  // buttons in turn; "*" selects every row of the table (or line of the merge list)
+    int table;           // -1: the merge list
+    const char* status;
+    int rows;
+    const char* columns;
+    const char* first;          // the first row's texts
+    const char* withoutSource;  // the status after the same clicks with no source category
+};
+
+struct Outcome {
+    QString status;
+    int rows = 0;
+    QString columns, first;
+};
+
+Outcome run(const Case& c, int n, bool withSource)
+{
+    coffrel::test::TestLibrary lib(QStringLiteral("commands_%1_%2").arg(n).arg(withSource));
+    fill(lib);
+    Form批量修改书库 w;
+    w.setCbook(&lib.book);
+    if (withSource)
+        w.setBooklxid(2);
+    w.text(QStringLiteral("Text26"))->setPlainText(QStringLiteral("y\\#/Y"));
+    w.edit(QStringLiteral("Text30"))->setText(QStringLiteral("合并"));
+    for (const QString& click : QString::fromUtf8(c.clicks).split(QLatin1Char(' '))) {
+        if (click == QLatin1String("*")) {
+            if (c.table < 0)
+                w.mergeList()->selectAll();
+            else
+                w.table(c.table)->selectAll();
+        } else {
+            w.button(click)->click();
+        }
+    }
+    Outcome o;
+    o.status = w.statusText();
+    if (c.table < 0) {
+        o.rows = w.mergeList()->count();
+        o.first = o.rows ? w.mergeList()->item(0)->text() : QString();
+    } else {
+        QTreeWidget* t = w.table(c.table);
+        o.rows = t->topLevelItemCount();
+        o.columns = headers(t);
+        o.first = firstRow(t);
+    }
+    return o;
+}
+
+}  // namespace
+
+TEST(LibraryBatchCommands, EachButtonYieldsItsRowsAndStatus)
+{
+    coffrel::provide<coffrel::workspace::LibraryListWindow>(std::make_unique<TargetPicker>());
+    const Case cases[] = {
+        {"Command45", 0, "共搜索到 4 个文档。", 4, "原名称|原大小|原格式", "index_1|1K|txt", "获取源资料类不正确，请选择正确的要处理资料类！"},
+        {"Command46", 1, "共搜索到 4 个文档。", 4, "原名称|原大小|原格式", "index_1|1K|txt", "获取源资料类不正确，请选择正确的要处理资料类！"},
+        {"Command43", 2, "共搜索到 4 个文档。", 4, "原名称|原大小|原格式", "index_1|1K|txt", "获取源资料类不正确，请选择正确的要处理资料类！"},
+        {"Command44", 3, "共搜索到 4 个文档。", 4, "原名称|原大小|原格式", "index_1|1K|txt", "获取源资料类不正确，请选择正确的要处理资料类！"},
+        {"Command48", 8, "共搜索到 3 个文档。", 3, "原名称|原大小|原格式", "index_1|1K|txt", "获取源资料类不正确，请选择正确的要处理资料类！"},
+        {"Command47", 9, "共搜索到 4 个文档。", 4, "原名称|原大小|原格式", "index_1|1K|txt", "获取源资料类不正确，请选择正确的要处理资料类！"},
+        {"Command42", 12, "共搜索到 2 个文档。", 2, "原名称|原大小|原格式", "index_sub|0K|", "获取源资料类不正确，请选择正确的要处理资料类！"},
+        {"Command37", 14, "共搜索到 4 个文档。", 4, "原名称|原大小|原格式", "index_1|1K|txt", "获取源资料类不正确，请选择正确的要处理资料类！"},
+        {"Command8", 5, "共搜索到文档 1 个.", 1, "原名称|原大小|原格式", "说明|1K|htm", "源书类设置有问题。"},
+        {"Command17", 11, "共搜索到 4 个文档。", 4, "原名称|原大小|原格式", "index_1|1K|txt", "获取源资料类不正确，请选择正确的要处理资料类！"},
+        {"Command15", 10, "共搜索到文档 1 个.", 1, "新名称|原名称|原大小|原格式", "说明.txt|说明|1K|htm", "获取源资料类不正确，请选择正确的要处理资料类！"},
+        {"Command16", 6, "共搜索到文档 1 个.", 1, "原名称|原大小|原格式", "说明|1K|htm", "获取源资料类不正确，请选择正确的要处理资料类！"},
+        {"Command1", 1, "共搜索到 4 个文档.", 4, "新名称|原名称|原大小|新格式", "index_1.htm|index_1|1K|htm", "获取源资料类不正确，请选择正确的要处理资料类！"},
+        {"Command3", 0, "共收集到 2 个文档.", 2, "新名称|原名称|原大小|原格式", "index_0001|index_1|1K|txt", "获取源资料类不正确，请选择正确的要处理资料类！"},
+        {"Command4", 2, "共收集到 1 个文档.", 1, "新名称|原名称|原大小|原格式", "0000_1|index_1|1K|txt", "获取源资料类不正确，请选择正确的要处理资料类！"},
+        {"Command12", 3, "共收集到 0 个文档.", 0, "新名称|原名称|原大小|原格式", "", "获取源资料类不正确，请选择正确的要处理资料类！"},
+        {"Command11", 3, "共收集到 1 个文档.", 1, "新名称|原名称|原大小|原格式", "index|index_1|1K|txt", "获取源资料类不正确，请选择正确的要处理资料类！"},
+        {"Command14", 9, "共收集到 2 个文档.", 2, "新名称|原名称|原大小|原格式", "第003章|第三章|1K|txt", "获取源资料类不正确，请选择正确的要处理资料类！"},
+        {"Command10", 12, "共搜索到 1 个资料类。", 1, "新名称|原名称|原大小|原格式", "0000_sub|index_sub|0K|", "获取源资料类不正确，请选择正确的要处理资料类！"},
+        {"Command13", 8, "共搜索到 3 个文档.", 3, "新名称|原名称|新子资料类|", "index_1|index_1|index_|", "获取源资料类不正确，请选择正确的要处理资料类！"},
+        {"Command5", 4, "请选择正确的目标资料类。", 0, "新名称|原名称", "", "移动文档出错: 获取源资料类不正确，请选择正确的要处理资料类！"},
+        {"Command2 Command5", 4, "共搜索到文档 4 个.", 4, "新名称|原名称|子项目|", "书/目标/index_1|index_1|9|", "移动文档出错: 获取源资料类不正确，请选择正确的要处理资料类！"},
+        {"Command34", -1, "共搜索到 3 个文档。", 3, "", "index_1", "获取源资料类不正确，请选择正确的要处理资料类！"},
+        {"Command6", 7, "共搜索到 3 个标题。", 3, "新标题|原标题", "index_1|index_1", "获取源资料类不正确，请选择正确的要处理资料类！"},
+        {"Command6 Command20", 7, "共搜索到 3 个标题。", 3, "新标题|原标题", "a0001|index_1", "获取源资料类不正确，请选择正确的要处理资料类！"},
+        {"Command38", 13, "共搜索到 3 个标题。", 3, "新标题|原标题", "index_1|index_1", "获取源资料类不正确，请选择正确的要处理资料类！"},
+        {"Command8 * Command26", 5, "共删除 1 个文档。", 0, "原名称|原大小|原格式", "", "共删除 0 个文档。"},
+        {"Command16 * Command27", 6, "共删除 1 个文档。", 0, "原名称|原大小|原格式", "", "共删除 0 个文档。"},
+        {"Command3 * Command21", 0, "共更改 2 个文档.", 0, "新名称|原名称|原大小|原格式", "", "共更改 0 个文档."},
+        {"Command4 * Command23", 2, "共更改 1 个文档.", 0, "新名称|原名称|原大小|原格式", "", "共更改 0 个文档."},
+        {"Command12 * Command24", 3, "共更改 0 个文档.", 0, "新名称|原名称|原大小|原格式", "", "共更改 0 个文档."},
+        {"Command14 * Command30", 9, "共更改 2 个文档.", 0, "新名称|原名称|原大小|原格式", "", "共更改 0 个文档."},
+        {"Command15 * Command31", 10, "共更改 1 个文档.", 0, "新名称|原名称|原大小|原格式", "", "共更改 0 个文档."},
+        {"Command13 * Command29", 8, "共更改 3 个文档.", 0, "新名称|原名称|新子资料类|", "", "共更改 0 个文档."},
+        {"Command10 * Command33", 12, "共更改 1 个资料类。", 0, "新名称|原名称|原大小|原格式", "", "共更改 0 个资料类。"},
+        {"Command1 * Command22", 1, "共更改 4 个文档.", 0, "新名称|原名称|原大小|新格式", "", "共更改 0 个文档."},
+        {"Command17 * Command50", 11, "共替换 4 个文档.", 4, "原名称|原大小|原格式", "index_1|1K|txt", "共替换 0 个文档."},
+        {"Command17 * Command32", 11, "共替换 1 个文档.", 4, "原名称|原大小|原格式", "index_1|1K|txt", "共替换 0 个文档."},
+        {"Command2 Command5 * Command25", 4, "移动完成！共移动 4 个文档.", 0, "新名称|原名称|子项目|", "", "移动完成！共移动 0 个文档."},
+        {"Command37 * Command28", 14, "共更改 4 条记录。", 4, "原名称|原大小|原格式", "index_1|1K|txt", "共更改 0 条记录。"},
+        {"Command6 Command20 * Command9", 7, "共改名 3 个标题，0 个未改名。", 3, "新标题|原标题", "a0001|index_1", "共改名 0 个标题，0 个未改名。"},
+        {"Command38 * Command39", 13, "共改名 0 个标题，3 个未改名。", 3, "新标题|原标题", "index_1|index_1", "共改名 0 个标题，0 个未改名。"},
+        {"Command34 * Command35", -1, "选定文档被合并到<合并>。", 3, "", "index_1", "获取源资料类不正确，请选择正确的要处理资料类！"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const Outcome o = run(c, n, true);
+        const Outcome bare = run(c, n++, false);
+        EXPECT_EQ(o.status, QString::fromUtf8(c.status)) << c.clicks;
+        EXPECT_EQ(o.rows, c.rows) << c.clicks;
+        EXPECT_EQ(o.columns, QString::fromUtf8(c.columns)) << c.clicks;
+        EXPECT_EQ(o.first, QString::fromUtf8(c.first)) << c.clicks;
+        EXPECT_EQ(bare.status, QString::fromUtf8(c.withoutSource)) << c.clicks;
+    }
+    coffrel::withdraw<coffrel::workspace::LibraryListWindow>();
+}
