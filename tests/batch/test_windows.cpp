@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -387,4 +388,45 @@ TEST(BatchWindows, TheLibraryWindowOpenedFromAModalWindowTakesInputAtOnce)
     editor->open(&lib.book, 3);
     EXPECT_FALSE(Form批量修改书库::instance()->isModal());
     Form批量修改书库::instance()->close();
+}
+
+// Both windows' title tabs take each row's new title from its text by the extraction mode chosen, and both keep
+// the find-and-replace definitions in a file and load them back.
+TEST(BatchWindows, TheTitleTabsExtractTitlesAndTheDefinitionsGoToAFileAndBack)
+{
+    const QString d = coffrel::test::freshDir(QStringLiteral("extract"));
+    put(d + QStringLiteral("a.txt"), "first line\r\nsecond line\r\nthird");
+    coffrel::test::TestLibrary lib(QStringLiteral("extract_library"));
+    lib.add(2, 1, QStringLiteral("书"), true);
+    lib.add(3, 2, QStringLiteral("a"), false, "first line\r\nsecond line\r\nthird");
+    Form批量处理文件 disk;
+    disk.setPath(d);
+    Form批量修改书库 library;
+    library.setCbook(&lib.book);
+    library.setBooklxid(2);
+    int n = 0;
+    for (coffrel::batch::BatchFrame* w : {static_cast<coffrel::batch::BatchFrame*>(&disk),
+                                          static_cast<coffrel::batch::BatchFrame*>(&library)}) {
+        w->button(QStringLiteral("Command38"))->click();
+        QTreeWidget* t = w->table(13);
+        ASSERT_EQ(t->topLevelItemCount(), 1);
+        QComboBox* mode = w->combo(QStringLiteral("Combo1_1"));
+        mode->setCurrentText(QStringLiteral("第二行"));
+        emit mode->activated(mode->currentIndex());
+        EXPECT_EQ(t->topLevelItem(0)->text(0), QStringLiteral("second line"));
+        mode->setCurrentText(QStringLiteral("某字符串之后"));
+        coffrel::Dialogs::queueAnswer(QStringLiteral("second "));  // "请输入限定字符串。"
+        emit mode->activated(mode->currentIndex());
+        EXPECT_EQ(t->topLevelItem(0)->text(0), QStringLiteral("line"));
+
+        const QString file = d + QStringLiteral("defs%1.txt").arg(n++);
+        w->text(QStringLiteral("Text26"))->setPlainText(QStringLiteral("a\\#/b\nc\\#/d"));
+        coffrel::Dialogs::queueAnswer(file);
+        w->button(QStringLiteral("Command18"))->click();
+        w->text(QStringLiteral("Text26"))->clear();
+        coffrel::Dialogs::queueAnswer(file);
+        w->button(QStringLiteral("Command19"))->click();
+        // The file's lines each end with a line break.
+        EXPECT_EQ(w->text(QStringLiteral("Text26"))->toPlainText(), QStringLiteral("a\\#/b\nc\\#/d\n"));
+    }
 }
