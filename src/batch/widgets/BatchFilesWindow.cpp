@@ -249,10 +249,6 @@ void Form批量处理文件::pickFolderInto(const QString& box, const QString& t
 
 void Form批量处理文件::wire()
 {
-    auto changed = [this](const QString& prefix, int table, int code, const QString& noun) {
-        const qint32 n = execute(table, code);
-        report(prefix, n, noun);
-    };
     connect(button(QStringLiteral("Command7")), &QPushButton::clicked, this, [this] {
         const QString f = coffrel::Dialogs::folder(QStringLiteral("请选择要处理文件所在目录"), sourceFolder());
         if (!f.isEmpty())
@@ -273,21 +269,21 @@ void Form批量处理文件::wire()
     });
 
     // Plain searches.
-    on(QStringLiteral("Command45"), [=] { search(0, boxText(QStringLiteral("Text4")), ticked(QStringLiteral("Check2"))); });
-    on(QStringLiteral("Command46"), [=] { search(1, boxText(QStringLiteral("Text2")), ticked(QStringLiteral("Check3"))); });
-    on(QStringLiteral("Command43"), [=] { search(2, boxText(QStringLiteral("Text9")), ticked(QStringLiteral("Check4"))); });
-    on(QStringLiteral("Command44"), [=] { search(3, boxText(QStringLiteral("Text8")), ticked(QStringLiteral("Check1"))); });
-    on(QStringLiteral("Command48"), [=] { search(8, boxText(QStringLiteral("Text20")), false); });
-    on(QStringLiteral("Command47"), [=] { search(9, boxText(QStringLiteral("Text21")), ticked(QStringLiteral("Check11"))); });
-    on(QStringLiteral("Command42"), [=] { search(12, {}, ticked(QStringLiteral("Check7")), false); });
-    on(QStringLiteral("Command15"), [=] {
+    on(QStringLiteral("Command45"), [this] { search(0, boxText(QStringLiteral("Text4")), ticked(QStringLiteral("Check2"))); });
+    on(QStringLiteral("Command46"), [this] { search(1, boxText(QStringLiteral("Text2")), ticked(QStringLiteral("Check3"))); });
+    on(QStringLiteral("Command43"), [this] { search(2, boxText(QStringLiteral("Text9")), ticked(QStringLiteral("Check4"))); });
+    on(QStringLiteral("Command44"), [this] { search(3, boxText(QStringLiteral("Text8")), ticked(QStringLiteral("Check1"))); });
+    on(QStringLiteral("Command48"), [this] { search(8, boxText(QStringLiteral("Text20")), false); });
+    on(QStringLiteral("Command47"), [this] { search(9, boxText(QStringLiteral("Text21")), ticked(QStringLiteral("Check11"))); });
+    on(QStringLiteral("Command42"), [this] { search(12, {}, ticked(QStringLiteral("Check7")), false); });
+    on(QStringLiteral("Command15"), [this] {
         const QString ext = boxText(QStringLiteral("Text27"));
         search(10, ext.isEmpty() ? QStringLiteral("htm") : ext, ticked(QStringLiteral("Check13")), true, QStringLiteral("搜索出错: "));
     });
-    on(QStringLiteral("Command51"), [=] { search(14, QStringLiteral("chm"), ticked(QStringLiteral("Check16"))); });
-    on(QStringLiteral("Command8"), [=] { search(5, boxText(QStringLiteral("Text15")), ticked(QStringLiteral("Check8"))); });
-    on(QStringLiteral("Command17"), [=] { search(11, QStringLiteral("txt"), ticked(QStringLiteral("Check12"))); });
-    on(QStringLiteral("Command9"), [=] {
+    on(QStringLiteral("Command51"), [this] { search(14, QStringLiteral("chm"), ticked(QStringLiteral("Check16"))); });
+    on(QStringLiteral("Command8"), [this] { search(5, boxText(QStringLiteral("Text15")), ticked(QStringLiteral("Check8"))); });
+    on(QStringLiteral("Command17"), [this] { search(11, QStringLiteral("txt"), ticked(QStringLiteral("Check12"))); });
+    on(QStringLiteral("Command9"), [this] {
         const QString folder = sourceFolder();
         if (folder.isEmpty() || sourceFails(QStringLiteral("解压出错： ")))
             return;
@@ -303,7 +299,7 @@ void Form批量处理文件::wire()
     });
 
     // Previews.
-    on(QStringLiteral("Command1"), [=] {
+    on(QStringLiteral("Command1"), [this] {
         QString ext = boxText(QStringLiteral("Text3"));
         if (boxText(QStringLiteral("Text2")).isEmpty() || ext.isEmpty())
             return;
@@ -316,7 +312,7 @@ void Form批量处理文件::wire()
         fillRows(1, 2);
         report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个文件."));
     });
-    on(QStringLiteral("Command3"), [=] {
+    on(QStringLiteral("Command3"), [this] {
         if (boxText(QStringLiteral("Text4")).isEmpty())
             return;
         qint32 w = boxNumber(QStringLiteral("Text24"));
@@ -328,27 +324,14 @@ void Form批量处理文件::wire()
         previewNames(0, [w, first](const QString& t) { return first ? padFirstDigitRun(t, w) : padLastDigitRun(t, w); },
                      QStringLiteral("Text4"), QStringLiteral("Check2"), QStringLiteral("更改数字名称: "));
     });
-    on(QStringLiteral("Command4"), [=] {
-        const QString find = boxText(QStringLiteral("Text7")), rep = boxText(QStringLiteral("Text6"));
-        previewNames(2, [find, rep](const QString& t) { return replaceInName(t, find, rep); }, QStringLiteral("Text9"), QStringLiteral("Check4"));
+    on(QStringLiteral("Command4"), [this] { previewNames(2, replaceRule(), QStringLiteral("Text9"), QStringLiteral("Check4")); });
+    on(QStringLiteral("Command12"), [this] { previewNames(3, cutRule(1), QStringLiteral("Text8"), QStringLiteral("Check1")); });
+    on(QStringLiteral("Command11"), [this] { previewNames(3, cutRule(2), QStringLiteral("Text8"), QStringLiteral("Check1")); });
+    on(QStringLiteral("Command14"), [this] {
+        if (!boxText(QStringLiteral("Text21")).isEmpty())
+            previewNames(9, chineseNumberRule(), QStringLiteral("Text21"), QStringLiteral("Check11"));
     });
-    auto cut = [=](int mode) {
-        const QString mark = boxText(QStringLiteral("Text5"));
-        const bool withMark = ticked(QStringLiteral("Check17"));
-        previewNames(3, [=](const QString& t) { return cutAtMark(t, mark, mode, withMark); }, QStringLiteral("Text8"), QStringLiteral("Check1"));
-    };
-    on(QStringLiteral("Command12"), [=] { cut(1); });
-    on(QStringLiteral("Command11"), [=] { cut(2); });
-    on(QStringLiteral("Command14"), [=] {
-        if (boxText(QStringLiteral("Text21")).isEmpty())
-            return;
-        qint32 w = boxNumber(QStringLiteral("Text25"));
-        if (w < 1 || w > 10)
-            w = 3;
-        const QString before = boxText(QStringLiteral("Text22")), after = boxText(QStringLiteral("Text23"));
-        previewNames(9, [=](const QString& t) { return chineseNumberName(t, before, after, w); }, QStringLiteral("Text21"), QStringLiteral("Check11"));
-    });
-    on(QStringLiteral("Command10"), [=] {
+    on(QStringLiteral("Command10"), [this] {
         m_diskItems.clear();
         const qint32 n = previewFolderRename(m_diskItems, sourceFolder(), boxText(QStringLiteral("Text14")), boxText(QStringLiteral("Text13")),
                                              ticked(QStringLiteral("Check7")));
@@ -356,7 +339,7 @@ void Form批量处理文件::wire()
         fillRows(12, 2);
         report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个目录。"));
     });
-    on(QStringLiteral("Command13"), [=] {
+    on(QStringLiteral("Command13"), [this] {
         if (boxText(QStringLiteral("Text20")).isEmpty())
             return;
         m_diskItems.clear();
@@ -366,14 +349,14 @@ void Form批量处理文件::wire()
         fillRows(8, 3);
         report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个文件."));
     });
-    on(QStringLiteral("Command16"), [=] {
+    on(QStringLiteral("Command16"), [this] {
         m_diskItems.clear();
         const qint32 n = collectSameNameDisk(m_diskItems, sourceFolder(), boxText(QStringLiteral("Text16")));
         setupColumns(6, 1);
         fillRows(6, 1);
         report(QStringLiteral("共搜索到文件 "), n, QStringLiteral(" 个."));
     });
-    on(QStringLiteral("Command5"), [=] {
+    on(QStringLiteral("Command5"), [this] {
         if (sourceFails(QStringLiteral("移动文件出错: ")))
             return;
         QString target = boxText(QStringLiteral("Text10"));
@@ -397,30 +380,30 @@ void Form批量处理文件::wire()
     });
 
     // Executions.
-    on(QStringLiteral("Command26"), [=] { changed(QStringLiteral("共删除 "), 5, 1, QStringLiteral(" 个文件。")); });
-    on(QStringLiteral("Command27"), [=] { changed(QStringLiteral("共删除 "), 6, 1, QStringLiteral(" 个文件。")); });
-    on(QStringLiteral("Command21"), [=] { changed(QStringLiteral("共更改 "), 0, 2, QStringLiteral(" 个文件.")); });
-    on(QStringLiteral("Command22"), [=] { changed(QStringLiteral("共更改 "), 1, 2, QStringLiteral(" 个文件.")); });
-    on(QStringLiteral("Command23"), [=] { changed(QStringLiteral("共更改 "), 2, 2, QStringLiteral(" 个文件.")); });
-    on(QStringLiteral("Command24"), [=] { changed(QStringLiteral("共更改 "), 3, 2, QStringLiteral(" 个文件.")); });
-    on(QStringLiteral("Command30"), [=] { changed(QStringLiteral("共更改 "), 9, 2, QStringLiteral(" 个文件.")); });
-    on(QStringLiteral("Command29"), [=] { changed(QStringLiteral("共更改 "), 8, 5, QStringLiteral(" 个文件.")); });
-    on(QStringLiteral("Command33"), [=] { changed(QStringLiteral("共更改 "), 12, 9, QStringLiteral(" 个目录。")); });
-    on(QStringLiteral("Command31"), [=] {
+    wireExecutes({{"Command26", 5, 1, "共删除 ", " 个文件。"},
+                  {"Command27", 6, 1, "共删除 ", " 个文件。"},
+                  {"Command21", 0, 2, "共更改 ", " 个文件."},
+                  {"Command22", 1, 2, "共更改 ", " 个文件."},
+                  {"Command23", 2, 2, "共更改 ", " 个文件."},
+                  {"Command24", 3, 2, "共更改 ", " 个文件."},
+                  {"Command30", 9, 2, "共更改 ", " 个文件."},
+                  {"Command29", 8, 5, "共更改 ", " 个文件."},
+                  {"Command33", 12, 9, "共更改 ", " 个目录。"},
+                  {"Command50", 11, 7, "共替换 ", " 个文件."}});
+    on(QStringLiteral("Command31"), [this] {
         const qint32 n = execute(10, 3, ticked(QStringLiteral("Check14")), boxText(QStringLiteral("Text28")));
         report(QStringLiteral("共转换 "), n, QStringLiteral(" 个文件."));
     });
-    on(QStringLiteral("Command52"), [=] {
+    on(QStringLiteral("Command52"), [this] {
         const qint32 n = execute(14, 8, false, boxText(QStringLiteral("Text36")));
         // A help file that failed, or one whose objects were skipped or kept, keeps its word after the count.
         report(QStringLiteral("共转换 "), n, QStringLiteral(" 个文件."));
     });
-    on(QStringLiteral("Command32"), [=] {
+    on(QStringLiteral("Command32"), [this] {
         m_definitions.setSrcRep(text(QStringLiteral("Text26"))->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
-        changed(QStringLiteral("共替换 "), 11, 4, QStringLiteral(" 个文件."));
+        report(QStringLiteral("共替换 "), execute(11, 4), QStringLiteral(" 个文件."));
     });
-    on(QStringLiteral("Command50"), [=] { changed(QStringLiteral("共替换 "), 11, 7, QStringLiteral(" 个文件.")); });
-    on(QStringLiteral("Command25"), [=] {
+    on(QStringLiteral("Command25"), [this] {
         const QList<DiskItem> before = m_diskItems.all();
         const qint32 n = execute(4, 6);
         if (ticked(QStringLiteral("Check6")))
@@ -431,22 +414,8 @@ void Form批量处理文件::wire()
             }
         report(QStringLiteral("移动完成！共移动 "), n, QStringLiteral(" 个文件."));
     });
-    on(QStringLiteral("Command18"), [=] {
-        const QString f = coffrel::Dialogs::saveFileName(QStringLiteral("请选择要保存的查找替换串定义文件."), m_lastFolder, coffrel::dialogFilterToQt(QStringLiteral("txt|*.txt")));
-        if (f.isEmpty())
-            return;
-        // An existing file is replaced only when the user says so (and then in one step, never half written).
-        if (QFileInfo::exists(f) && !coffrel::Dialogs::askYesNo(QStringLiteral("文件存在，要覆盖吗？"), QStringLiteral("提示")))
-            return;
-        clsStrOP::saveDefinitionFile(f, text(QStringLiteral("Text26"))->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
-    });
-    on(QStringLiteral("Command19"), [=] {
-        const QString f = coffrel::Dialogs::openFileName(QStringLiteral("请选择查找替换串定义文件."), m_lastFolder, coffrel::dialogFilterToQt(QStringLiteral("txt|*.txt")));
-        QString t;
-        if (!f.isEmpty() && clsStrOP::loadDefinitionFile(f, t))
-            text(QStringLiteral("Text26"))->setPlainText(t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    });
-    on(QStringLiteral("Command34"), [=] {
+    wireDefinitionFiles([this] { return m_lastFolder; }, QStringLiteral("txt|*.txt"));
+    on(QStringLiteral("Command34"), [this] {
         const QString folder = sourceFolder();
         if (folder.isEmpty())
             return;
@@ -457,10 +426,10 @@ void Form批量处理文件::wire()
         fillMergeList();
         report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个文件。"));
     });
-    on(QStringLiteral("Command35"), [=] { merge(); });
-    on(QStringLiteral("Command38"), [=] { titleSearch(); });
-    on(QStringLiteral("Command39"), [=] { titleExecute(); });
-    on(QStringLiteral("Command28"), [=] { extractArchives(); });
+    on(QStringLiteral("Command35"), [this] { merge(); });
+    on(QStringLiteral("Command38"), [this] { titleSearch(); });
+    on(QStringLiteral("Command39"), [this] { titleExecute(); });
+    on(QStringLiteral("Command28"), [this] { extractArchives(); });
     wireTitleTableEdits();
     connect(combo(QStringLiteral("Combo1_1")), &QComboBox::activated, this,
             [this](int) { guarded([this] { titleMode(combo(QStringLiteral("Combo1_1"))->currentText()); }); });
@@ -509,34 +478,10 @@ void Form批量处理文件::titleSearch()
 
 void Form批量处理文件::titleMode(const QString& mode)
 {
-    const qint32 limit = boxNumber(QStringLiteral("Text34"));
-    if (limit < 0)
-        return;
-    QString marker;
-    const bool atMark = mode == QStringLiteral("某字符串之前") || mode == QStringLiteral("某字符串之后");
-    if (atMark) {
-        const auto a = coffrel::Dialogs::inputBox(QStringLiteral("请输入限定字符串。"), QStringLiteral("限定字符串"));
-        if (!a || a->isEmpty())
-            return;
-        marker = *a;
-    }
-    static const QStringList modes = {QStringLiteral("第一行"), QStringLiteral("第二行"), QStringLiteral("第三行"),
-                                      QStringLiteral("前两行"), QStringLiteral("前三行")};
-    const int m = int(modes.indexOf(mode));
-    if (m < 0 && !atMark)
-        return;
-    QTreeWidget* t = table(13);
-    for (int i = 0; i < t->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = t->topLevelItem(i);
+    extractTitles(mode, [](QTreeWidgetItem* row) {
         const std::optional<TextFile> f = readTextFile(row->data(0, Qt::UserRole + 2).toString());
-        const QString text = f ? f->text : QString();
-        QString title;
-        if (atMark)
-            title = titleAtMark(text, marker, mode == QStringLiteral("某字符串之后"), limit);
-        else
-            title = titleFromLines(text, m < 3 ? m + 1 : m - 1, m >= 3, limit);
-        row->setText(0, title);
-    }
+        return f ? f->text : QString();
+    });
 }
 
 void Form批量处理文件::titleExecute()

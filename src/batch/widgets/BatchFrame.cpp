@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,6 +23,9 @@
 #include "app/widgets/WindowLook.h"
 #include "batch/BatchNames.h"
 #include "common/Clock.h"
+#include "common/Dialogs.h"
+#include "common/clsFilePathLists.h"
+#include "common/clsStrOP.h"
 #include "ui/widgets/Cstatusbar.h"
 #include "ui/widgets/DesktopLook.h"
 #include "ui/widgets/ModPubShareQt.h"
@@ -267,6 +271,87 @@ void BatchFrame::wireTitleTableEdits()
             for (int r = 0; r < t->topLevelItemCount(); ++r)
                 t->topLevelItem(r)->setText(0, titles[r]);
         });
+}
+
+void BatchFrame::wireExecutes(const QList<ExecuteSpec>& executes)
+{
+    for (const ExecuteSpec& e : executes)
+        on(QString::fromUtf8(e.command),
+           [this, e] { report(QString::fromUtf8(e.prefix), execute(e.table, e.code), QString::fromUtf8(e.suffix)); });
+}
+
+void BatchFrame::wireDefinitionFiles(const std::function<QString()>& startFolder, const QString& filter)
+{
+    on(QStringLiteral("Command18"), [=, this] {
+        const QString f = coffrel::Dialogs::saveFileName(QStringLiteral("请选择要保存的查找替换串定义文件."), startFolder(), coffrel::dialogFilterToQt(filter));
+        if (f.isEmpty())
+            return;
+        // An existing file is replaced only when the user says so (and then in one step, never half written).
+        if (QFileInfo::exists(f) && !coffrel::Dialogs::askYesNo(QStringLiteral("文件存在，要覆盖吗？"), QStringLiteral("提示")))
+            return;
+        clsStrOP::saveDefinitionFile(f, text(QStringLiteral("Text26"))->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+    });
+    on(QStringLiteral("Command19"), [=, this] {
+        const QString f = coffrel::Dialogs::openFileName(QStringLiteral("请选择查找替换串定义文件."), startFolder(), coffrel::dialogFilterToQt(filter));
+        QString t;
+        if (!f.isEmpty() && clsStrOP::loadDefinitionFile(f, t))
+            text(QStringLiteral("Text26"))->setPlainText(t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    });
+}
+
+TitleRule BatchFrame::replaceRule() const
+{
+    const QString find = boxText(QStringLiteral("Text7")), rep = boxText(QStringLiteral("Text6"));
+    return [=](const QString& t) { return replaceInName(t, find, rep); };
+}
+
+TitleRule BatchFrame::cutRule(int mode) const
+{
+    const QString mark = boxText(QStringLiteral("Text5"));
+    const bool withMark = ticked(QStringLiteral("Check17"));
+    return [=](const QString& t) { return cutAtMark(t, mark, mode, withMark); };
+}
+
+TitleRule BatchFrame::chineseNumberRule() const
+{
+    qint32 w = boxNumber(QStringLiteral("Text25"));
+    if (w < 1 || w > 10)
+        w = 3;
+    const QString before = boxText(QStringLiteral("Text22")), after = boxText(QStringLiteral("Text23"));
+    return [=](const QString& t) { return chineseNumberName(t, before, after, w); };
+}
+
+void BatchFrame::report(const QString& prefix, qint32 n, const QString& suffix)
+{
+    const QString why = takeRunError();
+    showBatchStatus(prefix + QString::number(n) + suffix + (why.isEmpty() ? QString() : QStringLiteral(" ") + why));
+}
+
+void BatchFrame::extractTitles(const QString& mode, const std::function<QString(QTreeWidgetItem*)>& textOf)
+{
+    const qint32 limit = boxNumber(QStringLiteral("Text34"));
+    if (limit < 0)
+        return;
+    QString marker;
+    const bool atMark = mode == QStringLiteral("某字符串之前") || mode == QStringLiteral("某字符串之后");
+    if (atMark) {
+        const auto a = coffrel::Dialogs::inputBox(QStringLiteral("请输入限定字符串。"), QStringLiteral("限定字符串"));
+        if (!a || a->isEmpty())
+            return;
+        marker = *a;
+    }
+    static const QStringList modes = {QStringLiteral("第一行"), QStringLiteral("第二行"), QStringLiteral("第三行"),
+                                      QStringLiteral("前两行"), QStringLiteral("前三行")};
+    const int m = int(modes.indexOf(mode));
+    if (m < 0 && !atMark)
+        return;
+    QTreeWidget* t = table(13);
+    for (int i = 0; i < t->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = t->topLevelItem(i);
+        const QString text = textOf(row);
+        row->setText(0, atMark ? titleAtMark(text, marker, mode == QStringLiteral("某字符串之后"), limit)
+                               : titleFromLines(text, m < 3 ? m + 1 : m - 1, m >= 3, limit));
+    }
 }
 
 void BatchFrame::on(const QString& name, const std::function<void()>& fn)

@@ -42,6 +42,15 @@ struct ButtonSpec {
     const char* caption;
     const char* tip = "";
 };
+// An execute button: the operation code it runs over the selected rows of its table, and the words around the
+// count it reports.
+struct ExecuteSpec {
+    const char* command;
+    int table;
+    int code;
+    const char* prefix;
+    const char* suffix;
+};
 struct TabSpec {
     const char* caption;
     int table;  // -1: the merge list
@@ -105,6 +114,22 @@ protected:
     // The title tab's edits of its table's new names (table 13): "Command40" replaces a text in every name and
     // "Command41_0".."Command41_2" put the sequence marks in, from the state `m_titleSequence` its mode keeps.
     void wireTitleTableEdits();
+    // The execute buttons that run one operation code over their table and report the count.
+    void wireExecutes(const QList<ExecuteSpec>& executes);
+    // "载入串定义" and "保存串定义" of the text tab: the definitions of its box (Text26) from and into a file chosen
+    // in a dialog that opens at startFolder() and shows the files of filter (the dialog service's form).
+    void wireDefinitionFiles(const std::function<QString()>& startFolder, const QString& filter);
+    // The name rules of the tabs both windows have, read from their boxes when asked: "…名替换" replaces Text7 by
+    // Text6, "去掉前部分" cuts at Text5's mark (mode 1: what comes before it, 2: what follows), "改中文数字" turns
+    // the Chinese number between Text22 and Text23 into one of Text25 digits (3 when out of 1-10).
+    TitleRule replaceRule() const;
+    TitleRule cutRule(int mode) const;
+    TitleRule chineseNumberRule() const;
+    // A count in the status line; after an execute, followed by why a row failed.
+    void report(const QString& prefix, qint32 n, const QString& suffix);
+    // The title tab's extraction (Combo1_1's mode) over the rows of its table (13): each row's new title is
+    // taken from the text textOf gives for it, the marker of the "某字符串…" modes asked for first.
+    void extractTitles(const QString& mode, const std::function<QString(QTreeWidgetItem*)>& textOf);
     // The window's own operations.
     virtual RunResult runOperation(const QList<BatchRow>& rows, int code, bool flag, const QString& text,
                                    const RunProgress& progress) = 0;

@@ -38,22 +38,14 @@ private:
     void wire();
     // Why the library cannot be read (it is gone or closed under the window), empty when it can.
     QString libraryProblem() const;
-    qint32 search(int table, const QString& filterBox, const QString& subsBox, bool documents = true);
-    // A count in the status line; after an execute, followed by why a row failed.
-    void report(const QString& prefix, qint32 n, const QString& suffix)
-    {
-        const QString why = takeRunError();
-        showBatchStatus(prefix + QString::number(n) + suffix + (why.isEmpty() ? QString() : QStringLiteral(" ") + why));
-    }
-    // errorPrefix: a library that cannot be read is reported after it (else the preview ends without a word).
-    void previewTitles(int table, const coffrel::batch::TitleRule& rule, const QString& filterBox, const QString& subsBox,
-                       const QString& errorPrefix = QString());
+    // The searches and previews of the tabs, each a row of one table run by runSearch.
+    struct Search;
+    QList<Search> searches();
+    void runSearch(const Search& s);
     void pickSource();
     void pickTarget();
-    void titleSearch();
     void titleMode(const QString& mode);
     void titleExecute();
-    void renameSearch();
     void renamePreview();
     void renameExecute();
     void applyTitleTable(int tableIndex);
@@ -88,12 +80,6 @@ private:
     // errorPrefix: a source folder that cannot be listed is reported after it (else the search says 0 files).
     qint32 search(int table, const QString& filter, bool withSubs, bool documents = true,
                   const QString& errorPrefix = QString());
-    // A count in the status line; after an execute, followed by why a row failed.
-    void report(const QString& prefix, qint32 n, const QString& suffix)
-    {
-        const QString why = takeRunError();
-        showBatchStatus(prefix + QString::number(n) + suffix + (why.isEmpty() ? QString() : QStringLiteral(" ") + why));
-    }
     void previewNames(int table, const coffrel::batch::TitleRule& rule, const QString& filterBox, const QString& subsBox,
                       const QString& errorPrefix = QString());
     // The prefix and why the non-empty source folder cannot be listed (shown), or false when it can.
