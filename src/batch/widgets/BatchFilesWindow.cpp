@@ -81,17 +81,6 @@ QList<TabSpec> diskTabs()
          {{"Command53", "..."}, {"Command51", "搜索文件", "搜索指定后缀文件"}, {"Command52", "执行转换"}}},
     };
 }
-
-QString canonical(QString f)
-{
-    f = f.trimmed();
-    f.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    while (f.contains(QStringLiteral("//")))
-        f.replace(QStringLiteral("//"), QStringLiteral("/"));
-    while (f.size() > 1 && f.endsWith(QLatin1Char('/')))
-        f.chop(1);
-    return f;
-}
 }  // namespace
 
 Form批量处理文件* Form批量处理文件::instance()
@@ -125,7 +114,7 @@ Form批量处理文件::Form批量处理文件(QWidget* parent) : BatchFrame(fal
 
 void Form批量处理文件::setPath(const QString& folder)
 {
-    const QString f = canonical(folder);
+    const QString f = canonicalFolder(folder);
     if (f.isEmpty())
         return;
     coffrel::ComboBoxItems c(source());
@@ -145,7 +134,7 @@ void Form批量处理文件::closeEvent(QCloseEvent* e)
 
 QString Form批量处理文件::sourceFolder() const
 {
-    return canonical(source()->currentText());
+    return canonicalFolder(source()->currentText());
 }
 
 QString Form批量处理文件::itemName(qint32 index, int) const
@@ -288,7 +277,7 @@ void Form批量处理文件::wire()
         if (folder.isEmpty() || sourceFails(QStringLiteral("解压出错： ")))
             return;
         // A target typed but not there yet is made now, so the extraction finds it.
-        const QString target = canonical(boxText(QStringLiteral("Text19")));
+        const QString target = canonicalFolder(boxText(QStringLiteral("Text19")));
         if (!target.isEmpty() && !QFileInfo::exists(target))
             QDir().mkpath(target);
         m_diskItems.clear();
@@ -553,7 +542,7 @@ void Form批量处理文件::merge()
 void Form批量处理文件::extractArchives()
 {
     const QString password = boxText(QStringLiteral("Text17"));
-    QString target = canonical(boxText(QStringLiteral("Text19")));
+    QString target = canonicalFolder(boxText(QStringLiteral("Text19")));
     if (target.isEmpty()) {
         target = sourceFolder();
         if (askMsgBox(QStringLiteral("你确信要解压到 ") + target + QStringLiteral(" 目录吗？"), 4, QStringLiteral("提示"), -1, this) != 6)
