@@ -15,10 +15,16 @@
 
 namespace {
 
-// The category picker answers with the category "目标".
+// The category picker answers with `answer` (the category "目标" unless told) and keeps where it opened.
 class TargetPicker : public coffrel::workspace::LibraryListWindow {
 public:
-    qint32 pick(ctreebook*, qint32) override { return 9; }
+    qint32 pick(ctreebook*, qint32 selected) override
+    {
+        openedAt = selected;
+        return answer;
+    }
+    static inline qint32 answer = 9;
+    static inline qint32 openedAt = -1;
 };
 
 void fill(coffrel::test::TestLibrary& lib)
@@ -161,5 +167,30 @@ TEST(LibraryBatchCommands, EachButtonYieldsItsRowsAndStatus)
         EXPECT_EQ(o.first, QString::fromUtf8(c.first)) << c.clicks;
         EXPECT_EQ(bare.status, QString::fromUtf8(c.withoutSource)) << c.clicks;
     }
+    coffrel::withdraw<coffrel::workspace::LibraryListWindow>();
+}
+
+// "..." of the source picks the source (an entry stands for its category); "..." of "移动子目录文档" picks the
+// target category, opened at the last target, and says so when the pick names none.
+TEST(LibraryBatchCommands, ThePickersSetTheSourceAndTheTarget)
+{
+    coffrel::provide<coffrel::workspace::LibraryListWindow>(std::make_unique<TargetPicker>());
+    coffrel::test::TestLibrary lib(QStringLiteral("commands_pickers"));
+    fill(lib);
+    Form批量修改书库 w;
+    w.setCbook(&lib.book);
+    TargetPicker::answer = 8;
+    w.button(QStringLiteral("Command7"))->click();
+    EXPECT_EQ(w.sourceCategory(), 7);
+    EXPECT_EQ(TargetPicker::openedAt, 0);
+    TargetPicker::answer = 9;
+    w.button(QStringLiteral("Command2"))->click();
+    EXPECT_EQ(TargetPicker::openedAt, 7);
+    EXPECT_EQ(w.edit(QStringLiteral("Text10"))->text(), lib.book.getPPathName(9, true));
+    TargetPicker::answer = 0;
+    w.button(QStringLiteral("Command2"))->click();
+    EXPECT_EQ(TargetPicker::openedAt, 9);
+    EXPECT_EQ(w.statusText(), QStringLiteral("资料类不存在。"));
+    TargetPicker::answer = 9;
     coffrel::withdraw<coffrel::workspace::LibraryListWindow>();
 }
