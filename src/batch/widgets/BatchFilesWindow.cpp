@@ -85,10 +85,7 @@ QList<TabSpec> diskTabs()
 
 Form批量处理文件* Form批量处理文件::instance()
 {
-    static QPointer<Form批量处理文件> w;
-    if (!w)
-        w = new Form批量处理文件;
-    return w;
+    return onlyWindow<Form批量处理文件>();
 }
 
 Form批量处理文件::Form批量处理文件(QWidget* parent) : BatchFrame(false, parent)
@@ -98,9 +95,7 @@ Form批量处理文件::Form批量处理文件(QWidget* parent) : BatchFrame(fal
     resize(1080, 720);
     combo(QStringLiteral("Combo1_0"))->addItems({QStringLiteral("数字顺序"), QStringLiteral("字符串顺序"), QStringLiteral("汉字顺序"),
                                                  QStringLiteral("创建时间顺序"), QStringLiteral("修改时间顺序")});
-    combo(QStringLiteral("Combo1_1"))->addItems({QStringLiteral("第一行"), QStringLiteral("第二行"), QStringLiteral("第三行"),
-                                                 QStringLiteral("前两行"), QStringLiteral("前三行"), QStringLiteral("某字符串之前"),
-                                                 QStringLiteral("某字符串之后")});
+    combo(QStringLiteral("Combo1_1"))->addItems(titleModes());
     tabs()->setCurrentIndex(11);
     // An archive password is a secret: never shown as typed.
     edit(QStringLiteral("Text17"))->setEchoMode(QLineEdit::Password);
@@ -137,12 +132,6 @@ QString Form批量处理文件::sourceFolder() const
     return canonicalFolder(source()->currentText());
 }
 
-QString Form批量处理文件::itemName(qint32 index, int) const
-{
-    const DiskItem* it = m_diskItems.at(index);
-    return it ? it->name : QString();
-}
-
 QStringList Form批量处理文件::rowTexts(qint32 index, int mode, int) const
 {
     const DiskItem* it = m_diskItems.at(index);
@@ -165,14 +154,12 @@ QString Form批量处理文件::rowName(int table, QTreeWidgetItem* row) const
 {
     if (table == 8)
         return QStringLiteral("...\\") + row->text(2);
-    return QFileInfo(itemName(rowItem(row), 0)).fileName();
+    return QFileInfo(itemName(rowItem(row))).fileName();
 }
-
-void Form批量处理文件::rowClicked(int, QTreeWidgetItem*) {}
 
 void Form批量处理文件::rowDoubleClicked(int table, QTreeWidgetItem* row)
 {
-    const QString path = table == 13 ? row->data(0, Qt::UserRole + 2).toString() : itemName(row->data(0, Qt::UserRole).toInt(), 0);
+    const QString path = table == 13 ? row->data(0, Qt::UserRole + 2).toString() : itemName(row->data(0, Qt::UserRole).toInt());
     if (!path.isEmpty() && QFileInfo(path).isFile())
         fileUtility().shellShowFile(path);
 }

@@ -273,6 +273,22 @@ void BatchFrame::wireTitleTableEdits()
         });
 }
 
+QStringList titleModes()
+{
+    return {QStringLiteral("第一行"), QStringLiteral("第二行"), QStringLiteral("第三行"), QStringLiteral("前两行"),
+            QStringLiteral("前三行"), QStringLiteral("某字符串之前"), QStringLiteral("某字符串之后")};
+}
+
+QString BatchFrame::itemName(qint32 index) const
+{
+    if (m_library) {
+        const LibraryItem* it = m_libraryItems.at(index);
+        return it ? it->name : QString();
+    }
+    const DiskItem* it = m_diskItems.at(index);
+    return it ? it->name : QString();
+}
+
 void BatchFrame::wireExecutes(const QList<ExecuteSpec>& executes)
 {
     for (const ExecuteSpec& e : executes)
@@ -340,9 +356,8 @@ void BatchFrame::extractTitles(const QString& mode, const std::function<QString(
             return;
         marker = *a;
     }
-    static const QStringList modes = {QStringLiteral("第一行"), QStringLiteral("第二行"), QStringLiteral("第三行"),
-                                      QStringLiteral("前两行"), QStringLiteral("前三行")};
-    const int m = int(modes.indexOf(mode));
+    // The first five modes take lines; the last two are the marker's.
+    const int m = int(titleModes().mid(0, 5).indexOf(mode));
     if (m < 0 && !atMark)
         return;
     QTreeWidget* t = table(13);
@@ -576,7 +591,7 @@ void BatchFrame::fillMergeList()
     const qint32 n = m_library ? m_libraryItems.count() : m_diskItems.count();
     const quint64 gen = m_library ? m_libraryItems.generation() : m_diskItems.generation();
     for (qint32 i = 1; i <= n; ++i) {
-        auto* it = new QListWidgetItem(itemName(i, 0), m_mergeList);
+        auto* it = new QListWidgetItem(itemName(i), m_mergeList);
         it->setData(kItemRole, i);
         it->setData(kGenerationRole, gen);
     }

@@ -5,6 +5,7 @@
 // and stops after the row in hand when "中止" is pressed.
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -28,6 +29,19 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace coffrel::batch {
+
+// The one window of a kind, made on first use (and again once it was closed and deleted).
+template <class Window>
+Window* onlyWindow()
+{
+    static QPointer<Window> w;
+    if (!w)
+        w = new Window;
+    return w;
+}
+
+// The extraction modes of the title tab's "提取方式：" box (Combo1_1), in their order.
+QStringList titleModes();
 
 struct InputSpec {
     enum Kind { Edit, Check, Combo, Option, Text, Note };
@@ -133,7 +147,8 @@ protected:
     // The window's own operations.
     virtual RunResult runOperation(const QList<BatchRow>& rows, int code, bool flag, const QString& text,
                                    const RunProgress& progress) = 0;
-    virtual QString itemName(qint32 index, int column) const = 0;
+    // The name of an item of this window's kind; empty for none.
+    QString itemName(qint32 index) const;
     // The row texts of an item in fill mode 1-3.
     virtual QStringList rowTexts(qint32 index, int mode, int table) const = 0;
     virtual void rowClicked(int table, QTreeWidgetItem* row) {}

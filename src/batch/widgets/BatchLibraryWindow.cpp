@@ -78,10 +78,7 @@ QList<TabSpec> libraryTabs()
 
 Form批量修改书库* Form批量修改书库::instance()
 {
-    static QPointer<Form批量修改书库> w;
-    if (!w)
-        w = new Form批量修改书库;
-    return w;
+    return onlyWindow<Form批量修改书库>();
 }
 
 Form批量修改书库::Form批量修改书库(QWidget* parent) : BatchFrame(true, parent)
@@ -90,9 +87,7 @@ Form批量修改书库::Form批量修改书库(QWidget* parent) : BatchFrame(tru
     build(libraryTabs(), QStringLiteral("源类(公用)："));
     resize(1100, 740);
     combo(QStringLiteral("Combo1_0"))->addItems({QStringLiteral("数字顺序"), QStringLiteral("字符串顺序"), QStringLiteral("汉字顺序")});
-    combo(QStringLiteral("Combo1_1"))->addItems({QStringLiteral("第一行"), QStringLiteral("第二行"), QStringLiteral("第三行"),
-                                                 QStringLiteral("前两行"), QStringLiteral("前三行"), QStringLiteral("某字符串之前"),
-                                                 QStringLiteral("某字符串之后")});
+    combo(QStringLiteral("Combo1_1"))->addItems(titleModes());
     tabs()->setCurrentIndex(6);
     button(QStringLiteral("Command36_14"))->setToolTip(QStringLiteral("选中全部（用于更改类型）"));
     // The target of "移到相应子类" is the sub-category each row names: its label stays hidden.
@@ -147,12 +142,6 @@ QString Form批量修改书库::libraryProblem() const
     return {};
 }
 
-QString Form批量修改书库::itemName(qint32 index, int) const
-{
-    const LibraryItem* it = m_libraryItems.at(index);
-    return it ? it->name : QString();
-}
-
 QStringList Form批量修改书库::rowTexts(qint32 index, int mode, int) const
 {
     const LibraryItem* it = m_libraryItems.at(index);
@@ -169,7 +158,7 @@ QStringList Form批量修改书库::rowTexts(qint32 index, int mode, int) const
 
 QString Form批量修改书库::rowName(int, QTreeWidgetItem* row) const
 {
-    return itemName(rowItem(row), 0);
+    return itemName(rowItem(row));
 }
 
 void Form批量修改书库::rowClicked(int table, QTreeWidgetItem* row)
@@ -200,26 +189,29 @@ RunResult Form批量修改书库::runOperation(const QList<BatchRow>& rows, int 
     return runLibraryOperation(*m_book, m_libraryItems, rows, code, p);
 }
 
-void Form批量修改书库::pickSource()
+std::optional<qint32> Form批量修改书库::pickCategory(const std::function<qint32()>& start)
 {
     if (!m_book)
-        return;
+        return std::nullopt;
     auto* picker = coffrel::provided<coffrel::workspace::LibraryListWindow>();
     if (!picker)
-        return;
-    qint32 id = picker->pick(m_book, getSourceCategory());
-    if (id > 0)
-        setBooklxid(id);
+        return std::nullopt;
+    return picker->pick(m_book, start());
+}
+
+void Form批量修改书库::pickSource()
+{
+    const std::optional<qint32> id = pickCategory([this] { return getSourceCategory(); });
+    if (id && *id > 0)
+        setBooklxid(*id);
 }
 
 void Form批量修改书库::pickTarget()
 {
-    if (!m_book)
+    const std::optional<qint32> picked = pickCategory([this] { return m_targetId ? m_targetId : getSourceCategory(); });
+    if (!picked)
         return;
-    auto* picker = coffrel::provided<coffrel::workspace::LibraryListWindow>();
-    if (!picker)
-        return;
-    qint32 id = picker->pick(m_book, m_targetId ? m_targetId : getSourceCategory());
+    qint32 id = *picked;
     if (id > 0 && !m_book->ispath(id))
         id = m_book->pidByID(id);
     if (id == 0) {

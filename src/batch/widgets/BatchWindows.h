@@ -28,7 +28,6 @@ public:
 protected:
     coffrel::batch::RunResult runOperation(const QList<coffrel::batch::BatchRow>& rows, int code, bool flag,
                                            const QString& text, const coffrel::batch::RunProgress& p) override;
-    QString itemName(qint32 index, int column) const override;
     QStringList rowTexts(qint32 index, int mode, int table) const override;
     void rowClicked(int table, QTreeWidgetItem* row) override;
     QString rowName(int table, QTreeWidgetItem* row) const override;
@@ -42,6 +41,8 @@ private:
     struct Search;
     QList<Search> searches();
     void runSearch(const Search& s);
+    // The category picked in the library list window opened at start(); none without a library or that window.
+    std::optional<qint32> pickCategory(const std::function<qint32()>& start);
     void pickSource();
     void pickTarget();
     void titleMode(const QString& mode);
@@ -69,9 +70,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     coffrel::batch::RunResult runOperation(const QList<coffrel::batch::BatchRow>& rows, int code, bool flag,
                                            const QString& text, const coffrel::batch::RunProgress& p) override;
-    QString itemName(qint32 index, int column) const override;
     QStringList rowTexts(qint32 index, int mode, int table) const override;
-    void rowClicked(int table, QTreeWidgetItem* row) override;
     QString rowName(int table, QTreeWidgetItem* row) const override;
     void rowDoubleClicked(int table, QTreeWidgetItem* row) override;
 
