@@ -95,7 +95,6 @@ Form批量处理文件::Form批量处理文件(QWidget* parent) : BatchFrame(fal
     resize(1080, 720);
     combo(QStringLiteral("Combo1_0"))->addItems({QStringLiteral("数字顺序"), QStringLiteral("字符串顺序"), QStringLiteral("汉字顺序"),
                                                  QStringLiteral("创建时间顺序"), QStringLiteral("修改时间顺序")});
-    combo(QStringLiteral("Combo1_1"))->addItems(titleModes());
     tabs()->setCurrentIndex(11);
     // An archive password is a secret: never shown as typed.
     edit(QStringLiteral("Text17"))->setEchoMode(QLineEdit::Password);
@@ -407,8 +406,6 @@ void Form批量处理文件::wire()
     on(QStringLiteral("Command39"), [this] { titleExecute(); });
     on(QStringLiteral("Command28"), [this] { extractArchives(); });
     wireTitleTableEdits();
-    connect(combo(QStringLiteral("Combo1_1")), &QComboBox::activated, this,
-            [this](int) { guarded([this] { titleMode(combo(QStringLiteral("Combo1_1"))->currentText()); }); });
     connect(combo(QStringLiteral("Combo1_0")), &QComboBox::activated, this, [this](int) {
         QListWidget* l = mergeList();
         QStringList lines;

@@ -250,6 +250,10 @@ bool BatchFrame::eventFilter(QObject* watched, QEvent* e)
 
 void BatchFrame::wireTitleTableEdits()
 {
+    if (QComboBox* modes = combo(QStringLiteral("Combo1_1"))) {
+        modes->addItems(titleModes());
+        connect(modes, &QComboBox::activated, this, [this, modes](int) { guarded([this, modes] { titleMode(modes->currentText()); }); });
+    }
     on(QStringLiteral("Command40"), [this] {
         const QString find = edit(QStringLiteral("Text32"))->text(), rep = edit(QStringLiteral("Text33"))->text();
         QTreeWidget* t = table(13);

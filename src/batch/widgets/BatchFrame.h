@@ -125,9 +125,12 @@ public:
 protected:
     void build(const QList<TabSpec>& tabs, const QString& sourceLabel);
     void on(const QString& button, const std::function<void()>& fn);
-    // The title tab's edits of its table's new names (table 13): "Command40" replaces a text in every name and
-    // "Command41_0".."Command41_2" put the sequence marks in, from the state `m_titleSequence` its mode keeps.
+    // The title tab's edits of its table's new names (table 13): "Command40" replaces a text in every name,
+    // "Command41_0".."Command41_2" put the sequence marks in, from the state `m_titleSequence` its mode keeps, and
+    // a mode chosen in "提取方式：" (Combo1_1, filled with the modes here) takes the names from the texts (titleMode).
     void wireTitleTableEdits();
+    // The new names of the title table taken from its rows' texts by an extraction mode (extractTitles).
+    virtual void titleMode(const QString& mode) = 0;
     // The execute buttons that run one operation code over their table and report the count.
     void wireExecutes(const QList<ExecuteSpec>& executes);
     // "载入串定义" and "保存串定义" of the text tab: the definitions of its box (Text26) from and into a file chosen

@@ -87,7 +87,6 @@ Form批量修改书库::Form批量修改书库(QWidget* parent) : BatchFrame(tru
     build(libraryTabs(), QStringLiteral("源类(公用)："));
     resize(1100, 740);
     combo(QStringLiteral("Combo1_0"))->addItems({QStringLiteral("数字顺序"), QStringLiteral("字符串顺序"), QStringLiteral("汉字顺序")});
-    combo(QStringLiteral("Combo1_1"))->addItems(titleModes());
     tabs()->setCurrentIndex(6);
     button(QStringLiteral("Command36_14"))->setToolTip(QStringLiteral("选中全部（用于更改类型）"));
     // The target of "移到相应子类" is the sub-category each row names: its label stays hidden.
@@ -483,8 +482,6 @@ void Form批量修改书库::wire()
     on(QStringLiteral("Command9"), [this] { renameExecute(); });
     on(QStringLiteral("Command39"), [this] { titleExecute(); });
     wireTitleTableEdits();
-    connect(combo(QStringLiteral("Combo1_1")), &QComboBox::activated, this,
-            [this](int) { guarded([this] { titleMode(combo(QStringLiteral("Combo1_1"))->currentText()); }); });
     connect(combo(QStringLiteral("Combo1_0")), &QComboBox::activated, this, [this](int) {
         QListWidget* l = mergeList();
         QList<QListWidgetItem*> items;

@@ -32,6 +32,7 @@ protected:
     void rowClicked(int table, QTreeWidgetItem* row) override;
     QString rowName(int table, QTreeWidgetItem* row) const override;
     void rowDoubleClicked(int table, QTreeWidgetItem* row) override;
+    void titleMode(const QString& mode) override;
 
 private:
     void wire();
@@ -45,7 +46,6 @@ private:
     std::optional<qint32> pickCategory(const std::function<qint32()>& start);
     void pickSource();
     void pickTarget();
-    void titleMode(const QString& mode);
     void titleExecute();
     void renamePreview();
     void renameExecute();
@@ -73,6 +73,7 @@ protected:
     QStringList rowTexts(qint32 index, int mode, int table) const override;
     QString rowName(int table, QTreeWidgetItem* row) const override;
     void rowDoubleClicked(int table, QTreeWidgetItem* row) override;
+    void titleMode(const QString& mode) override;
 
 private:
     void wire();
@@ -85,7 +86,6 @@ private:
     bool sourceFails(const QString& errorPrefix);
     void pickFolderInto(const QString& box, const QString& title);
     void titleSearch();
-    void titleMode(const QString& mode);
     void titleExecute();
     void merge();
     void extractArchives();
