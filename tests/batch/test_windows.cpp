@@ -430,3 +430,40 @@ TEST(BatchWindows, TheTitleTabsExtractTitlesAndTheDefinitionsGoToAFileAndBack)
         EXPECT_EQ(w->text(QStringLiteral("Text26"))->toPlainText(), QStringLiteral("a\\#/b\nc\\#/d\n"));
     }
 }
+
+// Both windows' "更改类型"/"更改后缀" take the new type without its leading ".", and "更改数字" pads to 4 digits for a
+// count out of 1-6 and does nothing without a type.
+TEST(BatchWindows, TheTypeAndNumberPreviewsReadTheirBoxesAlike)
+{
+    const QString d = coffrel::test::freshDir(QStringLiteral("type_number"));
+    put(d + QStringLiteral("a12.txt"), "x");
+    coffrel::test::TestLibrary lib(QStringLiteral("type_number_library"));
+    lib.add(2, 1, QStringLiteral("书"), true);
+    lib.add(3, 2, QStringLiteral("a12"), false, "x");
+    Form批量处理文件 disk;
+    disk.setPath(d);
+    Form批量修改书库 library;
+    library.setCbook(&lib.book);
+    library.setBooklxid(2);
+    for (coffrel::batch::BatchFrame* w : {static_cast<coffrel::batch::BatchFrame*>(&disk),
+                                          static_cast<coffrel::batch::BatchFrame*>(&library)}) {
+        w->edit(QStringLiteral("Text3"))->setText(QStringLiteral(".md"));
+        w->button(QStringLiteral("Command1"))->click();
+        ASSERT_EQ(w->table(1)->topLevelItemCount(), 1);
+        EXPECT_EQ(w->table(1)->topLevelItem(0)->text(0), QStringLiteral("a12.md"));
+        w->edit(QStringLiteral("Text24"))->setText(QStringLiteral("9"));
+        w->button(QStringLiteral("Command3"))->click();
+        ASSERT_EQ(w->table(0)->topLevelItemCount(), 1);
+        EXPECT_TRUE(w->table(0)->topLevelItem(0)->text(0).startsWith(QStringLiteral("a0012")))
+            << w->table(0)->topLevelItem(0)->text(0).toStdString();
+        w->edit(QStringLiteral("Text24"))->setText(QStringLiteral("3"));
+        w->edit(QStringLiteral("Text4"))->clear();
+        w->button(QStringLiteral("Command3"))->click();
+        ASSERT_EQ(w->table(0)->topLevelItemCount(), 1);
+        EXPECT_TRUE(w->table(0)->topLevelItem(0)->text(0).startsWith(QStringLiteral("a0012")));
+        w->edit(QStringLiteral("Text4"))->setText(QStringLiteral("txt"));
+        w->button(QStringLiteral("Command3"))->click();
+        ASSERT_EQ(w->table(0)->topLevelItemCount(), 1);
+        EXPECT_TRUE(w->table(0)->topLevelItem(0)->text(0).startsWith(QStringLiteral("a012")));
+    }
+}
