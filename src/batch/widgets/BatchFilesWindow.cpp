@@ -275,26 +275,21 @@ void Form批量处理文件::wire()
 
     // Previews.
     on(QStringLiteral("Command1"), [this] {
-        QString ext = boxText(QStringLiteral("Text3"));
-        if (boxText(QStringLiteral("Text2")).isEmpty() || ext.isEmpty())
+        const std::optional<QString> ext = newExtension();
+        if (!ext)
             return;
-        if (ext.startsWith(QLatin1Char('.')))
-            ext.remove(0, 1);
         m_diskItems.clear();
         const qint32 n = previewDiskExtension(
-            m_diskItems, filesOf(sourceFolder(), normalizeTypeFilter(boxText(QStringLiteral("Text2"))), ticked(QStringLiteral("Check3"))), ext);
+            m_diskItems, filesOf(sourceFolder(), normalizeTypeFilter(boxText(QStringLiteral("Text2"))), ticked(QStringLiteral("Check3"))), *ext);
         setupColumns(1, 2);
         fillRows(1, 2);
         report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个文件."));
     });
     on(QStringLiteral("Command3"), [this] {
-        if (boxText(QStringLiteral("Text4")).isEmpty())
+        const std::optional<qint32> count = digitCount();
+        if (!count)
             return;
-        qint32 w = boxNumber(QStringLiteral("Text24"));
-        if (w < 0)
-            return;
-        if (w == 0 || w > 6)
-            w = 4;
+        const qint32 w = *count;
         const bool first = ticked(QStringLiteral("Option1"));
         previewNames(0, [w, first](const QString& t) { return first ? padFirstDigitRun(t, w) : padLastDigitRun(t, w); },
                      QStringLiteral("Text4"), QStringLiteral("Check2"), QStringLiteral("更改数字名称: "));

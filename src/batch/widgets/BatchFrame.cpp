@@ -341,6 +341,26 @@ TitleRule BatchFrame::chineseNumberRule() const
     return [=](const QString& t) { return chineseNumberName(t, before, after, w); };
 }
 
+std::optional<QString> BatchFrame::newExtension() const
+{
+    QString ext = boxText(QStringLiteral("Text3"));
+    if (boxText(QStringLiteral("Text2")).isEmpty() || ext.isEmpty())
+        return std::nullopt;
+    if (ext.startsWith(QLatin1Char('.')))
+        ext.remove(0, 1);
+    return ext;
+}
+
+std::optional<qint32> BatchFrame::digitCount() const
+{
+    if (boxText(QStringLiteral("Text4")).isEmpty())
+        return std::nullopt;
+    const qint32 w = boxNumber(QStringLiteral("Text24"));
+    if (w < 0)
+        return std::nullopt;
+    return w == 0 || w > 6 ? 4 : w;
+}
+
 void BatchFrame::report(const QString& prefix, qint32 n, const QString& suffix)
 {
     const QString why = takeRunError();

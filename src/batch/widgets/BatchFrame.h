@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "batch/BatchRun.h"
@@ -142,6 +143,11 @@ protected:
     TitleRule replaceRule() const;
     TitleRule cutRule(int mode) const;
     TitleRule chineseNumberRule() const;
+    // The new type of "更改类型"/"更改后缀" (Text3 without a leading "."); none while it or the old one (Text2) is empty.
+    std::optional<QString> newExtension() const;
+    // The digit count of "更改数字" (Text24; 4 when 0 or above 6); none while its type box (Text4) is empty or the
+    // count is below 0.
+    std::optional<qint32> digitCount() const;
     // A count in the status line; after an execute, followed by why a row failed.
     void report(const QString& prefix, qint32 n, const QString& suffix);
     // The title tab's extraction (Combo1_1's mode) over the rows of its table (13): each row's new title is

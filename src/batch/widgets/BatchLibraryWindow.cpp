@@ -360,9 +360,7 @@ QList<Form批量修改书库::Search> Form批量修改书库::searches()
          foundDocs, count},
         {"Command1", 1, 2,
          [this](qint32 cat) {
-             QString ext = boxText(QStringLiteral("Text3"));
-             if (ext.startsWith(QLatin1Char('.')))
-                 ext.remove(0, 1);
+             const QString ext = newExtension().value_or(QString());
              qint32 n = 0;
              for (qint32 id : entryIds(*m_book, cat, normalizeTypeFilter(boxText(QStringLiteral("Text2"))), ticked(QStringLiteral("Check3")))) {
                  addLibraryItem(*m_book, m_libraryItems, id, m_book->BTByID(id) + QLatin1Char('.') + ext, QString(), ext);
@@ -370,14 +368,12 @@ QList<Form批量修改书库::Search> Form批量修改书库::searches()
              }
              return n;
          },
-         found, docsDot, Search::Quiet, "", [this] { return !boxText(QStringLiteral("Text2")).isEmpty() && !boxText(QStringLiteral("Text3")).isEmpty(); },
+         found, docsDot, Search::Quiet, "", [this] { return newExtension().has_value(); },
          {}, 3, "新格式"},
         {"Command3", 0, 2,
          titles(QStringLiteral("Text4"), QStringLiteral("Check2"),
                 [this]() -> TitleRule {
-                    qint32 w = boxNumber(QStringLiteral("Text24"));
-                    if (w == 0 || w > 6)
-                        w = 4;
+                    const qint32 w = digitCount().value_or(4);
                     return [w](const QString& t) -> std::optional<QString> {
                         if (splitLastDigitRun(t).run.isEmpty())
                             return std::nullopt;
@@ -385,7 +381,7 @@ QList<Form批量修改书库::Search> Form批量修改书库::searches()
                     };
                 }),
          gathered, docsDot, Search::Problem, "更改数字名称: ",
-         [this] { return !boxText(QStringLiteral("Text4")).isEmpty() && boxNumber(QStringLiteral("Text24")) >= 0; }},
+         [this] { return digitCount().has_value(); }},
         {"Command4", 2, 2,
          titles(QStringLiteral("Text9"), QStringLiteral("Check4"), [this] { return replaceRule(); }),
          gathered, docsDot},
