@@ -189,9 +189,7 @@ qint32 Form批量处理文件::search(int table, const QString& filter, bool wit
     m_diskItems.clear();
     const qint32 n = documents ? collectFiles(m_diskItems, folder, normalizeTypeFilter(filter), withSubs)
                                : collectFolders(m_diskItems, folder, withSubs);
-    setupColumns(table, 1);
-    fillRows(table, 1);
-    report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个文件。"));
+    showCollected(table, 1, n, QStringLiteral("共搜索到 "), QStringLiteral(" 个文件。"));
     return n;
 }
 
@@ -203,9 +201,7 @@ void Form批量处理文件::previewNames(int table, const TitleRule& rule, cons
         return;
     m_diskItems.clear();
     const qint32 n = previewDiskNames(m_diskItems, filesOf(folder, normalizeTypeFilter(boxText(filterBox)), ticked(subsBox)), rule);
-    setupColumns(table, 2);
-    fillRows(table, 2);
-    report(QStringLiteral("共收集到 "), n, QStringLiteral(" 个文件."));
+    showCollected(table, 2, n, QStringLiteral("共收集到 "), QStringLiteral(" 个文件."));
 }
 
 void Form批量处理文件::pickFolderInto(const QString& box, const QString& title)
@@ -268,9 +264,7 @@ void Form批量处理文件::wire()
             QDir().mkpath(target);
         m_diskItems.clear();
         const qint32 n = collectFiles(m_diskItems, folder, normalizeTypeFilter(boxText(QStringLiteral("Text18"))), false);
-        setupColumns(7, 1);
-        fillRows(7, 1);
-        report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 文件。"));
+        showCollected(7, 1, n, QStringLiteral("共搜索到 "), QStringLiteral(" 文件。"));
     });
 
     // Previews.
@@ -281,9 +275,7 @@ void Form批量处理文件::wire()
         m_diskItems.clear();
         const qint32 n = previewDiskExtension(
             m_diskItems, filesOf(sourceFolder(), normalizeTypeFilter(boxText(QStringLiteral("Text2"))), ticked(QStringLiteral("Check3"))), *ext);
-        setupColumns(1, 2);
-        fillRows(1, 2);
-        report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个文件."));
+        showCollected(1, 2, n, QStringLiteral("共搜索到 "), QStringLiteral(" 个文件."));
     });
     on(QStringLiteral("Command3"), [this] {
         const std::optional<qint32> count = digitCount();
@@ -305,26 +297,19 @@ void Form批量处理文件::wire()
         m_diskItems.clear();
         const qint32 n = previewFolderRename(m_diskItems, sourceFolder(), boxText(QStringLiteral("Text14")), boxText(QStringLiteral("Text13")),
                                              ticked(QStringLiteral("Check7")));
-        setupColumns(12, 2);
-        fillRows(12, 2);
-        report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个目录。"));
+        showCollected(12, 2, n, QStringLiteral("共搜索到 "), QStringLiteral(" 个目录。"));
     });
     on(QStringLiteral("Command13"), [this] {
         if (boxText(QStringLiteral("Text20")).isEmpty())
             return;
         m_diskItems.clear();
         const qint32 n = previewPrefixMovesDisk(m_diskItems, sourceFolder(), normalizeTypeFilter(boxText(QStringLiteral("Text20"))));
-        setupColumns(8, 3);
-        table(8)->headerItem()->setText(2, QStringLiteral("新子目录"));
-        fillRows(8, 3);
-        report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个文件."));
+        showCollected(8, 3, n, QStringLiteral("共搜索到 "), QStringLiteral(" 个文件."), 2, QStringLiteral("新子目录"));
     });
     on(QStringLiteral("Command16"), [this] {
         m_diskItems.clear();
         const qint32 n = collectSameNameDisk(m_diskItems, sourceFolder(), boxText(QStringLiteral("Text16")));
-        setupColumns(6, 1);
-        fillRows(6, 1);
-        report(QStringLiteral("共搜索到文件 "), n, QStringLiteral(" 个."));
+        showCollected(6, 1, n, QStringLiteral("共搜索到文件 "), QStringLiteral(" 个."));
     });
     on(QStringLiteral("Command5"), [this] {
         if (sourceFails(QStringLiteral("移动文件出错: ")))
@@ -344,9 +329,7 @@ void Form批量处理文件::wire()
         m_diskItems.clear();
         const qint32 n = collectSmallFolderMovesDisk(m_diskItems, sourceFolder(), target,
                                                      normalizeTypeFilter(boxText(QStringLiteral("Text11"))), max);
-        setupColumns(4, 2);
-        fillRows(4, 2);
-        report(QStringLiteral("共搜索到文件 "), n, QStringLiteral(" 个."));
+        showCollected(4, 2, n, QStringLiteral("共搜索到文件 "), QStringLiteral(" 个."));
     });
 
     // Executions.
@@ -393,8 +376,7 @@ void Form批量处理文件::wire()
             edit(QStringLiteral("Text30"))->setText(folder + QStringLiteral(".txt"));
         m_diskItems.clear();
         const qint32 n = collectFiles(m_diskItems, folder, normalizeTypeFilter(boxText(QStringLiteral("Text29"))), false);
-        fillMergeList();
-        report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个文件。"));
+        showCollected(-1, 0, n, QStringLiteral("共搜索到 "), QStringLiteral(" 个文件。"));
     });
     on(QStringLiteral("Command35"), [this] { merge(); });
     on(QStringLiteral("Command38"), [this] { titleSearch(); });

@@ -361,6 +361,20 @@ std::optional<qint32> BatchFrame::digitCount() const
     return w == 0 || w > 6 ? 4 : w;
 }
 
+void BatchFrame::showCollected(int index, int layout, qint32 n, const QString& prefix, const QString& suffix, int column,
+                               const QString& header)
+{
+    if (index < 0) {
+        fillMergeList();
+    } else {
+        setupColumns(index, layout);
+        if (column >= 0)
+            table(index)->headerItem()->setText(column, header);
+        fillRows(index, layout);
+    }
+    report(prefix, n, suffix);
+}
+
 void BatchFrame::report(const QString& prefix, qint32 n, const QString& suffix)
 {
     const QString why = takeRunError();

@@ -148,6 +148,10 @@ protected:
     // The digit count of "更改数字" (Text24; 4 when 0 or above 6); none while its type box (Text4) is empty or the
     // count is below 0.
     std::optional<qint32> digitCount() const;
+    // The items just collected shown in a table in a layout (see setupColumns; its column `column` headed `header`
+    // when given) or, for table -1, in the merge list; then their count reported.
+    void showCollected(int table, int layout, qint32 n, const QString& prefix, const QString& suffix, int column = -1,
+                       const QString& header = QString());
     // A count in the status line; after an execute, followed by why a row failed.
     void report(const QString& prefix, qint32 n, const QString& suffix);
     // The title tab's extraction (Combo1_1's mode) over the rows of its table (13): each row's new title is

@@ -288,9 +288,7 @@ void Form批量修改书库::runSearch(const Search& s)
         return;
     m_libraryItems.clear();
     const qint32 n = s.collect(cat);
-    if (s.table < 0) {
-        fillMergeList();
-    } else if (s.layout == 0) {
+    if (s.table >= 0 && s.layout == 0) {
         QTreeWidget* t = table(s.table);
         t->clear();
         t->setColumnCount(2);
@@ -301,13 +299,10 @@ void Form批量修改书库::runSearch(const Search& s)
             row->setData(0, kIdRole, it.id);
             row->setFlags(row->flags() | Qt::ItemIsEditable);
         }
-    } else {
-        setupColumns(s.table, s.layout);
-        if (s.column >= 0)
-            table(s.table)->headerItem()->setText(s.column, QString::fromUtf8(s.header));
-        fillRows(s.table, s.layout);
+        report(QString::fromUtf8(s.prefix), n, QString::fromUtf8(s.suffix));
+        return;
     }
-    report(QString::fromUtf8(s.prefix), n, QString::fromUtf8(s.suffix));
+    showCollected(s.table, s.layout, n, QString::fromUtf8(s.prefix), QString::fromUtf8(s.suffix), s.column, QString::fromUtf8(s.header));
 }
 
 QList<Form批量修改书库::Search> Form批量修改书库::searches()
