@@ -390,23 +390,33 @@ TEST(BatchWindows, TheLibraryWindowOpenedFromAModalWindowTakesInputAtOnce)
     Form批量修改书库::instance()->close();
 }
 
+// Both batch windows over one item: a folder holding `title`.txt and a library category holding the entry `title`,
+// each with `text`.
+struct BothWindows {
+    BothWindows(const QString& name, const QString& title, const QByteArray& text)
+        : dir(coffrel::test::freshDir(name)), lib(name + QStringLiteral("_library"))
+    {
+        put(dir + title + QStringLiteral(".txt"), text);
+        lib.add(2, 1, QStringLiteral("书"), true);
+        lib.add(3, 2, title, false, text);
+        disk.setPath(dir);
+        library.setCbook(&lib.book);
+        library.setBooklxid(2);
+    }
+    QList<coffrel::batch::BatchFrame*> both() { return {&disk, &library}; }
+    QString dir;
+    coffrel::test::TestLibrary lib;
+    Form批量处理文件 disk;
+    Form批量修改书库 library;
+};
+
 // Both windows' title tabs take each row's new title from its text by the extraction mode chosen, and both keep
 // the find-and-replace definitions in a file and load them back.
 TEST(BatchWindows, TheTitleTabsExtractTitlesAndTheDefinitionsGoToAFileAndBack)
 {
-    const QString d = coffrel::test::freshDir(QStringLiteral("extract"));
-    put(d + QStringLiteral("a.txt"), "first line\r\nsecond line\r\nthird");
-    coffrel::test::TestLibrary lib(QStringLiteral("extract_library"));
-    lib.add(2, 1, QStringLiteral("书"), true);
-    lib.add(3, 2, QStringLiteral("a"), false, "first line\r\nsecond line\r\nthird");
-    Form批量处理文件 disk;
-    disk.setPath(d);
-    Form批量修改书库 library;
-    library.setCbook(&lib.book);
-    library.setBooklxid(2);
+    BothWindows windows(QStringLiteral("extract"), QStringLiteral("a"), "first line\r\nsecond line\r\nthird");
     int n = 0;
-    for (coffrel::batch::BatchFrame* w : {static_cast<coffrel::batch::BatchFrame*>(&disk),
-                                          static_cast<coffrel::batch::BatchFrame*>(&library)}) {
+    for (coffrel::batch::BatchFrame* w : windows.both()) {
         w->button(QStringLiteral("Command38"))->click();
         QTreeWidget* t = w->table(13);
         ASSERT_EQ(t->topLevelItemCount(), 1);
@@ -419,7 +429,7 @@ TEST(BatchWindows, TheTitleTabsExtractTitlesAndTheDefinitionsGoToAFileAndBack)
         emit mode->activated(mode->currentIndex());
         EXPECT_EQ(t->topLevelItem(0)->text(0), QStringLiteral("line"));
 
-        const QString file = d + QStringLiteral("defs%1.txt").arg(n++);
+        const QString file = windows.dir + QStringLiteral("defs%1.txt").arg(n++);
         w->text(QStringLiteral("Text26"))->setPlainText(QStringLiteral("a\\#/b\nc\\#/d"));
         coffrel::Dialogs::queueAnswer(file);
         w->button(QStringLiteral("Command18"))->click();
@@ -435,18 +445,8 @@ TEST(BatchWindows, TheTitleTabsExtractTitlesAndTheDefinitionsGoToAFileAndBack)
 // count out of 1-6 and does nothing without a type.
 TEST(BatchWindows, TheTypeAndNumberPreviewsReadTheirBoxesAlike)
 {
-    const QString d = coffrel::test::freshDir(QStringLiteral("type_number"));
-    put(d + QStringLiteral("a12.txt"), "x");
-    coffrel::test::TestLibrary lib(QStringLiteral("type_number_library"));
-    lib.add(2, 1, QStringLiteral("书"), true);
-    lib.add(3, 2, QStringLiteral("a12"), false, "x");
-    Form批量处理文件 disk;
-    disk.setPath(d);
-    Form批量修改书库 library;
-    library.setCbook(&lib.book);
-    library.setBooklxid(2);
-    for (coffrel::batch::BatchFrame* w : {static_cast<coffrel::batch::BatchFrame*>(&disk),
-                                          static_cast<coffrel::batch::BatchFrame*>(&library)}) {
+    BothWindows windows(QStringLiteral("type_number"), QStringLiteral("a12"), "x");
+    for (coffrel::batch::BatchFrame* w : windows.both()) {
         w->edit(QStringLiteral("Text3"))->setText(QStringLiteral(".md"));
         w->button(QStringLiteral("Command1"))->click();
         ASSERT_EQ(w->table(1)->topLevelItemCount(), 1);
