@@ -22,7 +22,6 @@
 
 namespace coffrel::batch {
 
-namespace {
 QString canonicalFolder(QString f)
 {
     f = f.trimmed();
@@ -34,6 +33,7 @@ QString canonicalFolder(QString f)
     return f;
 }
 
+namespace {
 bool makeFolder(const QString& folder)
 {
     return folder.isEmpty() || QFileInfo(folder).isDir() || QDir().mkpath(folder);

@@ -58,6 +58,9 @@ RunResult runDiskOperation(DiskItems& items, const QList<BatchRow>& rows, int co
 RunResult runLibraryOperation(ctreebook& book, const LibraryItems& items, const QList<BatchRow>& rows, int code,
                               const RunProgress& progress = {});
 
+// A folder as typed: trimmed, "\\" as "/", no doubled and no trailing "/".
+QString canonicalFolder(QString folder);
+
 // ---- The single disk operations (each true when applied) ----------------------------------------------------
 // A rename or move that never replaces anything; the target's folder is made when makeFolder. why says what
 // failed and, after the program's text, the system's reason.

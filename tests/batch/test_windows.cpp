@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -387,4 +388,82 @@ TEST(BatchWindows, TheLibraryWindowOpenedFromAModalWindowTakesInputAtOnce)
     editor->open(&lib.book, 3);
     EXPECT_FALSE(Form批量修改书库::instance()->isModal());
     Form批量修改书库::instance()->close();
+}
+
+// Both batch windows over one item: a folder holding `title`.txt and a library category holding the entry `title`,
+// each with `text`.
+struct BothWindows {
+    BothWindows(const QString& name, const QString& title, const QByteArray& text)
+        : dir(coffrel::test::freshDir(name)), lib(name + QStringLiteral("_library"))
+    {
+        put(dir + title + QStringLiteral(".txt"), text);
+        lib.add(2, 1, QStringLiteral("书"), true);
+        lib.add(3, 2, title, false, text);
+        disk.setPath(dir);
+        library.setCbook(&lib.book);
+        library.setBooklxid(2);
+    }
+    QList<coffrel::batch::BatchFrame*> both() { return {&disk, &library}; }
+    QString dir;
+    coffrel::test::TestLibrary lib;
+    Form批量处理文件 disk;
+    Form批量修改书库 library;
+};
+
+// Both windows' title tabs take each row's new title from its text by the extraction mode chosen, and both keep
+// the find-and-replace definitions in a file and load them back.
+TEST(BatchWindows, TheTitleTabsExtractTitlesAndTheDefinitionsGoToAFileAndBack)
+{
+    BothWindows windows(QStringLiteral("extract"), QStringLiteral("a"), "first line\r\nsecond line\r\nthird");
+    int n = 0;
+    for (coffrel::batch::BatchFrame* w : windows.both()) {
+        w->button(QStringLiteral("Command38"))->click();
+        QTreeWidget* t = w->table(13);
+        ASSERT_EQ(t->topLevelItemCount(), 1);
+        QComboBox* mode = w->combo(QStringLiteral("Combo1_1"));
+        mode->setCurrentText(QStringLiteral("第二行"));
+        emit mode->activated(mode->currentIndex());
+        EXPECT_EQ(t->topLevelItem(0)->text(0), QStringLiteral("second line"));
+        mode->setCurrentText(QStringLiteral("某字符串之后"));
+        coffrel::Dialogs::queueAnswer(QStringLiteral("second "));  // "请输入限定字符串。"
+        emit mode->activated(mode->currentIndex());
+        EXPECT_EQ(t->topLevelItem(0)->text(0), QStringLiteral("line"));
+
+        const QString file = windows.dir + QStringLiteral("defs%1.txt").arg(n++);
+        w->text(QStringLiteral("Text26"))->setPlainText(QStringLiteral("a\\#/b\nc\\#/d"));
+        coffrel::Dialogs::queueAnswer(file);
+        w->button(QStringLiteral("Command18"))->click();
+        w->text(QStringLiteral("Text26"))->clear();
+        coffrel::Dialogs::queueAnswer(file);
+        w->button(QStringLiteral("Command19"))->click();
+        // The file's lines each end with a line break.
+        EXPECT_EQ(w->text(QStringLiteral("Text26"))->toPlainText(), QStringLiteral("a\\#/b\nc\\#/d\n"));
+    }
+}
+
+// Both windows' "更改类型"/"更改后缀" take the new type without its leading ".", and "更改数字" pads to 4 digits for a
+// count out of 1-6 and does nothing without a type.
+TEST(BatchWindows, TheTypeAndNumberPreviewsReadTheirBoxesAlike)
+{
+    BothWindows windows(QStringLiteral("type_number"), QStringLiteral("a12"), "x");
+    for (coffrel::batch::BatchFrame* w : windows.both()) {
+        w->edit(QStringLiteral("Text3"))->setText(QStringLiteral(".md"));
+        w->button(QStringLiteral("Command1"))->click();
+        ASSERT_EQ(w->table(1)->topLevelItemCount(), 1);
+        EXPECT_EQ(w->table(1)->topLevelItem(0)->text(0), QStringLiteral("a12.md"));
+        w->edit(QStringLiteral("Text24"))->setText(QStringLiteral("9"));
+        w->button(QStringLiteral("Command3"))->click();
+        ASSERT_EQ(w->table(0)->topLevelItemCount(), 1);
+        EXPECT_TRUE(w->table(0)->topLevelItem(0)->text(0).startsWith(QStringLiteral("a0012")))
+            << w->table(0)->topLevelItem(0)->text(0).toStdString();
+        w->edit(QStringLiteral("Text24"))->setText(QStringLiteral("3"));
+        w->edit(QStringLiteral("Text4"))->clear();
+        w->button(QStringLiteral("Command3"))->click();
+        ASSERT_EQ(w->table(0)->topLevelItemCount(), 1);
+        EXPECT_TRUE(w->table(0)->topLevelItem(0)->text(0).startsWith(QStringLiteral("a0012")));
+        w->edit(QStringLiteral("Text4"))->setText(QStringLiteral("txt"));
+        w->button(QStringLiteral("Command3"))->click();
+        ASSERT_EQ(w->table(0)->topLevelItemCount(), 1);
+        EXPECT_TRUE(w->table(0)->topLevelItem(0)->text(0).startsWith(QStringLiteral("a012")));
+    }
 }

@@ -81,25 +81,11 @@ QList<TabSpec> diskTabs()
          {{"Command53", "..."}, {"Command51", "搜索文件", "搜索指定后缀文件"}, {"Command52", "执行转换"}}},
     };
 }
-
-QString canonical(QString f)
-{
-    f = f.trimmed();
-    f.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    while (f.contains(QStringLiteral("//")))
-        f.replace(QStringLiteral("//"), QStringLiteral("/"));
-    while (f.size() > 1 && f.endsWith(QLatin1Char('/')))
-        f.chop(1);
-    return f;
-}
 }  // namespace
 
 Form批量处理文件* Form批量处理文件::instance()
 {
-    static QPointer<Form批量处理文件> w;
-    if (!w)
-        w = new Form批量处理文件;
-    return w;
+    return onlyWindow<Form批量处理文件>();
 }
 
 Form批量处理文件::Form批量处理文件(QWidget* parent) : BatchFrame(false, parent)
@@ -109,9 +95,6 @@ Form批量处理文件::Form批量处理文件(QWidget* parent) : BatchFrame(fal
     resize(1080, 720);
     combo(QStringLiteral("Combo1_0"))->addItems({QStringLiteral("数字顺序"), QStringLiteral("字符串顺序"), QStringLiteral("汉字顺序"),
                                                  QStringLiteral("创建时间顺序"), QStringLiteral("修改时间顺序")});
-    combo(QStringLiteral("Combo1_1"))->addItems({QStringLiteral("第一行"), QStringLiteral("第二行"), QStringLiteral("第三行"),
-                                                 QStringLiteral("前两行"), QStringLiteral("前三行"), QStringLiteral("某字符串之前"),
-                                                 QStringLiteral("某字符串之后")});
     tabs()->setCurrentIndex(11);
     // An archive password is a secret: never shown as typed.
     edit(QStringLiteral("Text17"))->setEchoMode(QLineEdit::Password);
@@ -125,7 +108,7 @@ Form批量处理文件::Form批量处理文件(QWidget* parent) : BatchFrame(fal
 
 void Form批量处理文件::setPath(const QString& folder)
 {
-    const QString f = canonical(folder);
+    const QString f = canonicalFolder(folder);
     if (f.isEmpty())
         return;
     coffrel::ComboBoxItems c(source());
@@ -145,13 +128,7 @@ void Form批量处理文件::closeEvent(QCloseEvent* e)
 
 QString Form批量处理文件::sourceFolder() const
 {
-    return canonical(source()->currentText());
-}
-
-QString Form批量处理文件::itemName(qint32 index, int) const
-{
-    const DiskItem* it = m_diskItems.at(index);
-    return it ? it->name : QString();
+    return canonicalFolder(source()->currentText());
 }
 
 QStringList Form批量处理文件::rowTexts(qint32 index, int mode, int) const
@@ -176,14 +153,12 @@ QString Form批量处理文件::rowName(int table, QTreeWidgetItem* row) const
 {
     if (table == 8)
         return QStringLiteral("...\\") + row->text(2);
-    return QFileInfo(itemName(rowItem(row), 0)).fileName();
+    return QFileInfo(itemName(rowItem(row))).fileName();
 }
-
-void Form批量处理文件::rowClicked(int, QTreeWidgetItem*) {}
 
 void Form批量处理文件::rowDoubleClicked(int table, QTreeWidgetItem* row)
 {
-    const QString path = table == 13 ? row->data(0, Qt::UserRole + 2).toString() : itemName(row->data(0, Qt::UserRole).toInt(), 0);
+    const QString path = table == 13 ? row->data(0, Qt::UserRole + 2).toString() : itemName(row->data(0, Qt::UserRole).toInt());
     if (!path.isEmpty() && QFileInfo(path).isFile())
         fileUtility().shellShowFile(path);
 }
@@ -214,9 +189,7 @@ qint32 Form批量处理文件::search(int table, const QString& filter, bool wit
     m_diskItems.clear();
     const qint32 n = documents ? collectFiles(m_diskItems, folder, normalizeTypeFilter(filter), withSubs)
                                : collectFolders(m_diskItems, folder, withSubs);
-    setupColumns(table, 1);
-    fillRows(table, 1);
-    report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个文件。"));
+    showCollected(table, 1, n, QStringLiteral("共搜索到 "), QStringLiteral(" 个文件。"));
     return n;
 }
 
@@ -228,9 +201,7 @@ void Form批量处理文件::previewNames(int table, const TitleRule& rule, cons
         return;
     m_diskItems.clear();
     const qint32 n = previewDiskNames(m_diskItems, filesOf(folder, normalizeTypeFilter(boxText(filterBox)), ticked(subsBox)), rule);
-    setupColumns(table, 2);
-    fillRows(table, 2);
-    report(QStringLiteral("共收集到 "), n, QStringLiteral(" 个文件."));
+    showCollected(table, 2, n, QStringLiteral("共收集到 "), QStringLiteral(" 个文件."));
 }
 
 void Form批量处理文件::pickFolderInto(const QString& box, const QString& title)
@@ -249,10 +220,6 @@ void Form批量处理文件::pickFolderInto(const QString& box, const QString& t
 
 void Form批量处理文件::wire()
 {
-    auto changed = [this](const QString& prefix, int table, int code, const QString& noun) {
-        const qint32 n = execute(table, code);
-        report(prefix, n, noun);
-    };
     connect(button(QStringLiteral("Command7")), &QPushButton::clicked, this, [this] {
         const QString f = coffrel::Dialogs::folder(QStringLiteral("请选择要处理文件所在目录"), sourceFolder());
         if (!f.isEmpty())
@@ -273,107 +240,78 @@ void Form批量处理文件::wire()
     });
 
     // Plain searches.
-    on(QStringLiteral("Command45"), [=] { search(0, boxText(QStringLiteral("Text4")), ticked(QStringLiteral("Check2"))); });
-    on(QStringLiteral("Command46"), [=] { search(1, boxText(QStringLiteral("Text2")), ticked(QStringLiteral("Check3"))); });
-    on(QStringLiteral("Command43"), [=] { search(2, boxText(QStringLiteral("Text9")), ticked(QStringLiteral("Check4"))); });
-    on(QStringLiteral("Command44"), [=] { search(3, boxText(QStringLiteral("Text8")), ticked(QStringLiteral("Check1"))); });
-    on(QStringLiteral("Command48"), [=] { search(8, boxText(QStringLiteral("Text20")), false); });
-    on(QStringLiteral("Command47"), [=] { search(9, boxText(QStringLiteral("Text21")), ticked(QStringLiteral("Check11"))); });
-    on(QStringLiteral("Command42"), [=] { search(12, {}, ticked(QStringLiteral("Check7")), false); });
-    on(QStringLiteral("Command15"), [=] {
+    on(QStringLiteral("Command45"), [this] { search(0, boxText(QStringLiteral("Text4")), ticked(QStringLiteral("Check2"))); });
+    on(QStringLiteral("Command46"), [this] { search(1, boxText(QStringLiteral("Text2")), ticked(QStringLiteral("Check3"))); });
+    on(QStringLiteral("Command43"), [this] { search(2, boxText(QStringLiteral("Text9")), ticked(QStringLiteral("Check4"))); });
+    on(QStringLiteral("Command44"), [this] { search(3, boxText(QStringLiteral("Text8")), ticked(QStringLiteral("Check1"))); });
+    on(QStringLiteral("Command48"), [this] { search(8, boxText(QStringLiteral("Text20")), false); });
+    on(QStringLiteral("Command47"), [this] { search(9, boxText(QStringLiteral("Text21")), ticked(QStringLiteral("Check11"))); });
+    on(QStringLiteral("Command42"), [this] { search(12, {}, ticked(QStringLiteral("Check7")), false); });
+    on(QStringLiteral("Command15"), [this] {
         const QString ext = boxText(QStringLiteral("Text27"));
         search(10, ext.isEmpty() ? QStringLiteral("htm") : ext, ticked(QStringLiteral("Check13")), true, QStringLiteral("搜索出错: "));
     });
-    on(QStringLiteral("Command51"), [=] { search(14, QStringLiteral("chm"), ticked(QStringLiteral("Check16"))); });
-    on(QStringLiteral("Command8"), [=] { search(5, boxText(QStringLiteral("Text15")), ticked(QStringLiteral("Check8"))); });
-    on(QStringLiteral("Command17"), [=] { search(11, QStringLiteral("txt"), ticked(QStringLiteral("Check12"))); });
-    on(QStringLiteral("Command9"), [=] {
+    on(QStringLiteral("Command51"), [this] { search(14, QStringLiteral("chm"), ticked(QStringLiteral("Check16"))); });
+    on(QStringLiteral("Command8"), [this] { search(5, boxText(QStringLiteral("Text15")), ticked(QStringLiteral("Check8"))); });
+    on(QStringLiteral("Command17"), [this] { search(11, QStringLiteral("txt"), ticked(QStringLiteral("Check12"))); });
+    on(QStringLiteral("Command9"), [this] {
         const QString folder = sourceFolder();
         if (folder.isEmpty() || sourceFails(QStringLiteral("解压出错： ")))
             return;
         // A target typed but not there yet is made now, so the extraction finds it.
-        const QString target = canonical(boxText(QStringLiteral("Text19")));
+        const QString target = canonicalFolder(boxText(QStringLiteral("Text19")));
         if (!target.isEmpty() && !QFileInfo::exists(target))
             QDir().mkpath(target);
         m_diskItems.clear();
         const qint32 n = collectFiles(m_diskItems, folder, normalizeTypeFilter(boxText(QStringLiteral("Text18"))), false);
-        setupColumns(7, 1);
-        fillRows(7, 1);
-        report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 文件。"));
+        showCollected(7, 1, n, QStringLiteral("共搜索到 "), QStringLiteral(" 文件。"));
     });
 
     // Previews.
-    on(QStringLiteral("Command1"), [=] {
-        QString ext = boxText(QStringLiteral("Text3"));
-        if (boxText(QStringLiteral("Text2")).isEmpty() || ext.isEmpty())
+    on(QStringLiteral("Command1"), [this] {
+        const std::optional<QString> ext = newExtension();
+        if (!ext)
             return;
-        if (ext.startsWith(QLatin1Char('.')))
-            ext.remove(0, 1);
         m_diskItems.clear();
         const qint32 n = previewDiskExtension(
-            m_diskItems, filesOf(sourceFolder(), normalizeTypeFilter(boxText(QStringLiteral("Text2"))), ticked(QStringLiteral("Check3"))), ext);
-        setupColumns(1, 2);
-        fillRows(1, 2);
-        report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个文件."));
+            m_diskItems, filesOf(sourceFolder(), normalizeTypeFilter(boxText(QStringLiteral("Text2"))), ticked(QStringLiteral("Check3"))), *ext);
+        showCollected(1, 2, n, QStringLiteral("共搜索到 "), QStringLiteral(" 个文件."));
     });
-    on(QStringLiteral("Command3"), [=] {
-        if (boxText(QStringLiteral("Text4")).isEmpty())
+    on(QStringLiteral("Command3"), [this] {
+        const std::optional<qint32> count = digitCount();
+        if (!count)
             return;
-        qint32 w = boxNumber(QStringLiteral("Text24"));
-        if (w < 0)
-            return;
-        if (w == 0 || w > 6)
-            w = 4;
+        const qint32 w = *count;
         const bool first = ticked(QStringLiteral("Option1"));
         previewNames(0, [w, first](const QString& t) { return first ? padFirstDigitRun(t, w) : padLastDigitRun(t, w); },
                      QStringLiteral("Text4"), QStringLiteral("Check2"), QStringLiteral("更改数字名称: "));
     });
-    on(QStringLiteral("Command4"), [=] {
-        const QString find = boxText(QStringLiteral("Text7")), rep = boxText(QStringLiteral("Text6"));
-        previewNames(2, [find, rep](const QString& t) { return replaceInName(t, find, rep); }, QStringLiteral("Text9"), QStringLiteral("Check4"));
+    on(QStringLiteral("Command4"), [this] { previewNames(2, replaceRule(), QStringLiteral("Text9"), QStringLiteral("Check4")); });
+    on(QStringLiteral("Command12"), [this] { previewNames(3, cutRule(1), QStringLiteral("Text8"), QStringLiteral("Check1")); });
+    on(QStringLiteral("Command11"), [this] { previewNames(3, cutRule(2), QStringLiteral("Text8"), QStringLiteral("Check1")); });
+    on(QStringLiteral("Command14"), [this] {
+        if (!boxText(QStringLiteral("Text21")).isEmpty())
+            previewNames(9, chineseNumberRule(), QStringLiteral("Text21"), QStringLiteral("Check11"));
     });
-    auto cut = [=](int mode) {
-        const QString mark = boxText(QStringLiteral("Text5"));
-        const bool withMark = ticked(QStringLiteral("Check17"));
-        previewNames(3, [=](const QString& t) { return cutAtMark(t, mark, mode, withMark); }, QStringLiteral("Text8"), QStringLiteral("Check1"));
-    };
-    on(QStringLiteral("Command12"), [=] { cut(1); });
-    on(QStringLiteral("Command11"), [=] { cut(2); });
-    on(QStringLiteral("Command14"), [=] {
-        if (boxText(QStringLiteral("Text21")).isEmpty())
-            return;
-        qint32 w = boxNumber(QStringLiteral("Text25"));
-        if (w < 1 || w > 10)
-            w = 3;
-        const QString before = boxText(QStringLiteral("Text22")), after = boxText(QStringLiteral("Text23"));
-        previewNames(9, [=](const QString& t) { return chineseNumberName(t, before, after, w); }, QStringLiteral("Text21"), QStringLiteral("Check11"));
-    });
-    on(QStringLiteral("Command10"), [=] {
+    on(QStringLiteral("Command10"), [this] {
         m_diskItems.clear();
         const qint32 n = previewFolderRename(m_diskItems, sourceFolder(), boxText(QStringLiteral("Text14")), boxText(QStringLiteral("Text13")),
                                              ticked(QStringLiteral("Check7")));
-        setupColumns(12, 2);
-        fillRows(12, 2);
-        report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个目录。"));
+        showCollected(12, 2, n, QStringLiteral("共搜索到 "), QStringLiteral(" 个目录。"));
     });
-    on(QStringLiteral("Command13"), [=] {
+    on(QStringLiteral("Command13"), [this] {
         if (boxText(QStringLiteral("Text20")).isEmpty())
             return;
         m_diskItems.clear();
         const qint32 n = previewPrefixMovesDisk(m_diskItems, sourceFolder(), normalizeTypeFilter(boxText(QStringLiteral("Text20"))));
-        setupColumns(8, 3);
-        table(8)->headerItem()->setText(2, QStringLiteral("新子目录"));
-        fillRows(8, 3);
-        report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个文件."));
+        showCollected(8, 3, n, QStringLiteral("共搜索到 "), QStringLiteral(" 个文件."), 2, QStringLiteral("新子目录"));
     });
-    on(QStringLiteral("Command16"), [=] {
+    on(QStringLiteral("Command16"), [this] {
         m_diskItems.clear();
         const qint32 n = collectSameNameDisk(m_diskItems, sourceFolder(), boxText(QStringLiteral("Text16")));
-        setupColumns(6, 1);
-        fillRows(6, 1);
-        report(QStringLiteral("共搜索到文件 "), n, QStringLiteral(" 个."));
+        showCollected(6, 1, n, QStringLiteral("共搜索到文件 "), QStringLiteral(" 个."));
     });
-    on(QStringLiteral("Command5"), [=] {
+    on(QStringLiteral("Command5"), [this] {
         if (sourceFails(QStringLiteral("移动文件出错: ")))
             return;
         QString target = boxText(QStringLiteral("Text10"));
@@ -391,36 +329,34 @@ void Form批量处理文件::wire()
         m_diskItems.clear();
         const qint32 n = collectSmallFolderMovesDisk(m_diskItems, sourceFolder(), target,
                                                      normalizeTypeFilter(boxText(QStringLiteral("Text11"))), max);
-        setupColumns(4, 2);
-        fillRows(4, 2);
-        report(QStringLiteral("共搜索到文件 "), n, QStringLiteral(" 个."));
+        showCollected(4, 2, n, QStringLiteral("共搜索到文件 "), QStringLiteral(" 个."));
     });
 
     // Executions.
-    on(QStringLiteral("Command26"), [=] { changed(QStringLiteral("共删除 "), 5, 1, QStringLiteral(" 个文件。")); });
-    on(QStringLiteral("Command27"), [=] { changed(QStringLiteral("共删除 "), 6, 1, QStringLiteral(" 个文件。")); });
-    on(QStringLiteral("Command21"), [=] { changed(QStringLiteral("共更改 "), 0, 2, QStringLiteral(" 个文件.")); });
-    on(QStringLiteral("Command22"), [=] { changed(QStringLiteral("共更改 "), 1, 2, QStringLiteral(" 个文件.")); });
-    on(QStringLiteral("Command23"), [=] { changed(QStringLiteral("共更改 "), 2, 2, QStringLiteral(" 个文件.")); });
-    on(QStringLiteral("Command24"), [=] { changed(QStringLiteral("共更改 "), 3, 2, QStringLiteral(" 个文件.")); });
-    on(QStringLiteral("Command30"), [=] { changed(QStringLiteral("共更改 "), 9, 2, QStringLiteral(" 个文件.")); });
-    on(QStringLiteral("Command29"), [=] { changed(QStringLiteral("共更改 "), 8, 5, QStringLiteral(" 个文件.")); });
-    on(QStringLiteral("Command33"), [=] { changed(QStringLiteral("共更改 "), 12, 9, QStringLiteral(" 个目录。")); });
-    on(QStringLiteral("Command31"), [=] {
+    wireExecutes({{"Command26", 5, 1, "共删除 ", " 个文件。"},
+                  {"Command27", 6, 1, "共删除 ", " 个文件。"},
+                  {"Command21", 0, 2, "共更改 ", " 个文件."},
+                  {"Command22", 1, 2, "共更改 ", " 个文件."},
+                  {"Command23", 2, 2, "共更改 ", " 个文件."},
+                  {"Command24", 3, 2, "共更改 ", " 个文件."},
+                  {"Command30", 9, 2, "共更改 ", " 个文件."},
+                  {"Command29", 8, 5, "共更改 ", " 个文件."},
+                  {"Command33", 12, 9, "共更改 ", " 个目录。"},
+                  {"Command50", 11, 7, "共替换 ", " 个文件."}});
+    on(QStringLiteral("Command31"), [this] {
         const qint32 n = execute(10, 3, ticked(QStringLiteral("Check14")), boxText(QStringLiteral("Text28")));
         report(QStringLiteral("共转换 "), n, QStringLiteral(" 个文件."));
     });
-    on(QStringLiteral("Command52"), [=] {
+    on(QStringLiteral("Command52"), [this] {
         const qint32 n = execute(14, 8, false, boxText(QStringLiteral("Text36")));
         // A help file that failed, or one whose objects were skipped or kept, keeps its word after the count.
         report(QStringLiteral("共转换 "), n, QStringLiteral(" 个文件."));
     });
-    on(QStringLiteral("Command32"), [=] {
+    on(QStringLiteral("Command32"), [this] {
         m_definitions.setSrcRep(text(QStringLiteral("Text26"))->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
-        changed(QStringLiteral("共替换 "), 11, 4, QStringLiteral(" 个文件."));
+        report(QStringLiteral("共替换 "), execute(11, 4), QStringLiteral(" 个文件."));
     });
-    on(QStringLiteral("Command50"), [=] { changed(QStringLiteral("共替换 "), 11, 7, QStringLiteral(" 个文件.")); });
-    on(QStringLiteral("Command25"), [=] {
+    on(QStringLiteral("Command25"), [this] {
         const QList<DiskItem> before = m_diskItems.all();
         const qint32 n = execute(4, 6);
         if (ticked(QStringLiteral("Check6")))
@@ -431,22 +367,8 @@ void Form批量处理文件::wire()
             }
         report(QStringLiteral("移动完成！共移动 "), n, QStringLiteral(" 个文件."));
     });
-    on(QStringLiteral("Command18"), [=] {
-        const QString f = coffrel::Dialogs::saveFileName(QStringLiteral("请选择要保存的查找替换串定义文件."), m_lastFolder, coffrel::dialogFilterToQt(QStringLiteral("txt|*.txt")));
-        if (f.isEmpty())
-            return;
-        // An existing file is replaced only when the user says so (and then in one step, never half written).
-        if (QFileInfo::exists(f) && !coffrel::Dialogs::askYesNo(QStringLiteral("文件存在，要覆盖吗？"), QStringLiteral("提示")))
-            return;
-        clsStrOP::saveDefinitionFile(f, text(QStringLiteral("Text26"))->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
-    });
-    on(QStringLiteral("Command19"), [=] {
-        const QString f = coffrel::Dialogs::openFileName(QStringLiteral("请选择查找替换串定义文件."), m_lastFolder, coffrel::dialogFilterToQt(QStringLiteral("txt|*.txt")));
-        QString t;
-        if (!f.isEmpty() && clsStrOP::loadDefinitionFile(f, t))
-            text(QStringLiteral("Text26"))->setPlainText(t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    });
-    on(QStringLiteral("Command34"), [=] {
+    wireDefinitionFiles([this] { return m_lastFolder; }, QStringLiteral("txt|*.txt"));
+    on(QStringLiteral("Command34"), [this] {
         const QString folder = sourceFolder();
         if (folder.isEmpty())
             return;
@@ -454,16 +376,13 @@ void Form批量处理文件::wire()
             edit(QStringLiteral("Text30"))->setText(folder + QStringLiteral(".txt"));
         m_diskItems.clear();
         const qint32 n = collectFiles(m_diskItems, folder, normalizeTypeFilter(boxText(QStringLiteral("Text29"))), false);
-        fillMergeList();
-        report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个文件。"));
+        showCollected(-1, 0, n, QStringLiteral("共搜索到 "), QStringLiteral(" 个文件。"));
     });
-    on(QStringLiteral("Command35"), [=] { merge(); });
-    on(QStringLiteral("Command38"), [=] { titleSearch(); });
-    on(QStringLiteral("Command39"), [=] { titleExecute(); });
-    on(QStringLiteral("Command28"), [=] { extractArchives(); });
+    on(QStringLiteral("Command35"), [this] { merge(); });
+    on(QStringLiteral("Command38"), [this] { titleSearch(); });
+    on(QStringLiteral("Command39"), [this] { titleExecute(); });
+    on(QStringLiteral("Command28"), [this] { extractArchives(); });
     wireTitleTableEdits();
-    connect(combo(QStringLiteral("Combo1_1")), &QComboBox::activated, this,
-            [this](int) { guarded([this] { titleMode(combo(QStringLiteral("Combo1_1"))->currentText()); }); });
     connect(combo(QStringLiteral("Combo1_0")), &QComboBox::activated, this, [this](int) {
         QListWidget* l = mergeList();
         QStringList lines;
@@ -509,34 +428,10 @@ void Form批量处理文件::titleSearch()
 
 void Form批量处理文件::titleMode(const QString& mode)
 {
-    const qint32 limit = boxNumber(QStringLiteral("Text34"));
-    if (limit < 0)
-        return;
-    QString marker;
-    const bool atMark = mode == QStringLiteral("某字符串之前") || mode == QStringLiteral("某字符串之后");
-    if (atMark) {
-        const auto a = coffrel::Dialogs::inputBox(QStringLiteral("请输入限定字符串。"), QStringLiteral("限定字符串"));
-        if (!a || a->isEmpty())
-            return;
-        marker = *a;
-    }
-    static const QStringList modes = {QStringLiteral("第一行"), QStringLiteral("第二行"), QStringLiteral("第三行"),
-                                      QStringLiteral("前两行"), QStringLiteral("前三行")};
-    const int m = int(modes.indexOf(mode));
-    if (m < 0 && !atMark)
-        return;
-    QTreeWidget* t = table(13);
-    for (int i = 0; i < t->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = t->topLevelItem(i);
+    extractTitles(mode, [](QTreeWidgetItem* row) {
         const std::optional<TextFile> f = readTextFile(row->data(0, Qt::UserRole + 2).toString());
-        const QString text = f ? f->text : QString();
-        QString title;
-        if (atMark)
-            title = titleAtMark(text, marker, mode == QStringLiteral("某字符串之后"), limit);
-        else
-            title = titleFromLines(text, m < 3 ? m + 1 : m - 1, m >= 3, limit);
-        row->setText(0, title);
-    }
+        return f ? f->text : QString();
+    });
 }
 
 void Form批量处理文件::titleExecute()
@@ -608,7 +503,7 @@ void Form批量处理文件::merge()
 void Form批量处理文件::extractArchives()
 {
     const QString password = boxText(QStringLiteral("Text17"));
-    QString target = canonical(boxText(QStringLiteral("Text19")));
+    QString target = canonicalFolder(boxText(QStringLiteral("Text19")));
     if (target.isEmpty()) {
         target = sourceFolder();
         if (askMsgBox(QStringLiteral("你确信要解压到 ") + target + QStringLiteral(" 目录吗？"), 4, QStringLiteral("提示"), -1, this) != 6)

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,6 +23,9 @@
 #include "app/widgets/WindowLook.h"
 #include "batch/BatchNames.h"
 #include "common/Clock.h"
+#include "common/Dialogs.h"
+#include "common/clsFilePathLists.h"
+#include "common/clsStrOP.h"
 #include "ui/widgets/Cstatusbar.h"
 #include "ui/widgets/DesktopLook.h"
 #include "ui/widgets/ModPubShareQt.h"
@@ -246,6 +250,10 @@ bool BatchFrame::eventFilter(QObject* watched, QEvent* e)
 
 void BatchFrame::wireTitleTableEdits()
 {
+    if (QComboBox* modes = combo(QStringLiteral("Combo1_1"))) {
+        modes->addItems(titleModes());
+        connect(modes, &QComboBox::activated, this, [this, modes](int) { guarded([this, modes] { titleMode(modes->currentText()); }); });
+    }
     on(QStringLiteral("Command40"), [this] {
         const QString find = edit(QStringLiteral("Text32"))->text(), rep = edit(QStringLiteral("Text33"))->text();
         QTreeWidget* t = table(13);
@@ -267,6 +275,136 @@ void BatchFrame::wireTitleTableEdits()
             for (int r = 0; r < t->topLevelItemCount(); ++r)
                 t->topLevelItem(r)->setText(0, titles[r]);
         });
+}
+
+QStringList titleModes()
+{
+    return {QStringLiteral("第一行"), QStringLiteral("第二行"), QStringLiteral("第三行"), QStringLiteral("前两行"),
+            QStringLiteral("前三行"), QStringLiteral("某字符串之前"), QStringLiteral("某字符串之后")};
+}
+
+QString BatchFrame::itemName(qint32 index) const
+{
+    if (m_library) {
+        const LibraryItem* it = m_libraryItems.at(index);
+        return it ? it->name : QString();
+    }
+    const DiskItem* it = m_diskItems.at(index);
+    return it ? it->name : QString();
+}
+
+void BatchFrame::wireExecutes(const QList<ExecuteSpec>& executes)
+{
+    for (const ExecuteSpec& e : executes)
+        on(QString::fromUtf8(e.command),
+           [this, e] { report(QString::fromUtf8(e.prefix), execute(e.table, e.code), QString::fromUtf8(e.suffix)); });
+}
+
+void BatchFrame::wireDefinitionFiles(const std::function<QString()>& startFolder, const QString& filter)
+{
+    on(QStringLiteral("Command18"), [=, this] {
+        const QString f = coffrel::Dialogs::saveFileName(QStringLiteral("请选择要保存的查找替换串定义文件."), startFolder(), coffrel::dialogFilterToQt(filter));
+        if (f.isEmpty())
+            return;
+        // An existing file is replaced only when the user says so (and then in one step, never half written).
+        if (QFileInfo::exists(f) && !coffrel::Dialogs::askYesNo(QStringLiteral("文件存在，要覆盖吗？"), QStringLiteral("提示")))
+            return;
+        clsStrOP::saveDefinitionFile(f, text(QStringLiteral("Text26"))->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+    });
+    on(QStringLiteral("Command19"), [=, this] {
+        const QString f = coffrel::Dialogs::openFileName(QStringLiteral("请选择查找替换串定义文件."), startFolder(), coffrel::dialogFilterToQt(filter));
+        QString t;
+        if (!f.isEmpty() && clsStrOP::loadDefinitionFile(f, t))
+            text(QStringLiteral("Text26"))->setPlainText(t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    });
+}
+
+TitleRule BatchFrame::replaceRule() const
+{
+    const QString find = boxText(QStringLiteral("Text7")), rep = boxText(QStringLiteral("Text6"));
+    return [=](const QString& t) { return replaceInName(t, find, rep); };
+}
+
+TitleRule BatchFrame::cutRule(int mode) const
+{
+    const QString mark = boxText(QStringLiteral("Text5"));
+    const bool withMark = ticked(QStringLiteral("Check17"));
+    return [=](const QString& t) { return cutAtMark(t, mark, mode, withMark); };
+}
+
+TitleRule BatchFrame::chineseNumberRule() const
+{
+    qint32 w = boxNumber(QStringLiteral("Text25"));
+    if (w < 1 || w > 10)
+        w = 3;
+    const QString before = boxText(QStringLiteral("Text22")), after = boxText(QStringLiteral("Text23"));
+    return [=](const QString& t) { return chineseNumberName(t, before, after, w); };
+}
+
+std::optional<QString> BatchFrame::newExtension() const
+{
+    QString ext = boxText(QStringLiteral("Text3"));
+    if (boxText(QStringLiteral("Text2")).isEmpty() || ext.isEmpty())
+        return std::nullopt;
+    if (ext.startsWith(QLatin1Char('.')))
+        ext.remove(0, 1);
+    return ext;
+}
+
+std::optional<qint32> BatchFrame::digitCount() const
+{
+    if (boxText(QStringLiteral("Text4")).isEmpty())
+        return std::nullopt;
+    const qint32 w = boxNumber(QStringLiteral("Text24"));
+    if (w < 0)
+        return std::nullopt;
+    return w == 0 || w > 6 ? 4 : w;
+}
+
+void BatchFrame::showCollected(int index, int layout, qint32 n, const QString& prefix, const QString& suffix, int column,
+                               const QString& header)
+{
+    if (index < 0) {
+        fillMergeList();
+    } else {
+        setupColumns(index, layout);
+        if (column >= 0)
+            table(index)->headerItem()->setText(column, header);
+        fillRows(index, layout);
+    }
+    report(prefix, n, suffix);
+}
+
+void BatchFrame::report(const QString& prefix, qint32 n, const QString& suffix)
+{
+    const QString why = takeRunError();
+    showBatchStatus(prefix + QString::number(n) + suffix + (why.isEmpty() ? QString() : QStringLiteral(" ") + why));
+}
+
+void BatchFrame::extractTitles(const QString& mode, const std::function<QString(QTreeWidgetItem*)>& textOf)
+{
+    const qint32 limit = boxNumber(QStringLiteral("Text34"));
+    if (limit < 0)
+        return;
+    QString marker;
+    const bool atMark = mode == QStringLiteral("某字符串之前") || mode == QStringLiteral("某字符串之后");
+    if (atMark) {
+        const auto a = coffrel::Dialogs::inputBox(QStringLiteral("请输入限定字符串。"), QStringLiteral("限定字符串"));
+        if (!a || a->isEmpty())
+            return;
+        marker = *a;
+    }
+    // The first five modes take lines; the last two are the marker's.
+    const int m = int(titleModes().mid(0, 5).indexOf(mode));
+    if (m < 0 && !atMark)
+        return;
+    QTreeWidget* t = table(13);
+    for (int i = 0; i < t->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = t->topLevelItem(i);
+        const QString text = textOf(row);
+        row->setText(0, atMark ? titleAtMark(text, marker, mode == QStringLiteral("某字符串之后"), limit)
+                               : titleFromLines(text, m < 3 ? m + 1 : m - 1, m >= 3, limit));
+    }
 }
 
 void BatchFrame::on(const QString& name, const std::function<void()>& fn)
@@ -491,7 +629,7 @@ void BatchFrame::fillMergeList()
     const qint32 n = m_library ? m_libraryItems.count() : m_diskItems.count();
     const quint64 gen = m_library ? m_libraryItems.generation() : m_diskItems.generation();
     for (qint32 i = 1; i <= n; ++i) {
-        auto* it = new QListWidgetItem(itemName(i, 0), m_mergeList);
+        auto* it = new QListWidgetItem(itemName(i), m_mergeList);
         it->setData(kItemRole, i);
         it->setData(kGenerationRole, gen);
     }

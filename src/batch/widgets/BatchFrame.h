@@ -5,10 +5,12 @@
 // and stops after the row in hand when "中止" is pressed.
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "batch/BatchRun.h"
@@ -29,6 +31,19 @@ class QTreeWidgetItem;
 
 namespace coffrel::batch {
 
+// The one window of a kind, made on first use (and again once it was closed and deleted).
+template <class Window>
+Window* onlyWindow()
+{
+    static QPointer<Window> w;
+    if (!w)
+        w = new Window;
+    return w;
+}
+
+// The extraction modes of the title tab's "提取方式：" box (Combo1_1), in their order.
+QStringList titleModes();
+
 struct InputSpec {
     enum Kind { Edit, Check, Combo, Option, Text, Note };
     Kind kind;
@@ -41,6 +56,15 @@ struct ButtonSpec {
     const char* name;
     const char* caption;
     const char* tip = "";
+};
+// An execute button: the operation code it runs over the selected rows of its table, and the words around the
+// count it reports.
+struct ExecuteSpec {
+    const char* command;
+    int table;
+    int code;
+    const char* prefix;
+    const char* suffix;
 };
 struct TabSpec {
     const char* caption;
@@ -102,13 +126,42 @@ public:
 protected:
     void build(const QList<TabSpec>& tabs, const QString& sourceLabel);
     void on(const QString& button, const std::function<void()>& fn);
-    // The title tab's edits of its table's new names (table 13): "Command40" replaces a text in every name and
-    // "Command41_0".."Command41_2" put the sequence marks in, from the state `m_titleSequence` its mode keeps.
+    // The title tab's edits of its table's new names (table 13): "Command40" replaces a text in every name,
+    // "Command41_0".."Command41_2" put the sequence marks in, from the state `m_titleSequence` its mode keeps, and
+    // a mode chosen in "提取方式：" (Combo1_1, filled with the modes here) takes the names from the texts (titleMode).
     void wireTitleTableEdits();
+    // The new names of the title table taken from its rows' texts by an extraction mode (extractTitles).
+    virtual void titleMode(const QString& mode) = 0;
+    // The execute buttons that run one operation code over their table and report the count.
+    void wireExecutes(const QList<ExecuteSpec>& executes);
+    // "载入串定义" and "保存串定义" of the text tab: the definitions of its box (Text26) from and into a file chosen
+    // in a dialog that opens at startFolder() and shows the files of filter (the dialog service's form).
+    void wireDefinitionFiles(const std::function<QString()>& startFolder, const QString& filter);
+    // The name rules of the tabs both windows have, read from their boxes when asked: "…名替换" replaces Text7 by
+    // Text6, "去掉前部分" cuts at Text5's mark (mode 1: what comes before it, 2: what follows), "改中文数字" turns
+    // the Chinese number between Text22 and Text23 into one of Text25 digits (3 when out of 1-10).
+    TitleRule replaceRule() const;
+    TitleRule cutRule(int mode) const;
+    TitleRule chineseNumberRule() const;
+    // The new type of "更改类型"/"更改后缀" (Text3 without a leading "."); none while it or the old one (Text2) is empty.
+    std::optional<QString> newExtension() const;
+    // The digit count of "更改数字" (Text24; 4 when 0 or above 6); none while its type box (Text4) is empty or the
+    // count is below 0.
+    std::optional<qint32> digitCount() const;
+    // The items just collected shown in a table in a layout (see setupColumns; its column `column` headed `header`
+    // when given) or, for table -1, in the merge list; then their count reported.
+    void showCollected(int table, int layout, qint32 n, const QString& prefix, const QString& suffix, int column = -1,
+                       const QString& header = QString());
+    // A count in the status line; after an execute, followed by why a row failed.
+    void report(const QString& prefix, qint32 n, const QString& suffix);
+    // The title tab's extraction (Combo1_1's mode) over the rows of its table (13): each row's new title is
+    // taken from the text textOf gives for it, the marker of the "某字符串…" modes asked for first.
+    void extractTitles(const QString& mode, const std::function<QString(QTreeWidgetItem*)>& textOf);
     // The window's own operations.
     virtual RunResult runOperation(const QList<BatchRow>& rows, int code, bool flag, const QString& text,
                                    const RunProgress& progress) = 0;
-    virtual QString itemName(qint32 index, int column) const = 0;
+    // The name of an item of this window's kind; empty for none.
+    QString itemName(qint32 index) const;
     // The row texts of an item in fill mode 1-3.
     virtual QStringList rowTexts(qint32 index, int mode, int table) const = 0;
     virtual void rowClicked(int table, QTreeWidgetItem* row) {}

@@ -78,10 +78,7 @@ QList<TabSpec> libraryTabs()
 
 Form批量修改书库* Form批量修改书库::instance()
 {
-    static QPointer<Form批量修改书库> w;
-    if (!w)
-        w = new Form批量修改书库;
-    return w;
+    return onlyWindow<Form批量修改书库>();
 }
 
 Form批量修改书库::Form批量修改书库(QWidget* parent) : BatchFrame(true, parent)
@@ -90,9 +87,6 @@ Form批量修改书库::Form批量修改书库(QWidget* parent) : BatchFrame(tru
     build(libraryTabs(), QStringLiteral("源类(公用)："));
     resize(1100, 740);
     combo(QStringLiteral("Combo1_0"))->addItems({QStringLiteral("数字顺序"), QStringLiteral("字符串顺序"), QStringLiteral("汉字顺序")});
-    combo(QStringLiteral("Combo1_1"))->addItems({QStringLiteral("第一行"), QStringLiteral("第二行"), QStringLiteral("第三行"),
-                                                 QStringLiteral("前两行"), QStringLiteral("前三行"), QStringLiteral("某字符串之前"),
-                                                 QStringLiteral("某字符串之后")});
     tabs()->setCurrentIndex(6);
     button(QStringLiteral("Command36_14"))->setToolTip(QStringLiteral("选中全部（用于更改类型）"));
     // The target of "移到相应子类" is the sub-category each row names: its label stays hidden.
@@ -147,12 +141,6 @@ QString Form批量修改书库::libraryProblem() const
     return {};
 }
 
-QString Form批量修改书库::itemName(qint32 index, int) const
-{
-    const LibraryItem* it = m_libraryItems.at(index);
-    return it ? it->name : QString();
-}
-
 QStringList Form批量修改书库::rowTexts(qint32 index, int mode, int) const
 {
     const LibraryItem* it = m_libraryItems.at(index);
@@ -169,7 +157,7 @@ QStringList Form批量修改书库::rowTexts(qint32 index, int mode, int) const
 
 QString Form批量修改书库::rowName(int, QTreeWidgetItem* row) const
 {
-    return itemName(rowItem(row), 0);
+    return itemName(rowItem(row));
 }
 
 void Form批量修改书库::rowClicked(int table, QTreeWidgetItem* row)
@@ -200,62 +188,29 @@ RunResult Form批量修改书库::runOperation(const QList<BatchRow>& rows, int 
     return runLibraryOperation(*m_book, m_libraryItems, rows, code, p);
 }
 
-qint32 Form批量修改书库::search(int table, const QString& filterBox, const QString& subsBox, bool documents)
+std::optional<qint32> Form批量修改书库::pickCategory(const std::function<qint32()>& start)
 {
     if (!m_book)
-        return 0;
-    const qint32 cat = getSourceCategory();
-    if (cat == 0)
-        return 0;
-    m_libraryItems.clear();
-    const qint32 n = documents ? collectEntries(*m_book, m_libraryItems, cat, normalizeTypeFilter(boxText(filterBox)), ticked(subsBox))
-                               : collectCategories(*m_book, m_libraryItems, cat, ticked(subsBox));
-    setupColumns(table, 1);
-    fillRows(table, 1);
-    report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个文档。"));
-    return n;
-}
-
-void Form批量修改书库::previewTitles(int table, const TitleRule& rule, const QString& filterBox, const QString& subsBox,
-                                  const QString& errorPrefix)
-{
-    if (const QString why = libraryProblem(); !why.isEmpty() && !errorPrefix.isEmpty()) {
-        showBatchStatus(errorPrefix + why);
-        return;
-    }
-    if (!m_book)
-        return;
-    const qint32 cat = getSourceCategory();
-    if (cat == 0)
-        return;
-    m_libraryItems.clear();
-    const qint32 n = previewLibraryTitles(*m_book, m_libraryItems, cat, normalizeTypeFilter(boxText(filterBox)),
-                                          ticked(subsBox), rule);
-    setupColumns(table, 2);
-    fillRows(table, 2);
-    report(QStringLiteral("共收集到 "), n, QStringLiteral(" 个文档."));
+        return std::nullopt;
+    auto* picker = coffrel::provided<coffrel::workspace::LibraryListWindow>();
+    if (!picker)
+        return std::nullopt;
+    return picker->pick(m_book, start());
 }
 
 void Form批量修改书库::pickSource()
 {
-    if (!m_book)
-        return;
-    auto* picker = coffrel::provided<coffrel::workspace::LibraryListWindow>();
-    if (!picker)
-        return;
-    qint32 id = picker->pick(m_book, getSourceCategory());
-    if (id > 0)
-        setBooklxid(id);
+    const std::optional<qint32> id = pickCategory([this] { return getSourceCategory(); });
+    if (id && *id > 0)
+        setBooklxid(*id);
 }
 
 void Form批量修改书库::pickTarget()
 {
-    if (!m_book)
+    const std::optional<qint32> picked = pickCategory([this] { return m_targetId ? m_targetId : getSourceCategory(); });
+    if (!picked)
         return;
-    auto* picker = coffrel::provided<coffrel::workspace::LibraryListWindow>();
-    if (!picker)
-        return;
-    qint32 id = picker->pick(m_book, m_targetId ? m_targetId : getSourceCategory());
+    qint32 id = *picked;
     if (id > 0 && !m_book->ispath(id))
         id = m_book->pidByID(id);
     if (id == 0) {
@@ -267,201 +222,225 @@ void Form批量修改书库::pickTarget()
     edit(QStringLiteral("Text10"))->setText(m_book->getPPathName(id, true));
 }
 
-void Form批量修改书库::wire()
-{
-    auto changed = [this](const QString& prefix, int table, int code, const QString& noun) {
-        report(prefix, execute(table, code), noun);
+// One search or preview of a tab: what it needs before it starts, how it says that the library or the source
+// category is missing, how it collects its items, and where and how it shows them and their count.
+struct Form批量修改书库::Search {
+    enum Guard {
+        Quiet,            // no library: nothing happens; no source: the source box's own word
+        Problem,          // a library that cannot be read: problemPrefix and why; else as Quiet
+        ProblemOrSource,  // a library that cannot be read or no source: problemPrefix and why
+        OwnWord,          // no library or no source: "源书类设置有问题。"
     };
-    connect(button(QStringLiteral("Command7")), &QPushButton::clicked, this, [this] { pickSource(); });
-    connect(button(QStringLiteral("Command2")), &QPushButton::clicked, this, [this] { pickTarget(); });
+    const char* command;
+    int table;   // -1: the merge list
+    int layout;  // the columns and rows of setupColumns and fillRows; 0: an editable title table
+    std::function<qint32(qint32 category)> collect;
+    const char* prefix;
+    const char* suffix;
+    Guard guard = Quiet;
+    const char* problemPrefix = "";
+    std::function<bool()> ready = {};  // false: the button does nothing
+    std::function<bool()> stops = {};  // once the source is known: true when it has said why it goes no further
+    int column = -1;                   // a column whose header this search names itself
+    const char* header = "";
+};
 
-    on(QStringLiteral("Command45"), [=] { search(0, QStringLiteral("Text4"), QStringLiteral("Check2")); });
-    on(QStringLiteral("Command46"), [=] { search(1, QStringLiteral("Text2"), QStringLiteral("Check3")); });
-    on(QStringLiteral("Command43"), [=] { search(2, QStringLiteral("Text9"), QStringLiteral("Check4")); });
-    on(QStringLiteral("Command44"), [=] { search(3, QStringLiteral("Text8"), QStringLiteral("Check1")); });
-    on(QStringLiteral("Command48"), [=] { search(8, QStringLiteral("Text20"), QString()); });
-    on(QStringLiteral("Command47"), [=] { search(9, QStringLiteral("Text21"), QStringLiteral("Check11")); });
-    on(QStringLiteral("Command42"), [=] { search(12, QString(), QStringLiteral("Check7"), false); });
-    on(QStringLiteral("Command37"), [=] { search(14, QStringLiteral("Text37"), QStringLiteral("Check14")); });
-    on(QStringLiteral("Command8"), [=] {
-        // The delete-by-type preview has its own word for a missing source.
-        const qint32 cat = m_book ? sourceCategory() : 0;
+void Form批量修改书库::runSearch(const Search& s)
+{
+    if (s.ready && !s.ready())
+        return;
+    const QString problemPrefix = QString::fromUtf8(s.problemPrefix);
+    qint32 cat = 0;
+    switch (s.guard) {
+    case Search::OwnWord:
+        cat = m_book ? sourceCategory() : 0;
         if (cat == 0) {
             showBatchStatus(QStringLiteral("源书类设置有问题。"));
             return;
         }
-        m_libraryItems.clear();
-        const qint32 n = collectEntries(*m_book, m_libraryItems, cat, normalizeTypeFilter(boxText(QStringLiteral("Text15"))),
-                                        ticked(QStringLiteral("Check8")));
-        setupColumns(5, 1);
-        fillRows(5, 1);
-        report(QStringLiteral("共搜索到文档 "), n, QStringLiteral(" 个."));
-    });
-    on(QStringLiteral("Command17"), [=] {
-        if (!m_book)
-            return;
-        const qint32 cat = getSourceCategory();
-        if (cat == 0)
-            return;
-        m_libraryItems.clear();
-        const qint32 n = collectEntries(*m_book, m_libraryItems, cat, QStringLiteral("txt"), ticked(QStringLiteral("Check12")));
-        setupColumns(11, 1);
-        fillRows(11, 1);
-        report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个文档。"));
-    });
-    on(QStringLiteral("Command15"), [=] {
-        if (const QString why = libraryProblem(); !why.isEmpty()) {
-            showBatchStatus(QStringLiteral("移动文档出错: ") + why);
-            return;
-        }
-        const qint32 cat = getSourceCategory();
-        if (cat == 0)
-            return;
-        m_libraryItems.clear();
-        qint32 n = 0;
-        for (qint32 id : entryIds(*m_book, cat, normalizeTypeFilter(boxText(QStringLiteral("Text27"))), ticked(QStringLiteral("Check13")))) {
-            addLibraryItem(*m_book, m_libraryItems, id, m_book->BTByID(id) + QStringLiteral(".txt"));
-            ++n;
-        }
-        setupColumns(10, 2);
-        fillRows(10, 2);
-        report(QStringLiteral("共搜索到文档 "), n, QStringLiteral(" 个."));
-    });
-    on(QStringLiteral("Command16"), [=] {
-        if (!m_book)
-            return;
-        const qint32 cat = getSourceCategory();
-        if (cat == 0)
-            return;
-        m_libraryItems.clear();
-        const qint32 n = collectSameNameLibrary(*m_book, m_libraryItems, cat, boxText(QStringLiteral("Text16")));
-        setupColumns(6, 1);
-        fillRows(6, 1);
-        report(QStringLiteral("共搜索到文档 "), n, QStringLiteral(" 个."));
-    });
-
-    on(QStringLiteral("Command1"), [=] {
-        QString ext = boxText(QStringLiteral("Text3"));
-        if (!m_book || boxText(QStringLiteral("Text2")).isEmpty() || ext.isEmpty())
-            return;
-        if (ext.startsWith(QLatin1Char('.')))
-            ext.remove(0, 1);
-        const qint32 cat = getSourceCategory();
-        if (cat == 0)
-            return;
-        m_libraryItems.clear();
-        qint32 n = 0;
-        for (qint32 id : entryIds(*m_book, cat, normalizeTypeFilter(boxText(QStringLiteral("Text2"))), ticked(QStringLiteral("Check3")))) {
-            addLibraryItem(*m_book, m_libraryItems, id, m_book->BTByID(id) + QLatin1Char('.') + ext, QString(), ext);
-            ++n;
-        }
-        setupColumns(1, 2);
-        table(1)->headerItem()->setText(3, QStringLiteral("新格式"));
-        fillRows(1, 2);
-        report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个文档."));
-    });
-    on(QStringLiteral("Command3"), [=] {
-        if (boxText(QStringLiteral("Text4")).isEmpty())
-            return;
-        qint32 w = boxNumber(QStringLiteral("Text24"));
-        if (w < 0)
-            return;
-        if (w == 0 || w > 6)
-            w = 4;
-        previewTitles(0, [w](const QString& t) -> std::optional<QString> {
-            if (splitLastDigitRun(t).run.isEmpty())
-                return std::nullopt;
-            return padLastDigitRun(t, w);
-        }, QStringLiteral("Text4"), QStringLiteral("Check2"), QStringLiteral("更改数字名称: "));
-    });
-    on(QStringLiteral("Command4"), [=] {
-        const QString find = boxText(QStringLiteral("Text7")), rep = boxText(QStringLiteral("Text6"));
-        previewTitles(2, [=](const QString& t) { return replaceInName(t, find, rep); }, QStringLiteral("Text9"), QStringLiteral("Check4"));
-    });
-    auto cut = [=](int mode) {
-        const QString mark = boxText(QStringLiteral("Text5"));
-        const bool withMark = ticked(QStringLiteral("Check17"));
-        previewTitles(3, [=](const QString& t) { return cutAtMark(t, mark, mode, withMark); }, QStringLiteral("Text8"), QStringLiteral("Check1"));
-    };
-    on(QStringLiteral("Command12"), [=] { cut(1); });
-    on(QStringLiteral("Command11"), [=] { cut(2); });
-    on(QStringLiteral("Command14"), [=] {
-        if (boxText(QStringLiteral("Text21")).isEmpty())
-            return;
-        qint32 w = boxNumber(QStringLiteral("Text25"));
-        if (w < 1 || w > 10)
-            w = 3;
-        const QString before = boxText(QStringLiteral("Text22")), after = boxText(QStringLiteral("Text23"));
-        previewTitles(9, [=](const QString& t) { return chineseNumberName(t, before, after, w); }, QStringLiteral("Text21"), QStringLiteral("Check11"));
-    });
-    on(QStringLiteral("Command10"), [=] {
-        if (!m_book)
-            return;
-        const qint32 cat = getSourceCategory();
-        if (cat == 0)
-            return;
-        m_libraryItems.clear();
-        const qint32 n = previewCategoryRename(*m_book, m_libraryItems, cat, boxText(QStringLiteral("Text14")), boxText(QStringLiteral("Text13")),
-                                               ticked(QStringLiteral("Check7")));
-        setupColumns(12, 2);
-        fillRows(12, 2);
-        report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个资料类。"));
-    });
-    on(QStringLiteral("Command13"), [=] {
-        if (!m_book || boxText(QStringLiteral("Text20")).isEmpty())
-            return;
-        const qint32 cat = getSourceCategory();
-        if (cat == 0)
-            return;
-        m_libraryItems.clear();
-        const qint32 n = previewPrefixMovesLibrary(*m_book, m_libraryItems, cat, normalizeTypeFilter(boxText(QStringLiteral("Text20"))));
-        setupColumns(8, 3);
-        table(8)->headerItem()->setText(2, QStringLiteral("新子资料类"));
-        fillRows(8, 3);
-        report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个文档."));
-    });
-    on(QStringLiteral("Command5"), [=] {
-        // The gathering preview names what stopped it after its own word.
+        break;
+    case Search::ProblemOrSource: {
         QString why = libraryProblem();
-        const qint32 cat = why.isEmpty() ? sourceCategory() : 0;
+        cat = why.isEmpty() ? sourceCategory() : 0;
         if (why.isEmpty() && cat == 0)
             why = noSourceText();
         if (!why.isEmpty()) {
-            showBatchStatus(QStringLiteral("移动文档出错: ") + why);
+            showBatchStatus(problemPrefix + why);
             return;
         }
-        if (boxText(QStringLiteral("Text10")).isEmpty() || m_targetId == 0) {
-            showBatchStatus(QStringLiteral("请选择正确的目标资料类。"));
+        break;
+    }
+    case Search::Problem:
+        if (const QString why = libraryProblem(); !why.isEmpty()) {
+            showBatchStatus(problemPrefix + why);
             return;
         }
-        qint32 max = boxNumber(QStringLiteral("Text12"));
-        if (max == 0)
-            max = 3;
-        m_libraryItems.clear();
-        const qint32 n = collectSmallFolderMovesLibrary(*m_book, m_libraryItems, cat, boxText(QStringLiteral("Text10")), m_targetId,
-                                                        normalizeTypeFilter(boxText(QStringLiteral("Text11"))), max, ticked(QStringLiteral("Check5")));
-        setupColumns(4, 3);
-        fillRows(4, 3);
-        report(QStringLiteral("共搜索到文档 "), n, QStringLiteral(" 个."));
-    });
+        [[fallthrough]];
+    case Search::Quiet:
+        if (!m_book)
+            return;
+        cat = getSourceCategory();
+        if (cat == 0)
+            return;
+        break;
+    }
+    if (s.stops && s.stops())
+        return;
+    m_libraryItems.clear();
+    const qint32 n = s.collect(cat);
+    if (s.table >= 0 && s.layout == 0) {
+        QTreeWidget* t = table(s.table);
+        t->clear();
+        t->setColumnCount(2);
+        t->setHeaderLabels({QStringLiteral("新标题"), QStringLiteral("原标题")});
+        t->setColumnWidth(0, t->viewport()->width() / 3);
+        for (const LibraryItem& it : m_libraryItems.all()) {
+            auto* row = new QTreeWidgetItem(t, {it.name, it.name});
+            row->setData(0, kIdRole, it.id);
+            row->setFlags(row->flags() | Qt::ItemIsEditable);
+        }
+        report(QString::fromUtf8(s.prefix), n, QString::fromUtf8(s.suffix));
+        return;
+    }
+    showCollected(s.table, s.layout, n, QString::fromUtf8(s.prefix), QString::fromUtf8(s.suffix), s.column, QString::fromUtf8(s.header));
+}
 
-    on(QStringLiteral("Command26"), [=] { changed(QStringLiteral("共删除 "), 5, 1, QStringLiteral(" 个文档。")); });
-    on(QStringLiteral("Command27"), [=] { changed(QStringLiteral("共删除 "), 6, 1, QStringLiteral(" 个文档。")); });
-    on(QStringLiteral("Command21"), [=] { changed(QStringLiteral("共更改 "), 0, 2, QStringLiteral(" 个文档.")); });
-    on(QStringLiteral("Command23"), [=] { changed(QStringLiteral("共更改 "), 2, 2, QStringLiteral(" 个文档.")); });
-    on(QStringLiteral("Command24"), [=] { changed(QStringLiteral("共更改 "), 3, 2, QStringLiteral(" 个文档.")); });
-    on(QStringLiteral("Command30"), [=] { changed(QStringLiteral("共更改 "), 9, 2, QStringLiteral(" 个文档.")); });
-    on(QStringLiteral("Command31"), [=] { changed(QStringLiteral("共更改 "), 10, 3, QStringLiteral(" 个文档.")); });
-    on(QStringLiteral("Command29"), [=] { changed(QStringLiteral("共更改 "), 8, 5, QStringLiteral(" 个文档.")); });
-    on(QStringLiteral("Command33"), [=] { changed(QStringLiteral("共更改 "), 12, 9, QStringLiteral(" 个资料类。")); });
-    on(QStringLiteral("Command22"), [=] { changed(QStringLiteral("共更改 "), 1, 10, QStringLiteral(" 个文档.")); });
-    on(QStringLiteral("Command50"), [=] { changed(QStringLiteral("共替换 "), 11, 7, QStringLiteral(" 个文档.")); });
-    on(QStringLiteral("Command32"), [=] {
+QList<Form批量修改书库::Search> Form批量修改书库::searches()
+{
+    // The entries of the source of a type box's types, with or without the sub-categories a check box ticks.
+    auto entries = [this](const QString& typeBox, const QString& subsBox) {
+        return [=, this](qint32 cat) {
+            return collectEntries(*m_book, m_libraryItems, cat, normalizeTypeFilter(boxText(typeBox)), ticked(subsBox));
+        };
+    };
+    // The entries of the source as a title rule renames them.
+    auto titles = [this](const QString& typeBox, const QString& subsBox, std::function<TitleRule()> rule) {
+        return [=, this](qint32 cat) {
+            return previewLibraryTitles(*m_book, m_libraryItems, cat, normalizeTypeFilter(boxText(typeBox)), ticked(subsBox), rule());
+        };
+    };
+    auto filled = [this](const char* box) { return [this, box] { return !boxText(QString::fromUtf8(box)).isEmpty(); }; };
+    const char* found = "共搜索到 ";
+    const char* foundDocs = "共搜索到文档 ";
+    const char* gathered = "共收集到 ";
+    const char* docs = " 个文档。";
+    const char* docsDot = " 个文档.";
+    const char* count = " 个.";
+    const char* moveError = "移动文档出错: ";
+    return {
+        {"Command45", 0, 1, entries(QStringLiteral("Text4"), QStringLiteral("Check2")), found, docs},
+        {"Command46", 1, 1, entries(QStringLiteral("Text2"), QStringLiteral("Check3")), found, docs},
+        {"Command43", 2, 1, entries(QStringLiteral("Text9"), QStringLiteral("Check4")), found, docs},
+        {"Command44", 3, 1, entries(QStringLiteral("Text8"), QStringLiteral("Check1")), found, docs},
+        {"Command48", 8, 1, entries(QStringLiteral("Text20"), QString()), found, docs},
+        {"Command47", 9, 1, entries(QStringLiteral("Text21"), QStringLiteral("Check11")), found, docs},
+        {"Command42", 12, 1, [this](qint32 cat) { return collectCategories(*m_book, m_libraryItems, cat, ticked(QStringLiteral("Check7"))); },
+         found, docs},
+        {"Command37", 14, 1, entries(QStringLiteral("Text37"), QStringLiteral("Check14")), found, docs},
+        {"Command8", 5, 1, entries(QStringLiteral("Text15"), QStringLiteral("Check8")), foundDocs, count, Search::OwnWord},
+        {"Command17", 11, 1,
+         [this](qint32 cat) { return collectEntries(*m_book, m_libraryItems, cat, QStringLiteral("txt"), ticked(QStringLiteral("Check12"))); },
+         found, docs},
+        {"Command15", 10, 2,
+         [this](qint32 cat) {
+             qint32 n = 0;
+             for (qint32 id : entryIds(*m_book, cat, normalizeTypeFilter(boxText(QStringLiteral("Text27"))), ticked(QStringLiteral("Check13")))) {
+                 addLibraryItem(*m_book, m_libraryItems, id, m_book->BTByID(id) + QStringLiteral(".txt"));
+                 ++n;
+             }
+             return n;
+         },
+         foundDocs, count, Search::Problem, moveError},
+        {"Command16", 6, 1, [this](qint32 cat) { return collectSameNameLibrary(*m_book, m_libraryItems, cat, boxText(QStringLiteral("Text16"))); },
+         foundDocs, count},
+        {"Command1", 1, 2,
+         [this](qint32 cat) {
+             const QString ext = newExtension().value_or(QString());
+             qint32 n = 0;
+             for (qint32 id : entryIds(*m_book, cat, normalizeTypeFilter(boxText(QStringLiteral("Text2"))), ticked(QStringLiteral("Check3")))) {
+                 addLibraryItem(*m_book, m_libraryItems, id, m_book->BTByID(id) + QLatin1Char('.') + ext, QString(), ext);
+                 ++n;
+             }
+             return n;
+         },
+         found, docsDot, Search::Quiet, "", [this] { return newExtension().has_value(); },
+         {}, 3, "新格式"},
+        {"Command3", 0, 2,
+         titles(QStringLiteral("Text4"), QStringLiteral("Check2"),
+                [this]() -> TitleRule {
+                    const qint32 w = digitCount().value_or(4);
+                    return [w](const QString& t) -> std::optional<QString> {
+                        if (splitLastDigitRun(t).run.isEmpty())
+                            return std::nullopt;
+                        return padLastDigitRun(t, w);
+                    };
+                }),
+         gathered, docsDot, Search::Problem, "更改数字名称: ",
+         [this] { return digitCount().has_value(); }},
+        {"Command4", 2, 2,
+         titles(QStringLiteral("Text9"), QStringLiteral("Check4"), [this] { return replaceRule(); }),
+         gathered, docsDot},
+        {"Command12", 3, 2, titles(QStringLiteral("Text8"), QStringLiteral("Check1"), [this] { return cutRule(1); }), gathered, docsDot},
+        {"Command11", 3, 2, titles(QStringLiteral("Text8"), QStringLiteral("Check1"), [this] { return cutRule(2); }), gathered, docsDot},
+        {"Command14", 9, 2,
+         titles(QStringLiteral("Text21"), QStringLiteral("Check11"), [this] { return chineseNumberRule(); }),
+         gathered, docsDot, Search::Quiet, "", filled("Text21")},
+        {"Command10", 12, 2,
+         [this](qint32 cat) {
+             return previewCategoryRename(*m_book, m_libraryItems, cat, boxText(QStringLiteral("Text14")), boxText(QStringLiteral("Text13")),
+                                          ticked(QStringLiteral("Check7")));
+         },
+         found, " 个资料类。"},
+        {"Command13", 8, 3,
+         [this](qint32 cat) {
+             return previewPrefixMovesLibrary(*m_book, m_libraryItems, cat, normalizeTypeFilter(boxText(QStringLiteral("Text20"))));
+         },
+         found, docsDot, Search::Quiet, "", filled("Text20"), {}, 2, "新子资料类"},
+        {"Command5", 4, 3,
+         [this](qint32 cat) {
+             qint32 max = boxNumber(QStringLiteral("Text12"));
+             if (max == 0)
+                 max = 3;
+             return collectSmallFolderMovesLibrary(*m_book, m_libraryItems, cat, boxText(QStringLiteral("Text10")), m_targetId,
+                                                   normalizeTypeFilter(boxText(QStringLiteral("Text11"))), max, ticked(QStringLiteral("Check5")));
+         },
+         foundDocs, count, Search::ProblemOrSource, moveError, {},
+         [this] {
+             if (!boxText(QStringLiteral("Text10")).isEmpty() && m_targetId != 0)
+                 return false;
+             showBatchStatus(QStringLiteral("请选择正确的目标资料类。"));
+             return true;
+         }},
+        {"Command34", -1, 1, entries(QStringLiteral("Text29"), QString()), found, docs},
+        {"Command6", 7, 0, entries(QStringLiteral("Text17"), QString()), found, " 个标题。"},
+        {"Command38", 13, 0, entries(QStringLiteral("Text31"), QStringLiteral("Check10")), found, " 个标题。"},
+    };
+}
+
+void Form批量修改书库::wire()
+{
+    connect(button(QStringLiteral("Command7")), &QPushButton::clicked, this, [this] { pickSource(); });
+    connect(button(QStringLiteral("Command2")), &QPushButton::clicked, this, [this] { pickTarget(); });
+    for (const Search& s : searches())
+        on(QString::fromUtf8(s.command), [this, s] { runSearch(s); });
+
+    wireExecutes({{"Command26", 5, 1, "共删除 ", " 个文档。"},
+                  {"Command27", 6, 1, "共删除 ", " 个文档。"},
+                  {"Command21", 0, 2, "共更改 ", " 个文档."},
+                  {"Command23", 2, 2, "共更改 ", " 个文档."},
+                  {"Command24", 3, 2, "共更改 ", " 个文档."},
+                  {"Command30", 9, 2, "共更改 ", " 个文档."},
+                  {"Command31", 10, 3, "共更改 ", " 个文档."},
+                  {"Command29", 8, 5, "共更改 ", " 个文档."},
+                  {"Command33", 12, 9, "共更改 ", " 个资料类。"},
+                  {"Command22", 1, 10, "共更改 ", " 个文档."},
+                  {"Command50", 11, 7, "共替换 ", " 个文档."}});
+    on(QStringLiteral("Command32"), [this] {
         if (m_book)
             m_book->setSrcRep(text(QStringLiteral("Text26"))->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
-        changed(QStringLiteral("共替换 "), 11, 4, QStringLiteral(" 个文档."));
+        report(QStringLiteral("共替换 "), execute(11, 4), QStringLiteral(" 个文档."));
     });
-    on(QStringLiteral("Command25"), [=] {
+    on(QStringLiteral("Command25"), [this] {
         const qint32 n = execute(4, 6);
         if (m_book && ticked(QStringLiteral("Check6"))) {
             const qint32 cat = getSourceCategory();
@@ -470,7 +449,7 @@ void Form批量修改书库::wire()
         }
         report(QStringLiteral("移动完成！共移动 "), n, QStringLiteral(" 个文档."));
     });
-    on(QStringLiteral("Command28"), [=] {
+    on(QStringLiteral("Command28"), [this] {
         if (!m_book)
             return;
         QTreeWidget* t = table(14);
@@ -488,41 +467,12 @@ void Form批量修改书库::wire()
         }
         report(QStringLiteral("共更改 "), n, QStringLiteral(" 条记录。"));
     });
-    on(QStringLiteral("Command18"), [=] {
-        const QString f = coffrel::Dialogs::saveFileName(QStringLiteral("请选择要保存的查找替换串定义文件."), QString(), coffrel::dialogFilterToQt(QStringLiteral("文本文件(txt)|*.txt")));
-        if (f.isEmpty())
-            return;
-        // An existing file is replaced only when the user says so (and then in one step, never half written).
-        if (QFileInfo::exists(f) && !coffrel::Dialogs::askYesNo(QStringLiteral("文件存在，要覆盖吗？"), QStringLiteral("提示")))
-            return;
-        clsStrOP::saveDefinitionFile(f, text(QStringLiteral("Text26"))->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
-    });
-    on(QStringLiteral("Command19"), [=] {
-        const QString f = coffrel::Dialogs::openFileName(QStringLiteral("请选择查找替换串定义文件."), QString(), coffrel::dialogFilterToQt(QStringLiteral("文本文件(txt)|*.txt")));
-        QString t;
-        if (!f.isEmpty() && clsStrOP::loadDefinitionFile(f, t))
-            text(QStringLiteral("Text26"))->setPlainText(t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    });
-    on(QStringLiteral("Command34"), [=] {
-        if (!m_book)
-            return;
-        const qint32 cat = getSourceCategory();
-        if (cat == 0)
-            return;
-        m_libraryItems.clear();
-        const qint32 n = collectEntries(*m_book, m_libraryItems, cat, normalizeTypeFilter(boxText(QStringLiteral("Text29"))), false);
-        fillMergeList();
-        report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个文档。"));
-    });
-    on(QStringLiteral("Command35"), [=] { merge(); });
-    on(QStringLiteral("Command6"), [=] { renameSearch(); });
-    on(QStringLiteral("Command20"), [=] { renamePreview(); });
-    on(QStringLiteral("Command9"), [=] { renameExecute(); });
-    on(QStringLiteral("Command38"), [=] { titleSearch(); });
-    on(QStringLiteral("Command39"), [=] { titleExecute(); });
+    wireDefinitionFiles([] { return QString(); }, QStringLiteral("文本文件(txt)|*.txt"));
+    on(QStringLiteral("Command35"), [this] { merge(); });
+    on(QStringLiteral("Command20"), [this] { renamePreview(); });
+    on(QStringLiteral("Command9"), [this] { renameExecute(); });
+    on(QStringLiteral("Command39"), [this] { titleExecute(); });
     wireTitleTableEdits();
-    connect(combo(QStringLiteral("Combo1_1")), &QComboBox::activated, this,
-            [this](int) { guarded([this] { titleMode(combo(QStringLiteral("Combo1_1"))->currentText()); }); });
     connect(combo(QStringLiteral("Combo1_0")), &QComboBox::activated, this, [this](int) {
         QListWidget* l = mergeList();
         QList<QListWidgetItem*> items;
@@ -536,28 +486,6 @@ void Form批量修改书库::wire()
         for (QListWidgetItem* it : items)
             l->addItem(it);  // each line keeps its own item
     });
-}
-
-void Form批量修改书库::renameSearch()
-{
-    if (!m_book)
-        return;
-    const qint32 cat = getSourceCategory();
-    if (cat == 0)
-        return;
-    m_libraryItems.clear();
-    const qint32 n = collectEntries(*m_book, m_libraryItems, cat, normalizeTypeFilter(boxText(QStringLiteral("Text17"))), false);
-    QTreeWidget* t = table(7);
-    t->clear();
-    t->setColumnCount(2);
-    t->setHeaderLabels({QStringLiteral("新标题"), QStringLiteral("原标题")});
-    t->setColumnWidth(0, t->viewport()->width() / 3);
-    for (const LibraryItem& it : m_libraryItems.all()) {
-        auto* row = new QTreeWidgetItem(t, {it.name, it.name});
-        row->setData(0, kIdRole, it.id);
-        row->setFlags(row->flags() | Qt::ItemIsEditable);
-    }
-    report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个标题。"));
 }
 
 void Form批量修改书库::renamePreview()
@@ -602,56 +530,11 @@ void Form批量修改书库::applyTitleTable(int tableIndex)
                     (why.isEmpty() ? QString() : QStringLiteral(" ") + why));
 }
 
-void Form批量修改书库::titleSearch()
-{
-    if (!m_book)
-        return;
-    const qint32 cat = getSourceCategory();
-    if (cat == 0)
-        return;
-    m_libraryItems.clear();
-    const qint32 n = collectEntries(*m_book, m_libraryItems, cat, normalizeTypeFilter(boxText(QStringLiteral("Text31"))),
-                                    ticked(QStringLiteral("Check10")));
-    QTreeWidget* t = table(13);
-    t->clear();
-    t->setColumnCount(2);
-    t->setHeaderLabels({QStringLiteral("新标题"), QStringLiteral("原标题")});
-    t->setColumnWidth(0, t->viewport()->width() / 3);
-    for (const LibraryItem& it : m_libraryItems.all()) {
-        auto* row = new QTreeWidgetItem(t, {it.name, it.name});
-        row->setData(0, kIdRole, it.id);
-        row->setFlags(row->flags() | Qt::ItemIsEditable);
-    }
-    report(QStringLiteral("共搜索到 "), n, QStringLiteral(" 个标题。"));
-}
-
 void Form批量修改书库::titleMode(const QString& mode)
 {
     if (!m_book)
         return;
-    const qint32 limit = boxNumber(QStringLiteral("Text34"));
-    if (limit < 0)
-        return;
-    QString marker;
-    const bool atMark = mode == QStringLiteral("某字符串之前") || mode == QStringLiteral("某字符串之后");
-    if (atMark) {
-        const auto a = coffrel::Dialogs::inputBox(QStringLiteral("请输入限定字符串。"), QStringLiteral("限定字符串"));
-        if (!a || a->isEmpty())
-            return;
-        marker = *a;
-    }
-    static const QStringList modes = {QStringLiteral("第一行"), QStringLiteral("第二行"), QStringLiteral("第三行"),
-                                      QStringLiteral("前两行"), QStringLiteral("前三行")};
-    const int m = int(modes.indexOf(mode));
-    if (m < 0 && !atMark)
-        return;
-    QTreeWidget* t = table(13);
-    for (int i = 0; i < t->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = t->topLevelItem(i);
-        const QString text = m_book->getTextNR(row->data(0, kIdRole).toInt());
-        row->setText(0, atMark ? titleAtMark(text, marker, mode == QStringLiteral("某字符串之后"), limit)
-                               : titleFromLines(text, m < 3 ? m + 1 : m - 1, m >= 3, limit));
-    }
+    extractTitles(mode, [this](QTreeWidgetItem* row) { return m_book->getTextNR(row->data(0, kIdRole).toInt()); });
 }
 
 void Form批量修改书库::titleExecute()

@@ -28,32 +28,25 @@ public:
 protected:
     coffrel::batch::RunResult runOperation(const QList<coffrel::batch::BatchRow>& rows, int code, bool flag,
                                            const QString& text, const coffrel::batch::RunProgress& p) override;
-    QString itemName(qint32 index, int column) const override;
     QStringList rowTexts(qint32 index, int mode, int table) const override;
     void rowClicked(int table, QTreeWidgetItem* row) override;
     QString rowName(int table, QTreeWidgetItem* row) const override;
     void rowDoubleClicked(int table, QTreeWidgetItem* row) override;
+    void titleMode(const QString& mode) override;
 
 private:
     void wire();
     // Why the library cannot be read (it is gone or closed under the window), empty when it can.
     QString libraryProblem() const;
-    qint32 search(int table, const QString& filterBox, const QString& subsBox, bool documents = true);
-    // A count in the status line; after an execute, followed by why a row failed.
-    void report(const QString& prefix, qint32 n, const QString& suffix)
-    {
-        const QString why = takeRunError();
-        showBatchStatus(prefix + QString::number(n) + suffix + (why.isEmpty() ? QString() : QStringLiteral(" ") + why));
-    }
-    // errorPrefix: a library that cannot be read is reported after it (else the preview ends without a word).
-    void previewTitles(int table, const coffrel::batch::TitleRule& rule, const QString& filterBox, const QString& subsBox,
-                       const QString& errorPrefix = QString());
+    // The searches and previews of the tabs, each a row of one table run by runSearch.
+    struct Search;
+    QList<Search> searches();
+    void runSearch(const Search& s);
+    // The category picked in the library list window opened at start(); none without a library or that window.
+    std::optional<qint32> pickCategory(const std::function<qint32()>& start);
     void pickSource();
     void pickTarget();
-    void titleSearch();
-    void titleMode(const QString& mode);
     void titleExecute();
-    void renameSearch();
     void renamePreview();
     void renameExecute();
     void applyTitleTable(int tableIndex);
@@ -77,30 +70,22 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     coffrel::batch::RunResult runOperation(const QList<coffrel::batch::BatchRow>& rows, int code, bool flag,
                                            const QString& text, const coffrel::batch::RunProgress& p) override;
-    QString itemName(qint32 index, int column) const override;
     QStringList rowTexts(qint32 index, int mode, int table) const override;
-    void rowClicked(int table, QTreeWidgetItem* row) override;
     QString rowName(int table, QTreeWidgetItem* row) const override;
     void rowDoubleClicked(int table, QTreeWidgetItem* row) override;
+    void titleMode(const QString& mode) override;
 
 private:
     void wire();
     // errorPrefix: a source folder that cannot be listed is reported after it (else the search says 0 files).
     qint32 search(int table, const QString& filter, bool withSubs, bool documents = true,
                   const QString& errorPrefix = QString());
-    // A count in the status line; after an execute, followed by why a row failed.
-    void report(const QString& prefix, qint32 n, const QString& suffix)
-    {
-        const QString why = takeRunError();
-        showBatchStatus(prefix + QString::number(n) + suffix + (why.isEmpty() ? QString() : QStringLiteral(" ") + why));
-    }
     void previewNames(int table, const coffrel::batch::TitleRule& rule, const QString& filterBox, const QString& subsBox,
                       const QString& errorPrefix = QString());
     // The prefix and why the non-empty source folder cannot be listed (shown), or false when it can.
     bool sourceFails(const QString& errorPrefix);
     void pickFolderInto(const QString& box, const QString& title);
     void titleSearch();
-    void titleMode(const QString& mode);
     void titleExecute();
     void merge();
     void extractArchives();
