@@ -902,8 +902,10 @@ void LibrarySearch::searchAllNR(const QByteArray& key, ListView& lvw, const QStr
     const qint64 span = qMax<qint64>(0, hi - lo + 1);
     bool read = false;
     if (span >= kIdsInPieces && scan.idsAreRowIds(m_tables.nrTab())) {
-        SideReads side(m_tables.db());
-        if (side.usable()) {
+        // The library's side connections, kept from the last search unless it changed since.
+        SideReads* kept = m_tables.keptSideReads();
+        if (kept && kept->usable()) {
+            SideReads& side = *kept;
             const QByteArray sql = contentSql(m_tables.nrTab(), QStringLiteral(" WHERE id BETWEEN ?1 AND ?2")).toUtf8();
             const QByteArray nrTab = m_tables.nrTab().toUtf8();
             const size_t count = size_t(qMin<qint64>(256, span / 4096));
