@@ -25,9 +25,9 @@ public:
     explicit SideReads(coffrel::dao::Database* db);
     ~SideReads();
     // Ready for one more job on `db`'s connection, no lease out: whether side reads may stand in for it now,
-    // as the constructor finds. The connections of earlier jobs are kept, unless the library changed since they
-    // were opened (a row written through `db`, a commit of another connection, another file), or a read
-    // failed: then they are closed, and opened again as the job asks for them.
+    // as the constructor finds. The connections of earlier jobs are kept, unless the library changed since the
+    // last job (a row written through `db`, a commit of another connection, another file), or a read failed:
+    // then they are closed, and opened again as the job asks for them.
     bool renew(coffrel::dao::Database* db);
     SideReads(const SideReads&) = delete;
     SideReads& operator=(const SideReads&) = delete;
@@ -65,9 +65,9 @@ private:
     void look(sqlite3* h);
 
     QByteArray m_path;
-    sqlite3* m_owner = nullptr;                        // the library's connection seen last
-    qint64 m_changes = -1;                             // rows it had written then
-    unsigned int m_dataVersion = 0;                    // the file's data version it saw then
+    sqlite3* m_owner = nullptr;      // the library's connection seen last
+    qint64 m_changes = -1;           // rows it had written then
+    unsigned int m_dataVersion = 0;  // the file's data version it saw then
     std::mutex m_m;
     std::vector<std::unique_ptr<Connection>> m_all;
     std::vector<Connection*> m_free;

@@ -3,11 +3,11 @@
 // mixed case, compressed and empty contents; every search type's count; result lists in a window's list view;
 // the pinyin initials of common and rare characters.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <sqlite3.h>
 
 #include "../support/LibraryFixture.h"
 #include "../support/TestSupport.h"
