@@ -14,9 +14,9 @@
 // forwarder stood in for the library's own function in the library's internal calls (SQLite calls
 // sqlite3_mutex_enter and sqlite3_mutex_leave in every step and column read, its length() and typeof() their
 // value and result functions): the content search of a million entries beside its raw pass on 15 threads spent
-// 4.4 percent of its samples in forwarders called from inside SQLite, some 20 calls a row, about 60 ms of
-// processor time and 4 ms of a search's 140 to 190 (load 24 to 30); now none. The program itself, which does not
-// link them, exports none either way.
+// 4.4 percent of its samples in forwarders called from inside SQLite (load 24); now none, and the raw pass, which
+// calls no SQL function, takes a median 55 ms instead of 60 (load 16). The program itself, which does not link
+// them, exports none either way.
 
 namespace coffrel {
 

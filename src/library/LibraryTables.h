@@ -115,7 +115,9 @@ public:
     // (SideReads::renew); null when nothing is open. They close with the library's connection, before it (the
     // last connection to close folds the write-ahead log into the file and removes it). Opening 15 of them on 15
     // threads, each with its statement prepared and a first row read, took 7 ms against 0.8 ms on kept ones
-    // (load 18): about 6 ms of each search of the whole library after the first, which closed them too.
+    // (load 18), on each search of the whole library after the first, which closed them too: at a million entries
+    // on 15 threads, with the forwarders of common/DeferredLibrary.h hidden as well, the search takes a median
+    // 53 ms instead of 67 (load 16).
     SideReads* keptSideReads();
     // Counts the openings: what one opening's reads found is not taken for another's.
     quint64 openSerial() const { return m_openSerial; }
