@@ -468,34 +468,49 @@ struct LibrarySearch::SearchScan {
     ContentRows reader;
 
 private:
-    // One folder at a time; false when more than `limit` entries turn up.
-    bool entriesByFolder(qint32 start, bool withTitles, qsizetype limit, QList<Place>& out, const TitleFilter& keep)
+    // The folders from `start` depth first, each once and none locked: `visit(folder, subFolders)` lists the
+    // folder's own entries and gives its sub-folders, which are walked next in that order; a visit that answers
+    // false ends the whole walk (false then).
+    using FolderVisit = std::function<bool(qint32 folder, QList<qint32>& subFolders)>;
+    bool walkFolders(qint32 start, const FolderVisit& visit)
     {
-        bool few = true;
-        qsizetype met = 0;
+        bool goOn = true;
         std::function<void(qint32)> walk = [&](qint32 f) {
-            if (!few || seen.contains(f))
+            if (!goOn || seen.contains(f))
                 return;
             seen.insert(f);
             if (locked(f))
                 return;
+            QList<qint32> folders;
+            if (!visit(f, folders)) {
+                goOn = false;
+                return;
+            }
+            for (qint32 sub : std::as_const(folders))
+                walk(sub);
+        };
+        walk(start);
+        return goOn;
+    }
+
+    // One folder at a time; false when more than `limit` entries turn up.
+    bool entriesByFolder(qint32 start, bool withTitles, qsizetype limit, QList<Place>& out, const TitleFilter& keep)
+    {
+        qsizetype met = 0;
+        return walkFolders(start, [&](qint32 f, QList<qint32>& folders) {
             Children kids;
             if (!readChildren(children, f, kids, withTitles))
-                return;
+                return true;
             for (qsizetype i = 0; i < kids.entries.size(); ++i)
                 if (!keep || keep(kids.titles[i]))
                     out.append(
                         {kids.entries[i], f, withTitles ? kids.sizes[i] : 0, withTitles ? kids.titles[i] : QString()});
             met += kids.entries.size();
-            if (met > limit) {
-                few = false;
-                return;
-            }
-            for (qint32 sub : std::as_const(kids.folders))
-                walk(sub);
-        };
-        walk(start);
-        return few;
+            if (met > limit)
+                return false;
+            folders = kids.folders;
+            return true;
+        });
     }
 
     // The whole tree table in one pass, with titles and sizes.
@@ -531,16 +546,10 @@ private:
             if (!std::is_sorted(list.begin(), list.end(), byId))
                 std::stable_sort(list.begin(), list.end(), byId);  // rows came in row order: ties stay so
         out.reserve(titles.size());
-        std::function<void(qint32)> walk = [&](qint32 f) {
-            if (seen.contains(f))
-                return;
-            seen.insert(f);
-            if (locked(f))
-                return;
+        walkFolders(start, [&](qint32 f, QList<qint32>& folders) {
             const auto it = byParent.constFind(f);
             if (it == byParent.cend())
-                return;
-            QList<qint32> folders;
+                return true;
             for (qsizetype r : *it) {
                 const Row& row = rows[size_t(r)];
                 if (row.id == f)
@@ -550,10 +559,8 @@ private:
                 else if (!row.path && row.title >= 0)
                     out.append({row.id, f, row.size, titles[row.title]});
             }
-            for (qint32 sub : std::as_const(folders))
-                walk(sub);
-        };
-        walk(start);
+            return true;
+        });
     }
 
     // The tree's parent index alone (it holds parent and id, not the folder flag): a child that has children
@@ -602,16 +609,10 @@ private:
         };
         out.reserve(qsizetype(ids.size()));
         TreeFacts facts;
-        std::function<void(qint32)> walk = [&](qint32 f) {
-            if (seen.contains(f))
-                return;
-            seen.insert(f);
-            if (locked(f))
-                return;
+        walkFolders(start, [&](qint32 f, QList<qint32>& folders) {
             const auto it = runs.constFind(f);
             if (it == runs.cend())
-                return;
-            QList<qint32> folders;
+                return true;
             for (size_t i = it->first; i < it->second; ++i) {
                 const qint32 id = ids[i];
                 if (id == f)
@@ -627,10 +628,8 @@ private:
                 else if (!facts.path)
                     out.append({id, f, 0, QString()});
             }
-            for (qint32 sub : std::as_const(folders))
-                walk(sub);
-        };
-        walk(start);
+            return true;
+        });
     }
 
     LibrarySearch& m_search;
@@ -902,8 +901,10 @@ void LibrarySearch::searchAllNR(const QByteArray& key, ListView& lvw, const QStr
     const qint64 span = qMax<qint64>(0, hi - lo + 1);
     bool read = false;
     if (span >= kIdsInPieces && scan.idsAreRowIds(m_tables.nrTab())) {
-        SideReads side(m_tables.db());
-        if (side.usable()) {
+        // The library's side connections, kept from the last search unless it changed since.
+        SideReads* kept = m_tables.keptSideReads();
+        if (kept && kept->usable()) {
+            SideReads& side = *kept;
             const QByteArray sql = contentSql(m_tables.nrTab(), QStringLiteral(" WHERE id BETWEEN ?1 AND ?2")).toUtf8();
             const QByteArray nrTab = m_tables.nrTab().toUtf8();
             const size_t count = size_t(qMin<qint64>(256, span / 4096));

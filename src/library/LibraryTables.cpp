@@ -110,6 +110,7 @@ QString fieldText(const QVariant& v)
 QString LibraryTables::open(std::unique_ptr<Database> opened)
 {
     ++m_openSerial;
+    m_side.reset();
     forgetListings();
     m_lastId = 0;
     m_open = false;
@@ -189,6 +190,7 @@ QString LibraryTables::open(std::unique_ptr<Database> opened)
 void LibraryTables::close()
 {
     forgetListings();
+    m_side.reset();
     m_file.reset();
     m_bookmark.reset();
     m_note.reset();
@@ -200,9 +202,23 @@ void LibraryTables::close()
     m_open = false;
 }
 
+SideReads* LibraryTables::keptSideReads()
+{
+    if (!m_db || !m_open) {
+        m_side.reset();
+        return nullptr;
+    }
+    if (!m_side)
+        m_side = std::make_unique<SideReads>(m_db.get());
+    else
+        m_side->renew(m_db.get());
+    return m_side.get();
+}
+
 std::unique_ptr<LibraryTables::ClosedConnection> LibraryTables::closeKeepingConnection()
 {
     forgetListings();
+    m_side.reset();
     std::unique_ptr<ClosedConnection> c;
     if (m_db || m_fileLock.held()) {
         c = std::make_unique<ClosedConnection>();

@@ -10,6 +10,7 @@
 
 #include "library/DaoEngine.h"
 #include "library/LibraryFileLock.h"
+#include "library/SideReads.h"
 
 namespace coffrel::library {
 
@@ -110,6 +111,14 @@ public:
     void setNr(std::unique_ptr<Recordset> rs);
 
     bool isOpen() const { return m_open; }
+    // The side connections on the open file kept from one job to the next, renewed for the next job
+    // (SideReads::renew); null when nothing is open. They close with the library's connection, before it (the
+    // last connection to close folds the write-ahead log into the file and removes it). Opening 15 of them on 15
+    // threads, each with its statement prepared and a first row read, took 7 ms against 0.8 ms on kept ones
+    // (load 18), on each search of the whole library after the first, which closed them too: at a million entries
+    // on 15 threads, with the forwarders of common/DeferredLibrary.h hidden as well, the search takes a median
+    // 53 ms instead of 67 (load 16).
+    SideReads* keptSideReads();
     // Counts the openings: what one opening's reads found is not taken for another's.
     quint64 openSerial() const { return m_openSerial; }
     bool noteOK() const { return m_noteOK; }
@@ -185,6 +194,7 @@ private:
 
     LibraryFileLock m_fileLock;  // before the database: let go only after it is closed
     std::unique_ptr<Database> m_db;
+    std::unique_ptr<SideReads> m_side;  // declared after the database: closed before it
     std::unique_ptr<Recordset> m_tree, m_nr, m_note, m_bookmark, m_file;
     bool m_noteOK = false, m_bookmarkOK = false, m_fileOK = false;
     bool m_open = false;

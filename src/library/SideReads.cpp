@@ -18,9 +18,18 @@ struct SideReads::Connection {
 
 SideReads::SideReads(coffrel::dao::Database* db)
 {
-    sqlite3* h = db ? db->handle() : nullptr;
+    look(db ? db->handle() : nullptr);
+}
+
+void SideReads::look(sqlite3* h)
+{
+    m_path.clear();
+    m_owner = h;
     if (!h)
         return;
+    m_changes = sqlite3_total_changes64(h);
+    m_dataVersion = 0;
+    sqlite3_file_control(h, "main", SQLITE_FCNTL_DATA_VERSION, &m_dataVersion);
     // A write transaction of the library's connection holds rows no other connection sees yet.
     if (sqlite3_txn_state(h, "main") == SQLITE_TXN_WRITE)
         return;
@@ -28,6 +37,23 @@ SideReads::SideReads(coffrel::dao::Database* db)
     if (!file || !*file)
         return;  // a database in memory or a temporary one
     m_path = QByteArray(file);
+}
+
+bool SideReads::renew(coffrel::dao::Database* db)
+{
+    sqlite3* h = db ? db->handle() : nullptr;
+    const QByteArray path = m_path;
+    const sqlite3* owner = m_owner;
+    const qint64 changes = m_changes;
+    const unsigned int version = m_dataVersion;
+    look(h);
+    if (m_failed || h != owner || m_path != path || m_changes != changes || m_dataVersion != version) {
+        std::lock_guard<std::mutex> l(m_m);
+        m_free.clear();
+        m_all.clear();
+        m_failed = false;
+    }
+    return usable();
 }
 
 SideReads::~SideReads() = default;

@@ -3,7 +3,8 @@
 // file beside the library's own connection (which serves one thread at a time). A connection is lent to one
 // range of a job at a time, inside a read transaction of its own, and kept for the next range; all are closed
 // with the object. They see what the library's connection sees only when that one holds no change of its own
-// not yet committed, so they are offered only then (and only for a library that is a file on disk).
+// not yet committed, so they are offered only then (and only for a library that is a file on disk). The
+// library's own set (LibraryTables::keptSideReads) lives from one job to the next and is renewed before each.
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -23,6 +24,11 @@ class SideReads {
 public:
     explicit SideReads(coffrel::dao::Database* db);
     ~SideReads();
+    // Ready for one more job on `db`'s connection, no lease out: whether side reads may stand in for it now,
+    // as the constructor finds. The connections of earlier jobs are kept, unless the library changed since the
+    // last job (a row written through `db`, a commit of another connection, another file), or a read failed:
+    // then they are closed, and opened again as the job asks for them.
+    bool renew(coffrel::dao::Database* db);
     SideReads(const SideReads&) = delete;
     SideReads& operator=(const SideReads&) = delete;
 
@@ -54,8 +60,14 @@ public:
 private:
     Connection* take();
     void give(Connection* c);
+    // What the library's connection `h` allows: m_path set when side reads may stand in for it, with the
+    // library's change mark beside it.
+    void look(sqlite3* h);
 
     QByteArray m_path;
+    sqlite3* m_owner = nullptr;      // the library's connection seen last
+    qint64 m_changes = -1;           // rows it had written then
+    unsigned int m_dataVersion = 0;  // the file's data version it saw then
     std::mutex m_m;
     std::vector<std::unique_ptr<Connection>> m_all;
     std::vector<Connection*> m_free;

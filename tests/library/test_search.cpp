@@ -3,8 +3,11 @@
 // mixed case, compressed and empty contents; every search type's count; result lists in a window's list view;
 // the pinyin initials of common and rare characters.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "../support/LibraryFixture.h"
 #include "../support/TestSupport.h"
@@ -217,6 +220,86 @@ TEST(LibrarySearch, ContentSearchOverMostOfTheLibraryKeepsTreeOrder)
     // The sub-folder alone (looked up entry by entry) lists the same rows as the end of the whole list.
     EXPECT_EQ(L.book.searches().search(QStringLiteral("针needle"), v, 4, 3), expectedF3.size());
     EXPECT_EQ(rows(v, L.root).join(u'\n').toStdString(), expectedF3.join(u'\n').toStdString());
+}
+
+namespace {
+// How many of this process's open files are the file at `path`.
+int openCopies(const QString& path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    int n = 0;
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+        n += fd.symLinkTarget() == target;
+    return n;
+}
+}  // namespace
+
+// The content search of a large library (read in pieces on side connections) between writes: each search sees
+// every write committed before it, through the library's connection or another one, and an earlier file put
+// back under the library's name; once the library is closed no connection holds its file.
+TEST(LibrarySearch, ContentSearchesOfALargeLibrarySeeEveryWriteBeforeThem)
+{
+    Lib L(QStringLiteral("search_writes"));
+    L.add(2, 1, "A", true);
+    sqlite3* db = L.book.myDB()->handle();
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO tree(id, pid, bt, path, size, attr) VALUES (?1, 2, 'e', 0, 1, 32)",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    for (int id = 4; id < 40000; ++id) {  // ids enough to be read in pieces, two left for the writes below
+        if (id == 20000 || id == 30000)
+            continue;
+        sqlite3_bind_int(st, 1, id);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    L.add(3, 2, "first", false, "a KEY here");
+    L.add(40000, 2, "last", false, "the KEY again");
+    L.book.closeDB();
+    const QString before = L.dir + QStringLiteral("before.cfk");
+    ASSERT_TRUE(QFile::copy(L.path, before));
+    ASSERT_TRUE(L.book.openDB(L.path));
+
+    ctreebook::ListView v;
+    auto titles = [&] {
+        QStringList t;
+        for (const auto& r : v.items)
+            t << r.text;
+        return t.join(u' ').toStdString();
+    };
+    auto search = [&] { return L.book.searches().searchKeyToLVWNR(QStringLiteral("KEY"), v, 1, QString()); };
+    EXPECT_EQ(search(), 2);
+    L.add(20000, 2, "mine", false, "my KEY");  // through the library's connection
+    EXPECT_EQ(search(), 3);
+    EXPECT_EQ(titles(), "first mine last");
+    {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(L.path).constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other,
+                               "BEGIN; INSERT INTO tree(id, pid, bt, path, size, attr) VALUES (30000, 2, 'theirs', 0, "
+                               "(SELECT size FROM tree WHERE id = 3), 32); INSERT INTO nr(id, gs, zed, size, crc, nr) "
+                               "SELECT 30000, gs, zed, size, crc, nr FROM nr WHERE id = 3; "
+                               "DELETE FROM nr WHERE id = 20000; COMMIT",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(other);
+    }
+    EXPECT_EQ(search(), 3);
+    EXPECT_EQ(titles(), "first theirs last");
+
+    L.book.closeDB();
+    EXPECT_EQ(openCopies(L.path), 0);
+    ASSERT_TRUE(QFile::remove(L.path));
+    ASSERT_TRUE(QFile::copy(before, L.path));
+    ASSERT_TRUE(L.book.openDB(L.path));
+    EXPECT_EQ(search(), 2);
+    EXPECT_EQ(titles(), "first last");
+    L.book.closeDB();
+    EXPECT_EQ(openCopies(L.path), 0);
 }
 
 TEST(LibrarySearch, MediaKeptOnDiskShowTheirFileSize)
