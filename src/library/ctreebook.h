@@ -425,13 +425,11 @@ protected:
     void reportFailure(const QString& text) override { raiseShowMsg(text); }
 
 private:
-    // Opens the tables of myDBName (with the file the library check opened, when given).
-    bool openTables(std::unique_ptr<Database> checked);
-
     friend class coffrel::library::LibrarySearch;
     friend class coffrel::library::LibraryExport;
     friend class coffrel::library::ViewFiller;
-    // The inner steps of the operations, each set in the file of its operations (ctreebook_steps.h).
+    // The inner steps of the operations: nested classes over one ground (ctreebook_steps.h), each set kept in the
+    // file of its operations.
     struct Steps;
     struct Import;      // imports and the record writers
     struct Deletion;    // what deletions share
@@ -447,11 +445,6 @@ private:
     // Whether the subtree of id holds a locked folder (it is then neither deleted nor moved whole).
     bool holdsLocked(qint32 id);
 
-    // Entry routines the families above share; readEntryBytes restores a kept-outside media file and reads it whole.
-    bool readEntryBytes(qint32 id, QByteArray& bytes);
-    bool storeContent(qint32 id, const QByteArray& plain);
-    void allEntries(qint32 pid, QList<qint32>& out, const QString& gsType, QSet<qint32>& seen, bool skipLocked);
-    bool replaceFolderStep(qint32 pid, bool& any, ReplaceTally* tally);
     clsFilePath* fp();  // the object's private file utility object (made on first use)
 
     // Frame state.

@@ -14,6 +14,13 @@ struct ctreebook::Steps {
     {
     }
 
+    // Entry routines the files share (ctreebook_walks.cpp, ctreebook_text.cpp). readEntryBytes restores a
+    // kept-outside media file and reads it whole.
+    bool readEntryBytes(qint32 id, QByteArray& bytes);
+    bool storeContent(qint32 id, const QByteArray& plain);
+    void allEntries(qint32 pid, QList<qint32>& out, const QString& gsType, QSet<qint32>& seen, bool skipLocked);
+    bool replaceFolderStep(qint32 pid, bool& any, ReplaceTally* tally);
+
     ctreebook& cb;
     coffrel::library::LibraryTables& m_tables;
     coffrel::library::FolderPasswords& m_passwords;
