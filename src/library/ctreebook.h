@@ -225,36 +225,22 @@ public:
     qint32 changeAttr(qint32 id, qint32 ar);
     // The title is cleaned in place; false when the record is missing or on error.
     bool changeBT(qint32 id, QString& bt);
-    bool changeBT(qint32 id, const QString& bt)
-    {
-        QString t = bt;
-        return changeBT(id, t);
-    }
+    bool changeBT(qint32 id, const QString& bt);
     bool changeSize(qint32 id, qint32 Size);
     // Many titles at once, each cleaned and cut in place as changeBT does it and refused where changeBT refuses
-    // it (a missing record, one in or under a locked folder), through one prepared UPDATE in one transaction (a
-    // savepoint inside the caller's) instead of a cursor seek, edit and update a row; the locks of a folder's
-    // chain are looked up once. stored, when given, says for each id whether its title was written. The count
-    // written; 0 (nothing written) when the transaction fails. parents, when given, holds the parent each id was
-    // listed under: a record still there and without a password of its own is written by that one update, kept
-    // to it in its WHERE clause, and the lock rule is that parent's chain (read once a parent); any other record
-    // is read and checked first. 10,000 titles (bench/batch_rename.cpp): 1,171 ms one by one; here 290 million
-    // instructions with two reads of each record, 141 million with the listed parents; 91 million now that the
-    // update finds its row by the id itself where ids are the row ids (no nested look-up), asks the two fields
-    // by plain comparisons and binds the title's bytes without a copy: about what plain SQL's own updates of the
-    // same rows take.
+    // it, in one transaction (a savepoint inside the caller's). stored, when given, says for each id whether its
+    // title was written; parents, when given, holds the parent each id was listed under. The count written; 0
+    // (nothing written) when the transaction fails.
     qint32 changeBTs(const QList<qint32>& ids, QStringList& titles, QList<bool>* stored = nullptr,
                      const QList<qint32>& parents = {});
-    // What pidByID, BTByID, sizeByid and gsByid answer for each id, read through prepared statements with the
-    // locks of a folder's chain looked up once (the batch tools' collections of thousands of entries).
+    // What pidByID, BTByID, sizeByid and gsByid answer for each id (the batch tools' collections of thousands).
     struct EntryFields {
         qint32 id = 0, pid = 0, size = 0;
         QString title, gs;
     };
     QList<EntryFields> entryFields(const QList<qint32>& ids);
-    // The entries (no folders) of folder pid in getNRSubID's order, with entryFields' fields, read by the one child
-    // listing joined with the content rows; the format filter is asked of the format as gsByid gives it (blanks
-    // taken out). Nothing for a locked folder.
+    // The entries (no folders) of folder pid in getNRSubID's order, with entryFields' fields; the format filter
+    // is asked of the format as gsByid gives it (blanks taken out). Nothing for a locked folder.
     QList<EntryFields> entryFieldsIn(qint32 pid, const QString& gsType = QString());
     bool changeGS(qint32 id, const QString& gs);
     qint32 changeToSubPath(qint32 id, const QString& subpath);
@@ -439,16 +425,17 @@ protected:
     void reportFailure(const QString& text) override { raiseShowMsg(text); }
 
 private:
-    // Opens the tables of myDBName (with the file the library check opened, when given).
-    bool openTables(std::unique_ptr<Database> checked);
-
     friend class coffrel::library::LibrarySearch;
     friend class coffrel::library::LibraryExport;
     friend class coffrel::library::ViewFiller;
-    struct StoredFile;  // a disk file made ready to store (ctreebook_import.cpp)
-    struct ImportWalk;  // the folders one import has entered, and its encoding worker
-    struct ImportItem;  // one file of a folder import on its way in
-    struct FolderTitles;  // the titles of the folder an import writes into, read once
+    // The inner steps of the operations: nested classes over one ground (ctreebook_steps.h), each set kept in the
+    // file of its operations.
+    struct Steps;
+    struct Import;      // imports and the record writers
+    struct Deletion;    // what deletions share
+    struct RowSteps;    // the rows under the cursors
+    struct Navigation;  // content-row navigation and bookmarks
+    struct CopySteps;   // copies into another library
 
     // The lock rule at the public edge (FolderPasswords decides what is locked). closed: id is a locked folder
     // or lies in one, so the operation op on it fails with its message. hidden: a folder above id is locked, so
@@ -457,70 +444,7 @@ private:
     bool hidden(qint32 id) { return m_tables.isOpen() && m_passwords.insideLocked(id); }
     // Whether the subtree of id holds a locked folder (it is then neither deleted nor moved whole).
     bool holdsLocked(qint32 id);
-    bool refuseDelete(qint32 id, const QString& op);
 
-    // Entry routines the families above share.
-    bool readEntryBytes(qint32 id, QByteArray& bytes);
-    // The record buffer loaded from the row under the tree / content cursor, whatever it is (the whole-table
-    // copies); getCurrRec and getCurrRec2 refuse what lies in a locked folder.
-    bool loadTreeRow();
-    bool loadNrRow();
-    qint32 currentOpenRow();
-    bool openContentRow();
-    bool stepContentRow(bool forward);
-    bool openBookmark(const QString& bname, const QString& op);  // a kept-outside media file restored and read whole
-    bool storeContent(qint32 id, const QByteArray& plain);
-    void allEntries(qint32 pid, QList<qint32>& out, const QString& gsType, QSet<qint32>& seen, bool skipLocked);
-    bool replaceFolderStep(qint32 pid, bool& any, ReplaceTally* tally);
-    QString reencodeAll(qint32 entype);  // empty on success, else the reason
-    qint32 saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* desNrRS, Recordset* desNoteRS, qint32 desid,
-                          qint32& maxid, Recordset* desFileRS, qint32 entype2, QSet<qint32>& seen);
-    // saveToDBNote / saveToDBFileTab after the lock check (the branch walk checks every folder it enters).
-    bool copyNoteRow(qint32 srcID, Recordset* desNoteRS, qint32 desid);
-    bool copyFileRow(qint32 srcID, Recordset* desFileRS, qint32 desid);
-    bool prepareFile(const QString& FName, QString& gs, QString& title, qint32& attr, QByteArray& b, bool aslink,
-                     bool exactLinkKinds);
-    bool encodeForStore(QByteArray& b, qint32 n, const QString& gs, qint32& crc, bool& zed);
-    bool fileForStore(const QString& FName, StoredFile& sf, bool aslink, bool exactLinkKinds);
-    bool prepareBinData(QByteArray& b, qint32& n, const QString& gs, qint32& crc, bool& zed);
-    bool addEmptyTreeRow(qint32 id, const QString& bt, qint32 pid, qint32 attr, bool isPath);
-    bool writeContentRow(qint32 id, const QString& gs, const QByteArray& nr, qint32 n, qint32 crc, bool zed,
-                         bool keepGsWhenEmpty);
-    bool deleteEntryRows(qint32 id);
-    bool deleteTreeRow(qint32 id);
-    bool deleteSubtree(qint32 id);
-    struct ImportFolder;  // one disk folder of an import, listed before anything is written
-    // Lists the folder and, below it, every folder the walk has not entered (in the order they are imported);
-    // false for a folder that is none or was entered before.
-    bool planDir(const QString& path, const QString& gs, ImportWalk& walk, ImportFolder& plan);
-    // parent: the titles of pid's children, which the folder's category is looked up in (none: insertPathBT).
-    qint32 importDir(const ImportFolder& plan, const QString& gs, qint32 pid, bool aslink, ImportWalk& walk,
-                     FolderTitles* parent = nullptr);
-    // insertPathBT(bt, titles.pid, attr) with the category looked up in the titles.
-    qint32 insertPathIn(FolderTitles& titles, const QString& bt, qint32 attr);
-    // Imports files 1..nf of a listing into folder pid, each as insertOrUpdateFile would (with gs, and as a link
-    // when aslink or the file leaves the walk's tree); done(file, id) after each file, then events run. The next
-    // file is encoded on the walk's worker while the current one is written. Stops when the library closes.
-    void importFiles(qint32 pid, const QStringList& files, qint32 nf, const QString& gs, bool aslink,
-                     ImportWalk& walk, const std::function<void(const QString&, qint32)>& done);
-    void importFilesIn(FolderTitles& titles, const QStringList& files, qint32 nf, const QString& gs, bool aslink,
-                       ImportWalk& walk, const std::function<void(const QString&, qint32)>& done);
-    void prepareImport(ImportItem& item, const QString& gs);
-    // insertOrUpdateRec with the record of the title looked up in the folder's titles rather than by a walk over
-    // the folder's rows; the titles follow the write.
-    qint32 insertOrUpdateIn(FolderTitles& titles, const StoredFile& sf);
-    // The record insertOrUpdateRec would update (findPidBT's answer), from the titles (read again first when the
-    // library changed since they were read, other than by the import's own writes).
-    qint32 findInFolder(FolderTitles& titles, const QString& bt, const QString& gs);
-    // The titles read again when the library changed since; false when they cannot be read.
-    bool readFolderTitles(FolderTitles& titles);
-    // insertRec once pid was found open.
-    qint32 writeNewRec(qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr, qint32 n, qint32 crc,
-                       bool zed, qint32 attr, const QDateTime& dt = QDateTime());
-    // The update or insert of insertOrUpdateRec once the record of the title is known (found 0: none) and pid
-    // was found open.
-    qint32 writeFound(qint32 found, qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr, qint32 n,
-                      qint32 crc, bool zed, qint32 attr);
     clsFilePath* fp();  // the object's private file utility object (made on first use)
 
     // Frame state.

@@ -42,6 +42,14 @@ QString rowOfId(const QString& table, const QString& param)
 }
 }  // namespace
 
+// One prepared UPDATE instead of a cursor seek, edit and update a row; the locks of a folder's chain are looked up
+// once. With parents, a record still there and without a password of its own is written by that one update, kept
+// to its listed parent in its WHERE clause, and the lock rule is that parent's chain (read once a parent); any
+// other record is read and checked first. 10,000 titles (bench/batch_rename.cpp): 1,171 ms one by one; here 290
+// million instructions with two reads of each record, 141 million with the listed parents; 91 million now that the
+// update finds its row by the id itself where ids are the row ids (no nested look-up), asks the two fields by
+// plain comparisons and binds the title's bytes without a copy: about what plain SQL's own updates of the same
+// rows take.
 qint32 ctreebook::changeBTs(const QList<qint32>& ids, QStringList& titles, QList<bool>* stored,
                             const QList<qint32>& parents)
 {
@@ -153,6 +161,7 @@ qint32 ctreebook::changeBTs(const QList<qint32>& ids, QStringList& titles, QList
     return n;
 }
 
+// Read through prepared statements with the locks of a folder's chain looked up once.
 QList<ctreebook::EntryFields> ctreebook::entryFields(const QList<qint32>& ids)
 {
     QList<EntryFields> out;
@@ -210,6 +219,7 @@ QList<ctreebook::EntryFields> ctreebook::entryFields(const QList<qint32>& ids)
     return out;
 }
 
+// Read by the one child listing joined with the content rows.
 QList<ctreebook::EntryFields> ctreebook::entryFieldsIn(qint32 pid, const QString& gsType)
 {
     QList<EntryFields> out;

@@ -5,10 +5,21 @@
 #include "common/TextCodec.h"
 #include "library/LibraryFields.h"
 #include "library/Modcrc32.h"
-#include "library/ctreebook.h"
+#include "library/ctreebook_steps.h"
 
 namespace F = coffrel::fields;
 using namespace coffrel::library;
+
+// The rows under the cursors as the record buffer and the current-row readers see them, and re-encoding.
+struct ctreebook::RowSteps : Steps {
+    using Steps::Steps;
+    // The record buffer loaded from the row under the tree / content cursor, whatever it is (the whole-table
+    // copies); getCurrRec and getCurrRec2 refuse what lies in a locked folder.
+    bool loadTreeRow();
+    bool loadNrRow();
+    qint32 currentOpenRow();
+    QString reencodeAll(qint32 entype);  // empty on success, else the reason
+};
 
 qint32 ctreebook::getNRfull(qint32 id, QByteArray& b, QString& gs, bool& readed, QDateTime& dt, qint32& pid,
                             qint32& crc)
@@ -195,13 +206,13 @@ qint32 ctreebook::getSize(qint32 id)
 // ---- The current content row -------------------------------------------------------------------------------
 
 // The id of the content row under the cursor when it may be read; 0 otherwise (the cursor stays).
-qint32 ctreebook::currentOpenRow()
+qint32 ctreebook::RowSteps::currentOpenRow()
 {
     if (!m_tables.isOpen() || !m_tables.nr() || !m_tables.nr()->hasCurrent())
         return 0;
     const qint64 here = m_tables.nr()->bookmark();
     const qint32 id = m_tables.nr()->value(F::id).toInt();
-    const bool shut = hidden(id);
+    const bool shut = cb.hidden(id);
     if (!m_tables.nr()->setBookmark(here) || shut)
         return 0;
     return id;
@@ -209,23 +220,23 @@ qint32 ctreebook::currentOpenRow()
 
 qint32 ctreebook::getCurrNR(QByteArray& b)
 {
-    const qint32 id = currentOpenRow();
+    const qint32 id = RowSteps(*this).currentOpenRow();
     return id && !closed(id, QStringLiteral("getCurrNR")) ? m_codec.readRow(id, b) : 0;
 }
 
 QString ctreebook::getCurr格式()
 {
-    return currentOpenRow() ? fieldText(m_tables.nr()->value(F::gs)) : QString();
+    return RowSteps(*this).currentOpenRow() ? fieldText(m_tables.nr()->value(F::gs)) : QString();
 }
 
 qint32 ctreebook::getCurrCRC()
 {
-    return currentOpenRow() ? m_tables.nr()->value(F::crc).toInt() : 0;
+    return RowSteps(*this).currentOpenRow() ? m_tables.nr()->value(F::crc).toInt() : 0;
 }
 
 qint32 ctreebook::getCurr长度()
 {
-    return currentOpenRow() ? m_tables.nr()->value(F::size).toInt() : 0;
+    return RowSteps(*this).currentOpenRow() ? m_tables.nr()->value(F::size).toInt() : 0;
 }
 
 // ---- The record buffer -------------------------------------------------------------------------------------
@@ -241,10 +252,10 @@ bool ctreebook::getCurrRec()
         if (!m_tables.tree()->setBookmark(here) || shut)
             return false;
     }
-    return loadTreeRow();
+    return RowSteps(*this).loadTreeRow();
 }
 
-bool ctreebook::loadTreeRow()
+bool ctreebook::RowSteps::loadTreeRow()
 {
     if (!m_tables.isOpen() || !m_tables.tree())
         return false;
@@ -276,14 +287,14 @@ bool ctreebook::getCurrRec2()
         if (!m_tables.nr()->setBookmark(here) || shut)
             return false;
     }
-    return loadNrRow();
+    return RowSteps(*this).loadNrRow();
 }
 
-bool ctreebook::loadNrRow()
+bool ctreebook::RowSteps::loadNrRow()
 {
     if (!m_tables.isOpen() || !m_tables.nr())
         return false;
-    m_records.nr.encodeType = getEncodeType();
+    m_records.nr.encodeType = cb.getEncodeType();
     if (!m_tables.nr()->hasCurrent())
         return true;
     if (!m_tables.nr()->hasField(F::gs))
@@ -384,7 +395,7 @@ bool ctreebook::saveAllRecToRS(Recordset* rs, QIODevice* fd)
         raiseShowMsg(QStringLiteral("正在保存主表: ") + BTByID(id));
         if (fd)
             fd->write(QByteArray("   ") + QByteArray::number(id) + "\r\n");
-        if (!m_tables.tree()->setBookmark(here) || !loadTreeRow())
+        if (!m_tables.tree()->setBookmark(here) || !RowSteps(*this).loadTreeRow())
             return false;  // a row that cannot be read is a failed copy
         if (!saveRec(rs))
             return false;
@@ -406,7 +417,7 @@ bool ctreebook::saveAllRecToRS2(Recordset* rs, QIODevice* fd)
         raiseShowMsg(QStringLiteral("正在保存数据表: ") + BTByID(id));
         if (fd)
             fd->write(QByteArray("    ") + QByteArray::number(id) + "\r\n");
-        if (!m_tables.nr()->setBookmark(here) || !loadNrRow())
+        if (!m_tables.nr()->setBookmark(here) || !RowSteps(*this).loadNrRow())
             return false;  // a row that cannot be read is a failed copy
         const bool ok = saveRec2(rs, -1);
         m_records.nr.nr.clear();
@@ -429,7 +440,7 @@ bool ctreebook::changeALLEnCodeType(qint32 entype)
         raiseShowMsg(QStringLiteral("新编码与原编码相同，不需要修改。"));
         return false;
     }
-    const QString why = reencodeAll(entype);
+    const QString why = RowSteps(*this).reencodeAll(entype);
     if (!why.isEmpty())
         return fail(QStringLiteral("修改编码出错："), why);
     raiseShowMsg(QStringLiteral("修改编码完成。"));
@@ -437,9 +448,9 @@ bool ctreebook::changeALLEnCodeType(qint32 entype)
 }
 
 // Every content row re-encoded in one transaction; empty on success, else the reason.
-QString ctreebook::reencodeAll(qint32 entype)
+QString ctreebook::RowSteps::reencodeAll(qint32 entype)
 {
-    const qint32 cur = getEncodeType();
+    const qint32 cur = cb.getEncodeType();
     if (entype < 0 || entype > 4)
         return QStringLiteral("无效的编码类型 ") + QString::number(entype);
     // Collect first: the walk rewrites rows of the table it reads.
@@ -456,7 +467,7 @@ QString ctreebook::reencodeAll(qint32 entype)
     if (!tx.ok())
         return m_tables.db()->lastError();
     for (qint32 id : ids) {
-        raiseShowMsg(QStringLiteral("正在修改...") + BTByID(id));
+        cb.raiseShowMsg(QStringLiteral("正在修改...") + cb.BTByID(id));
         // A folder's row holds its password, stored without the content encoding: it keeps its bytes.
         if (m_tables.isFolder(id))
             continue;
@@ -468,16 +479,16 @@ QString ctreebook::reencodeAll(qint32 entype)
         bool zed = m_tables.nr()->value(F::zed).toBool();
         const qint32 crc = m_tables.nr()->value(F::crc).toInt();
         QByteArray b = m_tables.nr()->value(F::nr).toByteArray();
-        if (!decodeDataChecked(b, n, zed, crc, cur))
+        if (!cb.decodeDataChecked(b, n, zed, crc, cur))
             return QStringLiteral("记录 %1 的内容无法解码").arg(id);
-        encodeData(b, n, zed, entype);
+        cb.encodeData(b, n, zed, entype);
         if (!m_tables.nr()->edit() || !m_tables.nr()->setValue(F::nr, b) || !m_tables.nr()->setValue(F::zed, zed) ||
             !m_tables.nr()->update()) {
             m_tables.nr()->cancelUpdate();
             return m_tables.nr()->lastError();
         }
     }
-    if (!setEncodeType(entype) || !tx.commit())
+    if (!cb.setEncodeType(entype) || !tx.commit())
         return m_tables.db()->lastError();
     return QString();
 }

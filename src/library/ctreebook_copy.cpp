@@ -8,13 +8,23 @@
 #include "library/CopyStop.h"
 #include "library/LibraryFields.h"
 #include "library/LibraryFormat.h"
-#include "library/ctreebook.h"
+#include "library/ctreebook_steps.h"
 
 namespace F = coffrel::fields;
 using namespace coffrel::library;
 
 using coffrel::dao::Database;
 using coffrel::dao::Recordset;
+
+// A branch copied into another library, row by row.
+struct ctreebook::CopySteps : Steps {
+    using Steps::Steps;
+    qint32 saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* desNrRS, Recordset* desNoteRS, qint32 desid,
+                          qint32& maxid, Recordset* desFileRS, qint32 entype2, QSet<qint32>& seen);
+    // saveToDBNote / saveToDBFileTab after the lock check (the branch walk checks every folder it enters).
+    bool copyNoteRow(qint32 srcID, Recordset* desNoteRS, qint32 desid);
+    bool copyFileRow(qint32 srcID, Recordset* desFileRS, qint32 desid);
+};
 
 namespace {
 qint32 highestId(Recordset* rs)
@@ -78,10 +88,10 @@ bool ctreebook::saveToDBNote(qint32 srcID, Recordset* desNoteRS, qint32 desid)
 {
     if (!m_tables.noteOK() || !desNoteRS || closed(srcID, QStringLiteral("saveToDBNote")))
         return false;
-    return copyNoteRow(srcID, desNoteRS, desid);
+    return CopySteps(*this).copyNoteRow(srcID, desNoteRS, desid);
 }
 
-bool ctreebook::copyNoteRow(qint32 srcID, Recordset* desNoteRS, qint32 desid)
+bool ctreebook::CopySteps::copyNoteRow(qint32 srcID, Recordset* desNoteRS, qint32 desid)
 {
     if (!m_tables.noteOK() || !desNoteRS || !seekId(m_tables.note(), srcID) || m_tables.note()->noMatch())
         return false;
@@ -108,10 +118,10 @@ bool ctreebook::saveToDBFileTab(qint32 srcID, Recordset* desFileRS, qint32 desid
 {
     if (!m_tables.fileOK() || !desFileRS || closed(srcID, QStringLiteral("saveToDBFileTab")))
         return false;
-    return copyFileRow(srcID, desFileRS, desid);
+    return CopySteps(*this).copyFileRow(srcID, desFileRS, desid);
 }
 
-bool ctreebook::copyFileRow(qint32 srcID, Recordset* desFileRS, qint32 desid)
+bool ctreebook::CopySteps::copyFileRow(qint32 srcID, Recordset* desFileRS, qint32 desid)
 {
     if (!m_tables.fileOK() || !desFileRS || !seekId(m_tables.file(), srcID) || m_tables.file()->noMatch())
         return false;
@@ -135,15 +145,17 @@ qint32 ctreebook::saveToDBLX(qint32 srcID, Recordset* desTreeRS, Recordset* desN
                              qint32& maxid, Recordset* desFileRS, qint32 entype2)
 {
     QSet<qint32> seen;
-    return saveToDBLXImpl(srcID, desTreeRS, desNrRS, desNoteRS, desid, maxid, desFileRS, entype2, seen);
+    return CopySteps(*this).saveToDBLXImpl(srcID, desTreeRS, desNrRS, desNoteRS, desid, maxid, desFileRS, entype2,
+                                           seen);
 }
 
-qint32 ctreebook::saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* desNrRS, Recordset* desNoteRS,
-                                 qint32 desid, qint32& maxid, Recordset* desFileRS, qint32 entype2, QSet<qint32>& seen)
+qint32 ctreebook::CopySteps::saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* desNrRS,
+                                            Recordset* desNoteRS, qint32 desid, qint32& maxid, Recordset* desFileRS,
+                                            qint32 entype2, QSet<qint32>& seen)
 {
     if (!m_tables.isOpen() || !desTreeRS || !desNrRS || seen.contains(srcID))
         return 0;
-    if (property(kStopCopyProperty).toBool())
+    if (cb.property(kStopCopyProperty).toBool())
         return 0;  // stopped by the caller
     const bool top = seen.isEmpty();
     seen.insert(srcID);
@@ -159,13 +171,13 @@ qint32 ctreebook::saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* 
     // it enters, so only the first record needs a look at the folders above it.
     if ((path || top) && m_passwords.isLocked(srcID)) {
         if (top)
-            fail(QStringLiteral("saveToDBLX"), QStringLiteral("目录已加密"));
+            cb.fail(QStringLiteral("saveToDBLX"), QStringLiteral("目录已加密"));
         return 0;
     }
     const QVariant size = m_tables.tree()->value(F::size);
     const QVariant dt = m_tables.tree()->value(F::dt);
     const QVariant readed = m_tables.tree()->value(F::readed);
-    raiseShowMsg(QStringLiteral("正在转出: ") + title + QStringLiteral("......"));
+    cb.raiseShowMsg(QStringLiteral("正在转出: ") + title + QStringLiteral("......"));
     bool ok = addUnder(desTreeRS, newId) && desTreeRS->setValue(F::pid, desid) && desTreeRS->setValue(F::bt, title) &&
               desTreeRS->setValue(F::path, path) && desTreeRS->setValue(F::size, size) &&
               desTreeRS->setValue(F::attr, attr) && desTreeRS->setValue(F::readed, readed.toBool());
@@ -174,7 +186,7 @@ qint32 ctreebook::saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* 
     ok = ok && desTreeRS->update();
     if (!ok) {
         desTreeRS->cancelUpdate();
-        fail(QStringLiteral("转出 "), title + QStringLiteral(" 出错."));
+        cb.fail(QStringLiteral("转出 "), title + QStringLiteral(" 出错."));
         return 0;  // the branch has no parent row to hang under: it is not copied
     }
     qint32 count = 1;
@@ -195,15 +207,15 @@ qint32 ctreebook::saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* 
             const qint32 sz = m_tables.nr()->value(F::size).toInt();
             const QVariant crc = m_tables.nr()->value(F::crc);
             const QString gs = fieldText(m_tables.nr()->value(F::gs));
-            const qint32 mine = getEncodeType();
+            const qint32 mine = cb.getEncodeType();
             const qint32 theirs = entype2 < 0 ? mine : entype2;
             if (theirs != mine && sz > 0) {
                 const bool wasZed = zed;
-                cok = decodeData(stored, sz, wasZed, mine);
+                cok = cb.decodeData(stored, sz, wasZed, mine);
                 if (cok) {
                     stored.truncate(sz);
                     zed = wasZed;
-                    cok = encodeData(stored, sz, zed, theirs);
+                    cok = cb.encodeData(stored, sz, zed, theirs);
                 }
             }
             cok = cok && addUnder(desNrRS, newId) && desNrRS->setValue(F::zed, zed) && desNrRS->setValue(F::size, sz) &&
@@ -213,7 +225,7 @@ qint32 ctreebook::saveToDBLXImpl(qint32 srcID, Recordset* desTreeRS, Recordset* 
                 desNrRS->cancelUpdate();
         }
         if (!cok)
-            fail(QStringLiteral("转出 "), title + QStringLiteral(" 出错."));
+            cb.fail(QStringLiteral("转出 "), title + QStringLiteral(" 出错."));
     }
     if (!path)
         return count;

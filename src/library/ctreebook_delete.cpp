@@ -3,31 +3,42 @@
 // the id can be handed out again later without pointing old links at a new entry. A kept-outside media
 // file gets its true head back before its entry (the only copy of that head) goes.
 #include "library/LibraryFields.h"
-#include "library/ctreebook.h"
+#include "library/ctreebook_steps.h"
 
 namespace F = coffrel::fields;
 using namespace coffrel::library;
 
-bool ctreebook::deleteEntryRows(qint32 id)
+// The rows one deletion takes out, and the lock rule every deletion keeps.
+struct ctreebook::Deletion : Steps {
+    using Steps::Steps;
+    // The entry's rows (content, file row, note, bookmarks) and the links of others to it; a media file kept
+    // outside gets its head back first.
+    bool deleteEntryRows(qint32 id);
+    bool deleteTreeRow(qint32 id);
+    bool deleteSubtree(qint32 id);
+    bool refuseDelete(qint32 id, const QString& op);
+};
+
+bool ctreebook::Deletion::deleteEntryRows(qint32 id)
 {
     QString why;
     if (!m_media.giveHeadBack(id, &why))
-        return fail(QStringLiteral("删除 "), why);
+        return cb.fail(QStringLiteral("删除 "), why);
     m_media.forget(id);
-    if (!deleteNRByID(id))
+    if (!cb.deleteNRByID(id))
         return false;
-    if (m_tables.fileOK() && !deleteFileRowByID(id))
+    if (m_tables.fileOK() && !cb.deleteFileRowByID(id))
         return false;
-    if (m_tables.noteOK() && !deleteNoteByID(id))
+    if (m_tables.noteOK() && !cb.deleteNoteByID(id))
         return false;
-    if (m_tables.bookmarkOK() && !deleteBookmarksByID(id))
+    if (m_tables.bookmarkOK() && !cb.deleteBookmarksByID(id))
         return false;
-    if (m_tables.noteOK() && !clearLinksTo(id))
+    if (m_tables.noteOK() && !cb.clearLinksTo(id))
         return false;
     return true;
 }
 
-bool ctreebook::deleteTreeRow(qint32 id)
+bool ctreebook::Deletion::deleteTreeRow(qint32 id)
 {
     if (!m_tables.tree() || !m_tables.tree()->setIndex(F::primaryKey) ||
         !m_tables.tree()->seek(QStringLiteral("="), id))
@@ -35,7 +46,7 @@ bool ctreebook::deleteTreeRow(qint32 id)
     return m_tables.tree()->noMatch() || m_tables.tree()->deleteRow();
 }
 
-bool ctreebook::deleteSubtree(qint32 id)
+bool ctreebook::Deletion::deleteSubtree(qint32 id)
 {
     // The whole subtree is collected first, every record once (parent ids that form a loop end the walk),
     // then deleted from the bottom up.
@@ -68,12 +79,12 @@ bool ctreebook::deleteSubtree(qint32 id)
 }
 
 // Nothing locked is deleted: not an entry of a locked folder, not a locked folder, not a folder holding one.
-bool ctreebook::refuseDelete(qint32 id, const QString& op)
+bool ctreebook::Deletion::refuseDelete(qint32 id, const QString& op)
 {
-    if (closed(id, op))
+    if (cb.closed(id, op))
         return true;
-    if (m_tables.isFolder(id) && holdsLocked(id)) {
-        fail(op, QStringLiteral("目录已加密"));
+    if (m_tables.isFolder(id) && cb.holdsLocked(id)) {
+        cb.fail(op, QStringLiteral("目录已加密"));
         return true;
     }
     return false;
@@ -81,7 +92,8 @@ bool ctreebook::refuseDelete(qint32 id, const QString& op)
 
 bool ctreebook::deleteNRRecWithBT(qint32 id)
 {
-    if (!m_tables.isOpen() || !m_tables.db() || refuseDelete(id, QStringLiteral("deleteNRRecWithBT")))
+    Deletion steps(*this);
+    if (!m_tables.isOpen() || !m_tables.db() || steps.refuseDelete(id, QStringLiteral("deleteNRRecWithBT")))
         return false;
     coffrel::dao::Transaction tx(m_tables.db());
     if (!tx.ok())
@@ -90,13 +102,14 @@ bool ctreebook::deleteNRRecWithBT(qint32 id)
     const qint32 kids = countPid(id, false, false);
     if (kids < 0)
         return false;
-    const bool ok = kids > 0 ? deleteSubtree(id) : deleteEntryRows(id) && deleteTreeRow(id);
+    const bool ok = kids > 0 ? steps.deleteSubtree(id) : steps.deleteEntryRows(id) && steps.deleteTreeRow(id);
     return ok && tx.commit();
 }
 
 bool ctreebook::deleteRecPid(qint32 id)
 {
-    if (!m_tables.isOpen() || !m_tables.db() || refuseDelete(id, QStringLiteral("deleteRecPid")))
+    Deletion steps(*this);
+    if (!m_tables.isOpen() || !m_tables.db() || steps.refuseDelete(id, QStringLiteral("deleteRecPid")))
         return false;
     coffrel::dao::Transaction tx(m_tables.db());
     if (!tx.ok())
@@ -104,17 +117,17 @@ bool ctreebook::deleteRecPid(qint32 id)
     // A folder that still has children stays whole: its password row and its bit stay together.
     if (countPid(id, true, false) != 0)
         return false;
-    return deleteEntryRows(id) && deleteTreeRow(id) && tx.commit();
+    return steps.deleteEntryRows(id) && steps.deleteTreeRow(id) && tx.commit();
 }
 
 bool ctreebook::deletePath(qint32 id)
 {
-    if (!m_tables.isOpen() || !m_tables.db() || refuseDelete(id, QStringLiteral("deletePath")))
+    if (!m_tables.isOpen() || !m_tables.db() || Deletion(*this).refuseDelete(id, QStringLiteral("deletePath")))
         return false;
     coffrel::dao::Transaction tx(m_tables.db());
     if (!tx.ok())
         return false;
-    return deleteSubtree(id) && tx.commit();
+    return Deletion(*this).deleteSubtree(id) && tx.commit();
 }
 
 bool ctreebook::deleteRec(qint32 pid, const QString& bt, const QString& gs)
@@ -122,10 +135,10 @@ bool ctreebook::deleteRec(qint32 pid, const QString& bt, const QString& gs)
     if (!m_tables.isOpen() || !m_tables.db())
         return false;
     const qint32 id = findPidBT(pid, bt, gs);
-    if (id == 0 || refuseDelete(id, QStringLiteral("deleteRec")))
+    if (id == 0 || Deletion(*this).refuseDelete(id, QStringLiteral("deleteRec")))
         return false;
     coffrel::dao::Transaction tx(m_tables.db());
     if (!tx.ok())
         return false;
-    return deleteSubtree(id) && tx.commit();
+    return Deletion(*this).deleteSubtree(id) && tx.commit();
 }

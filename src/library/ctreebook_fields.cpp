@@ -186,6 +186,12 @@ bool ctreebook::changeBT(qint32 id, QString& bt)
     return setCurrentField(m_tables.tree(), F::bt, bt.left(m_tables.titleSize()));
 }
 
+bool ctreebook::changeBT(qint32 id, const QString& bt)
+{
+    QString t = bt;
+    return changeBT(id, t);
+}
+
 bool ctreebook::changeSize(qint32 id, qint32 Size)
 {
     if (closed(id, QStringLiteral("changeSize")) || !m_tables.seekTree(id))

@@ -25,7 +25,7 @@
 #include "library/ContentScramble.h"
 #include "library/LibraryFields.h"
 #include "library/Modcrc32.h"
-#include "library/ctreebook.h"
+#include "library/ctreebook_steps.h"
 
 namespace F = coffrel::fields;
 using namespace coffrel::library;
@@ -101,6 +101,58 @@ bool isLinkKind(const QString& gs, bool exact)
 }
 }  // namespace
 
+// The steps of the imports and of the record writers: what the public operations of this file share, and the
+// folder import's walk.
+struct ctreebook::Import : Steps {
+    using Steps::Steps;
+
+    struct StoredFile;    // a disk file made ready to store
+    struct ImportWalk;    // the folders one import has entered, and its encoding worker
+    struct ImportItem;    // one file of a folder import on its way in
+    struct FolderTitles;  // the titles of the folder an import writes into, read once
+    struct ImportFolder;  // one disk folder of an import, listed before anything is written
+
+    bool prepareFile(const QString& FName, QString& gs, QString& title, qint32& attr, QByteArray& b, bool aslink,
+                     bool exactLinkKinds);
+    bool encodeForStore(QByteArray& b, qint32 n, const QString& gs, qint32& crc, bool& zed);
+    bool fileForStore(const QString& FName, StoredFile& sf, bool aslink, bool exactLinkKinds);
+    bool prepareBinData(QByteArray& b, qint32& n, const QString& gs, qint32& crc, bool& zed);
+    bool addEmptyTreeRow(qint32 id, const QString& bt, qint32 pid, qint32 attr, bool isPath);
+    bool writeContentRow(qint32 id, const QString& gs, const QByteArray& nr, qint32 n, qint32 crc, bool zed,
+                         bool keepGsWhenEmpty);
+    // Lists the folder and, below it, every folder the walk has not entered (in the order they are imported);
+    // false for a folder that is none or was entered before.
+    bool planDir(const QString& path, const QString& gs, ImportWalk& walk, ImportFolder& plan);
+    // parent: the titles of pid's children, which the folder's category is looked up in (none: insertPathBT).
+    qint32 importDir(const ImportFolder& plan, const QString& gs, qint32 pid, bool aslink, ImportWalk& walk,
+                     FolderTitles* parent = nullptr);
+    // insertPathBT(bt, titles.pid, attr) with the category looked up in the titles.
+    qint32 insertPathIn(FolderTitles& titles, const QString& bt, qint32 attr);
+    // Imports files 1..nf of a listing into folder pid, each as insertOrUpdateFile would (with gs, and as a link
+    // when aslink or the file leaves the walk's tree); done(file, id) after each file, then events run. The next
+    // file is encoded on the walk's worker while the current one is written. Stops when the library closes.
+    void importFiles(qint32 pid, const QStringList& files, qint32 nf, const QString& gs, bool aslink, ImportWalk& walk,
+                     const std::function<void(const QString&, qint32)>& done);
+    void importFilesIn(FolderTitles& titles, const QStringList& files, qint32 nf, const QString& gs, bool aslink,
+                       ImportWalk& walk, const std::function<void(const QString&, qint32)>& done);
+    void prepareImport(ImportItem& item, const QString& gs);
+    // insertOrUpdateRec with the record of the title looked up in the folder's titles rather than by a walk over
+    // the folder's rows; the titles follow the write.
+    qint32 insertOrUpdateIn(FolderTitles& titles, const StoredFile& sf);
+    // The record insertOrUpdateRec would update (findPidBT's answer), from the titles (read again first when the
+    // library changed since they were read, other than by the import's own writes).
+    qint32 findInFolder(FolderTitles& titles, const QString& bt, const QString& gs);
+    // The titles read again when the library changed since; false when they cannot be read.
+    bool readFolderTitles(FolderTitles& titles);
+    // insertRec once pid was found open.
+    qint32 writeNewRec(qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr, qint32 n, qint32 crc,
+                       bool zed, qint32 attr, const QDateTime& dt = QDateTime());
+    // The update or insert of insertOrUpdateRec once the record of the title is known (found 0: none) and pid
+    // was found open.
+    qint32 writeFound(qint32 found, qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr, qint32 n,
+                      qint32 crc, bool zed, qint32 attr);
+};
+
 clsFilePath* ctreebook::fp()
 {
     if (!m_fp)
@@ -108,8 +160,8 @@ clsFilePath* ctreebook::fp()
     return m_fp.get();
 }
 
-bool ctreebook::writeContentRow(qint32 id, const QString& gs, const QByteArray& nr, qint32 n, qint32 crc, bool zed,
-                                bool keepGsWhenEmpty)
+bool ctreebook::Import::writeContentRow(qint32 id, const QString& gs, const QByteArray& nr, qint32 n, qint32 crc,
+                                        bool zed, bool keepGsWhenEmpty)
 {
     if (!m_tables.nr()->setIndex(F::primaryKey) || !m_tables.nr()->seek(QStringLiteral("="), id))
         return false;
@@ -135,11 +187,11 @@ qint32 ctreebook::insertRec(qint32 pid, const QString& bt, const QString& gs, co
     if (!m_tables.isOpen() || !m_tables.db() || !m_tables.tree() || !m_tables.nr() ||
         closed(pid, QStringLiteral("insertRec")))
         return 0;
-    return writeNewRec(pid, bt, gs, nr, n, crc, zed, attr, dt);
+    return Import(*this).writeNewRec(pid, bt, gs, nr, n, crc, zed, attr, dt);
 }
 
-qint32 ctreebook::writeNewRec(qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr, qint32 n,
-                              qint32 crc, bool zed, qint32 attr, const QDateTime& dt)
+qint32 ctreebook::Import::writeNewRec(qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr, qint32 n,
+                                      qint32 crc, bool zed, qint32 attr, const QDateTime& dt)
 {
     coffrel::dao::Transaction tx(m_tables.db());
     if (!tx.ok())
@@ -182,7 +234,7 @@ qint32 ctreebook::updateRec(qint32 id, qint32 pid, const QString& bt, const QStr
         m_tables.tree()->cancelUpdate();
         return 0;
     }
-    if (!writeContentRow(id, gs, nr, n, crc, zed, true) || !tx.commit())
+    if (!Import(*this).writeContentRow(id, gs, nr, n, crc, zed, true) || !tx.commit())
         return 0;
     return id;
 }
@@ -192,23 +244,24 @@ qint32 ctreebook::insertOrUpdateRec(qint32 pid, const QString& bt, const QString
 {
     if (!m_tables.isOpen() || closed(pid, QStringLiteral("insertOrUpdateRec")))
         return 0;
-    return writeFound(findPidBT(pid, bt.left(m_tables.titleSize()), gs), pid, bt, gs, nr, n, crc, zed, attr);
+    return Import(*this).writeFound(findPidBT(pid, bt.left(m_tables.titleSize()), gs), pid, bt, gs, nr, n, crc, zed,
+                                    attr);
 }
 
-qint32 ctreebook::writeFound(qint32 found, qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr,
-                             qint32 n, qint32 crc, bool zed, qint32 attr)
+qint32 ctreebook::Import::writeFound(qint32 found, qint32 pid, const QString& bt, const QString& gs,
+                                     const QByteArray& nr, qint32 n, qint32 crc, bool zed, qint32 attr)
 {
     // The caller found pid open (insertRec would look again, up the whole chain of folders).
     if (found == 0)
         return m_tables.db() && m_tables.tree() && m_tables.nr() ? writeNewRec(pid, bt, gs, nr, n, crc, zed, attr) : 0;
     // A kept-outside media entry's stored head is the only copy of its file's head: put it back first.
     if (QString why; !m_media.giveHeadBack(found, &why))
-        return fail(QStringLiteral("导入 "), why);
-    return updateRec(found, pid, bt, gs, nr, n, crc, zed, attr);
+        return cb.fail(QStringLiteral("导入 "), why);
+    return cb.updateRec(found, pid, bt, gs, nr, n, crc, zed, attr);
 }
 
 // A disk file made ready to store: prepared, then through the content pipeline.
-struct ctreebook::StoredFile {
+struct ctreebook::Import::StoredFile {
     QString gs, title;
     qint32 attr = 0, n = 0, crc = 0;
     bool zed = false;
@@ -219,7 +272,7 @@ struct ctreebook::StoredFile {
 // updates is a hash look-up rather than a walk over the folder's earlier rows (which made a folder of N files
 // cost N^2 / 2 row reads). The rows follow the import's own writes; a change by anyone else (events run between
 // the files; another connection may commit) has them read again before the next look-up.
-struct ctreebook::FolderTitles {
+struct ctreebook::Import::FolderTitles {
     struct Row {
         qint32 id;
         bool path;
@@ -241,7 +294,7 @@ qint64 changeMark(coffrel::dao::Database* db, qint64& dataVersion)
 }
 }  // namespace
 
-bool ctreebook::readFolderTitles(FolderTitles& t)
+bool ctreebook::Import::readFolderTitles(FolderTitles& t)
 {
     coffrel::dao::Database* db = m_tables.db();
     if (!db)
@@ -271,25 +324,25 @@ bool ctreebook::readFolderTitles(FolderTitles& t)
     return true;
 }
 
-qint32 ctreebook::findInFolder(FolderTitles& t, const QString& bt, const QString& gs)
+qint32 ctreebook::Import::findInFolder(FolderTitles& t, const QString& bt, const QString& gs)
 {
     if (!readFolderTitles(t))
-        return findPidBT(t.pid, bt, gs);
+        return cb.findPidBT(t.pid, bt, gs);
     // findPidBT's rule: a folder of that title, or an entry of that title and format (any format when none is
     // given); records inside a locked folder are passed over.
     const auto it = t.rows.constFind(bt);
     if (it == t.rows.constEnd())
         return 0;
     for (const FolderTitles::Row& r : *it) {
-        if ((r.path || gs.isEmpty() || m_tables.format(r.id).remove(QLatin1Char(' ')) == gs) && !hidden(r.id))
+        if ((r.path || gs.isEmpty() || m_tables.format(r.id).remove(QLatin1Char(' ')) == gs) && !cb.hidden(r.id))
             return r.id;
     }
     return 0;
 }
 
-qint32 ctreebook::insertOrUpdateIn(FolderTitles& t, const StoredFile& sf)
+qint32 ctreebook::Import::insertOrUpdateIn(FolderTitles& t, const StoredFile& sf)
 {
-    if (!m_tables.isOpen() || closed(t.pid, QStringLiteral("insertOrUpdateRec")))
+    if (!m_tables.isOpen() || cb.closed(t.pid, QStringLiteral("insertOrUpdateRec")))
         return 0;
     const QString key = sf.title.left(m_tables.titleSize());
     const qint32 found = findInFolder(t, key, sf.gs);
@@ -311,17 +364,17 @@ qint32 ctreebook::insertOrUpdateIn(FolderTitles& t, const StoredFile& sf)
     return id;
 }
 
-qint32 ctreebook::insertPathIn(FolderTitles& t, const QString& bt, qint32 attr)
+qint32 ctreebook::Import::insertPathIn(FolderTitles& t, const QString& bt, qint32 attr)
 {
-    if (!m_tables.isOpen() || !m_tables.db() || closed(t.pid, QStringLiteral("insertPathBT")))
+    if (!m_tables.isOpen() || !m_tables.db() || cb.closed(t.pid, QStringLiteral("insertPathBT")))
         return 0;
     // findPidPath's rule: the first folder of that title not inside a locked folder.
     const QString key = bt.left(m_tables.titleSize());
     if (readFolderTitles(t)) {
         for (const FolderTitles::Row& r : t.rows.value(bt))
-            if (r.path && !hidden(r.id))
+            if (r.path && !cb.hidden(r.id))
                 return r.id;
-    } else if (const qint32 found = findPidPath(t.pid, bt)) {
+    } else if (const qint32 found = cb.findPidPath(t.pid, bt)) {
         return found;
     }
     coffrel::dao::Transaction tx(m_tables.db());
@@ -338,7 +391,7 @@ qint32 ctreebook::insertPathIn(FolderTitles& t, const QString& bt, qint32 attr)
     return id;
 }
 
-bool ctreebook::encodeForStore(QByteArray& b, qint32 n, const QString& gs, qint32& crc, bool& zed)
+bool ctreebook::Import::encodeForStore(QByteArray& b, qint32 n, const QString& gs, qint32& crc, bool& zed)
 {
     if (n <= 0 || b.isEmpty())
         return false;
@@ -346,13 +399,13 @@ bool ctreebook::encodeForStore(QByteArray& b, qint32 n, const QString& gs, qint3
         b.truncate(n);
     crc = getCRC32(b);
     zed = isTypeCompressed(gs);
-    return encodeData(b, n, zed);
+    return cb.encodeData(b, n, zed);
 }
 
-bool ctreebook::prepareFile(const QString& FName, QString& gs, QString& title, qint32& attr, QByteArray& b, bool aslink,
-                            bool exactLinkKinds)
+bool ctreebook::Import::prepareFile(const QString& FName, QString& gs, QString& title, qint32& attr, QByteArray& b,
+                                    bool aslink, bool exactLinkKinds)
 {
-    clsFilePath* f = fp();
+    clsFilePath* f = cb.fp();
     const QFileInfo fi(FName);
     if (!fi.exists() || fi.isDir())
         return false;
@@ -369,7 +422,8 @@ bool ctreebook::prepareFile(const QString& FName, QString& gs, QString& title, q
         const QString kind = coffrel::fileops::notRegularKind(FName);
         if (kind.isEmpty())
             return true;
-        fail(QStringLiteral("导入 "), FName + QStringLiteral(" 不是普通文件 (") + kind + QStringLiteral("), 已跳过"));
+        cb.fail(QStringLiteral("导入 "),
+                FName + QStringLiteral(" 不是普通文件 (") + kind + QStringLiteral("), 已跳过"));
         return false;
     };
     if (isLinkKind(gs, exactLinkKinds)) {
@@ -397,7 +451,7 @@ bool ctreebook::prepareFile(const QString& FName, QString& gs, QString& title, q
     return !b.isEmpty();
 }
 
-bool ctreebook::fileForStore(const QString& FName, StoredFile& sf, bool aslink, bool exactLinkKinds)
+bool ctreebook::Import::fileForStore(const QString& FName, StoredFile& sf, bool aslink, bool exactLinkKinds)
 {
     if (!prepareFile(FName, sf.gs, sf.title, sf.attr, sf.b, aslink, exactLinkKinds))
         return false;
@@ -411,9 +465,9 @@ qint32 ctreebook::insertFile(qint32 pid, const QString& FName, const QString& gs
         return 0;
     if (m_media.entryOfFile(FName) != 0)
         return 0;  // its head on disk is a lock block, not the file's
-    StoredFile sf;
+    Import::StoredFile sf;
     sf.gs = gsname;
-    if (!fileForStore(FName, sf, aslink, false))
+    if (!Import(*this).fileForStore(FName, sf, aslink, false))
         return 0;
     return insertRec(pid, sf.title, sf.gs, sf.b, sf.n, sf.crc, sf.zed, sf.attr);
 }
@@ -424,9 +478,9 @@ qint32 ctreebook::insertOrUpdateFile(qint32 pid, const QString& FName, const QSt
         return 0;
     if (m_media.entryOfFile(FName) != 0)
         return 0;
-    StoredFile sf;
+    Import::StoredFile sf;
     sf.gs = gsname.contains(QLatin1Char('*')) ? QString() : gsname;
-    if (!fileForStore(FName, sf, aslink, true))
+    if (!Import(*this).fileForStore(FName, sf, aslink, true))
         return 0;
     return insertOrUpdateRec(pid, sf.title, sf.gs, sf.b, sf.n, sf.crc, sf.zed, sf.attr);
 }
@@ -436,9 +490,9 @@ qint32 ctreebook::updateFile(qint32 id, qint32 pid, const QString& FName, const 
 {
     if (!m_tables.isOpen() || m_media.entryOfFile(FName) != 0)
         return 0;
-    StoredFile sf;
+    Import::StoredFile sf;
     sf.gs = gsname;
-    if (!fileForStore(FName, sf, aslink, false))
+    if (!Import(*this).fileForStore(FName, sf, aslink, false))
         return 0;
     if (QString why; !m_media.giveHeadBack(id, &why))
         return fail(QStringLiteral("导入 "), why);
@@ -454,21 +508,21 @@ qint32 ctreebook::insertText(qint32 pid, const QString& bt, const QString& txtst
     qint32 crc = 0;
     bool zed = false;
     const QString gs = QStringLiteral("txt");
-    if (!encodeForStore(b, n, gs, crc, zed))
+    if (!Import(*this).encodeForStore(b, n, gs, crc, zed))
         return 0;
     return insertRec(pid, cleanFileTitle(bt), gs, b, n, crc, zed, attrs == 0 ? 0x20 : attrs);
 }
 
 // Bytes handed in for storing: cut to n, a "txt" in UTF-16 or UTF-8 turned into the stored code page (n follows),
 // then encoded for the library.
-bool ctreebook::prepareBinData(QByteArray& b, qint32& n, const QString& gs, qint32& crc, bool& zed)
+bool ctreebook::Import::prepareBinData(QByteArray& b, qint32& n, const QString& gs, qint32& crc, bool& zed)
 {
     b.truncate(n);
     if (gs == QLatin1String("txt")) {
-        if (fp()->binIsUnicode(b))
-            fp()->unicode2ANSI(b);
-        else if (fp()->binIsUTF8(b))
-            fp()->UTF82ANSI(b);
+        if (cb.fp()->binIsUnicode(b))
+            cb.fp()->unicode2ANSI(b);
+        else if (cb.fp()->binIsUTF8(b))
+            cb.fp()->UTF82ANSI(b);
         n = qint32(b.size());
     }
     return encodeForStore(b, n, gs, crc, zed);
@@ -481,7 +535,7 @@ qint32 ctreebook::insertBinData(qint32 pid, const QString& bt, QByteArray& b, qi
     const QString gs = gsname.trimmed().toLower();
     qint32 crc = 0;
     bool zed = false;
-    if (!prepareBinData(b, n, gs, crc, zed))
+    if (!Import(*this).prepareBinData(b, n, gs, crc, zed))
         return 0;
     return insertRec(pid, cleanFileTitle(bt), gs, b, n, crc, zed, 0x20);
 }
@@ -493,7 +547,7 @@ qint32 ctreebook::updateBinData(qint32 id, qint32 pid, QByteArray& b, qint32& n,
     const QString gs = gsname.trimmed().toLower();
     qint32 crc = 0;
     bool zed = false;
-    if (!prepareBinData(b, n, gs, crc, zed))
+    if (!Import(*this).prepareBinData(b, n, gs, crc, zed))
         return 0;
     if (QString why; !m_media.giveHeadBack(id, &why))
         return fail(QStringLiteral("导入 "), why);
@@ -507,7 +561,7 @@ qint32 ctreebook::insertOrUpdateBin(qint32 pid, const QString& bt, QByteArray& b
         return 0;
     qint32 crc = 0;
     bool zed = false;
-    if (!encodeForStore(b, n, gs, crc, zed))
+    if (!Import(*this).encodeForStore(b, n, gs, crc, zed))
         return 0;
     return insertOrUpdateRec(pid, bt, gs, b, n, crc, zed, attr);
 }
@@ -523,7 +577,7 @@ bool ctreebook::NRexist(qint32 id)
 }
 
 // Adds a tree row of size 0 (a folder or an entry still without content), title cut to the title size.
-bool ctreebook::addEmptyTreeRow(qint32 id, const QString& bt, qint32 pid, qint32 attr, bool isPath)
+bool ctreebook::Import::addEmptyTreeRow(qint32 id, const QString& bt, qint32 pid, qint32 attr, bool isPath)
 {
     const bool ok = m_tables.tree()->addNew() && m_tables.tree()->setValue(F::id, id) &&
                     m_tables.tree()->setValue(F::bt, bt.left(m_tables.titleSize())) &&
@@ -546,7 +600,7 @@ qint32 ctreebook::insertPathBT(const QString& bt, qint32 pid, qint32 attr)
     const qint32 id = tx.ok() ? m_tables.newId() : 0;
     if (id == 0)
         return 0;
-    if (!addEmptyTreeRow(id, bt, pid, attr == 0 ? 16 : attr, true))
+    if (!Import(*this).addEmptyTreeRow(id, bt, pid, attr == 0 ? 16 : attr, true))
         return 0;
     if (!tx.commit())
         return 0;
@@ -565,7 +619,7 @@ qint32 ctreebook::insertNRBT(const QString& bt, qint32 pid, const QString& gs, q
     const qint32 id = tx.ok() ? m_tables.newId() : 0;
     if (id == 0)
         return 0;
-    if (!addEmptyTreeRow(id, bt, pid, attr == 0 ? 32 : attr, false))
+    if (!Import(*this).addEmptyTreeRow(id, bt, pid, attr == 0 ? 32 : attr, false))
         return 0;
     if (!m_tables.nr()->setIndex(F::primaryKey) || !m_tables.nr()->seek(QStringLiteral("="), id))
         return 0;
@@ -608,7 +662,7 @@ bool ctreebook::renamePathBT(qint32 id, const QString& bt)
 
 // A folder walk of an import: the folder it started at and the folders entered (device and inode), so a
 // symbolic link never leads the walk in a circle or out of the tree; and the one thread that encodes its files.
-struct ctreebook::ImportWalk {
+struct ctreebook::Import::ImportWalk {
     QString root;  // canonical, ends with "/"
     QSet<QPair<quint64, quint64>> entered;
     QThreadPool worker;
@@ -658,7 +712,7 @@ struct ctreebook::ImportWalk {
 };
 
 // One disk folder of an import and the folders below it, as listed before the import writes.
-struct ctreebook::ImportFolder {
+struct ctreebook::Import::ImportFolder {
     QString dir;  // without a trailing "/"
     QStringList files;
     qint32 nf = 0;  // files 1..nf of the listing
@@ -671,18 +725,19 @@ qint32 ctreebook::insertOrUpdateDirs(const QString& path, const QString& gs, qin
     if (!m_tables.isOpen() || m_importBusy || closed(pid, QStringLiteral("insertOrUpdateDirs")))
         return 0;
     m_importBusy = true;
-    ImportWalk walk(path);
-    ImportFolder plan;
+    Import steps(*this);
+    Import::ImportWalk walk(path);
+    Import::ImportFolder plan;
     qint32 n = 0;
-    if (planDir(path, gs, walk, plan)) {
+    if (steps.planDir(path, gs, walk, plan)) {
         RarerCheckpoints checkpoints(m_tables);
-        n = importDir(plan, gs, pid, aslink, walk);
+        n = steps.importDir(plan, gs, pid, aslink, walk);
     }
     m_importBusy = false;
     return n;
 }
 
-bool ctreebook::planDir(const QString& path, const QString& gs, ImportWalk& walk, ImportFolder& plan)
+bool ctreebook::Import::planDir(const QString& path, const QString& gs, ImportWalk& walk, ImportFolder& plan)
 {
     QString dir = path;
     dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -691,7 +746,7 @@ bool ctreebook::planDir(const QString& path, const QString& gs, ImportWalk& walk
     const QFileInfo di(dir);
     if (!di.isDir() || !walk.enter(dir))
         return false;
-    clsFilePath* f = fp();
+    clsFilePath* f = cb.fp();
     plan.dir = dir;
     plan.nf = f->getAllFnameInPath(dir, gs, plan.files, true);
     f->sortfnamesByStr(plan.files, plan.nf);
@@ -725,9 +780,9 @@ bool ctreebook::loadFromFileLX(qint32 pid, const QString& pathx, const QString& 
     const qint32 nf = f->getAllFnameInPath(dir, gsname.isEmpty() ? QStringLiteral("*") : gsname, files, true);
     f->sortfnamesByStr(files, nf);
     m_importBusy = true;
-    ImportWalk walk(dir);
+    Import::ImportWalk walk(dir);
     RarerCheckpoints checkpoints(m_tables);
-    importFiles(pid, files, nf, QString(), false, walk, [this](const QString& file, qint32 id) {
+    Import(*this).importFiles(pid, files, nf, QString(), false, walk, [this](const QString& file, qint32 id) {
         if (id == 0)
             fail(QStringLiteral("导入文件失败: "), file);
     });
@@ -739,7 +794,7 @@ bool ctreebook::loadFromFileLX(qint32 pid, const QString& pathx, const QString& 
 // message stay there), its plain bytes encoded on the import's worker, written on the program's thread. What it
 // was prepared with is kept, so a change in between (a media lock, the encode type, the compression flags)
 // sends the file the serial way instead.
-struct ctreebook::ImportItem {
+struct ctreebook::Import::ImportItem {
     QString file;
     bool asLink = false;
     bool media = false;     // a kept-outside media file of this library when it was prepared
@@ -755,7 +810,7 @@ struct ctreebook::ImportItem {
     bool settle() { return encoded.valid() ? encoded.get() : false; }
 };
 
-void ctreebook::prepareImport(ImportItem& item, const QString& gs)
+void ctreebook::Import::prepareImport(ImportItem& item, const QString& gs)
 {
     item.media = m_media.entryOfFile(item.file) != 0;
     if (item.media)
@@ -770,16 +825,17 @@ void ctreebook::prepareImport(ImportItem& item, const QString& gs)
     item.key = m_codec.key();
 }
 
-void ctreebook::importFiles(qint32 pid, const QStringList& files, qint32 nf, const QString& gs, bool aslink,
-                            ImportWalk& walk, const std::function<void(const QString&, qint32)>& done)
+void ctreebook::Import::importFiles(qint32 pid, const QStringList& files, qint32 nf, const QString& gs, bool aslink,
+                                    ImportWalk& walk, const std::function<void(const QString&, qint32)>& done)
 {
     FolderTitles titles;
     titles.pid = pid;
     importFilesIn(titles, files, nf, gs, aslink, walk, done);
 }
 
-void ctreebook::importFilesIn(FolderTitles& titles, const QStringList& files, qint32 nf, const QString& gs,
-                              bool aslink, ImportWalk& walk, const std::function<void(const QString&, qint32)>& done)
+void ctreebook::Import::importFilesIn(FolderTitles& titles, const QStringList& files, qint32 nf, const QString& gs,
+                                      bool aslink, ImportWalk& walk,
+                                      const std::function<void(const QString&, qint32)>& done)
 {
     const qint32 pid = titles.pid;
     const qint32 last = qMin<qint32>(nf, qint32(files.size()) - 1);
@@ -837,7 +893,7 @@ void ctreebook::importFilesIn(FolderTitles& titles, const QStringList& files, qi
                           (!cur->prepared || (m_codec.encodeType() == cur->type && m_codec.key() == cur->key &&
                                               isTypeCompressed(cur->sf.gs) == cur->wantZed));
         if (!same)
-            id = insertOrUpdateFile(pid, cur->file, gs, cur->asLink);
+            id = cb.insertOrUpdateFile(pid, cur->file, gs, cur->asLink);
         else if (cur->prepared && encoded && m_tables.isOpen())
             id = insertOrUpdateIn(titles, cur->sf);
         done(cur->file, id);
@@ -848,17 +904,17 @@ void ctreebook::importFilesIn(FolderTitles& titles, const QStringList& files, qi
     }
 }
 
-qint32 ctreebook::importDir(const ImportFolder& plan, const QString& gs, qint32 pid, bool aslink, ImportWalk& walk,
-                            FolderTitles* parent)
+qint32 ctreebook::Import::importDir(const ImportFolder& plan, const QString& gs, qint32 pid, bool aslink,
+                                    ImportWalk& walk, FolderTitles* parent)
 {
     if (!m_tables.isOpen() || walk.stopped)
         return 0;
     const QString& dir = plan.dir;
-    clsFilePath* f = fp();
+    clsFilePath* f = cb.fp();
     const QString title = f->GetFileName(dir);
     const qint32 attr = (f->getFileAttr(dir) & kFileBits) | 0x10;
     const qint32 folder = parent ? insertPathIn(*parent, title.isEmpty() ? dir : title, attr)
-                                 : insertPathBT(title.isEmpty() ? dir : title, pid, attr);
+                                 : cb.insertPathBT(title.isEmpty() ? dir : title, pid, attr);
     if (folder == 0)
         return 0;
     qint32 count = 0;
@@ -867,13 +923,13 @@ qint32 ctreebook::importDir(const ImportFolder& plan, const QString& gs, qint32 
     importFilesIn(titles, plan.files, plan.nf, gs, aslink, walk, [&](const QString& file, qint32 id) {
         // Only a file that is in the library is shown and counted as imported.
         if (id != 0) {
-            raiseShowMsg(QStringLiteral("正在导入文件: ") + file);
+            cb.raiseShowMsg(QStringLiteral("正在导入文件: ") + file);
             ++count;
         } else {
-            fail(QStringLiteral("导入文件失败: "), file);
+            cb.fail(QStringLiteral("导入文件失败: "), file);
         }
         ++walk.done;
-        if (importProgress && !importProgress(walk.done, walk.total))
+        if (cb.importProgress && !cb.importProgress(walk.done, walk.total))
             walk.stopped = true;
     });
     if (!m_tables.isOpen())
@@ -883,8 +939,8 @@ qint32 ctreebook::importDir(const ImportFolder& plan, const QString& gs, qint32 
          QDir(dir).entryInfoList(QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
         const QString kind = coffrel::fileops::notRegularKind(special.filePath());
         if (!kind.isEmpty() && !special.isDir())
-            fail(QStringLiteral("导入 "), special.filePath() + QStringLiteral(" 不是普通文件 (") + kind +
-                                           QStringLiteral("), 已跳过"));
+            cb.fail(QStringLiteral("导入 "),
+                    special.filePath() + QStringLiteral(" 不是普通文件 (") + kind + QStringLiteral("), 已跳过"));
     }
     for (const ImportFolder& sub : plan.subs) {
         if (!m_tables.isOpen() || walk.stopped)
@@ -893,7 +949,7 @@ qint32 ctreebook::importDir(const ImportFolder& plan, const QString& gs, qint32 
         walk.letEventsRun();
     }
     qint32 p = pid;
-    emit updateParent(p);
-    m_msg.clear();
+    emit cb.updateParent(p);
+    cb.m_msg.clear();
     return count;
 }

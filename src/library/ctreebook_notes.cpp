@@ -4,10 +4,18 @@
 
 #include "common/Random.h"
 #include "library/LibraryFields.h"
-#include "library/ctreebook.h"
+#include "library/ctreebook_steps.h"
 
 namespace F = coffrel::fields;
 using namespace coffrel::library;
+
+// Where the navigation over content rows and the bookmark operations may stop.
+struct ctreebook::Navigation : Steps {
+    using Steps::Steps;
+    bool openContentRow();
+    bool stepContentRow(bool forward);
+    bool openBookmark(const QString& bname, const QString& op);
+};
 
 using coffrel::dao::Recordset;
 
@@ -112,7 +120,7 @@ qint32 ctreebook::countNR(const QString& gs)
 
 // Whether the navigation may stop on the content row under the cursor: an entry the user may open (not a
 // folder's password row, nothing of a locked folder). The cursor stays where it is.
-bool ctreebook::openContentRow()
+bool ctreebook::Navigation::openContentRow()
 {
     if (!m_tables.nr()->hasCurrent())
         return false;
@@ -123,7 +131,7 @@ bool ctreebook::openContentRow()
 }
 
 // One step over the content rows the navigation may stop on; false at either end.
-bool ctreebook::stepContentRow(bool forward)
+bool ctreebook::Navigation::stepContentRow(bool forward)
 {
     do {
         if (!(forward ? m_tables.nr()->moveNext() : m_tables.nr()->movePrevious()) ||
@@ -140,10 +148,11 @@ qint32 ctreebook::bidByIndex(qint32 idx)
     // From the first row at opening when it is still there, else from the present first row.
     if (!(m_tables.nrStart() && m_tables.nr()->setBookmark(m_tables.nrStart())) && !m_tables.nr()->moveFirst())
         return 0;
-    if (!openContentRow() && !stepContentRow(true))
+    Navigation nav(*this);
+    if (!nav.openContentRow() && !nav.stepContentRow(true))
         return 0;
     for (qint32 i = 0; i < idx; ++i)
-        if (!stepContentRow(true))
+        if (!nav.stepContentRow(true))
             return 0;
     return m_tables.nr()->hasCurrent() ? m_tables.nr()->value(F::id).toInt() : 0;
 }
@@ -182,14 +191,15 @@ qint32 ctreebook::nrNextId(qint32 id, qint32 n)
         return 0;
     if (id > 0 && !m_tables.seekNr(id))
         return 0;
+    Navigation nav(*this);
     qint32 steps = n == 0 ? 1 : n;
     while (steps > 0) {
-        if (!stepContentRow(true))
+        if (!nav.stepContentRow(true))
             return 0;
         --steps;
     }
     while (steps < 0) {
-        if (!stepContentRow(false))
+        if (!nav.stepContentRow(false))
             return 0;
         ++steps;
     }
@@ -205,7 +215,7 @@ qint32 ctreebook::nrFirstId()
 {
     if (!m_tables.isOpen() || !m_tables.nr() || !m_tables.nr()->setIndex(F::primaryKey) || !m_tables.nr()->moveFirst())
         return 0;
-    if (!openContentRow() && !stepContentRow(true))
+    if (Navigation nav(*this); !nav.openContentRow() && !nav.stepContentRow(true))
         return 0;
     return m_tables.nr()->hasCurrent() ? m_tables.nr()->value(F::id).toInt() : 0;
 }
@@ -214,7 +224,7 @@ qint32 ctreebook::nrLastId()
 {
     if (!m_tables.isOpen() || !m_tables.nr() || !m_tables.nr()->setIndex(F::primaryKey) || !m_tables.nr()->moveLast())
         return 0;
-    if (!openContentRow() && !stepContentRow(false))
+    if (Navigation nav(*this); !nav.openContentRow() && !nav.stepContentRow(false))
         return 0;
     return m_tables.nr()->hasCurrent() ? m_tables.nr()->value(F::id).toInt() : 0;
 }
@@ -240,25 +250,29 @@ static bool seekBookmark(Recordset* rs, const QString& name)
 }
 
 // The bookmark of that name when it points at something the user may open.
-bool ctreebook::openBookmark(const QString& bname, const QString& op)
+bool ctreebook::Navigation::openBookmark(const QString& bname, const QString& op)
 {
     if (!m_tables.bookmarkOK() || !seekBookmark(m_tables.bookmark(), bname))
         return false;
     const qint64 here = m_tables.bookmark()->bookmark();
     const qint32 book = m_tables.bookmark()->value(F::bookID).toInt();
-    if (hidden(book) && closed(book, op))
+    if (cb.hidden(book) && cb.closed(book, op))
         return false;
     return m_tables.bookmark()->setBookmark(here);
 }
 
 qint32 ctreebook::IDByBookmark(const QString& bname)
 {
-    return openBookmark(bname, QStringLiteral("IDByBookmark")) ? m_tables.bookmark()->value(F::bookID).toInt() : 0;
+    return Navigation(*this).openBookmark(bname, QStringLiteral("IDByBookmark"))
+               ? m_tables.bookmark()->value(F::bookID).toInt()
+               : 0;
 }
 
 qint32 ctreebook::posByBookmark(const QString& bname)
 {
-    return openBookmark(bname, QStringLiteral("posByBookmark")) ? m_tables.bookmark()->value(F::bookPos).toInt() : 0;
+    return Navigation(*this).openBookmark(bname, QStringLiteral("posByBookmark"))
+               ? m_tables.bookmark()->value(F::bookPos).toInt()
+               : 0;
 }
 
 bool ctreebook::renameBookmark(const QString& oldbname, const QString& newbname)
@@ -268,14 +282,14 @@ bool ctreebook::renameBookmark(const QString& oldbname, const QString& newbname)
     Recordset* rs = m_tables.bookmark();
     if (newbname.compare(oldbname, Qt::CaseInsensitive) != 0 && seekBookmark(rs, newbname))
         return false;  // another bookmark has that name
-    if (!openBookmark(oldbname, QStringLiteral("renameBookmark")))
+    if (!Navigation(*this).openBookmark(oldbname, QStringLiteral("renameBookmark")))
         return false;
     return setCurrentField(rs, F::bookmarkName, newbname);
 }
 
 bool ctreebook::delBookmark(const QString& bname)
 {
-    return openBookmark(bname, QStringLiteral("delBookmark")) && m_tables.bookmark()->deleteRow();
+    return Navigation(*this).openBookmark(bname, QStringLiteral("delBookmark")) && m_tables.bookmark()->deleteRow();
 }
 
 bool ctreebook::addBookmark(qint32 bid, qint32 Pos, const QString& bname, bool updateit)
@@ -285,7 +299,7 @@ bool ctreebook::addBookmark(qint32 bid, qint32 Pos, const QString& bname, bool u
     Recordset* rs = m_tables.bookmark();
     bool ok;
     if (seekBookmark(rs, bname)) {
-        if (!updateit || !openBookmark(bname, QStringLiteral("addBookmark")))
+        if (!updateit || !Navigation(*this).openBookmark(bname, QStringLiteral("addBookmark")))
             return false;
         ok = rs->edit();
     } else {

@@ -15,6 +15,18 @@ void beep()
     if (const auto& b = coffrel::libraryHooks().beep)
         b();
 }
+
+// Opens the tables of the library file named in tables (with the file the library check opened, when given);
+// the reason of a failure goes into msg.
+bool openTables(LibraryTables& tables, QString& msg, std::unique_ptr<Database> checked)
+{
+    const QString err = tables.open(std::move(checked));
+    if (!err.isEmpty()) {
+        msg = err;
+        return false;
+    }
+    return true;
+}
 }  // namespace
 
 bool ctreebook::openDB(const QString& dbName, const QString& treetabname, const QString& nrtabname)
@@ -35,7 +47,7 @@ bool ctreebook::openDB(const QString& dbName, const QString& treetabname, const 
         m_tables.setTreeTab(treetabname);
     if (!nrtabname.isEmpty())
         m_tables.setNrTab(nrtabname);
-    return openTables(std::move(checked));
+    return openTables(m_tables, m_msg, std::move(checked));
 }
 
 bool ctreebook::Initialize()
@@ -44,17 +56,7 @@ bool ctreebook::Initialize()
         closeDB();  // runs the re-lock queue while the library is still there
     else
         m_media.relockQueued();
-    return openTables(nullptr);
-}
-
-bool ctreebook::openTables(std::unique_ptr<Database> checked)
-{
-    const QString err = m_tables.open(std::move(checked));
-    if (!err.isEmpty()) {
-        m_msg = err;
-        return false;
-    }
-    return true;
+    return openTables(m_tables, m_msg, nullptr);
 }
 
 void ctreebook::closeDB()

@@ -5,7 +5,7 @@
 
 #include "common/Fail.h"
 #include "library/LibraryHooks.h"
-#include "library/ctreebook.h"
+#include "library/ctreebook_steps.h"
 
 using namespace coffrel::library;
 
@@ -29,7 +29,7 @@ bool ctreebook::showpic(qint32 id, coffrel::PictureBox& Picture1, qint32 BKColor
     if (!m_tables.isOpen() || closed(id, QStringLiteral("showpic")))
         return false;
     QByteArray bytes;
-    if (!readEntryBytes(id, bytes))
+    if (!Steps(*this).readEntryBytes(id, bytes))
         return false;
     const int boxW = int(std::nearbyint(Picture1.scaleWidth()));
     const int boxH = int(std::nearbyint(Picture1.scaleHeight()));

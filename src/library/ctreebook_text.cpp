@@ -8,7 +8,7 @@
 #include "common/clsFilePath.h"
 #include "library/LibraryFields.h"
 #include "library/Modcrc32.h"
-#include "library/ctreebook.h"
+#include "library/ctreebook_steps.h"
 
 namespace F = coffrel::fields;
 using namespace coffrel::library;
@@ -45,24 +45,24 @@ bool ctreebook::s_replaceStrNR(qint32 id, const QString& rstr)
     const QString after = cStrReplace()->replaceStrings(before);
     if (after == before)
         return false;  // nothing replaced, nothing stored
-    return storeContent(id, coffrel::toGB(after));
+    return Steps(*this).storeContent(id, coffrel::toGB(after));
 }
 
-bool ctreebook::replaceFolderStep(qint32 pid, bool& any, ReplaceTally* tally)
+bool ctreebook::Steps::replaceFolderStep(qint32 pid, bool& any, ReplaceTally* tally)
 {
     bool result = false;
     any = false;
     IdArray ids;
-    const qint32 n = getNRSubID(pid, ids);
+    const qint32 n = cb.getNRSubID(pid, ids);
     const IdArray own = ids;
     for (qint32 i = 1; i <= n; ++i) {
         const qint32 id = own[i];
         if (m_tables.format(id) != QLatin1String("txt"))
             continue;
         const QString title = m_tables.title(id);
-        raiseShowMsg(QStringLiteral("正在处理: ") + title + QStringLiteral(" ......"));
-        const bool ok = s_replaceStrNR(id, QString());
-        raiseShowMsg(QStringLiteral("处理 ") + title + (ok ? QStringLiteral(" 成功!") : QStringLiteral(" 失败!")));
+        cb.raiseShowMsg(QStringLiteral("正在处理: ") + title + QStringLiteral(" ......"));
+        const bool ok = cb.s_replaceStrNR(id, QString());
+        cb.raiseShowMsg(QStringLiteral("处理 ") + title + (ok ? QStringLiteral(" 成功!") : QStringLiteral(" 失败!")));
         // The folder's result covers all its entries: true when any of them was changed.
         result = result || ok;
         any = true;
@@ -92,7 +92,7 @@ bool ctreebook::replaceStrLX(qint32 pid, const QString& rstr, ReplaceTally* tall
     if (closed(pid, QStringLiteral("replaceStrLX")))
         return false;
     bool any = false;
-    return replaceFolderStep(pid, any, tally);
+    return Steps(*this).replaceFolderStep(pid, any, tally);
 }
 
 bool ctreebook::replaceStrLXsub(qint32 pid, const QString& rstr, ReplaceTally* tally)
@@ -111,7 +111,7 @@ bool ctreebook::replaceStrLXsub(qint32 pid, const QString& rstr, ReplaceTally* t
             continue;
         seen.insert(f);
         bool any = false;
-        if (replaceFolderStep(f, any, tally))
+        if (Steps(*this).replaceFolderStep(f, any, tally))
             result = true;
         QList<qint32> folders;
         m_tables.children(f, &folders, nullptr);
@@ -173,7 +173,7 @@ QString ctreebook::getTextNR(qint32 id)
     if (closed(id, QStringLiteral("getTextNR")) || m_tables.format(id) != QLatin1String("txt"))
         return {};
     QByteArray b;
-    if (!readEntryBytes(id, b))
+    if (!Steps(*this).readEntryBytes(id, b))
         return {};
     return coffrel::fromGB(b);
 }
@@ -209,7 +209,7 @@ bool ctreebook::HtmToTxt(qint32 id)
         return false;
     // The text and the new format are stored together or not at all.
     coffrel::dao::Transaction t(m_tables.db());
-    if (!t.ok() || !storeContent(id, coffrel::toGB(text)) || !m_tables.seekNr(id))
+    if (!t.ok() || !Steps(*this).storeContent(id, coffrel::toGB(text)) || !m_tables.seekNr(id))
         return false;
     return setCurrentField(m_tables.nr(), F::gs, QStringLiteral("txt")) && t.commit();
 }
@@ -287,7 +287,7 @@ bool ctreebook::deletePreNullLine(qint32 id)
         return false;  // nothing but blanks: nothing to store, the content stays
     if (i == 0)
         return true;  // already without leading blanks: storing it again would write the same bytes
-    return storeContent(id, coffrel::toGB(text.mid(i)));
+    return Steps(*this).storeContent(id, coffrel::toGB(text.mid(i)));
 }
 
 namespace {
@@ -318,7 +318,7 @@ bool ctreebook::uncode2ansi2(qint32 id)
     if (closed(id, QStringLiteral("uncode2ansi2")))
         return false;
     QByteArray b;
-    return m_codec.readPlain(id, b) && textEncoding(b) == 1 && convertToAnsi(b, 1) && storeContent(id, b);
+    return m_codec.readPlain(id, b) && textEncoding(b) == 1 && convertToAnsi(b, 1) && Steps(*this).storeContent(id, b);
 }
 
 bool ctreebook::utf82ansi2(qint32 id)
@@ -326,7 +326,7 @@ bool ctreebook::utf82ansi2(qint32 id)
     if (closed(id, QStringLiteral("utf82ansi2")))
         return false;
     QByteArray b;
-    return m_codec.readPlain(id, b) && textEncoding(b) == 2 && convertToAnsi(b, 2) && storeContent(id, b);
+    return m_codec.readPlain(id, b) && textEncoding(b) == 2 && convertToAnsi(b, 2) && Steps(*this).storeContent(id, b);
 }
 
 bool ctreebook::uncode2ansi(qint32 id)
@@ -337,5 +337,5 @@ bool ctreebook::uncode2ansi(qint32 id)
     if (!m_codec.readPlain(id, b))
         return false;
     const int enc = textEncoding(b);
-    return enc != 0 && convertToAnsi(b, enc) && storeContent(id, b);
+    return enc != 0 && convertToAnsi(b, enc) && Steps(*this).storeContent(id, b);
 }

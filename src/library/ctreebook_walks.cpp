@@ -5,7 +5,7 @@
 #include "common/ClsGSType.h"
 #include "library/LibraryFields.h"
 #include "library/Modcrc32.h"
-#include "library/ctreebook.h"
+#include "library/ctreebook_steps.h"
 
 namespace F = coffrel::fields;
 using namespace coffrel::library;
@@ -28,30 +28,30 @@ void capacityAppend(ctreebook::IdArray& a, qint32& count, qint32 id)
 }
 }  // namespace
 
-bool ctreebook::readEntryBytes(qint32 id, QByteArray& bytes)
+bool ctreebook::Steps::readEntryBytes(qint32 id, QByteArray& bytes)
 {
     bytes.clear();
     if (m_passwords.isLocked(id))
         return false;
-    if (!bookISAMedia(id))
+    if (!cb.bookISAMedia(id))
         return m_codec.readPlain(id, bytes);
     // Only a file this user's import locked is restored; of any other the library holds the head alone.
     const QString file = m_media.restore(id, false);
     if (!file.isEmpty())
-        fp()->loadBinFile(file, bytes);
+        cb.fp()->loadBinFile(file, bytes);
     if (bytes.isEmpty())
         return m_codec.readPlain(id, bytes);
     return true;
 }
 
-bool ctreebook::storeContent(qint32 id, const QByteArray& plain)
+bool ctreebook::Steps::storeContent(qint32 id, const QByteArray& plain)
 {
     if (!m_tables.seekNr(id) || plain.isEmpty())
         return false;
     QByteArray b = plain;
     bool zed = m_tables.nr()->value(F::zed).toBool();
     const qint32 n = qint32(plain.size());
-    if (!encodeData(b, n, zed))
+    if (!cb.encodeData(b, n, zed))
         return false;
     Transaction t(m_tables.db());
     if (!t.ok() || !m_tables.nr()->edit() || !m_tables.nr()->setValue(F::nr, b) ||
@@ -123,7 +123,8 @@ qint32 ctreebook::getAllSubID(qint32 pid, IdArray& dir_id, IdArray& file_id, qin
     return dn;
 }
 
-void ctreebook::allEntries(qint32 pid, QList<qint32>& out, const QString& gsType, QSet<qint32>& seen, bool skipLocked)
+void ctreebook::Steps::allEntries(qint32 pid, QList<qint32>& out, const QString& gsType, QSet<qint32>& seen,
+                                  bool skipLocked)
 {
     if (seen.contains(pid))
         return;
@@ -146,7 +147,7 @@ qint32 ctreebook::getAllNRSubID(qint32 pid, IdArray& fid, const QString& gsType)
         return 0;
     QList<qint32> found;
     QSet<qint32> seen;
-    allEntries(pid, found, gsType, seen, true);
+    Steps(*this).allEntries(pid, found, gsType, seen, true);
     if (fid.isEmpty())
         fid.append(0);  // slot 0 of a 1-based array
     fid.append(found);
@@ -158,7 +159,7 @@ qint32 ctreebook::getAllNRSubID2(qint32 pid, QList<qint32>& fids, const QString&
     if (!m_tables.isOpen())
         return 0;
     QSet<qint32> seen;
-    allEntries(pid, fids, gsType, seen, true);
+    Steps(*this).allEntries(pid, fids, gsType, seen, true);
     return qint32(fids.size());
 }
 
@@ -360,7 +361,7 @@ qint32 ctreebook::getAllNRIDByAttr(qint32 pid, qint32 a, IdArray& fid)
         return qint32(fid.size() - 1);
     QList<qint32> all;
     QSet<qint32> seen;
-    allEntries(pid, all, QString(), seen, true);
+    Steps(*this).allEntries(pid, all, QString(), seen, true);
     for (qint32 id : all)
         if (m_tables.attr(id) & a)
             fid.append(id);

@@ -573,6 +573,41 @@ TEST(BackgroundSettingsDialog, EditsTheRecordInPlace)
     viewSettings[5] = saved;
 }
 
+// A colour answered for the start or the end goes into the record in Windows order (red in the low byte) and is
+// reported; a cancelled question, or an answer that is no colour, leaves the record as it was.
+TEST(BackgroundSettingsDialog, ColourPicksWriteTheRecord)
+{
+    const ViewSettings saved = viewSettings[5];
+    viewSettings[5].filterStartColor = 0x010203;
+    viewSettings[5].filterEndColor = 0x040506;
+    FormSelectAlpha d;
+    std::vector<qint32> changed;
+    d.changed = [&changed](qint32 r) { changed.push_back(r); };
+    d.setPicid(5);
+    QPushButton* end = nullptr;
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("结束颜色："))
+            end = b;
+    ASSERT_NE(end, nullptr);
+    struct Case {
+        bool start;
+        QVariant answer;
+        qint32 startColour, endColour;
+        size_t reports;
+    };
+    for (const Case& c :
+         {Case{true, QVariant(), 0x010203, 0x040506, 0}, Case{true, QColor(0x11, 0x22, 0x33), 0x332211, 0x040506, 1},
+          Case{false, QVariant::fromValue(QColor()), 0x332211, 0x040506, 1},
+          Case{false, QColor(0xAA, 0xBB, 0xCC), 0x332211, 0xCCBBAA, 2}}) {
+        Dialogs::queueAnswer(c.answer);
+        (c.start ? d.startButton() : end)->click();
+        EXPECT_EQ(viewSettings[5].filterStartColor, c.startColour) << c.reports;
+        EXPECT_EQ(viewSettings[5].filterEndColor, c.endColour) << c.reports;
+        EXPECT_EQ(changed.size(), c.reports);
+    }
+    viewSettings[5] = saved;
+}
+
 // A wallpaper picked for a record changes it only when the id is new; for the picture pane's record the pane's
 // back brush takes the id as well.
 TEST(BackgroundSettingsDialog, PickedWallpaperReachesThePicturePaneOnlyFromItsRecord)

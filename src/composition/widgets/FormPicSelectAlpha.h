@@ -6,12 +6,12 @@
 #include <QDialog>
 #include <functional>
 
+#include "composition/widgets/FilterDialogParts.h"
 #include "viewers/ViewerWindows.h"
 
 class QLabel;
 class QPushButton;
 class QSlider;
-class QFrame;
 
 namespace coffrel::composition {
 
@@ -27,8 +27,8 @@ public:
 
     QSlider* alphaSlider() const { return m_alpha; }
     QSlider* directionSlider() const { return m_direction; }
-    QPushButton* startButton() const { return m_startButton; }
-    QPushButton* endButton() const { return m_endButton; }
+    QPushButton* startButton() const { return m_colours.startButton; }
+    QPushButton* endButton() const { return m_colours.endButton; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -36,15 +36,11 @@ protected:
 private:
     void pickColour(bool start);
     void report();
-    void showSwatches();
 
     PictureFilterValues m_values;
     bool m_filling = false;
     QLabel* m_title;
-    QPushButton* m_startButton;
-    QPushButton* m_endButton;
-    QFrame* m_startSwatch;
-    QFrame* m_endSwatch;
+    ColourButtons m_colours;
     QSlider* m_direction;
     QLabel* m_directionName;
     QSlider* m_alpha;

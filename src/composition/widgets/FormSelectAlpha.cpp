@@ -1,10 +1,8 @@
 #include "composition/widgets/FormSelectAlpha.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,59 +24,39 @@
 namespace coffrel::composition {
 
 namespace {
-const char* const directionNames[] = {"上至下", "左至右", "下至上", "右至左"};
 constexpr int listedRecords = 30;
 // The picture pane's record ("图片窗口").
 constexpr qint32 pictureWindowRecord = 7;
-}
+}  // namespace
 
 FormSelectAlpha::FormSelectAlpha(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("FormSelectAlpha"));
-    setWindowTitle(QStringLiteral("过滤颜色与透明度"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    if (QWidget* main = QApplication::activeWindow())
-        setWindowIcon(main->windowIcon());
-    QFont f(QStringLiteral("微软雅黑"));
-    f.setPointSizeF(10.5);
-    setFont(f);
+    const QFont f = setUpFilterDialog(this, QStringLiteral("FormSelectAlpha"));
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("选择对象："), this), 0, 0);
     m_list = new QComboBox(this);
     grid->addWidget(m_list, 0, 1, 1, 4);
 
-    m_startButton = new QPushButton(QStringLiteral("起始颜色："), this);
-    m_startSwatch = new QFrame(this);
-    m_endButton = new QPushButton(QStringLiteral("结束颜色："), this);
-    m_endSwatch = new QFrame(this);
-    for (QFrame* s : {m_startSwatch, m_endSwatch}) {
-        s->setFrameShape(QFrame::Box);
-        s->setMinimumSize(60, 24);
-        s->setAutoFillBackground(true);
-    }
-    grid->addWidget(m_startButton, 1, 0);
-    grid->addWidget(m_startSwatch, 1, 1);
-    grid->addWidget(m_endButton, 1, 2);
-    grid->addWidget(m_endSwatch, 1, 3);
+    m_colours = makeColourButtons(this);
+    grid->addWidget(m_colours.startButton, 1, 0);
+    grid->addWidget(m_colours.startSwatch, 1, 1);
+    grid->addWidget(m_colours.endButton, 1, 2);
+    grid->addWidget(m_colours.endSwatch, 1, 3);
 
     grid->addWidget(new QLabel(QStringLiteral("方向："), this), 2, 0);
     m_directions = new QButtonGroup(this);
     QFont of(QStringLiteral("微软雅黑"));
     of.setPointSize(9);
     for (int i = 0; i < 4; ++i) {
-        auto* b = new QRadioButton(QString::fromUtf8(directionNames[i]), this);
+        auto* b = new QRadioButton(filterDirectionName(i), this);
         b->setFont(of);
         m_directions->addButton(b, i);
         grid->addWidget(b, 2, 1 + i);
     }
 
     grid->addWidget(new QLabel(QStringLiteral("透明度："), this), 3, 0);
-    m_alpha = new QSlider(Qt::Horizontal, this);
-    m_alpha->setRange(0, 255);
-    m_alpha->setSingleStep(1);
-    m_alpha->setPageStep(10);
-    m_alpha->setToolTip(QStringLiteral("设为0表示不使用此功能"));
+    m_alpha = makeAlphaSlider(this);
     grid->addWidget(m_alpha, 3, 1, 1, 4);
 
     m_wallpaperButton = new QPushButton(QStringLiteral("壁纸："), this);
@@ -95,14 +73,10 @@ FormSelectAlpha::FormSelectAlpha(QWidget* parent) : QDialog(parent)
     grid->addWidget(m_fileButton, 5, 0);
     grid->addWidget(m_file, 5, 1, 1, 4);
 
-    auto* back = new QPushButton(QStringLiteral("返回"), this);
-    QFont bf = f;
-    bf.setPointSize(12);
-    back->setFont(bf);
+    auto* back = makeBackButton(this, f);
     back->setAutoDefault(false);
     grid->addWidget(back, 6, 4);
-    m_status = new QLabel(this);
-    m_status->setStyleSheet(QStringLiteral("color: blue; font-weight: bold; background: transparent;"));
+    m_status = makeStatusLine(this);
     grid->addWidget(m_status, 6, 0, 1, 4);
 
     initScreenPartNames();
@@ -110,8 +84,8 @@ FormSelectAlpha::FormSelectAlpha(QWidget* parent) : QDialog(parent)
         m_list->addItem(viewSettings[size_t(r)].name, r);
 
     connect(m_list, &QComboBox::currentIndexChanged, this, [this](int) { showRecord(); });
-    connect(m_startButton, &QPushButton::clicked, this, [this] { pickColour(true); });
-    connect(m_endButton, &QPushButton::clicked, this, [this] { pickColour(false); });
+    connect(m_colours.startButton, &QPushButton::clicked, this, [this] { pickColour(true); });
+    connect(m_colours.endButton, &QPushButton::clicked, this, [this] { pickColour(false); });
     connect(m_directions, &QButtonGroup::idClicked, this, [this](int id) {
         if (m_filling || m_picid < 1)
             return;
@@ -144,7 +118,6 @@ FormSelectAlpha::FormSelectAlpha(QWidget* parent) : QDialog(parent)
         r.backMode = 6;
         report();
     });
-    connect(back, &QPushButton::clicked, this, &QDialog::accept);
     setMinimumSize(460, 300);
 }
 
@@ -176,11 +149,7 @@ void FormSelectAlpha::showRecord()
     m_picid = m_list->itemData(at).toInt();
     ViewSettings& r = viewSettings[size_t(m_picid)];
     m_filling = true;
-    for (auto [frame, colour] : {std::pair{m_startSwatch, r.filterStartColor}, std::pair{m_endSwatch, r.filterEndColor}}) {
-        QPalette p = frame->palette();
-        p.setColor(QPalette::Window, colourOf(colour));
-        frame->setPalette(p);
-    }
+    showSwatches(m_colours, r.filterStartColor, r.filterEndColor);
     m_wallpaper->setText(wallpaperText(r.wallpaperId));
     m_file->setText(r.backFile);
     m_useWallpaper->setChecked(r.useWallpaper != 0);
@@ -221,11 +190,10 @@ void FormSelectAlpha::pickColour(bool start)
         return;
     ViewSettings& r = viewSettings[size_t(m_picid)];
     qint32& target = start ? r.filterStartColor : r.filterEndColor;
-    const QVariant got = Dialogs::colour(start ? QStringLiteral("请选择过滤起始颜色") : QStringLiteral("请选择过滤结束颜色"),
-                                         colourOf(target));
-    if (!got.isValid() || !got.value<QColor>().isValid())
+    const std::optional<qint32> picked = askFilterColour(start, target);
+    if (!picked)
         return;
-    target = windowsColourOf(got.value<QColor>());
+    target = *picked;
     showRecord();
     report();
 }

@@ -8,10 +8,11 @@
 #include <QImage>
 #include <functional>
 
+#include "composition/widgets/FilterDialogParts.h"
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -38,7 +39,7 @@ public:
     QLineEdit* fileEdit() const { return m_file; }
     QPushButton* wallpaperButton() const { return m_wallpaperButton; }
     QPushButton* fileButton() const { return m_fileButton; }
-    QPushButton* startButton() const { return m_startButton; }
+    QPushButton* startButton() const { return m_colours.startButton; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -55,10 +56,7 @@ private:
     qint32 m_picid = 0;
     bool m_filling = false;
     QComboBox* m_list;
-    QPushButton* m_startButton;
-    QPushButton* m_endButton;
-    QFrame* m_startSwatch;
-    QFrame* m_endSwatch;
+    ColourButtons m_colours;
     QButtonGroup* m_directions;
     QSlider* m_alpha;
     QPushButton* m_wallpaperButton;
