@@ -5,9 +5,8 @@
 // same way, on the machine as it is and on a machine kept busy by the row itself (range(1): spinning threads for
 // every core, 2 = twice the cores), where the banded rule must stay within 1.2 times the plain loop; the rules that
 // only stream their pixels also on one thread beside the plain loop (their serial path, what a machine whose cores
-// are all taken runs), which must be at least as fast; and the
-// pattern of dots (58) beside plain cairo fills of its dots. Operations that draw random numbers are checked with
-// the same fixed sequence on both sides.
+// are all taken runs), which must be at least as fast; and the pattern of dots (58) beside plain cairo fills of
+// its dots. Operations that draw random numbers are checked with the same fixed sequence on both sides.
 //
 // The machine's own ceiling: a plain streaming loop (read one 12 MP picture, write its negative into another) on
 // one thread and on every core through the same row bands. Its speed-up ("x_stream", printed beside every banded
