@@ -404,9 +404,9 @@ COFFREL_PIXEL_LOOP void crossRow(uint32_t* __restrict p, int n, uint32_t c0, uin
 
 // Rule 1 with a mask that keeps alpha (its top byte 255) on a row: an opaque word becomes w & m, which stays
 // opaque, in one read and one write, as a plain loop of the rule does it. A 12-megapixel opaque picture on one
-// thread, beside a plain loop of the rule turn about on the shared machine: 4.1 to 4.8 ms, 1.03 to 1.05 times the
-// loop's speed, where the general piece loop, which reads each piece twice, took 4.6 to 5.1 ms, 0.90 to 0.95 times
-// it (some 0.4 ms more). The other words of a piece are left as they were on that pass, and the piece then goes
+// thread, beside a plain loop of the rule turn about on the shared machine (seven runs each): 3.6 to 4.8 ms, 1.03
+// to 1.07 times the loop's speed, where the general piece loop, which reads each piece twice, took 4.2 to 5.4 ms,
+// 0.90 to 0.95 times it (some 0.4 ms more). The other words of a piece are left as they were on that pass, and the piece then goes
 // through the general loop, which gives the opaque words already masked the same word again (straight, masked and
 // premultiplied, an opaque w & m is itself).
 COFFREL_PIXEL_LOOP void maskRowKeepingAlpha(uint32_t* __restrict p, int n, uint32_t m)
