@@ -403,12 +403,15 @@ COFFREL_PIXEL_LOOP void crossRow(uint32_t* __restrict p, int n, uint32_t c0, uin
 }
 
 // Rule 1 with a mask that keeps alpha (its top byte 255) on a row: an opaque word becomes w & m, which stays
-// opaque, in one read and one write, as a plain loop of the rule does it. A 12-megapixel opaque picture on one
-// thread, beside a plain loop of the rule turn about on the shared machine (seven runs each): 3.6 to 4.8 ms, 1.03
-// to 1.07 times the loop's speed, where the general piece loop, which reads each piece twice, took 4.2 to 5.4 ms,
-// 0.90 to 0.95 times it (some 0.4 ms more). The other words of a piece are left as they were on that pass, and the piece then goes
-// through the general loop, which gives the opaque words already masked the same word again (straight, masked and
-// premultiplied, an opaque w & m is itself).
+// opaque, in one read and one write, as a plain loop of the rule does it, with the lines a page ahead asked for
+// meanwhile. A 12-megapixel opaque picture on one thread, beside a plain loop of the rule turn about on the shared
+// machine: 2.8 to 4.9 ms, 1.11 to 1.33 times the loop's speed (four runs), where the general piece loop, which
+// reads each piece twice, took 4.2 to 5.4 ms, 0.90 to 0.95 times it (seven runs), and this loop without the
+// prefetch 0.97 to 1.07 times it: about a fifth less time than the general loop, some 1 ms. The other words of a
+// piece are left as they were on that pass, and the piece then goes through the general loop, which gives the
+// opaque words already masked the same word again (straight, masked and premultiplied, an opaque w & m is itself).
+constexpr uintptr_t kMaskPrefetchBytes = 4096;
+
 COFFREL_PIXEL_LOOP void maskRowKeepingAlpha(uint32_t* __restrict p, int n, uint32_t m)
 {
     const auto rule = [m](uint32_t w, int, int) { return w & m; };
@@ -417,6 +420,11 @@ COFFREL_PIXEL_LOOP void maskRowKeepingAlpha(uint32_t* __restrict p, int n, uint3
         uint32_t* __restrict q = p + x0;
         const int k = std::min(kMapPiece, n - x0);
         uint32_t all = 0xFFFFFFFFu;
+        // The lines a page ahead asked for, to be written: the processor's own prefetcher stops at every page's
+        // end and starts again slowly on the next. A prefetch never faults, past the picture's end included.
+        const uintptr_t ahead = reinterpret_cast<uintptr_t>(q) + kMaskPrefetchBytes;
+        for (uintptr_t line = 0; line < 4 * kMapPiece; line += 64)
+            __builtin_prefetch(reinterpret_cast<const void*>(ahead + line), 1, 3);
         if (k == kMapPiece) {
             for (int x = 0; x < kMapPiece; ++x) {
                 const uint32_t w = q[x];
