@@ -3,9 +3,10 @@
 // turn about; the two results must be bit-identical ("same"), and x_base is the speed-up over the serial path.
 // A few rules also run beside a plain single-threaded loop of the same rule on the opaque picture, checked the
 // same way, on the machine as it is and on a machine kept busy by the row itself (range(1): spinning threads for
-// every core, 2 = twice the cores), where the banded rule must stay within 1.2 times the plain loop; and the
-// pattern of dots (58) beside plain cairo fills of its dots. Operations that draw random numbers are checked with
-// the same fixed sequence on both sides.
+// every core, 2 = twice the cores), where the banded rule must stay within 1.2 times the plain loop; the rules that
+// only stream their pixels also on one thread beside the plain loop (their serial path, what a machine whose cores
+// are all taken runs), which must be at least as fast; and the pattern of dots (58) beside plain cairo fills of
+// its dots. Operations that draw random numbers are checked with the same fixed sequence on both sides.
 //
 // The machine's own ceiling: a plain streaming loop (read one 12 MP picture, write its negative into another) on
 // one thread and on every core through the same row bands. Its speed-up ("x_stream", printed beside every banded
@@ -357,6 +358,41 @@ void plainArgs(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_EngineBesidePlain)->Apply(plainArgs<0>)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 // Under load a few turns each, so the machine is kept busy for some seconds only.
 BENCHMARK(BM_EngineBesidePlain)->Apply(plainArgs<2>)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+// The rule's serial path (the engine on one thread, as it runs on a machine whose cores are all taken) beside the
+// plain loop, for the rules that only stream their pixels: range(0) the rule. The serial path must be at least as
+// fast as the plain loop (x_base at least 1).
+void BM_SerialBesidePlain(benchmark::State& state)
+{
+    const int code = static_cast<int>(state.range(0));
+    Picture& p = picture(false);
+    cSurfaceProcess engine;
+    p.restore();
+    runPlain(p, code);
+    const quint64 plainHash = p.hash();
+    benchpair::turnAbout(
+        state, QStringLiteral("serialplain%1").arg(code),
+        [&](benchpair::Lap& lap) {
+            p.restore();
+            lap.start();
+            runPlain(p, code);
+            lap.stop();
+        },
+        [&](benchpair::Lap& lap) {
+            p.restore();
+            cSurfaceProcess::setBandThreads(1);
+            lap.start();
+            engine.changeSrfColor(p.s, maskFor(code), code);
+            lap.stop();
+            cSurfaceProcess::setBandThreads(0);
+        });
+    cSurfaceProcess::setBandThreads(1);
+    const quint64 engineHash = checkRun(engine, p, code);
+    cSurfaceProcess::setBandThreads(0);
+    benchpair::sameResults(state, engineHash == plainHash, engineHash);
+    setRate(state);
+}
+BENCHMARK(BM_SerialBesidePlain)->Arg(1)->Arg(63)->Unit(benchmark::kMillisecond)->Iterations(30)->UseManualTime();
 
 // ---- the pattern of dots (operation 58) beside plain cairo fills of the same dots, one after another ----
 

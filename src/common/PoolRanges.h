@@ -65,7 +65,9 @@ public:
     // threads a core (15 cores), the banded rule's time over a plain serial loop's, 30 rows: the negative (rule 63,
     // with its faster row kernel) a median of 0.98 to 0.99 times, no row over 1.2 (before: 1.46, 9 rows of 22 over);
     // the mask (rule 1) 1.03 to 1.05, still 7 rows of 30 over 1.2 (before 6 of 22); with the cores free both still
-    // take 0.34 to 0.36 times the loop.
+    // take 0.34 to 0.36 times the loop. With the mask's serial row loop made faster than the plain loop: a median of
+    // 0.97, 2 rows of 30 over 1.2 (the negative 1.01, 1 of 30), as many as when no job wakes a helper at all (2 and 1
+    // of 20): what is left over 1.2 is how unevenly the busy machine gives out its time slices.
     void run();
 
 private:

@@ -19,6 +19,62 @@
 
 namespace coffrel::gl3d {
 
+namespace {
+// The state every textured quad is drawn in: with depth, a depth test and no blending; without, blending by alpha
+// with fully transparent texels dropped.
+void applyDepthMode(bool doDepth)
+{
+    if (doDepth) {
+        glClearDepth(1.0);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+        glDisable(GL_BLEND);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_BLEND);
+        glAlphaFunc(GL_GREATER, 0);
+        glEnable(GL_ALPHA_TEST);
+    }
+    glEnable(GL_TEXTURE_2D);
+}
+
+// Blending, the alpha test and the depth test off again after a picture.
+void leaveDepthMode()
+{
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+}
+
+// One quad of interleaved texture and vertex coordinates, the client arrays switched off again after it.
+void drawQuadArrays(const Quad& q)
+{
+    glInterleavedArrays(GL_T2F_V3F, 0, q.data());
+    glDrawArrays(GL_QUADS, 0, 4);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+// The start of a frame that draws pictures: the context current, the viewport over the canvas, the model-view
+// matrix reset, the buffers cleared when asked and the depth mode set; false without a context.
+bool beginPictureFrame(CTexture& gl, bool clrBuff, bool doDepth)
+{
+    if (!gl.makeCurrent())
+        return false;
+    gl.resizeViewport(0, 0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    if (clrBuff) {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    applyDepthMode(doDepth);
+    return true;
+}
+}  // namespace
+
 CTexture::CTexture(QObject* parent) : QObject(parent)
 {
     m_wave.n = 40;
@@ -211,28 +267,12 @@ void CTexture::deleteTexture(unsigned& id)
 
 void CTexture::setDepthMode(bool doDepth)
 {
-    if (doDepth) {
-        glClearDepth(1.0);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-        glDisable(GL_BLEND);
-    } else {
-        glDisable(GL_DEPTH_TEST);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glEnable(GL_BLEND);
-        glAlphaFunc(GL_GREATER, 0);
-        glEnable(GL_ALPHA_TEST);
-    }
-    glEnable(GL_TEXTURE_2D);
+    applyDepthMode(doDepth);
 }
 
 void CTexture::drawQuad(const Quad& q)
 {
-    glInterleavedArrays(GL_T2F_V3F, 0, q.data());
-    glDrawArrays(GL_QUADS, 0, 4);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    drawQuadArrays(q);
 }
 
 void CTexture::Render(unsigned tid, bool clrBuff, bool doDepth)
@@ -242,16 +282,8 @@ void CTexture::Render(unsigned tid, bool clrBuff, bool doDepth)
 
 void CTexture::drawPicture(unsigned tid, bool clrBuff, bool doDepth, float x, float y, float z)
 {
-    if (!tid || !makeCurrent())
+    if (!tid || !beginPictureFrame(*this, clrBuff, doDepth))
         return;
-    resizeViewport(0, 0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    if (clrBuff) {
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
-    setDepthMode(doDepth);
     glPushMatrix();
     glTranslatef(x, y, z);
     if (fSpinX != 0)
@@ -267,19 +299,13 @@ void CTexture::drawPicture(unsigned tid, bool clrBuff, bool doDepth, float x, fl
     glNormal3f(0, 0, 1);
     drawQuad(pictureQuad(m_picW, m_picH, hinged));
     glPopMatrix();
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
+    leaveDepthMode();
 }
 
 void CTexture::drawTextureID(unsigned tid, double w, double h, float x, float y, float z, bool doDepth)
 {
-    if (!tid || !makeCurrent())
+    if (!tid || !beginPictureFrame(*this, false, doDepth))
         return;
-    resizeViewport(0, 0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    setDepthMode(doDepth);
     glPushMatrix();
     glTranslatef(x, y, z);
     glRotatef(180 - fSpinX, 1, 0, 0);
@@ -292,24 +318,14 @@ void CTexture::drawTextureID(unsigned tid, double w, double h, float x, float y,
     glBindTexture(GL_TEXTURE_2D, tid);
     drawQuad(pictureQuad(w > 0 ? w : m_picW, h > 0 ? h : m_picH, hinged));
     glPopMatrix();
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
+    leaveDepthMode();
 }
 
 void CTexture::drawPicturesRow(const std::vector<RowPicture>& pics, const std::vector<std::array<float, 3>>& pos,
                                const std::vector<std::array<float, 3>>& rot, bool clrBuff, bool doDepth)
 {
-    if (!makeCurrent())
+    if (!beginPictureFrame(*this, clrBuff, doDepth))
         return;
-    resizeViewport(0, 0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    if (clrBuff) {
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
-    setDepthMode(doDepth);
     glEnable(GL_TEXTURE_2D);
     glScalef(zoomRatio, zoomRatio, 1);
     const size_t n = std::min({pics.size(), pos.size(), rot.size()});
@@ -329,9 +345,7 @@ void CTexture::drawPicturesRow(const std::vector<RowPicture>& pics, const std::v
         drawQuad(pictureQuad(pics[i].width, pics[i].height, false));
         glPopMatrix();
     }
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_ALPHA_TEST);
+    leaveDepthMode();
 }
 
 bool CTexture::readPixelsToSrf(const SurfacePtr& tsrf)
@@ -524,20 +538,7 @@ void ClsGLGate::display(bool doDepth)
 {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    if (doDepth) {
-        glClearDepth(1.0);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-        glDisable(GL_BLEND);
-    } else {
-        glDisable(GL_DEPTH_TEST);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glEnable(GL_BLEND);
-        glAlphaFunc(GL_GREATER, 0);
-        glEnable(GL_ALPHA_TEST);
-    }
-    glEnable(GL_TEXTURE_2D);
+    applyDepthMode(doDepth);
     glPushMatrix();
     glTranslatef(m_pos[0], m_pos[1], m_pos[2]);
     glScalef(m_scale, m_scale, 1);
@@ -549,14 +550,9 @@ void ClsGLGate::display(bool doDepth)
         glRotatef(m_angle[2], 0, 0, 1);
     glBindTexture(GL_TEXTURE_2D, m_texture);
     glNormal3f(0, 0, 1);
-    glInterleavedArrays(GL_T2F_V3F, 0, m_quad.data());
-    glDrawArrays(GL_QUADS, 0, 4);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    drawQuadArrays(m_quad);
     glPopMatrix();
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_ALPHA_TEST);
+    leaveDepthMode();
 }
 
 }  // namespace coffrel::gl3d

@@ -377,8 +377,9 @@ TEST(ColourFilters, PerPixelRulesGiveEachWordWhatItGivesAlone)
 {
     // A row of opaque words with translucent and transparent ones among them, in pieces a pass works on at once
     // and across their edges: every word comes out as it does in a picture of that word alone, for rules that keep
-    // alpha, lower it (the mask's alpha below 255) or leave transparent pixels alone (black and white).
-    const int w = 150;
+    // alpha, lower it (the mask's alpha below 255) or leave transparent pixels alone (black and white). The row
+    // ends in opaque pieces after translucent ones.
+    const int w = 200;
     auto stored = [](int x) -> uint32_t {
         if (x == 63 || x == 64 || x == 129)
             return 0x80402010u;
