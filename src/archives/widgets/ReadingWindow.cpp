@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QSplitter>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTime>
 #include <QToolBar>
@@ -86,9 +87,9 @@ QString ReadingWindow::treeMenuSet()
     return Modmenus::treePathMenuName;
 }
 
-ReadingWindow::ReadingWindow(QWidget* parent, ViewerFactory* factory)
+ReadingWindow::ReadingWindow(Kind kind, QWidget* parent, ViewerFactory* factory)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint),
-      m_factory(factory ? factory : qtViewerFactory()), m_treeBackColor(libraryTreeBackColor)
+      m_kind(std::move(kind)), m_factory(factory ? factory : qtViewerFactory()), m_treeBackColor(libraryTreeBackColor)
 {
     setSizeGripEnabled(false);
     resize(767, 491);  // 11505 x 7365 twips
@@ -465,6 +466,18 @@ void ReadingWindow::unload()
         m_menu->clearMenu();
 }
 
+void ReadingWindow::writePlace(const QString& rootName, const QString& root, const QString& docName,
+                               const QString& doc, const QString& posName)
+{
+    const QString& section = positionSection();
+    putIniSectionValue(section, rootName, root);
+    putIniSectionValue(section, docName, doc);
+    qint32 pos = 0;
+    if (rt1() && rt1()->isVisible())
+        pos = rt1()->textCursor().selectionStart();
+    putIniSectionValue(section, posName, QString::number(pos));
+}
+
 void ReadingWindow::clockTick()
 {
     // The time of day in panel 3, as "HH:MM:SS".
@@ -544,6 +557,36 @@ void ReadingWindow::selectNode(const QString& key)
         return;
     m_tvw->setSelectedKey(key);
     m_tvw->ensureNodeVisible(key);
+}
+
+void ReadingWindow::tvw2Click()
+{
+    try {
+        openSelected();
+    } catch (const std::exception& e) {
+        showStatus(m_kind.openFailure + QString::fromUtf8(e.what()), 0);
+    }
+}
+
+bool ReadingWindow::walkDown(qint32 parts, const std::function<std::optional<QString>(qint32 part)>& nodeOfPart,
+                             bool show)
+{
+    QString last;
+    for (qint32 i = 1; i <= parts; ++i) {
+        const std::optional<QString> key = nodeOfPart(i);
+        if (!key)
+            return false;
+        if (key->isEmpty())
+            continue;
+        expandNode(*key);
+        last = *key;
+    }
+    if (last.isEmpty())
+        return false;
+    selectNode(last);
+    if (show)
+        tvw2Click();
+    return true;
 }
 
 void ReadingWindow::nodeClicked(QTreeWidgetItem* item)
