@@ -6,23 +6,21 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "app/SystemSettings.h"
 #include "archives/ReadingRules.h"
 #include "archives/widgets/ReadingWindow.h"
 #include "archives/widgets/ReadingWindowParts.h"
 #include "common/Dialogs.h"
 #include "common/Fail.h"
 #include "common/Provided.h"
-#include "composer/CImageTextBox.h"
 #include "composer/cDecoratorPic.h"
 #include "composer/cImageResizer.h"
 #include "drawing/CodeTables.h"
-#include "drawing/LayoutFile.h"
 #include "drawing/PictureReader.h"
 #include "drawing/ucCanvasModel.h"
 #include "ui/MsgBoxes.h"
 #include "viewers/CMediaShow.h"
 #include "viewers/ViewerWindows.h"
+#include "workspace/CanvasCommands.h"
 #include "workspace/PictureMenus.h"
 
 namespace coffrel::archives {
@@ -31,6 +29,7 @@ namespace {
 constexpr qint32 kPictureRecord = 7;  // "图片窗口"
 // Where "添加文字" puts a new text box, in canvas pixels.
 constexpr double kNewTextX = 200, kNewTextY = 250;
+const QString kLayoutFilter = QStringLiteral("配置文件 (*.cfg)");
 }  // namespace
 
 // ---- the picture menu's families ------------------------------------------------------------------------
@@ -78,61 +77,21 @@ void ReadingWindow::sceneOrColourOp(const QString& key)
 
 void ReadingWindow::addTextBox()
 {
-    cImageResizer* e = engineOf(m_cmedia.get());
-    if (!e)
-        return;
-    auto* current = dynamic_cast<CImageTextBox*>(e->currImageTextBox());
-    DialogRequest r;
-    r.kind = DialogKind::Input;
-    r.text = QStringLiteral("请输入要显示的文字");
-    r.title = QStringLiteral("输入");
-    r.defaultText = current ? current->text() : QString();
-    r.initial = QVariantMap{{QStringLiteral("oneLine"), false}};
-    const QVariant answer = Dialogs::request(r);
-    if (!answer.isValid())
-        return;  // cancelled: no box is touched
-    const QString text = answer.toString();
-    if (text.isEmpty() && isFolderWindow())
-        return;
-    e->newITBoxID();
-    auto* box = dynamic_cast<CImageTextBox*>(e->currImageTextBox());
-    if (!box)
-        return;
-    box->setText(text);
-    box->setCurrPosX(kNewTextX);
-    box->setCurrPosY(kNewTextY);
-    box->reSetSrf();
-    e->refresh(true);
+    // The folder window takes no empty text.
+    workspace::addTextBoxAt(engineOf(m_cmedia.get()), kNewTextX, kNewTextY, !isFolderWindow());
 }
 
 void ReadingWindow::loadLayout()
 {
-    ucCanvasModel* cm = m_cmedia ? m_cmedia->canvasModel() : nullptr;
-    PictureStage* st = m_cmedia ? m_cmedia->mimgSizer() : nullptr;
-    if (!cm || !st)
-        return;
-    const QString file = Dialogs::openFileName(layoutLoadTitle(), m_layoutFile, QStringLiteral("配置文件 (*.cfg)"));
-    if (file.isEmpty() || !modCairo::loadLayoutFile(file, st->layoutBlock(), cm))
-        return;
-    m_layoutFile = file;
-    systemSettings().layoutFile(layoutKind()) = file;
-    m_cmedia->setConfigFile(file);
-    cm->applyBackSettings(false);
-    tvw2Click();
+    if (workspace::loadCanvasLayout(m_cmedia.get(), m_cmedia ? m_cmedia->canvasModel() : nullptr, layoutKind(),
+                                    layoutLoadTitle(), kLayoutFilter, m_layoutFile))
+        tvw2Click();
 }
 
 void ReadingWindow::saveLayout()
 {
-    ucCanvasModel* cm = m_cmedia ? m_cmedia->canvasModel() : nullptr;
-    PictureStage* st = m_cmedia ? m_cmedia->mimgSizer() : nullptr;
-    if (!cm || !st)
-        return;
-    const QString file = Dialogs::saveFileName(layoutSaveTitle(), m_layoutFile, QStringLiteral("配置文件 (*.cfg)"));
-    if (file.isEmpty() || !ModPubDB::saveLayoutFile(file, st->layoutBlock(), cm))
-        return;
-    m_layoutFile = file;
-    systemSettings().layoutFile(layoutKind()) = file;
-    m_cmedia->setConfigFile(file);
+    workspace::saveCanvasLayout(m_cmedia.get(), m_cmedia ? m_cmedia->canvasModel() : nullptr, layoutKind(),
+                                layoutSaveTitle(), kLayoutFilter, m_layoutFile);
 }
 
 // ---- the canvas's keys, clicks, points and drops --------------------------------------------------------
@@ -147,18 +106,6 @@ void ReadingWindow::canvasKey(int keyCode, int shift)
             return;
         case Qt::Key_Minus:
             stepZoom(-8);
-            return;
-        case Qt::Key_PageDown:
-            stepSibling(1);
-            return;
-        case Qt::Key_PageUp:
-            stepSibling(-1);
-            return;
-        case Qt::Key_Home:
-            stepSibling(-2);
-            return;
-        case Qt::Key_End:
-            stepSibling(2);
             return;
         case Qt::Key_Up:
         case Qt::Key_Down:
@@ -175,6 +122,8 @@ void ReadingWindow::canvasKey(int keyCode, int shift)
             }
             return;
         default:
+            if (const int step = workspace::siblingStepOfKey(keyCode))
+                stepSibling(step);
             return;
     }
 }
