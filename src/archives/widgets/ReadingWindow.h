@@ -41,6 +41,9 @@ class PictureMenuProcessor;
 class QtTreeView;
 class ViewerFactory;
 }  // namespace coffrel
+namespace coffrel::workspace {
+class LibraryPictureWindow;
+}
 
 namespace coffrel::archives {
 
@@ -245,6 +248,10 @@ private:
     void showTextOnPictures(const QString& paneText);
     void showMultiPicture();
     void show3DPictures();
+    // The multi-picture or 3D window (`name` in the failure when there is none) on the folder and first file
+    // `where` gives for the selected node; the node of the picture it stopped on is gone to and opened.
+    void openPictureWindow(workspace::LibraryPictureWindow* window, const QString& name,
+                           const std::function<void(const QString& key, QString& folder, QString& first)>& where);
     // The processor family of the route; true when it took the key.
     bool runProcessor(int route, const QString& key);
     void sceneOrColourOp(const QString& key);

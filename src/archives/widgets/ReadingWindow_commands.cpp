@@ -663,46 +663,48 @@ void ReadingWindow::showTextOnPictures(const QString& paneText)
     });
 }
 
-void ReadingWindow::showMultiPicture()
+void ReadingWindow::openPictureWindow(workspace::LibraryPictureWindow* window, const QString& name,
+                                      const std::function<void(const QString& key, QString& folder, QString& first)>& where)
 {
-    workspace::MultiPictureWindow* window = coffrel::provided<workspace::MultiPictureWindow>();
     const QString key = selectedKey();
     if (key.isEmpty())
         return;
     if (!window) {
-        showStatus(coffrel::logFailure(QStringLiteral("多图组合窗口"), QStringLiteral("无法打开")), 1);
+        showStatus(coffrel::logFailure(name, QStringLiteral("无法打开")), 1);
         return;
     }
-    // A path that is no folder (a file, or gone) is taken as a file: its folder is listed, it comes first.
-    QString folder = pathbits::justPath(nodePath(key)), first;
-    if (!QFileInfo(folder).isDir()) {
-        first = folder;
-        folder = pathbits::justPath(QFileInfo(first).path());
-    }
+    QString folder, first;
+    where(key, folder, first);
     const QString back = window->open(nullptr, folder, first);
     if (!back.isEmpty())
         gotoPath(back, true);
 }
 
+void ReadingWindow::showMultiPicture()
+{
+    openPictureWindow(coffrel::provided<workspace::MultiPictureWindow>(), QStringLiteral("多图组合窗口"),
+                      [this](const QString& key, QString& folder, QString& first) {
+                          // A path that is no folder (a file, or gone) is taken as a file: its folder is listed,
+                          // it comes first.
+                          folder = pathbits::justPath(nodePath(key));
+                          if (!QFileInfo(folder).isDir()) {
+                              first = folder;
+                              folder = pathbits::justPath(QFileInfo(first).path());
+                          }
+                      });
+}
+
 void ReadingWindow::show3DPictures()
 {
-    workspace::CubeWindow* window = coffrel::provided<workspace::CubeWindow>();
-    const QString key = selectedKey();
-    if (key.isEmpty())
-        return;
-    if (!window) {
-        showStatus(coffrel::logFailure(QStringLiteral("立体浏览窗口"), QStringLiteral("无法打开")), 1);
-        return;
-    }
-    // Only an existing file is taken as a file: anything else is listed as the folder.
-    QString folder = pathbits::justPath(nodePath(key)), first;
-    if (QFileInfo(folder).isFile()) {
-        first = folder;
-        folder = pathbits::justPath(nodePath(m_tvw->parentKey(key)));
-    }
-    const QString back = window->open(nullptr, folder, first);
-    if (!back.isEmpty())
-        gotoPath(back, true);
+    openPictureWindow(coffrel::provided<workspace::CubeWindow>(), QStringLiteral("立体浏览窗口"),
+                      [this](const QString& key, QString& folder, QString& first) {
+                          // Only an existing file is taken as a file: anything else is listed as the folder.
+                          folder = pathbits::justPath(nodePath(key));
+                          if (QFileInfo(folder).isFile()) {
+                              first = folder;
+                              folder = pathbits::justPath(nodePath(m_tvw->parentKey(key)));
+                          }
+                      });
 }
 
 void ReadingWindow::setDesktopWallpaperFromSelected()
