@@ -219,19 +219,10 @@ bool PicturePane::runProcessor(PictureKeyRoute route, const QString& key)
 {
     cImageResizer* e = m_host.engine();
     if (!m_processor) {
-        PictureMenuProcessors* processors = provided<PictureMenuProcessors>();
-        m_processor = processors ? processors->make() : nullptr;
+        m_processor = makePictureProcessor([this](const QString& text) { msg(text, 1); }, [this] { showAgain(); },
+                                           [this] { return m_host.engine(); }, [this] { return m_canvas.data(); });
         if (!m_processor)
             return false;
-        m_processor->showMsg = [this](const QString& text) { msg(text, 1); };
-        m_processor->wandUpdate = [this](int what) {
-            if (what == 1)
-                showAgain();
-            else if (cImageResizer* en = m_host.engine(); en && what == 2)
-                en->refresh(false);
-            else if (m_canvas)
-                m_canvas->redraw(false);
-        };
         m_processor->showFileID = [this](const QString& f) { return showFileID(f); };
         m_processor->IDseleced = [this](qint32 id) { wallpaperPicked(id); };
     }

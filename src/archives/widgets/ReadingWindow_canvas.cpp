@@ -39,22 +39,14 @@ bool ReadingWindow::runProcessor(int r, const QString& key)
     using workspace::PictureKeyRoute;
     const auto route = PictureKeyRoute(r);
     if (!m_processor) {
-        PictureMenuProcessors* makers = coffrel::provided<PictureMenuProcessors>();
-        m_processor = makers ? makers->make() : nullptr;
+        m_processor = workspace::makePictureProcessor(
+            [this](const QString& t) { showStatus(t, 1); }, [this] { tvw2Click(); },
+            [this] { return engineOf(m_cmedia.get()); },
+            [this] { return m_cmedia ? m_cmedia->canvasModel() : nullptr; });
         if (!m_processor) {
             showStatus(coffrel::logFailure(QStringLiteral("图片菜单命令"), QStringLiteral("无法执行")), 0);
             return false;
         }
-        m_processor->showMsg = [this](const QString& t) { showStatus(t, 1); };
-        m_processor->wandUpdate = [this](int what) {
-            if (what == 1) {
-                tvw2Click();
-            } else if (cImageResizer* e = engineOf(m_cmedia.get()); e && what == 2) {
-                e->refresh(false);
-            } else if (ucCanvasModel* cm = m_cmedia ? m_cmedia->canvasModel() : nullptr) {
-                cm->redraw(false);
-            }
-        };
     }
     // The viewer host may have remade its canvas, and each picture shown brings its own composition.
     cImageResizer* e = engineOf(m_cmedia.get());
