@@ -1164,6 +1164,38 @@ TEST_F(ReadingWindowTest, FolderTreeMenuOpensOnFolderAndFileNodes)
     EXPECT_LT(w.zoomRatio(), before);
 }
 
+// The arrows on the canvas move the picture six pixels their way; the folder commands of the tree menu say so
+// on a file node and leave it as it is.
+TEST_F(ReadingWindowTest, ArrowsMoveThePictureAndFolderCommandsRefuseAFile)
+{
+    FormTreePath& w = openFolderWindow();
+    open(w, QStringLiteral("pic.png"));
+    ucCanvasModel* canvas = w.cmedia()->canvasModel();
+    coffrel::PictureStage* stage = w.cmedia()->mimgSizer();
+    ASSERT_TRUE(canvas && stage);
+    struct Arrow {
+        int key;
+        double dx, dy;
+    };
+    for (const Arrow a : {Arrow{Qt::Key_Up, 0, -6}, Arrow{Qt::Key_Down, 0, 6}, Arrow{Qt::Key_Left, -6, 0},
+                          Arrow{Qt::Key_Right, 6, 0}}) {
+        SCOPED_TRACE(a.key);
+        const double x = stage->mcpPosX(0), y = stage->mcpPosY(0);
+        canvas->keyDown(a.key, 0);
+        EXPECT_DOUBLE_EQ(stage->mcpPosX(0), x + a.dx);
+        EXPECT_DOUBLE_EQ(stage->mcpPosY(0), y + a.dy);
+    }
+
+    w.treeView().setSelectedKey(keyOf(w, QStringLiteral("a.txt")));
+    for (const char* key : {"list", "changegs"}) {
+        SCOPED_TRACE(key);
+        w.showStatus(QString(), 0);
+        w.dispatchMenuCommand(QStringLiteral("treepath_tvwmenu"), QString::fromUtf8(key));
+        EXPECT_EQ(w.statusText(1), QStringLiteral("所选不是目录。"));
+        EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/a.txt")));
+    }
+}
+
 // The archive window's status line tells only what happens in it, its paths with "/"; an entry the pane
 // cannot show is asked about by its own name, and a No opens nothing.
 TEST_F(ReadingWindowTest, ArchiveStatusIsItsOwnAndTheDesktopQuestionNamesTheEntry)

@@ -233,22 +233,23 @@ QString FormTreePath::pictureFolderOf(const QString& key, QString& file)
 void FormTreePath::treeMenuCommand(const QString& key)
 {
     const QString sel = selectedKey();
+    // The folder commands say so on a file node.
+    const auto onFolder = [&](void (FormTreePath::*command)()) {
+        if (isFolderKey(sel))
+            (this->*command)();
+        else
+            showStatus(QStringLiteral("所选不是目录。"), 0);
+    };
     if (key == QLatin1String("delete")) {
         deleteSelected();
     } else if (key == QLatin1String("rename")) {
         renameSelected();
     } else if (key == QLatin1String("list")) {
-        if (isFolderKey(sel))
-            listFolderNames();
-        else
-            showStatus(QStringLiteral("所选不是目录。"), 0);
+        onFolder(&FormTreePath::listFolderNames);
     } else if (key == QLatin1String("total")) {
         showTotals();
     } else if (key == QLatin1String("changegs")) {
-        if (isFolderKey(sel))
-            changeExtensions();
-        else
-            showStatus(QStringLiteral("所选不是目录。"), 0);
+        onFolder(&FormTreePath::changeExtensions);
     } else if (key == QLatin1String("import1") || key == QLatin1String("importzlx")) {
         if (!isManager() || sel.isEmpty())
             return;

@@ -101,15 +101,14 @@ void ReadingWindow::canvasKey(int keyCode, int shift)
             return;
         case Qt::Key_Up:
         case Qt::Key_Down:
-            if (st) {
-                st->setMcpPosY(0, st->mcpPosY(0) + (keyCode == Qt::Key_Up ? -6 : 6));
-                m_cmedia->refrshPicture1();
-            }
-            return;
         case Qt::Key_Left:
         case Qt::Key_Right:
+            // The arrows move the picture six pixels their way.
             if (st) {
-                st->setMcpPosX(0, st->mcpPosX(0) + (keyCode == Qt::Key_Left ? -6 : 6));
+                if (keyCode == Qt::Key_Up || keyCode == Qt::Key_Down)
+                    st->setMcpPosY(0, st->mcpPosY(0) + (keyCode == Qt::Key_Up ? -6 : 6));
+                else
+                    st->setMcpPosX(0, st->mcpPosX(0) + (keyCode == Qt::Key_Left ? -6 : 6));
                 m_cmedia->refrshPicture1();
             }
             return;
