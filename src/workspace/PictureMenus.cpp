@@ -2,7 +2,10 @@
 
 #include <QHash>
 
+#include "common/Provided.h"
+#include "composer/cImageResizer.h"
 #include "drawing/CodeTables.h"
+#include "drawing/ucCanvasModel.h"
 #include "ui/MenuLook.h"
 #include "ui/cPopupMenu6.h"
 #include "viewers/ViewerWindows.h"
@@ -153,6 +156,28 @@ bool runPictureFamily(PictureMenuProcessor& processor, PictureKeyRoute route, co
         default:
             return false;
     }
+}
+
+std::unique_ptr<PictureMenuProcessor> makePictureProcessor(std::function<void(const QString&)> showMsg,
+                                                           std::function<void()> showAgain,
+                                                           std::function<cImageResizer*()> picture,
+                                                           std::function<ucCanvasModel*()> canvas)
+{
+    PictureMenuProcessors* makers = provided<PictureMenuProcessors>();
+    std::unique_ptr<PictureMenuProcessor> p = makers ? makers->make() : nullptr;
+    if (!p)
+        return nullptr;
+    p->showMsg = std::move(showMsg);
+    p->wandUpdate = [showAgain = std::move(showAgain), picture = std::move(picture),
+                     canvas = std::move(canvas)](int what) {
+        if (what == 1)
+            showAgain();
+        else if (cImageResizer* e = picture(); e && what == 2)
+            e->refresh(false);
+        else if (ucCanvasModel* c = canvas())
+            c->redraw(false);
+    };
+    return p;
 }
 
 using Modmenus::MenuRow;

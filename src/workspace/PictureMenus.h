@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "ui/CanvasMenus.h"
 
@@ -29,6 +30,7 @@ MenuRows bookmarkMenuRows();
 }  // namespace Modmenus
 
 class cImageResizer;
+class ucCanvasModel;
 namespace coffrel {
 class PictureMenuProcessor;
 }
@@ -58,6 +60,14 @@ QStringList pictureWindowKeys();
 // family took it; `selectMode` takes the pick mode the family left.
 bool runPictureFamily(PictureMenuProcessor& processor, PictureKeyRoute route, const QString& key,
                       cImageResizer* picture, qint32& selectMode, qint32 record, double x, double y);
+
+// The picture menu-command processor of a window, made by the provided maker (nullptr when there is none). Its
+// messages go to `showMsg`, its redraw asks to the window: 1 shows the node again, 2 refreshes the composition
+// `picture` gives, anything else redraws the canvas `canvas` gives.
+std::unique_ptr<PictureMenuProcessor> makePictureProcessor(std::function<void(const QString&)> showMsg,
+                                                           std::function<void()> showAgain,
+                                                           std::function<cImageResizer*()> picture,
+                                                           std::function<ucCanvasModel*()> canvas);
 
 // The picture menu's dispatcher: sends a key where its route says. The window's own keys are commands of
 // the table (named by the key, titled by the caption); the processor families and the picture engine are

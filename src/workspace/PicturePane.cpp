@@ -7,7 +7,6 @@
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
-#include <QVariantMap>
 #include <cmath>
 
 #include "app/SystemSettings.h"
@@ -16,11 +15,9 @@
 #include "common/Dialogs.h"
 #include "common/Provided.h"
 #include "common/clsFilePath.h"
-#include "composer/CImageTextBox.h"
 #include "composer/cDecoratorPic.h"
 #include "composer/cImageResizer.h"
 #include "composer/cPopupsrf.h"
-#include "drawing/LayoutFile.h"
 #include "drawing/PictureReader.h"
 #include "drawing/ucCanvasModel.h"
 #include "library/TreeControls.h"
@@ -31,6 +28,7 @@
 #include "viewers/CMediaShow.h"
 #include "ui/UiWindows.h"
 #include "viewers/ViewerWindows.h"
+#include "workspace/CanvasCommands.h"
 #include "workspace/CommandTable.h"
 #include "workspace/LibraryPane.h"
 #include "workspace/MainMenus.h"
@@ -44,6 +42,8 @@ constexpr qint64 kQuietMs = 1000;
 constexpr int kPictureRecord = 7;  // the view-settings record "图片窗口"
 const QString kLayoutTitle = QStringLiteral("请选择机密库主窗口窗面配置文件");
 const QString kLayoutFilter = QStringLiteral("窗面配置文件 (*.cfg)");
+// Where "添加文字" puts a new text box, in canvas pixels.
+constexpr double kNewTextX = 100, kNewTextY = 200;
 
 qint32 numberOf(const QString& text)
 {
@@ -219,19 +219,10 @@ bool PicturePane::runProcessor(PictureKeyRoute route, const QString& key)
 {
     cImageResizer* e = m_host.engine();
     if (!m_processor) {
-        PictureMenuProcessors* processors = provided<PictureMenuProcessors>();
-        m_processor = processors ? processors->make() : nullptr;
+        m_processor = makePictureProcessor([this](const QString& text) { msg(text, 1); }, [this] { showAgain(); },
+                                           [this] { return m_host.engine(); }, [this] { return m_canvas.data(); });
         if (!m_processor)
             return false;
-        m_processor->showMsg = [this](const QString& text) { msg(text, 1); };
-        m_processor->wandUpdate = [this](int what) {
-            if (what == 1)
-                showAgain();
-            else if (cImageResizer* en = m_host.engine(); en && what == 2)
-                en->refresh(false);
-            else if (m_canvas)
-                m_canvas->redraw(false);
-        };
         m_processor->showFileID = [this](const QString& f) { return showFileID(f); };
         m_processor->IDseleced = [this](qint32 id) { wallpaperPicked(id); };
     }
@@ -408,27 +399,13 @@ void PicturePane::keyPressed(int keyCode, int shift)
     const qint32 id = selectedId();
     if (id == 0)
         return;
-    switch (keyCode) {
-        case Qt::Key_Z:
-            if (shift != 0)
-                m_library.preStoreNode(id);
-            break;
-        case Qt::Key_PageUp:
-            selectSibling(-1);
-            break;
-        case Qt::Key_PageDown:
-            selectSibling(1);
-            break;
-        case Qt::Key_Home:
-            selectSibling(-2);
-            break;
-        case Qt::Key_End:
-            selectSibling(2);
-            break;
-        default:
-            // The zoom keys are the viewer host's own canvas keys.
-            break;
+    if (keyCode == Qt::Key_Z) {
+        if (shift != 0)
+            m_library.preStoreNode(id);
+    } else if (const int step = siblingStepOfKey(keyCode)) {
+        selectSibling(step);
     }
+    // The zoom keys are the viewer host's own canvas keys.
 }
 
 void PicturePane::doubleClicked()
@@ -537,64 +514,24 @@ void PicturePane::openCubeWindow()
 
 void PicturePane::addTextBox()
 {
-    cImageResizer* e = m_host.engine();
-    if (!e)
-        return;
-    auto* current = dynamic_cast<CImageTextBox*>(e->currImageTextBox());
-    DialogRequest r;
-    r.kind = DialogKind::Input;
-    r.text = QStringLiteral("请输入要显示的文字");
-    r.title = QStringLiteral("输入");
-    r.defaultText = current ? current->text() : QString();
-    QVariantMap m;
-    m.insert(QStringLiteral("oneLine"), false);
-    r.initial = m;
-    const QVariant answer = Dialogs::request(r);
-    if (!answer.isValid())
-        return;  // cancelled: no box is touched
-    e->newITBoxID();
-    auto* box = dynamic_cast<CImageTextBox*>(e->currImageTextBox());
-    if (!box)
-        return;
-    box->setText(answer.toString());
-    box->setCurrPosX(100);
-    box->setCurrPosY(200);
-    box->reSetSrf();
-    e->refresh(true);
+    addTextBoxAt(m_host.engine(), kNewTextX, kNewTextY, true);
 }
 
 void PicturePane::loadPaneLayout()
 {
-    CMediaShow* s = m_host.media();
-    if (!s || !m_canvas || !s->mimgSizer())
-        return;
-    const QString file = Dialogs::openFileName(kLayoutTitle, m_paneLayoutFile, kLayoutFilter);
-    if (file.isEmpty())
-        return;
-    if (!modCairo::loadLayoutFile(file, s->mimgSizer()->layoutBlock(), m_canvas))
-        return;
-    m_paneLayoutFile = file;
-    systemSettings().layoutFile(LayoutFile::mainBookLib) = file;
-    s->setConfigFile(file);
-    m_canvas->applyBackSettings(false);
-    showAgain();
+    if (loadCanvasLayout(m_host.media(), m_canvas, LayoutFile::mainBookLib, kLayoutTitle, kLayoutFilter,
+                         m_paneLayoutFile))
+        showAgain();
 }
 
 void PicturePane::savePaneLayout()
 {
-    CMediaShow* s = m_host.media();
-    if (!s || !m_canvas || !s->mimgSizer())
-        return;
-    const QString file = Dialogs::saveFileName(kLayoutTitle, m_paneLayoutFile, kLayoutFilter);
-    if (file.isEmpty())
-        return;
-    if (cImageResizer* e = m_host.engine())
-        e->resetControlPointsPos(true);
-    if (!ModPubDB::saveLayoutFile(file, s->mimgSizer()->layoutBlock(), m_canvas))
-        return;
-    m_paneLayoutFile = file;
-    systemSettings().layoutFile(LayoutFile::mainBookLib) = file;
-    s->setConfigFile(file);
+    // The control points go back in place before their positions are written.
+    saveCanvasLayout(m_host.media(), m_canvas, LayoutFile::mainBookLib, kLayoutTitle, kLayoutFilter,
+                     m_paneLayoutFile, [this] {
+                         if (cImageResizer* e = m_host.engine())
+                             e->resetControlPointsPos(true);
+                     });
 }
 
 void PicturePane::togglePopupTexts()

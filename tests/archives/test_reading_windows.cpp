@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QApplication>
 #include <QMenu>
@@ -481,6 +482,48 @@ TEST_F(ReadingWindowTest, ArchiveWindowExtractsTheEntryClickedAndShowsItsStatus)
     EXPECT_EQ(readSetting(QStringLiteral("压缩浏览窗口定位"), QStringLiteral("currDocPath")), QStringLiteral("a"));
     FormTreeZip& again = openZipWindow(root + QStringLiteral("/pack.zip"));
     EXPECT_EQ(again.treeView().selectedKey(), again.controller()->folderKey(QStringLiteral("a")));
+}
+
+// Each window puts its place (root, node open, the text pane's selection) and its default layout file under
+// names of its own, so that the one never reads the other's.
+TEST_F(ReadingWindowTest, EachWindowKeepsItsPlaceAndLayoutUnderItsOwnNames)
+{
+    struct Row {
+        QString section, rootName, docName, posName, layoutName;
+        LayoutFile layout;
+    };
+    const QString zip = root + QStringLiteral("/pack.zip");
+    const Row folderRow{QStringLiteral("目录浏览窗口定位"), QStringLiteral("currRootPath"),
+                        QStringLiteral("currSelectedPath"), QStringLiteral("currSelectedPos"),
+                        QStringLiteral("目录窗口配置2.cfg"), LayoutFile::treePath};
+    const Row zipRow{QStringLiteral("压缩浏览窗口定位"), QStringLiteral("currWorkPath"), QStringLiteral("currDocPath"),
+                     QStringLiteral("currDocPos"), QStringLiteral("压缩窗口配置1.cfg"), LayoutFile::zipPath};
+    auto selectFrom3 = [](QTextEdit* t) {
+        QTextCursor c = t->textCursor();
+        c.setPosition(3);
+        t->setTextCursor(c);
+    };
+    auto check = [&](const Row& r, const QString& rootValue, const QString& docValue) {
+        SCOPED_TRACE(r.section.toStdString());
+        EXPECT_EQ(readSetting(r.section, r.rootName), rootValue);
+        EXPECT_EQ(readSetting(r.section, r.docName), docValue);
+        EXPECT_EQ(readSetting(r.section, r.posName), QStringLiteral("3"));
+        EXPECT_EQ(QFileInfo(systemSettings().layoutFile(r.layout)).fileName(), r.layoutName);
+    };
+
+    FormTreePath& f = openFolderWindow();
+    open(f, QStringLiteral("a.txt"));
+    selectFrom3(f.rt1());
+    folderWindow.reset();
+    check(folderRow, root, root + QStringLiteral("/a.txt"));
+
+    FormTreeZip& z = openZipWindow(zip);
+    ASSERT_TRUE(z.gotoPath(QStringLiteral("top.txt"), true));
+    selectFrom3(z.rt1());
+    zipWindow.reset();
+    check(zipRow, zip, QStringLiteral("top.txt"));
+    // The archive window wrote nothing of its own over the folder window's place.
+    check(folderRow, root, root + QStringLiteral("/a.txt"));
 }
 
 // Entry names are names, never paths: entries that climb out of the temporary folder, or name a folder of the
@@ -1119,6 +1162,38 @@ TEST_F(ReadingWindowTest, FolderTreeMenuOpensOnFolderAndFileNodes)
                             {QStringLiteral("缩小")})
                     .picked);
     EXPECT_LT(w.zoomRatio(), before);
+}
+
+// The arrows on the canvas move the picture six pixels their way; the folder commands of the tree menu say so
+// on a file node and leave it as it is.
+TEST_F(ReadingWindowTest, ArrowsMoveThePictureAndFolderCommandsRefuseAFile)
+{
+    FormTreePath& w = openFolderWindow();
+    open(w, QStringLiteral("pic.png"));
+    ucCanvasModel* canvas = w.cmedia()->canvasModel();
+    coffrel::PictureStage* stage = w.cmedia()->mimgSizer();
+    ASSERT_TRUE(canvas && stage);
+    struct Arrow {
+        int key;
+        double dx, dy;
+    };
+    for (const Arrow a : {Arrow{Qt::Key_Up, 0, -6}, Arrow{Qt::Key_Down, 0, 6}, Arrow{Qt::Key_Left, -6, 0},
+                          Arrow{Qt::Key_Right, 6, 0}}) {
+        SCOPED_TRACE(a.key);
+        const double x = stage->mcpPosX(0), y = stage->mcpPosY(0);
+        canvas->keyDown(a.key, 0);
+        EXPECT_DOUBLE_EQ(stage->mcpPosX(0), x + a.dx);
+        EXPECT_DOUBLE_EQ(stage->mcpPosY(0), y + a.dy);
+    }
+
+    w.treeView().setSelectedKey(keyOf(w, QStringLiteral("a.txt")));
+    for (const char* key : {"list", "changegs"}) {
+        SCOPED_TRACE(key);
+        w.showStatus(QString(), 0);
+        w.dispatchMenuCommand(QStringLiteral("treepath_tvwmenu"), QString::fromUtf8(key));
+        EXPECT_EQ(w.statusText(1), QStringLiteral("所选不是目录。"));
+        EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/a.txt")));
+    }
 }
 
 // The archive window's status line tells only what happens in it, its paths with "/"; an entry the pane

@@ -9,9 +9,11 @@
 #include "PictureCommandFixture.h"
 #include "ScriptedMenu.h"
 #include "common/Dialogs.h"
+#include "common/Provided.h"
 #include "ui/CanvasMenus.h"
 #include "ui/MenuLook.h"
 #include "ui/cPopupMenu6.h"
+#include "viewers/ViewerWindows.h"
 #include "workspace/CommandTable.h"
 #include "workspace/PictureMenus.h"
 
@@ -371,3 +373,53 @@ TEST(SceneMenu, EveryKeySetsItsSceneActivityOrArea)
 }
 
 }  // namespace
+
+namespace {
+struct IdleProcessor : coffrel::PictureMenuProcessor {
+    void init(ucCanvasModel*, cImageResizer*&) override {}
+    bool windowBackground(qint32&, const QString&, qint32) override { return false; }
+    bool textBox(cImageResizer*, const QString&, qint32) override { return false; }
+    bool frame(cImageResizer*&, qint32&, const QString&, qint32) override { return false; }
+    bool decoration(cImageResizer*&, qint32&, const QString&, qint32, double, double) override { return false; }
+    bool picture(cImageResizer*&, qint32&, const QString&) override { return false; }
+};
+struct IdleProcessors : coffrel::PictureMenuProcessors {
+    std::unique_ptr<coffrel::PictureMenuProcessor> make() override { return std::make_unique<IdleProcessor>(); }
+};
+}  // namespace
+
+// The picture pane and the reading windows make their processor alike: messages to the window, and each redraw
+// ask to the window's way of doing it (1 the node shown again; 2 the composition, the canvas when there is none;
+// any other number the canvas).
+TEST(PictureProcessor, TheWindowGetsItsMessagesAndEachRedrawAskByItsNumber)
+{
+    QStringList said;
+    int shown = 0, canvasAsked = 0;
+    const auto make = [&] {
+        return makePictureProcessor([&](const QString& t) { said << t; }, [&] { ++shown; },
+                                    [] { return static_cast<cImageResizer*>(nullptr); },
+                                    [&] {
+                                        ++canvasAsked;
+                                        return static_cast<ucCanvasModel*>(nullptr);
+                                    });
+    };
+    EXPECT_EQ(make(), nullptr);  // none provided
+
+    coffrel::provide<coffrel::PictureMenuProcessors>(std::make_unique<IdleProcessors>());
+    const std::unique_ptr<coffrel::PictureMenuProcessor> p = make();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->showMsg && p->wandUpdate);
+    p->showMsg(QStringLiteral("完成"));
+    EXPECT_EQ(said, QStringList{QStringLiteral("完成")});
+    struct Case {
+        int what, shown, canvasAsked;
+    };
+    for (const Case c : {Case{1, 1, 0}, Case{2, 0, 1}, Case{7, 0, 1}}) {
+        SCOPED_TRACE(c.what);
+        shown = canvasAsked = 0;
+        p->wandUpdate(c.what);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(canvasAsked, c.canvasAsked);
+    }
+    coffrel::withdraw<coffrel::PictureMenuProcessors>();
+}

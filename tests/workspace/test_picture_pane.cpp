@@ -412,6 +412,29 @@ TEST_F(PicturePaneTest, SavesTheShownPictureOnlyInAKindTheCanvasWrites)
     pane().savePanePicture();  // cancelled: nothing
 }
 
+// The pane takes an empty text as a box of its own (the folder reading window does not); a cancel touches none.
+TEST_F(PicturePaneTest, AddTextTakesAnEmptyAnswerAndACancelTouchesNoBox)
+{
+    openLibrary();
+    select(3);
+    cImageResizer* e = engine();
+    ASSERT_NE(e, nullptr);
+    Dialogs::queueAnswer(QStringLiteral("first"));
+    pane().addTextBox();
+    const qint32 first = e->currImageTextBoxID();
+    Dialogs::queueAnswer(QVariant());  // cancelled
+    pane().addTextBox();
+    EXPECT_EQ(e->currImageTextBoxID(), first);
+    Dialogs::queueAnswer(QString());
+    pane().addTextBox();
+    EXPECT_NE(e->currImageTextBoxID(), first);
+    auto* box = dynamic_cast<CImageTextBox*>(e->currImageTextBox());
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().isEmpty());
+    EXPECT_DOUBLE_EQ(box->currPosX(), 100);
+    EXPECT_DOUBLE_EQ(box->currPosY(), 200);
+}
+
 TEST_F(PicturePaneTest, LayoutFilesRoundTripAndAFileOfAnotherKindChangesNothing)
 {
     openLibrary();

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTextEdit>
 #include <QTreeWidget>
 
 #include "archives/ReadingRules.h"
@@ -49,7 +48,17 @@ clsFilePath& fp()
 }
 }  // namespace
 
-FormTreePath::FormTreePath(QWidget* parent, ViewerFactory* factory) : ReadingWindow(parent, factory)
+FormTreePath::FormTreePath(QWidget* parent, ViewerFactory* factory)
+    : ReadingWindow({.positionSection = QStringLiteral("目录浏览窗口定位"),
+                     .historySection = QString::fromUtf8(folderHistorySection),
+                     .layout = LayoutFile::treePath,
+                     .defaultLayoutName = QStringLiteral("目录窗口配置2.cfg"),
+                     .layoutLoadTitle = QStringLiteral("请选择目录浏览窗口窗面配置文件"),
+                     .layoutSaveTitle = QStringLiteral("请选择目录浏览窗窗口窗面配置文件"),
+                     .textEditable = true,
+                     .folderWindow = true,
+                     .openFailure = QStringLiteral("tvw2Click error: ")},
+                    parent, factory)
 {
     setObjectName(QStringLiteral("FormTreePath"));
     setWindowTitle(QStringLiteral("常规文件阅读"));
@@ -62,11 +71,6 @@ FormTreePath::FormTreePath(QWidget* parent, ViewerFactory* factory) : ReadingWin
 FormTreePath::~FormTreePath()
 {
     unload();
-}
-
-QString FormTreePath::historySection() const
-{
-    return QString::fromUtf8(folderHistorySection);
 }
 
 QString FormTreePath::nodePath(const QString& key) const
@@ -97,13 +101,8 @@ void FormTreePath::readSettings()
 
 void FormTreePath::writeSettings()
 {
-    const QString section = positionSection();
-    putIniSectionValue(section, QStringLiteral("currRootPath"), m_currWorkDir);
-    putIniSectionValue(section, QStringLiteral("currSelectedPath"), m_currDocFile);
-    qint32 pos = 0;
-    if (rt1() && rt1()->isVisible())
-        pos = rt1()->textCursor().selectionStart();
-    putIniSectionValue(section, QStringLiteral("currSelectedPos"), QString::number(pos));
+    writePlace(QStringLiteral("currRootPath"), m_currWorkDir, QStringLiteral("currSelectedPath"), m_currDocFile,
+               QStringLiteral("currSelectedPos"));
 }
 
 void FormTreePath::fillTree()
@@ -151,15 +150,6 @@ void FormTreePath::refreshFolderNode(const QString& key)
     expandNode(key);
 }
 
-void FormTreePath::tvw2Click()
-{
-    try {
-        openSelected();
-    } catch (const std::exception& e) {
-        showStatus(QStringLiteral("tvw2Click error: ") + QString::fromUtf8(e.what()), 0);
-    }
-}
-
 void FormTreePath::openSelected()
 {
     showStatus(QString(), 0);
@@ -194,25 +184,21 @@ bool FormTreePath::gotoPath(const QString& pathIn, bool show)
     const qint32 n = m_ctp.pathSegment(path, seg);
     const bool absolute = path.startsWith(QLatin1Char('/'));
     QString prefix;
-    QString last;
-    for (qint32 i = 1; i <= n; ++i) {
-        prefix = (i == 1 ? (absolute ? QStringLiteral("/") : QString()) : prefix + QLatin1Char('/')) + seg[i];
-        if (prefix.size() < m_currWorkDir.size())
-            continue;
-        if (!prefix.startsWith(m_currWorkDir))
-            return false;
-        const QString key = m_ctp.path2Key(prefix);
-        if (!treeView().hasNode(key))
-            return false;
-        expandNode(key);
-        last = key;
-    }
-    if (last.isEmpty())
-        return false;
-    selectNode(last);
-    if (show)
-        tvw2Click();
-    return true;
+    // The parts above the root pass; a path beside it or a part without its node ends the walk.
+    return walkDown(
+        n,
+        [&](qint32 i) -> std::optional<QString> {
+            prefix = (i == 1 ? (absolute ? QStringLiteral("/") : QString()) : prefix + QLatin1Char('/')) + seg[i];
+            if (prefix.size() < m_currWorkDir.size())
+                return QString();
+            if (!prefix.startsWith(m_currWorkDir))
+                return std::nullopt;
+            const QString key = m_ctp.path2Key(prefix);
+            if (!treeView().hasNode(key))
+                return std::nullopt;
+            return key;
+        },
+        show);
 }
 
 void FormTreePath::chooseNew()
@@ -247,22 +233,23 @@ QString FormTreePath::pictureFolderOf(const QString& key, QString& file)
 void FormTreePath::treeMenuCommand(const QString& key)
 {
     const QString sel = selectedKey();
+    // The folder commands say so on a file node.
+    const auto onFolder = [&](void (FormTreePath::*command)()) {
+        if (isFolderKey(sel))
+            (this->*command)();
+        else
+            showStatus(QStringLiteral("所选不是目录。"), 0);
+    };
     if (key == QLatin1String("delete")) {
         deleteSelected();
     } else if (key == QLatin1String("rename")) {
         renameSelected();
     } else if (key == QLatin1String("list")) {
-        if (isFolderKey(sel))
-            listFolderNames();
-        else
-            showStatus(QStringLiteral("所选不是目录。"), 0);
+        onFolder(&FormTreePath::listFolderNames);
     } else if (key == QLatin1String("total")) {
         showTotals();
     } else if (key == QLatin1String("changegs")) {
-        if (isFolderKey(sel))
-            changeExtensions();
-        else
-            showStatus(QStringLiteral("所选不是目录。"), 0);
+        onFolder(&FormTreePath::changeExtensions);
     } else if (key == QLatin1String("import1") || key == QLatin1String("importzlx")) {
         if (!isManager() || sel.isEmpty())
             return;

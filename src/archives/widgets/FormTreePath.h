@@ -20,7 +20,6 @@ public:
     QString currDocFile() const { return m_currDocFile; }
     CTreePath& ctp() { return m_ctp; }
 
-    void tvw2Click() override;
     bool gotoPath(const QString& path, bool show) override;
     // Lists a folder node anew.
     void refreshFolderNode(const QString& key);
@@ -33,14 +32,7 @@ public:
     void changeExtensions();
 
 protected:
-    QString positionSection() const override { return QStringLiteral("目录浏览窗口定位"); }
-    QString historySection() const override;
-    LayoutFile layoutKind() const override { return LayoutFile::treePath; }
-    QString defaultLayoutName() const override { return QStringLiteral("目录窗口配置2.cfg"); }
-    QString layoutLoadTitle() const override { return QStringLiteral("请选择目录浏览窗口窗面配置文件"); }
-    QString layoutSaveTitle() const override { return QStringLiteral("请选择目录浏览窗窗口窗面配置文件"); }
-    bool textEditable() const override { return true; }
-    bool isFolderWindow() const override { return true; }
+    void openSelected() override;
     void readSettings() override;
     void fillTree() override;
     void writeSettings() override;
@@ -53,8 +45,6 @@ protected:
     int expandNode(const QString& key) override;
 
 private:
-    // The node opening itself; tvw2Click reports what it throws.
-    void openSelected();
     void setRoot(const QString& folder);
     void listFolderNames();
     void showTotals();

@@ -1,7 +1,6 @@
 #include "archives/widgets/FormTreeZip.h"
 
 #include <QFileInfo>
-#include <QTextEdit>
 #include <QTreeWidget>
 
 #include "archives/ReadingRules.h"
@@ -28,7 +27,17 @@ QString backslashes(QString p)
 }
 }  // namespace
 
-FormTreeZip::FormTreeZip(QWidget* parent, ViewerFactory* factory) : ReadingWindow(parent, factory)
+FormTreeZip::FormTreeZip(QWidget* parent, ViewerFactory* factory)
+    : ReadingWindow({.positionSection = QStringLiteral("压缩浏览窗口定位"),
+                     .historySection = QString::fromUtf8(archiveHistorySection),
+                     .layout = LayoutFile::zipPath,
+                     .defaultLayoutName = QStringLiteral("压缩窗口配置1.cfg"),
+                     .layoutLoadTitle = QStringLiteral("请选择压缩窗口窗面配置文件"),
+                     .layoutSaveTitle = QStringLiteral("请选择压缩窗口窗面配置文件"),
+                     .textEditable = false,
+                     .folderWindow = false,
+                     .openFailure = QStringLiteral("tvw2Click: ")},
+                    parent, factory)
 {
     setObjectName(QStringLiteral("FormTreeZip"));
     setWindowTitle(QStringLiteral("压缩文件阅读"));
@@ -38,11 +47,6 @@ FormTreeZip::FormTreeZip(QWidget* parent, ViewerFactory* factory) : ReadingWindo
 FormTreeZip::~FormTreeZip()
 {
     unload();
-}
-
-QString FormTreeZip::historySection() const
-{
-    return QString::fromUtf8(archiveHistorySection);
 }
 
 ArchiveTreeBase* FormTreeZip::controller() const
@@ -100,13 +104,8 @@ void FormTreeZip::readSettings()
 
 void FormTreeZip::writeSettings()
 {
-    const QString section = positionSection();
-    putIniSectionValue(section, QStringLiteral("currWorkPath"), m_zipFile);
-    putIniSectionValue(section, QStringLiteral("currDocPath"), m_currentEntryPath);
-    qint32 pos = 0;
-    if (rt1() && rt1()->isVisible())
-        pos = rt1()->textCursor().selectionStart();
-    putIniSectionValue(section, QStringLiteral("currDocPos"), QString::number(pos));
+    writePlace(QStringLiteral("currWorkPath"), m_zipFile, QStringLiteral("currDocPath"), m_currentEntryPath,
+               QStringLiteral("currDocPos"));
 }
 
 void FormTreeZip::fillTree()
@@ -162,15 +161,6 @@ int FormTreeZip::expandNode(const QString& key)
     return it ? it->childCount() : 0;
 }
 
-void FormTreeZip::tvw2Click()
-{
-    try {
-        openSelected();
-    } catch (const std::exception& e) {
-        showStatus(QStringLiteral("tvw2Click: ") + QString::fromUtf8(e.what()), 0);
-    }
-}
-
 void FormTreeZip::openSelected()
 {
     showStatus(QString(), 0);
@@ -222,21 +212,17 @@ bool FormTreeZip::gotoPath(const QString& pathIn, bool show)
                path.mid(m_extractedTo.size() + 1);
     QStringList seg;
     const qint32 n = c->pathSegment(backslashes(path), seg);
-    QString prefix, last;
-    for (qint32 i = 1; i <= n; ++i) {
-        prefix = i == 1 ? seg[i] : prefix + QLatin1Char('\\') + seg[i];
-        const QString key = keyOfEntry(prefix);
-        if (key.isEmpty())
-            return false;
-        expandNode(key);
-        last = key;
-    }
-    if (last.isEmpty())
-        return false;
-    selectNode(last);
-    if (show)
-        tvw2Click();
-    return true;
+    QString prefix;
+    return walkDown(
+        n,
+        [&](qint32 i) -> std::optional<QString> {
+            prefix = i == 1 ? seg[i] : prefix + QLatin1Char('\\') + seg[i];
+            const QString key = keyOfEntry(prefix);
+            if (key.isEmpty())
+                return std::nullopt;
+            return key;
+        },
+        show);
 }
 
 QString FormTreeZip::pictureFolderOf(const QString& key, QString& file)

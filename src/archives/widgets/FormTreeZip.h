@@ -26,17 +26,10 @@ public:
     QString openArchive(const QString& path);
     ArchiveTreeBase* controller() const;
 
-    void tvw2Click() override;
     bool gotoPath(const QString& path, bool show) override;
 
 protected:
-    QString positionSection() const override { return QStringLiteral("压缩浏览窗口定位"); }
-    QString historySection() const override;
-    LayoutFile layoutKind() const override { return LayoutFile::zipPath; }
-    QString defaultLayoutName() const override { return QStringLiteral("压缩窗口配置1.cfg"); }
-    QString layoutLoadTitle() const override { return QStringLiteral("请选择压缩窗口窗面配置文件"); }
-    QString layoutSaveTitle() const override { return QStringLiteral("请选择压缩窗口窗面配置文件"); }
-    bool textEditable() const override { return false; }
+    void openSelected() override;
     void readSettings() override;
     void fillTree() override;
     void writeSettings() override;
@@ -51,8 +44,6 @@ protected:
     int expandNode(const QString& key) override;
 
 private:
-    // The node opening itself; tvw2Click reports what it throws.
-    void openSelected();
     void chooseArchiveType();
     void createTreeControllers();
     QString keyOfEntry(const QString& path) const;

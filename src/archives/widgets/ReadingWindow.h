@@ -17,7 +17,9 @@
 #include <QStringList>
 #include <QTextEdit>
 #include <QTimer>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/SystemSettings.h"
 #include "common/ImageListControl.h"
@@ -39,12 +41,35 @@ class PictureMenuProcessor;
 class QtTreeView;
 class ViewerFactory;
 }  // namespace coffrel
+namespace coffrel::workspace {
+class LibraryPictureWindow;
+}
 
 namespace coffrel::archives {
 
 class ReadingWindow : public QDialog {
     Q_OBJECT
 public:
+    // What sets one window apart from the other beyond its tree: names, titles and switches.
+    struct Kind {
+        // The settings sections of the window's place and of its history.
+        QString positionSection;
+        QString historySection;
+        // The window's layout file in the system settings (written back with them when the main window
+        // closes) and the default layout file's name.
+        LayoutFile layout;
+        QString defaultLayoutName;
+        // The titles of the layout file dialogs ("载入布局配置", "保存布局配置").
+        QString layoutLoadTitle;
+        QString layoutSaveTitle;
+        bool textEditable;
+        // The folder window: the multi-picture, 3D and text-on-picture hand-offs and the tip switch are its
+        // own; it adds a text box only for an answer that is not empty.
+        bool folderWindow;
+        // What the status line puts before the failure of a node's opening.
+        QString openFailure;
+    };
+
     // The one-second clock: the time in the status bar, the canvas tips.
     void clockTick();
     coffrel::CanvasTips& tips() { return m_tips; }
@@ -52,7 +77,7 @@ public:
     // when none is provided or nothing fits); the file it showed last is selected afterwards.
     bool browsePictureFolder();
     // Without a factory the real viewers are made.
-    explicit ReadingWindow(QWidget* parent = nullptr, ViewerFactory* factory = nullptr);
+    ReadingWindow(Kind kind, QWidget* parent, ViewerFactory* factory);
     ~ReadingWindow() override;
 
     void setWallpaperResID(qint32 id) { m_wallpaperResID = id; }
@@ -74,8 +99,8 @@ public:
     void applyAppearance();
     QString statusText(int panel) const;
 
-    // Opens the selected node (the classic tvw2Click).
-    virtual void tvw2Click() = 0;
+    // Opens the selected node (the classic tvw2Click); what the opening throws goes to the status line.
+    void tvw2Click();
     // Selects the node of the path (expanding on the way) and opens it with `show`; false when a part of the
     // path has no node (what was expanded stays expanded).
     virtual bool gotoPath(const QString& path, bool show) = 0;
@@ -113,20 +138,19 @@ public:
     qint32 selectMode() const { return m_selectMode; }
 
 protected:
+    // ---- the window's kind
+    const QString& positionSection() const { return m_kind.positionSection; }
+    const QString& historySection() const { return m_kind.historySection; }
+    LayoutFile layoutKind() const { return m_kind.layout; }
+    const QString& defaultLayoutName() const { return m_kind.defaultLayoutName; }
+    const QString& layoutLoadTitle() const { return m_kind.layoutLoadTitle; }
+    const QString& layoutSaveTitle() const { return m_kind.layoutSaveTitle; }
+    bool textEditable() const { return m_kind.textEditable; }
+    bool isFolderWindow() const { return m_kind.folderWindow; }
+
     // ---- what each window brings
-    virtual QString positionSection() const = 0;
-    virtual QString historySection() const = 0;
-    // The window's layout file in the system settings (written back with them when the main window closes)
-    // and the default layout file's name.
-    virtual LayoutFile layoutKind() const = 0;
-    virtual QString defaultLayoutName() const = 0;
-    // The titles of the layout file dialogs ("载入布局配置", "保存布局配置").
-    virtual QString layoutLoadTitle() const = 0;
-    virtual QString layoutSaveTitle() const = 0;
-    virtual bool textEditable() const = 0;
-    // The folder window: the multi-picture, 3D and text-on-picture hand-offs and the tip switch are its own;
-    // it adds a text box only for an answer that is not empty.
-    virtual bool isFolderWindow() const { return false; }
+    // The node opening itself (tvw2Click reports what it throws).
+    virtual void openSelected() = 0;
     // The load's own steps: the settings read, the tree filled (and the last node gone to).
     virtual void readSettings() = 0;
     virtual void fillTree() = 0;
@@ -156,6 +180,15 @@ protected:
     qint32 m_docPos = 0;
 
     // ---- shared pieces the windows use
+    // The window's place written to its position section: the root (folder or archive) under `rootName`, the
+    // node open under `docName`, the start of the text pane's selection (0 when the pane is hidden) under
+    // `posName`.
+    void writePlace(const QString& rootName, const QString& root, const QString& docName, const QString& doc,
+                    const QString& posName);
+    // Goes down the tree along a path of `parts` parts: nodeOfPart(i) (from 1) gives the node of the path up
+    // to part i, looked for once the nodes above it are listed; nullopt ends the walk with false, an empty key
+    // passes the part over. The last node reached is selected (and opened with `show`); false when none was.
+    bool walkDown(qint32 parts, const std::function<std::optional<QString>(qint32 part)>& nodeOfPart, bool show);
     bool isFolderKey(const QString& key) const;
     QString selectedKey() const;
     void selectNode(const QString& key);
@@ -215,6 +248,10 @@ private:
     void showTextOnPictures(const QString& paneText);
     void showMultiPicture();
     void show3DPictures();
+    // The multi-picture or 3D window (`name` in the failure when there is none) on the folder and first file
+    // `where` gives for the selected node; the node of the picture it stopped on is gone to and opened.
+    void openPictureWindow(workspace::LibraryPictureWindow* window, const QString& name,
+                           const std::function<void(const QString& key, QString& folder, QString& first)>& where);
     // The processor family of the route; true when it took the key.
     bool runProcessor(int route, const QString& key);
     void sceneOrColourOp(const QString& key);
@@ -231,6 +268,7 @@ private:
     // Writes the text in the encoding the file was in (UTF-8 when its bytes were, else code page 936).
     bool writeText(const QString& path, const QString& text);
 
+    const Kind m_kind;
     ViewerFactory* m_factory;
     qint32 m_wallpaperResID = 201;
     bool m_isManager = false;
