@@ -127,35 +127,3 @@ function(coffrel_all_targets out)
   endforeach()
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
-
-# coffrel_link_startup_order(<executable>)
-#   Links the program with the functions its start-up runs (cmake/startup-order.txt, written by
-#   scripts/startup-order) placed together at the start of its code. The kernel maps a program's code 64 KB at a
-#   time around each page it runs: laid out as the compiler left them, the start-up's 0.8 MB of functions lie
-#   in nearly every 64 KB of the 5.6 MB, and the main window's first paint had 4.0 MB of the program's code
-#   resident; placed together, 1.4 MB (about 3 MB less in all at that paint). Needs lld (the order file is
-#   lld's); without it the link is the default one. A function not in the list, or a name in it that no longer
-#   exists, changes nothing else.
-include(CheckLinkerFlag)
-check_linker_flag(CXX "-fuse-ld=lld" COFFREL_HAS_LLD)
-#
-#   It also names the libraries most symbols are looked up in first among the program's libraries. The dynamic
-#   loader looks every symbol of every library up in the program's libraries in the order the program names
-#   them, so their order is what each of the start-up's 14,000 look-ups walks; named as the link found them
-#   (the widgets first, Qt Core eighth, the C library fifteenth), the look-ups took 13.1 million instructions
-#   before the first paint, with Qt Core, Qt Gui, the C++ and the C library and Qt Widgets first 10.3 million.
-#   What the libraries define apart is the same; the few definitions two of them share are the compiler's
-#   copies of Qt's inline templates, which every library takes from the first either way.
-function(coffrel_link_startup_order target)
-  set(order "${PROJECT_SOURCE_DIR}/cmake/startup-order.txt")
-  if(COFFREL_HAS_LLD AND EXISTS "${order}" AND NOT COFFREL_ASAN AND NOT COFFREL_FUZZ)
-    target_link_options(${target} PRIVATE -fuse-ld=lld "LINKER:--symbol-ordering-file=${order}"
-                        "LINKER:--no-warn-symbol-ordering")
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${order}")
-  endif()
-  if(NOT COFFREL_ASAN AND NOT COFFREL_FUZZ)
-    target_link_options(${target} PRIVATE "LINKER:--push-state,--no-as-needed"
-                        "$<TARGET_LINKER_FILE:Qt6::Core>" "$<TARGET_LINKER_FILE:Qt6::Gui>" -lstdc++ -l:libc.so.6
-                        "$<TARGET_LINKER_FILE:Qt6::Widgets>" "LINKER:--pop-state")
-  endif()
-endfunction()

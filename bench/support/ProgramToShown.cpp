@@ -1,13 +1,10 @@
 // The program as bench_app_startup starts it: the program's own main path (every folder's install, the real
 // main window; src/main.cpp built without its main()), ending as soon as the main window is first painted (it
-// prints "shown <peak resident KB>" then). With COFFREL_BENCH_STEPS set, each step is printed with its time;
-// with COFFREL_BENCH_STOP_AT_SHOWN set, the process ends right after "shown" without closing the window, so
-// that a profile of it (scripts/startup-order) holds the start-up alone.
+// prints "shown <peak resident KB>" then). With COFFREL_BENCH_STEPS set, each step is printed with its time.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <cstdio>
-#include <cstdlib>
 
 #include "FirstPaint.h"
 #include "app/StartUp.h"
@@ -24,8 +21,6 @@ bool g_painted = false;
 benchsupport::FirstPaintWatch& watch()
 {
     static benchsupport::FirstPaintWatch w([] {
-        if (qEnvironmentVariableIsSet("COFFREL_BENCH_STOP_AT_SHOWN"))
-            std::_Exit(0);
         g_painted = true;
         if (g_window)
             g_window->requestClose();

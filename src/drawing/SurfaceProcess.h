@@ -153,12 +153,6 @@ public:
                         const QVariant& fillSrcData);
     void drawArtString3(const ContextPtr& tCC, const QString& artstr, double fsize, double x, double y, double x2,
                         double y2, const QVariant& fillSrcData);
-    // drawArtString3 in two steps: the title's outline (cairo path data of the context's user space, bent along
-    // its guide) and its fill from the fill picture (green without one). The splash keeps the outline the build
-    // made and only fills it.
-    QByteArray artString3Path(const ContextPtr& tCC, const QString& artstr, double fsize, double x, double y, double x2,
-                              double y2);
-    void drawArtPath(const ContextPtr& tCC, const QByteArray& path, const QVariant& fillSrcData);
     // Loads a fill picture for the art text (a file name, or a QImage / QByteArray); null when it cannot.
     // Replaceable so the picture loader of the drawing base can take over.
     void setFillLoader(std::function<SurfacePtr(const QVariant&)> loader);
@@ -246,6 +240,10 @@ private:
     QByteArray artTextPath(cairo_t* tCC, const QString& artstr, double fsize, bool bold, double tolGuide, bool twice,
                            const std::function<void()>& guide, bool guideAfterFont);
     static void fillArtPath(cairo_t* tCC, const QByteArray& path, const SurfacePtr& fill);
+    // drawArtString3's outline (cairo path data of the context's user space, bent along its guide), which
+    // fillArtPath fills from the fill picture (green without one).
+    QByteArray artString3Path(const ContextPtr& tCC, const QString& artstr, double fsize, double x, double y, double x2,
+                              double y2);
     int32_t randomColor(int16_t limit);
     void beginCurve(cairo_t* cc, double cx, double cy, int32_t clr);
     SurfacePtr loadFill(const QVariant& src);

@@ -423,12 +423,6 @@ QByteArray cSurfaceProcess::artString3Path(const ContextPtr& context, const QStr
         true);
 }
 
-void cSurfaceProcess::drawArtPath(const ContextPtr& context, const QByteArray& path, const QVariant& fillSrcData)
-{
-    cairo_t* tCC = context ? context->cr() : nullptr;
-    fillArtPath(tCC, path, loadFill(fillSrcData));
-}
-
 void cSurfaceProcess::drawArtString3(const ContextPtr& context, const QString& artstr, double fsize, double x, double y,
                                      double x2, double y2, const QVariant& fillSrcData)
 {

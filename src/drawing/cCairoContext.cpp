@@ -9,7 +9,6 @@
 
 #include "drawing/cCairo.h"
 #include "drawing/pixels/AffinePaint.h"
-#include "ui/PrerenderedPictures.h"
 
 namespace {
 double ch(qint32 c, int shift, double factor)
@@ -695,7 +694,6 @@ void loadAliasesOnce()
             return;
         // Every layout of this layer is made after this point, so pango's caches see the rules from the start.
         g_aliasesLoaded = true;
-        coffrel::addPrerenderedFontRules(QByteArray(conf));
     });
 }
 }  // namespace

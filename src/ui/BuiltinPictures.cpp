@@ -115,13 +115,4 @@ bool builtinPictureHasText(qint32 id)
     return id == 220 || id == 221 || id == 223 || (id >= 401 && id <= 425 && id != 420);
 }
 
-QList<qint32> startupBuiltinIds()
-{
-    QList<qint32> ids{201, 220, 221, 223};
-    for (qint32 id = 401; id <= 425; ++id)
-        if (id != 420)
-            ids.append(id);
-    return ids;
-}
-
 }  // namespace coffrel

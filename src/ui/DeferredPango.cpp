@@ -1,5 +1,3 @@
-#include "ui/DeferredPango.h"
-
 #include <pango/pangocairo.h>
 
 #include "common/DeferredLibrary.h"
@@ -11,16 +9,6 @@
 namespace {
 constexpr const char* kPango = "libpangocairo-1.0.so.0";
 }
-
-namespace coffrel {
-QList<QByteArray> pangoLibraryFiles()
-{
-    QList<QByteArray> files;
-    for (const char* name : {"libpango-1.0.so.0", "libpangocairo-1.0.so.0", "libpangoft2-1.0.so.0"})
-        files.append(QByteArrayLiteral(COFFREL_PANGO_LIBDIR "/") + name);
-    return files;
-}
-}  // namespace coffrel
 
 COFFREL_DEFERRED(kPango, void, g_object_unref, (gpointer object), (object))
 COFFREL_DEFERRED(kPango, GTypeInstance*, g_type_check_instance_cast, (GTypeInstance* instance, GType iface_type),

@@ -12,7 +12,6 @@
 #include "common/LogFile.h"
 #include "ui/BuiltinPictures.h"
 #include "ui/ModPublic.h"
-#include "ui/PrerenderedPictures.h"
 #include "ui/UiHooks.h"
 
 qint32 skinPictureCount = 0;
@@ -84,8 +83,8 @@ QImage builtinImage(qint32 id)
         if (!img.isNull())
             return img;
     }
-    // Read from the file the build rendered it into, or drawn; kept when it has text. The main window's own
-    // picture is read on a thread of its own while other pictures are asked for.
+    // Drawn, and kept when it has text. The main window's own picture is made on a thread of its own while
+    // other pictures are asked for.
     static QMutex lock;
     static QHash<qint32, QImage> cache;
     {
@@ -93,9 +92,7 @@ QImage builtinImage(qint32 id)
         if (const auto it = cache.constFind(id); it != cache.constEnd())
             return *it;
     }
-    QImage img = loadPrerendered(id);
-    if (img.isNull())
-        img = drawBuiltinPicture(id);
+    const QImage img = drawBuiltinPicture(id);
     if (builtinPictureHasText(id)) {
         QMutexLocker locked(&lock);
         cache.insert(id, img);

@@ -48,9 +48,8 @@ void setSkinLibrary(std::unique_ptr<SkinPictureStore> store);
 // 220, 221 (notice icons), 223 (the info bar's logo), 401-425 (toolbar), 1501-1559 (textures). Empty for
 // other numbers.
 QByteArray builtinPicture(qint32 id);
-// The same picture decoded (drawn pictures without the round trip through PNG; the start-up's pictures read
-// from the files the build rendered them into when those are current); null for other numbers. Pictures with
-// text are kept once made (drawing them loads fonts); the others are read or drawn at each call, in well under a
+// The same picture decoded (drawn pictures without the round trip through PNG); null for other numbers. Pictures
+// with text are kept once drawn (drawing them loads fonts); the others are read or drawn at each call, in well under a
 // millisecond, so that the window back's source (576 KB) is not kept beside its stretched copy.
 QImage builtinImage(qint32 id);
 // The picture builtinPicture's bytes decode to, made without encoding a drawn picture (the splash's corner

@@ -19,7 +19,6 @@
 #include "drawing/pixels/AffinePaint.h"
 #include "drawing/pixels/Premultiply.h"
 #include "drawing/pixels/SurfaceBands.h"
-#include "ui/PrerenderedPictures.h"
 
 using fx::chan;
 using fx::near;
@@ -634,7 +633,6 @@ TEST(Text, AliasesLoadedAheadOnTheirOwnThreadAreThereWhenAsked)
     coffrel::preloadFontAliases();
     coffrel::preloadFontAliases();
     ASSERT_TRUE(coffrel::loadFontAliases());
-    EXPECT_TRUE(coffrel::prerenderedKey(220).contains(" rules="));
     expectChineseFamiliesResolveToCjkFonts();
     EXPECT_TRUE(coffrel::loadFontAliases());
 }

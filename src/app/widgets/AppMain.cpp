@@ -33,7 +33,6 @@
 #include "common/Provided.h"
 #include "common/widgets/QtDialogBackend.h"
 #include "drawing/cCairo.h"
-#include "ui/PrerenderedPictures.h"
 #include "ui/ViewSettings.h"
 #include "ui/widgets/Cscrollinfo.h"
 #include "ui/widgets/DesktopLook.h"
@@ -49,14 +48,12 @@ namespace {
 // fonts that stand in for a family's missing characters once per family and script: a thread of its own does
 // both for the main window's families (after the font aliases, which must be in fontconfig's configuration
 // first) while the start-up's first steps and the splash run, and the main window's fonts find them ready (the
-// database is locked while it is read). It reads the installed fonts' state the splash's drawn-ahead texts are
-// checked against too (ui/PrerenderedPictures.h). Joined before the application's objects go.
+// database is locked while it is read). Joined before the application's objects go.
 class FontDatabaseWarmUp {
 public:
     FontDatabaseWarmUp()
         : m_thread([families = QStringList{uiFontName, QStringLiteral("Tahoma"), QGuiApplication::font().family()}] {
               coffrel::loadFontAliases();
-              coffrel::installedFontsState();
               QFontDatabase::families();
               for (const QString& family : families) {
                   QFont f(family);

@@ -14,7 +14,6 @@
 #include "common/Random.h"
 #include "common/clsFilePath.h"
 #include "drawing/BackSetup.h"
-#include "drawing/SplashText.h"
 #include "drawing/SurfaceProcess.h"
 #include "drawing/cCairo.h"
 #include "drawing/widgets/ucCanvas.h"
@@ -46,7 +45,7 @@ QImage builtin(int id)
 FormLoad::FormLoad(QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool), ucCanvas1(new ucCanvas(this))
 {
-    resize(coffrel::splash::kWidth, coffrel::splash::kHeight);
+    resize(505, 287);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(192, 192, 255));
     setPalette(pal);
@@ -193,21 +192,11 @@ void FormLoad::paintStep()
     if (!m->drawPicture(builtin(220), 18, 10, 100, 100) || !m->drawPicture(builtin(221), W - 114, H - 114, 90, 90))
         return frameDone();
 
-    // The texts as the build drew them ahead when it did for this canvas and font, else drawn.
-    if (!m_texts || !m_texts->matches(cc->font().name, appTitle, W))
-        m_texts = std::make_unique<coffrel::SplashTexts>(cc->font().name, appTitle, W);
-
     // Title filled from one of the title pictures.
     const int fillId = titleFillIds[std::clamp(int(std::nearbyint(rnd() * 11)), 0, 11)];
     const QByteArray fill = pictureData(fillId);
-    if (m_process) {
-        const QVariant fillData = fill.isEmpty() ? QVariant() : QVariant(fill);
-        if (!m_texts->titlePath().isEmpty())
-            m_process->drawArtPath(cc, m_texts->titlePath(), fillData);
-        else
-            m_process->drawArtString3(cc, appTitle, coffrel::splash::kTitleSize, coffrel::splash::kTitleX,
-                                      coffrel::splash::kTitleY, 0, 0, fillData);
-    }
+    if (m_process)
+        m_process->drawArtString3(cc, appTitle, 38, 80, 100, 0, 0, fill.isEmpty() ? QVariant() : QVariant(fill));
 
     // Message with a shadow, in colours that change at every paint.
     double r[6];
@@ -216,11 +205,8 @@ void FormLoad::paintStep()
     if (!m_message.isEmpty()) {
         const qint32 first = rgb(component(r[0] * 255 + 30), component(r[1] * 255), component(r[2] * 255 + 20)),
                      second = rgb(component(r[3] * 255), component(r[4] * 255 + 30), component(r[5] * 255 + 60));
-        if (!m_texts->paintMessage(*cc, m_message, coffrel::splash::kMessageTop, first))
-            m->drawText(m_message, W / 2.0, coffrel::splash::kMessageTop, first, false, coffrel::splash::kMessageSize);
-        if (!m_texts->paintMessage(*cc, m_message, coffrel::splash::kMessageEchoTop, second))
-            m->drawText(m_message, W / 2.0, coffrel::splash::kMessageEchoTop, second, false,
-                        coffrel::splash::kMessageSize);
+        m->drawText(m_message, W / 2.0, 130, first, false, 24);
+        m->drawText(m_message, W / 2.0, 132, second, false, 24);
     }
 
     // Clock box and clock.
@@ -229,8 +215,7 @@ void FormLoad::paintStep()
     cc->stroke(true);
     cc->setSourceColor(rgb(220, 220, 220), 0.48);
     cc->fill();
-    if (!m_texts->paintClock(*cc, m_clock, coffrel::splash::kClockTop, rgb(0, 0, 255)))
-        m->drawText(m_clock, W / 2.0, coffrel::splash::kClockTop, rgb(0, 0, 255), true, coffrel::splash::kClockSize);
+    m->drawText(m_clock, W / 2.0, 204, rgb(0, 0, 255), true, 14);
     frameDone();
 }
 

@@ -4,16 +4,12 @@
 // screen part "启动窗口" (view-settings record 18), a border band cut from a random skin picture (a plain line
 // without one), the built-in pictures 220 and 221 in two corners, the application title as art text filled
 // from a skin picture, a message in changing colours and a running clock, repainted ten times a second.
-// Any key or a double click closes it. Its texts come from what the build drew ahead when it matches
-// (drawing/SplashText.h).
+// Any key or a double click closes it.
 #include <QTimer>
 #include <QWidget>
 #include <memory>
 
 class cSurfaceProcess;
-namespace coffrel {
-class SplashTexts;
-}
 class ucCanvas;
 class ucCanvasModel;
 
@@ -60,7 +56,6 @@ private:
 
     ucCanvas* ucCanvas1;
     std::unique_ptr<cSurfaceProcess> m_process;
-    std::unique_ptr<coffrel::SplashTexts> m_texts;  // the texts the build drew ahead
     QString m_message;
     QString m_clock;
     QTimer m_timer;
