@@ -356,8 +356,10 @@ void plainArgs(benchmark::internal::Benchmark* b)
         b->Args({code, load});
 }
 BENCHMARK(BM_EngineBesidePlain)->Apply(plainArgs<0>)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
-// Under load a few turns each, so the machine is kept busy for some seconds only.
-BENCHMARK(BM_EngineBesidePlain)->Apply(plainArgs<2>)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+// Under load fifteen turns each: with two spinners a core a turn of either side now and then loses a time slice
+// of several milliseconds, and the median of five turns swung by a third between runs; the machine is still kept
+// busy for a second or two only.
+BENCHMARK(BM_EngineBesidePlain)->Apply(plainArgs<2>)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
 
 // The rule's serial path (the engine on one thread, as it runs on a machine whose cores are all taken) beside the
 // plain loop, for the rules that only stream their pixels: range(0) the rule. The serial path must be at least as
