@@ -118,10 +118,10 @@ private:
     bool m_pinyinBusy = false;  // the pinyin search lets events run: no second one meanwhile
 
     // What the pinyin search keeps of the tree between its searches: every record with its title, and the
-    // formats of the entries it listed or of all entries when they were read ahead (the titles' initials are made again by each search: a table look-up
-    // for each character, cheaper than memory to keep them). It is read again when the library changed in
-    // between: any row written through this connection (which counts them) or committed through another one.
-    // The rows and titles lie in bulk memory, filled without a string for each; room made for them and not
+    // formats of the entries it listed or of all entries when they were read ahead (the titles' initials are made again
+    // by each search: a table look-up for each character, cheaper than memory to keep them). It is read again when the
+    // library changed in between: any row written through this connection (which counts them) or committed through
+    // another one. The rows and titles lie in bulk memory, filled without a string for each; room made for them and not
     // filled is never touched.
     struct TitleIndex {
         quint64 serial = 0;  // the opening it was read in
@@ -146,9 +146,11 @@ private:
     // The tree's ids lo to hi read in pieces on the pool's threads over side connections, into the index's
     // room; false when a read failed or titles did not fit their room.
     bool titlesInPieces(qint64 lo, qint64 hi, const std::function<void()>& letEventsRun);
-    // The pieces on the pool's threads (threads 0), else on the calling thread and threads - 1 more of their own.
+    struct FormatPieces;
+    // The pieces on the pool's threads (threads 0), else on the calling thread and threads - 1 more of their own;
+    // with formats, each piece's formats too, into formats->parts (one for each piece, formats->per ids each).
     static bool readPieces(TitleIndex& x, SideReads& side, const QByteArray& sql, qint64 lo, qint64 hi,
-                           const std::function<void()>& letEventsRun, int threads);
+                           const std::function<void()>& letEventsRun, int threads, FormatPieces* formats = nullptr);
     // The index marked as read in this opening at the library's present change mark; false when it cannot be.
     bool indexRead();
     qint64 changeMark(qint64& dataVersion);
@@ -160,7 +162,8 @@ private:
         QStringList formats;
         QHash<QString, quint16> codes;
     };
-    static bool readFormats(FormatCodes& out, SideReads& side, const QByteArray& sql, qint64 lo, qint64 hi);
+    // Read with st (the select of formats by id range, of a connection of side).
+    static bool readFormats(FormatCodes& out, SideReads& side, sqlite3_stmt* st, qint64 lo, qint64 hi);
     static void takeFormats(TitleIndex& x, FormatCodes& f, qint64 lo);
     static constexpr qint64 kFormatsAheadBytes = qint64(1) << 30;
     static constexpr quint16 kBeyondKept = 0xFFFF;
