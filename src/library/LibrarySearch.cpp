@@ -1204,7 +1204,7 @@ bool appendPieceRow(sqlite3_stmt* st, FixedRegion<Row>& rows, FixedRegion<char16
 }
 }  // namespace
 
-bool LibrarySearch::titleIndex(SearchScan& scan, const std::function<void()>& letEventsRun)
+bool LibrarySearch::titleIndex(SearchScan& scan, const std::function<void()>& letEventsRun, PieceMatch* match)
 {
     TitleIndex& x = m_titles;
     if (m_ahead.valid()) {
@@ -1248,7 +1248,7 @@ bool LibrarySearch::titleIndex(SearchScan& scan, const std::function<void()>& le
     scan.idRange.done();
     const qint64 span = qMax<qint64>(0, hi - lo + 1);
     if (span >= kIdsInPieces && span <= kMostRoom && SideReads(m_tables.db()).usable() &&
-        titlesInPieces(lo, hi, letEventsRun))
+        titlesInPieces(lo, hi, letEventsRun, match))
         return indexRead();
     // One pass here. Room for every row at once (the ids are the row ids, so their span is at least their
     // number): growing the buffers row by row would copy them again and again. Ids far apart are counted.
@@ -1310,7 +1310,7 @@ struct LibrarySearch::FormatPieces {
     size_t per = 0;
 };
 
-bool LibrarySearch::titlesInPieces(qint64 lo, qint64 hi, const std::function<void()>& letEventsRun)
+bool LibrarySearch::titlesInPieces(qint64 lo, qint64 hi, const std::function<void()>& letEventsRun, PieceMatch* match)
 {
     SideReads side(m_tables.db());
     // The formats of all entries are read beside the titles, each piece's after its titles on the same thread,
@@ -1330,7 +1330,8 @@ bool LibrarySearch::titlesInPieces(qint64 lo, qint64 hi, const std::function<voi
                                .toUtf8();
     }
     const qint64 span = hi - lo + 1;
-    const bool read = readPieces(m_titles, side, piecesSql(m_tables.treeTab()), lo, hi, letEventsRun, 0, formats.get());
+    const bool read =
+        readPieces(m_titles, side, piecesSql(m_tables.treeTab()), lo, hi, letEventsRun, 0, formats.get(), match);
     if (!read || !formats || formats->side.failed())
         return read;
     const size_t count = formats->parts.size();
@@ -1483,7 +1484,8 @@ LibrarySearch::~LibrarySearch()
 }
 
 bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray& sql, qint64 lo, qint64 hi,
-                               const std::function<void()>& letEventsRun, int threads, FormatPieces* formats)
+                               const std::function<void()>& letEventsRun, int threads, FormatPieces* formats,
+                               PieceMatch* match)
 {
     // Each piece of ids fills its own region of the room made for its ids; the rows are then moved together in
     // id order. The titles stay where their pieces wrote them: room not filled is never touched, so it costs
@@ -1494,6 +1496,7 @@ bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray&
     struct Piece {
         size_t first = 0, rows = 0;                      // the region's first id (from lo) and the rows read
         std::vector<std::pair<qint32, size_t>> folders;  // id, row in the piece
+        std::vector<size_t> matched;                     // rows in the piece
     };
     // Short pieces: the last ones, which the calling thread may have to wait for when a helper holding one lost
     // its core, are short too. In 64 pieces at a million entries and load 20 the caller waited 15 to 45 ms
@@ -1504,6 +1507,10 @@ bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray&
     if (formats) {
         formats->per = per;
         formats->parts.assign(count, FormatCodes());
+    }
+    if (match) {
+        match->rows.clear();
+        match->done = false;
     }
     QThread* caller = QThread::currentThread();
     // Each thread takes the pieces one after another as they come, on one connection in one read transaction
@@ -1516,6 +1523,7 @@ bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray&
         std::optional<SideReads::Lease> formatLease;
         if (formats && !formats->side.failed())
             formatLease.emplace(formats->side);
+        std::vector<char16_t> initials;  // of one title (one initial for each unit)
         for (size_t k; !side.failed() && (k = next.fetch_add(1)) < count;) {
             sqlite3_stmt* st = lease.statement(sql);
             if (!st)
@@ -1536,7 +1544,18 @@ bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray&
                     continue;
                 if (rows.overflow || titles.overflow)
                     break;
-                rows.at[rows.used - 1].at += quint32(unit0);
+                TitleIndex::Row& r = rows.at[rows.used - 1];
+                if (match && !path && r.id != r.pid) {
+                    // The title is matched while it is at hand, as the search would match it.
+                    const QStringView title(titles.at + r.at, qsizetype(r.len));
+                    if (initials.size() < size_t(title.size()))
+                        initials.resize(size_t(title.size()));
+                    if (writePYCode(title, initials.data())
+                            ? QStringView(initials.data(), title.size()).contains(match->key)
+                            : getPYCode(title.toString()).contains(match->key))
+                        p.matched.push_back(rows.size() - 1);
+                }
+                r.at += quint32(unit0);
                 if (path)
                     p.folders.emplace_back(id, rows.size() - 1);
             }
@@ -1576,9 +1595,14 @@ bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray&
         std::memmove(x.rows.data() + rowsAt, x.rows.data() + p.first, p.rows * sizeof(TitleIndex::Row));
         for (const auto& [id, row] : p.folders)
             x.folders.insert(id, qsizetype(rowsAt + row));
+        if (match)
+            for (size_t row : p.matched)
+                match->rows.push_back(rowsAt + row);
         rowsAt += p.rows;
     }
     x.rows.resize(rowsAt);
+    if (match)
+        match->done = true;
     return true;
 }
 
@@ -1609,7 +1633,10 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
             slice.restart();
         }
     };
-    if (!titleIndex(scan, letEventsRun))
+    // A first search that reads the titles in pieces matches them there, while each is at hand.
+    PieceMatch matched;
+    matched.key = QStringView(key1);
+    if (!titleIndex(scan, letEventsRun, &matched))
         return m_tables.isOpen() ? pinyinByWalk(key1, lvw, pid, scan) : 0;
     const TitleIndex& x = m_titles;
     // The folders below pid in the walk's order (sub-folders in id order, depth first; locked folders and what
@@ -1650,24 +1677,28 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
     std::mutex hitsLock;
     const QStringView key(key1);
     QThread* caller = QThread::currentThread();
-    forLongRanges(x.rows.size(), 16384, [&](size_t b, size_t e) {
+    const size_t compared = matched.done ? matched.rows.size() : x.rows.size();
+    forLongRanges(compared, 16384, [&](size_t b, size_t e) {
         std::vector<Hit> own;
         std::vector<char16_t> initials;  // of one title: the same for every title (one initial for each unit)
-        for (size_t i = b; i < e; ++i) {
+        for (size_t k = b; k < e; ++k) {
+            const size_t i = matched.done ? matched.rows[k] : k;
             const TitleIndex::Row& r = x.rows[i];
-            if (r.path || r.id == r.pid)
-                continue;
-            const QStringView title = x.titleView(r);
-            if (initials.size() < size_t(title.size()))
-                initials.resize(size_t(title.size()));
-            const bool hit = writePYCode(title, initials.data())
-                                 ? QStringView(initials.data(), title.size()).contains(key)
-                                 : getPYCode(title.toString()).contains(key);
-            if (hit) {
-                const auto at = place.constFind(r.pid);
-                if (at != place.cend())
-                    own.push_back({*at, qsizetype(i)});
+            if (!matched.done) {
+                if (r.path || r.id == r.pid)
+                    continue;
+                const QStringView title = x.titleView(r);
+                if (initials.size() < size_t(title.size()))
+                    initials.resize(size_t(title.size()));
+                const bool hit = writePYCode(title, initials.data())
+                                     ? QStringView(initials.data(), title.size()).contains(key)
+                                     : getPYCode(title.toString()).contains(key);
+                if (!hit)
+                    continue;
             }
+            const auto at = place.constFind(r.pid);
+            if (at != place.cend())
+                own.push_back({*at, qsizetype(i)});
         }
         {
             std::lock_guard<std::mutex> l(hitsLock);
