@@ -1138,8 +1138,10 @@ bool decodeTrimmedUtf8(const unsigned char* s, size_t n, char16_t* out, size_t& 
 
 // Room is made for the titles of at most this many tree ids.
 constexpr qint64 kMostRoom = qint64(1) << 22;
-// The room a piece has for each of its ids' titles: more than most titles need (a camera's file names are 23
-// units). Room not filled is never touched, so it costs address space, no memory.
+// The room a piece has for each of its ids' titles: more than most titles need (a camera's file names are 19 to
+// 23 units; with 16 a library of them would overflow every piece and be read again in one pass). Room not
+// filled is never touched: on ordinary pages it costs address space only; on huge pages, which take the
+// pieces' regions in whole, it is resident (64 MB at a million ids, against 32 MB with 16 units).
 constexpr size_t kUnitsPerTitle = 32;
 
 // A fixed region of a buffer filled like a vector (what appendTreeRow asks of one); what does not fit is
