@@ -1318,8 +1318,8 @@ bool LibrarySearch::titlesInPieces(qint64 lo, qint64 hi, const std::function<voi
     // The formats of all entries are read beside the titles, each piece's after its titles on the same thread,
     // on connections of their own (a failed read there leaves the titles whole and the formats to the search),
     // under the read ahead's bound on the file's size. Read after the titles were compared, only for the hits,
-    // they were 35 to 75 ms of the first search at a million entries and 200,000 hits (200 to 400 ms at load
-    // 30); in pieces of their own beside the titles' pieces they took the pool's threads while the titles were
+    // they were 35 to 75 ms of the first search at a million entries and 200,000 hits (180 to 360 ms at load
+    // 23); in pieces of their own beside the titles' pieces they took the pool's threads while the titles were
     // read on the calling thread alone.
     std::unique_ptr<FormatPieces> formats;
     if (databaseFileBytes(m_tables.db()) <= kFormatsAheadBytes && idsAreRowIds(m_tables.db(), m_tables.nrTab())) {
@@ -1576,8 +1576,8 @@ bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray&
     };
     if (threads == 0) {
         // Every thread has pieces enough: the helpers are woken at once, however busy the machine (a job run at
-        // once stays on the calling thread while the pool's helpers are slow to begin, and on a machine at load
-        // 30 the first search of a million entries then read all its titles there, 430 to 1,000 ms).
+        // once stays on the calling thread while the pool's helpers are slow to begin: at load 25 to 31 the first
+        // search of a million entries read most of its titles there, 450 to 1,130 ms; now 140 to 320 ms).
         RangeRun run(qMin(size_t(qMax(1, poolThreads())), count), 1, 0, [&](size_t, size_t) { work(); });
         run.start();
         run.finish();

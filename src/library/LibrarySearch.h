@@ -118,10 +118,10 @@ private:
     bool m_pinyinBusy = false;  // the pinyin search lets events run: no second one meanwhile
 
     // What the pinyin search keeps of the tree between its searches: every record with its title, and the
-    // formats of the entries it listed or of all entries when they were read ahead (the titles' initials are made again
-    // by each search: a table look-up for each character, cheaper than memory to keep them). It is read again when the
-    // library changed in between: any row written through this connection (which counts them) or committed through
-    // another one. The rows and titles lie in bulk memory, filled without a string for each; room made for them and not
+    // formats of the entries it listed or of all entries when they were read ahead (the titles' initials are made again by each search: a table look-up
+    // for each character, cheaper than memory to keep them). It is read again when the library changed in
+    // between: any row written through this connection (which counts them) or committed through another one.
+    // The rows and titles lie in bulk memory, filled without a string for each; room made for them and not
     // filled is never touched.
     struct TitleIndex {
         quint64 serial = 0;  // the opening it was read in
