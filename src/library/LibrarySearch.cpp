@@ -43,7 +43,8 @@ constexpr qint64 kIdsInPieces = 32768;
 // A long job in ranges of at least minPer on every core, its helpers woken at once however busy the machine: a job
 // run at once (forRanges) stays on the calling thread while the pool's helpers are slow to begin, right for a job
 // of milliseconds, not for one of a hundred. At load 23 on 15 cores the first pinyin search of a million
-// entries compared its titles in 30 to 120 ms and made its 200,000 rows in 45 to 110 ms on the calling thread.
+// entries compared its titles in 23 to 118 ms and made its 200,000 rows in 36 to 113 ms on the calling thread;
+// on every core, 12 to 35 ms and 20 to 50 ms at load 26 to 38.
 void forLongRanges(size_t n, size_t minPer, const std::function<void(size_t, size_t)>& part)
 {
     RangeRun run(n, minPer, part);
