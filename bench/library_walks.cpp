@@ -243,15 +243,14 @@ int rawPass(const char* sql, int pieces, Row row)
     return found;
 }
 
-// The pieces the searches cut the ids into: the content search one for each 4,096 ids (at most 256), the
-// titles one for each 8,192 (at most 64).
+// The pieces the searches cut the ids into: one for each 4,096 ids (at most 256).
 int contentPieces()
 {
     return std::clamp(folderCount() * kPerFolder / 4096, 1, 256);
 }
 int titlePieces()
 {
-    return std::clamp(folderCount() * kPerFolder / 8192, 1, 64);
+    return std::clamp(folderCount() * kPerFolder / 4096, 1, 256);
 }
 
 bool g_missed = false;

@@ -40,6 +40,18 @@ namespace {
 // A table of at least this many ids is read in pieces on the pool's threads.
 constexpr qint64 kIdsInPieces = 32768;
 
+// A long job in ranges of at least minPer on every core, its helpers woken at once however busy the machine: a job
+// run at once (forRanges) stays on the calling thread while the pool's helpers are slow to begin, right for a job
+// of milliseconds, not for one of a hundred. At load 23 on 15 cores the first pinyin search of a million
+// entries compared its titles in 23 to 118 ms and made its 200,000 rows in 36 to 113 ms on the calling thread;
+// on every core, 12 to 35 ms and 20 to 50 ms at load 26 to 38.
+void forLongRanges(size_t n, size_t minPer, const std::function<void(size_t, size_t)>& part)
+{
+    RangeRun run(n, minPer, part);
+    run.start();
+    run.finish();
+}
+
 // What a failed search shows before the reason.
 const QString kError = QStringLiteral("错误： ");
 
@@ -1076,10 +1088,63 @@ void appendTreeRow(sqlite3_stmt* st, Rows& rows, Units& titles, qint32& id, bool
     titles.insert(titles.end(), t, t + len);
 }
 
+// UTF-8 of at most n bytes decoded to out (room for n units) and trimmed as QString::trimmed() trims, without a
+// string of its own; false for bytes the decoder would have to mend (a broken or overlong sequence, an encoded
+// surrogate) or that open with a byte order mark: those go through QString::fromUtf8. At a million titles the
+// string of each was 3 to 4 per cent of the first pinyin search's threads' time (the allocation, the copy, the
+// trim's own string).
+bool decodeTrimmedUtf8(const unsigned char* s, size_t n, char16_t* out, size_t& len)
+{
+    if (n >= 3 && s[0] == 0xEF && s[1] == 0xBB && s[2] == 0xBF)
+        return false;
+    size_t o = 0;
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            out[o++] = c;
+            ++i;
+            continue;
+        }
+        auto cont = [&](size_t k) { return i + k < n && (s[i + k] & 0xC0) == 0x80; };
+        if (c >= 0xC2 && c <= 0xDF && cont(1)) {
+            out[o++] = char16_t(((c & 0x1F) << 6) | (s[i + 1] & 0x3F));
+            i += 2;
+        } else if (c >= 0xE0 && c <= 0xEF && cont(1) && cont(2)) {
+            const char32_t u = (char32_t(c & 0x0F) << 12) | (char32_t(s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
+            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))
+                return false;
+            out[o++] = char16_t(u);
+            i += 3;
+        } else if (c >= 0xF0 && c <= 0xF4 && cont(1) && cont(2) && cont(3)) {
+            const char32_t u = (char32_t(c & 0x07) << 18) | (char32_t(s[i + 1] & 0x3F) << 12) |
+                               (char32_t(s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
+            if (u < 0x10000 || u > 0x10FFFF)
+                return false;
+            out[o++] = QChar::highSurrogate(u);
+            out[o++] = QChar::lowSurrogate(u);
+            i += 4;
+        } else {
+            return false;
+        }
+    }
+    size_t b = 0, e = o;
+    while (b < e && QChar::isSpace(char32_t(out[b])))
+        ++b;
+    while (e > b && QChar::isSpace(char32_t(out[e - 1])))
+        --e;
+    if (b > 0)
+        std::memmove(out, out + b, (e - b) * sizeof(char16_t));
+    len = e - b;
+    return true;
+}
+
 // Room is made for the titles of at most this many tree ids.
 constexpr qint64 kMostRoom = qint64(1) << 22;
-// The room a piece has for each of its ids' titles: more than most titles need.
-constexpr size_t kUnitsPerTitle = 16;
+// The room a piece has for each of its ids' titles: more than most titles need (a camera's file names are 19 to
+// 23 units; with 16 a library of them would overflow every piece and be read again in one pass). Room not
+// filled is never touched: on ordinary pages it costs address space only; on huge pages, which take the
+// pieces' regions in whole, it is resident (64 MB at a million ids, against 32 MB with 16 units).
+constexpr size_t kUnitsPerTitle = 32;
 
 // A fixed region of a buffer filled like a vector (what appendTreeRow asks of one); what does not fit is
 // refused and marked.
@@ -1108,9 +1173,42 @@ struct FixedRegion {
         }
     }
 };
+
+// One row of a piece's select (id, pid, path, bt, size, attr) into the piece's regions, its title decoded
+// straight into its room; false for a row whose parent is no sound id (not an integer of 32 bits), which is
+// left out as the whole tree's select leaves it out. The check here costs less than in the select's WHERE,
+// which ran a function and three comparisons more for every row.
+template <class Row>
+bool appendPieceRow(sqlite3_stmt* st, FixedRegion<Row>& rows, FixedRegion<char16_t>& titles, qint32& id, bool& path)
+{
+    if (sqlite3_column_type(st, 1) != SQLITE_INTEGER)
+        return false;
+    const qint64 pid = sqlite3_column_int64(st, 1);
+    if (pid < std::numeric_limits<qint32>::min() || pid > std::numeric_limits<qint32>::max())
+        return false;
+    path = sqlite3_column_int64(st, 2) != 0;
+    const size_t at = titles.size();
+    size_t len = 0;
+    if (sqlite3_column_type(st, 3) != SQLITE_NULL) {
+        const auto* text = sqlite3_column_text(st, 3);
+        const size_t bytes = size_t(sqlite3_column_bytes(st, 3));
+        if (titles.cap - titles.used >= bytes && decodeTrimmedUtf8(text, bytes, titles.end(), len)) {
+            titles.used += len;
+        } else {
+            const QString title = columnText(st, 3);
+            len = size_t(title.size());
+            const auto* t = reinterpret_cast<const char16_t*>(title.constData());
+            titles.insert(titles.end(), t, t + len);
+        }
+    }
+    id = qint32(sqlite3_column_int64(st, 0));
+    rows.push_back({id, qint32(pid), qint32(sqlite3_column_int64(st, 4)), qint32(sqlite3_column_int64(st, 5)),
+                    quint32(at), quint32(len), 0, path});
+    return true;
+}
 }  // namespace
 
-bool LibrarySearch::titleIndex(SearchScan& scan, const std::function<void()>& letEventsRun)
+bool LibrarySearch::titleIndex(SearchScan& scan, const std::function<void()>& letEventsRun, PieceMatch* match)
 {
     TitleIndex& x = m_titles;
     if (m_ahead.valid()) {
@@ -1154,7 +1252,7 @@ bool LibrarySearch::titleIndex(SearchScan& scan, const std::function<void()>& le
     scan.idRange.done();
     const qint64 span = qMax<qint64>(0, hi - lo + 1);
     if (span >= kIdsInPieces && span <= kMostRoom && SideReads(m_tables.db()).usable() &&
-        titlesInPieces(lo, hi, letEventsRun))
+        titlesInPieces(lo, hi, letEventsRun, match))
         return indexRead();
     // One pass here. Room for every row at once (the ids are the row ids, so their span is at least their
     // number): growing the buffers row by row would copy them again and again. Ids far apart are counted.
@@ -1199,52 +1297,50 @@ bool LibrarySearch::indexRead()
     return true;
 }
 
-// The ids are row ids within 32 bits by the range: only the parent's soundness is asked.
+// The ids are row ids within 32 bits by the range; the parent's soundness is asked of each row as it is read.
 static QByteArray piecesSql(const QString& treeTab)
 {
-    return QStringLiteral("SELECT id, pid, path, bt, size, attr FROM %1 WHERE id BETWEEN ?1 AND ?2 AND %2")
-        .arg(dao::quotedName(treeTab), kSoundPid)
+    return QStringLiteral("SELECT id, pid, path, bt, size, attr FROM %1 WHERE id BETWEEN ?1 AND ?2")
+        .arg(dao::quotedName(treeTab))
         .toUtf8();
 }
 
-bool LibrarySearch::titlesInPieces(qint64 lo, qint64 hi, const std::function<void()>& letEventsRun)
+// The formats read beside the titles' pieces: their connections, their select, and each piece's codes.
+struct LibrarySearch::FormatPieces {
+    explicit FormatPieces(coffrel::dao::Database* db) : side(db) {}
+    SideReads side;
+    QByteArray sql;
+    std::vector<FormatCodes> parts;
+    size_t per = 0;
+};
+
+bool LibrarySearch::titlesInPieces(qint64 lo, qint64 hi, const std::function<void()>& letEventsRun, PieceMatch* match)
 {
     SideReads side(m_tables.db());
-    // The formats of all entries are read beside the titles, in pieces of their own on the same threads, on
-    // connections of their own (a failed read there leaves the titles whole and the formats to the search),
+    // The formats of all entries are read beside the titles, each piece's after its titles on the same thread,
+    // on connections of their own (a failed read there leaves the titles whole and the formats to the search),
     // under the read ahead's bound on the file's size. Read after the titles were compared, only for the hits,
-    // they were 35 to 75 ms of the first search at a million entries and 200,000 hits; beside the titles the
-    // first search took 186 to 274 ms, 187 to 310 ms without (turn about, load 10 to 13).
-    std::unique_ptr<SideReads> formatSide;
+    // they were 35 to 75 ms of the first search at a million entries and 200,000 hits (180 to 360 ms at load
+    // 23); in pieces of their own beside the titles' pieces they took the pool's threads while the titles were
+    // read on the calling thread alone.
+    std::unique_ptr<FormatPieces> formats;
     if (databaseFileBytes(m_tables.db()) <= kFormatsAheadBytes && idsAreRowIds(m_tables.db(), m_tables.nrTab())) {
-        formatSide = std::make_unique<SideReads>(m_tables.db());
-        if (!formatSide->usable())
-            formatSide.reset();
+        formats = std::make_unique<FormatPieces>(m_tables.db());
+        if (!formats->side.usable())
+            formats.reset();
+        else
+            formats->sql = QStringLiteral("SELECT id, gs FROM %1 WHERE id BETWEEN ?1 AND ?2 ORDER BY id")
+                               .arg(dao::quotedName(m_tables.nrTab()))
+                               .toUtf8();
     }
     const qint64 span = hi - lo + 1;
-    const size_t count = size_t(qBound(qint64(1), span / 4096, qint64(256)));
-    const qint64 per = (span + qint64(count) - 1) / qint64(count);
-    std::vector<FormatCodes> parts(formatSide ? count : 0);
-    const QByteArray formatSql = QStringLiteral("SELECT id, gs FROM %1 WHERE id BETWEEN ?1 AND ?2 ORDER BY id")
-                                     .arg(dao::quotedName(m_tables.nrTab()))
-                                     .toUtf8();
-    std::optional<RangeRun> formats;
-    if (formatSide) {
-        formats.emplace(count, 1, 0, [&](size_t b, size_t e) {
-            for (size_t k = b; k < e && !formatSide->failed(); ++k) {
-                const qint64 from = lo + qint64(k) * per;
-                if (!readFormats(parts[k], *formatSide, formatSql, from, qMin(hi, from + per - 1)))
-                    formatSide->setFailed();
-            }
-        });
-        formats->start();
-    }
-    const bool read = readPieces(m_titles, side, piecesSql(m_tables.treeTab()), lo, hi, letEventsRun, 0);
-    if (!formats)
+    const bool read =
+        readPieces(m_titles, side, piecesSql(m_tables.treeTab()), lo, hi, letEventsRun, 0, formats.get(), match);
+    if (!read || !formats || formats->side.failed())
         return read;
-    formats->finish();
-    if (!read || formatSide->failed())
-        return read;
+    const size_t count = formats->parts.size();
+    const size_t per = formats->per;
+    std::vector<FormatCodes>& parts = formats->parts;
     // The pieces' codes made codes of one list of formats.
     FormatCodes all;
     all.byId.resize(size_t(span));
@@ -1317,7 +1413,9 @@ void LibrarySearch::readTitlesAhead()
                              std::future<bool> formats;
                              if (formatSide)
                                  formats = std::async(std::launch::async, [&] {
-                                     return readFormats(codes, *formatSide, formatSql, lo, hi);
+                                     SideReads::Lease lease(*formatSide);
+                                     sqlite3_stmt* st = lease.statement(formatSql);
+                                     return st && readFormats(codes, *formatSide, st, lo, hi);
                                  });
                              const bool read = readPieces(
                                  m_aheadTitles, *side, sql, lo, hi, [] {}, 2);
@@ -1327,12 +1425,8 @@ void LibrarySearch::readTitlesAhead()
                          });
 }
 
-bool LibrarySearch::readFormats(FormatCodes& out, SideReads& side, const QByteArray& sql, qint64 lo, qint64 hi)
+bool LibrarySearch::readFormats(FormatCodes& out, SideReads& side, sqlite3_stmt* st, qint64 lo, qint64 hi)
 {
-    SideReads::Lease lease(side);
-    sqlite3_stmt* st = lease.statement(sql);
-    if (!st)
-        return false;
     out.byId.assign(size_t(hi - lo + 1), 0);
     sqlite3_bind_int64(st, 1, lo);
     sqlite3_bind_int64(st, 2, hi);
@@ -1394,7 +1488,8 @@ LibrarySearch::~LibrarySearch()
 }
 
 bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray& sql, qint64 lo, qint64 hi,
-                               const std::function<void()>& letEventsRun, int threads)
+                               const std::function<void()>& letEventsRun, int threads, FormatPieces* formats,
+                               PieceMatch* match)
 {
     // Each piece of ids fills its own region of the room made for its ids; the rows are then moved together in
     // id order. The titles stay where their pieces wrote them: room not filled is never touched, so it costs
@@ -1405,14 +1500,35 @@ bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray&
     struct Piece {
         size_t first = 0, rows = 0;                      // the region's first id (from lo) and the rows read
         std::vector<std::pair<qint32, size_t>> folders;  // id, row in the piece
+        std::vector<size_t> matched;                     // rows in the piece
     };
-    const size_t count = size_t(qMin<qint64>(64, qint64(span) / 8192));
+    // Short pieces: the last ones, which the calling thread may have to wait for when a helper holding one lost
+    // its core, are short too. In 64 pieces at a million entries and load 20 the caller waited 15 to 45 ms
+    // for the last of them.
+    const size_t count = size_t(qMin<qint64>(256, qint64(span) / 4096));
     const size_t per = (span + count - 1) / count;
     std::vector<Piece> pieces(count);
+    if (formats) {
+        formats->per = per;
+        formats->parts.assign(count, FormatCodes());
+    }
+    if (match) {
+        match->rows.clear();
+        match->done = false;
+    }
     QThread* caller = QThread::currentThread();
-    auto readRange = [&](size_t b, size_t e) {
+    // Each thread takes the pieces one after another as they come, on one connection in one read transaction
+    // (and one more for the formats), so a thread that loses its core holds up at most the piece it reads.
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        if (next.load(std::memory_order_relaxed) >= count)
+            return;  // a helper that came late: no connection opened for nothing
         SideReads::Lease lease(side);
-        for (size_t k = b; k < e && !side.failed(); ++k) {
+        std::optional<SideReads::Lease> formatLease;
+        if (formats && !formats->side.failed())
+            formatLease.emplace(formats->side);
+        std::vector<char16_t> initials;  // of one title (one initial for each unit)
+        for (size_t k; !side.failed() && (k = next.fetch_add(1)) < count;) {
             sqlite3_stmt* st = lease.statement(sql);
             if (!st)
                 return;
@@ -1428,29 +1544,50 @@ bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray&
             qint32 id;
             bool path;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-                appendTreeRow(st, rows, titles, id, path);
+                if (!appendPieceRow(st, rows, titles, id, path))
+                    continue;
                 if (rows.overflow || titles.overflow)
                     break;
-                rows.at[rows.used - 1].at += quint32(unit0);
+                TitleIndex::Row& r = rows.at[rows.used - 1];
+                if (match && !path && r.id != r.pid) {
+                    // The title is matched while it is at hand, as the search would match it.
+                    const QStringView title(titles.at + r.at, qsizetype(r.len));
+                    if (initials.size() < size_t(title.size()))
+                        initials.resize(size_t(title.size()));
+                    if (writePYCode(title, initials.data())
+                            ? QStringView(initials.data(), title.size()).contains(match->key)
+                            : getPYCode(title.toString()).contains(match->key))
+                        p.matched.push_back(rows.size() - 1);
+                }
+                r.at += quint32(unit0);
                 if (path)
                     p.folders.emplace_back(id, rows.size() - 1);
             }
             if ((rc != SQLITE_DONE && rc != SQLITE_ROW) || rows.overflow || titles.overflow)
                 side.setFailed();  // titles too long for their room: the table is read again in one pass
             p.rows = rows.size();
+            if (formatLease && !formats->side.failed()) {
+                sqlite3_stmt* fs = formatLease->statement(formats->sql);
+                if (!fs || !readFormats(formats->parts[k], formats->side, fs, lo + qint64(p.first),
+                                        lo + qint64(p.first + ids - 1)))
+                    formats->side.setFailed();
+            }
             if (QThread::currentThread() == caller)
                 letEventsRun();
         }
     };
     if (threads == 0) {
-        forRanges(count, 1, readRange);
+        // Every thread has pieces enough: the helpers are woken at once, however busy the machine (a job run at
+        // once stays on the calling thread while the pool's helpers are slow to begin: at load 25 to 31 the first
+        // search of a million entries read most of its titles there, 450 to 1,130 ms; now 140 to 320 ms).
+        RangeRun run(qMin(size_t(qMax(1, poolThreads())), count), 1, 0, [&](size_t, size_t) { work(); });
+        run.start();
+        run.finish();
     } else {
-        // Each thread reads a run of the pieces on a connection of its own.
-        const size_t n = size_t(std::max(1, threads));
         std::vector<std::thread> more;
-        for (size_t t = 1; t < n && t < count; ++t)
-            more.emplace_back([&, t] { readRange(t * count / n, (t + 1) * count / n); });
-        readRange(0, count / n);
+        for (size_t t = 1; t < size_t(threads) && t < count; ++t)
+            more.emplace_back(work);
+        work();
         for (std::thread& th : more)
             th.join();
     }
@@ -1462,9 +1599,14 @@ bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray&
         std::memmove(x.rows.data() + rowsAt, x.rows.data() + p.first, p.rows * sizeof(TitleIndex::Row));
         for (const auto& [id, row] : p.folders)
             x.folders.insert(id, qsizetype(rowsAt + row));
+        if (match)
+            for (size_t row : p.matched)
+                match->rows.push_back(rowsAt + row);
         rowsAt += p.rows;
     }
     x.rows.resize(rowsAt);
+    if (match)
+        match->done = true;
     return true;
 }
 
@@ -1495,7 +1637,10 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
             slice.restart();
         }
     };
-    if (!titleIndex(scan, letEventsRun))
+    // A first search that reads the titles in pieces matches them there, while each is at hand.
+    PieceMatch matched;
+    matched.key = QStringView(key1);
+    if (!titleIndex(scan, letEventsRun, &matched))
         return m_tables.isOpen() ? pinyinByWalk(key1, lvw, pid, scan) : 0;
     const TitleIndex& x = m_titles;
     // The folders below pid in the walk's order (sub-folders in id order, depth first; locked folders and what
@@ -1536,24 +1681,28 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
     std::mutex hitsLock;
     const QStringView key(key1);
     QThread* caller = QThread::currentThread();
-    forRanges(x.rows.size(), 16384, [&](size_t b, size_t e) {
+    const size_t compared = matched.done ? matched.rows.size() : x.rows.size();
+    forLongRanges(compared, 16384, [&](size_t b, size_t e) {
         std::vector<Hit> own;
         std::vector<char16_t> initials;  // of one title: the same for every title (one initial for each unit)
-        for (size_t i = b; i < e; ++i) {
+        for (size_t k = b; k < e; ++k) {
+            const size_t i = matched.done ? matched.rows[k] : k;
             const TitleIndex::Row& r = x.rows[i];
-            if (r.path || r.id == r.pid)
-                continue;
-            const QStringView title = x.titleView(r);
-            if (initials.size() < size_t(title.size()))
-                initials.resize(size_t(title.size()));
-            const bool hit = writePYCode(title, initials.data())
-                                 ? QStringView(initials.data(), title.size()).contains(key)
-                                 : getPYCode(title.toString()).contains(key);
-            if (hit) {
-                const auto at = place.constFind(r.pid);
-                if (at != place.cend())
-                    own.push_back({*at, qsizetype(i)});
+            if (!matched.done) {
+                if (r.path || r.id == r.pid)
+                    continue;
+                const QStringView title = x.titleView(r);
+                if (initials.size() < size_t(title.size()))
+                    initials.resize(size_t(title.size()));
+                const bool hit = writePYCode(title, initials.data())
+                                     ? QStringView(initials.data(), title.size()).contains(key)
+                                     : getPYCode(title.toString()).contains(key);
+                if (!hit)
+                    continue;
             }
+            const auto at = place.constFind(r.pid);
+            if (at != place.cend())
+                own.push_back({*at, qsizetype(i)});
         }
         {
             std::lock_guard<std::mutex> l(hitsLock);
@@ -1650,11 +1799,19 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
     // order as one made row by row.
     const qsizetype base = lvw.items.size();
     lvw.items.reserve(base + qsizetype(hits.size()));
-    zeroInParallel(lvw.items.data() + base, hits.size() * sizeof(ListRow));  // fresh memory, touched at once
+    {
+        // Fresh memory, its pages first touched by every core at once.
+        constexpr size_t kBlock = 256 * 1024;
+        char* room = reinterpret_cast<char*>(lvw.items.data() + base);
+        const size_t bytes = hits.size() * sizeof(ListRow);
+        forLongRanges((bytes + kBlock - 1) / kBlock, 4, [room, bytes](size_t b, size_t e) {
+            std::memset(room + b * kBlock, 0, qMin(bytes, e * kBlock) - b * kBlock);
+        });
+    }
     lvw.items.resize(base + qsizetype(hits.size()));
     ListRow* out = lvw.items.data() + base;
     const QStringList& formats = idx.formats;
-    forRanges(hits.size(), 1024, [&](size_t b, size_t e) {
+    forLongRanges(hits.size(), 1024, [&](size_t b, size_t e) {
         QHash<qint32, QString> ownPaths;
         QHash<quint16, QString> ownFormats;
         for (size_t i = b; i < e; ++i) {

@@ -141,14 +141,27 @@ private:
         QStringView titleView(const Row& r) const { return QStringView(titles.data() + r.at, qsizetype(r.len)); }
         QString title(const Row& r) const { return titleView(r).toString(); }
     };
+    // The entries whose initials hold a key, found while the titles are read in pieces: their rows in the
+    // index's order (entries only, none its own parent); done when they were (the index was read now, in
+    // pieces), else left to the search. At a million entries and load 26 to 38 the pass over the index after
+    // its read took 12 to 35 ms of the first search; what is left of it now (the hits placed), 1 to 10 ms.
+    struct PieceMatch {
+        QStringView key;
+        std::vector<size_t> rows;
+        bool done = false;
+    };
     // The index, read again unless it is current; false when it cannot be (ids not unique, a failed read).
-    bool titleIndex(SearchScan& scan, const std::function<void()>& letEventsRun);
+    bool titleIndex(SearchScan& scan, const std::function<void()>& letEventsRun, PieceMatch* match = nullptr);
     // The tree's ids lo to hi read in pieces on the pool's threads over side connections, into the index's
     // room; false when a read failed or titles did not fit their room.
-    bool titlesInPieces(qint64 lo, qint64 hi, const std::function<void()>& letEventsRun);
-    // The pieces on the pool's threads (threads 0), else on the calling thread and threads - 1 more of their own.
+    bool titlesInPieces(qint64 lo, qint64 hi, const std::function<void()>& letEventsRun, PieceMatch* match);
+    struct FormatPieces;
+    // The pieces on the pool's threads (threads 0), else on the calling thread and threads - 1 more of their own;
+    // with formats, each piece's formats too, into formats->parts (one for each piece, formats->per ids each);
+    // with match, the entries matched as they are read.
     static bool readPieces(TitleIndex& x, SideReads& side, const QByteArray& sql, qint64 lo, qint64 hi,
-                           const std::function<void()>& letEventsRun, int threads);
+                           const std::function<void()>& letEventsRun, int threads, FormatPieces* formats = nullptr,
+                           PieceMatch* match = nullptr);
     // The index marked as read in this opening at the library's present change mark; false when it cannot be.
     bool indexRead();
     qint64 changeMark(qint64& dataVersion);
@@ -160,7 +173,8 @@ private:
         QStringList formats;
         QHash<QString, quint16> codes;
     };
-    static bool readFormats(FormatCodes& out, SideReads& side, const QByteArray& sql, qint64 lo, qint64 hi);
+    // Read with st (the select of formats by id range, of a connection of side).
+    static bool readFormats(FormatCodes& out, SideReads& side, sqlite3_stmt* st, qint64 lo, qint64 hi);
     static void takeFormats(TitleIndex& x, FormatCodes& f, qint64 lo);
     static constexpr qint64 kFormatsAheadBytes = qint64(1) << 30;
     static constexpr quint16 kBeyondKept = 0xFFFF;

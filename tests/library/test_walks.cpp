@@ -412,14 +412,32 @@ TEST(LibraryPinyin, TitlesReadAheadServeTheFirstSearchAndMissNoLaterChange)
 
 // The titles of a large library read in pieces are the titles as the tree's rows give them: UTF-8 decoded as
 // everywhere else (a byte order mark left out, a broken sequence replaced), blanks at either end left out, an
-// empty title empty, long ones whole.
+// empty title empty, long ones whole; rows whose parent is not sound are left out as everywhere else.
 TEST(LibraryPinyin, TitlesReadInPiecesAreTheStoredTitlesTrimmed)
 {
     Lib L(QStringLiteral("titles_in_pieces"));
     L.add(2, 1, "A", true);
     const QByteArray zw = QStringLiteral("中文").toUtf8();
-    const QList<QByteArray> odd = {" " + zw + " a\t", zw + "\xFF\xFE" + "b", "\xEF\xBB\xBF" + zw,
-                                   zw + QStringLiteral("长").repeated(60).toUtf8(), "\t\n" + zw};
+    // Bytes a decoder must mend (overlong or cut-short sequences, encoded surrogates, beyond U+10FFFF) as
+    // QString::fromUtf8 mends them, characters beyond 16 bits, blanks beyond ASCII at either end, a NUL inside.
+    const QList<QByteArray> odd = {" " + zw + " a\t",
+                                   zw + "\xFF\xFE" + "b",
+                                   "\xEF\xBB\xBF" + zw,
+                                   zw + QStringLiteral("长").repeated(60).toUtf8(),
+                                   "\t\n" + zw,
+                                   zw + "\xC0\x80" + "c",
+                                   zw + "\xE0\x80\xAF",
+                                   zw + "\xED\xA0\x80" + "d",
+                                   zw + "\xF0\x9F\x98\x80" + "e",
+                                   zw + "\xF4\x90\x80\x80",
+                                   zw + "\xF5\x80\x80\x80",
+                                   zw + "\xE4\xB8",
+                                   zw + "\xE4\xB8" + "f",
+                                   zw + "\x80" + "g",
+                                   "\xE3\x80\x80" + zw + "\xC2\xA0",
+                                   "\xE2\x80\x83" + zw + "\xE2\x80\xA8",
+                                   zw + QByteArray("h\0i", 3),
+                                   zw + QStringLiteral("长").repeated(10).toUtf8() + "\xC3"};
     sqlite3* db = L.book.myDB()->handle();
     ASSERT_EQ(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_stmt* st = nullptr;
@@ -442,6 +460,13 @@ TEST(LibraryPinyin, TitlesReadInPiecesAreTheStoredTitlesTrimmed)
         sqlite3_reset(st);
     }
     sqlite3_finalize(st);
+    // Entries whose parent is no 32-bit integer (read as a number, each would name folder 2) are not listed.
+    ASSERT_EQ(
+        sqlite3_exec(db,
+                     "INSERT INTO tree(id, pid, bt, path, size, attr) VALUES (40001, 2.5, '中文 real', 0, 1, 32), "
+                     "(40002, 4294967298, '中文 wide', 0, 1, 32), (40003, '2x', '中文 text', 0, 1, 32)",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     expected.remove(39999);
 
