@@ -238,14 +238,20 @@ TEST_F(ReadingLookTest, BothWindowsTakeTheDisplaySettingsAtLoadAndAfterTheSettin
 
         // The dialog closes; what it changed is on the window.
         setLook(second);
+        // Closed once it shows: on a busy machine the dialog may take longer to come up than any one wait, and a
+        // single look that finds nothing would leave it open for ever.
         bool seen = false;
-        QTimer::singleShot(coffrel::test::waitMs(50), [&] {
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
             if (QWidget* d = QApplication::activeModalWidget()) {
                 seen = true;
+                closer.stop();
                 d->close();
             }
         });
+        closer.start(20);
         w.toolbarCommand(QStringLiteral("config"));
+        closer.stop();
         EXPECT_TRUE(seen);
         expectLook(w, second, "after the settings dialog");
         folderWindow.reset();
