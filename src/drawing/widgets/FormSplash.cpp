@@ -23,6 +23,12 @@
 const int FormLoad::titleFillIds[12] = {348, 57, 82, 86, 139, 145, 337, 339, 347, 422, 486, 416};
 
 namespace {
+
+// The window's size and where its texts stand (sizes in points).
+constexpr int kWidth = 505, kHeight = 287;
+constexpr double kTitleSize = 38, kTitleX = 80, kTitleY = 100;
+constexpr double kMessageSize = 24, kMessageTop = 130, kMessageEchoTop = 132;
+constexpr double kClockSize = 14, kClockTop = 204;
 constexpr int kSplashPart = 18;  // "启动窗口"
 
 int component(double v)
@@ -45,7 +51,7 @@ QImage builtin(int id)
 FormLoad::FormLoad(QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool), ucCanvas1(new ucCanvas(this))
 {
-    resize(505, 287);
+    resize(kWidth, kHeight);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(192, 192, 255));
     setPalette(pal);
@@ -196,7 +202,7 @@ void FormLoad::paintStep()
     const int fillId = titleFillIds[std::clamp(int(std::nearbyint(rnd() * 11)), 0, 11)];
     const QByteArray fill = pictureData(fillId);
     if (m_process)
-        m_process->drawArtString3(cc, appTitle, 38, 80, 100, 0, 0, fill.isEmpty() ? QVariant() : QVariant(fill));
+        m_process->drawArtString3(cc, appTitle, kTitleSize, kTitleX, kTitleY, 0, 0, fill.isEmpty() ? QVariant() : QVariant(fill));
 
     // Message with a shadow, in colours that change at every paint.
     double r[6];
@@ -205,8 +211,8 @@ void FormLoad::paintStep()
     if (!m_message.isEmpty()) {
         const qint32 first = rgb(component(r[0] * 255 + 30), component(r[1] * 255), component(r[2] * 255 + 20)),
                      second = rgb(component(r[3] * 255), component(r[4] * 255 + 30), component(r[5] * 255 + 60));
-        m->drawText(m_message, W / 2.0, 130, first, false, 24);
-        m->drawText(m_message, W / 2.0, 132, second, false, 24);
+        m->drawText(m_message, W / 2.0, kMessageTop, first, false, kMessageSize);
+        m->drawText(m_message, W / 2.0, kMessageEchoTop, second, false, kMessageSize);
     }
 
     // Clock box and clock.
@@ -215,7 +221,7 @@ void FormLoad::paintStep()
     cc->stroke(true);
     cc->setSourceColor(rgb(220, 220, 220), 0.48);
     cc->fill();
-    m->drawText(m_clock, W / 2.0, 204, rgb(0, 0, 255), true, 14);
+    m->drawText(m_clock, W / 2.0, kClockTop, rgb(0, 0, 255), true, kClockSize);
     frameDone();
 }
 
