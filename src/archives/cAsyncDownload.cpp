@@ -232,13 +232,29 @@ bool cAsyncDownload::writeChunk(const QByteArray& chunk)
     return true;
 }
 
+QList<QByteArray> cAsyncDownload::contentLengths() const
+{
+    // Every Content-Length header, and every value of one header that joins several with ",".
+    QList<QByteArray> out;
+    if (!m_reply)
+        return out;
+    for (const auto& [name, value] : m_reply->rawHeaderPairs())
+        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
+            for (const QByteArray& v : value.split(','))
+                out.append(v.trimmed());
+    return out;
+}
+
 qint64 cAsyncDownload::declaredLength() const
 {
     // A coded body arrives decoded, longer than its declared length.
     if (!m_reply || m_reply->hasRawHeader("Content-Encoding"))
         return -1;
+    const QList<QByteArray> lengths = contentLengths();
+    if (lengths.isEmpty() || lengths.count(lengths.first()) != lengths.size())
+        return -1;  // none, or lengths that differ (the response is refused)
     bool ok = false;
-    const qint64 n = m_reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
+    const qint64 n = lengths.first().toLongLong(&ok);
     return ok && n >= 0 ? n : -1;
 }
 
@@ -320,6 +336,13 @@ void cAsyncDownload::transferMetaData()
         emit HTTPResponse(status, QueryInfo(22));
         if (!m_reply)
             return;  // the owner ended it
+    }
+    // A response that declares two lengths of its body cannot be told from one cut or stuffed: it is refused.
+    const QList<QByteArray> lengths = contentLengths();
+    if (status >= 200 && status < 300 && !m_stopped && lengths.count(lengths.value(0)) != lengths.size()) {
+        stop(QStringLiteral("下载失败：服务器给出了不同的数据长度 Content-Length: ") +
+             QString::fromLatin1(lengths.join(", ")));
+        return;
     }
     // A body that cannot fit is refused before a byte of it is kept.
     const qint64 declared = declaredLength();
@@ -445,7 +468,17 @@ QString cAsyncDownload::reasonOfReply(qint32 code) const
     QString why = errorDescription(code);
     if (why.isEmpty())
         why = QStringLiteral("下载失败");
-    const QString layer = m_reply ? withoutUserInfo(m_reply->errorString(), m_reply->url()) : QString();
+    QString layer = m_reply ? withoutUserInfo(m_reply->errorString(), m_reply->url()) : QString();
+    if (m_reply && m_reply->hasRawHeader("Content-Encoding") && m_reply->error() == WebError::Other && m_responded) {
+        // A coded body the network layer could not decode: its own words ("Decompression failed: ") often end
+        // without a reason.
+        const qsizetype colon = layer.indexOf(QLatin1Char(':'));
+        const QString detail = colon >= 0 ? layer.mid(colon + 1).trimmed() : QString();
+        layer = QStringLiteral("服务器发来的压缩数据(") +
+                QString::fromLatin1(m_reply->rawHeader("Content-Encoding")).trimmed() +
+                QStringLiteral(")已损坏或不完整，无法解压") +
+                (detail.isEmpty() ? QString() : QStringLiteral("：") + detail);
+    }
     if (!layer.isEmpty())
         return why + QStringLiteral("：") + layer;
     if (code == inet::redirectFailed && m_reply)

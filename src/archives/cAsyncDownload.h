@@ -28,6 +28,7 @@
 // 430 ms with the bound against 1,600 to 4,700 ms without it (curl -o: 290 to 450 ms;
 // bench/url_download.cpp).
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -131,8 +132,11 @@ private:
     qint32 codeOfReply() const;
     QString reasonOfReply(qint32 code) const;
     bool writeChunk(const QByteArray& chunk);
-    // The length the response declares for its body; -1 when it declares none that counts its bytes.
+    // The length the response declares for its body; -1 when it declares none that counts its bytes (or two
+    // that differ).
     qint64 declaredLength() const;
+    // The values of the response's Content-Length headers, as sent.
+    QList<QByteArray> contentLengths() const;
     // Empty when `more` bytes still fit: within what the response declared and within the room; else why not.
     QString noRoomFor(qint64 more);
     void stop(const QString& why);
