@@ -11,7 +11,9 @@
 //   /chunked          200, `fileBytes` bytes in 8 KB chunks (Transfer-Encoding: chunked, no Content-Length)
 //   /huge/<n>         200, Content-Length <n>, 64 KB of it, then the connection stays open and silent
 //   /twolengths       200 with two Content-Length headers that differ (10 and 20), 20 bytes
-//   /badgzip          200, Content-Encoding gzip, a gzip stream with bytes of its data overwritten
+//   /gzip             200, Content-Encoding gzip, the `fileBytes` bytes of /files/ as one gzip stream
+//   /cutgzip          the same stream's first half (its Content-Length the half's)
+//   /badgzip          the same stream with bytes of its data overwritten
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -125,12 +127,15 @@ private:
         } else if (path == "/twolengths") {
             s->write("HTTP/1.1 200 OK\r\nContent-Length: 10\r\nContent-Length: 20\r\n\r\n");
             s->write(servedBody(20));
-        } else if (path == "/badgzip") {
-            QByteArray cut = gzipped(servedBody(fileBytes));
-            for (qsizetype i = 20; i < 60; ++i)
-                cut[i] = char(0xFF);
-            s->write("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " + QByteArray::number(cut.size()) +
-                     "\r\n\r\n" + cut);
+        } else if (path == "/gzip" || path == "/cutgzip" || path == "/badgzip") {
+            QByteArray body = gzipped(servedBody(fileBytes));
+            if (path == "/cutgzip")
+                body.truncate(body.size() / 2);
+            if (path == "/badgzip")
+                for (qsizetype i = 20; i < 60; ++i)
+                    body[i] = char(0xFF);
+            s->write("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                     QByteArray::number(body.size()) + "\r\n\r\n" + body);
         } else if (path.startsWith("/huge/")) {
             s->write("HTTP/1.1 200 OK\r\nContent-Length: " + path.mid(6) + "\r\n\r\n");
             s->write(servedBody(64 * 1024));
