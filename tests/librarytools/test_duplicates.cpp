@@ -79,6 +79,14 @@ void setCrc(TestLibrary& lib, qint32 id, qint32 crc)
 
 const QByteArray kKey(32, 'k');
 
+// The bytes with one bit of byte `at` turned over: always another file (a byte written over may already be the
+// byte written).
+QByteArray flipped(QByteArray b, qsizetype at)
+{
+    b[at] = char(b[at] ^ 0x01);
+    return b;
+}
+
 // Two libraries: the same texts in both, a locked category in the second, look-alikes of equal CRC.
 struct Rig {
     Rig() : a(QStringLiteral("dup-a")), b(QStringLiteral("dup-b"))
@@ -691,7 +699,7 @@ TEST(DuplicateCache, RoundTripsWithoutClearTextAndRefusesACutOrForeignFile)
         QByteArray key;
     } refused[] = {
         {"cut", bytes.left(bytes.size() - 3), kKey},
-        {"changed", QByteArray(bytes).replace(bytes.size() - 5, 1, "\x01"), kKey},
+        {"changed", flipped(bytes, bytes.size() - 5), kKey},
         {"other key", bytes, QByteArray(32, 'x')},
         {"empty", QByteArray(), kKey},
     };
