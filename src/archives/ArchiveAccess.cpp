@@ -177,7 +177,13 @@ ReadPtr openWalk(const ArchiveWalk& walk, PassState& pass, QString& why)
         return {};
     }
     if (openVolumes(a.get(), walk.volumes) != ARCHIVE_OK) {
-        why = walk.volumes.first() + QStringLiteral(": ") + readerReason(a.get(), walk.format);
+        const QString& first = walk.volumes.first();
+        // libarchive's error number for a format it does not know is EILSEQ on Linux.
+        if (walk.format == ArchiveFormat::Zip && archive_errno(a.get()) == EILSEQ)
+            why = first + (QFileInfo(first).size() == 0 ? QStringLiteral(" 是空文件，不是一个 ZIP 文件。")
+                                                        : QStringLiteral(" 不是一个 ZIP 文件。"));
+        else
+            why = first + QStringLiteral(": ") + readerReason(a.get(), walk.format);
         return {};
     }
     return a;
@@ -275,10 +281,14 @@ public:
                 return x.localOffset < y.localOffset;
             });
         } else {
-            m_facts = readRarHeaders(walk.volumes).entries;
+            const ArchiveFacts facts = readRarHeaders(walk.volumes);
+            m_facts = facts.entries;
+            m_truncated = facts.truncated;
         }
         m_format = walk.format;
     }
+    // The rar archive's headers show it cut short (ArchiveFacts::truncated).
+    bool truncated() const { return m_truncated; }
     // The one header of an entry read from where the listing found it.
     void readOne(const ArchiveWalk& walk, qint64 record)
     {
@@ -312,6 +322,7 @@ public:
 
 private:
     QList<HeaderFacts> m_facts;
+    bool m_truncated = false;
     qsizetype m_next = 0;
     ArchiveFormat m_format = ArchiveFormat::Zip;
 };
@@ -627,6 +638,7 @@ WalkResult listArchive(const ArchiveWalk& walkIn, QList<ArchiveItem>& items, con
         items.append(std::move(it));
         ++res.done;
     }
+    res.truncated = match.truncated();
     return res;
 }
 
@@ -769,6 +781,10 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
             stop = true;  // one entry only
         }
         QString clean, full;
+        if (toFolder && it.folder && archiveEntryIsItsFolder(it.path)) {
+            ++res.done;  // "." is the folder itself
+            continue;
+        }
         if (toFolder) {
             if (!safeArchiveEntryName(it.path, clean)) {
                 res.refused.append(it.path);
@@ -875,9 +891,15 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
             if (quint32(crc) != it.crc) {
                 // The data is not what was stored: nothing of it is kept; a rar walk stops at that entry.
                 entryOk = false;
-                noteFailure(res, it.path + QStringLiteral(": CRC错误"));
-                if (walk.format == ArchiveFormat::Rar)
+                if (walk.format == ArchiveFormat::Rar) {
+                    // The rar table's text alone; the entry is named beside it.
+                    if (res.why.isEmpty())
+                        res.failedEntry = it.path;
+                    noteFailure(res, QStringLiteral("CRC错误"));
                     stop = true;
+                } else {
+                    noteFailure(res, it.path + QStringLiteral(": CRC错误"));
+                }
             }
         }
         if (writer.active()) {
@@ -904,6 +926,7 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
     writer.discard();
     if (out)
         archive_write_close(out.get());
+    res.truncated = match.truncated();
     if (overLimit) {
         // An archive that unpacks to more than the limit leaves nothing of this walk behind.
         for (const QString& f : madeFiles)

@@ -87,9 +87,13 @@ struct ArchiveWalk {
 struct WalkResult {
     bool ok = false;
     QString why;            // the first failure, for the user; empty on success
+    QString failedEntry;    // the entry the first failure is about, when `why` does not name it (a rar's CRC error)
     QStringList refused;    // entries refused for their names or kinds
     int done = 0;           // entries listed, tested or extracted
     QString lastFile;       // the last file written (extraction into a folder)
+    // A rar archive whose headers show it cut short (read with the whole walk; ArchiveHeaders.h): the walk may
+    // have failed without a reason of libarchive's, or ended early as if at the archive's end.
+    bool truncated = false;
 };
 
 // Lists every entry, folders included, in archive order.

@@ -272,20 +272,27 @@ bool rar4Volume(PieceReader& r, qint64 pos, bool firstVolume, ArchiveFacts& out,
     bool sawMain = !firstVolume;
     for (int blocks = 0; blocks < 4 * kMaxHeaderEntries; ++blocks) {
         if (pos == r.size()) {
-            // A volume without an end block: the next one, when there is one.
+            // A volume without an end block: the next one, when there is one. Without a single file header
+            // before it the archive was cut short.
+            if (out.entries.isEmpty())
+                out.truncated = true;
             out.complete = true;
             done = false;
             return true;
         }
         const QByteArray b = r.read(pos, 7);
-        if (b.size() != 7)
+        if (b.size() != 7) {
+            out.truncated = pos + 7 > r.size();
             return false;
+        }
         const quint32 type = quint8(b[2]), flags = le16(b.constData() + 3), size = le16(b.constData() + 5);
         if (size < 7)
             return false;
         const QByteArray h = r.read(pos, size);
-        if (h.size() != qsizetype(size))
+        if (h.size() != qsizetype(size)) {
+            out.truncated = pos + qint64(size) > r.size();
             return false;
+        }
         const bool crcOk = (crcOf(h.constData() + 2, h.size() - 2) & 0xFFFF) == le16(h.constData());
         quint64 add = (flags & 0x8000) && size >= 11 ? le32(h.constData() + 7) : 0;
         if (type == 0x73) {
@@ -359,8 +366,10 @@ bool rar4Volume(PieceReader& r, qint64 pos, bool firstVolume, ArchiveFacts& out,
             done = !(flags & 0x0001);
             return !done;
         }
-        if (add > quint64(r.size()) || pos + qint64(size) > r.size() - qint64(add))
+        if (add > quint64(r.size()) || pos + qint64(size) > r.size() - qint64(add)) {
+            out.truncated = true;  // the block's data runs past the file's end
             return false;
+        }
         pos += qint64(size) + qint64(add);
     }
     return false;
@@ -387,6 +396,8 @@ bool rar5Volume(PieceReader& r, qint64 pos, bool firstVolume, ArchiveFacts& out,
     done = true;
     for (int blocks = 0; blocks < 4 * kMaxHeaderEntries; ++blocks) {
         if (pos == r.size()) {
+            // Every RAR 5 volume ends with an end block: one that ends without it was cut short.
+            out.truncated = true;
             out.complete = true;
             done = false;
             return true;
@@ -398,6 +409,7 @@ bool rar5Volume(PieceReader& r, qint64 pos, bool firstVolume, ArchiveFacts& out,
         if (head.size() < 5 || !vint(head, at, head.size(), hsize) || hsize == 0 || hsize > 2 * 1024 * 1024) {
             if (firstVolume && out.openState != 0)
                 out.openState = 12;
+            out.truncated = head.size() < 7;
             return false;
         }
         const qint64 total = qint64(at) + qint64(hsize);
@@ -405,6 +417,7 @@ bool rar5Volume(PieceReader& r, qint64 pos, bool firstVolume, ArchiveFacts& out,
         if (h.size() != total || crcOf(h.constData() + 4, h.size() - 4) != le32(h.constData())) {
             if (firstVolume && out.openState != 0)
                 out.openState = 12;
+            out.truncated = pos + total > r.size();
             return false;
         }
         const qsizetype end = h.size();
@@ -486,8 +499,10 @@ bool rar5Volume(PieceReader& r, qint64 pos, bool firstVolume, ArchiveFacts& out,
             done = !(endFlags & 1);
             return !done;
         }
-        if (data > quint64(r.size()) || pos + total > r.size() - qint64(data))
+        if (data > quint64(r.size()) || pos + total > r.size() - qint64(data)) {
+            out.truncated = true;  // the block's data runs past the file's end
             return false;
+        }
         pos += total + qint64(data);
     }
     return false;

@@ -39,6 +39,9 @@ struct HeaderFacts {
 struct ArchiveFacts {
     QList<HeaderFacts> entries;  // files and folders, in the order of their headers (zip: of the directory)
     bool complete = false;       // every header was read
+    // A rar volume ends before its headers say it does: a header or a block's data runs past the file's end,
+    // a RAR 5 volume has no end block, a RAR 4 one holds no file header (the file was cut short).
+    bool truncated = false;
     // The open state of a rar (0 opened, 12 its archive header is damaged, 13 not a rar archive) or a zip
     // (0 its end record was found, 13 none).
     int openState = 13;

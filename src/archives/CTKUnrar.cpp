@@ -8,6 +8,7 @@
 #include "archives/ArchiveAccess.h"
 #include "archives/ArchiveHeaders.h"
 #include "common/Clock.h"
+#include "common/Fail.h"
 #include "ui/ArchiveExtract.h"
 
 namespace coffrel::archives {
@@ -30,6 +31,16 @@ bool looksLikeRar(const QString& file)
 {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) && f.read(6) == QByteArray("Rar!\x1a\x07", 6);
+}
+
+// A rar archive cut short (its headers say so): the walk's failure without a reason of its own, or its end
+// where the archive's end is not, is told as a damaged volume.
+void settleTruncation(WalkResult& res, const QString& file)
+{
+    if (!res.truncated || (!res.ok && !res.why.isEmpty() && !res.why.contains(QStringLiteral("未知错误。"))))
+        return;
+    res.ok = false;
+    res.why = QStringLiteral("卷已经损坏。 ") + file + QStringLiteral(" 不完整(文件被截断)。");
 }
 
 QString slashed(QString p)
@@ -141,6 +152,14 @@ void CTKUnrar::error(const QString& textIn)
     m_lastError = text;
     if (onShowmsgA)
         onShowmsgA(m_owner, text, 2);
+}
+
+void CTKUnrar::walkFailed(const WalkResult& res, const QString& file)
+{
+    error(res.why.isEmpty() ? QStringLiteral("未知错误。") : res.why);
+    // The stored text is the table's; the entry it is about goes to the log beside it.
+    if (!res.failedEntry.isEmpty())
+        logFailure(QStringLiteral("解压 ") + file, res.failedEntry + QStringLiteral(": ") + m_lastError);
 }
 
 void CTKUnrar::startFile(const ArchiveItem& it)
@@ -260,6 +279,7 @@ bool CTKUnrar::processArchive(const QString& file, int mode, const QString& dest
             break;
         volumes.append(answer);
     }
+    settleTruncation(res, file);
     if (mode == 2) {
         m_rows.clear();
         rowsReplaced();
@@ -289,7 +309,7 @@ bool CTKUnrar::processArchive(const QString& file, int mode, const QString& dest
         }
     }
     if (!res.ok) {
-        error(res.why.isEmpty() ? QStringLiteral("未知错误。") : res.why);
+        walkFailed(res, file);
         return false;
     }
     // An archive without entries lists as a failure.
@@ -312,6 +332,7 @@ bool CTKUnrar::extractOneFile(const QString& file, const QString& wantedIn, cons
     if (!openArchive(volumes))
         return false;
     ArchiveAsk ask = eventsAsk();
+    bool cutShort = false;
     // The entry of exactly that path; only when there is none, one that differs in letter case alone. An entry
     // the listing holds is read from its own header on, and the walk ends there; only when it is not
     // there any more does the whole archive walk.
@@ -339,17 +360,24 @@ bool CTKUnrar::extractOneFile(const QString& file, const QString& wantedIn, cons
             t.overwrite = true;
             t.limitBytes = m_limitBytes;
             m_previous.clear();
-            const WalkResult res = extractArchive(walk, t, ask);
+            WalkResult res = extractArchive(walk, t, ask);
+            cutShort = cutShort || res.truncated;
             if (!found && res.ok)
                 continue;
+            if (!res.ok)
+                settleTruncation(res, file);
             if (!res.ok || res.done == 0) {
-                error(res.why.isEmpty() ? QStringLiteral("未知错误。") : res.why);
+                walkFailed(res, file);
                 return false;
             }
             return true;
         }
     }
-    error(QStringLiteral("未知错误。"));
+    // Not there: in an archive cut short it may lie in the part that is missing.
+    WalkResult none;
+    none.truncated = cutShort;
+    settleTruncation(none, file);
+    error(none.why.isEmpty() ? QStringLiteral("未知错误。") : none.why);
     return false;
 }
 

@@ -24,6 +24,7 @@ namespace coffrel::archives {
 
 struct ArchiveAsk;
 struct ArchiveItem;
+struct WalkResult;
 
 class CTKUnrar : public ArchiveEntryTable {
 public:
@@ -78,6 +79,8 @@ private:
     bool processArchive(const QString& file, int mode, const QString& dest, const QString& password);
     bool extractOneFile(const QString& file, const QString& wanted, const QString& dest, const QString& password);
     void error(const QString& text);
+    // A walk's failure: its text stored and sent, the entry it concerns logged.
+    void walkFailed(const WalkResult& res, const QString& file);
     void startFile(const ArchiveItem& it);
     // What opening the archive tells before its entries: a damaged archive header (false, with the message),
     // and the archive's comment (CommentFound) or why it cannot be read.

@@ -1,11 +1,14 @@
 #include "archives/cAsyncDownload.h"
 
+#include <zlib.h>
+
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QSaveFile>
 #include <QStorageInfo>
 #include <algorithm>
+#include <functional>
 
 #include "archives/DownloadNames.h"
 #include "common/Clock.h"
@@ -56,6 +59,78 @@ QString withoutUserInfo(QString text, const QUrl& url)
 }
 }  // namespace
 
+// A body sent with Content-Encoding gzip or deflate, decoded here as it comes (the network layer is asked
+// not to): a stream that is damaged, or that ends before its own end, is a failure with its reason.
+struct BodyDecoder {
+    z_stream z{};
+    bool ready = false;
+    bool ended = false;  // the stream's end was reached (a gzip body may hold several members)
+    bool tried = false;  // bytes were fed: a "deflate" body without its zlib header is no longer retried raw
+    bool deflate = false;
+
+    explicit BodyDecoder(bool deflateCoding) : deflate(deflateCoding)
+    {
+        // gzip, or zlib for "deflate" (15 + 32 reads either).
+        ready = inflateInit2(&z, 15 + 32) == Z_OK;
+    }
+    ~BodyDecoder()
+    {
+        if (ready)
+            inflateEnd(&z);
+    }
+    BodyDecoder(const BodyDecoder&) = delete;
+    BodyDecoder& operator=(const BodyDecoder&) = delete;
+
+    // Decodes `in`, handing every decoded piece to `keep` (false stops); false with `why` when the data is
+    // damaged.
+    bool feed(const QByteArray& in, const std::function<bool(const QByteArray&)>& keep, QString& why)
+    {
+        if (!ready) {
+            why = QStringLiteral("内存不足，无法解压");
+            return false;
+        }
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+        z.avail_in = uInt(in.size());
+        QByteArray out(256 << 10, Qt::Uninitialized);
+        while (z.avail_in > 0) {
+            if (ended) {
+                // Another gzip member follows.
+                if (inflateReset(&z) != Z_OK)
+                    return damaged(why);
+                ended = false;
+            }
+            z.next_out = reinterpret_cast<Bytef*>(out.data());
+            z.avail_out = uInt(out.size());
+            const int rc = inflate(&z, Z_NO_FLUSH);
+            if (rc == Z_DATA_ERROR && deflate && !tried && z.total_out == 0) {
+                // A "deflate" body sent as raw deflate, without the zlib header the name promises.
+                tried = true;
+                inflateEnd(&z);
+                z = z_stream{};
+                ready = inflateInit2(&z, -15) == Z_OK;
+                return ready ? feed(in, keep, why) : damaged(why);
+            }
+            tried = true;
+            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+                return damaged(why);
+            const qsizetype made = out.size() - qsizetype(z.avail_out);
+            if (made > 0 && !keep(out.left(made)))
+                return true;  // stopped by the owner, who said why
+            if (rc == Z_STREAM_END)
+                ended = true;
+            else if (rc == Z_BUF_ERROR && z.avail_out != 0)
+                break;  // all input taken, more to come
+        }
+        return true;
+    }
+    bool damaged(QString& why)
+    {
+        why = QStringLiteral("下载失败：服务器发来的压缩数据已损坏，无法解压") +
+              (z.msg ? QStringLiteral("(") + QString::fromLatin1(z.msg) + QStringLiteral(")") : QString());
+        return false;
+    }
+};
+
 cAsyncDownload::cAsyncDownload(QObject* parent) : QObject(parent), m_client(makeWebClient()) {}
 
 cAsyncDownload::~cAsyncDownload()
@@ -94,7 +169,8 @@ bool cAsyncDownload::start(const QString& Url, int DownloadType, const QString& 
     m_room = m_way == PushStream && m_pushLimit > 0 ? m_pushLimit : -1;
     m_authTries = m_redirects = 0;
     m_startMs = m_lastEventMs = -1;
-    m_received = 0;
+    m_received = m_rawReceived = 0;
+    m_decoder.reset();
     m_result = QVariant();
     m_user = UserName;
     m_password = Password;
@@ -145,6 +221,10 @@ bool cAsyncDownload::start(const QString& Url, int DownloadType, const QString& 
     req.readBuffer = kReadBuffer;
     req.headers.append({QByteArrayLiteral("User-Agent"), QByteArrayLiteral("Coffrel")});
     req.body = PostData.isEmpty() ? QByteArray() : toGB(PostData);
+    // A compressed body is decoded here, so that one cut short or damaged is told (the network layer, which
+    // decodes only what it asked for itself, would hand on what it could).
+    if (!OptionalHeader.contains(QLatin1String("Accept-Encoding:"), Qt::CaseInsensitive))
+        req.headers.append({QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("gzip, deflate")});
     const QString headers = requestHeaderText(OptionalHeader, !req.body.isEmpty());
     for (const QString& line : headers.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
         const qsizetype colon = line.indexOf(QLatin1Char(':'));
@@ -232,22 +312,35 @@ bool cAsyncDownload::writeChunk(const QByteArray& chunk)
     return true;
 }
 
+QList<QByteArray> cAsyncDownload::contentLengths() const
+{
+    // Every Content-Length header, and every value of one header that joins several with ",".
+    QList<QByteArray> out;
+    if (!m_reply)
+        return out;
+    for (const auto& [name, value] : m_reply->rawHeaderPairs())
+        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
+            for (const QByteArray& v : value.split(','))
+                out.append(v.trimmed());
+    return out;
+}
+
 qint64 cAsyncDownload::declaredLength() const
 {
-    // A coded body arrives decoded, longer than its declared length.
-    if (!m_reply || m_reply->hasRawHeader("Content-Encoding"))
+    // The length counts the bytes as sent (a coded body before it is decoded).
+    if (!m_reply)
         return -1;
+    const QList<QByteArray> lengths = contentLengths();
+    if (lengths.isEmpty() || lengths.count(lengths.first()) != lengths.size())
+        return -1;  // none, or lengths that differ (the response is refused)
     bool ok = false;
-    const qint64 n = m_reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
+    const qint64 n = lengths.first().toLongLong(&ok);
     return ok && n >= 0 ? n : -1;
 }
 
 QString cAsyncDownload::noRoomFor(qint64 more)
 {
     const qint64 total = m_received + more;
-    const qint64 declared = declaredLength();
-    if (declared >= 0 && total > declared)
-        return QStringLiteral("下载失败：收到的数据超过声明的长度 %1 字节").arg(declared);
     if (m_room < 0 || total <= m_room)
         return {};
     const QString folder = QFileInfo(m_target).absolutePath();
@@ -275,18 +368,39 @@ void cAsyncDownload::transferReadyRead()
     const QByteArray chunk = m_reply->readAll();
     if (chunk.isEmpty() || status >= 300 || m_stopped)
         return;
-    if (const QString why = noRoomFor(chunk.size()); !why.isEmpty()) {
-        stop(why);
+    const qint64 declared = declaredLength();
+    if (declared >= 0 && m_rawReceived + chunk.size() > declared) {
+        stop(QStringLiteral("下载失败：收到的数据超过声明的长度 %1 字节").arg(declared));
         return;
     }
-    m_received += chunk.size();
-    if (!writeChunk(chunk)) {
+    m_rawReceived += chunk.size();
+    if (!m_decoder) {
+        keep(chunk);
+        return;
+    }
+    QString why;
+    const auto keepPiece = [this](const QByteArray& piece) { return keep(piece); };
+    if (!m_decoder->feed(chunk, keepPiece, why) && !m_stopped)
+        stop(why);
+}
+
+bool cAsyncDownload::keep(const QByteArray& piece)
+{
+    if (m_stopped || !m_reply)
+        return false;
+    if (const QString why = noRoomFor(piece.size()); !why.isEmpty()) {
+        stop(why);
+        return false;
+    }
+    m_received += piece.size();
+    if (!writeChunk(piece)) {
         m_writeFailed = true;
         stop(QStringLiteral("无法写入文件 ") + m_target + QStringLiteral("：") +
              (m_file ? m_file->errorString() : QString()));
-        return;
+        return false;
     }
-    emit DataAvailable(chunk);
+    emit DataAvailable(piece);
+    return m_reply && !m_stopped;  // the owner may have ended it
 }
 
 void cAsyncDownload::transferProgress(qint64 received, qint64 total)
@@ -321,9 +435,28 @@ void cAsyncDownload::transferMetaData()
         if (!m_reply)
             return;  // the owner ended it
     }
+    // A response that declares two lengths of its body cannot be told from one cut or stuffed: it is refused.
+    const QList<QByteArray> lengths = contentLengths();
+    if (status >= 200 && status < 300 && !m_stopped && lengths.count(lengths.value(0)) != lengths.size()) {
+        stop(QStringLiteral("下载失败：服务器给出了不同的数据长度 Content-Length: ") +
+             QString::fromLatin1(lengths.join(", ")));
+        return;
+    }
+    if (status < 200 || status >= 300 || m_stopped)
+        return;
+    // A coded body is decoded here; a coding we cannot decode is refused before a byte of it is kept.
+    const QByteArray coding = m_reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (coding == "gzip" || coding == "x-gzip" || coding == "deflate") {
+        m_decoder = std::make_unique<BodyDecoder>(coding == "deflate");
+        return;  // how long it decodes to is not known before it comes
+    }
+    if (!coding.isEmpty() && coding != "identity") {
+        stop(QStringLiteral("下载失败：服务器用了不能解压的压缩方式 ") + QString::fromLatin1(coding));
+        return;
+    }
     // A body that cannot fit is refused before a byte of it is kept.
     const qint64 declared = declaredLength();
-    if (status >= 200 && status < 300 && declared > m_received && !m_stopped)
+    if (declared > m_received)
         if (const QString why = noRoomFor(declared - m_received); !why.isEmpty())
             stop(why);
 }
@@ -424,9 +557,14 @@ void cAsyncDownload::transferFinished()
         m_why = reasonOfReply(code);
     // A body cut short is a failure, whatever the connection's end looked like.
     const qint64 length = declaredLength();
-    if (code == inet::ok && length >= 0 && m_received != length) {
+    if (code == inet::ok && length >= 0 && m_rawReceived != length) {
         code = inet::downloadFailure;
-        m_why = QStringLiteral("下载失败：只收到 %1 字节，声明的长度是 %2 字节").arg(m_received).arg(length);
+        m_why = QStringLiteral("下载失败：只收到 %1 字节，声明的长度是 %2 字节").arg(m_rawReceived).arg(length);
+    }
+    // A compressed body that stops before its stream's end is no whole file either.
+    if (code == inet::ok && m_decoder && m_rawReceived > 0 && !m_decoder->ended) {
+        code = inet::downloadFailure;
+        m_why = QStringLiteral("下载失败：服务器发来的压缩数据不完整，无法解压");
     }
     if (m_file) {
         if (code == inet::ok && !m_file->commit()) {

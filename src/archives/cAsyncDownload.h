@@ -8,6 +8,10 @@
 // the whole body arrived with a success status: a failed, dropped or aborted transfer never leaves a file
 // under the target's name.
 //
+// A body sent compressed (Content-Encoding gzip or deflate, which every request offers) is decoded by the
+// downloader itself: a damaged stream or one that stops before its end is a failure, with its reason; the
+// declared length counts the bytes as sent, the room the bytes decoded; another coding is refused.
+//
 // Nothing is written beyond the room the transfer has: the file way's room is the free space of the target's
 // file system when the transfer starts, the push-stream way's its memory bound (pushLimit()). A response that
 // declares a longer body is refused before a byte of it is kept; one that sends more than it declared, or more
@@ -28,6 +32,7 @@
 // 430 ms with the bound against 1,600 to 4,700 ms without it (curl -o: 290 to 450 ms;
 // bench/url_download.cpp).
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -41,6 +46,8 @@
 class QSaveFile;
 
 namespace coffrel::archives {
+
+struct BodyDecoder;
 
 // The result codes a transfer ends with (URL Moniker's).
 namespace inet {
@@ -131,9 +138,15 @@ private:
     qint32 codeOfReply() const;
     QString reasonOfReply(qint32 code) const;
     bool writeChunk(const QByteArray& chunk);
-    // The length the response declares for its body; -1 when it declares none that counts its bytes.
+    // Keeps one piece of the body (decoded): within the room, written, handed on; false when the transfer
+    // stops.
+    bool keep(const QByteArray& piece);
+    // The length the response declares for its body; -1 when it declares none that counts its bytes (or two
+    // that differ).
     qint64 declaredLength() const;
-    // Empty when `more` bytes still fit: within what the response declared and within the room; else why not.
+    // The values of the response's Content-Length headers, as sent.
+    QList<QByteArray> contentLengths() const;
+    // Empty when `more` bytes of the body (decoded) still fit in the room; else why not.
     QString noRoomFor(qint64 more);
     void stop(const QString& why);
     void reportFailure(const QString&) override {}  // the owner reads lastError() at DownloadComplete
@@ -153,7 +166,9 @@ private:
     QString m_user, m_password;
     QByteArray m_data;
     qint64 m_startMs = -1, m_lastEventMs = -1;
-    qint64 m_received = 0;
+    qint64 m_received = 0;                   // bytes of the body kept (decoded)
+    qint64 m_rawReceived = 0;                // bytes of the body as sent
+    std::unique_ptr<BodyDecoder> m_decoder;  // a gzip or deflate body's decoder
     qint32 m_lastResult = 0;
     QVariant m_result;
     int m_stallMs = 30000;

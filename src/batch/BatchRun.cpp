@@ -243,7 +243,10 @@ RunResult runDiskOperation(DiskItems& items, const QList<BatchRow>& rows, int co
         }
         switch (code) {
         case 1:
+            fp.clearError();
             ok = fp.delFile(it.name, false);
+            if (!ok)
+                why = fp.lastError().isEmpty() ? QStringLiteral("未删除 ") + it.name : fp.lastError();
             break;
         case 2:
             ok = renameInFolder(it, &why);

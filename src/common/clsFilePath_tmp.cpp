@@ -335,10 +335,15 @@ bool clsFilePath::delFile(const QString& FName, bool force)
     if (!force && coffrel::Dialogs::msgBox(QStringLiteral("无法移到回收站，要永久删除吗？\n") + item,
                                            coffrel::vbYesNo | coffrel::vbExclamation,
                                            QStringLiteral("删除")) != coffrel::vbYes)
-        return false;
+        return fail(QStringLiteral("未删除 ") + item + QStringLiteral("："),
+                    QStringLiteral("无法移到回收站，没有同意永久删除"));
     if (fi.isDir() && !fi.isSymLink())
-        return coffrel::fileops::removeTree(item, true);
-    return ::unlink(native(item).constData()) == 0;
+        return coffrel::fileops::removeTree(item, true) ||
+               fail(QStringLiteral("未删除 ") + item + QStringLiteral("："), QStringLiteral("目录中有不能删除的文件"));
+    if (::unlink(native(item).constData()) != 0)
+        return fail(QStringLiteral("未删除 ") + item + QStringLiteral("："),
+                    QString::fromLocal8Bit(std::strerror(errno)));
+    return true;
 }
 
 bool clsFilePath::copyPath(const QString& orgpath, const QString& newpath1, bool overwritefiles)

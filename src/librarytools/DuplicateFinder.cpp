@@ -386,8 +386,14 @@ bool DuplicateFinder::openBooks(bool stopAtRefusal)
             say(text, 2);
         });
         const QString& file = m_libraries[n];
-        if (!b->isVORNFile(file) || !b->openDB(file)) {
+        if (!b->isVORNFile(file)) {
             say(QStringLiteral("文件 ") + file + QStringLiteral("不是一个库！不能载入."), 2);
+            b->closeDB();
+        } else if (!b->openDB(file)) {
+            // A library that cannot be opened (another program holds it, it cannot be read) says why.
+            say(QStringLiteral("文件 ") + file + QStringLiteral("不能载入: ") +
+                    (b->MSG().isEmpty() ? QStringLiteral("无法打开") : b->MSG()),
+                2);
             b->closeDB();
         } else if (!unlockLibrary || !unlockLibrary(b.get())) {
             b->closeDB();
@@ -779,8 +785,18 @@ bool DuplicateFinder::readCache(const QString& file)
         }
         groups.append(std::move(g));
     }
-    if (!r.ok() || r.left() != 0 || G == 0)
+    if (!r.ok() || r.left() != 0)
         return fail(QStringLiteral("readCacheFile"), QStringLiteral("缓存数据不完整"));
+    if (G == 0) {
+        // A cache saved without a result: its library list replaces the list, and there is nothing to show.
+        closeBooks();
+        m_libraries = paths;
+        m_groups.clear();
+        m_pairs.clear();
+        m_loadRefused = false;
+        m_unsaved = false;
+        return fail(QStringLiteral("readCacheFile"), QStringLiteral("缓存中没有搜索结果"));
+    }
     // The cache is whole: it replaces the list and the result.
     m_libraries = paths;
     m_groups.clear();

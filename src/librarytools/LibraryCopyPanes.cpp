@@ -179,9 +179,15 @@ bool LibraryCopyPanes::openLibraryInPane(const QString& file, int p)
     setBusy(true);
     pn.book = b;
     b->closeDB();
-    const bool ok = b->openDB(file) && Modmenus::checkLIBpassword(b, 1, QString());
+    const bool opened = b->openDB(file);
+    const bool ok = opened && Modmenus::checkLIBpassword(b, 1, QString());
     if (!ok) {
-        msg(workspace::refusedPasswordText(), p);
+        // A library that cannot be opened (another program holds it, it cannot be read) says why; only a
+        // refused password says so.
+        msg(opened ? workspace::refusedPasswordText()
+                   : QStringLiteral("文件 ") + file + QStringLiteral("不能载入: ") +
+                         (b->MSG().isEmpty() ? QStringLiteral("无法打开") : b->MSG()),
+            p);
         b->closeDB();
         pn.tree->setVisible(false);
         pn.tree->clear();
@@ -414,15 +420,31 @@ bool LibraryCopyPanes::renameNode(int p, const QString& newTitle)
     return true;
 }
 
+QString LibraryCopyPanes::copyRefusal(int p) const
+{
+    const int o = other(p);
+    if (!book(p) || !book(p)->openOK())
+        return QStringLiteral("本方书库未打开");
+    if (!book(o) || !book(o)->openOK())
+        return QStringLiteral("对方书库未打开");
+    if (selectedId(o) <= 0)
+        return QStringLiteral("对方没有选定对象");
+    if (categoryOf(p, selectedId(p)) <= 0)
+        return QStringLiteral("本方没有选定目标书类");
+    return {};
+}
+
 qint32 LibraryCopyPanes::copyFromOther(int p)
 {
+    if (const QString why = copyRefusal(p); !why.isEmpty()) {
+        msg(QStringLiteral("复制出错：") + why, p);
+        return -1;
+    }
     const int o = other(p);
     ctreebook* own = book(p);
     ctreebook* src = book(o);
     const qint32 source = selectedId(o);
     qint32 target = categoryOf(p, selectedId(p));
-    if (!own || !src || !own->openOK() || !src->openOK() || source <= 0 || target <= 0)
-        return -1;
     if (refusedIntoItself(source, target, p))
         return -1;
     // What is copied and where it goes are opened with their passwords first.
@@ -519,8 +541,10 @@ qint32 LibraryCopyPanes::moveFromOther(int p)
     const int o = other(p);
     ctreebook* src = book(o);
     const qint32 source = selectedId(o);
-    if (!src || !src->openOK() || source <= 0)
+    if (const QString why = copyRefusal(p); !why.isEmpty()) {
+        msg(QStringLiteral("移动出错：") + why, p);
         return -1;
+    }
     // The records the copy must take for the source to go.
     const qint32 expected = branchSize(src, source);
     const qint32 count = copyFromOther(p);
@@ -548,8 +572,10 @@ bool LibraryCopyPanes::deleteSelected(int p)
     if (id <= 0 || !unlockNode(p, id))
         return false;
     if (Dialogs::msgBox(QStringLiteral("确实要删除<") + text + QStringLiteral(">吗？"), vbYesNo | vbQuestion,
-                        QStringLiteral("警告！")) != vbYes)
+                        QStringLiteral("警告！")) != vbYes) {
+        msg(QStringLiteral("<") + text + QStringLiteral(">没有删除。"), p);
         return false;
+    }
     setBusy(true);
     const bool ok = pn.book->deletePath(id);
     if (ok) {

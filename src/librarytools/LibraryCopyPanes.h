@@ -109,6 +109,9 @@ private:
     qint32 copyWhole(ctreebook* dst, qint32 total, const std::function<qint32()>& work);
     // Refused (with its message) when both panes show one file and target lies in or below source.
     bool refusedIntoItself(qint32 source, qint32 target, int panel);
+    // Why a copy or a move from the other pane into pane p cannot begin ("" when it can): a pane without an
+    // open library, nothing selected.
+    QString copyRefusal(int p) const;
 
     std::unique_ptr<Pane> m_p1, m_p2;
     ctreebook* m_caller = nullptr;

@@ -49,7 +49,8 @@ bool safeArchiveEntryName(const QString& raw, QString& clean)
     n.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (n.isEmpty() || n.startsWith(QLatin1Char('/')) || (n.size() > 1 && n[1] == QLatin1Char(':')))
         return false;
-    const QStringList parts = n.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QStringList parts = n.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    parts.removeAll(QStringLiteral("."));  // "./x" is "x"
     if (parts.isEmpty())
         return false;
     for (const QString& p : parts)
@@ -57,6 +58,16 @@ bool safeArchiveEntryName(const QString& raw, QString& clean)
             return false;
     clean = parts.join(QLatin1Char('/'));
     return true;
+}
+
+bool archiveEntryIsItsFolder(const QString& raw)
+{
+    QString n = raw;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (n.isEmpty() || n.startsWith(QLatin1Char('/')))
+        return false;
+    const QStringList parts = n.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return !parts.isEmpty() && parts.count(QStringLiteral(".")) == parts.size();
 }
 
 int secureExtractFlags()
@@ -459,6 +470,8 @@ ExtractResult extractArchiveEx(const QString& archivePath, const QString& folder
             const char* mbs = archive_entry_pathname(e);
             const QString raw = mbs ? archiveNameText(QByteArray(mbs)) : utf8 ? QString::fromUtf8(utf8) : QString();
             const mode_t type = archive_entry_filetype(e);
+            if (type == AE_IFDIR && archiveEntryIsItsFolder(raw))
+                continue;  // "." is the folder itself
             QString clean;
             const bool plain = type == AE_IFREG || type == AE_IFDIR;
             if (!plain || archive_entry_hardlink(e) || archive_entry_symlink(e) || !safeArchiveEntryName(raw, clean)) {

@@ -28,8 +28,10 @@ qint64 extractLimitBytes();
 
 // What every extraction of the program holds to, so no entry lands outside its folder:
 // An entry name that stays below the extraction folder ("\\" read as "/"): relative, no drive, no ".."
-// part, not empty; `clean` gets it with "/" separators and no empty parts.
+// part, not empty; `clean` gets it with "/" separators and no empty or "." parts.
 bool safeArchiveEntryName(const QString& raw, QString& clean);
+// A folder entry that names the extraction folder itself ("." or "./"): nothing to write, nothing refused.
+bool archiveEntryIsItsFolder(const QString& raw);
 // libarchive's own refusals of names with "..", absolute names and writes through links.
 int secureExtractFlags();
 // Makes the extraction folder the working folder while it lives, so libarchive's checks judge the entry names

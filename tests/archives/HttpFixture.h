@@ -10,6 +10,10 @@
 //   /auth             401 until the request carries user "u" with password "p"
 //   /chunked          200, `fileBytes` bytes in 8 KB chunks (Transfer-Encoding: chunked, no Content-Length)
 //   /huge/<n>         200, Content-Length <n>, 64 KB of it, then the connection stays open and silent
+//   /twolengths       200 with two Content-Length headers that differ (10 and 20), 20 bytes
+//   /gzip             200, Content-Encoding gzip, the `fileBytes` bytes of /files/ as one gzip stream
+//   /cutgzip          the same stream's first half (its Content-Length the half's)
+//   /badgzip          the same stream with bytes of its data overwritten
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -19,6 +23,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <functional>
+
+#include <zlib.h>
 
 namespace coffrel::test {
 
@@ -33,6 +39,22 @@ inline QByteArray servedBody(int n)
         b[i] = char(x);
     }
     return b;
+}
+
+// The bytes as one gzip stream.
+inline QByteArray gzipped(const QByteArray& data)
+{
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, 16 + 15, 9, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&z, uLong(data.size())) + 32), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.truncate(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return out;
 }
 
 class HttpServer : public QObject {
@@ -102,6 +124,18 @@ private:
                 s->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
             }
             s->write("0\r\n\r\n");
+        } else if (path == "/twolengths") {
+            s->write("HTTP/1.1 200 OK\r\nContent-Length: 10\r\nContent-Length: 20\r\n\r\n");
+            s->write(servedBody(20));
+        } else if (path == "/gzip" || path == "/cutgzip" || path == "/badgzip") {
+            QByteArray body = gzipped(servedBody(fileBytes));
+            if (path == "/cutgzip")
+                body.truncate(body.size() / 2);
+            if (path == "/badgzip")
+                for (qsizetype i = 20; i < 60; ++i)
+                    body[i] = char(0xFF);
+            s->write("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                     QByteArray::number(body.size()) + "\r\n\r\n" + body);
         } else if (path.startsWith("/huge/")) {
             s->write("HTTP/1.1 200 OK\r\nContent-Length: " + path.mid(6) + "\r\n\r\n");
             s->write(servedBody(64 * 1024));

@@ -58,6 +58,13 @@ TEST(Downloader, EveryEndingHasItsCodeAndNoFileUnderTheTargetUnlessWhole)
         {"a chunked body", QStringLiteral("/chunked"), inet::ok},
         {"a 404", QStringLiteral("/missing"), inet::objectNotFound, {QStringLiteral("对象没找到："), QStringLiteral("Not Found")}},
         {"a dropped connection", QStringLiteral("/drop"), inet::downloadFailure, {QStringLiteral("下载失败："), QStringLiteral("closed|只收到 \\d+ 字节")}},
+        {"two lengths that differ", QStringLiteral("/twolengths"), inet::downloadFailure,
+         {QStringLiteral("下载失败："), QStringLiteral("Content-Length")}},
+        {"a gzip body", QStringLiteral("/gzip"), inet::ok},
+        {"a damaged gzip body", QStringLiteral("/badgzip"), inet::downloadFailure,
+         {QStringLiteral("下载失败："), QStringLiteral("压缩数据已损坏")}},
+        {"a gzip body cut short", QStringLiteral("/cutgzip"), inet::downloadFailure,
+         {QStringLiteral("下载失败："), QStringLiteral("压缩数据不完整")}},
         {"a redirect loop", QStringLiteral("/loop"), inet::redirectFailed, {QStringLiteral("重定向失败："), QStringLiteral("/loop")}},
         {"a redirect off the web", QStringLiteral("/toftp"), inet::unknownProtocol, {QStringLiteral("不知道的协议："), QStringLiteral("protocol")}},
         {"nobody listening", QStringLiteral("http://127.0.0.1:%1/x.jpg").arg(closedPort()), inet::cannotConnect,
@@ -152,6 +159,8 @@ TEST(Downloader, ABodyThatCannotFitIsRefusedAndNothingIsKept)
         {"a declared body beyond the memory bound", cAsyncDownload::PushStream, QStringLiteral("/files/a"), 10000,
          QStringLiteral("数据太大"), true},
         {"a chunked body that passes the memory bound", cAsyncDownload::PushStream, QStringLiteral("/chunked"), 10000,
+         QStringLiteral("数据太大"), false},
+        {"a gzip body that decodes past the memory bound", cAsyncDownload::PushStream, QStringLiteral("/gzip"), 10000,
          QStringLiteral("数据太大"), false},
     };
     for (const Case& c : cases) {

@@ -486,3 +486,39 @@ TEST(ExtractionReasons, ADamagedRarTellsTheReadersReason)
     EXPECT_TRUE(rarReasonText(QStringLiteral("Unrecognized archive format"), 84).startsWith(QStringLiteral("文档格式不正确。")));
     EXPECT_EQ(rarReasonText(QString(), 0), QStringLiteral("未知错误。"));
 }
+
+// A rar archive cut short anywhere after its archive header (inside the first file header, between headers,
+// inside an entry's data) fails every operation as a damaged volume, never as an unknown error, and a test
+// or an extraction never passes on what is left.
+TEST(ExtractionReasons, ARarCutShortSaysItsVolumeIsDamaged)
+{
+    const QString dir = freshDir(QStringLiteral("cuts"));
+    const QByteArray rar4 = rarBytes({RarItem{"a.txt", pattern(300)}, RarItem{"b.txt", "bee"}});
+    const QByteArray rar5 = rar5Bytes({{"a.txt", pattern(300)}, {"b.txt", "bee"}});
+    for (const auto& [what, whole] : {std::pair{"RAR 4", rar4}, std::pair{"RAR 5", rar5}}) {
+        for (const int cut : {20, 30, 150}) {
+            SCOPED_TRACE(std::string(what) + " cut at " + std::to_string(cut));
+            const QString rar = dir + QStringLiteral("cut%1.rar").arg(cut);
+            ASSERT_TRUE(writeBytes(rar, whole.left(cut)));
+            CTKUnrar r;
+            r.ZipFile(rar);
+            r.UnzipFolder(dir + QStringLiteral("one"));
+            const std::function<bool()> runs[] = {
+                [&] { return r.ListRarFiles(rar, QString()); },
+                [&] { return r.TestRarFiles(rar, QString()); },
+                [&] { return r.extractRarFiles(rar, dir + QStringLiteral("all"), QString()); },
+                [&] { return r.unzip(QStringLiteral("a.txt"), QString()); },
+            };
+            for (const auto& run : runs) {
+                EXPECT_FALSE(run());
+                const QString why = r.strLastErrorMsg();
+                EXPECT_TRUE(why.contains(QStringLiteral("卷已经损坏。"))) << why.toStdString();
+                EXPECT_FALSE(why.contains(QStringLiteral("未知错误。"))) << why.toStdString();
+            }
+        }
+        const QString rar = dir + QStringLiteral("whole.rar");
+        ASSERT_TRUE(writeBytes(rar, whole));
+        CTKUnrar r;
+        EXPECT_TRUE(r.TestRarFiles(rar, QString())) << r.strLastErrorMsg().toStdString();
+    }
+}

@@ -244,16 +244,24 @@ TEST(RarHeaderFacts, AStoredEntryWhoseDataDoesNotMatchItsCrcIsACrcError)
         r.ZipFile(rar);
         r.Directory();
         ASSERT_EQ(r.FileCount(), 2);
+        // The stored text is the table's alone; the entry was named as it began.
+        QStringList processing;
+        r.onProcessingFile = [&](const QString& f, double, const QDateTime&, qint16, qint16, qint32, qint32) {
+            processing << f;
+        };
         EXPECT_FALSE(r.TestRarFiles(rar, QString()));
-        EXPECT_TRUE(r.strLastErrorMsg().contains(QStringLiteral("CRC错误"))) << r.strLastErrorMsg().toStdString();
-        EXPECT_FALSE(r.strLastErrorMsg().contains(QStringLiteral("密码")));
+        EXPECT_EQ(r.strLastErrorMsg(), QStringLiteral("CRC错误"));
+        EXPECT_EQ(msgs, QStringList{QStringLiteral("CRC错误")});
+        EXPECT_EQ(processing, QStringList{QStringLiteral("bad.txt")});
 
         // Extracting every entry stops at it, extracting it alone fails: no file of it either way.
         const QString out = dir + QStringLiteral("out%1").arg(n);
         r.UnzipFolder(out);
         EXPECT_FALSE(r.unzip(QString(), QString()));
+        EXPECT_EQ(r.strLastErrorMsg(), QStringLiteral("CRC错误"));
         EXPECT_TRUE(filesBelow(out).isEmpty()) << filesBelow(out).join(',').toStdString();
         EXPECT_FALSE(r.unzip(QStringLiteral("bad.txt"), QString()));
+        EXPECT_EQ(r.strLastErrorMsg(), QStringLiteral("CRC错误"));
         EXPECT_TRUE(filesBelow(out).isEmpty());
         EXPECT_TRUE(r.unzip(QStringLiteral("after.txt"), QString())) << r.strLastErrorMsg().toStdString();
 
@@ -262,8 +270,8 @@ TEST(RarHeaderFacts, AStoredEntryWhoseDataDoesNotMatchItsCrcIsACrcError)
         r.MissingPassword();
         msgs.clear();
         EXPECT_FALSE(r.TestRarFiles(rar, QString()));
-        ASSERT_EQ(msgs.size(), 1);
-        EXPECT_TRUE(msgs.first().contains(QStringLiteral("CRC错误 - 或密码错误?"))) << msgs.first().toStdString();
+        EXPECT_EQ(msgs, QStringList{QStringLiteral("CRC错误 - 或密码错误?")});
+        EXPECT_EQ(r.strLastErrorMsg(), QStringLiteral("CRC错误 - 或密码错误?"));
     }
 }
 

@@ -1,5 +1,7 @@
 // The zip and rar readers on archives made here: names in GBK and UTF-8, folders, empty files, any number of
 // selected rows, passwords, hostile names, rar volumes and encrypted rar entries.
+#include <archive.h>
+#include <archive_entry.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -244,6 +246,79 @@ TEST(ZipReader, HostileEntriesNeverLeaveTheFolder)
     flat.unzipAll();
     EXPECT_TRUE(filesBelow(outside).isEmpty());
     EXPECT_TRUE(filesBelow(dir + QStringLiteral("flat/")).contains(QStringLiteral("fine.txt")));
+}
+
+// "." is the target folder itself and "./x" lies inside it: extracting every entry, or one, takes them all.
+TEST(ZipReader, DotEntriesAreInsideTheTarget)
+{
+    const QString dir = freshDir(QStringLiteral("dots"));
+    const QString zip = dir + QStringLiteral("dots.zip");
+    ASSERT_TRUE(writeZipFile(zip, {zipFolder("."), zipFile("./dot.txt", "dot"), zipFile("./sub/./x.txt", "x")}));
+    for (const bool folders : {true, false}) {
+        SCOPED_TRACE(folders ? "with folders" : "flat");
+        const QString out = dir + (folders ? QStringLiteral("kept") : QStringLiteral("flat"));
+        cUnzip z;
+        z.ZipFile(zip);
+        z.Directory();
+        z.UseFolderNames(folders);
+        z.OverwriteExisting(true);
+        z.UnzipFolder(out);
+        ASSERT_TRUE(z.unzipAll()) << z.lastError().toStdString();
+        EXPECT_EQ(filesBelow(out), folders ? (QStringList{QStringLiteral("dot.txt"), QStringLiteral("sub/x.txt")})
+                                           : (QStringList{QStringLiteral("dot.txt"), QStringLiteral("x.txt")}));
+        QFile::remove(out + QStringLiteral("/dot.txt"));
+        ASSERT_TRUE(z.unzipOne(QStringLiteral("./dot.txt"))) << z.lastError().toStdString();
+        EXPECT_EQ(readBytes(out + QStringLiteral("/dot.txt")), QByteArray("dot"));
+    }
+}
+
+// A file named ".zip" that is none (a 7z or tar archive, an empty file) is told in the program's words, when it
+// is listed and when it is extracted.
+TEST(ZipReader, AFileThatIsNoZipIsToldSo)
+{
+    const QString dir = freshDir(QStringLiteral("nozip"));
+    QByteArray tar;
+    {
+        archive* a = archive_write_new();
+        archive_write_set_format_pax_restricted(a);
+        size_t used = 0;
+        QByteArray buf(64 * 1024, '\0');
+        archive_write_open_memory(a, buf.data(), size_t(buf.size()), &used);
+        archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, "a.txt");
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_perm(e, 0644);
+        archive_entry_set_size(e, 3);
+        archive_write_header(a, e);
+        archive_write_data(a, "abc", 3);
+        archive_entry_free(e);
+        archive_write_close(a);
+        archive_write_free(a);
+        tar = buf.left(qsizetype(used));
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString says;
+    } cases[] = {
+        {"7z.zip", QByteArray("7z\xBC\xAF\x27\x1C\x00\x04", 8) + QByteArray(56, '\0'),
+         QStringLiteral(" 不是一个 ZIP 文件。")},
+        {"tar.zip", tar, QStringLiteral(" 不是一个 ZIP 文件。")},
+        {"empty.zip", QByteArray(), QStringLiteral(" 是空文件，不是一个 ZIP 文件。")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString zip = dir + QString::fromLatin1(c.name);
+        ASSERT_TRUE(writeBytes(zip, c.bytes));
+        cUnzip z;
+        z.ZipFile(zip);
+        z.Directory();
+        EXPECT_EQ(z.FileCount(), 0);
+        EXPECT_EQ(z.lastError(), zip + c.says);
+        z.UnzipFolder(dir + QStringLiteral("out"));
+        EXPECT_FALSE(z.unzipAll());
+        EXPECT_EQ(z.lastError(), zip + c.says);
+    }
 }
 
 TEST(ZipReader, ListsTheZipToolsOwnArchive)

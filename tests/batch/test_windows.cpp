@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -23,6 +24,7 @@
 #include "batch/widgets/ToolWindows.h"
 #include "batch/widgets/Install.h"
 #include "common/Dialogs.h"
+#include "common/TextCodec.h"
 #include "common/Provided.h"
 #include "workspace/WorkspaceHooks.h"
 
@@ -238,6 +240,56 @@ TEST(BatchWindows, SavingDefinitionsOverAFileAsksFirst)
     QString loaded;
     ASSERT_TRUE(clsStrOP::loadDefinitionFile(d + QStringLiteral("defs.txt"), loaded));
     EXPECT_TRUE(loaded.startsWith(QStringLiteral("a\\#/b")));
+}
+
+// Merging files into one of themselves: every part is read before the merged file is written, so the part of
+// that name keeps its text; answering No to the overwrite question writes nothing.
+TEST(BatchWindows, AMergeIntoOneOfItsPartsKeepsThatPartsText)
+{
+    const QString d = coffrel::test::freshDir(QStringLiteral("merge-into-part")) + QStringLiteral("src");
+    put(d + QStringLiteral("/a.txt"), "alpha");
+    put(d + QStringLiteral("/b.txt"), "beta");
+    Form批量处理文件 w;
+    w.setPath(d);
+    w.edit(QStringLiteral("Text30"))->setText(d + QStringLiteral("/a.txt"));
+    w.button(QStringLiteral("Command34"))->click();
+    ASSERT_EQ(w.mergeList()->count(), 2);
+    w.mergeList()->selectAll();
+    coffrel::Dialogs::queueAnswer(coffrel::vbNo);  // "文件已经存在，要覆盖吗？"
+    w.button(QStringLiteral("Command35"))->click();
+    QFile f(d + QStringLiteral("/a.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("alpha"));
+    f.close();
+    coffrel::Dialogs::queueAnswer(coffrel::vbYes);
+    w.button(QStringLiteral("Command35"))->click();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(coffrel::fromGB(f.readAll()),
+              QStringLiteral("~~~《  1  》a\r\n\r\nalpha\r\n\r\n~~~《  2  》b\r\n\r\nbeta\r\n\r\n\r\n"));
+    EXPECT_EQ(w.statusText(), QStringLiteral("选定文件被合并到<") + d + QStringLiteral("/a.txt>。"));
+}
+
+// Where the trash cannot take a file, "删除同后缀文件" asks before deleting it for good; a No keeps the file and
+// the status says why it was not deleted.
+TEST(BatchWindows, ADeleteDeclinedSaysWhyTheFileStayed)
+{
+    const QString d = coffrel::test::freshDir(QStringLiteral("delete-declined"));
+    put(d + QStringLiteral("not-a-folder"), "x");
+    put(d + QStringLiteral("src/a.htm"), "<p>a</p>");
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(d + QStringLiteral("not-a-folder")));  // no trash can be made
+    Form批量处理文件 w;
+    w.setPath(d + QStringLiteral("src"));
+    w.button(QStringLiteral("Command8"))->click();
+    ASSERT_EQ(w.table(5)->topLevelItemCount(), 1);
+    w.table(5)->selectAll();
+    coffrel::Dialogs::queueAnswer(coffrel::vbNo);  // "无法移到回收站，要永久删除吗？"
+    w.button(QStringLiteral("Command26"))->click();
+    qputenv("XDG_DATA_HOME", oldData);
+    EXPECT_TRUE(QFileInfo::exists(d + QStringLiteral("src/a.htm")));
+    EXPECT_EQ(w.table(5)->topLevelItemCount(), 1);
+    EXPECT_EQ(w.statusText(), QStringLiteral("共删除 0 个文件。 未删除 ") + d +
+                                  QStringLiteral("src/a.htm：无法移到回收站，没有同意永久删除"));
 }
 
 // Both windows' title tabs edit the new names in their table: a replacement in every name, then numbers put in

@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -75,6 +78,14 @@ void setCrc(TestLibrary& lib, qint32 id, qint32 crc)
 }
 
 const QByteArray kKey(32, 'k');
+
+// The bytes with one bit of byte `at` turned over: always another file (a byte written over may already be the
+// byte written).
+QByteArray flipped(QByteArray b, qsizetype at)
+{
+    b[at] = char(b[at] ^ 0x01);
+    return b;
+}
 
 // Two libraries: the same texts in both, a locked category in the second, look-alikes of equal CRC.
 struct Rig {
@@ -186,6 +197,33 @@ TEST(DuplicateSearch, ALibraryWhosePasswordIsRefusedTakesNoPart)
     ASSERT_TRUE(r.finder.search());
     EXPECT_TRUE(r.finder.pairs().isEmpty());
     EXPECT_EQ(r.finder.book(2), nullptr);
+}
+
+// A library that takes no part says why: a file that is no library, a library another program holds.
+TEST(DuplicateSearch, ALibraryThatCannotBeOpenedSaysWhy)
+{
+    Rig r;
+    const QString text = r.a.dir + QStringLiteral("notes.cfk");
+    QFile t(text);
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write("plain text");
+    t.close();
+    r.finder.setLibraries({r.a.path, r.b.path, text});
+    const QStringList listed = r.finder.libraries();
+    ASSERT_EQ(listed.size(), 3);
+    QStringList said;
+    r.finder.status = [&](const QString& m, int) { said << m; };
+    // Another program holds the second library.
+    const int fd = ::open(QFile::encodeName(r.b.path).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ASSERT_TRUE(r.finder.search());
+    ::close(fd);
+    EXPECT_TRUE(said.contains(QStringLiteral("文件 ") + listed[1] + QStringLiteral("不能载入: 库文件正在被使用")))
+        << said.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("文件 ") + listed[2] + QStringLiteral("不是一个库！不能载入.")));
+    EXPECT_EQ(r.finder.book(2), nullptr);
+    EXPECT_NE(r.finder.book(1), nullptr);
 }
 
 TEST(DuplicateSearch, CommandsRunFromItsStatusTextsAreRefused)
@@ -450,6 +488,35 @@ TEST(DuplicateWindow, AnArrowMovesTheMarkWithTheTextAndARefusedPasswordStopsACac
     delete w;
 }
 
+// A cache saved without a result names its libraries: loading it replaces the list and then says that no
+// result could be read.
+TEST(DuplicateWindow, ACacheWithoutAResultReplacesTheListAndSaysSo)
+{
+    Rig r;
+    const QString file = r.a.dir + QStringLiteral("noresult.bin");
+    {
+        DuplicateFinder saver;
+        saver.setCacheKey(kKey);
+        saver.setLibraries({r.a.path});
+        ASSERT_TRUE(saver.writeCache(file));
+    }
+    auto* w = new Form处理相同内容;
+    w->finder().setCacheKey(kKey);
+    w->finder().unlockLibrary = [](ctreebook*) { return true; };
+    w->finder().setLibraries({r.b.path});
+    w->List1->addItems(w->finder().libraries());
+    Dialogs::queueAnswer(file);
+    w->runMenu(QStringLiteral("menu_载入缓存数据"));
+    EXPECT_EQ(w->finder().libraries(), QStringList{r.a.path});
+    ASSERT_EQ(w->List1->count(), 1);
+    EXPECT_EQ(w->List1->item(0)->text(), r.a.path);
+    EXPECT_EQ(w->panelText(1), QStringLiteral("读入缓存数据出错."));
+    EXPECT_TRUE(w->finder().pairs().isEmpty());
+    EXPECT_EQ(w->lvw2->topLevelItemCount(), 0);
+    w->close();
+    delete w;
+}
+
 TEST(DuplicateDelete, AsksFirstAndDeletesOnlyWhatStillMatchesByIdCrcSizeAndBytes)
 {
     Rig r;
@@ -632,7 +699,7 @@ TEST(DuplicateCache, RoundTripsWithoutClearTextAndRefusesACutOrForeignFile)
         QByteArray key;
     } refused[] = {
         {"cut", bytes.left(bytes.size() - 3), kKey},
-        {"changed", QByteArray(bytes).replace(bytes.size() - 5, 1, "\x01"), kKey},
+        {"changed", flipped(bytes, bytes.size() - 5), kKey},
         {"other key", bytes, QByteArray(32, 'x')},
         {"empty", QByteArray(), kKey},
     };

@@ -13,6 +13,9 @@
 #include <QThread>
 #include <QTreeWidget>
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,6 +110,44 @@ TEST(LibraryCopy, CopiesAndMovesBetweenLibrariesAndMovesOnlyWhatWasCopiedWhole)
     const qint32 aNow = r.rows(r.a.path);
     EXPECT_LT(r.panes.moveFromOther(2), 1);
     EXPECT_EQ(r.rows(r.a.path), aNow);
+    EXPECT_EQ(Dialogs::pendingAnswers(), 0);
+}
+
+// Every refusal of the panes says what happened: a copy or a move with a pane that has no library, a declined
+// delete, a library another program holds (which is no wrong password).
+TEST(LibraryCopy, RefusalsSayWhatHappened)
+{
+    CopyRig r;
+    r.select(1, 2);
+    const struct {
+        const char* what;
+        std::function<qint32()> run;
+        QString* panel;
+        QString said;
+    } cases[] = {
+        {"copy into the empty pane", [&] { return r.panes.copyFromOther(2); }, &r.panel2,
+         QStringLiteral("复制出错：本方书库未打开")},
+        {"copy from the empty pane", [&] { return r.panes.copyFromOther(1); }, &r.panel1,
+         QStringLiteral("复制出错：对方书库未打开")},
+        {"move from the empty pane", [&] { return r.panes.moveFromOther(1); }, &r.panel1,
+         QStringLiteral("移动出错：对方书库未打开")},
+    };
+    for (const auto& c : cases) {
+        c.panel->clear();
+        EXPECT_EQ(c.run(), -1) << c.what;
+        EXPECT_EQ(*c.panel, c.said) << c.what;
+    }
+    Dialogs::queueAnswer(coffrel::vbNo);
+    EXPECT_FALSE(r.panes.deleteSelected(1));
+    EXPECT_EQ(r.panel1, QStringLiteral("<文档>没有删除。"));
+    EXPECT_TRUE(r.caller.ispath(2));
+
+    const int fd = ::open(QFile::encodeName(r.b.path).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    EXPECT_FALSE(r.panes.openLibraryInPane(r.b.path, 2));
+    ::close(fd);
+    EXPECT_EQ(r.panel2, QStringLiteral("文件 ") + r.b.path + QStringLiteral("不能载入: 库文件正在被使用"));
     EXPECT_EQ(Dialogs::pendingAnswers(), 0);
 }
 

@@ -111,6 +111,45 @@ TEST(ArchiveExtract, HostileEntriesStayInsideTheFolder)
     }
 }
 
+// "." is the extraction folder itself and "./x" lies inside it: both extract, nothing is refused.
+TEST(ArchiveExtract, DotEntriesAreInsideTheFolder)
+{
+    const QString work = coffrel::test::freshDir(QStringLiteral("dots"));
+    for (bool zip : {false, true}) {
+        SCOPED_TRACE(zip ? "zip" : "tar");
+        const QString arc = writeArchive(work + (zip ? QStringLiteral("d.zip") : QStringLiteral("d.tar")),
+                                         {{".", nullptr, nullptr},
+                                          {"./", nullptr, nullptr},
+                                          {"./dot.txt", "dot", nullptr},
+                                          {"./sub/./x.txt", "x", nullptr}},
+                                         zip);
+        const QString folder = coffrel::archiveExtractFolder(QStringLiteral("d"));
+        const coffrel::ExtractResult r = coffrel::extractArchiveEx(arc, folder);
+        EXPECT_TRUE(r.ok) << r.why.toStdString();
+        EXPECT_TRUE(r.refused.isEmpty()) << r.refused.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(readAll(folder + QStringLiteral("dot.txt")), QByteArray("dot"));
+        EXPECT_EQ(readAll(folder + QStringLiteral("sub/x.txt")), QByteArray("x"));
+    }
+    const struct {
+        const char* raw;
+        bool safe;
+        const char* clean;
+        bool itself;
+    } names[] = {
+        {"./x", true, "x", false},          {"a/./b", true, "a/b", false}, {".", false, "", true},
+        {"./", false, "", true},            {"./..", false, "", false},    {"/.", false, "", false},
+        {".\\x.txt", true, "x.txt", false},
+    };
+    for (const auto& n : names) {
+        QString clean;
+        EXPECT_EQ(coffrel::safeArchiveEntryName(QString::fromUtf8(n.raw), clean), n.safe) << n.raw;
+        if (n.safe) {
+            EXPECT_EQ(clean, QString::fromUtf8(n.clean)) << n.raw;
+        }
+        EXPECT_EQ(coffrel::archiveEntryIsItsFolder(QString::fromUtf8(n.raw)), n.itself) << n.raw;
+    }
+}
+
 TEST(ArchiveExtract, FolderIsEmptiedFirstAndOnlyOurOwnFolderIsUsed)
 {
     const QString work = coffrel::test::freshDir(QStringLiteral("plain"));

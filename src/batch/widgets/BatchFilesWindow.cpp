@@ -478,9 +478,9 @@ void Form批量处理文件::merge()
         QListWidgetItem* it = l->item(i);
         if (!it->isSelected())
             continue;
+        // Every part is read before the merged file is written: a part of the merged file's name keeps its
+        // text in the result.
         const QString path = it->text();
-        if (QFileInfo(path) == QFileInfo(out))
-            continue;  // the merged file itself is never one of its parts
         const FileNameParts p = splitFileName(path);
         const QString ext = p.ext.toLower();
         const QString body = (ext == QLatin1String("html") || ext == QLatin1String("htm") || ext == QLatin1String("shtml"))

@@ -593,6 +593,12 @@ void Form处理相同内容::loadCache()
             finderToList();
             return;
         }
+        if (!file.isEmpty() && m_finder->pairs().isEmpty()) {
+            // A cache without a result still names its libraries: they replace the list.
+            lvw1->clear();
+            lvw2->clear();
+            finderToList();
+        }
         statusMsg(QStringLiteral("读入缓存数据出错."), 1);
         return;
     }
