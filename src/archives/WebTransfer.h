@@ -35,9 +35,9 @@ struct WebRequest {
     QByteArray verb = "GET";
     QByteArray body;  // sent with any verb but a plain GET
     QList<QPair<QByteArray, QByteArray>> headers;
-    int timeoutMs = 30000;   // without a byte
-    int maxRedirects = 21;   // asked of the network layer; each one is offered to transferRedirect()
-    qint64 readBuffer = 0;   // the most unread body the reply keeps; 0 for no bound
+    int timeoutMs = 30000;  // without a byte
+    int maxRedirects = 21;  // asked of the network layer; each one is offered to transferRedirect()
+    qint64 readBuffer = 0;  // the most unread body the reply keeps; 0 for no bound
 };
 
 // What a transfer tells its owner. A transfer ends with exactly one transferFinished(), also after abort(); none after
@@ -73,6 +73,34 @@ public:
     // The network layer's own words for the error (empty without one).
     virtual QString errorString() const = 0;
 };
+
+// The headers of the response that came last. Qt keeps one header list a reply: when it follows a redirect
+// it empties the list for the next response, but the redirect's own head may be applied again after that, and
+// the next response's headers are then joined onto its values with ", " ("Content-Length: 0, 50000").
+// `stale` is the list as it stood after such a late head: each of its values is taken off the front of the
+// header's value, and a header only it gave is dropped.
+inline QList<QPair<QByteArray, QByteArray>> headersOfLastResponse(const QList<QPair<QByteArray, QByteArray>>& now,
+                                                                  const QList<QPair<QByteArray, QByteArray>>& stale)
+{
+    if (stale.isEmpty())
+        return now;
+    QList<QPair<QByteArray, QByteArray>> out;
+    for (const auto& [name, value] : now) {
+        const QByteArray* before = nullptr;
+        for (const auto& s : stale)
+            if (s.first.compare(name, Qt::CaseInsensitive) == 0)
+                before = &s.second;
+        if (!before) {
+            out.append({name, value});
+        } else if (value.size() > before->size() + 2 && value.startsWith(*before) &&
+                   value.mid(before->size(), 2) == ", ") {
+            out.append({name, value.mid(before->size() + 2)});
+        } else if (value != *before) {
+            out.append({name, value});
+        }
+    }
+    return out;
+}
 
 // One connection pool: a downloader keeps one for its transfers.
 class WebClient {

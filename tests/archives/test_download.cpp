@@ -327,3 +327,27 @@ TEST(Downloader, RequestHeadersGetAContentTypeForPostDataAndEndInCrLf)
 }
 
 }  // namespace
+
+// After a redirect Qt may apply the redirect's head again and join the next response's headers onto it: the
+// downloader reads the last response's own headers.
+TEST(Downloader, HeadersAfterARedirectAreTheLastResponsesOwn)
+{
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+    const Headers stale = {{"Content-Length", "0"}, {"Location", "/files/z"}, {"Content-Type", "text/html"}};
+    struct Case {
+        Headers now, stale, expected;
+    } cases[] = {
+        // no late head: the list is the response's
+        {{{"Content-Length", "50000"}}, {}, {{"Content-Length", "50000"}}},
+        // joined onto the late head's values; a header only the redirect gave is dropped
+        {{{"Content-Length", "0, 50000"}, {"Location", "/files/z"}, {"Content-Type", "text/html, text/plain"}},
+         stale,
+         {{"Content-Length", "50000"}, {"Content-Type", "text/plain"}}},
+        // the list emptied for the response after all
+        {{{"content-length", "50000"}}, stale, {{"content-length", "50000"}}},
+        // two lengths of the response itself stay two
+        {{{"Content-Length", "0, 10, 20"}}, stale, {{"Content-Length", "10, 20"}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(coffrel::archives::headersOfLastResponse(c.now, c.stale), c.expected);
+}

@@ -75,12 +75,35 @@ public:
     }
     QByteArray rawHeader(const QByteArray& name) const override
     {
-        return m_reply ? m_reply->rawHeader(name) : QByteArray();
+        for (const auto& [n, value] : rawHeaderPairs())
+            if (n.compare(name, Qt::CaseInsensitive) == 0)
+                return value;
+        return {};
     }
-    bool hasRawHeader(const QByteArray& name) const override { return m_reply && m_reply->hasRawHeader(name); }
+    bool hasRawHeader(const QByteArray& name) const override
+    {
+        for (const auto& pair : rawHeaderPairs())
+            if (pair.first.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
     QList<QPair<QByteArray, QByteArray>> rawHeaderPairs() const override
     {
-        return m_reply ? m_reply->rawHeaderPairs() : QList<QPair<QByteArray, QByteArray>>();
+        return m_reply ? headersOfLastResponse(m_reply->rawHeaderPairs(), m_stale)
+                       : QList<QPair<QByteArray, QByteArray>>();
+    }
+    // A redirect is followed: the next response's head starts a fresh list.
+    void redirected()
+    {
+        m_stale.clear();
+        m_redirected = true;
+    }
+    // A head has come. A redirect's head after the redirect was followed is a late one (see headersOfLastResponse).
+    void headArrived()
+    {
+        const QVariant s = m_reply ? m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute) : QVariant();
+        if (m_redirected && s.isValid() && s.toInt() >= 300 && s.toInt() < 400)
+            m_stale = m_reply->rawHeaderPairs();
     }
     QUrl url() const override { return m_reply ? m_reply->url() : QUrl(); }
     WebError error() const override { return m_reply ? errorOf(m_reply->error()) : WebError::Other; }
@@ -92,6 +115,8 @@ public:
 private:
     QPointer<QNetworkReply> m_reply;
     std::function<void()> m_gone;
+    QList<QPair<QByteArray, QByteArray>> m_stale;
+    bool m_redirected = false;
 };
 
 class Client : public WebClient {
@@ -125,18 +150,25 @@ public:
             reply->setReadBufferSize(request.readBuffer);
         m_events.insert(reply, &events);
         WebTransferEvents* e = &events;
+        // The transfer disconnects the reply before it goes: no signal reaches it afterwards.
+        auto transfer = std::make_unique<Transfer>(reply, [this, reply] { m_events.remove(reply); });
+        Transfer* t = transfer.get();
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [e] { e->transferReadyRead(); });
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                          [e](qint64 received, qint64 total) { e->transferProgress(received, total); });
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [e] { e->transferMetaData(); });
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [e, t] {
+            t->headArrived();
+            e->transferMetaData();
+        });
         QObject::connect(reply, &QNetworkReply::finished, reply, [e] { e->transferFinished(); });
-        QObject::connect(reply, &QNetworkReply::redirected, reply, [e, reply](const QUrl& to) {
-            if (e->transferRedirect(reply->url().resolved(to)))
+        QObject::connect(reply, &QNetworkReply::redirected, reply, [e, t, reply](const QUrl& to) {
+            if (e->transferRedirect(reply->url().resolved(to))) {
+                t->redirected();
                 emit reply->redirectAllowed();
-            else
+            } else
                 reply->abort();
         });
-        return std::make_unique<Transfer>(reply, [this, reply] { m_events.remove(reply); });
+        return transfer;
     }
 
 private:
