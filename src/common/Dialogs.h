@@ -15,6 +15,8 @@ namespace coffrel {
 inline constexpr int vbOKOnly = 0, vbOKCancel = 1, vbAbortRetryIgnore = 2, vbYesNoCancel = 3, vbYesNo = 4,
                      vbRetryCancel = 5;
 inline constexpr int vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64;
+// A question whose Escape answers no (or cancel) where the window would otherwise take no answer from it.
+inline constexpr int msgEscapeAnswersNo = 0x1000000;
 // Answers:
 inline constexpr int vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7;
 

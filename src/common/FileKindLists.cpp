@@ -10,7 +10,11 @@ const char* const kDefaults[fileKindCount + 1] = {
     "txt;vbp;bas;frm;cls;c;cpp;h;dsr;ini;rc;bat",
     "jpg;ico;bmp;pcx;gif;png;tif;pcx;jpng;jpeg",
     "doc;xls;ppt;pps;rtf;docx",
-    "avi;wav;mid;wma;mpg;mpeg;mp3;mp4;wmv;wm;wmv;wax;wmx;wxv;asf;midi;aiff;au",
+    // The original player's kinds, then the common kinds of Linux sound and films that the multimedia back end
+    // (Qt's FFmpeg one) plays. Not "ogv": Ogg films stop that back end (the viewer host hands them to the
+    // desktop's program, under any name).
+    "avi;wav;mid;wma;mpg;mpeg;mp3;mp4;wmv;wm;wmv;wax;wmx;wxv;asf;midi;aiff;au;"
+    "ogg;oga;opus;flac;webm;mkv;m4a;aac",
     "swf",
     "rm;wav;mid;mp3;mp4;m3u;cda;mpa;mpv;avi;m4e;m4v;mov;ssm;mpga;pls;xpl;au;3gp;divx;flv",
     "pdf",

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "common/ClsGSType.h"
+#include "common/Dialogs.h"
 #include "common/FileOps.h"
 #include "common/LogFile.h"
 #include "common/TextCodec.h"
@@ -153,6 +154,10 @@ bool CMediaShow::showFileRoute(const QString& ftmp, const QString& gs, FileRoute
             return m_rt1 != nullptr;
         case FileRoute::Media:
         case FileRoute::Real: {
+            if (QFile f(ftmp); f.open(QIODevice::ReadOnly) && isOggFilm(f.read(kOggHeadBytes))) {
+                setCtlOff(nullptr);
+                return handToDesktop(ftmp, gs, ftmp == m_tempCopy);
+            }
             MediaViewer* player = route == FileRoute::Media ? m_wmp.get() : m_rm.get();
             setCtlOff(player);
             player->close();
@@ -212,8 +217,13 @@ bool CMediaShow::handToDesktop(const QString& path, const QString& gs, bool isTe
         raiseShowMsg(QStringLiteral("文件 ") + path + QStringLiteral(" ") + why + QStringLiteral(", 不能打开。"), 0);
         return false;
     }
-    const QString name = m_shownName.isEmpty() ? QFileInfo(path).fileName() : m_shownName;
-    if (askMsgBox(QStringLiteral("用桌面默认程序打开 ") + name + QStringLiteral(" ？"), 4,
+    // The question names the file as the user knows it: a temporary copy by the title of what it holds.
+    QString name = m_shownName;
+    if (name.isEmpty() && isTempCopy)
+        name = m_tempCopyTitle.trimmed();
+    if (name.isEmpty())
+        name = QFileInfo(path).fileName();
+    if (askMsgBox(QStringLiteral("用桌面默认程序打开 ") + name + QStringLiteral(" ？"), 4 | coffrel::msgEscapeAnswersNo,
                   QStringLiteral("提示信息")) != 6)
         return false;
     if (!viewerHooks().openFile(path)) {
@@ -234,7 +244,7 @@ bool CMediaShow::openAddressAsked(const QString& address)
         raiseShowMsg(QStringLiteral("网址 ") + address + QStringLiteral(" 不能打开。"), 0);
         return false;
     }
-    if (askMsgBox(QStringLiteral("用桌面默认程序打开网址 ") + address + QStringLiteral(" ？"), 4,
+    if (askMsgBox(QStringLiteral("用桌面默认程序打开网址 ") + address + QStringLiteral(" ？"), 4 | coffrel::msgEscapeAnswersNo,
                   QStringLiteral("提示信息")) != 6)
         return false;
     if (viewerHooks().openAddress(address.trimmed()))

@@ -56,6 +56,37 @@ DataRoute routeData(const ClsGSType& kinds, const QString& gsIn)
     return DataRoute::File;
 }
 
+bool isOggFilm(const QByteArray& head)
+{
+    // A page: "OggS", version, header type (0x02 opens a stream), granule position (8), serial (4), sequence
+    // (4), checksum (4), the segment count and the segment sizes, then the packets.
+    static const QByteArray sounds[] = {QByteArrayLiteral("\x01vorbis"), QByteArrayLiteral("OpusHead"),
+                                        QByteArrayLiteral("\x7f" "FLAC"), QByteArrayLiteral("Speex   "),
+                                        QByteArrayLiteral("fishead\0")};  // the last: the index stream
+    qsizetype at = 0;
+    for (int pages = 0; pages < 256; ++pages) {
+        if (at + 27 > head.size() || head.mid(at, 4) != "OggS")
+            return false;
+        const char* p = head.constData() + at;
+        if (!(quint8(p[5]) & 0x02))
+            return false;  // the streams have all begun
+        const int segments = quint8(p[26]);
+        if (at + 27 + segments > head.size())
+            return false;
+        qsizetype body = 0;
+        for (int i = 0; i < segments; ++i)
+            body += quint8(p[27 + i]);
+        const QByteArray first = head.mid(at + 27 + segments, 8);
+        bool sound = false;
+        for (const QByteArray& s : sounds)
+            sound = sound || first.startsWith(s);
+        if (!sound)
+            return true;
+        at += 27 + segments + body;
+    }
+    return false;
+}
+
 QString routeName(FileRoute r)
 {
     switch (r) {

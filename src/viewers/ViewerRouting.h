@@ -1,6 +1,7 @@
 #pragma once
 // Which viewer shows content of a kind: the routing of the viewer host as pure functions, so every kind can be
 // checked against every set of viewers present.
+#include <QByteArray>
 #include <QString>
 
 class ClsGSType;
@@ -45,6 +46,13 @@ bool isWebKind(const ClsGSType& kinds, const QString& gs);
 // The kind is read plain here (lower case, no blanks or control characters).
 FileRoute routeFile(const ClsGSType& kinds, const QString& gs, const ViewersPresent& present);
 DataRoute routeData(const ClsGSType& kinds, const QString& gs);
+// An Ogg file with a stream that is not sound (a Theora or VP8 film, or a stream of a kind not known), read from
+// the file's first bytes (every stream's first page comes before any other page; 64 KB are plenty). Qt 6.4's
+// FFmpeg back end ends the program on such films (a division by zero in its video thread), so the player is
+// not given them and they go where a kind without a viewer goes. False for anything that is not Ogg.
+bool isOggFilm(const QByteArray& head);
+inline constexpr qsizetype kOggHeadBytes = 64 * 1024;
+
 // Short name of a route, for messages and tests.
 QString routeName(FileRoute r);
 

@@ -17,8 +17,10 @@ struct DiskEntry {
     qint64 mtime = 0;  // seconds since the epoch
 };
 // The sub-folders (folders) or the files (anything else) of a folder, in the order the file system lists
-// them, hidden ones included; a link counts as what it points to. ok is false when the folder could not be
-// read (a missing folder gives an empty list).
+// them; hidden ones (names starting with ".") are left out, as a Linux file manager leaves them out, so the
+// folder tree, the file list, their counts and the commands on a folder's files see the same entries. A link
+// counts as what it points to. ok is false when the folder could not be read (a missing folder gives an
+// empty list).
 QList<DiskEntry> readFolder(const QString& path, bool folders, bool* ok = nullptr);
 struct FolderCounts {
     int files = 0;

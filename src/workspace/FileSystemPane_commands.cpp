@@ -58,7 +58,8 @@ QList<DiskEntry> readFolder(const QString& path, bool folders, bool* ok)
     const int fd = ::dirfd(dir);
     while (const dirent* e = ::readdir(dir)) {
         const char* n = e->d_name;
-        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+        // A name starting with "." is a hidden one on Linux (and "." and ".." are the folder and its parent).
+        if (n[0] == '.')
             continue;
         // The entry's kind, when the file system tells it, spares the look-up of what is not wanted.
         if ((folders && e->d_type == DT_REG) || (!folders && e->d_type == DT_DIR))

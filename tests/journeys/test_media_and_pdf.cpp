@@ -23,6 +23,7 @@
 #include <cmath>
 
 #include "Journey.h"
+#include "MediaClips.h"
 #include "app/widgets/MainWindow.h"
 #include "common/Dialogs.h"
 #include "library/ctreebook.h"
@@ -239,6 +240,34 @@ TEST_F(MediaViewers, ASoundPausedSoughtAndTurnedDown)
             EXPECT_EQ(mute->toolTip(), QStringLiteral("取消静音"));
             QTest::mouseClick(mute, Qt::LeftButton);
             EXPECT_FALSE(out->isMuted());
+        });
+    });
+}
+
+// An Ogg sound, the commonest kind of Linux sound, dropped into a library and clicked: it plays in the program's
+// own player, shown by its title; nothing is asked about the desktop's program.
+TEST_F(MediaViewers, AnOggSoundPlaysInTheProgramsPlayer)
+{
+    run([&](FormTamsel私密保险库& w) {
+        const QString disk = folder(QStringLiteral("disk"));
+        writeFile(disk + QStringLiteral("琴声.ogg"), mediaClip(QStringLiteral("tone.ogg")));
+        newLibraryWith(w, disk + QStringLiteral("声音.cfk"), {disk + QStringLiteral("琴声.ogg")}, QStringLiteral("琴声"));
+        step(QStringLiteral("ogg-playing"), [&] {
+            Dialogs::clearAsked();
+            clickItem(w.tvw1, treeItemTitled(w.tvw1, QStringLiteral("琴声")));
+            QSlider* position = nullptr;
+            ASSERT_TRUE(waitFor([&] { return (position = shownPart<QSlider>(w, "position")) != nullptr; }));
+            auto* player = position->parentWidget()->parentWidget()->findChild<QMediaPlayer*>();
+            ASSERT_NE(player, nullptr);
+            EXPECT_TRUE(waitFor([&] {
+                return player->duration() > 0 && (player->playbackState() == QMediaPlayer::PlayingState ||
+                                                  player->mediaStatus() == QMediaPlayer::EndOfMedia);
+            }));
+            EXPECT_NEAR(player->duration(), 1000, 100);
+            QLabel* still = shownPart<QLabel>(w, "still");
+            ASSERT_NE(still, nullptr);
+            EXPECT_TRUE(still->text().contains(QStringLiteral("琴声"))) << still->text().toStdString();
+            EXPECT_TRUE(Dialogs::asked().isEmpty()) << Dialogs::asked().value(0).text.toStdString();
         });
     });
 }

@@ -295,6 +295,34 @@ TEST(FormMsgWindow, EscapeClosesNothing)
     EXPECT_EQ(f.msgRet(), 7);
 }
 
+// A question that says so answers no to Escape, through the wrappers as the program asks; the next question
+// is back to the window's own rule.
+TEST(FormMsgWindow, EscapeAnswersNoWhereTheQuestionSaysSo)
+{
+    coffrel::FormMsgDialogBackend backend;
+    coffrel::Dialogs::setBackend(&backend);
+    bool stillShown = true;
+    QTimer::singleShot(0, [&] {
+        FormMsg* f = FormMsg::defaultInstance();
+        key(f->panel(), QEvent::KeyPress, Qt::Key_Escape, QString(QChar(27)));
+        stillShown = f->isVisible();
+        if (stillShown)
+            f->Command1_Click();
+    });
+    EXPECT_EQ(askMsgBox(QStringLiteral("用桌面默认程序打开 歌 ？"), 4 | coffrel::msgEscapeAnswersNo), 7);
+    EXPECT_FALSE(stillShown);
+
+    QTimer::singleShot(0, [&] {
+        FormMsg* f = FormMsg::defaultInstance();
+        key(f->panel(), QEvent::KeyPress, Qt::Key_Escape, QString(QChar(27)));
+        stillShown = f->isVisible();
+        f->Command1_Click();
+    });
+    EXPECT_EQ(askMsgBox(QStringLiteral("继续？"), 4), 6);
+    EXPECT_TRUE(stillShown) << "Escape closes nothing";
+    coffrel::Dialogs::setBackend(nullptr);
+}
+
 class FakeBackend : public coffrel::DialogBackend {
 public:
     QList<coffrel::DialogRequest> seen;

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "HostFixture.h"
+#include "MediaClips.h"
 #include "NonRegularFiles.h"
 #include "common/TextCodec.h"
 #include "drawing/ucCanvasModel.h"
@@ -318,9 +319,13 @@ TEST_F(HostFixture, TheDesktopOpensOnlyWhatCannotRunAndOnlyWithConsent)
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(Dialogs::asked().isEmpty());
 
-    // Allowed content: a private copy goes to the desktop and stays until the host goes.
+    // Allowed content: a private copy goes to the desktop and stays until the host goes. The question names
+    // the entry by its title, not by the copy's name.
     Dialogs::queueAnswer(coffrel::vbYes);
-    EXPECT_TRUE(h->showData("cells", 5, "ods"));
+    EXPECT_TRUE(h->showData("cells", 5, "ods", QStringLiteral("年度报表")));
+    ASSERT_EQ(Dialogs::asked().size(), 1);
+    EXPECT_EQ(Dialogs::asked()[0].text, QStringLiteral("用桌面默认程序打开 年度报表 ？"));
+    EXPECT_TRUE(Dialogs::asked()[0].buttons & coffrel::msgEscapeAnswersNo) << "Escape answers no";
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].startsWith(tmpFolder));
     EXPECT_EQ(h->handedOffCopies(), QStringList{opened[0]});
@@ -328,6 +333,38 @@ TEST_F(HostFixture, TheDesktopOpensOnlyWhatCannotRunAndOnlyWithConsent)
     EXPECT_TRUE(QFile::exists(opened[0]));
     h.reset();
     EXPECT_FALSE(QFile::exists(opened[0]));
+}
+
+// Ogg sound goes to the player; an Ogg film, under whatever name, goes to the desktop's program as a kind
+// without a viewer does (the back end's video thread ends the program on Ogg films): the player is never
+// given one.
+TEST_F(HostFixture, OggFilmsGoToTheDesktopAndOggSoundToThePlayer)
+{
+    fake::Factory f;
+    auto h = makeHost(f);
+    const QByteArray sound = coffrel::test::mediaClip(QStringLiteral("tone.ogg"));
+    const QByteArray film = coffrel::test::mediaClip(QStringLiteral("film.ogv"));
+    ASSERT_FALSE(sound.isEmpty() || film.isEmpty());
+    EXPECT_FALSE(coffrel::isOggFilm(sound));
+    EXPECT_TRUE(coffrel::isOggFilm(film));
+    EXPECT_FALSE(coffrel::isOggFilm(QByteArray("ID3\x03")));
+    EXPECT_TRUE(coffrel::isOggFilm(film.left(200))) << "the film's stream opens on the first page";
+
+    ASSERT_TRUE(h->showData(sound, sound.size(), "ogg", QStringLiteral("琴声")));
+    EXPECT_EQ(f.log.count(QStringLiteral("WMP12212.play")), 1);
+    EXPECT_TRUE(Dialogs::asked().isEmpty());
+
+    for (const char* gs : {"ogg", "ogv", "mp4"}) {
+        SCOPED_TRACE(gs);
+        f.log.calls.clear();
+        Dialogs::clearAsked();
+        Dialogs::queueAnswer(coffrel::vbYes);
+        EXPECT_TRUE(h->showData(film, film.size(), QString::fromLatin1(gs), QStringLiteral("电影")));
+        EXPECT_EQ(f.log.count(QStringLiteral("WMP12212.play")) + f.log.count(QStringLiteral("RealAudio12212.play")), 0);
+        ASSERT_EQ(Dialogs::asked().size(), 1);
+        EXPECT_EQ(Dialogs::asked()[0].text, QStringLiteral("用桌面默认程序打开 电影 ？"));
+    }
+    EXPECT_EQ(opened.size(), 3);
 }
 
 // Formats that run or install code when the desktop opens them are refused before the question, as content and

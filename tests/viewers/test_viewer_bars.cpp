@@ -1,5 +1,6 @@
 // The controls of the real media and PDF viewers, offscreen: the media player's transport bar and keys on a
-// sound and a video made here, the PDF viewer's page and zoom bar and keys on a PDF of three pages.
+// sound and a video made here, the common Linux sound and film kinds played from real clips, the PDF viewer's
+// page and zoom bar and keys on a PDF of three pages.
 #include <QApplication>
 #include <QAudioOutput>
 #include <QLabel>
@@ -12,12 +13,16 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolButton>
 #include <QVideoWidget>
 
 #include "HostFixture.h"
+#include "MediaClips.h"
 #include "RealFiles.h"
+#include "ui/widgets/DesktopLook.h"
 #include "viewers/widgets/QtViewers.h"
 
 using namespace coffrel;
@@ -87,6 +92,33 @@ QString makeVideo(const QString& path)
     if (!p.waitForFinished(60000) || p.exitCode() != 0 || QFileInfo(path).size() == 0)
         return QString();
     return path;
+}
+
+// Where a slider's style puts one of its parts.
+QRect sliderPart(QSlider* s, QStyle::SubControl part)
+{
+    QStyleOptionSlider o;
+    o.initFrom(s);
+    o.subControls = QStyle::SC_All;
+    o.orientation = s->orientation();
+    o.minimum = s->minimum();
+    o.maximum = s->maximum();
+    o.sliderPosition = s->sliderPosition();
+    o.sliderValue = s->value();
+    o.pageStep = s->pageStep();
+    o.upsideDown = s->invertedAppearance();
+    return s->style()->subControlRect(QStyle::CC_Slider, &o, part, s);
+}
+
+// The pixels of an icon a user sees on a light bar: opaque and dark.
+int darkMarks(const QIcon& icon, const QSize& size)
+{
+    const QImage picture = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+    int n = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            n += qAlpha(picture.pixel(x, y)) > 160 && qGray(picture.pixel(x, y)) < 90 ? 1 : 0;
+    return n;
 }
 
 }  // namespace
@@ -197,6 +229,104 @@ TEST_F(ViewerBars, AVideoPlaysInThePaneWithTheSameBar)
     EXPECT_TRUE(waitUntil([&] { return player->position() >= 2000; }, 10000)) << player->position();
 }
 
+// A left click on the position slider's groove puts the medium there, as in every player; the handle then
+// holds under the pointer.
+TEST_F(ViewerBars, AClickOnThePositionGrooveGoesThere)
+{
+    QMediaPlayer* player = playing(realfiles::wav(20000), QStringLiteral("wav"));
+    ASSERT_NE(player, nullptr);
+    player->pause();
+    ASSERT_TRUE(waitUntil([&] { return player->playbackState() == QMediaPlayer::PausedState; }, 10000));
+    auto* position = part<QSlider>("wmp", "position");
+    ASSERT_TRUE(position);
+    for (const double share : {0.75, 0.1, 0.5}) {
+        const QRect groove = sliderPart(position, QStyle::SC_SliderGroove);
+        const int handle = sliderPart(position, QStyle::SC_SliderHandle).width();
+        const QPoint at(groove.left() + handle / 2 + int(share * (groove.width() - handle)), groove.center().y());
+        QTest::mouseClick(position, Qt::LeftButton, {}, at);
+        const int want = int(share * 20000);
+        EXPECT_NEAR(position->value(), want, 800) << share;
+        EXPECT_TRUE(waitUntil([&] { return std::abs(player->position() - want) < 800; }, 10000))
+            << share << ": at " << player->position();
+    }
+}
+
+// A medium on the disk under a name in Chinese (its folder's, its own) plays as any other: its length is known
+// and the bar shows it.
+TEST_F(ViewerBars, AMediumUnderAChineseNamePlays)
+{
+    ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("音乐")));
+    const QString path = dir + QStringLiteral("音乐/琴声.wav");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(realfiles::wav(3000));
+    f.close();
+    ASSERT_TRUE(host->showfile(path, QStringLiteral("wav")));
+    auto* player = pane("wmp")->findChild<QMediaPlayer*>();
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return player->duration() > 0; }, 30000));
+    EXPECT_NEAR(player->duration(), 3000, 100);
+    auto* time = part<QLabel>("wmp", "time");
+    ASSERT_TRUE(time);
+    EXPECT_TRUE(waitUntil([&] { return time->text().endsWith(QStringLiteral(" / 0:03")); }, 5000)) << time->text().toStdString();
+    // The next medium, and none, leave the player as before.
+    const QByteArray ogg = test::mediaClip(QStringLiteral("tone.ogg"));
+    ASSERT_TRUE(host->showData(ogg, ogg.size(), QStringLiteral("ogg")));
+    EXPECT_TRUE(waitUntil([&] { return player->duration() > 0 && player->duration() < 2000; }, 30000)) << player->duration();
+    host->stopVoice();
+    EXPECT_EQ(time->text(), QStringLiteral("0:00 / 0:00"));
+}
+
+// The common kinds of Linux sound and films play in the program's player from their entries' content: nothing
+// is handed to the desktop, and a film shows its picture. Qt 6.4's FFmpeg back end tells no length of a
+// Matroska or WebM film (nor seeks in one): the bar then shows the time played alone, its slider idle.
+TEST_F(ViewerBars, TheCommonLinuxSoundAndFilmKindsPlayInThePlayer)
+{
+    const struct {
+        const char* clip;
+        const char* gs;
+        bool film;
+        bool matroska;
+    } kinds[] = {{"tone.ogg", "ogg", false, false},   {"tone.ogg", "oga", false, false},
+                 {"tone.opus", "opus", false, false}, {"tone.flac", "flac", false, false},
+                 {"tone.m4a", "m4a", false, false},   {"tone.aac", "aac", false, false},
+                 {"film.webm", "webm", true, true},   {"film.mkv", "mkv", true, true}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.gs);
+        const QByteArray bytes = test::mediaClip(QString::fromLatin1(k.clip));
+        ASSERT_FALSE(bytes.isEmpty()) << k.clip;
+        Dialogs::clearAsked();
+        ASSERT_TRUE(host->showData(bytes, bytes.size(), QString::fromLatin1(k.gs)));
+        EXPECT_TRUE(Dialogs::asked().isEmpty()) << "no question about the desktop's program";
+        ASSERT_NE(host->currentControl(), nullptr);
+        ASSERT_EQ(host->currentControl(), host->getControl("wmp"));
+        auto* player = pane("wmp")->findChild<QMediaPlayer*>();
+        ASSERT_NE(player, nullptr);
+        // Playing, or (a second is short) played to its end; a film's picture is known by then.
+        EXPECT_TRUE(waitUntil([&] {
+            return (k.film ? player->hasVideo() : player->hasAudio()) &&
+                   (player->playbackState() == QMediaPlayer::PlayingState ||
+                    player->mediaStatus() == QMediaPlayer::EndOfMedia);
+        }, 30000)) << "state " << player->playbackState() << ", error " << player->errorString().toStdString();
+        EXPECT_EQ(player->error(), QMediaPlayer::NoError) << player->errorString().toStdString();
+        if (k.film)
+            EXPECT_TRUE(pane("wmp")->findChild<QVideoWidget*>()->isVisible());
+        auto* position = part<QSlider>("wmp", "position");
+        auto* time = part<QLabel>("wmp", "time");
+        ASSERT_TRUE(position && time);
+        if (!k.matroska || player->duration() > 0) {
+            EXPECT_NEAR(player->duration(), 1000, 200);
+            EXPECT_TRUE(position->isEnabled());
+            EXPECT_TRUE(waitUntil([&] { return time->text().endsWith(QStringLiteral(" / 0:01")); }, 5000))
+                << time->text().toStdString();
+        } else {
+            EXPECT_FALSE(position->isEnabled());
+            EXPECT_TRUE(waitUntil([&] { return !time->text().contains(QLatin1Char('/')); }, 5000))
+                << time->text().toStdString();
+        }
+    }
+}
+
 TEST_F(ViewerBars, ThePdfBarTurnsPagesAndZooms)
 {
     const QByteArray three = realfiles::pdf(dir + QStringLiteral("three.pdf"), 3);
@@ -284,4 +414,72 @@ TEST_F(ViewerBars, ThePdfBarTurnsPagesAndZooms)
     zoomIn->click();
     QTest::keyClick(view, Qt::Key_PageDown);
     EXPECT_EQ(view->zoomMode(), QPdfView::ZoomMode::FitToWidth);
+}
+
+// The zoom in per cent beside the zoom buttons, fitted or not; Ctrl++ as every keyboard types it (Ctrl+Shift+=
+// gives "+" with Shift on a US one, Ctrl+= without) and Ctrl+- zoom; Home and End go to the first and the last
+// page; with the program's icon theme the bar's buttons show dark marks a user can see, or their words.
+TEST_F(ViewerBars, ThePdfBarShowsItsZoomAndTakesEveryKeyboardsKeys)
+{
+    useDesktopIcons();
+    ASSERT_TRUE(QIcon::hasThemeIcon(QStringLiteral("zoom-in"))) << "the program's icon theme (adwaita-icon-theme)";
+    const QByteArray three = realfiles::pdf(dir + QStringLiteral("three.pdf"), 3);
+    ASSERT_TRUE(host->showData(three, three.size(), "pdf"));
+    auto* view = pane("pdf")->findChild<QPdfView*>();
+    ASSERT_NE(view, nullptr);
+    auto* zoom = part<QLabel>("pdf", "zoom");
+    auto* page = part<QSpinBox>("pdf", "page");
+    ASSERT_TRUE(zoom && page);
+    QApplication::processEvents();
+    const auto percent = [](qreal z) { return QStringLiteral("%1%").arg(qRound(z * 100)); };
+    const QMargins m = view->documentMargins();
+    const auto fitted = [&] {
+        return (view->viewport()->width() - m.left() - m.right()) / (300 * view->logicalDpiX() / 72.0);
+    };
+    EXPECT_TRUE(zoom->isVisible());
+    EXPECT_EQ(zoom->text(), percent(fitted())) << "the width fit's own zoom";
+
+    struct Press {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        qreal step;
+    } presses[] = {{Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, 1.25},
+                   {Qt::Key_Equal, Qt::ControlModifier, 1.25},
+                   {Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, 1.25},
+                   {Qt::Key_Minus, Qt::ControlModifier, 0.8},
+                   {Qt::Key_Underscore, Qt::ControlModifier | Qt::ShiftModifier, 0.8}};
+    qreal now = fitted();
+    for (const Press& p : presses) {
+        SCOPED_TRACE(QKeySequence(p.key | p.mods).toString().toStdString());
+        QTest::keyClick(view, p.key, p.mods);
+        EXPECT_EQ(view->zoomMode(), QPdfView::ZoomMode::Custom);
+        EXPECT_NEAR(view->zoomFactor() / now, p.step, 0.02);
+        now = view->zoomFactor();
+        EXPECT_EQ(zoom->text(), percent(now));
+    }
+    QTest::keyClick(view, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(view->zoomMode(), QPdfView::ZoomMode::FitToWidth);
+    EXPECT_EQ(zoom->text(), percent(fitted()));
+    // A fitted page's zoom follows the view's size.
+    window.resize(600, 600);
+    host->SetRect(0, 0, 600, 600);
+    EXPECT_TRUE(waitUntil([&] { return zoom->text() == percent(fitted()); }, 5000))
+        << zoom->text().toStdString() << " at a width fit of " << percent(fitted()).toStdString();
+
+    QTest::keyClick(view, Qt::Key_End);
+    EXPECT_EQ(view->pageNavigator()->currentPage(), 2);
+    EXPECT_EQ(page->value(), 3);
+    QTest::keyClick(view, Qt::Key_Home);
+    EXPECT_EQ(view->pageNavigator()->currentPage(), 0);
+    EXPECT_EQ(page->value(), 1);
+
+    for (const char* name : {"previous", "next", "zoomIn", "zoomOut", "fitWidth", "fitPage"}) {
+        auto* b = part<QToolButton>("pdf", name);
+        ASSERT_TRUE(b);
+        if (b->toolButtonStyle() == Qt::ToolButtonTextOnly) {
+            EXPECT_FALSE(b->text().isEmpty()) << name;
+            continue;
+        }
+        EXPECT_GE(darkMarks(b->icon(), b->iconSize()), 12) << name << ": a pale or empty picture";
+    }
 }

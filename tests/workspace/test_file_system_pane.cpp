@@ -285,12 +285,15 @@ TEST_F(FileSystemPaneTest, TheTreeReadsFoldersLazilyAndTheListShowsTheSelectedFo
     writeFile(disk + QStringLiteral("/top.txt"), "12345");
     writeFile(disk + QStringLiteral("/a/one.txt"), QByteArray(1025, 'x'));
     writeFile(disk + QStringLiteral("/a/two.bin"), "");
+    // Hidden folders and files (names starting with ".") are neither shown nor counted.
+    QDir().mkpath(disk + QStringLiteral("/a/.git"));
+    writeFile(disk + QStringLiteral("/a/.profile"), "hidden");
 
     fs.initFolderTree(disk);
     ASSERT_EQ(w->tvw2->topLevelItemCount(), 1);
     EXPECT_TRUE(fs.tree().hasNode(QStringLiteral("1k")));
     EXPECT_EQ(fs.tree().nodeText(QStringLiteral("1k")), disk);
-    EXPECT_EQ(childTexts(fs, QStringLiteral("1k")), (QStringList{".hidden", "a", "b"}));
+    EXPECT_EQ(childTexts(fs, QStringLiteral("1k")), (QStringList{"a", "b"}));
     const QString a = keyOfFolder(fs, disk + QStringLiteral("/a"));
     // A folder not clicked yet has no children; the click reads them, shows its files and counts them.
     EXPECT_TRUE(fs.tree().firstChild(a).isEmpty());
@@ -319,7 +322,7 @@ TEST_F(FileSystemPaneTest, TheTreeReadsFoldersLazilyAndTheListShowsTheSelectedFo
 
     // A new tree starts its keys again; a collapse followed by the tree's click on the root is not acted on.
     fs.initFolderTree(disk);
-    EXPECT_EQ(fs.nodeCounter(), 4);
+    EXPECT_EQ(fs.nodeCounter(), 3);
     const QString b2 = keyOfFolder(fs, disk + QStringLiteral("/b"));
     clickFolder(fs, disk + QStringLiteral("/a"));
     const QString a2 = keyOfFolder(fs, disk + QStringLiteral("/a"));
@@ -502,16 +505,17 @@ TEST_F(FileSystemPaneTest, NewSuffixesForEveryFileStopBeforeReplacingOne)
 {
     FileSystemPane& fs = openWindow();
     const QString f = disk + QStringLiteral("/sfx");
-    for (const char* n : {"a.txt", "b.c.txt", "readme"})
+    for (const char* n : {"a.txt", "b.c.txt", "readme", ".profile"})
         writeFile(f + QLatin1Char('/') + QString::fromUtf8(n), n);
     browse(fs, f);
     Dialogs::queueAnswer(QStringLiteral("bak"));
     fs.folderTreeMenuCommand(QStringLiteral("更改所有后缀"));
-    EXPECT_EQ(filesBelow(f), (QStringList{"a.bak", "b_c.bak", "readme.bak"}));
+    EXPECT_EQ(filesBelow(f), (QStringList{".profile", "a.bak", "b_c.bak", "readme.bak"}))
+        << "a hidden file is not one of those shown: it keeps its name";
     EXPECT_EQ(fs.tree().nodeText(fs.tree().selectedKey()), QStringLiteral("sfx"));
     Dialogs::queueAnswer(QStringLiteral("x.y.bak"));
     fs.folderTreeMenuCommand(QStringLiteral("更改所有后缀"));
-    EXPECT_EQ(filesBelow(f), (QStringList{"a.y.bak", "b_c.y.bak", "readme.y.bak"}));
+    EXPECT_EQ(filesBelow(f), (QStringList{".profile", "a.y.bak", "b_c.y.bak", "readme.y.bak"}));
 
     // A new name that is taken ends the command; no file is lost.
     const QString g = disk + QStringLiteral("/clash");

@@ -63,6 +63,7 @@ void FormMsg::Form_Load()
 
     m_cmd2 = new cwSimpleButton;
     m_cmd2->setCaption(QStringLiteral("取消"));
+    m_cmd2->Widget()->isCancel = m_escapeCancels;
     connect(m_cmd2, &cwSimpleButton::Click, this, &FormMsg::Command2_Click);
     m_panel->Widgets()->Add(m_cmd2, QStringLiteral("command2"), roundHalfEven((W - 220) / 2.0 + 115), H - 40, 100, 30,
                             true, 0);
@@ -126,6 +127,7 @@ void FormMsg::Form_Unload()
     m_msg.clear();
     m_title.clear();
     m_style = 0;
+    m_escapeCancels = false;
     m_unloading = false;
 }
 
@@ -138,7 +140,7 @@ void FormMsg::resizeEvent(QResizeEvent* e)
 
 void FormMsg::keyPressEvent(QKeyEvent* e)
 {
-    // Neither button carries the cancel flag: Escape closes nothing.
+    // Unless "取消" carries the cancel flag (the panel then pressed it), Escape closes nothing.
     if (e->key() == Qt::Key_Escape) {
         e->accept();
         return;
@@ -165,6 +167,7 @@ QVariant FormMsgDialogBackend::show(const DialogRequest& req)
     f->setMSG(req.text);
     f->setTitle(req.title);
     f->setMsgStyle(set);
+    f->setEscapeCancels(set != vbOKOnly && (req.buttons & msgEscapeAnswersNo));
     bool ok = false;
     const int c = req.initial.toInt(&ok);
     if (ok)

@@ -26,6 +26,8 @@ public:
     // Message colour (24-bit, red in the low byte); the message text takes it when it is 0 or more.
     void setMsgColor(qint32 c) { m_color = c; }
     qint32 msgColor() const { return m_color; }
+    // Escape presses "取消" (answer 7) for this showing; by default neither button takes Escape.
+    void setEscapeCancels(bool on) { m_escapeCancels = on; }
     qint32 msgRet() const { return m_ret; }
 
     // Builds the widgets for the properties set (the window's load step).
@@ -55,6 +57,7 @@ private:
     cwSimpleButton* m_cmd2 = nullptr;
     cwLabel* m_label = nullptr;
     bool m_unloading = false;
+    bool m_escapeCancels = false;
 };
 
 namespace coffrel {

@@ -17,9 +17,9 @@ public:
     virtual ~ViewerEngines() = default;
     // A PDF view of every page, fitted to its width, with a document of its own.
     virtual QWidget* makePdfView(QWidget* parent) = 0;
-    // The same view under a bar of page and zoom controls (page number and count, previous and next, zoom out
-    // and in, fit width, fit page) with the keys PgUp/PgDn, Ctrl+plus/minus and Ctrl+0 (fit width). The other
-    // calls take either.
+    // The same view under a bar of page and zoom controls (page number and count, previous and next, zoom out,
+    // the zoom in per cent and zoom in, fit width, fit page) with the keys PgUp/PgDn, Home/End, Ctrl+plus/minus
+    // and Ctrl+0 (fit width). The other calls take either.
     virtual QWidget* makePdfPane(QWidget* parent) = 0;
     // Closes the view's document, then loads the file; an empty path only closes.
     virtual bool loadPdf(QWidget* view, const QString& path) = 0;
@@ -28,8 +28,8 @@ public:
     virtual void setPdfZoom(QWidget* view, int percent) = 0;
     virtual int pdfPageCount(QWidget* view) const = 0;
     // Audio and video (QtMultimedia) with a transport bar (play/pause, title, position and time, mute,
-    // volume) and the keys Space, Left and Right; sound shows its cover or its title. A medium that cannot
-    // play is reported once.
+    // volume; a click on the position's groove goes there) and the keys Space, Left and Right; sound shows its
+    // cover or its title. A medium that cannot play is reported once.
     virtual std::unique_ptr<MediaViewer> makeMedia(QWidget* parent, const QString& name, ViewerKind kind,
                                                    ViewerReport report) = 0;
     // Web pages in QtWebEngine: no scripts, nothing outside the page's own folder.

@@ -5,6 +5,7 @@
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QBoxLayout>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QKeyEvent>
@@ -13,14 +14,17 @@
 #include <QMediaDevices>
 #include <QMediaMetaData>
 #include <QMediaPlayer>
+#include <QMouseEvent>
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
 #include <QPdfView>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -91,17 +95,30 @@ QString clockText(qint64 ms)
     return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
+// The theme's icon for a bar button: its symbolic (monochrome) form first, the one the desktop's own viewers
+// show, else its full-colour one; null when the theme has neither. Adwaita's full-colour action icons are pale
+// grey boxes at the bar's 16 pixels, which read as blank buttons.
+QIcon barIcon(const char* name)
+{
+    const QString plain = QString::fromLatin1(name);
+    for (const QString& n : {plain + QStringLiteral("-symbolic"), plain})
+        if (QIcon::hasThemeIcon(n))
+            return QIcon::fromTheme(n);
+    return {};
+}
+
 QIcon themeIcon(const QWidget* w, const char* name, QStyle::StandardPixmap fallback)
 {
-    return QIcon::fromTheme(QString::fromLatin1(name), w->style()->standardIcon(fallback));
+    const QIcon icon = barIcon(name);
+    return icon.isNull() ? w->style()->standardIcon(fallback) : icon;
 }
 
 // The theme's icon where the desktop has one, else the short text.
 void showLook(QToolButton* b, const char* themeName, const QString& text)
 {
-    const QString name = QString::fromLatin1(themeName);
-    if (QIcon::hasThemeIcon(name)) {
-        b->setIcon(QIcon::fromTheme(name));
+    const QIcon icon = barIcon(themeName);
+    if (!icon.isNull()) {
+        b->setIcon(icon);
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     } else {
         b->setText(text);
@@ -118,6 +135,36 @@ QToolButton* barButton(QWidget* parent, const char* name)
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
+
+// A position slider that goes where the groove is clicked, as a player's bar does (the style's own click only
+// steps a page toward it): the handle is put under the pointer, which then holds it as a drag would, and the
+// medium goes there when the button is let go.
+class SeekSlider : public QSlider {
+public:
+    using QSlider::QSlider;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton && maximum() > minimum()) {
+            QStyleOptionSlider o;
+            initStyleOption(&o);
+            const QRect handle = style()->subControlRect(QStyle::CC_Slider, &o, QStyle::SC_SliderHandle, this);
+            const QPoint at = e->position().toPoint();
+            if (!handle.contains(at)) {
+                const QRect groove = style()->subControlRect(QStyle::CC_Slider, &o, QStyle::SC_SliderGroove, this);
+                const bool across = orientation() == Qt::Horizontal;
+                const int length = across ? handle.width() : handle.height();
+                const int from = across ? groove.left() : groove.top();
+                const int span = (across ? groove.width() : groove.height()) - length;
+                const int pos = (across ? at.x() : at.y()) - from - length / 2;
+                setSliderPosition(QStyle::sliderValueFromPosition(minimum(), maximum(), pos, std::max(span, 1),
+                                                                  o.upsideDown));
+            }
+        }
+        QSlider::mousePressEvent(e);
+    }
+};
 
 // The media player's pane: the picture (a video, or for sound its cover or its title), and under it the
 // transport bar: play/pause, the title, the position with its time, mute and the volume. Keys on the pane:
@@ -156,7 +203,7 @@ public:
         m_title = new QLabel(bar);
         m_title->setObjectName(QStringLiteral("title"));
         m_title->setFixedWidth(180);
-        m_position = new QSlider(Qt::Horizontal, bar);
+        m_position = new SeekSlider(Qt::Horizontal, bar);
         m_position->setObjectName(QStringLiteral("position"));
         m_position->setFocusPolicy(Qt::NoFocus);
         m_position->setToolTip(QStringLiteral("播放位置"));
@@ -199,8 +246,10 @@ public:
         QObject::connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this] { showState(); });
         QObject::connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 d) {
             m_position->setRange(0, int(std::min<qint64>(d, INT_MAX)));
+            m_position->setEnabled(d > 0);
             showTime();
         });
+        QObject::connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this] { showTime(); });
         QObject::connect(m_player, &QMediaPlayer::positionChanged, this, [this](qint64 p) {
             if (!m_position->isSliderDown())
                 m_position->setValue(int(std::min<qint64>(p, INT_MAX)));
@@ -229,6 +278,7 @@ public:
         m_file = file;
         m_position->setRange(0, 0);
         m_position->setValue(0);
+        m_position->setEnabled(false);
         showTime();
         showPicture();
     }
@@ -284,9 +334,19 @@ private:
         m_play->setToolTip(playing ? QStringLiteral("暂停") : QStringLiteral("播放"));
     }
 
+    // The time played and the medium's length. A medium whose length the back end cannot tell once loaded
+    // (Qt 6.4's FFmpeg back end gives none for Matroska and WebM, and cannot seek in them) shows the time played
+    // alone, its position slider idle.
     void showTime()
     {
-        m_time->setText(clockText(m_player->position()) + QStringLiteral(" / ") + clockText(m_player->duration()));
+        const QString played = clockText(m_player->position());
+        const QMediaPlayer::MediaStatus st = m_player->mediaStatus();
+        const bool loaded = st != QMediaPlayer::NoMedia && st != QMediaPlayer::LoadingMedia &&
+                            st != QMediaPlayer::InvalidMedia;
+        if (m_player->duration() <= 0 && loaded && !m_player->source().isEmpty())
+            m_time->setText(played);
+        else
+            m_time->setText(played + QStringLiteral(" / ") + clockText(m_player->duration()));
     }
 
     // The medium's own title, else the name the user knows it by.
@@ -369,8 +429,28 @@ public:
         m_file = title.isEmpty() ? QFileInfo(path).fileName() : title;
         pane()->ensureAudio();
         pane()->reset(m_file);
-        pane()->player()->setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
-        pane()->player()->play();
+        const QString file = QFileInfo(path).absoluteFilePath();
+        const QUrl url = QUrl::fromLocalFile(file);
+        // Qt 6.4's FFmpeg back end does not find a file whose path has letters outside ASCII (a folder named
+        // "音乐"): it plays nothing, with no length and no error. Such a file is given to it opened.
+        QMediaPlayer* player = pane()->player();
+        QFile* before = std::exchange(m_device, nullptr);
+        if (std::any_of(file.cbegin(), file.cend(), [](QChar c) { return c.unicode() > 0x7f; })) {
+            // The player's child: it outlives the player's reading of it, also when the player goes.
+            auto* device = new QFile(file, player);
+            if (!device->open(QIODevice::ReadOnly)) {
+                delete device;
+                player->setSource(QUrl());
+                forget(before);
+                return false;
+            }
+            player->setSourceDevice(device, url);
+            m_device = device;
+        } else {
+            player->setSource(url);
+        }
+        forget(before);
+        player->play();
         return true;
     }
     void close() override
@@ -379,6 +459,7 @@ public:
             return;
         pane()->player()->stop();
         pane()->player()->setSource(QUrl());
+        forget(std::exchange(m_device, nullptr));
         pane()->reset(QString());
     }
     bool isPlaying() const override
@@ -388,6 +469,13 @@ public:
 
 private:
     MediaPane* pane() const { return static_cast<MediaPane*>(m_w.data()); }
+
+    // A medium's file the player no longer reads, closed once the events have run.
+    static void forget(QFile* device)
+    {
+        if (device)
+            device->deleteLater();
+    }
 
     // One report per medium: the back end often says the same twice.
     void tell(const QString& why)
@@ -402,11 +490,13 @@ private:
     ViewerReport m_report;
     QString m_file;
     bool m_told = false;
+    QPointer<QFile> m_device;  // the medium opened for the player, when it is given so
 };
 
 // The PDF viewer's pane: a bar with the page number and the page count, the previous and the next page, zoom
-// out and in, fit to the width and fit the whole page, over the view of every page. Keys on the pane: PgUp and
-// PgDn go a page back and on, Ctrl+plus and Ctrl+minus zoom, Ctrl+0 fits the width again.
+// out, the zoom in per cent and zoom in, fit to the width and fit the whole page, over the view of every page.
+// Keys on the pane: PgUp and PgDn go a page back and on, Home and End to the first and the last page, Ctrl+plus
+// (as typed on any keyboard: Ctrl+= and Ctrl+Shift+= too) and Ctrl+minus zoom, Ctrl+0 fits the width again.
 class PdfPane : public QWidget {
 public:
     static constexpr qreal kZoomStep = 1.25;
@@ -437,6 +527,11 @@ public:
         m_zoomOut = barButton(bar, "zoomOut");
         showLook(m_zoomOut, "zoom-out", QStringLiteral("－"));
         m_zoomOut->setToolTip(QStringLiteral("缩小"));
+        m_zoom = new QLabel(bar);
+        m_zoom->setObjectName(QStringLiteral("zoom"));
+        m_zoom->setToolTip(QStringLiteral("缩放比例"));
+        m_zoom->setAlignment(Qt::AlignCenter);
+        m_zoom->setMinimumWidth(m_zoom->fontMetrics().horizontalAdvance(QStringLiteral("8888%")));
         m_zoomIn = barButton(bar, "zoomIn");
         showLook(m_zoomIn, "zoom-in", QStringLiteral("＋"));
         m_zoomIn->setToolTip(QStringLiteral("放大"));
@@ -454,6 +549,7 @@ public:
         row->addWidget(m_next);
         row->addSpacing(12);
         row->addWidget(m_zoomOut);
+        row->addWidget(m_zoom);
         row->addWidget(m_zoomIn);
         row->addWidget(m_fitWidth);
         row->addWidget(m_fitPage);
@@ -461,6 +557,8 @@ public:
         column->addWidget(bar);
         m_view = newPdfView(this);
         m_view->installEventFilter(this);
+        // A fitted page's zoom changes with the view's size.
+        m_view->viewport()->installEventFilter(this);
         column->addWidget(m_view, 1);
         setFocusProxy(m_view);
 
@@ -491,6 +589,7 @@ public:
         QObject::connect(m_fitPage, &QToolButton::clicked, this,
                          [this] { setZoom(QPdfView::ZoomMode::FitInView); });
         QObject::connect(m_view, &QPdfView::zoomModeChanged, this, [this] { showPlace(); });
+        QObject::connect(m_view, &QPdfView::zoomFactorChanged, this, [this] { showPlace(); });
         QObject::connect(nav, &QPdfPageNavigator::currentPageChanged, this, [this] { showPlace(); });
         QObject::connect(m_view->document(), &QPdfDocument::pageCountChanged, this, [this] { showPlace(); });
         QObject::connect(m_view->document(), &QPdfDocument::statusChanged, this, [this](QPdfDocument::Status st) {
@@ -548,6 +647,8 @@ protected:
     {
         if (watched == m_view && e->type() == QEvent::KeyPress && takeKey(static_cast<QKeyEvent*>(e)))
             return true;
+        if (watched == m_view->viewport() && e->type() == QEvent::Resize)
+            showZoom();
         return QWidget::eventFilter(watched, e);
     }
     void keyPressEvent(QKeyEvent* e) override
@@ -560,14 +661,20 @@ private:
     bool takeKey(QKeyEvent* e)
     {
         const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
-        if (mods == Qt::NoModifier && e->key() == Qt::Key_PageUp)
+        // "+" is typed with Shift on many keyboards (Shift+= on a US one): Ctrl with or without it zooms.
+        const bool ctrl = (mods & ~Qt::ShiftModifier) == Qt::ControlModifier;
+        const int key = e->key();
+        if (mods == Qt::NoModifier && key == Qt::Key_PageUp)
             goToPage(currentPage() - 1);
-        else if (mods == Qt::NoModifier && e->key() == Qt::Key_PageDown)
+        else if (mods == Qt::NoModifier && key == Qt::Key_PageDown)
             goToPage(currentPage() + 1);
-        else if (e->matches(QKeySequence::ZoomIn) ||
-                 (mods == Qt::ControlModifier && e->key() == Qt::Key_Equal))
+        else if ((mods == Qt::NoModifier || mods == Qt::ControlModifier) && key == Qt::Key_Home)
+            goToPage(0);
+        else if ((mods == Qt::NoModifier || mods == Qt::ControlModifier) && key == Qt::Key_End)
+            goToPage(pageCount() - 1);
+        else if (e->matches(QKeySequence::ZoomIn) || (ctrl && (key == Qt::Key_Plus || key == Qt::Key_Equal)))
             zoomBy(kZoomStep);
-        else if (e->matches(QKeySequence::ZoomOut))
+        else if (e->matches(QKeySequence::ZoomOut) || (ctrl && (key == Qt::Key_Minus || key == Qt::Key_Underscore)))
             zoomBy(1 / kZoomStep);
         else if (mods == Qt::ControlModifier && e->key() == Qt::Key_0)
             setZoom(QPdfView::ZoomMode::FitToWidth);
@@ -607,6 +714,18 @@ private:
         m_zoomOut->setEnabled(count > 0);
         m_fitWidth->setChecked(m_view->zoomMode() == QPdfView::ZoomMode::FitToWidth);
         m_fitPage->setChecked(m_view->zoomMode() == QPdfView::ZoomMode::FitInView);
+        showZoom();
+    }
+
+    // The size the page is drawn at, in per cent of its own (a fitted page's too); empty without a document.
+    void showZoom()
+    {
+        if (pageCount() <= 0) {
+            m_zoom->clear();
+            return;
+        }
+        const qreal z = m_view->zoomMode() == QPdfView::ZoomMode::Custom ? m_view->zoomFactor() : fittedZoom();
+        m_zoom->setText(QStringLiteral("%1%").arg(qRound(z * 100)));
     }
 
     QPdfView* m_view = nullptr;
@@ -615,6 +734,7 @@ private:
     QLabel* m_count = nullptr;
     QToolButton* m_next = nullptr;
     QToolButton* m_zoomOut = nullptr;
+    QLabel* m_zoom = nullptr;
     QToolButton* m_zoomIn = nullptr;
     QToolButton* m_fitWidth = nullptr;
     QToolButton* m_fitPage = nullptr;
