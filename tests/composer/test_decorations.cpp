@@ -1,6 +1,7 @@
 // The decoration layer, the popup text layer, and a composed picture carrying all three layers.
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QtEndian>
 
 #include "ComposerFixture.h"
@@ -481,8 +482,9 @@ TEST(ComposedLayers, ShownOffscreenSavedAndReloadedByteForByte)
     EXPECT_TRUE(yellow(px(again.canvas.composedSurface(), 560, 60)));
 }
 
-// A block refused anywhere, also in its last text box, leaves every layer as it was: the decorations with their
-// points, the ten boxes, the frame layers and the record.
+// A block refused anywhere, also in its last text box, leaves every layer as it was, nothing read again: the
+// decorations with their points (one whose picture file has gone since included), the ten boxes, the frame
+// layers and the record.
 TEST(ComposedLayers, ARefusedBlockLeavesEveryLayerAsItWas)
 {
     const QString dir = coffrel::test::freshDir(QStringLiteral("refused"));
@@ -502,6 +504,9 @@ TEST(ComposedLayers, ARefusedBlockLeavesEveryLayerAsItWas)
     };
     Rig rig(640, 480);
     compose(rig, star, QStringLiteral("第一页"));
+    // The decoration's picture file gone since it was added: the layer still shows it, and a read of its block
+    // would drop it.
+    ASSERT_TRUE(QFile::remove(star));
     const QByteArray before = rig.savedBlock();
     const int points = rig.canvas.controlPoints()->count();
     DecorationItems decorations;
