@@ -331,6 +331,43 @@ TEST_F(Layer, CountsTheBytesCannotHoldAreRefused)
     }
 }
 
+// A block asks for as many decorations as its count says: up to what a window shows they are read, beyond it the
+// block is refused with the reason and the layer stays as it was; a full layer takes no more, and says so.
+TEST_F(Layer, HoldsAtMostWhatAWindowShows)
+{
+    deco.add(pic, QString(), 30, 40, 1, 0);
+    const QByteArray one = block();
+    const qsizetype head = cDecoratorPic::headerBaseSize + coffrel::toGB(pic).size();
+    const QByteArray record = one.mid(head + 4);
+    const auto withCount = [&](qint32 n) {
+        QByteArray b = one.left(head);
+        char c[4];
+        qToLittleEndian<qint32>(n, c);
+        b.append(c, 4);
+        for (qint32 i = 0; i < n; ++i)
+            b += record;
+        return b;
+    };
+    QStringList messages;
+    QObject::connect(&deco, &cDecoratorPic::showMsg, [&](const QString& m) { messages << m; });
+    QBuffer over;
+    over.setData(withCount(coffrel::maxShownParts + 1));
+    over.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(deco.loadFile(over));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("装饰图片有 257 个，一个窗口最多显示 256 个，未载入。")});
+    EXPECT_EQ(deco.count(), 1);
+
+    QBuffer full;
+    full.setData(withCount(coffrel::maxShownParts));
+    full.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(deco.loadFile(full));
+    EXPECT_EQ(deco.count(), coffrel::maxShownParts);
+    messages.clear();
+    EXPECT_FALSE(deco.add(pic, QString(), 50, 60, 1, 0));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("一个窗口最多显示 256 个装饰图片，不能再增加。")});
+    EXPECT_EQ(deco.count(), coffrel::maxShownParts);
+}
+
 TEST_F(Layer, MovedPictureIsFoundInTheDecorationFolder)
 {
     deco.add(pic, QString(), 30, 40, 1, 0);
