@@ -342,15 +342,27 @@ bool CExtPicSrf::SaveFile(const QString& fileName)
 
 bool CExtPicSrf::loadFile(QIODevice& file)
 {
-    if (!file.isOpen() || !file.isReadable() || file.isSequential())
-        return fail(kLoadOp, QStringLiteral("文件没有打开读取"));
+    const coffrel::StagedRead read = stageLoad(file);
+    if (!read)
+        return false;
+    read();
+    return true;
+}
+
+coffrel::StagedRead CExtPicSrf::stageLoad(QIODevice& file)
+{
+    if (!file.isOpen() || !file.isReadable() || file.isSequential()) {
+        fail(kLoadOp, QStringLiteral("文件没有打开读取"));
+        return {};
+    }
     const qint64 start = file.pos();
     const QByteArray data = coffrel::peekRest(file, kMaxRecordBytes);
     qsizetype pos = 0;
     FrameLayerParams p;
-    if (!coffrel::frameLayerParamsFromBytes(data, pos, p))
-        return fail(kLoadOp, QStringLiteral("参数记录不完整或已损坏"));
-    file.seek(start + pos);
+    if (!coffrel::frameLayerParamsFromBytes(data, pos, p) || !file.seek(start + pos)) {
+        fail(kLoadOp, QStringLiteral("参数记录不完整或已损坏"));
+        return {};
+    }
 
     if (p.width < 10 || p.width > 10000)
         p.width = 1000;
@@ -382,6 +394,11 @@ bool CExtPicSrf::loadFile(QIODevice& file)
         if (r.isString())
             p.PicFile = std::get<QString>(r.value);
     }
+    return [this, p = std::move(p)]() mutable { takeRecord(std::move(p)); };
+}
+
+void CExtPicSrf::takeRecord(FrameLayerParams p)
+{
     m_p = std::move(p);
     m_maskPat.reset();
     m_maskSrf.reset();
@@ -396,7 +413,6 @@ bool CExtPicSrf::loadFile(QIODevice& file)
     m_p.PicFile = loaded.PicFile;
     m_p.width = loaded.width;
     m_p.height = loaded.height;
-    return true;
 }
 
 bool CExtPicSrf::loadFile(const QString& fileName)

@@ -22,6 +22,7 @@
 
 #include "common/Fail.h"
 #include "composer/FrameContext.h"
+#include "composer/RecordIO.h"
 #include "drawing/BandPaint.h"
 #include "drawing/LayerHooks.h"
 #include "drawing/PictureSource.h"
@@ -258,6 +259,9 @@ public:
     bool SaveFile(const QString& fileName);
     // A record that cannot be read whole is refused: the layer and the device position stay as they were.
     bool loadFile(QIODevice& file);
+    // The record read and checked, the device moved past it, the layer not yet changed: applying the answer
+    // makes the record the layer's. Empty (device and layer as they were) when the record is refused.
+    coffrel::StagedRead stageLoad(QIODevice& file);
     bool loadFile(const QString& fileName);
     // Defaults and new random colours; keeps isBorder, curveMode, borderFillType, shadowIt and borderBakSrf.
     void resetMPMToZero();
@@ -275,6 +279,8 @@ private:
     friend class FrameLayerTest;
     void touch() { ++m_revision; }
     void rerender();
+    // A record read and checked becomes the layer's (its surfaces rendered anew).
+    void takeRecord(FrameLayerParams p);
     SurfacePtr rectGradient(int W, int H, const std::array<qint32, 3>& colours, int un, bool autoCL, bool rep,
                             coffrel::FrameRecording* rec) const;
     SurfacePtr renderStyle(const FrameSource& src, QString& why);

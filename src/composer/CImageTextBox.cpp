@@ -215,21 +215,20 @@ void CImageTextBox::applyItem(const TextBoxRecord& r, const QFont& font)
         m_r.borderWidth = 6;
 }
 
-bool CImageTextBox::loadFile(QIODevice& file)
+coffrel::StagedRead CImageTextBox::stageLoad(QIODevice& file)
 {
     if (!file.isOpen() || !file.isReadable() || file.isSequential())
-        return false;
+        return {};
     const qint64 start = file.pos();
     const QByteArray data = coffrel::peekRest(file, kMaxItemBytes);
     qsizetype pos = 0;
     TextBoxRecord r;
     QFont font = *m_font;
     if (!parseItem(data, pos, r, font))
-        return false;
+        return {};
     if (!file.seek(start + pos))
-        return false;
-    applyItem(r, font);
-    return true;
+        return {};
+    return [this, r = std::move(r), font] { applyItem(r, font); };
 }
 
 std::unique_ptr<CImageTextBox> CImageTextBox::clony() const

@@ -64,9 +64,9 @@ public:
 
     // ---- the saved item
     bool SaveFile(QIODevice& file) override;
-    // Reads one item at the device's position; an item with an empty text leaves the box as it was (apart from
-    // the frame-width check). False, with the device where it was, when the item cannot be read whole.
-    bool loadFile(QIODevice& file) override;
+    // Reads one item at the device's position (an item with an empty text empties the box). Empty, with the box
+    // and the device as they were, when the item cannot be read whole.
+    coffrel::StagedRead stageLoad(QIODevice& file) override;
     // A new box with this box's record and font (or the defaults when this box has no text).
     std::unique_ptr<CImageTextBox> clony() const;
     // Parameter file number n: appFolder + appTitle + "itb" + n + ".cfg".

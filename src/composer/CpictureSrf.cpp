@@ -193,8 +193,10 @@ void CpictureSrf::preparePicture(const SurfacePtr& loaded, bool fromSource)
 bool CpictureSrf::loadFile(QIODevice& file)
 {
     // Either frame layer that cannot be read is reported as the frame layer.
-    if (!readStateBlock(file, defaultPoints(), false, QStringLiteral("相框层无法读取")))
+    const coffrel::StagedRead read = stageStateBlock(file, defaultPoints(), false, QStringLiteral("相框层无法读取"));
+    if (!read)
         return false;
+    read();
     takeLoadedRecord();
     return true;
 }

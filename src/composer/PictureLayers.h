@@ -8,9 +8,18 @@
 #include <QStringList>
 #include <QVector>
 
+#include "composer/RecordIO.h"
 #include "drawing/cCairo.h"
 
 class cControlPoints;
+
+namespace coffrel {
+// What one window can show of each kind of part it lays on its canvas (picture items, text boxes, decorations):
+// 256 of them side by side leave each a cell of 240 x 135 pixels on a 3840 x 2160 screen, about the least in
+// which a picture and the control points a user drags it by can still be told apart. A layout or picture state
+// asking for more is refused at once with its reason, and a window adds no more.
+inline constexpr qint32 maxShownParts = 256;
+}  // namespace coffrel
 
 // Decoration items as the layout data and the decoration layer hand them over: six parallel lists, one entry per
 // decoration.
@@ -45,7 +54,11 @@ public:
     virtual void Draw2(const ContextPtr& cc, double angle, double a) = 0;
     // The decoration block at the device's current position.
     virtual bool SaveFile(QIODevice& file) = 0;
-    virtual bool loadFile(QIODevice& file) = 0;
+    // The block read and checked, the device moved past it, the layer not yet changed (see StagedRead); empty,
+    // with the device where it was, when the block is refused.
+    virtual coffrel::StagedRead stageLoad(QIODevice& file) = 0;
+    // A refused block leaves the layer as it was.
+    bool loadFile(QIODevice& file) { return coffrel::applyStaged(stageLoad(file)); }
     virtual void resetMPMToZero() = 0;
     virtual void setCPAlpha(double a) = 0;
     virtual void setCPColor(qint32 color) = 0;
@@ -76,7 +89,9 @@ public:
     virtual void draw(const ContextPtr& cc, double angle) = 0;
     // The box's block at the device's current position.
     virtual bool SaveFile(QIODevice& file) = 0;
-    virtual bool loadFile(QIODevice& file) = 0;
+    // As the decoration layer's.
+    virtual coffrel::StagedRead stageLoad(QIODevice& file) = 0;
+    bool loadFile(QIODevice& file) { return coffrel::applyStaged(stageLoad(file)); }
 
     // What the composition object's box management uses; a box without them keeps nothing.
     // The box number (its place among the ten), carried in its control point's tag.

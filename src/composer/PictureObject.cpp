@@ -293,59 +293,56 @@ bool PictureObject::SaveFile(const QString& fileName)
     return true;
 }
 
-bool PictureObject::readStateBlock(QIODevice& file, const std::array<PictureParams::Point, 5>& defaults,
-                                   bool wholeDevice, const QString& backFault, const std::vector<BlockLayer>& more)
+StagedRead PictureObject::stageStateBlock(QIODevice& file, const std::array<PictureParams::Point, 5>& defaults,
+                                         bool wholeDevice, const QString& backFault,
+                                         const std::vector<BlockLayer>& more)
 {
     const QString op = pictureState::loadOp();
     qint64 start = 0;
     qsizetype pos = 0;
-    PictureParams p;
+    auto p = std::make_shared<PictureParams>();
     QString why;
-    if (!pictureState::readRecord(file, defaults, p, start, pos, why))
-        return fail(op, why);
+    if (!pictureState::readRecord(file, defaults, *p, start, pos, why)) {
+        fail(op, why);
+        return {};
+    }
 
     std::vector<BlockLayer> layers;
     layers.reserve(2 + more.size());
-    layers.push_back({[this](QIODevice& f) { return m_border->SaveFile(f); },
-                      [this](QIODevice& f) {
-                          const bool ok = m_border->loadFile(f);
-                          m_border->setIsBorder(true);
-                          return ok;
-                      },
-                      QStringLiteral("相框层无法读取")});
-    layers.push_back({[this](QIODevice& f) { return m_borderBack->SaveFile(f); },
-                      [this](QIODevice& f) {
-                          const bool ok = m_borderBack->loadFile(f);
-                          m_borderBack->setIsBorder(false);
-                          return ok;
-                      },
-                      backFault});
+    layers.push_back({[this](QIODevice& f) { return m_border->stageLoad(f); }, QStringLiteral("相框层无法读取")});
+    layers.push_back({[this](QIODevice& f) { return m_borderBack->stageLoad(f); }, backFault});
     layers.insert(layers.end(), more.begin(), more.end());
 
-    // What the layers hold now is kept aside, so that a block that cannot be read whole leaves every layer as it was.
-    QBuffer kept;
-    kept.open(QIODevice::ReadWrite);
-    for (const BlockLayer& l : layers)
-        l.save(kept);
-    file.seek(start + pos);
+    // Every layer reads into scratch state of its own: nothing changes until the whole block has been read.
+    std::vector<StagedRead> reads;
+    reads.reserve(layers.size());
     QString failed;
-    for (const BlockLayer& l : layers)
-        if (!l.load(file)) {
-            failed = l.fault;
+    if (!file.seek(start + pos))
+        failed = QStringLiteral("参数记录不完整或已损坏");
+    for (const BlockLayer& l : layers) {
+        if (!failed.isEmpty())
             break;
-        }
+        StagedRead r = l.stage ? l.stage(file) : StagedRead();
+        if (!r)
+            failed = l.fault;
+        else
+            reads.push_back(std::move(r));
+    }
     if (failed.isEmpty() && wholeDevice && !file.atEnd())
         failed = QStringLiteral("参数块后有多余数据");
     if (!failed.isEmpty()) {
-        kept.seek(0);
-        for (const BlockLayer& l : layers)
-            l.load(kept);
         file.seek(start);
-        return fail(op, failed);
+        fail(op, failed);
+        return {};
     }
-    m_p = std::move(p);
-    m_p.picVisible = -1;
-    return true;
+    return [this, reads = std::move(reads), p] {
+        for (const StagedRead& r : reads)
+            r();
+        m_border->setIsBorder(true);
+        m_borderBack->setIsBorder(false);
+        m_p = std::move(*p);
+        m_p.picVisible = -1;
+    };
 }
 
 void PictureObject::takeLoadedRecord()

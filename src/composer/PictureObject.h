@@ -153,19 +153,19 @@ protected:
     // The block at the device's position: the record, the frame layer and the frame-background layer; an object
     // with more layers writes them after these.
     virtual bool writeBlock(QIODevice& file);
-    // A layer whose block follows the two frame layers' in the picture-state block, and the text given when it
-    // cannot be read.
+    // A layer whose block follows the two frame layers' in the picture-state block: how its block is staged
+    // (see StagedRead), and the text given when it cannot be read.
     struct BlockLayer {
-        std::function<bool(QIODevice&)> save, load;
+        std::function<StagedRead(QIODevice&)> stage;
         QString fault;
     };
     // Reads the block at the device's position: the record (its points checked against `defaults`), the frame
-    // layer, the frame-background layer (failing with backFault) and the `more` layers, in order. A block that
-    // cannot be read whole, or with wholeDevice one that leaves bytes after it, fails with its reason, the device
-    // back where the block began and every layer as it was; else the record becomes the object's (picVisible -1),
-    // for the caller to take up.
-    bool readStateBlock(QIODevice& file, const std::array<PictureParams::Point, 5>& defaults, bool wholeDevice,
-                        const QString& backFault, const std::vector<BlockLayer>& more = {});
+    // layer, the frame-background layer (failing with backFault) and the `more` layers, in order, each into
+    // scratch state. A block that cannot be read whole, or with wholeDevice one that leaves bytes after it, fails
+    // with its reason, the device back where the block began and nothing changed. Else applying the answer makes
+    // every layer's block and the record (picVisible -1) the object's, for the caller to take up.
+    StagedRead stageStateBlock(QIODevice& file, const std::array<PictureParams::Point, 5>& defaults, bool wholeDevice,
+                               const QString& backFault, const std::vector<BlockLayer>& more = {});
     // A loaded record taken up: its names rerooted, the points at its places, its picture shown when the file is
     // there, its font.
     void takeLoadedRecord();

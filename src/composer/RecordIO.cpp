@@ -1,5 +1,6 @@
 #include "composer/RecordIO.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <cmath>
 
@@ -120,7 +121,8 @@ QByteArray RecordReader::getBytes(qsizetype n)
         m_failed = true;
         return {};
     }
-    QByteArray b = m_data.mid(m_pos, n);
+    // A copy of its own: the record may outlive the bytes it was read from (see peekRest).
+    QByteArray b(m_data.constData() + m_pos, n);
     m_pos += n;
     return b;
 }
@@ -165,6 +167,8 @@ QByteArray peekRest(QIODevice& dev, qint64 limit)
     const qint64 n = std::min(dev.size() - start, limit);
     if (n <= 0)
         return {};
+    if (auto* buffer = qobject_cast<QBuffer*>(&dev); buffer && buffer->openMode().testFlag(QIODevice::ReadOnly))
+        return QByteArray::fromRawData(buffer->buffer().constData() + start, qsizetype(n));
     QByteArray b = dev.read(n);
     dev.seek(start);
     return b;

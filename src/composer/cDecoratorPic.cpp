@@ -2,7 +2,9 @@
 #include "composer/cDecoratorPic.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "common/ClsGSType.h"
 #include "composer/FileUtility.h"
@@ -173,6 +175,10 @@ bool cDecoratorPic::addAs(const QString& wanted, const QString& pic, const QStri
 {
     if (!m_points)
         return false;
+    if (count() >= coffrel::maxShownParts) {
+        emit showMsg(QStringLiteral("一个窗口最多显示 %1 个装饰图片，不能再增加。").arg(coffrel::maxShownParts));
+        return false;
+    }
     const float r = ratio > 0 && ratio <= 5 ? ratio : 1.0f;
     QString key;
     if (!wanted.isEmpty() && !m_points->exists(wanted) && indexOf(wanted) < 0 && !srfExist(wanted)) {
@@ -467,7 +473,8 @@ void cDecoratorPic::addByAllData(qint32 n, const DecorationItems& items)
     if (!m_points)
         return;
     removeAllData();
-    for (qint32 i = 0; i < n; ++i) {
+    // Past what a window shows, add says so once and takes no more.
+    for (qint32 i = 0; i < std::min(n, coffrel::maxShownParts + 1); ++i) {
         if (i >= items.src.size() || i >= items.gs.size() || i >= items.x.size() || i >= items.y.size() ||
             i >= items.ratio.size() || i >= items.angle.size())
             break;
@@ -545,30 +552,42 @@ bool cDecoratorPic::SaveFile(QIODevice& file)
     return file.write(b) == b.size();
 }
 
-bool cDecoratorPic::loadFile(QIODevice& file)
+struct cDecoratorPic::Block {
+    qint32 cpColor = 0;
+    double cpAlpha = 0, cpRadius = 0;
+    QString picFile;
+    qint32 picWid = 0;
+    std::array<QByteArray, 11> texts;
+    QByteArray reserved;
+    std::vector<Decoration> items;
+};
+
+coffrel::StagedRead cDecoratorPic::stageLoad(QIODevice& file)
 {
-    removeAllData();
     if (!file.isOpen() || !file.isReadable() || file.isSequential())
-        return false;
+        return {};
     const qint64 start = file.pos();
     const QByteArray data = coffrel::peekRest(file, kMaxBlockBytes);
     coffrel::RecordReader r(data);
-    const qint32 cpColor = r.get<qint32>();
-    double cpAlpha = r.get<double>();
-    double cpRadius = r.get<double>();
-    const QString picFile = r.getString();
-    const qint32 picWid = r.get<qint32>();
-    std::array<QByteArray, 11> texts;
-    for (QByteArray& t : texts)
+    auto b = std::make_shared<Block>();
+    b->cpColor = r.get<qint32>();
+    b->cpAlpha = r.get<double>();
+    b->cpRadius = r.get<double>();
+    b->picFile = r.getString();
+    b->picWid = r.get<qint32>();
+    for (QByteArray& t : b->texts)
         t = r.getRawString();
-    const QByteArray reserved = r.getBytes(404);
+    b->reserved = r.getBytes(404);
     const qint32 n = r.get<qint32>();
     // Every record takes at least its fixed bytes: a count the rest cannot hold is refused before anything is
     // made for it.
     if (r.failed() || n < 0 || qint64(n) * recordBaseSize > r.left())
-        return false;
-    std::vector<Decoration> read;
-    read.reserve(size_t(n));
+        return {};
+    if (n > coffrel::maxShownParts) {
+        emit showMsg(QStringLiteral("装饰图片有 %1 个，一个窗口最多显示 %2 个，未载入。").arg(n).arg(coffrel::maxShownParts));
+        return {};
+    }
+    b->items.reserve(size_t(n));
     for (qint32 i = 0; i < n; ++i) {
         Decoration d;
         d.x = r.get<double>();
@@ -580,20 +599,24 @@ bool cDecoratorPic::loadFile(QIODevice& file)
         d.tag = r.getString();
         d.angle = r.get<double>();
         d.reserved = r.getBytes(201);
-        read.push_back(std::move(d));
+        b->items.push_back(std::move(d));
     }
-    if (r.failed())
-        return false;
-    file.seek(start + r.pos());
+    if (r.failed() || !file.seek(start + r.pos()))
+        return {};
+    return [this, b] { takeBlock(*b); };
+}
 
-    m_cpColor = cpColor;
-    m_cpAlpha = cpAlpha >= 0 && cpAlpha <= 0.8 ? cpAlpha : 0.3;
-    m_cpRadius = cpRadius >= 10 && cpRadius <= 80 ? cpRadius : 20;
-    m_currPicFile = picFile;
-    m_currPicWid = picWid;
-    m_reservedTexts = texts;
-    m_reserved = reserved;
-    for (const Decoration& d : read) {
+void cDecoratorPic::takeBlock(const Block& b)
+{
+    removeAllData();
+    m_cpColor = b.cpColor;
+    m_cpAlpha = b.cpAlpha >= 0 && b.cpAlpha <= 0.8 ? b.cpAlpha : 0.3;
+    m_cpRadius = b.cpRadius >= 10 && b.cpRadius <= 80 ? b.cpRadius : 20;
+    m_currPicFile = b.picFile;
+    m_currPicWid = b.picWid;
+    m_reservedTexts = b.texts;
+    m_reserved = b.reserved;
+    for (const Decoration& d : b.items) {
         double v = 0;
         const QString source = readsAsNumber(d.src, v)
                                    ? d.src
@@ -605,5 +628,4 @@ bool cDecoratorPic::loadFile(QIODevice& file)
         // written back as it was read.
         addAs(d.Key, source, d.gs, x, y, d.ratio, angle);
     }
-    return true;
 }

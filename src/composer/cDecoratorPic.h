@@ -47,9 +47,11 @@ public:
     void setCc(const ContextPtr& cc) { m_cc = cc; }
 
     bool SaveFile(QIODevice& file) override;
-    // Empties the layer, then reads a block and adds its decorations anew (new keys and tags). False for a
-    // block that cannot be read whole (a count the bytes left cannot hold included); the layer stays empty.
-    bool loadFile(QIODevice& file) override;
+    // Reads a block; applied, it empties the layer and adds the block's decorations anew (their stored keys
+    // where free). Empty, with the layer as it was, for a block that cannot be read whole (a count the bytes
+    // left cannot hold included) or that holds more decorations than a window shows (coffrel::maxShownParts,
+    // said through showMsg).
+    coffrel::StagedRead stageLoad(QIODevice& file) override;
     void refresh();
     void Draw2(const ContextPtr& cc, double angle, double a) override;
     void draw(const ContextPtr& cc, double angle, bool fRotate, double a);
@@ -103,7 +105,8 @@ public:
     cControlPoint* cpByMousePos(double x, double y) const;
     QString myKey();
     void resetCPparam();
-    // False, and nothing added, when the picture cannot be loaded or its control point cannot be made.
+    // False, and nothing added, when the picture cannot be loaded, its control point cannot be made or the layer
+    // holds as many decorations as a window shows (said through showMsg).
     bool add(const QString& pic, const QString& gs, double x, double y, float ratio, double angle) override;
     void resetMPMToZero() override;
 
@@ -122,6 +125,9 @@ private:
     SurfacePtr picture(const QString& key) const;
     void onPointChanging(cControlPoint* p, double& x, double& y);
     QByteArray blockBytes() const;
+    // The header and decorations of a block read, made the layer's.
+    struct Block;
+    void takeBlock(const Block& b);
 
     qint32 m_cpColor = 65280;
     double m_cpAlpha = 0.3;

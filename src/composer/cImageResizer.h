@@ -128,8 +128,12 @@ public:
     // the edge fade or the colour operation applies they work on a copy, so the caller's pixels stay.
     void init2(const SurfacePtr& psrf, bool ispng);
     // Paints the composition on the context (null: the canvas's picture layer); drawBM false clears the
-    // decoration layer; drawMyPic false draws the frame and background alone. Does not show the canvas.
+    // decoration layer; drawMyPic false draws the frame and background alone. Does not show the canvas. In pull
+    // mode 2 (perspective) only the picture is painted: the text layer is left as it is.
     void draw(const ContextPtr& cc = nullptr, bool drawBM = true, bool drawMyPic = true);
+    // The text layer cleared and the ten text boxes drawn on it in number order, as draw does in pull modes 0
+    // and 1 (turned by the angle the last of those draws found).
+    void drawTextLayer();
     // draw on the picture layer, then the canvas shows it (with or without the control points).
     void refresh(bool showCP) override;
     void drawBookmark();
@@ -151,11 +155,15 @@ public:
     // it was.
     bool loadFile(QIODevice& file);
     bool loadFile(const QString& fileName);
+    // The block read into scratch state, the device moved past it: applying the answer makes it the state (as
+    // loadFile). Empty, with nothing changed and the device where it was, when the block is refused.
+    coffrel::StagedRead stageLoad(QIODevice& file);
     // A new object on the same canvas with the same state, showing the same picture, with the layers this one
     // has (decorations, text boxes) and their content.
     std::unique_ptr<cImageResizer> clony();
     bool saveBlock(QByteArray& out) override;
     bool loadBlock(const QByteArray& block) override;
+    bool acceptsBlock(const QByteArray& block) override;
 
     // ---- motion modes -----------------------------------------------------------------------------------
     // One step of motion mode showMode (1-11) and a redraw; nothing before a picture is prepared.
@@ -278,8 +286,8 @@ private:
     void fitPaintedInCanvas();
     bool applyColourOperation(const SurfacePtr& s, qint32 code);
     SurfacePtr ownPicture();
-    // loadFile; with wholeDevice, bytes left on the device after the block refuse it too.
-    bool readState(QIODevice& file, bool wholeDevice);
+    // stageLoad; with wholeDevice, bytes left on the device after the block refuse it too.
+    coffrel::StagedRead stageState(QIODevice& file, bool wholeDevice);
     void afterLoad();
     // Scenes: readiness, set-up, the backdrop copy the activities draw on, the two timer events.
     bool sceneCanRun() const;

@@ -390,6 +390,13 @@ void cImageResizer::draw(const ContextPtr& ccIn, bool drawBM, bool drawMyPic)
         return;
     }
 
+    drawTextLayer();
+}
+
+void cImageResizer::drawTextLayer()
+{
+    if (!m_canvas)
+        return;
     // Without a text to show the text layer is only cleared (which a clear layer does not need).
     const bool anyText = std::any_of(m_textBoxes.begin(), m_textBoxes.end(), [](const auto& b) { return b && b->ok(); });
     if (!anyText) {
@@ -397,6 +404,8 @@ void cImageResizer::draw(const ContextPtr& ccIn, bool drawBM, bool drawMyPic)
         return;
     }
     ContextPtr text = m_canvas->textContext();
+    if (!text)
+        return;
     text->clear();
     for (auto& box : m_textBoxes)
         if (box && box->ok())

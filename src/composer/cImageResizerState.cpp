@@ -44,26 +44,33 @@ bool cImageResizer::saveBlock(QByteArray& out)
 
 bool cImageResizer::loadFile(QIODevice& file)
 {
-    return readState(file, false);
+    return coffrel::applyStaged(stageLoad(file));
 }
 
-bool cImageResizer::readState(QIODevice& file, bool wholeDevice)
+coffrel::StagedRead cImageResizer::stageLoad(QIODevice& file)
+{
+    return stageState(file, false);
+}
+
+coffrel::StagedRead cImageResizer::stageState(QIODevice& file, bool wholeDevice)
 {
     // The decorations and the text boxes read their blocks after the two frame layers.
     std::vector<BlockLayer> more;
     if (m_decorations)
-        more.push_back({[this](QIODevice& f) { return m_decorations->SaveFile(f); },
-                        [this](QIODevice& f) { return m_decorations->loadFile(f); },
+        more.push_back({[this](QIODevice& f) { return m_decorations->stageLoad(f); },
                         QStringLiteral("装饰图片无法读取")});
     for (int i = 0; i < textBoxCount; ++i)
         if (auto* box = m_textBoxes[size_t(i)].get())
-            more.push_back({[box](QIODevice& f) { return box->SaveFile(f); },
-                            [box](QIODevice& f) { return box->loadFile(f); },
+            more.push_back({[box](QIODevice& f) { return box->stageLoad(f); },
                             QStringLiteral("文本框%1无法读取").arg(i + 1)});
-    if (!readStateBlock(file, defaultPoints(), wholeDevice, QStringLiteral("相框背景层无法读取"), more))
-        return false;
-    afterLoad();
-    return true;
+    coffrel::StagedRead read =
+        stageStateBlock(file, defaultPoints(), wholeDevice, QStringLiteral("相框背景层无法读取"), more);
+    if (!read)
+        return {};
+    return [this, read = std::move(read)] {
+        read();
+        afterLoad();
+    };
 }
 
 void cImageResizer::afterLoad()
@@ -90,7 +97,15 @@ bool cImageResizer::loadBlock(const QByteArray& block)
     buf.setData(block);
     buf.open(QIODevice::ReadOnly);
     // The bytes of one block exactly: more after it is no block of ours either.
-    return readState(buf, true);
+    return coffrel::applyStaged(stageState(buf, true));
+}
+
+bool cImageResizer::acceptsBlock(const QByteArray& block)
+{
+    QBuffer buf;
+    buf.setData(block);
+    buf.open(QIODevice::ReadOnly);
+    return bool(stageState(buf, true));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -161,6 +161,10 @@ void CImageBookText::draw()
     m_pictureSrf = pic;
     m_sizer->init2(pic, true);
     m_sizer->draw(nullptr, true, true);
+    // The picture object leaves its text layer alone in perspective drags: each draw here shows the text boxes
+    // and the one title where they are now, as the other pull modes do.
+    if (m_sizer->pullMode() == 2)
+        m_sizer->drawTextLayer();
     if (!m_titleSrf)
         return;
     const ContextPtr tc = m_canvas->textContext();
@@ -229,7 +233,7 @@ bool CImageBookText::SaveFile(const QString& fileName)
     return f.commit();
 }
 
-bool CImageBookText::readRecord(QIODevice& file)
+bool CImageBookText::readRecord(QIODevice& file, FontRecord& font)
 {
     if (file.read(5).size() != 5 || !skipTexts(file, 2))
         return false;
@@ -250,19 +254,34 @@ bool CImageBookText::readRecord(QIODevice& file)
     if (!skipTexts(file, 11) || file.read(reservedTail).size() != reservedTail)
         return false;
     r.size = boundedFontSize(r.size);
-    m_font = r;
+    font = r;
     return true;
 }
 
 bool CImageBookText::loadFile(QIODevice& file)
 {
-    if (!readRecord(file)) {
+    return coffrel::applyStaged(stageLoad(file));
+}
+
+coffrel::StagedRead CImageBookText::stageLoad(QIODevice& file)
+{
+    const qint64 start = file.pos();
+    FontRecord font;
+    if (!readRecord(file, font)) {
+        file.seek(start);
         say(QStringLiteral("装载参数出错：") + QStringLiteral("参数块不完整"));
-        return false;
+        return {};
     }
-    const bool ok = m_sizer->loadFile(file);
-    m_text.setFont(fontSpecOf(m_font));
-    return ok;
+    coffrel::StagedRead state = m_sizer->stageLoad(file);
+    if (!state) {
+        file.seek(start);
+        return {};
+    }
+    return [this, font, state = std::move(state)] {
+        m_font = font;
+        state();
+        m_text.setFont(fontSpecOf(m_font));
+    };
 }
 
 bool CImageBookText::loadFile(const QString& fileName)

@@ -45,8 +45,12 @@ public:
     bool SaveFile(QIODevice& file);
     // A file of its own with the magic, written beside the old one and renamed over it.
     bool SaveFile(const QString& fileName);
+    // The record and the picture state read at the device's position: a block refused anywhere leaves the item
+    // (its font and picture state) as it was.
     bool loadFile(QIODevice& file);
     bool loadFile(const QString& fileName);
+    // As loadFile, applied by calling the answer (see StagedRead); empty when refused.
+    coffrel::StagedRead stageLoad(QIODevice& file);
 
     std::function<void(const QString& msg)> showMsg;
 
@@ -58,7 +62,8 @@ public:
     static float boundedFontSize(float size);
 
 private:
-    bool readRecord(QIODevice& file);
+    // The record's font; false when the record cannot be read whole.
+    bool readRecord(QIODevice& file, FontRecord& font);
     void say(const QString& m)
     {
         if (showMsg)

@@ -123,8 +123,16 @@ bool saveCanvasLayout(const QString& path, const CanvasLayoutSave& parts)
 }
 
 LayoutLoad loadCanvasLayout(const QString& path, const std::function<bool(QIODevice&)>& readItem,
-                            cDecoratorPic* decorations, ucCanvasModel* canvas, CanvasLayoutRead& out)
+                            cDecoratorPic* decorations, ucCanvasModel* canvas, CanvasLayoutRead& out, QString* why)
 {
+    const auto tooMany = [why](qint32 n, const char* what) {
+        if (why)
+            *why = QStringLiteral("布局配置有 %1 个%2，一个窗口最多显示 %3 个，未载入。")
+                       .arg(n)
+                       .arg(QString::fromUtf8(what))
+                       .arg(canvasLayoutMaxCount);
+        return LayoutLoad::TooMany;
+    };
     if (path.isEmpty() || !QFile::exists(path))
         return LayoutLoad::Missing;
     QByteArray bytes;
@@ -137,43 +145,37 @@ LayoutLoad loadCanvasLayout(const QString& path, const std::function<bool(QIODev
     buf.seek(4);
 
     CanvasLayoutRead r;
-    if (!readInt(buf, r.itemCount) || r.itemCount < 0 || r.itemCount > canvasLayoutMaxCount)
+    if (!readInt(buf, r.itemCount) || r.itemCount < 0)
         return LayoutLoad::Damaged;
+    if (r.itemCount > canvasLayoutMaxCount)
+        return tooMany(r.itemCount, "图片框");
     for (qint32 i = 0; i < r.itemCount; ++i)
         if (!readItem || !readItem(buf))
             return LayoutLoad::Damaged;
     qint32 boxes = 0;
-    if (!readInt(buf, boxes) || boxes < 0 || boxes > canvasLayoutMaxCount)
+    if (!readInt(buf, boxes) || boxes < 0)
         return LayoutLoad::Damaged;
+    if (boxes > canvasLayoutMaxCount)
+        return tooMany(boxes, "文字框");
     for (qint32 i = 0; i < boxes; ++i) {
         auto box = std::make_unique<CImageTextBox>(i + 1);
         if (!box->loadFile(buf))
             return LayoutLoad::Damaged;
         r.boxes.push_back(std::move(box));
     }
-    // The decoration block is checked on a scratch layer; the window's layer reads it once all is known good.
-    const qint64 decorationsAt = buf.pos();
-    {
-        cDecoratorPic probe;
-        if (!probe.loadFile(buf))
-            return LayoutLoad::Damaged;
-    }
+    // The decoration block is read into scratch state (by the window's layer, or one of its own when there is
+    // none); the window's layer takes it once all is known good.
+    cDecoratorPic scratchLayer;
+    const coffrel::StagedRead decorationsRead = (decorations ? decorations : &scratchLayer)->stageLoad(buf);
+    if (!decorationsRead)
+        return LayoutLoad::Damaged;
     if (!readRecordAt(buf, r.record, canvasWindowRecordFromBytes) || !readRecordAt(buf, r.view, viewSettingsFromBytes))
         return LayoutLoad::Damaged;
     const QByteArray canvasBlock = bytes.mid(buf.pos());
-    {
-        QByteArray copy = canvasBlock;
-        QBuffer cb(&copy);
-        cb.open(QIODevice::ReadOnly);
-        ucCanvasModel probe;
-        if (probe.readBlock(cb) <= 0 || !cb.atEnd())
-            return LayoutLoad::Damaged;
-    }
-    if (decorations) {
-        buf.seek(decorationsAt);
-        if (!decorations->loadFile(buf))
-            return LayoutLoad::Damaged;
-    }
+    if (canvas ? !canvas->acceptsBlock(canvasBlock) : !ucCanvasModel().acceptsBlock(canvasBlock))
+        return LayoutLoad::Damaged;
+    if (decorations)
+        decorationsRead();
     if (canvas && !canvas->loadBlock(canvasBlock))
         return LayoutLoad::Damaged;
     out = std::move(r);

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "composer/PictureLayers.h"
 #include "composition/TextPictureLayout.h"
 #include "ui/FontRecord.h"
 #include "ui/ViewSettings.h"
@@ -29,8 +30,9 @@ class ucCanvasModel;
 namespace coffrel::composition {
 
 constexpr quint32 canvasLayoutMagic = 0xFEAB02E4;
-// Counts above this are damage.
-constexpr qint32 canvasLayoutMaxCount = 32767;
+// The picture items and the text boxes a layout may hold: what one window shows (coffrel::maxShownParts). A file
+// asking for more is refused from its count alone, before anything is read for it, with the reason.
+constexpr qint32 canvasLayoutMaxCount = coffrel::maxShownParts;
 
 // The window settings record of the multi-picture and 3D windows. The fields after lastPicFile are not set by
 // the windows: a layout read is written back as it came.
@@ -76,8 +78,10 @@ struct CanvasLayoutRead {
 // Reads a layout. `readItem` is called for each picture item block at the device's position: it reads the block
 // into a new item kept aside by the window (false refuses the file). Only for Loaded are the decoration layer and
 // the canvas (either may be null) given their blocks and `out` filled; for every other answer the window drops
-// the items it kept aside and nothing else has changed.
+// the items it kept aside and nothing else has changed. TooMany (more items or text boxes than a window shows)
+// puts the reason in `why`.
 LayoutLoad loadCanvasLayout(const QString& path, const std::function<bool(QIODevice&)>& readItem,
-                            cDecoratorPic* decorations, ucCanvasModel* canvas, CanvasLayoutRead& out);
+                            cDecoratorPic* decorations, ucCanvasModel* canvas, CanvasLayoutRead& out,
+                            QString* why = nullptr);
 
 }  // namespace coffrel::composition

@@ -211,6 +211,10 @@ void CanvasWindow::addTextBox(const QString& text)
 {
     if (text.isEmpty())
         return;
+    if (textBoxCount() >= canvasLayoutMaxCount) {
+        emit showMsg(QStringLiteral("一个窗口最多显示 %1 个文字框，不能再增加。").arg(canvasLayoutMaxCount));
+        return;
+    }
     std::unique_ptr<CImageTextBox> box = m_currentBox ? m_currentBox->clony() : std::make_unique<CImageTextBox>();
     box->setCc(m_canvas.textContext());
     box->setText(text);
@@ -343,9 +347,12 @@ void CanvasWindow::fillLayoutSave(CanvasLayoutSave& parts)
 bool CanvasWindow::readLayout(const QString& path, const std::function<bool(QIODevice&)>& readItem,
                               CanvasLayoutRead& got)
 {
-    const LayoutLoad answer = loadCanvasLayout(path, readItem, &m_decorations, &m_canvas, got);
+    QString why;
+    const LayoutLoad answer = loadCanvasLayout(path, readItem, &m_decorations, &m_canvas, got, &why);
     if (answer == LayoutLoad::WrongMagic)
         emit showMsg(QStringLiteral("非正确配置文件。"));
+    if (answer == LayoutLoad::TooMany)
+        emit showMsg(why);
     return answer == LayoutLoad::Loaded;
 }
 

@@ -91,7 +91,7 @@ public:
     CImageTextBox* textBox(int i) const { return i >= 0 && i < textBoxCount() ? m_boxes[size_t(i)].get() : nullptr; }
     CImageTextBox* currentTextBox() const { return m_currentBox; }
     // A copy of the current box (all its settings), or a new one, in the middle of the canvas; nothing for an
-    // empty text.
+    // empty text, nor (said) when the window holds as many boxes as it shows (canvasLayoutMaxCount).
     void addTextBox(const QString& text);
     // The box that took the removed current box's place (the last, when it was last) becomes current.
     void removeTextBox(const QString& key);

@@ -272,6 +272,10 @@ void PicMultiWindow::redrawAll(bool flag)
 
 void PicMultiWindow::addPicItem(const PictureSource& source)
 {
+    if (itemCount() >= canvasLayoutMaxCount) {
+        emit showMsg(QStringLiteral("一个窗口最多显示 %1 个图片框，不能再增加。").arg(canvasLayoutMaxCount));
+        return;
+    }
     std::unique_ptr<CpictureSrf> it;
     if (m_current) {
         it = m_current->clony();

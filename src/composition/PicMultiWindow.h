@@ -38,6 +38,8 @@ public:
     int itemCount() const { return int(m_items.size()); }
     CpictureSrf* item(int i) const { return i >= 0 && i < itemCount() ? m_items[size_t(i)].get() : nullptr; }
     CpictureSrf* currentItem() const { return m_current; }
+    // A copy of the current item (or a new one) showing the source in the middle of the canvas; nothing (said)
+    // when the window holds as many items as it shows (canvasLayoutMaxCount).
     void addPicItem(const PictureSource& source);
     void removePicItem(const QString& key);
     void removeLastPicItem();

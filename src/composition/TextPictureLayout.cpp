@@ -116,21 +116,26 @@ LayoutLoad loadTextLayout(const QString& path, TextSettingsRecord& rec, CImageBo
     TextSettingsRecord r;
     if (!readRecord(buf, r))
         return LayoutLoad::Damaged;
-    // The whole file is read into parties of its own first: a file damaged anywhere, also in its last byte,
-    // changes nothing.
+    // The whole file is read before anything changes: the item into scratch state, the canvas's block on a
+    // canvas of its own. A file damaged anywhere, also in its last byte, changes nothing.
+    const coffrel::StagedRead itemRead = item.stageLoad(buf);
+    if (!itemRead)
+        return LayoutLoad::Damaged;
+    const QByteArray canvasBlock = bytes.mid(buf.pos());
     {
-        QBuffer probe(&bytes);
+        QByteArray copy = canvasBlock;
+        QBuffer probe(&copy);
         probe.open(QIODevice::ReadOnly);
-        probe.seek(buf.pos());
-        CImageBookText itemProbe;
         ucCanvasModel canvasProbe;
-        if (!itemProbe.loadFile(probe) || canvasProbe.readBlock(probe) <= 0)
+        if (canvasProbe.readBlock(probe) <= 0)
             return LayoutLoad::Damaged;
     }
     rec = r;
-    if (!item.loadFile(buf))
-        return LayoutLoad::Damaged;
-    if (canvas.readBlock(buf) <= 0)
+    itemRead();
+    QByteArray copy = canvasBlock;
+    QBuffer cb(&copy);
+    cb.open(QIODevice::ReadOnly);
+    if (canvas.readBlock(cb) <= 0)
         return LayoutLoad::Damaged;
     return LayoutLoad::Loaded;
 }

@@ -37,7 +37,8 @@ QByteArray buildTextLayout(const TextSettingsRecord& rec, CImageBookText& item, 
 bool saveTextLayout(const QString& path, const TextSettingsRecord& rec, CImageBookText& item, ucCanvasModel& canvas,
                     bool* written = nullptr);
 
-enum class LayoutLoad { Missing, WrongMagic, Damaged, Loaded };
+// TooMany: a layout asking for more parts than a window shows (the multi-picture and 3D windows' files).
+enum class LayoutLoad { Missing, WrongMagic, Damaged, TooMany, Loaded };
 // Reads a layout: the record into rec, the item's block into item, the canvas's block into the canvas. The
 // whole file is read before anything changes: with a wrong magic or a damaged file nothing changes. Font sizes
 // are kept as the text boxes keep theirs (CImageBookText::boundedFontSize).

@@ -66,11 +66,13 @@ bool loadLayoutFile(const QString& path, LayoutBlock* picture, LayoutBlock* canv
     QByteArray pic, cv;
     if (!parseLayoutBytes(bytes, pic, cv))
         return false;
-    bool picOk = picture->loadBlock(pic);
-    bool canvasOk = canvas->loadBlock(cv);
-    if (!picOk)
+    if (!picture->acceptsBlock(pic)) {
         coffrel::logFailure(QStringLiteral("loadLayoutFile"), QStringLiteral("picture block refused: ") + path);
-    return picOk && canvasOk;
+        return false;
+    }
+    if (!canvas->acceptsBlock(cv))
+        return false;
+    return picture->loadBlock(pic) && canvas->loadBlock(cv);
 }
 }  // namespace modCairo
 

@@ -13,8 +13,12 @@ public:
     virtual ~LayoutBlock() = default;
     // Appends this party's state to `out`; false when the state could not be written.
     virtual bool saveBlock(QByteArray& out) = 0;
-    // Takes back the state from exactly the bytes saveBlock wrote; false when they are refused.
+    // Takes back the state from exactly the bytes saveBlock wrote; false, with nothing changed, when they are
+    // refused.
     virtual bool loadBlock(const QByteArray& block) = 0;
+    // Whether loadBlock would take the block; nothing changes. A file of several parties is loaded only when
+    // every party accepts its block, so that a refused file leaves each party as it was.
+    virtual bool acceptsBlock(const QByteArray&) { return true; }
 };
 
 namespace modCairo {
@@ -27,8 +31,8 @@ constexpr qint64 layoutMaxBytes = qint64(256) * 1024 * 1024;
 bool parseLayoutBytes(const QByteArray& file, QByteArray& pictureBlock, QByteArray& canvasBlock);
 QByteArray buildLayoutBytes(const QByteArray& pictureBlock, const QByteArray& canvasBlock);
 
-// Reads a layout file. Neither party is touched unless the whole file parses; true only when both parties took
-// their blocks.
+// Reads a layout file. Neither party is touched unless the whole file parses and both parties accept their
+// blocks; true only when both took them.
 bool loadLayoutFile(const QString& path, LayoutBlock* picture, LayoutBlock* canvas);
 }  // namespace modCairo
 

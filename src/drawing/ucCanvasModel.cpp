@@ -802,17 +802,25 @@ bool ucCanvasModel::saveBlock(QByteArray& out)
     return true;
 }
 
-bool ucCanvasModel::loadBlock(const QByteArray& block)
+bool ucCanvasModel::acceptsBlock(const QByteArray& block)
 {
-    // Checked on a scratch canvas first: a block with bytes left over is refused without touching this one.
     QByteArray copy = block;
     QBuffer buf(&copy);
     if (!buf.open(QIODevice::ReadOnly))
         return false;
     ucCanvasModel probe;
-    if (probe.readBlock(buf) <= 0 || !buf.atEnd())
+    return probe.readBlock(buf) > 0 && buf.atEnd();
+}
+
+bool ucCanvasModel::loadBlock(const QByteArray& block)
+{
+    // Checked on a scratch canvas first: a block with bytes left over is refused without touching this one.
+    if (!acceptsBlock(block))
         return false;
-    buf.seek(0);
+    QByteArray copy = block;
+    QBuffer buf(&copy);
+    if (!buf.open(QIODevice::ReadOnly))
+        return false;
     if (readBlock(buf) <= 0)
         return false;
     applyBackSettings(true);

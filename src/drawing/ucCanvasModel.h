@@ -250,6 +250,7 @@ public:
     // same block. Loading takes exactly the bytes saving wrote, or nothing, and shows the loaded background.
     bool saveBlock(QByteArray& out) override;
     bool loadBlock(const QByteArray& block) override;
+    bool acceptsBlock(const QByteArray& block) override;
 
     // ---- input, from the view or from tests
     void mousePress(int button, int shift, double x, double y);

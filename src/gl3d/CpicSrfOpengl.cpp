@@ -462,10 +462,15 @@ bool CpicSrfOpengl::loadFile(QIODevice& file)
     for (size_t i = 0; i < 5; ++i)
         defaults[i] = {float(m_points[i][0]), float(m_points[i][1])};
     openGLItemLoadChecks(p, defaults);
-    if (!m_border.loadFile(file) || !m_borderBack.loadFile(file)) {
+    // Both frame layers read into scratch state first: an item whose second layer is refused keeps its first.
+    const coffrel::StagedRead border = m_border.stageLoad(file);
+    const coffrel::StagedRead back = border ? m_borderBack.stageLoad(file) : coffrel::StagedRead();
+    if (!back) {
         file.seek(start);
         return false;
     }
+    border();
+    back();
     m_border.setIsBorder(true);
     m_borderBack.setIsBorder(false);
     m_params = p;

@@ -191,7 +191,7 @@ bool BookBase::SaveFile(const QString& fileName)
     return ok;
 }
 
-bool BookBase::readFrom(QIODevice& file)
+coffrel::StagedRead BookBase::stageLoad(QIODevice& file)
 {
     const qint64 start = file.pos();
     const QByteArray data = coffrel::peekRest(file, 16 * 1024 * 1024);
@@ -199,24 +199,31 @@ bool BookBase::readFrom(QIODevice& file)
     BookParams p = m_p;
     if (!bookParamsFromBytes(data, pos, p, m_pictureBook)) {
         emit MSG(QStringLiteral("装载参数出错：参数记录不完整"));
-        return false;
+        return {};
     }
-    file.seek(start + pos);
-    const bool ok = m_engine->loadFile(file);
+    // The picture state after the record is read into scratch state too: a block refused in either part
+    // changes nothing (the engine says why its part was refused).
+    coffrel::StagedRead state = file.seek(start + pos) ? m_engine->stageLoad(file) : coffrel::StagedRead();
+    if (!state) {
+        file.seek(start);
+        return {};
+    }
     checkBookParams(p, m_pictureBook);
     clsFilePath* fp = &files();
     if (p.bookStyleSrc.isValid())
         p.bookStyleSrc = fp->justToAppPath(p.bookStyleSrc.toString(), QStringLiteral("bookmodels/"));
     if (p.bookMark.typeId() == QMetaType::QString)
         p.bookMark = fp->justToAppPath(p.bookMark.toString(), QStringLiteral("bookmarkPics/"));
-    m_p = p;
-    paramsLoaded();
-    return ok;
+    return [this, p = std::move(p), state = std::move(state)] {
+        state();
+        m_p = p;
+        paramsLoaded();
+    };
 }
 
 bool BookBase::loadFile(QIODevice& file)
 {
-    return readFrom(file);
+    return coffrel::applyStaged(stageLoad(file));
 }
 
 bool BookBase::loadFile(const QString& fileName)
@@ -232,7 +239,7 @@ bool BookBase::loadFile(const QString& fileName)
         emit MSG(QStringLiteral("文件格式不正确。"));
         return false;
     }
-    return readFrom(f);
+    return loadFile(static_cast<QIODevice&>(f));
 }
 
 clsFilePath& BookBase::files()

@@ -64,8 +64,12 @@ public:
     // With a file name: a file of its own with the magic; with a device: at its position, no magic.
     bool SaveFile(const QString& fileName);
     bool SaveFile(QIODevice& file);
+    // A block refused anywhere (its record or the picture state after it) leaves the book as it was.
     bool loadFile(const QString& fileName);
     bool loadFile(QIODevice& file);
+    // The block read into scratch state, the device moved past it: applying the answer makes it the book's (as
+    // loadFile). Empty, with nothing changed and the device where it was, when the block is refused.
+    coffrel::StagedRead stageLoad(QIODevice& file);
 
 signals:
     void MSG(const QString& msg);
@@ -108,7 +112,6 @@ private:
     // The turn zone of page 0 (left) or 1 (right), in the composition's own coordinates.
     bool inTurnZone(float xx, float yy, int page) const;
     bool writeTo(QIODevice& file);
-    bool readFrom(QIODevice& file);
 
     bool m_pictureBook;
     qint32 m_pointColour;

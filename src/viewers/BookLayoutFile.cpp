@@ -1,5 +1,6 @@
 #include "viewers/BookLayoutFile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QtEndian>
 
@@ -9,6 +10,9 @@
 namespace coffrel::books {
 
 namespace {
+// A layout file is a few kilobytes; far more is no file of ours.
+constexpr qint64 maxLayoutBytes = qint64(64) * 1024 * 1024;
+
 quint32 magicOf(LayoutKind k)
 {
     return k == LayoutKind::PictureBook ? pictureLayoutMagic : textLayoutMagic;
@@ -78,28 +82,46 @@ bool writeLayoutFile(const QString& path, LayoutKind kind, const BookLayoutRecor
 }
 
 LayoutRead readLayoutFile(const QString& path, LayoutKind kind, BookLayoutRecord& r,
-                          const std::function<bool(QIODevice&)>& readBook, ucCanvasModel& canvas)
+                          const std::function<StagedRead(QIODevice&)>& stageBook, ucCanvasModel& canvas)
 {
     QFile f(path);
     if (!f.exists())
         return LayoutRead::Missing;
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly) || f.size() > maxLayoutBytes)
         return LayoutRead::Failed;
-    const QByteArray magic = f.read(4);
-    if (magic.size() != 4 || qFromLittleEndian<quint32>(magic.constData()) != magicOf(kind))
-        return LayoutRead::WrongMagic;
-    const QByteArray data = peekRest(f, 1 << 20);
-    qsizetype pos = 0;
-    if (!layoutRecordFromBytes(data, pos, r, kind))
-        return LayoutRead::Failed;
-    f.seek(4 + pos);
-    if (readBook)
-        readBook(f);
-    const qint64 next = f.pos() + 1;
+    QByteArray bytes = f.readAll();
     f.close();
-    if (kind == LayoutKind::PictureBook && (r.number5 <= 0 || r.number5 > 10))
-        r.number5 = 1;
-    return canvas.readData(int(next), path) > 0 ? LayoutRead::Done : LayoutRead::Failed;
+    if (bytes.size() < 4 || qFromLittleEndian<quint32>(bytes.constData()) != magicOf(kind))
+        return LayoutRead::WrongMagic;
+    // Every block is read into scratch state first (the canvas's on a canvas of its own): a file refused in any
+    // of them changes neither the record, nor the book, nor the canvas.
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::ReadOnly);
+    qsizetype pos = 4;
+    BookLayoutRecord read = r;
+    if (!layoutRecordFromBytes(bytes, pos, read, kind) || !buf.seek(pos))
+        return LayoutRead::Failed;
+    StagedRead book;
+    if (stageBook) {
+        book = stageBook(buf);
+        if (!book)
+            return LayoutRead::Failed;
+    }
+    const QByteArray canvasBlock = bytes.mid(buf.pos());
+    const auto readCanvas = [&canvasBlock](ucCanvasModel& c) {
+        QByteArray copy = canvasBlock;
+        QBuffer cb(&copy);
+        cb.open(QIODevice::ReadOnly);
+        return c.readBlock(cb) > 0;
+    };
+    if (ucCanvasModel probe; !readCanvas(probe))
+        return LayoutRead::Failed;
+    if (kind == LayoutKind::PictureBook && (read.number5 <= 0 || read.number5 > 10))
+        read.number5 = 1;
+    r = read;
+    if (book)
+        book();
+    return readCanvas(canvas) ? LayoutRead::Done : LayoutRead::Failed;
 }
 
 }  // namespace coffrel::books

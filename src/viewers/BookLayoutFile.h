@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 
+#include "composer/RecordIO.h"
 #include "ui/FontRecord.h"
 
 class ucCanvasModel;
@@ -40,9 +41,10 @@ bool writeLayoutFile(const QString& path, LayoutKind kind, const BookLayoutRecor
                      const std::function<bool(QIODevice&)>& writeBook, const ucCanvasModel& canvas);
 
 enum class LayoutRead { Done, Missing, WrongMagic, Failed };
-// Reads the whole file into the record, the book (`readBook` at the device's position) and the canvas. A wrong
-// magic changes nothing.
+// Reads the whole file into the record, the book (`stageBook` reads its block at the device's position into
+// scratch state, see StagedRead; none: the file has no book block) and the canvas. A wrong magic, or a file
+// refused in any of its blocks, changes nothing.
 LayoutRead readLayoutFile(const QString& path, LayoutKind kind, BookLayoutRecord& r,
-                          const std::function<bool(QIODevice&)>& readBook, ucCanvasModel& canvas);
+                          const std::function<StagedRead(QIODevice&)>& stageBook, ucCanvasModel& canvas);
 
 }  // namespace coffrel::books

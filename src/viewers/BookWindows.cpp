@@ -312,7 +312,7 @@ bool BookWindow::readLayout(const QString& path)
     if (!m_canvas)
         return false;
     const LayoutRead r =
-        readLayoutFile(path, m_kind, m_layout, [this](QIODevice& d) { return loadBook(d); }, *m_canvas);
+        readLayoutFile(path, m_kind, m_layout, [this](QIODevice& d) { return stageBook(d); }, *m_canvas);
     if (r == LayoutRead::WrongMagic)
         showPopupMessage(QStringLiteral("非正确配置文件。"));
     return r == LayoutRead::Done;

@@ -120,7 +120,7 @@ protected:
     virtual void redrawPage() = 0;
     void resetBook() { bookBase().resetMPMToZero(); }
     bool saveBook(QIODevice& d) { return bookBase().SaveFile(d); }
-    bool loadBook(QIODevice& d) { return bookBase().loadFile(d); }
+    coffrel::StagedRead stageBook(QIODevice& d) { return bookBase().stageLoad(d); }
     // Re-initialises the book on the canvas after a layout file was loaded.
     virtual void reinitBook() = 0;
     virtual void setBookPicture(const QString& file) = 0;

@@ -163,19 +163,38 @@ bool CanvasPictureStage::saveBlock(QByteArray& out)
     return true;
 }
 
-bool CanvasPictureStage::loadBlock(const QByteArray& block)
+namespace {
+// The stage's block read: its stretch flag and zoom ratio; false when it is not one.
+bool readStageBlock(const QByteArray& block, bool& stretch, double& ratio)
 {
     if (block.size() != 4 + 1 + 8)
         return false;
     QDataStream ds(block);
     ds.setByteOrder(QDataStream::LittleEndian);
     quint32 magic = 0;
-    qint8 stretch = 0;
-    double ratio = 0;
-    ds >> magic >> stretch >> ratio;
+    qint8 flag = 0;
+    ds >> magic >> flag >> ratio;
     if (ds.status() != QDataStream::Ok || magic != kStageMagic || !std::isfinite(ratio) || ratio < 0.25 || ratio > 4)
         return false;
-    m_stretch = stretch != 0;
+    stretch = flag != 0;
+    return true;
+}
+}  // namespace
+
+bool CanvasPictureStage::acceptsBlock(const QByteArray& block)
+{
+    bool stretch = false;
+    double ratio = 0;
+    return readStageBlock(block, stretch, ratio);
+}
+
+bool CanvasPictureStage::loadBlock(const QByteArray& block)
+{
+    bool stretch = false;
+    double ratio = 0;
+    if (!readStageBlock(block, stretch, ratio))
+        return false;
+    m_stretch = stretch;
     m_zoomRatio = ratio;
     m_refSize = pictureDiagonal() * ratio;
     return true;

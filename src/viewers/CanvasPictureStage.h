@@ -44,6 +44,7 @@ public:
 private:
     bool saveBlock(QByteArray& out) override;
     bool loadBlock(const QByteArray& block) override;
+    bool acceptsBlock(const QByteArray& block) override;
     // Where the picture lies on the canvas now.
     void placement(double& x, double& y, double& w, double& h) const;
     double centreX() const;

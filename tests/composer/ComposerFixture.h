@@ -120,13 +120,15 @@ public:
         const QByteArray b = QByteArray("TB") + QByteArray::number(value).rightJustified(6, '0');
         return f.write(b) == b.size();
     }
-    bool loadFile(QIODevice& f) override
+    coffrel::StagedRead stageLoad(QIODevice& f) override
     {
+        const qint64 start = f.pos();
         const QByteArray b = f.read(8);
-        if (failLoad || b.size() != 8 || !b.startsWith("TB"))
-            return false;
-        value = b.mid(2).toInt();
-        return true;
+        if (failLoad || b.size() != 8 || !b.startsWith("TB")) {
+            f.seek(start);
+            return {};
+        }
+        return [this, v = b.mid(2).toInt()] { value = v; };
     }
     qint32 value;
     bool showsText = false, failSave = false, failLoad = false;
@@ -146,7 +148,15 @@ public:
     }
     void Draw2(const ContextPtr&, double, double) override { ++draws; }
     bool SaveFile(QIODevice& f) override { return !failSave && f.write("DECO") == 4; }
-    bool loadFile(QIODevice& f) override { return !failLoad && f.read(4) == "DECO"; }
+    coffrel::StagedRead stageLoad(QIODevice& f) override
+    {
+        const qint64 start = f.pos();
+        if (failLoad || f.read(4) != "DECO") {
+            f.seek(start);
+            return {};
+        }
+        return [this] { ++loads; };
+    }
     void resetMPMToZero() override { ++resets; }
     void setCPAlpha(double a) override { cpAlpha = a; }
     void setCPColor(qint32 c) override { cpColor = c; }
@@ -162,7 +172,7 @@ public:
     }
     DecorationItems items;
     cControlPoints* points = nullptr;
-    int width = 0, height = 0, draws = 0, resets = 0;
+    int width = 0, height = 0, draws = 0, resets = 0, loads = 0;
     QString keyPrefix;
     double cpAlpha = 0;
     qint32 cpColor = 0;

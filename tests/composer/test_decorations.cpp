@@ -1,6 +1,7 @@
 // The decoration layer, the popup text layer, and a composed picture carrying all three layers.
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QtEndian>
 
 #include "ComposerFixture.h"
@@ -324,9 +325,47 @@ TEST_F(Layer, CountsTheBytesCannotHoldAreRefused)
         in.setData(b);
         in.open(QIODevice::ReadOnly);
         EXPECT_FALSE(deco.loadFile(in)) << n;
-        EXPECT_EQ(deco.count(), 0);
-        EXPECT_EQ(canvas.controlPoints()->count(), 0);
+        // A refused block leaves the layer as it was: its one decoration and its point stay.
+        EXPECT_EQ(deco.count(), 1);
+        EXPECT_EQ(canvas.controlPoints()->count(), 1);
     }
+}
+
+// A block asks for as many decorations as its count says: up to what a window shows they are read, beyond it the
+// block is refused with the reason and the layer stays as it was; a full layer takes no more, and says so.
+TEST_F(Layer, HoldsAtMostWhatAWindowShows)
+{
+    deco.add(pic, QString(), 30, 40, 1, 0);
+    const QByteArray one = block();
+    const qsizetype head = cDecoratorPic::headerBaseSize + coffrel::toGB(pic).size();
+    const QByteArray record = one.mid(head + 4);
+    const auto withCount = [&](qint32 n) {
+        QByteArray b = one.left(head);
+        char c[4];
+        qToLittleEndian<qint32>(n, c);
+        b.append(c, 4);
+        for (qint32 i = 0; i < n; ++i)
+            b += record;
+        return b;
+    };
+    QStringList messages;
+    QObject::connect(&deco, &cDecoratorPic::showMsg, [&](const QString& m) { messages << m; });
+    QBuffer over;
+    over.setData(withCount(coffrel::maxShownParts + 1));
+    over.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(deco.loadFile(over));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("装饰图片有 257 个，一个窗口最多显示 256 个，未载入。")});
+    EXPECT_EQ(deco.count(), 1);
+
+    QBuffer full;
+    full.setData(withCount(coffrel::maxShownParts));
+    full.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(deco.loadFile(full));
+    EXPECT_EQ(deco.count(), coffrel::maxShownParts);
+    messages.clear();
+    EXPECT_FALSE(deco.add(pic, QString(), 50, 60, 1, 0));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("一个窗口最多显示 256 个装饰图片，不能再增加。")});
+    EXPECT_EQ(deco.count(), coffrel::maxShownParts);
 }
 
 TEST_F(Layer, MovedPictureIsFoundInTheDecorationFolder)
@@ -478,6 +517,63 @@ TEST(ComposedLayers, ShownOffscreenSavedAndReloadedByteForByte)
     again.engine.drawBookmark();
     again.engine.refresh(false);
     EXPECT_TRUE(yellow(px(again.canvas.composedSurface(), 560, 60)));
+}
+
+// A block refused anywhere, also in its last text box, leaves every layer as it was, nothing read again: the
+// decorations with their points (one whose picture file has gone since included), the ten boxes, the frame
+// layers and the record.
+TEST(ComposedLayers, ARefusedBlockLeavesEveryLayerAsItWas)
+{
+    const QString dir = coffrel::test::freshDir(QStringLiteral("refused"));
+    const QString star = pictureFile(dir, QStringLiteral("star.png"), 60, 60, QColor(255, 255, 0));
+    const QString moon = pictureFile(dir, QStringLiteral("moon.png"), 40, 40, QColor(200, 200, 255));
+    const auto compose = [&](Rig& rig, const QString& deco, const QString& text) {
+        coffrel::installPictureLayers(rig.engine);
+        rig.showUpright(surfaceOf(halves(320, 240, Qt::red, Qt::blue)));
+        rig.engine.setBMs(deco, QString(), 560, 60);
+        auto* box = static_cast<CImageTextBox*>(rig.engine.imageTextBoxN(1));
+        box->setCurrPosX(320);
+        box->setCurrPosY(400);
+        box->setText(text);
+        box->reSetSrf();
+        rig.engine.drawBookmark();
+        rig.engine.refresh(false);
+    };
+    Rig rig(640, 480);
+    compose(rig, star, QStringLiteral("第一页"));
+    // The decoration's picture file gone since it was added: the layer still shows it, and a read of its block
+    // would drop it.
+    ASSERT_TRUE(QFile::remove(star));
+    const QByteArray before = rig.savedBlock();
+    const int points = rig.canvas.controlPoints()->count();
+    DecorationItems decorations;
+    rig.engine.decoratePics()->getAllData(decorations);
+
+    Rig other(640, 480);
+    compose(other, moon, QStringLiteral("另一个版面的文字"));
+    other.engine.setZoomRatio(3);
+    const QByteArray good = other.savedBlock();
+    QStringList messages;
+    QObject::connect(&rig.engine, &cImageResizer::showMsg, [&](const QString& m) { messages << m; });
+    // The last box's item cut short, or its text's count run past the end: the last of the twelve parts fails.
+    QByteArray counted = good;
+    const qsizetype lastBox = good.size() - 552;  // an empty box's item, its text's count at 46
+    qToLittleEndian<quint16>(0xFFFF, counted.data() + lastBox + 46);
+    for (const QByteArray& damaged : {good.chopped(3), counted}) {
+        messages.clear();
+        EXPECT_FALSE(rig.engine.loadBlock(damaged));
+        ASSERT_FALSE(messages.isEmpty());
+        EXPECT_TRUE(messages.last().contains(QStringLiteral("文本框10无法读取"))) << messages.last().toStdString();
+        EXPECT_EQ(rig.savedBlock(), before);
+        EXPECT_EQ(rig.canvas.controlPoints()->count(), points);
+        DecorationItems now;
+        rig.engine.decoratePics()->getAllData(now);
+        EXPECT_EQ(now, decorations);
+        EXPECT_EQ(static_cast<CImageTextBox*>(rig.engine.imageTextBoxN(1))->text(), QStringLiteral("第一页"));
+    }
+    // The whole block is taken.
+    ASSERT_TRUE(rig.engine.loadBlock(good));
+    EXPECT_EQ(rig.savedBlock(), good);
 }
 
 // A copy of a composed picture carries every layer of the original, with its content.

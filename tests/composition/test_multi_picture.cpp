@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -430,6 +431,84 @@ TEST(MultiPictureLayout, DamagedOrForeignFileLeavesTheComposition)
     }
     EXPECT_FALSE(win.w.loadLayoutFile(dir + QStringLiteral("missing.cfg"), true));
     EXPECT_EQ(win.w.itemCount(), 3);
+}
+
+// A layout asks for as many picture items and text boxes as its counts say. Up to what a window shows it loads in
+// seconds, and the window takes no more; beyond, up to the file format's own maximum, the file is refused from
+// its counts at once, with the reason, and the window stays as it was.
+TEST(MultiPictureLayout, ManyPartsLoadInSecondsOrAreRefusedAtOnceWithTheReason)
+{
+    const QString folder = pictureFolder(QStringLiteral("many"), 2);
+    const QString dir = coffrel::test::freshDir(QStringLiteral("mcfg"));
+    const auto saved = [&](int items, int boxes) {
+        Window a(folder, items);
+        for (int i = 0; i < boxes; ++i)
+            a.w.addTextBox(QStringLiteral("盒"));
+        const QString path = dir + QStringLiteral("%1x%2.cfg").arg(items).arg(boxes);
+        EXPECT_TRUE(a.w.saveLayoutFile(path));
+        return readAll(path);
+    };
+    // One item and one box; a second item; a second box: the blocks of one item and of one box, and the rest.
+    const QByteArray one = saved(1, 1), twoItems = saved(2, 1), twoBoxes = saved(1, 2);
+    const qsizetype itemBytes = twoItems.size() - one.size(), boxBytes = twoBoxes.size() - one.size();
+    const QByteArray item = one.mid(8, itemBytes), box = one.mid(8 + itemBytes + 4, boxBytes);
+    const QByteArray rest = one.mid(8 + itemBytes + 4 + boxBytes);
+    const auto layout = [&](qint32 items, qint32 boxes) {
+        QByteArray b = one.left(4);
+        char n[4];
+        qToLittleEndian(items, n);
+        b.append(n, 4);
+        for (qint32 i = 0; i < items; ++i)
+            b += item;
+        qToLittleEndian(boxes, n);
+        b.append(n, 4);
+        for (qint32 i = 0; i < boxes; ++i)
+            b += box;
+        return b + rest;
+    };
+    ASSERT_EQ(layout(1, 1), one);
+
+    const struct {
+        qint32 items, boxes;
+        const char* refusal;  // what the tip names, empty when the file loads
+    } cases[] = {
+        {32767, 1, "32767 个图片框"},
+        {1, 16000, "16000 个文字框"},
+        {canvasLayoutMaxCount, canvasLayoutMaxCount, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.items << " items, " << c.boxes << " boxes");
+        const QString path = dir + QStringLiteral("many.cfg");
+        writeAll(path, layout(c.items, c.boxes));
+        Window win(folder, 1);
+        QStringList tips;
+        QObject::connect(&win.w, &CanvasWindow::showMsg, [&](const QString& m) { tips << m; });
+        QElapsedTimer clock;
+        clock.start();
+        const bool loaded = win.w.loadLayoutFile(path, true);
+        const qint64 ms = clock.elapsed();
+        if (*c.refusal) {
+            EXPECT_FALSE(loaded);
+            EXPECT_LT(ms, 2000) << "refused from its counts, before anything is read for them";
+            ASSERT_EQ(tips.size(), 1);
+            EXPECT_TRUE(tips[0].contains(QString::fromUtf8(c.refusal))) << tips[0].toStdString();
+            EXPECT_TRUE(tips[0].contains(QStringLiteral("最多显示 %1 个").arg(canvasLayoutMaxCount)));
+            EXPECT_EQ(win.w.itemCount(), 1);
+            EXPECT_EQ(win.w.textBoxCount(), 0);
+            continue;
+        }
+        ASSERT_TRUE(loaded);
+        EXPECT_LT(ms, 20000);
+        EXPECT_EQ(win.w.itemCount(), c.items);
+        EXPECT_EQ(win.w.textBoxCount(), c.boxes);
+        // A window holding all it shows takes no more, and says so.
+        win.w.addPicItem(PictureSource(win.w.pictureList().value(0)));
+        win.w.addTextBox(QStringLiteral("再一个"));
+        EXPECT_EQ(win.w.itemCount(), c.items);
+        EXPECT_EQ(win.w.textBoxCount(), c.boxes);
+        EXPECT_EQ(tips, (QStringList{QStringLiteral("一个窗口最多显示 %1 个图片框，不能再增加。").arg(c.items),
+                                     QStringLiteral("一个窗口最多显示 %1 个文字框，不能再增加。").arg(c.boxes)}));
+    }
 }
 
 TEST(MultiPictureLayout, AFailedWriteKeepsTheOldFile)

@@ -111,6 +111,15 @@ TEST(TextPictureItem, BlockLayoutAndRoundTrip)
     EXPECT_FALSE(other.loadFile(again));
     EXPECT_EQ(msgs, QStringList{QStringLiteral("文件格式不正确。")});
     EXPECT_EQ(other.textOprator().font().name, QStringLiteral("微软雅黑"));
+
+    // The picture state cut short: the block is refused whole, the font read before it is not taken either.
+    ASSERT_TRUE(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    w.write(bytes.chopped(5));
+    w.close();
+    EXPECT_FALSE(other.loadFile(again));
+    EXPECT_EQ(other.textFont().name, QStringLiteral("微软雅黑"));
+    EXPECT_EQ(other.textOprator().font().name, QStringLiteral("微软雅黑"));
+    EXPECT_EQ(other.recordBytes(), rec);
 }
 
 TEST(TextPictureItem, SizesTheTextSurfaceToThreeQuartersOfTheCanvas)
@@ -551,6 +560,45 @@ TEST_F(TextPictureWindow, ATextBoxStaysOnTheCanvasBesideTheTitle)
     EXPECT_GT(withBox, titleOnly + 50) << "the box added is on the text layer after a redraw with the title";
     w.goBookPage(1, 0);
     EXPECT_EQ(paintedPixels(model->layerSurface(ucCanvasModel::TextLayer)), withBox) << "and after turning a page";
+    w.close();
+}
+
+// In the perspective drag ("远景方式拖动") the picture object paints the page alone; the window draws the text layer
+// again for each change, so a box added shows and a drag leaves one title, where the page now is.
+TEST_F(TextPictureWindow, InThePerspectiveDragAnAddedBoxShowsAndADragLeavesOneTitle)
+{
+    FormSrfText w;
+    w.setText(bookText(20));
+    w.setBookTitle(QStringLiteral("书名"));
+    w.resize(800, 600);
+    w.show();
+    ucCanvasModel* model = w.canvas()->model();
+    const auto drag = [model](const cControlPoint* p, double dx, double dy) {
+        ASSERT_NE(p, nullptr);
+        const double x = p->x(), y = p->y();
+        model->mousePress(1, 0, x, y);
+        for (int step = 1; step <= 4; ++step)
+            model->mouseMove(1, 0, x + dx * step / 4, y + dy * step / 4);
+        model->mouseRelease(1, 0, x + dx, y + dy);
+    };
+    const auto textPixels = [model] { return paintedPixels(model->layerSurface(ucCanvasModel::TextLayer)); };
+    // The page's top-left corner pulled down first (a parallel drag), so that the title above it is on the canvas.
+    drag(w.bookText().imgSizer()->ctlPoint(0), 30, 130);
+    w.menuKey(QStringLiteral("透视方式拖动"));
+    ASSERT_EQ(w.bookText().imgSizer()->pullMode(), 2);
+    w.bookText().refresh(false);
+    const int titleOnly = textPixels();
+    ASSERT_GT(titleOnly, 0) << "the title is drawn";
+
+    // The centre dragged: the page is drawn again about it, its top-left corner where it was, the title moved.
+    drag(w.bookText().imgSizer()->ctlPoint(4), 80, 60);
+    const int afterDrag = textPixels();
+    EXPECT_GT(afterDrag, titleOnly * 0.7);
+    EXPECT_LT(afterDrag, titleOnly * 1.3) << "one title, not one for each place it was drawn";
+
+    Dialogs::queueAnswer(QStringLiteral("一个文字框里的字"));
+    w.menuKey(QStringLiteral("添加文字"));
+    EXPECT_GT(textPixels(), afterDrag + 50) << "the box added shows";
     w.close();
 }
 

@@ -1,6 +1,8 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
@@ -742,6 +744,36 @@ TEST(Collection, KeysOrderAndRemoval)
     EXPECT_EQ(c.indexOf(QStringLiteral("c")), 1);
     c.removeAll();
     EXPECT_EQ(c.count(), 0);
+}
+
+// Adding at the end and removing cost what one item costs, whatever the count (a canvas of a large layout holds
+// tens of thousands of control points); after removals the indexes are those of the items left, in order.
+TEST(Collection, ManyItemsComeAndGoInTheTimeEachTakes)
+{
+    constexpr int n = 20000;
+    const auto key = [](int i) { return QStringLiteral("K%1").arg(i); };
+    cCollection<int> c;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < n; ++i)
+        ASSERT_TRUE(c.add(i, key(i)));
+    for (int i = 0; i < n; i += 2)
+        ASSERT_TRUE(c.remove(key(i)));
+    ASSERT_EQ(c.count(), n / 2);
+    for (int j : {0, 1, 777, n / 2 - 1}) {
+        EXPECT_EQ(c.itemAt(j), 2 * j + 1);
+        EXPECT_EQ(c.keyAt(j), key(2 * j + 1));
+        EXPECT_EQ(c.indexOf(key(2 * j + 1).toLower()), j);
+    }
+    EXPECT_EQ(c.indexOf(key(0)), -1);
+    EXPECT_EQ(c.item(key(4)), 0);  // gone: the default value
+    EXPECT_TRUE(c.add(-3, QStringLiteral("before3"), key(3)));
+    EXPECT_EQ(c.indexOf(QStringLiteral("before3")), 1);
+    EXPECT_EQ(c.indexOf(key(3)), 2);
+    for (int i = 1; i < n; i += 2)
+        ASSERT_TRUE(c.remove(key(i)));
+    EXPECT_EQ(c.keys(), QStringList{QStringLiteral("before3")});
+    EXPECT_LT(clock.elapsed(), 2000);
 }
 
 TEST(ImageList, SharedStoreScalesPictures)

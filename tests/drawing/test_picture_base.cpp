@@ -478,6 +478,31 @@ TEST(LayoutFileTest, ARealCanvasSavesAndLoadsItsBackground)
     EXPECT_EQ(untouched.backPicFile(), QString());
 }
 
+// A file whose canvas block is refused changes neither party: the picture is not given its block either.
+TEST(LayoutFileTest, ARefusedCanvasBlockLeavesThePictureUntouched)
+{
+    const QString path = coffrel::test::freshDir("layoutrefused") + "/view.cfg";
+    FakeBlock pic;
+    pic.state = "picture-state";
+    ucCanvasModel canvas;
+    canvas.resize(40, 30);
+    ASSERT_TRUE(ModPubDB::saveLayoutFile(path, &pic, &canvas));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype canvasAt = 4 + 4 + pic.state.size() + 4;
+    bytes[canvasAt] = char(bytes[canvasAt] ^ 0x5A);  // the canvas block's own magic
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+    FakeBlock pic2;
+    ucCanvasModel canvas2;
+    canvas2.resize(40, 30);
+    EXPECT_FALSE(modCairo::loadLayoutFile(path, &pic2, &canvas2));
+    EXPECT_EQ(pic2.loads, 0);
+    EXPECT_TRUE(pic2.state.isEmpty());
+}
+
 TEST(ClipGrid, GridOfClipsAndRectangles)
 {
     SurfacePtr src = cCairoSurface::create(100, 50);

@@ -189,6 +189,34 @@ TEST(PictureItemBlock, ACopyKeepsTheFrameAndFrameBackgroundRecordsAndThePictureS
               coffrel::frameLayerParamsToBytes(item.frame().params()));
 }
 
+// An item block whose frame background cannot be read is refused whole: the frame layer read before it is not
+// taken either.
+TEST(PictureItemBlock, ARefusedFrameBackgroundLeavesTheFrameAsItWas)
+{
+    ucCanvasModel canvas;
+    canvas.resize(400, 300);
+    canvas.prepare();
+    CpicSrfOpengl item;
+    item.setCanvas(&canvas);
+    item.frame().setColor(0x0000C8);
+    item.setBorderWidth(12);
+    const QByteArray frame = coffrel::frameLayerParamsToBytes(item.frame().params());
+    CpicSrfOpengl other;
+    other.setCanvas(&canvas);
+    other.frame().setColor(0x00FF00);
+    other.setBorderWidth(40);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(other.SaveFile(out));
+    QBuffer in;
+    in.setData(out.data().chopped(3));  // the frame background's record cut short
+    in.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(item.loadFile(in));
+    EXPECT_EQ(in.pos(), 0);
+    EXPECT_EQ(coffrel::frameLayerParamsToBytes(item.frame().params()), frame);
+    EXPECT_DOUBLE_EQ(item.borderWidth(), 12);
+}
+
 TEST(PictureItemFade, ASurfaceAndAFileDrawTheirEdgeFadeVariantsWithTheirOwnThresholds)
 {
     // One draw of 0.72 lies between the two thresholds of the left-and-right variant: a file picture (0.75)

@@ -1,6 +1,7 @@
 // The book windows' layout files: the window's block byte for byte, the three blocks in order, wrong files.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QtEndian>
 
@@ -55,7 +56,7 @@ TEST(BookLayout, FileHoldsWindowBookAndCanvasBlocks)
 
     cCairoBookStyleText other;
     BookLayoutRecord back;
-    auto load = [&](QIODevice& d) { return other.loadFile(d); };
+    auto load = [&](QIODevice& d) { return other.stageLoad(d); };
     ASSERT_EQ(readLayoutFile(path, LayoutKind::TextBook, back, load, canvas), LayoutRead::Done);
     EXPECT_EQ(back, r);
     EXPECT_EQ(other.rowSkip(), 9);
@@ -66,6 +67,31 @@ TEST(BookLayout, FileHoldsWindowBookAndCanvasBlocks)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), first);
     f.close();
+
+    // Cut short in the canvas's block, or in the book's: refused, and neither the record nor the book takes its
+    // block.
+    const qsizetype bookEnd = first.size() - [&] {
+        QByteArray b;
+        QBuffer cb(&b);
+        cb.open(QIODevice::WriteOnly);
+        canvas.writeBlock(cb);
+        return b.size();
+    }();
+    for (const QByteArray& cut : {first.chopped(3), first.left(bookEnd - 3)}) {
+        const QString damaged = dir + QStringLiteral("cut.cfg");
+        QFile w(damaged);
+        ASSERT_TRUE(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        w.write(cut);
+        w.close();
+        cCairoBookStyleText third;
+        BookLayoutRecord kept;
+        EXPECT_EQ(readLayoutFile(damaged, LayoutKind::TextBook, kept,
+                                 [&](QIODevice& d) { return third.stageLoad(d); }, canvas),
+                  LayoutRead::Failed)
+            << cut.size();
+        EXPECT_EQ(kept, BookLayoutRecord{}) << cut.size();
+        EXPECT_NE(third.rowSkip(), 9) << cut.size();
+    }
 
     // The other window's file is refused and nothing changes.
     BookLayoutRecord untouched;
