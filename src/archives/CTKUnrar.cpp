@@ -224,6 +224,7 @@ bool CTKUnrar::processArchive(const QString& file, int mode, const QString& dest
     m_previous.clear();
     m_size = m_done = 0;
     m_lastStep = 0;
+    m_note.clear();
     QStringList volumes = rarVolumes(file, [this](const QString& v) { return NextVolume(v); });
     if (!openArchive(volumes))
         return false;
@@ -288,6 +289,7 @@ bool CTKUnrar::processArchive(const QString& file, int mode, const QString& dest
             m_rows.append(e);
         }
     }
+    m_note = standInNamesText(res.standIns);
     if (!res.ok) {
         error(res.why.isEmpty() ? QStringLiteral("未知错误。") : res.why);
         return false;
@@ -308,6 +310,7 @@ bool CTKUnrar::extractOneFile(const QString& file, const QString& wantedIn, cons
         return false;
     }
     const QString wanted = slashed(wantedIn);
+    m_note.clear();
     const QStringList volumes = rarVolumes(file, [this](const QString& v) { return NextVolume(v); });
     if (!openArchive(volumes))
         return false;
@@ -340,6 +343,7 @@ bool CTKUnrar::extractOneFile(const QString& file, const QString& wantedIn, cons
             t.limitBytes = m_limitBytes;
             m_previous.clear();
             const WalkResult res = extractArchive(walk, t, ask);
+            m_note = standInNamesText(res.standIns);
             if (!found && res.ok)
                 continue;
             if (!res.ok || res.done == 0) {
