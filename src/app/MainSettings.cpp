@@ -7,6 +7,7 @@
 #include "app/AppValues.h"
 #include "app/SystemSettings.h"
 #include "common/AppGlobals.h"
+#include "common/StoredPath.h"
 #include "common/cInifile.h"
 #include "library/TreeColors.h"
 #include "ui/ModPubShare2.h"
@@ -58,8 +59,7 @@ QString number(double v)
 
 QString cleanPath(const QString& file)
 {
-    QString p = file.trimmed();
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString p = coffrel::storedPath(file.trimmed());
     return p.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(p).absoluteFilePath());
 }
 }  // namespace

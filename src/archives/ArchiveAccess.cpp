@@ -494,10 +494,12 @@ public:
     // a header of the same name as the one before as that file's next part, and gives it no name).
     std::optional<QString> of(archive_entry* e, int readResult)
     {
+        m_standIns = false;
         if (const char* mbs = archive_entry_pathname(e))
-            return archiveNameText(QByteArray(mbs));
+            return archiveNameText(QByteArray(mbs), false, &m_standIns);
         if (const char* utf8 = archive_entry_pathname_utf8(e))
-            return archiveNameText(QByteArray(utf8), true);
+            return archiveNameText(QByteArray(utf8), true, &m_standIns);
+        m_standIns = true;
         if (m_walk.format == ArchiveFormat::Rar)
             return readResult == ARCHIVE_OK ? std::nullopt : std::optional<QString>(QStringLiteral("?"));
         // A zip name marked UTF-8 that is none.
@@ -509,6 +511,8 @@ public:
         const QByteArray raw = m_invalid.value(m_used++);
         return raw.isEmpty() ? QStringLiteral("?") : archiveNameText(raw, true);
     }
+    // The last name `of` gave holds "?" for something of the stored name.
+    bool standIns() const { return m_standIns; }
     // The walk reads one record only, of this stored name.
     void onlyRecord(const QByteArray& raw)
     {
@@ -521,6 +525,7 @@ private:
     bool m_read = false;
     QList<QByteArray> m_invalid;
     int m_used = 0;
+    bool m_standIns = false;
 };
 
 // The entry as an item; its date only `withDate` (the local time costs the C library a look at the time zone
@@ -626,6 +631,7 @@ WalkResult listArchive(const ArchiveWalk& walkIn, QList<ArchiveItem>& items, con
         if (!name)
             continue;  // the next part of the entry before
         ArchiveItem it = itemOf(a.get(), e, *name);
+        it.standIns = names.standIns();
         it.index = index;
         if (match.next(it) && walk.format == ArchiveFormat::Zip)
             it.record = match.lastRecord();
@@ -750,6 +756,7 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
         if (!name)
             continue;  // the next part of the entry before, which libarchive has read with it
         ArchiveItem it = itemOf(a.get(), e, *name, false);
+        it.standIns = names.standIns();
         it.index = index;
         match.next(it);
         if (target.wanted && !target.wanted(index, it))
@@ -817,6 +824,8 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
                 }
                 archive_write_finish_entry(out.get());
                 ++res.done;
+                if (it.standIns)
+                    res.standIns.append(clean);
                 continue;
             }
             QString why;
@@ -913,6 +922,8 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
             } else {
                 madeFiles.append(full);
                 res.lastFile = full;
+                if (it.standIns)
+                    res.standIns.append(clean);
             }
         }
         if (!entryOk) {
@@ -937,6 +948,7 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
             target.memory->clear();
         res.lastFile.clear();
         res.done = 0;
+        res.standIns.clear();
     }
     return res;
 }

@@ -5,8 +5,10 @@
 //
 // Names: a name whose stored bytes are valid UTF-8 is UTF-8 (zip names carrying the UTF-8 flag, and those that
 // Info-ZIP and most Linux and macOS tools write without it), every other one GB18030 (code page 936), bytes
-// invalid in the encoding taken shown as "?" (ui/ArchiveExtract.h archiveNameText); rar names the same way
-// (RAR 5 names are always UTF-8). A zip name flagged UTF-8 that is none, which libarchive gives no name, is
+// invalid in the encoding taken and control characters (line breaks, tabs, ESC) shown and written as "?"
+// (ui/ArchiveExtract.h archiveNameText; an extraction lists the names it wrote so in WalkResult::standIns); rar
+// names the same way (RAR 5 names are always UTF-8). libarchive itself reads a "\" of a zip or rar name as "/",
+// as the old system's tools wrote it; the safe-name check below then judges the parts. A zip name flagged UTF-8 that is none, which libarchive gives no name, is
 // read from the archive's central directory. The walk makes the process's character type UTF-8 when it is
 // not (as Qt does), since libarchive converts marked names to it. A rar header of the same name as the one
 // before is read by libarchive as that file's next part: it is no entry of its own.
@@ -48,6 +50,8 @@ struct ArchiveItem {
     qint64 mtime = 0;  // modification time, seconds since 1970
     bool encrypted = false;
     bool folder = false;
+    bool standIns = false;  // "?" in `path` stands in for control characters or bytes of no character
+
     // The method: a zip's Info-ZIP name ("Stored", "Defl:N"), a rar's number as decimal text ("48"); libarchive's
     // name of the format and method ("ZIP 2.0 (deflation)") when the headers were not matched.
     QString method;
@@ -94,6 +98,7 @@ struct WalkResult {
     // A rar archive whose headers show it cut short (read with the whole walk; ArchiveHeaders.h): the walk may
     // have failed without a reason of libarchive's, or ended early as if at the archive's end.
     bool truncated = false;
+    QStringList standIns;   // entries written into the folder under names with "?" stand-ins, as written
 };
 
 // Lists every entry, folders included, in archive order.

@@ -99,6 +99,9 @@ public:
         return 0;
     }
     const ArchiveEntry* entry(qint32 i) const { return row(i); }
+    // What the last extraction into a folder tells the user besides success or failure: the entries it wrote with
+    // "?" standing in for control characters or bytes of no character (standInNamesText); empty when none.
+    QString extractNote() const { return m_note; }
 
 protected:
     const ArchiveEntry* row(qint32 i) const { return i >= 1 && i <= FileCount() ? &m_rows[i - 1] : nullptr; }
@@ -109,6 +112,7 @@ protected:
         m_before.clear();
     }
     QList<ArchiveEntry> m_rows;
+    QString m_note;
 
 private:
     // Rows appended since the last call join the index: the last row of each name, each row chained to the

@@ -422,8 +422,11 @@ QString CTreeZip::extractFile(const QString& path, const QString& tmppath)
     m_reader.ZipFile(m_zipFile);
     if (path.isEmpty()) {
         m_reader.UseFolderNames(true);
-        if (m_reader.unzipAll())
+        if (m_reader.unzipAll()) {
+            if (!m_reader.extractNote().isEmpty())
+                message(m_reader.extractNote());
             return QStringLiteral("ok");
+        }
         message(QStringLiteral("文件抽出错误。") + m_reader.lastError());
         return {};
     }
@@ -431,6 +434,8 @@ QString CTreeZip::extractFile(const QString& path, const QString& tmppath)
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (m_reader.unzipOne(p)) {
         const QString file = folder + QLatin1Char('/') + p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
+        if (!m_reader.extractNote().isEmpty())
+            message(m_reader.extractNote());
         if (QFileInfo(file).isFile())
             return file;
     }
@@ -453,6 +458,8 @@ bool CTreeZip::extractRows(const QList<qint32>& rows, const QString& folder)
     const bool ok = m_reader.unzip();
     if (!ok)
         message(QStringLiteral("文件抽出错误。") + m_reader.lastError());
+    else if (!m_reader.extractNote().isEmpty())
+        message(m_reader.extractNote());
     return ok;
 }
 
@@ -512,13 +519,19 @@ QString CtreeRAR::extractFile(const QString& path, const QString& tmppath)
     m_reader.UnzipFolder(folder);
     m_reader.OverwriteExisting(true);
     m_reader.UseFolderNames(false);
-    if (path.isEmpty())
-        return m_reader.unzip(QString(), QString()) ? folder + QLatin1Char('/') : QString();
+    if (path.isEmpty()) {
+        const bool ok = m_reader.unzip(QString(), QString());
+        if (ok && !m_reader.extractNote().isEmpty())
+            message(m_reader.extractNote());
+        return ok ? folder + QLatin1Char('/') : QString();
+    }
     QString p = path;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     // Only a file that is really there answers: the reader's own messages tell what went wrong.
     if (!m_reader.unzip(p, QString()))
         return {};
+    if (!m_reader.extractNote().isEmpty())
+        message(m_reader.extractNote());
     const QString file = folder + QLatin1Char('/') + p;
     return QFileInfo(file).isFile() ? file : QString();
 }

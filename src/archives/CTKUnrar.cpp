@@ -243,6 +243,7 @@ bool CTKUnrar::processArchive(const QString& file, int mode, const QString& dest
     m_previous.clear();
     m_size = m_done = 0;
     m_lastStep = 0;
+    m_note.clear();
     QStringList volumes = rarVolumes(file, [this](const QString& v) { return NextVolume(v); });
     if (!openArchive(volumes))
         return false;
@@ -308,6 +309,7 @@ bool CTKUnrar::processArchive(const QString& file, int mode, const QString& dest
             m_rows.append(e);
         }
     }
+    m_note = standInNamesText(res.standIns);
     if (!res.ok) {
         walkFailed(res, file);
         return false;
@@ -328,6 +330,7 @@ bool CTKUnrar::extractOneFile(const QString& file, const QString& wantedIn, cons
         return false;
     }
     const QString wanted = slashed(wantedIn);
+    m_note.clear();
     const QStringList volumes = rarVolumes(file, [this](const QString& v) { return NextVolume(v); });
     if (!openArchive(volumes))
         return false;
@@ -362,6 +365,7 @@ bool CTKUnrar::extractOneFile(const QString& file, const QString& wantedIn, cons
             m_previous.clear();
             WalkResult res = extractArchive(walk, t, ask);
             cutShort = cutShort || res.truncated;
+            m_note = standInNamesText(res.standIns);
             if (!found && res.ok)
                 continue;
             if (!res.ok)

@@ -13,12 +13,6 @@
 namespace coffrel::archives {
 
 namespace {
-QString slashes(QString p)
-{
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return p;
-}
-
 void naturalSort(QStringList& names)
 {
     if (names.size() < 2)
@@ -41,7 +35,7 @@ QString CTreePath::path2Key(const QString& path) const
 {
     if (m_parentPath.isEmpty())
         return {};
-    const QString rest = slashes(path).mid(m_keyOffset - 1);
+    const QString rest = path.mid(m_keyOffset - 1);
     return rest.isEmpty() ? QStringLiteral("sParentPath") : rest;
 }
 
@@ -72,7 +66,7 @@ QString CTreePath::settvw(const QString& rootIn)
 {
     if (rootIn.isEmpty() || !m_tree)
         return {};
-    const QString root = slashes(rootIn);
+    const QString root = rootIn;
     m_parentPath = root;
     m_keyOffset = root.size() + 1;
     if (m_tree->nodeCount() > 0) {
@@ -101,7 +95,7 @@ QString CTreePath::settvwItem(const QString& pathIn, const QString& parentKey)
 {
     if (!m_tree)
         return {};
-    const QString path = slashes(pathIn);
+    const QString path = pathIn;
     TreeNodeSpec n;
     n.key = path2Key(path);
     QString p = path;
@@ -128,7 +122,7 @@ void CTreePath::settvwsub(const QString& folderIn, const QString& parentKey)
     if (!m_tree)
         return;
     coffrel::WaitCursor busy;
-    QString folder = slashes(folderIn);
+    QString folder = folderIn;
     if (folder.endsWith(QLatin1Char(':')))
         folder += QLatin1Char('/');
     const QFileInfo fi(folder);
@@ -175,7 +169,7 @@ void CTreePath::settvwsub(const QString& folderIn, const QString& parentKey)
     }
     for (const QString& f : files) {
         TreeNodeSpec n;
-        const QString path = slashes(f);
+        const QString path = f;
         n.key = path2Key(path);
         n.text = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
         n.tag = QStringLiteral("file");
@@ -199,7 +193,7 @@ qint32 CTreePath::pathSegment(const QString& path, QStringList& seg) const
     if (path.isEmpty())
         return 0;
     seg.append(QString());
-    for (const QString& part : slashes(path).split(QLatin1Char('/')))
+    for (const QString& part : path.split(QLatin1Char('/')))
         if (!part.isEmpty())
             seg.append(part);
     if (seg.size() == 1) {

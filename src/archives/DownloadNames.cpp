@@ -29,7 +29,10 @@ QString fileNameFromUrl(const QString& url)
     for (QChar& c : name)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             c = QLatin1Char('_');
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+    // Leading dots would hide the file it is saved as from every listing (a browser drops them too).
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    if (name.isEmpty())
         return QStringLiteral("index.html");
     // Keep names within what file systems take (255 bytes), extension kept.
     while (name.toUtf8().size() > 200) {

@@ -7,8 +7,9 @@
 namespace coffrel::archives {
 
 // The last segment of the URL's path, without query or fragment, percent-decoded: never empty, never "."
-// or "..", never holding a "/" or "\" or a control character (those become "_"); a URL whose path ends in a
-// separator gives "index.html".
+// or "..", never holding a "/" or "\" (a URL's separators, as browsers read them) or a control character (those
+// become "_"), never starting with "." (leading dots are dropped, so the file is not hidden); a URL whose path
+// ends in a separator gives "index.html".
 QString fileNameFromUrl(const QString& url);
 
 // The path itself when nothing of that name exists; else folder + title + "(0001)" + "." + lower-case

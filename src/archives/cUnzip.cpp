@@ -120,6 +120,7 @@ bool cUnzip::unzipOne(const QString& FName)
 bool cUnzip::run(Pick pick, const QString& oneIn)
 {
     m_lastError.clear();
+    m_note.clear();
     QSet<QString> chosen;
     if (pick == Pick::Selected) {
         qint32 selected = 0;
@@ -219,6 +220,7 @@ bool cUnzip::run(Pick pick, const QString& oneIn)
         res = extractArchive(walk, t, ask);
     }
     m_lastError = res.why;
+    m_note = standInNamesText(res.standIns);
     return res.ok;
 }
 

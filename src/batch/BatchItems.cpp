@@ -86,7 +86,6 @@ QList<ctreebook::EntryFields> entriesOf(ctreebook& book, qint32 category, const 
 
 QString noTrailingSlash(QString folder)
 {
-    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     return folder;
@@ -102,7 +101,7 @@ QStringList filesDirectlyIn(const QString& folderIn, const QString& filterIn)
 {
     clsFilePath& fp = fileUtility();
     QString folder = fp.justPath(folderIn);
-    if (folder.isEmpty() && QString(folderIn).replace(QLatin1Char('\\'), QLatin1Char('/')).startsWith(QLatin1Char('/')))
+    if (folder.isEmpty() && folderIn.startsWith(QLatin1Char('/')))
         folder = QStringLiteral("/");
     if (folder.isEmpty())
         return {};
@@ -169,10 +168,14 @@ QString diskPath(const FileNameParts& p, const QString& title)
     return joinFileName(p.folder, title, p.ext.toLower());
 }
 
-// A rename of path to the name newName in its own folder, refused in advance when newName is no single name.
+// A rename of path to the name newName in its own folder, refused in advance when newName is no single name or
+// would hide the file.
 void appendRename(DiskItems& items, const QString& path, const QString& folder, const QString& newName)
 {
-    items.append({path, folder + newName, {}, coffrel::fileops::newNameProblem(newName)});
+    QString problem = coffrel::fileops::newNameProblem(newName);
+    if (problem.isEmpty())
+        problem = hidingNameProblem(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1), newName);
+    items.append({path, folder + newName, {}, problem});
 }
 }  // namespace
 
@@ -295,7 +298,7 @@ qint32 previewLibraryTitles(ctreebook& book, LibraryItems& items, qint32 categor
         if (!t || t->isEmpty() || *t == f.title)
             continue;
         appendItem(items, f, *t);
-        items.at(items.count())->problem = coffrel::fileops::newNameProblem(*t);
+        items.at(items.count())->problem = coffrel::fileops::newTitleProblem(*t);
         ++n;
     }
     return n;
@@ -368,7 +371,7 @@ qint32 previewCategoryRename(ctreebook& book, LibraryItems& items, qint32 catego
         if (t != title) {
             addLibraryItem(book, items, id, t);
             if (!t.isEmpty())  // an empty category title is allowed
-                items.at(items.count())->problem = coffrel::fileops::newNameProblem(t);
+                items.at(items.count())->problem = coffrel::fileops::newTitleProblem(t);
             ++n;
         }
     }

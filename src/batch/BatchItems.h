@@ -23,7 +23,7 @@ struct LibraryItem {
     QString target;
     QString type;
     qint32 parentId = 0;
-    // Why the new title cannot be a file name (coffrel::fileops::newNameProblem), empty when it can: the row
+    // Why the new title cannot be a file name (coffrel::fileops::newTitleProblem), empty when it can: the row
     // shows it and the executor refuses the row.
     QString problem;
 };
@@ -99,8 +99,9 @@ qint32 previewLibraryTitles(ctreebook& book, LibraryItems& items, qint32 categor
                             const TitleRule& rule);
 // Disk: every file whose new path (folder, new title, its own extension in lower case) differs from its path.
 // The real extension is kept: "a.b.txt" keeps its title "a.b", "README" stays without a dot. A new name is one name
-// in the file's own folder: one with "/", "\\", control characters, "." / ".." or over 255 bytes is listed with its
-// problem and never applied (the previews below alike).
+// in the file's own folder: one with "/", control characters, "." / ".." or over 255 bytes, or one starting with a "."
+// that would hide the file, is listed with its problem and never applied (the previews below alike). "\\" is a
+// character of a name like any other.
 qint32 previewDiskNames(DiskItems& items, const QStringList& paths, const TitleRule& rule);
 // Disk with a new extension (the format change).
 qint32 previewDiskExtension(DiskItems& items, const QStringList& paths, const QString& newExt);

@@ -83,8 +83,7 @@ qint32 numberAtStart(const QString& text)
 
 FileNameParts splitFileName(const QString& path)
 {
-    QString p = path;
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString& p = path;
     FileNameParts parts;
     const qsizetype slash = p.lastIndexOf(QLatin1Char('/'));
     parts.folder = p.left(slash + 1);
@@ -97,6 +96,13 @@ FileNameParts splitFileName(const QString& path)
         parts.title = name;
     }
     return parts;
+}
+
+QString hidingNameProblem(const QString& oldName, const QString& newName)
+{
+    if (newName.startsWith(QLatin1Char('.')) && !oldName.startsWith(QLatin1Char('.')))
+        return QStringLiteral("新名称以“.”开头，文件会被隐藏");
+    return {};
 }
 
 QString joinFileName(const QString& folder, const QString& title, const QString& ext)

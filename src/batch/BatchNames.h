@@ -14,14 +14,19 @@ QString normalizeTypeFilter(const QString& text);
 // The number a box holds: the numeric value at the start of its text (0 when none), rounded half to even.
 qint32 numberAtStart(const QString& text);
 
-// A file's path in parts. The extension is what follows the last "." of the name, unless that dot starts the
-// name ("README" and ".profile" have none); the title is the name without it, other dots kept.
+// A file's path in parts, split at its last "/" ("\\" is a character of a name, never a separator). The extension
+// is what follows the last "." of the name, unless that dot starts the name ("README" and ".profile" have none);
+// the title is the name without it, other dots kept.
 struct FileNameParts {
     QString folder;  // with its trailing "/", empty for a bare name
     QString title;
     QString ext;     // as the file has it, without the dot
 };
 FileNameParts splitFileName(const QString& path);
+// Why a file or folder may not take the new name: "新名称以“.”开头，文件会被隐藏" when the name starts with "." and
+// the old one did not (every listing of the program leaves such names out, so the file would seem lost). Empty
+// when it may.
+QString hidingNameProblem(const QString& oldName, const QString& newName);
 // folder + title, and "." + ext only when the file has an extension.
 QString joinFileName(const QString& folder, const QString& title, const QString& ext);
 

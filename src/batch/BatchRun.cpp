@@ -25,7 +25,6 @@ namespace coffrel::batch {
 QString canonicalFolder(QString f)
 {
     f = f.trimmed();
-    f.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (f.contains(QStringLiteral("//")))
         f.replace(QStringLiteral("//"), QStringLiteral("/"));
     while (f.size() > 1 && f.endsWith(QLatin1Char('/')))
@@ -140,7 +139,9 @@ QString renameProblem(const DiskItem& item)
     const QString folder = item.name.left(item.name.lastIndexOf(QLatin1Char('/')) + 1);
     if (slash < 0 || item.newValue.left(slash + 1) != folder)
         return QStringLiteral("新名称含有路径分隔符");
-    return coffrel::fileops::newNameProblem(item.newValue.mid(slash + 1));
+    const QString name = item.newValue.mid(slash + 1);
+    const QString problem = coffrel::fileops::newNameProblem(name);
+    return problem.isEmpty() ? hidingNameProblem(item.name.mid(folder.size()), name) : problem;
 }
 
 bool htmlToTextFile(const QString& path, const QString& folder, bool deleteSource, QString* why)

@@ -66,7 +66,7 @@ QString canonicalFolder(QString folder);
 // failed and, after the program's text, the system's reason.
 bool moveFileSafely(const QString& from, const QString& to, bool makeFolder, QString* why = nullptr);
 // Why the item's rename (codes 2 and 9) cannot be done, empty when it can: its preview's problem, or a new value
-// that leaves the item's folder or is no single name.
+// that leaves the item's folder, is no single name or would hide the item (a new leading ".").
 QString renameProblem(const DiskItem& item);
 // The body text of an HTML file written as <title>.txt into the folder (the file's own when empty). Never
 // replaces a file; the source is deleted for good only when its text was written and deleteSource is set.

@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 
 #include "batch/BatchNames.h"
 #include "common/FileOps.h"
+#include "ui/ArchiveExtract.h"
 
 namespace coffrel::batch {
 
@@ -21,6 +23,7 @@ struct Walk {
     QStringList refused;  // names that would leave the output folder
     QStringList unread;   // objects the help file could not give whole (damaged or cut short)
     QStringList unwritten;
+    QStringList standIns;  // written with "?" in place of control characters
 };
 
 int writeObject(chmFile* h, chmUnitInfo* ui, void* context)
@@ -75,6 +78,8 @@ int writeObject(chmFile* h, chmUnitInfo* ui, void* context)
         return CHM_ENUMERATOR_CONTINUE;
     }
     ++w->written;
+    if (std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }))
+        w->standIns << rel;
     return CHM_ENUMERATOR_CONTINUE;
 }
 
@@ -93,7 +98,6 @@ QString helpOutputFolder(const QString& helpFile, const QString& resultFolder)
 {
     const FileNameParts p = splitFileName(helpFile);
     QString root = resultFolder.trimmed();
-    root.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
         root.chop(1);
     if (root.isEmpty())
@@ -103,8 +107,8 @@ QString helpOutputFolder(const QString& helpFile, const QString& resultFolder)
 
 QString helpObjectPath(const QString& objectPath)
 {
+    // "/" separates an object's parts; "\\" is a character of its name, as on the disk.
     QString p = objectPath;
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (p.startsWith(QLatin1Char('/')))
         p.remove(0, 1);
     if (p.isEmpty() || p.startsWith(QLatin1Char('#')) || p.startsWith(QLatin1Char('$')) || p.contains(QStringLiteral("::")))
@@ -113,6 +117,10 @@ QString helpObjectPath(const QString& objectPath)
         if (part == QLatin1String("..") || part == QLatin1String("."))
             return {};
     }
+    // A control character (a line break, a tab, ESC) is written as "?", as in an archive's names.
+    for (QChar& c : p)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char('?');
     return p;
 }
 
@@ -164,6 +172,8 @@ bool unpackHelpFile(const QString& helpFile, const QString& resultFolder, QStrin
         said << named(w.refused, QStringLiteral(" 个对象的名称越出输出目录，已跳过："));
     if (!w.kept.isEmpty())
         said << named(w.kept, QStringLiteral(" 个同名文件已存在，保留原文件："));
+    if (!w.standIns.isEmpty())
+        said << coffrel::standInNamesText(w.standIns);
     const bool gaveSomething = w.written > 0 || !w.kept.isEmpty();
     if (w.written == 0 && !outExisted)
         coffrel::fileops::removeTree(out, false);  // the folders made for a help file that gave no file go again

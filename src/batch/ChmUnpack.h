@@ -12,7 +12,8 @@ namespace coffrel::batch {
 
 // The output folder of a help file: the result folder (the help file's own when empty) and its title.
 QString helpOutputFolder(const QString& helpFile, const QString& resultFolder);
-// The relative path a help file's object is written to, empty when it is not written (internal or unsafe).
+// The relative path a help file's object is written to, empty when it is not written (internal or unsafe);
+// "/" separates its parts ("\\" is a character of a name) and a control character is written as "?".
 QString helpObjectPath(const QString& objectPath);
 // True when the help file was opened and read to its end, every object written or kept, and at least one page
 // came out. why tells a failure (what failed and why), and also on success what was skipped: the refused names

@@ -426,7 +426,7 @@ QString newNameProblem(const QString& name)
         return QStringLiteral("新名称为空");
     bool control = false;
     for (QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
+        if (c == QLatin1Char('/'))
             return QStringLiteral("新名称含有路径分隔符");
         control = control || c.unicode() < 0x20 || c.unicode() == 0x7f || (c.unicode() >= 0x80 && c.unicode() < 0xa0);
     }
@@ -438,6 +438,13 @@ QString newNameProblem(const QString& name)
     if (name.size() * 3 > 255 && QFile::encodeName(name).size() > 255)
         return QStringLiteral("名称太长");
     return {};
+}
+
+QString newTitleProblem(const QString& title)
+{
+    if (title.contains(QLatin1Char('\\')))
+        return QStringLiteral("新名称含有路径分隔符");
+    return newNameProblem(title);
 }
 
 QString lastSystemError()

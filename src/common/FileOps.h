@@ -77,10 +77,14 @@ bool moveToTrash(const QString& path);
 // the folder part is taken as it stands. The one function that reads a name as a pattern: callers that mean a
 // pattern say so by calling it.
 QStringList filesMatching(const QString& pattern);
-// Why the text cannot be one new file or folder name, empty when it can: "/" or "\" ("新名称含有路径分隔符"),
-// NUL or another control character, empty, "." or "..", more than 255 bytes ("名称太长"). Every place that makes
-// a new name from what the user typed asks this before the name touches the disk.
+// Why the text cannot be one new file or folder name, empty when it can: "/" ("新名称含有路径分隔符"), NUL or
+// another control character, empty, "." or "..", more than 255 bytes ("名称太长"). "\" is a character of a Linux
+// name like any other. Every place that makes a new name from what the user typed asks this before the name
+// touches the disk.
 QString newNameProblem(const QString& name);
+// The same for a new title of a library entry or category, which also holds no "\": a library's category paths
+// (and the old system's names) take it as a separator.
+QString newTitleProblem(const QString& title);
 // The system's text for the last failed call (errno), for messages that say why.
 QString lastSystemError();
 }  // namespace coffrel::fileops

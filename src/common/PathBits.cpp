@@ -7,7 +7,6 @@ namespace coffrel::pathbits {
 QString justPath(const QString& p)
 {
     QString s = p;
-    s.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (s.contains(QLatin1String("//")))
         s.replace(QLatin1String("//"), QLatin1String("/"));
     while (s.size() > 1 && s.endsWith(QLatin1Char('/')))
@@ -18,14 +17,12 @@ QString justPath(const QString& p)
 QString fileName(const QString& p)
 {
     QString s = p;
-    s.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return s.mid(s.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 QString folderOf(const QString& p)
 {
     QString s = p;
-    s.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const qsizetype k = s.lastIndexOf(QLatin1Char('/'));
     return k < 0 ? QString() : s.left(k + 1);
 }
@@ -33,7 +30,6 @@ QString folderOf(const QString& p)
 QString fileTitle(const QString& p, bool killNum)
 {
     QString s = p.trimmed();
-    s.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const qsizetype start = s.lastIndexOf(QLatin1Char('/')) + 1;
     qsizetype end = s.size();
     const qsizetype dot = s.lastIndexOf(QLatin1Char('.'));
@@ -58,7 +54,6 @@ QString fileTitle(const QString& p, bool killNum)
 QString extension(const QString& p)
 {
     QString s = p;
-    s.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const qsizetype dot = s.lastIndexOf(QLatin1Char('.'));
     if (dot <= 0 || s.indexOf(QLatin1Char('/'), dot) >= 0)
         return {};

@@ -1,13 +1,13 @@
 #pragma once
-// Small path pieces the list and text helpers need, read the way the file utility reads paths ("\" is
-// taken as "/"). Kept private to those helpers.
+// Small path pieces the list and text helpers need, read the way the file utility reads paths: "/" separates
+// the parts, "\" is a character of a name. Kept private to those helpers.
 #include <QString>
 
 namespace coffrel::pathbits {
 
-// "\" becomes "/", doubled "/" become one, trailing "/" are removed (a bare "/" stays).
+// Doubled "/" become one, trailing "/" are removed (a bare "/" stays).
 QString justPath(const QString& p);
-// The part after the last "/" ("\" read as "/").
+// The part after the last "/".
 QString fileName(const QString& p);
 // The folder part up to and including the last "/"; empty when there is none.
 QString folderOf(const QString& p);

@@ -4,8 +4,11 @@
 // start-up to shut-down (coffrel::filePath(), which answers an object of the process's own outside that span);
 // library objects and some windows make private ones.
 //
-// Paths use "/"; a "\" in a path handed in (old files, old settings) is read as "/". Lists are filled
-// from index 1: index 0 of a filled list is an empty placeholder and the count is returned beside it.
+// Paths use "/", and every path is taken as it stands: "\", "*", "?" and line breaks are characters of a Linux
+// name, so a name from a folder listing reaches the disk exactly as the listing gave it. A path the old system
+// wrote into a library's records, a layout or the settings goes through coffrel::storedPath (common/StoredPath.h)
+// first. Lists are filled from index 1: index 0 of a filled list is an empty placeholder and the count is
+// returned beside it.
 // Every operation traps its own errors and reports failure through its result; none shows a message, except
 // delFile's question before a delete that cannot go to the trash. A name is one file's name, never a pattern.
 #include <QByteArray>
@@ -122,7 +125,7 @@ public:
     bool fileOrPathExist(const QString& FName);
     bool fileExist(const QString& FName);
     bool pathExist(const QString& FName);
-    // "\" read as "/", "//" collapsed once left to right, every trailing "/" removed.
+    // "//" collapsed once left to right, every trailing "/" removed.
     QString justPath(const QString& path);
 
     // ---- Database values, the per-run folder, file and folder operations ------------------------------
@@ -141,7 +144,7 @@ public:
     // the folder existed and is gone.
     bool deletePath(const QString& path, bool force);
     QString parentPath(const QString& path);
-    // Deletes one file or folder, the name taken as it stands ("*" and "?" are characters of it; a pattern's
+    // Deletes one file or folder, the name taken as it stands ("*", "?" and "\" are characters of it; a pattern's
     // matches come from coffrel::fileops::filesMatching): to the desktop trash, or for good with force. When
     // it cannot go to the trash, the user is asked through the dialog service whether to delete it for good
     // ("无法移到回收站，要永久删除吗？"); a No deletes nothing. True when it is gone.

@@ -14,6 +14,7 @@
 
 #include "common/Dialogs.h"
 #include "common/FileOps.h"
+#include "common/StoredPath.h"
 #include "common/TextCodec.h"
 
 namespace coffrel {
@@ -61,10 +62,6 @@ struct Reader {
     }
 };
 
-QString slashes(QString s)
-{
-    return s.replace(QLatin1Char('\\'), QLatin1Char('/'));
-}
 
 }  // namespace
 
@@ -159,8 +156,9 @@ bool parseWindowsShortcut(const QByteArray& data, WindowsShortcut& out)
         target = rel;
     if (target.isEmpty())
         return false;
-    out.target = slashes(target);
-    out.workingDir = slashes(work);
+    // A shortcut file holds the old system's paths.
+    out.target = coffrel::storedPath(target);
+    out.workingDir = coffrel::storedPath(work);
     out.arguments = args;
     out.description = name;
     return true;
@@ -198,17 +196,13 @@ using coffrel::ShellProgress;
 
 namespace {
 
-QString norm(const QString& p)
-{
-    return QString(p).replace(QLatin1Char('\\'), QLatin1Char('/'));
-}
 
 QStringList pieces(const QString& list)
 {
     QStringList out;
     for (const QString& s : list.split(QChar(0)))
         if (!s.trimmed().isEmpty())
-            out.append(norm(s));
+            out.append(s);
     return out;
 }
 
@@ -372,7 +366,7 @@ bool removeItem(const QString& path)
 
 QString clsFilePathShell::getAPath2(qintptr, const QString& title, const QString& initPath) const
 {
-    return coffrel::Dialogs::folder(title, norm(initPath));
+    return coffrel::Dialogs::folder(title, initPath);
 }
 
 QString clsFilePathShell::getAPath(const QString& title, qintptr) const
@@ -384,7 +378,7 @@ qint32 clsFilePathShell::ShowPropertyWindow(const QString& Filename, qintptr) co
 {
     if (Filename.isEmpty())
         return 0;
-    const QFileInfo fi(norm(Filename));
+    const QFileInfo fi(Filename);
     if (!fi.exists())
         return 0;
     const QLocale loc;
@@ -497,13 +491,13 @@ void clsFilePathShell::RecycleFile(const QString& file) const
 
 bool clsFilePathShell::moveToTrash(const QString& file) const
 {
-    const QString p = norm(file);
+    const QString& p = file;
     return !p.isEmpty() && (QFileInfo::exists(p) || QFileInfo(p).isSymLink()) && coffrel::fileops::moveToTrash(p);
 }
 
 bool clsFilePathShell::openWithDefaultProgram(const QString& path) const
 {
-    const QString p = norm(path);
+    const QString& p = path;
     if (p.isEmpty() || !QFileInfo::exists(p))
         return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(p).absoluteFilePath()));
@@ -526,7 +520,7 @@ bool clsFilePathShell::isURL(const QString& path) const
 
 QString clsFilePathShell::getPathLink(const QString& pathIn) const
 {
-    const QString path = norm(pathIn);
+    const QString& path = pathIn;
     const QString ext = QFileInfo(path).suffix().toLower();
     if (ext == QLatin1String("lnk")) {
         const QFileInfo fi(path);
@@ -562,13 +556,14 @@ QString clsFilePathShell::getLinkPath(const QString& link, QString& wpath) const
 
 bool clsFilePathShell::createPathLink(const QString& pathIn, const QString& gs, const QString& link) const
 {
-    const QString path = norm(pathIn);
+    const QString& path = pathIn;
     const QString ext = QFileInfo(path).suffix().toLower();
     if (gs == QLatin1String("link") || gs == QLatin1String("lnk")) {
         if (ext != QLatin1String("lnk"))
             return false;
         QString wpath;
-        const QString target = norm(getLinkPath(link, wpath));
+        // The link's target as a library's link entry keeps it, written by the old system as well.
+        const QString target = coffrel::storedPath(getLinkPath(link, wpath));
         if (target.isEmpty())
             return false;
         const QFileInfo old(path);

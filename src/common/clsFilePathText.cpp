@@ -13,6 +13,7 @@
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/PathBits.h"
+#include "common/StoredPath.h"
 #include "common/Random.h"
 #include "common/TextCodec.h"
 
@@ -535,10 +536,9 @@ QString clsFilePathText::justToAppPath(const QString& FName, const QString& fixp
 {
     if (FName.isEmpty())
         return {};
-    QString stored = FName;
-    stored.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    QString fix = fixpath;
-    fix.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // A file a layout or the settings name, written by the old system as well.
+    const QString stored = coffrel::storedPath(FName);
+    QString fix = coffrel::storedPath(fixpath);
     if (!fix.isEmpty()) {
         if (!fix.endsWith(QLatin1Char('/')))
             fix += QLatin1Char('/');

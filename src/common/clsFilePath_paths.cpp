@@ -17,13 +17,6 @@
 
 namespace {
 
-QString slashes(QString s)
-{
-    s.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return s;
-}
-
-
 bool isNumericText(const QString& s)
 {
     static const QRegularExpression re(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
@@ -119,7 +112,7 @@ bool realDir(const QString& p)
 
 QString clsFilePath::justPath(const QString& path)
 {
-    QString s = slashes(path);
+    QString s = path;
     s.replace(QStringLiteral("//"), QStringLiteral("/"));
     while (s.endsWith(QLatin1Char('/')))
         s.chop(1);
@@ -130,14 +123,14 @@ QString clsFilePath::justPath(const QString& path)
 QString clsFilePath::listFolder(const QString& path) const
 {
     const QString d = const_cast<clsFilePath*>(this)->justPath(path);
-    if (d.isEmpty() && slashes(path).startsWith(QLatin1Char('/')))
+    if (d.isEmpty() && path.startsWith(QLatin1Char('/')))
         return QStringLiteral("/");
     return d;
 }
 
 QString clsFilePath::GetFileName(const QString& Filename)
 {
-    const QString s = slashes(Filename);
+    const QString& s = Filename;
     if (s.isEmpty())
         return {};
     const qsizetype from = s.endsWith(QLatin1Char('/')) ? s.size() - 2 : s.size() - 1;
@@ -147,7 +140,7 @@ QString clsFilePath::GetFileName(const QString& Filename)
 
 QString clsFilePath::GetFileNameNoEXT(const QString& Filename)
 {
-    const QString s = slashes(Filename);
+    const QString& s = Filename;
     qsizetype i = s.endsWith(QLatin1Char('/')) ? s.size() - 2 : s.size() - 1;
     for (; i >= 0; --i) {
         if (s[i] == QLatin1Char('/'))
@@ -160,7 +153,7 @@ QString clsFilePath::GetFileNameNoEXT(const QString& Filename)
 
 QString clsFilePath::getFileExtName(const QString& FName)
 {
-    const QString s = slashes(FName);
+    const QString& s = FName;
     for (qsizetype i = s.size() - 1; i >= 1; --i) {
         if (s[i] == QLatin1Char('/'))
             return {};
@@ -172,7 +165,7 @@ QString clsFilePath::getFileExtName(const QString& FName)
 
 QString clsFilePath::getFilePathName(const QString& FName, bool noLastSlash)
 {
-    const QString s = slashes(FName);
+    const QString& s = FName;
     const qsizetype i = s.lastIndexOf(QLatin1Char('/'));
     if (i < 0)
         return {};
@@ -182,7 +175,7 @@ QString clsFilePath::getFilePathName(const QString& FName, bool noLastSlash)
 
 QString clsFilePath::getFileTitleName(const QString& fname2, bool killnum)
 {
-    QString s = slashes(coffrel::vbTrim(fname2));
+    QString s = coffrel::vbTrim(fname2);
     const qsizetype L = s.size();
     qsizetype extStart = -1, titleStart = 0;
     for (qsizetype i = 0; i < L; ++i) {
@@ -429,7 +422,7 @@ qint32 clsFilePath::AllFilesLike(const QString& fullPath, QStringList& FName, co
 
 qint32 clsFilePath::getAllPathInPath(const QString& fullPath, QStringList& pname, bool fullpathname)
 {
-    QString d = slashes(fullPath);
+    QString d = fullPath;
     if (d.endsWith(QLatin1Char('/')) && d.size() > 1)
         d.chop(1);
     if (d.isEmpty() || !QFileInfo(d).isDir())

@@ -324,8 +324,9 @@ bool clsFilePath::delFile(const QString& FName, bool force)
 {
     if (FName.isEmpty())
         return false;
-    // The name of one file or folder, "*" and "?" included: a real file "*.txt" goes alone.
-    const QString item = QString(FName).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // The name of one file or folder as the listing gave it: "*", "?" and "\\" are characters of it, so a real
+    // file "*.txt" or "a\\b.txt" goes alone.
+    const QString& item = FName;
     const QFileInfo fi(item);
     if (!fi.exists() && !fi.isSymLink())
         return false;
@@ -357,7 +358,7 @@ bool clsFilePath::copyPath(const QString& orgpath, const QString& newpath1, bool
 bool clsFilePath::moveFileToPath(const QString& FName, const QString& path1)
 {
     const QString dst = justPath(path1);
-    const QString item = QString(FName).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString& item = FName;
     if (dst.isEmpty() || !QFileInfo(dst).isDir() || !QFileInfo::exists(item))
         return false;
     return coffrel::fileops::moveNoReplace(item, dst + QLatin1Char('/') + QFileInfo(item).fileName());
@@ -413,7 +414,7 @@ bool clsFilePath::createFilex(const QString& FName)
 
 bool clsFilePath::createPath(const QString& path)
 {
-    const QString s = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString& s = path;
     const QStringList parts = s.split(QLatin1Char('/'));
     if (parts.isEmpty())
         return false;

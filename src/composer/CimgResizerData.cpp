@@ -7,6 +7,7 @@
 
 #include "common/AppGlobals.h"
 #include "common/Fail.h"
+#include "common/StoredPath.h"
 #include "common/VbString.h"
 #include "composer/FileUtility.h"
 #include "composer/RecordIO.h"
@@ -153,7 +154,7 @@ bool CimgResizerData::loadFile(QIODevice& file, int bid)
     initScreenPartNames();
     clsFilePath& fp = coffrel::composerFiles();
     if (!vs.userBackFolder.isEmpty() && !fp.pathExist(vs.userBackFolder))
-        vs.userBackFolder = appFolder + QStringLiteral("usermodels/") + fp.GetFileName(fp.justPath(vs.userBackFolder));
+        vs.userBackFolder = appFolder + QStringLiteral("usermodels/") + fp.GetFileName(fp.justPath(coffrel::storedPath(vs.userBackFolder)));
     vs.backFile = fp.justToAppPath(vs.backFile, QStringLiteral("背景图片/"));
     vs.bookModelFile = fp.justToAppPath(vs.bookModelFile, QStringLiteral("bookmodels/"));
     vs.reservedText = fp.justToAppPath(vs.reservedText, QStringLiteral("布局配置目录/"));

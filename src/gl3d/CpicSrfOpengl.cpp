@@ -7,6 +7,7 @@
 
 #include "common/AppGlobals.h"
 #include "common/Random.h"
+#include "common/StoredPath.h"
 #include "composer/FileUtility.h"
 #include "composer/RecordIO.h"
 #include "drawing/BorderFades.h"
@@ -58,8 +59,7 @@ QString resolvePictureName(const QString& stored)
 {
     if (stored.isEmpty() || readsAsNumber(stored))
         return stored;
-    QString path = stored;
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString path = coffrel::storedPath(stored);
     // A stored full path that is still there is the picture; a relative one would depend on the working folder.
     const QFileInfo there(path);
     if (there.isAbsolute() && there.isFile())

@@ -19,6 +19,7 @@
 
 #include "common/ClsGSType.h"
 #include "common/Dialogs.h"
+#include "common/StoredPath.h"
 #include "common/TextCodec.h"
 #include "common/clsFilePath.h"
 #include "library/ContentCodec.h"
@@ -164,9 +165,7 @@ QString shortcutTarget(const QByteArray& content)
     const qsizetype nul = t.indexOf(QChar(0));
     if (nul >= 0)
         t.truncate(nul);
-    t = t.trimmed();
-    t.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return t;
+    return coffrel::storedPath(t.trimmed());
 }
 
 // A symbolic link to `target` under the first free numbered name; an existing name is never replaced.
@@ -282,7 +281,6 @@ qint64 subtreeBytes(LibraryTables& cb, qint32 pid)
 
 QString trimSlash(QString p)
 {
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
         p.chop(1);
     return p;

@@ -740,7 +740,6 @@ qint32 ctreebook::insertOrUpdateDirs(const QString& path, const QString& gs, qin
 bool ctreebook::Import::planDir(const QString& path, const QString& gs, ImportWalk& walk, ImportFolder& plan)
 {
     QString dir = path;
-    dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
         dir.chop(1);
     const QFileInfo di(dir);
@@ -770,7 +769,6 @@ bool ctreebook::loadFromFileLX(qint32 pid, const QString& pathx, const QString& 
     if (!m_tables.isOpen() || m_importBusy || !m_tables.isFolder(pid) || closed(pid, QStringLiteral("loadFromFileLX")))
         return false;
     QString dir = pathx;
-    dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
         dir.chop(1);
     if (!QFileInfo(dir).isDir())

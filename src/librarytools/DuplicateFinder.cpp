@@ -1,6 +1,7 @@
 #include "librarytools/DuplicateFinder.h"
 
 #include <sodium.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,15 @@ namespace F = coffrel::fields;
 namespace coffrel::librarytools {
 
 namespace {
+
+// Whether two paths name one file (links followed, by device and inode): a library under two names, a hard link,
+// a bind mount or a path through a link, is one library.
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat x {}, y {};
+    return !a.isEmpty() && !b.isEmpty() && ::stat(QFile::encodeName(a).constData(), &x) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
 
 qint32 nextHandle()
 {
@@ -348,12 +358,24 @@ void DuplicateFinder::setLibraries(const QStringList& lines)
         addLibrary(l);
 }
 
-bool DuplicateFinder::addLibrary(const QString& path)
+QString DuplicateFinder::addProblem(const QString& path) const
 {
     const QString c = canonicalLibraryPath(path);
-    if (c.isEmpty() || m_libraries.contains(c))
+    if (c.isEmpty())
+        return QStringLiteral("没有指定库文件.");
+    if (m_libraries.contains(c))
+        return QStringLiteral("库<") + path + QStringLiteral(">已在列表中.");
+    for (const QString& l : m_libraries)
+        if (sameFile(l, c))
+            return QStringLiteral("库<") + path + QStringLiteral(">与列表中的库<") + l + QStringLiteral(">是同一个文件.");
+    return {};
+}
+
+bool DuplicateFinder::addLibrary(const QString& path)
+{
+    if (!addProblem(path).isEmpty())
         return false;
-    m_libraries.append(c);
+    m_libraries.append(canonicalLibraryPath(path));
     return true;
 }
 
@@ -386,6 +408,17 @@ bool DuplicateFinder::openBooks(bool stopAtRefusal)
             say(text, 2);
         });
         const QString& file = m_libraries[n];
+        // A name that has become the file of a library listed above it (a link made after it was listed) is
+        // left out: searched twice, each of its entries would be its own duplicate.
+        const auto first = std::find_if(m_libraries.begin(), m_libraries.begin() + n,
+                                        [&](const QString& l) { return sameFile(l, file); });
+        if (first != m_libraries.begin() + n) {
+            say(QStringLiteral("库<") + file + QStringLiteral(">与列表中的库<") + *first +
+                    QStringLiteral(">是同一个文件，不参与搜索."),
+                2);
+            m_books.push_back(std::move(b));
+            continue;
+        }
         if (!b->isVORNFile(file)) {
             say(QStringLiteral("文件 ") + file + QStringLiteral("不是一个库！不能载入."), 2);
             b->closeDB();
@@ -528,7 +561,8 @@ QString DuplicateFinder::checkPair(const RowPair& p)
     ctreebook* kept = book(p.left.libNo);
     if (!gone || !kept)
         return QStringLiteral("书库未打开");
-    if (p.left.libNo == p.right.libNo && p.left.id == p.right.id)
+    if (p.left.id == p.right.id && (p.left.libNo == p.right.libNo || gone == kept ||
+                                    sameFile(gone->myDBName(), kept->myDBName())))
         return QStringLiteral("两边是同一条内容");
     if (gone->isFolderLocked(p.right.id) || kept->isFolderLocked(p.left.id))
         return QStringLiteral("内容在未打开的加密书类中");

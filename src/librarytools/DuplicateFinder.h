@@ -9,7 +9,9 @@
 // library winning a tie, and cut into groups of equal CRC and equal size, so the first row of a group is the
 // smallest row of the first listed library holding that content. A row without a stored CRC counts as CRC 0.
 // The rows are read through the query's typed reads, not QVariants: 3 x 100,000 rows in about 280 ms, not 360.
-// The library list holds each file once, by its canonical path.
+// The library list holds each file once: by its canonical path, and by the file itself (device and inode), so
+// one library under two names (a hard link, a bind mount) is refused as the second; a name that became such a
+// second name after it was listed takes no part in a search, and no row is ever deleted against itself.
 //
 // Deletes. Every mode asks first. Before each entry goes, both rows of its pair are read again from their
 // libraries: the entry must still carry the id, CRC and size of the row, the kept entry must still be there,
@@ -111,7 +113,9 @@ public:
     QStringList libraries() const { return m_libraries; }
     // The lines, each file once by canonical path, in their order.
     void setLibraries(const QStringList& lines);
-    // False when the file is listed already (under any spelling).
+    // Why the file cannot be listed ("库<…>已在列表中.", "库<…>与列表中的库<…>是同一个文件."); empty when it can.
+    QString addProblem(const QString& path) const;
+    // False when the file is listed already (under any spelling or name).
     bool addLibrary(const QString& path);
 
     // ---- Result

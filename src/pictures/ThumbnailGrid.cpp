@@ -168,7 +168,7 @@ QVariant CthumbCairo::item(int position) const
 
 QString CthumbCairo::iKeyFname(const QString& file) const
 {
-    const QString name = QFileInfo(QString(file).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+    const QString name = QFileInfo(file).fileName();
     return m_options.lowerCaseKeys ? name.toLower() : name;
 }
 

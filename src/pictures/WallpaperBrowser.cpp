@@ -224,7 +224,7 @@ qint32 WallpaperBrowser::addFolder(const QString& folder)
     skinPictureCount = m_book->countNR(QString());
     status(QStringLiteral("共添加了 ") + QString::number(n) + QStringLiteral("副壁纸到壁纸库中。"));
     fillCategoryCombo();
-    QString title = QDir::cleanPath(QString(folder).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    QString title = QDir::cleanPath(folder);
     title = QFileInfo(title).fileName();
     selectCategoryByTitle(title, 0);
     return n;
@@ -240,7 +240,7 @@ qint32 WallpaperBrowser::doubleClicked()
 qint32 importPictureFolder(ctreebook& book, const QString& folder, qint32 parentId,
                            const std::function<void(const QString& file)>& progress)
 {
-    QString dir = QDir::cleanPath(QString(folder).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    QString dir = QDir::cleanPath(folder);
     const QFileInfo di(dir);
     if (!di.isDir())
         return 0;

@@ -89,7 +89,7 @@ QString archiveExtractFolder(const QString& titleIn)
 {
     const QString title = titleIn.trimmed();
     if (title.isEmpty() || title == QLatin1String(".") || title == QLatin1String("..") ||
-        title.contains(QLatin1Char('/')) || title.contains(QLatin1Char('\\')) || title.contains(QChar(0)))
+        title.contains(QLatin1Char('/')) || title.contains(QChar(0)))
         return {};
     return tmpRoot() + title + QLatin1Char('/');
 }
@@ -108,7 +108,7 @@ qint64 extractLimitBytes()
     return mb * 1024 * 1024;
 }
 
-QString archiveNameText(const QByteArray& raw, bool utf8Declared)
+QString archiveNameText(const QByteArray& raw, bool utf8Declared, bool* standIns)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString s = utf8(raw);
@@ -119,10 +119,28 @@ QString archiveNameText(const QByteArray& raw, bool utf8Declared)
     }
     // What no decoder could read (Qt's and ICU's replacement characters) and control characters, which no
     // name holds, stand as "?".
+    bool replaced = false;
     for (QChar& c : s)
-        if (c == QChar::ReplacementCharacter || c.unicode() < 0x20 || c.unicode() == 0x7F)
+        if (c == QChar::ReplacementCharacter || c.unicode() < 0x20 || c.unicode() == 0x7F) {
             c = QLatin1Char('?');
+            replaced = true;
+        }
+    if (standIns)
+        *standIns = replaced;
     return s;
+}
+
+QString standInNamesText(const QStringList& written)
+{
+    if (written.isEmpty())
+        return {};
+    constexpr qsizetype kShown = 5;
+    QString t = QString::number(written.size()) +
+                QStringLiteral(" 个文件名含有控制字符(换行、制表、回车、ESC 等)或无法识别的字节，已用“?”代替写出：") +
+                written.mid(0, kShown).join(QStringLiteral(", "));
+    if (written.size() > kShown)
+        t += QStringLiteral(" 等");
+    return t;
 }
 
 QString extractLimitText(qint64 limitBytes, const QString& archive)
@@ -468,7 +486,10 @@ ExtractResult extractArchiveEx(const QString& archivePath, const QString& folder
             }
             const char* utf8 = archive_entry_pathname_utf8(e);
             const char* mbs = archive_entry_pathname(e);
-            const QString raw = mbs ? archiveNameText(QByteArray(mbs)) : utf8 ? QString::fromUtf8(utf8) : QString();
+            bool standIns = false;
+            const QString raw = mbs    ? archiveNameText(QByteArray(mbs), false, &standIns)
+                                : utf8 ? archiveNameText(QByteArray(utf8), true, &standIns)
+                                       : QString();
             const mode_t type = archive_entry_filetype(e);
             if (type == AE_IFDIR && archiveEntryIsItsFolder(raw))
                 continue;  // "." is the folder itself
@@ -495,6 +516,8 @@ ExtractResult extractArchiveEx(const QString& archivePath, const QString& folder
                 }
                 archive_write_finish_entry(out.get());
                 ++res.extracted;
+                if (standIns)
+                    res.standIns.append(clean);
                 continue;
             }
             QString why;
@@ -525,6 +548,8 @@ ExtractResult extractArchiveEx(const QString& archivePath, const QString& folder
             }
             if (rr == ARCHIVE_EOF && writer.commit(done, why)) {
                 ++res.extracted;
+                if (standIns)
+                    res.standIns.append(clean);
                 continue;
             }
             writer.discard();
@@ -543,6 +568,7 @@ ExtractResult extractArchiveEx(const QString& archivePath, const QString& folder
             QDir(folder).removeRecursively();
             QDir().mkpath(folder);
             res.extracted = 0;
+            res.standIns.clear();
         }
     } catch (...) {
         res.ok = false;

@@ -12,7 +12,8 @@ struct archive_entry;
 
 namespace coffrel {
 // The folder an archive titled `title` is extracted into: the program folder's "tmp/" followed by the
-// title. Empty for a title that is empty or is not a plain folder name ("..", "/" inside).
+// title. Empty for a title that is empty or is not a plain folder name ("..", "/" inside; "\" is a character
+// of a name).
 QString archiveExtractFolder(const QString& title);
 // Entries refused while extracting (names escaping the folder, absolute names, links, devices), for callers
 // that want to tell the user.
@@ -21,6 +22,7 @@ struct ExtractResult {
     int extracted = 0;
     QStringList refused;
     QString why;  // why the extraction stopped early (for the user), empty when it did not
+    QStringList standIns;  // entries written under their names with "?" stand-ins (archiveNameText)
 };
 // The most an extraction writes: the setting "系统设置" / "解压大小上限" in MB (default 2048). An archive that
 // would unpack to more is stopped there and its folder emptied.
@@ -52,7 +54,11 @@ private:
 // macOS write UTF-8 without saying so), all others GB18030 (code page 936). `utf8Declared`: the archive says
 // UTF-8, so the bytes are never read as GB18030. Bytes invalid in the encoding taken and control characters
 // show as "?", so every name has a readable stand-in.
-QString archiveNameText(const QByteArray& raw, bool utf8Declared = false);
+// `standIns`, when given, tells whether any "?" stands in for something of the stored name.
+QString archiveNameText(const QByteArray& raw, bool utf8Declared = false, bool* standIns = nullptr);
+// What an extraction tells the user of the entries it wrote with "?" in their names: "N 个文件名含有控制字符
+// (换行、制表、回车、ESC 等)或无法识别的字节，已用“?”代替写出：" and the first names as written.
+QString standInNamesText(const QStringList& written);
 // The message of an extraction stopped at the size limit: "解压内容超过上限 N MB，已停止: " and the archive.
 QString extractLimitText(qint64 limitBytes, const QString& archive);
 

@@ -13,6 +13,7 @@
 #include "common/AppGlobals.h"
 #include "common/Clock.h"
 #include "common/Random.h"
+#include "common/StoredPath.h"
 #include "library/OpenEntryRules.h"
 #include "ui/ViewSettings.h"
 #include "ui/WindowMemory.h"
@@ -126,8 +127,8 @@ qint16 loWord(qint32 value)
 
 QString findFileInAppPath(const QString& fileName)
 {
-    QString f = fileName.trimmed();
-    f.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // A name the settings or a layout keep, written by the old system as well.
+    const QString f = coffrel::storedPath(fileName.trimmed());
     if (f.isEmpty())
         return {};
     // Names are looked for as given first (the file system tells letter cases apart), then in lower case as

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "common/AppGlobals.h"
+#include "common/StoredPath.h"
 #include "common/TextCodec.h"
 #include "ui/ModPubShare2.h"
 #include "common/cInifile.h"
@@ -61,8 +62,7 @@ QString readText(cInifile& ini, const QString& key)
 
 QString fileNamePart(const QString& path)
 {
-    QString p = path;
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString p = coffrel::storedPath(path);
     while (p.endsWith(QLatin1Char('/')))
         p.chop(1);
     return p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
@@ -74,8 +74,7 @@ QString resolveUnder(const QString& stored, const QString& sub)
 {
     if (stored.isEmpty())
         return {};
-    QString path = stored;
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString path = coffrel::storedPath(stored);
     if (QFileInfo(path).isFile())
         return path;
     const QString name = fileNamePart(path);
@@ -143,8 +142,7 @@ void loadViewSettings(cInifile& ini, bool restoreUseWallpaper)
             v.backAlpha = 0.8;
         v.backFile = resolveUnder(readText(ini, k("背景文件")), QStringLiteral("背景图片/"));
         readInt(ini, k("背景方式"), v.backMode);
-        v.userBackFolder = readText(ini, k("用户背景目录"));
-        v.userBackFolder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        v.userBackFolder = coffrel::storedPath(readText(ini, k("用户背景目录")));
         if (!v.userBackFolder.isEmpty() && !QFileInfo(v.userBackFolder).isDir())
             v.userBackFolder = appFolder + QStringLiteral("usermodels/") + fileNamePart(v.userBackFolder);
         v.bookModelFile = resolveUnder(readText(ini, k("书本模式文件")), QStringLiteral("bookmodels/"));

@@ -9,6 +9,7 @@
 #include "common/Dialogs.h"
 #include "common/FileOps.h"
 #include "common/LogFile.h"
+#include "common/StoredPath.h"
 #include "common/TextCodec.h"
 #include "common/clsFilePath.h"
 #include "library/OpenEntryRules.h"
@@ -309,7 +310,7 @@ bool CMediaShow::showDataLink(const QByteArray& b, qint64 n, const QString& gs)
         setCtlOff(nullptr);
         return openAddressAsked(target);
     }
-    target.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    target = coffrel::storedPath(target);  // a link entry's target, written by the old system as well
     if (!QFileInfo::exists(target)) {
         setCtlOff(nullptr);
         raiseShowMsg(QStringLiteral("文件 ") + target + QStringLiteral(" 不存在。"), 0);

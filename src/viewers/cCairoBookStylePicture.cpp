@@ -72,7 +72,7 @@ bool cCairoBookStylePicture::InitByPath(ucCanvasModel* uc, const QString& path, 
     m_canvas = uc;
     clsFilePath* fp = &files();
     QString folder = path;
-    while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     m_title = bookTitle.isEmpty() ? fp->getFileTitleName(folder) : bookTitle;
     QStringList found;

@@ -472,6 +472,8 @@ void FileSystemPane::importArchiveToCategory()
         return;
     }
     m_library->importFolderToNode(target, folder, false, false);
+    if (!r.standIns.isEmpty())
+        msg(standInNamesText(r.standIns), 2);
     if (!r.refused.isEmpty())
         msg(QStringLiteral("已拒绝压缩文件中 ") + QString::number(r.refused.size()) +
                 QStringLiteral(" 个不安全的项目（上级目录、绝对路径或链接）。"),

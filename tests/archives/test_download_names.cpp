@@ -36,6 +36,11 @@ TEST(DownloadNames, AUrlGivesASafeFileName)
         {QStringLiteral("http://h/%E5%9B%BE%E7%89%87.png"), QStringLiteral("图片.png")},
         {QStringLiteral("http://h/a%0Ab.png"), QStringLiteral("a_b.png")},
         {QStringLiteral("c:\\pics\\b.jpg?x"), QStringLiteral("b.jpg")},
+        // A name that would be hidden loses its leading dots; "*" is a character of a name.
+        {QStringLiteral("http://h/.bashrc"), QStringLiteral("bashrc")},
+        {QStringLiteral("http://h/a/..%2E.png"), QStringLiteral("png")},
+        {QStringLiteral("http://h/a/...."), QStringLiteral("index.html")},
+        {QStringLiteral("http://h/star*.txt"), QStringLiteral("star*.txt")},
     };
     for (const auto& [url, name] : cases)
         EXPECT_EQ(fileNameFromUrl(url), name) << url.toStdString();

@@ -2,7 +2,8 @@
 // and leaves nothing under the entry's name; the size limit stops window clicks, "extract all", tests and
 // the batch's extraction alike and leaves nothing behind; sizes over 2 GB stay whole; names are UTF-8 where
 // their bytes are that and GB18030 otherwise, with a readable stand-in for invalid bytes; entries of one name
-// (a folder and a file, two rar headers) extract; a damaged rar tells the rar table's reason.
+// (a folder and a file, two rar headers) extract; control characters in names are written as "?" and told; a
+// damaged rar tells the rar table's reason.
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include "common/TextCodec.h"
 #include "common/cInifile.h"
 #include "common/clsFilePath.h"
+#include "ui/ArchiveExtract.h"
 
 using namespace coffrel;
 using namespace coffrel::archives;
@@ -521,4 +523,59 @@ TEST(ExtractionReasons, ARarCutShortSaysItsVolumeIsDamaged)
         CTKUnrar r;
         EXPECT_TRUE(r.TestRarFiles(rar, QString())) << r.strLastErrorMsg().toStdString();
     }
+}
+
+// A name with a line break, tab, carriage return or ESC is written with "?" in their place, as a byte of no
+// character is, by every extraction (the zip and rar readers, and the whole-archive extraction an import uses),
+// and the extraction tells which names it wrote so.
+TEST(ExtractionNames, ControlCharactersAreWrittenAsStandInsAndTold)
+{
+    useTmpFolder();
+    const QString dir = freshDir(QStringLiteral("controls"));
+    const QString zip = dir + QStringLiteral("c.zip");
+    ASSERT_TRUE(writeZipFile(zip, {zipFile("line\nbreak.txt", "1"), zipFile("tab\tx.txt", "2", true),
+                                   zipFile("cr\rx.txt", "3"), zipFile("\xe8\xb5\x84\x1b\xe6\x96\x99.txt", "4", true),
+                                   zipFile("plain.txt", "5")}));
+    const QString rar = dir + QStringLiteral("c.rar");
+    ASSERT_TRUE(writeBytes(rar, rarBytes({RarItem{"line\nbreak.txt", "1"}, RarItem{"plain.txt", "5"}})));
+    const QStringList written{QStringLiteral("cr?x.txt"), QStringLiteral("line?break.txt"), QStringLiteral("plain.txt"),
+                              QStringLiteral("tab?x.txt"), QStringLiteral("资?料.txt")};
+    const QString told = QStringLiteral("4 个文件名含有控制字符(换行、制表、回车、ESC 等)或无法识别的字节，已用“?”代替写出：");
+
+    cUnzip z;
+    z.ZipFile(zip);
+    z.UnzipFolder(dir + QStringLiteral("zip"));
+    z.UseFolderNames(true);
+    z.OverwriteExisting(true);
+    EXPECT_TRUE(z.unzipAll()) << z.lastError().toStdString();
+    EXPECT_EQ(filesBelow(dir + QStringLiteral("zip")), written);
+    EXPECT_TRUE(z.extractNote().startsWith(told)) << z.extractNote().toStdString();
+    EXPECT_TRUE(z.extractNote().contains(QStringLiteral("line?break.txt")));
+    z.UseFolderNames(false);
+    EXPECT_TRUE(z.unzipOne(QStringLiteral("plain.txt")));
+    EXPECT_TRUE(z.extractNote().isEmpty());
+
+    CTKUnrar r;
+    EXPECT_TRUE(r.extractRarFiles(rar, dir + QStringLiteral("rar"), QString())) << r.strLastErrorMsg().toStdString();
+    EXPECT_EQ(filesBelow(dir + QStringLiteral("rar")), (QStringList{QStringLiteral("line?break.txt"), QStringLiteral("plain.txt")}));
+    EXPECT_TRUE(r.extractNote().startsWith(QStringLiteral("1 个文件名"))) << r.extractNote().toStdString();
+
+    const QString folder = archiveExtractFolder(QStringLiteral("controls"));
+    const ExtractResult x = extractArchiveEx(zip, folder);
+    EXPECT_TRUE(x.ok) << x.why.toStdString();
+    EXPECT_EQ(filesBelow(folder), written);
+    QStringList standIns = x.standIns;
+    standIns.sort();
+    EXPECT_EQ(standIns, written.mid(0, 2) + written.mid(3));
+    EXPECT_TRUE(standInNamesText(x.standIns).startsWith(told));
+
+    // The archive window's controller says it in its status line.
+    FakeTreeView tree;
+    CTreeZip t;
+    QStringList msgs;
+    t.onShowmsgA = [&](qint64, const QString& m, qint32) { msgs << m; };
+    t.initTVW(&tree, nullptr);
+    ASSERT_EQ(t.settvw(zip), QStringLiteral("k"));
+    EXPECT_EQ(t.extractFile(QString(), dir + QStringLiteral("window")), QStringLiteral("ok"));
+    EXPECT_TRUE(!msgs.isEmpty() && msgs.last().startsWith(told)) << msgs.join(QLatin1Char('|')).toStdString();
 }

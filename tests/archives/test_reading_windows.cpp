@@ -211,7 +211,7 @@ TEST(ReadingRules, RenameTakesANameOnlyAndZoomStaysInItsRange)
     };
     const Case cases[] = {
         {"d.txt", "/r/d.txt"}, {"  e f.txt ", "/r/e f.txt"}, {"../up.txt", nullptr}, {"sub/x.txt", nullptr},
-        {"..", nullptr},       {".", nullptr},               {"a\\b", nullptr},      {"   ", nullptr},
+        {"..", nullptr},       {".", nullptr},               {"a\\b", "/r/a\\b"},  {"   ", nullptr},
         {"a\nb.txt", nullptr},
     };
     for (const Case& c : cases) {
@@ -369,6 +369,51 @@ TEST_F(ReadingWindowTest, FoldersAndFilesGoToTheTrash)
         EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("Trash/files/") + name)) << name.toStdString();
     }
     EXPECT_EQ(readAll(data + QStringLiteral("Trash/files/sub/c.txt")), QByteArray("deep"));
+    qputenv("XDG_DATA_HOME", oldData);
+}
+
+// Names with "\\", a line break, "*" or a leading "." are names in the folder window: each is deleted alone (no
+// "a/b.txt" it would read as, no folder for "\\"), renamed with its "\\" kept, and given a new extension with its
+// "\\" kept.
+TEST_F(ReadingWindowTest, OddNamesAreDeletedRenamedAndRetypedAsTheyStand)
+{
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    const QString data = coffrel::test::freshDir(QStringLiteral("reading-odd-xdg"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    const QStringList odd{QStringLiteral("a\\b.txt"), QStringLiteral("line\nbreak.txt"), QStringLiteral("*.txt"),
+                          QStringLiteral(".dot.txt"), QStringLiteral("\\")};
+    for (const QString& n : odd)
+        writeFile(root + QLatin1Char('/') + n, n.toUtf8());
+    writeFile(root + QStringLiteral("/a/b.txt"), "neighbour");
+    writeFile(root + QStringLiteral("/r\\s.txt"), "renamed");
+    for (const char* n : {"x.y.txt", ".profile", "a\\b.txt"})
+        writeFile(root + QStringLiteral("/ext/") + QString::fromUtf8(n), n);
+    FormTreePath& w = openFolderWindow();
+    for (const QString& n : odd) {
+        SCOPED_TRACE(n.toStdString());
+        ASSERT_TRUE(w.treeView().hasNode(keyOf(w, n)));
+        w.treeView().setSelectedKey(keyOf(w, n));
+        Dialogs::queueAnswer(coffrel::vbYes);
+        w.deleteSelected();
+        EXPECT_FALSE(QFileInfo::exists(root + QLatin1Char('/') + n));
+        EXPECT_EQ(readAll(root + QStringLiteral("/a/b.txt")), QByteArray("neighbour"));
+        EXPECT_TRUE(QFileInfo(root).isDir());
+    }
+    EXPECT_EQ(readAll(root + QStringLiteral("/a.txt")), QByteArray("hello"));
+
+    // Renamed: the "\\" the name holds stays one of its characters.
+    w.treeView().setSelectedKey(keyOf(w, QStringLiteral("r\\s.txt")));
+    Dialogs::queueAnswer(QStringLiteral("r\\t.txt"));
+    w.renameSelected();
+    EXPECT_EQ(readAll(root + QStringLiteral("/r\\t.txt")), QByteArray("renamed"));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/r/t.txt")));
+
+    // A new extension for a folder's files: the title keeps its "\\" (its other dots become "_").
+    w.treeView().setSelectedKey(keyOf(w, QStringLiteral("ext")));
+    Dialogs::queueAnswer(QStringLiteral("htm"));
+    w.changeExtensions();
+    EXPECT_EQ(QDir(root + QStringLiteral("/ext")).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("_profile.htm"), QStringLiteral("a\\b.htm"), QStringLiteral("x_y.htm")}));
     qputenv("XDG_DATA_HOME", oldData);
 }
 

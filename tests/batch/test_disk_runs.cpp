@@ -4,8 +4,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -139,6 +141,67 @@ TEST(DiskBatch, DeletesTakeTheNamedFileOnly)
     EXPECT_EQ(names(d), (QStringList{QStringLiteral("ab.txt"), QStringLiteral("c.txt")}));
 }
 
+// Names the listing gave are names: "\\" and a line break are characters of them, never separators. Deleting
+// "a\\b.txt" takes that file and no "a/b.txt", deleting "\\" no folder, a conversion of "q\\..\\..\\z.htm" writes
+// beside it, and a name holding "\\" takes a new name like any other.
+TEST(DiskBatch, ABackslashOrALineBreakIsACharacterOfTheName)
+{
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(coffrel::test::freshDir(QStringLiteral("xdg-batch"))));
+    const QString d = coffrel::test::freshDir(QStringLiteral("backslash"));
+    const QString src = d + QStringLiteral("src/");
+    const QStringList odd{QStringLiteral("a\\b.txt"), QStringLiteral("\\"), QStringLiteral("q\\..\\..\\z.htm"),
+                          QStringLiteral("line\nbreak.txt"), QStringLiteral("tab\tx.txt")};
+    auto fill = [&] {
+        QDir(src).removeRecursively();
+        for (const QString& n : odd)
+            put(src + n, "<html><body><p>" + n.toUtf8() + "</p></body></html>");
+        put(src + QStringLiteral("a/b.txt"), "neighbour");
+        put(d + QStringLiteral("z.txt"), "above");
+    };
+    auto untouched = [&] {
+        EXPECT_EQ(get(src + QStringLiteral("a/b.txt")), QByteArray("neighbour"));
+        EXPECT_EQ(get(d + QStringLiteral("z.txt")), QByteArray("above"));
+    };
+    clsStrOP defs;
+    fill();
+    DiskItems items;
+    items.clear();
+    ASSERT_EQ(collectFiles(items, src, QStringLiteral("*"), false), qint32(odd.size()));
+    for (qint32 i = 1; i <= items.count(); ++i) {
+        SCOPED_TRACE(items.at(i)->name.toStdString());
+        EXPECT_TRUE(odd.contains(QFileInfo(items.at(i)->name).fileName()));
+        const RunResult r = runDiskOperation(items, {{items.generation(), i, true}}, 1, false, {}, defs);
+        EXPECT_EQ(r.applied, 1);
+        EXPECT_FALSE(QFileInfo::exists(items.at(i)->name));
+        EXPECT_EQ(QDir(src).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).size(),
+                  odd.size() - i + 1);  // the others and the folder "a"
+        untouched();
+    }
+
+    // Each converted beside its source, under its own title.
+    fill();
+    items.clear();
+    collectFiles(items, src, QStringLiteral("htm"), false);
+    ASSERT_EQ(items.count(), 1);
+    EXPECT_EQ(runDiskOperation(items, allRows(items), 3, true, {}, defs).applied, 1);
+    EXPECT_TRUE(coffrel::fromGB(get(src + QStringLiteral("q\\..\\..\\z.txt"))).contains(QStringLiteral("z.htm")));
+    EXPECT_FALSE(QFileInfo::exists(src + QStringLiteral("q\\..\\..\\z.htm")));
+    untouched();
+
+    // Renamed: the "\\" stays a character of the new name; a control character it already holds does not pass.
+    items.clear();
+    const qint32 n = previewDiskNames(items, filesOf(src, QStringLiteral("txt"), false),
+                                      [](const QString& t) { return std::optional<QString>(t + QStringLiteral("1")); });
+    EXPECT_EQ(n, 4);
+    const RunResult r = runDiskOperation(items, allRows(items), 2, false, {}, defs);
+    EXPECT_EQ(r.applied, 2);
+    EXPECT_EQ(names(src), (QStringList{QStringLiteral("\\"), QStringLiteral("a\\b1.txt"), QStringLiteral("line\nbreak.txt"),
+                                       QStringLiteral("q\\..\\..\\z1.txt"), QStringLiteral("tab\tx.txt")}));
+    untouched();
+    qputenv("XDG_DATA_HOME", oldData);
+}
+
 // A new name made of the user's text is one name in the file's own folder: a replacement holding "/", "../", a
 // line break, "..", or making a name over 255 bytes is listed with its reason and never applied, and the
 // executor refuses any rename that would leave the folder, however the item was made.
@@ -154,7 +217,7 @@ TEST(DiskBatch, ANewNameIsOneNameInItsFolder)
     const Case cases[] = {
         {"up", QStringLiteral("../up"), "新名称含有路径分隔符"},
         {"tmp", QStringLiteral("../../../../tmp/coffrel-escaped"), "新名称含有路径分隔符"},
-        {"back", QStringLiteral("x\\y"), "新名称含有路径分隔符"},
+        {"back", QStringLiteral("x\\y"), ""},  // "\\" is a character of a Linux name
         {"line", QStringLiteral("a\nb"), "新名称含有控制字符"},
         {"long", QString(300, QLatin1Char('x')), "名称太长"},
         {"fine", QStringLiteral("fine2"), ""},
@@ -178,10 +241,10 @@ TEST(DiskBatch, ANewNameIsOneNameInItsFolder)
     }
     clsStrOP defs;
     RunResult r = runDiskOperation(items, allRows(items), 2, false, {}, defs);
-    EXPECT_EQ(r.applied, 1);
+    EXPECT_EQ(r.applied, 2);
     EXPECT_TRUE(r.lastError.startsWith(QStringLiteral("无法改名 "))) << r.lastError.toStdString();
-    EXPECT_EQ(names(sub), (QStringList{QStringLiteral("back.txt"), QStringLiteral("fine2.txt"), QStringLiteral("line.txt"),
-                                       QStringLiteral("long.txt"), QStringLiteral("tmp.txt"), QStringLiteral("up.txt")}));
+    EXPECT_EQ(names(sub), (QStringList{QStringLiteral("fine2.txt"), QStringLiteral("line.txt"), QStringLiteral("long.txt"),
+                                       QStringLiteral("tmp.txt"), QStringLiteral("up.txt"), QStringLiteral("x\\y.txt")}));
     EXPECT_TRUE(names(d).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/coffrel-escaped.txt")));
 
@@ -202,6 +265,138 @@ TEST(DiskBatch, ANewNameIsOneNameInItsFolder)
     r = runDiskOperation(items, allRows(items), 2, false, {}, defs);
     EXPECT_EQ(r.applied, 0);
     EXPECT_TRUE(QFileInfo::exists(sub + QStringLiteral("up.txt")));
+}
+
+// Every disk command of the batch window on names with "\\", a line break and "*": each acts on the file the
+// listing named and on nothing a separator reading of its name would name ("a/b.txt"), and writes its results
+// under the name as it stands. A name starting with "." is hidden: no listing gives it, so no command touches it.
+TEST(DiskBatch, EveryDiskCommandTakesOddNamesAsNames)
+{
+    const QString d = coffrel::test::freshDir(QStringLiteral("odd-commands"));
+    const QStringList odd{QStringLiteral("a\\b.txt"), QStringLiteral("line\nbreak.txt"), QStringLiteral("*.txt")};
+    const QString src = d + QStringLiteral("src/");
+    auto fill = [&] {
+        QDir(d).removeRecursively();
+        for (const QString& n : odd)
+            put(src + n, "a\r\n\r\n" + n.toUtf8() + "\r\n");
+        put(src + QStringLiteral(".dot.txt"), "a\r\n\r\nhidden\r\n");
+        put(src + QStringLiteral("a/b.txt"), "neighbour");
+    };
+    auto collected = [&](DiskItems& items) {
+        items.clear();
+        collectFiles(items, src, QStringLiteral("txt"), false);
+        QStringList names;
+        for (const DiskItem& it : items.all())
+            names << QFileInfo(it.name).fileName();
+        names.sort();
+        return names;
+    };
+    QStringList sortedOdd = odd;
+    sortedOdd.sort();
+    clsStrOP defs;
+    defs.setSrcRep(QStringLiteral("a\\#/aa"));
+    struct Command {
+        const char* what;
+        std::function<qint32(DiskItems&)> run;
+        qint32 applied;
+        QStringList expected;  // files below src afterwards, relative, sorted; the neighbour and ".dot.txt" aside
+    };
+    const QList<Command> commands = {
+        {"replace", [&](DiskItems& items) { return runDiskOperation(items, allRows(items), 4, false, {}, defs).applied; },
+         3, sortedOdd},
+        {"blank lines", [&](DiskItems& items) { return runDiskOperation(items, allRows(items), 7, false, {}, defs).applied; },
+         3, sortedOdd},
+        {"new extension",
+         [&](DiskItems& items) {
+             const QStringList paths = [&] {
+                 QStringList p;
+                 for (const DiskItem& it : items.all())
+                     p << it.name;
+                 return p;
+             }();
+             items.clear();
+             previewDiskExtension(items, paths, QStringLiteral("htm"));
+             return runDiskOperation(items, allRows(items), 2, false, {}, defs).applied;
+         },
+         // A new name holding a control character is refused, whoever put it there.
+         2, {QStringLiteral("*.htm"), QStringLiteral("a\\b.htm"), QStringLiteral("line\nbreak.txt")}},
+        {"move by prefix",
+         [&](DiskItems& items) {
+             items.clear();
+             previewPrefixMovesDisk(items, src, QStringLiteral("txt"));
+             return runDiskOperation(items, allRows(items), 5, false, {}, defs).applied;
+         },
+         3, {QStringLiteral("*/*.txt"), QStringLiteral("a\\b/a\\b.txt"), QStringLiteral("line\nbreak/line\nbreak.txt")}},
+    };
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.what);
+        fill();
+        DiskItems items;
+        EXPECT_EQ(collected(items), sortedOdd);
+        EXPECT_EQ(c.run(items), c.applied);
+        QStringList below;
+        QDirIterator it(src, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString rel = QDir(src).relativeFilePath(it.next());
+            if (rel != QLatin1String("a/b.txt") && rel != QLatin1String(".dot.txt"))
+                below << rel;
+        }
+        below.sort();
+        EXPECT_EQ(below, c.expected);
+        EXPECT_EQ(get(src + QStringLiteral("a/b.txt")), QByteArray("neighbour"));
+        EXPECT_EQ(get(src + QStringLiteral(".dot.txt")), QByteArray("a\r\n\r\nhidden\r\n"));
+    }
+    // A help file's objects alike: "\\" is a character of the name, a control character is written as "?".
+    EXPECT_EQ(helpObjectPath(QStringLiteral("/a\\b.html")), QStringLiteral("a\\b.html"));
+    EXPECT_EQ(helpObjectPath(QStringLiteral("/q\\..\\..\\z.html")), QStringLiteral("q\\..\\..\\z.html"));
+    EXPECT_EQ(helpObjectPath(QStringLiteral("/img/e\x1bx\n.gif")), QStringLiteral("img/e?x?.gif"));
+}
+
+// "文件名替换" and the other renames never give a file a name starting with ".", which every later listing
+// hides ("..1.txt" from "a1.txt"); a folder already hidden keeps its dot.
+TEST(DiskBatch, ANewNameThatWouldHideTheFileIsRefused)
+{
+    const QString d = coffrel::test::freshDir(QStringLiteral("hiding"));
+    const QString hides = QStringLiteral("新名称以“.”开头，文件会被隐藏");
+    for (const char* n : {"a1.txt", "ab.txt", "c.d.txt", "e.txt"})
+        put(d + QString::fromLatin1(n), n);
+    DiskItems items;
+    items.clear();
+    const qint32 n = previewDiskNames(items, filesOf(d, QStringLiteral("txt"), false), [](const QString& t) {
+        if (t == QLatin1String("e"))
+            return std::optional<QString>(QStringLiteral("e2"));
+        return std::optional<QString>(replaceInName(t, QStringLiteral("a"), QStringLiteral("..")).replace(
+            QStringLiteral("c.d"), QStringLiteral("c..d")));
+    });
+    ASSERT_EQ(n, 4);
+    QStringList problems;
+    for (const DiskItem& it : items.all())
+        problems << QFileInfo(it.newValue).fileName() + QLatin1Char('=') + it.problem;
+    problems.sort();
+    EXPECT_EQ(problems, (QStringList{QStringLiteral("..1.txt=") + hides, QStringLiteral("..b.txt=") + hides,
+                                     QStringLiteral("c..d.txt="), QStringLiteral("e2.txt=")}));
+    clsStrOP defs;
+    EXPECT_EQ(runDiskOperation(items, allRows(items), 2, false, {}, defs).applied, 2);
+    // An item made without a preview is refused by the executor alike.
+    items.clear();
+    items.append({d + QStringLiteral("e2.txt"), d + QStringLiteral(".e2.txt"), {}, {}});
+    const RunResult r = runDiskOperation(items, allRows(items), 2, false, {}, defs);
+    EXPECT_EQ(r.applied, 0);
+    EXPECT_TRUE(r.lastError.endsWith(hides)) << r.lastError.toStdString();
+    EXPECT_EQ(names(d), (QStringList{QStringLiteral("a1.txt"), QStringLiteral("ab.txt"), QStringLiteral("c..d.txt"),
+                                     QStringLiteral("e2.txt")}));
+
+    QDir().mkpath(d + QStringLiteral("x"));
+    QDir().mkpath(d + QStringLiteral(".git"));
+    items.clear();
+    EXPECT_EQ(previewFolderRename(items, d, QStringLiteral("x"), QStringLiteral(".x"), false), 1);
+    EXPECT_EQ(previewFolderRename(items, d, QStringLiteral("git"), QStringLiteral("got"), false), 1);
+    ASSERT_EQ(items.count(), 2);
+    EXPECT_EQ(items.at(1)->problem, hides);
+    EXPECT_EQ(items.at(2)->problem, QString());
+    EXPECT_EQ(runDiskOperation(items, allRows(items), 9, false, {}, defs).applied, 1);
+    EXPECT_TRUE(QFileInfo(d + QStringLiteral("x")).isDir());
+    EXPECT_TRUE(QFileInfo(d + QStringLiteral(".got")).isDir());
 }
 
 // A rename the system refuses says so after the program's own text.

@@ -316,3 +316,38 @@ TEST(TextSplitter, DeletingTheSourceTakesThatFileOnly)
               (QStringList{QStringLiteral("*_001.txt"), QStringLiteral("*_002.txt"), QStringLiteral("*_003.txt"),
                            QStringLiteral("other.txt")}));
 }
+
+// A source named with "\" or a line break is split and deleted by its own name: the pieces lie beside it, and
+// a file "a/b.txt" the name would read as, were "\" a separator, stays.
+TEST(TextSplitter, ASourceNameIsTakenAsItStands)
+{
+    struct Case {
+        const char* name;
+        const char* piece;
+    };
+    const Case cases[] = {
+        {"a\\b.txt", "a\\b_001.txt"},
+        {"q\\..\\..\\z.txt", "q\\__\\__\\z_001.txt"},
+        {"line\nbreak.txt", "line\nbreak_001.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString d = coffrel::test::freshDir(QStringLiteral("split-names"));
+        put(d + QString::fromUtf8(c.name), lines(1000));
+        put(d + QStringLiteral("a/b.txt"), "neighbour");
+        put(d + QStringLiteral("../z.txt"), "above");
+        SplitSettings s;
+        s.pieceK = 60;
+        s.ownFolders = false;
+        s.deleteAfter = true;
+        TextSplitter splitter(s);
+        const QStringList pieces = splitter.splitTextFile(d + QString::fromUtf8(c.name));
+        ASSERT_EQ(pieces.size(), 2);
+        EXPECT_EQ(pieces.first(), d + QString::fromUtf8(c.piece));
+        EXPECT_FALSE(QFileInfo::exists(d + QString::fromUtf8(c.name)));
+        EXPECT_EQ(QDir(d).entryList(QDir::Files).size(), 2);
+        QFile n(d + QStringLiteral("a/b.txt")), above(d + QStringLiteral("../z.txt"));
+        EXPECT_TRUE(n.open(QIODevice::ReadOnly) && n.readAll() == "neighbour");
+        EXPECT_TRUE(above.open(QIODevice::ReadOnly) && above.readAll() == "above");
+    }
+}

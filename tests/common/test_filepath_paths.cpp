@@ -30,7 +30,7 @@ TEST(FilePathSplit, PathPartsTable)
     };
     const Case cases[] = {
         {"C:/a//b/", "C:/a/b", "b/", "C:/a//b/", "", "C:/a//b/"},
-        {"\\\\server\\share", "/server/share", "share", "\\\\server\\share", "", "//server/"},
+        {"\\\\server\\share", "\\\\server\\share", "\\\\server\\share", "\\\\server\\share", "", ""},  // one name
         {"/", "", "/", "/", "", "/"},
         {"/x///y", "/x//y", "y", "/x///y", "", "/x///"},
         {"x/y.txt", "x/y.txt", "y.txt", "x/y", "txt", "x/"},
@@ -72,7 +72,7 @@ TEST(FilePathSplit, FileTitlesTable)
         {"/d/01_.txt", true, ""},
         {"/a.b/c", false, ""},
         {"  /d/  padded.txt  ", false, "padded"},
-        {"C:\\书\\第01章.txt", false, "第01章"},
+        {"C:\\书\\第01章.txt", false, "C:\\书\\第01章"},  // one name: "\\" is a character of it
     };
     for (const Case& c : cases)
         EXPECT_EQ(fp.getFileTitleName(QString::fromUtf8(c.in), c.killnum), QString::fromUtf8(c.title)) << c.in;

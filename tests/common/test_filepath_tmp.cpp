@@ -13,6 +13,7 @@
 #include "common/AppGlobals.h"
 #include "common/Dialogs.h"
 #include "common/FileOps.h"
+#include "common/StoredPath.h"
 #include "common/clsFilePath.h"
 
 namespace {
@@ -326,6 +327,73 @@ TEST_F(FileOps, ANameIsNeverAPattern)
     EXPECT_EQ(coffrel::fileops::filesMatching(dir + QStringLiteral("?b.txt")), QStringList{dir + "ab.txt"});
     EXPECT_EQ(coffrel::fileops::filesMatching(dir + QStringLiteral("*.log")), QStringList{dir + "x.log"});
     EXPECT_TRUE(coffrel::fileops::filesMatching(dir + QStringLiteral("*.LOG")).isEmpty());
+    qputenv("XDG_DATA_HOME", oldData);
+}
+
+// "\" is a character of a Linux file name, as a line break or a leading "." are: a name the folder listing gave
+// reaches the disk as it stands, its parts read as they are, and only a path from a library's own records is
+// read with "\" between its parts (coffrel::storedPath).
+TEST_F(FileOps, ABackslashIsACharacterOfAName)
+{
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(coffrel::test::freshDir(QStringLiteral("xdg-backslash"))));
+    QDir().mkpath(dir + QStringLiteral("a"));
+    QDir().mkpath(dir + QStringLiteral("into"));
+    writeRaw(dir + QStringLiteral("a/b.txt"), "neighbour");
+    writeRaw(dir + QStringLiteral("keep.txt"), "keep");
+    struct Case {
+        const char* name;
+        const char* title;
+        const char* ext;
+    };
+    const Case cases[] = {
+        {"a\\b.txt", "a\\b", "txt"},
+        {"\\", "\\", ""},
+        {"q\\..\\..\\z.htm", "q\\__\\__\\z", "htm"},
+        {"line\nbreak.txt", "line\nbreak", "txt"},
+        {"*.txt", "*", "txt"},
+        {"c:\\x.doc", "c:\\x", "doc"},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        const QString path = dir + name;
+        SCOPED_TRACE(c.name);
+        writeRaw(path, c.name);
+        EXPECT_EQ(fp.GetFileName(path), name);
+        EXPECT_EQ(fp.getFilePathName(path), dir);
+        EXPECT_EQ(fp.getFileExtName(path), QString::fromLatin1(c.ext));
+        EXPECT_EQ(fp.getFileTitleName(path), QString::fromUtf8(c.title));
+        EXPECT_EQ(fp.justPath(path), path);
+        EXPECT_TRUE(fp.fileExist(path));
+
+        EXPECT_TRUE(fp.copyFile(path, dir + QStringLiteral("into"), false));
+        EXPECT_EQ(readAll(dir + QStringLiteral("into/") + name), QByteArray(c.name));
+        EXPECT_TRUE(fp.delFile(dir + QStringLiteral("into/") + name, true));
+        EXPECT_TRUE(fp.moveFileToPath(path, dir + QStringLiteral("into")));
+        EXPECT_EQ(readAll(dir + QStringLiteral("into/") + name), QByteArray(c.name));
+        EXPECT_TRUE(fp.moveFileToPath(dir + QStringLiteral("into/") + name, dir));
+
+        // To the trash, then for good: the one file goes, its folder and its neighbours stay.
+        EXPECT_TRUE(fp.delFile(path, false));
+        EXPECT_FALSE(QFileInfo::exists(path));
+        writeRaw(path, c.name);
+        EXPECT_TRUE(fp.delFile(path, true));
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_EQ(readAll(dir + QStringLiteral("a/b.txt")), QByteArray("neighbour"));
+        EXPECT_EQ(readAll(dir + QStringLiteral("keep.txt")), QByteArray("keep"));
+    }
+    EXPECT_TRUE(fp.createPath(dir + QStringLiteral("x\\y")));
+    EXPECT_TRUE(QFileInfo(dir + QStringLiteral("x\\y")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("x")));
+    QStringList none;
+    EXPECT_EQ(fp.AllFiles(dir + QStringLiteral("x\\y"), none, false), 0);
+    EXPECT_TRUE(fp.deletePath(dir + QStringLiteral("x\\y"), true));
+    EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"a", "into", "keep.txt"}));
+
+    // A path from a library's records, written on the old system.
+    EXPECT_EQ(coffrel::storedPath(QStringLiteral("C:\\书\\第01章.txt")), QStringLiteral("C:/书/第01章.txt"));
+    EXPECT_EQ(fp.getFileTitleName(coffrel::storedPath(QStringLiteral("C:\\书\\第01章.txt"))), QStringLiteral("第01章"));
     qputenv("XDG_DATA_HOME", oldData);
 }
 

@@ -2,6 +2,7 @@
 // categories, the deletes with their question and their checks, the parent-category delete's refusals, the
 // cache, and the window driven from its menu.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QProxyStyle>
@@ -188,6 +189,36 @@ TEST(DuplicateSearch, ListsEachLibraryOnceAndLeavesLockedAndLookAlikeRowsOut)
     NRInfo locked = same.right;
     locked.id = 7;
     EXPECT_FALSE(r.finder.contentOf(locked, bytes, gs));
+}
+
+// One library file under two names (a hard link here; a bind mount or a path through a link alike) is one
+// library: the list refuses the second name with the first, and a second name that became the same file after
+// it was listed takes no part in the search, so no entry is ever paired with itself and deleted.
+TEST(DuplicateSearch, OneLibraryUnderTwoNamesIsListedOnceAndNeverPairedWithItself)
+{
+    Rig r;
+    const QString same = r.a.dir + QStringLiteral("same.cfk");
+    ASSERT_EQ(::link(QFile::encodeName(r.a.path).constData(), QFile::encodeName(same).constData()), 0);
+    EXPECT_EQ(r.finder.addProblem(same),
+              QStringLiteral("库<") + same + QStringLiteral(">与列表中的库<") + r.a.path + QStringLiteral(">是同一个文件."));
+    EXPECT_FALSE(r.finder.addLibrary(same));
+    r.finder.setLibraries({r.a.path, same});
+    EXPECT_EQ(r.finder.libraries(), QStringList{r.a.path});
+
+    // Listed while it was another file, made the same file before the search.
+    const QString later = r.a.dir + QStringLiteral("later.cfk");
+    r.finder.setLibraries({r.a.path, later});
+    ASSERT_EQ(r.finder.libraries().size(), 2);
+    ASSERT_EQ(::link(QFile::encodeName(r.a.path).constData(), QFile::encodeName(later).constData()), 0);
+    ASSERT_TRUE(r.finder.search());
+    EXPECT_TRUE(r.finder.pairs().isEmpty()) << r.pairTexts().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(r.finder.book(2), nullptr);
+    EXPECT_TRUE(r.panes[1].contains(QStringLiteral("是同一个文件"))) << r.panes[1].toStdString();
+    Dialogs::queueAnswer(coffrel::vbYes);
+    r.finder.deletePairs(DeleteMode::All);
+    EXPECT_TRUE(Rig::has(r.a.path, 3));
+    EXPECT_TRUE(Rig::has(r.a.path, 4));
+    Dialogs::clearAnswers();
 }
 
 TEST(DuplicateSearch, ALibraryWhosePasswordIsRefusedTakesNoPart)

@@ -114,6 +114,33 @@ TEST(QuickAdd, ANewLibrarysFileIsReplacedOnlyByTheRunAfterItsYes)
     EXPECT_EQ(said.mid(said.size() - 2), (QStringList{QStringLiteral("保密库没有指定。"), QStringLiteral("检查保密库失败。")}));
 }
 
+// An item named with "\\" is one name: its library is named after it beside it, an existing library of that name
+// is replaced (after its yes) and no file "a/b.cfk" the name would read as, were "\\" a separator, is touched.
+TEST(QuickAdd, AnItemNamedWithABackslashIsOneName)
+{
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(coffrel::test::freshDir(QStringLiteral("xdg-quick"))));
+    const QString dir = coffrel::test::freshDir(QStringLiteral("quick-backslash"));
+    const QString item = dir + QStringLiteral("a\\b.txt");
+    writeFile(item, QByteArray("bee"));
+    writeFile(dir + QStringLiteral("a/b.cfk"), QByteArray("neighbour"));
+    QuickAdd q(QStringLiteral("n"), {item}, QStringLiteral("保密库"), QStringLiteral("cfk"));
+    const QString target = q.defaultLibFileName();
+    EXPECT_EQ(target, dir + QStringLiteral("a\\b.cfk"));
+    EXPECT_EQ(q.defaultExportPath(), dir.chopped(1));
+    writeFile(target, QByteArray("old"));
+    Dialogs::queueAnswer(coffrel::vbYes);
+    ASSERT_TRUE(q.run(target));
+    EXPECT_EQ(entries(target), 2);
+    ctreebook b;
+    ASSERT_TRUE(b.openDB(target));
+    EXPECT_GT(b.findPidBT(1, QStringLiteral("a\\b"), QStringLiteral("txt")), 0);
+    QFile n(dir + QStringLiteral("a/b.cfk"));
+    ASSERT_TRUE(n.open(QIODevice::ReadOnly));
+    EXPECT_EQ(n.readAll(), QByteArray("neighbour"));
+    qputenv("XDG_DATA_HOME", oldData);
+}
+
 TEST(QuickAdd, ARunDoesNotStartInsideAnotherAndSizesPast2GiBCount)
 {
     Items it;

@@ -164,8 +164,11 @@ TEST(ArchiveExtract, FolderIsEmptiedFirstAndOnlyOurOwnFolderIsUsed)
     EXPECT_EQ(readAll(folder + QStringLiteral("a.txt")), QByteArray("A"));
 
     // Titles that would name the temporary folder itself or leave it are refused.
-    for (const char* t : {"", "  ", "..", ".", "a/b", "..\\x"})
+    for (const char* t : {"", "  ", "..", ".", "a/b"})
         EXPECT_TRUE(coffrel::archiveExtractFolder(QString::fromUtf8(t)).isEmpty()) << t;
+    // "\\" is a character of a Linux name: one folder of that name inside "tmp/".
+    EXPECT_EQ(coffrel::archiveExtractFolder(QStringLiteral("..\\x")),
+              coffrel::archiveExtractFolder(QStringLiteral("书")).replace(QStringLiteral("书"), QStringLiteral("..\\x")));
     // Folders outside "tmp/", and "tmp/" itself, are never emptied or written.
     QFile keep(work + QStringLiteral("keep.txt"));
     ASSERT_TRUE(keep.open(QIODevice::WriteOnly));

@@ -11,6 +11,7 @@
 #include "common/Fail.h"
 #include "common/FolderPicker.h"
 #include "common/Provided.h"
+#include "common/StoredPath.h"
 #include "common/WaitCursor.h"
 #include "common/clsFilePath.h"
 #include "library/widgets/QtTreeControls.h"
@@ -35,11 +36,6 @@ qint32 pictureConversionCode(const QString& key)
     return -1;
 }
 
-QString slashes(QString p)
-{
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return p;
-}
 clsFilePath& fp()
 {
     static clsFilePath own;
@@ -84,16 +80,17 @@ void FormTreePath::readSettings()
     if (m_currWorkDir.isEmpty()) {
         QString root;
         getIniSectionVar(section, QStringLiteral("currRootPath"), root);
+        root = coffrel::storedPath(root);
         if (root.isEmpty() || !QFileInfo(root).isDir())
             root = appFolder + QStringLiteral("图片目录");
         m_currWorkDir = fp().justPath(root);
     }
-    m_currWorkDir = slashes(m_currWorkDir);
     QString doc;
     getIniSectionVar(section, QStringLiteral("currSelectedPath"), doc);
+    doc = coffrel::storedPath(doc);
     if (!doc.isEmpty() && QFileInfo(doc).isRelative())
         doc = appFolder + QStringLiteral("图片目录/") + doc;
-    m_currDocFile = slashes(doc);
+    m_currDocFile = doc;
     QString pos;
     getIniSectionVar(section, QStringLiteral("currSelectedPos"), pos);
     m_docPos = qint32(leadingNumber(pos));
@@ -122,7 +119,7 @@ void FormTreePath::fillTree()
 
 void FormTreePath::setRoot(const QString& folder)
 {
-    m_currWorkDir = slashes(fp().justPath(folder));
+    m_currWorkDir = fp().justPath(folder);
     m_currDocFile.clear();
     const QString root = m_ctp.settvw(m_currWorkDir);
     if (!root.isEmpty()) {
@@ -179,7 +176,7 @@ void FormTreePath::openSelected()
 bool FormTreePath::gotoPath(const QString& pathIn, bool show)
 {
     WaitCursor busy;
-    const QString path = slashes(pathIn);
+    const QString& path = pathIn;
     QStringList seg;
     const qint32 n = m_ctp.pathSegment(path, seg);
     const bool absolute = path.startsWith(QLatin1Char('/'));
@@ -378,7 +375,7 @@ void FormTreePath::changeExtensions()
     const qint32 n = fp().AllFiles(folder, files, true);
     int skipped = 0;
     for (qint32 i = 1; i <= n; ++i) {
-        const QString f = slashes(files.value(i));
+        const QString f = files.value(i);
         const QString target = QFileInfo(f).absolutePath() + QLatin1Char('/') + fp().getFileTitleName(f, false) +
                                QLatin1Char('.') + *ext;
         if (target == f)

@@ -512,6 +512,7 @@ void Form批量处理文件::extractArchives()
     QDir().mkpath(target);
     QTreeWidget* t = table(7);
     qint32 selected = 0, failed = 0;
+    QStringList notes;
     startProgress(t->topLevelItemCount());
     for (int i = t->topLevelItemCount() - 1; i >= 0; --i) {
         QTreeWidgetItem* row = t->topLevelItem(i);
@@ -520,7 +521,7 @@ void Form批量处理文件::extractArchives()
             ++selected;
             const QString path = it->name;  // the reader's questions may let events run: the item is read once
             showBatchStatus(QStringLiteral("正在解压<") + path + QStringLiteral(">......"));
-            if (!extractOneArchive(path, password, target))
+            if (!extractOneArchive(path, password, target, notes))
                 ++failed;
         }
         if (!step(t->topLevelItemCount() - i, t->topLevelItemCount()))
@@ -528,10 +529,11 @@ void Form批量处理文件::extractArchives()
     }
     endProgress();
     showBatchStatus(QStringLiteral("共解压 ") + QString::number(selected) + QStringLiteral(" 个文件。") + QString::number(failed) +
-                    QStringLiteral(" 个文件解压失败。"));
+                    QStringLiteral(" 个文件解压失败。") + (notes.isEmpty() ? QString() : QLatin1Char(' ') + notes.join(QLatin1Char(' '))));
 }
 
-bool Form批量处理文件::extractOneArchive(const QString& path, const QString& password, const QString& target)
+bool Form批量处理文件::extractOneArchive(const QString& path, const QString& password, const QString& target,
+                                        QStringList& notes)
 {
     // A long archive keeps the window alive: its repaint and "中止" between the readers' steps.
     auto breathe = [this] { letEventsRun(); };
@@ -559,6 +561,8 @@ bool Form批量处理文件::extractOneArchive(const QString& path, const QStrin
         const bool ok = z.unzipAll();
         if (!ok && !z.lastError().isEmpty())
             showBatchStatus(z.lastError());
+        if (!z.extractNote().isEmpty())
+            notes << z.extractNote();
         return ok;
     }
     CTKUnrar r;
@@ -582,5 +586,8 @@ bool Form批量处理文件::extractOneArchive(const QString& path, const QStrin
     };
     r.onMissingPassword = [](QString& pass) { pass = askPassword(QStringLiteral("请输入压缩文件密码")); };
     r.onProgress = [breathe](double, double) { breathe(); };
-    return r.unzip(QString(), password);
+    const bool ok = r.unzip(QString(), password);
+    if (!r.extractNote().isEmpty())
+        notes << r.extractNote();
+    return ok;
 }

@@ -518,7 +518,7 @@ void Form批量修改书库::applyTitleTable(int tableIndex)
         if (!row->isSelected() || row->text(0) == row->text(1))
             continue;
         // A title becomes a file name when the entry is opened or exported: it must be one name.
-        const QString problem = coffrel::fileops::newNameProblem(row->text(0));
+        const QString problem = coffrel::fileops::newTitleProblem(row->text(0));
         row->setToolTip(0, problem);
         if (!problem.isEmpty())
             why = QStringLiteral("无法改名 ") + row->text(1) + QStringLiteral("：") + problem;

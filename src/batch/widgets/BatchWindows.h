@@ -91,7 +91,8 @@ private:
     void extractArchives();
     // One archive into the target folder: zip (any letter case) through the zip reader, everything else through
     // the rar reader, their questions asked through the dialog service and their messages in the status line.
-    bool extractOneArchive(const QString& path, const QString& password, const QString& target);
+    // notes gets what the extraction tells besides success (names written with "?" stand-ins).
+    bool extractOneArchive(const QString& path, const QString& password, const QString& target, QStringList& notes);
     clsStrOP m_definitions;
     QString m_lastFolder;
 };

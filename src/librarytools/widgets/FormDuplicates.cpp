@@ -748,8 +748,9 @@ void Form处理相同内容::runMenu(const QString& key)
         const QString file = Dialogs::openFileName(QStringLiteral("请选择库文件名"), m_lastLib, libraryFilter);
         if (!file.isEmpty()) {
             listToFinder();
+            const QString why = m_finder->addProblem(file);
             if (!m_finder->addLibrary(file))
-                statusMsg(QStringLiteral("库<") + file + QStringLiteral(">已在列表中."), 1);
+                statusMsg(why, 1);
             finderToList();
             m_lastLib = file;
         }

@@ -120,7 +120,6 @@ bool isPictureFile(const QString& file)
 
 QString justPath(QString p)
 {
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (p.contains(QLatin1String("//")))
         p.replace(QLatin1String("//"), QLatin1String("/"));
     while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
