@@ -606,11 +606,14 @@ void fitWindowToScreen(QWidget* w)
     // A window nobody placed yet (a dialog Qt has centred over its parent counts as placed) gets its place here:
     // left to the window manager it may run past the screen's edge.
     const bool placed = w->testAttribute(Qt::WA_Moved) || qobject_cast<QDialog*>(w);
-    // Once the window manager has framed the window, pos() and move() are the frame's outer corner. Before, the
-    // place a window took from its settings or its design is its client area's (geometry()): the frame goes
-    // around it as the manager will put it.
-    const bool framed = marginsKnown(w);
-    QRect outer = framed ? QRect(w->pos(), w->size().grownBy(m)) : w->geometry().marginsAdded(m);
+    // The place a window took from its settings or its design is its client area's (geometry()); the frame goes
+    // around it as the manager puts it (or will). On the screen in its frame, the client area is the one place
+    // that is always right: pos() and move() count from the frame's corner only once Qt has taken the frame in,
+    // which on a loaded machine comes after the manager's frame is known, and a move() made before puts the
+    // client area there. Where the frame is known before the window shows (platforms that draw their own),
+    // pos() is the frame's corner, a place asked with move() included.
+    const bool fromFrame = marginsKnown(w) && !frameKnown(w);
+    QRect outer = fromFrame ? QRect(w->pos(), w->size().grownBy(m)) : w->geometry().marginsAdded(m);
     const QPoint was = outer.topLeft();
     if (!placed) {
         const QWidget* p = w->parentWidget() ? w->parentWidget()->window() : nullptr;
@@ -622,7 +625,7 @@ void fitWindowToScreen(QWidget* w)
     outer.moveTop(std::max(area.top(), std::min(outer.top(), area.top() + area.height() - outer.height())));
     if (placed && outer.topLeft() == was)
         return;
-    if (framed)
+    if (fromFrame)
         w->move(outer.topLeft());
     else
         w->setGeometry(outer.marginsRemoved(m));
