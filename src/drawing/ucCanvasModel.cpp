@@ -83,6 +83,16 @@ void ucCanvasModel::resize(int width, int height, bool keepContent)
 {
     width = std::clamp(width, 1, 16384);
     height = std::clamp(height, 1, 16384);
+    // Each layer is a surface of the canvas's size: beyond the pixel budget both sides shrink alike.
+    if (qint64(width) * height > pixelBudget) {
+        const double k = std::sqrt(double(pixelBudget) / (double(width) * double(height)));
+        width = std::max(1, int(width * k));
+        height = std::max(1, int(height * k));
+        emit statusMessage(QStringLiteral("画布不能大于%1万像素，已缩小为%2×%3。")
+                               .arg(pixelBudget / 10000)
+                               .arg(width)
+                               .arg(height));
+    }
     const bool sameSize = m_composed && width == m_w && height == m_h;
     for (int i = 0; i < LayerCount; ++i) {
         LayerData& l = m_layers[i];

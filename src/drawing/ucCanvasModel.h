@@ -97,9 +97,12 @@ public:
     // ---- size and layers
     int canvasWidth() const { return m_w; }
     int canvasHeight() const { return m_h; }
-    // Remakes the layers at a new size (at least 1 x 1); keepContent copies what they held. Rebuilds the
-    // background, asks the owner to draw (drawRequest) and shows the result.
+    // Remakes the layers at a new size (at least 1 x 1, at most pixelBudget pixels: a larger size asked for
+    // shrinks, keeping its proportions, and statusMessage says so); keepContent copies what they held.
+    // Rebuilds the background, asks the owner to draw (drawRequest) and shows the result.
     void resize(int width, int height, bool keepContent = false);
+    // The most pixels a canvas holds: an 8K screen's, with room to spare.
+    static constexpr qint64 pixelBudget = 40'000'000;
     // Remakes the layers at the current size.
     void resizeLayers(bool keepContent = true) { resize(m_w, m_h, keepContent); }
     bool visible() const { return m_visible; }

@@ -124,14 +124,40 @@ bool OpenGLWindow::load()
     // item is fed from the list. Either way the item is fed the page the first activation shows (the start
     // picture), which that activation then takes as it is: its picture is decoded once.
     m_picIndex = std::max(1, findInPicList(m_firstPicFile));
-    const bool fromLayout = !m_layoutFile.isEmpty() && QFileInfo::exists(m_layoutFile) && loadLayoutFile(m_layoutFile, false);
-    if (!fromLayout && !m_list.isEmpty())
-        feedPage(m_picIndex);
+    // The default picture stands at the canvas's middle (its record's centre), its centre point with it; a
+    // layout's picture item at its centre point, which reading put on this canvas (the middle, for a centre a
+    // larger window kept).
     m_centerX = int(std::nearbyint(m_pic->ctlpointX(4)));
     m_centerY = int(std::nearbyint(m_pic->ctlpointY(4)));
+    const bool fromLayout = !m_layoutFile.isEmpty() && QFileInfo::exists(m_layoutFile) && loadLayoutFile(m_layoutFile, false);
+    if (fromLayout) {
+        fitCentreToCanvas();
+    } else {
+        if (!m_list.isEmpty())
+            feedPage(m_picIndex);
+        m_pic->setCenter(m_centerX, m_centerY);
+    }
     m_gl->setBakSrc(m_pic->frameBack().PicFile());
     m_loaded = true;
     return true;
+}
+
+void OpenGLWindow::fitCentreToCanvas()
+{
+    const int W = m_canvas.canvasWidth(), H = m_canvas.canvasHeight();
+    if (!m_pic || m_keptCanvas.isEmpty() || m_keptCanvas == QSize(W, H))
+        return;
+    // The centre the layout kept, at the same place on this canvas as on the one it was kept on: a picture in
+    // the middle of a larger window's canvas is in the middle of this one.
+    double x = m_pic->ctlpointX(4) * W / m_keptCanvas.width();
+    double y = m_pic->ctlpointY(4) * H / m_keptCanvas.height();
+    if (x < 20 || x > W - 20)
+        x = W / 2.0;
+    if (y < 20 || y > H - 20)
+        y = H / 2.0;
+    m_centerX = int(std::nearbyint(x));
+    m_centerY = int(std::nearbyint(y));
+    m_pic->setCenter(m_centerX, m_centerY);
 }
 
 PictureSource OpenGLWindow::sourceAt(int index, QString& format) const
@@ -192,9 +218,20 @@ void OpenGLWindow::resized()
                        m_canvas.decorationContext());
     applyBackground();
     m_gl->resizeViewport(0, 0);
-    if (m_pic && m_pic->initOK())
-        m_pic->setCenter(std::min(m_pic->ctlpointX(4), double(m_canvas.canvasWidth())),
-                         std::min(m_pic->ctlpointY(4), double(m_canvas.canvasHeight())));
+    // The picture and its centre point stay where they stood. A centre the canvas no longer holds (within 20
+    // pixels of an edge or beyond, as reading a layout judges it) comes to the middle, the point with it.
+    const int W = m_canvas.canvasWidth(), H = m_canvas.canvasHeight();
+    const bool offX = m_centerX < 20 || m_centerX > W - 20, offY = m_centerY < 20 || m_centerY > H - 20;
+    if (offX || offY) {
+        if (offX)
+            m_centerX = W / 2;
+        if (offY)
+            m_centerY = H / 2;
+        m_record.pointX[4] = m_centerX;
+        m_record.pointY[4] = m_centerY;
+        if (m_pic)
+            m_pic->setCenter(m_centerX, m_centerY);
+    }
     renderPicture(false);
 }
 
@@ -658,8 +695,8 @@ bool OpenGLWindow::loadLayoutFile(const QString& path, bool clear)
         m_pic = std::move(first);
         for (size_t i = 1; i < read.size(); ++i)
             m_moreItems.push_back(std::move(read[i]));
-        m_centerX = int(std::nearbyint(m_pic->ctlpointX(4)));
-        m_centerY = int(std::nearbyint(m_pic->ctlpointY(4)));
+        m_centerX = int(std::nearbyint(m_pic->centerPointX()));
+        m_centerY = int(std::nearbyint(m_pic->centerPointY()));
         fillPage(m_picIndex);
     }
     takeLayoutRead(got, clear);

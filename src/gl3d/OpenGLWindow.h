@@ -10,6 +10,7 @@
 // write (the canvas block included) answers false and leaves the old file.
 // Its menu keys go first to the shared picture commands, then to the frame's, then to its own (movies, tiles),
 // then to the colour operations.
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -32,6 +33,9 @@ public:
     // default picture item, the picture list. First activation: the start picture shown. Unloading: the
     // window's texture and the renderer released.
     bool load();
+    // The size of the canvas the remembered layout was written at (its picture's centre is placed alike on
+    // this canvas); empty when not known.
+    void setKeptCanvasSize(const QSize& s) { m_keptCanvas = s; }
     void activate() override;
     // After the canvas took its new size with fresh layers (ucCanvasModel::resize without its content).
     void resized() override;
@@ -81,6 +85,7 @@ protected:
 private:
     PictureSource sourceAt(int index, QString& format) const;
     void placeRenderer();
+    void fitCentreToCanvas();
     // The page's picture into the first picture item (nothing when the page is not in the list).
     void feedPage(int index);
     void fillPage(int index);
@@ -99,6 +104,7 @@ private:
     bool m_dragging = false;
     int m_dragLastX = 0, m_dragLastY = 0, m_dragX = 0, m_dragY = 0;
     int m_centerX = 0, m_centerY = 0;
+    QSize m_keptCanvas;
 };
 
 }  // namespace coffrel::gl3d

@@ -238,6 +238,25 @@ TEST_F(CanvasTest, ResizeAsksTheOwnerToDrawAndKeepsContentWhenAsked)
     EXPECT_EQ(at(5, 5), opaque(0)) << "without keepContent the layers start empty";
 }
 
+// A size past the canvas's pixel budget (a window grown past any screen) shrinks to the budget, keeping its
+// proportions, and the canvas says so; a size inside it is taken as it is.
+TEST_F(CanvasTest, ASizePastThePixelBudgetShrinksAndIsTold)
+{
+    QStringList said;
+    QObject::connect(&canvas, &ucCanvasModel::statusMessage, [&](const QString& m) { said << m; });
+    canvas.resize(12000, 6000);
+    const qint64 pixels = qint64(canvas.canvasWidth()) * canvas.canvasHeight();
+    EXPECT_LE(pixels, ucCanvasModel::pixelBudget);
+    EXPECT_GT(pixels, ucCanvasModel::pixelBudget * 99 / 100);
+    EXPECT_NEAR(double(canvas.canvasWidth()) / canvas.canvasHeight(), 2.0, 0.01);
+    EXPECT_EQ(canvas.baseSurface()->width(), canvas.canvasWidth());
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("画布不能大于4000万像素"))) << said[0].toStdString();
+    canvas.resize(7680, 4320);
+    EXPECT_EQ(QSize(canvas.canvasWidth(), canvas.canvasHeight()), QSize(7680, 4320)) << "an 8K screen's canvas";
+    EXPECT_EQ(said.size(), 1);
+}
+
 // A layer's surface is made when first asked for: asked after the canvas changed size, it is at the new size and
 // empty; drawn on, it is composed and keeps its content through a later resize that asks for it.
 TEST_F(CanvasTest, ALayerFirstAskedForAfterResizesTakesTheCanvasSize)

@@ -151,6 +151,74 @@ TEST(PictureBrowser, TheFolderBrowserStartsOnTheFileIgnoringCaseAndAnswersTheLas
     EXPECT_TRUE(QFileInfo::exists(coffrel::test::home() + QStringLiteral("布局配置目录/全屏模式配置1.cfg")));
 }
 
+// The tool strip of both browsers at their opening size (no placement kept), narrower and wider: each slider
+// at least 80 pixels wide, no control over another or past the strip, the picture area below the strip; one row
+// where the controls fit in it, two where they do not.
+TEST(PictureBrowser, TheToolStripFitsItsWidthWithSlidersThatCanBeDragged)
+{
+    LibraryRig r;
+    const QString root = makeFolder(QStringLiteral("strip"), {QStringLiteral("1.png")});
+    Formtree图像浏览 library(&r.lib.book, QString(), 0);
+    Formtree图像浏览file folder(root, root, QString());
+    for (PictureBrowserWindow* w : std::initializer_list<PictureBrowserWindow*>{&library, &folder}) {
+        w->show();
+        for (const int width : {0, 640, 1400}) {
+            if (width > 0)
+                w->resize(width, w->height());
+            QCoreApplication::processEvents();
+            SCOPED_TRACE(testing::Message() << w->objectName().toStdString() << " at " << w->width());
+            QWidget* strip = w->toolStrip();
+            EXPECT_GE(w->speedSlider()->width(), 80);
+            EXPECT_GE(w->thumbSizeSlider()->width(), 80);
+            QList<QWidget*> shown;
+            for (QWidget* c : strip->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (c->isVisible())
+                    shown << c;
+            EXPECT_GE(shown.size(), 10);
+            for (int i = 0; i < shown.size(); ++i) {
+                EXPECT_TRUE(strip->rect().contains(shown[i]->geometry())) << shown[i]->metaObject()->className();
+                for (int j = i + 1; j < shown.size(); ++j)
+                    EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+                        << shown[i]->metaObject()->className() << " and " << shown[j]->metaObject()->className();
+            }
+            EXPECT_GE(w->pictureArea()->y(), strip->geometry().bottom() + 1);
+            const int rows = strip->height() > 2 * w->speedSlider()->height() + 8 ? 2 : 1;
+            if (width == 640)
+                EXPECT_EQ(rows, 2);
+            if (width == 1400)
+                EXPECT_EQ(rows, 1);
+        }
+        w->close();
+    }
+}
+
+// W held in either browser grows the window no larger than the screen's available area and pops up why;
+// E then shrinks it at once; the window shape follows.
+TEST(PictureBrowser, WHeldStopsAtTheScreenAndEShrinksAtOnce)
+{
+    LibraryRig r;
+    const QString root = makeFolder(QStringLiteral("grow"), {QStringLiteral("1.png")});
+    Formtree图像浏览 library(&r.lib.book, QString(), 0);
+    Formtree图像浏览file folder(root, root, QString());
+    for (PictureBrowserWindow* w : std::initializer_list<PictureBrowserWindow*>{&library, &folder}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        w->show();
+        const QRect area = w->screen()->availableGeometry();
+        for (int i = 1; i <= 40; ++i) {
+            w->handleBrowserKey(87, 0);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(area.contains(w->frameGeometry())) << "press " << i << ": " << w->width() << "x" << w->height();
+        }
+        ASSERT_NE(w->popups()->currITBox(), nullptr);
+        EXPECT_EQ(w->popups()->currITBox()->text(), coffrel::windowAtScreenSizeText());
+        const QSize most = w->size();
+        w->handleBrowserKey(69, 0);
+        EXPECT_LT(w->width(), most.width());
+        EXPECT_LT(w->height(), most.height());
+        w->close();
+    }
+}
+
 // "jpg压缩" of the folder browser runs the converter's jpg command from the shown picture's folder and shows its
 // result; the library browser has no such button.
 TEST(PictureBrowser, TheFolderBrowsersJpgButtonRecompressesAFolder)

@@ -1,7 +1,7 @@
 #pragma once
 // An X server of a test's or benchmark's own (Xvfb), for a program started as a person's desktop starts it: on
-// the first free display number from 93, 1600x1000 in true colour, no TCP. Stopped when the object goes.
-// start() is false where Xvfb is not installed or does not come up.
+// the first free display number from 93, 1600x1000 (or the size asked for) in true colour, no TCP. Stopped when
+// the object goes. start() is false where Xvfb is not installed or does not come up.
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -18,7 +18,7 @@ public:
     XServer& operator=(const XServer&) = delete;
     ~XServer() { stop(); }
 
-    bool start()
+    bool start(const QString& size = QStringLiteral("1600x1000"))
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
@@ -28,7 +28,7 @@ public:
             if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) || QFileInfo::exists(socket))
                 continue;
             m_server.start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                                  QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                                  size + QStringLiteral("x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
             if (!m_server.waitForStarted(5000))
                 return false;
             QElapsedTimer t;

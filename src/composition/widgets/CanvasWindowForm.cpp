@@ -67,12 +67,16 @@ void CanvasWindowForm::attach(CanvasWindow* logic, const QString& menuName)
     });
     logic->closeWindow = [this] { close(); };
     // W and E scale the size the window had when it loaded, step by step; a resize by hand in between is not
-    // taken up.
+    // taken up. The window grows no larger than the screen: the size kept stops there too, so that E shrinks it
+    // at once.
     logic->scaleWindow = [this](int percent) {
         const double k = 1 + percent / 100.0;
-        m_savedW = std::max(200.0, m_savedW * k);
-        m_savedH = std::max(150.0, m_savedH * k);
-        resize(int(std::lround(m_savedW)), int(std::lround(m_savedH)));
+        const QSize most = largestClientSize(this);
+        const double w = std::max(200.0, m_savedW * k), h = std::max(150.0, m_savedH * k);
+        m_savedW = std::min(w, double(most.width()));
+        m_savedH = std::min(h, double(most.height()));
+        if (!resizeWithinScreen(this, QSize(int(std::lround(w)), int(std::lround(h)))))
+            m_logic->showTip(windowAtScreenSizeText());
     };
     logic->showMenuAt = [this](double x, double y) {
         if (m_menuName.isEmpty())

@@ -30,10 +30,10 @@ void FormPicMulti::load()
 {
     if (m_loaded)
         return;
-    // The saved position is applied and then overridden by the whole screen.
+    // The saved position is applied and then overridden by the whole screen (the part panels leave free).
     formSettings(m_positionSection, this, false);
     if (QScreen* screen = QApplication::primaryScreen())
-        setGeometry(screen->geometry());
+        setGeometry(screen->availableGeometry());
     loadFrame();
     m_window->load();
     m_loaded = true;

@@ -509,7 +509,8 @@ void FormSrfText::keyCommand(int key, bool keypad)
     case Qt::Key_W:
     case Qt::Key_E: {
         const double f = key == Qt::Key_W ? 1.1 : 0.9;
-        resize(int(width() * f), int(height() * f));
+        if (!coffrel::resizeWithinScreen(this, QSize(int(width() * f), int(height() * f))))
+            showTip(coffrel::windowAtScreenSizeText());
         if (m_shapeApplied)
             setShapeMask();
         break;

@@ -7,6 +7,7 @@
 #include "drawing/ucCanvasModel.h"
 #include "gl3d/OpenGLMenu.h"
 #include "ui/MenuLook.h"
+#include "ui/ModPubShare2.h"
 #include "ui/widgets/ModPubShareQt.h"
 
 namespace coffrel::gl3d {
@@ -31,17 +32,62 @@ FormOpenGL::~FormOpenGL()
     m_window.reset();
 }
 
+namespace {
+// Beside the window's place: the size of the screen area it was kept on, and of the canvas its layout was
+// written at ("1024x768").
+const char* const kScreenSize = "ScreenSize";
+const char* const kCanvasSize = "CanvasSize";
+
+QString sizeText(const QSize& s)
+{
+    return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
+}
+
+QSize sizeOf(const QString& text)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char('x'));
+    bool okW = false, okH = false;
+    const int w = parts.size() == 2 ? parts[0].toInt(&okW) : 0, h = parts.size() == 2 ? parts[1].toInt(&okH) : 0;
+    return okW && okH && w > 0 && h > 0 ? QSize(w, h) : QSize();
+}
+
+QSize keptSize(const QString& section, const char* key)
+{
+    QString text;
+    getIniSectionVar(section, QString::fromLatin1(key), text);
+    return sizeOf(text);
+}
+}  // namespace
+
 void FormOpenGL::done(int r)
 {
     m_opening.reset();
+    // The layout is written as the window unloads, at the canvas's size now.
+    if (window().loaded()) {
+        if (QScreen* s = screen())
+            putIniSectionValue(m_positionSection, QString::fromLatin1(kScreenSize), sizeText(s->availableGeometry().size()));
+        putIniSectionValue(m_positionSection, QString::fromLatin1(kCanvasSize),
+                           sizeText(QSize(window().canvas().canvasWidth(), window().canvas().canvasHeight())));
+    }
     CanvasWindowForm::done(r);
 }
 
 bool FormOpenGL::load()
 {
-    if (QScreen* screen = QApplication::primaryScreen())
+    QScreen* screen = QApplication::primaryScreen();
+    if (screen)
         setGeometry(screen->availableGeometry());
+    // The place kept at closing comes back on a screen of the size it was kept on. On another one the window
+    // covers this screen as on its first opening: a size a smaller screen forced on it was no choice of the
+    // user's.
+    const QSize keptScreen = keptSize(m_positionSection, kScreenSize);
+    m_window->setKeptCanvasSize(keptSize(m_positionSection, kCanvasSize));
     formSettings(m_positionSection, this, false);
+    if (screen && keptScreen.isValid() && keptScreen != screen->availableGeometry().size())
+        setGeometry(screen->availableGeometry());
+    // The first size fits the screen, frame included, before the canvas, the renderer and the layout take it:
+    // the picture is laid out once, at the size it is shown at.
+    fitWindowToScreen(this);
     loadFrame();
     if (!m_window->load()) {
         m_opening.reset();

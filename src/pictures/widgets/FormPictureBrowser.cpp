@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -19,6 +20,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
+#include <QVBoxLayout>
 #include <cmath>
 
 #include "app/SystemSettings.h"
@@ -66,6 +68,12 @@ const char* const layoutFolder = "布局配置目录";
 QString layoutDir()
 {
     return appFolder + key(layoutFolder) + QLatin1Char('/');
+}
+
+void narrowButton(QPushButton* b)
+{
+    const int icon = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
+    b->setMinimumWidth(QFontMetrics(b->font()).horizontalAdvance(b->text()) + icon + 16);
 }
 
 }  // namespace
@@ -175,22 +183,29 @@ void PictureBrowserWindow::buildControls()
     QPalette pal = m_strip->palette();
     pal.setColor(QPalette::Window, m_library ? QColor(0xC0, 0xFF, 0xFF) : QColor(0x80, 0xFF, 0xFF));
     m_strip->setPalette(pal);
-    auto* row = new QHBoxLayout(m_strip);
-    row->setContentsMargins(4, 2, 4, 2);
-    row->setSpacing(4);
+    auto* rows = new QVBoxLayout(m_strip);
+    rows->setContentsMargins(4, 2, 4, 2);
+    rows->setSpacing(2);
+    m_stripRows[0] = new QHBoxLayout;
+    m_stripRows[1] = new QHBoxLayout;
+    for (QHBoxLayout* r : m_stripRows) {
+        r->setSpacing(4);
+        rows->addLayout(r);
+    }
     m_typeLabel = new QLabel(m_library ? QStringLiteral("类型") : QStringLiteral("目录"), m_strip);
     m_typeBox = new QComboBox(m_strip);
-    m_typeBox->setMinimumWidth(180);
+    m_typeBox->setMinimumWidth(150);
     m_typeBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_position = new QScrollBar(Qt::Horizontal, m_strip);
     m_position->setRange(0, 0);
-    m_position->setMinimumWidth(200);
+    m_position->setMinimumWidth(150);
     m_speed = new QSlider(Qt::Horizontal, m_strip);
     m_speed->setRange(0, 30);
     m_speed->setSingleStep(1);
     m_speed->setPageStep(3);
     m_speed->setValue(3);
     m_speed->setToolTip(QStringLiteral("循环播放速度"));
+    m_speed->setMinimumWidth(kSliderWidth);
     m_speed->setMaximumWidth(110);
     m_menuButton = new QPushButton(QStringLiteral("菜单"), m_strip);
     m_thumbCheck = new QCheckBox(QStringLiteral("缩略图"), m_strip);
@@ -201,6 +216,7 @@ void PictureBrowserWindow::buildControls()
     m_thumbSize->setPageStep(5);
     m_thumbSize->setValue(70);
     m_thumbSize->setToolTip(QStringLiteral("缩略图尺寸"));
+    m_thumbSize->setMinimumWidth(kSliderWidth);
     m_thumbSize->setMaximumWidth(110);
     m_exitButton = new QPushButton(QStringLiteral("退出"), m_strip);
     // The window's fonts: 微软雅黑 10.5 for the window, 9 for the strip's buttons and label, 新宋体 9 for the list.
@@ -214,28 +230,25 @@ void PictureBrowserWindow::buildControls()
     m_stopButton->setIcon(QIcon::fromTheme(QStringLiteral("media-playback-stop")));
     m_wallButton->setIcon(QIcon::fromTheme(QStringLiteral("preferences-desktop-wallpaper")));
     m_exitButton->setIcon(QIcon::fromTheme(QStringLiteral("application-exit")));
-    // Enter belongs to the browser's keys, not to a default button.
+    // Enter belongs to the browser's keys, not to a default button. The buttons are as narrow as their text
+    // and icon allow (the style's wider least width is a dialog button's).
     for (QPushButton* b : {m_menuButton, m_stopButton, m_wallButton, m_exitButton}) {
         b->setAutoDefault(false);
         b->setDefault(false);
+        narrowButton(b);
     }
-    row->addWidget(m_typeLabel);
-    row->addWidget(m_typeBox, 2);
-    row->addWidget(m_position, 3);
-    row->addWidget(m_speed, 1);
-    row->addWidget(m_menuButton);
-    row->addWidget(m_thumbCheck);
-    row->addWidget(m_stopButton);
-    row->addWidget(m_wallButton);
-    row->addWidget(m_thumbSize, 1);
+    m_stripItems = {{m_typeLabel, 0}, {m_typeBox, 2}, {m_position, 3}, {m_speed, 1},
+                    {m_menuButton, 0}, {m_thumbCheck, 0}, {m_stopButton, 0}, {m_wallButton, 0}, {m_thumbSize, 1}};
     if (!m_library) {
         // The folder browser re-compresses the jpg pictures of a folder the user picks.
         m_compressButton = new QPushButton(QStringLiteral("jpg压缩"), m_strip);
         m_compressButton->setAutoDefault(false);
         applyFontRecord(m_compressButton, FontRecord{.name = QStringLiteral("微软雅黑"), .size = 9});
-        row->addWidget(m_compressButton);
+        narrowButton(m_compressButton);
+        m_stripItems.append({m_compressButton, 0});
     }
-    row->addWidget(m_exitButton);
+    m_stripItems.append({m_exitButton, 0});
+    arrangeStrip(width());
 
     // The thumbnail pane on the left, the splitter bar, and the picture area on the right.
     m_thumbPane = new QWidget(this);
@@ -511,6 +524,42 @@ void PictureBrowserWindow::positionChanged()
 
 // ---- window modes ------------------------------------------------------------------------------------------
 
+int PictureBrowserWindow::stripWidth(int from, int to) const
+{
+    int w = 0;
+    for (int i = from; i < to; ++i) {
+        // The least width a layout gives it: its own minimum when it has one, else the one it hints.
+        const QWidget* c = m_stripItems[i].first;
+        w += (c->minimumWidth() > 0 ? c->minimumWidth() : c->minimumSizeHint().width()) +
+             (i > from ? m_stripRows[0]->spacing() : 0);
+    }
+    const QMargins m = m_strip->layout()->contentsMargins();
+    return w + m.left() + m.right();
+}
+
+bool PictureBrowserWindow::arrangeStrip(int width)
+{
+    // One row where the controls fit at their least; else the list, its position and the show speed above,
+    // the buttons and the thumbnail size below.
+    const int n = int(m_stripItems.size());
+    const int rows = width >= stripWidth(0, n) ? 1 : 2;
+    if (rows == m_stripRowCount)
+        return false;
+    m_stripRowCount = rows;
+    for (QHBoxLayout* r : m_stripRows)
+        while (QLayoutItem* it = r->takeAt(0))
+            delete it;
+    for (int i = 0; i < n; ++i)
+        m_stripRows[rows == 2 && i >= kSecondRowStart ? 1 : 0]->addWidget(m_stripItems[i].first,
+                                                                          m_stripItems[i].second);
+    if (rows == 2)
+        m_stripRows[1]->addStretch(1);
+    // Narrower than two rows take, the window cannot become: nothing in the strip ever lies over another.
+    setMinimumWidth(std::max(stripWidth(0, kSecondRowStart), stripWidth(kSecondRowStart, n)));
+    m_strip->layout()->invalidate();
+    return true;
+}
+
 void PictureBrowserWindow::relayout()
 {
     if (isMinimized())
@@ -519,6 +568,9 @@ void PictureBrowserWindow::relayout()
         return;
     m_inLayout = true;
     const bool bare = isMenuChecked(key("全屏幕显示")) || isMenuChecked(key("全窗口显示"));
+    // The strip in one row or two, as the width allows; beside the thumbnail pane the splitter starts below it.
+    if (arrangeStrip(width()) && m_splitter && m_splitter->enable())
+        m_splitter->setTOp(m_strip->sizeHint().height());
     const int strip = m_strip->sizeHint().height();
     const int top = bare ? 0 : strip;
     m_strip->setGeometry(0, 0, width(), strip);
@@ -566,20 +618,14 @@ void PictureBrowserWindow::fitWindowToPicture()
 {
     if (m_pictureSize.isEmpty())
         return;
-    QSize s = m_pictureSize;
-    QRect screenRect(0, 0, 1920, 1080);
-    if (QScreen* sc = screen())
-        screenRect = sc->availableGeometry();
-    s = s.boundedTo(screenRect.size());
-    resize(s.width(), s.height() + (isMenuChecked(key("全窗口显示")) ? 0 : m_strip->sizeHint().height()));
-    move(screenRect.x() + (screenRect.width() - width()) / 2, screenRect.y() + (screenRect.height() - height()) / 2);
+    // The picture's size, with the strip above it, as far as the screen takes it (frame included).
+    resizeWithinScreen(this, QSize(m_pictureSize.width(), m_pictureSize.height() +
+                                                              (isMenuChecked(key("全窗口显示")) ? 0 : m_strip->sizeHint().height())));
+    centreOnScreen(this);
 }
 
 void PictureBrowserWindow::applyAutoSize()
 {
-    QRect screenRect(0, 0, 1920, 1080);
-    if (QScreen* sc = screen())
-        screenRect = sc->availableGeometry();
     if (isMenuChecked(key("窗口自动大小显示"))) {
         m_savedSize = size();
         setMenuCheck(key("图片适合窗口"), false);
@@ -589,9 +635,8 @@ void PictureBrowserWindow::applyAutoSize()
     } else {
         setMenuCheck(key("图片适合窗口"), true);
         m_engine->setStretch(true);
-        resize(m_savedSize);
-        move(screenRect.x() + (screenRect.width() - width()) / 2,
-             screenRect.y() + (screenRect.height() - height()) / 2);
+        resizeWithinScreen(this, m_savedSize);
+        centreOnScreen(this);
         relayout();
     }
 }
@@ -621,9 +666,12 @@ void PictureBrowserWindow::applyShape()
 
 void PictureBrowserWindow::zoomWindow(double percent)
 {
-    m_savedSize = QSize(int(std::lround(m_savedSize.width() * (1 + percent / 100))),
-                        int(std::lround(m_savedSize.height() * (1 + percent / 100))));
-    resize(m_savedSize);
+    const QSize wanted(int(std::lround(m_savedSize.width() * (1 + percent / 100))),
+                       int(std::lround(m_savedSize.height() * (1 + percent / 100))));
+    // No larger than the screen; the size kept stops there too, so that E shrinks the window at once.
+    m_savedSize = wanted.boundedTo(largestClientSize(this));
+    if (!resizeWithinScreen(this, wanted))
+        showPopupMessage(windowAtScreenSizeText());
     if (m_shapeApplied)
         applyShape();
 }

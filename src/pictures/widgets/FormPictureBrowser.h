@@ -23,6 +23,8 @@
 // The load, the type list, the first activation and the layout write their failures to the log as the window
 // caption, "--", the handler's name, ": " and the description.
 #include <QDialog>
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QTimer>
 #include <memory>
@@ -37,6 +39,7 @@ class QCheckBox;
 class QComboBox;
 class QImage;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QMimeData;
 class QPushButton;
@@ -131,6 +134,7 @@ public:
     const cGif& gifPlayer() const { return *m_gif; }
     ucCanvas* canvas() const { return m_canvas; }
     QSlider* speedSlider() const { return m_speed; }
+    QWidget* toolStrip() const { return m_strip; }
     QString layoutFile() const { return m_layoutFile; }
     bool shapeApplied() const { return m_shapeApplied; }
     bool shapeRect() const { return m_shapeRect; }
@@ -194,6 +198,11 @@ private:
     void playGif(const QByteArray& bytes, const QString& kind);
     void positionChanged();
     void relayout();
+    // The tool strip's controls in one row, or in two where the width does not hold them at their least; true
+    // when the rows changed.
+    bool arrangeStrip(int width);
+    // The least width of the strip's controls from..to-1 side by side, with the strip's margins.
+    int stripWidth(int from, int to) const;
     void applyShape();
     void applyTopMost();
     void applyFitToWindow();
@@ -257,6 +266,13 @@ private:
     QSlider* m_thumbSize = nullptr;
     QPushButton* m_exitButton = nullptr;
     QPushButton* m_compressButton = nullptr;  // the folder browser's "jpg压缩"
+    // The strip's controls in their order with their share of the width left over; the second row starts at
+    // the menu button. A slider is never narrower than kSliderWidth.
+    QList<QPair<QWidget*, int>> m_stripItems;
+    QHBoxLayout* m_stripRows[2] = {nullptr, nullptr};
+    int m_stripRowCount = 0;
+    static constexpr int kSecondRowStart = 4;
+    static constexpr int kSliderWidth = 80;
     QWidget* m_thumbPane = nullptr;
     ucCanvas* m_thumbCanvas = nullptr;
     QScrollBar* m_thumbBar = nullptr;

@@ -489,19 +489,101 @@ QScreen* screenFor(const QWidget* w)
     return s ? s : QGuiApplication::primaryScreen();
 }
 
+// A window fitted before the window manager framed it: fitted once more when its frame is known, in case the
+// frame is larger than the one assumed.
+const char* const kFrameUnchecked = "coffrelFrameUnchecked";
+
+// The window system knows the window's frame (X11: once the window manager has framed the window).
+bool marginsKnown(const QWidget* w)
+{
+    if (w->windowFlags() & Qt::FramelessWindowHint)
+        return true;
+    const QWindow* h = w->windowHandle();
+    return h && !h->frameMargins().isNull();
+}
+
+// The window is on the screen in its frame.
+bool frameKnown(const QWidget* w)
+{
+    return marginsKnown(w) && w->windowHandle() && w->windowHandle()->isExposed();
+}
+
 class KeepOnScreen : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (e->type() == QEvent::Show && o->isWidgetType())
-            if (auto* w = static_cast<QWidget*>(o); w->isWindow())
-                fitWindowToScreen(w);
+        const QEvent::Type t = e->type();
+        if (t == QEvent::Show) {
+            if (o->isWidgetType())
+                if (auto* w = static_cast<QWidget*>(o); w->isWindow()) {
+                    fitWindowToScreen(w);
+                    if (!frameKnown(w))
+                        w->setProperty(kFrameUnchecked, true);
+                }
+        } else if (t == QEvent::Move || t == QEvent::Resize || t == QEvent::WindowActivate ||
+                   t == QEvent::UpdateRequest) {
+            if (o->isWidgetType())
+                if (auto* w = static_cast<QWidget*>(o);
+                    w->isWindow() && w->property(kFrameUnchecked).toBool() && frameKnown(w)) {
+                    w->setProperty(kFrameUnchecked, QVariant());
+                    fitWindowToScreen(w);
+                }
+        }
         return false;
     }
 };
 QPointer<KeepOnScreen> g_keepOnScreen;
+
+QRect areaFor(const QWidget* w)
+{
+    QScreen* screen = screenFor(w);
+    return screen ? screen->availableGeometry() : QRect();
+}
 }  // namespace
+
+QSize largestClientSize(const QWidget* w)
+{
+    if (!w)
+        return {};
+    const QRect area = areaFor(w);
+    if (area.isEmpty())
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QMargins m = frameOf(w);
+    return QSize(std::max(1, area.width() - m.left() - m.right()), std::max(1, area.height() - m.top() - m.bottom()));
+}
+
+bool resizeWithinScreen(QWidget* w, const QSize& wanted)
+{
+    if (!w)
+        return false;
+    const QSize most = largestClientSize(w);
+    const QSize size = wanted.boundedTo(most).expandedTo(QSize(1, 1));
+    if (size != w->size())
+        w->resize(size);
+    // The window grew towards the bottom right: its frame is brought back inside the screen.
+    fitWindowToScreen(w);
+    return size == wanted;
+}
+
+void centreOnScreen(QWidget* w)
+{
+    if (!w)
+        return;
+    const QRect area = areaFor(w);
+    if (area.isEmpty())
+        return;
+    const QMargins m = frameOf(w);
+    const QSize outer = w->size().grownBy(m);
+    const QPoint at = area.topLeft() + QPoint((area.width() - outer.width()) / 2, (area.height() - outer.height()) / 2);
+    w->setGeometry(QRect(at + QPoint(m.left(), m.top()), w->size()));
+    fitWindowToScreen(w);
+}
+
+QString windowAtScreenSizeText()
+{
+    return QStringLiteral("窗口已与屏幕一样大，不能再放大。");
+}
 
 void fitWindowToScreen(QWidget* w)
 {
@@ -520,22 +602,32 @@ void fitWindowToScreen(QWidget* w)
         w->setMinimumSize(std::min(min.width(), maxW), std::min(min.height(), maxH));
     if (w->width() > maxW || w->height() > maxH)
         w->resize(std::min(w->width(), maxW), std::min(w->height(), maxH));
-    // pos() and move() are the frame's outer corner.
-    const QSize outer = w->size().grownBy(m);
-    QPoint at = w->pos();
     // A window nobody placed yet (a dialog Qt has centred over its parent counts as placed) gets its place here:
     // left to the window manager it may run past the screen's edge.
     const bool placed = w->testAttribute(Qt::WA_Moved) || qobject_cast<QDialog*>(w);
+    // The place a window took from its settings or its design is its client area's (geometry()); the frame goes
+    // around it as the manager puts it (or will). On the screen in its frame, the client area is the one place
+    // that is always right: pos() and move() count from the frame's corner only once Qt has taken the frame in,
+    // which on a loaded machine comes after the manager's frame is known, and a move() made before puts the
+    // client area there. Where the frame is known before the window shows (platforms that draw their own),
+    // pos() is the frame's corner, a place asked with move() included.
+    const bool fromFrame = marginsKnown(w) && !frameKnown(w);
+    QRect outer = fromFrame ? QRect(w->pos(), w->size().grownBy(m)) : w->geometry().marginsAdded(m);
+    const QPoint was = outer.topLeft();
     if (!placed) {
         const QWidget* p = w->parentWidget() ? w->parentWidget()->window() : nullptr;
         const QPoint centre = p && p->isVisible() ? p->frameGeometry().center() : area.center();
-        at = centre - QPoint(outer.width() / 2, outer.height() / 2);
+        outer.moveTopLeft(centre - QPoint(outer.width() / 2, outer.height() / 2));
     }
     // Inside the area: the right and bottom edges first, then the left and top, so the title bar stays reachable.
-    at.setX(std::max(area.left(), std::min(at.x(), area.left() + area.width() - outer.width())));
-    at.setY(std::max(area.top(), std::min(at.y(), area.top() + area.height() - outer.height())));
-    if (!placed || at != w->pos())
-        w->move(at);
+    outer.moveLeft(std::max(area.left(), std::min(outer.left(), area.left() + area.width() - outer.width())));
+    outer.moveTop(std::max(area.top(), std::min(outer.top(), area.top() + area.height() - outer.height())));
+    if (placed && outer.topLeft() == was)
+        return;
+    if (fromFrame)
+        w->move(outer.topLeft());
+    else
+        w->setGeometry(outer.marginsRemoved(m));
 }
 
 void keepWindowsOnScreen(bool on)

@@ -71,11 +71,22 @@ void rememberSplitLeft(const QWidget* window, const QSplitter* split);
 namespace coffrel {
 // Keeps a window wholly inside its screen's available area, its frame included: shrunk to the area where its
 // size is larger (its minimum size too), moved in so that its title bar and every edge are on the screen; a
-// window not placed yet is centred over its parent window (on the area without one). Maximized, full-screen
-// and minimized windows, popups and tool tips are left as they are.
+// window not placed yet is centred over its parent window (on the area without one). A place given to a window
+// (from the settings or its design) is its client area's: before the window manager has framed the window, its
+// title bar and borders are assumed around that. Maximized, full-screen and minimized windows, popups and tool
+// tips are left as they are.
 void fitWindowToScreen(QWidget* window);
-// Fits every top-level window as it is shown (on: installed once on the application; off: removed).
+// Fits every top-level window as it is shown, and once more when the window manager's frame is known (on:
+// installed once on the application; off: removed).
 void keepWindowsOnScreen(bool on);
+// The largest client area the window can have with its frame inside its screen's available area.
+QSize largestClientSize(const QWidget* window);
+// The size a key, a layout or a setting asks for, no larger than largestClientSize, the frame kept inside the
+// screen; false when the size asked for had to be bounded (windowAtScreenSizeText says so on the status line).
+bool resizeWithinScreen(QWidget* window, const QSize& wanted);
+QString windowAtScreenSizeText();
+// The window's frame put in the middle of its screen's available area.
+void centreOnScreen(QWidget* window);
 }  // namespace coffrel
 qint32 chooseFormWallPaper(QWidget* window);
 qint32 chooseControlWallPaper(QWidget* window, QWidget* pictureBox);

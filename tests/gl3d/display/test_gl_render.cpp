@@ -558,6 +558,101 @@ TEST(GlWindow, ReadsAndWritesTheMultiPictureLayoutFile)
     coffrel::setGsType(nullptr);
 }
 
+// A layout kept by a larger window, opened on a smaller canvas: the picture stands whole in the canvas's middle
+// with its centre point under it, and stays there with its point through a resize. Where the window knows the
+// canvas the layout was kept on, a centre the smaller canvas still holds is placed alike (the middle stays the
+// middle).
+TEST(GlWindow, ALayoutFromALargerWindowShowsTheWholePictureWithItsPoint)
+{
+    const QString dir = coffrel::test::freshDir(QStringLiteral("larger3d"));
+    QImage img(400, 300, QImage::Format_RGB32);
+    img.fill(QColor(200, 40, 40));
+    ASSERT_TRUE(img.save(dir + QStringLiteral("p1.png")));
+    ClsGSType kinds;
+    coffrel::setGsType(&kinds);
+    QString& remembered = systemSettings().layoutFile(LayoutFile::openGL);
+    const struct {
+        QSize kept, opened;
+        bool keptKnown;
+    } cases[] = {
+        {{1600, 1200}, {800, 600}, false},
+        {{3000, 2400}, {1280, 1024}, false},
+        {{1600, 1200}, {400, 300}, false},
+        {{1592, 960}, {1016, 734}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kept.width() << "x" << c.kept.height() << " opened at "
+                                        << c.opened.width() << "x" << c.opened.height());
+        remembered.clear();
+        QFile::remove(appFolder + QStringLiteral("布局配置目录/Vesk立体模式1.cfg"));
+        // Where the picture lies in a window of the smaller size opened on no layout: its middle.
+        Extent centred;
+        {
+            ucCanvasModel canvas;
+            canvas.resize(c.opened.width(), c.opened.height());
+            OpenGLWindow w(canvas);
+            w.setSrcPicPath(dir);
+            ASSERT_TRUE(w.load()) << w.lastError().toStdString();
+            w.activate();
+            centred = opaqueExtent(canvas.baseSurface());
+            w.unload();
+        }
+        QFile::remove(appFolder + QStringLiteral("布局配置目录/Vesk立体模式1.cfg"));
+        remembered.clear();
+        {
+            // The larger window closes with its picture in its middle.
+            ucCanvasModel canvas;
+            canvas.resize(c.kept.width(), c.kept.height());
+            OpenGLWindow w(canvas);
+            w.setSrcPicPath(dir);
+            ASSERT_TRUE(w.load()) << w.lastError().toStdString();
+            w.activate();
+            w.unload();
+        }
+        ASSERT_FALSE(remembered.isEmpty());
+        ucCanvasModel canvas;
+        canvas.resize(c.opened.width(), c.opened.height());
+        OpenGLWindow w(canvas);
+        w.setSrcPicPath(dir);
+        if (c.keptKnown)
+            w.setKeptCanvasSize(c.kept);
+        ASSERT_TRUE(w.load()) << w.lastError().toStdString();
+        w.activate();
+        const int W = canvas.canvasWidth(), H = canvas.canvasHeight();
+        const Extent e = opaqueExtent(canvas.baseSurface());
+        ASSERT_GT(e.width(), W / 4) << "the picture is drawn";
+        EXPECT_GT(e.left, 0);
+        EXPECT_GT(e.top, 0);
+        EXPECT_LT(e.right, W - 1);
+        EXPECT_LT(e.bottom, H - 1);
+        EXPECT_NEAR(e.left, centred.left, 2) << "where a window of this size puts it";
+        EXPECT_NEAR(e.top, centred.top, 2);
+        EXPECT_NEAR(e.right, centred.right, 2);
+        EXPECT_NEAR(e.bottom, centred.bottom, 2);
+        ASSERT_TRUE(w.picture());
+        EXPECT_NEAR(w.picture()->centerPointX(), W / 2.0, 1) << "the point under the picture";
+        EXPECT_NEAR(w.picture()->centerPointY(), H / 2.0, 1);
+        // W: the canvas ten per cent larger; the item is initialised again at the new size (the picture a little
+        // larger, tilted the same) about the point it had, which stays.
+        const QPointF before(w.picture()->centerPointX(), w.picture()->centerPointY());
+        canvas.resize(int(W * 1.1), int(H * 1.1));
+        w.resized();
+        const Extent after = opaqueExtent(canvas.baseSurface());
+        // The drawn picture lies a little off its point by its tilt; it stays about the point.
+        EXPECT_NEAR((after.left + after.right) / 2.0, (e.left + e.right) / 2.0, W / 40.0) << "resized";
+        EXPECT_NEAR((after.top + after.bottom) / 2.0, (e.top + e.bottom) / 2.0, H / 40.0) << "resized";
+        EXPECT_GT(after.left, 0);
+        EXPECT_GT(after.top, 0);
+        EXPECT_LT(after.right, canvas.canvasWidth() - 1);
+        EXPECT_LT(after.bottom, canvas.canvasHeight() - 1);
+        EXPECT_EQ(QPointF(w.picture()->centerPointX(), w.picture()->centerPointY()), before);
+        w.unload();
+    }
+    remembered.clear();
+    QFile::remove(appFolder + QStringLiteral("布局配置目录/Vesk立体模式1.cfg"));
+    coffrel::setGsType(nullptr);
+}
+
 // The window keeps its composition between openings: closing writes the layout (the default file when none was
 // chosen) and names it in the settings, and the next opening reads it back.
 TEST(GlWindow, OpensOnTheLayoutItWasClosedWith)
