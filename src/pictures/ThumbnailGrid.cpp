@@ -219,7 +219,10 @@ QSize CthumbCairo::dimension(int position)
     } else if (m_book) {
         m_book->getNR(m_ids[position - 1], r.bytes);
     }
-    const QSize s = r.path.isEmpty() ? PictureReader(r.bytes)->size() : PictureReader(r.path)->size();
+    PictureReader picture = r.path.isEmpty() ? PictureReader(r.bytes) : PictureReader(r.path);
+    QSize s = picture->size();
+    if (picture->transformation() & QImageIOHandler::TransformationRotate90)
+        s.transpose();  // the size it is shown at
     return s.isValid() ? s : QSize(0, 0);
 }
 
@@ -355,8 +358,22 @@ void CthumbCairo::drawCells(cCairoContext* cc)
         cc->fill(true);
         cc->stroke();
         cc->drawText(left - m, top + h + m + 2, w + 2 * m, fh, thumbnailCaption(key), true, 2, 1.0);
-        if (const Thumbnail* t = m_cache->find(sourceKey(i)); t && t->ok())
+        if (const Thumbnail* t = m_cache->find(sourceKey(i)); t && t->ok()) {
             cc->drawSurface(t->surface, left, top, w, h, 2, 1.0, true);
+        } else if (t) {
+            // A picture that could not be decoded: a crossed tile that says why.
+            cc->rectangle(left, top, w, h);
+            cc->setSourceColor(rgb(236, 236, 236), 0.9);
+            cc->fill();
+            cc->setLineWidth(1.5);
+            cc->moveTo(left, top);
+            cc->lineTo(left + w, top + h);
+            cc->moveTo(left + w, top);
+            cc->lineTo(left, top + h);
+            cc->setSourceColor(rgb(200, 90, 90), 0.6);
+            cc->stroke();
+            cc->drawText(left, top + (h - fh) / 2, w, fh, t->mark, true, 2, 1.0);
+        }
         const bool marked = (!markKey.isEmpty() && key == markKey) || (p && p->selected());
         if (marked) {
             cc->roundedRect(left - m, top - m, w + 2 * m, h + 2 * m, m);

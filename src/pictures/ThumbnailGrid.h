@@ -117,7 +117,7 @@ public:
     QString iKeyFname(const QString& file) const;
     QString iKeyBid(qint32 id) const;
     qint32 bookID(int zeroBasedIndex) const;
-    // The picture's own size (its header read, nothing decoded); 0 x 0 when unreadable.
+    // The picture's size as it is shown, upright (its header read, nothing decoded); 0 x 0 when unreadable.
     QSize dimension(int position);
     const ThumbnailLayout& layout() const { return m_layout; }
     ThumbnailCache& cache() const { return *m_cache; }
