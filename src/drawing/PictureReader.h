@@ -7,7 +7,7 @@
 // inline "data:" picture is taken out first; an inline SVG is cleaned the same way. A progressive JPEG of more
 // than kMaxJpegScans scans is refused before decoding: its scans are counted from its markers (a walk over the
 // file that costs some milliseconds a megabyte, read only for progressive files; a baseline one is read to its
-// first scan header).
+// first scan header). A JPEG file is decoded from memory (read whole), which libjpeg decodes faster.
 #include <QByteArray>
 #include <QImageReader>
 #include <QString>
@@ -50,9 +50,10 @@ public:
     // decoding, an SVG drawn at that size); any other reader decodes the whole picture and reduces that.
     bool decodesReduced();
     // The most memory a decode with the scaled size `scaled` (none: the picture's own size) takes, from the
-    // picture's header: the picture as the reader decodes it (in the format it reports), a JPEG's coefficients
-    // where libjpeg keeps them whole (progressive and multi-scan files: two bytes a coefficient, 64 a block), twice
-    // the picture for readers that may convert what they decode. -1 when the header gives no size; 0 when refused.
+    // picture's header: the picture as the reader decodes it (in the format it reports); for a JPEG the file's
+    // bytes read into memory and its coefficients where libjpeg keeps them whole (progressive and multi-scan
+    // files: two bytes a coefficient, 64 a block); twice the picture for readers that may convert what they
+    // decode. -1 when the header gives no size; 0 when refused.
     qint64 decodeBytes(QSize scaled = QSize());
 
 private:
@@ -63,7 +64,11 @@ private:
         int scans = 0;           // counted to the end for a progressive file (up to one past the bound)
         qint64 coefficientBytes = 0;
     };
-    void useBytes(QByteArray bytes, const QByteArray& format);
+    // A JPEG file up to this size is read whole and decoded from memory.
+    static constexpr qint64 kJpegInMemoryBytes = qint64(64) << 20;
+    // The device: a buffer over the bytes (an SVG cleaned first, a JPEG's scans counted; `name` names the file
+    // in a refusal).
+    void useBytes(QByteArray bytes, const QByteArray& format, const QString& name = QString());
     // The JPEG facts of the device's content (read from its start, then put back there); false with m_refused
     // set when it is a progressive JPEG of too many scans.
     bool checkJpeg(QIODevice& device, const QString& name);
@@ -71,6 +76,7 @@ private:
     QImageReader m_reader;
     QString m_refused;
     JpegFacts m_jpeg;
+    qint64 m_heldBytes = 0;  // a file's bytes read into memory
 };
 
 // Whether bytes are (by their start) an SVG picture or a gzipped one.

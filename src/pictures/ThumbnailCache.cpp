@@ -9,6 +9,7 @@
 
 #include "common/PixelBudget.h"
 #include "common/PoolRanges.h"
+#include "drawing/PictureMemory.h"
 #include "drawing/PictureReader.h"
 #include "library/ctreebook.h"
 
@@ -238,18 +239,26 @@ Thumbnail ThumbnailCache::decode(const ThumbnailRequest& r, QSize box, PixelBudg
     return t;
 }
 
-int ThumbnailCache::fill(const QList<ThumbnailRequest>& requests, QSize box)
+int ThumbnailCache::fill(const QList<ThumbnailRequest>& requests, QSize box, const std::function<void()>& meanwhile)
 {
     std::vector<const ThumbnailRequest*> todo;
     for (const ThumbnailRequest& r : requests)
         if (!contains(r.key))
             todo.push_back(&r);
+    if (todo.empty()) {
+        if (meanwhile)
+            meanwhile();
+        return 0;
+    }
+    keepPictureMemory();  // each photo's file and decode buffers are megabytes
     std::vector<Thumbnail> done(todo.size());
     RangeRun run(todo.size(), 1, m_threads, [&](size_t b, size_t e) {
         for (size_t i = b; i < e; ++i)
             done[i] = decode(*todo[i], box, m_decodes.get());
     });
     run.start();
+    if (meanwhile)
+        meanwhile();
     run.finish();
     int failed = 0;
     for (size_t i = 0; i < todo.size(); ++i) {

@@ -27,6 +27,7 @@
 #include <QSize>
 #include <QString>
 #include <algorithm>
+#include <functional>
 #include <list>
 #include <memory>
 
@@ -89,8 +90,9 @@ public:
     // whose decode needs more than the budget (defaultDecodeBudget without one) is refused as too large.
     static Thumbnail decode(const ThumbnailRequest& r, QSize box, PixelBudget* budget = nullptr);
     // Decodes the requests not held yet, side by side within the decode budget, and keeps them (failures as
-    // failed entries). The number that could not be decoded.
-    int fill(const QList<ThumbnailRequest>& requests, QSize box);
+    // failed entries); `meanwhile` runs on the calling thread while the pool's threads decode (before the caller
+    // takes pictures too). The number that could not be decoded.
+    int fill(const QList<ThumbnailRequest>& requests, QSize box, const std::function<void()>& meanwhile = {});
     qint64 decodeBudget() const;
     // The threads a fill decodes on, the caller's among them (0: every core).
     void setThreads(int threads) { m_threads = std::max(0, threads); }
