@@ -2,7 +2,7 @@
 // grain, quality 90), from opening the folder to the drawn page, beside a reader loop doing the same decoding on
 // the same threads: as many threads as the grid's pool runs on (coffrel::poolThreads()), the caller's among them,
 // each taking the next photo, reading its size from its header and decoding it at its 200 x 202 fit, the result
-// premultiplied as the canvas paints it. Turn about (loop, grid, loop ...), seven turns, the median and the
+// premultiplied as the canvas paints it. Turn about (loop, grid, loop ...), fifteen turns, the median and the
 // slowest of each printed. Goal: the grid's page at most the loop's time at the median (x_base at least 1), its
 // thumbnails equal to the loop's pictures. Then a cached page is drawn again, as a paint request does, within a
 // frame (16 ms). The photos are made by the benchmark itself.
@@ -30,7 +30,7 @@
 
 namespace {
 constexpr int kPhotos = 60;
-constexpr int kTurns = 7;
+constexpr int kTurns = 15;
 constexpr double kGoalRatio = 1.0;  // the loop's time over the grid's, at least
 constexpr double kFrameMs = 16;
 const QSize kBox(200, 202);

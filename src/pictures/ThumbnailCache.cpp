@@ -207,9 +207,13 @@ Thumbnail ThumbnailCache::decode(const ThumbnailRequest& r, QSize box, PixelBudg
         cost = limit;  // no size in the header: the decode goes alone
     else if (!byReader && fit != own)
         cost += bandBytes(own, fit) + argbBytes(fit);
-    if (cost > limit)
-        return refuse(QStringLiteral("解码需要 %1 MB，超过缩略图解码的上限 %2 MB").arg(cost >> 20).arg(limit >> 20),
-                      QStringLiteral("图片太大"));
+    if (cost > limit) {
+        const QSize shown = t.original;
+        refuse(QStringLiteral("解码需要 %1 MB，超过缩略图解码的上限 %2 MB").arg(cost >> 20).arg(limit >> 20),
+               QStringLiteral("图片太大"));
+        t.original = shown;  // its header was read
+        return t;
+    }
     std::unique_ptr<PixelBudget::Hold> hold;
     if (budget)
         hold = std::make_unique<PixelBudget::Hold>(*budget, (cost + 3) / 4);

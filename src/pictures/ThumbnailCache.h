@@ -5,9 +5,11 @@
 //
 // How it is fast: a thumbnail is decoded at its small size straight from the file's header and data
 // (QImageReader::size, then setScaledSize: a JPEG is decoded by its DCT scaling, never at its full 12
-// megapixels), and the pictures of one page are decoded side by side on the pool (common/PoolRanges.h). A first
-// page of 30 12-megapixel JPEGs (cached, laid out and drawn) takes 0.40 s where a plain reader loop decoding the
-// same thumbnails one after the other takes 0.49 s on this machine under load (bench/thumbnail_grid.cpp).
+// megapixels, and from memory, drawing/PictureReader.h), and the pictures of one page are decoded side by side on
+// the pool (common/PoolRanges.h) while the grid draws its cells' frames. A first page of 60 12-megapixel JPEG
+// photos (cached, laid out and drawn) takes 0.92 to 1.0 times a reader loop decoding the same thumbnails on the
+// same 16 threads at a load of 25 to 28 (0.92 on one core), where it took 1.07 to 1.17 times
+// (bench/thumbnail_grid.cpp).
 //
 // Memory: the decodes of a fill hold at most the cache's decode budget together (common/PixelBudget.h), whatever
 // the number of threads: each takes what its picture's decode needs (PictureReader::decodeBytes, from the
@@ -43,7 +45,7 @@ namespace coffrel::pictures {
 
 struct Thumbnail {
     SurfacePtr surface;  // null for a picture that could not be decoded
-    QSize original;      // the picture's size as shown (upright), from its header; 0 x 0 when unreadable
+    QSize original;      // the picture's size as shown (upright), from its header; invalid when unreadable
     QString error;       // why it could not be decoded
     QString mark;        // what its tile shows in place of the picture ("图片太大", "不能读取")
     bool ok() const { return surface != nullptr; }

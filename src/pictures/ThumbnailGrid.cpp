@@ -212,7 +212,7 @@ QSize CthumbCairo::dimension(int position)
         return {};
     const QString key = sourceKey(position - 1);
     if (const Thumbnail* t = m_cache->find(key))
-        return t->ok() ? t->original : QSize(0, 0);
+        return t->original.isValid() ? t->original : QSize(0, 0);
     ThumbnailRequest r;
     if (m_folderMode) {
         r.path = m_items[position - 1];
@@ -402,6 +402,9 @@ void CthumbCairo::drawCellPictures(cCairoContext* cc)
             cc->lineTo(left, top + h);
             cc->setSourceColor(rgb(200, 90, 90), 0.6);
             cc->stroke();
+            cc->rectangle(left, top + (h - fh) / 2, w, fh);
+            cc->setSourceColor(rgb(236, 236, 236), 0.9);
+            cc->fill();
             cc->drawText(left, top + (h - fh) / 2, w, fh, t->mark, true, 2, 1.0);
         }
         const bool marked = (!markKey.isEmpty() && key == markKey) || (p && p->selected());

@@ -319,7 +319,12 @@ TEST_F(ThumbnailGridTest, APageOfHugeOneBitPicturesKeepsItsMemoryBoundOnSixteenT
     openGrid(g, folder);
     struct rusage after {};
     getrusage(RUSAGE_SELF, &after);
-    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 1024 * 1024) << "KB the page took";
+#if defined(__SANITIZE_ADDRESS__)
+    const long slack = 512 * 1024;  // the sanitizer keeps freed blocks (its quarantine) and their shadow resident
+#else
+    const long slack = 0;
+#endif
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 1024 * 1024 + slack) << "KB the page took";
     ASSERT_EQ(g.layout().perPage, 24);
     const QImage shown = canvas.composedImage();
     for (int i = 0; i < 24; ++i) {
@@ -334,6 +339,15 @@ TEST_F(ThumbnailGridTest, APageOfHugeOneBitPicturesKeepsItsMemoryBoundOnSixteenT
         EXPECT_GT(grey, 100);
         EXPECT_LT(grey, 160);
     }
+}
+
+// The zero-based index of the item whose file name ends with `name`; -1 when none does.
+int cellOf(const CthumbCairo& g, const char* name)
+{
+    for (int p = 1; p <= g.itemCount(); ++p)
+        if (g.item(p).toString().endsWith(QLatin1String(name)))
+            return p - 1;
+    return -1;
 }
 
 // A picture whose decode alone needs more than the budget is not decoded: its cell shows a marked tile, and the
@@ -351,6 +365,7 @@ TEST_F(ThumbnailGridTest, APictureTooLargeForTheDecodeBudgetShowsAMarkedTile)
     ASSERT_NE(big, nullptr);
     EXPECT_FALSE(big->ok());
     EXPECT_EQ(big->mark, QStringLiteral("图片太大"));
+    EXPECT_EQ(g.dimension(1 + cellOf(g, "a_colour.png")), QSize(2000, 1500)) << "its header was read";
     ASSERT_EQ(msgs->size(), 1);
     EXPECT_TRUE(msgs->last().contains(QStringLiteral("超过缩略图解码的上限 8 MB"))) << msgs->last().toStdString();
     for (const char* name : {"b_bits.png", "c_photo.jpg"}) {
@@ -359,12 +374,7 @@ TEST_F(ThumbnailGridTest, APictureTooLargeForTheDecodeBudgetShowsAMarkedTile)
         EXPECT_TRUE(t->ok()) << name << " " << t->error.toStdString();
     }
     const QImage shown = canvas.composedImage();
-    const auto cell = [&](const char* name) {
-        for (int p = 1; p <= g.itemCount(); ++p)
-            if (g.item(p).toString().endsWith(QLatin1String(name)))
-                return p - 1;
-        return -1;
-    };
+    const auto cell = [&g](const char* name) { return cellOf(g, name); };
     const QColor tile = cellPixel(g, shown, cell("a_colour.png"), 0, -35);  // above its words, between its lines
     EXPECT_GT(tile.red(), 220);
     EXPECT_GT(tile.green(), 220);
