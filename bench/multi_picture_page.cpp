@@ -3,11 +3,14 @@
 // its items (picture layer cleared, every item drawn with its frame, the canvas composed), beside a bare cairo
 // program painting the same ten reductions (the box-filtered level the drawing layer samples at that size, with a
 // bilinear filter) at the same places, sizes and angles and composing the same two layers. The reductions are made
-// once, when the items take their pictures, before either timing. After the run the picture at each item's centre
-// is compared with the bare program's (each channel within 6 of 255), and the whole page, drawn once more with a
-// seeded random source, with the page its frames make at their own sizes reduced onto it with the same random
-// draws (the mean difference of the covered pixels' 3 x 3 boxes under 4 of 255). Goals: a frame within 1.5 times the bare
-// paints and under 33 ms.
+// once, when the items take their pictures, before either timing. The two run turn about (bare, window, bare ...),
+// 40 turns, the median and the slowest turn of each printed. Threads: the window's drawing may run in row bands on
+// up to every core (drawing/pixels/SurfaceBands.h), the bare program paints on one thread; the row's name and its
+// label say so, as what it shows beyond 1 may be the gain of parallelism. After the run the picture at each item's
+// centre is compared with the bare program's (each channel within 6 of 255), and the whole page, drawn once more
+// with a seeded random source, with the page its frames make at their own sizes reduced onto it with the same
+// random draws (the mean difference of the covered pixels' 3 x 3 boxes under 4 of 255). Goals: a frame within 1.5
+// times the bare paints and under 33 ms, at the median.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -23,6 +26,7 @@
 #include "common/Random.h"
 #include "composer/CpictureSrf.h"
 #include "composition/PicMultiWindow.h"
+#include "drawing/pixels/SurfaceBands.h"
 #include "drawing/ucCanvasModel.h"
 #include "support/Compare.h"
 #include "support/Surfaces.h"
@@ -88,91 +92,97 @@ struct Page {
     }
 };
 
-std::vector<QRgb> g_bareCentres;
+// The bare cairo program: the page's reductions painted at the items' places, sizes and angles and composed.
+class BarePage {
+public:
+    explicit BarePage(Page& page)
+    {
+        for (int i = 0; i < N; ++i) {
+            CpictureSrf* it = page.w.item(i);
+            SurfacePtr s = it->picSurface();
+            // The reduction the drawing layer samples at this size (a box-filtered level under half size).
+            const double k = it->currW0() * it->zoomRatio() / s->width();
+            if (k > 0 && k < 0.5)
+                if (SurfacePtr r = s->reduced(int(std::floor(std::log2(1.0 / k)))))
+                    s = r;
+            s->flush();
+            m_paints.push_back({cairo_surface_reference(s->surface()), it->mcpPosX(4), it->mcpPosY(4), it->currAngle(),
+                                it->currW0(), it->currH0(), it->zoomRatio()});
+        }
+        m_back = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+        cairo_t* bc = cairo_create(m_back);
+        cairo_set_source_rgb(bc, 0.2, 0.2, 0.25);
+        cairo_paint(bc);
+        cairo_destroy(bc);
+        m_layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+        m_cr = cairo_create(m_layer);
+        m_out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+        m_oc = cairo_create(m_out);
+    }
+    ~BarePage()
+    {
+        for (const Paint& p : m_paints)
+            cairo_surface_destroy(p.pic);
+        cairo_destroy(m_cr);
+        cairo_surface_destroy(m_layer);
+        cairo_surface_destroy(m_back);
+        cairo_destroy(m_oc);
+        cairo_surface_destroy(m_out);
+    }
+    BarePage(const BarePage&) = delete;
+    BarePage& operator=(const BarePage&) = delete;
 
-void BM_BarePicturePaints(benchmark::State& state)
-{
-    benchsupport::offscreenApp();
-    Page page;  // the same reductions, sizes and angles the items drew with
+    void frame()
+    {
+        cairo_save(m_cr);
+        cairo_set_operator(m_cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(m_cr);
+        cairo_restore(m_cr);
+        for (const Paint& p : m_paints) {
+            const int pw = cairo_image_surface_get_width(p.pic), ph = cairo_image_surface_get_height(p.pic);
+            cairo_save(m_cr);
+            cairo_translate(m_cr, p.cx, p.cy);
+            cairo_rotate(m_cr, p.angle);
+            cairo_scale(m_cr, p.zoom, p.zoom);
+            cairo_translate(m_cr, -p.w / 2, -p.h / 2);
+            cairo_scale(m_cr, p.w / pw, p.h / ph);
+            cairo_set_source_surface(m_cr, p.pic, 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(m_cr), CAIRO_FILTER_BILINEAR);
+            cairo_pattern_set_extend(cairo_get_source(m_cr), CAIRO_EXTEND_PAD);
+            cairo_rectangle(m_cr, 0, 0, pw, ph);
+            cairo_fill(m_cr);
+            cairo_restore(m_cr);
+        }
+        cairo_set_operator(m_oc, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(m_oc, m_back, 0, 0);
+        cairo_paint(m_oc);
+        cairo_set_operator(m_oc, CAIRO_OPERATOR_OVER);
+        cairo_set_source_surface(m_oc, m_layer, 0, 0);
+        cairo_paint(m_oc);
+        cairo_surface_flush(m_out);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(m_out));
+    }
+    // The picture layer's pixel at each item's centre.
+    std::vector<QRgb> centres() const
+    {
+        cairo_surface_flush(m_layer);
+        std::vector<QRgb> out;
+        const unsigned char* d = cairo_image_surface_get_data(m_layer);
+        const int stride = cairo_image_surface_get_stride(m_layer);
+        for (const Paint& p : m_paints)
+            out.push_back(*reinterpret_cast<const QRgb*>(d + int(p.cy) * stride + 4 * int(p.cx)));
+        return out;
+    }
+
+private:
     struct Paint {
         cairo_surface_t* pic;
         double cx, cy, angle, w, h, zoom;
     };
-    std::vector<Paint> paints;
-    for (int i = 0; i < N; ++i) {
-        CpictureSrf* it = page.w.item(i);
-        SurfacePtr s = it->picSurface();
-        // The reduction the drawing layer samples at this size (a box-filtered level under half size).
-        const double k = it->currW0() * it->zoomRatio() / s->width();
-        if (k > 0 && k < 0.5)
-            if (SurfacePtr r = s->reduced(int(std::floor(std::log2(1.0 / k)))))
-                s = r;
-        s->flush();
-        paints.push_back({cairo_surface_reference(s->surface()), it->mcpPosX(4), it->mcpPosY(4), it->currAngle(),
-                          it->currW0(), it->currH0(), it->zoomRatio()});
-    }
-    cairo_surface_t* back = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
-    cairo_t* bc = cairo_create(back);
-    cairo_set_source_rgb(bc, 0.2, 0.2, 0.25);
-    cairo_paint(bc);
-    cairo_surface_t* layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
-    cairo_t* cr = cairo_create(layer);
-    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
-    cairo_t* oc = cairo_create(out);
-    auto frame = [&] {
-        cairo_save(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(cr);
-        cairo_restore(cr);
-        for (const Paint& p : paints) {
-            const int pw = cairo_image_surface_get_width(p.pic), ph = cairo_image_surface_get_height(p.pic);
-            cairo_save(cr);
-            cairo_translate(cr, p.cx, p.cy);
-            cairo_rotate(cr, p.angle);
-            cairo_scale(cr, p.zoom, p.zoom);
-            cairo_translate(cr, -p.w / 2, -p.h / 2);
-            cairo_scale(cr, p.w / pw, p.h / ph);
-            cairo_set_source_surface(cr, p.pic, 0, 0);
-            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-            cairo_rectangle(cr, 0, 0, pw, ph);
-            cairo_fill(cr);
-            cairo_restore(cr);
-        }
-        cairo_set_operator(oc, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(oc, back, 0, 0);
-        cairo_paint(oc);
-        cairo_set_operator(oc, CAIRO_OPERATOR_OVER);
-        cairo_set_source_surface(oc, layer, 0, 0);
-        cairo_paint(oc);
-        cairo_surface_flush(out);
-        benchmark::DoNotOptimize(cairo_image_surface_get_data(out));
-    };
-    frame();
-    benchpair::MedianTimes timer;
-    for (auto _ : state) {
-        timer.start();
-        frame();
-        timer.stop();
-    }
-    cairo_surface_flush(layer);
-    g_bareCentres.clear();
-    for (const Paint& p : paints) {
-        const unsigned char* d = cairo_image_surface_get_data(layer);
-        const int stride = cairo_image_surface_get_stride(layer);
-        g_bareCentres.push_back(*reinterpret_cast<const QRgb*>(d + int(p.cy) * stride + 4 * int(p.cx)));
-    }
-    benchpair::baseline(state, QStringLiteral("page"), timer.median(), 0);
-    for (const Paint& p : paints)
-        cairo_surface_destroy(p.pic);
-    cairo_destroy(cr);
-    cairo_surface_destroy(layer);
-    cairo_destroy(bc);
-    cairo_surface_destroy(back);
-    cairo_destroy(oc);
-    cairo_surface_destroy(out);
-}
-BENCHMARK(BM_BarePicturePaints)->Unit(benchmark::kMillisecond)->Iterations(40);
+    std::vector<Paint> m_paints;
+    cairo_surface_t *m_back = nullptr, *m_layer = nullptr, *m_out = nullptr;
+    cairo_t *m_cr = nullptr, *m_oc = nullptr;
+};
 
 bool near(QRgb a, QRgb b, int tol)
 {
@@ -231,28 +241,37 @@ double differenceFromFramesAtTheirOwnSize(Page& page)
     return covered > 0 ? sum / double(covered) : 255;
 }
 
-void BM_MultiPicturePage(benchmark::State& state)
+void BM_MultiPicturePageBandsOnEveryCoreBareOnOne(benchmark::State& state)
 {
     benchsupport::offscreenApp();
     Page page;
+    BarePage bare(page);  // the same reductions, sizes and angles the items draw with
+    bare.frame();
     page.w.redrawPicItems(false);
-    benchpair::MedianTimes timer;
-    for (auto _ : state) {
-        timer.start();
-        page.w.redrawPicItems(false);
-        timer.stop();
-    }
+    const benchpair::Turns t = benchpair::turnAbout(
+        state, QStringLiteral("page"),
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            bare.frame();
+            lap.stop();
+        },
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            page.w.redrawPicItems(false);
+            lap.stop();
+        });
     // Each item's centre shows its picture's colour, as the bare paints do.
+    const std::vector<QRgb> bareCentres = bare.centres();
     SurfacePtr base = page.canvas.baseSurface();
     base->flush();
-    bool same = g_bareCentres.size() == size_t(N);
+    bool same = bareCentres.size() == size_t(N);
     for (int i = 0; same && i < N; ++i) {
         const QPointF c(page.w.item(i)->mcpPosX(4), page.w.item(i)->mcpPosY(4));
         const QRgb got = *reinterpret_cast<const QRgb*>(base->data() + int(c.y()) * base->stride() + 4 * int(c.x()));
-        const bool ok = near(got, fixture().colours[size_t(i)], 6) && near(got, g_bareCentres[size_t(i)], 6);
+        const bool ok = near(got, fixture().colours[size_t(i)], 6) && near(got, bareCentres[size_t(i)], 6);
         if (!ok)
             std::printf("item %d: centre %08x, picture %08x, bare %08x\n", i, got, fixture().colours[size_t(i)],
-                        g_bareCentres[size_t(i)]);
+                        bareCentres[size_t(i)]);
         same = ok;
     }
     const double difference = differenceFromFramesAtTheirOwnSize(page);
@@ -260,16 +279,18 @@ void BM_MultiPicturePage(benchmark::State& state)
         std::printf("the page differs from its frames made at their own sizes by %.2f on average\n", difference);
         same = false;
     }
-    const double median = timer.median();
-    const double bare = benchpair::records().value(QStringLiteral("page")).ms;
-    std::printf("page of %d framed pictures: median %.2f ms, bare cairo %.2f ms (goals %.1fx and %.0f ms); "
-                "%.2f from the frames made at their own sizes\n",
-                N, median, bare, kRatioGoal, kGoalMs, difference);
-    benchpair::againstCompared(state, QStringLiteral("page"), median, same);
-    if (same && (median > kGoalMs || (bare > 0 && median > kRatioGoal * bare)))
+    const int threads = coffrel::spx::bandThreads();
+    std::printf(
+        "page of %d framed pictures (window in bands on up to %d threads, bare cairo on one): median %.2f ms "
+        "(slowest %.2f), bare cairo %.2f ms (slowest %.2f) (goals %.1fx and %.0f ms); %.2f from the frames "
+        "made at their own sizes\n",
+        N, threads, t.ownMs, t.ownWorstMs, t.baseMs, t.baseWorstMs, kRatioGoal, kGoalMs, difference);
+    benchpair::sameResults(state, same);
+    benchpair::gainIsParallelism(state, threads);
+    if (same && (t.ownMs > kGoalMs || (t.baseMs > 0 && t.ownMs > kRatioGoal * t.baseMs)))
         state.SkipWithError("a page takes longer than its goals at the median");
 }
-BENCHMARK(BM_MultiPicturePage)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_MultiPicturePageBandsOnEveryCoreBareOnOne)->Unit(benchmark::kMillisecond)->Iterations(40)->UseManualTime();
 
 }  // namespace
 

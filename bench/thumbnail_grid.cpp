@@ -1,21 +1,26 @@
-// The thumbnail grid's first page of 30 thumbnails of 12-megapixel JPEG photos, beside a plain loop doing the
-// same work: the reader reading each photo's size from its header and decoding it at its 200 x 202 fit, the
-// result premultiplied as the canvas paints it. The grid's page (the thumbnails cached, the cells laid out
-// and drawn) must not be slower than 1 / 0.9 of the loop, and its thumbnails must equal the loop's pictures.
-// Then a cached page is drawn again, as a paint request does, within a frame (16 ms). The photos are made by
-// the benchmark itself.
+// The thumbnail grid's first page of 60 thumbnails of 12-megapixel JPEG photos (photograph-like: shapes under
+// grain, quality 90), from opening the folder to the drawn page, beside a reader loop doing the same decoding on
+// the same threads: as many threads as the grid's pool runs on (coffrel::poolThreads()), the caller's among them,
+// each taking the next photo, reading its size from its header and decoding it at its 200 x 202 fit, the result
+// premultiplied as the canvas paints it. Turn about (loop, grid, loop ...), fifteen turns, the median and the
+// slowest of each printed. Goal: the grid's page at most the loop's time at the median (x_base at least 1), its
+// thumbnails equal to the loop's pictures. Then a cached page is drawn again, as a paint request does, within a
+// frame (16 ms). The photos are made by the benchmark itself.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QImageReader>
-#include <QPainter>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 #include "common/AppGlobals.h"
 #include "common/ClsGSType.h"
+#include "common/PoolRanges.h"
 #include "common/clsFilePath.h"
 #include "drawing/ucCanvasModel.h"
 #include "pictures/ThumbnailCache.h"
@@ -24,18 +29,41 @@
 #include "support/PhotoLike.h"
 
 namespace {
-constexpr int kPhotos = 30;
-constexpr double kGoalRatio = 0.9;
+constexpr int kPhotos = 60;
+constexpr int kTurns = 15;
+constexpr double kGoalRatio = 1.0;  // the loop's time over the grid's, at least
 constexpr double kFrameMs = 16;
 const QSize kBox(200, 202);
+
+// `work(i)` for i in [0, n) taken one at a time by `threads` threads, the caller's among them.
+template <typename Work>
+void onThreads(int n, int threads, Work work)
+{
+    std::atomic<int> next{0};
+    auto loop = [&] {
+        for (int i; (i = next++) < n;)
+            work(i);
+    };
+    std::vector<std::thread> more;
+    for (int t = 1; t < threads; ++t)
+        more.emplace_back(loop);
+    loop();
+    for (std::thread& t : more)
+        t.join();
+}
+
+QString photoName(int i)
+{
+    return QStringLiteral("photo%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+}
 
 const QString& photoFolder()
 {
     static QTemporaryDir dir;
     static const QString folder = [] {
-        for (int i = 0; i < kPhotos; ++i)
-            benchsupport::savePhotoLike(dir.path() + QStringLiteral("/photo%1.jpg").arg(i, 2, 10, QLatin1Char('0')),
-                                        4000, 3000, quint32(i));
+        onThreads(kPhotos, coffrel::poolThreads(), [](int i) {
+            benchsupport::savePhotoLike(dir.path() + QLatin1Char('/') + photoName(i), 4000, 3000, quint32(i));
+        });
         return dir.path() + QLatin1Char('/');
     }();
     return folder;
@@ -45,7 +73,7 @@ QStringList photoFiles()
 {
     QStringList out;
     for (int i = 0; i < kPhotos; ++i)
-        out << photoFolder() + QStringLiteral("photo%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        out << photoFolder() + photoName(i);
     return out;
 }
 
@@ -68,16 +96,16 @@ struct Globals {
     }
 };
 
-// The plain reader loop's turn: every photo decoded at the cell's size, one after another.
-quint64 plainReaderLoop(const QStringList& files, benchpair::Lap& lap)
+// The reader loop's turn: every photo decoded at the cell's size by the threads side by side.
+quint64 readerLoop(const QStringList& files, int threads, benchpair::Lap& lap)
 {
-    QList<QImage> out;
+    std::vector<QImage> out(size_t(files.size()));
     lap.start();
-    for (const QString& f : files) {
-        QImageReader r(f);
+    onThreads(int(files.size()), threads, [&](int i) {
+        QImageReader r(files[i]);
         r.setScaledSize(r.size().scaled(kBox, Qt::KeepAspectRatio));
-        out << r.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    }
+        out[size_t(i)] = r.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    });
     lap.stop();
     quint64 check = 0;
     for (const QImage& i : out)
@@ -101,11 +129,11 @@ void BM_GridFirstPage(benchmark::State& state)
     coffrel::pictures::CthumbCairo& grid = *gridObject;
     g_canvas = &canvas;
     g_grid = &grid;
-    canvas.resize(4 + 6 * 98, 10 + 5 * 116);  // 6 columns, 5 rows of 84 x 86 cells
-    // The plain reader loop and the grid's first page, turn about.
+    canvas.resize(4 + 10 * 98, 10 + 6 * 116);  // 10 columns, 6 rows of 84 x 86 cells
+    const int threads = coffrel::poolThreads();
     bool thumbsMissing = false;
     const benchpair::Turns turns = benchpair::turnAbout(
-        state, QStringLiteral("thumbs"), [&](benchpair::Lap& lap) { return plainReaderLoop(files, lap); },
+        state, QStringLiteral("thumbs"), [&](benchpair::Lap& lap) { return readerLoop(files, threads, lap); },
         [&](benchpair::Lap& lap) {
             g_cache.clear();
             lap.start();
@@ -126,21 +154,26 @@ void BM_GridFirstPage(benchmark::State& state)
             }
             return check;
         });
+    state.SetLabel(QStringLiteral("grid and reader loop on the same %1 threads").arg(threads).toStdString());
+    state.counters["threads"] = threads;
     if (thumbsMissing) {
         state.SkipWithError("a photo has no thumbnail");
         return;
     }
-    const double ms = turns.ownMs;
     state.counters["cells"] = canvas.controlPoints()->count();
-    const benchpair::Record base{turns.baseMs, 0};
     if (canvas.controlPoints()->count() != kPhotos)
-        state.SkipWithError("the first page does not hold 30 cells");
-    if (base.ms > 0) {
-        std::printf("first page of %d thumbnails: %.1f ms, the plain reader loop %.1f ms (%.2fx, goal %.1fx)\n",
-                    kPhotos, ms, base.ms, base.ms / ms, kGoalRatio);
-        if (base.ms / ms < kGoalRatio)
-            std::printf("missed: the first page takes %.2f times the plain reader loop (goal at most %.2f)\n",
-                        ms / base.ms, 1 / kGoalRatio);
+        state.SkipWithError("the first page does not hold 60 cells");
+    if (turns.baseMs > 0 && turns.ownMs > 0) {
+        std::printf(
+            "first page of %d thumbnails on %d threads: median %.1f ms (slowest %.1f), the reader loop on the "
+            "same threads %.1f ms (slowest %.1f): %.2fx the loop (goal at most %.2fx)\n",
+            kPhotos, threads, turns.ownMs, turns.ownWorstMs, turns.baseMs, turns.baseWorstMs,
+            turns.ownMs / turns.baseMs, 1 / kGoalRatio);
+        if (turns.baseMs / turns.ownMs < kGoalRatio)
+            std::printf(
+                "missed: the first page takes %.2f times the reader loop on the same threads (goal at most "
+                "%.2f)\n",
+                turns.ownMs / turns.baseMs, 1 / kGoalRatio);
     }
 }
 
@@ -160,11 +193,13 @@ void BM_CachedPageRedraw(benchmark::State& state)
     }
     const double median = timer.median();
     state.counters["median_ms"] = median;
-    std::printf("cached page redrawn: median %.2f ms (goal under %.0f ms)\n", median, kFrameMs);
+    state.counters["worst_ms"] = timer.worst();
+    std::printf("cached page redrawn: median %.2f ms, slowest %.2f ms (goal under %.0f ms)\n", median, timer.worst(),
+                kFrameMs);
     if (median >= kFrameMs)
         std::printf("missed: a cached page redraws in %.2f ms (goal under %.0f ms)\n", median, kFrameMs);
 }
 
-BENCHMARK(BM_GridFirstPage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_GridFirstPage)->Unit(benchmark::kMillisecond)->Iterations(kTurns)->UseManualTime();
 BENCHMARK(BM_CachedPageRedraw)->Unit(benchmark::kMillisecond)->Iterations(50);
 }  // namespace

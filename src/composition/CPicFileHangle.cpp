@@ -23,7 +23,7 @@
 #include "common/WaitCursor.h"
 #include "common/clsFilePath.h"
 #include "composition/JpsFormat.h"
-#include "composition/PixelBudget.h"
+#include "common/PixelBudget.h"
 #include "drawing/PictureReader.h"
 #include "ui/ModPubShare2.h"
 

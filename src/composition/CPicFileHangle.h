@@ -17,7 +17,7 @@
 // progress and letting window events run meanwhile (bench/picture_convert.cpp: 100 photos beside a plain
 // QImageReader/QImageWriter loop on every core).
 //
-// Memory: the pictures in work at once hold at most kPixelBudget pixels (composition/PixelBudget.h), the size of
+// Memory: the pictures in work at once hold at most kPixelBudget pixels (common/PixelBudget.h), the size of
 // the largest picture the program decodes: a batch needs the memory of one such picture (times the few copies one
 // conversion makes), not one per thread. A picture whose size its header does not tell takes the whole budget.
 #include <QImage>

@@ -16,6 +16,7 @@
 #include "ui/SkinLibrary.h"
 
 namespace modGDIPlusResize {
+using coffrel::jpegDecodeSize;
 namespace {
 QRect g_lastDrawn;
 
@@ -264,16 +265,6 @@ SurfacePtr adoptedSurface(QImage img)
         return copy;
     }
     return std::make_shared<cCairoSurface>(s);
-}
-
-// The size the JPEG reader decodes a picture of `full` pixels at when it is asked for `fit`: libjpeg's scaled
-// decoding at n/8 of the full size, n the smallest eighth that still covers the size asked for. The reader then
-// smooths that down to `fit` itself.
-QSize jpegDecodeSize(QSize full, QSize fit)
-{
-    const double f = std::min(double(full.width()) / fit.width(), double(full.height()) / fit.height());
-    const int n = std::clamp(int(std::ceil(8 / f)), 1, 8);
-    return {(full.width() * n + 7) / 8, (full.height() * n + 7) / 8};
 }
 
 // Copies a decoded picture into w x h pixels of a surface's memory (rows `stride` bytes apart).

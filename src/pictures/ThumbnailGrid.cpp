@@ -212,14 +212,17 @@ QSize CthumbCairo::dimension(int position)
         return {};
     const QString key = sourceKey(position - 1);
     if (const Thumbnail* t = m_cache->find(key))
-        return t->ok() ? t->original : QSize(0, 0);
+        return t->original.isValid() ? t->original : QSize(0, 0);
     ThumbnailRequest r;
     if (m_folderMode) {
         r.path = m_items[position - 1];
     } else if (m_book) {
         m_book->getNR(m_ids[position - 1], r.bytes);
     }
-    const QSize s = r.path.isEmpty() ? PictureReader(r.bytes)->size() : PictureReader(r.path)->size();
+    PictureReader picture = r.path.isEmpty() ? PictureReader(r.bytes) : PictureReader(r.path);
+    QSize s = picture->size();
+    if (picture->transformation() & QImageIOHandler::TransformationRotate90)
+        s.transpose();  // the size it is shown at
     return s.isValid() ? s : QSize(0, 0);
 }
 
@@ -253,7 +256,7 @@ void CthumbCairo::Activate()
     }
 }
 
-void CthumbCairo::fillCache(int first, int last)
+void CthumbCairo::fillCache(int first, int last, const std::function<void()>& meanwhile)
 {
     QList<ThumbnailRequest> todo;
     for (int i = first; i <= last && i < itemCount(); ++i) {
@@ -268,12 +271,10 @@ void CthumbCairo::fillCache(int first, int last)
             m_book->getNR(m_ids[i], r.bytes);  // the library is read here, on its own thread
         todo << r;
     }
-    if (todo.isEmpty())
-        return;
     const int side = int(nearest(m_maxThumbWidth));
-    const int failed = m_cache->fill(todo, QSize(side, int(nearest(m_maxThumbWidth + 2))));
+    const int failed = m_cache->fill(todo, QSize(side, int(nearest(m_maxThumbWidth + 2))), meanwhile);
     if (failed > 0) {
-        // Every picture of the page is tried: one that cannot be read is named and drawn as an empty cell.
+        // Every picture of the page is tried: one that cannot be read is named and drawn as a marked tile.
         QString names;
         for (const ThumbnailRequest& r : todo)
             if (const Thumbnail* t = m_cache->find(r.key); t && !t->ok()) {
@@ -306,19 +307,24 @@ void CthumbCairo::DrawThumb(cCairoContext* cc)
     if (!m_canvas || m_layout.perPage <= 0)
         return;
     BusyCursor busy;
-    const int first = m_layout.perPage * m_page;
-    fillCache(first, first + m_layout.perPage - 1);
-    placePoints();
     ContextPtr base;
     if (!cc) {
         base = m_canvas->baseContext();
         cc = base.get();
     }
+    // While the page's pictures decode, the cells are laid out and their frames and captions drawn (cells do not
+    // overlap, so drawing the pictures after every frame paints what drawing cell after cell does).
+    const int first = m_layout.perPage * m_page;
+    fillCache(first, first + m_layout.perPage - 1, [&] {
+        placePoints();
+        if (cc)
+            drawCellFrames(cc);
+    });
     if (!cc) {
         emit showMsg(QStringLiteral("DrawThumb error：") + QStringLiteral("画布没有绘图表面"));
         return;
     }
-    drawCells(cc);
+    drawCellPictures(cc);
     m_canvas->redraw(false);
 }
 
@@ -326,8 +332,46 @@ void CthumbCairo::drawCells(cCairoContext* cc)
 {
     if (!cc || !m_canvas)
         return;
+    drawCellFrames(cc);
+    drawCellPictures(cc);
+}
+
+QPointF CthumbCairo::cellCentre(int i) const
+{
+    const cControlPoint* p = m_canvas->controlPoints()->item(QString::number(i + 1) + QLatin1Char('_') + ikey(i));
+    return p ? QPointF(p->x(), p->y()) : m_layout.centre(i);  // a cell follows its point
+}
+
+void CthumbCairo::drawCellFrames(cCairoContext* cc)
+{
     cc->clear();
     m_canvas->resetOverlay();
+    if (m_layout.perPage <= 0)
+        return;
+    const double m = ThumbnailLayout::cellMargin;
+    const double w = m_layout.w, h = m_layout.h;
+    const int first = m_layout.perPage * m_page;
+    cc->selectFont(QStringLiteral("微软雅黑"), 8.5, rgb(64, 64, 64));
+    const double fh = 1.2 * cc->fontHeight();
+    for (int i = first; i < first + m_layout.perPage && i < itemCount(); ++i) {
+        const QPointF c = cellCentre(i);
+        const double left = c.x() - w / 2, top = c.y() - h / 2;
+        cc->setLineWidth(1);
+        cc->roundedRect(left - m, top - m, w + 2 * m, h + 2 * m, m);
+        cc->setSourceColor(rgb(216, 224, 255), 0.4);
+        cc->fill(true);
+        cc->setSourceColor(rgb(216, 224, 17), 0.8);
+        cc->stroke();
+        cc->roundedRect(left - m, top + h + m, w + 2 * m, m / 2 + fh, 3);
+        cc->setSourceColor(rgb(216, 224, 255), 0.8);
+        cc->fill(true);
+        cc->stroke();
+        cc->drawText(left - m, top + h + m + 2, w + 2 * m, fh, thumbnailCaption(ikey(i)), true, 2, 1.0);
+    }
+}
+
+void CthumbCairo::drawCellPictures(cCairoContext* cc)
+{
     if (m_layout.perPage <= 0)
         return;
     const double m = ThumbnailLayout::cellMargin;
@@ -344,19 +388,25 @@ void CthumbCairo::drawCells(cCairoContext* cc)
         const cControlPoint* p = pts->item(QString::number(i + 1) + QLatin1Char('_') + key);
         const QPointF c = p ? QPointF(p->x(), p->y()) : m_layout.centre(i);
         const double left = c.x() - w / 2, top = c.y() - h / 2;
-        cc->setLineWidth(1);
-        cc->roundedRect(left - m, top - m, w + 2 * m, h + 2 * m, m);
-        cc->setSourceColor(rgb(216, 224, 255), 0.4);
-        cc->fill(true);
-        cc->setSourceColor(rgb(216, 224, 17), 0.8);
-        cc->stroke();
-        cc->roundedRect(left - m, top + h + m, w + 2 * m, m / 2 + fh, 3);
-        cc->setSourceColor(rgb(216, 224, 255), 0.8);
-        cc->fill(true);
-        cc->stroke();
-        cc->drawText(left - m, top + h + m + 2, w + 2 * m, fh, thumbnailCaption(key), true, 2, 1.0);
-        if (const Thumbnail* t = m_cache->find(sourceKey(i)); t && t->ok())
+        if (const Thumbnail* t = m_cache->find(sourceKey(i)); t && t->ok()) {
             cc->drawSurface(t->surface, left, top, w, h, 2, 1.0, true);
+        } else if (t) {
+            // A picture that could not be decoded: a crossed tile that says why.
+            cc->rectangle(left, top, w, h);
+            cc->setSourceColor(rgb(236, 236, 236), 0.9);
+            cc->fill();
+            cc->setLineWidth(1.5);
+            cc->moveTo(left, top);
+            cc->lineTo(left + w, top + h);
+            cc->moveTo(left + w, top);
+            cc->lineTo(left, top + h);
+            cc->setSourceColor(rgb(200, 90, 90), 0.6);
+            cc->stroke();
+            cc->rectangle(left, top + (h - fh) / 2, w, fh);
+            cc->setSourceColor(rgb(236, 236, 236), 0.9);
+            cc->fill();
+            cc->drawText(left, top + (h - fh) / 2, w, fh, t->mark, true, 2, 1.0);
+        }
         const bool marked = (!markKey.isEmpty() && key == markKey) || (p && p->selected());
         if (marked) {
             cc->roundedRect(left - m, top - m, w + 2 * m, h + 2 * m, m);

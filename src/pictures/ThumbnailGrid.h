@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 #include "drawing/ControlPoints.h"
 #include "drawing/cCairo.h"
@@ -117,7 +118,7 @@ public:
     QString iKeyFname(const QString& file) const;
     QString iKeyBid(qint32 id) const;
     qint32 bookID(int zeroBasedIndex) const;
-    // The picture's own size (its header read, nothing decoded); 0 x 0 when unreadable.
+    // The picture's size as it is shown, upright (its header read, nothing decoded); 0 x 0 when unreadable.
     QSize dimension(int position);
     const ThumbnailLayout& layout() const { return m_layout; }
     ThumbnailCache& cache() const { return *m_cache; }
@@ -151,7 +152,13 @@ private:
     int positionOfTag(const QString& tag) const;
     void takePoint(cControlPoint* cp);
     void placePoints();
-    void fillCache(int first, int last);
+    // Decodes what the cache lacks of the items first to last; `meanwhile` runs while the pictures decode.
+    void fillCache(int first, int last, const std::function<void()>& meanwhile);
+    QPointF cellCentre(int i) const;
+    // The two passes of drawCells: the target cleared and every cell's frame and caption; then the pictures (or
+    // marked tiles) and the marks.
+    void drawCellFrames(cCairoContext* cc);
+    void drawCellPictures(cCairoContext* cc);
 
     Options m_options;
     ThumbnailCache* m_cache;

@@ -13,7 +13,7 @@
 #include "TestSupport.h"
 #include "composition/CPicFileHangle.h"
 #include "composition/JpsFormat.h"
-#include "composition/PixelBudget.h"
+#include "common/PixelBudget.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The picture reader every loader goes through: files that are no regular files or too large are never read,
 // an SVG is decoded without the files it names (a FIFO among them would hold the decoder for ever), and what
-// remains of an SVG still draws.
+// remains of an SVG still draws; a progressive JPEG of too many scans is refused before any decoding.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QPainter>
 
 #include "../support/NonRegularFiles.h"
 #include "PictureFixture.h"
@@ -55,6 +56,68 @@ QByteArray gzip(const QByteArray& in)
     out.resize(qsizetype(z.total_out));
     deflateEnd(&z);
     return out;
+}
+
+// A progressive JPEG of w x w pixels (libjpeg's script: 10 scans) with its last scan, tables and all, repeated
+// until it has `scans` scans: each repeat is a few dozen bytes that cost the decoder a pass over every coefficient.
+QByteArray progressiveJpeg(int w, int scans)
+{
+    QImage img(w, w, QImage::Format_RGB32);
+    img.fill(QColor(90, 140, 200));
+    QPainter(&img).fillRect(0, 0, w / 2, w, QColor(200, 60, 40));
+    QByteArray b;
+    QBuffer buf(&b);
+    buf.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buf, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(img);
+    const qsizetype lastScan = b.lastIndexOf(QByteArray("\xFF\xDA", 2));
+    const qsizetype tables = b.lastIndexOf(QByteArray("\xFF\xC4", 2), lastScan);
+    const QByteArray repeat = b.mid(tables, b.size() - 2 - tables);  // to the end-of-image marker
+    QByteArray out = b.left(b.size() - 2);
+    for (int i = 10; i < scans; ++i)
+        out += repeat;
+    return out + QByteArray("\xFF\xD9", 2);
+}
+
+TEST(PictureReader, AProgressiveJpegOfTooManyScansIsRefusedByEveryLoader)
+{
+    const QString dir = coffrel::test::freshDir(QStringLiteral("readerscans"));
+    struct Case {
+        int scans;
+        bool refused;
+    } cases[] = {{10, false}, {coffrel::kMaxJpegScans, false}, {coffrel::kMaxJpegScans + 1, true}, {20000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scans);
+        const QByteArray bytes = progressiveJpeg(600, c.scans);
+        const QString file = dir + QStringLiteral("p%1.jpg").arg(c.scans);
+        ASSERT_TRUE(writeFile(file, bytes));
+        QElapsedTimer t;
+        t.start();
+        PictureReader fromBytes(bytes), fromFile(file);
+        const QImage a = fromBytes.read(), b = fromFile.read();
+        // Every loader, at full size and reduced.
+        const bool loaded[] = {
+            !modGDIPlusResize::loadImageFromBytes(bytes).isNull(),
+            !modGDIPlusResize::loadImageFromFile(file, 100, 100).isNull(),
+            modGDIPlusResize::bytesToPictureSurface(bytes, 100, 100) != nullptr,
+            modGDIPlusResize::fileToPictureSurface(file) != nullptr,
+            modGDIPlusResize::fileToFittedSurface(file, 100, 100, 0) != nullptr,
+        };
+        for (size_t i = 0; i < std::size(loaded); ++i)
+            EXPECT_EQ(loaded[i], !c.refused) << "loader " << i;
+        if (!c.refused) {
+            EXPECT_EQ(a.size(), QSize(600, 600));
+            EXPECT_TRUE(fx::near(a.pixel(100, 300), 0xFFC83C28, 12)) << std::hex << a.pixel(100, 300);
+            EXPECT_EQ(b.size(), QSize(600, 600));
+            continue;
+        }
+        EXPECT_TRUE(a.isNull());
+        EXPECT_TRUE(b.isNull());
+        EXPECT_LT(t.elapsed(), 2000) << "refused before decoding";
+        EXPECT_EQ(fromBytes.errorString(), QStringLiteral("是扫描多于 100 次的渐进式 JPEG 图片，不予解码"));
+        EXPECT_EQ(fromFile.errorString(), file + QStringLiteral(" 是扫描多于 100 次的渐进式 JPEG 图片，不予解码"));
+    }
 }
 
 TEST(PictureReader, SvgLosesEveryReferenceOutsideItselfAndKeepsTheRest)

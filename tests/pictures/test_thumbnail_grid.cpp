@@ -1,14 +1,18 @@
 // The thumbnail grid: its layout and paging as tables, the cells it puts on the canvas, the thumbnails it keeps
-// (by whole source, bounded, decoded small from the header on), and its clicks.
+// (by whole source, bounded, decoded small from the header on, upright, within a memory budget on any number of
+// threads), and its clicks.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <QPainter>
+#include <QThreadPool>
 #include <memory>
-
 
 #include "LibraryFixture.h"
 #include "TestSupport.h"
 #include "ThumbnailFixture.h"
 #include "drawing/ControlPoints.h"
+#include "drawing/PictureReader.h"
 #include "drawing/ucCanvasModel.h"
 #include "pictures/ThumbnailCache.h"
 #include "pictures/ThumbnailGrid.h"
@@ -270,6 +274,176 @@ TEST_F(ThumbnailGridTest, ThumbnailsAreDecodedSmallAndSizesReadFromTheHeader)
     EXPECT_EQ(t->original, QSize(1000, 600));
     EXPECT_EQ(g.dimension(1), QSize(1000, 600));
     EXPECT_EQ(g.toolTipFor(canvas.controlPoints()->itemAt(0)), QStringLiteral("big.jpg(1000x600)"));
+}
+
+// A one-bit PNG of side x side: the left half black, the right half white above and black and white columns
+// (grey, seen small) below.
+QString writeOneBitPng(const QString& path, int side)
+{
+    QImage img(side, side, QImage::Format_Mono);
+    img.setColorCount(2);
+    img.setColor(0, qRgb(255, 255, 255));
+    img.setColor(1, qRgb(0, 0, 0));
+    const int half = side / 16;  // bytes of half a row
+    for (int y = 0; y < side; ++y) {
+        uchar* row = img.scanLine(y);
+        std::memset(row, 0xFF, size_t(half));
+        std::memset(row + half, y < side / 2 ? 0x00 : 0xAA, size_t(half));
+    }
+    img.save(path, "PNG");
+    return path;
+}
+
+// The canvas pixel at (dx, dy) from the centre of the cell of the zero-based index i.
+QColor cellPixel(const CthumbCairo& g, const QImage& shown, int i, int dx, int dy)
+{
+    const QPointF c = g.layout().centre(i);
+    return shown.pixelColor(int(c.x()) + dx, int(c.y()) + dy);
+}
+
+// 24 one-bit PNGs of 16,000 x 16,000 (a gigabyte each in colour) on 16 threads: the page keeps within a gigabyte and
+// every one is drawn, as it looks.
+TEST_F(ThumbnailGridTest, APageOfHugeOneBitPicturesKeepsItsMemoryBoundOnSixteenThreads)
+{
+    const QString first = writeOneBitPng(folder + QStringLiteral("bits00.png"), 16000);
+    ASSERT_LT(QFileInfo(first).size(), 256 * 1024);  // a small file
+    for (int i = 1; i < 24; ++i)
+        ASSERT_TRUE(QFile::copy(first, folder + QStringLiteral("bits%1.png").arg(i, 2, 10, QLatin1Char('0'))));
+    setPictureAllocationLimit();  // as at start-up: a picture of up to a gigabyte in colour is read
+    QThreadPool::globalInstance()->setMaxThreadCount(16);
+    cache.setThreads(16);
+    canvas.resize(4 + 6 * 98, 10 + 4 * 116);  // 6 columns, 4 rows of 84 x 86 cells
+    CthumbCairo g(nullptr, &cache);
+    struct rusage before {};
+    getrusage(RUSAGE_SELF, &before);
+    openGrid(g, folder);
+    struct rusage after {};
+    getrusage(RUSAGE_SELF, &after);
+#if defined(__SANITIZE_ADDRESS__)
+    const long slack = 512 * 1024;  // the sanitizer keeps freed blocks (its quarantine) and their shadow resident
+#else
+    const long slack = 0;
+#endif
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 1024 * 1024 + slack) << "KB the page took";
+    ASSERT_EQ(g.layout().perPage, 24);
+    const QImage shown = canvas.composedImage();
+    for (int i = 0; i < 24; ++i) {
+        SCOPED_TRACE(i);
+        const Thumbnail* t = cache.find(ThumbnailCache::fileKey(g.item(i + 1).toString()));
+        ASSERT_NE(t, nullptr);
+        ASSERT_TRUE(t->ok()) << t->error.toStdString();
+        EXPECT_EQ(t->original, QSize(16000, 16000));
+        EXPECT_LT(cellPixel(g, shown, i, -21, 0).value(), 40);    // black
+        EXPECT_GT(cellPixel(g, shown, i, 21, -21).value(), 215);  // white
+        const int grey = cellPixel(g, shown, i, 21, 21).value();  // the columns' mean, not one of them
+        EXPECT_GT(grey, 100);
+        EXPECT_LT(grey, 160);
+    }
+}
+
+// The zero-based index of the item whose file name ends with `name`; -1 when none does.
+int cellOf(const CthumbCairo& g, const char* name)
+{
+    for (int p = 1; p <= g.itemCount(); ++p)
+        if (g.item(p).toString().endsWith(QLatin1String(name)))
+            return p - 1;
+    return -1;
+}
+
+// A picture whose decode alone needs more than the budget is not decoded: its cell shows a marked tile, and the
+// pictures around it, one-bit and JPEG, are drawn within the budget.
+TEST_F(ThumbnailGridTest, APictureTooLargeForTheDecodeBudgetShowsAMarkedTile)
+{
+    ThumbnailCache small(ThumbnailCache::defaultByteBound, 8 << 20);
+    test::writePicture(folder, QStringLiteral("a_colour.png"), 2000, 1500, Qt::darkCyan);  // 12 MB in colour
+    writeOneBitPng(folder + QStringLiteral("b_bits.png"), 4000);                           // 2 MB at one bit
+    test::writePicture(folder, QStringLiteral("c_photo.jpg"), 3000, 3000, Qt::darkGreen, "JPEG");
+    CthumbCairo g(nullptr, &small);
+    auto msgs = record<QString>(g, &CthumbCairo::showMsg);
+    openGrid(g, folder);
+    const Thumbnail* big = small.find(ThumbnailCache::fileKey(folder + QStringLiteral("a_colour.png")));
+    ASSERT_NE(big, nullptr);
+    EXPECT_FALSE(big->ok());
+    EXPECT_EQ(big->mark, QStringLiteral("图片太大"));
+    EXPECT_EQ(g.dimension(1 + cellOf(g, "a_colour.png")), QSize(2000, 1500)) << "its header was read";
+    ASSERT_EQ(msgs->size(), 1);
+    EXPECT_TRUE(msgs->last().contains(QStringLiteral("超过缩略图解码的上限 8 MB"))) << msgs->last().toStdString();
+    for (const char* name : {"b_bits.png", "c_photo.jpg"}) {
+        const Thumbnail* t = small.find(ThumbnailCache::fileKey(folder + QLatin1String(name)));
+        ASSERT_NE(t, nullptr);
+        EXPECT_TRUE(t->ok()) << name << " " << t->error.toStdString();
+    }
+    const QImage shown = canvas.composedImage();
+    const auto cell = [&g](const char* name) { return cellOf(g, name); };
+    const QColor tile = cellPixel(g, shown, cell("a_colour.png"), 0, -35);  // above its words, between its lines
+    EXPECT_GT(tile.red(), 220);
+    EXPECT_GT(tile.green(), 220);
+    EXPECT_GT(tile.alpha(), 220);
+    EXPECT_LT(cellPixel(g, shown, cell("b_bits.png"), -21, 0).value(), 40);  // the one-bit picture's black half
+    EXPECT_LT(cellPixel(g, shown, cell("c_photo.jpg"), 0, 0).red(), 40);     // the dark green photo
+}
+
+// A JPEG with the left half red and the right half blue, with an EXIF orientation tag.
+QByteArray orientedJpeg(int orientation)
+{
+    QImage img(400, 300, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    QPainter(&img).fillRect(0, 0, 200, 300, Qt::red);
+    QByteArray jpeg;
+    QBuffer buf(&jpeg);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "JPG");
+    // APP1: "Exif", a big-endian TIFF header and one directory entry, the orientation (a short).
+    QByteArray app1(
+        "\xFF\xE1\x00\x22"
+        "Exif\0\0"
+        "MM\x00\x2A\x00\x00\x00\x08"
+        "\x00\x01"
+        "\x01\x12\x00\x03\x00\x00\x00\x01\x00\x00\x00\x00"
+        "\x00\x00\x00\x00",
+        36);
+    app1[29] = char(orientation);
+    return jpeg.left(2) + app1 + jpeg.mid(2);
+}
+
+TEST_F(ThumbnailGridTest, APhotoTurnedByItsExifTagStandsUpright)
+{
+    struct Case {
+        int orientation;
+        QSize shown;
+        QPoint red, blue;  // where in the thumbnail, in eighths of its sides
+    } cases[] = {
+        {1, {400, 300}, {2, 4}, {6, 4}},  // as stored
+        {3, {400, 300}, {6, 4}, {2, 4}},  // turned half round
+        {6, {300, 400}, {4, 2}, {4, 6}},  // a quarter clockwise: the stored left side on top
+        {8, {300, 400}, {4, 6}, {4, 2}},  // a quarter anticlockwise
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        const QString dir = folder + QString::number(c.orientation) + QLatin1Char('/');
+        QDir().mkpath(dir);
+        QFile f(dir + QStringLiteral("photo.jpg"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(orientedJpeg(c.orientation));
+        f.close();
+        CthumbCairo g(nullptr, &cache);
+        openGrid(g, dir);
+        const Thumbnail* t = cache.find(ThumbnailCache::fileKey(f.fileName()));
+        ASSERT_NE(t, nullptr);
+        ASSERT_TRUE(t->ok()) << t->error.toStdString();
+        EXPECT_EQ(t->original, c.shown);
+        const QImage small = t->surface->image();
+        EXPECT_EQ(small.width() > small.height(), c.shown.width() > c.shown.height());
+        const auto at = [&small](QPoint p) {
+            return small.pixelColor(p.x() * small.width() / 8, p.y() * small.height() / 8);
+        };
+        EXPECT_GT(at(c.red).red(), 200);
+        EXPECT_LT(at(c.red).blue(), 60);
+        EXPECT_GT(at(c.blue).blue(), 200);
+        EXPECT_LT(at(c.blue).red(), 60);
+        cache.clear();
+        EXPECT_EQ(g.dimension(1), c.shown) << "read from the header";
+    }
 }
 
 TEST(ThumbnailCache, KeepsToItsBoundDroppingTheLeastRecentlyUsed)

@@ -1,4 +1,4 @@
-#include "composition/PixelBudget.h"
+#include "common/PixelBudget.h"
 
 #include <algorithm>
 

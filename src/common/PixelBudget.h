@@ -1,9 +1,10 @@
 #pragma once
-// A bound on the pixels that threads decode at once. A batch decodes its pictures side by side on the pool's
-// threads; each takes the pixels of its picture before it decodes and gives them back when it is done, so the
-// memory in flight stays within the budget (times what one picture's conversion needs) whatever the number of
-// threads: eight pictures of the largest size allowed never decode together. A picture larger than the whole
-// budget waits until nothing else is held and then goes alone.
+// A bound on the pixels that threads decode at once. A batch (the picture converter, a page of the thumbnail
+// grid) decodes its pictures side by side on the pool's threads; each takes the pixels of its picture before it
+// decodes and gives them back when it is done, so the memory in flight stays within the budget (times what one
+// picture's conversion needs) whatever the number of threads: eight pictures of the largest size allowed never
+// decode together. A picture larger than the whole budget waits until nothing else is held and then goes alone
+// (a caller that would rather not decode it asks budget() first).
 #include <QtGlobal>
 #include <condition_variable>
 #include <mutex>
