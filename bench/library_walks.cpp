@@ -11,6 +11,7 @@
 // search library of each size apart: a million entries take most of a minute to write).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -449,22 +450,33 @@ int rawTitlePass(RawConnections& connections)
                    });
 }
 
+// The processor time of every thread of this process so far, in milliseconds (user and system).
+double processCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 // One turn in a process of its own (main() below, given --fresh-turn): "raw-titles" times the raw title pass on
 // connections it opens and closes inside the timing (as the search's first read opens and closes its side
 // connections); "first-pinyin" opens the library, then times its first pinyin search and a second one after
-// it. The turn prints "<ms> <found> <later ms>".
+// it. The turn prints "<ms> <found> <later ms> <processor ms>", the last the time of all its threads on a
+// processor (which a busy machine sways less than the time on the clock).
 int freshTurnMain(const QString& kind, const QString& path)
 {
     QElapsedTimer t;
     int found = -1;
-    double ms = 0, laterMs = 0;
+    double ms = 0, laterMs = 0, cpuMs = 0;
     if (kind == QLatin1String("raw-titles")) {
+        const double cpu0 = processCpuMs();
         t.start();
         {
             RawConnections connections(QFile::encodeName(path));
             found = rawTitlePass(connections);
         }
         ms = double(t.nsecsElapsed()) / 1e6;
+        cpuMs = processCpuMs() - cpu0;
     } else if (kind == QLatin1String("first-pinyin")) {
         ctreebook book;
         if (!book.openDB(path)) {
@@ -474,9 +486,11 @@ int freshTurnMain(const QString& kind, const QString& path)
         ctreebook::ListView v;
         QString key = QStringLiteral("zw");
         qint32 pid = 1;
+        const double cpu0 = processCpuMs();
         t.start();
         found = book.searches().searchPYCodeToLVW2(key, v, pid);
         ms = double(t.nsecsElapsed()) / 1e6;
+        cpuMs = processCpuMs() - cpu0;
         key = QStringLiteral("zw");
         t.start();
         benchmark::DoNotOptimize(book.searches().searchPYCodeToLVW2(key, v, pid));
@@ -484,12 +498,12 @@ int freshTurnMain(const QString& kind, const QString& path)
     } else {
         return 2;
     }
-    std::printf("%.3f %d %.3f\n", ms, found, laterMs);
+    std::printf("%.3f %d %.3f %.3f\n", ms, found, laterMs, cpuMs);
     return 0;
 }
 
 struct FreshTurn {
-    double ms = 0, laterMs = 0;
+    double ms = 0, laterMs = 0, cpuMs = 0;
     int found = -1;  // -1: the turn failed
 };
 
@@ -505,10 +519,11 @@ FreshTurn freshTurn(const char* kind)
         return turn;
     }
     const QList<QByteArray> words = p.readAllStandardOutput().simplified().split(' ');
-    if (words.size() == 3) {
+    if (words.size() == 4) {
         turn.ms = words[0].toDouble();
         turn.found = words[1].toInt();
         turn.laterMs = words[2].toDouble();
+        turn.cpuMs = words[3].toDouble();
     }
     return turn;
 }
@@ -524,7 +539,7 @@ void BM_FirstPinyinSearch(benchmark::State& st)
     lib().closeDB();  // one process at a time has a library open: the turns' processes open it
     const double loadBefore = loadAverage();
     double loadAfter = -1;
-    std::vector<double> raw, own, later;
+    std::vector<double> raw, own, later, rawCpu, ownCpu;
     bool failed = false, same = true;
     int found = 0;
     {
@@ -538,6 +553,8 @@ void BM_FirstPinyinSearch(benchmark::State& st)
             raw.push_back(base.ms);
             own.push_back(turn.ms);
             later.push_back(turn.laterMs);
+            rawCpu.push_back(base.cpuMs);
+            ownCpu.push_back(turn.cpuMs);
             st.SetIterationTime(turn.ms / 1000.0);
         }
         loadAfter = loadAverage();
@@ -549,14 +566,18 @@ void BM_FirstPinyinSearch(benchmark::State& st)
     st.counters["base_worst_ms"] = worstOf(raw);
     st.counters["x_base"] = ownMs > 0 ? baseMs / ownMs : 0;
     st.counters["later_ms"] = medianOf(later);
+    st.counters["cpu_ms"] = medianOf(ownCpu);
+    st.counters["base_cpu_ms"] = medianOf(rawCpu);
     st.counters["found"] = found;
     st.counters["threads"] = coffrel::poolThreads();
     st.counters["spinners"] = spinners;
     std::printf("first pinyin search, a fresh process each turn (%d entries, %d spinning threads a core, load %.1f "
                 "before, %.1f after): median %.1f ms, worst %.1f ms; the raw title pass on the same %d threads, "
-                "median %.1f ms, worst %.1f ms: %.2fx (goal 1.5); a later search %.1f ms\n",
+                "median %.1f ms, worst %.1f ms: %.2fx (goal 1.5); a later search %.1f ms; on the processors (all threads) "
+                "%.1f ms, the raw pass %.1f ms\n",
                 folderCount() * kPerFolder, spinners, loadBefore, loadAfter, ownMs, worstOf(own),
-                coffrel::poolThreads(), baseMs, worstOf(raw), baseMs > 0 ? ownMs / baseMs : 0, medianOf(later));
+                coffrel::poolThreads(), baseMs, worstOf(raw), baseMs > 0 ? ownMs / baseMs : 0, medianOf(later),
+                medianOf(ownCpu), medianOf(rawCpu));
     if (failed)
         return missed(st, "a turn of the first pinyin search or of its raw pass failed");
     if (!same)
