@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -431,9 +432,10 @@ void BM_ContentSearch(benchmark::State& st)
     st.counters["threads"] = coffrel::poolThreads();
     st.counters["worst_ms"] = worstOf(ownTurns);
     st.counters["base_worst_ms"] = worstOf(rawTurns);
-    std::printf("content search: median %.1f ms, worst %.1f ms; the raw pass on the same %d threads, median %.1f ms, "
-                "worst %.1f ms: %.2fx (goal 1.25)\n",
-                t.ownMs, worstOf(ownTurns), coffrel::poolThreads(), t.baseMs, worstOf(rawTurns), t.ownMs / t.baseMs);
+    std::printf(
+        "content search: median %.1f ms, worst %.1f ms; the raw pass on the same %d threads, median %.1f ms, "
+        "worst %.1f ms: %.2fx (goal 1.25)\n",
+        t.ownMs, worstOf(ownTurns), coffrel::poolThreads(), t.baseMs, worstOf(rawTurns), t.ownMs / t.baseMs);
     if (t.same && t.ownMs > 1.25 * t.baseMs)
         missed(st, "the content search takes more than 1.25 times the raw pass on the same threads");
 }
@@ -455,14 +457,15 @@ double processCpuMs()
 {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
 // One turn in a process of its own (main() below, given --fresh-turn): "raw-titles" times the raw title pass on
 // connections it opens and closes inside the timing (as the search's first read opens and closes its side
-// connections); "first-pinyin" opens the library, then times its first pinyin search and a second one after
-// it. The turn prints "<ms> <found> <later ms> <processor ms>", the last the time of all its threads on a
-// processor (which a busy machine sways less than the time on the clock).
+// connections); "first-pinyin" opens the library, then times its first pinyin search and a later one (once
+// the titles are read ahead). The turn prints "<ms> <found> <later ms> <processor ms>", the last the time of all its
+// threads on a processor (which a busy machine sways less than the time on the clock).
 int freshTurnMain(const QString& kind, const QString& path)
 {
     QElapsedTimer t;
@@ -491,6 +494,11 @@ int freshTurnMain(const QString& kind, const QString& path)
         found = book.searches().searchPYCodeToLVW2(key, v, pid);
         ms = double(t.nsecsElapsed()) / 1e6;
         cpuMs = processCpuMs() - cpu0;
+        // A later search comes, as a user's does, once the titles the first one left to be read ahead are read.
+        QElapsedTimer waited;
+        waited.start();
+        while (book.searches().readingAhead() && waited.elapsed() < 60000)
+            QThread::msleep(5);
         key = QStringLiteral("zw");
         t.start();
         benchmark::DoNotOptimize(book.searches().searchPYCodeToLVW2(key, v, pid));
@@ -571,13 +579,13 @@ void BM_FirstPinyinSearch(benchmark::State& st)
     st.counters["found"] = found;
     st.counters["threads"] = coffrel::poolThreads();
     st.counters["spinners"] = spinners;
-    std::printf("first pinyin search, a fresh process each turn (%d entries, %d spinning threads a core, load %.1f "
-                "before, %.1f after): median %.1f ms, worst %.1f ms; the raw title pass on the same %d threads, "
-                "median %.1f ms, worst %.1f ms: %.2fx (goal 1.5); a later search %.1f ms; on the processors (all threads) "
-                "%.1f ms, the raw pass %.1f ms\n",
-                folderCount() * kPerFolder, spinners, loadBefore, loadAfter, ownMs, worstOf(own),
-                coffrel::poolThreads(), baseMs, worstOf(raw), baseMs > 0 ? ownMs / baseMs : 0, medianOf(later),
-                medianOf(ownCpu), medianOf(rawCpu));
+    std::printf(
+        "first pinyin search, a fresh process each turn (%d entries, %d spinning threads a core, load %.1f "
+        "before, %.1f after): median %.1f ms, worst %.1f ms; the raw title pass on the same %d threads, "
+        "median %.1f ms, worst %.1f ms: %.2fx (goal 1.5); a later search %.1f ms; on the processors (all threads) "
+        "%.1f ms, the raw pass %.1f ms\n",
+        folderCount() * kPerFolder, spinners, loadBefore, loadAfter, ownMs, worstOf(own), coffrel::poolThreads(),
+        baseMs, worstOf(raw), baseMs > 0 ? ownMs / baseMs : 0, medianOf(later), medianOf(ownCpu), medianOf(rawCpu));
     if (failed)
         return missed(st, "a turn of the first pinyin search or of its raw pass failed");
     if (!same)

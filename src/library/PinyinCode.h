@@ -8,3 +8,6 @@ QString getPYCode(const QString& text);
 // The same initials written to out (room for text.size() units), without a string of their own; false when
 // they are not one unit for each of the text's.
 bool writePYCode(QStringView text, char16_t* out);
+// Whether the initials hold key, as getPYCode(text).contains(key) answers, read unit by unit as they are made
+// (stopping at the first match) with no string or room of their own.
+bool containsPYCode(QStringView text, QStringView key);
