@@ -606,3 +606,47 @@ TEST(LibraryPinyin, FormatsTheFirstSearchReadsOfItsHitsAreThoseReadAhead)
     EXPECT_EQ(seen, (QSet<QString>{QStringLiteral("jpg"), QStringLiteral("txt"), QString(), QStringLiteral("7"),
                                    QStringLiteral("pdf"), QStringLiteral("mp3")}));
 }
+
+// The first search of a large library lists its hits in the walk's order (sub-folders in id order, depth first;
+// each folder's entries in id order) with their paths and sizes, whatever order the ids give them, and so does
+// a later one on the titles read ahead: hits enough for the comparison to run in several ranges, and folders
+// whose places do not ascend with their entries' ids.
+TEST(LibraryPinyin, TheFirstSearchOfALargeLibraryListsItsHitsInTheWalksOrder)
+{
+    Lib L(QStringLiteral("first_order"));
+    L.add(2, 1, "A", true);
+    L.add(9, 1, "B", true);
+    L.add(7, 2, "C", true);
+    L.add(4, 7, "D", true);
+    L.add(3, 2, "E", true);
+    sqlite3* db = L.book.myDB()->handle();
+    ASSERT_EQ(sqlite3_exec(db,
+                           "WITH RECURSIVE n(id) AS (SELECT 10 UNION ALL SELECT id + 1 FROM n WHERE id < 40009) "
+                           "INSERT INTO tree(id, pid, bt, path, size, attr) SELECT id, "
+                           "CASE id % 5 WHEN 0 THEN 2 WHEN 1 THEN 3 WHEN 2 THEN 7 WHEN 3 THEN 4 ELSE 9 END, "
+                           "CASE WHEN id % 10 = 1 THEN '条目 ' ELSE '中文 ' END || id, 0, id % 1000, 32 FROM n",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const std::pair<qint32, const char*> walk[] = {{2, "A"}, {3, "A/E"}, {7, "A/C"}, {4, "A/C/D"}, {9, "B"}};
+    const qint32 folderOf[] = {2, 3, 7, 4, 9};
+    QStringList expected;
+    for (const auto& [folder, path] : walk)
+        for (int id = 10; id <= 40009; ++id)
+            if (folderOf[id % 5] == folder && id % 10 != 1)
+                expected << QStringLiteral("%1|中文 %1|%2|%3").arg(id).arg(QString::fromUtf8(path)).arg(id % 1000);
+    auto listed = [&](ctreebook& book) {
+        ctreebook::ListView v;
+        QString key = QStringLiteral("zw");
+        qint32 pid = 1;
+        EXPECT_EQ(book.searches().searchPYCodeToLVW2(key, v, pid), expected.size());
+        QStringList out;
+        for (const auto& r : v.items)
+            out << QStringList{r.tag, r.text, r.sub1, r.sub2}.join(QLatin1Char('|'));
+        return out;
+    };
+    ctreebook fresh;
+    ASSERT_TRUE(fresh.openDB(L.path));
+    EXPECT_EQ(listed(fresh), expected);
+    ASSERT_TRUE(aheadRead(fresh));
+    EXPECT_EQ(listed(fresh), expected);
+}
