@@ -1988,20 +1988,26 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
         qsizetype row;
     };
     // The titles are compared on the pool's threads, each range writing its hits from its own first place on,
-    // closed up after in the rows' order (the ids' order): room, touched only where written; rows found
-    // matching as they were read leave no gap but where an entry lies outside the walk. This thread lets
-    // pending events run between its ranges.
+    // closed up after in the rows' order (the ids' order): room, touched only where written. This thread lets
+    // pending events run between its ranges. Rows found matching as they were read are only placed, on this
+    // thread: one look-up for each run of rows of one folder, less than waking the pool's threads (at a million
+    // entries and 200,000 hits, under two spinning threads a core, 5 to 45 ms on every core).
     const size_t compared = matched.done ? matched.rows.size() : x.rows.size();
     RoomVector<Hit> hits;
     hits.resize(compared);
     std::vector<std::pair<size_t, size_t>> written;  // a range's first place and hits
     std::vector<size_t> unknown;                     // rows whose format is not known yet
     std::mutex hitsLock;
+    // Whether the hits' ids and places ascend, known when one range placed them all (else asked below).
+    std::optional<std::pair<bool, bool>> ascend;
     const QStringView key(key1);
     QThread* caller = QThread::currentThread();
-    forLongRanges(compared, 16384, [&](size_t b, size_t e) {
+    const auto compare = [&](size_t b, size_t e) {
         size_t n = b;
         std::vector<size_t> ownUnknown;
+        qint32 lastPid = 0, lastPlace = -1;  // the place of the last row's folder (-1: outside the walk)
+        bool any = false;
+        bool idsUp = true, placesUp = true;
         for (size_t k = b; k < e; ++k) {
             const size_t i = matched.done ? matched.rows[k] : k;
             const TitleIndex::Row& r = x.rows[i];
@@ -2011,10 +2017,19 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
                 if (!containsPYCode(x.titleView(r), key))
                     continue;
             }
-            const auto at = place.constFind(r.pid);
-            if (at == place.cend())
+            if (!any || r.pid != lastPid) {
+                const auto at = place.constFind(r.pid);
+                lastPid = r.pid;
+                lastPlace = at == place.cend() ? -1 : *at;
+                any = true;
+            }
+            if (lastPlace < 0)
                 continue;
-            hits[n++] = {*at, qsizetype(i)};
+            if (n > b) {
+                idsUp = idsUp && x.rows[size_t(hits[n - 1].row)].id < r.id;
+                placesUp = placesUp && hits[n - 1].place <= lastPlace;
+            }
+            hits[n++] = {lastPlace, qsizetype(i)};
             if (r.format == 0)
                 ownUnknown.push_back(i);
         }
@@ -2022,10 +2037,16 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
             std::lock_guard<std::mutex> l(hitsLock);
             written.emplace_back(b, n - b);
             unknown.insert(unknown.end(), ownUnknown.begin(), ownUnknown.end());
+            if (b == 0 && e == compared)
+                ascend = std::make_pair(idsUp, placesUp);
         }
         if (QThread::currentThread() == caller)
             letEventsRun();
-    });
+    };
+    if (matched.done)
+        compare(0, compared);
+    else
+        forLongRanges(compared, 16384, compare);
     if (!m_tables.isOpen())
         return 0;
     std::sort(written.begin(), written.end());
@@ -2041,11 +2062,11 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
     // place and id it stands for took 15 to 20 ms of every search at a million entries and 200,000 hits.
     const auto byPlace = [](const Hit& a, const Hit& b) { return a.place < b.place; };
     const auto byId = [&x](const Hit& a, const Hit& b) { return x.rows[size_t(a.row)].id < x.rows[size_t(b.row)].id; };
-    if (!std::is_sorted(hits.begin(), hits.end(), byId))
+    if (!(ascend ? ascend->first : std::is_sorted(hits.begin(), hits.end(), byId)))
         std::sort(hits.begin(), hits.end(), [&](const Hit& a, const Hit& b) {
             return a.place != b.place ? a.place < b.place : byId(a, b);
         });
-    else if (!std::is_sorted(hits.begin(), hits.end(), byPlace))
+    else if (!(ascend ? ascend->second : std::is_sorted(hits.begin(), hits.end(), byPlace)))
         std::stable_sort(hits.begin(), hits.end(), byPlace);
     // Entries of one folder stand together and share its path: one look-up for each folder met, on this thread.
     std::vector<QString> paths;  // of the folders met, in order
