@@ -723,9 +723,9 @@ public:
     // The most units a decimal number of 32 bits takes, its sign and NUL included.
     static constexpr qsizetype kNumberUnits = 12;
 
-    QString text(QStringView t) { return QString(place(t, {})); }
-    // The decimal form of n, as QString::number gives it, followed by `tail`.
-    QString number(qint32 n, QStringView tail = {})
+    QString text(QStringView t, QStringView tail = {}) { return QString(place(t, tail)); }
+    // The decimal form of n, as QString::number gives it.
+    QString number(qint32 n)
     {
         char16_t digits[kNumberUnits];
         char16_t* e = digits + kNumberUnits;
@@ -737,7 +737,7 @@ public:
         } while (u);
         if (n < 0)
             *--b = u'-';
-        return QString(place(QStringView(b, e - b), tail));
+        return QString(place(QStringView(b, e - b), {}));
     }
 
 private:
@@ -2127,7 +2127,7 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
     const qsizetype base = lvw.items.size();
     const qsizetype total = base + qsizetype(hits.size());
     // Fresh memory for the list, unless an earlier list left enough (its pages touched already): its pages are
-    // first touched by every core at once, each range making its own rows there before it fills them, and the
+    // first touched by every core at once, each range making its own rows there as it fills them, and the
     // list takes them as they stand (made by resize() on this thread, after their pages were touched on every
     // core, they took 4 to 5 ms of the first search at 200,000 hits; made in a run of their own before the
     // filling, 5 to 6 ms, 30 to 67 under two spinning threads a core).
@@ -2143,8 +2143,6 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
     ListRow* out = (fresh.data() ? fresh.data() : lvw.items.data()) + base;
     const QStringList& formats = idx.formats;
     forLongRanges(hits.size(), 1024, [&](size_t b, size_t e) {
-        if (fresh.data())
-            std::uninitialized_value_construct(out + b, out + e);
         QHash<qint32, QString> ownPaths;
         QHash<quint16, QString> ownFormats;
         qsizetype units = 0;
@@ -2155,28 +2153,40 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
             const size_t at = size_t(hits[i].row);
             const TitleIndex::Row& r = x.rows[at];
             const qint32 pathAt = pathOfPlace[size_t(hits[i].place)];
-            auto path = ownPaths.find(pathAt);
-            if (path == ownPaths.end()) {
+            auto path = ownPaths.constFind(pathAt);
+            if (path == ownPaths.cend()) {
                 const QString& shared = paths[size_t(pathAt)];
                 path = ownPaths.insert(pathAt, QString(shared.constData(), shared.size()));
             }
-            ListRow& row = out[i];
-            row.tag = texts.number(r.id);
-            row.key = texts.number(r.id, u"id");
-            row.text = texts.text(x.titleView(r));
-            row.sub1 = *path;
-            row.sub2 = texts.number(mediaSizes.isEmpty() || !(r.attr & 0x400) ? r.size : mediaSizes.value(r.id));
+            QString format;
             if (r.format == 0) {
-                row.sub3 = extra.value(at).toLower();
+                format = extra.value(at).toLower();
             } else {
-                auto gs = ownFormats.find(r.format);
-                if (gs == ownFormats.end()) {
+                auto gs = ownFormats.constFind(r.format);
+                if (gs == ownFormats.cend()) {
                     const QString& shared = formats[r.format - 1];
                     gs = ownFormats.insert(r.format, QString(shared.constData(), shared.size()).toLower());
                 }
-                row.sub3 = *gs;
+                format = *gs;
             }
-            row.smallIcon = row.largeIcon = row.sub3;
+            QString tag = texts.number(r.id);
+            // Made where it stays: fresh memory takes the row as it is made, with nothing written twice.
+            auto row = [&] {
+                return ListRow{
+                    texts.text(tag, u"id"),
+                    texts.text(x.titleView(r)),
+                    std::move(tag),
+                    *path,
+                    texts.number(mediaSizes.isEmpty() || !(r.attr & 0x400) ? r.size : mediaSizes.value(r.id)),
+                    format,
+                    format,
+                    format,
+                    QString()};
+            };
+            if (fresh.data())
+                new (out + i) ListRow(row());
+            else
+                out[i] = row();
         }
     });
     if (fresh.data()) {
