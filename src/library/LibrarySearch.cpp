@@ -701,7 +701,8 @@ void fillRow(ListRow& r, qint32 id, const QString& title, const QString& path, q
 // (counted like any shared string, so a copy kept anywhere keeps the block), ended with a NUL as every string
 // is. The block goes with its last string. A string made alone for each id, title and size was 800,000
 // allocations for 200,000 rows, made on every core at once: the allocator grew its heaps page by page, each step
-// a call that holds every other thread's page faults back.
+// a call that holds every other thread's page faults back (the rows took 30 to 55 ms of the first search at a
+// million entries, 10 to 16 ms in blocks; load 20 to 25).
 class RowTexts {
 public:
     // Room for `units` units of text, a NUL after each text counted in.
