@@ -27,10 +27,11 @@
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <mutex>
-#include <thread>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <span>
+#include <thread>
 #include <vector>
 
 namespace coffrel::library {
@@ -1898,7 +1899,7 @@ bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray&
             x.folders.insert(id, qsizetype(p.first + row));
         const bool withFormats = !codeOf.empty() && p.formats.size() == p.matched.size();
         for (size_t i = 0; i < p.matched.size(); ++i) {
-            match->rows.push_back(p.first + p.matched[i]);
+            match->rows.push_back({-1, quint32(p.first + p.matched[i])});
             if (withFormats)
                 x.rows[p.first + p.matched[i]].format = codeOf[p.reader][p.formats[i]];
         }
@@ -1984,18 +1985,17 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
             walk(sub);
     };
     walk(pid);
-    struct Hit {
-        qint32 place;
-        qsizetype row;
-    };
     // The titles are compared on the pool's threads, each range writing its hits from its own first place on,
     // closed up after in the rows' order (the ids' order): room, touched only where written. This thread lets
     // pending events run between its ranges. Rows found matching as they were read are only placed, on this
     // thread: one look-up for each run of rows of one folder, less than waking the pool's threads (at a million
-    // entries and 200,000 hits, under two spinning threads a core, 5 to 45 ms on every core).
+    // entries and 200,000 hits, under two spinning threads a core, 5 to 45 ms on every core), each over its
+    // own row (fresh memory for the hits took 800 page faults more on this thread, 2 ms).
     const size_t compared = matched.done ? matched.rows.size() : x.rows.size();
-    RoomVector<Hit> hits;
-    hits.resize(compared);
+    RoomVector<Hit> room;
+    if (!matched.done)
+        room.resize(compared);
+    Hit* const placed = matched.done ? matched.rows.data() : room.data();
     std::vector<std::pair<size_t, size_t>> written;  // a range's first place and hits
     std::vector<size_t> unknown;                     // rows whose format is not known yet
     std::mutex hitsLock;
@@ -2010,7 +2010,7 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
         bool any = false;
         bool idsUp = true, placesUp = true;
         for (size_t k = b; k < e; ++k) {
-            const size_t i = matched.done ? matched.rows[k] : k;
+            const size_t i = matched.done ? size_t(matched.rows[k].row) : k;
             const TitleIndex::Row& r = x.rows[i];
             if (!matched.done) {
                 if (r.path || r.id == r.pid)
@@ -2027,10 +2027,10 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
             if (lastPlace < 0)
                 continue;
             if (n > b) {
-                idsUp = idsUp && x.rows[size_t(hits[n - 1].row)].id < r.id;
-                placesUp = placesUp && hits[n - 1].place <= lastPlace;
+                idsUp = idsUp && x.rows[size_t(placed[n - 1].row)].id < r.id;
+                placesUp = placesUp && placed[n - 1].place <= lastPlace;
             }
-            hits[n++] = {lastPlace, qsizetype(i)};
+            placed[n++] = {lastPlace, quint32(i)};
             if (r.format == 0)
                 ownUnknown.push_back(i);
         }
@@ -2054,10 +2054,10 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
     size_t hitCount = 0;
     for (const auto& [first, n] : written) {
         if (first != hitCount)
-            std::memmove(hits.data() + hitCount, hits.data() + first, n * sizeof(Hit));
+            std::memmove(placed + hitCount, placed + first, n * sizeof(Hit));
         hitCount += n;
     }
-    hits.resize(hitCount);
+    const std::span<Hit> hits(placed, hitCount);
     // The hits in the folder walk's order, each folder's in id order: the rows' order sorted by place alone,
     // unless the places already ascend with the ids (as in a library filled folder by folder). The sort by
     // place and id it stands for took 15 to 20 ms of every search at a million entries and 200,000 hits.
@@ -2198,11 +2198,11 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
     if (readAhead.wanted) {
         struct Left {
             TitleIndex titles;
-            std::vector<size_t> rows;
-            RoomVector<Hit> hits;
+            std::vector<Hit> hits;
+            RoomVector<Hit> room;
         };
         readAhead.leftovers =
-            std::make_shared<Left>(Left{std::move(matched.found), std::move(matched.rows), std::move(hits)});
+            std::make_shared<Left>(Left{std::move(matched.found), std::move(matched.rows), std::move(room)});
     }
     return listed;
 }

@@ -162,9 +162,15 @@ private:
     // and `rows` name are read. The first search of a large library fills no memory and reads no format for
     // the entries it does not list (at a million entries and 200,000 hits: 1.88 times the raw title pass
     // against 2.00 with every title kept, load 25).
+    // A row the pinyin search lists: its row in the index and, once the folders are walked, its folder's place
+    // in the walk.
+    struct Hit {
+        qint32 place = -1;
+        quint32 row = 0;
+    };
     struct PieceMatch {
         QStringView key;
-        std::vector<size_t> rows;
+        std::vector<Hit> rows;  // placed where they lie, once the folders are walked
         bool done = false;
         TitleIndex found;
     };
