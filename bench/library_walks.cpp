@@ -1,22 +1,31 @@
 // Searches over a library of small entries (titles, contents, pinyin initials; COFFREL_BENCH_ENTRIES of them,
-// 100,000 by default, in folders of 1,000) and the export of a subtree to disk (a library file of its own, so
+// 1,000,000 by default, in folders of 1,000) and the export of a subtree to disk (a library file of its own, so
 // its 500 MB of large entries stay out of the searches), each measured beside the equivalent raw work in the
 // same run: the raw SQL query on the same file for the searches, plain file writes of the same bytes for the
 // export. The content and pinyin searches take turns with a raw pass on the same threads over connections set
-// up as the search's side connections are; the pinyin search is the first one of a library just opened.
+// up as the search's side connections are. The content search and its raw pass each keep their connections
+// from one turn to the next. The pinyin search is the first one of a library just opened: each of its turns, and
+// each of its raw pass's, runs in a process of its own (this program started again with --fresh-turn), once on
+// the machine as it is and once with two spinning threads a core.
 // COFFREL_BENCH_KEEP names a folder where the two libraries are made once and used again by later runs (the
 // search library of each size apart: a million entries take most of a minute to write).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -26,6 +35,7 @@
 #include "library/Modcrc32.h"
 #include "library/PinyinCode.h"
 #include "library/ctreebook.h"
+#include "support/BusyCores.h"
 #include "support/Compare.h"
 
 namespace {
@@ -34,7 +44,7 @@ constexpr int kPerFolder = 1000;
 int folderCount()
 {
     const int n = qEnvironmentVariableIntValue("COFFREL_BENCH_ENTRIES");
-    return std::max(1, (n > 0 ? n : 100000) / kPerFolder);
+    return std::max(1, (n > 0 ? n : 1000000) / kPerFolder);
 }
 // The export subtree: a folder of kExportFolders sub-folders, each of kExportPerFolder entries of kExportSize
 // bytes (500 MB in all).
@@ -191,34 +201,75 @@ sqlite3* raw()
     return db;
 }
 
-// The raw pass beside a search: the id range cut into the pieces the search cuts it into, taken one after
-// another by as many threads as the search's pool runs on (coffrel::poolThreads()), each reading through a
-// read-only connection of its own set up as the search's side connections are (opened inside the timing, a
-// small page cache, the thread's pieces in one read transaction); `row` called on every row of a piece; the
-// sum of what `row` counted.
+// Read-only connections on a library file, set up as the search's side connections are (a small page cache),
+// each lent to one thread at a time and kept for the next pass, as the content search keeps its side
+// connections from one search to the next.
+class RawConnections {
+public:
+    explicit RawConnections(QByteArray file) : m_file(std::move(file)) {}
+    ~RawConnections()
+    {
+        for (sqlite3* db : m_all)
+            sqlite3_close_v2(db);
+    }
+    RawConnections(const RawConnections&) = delete;
+    RawConnections& operator=(const RawConnections&) = delete;
+    sqlite3* take()
+    {
+        {
+            std::lock_guard<std::mutex> l(m_m);
+            if (!m_free.empty()) {
+                sqlite3* db = m_free.back();
+                m_free.pop_back();
+                return db;
+            }
+        }
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(m_file.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_busy_timeout(db, 3000);
+        sqlite3_exec(db, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
+        std::lock_guard<std::mutex> l(m_m);
+        m_all.push_back(db);
+        return db;
+    }
+    void give(sqlite3* db)
+    {
+        std::lock_guard<std::mutex> l(m_m);
+        m_free.push_back(db);
+    }
+
+private:
+    QByteArray m_file;
+    std::mutex m_m;
+    std::vector<sqlite3*> m_all, m_free;
+};
+
+// The raw pass beside a search: the tree's id range (from the ends of its b-tree, as the searches find it) cut
+// into the pieces the search cuts it into, taken one after another by as many threads as the search's pool runs
+// on (coffrel::poolThreads()), each reading through a connection of `connections` (opened at its first use, inside
+// the timing) with the thread's pieces in one read transaction; `row` called on every row of a piece; the sum of
+// what `row` counted.
 template <typename Row>
-int rawPass(const char* sql, int pieces, Row row)
+int rawPass(RawConnections& connections, const char* sql, int pieces, Row row)
 {
     const int threads = coffrel::poolThreads();
     qint64 lo = 0, hi = 0;
     {
+        sqlite3* db = connections.take();
         sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(raw(), "SELECT (SELECT min(id) FROM tree), (SELECT max(id) FROM tree)", -1, &s, nullptr);
+        sqlite3_prepare_v2(db, "SELECT (SELECT min(rowid) FROM tree), (SELECT max(rowid) FROM tree)", -1, &s, nullptr);
         if (sqlite3_step(s) == SQLITE_ROW) {
             lo = sqlite3_column_int64(s, 0);
             hi = sqlite3_column_int64(s, 1);
         }
         sqlite3_finalize(s);
+        connections.give(db);
     }
     const qint64 per = (hi - lo + pieces) / pieces;
     std::atomic<int> found{0}, next{0};
     std::vector<std::thread> more;
-    const QByteArray file = QFile::encodeName(libraryPath());
     auto work = [&] {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-        sqlite3_busy_timeout(db, 3000);
-        sqlite3_exec(db, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
+        sqlite3* db = connections.take();
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* s = nullptr;
         sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
@@ -232,7 +283,7 @@ int rawPass(const char* sql, int pieces, Row row)
         }
         sqlite3_finalize(s);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        connections.give(db);
         found += n;
     };
     for (int t = 1; t < threads; ++t)
@@ -251,6 +302,27 @@ int contentPieces()
 int titlePieces()
 {
     return std::clamp(folderCount() * kPerFolder / 4096, 1, 256);
+}
+
+// The machine's load: the 1-minute average of /proc/loadavg (-1 when unknown).
+double loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    bool ok = false;
+    const double v = f.readAll().split(' ').value(0).toDouble(&ok);
+    return ok ? v : -1;
+}
+
+double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+double worstOf(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
 }
 
 bool g_missed = false;
@@ -323,17 +395,22 @@ void BM_ContentSearch_RawSQL(benchmark::State& st)
 BENCHMARK(BM_ContentSearch_RawSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The content search beside the raw pass on the same threads (turn about): the same rows read, decoded and
-// looked into.
+// looked into, each side on connections kept from its turn before (the search's side connections live while
+// the library is open and unchanged; the raw pass's are opened in its first turn), so the first turn of each
+// opens them.
 void BM_ContentSearch(benchmark::State& st)
 {
     const QByteArray key = coffrel::toGB(QStringLiteral("稀有关键字"));
     const qint32 type = lib().getEncodeType();
     ctreebook::ListView v;
+    RawConnections connections(QFile::encodeName(libraryPath()));
+    std::vector<double> rawTurns, ownTurns;
     const benchpair::Turns t = benchpair::turnAbout(
         st, QStringLiteral("content_threads"),
         [&](benchpair::Lap& lap) {
             lap.start();
-            const int n = rawPass("SELECT id, nr, size, zed FROM nr WHERE id BETWEEN ?1 AND ?2 AND gs = 'txt'",
+            const int n = rawPass(connections,
+                                  "SELECT id, nr, size, zed FROM nr WHERE id BETWEEN ?1 AND ?2 AND gs = 'txt'",
                                   contentPieces(), [&](sqlite3_stmt* s) {
                                       QByteArray b(static_cast<const char*>(sqlite3_column_blob(s, 1)),
                                                    sqlite3_column_bytes(s, 1));
@@ -342,92 +419,183 @@ void BM_ContentSearch(benchmark::State& st)
                                       return b.contains(key) ? 1 : 0;
                                   });
             lap.stop();
+            rawTurns.push_back(lap.ms());
             return n;
         },
         [&](benchpair::Lap& lap) {
             lap.start();
             const int n = lib().searches().searchKeyToLVWNR(QStringLiteral("稀有关键字"), v, 1, QStringLiteral("txt"));
             lap.stop();
+            ownTurns.push_back(lap.ms());
             return n;
         });
     st.counters["threads"] = coffrel::poolThreads();
-    std::printf("content search: %.1f ms, the raw pass on the same %d threads %.1f ms: %.2fx (goal 1.25)\n", t.ownMs,
-                coffrel::poolThreads(), t.baseMs, t.ownMs / t.baseMs);
+    st.counters["worst_ms"] = worstOf(ownTurns);
+    st.counters["base_worst_ms"] = worstOf(rawTurns);
+    std::printf(
+        "content search: median %.1f ms, worst %.1f ms; the raw pass on the same %d threads, median %.1f ms, "
+        "worst %.1f ms: %.2fx (goal 1.25)\n",
+        t.ownMs, worstOf(ownTurns), coffrel::poolThreads(), t.baseMs, worstOf(rawTurns), t.ownMs / t.baseMs);
     if (t.same && t.ownMs > 1.25 * t.baseMs)
         missed(st, "the content search takes more than 1.25 times the raw pass on the same threads");
 }
 BENCHMARK(BM_ContentSearch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
-void BM_PinyinSearch_RawSQL(benchmark::State& st)
+// The raw title pass beside the pinyin search: every entry's title read and its initials made.
+int rawTitlePass(RawConnections& connections)
 {
-    int n = 0;
-    benchpair::Timer timer;
-    for (auto _ : st) {
-        timer.start();
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(raw(), "SELECT id, bt, pid, size FROM tree WHERE path = 0", -1, &s, nullptr);
-        n = 0;
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            const QString bt =
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), sqlite3_column_bytes(s, 1));
-            if (getPYCode(bt).contains(QStringLiteral("zw")))
-                ++n;
-        }
-        sqlite3_finalize(s);
-        timer.stop();
-    }
-    st.counters["found"] = n;
-    benchpair::baseline(st, QStringLiteral("pinyin"), timer.meanMs(), quint64(n));
+    return rawPass(connections, "SELECT id, bt, pid, size FROM tree WHERE id BETWEEN ?1 AND ?2 AND path = 0",
+                   titlePieces(), [](sqlite3_stmt* s) {
+                       const QString bt = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)),
+                                                            sqlite3_column_bytes(s, 1));
+                       return getPYCode(bt).contains(QStringLiteral("zw")) ? 1 : 0;
+                   });
 }
-BENCHMARK(BM_PinyinSearch_RawSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The first pinyin search of a library just opened (a fresh opening for every turn, the search started at
-// once, nothing read ahead), beside the raw pass on the same threads (turn about): the same titles read and
-// their initials made. A second search right after it is timed too (later_ms).
-void BM_PinyinSearch(benchmark::State& st)
+// The processor time of every thread of this process so far, in milliseconds (user and system).
+double processCpuMs()
 {
-    std::vector<double> later;
-    ctreebook::ListView v;
-    const benchpair::Turns t = benchpair::turnAbout(
-        st, QStringLiteral("pinyin_threads"),
-        [&](benchpair::Lap& lap) {
-            lap.start();
-            const int n = rawPass("SELECT id, bt, pid, size FROM tree WHERE id BETWEEN ?1 AND ?2 AND path = 0",
-                                  titlePieces(), [](sqlite3_stmt* s) {
-                                      const QString bt = QString::fromUtf8(
-                                          reinterpret_cast<const char*>(sqlite3_column_text(s, 1)),
-                                          sqlite3_column_bytes(s, 1));
-                                      return getPYCode(bt).contains(QStringLiteral("zw")) ? 1 : 0;
-                                  });
-            lap.stop();
-            return n;
-        },
-        [&](benchpair::Lap& lap) {
-            ctreebook book;
-            book.openDB(libraryPath());
-            QString key = QStringLiteral("zw");
-            qint32 pid = 1;
-            lap.start();
-            const int n = book.searches().searchPYCodeToLVW2(key, v, pid);
-            lap.stop();
-            QElapsedTimer again;
-            again.start();
-            key = QStringLiteral("zw");
-            benchmark::DoNotOptimize(book.searches().searchPYCodeToLVW2(key, v, pid));
-            later.push_back(double(again.nsecsElapsed()) / 1e6);
-            return n;
-        });
-    std::sort(later.begin(), later.end());
-    const double laterMs = later.empty() ? 0 : later[later.size() / 2];
-    st.counters["later_ms"] = laterMs;
-    st.counters["threads"] = coffrel::poolThreads();
-    std::printf("pinyin search at once after opening: %.1f ms (goal 300), a later one %.1f ms, the raw pass on the "
-                "same %d threads %.1f ms\n",
-                t.ownMs, laterMs, coffrel::poolThreads(), t.baseMs);
-    if (t.ownMs >= 300)
-        missed(st, "the first pinyin search after opening takes 300 ms or more");
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
-BENCHMARK(BM_PinyinSearch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+
+// One turn in a process of its own (main() below, given --fresh-turn): "raw-titles" times the raw title pass on
+// connections it opens and closes inside the timing (as the search's first read opens and closes its side
+// connections); "first-pinyin" opens the library, then times its first pinyin search and a later one (once
+// the titles are read ahead). The turn prints "<ms> <found> <later ms> <processor ms>", the last the time of all its
+// threads on a processor (which a busy machine sways less than the time on the clock).
+int freshTurnMain(const QString& kind, const QString& path)
+{
+    QElapsedTimer t;
+    int found = -1;
+    double ms = 0, laterMs = 0, cpuMs = 0;
+    if (kind == QLatin1String("raw-titles")) {
+        const double cpu0 = processCpuMs();
+        t.start();
+        {
+            RawConnections connections(QFile::encodeName(path));
+            found = rawTitlePass(connections);
+        }
+        ms = double(t.nsecsElapsed()) / 1e6;
+        cpuMs = processCpuMs() - cpu0;
+    } else if (kind == QLatin1String("first-pinyin")) {
+        ctreebook book;
+        if (!book.openDB(path)) {
+            std::fprintf(stderr, "%s\n", qPrintable(book.lastError()));
+            return 1;
+        }
+        ctreebook::ListView v;
+        QString key = QStringLiteral("zw");
+        qint32 pid = 1;
+        const double cpu0 = processCpuMs();
+        t.start();
+        found = book.searches().searchPYCodeToLVW2(key, v, pid);
+        ms = double(t.nsecsElapsed()) / 1e6;
+        cpuMs = processCpuMs() - cpu0;
+        // A later search comes, as a user's does, once the titles the first one left to be read ahead are read.
+        QElapsedTimer waited;
+        waited.start();
+        while (book.searches().readingAhead() && waited.elapsed() < 60000)
+            QThread::msleep(5);
+        key = QStringLiteral("zw");
+        t.start();
+        benchmark::DoNotOptimize(book.searches().searchPYCodeToLVW2(key, v, pid));
+        laterMs = double(t.nsecsElapsed()) / 1e6;
+    } else {
+        return 2;
+    }
+    std::printf("%.3f %d %.3f %.3f\n", ms, found, laterMs, cpuMs);
+    return 0;
+}
+
+struct FreshTurn {
+    double ms = 0, laterMs = 0, cpuMs = 0;
+    int found = -1;  // -1: the turn failed
+};
+
+FreshTurn freshTurn(const char* kind)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--fresh-turn"), QString::fromLatin1(kind), libraryPath()});
+    FreshTurn turn;
+    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "the %s turn's process failed (exit code %d)\n", kind, p.exitCode());
+        return turn;
+    }
+    const QList<QByteArray> words = p.readAllStandardOutput().simplified().split(' ');
+    if (words.size() == 4) {
+        turn.ms = words[0].toDouble();
+        turn.found = words[1].toInt();
+        turn.laterMs = words[2].toDouble();
+        turn.cpuMs = words[3].toDouble();
+    }
+    return turn;
+}
+
+// The first pinyin search of a library just opened (nothing read ahead, the search started at once), each turn
+// in a fresh process, beside the raw title pass on the same threads, also a fresh process each turn, turn about
+// (raw pass first). range(0): spinning threads for every core while the turns run (0: the machine as it is).
+// Goals: the median turn at most 1.5 times the raw pass's, at any load; under 300 ms on the machine as it is
+// when its load is at most 20 before the row.
+void BM_FirstPinyinSearch(benchmark::State& st)
+{
+    const int spinners = int(st.range(0));
+    lib().closeDB();  // one process at a time has a library open: the turns' processes open it
+    const double loadBefore = loadAverage();
+    double loadAfter = -1;
+    std::vector<double> raw, own, later, rawCpu, ownCpu;
+    bool failed = false, same = true;
+    int found = 0;
+    {
+        benchpair::BusyCores busy(spinners, std::chrono::seconds(300));
+        for (auto _ : st) {
+            const FreshTurn base = freshTurn("raw-titles");
+            const FreshTurn turn = freshTurn("first-pinyin");
+            failed = failed || base.found < 0 || turn.found < 0;
+            same = same && base.found == turn.found;
+            found = turn.found;
+            raw.push_back(base.ms);
+            own.push_back(turn.ms);
+            later.push_back(turn.laterMs);
+            rawCpu.push_back(base.cpuMs);
+            ownCpu.push_back(turn.cpuMs);
+            st.SetIterationTime(turn.ms / 1000.0);
+        }
+        loadAfter = loadAverage();
+    }
+    const double ownMs = medianOf(own), baseMs = medianOf(raw);
+    st.counters["ms"] = ownMs;
+    st.counters["worst_ms"] = worstOf(own);
+    st.counters["base_ms"] = baseMs;
+    st.counters["base_worst_ms"] = worstOf(raw);
+    st.counters["x_base"] = ownMs > 0 ? baseMs / ownMs : 0;
+    st.counters["later_ms"] = medianOf(later);
+    st.counters["cpu_ms"] = medianOf(ownCpu);
+    st.counters["base_cpu_ms"] = medianOf(rawCpu);
+    st.counters["found"] = found;
+    st.counters["threads"] = coffrel::poolThreads();
+    st.counters["spinners"] = spinners;
+    std::printf(
+        "first pinyin search, a fresh process each turn (%d entries, %d spinning threads a core, load %.1f "
+        "before, %.1f after): median %.1f ms, worst %.1f ms; the raw title pass on the same %d threads, "
+        "median %.1f ms, worst %.1f ms: %.2fx (goal 1.5); a later search %.1f ms; on the processors (all threads) "
+        "%.1f ms, the raw pass %.1f ms\n",
+        folderCount() * kPerFolder, spinners, loadBefore, loadAfter, ownMs, worstOf(own), coffrel::poolThreads(),
+        baseMs, worstOf(raw), baseMs > 0 ? ownMs / baseMs : 0, medianOf(later), medianOf(ownCpu), medianOf(rawCpu));
+    if (failed)
+        return missed(st, "a turn of the first pinyin search or of its raw pass failed");
+    if (!same)
+        return missed(st, "the first pinyin search found other entries than the raw pass");
+    if (ownMs > 1.5 * baseMs)
+        return missed(st, "the first pinyin search takes more than 1.5 times the raw title pass on the same threads");
+    if (spinners == 0 && loadBefore >= 0 && loadBefore <= 20 && ownMs >= 300)
+        missed(st, "the first pinyin search after opening takes 300 ms or more at load 20 or less");
+}
+BENCHMARK(BM_FirstPinyinSearch)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 void BM_ExportSubtree(benchmark::State& st)
 {
@@ -480,6 +648,8 @@ BENCHMARK(BM_ExportSubtree_PlainWrites)->Unit(benchmark::kMillisecond)->Iteratio
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--fresh-turn") == 0)
+        return freshTurnMain(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     lib();  // the libraries are built and opened before anything is timed
     exportLib();
     raw();

@@ -51,4 +51,28 @@ void bulkFree(void* p, size_t bytes)
     ::munmap(p, mappedSize(bytes));
 }
 
+void* roomAllocate(size_t bytes)
+{
+    if (bytes < kMapFrom)
+        return ::operator new(bytes);
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+#ifdef MADV_NOHUGEPAGE
+    ::madvise(p, bytes, MADV_NOHUGEPAGE);  // also where the kernel gives huge pages unasked
+#endif
+    return p;
+}
+
+void roomFree(void* p, size_t bytes)
+{
+    if (!p)
+        return;
+    if (bytes < kMapFrom) {
+        ::operator delete(p);
+        return;
+    }
+    ::munmap(p, bytes);
+}
+
 }  // namespace coffrel::library

@@ -82,6 +82,8 @@ COFFREL_DEFERRED(kSqlite, int, sqlite3_wal_checkpoint_v2,
                  (sqlite3* db, const char* zDb, int eMode, int* pnLog, int* pnCkpt), (db, zDb, eMode, pnLog, pnCkpt))
 COFFREL_DEFERRED(kSqlite, sqlite3_int64, sqlite3_total_changes64, (sqlite3* db), (db))
 COFFREL_DEFERRED(kSqlite, int, sqlite3_txn_state, (sqlite3* db, const char* zSchema), (db, zSchema))
+COFFREL_DEFERRED(kSqlite, void*, sqlite3_user_data, (sqlite3_context* c), (c))
+COFFREL_DEFERRED(kSqlite, const void*, sqlite3_value_blob, (sqlite3_value* v), (v))
 COFFREL_DEFERRED(kSqlite, int, sqlite3_value_bytes, (sqlite3_value* v), (v))
 COFFREL_DEFERRED(kSqlite, sqlite3_int64, sqlite3_value_int64, (sqlite3_value* v), (v))
 COFFREL_DEFERRED(kSqlite, const unsigned char*, sqlite3_value_text, (sqlite3_value* v), (v))

@@ -27,10 +27,11 @@
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <mutex>
-#include <thread>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <span>
+#include <thread>
 #include <vector>
 
 namespace coffrel::library {
@@ -177,6 +178,21 @@ private:
     QString m_low;
 };
 
+// Whether the connection's database keeps its texts in UTF-8 (as every library this program makes does).
+bool storesUtf8(sqlite3* db)
+{
+    sqlite3_stmt* st = nullptr;
+    bool utf8 = false;
+    if (db && sqlite3_prepare_v2(db, "PRAGMA encoding", -1, &st, nullptr) == SQLITE_OK && st &&
+        sqlite3_step(st) == SQLITE_ROW) {
+        const char* e = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        utf8 = e && qstrcmp(e, "UTF-8") == 0;
+    }
+    if (st)
+        sqlite3_finalize(st);
+    return utf8;
+}
+
 // What the content search reads of content rows, on one connection: the format filter's answer for each
 // distinct stored format, and the stored bytes, into a buffer reused from row to row (a long content costs no
 // fresh allocation). One for each thread that reads.
@@ -259,21 +275,6 @@ public:
     QByteArray buffer;
 
 private:
-    // Whether the connection's database keeps its texts in UTF-8 (as every library this program makes does).
-    static bool storesUtf8(sqlite3* db)
-    {
-        sqlite3_stmt* st = nullptr;
-        bool utf8 = false;
-        if (db && sqlite3_prepare_v2(db, "PRAGMA encoding", -1, &st, nullptr) == SQLITE_OK && st &&
-            sqlite3_step(st) == SQLITE_ROW) {
-            const char* e = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            utf8 = e && qstrcmp(e, "UTF-8") == 0;
-        }
-        if (st)
-            sqlite3_finalize(st);
-        return utf8;
-    }
-
     sqlite3* m_db;
     QByteArray m_nrTab;
     bool m_utf8;
@@ -696,6 +697,69 @@ void fillRow(ListRow& r, qint32 id, const QString& title, const QString& path, q
         r.sub3 = gs.toLower();
     r.smallIcon = r.largeIcon = folder ? QStringLiteral("path") : r.sub3;
 }
+
+// The texts of many result rows in one block of memory: each text a string of its own that shares the block
+// (counted like any shared string, so a copy kept anywhere keeps the block), ended with a NUL as every string
+// is. The block goes with its last string. A string made alone for each id, title and size was 800,000
+// allocations for 200,000 rows, made on every core at once: the allocator grew its heaps page by page, each step
+// a call that holds every other thread's page faults back (the rows took 30 to 55 ms of the first search at a
+// million entries, 10 to 16 ms in blocks; load 20 to 25).
+class RowTexts {
+public:
+    // Room for `units` units of text, a NUL after each text counted in.
+    explicit RowTexts(qsizetype units)
+    {
+        auto [d, data] = QTypedArrayData<char16_t>::allocate(qMax<qsizetype>(units, 1));
+        Q_CHECK_PTR(d);
+        m_d = d;
+        m_at = data;
+        m_end = data + qMax<qsizetype>(units, 1);
+    }
+    ~RowTexts()
+    {
+        if (!m_d->deref())
+            QTypedArrayData<char16_t>::deallocate(m_d);
+    }
+    RowTexts(const RowTexts&) = delete;
+    RowTexts& operator=(const RowTexts&) = delete;
+    // The most units a decimal number of 32 bits takes, its sign and NUL included.
+    static constexpr qsizetype kNumberUnits = 12;
+
+    QString text(QStringView t, QStringView tail = {}) { return QString(place(t, tail)); }
+    // The decimal form of n, as QString::number gives it.
+    QString number(qint32 n)
+    {
+        char16_t digits[kNumberUnits];
+        char16_t* e = digits + kNumberUnits;
+        char16_t* b = e;
+        quint32 u = n < 0 ? 0u - quint32(n) : quint32(n);
+        do {
+            *--b = char16_t(u'0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (n < 0)
+            *--b = u'-';
+        return QString(place(QStringView(b, e - b), {}));
+    }
+
+private:
+    QStringPrivate place(QStringView head, QStringView tail)
+    {
+        const qsizetype n = head.size() + tail.size();
+        Q_ASSERT(m_end - m_at >= n + 1);
+        char16_t* at = m_at;
+        std::copy(head.utf16(), head.utf16() + head.size(), at);
+        std::copy(tail.utf16(), tail.utf16() + tail.size(), at + head.size());
+        at[n] = 0;
+        m_at += n + 1;
+        m_d->ref();
+        return QStringPrivate(m_d, at, n);
+    }
+
+    QTypedArrayData<char16_t>* m_d;
+    char16_t* m_at;
+    char16_t* m_end;
+};
 
 }  // namespace
 
@@ -1142,8 +1206,7 @@ bool decodeTrimmedUtf8(const unsigned char* s, size_t n, char16_t* out, size_t& 
 constexpr qint64 kMostRoom = qint64(1) << 22;
 // The room a piece has for each of its ids' titles: more than most titles need (a camera's file names are 19 to
 // 23 units; with 16 a library of them would overflow every piece and be read again in one pass). Room not
-// filled is never touched: on ordinary pages it costs address space only; on huge pages, which take the
-// pieces' regions in whole, it is resident (64 MB at a million ids, against 32 MB with 16 units).
+// filled is never touched, and room is never on huge pages: it costs address space only.
 constexpr size_t kUnitsPerTitle = 32;
 
 // A fixed region of a buffer filled like a vector (what appendTreeRow asks of one); what does not fit is
@@ -1174,38 +1237,264 @@ struct FixedRegion {
     }
 };
 
-// One row of a piece's select (id, pid, path, bt, size, attr) into the piece's regions, its title decoded
-// straight into its room; false for a row whose parent is no sound id (not an integer of 32 bits), which is
-// left out as the whole tree's select leaves it out. The check here costs less than in the select's WHERE,
-// which ran a function and three comparisons more for every row.
+// What a piece's rows go into: its regions of the index's room, the folders and the matched entries met.
 template <class Row>
-bool appendPieceRow(sqlite3_stmt* st, FixedRegion<Row>& rows, FixedRegion<char16_t>& titles, qint32& id, bool& path)
-{
-    if (sqlite3_column_type(st, 1) != SQLITE_INTEGER)
-        return false;
-    const qint64 pid = sqlite3_column_int64(st, 1);
-    if (pid < std::numeric_limits<qint32>::min() || pid > std::numeric_limits<qint32>::max())
-        return false;
-    path = sqlite3_column_int64(st, 2) != 0;
-    const size_t at = titles.size();
-    size_t len = 0;
-    if (sqlite3_column_type(st, 3) != SQLITE_NULL) {
-        const auto* text = sqlite3_column_text(st, 3);
-        const size_t bytes = size_t(sqlite3_column_bytes(st, 3));
-        if (titles.cap - titles.used >= bytes && decodeTrimmedUtf8(text, bytes, titles.end(), len)) {
-            titles.used += len;
-        } else {
-            const QString title = columnText(st, 3);
-            len = size_t(title.size());
-            const auto* t = reinterpret_cast<const char16_t*>(title.constData());
-            titles.insert(titles.end(), t, t + len);
-        }
+struct PieceFill {
+    FixedRegion<Row> rows;
+    FixedRegion<char16_t> titles;
+    quint32 unit0;    // the titles region's place in the whole room
+    bool utf8;        // the file keeps its texts in UTF-8: a title's stored bytes are its text
+    bool matching;    // entries are matched on key, and only the folders and the matched entries kept
+    QStringView key;  // the pinyin key
+    std::vector<std::pair<qint32, size_t>>* folders;  // id, row in the piece
+    std::vector<size_t>* matched;                     // rows in the piece
+
+    // The SQL function the piece's select runs on each of its rows, coffrel_piece_row(id, pid, path, bt, size,
+    // attr), made on each connection with the place of its thread's present fill as its data (given as a bound
+    // pointer, the engine compared the pointer's type name on every row: 2 per cent of the pass): the row into the
+    // fill, its title decoded straight into its room, and matched while it is at hand (an entry that does not match is
+    // then not kept); a row whose parent is no sound id (not an integer of 32 bits) is left out as the whole tree's
+    // select leaves it out. It answers 0, so the select gives no row: the values are read where the engine holds them,
+    // with none of the calls that take a result row's columns one by one (nine a row; at a million entries on one
+    // thread, 300 ms of the pass's 1.8 G instructions against 210 ms and 1.3 G here).
+    static void take(sqlite3_context* c, int, sqlite3_value** v)
+    {
+        sqlite3_result_int(c, 0);
+        PieceFill* fill = *static_cast<PieceFill**>(sqlite3_user_data(c));
+        if (fill && !fill->rows.overflow && !fill->titles.overflow)
+            fill->append(v);
     }
-    id = qint32(sqlite3_column_int64(st, 0));
-    rows.push_back({id, qint32(pid), qint32(sqlite3_column_int64(st, 4)), qint32(sqlite3_column_int64(st, 5)),
-                    quint32(at), quint32(len), 0, path});
-    return true;
-}
+
+private:
+    void append(sqlite3_value** v)
+    {
+        if (sqlite3_value_type(v[1]) != SQLITE_INTEGER)
+            return;
+        const qint64 pid = sqlite3_value_int64(v[1]);
+        if (pid < std::numeric_limits<qint32>::min() || pid > std::numeric_limits<qint32>::max())
+            return;
+        const bool path = sqlite3_value_int64(v[2]) != 0;
+        const size_t at = titles.size();
+        size_t len = 0;
+        if (const int type = sqlite3_value_type(v[3]); type != SQLITE_NULL) {
+            // A text of a UTF-8 file is taken as it lies (asked for as text, the engine copies it first to end it
+            // with a NUL).
+            const auto* text = static_cast<const unsigned char*>(
+                utf8 && type == SQLITE_TEXT ? sqlite3_value_blob(v[3]) : sqlite3_value_text(v[3]));
+            const size_t bytes = size_t(sqlite3_value_bytes(v[3]));
+            if (titles.cap - titles.used >= bytes && decodeTrimmedUtf8(text, bytes, titles.end(), len)) {
+                titles.used += len;
+            } else {
+                const QString title = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v[3])),
+                                                        sqlite3_value_bytes(v[3]))
+                                          .trimmed();
+                len = size_t(title.size());
+                const auto* t = reinterpret_cast<const char16_t*>(title.constData());
+                titles.insert(titles.end(), t, t + len);
+            }
+        }
+        if (titles.overflow)
+            return;  // titles too long for their room: the table is read again in one pass
+        const qint32 id = qint32(sqlite3_value_int64(v[0]));
+        bool hit = false;
+        if (matching && !path && id != qint32(pid)) {
+            hit = containsPYCode(QStringView(titles.at + at, qsizetype(len)), key);
+            if (!hit) {
+                titles.used = at;  // only the folders and the matched entries are kept
+                return;
+            }
+        }
+        rows.push_back({id, qint32(pid), qint32(sqlite3_value_int64(v[4])), qint32(sqlite3_value_int64(v[5])),
+                        quint32(at + unit0), quint32(len), 0, path});
+        if (rows.overflow)
+            return;
+        if (path)
+            folders->emplace_back(id, rows.size() - 1);
+        else if (hit)
+            matched->push_back(rows.size() - 1);
+    }
+};
+
+// The stored formats of chosen content rows on one connection, each given as a code: 1 + its place in
+// `formats`, where it stands in lower case as the searches show it (FormatText); an entry without a content row
+// has the empty format. A range of ids dense with chosen rows is read in one pass over its content rows; a
+// sparse one row by row, through a handle on the format column moved from row to row, which costs a third of
+// a select of each row (at a million entries, 200,000 rows one in five: 140 ms on one thread against 200 ms for
+// the pass over all rows and 180 ms for a select of each); a row the handle cannot read (no content row, a
+// format that is no text) and the texts of a file that does not keep them in UTF-8 are read by the select.
+class FormatReads {
+public:
+    // The codes' formats go to `formats`.
+    FormatReads(sqlite3* db, const QByteArray& nrTab, bool utf8, QStringList& formats)
+        : m_formats(formats), m_db(db), m_nrTab(nrTab), m_utf8(utf8), m_handles(utf8)
+    {
+    }
+    ~FormatReads()
+    {
+        if (m_blob)
+            sqlite3_blob_close(m_blob);
+        for (sqlite3_stmt* st : {m_one, m_range})
+            if (st)
+                sqlite3_finalize(st);
+    }
+    FormatReads(const FormatReads&) = delete;
+    FormatReads& operator=(const FormatReads&) = delete;
+
+    // The codes of the content rows ids[i] (ascending) into codes[i]; false when a read failed.
+    bool read(const qint32* ids, size_t n, quint16* codes)
+    {
+        if (n == 0)
+            return true;
+        const qint64 span = qint64(ids[n - 1]) - ids[0] + 1;
+        if (qint64(n) * kDenseShare >= span)
+            return readRange(ids, n, codes);
+        for (size_t i = 0; i < n; ++i)
+            if (!readOne(ids[i], codes[i]))
+                return false;
+        return true;
+    }
+
+private:
+    // One in this many ids of a range chosen or more: the range is read in one pass.
+    static constexpr qint64 kDenseShare = 3;
+    // Rows the handle could not read before it is given up on this connection (each costs it a fresh opening).
+    static constexpr int kMostHandleMisses = 16;
+
+    // A range's content rows in one pass, its chosen ones picked by the pass's own functions (below): a row not
+    // chosen costs a step and a call, its format is not even read, and no row leaves the engine (at a million
+    // entries, 200,000 rows one in five, 0.57 G instructions on one thread against 0.99 G for the formats of every
+    // row read out of the select). The functions are made with the reads as their data, whose present fill they
+    // take.
+    struct RangeFill {
+        FormatReads* reads;
+        const qint32* ids;
+        size_t n, next;
+        quint16* codes;
+    };
+    static void pick(sqlite3_context* c, int, sqlite3_value** v)
+    {
+        RangeFill* f = static_cast<FormatReads*>(sqlite3_user_data(c))->m_fill;
+        const qint64 id = sqlite3_value_int64(v[0]);
+        while (f && f->next < f->n && f->ids[f->next] < id)
+            f->codes[f->next++] = f->reads->codeOf({});  // no content row
+        sqlite3_result_int(c, f && f->next < f->n && f->ids[f->next] == id);
+    }
+    static void take(sqlite3_context* c, int, sqlite3_value** v)
+    {
+        sqlite3_result_int(c, 0);
+        RangeFill* f = static_cast<FormatReads*>(sqlite3_user_data(c))->m_fill;
+        if (!f || f->next >= f->n)
+            return;
+        // A text of a UTF-8 file as it lies (asked for as text, the engine copies it first to end it with a NUL).
+        const int type = sqlite3_value_type(v[0]);
+        const void* text = type == SQLITE_NULL                       ? nullptr
+                           : f->reads->m_utf8 && type == SQLITE_TEXT ? sqlite3_value_blob(v[0])
+                                                                     : sqlite3_value_text(v[0]);
+        const QByteArray raw =
+            text ? QByteArray::fromRawData(static_cast<const char*>(text), sqlite3_value_bytes(v[0])) : QByteArray();
+        f->codes[f->next++] = f->reads->codeOf(raw);
+    }
+
+    bool readRange(const qint32* ids, size_t n, quint16* codes)
+    {
+        if (!m_range) {
+            if (sqlite3_create_function_v2(m_db, "coffrel_format_pick", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, this, pick,
+                                           nullptr, nullptr, nullptr) != SQLITE_OK ||
+                sqlite3_create_function_v2(m_db, "coffrel_format_take", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, this, take,
+                                           nullptr, nullptr, nullptr) != SQLITE_OK ||
+                !prepare("SELECT 1 FROM %1 WHERE id BETWEEN ?1 AND ?2 AND "
+                         "CASE WHEN coffrel_format_pick(id) THEN coffrel_format_take(gs) END",
+                         m_range))
+                return false;
+        }
+        RangeFill fill{this, ids, n, 0, codes};
+        sqlite3_bind_int(m_range, 1, ids[0]);
+        sqlite3_bind_int(m_range, 2, ids[n - 1]);
+        m_fill = &fill;
+        int rc;
+        while ((rc = sqlite3_step(m_range)) == SQLITE_ROW) {
+        }
+        sqlite3_reset(m_range);
+        m_fill = nullptr;
+        if (rc != SQLITE_DONE)
+            return false;
+        for (; fill.next < n; ++fill.next)
+            codes[fill.next] = codeOf({});
+        return true;
+    }
+
+    bool readOne(qint32 id, quint16& code)
+    {
+        if (m_handles) {
+            const int rc = m_blob ? sqlite3_blob_reopen(m_blob, id)
+                                  : sqlite3_blob_open(m_db, "main", m_nrTab.constData(), "gs", id, 0, &m_blob);
+            if (rc == SQLITE_OK) {
+                const int bytes = sqlite3_blob_bytes(m_blob);
+                if (m_buffer.size() != bytes)
+                    m_buffer.resize(bytes);
+                if (sqlite3_blob_read(m_blob, m_buffer.data(), bytes, 0) == SQLITE_OK) {
+                    code = codeOf(m_buffer);
+                    return true;
+                }
+            }
+            if (m_blob)
+                sqlite3_blob_close(m_blob);  // a handle that failed answers nothing more
+            m_blob = nullptr;
+            m_handles = ++m_misses < kMostHandleMisses;
+        }
+        if (!m_one && !prepare("SELECT gs FROM %1 WHERE id = ?1", m_one))
+            return false;
+        sqlite3_bind_int(m_one, 1, id);
+        const int rc = sqlite3_step(m_one);
+        code = codeOf(rc == SQLITE_ROW ? textOf(m_one, 0) : QByteArray());  // no row: no content row
+        sqlite3_reset(m_one);
+        return rc == SQLITE_ROW || rc == SQLITE_DONE;
+    }
+
+    bool prepare(const char* sql, sqlite3_stmt*& st)
+    {
+        const QByteArray text = QString::fromLatin1(sql).arg(dao::quotedName(QString::fromUtf8(m_nrTab))).toUtf8();
+        return sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &st, nullptr) == SQLITE_OK && st;
+    }
+
+    // A stored format as FormatText reads it (empty for NULL); it points into the statement's row.
+    static QByteArray textOf(sqlite3_stmt* st, int col)
+    {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+        return t ? QByteArray::fromRawData(t, sqlite3_column_bytes(st, col)) : QByteArray();
+    }
+
+    // The code of a stored text (none: the empty format), the same stored text as the last one at once; 0 beyond
+    // the most codes, left to the search.
+    quint16 codeOf(const QByteArray& raw)
+    {
+        if (m_lastCode != 0 && raw == m_lastRaw)
+            return m_lastCode;
+        auto it = m_codes.constFind(raw);
+        if (it == m_codes.cend()) {
+            if (m_formats.size() >= 0xFFFE)
+                return 0;
+            m_formats.append(QString::fromUtf8(raw).trimmed().toLower());
+            it = m_codes.insert(QByteArray(raw.constData(), raw.size()), quint16(m_formats.size()));
+        }
+        m_lastRaw = it.key();
+        return m_lastCode = *it;
+    }
+
+    QStringList& m_formats;
+    sqlite3* m_db;
+    QByteArray m_nrTab;
+    bool m_utf8;     // the file keeps its texts in UTF-8: the stored bytes are the text
+    bool m_handles;  // the handle reads this file's formats
+    int m_misses = 0;
+    sqlite3_blob* m_blob = nullptr;
+    sqlite3_stmt* m_one = nullptr;
+    sqlite3_stmt* m_range = nullptr;
+    RangeFill* m_fill = nullptr;  // the range being read
+    QByteArray m_buffer, m_lastRaw;
+    quint16 m_lastCode = 0;
+    QHash<QByteArray, quint16> m_codes;
+};
 }  // namespace
 
 bool LibrarySearch::titleIndex(SearchScan& scan, const std::function<void()>& letEventsRun, PieceMatch* match)
@@ -1253,7 +1542,7 @@ bool LibrarySearch::titleIndex(SearchScan& scan, const std::function<void()>& le
     const qint64 span = qMax<qint64>(0, hi - lo + 1);
     if (span >= kIdsInPieces && span <= kMostRoom && SideReads(m_tables.db()).usable() &&
         titlesInPieces(lo, hi, letEventsRun, match))
-        return indexRead();
+        return match || indexRead();
     // One pass here. Room for every row at once (the ids are the row ids, so their span is at least their
     // number): growing the buffers row by row would copy them again and again. Ids far apart are counted.
     x = TitleIndex();
@@ -1297,75 +1586,47 @@ bool LibrarySearch::indexRead()
     return true;
 }
 
-// The ids are row ids within 32 bits by the range; the parent's soundness is asked of each row as it is read.
+// The ids are row ids within 32 bits by the range; each row goes to its thread's fill (PieceFill), which asks
+// for the parent's soundness.
 static QByteArray piecesSql(const QString& treeTab)
 {
-    return QStringLiteral("SELECT id, pid, path, bt, size, attr FROM %1 WHERE id BETWEEN ?1 AND ?2")
+    return QStringLiteral(
+               "SELECT 1 FROM %1 WHERE id BETWEEN ?1 AND ?2 AND "
+               "coffrel_piece_row(id, pid, path, bt, size, attr)")
         .arg(dao::quotedName(treeTab))
         .toUtf8();
 }
 
-// The formats read beside the titles' pieces: their connections, their select, and each piece's codes.
+// The formats of the matched entries, read on the titles' connections as each piece's titles are matched.
 struct LibrarySearch::FormatPieces {
-    explicit FormatPieces(coffrel::dao::Database* db) : side(db) {}
-    SideReads side;
-    QByteArray sql;
-    std::vector<FormatCodes> parts;
-    size_t per = 0;
+    QByteArray nrTab;
+    bool utf8 = false;                // the file keeps its texts in UTF-8: the stored bytes are the text
+    std::atomic<bool> failed{false};  // a read failed: the formats are left to the search
 };
 
 bool LibrarySearch::titlesInPieces(qint64 lo, qint64 hi, const std::function<void()>& letEventsRun, PieceMatch* match)
 {
     SideReads side(m_tables.db());
-    // The formats of all entries are read beside the titles, each piece's after its titles on the same thread,
-    // on connections of their own (a failed read there leaves the titles whole and the formats to the search),
-    // under the read ahead's bound on the file's size. Read after the titles were compared, only for the hits,
-    // they were 35 to 75 ms of the first search at a million entries and 200,000 hits (180 to 360 ms at load
-    // 23); in pieces of their own beside the titles' pieces they took the pool's threads while the titles were
-    // read on the calling thread alone.
+    // The formats of the matched entries, the only ones the search lists, are read as each piece's titles are
+    // matched, on the same thread and connection (a failed read there leaves the titles whole and the formats
+    // to the search), under the read ahead's bound on the file's size; the rest are read by the later searches
+    // that list them. Those of all entries, read beside the titles on connections of their own, were a pass
+    // over every content row: at a million entries and 200,000 hits, about as long as the titles' own pass.
     std::unique_ptr<FormatPieces> formats;
-    if (databaseFileBytes(m_tables.db()) <= kFormatsAheadBytes && idsAreRowIds(m_tables.db(), m_tables.nrTab())) {
-        formats = std::make_unique<FormatPieces>(m_tables.db());
-        if (!formats->side.usable())
-            formats.reset();
-        else
-            formats->sql = QStringLiteral("SELECT id, gs FROM %1 WHERE id BETWEEN ?1 AND ?2 ORDER BY id")
-                               .arg(dao::quotedName(m_tables.nrTab()))
-                               .toUtf8();
+    if (match && databaseFileBytes(m_tables.db()) <= kFormatsAheadBytes &&
+        idsAreRowIds(m_tables.db(), m_tables.nrTab())) {
+        formats = std::make_unique<FormatPieces>();
+        formats->nrTab = m_tables.nrTab().toUtf8();
+        formats->utf8 = storesUtf8(m_tables.db()->handle());
     }
-    const qint64 span = hi - lo + 1;
-    const bool read =
-        readPieces(m_titles, side, piecesSql(m_tables.treeTab()), lo, hi, letEventsRun, 0, formats.get(), match);
-    if (!read || !formats || formats->side.failed())
-        return read;
-    const size_t count = formats->parts.size();
-    const size_t per = formats->per;
-    std::vector<FormatCodes>& parts = formats->parts;
-    // The pieces' codes made codes of one list of formats.
-    FormatCodes all;
-    all.byId.resize(size_t(span));
-    for (size_t k = 0; k < count; ++k) {
-        FormatCodes& part = parts[k];
-        std::vector<quint16> code(size_t(part.formats.size()) + 1, 0);
-        for (qsizetype i = 0; i < part.formats.size(); ++i) {
-            auto c = all.codes.constFind(part.formats[i]);
-            if (c == all.codes.cend() && all.formats.size() < kBeyondKept - 1) {
-                all.formats.append(part.formats[i]);
-                c = all.codes.insert(part.formats[i], quint16(all.formats.size()));
-            }
-            code[size_t(i) + 1] = c != all.codes.cend() ? *c : kBeyondKept;
-        }
-        quint16* out = all.byId.data() + k * size_t(per);
-        for (size_t j = 0; j < part.byId.size(); ++j) {
-            const quint16 v = part.byId[j];
-            out[j] = v == kBeyondKept ? kBeyondKept : code[v];
-        }
-    }
-    takeFormats(m_titles, all, lo);
-    return true;
+    TitleIndex& into = match ? match->found : m_titles;
+    if (readPieces(into, side, piecesSql(m_tables.treeTab()), lo, hi, letEventsRun, 0, formats.get(), match))
+        return true;
+    into = TitleIndex();
+    return false;
 }
 
-void LibrarySearch::readTitlesAhead()
+void LibrarySearch::readTitlesAhead(std::shared_ptr<void> leftovers)
 {
     if (m_ahead.valid() || !m_tables.isOpen() || !m_tables.db())
         return;
@@ -1408,7 +1669,9 @@ void LibrarySearch::readTitlesAhead()
     m_aheadSide = side;
     m_aheadFormatSide = formatSide;
     m_ahead = std::async(std::launch::async,
-                         [this, side, formatSide, formatSql, sql = piecesSql(m_tables.treeTab()), lo, hi] {
+                         [this, side, formatSide, formatSql, sql = piecesSql(m_tables.treeTab()), lo, hi,
+                          leftovers = std::move(leftovers)]() mutable {
+                             leftovers.reset();
                              FormatCodes codes;
                              std::future<bool> formats;
                              if (formatSide)
@@ -1501,6 +1764,8 @@ bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray&
         size_t first = 0, rows = 0;                      // the region's first id (from lo) and the rows read
         std::vector<std::pair<qint32, size_t>> folders;  // id, row in the piece
         std::vector<size_t> matched;                     // rows in the piece
+        std::vector<quint16> formats;                    // of the matched rows: codes of the reader `reader`
+        size_t reader = 0;
     };
     // Short pieces: the last ones, which the calling thread may have to wait for when a helper holding one lost
     // its core, are short too. In 64 pieces at a million entries and load 20 the caller waited 15 to 45 ms
@@ -1508,26 +1773,37 @@ bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray&
     const size_t count = size_t(qMin<qint64>(256, qint64(span) / 4096));
     const size_t per = (span + count - 1) / count;
     std::vector<Piece> pieces(count);
-    if (formats) {
-        formats->per = per;
-        formats->parts.assign(count, FormatCodes());
-    }
+    // One format reader for each thread that reads pieces.
+    const size_t workers = threads == 0 ? qMin(size_t(qMax(1, poolThreads())), count) : size_t(threads);
+    std::vector<QStringList> readerFormats(formats && match ? workers : 0);  // each reader's formats
+    std::atomic<size_t> nextReader{0};
     if (match) {
         match->rows.clear();
         match->done = false;
     }
     QThread* caller = QThread::currentThread();
-    // Each thread takes the pieces one after another as they come, on one connection in one read transaction
-    // (and one more for the formats), so a thread that loses its core holds up at most the piece it reads.
+    // Each thread takes the pieces one after another as they come, on one connection in one read transaction,
+    // so a thread that loses its core holds up at most the piece it reads.
     std::atomic<size_t> next{0};
     auto work = [&] {
         if (next.load(std::memory_order_relaxed) >= count)
             return;  // a helper that came late: no connection opened for nothing
         SideReads::Lease lease(side);
-        std::optional<SideReads::Lease> formatLease;
-        if (formats && !formats->side.failed())
-            formatLease.emplace(formats->side);
-        std::vector<char16_t> initials;  // of one title (one initial for each unit)
+        std::optional<FormatReads> reader;  // ends before the lease
+        size_t readerAt = 0;
+        if (!readerFormats.empty() && lease && (readerAt = nextReader.fetch_add(1)) < readerFormats.size())
+            reader.emplace(lease.handle(), formats->nrTab, formats->utf8, readerFormats[readerAt]);
+        else if (!readerFormats.empty())
+            formats->failed = true;
+        std::vector<qint32> matchedIds;
+        // The function the select calls on each row, on this connection, given the place of this thread's
+        // present fill (made again for each job, whose thread's place it is).
+        PieceFill<TitleIndex::Row>* current = nullptr;
+        if (lease && sqlite3_create_function_v2(lease.handle(), "coffrel_piece_row", 6, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                                                &current, PieceFill<TitleIndex::Row>::take, nullptr, nullptr,
+                                                nullptr) != SQLITE_OK)
+            side.setFailed();
+        const bool utf8 = lease && storesUtf8(lease.handle());
         for (size_t k; !side.failed() && (k = next.fetch_add(1)) < count;) {
             sqlite3_stmt* st = lease.statement(sql);
             if (!st)
@@ -1535,42 +1811,34 @@ bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray&
             Piece& p = pieces[k];
             p.first = k * per;
             const size_t ids = qMin(span, p.first + per) - p.first;
-            FixedRegion<TitleIndex::Row> rows{x.rows.data() + p.first, ids};
             const size_t unit0 = p.first * kUnitsPerTitle;
-            FixedRegion<char16_t> titles{x.titles.data() + unit0, ids * kUnitsPerTitle};
+            PieceFill<TitleIndex::Row> fill{{x.rows.data() + p.first, ids},
+                                            {x.titles.data() + unit0, ids * kUnitsPerTitle},
+                                            quint32(unit0),
+                                            utf8,
+                                            match != nullptr,
+                                            match ? match->key : QStringView(),
+                                            &p.folders,
+                                            &p.matched};
             sqlite3_bind_int64(st, 1, lo + qint64(p.first));
             sqlite3_bind_int64(st, 2, lo + qint64(p.first + ids - 1));
+            current = &fill;
             int rc;
-            qint32 id;
-            bool path;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-                if (!appendPieceRow(st, rows, titles, id, path))
-                    continue;
-                if (rows.overflow || titles.overflow)
-                    break;
-                TitleIndex::Row& r = rows.at[rows.used - 1];
-                if (match && !path && r.id != r.pid) {
-                    // The title is matched while it is at hand, as the search would match it.
-                    const QStringView title(titles.at + r.at, qsizetype(r.len));
-                    if (initials.size() < size_t(title.size()))
-                        initials.resize(size_t(title.size()));
-                    if (writePYCode(title, initials.data())
-                            ? QStringView(initials.data(), title.size()).contains(match->key)
-                            : getPYCode(title.toString()).contains(match->key))
-                        p.matched.push_back(rows.size() - 1);
-                }
-                r.at += quint32(unit0);
-                if (path)
-                    p.folders.emplace_back(id, rows.size() - 1);
             }
-            if ((rc != SQLITE_DONE && rc != SQLITE_ROW) || rows.overflow || titles.overflow)
+            sqlite3_reset(st);
+            current = nullptr;
+            if (rc != SQLITE_DONE || fill.rows.overflow || fill.titles.overflow)
                 side.setFailed();  // titles too long for their room: the table is read again in one pass
-            p.rows = rows.size();
-            if (formatLease && !formats->side.failed()) {
-                sqlite3_stmt* fs = formatLease->statement(formats->sql);
-                if (!fs || !readFormats(formats->parts[k], formats->side, fs, lo + qint64(p.first),
-                                        lo + qint64(p.first + ids - 1)))
-                    formats->side.setFailed();
+            p.rows = fill.rows.size();
+            if (reader && !formats->failed && !side.failed()) {
+                matchedIds.resize(p.matched.size());
+                for (size_t i = 0; i < p.matched.size(); ++i)
+                    matchedIds[i] = fill.rows.at[p.matched[i]].id;
+                p.formats.resize(p.matched.size());
+                p.reader = readerAt;
+                if (!reader->read(matchedIds.data(), matchedIds.size(), p.formats.data()))
+                    formats->failed = true;
             }
             if (QThread::currentThread() == caller)
                 letEventsRun();
@@ -1593,20 +1861,50 @@ bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray&
     }
     if (side.failed())
         return false;
-    size_t rowsAt = 0;
-    for (const Piece& p : pieces) {
-        // Each piece's rows move to the end of those before it, never past their own start.
-        std::memmove(x.rows.data() + rowsAt, x.rows.data() + p.first, p.rows * sizeof(TitleIndex::Row));
-        for (const auto& [id, row] : p.folders)
-            x.folders.insert(id, qsizetype(rowsAt + row));
-        if (match)
-            for (size_t row : p.matched)
-                match->rows.push_back(rowsAt + row);
-        rowsAt += p.rows;
+    // The readers' codes of formats made codes of the index's formats.
+    std::vector<std::vector<quint16>> codeOf(formats && !formats->failed ? readerFormats.size() : 0);
+    for (size_t t = 0; t < codeOf.size(); ++t) {
+        const QStringList& own = readerFormats[t];
+        codeOf[t].assign(size_t(own.size()) + 1, 0);
+        for (qsizetype i = 0; i < own.size(); ++i) {
+            auto c = x.formatCodes.constFind(own[i]);
+            if (c == x.formatCodes.cend() && x.formats.size() < kBeyondKept - 1) {
+                x.formats.append(own[i]);
+                c = x.formatCodes.insert(own[i], quint16(x.formats.size()));
+            }
+            codeOf[t][size_t(i) + 1] = c != x.formatCodes.cend() ? *c : 0;  // beyond the kept ones: not read
+        }
     }
-    x.rows.resize(rowsAt);
-    if (match)
-        match->done = true;
+    if (!match) {
+        size_t rowsAt = 0;
+        for (const Piece& p : pieces) {
+            // Each piece's rows move to the end of those before it, never past their own start.
+            std::memmove(x.rows.data() + rowsAt, x.rows.data() + p.first, p.rows * sizeof(TitleIndex::Row));
+            for (const auto& [id, row] : p.folders)
+                x.folders.insert(id, qsizetype(rowsAt + row));
+            rowsAt += p.rows;
+        }
+        x.rows.resize(rowsAt);
+        return true;
+    }
+    // The folders and the matched entries, a small share of the room, stay where their pieces put them: moved
+    // together they came to pages of the room not touched yet (6 to 14 ms on the calling thread at a million
+    // entries, 4 to 11 ms copied on every core into rows of their own).
+    size_t matches = 0;
+    for (const Piece& p : pieces)
+        matches += p.matched.size();
+    match->rows.reserve(matches);
+    for (const Piece& p : pieces) {
+        for (const auto& [id, row] : p.folders)
+            x.folders.insert(id, qsizetype(p.first + row));
+        const bool withFormats = !codeOf.empty() && p.formats.size() == p.matched.size();
+        for (size_t i = 0; i < p.matched.size(); ++i) {
+            match->rows.push_back({-1, quint32(p.first + p.matched[i])});
+            if (withFormats)
+                x.rows[p.first + p.matched[i]].format = codeOf[p.reader][p.formats[i]];
+        }
+    }
+    match->done = true;
     return true;
 }
 
@@ -1642,7 +1940,21 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
     matched.key = QStringView(key1);
     if (!titleIndex(scan, letEventsRun, &matched))
         return m_tables.isOpen() ? pinyinByWalk(key1, lvw, pid, scan) : 0;
-    const TitleIndex& x = m_titles;
+    // Titles read now, in pieces, are those of the folders and the matched entries alone: the whole index is
+    // read ahead for the searches after this one once its rows are listed, and what this search leaves of its
+    // own (its titles and hits) is given back on the read's thread.
+    TitleIndex& idx = matched.done ? matched.found : m_titles;
+    const TitleIndex& x = idx;
+    struct ReadAheadAfter {
+        LibrarySearch& search;
+        bool wanted;
+        std::shared_ptr<void> leftovers;
+        ~ReadAheadAfter()
+        {
+            if (wanted)
+                search.readTitlesAhead(std::move(leftovers));
+        }
+    } readAhead{*this, matched.done, nullptr};
     // The folders below pid in the walk's order (sub-folders in id order, depth first; locked folders and what
     // lies below them left out): a folder's place in it orders its entries before those of the folders after it.
     TreeFetch fetch = [&](qint32 id, TreeFacts& f) {
@@ -1654,14 +1966,16 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
         return true;
     };
     QHash<qint32, QList<qint32>> subFolders;
-    for (const TitleIndex::Row& r : x.rows)
-        if (r.path && r.id > 0 && r.id != r.pid)
+    for (auto it = x.folders.cbegin(); it != x.folders.cend(); ++it)
+        if (const TitleIndex::Row& r = x.rows[size_t(*it)]; r.id > 0 && r.id != r.pid)
             subFolders[r.pid].append(r.id);
     QHash<qint32, qint32> place;
+    std::vector<qint32> folderAt;  // the folder of each place
     std::function<void(qint32)> walk = [&](qint32 f) {
         if (place.contains(f) || m_passwords.lockedFrom(f, fetch))
             return;
         place.insert(f, qint32(place.size()));
+        folderAt.push_back(f);
         auto it = subFolders.find(f);
         if (it == subFolders.end())
             return;
@@ -1671,90 +1985,106 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
             walk(sub);
     };
     walk(pid);
-    struct Hit {
-        qint32 place;
-        qsizetype row;
-    };
-    // The titles are compared on the pool's threads, each range collecting its own hits, joined after in the
-    // rows' order (the ids' order); this thread lets pending events run between its ranges.
-    std::vector<std::pair<size_t, std::vector<Hit>>> ranges;
+    // The titles are compared on the pool's threads, each range writing its hits from its own first place on,
+    // closed up after in the rows' order (the ids' order): room, touched only where written. This thread lets
+    // pending events run between its ranges. Rows found matching as they were read are only placed, on this
+    // thread: one look-up for each run of rows of one folder, less than waking the pool's threads (at a million
+    // entries and 200,000 hits, under two spinning threads a core, 5 to 45 ms on every core), each over its
+    // own row (fresh memory for the hits took 800 page faults more on this thread, 2 ms).
+    const size_t compared = matched.done ? matched.rows.size() : x.rows.size();
+    RoomVector<Hit> room;
+    if (!matched.done)
+        room.resize(compared);
+    Hit* const placed = matched.done ? matched.rows.data() : room.data();
+    std::vector<std::pair<size_t, size_t>> written;  // a range's first place and hits
+    std::vector<size_t> unknown;                     // rows whose format is not known yet
     std::mutex hitsLock;
+    // Whether the hits' ids and places ascend, known when one range placed them all (else asked below).
+    std::optional<std::pair<bool, bool>> ascend;
     const QStringView key(key1);
     QThread* caller = QThread::currentThread();
-    const size_t compared = matched.done ? matched.rows.size() : x.rows.size();
-    forLongRanges(compared, 16384, [&](size_t b, size_t e) {
-        std::vector<Hit> own;
-        std::vector<char16_t> initials;  // of one title: the same for every title (one initial for each unit)
+    const auto compare = [&](size_t b, size_t e) {
+        size_t n = b;
+        std::vector<size_t> ownUnknown;
+        qint32 lastPid = 0, lastPlace = -1;  // the place of the last row's folder (-1: outside the walk)
+        bool any = false;
+        bool idsUp = true, placesUp = true;
         for (size_t k = b; k < e; ++k) {
-            const size_t i = matched.done ? matched.rows[k] : k;
+            const size_t i = matched.done ? size_t(matched.rows[k].row) : k;
             const TitleIndex::Row& r = x.rows[i];
             if (!matched.done) {
                 if (r.path || r.id == r.pid)
                     continue;
-                const QStringView title = x.titleView(r);
-                if (initials.size() < size_t(title.size()))
-                    initials.resize(size_t(title.size()));
-                const bool hit = writePYCode(title, initials.data())
-                                     ? QStringView(initials.data(), title.size()).contains(key)
-                                     : getPYCode(title.toString()).contains(key);
-                if (!hit)
+                if (!containsPYCode(x.titleView(r), key))
                     continue;
             }
-            const auto at = place.constFind(r.pid);
-            if (at != place.cend())
-                own.push_back({*at, qsizetype(i)});
+            if (!any || r.pid != lastPid) {
+                const auto at = place.constFind(r.pid);
+                lastPid = r.pid;
+                lastPlace = at == place.cend() ? -1 : *at;
+                any = true;
+            }
+            if (lastPlace < 0)
+                continue;
+            if (n > b) {
+                idsUp = idsUp && x.rows[size_t(placed[n - 1].row)].id < r.id;
+                placesUp = placesUp && placed[n - 1].place <= lastPlace;
+            }
+            placed[n++] = {lastPlace, quint32(i)};
+            if (r.format == 0)
+                ownUnknown.push_back(i);
         }
         {
             std::lock_guard<std::mutex> l(hitsLock);
-            ranges.emplace_back(b, std::move(own));
+            written.emplace_back(b, n - b);
+            unknown.insert(unknown.end(), ownUnknown.begin(), ownUnknown.end());
+            if (b == 0 && e == compared)
+                ascend = std::make_pair(idsUp, placesUp);
         }
         if (QThread::currentThread() == caller)
             letEventsRun();
-    });
+    };
+    if (matched.done)
+        compare(0, compared);
+    else
+        forLongRanges(compared, 16384, compare);
     if (!m_tables.isOpen())
         return 0;
+    std::sort(written.begin(), written.end());
+    size_t hitCount = 0;
+    for (const auto& [first, n] : written) {
+        if (first != hitCount)
+            std::memmove(placed + hitCount, placed + first, n * sizeof(Hit));
+        hitCount += n;
+    }
+    const std::span<Hit> hits(placed, hitCount);
     // The hits in the folder walk's order, each folder's in id order: the rows' order sorted by place alone,
     // unless the places already ascend with the ids (as in a library filled folder by folder). The sort by
     // place and id it stands for took 15 to 20 ms of every search at a million entries and 200,000 hits.
-    std::sort(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<Hit> hits;
-    {
-        size_t n = 0;
-        for (const auto& r : ranges)
-            n += r.second.size();
-        hits.reserve(n);
-        for (const auto& r : ranges)
-            hits.insert(hits.end(), r.second.begin(), r.second.end());
-    }
     const auto byPlace = [](const Hit& a, const Hit& b) { return a.place < b.place; };
     const auto byId = [&x](const Hit& a, const Hit& b) { return x.rows[size_t(a.row)].id < x.rows[size_t(b.row)].id; };
-    if (!std::is_sorted(hits.begin(), hits.end(), byId))
+    if (!(ascend ? ascend->first : std::is_sorted(hits.begin(), hits.end(), byId)))
         std::sort(hits.begin(), hits.end(), [&](const Hit& a, const Hit& b) {
             return a.place != b.place ? a.place < b.place : byId(a, b);
         });
-    else if (!std::is_sorted(hits.begin(), hits.end(), byPlace))
+    else if (!(ascend ? ascend->second : std::is_sorted(hits.begin(), hits.end(), byPlace)))
         std::stable_sort(hits.begin(), hits.end(), byPlace);
-    // Media files kept on disk show their own size; only a library that keeps any needs the look-up.
-    const bool anyMedia = keepsMediaFiles(m_tables);
-    // Entries of one folder stand together and share its path.
-    qint32 pathFor = -1;
-    TitleIndex& idx = m_titles;
-    std::vector<size_t> unknown;  // rows whose format is not known yet
-    for (const Hit& h : hits)
-        if (idx.rows[size_t(h.row)].format == 0)
-            unknown.push_back(size_t(h.row));
-    // The paths (one look-up for each folder) and sizes first, on this thread.
+    // Entries of one folder stand together and share its path: one look-up for each folder met, on this thread.
     std::vector<QString> paths;  // of the folders met, in order
-    std::vector<qint32> pathOfHit(hits.size()), sizes(hits.size());
+    std::vector<qint32> pathOfPlace(folderAt.size(), -1);
     for (size_t i = 0; i < hits.size(); ++i) {
-        const TitleIndex::Row& r = x.rows[size_t(hits[i].row)];
-        if (r.pid != pathFor || paths.empty()) {
-            paths.push_back(pathOf(r.pid, fetch));
-            pathFor = r.pid;
+        qint32& at = pathOfPlace[size_t(hits[i].place)];
+        if (at < 0) {
+            at = qint32(paths.size());
+            paths.push_back(pathOf(folderAt[size_t(hits[i].place)], fetch));
         }
-        pathOfHit[i] = qint32(paths.size() - 1);
-        sizes[i] = anyMedia && (r.attr & 0x400) ? m_media.fileSize(r.id) : r.size;
     }
+    // Media files kept on disk show their own size; only a library that keeps any needs the look-up.
+    QHash<qint32, qint32> mediaSizes;  // by id
+    if (keepsMediaFiles(m_tables))
+        for (const Hit& h : hits)
+            if (const TitleIndex::Row& r = x.rows[size_t(h.row)]; r.attr & 0x400)
+                mediaSizes.insert(r.id, qint32(m_media.fileSize(r.id)));
     // The formats not known yet, in id order (neighbouring rows, neighbouring pages). A format is kept as its
     // place among the distinct ones; should there be too many, the rest are read for every search.
     const auto rowById = [&idx](size_t a, size_t b) { return idx.rows[a].id < idx.rows[b].id; };
@@ -1767,7 +2097,7 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
             ids[i] = idx.rows[unknown[i]].id;
         scan.formatsOf(ids, found);
     }
-    std::vector<QString> extra;       // by row, only for formats beyond the kept ones
+    QHash<size_t, QString> extra;     // by row, only for formats beyond the kept ones
     const QChar* lastText = nullptr;  // formats read together share their text: one look-up for each run
     qsizetype lastSize = -1;
     quint16 lastCode = 0;
@@ -1788,9 +2118,7 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
             lastText = gs.constData();
             lastSize = gs.size();
         } else {
-            if (extra.empty())
-                extra.resize(idx.rows.size());
-            extra[unknown[i]] = gs;
+            extra.insert(unknown[i], gs);
             lastCode = 0;
         }
     }
@@ -1798,50 +2126,85 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
     // shared paths and formats (no counter shared between threads). The list holds the same rows in the same
     // order as one made row by row.
     const qsizetype base = lvw.items.size();
-    lvw.items.reserve(base + qsizetype(hits.size()));
-    {
-        // Fresh memory, its pages first touched by every core at once.
-        constexpr size_t kBlock = 256 * 1024;
-        char* room = reinterpret_cast<char*>(lvw.items.data() + base);
-        const size_t bytes = hits.size() * sizeof(ListRow);
-        forLongRanges((bytes + kBlock - 1) / kBlock, 4, [room, bytes](size_t b, size_t e) {
-            std::memset(room + b * kBlock, 0, qMin(bytes, e * kBlock) - b * kBlock);
-        });
+    const qsizetype total = base + qsizetype(hits.size());
+    // Fresh memory for the list, unless an earlier list left enough (its pages touched already): its pages are
+    // first touched by every core at once, each range making its own rows there as it fills them, and the
+    // list takes them as they stand (made by resize() on this thread, after their pages were touched on every
+    // core, they took 4 to 5 ms of the first search at 200,000 hits; made in a run of their own before the
+    // filling, 5 to 6 ms, 30 to 67 under two spinning threads a core).
+    QArrayDataPointer<ListRow> fresh;
+    if (lvw.items.capacity() >= total) {
+        lvw.items.resize(total);
+    } else {
+        auto [header, rows] = QTypedArrayData<ListRow>::allocate(total);
+        Q_CHECK_PTR(header);
+        std::uninitialized_move(lvw.items.begin(), lvw.items.end(), rows);
+        fresh = QArrayDataPointer<ListRow>(header, rows, base);
     }
-    lvw.items.resize(base + qsizetype(hits.size()));
-    ListRow* out = lvw.items.data() + base;
+    ListRow* out = (fresh.data() ? fresh.data() : lvw.items.data()) + base;
     const QStringList& formats = idx.formats;
     forLongRanges(hits.size(), 1024, [&](size_t b, size_t e) {
         QHash<qint32, QString> ownPaths;
         QHash<quint16, QString> ownFormats;
+        qsizetype units = 0;
+        for (size_t i = b; i < e; ++i)
+            units += qsizetype(x.rows[size_t(hits[i].row)].len) + 1 + 3 * RowTexts::kNumberUnits + 2;
+        RowTexts texts(units);
         for (size_t i = b; i < e; ++i) {
             const size_t at = size_t(hits[i].row);
             const TitleIndex::Row& r = x.rows[at];
-            auto path = ownPaths.find(pathOfHit[i]);
-            if (path == ownPaths.end()) {
-                const QString& shared = paths[size_t(pathOfHit[i])];
-                path = ownPaths.insert(pathOfHit[i], QString(shared.constData(), shared.size()));
+            const qint32 pathAt = pathOfPlace[size_t(hits[i].place)];
+            auto path = ownPaths.constFind(pathAt);
+            if (path == ownPaths.cend()) {
+                const QString& shared = paths[size_t(pathAt)];
+                path = ownPaths.insert(pathAt, QString(shared.constData(), shared.size()));
             }
-            ListRow& row = out[i];
-            row.tag = QString::number(r.id);
-            row.key = row.tag + QStringLiteral("id");
-            row.text = x.title(r);
-            row.sub1 = *path;
-            row.sub2 = QString::number(sizes[i]);
+            QString format;
             if (r.format == 0) {
-                row.sub3 = extra[at].toLower();
+                format = extra.value(at).toLower();
             } else {
-                auto gs = ownFormats.find(r.format);
-                if (gs == ownFormats.end()) {
+                auto gs = ownFormats.constFind(r.format);
+                if (gs == ownFormats.cend()) {
                     const QString& shared = formats[r.format - 1];
                     gs = ownFormats.insert(r.format, QString(shared.constData(), shared.size()).toLower());
                 }
-                row.sub3 = *gs;
+                format = *gs;
             }
-            row.smallIcon = row.largeIcon = row.sub3;
+            QString tag = texts.number(r.id);
+            // Made where it stays: fresh memory takes the row as it is made, with nothing written twice.
+            auto row = [&] {
+                return ListRow{
+                    texts.text(tag, u"id"),
+                    texts.text(x.titleView(r)),
+                    std::move(tag),
+                    *path,
+                    texts.number(mediaSizes.isEmpty() || !(r.attr & 0x400) ? r.size : mediaSizes.value(r.id)),
+                    format,
+                    format,
+                    format,
+                    QString()};
+            };
+            if (fresh.data())
+                new (out + i) ListRow(row());
+            else
+                out[i] = row();
         }
     });
-    return qint32(hits.size());
+    if (fresh.data()) {
+        fresh.size = total;
+        lvw.items = QList<ListRow>(std::move(fresh));
+    }
+    const auto listed = qint32(hits.size());
+    if (readAhead.wanted) {
+        struct Left {
+            TitleIndex titles;
+            std::vector<Hit> hits;
+            RoomVector<Hit> room;
+        };
+        readAhead.leftovers =
+            std::make_shared<Left>(Left{std::move(matched.found), std::move(matched.rows), std::move(room)});
+    }
+    return listed;
 }
 
 // The pinyin search of a library whose ids are not known to be unique: the entries below the folder as the

@@ -27,11 +27,12 @@ namespace coffrel::library {
 
 class ContentCodec;
 
-// Bulk memory whose elements a resize leaves as they are (trivial ones only): room made, touched only where
-// filled.
+// Room (library/BulkMemory.h) whose elements a resize leaves as they are (trivial ones only): made, touched only
+// where filled.
 template <class T>
-struct RoomAllocator : BulkAllocator<T> {
+struct RoomAllocator {
     static_assert(std::is_trivially_copyable_v<T>);
+    using value_type = T;
     template <class U>
     struct rebind {
         using other = RoomAllocator<U>;
@@ -40,6 +41,13 @@ struct RoomAllocator : BulkAllocator<T> {
     template <class U>
     RoomAllocator(const RoomAllocator<U>&)
     {
+    }
+    T* allocate(size_t n) { return static_cast<T*>(roomAllocate(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { roomFree(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const RoomAllocator<U>&) const
+    {
+        return true;
     }
     template <class U>
     void construct(U* p)
@@ -70,16 +78,16 @@ public:
     LibrarySearch& operator=(const LibrarySearch&) = delete;
 
     // Starts reading the titles of a large open library (tens of thousands of ids and more) on a side
-    // connection, on a thread of its own (the pool's stay free), for the first pinyin search, which takes them
-    // when they are read; one that comes while they are still being read stops the read and reads them itself
-    // on the pool's threads (at a million entries a search started at once after the opening waited 330 ms for
-    // the read ahead; stopping it, 160 to 230 ms; load 12 to 16). Beside it a second thread reads the
-    // formats of all entries, which the first search would otherwise read for its hits (at a million entries
-    // its 200,000 hits' formats were about 490 ms of its 707 ms, later searches 220 ms, at load 11; it now reads
-    // none), and only when the library file is at most kFormatsAheadBytes: a format stored after a large
-    // content is reached through the content's whole overflow chain. The library pane calls it once a library it opened
-    // shows.
-    void readTitlesAhead();
+    // connection, on a thread of its own (the pool's stay free), for the pinyin searches, which take them when
+    // they are read; one that comes while they are still being read stops the read (at a million entries a
+    // search started at once after the opening waited 330 ms for the read ahead; stopping it, 160 to 230 ms;
+    // load 12 to 16), reads on the pool's threads the titles and formats of what it lists alone, and starts the
+    // read again once its rows are listed. Beside it a second thread reads the formats of all entries, which
+    // the later searches would otherwise read for their hits (at a million entries 200,000 hits' formats were
+    // about 490 ms of a search's 707 ms, at load 11), and only when the library file is at most
+    // kFormatsAheadBytes: a format stored after a large content is reached through the content's whole overflow
+    // chain. The library pane calls it once a library it opened shows.
+    void readTitlesAhead() { readTitlesAhead(nullptr); }
     // Whether titles are still being read ahead.
     bool readingAhead() const
     {
@@ -107,6 +115,10 @@ private:
     void searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 folder, const QString& filter, qint32& count,
                        SearchScan& scan);
     void searchAllNR(const QByteArray& key, ListView& lvw, const QString& filter, qint32& count, SearchScan& scan);
+    // The same, given what a search that starts it leaves behind to be freed on the read's thread rather than in
+    // the search's time (the first search's own titles and hits: their room given back took 4 to 9 ms of it at
+    // a million entries, load 18; more under load, every core's mappings being told).
+    void readTitlesAhead(std::shared_ptr<void> leftovers);
     // The path shown for a record (the library object's message tells of a parent chain that loops).
     QString pathOf(qint32 start, const TreeFetch& fetch);
 
@@ -118,11 +130,11 @@ private:
     bool m_pinyinBusy = false;  // the pinyin search lets events run: no second one meanwhile
 
     // What the pinyin search keeps of the tree between its searches: every record with its title, and the
-    // formats of the entries it listed or of all entries when they were read ahead (the titles' initials are made again by each search: a table look-up
-    // for each character, cheaper than memory to keep them). It is read again when the library changed in
-    // between: any row written through this connection (which counts them) or committed through another one.
-    // The rows and titles lie in bulk memory, filled without a string for each; room made for them and not
-    // filled is never touched.
+    // formats of the entries it listed or of all entries when they were read ahead (the titles' initials are made
+    // again by each search: a table look-up for each character, cheaper than memory to keep them). It is read
+    // again when the library changed in between: any row written through this connection (which counts them) or
+    // committed through another one. The rows and titles lie in room (library/BulkMemory.h), filled without a
+    // string for each; room made for them and not filled is never touched.
     struct TitleIndex {
         quint64 serial = 0;  // the opening it was read in
         QString treeTab, nrTab;
@@ -142,13 +154,25 @@ private:
         QString title(const Row& r) const { return titleView(r).toString(); }
     };
     // The entries whose initials hold a key, found while the titles are read in pieces: their rows in the
-    // index's order (entries only, none its own parent); done when they were (the index was read now, in
+    // index's order (entries only, none its own parent); done when they were (the titles were read now, in
     // pieces), else left to the search. At a million entries and load 26 to 38 the pass over the index after
     // its read took 12 to 35 ms of the first search; what is left of it now (the hits placed), 1 to 10 ms.
+    // Titles read in pieces for a search go to `found`, which keeps the folders and the matched entries alone,
+    // with the matched entries' formats, each row where its piece put it in the room: only the rows its folders
+    // and `rows` name are read. The first search of a large library fills no memory and reads no format for
+    // the entries it does not list (at a million entries and 200,000 hits: 1.88 times the raw title pass
+    // against 2.00 with every title kept, load 25).
+    // A row the pinyin search lists: its row in the index and, once the folders are walked, its folder's place
+    // in the walk.
+    struct Hit {
+        qint32 place = -1;
+        quint32 row = 0;
+    };
     struct PieceMatch {
         QStringView key;
-        std::vector<size_t> rows;
+        std::vector<Hit> rows;  // placed where they lie, once the folders are walked
         bool done = false;
+        TitleIndex found;
     };
     // The index, read again unless it is current; false when it cannot be (ids not unique, a failed read).
     bool titleIndex(SearchScan& scan, const std::function<void()>& letEventsRun, PieceMatch* match = nullptr);
@@ -157,8 +181,8 @@ private:
     bool titlesInPieces(qint64 lo, qint64 hi, const std::function<void()>& letEventsRun, PieceMatch* match);
     struct FormatPieces;
     // The pieces on the pool's threads (threads 0), else on the calling thread and threads - 1 more of their own;
-    // with formats, each piece's formats too, into formats->parts (one for each piece, formats->per ids each);
-    // with match, the entries matched as they are read.
+    // with match, the entries matched as they are read, and with formats too, the matched entries' formats,
+    // read on each piece's connection after its titles.
     static bool readPieces(TitleIndex& x, SideReads& side, const QByteArray& sql, qint64 lo, qint64 hi,
                            const std::function<void()>& letEventsRun, int threads, FormatPieces* formats = nullptr,
                            PieceMatch* match = nullptr);

@@ -85,28 +85,20 @@ const std::vector<char16_t>& initials()
     return table;
 }
 // Each unit's initial already in lower case, for the units whose lower case is one unit of its own; the others
-// (surrogates, and the few letters whose lower case is longer) are marked and left to the whole-text path.
-struct LowInitials {
-    std::vector<char16_t> unit;
-    std::vector<bool> whole;
-};
-const LowInitials& lowInitials()
+// (surrogates, and the few letters whose lower case is longer) are marked kWhole and left to the whole-text path
+// (as is U+FFFF, which stands for itself: the whole text's initials keep it the same).
+constexpr char16_t kWhole = 0xFFFF;
+const std::vector<char16_t>& lowInitials()
 {
-    static const LowInitials table = [] {
+    static const std::vector<char16_t> table = [] {
         const std::vector<char16_t>& t = initials();
-        LowInitials l;
-        l.unit.resize(0x10000);
-        l.whole.assign(0x10000, false);
+        std::vector<char16_t> l(0x10000, kWhole);
         for (int u = 0; u < 0x10000; ++u) {
-            if (QChar::isSurrogate(char32_t(u))) {
-                l.whole[size_t(u)] = true;
+            if (QChar::isSurrogate(char32_t(u)))
                 continue;
-            }
             const QString low = QString(QChar(t[size_t(u)])).toLower();
             if (low.size() == 1)
-                l.unit[size_t(u)] = low[0].unicode();
-            else
-                l.whole[size_t(u)] = true;
+                l[size_t(u)] = low[0].unicode();
         }
         return l;
     }();
@@ -116,21 +108,45 @@ const LowInitials& lowInitials()
 
 bool writePYCode(QStringView text, char16_t* out)
 {
-    const LowInitials& l = lowInitials();
+    const char16_t* low = lowInitials().data();
     const qsizetype n = text.size();
     const char16_t* in = text.utf16();
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = in[i];
-        if (l.whole[u]) {
+        const char16_t c = low[in[i]];
+        if (c == kWhole) {
             const QString all = getPYCode(text.toString());
             if (all.size() != n)
                 return false;
             std::copy_n(reinterpret_cast<const char16_t*>(all.constData()), n, out);
             return true;
         }
-        out[i] = l.unit[u];
+        out[i] = c;
     }
     return true;
+}
+
+bool containsPYCode(QStringView text, QStringView key)
+{
+    const qsizetype k = key.size();
+    if (k == 0)
+        return true;
+    const char16_t* low = lowInitials().data();
+    const char16_t* in = text.utf16();
+    const char16_t* want = key.utf16();
+    const char16_t last = want[k - 1];
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = low[in[i]];
+        if (c == kWhole)  // the initials before it hold no match: the whole text's answer
+            return getPYCode(text.toString()).contains(key);
+        if (c != last || i + 1 < k)
+            continue;
+        qsizetype j = 1;  // the units before i were read already: none of them is kWhole
+        while (j < k && low[in[i - j]] == want[k - 1 - j])
+            ++j;
+        if (j == k)
+            return true;
+    }
+    return false;
 }
 
 QString getPYCode(const QString& text)

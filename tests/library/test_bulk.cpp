@@ -92,3 +92,30 @@ TEST(LibraryPinyin, InitialsWrittenInPlaceEqualThoseOfTheWholeText)
         }
     }
 }
+
+TEST(LibraryPinyin, InitialsHoldAKeyAsTheWholeTextsInitialsDo)
+{
+    // Matches at either end, a near match just before the end, keys as long as the text and longer, the empty
+    // key, and units the initials are not one unit for (a surrogate pair, a letter whose lower case is longer,
+    // U+FFFF) before, inside and after a match.
+    const char* texts[] = {"中文笔记", "记中文", "中中文",     "中",    "",           "Zw中文",     "😀中文",
+                           "中文😀",    "中😀文",  "İ中文",      "中文İ", "\uFFFF中文", "中\uFFFF文", "zzw",
+                           "中z文w",   "ZWzw",   "笔记中文件", "𐐀中文", "ab"};
+    const char* keys[] = {"zw", "z", "w", "zwb", "wz", "zzw", "", "bj", "zwbjx", "😀", "i", "zwj"};
+    for (const char* t : texts) {
+        const QString text = QString::fromUtf8(t);
+        for (const char* k : keys) {
+            const QString key = QString::fromUtf8(k);
+            EXPECT_EQ(containsPYCode(text, key), getPYCode(text).contains(key)) << t << " " << k;
+        }
+    }
+    // Every unit of the basic plane after a match and before one.
+    for (int u = 0; u < 0x10000; ++u) {
+        if (QChar::isSurrogate(char32_t(u)))
+            continue;
+        const QString c = QChar(char16_t(u));
+        for (const QString& text : {QStringLiteral("中文") + c, c + QStringLiteral("中文"), c})
+            ASSERT_EQ(containsPYCode(text, QStringLiteral("zw")), getPYCode(text).contains(QStringLiteral("zw"))) << u;
+        ASSERT_EQ(containsPYCode(c, getPYCode(c)), true) << u;
+    }
+}

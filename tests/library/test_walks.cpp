@@ -543,3 +543,110 @@ TEST(LibraryPinyin, FormatsReadAheadAreThoseTheSearchReadsItself)
     EXPECT_EQ(formatOf(QStringLiteral("20")), QStringLiteral("txt"));
     EXPECT_EQ(formatOf(QStringLiteral("30")), QStringLiteral("pdf"));
 }
+
+// The first search of a large library reads the formats of what it lists itself, as its titles are read in
+// pieces: the formats read ahead for every entry are the reference. Hits dense in one half of the ids (read in a
+// pass over the content rows) and sparse in the other (read row by row), formats stored in odd ways (blanks,
+// NULL, a number, bytes), and entries without a content row, a long run of them among them.
+TEST(LibraryPinyin, FormatsTheFirstSearchReadsOfItsHitsAreThoseReadAhead)
+{
+    Lib L(QStringLiteral("first_formats"));
+    L.add(2, 1, "A", true);
+    sqlite3* db = L.book.myDB()->handle();
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt* tree = nullptr;
+    sqlite3_stmt* nr = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO tree(id, pid, bt, path, size, attr) VALUES (?1, 2, ?2, 0, 1, 32)", -1,
+                                 &tree, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO nr(id, zed, size, nr, gs, crc) VALUES (?1, 0, 1, x'41', CASE (?1 / 2) % 7 "
+                           "WHEN 0 THEN 'JPG' WHEN 1 THEN ' Txt' || char(9) WHEN 2 THEN NULL WHEN 3 THEN 7 "
+                           "WHEN 4 THEN x'706466' WHEN 5 THEN '' ELSE 'Mp3' END, 0)",
+                           -1, &nr, nullptr),
+        SQLITE_OK);
+    for (int id = 3; id <= 40000; ++id) {
+        const bool hit = id <= 20000 ? id % 2 == 0 : id % 10 == 0;
+        const QByteArray bt = (hit ? QStringLiteral("中文 %1") : QStringLiteral("条目 %1")).arg(id).toUtf8();
+        sqlite3_bind_int(tree, 1, id);
+        sqlite3_bind_text(tree, 2, bt.constData(), int(bt.size()), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(tree), SQLITE_DONE);
+        sqlite3_reset(tree);
+        if (id % 70 == 0 || (id >= 30000 && id < 30400) || (id >= 9000 && id < 9100))
+            continue;  // no content row
+        sqlite3_bind_int(nr, 1, id);
+        ASSERT_EQ(sqlite3_step(nr), SQLITE_DONE);
+        sqlite3_reset(nr);
+    }
+    sqlite3_finalize(tree);
+    sqlite3_finalize(nr);
+    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    auto search = [](ctreebook& book, ctreebook::ListView& v) {
+        QString key = QStringLiteral("zw");
+        qint32 pid = 1;
+        return book.searches().searchPYCodeToLVW2(key, v, pid);
+    };
+    ctreebook::ListView ahead, own;
+    L.book.searches().readTitlesAhead();
+    ASSERT_TRUE(aheadRead(L.book));
+    const qint32 hits = search(L.book, ahead);
+    ASSERT_EQ(hits, 9999 + 2000);
+    ctreebook fresh;
+    ASSERT_TRUE(fresh.openDB(L.path));
+    ASSERT_EQ(search(fresh, own), hits);
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < own.items.size(); ++i) {
+        ASSERT_EQ(ahead.items[i].tag, own.items[i].tag);
+        EXPECT_EQ(ahead.items[i].sub3, own.items[i].sub3) << own.items[i].tag.toStdString();
+        EXPECT_EQ(own.items[i].smallIcon, own.items[i].sub3) << own.items[i].tag.toStdString();
+        seen.insert(own.items[i].sub3);
+    }
+    EXPECT_EQ(seen, (QSet<QString>{QStringLiteral("jpg"), QStringLiteral("txt"), QString(), QStringLiteral("7"),
+                                   QStringLiteral("pdf"), QStringLiteral("mp3")}));
+}
+
+// The first search of a large library lists its hits in the walk's order (sub-folders in id order, depth first;
+// each folder's entries in id order) with their paths and sizes, whatever order the ids give them, and so does
+// a later one on the titles read ahead: hits enough for the comparison to run in several ranges, and folders
+// whose places do not ascend with their entries' ids.
+TEST(LibraryPinyin, TheFirstSearchOfALargeLibraryListsItsHitsInTheWalksOrder)
+{
+    Lib L(QStringLiteral("first_order"));
+    L.add(2, 1, "A", true);
+    L.add(9, 1, "B", true);
+    L.add(7, 2, "C", true);
+    L.add(4, 7, "D", true);
+    L.add(3, 2, "E", true);
+    sqlite3* db = L.book.myDB()->handle();
+    ASSERT_EQ(sqlite3_exec(db,
+                           "WITH RECURSIVE n(id) AS (SELECT 10 UNION ALL SELECT id + 1 FROM n WHERE id < 40009) "
+                           "INSERT INTO tree(id, pid, bt, path, size, attr) SELECT id, "
+                           "CASE id % 5 WHEN 0 THEN 2 WHEN 1 THEN 3 WHEN 2 THEN 7 WHEN 3 THEN 4 ELSE 9 END, "
+                           "CASE WHEN id % 10 = 1 THEN '条目 ' ELSE '中文 ' END || id, 0, id % 1000, 32 FROM n",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const std::pair<qint32, const char*> walk[] = {{2, "A"}, {3, "A/E"}, {7, "A/C"}, {4, "A/C/D"}, {9, "B"}};
+    const qint32 folderOf[] = {2, 3, 7, 4, 9};
+    QStringList expected;
+    for (const auto& [folder, path] : walk)
+        for (int id = 10; id <= 40009; ++id)
+            if (folderOf[id % 5] == folder && id % 10 != 1)
+                expected << QStringLiteral("%1|中文 %1|%2|%3").arg(id).arg(QString::fromUtf8(path)).arg(id % 1000);
+    auto listed = [&](ctreebook& book) {
+        ctreebook::ListView v;
+        QString key = QStringLiteral("zw");
+        qint32 pid = 1;
+        EXPECT_EQ(book.searches().searchPYCodeToLVW2(key, v, pid), expected.size());
+        QStringList out;
+        for (const auto& r : v.items)
+            out << QStringList{r.tag, r.text, r.sub1, r.sub2}.join(QLatin1Char('|'));
+        return out;
+    };
+    ctreebook fresh;
+    ASSERT_TRUE(fresh.openDB(L.path));
+    EXPECT_EQ(listed(fresh), expected);
+    ASSERT_TRUE(aheadRead(fresh));
+    EXPECT_EQ(listed(fresh), expected);
+}
