@@ -403,6 +403,14 @@ TEST(RarReader, ListsAndExtractsEntriesKeepingTheirFolders)
     EXPECT_EQ(r.strLastErrorMsg(), dir + QStringLiteral("fake.rar 不是一个 RAR 文件。"));
     EXPECT_FALSE(r.ListRarFiles(dir + QStringLiteral("gone.rar"), QString()));
     EXPECT_EQ(r.strLastErrorMsg(), QStringLiteral("不能打开文件。"));
+    // Extracting one entry refuses them alike.
+    for (const auto& [file, said] :
+         {std::pair{QStringLiteral("fake.rar"), dir + QStringLiteral("fake.rar 不是一个 RAR 文件。")},
+          std::pair{QStringLiteral("gone.rar"), QStringLiteral("不能打开文件。")}}) {
+        r.ZipFile(dir + file);
+        EXPECT_FALSE(r.unzip(QStringLiteral("Root.TXT"), QString())) << file.toStdString();
+        EXPECT_EQ(r.strLastErrorMsg(), said) << file.toStdString();
+    }
 }
 
 TEST(RarReader, FindsItsVolumesBeforeOpeningAndAsksForAMissingOne)
