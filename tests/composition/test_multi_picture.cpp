@@ -200,6 +200,36 @@ TEST(MultiPictureWindow, ItemsAndTextBoxesKeepTheirOrderAndCurrent)
     EXPECT_EQ(win.w.currentTextBox()->text(), QStringLiteral("二"));
 }
 
+// A redraw puts the text boxes on the text layer and the decorations, while they are shown, on theirs.
+TEST(MultiPictureWindow, ARedrawDrawsTheTextBoxesAndTheDecorationsWhileShown)
+{
+    const QString folder = pictureFolder(QStringLiteral("redraw"), 2);
+    QImage deco(40, 40, QImage::Format_ARGB32);
+    deco.fill(Qt::red);
+    ASSERT_TRUE(deco.save(folder + QStringLiteral("deco.png")));
+    Window win(folder, 1);
+    win.w.decoratorPic(folder + QStringLiteral("deco.png"), QStringLiteral("png"));
+    ASSERT_EQ(win.w.decorations().count(), 1);
+    win.w.addTextBox(QStringLiteral("文字"));
+    const auto painted = [&](ucCanvasModel::Layer layer) {
+        const SurfacePtr s = win.canvas.layerSurface(layer);
+        s->flush();
+        const QImage img = s->image();
+        int n = 0;
+        for (int y = 0; y < img.height(); y += 2)
+            for (int x = 0; x < img.width(); x += 2)
+                n += qAlpha(img.pixel(x, y)) > 0;
+        return n;
+    };
+    EXPECT_TRUE(win.w.menuCommand(QStringLiteral("刷新窗口")));
+    EXPECT_GT(painted(ucCanvasModel::TextLayer), 0);
+    EXPECT_GT(painted(ucCanvasModel::DecorationLayer), 0);
+    EXPECT_TRUE(win.w.menuCommand(QStringLiteral("是否显示装饰图")));
+    EXPECT_FALSE(win.w.showDecorations());
+    EXPECT_EQ(painted(ucCanvasModel::DecorationLayer), 0);
+    EXPECT_GT(painted(ucCanvasModel::TextLayer), 0);
+}
+
 // The shared picture commands reach the current item, the current text box and the window's background; a
 // Cancel changes nothing.
 TEST(MultiPictureWindow, PictureMenuCommandsReachTheCurrentItemAndTextBox)
