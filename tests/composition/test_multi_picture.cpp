@@ -134,6 +134,27 @@ TEST(MultiPictureWindow, PagesWalkWithoutWrapping)
     EXPECT_EQ(win.w.picIndex(), 1);
 }
 
+// The keys: Home and End, the arrows and the page keys walk the pages; W and E make the window larger and
+// smaller.
+TEST(MultiPictureWindow, KeysWalkThePagesAndScaleTheWindow)
+{
+    const QString folder = pictureFolder(QStringLiteral("keys"), 10);
+    Window win(folder);
+    QList<int> scaled;
+    win.w.scaleWindow = [&scaled](int percent) { scaled << percent; };
+    const struct {
+        int key, expect;
+    } steps[] = {{35, 7}, {36, 1}, {39, 5}, {37, 1}, {40, 5}, {38, 1}, {34, 6}, {33, 1}};
+    for (const auto& s : steps) {
+        win.w.keyCommand(s.key, 0);
+        EXPECT_EQ(win.w.picIndex(), s.expect) << "key " << s.key;
+    }
+    win.w.keyCommand(87, 0);
+    win.w.keyCommand(69, 0);
+    EXPECT_EQ(scaled, (QList<int>{10, -10}));
+    EXPECT_EQ(win.w.picIndex(), 1);
+}
+
 TEST(MultiPictureWindow, StartPictureFewerPicturesAndRandomPages)
 {
     const QString folder = pictureFolder(QStringLiteral("start"), 10);
