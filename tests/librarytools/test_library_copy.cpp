@@ -138,8 +138,9 @@ TEST(LibraryCopy, UpAndDownWalkTheTreeFromEntriesAndCategories)
         else
             r.panes.up(1);
         EXPECT_EQ(r.panes.tree(1).selectedKey(), QString::number(c.to) + QStringLiteral("id"));
-        if (c.closed)
+        if (c.closed) {
             EXPECT_FALSE(r.panes.tree(1).nodeExpanded(QString::number(c.closed) + QStringLiteral("id")));
+        }
     }
 }
 
