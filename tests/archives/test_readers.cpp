@@ -403,7 +403,15 @@ TEST(RarReader, ListsAndExtractsEntriesKeepingTheirFolders)
     EXPECT_EQ(r.strLastErrorMsg(), dir + QStringLiteral("fake.rar 不是一个 RAR 文件。"));
     EXPECT_FALSE(r.ListRarFiles(dir + QStringLiteral("gone.rar"), QString()));
     EXPECT_EQ(r.strLastErrorMsg(), QStringLiteral("不能打开文件。"));
-    // Extracting one entry refuses them alike.
+}
+
+// Extracting one entry refuses a file that is no rar archive, and a missing file, as listing does.
+TEST(RarReader, ExtractingOneEntryRefusesWhatListingRefuses)
+{
+    const QString dir = freshDir(QStringLiteral("rarrefuse"));
+    ASSERT_TRUE(writeBytes(dir + QStringLiteral("fake.rar"), "not an archive"));
+    CTKUnrar r;
+    r.UnzipFolder(dir + QStringLiteral("out"));
     for (const auto& [file, said] :
          {std::pair{QStringLiteral("fake.rar"), dir + QStringLiteral("fake.rar 不是一个 RAR 文件。")},
           std::pair{QStringLiteral("gone.rar"), QStringLiteral("不能打开文件。")}}) {

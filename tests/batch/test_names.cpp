@@ -145,13 +145,17 @@ TEST(BatchNames, TitlesAreTakenFromLinesAndMarkers)
     EXPECT_EQ(titleFromLines(QStringLiteral("a\r\nb"), 3, true, 60), QStringLiteral("a b"));
     EXPECT_EQ(titleFromLines(QStringLiteral("a\r\nb"), 3, false, 60), QString());
     EXPECT_EQ(titleAtMark(text, QStringLiteral("作者："), true, 60), QStringLiteral("张三"));
-    // Only blanks are trimmed from a marked title, as the classic run time trims: a tab stays.
-    EXPECT_EQ(titleAtMark(QStringLiteral("作者：  张三\t \r\n"), QStringLiteral("作者："), true, 60),
-              QStringLiteral("张三\t"));
     const QString hundred(100, QLatin1Char('x'));
     EXPECT_EQ(titleFromLines(hundred, 1, false, 60).size(), 60);
     EXPECT_EQ(titleFromLines(hundred, 1, false, 0).size(), 100);
     EXPECT_EQ(titleAtMark(hundred, QStringLiteral("@"), false, 80).size(), 60);
+}
+
+// Only blanks are trimmed from a marked title, as the classic run time trims: a tab stays.
+TEST(BatchNames, AMarkedTitleLosesOnlyItsBlanks)
+{
+    EXPECT_EQ(titleAtMark(QStringLiteral("作者：  张三\t \r\n"), QStringLiteral("作者："), true, 60),
+              QStringLiteral("张三\t"));
 }
 
 TEST(BatchNames, RunningNumbersGoOnAndOffOnce)
