@@ -573,6 +573,30 @@ void noteFailure(WalkResult& res, const QString& why)
         res.why = why;
 }
 
+enum class NextEntry { Entry, Part, End };
+
+// Reads the walk's next header into `it`, named, with its stand-ins and `index`: Entry. Part for a header that
+// only continues the entry before (libarchive reads it with that entry); End at the archive's end and after a
+// failed read (noted in res).
+NextEntry readNextEntry(archive* a, archive_entry*& e, EntryNames& names, ArchiveFormat format, int index,
+                        bool withDate, WalkResult& res, ArchiveItem& it)
+{
+    const int r = archive_read_next_header(a, &e);
+    if (r == ARCHIVE_EOF)
+        return NextEntry::End;
+    if (r < ARCHIVE_WARN) {
+        noteFailure(res, readerReason(a, format));
+        return NextEntry::End;
+    }
+    const std::optional<QString> name = names.of(e, r);
+    if (!name)
+        return NextEntry::Part;
+    it = itemOf(a, e, *name, withDate);
+    it.standIns = names.standIns();
+    it.index = index;
+    return NextEntry::Entry;
+}
+
 }  // namespace
 
 void splitFolderAndName(const QString& pathIn, QString& folder, QString& name)
@@ -620,19 +644,12 @@ WalkResult listArchive(const ArchiveWalk& walkIn, QList<ArchiveItem>& items, con
     archive_entry* e = nullptr;
     res.ok = true;
     for (int index = 0;; ++index) {
-        const int r = archive_read_next_header(a.get(), &e);
-        if (r == ARCHIVE_EOF)
+        ArchiveItem it;
+        const NextEntry next = readNextEntry(a.get(), e, names, walk.format, index, true, res, it);
+        if (next == NextEntry::End)
             break;
-        if (r < ARCHIVE_WARN) {
-            noteFailure(res, readerReason(a.get(), walk.format));
-            break;
-        }
-        const std::optional<QString> name = names.of(e, r);
-        if (!name)
-            continue;  // the next part of the entry before
-        ArchiveItem it = itemOf(a.get(), e, *name);
-        it.standIns = names.standIns();
-        it.index = index;
+        if (next == NextEntry::Part)
+            continue;
         if (match.next(it) && walk.format == ArchiveFormat::Zip)
             it.record = match.lastRecord();
         if (walk.format == ArchiveFormat::Rar && walk.volumes.size() == 1)
@@ -745,19 +762,12 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
         // An entry found by the listing: nothing after it is read.
         if (target.lastIndex >= 0 && index > target.lastIndex)
             break;
-        const int r = archive_read_next_header(a.get(), &e);
-        if (r == ARCHIVE_EOF)
+        ArchiveItem it;
+        const NextEntry next = readNextEntry(a.get(), e, names, walk.format, index, false, res, it);
+        if (next == NextEntry::End)
             break;
-        if (r < ARCHIVE_WARN) {
-            noteFailure(res, readerReason(a.get(), walk.format));
-            break;
-        }
-        const std::optional<QString> name = names.of(e, r);
-        if (!name)
-            continue;  // the next part of the entry before, which libarchive has read with it
-        ArchiveItem it = itemOf(a.get(), e, *name, false);
-        it.standIns = names.standIns();
-        it.index = index;
+        if (next == NextEntry::Part)
+            continue;
         match.next(it);
         if (target.wanted && !target.wanted(index, it))
             continue;

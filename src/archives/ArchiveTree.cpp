@@ -103,13 +103,7 @@ QString ArchiveTreeBase::settvw(const QString& zfile)
         message(QStringLiteral("压缩文件 ") + zfile + QStringLiteral(" 解压错误！"));
         return {};
     }
-    if (m_tree->nodeCount() > 0) {
-        m_tree->setVisible(false);
-        m_tree->setEnabled(false);
-        m_tree->clear();
-        m_tree->setEnabled(true);
-        m_tree->setVisible(true);
-    }
+    clearTreeOutOfSight(*m_tree);
     m_rootKey = folderKey(QString());
     TreeNodeSpec root;
     root.key = m_rootKey;

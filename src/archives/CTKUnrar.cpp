@@ -43,6 +43,17 @@ void settleTruncation(WalkResult& res, const QString& file)
     res.why = QStringLiteral("卷已经损坏。 ") + file + QStringLiteral(" 不完整(文件被截断)。");
 }
 
+// A walk of the volumes, with the password when there is one.
+ArchiveWalk rarWalk(const QStringList& volumes, const QString& password)
+{
+    ArchiveWalk walk;
+    walk.volumes = volumes;
+    walk.format = ArchiveFormat::Rar;
+    if (!password.isEmpty())
+        walk.passwords << password;
+    return walk;
+}
+
 QString slashed(QString p)
 {
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -143,6 +154,19 @@ QString CTKUnrar::MissingPassword()
     return answer;
 }
 
+bool CTKUnrar::checkRarFile(const QString& file)
+{
+    if (!QFileInfo(file).isFile()) {
+        error(QStringLiteral("不能打开文件。"));
+        return false;
+    }
+    if (!looksLikeRar(file)) {
+        error(file + QStringLiteral(" 不是一个 RAR 文件。"));
+        return false;
+    }
+    return true;
+}
+
 void CTKUnrar::error(const QString& textIn)
 {
     QString text = textIn;
@@ -232,14 +256,8 @@ bool CTKUnrar::processArchive(const QString& file, int mode, const QString& dest
             onProcessError(5002, m_lastError, file);
         return false;
     }
-    if (!QFileInfo(file).isFile()) {
-        error(QStringLiteral("不能打开文件。"));
+    if (!checkRarFile(file))
         return false;
-    }
-    if (!looksLikeRar(file)) {
-        error(file + QStringLiteral(" 不是一个 RAR 文件。"));
-        return false;
-    }
     m_previous.clear();
     m_size = m_done = 0;
     m_lastStep = 0;
@@ -251,11 +269,7 @@ bool CTKUnrar::processArchive(const QString& file, int mode, const QString& dest
     WalkResult res;
     ArchiveAsk ask = eventsAsk();
     for (int round = 0; round < 1000; ++round) {
-        ArchiveWalk walk;
-        walk.volumes = volumes;
-        walk.format = ArchiveFormat::Rar;
-        if (!password.isEmpty())
-            walk.passwords << password;
+        const ArchiveWalk walk = rarWalk(volumes, password);
         m_previous.clear();
         if (mode == 2) {
             items.clear();
@@ -321,14 +335,8 @@ bool CTKUnrar::processArchive(const QString& file, int mode, const QString& dest
 bool CTKUnrar::extractOneFile(const QString& file, const QString& wantedIn, const QString& dest,
                               const QString& password)
 {
-    if (!QFileInfo(file).isFile()) {
-        error(QStringLiteral("不能打开文件。"));
+    if (!checkRarFile(file))
         return false;
-    }
-    if (!looksLikeRar(file)) {
-        error(file + QStringLiteral(" 不是一个 RAR 文件。"));
-        return false;
-    }
     const QString wanted = slashed(wantedIn);
     m_note.clear();
     const QStringList volumes = rarVolumes(file, [this](const QString& v) { return NextVolume(v); });
@@ -342,11 +350,7 @@ bool CTKUnrar::extractOneFile(const QString& file, const QString& wantedIn, cons
     for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
         const ArchiveEntry* listed = entry(findFileRow(wanted, cs));
         for (int pass = listed && listed->walkIndex >= 0 ? 0 : 1; pass < 2; ++pass) {
-            ArchiveWalk walk;
-            walk.volumes = volumes;
-            walk.format = ArchiveFormat::Rar;
-            if (!password.isEmpty())
-                walk.passwords << password;
+            const ArchiveWalk walk = rarWalk(volumes, password);
             ExtractTarget t;
             bool found = false;
             const int at = pass == 0 ? listed->walkIndex : -1;

@@ -78,6 +78,8 @@ public:
 private:
     bool processArchive(const QString& file, int mode, const QString& dest, const QString& password);
     bool extractOneFile(const QString& file, const QString& wanted, const QString& dest, const QString& password);
+    // A regular file that begins as a rar archive does; else false, the reason said through error().
+    bool checkRarFile(const QString& file);
     void error(const QString& text);
     // A walk's failure: its text stored and sent, the entry it concerns logged.
     void walkFailed(const WalkResult& res, const QString& file);

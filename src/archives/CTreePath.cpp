@@ -69,13 +69,7 @@ QString CTreePath::settvw(const QString& rootIn)
     const QString root = rootIn;
     m_parentPath = root;
     m_keyOffset = root.size() + 1;
-    if (m_tree->nodeCount() > 0) {
-        m_tree->setVisible(false);
-        m_tree->setEnabled(false);
-        m_tree->clear();
-        m_tree->setEnabled(true);
-        m_tree->setVisible(true);
-    }
+    clearTreeOutOfSight(*m_tree);
     TreeNodeSpec n;
     n.key = path2Key(root);
     n.text = root;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/VbString.h"
 #include "common/clsFilePath.h"
 
 namespace coffrel::batch {
@@ -27,16 +28,6 @@ const clsFilePath& numeralUtility()
 QString cutTo(const QString& s, qint32 limit)
 {
     return limit > 0 && s.size() > limit ? s.left(limit) : s;
-}
-
-QString trimBlanks(const QString& s)
-{
-    qsizetype a = 0, b = s.size();
-    while (a < b && s[a] == QLatin1Char(' '))
-        ++a;
-    while (b > a && s[b - 1] == QLatin1Char(' '))
-        --b;
-    return s.mid(a, b - a);
 }
 }  // namespace
 
@@ -324,7 +315,7 @@ QString titleAtMark(const QString& text, const QString& marker, bool after, qint
         const qsizetype cr = text.indexOf(QLatin1Char('\r'), from);
         t = cr < 0 ? text.mid(from, 40) : text.mid(from, cr - from);
     }
-    return cutTo(trimBlanks(t), limit);
+    return cutTo(coffrel::vbTrim(t), limit);
 }
 
 QString applySequenceMark(QStringList& titles, QString& state, int index)

@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 #include <QUrl>
 #include <QtEndian>
+#include <functional>
 
 #include "common/Dialogs.h"
 #include "common/FileOps.h"
@@ -393,75 +394,69 @@ qint32 clsFilePathShell::ShowPropertyWindow(const QString& Filename, qintptr) co
 }
 
 namespace {
-// The progress of a copy or move of these jobs: every byte of their trees counted up front.
-Transfer transferOf(const QList<std::pair<QString, QString>>& jobs, const ShellProgress& progress)
+enum class ItemDone { Ok, Failed, Stopped };
+
+// A copy or a move: `item` runs for each source with its target, under one progress that counts every byte of
+// the sources' trees up front. False when src or dest name nothing, when an item failed (the others still
+// run) and when the progress stopped it (no further item runs).
+bool transferEach(const QString& src, const QString& dest, const ShellProgress& progress,
+                  const std::function<ItemDone(Transfer& t, const QString& from, const QString& to)>& item)
 {
+    QList<std::pair<QString, QString>> jobs;
+    if (!targets(pieces(src), dest, jobs))
+        return false;
     Transfer t{progress};
     for (const auto& j : jobs)
         t.total += treeSize(j.first);
-    return t;
+    bool ok = true;
+    for (const auto& [from, to] : jobs) {
+        const ItemDone done = item(t, from, to);
+        if (done == ItemDone::Stopped)
+            return false;
+        if (done == ItemDone::Failed)
+            ok = false;
+    }
+    return ok;
 }
 }  // namespace
 
 bool clsFilePathShell::ShellCopy(const QString& src, const QString& dest, const ShellProgress& progress) const
 {
-    QList<std::pair<QString, QString>> jobs;
-    if (!targets(pieces(src), dest, jobs))
-        return false;
-    Transfer t = transferOf(jobs, progress);
-    bool ok = true;
-    for (const auto& [from, to] : jobs) {
-        ok = t.copyItem(from, to) && ok;
-        if (t.aborted)
-            return false;
-    }
-    return ok;
+    return transferEach(src, dest, progress, [](Transfer& t, const QString& from, const QString& to) {
+        const bool copied = t.copyItem(from, to);
+        return t.aborted ? ItemDone::Stopped : copied ? ItemDone::Ok : ItemDone::Failed;
+    });
 }
 
 bool clsFilePathShell::ShellMove(const QString& src, const QString& dest, const ShellProgress& progress) const
 {
-    QList<std::pair<QString, QString>> jobs;
-    if (!targets(pieces(src), dest, jobs))
-        return false;
-    Transfer t = transferOf(jobs, progress);
-    bool ok = true;
-    for (const auto& [from, to] : jobs) {
+    return transferEach(src, dest, progress, [](Transfer& t, const QString& from, const QString& to) {
         const QFileInfo fi(from);
-        if (!fi.exists() && !fi.isSymLink()) {
-            ok = false;
-            continue;
-        }
-        if (fi.isDir() && isInside(to, from)) {
-            ok = false;
-            continue;
-        }
-        if (!QFileInfo::exists(to) && QFile::rename(from, to)) {
-            if (!t.tick(treeSize(to), from))
-                return false;
-            continue;
-        }
+        if (!fi.exists() && !fi.isSymLink())
+            return ItemDone::Failed;
+        if (fi.isDir() && isInside(to, from))
+            return ItemDone::Failed;
+        if (!QFileInfo::exists(to) && QFile::rename(from, to))
+            return t.tick(treeSize(to), from) ? ItemDone::Ok : ItemDone::Stopped;
         // Another file system, or a target to replace: copy, then remove the source only when the
         // whole copy went through and nothing was kept back.
         const QFileInfo target(to);
         if (target.exists() && !target.isDir()) {
-            if (!coffrel::Dialogs::askYesNo(QStringLiteral("目标文件已存在，是否替换？\n") + to)) {
-                if (!t.tick(treeSize(from), from))
-                    return false;
-                continue;
-            }
+            if (!coffrel::Dialogs::askYesNo(QStringLiteral("目标文件已存在，是否替换？\n") + to))
+                return t.tick(treeSize(from), from) ? ItemDone::Ok : ItemDone::Stopped;
             t.replaceAgreed = true;
         }
         t.skipped = false;
         const bool copied = t.copyItem(from, to);
         t.replaceAgreed = false;
         if (t.aborted)
-            return false;
+            return ItemDone::Stopped;
         if (!copied)
-            ok = false;
-        else if (!t.skipped && (fi.isDir() || QFileInfo(to).size() == fi.size()))
-            ok = removeItem(from) && ok;
-    }
-    return ok;
+            return ItemDone::Failed;
+        if (!t.skipped && (fi.isDir() || QFileInfo(to).size() == fi.size()))
+            return removeItem(from) ? ItemDone::Ok : ItemDone::Failed;
+        return ItemDone::Ok;
+    });
 }
 
 bool clsFilePathShell::ShellDelete(const QString& src, bool toTrash, const ShellProgress& progress) const

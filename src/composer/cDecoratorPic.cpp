@@ -10,9 +10,7 @@
 #include "composer/FileUtility.h"
 #include "composer/RecordIO.h"
 #include "drawing/ControlPoints.h"
-#include "drawing/DrawingHooks.h"
 #include "drawing/PictureSource.h"
-#include "ui/SkinLibrary.h"
 
 namespace {
 // A decoration block is small; a count that would need more than this is no block of ours.
@@ -28,26 +26,6 @@ bool readsAsNumber(const QString& s, double& v)
 bool isPictureFile(const QString& s)
 {
     return coffrel::fileKinds().isPictureFile(s);
-}
-
-// Entry `id` of the skin library: its bytes and stored format. False when it has none.
-bool readSkinPicture(qint32 id, QByteArray& bytes, QString& format)
-{
-    if (id < 0)
-        return false;
-    if (const auto& read = coffrel::drawingHooks().readSkinRecord) {
-        std::optional<coffrel::SkinRecord> r = read(id);
-        if (!r || r->bytes.isEmpty())
-            return false;
-        bytes = r->bytes;
-        format = r->format;
-        return true;
-    }
-    if (loadWallPaperData(id, bytes, false) <= 0 || bytes.isEmpty())
-        return false;
-    if (SkinPictureStore* store = coffrel::skinLibrary())
-        format = store->pictureFormat(id);
-    return true;
 }
 }  // namespace
 
@@ -140,7 +118,8 @@ bool cDecoratorPic::loadDecorationPicture(const QString& key, const QString& src
         const qint32 id = r >= -2147483648.0 && r <= 2147483647.0 ? qint32(r) : -1;
         QByteArray bytes;
         QString format;
-        if (readSkinPicture(id, bytes, format)) {
+        qint32 read = id;  // the layer keeps the id asked for, 0 (a random entry) included
+        if (modCairo::readSkinRecord(read, bytes, format)) {
             if (f.isEmpty())
                 f = format.toLower();
             QString ext = f;

@@ -284,6 +284,16 @@ void CanvasWindow::redrawDecorations(bool flag)
     m_canvas.redraw(flag);
 }
 
+void CanvasWindow::drawBoxesAndDecorations()
+{
+    const ContextPtr text = m_canvas.textContext();
+    for (const auto& box : m_boxes)
+        if (text && box->ok())
+            box->draw(text, 0);
+    if (showDecorations())
+        m_decorations.draw(m_canvas.decorationContext(), 0, false, 0);
+}
+
 // ---- parts chosen on the canvas -----------------------------------------------------------------------------
 
 void CanvasWindow::selectPart(cControlPoint* cp)
@@ -470,6 +480,26 @@ bool CanvasWindow::runPictureCommands(const QString& key)
         return true;
     }
     return false;
+}
+
+bool CanvasWindow::frameKey(int keyCode)
+{
+    switch (keyCode) {
+    case 36: goBookPage(0, 0); return true;
+    case 35: goBookPage(999, 0); return true;
+    case 40:
+    case 39: goBookPage(1, 0); return true;
+    case 34: goBookPage(2, 5); return true;
+    case 33: goBookPage(2, -5); return true;
+    case 38:
+    case 37: goBookPage(-1, 0); return true;
+    case 87:  // W: larger
+    case 69:  // E: smaller
+        if (scaleWindow)
+            scaleWindow(keyCode == 87 ? 10 : -10);
+        return true;
+    default: return false;
+    }
 }
 
 bool CanvasWindow::frameCommand(const QString& key)

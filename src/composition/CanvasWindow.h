@@ -192,9 +192,33 @@ protected:
     // The keys both windows have; true when one was taken.
     bool frameCommand(const QString& key);
 
+    // The keys every canvas window has: Home, End, the arrows and the page keys walk the pages, W and E scale
+    // the window. False for any other key.
+    bool frameKey(int keyCode);
+    // The text boxes on the text layer and, while they are shown, the decorations on theirs (the layers cleared
+    // before).
+    void drawBoxesAndDecorations();
+
     // Layout parts: the boxes, decorations, records and canvas into a save; the read ones taken over.
     void fillLayoutSave(CanvasLayoutSave& parts);
     bool readLayout(const QString& path, const std::function<bool(QIODevice&)>& readItem, CanvasLayoutRead& got);
+    // readLayout with the file's picture items read into new items from `make`, kept aside in `read` (the
+    // window's own items stay as they are until the caller takes them).
+    template <class Make, class Item>
+    bool readLayoutItems(const QString& path, Make make, std::vector<std::unique_ptr<Item>>& read,
+                         CanvasLayoutRead& got)
+    {
+        return readLayout(
+            path,
+            [&make, &read](QIODevice& dev) {
+                std::unique_ptr<Item> it = make();
+                if (!it->loadFile(dev))
+                    return false;
+                read.push_back(std::move(it));
+                return true;
+            },
+            got);
+    }
     void takeLayoutRead(CanvasLayoutRead& got, bool clear);
 
     ucCanvasModel& m_canvas;

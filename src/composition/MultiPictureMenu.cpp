@@ -1,5 +1,9 @@
 #include "composition/MultiPictureMenu.h"
 
+#include <cstddef>
+#include <iterator>
+#include <string_view>
+
 #include "ui/cPopupMenu6.h"
 
 namespace coffrel::composition {
@@ -51,7 +55,19 @@ constexpr MenuRow windowRows[] = {
     {2, "svg文件", "svg文件"},
     {1, "退出", "退出系统"},
 };
+// The picture-box rows among windowRows: the window's own, after the layout files.
+constexpr std::ptrdiff_t pictureBoxRowsAt = 4, pictureBoxRowCount = 4;
+static_assert(std::string_view(windowRows[pictureBoxRowsAt].key) == "增加一个图片框" &&
+              std::string_view(windowRows[pictureBoxRowsAt + pictureBoxRowCount - 1].key) == "顺序组合");
 }  // namespace
+
+std::vector<Modmenus::MenuRow> canvasWindowMenuRows(bool pictureBoxes)
+{
+    std::vector<MenuRow> rows(std::begin(windowRows), std::end(windowRows));
+    if (!pictureBoxes)
+        rows.erase(rows.begin() + pictureBoxRowsAt, rows.begin() + pictureBoxRowsAt + pictureBoxRowCount);
+    return rows;
+}
 
 QString buildMultiPictureMenu(cPopupMenu6* menu)
 {

@@ -259,12 +259,7 @@ void PicMultiWindow::redrawAll(bool flag)
                           m_canvas.spareContext(), m_canvas.decorationContext()})
         modCairo::clearContext(cc);
     drawItemsOnPage();
-    const ContextPtr text = m_canvas.textContext();
-    for (const auto& box : m_boxes)
-        if (text && box->ok())
-            box->draw(text, 0);
-    if (showDecorations())
-        m_decorations.draw(m_canvas.decorationContext(), 0, false, 0);
+    drawBoxesAndDecorations();
     m_canvas.redraw(flag);
 }
 
@@ -384,16 +379,7 @@ bool PicMultiWindow::loadLayoutFile(const QString& path, bool clear)
 {
     std::vector<std::unique_ptr<CpictureSrf>> read;
     CanvasLayoutRead got;
-    const bool ok = readLayout(
-        path,
-        [this, &read](QIODevice& dev) {
-            auto it = newItem();
-            if (!it->loadFile(dev))
-                return false;
-            read.push_back(std::move(it));
-            return true;
-        },
-        got);
+    const bool ok = readLayoutItems(path, [this] { return newItem(); }, read, got);
     if (!ok)
         return false;  // the items read aside go with `read`
     if (clear) {
@@ -468,23 +454,7 @@ void PicMultiWindow::keyCommand(int keyCode, int)
         return;
     case 107: zoomPicItems(8); return;
     case 109: zoomPicItems(-8); return;
-    case 36: goBookPage(0, 0); return;
-    case 35: goBookPage(999, 0); return;
-    case 40:
-    case 39: goBookPage(1, 0); return;
-    case 34: goBookPage(2, 5); return;
-    case 33: goBookPage(2, -5); return;
-    case 38:
-    case 37: goBookPage(-1, 0); return;
-    case 87:
-        if (scaleWindow)
-            scaleWindow(10);
-        return;
-    case 69:
-        if (scaleWindow)
-            scaleWindow(-10);
-        return;
-    default: return;
+    default: frameKey(keyCode); return;
     }
 }
 

@@ -11,7 +11,6 @@
 #include "ui/SkinLibrary.h"
 
 namespace modCairo {
-namespace {
 // Entry `id` of the skin library through the installed reader, else from the open skin library; the id read
 // (a random one for 0) is written back. False when nothing was read.
 bool readSkinRecord(qint32& id, QByteArray& bytes, QString& format)
@@ -34,6 +33,7 @@ bool readSkinRecord(qint32& id, QByteArray& bytes, QString& format)
     return true;
 }
 
+namespace {
 bool isPictureFilePath(const QString& s)
 {
     if (s.isEmpty())

@@ -31,6 +31,9 @@ namespace modCairo {
 
 // Skin-library ids are read through coffrel::drawingHooks().readSkinRecord, by default from the open skin
 // library (coffrel::skinLibrary).
+// Entry `id` of the skin library, its bytes and stored format; the id read (a random one for 0) is written
+// back. False when nothing was read (a negative id reads nothing).
+bool readSkinRecord(qint32& id, QByteArray& bytes, QString& format);
 
 // Kind of a source: 3 none, 5 skin-library id, 6 picture file, 7 bytes, 8 picture object.
 enum PictureSourceKind { SourceNone = 3, SourceSkinId = 5, SourceFile = 6, SourceBytes = 7, SourceObject = 8 };

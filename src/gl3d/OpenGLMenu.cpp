@@ -1,5 +1,6 @@
 #include "gl3d/OpenGLMenu.h"
 
+#include "composition/MultiPictureMenu.h"
 #include "ui/cPopupMenu6.h"
 
 namespace coffrel::gl3d {
@@ -71,24 +72,6 @@ constexpr Modmenus::MenuRow pictureRows[] = {
     {1, "图片", "图片显示"},
 };
 
-constexpr Modmenus::MenuRow windowRows[] = {
-    {1, "窗面管理", "窗面管理"},
-    {2, "载入布局配置", "载入布局配置"},
-    {2, "保存布局配置", "保存布局配置"},
-    {2, "-", ""},
-    {2, "刷新窗口", "刷新窗口"},
-    {2, "显示隐藏弹出信息", "显示弹出信息"},
-    {2, "-", ""},
-    {2, "放大(+)", "放大"},
-    {2, "缩小(-)", "缩小"},
-    {1, "图片保存", "图片保存xxx"},
-    {2, "图片另存为 ...", "保存当前图片"},
-    {2, "图片保存为jpg文件", "jpg文件"},
-    {2, "图片保存为png文件", "png文件"},
-    {2, "svg文件", "svg文件"},
-    {1, "退出", "退出系统"},
-};
-
 constexpr Modmenus::MenuRow filterRow[] = {
     {1, "设置背景滤色参数", "设置图片过滤参数"},
 };
@@ -118,7 +101,8 @@ QString buildOpenGLMenu(cPopupMenu6* menu)
     Modmenus::addFrameMenu(menu);
     Modmenus::addDecorationMenu(menu);
     Modmenus::addTextBoxMenu(menu);
-    Modmenus::addMenuRows(menu, 0, windowRows);
+    // The canvas window's own commands, as the multi-picture window offers them.
+    Modmenus::addMenuRows(menu, 0, coffrel::composition::canvasWindowMenuRows(false));
     const QString name = QString::fromUtf8(openGLMenuName);
     if (!menu->storeMenuSet(name))
         return QString();

@@ -326,12 +326,7 @@ void OpenGLWindow::redrawLayers(bool full)
     for (ContextPtr cc : {m_canvas.sceneContext(), m_canvas.textContext(), m_canvas.spareContext(),
                           m_canvas.decorationContext(), m_canvas.popupContext()})
         modCairo::clearContext(cc);
-    const ContextPtr text = m_canvas.textContext();
-    for (const auto& box : m_boxes)
-        if (text && box->ok())
-            box->draw(text, 0);
-    if (showDecorations())
-        m_decorations.draw(m_canvas.decorationContext(), 0, false, 0);
+    drawBoxesAndDecorations();
     m_canvas.redraw(full);
 }
 
@@ -483,34 +478,8 @@ void OpenGLWindow::keyCommand(int keyCode, int shift)
     case 109:
         zoomView(-8);
         return;
-    case 36:
-        goBookPage(0, 0);
-        return;
-    case 35:
-        goBookPage(999, 0);
-        return;
-    case 40:
-    case 39:
     case 32:
         goBookPage(1, 0);
-        return;
-    case 34:
-        goBookPage(2, 5);
-        return;
-    case 33:
-        goBookPage(2, -5);
-        return;
-    case 38:
-    case 37:
-        goBookPage(-1, 0);
-        return;
-    case 87:  // W
-        if (scaleWindow)
-            scaleWindow(10);
-        return;
-    case 69:  // E
-        if (scaleWindow)
-            scaleWindow(-10);
         return;
     case 67:  // C
         m_gl->fSpinX = 0;
@@ -549,6 +518,7 @@ void OpenGLWindow::keyCommand(int keyCode, int shift)
         startMovie(16);
         return;
     default:
+        frameKey(keyCode);
         return;
     }
 }
@@ -673,17 +643,14 @@ bool OpenGLWindow::loadLayoutFile(const QString& path, bool clear)
     using namespace coffrel::composition;
     std::vector<std::unique_ptr<CpicSrfOpengl>> read;
     CanvasLayoutRead got;
-    const bool ok = readLayout(
+    const bool ok = readLayoutItems(
         path,
-        [this, &read](QIODevice& dev) {
+        [this] {
             auto it = std::make_unique<CpicSrfOpengl>();
             it->setCanvas(&m_canvas);
-            if (!it->loadFile(dev))
-                return false;
-            read.push_back(std::move(it));
-            return true;
+            return it;
         },
-        got);
+        read, got);
     if (!ok)
         return false;
     if (clear)

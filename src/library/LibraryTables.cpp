@@ -2,12 +2,15 @@
 // reads of single tree and content fields.
 #include "library/LibraryTables.h"
 
+#include <sqlite3.h>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <cstring>
 #include <limits>
-#include <sqlite3.h>
+#include <memory>
+#include <optional>
 
 #include "common/ClsGSType.h"
 
@@ -484,6 +487,22 @@ bool LibraryTables::facts(qint32 id, TreeFacts& out)
     out.path = m_tree->value(F::path).toBool();
     out.title = fieldText(m_tree->value(F::bt));
     return true;
+}
+
+TreeFetch LibraryTables::cachedFacts()
+{
+    auto read = std::make_shared<QHash<qint32, std::optional<TreeFacts>>>();
+    return [this, read](qint32 id, TreeFacts& f) {
+        auto it = read->find(id);
+        if (it == read->end()) {
+            TreeFacts got;
+            it = read->insert(id, facts(id, got) ? std::optional<TreeFacts>(got) : std::nullopt);
+        }
+        if (!*it)
+            return false;
+        f = **it;
+        return true;
+    };
 }
 
 bool LibraryTables::childRows(qint32 pid, QList<ChildRow>& out, int columns)

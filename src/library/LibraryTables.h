@@ -147,6 +147,9 @@ public:
     qint32 attr(qint32 id);
     // The record's parent, marks, kind and title in one read that leaves the tree cursor where it is.
     bool facts(qint32 id, TreeFacts& out);
+    // A fetch of facts() that reads each id once and answers from what it read (a missing record too) for as
+    // long as it lives: for bulk work that walks up through the same folders again and again.
+    TreeFetch cachedFacts();
     // Fields of one content row: the format in lower case (empty without a row), the plain size.
     QString format(qint32 id);
     qint32 contentSize(qint32 id);

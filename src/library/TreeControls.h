@@ -83,6 +83,19 @@ public:
     virtual qint32 viewTextColor() const { return 0; }
 };
 
+// Empties a tree that holds nodes, hidden and disabled while it is emptied (no repaint and no selection change
+// for each node removed), then shown and enabled again.
+inline void clearTreeOutOfSight(ITreeView& tree)
+{
+    if (tree.nodeCount() == 0)
+        return;
+    tree.setVisible(false);
+    tree.setEnabled(false);
+    tree.clear();
+    tree.setEnabled(true);
+    tree.setVisible(true);
+}
+
 class IListView {
 public:
     virtual ~IListView() = default;

@@ -78,18 +78,7 @@ qint32 ctreebook::changeBTs(const QList<qint32>& ids, QStringList& titles, QList
                                   coffrel::dao::quotedName(F::pid), coffrel::dao::quotedName(F::attr))
                              .arg(FolderPasswords::kPasswdBit));
     // The facts of the folders met on the way up, read once for all the ids below them.
-    QHash<qint32, std::optional<TreeFacts>> folders;
-    TreeFetch fetch = [&](qint32 id, TreeFacts& f) {
-        auto it = folders.find(id);
-        if (it == folders.end()) {
-            TreeFacts read;
-            it = folders.insert(id, m_tables.facts(id, read) ? std::optional<TreeFacts>(read) : std::nullopt);
-        }
-        if (!*it)
-            return false;
-        f = **it;
-        return true;
-    };
+    const TreeFetch fetch = m_tables.cachedFacts();
     coffrel::dao::Transaction t(db);
     if (!t.ok())
         return 0;
@@ -174,18 +163,7 @@ QList<ctreebook::EntryFields> ctreebook::entryFields(const QList<qint32>& ids)
                                 .arg(coffrel::dao::quotedName(F::size), coffrel::dao::quotedName(F::gs),
                                      coffrel::dao::quotedName(m_tables.nrTab()),
                                      rowOfId(m_tables.nrTab(), QStringLiteral("?1"))));
-    QHash<qint32, std::optional<TreeFacts>> folders;
-    TreeFetch fetch = [&](qint32 id, TreeFacts& f) {
-        auto it = folders.find(id);
-        if (it == folders.end()) {
-            TreeFacts read;
-            it = folders.insert(id, m_tables.facts(id, read) ? std::optional<TreeFacts>(read) : std::nullopt);
-        }
-        if (!*it)
-            return false;
-        f = **it;
-        return true;
-    };
+    const TreeFetch fetch = m_tables.cachedFacts();
     for (qint32 id : ids) {
         EntryFields e;
         e.id = id;

@@ -315,19 +315,29 @@ bool LibraryCopyPanes::refusedIntoItself(qint32 source, qint32 target, int panel
 
 // ---- Commands ------------------------------------------------------------------------------------------
 
+bool LibraryCopyPanes::selection(int p, QString& key, QString& entryCategory) const
+{
+    const Pane& pn = pane(p);
+    key = pn.tree->selectedKey();
+    entryCategory.clear();
+    if (key.isEmpty())
+        return false;
+    if (pn.tree->nodeTag(key) != QLatin1String("nr"))
+        return true;
+    entryCategory = pn.tree->parentKey(key);
+    return !entryCategory.isEmpty();
+}
+
 void LibraryCopyPanes::up(int p)
 {
     Pane& pn = pane(p);
-    const QString key = pn.tree->selectedKey();
-    if (key.isEmpty())
+    QString key, category;
+    if (!selection(p, key, category))
         return;
-    if (pn.tree->nodeTag(key) == QLatin1String("nr")) {
-        const QString parent = pn.tree->parentKey(key);
-        if (parent.isEmpty())
-            return;
-        pn.tree->setSelectedKey(parent);
-        pn.tree->setNodeExpanded(parent, false);
-        pn.tree->ensureNodeVisible(parent);
+    if (!category.isEmpty()) {
+        pn.tree->setSelectedKey(category);
+        pn.tree->setNodeExpanded(category, false);
+        pn.tree->ensureNodeVisible(category);
         return;
     }
     // The previous sibling, when there is one.
@@ -346,16 +356,13 @@ void LibraryCopyPanes::up(int p)
 void LibraryCopyPanes::down(int p)
 {
     Pane& pn = pane(p);
-    const QString key = pn.tree->selectedKey();
-    if (key.isEmpty())
+    QString key, category;
+    if (!selection(p, key, category))
         return;
-    if (pn.tree->nodeTag(key) == QLatin1String("nr")) {
-        const QString parent = pn.tree->parentKey(key);
-        if (parent.isEmpty())
-            return;
-        const QString next = pn.tree->nextSibling(parent);
-        pn.tree->setNodeExpanded(parent, false);
-        pn.tree->setSelectedKey(next.isEmpty() ? parent : next);
+    if (!category.isEmpty()) {
+        const QString next = pn.tree->nextSibling(category);
+        pn.tree->setNodeExpanded(category, false);
+        pn.tree->setSelectedKey(next.isEmpty() ? category : next);
         tvwClick(p);
         return;
     }

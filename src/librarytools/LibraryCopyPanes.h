@@ -96,6 +96,9 @@ private:
     void msg(const QString& text, int code);
     void setBusy(bool on);
     void watch(ctreebook* book, int pane);
+    // The pane's selected node and, when it is an entry, the category it lies in (empty for a category). False
+    // when nothing is selected or a selected entry lies in no category.
+    bool selection(int pane, QString& key, QString& entryCategory) const;
     // The category a copy or a new node goes into: the node's own id for a category, its parent for an entry.
     qint32 categoryOf(int pane, qint32 id) const;
     // Copies source of pane `from` under target of pane `to`, with progress and cancel; the records copied,

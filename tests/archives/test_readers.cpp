@@ -405,6 +405,22 @@ TEST(RarReader, ListsAndExtractsEntriesKeepingTheirFolders)
     EXPECT_EQ(r.strLastErrorMsg(), QStringLiteral("不能打开文件。"));
 }
 
+// Extracting one entry refuses a file that is no rar archive, and a missing file, as listing does.
+TEST(RarReader, ExtractingOneEntryRefusesWhatListingRefuses)
+{
+    const QString dir = freshDir(QStringLiteral("rarrefuse"));
+    ASSERT_TRUE(writeBytes(dir + QStringLiteral("fake.rar"), "not an archive"));
+    CTKUnrar r;
+    r.UnzipFolder(dir + QStringLiteral("out"));
+    for (const auto& [file, said] :
+         {std::pair{QStringLiteral("fake.rar"), dir + QStringLiteral("fake.rar 不是一个 RAR 文件。")},
+          std::pair{QStringLiteral("gone.rar"), QStringLiteral("不能打开文件。")}}) {
+        r.ZipFile(dir + file);
+        EXPECT_FALSE(r.unzip(QStringLiteral("Root.TXT"), QString())) << file.toStdString();
+        EXPECT_EQ(r.strLastErrorMsg(), said) << file.toStdString();
+    }
+}
+
 TEST(RarReader, FindsItsVolumesBeforeOpeningAndAsksForAMissingOne)
 {
     const QString dir = freshDir(QStringLiteral("rarvol"));

@@ -26,6 +26,7 @@
 #include "TestSupport.h"
 #include "app/AppValues.h"
 #include "app/SystemSettings.h"
+#include "archives/widgets/FormDownload.h"
 #include "archives/widgets/FormTreePath.h"
 #include "archives/widgets/FormTreeZip.h"
 #include "common/AppGlobals.h"
@@ -44,6 +45,7 @@
 #include "viewers/DictionaryBuilder.h"
 #include "viewers/DictionaryLookup.h"
 #include "viewers/widgets/FormBookStylePicture.h"
+#include "viewers/widgets/FormMedia.h"
 #include "workspace/ComposedPictureStage.h"
 
 using namespace coffrel::archives;
@@ -526,6 +528,21 @@ TEST_F(ReadingLookTest, TheArchivePictureBookGetsTheBookModel)
     poll.stop();
     ASSERT_TRUE(found);
     EXPECT_EQ(QFileInfo(seenModel).canonicalFilePath(), QFileInfo(model).canonicalFilePath());
+}
+
+// The box the status bar is drawn in is light cyan in the download window and the full-window viewer until the
+// bar paints its own back.
+TEST_F(ReadingLookTest, TheStatusBoxIsOneColourBeforeTheBarPaintsIt)
+{
+    FormDownload download;
+    FormMedia media;
+    for (QWidget* w : {static_cast<QWidget*>(&download), static_cast<QWidget*>(&media)}) {
+        SCOPED_TRACE(w->metaObject()->className());
+        QWidget* strip = w->findChild<QWidget*>(QStringLiteral("PicStatus"));
+        ASSERT_NE(strip, nullptr);
+        EXPECT_TRUE(strip->autoFillBackground());
+        EXPECT_EQ(strip->palette().color(QPalette::Window), QColor(0xC0, 0xFF, 0xFF));
+    }
 }
 
 #include "test_reading_look.moc"

@@ -258,6 +258,46 @@ TEST(FolderTree, KeysTextsAndOrderOfAFolder)
     EXPECT_EQ(tree.nodeTag(QStringLiteral("a/x.jpg")), QStringLiteral("file"));
 }
 
+// A new archive or root empties the tree its controller fills, hidden and disabled meanwhile, and leaves it shown
+// and enabled with the new nodes alone.
+TEST(TreeControllers, ANewRootEmptiesTheTreeOutOfSight)
+{
+    useTmpFolder();
+    const QString dir = freshDir(QStringLiteral("newroot"));
+    ASSERT_TRUE(writeZipFile(dir + QStringLiteral("a.zip"), {zipFile("a.txt", "a")}));
+    ASSERT_TRUE(writeZipFile(dir + QStringLiteral("b.zip"), {zipFile("b.txt", "b")}));
+    QDir().mkpath(dir + QStringLiteral("one/x"));
+    QDir().mkpath(dir + QStringLiteral("two/y"));
+    const QStringList quietClear{QStringLiteral("hide"), QStringLiteral("disable"), QStringLiteral("clear"),
+                                 QStringLiteral("enable"), QStringLiteral("show")};
+    ImageList images;
+
+    FakeTreeView zipTree;
+    CTreeZip z;
+    z.initTVW(&zipTree, &images);
+    ASSERT_EQ(z.settvw(dir + QStringLiteral("a.zip")), QStringLiteral("k"));
+    zipTree.log.clear();
+    ASSERT_EQ(z.settvw(dir + QStringLiteral("b.zip")), QStringLiteral("k"));
+    EXPECT_EQ(zipTree.log.mid(0, 5), quietClear);
+    EXPECT_EQ(childTexts(zipTree, QStringLiteral("k")), QStringList{QStringLiteral("b.txt")});
+    EXPECT_EQ(zipTree.nodeCount(), 2);
+
+    FakeTreeView folderTree;
+    CTreePath t;
+    t.initTVW(&folderTree, &images);
+    ASSERT_EQ(t.settvw(dir + QStringLiteral("one")), QStringLiteral("sParentPath"));
+    folderTree.log.clear();
+    ASSERT_EQ(t.settvw(dir + QStringLiteral("two")), QStringLiteral("sParentPath"));
+    EXPECT_EQ(folderTree.log.mid(0, 5), quietClear);
+    EXPECT_EQ(childTexts(folderTree, QStringLiteral("sParentPath")), QStringList{QStringLiteral("y")});
+    EXPECT_EQ(folderTree.nodeCount(), 2);
+
+    for (const FakeTreeView* tree : {&zipTree, &folderTree}) {
+        EXPECT_TRUE(tree->isVisible());
+        EXPECT_TRUE(tree->isEnabled());
+    }
+}
+
 // Bound to no tree, every controller tells its owner, and lists nothing.
 TEST(TreeControllers, InitWithoutATreeIsTold)
 {

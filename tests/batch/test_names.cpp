@@ -151,6 +151,13 @@ TEST(BatchNames, TitlesAreTakenFromLinesAndMarkers)
     EXPECT_EQ(titleAtMark(hundred, QStringLiteral("@"), false, 80).size(), 60);
 }
 
+// Only blanks are trimmed from a marked title, as the classic run time trims: a tab stays.
+TEST(BatchNames, AMarkedTitleLosesOnlyItsBlanks)
+{
+    EXPECT_EQ(titleAtMark(QStringLiteral("作者：  张三\t \r\n"), QStringLiteral("作者："), true, 60),
+              QStringLiteral("张三\t"));
+}
+
 TEST(BatchNames, RunningNumbersGoOnAndOffOnce)
 {
     QStringList rows;

@@ -294,6 +294,28 @@ TEST(ShellFiles, MoveDeleteAndTrash)
     EXPECT_FALSE(sh.moveToTrash(dir + "missing.txt"));
 }
 
+// A move counts the bytes of all its sources before the first goes, as a copy does, and stops where the
+// progress says so: what is not moved yet stays where it was.
+TEST(ShellFiles, MoveReportsItsProgressAndStops)
+{
+    const QString dir = coffrel::test::freshDir("movestop");
+    clsFilePathShell sh;
+    writeFile(dir + "p1.txt", "111");
+    writeFile(dir + "p2.txt", "22");
+    const QString both = dir + "p1.txt" + QChar(0) + dir + "p2.txt" + QChar(0) + QChar(0);
+    qint64 total = 0;
+    int calls = 0;
+    EXPECT_FALSE(sh.ShellMove(both, dir + "pm/", [&](qint64, qint64 all, const QString&) {
+        total = all;
+        ++calls;
+        return false;
+    }));
+    EXPECT_EQ(total, 5);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(QFileInfo::exists(dir + "p2.txt"));
+    EXPECT_FALSE(QFileInfo::exists(dir + "pm/p2.txt"));
+}
+
 TEST(ShellFiles, OpeningGoesToTheDesktopOnly)
 {
     const QString dir = coffrel::test::freshDir("open");

@@ -134,6 +134,27 @@ TEST(MultiPictureWindow, PagesWalkWithoutWrapping)
     EXPECT_EQ(win.w.picIndex(), 1);
 }
 
+// The keys: Home and End, the arrows and the page keys walk the pages; W and E make the window larger and
+// smaller.
+TEST(MultiPictureWindow, KeysWalkThePagesAndScaleTheWindow)
+{
+    const QString folder = pictureFolder(QStringLiteral("keys"), 10);
+    Window win(folder);
+    QList<int> scaled;
+    win.w.scaleWindow = [&scaled](int percent) { scaled << percent; };
+    const struct {
+        int key, expect;
+    } steps[] = {{35, 7}, {36, 1}, {39, 5}, {37, 1}, {40, 5}, {38, 1}, {34, 6}, {33, 1}};
+    for (const auto& s : steps) {
+        win.w.keyCommand(s.key, 0);
+        EXPECT_EQ(win.w.picIndex(), s.expect) << "key " << s.key;
+    }
+    win.w.keyCommand(87, 0);
+    win.w.keyCommand(69, 0);
+    EXPECT_EQ(scaled, (QList<int>{10, -10}));
+    EXPECT_EQ(win.w.picIndex(), 1);
+}
+
 TEST(MultiPictureWindow, StartPictureFewerPicturesAndRandomPages)
 {
     const QString folder = pictureFolder(QStringLiteral("start"), 10);
@@ -198,6 +219,36 @@ TEST(MultiPictureWindow, ItemsAndTextBoxesKeepTheirOrderAndCurrent)
     EXPECT_EQ(win.w.currentTextBox()->text(), QStringLiteral("二"));
     win.w.removeTextBox(win.w.textBox(0)->myKey());  // another box: the current one stays
     EXPECT_EQ(win.w.currentTextBox()->text(), QStringLiteral("二"));
+}
+
+// A redraw puts the text boxes on the text layer and the decorations, while they are shown, on theirs.
+TEST(MultiPictureWindow, ARedrawDrawsTheTextBoxesAndTheDecorationsWhileShown)
+{
+    const QString folder = pictureFolder(QStringLiteral("redraw"), 2);
+    QImage deco(40, 40, QImage::Format_ARGB32);
+    deco.fill(Qt::red);
+    ASSERT_TRUE(deco.save(folder + QStringLiteral("deco.png")));
+    Window win(folder, 1);
+    win.w.decoratorPic(folder + QStringLiteral("deco.png"), QStringLiteral("png"));
+    ASSERT_EQ(win.w.decorations().count(), 1);
+    win.w.addTextBox(QStringLiteral("文字"));
+    const auto painted = [&](ucCanvasModel::Layer layer) {
+        const SurfacePtr s = win.canvas.layerSurface(layer);
+        s->flush();
+        const QImage img = s->image();
+        int n = 0;
+        for (int y = 0; y < img.height(); y += 2)
+            for (int x = 0; x < img.width(); x += 2)
+                n += qAlpha(img.pixel(x, y)) > 0;
+        return n;
+    };
+    EXPECT_TRUE(win.w.menuCommand(QStringLiteral("刷新窗口")));
+    EXPECT_GT(painted(ucCanvasModel::TextLayer), 0);
+    EXPECT_GT(painted(ucCanvasModel::DecorationLayer), 0);
+    EXPECT_TRUE(win.w.menuCommand(QStringLiteral("是否显示装饰图")));
+    EXPECT_FALSE(win.w.showDecorations());
+    EXPECT_EQ(painted(ucCanvasModel::DecorationLayer), 0);
+    EXPECT_GT(painted(ucCanvasModel::TextLayer), 0);
 }
 
 // The shared picture commands reach the current item, the current text box and the window's background; a

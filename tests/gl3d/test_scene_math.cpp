@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "TestClock.h"
+#include "composition/MultiPictureMenu.h"
 #include "drawing/ucCanvasModel.h"
 #include "gl3d/CTexture.h"
 #include "gl3d/OpenGLMenu.h"
@@ -193,6 +194,36 @@ TEST(OpenGLMenu, EveryMovieItemNamesAMovieAndTheMenuIsStored)
     EXPECT_EQ(movies, 5 + 7 + 7 + 1 + 16 + 1 + 7 + 1);
     EXPECT_GT(menu.indexOfKey(QStringLiteral("设置图片过滤参数")), 0);
     EXPECT_GT(menu.indexOfKey(QStringLiteral("退出系统")), 0);
+}
+
+// The canvas window's own commands stand alike in the 3D and the multi-picture menus: the window-management
+// submenu (the multi-picture window's picture-frame rows aside), the save submenu and the exit.
+TEST(OpenGLMenu, OffersTheCanvasWindowCommandsAsTheMultiPictureMenuDoes)
+{
+    const auto windowRows = [](cPopupMenu6& m) {
+        QStringList rows;
+        for (const char* head : {"窗面管理", "图片保存xxx"}) {
+            const int at = m.indexOfKey(QString::fromUtf8(head));
+            EXPECT_GT(at, 0) << head;
+            if (at <= 0)
+                continue;
+            rows << m.item(at)->caption;
+            for (int i : m.childrenOf(at))
+                rows << m.item(i)->caption + QLatin1Char('=') + m.item(i)->key;
+        }
+        const QList<int> top = m.childrenOf(0);
+        if (!top.isEmpty())
+            rows << m.item(top.last())->caption + QLatin1Char('=') + m.item(top.last())->key;
+        return rows;
+    };
+    cPopupMenu6 gl, multi;
+    ASSERT_FALSE(buildOpenGLMenu(&gl).isEmpty());
+    ASSERT_FALSE(coffrel::composition::buildMultiPictureMenu(&multi).isEmpty());
+    QStringList multiRows = windowRows(multi);
+    for (const char* own : {"增加一个图片框", "减少一个图片框", "随机组合", "顺序组合"})
+        EXPECT_TRUE(multiRows.removeOne(QString::fromUtf8(own) + QLatin1Char('=') + QString::fromUtf8(own))) << own;
+    EXPECT_EQ(windowRows(gl), multiRows);
+    EXPECT_EQ(multiRows.last(), QStringLiteral("退出=退出系统"));
 }
 
 TEST(OpenGLContext, InitGLReportsThatThereIsNoContext)

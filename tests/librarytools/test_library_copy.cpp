@@ -113,6 +113,37 @@ TEST(LibraryCopy, CopiesAndMovesBetweenLibrariesAndMovesOnlyWhatWasCopiedWhole)
     EXPECT_EQ(Dialogs::pendingAnswers(), 0);
 }
 
+// The arrows: from an entry up and down go to its category (closed), down past it to the category after it when
+// there is one; from a category up goes to the sibling before it, down to the one after it.
+TEST(LibraryCopy, UpAndDownWalkTheTreeFromEntriesAndCategories)
+{
+    CopyRig r;
+    const struct {
+        qint32 from;
+        bool down;
+        qint32 to;
+        qint32 closed;  // a category left closed, or 0
+    } cases[] = {
+        {5, false, 4, 4},  // an entry's category
+        {4, false, 3, 0},  // the sibling before
+        {2, false, 2, 0},  // the first one stays
+        {5, true, 4, 4},   // no category after "子类": its own
+        {2, true, 6, 0},   // the sibling after
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << (c.down ? " down" : " up"));
+        r.select(1, c.from);
+        if (c.down)
+            r.panes.down(1);
+        else
+            r.panes.up(1);
+        EXPECT_EQ(r.panes.tree(1).selectedKey(), QString::number(c.to) + QStringLiteral("id"));
+        if (c.closed) {
+            EXPECT_FALSE(r.panes.tree(1).nodeExpanded(QString::number(c.closed) + QStringLiteral("id")));
+        }
+    }
+}
+
 // Every refusal of the panes says what happened: a copy or a move with a pane that has no library, a declined
 // delete, a library another program holds (which is no wrong password).
 TEST(LibraryCopy, RefusalsSayWhatHappened)

@@ -53,12 +53,7 @@ FormDownload::FormDownload(QWidget* parent) : QDialog(parent)
     m_list->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     m_list->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     m_list->viewport()->installEventFilter(this);
-    m_picStatus = new QWidget(this);
-    m_picStatus->setObjectName(QStringLiteral("PicStatus"));
-    m_picStatus->setAutoFillBackground(true);
-    QPalette pal = m_picStatus->palette();
-    pal.setColor(QPalette::Window, QColor(0xC0, 0xFF, 0xFF));  // &H00FFFFC0&
-    m_picStatus->setPalette(pal);
+    m_picStatus = Cstatusbar::newBox(this);
     m_timer.setInterval(200);
     connect(&m_timer, &QTimer::timeout, this, &FormDownload::tick);
 }

@@ -162,13 +162,8 @@ void ReadingWindow::buildFrame()
     outer->addWidget(m_split, 1);
     connect(m_split, &QSplitter::splitterMoved, this, [this] { layoutPanes(); });
 
-    m_picStatus = new QWidget(this);
-    m_picStatus->setObjectName(QStringLiteral("PicStatus"));
+    m_picStatus = Cstatusbar::newBox(this);
     m_picStatus->setFixedHeight(kStatusHeight);
-    m_picStatus->setAutoFillBackground(true);
-    QPalette pal = m_picStatus->palette();
-    pal.setColor(QPalette::Window, QColor(0xC0, 0xFF, 0xFF));  // &H00FFFFC0&
-    m_picStatus->setPalette(pal);
     outer->addWidget(m_picStatus);
     m_status = std::make_unique<Cstatusbar>();
     m_status->setWpid(viewSettings[15].wallpaperId);

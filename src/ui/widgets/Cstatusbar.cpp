@@ -26,6 +26,17 @@ void Cstatusbar::removeLabels()
     m_labels.clear();
 }
 
+QWidget* Cstatusbar::newBox(QWidget* window)
+{
+    auto* box = new QWidget(window);
+    box->setObjectName(QStringLiteral("PicStatus"));
+    box->setAutoFillBackground(true);
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Window, QColor(0xC0, 0xFF, 0xFF));  // &H00FFFFC0&
+    box->setPalette(pal);
+    return box;
+}
+
 void Cstatusbar::init(QWidget* fm, QWidget* bar, qint16 panels)
 {
     if (!bar || panels < 0)

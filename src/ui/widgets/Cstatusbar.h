@@ -20,6 +20,8 @@ public:
     // Panel `index`, or every panel for 0, gets the font and the text colour (24-bit, red in the low byte).
     void setfont(int index, const QFont& f, qint32 fclr);
     qint16 panels() const { return qint16(m_labels.size()); }
+    // A new box for a status bar in `window`, named "PicStatus", light cyan until the bar paints its back.
+    static QWidget* newBox(QWidget* window);
     // Builds N labels "panel1".."panelN" side by side inside `bar`, then paints the background.
     void init(QWidget* fm, QWidget* bar, qint16 panels);
     // With `usewp` `wid` is a skin picture id drawn at the box's size, else a back colour.

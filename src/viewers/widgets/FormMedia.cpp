@@ -50,12 +50,7 @@ void FormMedia::load()
     if (m_mainWindow)
         setWindowIcon(m_mainWindow->windowIcon());
     // The status bar: one panel on a strip along the bottom edge.
-    m_picStatus = new QWidget(this);
-    m_picStatus->setObjectName(QStringLiteral("PicStatus"));
-    m_picStatus->setAutoFillBackground(true);
-    QPalette pal = m_picStatus->palette();
-    pal.setColor(QPalette::Window, QColor(0xC0, 0xFF, 0xFF));  // &H00FFFFC0&
-    m_picStatus->setPalette(pal);
+    m_picStatus = Cstatusbar::newBox(this);
     m_picStatus->setGeometry(0, 0, std::max(width(), 1), kStatusHeight);
     m_status = std::make_unique<Cstatusbar>();
     m_status->setWpid(viewSettings[kStatusBarRecord].wallpaperId);
