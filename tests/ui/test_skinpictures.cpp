@@ -160,7 +160,8 @@ TEST(BackPictures, APictureFileThatIsNoRegularFileOrAPictureOfTooManyScansIsRefu
         auto img = std::make_shared<QImage>();
         QElapsedTimer t;
         t.start();
-        coffrel::test::finishesWithin(std::chrono::seconds(5), [img, make = c.make] { *img = make(); }, c.what);
+        coffrel::test::finishesWithin(
+            std::chrono::seconds(5), [img, make = c.make] { *img = make(); }, c.what);
         EXPECT_TRUE(img->isNull());
         EXPECT_LT(t.elapsed(), 2000);
     }

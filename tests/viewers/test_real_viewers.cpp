@@ -144,10 +144,11 @@ TEST_F(RealViewers, AStoredWebPageNeitherRunsItsScriptNorReachesTheNetwork)
 // page's own pictures, in its folder or inline, still show.
 TEST_F(RealViewers, AStoredPageNamingAFifoOrAPictureOfTooManyScansShowsAtOnce)
 {
-    const QString dir = test::freshDir(QStringLiteral("page-named")), outside = test::freshDir(QStringLiteral("page-out"));
+    const QString dir = test::freshDir(QStringLiteral("page-named"));
+    const QString outside = test::freshDir(QStringLiteral("page-out"));
     std::vector<std::unique_ptr<test::TestFifo>> fifos;
-    for (const QString& f : {dir + QStringLiteral("style.css"), dir + QStringLiteral("fifo.png"),
-                             outside + QStringLiteral("fifo.png")}) {
+    for (const QString& f :
+         {dir + QStringLiteral("style.css"), dir + QStringLiteral("fifo.png"), outside + QStringLiteral("fifo.png")}) {
         fifos.push_back(std::make_unique<test::TestFifo>(f, std::chrono::seconds(8)));
         ASSERT_TRUE(fifos.back()->ok());
     }
@@ -158,10 +159,11 @@ TEST_F(RealViewers, AStoredPageNamingAFifoOrAPictureOfTooManyScansShowsAtOnce)
     ASSERT_TRUE(write(dir + QStringLiteral("scans.jpg"), test::progressiveJpeg(600, 5000)));
     ASSERT_TRUE(write(dir + QStringLiteral("own.png"), png(30, 20, Qt::blue)));
     const QByteArray inline_ = "data:image/png;base64," + png(7, 5, Qt::green).toBase64();
-    ASSERT_TRUE(write(dir + QStringLiteral("page.htm"),
-                      "<html><head><link rel=\"stylesheet\" href=\"style.css\"></head><body><p>Page text</p>"
-                      "<img src=\"fifo.png\"><img src=\"file://" + QFile::encodeName(outside) + "fifo.png\">"
-                      "<img src=\"scans.jpg\"><img src=\"own.png\"><img src=\"" + inline_ + "\"></body></html>"));
+    QByteArray page = "<html><head><link rel=\"stylesheet\" href=\"style.css\"></head><body><p>Page text</p>";
+    for (const QByteArray& src : {QByteArray("fifo.png"), "file://" + QFile::encodeName(outside) + "fifo.png",
+                                  QByteArray("scans.jpg"), QByteArray("own.png"), inline_})
+        page += "<img src=\"" + src + "\">";
+    ASSERT_TRUE(write(dir + QStringLiteral("page.htm"), page + "</body></html>"));
     std::unique_ptr<ViewerControl> control = makeWebViewer(&window, QStringLiteral("web"));
     auto* web = dynamic_cast<WebViewer*>(control.get());
     ASSERT_NE(web, nullptr);

@@ -256,10 +256,7 @@ const QImage& FormBook::backPicture()
     if (v.backMode == 1 || v.backMode == 6) {
         file = v.backMode == 1 ? v.userBackFolder + QStringLiteral("/1.jpg") : v.backFile;
         const QFileInfo f(file);
-        source = QStringLiteral("file\n%1\n%2\n%3")
-                     .arg(file)
-                     .arg(f.size())
-                     .arg(f.lastModified().toMSecsSinceEpoch());
+        source = QStringLiteral("file\n%1\n%2\n%3").arg(file).arg(f.size()).arg(f.lastModified().toMSecsSinceEpoch());
     } else if (v.backMode == 7 || v.useWallpaper != 0) {
         source = QStringLiteral("wallpaper\n%1\n%2").arg(v.wallpaperId).arg(quintptr(coffrel::skinLibrary()));
     }

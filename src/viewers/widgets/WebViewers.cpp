@@ -1,7 +1,7 @@
 #include "viewers/widgets/WebViewers.h"
 
-#include <QImage>
 #include <QFileInfo>
+#include <QImage>
 #include <QStringConverter>
 #include <QStringDecoder>
 #include <QTextBrowser>
@@ -53,17 +53,15 @@ protected:
             return nothing(picture);
         }
         QByteArray bytes;
-        if (u.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0) {
+        if (u.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
             bytes = dataPayload(u);
-        } else if (!u.isLocalFile() ||
-                   !fileops::readRegularFile(u.toLocalFile(), bytes, nullptr,
-                                             picture ? fileops::kMaxPictureFileBytes : kMaxPageBytes)) {
+        else if (!u.isLocalFile())
             return nothing(picture);
-        }
-        if (!picture)
-            return bytes;
-        const QImage img = readPicture(bytes);
-        return QVariant(img);
+        else if (picture)
+            return QVariant(readPicture(u.toLocalFile()));
+        else if (!fileops::readRegularFile(u.toLocalFile(), bytes, nullptr, kMaxPageBytes))
+            return nothing(picture);
+        return picture ? QVariant(readPicture(bytes)) : QVariant(bytes);
     }
 
 private:
