@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -75,6 +76,29 @@ TEST_F(SkinFixture, EveryNamedBuiltInPictureExists)
         const int r = coffrel::randomResPictureId();
         ASSERT_TRUE(r >= 1501 && r <= 1559) << r;
     }
+}
+
+// A replacement picture in the program folder is read as any picture file: one that is a FIFO holds nothing up and
+// the drawn picture stands in for it.
+TEST_F(SkinFixture, AReplacementPictureThatIsNoRegularFileIsPassedOver)
+{
+    ASSERT_TRUE(QDir().mkpath(appFolder + QStringLiteral("res")));
+    auto fifo =
+        std::make_shared<coffrel::test::TestFifo>(appFolder + QStringLiteral("res/220.png"), std::chrono::seconds(8));
+    ASSERT_TRUE(fifo->ok());
+    auto bytes = std::make_shared<QByteArray>();
+    auto image = std::make_shared<QImage>();
+    coffrel::test::finishesWithin(
+        std::chrono::seconds(5),
+        [bytes, image] {
+            *bytes = coffrel::builtinPicture(220);
+            *image = coffrel::builtinImage(220);
+            coffrel::builtinPictureDecoded(220);
+        },
+        "a replacement picture on a FIFO");
+    EXPECT_FALSE(bytes->isEmpty());
+    EXPECT_FALSE(image->isNull());
+    EXPECT_FALSE(fifo->released());
 }
 
 TEST_F(SkinFixture, InitOpensTheLibraryThroughTheOpener)
