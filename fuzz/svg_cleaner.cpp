@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "drawing/PictureReader.h"
+#include "common/PictureReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,6 +1,7 @@
 // Numbered backups, binary and text file reading and writing, and the encoding conversions.
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextDocument>
@@ -61,6 +62,17 @@ QString decodeHtml(const QByteArray& raw)
         return QString::fromUtf8(raw);
     return coffrel::fromGB(raw);
 }
+
+// A page read for its text only: nothing it names is loaded. QTextDocument would read a style sheet or a
+// background picture the page names from the disk as it parses (a FIFO would hold it for ever, /dev/zero never
+// ends) and decode the picture without a bound; an empty value, unlike none, keeps it from trying.
+class TextOfPage : public QTextDocument {
+protected:
+    QVariant loadResource(int type, const QUrl&) override
+    {
+        return type == QTextDocument::ImageResource ? QVariant(QImage()) : QVariant(QByteArray());
+    }
+};
 
 }  // namespace
 
@@ -168,7 +180,7 @@ QString clsFilePath::loadHtmToTxt(const QString& FName)
     QByteArray raw;
     if (loadBinFile(FName, raw) <= 0)
         return {};
-    QTextDocument doc;
+    TextOfPage doc;
     doc.setHtml(decodeHtml(raw));
     return doc.toPlainText();
 }

@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <cmath>
 
+#include "common/Fail.h"
+#include "common/PictureReader.h"
 #include "ui/ModPublic.h"
 #include "ui/SkinLibrary.h"
 #include "ui/ViewSettings.h"
@@ -17,11 +19,15 @@ int R(double v)
     return int(std::nearbyint(v));
 }
 
-QImage load(const QByteArray& bytes)
+// The picture decoded through the picture reader; one it refuses (a progressive JPEG of too many scans, a file
+// that is no regular picture file) is null, the reason in the log.
+template <typename Source>
+QImage load(const Source& source)
 {
-    QImage img;
-    if (!bytes.isEmpty())
-        img.loadFromData(bytes);
+    QString refused;
+    QImage img = readPicture(source, &refused);
+    if (!refused.isEmpty())
+        logFailure(QStringLiteral("背景图片不能读取"), refused);
     return img;
 }
 
@@ -178,7 +184,7 @@ QImage fileToBackPicture(const QString& file, int w, int h, bool keepAspect, qin
 {
     if (w < 1 || h < 1)
         return {};
-    const QImage pic(file);
+    const QImage pic = load(file);
     if (pic.isNull())
         return {};
     QRect covered;

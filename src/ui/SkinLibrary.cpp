@@ -1,15 +1,15 @@
 #include "ui/SkinLibrary.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QHash>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
-#include <QImageReader>
 #include <QMutex>
 
 #include "common/AppGlobals.h"
+#include "common/FileOps.h"
 #include "common/LogFile.h"
+#include "common/PictureReader.h"
 #include "ui/BuiltinPictures.h"
 #include "ui/ModPublic.h"
 #include "ui/UiHooks.h"
@@ -62,9 +62,9 @@ QString installedPictureFile(qint32 id)
 QByteArray builtinPicture(qint32 id)
 {
     if (const QString file = installedPictureFile(id); !file.isEmpty()) {
-        QFile f(file);
-        if (f.open(QIODevice::ReadOnly))
-            return f.readAll();
+        QByteArray bytes;
+        if (fileops::readPictureFile(file, bytes))
+            return bytes;
     }
     // The drawn pictures are the same every time: each is encoded once.
     static QHash<qint32, QByteArray> cache;
@@ -79,7 +79,7 @@ QByteArray builtinPicture(qint32 id)
 QImage builtinImage(qint32 id)
 {
     if (const QString file = installedPictureFile(id); !file.isEmpty()) {
-        QImage img(file);
+        const QImage img = readPicture(file);
         if (!img.isNull())
             return img;
     }
@@ -103,8 +103,8 @@ QImage builtinImage(qint32 id)
 QImage builtinPictureDecoded(qint32 id)
 {
     if (const QString file = installedPictureFile(id); !file.isEmpty()) {
-        QImageReader reader(file);
-        reader.setAutoTransform(true);
+        PictureReader reader(file);
+        reader->setAutoTransform(true);
         return reader.read();
     }
     // PNG keeps straight (not premultiplied) colours in 8 bits: the bytes decode to the drawn picture's colours

@@ -44,7 +44,8 @@ SkinPictureStore* skinLibrary();
 void setSkinLibrary(std::unique_ptr<SkinPictureStore> store);
 
 // The built-in picture numbered `id` as PNG bytes: a file "res/<id>.png" (or .jpg) in the program folder
-// or the shared data folder, else a plain picture drawn here. Known numbers: 201 (splash, main window back),
+// or the shared data folder (read as any picture file from outside: a regular file within the bounds, decoded
+// through the picture reader), else a plain picture drawn here. Known numbers: 201 (splash, main window back),
 // 220, 221 (notice icons), 223 (the info bar's logo), 401-425 (toolbar), 1501-1559 (textures). Empty for
 // other numbers.
 QByteArray builtinPicture(qint32 id);

@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <cmath>
 
 #include "app/SystemSettings.h"
@@ -12,6 +11,7 @@
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/LogFile.h"
+#include "common/PictureReader.h"
 #include "common/Provided.h"
 #include "common/clsFilePath.h"
 #include "composer/CExtPicSrf.h"
@@ -111,9 +111,12 @@ QColor fromRgb(qint32 v)
     return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
 }
 
+// Through the picture reader: a FIFO, a device or a picture past the bounds is no picture (Qt's reader would open a
+// FIFO and wait there).
 bool QImageReaderCanRead(const QString& f)
 {
-    return QImageReader(f).canRead();
+    coffrel::PictureReader reader(f);
+    return reader->canRead();
 }
 
 // A picture file by its kind, or by its content before the kinds are loaded.

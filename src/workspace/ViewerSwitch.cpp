@@ -5,6 +5,7 @@
 
 #include "common/AppGlobals.h"
 #include "common/ClsGSType.h"
+#include "common/PictureReader.h"
 #include "library/TreeControls.h"
 #include "library/ctreebook.h"
 #include "workspace/CommandTable.h"
@@ -225,9 +226,10 @@ void ViewerSwitch::setPictureAsWallpaper()
     }
     QByteArray content;
     b->getNR(id, content);
-    QImage picture;
-    if (!picture.loadFromData(content)) {
-        msg(QStringLiteral("设为桌面墙纸出错: ") + QStringLiteral("图片不能读出"));
+    QString refused;
+    const QImage picture = readPicture(content, &refused);
+    if (picture.isNull()) {
+        msg(QStringLiteral("设为桌面墙纸出错: ") + (refused.isEmpty() ? QStringLiteral("图片不能读出") : refused));
         return;
     }
     const QString file = wallpaperFile();

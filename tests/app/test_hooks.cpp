@@ -2,11 +2,15 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 
+#include "ManyScanJpeg.h"
 #include "app/StartUp.h"
 #include "app/widgets/Hooks.h"
 #include "common/Dialogs.h"
+#include "common/LogFile.h"
+#include "common/PictureReader.h"
 #include "library/LibraryHooks.h"
 #include "library/clsDAODB.h"
 #include "common/AppGlobals.h"
@@ -28,7 +32,10 @@ public:
     }
     qint32 pictureCount() override { return 1; }
     qint32 randomPictureId(const QString&) override { return 7; }
-    QByteArray pictureBytes(qint32 id) override { return id == 7 ? png : QByteArray(); }
+    QByteArray pictureBytes(qint32 id) override
+    {
+        return id == 7 ? png : id == 9 ? coffrel::test::progressiveJpeg(200, coffrel::kMaxJpegScans + 1) : QByteArray();
+    }
     QString pictureFormat(qint32 id) override { return id == 7 ? QStringLiteral("png") : QString(); }
     QByteArray png;
 };
@@ -43,6 +50,12 @@ TEST(InstalledHooks, SharedWindowsPaintWithTheOpenSkinLibraryWhileInstalled)
     EXPECT_EQ(coffrel::skinPicture(7).size(), QSize(3, 2));
     EXPECT_EQ(coffrel::skinPicture(0).size(), QSize(3, 2));  // 0 picks a random picture
     EXPECT_TRUE(coffrel::skinPicture(8).isNull());
+    // A picture past the reader's bounds is refused, the reason in the log.
+    EXPECT_TRUE(coffrel::skinPicture(9).isNull());
+    QFile log(coffrel::logFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll())
+                    .contains(QStringLiteral("墙纸图片 9 不能读取: 是扫描多于 100 次的渐进式 JPEG 图片，不予解码")));
 
     coffrel::removeHooks();
     EXPECT_TRUE(coffrel::skinPicture(7).isNull());

@@ -16,12 +16,14 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include "ManyScanJpeg.h"
 #include "ShellFixture.h"
 #include "TestClock.h"
 #include "app/AppValues.h"
 #include "app/SystemSettings.h"
 #include "app/widgets/programAbout.h"
 #include "common/Dialogs.h"
+#include "common/PictureReader.h"
 #include "drawing/DrawTimers.h"
 #include "drawing/cCairoControl.h"
 #include "library/ctreebook.h"
@@ -531,6 +533,32 @@ TEST_F(MainWindowTest, AboutBoxShowsNameVersionAndTheSystemsDetails)
 }
 
 }  // namespace
+
+// The about box's skin picture comes through the picture reader: one past its bounds is left out and the box
+// keeps its plain colour.
+TEST(AboutBox, ASkinPicturePastTheReadersBoundIsLeftOut)
+{
+    struct Skins : SkinPictureStore {
+        QByteArray bytes;
+        qint32 pictureCount() override { return 1; }
+        qint32 randomPictureId(const QString&) override { return 3; }
+        QByteArray pictureBytes(qint32 id) override { return id == 3 ? bytes : QByteArray(); }
+        QString pictureFormat(qint32) override { return QStringLiteral("jpg"); }
+    };
+    const auto cornerOf = [](int scans) {
+        auto skins = std::make_unique<Skins>();
+        skins->bytes = coffrel::test::progressiveJpeg(200, scans);
+        coffrel::setSkinLibrary(std::move(skins));
+        programAbout about;
+        about.show();
+        const QImage back = about.backPicture();
+        coffrel::setSkinLibrary(nullptr);
+        return back.isNull() ? QColor() : QColor(back.pixel(40, back.height() - 40));
+    };
+    EXPECT_GT(cornerOf(10).red(), 150) << "the picture's red half";
+    EXPECT_LT(cornerOf(10).blue(), 100);
+    EXPECT_EQ(cornerOf(coffrel::kMaxJpegScans + 1), QColor(0xFF, 0xC0, 0xFF));
+}
 
 namespace {
 // A viewer host that cannot make its controls.

@@ -269,6 +269,26 @@ TEST_F(FilePathFiles, LineListsAndHtml)
     EXPECT_TRUE(text.contains(QStringLiteral("two")));
 }
 
+// A page turned into text loads nothing it names: a style sheet on a FIFO or a background picture on /dev/zero
+// would hold the conversion for ever.
+TEST_F(FilePathFiles, APageTurnedIntoTextLoadsNothingItNames)
+{
+    auto fifo = std::make_shared<coffrel::test::TestFifo>(dir + QStringLiteral("style.css"), std::chrono::seconds(8));
+    ASSERT_TRUE(fifo->ok());
+    const QString zero = dir + QStringLiteral("zero.png");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString h = dir + QStringLiteral("named.htm");
+    writeRaw(h, (QStringLiteral("<html><head><link rel=\"stylesheet\" href=\"%1style.css\"></head>"
+                                "<body background=\"%2\"><p>正文</p><img src=\"%1style.css\"></body></html>")
+                     .arg(dir, zero))
+                    .toUtf8());
+    auto text = std::make_shared<QString>();
+    coffrel::test::finishesWithin(
+        std::chrono::seconds(5), [h, text] { *text = clsFilePath().loadHtmToTxt(h); }, "a page naming a FIFO");
+    EXPECT_TRUE(text->contains(QStringLiteral("正文"))) << text->toStdString();
+    EXPECT_FALSE(fifo->released());
+}
+
 TEST_F(FilePathFiles, RandomFillUsesTheGenerator)
 {
     {

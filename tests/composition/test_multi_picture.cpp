@@ -22,12 +22,14 @@
 #include <QtEndian>
 #include <cmath>
 
+#include "ManyScanJpeg.h"
 #include "TestClock.h"
 #include "TestSupport.h"
 #include "app/SystemSettings.h"
 #include "common/AppGlobals.h"
 #include "common/ClsGSType.h"
 #include "common/Dialogs.h"
+#include "common/PictureReader.h"
 #include "common/Random.h"
 #include "common/TextCodec.h"
 #include "composer/CExtPicSrf.h"
@@ -791,6 +793,8 @@ TEST(BackgroundSettingsDialog, PreviewShowsARandomWallpaperForIdZero)
         qint32 randomPictureId(const QString&) override { return colours.keys().at(randomInRange(0, 2)); }
         QByteArray pictureBytes(qint32 id) override
         {
+            if (id == 14)  // past the picture reader's bound: shown as no wallpaper
+                return coffrel::test::progressiveJpeg(64, coffrel::kMaxJpegScans + 1);
             if (!colours.contains(id))
                 return {};
             QImage img(16, 16, QImage::Format_RGB32);
@@ -813,7 +817,7 @@ TEST(BackgroundSettingsDialog, PreviewShowsARandomWallpaperForIdZero)
         qint32 stored;
         bool random;
     };
-    for (const Case& c : {Case{12, false}, Case{0, true}, Case{99, false}}) {
+    for (const Case& c : {Case{12, false}, Case{0, true}, Case{99, false}, Case{14, false}}) {
         viewSettings[5].wallpaperId = c.stored;
         FormSelectAlpha d;
         d.resize(400, 300);

@@ -12,12 +12,13 @@
 #include <QImageWriter>
 #include <QPainter>
 
+#include "../support/ManyScanJpeg.h"
 #include "../support/NonRegularFiles.h"
 #include "PictureFixture.h"
 #include "TestSupport.h"
 #include "common/FileOps.h"
+#include "common/PictureReader.h"
 #include "drawing/PictureLoading.h"
-#include "drawing/PictureReader.h"
 #include "drawing/PictureSource.h"
 
 using coffrel::PictureReader;
@@ -58,28 +59,6 @@ QByteArray gzip(const QByteArray& in)
     return out;
 }
 
-// A progressive JPEG of w x w pixels (libjpeg's script: 10 scans) with its last scan, tables and all, repeated
-// until it has `scans` scans: each repeat is a few dozen bytes that cost the decoder a pass over every coefficient.
-QByteArray progressiveJpeg(int w, int scans)
-{
-    QImage img(w, w, QImage::Format_RGB32);
-    img.fill(QColor(90, 140, 200));
-    QPainter(&img).fillRect(0, 0, w / 2, w, QColor(200, 60, 40));
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buf, "jpeg");
-    writer.setProgressiveScanWrite(true);
-    writer.write(img);
-    const qsizetype lastScan = b.lastIndexOf(QByteArray("\xFF\xDA", 2));
-    const qsizetype tables = b.lastIndexOf(QByteArray("\xFF\xC4", 2), lastScan);
-    const QByteArray repeat = b.mid(tables, b.size() - 2 - tables);  // to the end-of-image marker
-    QByteArray out = b.left(b.size() - 2);
-    for (int i = 10; i < scans; ++i)
-        out += repeat;
-    return out + QByteArray("\xFF\xD9", 2);
-}
-
 TEST(PictureReader, AProgressiveJpegOfTooManyScansIsRefusedByEveryLoader)
 {
     const QString dir = coffrel::test::freshDir(QStringLiteral("readerscans"));
@@ -89,7 +68,7 @@ TEST(PictureReader, AProgressiveJpegOfTooManyScansIsRefusedByEveryLoader)
     } cases[] = {{10, false}, {coffrel::kMaxJpegScans, false}, {coffrel::kMaxJpegScans + 1, true}, {20000, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scans);
-        const QByteArray bytes = progressiveJpeg(600, c.scans);
+        const QByteArray bytes = coffrel::test::progressiveJpeg(600, c.scans);
         const QString file = dir + QStringLiteral("p%1.jpg").arg(c.scans);
         ASSERT_TRUE(writeFile(file, bytes));
         QElapsedTimer t;
@@ -103,6 +82,8 @@ TEST(PictureReader, AProgressiveJpegOfTooManyScansIsRefusedByEveryLoader)
             modGDIPlusResize::bytesToPictureSurface(bytes, 100, 100) != nullptr,
             modGDIPlusResize::fileToPictureSurface(file) != nullptr,
             modGDIPlusResize::fileToFittedSurface(file, 100, 100, 0) != nullptr,
+            !coffrel::readPicture(bytes).isNull(),
+            !coffrel::readPicture(file).isNull(),
         };
         for (size_t i = 0; i < std::size(loaded); ++i)
             EXPECT_EQ(loaded[i], !c.refused) << "loader " << i;
@@ -117,6 +98,9 @@ TEST(PictureReader, AProgressiveJpegOfTooManyScansIsRefusedByEveryLoader)
         EXPECT_LT(t.elapsed(), 2000) << "refused before decoding";
         EXPECT_EQ(fromBytes.errorString(), QStringLiteral("是扫描多于 100 次的渐进式 JPEG 图片，不予解码"));
         EXPECT_EQ(fromFile.errorString(), file + QStringLiteral(" 是扫描多于 100 次的渐进式 JPEG 图片，不予解码"));
+        QString refused;
+        coffrel::readPicture(file, &refused);
+        EXPECT_EQ(refused, fromFile.errorString());
     }
 }
 

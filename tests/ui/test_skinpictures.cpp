@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <functional>
 
 #include "FakeSkinStore.h"
+#include "ManyScanJpeg.h"
+#include "NonRegularFiles.h"
 #include "TestClock.h"
 #include "TestSupport.h"
 #include "common/AppGlobals.h"
+#include "common/LogFile.h"
+#include "common/PictureReader.h"
 #include "ui/BackPicture.h"
 #include "ui/ModPublic.h"
 #include "ui/SkinLibrary.h"
@@ -71,6 +78,29 @@ TEST_F(SkinFixture, EveryNamedBuiltInPictureExists)
     }
 }
 
+// A replacement picture in the program folder is read as any picture file: one that is a FIFO holds nothing up and
+// the drawn picture stands in for it.
+TEST_F(SkinFixture, AReplacementPictureThatIsNoRegularFileIsPassedOver)
+{
+    ASSERT_TRUE(QDir().mkpath(appFolder + QStringLiteral("res")));
+    auto fifo =
+        std::make_shared<coffrel::test::TestFifo>(appFolder + QStringLiteral("res/220.png"), std::chrono::seconds(8));
+    ASSERT_TRUE(fifo->ok());
+    auto bytes = std::make_shared<QByteArray>();
+    auto image = std::make_shared<QImage>();
+    coffrel::test::finishesWithin(
+        std::chrono::seconds(5),
+        [bytes, image] {
+            *bytes = coffrel::builtinPicture(220);
+            *image = coffrel::builtinImage(220);
+            coffrel::builtinPictureDecoded(220);
+        },
+        "a replacement picture on a FIFO");
+    EXPECT_FALSE(bytes->isEmpty());
+    EXPECT_FALSE(image->isNull());
+    EXPECT_FALSE(fifo->released());
+}
+
 TEST_F(SkinFixture, InitOpensTheLibraryThroughTheOpener)
 {
     int opened = 0;
@@ -123,6 +153,55 @@ TEST(BackPictures, TilingAndFittingFollowTheirRules)
     EXPECT_EQ(t.pixelColor(250, 50), QColor(Qt::green));
     EXPECT_TRUE(coffrel::bytesToBackPicture(square, 0, 10, false, 0).isNull());
     EXPECT_TRUE(coffrel::bytesToBackPicture(QByteArray("nope"), 10, 10, false, 0).isNull());
+}
+
+// A user's picture file that is no regular file, or a picture past the reader's bounds, gives no back picture
+// at once, the refusal in the log; a picture within them is drawn as before.
+TEST(BackPictures, APictureFileThatIsNoRegularFileOrAPictureOfTooManyScansIsRefusedAtOnce)
+{
+    const QString dir = coffrel::test::freshDir(QStringLiteral("backpic-refused"));
+    auto fifo = std::make_shared<coffrel::test::TestFifo>(dir + QStringLiteral("fifo.png"), std::chrono::seconds(8));
+    ASSERT_TRUE(fifo->ok());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir + QStringLiteral("zero.png")));
+    const QByteArray scans = coffrel::test::progressiveJpeg(400, coffrel::kMaxJpegScans + 1);
+    const QString scanFile = dir + QStringLiteral("scans.jpg");
+    QFile out(scanFile);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(scans) == scans.size());
+    out.close();
+    struct Case {
+        const char* what;
+        std::function<QImage()> make;
+    } cases[] = {
+        {"a FIFO", [dir] { return coffrel::fileToBackPicture(dir + QStringLiteral("fifo.png"), 50, 50, false, 0); }},
+        {"/dev/zero", [dir] { return coffrel::fileToBackPicture(dir + QStringLiteral("zero.png"), 50, 50, false, 0); }},
+        {"a file of too many scans", [scanFile] { return coffrel::fileToBackPicture(scanFile, 50, 50, false, 0); }},
+        {"skin bytes of too many scans", [scans] { return coffrel::bytesToBackPicture(scans, 50, 50, false, 0); }},
+        {"fitted", [scans] { return coffrel::bytesToFittedPicture(scans, 50, 50, 0, false); }},
+        {"with a gradient", [scans] { return coffrel::bytesToPictureGradient(scans, 50, 50, 0, {}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto img = std::make_shared<QImage>();
+        QElapsedTimer t;
+        t.start();
+        coffrel::test::finishesWithin(
+            std::chrono::seconds(5), [img, make = c.make] { *img = make(); }, c.what);
+        EXPECT_TRUE(img->isNull());
+        EXPECT_LT(t.elapsed(), 2000);
+    }
+    EXPECT_FALSE(fifo->released());
+    QFile log(coffrel::logFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains(QStringLiteral("背景图片不能读取: ") + scanFile +
+                                QStringLiteral(" 是扫描多于 100 次的渐进式 JPEG 图片，不予解码")))
+        << logged.toStdString();
+    EXPECT_TRUE(logged.contains(dir + QStringLiteral("fifo.png 不是普通文件 (命名管道)"))) << logged.toStdString();
+    // Within the bound the picture is drawn: red on the left, blue on the right.
+    const QImage ok = coffrel::bytesToBackPicture(coffrel::test::progressiveJpeg(400, 10), 100, 100, false, 0);
+    ASSERT_FALSE(ok.isNull());
+    EXPECT_GT(QColor(ok.pixel(20, 50)).red(), 150);
+    EXPECT_GT(QColor(ok.pixel(80, 50)).blue(), 150);
 }
 
 TEST(BackPictures, FittingCentresWithHalfToEvenRounding)

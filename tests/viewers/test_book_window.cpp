@@ -2,6 +2,7 @@
 // wheel, and hands back where the reader stopped.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QFile>
 #include <QTest>
@@ -9,7 +10,10 @@
 
 #include "common/Dialogs.h"
 
+#include "ManyScanJpeg.h"
+#include "NonRegularFiles.h"
 #include "TestSupport.h"
+#include "common/PictureReader.h"
 #include "drawing/widgets/ucCanvas.h"
 #include "ui/cPopupMenu6.h"
 #include "viewers/widgets/FormBookStyleText.h"
@@ -111,6 +115,36 @@ TEST(TextBookWindow, OwnCommandsTakeOnlyValuesInRange)
     ctl.runCommand(QStringLiteral("书签缩放比率"));
     EXPECT_EQ(ctl.book().bookmarkScale(), 0);
     ctl.runCommand(QStringLiteral("浏览缩略图"));  // a key no step takes
+}
+
+// A book picture is tried through the picture reader: a FIFO or a picture past the reader's bounds is refused at
+// once, the window saying so, and never waited on.
+TEST(TextBookWindow, ABookPictureThatIsNoPictureFileIsRefusedAtOnce)
+{
+    FormBookStyleText w;
+    w.setBuffer(QStringLiteral("一段文字。"));
+    w.resize(800, 600);
+    w.show();
+    auto& ctl = w.controller();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ctl.book().isInitialised(); }, 60000));
+    const QString dir = coffrel::test::freshDir(QStringLiteral("book-picture"));
+    coffrel::test::TestFifo fifo(dir + QStringLiteral("fifo.png"), std::chrono::seconds(8));
+    ASSERT_TRUE(fifo.ok());
+    const QString scans = dir + QStringLiteral("scans.jpg");
+    QFile out(scans);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(coffrel::test::progressiveJpeg(300, coffrel::kMaxJpegScans + 1));
+    out.close();
+    for (const QString& f : {dir + QStringLiteral("fifo.png"), scans}) {
+        SCOPED_TRACE(f.toStdString());
+        coffrel::Dialogs::queueAnswer(f);
+        QElapsedTimer t;
+        t.start();
+        ctl.runCommand(QStringLiteral("选择书本图片"));
+        EXPECT_LT(t.elapsed(), 4000);
+        EXPECT_EQ(ctl.lastMessage(), f + QStringLiteral(" 不是合用的书体样式文件！"));
+    }
+    EXPECT_FALSE(fifo.released());
 }
 
 TEST(ClassicReaderWindow, LooksLikeAReader)

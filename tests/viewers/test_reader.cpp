@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QScrollBar>
@@ -10,10 +13,14 @@
 #include <QTextEdit>
 
 #include "LibraryFixture.h"
+#include "ManyScanJpeg.h"
+#include "NonRegularFiles.h"
 #include "TestSupport.h"
 #include "app/AppValues.h"
 #include "common/ClsGSType.h"
 #include "common/Dialogs.h"
+#include "common/PictureReader.h"
+#include "ui/SkinLibrary.h"
 #include "ui/ViewSettings.h"
 #include "common/TextCodec.h"
 #include "ui/cPopupMenu6.h"
@@ -136,3 +143,94 @@ TEST(ClassicReader, BackgroundTilesComeFromTheWallpaperPicker)
     EXPECT_EQ(v.wallpaperId, 12);
     EXPECT_EQ(v.backMode, 4);
 }
+
+namespace {
+// A wallpaper library that counts how often a picture is asked for.
+class CountingSkins : public SkinPictureStore {
+public:
+    qint32 pictureCount() override { return qint32(pictures.size()); }
+    qint32 randomPictureId(const QString&) override { return pictures.isEmpty() ? 0 : pictures.firstKey(); }
+    QByteArray pictureBytes(qint32 id) override
+    {
+        ++asked;
+        return pictures.value(id);
+    }
+    QString pictureFormat(qint32 id) override { return pictures.contains(id) ? QStringLiteral("jpg") : QString(); }
+    QMap<qint32, QByteArray> pictures;
+    int asked = 0;
+};
+
+QByteArray pngOf(QSize size, QColor colour)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(colour);
+    QByteArray b;
+    QBuffer buf(&b);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return b;
+}
+}  // namespace
+
+// The background picture is decoded once for its source, however often the window paints, and again when the
+// source changes; a file that is no regular file or a picture past the reader's bounds says why in the caption
+// line and holds nothing up.
+TEST(ClassicReader, TheBackgroundPictureIsDecodedOnceForItsSourceAndWithinTheBounds)
+{
+    ViewSettings& v = viewSettings[2];
+    const ViewSettings keep = v;
+    auto* skins = new CountingSkins;
+    skins->pictures[5] = pngOf({60, 40}, Qt::blue);
+    skins->pictures[6] = coffrel::test::progressiveJpeg(300, coffrel::kMaxJpegScans + 1);
+    coffrel::setSkinLibrary(std::unique_ptr<SkinPictureStore>(skins));
+    v.backMode = 7;
+    v.wallpaperId = 5;
+    FormBook f;
+    f.resize(600, 400);
+    f.show();
+    f.rt1RedrawBack();
+    const auto seen = [&f] { return QColor(f.grab().toImage().pixel(300, 200)); };
+    EXPECT_EQ(seen(), QColor(Qt::blue));
+    for (int i = 0; i < 3; ++i)
+        f.grab();
+    EXPECT_EQ(skins->asked, 1) << "decoded once, not at every paint";
+
+    const QString dir = coffrel::test::freshDir(QStringLiteral("reader-back"));
+    const QString file = dir + QStringLiteral("back.png");
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile out(path);
+        return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write(file, pngOf({60, 40}, Qt::red)));
+    v.backMode = 6;
+    v.backFile = file;
+    f.rt1RedrawBack();
+    EXPECT_EQ(seen(), QColor(Qt::red));
+    ASSERT_TRUE(write(file, pngOf({64, 48}, Qt::green)));  // the file changed: read again
+    EXPECT_EQ(seen(), QColor(Qt::green));
+
+    coffrel::test::TestFifo fifo(dir + QStringLiteral("fifo.png"), std::chrono::seconds(8));
+    ASSERT_TRUE(fifo.ok());
+    v.backFile = dir + QStringLiteral("fifo.png");
+    f.rt1RedrawBack();
+    QElapsedTimer t;
+    t.start();
+    f.grab();
+    EXPECT_LT(t.elapsed(), 4000);
+    EXPECT_FALSE(fifo.released());
+    EXPECT_EQ(f.captionLine()->text(),
+              QStringLiteral("背景图片不能显示: ") + dir + QStringLiteral("fifo.png 不是普通文件 (命名管道)"));
+
+    v.backMode = 7;
+    v.wallpaperId = 6;
+    f.rt1RedrawBack();
+    t.restart();
+    f.grab();
+    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_EQ(f.captionLine()->text(),
+              QStringLiteral("背景图片不能显示: 是扫描多于 100 次的渐进式 JPEG 图片，不予解码"));
+    f.close();
+    coffrel::setSkinLibrary(nullptr);
+    v = keep;
+}
+

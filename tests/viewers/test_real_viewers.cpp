@@ -1,18 +1,23 @@
 // The real viewers, offscreen: each shown with a small real file of its kind, and the full-window viewer.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMediaPlayer>
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QScrollBar>
+#include <QPixmap>
 #include <QTcpServer>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QWheelEvent>
 
 #include "HostFixture.h"
+#include "ManyScanJpeg.h"
+#include "NonRegularFiles.h"
 #include "RealFiles.h"
 #include "common/TextCodec.h"
 #include "drawing/widgets/ucCanvas.h"
@@ -20,6 +25,7 @@
 #include "ui/widgets/Cstatusbar.h"
 #include "viewers/widgets/FormMedia.h"
 #include "viewers/widgets/QtViewers.h"
+#include "viewers/widgets/WebViewers.h"
 
 #include <QLabel>
 
@@ -131,6 +137,55 @@ TEST_F(RealViewers, AStoredWebPageNeitherRunsItsScriptNorReachesTheNetwork)
     // Moving on leaves the blank page.
     host->showText(QStringLiteral("next"));
     EXPECT_TRUE(browser->toPlainText().isEmpty());
+}
+
+// What a stored page names is read by the viewer itself, within the bounds: a style sheet or picture on a FIFO (in
+// the page's folder or outside it, which is refused) or a picture of too many scans holds nothing up, and the
+// page's own pictures, in its folder or inline, still show.
+TEST_F(RealViewers, AStoredPageNamingAFifoOrAPictureOfTooManyScansShowsAtOnce)
+{
+    const QString dir = test::freshDir(QStringLiteral("page-named"));
+    const QString outside = test::freshDir(QStringLiteral("page-out"));
+    std::vector<std::unique_ptr<test::TestFifo>> fifos;
+    for (const QString& f :
+         {dir + QStringLiteral("style.css"), dir + QStringLiteral("fifo.png"), outside + QStringLiteral("fifo.png")}) {
+        fifos.push_back(std::make_unique<test::TestFifo>(f, std::chrono::seconds(8)));
+        ASSERT_TRUE(fifos.back()->ok());
+    }
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile out(path);
+        return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write(dir + QStringLiteral("scans.jpg"), test::progressiveJpeg(600, 5000)));
+    ASSERT_TRUE(write(dir + QStringLiteral("own.png"), png(30, 20, Qt::blue)));
+    const QByteArray inline_ = "data:image/png;base64," + png(7, 5, Qt::green).toBase64();
+    QByteArray page = "<html><head><link rel=\"stylesheet\" href=\"style.css\"></head><body><p>Page text</p>";
+    for (const QByteArray& src : {QByteArray("fifo.png"), "file://" + QFile::encodeName(outside) + "fifo.png",
+                                  QByteArray("scans.jpg"), QByteArray("own.png"), inline_})
+        page += "<img src=\"" + src + "\">";
+    ASSERT_TRUE(write(dir + QStringLiteral("page.htm"), page + "</body></html>"));
+    std::unique_ptr<ViewerControl> control = makeWebViewer(&window, QStringLiteral("web"));
+    auto* web = dynamic_cast<WebViewer*>(control.get());
+    ASSERT_NE(web, nullptr);
+    auto* browser = qobject_cast<QTextBrowser*>(control->object());
+    ASSERT_NE(browser, nullptr);
+    QElapsedTimer t;
+    t.start();
+    web->navigate(dir + QStringLiteral("page.htm"));
+    browser->resize(600, 400);
+    browser->grab();  // lays the page out, its pictures loaded
+    EXPECT_LT(t.elapsed(), 4000);
+    for (const auto& f : fifos)
+        EXPECT_FALSE(f->released());
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Page text")));
+    EXPECT_GE(web->refusedRequests(), 1);
+    const auto picture = [browser](const QString& name) {
+        const QVariant r = browser->document()->resource(QTextDocument::ImageResource, QUrl(name));
+        return r.typeId() == QMetaType::QPixmap ? r.value<QPixmap>().toImage() : r.value<QImage>();
+    };
+    EXPECT_EQ(picture(QStringLiteral("own.png")).size(), QSize(30, 20));
+    EXPECT_EQ(picture(QString::fromLatin1(inline_)).size(), QSize(7, 5));
+    EXPECT_TRUE(picture(QStringLiteral("scans.jpg")).isNull());
 }
 
 TEST_F(RealViewers, HundredSwitchesLeaveNoCopyAndNoWidgetBehind)

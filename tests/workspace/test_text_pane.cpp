@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QColor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
@@ -16,10 +17,12 @@
 #include <QTreeWidget>
 
 #include "LibraryFixture.h"
+#include "ManyScanJpeg.h"
 #include "ShellFixture.h"
 #include "WorkspaceFixture.h"
 #include "app/AppValues.h"
 #include "common/Dialogs.h"
+#include "common/PictureReader.h"
 #include "common/Provided.h"
 #include "common/TextCodec.h"
 #include "drawing/cCairoControl.h"
@@ -553,6 +556,28 @@ public:
     bool openWithDesktop(const QString&) override { return false; }
     bool setDesktopWallpaper(const QString&, QString&) override { return false; }
 };
+
+// "设为桌面墙纸" reads the entry through the picture reader: a progressive JPEG of too many scans is refused with the
+// reason and nothing is written; one within the bound is written for the desktop (which here refuses it).
+TEST_F(TextPaneTest, TheWallpaperCommandRefusesAPictureOfTooManyScansWithTheReason)
+{
+    openLibrary();
+    HandedOffDesk desk;
+    ViewerSwitch v(ws->pane(), desk);
+    const QString bmp = appFolder + QStringLiteral("desktop-wallpaper.bmp");
+    ws->pane().tree().setSelectedKey(QStringLiteral("5id"));
+    w->cbook()->putNR(5, coffrel::test::progressiveJpeg(300, coffrel::kMaxJpegScans + 1));
+    QElapsedTimer t;
+    t.start();
+    v.setPictureAsWallpaper();
+    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_EQ(status(), QStringLiteral("设为桌面墙纸出错: 是扫描多于 100 次的渐进式 JPEG 图片，不予解码"));
+    EXPECT_FALSE(QFileInfo::exists(bmp));
+    w->cbook()->putNR(5, coffrel::test::progressiveJpeg(300, 10));
+    v.setPictureAsWallpaper();
+    EXPECT_EQ(QImage(bmp).size(), QSize(300, 300));
+    EXPECT_EQ(status(), QStringLiteral("设为桌面墙纸出错: "));
+}
 
 TEST_F(TextPaneTest, AnOfficeDocumentSavedOutsideGoesBackIntoTheEntryItWasOpenedFrom)
 {

@@ -6,6 +6,8 @@
 
 #include "app/SystemSettings.h"
 #include "app/widgets/FileRegistration.h"
+#include "common/Fail.h"
+#include "common/PictureReader.h"
 #include "drawing/DrawingHooks.h"
 #include "drawing/PictureLoading.h"
 #include "library/LibraryHooks.h"
@@ -58,7 +60,11 @@ void installHooks()
         QByteArray bytes;
         if (loadWallPaperData(pick, bytes, false) <= 0 || bytes.isEmpty())
             return QImage();
-        return QImage::fromData(bytes);
+        QString refused;
+        QImage img = readPicture(bytes, &refused);
+        if (!refused.isEmpty())
+            logFailure(QStringLiteral("墙纸图片 %1 不能读取").arg(pick), refused);
+        return img;
     };
     ui.menuFont = [] { return systemSettings().menuFont; };
     // File-type registration with the user's desktop.

@@ -9,6 +9,7 @@
 
 #include "common/AppGlobals.h"
 #include "common/Dialogs.h"
+#include "common/PictureReader.h"
 #include "drawing/PictureLoading.h"
 #include "drawing/cCairo.h"
 #include "ui/SkinLibrary.h"
@@ -111,7 +112,7 @@ void programAbout::drawBack()
     QImage skin;
     const qint32 id = randomWallPaperId();
     if (id > 0)
-        skin = QImage::fromData(getWallPaperData(id));
+        skin = coffrel::readPicture(getWallPaperData(id));
     QImage base(w, h, QImage::Format_ARGB32_Premultiplied);
     base.fill(QColor(0xFF, 0xC0, 0xFF));
     if (!skin.isNull()) {

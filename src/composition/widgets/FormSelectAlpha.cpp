@@ -14,6 +14,7 @@
 
 #include "common/Dialogs.h"
 #include "common/Fail.h"
+#include "common/PictureReader.h"
 #include "common/Provided.h"
 #include "composition/widgets/FormPicSelectAlpha.h"
 #include "ui/ModPublic.h"
@@ -170,9 +171,11 @@ void FormSelectAlpha::redrawPreview()
         // The record's wallpaper; without one (id 0) a random wallpaper of the library, drawn once a redraw.
         const qint32 stored = viewSettings[size_t(m_picid)].wallpaperId;
         const qint32 id = stored != 0 ? stored : randomWallPaperId();
-        if (SkinPictureStore* skins = skinLibrary();
-            skins && id != 0 && m_previewTile.loadFromData(skins->pictureBytes(id)))
-            m_previewId = id;
+        if (SkinPictureStore* skins = skinLibrary(); skins && id != 0) {
+            m_previewTile = readPicture(skins->pictureBytes(id));
+            if (!m_previewTile.isNull())
+                m_previewId = id;
+        }
     }
     update();
 }

@@ -24,6 +24,7 @@
 #include "common/AppGlobals.h"
 #include "common/ClsGSType.h"
 #include "common/Dialogs.h"
+#include "common/PictureReader.h"
 #include "library/ctreebook.h"
 #include "ui/MenuLook.h"
 #include "ui/ModPublic.h"
@@ -238,16 +239,7 @@ void FormBook::paintBackground(QPainter& p, const QRect& r)
 {
     const ViewSettings& v = viewSettings[kRecord];
     p.fillRect(r, fromRgb(v.backMode == 4 || v.backMode == 0 ? v.backColor : 0xFFC0C0));
-    QImage img;
-    if (v.backMode == 1) {
-        img.load(v.userBackFolder + QStringLiteral("/1.jpg"));
-    } else if (v.backMode == 6) {
-        img.load(v.backFile);
-    } else if (v.backMode == 7 || (v.backMode != 1 && v.useWallpaper != 0)) {
-        const QByteArray b = getWallPaperData(v.wallpaperId);
-        if (!b.isEmpty())
-            img.loadFromData(b);
-    }
+    const QImage& img = backPicture();
     if (!img.isNull())
         p.drawImage(r, img);
     // The text box's own back colour shows under the text.
@@ -255,6 +247,31 @@ void FormBook::paintBackground(QPainter& p, const QRect& r)
         p.fillRect(m_rt1->geometry(), QColor(fromRgb(fullScreenTextBackColor).red(),
                                              fromRgb(fullScreenTextBackColor).green(),
                                              fromRgb(fullScreenTextBackColor).blue(), img.isNull() ? 255 : 160));
+}
+
+const QImage& FormBook::backPicture()
+{
+    const ViewSettings& v = viewSettings[kRecord];
+    QString file, source;
+    if (v.backMode == 1 || v.backMode == 6) {
+        file = v.backMode == 1 ? v.userBackFolder + QStringLiteral("/1.jpg") : v.backFile;
+        const QFileInfo f(file);
+        source = QStringLiteral("file\n%1\n%2\n%3").arg(file).arg(f.size()).arg(f.lastModified().toMSecsSinceEpoch());
+    } else if (v.backMode == 7 || v.useWallpaper != 0) {
+        source = QStringLiteral("wallpaper\n%1\n%2").arg(v.wallpaperId).arg(quintptr(coffrel::skinLibrary()));
+    }
+    if (source == m_backSource)
+        return m_backPicture;
+    m_backSource = source;
+    m_backPicture = QImage();
+    QString refused;
+    if (!file.isEmpty())
+        m_backPicture = coffrel::readPicture(file, &refused);
+    else if (!source.isEmpty())
+        m_backPicture = coffrel::readPicture(getWallPaperData(v.wallpaperId), &refused);
+    if (!refused.isEmpty())
+        showStatus(QStringLiteral("背景图片不能显示: ") + refused);
+    return m_backPicture;
 }
 
 void FormBook::rt1RedrawBack()

@@ -4,6 +4,7 @@
 // entry and exit, a right-click menu (backgrounds, reading models, font, annotation mode, saving) and the
 // dictionary on a left click. Auto-scroll is a timer: one scroll step a tick, a pause at the end of a text,
 // then the next text entry.
+#include <QImage>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -71,6 +72,10 @@ private:
     void scrollStep();
     void endScroll();
     void paintBackground(QPainter& p, const QRect& r);
+    // The picture the background mode shows, decoded once for its source (a file by its name, size and time of
+    // change; a wallpaper by its id in the open wallpaper library: a random one, id 0, stays the one picked), not at
+    // every paint. A picture the reader refuses says why in the caption line, once. Null when the mode shows none.
+    const QImage& backPicture();
     void showMenuAt(QPoint p);
 
     QPointer<ctreebook> m_book;
@@ -87,4 +92,6 @@ private:
     QTimer m_endPause;
     bool m_scrolling = false, m_stopRequested = false, m_activated = false;
     QString m_message;
+    QString m_backSource;  // what m_backPicture was decoded from
+    QImage m_backPicture;
 };

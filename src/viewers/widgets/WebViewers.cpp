@@ -1,12 +1,14 @@
 #include "viewers/widgets/WebViewers.h"
 
-#include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QStringConverter>
 #include <QStringDecoder>
 #include <QTextBrowser>
 #include <QTextDocument>
 
+#include "common/FileOps.h"
+#include "common/PictureReader.h"
 #include "viewers/WebAccess.h"
 #include "viewers/widgets/WidgetViewer.h"
 
@@ -14,6 +16,24 @@ namespace coffrel {
 
 namespace {
 
+// The most a page or one of its style sheets may take: a page is read whole before it is shown.
+constexpr qint64 kMaxPageBytes = qint64(64) << 20;
+
+// The payload of a "data:" address, base64 or percent-encoded; empty when it has none.
+QByteArray dataPayload(const QUrl& u)
+{
+    const QByteArray all = u.toEncoded(QUrl::RemoveScheme);
+    const qsizetype comma = all.indexOf(',');
+    if (comma < 0)
+        return {};
+    const QByteArray data = QByteArray::fromPercentEncoding(all.mid(comma + 1));
+    return all.left(comma).endsWith(";base64") ? QByteArray::fromBase64(data) : data;
+}
+
+// What the page may load, read here and never by Qt's own loaders: those open whatever a name names (a FIFO
+// would hold the viewer for ever, /dev/zero never ends) and decode a picture without a bound, and the document
+// reads a file itself when the browser gives it nothing. So every answer is a value, an empty one for what is
+// refused: a file only as a regular file within the bounds, a picture through the picture reader.
 class GuardedBrowser : public QTextBrowser {
 public:
     GuardedBrowser(QWidget* parent, const WebAccess& access) : QTextBrowser(parent), m_access(access)
@@ -26,15 +46,26 @@ public:
 protected:
     QVariant loadResource(int type, const QUrl& name) override
     {
+        const bool picture = type == QTextDocument::ImageResource;
         const QUrl u = document()->baseUrl().resolved(name);
         if (!m_access.allows(u)) {
             ++refused;
-            return {};
+            return nothing(picture);
         }
-        return QTextBrowser::loadResource(type, u);
+        QByteArray bytes;
+        if (u.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
+            bytes = dataPayload(u);
+        else if (!u.isLocalFile())
+            return nothing(picture);
+        else if (picture)
+            return QVariant(readPicture(u.toLocalFile()));
+        else if (!fileops::readRegularFile(u.toLocalFile(), bytes, nullptr, kMaxPageBytes))
+            return nothing(picture);
+        return picture ? QVariant(readPicture(bytes)) : QVariant(bytes);
     }
 
 private:
+    static QVariant nothing(bool picture) { return picture ? QVariant(QImage()) : QVariant(QByteArray()); }
     const WebAccess& m_access;
 };
 
@@ -51,8 +82,8 @@ public:
             b->clear();
             return;
         }
-        QFile f(target);
-        const QByteArray raw = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        QByteArray raw;
+        fileops::readRegularFile(target, raw, nullptr, kMaxPageBytes);  // nothing shown when refused
         const auto enc = QStringConverter::encodingForHtml(raw);
         QStringDecoder dec(enc.value_or(QStringConverter::Utf8));
         m_access.setPage(target);
