@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench dictionary asan asan-test fuzz format clean
+.PHONY: all deps configure build program run test bench dictionary asan asan-test fuzz format clean
 
 all: build
 
@@ -16,6 +16,10 @@ configure: deps
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# The program and the modules it loads, none of the tests (`make test` builds those).
+program: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target coffrel
 
 # The dictionary file the readers look words up in, made once from the Unicode Han database (package
 # unicode-data) and CC-CEDICT-format word lists: those named in DICT_WORDS, else the CC-CEDICT list fetched and
@@ -41,7 +45,7 @@ dictionary: configure
 	$(BUILD_DIR)/src/viewers/coffrel_makedict "$(DICT_FILE)" --radicals $(UNIHAN)/CJKRadicals.txt $$words $$tmp/Unihan_*.txt; \
 	rc=$$?; rm -rf $$tmp; exit $$rc
 
-run: build dictionary
+run: program dictionary
 	$(BUILD_DIR)/coffrel
 
 test: build

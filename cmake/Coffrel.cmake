@@ -77,9 +77,16 @@ endfunction()
 #   (COFFREL_ASAN) ASAN_OPTIONS are added to the sanitizer's options of these cases.
 function(coffrel_add_tests name)
   cmake_parse_arguments(ARG "XVFB" "ASAN_OPTIONS" "LINKS" ${ARGN})
+  set(data_dir "${CMAKE_CURRENT_SOURCE_DIR}/data")
   file(GLOB test_src CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
        "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
-  add_executable(test_${name} ${test_src})
+  # The folder of the test data comes from a source made for the target, not from a macro on every file's
+  # compile command: those stay the same in every checkout, for the compiler cache (CMakeLists.txt).
+  set(data_src "${CMAKE_CURRENT_BINARY_DIR}/test_${name}_data.cpp")
+  file(CONFIGURE OUTPUT "${data_src}" CONTENT
+       "// Made by cmake/Coffrel.cmake: the data folder of test_${name}.\n#include \"TestSupport.h\"\n\nQString coffrel::test::dataDir()\n{\n    return QStringLiteral(\"@data_dir@/\");\n}\n"
+       @ONLY)
+  add_executable(test_${name} ${test_src} "${data_src}")
   target_link_libraries(test_${name} PRIVATE coffrel_testmain ${ARG_LINKS})
   coffrel_precompiled(test_${name} tests)
   coffrel_test_code(test_${name})
@@ -91,8 +98,7 @@ function(coffrel_add_tests name)
     set(slowdown 1)
     set(limit 300)
   endif()
-  target_compile_definitions(test_${name} PRIVATE
-    COFFREL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data" COFFREL_TEST_SLOWDOWN=${slowdown})
+  target_compile_definitions(test_${name} PRIVATE COFFREL_TEST_SLOWDOWN=${slowdown})
   set(env "QT_QPA_PLATFORM=offscreen")
   if(ARG_XVFB)
     set(env "QT_QPA_PLATFORM=xcb")
