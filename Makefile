@@ -70,6 +70,10 @@ asan-test:
 	ASAN_OPTIONS=fast_unwind_on_malloc=0 QT_QUICK_BACKEND=software QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu \
 	  $(MAKE) test BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_FLAGS=-DCOFFREL_ASAN=ON
 
+# The fuzz targets as libFuzzer programs (clang) in build-fuzz/fuzz/. A run starts from the target's seeds (which
+# `make test` runs each target over once) and keeps what it finds in a folder of its own, e.g.
+#   mkdir -p /tmp/corpus && build-fuzz/fuzz/fuzz_archive_walk -max_total_time=120 -timeout=10 /tmp/corpus fuzz/seeds/archive_walk
+# (fuzz_library_file writes its seed first: COFFREL_FUZZ_SEED=/tmp/seeds/lib.cfk build-fuzz/fuzz/fuzz_library_file).
 fuzz: deps
 	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DCOFFREL_TESTS=OFF -DCOFFREL_FUZZ=ON >/dev/null
