@@ -59,15 +59,15 @@ bench: deps
 asan:
 	$(MAKE) build BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_FLAGS=-DCOFFREL_ASAN=ON
 
-# Memory that system libraries keep for themselves (fontconfig's caches, PulseAudio, QtPdf, cairo, ...) is named
-# function by function in the suppressions file, each with why it is not ours. The system libraries are built
+# Memory that system libraries keep for themselves (pango's and fontconfig's font caches, QtPdf, cairo, ...) is
+# named function by function in the suppressions file, each with why it is not ours. The system libraries are built
 # without frame pointers, so allocation stacks are unwound in full (fast_unwind_on_malloc=0, about 1.5 times
-# slower) to reach the names those rules match; the browser-engine tests add their own options in
-# tests/viewers/display/CMakeLists.txt. The browser engine draws in software here: Mesa's GL driver, unloaded
-# when the X display closes, leaves blocks only its unloaded data pointed at, leaks of no library a rule can name.
+# slower), and deep enough for fontconfig's recursive rule matching (malloc_context_size), to reach the names those
+# rules match; the tests on a display draw with a Mesa driver that allows it (tests/support/test_main.cpp), and the
+# browser-engine tests add their own rule (tests/viewers/display/SanitizerRules.cpp).
 asan-test:
 	LSAN_OPTIONS=suppressions=$(CURDIR)/cmake/lsan-suppressions.txt:print_suppressions=0 \
-	ASAN_OPTIONS=fast_unwind_on_malloc=0 QT_QUICK_BACKEND=software QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu \
+	ASAN_OPTIONS=fast_unwind_on_malloc=0:malloc_context_size=100 QT_QUICK_BACKEND=software QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu \
 	  $(MAKE) test BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_FLAGS=-DCOFFREL_ASAN=ON
 
 # The fuzz targets as libFuzzer programs (clang) in build-fuzz/fuzz/. A run starts from the target's seeds (which

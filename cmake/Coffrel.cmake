@@ -104,18 +104,12 @@ function(coffrel_add_tests name)
     set(env "QT_QPA_PLATFORM=xcb")
     set_target_properties(test_${name} PROPERTIES CROSSCOMPILING_EMULATOR "xvfb-run;-a")
   endif()
+  # On a display the sanitized tests draw with the Mesa driver that compiles no code (tests/support/test_main.cpp),
+  # so that their allocation stacks are whole (fast_unwind_on_malloc=0, see make asan-test), which the leak rules
+  # need.
   set(props ENVIRONMENT "${env}")
-  # On a display the tests draw with Mesa's software driver, which registers the unwind tables of the code it
-  # compiles. The unwinder sorts newly registered tables under its lock and allocates while it does: a full
-  # allocation stack taken there (fast_unwind_on_malloc=0, see make asan-test) waits on that same lock for ever.
-  # These cases unwind fast.
-  set(asan_options "${ARG_ASAN_OPTIONS}")
-  if(ARG_XVFB)
-    string(PREPEND asan_options "fast_unwind_on_malloc=1:")
-    string(REGEX REPLACE ":$" "" asan_options "${asan_options}")
-  endif()
-  if(COFFREL_ASAN AND asan_options)
-    list(APPEND props ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::${asan_options}")
+  if(COFFREL_ASAN AND ARG_ASAN_OPTIONS)
+    list(APPEND props ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::${ARG_ASAN_OPTIONS}")
   endif()
   gtest_discover_tests(test_${name}
     PROPERTIES ${props} TIMEOUT ${limit}
