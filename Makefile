@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench dictionary asan asan-test fuzz format clean
+.PHONY: all deps configure build program run test bench dictionary asan asan-test fuzz format clean
 
 all: build
 
@@ -16,6 +16,10 @@ configure: deps
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# The program and the modules it loads, none of the tests (`make test` builds those).
+program: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target coffrel
 
 # The dictionary file the readers look words up in, made once from the Unicode Han database (package
 # unicode-data) and CC-CEDICT-format word lists: those named in DICT_WORDS, else the CC-CEDICT list fetched and
@@ -41,7 +45,7 @@ dictionary: configure
 	$(BUILD_DIR)/src/viewers/coffrel_makedict "$(DICT_FILE)" --radicals $(UNIHAN)/CJKRadicals.txt $$words $$tmp/Unihan_*.txt; \
 	rc=$$?; rm -rf $$tmp; exit $$rc
 
-run: build dictionary
+run: program dictionary
 	$(BUILD_DIR)/coffrel
 
 test: build
@@ -55,17 +59,21 @@ bench: deps
 asan:
 	$(MAKE) build BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_FLAGS=-DCOFFREL_ASAN=ON
 
-# Memory that system libraries keep for themselves (fontconfig's caches, PulseAudio, QtPdf, cairo, ...) is named
-# function by function in the suppressions file, each with why it is not ours. The system libraries are built
+# Memory that system libraries keep for themselves (pango's and fontconfig's font caches, QtPdf, cairo, ...) is
+# named function by function in the suppressions file, each with why it is not ours. The system libraries are built
 # without frame pointers, so allocation stacks are unwound in full (fast_unwind_on_malloc=0, about 1.5 times
-# slower) to reach the names those rules match; the browser-engine tests add their own options in
-# tests/viewers/display/CMakeLists.txt. The browser engine draws in software here: Mesa's GL driver, unloaded
-# when the X display closes, leaves blocks only its unloaded data pointed at, leaks of no library a rule can name.
+# slower), and deep enough for fontconfig's recursive rule matching (malloc_context_size), to reach the names those
+# rules match; the tests on a display draw with a Mesa driver that allows it (tests/support/test_main.cpp), and the
+# browser-engine tests add their own rule (tests/viewers/display/SanitizerRules.cpp).
 asan-test:
 	LSAN_OPTIONS=suppressions=$(CURDIR)/cmake/lsan-suppressions.txt:print_suppressions=0 \
-	ASAN_OPTIONS=fast_unwind_on_malloc=0 QT_QUICK_BACKEND=software QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu \
+	ASAN_OPTIONS=fast_unwind_on_malloc=0:malloc_context_size=100 QT_QUICK_BACKEND=software QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu \
 	  $(MAKE) test BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_FLAGS=-DCOFFREL_ASAN=ON
 
+# The fuzz targets as libFuzzer programs (clang) in build-fuzz/fuzz/. A run starts from the target's seeds (which
+# `make test` runs each target over once) and keeps what it finds in a folder of its own, e.g.
+#   mkdir -p /tmp/corpus && build-fuzz/fuzz/fuzz_archive_walk -max_total_time=120 -timeout=10 /tmp/corpus fuzz/seeds/archive_walk
+# (fuzz_library_file writes its seed first: COFFREL_FUZZ_SEED=/tmp/seeds/lib.cfk build-fuzz/fuzz/fuzz_library_file).
 fuzz: deps
 	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DCOFFREL_TESTS=OFF -DCOFFREL_FUZZ=ON >/dev/null

@@ -77,9 +77,16 @@ endfunction()
 #   (COFFREL_ASAN) ASAN_OPTIONS are added to the sanitizer's options of these cases.
 function(coffrel_add_tests name)
   cmake_parse_arguments(ARG "XVFB" "ASAN_OPTIONS" "LINKS" ${ARGN})
+  set(data_dir "${CMAKE_CURRENT_SOURCE_DIR}/data")
   file(GLOB test_src CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
        "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
-  add_executable(test_${name} ${test_src})
+  # The folder of the test data comes from a source made for the target, not from a macro on every file's
+  # compile command: those stay the same in every checkout, for the compiler cache (CMakeLists.txt).
+  set(data_src "${CMAKE_CURRENT_BINARY_DIR}/test_${name}_data.cpp")
+  file(CONFIGURE OUTPUT "${data_src}" CONTENT
+       "// Made by cmake/Coffrel.cmake: the data folder of test_${name}.\n#include \"TestSupport.h\"\n\nQString coffrel::test::dataDir()\n{\n    return QStringLiteral(\"@data_dir@/\");\n}\n"
+       @ONLY)
+  add_executable(test_${name} ${test_src} "${data_src}")
   target_link_libraries(test_${name} PRIVATE coffrel_testmain ${ARG_LINKS})
   coffrel_precompiled(test_${name} tests)
   coffrel_test_code(test_${name})
@@ -91,25 +98,18 @@ function(coffrel_add_tests name)
     set(slowdown 1)
     set(limit 300)
   endif()
-  target_compile_definitions(test_${name} PRIVATE
-    COFFREL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data" COFFREL_TEST_SLOWDOWN=${slowdown})
+  target_compile_definitions(test_${name} PRIVATE COFFREL_TEST_SLOWDOWN=${slowdown})
   set(env "QT_QPA_PLATFORM=offscreen")
   if(ARG_XVFB)
     set(env "QT_QPA_PLATFORM=xcb")
     set_target_properties(test_${name} PROPERTIES CROSSCOMPILING_EMULATOR "xvfb-run;-a")
   endif()
+  # On a display the sanitized tests draw with the Mesa driver that compiles no code (tests/support/test_main.cpp),
+  # so that their allocation stacks are whole (fast_unwind_on_malloc=0, see make asan-test), which the leak rules
+  # need.
   set(props ENVIRONMENT "${env}")
-  # On a display the tests draw with Mesa's software driver, which registers the unwind tables of the code it
-  # compiles. The unwinder sorts newly registered tables under its lock and allocates while it does: a full
-  # allocation stack taken there (fast_unwind_on_malloc=0, see make asan-test) waits on that same lock for ever.
-  # These cases unwind fast.
-  set(asan_options "${ARG_ASAN_OPTIONS}")
-  if(ARG_XVFB)
-    string(PREPEND asan_options "fast_unwind_on_malloc=1:")
-    string(REGEX REPLACE ":$" "" asan_options "${asan_options}")
-  endif()
-  if(COFFREL_ASAN AND asan_options)
-    list(APPEND props ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::${asan_options}")
+  if(COFFREL_ASAN AND ARG_ASAN_OPTIONS)
+    list(APPEND props ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::${ARG_ASAN_OPTIONS}")
   endif()
   gtest_discover_tests(test_${name}
     PROPERTIES ${props} TIMEOUT ${limit}

@@ -1,3 +1,7 @@
+// sodium.h declares every function exported (visibility "default") unless told the library is linked statically;
+// a forwarder declared hidden after that is an error to clang and, to gcc, an attribute it ignores, leaving the
+// forwarder exported. Here the declarations are plain, so the forwarders below are hidden as the others are.
+#define SODIUM_STATIC 1
 #include <sodium.h>
 
 #include "common/DeferredLibrary.h"

@@ -454,7 +454,7 @@ TEST_F(ReadingLookTest, ALeftClickInTheTextLooksTheWordUpByTheAnnotationMode)
 {
     const QString dictDir = coffrel::test::freshDir(QStringLiteral("look-dict"));
     // The dictionary tests' sample sources.
-    const QString data = QDir::cleanPath(QStringLiteral(COFFREL_TEST_DATA "/../../viewers/data/dict")) + QLatin1Char('/');
+    const QString data = QDir::cleanPath(coffrel::test::dataDir() + QStringLiteral("../../viewers/data/dict")) + QLatin1Char('/');
     coffrel::dictionary::BuildInput in;
     in.unihanFiles << data + QStringLiteral("Unihan_sample.txt");
     in.radicalsFile = data + QStringLiteral("radicals_sample.txt");

@@ -8,10 +8,8 @@ namespace coffrel::test {
 QString home();
 // A fresh empty folder below home() for one test; ends with "/".
 QString freshDir(const QString& name);
-#ifdef COFFREL_TEST_DATA
-// Folder of the test data files shipped with the tests of this subsystem (tests/<subsystem>/data).
-inline QString dataDir() { return QStringLiteral(COFFREL_TEST_DATA "/"); }
-#endif
+// Folder of the test data files shipped with the tests of this subsystem (tests/<subsystem>/data), ends with "/".
+QString dataDir();
 #ifndef COFFREL_TEST_SLOWDOWN
 #define COFFREL_TEST_SLOWDOWN 1
 #endif

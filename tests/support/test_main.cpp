@@ -23,10 +23,22 @@ namespace {
 QTemporaryDir* g_home = nullptr;
 
 #if defined(__SANITIZE_ADDRESS__)
+// On a display the GL tests draw with Mesa's software driver. Its usual one (llvmpipe) compiles code and registers
+// that code's unwind tables; the unwinder sorts newly registered tables under its lock and allocates while it does,
+// and a whole allocation stack taken there (fast_unwind_on_malloc=0, see make asan-test) waits on that same lock
+// for ever. The sanitized tests draw with the one that compiles nothing (softpipe, its geometry without LLVM too),
+// so their leaks have whole stacks, which the leak rules (cmake/lsan-suppressions.txt) need.
+void drawWithoutCompiledCode()
+{
+    if (qEnvironmentVariableIsEmpty("GALLIUM_DRIVER"))
+        qputenv("GALLIUM_DRIVER", "softpipe");
+    if (qEnvironmentVariableIsEmpty("DRAW_USE_LLVM"))
+        qputenv("DRAW_USE_LLVM", "0");
+}
+
 // On a display the GL tests draw with Mesa, whose GLX library unloads its driver when the display closes: what the
 // driver still held is then reported as leaked from "<unknown module>", which no suppression can name. Loaded here
-// first and never unloaded, the driver (and the LLVM it compiles its shaders with) keeps its memory reachable to the
-// end, as on a desktop.
+// first and never unloaded, the driver keeps its memory reachable to the end, as on a desktop.
 void keepTheGLDriverLoaded()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -84,6 +96,7 @@ bool waitUntil(const std::function<bool()>& done, int ms)
 int main(int argc, char** argv)
 {
 #if defined(__SANITIZE_ADDRESS__)
+    drawWithoutCompiledCode();
     keepTheGLDriverLoaded();
 #endif
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -12,7 +12,7 @@
 namespace {
 QString data(const char* name)
 {
-    return QStringLiteral(COFFREL_TEST_DATA "/dict/") + QString::fromUtf8(name);
+    return coffrel::test::dataDir() + QStringLiteral("dict/") + QString::fromUtf8(name);
 }
 
 class Dictionary : public ::testing::Test {

@@ -7,12 +7,10 @@
 #include <QMediaPlayer>
 #include <QPdfPageNavigator>
 #include <QPdfView>
-#include <QProcess>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -22,6 +20,7 @@
 #include "HostFixture.h"
 #include "MediaClips.h"
 #include "RealFiles.h"
+#include "VideoClip.h"
 #include "ui/widgets/DesktopLook.h"
 #include "viewers/widgets/QtViewers.h"
 
@@ -69,30 +68,6 @@ protected:
     QWidget window;
     std::unique_ptr<CMediaShow> host;
 };
-
-// A three-second MJPEG video, through whichever maker is installed; empty when there is none.
-QString makeVideo(const QString& path)
-{
-    QStringList args;
-    QString program = QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0"));
-    if (!program.isEmpty()) {
-        args = QStringLiteral("-q videotestsrc num-buffers=30 ! video/x-raw,width=160,height=120,framerate=10/1 ! "
-                              "jpegenc ! avimux ! filesink")
-                   .split(QLatin1Char(' '));
-        args << QStringLiteral("location=") + path;
-    } else if (!(program = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"))).isEmpty()) {
-        args = QStringLiteral("-loglevel error -y -f lavfi -i testsrc=duration=3:size=160x120:rate=10 -c:v mjpeg")
-                   .split(QLatin1Char(' '));
-        args << path;
-    } else {
-        return QString();
-    }
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0 || QFileInfo(path).size() == 0)
-        return QString();
-    return path;
-}
 
 // Where a slider's style puts one of its parts.
 QRect sliderPart(QSlider* s, QStyle::SubControl part)
@@ -211,12 +186,9 @@ TEST_F(ViewerBars, TheVolumeSliderAndMuteSetThePlayersSoundOutput)
 
 TEST_F(ViewerBars, AVideoPlaysInThePaneWithTheSameBar)
 {
-    const QString video = makeVideo(dir + QStringLiteral("clip.avi"));
-    if (video.isEmpty())
-        GTEST_SKIP() << "neither gst-launch-1.0 (gstreamer1.0-tools) nor ffmpeg is installed: no video can be made";
-    QFile f(video);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    QMediaPlayer* player = playing(f.readAll(), QStringLiteral("avi"));
+    const QByteArray video = coffrel::test::mjpegAvi();
+    ASSERT_FALSE(video.isEmpty());
+    QMediaPlayer* player = playing(video, QStringLiteral("avi"));
     ASSERT_NE(player, nullptr);
     ASSERT_TRUE(waitUntil([&] { return player->hasVideo(); }, 10000));
     QWidget* wmp = pane("wmp");
