@@ -433,6 +433,9 @@ TEST_F(TextPaneTest, FullWindowViewingTakesTheViewerOfTheEntrysKind)
     ws->pane().tree().setSelectedKey(QStringLiteral("5id"));
     v.viewFullWindow();
     EXPECT_EQ(seen->opened, QList<qint32>{5});
+    // The opening clears its "正在打开……" line once the window shows, at the next turn of events: let it come
+    // now, before the next command writes its line (the status line lets events run when it writes).
+    QCoreApplication::processEvents();
     coffrel::withdraw<PictureBrowser>();
     w->clearStatusMsg();
     v.viewFullWindow();
