@@ -155,6 +155,23 @@ qint32 LibrarySearch::searchKeyToLVWByType(const QString& key1, ListView& lvw, q
     return n;
 }
 
+qint32 LibrarySearch::listSelected(const QString& sql, const QVariantList& params,
+                                   const std::function<bool(const SelectedRow&)>& list)
+{
+    auto q = m_tables.db()->openQuery(sql, params);
+    if (!q)
+        return m_book.fail(kError, m_tables.db()->lastError());
+    QList<SelectedRow> rows;
+    while (q->next())
+        rows.append({q->value(0), q->value(1), q->value(2)});
+    q.reset();
+    qint32 n = 0;
+    for (const SelectedRow& r : std::as_const(rows))
+        if (list(r))
+            ++n;
+    return n;
+}
+
 qint32 LibrarySearch::searchFileExtSizeToLVW(const QString& key, ListView& lvw, qint32 type)
 {
     initSearchListView(lvw, type);
@@ -177,23 +194,14 @@ qint32 LibrarySearch::searchFileExtSizeToLVW(const QString& key, ListView& lvw, 
         sql += type == 8 ? QStringLiteral("size > ?1") : QStringLiteral("size < ?1");
         param = v;
     }
-    auto q = m_tables.db()->openQuery(sql, {param});
-    if (!q)
-        return m_book.fail(kError, m_tables.db()->lastError());
-    QList<std::array<QVariant, 3>> rows;
-    while (q->next())
-        rows.append({q->value(0), q->value(1), q->value(2)});
-    q.reset();
-    qint32 n = 0;
-    for (const auto& r : rows) {
+    return listSelected(sql, {param}, [&](const SelectedRow& r) {
         const qint32 id = r[0].toInt();
         if (!m_tables.seekTree(id) || m_tables.isFolder(id) || m_passwords.isLocked(id))
-            continue;  // a folder's password row is no entry
-        ++n;
+            return false;  // a folder's password row is no entry
         const QString gs = r[1].toString().trimmed().toLower();
         addRow(lvw, id, m_tables.title(id), m_book.getPPathName(m_tables.parent(id), true), r[2].toInt(), gs, false);
-    }
-    return n;
+        return true;
+    });
 }
 
 qint32 LibrarySearch::searchFileDateToLVW(const QString& key, ListView& lvw, qint32 type)
@@ -204,25 +212,16 @@ qint32 LibrarySearch::searchFileDateToLVW(const QString& key, ListView& lvw, qin
     const QDateTime dt = parseKeyDate(key);
     if (!dt.isValid())
         return m_book.fail(kError, QStringLiteral("类型不匹配"));
-    auto q = m_tables.db()->openQuery(QStringLiteral("SELECT id, bt, pid FROM %1 WHERE path = 0 AND dt > ?1")
-                                          .arg(dao::quotedName(m_tables.treeTab())),
-                                      {dt});
-    if (!q)
-        return m_book.fail(kError, m_tables.db()->lastError());
-    QList<std::array<QVariant, 3>> rows;
-    while (q->next())
-        rows.append({q->value(0), q->value(1), q->value(2)});
-    q.reset();
-    qint32 n = 0;
-    for (const auto& r : rows) {
+    const QString sql = QStringLiteral("SELECT id, bt, pid FROM %1 WHERE path = 0 AND dt > ?1")
+                            .arg(dao::quotedName(m_tables.treeTab()));
+    return listSelected(sql, {dt}, [&](const SelectedRow& r) {
         const qint32 id = r[0].toInt();
         if (m_passwords.isLocked(id))
-            continue;
-        ++n;
+            return false;
         addRow(lvw, id, r[1].toString().trimmed(), m_book.getPPathName(r[2].toInt(), true), m_book.sizeByidNR(id),
                m_tables.format(id), false);
-    }
-    return n;
+        return true;
+    });
 }
 
 qint32 LibrarySearch::attrToLVWNR(qint32 pid, ListView& lvw)

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <limits>
 #include <vector>
 
 #include "common/PoolRanges.h"
@@ -170,13 +169,8 @@ void LibrarySearch::searchAllNR(const QByteArray& key, ListView& lvw, const QStr
         qint32 id, size;
         QString gs;
     };
-    qint64 lo = 0, hi = 0;
-    if (scan.nrRange.runFor(0) && sqlite3_column_type(scan.nrRange.get(), 0) != SQLITE_NULL) {
-        lo = qMax<qint64>(sqlite3_column_int64(scan.nrRange.get(), 0), std::numeric_limits<qint32>::min());
-        hi = qMin<qint64>(sqlite3_column_int64(scan.nrRange.get(), 1), std::numeric_limits<qint32>::max());
-    }
-    scan.nrRange.done();
-    const qint64 span = qMax<qint64>(0, hi - lo + 1);
+    qint64 lo, hi;
+    const qint64 span = rowIdRange(scan.nrRange, lo, hi);
     bool read = false;
     if (span >= kIdsInPieces && scan.idsAreRowIds(m_tables.nrTab())) {
         // The library's side connections, kept from the last search unless it changed since.

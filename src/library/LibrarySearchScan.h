@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -155,6 +156,20 @@ inline QString rowIdRangeSql(const QString& table)
 {
     const QString t = dao::quotedName(table);
     return QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)").arg(t);
+}
+
+// The lowest and highest row id that `range` (a select of rowIdRangeSql) gives, within 32 bits, and the span
+// from one to the other (0 for an empty table).
+inline qint64 rowIdRange(Statement& range, qint64& lo, qint64& hi)
+{
+    lo = 0;
+    hi = 0;
+    if (range.runFor(0) && sqlite3_column_type(range.get(), 0) != SQLITE_NULL) {
+        lo = qMax<qint64>(sqlite3_column_int64(range.get(), 0), std::numeric_limits<qint32>::min());
+        hi = qMin<qint64>(sqlite3_column_int64(range.get(), 1), std::numeric_limits<qint32>::max());
+    }
+    range.done();
+    return qMax<qint64>(0, hi - lo + 1);
 }
 
 }  // namespace searchparts

@@ -434,13 +434,8 @@ bool LibrarySearch::titleIndex(SearchScan& scan, const std::function<void()>& le
         return false;
     // The ids are the row ids: a table of many is read in pieces of ids on the pool's threads, each on a side
     // connection, straight into the index's room; the pieces joined in id order are the table's order.
-    qint64 lo = 0, hi = 0;
-    if (scan.idRange.runFor(0) && sqlite3_column_type(scan.idRange.get(), 0) != SQLITE_NULL) {
-        lo = qMax<qint64>(sqlite3_column_int64(scan.idRange.get(), 0), std::numeric_limits<qint32>::min());
-        hi = qMin<qint64>(sqlite3_column_int64(scan.idRange.get(), 1), std::numeric_limits<qint32>::max());
-    }
-    scan.idRange.done();
-    const qint64 span = qMax<qint64>(0, hi - lo + 1);
+    qint64 lo, hi;
+    const qint64 span = rowIdRange(scan.idRange, lo, hi);
     if (span >= kIdsInPieces && span <= kMostRoom && SideReads(m_tables.db()).usable() &&
         titlesInPieces(lo, hi, letEventsRun, match))
         return match || indexRead();
@@ -534,13 +529,8 @@ void LibrarySearch::readTitlesAhead(std::shared_ptr<void> leftovers)
     SearchScan scan(*this, m_tables.db(), m_tables.treeTab(), m_tables.nrTab());
     if (!scan.treeIdsUnique())
         return;
-    qint64 lo = 0, hi = 0;
-    if (scan.idRange.runFor(0) && sqlite3_column_type(scan.idRange.get(), 0) != SQLITE_NULL) {
-        lo = qMax<qint64>(sqlite3_column_int64(scan.idRange.get(), 0), std::numeric_limits<qint32>::min());
-        hi = qMin<qint64>(sqlite3_column_int64(scan.idRange.get(), 1), std::numeric_limits<qint32>::max());
-    }
-    scan.idRange.done();
-    const qint64 span = qMax<qint64>(0, hi - lo + 1);
+    qint64 lo, hi;
+    const qint64 span = rowIdRange(scan.idRange, lo, hi);
     auto side = std::make_shared<SideReads>(m_tables.db());
     if (span < kIdsInPieces || span > kMostRoom || !side->usable())
         return;
