@@ -74,8 +74,9 @@ public:
     ContentRows& operator=(const ContentRows&) = delete;
 
     // Whether a stored format passes the format filter, decided once per distinct stored text (its format in
-    // lower case is then lastFormat()).
-    bool passes(const QByteArray& rawGs, const QString& filter)
+    // lower case is then lastFormat()). Asked for every content row the scan reads: kept inline there (in a
+    // header of its own the compiler made it a call).
+    [[gnu::always_inline]] bool passes(const QByteArray& rawGs, const QString& filter)
     {
         if (m_lastFormat != m_formats.cend() && m_lastFormat.key() == rawGs)
             return m_lastFormat->second;
