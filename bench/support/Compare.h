@@ -4,8 +4,8 @@
 // turnAbout() (the form to use): one benchmark row runs the baseline and the project turn about (baseline,
 // project, baseline, project ...), each turn timed on its own, so a load that drifts on a shared machine falls
 // on both alike; the row's time is the project's median turn (register it with UseManualTime()), beside it
-// "base_ms" (the baseline's median turn), "x_base" (baseline / project, above 1 is faster) and "same" (1 when
-// the results match; the row fails when they differ).
+// "base_ms" (the baseline's median turn), "worst_ms" and "base_worst_ms" (the slowest turn of each), "x_base"
+// (baseline / project, above 1 is faster) and "same" (1 when the results match; the row fails when they differ).
 //
 // baseline() / against() (the older form): the baseline runs as a row of its own first and records its time
 // per iteration and a check value of its result; the measured row then records its own and prints the
@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QString>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -38,7 +39,20 @@ struct MedianTimes {
         std::sort(v.begin(), v.end());
         return v.empty() ? 0 : v[v.size() / 2];
     }
+    // The slowest: what a user meets on a bad turn.
+    double worst() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
 };
+
+// The turn below which a share p (0 to 1) of the turns lie, nearest rank: of 30 turns the 95th percentile is the
+// 29th fastest, so one bad turn in 30 is let pass and a second is not.
+inline double percentile(std::vector<double> ms, double p)
+{
+    if (ms.empty())
+        return 0;
+    std::sort(ms.begin(), ms.end());
+    const size_t rank = size_t(std::ceil(std::clamp(p, 0.0, 1.0) * double(ms.size())));
+    return ms[std::clamp<size_t>(rank, 1, ms.size()) - 1];
+}
 
 struct Record {
     double ms = 0;
@@ -124,8 +138,10 @@ private:
 };
 
 struct Turns {
-    double baseMs = 0, ownMs = 0;  // medians
+    double baseMs = 0, ownMs = 0;            // medians
+    double baseWorstMs = 0, ownWorstMs = 0;  // the slowest turns
     bool same = true;
+    std::vector<double> baseTurns, ownTurns;  // every turn's time, in the order they ran
 };
 
 // Runs base(lap) and own(lap) turn about, once each per iteration of the state's loop, and sets the counters
@@ -165,11 +181,17 @@ Turns turnAbout(benchmark::State& state, const QString& key, Base&& base, Own&& 
     }
     t.baseMs = baseTimes.median();
     t.ownMs = ownTimes.median();
+    t.baseWorstMs = baseTimes.worst();
+    t.ownWorstMs = ownTimes.worst();
     records()[key] = {t.baseMs, check};
+    t.baseTurns = baseTimes.ms;
+    t.ownTurns = ownTimes.ms;
     if (kResults)
         state.counters["check"] = double(check % 1000000007ull);
     state.counters["ms"] = t.ownMs;
     state.counters["base_ms"] = t.baseMs;
+    state.counters["worst_ms"] = t.ownWorstMs;
+    state.counters["base_worst_ms"] = t.baseWorstMs;
     state.counters["x_base"] = t.ownMs > 0 ? t.baseMs / t.ownMs : 0;
     if (kResults) {
         state.counters["same"] = t.same ? 1 : 0;
@@ -196,6 +218,20 @@ inline void sameResults(benchmark::State& state, bool same, quint64 check = 0)
         state.counters["check"] = double(check % 1000000007ull);
     if (!same)
         state.SkipWithError("result differs from the baseline's");
+}
+
+// The machine's load over the last minute (/proc/loadavg), printed beside a figure taken on a shared machine; -1
+// when it cannot be read.
+inline double loadAverage()
+{
+    std::FILE* f = std::fopen("/proc/loadavg", "r");
+    if (!f)
+        return -1;
+    double load = -1;
+    if (std::fscanf(f, "%lf", &load) != 1)
+        load = -1;
+    std::fclose(f);
+    return load;
 }
 
 }  // namespace benchpair

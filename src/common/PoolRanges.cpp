@@ -153,6 +153,14 @@ RangeRun::RangeRun(size_t n, size_t per, int threads, Part part) : m_run(std::ma
         m_helpers = int(std::min<size_t>(size_t(poolThreads(threads)), count)) - 1;
 }
 
+RangeRun::RangeRun(size_t n, Beside, Part part) : m_run(std::make_shared<Shared>())
+{
+    m_run->part = std::move(part);
+    m_run->n = n;
+    m_run->per = 1;
+    m_helpers = int(std::min<size_t>(size_t(poolThreads() - 1), n));
+}
+
 RangeRun::~RangeRun()
 {
     try {
@@ -204,6 +212,12 @@ void RangeRun::run()
         }
     }
     finish();
+}
+
+void RangeRun::drop()
+{
+    // As after a failure: runRange counts a range taken from now on as done without calling the part.
+    m_run->failed.store(true, std::memory_order_relaxed);
 }
 
 void RangeRun::finish()

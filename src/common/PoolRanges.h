@@ -52,11 +52,19 @@ public:
     RangeRun(size_t n, size_t minPer, Part part);
     // Ranges of exactly per places (the last may be shorter) on at most threads threads (0 = every core).
     RangeRun(size_t n, size_t per, int threads, Part part);
+    // A job beside the caller, who does other work meanwhile (a picture's next frame decoded while the one before is
+    // shown): ranges of one place, every one of which start() may hand to a pool thread; finish() runs on the
+    // calling thread only those no helper has begun (all of them when the pool has no thread to give).
+    struct Beside {};
+    RangeRun(size_t n, Beside, Part part);
     ~RangeRun();
     RangeRun(const RangeRun&) = delete;
     RangeRun& operator=(const RangeRun&) = delete;
     void start();
     void finish();
+    // Lets go of the ranges no thread has begun: they never run and count as done, so finish() waits only for those
+    // running (a job whose result is no longer wanted).
+    void drop();
     // start() and finish() for a caller with nothing else to do meanwhile, except that the caller runs ranges
     // before it wakes a helper, until the rest at their pace would take 100 microseconds or more: a small
     // picture stays on the calling thread. While the helpers of recent jobs began only after half a millisecond

@@ -336,6 +336,52 @@ TEST(PoolRanges, AThrowingPartStopsTheRestAndReachesTheCaller)
     }
 }
 
+TEST(PoolRanges, AJobBesideTheCallerRunsOnThePoolAndWhatNoneBeganIsDroppedOrRunByTheCaller)
+{
+    if (poolThreads() < 2)
+        GTEST_SKIP() << "one thread";
+    const auto caller = std::this_thread::get_id();
+    {
+        // Started, it runs on a pool thread while the caller does something else; finish() waits for it.
+        std::atomic<bool> began{false}, onCaller{false}, ended{false};
+        RangeRun job(1, RangeRun::Beside{}, [&](size_t, size_t) {
+            began = true;
+            onCaller = std::this_thread::get_id() == caller;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ended = true;
+        });
+        job.start();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!began && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(began) << "no pool thread took the job while the caller waited";
+        job.drop();  // too late: it has begun, and finishes
+        job.finish();
+        EXPECT_TRUE(ended);
+        EXPECT_FALSE(onCaller);
+    }
+    // With no pool thread to give, the job waits for finish(), which runs it on the caller, or drop(), which
+    // lets it go unrun; either way finish() returns at once.
+    for (bool dropped : {false, true}) {
+        HeldPool pool;
+        Seen seen(3);
+        std::atomic<int> elsewhere{0};
+        RangeRun job(seen.n, RangeRun::Beside{}, [&](size_t b, size_t e) {
+            seen.mark(b, e);
+            elsewhere += std::this_thread::get_id() != caller;
+        });
+        job.start();
+        if (dropped)
+            job.drop();
+        const auto from = std::chrono::steady_clock::now();
+        job.finish();
+        EXPECT_LT(std::chrono::steady_clock::now() - from, std::chrono::seconds(2)) << dropped;
+        EXPECT_EQ(seen.wrong(), dropped ? seen.n : 0u) << dropped;
+        EXPECT_EQ(elsewhere.load(), 0) << dropped;
+        pool.release();
+    }
+}
+
 TEST(PoolRanges, FreshMemoryIsZeroedWithinItsBounds)
 {
     const size_t n = 5 * 1024 * 1024 + 123;  // several blocks for every thread
