@@ -76,6 +76,14 @@ public:
     // take 0.34 to 0.36 times the loop. With the mask's serial row loop made faster than the plain loop: a median of
     // 0.97, 2 rows of 30 over 1.2 (the negative 1.01, 1 of 30), as many as when no job wakes a helper at all (2 and 1
     // of 20): what is left over 1.2 is how unevenly the busy machine gives out its time slices.
+    //
+    // A helper of any job that begins 500 microseconds or more after it was woken (the cores are all taken) helps
+    // only when the rest of the job would keep the caller alone 10 ms or more at the pace of the ranges done so far
+    // (or none is done yet), and wakes no more helpers: a short job is finished by its caller rather than waited on
+    // for a range held by a helper that loses its core again, a time slice of some 20 ms. Measured with two spinning
+    // threads a core beside the other work of a shared machine (load 34 to 57), five runs of 30 turns each, the 95th
+    // percentile of the banded mask and negative over the plain loop's: at most 1.10 (0.76 to 1.10), against at
+    // most 1.20 without the rule (0.63 to 1.20, and 1.40 in one earlier run).
     void run();
 
 private:
@@ -87,8 +95,8 @@ private:
         // What every range writes, each on a cache line of its own, away from what every range reads.
         std::atomic<bool> failed{false};
         std::atomic<int> unstarted{0};  // helpers not yet handed to the pool
-        // A job run at once: when its first helper was handed to the pool; that helper's start is timed.
-        std::chrono::steady_clock::time_point wokenAt;
+        // When the job began; a job run at once has its first helper's start timed.
+        std::chrono::steady_clock::time_point begunAt;
         std::atomic<bool> timed{false};
         alignas(64) std::atomic<size_t> next{0};  // the first place no range has taken
         alignas(64) std::atomic<size_t> done{0};  // places whose range finished (or was dropped after a failure)
@@ -102,6 +110,8 @@ private:
         // Hands one more helper to the pool, if one is left to start and ranges are left to take; the helper hands
         // on two more before it works, so the threads wake side by side and the caller waits on none of them.
         static void launch(const std::shared_ptr<Shared>& run);
+        // Whether a helper that began late still has enough of the job before it (see launch).
+        bool worthALateHelper() const;
     };
     std::shared_ptr<Shared> m_run;
     int m_helpers = 0;

@@ -336,6 +336,32 @@ TEST(PoolRanges, AThrowingPartStopsTheRestAndReachesTheCaller)
     }
 }
 
+TEST(PoolRanges, HelpersThatComeLateStillHelpALongJob)
+{
+    // Every pool thread is held for the job's first 5 ms, so its helpers begin late, as on a machine whose cores
+    // are all taken; with some 40 ms of the job still before them they take ranges all the same.
+    if (poolThreads() < 2)
+        GTEST_SKIP() << "one thread";
+    HeldPool pool;
+    Seen seen(400);
+    std::atomic<int> elsewhere{0};
+    const auto caller = std::this_thread::get_id();
+    RangeRun run(seen.n, 1, 0, [&](size_t b, size_t e) {
+        seen.mark(b, e);
+        elsewhere += std::this_thread::get_id() != caller;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    });
+    std::thread releaser([&pool] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        pool.release();
+    });
+    run.start();
+    run.finish();
+    releaser.join();
+    EXPECT_EQ(seen.wrong(), 0u);
+    EXPECT_GT(elsewhere.load(), 0);
+}
+
 TEST(PoolRanges, AJobBesideTheCallerRunsOnThePoolAndWhatNoneBeganIsDroppedOrRunByTheCaller)
 {
     if (poolThreads() < 2)
