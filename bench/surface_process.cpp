@@ -355,9 +355,10 @@ void BM_EngineBesidePlain(benchmark::State& state)
         t.ownTurns.size(), benchpair::loadAverage());
     // The goal on a busy machine (where the rule in bands may not wait for threads the machine does not give it).
     if (load > 0 && p95 > 1.3 * baseP95)
-        std::printf("missed: rule %d in bands takes %.2f times the plain loop at the 95th percentile of %zu turns at %d "
-                    "spinning threads a core (goal 1.3)\n",
-                    code, p95 / baseP95, t.ownTurns.size(), load);
+        std::printf(
+            "missed: rule %d in bands takes %.2f times the plain loop at the 95th percentile of %zu turns at %d "
+            "spinning threads a core (goal 1.3)\n",
+            code, p95 / baseP95, t.ownTurns.size(), load);
 }
 
 template <int load>

@@ -8,13 +8,14 @@
 // Frames are decoded one after the other, each on a pool thread while the one before is on show (PoolRanges'
 // RangeRun::Beside): a tick then only draws the frame decoded since the last tick, and selects it; a frame that
 // no thread has begun by then is decoded on the interface thread, as a selection of another frame is. For an
-// 800 x 600 GIF of photo-like frames this takes a tick's work on the interface thread from about 7 ms to 1.5,
-// and fitted into a 1600 x 1000 window from 12 ms to 5; at load the blocks are read on a pool thread while the
-// first frame is decoded (0.8 ms of the 7 a load took). Decoding ahead holds the frame on show and the one decoded
-// beside it (the reader puts each frame together over a copy of the one before it gives out), so only GIFs of a
-// screen up to kMostAheadPixels decode ahead; those larger decode at the tick, with no frame held beyond the one
-// on show and that let go of before the next is read (so the reader need not copy the screen). Going back to an
-// earlier frame (the wrap to the first) starts the reader again from the bytes. A frame that changes a
+// 800 x 600 GIF of photo-like frames this takes a tick's work on the interface thread from about 7.3 ms to 1.1,
+// and fitted into a 1600 x 1000 window from 12.3 ms to 5.5 (bench_gif_playback, load 9 to 12); at load the
+// blocks are read on a pool thread while the first frame is decoded (0.8 ms of the 7 a load took). Decoding
+// ahead holds the frame on show and the one decoded beside it (the reader puts each frame together over a copy
+// of the one before it gives out), so only GIFs of a screen up to kMostAheadPixels decode ahead; those larger
+// decode at the tick, with no frame held beyond the one on show and that let go of before the next is read (so
+// the reader need not copy the screen). Going back to an earlier frame (the wrap to the first) starts the
+// reader again from the bytes. A frame that changes a
 // quarter of the screen or less (where it lies and where the frame before was disposed of, from the blocks) is
 // drawn into that part of the picture shown alone, kept at the target's size: a tick of a one-pixel frame over
 // a 4000 x 4000 screen takes about 5 ms instead of 450 ms.
