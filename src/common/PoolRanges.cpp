@@ -96,7 +96,11 @@ void RangeRun::Shared::runRange(size_t b, size_t e)
 {
     if (!failed.load(std::memory_order_relaxed)) {  // after a failure: counted as done, not begun
         try {
+            const auto from = std::chrono::steady_clock::now();
             part(b, e);
+            const auto took = std::chrono::steady_clock::now() - from;
+            latestPlaceNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count() / int64_t(e - b),
+                                std::memory_order_relaxed);
         } catch (...) {
             std::lock_guard<std::mutex> l(m);
             if (!error)
@@ -139,15 +143,17 @@ void RangeRun::Shared::launch(const std::shared_ptr<Shared>& run)
 
 bool RangeRun::Shared::worthALateHelper() const
 {
-    // The pace so far from the places whose ranges are done; none done yet (a job beside a caller busy with
+    // The pace so far from the places whose ranges are done, or the latest range's when slower (the first places
+    // of a job may cost nothing: the empty top of a picture); none done yet (a job beside a caller busy with
     // something else, or ranges that wait for one another), the helper is what the job has.
     const size_t finished = std::min(n, done.load(std::memory_order_relaxed));
     if (finished == 0)
         return true;
     if (next.load(std::memory_order_relaxed) >= n)
         return false;
-    const double rest = double(microsSince(begunAt)) * double(n - finished) / double(finished);
-    return rest >= double(kLateHelpMicroseconds);
+    const double perPlace = std::max(double(microsSince(begunAt)) / double(finished),
+                                     double(latestPlaceNs.load(std::memory_order_relaxed)) / 1000.0);
+    return perPlace * double(n - finished) >= double(kLateHelpMicroseconds);
 }
 
 RangeRun::RangeRun(size_t n, size_t minPer, Part part)

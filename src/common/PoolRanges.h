@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -78,12 +79,12 @@ public:
     // of 20): what is left over 1.2 is how unevenly the busy machine gives out its time slices.
     //
     // A helper of any job that begins 500 microseconds or more after it was woken (the cores are all taken) helps
-    // only when the rest of the job would keep the caller alone 10 ms or more at the pace of the ranges done so far
-    // (or none is done yet), and wakes no more helpers: a short job is finished by its caller rather than waited on
-    // for a range held by a helper that loses its core again, a time slice of some 20 ms. Measured with two spinning
-    // threads a core beside the other work of a shared machine (load 34 to 57), five runs of 30 turns each, the 95th
-    // percentile of the banded mask and negative over the plain loop's: at most 1.10 (0.76 to 1.10), against at
-    // most 1.20 without the rule (0.63 to 1.20, and 1.40 in one earlier run).
+    // only when the rest of the job would keep the caller alone 10 ms or more at the pace of the ranges done so far,
+    // or of the latest when slower (or none is done yet), and wakes no more helpers: a short job is finished by its
+    // caller rather than waited on for a range held by a helper that loses its core again, a time slice of some
+    // 20 ms. Measured with two spinning threads a core beside the other work of a shared machine (load 34 to 57),
+    // five runs of 30 turns each, the 95th percentile of the banded mask and negative over the plain loop's: at most
+    // 1.10 (0.76 to 1.10), against at most 1.20 without the rule (0.63 to 1.20, and 1.40 in one earlier run).
     void run();
 
 private:
@@ -100,6 +101,7 @@ private:
         std::atomic<bool> timed{false};
         alignas(64) std::atomic<size_t> next{0};  // the first place no range has taken
         alignas(64) std::atomic<size_t> done{0};  // places whose range finished (or was dropped after a failure)
+        std::atomic<int64_t> latestPlaceNs{0};     // the time a place took in the range that finished last
         std::mutex m;  // guards error; the last range's thread takes it to wake a sleeping caller
         std::condition_variable cv;
         std::exception_ptr error;
