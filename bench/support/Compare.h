@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QString>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +42,17 @@ struct MedianTimes {
     // The slowest: what a user meets on a bad turn.
     double worst() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
 };
+
+// The turn below which a share p (0 to 1) of the turns lie, nearest rank: of 30 turns the 95th percentile is the
+// 29th fastest, so one bad turn in 30 is let pass and a second is not.
+inline double percentile(std::vector<double> ms, double p)
+{
+    if (ms.empty())
+        return 0;
+    std::sort(ms.begin(), ms.end());
+    const size_t rank = size_t(std::ceil(std::clamp(p, 0.0, 1.0) * double(ms.size())));
+    return ms[std::clamp<size_t>(rank, 1, ms.size()) - 1];
+}
 
 struct Record {
     double ms = 0;
@@ -129,6 +141,7 @@ struct Turns {
     double baseMs = 0, ownMs = 0;            // medians
     double baseWorstMs = 0, ownWorstMs = 0;  // the slowest turns
     bool same = true;
+    std::vector<double> baseTurns, ownTurns;  // every turn's time, in the order they ran
 };
 
 // Runs base(lap) and own(lap) turn about, once each per iteration of the state's loop, and sets the counters
@@ -171,6 +184,8 @@ Turns turnAbout(benchmark::State& state, const QString& key, Base&& base, Own&& 
     t.baseWorstMs = baseTimes.worst();
     t.ownWorstMs = ownTimes.worst();
     records()[key] = {t.baseMs, check};
+    t.baseTurns = baseTimes.ms;
+    t.ownTurns = ownTimes.ms;
     if (kResults)
         state.counters["check"] = double(check % 1000000007ull);
     state.counters["ms"] = t.ownMs;
@@ -203,6 +218,20 @@ inline void sameResults(benchmark::State& state, bool same, quint64 check = 0)
         state.counters["check"] = double(check % 1000000007ull);
     if (!same)
         state.SkipWithError("result differs from the baseline's");
+}
+
+// The machine's load over the last minute (/proc/loadavg), printed beside a figure taken on a shared machine; -1
+// when it cannot be read.
+inline double loadAverage()
+{
+    std::FILE* f = std::fopen("/proc/loadavg", "r");
+    if (!f)
+        return -1;
+    double load = -1;
+    if (std::fscanf(f, "%lf", &load) != 1)
+        load = -1;
+    std::fclose(f);
+    return load;
 }
 
 }  // namespace benchpair
