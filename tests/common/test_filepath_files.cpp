@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -221,6 +223,51 @@ TEST_F(FilePathFiles, OnlyRegularFilesAreReadAndTheOthersAreNamed)
     writeRaw(dir + QStringLiteral("some"), QByteArray("some bytes"));
     ASSERT_TRUE(coffrel::fileops::readRegularFile(dir + QStringLiteral("some"), data, &why));
     EXPECT_EQ(data, QByteArray("some bytes"));
+}
+
+// A folder whose listing names regular files and folders alone is told from one that holds anything else
+// (a link, a FIFO) or cannot be listed. A file the caller looked at is read as it was then: a link or a FIFO put
+// in its place is refused, never followed or waited on; by its name in an open folder as by its path.
+TEST_F(FilePathFiles, KindsInAFolderAndAFileReadAsItWasLookedAt)
+{
+    using coffrel::fileops::mayHoldOtherKinds;
+    using coffrel::fileops::readLookedAtFile;
+    const QString kinds = dir + QStringLiteral("kinds");
+    QDir().mkpath(kinds + QStringLiteral("/sub"));
+    writeRaw(kinds + QStringLiteral("/a.txt"), "a");
+    EXPECT_FALSE(mayHoldOtherKinds(kinds));
+    ASSERT_TRUE(QFile::link(kinds + QStringLiteral("/a.txt"), kinds + QStringLiteral("/l.txt")));
+    EXPECT_TRUE(mayHoldOtherKinds(kinds));
+    QFile::remove(kinds + QStringLiteral("/l.txt"));
+    {
+        coffrel::test::TestFifo fifo(kinds + QStringLiteral("/p.txt"));
+        ASSERT_TRUE(fifo.ok());
+        EXPECT_TRUE(mayHoldOtherKinds(kinds));
+        QByteArray b("unchanged");
+        EXPECT_FALSE(readLookedAtFile(kinds + QStringLiteral("/p.txt"), b));
+        EXPECT_EQ(b, QByteArray("unchanged"));
+        EXPECT_FALSE(fifo.released()) << "the FIFO was waited on";
+    }
+    EXPECT_FALSE(mayHoldOtherKinds(kinds));
+    EXPECT_TRUE(mayHoldOtherKinds(dir + QStringLiteral("missing")));
+
+    const int folder = ::open(QFile::encodeName(kinds).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    for (const int fd : {-1, folder}) {
+        SCOPED_TRACE(fd);
+        QByteArray b;
+        ASSERT_TRUE(readLookedAtFile(kinds + QStringLiteral("/a.txt"), b, nullptr, fd));
+        EXPECT_EQ(b, QByteArray("a"));
+        // A link put where the file was looked at.
+        writeRaw(dir + QStringLiteral("secret"), "secret");
+        ASSERT_TRUE(QFile::link(dir + QStringLiteral("secret"), kinds + QStringLiteral("/b.txt")));
+        QString why;
+        EXPECT_FALSE(readLookedAtFile(kinds + QStringLiteral("/b.txt"), b, &why, fd));
+        EXPECT_EQ(b, QByteArray("a"));
+        EXPECT_TRUE(why.contains(kinds + QStringLiteral("/b.txt"))) << why.toStdString();
+        QFile::remove(kinds + QStringLiteral("/b.txt"));
+    }
+    ::close(folder);
 }
 
 TEST_F(FilePathFiles, SavingReplacesInOneStepAndKeepsTheOldFileOnFailure)
