@@ -4,8 +4,8 @@
 // turnAbout() (the form to use): one benchmark row runs the baseline and the project turn about (baseline,
 // project, baseline, project ...), each turn timed on its own, so a load that drifts on a shared machine falls
 // on both alike; the row's time is the project's median turn (register it with UseManualTime()), beside it
-// "base_ms" (the baseline's median turn), "x_base" (baseline / project, above 1 is faster) and "same" (1 when
-// the results match; the row fails when they differ).
+// "base_ms" (the baseline's median turn), "worst_ms" and "base_worst_ms" (the slowest turn of each), "x_base"
+// (baseline / project, above 1 is faster) and "same" (1 when the results match; the row fails when they differ).
 //
 // baseline() / against() (the older form): the baseline runs as a row of its own first and records its time
 // per iteration and a check value of its result; the measured row then records its own and prints the
@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QString>
 #include <algorithm>
@@ -38,6 +39,8 @@ struct MedianTimes {
         std::sort(v.begin(), v.end());
         return v.empty() ? 0 : v[v.size() / 2];
     }
+    // The slowest: what a user meets on a bad turn.
+    double worst() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
 };
 
 struct Record {
@@ -124,7 +127,8 @@ private:
 };
 
 struct Turns {
-    double baseMs = 0, ownMs = 0;  // medians
+    double baseMs = 0, ownMs = 0;            // medians
+    double baseWorstMs = 0, ownWorstMs = 0;  // the slowest turns
     bool same = true;
 };
 
@@ -165,11 +169,15 @@ Turns turnAbout(benchmark::State& state, const QString& key, Base&& base, Own&& 
     }
     t.baseMs = baseTimes.median();
     t.ownMs = ownTimes.median();
+    t.baseWorstMs = baseTimes.worst();
+    t.ownWorstMs = ownTimes.worst();
     records()[key] = {t.baseMs, check};
     if (kResults)
         state.counters["check"] = double(check % 1000000007ull);
     state.counters["ms"] = t.ownMs;
     state.counters["base_ms"] = t.baseMs;
+    state.counters["worst_ms"] = t.ownWorstMs;
+    state.counters["base_worst_ms"] = t.baseWorstMs;
     state.counters["x_base"] = t.ownMs > 0 ? t.baseMs / t.ownMs : 0;
     if (kResults) {
         state.counters["same"] = t.same ? 1 : 0;
@@ -186,6 +194,15 @@ inline void gainIsParallelism(benchmark::State& state, int threads)
     state.SetLabel(QStringLiteral("project: row bands on up to %1 threads; baseline: one thread; a gain is parallelism")
                        .arg(threads)
                        .toStdString());
+}
+
+// The machine's load over the last minute (/proc/loadavg), to print beside a row's figures; -1 when unknown.
+inline double loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    return f.readAll().split(' ').value(0).toDouble();
 }
 
 // The comparison of a turnAbout() whose turns returned nothing: the caller's own check of the two results.
