@@ -1,9 +1,10 @@
-// Importing folders of small files, each row turn about (baseline first, at least five turns; COFFREL_BENCH_TURNS)
-// with the plain loop of bench/support/PlainImport.h: raw SQLite writing the same rows into a library file of the
-// same kind, committed once a batch. Every turn imports into a fresh library and both results are read back row
-// by row (titles, formats, sizes, attributes, CRCs, stored bytes) and must match. Each row prints the median and
-// the worst turn of both sides and the machine's load; the goal of every row is 1.5 times the plain loop's
-// median at most. Both sides run on one thread: the import encodes files this small on its own thread.
+// Importing folders of small files, each row turn about (baseline first; seven turns, at least five with
+// COFFREL_BENCH_TURNS) with the plain loop of bench/support/PlainImport.h: raw SQLite writing the same rows into
+// a library file of the same kind, committed once a batch. Every turn imports into a fresh library and both
+// results are read back row by row (titles, formats, sizes, attributes, CRCs, stored bytes) and must match.
+// Each row prints the median and the worst turn of both sides and the machine's load; the goal of every row is
+// 1.5 times the plain loop's median at most. Both sides run on one thread: the import encodes files this small
+// on its own thread.
 // - 2,000 files (COFFREL_BENCH_FILES; 20 folders, 1 to 16 KB, every other one a text) by `insertOrUpdateDirs`
 //   into the root of an empty library, and of a library that already holds 100,000 entries
 //   (COFFREL_BENCH_ENTRIES, in folders of 1,000 under the root); the large one also within 1.2 times the
@@ -63,7 +64,7 @@ int entryCount()
 }
 int turns()
 {
-    return qMax(5, envCount("COFFREL_BENCH_TURNS", 5));
+    return qMax(5, envCount("COFFREL_BENCH_TURNS", 7));
 }
 
 QTemporaryDir& tmp()
