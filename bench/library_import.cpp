@@ -298,12 +298,12 @@ void BM_ImportBesidePlainLoop(benchmark::State& state)
     const benchpair::Turns t = benchpair::turnAbout(
         state, QStringLiteral("import"), [&](benchpair::Lap& lap) { return plainTurn(root, large, lap); },
         [&](benchpair::Lap& lap) { return importTurn(root, large, fileCount(), lap, QStringLiteral("own.cfk")); });
+    const QString files = size > 0 ? QStringLiteral("%1-byte files").arg(size) : QStringLiteral("1-16 KB files");
     const QString name =
-        QStringLiteral("the import of %1 files into %2")
-            .arg(size > 0 ? QStringLiteral("%1-byte").arg(size) : QStringLiteral("1-16 KB"))
-            .arg(large ? QStringLiteral("%1 entries").arg(entryCount()) : QStringLiteral("an empty library"));
+        QStringLiteral("the import of %1 into %2")
+            .arg(files, large ? QStringLiteral("%1 entries").arg(entryCount()) : QStringLiteral("an empty library"));
     report(state, qPrintable(name), t, fileCount());
-    const QString empty = QStringLiteral("the import of %1 into an empty library").arg(size);
+    const QString empty = QStringLiteral("the import of %1 into an empty library").arg(files);
     if (large)
         besideRow(state, "into the large library", empty, t.ownMs, 1.2);
     else
@@ -356,7 +356,8 @@ void BM_MenuImportBesidePlainLoop(benchmark::State& state)
             return n == fileCount() ? benchplain::storedCheck(path, top) : 1;
         });
     report(state, "the menu import of 1-16 KB files", t, fileCount());
-    besideRow(state, "the menu import", QStringLiteral("the import of 0 into an empty library"), t.ownMs, 1.2);
+    besideRow(state, "the menu import", QStringLiteral("the import of 1-16 KB files into an empty library"), t.ownMs,
+              1.2);
 }
 
 // Arguments: the files, and 1 for the import into the large library. Each turn: the plain loop over the files in

@@ -125,6 +125,22 @@ TEST(FilePathEncoding, ByteConversionsAndCodePageMeasures)
     QByteArray b = QByteArray("\xEF\xBB\xBF") + QStringLiteral("书a").toUtf8();
     EXPECT_EQ(fp.UTF82ANSI(b), 3);
     EXPECT_EQ(b, coffrel::toGB(QStringLiteral("书a")));
+    // Plain ASCII keeps its bytes, without the mark and what follows a NUL, as the text with a 书 does.
+    const struct {
+        QByteArray utf8, gb;
+    } cases[] = {
+        {"plain\r\ntext", "plain\r\ntext"},
+        {"\xEF\xBB\xBFmarked", "marked"},
+        {QByteArray("cut\0after", 9), "cut"},
+        {QByteArray("\xEF\xBB\xBF") + QByteArray("both\0x", 6), "both"},
+        {QByteArray("\0", 1), ""},
+        {"a\xE4\xB9\xA6", coffrel::toGB(QStringLiteral("a书"))},
+    };
+    for (const auto& c : cases) {
+        QByteArray t = c.utf8;
+        EXPECT_EQ(fp.UTF82ANSI(t), c.gb.size()) << c.utf8.toHex().constData();
+        EXPECT_EQ(t, c.gb) << c.utf8.toHex().constData();
+    }
     QByteArray u = QByteArray("\xFE\xFF\x4E\x2D\x00\x41", 6);
     EXPECT_EQ(fp.unicode2ANSI(u), 3);
     EXPECT_EQ(coffrel::fromGB(u), QStringLiteral("中A"));
