@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QString>
 #include <algorithm>
@@ -208,6 +209,15 @@ inline void gainIsParallelism(benchmark::State& state, int threads)
     state.SetLabel(QStringLiteral("project: row bands on up to %1 threads; baseline: one thread; a gain is parallelism")
                        .arg(threads)
                        .toStdString());
+}
+
+// The machine's load over the last minute (/proc/loadavg), to print beside a row's figures; -1 when unknown.
+inline double loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    return f.readAll().split(' ').value(0).toDouble();
 }
 
 // The comparison of a turnAbout() whose turns returned nothing: the caller's own check of the two results.
