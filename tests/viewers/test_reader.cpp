@@ -15,6 +15,7 @@
 #include "LibraryFixture.h"
 #include "ManyScanJpeg.h"
 #include "NonRegularFiles.h"
+#include "OutsideName.h"
 #include "TestSupport.h"
 #include "app/AppValues.h"
 #include "common/ClsGSType.h"
@@ -106,6 +107,27 @@ TEST(ClassicReader, OpensAtTheCaretAndScrollsOnATimerPastTheOldLimit)
     EXPECT_TRUE(QTest::qWaitFor([&] { return sb->value() > 40000; }, 60000));
     f.requestStop();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !f.isScrolling(); }, 60000));
+}
+
+TEST(ClassicReader, TheCaptionShowsAnEntrysTitleAsWritten)
+{
+    Kinds k;
+    coffrel::test::OutsideName name;
+    ASSERT_TRUE(name.ok());
+    coffrel::test::TestLibrary lib(QStringLiteral("reader-title"));
+    lib.add(2, 1, QStringLiteral("卷"), true);
+    lib.add(3, 2, coffrel::test::OutsideName::text(), false, coffrel::toGB(QStringLiteral("正文")),
+            QStringLiteral("txt"));
+    FormBook f;
+    f.setCbooklib(&lib.book);
+    f.setCurrBookID(3);
+    f.resize(600, 400);
+    f.show();
+    f.repaint();
+    const QLabel* caption = f.captionLine();
+    EXPECT_TRUE(caption->text().contains(coffrel::test::OutsideName::text())) << caption->text().toStdString();
+    EXPECT_EQ(coffrel::test::shownWords(caption).toStdString(), caption->text().toStdString());
+    EXPECT_FALSE(name.opened());
 }
 
 TEST(ClassicReader, LookupWithoutADictionarySaysSo)

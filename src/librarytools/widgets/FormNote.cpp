@@ -66,6 +66,7 @@ FormNote::FormNote(QWidget* parent, coffrel::ViewerFactory* factory) : QWidget(p
     viewerArea->setObjectName(QStringLiteral("FileNoteViewer"));
     viewerArea->setMinimumHeight(120);
     StatusBar1 = new QLabel(this);
+    StatusBar1->setTextFormat(Qt::PlainText);  // names the library file
     StatusBar1->setAutoFillBackground(true);
     StatusBar1->setContentsMargins(3, 2, 3, 2);
     setCtlBackColor(StatusBar1, statusBarBackColor);
