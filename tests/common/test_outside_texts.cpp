@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTextEdit>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QTimer>
@@ -10,8 +14,10 @@
 #include <QTreeWidget>
 #include <functional>
 
+#include "../support/ManyScanJpeg.h"
 #include "../support/OutsideName.h"
 #include "common/Dialogs.h"
+#include "common/PictureReader.h"
 #include "common/widgets/FolderBrowseDialog.h"
 #include "common/widgets/PlainText.h"
 #include "common/widgets/QtDialogBackend.h"
@@ -143,4 +149,50 @@ TEST(OutsideTexts, APlainToolTipIsEscapedOnlyWhereQtWouldReadHtml)
         EXPECT_EQ(tip != text, c.changed) << c.text;
         EXPECT_EQ(shownWords(tip, Qt::AutoText).toStdString(), c.text);
     }
+}
+
+TEST(OutsideTexts, RichTextPastedIntoAGuardedBoxHasItsPicturesReadWithinTheBounds)
+{
+    OutsideName name;
+    ASSERT_TRUE(name.ok());
+    QImage blue(9, 7, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    blue.save(&buf, "PNG");
+    const QString real = QDir::currentPath() + QStringLiteral("/real.png");
+    ASSERT_TRUE(blue.save(real));
+    const QString fifo = QDir::currentPath() + QStringLiteral("/fifo.png");
+    const QByteArray scans = coffrel::test::progressiveJpeg(64, coffrel::kMaxJpegScans + 1);
+    const struct {
+        const char* what;
+        QString src;
+        QSize shown;  // unshown: the placeholder's size
+    } cases[] = {
+        {"relative name of a FIFO", QStringLiteral("fifo.png"), QSize(16, 16)},
+        {"path of a FIFO", fifo, QSize(16, 16)},
+        {"file address of a FIFO", QUrl::fromLocalFile(fifo).toString(), QSize(16, 16)},
+        {"inline JPEG of too many scans", QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(scans.toBase64()),
+         QSize(16, 16)},
+        {"inline PNG", QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()), QSize(9, 7)},
+        {"path of a picture", real, QSize(9, 7)},
+    };
+    for (const auto& c : cases) {
+        QTextEdit box;
+        coffrel::guardRichText(&box);
+        box.resize(300, 200);
+        box.show();
+        auto* html = new QMimeData;
+        html->setHtml(QStringLiteral("<p>前<img src=\"%1\">后</p>").arg(c.src));
+        QGuiApplication::clipboard()->setMimeData(html);
+        box.paste();
+        box.grab();  // lays the pasted text out, its pictures loaded
+        EXPECT_TRUE(box.toPlainText().startsWith(QStringLiteral("前"))) << c.what;
+        const QVariant r = box.document()->resource(QTextDocument::ImageResource, QUrl(c.src));
+        const QImage img = r.typeId() == QMetaType::QPixmap ? r.value<QPixmap>().toImage() : r.value<QImage>();
+        EXPECT_EQ(img.size(), c.shown) << c.what;
+        EXPECT_FALSE(name.opened()) << c.what;
+    }
+    QGuiApplication::clipboard()->clear();
 }

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QMimeData>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
@@ -256,3 +259,20 @@ TEST(ClassicReader, TheBackgroundPictureIsDecodedOnceForItsSourceAndWithinTheBou
     v = keep;
 }
 
+
+TEST(ClassicReader, PastedHtmlOpensNoFileItNames)
+{
+    coffrel::test::OutsideName name;
+    ASSERT_TRUE(name.ok());
+    FormBook f;
+    f.resize(600, 400);
+    f.show();
+    auto* html = new QMimeData;
+    html->setHtml(QStringLiteral("<p>文<img src=\"fifo.png\"><img src=\"%1/fifo.png\"></p>").arg(QDir::currentPath()));
+    QGuiApplication::clipboard()->setMimeData(html);
+    f.textBox()->paste();
+    f.textBox()->grab();
+    EXPECT_TRUE(f.textBox()->toPlainText().startsWith(QStringLiteral("文")));
+    EXPECT_FALSE(name.opened());
+    QGuiApplication::clipboard()->clear();
+}

@@ -1,8 +1,13 @@
 #include "common/widgets/PlainText.h"
 
 #include <QAbstractItemView>
+#include <QColor>
 #include <QHelpEvent>
+#include <QTextEdit>
 #include <QToolTip>
+#include <QUrl>
+
+#include "common/PictureReader.h"
 
 namespace coffrel {
 
@@ -51,6 +56,50 @@ void keepToolTipsPlain(QWidget* w)
     auto* view = qobject_cast<QAbstractItemView*>(w);
     auto* filter = new PlainToolTips(w, view);
     (view ? view->viewport() : w)->installEventFilter(filter);
+}
+
+QImage unshownPicture()
+{
+    QImage img(16, 16, QImage::Format_RGB32);
+    img.fill(QColor(0xd0, 0xd0, 0xd0));
+    return img;
+}
+
+QByteArray dataUrlPayload(const QUrl& u)
+{
+    const QByteArray all = u.toEncoded(QUrl::RemoveScheme);
+    const qsizetype comma = all.indexOf(',');
+    if (comma < 0)
+        return {};
+    const QByteArray data = QByteArray::fromPercentEncoding(all.mid(comma + 1));
+    return all.left(comma).endsWith(";base64") ? QByteArray::fromBase64(data) : data;
+}
+
+namespace {
+class GuardedDocument : public QTextDocument {
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        if (type != QTextDocument::ImageResource)
+            return QByteArray();
+        QImage img;
+        if (name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
+            img = readPicture(dataUrlPayload(name));
+        else if (name.isLocalFile() || (name.scheme().isEmpty() && name.path().startsWith(QLatin1Char('/'))))
+            img = readPicture(name.isLocalFile() ? name.toLocalFile() : name.path());
+        return img.isNull() ? unshownPicture() : img;
+    }
+};
+}  // namespace
+
+void guardRichText(QTextEdit* box)
+{
+    if (!box || dynamic_cast<GuardedDocument*>(box->document()))
+        return;
+    box->setDocument(new GuardedDocument(box));
 }
 
 }  // namespace coffrel

@@ -78,6 +78,7 @@ FormBook::FormBook(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
     m_back = back;
     m_rt1 = new QTextEdit(m_back);
     m_rt1->setReadOnly(false);
+    coffrel::guardRichText(m_rt1);  // text pasted or dropped here may come as HTML naming pictures
     m_rt1->setFrameShape(QFrame::NoFrame);
     m_rt1->viewport()->setAutoFillBackground(false);
     m_rt1->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
