@@ -5,10 +5,11 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
-#include <QMimeData>
-#include <QTextEdit>
+#include <QDialog>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMimeData>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -35,7 +36,13 @@ void whileShown(const DialogRequest& req, const std::function<void(QWidget*)>& l
     bool looked = false;
     QTimer::singleShot(0, [&] {
         QWidget* w = QApplication::activeModalWidget();
-        ASSERT_NE(w, nullptr);
+        if (!w) {
+            ADD_FAILURE() << "no modal window";
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QDialog*>(t))
+                    d->reject();
+            return;
+        }
         w->repaint();
         look(w);
         looked = true;
