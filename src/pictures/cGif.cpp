@@ -28,13 +28,17 @@ qint32 whole(double v)
     return qint32(std::nearbyint(v));  // nearest, halves to even
 }
 
-// Whether the bytes begin as a GIF whose logical screen lies within the bounds (the header alone, 13 bytes).
-bool gifWithinScreenBound(const QByteArray& b)
+// Whether the bytes begin as a GIF whose logical screen is given and lies within the bounds (the header alone, 13
+// bytes). Qt's reader puts every frame together on that screen, clipped to it whatever size the frame gives itself,
+// so its first frame may be decoded before the blocks are read; a side of 0 is taken from the first frame, which
+// the blocks bound first.
+bool gifScreenWithinBound(const QByteArray& b)
 {
     if (b.size() < 13 || !(b.startsWith("GIF87a") || b.startsWith("GIF89a")))
         return false;
     const auto u16 = [&b](int at) { return int(uchar(b[at])) | (int(uchar(b[at + 1])) << 8); };
-    return qint64(u16(6)) * u16(8) <= coffrel::pictures::GifBlocks::kMostScreenPixels;
+    const int w = u16(6), h = u16(8);
+    return w > 0 && h > 0 && qint64(w) * h <= coffrel::pictures::GifBlocks::kMostScreenPixels;
 }
 }  // namespace
 
@@ -136,13 +140,14 @@ bool cGif::load(const QByteArray& bytes)
     if (coffrel::looksLikeSvg(bytes.left(256)))
         return false;
     // The picture goes to a reader of its own: one that does not load leaves the one held and the timer. A GIF
-    // within the screen bound has its blocks read on a pool thread while its first frame is decoded here. A GIF
+    // whose screen is given within the bound has its blocks read on a pool thread while its first frame is decoded
+    // here. A GIF
     // past the bounds is let go of with no more than that first frame decoded (none when its screen is past
     // them); the picture held goes too, since the host now shows this one.
     auto src = std::make_unique<Source>(bytes);
     coffrel::pictures::GifBlocks blocks;
     QImage first;
-    if (gifWithinScreenBound(bytes) && src->open()) {
+    if (gifScreenWithinBound(bytes) && src->open()) {
         coffrel::RangeRun walk(1, coffrel::RangeRun::Beside{},
                                [&](size_t, size_t) { blocks = coffrel::pictures::readGifBlocks(bytes); });
         walk.start();

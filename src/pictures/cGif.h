@@ -33,8 +33,9 @@
 // (0 and 1 hundredths, common in GIFs made to play "as fast as possible") is played as 100 ms, as the web
 // browsers do: the frame timer keeps to that floor, so a frame is never followed by a timer of 0 ms.
 //
-// What one GIF may cost is bounded: a logical screen over GifBlocks::kMostScreenPixels or more than
-// GifBlocks::kMostFrames frames is not played, and a show whose ticks (drawing a frame and decoding the next)
+// What one GIF may cost is bounded before a pixel of it is decoded: a GIF whose logical screen (a side of 0 taken
+// from the first frame, as Qt's reader takes it) or any frame is over GifBlocks::kMostScreenPixels, or that has
+// more than GifBlocks::kMostFrames frames, is not played, and a show whose ticks (drawing a frame and decoding the next)
 // take longer than kSlowestStepMs kSlowStepsToStop times in a row stops on the frame it shows; each says why
 // through onShowMsg.
 #include <QByteArray>

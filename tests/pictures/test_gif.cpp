@@ -34,6 +34,7 @@ using coffrel::pictures::GifBlocks;
 using coffrel::pictures::readGifBlocks;
 using coffrel::test::GifFrame;
 using coffrel::test::makeGif;
+using coffrel::test::makeGifOfRects;
 
 namespace {
 
@@ -548,6 +549,9 @@ TEST(GifPlayer, TheFrameShownIsTheOneSelectedWhateverWasDecodedBesideIt)
     gone.reset();
 }
 
+// The player bounds a GIF before it decodes a pixel of it: its screen (a side of 0 is the first frame's reach,
+// as Qt's reader fills it), each of its frames and their count. Frames of no pixels make a GIF of a 0 x 0 screen
+// whose frame of 16,000 x 16,000 Qt decodes into a gigabyte from 28 bytes.
 TEST(GifPlayer, AGifPastItsBoundsIsNotPlayedAndSaysWhy)
 {
     const qint64 side = 4096;
@@ -564,6 +568,14 @@ TEST(GifPlayer, AGifPastItsBoundsIsNotPlayedAndSaysWhy)
         {"a screen over the bound", makeGif(4097, 4096, {{1, 2, 0, 0, 1, 1}, {2, 2, 0, 0, 1, 1}}),
          QStringLiteral("GIF 动画的画面 4097×4096 超过 16777216 像素，不播放动画")},
         {"too many frames", makeGif(4, 4, mostFrames), QStringLiteral("GIF 动画的帧数超过 32767 帧，不播放动画")},
+        {"a frame over the bound on a screen of 0 x 0", makeGifOfRects(0, 0, {QRect(0, 0, 16000, 16000)}),
+         QStringLiteral("GIF 动画的第 1 帧 16000×16000 超过 16777216 像素，不播放动画")},
+        {"a later frame over the bound on a small screen",
+         makeGifOfRects(4, 4, {QRect(0, 0, 4, 4), QRect(0, 0, 4, 4), QRect(0, 0, 4097, 4096)}),
+         QStringLiteral("GIF 动画的第 3 帧 4097×4096 超过 16777216 像素，不播放动画")},
+        {"a screen side of 0 that the first frame's place takes past the bound",
+         makeGifOfRects(0, 4096, {QRect(4096, 0, 1, 1), QRect(0, 0, 1, 1)}),
+         QStringLiteral("GIF 动画的画面 4097×4096 超过 16777216 像素，不播放动画")},
     };
     for (const Row& r : rows) {
         ucCanvasModel canvas;
@@ -583,10 +595,19 @@ TEST(GifPlayer, AGifPastItsBoundsIsNotPlayedAndSaysWhy)
         EXPECT_FALSE(player.DrawFrameGIF()) << r.what;
     }
     // At the bounds a GIF plays.
-    EXPECT_TRUE(readGifBlocks(makeGif(4096, 4096, {{1, 2, 0, 0, 1, 1}})).error.isEmpty());
+    for (const QByteArray& bytes :
+         {makeGif(4096, 4096, {{1, 2, 0, 0, 1, 1}}), makeGifOfRects(0, 0, {QRect(0, 0, 4096, 4096)}),
+          makeGifOfRects(0, 4096, {QRect(4095, 0, 1, 1)}), makeGifOfRects(4, 4, {QRect(0, 0, 4096, 4096)})})
+        EXPECT_TRUE(readGifBlocks(bytes).error.isEmpty());
     cGif player;
+    QStringList said;
+    player.onShowMsg = [&said](const QString& text) { said << text; };
     ASSERT_TRUE(player.LoadFromData(atMost));
     EXPECT_EQ(player.FrameCount(), GifBlocks::kMostFrames);
+    // A screen of 0 x 0 is the first frame's.
+    ASSERT_TRUE(player.LoadFromData(makeGif(0, 0, {{1, 10, 0, 0, 20, 10}, {2, 10, 0, 0, 20, 10}})));
+    EXPECT_EQ(QSize(player.width(), player.height()), QSize(20, 10));
+    EXPECT_TRUE(said.isEmpty()) << said.join(' ').toStdString();
 }
 
 // A clock each read of which moves on by step milliseconds: every tick seems to take at least that long.
