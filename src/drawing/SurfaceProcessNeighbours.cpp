@@ -351,25 +351,37 @@ void cSurfaceProcess::sub_浮雕(const SurfacePtr& tsrf)
 }
 
 namespace {
-// Bytes [0, bytes) of an emboss row: every colour byte c becomes clamp(c + factor - c below right), alpha stays; q
-// (the row below, one pixel on) is another row.
-COFFREL_PIXEL_LOOP void embossBytes(uint8_t* __restrict p, const uint8_t* __restrict q, int bytes,
-                                    const ChannelPattern& pat)
+// Bytes [0, bytes) of a row where every byte of a used channel, c, becomes rule(c, below, off): below is the same
+// byte of the pixel below right, off its channel's offset; alpha and the unused channels stay. q (the row below, one
+// pixel on) is another row. A rule is written with picks (no std::clamp, no std::abs), so the whole blocks vectorise.
+template <class Rule>
+COFFREL_PIXEL_LOOP inline void belowRightBytes(uint8_t* __restrict p, const uint8_t* __restrict q, int bytes,
+                                               const ChannelPattern& pat, const Rule& rule)
 {
     int i = 0;
     for (; i + kBlockBytes <= bytes; i += kBlockBytes)
         for (int j = 0; j < kBlockBytes; ++j) {
             const int32_t c = p[i + j];
-            int32_t v = c + pat.off[j] - int32_t(q[i + j]);
-            v = v > 255 ? 255 : (v < 0 ? 0 : v);
-            p[i + j] = static_cast<uint8_t>(pat.use[j] ? v : c);
+            p[i + j] = static_cast<uint8_t>(pat.use[j] ? rule(c, int32_t(q[i + j]), pat.off[j]) : c);
         }
     for (int j = 0; i < bytes; ++i, ++j) {
         const int32_t c = p[i];
-        const int32_t v = std::clamp<int32_t>(c + pat.off[j] - int32_t(q[i]), 0, 255);
-        p[i] = static_cast<uint8_t>(pat.use[j] ? v : c);
+        p[i] = static_cast<uint8_t>(pat.use[j] ? rule(c, int32_t(q[i]), pat.off[j]) : c);
     }
 }
+
+// The emboss: clamp(c + factor - c below right).
+constexpr auto embossByte = [](int32_t c, int32_t below, int32_t factor) {
+    const int32_t v = c + factor - below;
+    return v > 255 ? 255 : (v < 0 ? 0 : v);
+};
+
+// The engrave: min(255, abs(c below right + off - c)).
+constexpr auto engraveByte = [](int32_t c, int32_t below, int32_t off) {
+    int32_t v = below + off - c;
+    v = v < 0 ? -v : v;
+    return v > 255 ? 255 : v;
+};
 }  // namespace
 
 bool cSurfaceProcess::MakeEmboss(const SurfacePtr& tsrf, int32_t embFactor, bool Extended, int32_t& useGreyscale)
@@ -386,7 +398,7 @@ bool cSurfaceProcess::MakeEmboss(const SurfacePtr& tsrf, int32_t embFactor, bool
     forStraightBandsReadingBelow(b, H - d, [&](int y, const uint8_t* below) {
         const uint8_t* qrow = d ? below : b.row(y);
         if (d && grey == 0 && W >= 2 && embFactor > -(1 << 20) && embFactor < (1 << 20)) {
-            embossBytes(b.row(y), qrow + 4, 4 * (W - 1), pattern);
+            belowRightBytes(b.row(y), qrow + 4, 4 * (W - 1), pattern, embossByte);
             return;
         }
         for (int x = 0; x <= W - 2; ++x) {
@@ -476,27 +488,6 @@ bool cSurfaceProcess::Relief(const SurfacePtr& tsrf)
 }
 
 namespace {
-// Bytes [0, bytes) of an engrave row where no pixel is transparent: every used channel c becomes
-// min(255, abs(c below right + off - c)), the others stay; q (the row below, one pixel on) is another row.
-COFFREL_PIXEL_LOOP void engraveBytes(uint8_t* __restrict p, const uint8_t* __restrict q, int bytes,
-                                     const ChannelPattern& pat)
-{
-    int i = 0;
-    for (; i + kBlockBytes <= bytes; i += kBlockBytes)
-        for (int j = 0; j < kBlockBytes; ++j) {
-            const int32_t c = p[i + j];
-            int32_t v = int32_t(q[i + j]) + pat.off[j] - c;
-            v = v < 0 ? -v : v;
-            v = v > 255 ? 255 : v;
-            p[i + j] = static_cast<uint8_t>(pat.use[j] ? v : c);
-        }
-    for (int j = 0; i < bytes; ++i, ++j) {
-        const int32_t c = p[i];
-        const int32_t v = std::min<int32_t>(255, std::abs(int32_t(q[i]) + pat.off[j] - c));
-        p[i] = static_cast<uint8_t>(pat.use[j] ? v : c);
-    }
-}
-
 // Engrave-type rule over rows 0 to H - 2 and columns 0 to W - 2: channel k becomes
 // clamp(abs(c(x + 1, y + 1) + off[k] - c(x, y))) where use[k] is set.
 bool engraveRule(const SurfacePtr& s, const bool use[3], const int off[3])
@@ -515,7 +506,7 @@ bool engraveRule(const SurfacePtr& s, const bool use[3], const int off[3])
         uint8_t* __restrict p = b.row(y);
         const uint8_t* __restrict q = below + 4;
         if (w >= 2 && noneTransparent(p, w - 1)) {
-            engraveBytes(p, q, 4 * (w - 1), pattern);
+            belowRightBytes(p, q, 4 * (w - 1), pattern, engraveByte);
             return;
         }
         if (w >= 2) {
@@ -523,7 +514,7 @@ bool engraveRule(const SurfacePtr& s, const bool use[3], const int off[3])
             // alpha 0 put back as they were.
             thread_local std::vector<uint32_t> kept;
             kept.assign(reinterpret_cast<const uint32_t*>(p), reinterpret_cast<const uint32_t*>(p) + (w - 1));
-            engraveBytes(p, q, 4 * (w - 1), pattern);
+            belowRightBytes(p, q, 4 * (w - 1), pattern, engraveByte);
             uint32_t* words = reinterpret_cast<uint32_t*>(p);
             for (int x = 0; x < w - 1; ++x)
                 words[x] = (kept[size_t(x)] >> 24) == 0 ? kept[size_t(x)] : words[x];

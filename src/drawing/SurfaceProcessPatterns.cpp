@@ -23,36 +23,40 @@ uint32_t argbFromOle(uint8_t alpha, int32_t ole)
 {
     return packARGB(alpha, ole & 255, (ole >> 8) & 255, (ole >> 16) & 255);
 }
+
+// Squares of side st / 2 in colour, for a step st of 2 or more: lay(W, H, square) calls square(x, y) with the top
+// left corner of each, and a square reaching past an edge is cut there.
+template <class Lay>
+void laySquares(const SurfacePtr& tsrf, int32_t st, uint32_t colour, const Lay& lay)
+{
+    if (st < 2)
+        return;
+    Bound b(tsrf);
+    if (!b)
+        return;
+    lay(b.w(), b.h(), [&b, h = st / 2, colour](int x, int y) { fillSquare(b, x, y, h, colour); });
+}
 }  // namespace
 
 void cSurfaceProcess::sub_网格(const SurfacePtr& tsrf, int32_t st, int32_t rgbColor, uint8_t Alpha)
 {
-    if (st < 2)
-        return;
-    Bound b(tsrf);
-    if (!b)
-        return;
-    const int W = b.w(), H = b.h(), h = st / 2;
-    const uint32_t colour = argbFromOle(Alpha, rgbColor);
-    for (int d = 0; d <= H - st; d += st)
-        for (int e = h; e <= W - 1 - st; e += st)
-            fillSquare(b, e, d, h, colour);
+    laySquares(tsrf, st, argbFromOle(Alpha, rgbColor), [st](int W, int H, const auto& square) {
+        for (int d = 0; d <= H - st; d += st)
+            for (int e = st / 2; e <= W - 1 - st; e += st)
+                square(e, d);
+    });
 }
 
 void cSurfaceProcess::sub_随机网格(const SurfacePtr& tsrf, int32_t st, int32_t rgbColor, uint8_t Alpha)
 {
-    if (st < 2)
-        return;
-    Bound b(tsrf);
-    if (!b)
-        return;
-    const int W = b.w(), H = b.h(), h = st / 2;
     const uint32_t colour = Alpha == 0 ? 0u : argbFromOle(Alpha, rgbColor);
-    for (int i = 0; i < 800; ++i) {
-        const int y = static_cast<int>(nearest((H - st / 2.0 - 1) * double(rnd())));
-        const int x = static_cast<int>(nearest(double(rnd()) * (W - st - 1) + st / 2.0));
-        fillSquare(b, x, y, h, colour);
-    }
+    laySquares(tsrf, st, colour, [st](int W, int H, const auto& square) {
+        for (int i = 0; i < 800; ++i) {
+            const int y = static_cast<int>(nearest((H - st / 2.0 - 1) * double(rnd())));
+            const int x = static_cast<int>(nearest(double(rnd()) * (W - st - 1) + st / 2.0));
+            square(x, y);
+        }
+    });
 }
 
 bool cSurfaceProcess::ScanLines(const SurfacePtr& tsrf, uint8_t Percent)
