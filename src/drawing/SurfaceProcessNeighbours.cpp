@@ -353,7 +353,8 @@ void cSurfaceProcess::sub_浮雕(const SurfacePtr& tsrf)
 namespace {
 // Bytes [0, bytes) of a row where every byte of a used channel, c, becomes rule(c, below, off): below is the same
 // byte of the pixel below right, off its channel's offset; alpha and the unused channels stay. q (the row below, one
-// pixel on) is another row. A rule is written with picks (no std::clamp, no std::abs), so the whole blocks vectorise.
+// pixel on) is another row. The rule is worked out for every byte and then picked, and written with picks itself (no
+// std::clamp, no std::abs), so the whole blocks vectorise.
 template <class Rule>
 COFFREL_PIXEL_LOOP inline void belowRightBytes(uint8_t* __restrict p, const uint8_t* __restrict q, int bytes,
                                                const ChannelPattern& pat, const Rule& rule)
@@ -362,11 +363,13 @@ COFFREL_PIXEL_LOOP inline void belowRightBytes(uint8_t* __restrict p, const uint
     for (; i + kBlockBytes <= bytes; i += kBlockBytes)
         for (int j = 0; j < kBlockBytes; ++j) {
             const int32_t c = p[i + j];
-            p[i + j] = static_cast<uint8_t>(pat.use[j] ? rule(c, int32_t(q[i + j]), pat.off[j]) : c);
+            const int32_t v = rule(c, int32_t(q[i + j]), pat.off[j]);
+            p[i + j] = static_cast<uint8_t>(pat.use[j] ? v : c);
         }
     for (int j = 0; i < bytes; ++i, ++j) {
         const int32_t c = p[i];
-        p[i] = static_cast<uint8_t>(pat.use[j] ? rule(c, int32_t(q[i]), pat.off[j]) : c);
+        const int32_t v = rule(c, int32_t(q[i]), pat.off[j]);
+        p[i] = static_cast<uint8_t>(pat.use[j] ? v : c);
     }
 }
 
