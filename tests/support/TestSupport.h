@@ -1,5 +1,6 @@
 #pragma once
 // Shared test helpers: every test process runs offscreen with its own temporary program folder.
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
@@ -10,6 +11,10 @@ QString home();
 QString freshDir(const QString& name);
 // Folder of the test data files shipped with the tests of this subsystem (tests/<subsystem>/data), ends with "/".
 QString dataDir();
+// Writes the bytes to path, its folders made first; the path. A file that cannot be written whole fails the test.
+QString writeFile(const QString& path, const QByteArray& bytes);
+// The file's bytes, "<missing>" when it cannot be read.
+QByteArray readAll(const QString& path);
 #ifndef COFFREL_TEST_SLOWDOWN
 #define COFFREL_TEST_SLOWDOWN 1
 #endif

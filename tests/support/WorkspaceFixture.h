@@ -1,7 +1,7 @@
 #pragma once
-// What the workspace tests share: files written and read back, the bytes of a one-colour picture, and the
-// program run (ShellTest) whose main window has the library workspace and the viewer host installed, as the
-// program's entry installs them.
+// What the workspace tests share: the files below a folder with their bytes (TestSupport.h writes and reads
+// one), the bytes of a one-colour picture, and the program run (ShellTest) whose main window has the library
+// workspace and the viewer host installed, as the program's entry installs them.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -21,22 +21,6 @@
 #include "workspace/widgets/MediaShowHost.h"
 
 namespace coffrel::test {
-
-// The file's bytes, "<missing>" when it cannot be read.
-inline QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-// The bytes written to path, its folders made first.
-inline void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // Every file below a folder, by its path relative to it, with its bytes.
 inline QMap<QString, QByteArray> filesBelow(const QString& folder)
