@@ -1,11 +1,14 @@
 #pragma once
 // Archives made by the tests themselves: zip files written byte by byte (names in any code page, with or
 // without the UTF-8 flag, folders, links and hostile names), RAR 4 archives of stored entries (folders,
-// volumes, encrypted entries), and the `zip` tool's own archives where it is installed.
+// volumes, encrypted entries), and the `zip` tool's own archives where it is installed; what was extracted,
+// and the program's temporary folder the archive windows extract into.
 #include <zlib.h>
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QIODevice>
 #include <QList>
@@ -13,6 +16,9 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+
+#include "TestSupport.h"
+#include "common/clsFilePath.h"
 
 namespace coffrel::test {
 
@@ -319,6 +325,26 @@ inline QByteArray readBytes(const QString& file)
 inline QString zipTool()
 {
     return QStandardPaths::findExecutable(QStringLiteral("zip"));
+}
+
+// Every file below dir, hidden and system ones too (a temporary file left by an extraction among them), by its
+// path relative to dir, sorted.
+inline QStringList pathsBelow(const QString& dir)
+{
+    QStringList out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(dir).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+// The program's temporary folder below the test's program folder, for the tree controllers' "tmpfile",
+// "tmpzip" and "tmprar".
+inline void useTmpFolder()
+{
+    tmpFolder = home() + QStringLiteral("runtmp/");
+    QDir().mkpath(tmpFolder);
 }
 
 }  // namespace coffrel::test

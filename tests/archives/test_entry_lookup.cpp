@@ -20,12 +20,6 @@ using namespace coffrel::archives;
 using namespace coffrel::test;
 
 namespace {
-void runTmp()
-{
-    tmpFolder = home() + QStringLiteral("runtmp/");
-    QDir().mkpath(tmpFolder);
-}
-
 // Overwrites bytes of the file at `at`.
 bool spoil(const QString& file, qint64 at, const QByteArray& bytes)
 {
@@ -41,7 +35,7 @@ struct Case {
 
 TEST(EntryLookup, ZipEntryReadThroughItsRecordAlone)
 {
-    runTmp();
+    useTmpFolder();
     const QString dir = freshDir(QStringLiteral("lookupzip"));
     const QString zip = dir + QStringLiteral("a.zip");
     const QByteArray gbName = QByteArray("\xcb\xb5\xc3\xf7.txt");  // "说明.txt" in GB18030, no UTF-8 flag
@@ -77,7 +71,7 @@ TEST(EntryLookup, ZipEntryReadThroughItsRecordAlone)
 
 TEST(EntryLookup, ZipRecordsFollowTheWalkWhenNamesRepeat)
 {
-    runTmp();
+    useTmpFolder();
     const QString dir = freshDir(QStringLiteral("lookuprepeat"));
     const QString zip = dir + QStringLiteral("r.zip");
     // Names repeat in a different letter case and as folder and file: each row keeps the record of its own
@@ -102,7 +96,7 @@ TEST(EntryLookup, ZipRecordsFollowTheWalkWhenNamesRepeat)
 
 TEST(EntryLookup, RarEntryReadFromItsHeaderOnAndNoFurther)
 {
-    runTmp();
+    useTmpFolder();
     const QString dir = freshDir(QStringLiteral("lookuprar"));
     const QString rar = dir + QStringLiteral("a.rar");
     const QList<RarItem> items{RarItem{"a.txt", "first"}, RarItem{"sub", {}, true}, RarItem{"sub\\a.txt", "in sub"},
