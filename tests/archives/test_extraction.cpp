@@ -7,8 +7,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -35,23 +33,6 @@ using namespace coffrel::archives;
 using namespace coffrel::test;
 
 namespace {
-// Runs `body` with the process's file-size limit at `bytes` and SIGXFSZ ignored (a write past the limit then
-// fails with EFBIG, as on a full disk), both restored after.
-void withFileSizeLimit(rlim_t bytes, const std::function<void()>& body)
-{
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    struct sigaction ignore {}, before {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &before);
-    rlimit low = old;
-    low.rlim_cur = bytes;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
-    body();
-    setrlimit(RLIMIT_FSIZE, &old);
-    sigaction(SIGXFSZ, &before, nullptr);
-}
-
 // Bytes that are never zero, so a copy padded with zeros shows.
 QByteArray pattern(qsizetype n)
 {

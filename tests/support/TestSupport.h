@@ -15,6 +15,9 @@ QString dataDir();
 QString writeFile(const QString& path, const QByteArray& bytes);
 // The file's bytes, "<missing>" when it cannot be read.
 QByteArray readAll(const QString& path);
+// Runs `body` with the process's file-size limit at `bytes` and SIGXFSZ ignored (a write past the limit then
+// fails with EFBIG, as on a full disk), both restored after.
+void withFileSizeLimit(qint64 bytes, const std::function<void()>& body);
 #ifndef COFFREL_TEST_SLOWDOWN
 #define COFFREL_TEST_SLOWDOWN 1
 #endif
