@@ -22,6 +22,7 @@
 #include <QUrl>
 
 #include "ArchiveFixture.h"
+#include "ReadingFixture.h"
 #include "ShellFixture.h"
 #include "TestSupport.h"
 #include "app/AppValues.h"
@@ -117,13 +118,12 @@ struct OneSkin : SkinPictureStore {
     QString pictureFormat(qint32 id) override { return id == 7 ? QStringLiteral("png") : QString(); }
 };
 
-class ReadingLookTest : public coffrel::test::ShellTest {
+// A program run with a folder of a text, a picture, a sound and a zip of a picture folder and a text.
+class ReadingLookTest : public coffrel::test::ReadingShellTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        ASSERT_TRUE(start());
-        Dialogs::clearAnswers();
+        ReadingShellTest::SetUp();
         root = coffrel::test::freshDir(QStringLiteral("look-root")) + QStringLiteral("books");
         writeFile(root + QStringLiteral("/a.txt"), "中文 text");
         writeFile(root + QStringLiteral("/pic.png"), pngBytes(Qt::darkCyan));
@@ -133,37 +133,8 @@ protected:
             {coffrel::test::zipFolder("pics/"), coffrel::test::zipFile("pics/p.png", pngBytes(Qt::darkRed)),
              coffrel::test::zipFile("top.txt", "top text")}));
     }
-    void TearDown() override
-    {
-        folderWindow.reset();
-        zipWindow.reset();
-        Dialogs::clearAnswers();
-        ShellTest::TearDown();
-    }
-    FormTreePath& openFolderWindow()
-    {
-        folderWindow = std::make_unique<FormTreePath>();
-        folderWindow->setCurrWorkDir(root);
-        folderWindow->load();
-        folderWindow->show();
-        return *folderWindow;
-    }
-    FormTreeZip& openZipWindow()
-    {
-        zipWindow = std::make_unique<FormTreeZip>();
-        zipWindow->setZipFile(root + QStringLiteral("/pack.zip"));
-        zipWindow->load();
-        zipWindow->show();
-        return *zipWindow;
-    }
-    void open(FormTreePath& w, const QString& name)
-    {
-        w.treeView().setSelectedKey(w.ctp().path2Key(root + QLatin1Char('/') + name));
-        w.tvw2Click();
-    }
-    QString root;
-    std::unique_ptr<FormTreePath> folderWindow;
-    std::unique_ptr<FormTreeZip> zipWindow;
+    using ReadingShellTest::openZipWindow;
+    FormTreeZip& openZipWindow() { return openZipWindow(root + QStringLiteral("/pack.zip")); }
 };
 
 struct Look {
