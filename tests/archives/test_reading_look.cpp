@@ -25,6 +25,7 @@
 #include "ReadingFixture.h"
 #include "ShellFixture.h"
 #include "TestSupport.h"
+#include "UrlCatcher.h"
 #include "app/AppValues.h"
 #include "app/SystemSettings.h"
 #include "archives/widgets/FormDownload.h"
@@ -228,14 +229,6 @@ TEST_F(ReadingLookTest, BothWindowsTakeTheDisplaySettingsAtLoadAndAfterTheSettin
 }
 
 // The folder window sends the web site to the desktop's browser; the archive window shows it in its pane.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& u) { urls.append(u); }
-};
-
 TEST_F(ReadingLookTest, HomeOpensTheSiteInTheBrowserFromTheFolderWindowOnly)
 {
     productSiteUrl = QStringLiteral("https://coffrel.example/");
@@ -509,5 +502,3 @@ TEST_F(ReadingLookTest, TheStatusBoxIsOneColourBeforeTheBarPaintsIt)
         EXPECT_EQ(strip->palette().color(QPalette::Window), QColor(0xC0, 0xFF, 0xFF));
     }
 }
-
-#include "test_reading_look.moc"
