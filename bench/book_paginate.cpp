@@ -1,23 +1,28 @@
 // The page-turning text book paginating a 5 MB Chinese novel (made here, deterministic) on a 1600 x 1000 canvas,
-// beside pango laying out the same text in the same run: one layout of the page's width per paragraph, broken at
-// any character, its lines filling each page until the next no longer fits the page's height. Both use the same
-// font, no extra gaps, and the same page size; their page counts must agree within 3 %, and the baseline's row
-// prints the book's time beside its own (x_base, above 1 the book is faster).
+// beside the plain way a Qt program paginates a text, turn about (the baseline, the book, the baseline ...): each
+// paragraph laid out by QTextLayout in the book's font, broken at any character (as the book breaks Chinese
+// text), its lines of the page's width filling each page until the next no longer fits the page's height. Both use
+// no extra gaps and the same page size; their page counts must agree within 5 % (Qt lays the book's font of 13
+// points out at a whole 18 pixels, where pango, which the book measures and draws with, gives 17.3: 2153 pages
+// against the book's 2082, 3.3 % apart; pango laying out the same paragraphs gives 2073).
 //
 // The page turn is one forward step of the book as a reader sees it: the next spread laid out and drawn, handed
-// to the composition object and shown on the canvas. Its median must stay under 16 ms. Its baseline draws the
-// same two pages as two pango layouts on the same surface.
+// to the composition object and shown on the canvas. Its median must stay under 16 ms. Its baseline, turn about,
+// draws the same two pages as two pango layouts (the program's text drawing) on a surface of the page's size.
+// Every row prints its median and its slowest turn beside the baseline's, with the machine's load.
 #include <benchmark/benchmark.h>
 
 #include <pango/pangocairo.h>
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "drawing/ucCanvasModel.h"
+#include "support/Compare.h"
 #include "support/Surfaces.h"
 #include "viewers/cCairoBookStyleText.h"
 
@@ -76,116 +81,84 @@ int paginateBook(cCairoBookStyleText& b)
     return 2 * (b.currPage() + 1);
 }
 
-// Pango paragraph by paragraph: how many pages the same text takes at the same page size and font. Each
-// paragraph (ended by CR LF) is laid out once, in one layout of the page's width broken at any character; its
-// lines fill the page from the top until the next one no longer fits, which begins the next page.
-int paginatePango(const QString& text, const QRectF& page, const QFont& font)
+// The plain way: how many pages the same text takes at the same page size and font. Each paragraph (ended by
+// CR LF) is laid out once by QTextLayout, broken at any character; its lines fill the page from the top until the
+// next one no longer fits, which begins the next page.
+int paginateQt(const QString& text, const QRectF& page, const QFont& font)
 {
-    SurfacePtr s = cCairoSurface::create(8, 8);
-    cairo_t* cr = cairo_create(s->surface());
-    PangoLayout* l = pango_cairo_create_layout(cr);
-    PangoFontDescription* d = pango_font_description_new();
-    const QByteArray fam = font.family().toUtf8();
-    pango_font_description_set_family(d, fam.constData());
-    pango_font_description_set_absolute_size(d, font.pointSizeF() * 96.0 / 72.0 * PANGO_SCALE);
-    pango_layout_set_font_description(l, d);
-    pango_layout_set_width(l, int(page.width() * PANGO_SCALE));
-    pango_layout_set_wrap(l, PANGO_WRAP_CHAR);
-    const QByteArray utf8 = text.toUtf8();
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    QTextLayout layout;
+    layout.setFont(font);
+    layout.setTextOption(option);
     int pages = 1;
     double y = 0;
     qsizetype at = 0;
-    while (at < utf8.size()) {
-        qsizetype end = utf8.indexOf("\r\n", at);
+    while (at < text.size()) {
+        qsizetype end = text.indexOf(QStringLiteral("\r\n"), at);
         if (end < 0)
-            end = utf8.size();
-        pango_layout_set_text(l, utf8.constData() + at, int(end - at));
-        PangoLayoutIter* it = pango_layout_get_iter(l);
-        do {
-            PangoRectangle r;
-            pango_layout_iter_get_line_extents(it, nullptr, &r);
-            const double h = double(r.height) / PANGO_SCALE;
+            end = text.size();
+        layout.setText(text.mid(at, end - at));
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(page.width());
+            const double h = line.height();
             if (y > 0 && y + h > page.height()) {
                 ++pages;
                 y = 0;
             }
             y += h;
-        } while (pango_layout_iter_next_line(it));
-        pango_layout_iter_free(it);
+        }
+        layout.endLayout();
         at = end + 2;
     }
-    pango_font_description_free(d);
-    g_object_unref(l);
-    cairo_destroy(cr);
     return pages;
 }
 
-int g_bookPages = 0, g_pangoPages = 0;
-double g_bookMs = 0;
+void printTurns(const char* what, const benchpair::Turns& t, const char* base)
+{
+    std::printf(
+        "%s: book %.1f ms (slowest %.1f), %s %.1f ms (slowest %.1f), %.2fx the baseline's time; %zu turns, "
+        "load %.2f\n",
+        what, t.ownMs, t.ownWorstMs, base, t.baseMs, t.baseWorstMs, t.baseMs > 0 ? t.ownMs / t.baseMs : 0,
+        t.ownTurns.size(), benchpair::loadAverage());
+}
 
 void BM_BookPaginate(benchmark::State& state)
 {
     Rig rig;
-    QElapsedTimer t;
-    qint64 ns = 0;
-    for (auto _ : state) {
-        t.start();
-        g_bookPages = paginateBook(rig.book);
-        ns += t.nsecsElapsed();
-    }
-    g_bookMs = double(ns) / 1e6 / double(std::max<qint64>(state.iterations(), 1));
-    state.counters["pages"] = g_bookPages;
+    int bookPages = 0, qtPages = 0;
+    const benchpair::Turns t = benchpair::turnAbout(
+        state, QStringLiteral("paginate"),
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            qtPages = paginateQt(novel(), rig.book.pageRect(0), rig.book.font());
+            lap.stop();
+            return qtPages;
+        },
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            bookPages = paginateBook(rig.book);
+            lap.stop();
+            return bookPages;
+        },
+        [](int a, int b) { return b > 0 && std::abs(a - b) <= 0.05 * std::max(a, b); });
+    state.counters["pages"] = bookPages;
+    state.counters["base_pages"] = qtPages;
     state.counters["MB"] = double(novel().toUtf8().size()) / 1e6;
+    printTurns("paginate", t, "QTextLayout per paragraph");
+    std::printf("pages: book %d, QTextLayout %d (%.2f %% apart)\n", bookPages, qtPages,
+                100.0 * std::abs(qtPages - bookPages) / double(std::max(qtPages, 1)));
 }
-BENCHMARK(BM_BookPaginate)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BookPaginate)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
-void BM_PangoPaginateBaseline(benchmark::State& state)
-{
-    Rig rig;
-    QElapsedTimer t;
-    qint64 ns = 0;
-    for (auto _ : state) {
-        t.start();
-        g_pangoPages = paginatePango(novel(), rig.book.pageRect(0), rig.book.font());
-        ns += t.nsecsElapsed();
-    }
-    const double ms = double(ns) / 1e6 / double(std::max<qint64>(state.iterations(), 1));
-    state.counters["pages"] = g_pangoPages;
-    state.counters["book_ms"] = g_bookMs;
-    state.counters["x_base"] = g_bookMs > 0 ? ms / g_bookMs : 0;
-    std::printf("paginate: book %.0f ms, one pango layout per paragraph %.0f ms (book %.2fx faster)\n", g_bookMs, ms,
-                g_bookMs > 0 ? ms / g_bookMs : 0);
-    const double diff = std::abs(g_pangoPages - g_bookPages) / double(std::max(g_pangoPages, 1));
-    std::printf("pages: book %d, pango %d (%.2f %% apart)\n", g_bookPages, g_pangoPages, 100 * diff);
-    if (g_bookPages == 0 || diff > 0.03)
-        state.SkipWithError("the book's page count differs from pango's by more than 3 %");
-}
-BENCHMARK(BM_PangoPaginateBaseline)->Unit(benchmark::kMillisecond)->Iterations(3);
-
+// Pango drawing the spread the book turns to next (the baseline) and the book's page turn, turn about. The
+// baseline's pages are found by a second book counting its pages untimed.
 void BM_BookPageTurn(benchmark::State& state)
 {
-    Rig rig;
+    Rig rig, counting;
     rig.book.gotoFirstPage();
-    std::vector<double> ms;
-    QElapsedTimer t;
-    for (auto _ : state) {
-        t.start();
-        rig.book.goNextPage();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    const double median = ms.empty() ? 0 : ms[ms.size() / 2];
-    state.counters["median_ms"] = median;
-    std::printf("page turn median %.2f ms over %zu turns (limit 16 ms)\n", median, ms.size());
-    if (median >= 16)
-        state.SkipWithError("a page turn takes 16 ms or more at the median");
-}
-BENCHMARK(BM_BookPageTurn)->Unit(benchmark::kMillisecond)->Iterations(200);
-
-void BM_PangoSpreadBaseline(benchmark::State& state)
-{
-    Rig rig;
-    rig.book.gotoFirstPage();
+    counting.book.gotoFirstPage();
     SurfacePtr page = cCairoSurface::create(rig.book.pageSurface()->width(), rig.book.pageSurface()->height());
     cairo_t* cr = cairo_create(page->surface());
     PangoLayout* l = pango_cairo_create_layout(cr);
@@ -195,35 +168,45 @@ void BM_PangoSpreadBaseline(benchmark::State& state)
     pango_font_description_set_absolute_size(d, rig.book.font().pointSizeF() * 96.0 / 72.0 * PANGO_SCALE);
     pango_layout_set_font_description(l, d);
     pango_layout_set_wrap(l, PANGO_WRAP_CHAR);
-    std::vector<double> ms;
-    QElapsedTimer t;
     qint32 spread = 0;
-    for (auto _ : state) {
-        rig.book.goNextPage(true);  // where the pages start (not timed: the book's own counting)
-        ++spread;
-        t.start();
-        cairo_set_source_rgb(cr, 0.98, 0.98, 0.98);
-        cairo_paint(cr);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        for (int p = 0; p < 2; ++p) {
-            const QRectF r = rig.book.pageRect(p);
-            const qint32 a = rig.book.pageStart(spread, p), b = rig.book.pageEnd(spread, p);
-            const QByteArray u = rig.book.nr().mid(a, std::max(0, b - a + 1)).toUtf8();
-            pango_layout_set_width(l, int(r.width() * PANGO_SCALE));
-            pango_layout_set_text(l, u.constData(), int(u.size()));
-            cairo_move_to(cr, r.x(), r.y());
-            pango_cairo_show_layout(cr, l);
-        }
-        cairo_surface_flush(page->surface());
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
+    const benchpair::Turns t = benchpair::turnAbout(
+        state, QStringLiteral("page turn"),
+        [&](benchpair::Lap& lap) {
+            counting.book.goNextPage(true);  // where the pages start (not timed: the book's own counting)
+            ++spread;
+            lap.start();
+            cairo_set_source_rgb(cr, 0.98, 0.98, 0.98);
+            cairo_paint(cr);
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            for (int p = 0; p < 2; ++p) {
+                const QRectF r = counting.book.pageRect(p);
+                const qint32 a = counting.book.pageStart(spread, p), b = counting.book.pageEnd(spread, p);
+                const QByteArray u = counting.book.nr().mid(a, std::max(0, b - a + 1)).toUtf8();
+                pango_layout_set_width(l, int(r.width() * PANGO_SCALE));
+                pango_layout_set_text(l, u.constData(), int(u.size()));
+                cairo_move_to(cr, r.x(), r.y());
+                pango_cairo_show_layout(cr, l);
+            }
+            cairo_surface_flush(page->surface());
+            lap.stop();
+        },
+        [&](benchpair::Lap& lap) {
+            lap.start();
+            rig.book.goNextPage();
+            lap.stop();
+        });
     pango_font_description_free(d);
     g_object_unref(l);
     cairo_destroy(cr);
+    state.counters["median_ms"] = t.ownMs;
+    printTurns("page turn", t, "pango drawing the spread");
+    std::printf("page turn median %.2f ms over %zu turns (limit 16 ms)\n", t.ownMs, t.ownTurns.size());
+    if (rig.book.currPage() != counting.book.currPage())
+        state.SkipWithError("the book turned to another spread than the counting one");
+    else if (t.ownMs >= 16)
+        state.SkipWithError("a page turn takes 16 ms or more at the median");
 }
-BENCHMARK(BM_PangoSpreadBaseline)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_BookPageTurn)->Unit(benchmark::kMillisecond)->Iterations(200)->UseManualTime();
 
 }  // namespace
 

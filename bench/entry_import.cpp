@@ -1,10 +1,14 @@
 // Importing a generated folder tree (texts and binary files from 1 KB to 4 MB) with insertOrUpdateDirs and
 // reading every entry back with getNRfull, with compression off (argument 0, the per-format flags' default)
-// and on (1), each beside a baseline in the same run doing the same work: a raw sqlite3 blob insert of the
-// same bytes in one transaction (texts turned into the library's code page by the same helper the import
-// uses), compressed with zlib (from 256 bytes on, as the library does) only when
-// compression is on; then a raw select, uncompressed only when on. Import checks the number of files and bytes
-// stored, read-back a hash of every entry's content; both against the baseline's.
+// and on (1), each turn about with a baseline doing the same work (baseline first; at least five turns,
+// COFFREL_BENCH_TURNS): a raw sqlite3 blob insert of the same bytes in one transaction, at the connection
+// settings the import writes with (WAL, synchronous NORMAL, the log copied into the file every 8192 pages), texts
+// turned into the library's code page by the same helper the import uses, compressed with zlib (from 256 bytes
+// on, as the library does) only when compression is on; then a raw select, uncompressed only when on. Import
+// checks the number of files and bytes stored, read-back a hash of every entry's content; both against the
+// baseline's. Each row prints the median and the worst turn of both sides and the machine's load.
+// Threads: the baseline runs on one; the import encodes its files of more than 64 KB (and every compressed one)
+// on one worker thread beside the reading, which the row's label says.
 // The tree's size is COFFREL_BENCH_MB megabytes (default 96). Peak resident memory is reported as a counter.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -12,6 +16,7 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include <QCoreApplication>
@@ -31,6 +36,22 @@ QTemporaryDir& workDir()
 {
     static QTemporaryDir dir;
     return dir;
+}
+
+int turns()
+{
+    return qMax(5, qEnvironmentVariableIntValue("COFFREL_BENCH_TURNS"));
+}
+
+// The row's figures beside the baseline's, and the machine's load.
+void report(benchmark::State& state, const QString& what, const benchpair::Turns& t)
+{
+    const double load = benchpair::loadAverage();
+    state.counters["load"] = load;
+    std::printf(
+        "%s: median %.1f ms (worst %.1f), baseline median %.1f ms (worst %.1f): %.2fx the baseline; "
+        "load %.1f\n",
+        qPrintable(what), t.ownMs, t.ownWorstMs, t.baseMs, t.baseWorstMs, t.baseMs > 0 ? t.ownMs / t.baseMs : 0, load);
 }
 
 qint64 treeBytes()
@@ -133,7 +154,7 @@ quint64 baselineInsert(bool zed, const QStringList& files, benchpair::Lap& lap, 
     sqlite3* db = nullptr;
     sqlite3_open(rawPath(zed).toUtf8().constData(), &db);
     sqlite3_exec(db,
-                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=8192;"
                  "CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, size INT, zed INT, data BLOB)",
                  nullptr, nullptr, nullptr);
     lap.start();
@@ -194,7 +215,8 @@ void BM_ImportFolderTree(benchmark::State& state)
     files.sort();
     qint32 count = 0;
     quint64 baseBytes = 0, stored = 0, bytes = 0, packed = 0;
-    benchpair::turnAbout(
+    state.SetLabel("project: encodes on one worker thread beside its reading; baseline: one thread");
+    const benchpair::Turns t = benchpair::turnAbout(
         state, key("import", zed), [&](benchpair::Lap& lap) { return baselineInsert(zed, files, lap, baseBytes); },
         [&](benchpair::Lap& lap) {
             setCompression(zed);
@@ -221,6 +243,8 @@ void BM_ImportFolderTree(benchmark::State& state)
             }
             return countCheck(stored, bytes);
         });
+    report(state, QStringLiteral("the import of %1 MB, compression %2").arg(treeBytes() >> 20).arg(zed ? "on" : "off"),
+           t);
     state.counters["files"] = count;
     state.counters["compressed"] = double(packed);
     state.counters["stored_MB"] = double(bytes) / 1048576.0;
@@ -283,7 +307,7 @@ void BM_ReadBackAll(benchmark::State& state)
         ids.append(q->value(0).toInt());
     q.reset();
     qint64 baseBytes = 0, bytes = 0;
-    benchpair::turnAbout(
+    const benchpair::Turns t = benchpair::turnAbout(
         state, key("read", zed), [&](benchpair::Lap& lap) { return baselineSelect(db, lap, baseBytes); },
         [&](benchpair::Lap& lap) {
             lap.start();
@@ -305,12 +329,13 @@ void BM_ReadBackAll(benchmark::State& state)
             lap.stop();
             return check;
         });
+    report(state, QStringLiteral("the read-back of every entry, compression %1").arg(zed ? "on" : "off"), t);
     sqlite3_close(db);
     state.SetBytesProcessed(state.iterations() * bytes);
     setPeak(state);
 }
 
-BENCHMARK(BM_ImportFolderTree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
-BENCHMARK(BM_ReadBackAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_ImportFolderTree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(turns())->UseManualTime();
+BENCHMARK(BM_ReadBackAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(turns())->UseManualTime();
 
 }  // namespace

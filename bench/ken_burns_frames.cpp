@@ -1,10 +1,13 @@
 // The Ken Burns show's frames at 1920 x 1080: two photos crossing in pan and zoom (the show's first mode) with
-// the caption box, as the picture pane draws them 60 times a second. The baseline in the same run is a bare
-// cairo loop doing the same drawing: it computes the same motion and alphas from the same pictures' motion
-// values, clears the surface, paints both pictures through a pattern with the same matrix and filter, and draws
-// the caption box and its text with pango, all without the show's objects. Both frames are hashed and must be
-// the same. The goals: the show's frame within 1.5 times the bare loop's at the median, and the whole frame as
-// the pane shows it (the tick, the frame, the copy onto the canvas and the canvas composed) under 1000 / 60 ms.
+// the caption box, as the picture pane draws them 60 times a second. The baseline in the same run, turn about, is
+// a bare cairo loop doing the same drawing on one thread: it computes the same motion and alphas from the same
+// pictures' motion values, clears the surface, paints both pictures through a pattern with the same matrix and
+// filter, and draws the caption box and its text with pango, all without the show's objects. The show paints its
+// pictures in row bands on the pool's threads (the row says so): each band's sampling is fitted by cairo to the
+// band, so the frames must be the same within rounding (no channel more than 3 levels apart, and no more than one
+// pixel in 20 differing at all). The goals: the show's frame within 1.5 times the bare loop's at the median,
+// and the whole frame as the pane shows it (the tick, the frame, the copy onto the canvas and the canvas
+// composed) within 1000 / 60 ms, at the median and at the slowest turn.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -22,6 +25,7 @@
 #include <cstdio>
 
 #include "common/AppGlobals.h"
+#include "common/PoolRanges.h"
 #include "common/Random.h"
 #include "drawing/ucCanvasModel.h"
 #include "pictures/cKenBurnsImage.h"
@@ -58,12 +62,30 @@ QStringList photoFiles()
     return files;
 }
 
-quint64 hashSurface(const SurfacePtr& s, quint64 h)
+// How far two frames lie apart: the largest difference of a channel, and the share of pixels that differ.
+struct Apart {
+    int most = 0;
+    double share = 0;
+};
+Apart apart(const QImage& a, const QImage& b)
 {
-    const QImage img = s->image();
-    for (int y = 0; y < img.height(); ++y)
-        h = benchpair::hashBytes(img.constScanLine(y), size_t(img.width()) * 4, h);
-    return h;
+    Apart r;
+    if (a.size() != b.size())
+        return {255, 1};
+    qint64 differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const quint32*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const quint32*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if (p[x] == q[x])
+                continue;
+            ++differing;
+            for (int c = 0; c < 32; c += 8)
+                r.most = std::max(r.most, std::abs(int((p[x] >> c) & 255) - int((q[x] >> c) & 255)));
+        }
+    }
+    r.share = double(differing) / (double(a.width()) * a.height());
+    return r;
 }
 
 double median(std::vector<double> v)
@@ -194,6 +216,7 @@ void BM_KenBurnsFrames(benchmark::State& state)
     Show show;
     std::vector<double> whole;
     bool switched = false;
+    Apart worstApart;
     const benchpair::Turns t = benchpair::turnAbout(
         state, QStringLiteral("kenburns-frames"),
         [&](benchpair::Lap& lap) {
@@ -216,12 +239,9 @@ void BM_KenBurnsFrames(benchmark::State& state)
             captionBox(cr, l, p2.caption, a[2]);
             cairo_surface_flush(out);
             lap.stop();
-            quint64 check = 1469598103934665603ull;
-            const unsigned char* px = cairo_image_surface_get_data(out);
-            for (int y = 0; y < kH; ++y)
-                check = benchpair::hashBytes(px + size_t(y) * size_t(cairo_image_surface_get_stride(out)),
-                                             size_t(kW) * 4, check);
-            return check;
+            return QImage(cairo_image_surface_get_data(out), kW, kH, cairo_image_surface_get_stride(out),
+                          QImage::Format_ARGB32_Premultiplied)
+                .copy();
         },
         [&](benchpair::Lap& lap) {
             QElapsedTimer e;
@@ -233,7 +253,13 @@ void BM_KenBurnsFrames(benchmark::State& state)
             lap.stop();
             show.list.refresh(true);  // onto the canvas, which composes its layers
             whole.push_back(double(e.nsecsElapsed()) / 1e6);
-            return hashSurface(show.list.mainSurface(), 1469598103934665603ull);
+            return show.list.mainSurface()->image().copy();
+        },
+        [&](const QImage& bare, const QImage& own) {
+            const Apart d = apart(bare, own);
+            worstApart.most = std::max(worstApart.most, d.most);
+            worstApart.share = std::max(worstApart.share, d.share);
+            return d.most <= 3 && d.share <= 0.05;
         });
     g_object_unref(l);
     cairo_destroy(cr);
@@ -242,19 +268,25 @@ void BM_KenBurnsFrames(benchmark::State& state)
         state.SkipWithError("the show switched inside the first motion");
         return;
     }
-    const double m = t.ownMs, mw = median(whole);
+    const double m = t.ownMs, mw = median(whole), ww = *std::max_element(whole.begin(), whole.end());
     state.counters["median_ms"] = m;
     state.counters["base_median_ms"] = t.baseMs;
     state.counters["shown_ms"] = mw;
+    state.counters["shown_worst_ms"] = ww;
+    state.counters["most_apart"] = worstApart.most;
+    benchpair::gainIsParallelism(state, coffrel::poolThreads());
     std::printf(
-        "Ken Burns frame at %dx%d: median %.2f ms, bare cairo loop %.2f ms (%.2fx, goal %.2fx); the frame "
-        "shown on the canvas %.2f ms (goal %.2f ms, 60 a second); %s\n",
-        kW, kH, m, t.baseMs, t.baseMs > 0 ? m / t.baseMs : 0, kGoalRatio, mw, kFrameBudgetMs,
-        t.same ? "the same frames" : "the frames differ");
+        "Ken Burns frame at %dx%d: median %.2f ms (slowest %.2f), bare cairo loop on one thread %.2f ms (slowest "
+        "%.2f), %.2fx, goal %.2fx; the frame shown on the canvas %.2f ms (slowest %.2f, goal %.2f ms, 60 a "
+        "second); frames at most %d levels and %.3f %% of pixels apart; %zu turns, load %.2f\n",
+        kW, kH, m, t.ownWorstMs, t.baseMs, t.baseWorstMs, t.baseMs > 0 ? m / t.baseMs : 0, kGoalRatio, mw, ww,
+        kFrameBudgetMs, worstApart.most, 100 * worstApart.share, whole.size(), benchpair::loadAverage());
     if (t.baseMs > 0 && m > kGoalRatio * t.baseMs)
         std::printf("missed: a Ken Burns frame takes more than %.2f times the bare cairo loop's\n", kGoalRatio);
     if (mw > kFrameBudgetMs)
-        std::printf("missed: a Ken Burns frame shown takes more than %.2f ms\n", kFrameBudgetMs);
+        std::printf("missed: a Ken Burns frame shown takes more than %.2f ms at the median\n", kFrameBudgetMs);
+    if (ww > kFrameBudgetMs)
+        std::printf("missed: a Ken Burns frame shown takes more than %.2f ms at the slowest turn\n", kFrameBudgetMs);
 }
 BENCHMARK(BM_KenBurnsFrames)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseManualTime();
 

@@ -1,9 +1,12 @@
 // Copying a category of 10,000 entries (200 MB of content) into another library through the two-library
 // window's copy command, beside the library object's own branch copy in the same run (into one transaction
 // of the target's, as the command copies), and beside raw SQLite doing the same re-numbered copy (ATTACH, then
-// INSERT ... SELECT of the category's tree and content rows under new ids, in one transaction). Both results are checked alike: the records copied and the
-// target's rows and content bytes. The command's run also reports how often its progress moved, and a
-// cancelled copy is checked to leave both libraries as they were.
+// INSERT ... SELECT of the category's tree and content rows under new ids, in one transaction, at the settings
+// the program's connection has: WAL, synchronous NORMAL). Each row turn about, baseline first, at least five
+// turns (COFFREL_BENCH_TURNS), all on one thread; the median and the worst turn of both sides are printed with
+// the machine's load. Both results are checked alike: the records copied and the target's rows and content
+// bytes. The command's run also reports how often its progress moved, and a cancelled copy is checked to leave
+// both libraries as they were.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <cstdio>
 #include <functional>
 
 #include "library/ctreebook.h"
@@ -24,6 +28,20 @@ namespace {
 
 constexpr int kEntries = 10000;
 constexpr int kBytes = 20000;  // 200 MB in all
+
+int turns()
+{
+    return qMax(5, qEnvironmentVariableIntValue("COFFREL_BENCH_TURNS"));
+}
+
+// The row's figures beside the baseline's, and the machine's load.
+void report(benchmark::State& state, const char* what, const char* baseline, const benchpair::Turns& t)
+{
+    const double load = benchpair::loadAverage();
+    state.counters["load"] = load;
+    std::printf("%s: median %.1f ms (worst %.1f), %s median %.1f ms (worst %.1f): %.2fx; load %.1f\n", what, t.ownMs,
+                t.ownWorstMs, baseline, t.baseMs, t.baseWorstMs, t.baseMs > 0 ? t.ownMs / t.baseMs : 0, load);
+}
 
 QTemporaryDir& folder()
 {
@@ -138,7 +156,7 @@ void BM_TwoLibraryWindowCopy(benchmark::State& state)
 {
     const QString src = sourcePath();
     qint32 moves = 0;
-    benchpair::turnAbout(
+    const benchpair::Turns t = benchpair::turnAbout(
         state, QStringLiteral("copy"),
         [&](benchpair::Lap& lap) {
             const QString target = freshTarget("base");
@@ -168,8 +186,9 @@ void BM_TwoLibraryWindowCopy(benchmark::State& state)
             });
         });
     state.counters["progress_moves"] = moves;
+    report(state, "the window's copy of 10,000 entries", "the branch copy", t);
 }
-BENCHMARK(BM_TwoLibraryWindowCopy)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+BENCHMARK(BM_TwoLibraryWindowCopy)->Unit(benchmark::kMillisecond)->Iterations(turns())->UseManualTime();
 
 // The columns of `table` in the database `db` other than id and pid, joined for a SELECT list.
 QByteArray otherColumns(sqlite3* db, const char* table, bool hasPid)
@@ -197,6 +216,8 @@ qint32 rawCopy(const QString& src, const QString& target)
         return 0;
     }
     const auto exec = [db](const QByteArray& sql) { return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK; };
+    // The program's connection settings (SQLite's default would sync at every commit, the program does not).
+    exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
     qint32 copied = 0;
     const QByteArray tree = otherColumns(db, "tree", true), nr = otherColumns(db, "nr", false);
     if (exec("ATTACH " + QByteArray("'") + src.toUtf8().replace("'", "''") + "' AS src") && exec("BEGIN")) {
@@ -227,7 +248,7 @@ qint32 rawCopy(const QString& src, const QString& target)
 void BM_TwoLibraryWindowCopyBesideRawSqlite(benchmark::State& state)
 {
     const QString src = sourcePath();
-    benchpair::turnAbout(
+    const benchpair::Turns t = benchpair::turnAbout(
         state, QStringLiteral("copy-raw"),
         [&](benchpair::Lap& lap) {
             const QString target = freshTarget("raw");
@@ -237,8 +258,9 @@ void BM_TwoLibraryWindowCopyBesideRawSqlite(benchmark::State& state)
             return checkOf(target, n);
         },
         [&](benchpair::Lap& lap) { return windowCopy(src, "window-raw", lap, [](qint32, qint32) { return true; }); });
+    report(state, "the window's copy of 10,000 entries", "raw SQLite", t);
 }
-BENCHMARK(BM_TwoLibraryWindowCopyBesideRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+BENCHMARK(BM_TwoLibraryWindowCopyBesideRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(turns())->UseManualTime();
 
 // A cancel half way: the command answers 0 and both libraries keep what they had.
 void BM_TwoLibraryWindowCancel(benchmark::State& state)

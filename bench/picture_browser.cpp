@@ -1,8 +1,10 @@
-// The folder picture browser at 1920 x 1080: the next 12-megapixel photo shown (from the key press to the
-// picture drawn on the canvas) beside Qt's own scaled decode of the same file to the canvas's size, within
-// 1.25 times, the photo upright and unframed and the canvas checked against Qt's decode pixel for pixel; and a
-// folder of 10,000 pictures opened (the folder list and the picture list, the first picture shown) in under
-// 200 ms. The photos and the folder are made by the benchmark itself.
+// The folder picture browser at 1920 x 1080, on an offscreen screen of that size (the offscreen platform's own
+// is 800 x 800, and a window is kept within its screen): the next 12-megapixel photo shown (from the key press
+// to the picture drawn on the canvas) beside Qt's own scaled decode of the same file to the canvas's size, turn
+// about, within 1.25 times at the median, the photo upright and unframed and the canvas checked against Qt's
+// decode pixel for pixel; and a folder of 10,000 pictures opened (the folder list and the picture list, the
+// first picture shown) in under 200 ms. The window's and the canvas's sizes are printed with the figures. The
+// photos and the folder are made by the benchmark itself.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +35,7 @@ namespace {
 
 bool g_missed = false;
 QTemporaryDir* g_dir = nullptr;
+constexpr int kScreenW = 1920, kScreenH = 1080;
 QString g_photos, g_many;
 constexpr int kPhotos = 6;
 constexpr int kMany = 10000;
@@ -75,7 +79,7 @@ Formtree图像浏览file* browser()
 {
     static Formtree图像浏览file* w = [] {
         auto* b = new Formtree图像浏览file(g_photos, g_photos, QString());
-        b->resize(1920, 1080);
+        b->resize(kScreenW, kScreenH);
         b->show();
         QCoreApplication::processEvents();
         // The plain look a photo browser is used with: no frame, the photo upright in the middle of the canvas
@@ -158,7 +162,22 @@ void BM_FolderBrowserNextPhoto(benchmark::State& state)
     // The same picture at the same size on screen: what the canvas shows matches Qt's decode within a level.
     const double diff = shownDifference(w);
     state.counters["mean_diff"] = diff;
-    std::fprintf(stderr, "next photo: %.1f ms, mean difference from Qt's decode %.2f\n", ms, diff);
+    const QSize screen = w->screen()->geometry().size(), window = w->frameGeometry().size();
+    state.SetLabel(QStringLiteral("window %1 x %2 on a %3 x %4 screen, canvas %5 x %6")
+                       .arg(window.width())
+                       .arg(window.height())
+                       .arg(screen.width())
+                       .arg(screen.height())
+                       .arg(area.width())
+                       .arg(area.height())
+                       .toStdString());
+    std::fprintf(stderr,
+                 "next photo: %.1f ms (slowest %.1f), Qt's scaled decode %.1f ms (slowest %.1f), %.2fx, goal 1.25x; "
+                 "window %d x %d on a %d x %d screen, canvas %d x %d; mean difference from Qt's decode %.2f; %zu "
+                 "turns, load %.2f\n",
+                 ms, t.ownWorstMs, t.baseMs, t.baseWorstMs, t.baseMs > 0 ? ms / t.baseMs : 0, window.width(),
+                 window.height(), screen.width(), screen.height(), area.width(), area.height(), diff, t.ownTurns.size(),
+                 benchpair::loadAverage());
     benchpair::sameResults(state, loaded && diff <= 1.0);
     if (t.baseMs > 0)
         goal(state, ms, t.baseMs * 1.25, "the next photo shows too slowly beside Qt's scaled decode");
@@ -166,19 +185,23 @@ void BM_FolderBrowserNextPhoto(benchmark::State& state)
 
 void BM_FolderOfTenThousandOpens(benchmark::State& state)
 {
-    benchpair::Timer timer;
+    benchpair::MedianTimes times;
     qint32 count = 0;
     for (auto _ : state) {
-        timer.start();
+        times.start();
         Formtree图像浏览file w(g_many, g_many, QString());
         count = w.pictureCount();
-        timer.stop();
+        times.stop();
     }
-    state.counters["ms"] = timer.meanMs();
+    state.counters["ms"] = times.median();
+    state.counters["worst_ms"] = times.worst();
     state.counters["pictures"] = count;
+    std::fprintf(stderr,
+                 "a folder of 10,000 pictures opens in %.1f ms (slowest %.1f), goal 200 ms; %zu turns, load %.2f\n",
+                 times.median(), times.worst(), times.ms.size(), benchpair::loadAverage());
     if (count != kMany)
         state.SkipWithError("the folder's list is short");
-    goal(state, timer.meanMs(), 200.0, "a folder of 10,000 pictures opens too slowly");
+    goal(state, times.median(), 200.0, "a folder of 10,000 pictures opens too slowly");
 }
 
 }  // namespace
@@ -188,7 +211,20 @@ BENCHMARK(BM_FolderOfTenThousandOpens)->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // An offscreen screen of 1920 x 1080 (the platform's configuration file), so the window is not kept to 800 x 800.
+    QTemporaryDir config;
+    const QString screens = config.path() + QStringLiteral("/screens.json");
+    {
+        QFile f(screens);
+        if (!f.open(QIODevice::WriteOnly))
+            return 2;
+        f.write(QStringLiteral("{\"screens\": [{\"name\": \"bench\", \"x\": 0, \"y\": 0, \"width\": %1, "
+                               "\"height\": %2, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                    .arg(kScreenW)
+                    .arg(kScreenH)
+                    .toUtf8());
+    }
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screens).toLocal8Bit());
     QApplication app(argc, argv);
     coffrel::installHooks();
     if (!coffrel::startUp({}))

@@ -3,7 +3,10 @@
 // turn about; the two results must be bit-identical ("same"), and x_base is the speed-up over the serial path.
 // A few rules also run beside a plain single-threaded loop of the same rule on the opaque picture, checked the
 // same way, on the machine as it is and on a machine kept busy by the row itself (range(1): spinning threads for
-// every core, 2 = twice the cores), where the banded rule must stay within 1.2 times the plain loop; the rules that
+// every core, 2 = twice the cores), where the banded rule's 95th percentile over 30 turns must stay within 1.3
+// times the plain loop's (a user meets the slow turns; the median is printed beside it, but on such a machine a
+// turn of either side keeps its core, about 2 ms for the streaming rules, or loses it once, 20 to 30 ms, and the
+// median of 30 turns falls on either, 0.1 to 5.6 times the other side's from one run to the next); the rules that
 // only stream their pixels also on one thread beside the plain loop (their serial path, what a machine whose cores
 // are all taken runs), which must be at least as fast; and the pattern of dots (58) beside plain cairo fills of
 // its dots. Operations that draw random numbers are checked with the same fixed sequence on both sides.
@@ -341,12 +344,21 @@ void BM_EngineBesidePlain(benchmark::State& state)
     benchpair::sameResults(state, engineHash == plainHash, engineHash);
     state.counters["threads"] = cSurfaceProcess::bandThreads();
     state.counters["load"] = load;
+    const double p95 = benchpair::percentile(t.ownTurns, 0.95), baseP95 = benchpair::percentile(t.baseTurns, 0.95);
+    state.counters["p95_ms"] = p95;
+    state.counters["base_p95_ms"] = baseP95;
     setRate(state);
+    std::printf(
+        "rule %d at %d spinning threads a core: bands %.2f ms (95th percentile %.2f, slowest %.2f), plain "
+        "loop %.2f ms (%.2f, %.2f), %.2fx at the median, %.2fx at the 95th percentile; %zu turns, load %.2f\n",
+        code, load, t.ownMs, p95, t.ownWorstMs, t.baseMs, baseP95, t.baseWorstMs, t.ownMs / t.baseMs, p95 / baseP95,
+        t.ownTurns.size(), benchpair::loadAverage());
     // The goal on a busy machine (where the rule in bands may not wait for threads the machine does not give it).
-    if (load > 0 && t.ownMs > 1.2 * t.baseMs)
+    if (load > 0 && p95 > 1.3 * baseP95)
         std::printf(
-            "missed: rule %d in bands takes %.2f times the plain loop at %d spinning threads a core (goal 1.2)\n", code,
-            t.ownMs / t.baseMs, load);
+            "missed: rule %d in bands takes %.2f times the plain loop at the 95th percentile of %zu turns at %d "
+            "spinning threads a core (goal 1.3)\n",
+            code, p95 / baseP95, t.ownTurns.size(), load);
 }
 
 template <int load>
@@ -356,10 +368,10 @@ void plainArgs(benchmark::internal::Benchmark* b)
         b->Args({code, load});
 }
 BENCHMARK(BM_EngineBesidePlain)->Apply(plainArgs<0>)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
-// Under load fifteen turns each: with two spinners a core a turn of either side now and then loses a time slice
-// of several milliseconds, and the median of five turns swung by a third between runs; the machine is still kept
-// busy for a second or two only.
-BENCHMARK(BM_EngineBesidePlain)->Apply(plainArgs<2>)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
+// Under load thirty turns each: with two spinners a core a turn of either side now and then loses a time slice
+// of several milliseconds, and the median of five turns swung by a third between runs; the 95th percentile of
+// thirty lets one such turn pass. The machine is still kept busy for a few seconds only.
+BENCHMARK(BM_EngineBesidePlain)->Apply(plainArgs<2>)->Unit(benchmark::kMillisecond)->Iterations(30)->UseManualTime();
 
 // The rule's serial path (the engine on one thread, as it runs on a machine whose cores are all taken) beside the
 // plain loop, for the rules that only stream their pixels: range(0) the rule. The serial path must be at least as

@@ -1,8 +1,14 @@
-// The downloader's file way fetching 100 MB from a local HTTP server (Python's http.server on 127.0.0.1)
-// beside `curl -o` of the same URL in the same run: the same bytes on disk; goal at least 0.8 times curl's
-// speed.
+// The downloader's file way fetching 1 GB (COFFREL_BENCH_DOWNLOAD_MB, default 1024) from a local HTTP server
+// (Python's http.server on 127.0.0.1) turn about with `curl -o` of the same URL followed by an fsync of the file
+// curl wrote (the durability the program's save gives its file: the save syncs before it renames), baseline
+// first, at least five turns (COFFREL_BENCH_TURNS): the same bytes on disk; the median and the worst turn of
+// both printed with the machine's load; goal: the download's median within 1.2 times the baseline's. Threads:
+// curl is a process of its own, the program receives on Qt's network thread and writes on its own; neither
+// side's server work is timed apart.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -13,6 +19,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+
 #include <csignal>
 #include <cstdio>
 #include <sys/types.h>
@@ -22,7 +29,27 @@
 
 namespace {
 
-constexpr qint64 kBytes = 100ll * 1000 * 1000;
+const qint64 kBytes = qint64(qEnvironmentVariableIntValue("COFFREL_BENCH_DOWNLOAD_MB") > 0
+                                 ? qEnvironmentVariableIntValue("COFFREL_BENCH_DOWNLOAD_MB")
+                                 : 1024)
+                      << 20;
+constexpr double kGoal = 1.2;
+
+int turns()
+{
+    return qMax(5, qEnvironmentVariableIntValue("COFFREL_BENCH_TURNS"));
+}
+
+// The file's bytes on the disk, as the program's save leaves its file: false when the sync fails.
+bool syncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
 
 QTemporaryDir& tmp()
 {
@@ -123,7 +150,9 @@ void BM_AsyncDownload(benchmark::State& state)
             lap.start();
             p.start(curl, {QStringLiteral("-s"), QStringLiteral("-o"), bare, url});
             p.waitForFinished(-1);
+            const bool synced = syncFile(bare);
             lap.stop();
+            ok = synced && ok;
             return fileCheck(bare);
         },
         [&](benchpair::Lap& lap) {
@@ -142,11 +171,17 @@ void BM_AsyncDownload(benchmark::State& state)
     if (!ok)
         state.SkipWithError("a download failed");
     state.counters["MB_per_s"] = t.ownMs > 0 ? double(kBytes) / 1e6 / (t.ownMs / 1000.0) : 0;
-    if (t.ownMs * 0.8 > t.baseMs) {
-        std::fprintf(stderr, "download %.1f ms, curl -o %.1f ms\n", t.ownMs, t.baseMs);
-        state.SkipWithError("the download runs below 0.8 times curl's speed");
-    }
+    const double load = benchpair::loadAverage();
+    state.counters["load"] = load;
+    state.counters["goal_x"] = kGoal;
+    std::printf(
+        "the download of %lld MB: median %.1f ms (worst %.1f), curl -o and fsync median %.1f ms (worst "
+        "%.1f): %.2fx (goal %.1f); load %.1f\n",
+        (long long)(kBytes >> 20), t.ownMs, t.ownWorstMs, t.baseMs, t.baseWorstMs,
+        t.baseMs > 0 ? t.ownMs / t.baseMs : 0, kGoal, load);
+    if (t.ownMs > kGoal * t.baseMs)
+        state.SkipWithError("the download takes more than 1.2 times curl and an fsync");
 }
-BENCHMARK(BM_AsyncDownload)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_AsyncDownload)->Unit(benchmark::kMillisecond)->Iterations(turns())->UseManualTime();
 
 }  // namespace

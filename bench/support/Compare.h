@@ -13,9 +13,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QString>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +43,17 @@ struct MedianTimes {
     // The slowest: what a user meets on a bad turn.
     double worst() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
 };
+
+// The turn below which a share p (0 to 1) of the turns lie, nearest rank: of 30 turns the 95th percentile is the
+// 29th fastest, so one bad turn in 30 is let pass and a second is not.
+inline double percentile(std::vector<double> ms, double p)
+{
+    if (ms.empty())
+        return 0;
+    std::sort(ms.begin(), ms.end());
+    const size_t rank = size_t(std::ceil(std::clamp(p, 0.0, 1.0) * double(ms.size())));
+    return ms[std::clamp<size_t>(rank, 1, ms.size()) - 1];
+}
 
 struct Record {
     double ms = 0;
@@ -129,6 +142,7 @@ struct Turns {
     double baseMs = 0, ownMs = 0;            // medians
     double baseWorstMs = 0, ownWorstMs = 0;  // the slowest turns
     bool same = true;
+    std::vector<double> baseTurns, ownTurns;  // every turn's time, in the order they ran
 };
 
 // Runs base(lap) and own(lap) turn about, once each per iteration of the state's loop, and sets the counters
@@ -171,6 +185,8 @@ Turns turnAbout(benchmark::State& state, const QString& key, Base&& base, Own&& 
     t.baseWorstMs = baseTimes.worst();
     t.ownWorstMs = ownTimes.worst();
     records()[key] = {t.baseMs, check};
+    t.baseTurns = baseTimes.ms;
+    t.ownTurns = ownTimes.ms;
     if (kResults)
         state.counters["check"] = double(check % 1000000007ull);
     state.counters["ms"] = t.ownMs;
@@ -193,6 +209,15 @@ inline void gainIsParallelism(benchmark::State& state, int threads)
     state.SetLabel(QStringLiteral("project: row bands on up to %1 threads; baseline: one thread; a gain is parallelism")
                        .arg(threads)
                        .toStdString());
+}
+
+// The machine's load over the last minute (/proc/loadavg), to print beside a row's figures; -1 when unknown.
+inline double loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    return f.readAll().split(' ').value(0).toDouble();
 }
 
 // The comparison of a turnAbout() whose turns returned nothing: the caller's own check of the two results.

@@ -31,6 +31,11 @@ namespace coffrel::archives {
 namespace {
 
 constexpr size_t kReadBlock = 64 * 1024;
+// The block a zip of one file is listed in. Listing, libarchive reads each entry's local header and seeks past
+// its data; from a file it opens itself it reads 64 KB at least each time, which copies most of the archive:
+// libarchive alone lists the 10,000 entries of 35 KB each of bench_archive_zip in 107 ms so, in 85 ms through
+// blocks of 4 KB.
+constexpr size_t kListBlock = 4 * 1024;
 
 struct ReadFree {
     void operator()(archive* a) const { archive_read_free(a); }
@@ -423,6 +428,14 @@ struct OneEntrySource {
         from = at;
         return true;
     }
+    // The whole file, read in blocks of `block` bytes (a listing: see kListBlock).
+    bool openWhole(const QString& file, size_t block)
+    {
+        if (!openFile(file))
+            return false;
+        buf.resize(block);
+        return true;
+    }
     ~OneEntrySource()
     {
         if (fd >= 0)
@@ -528,9 +541,8 @@ private:
     bool m_standIns = false;
 };
 
-// The entry as an item; its date only `withDate` (the local time costs the C library a look at the time zone
-// file each time, twice an entry).
-ArchiveItem itemOf(archive* a, archive_entry* e, const QString& name, bool withDate = true)
+// The entry as an item.
+ArchiveItem itemOf(archive* a, archive_entry* e, const QString& name)
 {
     ArchiveItem it;
     it.path = name;
@@ -544,8 +556,6 @@ ArchiveItem itemOf(archive* a, archive_entry* e, const QString& name, bool withD
     if (it.folder)
         it.size = 0;
     it.mtime = archive_entry_mtime(e);
-    if (withDate)
-        it.date = QDateTime::fromSecsSinceEpoch(it.mtime);
     it.encrypted = archive_entry_is_data_encrypted(e) != 0;
     if (const char* f = archive_format_name(a)) {
         // One text for all entries of one method: a listing of 100,000 entries keeps a handful, not 100,000.
@@ -579,7 +589,7 @@ enum class NextEntry { Entry, Part, End };
 // only continues the entry before (libarchive reads it with that entry); End at the archive's end and after a
 // failed read (noted in res).
 NextEntry readNextEntry(archive* a, archive_entry*& e, EntryNames& names, ArchiveFormat format, int index,
-                        bool withDate, WalkResult& res, ArchiveItem& it)
+                        WalkResult& res, ArchiveItem& it)
 {
     const int r = archive_read_next_header(a, &e);
     if (r == ARCHIVE_EOF)
@@ -591,7 +601,7 @@ NextEntry readNextEntry(archive* a, archive_entry*& e, EntryNames& names, Archiv
     const std::optional<QString> name = names.of(e, r);
     if (!name)
         return NextEntry::Part;
-    it = itemOf(a, e, *name, withDate);
+    it = itemOf(a, e, *name);
     it.standIns = names.standIns();
     it.index = index;
     return NextEntry::Entry;
@@ -635,7 +645,15 @@ WalkResult listArchive(const ArchiveWalk& walkIn, QList<ArchiveItem>& items, con
     WalkResult res;
     PassState pass;
     pass.ask = &ask;
-    ReadPtr a = openWalk(walk, pass, res.why);
+    // A zip of one file is read through blocks of its own (kListBlock); anything that fails so is opened the
+    // ordinary way, which tells why.
+    OneEntrySource whole;
+    ReadPtr a;
+    if (walk.format == ArchiveFormat::Zip && walk.volumes.size() == 1 &&
+        whole.openWhole(walk.volumes.first(), kListBlock))
+        a = openOneRecord(whole, walk, pass);
+    if (!a)
+        a = openWalk(walk, pass, res.why);
     if (!a)
         return res;
     EntryNames names(walk);
@@ -645,7 +663,7 @@ WalkResult listArchive(const ArchiveWalk& walkIn, QList<ArchiveItem>& items, con
     res.ok = true;
     for (int index = 0;; ++index) {
         ArchiveItem it;
-        const NextEntry next = readNextEntry(a.get(), e, names, walk.format, index, true, res, it);
+        const NextEntry next = readNextEntry(a.get(), e, names, walk.format, index, res, it);
         if (next == NextEntry::End)
             break;
         if (next == NextEntry::Part)
@@ -763,7 +781,7 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
         if (target.lastIndex >= 0 && index > target.lastIndex)
             break;
         ArchiveItem it;
-        const NextEntry next = readNextEntry(a.get(), e, names, walk.format, index, false, res, it);
+        const NextEntry next = readNextEntry(a.get(), e, names, walk.format, index, res, it);
         if (next == NextEntry::End)
             break;
         if (next == NextEntry::Part)

@@ -26,6 +26,11 @@
 // libarchive's secure flags (ui/ArchiveExtract.h) refuse anything that still would, with the folder as the
 // working folder.
 //
+// Listing: a zip of one file is read through read blocks of 4 KB of the walk's own (libarchive reads 64 KB at
+// least from a file it opens itself, and so copies most of an archive whose entries it only seeks past), and no
+// entry's date is turned into local time (ArchiveItem::mtime; the entry tables turn it when asked): the listing
+// of 10,000 entries of 35 KB each (bench_archive_zip) takes 110 ms instead of 190 (unzip -l: 91 ms).
+//
 // What libarchive does not give (stored CRCs, packed sizes, methods, rar versions and attributes) is read from
 // the archive's own headers (archives/ArchiveHeaders.h) and matched to the entries by path and size; an entry
 // without a match keeps them unknown. Every entry tested or extracted has the CRC-32 of its data compared with
@@ -46,8 +51,7 @@ enum class ArchiveFormat { Zip, Rar };
 struct ArchiveItem {
     QString path;      // as stored, "/" separators, a folder without its trailing "/"
     qint64 size = 0;   // unpacked size
-    QDateTime date;    // modification time (local time); the listing's only (an extraction leaves it invalid)
-    qint64 mtime = 0;  // modification time, seconds since 1970
+    qint64 mtime = 0;  // modification time, seconds since 1970 (the entry tables turn it into local time)
     bool encrypted = false;
     bool folder = false;
     bool standIns = false;  // "?" in `path` stands in for control characters or bytes of no character

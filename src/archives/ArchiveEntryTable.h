@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace coffrel::archives {
@@ -17,7 +18,11 @@ struct ArchiveEntry {
     qint32 packedSize = 0;  // 0: libarchive does not tell
     qint32 ratio = 0;       // 0: libarchive does not tell
     QString method;
-    QDateTime date;
+    QDateTime date;  // what FileDate gives when `mtime` is not set
+    // A listed entry's modification time, seconds since 1970, turned into local time only when asked
+    // (FileDate): each turning costs the C library a look at the time zone file, 2.4 µs, 24 ms for the
+    // listing of 10,000 entries (bench_archive_zip).
+    std::optional<qint64> mtime;
     qint32 crc = 0;  // 0: libarchive does not tell
     bool encrypted = false;
     bool selected = false;
@@ -35,7 +40,11 @@ public:
     qint64 FileSize(qint32 i) const { return row(i) ? row(i)->size : 0; }
     qint32 FilePackedSize(qint32 i) const { return row(i) ? row(i)->packedSize : 0; }
     qint32 FileCompressionRatio(qint32 i) const { return row(i) ? row(i)->ratio : 0; }
-    QDateTime FileDate(qint32 i) const { return row(i) ? row(i)->date : QDateTime(); }
+    QDateTime FileDate(qint32 i) const
+    {
+        const ArchiveEntry* e = row(i);
+        return !e ? QDateTime() : e->mtime ? QDateTime::fromSecsSinceEpoch(*e->mtime) : e->date;
+    }
     qint32 FileCRC(qint32 i) const { return row(i) ? row(i)->crc : 0; }
     QString FileCompressionMethod(qint32 i) const { return row(i) ? row(i)->method : QString(); }
     bool FileEncrypted(qint32 i) const { return row(i) && row(i)->encrypted; }

@@ -314,7 +314,7 @@ bool CTKUnrar::processArchive(const QString& file, int mode, const QString& dest
                 const qint64 product = qint64(qint32(unpacked)) * e.ratio;
                 e.packedSize = product > INT32_MAX || product < INT32_MIN ? 0 : qint32(product / 100);
             }
-            e.date = it.date;
+            e.mtime = it.mtime;
             e.encrypted = it.encrypted;
             e.isFolder = it.folder;
             e.walkIndex = it.index;

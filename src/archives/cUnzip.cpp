@@ -87,10 +87,11 @@ qint32 cUnzip::Directory()
         splitFolderAndName(it.path, folder, name);
         folder = *folders.insert(folder);
         const qint32 before = FileCount();
-        DirectoryListAddFile(name, folder, it.date, it.size, qint32(quint64(it.packedSize)), qint32(it.crc),
+        DirectoryListAddFile(name, folder, QDateTime(), it.size, qint32(quint64(it.packedSize)), qint32(it.crc),
                              it.encrypted, it.headerKnown ? zipCompressionFactor(it.size, it.packedSize) : 0,
                              it.method, it.folder);
         if (FileCount() > before) {
+            m_rows.last().mtime = it.mtime;
             m_rows.last().walkIndex = it.index;
             m_rows.last().record = it.record;
         }

@@ -1,6 +1,7 @@
 #include "common/Clock.h"
 
 #include <QElapsedTimer>
+#include <limits>
 
 namespace coffrel {
 namespace {
@@ -23,7 +24,19 @@ const QElapsedTimer& processTimer()
 }
 }  // namespace
 
-QDateTime Clock::now() const { return QDateTime::currentDateTime(); }
+QDateTime Clock::now() const
+{
+    // A local time looks at the time zone each time (the zone file's date: a system call); within one
+    // millisecond the answer is the same one.
+    thread_local qint64 lastMs = std::numeric_limits<qint64>::min();
+    thread_local QDateTime last;
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    if (ms != lastMs) {
+        last = QDateTime::fromMSecsSinceEpoch(ms);
+        lastMs = ms;
+    }
+    return last;
+}
 
 qint64 Clock::monotonicMs() const { return processTimer().elapsed(); }
 

@@ -1,5 +1,6 @@
 #include "common/FileOps.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -247,6 +248,24 @@ QString notRegularKind(const QString& path)
     return kindOfMode(st.st_mode);
 }
 
+bool mayHoldOtherKinds(const QString& folder)
+{
+    DIR* d = ::opendir(QFile::encodeName(folder).constData());
+    if (!d)
+        return true;
+    bool other = false;
+    while (const struct dirent* e = ::readdir(d)) {
+        if (e->d_type == DT_REG || e->d_type == DT_DIR)
+            continue;
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        other = true;  // DT_UNKNOWN too: the file system names no kinds
+        break;
+    }
+    ::closedir(d);
+    return other;
+}
+
 namespace {
 QString tooLarge(const QString& path, qint64 size, qint64 maxBytes)
 {
@@ -254,7 +273,10 @@ QString tooLarge(const QString& path, qint64 size, qint64 maxBytes)
 }
 
 // The path opened for reading when it is a regular file within maxBytes (-1: any size); -1 with why set else.
-int openRegular(const QString& path, qint64 maxBytes, struct stat& st, QString* why)
+// looked: the caller found it a regular file, no link, a moment ago: it is opened without looking again (and
+// not through a link put in its place meanwhile); by its name in the folder dirFd when that is given.
+int openRegular(const QString& path, qint64 maxBytes, struct stat& st, QString* why, bool looked = false,
+                int dirFd = -1)
 {
     auto refuse = [&](const QString& text) {
         if (why)
@@ -264,14 +286,19 @@ int openRegular(const QString& path, qint64 maxBytes, struct stat& st, QString* 
     if (path.isEmpty())
         return refuse(QStringLiteral("没有文件名"));
     const QByteArray native = QFile::encodeName(path);
-    if (::stat(native.constData(), &st) != 0)
-        return refuse(path + QStringLiteral(" 不存在"));
-    if (!S_ISREG(st.st_mode))
-        return refuse(path + QStringLiteral(" 不是普通文件 (") + kindOfMode(st.st_mode) + QStringLiteral(")"));
-    if (maxBytes >= 0 && st.st_size > maxBytes)
-        return refuse(tooLarge(path, st.st_size, maxBytes));
+    if (!looked) {
+        if (::stat(native.constData(), &st) != 0)
+            return refuse(path + QStringLiteral(" 不存在"));
+        if (!S_ISREG(st.st_mode))
+            return refuse(path + QStringLiteral(" 不是普通文件 (") + kindOfMode(st.st_mode) + QStringLiteral(")"));
+        if (maxBytes >= 0 && st.st_size > maxBytes)
+            return refuse(tooLarge(path, st.st_size, maxBytes));
+    }
     // Without O_NONBLOCK a FIFO put in its place since the look would hold the open until a writer comes.
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (looked ? O_NOFOLLOW : 0);
+    const int fd = looked && dirFd >= 0
+                       ? ::openat(dirFd, QFile::encodeName(path.mid(path.lastIndexOf(u'/') + 1)).constData(), flags)
+                       : ::open(native.constData(), flags);
     if (fd < 0)
         return refuse(path + QStringLiteral(" 不能打开"));
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -286,10 +313,11 @@ int openRegular(const QString& path, qint64 maxBytes, struct stat& st, QString* 
 }
 }  // namespace
 
-bool readRegularFile(const QString& path, QByteArray& data, QString* why, qint64 maxBytes)
+namespace {
+bool readWhole(const QString& path, QByteArray& data, QString* why, qint64 maxBytes, bool looked, int dirFd = -1)
 {
     struct stat st;
-    const int fd = openRegular(path, maxBytes, st, why);
+    const int fd = openRegular(path, maxBytes, st, why, looked, dirFd);
     if (fd < 0)
         return false;
     QByteArray out(qsizetype(st.st_size), Qt::Uninitialized);
@@ -312,6 +340,17 @@ bool readRegularFile(const QString& path, QByteArray& data, QString* why, qint64
     out.truncate(got);
     data = std::move(out);
     return true;
+}
+}  // namespace
+
+bool readRegularFile(const QString& path, QByteArray& data, QString* why, qint64 maxBytes)
+{
+    return readWhole(path, data, why, maxBytes, false);
+}
+
+bool readLookedAtFile(const QString& path, QByteArray& data, QString* why, int dirFd)
+{
+    return readWhole(path, data, why, -1, true, dirFd);
 }
 
 bool readPictureFile(const QString& path, QByteArray& data, QString* why)

@@ -29,6 +29,10 @@ bool writeAtomic(const QString& path, const QByteArray& data);
 // What a path names when it is no regular file ("命名管道", "套接字", "字符设备", "块设备", "文件夹"), for messages;
 // empty for a regular file (links followed) or a path that is not there.
 QString notRegularKind(const QString& path);
+// False when the folder's listing names only regular files and folders (the kinds it names, with no look at
+// each entry: a look at each of an import's files to find the FIFOs among them took 3 ms of a 52 ms import of
+// 2,000 files of 100 bytes, load 20); true when it names anything else, a link among them, or cannot tell.
+bool mayHoldOtherKinds(const QString& folder);
 // Reads a regular file whole into data: a FIFO, socket, device or folder is never opened (opening a FIFO waits
 // for a writer, a device never ends), and the read stops at the size the file had when it was opened, so a
 // file that grows meanwhile cannot make it run on. False, with why set (the path and its kind named), when the
@@ -36,6 +40,12 @@ QString notRegularKind(const QString& path);
 // With maxBytes 0 or more, a file larger than that is refused before anything is read (why: its size and the
 // limit, in MB).
 bool readRegularFile(const QString& path, QByteArray& data, QString* why = nullptr, qint64 maxBytes = -1);
+// readRegularFile of a path the caller found a regular file, no link, a moment ago (its lstat): it is opened
+// without a look first (and not through a link put in its place meanwhile), and what was opened is checked the
+// same way. With dirFd, an open descriptor of the file's folder, it is opened by its name there. A look walks
+// the whole path: an import of small files looked at each file three times before (see
+// ctreebook_import.cpp, prepareLooked).
+bool readLookedAtFile(const QString& path, QByteArray& data, QString* why = nullptr, int dirFd = -1);
 // The largest picture file the program reads: pictures are read whole, so a larger one is refused by size.
 inline constexpr qint64 kMaxPictureFileBytes = qint64(512) << 20;
 // readRegularFile bounded by kMaxPictureFileBytes: the one way a picture file is read whole.

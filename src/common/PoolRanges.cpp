@@ -52,6 +52,17 @@ constexpr int64_t kBusyStartMicroseconds = 500;
 constexpr unsigned kBusyProbeEvery = 8;
 std::atomic<unsigned> g_busyJobs{0};
 
+// A helper that begins this late finds the machine's cores taken: it helps only a job whose rest would keep the
+// caller alone at least kLateHelpMicroseconds more, since a helper that lost its core once loses it again, and the
+// caller then waits for the range it holds a time slice or more (some 20 ms on a machine with two spinning threads
+// a core), ten times a short job's own length.
+constexpr int64_t kLateHelpMicroseconds = 10000;
+
+int64_t microsSince(std::chrono::steady_clock::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t).count();
+}
+
 void cpuPause()
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -85,7 +96,11 @@ void RangeRun::Shared::runRange(size_t b, size_t e)
 {
     if (!failed.load(std::memory_order_relaxed)) {  // after a failure: counted as done, not begun
         try {
+            const auto from = std::chrono::steady_clock::now();
             part(b, e);
+            const auto took = std::chrono::steady_clock::now() - from;
+            latestPlaceNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count() / int64_t(e - b),
+                                std::memory_order_relaxed);
         } catch (...) {
             std::lock_guard<std::mutex> l(m);
             if (!error)
@@ -113,17 +128,32 @@ void RangeRun::Shared::launch(const std::shared_ptr<Shared>& run)
         return;  // the ranges are taken: a helper would find nothing
     if (run->unstarted.fetch_sub(1, std::memory_order_relaxed) <= 0)
         return;
-    QThreadPool::globalInstance()->start([run] {
-        if (run->timed.exchange(false, std::memory_order_relaxed)) {
-            const int64_t took =
-                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - run->wokenAt)
-                    .count();
-            g_helperStartMicros.store(took, std::memory_order_relaxed);
-        }
+    const auto woken = std::chrono::steady_clock::now();
+    QThreadPool::globalInstance()->start([run, woken] {
+        const int64_t late = microsSince(woken);
+        if (run->timed.exchange(false, std::memory_order_relaxed))
+            g_helperStartMicros.store(late, std::memory_order_relaxed);
+        if (late >= kBusyStartMicroseconds && !run->worthALateHelper())
+            return;  // nor does it wake more
         launch(run);
         launch(run);
         run->work();
     });
+}
+
+bool RangeRun::Shared::worthALateHelper() const
+{
+    // The pace so far from the places whose ranges are done, or the latest range's when slower (the first places
+    // of a job may cost nothing: the empty top of a picture); none done yet (a job beside a caller busy with
+    // something else, or ranges that wait for one another), the helper is what the job has.
+    const size_t finished = std::min(n, done.load(std::memory_order_relaxed));
+    if (finished == 0)
+        return true;
+    if (next.load(std::memory_order_relaxed) >= n)
+        return false;
+    const double perPlace = std::max(double(microsSince(begunAt)) / double(finished),
+                                     double(latestPlaceNs.load(std::memory_order_relaxed)) / 1000.0);
+    return perPlace * double(n - finished) >= double(kLateHelpMicroseconds);
 }
 
 RangeRun::RangeRun(size_t n, size_t minPer, Part part)
@@ -153,6 +183,14 @@ RangeRun::RangeRun(size_t n, size_t per, int threads, Part part) : m_run(std::ma
         m_helpers = int(std::min<size_t>(size_t(poolThreads(threads)), count)) - 1;
 }
 
+RangeRun::RangeRun(size_t n, Beside, Part part) : m_run(std::make_shared<Shared>())
+{
+    m_run->part = std::move(part);
+    m_run->n = n;
+    m_run->per = 1;
+    m_helpers = int(std::min<size_t>(size_t(poolThreads() - 1), n));
+}
+
 RangeRun::~RangeRun()
 {
     try {
@@ -166,6 +204,7 @@ void RangeRun::start()
     if (m_started)
         return;
     m_started = true;
+    m_run->begunAt = std::chrono::steady_clock::now();
     m_run->unstarted.store(m_helpers, std::memory_order_relaxed);
     Shared::launch(m_run);
 }
@@ -182,6 +221,7 @@ void RangeRun::run()
     m_started = true;
     Shared& run = *m_run;
     const auto from = std::chrono::steady_clock::now();
+    run.begunAt = from;
     size_t ran = 0;
     for (size_t b, e; !run.failed.load(std::memory_order_relaxed) && run.take(b, e);) {
         run.runRange(b, e);
@@ -196,7 +236,6 @@ void RangeRun::run()
             const bool busy = g_helperStartMicros.load(std::memory_order_relaxed) >= kBusyStartMicroseconds;
             if (busy && g_busyJobs.fetch_add(1, std::memory_order_relaxed) % kBusyProbeEvery != 0)
                 break;  // the rest on the calling thread, as the serial loop would run it
-            run.wokenAt = std::chrono::steady_clock::now();
             run.timed.store(true, std::memory_order_relaxed);
             run.unstarted.store(busy ? 1 : m_helpers, std::memory_order_relaxed);
             Shared::launch(m_run);
@@ -204,6 +243,12 @@ void RangeRun::run()
         }
     }
     finish();
+}
+
+void RangeRun::drop()
+{
+    // As after a failure: runRange counts a range taken from now on as done without calling the part.
+    m_run->failed.store(true, std::memory_order_relaxed);
 }
 
 void RangeRun::finish()

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -52,11 +53,19 @@ public:
     RangeRun(size_t n, size_t minPer, Part part);
     // Ranges of exactly per places (the last may be shorter) on at most threads threads (0 = every core).
     RangeRun(size_t n, size_t per, int threads, Part part);
+    // A job beside the caller, who does other work meanwhile (a picture's next frame decoded while the one before is
+    // shown): ranges of one place, every one of which start() may hand to a pool thread; finish() runs on the
+    // calling thread only those no helper has begun (all of them when the pool has no thread to give).
+    struct Beside {};
+    RangeRun(size_t n, Beside, Part part);
     ~RangeRun();
     RangeRun(const RangeRun&) = delete;
     RangeRun& operator=(const RangeRun&) = delete;
     void start();
     void finish();
+    // Lets go of the ranges no thread has begun: they never run and count as done, so finish() waits only for those
+    // running (a job whose result is no longer wanted).
+    void drop();
     // start() and finish() for a caller with nothing else to do meanwhile, except that the caller runs ranges
     // before it wakes a helper, until the rest at their pace would take 100 microseconds or more: a small
     // picture stays on the calling thread. While the helpers of recent jobs began only after half a millisecond
@@ -68,6 +77,14 @@ public:
     // take 0.34 to 0.36 times the loop. With the mask's serial row loop made faster than the plain loop: a median of
     // 0.97, 2 rows of 30 over 1.2 (the negative 1.01, 1 of 30), as many as when no job wakes a helper at all (2 and 1
     // of 20): what is left over 1.2 is how unevenly the busy machine gives out its time slices.
+    //
+    // A helper of any job that begins 500 microseconds or more after it was woken (the cores are all taken) helps
+    // only when the rest of the job would keep the caller alone 10 ms or more at the pace of the ranges done so far,
+    // or of the latest when slower (or none is done yet), and wakes no more helpers: a short job is finished by its
+    // caller rather than waited on for a range held by a helper that loses its core again, a time slice of some
+    // 20 ms. Measured with two spinning threads a core beside the other work of a shared machine (load 34 to 57),
+    // five runs of 30 turns each, the 95th percentile of the banded mask and negative over the plain loop's: at most
+    // 1.10 (0.76 to 1.10), against at most 1.20 without the rule (0.63 to 1.20, and 1.40 in one earlier run).
     void run();
 
 private:
@@ -79,11 +96,12 @@ private:
         // What every range writes, each on a cache line of its own, away from what every range reads.
         std::atomic<bool> failed{false};
         std::atomic<int> unstarted{0};  // helpers not yet handed to the pool
-        // A job run at once: when its first helper was handed to the pool; that helper's start is timed.
-        std::chrono::steady_clock::time_point wokenAt;
+        // When the job began; a job run at once has its first helper's start timed.
+        std::chrono::steady_clock::time_point begunAt;
         std::atomic<bool> timed{false};
         alignas(64) std::atomic<size_t> next{0};  // the first place no range has taken
         alignas(64) std::atomic<size_t> done{0};  // places whose range finished (or was dropped after a failure)
+        std::atomic<int64_t> latestPlaceNs{0};     // the time a place took in the range that finished last
         std::mutex m;  // guards error; the last range's thread takes it to wake a sleeping caller
         std::condition_variable cv;
         std::exception_ptr error;
@@ -94,6 +112,8 @@ private:
         // Hands one more helper to the pool, if one is left to start and ranges are left to take; the helper hands
         // on two more before it works, so the threads wake side by side and the caller waits on none of them.
         static void launch(const std::shared_ptr<Shared>& run);
+        // Whether a helper that began late still has enough of the job before it (see launch).
+        bool worthALateHelper() const;
     };
     std::shared_ptr<Shared> m_run;
     int m_helpers = 0;

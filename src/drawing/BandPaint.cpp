@@ -47,6 +47,17 @@ bool paintInRowBands(const SurfacePtr& s, const std::function<void(cCairoContext
     return true;
 }
 
+bool paintInFixedRowBands(const SurfacePtr& s, const std::function<void(cCairoContext& cc, int y0, int y1)>& paint,
+                          int rows)
+{
+    if (!s || !surfaceRows(s, 0, s->height()))
+        return false;
+    s->flush();
+    spx::forBandsOf(s->height(), std::max(1, rows), [&](int y0, int y1) { paintBand(s, paint, y0, y1); });
+    s->markDirty();
+    return true;
+}
+
 struct RowBandJob::State {
     SurfacePtr surface;
     std::function<void(cCairoContext& cc, int y0, int y1)> paint;

@@ -27,6 +27,15 @@ SurfacePtr surfaceRows(const SurfacePtr& s, int y0, int y1);
 bool paintInRowBands(const SurfacePtr& s, const std::function<void(cCairoContext& cc, int y0, int y1)>& paint,
                      int minRows = 16);
 
+// paintInRowBands in bands of exactly `rows` rows (the last may be shorter) however many threads there are, for
+// drawing whose pixels may differ in their last bit from one drawing over the whole surface: a picture scaled or
+// moved by a fraction of a pixel through a pattern's matrix (cairo fits its fixed-point sampling to each drawing
+// at the centre of what it draws, so a band samples up to about 1/10,000 of a pixel away from where the whole
+// drawing would, a level or two of a channel at a few pixels). With bands of a fixed height the pixels are the
+// same on every machine and on one thread.
+bool paintInFixedRowBands(const SurfacePtr& s, const std::function<void(cCairoContext& cc, int y0, int y1)>& paint,
+                          int rows);
+
 // paintInRowBands started on the pool's threads and finished later, the caller working meanwhile: finish() draws
 // the bands not yet begun on the calling thread and returns the surface once every band is done (marked dirty);
 // the destructor waits for the bands too. The job keeps the paint and the surface.

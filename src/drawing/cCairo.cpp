@@ -446,6 +446,30 @@ SurfacePtr cCairoSurface::adoptImage(QImage&& image)
     return std::make_shared<cCairoSurface>(s);
 }
 
+SurfacePtr cCairoSurface::viewImage(const QImage& image)
+{
+    if (image.isNull())
+        return nullptr;
+    const int w = image.width(), h = image.height();
+    const bool cairos =
+        (image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_RGB32) &&
+        image.bytesPerLine() == qsizetype(w) * 4;
+    if (!cairos || w > kReduceOnCopyWidth || h > kReduceOnCopyHeight || !coffrel::surfaceSizeRefusal(w, h).isEmpty())
+        return adoptImage(QImage(image));
+    auto* kept = new QImage(image);  // shares the pixels: constBits() does not detach
+    cairo_surface_t* s = cairo_image_surface_create_for_data(const_cast<uchar*>(kept->constBits()), CAIRO_FORMAT_ARGB32,
+                                                             w, h, int(kept->bytesPerLine()));
+    static cairo_user_data_key_t keptView;
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(s, &keptView, kept, [](void* p) { delete static_cast<QImage*>(p); }) !=
+            CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        delete kept;
+        return adoptImage(QImage(image));
+    }
+    return std::make_shared<cCairoSurface>(s);
+}
+
 SurfacePtr cCairoSurface::fromBytes(const QByteArray& bytes)
 {
     if (bytes.isEmpty())

@@ -161,6 +161,11 @@ public:
     // need be; a shared image is copied once). For a picture decoded only to be shown, this saves the copy of
     // fromImage: about 3 ms for a 1400 x 1050 photo. Pictures that fromImage would reduce go through it.
     static SurfacePtr adoptImage(QImage&& image);
+    // A surface over an image's pixels as they stand, to draw from only (nothing may draw on it): the image is
+    // kept, shared, for the surface's life, and nothing is copied when its pixels are cairo's already (RGB32 or
+    // premultiplied ARGB32, rows of 4 x width bytes, no larger than adoptImage takes); any other image goes
+    // through adoptImage of a copy. A GIF's 800 x 600 frame is drawn without its 1.9 MB copy (0.15 ms a frame).
+    static SurfacePtr viewImage(const QImage& image);
     // Decodes picture-file bytes (JPEG, PNG, BMP, GIF, ...) at the picture's size; null when undecodable.
     static SurfacePtr fromBytes(const QByteArray& bytes);
     static SurfacePtr fromFile(const QString& path);

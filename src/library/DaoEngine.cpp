@@ -7,11 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QVarLengthArray>
 #include <QtEndian>
-#include <cstdio>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <limits>
+#include <thread>
 
 namespace coffrel::dao {
 
@@ -35,18 +36,34 @@ FieldType typeFromCode(int c)
 // Dates in the stored form are written and read by hand: Qt's format parser took about 45 us a date, 0.45 s of
 // a 10,000-entry copy between libraries (every copied entry reads and writes its date). Anything else (years
 // outside 1..9999, other forms, a local time the clock skips) goes through Qt as before.
+// The stored form of a date of the years 1..9999 into b; its length, or 0 for any other date.
+int dateChars(const QDateTime& dt, char (&b)[32])
+{
+    if (!dt.isValid())
+        return 0;
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    if (d.year() < 1 || d.year() > 9999)
+        return 0;
+    const int v[7] = {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()};
+    static constexpr int kWidth[7] = {4, 2, 2, 2, 2, 2, 3};
+    static constexpr char kAfter[7] = {'-', '-', ' ', ':', ':', '.', 0};
+    int n = 0;
+    for (int f = 0; f < 7; ++f) {
+        int x = v[f];
+        for (int k = kWidth[f] - 1; k >= 0; --k, x /= 10)
+            b[n + k] = char('0' + x % 10);
+        n += kWidth[f];
+        if (kAfter[f])
+            b[n++] = kAfter[f];
+    }
+    return n;
+}
 QString dateText(const QDateTime& dt)
 {
-    if (dt.isValid()) {
-        const QDate d = dt.date();
-        const QTime t = dt.time();
-        if (d.year() >= 1 && d.year() <= 9999) {
-            char b[32];
-            const int n = std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(), d.month(), d.day(),
-                                        t.hour(), t.minute(), t.second(), t.msec());
-            return QString::fromLatin1(b, n);
-        }
-    }
+    char b[32];
+    if (const int n = dateChars(dt, b))
+        return QString::fromLatin1(b, n);
     return dt.toString(QLatin1String(kDateFormat));
 }
 // The stored form "yyyy-MM-dd HH:mm:ss.zzz" read by hand; an invalid QDateTime when `s` is not in it.
@@ -101,8 +118,12 @@ bool bindTyped(sqlite3_stmt* st, int i, const QVariant& v, FieldType t, int size
         case FieldType::Boolean:
             return sqlite3_bind_int(st, i, v.toBool() ? 1 : 0) == SQLITE_OK;
         case FieldType::Long: {
-            bool ok = false;
-            qlonglong x = v.toLongLong(&ok);
+            bool ok = true;
+            qlonglong x = 0;
+            if (v.metaType().id() == QMetaType::Int)
+                x = v.value<int>();  // the common case, without the conversion machinery
+            else
+                x = v.toLongLong(&ok);
             if (!ok && v.metaType().id() == QMetaType::Double)
                 x = qlonglong(v.toDouble()), ok = true;
             if (!ok || x < std::numeric_limits<qint32>::min() || x > std::numeric_limits<qint32>::max()) {
@@ -116,6 +137,9 @@ bool bindTyped(sqlite3_stmt* st, int i, const QVariant& v, FieldType t, int size
             QDateTime dt = v.metaType().id() == QMetaType::QString ? parseDate(v.toString()) : v.toDateTime();
             if (!dt.isValid())
                 return sqlite3_bind_null(st, i) == SQLITE_OK;
+            char chars[32];
+            if (const int n = dateChars(dt, chars))
+                return sqlite3_bind_text(st, i, chars, n, SQLITE_TRANSIENT) == SQLITE_OK;
             QByteArray b = dateText(dt).toUtf8();
             return sqlite3_bind_text(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT) == SQLITE_OK;
         }
@@ -530,6 +554,13 @@ void Database::checkpointInBackground()
 
 void Database::close()
 {
+    // What a gathered transaction holds was done and reported by its writer: it is kept, without the work of
+    // a savepoint still open inside it (closing ends that as it ends any open transaction).
+    if (m_gathered && m_db) {
+        if (m_depth > 1 && execute(QStringLiteral("ROLLBACK TO dao_2")))
+            m_depth = 1;
+        commitGathered();
+    }
     // A copy of the log running in the background ends first: this connection is then the last and takes
     // the log with it.
     if (m_checkpoint.valid())
@@ -541,6 +572,9 @@ void Database::close()
         sqlite3_finalize(m_propertyRead);
         m_propertyRead = nullptr;
     }
+    for (sqlite3_stmt* st : std::as_const(m_control))
+        sqlite3_finalize(st);
+    m_control.clear();
     if (m_idle) {
         for (sqlite3_stmt* st : std::as_const(m_idle->bySql))
             sqlite3_finalize(st);
@@ -551,6 +585,7 @@ void Database::close()
         m_db = nullptr;
     }
     m_depth = 0;
+    endGathered();
 }
 
 void Database::forget(Recordset* rs)
@@ -598,6 +633,7 @@ std::unique_ptr<Database> Database::create(const QString& path, QString* error)
     std::unique_ptr<Database> db(new Database);
     db->m_db = h;
     db->m_path = path;
+    sqlite3_busy_handler(h, &Database::waitForLock, db.get());
     if (!db->initCatalogue()) {
         if (error)
             *error = db->m_error;
@@ -626,6 +662,7 @@ std::unique_ptr<Database> Database::openExisting(const QString& path, bool readO
     std::unique_ptr<Database> db(new Database);
     db->m_db = h;
     db->m_path = path;
+    sqlite3_busy_handler(h, &Database::waitForLock, db.get());
     if (!db->readCatalogue())
         return fail(db->m_error);
     if (!readOnly) {
@@ -824,14 +861,37 @@ bool Database::execute(const QString& sql, const QVariantList& params)
     return ok;
 }
 
+bool Database::control(Control kind, int depth)
+{
+    const int key = depth * 8 + int(kind);
+    sqlite3_stmt* st = m_control.value(key);
+    if (!st) {
+        const QByteArray n = QByteArray::number(depth);
+        const QByteArray sql = kind == Control::Begin        ? QByteArray("BEGIN IMMEDIATE")
+                               : kind == Control::BeginRead  ? QByteArray("BEGIN")
+                               : kind == Control::Commit     ? QByteArray("COMMIT")
+                               : kind == Control::Rollback   ? QByteArray("ROLLBACK")
+                               : kind == Control::Savepoint  ? "SAVEPOINT dao_" + n
+                               : kind == Control::RollbackTo ? "ROLLBACK TO dao_" + n
+                                                             : "RELEASE dao_" + n;
+        if (!(st = prepare(sql)))
+            return false;
+        m_control.insert(key, st);
+    }
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE)
+        setErrorFromDb(QStringLiteral("execute"));
+    sqlite3_reset(st);
+    return rc == SQLITE_DONE;
+}
+
 bool Database::beginTrans(bool write)
 {
     // The outermost transaction of a writer takes the write lock at once: what it reads (the highest id, a row
     // it is about to change) cannot change under it, and it never fails later on a lock another connection
     // took in between. Inner ones are savepoints.
-    const QString sql = m_depth > 0 ? QStringLiteral("SAVEPOINT dao_%1").arg(m_depth + 1)
-                                    : (write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
-    if (!execute(sql))
+    if (!(m_depth > 0 ? control(Control::Savepoint, m_depth + 1)
+                      : control(write ? Control::Begin : Control::BeginRead, 0)))
         return false;
     ++m_depth;
     return true;
@@ -841,10 +901,79 @@ bool Database::commitTrans()
 {
     if (m_depth <= 0)
         return false;
-    if (!execute(m_depth == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE dao_%1").arg(m_depth)))
+    if (!(m_depth == 1 ? control(Control::Commit, 0) : control(Control::Release, m_depth)))
         return false;
-    --m_depth;
+    if (--m_depth == 0)
+        endGathered();
     return true;
+}
+
+namespace {
+// The connections of this thread with a gathered transaction open.
+thread_local QList<Database*> t_gathered;
+}  // namespace
+
+bool Database::beginGathered()
+{
+    if (!m_db || m_depth > 0 || !beginTrans(true))
+        return false;
+    m_gathered = true;
+    ++m_gatheredSerial;
+    t_gathered.append(this);
+    return true;
+}
+
+qint64 Database::totalChanges() const
+{
+    return m_db ? qint64(sqlite3_total_changes64(m_db)) : -1;
+}
+
+void Database::endGathered()
+{
+    if (!m_gathered)
+        return;
+    m_gathered = false;
+    t_gathered.removeAll(this);
+}
+
+bool Database::commitGathered()
+{
+    if (!m_gathered)
+        return true;
+    // Inside a savepoint of someone else's (run from events inside it) nothing is committed under them.
+    if (m_depth != 1)
+        return false;
+    if (commitTrans())
+        return true;
+    const QString why = m_error;
+    if (!sqlite3_get_autocommit(m_db))
+        execute(QStringLiteral("ROLLBACK"));
+    m_depth = 0;
+    endGathered();
+    m_error = why;
+    return false;
+}
+
+int Database::waitForLock(void* self, int count)
+{
+    if (count == 0) {
+        const QList<Database*> open = t_gathered;
+        for (Database* db : open)
+            if (db != self)
+                db->commitGathered();
+    }
+    // SQLite's own busy timeout of 3 s: short waits first, then 100 ms ones.
+    static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    constexpr int kSteps = int(sizeof kDelays / sizeof kDelays[0]);
+    constexpr int kTimeoutMs = 3000;
+    int waited = 0;
+    for (int i = 0; i < count; ++i)
+        waited += i < kSteps ? kDelays[i] : kDelays[kSteps - 1];
+    if (waited >= kTimeoutMs)
+        return 0;
+    const int delay = qMin(count < kSteps ? kDelays[count] : kDelays[kSteps - 1], kTimeoutMs - waited);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    return 1;
 }
 
 bool Database::rollback()
@@ -853,12 +982,13 @@ bool Database::rollback()
         return false;
     bool ok;
     if (m_depth == 1) {
-        ok = execute(QStringLiteral("ROLLBACK")) || sqlite3_get_autocommit(m_db);
+        ok = control(Control::Rollback, 0) || sqlite3_get_autocommit(m_db);
     } else {
-        ok = execute(QStringLiteral("ROLLBACK TO dao_%1").arg(m_depth));
-        ok = execute(QStringLiteral("RELEASE dao_%1").arg(m_depth)) && ok;
+        ok = control(Control::RollbackTo, m_depth);
+        ok = control(Control::Release, m_depth) && ok;
     }
-    --m_depth;
+    if (--m_depth == 0)
+        endGathered();
     if (ok) {
         QString err = m_error;
         readCatalogue();  // a rolled-back definition must vanish from the cache too
@@ -1174,6 +1304,7 @@ void Recordset::close()
         m_db->forget(this);
     m_db = nullptr;
     m_state = Empty;
+    m_unread = false;
 }
 
 void Recordset::detach()
@@ -1181,6 +1312,7 @@ void Recordset::detach()
     finalizeAll();
     m_db = nullptr;
     m_state = Empty;
+    m_unread = false;
 }
 
 void Recordset::finalizeAll()
@@ -1204,7 +1336,8 @@ bool Recordset::fail(const QString& where)
     return false;
 }
 
-sqlite3_stmt* Recordset::stmt(int slot, const QByteArray& sql)
+template <class MakeSql>
+sqlite3_stmt* Recordset::stmt(int slot, MakeSql&& sql)
 {
     if (!m_db || !m_db->m_db)
         return nullptr;
@@ -1212,7 +1345,7 @@ sqlite3_stmt* Recordset::stmt(int slot, const QByteArray& sql)
         m_stmts.resize(slot + 1, nullptr);
     sqlite3_stmt*& st = m_stmts[slot];
     if (!st)
-        st = m_db->prepare(sql);
+        st = m_db->prepare(sql());
     else
         sqlite3_reset(st), sqlite3_clear_bindings(st);
     return st;
@@ -1347,12 +1480,13 @@ bool Recordset::fetchLazy(int col, QByteArray* out)
     if (binary)
         cols << col;
     cols << m_trailing;
-    QStringList names;
-    for (int c : std::as_const(cols))
-        names << quotedName(m_def.fields()[c].name);
-    const QByteArray sql =
-        "SELECT " + names.join(QLatin1String(", ")).toUtf8() + " FROM " + m_quotedName.toUtf8() + " WHERE rowid=?1";
-    sqlite3_stmt* st = stmt(kLazyBase + (binary ? col : int(m_def.fields().size())), sql);
+    sqlite3_stmt* st = stmt(kLazyBase + (binary ? col : int(m_def.fields().size())), [&] {
+        QStringList names;
+        for (int c : std::as_const(cols))
+            names << quotedName(m_def.fields()[c].name);
+        return "SELECT " + names.join(QLatin1String(", ")).toUtf8() + " FROM " + m_quotedName.toUtf8() +
+               " WHERE rowid=?1";
+    });
     if (!st)
         return false;
     sqlite3_bind_int64(st, 1, m_rowid);
@@ -1388,6 +1522,7 @@ bool Recordset::readBinary(const QString& field, QByteArray& out)
         m_error = QStringLiteral("找不到字段 ") + field;
         return false;
     }
+    readWritten();
     if ((m_edit != EditNone && (m_edit == EditAdd || m_dirty.value(c))) || !m_lazy[c] || m_trailing.contains(c) ||
         m_loaded.value(c)) {
         out = value(field).toByteArray();
@@ -1403,6 +1538,7 @@ bool Recordset::readBinary(const QString& field, QByteArray& out)
 // Steps a positioning statement: on a row it becomes current; false when none was found.
 bool Recordset::runPositioning(sqlite3_stmt* st)
 {
+    m_unread = false;
     int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) {
         loadRow(st);
@@ -1420,9 +1556,10 @@ bool Recordset::moveFirst()
 {
     if (m_edit != EditNone)
         cancelUpdate();
-    QByteArray sql = "SELECT " + m_selectList + " FROM " + m_quotedName.toUtf8() + " WHERE " + m_soundRows +
-                     " ORDER BY " + m_order.join(QLatin1String(", ")).toUtf8() + " LIMIT 1";
-    sqlite3_stmt* st = stmt(SFirst, sql);
+    sqlite3_stmt* st = stmt(SFirst, [&] {
+        return "SELECT " + m_selectList + " FROM " + m_quotedName.toUtf8() + " WHERE " + m_soundRows + " ORDER BY " +
+               m_order.join(QLatin1String(", ")).toUtf8() + " LIMIT 1";
+    });
     if (!st)
         return fail(QStringLiteral("MoveFirst"));
     if (runPositioning(st))
@@ -1435,12 +1572,13 @@ bool Recordset::moveLast()
 {
     if (m_edit != EditNone)
         cancelUpdate();
-    QStringList desc;
-    for (const QString& c : m_order)
-        desc << c + QStringLiteral(" DESC");
-    QByteArray sql = "SELECT " + m_selectList + " FROM " + m_quotedName.toUtf8() + " WHERE " + m_soundRows +
-                     " ORDER BY " + desc.join(QLatin1String(", ")).toUtf8() + " LIMIT 1";
-    sqlite3_stmt* st = stmt(SLast, sql);
+    sqlite3_stmt* st = stmt(SLast, [&] {
+        QStringList desc;
+        for (const QString& c : m_order)
+            desc << c + QStringLiteral(" DESC");
+        return "SELECT " + m_selectList + " FROM " + m_quotedName.toUtf8() + " WHERE " + m_soundRows + " ORDER BY " +
+               desc.join(QLatin1String(", ")).toUtf8() + " LIMIT 1";
+    });
     if (!st)
         return fail(QStringLiteral("MoveLast"));
     if (runPositioning(st))
@@ -1475,28 +1613,31 @@ bool Recordset::moveStep(bool forward)
 {
     if (m_edit != EditNone)
         cancelUpdate();
+    readWritten();
     if (m_state == (forward ? AtBOF : AtEOF))
         return forward ? moveFirst() : moveLast();
     if (m_state == Empty || m_state == (forward ? AtEOF : AtBOF) || m_state == NoCurrent || m_row.isEmpty()) {
         m_error = QStringLiteral("没有当前记录");
         return false;
     }
-    QByteArray orderBy = m_order.join(QLatin1String(", ")).toUtf8();
-    if (!forward) {
-        QStringList desc;
-        for (const QString& c : m_order)
-            desc << c + QStringLiteral(" DESC");
-        orderBy = desc.join(QLatin1String(", ")).toUtf8();
-    }
     // SQLite seeks by a row value over the index's own fields, but not by a trailing rowid: a step of a
     // non-unique index is the next row of the same key past the current rowid, else the first row of the next
     // key, each one index search.
     const bool tie = !m_orderCols.isEmpty() && m_orderCols.last() < 0;
     const int keyCount = int(m_orderCols.size()) - (tie ? 1 : 0);
-    const QByteArray keys = m_order.mid(0, keyCount).join(QLatin1String(", ")).toUtf8();
     const QByteArray cmp = forward ? " > " : " < ";
-    const QByteArray tail = " AND " + m_soundRows + " ORDER BY " + orderBy + " LIMIT 1";
-    const QByteArray from = "SELECT " + m_selectList + " FROM " + m_quotedName.toUtf8() + " WHERE ";
+    auto keys = [&] { return m_order.mid(0, keyCount).join(QLatin1String(", ")).toUtf8(); };
+    auto tail = [&] {
+        QByteArray orderBy = m_order.join(QLatin1String(", ")).toUtf8();
+        if (!forward) {
+            QStringList desc;
+            for (const QString& c : m_order)
+                desc << c + QStringLiteral(" DESC");
+            orderBy = desc.join(QLatin1String(", ")).toUtf8();
+        }
+        return " AND " + m_soundRows + " ORDER BY " + orderBy + " LIMIT 1";
+    };
+    auto from = [&] { return "SELECT " + m_selectList + " FROM " + m_quotedName.toUtf8() + " WHERE "; };
     auto bindKeys = [this](sqlite3_stmt* st, int n) {
         for (int i = 0; i < n; ++i)
             bindTyped(st, i + 1, m_row[m_orderCols[i]], m_def.fields()[m_orderCols[i]].type, 0, nullptr);
@@ -1504,17 +1645,19 @@ bool Recordset::moveStep(bool forward)
     sqlite3_stmt* sameKey = nullptr;
     sqlite3_stmt* st = nullptr;
     if (tie && keyCount > 0) {
-        sameKey =
-            stmt(forward ? SNextTie : SPrevTie, from + "(" + keys + ") = (" + placeholders(keyCount) + ") AND rowid" +
-                                                    cmp + "?" + QByteArray::number(keyCount + 1) + tail);
+        sameKey = stmt(forward ? SNextTie : SPrevTie, [&] {
+            return from() + "(" + keys() + ") = (" + placeholders(keyCount) + ") AND rowid" + cmp + "?" +
+                   QByteArray::number(keyCount + 1) + tail();
+        });
         if (!sameKey)
             return fail(forward ? QStringLiteral("MoveNext") : QStringLiteral("MovePrevious"));
         bindKeys(sameKey, keyCount);
         sqlite3_bind_int64(sameKey, keyCount + 1, m_rowid);
     }
-    st = stmt(forward ? SNext : SPrev, keyCount > 0
-                                           ? from + "(" + keys + ")" + cmp + "(" + placeholders(keyCount) + ")" + tail
-                                           : from + "rowid" + cmp + "?1" + tail);
+    st = stmt(forward ? SNext : SPrev, [&] {
+        return keyCount > 0 ? from() + "(" + keys() + ")" + cmp + "(" + placeholders(keyCount) + ")" + tail()
+                            : from() + "rowid" + cmp + "?1" + tail();
+    });
     if (!st)
         return fail(forward ? QStringLiteral("MoveNext") : QStringLiteral("MovePrevious"));
     if (keyCount > 0)
@@ -1569,16 +1712,16 @@ bool Recordset::seek(const QString& op, const QVariantList& keys)
         m_state = NoCurrent;
         return false;
     }
-    QStringList keyCols = m_order.mid(0, k);
-    QByteArray kc = keyCols.join(QLatin1String(", ")).toUtf8();
-    bool desc = opi >= 3;
-    QStringList ord;
-    for (const QString& c : m_order)
-        ord << (desc ? c + QStringLiteral(" DESC") : c);
-    QByteArray sql = "SELECT " + m_selectList + " FROM " + m_quotedName.toUtf8() + " WHERE (" + kc + ") " +
-                     QByteArray(ops[opi]) + " (" + placeholders(k) + ") AND " + m_soundRows + " ORDER BY " +
-                     ord.join(QLatin1String(", ")).toUtf8() + " LIMIT 1";
-    sqlite3_stmt* st = stmt(SSeekBase + opi * (kMaxKeys + 1) + k, sql);
+    sqlite3_stmt* st = stmt(SSeekBase + opi * (kMaxKeys + 1) + k, [&] {
+        const QByteArray kc = m_order.mid(0, k).join(QLatin1String(", ")).toUtf8();
+        const bool desc = opi >= 3;
+        QStringList ord;
+        for (const QString& c : m_order)
+            ord << (desc ? c + QStringLiteral(" DESC") : c);
+        return "SELECT " + m_selectList + " FROM " + m_quotedName.toUtf8() + " WHERE (" + kc + ") " +
+               QByteArray(ops[opi]) + " (" + placeholders(k) + ") AND " + m_soundRows + " ORDER BY " +
+               ord.join(QLatin1String(", ")).toUtf8() + " LIMIT 1";
+    });
     if (!st)
         return fail(QStringLiteral("Seek"));
     for (int i = 0; i < k; ++i) {
@@ -1598,8 +1741,8 @@ bool Recordset::seek(const QString& op, const QVariantList& keys)
 
 bool Recordset::repositionTo(qint64 rowid)
 {
-    QByteArray sql = "SELECT " + m_selectList + " FROM " + m_quotedName.toUtf8() + " WHERE rowid=?1";
-    sqlite3_stmt* st = stmt(SRowid, sql);
+    sqlite3_stmt* st =
+        stmt(SRowid, [&] { return "SELECT " + m_selectList + " FROM " + m_quotedName.toUtf8() + " WHERE rowid=?1"; });
     if (!st)
         return fail(QStringLiteral("Bookmark"));
     sqlite3_bind_int64(st, 1, rowid);
@@ -1619,7 +1762,7 @@ bool Recordset::setBookmark(qint64 bm)
 
 qint64 Recordset::recordCount()
 {
-    sqlite3_stmt* st = stmt(SCount, "SELECT count(*) FROM " + m_quotedName.toUtf8());
+    sqlite3_stmt* st = stmt(SCount, [&] { return "SELECT count(*) FROM " + m_quotedName.toUtf8(); });
     if (!st)
         return 0;
     qint64 n = 0;
@@ -1663,21 +1806,49 @@ QVariant Recordset::defaultFor(const Field& f) const
     }
 }
 
+bool Recordset::clockDefault(const Field& f)
+{
+    const QString d = f.defaultValue.trimmed();
+    return f.type != FieldType::Boolean && (d.compare(QLatin1String("Now()"), Qt::CaseInsensitive) == 0 ||
+                                            d.compare(QLatin1String("Date()"), Qt::CaseInsensitive) == 0);
+}
+
 bool Recordset::addNew()
 {
     if (!m_db)
         return fail(QStringLiteral("AddNew"));
-    int n = int(m_def.fields().size());
-    m_buffer.resize(n);
+    const QList<Field>& fields = m_def.fields();
+    const int n = int(fields.size());
+    // The defaults are read from the field definitions once (parsing them at each row: 5 ms of a 52 ms import of
+    // 2,000 files of 100 bytes, load 20).
+    if (m_defaults.size() != n) {
+        m_defaults.clear();
+        m_clockDefaults.clear();
+        for (int i = 0; i < n; ++i) {
+            const bool clock = !fields[i].autoIncrement && clockDefault(fields[i]);
+            m_defaults.append(fields[i].autoIncrement || clock ? QVariant() : defaultFor(fields[i]));
+            if (clock)
+                m_clockDefaults.append(i);
+        }
+    }
+    m_buffer = m_defaults;
+    for (int i : m_clockDefaults)
+        m_buffer[i] = defaultFor(fields[i]);
     m_dirty.fill(true, n);
-    for (int i = 0; i < n; ++i)
-        m_buffer[i] = m_def.fields()[i].autoIncrement ? QVariant() : defaultFor(m_def.fields()[i]);
     m_edit = EditAdd;
     return true;
 }
 
+void Recordset::readWritten()
+{
+    if (m_unread && m_db && m_state == OnRow)
+        repositionTo(m_rowid);
+    m_unread = false;
+}
+
 bool Recordset::edit()
 {
+    readWritten();
     if (!m_db || m_state != OnRow) {
         m_error = QStringLiteral("没有当前记录");
         return false;
@@ -1726,6 +1897,7 @@ QVariant Recordset::value(const QString& field)
             return QVariant(v.toString().left(f.size));
         return v;
     }
+    readWritten();
     if (m_state != OnRow) {
         m_error = QStringLiteral("没有当前记录");
         return QVariant();
@@ -1751,40 +1923,47 @@ bool Recordset::update()
         return false;
     }
     const QList<Field>& fields = m_def.fields();
-    QList<int> cols;
-    for (int i = 0; i < fields.size(); ++i)
-        if (m_dirty[i] && !(m_edit == EditAdd && fields[i].autoIncrement && !m_buffer[i].isValid()))
-            cols << i;
-    QByteArray sql;
-    if (m_edit == EditAdd) {
-        QStringList names;
-        for (int c : cols)
-            names << quotedName(fields[c].name);
-        sql = cols.isEmpty()
-                  ? "INSERT INTO " + m_quotedName.toUtf8() + " DEFAULT VALUES"
-                  : "INSERT INTO " + m_quotedName.toUtf8() + " (" + names.join(QLatin1String(", ")).toUtf8() +
-                        ") VALUES (" + placeholders(int(cols.size())) + ")";
-    } else {
-        if (cols.isEmpty()) {
-            cancelUpdate();
-            return true;
-        }
-        QStringList sets;
-        int p = 1;
-        for (int c : cols)
-            sets << quotedName(fields[c].name) + QStringLiteral("=?") + QString::number(p++);
-        sql = "UPDATE " + m_quotedName.toUtf8() + " SET " + sets.join(QLatin1String(", ")).toUtf8() + " WHERE rowid=?" +
-              QByteArray::number(p);
+    // The statement is kept by what it writes (insert or update, and which fields): its text is made once.
+    QVarLengthArray<char, 64> mark;
+    QVarLengthArray<int, 32> cols;
+    mark.append(m_edit == EditAdd ? 'I' : 'U');
+    for (int i = 0; i < fields.size(); ++i) {
+        const bool written = m_dirty[i] && !(m_edit == EditAdd && fields[i].autoIncrement && !m_buffer[i].isValid());
+        mark.append(written ? '1' : '0');
+        if (written)
+            cols.append(i);
     }
-    sqlite3_stmt* st = m_writeStmts.value(sql);
+    if (m_edit != EditAdd && cols.isEmpty()) {
+        cancelUpdate();
+        return true;
+    }
+    const QByteArray key = QByteArray::fromRawData(mark.constData(), mark.size());
+    sqlite3_stmt* st = m_writeStmts.value(key);
     if (st) {
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
     } else {
+        QByteArray sql;
+        if (m_edit == EditAdd) {
+            QStringList names;
+            for (int c : cols)
+                names << quotedName(fields[c].name);
+            sql = cols.isEmpty()
+                      ? "INSERT INTO " + m_quotedName.toUtf8() + " DEFAULT VALUES"
+                      : "INSERT INTO " + m_quotedName.toUtf8() + " (" + names.join(QLatin1String(", ")).toUtf8() +
+                            ") VALUES (" + placeholders(int(cols.size())) + ")";
+        } else {
+            QStringList sets;
+            int p = 1;
+            for (int c : cols)
+                sets << quotedName(fields[c].name) + QStringLiteral("=?") + QString::number(p++);
+            sql = "UPDATE " + m_quotedName.toUtf8() + " SET " + sets.join(QLatin1String(", ")).toUtf8() +
+                  " WHERE rowid=?" + QByteArray::number(p);
+        }
         st = m_db->prepare(sql);
         if (!st)
             return fail(QStringLiteral("Update"));
-        m_writeStmts.insert(sql, st);
+        m_writeStmts.insert(QByteArray(mark.constData(), mark.size()), st);
     }
     int p = 1;
     for (int c : cols) {
@@ -1809,8 +1988,12 @@ bool Recordset::update()
         rowid = m_buffer[m_rowidCol].toLongLong();  // the key is the row id itself
     m_lastModified = rowid;
     cancelUpdate();
-    // The cursor stands on the row just written.
-    repositionTo(rowid);
+    // The cursor stands on the row just written, read when it is first looked at: a writer of many rows (an
+    // import's two a file) mostly never looks, and the read cost as much as the write of a small row (7 ms of a
+    // 52 ms import of 2,000 files of 100 bytes, load 20).
+    m_rowid = rowid;
+    m_state = OnRow;
+    m_unread = true;
     return true;
 }
 
@@ -1822,7 +2005,7 @@ bool Recordset::deleteRow()
         m_error = QStringLiteral("没有当前记录");
         return false;
     }
-    sqlite3_stmt* st = stmt(SDelete, "DELETE FROM " + m_quotedName.toUtf8() + " WHERE rowid=?1");
+    sqlite3_stmt* st = stmt(SDelete, [&] { return "DELETE FROM " + m_quotedName.toUtf8() + " WHERE rowid=?1"; });
     if (!st)
         return fail(QStringLiteral("Delete"));
     sqlite3_bind_int64(st, 1, m_rowid);

@@ -173,6 +173,30 @@ public:
     bool rollback();
     int transactionDepth() const { return m_depth; }
 
+    // A gathered transaction: a long writer's many small writes (the files of a folder import) committed
+    // together now and then instead of one by one; each commit writes every page it changed to the log and
+    // takes the locks again (an import of 2,000 files of 100 bytes: 185 ms file by file, 52 ms gathered; load
+    // 20). Begun only where no
+    // transaction is open; the writer's own transactions inside it are savepoints. It holds nobody up:
+    // close() commits it first, and so does a write of another connection of this thread that meets its lock
+    // (the writer may be letting events run in the middle of it).
+    bool beginGathered();
+    // Commits the gathered transaction; true when none is open (also when another write committed it). A
+    // commit that fails rolls the gathered writes back and answers false with the reason in lastError().
+    bool commitGathered();
+    bool gathered() const { return m_gathered; }
+    // A number of its own for each gathered transaction begun on the connection. While one stays open nothing is
+    // written but through this connection, which counts the rows it wrote (totalChanges()): a writer that saw both
+    // unchanged knows the file unchanged since (what it read then holds).
+    quint64 gatheredSerial() const { return m_gatheredSerial; }
+    qint64 totalChanges() const;
+    // Nobody but this connection wrote since it had written `changes` rows inside its gathered transaction
+    // `serial`, which is still open.
+    bool quietSince(quint64 serial, qint64 changes) const
+    {
+        return m_gathered && m_gatheredSerial == serial && totalChanges() == changes;
+    }
+
     // Writes a compacted copy of the whole database to `target` (which must not exist).
     bool vacuumInto(const QString& target);
     // Copies the log of written pages into the database file on a connection of its own, in the background, so
@@ -199,14 +223,25 @@ private:
     bool readCatalogue();
     QString realName(const QString& table);
     void forget(Recordset* rs);
+    // SQLite's busy handler of every connection: the gathered transactions of this thread's other
+    // connections are committed at the first wait, then it waits as a 3 s busy timeout would.
+    static int waitForLock(void* self, int count);
+    void endGathered();
+    // A transaction statement (of the savepoint of that depth), prepared once for the connection: an import
+    // takes a savepoint a file (prepared each time: 7 ms of a 52 ms import of 2,000 files of 100 bytes, load 20).
+    enum class Control { Begin, BeginRead, Commit, Rollback, Savepoint, RollbackTo, Release };
+    bool control(Control kind, int depth);
 
     sqlite3* m_db = nullptr;
     QString m_path;
     QString m_error;
     int m_depth = 0;
+    bool m_gathered = false;  // the outermost transaction is a gathered one
+    quint64 m_gatheredSerial = 0;
     QList<TableDef> m_defs;  // cached definitions, names as stored
     QList<Recordset*> m_cursors;
     sqlite3_stmt* m_propertyRead = nullptr;  // property's statement, kept until close
+    QHash<int, sqlite3_stmt*> m_control;     // the transaction statements (begin, commit, savepoints), kept
     std::shared_ptr<IdleStatements> m_idle;  // openQuery's statements not in use
     std::future<void> m_checkpoint;          // checkpointInBackground's copy
 };
@@ -275,10 +310,17 @@ private:
     QVariant loadLazy(int col);
     bool fetchLazy(int col, QByteArray* out);
     bool repositionTo(qint64 rowid);
-    sqlite3_stmt* stmt(int slot, const QByteArray& sql);
+    // The row update() left the cursor on, read now if it was not yet.
+    void readWritten();
+    // The statement kept in `slot`, reset; made from sql() the first time (its text is built only then: a seek
+    // or a step built it every time).
+    template <class MakeSql>
+    sqlite3_stmt* stmt(int slot, MakeSql&& sql);
     void finalizeAll();
     void detach();
     QVariant defaultFor(const Field& f) const;
+    // A clock default ("Now()", "Date()") read when a row is added; every other default the same each time.
+    static bool clockDefault(const Field& f);
 
     Database* m_db = nullptr;
     TableDef m_def;
@@ -292,17 +334,20 @@ private:
     int m_rowidCol = -1;           // the field that is the row id itself, -1: none
     QByteArray m_selectList;       // "rowid, c1, c2, ..." with lazy columns as NULL
     State m_state = Empty;
+    bool m_unread = false;  // the current row (m_rowid) was written and not read back yet
     bool m_noMatch = false;
     qint64 m_rowid = 0;
     QVariantList m_row;
     QList<bool> m_loaded;
     QVariantList m_buffer;
+    QVariantList m_defaults;  // an added row's values, read once (a clock default: read at each addNew)
+    QList<int> m_clockDefaults;
     QList<bool> m_dirty;
     EditMode m_edit = EditNone;
     qint64 m_lastModified = 0;
     QString m_error;
     QList<sqlite3_stmt*> m_stmts;                   // slots, prepared on first use for the current index
-    QHash<QByteArray, sqlite3_stmt*> m_writeStmts;  // INSERT / UPDATE statements by their text
+    QHash<QByteArray, sqlite3_stmt*> m_writeStmts;  // INSERT / UPDATE statements by kind and the fields written
 };
 
 // A table or field name quoted for SQL statements (a double quote inside is doubled).

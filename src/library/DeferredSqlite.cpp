@@ -30,6 +30,8 @@ COFFREL_DEFERRED(kSqlite, int, sqlite3_blob_open,
                  (db, zDb, zTable, zColumn, iRow, flags, ppBlob))
 COFFREL_DEFERRED(kSqlite, int, sqlite3_blob_read, (sqlite3_blob* b, void* z, int n, int iOffset), (b, z, n, iOffset))
 COFFREL_DEFERRED(kSqlite, int, sqlite3_blob_reopen, (sqlite3_blob* b, sqlite3_int64 iRow), (b, iRow))
+COFFREL_DEFERRED(kSqlite, int, sqlite3_busy_handler, (sqlite3 * db, int (*handler)(void*, int), void* arg),
+                 (db, handler, arg))
 COFFREL_DEFERRED(kSqlite, int, sqlite3_busy_timeout, (sqlite3* db, int ms), (db, ms))
 COFFREL_DEFERRED(kSqlite, int, sqlite3_clear_bindings, (sqlite3_stmt* s), (s))
 COFFREL_DEFERRED(kSqlite, int, sqlite3_close_v2, (sqlite3* db), (db))
@@ -51,6 +53,7 @@ COFFREL_DEFERRED(kSqlite, int, sqlite3_create_function_v2,
 COFFREL_DEFERRED(kSqlite, sqlite3_filename, sqlite3_db_filename, (sqlite3* db, const char* zDbName), (db, zDbName))
 COFFREL_DEFERRED(kSqlite, sqlite3*, sqlite3_db_handle, (sqlite3_stmt* s), (s))
 COFFREL_DEFERRED(kSqlite, sqlite3_mutex*, sqlite3_db_mutex, (sqlite3* db), (db))
+COFFREL_DEFERRED(kSqlite, int, sqlite3_errcode, (sqlite3 * db), (db))
 COFFREL_DEFERRED(kSqlite, const char*, sqlite3_errmsg, (sqlite3* db), (db))
 COFFREL_DEFERRED(kSqlite, int, sqlite3_exec, (sqlite3* db, const char* sql, RowCallback callback, void* arg, char** errmsg),
                  (db, sql, callback, arg, errmsg))

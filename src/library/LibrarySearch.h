@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QVariant>
+#include <array>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -112,6 +114,12 @@ private:
     void initSearchListView(ListView& lvw, qint32 kind);
     void addRow(ListView& lvw, qint32 id, const QString& title, const QString& path, qint64 size, const QString& gs,
                 bool folder);
+    // The select `sql` of three columns run, its rows read whole before any is listed, and each given to `list`,
+    // which lists it or not (answering which); the number listed, 0 (the search failed with the reason) when
+    // the select cannot run.
+    using SelectedRow = std::array<QVariant, 3>;
+    qint32 listSelected(const QString& sql, const QVariantList& params,
+                        const std::function<bool(const SelectedRow&)>& list);
     void searchNRToLVW(const QByteArray& key, ListView& lvw, qint32 folder, const QString& filter, qint32& count,
                        SearchScan& scan);
     void searchAllNR(const QByteArray& key, ListView& lvw, const QString& filter, qint32& count, SearchScan& scan);

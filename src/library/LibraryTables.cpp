@@ -116,6 +116,7 @@ QString LibraryTables::open(std::unique_ptr<Database> opened)
     m_side.reset();
     forgetListings();
     m_lastId = 0;
+    m_lastIdGathered = 0;
     m_open = false;
     m_noteOK = m_bookmarkOK = m_fileOK = false;
     m_nrStart = 0;
@@ -222,6 +223,9 @@ std::unique_ptr<LibraryTables::ClosedConnection> LibraryTables::closeKeepingConn
 {
     forgetListings();
     m_side.reset();
+    // A gathered import's files are kept now, not when the connection is torn down.
+    if (m_db)
+        m_db->commitGathered();
     std::unique_ptr<ClosedConnection> c;
     if (m_db || m_fileLock.held()) {
         c = std::make_unique<ClosedConnection>();
@@ -251,10 +255,21 @@ void LibraryTables::setNr(std::unique_ptr<Recordset> rs)
     m_open = true;
 }
 
+void LibraryTables::setLastId(qint32 id)
+{
+    m_lastId = id;
+    m_lastIdGathered = m_db && m_db->gathered() ? m_db->gatheredSerial() : 0;
+    m_lastIdChanges = m_db ? m_db->totalChanges() : -1;
+}
+
 qint32 LibraryTables::newId()
 {
     if (!m_open || !m_db || !m_tree)
         return 0;
+    // Nothing written since the last id's row was: it is still the largest.
+    if (m_lastIdGathered != 0 && m_lastId > 0 && m_lastId < 0x7FFFFFFF &&
+        m_db->quietSince(m_lastIdGathered, m_lastIdChanges))
+        return m_lastId + 1;
     auto q = m_db->openQuery(QStringLiteral("SELECT MAX(id) FROM \"%1\"").arg(m_tree->name()));
     if (!q || !q->next())
         return 0;

@@ -130,8 +130,11 @@ public:
     qint64 nrStart() const { return m_nrStart; }
     // The last id handed out; 0: none (forgotten at every opening).
     qint32 lastId() const { return m_lastId; }
-    void setLastId(qint32 id) { m_lastId = id; }
-    // The next free id of the tree table; 0 when there is none.
+    // Called once the row of id is written.
+    void setLastId(qint32 id);
+    // The next free id of the tree table; 0 when there is none. Inside a gathered transaction in which nothing
+    // was written since the last id's row, the one after it, without reading the table (a query of the largest
+    // id for each file: 3 ms of a 52 ms import of 2,000 files of 100 bytes, load 20).
     qint32 newId();
 
     // The row of id by the primary key in the tree, content, file or note cursor.
@@ -203,6 +206,8 @@ private:
     bool m_open = false;
     qint32 m_titleSize = 70;
     qint32 m_lastId = 0;
+    quint64 m_lastIdGathered = 0;  // the gathered transaction the last id's row was written in (0: none)
+    qint64 m_lastIdChanges = -1;   // the connection's rows written by then
     qint64 m_nrStart = 0;
     quint64 m_openSerial = 0;
 };

@@ -240,6 +240,19 @@ qint32 MediaLock::entryOfFile(const QString& FName)
     return q->value(0).toInt();
 }
 
+bool MediaLock::anyKeptOutside()
+{
+    if (!m_tables.isOpen() || !m_tables.fileOK() || !m_tables.file() || !m_tables.db())
+        return false;
+    auto q = m_tables.db()->openQuery(
+        // The file table first (CROSS JOIN keeps the order): it is small, the tree may be large.
+        QStringLiteral(
+            "SELECT EXISTS(SELECT 1 FROM \"%1\" f CROSS JOIN \"%2\" t ON t.id = f.id WHERE (t.attr & 1024) <> 0)")
+            .arg(m_tables.file()->name(), m_tables.tree()->name()));
+    // Unknown counts as some: every file is then looked up.
+    return !q || !q->next() || q->value(0).toInt() != 0;
+}
+
 QString MediaLock::fileName(qint32 id)
 {
     if (!m_tables.seekFile(id))

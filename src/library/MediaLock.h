@@ -43,6 +43,8 @@ public:
     static bool isLockedFile(const QString& path);
     // A file locked by an entry of this library: that entry's id, else 0.
     qint32 entryOfFile(const QString& FName);
+    // Whether any entry of this library keeps its file outside (entryOfFile is 0 for every file when not).
+    bool anyKeptOutside();
     // The recorded size of id's file; when none is recorded, its length on disk, which is then recorded.
     qint32 fileSize(qint32 id);
 

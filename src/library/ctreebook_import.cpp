@@ -1,8 +1,10 @@
 // Putting entries into a library: texts, byte buffers, disk files and whole disk folders, empty folders and
 // entries, and the two record writers every import ends in. Each public operation that writes several rows
 // writes them in one transaction, so a tree record never stays without its content row.
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,11 +12,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThreadPool>
 #include <deque>
+#include <functional>
 #include <future>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "common/ClsGSType.h"
@@ -36,6 +41,9 @@ namespace {
 constexpr qint32 kFileBits = 0x01 | 0x02 | 0x10 | 0x20;
 // A folder import reads a file this size or smaller one turn ahead of its encoding.
 constexpr qint64 kReadAheadBytes = 64 * 1024 * 1024;
+// An uncompressed file this size or smaller is encoded (CRC and scramble, a few microseconds) on the program's
+// thread: handing it to the worker and waking the worker cost more.
+constexpr qint32 kEncodeHereBytes = 64 * 1024;
 
 // An import commits every file on its own (what it stored is kept should it stop), so while it runs the log of
 // written pages is copied into the library file every 32 MB (8192 pages) rather than every 4 MB: each copy
@@ -89,6 +97,43 @@ QString linkTarget(const QString& FName, const QString& ext)
     return QString();
 }
 
+// sortfnamesByStr of a folder's listing (files 1..nf, full paths): the names are sorted without the folder's
+// path, which each key holds at the same place, so the order is the same at a fraction of the cost (a Chinese
+// path made every key several times longer for the collator: 2.5 ms of a 52 ms import of 2,000 files of 100 bytes, load
+// 20). A name with a control or format character (the collator may pass over it, and the path would then weigh) sorts
+// whole.
+void sortListing(clsFilePath* f, QStringList& files, qint32 nf)
+{
+    const qint32 last = qMin<qint32>(nf, qint32(files.size()) - 1);
+    if (last < 2)
+        return;
+    const qsizetype cut = files.at(1).lastIndexOf(QLatin1Char('/')) + 1;
+    const QStringView folder = QStringView(files.at(1)).left(cut);
+    QStringList names;
+    names.reserve(last + 1);
+    names.append(files.at(0));
+    for (qint32 i = 1; i <= last; ++i) {
+        const QString& path = files.at(i);
+        if (cut <= 0 || !path.startsWith(folder) || path.indexOf(QLatin1Char('/'), cut) >= 0)
+            return f->sortfnamesByStr(files, nf);
+        for (qsizetype k = cut; k < path.size(); ++k) {
+            const QChar::Category c = path.at(k).category();
+            if (c == QChar::Other_Control || c == QChar::Other_Format)
+                return f->sortfnamesByStr(files, nf);
+        }
+        names.append(path.mid(cut));
+    }
+    f->sortfnamesByStr(names, nf);
+    const QString prefix = folder.toString();
+    for (qint32 i = 1; i <= last; ++i)
+        files[i] = prefix + names.at(i);
+}
+
+bool quietSince(const coffrel::dao::Database* db, quint64 serial, qint64 changes)
+{
+    return db && db->quietSince(serial, changes);
+}
+
 bool isLinkKind(const QString& gs, bool exact)
 {
     if (!exact) {
@@ -118,12 +163,13 @@ struct ctreebook::Import : Steps {
     bool fileForStore(const QString& FName, StoredFile& sf, bool aslink, bool exactLinkKinds);
     bool prepareBinData(QByteArray& b, qint32& n, const QString& gs, qint32& crc, bool& zed);
     bool addEmptyTreeRow(qint32 id, const QString& bt, qint32 pid, qint32 attr, bool isPath);
+    // fresh: the id is one newId() just gave.
     bool writeContentRow(qint32 id, const QString& gs, const QByteArray& nr, qint32 n, qint32 crc, bool zed,
-                         bool keepGsWhenEmpty);
+                         bool keepGsWhenEmpty, bool fresh = false);
     // Lists the folder and, below it, every folder the walk has not entered (in the order they are imported);
     // false for a folder that is none or was entered before.
     bool planDir(const QString& path, const QString& gs, ImportWalk& walk, ImportFolder& plan);
-    // parent: the titles of pid's children, which the folder's category is looked up in (none: insertPathBT).
+    // parent: the titles of pid's children, which the folder's category is looked up in (none: read here).
     qint32 importDir(const ImportFolder& plan, const QString& gs, qint32 pid, bool aslink, ImportWalk& walk,
                      FolderTitles* parent = nullptr);
     // insertPathBT(bt, titles.pid, attr) with the category looked up in the titles.
@@ -135,7 +181,14 @@ struct ctreebook::Import : Steps {
                      const std::function<void(const QString&, qint32)>& done);
     void importFilesIn(FolderTitles& titles, const QStringList& files, qint32 nf, const QString& gs, bool aslink,
                        ImportWalk& walk, const std::function<void(const QString&, qint32)>& done);
-    void prepareImport(ImportItem& item, const QString& gs);
+    // looked: the file's lstat, a regular file (null: not looked at, or a link).
+    void prepareImport(ImportItem& item, const QString& gs, const struct stat* looked, ImportWalk& walk);
+    // prepareFile (exact link kinds, not as a link) of a regular file whose lstat the caller took: the same
+    // result from that one look and one open, where prepareFile looks at the file six times (each a walk of its
+    // path; with its slower read, 43 ms more than the 52 ms import of 2,000 files of 100 bytes, load 20). False
+    // when it is a link kind, which prepareFile takes.
+    bool prepareLooked(const QString& FName, const struct stat& st, int dirFd, QString& gs, QString& title,
+                       qint32& attr, QByteArray& b, bool& prepared);
     // insertOrUpdateRec with the record of the title looked up in the folder's titles rather than by a walk over
     // the folder's rows; the titles follow the write.
     qint32 insertOrUpdateIn(FolderTitles& titles, const StoredFile& sf);
@@ -151,6 +204,23 @@ struct ctreebook::Import : Steps {
     // was found open.
     qint32 writeFound(qint32 found, qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr, qint32 n,
                       qint32 crc, bool zed, qint32 attr);
+    // The walk's writes gathered into one transaction from here on (when none is open).
+    void gatherWrites(ImportWalk& walk);
+    // The gathered writes committed; a failed commit names every file it held as failed, takes them off the
+    // walk's count and stops the walk.
+    void commitWrites(ImportWalk& walk);
+    // Events run between the files at most once a screen refresh (16 ms), the files written till then committed
+    // first: often enough for the window to repaint and answer, while a folder of small files does not pay a
+    // turn of the event loop, or a commit, for each.
+    void letEventsRun(ImportWalk& walk);
+    // The walk's facts of the library read again when anyone but the walk may have written since (these facts
+    // and the folder's titles read again for each file: 24 ms of a 52 ms import of 2,000 files of 100 bytes,
+    // load 20).
+    void readLibrary(ImportWalk& walk);
+    // After a write of the walk's own right after readLibrary: the facts still hold.
+    void ownWrite(ImportWalk& walk);
+    // The media file entry of a file, 0 when none.
+    qint32 mediaEntry(ImportWalk& walk, const QString& file);
 };
 
 clsFilePath* ctreebook::fp()
@@ -161,9 +231,32 @@ clsFilePath* ctreebook::fp()
 }
 
 bool ctreebook::Import::writeContentRow(qint32 id, const QString& gs, const QByteArray& nr, qint32 n, qint32 crc,
-                                        bool zed, bool keepGsWhenEmpty)
+                                        bool zed, bool keepGsWhenEmpty, bool fresh)
 {
-    if (!m_tables.nr()->setIndex(F::primaryKey) || !m_tables.nr()->seek(QStringLiteral("="), id))
+    // The index is set only when the cursor is on another: setting it again moves to the first row first.
+    if (m_tables.nr()->index().compare(F::primaryKey, Qt::CaseInsensitive) != 0 &&
+        !m_tables.nr()->setIndex(F::primaryKey))
+        return false;
+    auto write = [&] {
+        bool ok = m_tables.nr()->setValue(F::crc, crc) && m_tables.nr()->setValue(F::zed, zed) &&
+                  m_tables.nr()->setValue(F::size, n) && m_tables.nr()->setValue(F::nr, nr);
+        if (ok && !(keepGsWhenEmpty && gs.isEmpty()))
+            ok = m_tables.nr()->setValue(F::gs, gs.left(6));
+        ok = ok && m_tables.nr()->update();
+        if (!ok)
+            m_tables.nr()->cancelUpdate();
+        return ok;
+    };
+    // A new entry's id has no content row but in a damaged library: the row is added without a look first (the
+    // look: 1 ms of a 52 ms import of 2,000 files of 100 bytes, load 20). The id is the content table's row id,
+    // so an insert over a row left behind fails and the row is edited instead.
+    if (fresh) {
+        if (m_tables.nr()->addNew() && m_tables.nr()->setValue(F::id, id) && write())
+            return true;
+        if ((sqlite3_errcode(m_tables.db()->handle()) & 0xff) != SQLITE_CONSTRAINT)
+            return false;
+    }
+    if (!m_tables.nr()->seek(QStringLiteral("="), id))
         return false;
     if (m_tables.nr()->noMatch()) {
         if (!m_tables.nr()->addNew() || !m_tables.nr()->setValue(F::id, id))
@@ -171,14 +264,7 @@ bool ctreebook::Import::writeContentRow(qint32 id, const QString& gs, const QByt
     } else if (!m_tables.nr()->edit()) {
         return false;
     }
-    bool ok = m_tables.nr()->setValue(F::crc, crc) && m_tables.nr()->setValue(F::zed, zed) &&
-              m_tables.nr()->setValue(F::size, n) && m_tables.nr()->setValue(F::nr, nr);
-    if (ok && !(keepGsWhenEmpty && gs.isEmpty()))
-        ok = m_tables.nr()->setValue(F::gs, gs.left(6));
-    ok = ok && m_tables.nr()->update();
-    if (!ok)
-        m_tables.nr()->cancelUpdate();
-    return ok;
+    return write();
 }
 
 qint32 ctreebook::insertRec(qint32 pid, const QString& bt, const QString& gs, const QByteArray& nr, qint32 n,
@@ -210,7 +296,7 @@ qint32 ctreebook::Import::writeNewRec(qint32 pid, const QString& bt, const QStri
         m_tables.tree()->cancelUpdate();
         return 0;
     }
-    if (!writeContentRow(id, gs, nr, n, crc, zed, false) || !tx.commit())
+    if (!writeContentRow(id, gs, nr, n, crc, zed, false, true) || !tx.commit())
         return 0;
     m_tables.setLastId(id);
     return id;
@@ -280,6 +366,10 @@ struct ctreebook::Import::FolderTitles {
     qint32 pid = 0;
     bool valid = false;
     qint64 changes = -1, dataVersion = -1;
+    quint64 gathered = 0;  // read inside this gathered transaction (Database::gatheredSerial), 0: outside one
+    // The folder was found open when the titles last held: it stays open while they do (a password typed opens
+    // a folder; only a write, or the library closing, closes one).
+    bool open = false;
     QHash<QString, QList<Row>> rows;  // title: its records in id order (findPidBT's order)
 };
 
@@ -299,10 +389,15 @@ bool ctreebook::Import::readFolderTitles(FolderTitles& t)
     coffrel::dao::Database* db = m_tables.db();
     if (!db)
         return t.valid = false;
+    // Inside the gathered transaction they were read in, only this connection writes, and it counts its rows.
+    if (t.valid && t.gathered != 0 && quietSince(db, t.gathered, t.changes))
+        return true;
     qint64 version = -1;
     const qint64 changes = changeMark(db, version);
-    if (t.valid && changes == t.changes && version == t.dataVersion && version != -1)
+    if (t.valid && changes == t.changes && version == t.dataVersion && version != -1) {
+        t.gathered = db->gathered() ? db->gatheredSerial() : 0;
         return true;
+    }
     t.rows.clear();
     t.valid = false;
     auto q = db->openQuery(
@@ -321,6 +416,7 @@ bool ctreebook::Import::readFolderTitles(FolderTitles& t)
     t.valid = true;
     t.changes = changes;
     t.dataVersion = version;
+    t.gathered = db->gathered() ? db->gatheredSerial() : 0;
     return true;
 }
 
@@ -342,8 +438,12 @@ qint32 ctreebook::Import::findInFolder(FolderTitles& t, const QString& bt, const
 
 qint32 ctreebook::Import::insertOrUpdateIn(FolderTitles& t, const StoredFile& sf)
 {
-    if (!m_tables.isOpen() || cb.closed(t.pid, QStringLiteral("insertOrUpdateRec")))
+    if (!m_tables.isOpen())
         return 0;
+    const bool knownOpen = t.open && t.valid && t.gathered != 0 && quietSince(m_tables.db(), t.gathered, t.changes);
+    if (!knownOpen && cb.closed(t.pid, QStringLiteral("insertOrUpdateRec")))
+        return 0;
+    t.open = true;
     const QString key = sf.title.left(m_tables.titleSize());
     const qint32 found = findInFolder(t, key, sf.gs);
     const qint32 id = writeFound(found, t.pid, sf.title, sf.gs, sf.b, sf.n, sf.crc, sf.zed, sf.attr);
@@ -449,6 +549,37 @@ bool ctreebook::Import::prepareFile(const QString& FName, QString& gs, QString& 
         }
     }
     return !b.isEmpty();
+}
+
+bool ctreebook::Import::prepareLooked(const QString& FName, const struct stat& st, int dirFd, QString& gs,
+                                      QString& title, qint32& attr, QByteArray& b, bool& prepared)
+{
+    if (!S_ISREG(st.st_mode))
+        return false;
+    clsFilePath* f = cb.fp();
+    const QString format = (gs.isEmpty() ? f->getFileExtName(FName) : gs).toLower();
+    if (isLinkKind(format, true))
+        return false;
+    gs = format;
+    title = f->getFileTitleName(FName, false);
+    // getFileAttr's bits of a regular file.
+    attr = coffrel::attr::Archive;
+    if (!(st.st_mode & S_IWUSR))
+        attr |= coffrel::attr::ReadOnly;
+    if (f->GetFileName(f->justPath(FName)).startsWith(QLatin1Char('.')))
+        attr |= coffrel::attr::Hidden;
+    attr &= kFileBits;
+    prepared = false;
+    if (!coffrel::fileops::readLookedAtFile(FName, b, nullptr, dirFd) || b.isEmpty())
+        return true;
+    if (gs == QLatin1String("txt")) {
+        if (f->binIsUnicode(b))
+            f->unicode2ANSI(b);
+        else if (f->binIsUTF8(b))
+            f->UTF82ANSI(b);
+    }
+    prepared = !b.isEmpty();
+    return true;
 }
 
 bool ctreebook::Import::fileForStore(const QString& FName, StoredFile& sf, bool aslink, bool exactLinkKinds)
@@ -668,19 +799,22 @@ struct ctreebook::Import::ImportWalk {
     QThreadPool worker;
     QElapsedTimer turned;  // when events last ran between the files
     qint32 done = 0, total = 0;  // the files imported (or failed) so far, and in all the folders listed
-    bool stopped = false;        // the progress answered false
+    bool stopped = false;        // the progress answered false, or a commit failed
+    quint64 serial = 0;          // the library opened when the walk began
+    QStringList gathered;        // the files written since the last commit
+    // Told of each file imported once it is in the library for good: when its writes are committed (a process
+    // killed before keeps nothing it was told of).
+    std::function<void(const QString&)> stored;
+    qint32 lost = 0;  // files counted as imported whose commit failed
+    // What the walk read of the library, kept while nobody else writes (readLibrary): its encode type and
+    // whether any entry keeps its file outside; read inside the gathered transaction `markSerial` when the
+    // connection had written `markChanges` rows.
+    quint64 markSerial = 0;
+    qint64 markChanges = -1;
+    qint32 encodeType = 0;
+    bool anyMedia = true;
 
-    // Events run between the files at most once a screen refresh (16 ms): often enough for the window to
-    // repaint and answer, while a folder of small files does not pay a turn of the event loop for each.
-    void letEventsRun(bool always = false)
-    {
-        if (!always && turned.isValid() && turned.elapsed() < 16)
-            return;
-        QCoreApplication::processEvents();
-        turned.start();
-    }
-
-    explicit ImportWalk(const QString& dir)
+    ImportWalk(const QString& dir, quint64 openSerial) : serial(openSerial)
     {
         root = QFileInfo(dir).canonicalFilePath();
         if (!root.endsWith(QLatin1Char('/')))
@@ -726,15 +860,17 @@ qint32 ctreebook::insertOrUpdateDirs(const QString& path, const QString& gs, qin
         return 0;
     m_importBusy = true;
     Import steps(*this);
-    Import::ImportWalk walk(path);
+    Import::ImportWalk walk(path, m_tables.openSerial());
+    walk.stored = [this](const QString& file) { raiseShowMsg(QStringLiteral("正在导入文件: ") + file); };
     Import::ImportFolder plan;
     qint32 n = 0;
     if (steps.planDir(path, gs, walk, plan)) {
         RarerCheckpoints checkpoints(m_tables);
         n = steps.importDir(plan, gs, pid, aslink, walk);
+        steps.commitWrites(walk);
     }
     m_importBusy = false;
-    return n;
+    return n - walk.lost;
 }
 
 bool ctreebook::Import::planDir(const QString& path, const QString& gs, ImportWalk& walk, ImportFolder& plan)
@@ -748,7 +884,7 @@ bool ctreebook::Import::planDir(const QString& path, const QString& gs, ImportWa
     clsFilePath* f = cb.fp();
     plan.dir = dir;
     plan.nf = f->getAllFnameInPath(dir, gs, plan.files, true);
-    f->sortfnamesByStr(plan.files, plan.nf);
+    sortListing(f, plan.files, plan.nf);
     walk.total += qMax<qint32>(0, qMin<qint32>(plan.nf, qint32(plan.files.size()) - 1));
     QStringList subs;
     const qint32 ns = f->getAllPathInPath(dir, subs, true);
@@ -778,12 +914,14 @@ bool ctreebook::loadFromFileLX(qint32 pid, const QString& pathx, const QString& 
     const qint32 nf = f->getAllFnameInPath(dir, gsname.isEmpty() ? QStringLiteral("*") : gsname, files, true);
     f->sortfnamesByStr(files, nf);
     m_importBusy = true;
-    Import::ImportWalk walk(dir);
+    Import::ImportWalk walk(dir, m_tables.openSerial());
     RarerCheckpoints checkpoints(m_tables);
-    Import(*this).importFiles(pid, files, nf, QString(), false, walk, [this](const QString& file, qint32 id) {
+    Import steps(*this);
+    steps.importFiles(pid, files, nf, QString(), false, walk, [this](const QString& file, qint32 id) {
         if (id == 0)
             fail(QStringLiteral("导入文件失败: "), file);
     });
+    steps.commitWrites(walk);
     m_importBusy = false;
     return false;
 }
@@ -802,24 +940,29 @@ struct ctreebook::Import::ImportItem {
     bool wantZed = false;  // the format's compression flag
     StoredFile sf;
     std::future<bool> encoded;
+    bool encodedHere = false;  // encoded on the program's thread, not handed to the worker
+    int dirFd = -1;            // its folder's descriptor while the folder's files are imported
 
     // A file handed to the worker is always waited for: its buffer is the worker's until then.
     ~ImportItem() { settle(); }
-    bool settle() { return encoded.valid() ? encoded.get() : false; }
+    bool settle() { return encoded.valid() ? encoded.get() : encodedHere; }
 };
 
-void ctreebook::Import::prepareImport(ImportItem& item, const QString& gs)
+void ctreebook::Import::prepareImport(ImportItem& item, const QString& gs, const struct stat* looked, ImportWalk& walk)
 {
-    item.media = m_media.entryOfFile(item.file) != 0;
+    item.media = mediaEntry(walk, item.file) != 0;
     if (item.media)
         return;
     item.sf.gs = gs.contains(QLatin1Char('*')) ? QString() : gs;
-    item.prepared = prepareFile(item.file, item.sf.gs, item.sf.title, item.sf.attr, item.sf.b, item.asLink, true);
+    if (!looked || item.asLink ||
+        !prepareLooked(item.file, *looked, item.dirFd, item.sf.gs, item.sf.title, item.sf.attr, item.sf.b,
+                       item.prepared))
+        item.prepared = prepareFile(item.file, item.sf.gs, item.sf.title, item.sf.attr, item.sf.b, item.asLink, true);
     if (!item.prepared)
         return;
     item.sf.n = qint32(item.sf.b.size());
     item.wantZed = isTypeCompressed(item.sf.gs);
-    item.type = m_codec.encodeType();
+    item.type = walk.encodeType;
     item.key = m_codec.key();
 }
 
@@ -837,24 +980,45 @@ void ctreebook::Import::importFilesIn(FolderTitles& titles, const QStringList& f
 {
     const qint32 pid = titles.pid;
     const qint32 last = qMin<qint32>(nf, qint32(files.size()) - 1);
-    auto prepare = [&](qint32 i) {
+    // The listing's folder, open: each file is looked at and opened by its name there rather than by a walk of
+    // its whole path (two walks a file: 2 ms of a 52 ms import of 2,000 files of 100 bytes, load 20).
+    const QString folder = last >= 1 ? files.at(1).left(files.at(1).lastIndexOf(QLatin1Char('/')) + 1) : QString();
+    const int dirFd =
+        folder.isEmpty() ? -1 : ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const auto closeFolder = qScopeGuard([dirFd] {
+        if (dirFd >= 0)
+            ::close(dirFd);
+    });
+    auto inFolder = [&](const QString& file) {
+        return dirFd >= 0 && file.size() > folder.size() && file.startsWith(folder) &&
+               file.indexOf(QLatin1Char('/'), folder.size()) < 0;
+    };
+    // One look at each file (lstat): whether it is a link, its size, kind, permissions.
+    auto lookAt = [&](qint32 i, struct stat& st) {
+        const QString& file = files.at(i);
+        return inFolder(file) ? ::fstatat(dirFd, QFile::encodeName(file.mid(folder.size())).constData(), &st,
+                                          AT_SYMLINK_NOFOLLOW) == 0
+                              : ::lstat(QFile::encodeName(file).constData(), &st) == 0;
+    };
+    auto prepare = [&](qint32 i, const struct stat* known) {
         auto item = std::make_unique<ImportItem>();
         item->file = files.at(i);
-        item->asLink = aslink || walk.leaves(item->file);
-        prepareImport(*item, gs);
+        struct stat st;
+        const bool looked = known ? (st = *known, true) : lookAt(i, st);
+        item->asLink = aslink || (looked && S_ISLNK(st.st_mode) && walk.leaves(item->file));
+        item->dirFd = inFolder(item->file) ? dirFd : -1;
+        prepareImport(*item, gs, looked && !S_ISLNK(st.st_mode) ? &st : nullptr, walk);
         return item;
     };
     auto send = [&](ImportItem& item) {
         if (!item.prepared)
             return;
         // The pure work only: CRC, compression and scramble of bytes already in memory.
-        auto promise = std::make_shared<std::promise<bool>>();
-        item.encoded = promise->get_future();
         StoredFile* sf = &item.sf;
         const qint32 type = item.type;
         const quint32 key = item.key;
         sf->zed = item.wantZed;
-        walk.worker.start([sf, type, key, promise] {
+        auto encode = [sf, type, key] {
             bool ok = sf->n > 0 && !sf->b.isEmpty();
             if (ok) {
                 if (sf->b.size() > sf->n)
@@ -862,20 +1026,38 @@ void ctreebook::Import::importFilesIn(FolderTitles& titles, const QStringList& f
                 sf->crc = getCRC32(sf->b);
                 ok = coffrel::encodeContent(sf->b, sf->n, sf->zed, type, key);
             }
-            promise->set_value(ok);
-        });
+            return ok;
+        };
+        if (!item.wantZed && sf->n <= kEncodeHereBytes) {
+            item.encodedHere = encode();
+            return;
+        }
+        auto promise = std::make_shared<std::promise<bool>>();
+        item.encoded = promise->get_future();
+        walk.worker.start([encode, promise] { promise->set_value(encode()); });
     };
     // The files on their way in, in order: the worker encodes them one after the other while this thread writes
     // the one before and reads the one after.
     std::deque<std::unique_ptr<ImportItem>> ahead;
-    auto readAhead = [&](qint32 i) {
-        ahead.push_back(prepare(i));
+    auto readAhead = [&](qint32 i, const struct stat* known = nullptr) {
+        ahead.push_back(prepare(i, known));
         send(*ahead.back());
+    };
+    // A large file is read only when its turn to be encoded comes: no more than two of them are held at once.
+    auto readAheadWhenSmall = [&](qint32 i) {
+        struct stat st;
+        if (!lookAt(i, st)) {
+            readAhead(i);
+            return;
+        }
+        const qint64 size = S_ISLNK(st.st_mode) ? QFileInfo(files.at(i)).size() : qint64(st.st_size);
+        if (size <= kReadAheadBytes)
+            readAhead(i, &st);
     };
     if (1 <= last)
         readAhead(1);
-    if (2 <= last && QFileInfo(files.at(2)).size() <= kReadAheadBytes)
-        readAhead(2);
+    if (2 <= last)
+        readAheadWhenSmall(2);
     for (qint32 i = 1; i <= last; ++i) {
         if (!m_tables.isOpen() || walk.stopped)
             return;
@@ -887,19 +1069,82 @@ void ctreebook::Import::importFilesIn(FolderTitles& titles, const QStringList& f
         if (ahead.empty() && i + 1 <= last)
             readAhead(i + 1);
         qint32 id = 0;
-        const bool same = (m_media.entryOfFile(cur->file) != 0) == cur->media &&
-                          (!cur->prepared || (m_codec.encodeType() == cur->type && m_codec.key() == cur->key &&
+        const bool same = (mediaEntry(walk, cur->file) != 0) == cur->media &&
+                          (!cur->prepared || (walk.encodeType == cur->type && m_codec.key() == cur->key &&
                                               isTypeCompressed(cur->sf.gs) == cur->wantZed));
+        gatherWrites(walk);
         if (!same)
             id = cb.insertOrUpdateFile(pid, cur->file, gs, cur->asLink);
         else if (cur->prepared && encoded && m_tables.isOpen())
             id = insertOrUpdateIn(titles, cur->sf);
+        ownWrite(walk);
+        if (id != 0 && m_tables.db() && m_tables.db()->gathered())
+            walk.gathered << cur->file;
+        else if (id != 0 && walk.stored)
+            walk.stored(cur->file);
         done(cur->file, id);
-        walk.letEventsRun();
-        // A large file is read only when its turn to be encoded comes: no more than two of them are held at once.
-        if (i + 2 <= last && ahead.size() == 1 && QFileInfo(files.at(i + 2)).size() <= kReadAheadBytes)
-            readAhead(i + 2);
+        letEventsRun(walk);
+        if (i + 2 <= last && ahead.size() == 1)
+            readAheadWhenSmall(i + 2);
     }
+}
+
+void ctreebook::Import::gatherWrites(ImportWalk& walk)
+{
+    coffrel::dao::Database* db = m_tables.openSerial() == walk.serial ? m_tables.db() : nullptr;
+    if (db && !db->gathered() && db->transactionDepth() == 0)
+        db->beginGathered();
+}
+
+void ctreebook::Import::commitWrites(ImportWalk& walk)
+{
+    // A library closed meanwhile committed them itself.
+    coffrel::dao::Database* db = m_tables.isOpen() && m_tables.openSerial() == walk.serial ? m_tables.db() : nullptr;
+    const QStringList files = std::exchange(walk.gathered, {});
+    if (db && !db->commitGathered()) {
+        const QString why = db->lastError();
+        for (const QString& file : files)
+            cb.fail(QStringLiteral("导入文件失败: "), file);
+        walk.lost += qint32(files.size());
+        walk.stopped = true;
+        cb.fail(QStringLiteral("导入 "), why);
+    } else if (db && walk.stored) {
+        for (const QString& file : files)
+            walk.stored(file);
+    }
+}
+
+void ctreebook::Import::readLibrary(ImportWalk& walk)
+{
+    coffrel::dao::Database* db = m_tables.db();
+    if (quietSince(db, walk.markSerial, walk.markChanges))
+        return;
+    walk.encodeType = m_codec.encodeType();
+    walk.anyMedia = m_media.anyKeptOutside();
+    walk.markSerial = db && db->gathered() ? db->gatheredSerial() : 0;
+    walk.markChanges = db && db->gathered() ? db->totalChanges() : -1;
+}
+
+void ctreebook::Import::ownWrite(ImportWalk& walk)
+{
+    const coffrel::dao::Database* db = m_tables.db();
+    if (db && db->gathered() && db->gatheredSerial() == walk.markSerial && walk.markChanges >= 0)
+        walk.markChanges = db->totalChanges();
+}
+
+qint32 ctreebook::Import::mediaEntry(ImportWalk& walk, const QString& file)
+{
+    readLibrary(walk);
+    return walk.anyMedia ? m_media.entryOfFile(file) : 0;
+}
+
+void ctreebook::Import::letEventsRun(ImportWalk& walk)
+{
+    if (walk.turned.isValid() && walk.turned.elapsed() < 16)
+        return;
+    commitWrites(walk);
+    QCoreApplication::processEvents();
+    walk.turned.start();
 }
 
 qint32 ctreebook::Import::importDir(const ImportFolder& plan, const QString& gs, qint32 pid, bool aslink,
@@ -911,17 +1156,21 @@ qint32 ctreebook::Import::importDir(const ImportFolder& plan, const QString& gs,
     clsFilePath* f = cb.fp();
     const QString title = f->GetFileName(dir);
     const qint32 attr = (f->getFileAttr(dir) & kFileBits) | 0x10;
-    const qint32 folder = parent ? insertPathIn(*parent, title.isEmpty() ? dir : title, attr)
-                                 : cb.insertPathBT(title.isEmpty() ? dir : title, pid, attr);
+    // The top folder's category looked up inside the import's writes and among its parent's titles read in one
+    // query: a walk over the rows of a large folder, outside a transaction, took the read lock again for each
+    // row (2.5 ms of a 56 ms import of 2,000 small files into the root of a 100,000-entry library, load 15).
+    gatherWrites(walk);
+    FolderTitles above;
+    above.pid = pid;
+    const qint32 folder = insertPathIn(parent ? *parent : above, title.isEmpty() ? dir : title, attr);
     if (folder == 0)
         return 0;
     qint32 count = 0;
     FolderTitles titles;
     titles.pid = folder;
     importFilesIn(titles, plan.files, plan.nf, gs, aslink, walk, [&](const QString& file, qint32 id) {
-        // Only a file that is in the library is shown and counted as imported.
+        // Only a file that is in the library is counted as imported (and shown once its write is committed).
         if (id != 0) {
-            cb.raiseShowMsg(QStringLiteral("正在导入文件: ") + file);
             ++count;
         } else {
             cb.fail(QStringLiteral("导入文件失败: "), file);
@@ -933,8 +1182,11 @@ qint32 ctreebook::Import::importDir(const ImportFolder& plan, const QString& gs,
     if (!m_tables.isOpen())
         return count;
     // The listing holds regular files only: FIFOs, sockets and devices of the folder are named, never read.
-    for (const QFileInfo& special :
-         QDir(dir).entryInfoList(QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+    const QFileInfoList others =
+        coffrel::fileops::mayHoldOtherKinds(dir)
+            ? QDir(dir).entryInfoList(QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)
+            : QFileInfoList();
+    for (const QFileInfo& special : others) {
         const QString kind = coffrel::fileops::notRegularKind(special.filePath());
         if (!kind.isEmpty() && !special.isDir())
             cb.fail(QStringLiteral("导入 "),
@@ -944,7 +1196,7 @@ qint32 ctreebook::Import::importDir(const ImportFolder& plan, const QString& gs,
         if (!m_tables.isOpen() || walk.stopped)
             break;
         count += importDir(sub, gs, folder, aslink, walk, &titles);
-        walk.letEventsRun();
+        letEventsRun(walk);
     }
     qint32 p = pid;
     emit cb.updateParent(p);

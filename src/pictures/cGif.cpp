@@ -1,12 +1,14 @@
 #include "pictures/cGif.h"
 
 #include <cairo.h>
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <cmath>
 
 #include "common/FileOps.h"
+#include "common/PoolRanges.h"
 #include "drawing/PictureReader.h"
 #include "common/Clock.h"
 #include "composer/CExtPicSrf.h"
@@ -25,7 +27,59 @@ qint32 whole(double v)
 {
     return qint32(std::nearbyint(v));  // nearest, halves to even
 }
+
+// Whether the bytes begin as a GIF whose logical screen lies within the bounds (the header alone, 13 bytes).
+bool gifWithinScreenBound(const QByteArray& b)
+{
+    if (b.size() < 13 || !(b.startsWith("GIF87a") || b.startsWith("GIF89a")))
+        return false;
+    const auto u16 = [&b](int at) { return int(uchar(b[at])) | (int(uchar(b[at + 1])) << 8); };
+    return qint64(u16(6)) * u16(8) <= coffrel::pictures::GifBlocks::kMostScreenPixels;
+}
 }  // namespace
+
+// The bytes a player holds and the reader over them, the frame it gives next.
+struct cGif::Source {
+    QByteArray bytes;
+    QBuffer buffer;
+    std::unique_ptr<QImageReader> reader;
+    qint32 next = 0;
+
+    explicit Source(const QByteArray& b) : bytes(b) { buffer.setBuffer(&bytes); }
+    // The reader again at the first frame; false when it cannot read the bytes.
+    bool open()
+    {
+        reader.reset();
+        if (buffer.isOpen())
+            buffer.close();
+        if (!buffer.open(QIODevice::ReadOnly))
+            return false;
+        reader = std::make_unique<QImageReader>(&buffer);
+        next = 0;
+        return reader->canRead();
+    }
+    // Reads on to frame n (the reader at or before it); false when a frame does not read.
+    bool decode(qint32 n, QImage& out)
+    {
+        if (!reader)
+            return false;
+        while (next <= n) {
+            out = QImage();
+            out = reader->read();
+            if (out.isNull())
+                return false;
+            ++next;
+        }
+        return true;
+    }
+};
+
+// A frame decoded on a pool thread: which, its picture (null when it did not read), the job.
+struct cGif::Ahead {
+    qint32 frame = -1;
+    QImage image;
+    std::unique_ptr<coffrel::RangeRun> run;
+};
 
 cGif::cGif(QObject* parent) : QObject(parent)
 {
@@ -81,9 +135,23 @@ bool cGif::load(const QByteArray& bytes)
     // tried.
     if (coffrel::looksLikeSvg(bytes.left(256)))
         return false;
-    // A GIF past the bounds is let go of before a pixel of it is decoded; the picture held goes too, since the
-    // host now shows this one.
-    coffrel::pictures::GifBlocks blocks = coffrel::pictures::readGifBlocks(bytes);
+    // The picture goes to a reader of its own: one that does not load leaves the one held and the timer. A GIF
+    // within the screen bound has its blocks read on a pool thread while its first frame is decoded here. A GIF
+    // past the bounds is let go of with no more than that first frame decoded (none when its screen is past
+    // them); the picture held goes too, since the host now shows this one.
+    auto src = std::make_unique<Source>(bytes);
+    coffrel::pictures::GifBlocks blocks;
+    QImage first;
+    if (gifWithinScreenBound(bytes) && src->open()) {
+        coffrel::RangeRun walk(1, coffrel::RangeRun::Beside{},
+                               [&](size_t, size_t) { blocks = coffrel::pictures::readGifBlocks(bytes); });
+        walk.start();
+        src->decode(0, first);
+        walk.finish();
+    } else {
+        src.reset();
+        blocks = coffrel::pictures::readGifBlocks(bytes);
+    }
     if (!blocks.error.isEmpty()) {
         stopShow();
         Destroy();
@@ -91,25 +159,28 @@ bool cGif::load(const QByteArray& bytes)
             onShowMsg(blocks.error);
         return false;
     }
-    // Tried on a reader of its own first: a picture that does not load leaves the one held and the timer.
-    {
-        QByteArray copy = bytes;
-        QBuffer probe(&copy);
-        probe.open(QIODevice::ReadOnly);
-        QImageReader r(&probe);
-        // A GIF whose blocks give a screen and a frame has its size; Qt's reader would find it by a walk of the
-        // whole file.
-        if (!r.canRead() || (!hasScreen(blocks) && r.size().isEmpty()))
+    // A GIF whose blocks give a screen and a frame has its size; Qt's reader would find it by a walk of the whole
+    // file. Any other picture is tried on a reader of its own first.
+    if (!src || !hasScreen(blocks)) {
+        first = QImage();
+        {
+            QByteArray copy = bytes;
+            QBuffer probe(&copy);
+            probe.open(QIODevice::ReadOnly);
+            QImageReader r(&probe);
+            if (!r.canRead() || (!hasScreen(blocks) && r.size().isEmpty()))
+                return false;
+        }
+        src = std::make_unique<Source>(bytes);
+        if (!src->open()) {
+            stopShow();
+            Destroy();
             return false;
+        }
     }
     stopShow();
     Destroy();
-    m_bytes = bytes;
-    m_buffer.setBuffer(&m_bytes);
-    if (!openReader()) {
-        Destroy();
-        return false;
-    }
+    m_src = std::move(src);
     m_loaded = true;
     m_blocks = std::move(blocks);
     m_framesShown = 0;
@@ -117,7 +188,10 @@ bool cGif::load(const QByteArray& bytes)
     m_targetW = m_givenW;
     m_targetH = m_givenH;
     TestForAnimatedGIF();
-    SelectActiveFrame(0);
+    if (m_src->next == 1)
+        selected(0, std::move(first));  // decoded above
+    else
+        SelectActiveFrame(0);
     if (m_frameCount < 2)
         stopTimer();
     else
@@ -125,16 +199,43 @@ bool cGif::load(const QByteArray& bytes)
     return true;
 }
 
-bool cGif::openReader()
+std::unique_ptr<cGif::Ahead> cGif::decodeAhead(Source& src, qint32 frame)
 {
-    m_reader.reset();
-    if (m_buffer.isOpen())
-        m_buffer.close();
-    if (!m_buffer.open(QIODevice::ReadOnly))
+    auto a = std::make_unique<Ahead>();
+    a->frame = frame;
+    Ahead* to = a.get();
+    Source* from = &src;
+    a->run = std::make_unique<coffrel::RangeRun>(1, coffrel::RangeRun::Beside{}, [to, from](size_t, size_t) {
+        if (!from->decode(to->frame, to->image))
+            to->image = QImage();
+    });
+    a->run->start();
+    return a;
+}
+
+void cGif::startAhead()
+{
+    if (!m_src || m_ahead || m_frameCount < 2 || qint64(m_width) * m_height > kMostAheadPixels)
+        return;
+    const qint32 next = m_framePosition + 1 < m_frameCount ? m_framePosition + 1 : 0;
+    // The wrap to the first frame: the reader starts again from the bytes here, its first frame read beside.
+    if (next < m_src->next && !m_src->open())
+        return;
+    m_ahead = decodeAhead(*m_src, next);
+}
+
+bool cGif::takeAhead(qint32 n, QImage& frame)
+{
+    if (!m_ahead)
         return false;
-    m_reader = std::make_unique<QImageReader>(&m_buffer);
-    m_readerNext = 0;
-    return m_reader->canRead();
+    const std::unique_ptr<Ahead> a = std::move(m_ahead);
+    const bool wanted = a->frame == n;
+    if (!wanted)
+        a->run->drop();  // not begun: never read; begun: read to its end, the reader past it
+    a->run->finish();
+    if (wanted)
+        frame = std::move(a->image);
+    return wanted;
 }
 
 void cGif::InitAnimatedGIF()
@@ -150,12 +251,12 @@ void cGif::InitAnimatedGIF()
 bool cGif::TestForAnimatedGIF()
 {
     InitAnimatedGIF();
-    if (!m_loaded || !m_reader)
+    if (!m_loaded || !m_src || !m_src->reader)
         return false;
     // A GIF's frames are put together on its logical screen; Qt's reader gives the first frame's size instead
     // when the screen is over ten times that (and over 2000 pixels), though it decodes the frames at the
     // screen's size all the same.
-    const QSize s = hasScreen(m_blocks) ? QSize(m_blocks.width, m_blocks.height) : m_reader->size();
+    const QSize s = hasScreen(m_blocks) ? QSize(m_blocks.width, m_blocks.height) : m_src->reader->size();
     if (s.isEmpty())
         return false;
     m_width = s.width();
@@ -250,25 +351,31 @@ qint32 cGif::GetLoopCount()
 
 bool cGif::SelectActiveFrame(qint32 n)
 {
-    if (!m_loaded || n < 0 || (m_frameCount > 0 && n >= m_frameCount))
+    if (!m_loaded || !m_src || n < 0 || (m_frameCount > 0 && n >= m_frameCount))
         return false;
-    if (n < m_readerNext && !openReader())
-        return false;
-    // The reader puts each frame together over its own copy of the one before: a frame still held here would
-    // make it copy the whole screen first (64 MB for a 4000 x 4000 GIF), however small the frame.
-    m_frame = QImage();
-    m_frameSurface.reset();
     QImage img;
-    while (m_readerNext <= n) {
-        img = QImage();
-        img = m_reader->read();
-        if (img.isNull())
+    if (!takeAhead(n, img)) {
+        // The reader puts each frame together over its own copy of the one before: a frame still held here would
+        // make it copy the whole screen first (64 MB for a 4000 x 4000 GIF), however small the frame.
+        m_frame = QImage();
+        m_frameSurface.reset();
+        if (n < m_src->next && !m_src->open())
             return false;
-        ++m_readerNext;
+        if (!m_src->decode(n, img))
+            return false;
     }
-    m_frame = std::move(img);
+    return selected(n, std::move(img));
+}
+
+bool cGif::selected(qint32 n, QImage&& frame)
+{
+    m_frameSurface.reset();
+    m_frame = std::move(frame);
+    if (m_frame.isNull())
+        return false;  // decoded ahead, and it did not read
     m_framePosition = n;
     m_pauseTime = m_frameDelays.value(n, m_pauseTime);
+    startAhead();
     return true;
 }
 
@@ -312,7 +419,7 @@ bool cGif::updateShown(int w, int h, const QRectF& r)
             return false;
         m_shown->clear();
         if (!m_frameSurface)
-            m_frameSurface = cCairoSurface::adoptImage(QImage(m_frame));  // one copy, from the reader's
+            m_frameSurface = cCairoSurface::viewImage(m_frame);
         if (!m_frameSurface)
             return false;
         ContextPtr cc = m_shown->createContext();
@@ -374,7 +481,7 @@ bool cGif::DrawFrameGIF(const ContextPtr& dcIn)
             return false;
         m_shownFrame = -1;
         if (!m_frameSurface)
-            m_frameSurface = cCairoSurface::adoptImage(QImage(m_frame));
+            m_frameSurface = cCairoSurface::viewImage(m_frame);
         if (!m_frameSurface)
             return false;
         // A parallelogram (a turned picture) is an affine map of the frame, sampled as the engine samples the
@@ -411,7 +518,7 @@ bool cGif::DrawFrameGIF(const ContextPtr& dcIn)
     if (!inParts) {
         m_shownFrame = -1;
         if (!m_frameSurface)
-            m_frameSurface = cCairoSurface::adoptImage(QImage(m_frame));  // one copy, from the reader's
+            m_frameSurface = cCairoSurface::viewImage(m_frame);
         if (!m_frameSurface)
             return false;
     }
@@ -429,17 +536,15 @@ bool cGif::DrawFrameGIF(const ContextPtr& dcIn)
 
 qint32 cGif::Destroy()
 {
-    m_reader.reset();
-    if (m_buffer.isOpen())
-        m_buffer.close();
-    m_bytes.clear();
+    QImage dropped;
+    takeAhead(-1, dropped);
+    m_src.reset();
     m_frame = QImage();
     m_frameSurface.reset();
     m_shown.reset();
     m_shownFrame = -1;
     m_loaded = false;
     m_blocks = {};
-    m_readerNext = 0;
     InitAnimatedGIF();
     return 0;
 }

@@ -5,9 +5,17 @@
 // canvas's top layer (so the canvas shows it in its own paint) and decodes the next, for ever (the picture's
 // loop count is read but, as ever, not obeyed).
 //
-// Frames are decoded when selected, one after the other; no frame is cached beyond the one on show (and let go
-// of before the next is read, so the reader need not copy the screen it puts frames together on). Going back to
-// an earlier frame (the wrap to the first) starts the reader again from the bytes. A frame that changes a
+// Frames are decoded one after the other, each on a pool thread while the one before is on show (PoolRanges'
+// RangeRun::Beside): a tick then only draws the frame decoded since the last tick, and selects it; a frame that
+// no thread has begun by then is decoded on the interface thread, as a selection of another frame is. For an
+// 800 x 600 GIF of photo-like frames this takes a tick's work on the interface thread from about 7.3 ms to 1.1,
+// and fitted into a 1600 x 1000 window from 12.3 ms to 5.5 (bench_gif_playback, load 9 to 12); at load the
+// blocks are read on a pool thread while the first frame is decoded (0.8 ms of the 7 a load took). Decoding
+// ahead holds the frame on show and the one decoded beside it (the reader puts each frame together over a copy
+// of the one before it gives out), so only GIFs of a screen up to kMostAheadPixels decode ahead; those larger
+// decode at the tick, with no frame held beyond the one on show and that let go of before the next is read (so
+// the reader need not copy the screen). Going back to an earlier frame (the wrap to the first) starts the
+// reader again from the bytes. A frame that changes a
 // quarter of the screen or less (where it lies and where the frame before was disposed of, from the blocks) is
 // drawn into that part of the picture shown alone, kept at the target's size: a tick of a one-pixel frame over
 // a 4000 x 4000 screen takes about 5 ms instead of 450 ms.
@@ -29,7 +37,6 @@
 // GifBlocks::kMostFrames frames is not played, and a show whose ticks (drawing a frame and decoding the next)
 // take longer than kSlowestStepMs kSlowStepsToStop times in a row stops on the frame it shows; each says why
 // through onShowMsg.
-#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
@@ -58,6 +65,8 @@ public:
     static constexpr qint64 kSlowestStepMs = 250;
     static constexpr int kSlowStepsToStop = 3;
     static constexpr qint64 kMostFileBytes = qint64(256) << 20;
+    // The largest logical screen (pixels) whose next frame is decoded while the one before is on show.
+    static constexpr qint64 kMostAheadPixels = qint64(2048) * 2048;
 
     explicit cGif(QObject* parent = nullptr);
     ~cGif() override;
@@ -121,10 +130,18 @@ public:
     QRectF frameRect() const;
 
 private:
+    struct Source;
+    struct Ahead;
     bool load(const QByteArray& bytes);
     void placeFrame();
-    bool openReader();
     void stopTimer() { m_timer.stop(); }
+    // Decoding ahead: frame `frame` of src on a pool thread; the frame after the selected one; the frame decoded
+    // ahead once done, when it is frame n (else let go of, or waited for when a thread has begun it).
+    static std::unique_ptr<Ahead> decodeAhead(Source& src, qint32 frame);
+    void startAhead();
+    bool takeAhead(qint32 n, QImage& frame);
+    // Frame n, decoded, becomes the selected one and the next is decoded beside; false for a frame that did not read.
+    bool selected(qint32 n, QImage&& frame);
     // The part of the screen where the selected frame differs from the one before (empty for the first).
     QRect changedSincePrevious() const;
     // Brings the picture shown (w x h, the frame drawn into r) up to the selected frame.
@@ -139,10 +156,9 @@ private:
     bool m_stretch = false;
     std::function<QPolygonF()> m_placement;
 
-    QByteArray m_bytes;
-    QBuffer m_buffer;
-    std::unique_ptr<QImageReader> m_reader;
-    qint32 m_readerNext = 0;  // the frame the reader gives next
+    // The bytes and the reader over them; while m_ahead runs, its thread alone uses the reader.
+    std::unique_ptr<Source> m_src;
+    std::unique_ptr<Ahead> m_ahead;
     QImage m_frame;
     SurfacePtr m_frameSurface;
     // The frames put together at the target's size, as far as frame m_shownFrame (-1: none).

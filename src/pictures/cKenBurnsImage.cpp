@@ -162,21 +162,26 @@ void cKenBurnsImage::NextAnimationStep(double Delta)
 
 void cKenBurnsImage::RenderMeTo(const ContextPtr& DstCC, qint32 dstWidth, qint32 dstHeight, double Alpha)
 {
-    m_destW = dstWidth;
-    m_destH = dstHeight;
-    if (!DstCC || !m_srf || m_curZoom == 0)
+    setDestination(dstWidth, dstHeight);
+    if (DstCC)
+        paintTo(*DstCC, dstWidth, dstHeight, Alpha, m_srf);
+}
+
+void cKenBurnsImage::paintTo(cCairoContext& cc, double W, double H, double Alpha, const SurfacePtr& pixels) const
+{
+    if (!pixels || m_curZoom == 0)
         return;
-    const double W = dstWidth, H = dstHeight, w = m_srf->width(), h = m_srf->height();
+    const double w = pixels->width(), h = pixels->height();
     const double x = m_curX, y = m_curY, z = m_curZoom;
     cairo_matrix_t m;
     cairo_matrix_init_identity(&m);
     cairo_matrix_translate(&m, (w - W) / 2 + w * x, (h - H) / 2 + h * y);
     cairo_matrix_scale(&m, 1 / z, 1 / z);
     cairo_matrix_translate(&m, -w * x, -h * y);
-    cairo_pattern_t* p = cairo_pattern_create_for_surface(m_srf->surface());
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(pixels->surface());
     cairo_pattern_set_matrix(p, &m);
     cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
-    cairo_t* cr = DstCC->cr();
+    cairo_t* cr = cc.cr();
     cairo_set_source(cr, p);
     if (Alpha >= 1)
         cairo_paint(cr);

@@ -61,6 +61,14 @@ public:
     void NextAnimationStep(double Delta);
     bool AnimationFinished() const { return m_animTime > 2 * AnimSeconds + 0.05; }
     void RenderMeTo(const ContextPtr& DstCC, qint32 dstWidth, qint32 dstHeight, double Alpha);
+    // RenderMeTo's paint from `pixels`, the picture's own surface or a surface over its pixels of a band's own,
+    // keeping nothing: what one band of a frame painted in bands on the pool's threads does.
+    void paintTo(cCairoContext& cc, double dstWidth, double dstHeight, double alpha, const SurfacePtr& pixels) const;
+    void setDestination(double dstWidth, double dstHeight)
+    {
+        m_destW = dstWidth;
+        m_destH = dstHeight;
+    }
     void RenderMeTo13(const QString& ms, const ContextPtr& DstCC, qint32 dstWidth, qint32 dstHeight, double Alpha);
 
     double destWidth() const { return m_destW; }

@@ -7,6 +7,7 @@
 #include "common/FileOps.h"
 #include "common/LogFile.h"
 #include "common/Random.h"
+#include "drawing/BandPaint.h"
 #include "drawing/PictureLoading.h"
 #include "drawing/ucCanvasModel.h"
 #include "library/ctreebook.h"
@@ -14,6 +15,9 @@
 #include "ui/ModPublic.h"
 
 namespace {
+// The rows of a band of a Ken Burns frame (27 bands of a 1920 x 1080 frame).
+constexpr int kBandRows = 40;
+
 const QString kX = QStringLiteral("x");
 const QString kY = QStringLiteral("y");
 
@@ -142,7 +146,43 @@ void cKenBurnsList::RenderCurrentState()
     if (m_imageCount == 0 || !m_mainSrf)
         return;
     const qint32 W = m_mainSrf->width(), H = m_mainSrf->height();
-    {
+    // The pictures a Ken Burns mode paints, bottom first, with their alphas.
+    std::vector<std::pair<cKenBurnsImage*, double>> kb;
+    const auto add = [&](int pos) {
+        if (cKenBurnsImage* im = item(pos))
+            kb.emplace_back(im, m_alpha[size_t(pos)]);
+    };
+    switch (m_showMode) {
+        case 0:
+        case 4:
+            add(1);
+            add(2);
+            break;
+        case 1:
+            add(2);
+            add(1);
+            break;
+        case 2:
+            add(1);
+            add(2);
+            add(3);
+            break;
+        case 3:
+            add(2);
+            break;
+        default:
+            break;
+    }
+    // The Ken Burns pictures are painted in row bands on the pool's threads, each band from surfaces of its own
+    // over the pictures' pixels (cairo's image sources count their users, which threads must not share); so is
+    // the clearing when no background is drawn under them.
+    const bool strips = m_showMode == 5 || m_showMode == 6;
+    const bool inBands = !strips && std::all_of(kb.begin(), kb.end(), [](const auto& p) {
+        const SurfacePtr s = p.first->srface();
+        return !s || coffrel::surfaceRows(s, 0, s->height()) != nullptr;
+    });
+    const bool back = m_backSrf || m_backAlpha > 0;
+    if (!inBands || back) {
         ContextPtr cc = m_mainSrf->createContext();
         if (!cc) {
             report(QStringLiteral("RenderCurrentState error: "), QStringLiteral("无法绘图"));
@@ -151,44 +191,37 @@ void cKenBurnsList::RenderCurrentState()
         cc->setOperator(0);
         cc->paint(1.0);
         cc->setOperator(2);
+        cc.reset();
+        setBackContent();
     }
-    setBackContent();
-    const auto kb = [&](int pos, double a) {
-        if (cKenBurnsImage* im = item(pos))
+    if (inBands) {
+        for (const auto& [im, a] : kb)
+            im->setDestination(W, H);
+        const bool painted = coffrel::paintInFixedRowBands(
+            m_mainSrf,
+            [&](cCairoContext& cc, int, int) {
+                if (!back) {
+                    cc.setOperator(0);
+                    cc.paint(1.0);
+                    cc.setOperator(2);
+                }
+                for (const auto& [im, a] : kb)
+                    if (const SurfacePtr s = im->srface())
+                        im->paintTo(cc, W, H, a, coffrel::surfaceRows(s, 0, s->height()));
+            },
+            kBandRows);
+        if (!painted) {
+            report(QStringLiteral("RenderCurrentState error: "), QStringLiteral("无法绘图"));
+            return;
+        }
+    } else if (!strips) {
+        for (const auto& [im, a] : kb)
             im->RenderMeTo(m_mainSrf->createContext(), W, H, a);
-    };
-    const auto strip = [&](const QString& letter, int pos, double a) {
-        if (cKenBurnsImage* im = item(pos))
-            im->RenderMeTo13(letter, m_mainSrf->createContext(), W, H, a);
-    };
-    switch (m_showMode) {
-        case 0:
-        case 4:
-            kb(1, m_alpha[1]);
-            kb(2, m_alpha[2]);
-            break;
-        case 1:
-            kb(2, m_alpha[2]);
-            kb(1, m_alpha[1]);
-            break;
-        case 2:
-            kb(1, m_alpha[1]);
-            kb(2, m_alpha[2]);
-            kb(3, m_alpha[3]);
-            break;
-        case 3:
-            kb(2, m_alpha[2]);
-            break;
-        case 5:
-            for (int p = 1; p <= 3; ++p)
-                strip(kX, p, 1.0);
-            break;
-        case 6:
-            for (int p = 1; p <= 3; ++p)
-                strip(kY, p, m_alpha[size_t(p)]);
-            break;
-        default:
-            break;
+    } else {
+        for (int p = 1; p <= 3; ++p)
+            if (cKenBurnsImage* im = item(p))
+                im->RenderMeTo13(m_showMode == 5 ? kX : kY, m_mainSrf->createContext(), W, H,
+                                 m_showMode == 5 ? 1.0 : m_alpha[size_t(p)]);
     }
     // The caption box: 100 pixels left of the centre to 80 right of it, 30 to 10 above the bottom.
     ContextPtr cc = m_mainSrf->createContext();

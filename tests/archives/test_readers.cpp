@@ -78,6 +78,45 @@ TEST(ZipReader, ListsNamesOfBothCodePagesFoldersAndEmptyFiles)
     EXPECT_EQ(z.FileCount(), 12);
 }
 
+// A zip is listed through small read blocks of its own: headers and names longer than a block, data spanning
+// many blocks and several headers within one, and a central directory of many blocks still list whole, with
+// each entry's stored facts and its local time.
+TEST(ZipReader, ListsHeadersNamesAndDataThatCrossItsReadBlocks)
+{
+    const QString dir = freshDir(QStringLiteral("zipblocks"));
+    QList<ZipItem> items;
+    QByteArray noise;
+    for (int k = 0; k < 30000; ++k)
+        noise += char('a' + (k * 7919 % 26));
+    for (int i = 0; i < 60; ++i) {
+        // A long name every tenth entry (past 4 KB with its header), the data now large, now a few bytes.
+        const QByteArray name = "f" + QByteArray::number(i) + "/" + QByteArray(i % 10 == 3 ? 5000 : 200, 'n') + ".txt";
+        ZipItem it = zipFile(name, i % 3 == 0 ? noise.left(20000 + i) : QByteArray::number(i));
+        it.deflate = i % 2 == 0;
+        items << it;
+    }
+    const QString zip = dir + QStringLiteral("blocks.zip");
+    ASSERT_TRUE(writeZipFile(zip, items));
+    cUnzip z;
+    z.ZipFile(zip);
+    z.Directory();
+    EXPECT_EQ(z.lastError(), QString());
+    ASSERT_EQ(z.FileCount(), items.size());
+    for (qint32 i = 1; i <= z.FileCount(); ++i) {
+        const ZipItem& it = items[i - 1];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(z.getPath(i), QString::fromLatin1(it.name));
+        EXPECT_EQ(z.FileSize(i), it.data.size());
+        EXPECT_EQ(quint32(z.FileCRC(i)), crcOf(it.data));
+        EXPECT_EQ(z.FilePackedSize(i), it.deflate ? deflateRaw(it.data).size() : it.data.size());
+        EXPECT_EQ(z.FileDate(i), QDateTime(QDate(2021, 3, 4), QTime(5, 6, 8)));
+    }
+    // The last entry, found by the listing, is read from where it lies.
+    z.UnzipFolder(dir + QStringLiteral("out"));
+    EXPECT_TRUE(z.unzipOne(z.getPath(z.FileCount())));
+    EXPECT_EQ(filesBelow(dir + QStringLiteral("out")), QStringList{z.Filename(z.FileCount())});
+}
+
 TEST(ZipReader, ExtractsWithAndWithoutFoldersAndAnyNumberOfSelectedRows)
 {
     const QString dir = freshDir(QStringLiteral("zipsel"));

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include <QFile>
+#include <QThread>
 
 #include "TestClock.h"
 #include "common/Fail.h"
@@ -39,6 +41,24 @@ TEST(ClockRandom, FakesReplaceTheProcessSourcesForTheirScope)
     EXPECT_LT(coffrel::appRandom().nextFloat(), 1.0f);
     EXPECT_EQ(coffrel::appRandom().bounded(10), 0);
     EXPECT_EQ(coffrel::appRandom().bounded(10), 5);  // the sequence starts again
+}
+
+// The system clock's local time goes on with the system's, millisecond by millisecond, on every thread.
+TEST(ClockRandom, TheSystemClockKeepsUpWithTheSystemTime)
+{
+    const coffrel::Clock& c = coffrel::appClock();
+    for (int i = 0; i < 3; ++i) {
+        const QDateTime before = QDateTime::currentDateTime();
+        const QDateTime t = c.now();
+        const QDateTime after = QDateTime::currentDateTime();
+        EXPECT_LE(before, t);
+        EXPECT_LE(t, after);
+        EXPECT_EQ(t.timeSpec(), Qt::LocalTime);
+        QThread::msleep(2);
+    }
+    QDateTime onOther;
+    std::thread([&] { onOther = c.now(); }).join();
+    EXPECT_LE(qAbs(onOther.msecsTo(QDateTime::currentDateTime())), 1000);
 }
 
 TEST(ClockRandom, SeededSourcesRepeat)

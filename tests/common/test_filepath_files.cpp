@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -123,6 +125,22 @@ TEST(FilePathEncoding, ByteConversionsAndCodePageMeasures)
     QByteArray b = QByteArray("\xEF\xBB\xBF") + QStringLiteral("书a").toUtf8();
     EXPECT_EQ(fp.UTF82ANSI(b), 3);
     EXPECT_EQ(b, coffrel::toGB(QStringLiteral("书a")));
+    // Plain ASCII keeps its bytes, without the mark and what follows a NUL, as the text with a 书 does.
+    const struct {
+        QByteArray utf8, gb;
+    } cases[] = {
+        {"plain\r\ntext", "plain\r\ntext"},
+        {"\xEF\xBB\xBFmarked", "marked"},
+        {QByteArray("cut\0after", 9), "cut"},
+        {QByteArray("\xEF\xBB\xBF") + QByteArray("both\0x", 6), "both"},
+        {QByteArray("\0", 1), ""},
+        {"a\xE4\xB9\xA6", coffrel::toGB(QStringLiteral("a书"))},
+    };
+    for (const auto& c : cases) {
+        QByteArray t = c.utf8;
+        EXPECT_EQ(fp.UTF82ANSI(t), c.gb.size()) << c.utf8.toHex().constData();
+        EXPECT_EQ(t, c.gb) << c.utf8.toHex().constData();
+    }
     QByteArray u = QByteArray("\xFE\xFF\x4E\x2D\x00\x41", 6);
     EXPECT_EQ(fp.unicode2ANSI(u), 3);
     EXPECT_EQ(coffrel::fromGB(u), QStringLiteral("中A"));
@@ -221,6 +239,51 @@ TEST_F(FilePathFiles, OnlyRegularFilesAreReadAndTheOthersAreNamed)
     writeRaw(dir + QStringLiteral("some"), QByteArray("some bytes"));
     ASSERT_TRUE(coffrel::fileops::readRegularFile(dir + QStringLiteral("some"), data, &why));
     EXPECT_EQ(data, QByteArray("some bytes"));
+}
+
+// A folder whose listing names regular files and folders alone is told from one that holds anything else
+// (a link, a FIFO) or cannot be listed. A file the caller looked at is read as it was then: a link or a FIFO put
+// in its place is refused, never followed or waited on; by its name in an open folder as by its path.
+TEST_F(FilePathFiles, KindsInAFolderAndAFileReadAsItWasLookedAt)
+{
+    using coffrel::fileops::mayHoldOtherKinds;
+    using coffrel::fileops::readLookedAtFile;
+    const QString kinds = dir + QStringLiteral("kinds");
+    QDir().mkpath(kinds + QStringLiteral("/sub"));
+    writeRaw(kinds + QStringLiteral("/a.txt"), "a");
+    EXPECT_FALSE(mayHoldOtherKinds(kinds));
+    ASSERT_TRUE(QFile::link(kinds + QStringLiteral("/a.txt"), kinds + QStringLiteral("/l.txt")));
+    EXPECT_TRUE(mayHoldOtherKinds(kinds));
+    QFile::remove(kinds + QStringLiteral("/l.txt"));
+    {
+        coffrel::test::TestFifo fifo(kinds + QStringLiteral("/p.txt"));
+        ASSERT_TRUE(fifo.ok());
+        EXPECT_TRUE(mayHoldOtherKinds(kinds));
+        QByteArray b("unchanged");
+        EXPECT_FALSE(readLookedAtFile(kinds + QStringLiteral("/p.txt"), b));
+        EXPECT_EQ(b, QByteArray("unchanged"));
+        EXPECT_FALSE(fifo.released()) << "the FIFO was waited on";
+    }
+    EXPECT_FALSE(mayHoldOtherKinds(kinds));
+    EXPECT_TRUE(mayHoldOtherKinds(dir + QStringLiteral("missing")));
+
+    const int folder = ::open(QFile::encodeName(kinds).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    for (const int fd : {-1, folder}) {
+        SCOPED_TRACE(fd);
+        QByteArray b;
+        ASSERT_TRUE(readLookedAtFile(kinds + QStringLiteral("/a.txt"), b, nullptr, fd));
+        EXPECT_EQ(b, QByteArray("a"));
+        // A link put where the file was looked at.
+        writeRaw(dir + QStringLiteral("secret"), "secret");
+        ASSERT_TRUE(QFile::link(dir + QStringLiteral("secret"), kinds + QStringLiteral("/b.txt")));
+        QString why;
+        EXPECT_FALSE(readLookedAtFile(kinds + QStringLiteral("/b.txt"), b, &why, fd));
+        EXPECT_EQ(b, QByteArray("a"));
+        EXPECT_TRUE(why.contains(kinds + QStringLiteral("/b.txt"))) << why.toStdString();
+        QFile::remove(kinds + QStringLiteral("/b.txt"));
+    }
+    ::close(folder);
 }
 
 TEST_F(FilePathFiles, SavingReplacesInOneStepAndKeepsTheOldFileOnFailure)

@@ -194,7 +194,9 @@ TEST(PoolRanges, EveryHelperComes)
 TEST(PoolRanges, ASmallJobStaysOnTheCallerAndALongOneGetsHelpers)
 {
     // 64 ranges of a few instructions each never wake a helper (waking one costs more than the whole job); ranges
-    // of a millisecond are shared, also when the first ranges cost nothing (the caller's pace is watched on).
+    // of a millisecond are shared, also when the first ranges cost nothing (the caller's pace is watched on). A
+    // helper that began late (a shared machine's cores all taken) leaves the next jobs but one in eight to their
+    // callers: a long job is run up to eight times, until one is helped.
     if (poolThreads() < 2)
         GTEST_SKIP() << "one thread";
     struct Case {
@@ -203,17 +205,21 @@ TEST(PoolRanges, ASmallJobStaysOnTheCallerAndALongOneGetsHelpers)
         bool helped;
     } cases[] = {{0, 0, false}, {1000, 0, true}, {1000, 16, true}};
     for (const Case& c : cases) {
-        std::atomic<int> elsewhere{0};
-        Seen seen(64);
-        const auto caller = std::this_thread::get_id();
-        forRangesOf(seen.n, 1, 0, [&](size_t b, size_t e) {
-            seen.mark(b, e);
-            if (c.micros && b >= c.cheapFirst)
-                std::this_thread::sleep_for(std::chrono::microseconds(c.micros));
-            elsewhere += std::this_thread::get_id() != caller;
-        });
-        EXPECT_EQ(seen.wrong(), 0u) << c.micros << " " << c.cheapFirst;
-        EXPECT_EQ(elsewhere.load() > 0, c.helped) << c.micros << " " << c.cheapFirst;
+        bool helped = false;
+        for (int turn = 0; turn < (c.helped ? 8 : 1) && !helped; ++turn) {
+            std::atomic<int> elsewhere{0};
+            Seen seen(64);
+            const auto caller = std::this_thread::get_id();
+            forRangesOf(seen.n, 1, 0, [&](size_t b, size_t e) {
+                seen.mark(b, e);
+                if (c.micros && b >= c.cheapFirst)
+                    std::this_thread::sleep_for(std::chrono::microseconds(c.micros));
+                elsewhere += std::this_thread::get_id() != caller;
+            });
+            EXPECT_EQ(seen.wrong(), 0u) << c.micros << " " << c.cheapFirst;
+            helped = elsewhere.load() > 0;
+        }
+        EXPECT_EQ(helped, c.helped) << c.micros << " " << c.cheapFirst;
     }
 }
 
@@ -333,6 +339,86 @@ TEST(PoolRanges, AThrowingPartStopsTheRestAndReachesTheCaller)
             RangeRun dropped(100, 1, threads, part);
             dropped.start();
         }
+    }
+}
+
+TEST(PoolRanges, HelpersThatComeLateStillHelpALongJob)
+{
+    // Every pool thread is held for the job's first 5 ms, so its helpers begin late, as on a machine whose cores
+    // are all taken; with some 40 ms of the job still before them they take ranges all the same, also when the
+    // job's first places cost nothing (its pace so far then says the rest is short: the latest range's does not).
+    if (poolThreads() < 2)
+        GTEST_SKIP() << "one thread";
+    struct Case {
+        size_t cheapFirst;
+        int micros;
+    } cases[] = {{0, 100}, {300, 400}};
+    for (const Case& c : cases) {
+        HeldPool pool;
+        Seen seen(400);
+        std::atomic<int> elsewhere{0};
+        const auto caller = std::this_thread::get_id();
+        RangeRun run(seen.n, 1, 0, [&](size_t b, size_t e) {
+            seen.mark(b, e);
+            elsewhere += std::this_thread::get_id() != caller;
+            if (b >= c.cheapFirst)
+                std::this_thread::sleep_for(std::chrono::microseconds(c.micros));
+        });
+        std::thread releaser([&pool] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            pool.release();
+        });
+        run.start();
+        run.finish();
+        releaser.join();
+        EXPECT_EQ(seen.wrong(), 0u) << c.cheapFirst;
+        EXPECT_GT(elsewhere.load(), 0) << c.cheapFirst;
+    }
+}
+
+TEST(PoolRanges, AJobBesideTheCallerRunsOnThePoolAndWhatNoneBeganIsDroppedOrRunByTheCaller)
+{
+    if (poolThreads() < 2)
+        GTEST_SKIP() << "one thread";
+    const auto caller = std::this_thread::get_id();
+    {
+        // Started, it runs on a pool thread while the caller does something else; finish() waits for it.
+        std::atomic<bool> began{false}, onCaller{false}, ended{false};
+        RangeRun job(1, RangeRun::Beside{}, [&](size_t, size_t) {
+            began = true;
+            onCaller = std::this_thread::get_id() == caller;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ended = true;
+        });
+        job.start();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!began && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(began) << "no pool thread took the job while the caller waited";
+        job.drop();  // too late: it has begun, and finishes
+        job.finish();
+        EXPECT_TRUE(ended);
+        EXPECT_FALSE(onCaller);
+    }
+    // With no pool thread to give, the job waits for finish(), which runs it on the caller, or drop(), which
+    // lets it go unrun; either way finish() returns at once.
+    for (bool dropped : {false, true}) {
+        HeldPool pool;
+        Seen seen(3);
+        std::atomic<int> elsewhere{0};
+        RangeRun job(seen.n, RangeRun::Beside{}, [&](size_t b, size_t e) {
+            seen.mark(b, e);
+            elsewhere += std::this_thread::get_id() != caller;
+        });
+        job.start();
+        if (dropped)
+            job.drop();
+        const auto from = std::chrono::steady_clock::now();
+        job.finish();
+        EXPECT_LT(std::chrono::steady_clock::now() - from, std::chrono::seconds(2)) << dropped;
+        EXPECT_EQ(seen.wrong(), dropped ? seen.n : 0u) << dropped;
+        EXPECT_EQ(elsewhere.load(), 0) << dropped;
+        pool.release();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QThread>
 
 #include "../support/TestClock.h"
@@ -622,4 +623,117 @@ TEST(DaoTrailingFields, ReadTheirOwnRowInAnyOrderAndAfterEdits)
     rs->moveNext();
     EXPECT_EQ(rs->value(QStringLiteral("id")).toInt(), 2);
     EXPECT_EQ(rs->value(QStringLiteral("gs")).toString(), QStringLiteral("g2"));
+}
+
+namespace {
+// The rows of the sample table by id: pid, bt, path and dt, as SQL reads them.
+QMap<int, QString> storedRows(Database& d)
+{
+    QMap<int, QString> out;
+    auto q = d.openQuery(QStringLiteral("SELECT id, pid, bt, path, dt FROM tree ORDER BY id"));
+    while (q && q->next())
+        out[q->value(0).toInt()] =
+            QStringLiteral("%1|%2|%3|%4")
+                .arg(q->value(1).toInt())
+                .arg(q->value(2).toString())
+                .arg(q->value(3).toBool())
+                .arg(q->value(4).toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+    return out;
+}
+}  // namespace
+
+// Rows added and edited with different sets of fields: each write stores its own fields and the defaults of
+// the rest (the clock default read at each row), and the cursor, left on the row it wrote, reads it back and
+// steps on from it.
+TEST_F(DaoTest, EachWriteStoresItsOwnFieldsAndTheCursorReadsTheRowItWrote)
+{
+    const QDateTime start(QDate(2025, 6, 1), QTime(8, 0));
+    coffrel::test::FakeClock clock(start);
+    auto rs = db->openTable(QStringLiteral("tree"), QStringLiteral("primaryKey"));
+    ASSERT_TRUE(rs);
+    struct Write {
+        int id;
+        bool add;
+        QList<QPair<const char*, QVariant>> fields;
+        QString row;  // pid|bt|path|dt after the write
+    };
+    auto at = [&start](int s) { return start.addSecs(s).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); };
+    const QList<Write> writes = {
+        {1, true, {{"pid", 5}, {"bt", QStringLiteral("a")}}, QStringLiteral("5|a|0|%1").arg(at(0))},
+        {2, true, {{"bt", QStringLiteral("b")}}, QStringLiteral("0|b|0|%1").arg(at(1))},
+        {3, true, {{"pid", 7}, {"path", true}}, QStringLiteral("7||1|%1").arg(at(2))},
+        {1, false, {{"bt", QStringLiteral("c")}}, QStringLiteral("5|c|0|%1").arg(at(0))},
+        {2,
+         false,
+         {{"pid", 9}, {"bt", QStringLiteral("长标题之一二")}},
+         QStringLiteral("9|长标题之一|0|%1").arg(at(1))},
+        {3, false, {{"pid", 8}}, QStringLiteral("8||1|%1").arg(at(2))},
+    };
+    QMap<int, QString> want;
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.id);
+        if (w.add) {
+            ASSERT_TRUE(rs->addNew() && rs->setValue(QStringLiteral("id"), w.id));
+        } else {
+            ASSERT_TRUE(rs->seek(QStringLiteral("="), w.id) && !rs->noMatch() && rs->edit());
+        }
+        for (const auto& [name, v] : w.fields)
+            ASSERT_TRUE(rs->setValue(QString::fromLatin1(name), v));
+        ASSERT_TRUE(rs->update());
+        want[w.id] = w.row;
+        EXPECT_EQ(storedRows(*db).values().join(u'\n').toStdString(), want.values().join(u'\n').toStdString());
+        const QString read =
+            QStringLiteral("%1|%2|%3|%4")
+                .arg(rs->value(QStringLiteral("pid")).toInt())
+                .arg(rs->value(QStringLiteral("bt")).toString())
+                .arg(rs->value(QStringLiteral("path")).toBool())
+                .arg(rs->value(QStringLiteral("dt")).toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+        EXPECT_EQ(read, w.row) << "the cursor reads the row it wrote";
+        EXPECT_EQ(rs->value(QStringLiteral("id")).toInt(), w.id);
+        clock.advance(1000);
+    }
+    // Written, not looked at, then a step: it goes on from the row written.
+    ASSERT_TRUE(rs->seek(QStringLiteral("="), 1) && rs->edit() && rs->setValue(QStringLiteral("pid"), 4) &&
+                rs->update());
+    ASSERT_TRUE(rs->moveNext());
+    EXPECT_EQ(rs->value(QStringLiteral("id")).toInt(), 2);
+    ASSERT_TRUE(rs->addNew() && rs->setValue(QStringLiteral("id"), 10) && rs->update());
+    ASSERT_TRUE(rs->movePrevious());
+    EXPECT_EQ(rs->value(QStringLiteral("id")).toInt(), 3);
+}
+
+// A gathered transaction holds no other connection of the thread up: the other's write commits it and goes
+// on at once. A commit that fails keeps none of the gathered writes, says why, and leaves the connection free.
+TEST_F(DaoTest, GatheredWritesGiveWayToAnotherWriterAndAFailedCommitKeepsNone)
+{
+    auto rs = db->openTable(QStringLiteral("tree"), QStringLiteral("primaryKey"));
+    ASSERT_TRUE(rs && db->beginGathered());
+    ASSERT_TRUE(addRow(*rs, 1, 0, QStringLiteral("a")));
+    ASSERT_TRUE(db->gathered());
+    auto other = Database::open(path);
+    ASSERT_TRUE(other);
+    auto rs2 = other->openTable(QStringLiteral("tree"), QStringLiteral("primaryKey"));
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(rs2 && addRow(*rs2, 2, 0, QStringLiteral("b"))) << other->lastError().toStdString();
+    EXPECT_LT(t.elapsed(), 1000) << "the other writer did not wait out the lock";
+    EXPECT_FALSE(db->gathered());
+    EXPECT_TRUE(db->commitGathered()) << "nothing left to commit";
+    EXPECT_EQ(storedRows(*other).keys(), (QList<int>{1, 2}));
+
+    // A commit that fails: a deferred constraint broken inside the gathered writes.
+    ASSERT_TRUE(db->execute(QStringLiteral("PRAGMA foreign_keys=ON")));
+    ASSERT_TRUE(db->execute(QStringLiteral("CREATE TABLE p(id INTEGER PRIMARY KEY)")));
+    ASSERT_TRUE(
+        db->execute(QStringLiteral("CREATE TABLE c(x INTEGER REFERENCES p(id) DEFERRABLE INITIALLY DEFERRED)")));
+    ASSERT_TRUE(db->beginGathered());
+    ASSERT_TRUE(addRow(*rs, 3, 0, QStringLiteral("c")));
+    ASSERT_TRUE(db->execute(QStringLiteral("INSERT INTO c VALUES (5)")));
+    EXPECT_FALSE(db->commitGathered());
+    EXPECT_TRUE(db->lastError().contains(QStringLiteral("FOREIGN KEY"))) << db->lastError().toStdString();
+    EXPECT_FALSE(db->gathered());
+    EXPECT_EQ(db->transactionDepth(), 0);
+    EXPECT_EQ(storedRows(*other).keys(), (QList<int>{1, 2}));
+    ASSERT_TRUE(addRow(*rs, 4, 0, QStringLiteral("d")));
+    EXPECT_EQ(storedRows(*other).keys(), (QList<int>{1, 2, 4}));
 }

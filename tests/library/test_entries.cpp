@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -505,6 +506,166 @@ TEST(FolderImportOrder, ProgressCountsTheWholeTreeAndACancelKeepsWhatWasStored)
     EXPECT_EQ(lib.book.insertOrUpdateDirs(top, QString(), 1), 12);
     EXPECT_EQ(seen.size(), 12);
     EXPECT_EQ(lib.book.treeRecCount(), 1 + 3 + 12);
+}
+
+// The import's writes are committed now and then, not file by file. Another connection's write while the
+// import lets events run goes in at once, and closing the library mid-import keeps every file written till
+// then; the ids the import gives go on after the other's.
+TEST(FolderImport, AnotherWriterAndACloseDuringAnImportKeepEveryWrite)
+{
+    Lib lib(QStringLiteral("meanwhile"));
+    const QString top = lib.dir + QStringLiteral("top/");
+    QDir().mkpath(top);
+    for (int i = 0; i < 8; ++i)
+        lib.writeFile(QStringLiteral("top/f%1.bin").arg(i), pattern(500 + i, i));
+    ctreebook other;
+    ASSERT_TRUE(other.openDB(lib.path));
+    qint32 otherId = 0;
+    qint64 waited = -1;
+    lib.book.importProgress = [&](qint32 done, qint32) {
+        if (done == 2) {
+            QElapsedTimer t;
+            t.start();
+            otherId = other.insertRec(1, QStringLiteral("别处"), QStringLiteral("txt"), "other", 5, 0, false, 32);
+            waited = t.elapsed();
+        }
+        if (done == 5)
+            lib.book.closeDB();
+        return true;
+    };
+    EXPECT_EQ(lib.book.insertOrUpdateDirs(top, QString(), 1), 5);
+    EXPECT_GT(otherId, 0);
+    EXPECT_LT(waited, 1000) << "the other writer waited out the import's lock";
+    other.closeDB();
+    ASSERT_TRUE(lib.book.openDB(lib.path));
+    EXPECT_EQ(lib.book.gsByid(otherId), QStringLiteral("txt"));
+    const qint32 folder = lib.book.findPidPath(1, QStringLiteral("top"));
+    ASSERT_GT(folder, 0);
+    for (int i = 0; i < 8; ++i) {
+        const qint32 id = lib.book.findNrBT(folder, QStringLiteral("f%1").arg(i), QStringLiteral("bin"));
+        if (i < 5) {
+            ASSERT_GT(id, 0) << i;
+            EXPECT_EQ(lib.book.nrByid(id), pattern(500 + i, i)) << i;
+            EXPECT_EQ(id > otherId, i >= 2) << i;
+        } else {
+            EXPECT_EQ(id, 0) << i;
+        }
+    }
+    EXPECT_EQ(lib.book.treeRecCount(), 1 + 1 + 1 + 5);
+}
+
+// A row the import's own connection writes in the middle of its writes (events run between the files) takes
+// the next id: the import's next file takes the one after it, never the same.
+TEST(FolderImportOrder, IdsGoOnAfterARowWrittenMeanwhileOnTheSameConnection)
+{
+    Lib lib(QStringLiteral("ids_meanwhile"));
+    const QString top = lib.dir + QStringLiteral("top/");
+    QDir().mkpath(top);
+    for (int i = 0; i < 6; ++i)
+        lib.writeFile(QStringLiteral("top/f%1.bin").arg(i), pattern(200 + i, i));
+    lib.book.importProgress = [&](qint32 done, qint32) {
+        if (done == 2)
+            EXPECT_TRUE(lib.book.myDB()->execute(QStringLiteral(
+                "INSERT INTO tree (id, pid, bt, path, attr, size) SELECT max(id) + 1, 1, 'x', 0, 32, 0 FROM tree")));
+        return true;
+    };
+    EXPECT_EQ(lib.book.insertOrUpdateDirs(top, QString(), 1), 6);
+    const qint32 folder = lib.book.findPidPath(1, QStringLiteral("top"));
+    for (int i = 0; i < 6; ++i) {
+        const qint32 id = lib.book.findNrBT(folder, QStringLiteral("f%1").arg(i), QStringLiteral("bin"));
+        ASSERT_GT(id, 0) << i;
+        EXPECT_EQ(lib.book.nrByid(id), pattern(200 + i, i)) << i;
+    }
+    EXPECT_EQ(lib.book.findNrBT(1, QStringLiteral("x"), QString()), folder + 3);
+    EXPECT_EQ(lib.book.treeRecCount(), 1 + 1 + 6 + 1);
+}
+
+// The files of a folder are imported in the order of their whole paths' natural sort, whatever their names
+// hold (digits, case, spaces and marks, Chinese, several dots, none), below a folder whose own name has digits.
+TEST(FolderImportOrder, FilesComeInTheOrderTheirWholePathsSortIn)
+{
+    Lib lib(QStringLiteral("name_order"));
+    const QString top = lib.dir + QStringLiteral("卷12/");
+    QDir().mkpath(top);
+    const QStringList names = {
+        QStringLiteral("b10.txt"),    QStringLiteral("b9.txt"),     QStringLiteral("B1.txt"),
+        QStringLiteral("a b.txt"),    QStringLiteral("a_b.txt"),    QStringLiteral("a-b.txt"),
+        QStringLiteral("文件2.bin"),  QStringLiteral("文件10.bin"), QStringLiteral("文件1.txt"),
+        QStringLiteral("x.tar.gz"),   QStringLiteral("Z"),          QStringLiteral("z2"),
+        QStringLiteral("ä.txt"),      QStringLiteral("10.txt"),     QStringLiteral("9.txt"),
+        QStringLiteral("（甲）.txt"), QStringLiteral("Ab.TXT"),     QStringLiteral("ab.txt"),
+    };
+    for (int i = 0; i < names.size(); ++i)
+        lib.writeFile(QStringLiteral("卷12/") + names.at(i), QByteArray::number(i));
+    EXPECT_EQ(lib.book.insertOrUpdateDirs(top, QString(), 1), qint32(names.size()));
+    clsFilePath fp;
+    QStringList files;
+    const qint32 nf = fp.getAllFnameInPath(top.chopped(1), QString(), files, true);
+    fp.sortfnamesByStr(files, nf);
+    QStringList want, got;
+    for (qint32 i = 1; i <= nf; ++i)
+        want << QFileInfo(files.at(i)).fileName();
+    const qint32 folder = lib.book.findPidPath(1, QStringLiteral("卷12"));
+    auto q = lib.book.myDB()->openQuery(QStringLiteral("SELECT id FROM tree WHERE pid = ?1 ORDER BY id"), {folder});
+    while (q && q->next())
+        got << names.value(lib.book.nrByid(q->value(0).toInt()).toInt(), QStringLiteral("?"));
+    EXPECT_EQ(got.join(u'/').toStdString(), want.join(u'/').toStdString());
+}
+
+// A commit of the import's writes that fails names every file it held as failed, counts none of them, and
+// leaves none of them (nor a category made with them) behind; the files committed before stay.
+TEST(FolderImport, AFailedCommitNamesEveryFileItHeldAndKeepsNoneOfThem)
+{
+    Lib lib(QStringLiteral("failed_commit"));
+    const QString top = lib.dir + QStringLiteral("top/");
+    QDir().mkpath(top);
+    for (const char* n : {"a.bin", "b.bin", "c.bin"})
+        lib.writeFile(QStringLiteral("top/") + QString::fromLatin1(n), QByteArray("bytes of ") + n);
+    // A constraint checked only at the commit, broken by every content row after the first file's.
+    coffrel::dao::Database* db = lib.book.myDB();
+    ASSERT_TRUE(db->execute(QStringLiteral("PRAGMA foreign_keys=ON")));
+    ASSERT_TRUE(db->execute(QStringLiteral("CREATE TABLE p(id INTEGER PRIMARY KEY)")));
+    ASSERT_TRUE(
+        db->execute(QStringLiteral("CREATE TABLE c(x INTEGER REFERENCES p(id) DEFERRABLE INITIALLY DEFERRED)")));
+    ASSERT_TRUE(db->execute(QStringLiteral(
+        "CREATE TRIGGER breaks AFTER INSERT ON nr WHEN NEW.id > 3 BEGIN INSERT INTO c VALUES (NEW.id); END")));
+    QStringList msgs;
+    QObject::connect(&lib.book, &ctreebook::showMsg, [&](qint32, QString& m, bool&) { msgs << m; });
+    EXPECT_EQ(lib.book.insertOrUpdateDirs(top, QString(), 1), 1);
+    const qint32 folder = lib.book.findPidPath(1, QStringLiteral("top"));
+    ASSERT_GT(folder, 0) << "committed with the first file";
+    EXPECT_EQ(lib.book.nrByid(lib.book.findNrBT(folder, QStringLiteral("a"), QString())), QByteArray("bytes of a.bin"));
+    EXPECT_EQ(lib.book.findNrBT(folder, QStringLiteral("b"), QString()), 0);
+    EXPECT_EQ(lib.book.findNrBT(folder, QStringLiteral("c"), QString()), 0);
+    EXPECT_EQ(lib.book.treeRecCount(), 3);
+    EXPECT_EQ(msgs.filter(QStringLiteral("正在导入文件")),
+              QStringList{QStringLiteral("正在导入文件: ") + top + "a.bin"});
+    EXPECT_EQ(msgs.filter(QStringLiteral("导入文件失败")).filter(QStringLiteral("b.bin")).size(), 1);
+    EXPECT_EQ(msgs.filter(QStringLiteral("FOREIGN KEY")).size(), 1) << msgs.join(u'\n').toStdString();
+    // The library takes writes again.
+    ASSERT_TRUE(db->execute(QStringLiteral("DROP TRIGGER breaks")));
+    EXPECT_GT(lib.book.insertRec(1, QStringLiteral("后来"), QStringLiteral("txt"), "x", 1, 0, false, 32), 0);
+}
+
+// A content row left without its entry at the id the import gives next (a damaged library) is taken over by
+// the new entry, as a look for it before writing found it.
+TEST(FolderImport, AContentRowLeftWithoutItsEntryIsTakenOverByTheNewEntry)
+{
+    Lib lib(QStringLiteral("orphan_row"));
+    const QString top = lib.dir + QStringLiteral("top/");
+    QDir().mkpath(top);
+    lib.writeFile(QStringLiteral("top/a.bin"), "new bytes");
+    // Ids: the root 1, the category 2, the file 3.
+    ASSERT_TRUE(lib.book.myDB()->execute(
+        QStringLiteral("INSERT INTO nr (id, size, nr, gs, zed, crc) VALUES (3, 3, x'010203', 'old', 0, 0)")));
+    EXPECT_EQ(lib.book.insertOrUpdateDirs(top, QString(), 1), 1);
+    const qint32 id = lib.book.findNrBT(lib.book.findPidPath(1, QStringLiteral("top")), QStringLiteral("a"), QString());
+    EXPECT_EQ(id, 3);
+    EXPECT_EQ(lib.book.nrByid(id), QByteArray("new bytes"));
+    EXPECT_EQ(lib.book.gsByid(id), QStringLiteral("bin"));
+    auto q = lib.book.myDB()->openQuery(QStringLiteral("SELECT count(*) FROM nr"));
+    ASSERT_TRUE(q && q->next());
+    EXPECT_EQ(q->value(0).toInt(), 1);
 }
 
 }  // namespace

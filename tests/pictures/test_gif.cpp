@@ -496,6 +496,58 @@ TEST(GifPlayer, FramesDrawnInPartsShowTheWholeFrame)
     }
 }
 
+TEST(GifPlayer, TheFrameShownIsTheOneSelectedWhateverWasDecodedBesideIt)
+{
+    // Frames large enough that the one decoded beside the one shown is often still being read when the next is
+    // asked for: red, green, blue, black.
+    const QByteArray gif = makeGif(400, 300, {{1, 5}, {2, 5}, {3, 5}, {0, 5}});
+    const QColor colours[] = {Qt::red, QColor(0, 200, 0), Qt::blue, Qt::black};
+    ucCanvasModel canvas;
+    canvas.resize(400, 300);
+    cGif player;
+    player.init(&canvas, 0, 0, false);
+    ASSERT_TRUE(player.LoadFromData(gif));
+    const auto shows = [&](int n, const char* what) {
+        ASSERT_EQ(player.FramePosition(), n) << what;
+        ASSERT_TRUE(player.DrawFrameGIF()) << what;
+        EXPECT_EQ(spareAt(canvas, 200, 150), colours[n]) << what;
+    };
+    shows(0, "loaded");
+    // Forward past the frame read beside, on one step, round the wrap, back to an earlier frame, the same again.
+    struct Step {
+        int select;  // -1: the next frame
+        int shown;
+        const char* what;
+    };
+    const Step steps[] = {{2, 2, "a jump forward"},    {-1, 3, "the next"},
+                          {-1, 0, "the wrap"},         {-1, 1, "after the wrap"},
+                          {0, 0, "back to the first"}, {0, 0, "the same frame again"},
+                          {3, 3, "the last"},          {1, 1, "back"},
+                          {-1, 2, "on from there"}};
+    for (const Step& st : steps) {
+        ASSERT_TRUE(st.select < 0 ? player.NextActiveFrame() : player.SelectActiveFrame(st.select)) << st.what;
+        shows(st.shown, st.what);
+    }
+    // Ticks go on through the frames in order.
+    for (int k = 0; k < 6; ++k) {
+        player.ThatTime();
+        EXPECT_EQ(spareAt(canvas, 200, 150), colours[(2 + k) % 4]) << "tick " << k;
+    }
+    // Another picture loaded, or the player let go of, while a frame is being read beside.
+    ASSERT_TRUE(player.LoadFromData(makeGif(400, 300, {{3, 5}, {1, 5}})));
+    ASSERT_EQ(player.FramePosition(), 0);
+    ASSERT_TRUE(player.DrawFrameGIF());
+    EXPECT_EQ(spareAt(canvas, 200, 150), QColor(Qt::blue));
+    ASSERT_TRUE(player.NextActiveFrame());
+    ASSERT_TRUE(player.DrawFrameGIF());
+    EXPECT_EQ(spareAt(canvas, 200, 150), QColor(Qt::red));
+    player.Destroy();
+    EXPECT_FALSE(player.DrawFrameGIF());
+    auto gone = std::make_unique<cGif>();
+    ASSERT_TRUE(gone->LoadFromData(gif));
+    gone.reset();
+}
+
 TEST(GifPlayer, AGifPastItsBoundsIsNotPlayedAndSaysWhy)
 {
     const qint64 side = 4096;

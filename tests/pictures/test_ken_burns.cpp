@@ -4,9 +4,11 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <algorithm>
 
 #include "LibraryFixture.h"
 #include "TestClock.h"
+#include "drawing/pixels/SurfaceBands.h"
 #include "drawing/ucCanvasModel.h"
 #include "pictures/cKenBurnsImage.h"
 #include "pictures/cKenBurnsList.h"
@@ -318,6 +320,51 @@ TEST(KenBurnsList, AnEmptyListDrawsNothingAndAFrameReachesTheCanvas)
         for (int x = 0; x < frame.width() && !drawn; ++x)
             drawn = qAlpha(frame.pixel(x, y)) > 0;
     EXPECT_TRUE(drawn);
+}
+
+TEST(KenBurnsList, AFrameIsTheSameOnAnyNumberOfThreadsAndWithinRoundingOfOnePaintOverTheWhole)
+{
+    // Pictures enlarged several times over a frame of 12 bands, in every Ken Burns mode, with and without a
+    // picture behind them; the frame is painted in bands of rows on the pool's threads.
+    QImage backPicture(90, 60, QImage::Format_RGB32);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 90; ++x)
+            backPicture.setPixel(x, y, qRgb(x * 2, y * 4, (x * y) % 256));
+    for (qint16 mode = 0; mode <= 4; ++mode)
+        for (bool behind : {false, true}) {
+            ShowRig r(3, "kbbands");
+            r.list.setShowMode(mode);
+            ASSERT_TRUE(r.list.InitMainSurface(480, 470, true,
+                                               behind ? cCairoSurface::fromImage(backPicture) : SurfacePtr()));
+            for (int tick = 0; tick < 5; ++tick)
+                ASSERT_TRUE(r.list.TimerTrigger(0.05));
+            coffrel::spx::setBandThreads(1);
+            r.list.RenderCurrentState();
+            const QImage oneThread = r.list.mainSurface()->image().copy();
+            coffrel::spx::setBandThreads(0);
+            r.list.RenderCurrentState();
+            EXPECT_EQ(r.list.mainSurface()->image(), oneThread) << mode << behind;
+            if (mode != 0 || behind)
+                continue;
+            // The first mode's two pictures painted once each over the whole frame: the same but where the
+            // caption box lies, within rounding.
+            SurfacePtr whole = cCairoSurface::create(480, 470);
+            for (int pos : {1, 2})
+                r.list.item(pos)->RenderMeTo(whole->createContext(), 480, 470, r.list.alpha(pos));
+            const QImage a = whole->image();
+            int most = 0, differing = 0;
+            for (int y = 0; y < 470; ++y)
+                for (int x = 0; x < 480; ++x) {
+                    if (y >= 470 - 32 && x >= 240 - 102 && x < 240 + 82)
+                        continue;  // the caption box
+                    const QRgb p = a.pixel(x, y), q = oneThread.pixel(x, y);
+                    differing += p != q;
+                    most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                     std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+                }
+            EXPECT_LE(most, 3);
+            EXPECT_LT(differing, 480 * 470 / 20);
+        }
 }
 
 // Runs a show as a host does for `ticks` frames of dt seconds: True draws and shows the frame, False switches.

@@ -3,6 +3,7 @@
 // the first free display number from 93, 1600x1000 (or the size asked for) in true colour, no TCP. Stopped when
 // the object goes. start() is false where Xvfb is not installed or does not come up.
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -34,7 +35,9 @@ public:
             QElapsedTimer t;
             t.start();
             while (t.elapsed() < 10000 && m_server.state() == QProcess::Running) {
-                if (QFileInfo::exists(socket)) {
+                // The socket may be another server's, started on the same number a moment before this one (which
+                // then gives up): the number is this server's only when its lock file names this server.
+                if (QFileInfo::exists(socket) && lockHolder(n) == m_server.processId()) {
                     m_display = QStringLiteral(":%1").arg(n);
                     return true;
                 }
@@ -44,6 +47,15 @@ public:
             stop();
         }
         return false;
+    }
+
+    // The process id written in display n's lock file; 0 when there is none.
+    static qint64 lockHolder(int n)
+    {
+        QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(n));
+        if (!lock.open(QIODevice::ReadOnly))
+            return 0;
+        return lock.readAll().trimmed().toLongLong();
     }
 
     void stop()
