@@ -114,7 +114,7 @@ TEST(ZipReader, ListsHeadersNamesAndDataThatCrossItsReadBlocks)
     // The last entry, found by the listing, is read from where it lies.
     z.UnzipFolder(dir + QStringLiteral("out"));
     EXPECT_TRUE(z.unzipOne(z.getPath(z.FileCount())));
-    EXPECT_EQ(filesBelow(dir + QStringLiteral("out")), QStringList{z.Filename(z.FileCount())});
+    EXPECT_EQ(pathsBelow(dir + QStringLiteral("out")), QStringList{z.Filename(z.FileCount())});
 }
 
 TEST(ZipReader, ExtractsWithAndWithoutFoldersAndAnyNumberOfSelectedRows)
