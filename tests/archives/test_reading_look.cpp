@@ -60,15 +60,10 @@ namespace {
 
 using coffrel::test::writeFile;
 
+// A 64 × 48 PNG of one colour.
 QByteArray pngBytes(const QColor& c)
 {
-    QImage img(64, 48, QImage::Format_RGB32);
-    img.fill(c);
-    QByteArray bytes;
-    QBuffer b(&bytes);
-    b.open(QIODevice::WriteOnly);
-    img.save(&b, "PNG");
-    return bytes;
+    return coffrel::test::pngBytes(c, 64, 48);
 }
 
 // A second of a quiet 8 kHz mono tone, 16-bit PCM.

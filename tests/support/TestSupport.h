@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+class QColor;
+
 namespace coffrel::test {
 // The temporary program folder of this test process (also in $COFFREL_HOME and appFolder), ends with "/".
 QString home();
@@ -15,6 +17,8 @@ QString dataDir();
 QString writeFile(const QString& path, const QByteArray& bytes);
 // The file's bytes, "<missing>" when it cannot be read.
 QByteArray readAll(const QString& path);
+// A PNG file's bytes: w × h pixels of one colour.
+QByteArray pngBytes(const QColor& colour, int w, int h);
 // Runs `body` with the process's file-size limit at `bytes` and SIGXFSZ ignored (a write past the limit then
 // fails with EFBIG, as on a full disk), both restored after.
 void withFileSizeLimit(qint64 bytes, const std::function<void()>& body);

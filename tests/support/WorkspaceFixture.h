@@ -1,7 +1,7 @@
 #pragma once
 // What the workspace tests share: the files below a folder with their bytes (TestSupport.h writes and reads
-// one), the bytes of a one-colour picture, and the program run (ShellTest) whose main window has the library
-// workspace and the viewer host installed, as the program's entry installs them.
+// one, and makes the bytes of a one-colour picture), and the program run (ShellTest) whose main window has the
+// library workspace and the viewer host installed, as the program's entry installs them.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -32,18 +32,6 @@ inline QMap<QString, QByteArray> filesBelow(const QString& folder)
         out.insert(QDir(folder).relativeFilePath(p), readAll(p));
     }
     return out;
-}
-
-// A PNG file's bytes: w × h pixels of one colour.
-inline QByteArray pngBytes(const QColor& colour, int w, int h)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(colour);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
 }
 
 // A program run whose main window has the library workspace and the viewer host; both factories are taken out

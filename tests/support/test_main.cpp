@@ -3,10 +3,13 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QThread>
 #include <QTemporaryDir>
 
@@ -94,6 +97,17 @@ QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QByteArray pngBytes(const QColor& colour, int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(colour);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
 }
 
 void withFileSizeLimit(qint64 bytes, const std::function<void()>& body)
