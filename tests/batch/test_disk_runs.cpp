@@ -568,13 +568,39 @@ TEST(DiskBatch, HelpFilesAreWrittenOnlyBelowTheirOutputFolder)
     EXPECT_EQ(readAll(d + QStringLiteral("bad/keep.html")), QByteArray("mine"));
 }
 
+namespace {
+// The help file chmcmd compiles from the pages (written below `src`, "help.chm" there), its bytes. Empty when
+// chmcmd is missing or fails; `failure` then says what chmcmd said.
+QByteArray compileHelp(const QString& src, const QList<std::pair<QString, QByteArray>>& pages,
+                       QString* failure = nullptr)
+{
+    const QString chmcmd = QStandardPaths::findExecutable(QStringLiteral("chmcmd"));
+    if (chmcmd.isEmpty())
+        return {};
+    QByteArray project = "[OPTIONS]\nCompiled file=help.chm\nDefault topic=index.html\nTitle=Help\n\n[FILES]\n";
+    for (const auto& [name, bytes] : pages) {
+        writeFile(src + name, bytes);
+        project += name.toUtf8() + '\n';
+    }
+    writeFile(src + QStringLiteral("help.hhp"), project);
+    QProcess compiler;
+    compiler.setWorkingDirectory(src);
+    compiler.start(chmcmd, {QStringLiteral("help.hhp")});
+    if (!compiler.waitForFinished(coffrel::test::waitMs(60000)) || compiler.exitCode() != 0) {
+        if (failure)
+            *failure = QStringLiteral("chmcmd failed: ") + QString::fromLocal8Bit(compiler.readAll());
+        return {};
+    }
+    return readAll(src + QStringLiteral("help.chm"));
+}
+}  // namespace
+
 // A help file made by a real compiler (Free Pascal's chmcmd) comes out page for page: a page in a sub-folder, a
 // Chinese name, a compressed text and a 200 KB object read in several pieces; the compiler's internal objects are
 // left out, and a second run keeps the user's copy of a page.
 TEST(DiskBatch, ACompiledHelpFileUnpacksToItsOwnPages)
 {
-    const QString chmcmd = QStandardPaths::findExecutable(QStringLiteral("chmcmd"));
-    if (chmcmd.isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("chmcmd")).isEmpty())
         GTEST_SKIP() << "chmcmd (package fp-utils) is not installed (scripts/install-deps)";
     const QString d = coffrel::test::freshDir(QStringLiteral("chmcmd"));
     const QString src = d + QStringLiteral("project/");
@@ -591,17 +617,8 @@ TEST(DiskBatch, ACompiledHelpFileUnpacksToItsOwnPages)
                                             .arg(QStringLiteral("中文 ").repeated(5000)).toUtf8()},
         {QStringLiteral("img/big.bin"), big},
     };
-    QByteArray project = "[OPTIONS]\nCompiled file=help.chm\nDefault topic=index.html\nTitle=Help\n\n[FILES]\n";
-    for (const auto& [name, bytes] : pages) {
-        writeFile(src + name, bytes);
-        project += name.toUtf8() + '\n';
-    }
-    writeFile(src + QStringLiteral("help.hhp"), project);
-    QProcess compiler;
-    compiler.setWorkingDirectory(src);
-    compiler.start(chmcmd, {QStringLiteral("help.hhp")});
-    ASSERT_TRUE(compiler.waitForFinished(coffrel::test::waitMs(60000)));
-    ASSERT_EQ(compiler.exitCode(), 0) << compiler.readAll().toStdString();
+    QString failure;
+    ASSERT_FALSE(compileHelp(src, pages, &failure).isEmpty()) << failure.toStdString();
     ASSERT_TRUE(QFileInfo(src + QStringLiteral("help.chm")).isFile());
 
     QString why;
@@ -619,29 +636,6 @@ TEST(DiskBatch, ACompiledHelpFileUnpacksToItsOwnPages)
     EXPECT_EQ(readAll(out + QStringLiteral("index.html")), QByteArray("mine"));
     EXPECT_TRUE(why.contains(QStringLiteral("已存在"))) << why.toStdString();
 }
-
-namespace {
-// A help file compiled by chmcmd from the pages, its bytes; empty when the compiler is missing or fails.
-QByteArray compileHelp(const QString& src, const QList<std::pair<QString, QByteArray>>& pages)
-{
-    const QString chmcmd = QStandardPaths::findExecutable(QStringLiteral("chmcmd"));
-    if (chmcmd.isEmpty())
-        return {};
-    QByteArray project = "[OPTIONS]\nCompiled file=help.chm\nDefault topic=index.html\nTitle=Help\n\n[FILES]\n";
-    for (const auto& [name, bytes] : pages) {
-        writeFile(src + name, bytes);
-        project += name.toUtf8() + '\n';
-    }
-    writeFile(src + QStringLiteral("help.hhp"), project);
-    QProcess compiler;
-    compiler.setWorkingDirectory(src);
-    compiler.start(chmcmd, {QStringLiteral("help.hhp")});
-    if (!compiler.waitForFinished(coffrel::test::waitMs(60000)) || compiler.exitCode() != 0)
-        return {};
-    return readAll(src + QStringLiteral("help.chm"));
-}
-
-}  // namespace
 
 // What a help file could not give is told: a name that would leave the output folder is skipped, counted and
 // named; a cut-short or damaged file fails with its reason and leaves no half-written page; a file that gives
