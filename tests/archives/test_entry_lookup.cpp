@@ -43,12 +43,8 @@ TEST(EntryLookup, ZipEntryReadThroughItsRecordAlone)
                                    zipFile("d", "the file d"), zipFile("d/x.txt", "in d"), zipFile("a.txt", "two"),
                                    zipFile(gbName, "gb"), zipFile("\xff\xfe.bin", "bad utf8", true),
                                    zipFile("last.txt", "the last")}));
-    FakeTreeView tree;
-    CTreeZip t;
-    QStringList msgs;
-    t.onShowmsgA = [&](qint64, const QString& m, qint32) { msgs << m; };
-    t.initTVW(&tree, nullptr);
-    ASSERT_EQ(t.settvw(zip), QStringLiteral("k"));
+    ArchiveWindow<CTreeZip> w;
+    ASSERT_EQ(w.t.settvw(zip), QStringLiteral("k"));
     // The first entry's local header damaged after the listing: a walk from the start fails at once, so
     // every open below reads its own entry only.
     ASSERT_TRUE(spoil(zip, 0, "XXXX"));
@@ -61,12 +57,12 @@ TEST(EntryLookup, ZipEntryReadThroughItsRecordAlone)
         {"last.txt", "the last"},
     };
     for (const Case& c : cases) {
-        msgs.clear();
-        const QString got = t.extractFile(QString::fromUtf8(c.path), QString());
-        EXPECT_EQ(readBytes(got), c.bytes) << c.path << ": " << msgs.join(QLatin1Char('\n')).toStdString();
+        w.msgs.clear();
+        const QString got = w.t.extractFile(QString::fromUtf8(c.path), QString());
+        EXPECT_EQ(readBytes(got), c.bytes) << c.path << ": " << w.msgs.join(QLatin1Char('\n')).toStdString();
     }
     // An entry the listing does not hold walks from the start, which the damage stops.
-    EXPECT_FALSE(t.reader().unzipOne(QStringLiteral("nothere.txt")));
+    EXPECT_FALSE(w.t.reader().unzipOne(QStringLiteral("nothere.txt")));
 }
 
 TEST(EntryLookup, ZipRecordsFollowTheWalkWhenNamesRepeat)

@@ -265,16 +265,12 @@ TEST(ExtractionLimits, EveryExtractionAndTestStopsAtTheLimitAndLeavesNothingBehi
             EXPECT_TRUE(z.lastError().contains(stopped)) << z.lastError().toStdString();
         }
         {  // the archive window: a click on the entry, and the whole archive
-            FakeTreeView tree;
-            CTreeZip t;
-            QStringList msgs;
-            t.onShowmsgA = [&](qint64, const QString& m, qint32) { msgs << m; };
-            t.initTVW(&tree, nullptr);
-            ASSERT_EQ(t.settvw(zip), QStringLiteral("k"));
+            ArchiveWindow<CTreeZip> w;
+            ASSERT_EQ(w.t.settvw(zip), QStringLiteral("k"));
             QDir(tmpFolder + QStringLiteral("tmpfile")).removeRecursively();
-            EXPECT_EQ(t.extractFile(QStringLiteral("zeros.bin"), QString()), QString());
-            EXPECT_EQ(t.extractFile(QString(), QString()), QString());
-            EXPECT_EQ(msgs.filter(stopped).size(), 2) << msgs.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(w.t.extractFile(QStringLiteral("zeros.bin"), QString()), QString());
+            EXPECT_EQ(w.t.extractFile(QString(), QString()), QString());
+            EXPECT_EQ(w.msgs.filter(stopped).size(), 2) << w.msgs.join(QLatin1Char('\n')).toStdString();
             EXPECT_EQ(pathsBelow(tmpFolder + QStringLiteral("tmpfile")), QStringList());
         }
     }
@@ -290,15 +286,11 @@ TEST(ExtractionLimits, EveryExtractionAndTestStopsAtTheLimitAndLeavesNothingBehi
     const QString three = dir + QStringLiteral("three.rar");
     ASSERT_TRUE(writeBytes(three, rarBytes({RarItem{"docs\\a.bin", pattern(400 * 1024)}, RarItem{"docs\\b.bin", pattern(400 * 1024)},
                                             RarItem{"docs\\c.bin", pattern(400 * 1024)}})));
-    FakeTreeView tree;
-    CtreeRAR t;
-    QStringList msgs;
-    t.onShowmsgA = [&](qint64, const QString& m, qint32) { msgs << m; };
-    t.initTVW(&tree, nullptr);
-    ASSERT_EQ(t.settvw(three), QStringLiteral("k"));
-    const QString folder = t.extractAllFileByPath(QStringLiteral("docs"));
+    ArchiveWindow<CtreeRAR> w;
+    ASSERT_EQ(w.t.settvw(three), QStringLiteral("k"));
+    const QString folder = w.t.extractAllFileByPath(QStringLiteral("docs"));
     EXPECT_EQ(pathsBelow(folder), QStringList());
-    EXPECT_FALSE(msgs.filter(stopped).isEmpty()) << msgs.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(w.msgs.filter(stopped).isEmpty()) << w.msgs.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(ExtractionLimits, SizesOver2GBStayWholeAndAreRefusedBeforeAnythingIsWritten)
@@ -334,15 +326,11 @@ TEST(ExtractionNames, EntriesOfOneNameExtract)
     // A zip holding a folder "d/" and a file "d": the file node opens the file.
     const QString zip = dir + QStringLiteral("d.zip");
     ASSERT_TRUE(writeZipFile(zip, {zipFolder("d"), zipFile("d", "the file")}));
-    FakeTreeView tree;
-    CTreeZip t;
-    QStringList msgs;
-    t.onShowmsgA = [&](qint64, const QString& m, qint32) { msgs << m; };
-    t.initTVW(&tree, nullptr);
-    ASSERT_EQ(t.settvw(zip), QStringLiteral("k"));
-    const QString got = t.extractFile(QStringLiteral("d"), QString());
+    ArchiveWindow<CTreeZip> w;
+    ASSERT_EQ(w.t.settvw(zip), QStringLiteral("k"));
+    const QString got = w.t.extractFile(QStringLiteral("d"), QString());
     EXPECT_EQ(got, tmpFolder + QStringLiteral("tmpfile/d"));
-    EXPECT_EQ(readBytes(got), QByteArray("the file")) << msgs.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(readBytes(got), QByteArray("the file")) << w.msgs.join(QLatin1Char('\n')).toStdString();
 
     // A rar with two entries of one name lists one row of it and extracts whole.
     const QString rar = dir + QStringLiteral("twice.rar");
@@ -534,12 +522,8 @@ TEST(ExtractionNames, ControlCharactersAreWrittenAsStandInsAndTold)
     EXPECT_TRUE(standInNamesText(x.standIns).startsWith(told));
 
     // The archive window's controller says it in its status line.
-    FakeTreeView tree;
-    CTreeZip t;
-    QStringList msgs;
-    t.onShowmsgA = [&](qint64, const QString& m, qint32) { msgs << m; };
-    t.initTVW(&tree, nullptr);
-    ASSERT_EQ(t.settvw(zip), QStringLiteral("k"));
-    EXPECT_EQ(t.extractFile(QString(), dir + QStringLiteral("window")), QStringLiteral("ok"));
-    EXPECT_TRUE(!msgs.isEmpty() && msgs.last().startsWith(told)) << msgs.join(QLatin1Char('|')).toStdString();
+    ArchiveWindow<CTreeZip> w;
+    ASSERT_EQ(w.t.settvw(zip), QStringLiteral("k"));
+    EXPECT_EQ(w.t.extractFile(QString(), dir + QStringLiteral("window")), QStringLiteral("ok"));
+    EXPECT_TRUE(!w.msgs.isEmpty() && w.msgs.last().startsWith(told)) << w.msgs.join(QLatin1Char('|')).toStdString();
 }
