@@ -21,6 +21,14 @@ using Lib = coffrel::test::TestLibrary;
 using coffrel::test::addEntriesAtOnce;
 using coffrel::test::BulkEntry;
 
+// The pinyin search "zw" (中文) over the whole library, listed into `v`; its count of hits.
+qint32 searchZw(ctreebook& book, ctreebook::ListView& v)
+{
+    QString key = QStringLiteral("zw");
+    qint32 pid = 1;
+    return book.searches().searchPYCodeToLVW2(key, v, pid);
+}
+
 }  // namespace
 
 TEST(LibraryWalks, CollectorsCountsAndSizes)
@@ -319,9 +327,7 @@ TEST(LibraryQueryPlans, SearchesOfALargeLibraryScanNoTableOnTheLibrarysConnectio
     StatementLog log(L.book.myDB()->handle());
 
     ctreebook::ListView v;
-    QString key = QStringLiteral("zw");
-    qint32 pid = 1;
-    EXPECT_EQ(L.book.searches().searchPYCodeToLVW2(key, v, pid), 3999);
+    EXPECT_EQ(searchZw(L.book, v), 3999);
     EXPECT_EQ(L.book.searches().searchKeyToLVWNR(QStringLiteral("KEY"), v, 1, QStringLiteral("txt")), 2);
     ASSERT_EQ(v.items.size(), 2);
     EXPECT_EQ(v.items[1].text, QStringLiteral("key last"));
@@ -363,11 +369,7 @@ TEST(LibraryPinyin, TitlesReadAheadServeTheFirstSearchAndMissNoLaterChange)
     addEntriesAtOnce(L, 2, entries);
 
     ctreebook::ListView v;
-    auto search = [&] {
-        QString key = QStringLiteral("zw");
-        qint32 pid = 1;
-        return L.book.searches().searchPYCodeToLVW2(key, v, pid);
-    };
+    auto search = [&] { return searchZw(L.book, v); };
     // A search at once stops the read ahead and reads the titles itself; one that comes later takes them.
     L.book.searches().readTitlesAhead();
     EXPECT_EQ(search(), 4000);
@@ -441,9 +443,7 @@ TEST(LibraryPinyin, TitlesReadInPiecesAreTheStoredTitlesTrimmed)
     expected.remove(39999);
 
     ctreebook::ListView v;
-    QString key = QStringLiteral("zw");
-    qint32 pid = 1;
-    ASSERT_EQ(L.book.searches().searchPYCodeToLVW2(key, v, pid), expected.size());
+    ASSERT_EQ(searchZw(L.book, v), expected.size());
     for (const auto& row : std::as_const(v.items))
         EXPECT_EQ(row.text, expected.value(row.tag.toInt())) << row.tag.toStdString();
 }
@@ -465,18 +465,13 @@ TEST(LibraryPinyin, FormatsReadAheadAreThoseTheSearchReadsItself)
     }
     addEntriesAtOnce(L, 2, entries);
 
-    auto search = [](ctreebook& book, ctreebook::ListView& v) {
-        QString key = QStringLiteral("zw");
-        qint32 pid = 1;
-        return book.searches().searchPYCodeToLVW2(key, v, pid);
-    };
     ctreebook::ListView ahead, own;
     L.book.searches().readTitlesAhead();
     ASSERT_TRUE(aheadRead(L.book));
-    ASSERT_EQ(search(L.book, ahead), 4000);
+    ASSERT_EQ(searchZw(L.book, ahead), 4000);
     ctreebook fresh;
     ASSERT_TRUE(fresh.openDB(L.path));
-    ASSERT_EQ(search(fresh, own), 4000);
+    ASSERT_EQ(searchZw(fresh, own), 4000);
     QSet<QString> seen;
     for (qsizetype i = 0; i < own.items.size(); ++i) {
         ASSERT_EQ(ahead.items[i].tag, own.items[i].tag);
@@ -519,19 +514,14 @@ TEST(LibraryPinyin, FormatsTheFirstSearchReadsOfItsHitsAreThoseReadAhead)
     }
     addEntriesAtOnce(L, 2, entries);
 
-    auto search = [](ctreebook& book, ctreebook::ListView& v) {
-        QString key = QStringLiteral("zw");
-        qint32 pid = 1;
-        return book.searches().searchPYCodeToLVW2(key, v, pid);
-    };
     ctreebook::ListView ahead, own;
     L.book.searches().readTitlesAhead();
     ASSERT_TRUE(aheadRead(L.book));
-    const qint32 hits = search(L.book, ahead);
+    const qint32 hits = searchZw(L.book, ahead);
     ASSERT_EQ(hits, 9999 + 2000);
     ctreebook fresh;
     ASSERT_TRUE(fresh.openDB(L.path));
-    ASSERT_EQ(search(fresh, own), hits);
+    ASSERT_EQ(searchZw(fresh, own), hits);
     QSet<QString> seen;
     for (qsizetype i = 0; i < own.items.size(); ++i) {
         ASSERT_EQ(ahead.items[i].tag, own.items[i].tag);
@@ -572,9 +562,7 @@ TEST(LibraryPinyin, TheFirstSearchOfALargeLibraryListsItsHitsInTheWalksOrder)
                 expected << QStringLiteral("%1|中文 %1|%2|%3").arg(id).arg(QString::fromUtf8(path)).arg(id % 1000);
     auto listed = [&](ctreebook& book) {
         ctreebook::ListView v;
-        QString key = QStringLiteral("zw");
-        qint32 pid = 1;
-        EXPECT_EQ(book.searches().searchPYCodeToLVW2(key, v, pid), expected.size());
+        EXPECT_EQ(searchZw(book, v), expected.size());
         QStringList out;
         for (const auto& r : v.items)
             out << QStringList{r.tag, r.text, r.sub1, r.sub2}.join(QLatin1Char('|'));
