@@ -249,7 +249,7 @@ TEST(LibrarySearch, ContentSearchesOfALargeLibrarySeeEveryWriteBeforeThem)
             continue;
         entries.append({id, "e"});
     }
-    addEntriesAtOnce(L, 2, entries);
+    ASSERT_NO_FATAL_FAILURE(addEntriesAtOnce(L, 2, entries));
     L.add(3, 2, "first", false, "a KEY here");
     L.add(40000, 2, "last", false, "the KEY again");
     L.book.closeDB();

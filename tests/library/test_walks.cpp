@@ -319,7 +319,7 @@ TEST(LibraryQueryPlans, SearchesOfALargeLibraryScanNoTableOnTheLibrarysConnectio
     QList<BulkEntry> entries;
     for (int id = 4; id < 40000; ++id)  // ids enough to be read in pieces
         entries.append({id, (id % 10 == 0 ? QStringLiteral("中文 %1") : QStringLiteral("条目 %1")).arg(id).toUtf8()});
-    addEntriesAtOnce(L, 2, entries);
+    ASSERT_NO_FATAL_FAILURE(addEntriesAtOnce(L, 2, entries));
     L.add(3, 2, "key first", false, "a KEY here");
     L.add(40000, 2, "key last", false, "the KEY again");
     ASSERT_TRUE(L.book.openDB(L.path));
@@ -366,7 +366,7 @@ TEST(LibraryPinyin, TitlesReadAheadServeTheFirstSearchAndMissNoLaterChange)
     QList<BulkEntry> entries;
     for (int id = 3; id <= 40000; ++id)  // ids enough to be read in pieces
         entries.append({id, (id % 10 == 0 ? QStringLiteral("中文 %1") : QStringLiteral("条目 %1")).arg(id).toUtf8()});
-    addEntriesAtOnce(L, 2, entries);
+    ASSERT_NO_FATAL_FAILURE(addEntriesAtOnce(L, 2, entries));
 
     ctreebook::ListView v;
     auto search = [&] { return searchZw(L.book, v); };
@@ -431,7 +431,7 @@ TEST(LibraryPinyin, TitlesReadInPiecesAreTheStoredTitlesTrimmed)
         }
         entries.append({id, id == 39999 ? QByteArray() : bt});
     }
-    addEntriesAtOnce(L, 2, entries);
+    ASSERT_NO_FATAL_FAILURE(addEntriesAtOnce(L, 2, entries));
     sqlite3* db = L.book.myDB()->handle();
     // Entries whose parent is no 32-bit integer (read as a number, each would name folder 2) are not listed.
     ASSERT_EQ(
@@ -463,7 +463,7 @@ TEST(LibraryPinyin, FormatsReadAheadAreThoseTheSearchReadsItself)
         else
             entries.append({id, bt, QString::fromLatin1(formats[(id / 10) % 4])});
     }
-    addEntriesAtOnce(L, 2, entries);
+    ASSERT_NO_FATAL_FAILURE(addEntriesAtOnce(L, 2, entries));
 
     ctreebook::ListView ahead, own;
     L.book.searches().readTitlesAhead();
@@ -512,7 +512,7 @@ TEST(LibraryPinyin, FormatsTheFirstSearchReadsOfItsHitsAreThoseReadAhead)
         else
             entries.append({id, bt, formats[(id / 2) % 7]});
     }
-    addEntriesAtOnce(L, 2, entries);
+    ASSERT_NO_FATAL_FAILURE(addEntriesAtOnce(L, 2, entries));
 
     ctreebook::ListView ahead, own;
     L.book.searches().readTitlesAhead();
