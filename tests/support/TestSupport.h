@@ -22,6 +22,9 @@ QByteArray pngBytes(const QColor& colour, int w, int h);
 // Runs `body` with the process's file-size limit at `bytes` and SIGXFSZ ignored (a write past the limit then
 // fails with EFBIG, as on a full disk), both restored after.
 void withFileSizeLimit(qint64 bytes, const std::function<void()>& body);
+// The process's resident memory in bytes. On a sanitized build the freed blocks the address sanitizer holds back
+// (up to 256 MB) are given back first, so that a rise between two readings is memory still held.
+qint64 residentBytes();
 #ifndef COFFREL_TEST_SLOWDOWN
 #define COFFREL_TEST_SLOWDOWN 1
 #endif

@@ -19,9 +19,17 @@
 #include "common/Dialogs.h"
 #include "common/Random.h"
 
+#include <unistd.h>
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
 #include <link.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own (GCC ships no header of its allocator calls): frees what its quarantine holds and
+// gives the freed pages back to the system.
+extern "C" void __sanitizer_purge_allocator();
 #endif
 
 namespace {
@@ -123,6 +131,18 @@ void withFileSizeLimit(qint64 bytes, const std::function<void()>& body)
     body();
     setrlimit(RLIMIT_FSIZE, &old);
     sigaction(SIGXFSZ, &before, nullptr);
+}
+
+qint64 residentBytes()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_purge_allocator();
+#endif
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
 }
 
 bool waitUntil(const std::function<bool()>& done, int ms)
