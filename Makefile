@@ -64,10 +64,14 @@ asan:
 # without frame pointers, so allocation stacks are unwound in full (fast_unwind_on_malloc=0, about 1.5 times
 # slower), and deep enough for fontconfig's recursive rule matching (malloc_context_size), to reach the names those
 # rules match; the tests on a display draw with a Mesa driver that allows it (tests/support/test_main.cpp), and the
-# browser-engine tests add their own rule (tests/viewers/display/SanitizerRules.cpp).
+# browser-engine tests add their own rule (tests/viewers/display/SanitizerRules.cpp). The runtime's watch of
+# dynamic thread-local blocks is off (intercept_tls_get_addr=0): GCC's, up to version 13, takes a block that a
+# newer glibc made for one laid out as glibc 2.19 did when its address falls on a certain offset in its page, reads
+# a range from the words before it, and the leak check then dies scanning that range ("Tracer caught signal 11"),
+# now and then, at the exit of a test that had passed.
 asan-test:
 	LSAN_OPTIONS=suppressions=$(CURDIR)/cmake/lsan-suppressions.txt:print_suppressions=0 \
-	ASAN_OPTIONS=fast_unwind_on_malloc=0:malloc_context_size=100 QT_QUICK_BACKEND=software QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu \
+	ASAN_OPTIONS=fast_unwind_on_malloc=0:malloc_context_size=100:intercept_tls_get_addr=0 QT_QUICK_BACKEND=software QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu \
 	  $(MAKE) test BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_FLAGS=-DCOFFREL_ASAN=ON
 
 # The fuzz targets as libFuzzer programs (clang) in build-fuzz/fuzz/. A run starts from the target's seeds (which

@@ -46,6 +46,24 @@ qint64 colourTableBytes(int packed)
     return (packed & 0x80) ? 3 * (qint64(1) << ((packed & 7) + 1)) : 0;
 }
 
+QString screenTooLarge(qint32 w, qint32 h)
+{
+    return QStringLiteral("GIF 动画的画面 %1×%2 超过 %3 像素，不播放动画")
+        .arg(w)
+        .arg(h)
+        .arg(GifBlocks::kMostScreenPixels);
+}
+
+// Frame n counts from 1.
+QString frameTooLarge(qint32 n, qint32 w, qint32 h)
+{
+    return QStringLiteral("GIF 动画的第 %1 帧 %2×%3 超过 %4 像素，不播放动画")
+        .arg(n)
+        .arg(w)
+        .arg(h)
+        .arg(GifBlocks::kMostScreenPixels);
+}
+
 }  // namespace
 
 GifBlocks readGifBlocks(const QByteArray& bytes)
@@ -61,10 +79,7 @@ GifBlocks readGifBlocks(const QByteArray& bytes)
     c.skip(2);  // background colour index, aspect ratio
     g.isGif = true;
     if (qint64(g.width) * g.height > GifBlocks::kMostScreenPixels) {
-        g.error = QStringLiteral("GIF 动画的画面 %1×%2 超过 %3 像素，不播放动画")
-                      .arg(g.width)
-                      .arg(g.height)
-                      .arg(GifBlocks::kMostScreenPixels);
+        g.error = screenTooLarge(g.width, g.height);
         return g;
     }
     const qint64 table = colourTableBytes(packed);
@@ -102,6 +117,18 @@ GifBlocks readGifBlocks(const QByteArray& bytes)
         if (introducer != 0x2C || !c.has(9))
             break;  // not a block a GIF has, or cut short: the frames so far stand
         const int x = c.u16(), y = c.u16(), w = c.u16(), h = c.u16();
+        if (qint64(w) * h > GifBlocks::kMostScreenPixels) {
+            g.error = frameTooLarge(g.frameCount() + 1, w, h);
+            return g;
+        }
+        // A side of the screen given as 0 is the first frame's reach on it.
+        if (g.delaysMs.isEmpty() && (g.width == 0 || g.height == 0)) {
+            const qint32 canvasW = g.width ? g.width : x + w, canvasH = g.height ? g.height : y + h;
+            if (qint64(canvasW) * canvasH > GifBlocks::kMostScreenPixels) {
+                g.error = screenTooLarge(canvasW, canvasH);
+                return g;
+            }
+        }
         const qint64 local = colourTableBytes(c.u8());
         if (!c.has(local + 1))
             break;

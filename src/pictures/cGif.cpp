@@ -1,7 +1,6 @@
 #include "pictures/cGif.h"
 
 #include <cairo.h>
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -28,44 +27,44 @@ qint32 whole(double v)
     return qint32(std::nearbyint(v));  // nearest, halves to even
 }
 
-// Whether the bytes begin as a GIF whose logical screen lies within the bounds (the header alone, 13 bytes).
-bool gifWithinScreenBound(const QByteArray& b)
+// Whether the bytes begin as a GIF whose logical screen is given and lies within the bounds (the header alone, 13
+// bytes). Qt's reader puts every frame together on that screen, clipped to it whatever size the frame gives itself,
+// so its first frame may be decoded before the blocks are read; a side of 0 is taken from the first frame, which
+// the blocks bound first.
+bool gifScreenWithinBound(const QByteArray& b)
 {
     if (b.size() < 13 || !(b.startsWith("GIF87a") || b.startsWith("GIF89a")))
         return false;
     const auto u16 = [&b](int at) { return int(uchar(b[at])) | (int(uchar(b[at + 1])) << 8); };
-    return qint64(u16(6)) * u16(8) <= coffrel::pictures::GifBlocks::kMostScreenPixels;
+    const int w = u16(6), h = u16(8);
+    return w > 0 && h > 0 && qint64(w) * h <= coffrel::pictures::GifBlocks::kMostScreenPixels;
 }
 }  // namespace
 
-// The bytes a player holds and the reader over them, the frame it gives next.
+// The bytes a player holds and the program's picture reader over them, the frame it gives next.
 struct cGif::Source {
     QByteArray bytes;
-    QBuffer buffer;
-    std::unique_ptr<QImageReader> reader;
+    std::unique_ptr<coffrel::PictureReader> picture;
     qint32 next = 0;
 
-    explicit Source(const QByteArray& b) : bytes(b) { buffer.setBuffer(&bytes); }
-    // The reader again at the first frame; false when it cannot read the bytes.
+    explicit Source(const QByteArray& b) : bytes(b) {}
+    QImageReader* reader() const { return picture ? &picture->reader() : nullptr; }
+    // The reader again at the first frame; false when it cannot read the bytes (or refused them, the reason in
+    // picture->refusal()).
     bool open()
     {
-        reader.reset();
-        if (buffer.isOpen())
-            buffer.close();
-        if (!buffer.open(QIODevice::ReadOnly))
-            return false;
-        reader = std::make_unique<QImageReader>(&buffer);
+        picture = std::make_unique<coffrel::PictureReader>(bytes);
         next = 0;
-        return reader->canRead();
+        return picture->refusal().isEmpty() && picture->reader().canRead();
     }
     // Reads on to frame n (the reader at or before it); false when a frame does not read.
     bool decode(qint32 n, QImage& out)
     {
-        if (!reader)
+        if (!picture)
             return false;
         while (next <= n) {
             out = QImage();
-            out = reader->read();
+            out = picture->read();
             if (out.isNull())
                 return false;
             ++next;
@@ -136,13 +135,20 @@ bool cGif::load(const QByteArray& bytes)
     if (coffrel::looksLikeSvg(bytes.left(256)))
         return false;
     // The picture goes to a reader of its own: one that does not load leaves the one held and the timer. A GIF
-    // within the screen bound has its blocks read on a pool thread while its first frame is decoded here. A GIF
-    // past the bounds is let go of with no more than that first frame decoded (none when its screen is past
-    // them); the picture held goes too, since the host now shows this one.
+    // whose screen is given within the bound has its blocks read on a pool thread while its first frame is decoded
+    // here. A picture past the bounds is let go of with no more than that first frame decoded (none when its
+    // screen is past them); the picture held goes too, since the host now shows this one.
+    const auto refuse = [this](const QString& why) {
+        stopShow();
+        Destroy();
+        if (onShowMsg)
+            onShowMsg(why);
+        return false;
+    };
     auto src = std::make_unique<Source>(bytes);
     coffrel::pictures::GifBlocks blocks;
     QImage first;
-    if (gifWithinScreenBound(bytes) && src->open()) {
+    if (gifScreenWithinBound(bytes) && src->open()) {
         coffrel::RangeRun walk(1, coffrel::RangeRun::Beside{},
                                [&](size_t, size_t) { blocks = coffrel::pictures::readGifBlocks(bytes); });
         walk.start();
@@ -152,31 +158,26 @@ bool cGif::load(const QByteArray& bytes)
         src.reset();
         blocks = coffrel::pictures::readGifBlocks(bytes);
     }
-    if (!blocks.error.isEmpty()) {
-        stopShow();
-        Destroy();
-        if (onShowMsg)
-            onShowMsg(blocks.error);
-        return false;
-    }
+    if (!blocks.error.isEmpty())
+        return refuse(blocks.error);
     // A GIF whose blocks give a screen and a frame has its size; Qt's reader would find it by a walk of the whole
-    // file. Any other picture is tried on a reader of its own first.
+    // file. Any other picture (a GIF without its screen or frames, or not a GIF) is bounded as the reader's header
+    // gives it before a pixel is decoded: refused by the picture reader (a progressive JPEG of too many scans), or
+    // of more pixels than a GIF's screen may have.
     if (!src || !hasScreen(blocks)) {
         first = QImage();
-        {
-            QByteArray copy = bytes;
-            QBuffer probe(&copy);
-            probe.open(QIODevice::ReadOnly);
-            QImageReader r(&probe);
-            if (!r.canRead() || (!hasScreen(blocks) && r.size().isEmpty()))
-                return false;
-        }
         src = std::make_unique<Source>(bytes);
-        if (!src->open()) {
-            stopShow();
-            Destroy();
+        const bool readable = src->open();
+        if (!src->picture->refusal().isEmpty())
+            return refuse(src->picture->refusal());
+        const QSize size = readable ? src->reader()->size() : QSize();
+        if (!readable || (!hasScreen(blocks) && size.isEmpty()))
             return false;
-        }
+        if (qint64(size.width()) * size.height() > coffrel::pictures::GifBlocks::kMostScreenPixels)
+            return refuse(QStringLiteral("图片 %1×%2 超过 %3 像素，不予解码")
+                              .arg(size.width())
+                              .arg(size.height())
+                              .arg(coffrel::pictures::GifBlocks::kMostScreenPixels));
     }
     stopShow();
     Destroy();
@@ -251,12 +252,12 @@ void cGif::InitAnimatedGIF()
 bool cGif::TestForAnimatedGIF()
 {
     InitAnimatedGIF();
-    if (!m_loaded || !m_src || !m_src->reader)
+    if (!m_loaded || !m_src || !m_src->reader())
         return false;
     // A GIF's frames are put together on its logical screen; Qt's reader gives the first frame's size instead
     // when the screen is over ten times that (and over 2000 pixels), though it decodes the frames at the
     // screen's size all the same.
-    const QSize s = hasScreen(m_blocks) ? QSize(m_blocks.width, m_blocks.height) : m_src->reader->size();
+    const QSize s = hasScreen(m_blocks) ? QSize(m_blocks.width, m_blocks.height) : m_src->reader()->size();
     if (s.isEmpty())
         return false;
     m_width = s.width();

@@ -1,5 +1,6 @@
 #pragma once
-// cGif: plays an animated GIF on a canvas. The picture is read by Qt's image reader from bytes the player keeps;
+// cGif: plays an animated GIF on a canvas. The picture is read by the program's picture reader (common's
+// PictureReader, over Qt's image readers) from bytes the player keeps;
 // what the GIF says of its frames (their count and delays, the loop count) is read from its blocks at load
 // without decoding a frame (GifBlocks), and each tick of the frame timer draws the selected frame on the
 // canvas's top layer (so the canvas shows it in its own paint) and decodes the next, for ever (the picture's
@@ -33,10 +34,12 @@
 // (0 and 1 hundredths, common in GIFs made to play "as fast as possible") is played as 100 ms, as the web
 // browsers do: the frame timer keeps to that floor, so a frame is never followed by a timer of 0 ms.
 //
-// What one GIF may cost is bounded: a logical screen over GifBlocks::kMostScreenPixels or more than
-// GifBlocks::kMostFrames frames is not played, and a show whose ticks (drawing a frame and decoding the next)
-// take longer than kSlowestStepMs kSlowStepsToStop times in a row stops on the frame it shows; each says why
-// through onShowMsg.
+// What one picture may cost is bounded before a pixel of it is decoded: a GIF whose logical screen (a side of 0
+// taken from the first frame, as Qt's reader takes it) or any frame is over GifBlocks::kMostScreenPixels, or
+// that has more than GifBlocks::kMostFrames frames, is not played; a picture of another kind is refused when its
+// header gives more pixels than that or the picture reader refuses it (a progressive JPEG of too many scans). A
+// show whose ticks (drawing a frame and decoding the next) take longer than kSlowestStepMs kSlowStepsToStop times
+// in a row stops on the frame it shows. Each says why through onShowMsg.
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
@@ -94,7 +97,7 @@ public:
     bool IsAnimatedGIF() const { return m_frameCount > 1; }
     // Load a picture; true when it is animated (and then the frame timer runs, first frame after 100 ms). A
     // file's still picture is drawn at once; bytes of a still picture draw nothing. A picture that does not
-    // load answers false and leaves the timer as it was. A GIF past the bounds is not loaded: the player lets
+    // load answers false and leaves the timer as it was. A picture past the bounds is not loaded: the player lets
     // go of the picture it held, says why and answers false. A file is read when it is a regular file of at
     // most kMostFileBytes.
     bool LoadFromFile(const QString& sfilename);

@@ -1,7 +1,6 @@
 // Picture display of library entries through the drawing layer's routines as start-up installs them.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QFile>
 #include <QLabel>
 
@@ -18,13 +17,7 @@ const QColor kPicColour(255, 0, 0);
 
 QByteArray png(int w, int h, const QColor& c)
 {
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(c);
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return b;
+    return coffrel::test::pngBytes(c, w, h);
 }
 
 struct FakeBox : coffrel::PictureBox {

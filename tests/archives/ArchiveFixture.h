@@ -1,11 +1,15 @@
 #pragma once
 // Archives made by the tests themselves: zip files written byte by byte (names in any code page, with or
 // without the UTF-8 flag, folders, links and hostile names), RAR 4 archives of stored entries (folders,
-// volumes, encrypted entries), and the `zip` tool's own archives where it is installed.
+// volumes, encrypted entries), and the `zip` tool's own archives where it is installed; what was extracted,
+// the program's temporary folder the archive windows extract into, and an archive window's controller on a
+// fake tree.
 #include <zlib.h>
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QIODevice>
 #include <QList>
@@ -13,6 +17,11 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+
+#include "../library/FakeControls.h"
+#include "TestSupport.h"
+#include "archives/ArchiveTree.h"
+#include "common/clsFilePath.h"
 
 namespace coffrel::test {
 
@@ -44,12 +53,12 @@ struct ZipItem {
     qint64 declared = -1; // the unpacked size the headers declare (-1: the data's size), up to 4 GB - 1
 };
 
-// Raw deflate of the bytes (what a zip entry of method 8 holds).
-inline QByteArray deflateRaw(const QByteArray& data)
+// The bytes deflated as one stream, `windowBits` as zlib takes them: -15 raw, 16 + 15 a gzip stream.
+inline QByteArray deflated(const QByteArray& data, int windowBits)
 {
     z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-    QByteArray out(qsizetype(deflateBound(&z, uLong(data.size()))), '\0');
+    deflateInit2(&z, 9, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&z, uLong(data.size())) + 32), '\0');
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
     z.avail_in = uInt(data.size());
     z.next_out = reinterpret_cast<Bytef*>(out.data());
@@ -59,6 +68,9 @@ inline QByteArray deflateRaw(const QByteArray& data)
     deflateEnd(&z);
     return out;
 }
+
+// Raw deflate of the bytes (what a zip entry of method 8 holds).
+inline QByteArray deflateRaw(const QByteArray& data) { return deflated(data, -15); }
 
 // Writes a zip of stored entries to `out` (a device opened for writing); true when written whole.
 inline bool writeZip(QIODevice& out, const QList<ZipItem>& items)
@@ -320,5 +332,38 @@ inline QString zipTool()
 {
     return QStandardPaths::findExecutable(QStringLiteral("zip"));
 }
+
+// Every file below dir, hidden and system ones too (a temporary file left by an extraction among them), by its
+// path relative to dir, sorted.
+inline QStringList pathsBelow(const QString& dir)
+{
+    QStringList out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(dir).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+// The program's temporary folder below the test's program folder, for the tree controllers' "tmpfile",
+// "tmpzip" and "tmprar".
+inline void useTmpFolder()
+{
+    tmpFolder = home() + QStringLiteral("runtmp/");
+    QDir().mkpath(tmpFolder);
+}
+
+// An archive window's tree controller (CTreeZip, CtreeRAR) shown on a fake tree, its status-line messages kept.
+template <class Controller>
+struct ArchiveWindow {
+    FakeTreeView tree;
+    Controller t;
+    QStringList msgs;
+    ArchiveWindow()
+    {
+        t.onShowmsgA = [this](qint64, const QString& m, qint32) { msgs << m; };
+        t.initTVW(&tree, nullptr);
+    }
+};
 
 }  // namespace coffrel::test

@@ -24,7 +24,7 @@
 #include <QTimer>
 #include <functional>
 
-#include <zlib.h>
+#include "ArchiveFixture.h"
 
 namespace coffrel::test {
 
@@ -42,20 +42,7 @@ inline QByteArray servedBody(int n)
 }
 
 // The bytes as one gzip stream.
-inline QByteArray gzipped(const QByteArray& data)
-{
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, 16 + 15, 9, Z_DEFAULT_STRATEGY);
-    QByteArray out(qsizetype(deflateBound(&z, uLong(data.size())) + 32), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    z.avail_in = uInt(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.truncate(qsizetype(z.total_out));
-    deflateEnd(&z);
-    return out;
-}
+inline QByteArray gzipped(const QByteArray& data) { return deflated(data, 16 + 15); }
 
 class HttpServer : public QObject {
 public:

@@ -20,12 +20,6 @@ using namespace coffrel::archives;
 using namespace coffrel::test;
 
 namespace {
-void runTmp()
-{
-    tmpFolder = home() + QStringLiteral("runtmp/");
-    QDir().mkpath(tmpFolder);
-}
-
 // Overwrites bytes of the file at `at`.
 bool spoil(const QString& file, qint64 at, const QByteArray& bytes)
 {
@@ -41,7 +35,7 @@ struct Case {
 
 TEST(EntryLookup, ZipEntryReadThroughItsRecordAlone)
 {
-    runTmp();
+    useTmpFolder();
     const QString dir = freshDir(QStringLiteral("lookupzip"));
     const QString zip = dir + QStringLiteral("a.zip");
     const QByteArray gbName = QByteArray("\xcb\xb5\xc3\xf7.txt");  // "说明.txt" in GB18030, no UTF-8 flag
@@ -49,12 +43,8 @@ TEST(EntryLookup, ZipEntryReadThroughItsRecordAlone)
                                    zipFile("d", "the file d"), zipFile("d/x.txt", "in d"), zipFile("a.txt", "two"),
                                    zipFile(gbName, "gb"), zipFile("\xff\xfe.bin", "bad utf8", true),
                                    zipFile("last.txt", "the last")}));
-    FakeTreeView tree;
-    CTreeZip t;
-    QStringList msgs;
-    t.onShowmsgA = [&](qint64, const QString& m, qint32) { msgs << m; };
-    t.initTVW(&tree, nullptr);
-    ASSERT_EQ(t.settvw(zip), QStringLiteral("k"));
+    ArchiveWindow<CTreeZip> w;
+    ASSERT_EQ(w.t.settvw(zip), QStringLiteral("k"));
     // The first entry's local header damaged after the listing: a walk from the start fails at once, so
     // every open below reads its own entry only.
     ASSERT_TRUE(spoil(zip, 0, "XXXX"));
@@ -67,17 +57,17 @@ TEST(EntryLookup, ZipEntryReadThroughItsRecordAlone)
         {"last.txt", "the last"},
     };
     for (const Case& c : cases) {
-        msgs.clear();
-        const QString got = t.extractFile(QString::fromUtf8(c.path), QString());
-        EXPECT_EQ(readBytes(got), c.bytes) << c.path << ": " << msgs.join(QLatin1Char('\n')).toStdString();
+        w.msgs.clear();
+        const QString got = w.t.extractFile(QString::fromUtf8(c.path), QString());
+        EXPECT_EQ(readBytes(got), c.bytes) << c.path << ": " << w.msgs.join(QLatin1Char('\n')).toStdString();
     }
     // An entry the listing does not hold walks from the start, which the damage stops.
-    EXPECT_FALSE(t.reader().unzipOne(QStringLiteral("nothere.txt")));
+    EXPECT_FALSE(w.t.reader().unzipOne(QStringLiteral("nothere.txt")));
 }
 
 TEST(EntryLookup, ZipRecordsFollowTheWalkWhenNamesRepeat)
 {
-    runTmp();
+    useTmpFolder();
     const QString dir = freshDir(QStringLiteral("lookuprepeat"));
     const QString zip = dir + QStringLiteral("r.zip");
     // Names repeat in a different letter case and as folder and file: each row keeps the record of its own
@@ -102,7 +92,7 @@ TEST(EntryLookup, ZipRecordsFollowTheWalkWhenNamesRepeat)
 
 TEST(EntryLookup, RarEntryReadFromItsHeaderOnAndNoFurther)
 {
-    runTmp();
+    useTmpFolder();
     const QString dir = freshDir(QStringLiteral("lookuprar"));
     const QString rar = dir + QStringLiteral("a.rar");
     const QList<RarItem> items{RarItem{"a.txt", "first"}, RarItem{"sub", {}, true}, RarItem{"sub\\a.txt", "in sub"},

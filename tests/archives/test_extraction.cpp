@@ -7,8 +7,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -35,33 +33,6 @@ using namespace coffrel::archives;
 using namespace coffrel::test;
 
 namespace {
-QStringList filesBelow(const QString& dir)
-{
-    QStringList out;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << QDir(dir).relativeFilePath(it.next());
-    out.sort();
-    return out;
-}
-
-// Runs `body` with the process's file-size limit at `bytes` and SIGXFSZ ignored (a write past the limit then
-// fails with EFBIG, as on a full disk), both restored after.
-void withFileSizeLimit(rlim_t bytes, const std::function<void()>& body)
-{
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    struct sigaction ignore {}, before {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &before);
-    rlimit low = old;
-    low.rlim_cur = bytes;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
-    body();
-    setrlimit(RLIMIT_FSIZE, &old);
-    sigaction(SIGXFSZ, &before, nullptr);
-}
-
 // Bytes that are never zero, so a copy padded with zeros shows.
 QByteArray pattern(qsizetype n)
 {
@@ -69,13 +40,6 @@ QByteArray pattern(qsizetype n)
     for (qsizetype i = 0; i < n; ++i)
         b[i] = char('a' + i % 23);
     return b;
-}
-
-// The program's temporary folder, for the tree controllers' "tmpfile", "tmpzip" and "tmprar".
-void useTmpFolder()
-{
-    tmpFolder = home() + QStringLiteral("runtmp/");
-    QDir().mkpath(tmpFolder);
 }
 
 // A settings file whose "解压大小上限" is `mb`, the program's settings while it lives.
@@ -191,7 +155,7 @@ TEST(ExtractionWrites, AFailedWriteIsAFailureWithItsReasonAndLeavesNothingUnderT
         EXPECT_FALSE(ok);
         EXPECT_TRUE(why.contains(QStringLiteral("写文件错误。")) && why.contains(QStringLiteral("big.bin")))
             << why.toStdString();
-        EXPECT_EQ(filesBelow(out), (QStringList{QStringLiteral("big.bin"), QStringLiteral("small.txt")}))
+        EXPECT_EQ(pathsBelow(out), (QStringList{QStringLiteral("big.bin"), QStringLiteral("small.txt")}))
             << "no temporary file stays";
         EXPECT_EQ(readBytes(out + QStringLiteral("/big.bin")), QByteArray("older"));
         EXPECT_EQ(readBytes(out + QStringLiteral("/small.txt")), QByteArray("small"));
@@ -249,7 +213,7 @@ TEST(ExtractionWrites, FilesTakeTheirNamesTimesAndFoldersAndNeverGoThroughALink)
         z.UnzipFolder(out);
         EXPECT_EQ(z.unzipAll(), c.ok) << z.lastError().toStdString();
         EXPECT_TRUE(z.lastError().contains(QString::fromUtf8(c.why))) << z.lastError().toStdString();
-        EXPECT_EQ(filesBelow(out), c.files) << "no temporary file stays, nothing goes through the link";
+        EXPECT_EQ(pathsBelow(out), c.files) << "no temporary file stays, nothing goes through the link";
         EXPECT_TRUE(QDir(elsewhere).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
         EXPECT_TRUE(QFileInfo(out + QStringLiteral("/f.txt")).isDir());
         EXPECT_TRUE(QFileInfo(out + QStringLiteral("/link")).isSymLink());
@@ -295,30 +259,26 @@ TEST(ExtractionLimits, EveryExtractionAndTestStopsAtTheLimitAndLeavesNothingBehi
             z.UnzipFolder(out);
             EXPECT_FALSE(z.unzipAll());
             EXPECT_TRUE(z.lastError().contains(stopped)) << z.lastError().toStdString();
-            EXPECT_EQ(filesBelow(out), QStringList()) << "the small entry before is taken away too";
+            EXPECT_EQ(pathsBelow(out), QStringList()) << "the small entry before is taken away too";
             z.TestZip(true);
             EXPECT_FALSE(z.unzipAll());
             EXPECT_TRUE(z.lastError().contains(stopped)) << z.lastError().toStdString();
         }
         {  // the archive window: a click on the entry, and the whole archive
-            FakeTreeView tree;
-            CTreeZip t;
-            QStringList msgs;
-            t.onShowmsgA = [&](qint64, const QString& m, qint32) { msgs << m; };
-            t.initTVW(&tree, nullptr);
-            ASSERT_EQ(t.settvw(zip), QStringLiteral("k"));
+            ArchiveWindow<CTreeZip> w;
+            ASSERT_EQ(w.t.settvw(zip), QStringLiteral("k"));
             QDir(tmpFolder + QStringLiteral("tmpfile")).removeRecursively();
-            EXPECT_EQ(t.extractFile(QStringLiteral("zeros.bin"), QString()), QString());
-            EXPECT_EQ(t.extractFile(QString(), QString()), QString());
-            EXPECT_EQ(msgs.filter(stopped).size(), 2) << msgs.join(QLatin1Char('\n')).toStdString();
-            EXPECT_EQ(filesBelow(tmpFolder + QStringLiteral("tmpfile")), QStringList());
+            EXPECT_EQ(w.t.extractFile(QStringLiteral("zeros.bin"), QString()), QString());
+            EXPECT_EQ(w.t.extractFile(QString(), QString()), QString());
+            EXPECT_EQ(w.msgs.filter(stopped).size(), 2) << w.msgs.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(pathsBelow(tmpFolder + QStringLiteral("tmpfile")), QStringList());
         }
     }
     CTKUnrar r;
     r.ZipFile(rar);
     EXPECT_FALSE(r.extractRarFiles(rar, dir + QStringLiteral("out-rar"), QString()));
     EXPECT_TRUE(r.strLastErrorMsg().contains(stopped)) << r.strLastErrorMsg().toStdString();
-    EXPECT_EQ(filesBelow(dir + QStringLiteral("out-rar")), QStringList());
+    EXPECT_EQ(pathsBelow(dir + QStringLiteral("out-rar")), QStringList());
     EXPECT_FALSE(r.TestRarFiles(rar, QString()));
     EXPECT_TRUE(r.strLastErrorMsg().contains(stopped)) << r.strLastErrorMsg().toStdString();
 
@@ -326,15 +286,11 @@ TEST(ExtractionLimits, EveryExtractionAndTestStopsAtTheLimitAndLeavesNothingBehi
     const QString three = dir + QStringLiteral("three.rar");
     ASSERT_TRUE(writeBytes(three, rarBytes({RarItem{"docs\\a.bin", pattern(400 * 1024)}, RarItem{"docs\\b.bin", pattern(400 * 1024)},
                                             RarItem{"docs\\c.bin", pattern(400 * 1024)}})));
-    FakeTreeView tree;
-    CtreeRAR t;
-    QStringList msgs;
-    t.onShowmsgA = [&](qint64, const QString& m, qint32) { msgs << m; };
-    t.initTVW(&tree, nullptr);
-    ASSERT_EQ(t.settvw(three), QStringLiteral("k"));
-    const QString folder = t.extractAllFileByPath(QStringLiteral("docs"));
-    EXPECT_EQ(filesBelow(folder), QStringList());
-    EXPECT_FALSE(msgs.filter(stopped).isEmpty()) << msgs.join(QLatin1Char('\n')).toStdString();
+    ArchiveWindow<CtreeRAR> w;
+    ASSERT_EQ(w.t.settvw(three), QStringLiteral("k"));
+    const QString folder = w.t.extractAllFileByPath(QStringLiteral("docs"));
+    EXPECT_EQ(pathsBelow(folder), QStringList());
+    EXPECT_FALSE(w.msgs.filter(stopped).isEmpty()) << w.msgs.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(ExtractionLimits, SizesOver2GBStayWholeAndAreRefusedBeforeAnythingIsWritten)
@@ -360,7 +316,7 @@ TEST(ExtractionLimits, SizesOver2GBStayWholeAndAreRefusedBeforeAnythingIsWritten
     z.OverwriteExisting(true);
     EXPECT_FALSE(z.unzipAll());
     EXPECT_TRUE(z.lastError().contains(QStringLiteral("解压内容超过上限 2048 MB"))) << z.lastError().toStdString();
-    EXPECT_EQ(filesBelow(dir + QStringLiteral("out")), QStringList());
+    EXPECT_EQ(pathsBelow(dir + QStringLiteral("out")), QStringList());
 }
 
 TEST(ExtractionNames, EntriesOfOneNameExtract)
@@ -370,15 +326,11 @@ TEST(ExtractionNames, EntriesOfOneNameExtract)
     // A zip holding a folder "d/" and a file "d": the file node opens the file.
     const QString zip = dir + QStringLiteral("d.zip");
     ASSERT_TRUE(writeZipFile(zip, {zipFolder("d"), zipFile("d", "the file")}));
-    FakeTreeView tree;
-    CTreeZip t;
-    QStringList msgs;
-    t.onShowmsgA = [&](qint64, const QString& m, qint32) { msgs << m; };
-    t.initTVW(&tree, nullptr);
-    ASSERT_EQ(t.settvw(zip), QStringLiteral("k"));
-    const QString got = t.extractFile(QStringLiteral("d"), QString());
+    ArchiveWindow<CTreeZip> w;
+    ASSERT_EQ(w.t.settvw(zip), QStringLiteral("k"));
+    const QString got = w.t.extractFile(QStringLiteral("d"), QString());
     EXPECT_EQ(got, tmpFolder + QStringLiteral("tmpfile/d"));
-    EXPECT_EQ(readBytes(got), QByteArray("the file")) << msgs.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(readBytes(got), QByteArray("the file")) << w.msgs.join(QLatin1Char('\n')).toStdString();
 
     // A rar with two entries of one name lists one row of it and extracts whole.
     const QString rar = dir + QStringLiteral("twice.rar");
@@ -388,7 +340,7 @@ TEST(ExtractionNames, EntriesOfOneNameExtract)
     ASSERT_TRUE(r.ListRarFiles(rar, QString())) << r.strLastErrorMsg().toStdString();
     EXPECT_EQ(listedPaths(r), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
     ASSERT_TRUE(r.extractRarFiles(rar, dir + QStringLiteral("rar"), QString())) << r.strLastErrorMsg().toStdString();
-    EXPECT_EQ(filesBelow(dir + QStringLiteral("rar")), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+    EXPECT_EQ(pathsBelow(dir + QStringLiteral("rar")), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
     EXPECT_EQ(readBytes(dir + QStringLiteral("rar/b.txt")), QByteArray("bee"));
 }
 
@@ -548,7 +500,7 @@ TEST(ExtractionNames, ControlCharactersAreWrittenAsStandInsAndTold)
     z.UseFolderNames(true);
     z.OverwriteExisting(true);
     EXPECT_TRUE(z.unzipAll()) << z.lastError().toStdString();
-    EXPECT_EQ(filesBelow(dir + QStringLiteral("zip")), written);
+    EXPECT_EQ(pathsBelow(dir + QStringLiteral("zip")), written);
     EXPECT_TRUE(z.extractNote().startsWith(told)) << z.extractNote().toStdString();
     EXPECT_TRUE(z.extractNote().contains(QStringLiteral("line?break.txt")));
     z.UseFolderNames(false);
@@ -557,25 +509,21 @@ TEST(ExtractionNames, ControlCharactersAreWrittenAsStandInsAndTold)
 
     CTKUnrar r;
     EXPECT_TRUE(r.extractRarFiles(rar, dir + QStringLiteral("rar"), QString())) << r.strLastErrorMsg().toStdString();
-    EXPECT_EQ(filesBelow(dir + QStringLiteral("rar")), (QStringList{QStringLiteral("line?break.txt"), QStringLiteral("plain.txt")}));
+    EXPECT_EQ(pathsBelow(dir + QStringLiteral("rar")), (QStringList{QStringLiteral("line?break.txt"), QStringLiteral("plain.txt")}));
     EXPECT_TRUE(r.extractNote().startsWith(QStringLiteral("1 个文件名"))) << r.extractNote().toStdString();
 
     const QString folder = archiveExtractFolder(QStringLiteral("controls"));
     const ExtractResult x = extractArchiveEx(zip, folder);
     EXPECT_TRUE(x.ok) << x.why.toStdString();
-    EXPECT_EQ(filesBelow(folder), written);
+    EXPECT_EQ(pathsBelow(folder), written);
     QStringList standIns = x.standIns;
     standIns.sort();
     EXPECT_EQ(standIns, written.mid(0, 2) + written.mid(3));
     EXPECT_TRUE(standInNamesText(x.standIns).startsWith(told));
 
     // The archive window's controller says it in its status line.
-    FakeTreeView tree;
-    CTreeZip t;
-    QStringList msgs;
-    t.onShowmsgA = [&](qint64, const QString& m, qint32) { msgs << m; };
-    t.initTVW(&tree, nullptr);
-    ASSERT_EQ(t.settvw(zip), QStringLiteral("k"));
-    EXPECT_EQ(t.extractFile(QString(), dir + QStringLiteral("window")), QStringLiteral("ok"));
-    EXPECT_TRUE(!msgs.isEmpty() && msgs.last().startsWith(told)) << msgs.join(QLatin1Char('|')).toStdString();
+    ArchiveWindow<CTreeZip> w;
+    ASSERT_EQ(w.t.settvw(zip), QStringLiteral("k"));
+    EXPECT_EQ(w.t.extractFile(QString(), dir + QStringLiteral("window")), QStringLiteral("ok"));
+    EXPECT_TRUE(!w.msgs.isEmpty() && w.msgs.last().startsWith(told)) << w.msgs.join(QLatin1Char('|')).toStdString();
 }

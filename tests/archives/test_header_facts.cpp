@@ -21,16 +21,6 @@ using namespace coffrel::archives;
 using namespace coffrel::test;
 
 namespace {
-QStringList filesBelow(const QString& dir)
-{
-    QStringList out;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << QDir(dir).relativeFilePath(it.next());
-    out.sort();
-    return out;
-}
-
 // The bytes with one bit changed in the middle of `data` (which occurs once in them).
 QByteArray damaged(QByteArray bytes, const QByteArray& data)
 {
@@ -128,8 +118,8 @@ TEST(ZipHeaderFacts, AnEntryWhoseDataDoesNotMatchItsCrcFailsAndLeavesNoFile)
         z.UnzipFolder(out);
         EXPECT_FALSE(c.run(z));
         EXPECT_TRUE(z.lastError().contains(QStringLiteral("CRC错误"))) << z.lastError().toStdString();
-        EXPECT_FALSE(filesBelow(out).contains(QStringLiteral("bad.txt")));
-        for (const QString& f : filesBelow(out))
+        EXPECT_FALSE(pathsBelow(out).contains(QStringLiteral("bad.txt")));
+        for (const QString& f : pathsBelow(out))
             EXPECT_EQ(f, QStringLiteral("good.txt")) << "no temporary file stays";
     }
 }
@@ -259,10 +249,10 @@ TEST(RarHeaderFacts, AStoredEntryWhoseDataDoesNotMatchItsCrcIsACrcError)
         r.UnzipFolder(out);
         EXPECT_FALSE(r.unzip(QString(), QString()));
         EXPECT_EQ(r.strLastErrorMsg(), QStringLiteral("CRC错误"));
-        EXPECT_TRUE(filesBelow(out).isEmpty()) << filesBelow(out).join(',').toStdString();
+        EXPECT_TRUE(pathsBelow(out).isEmpty()) << pathsBelow(out).join(',').toStdString();
         EXPECT_FALSE(r.unzip(QStringLiteral("bad.txt"), QString()));
         EXPECT_EQ(r.strLastErrorMsg(), QStringLiteral("CRC错误"));
-        EXPECT_TRUE(filesBelow(out).isEmpty());
+        EXPECT_TRUE(pathsBelow(out).isEmpty());
         EXPECT_TRUE(r.unzip(QStringLiteral("after.txt"), QString())) << r.strLastErrorMsg().toStdString();
 
         // After a password prompt the text names the password too.

@@ -21,16 +21,6 @@ using namespace coffrel::archives;
 using namespace coffrel::test;
 
 namespace {
-QStringList filesBelow(const QString& dir)
-{
-    QStringList out;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << QDir(dir).relativeFilePath(it.next());
-    out.sort();
-    return out;
-}
-
 QString mixedZip(const QString& dir)
 {
     const QString file = dir + QStringLiteral("mixed.zip");
@@ -124,7 +114,7 @@ TEST(ZipReader, ListsHeadersNamesAndDataThatCrossItsReadBlocks)
     // The last entry, found by the listing, is read from where it lies.
     z.UnzipFolder(dir + QStringLiteral("out"));
     EXPECT_TRUE(z.unzipOne(z.getPath(z.FileCount())));
-    EXPECT_EQ(filesBelow(dir + QStringLiteral("out")), QStringList{z.Filename(z.FileCount())});
+    EXPECT_EQ(pathsBelow(dir + QStringLiteral("out")), QStringList{z.Filename(z.FileCount())});
 }
 
 TEST(ZipReader, ExtractsWithAndWithoutFoldersAndAnyNumberOfSelectedRows)
@@ -145,7 +135,7 @@ TEST(ZipReader, ExtractsWithAndWithoutFoldersAndAnyNumberOfSelectedRows)
     z.OverwriteExisting(true);
     z.UnzipFolder(dir + QStringLiteral("out"));
     ASSERT_TRUE(z.unzip()) << z.lastError().toStdString();
-    const QStringList got = filesBelow(dir + QStringLiteral("out"));
+    const QStringList got = pathsBelow(dir + QStringLiteral("out"));
     EXPECT_EQ(got.size(), 150);
     EXPECT_TRUE(got.contains(QStringLiteral("d1/f100.txt")));
     EXPECT_FALSE(got.contains(QStringLiteral("d2/f170.txt")));
@@ -156,13 +146,13 @@ TEST(ZipReader, ExtractsWithAndWithoutFoldersAndAnyNumberOfSelectedRows)
         z.FileSelected(i, false);
     z.UnzipFolder(dir + QStringLiteral("none"));
     ASSERT_TRUE(z.unzip()) << z.lastError().toStdString();
-    EXPECT_EQ(filesBelow(dir + QStringLiteral("none")).size(), 200);
+    EXPECT_EQ(pathsBelow(dir + QStringLiteral("none")).size(), 200);
 
     // One entry, without its folders, by a path written with backslashes.
     z.UseFolderNames(false);
     z.UnzipFolder(dir + QStringLiteral("flat"));
     ASSERT_TRUE(z.unzipOne(QStringLiteral("d0\\f3.txt")));
-    EXPECT_EQ(filesBelow(dir + QStringLiteral("flat")), QStringList{QStringLiteral("f3.txt")});
+    EXPECT_EQ(pathsBelow(dir + QStringLiteral("flat")), QStringList{QStringLiteral("f3.txt")});
     EXPECT_FALSE(z.unzipOne(QStringLiteral("d0/missing.txt")));
 }
 
@@ -230,7 +220,7 @@ TEST(ZipReader, AsksForThePasswordAgainAfterAWrongOneAndStopsWhenCancelled)
     c.UnzipFolder(dir + QStringLiteral("cancelled"));
     EXPECT_FALSE(c.unzipAll());
     EXPECT_EQ(cancels, 1);
-    EXPECT_TRUE(filesBelow(dir + QStringLiteral("cancelled")).isEmpty());
+    EXPECT_TRUE(pathsBelow(dir + QStringLiteral("cancelled")).isEmpty());
     // Blanks count as a refusal.
     cUnzip b;
     b.ZipFile(zip);
@@ -240,7 +230,7 @@ TEST(ZipReader, AsksForThePasswordAgainAfterAWrongOneAndStopsWhenCancelled)
     };
     b.UnzipFolder(dir + QStringLiteral("blank"));
     EXPECT_FALSE(b.unzipAll());
-    EXPECT_TRUE(filesBelow(dir + QStringLiteral("blank")).isEmpty());
+    EXPECT_TRUE(pathsBelow(dir + QStringLiteral("blank")).isEmpty());
 }
 
 TEST(ZipReader, HostileEntriesNeverLeaveTheFolder)
@@ -270,7 +260,7 @@ TEST(ZipReader, HostileEntriesNeverLeaveTheFolder)
     z.OverwriteExisting(true);
     z.UnzipFolder(target);
     EXPECT_FALSE(z.unzipAll());  // refusals are failures the user hears of
-    EXPECT_TRUE(filesBelow(outside).isEmpty());
+    EXPECT_TRUE(pathsBelow(outside).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("evil.txt")));
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("evil2.txt")));
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("evil3.txt")));
@@ -283,8 +273,8 @@ TEST(ZipReader, HostileEntriesNeverLeaveTheFolder)
     flat.OverwriteExisting(true);
     flat.UnzipFolder(dir + QStringLiteral("flat/"));
     flat.unzipAll();
-    EXPECT_TRUE(filesBelow(outside).isEmpty());
-    EXPECT_TRUE(filesBelow(dir + QStringLiteral("flat/")).contains(QStringLiteral("fine.txt")));
+    EXPECT_TRUE(pathsBelow(outside).isEmpty());
+    EXPECT_TRUE(pathsBelow(dir + QStringLiteral("flat/")).contains(QStringLiteral("fine.txt")));
 }
 
 // "." is the target folder itself and "./x" lies inside it: extracting every entry, or one, takes them all.
@@ -303,7 +293,7 @@ TEST(ZipReader, DotEntriesAreInsideTheTarget)
         z.OverwriteExisting(true);
         z.UnzipFolder(out);
         ASSERT_TRUE(z.unzipAll()) << z.lastError().toStdString();
-        EXPECT_EQ(filesBelow(out), folders ? (QStringList{QStringLiteral("dot.txt"), QStringLiteral("sub/x.txt")})
+        EXPECT_EQ(pathsBelow(out), folders ? (QStringList{QStringLiteral("dot.txt"), QStringLiteral("sub/x.txt")})
                                            : (QStringList{QStringLiteral("dot.txt"), QStringLiteral("x.txt")}));
         QFile::remove(out + QStringLiteral("/dot.txt"));
         ASSERT_TRUE(z.unzipOne(QStringLiteral("./dot.txt"))) << z.lastError().toStdString();
@@ -433,7 +423,7 @@ TEST(RarReader, ListsAndExtractsEntriesKeepingTheirFolders)
     EXPECT_TRUE(r.TestRarFiles(rar, QString()));
     r.UnzipFolder(dir + QStringLiteral("all"));
     ASSERT_TRUE(r.unzip(QString(), QString()));
-    EXPECT_EQ(filesBelow(dir + QStringLiteral("all")),
+    EXPECT_EQ(pathsBelow(dir + QStringLiteral("all")),
               (QStringList{QStringLiteral("Root.TXT"), QStringLiteral("zero.bin"), QStringLiteral("资料/说明.txt")}));
 
     // Not a rar archive, and no file at all.

@@ -24,8 +24,10 @@
 #include "ArchiveFixture.h"
 #include "ManyScanJpeg.h"
 #include "PlatformMimeData.h"
+#include "ReadingFixture.h"
 #include "ShellFixture.h"
 #include "TestSupport.h"
+#include "UrlCatcher.h"
 #include "app/AppValues.h"
 #include "app/SystemSettings.h"
 #include "archives/widgets/FormDownload.h"
@@ -56,23 +58,12 @@ using coffrel::Dialogs;
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using coffrel::test::writeFile;
 
+// A 64 × 48 PNG of one colour.
 QByteArray pngBytes(const QColor& c)
 {
-    QImage img(64, 48, QImage::Format_RGB32);
-    img.fill(c);
-    QByteArray bytes;
-    QBuffer b(&bytes);
-    b.open(QIODevice::WriteOnly);
-    img.save(&b, "PNG");
-    return bytes;
+    return coffrel::test::pngBytes(c, 64, 48);
 }
 
 // A second of a quiet 8 kHz mono tone, 16-bit PCM.
@@ -126,13 +117,12 @@ struct OneSkin : SkinPictureStore {
     QString pictureFormat(qint32 id) override { return id == 7 ? QStringLiteral("png") : QString(); }
 };
 
-class ReadingLookTest : public coffrel::test::ShellTest {
+// A program run with a folder of a text, a picture, a sound and a zip of a picture folder and a text.
+class ReadingLookTest : public coffrel::test::ReadingShellTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        ASSERT_TRUE(start());
-        Dialogs::clearAnswers();
+        ReadingShellTest::SetUp();
         root = coffrel::test::freshDir(QStringLiteral("look-root")) + QStringLiteral("books");
         writeFile(root + QStringLiteral("/a.txt"), "中文 text");
         writeFile(root + QStringLiteral("/pic.png"), pngBytes(Qt::darkCyan));
@@ -142,37 +132,8 @@ protected:
             {coffrel::test::zipFolder("pics/"), coffrel::test::zipFile("pics/p.png", pngBytes(Qt::darkRed)),
              coffrel::test::zipFile("top.txt", "top text")}));
     }
-    void TearDown() override
-    {
-        folderWindow.reset();
-        zipWindow.reset();
-        Dialogs::clearAnswers();
-        ShellTest::TearDown();
-    }
-    FormTreePath& openFolderWindow()
-    {
-        folderWindow = std::make_unique<FormTreePath>();
-        folderWindow->setCurrWorkDir(root);
-        folderWindow->load();
-        folderWindow->show();
-        return *folderWindow;
-    }
-    FormTreeZip& openZipWindow()
-    {
-        zipWindow = std::make_unique<FormTreeZip>();
-        zipWindow->setZipFile(root + QStringLiteral("/pack.zip"));
-        zipWindow->load();
-        zipWindow->show();
-        return *zipWindow;
-    }
-    void open(FormTreePath& w, const QString& name)
-    {
-        w.treeView().setSelectedKey(w.ctp().path2Key(root + QLatin1Char('/') + name));
-        w.tvw2Click();
-    }
-    QString root;
-    std::unique_ptr<FormTreePath> folderWindow;
-    std::unique_ptr<FormTreeZip> zipWindow;
+    using ReadingShellTest::openZipWindow;
+    FormTreeZip& openZipWindow() { return openZipWindow(root + QStringLiteral("/pack.zip")); }
 };
 
 struct Look {
@@ -266,14 +227,6 @@ TEST_F(ReadingLookTest, BothWindowsTakeTheDisplaySettingsAtLoadAndAfterTheSettin
 }
 
 // The folder window sends the web site to the desktop's browser; the archive window shows it in its pane.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& u) { urls.append(u); }
-};
-
 TEST_F(ReadingLookTest, HomeOpensTheSiteInTheBrowserFromTheFolderWindowOnly)
 {
     productSiteUrl = QStringLiteral("https://coffrel.example/");
@@ -558,5 +511,3 @@ TEST_F(ReadingLookTest, TheStatusBoxIsOneColourBeforeTheBarPaintsIt)
         EXPECT_EQ(strip->palette().color(QPalette::Window), QColor(0xC0, 0xFF, 0xFF));
     }
 }
-
-#include "test_reading_look.moc"

@@ -21,6 +21,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include "ArchiveFixture.h"
+#include "ReadingFixture.h"
 #include "ScriptedMenu.h"
 #include "ShellFixture.h"
 #include "TestClock.h"
@@ -52,18 +53,8 @@ using coffrel::Dialogs;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using coffrel::test::readAll;
+using coffrel::test::writeFile;
 
 
 // What a popup showed at its top level (a disabled item's caption after "!") and whether the pick was made.
@@ -148,13 +139,11 @@ void rightClickNode(QTreeWidget* tree, QTreeWidgetItem* item)
 }
 
 // A program run with a folder of two texts, a picture, a sub-folder and a zip, and the folder window on it.
-class ReadingWindowTest : public coffrel::test::ShellTest {
+class ReadingWindowTest : public coffrel::test::ReadingShellTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        ASSERT_TRUE(start());
-        Dialogs::clearAnswers();
+        ReadingShellTest::SetUp();
         root = coffrel::test::freshDir(QStringLiteral("reading-root")) + QStringLiteral("books");
         writeFile(root + QStringLiteral("/a.txt"), "hello");
         writeFile(root + QStringLiteral("/b.txt"), "other");
@@ -167,38 +156,6 @@ protected:
             {coffrel::test::zipFolder("a/"), coffrel::test::zipFile("a/b.txt", QByteArray(3000, 'x')),
              coffrel::test::zipFile("top.txt", "top text")}));
     }
-    void TearDown() override
-    {
-        folderWindow.reset();
-        zipWindow.reset();
-        Dialogs::clearAnswers();
-        ShellTest::TearDown();
-    }
-    FormTreePath& openFolderWindow()
-    {
-        folderWindow = std::make_unique<FormTreePath>();
-        folderWindow->setCurrWorkDir(root);
-        folderWindow->load();
-        folderWindow->show();
-        return *folderWindow;
-    }
-    FormTreeZip& openZipWindow(const QString& zip)
-    {
-        zipWindow = std::make_unique<FormTreeZip>();
-        zipWindow->setZipFile(zip);
-        zipWindow->load();
-        zipWindow->show();
-        return *zipWindow;
-    }
-    QString keyOf(FormTreePath& w, const QString& name) { return w.ctp().path2Key(root + QLatin1Char('/') + name); }
-    void open(FormTreePath& w, const QString& name)
-    {
-        w.treeView().setSelectedKey(keyOf(w, name));
-        w.tvw2Click();
-    }
-    QString root;
-    std::unique_ptr<FormTreePath> folderWindow;
-    std::unique_ptr<FormTreeZip> zipWindow;
 };
 
 }  // namespace

@@ -20,13 +20,6 @@ using namespace coffrel::archives;
 using namespace coffrel::test;
 
 namespace {
-// The program's temporary folder, for the controllers' "tmpfile", "tmpzip" and "tmprar".
-void useTmpFolder()
-{
-    tmpFolder = home() + QStringLiteral("runtmp/");
-    QDir().mkpath(tmpFolder);
-}
-
 QStringList childTexts(const FakeTreeView& t, const QString& key)
 {
     QStringList out;

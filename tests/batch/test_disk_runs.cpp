@@ -27,19 +27,8 @@
 using namespace coffrel::batch;
 
 namespace {
-void put(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray get(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using coffrel::test::writeFile;
+using coffrel::test::readAll;
 
 QList<BatchRow> allRows(const DiskItems& items)
 {
@@ -59,10 +48,10 @@ QStringList names(const QString& dir)
 TEST(DiskBatch, RenumberingKeepsRealExtensionsAndNeverReplacesAFile)
 {
     const QString d = coffrel::test::freshDir(QStringLiteral("renumber"));
-    put(d + QStringLiteral("a1.txt"), "one");
-    put(d + QStringLiteral("a01.txt"), "zero-one");
-    put(d + QStringLiteral("v1.b.txt"), "dots");
-    put(d + QStringLiteral("Ch1.TXT"), "upper");
+    writeFile(d + QStringLiteral("a1.txt"), "one");
+    writeFile(d + QStringLiteral("a01.txt"), "zero-one");
+    writeFile(d + QStringLiteral("v1.b.txt"), "dots");
+    writeFile(d + QStringLiteral("Ch1.TXT"), "upper");
     DiskItems items;
     items.clear();
     const qint32 n = previewDiskNames(items, filesOf(d, QStringLiteral("txt"), false),
@@ -77,10 +66,10 @@ TEST(DiskBatch, RenumberingKeepsRealExtensionsAndNeverReplacesAFile)
     clsStrOP defs;
     const RunResult r = runDiskOperation(items, allRows(items), 2, false, {}, defs);
     EXPECT_EQ(r.applied, 2);  // a1 -> a01 refused: that name is taken
-    EXPECT_EQ(get(d + QStringLiteral("a01.txt")), QByteArray("zero-one"));
-    EXPECT_EQ(get(d + QStringLiteral("a1.txt")), QByteArray("one"));
-    EXPECT_EQ(get(d + QStringLiteral("v01.b.txt")), QByteArray("dots"));
-    EXPECT_EQ(get(d + QStringLiteral("Ch01.txt")), QByteArray("upper"));
+    EXPECT_EQ(readAll(d + QStringLiteral("a01.txt")), QByteArray("zero-one"));
+    EXPECT_EQ(readAll(d + QStringLiteral("a1.txt")), QByteArray("one"));
+    EXPECT_EQ(readAll(d + QStringLiteral("v01.b.txt")), QByteArray("dots"));
+    EXPECT_EQ(readAll(d + QStringLiteral("Ch01.txt")), QByteArray("upper"));
 }
 
 // The batch windows list a folder as the file utility does, in its order: files and links to files of the
@@ -91,7 +80,7 @@ TEST(DiskBatch, FolderListingsAreTheFileUtilitysInItsOrder)
     const QString d = coffrel::test::freshDir(QStringLiteral("listing"));
     for (const char* n : {"a1.txt", "a01.txt", "A1.txt", "B.TXT", "b.txt", "第10章.txt", "第9章.txt", "第十章.Txt",
                           ".hidden.txt", "[x].txt", "t.tat", "noext", "y.txt.bak", "Ks.txt"})
-        put(d + QString::fromUtf8(n), "x");
+        writeFile(d + QString::fromUtf8(n), "x");
     QDir().mkpath(d + QStringLiteral("folder.txt"));
     ASSERT_TRUE(QFile::link(d + QStringLiteral("a1.txt"), d + QStringLiteral("link.txt")));
     ASSERT_TRUE(QFile::link(d + QStringLiteral("folder.txt"), d + QStringLiteral("tofolder.txt")));
@@ -116,7 +105,7 @@ TEST(DiskBatch, FolderListingsAreTheFileUtilitysInItsOrder)
 TEST(DiskBatch, AFileWithoutExtensionGetsNoDot)
 {
     const QString d = coffrel::test::freshDir(QStringLiteral("noext"));
-    put(d + QStringLiteral("README"), "r");
+    writeFile(d + QStringLiteral("README"), "r");
     DiskItems items;
     items.clear();
     previewDiskNames(items, filesOf(d, QStringLiteral("*"), false),
@@ -131,7 +120,7 @@ TEST(DiskBatch, DeletesTakeTheNamedFileOnly)
 {
     const QString d = coffrel::test::freshDir(QStringLiteral("delete-names"));
     for (const char* n : {"a?.txt", "ab.txt", "*.txt", "c.txt"})
-        put(d + QString::fromLatin1(n), n);
+        writeFile(d + QString::fromLatin1(n), n);
     DiskItems items;
     items.clear();
     items.append({d + QStringLiteral("a?.txt"), {}, {}, {}});
@@ -155,13 +144,13 @@ TEST(DiskBatch, ABackslashOrALineBreakIsACharacterOfTheName)
     auto fill = [&] {
         QDir(src).removeRecursively();
         for (const QString& n : odd)
-            put(src + n, "<html><body><p>" + n.toUtf8() + "</p></body></html>");
-        put(src + QStringLiteral("a/b.txt"), "neighbour");
-        put(d + QStringLiteral("z.txt"), "above");
+            writeFile(src + n, "<html><body><p>" + n.toUtf8() + "</p></body></html>");
+        writeFile(src + QStringLiteral("a/b.txt"), "neighbour");
+        writeFile(d + QStringLiteral("z.txt"), "above");
     };
     auto untouched = [&] {
-        EXPECT_EQ(get(src + QStringLiteral("a/b.txt")), QByteArray("neighbour"));
-        EXPECT_EQ(get(d + QStringLiteral("z.txt")), QByteArray("above"));
+        EXPECT_EQ(readAll(src + QStringLiteral("a/b.txt")), QByteArray("neighbour"));
+        EXPECT_EQ(readAll(d + QStringLiteral("z.txt")), QByteArray("above"));
     };
     clsStrOP defs;
     fill();
@@ -185,7 +174,7 @@ TEST(DiskBatch, ABackslashOrALineBreakIsACharacterOfTheName)
     collectFiles(items, src, QStringLiteral("htm"), false);
     ASSERT_EQ(items.count(), 1);
     EXPECT_EQ(runDiskOperation(items, allRows(items), 3, true, {}, defs).applied, 1);
-    EXPECT_TRUE(coffrel::fromGB(get(src + QStringLiteral("q\\..\\..\\z.txt"))).contains(QStringLiteral("z.htm")));
+    EXPECT_TRUE(coffrel::fromGB(readAll(src + QStringLiteral("q\\..\\..\\z.txt"))).contains(QStringLiteral("z.htm")));
     EXPECT_FALSE(QFileInfo::exists(src + QStringLiteral("q\\..\\..\\z.htm")));
     untouched();
 
@@ -223,7 +212,7 @@ TEST(DiskBatch, ANewNameIsOneNameInItsFolder)
         {"fine", QStringLiteral("fine2"), ""},
     };
     for (const Case& c : cases)
-        put(sub + QString::fromLatin1(c.title) + QStringLiteral(".txt"), c.title);
+        writeFile(sub + QString::fromLatin1(c.title) + QStringLiteral(".txt"), c.title);
     DiskItems items;
     items.clear();
     const qint32 n = previewDiskNames(items, filesOf(sub, QStringLiteral("txt"), false), [&](const QString& t) {
@@ -278,9 +267,9 @@ TEST(DiskBatch, EveryDiskCommandTakesOddNamesAsNames)
     auto fill = [&] {
         QDir(d).removeRecursively();
         for (const QString& n : odd)
-            put(src + n, "a\r\n\r\n" + n.toUtf8() + "\r\n");
-        put(src + QStringLiteral(".dot.txt"), "a\r\n\r\nhidden\r\n");
-        put(src + QStringLiteral("a/b.txt"), "neighbour");
+            writeFile(src + n, "a\r\n\r\n" + n.toUtf8() + "\r\n");
+        writeFile(src + QStringLiteral(".dot.txt"), "a\r\n\r\nhidden\r\n");
+        writeFile(src + QStringLiteral("a/b.txt"), "neighbour");
     };
     auto collected = [&](DiskItems& items) {
         items.clear();
@@ -343,8 +332,8 @@ TEST(DiskBatch, EveryDiskCommandTakesOddNamesAsNames)
         }
         below.sort();
         EXPECT_EQ(below, c.expected);
-        EXPECT_EQ(get(src + QStringLiteral("a/b.txt")), QByteArray("neighbour"));
-        EXPECT_EQ(get(src + QStringLiteral(".dot.txt")), QByteArray("a\r\n\r\nhidden\r\n"));
+        EXPECT_EQ(readAll(src + QStringLiteral("a/b.txt")), QByteArray("neighbour"));
+        EXPECT_EQ(readAll(src + QStringLiteral(".dot.txt")), QByteArray("a\r\n\r\nhidden\r\n"));
     }
     // A help file's objects alike: "\\" is a character of the name, a control character is written as "?".
     EXPECT_EQ(helpObjectPath(QStringLiteral("/a\\b.html")), QStringLiteral("a\\b.html"));
@@ -359,7 +348,7 @@ TEST(DiskBatch, ANewNameThatWouldHideTheFileIsRefused)
     const QString d = coffrel::test::freshDir(QStringLiteral("hiding"));
     const QString hides = QStringLiteral("新名称以“.”开头，文件会被隐藏");
     for (const char* n : {"a1.txt", "ab.txt", "c.d.txt", "e.txt"})
-        put(d + QString::fromLatin1(n), n);
+        writeFile(d + QString::fromLatin1(n), n);
     DiskItems items;
     items.clear();
     const qint32 n = previewDiskNames(items, filesOf(d, QStringLiteral("txt"), false), [](const QString& t) {
@@ -411,8 +400,8 @@ TEST(DiskBatch, AFailedRenameSaysWhy)
 TEST(DiskBatch, RowsOfAnEarlierCollectionAreRefused)
 {
     const QString d = coffrel::test::freshDir(QStringLiteral("stale"));
-    put(d + QStringLiteral("keep.htm"), "<p>k</p>");
-    put(d + QStringLiteral("x.txt"), "x");
+    writeFile(d + QStringLiteral("keep.htm"), "<p>k</p>");
+    writeFile(d + QStringLiteral("x.txt"), "x");
     DiskItems items;
     items.clear();
     collectFiles(items, d, QStringLiteral("htm"), false);
@@ -431,7 +420,7 @@ TEST(DiskBatch, StoppingLeavesEveryFileRenamedOrNot)
 {
     const QString d = coffrel::test::freshDir(QStringLiteral("stop"));
     for (int i = 1; i <= 10; ++i)
-        put(d + QStringLiteral("f%1.txt").arg(i), QByteArray::number(i));
+        writeFile(d + QStringLiteral("f%1.txt").arg(i), QByteArray::number(i));
     DiskItems items;
     items.clear();
     previewDiskNames(items, filesOf(d, QStringLiteral("txt"), false),
@@ -467,11 +456,11 @@ TEST(DiskBatch, NestedFoldersRenameInOneRun)
 TEST(DiskBatch, HtmlToTextNeverReplacesAndKeepsSourcesItDidNotConvert)
 {
     const QString d = coffrel::test::freshDir(QStringLiteral("htm"));
-    put(d + QStringLiteral("a.htm"), "<html><body><p>new text</p></body></html>");
-    put(d + QStringLiteral("a.txt"), "the user's own notes");
-    put(d + QStringLiteral("b.html"), "<html><body><p>bee</p></body></html>");
-    put(d + QStringLiteral("sub/c.htm"), "<html><body><p>sea</p></body></html>");
-    put(d + QStringLiteral("empty.htm"), "<html><body></body></html>");
+    writeFile(d + QStringLiteral("a.htm"), "<html><body><p>new text</p></body></html>");
+    writeFile(d + QStringLiteral("a.txt"), "the user's own notes");
+    writeFile(d + QStringLiteral("b.html"), "<html><body><p>bee</p></body></html>");
+    writeFile(d + QStringLiteral("sub/c.htm"), "<html><body><p>sea</p></body></html>");
+    writeFile(d + QStringLiteral("empty.htm"), "<html><body></body></html>");
     DiskItems items;
     items.clear();
     collectFiles(items, d, QStringLiteral("*"), true);
@@ -482,12 +471,12 @@ TEST(DiskBatch, HtmlToTextNeverReplacesAndKeepsSourcesItDidNotConvert)
     clsStrOP defs;
     const RunResult r = runDiskOperation(items, rows, 3, true, {}, defs);
     EXPECT_EQ(r.applied, 2);  // b.html and sub/c.htm
-    EXPECT_EQ(get(d + QStringLiteral("a.txt")), QByteArray("the user's own notes"));
+    EXPECT_EQ(readAll(d + QStringLiteral("a.txt")), QByteArray("the user's own notes"));
     EXPECT_TRUE(QFileInfo::exists(d + QStringLiteral("a.htm")));      // not converted: kept
     EXPECT_TRUE(QFileInfo::exists(d + QStringLiteral("empty.htm")));  // no text: kept
     EXPECT_FALSE(QFileInfo::exists(d + QStringLiteral("b.html")));
-    EXPECT_TRUE(coffrel::fromGB(get(d + QStringLiteral("b.txt"))).contains(QStringLiteral("bee")));
-    EXPECT_TRUE(coffrel::fromGB(get(d + QStringLiteral("sub/c.txt"))).contains(QStringLiteral("sea")));
+    EXPECT_TRUE(coffrel::fromGB(readAll(d + QStringLiteral("b.txt"))).contains(QStringLiteral("bee")));
+    EXPECT_TRUE(coffrel::fromGB(readAll(d + QStringLiteral("sub/c.txt"))).contains(QStringLiteral("sea")));
 }
 
 TEST(DiskBatch, ContentOperationsKeepTheFileEncodingAndAddNothingPerRun)
@@ -500,8 +489,8 @@ TEST(DiskBatch, ContentOperationsKeepTheFileEncodingAndAddNothingPerRun)
     } cases[] = {{"le.txt", TextEncoding::Utf16LE}, {"be.txt", TextEncoding::Utf16BE}, {"u8.txt", TextEncoding::Utf8},
                  {"bom.txt", TextEncoding::Utf8Bom}, {"gb.txt", TextEncoding::Local}};
     for (const Case& c : cases)
-        put(d + QString::fromUtf8(c.name), encodeText(text, c.enc));
-    put(d + QStringLiteral("lf.txt"), coffrel::toGB(QStringLiteral("x\n\ny\n")));
+        writeFile(d + QString::fromUtf8(c.name), encodeText(text, c.enc));
+    writeFile(d + QStringLiteral("lf.txt"), coffrel::toGB(QStringLiteral("x\n\ny\n")));
     DiskItems items;
     items.clear();
     collectFiles(items, d, QStringLiteral("txt"), false);
@@ -511,17 +500,17 @@ TEST(DiskBatch, ContentOperationsKeepTheFileEncodingAndAddNothingPerRun)
     EXPECT_EQ(runDiskOperation(items, allRows(items), 7, false, {}, defs).applied, 6);
     const QString expected = QStringLiteral("中文 aa\r\nb aa\r\n");
     for (const Case& c : cases) {
-        const QByteArray b = get(d + QString::fromUtf8(c.name));
+        const QByteArray b = readAll(d + QString::fromUtf8(c.name));
         EXPECT_EQ(detectEncoding(b), c.enc) << c.name;
         EXPECT_EQ(b, encodeText(expected, c.enc)) << c.name;
     }
-    EXPECT_EQ(get(d + QStringLiteral("lf.txt")), QByteArray("x\ny\n"));
+    EXPECT_EQ(readAll(d + QStringLiteral("lf.txt")), QByteArray("x\ny\n"));
     // A second blank-line run changes no byte.
-    const QByteArray before = get(d + QStringLiteral("gb.txt"));
+    const QByteArray before = readAll(d + QStringLiteral("gb.txt"));
     runDiskOperation(items, allRows(items), 7, false, {}, defs);
-    EXPECT_EQ(get(d + QStringLiteral("gb.txt")), before);
+    EXPECT_EQ(readAll(d + QStringLiteral("gb.txt")), before);
     // A file of blank lines only is left and not counted.
-    put(d + QStringLiteral("blank.txt"), "  \r\n\r\n");
+    writeFile(d + QStringLiteral("blank.txt"), "  \r\n\r\n");
     items.clear();
     collectFiles(items, d, QStringLiteral("txt"), false);
     QList<BatchRow> one;
@@ -529,34 +518,34 @@ TEST(DiskBatch, ContentOperationsKeepTheFileEncodingAndAddNothingPerRun)
         if (items.at(i)->name.endsWith(QStringLiteral("blank.txt")))
             one.append({items.generation(), i, true});
     EXPECT_EQ(runDiskOperation(items, one, 7, false, {}, defs).applied, 0);
-    EXPECT_EQ(get(d + QStringLiteral("blank.txt")), QByteArray("  \r\n\r\n"));
+    EXPECT_EQ(readAll(d + QStringLiteral("blank.txt")), QByteArray("  \r\n\r\n"));
 }
 
 TEST(DiskBatch, PrefixMovesAndGatheringNeverReplaceAFile)
 {
     const QString d = coffrel::test::freshDir(QStringLiteral("prefix"));
-    put(d + QStringLiteral("Abc12.txt"), "1");
-    put(d + QStringLiteral("abc3.txt"), "2");
-    put(d + QStringLiteral("index7.txt"), "3");
-    put(d + QStringLiteral("abc/abc3.txt"), "already there");
+    writeFile(d + QStringLiteral("Abc12.txt"), "1");
+    writeFile(d + QStringLiteral("abc3.txt"), "2");
+    writeFile(d + QStringLiteral("index7.txt"), "3");
+    writeFile(d + QStringLiteral("abc/abc3.txt"), "already there");
     DiskItems items;
     items.clear();
     EXPECT_EQ(previewPrefixMovesDisk(items, d, QStringLiteral("txt")), 3);
     ASSERT_EQ(items.count(), 2);
     clsStrOP defs;
     EXPECT_EQ(runDiskOperation(items, allRows(items), 5, false, {}, defs).applied, 1);
-    EXPECT_EQ(get(d + QStringLiteral("abc/abc3.txt")), QByteArray("already there"));
-    EXPECT_EQ(get(d + QStringLiteral("abc3.txt")), QByteArray("2"));
-    EXPECT_EQ(get(d + QStringLiteral("abc/Abc12.txt")), QByteArray("1"));
+    EXPECT_EQ(readAll(d + QStringLiteral("abc/abc3.txt")), QByteArray("already there"));
+    EXPECT_EQ(readAll(d + QStringLiteral("abc3.txt")), QByteArray("2"));
+    EXPECT_EQ(readAll(d + QStringLiteral("abc/Abc12.txt")), QByteArray("1"));
 
     const QString g = coffrel::test::freshDir(QStringLiteral("gather"));
-    put(g + QStringLiteral("s1/n.txt"), "first");
-    put(g + QStringLiteral("s2/n.txt"), "second");
-    put(g + QStringLiteral("t/n.txt"), "in the target");
+    writeFile(g + QStringLiteral("s1/n.txt"), "first");
+    writeFile(g + QStringLiteral("s2/n.txt"), "second");
+    writeFile(g + QStringLiteral("t/n.txt"), "in the target");
     items.clear();
     EXPECT_EQ(collectSmallFolderMovesDisk(items, g, g + QStringLiteral("t"), QStringLiteral("txt"), 2), 2);
     EXPECT_EQ(runDiskOperation(items, allRows(items), 6, false, {}, defs).applied, 2);
-    EXPECT_EQ(get(g + QStringLiteral("t/n.txt")), QByteArray("in the target"));
+    EXPECT_EQ(readAll(g + QStringLiteral("t/n.txt")), QByteArray("in the target"));
     EXPECT_EQ(names(g + QStringLiteral("t")).size(), 3);
 }
 
@@ -571,21 +560,47 @@ TEST(DiskBatch, HelpFilesAreWrittenOnlyBelowTheirOutputFolder)
     const QString d = coffrel::test::freshDir(QStringLiteral("chm"));
     EXPECT_EQ(helpOutputFolder(d + QStringLiteral("m.n.chm"), {}), d + QStringLiteral("m.n"));
     // A file that is no help file fails and leaves a folder of the same name as it was.
-    put(d + QStringLiteral("bad.chm"), "not a help file");
-    put(d + QStringLiteral("bad/keep.html"), "mine");
+    writeFile(d + QStringLiteral("bad.chm"), "not a help file");
+    writeFile(d + QStringLiteral("bad/keep.html"), "mine");
     QString why;
     EXPECT_FALSE(unpackHelpFile(d + QStringLiteral("bad.chm"), {}, &why));
     EXPECT_FALSE(why.isEmpty());
-    EXPECT_EQ(get(d + QStringLiteral("bad/keep.html")), QByteArray("mine"));
+    EXPECT_EQ(readAll(d + QStringLiteral("bad/keep.html")), QByteArray("mine"));
 }
+
+namespace {
+// The help file chmcmd compiles from the pages (written below `src`, "help.chm" there), its bytes. Empty when
+// chmcmd is missing or fails; `failure` then says what chmcmd said.
+QByteArray compileHelp(const QString& src, const QList<std::pair<QString, QByteArray>>& pages,
+                       QString* failure = nullptr)
+{
+    const QString chmcmd = QStandardPaths::findExecutable(QStringLiteral("chmcmd"));
+    if (chmcmd.isEmpty())
+        return {};
+    QByteArray project = "[OPTIONS]\nCompiled file=help.chm\nDefault topic=index.html\nTitle=Help\n\n[FILES]\n";
+    for (const auto& [name, bytes] : pages) {
+        writeFile(src + name, bytes);
+        project += name.toUtf8() + '\n';
+    }
+    writeFile(src + QStringLiteral("help.hhp"), project);
+    QProcess compiler;
+    compiler.setWorkingDirectory(src);
+    compiler.start(chmcmd, {QStringLiteral("help.hhp")});
+    if (!compiler.waitForFinished(coffrel::test::waitMs(60000)) || compiler.exitCode() != 0) {
+        if (failure)
+            *failure = QStringLiteral("chmcmd failed: ") + QString::fromLocal8Bit(compiler.readAll());
+        return {};
+    }
+    return readAll(src + QStringLiteral("help.chm"));
+}
+}  // namespace
 
 // A help file made by a real compiler (Free Pascal's chmcmd) comes out page for page: a page in a sub-folder, a
 // Chinese name, a compressed text and a 200 KB object read in several pieces; the compiler's internal objects are
 // left out, and a second run keeps the user's copy of a page.
 TEST(DiskBatch, ACompiledHelpFileUnpacksToItsOwnPages)
 {
-    const QString chmcmd = QStandardPaths::findExecutable(QStringLiteral("chmcmd"));
-    if (chmcmd.isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("chmcmd")).isEmpty())
         GTEST_SKIP() << "chmcmd (package fp-utils) is not installed (scripts/install-deps)";
     const QString d = coffrel::test::freshDir(QStringLiteral("chmcmd"));
     const QString src = d + QStringLiteral("project/");
@@ -602,17 +617,8 @@ TEST(DiskBatch, ACompiledHelpFileUnpacksToItsOwnPages)
                                             .arg(QStringLiteral("中文 ").repeated(5000)).toUtf8()},
         {QStringLiteral("img/big.bin"), big},
     };
-    QByteArray project = "[OPTIONS]\nCompiled file=help.chm\nDefault topic=index.html\nTitle=Help\n\n[FILES]\n";
-    for (const auto& [name, bytes] : pages) {
-        put(src + name, bytes);
-        project += name.toUtf8() + '\n';
-    }
-    put(src + QStringLiteral("help.hhp"), project);
-    QProcess compiler;
-    compiler.setWorkingDirectory(src);
-    compiler.start(chmcmd, {QStringLiteral("help.hhp")});
-    ASSERT_TRUE(compiler.waitForFinished(coffrel::test::waitMs(60000)));
-    ASSERT_EQ(compiler.exitCode(), 0) << compiler.readAll().toStdString();
+    QString failure;
+    ASSERT_FALSE(compileHelp(src, pages, &failure).isEmpty()) << failure.toStdString();
     ASSERT_TRUE(QFileInfo(src + QStringLiteral("help.chm")).isFile());
 
     QString why;
@@ -620,39 +626,16 @@ TEST(DiskBatch, ACompiledHelpFileUnpacksToItsOwnPages)
     EXPECT_TRUE(why.isEmpty()) << why.toStdString();
     const QString out = d + QStringLiteral("out/help/");
     for (const auto& [name, bytes] : pages)
-        EXPECT_EQ(get(out + name), bytes) << name.toStdString();
+        EXPECT_EQ(readAll(out + name), bytes) << name.toStdString();
     const QStringList written = QDir(out).entryList(QDir::Files | QDir::Hidden);
     EXPECT_FALSE(written.contains(QStringLiteral("#SYSTEM")));
     EXPECT_FALSE(written.contains(QStringLiteral("$OBJINST")));
 
-    put(out + QStringLiteral("index.html"), "mine");
+    writeFile(out + QStringLiteral("index.html"), "mine");
     EXPECT_TRUE(unpackHelpFile(src + QStringLiteral("help.chm"), d + QStringLiteral("out"), &why));
-    EXPECT_EQ(get(out + QStringLiteral("index.html")), QByteArray("mine"));
+    EXPECT_EQ(readAll(out + QStringLiteral("index.html")), QByteArray("mine"));
     EXPECT_TRUE(why.contains(QStringLiteral("已存在"))) << why.toStdString();
 }
-
-namespace {
-// A help file compiled by chmcmd from the pages, its bytes; empty when the compiler is missing or fails.
-QByteArray compileHelp(const QString& src, const QList<std::pair<QString, QByteArray>>& pages)
-{
-    const QString chmcmd = QStandardPaths::findExecutable(QStringLiteral("chmcmd"));
-    if (chmcmd.isEmpty())
-        return {};
-    QByteArray project = "[OPTIONS]\nCompiled file=help.chm\nDefault topic=index.html\nTitle=Help\n\n[FILES]\n";
-    for (const auto& [name, bytes] : pages) {
-        put(src + name, bytes);
-        project += name.toUtf8() + '\n';
-    }
-    put(src + QStringLiteral("help.hhp"), project);
-    QProcess compiler;
-    compiler.setWorkingDirectory(src);
-    compiler.start(chmcmd, {QStringLiteral("help.hhp")});
-    if (!compiler.waitForFinished(coffrel::test::waitMs(60000)) || compiler.exitCode() != 0)
-        return {};
-    return get(src + QStringLiteral("help.chm"));
-}
-
-}  // namespace
 
 // What a help file could not give is told: a name that would leave the output folder is skipped, counted and
 // named; a cut-short or damaged file fails with its reason and leaves no half-written page; a file that gives
@@ -679,13 +662,13 @@ TEST(DiskBatch, SkippedObjectsAndDamagedHelpFilesAreToldByName)
     QByteArray unsafe = chm;
     ASSERT_GT(unsafe.count("/qq/evil.html"), 0);
     unsafe.replace("/qq/evil.html", "/../evil.html");
-    put(d + QStringLiteral("in/unsafe.chm"), unsafe);
+    writeFile(d + QStringLiteral("in/unsafe.chm"), unsafe);
     QString why;
     EXPECT_TRUE(unpackHelpFile(d + QStringLiteral("in/unsafe.chm"), d + QStringLiteral("out"), &why))
         << why.toStdString();
     EXPECT_TRUE(why.contains(QStringLiteral("1 个对象的名称越出输出目录"))) << why.toStdString();
     EXPECT_TRUE(why.contains(QStringLiteral("/../evil.html"))) << why.toStdString();
-    EXPECT_EQ(get(d + QStringLiteral("out/unsafe/index.html")), pages[0].second);
+    EXPECT_EQ(readAll(d + QStringLiteral("out/unsafe/index.html")), pages[0].second);
     EXPECT_FALSE(QFileInfo::exists(d + QStringLiteral("out/evil.html")));
 
     // Cut short, or overwritten in its content or its directory: a failure that names the file and says why, and
@@ -702,7 +685,7 @@ TEST(DiskBatch, SkippedObjectsAndDamagedHelpFilesAreToldByName)
     };
     for (const auto& c : damaged) {
         const QString file = d + QStringLiteral("in/") + QString::fromLatin1(c.name) + QStringLiteral(".chm");
-        put(file, c.bytes);
+        writeFile(file, c.bytes);
         why.clear();
         EXPECT_FALSE(unpackHelpFile(file, d + QStringLiteral("out"), &why)) << c.name;
         EXPECT_TRUE(why.contains(QString::fromLatin1(c.name) + QStringLiteral(".chm")))
@@ -710,6 +693,6 @@ TEST(DiskBatch, SkippedObjectsAndDamagedHelpFilesAreToldByName)
         const QString out = d + QStringLiteral("out/") + QString::fromLatin1(c.name) + QStringLiteral("/");
         for (const auto& [name, bytes] : pages)
             if (QFileInfo::exists(out + name))
-                EXPECT_EQ(get(out + name), bytes) << c.name << ": " << name.toStdString();
+                EXPECT_EQ(readAll(out + name), bytes) << c.name << ": " << name.toStdString();
     }
 }

@@ -19,13 +19,7 @@
 using namespace coffrel::batch;
 
 namespace {
-void put(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using coffrel::test::writeFile;
 
 // n lines of 99 characters and CR LF: 101 bytes each.
 QByteArray lines(int n)
@@ -56,8 +50,8 @@ TEST(TextSplitter, AFolderRunNeverSplitsItsOwnPieces)
 {
     const QString d = coffrel::test::freshDir(QStringLiteral("split"));
     // 1500 lines of 101 bytes = about 148 K; pieces of 60 K are above the threshold of 50 K.
-    put(d + QStringLiteral("big.txt"), lines(1500));
-    put(d + QStringLiteral("small.txt"), lines(10));
+    writeFile(d + QStringLiteral("big.txt"), lines(1500));
+    writeFile(d + QStringLiteral("small.txt"), lines(10));
     SplitSettings s;
     s.thresholdK = 50;
     s.pieceK = 60;
@@ -83,7 +77,7 @@ TEST(TextSplitter, UnreadableFilesStayAndUtf16BecomesLocalText)
 {
     const QString d = coffrel::test::freshDir(QStringLiteral("split16"));
     const QString text = QString(QStringLiteral("中文行\r\n")).repeated(20000);  // 100,000 characters
-    put(d + QStringLiteral("u.txt"), encodeText(text, TextEncoding::Utf16LE));
+    writeFile(d + QStringLiteral("u.txt"), encodeText(text, TextEncoding::Utf16LE));
     SplitSettings s;
     s.pieceK = 60;
     s.ownFolders = false;
@@ -100,7 +94,7 @@ TEST(TextSplitter, UnreadableFilesStayAndUtf16BecomesLocalText)
 
     // A folder that only looks like a text file, and an empty file: no piece, nothing deleted.
     QDir().mkpath(d + QStringLiteral("notafile.txt"));
-    put(d + QStringLiteral("empty.txt"), QByteArray());
+    writeFile(d + QStringLiteral("empty.txt"), QByteArray());
     EXPECT_TRUE(splitter.splitTextFile(d + QStringLiteral("notafile.txt")).isEmpty());
     EXPECT_TRUE(splitter.splitTextFile(d + QStringLiteral("empty.txt")).isEmpty());
     EXPECT_TRUE(QFileInfo(d + QStringLiteral("notafile.txt")).isDir());
@@ -159,7 +153,7 @@ TEST(TextSplitter, Utf16IsCutAtWholeCharactersWithOrWithoutItsMark)
         {"LE without mark", le.mid(2)}, {"BE without mark", be.mid(2)}, {"BE with mark", be}, {"LE with mark", le}};
     for (const auto& c : cases) {
         const QString d = coffrel::test::freshDir(QStringLiteral("split16-") + QString::number(&c - cases));
-        put(d + QStringLiteral("t.txt"), c.bytes);
+        writeFile(d + QStringLiteral("t.txt"), c.bytes);
         SplitSettings s;
         s.pieceK = 50;
         s.ownFolders = false;
@@ -210,7 +204,7 @@ TEST(TextSplitter, ALargeFileIsReadInBoundedMemoryAndNothingToSplitIsSaid)
 
     // A text that ends at a zero byte before the file does: its piece is written, the rest is named and the file
     // stays, also when it was to go to the trash.
-    put(d + QStringLiteral("nul.txt"), QByteArray("abc\r\n\0def", 9));
+    writeFile(d + QStringLiteral("nul.txt"), QByteArray("abc\r\n\0def", 9));
     SplitSettings del;
     del.ownFolders = false;
     del.deleteAfter = true;
@@ -224,7 +218,7 @@ TEST(TextSplitter, ALargeFileIsReadInBoundedMemoryAndNothingToSplitIsSaid)
     EXPECT_TRUE(nul.problems()[0].contains(QStringLiteral("第 6 字节"))) << nul.problems()[0].toStdString();
     EXPECT_TRUE(QFileInfo::exists(d + QStringLiteral("nul.txt")));
 
-    put(d + QStringLiteral("empty.txt"), QByteArray());
+    writeFile(d + QStringLiteral("empty.txt"), QByteArray());
     Form批量分解文件 w;
     w.setPath(d + QStringLiteral("empty.txt"));
     w.run();
@@ -259,7 +253,7 @@ TEST(TextSplitter, PiecesOfALargeFileAreThoseOfTheWholeFileConverted)
             SCOPED_TRACE(name.toStdString());
             const QByteArray bytes = encodeText(QString(shift, QLatin1Char('a')) + body, e.encoding);
             ASSERT_GT(bytes.size(), 2 << 20);  // more than two of the reader's chunks
-            put(d + name + QStringLiteral(".txt"), bytes);
+            writeFile(d + name + QStringLiteral(".txt"), bytes);
             QByteArray whole = bytes;
             if (e.encoding == TextEncoding::Utf16LE || e.encoding == TextEncoding::Utf16BE)
                 fp.unicode2ANSI(whole);
@@ -284,7 +278,7 @@ TEST(TextSplitter, PiecesOfALargeFileAreThoseOfTheWholeFileConverted)
 TEST(TextSplitter, AStopEndsTheSplitBetweenPiecesAndKeepsTheFile)
 {
     const QString d = coffrel::test::freshDir(QStringLiteral("split-stop"));
-    put(d + QStringLiteral("big.txt"), lines(3000));  // about 296 K: five pieces of 60 K
+    writeFile(d + QStringLiteral("big.txt"), lines(3000));  // about 296 K: five pieces of 60 K
     SplitSettings s;
     s.pieceK = 60;
     s.ownFolders = false;
@@ -304,8 +298,8 @@ TEST(TextSplitter, AStopEndsTheSplitBetweenPiecesAndKeepsTheFile)
 TEST(TextSplitter, DeletingTheSourceTakesThatFileOnly)
 {
     const QString d = coffrel::test::freshDir(QStringLiteral("split-star"));
-    put(d + QStringLiteral("*.txt"), lines(1500));
-    put(d + QStringLiteral("other.txt"), lines(10));
+    writeFile(d + QStringLiteral("*.txt"), lines(1500));
+    writeFile(d + QStringLiteral("other.txt"), lines(10));
     SplitSettings s;
     s.pieceK = 60;
     s.ownFolders = false;
@@ -333,9 +327,9 @@ TEST(TextSplitter, ASourceNameIsTakenAsItStands)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString d = coffrel::test::freshDir(QStringLiteral("split-names"));
-        put(d + QString::fromUtf8(c.name), lines(1000));
-        put(d + QStringLiteral("a/b.txt"), "neighbour");
-        put(d + QStringLiteral("../z.txt"), "above");
+        writeFile(d + QString::fromUtf8(c.name), lines(1000));
+        writeFile(d + QStringLiteral("a/b.txt"), "neighbour");
+        writeFile(d + QStringLiteral("../z.txt"), "above");
         SplitSettings s;
         s.pieceK = 60;
         s.ownFolders = false;

@@ -43,13 +43,7 @@ void fill(coffrel::test::TestLibrary& lib)
     lib.add(9, 2, QStringLiteral("目标"), true);
 }
 
-void put(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using coffrel::test::writeFile;
 
 struct Case {
     const char* clicks;  // buttons in turn; "*" selects every row of the table (or line of the merge list)
@@ -250,11 +244,11 @@ TEST(DiskBatchCommands, EachButtonYieldsItsRowsAndStatus)
     int n = 0;
     for (const Case& c : cases) {
         const QString d = coffrel::test::freshDir(QStringLiteral("disk_commands_%1").arg(n++)) + QStringLiteral("src");
-        put(d + QStringLiteral("/index_1.txt"), "first\r\nsecond");
-        put(d + QStringLiteral("/第三章.txt"), "\r\n\r\nbody");
-        put(d + QStringLiteral("/说明.htm"), "<p>x</p>");
-        put(d + QStringLiteral("/ab12.txt"), "x\r\n\r\ny");
-        put(d + QStringLiteral("/index_sub/第十二章.txt"), "z");
+        writeFile(d + QStringLiteral("/index_1.txt"), "first\r\nsecond");
+        writeFile(d + QStringLiteral("/第三章.txt"), "\r\n\r\nbody");
+        writeFile(d + QStringLiteral("/说明.htm"), "<p>x</p>");
+        writeFile(d + QStringLiteral("/ab12.txt"), "x\r\n\r\ny");
+        writeFile(d + QStringLiteral("/index_sub/第十二章.txt"), "z");
         Form批量处理文件 w;
         w.setPath(d);
         w.text(QStringLiteral("Text26"))->setPlainText(QStringLiteral("y\\#/Y"));

@@ -29,21 +29,15 @@
 #include "workspace/WorkspaceHooks.h"
 
 namespace {
-void put(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using coffrel::test::writeFile;
 }  // namespace
 
 TEST(BatchWindows, TheDiskWindowRenumbersTheSelectedRowsAndKeepsTheRest)
 {
     const QString d = coffrel::test::freshDir(QStringLiteral("window"));
-    put(d + QStringLiteral("第一章.txt"), "1");
-    put(d + QStringLiteral("第十万章.txt"), "2");
-    put(d + QStringLiteral("第三章.txt"), "3");
+    writeFile(d + QStringLiteral("第一章.txt"), "1");
+    writeFile(d + QStringLiteral("第十万章.txt"), "2");
+    writeFile(d + QStringLiteral("第三章.txt"), "3");
     Form批量处理文件 w;
     w.setPath(d);
     w.button(QStringLiteral("Command14"))->click();
@@ -73,7 +67,7 @@ TEST(BatchWindows, TheDiskWindowRenumbersTheSelectedRowsAndKeepsTheRest)
 TEST(BatchWindows, TheHelpFileTabSaysWhyAFileWasNotConverted)
 {
     const QString d = coffrel::test::freshDir(QStringLiteral("chm-window"));
-    put(d + QStringLiteral("bad.chm"), "not a help file");
+    writeFile(d + QStringLiteral("bad.chm"), "not a help file");
     Form批量处理文件 w;
     w.setPath(d);
     w.button(QStringLiteral("Command51"))->click();
@@ -89,8 +83,8 @@ TEST(BatchWindows, TheHelpFileTabSaysWhyAFileWasNotConverted)
 TEST(BatchWindows, TheDiskTitleTabRefusesTitlesThatAreNoFileNames)
 {
     const QString d = coffrel::test::freshDir(QStringLiteral("titles"));
-    put(d + QStringLiteral("a.txt"), "../../escape\r\nbody");
-    put(d + QStringLiteral("b.txt"), "..\r\nbody");
+    writeFile(d + QStringLiteral("a.txt"), "../../escape\r\nbody");
+    writeFile(d + QStringLiteral("b.txt"), "..\r\nbody");
     Form批量处理文件 w;
     w.setPath(d);
     w.button(QStringLiteral("Command38"))->click();
@@ -111,7 +105,7 @@ TEST(BatchWindows, TheDiskTitleTabRefusesTitlesThatAreNoFileNames)
 TEST(BatchWindows, TheDiskReplaceTabShowsWhyANewNameIsRefused)
 {
     const QString d = coffrel::test::freshDir(QStringLiteral("replace-path"));
-    put(d + QStringLiteral("sub/index1.txt"), "1");
+    writeFile(d + QStringLiteral("sub/index1.txt"), "1");
     Form批量处理文件 w;
     w.setPath(d + QStringLiteral("sub"));
     w.edit(QStringLiteral("Text6"))->setText(QStringLiteral("../x"));
@@ -190,7 +184,7 @@ TEST(BatchWindows, TheLibraryRenameRefusesTitlesThatAreNoFileNames)
 TEST(BatchWindows, TheDiskNameBoxesShowTheClickedFile)
 {
     const QString d = coffrel::test::freshDir(QStringLiteral("names"));
-    put(d + QStringLiteral("第一章.txt"), "1");
+    writeFile(d + QStringLiteral("第一章.txt"), "1");
     Form批量处理文件 w;
     w.setPath(d);
     w.button(QStringLiteral("Command14"))->click();
@@ -224,7 +218,7 @@ TEST(BatchWindows, TheEditorReturnsItsTextOrNothing)
 TEST(BatchWindows, SavingDefinitionsOverAFileAsksFirst)
 {
     const QString d = coffrel::test::freshDir(QStringLiteral("defs"));
-    put(d + QStringLiteral("defs.txt"), "old");
+    writeFile(d + QStringLiteral("defs.txt"), "old");
     Form批量处理文件 w;
     w.text(QStringLiteral("Text26"))->setPlainText(QStringLiteral("a\\#/b"));
     coffrel::Dialogs::queueAnswer(d + QStringLiteral("defs.txt"));  // the save dialog
@@ -247,8 +241,8 @@ TEST(BatchWindows, SavingDefinitionsOverAFileAsksFirst)
 TEST(BatchWindows, AMergeIntoOneOfItsPartsKeepsThatPartsText)
 {
     const QString d = coffrel::test::freshDir(QStringLiteral("merge-into-part")) + QStringLiteral("src");
-    put(d + QStringLiteral("/a.txt"), "alpha");
-    put(d + QStringLiteral("/b.txt"), "beta");
+    writeFile(d + QStringLiteral("/a.txt"), "alpha");
+    writeFile(d + QStringLiteral("/b.txt"), "beta");
     Form批量处理文件 w;
     w.setPath(d);
     w.edit(QStringLiteral("Text30"))->setText(d + QStringLiteral("/a.txt"));
@@ -274,8 +268,8 @@ TEST(BatchWindows, AMergeIntoOneOfItsPartsKeepsThatPartsText)
 TEST(BatchWindows, ADeleteDeclinedSaysWhyTheFileStayed)
 {
     const QString d = coffrel::test::freshDir(QStringLiteral("delete-declined"));
-    put(d + QStringLiteral("not-a-folder"), "x");
-    put(d + QStringLiteral("src/a.htm"), "<p>a</p>");
+    writeFile(d + QStringLiteral("not-a-folder"), "x");
+    writeFile(d + QStringLiteral("src/a.htm"), "<p>a</p>");
     const QByteArray oldData = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(d + QStringLiteral("not-a-folder")));  // no trash can be made
     Form批量处理文件 w;
@@ -448,7 +442,7 @@ struct BothWindows {
     BothWindows(const QString& name, const QString& title, const QByteArray& text)
         : dir(coffrel::test::freshDir(name)), lib(name + QStringLiteral("_library"))
     {
-        put(dir + title + QStringLiteral(".txt"), text);
+        writeFile(dir + title + QStringLiteral(".txt"), text);
         lib.add(2, 1, QStringLiteral("书"), true);
         lib.add(3, 2, title, false, text);
         disk.setPath(dir);

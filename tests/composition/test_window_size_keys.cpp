@@ -4,10 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QScreen>
 #include <functional>
-#include <unistd.h>
 
 #include "TestSupport.h"
 #include "app/SystemSettings.h"
@@ -19,15 +17,7 @@ using namespace coffrel::composition;
 
 namespace {
 
-// The process's resident memory in bytes.
-qint64 residentBytes()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = f.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
-}
+using coffrel::test::residentBytes;
 
 struct SizeKeys {
     QWidget* window;

@@ -309,6 +309,21 @@ TEST(NeighbourFilters, ArtisticRules)
         EXPECT_EQ(s.pre(10, 9), 0u);  // y = nearest(17 * 0.5) = 8, x = nearest(0.5 * 15 + 2) = 10
         EXPECT_EQ(s.get(0, 0), grey(50));
     }
+    {
+        // Step 4 on 14 x 8: squares of side 2 at rows 0 and 4 (a row of squares may start a step from the bottom)
+        // and columns 2 and 6 (not 10: a square starts more than a step from the right edge); the colour is an OLE
+        // one (red in the low byte).
+        Srf s(14, 8, grey(50));
+        e.sub_网格(s.s, 4, 0x0000FF, 255);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 14; ++x) {
+                const bool square = (y % 4) < 2 && (x == 2 || x == 3 || x == 6 || x == 7);
+                EXPECT_EQ(s.get(x, y), square ? opaque(255, 0, 0) : grey(50)) << x << "," << y;
+            }
+        Srf one(6, 6, grey(50));
+        e.sub_网格(one.s, 0, 0x0000FF, 255);  // a step under 2 lays nothing (one of 0 would never end)
+        EXPECT_EQ(one.words(), Srf(6, 6, grey(50)).words());
+    }
 }
 
 TEST(NeighbourFilters, RandomFiltersTakeTheirDraws)

@@ -166,7 +166,9 @@ public:
         log << QStringLiteral("add %1 %2").arg(pos).arg(key);
         if (key.isEmpty() || m_items.contains(key))
             return false;
-        m_items.insert(key, Item{text});
+        Item item;
+        item.text = text;
+        m_items.insert(key, item);
         m_order.insert(qBound(qsizetype(0), qsizetype(pos - 1), m_order.size()), key);
         return true;
     }

@@ -1,8 +1,6 @@
 // Export of entries and folders to disk, and opening an entry with its program: safe names, numbered
 // names, every encode type read back, large exports, locked folders, links, and failed writes.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
@@ -203,16 +201,9 @@ TEST(LibraryExport, NeverWritesThroughLinksAndFailedWritesLeaveNothing)
     ASSERT_TRUE(QFile::link(base + QStringLiteral("victim"), out + QStringLiteral("/small.txt")));
     ASSERT_TRUE(QFile::link(base + QStringLiteral("nowhere"), out + QStringLiteral("/small (2).txt")));
     // Files may grow to 10000 bytes only: the big entry's write fails part way.
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit lim = old;
-    lim.rlim_cur = 10000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
     QString p = out;
-    const qint32 n = L.book.saveToFileUnder(2, p, false);
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, SIG_DFL);
+    qint32 n = -1;
+    coffrel::test::withFileSizeLimit(10000, [&] { n = L.book.saveToFileUnder(2, p, false); });
     EXPECT_EQ(n, 2);
     QFile v(base + QStringLiteral("victim"));
     ASSERT_TRUE(v.open(QIODevice::ReadOnly));

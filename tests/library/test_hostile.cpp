@@ -26,18 +26,8 @@ using coffrel::test::TestLibrary;
 
 namespace {
 
-QByteArray readAll(const QString& p)
-{
-    QFile f(p);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeAll(const QString& p, const QByteArray& b)
-{
-    QFile f(p);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(b);
-}
+using coffrel::test::readAll;
+using coffrel::test::writeFile;
 
 // Every message the library object shows.
 struct Shown {
@@ -104,7 +94,7 @@ TEST(HostileMedia, OnlyTheLockedFileItselfIsRestored)
         {"replaced by another file of that length",
          [&](const QString& f) {
              QFile::remove(f);
-             writeAll(f, QByteArray(orig.size(), 'n'));
+             writeFile(f, QByteArray(orig.size(), 'n'));
          }},
         {"not in this machine's record",
          [](const QString&) { QFile::remove(coffrel::library::MediaLockRecord::fileName()); }},
@@ -227,7 +217,7 @@ TEST(DamagedLibrary, RowsOutOfOrderOnDiskEndTheWalk)
     auto cell = [&](int i) { return page + ((quint8(file[page + 8 + 2 * i]) << 8) | quint8(file[page + 9 + 2 * i])); };
     ASSERT_EQ(quint8(file[cell(3) + 1]), 5);
     file[cell(3) + 1] = char(2);
-    writeAll(L.path, file);
+    writeFile(L.path, file);
 
     ASSERT_TRUE(L.book.openDB(L.path));
     QElapsedTimer t;
@@ -325,11 +315,11 @@ TEST(HostileImport, LinksNeitherLoopNorLeadOutOfTheTree)
 {
     TestLibrary L(QStringLiteral("import_links"));
     const QString outside = coffrel::test::freshDir(QStringLiteral("import_outside"));
-    writeAll(outside + QStringLiteral("secret.txt"), "outside secret");
+    writeFile(outside + QStringLiteral("secret.txt"), "outside secret");
     const QString tree = coffrel::test::freshDir(QStringLiteral("import_tree")) + QStringLiteral("top");
     QDir().mkpath(tree + QStringLiteral("/a"));
-    writeAll(tree + QStringLiteral("/a/in.txt"), "inside");
-    writeAll(tree + QStringLiteral("/empty.txt"), QByteArray());
+    writeFile(tree + QStringLiteral("/a/in.txt"), "inside");
+    writeFile(tree + QStringLiteral("/empty.txt"), QByteArray());
     ASSERT_EQ(::symlink("..", QFile::encodeName(tree + QStringLiteral("/a/loop")).constData()), 0);
     ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(),
                         QFile::encodeName(tree + QStringLiteral("/away")).constData()),
@@ -367,7 +357,7 @@ TEST(HostileImport, OnlyRegularFilesAreReadAndEveryOtherIsNamed)
     TestLibrary L(QStringLiteral("import_special"));
     const QString tree = coffrel::test::freshDir(QStringLiteral("import_special")) + QStringLiteral("top");
     QDir().mkpath(tree);
-    writeAll(tree + QStringLiteral("/plain.txt"), "plain");
+    writeFile(tree + QStringLiteral("/plain.txt"), "plain");
     coffrel::test::TestFifo fifo(tree + QStringLiteral("/x.txt"));
     ASSERT_TRUE(fifo.ok());
     coffrel::test::TestSocket socket(tree + QStringLiteral("/s.txt"));

@@ -23,6 +23,8 @@
 namespace {
 
 using Lib = coffrel::test::TestLibrary;
+using coffrel::test::addEntriesAtOnce;
+using coffrel::test::BulkEntry;
 using coffrel::test::gb;
 
 class SearchLib : public coffrel::test::TestLibrary {
@@ -241,21 +243,13 @@ TEST(LibrarySearch, ContentSearchesOfALargeLibrarySeeEveryWriteBeforeThem)
 {
     Lib L(QStringLiteral("search_writes"));
     L.add(2, 1, "A", true);
-    sqlite3* db = L.book.myDB()->handle();
-    ASSERT_EQ(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO tree(id, pid, bt, path, size, attr) VALUES (?1, 2, 'e', 0, 1, 32)",
-                                 -1, &st, nullptr),
-              SQLITE_OK);
+    QList<BulkEntry> entries;
     for (int id = 4; id < 40000; ++id) {  // ids enough to be read in pieces, two left for the writes below
         if (id == 20000 || id == 30000)
             continue;
-        sqlite3_bind_int(st, 1, id);
-        ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
-        sqlite3_reset(st);
+        entries.append({id, "e"});
     }
-    sqlite3_finalize(st);
-    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_NO_FATAL_FAILURE(addEntriesAtOnce(L, 2, entries));
     L.add(3, 2, "first", false, "a KEY here");
     L.add(40000, 2, "last", false, "the KEY again");
     L.book.closeDB();

@@ -12,6 +12,16 @@ using coffrel::test::FakeListView;
 using coffrel::test::FakeTreeView;
 
 namespace {
+// An image list of one picture, "path": `red`, 16 × 16.
+struct PathPicture : ImageList {
+    QPixmap red{16, 16};
+    PathPicture()
+    {
+        red.fill(Qt::red);
+        add("path", QIcon(red));
+    }
+};
+
 // Each view kind once as a recording fake and once as the Qt view behind its adaptor: both must keep the
 // same contract, so tests written against the fakes hold for the windows.
 struct FakeTree {
@@ -179,10 +189,7 @@ TYPED_TEST(ListContract, ItemsColumnsAndPositions)
 
 TEST(QtViews, PicturesColoursAndFontsReachTheWidgets)
 {
-    ImageList images;
-    QPixmap red(16, 16);
-    red.fill(Qt::red);
-    images.add("path", QIcon(red));
+    PathPicture images;
     QTreeWidget w;
     QtTreeView t(&w);
     t.setImageList(&images);
@@ -228,10 +235,7 @@ TEST(QtViews, PicturesColoursAndFontsReachTheWidgets)
 // tags, tooltips, icons, cells lined up as their headers), a key already present skipped.
 TEST(QtViews, RowsAppendedAtOnceAreTheRowsAddedOneByOne)
 {
-    ImageList images;
-    QPixmap red(16, 16);
-    red.fill(Qt::red);
-    images.add("path", QIcon(red));
+    PathPicture images;
     const QList<IListView::Row> rows = {
         {"3id", "文件", "txt", {"12", "", "2008-01-02"}, "提示", "path", "path32"},
         {"4id", "目录", "", {"", "txt", ""}, "", "", ""},
@@ -271,10 +275,7 @@ TEST(QtViews, RowsAppendedAtOnceAreTheRowsAddedOneByOne)
 // included, and tells the view of every change (and of none when nothing changes).
 TEST(QtViews, NodesAnswerAsPlainItemsAndTellTheView)
 {
-    ImageList images;
-    QPixmap red(16, 16);
-    red.fill(Qt::red);
-    images.add("path", QIcon(red));
+    PathPicture images;
     QTreeWidget w;
     QtTreeView t(&w);
     t.setImageList(&images);
@@ -312,7 +313,7 @@ TEST(QtViews, NodesAnswerAsPlainItemsAndTellTheView)
                      int(Qt::UserRole) + 2, int(Qt::UserRole) + 3, int(Qt::UserRole) + 4, int(Qt::UserRole) + 5,
                      int(Qt::UserRole) + 6})
         EXPECT_EQ(node->data(0, role), plain.data(0, role)) << "role " << role;
-    EXPECT_EQ(node->icon(0).pixmap(16).toImage(), QIcon(red).pixmap(16).toImage());
+    EXPECT_EQ(node->icon(0).pixmap(16).toImage(), QIcon(images.red).pixmap(16).toImage());
     EXPECT_EQ(node->data(1, Qt::DisplayRole), plain.data(1, Qt::DisplayRole));
     // A node never given a colour or a picture has none.
     QTreeWidgetItem* root = t.item("1id");

@@ -12,11 +12,22 @@
 #include "../support/LibraryFixture.h"
 #include "../support/TestSupport.h"
 #include "FakeControls.h"
+#include "LibraryTestHelpers.h"
 #include "library/ctreebook.h"
 
 namespace {
 
 using Lib = coffrel::test::TestLibrary;
+using coffrel::test::addEntriesAtOnce;
+using coffrel::test::BulkEntry;
+
+// The pinyin search "zw" (中文) over the whole library, listed into `v`; its count of hits.
+qint32 searchZw(ctreebook& book, ctreebook::ListView& v)
+{
+    QString key = QStringLiteral("zw");
+    qint32 pid = 1;
+    return book.searches().searchPYCodeToLVW2(key, v, pid);
+}
 
 }  // namespace
 
@@ -305,21 +316,10 @@ TEST(LibraryQueryPlans, SearchesOfALargeLibraryScanNoTableOnTheLibrarysConnectio
 {
     Lib L(QStringLiteral("plans_large"));
     L.add(2, 1, "A", true);
-    sqlite3* db = L.book.myDB()->handle();
-    ASSERT_EQ(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO tree(id, pid, bt, path, size, attr) VALUES (?1, 2, ?2, 0, 1, 32)", -1,
-                                 &st, nullptr),
-              SQLITE_OK);
-    for (int id = 4; id < 40000; ++id) {  // ids enough to be read in pieces
-        const QByteArray bt = (id % 10 == 0 ? QStringLiteral("中文 %1") : QStringLiteral("条目 %1")).arg(id).toUtf8();
-        sqlite3_bind_int(st, 1, id);
-        sqlite3_bind_text(st, 2, bt.constData(), int(bt.size()), SQLITE_TRANSIENT);
-        ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    QList<BulkEntry> entries;
+    for (int id = 4; id < 40000; ++id)  // ids enough to be read in pieces
+        entries.append({id, (id % 10 == 0 ? QStringLiteral("中文 %1") : QStringLiteral("条目 %1")).arg(id).toUtf8()});
+    ASSERT_NO_FATAL_FAILURE(addEntriesAtOnce(L, 2, entries));
     L.add(3, 2, "key first", false, "a KEY here");
     L.add(40000, 2, "key last", false, "the KEY again");
     ASSERT_TRUE(L.book.openDB(L.path));
@@ -327,9 +327,7 @@ TEST(LibraryQueryPlans, SearchesOfALargeLibraryScanNoTableOnTheLibrarysConnectio
     StatementLog log(L.book.myDB()->handle());
 
     ctreebook::ListView v;
-    QString key = QStringLiteral("zw");
-    qint32 pid = 1;
-    EXPECT_EQ(L.book.searches().searchPYCodeToLVW2(key, v, pid), 3999);
+    EXPECT_EQ(searchZw(L.book, v), 3999);
     EXPECT_EQ(L.book.searches().searchKeyToLVWNR(QStringLiteral("KEY"), v, 1, QStringLiteral("txt")), 2);
     ASSERT_EQ(v.items.size(), 2);
     EXPECT_EQ(v.items[1].text, QStringLiteral("key last"));
@@ -365,28 +363,13 @@ TEST(LibraryPinyin, TitlesReadAheadServeTheFirstSearchAndMissNoLaterChange)
 {
     Lib L(QStringLiteral("ahead"));
     L.add(2, 1, "A", true);
-    sqlite3* db = L.book.myDB()->handle();
-    ASSERT_EQ(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO tree(id, pid, bt, path, size, attr) VALUES (?1, 2, ?2, 0, 1, 32)", -1,
-                                 &st, nullptr),
-              SQLITE_OK);
-    for (int id = 3; id <= 40000; ++id) {  // ids enough to be read in pieces
-        const QByteArray bt = (id % 10 == 0 ? QStringLiteral("中文 %1") : QStringLiteral("条目 %1")).arg(id).toUtf8();
-        sqlite3_bind_int(st, 1, id);
-        sqlite3_bind_text(st, 2, bt.constData(), int(bt.size()), SQLITE_TRANSIENT);
-        ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    QList<BulkEntry> entries;
+    for (int id = 3; id <= 40000; ++id)  // ids enough to be read in pieces
+        entries.append({id, (id % 10 == 0 ? QStringLiteral("中文 %1") : QStringLiteral("条目 %1")).arg(id).toUtf8()});
+    ASSERT_NO_FATAL_FAILURE(addEntriesAtOnce(L, 2, entries));
 
     ctreebook::ListView v;
-    auto search = [&] {
-        QString key = QStringLiteral("zw");
-        qint32 pid = 1;
-        return L.book.searches().searchPYCodeToLVW2(key, v, pid);
-    };
+    auto search = [&] { return searchZw(L.book, v); };
     // A search at once stops the read ahead and reads the titles itself; one that comes later takes them.
     L.book.searches().readTitlesAhead();
     EXPECT_EQ(search(), 4000);
@@ -438,12 +421,7 @@ TEST(LibraryPinyin, TitlesReadInPiecesAreTheStoredTitlesTrimmed)
                                    "\xE2\x80\x83" + zw + "\xE2\x80\xA8",
                                    zw + QByteArray("h\0i", 3),
                                    zw + QStringLiteral("长").repeated(10).toUtf8() + "\xC3"};
-    sqlite3* db = L.book.myDB()->handle();
-    ASSERT_EQ(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO tree(id, pid, bt, path, size, attr) VALUES (?1, 2, ?2, 0, 1, 32)", -1,
-                                 &st, nullptr),
-              SQLITE_OK);
+    QList<BulkEntry> entries;
     QHash<qint32, QString> expected;
     for (int id = 3; id <= 40000; ++id) {
         QByteArray bt = "x " + QByteArray::number(id);
@@ -451,15 +429,10 @@ TEST(LibraryPinyin, TitlesReadInPiecesAreTheStoredTitlesTrimmed)
             bt = odd[(id / 1000 + id) % odd.size()];
             expected.insert(id, QString::fromUtf8(bt).trimmed());
         }
-        sqlite3_bind_int(st, 1, id);
-        if (id == 39999)
-            sqlite3_bind_null(st, 2);
-        else
-            sqlite3_bind_text(st, 2, bt.constData(), int(bt.size()), SQLITE_TRANSIENT);
-        ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
-        sqlite3_reset(st);
+        entries.append({id, id == 39999 ? QByteArray() : bt});
     }
-    sqlite3_finalize(st);
+    ASSERT_NO_FATAL_FAILURE(addEntriesAtOnce(L, 2, entries));
+    sqlite3* db = L.book.myDB()->handle();
     // Entries whose parent is no 32-bit integer (read as a number, each would name folder 2) are not listed.
     ASSERT_EQ(
         sqlite3_exec(db,
@@ -467,13 +440,10 @@ TEST(LibraryPinyin, TitlesReadInPiecesAreTheStoredTitlesTrimmed)
                      "(40002, 4294967298, '中文 wide', 0, 1, 32), (40003, '2x', '中文 text', 0, 1, 32)",
                      nullptr, nullptr, nullptr),
         SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     expected.remove(39999);
 
     ctreebook::ListView v;
-    QString key = QStringLiteral("zw");
-    qint32 pid = 1;
-    ASSERT_EQ(L.book.searches().searchPYCodeToLVW2(key, v, pid), expected.size());
+    ASSERT_EQ(searchZw(L.book, v), expected.size());
     for (const auto& row : std::as_const(v.items))
         EXPECT_EQ(row.text, expected.value(row.tag.toInt())) << row.tag.toStdString();
 }
@@ -484,46 +454,24 @@ TEST(LibraryPinyin, FormatsReadAheadAreThoseTheSearchReadsItself)
 {
     Lib L(QStringLiteral("ahead_formats"));
     L.add(2, 1, "A", true);
-    sqlite3* db = L.book.myDB()->handle();
-    ASSERT_EQ(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_stmt* tree = nullptr;
-    sqlite3_stmt* nr = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO tree(id, pid, bt, path, size, attr) VALUES (?1, 2, ?2, 0, 1, 32)", -1,
-                                 &tree, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO nr(id, zed, size, nr, gs, crc) VALUES (?1, 0, 1, x'41', ?2, 0)", -1,
-                                 &nr, nullptr),
-              SQLITE_OK);
     static const char* const formats[] = {"JPG", "txt", "Txt", "pdf"};
+    QList<BulkEntry> entries;
     for (int id = 3; id <= 40000; ++id) {
         const QByteArray bt = (id % 10 == 0 ? QStringLiteral("中文 %1") : QStringLiteral("条目 %1")).arg(id).toUtf8();
-        sqlite3_bind_int(tree, 1, id);
-        sqlite3_bind_text(tree, 2, bt.constData(), int(bt.size()), SQLITE_TRANSIENT);
-        ASSERT_EQ(sqlite3_step(tree), SQLITE_DONE);
-        sqlite3_reset(tree);
         if (id % 70 == 0)
-            continue;  // no content row
-        sqlite3_bind_int(nr, 1, id);
-        sqlite3_bind_text(nr, 2, formats[(id / 10) % 4], -1, SQLITE_STATIC);
-        ASSERT_EQ(sqlite3_step(nr), SQLITE_DONE);
-        sqlite3_reset(nr);
+            entries.append({id, bt});  // no content row
+        else
+            entries.append({id, bt, QString::fromLatin1(formats[(id / 10) % 4])});
     }
-    sqlite3_finalize(tree);
-    sqlite3_finalize(nr);
-    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_NO_FATAL_FAILURE(addEntriesAtOnce(L, 2, entries));
 
-    auto search = [](ctreebook& book, ctreebook::ListView& v) {
-        QString key = QStringLiteral("zw");
-        qint32 pid = 1;
-        return book.searches().searchPYCodeToLVW2(key, v, pid);
-    };
     ctreebook::ListView ahead, own;
     L.book.searches().readTitlesAhead();
     ASSERT_TRUE(aheadRead(L.book));
-    ASSERT_EQ(search(L.book, ahead), 4000);
+    ASSERT_EQ(searchZw(L.book, ahead), 4000);
     ctreebook fresh;
     ASSERT_TRUE(fresh.openDB(L.path));
-    ASSERT_EQ(search(fresh, own), 4000);
+    ASSERT_EQ(searchZw(fresh, own), 4000);
     QSet<QString> seen;
     for (qsizetype i = 0; i < own.items.size(); ++i) {
         ASSERT_EQ(ahead.items[i].tag, own.items[i].tag);
@@ -552,50 +500,28 @@ TEST(LibraryPinyin, FormatsTheFirstSearchReadsOfItsHitsAreThoseReadAhead)
 {
     Lib L(QStringLiteral("first_formats"));
     L.add(2, 1, "A", true);
-    sqlite3* db = L.book.myDB()->handle();
-    ASSERT_EQ(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_stmt* tree = nullptr;
-    sqlite3_stmt* nr = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO tree(id, pid, bt, path, size, attr) VALUES (?1, 2, ?2, 0, 1, 32)", -1,
-                                 &tree, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO nr(id, zed, size, nr, gs, crc) VALUES (?1, 0, 1, x'41', CASE (?1 / 2) % 7 "
-                           "WHEN 0 THEN 'JPG' WHEN 1 THEN ' Txt' || char(9) WHEN 2 THEN NULL WHEN 3 THEN 7 "
-                           "WHEN 4 THEN x'706466' WHEN 5 THEN '' ELSE 'Mp3' END, 0)",
-                           -1, &nr, nullptr),
-        SQLITE_OK);
+    // Stored as text, as a number, as bytes and as NULL.
+    const QVariant formats[] = {QStringLiteral("JPG"), QStringLiteral(" Txt\t"), QVariant(), 7,
+                                QByteArray("pdf"),     QStringLiteral(""),       QStringLiteral("Mp3")};
+    QList<BulkEntry> entries;
     for (int id = 3; id <= 40000; ++id) {
         const bool hit = id <= 20000 ? id % 2 == 0 : id % 10 == 0;
         const QByteArray bt = (hit ? QStringLiteral("中文 %1") : QStringLiteral("条目 %1")).arg(id).toUtf8();
-        sqlite3_bind_int(tree, 1, id);
-        sqlite3_bind_text(tree, 2, bt.constData(), int(bt.size()), SQLITE_TRANSIENT);
-        ASSERT_EQ(sqlite3_step(tree), SQLITE_DONE);
-        sqlite3_reset(tree);
         if (id % 70 == 0 || (id >= 30000 && id < 30400) || (id >= 9000 && id < 9100))
-            continue;  // no content row
-        sqlite3_bind_int(nr, 1, id);
-        ASSERT_EQ(sqlite3_step(nr), SQLITE_DONE);
-        sqlite3_reset(nr);
+            entries.append({id, bt});  // no content row
+        else
+            entries.append({id, bt, formats[(id / 2) % 7]});
     }
-    sqlite3_finalize(tree);
-    sqlite3_finalize(nr);
-    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_NO_FATAL_FAILURE(addEntriesAtOnce(L, 2, entries));
 
-    auto search = [](ctreebook& book, ctreebook::ListView& v) {
-        QString key = QStringLiteral("zw");
-        qint32 pid = 1;
-        return book.searches().searchPYCodeToLVW2(key, v, pid);
-    };
     ctreebook::ListView ahead, own;
     L.book.searches().readTitlesAhead();
     ASSERT_TRUE(aheadRead(L.book));
-    const qint32 hits = search(L.book, ahead);
+    const qint32 hits = searchZw(L.book, ahead);
     ASSERT_EQ(hits, 9999 + 2000);
     ctreebook fresh;
     ASSERT_TRUE(fresh.openDB(L.path));
-    ASSERT_EQ(search(fresh, own), hits);
+    ASSERT_EQ(searchZw(fresh, own), hits);
     QSet<QString> seen;
     for (qsizetype i = 0; i < own.items.size(); ++i) {
         ASSERT_EQ(ahead.items[i].tag, own.items[i].tag);
@@ -636,9 +562,7 @@ TEST(LibraryPinyin, TheFirstSearchOfALargeLibraryListsItsHitsInTheWalksOrder)
                 expected << QStringLiteral("%1|中文 %1|%2|%3").arg(id).arg(QString::fromUtf8(path)).arg(id % 1000);
     auto listed = [&](ctreebook& book) {
         ctreebook::ListView v;
-        QString key = QStringLiteral("zw");
-        qint32 pid = 1;
-        EXPECT_EQ(book.searches().searchPYCodeToLVW2(key, v, pid), expected.size());
+        EXPECT_EQ(searchZw(book, v), expected.size());
         QStringList out;
         for (const auto& r : v.items)
             out << QStringList{r.tag, r.text, r.sub1, r.sub2}.join(QLatin1Char('|'));

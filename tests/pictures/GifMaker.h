@@ -3,9 +3,10 @@
 // delays in hundredths of a second, an optional loop count, and a mark in each frame's top-left corner. A frame
 // covers the whole logical screen unless it gives its own rectangle (w, h not 0). The
 // pixels are coded with the LZW table cleared every two codes, so every code stays three bits wide: large, but
-// any decoder reads it.
+// any decoder reads it. makeGifOfRects writes frames that hold no pixels at all, of any size in a few bytes.
 #include <QByteArray>
 #include <QColor>
+#include <QRect>
 #include <QVector>
 
 namespace coffrel::test {
@@ -80,6 +81,31 @@ inline QByteArray makeGif(int screenW, int screenH, const QVector<GifFrame>& fra
             out.append(data.mid(i, len));
         }
         out.append(char(0));
+    }
+    out.append(char(0x3B));
+    return out;
+}
+
+// A GIF of the screen and frame rectangles given, without a colour table, whose frames hold no pixels: each
+// frame's image data is the clear code and the end code alone, so a frame of any size takes 14 bytes.
+inline QByteArray makeGifOfRects(int screenW, int screenH, const QVector<QRect>& frames)
+{
+    QByteArray out("GIF89a");
+    const auto le16 = [&out](int v) {
+        out.append(char(v & 0xFF));
+        out.append(char((v >> 8) & 0xFF));
+    };
+    le16(screenW);
+    le16(screenH);
+    out.append(3, char(0));  // no global table, background 0, no aspect ratio
+    for (const QRect& r : frames) {
+        out.append(char(0x2C));
+        le16(r.x());
+        le16(r.y());
+        le16(r.width());
+        le16(r.height());
+        out.append(char(0));
+        out.append("\x02\x01\x2C\x00", 4);  // code size 2; one byte of data: clear (4), end (5); terminator
     }
     out.append(char(0x3B));
     return out;

@@ -2,7 +2,6 @@
 // order, passwords, reading a position, and a folder of many pictures.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -22,13 +21,7 @@ namespace {
 
 QByteArray png(QColor c)
 {
-    QImage img(8, 6, QImage::Format_RGB32);
-    img.fill(c);
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return b;
+    return coffrel::test::pngBytes(c, 8, 6);
 }
 
 QStringList texts(const QList<TypeItem>& types)

@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "GifMaker.h"
+#include "ManyScanJpeg.h"
 #include "NonRegularFiles.h"
 #include "TestClock.h"
+#include "common/PictureReader.h"
 #include "common/Provided.h"
 #include "composer/CExtPicSrf.h"
 #include "composer/cImageResizer.h"
@@ -34,6 +36,7 @@ using coffrel::pictures::GifBlocks;
 using coffrel::pictures::readGifBlocks;
 using coffrel::test::GifFrame;
 using coffrel::test::makeGif;
+using coffrel::test::makeGifOfRects;
 
 namespace {
 
@@ -319,6 +322,14 @@ TEST(GifPlayer, StillPicturesAndFailedLoadsDoNotPlay)
     EXPECT_FALSE(player.LoadFromData(pngBytes));
     EXPECT_FALSE(player.isPlaying());
     EXPECT_FALSE(player.IsAnimatedGIF());
+    EXPECT_EQ(qAlpha(spareAt(canvas, 2, 2).rgba()), 0);
+    // A file's still picture is drawn at once.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(img.save(dir.filePath(QStringLiteral("still.png"))));
+    EXPECT_FALSE(player.LoadFromFile(dir.filePath(QStringLiteral("still.png"))));
+    EXPECT_EQ(spareAt(canvas, 2, 2), QColor(Qt::red));
+    EXPECT_EQ(qAlpha(spareAt(canvas, 10, 10).rgba()), 0);
 
     // After Destroy ticks draw nothing.
     ASSERT_TRUE(player.LoadFromData(makeGif(20, 20, {{1, 10}, {2, 10}})));
@@ -548,7 +559,23 @@ TEST(GifPlayer, TheFrameShownIsTheOneSelectedWhateverWasDecodedBesideIt)
     gone.reset();
 }
 
-TEST(GifPlayer, AGifPastItsBoundsIsNotPlayedAndSaysWhy)
+// A one-bit PNG of w x h (a few KB however large).
+QByteArray blankPng(int w, int h)
+{
+    QImage img(w, h, QImage::Format_Mono);
+    img.fill(0);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
+}
+
+// The player bounds every picture before it decodes a pixel of it: a GIF's screen (a side of 0 is the first
+// frame's reach, as Qt's reader fills it), each of its frames and their count, and a picture of another kind by
+// what the picture reader finds in its header. Frames of no pixels make a GIF of a 0 x 0 screen whose frame of
+// 16,000 x 16,000 Qt decodes into a gigabyte from 28 bytes.
+TEST(GifPlayer, APicturePastThePlayersBoundsIsNotPlayedAndSaysWhy)
 {
     const qint64 side = 4096;
     ASSERT_EQ(side * side, GifBlocks::kMostScreenPixels);
@@ -564,6 +591,18 @@ TEST(GifPlayer, AGifPastItsBoundsIsNotPlayedAndSaysWhy)
         {"a screen over the bound", makeGif(4097, 4096, {{1, 2, 0, 0, 1, 1}, {2, 2, 0, 0, 1, 1}}),
          QStringLiteral("GIF 动画的画面 4097×4096 超过 16777216 像素，不播放动画")},
         {"too many frames", makeGif(4, 4, mostFrames), QStringLiteral("GIF 动画的帧数超过 32767 帧，不播放动画")},
+        {"a frame over the bound on a screen of 0 x 0", makeGifOfRects(0, 0, {QRect(0, 0, 16000, 16000)}),
+         QStringLiteral("GIF 动画的第 1 帧 16000×16000 超过 16777216 像素，不播放动画")},
+        {"a later frame over the bound on a small screen",
+         makeGifOfRects(4, 4, {QRect(0, 0, 4, 4), QRect(0, 0, 4, 4), QRect(0, 0, 4097, 4096)}),
+         QStringLiteral("GIF 动画的第 3 帧 4097×4096 超过 16777216 像素，不播放动画")},
+        {"a screen side of 0 that the first frame's place takes past the bound",
+         makeGifOfRects(0, 4096, {QRect(4096, 0, 1, 1), QRect(0, 0, 1, 1)}),
+         QStringLiteral("GIF 动画的画面 4097×4096 超过 16777216 像素，不播放动画")},
+        {"another kind of picture over the bound", blankPng(4097, 4096),
+         QStringLiteral("图片 4097×4096 超过 16777216 像素，不予解码")},
+        {"a progressive JPEG of too many scans", coffrel::test::progressiveJpeg(16, coffrel::kMaxJpegScans + 1),
+         QStringLiteral("是扫描多于 100 次的渐进式 JPEG 图片，不予解码")},
     };
     for (const Row& r : rows) {
         ucCanvasModel canvas;
@@ -582,11 +621,22 @@ TEST(GifPlayer, AGifPastItsBoundsIsNotPlayedAndSaysWhy)
         EXPECT_EQ(qAlpha(spareAt(canvas, 10, 10).rgba()), 0) << r.what;
         EXPECT_FALSE(player.DrawFrameGIF()) << r.what;
     }
-    // At the bounds a GIF plays.
-    EXPECT_TRUE(readGifBlocks(makeGif(4096, 4096, {{1, 2, 0, 0, 1, 1}})).error.isEmpty());
+    // At the bounds a GIF plays, and another picture loads.
+    for (const QByteArray& bytes :
+         {makeGif(4096, 4096, {{1, 2, 0, 0, 1, 1}}), makeGifOfRects(0, 0, {QRect(0, 0, 4096, 4096)}),
+          makeGifOfRects(0, 4096, {QRect(4095, 0, 1, 1)}), makeGifOfRects(4, 4, {QRect(0, 0, 4096, 4096)})})
+        EXPECT_TRUE(readGifBlocks(bytes).error.isEmpty());
     cGif player;
+    QStringList said;
+    player.onShowMsg = [&said](const QString& text) { said << text; };
     ASSERT_TRUE(player.LoadFromData(atMost));
     EXPECT_EQ(player.FrameCount(), GifBlocks::kMostFrames);
+    // A screen of 0 x 0 is the first frame's.
+    ASSERT_TRUE(player.LoadFromData(makeGif(0, 0, {{1, 10, 0, 0, 20, 10}, {2, 10, 0, 0, 20, 10}})));
+    EXPECT_EQ(QSize(player.width(), player.height()), QSize(20, 10));
+    EXPECT_FALSE(player.LoadFromData(blankPng(4096, 4096)));
+    EXPECT_EQ(QSize(player.width(), player.height()), QSize(4096, 4096));
+    EXPECT_TRUE(said.isEmpty()) << said.join(' ').toStdString();
 }
 
 // A clock each read of which moves on by step milliseconds: every tick seems to take at least that long.

@@ -58,13 +58,7 @@ namespace {
 
 QByteArray png(QColor c, int w = 32, int h = 24)
 {
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(c);
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return b;
+    return coffrel::test::pngBytes(c, w, h);
 }
 
 // A library: category 风景 (ids 11, 12, 14) with sub-category 山 (13), one text entry.

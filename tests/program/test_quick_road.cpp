@@ -30,13 +30,7 @@
 
 namespace {
 
-void put(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using coffrel::test::writeFile;
 
 QStringList titlesIn(const QString& library)
 {
@@ -107,9 +101,9 @@ protected:
 TEST_F(QuickRoad, EachOptionOpensTheWindowInItsModeAndDoesItsRun)
 {
     const QString dir = coffrel::test::freshDir(QStringLiteral("quick-road"));
-    put(dir + QStringLiteral("docs/one.txt"), "one");
-    put(dir + QStringLiteral("docs/sub/two.txt"), "two");
-    put(dir + QStringLiteral("three.txt"), "three");
+    writeFile(dir + QStringLiteral("docs/one.txt"), "one");
+    writeFile(dir + QStringLiteral("docs/sub/two.txt"), "two");
+    writeFile(dir + QStringLiteral("three.txt"), "three");
     coffrel::test::TestLibrary existing(QStringLiteral("quick-existing"));
     existing.add(2, 1, QStringLiteral("旧的"), false, QByteArray("kept"), QStringLiteral("txt"));
     existing.book.closeDB();

@@ -1,7 +1,7 @@
 #pragma once
-// What the workspace tests share: files written and read back, the bytes of a one-colour picture, and the
-// program run (ShellTest) whose main window has the library workspace and the viewer host installed, as the
-// program's entry installs them.
+// What the workspace tests share: the files below a folder with their bytes (TestSupport.h writes and reads
+// one, and makes the bytes of a one-colour picture), and the program run (ShellTest) whose main window has the
+// library workspace and the viewer host installed, as the program's entry installs them.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -22,22 +22,6 @@
 
 namespace coffrel::test {
 
-// The file's bytes, "<missing>" when it cannot be read.
-inline QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-// The bytes written to path, its folders made first.
-inline void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 // Every file below a folder, by its path relative to it, with its bytes.
 inline QMap<QString, QByteArray> filesBelow(const QString& folder)
 {
@@ -48,18 +32,6 @@ inline QMap<QString, QByteArray> filesBelow(const QString& folder)
         out.insert(QDir(folder).relativeFilePath(p), readAll(p));
     }
     return out;
-}
-
-// A PNG file's bytes: w × h pixels of one colour.
-inline QByteArray pngBytes(const QColor& colour, int w, int h)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(colour);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
 }
 
 // A program run whose main window has the library workspace and the viewer host; both factories are taken out

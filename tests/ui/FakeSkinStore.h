@@ -1,8 +1,9 @@
 #pragma once
-#include <QBuffer>
+#include <QColor>
 #include <QImage>
 #include <QMap>
 
+#include "TestSupport.h"
 #include "ui/ModPublic.h"
 #include "ui/SkinLibrary.h"
 
@@ -16,13 +17,7 @@ public:
     }
     static QByteArray png(QSize s, QColor c)
     {
-        QImage img(s, QImage::Format_RGB32);
-        img.fill(c);
-        QByteArray b;
-        QBuffer buf(&b);
-        buf.open(QIODevice::WriteOnly);
-        img.save(&buf, "PNG");
-        return b;
+        return coffrel::test::pngBytes(c, s.width(), s.height());
     }
     qint32 pictureCount() override { return qint32(pictures.size()); }
     qint32 randomPictureId(const QString&) override

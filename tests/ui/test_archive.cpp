@@ -1,8 +1,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
@@ -219,22 +217,7 @@ TEST(ArchiveExtract, ExtractionStopsAtItsSizeLimit)
     EXPECT_EQ(coffrel::extractLimitBytes(), qint64(2048) * 1024 * 1024) << "the default without a setting";
 }
 
-// Runs `body` with the process's file-size limit at `bytes` and SIGXFSZ ignored (a write past the limit then
-// fails with EFBIG, as on a full disk), both restored after.
-void withFileSizeLimit(rlim_t bytes, const std::function<void()>& body)
-{
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    struct sigaction ignore {}, before {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &before);
-    rlimit low = old;
-    low.rlim_cur = bytes;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
-    body();
-    setrlimit(RLIMIT_FSIZE, &old);
-    sigaction(SIGXFSZ, &before, nullptr);
-}
+using coffrel::test::withFileSizeLimit;
 
 // A write that fails (here past the process's file-size limit, with SIGXFSZ ignored, as on a full disk) is a
 // failure with its reason, and the folder holds nothing of the archive after it.

@@ -2,7 +2,6 @@
 // positioning by entry and file, its cells, its drawing, its parameter file and its window.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -36,13 +35,7 @@ struct Kinds {
 
 QByteArray png(QRgb colour, int w = 64, int h = 48)
 {
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(colour);
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return b;
+    return coffrel::test::pngBytes(QColor::fromRgb(colour), w, h);
 }
 
 // A folder of pictures named so that natural order differs from plain text order, and one text file.

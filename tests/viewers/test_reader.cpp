@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QMimeData>
@@ -187,13 +186,7 @@ public:
 
 QByteArray pngOf(QSize size, QColor colour)
 {
-    QImage img(size, QImage::Format_RGB32);
-    img.fill(colour);
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return b;
+    return coffrel::test::pngBytes(colour, size.width(), size.height());
 }
 }  // namespace
 

@@ -15,20 +15,8 @@ using coffrel::test::PaneRig;
 
 namespace {
 
-QString writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return path;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using coffrel::test::readAll;
+using coffrel::test::writeFile;
 
 QByteArray utf16(const QString& s)
 {
@@ -185,19 +173,19 @@ TEST(PaneContent, ConversionsToCodePage936TakeOnlyTextInTheEncodingNamed)
     rig.window.filePath = upper;
     rig.pane.convertFileToAnsi(true);
     EXPECT_EQ(rig.window.status(), QStringLiteral("文件<") + upper + QStringLiteral(">成功转换."));
-    EXPECT_EQ(readFile(upper), gbk);
+    EXPECT_EQ(readAll(upper), gbk);
     for (const QString& f : {doc, gbFile}) {
         rig.window.filePath = f;
         rig.pane.convertFileToAnsi(true);
         EXPECT_TRUE(rig.window.status().startsWith(QStringLiteral("文件<") + f + QStringLiteral(">转换失败！")))
             << rig.window.status().toStdString();
     }
-    EXPECT_EQ(readFile(gbFile), gbk);
+    EXPECT_EQ(readAll(gbFile), gbk);
     rig.window.filePath = empty;
     const auto lines = rig.window.lines.size();
     rig.pane.convertFileToAnsi(false);
     EXPECT_EQ(rig.window.lines.size(), lines);
-    EXPECT_EQ(readFile(empty), QByteArray());
+    EXPECT_EQ(readAll(empty), QByteArray());
     EXPECT_EQ(rig.window.busyDepth, 0);
 }
 

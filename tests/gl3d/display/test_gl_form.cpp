@@ -14,7 +14,6 @@
 #include <QStandardPaths>
 #include <QWindow>
 #include <functional>
-#include <unistd.h>
 
 #include "SurfaceExtent.h"
 #include "TestSupport.h"
@@ -37,14 +36,7 @@ namespace {
 
 const QString kSection = QStringLiteral("立体图片方式窗口定位");
 
-qint64 residentBytes()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = f.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
-}
+using coffrel::test::residentBytes;
 
 void waitUntil(const std::function<bool()>& done, int ms)
 {
