@@ -607,6 +607,21 @@ NextEntry readNextEntry(archive* a, archive_entry*& e, EntryNames& names, Archiv
     return NextEntry::Entry;
 }
 
+// Reads the walk's next entry into `it` as readNextEntry does, passing over the headers that only continue the
+// entry before (each counted in `index`); false at the end, after a failed read and past index `last` (when not
+// negative).
+bool readWholeEntry(archive* a, archive_entry*& e, EntryNames& names, ArchiveFormat format, int& index, int last,
+                    WalkResult& res, ArchiveItem& it)
+{
+    for (;; ++index) {
+        if (last >= 0 && index > last)
+            return false;
+        const NextEntry next = readNextEntry(a, e, names, format, index, res, it);
+        if (next != NextEntry::Part)
+            return next == NextEntry::Entry;
+    }
+}
+
 }  // namespace
 
 void splitFolderAndName(const QString& pathIn, QString& folder, QString& name)
@@ -663,11 +678,8 @@ WalkResult listArchive(const ArchiveWalk& walkIn, QList<ArchiveItem>& items, con
     res.ok = true;
     for (int index = 0;; ++index) {
         ArchiveItem it;
-        const NextEntry next = readNextEntry(a.get(), e, names, walk.format, index, res, it);
-        if (next == NextEntry::End)
+        if (!readWholeEntry(a.get(), e, names, walk.format, index, -1, res, it))
             break;
-        if (next == NextEntry::Part)
-            continue;
         if (match.next(it) && walk.format == ArchiveFormat::Zip)
             it.record = match.lastRecord();
         if (walk.format == ArchiveFormat::Rar && walk.volumes.size() == 1)
@@ -777,15 +789,10 @@ WalkResult extractArchive(const ArchiveWalk& walkIn, const ExtractTarget& target
     bool stop = false;
     archive_entry* e = nullptr;
     for (int index = firstIndex; !stop; ++index) {
-        // An entry found by the listing: nothing after it is read.
-        if (target.lastIndex >= 0 && index > target.lastIndex)
-            break;
         ArchiveItem it;
-        const NextEntry next = readNextEntry(a.get(), e, names, walk.format, index, res, it);
-        if (next == NextEntry::End)
+        // An entry found by the listing: nothing after it is read.
+        if (!readWholeEntry(a.get(), e, names, walk.format, index, target.lastIndex, res, it))
             break;
-        if (next == NextEntry::Part)
-            continue;
         match.next(it);
         if (target.wanted && !target.wanted(index, it))
             continue;

@@ -8,6 +8,10 @@
 // QVariant. Text fields are cut to their size in characters (UTF-16 units) when a row is written.
 //
 // Nothing here throws: operations answer false / empty and leave the reason in lastError().
+//
+// One concern a file: the connection (DaoDatabase.cpp), definitions and properties (DaoCatalogue.cpp), statements
+// and queries (DaoQuery.cpp), transactions (DaoTransactions.cpp), values and dates (DaoFields.cpp), the table
+// cursor (DaoRecordset.cpp) and its edits (DaoRecordsetEdit.cpp), LIKE (DaoLike.cpp).
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>

@@ -163,6 +163,10 @@ struct ctreebook::Import : Steps {
     bool fileForStore(const QString& FName, StoredFile& sf, bool aslink, bool exactLinkKinds);
     bool prepareBinData(QByteArray& b, qint32& n, const QString& gs, qint32& crc, bool& zed);
     bool addEmptyTreeRow(qint32 id, const QString& bt, qint32 pid, qint32 attr, bool isPath);
+    // A new entry of size 0 (addEmptyTreeRow) under a fresh id, with what else it holds (more: its other rows,
+    // none when null) written in the same transaction; its id, now the last one, or 0 when any of it failed.
+    qint32 addEmptyEntry(const QString& bt, qint32 pid, qint32 attr, bool isPath,
+                         const std::function<bool(qint32)>& more = nullptr);
     // fresh: the id is one newId() just gave.
     bool writeContentRow(qint32 id, const QString& gs, const QByteArray& nr, qint32 n, qint32 crc, bool zed,
                          bool keepGsWhenEmpty, bool fresh = false);
@@ -477,13 +481,11 @@ qint32 ctreebook::Import::insertPathIn(FolderTitles& t, const QString& bt, qint3
     } else if (const qint32 found = cb.findPidPath(t.pid, bt)) {
         return found;
     }
-    coffrel::dao::Transaction tx(m_tables.db());
-    const qint32 id = tx.ok() ? m_tables.newId() : 0;
-    if (id == 0 || !addEmptyTreeRow(id, bt, t.pid, attr == 0 ? 16 : attr, true) || !tx.commit()) {
+    const qint32 id = addEmptyEntry(bt, t.pid, attr == 0 ? 16 : attr, true);
+    if (id == 0) {
         t.valid = false;
         return 0;
     }
-    m_tables.setLastId(id);
     if (t.valid) {
         t.rows[key].append({id, true});
         t.changes = qint64(sqlite3_total_changes64(m_tables.db()->handle()));
@@ -720,6 +722,17 @@ bool ctreebook::Import::addEmptyTreeRow(qint32 id, const QString& bt, qint32 pid
     return ok;
 }
 
+qint32 ctreebook::Import::addEmptyEntry(const QString& bt, qint32 pid, qint32 attr, bool isPath,
+                                        const std::function<bool(qint32)>& more)
+{
+    coffrel::dao::Transaction tx(m_tables.db());
+    const qint32 id = tx.ok() ? m_tables.newId() : 0;
+    if (id == 0 || !addEmptyTreeRow(id, bt, pid, attr, isPath) || (more && !more(id)) || !tx.commit())
+        return 0;
+    m_tables.setLastId(id);
+    return id;
+}
+
 qint32 ctreebook::insertPathBT(const QString& bt, qint32 pid, qint32 attr)
 {
     if (!m_tables.isOpen() || !m_tables.db() || closed(pid, QStringLiteral("insertPathBT")))
@@ -727,16 +740,7 @@ qint32 ctreebook::insertPathBT(const QString& bt, qint32 pid, qint32 attr)
     const qint32 found = findPidPath(pid, bt);
     if (found)
         return found;
-    coffrel::dao::Transaction tx(m_tables.db());
-    const qint32 id = tx.ok() ? m_tables.newId() : 0;
-    if (id == 0)
-        return 0;
-    if (!Import(*this).addEmptyTreeRow(id, bt, pid, attr == 0 ? 16 : attr, true))
-        return 0;
-    if (!tx.commit())
-        return 0;
-    m_tables.setLastId(id);
-    return id;
+    return Import(*this).addEmptyEntry(bt, pid, attr == 0 ? 16 : attr, true);
 }
 
 qint32 ctreebook::insertNRBT(const QString& bt, qint32 pid, const QString& gs, qint32 attr)
@@ -746,25 +750,17 @@ qint32 ctreebook::insertNRBT(const QString& bt, qint32 pid, const QString& gs, q
     const qint32 found = findPidBT(pid, bt, gs);
     if (found)
         return found;
-    coffrel::dao::Transaction tx(m_tables.db());
-    const qint32 id = tx.ok() ? m_tables.newId() : 0;
-    if (id == 0)
-        return 0;
-    if (!Import(*this).addEmptyTreeRow(id, bt, pid, attr == 0 ? 32 : attr, false))
-        return 0;
-    if (!m_tables.nr()->setIndex(F::primaryKey) || !m_tables.nr()->seek(QStringLiteral("="), id))
-        return 0;
-    const bool ok = (m_tables.nr()->noMatch() ? m_tables.nr()->addNew() && m_tables.nr()->setValue(F::id, id)
-                                              : m_tables.nr()->edit()) &&
-                    m_tables.nr()->setValue(F::gs, gs.left(6)) && m_tables.nr()->update();
-    if (!ok) {
-        m_tables.nr()->cancelUpdate();
-        return 0;
-    }
-    if (!tx.commit())
-        return 0;
-    m_tables.setLastId(id);
-    return id;
+    // Its content row holds only the format.
+    return Import(*this).addEmptyEntry(bt, pid, attr == 0 ? 32 : attr, false, [&](qint32 id) {
+        if (!m_tables.nr()->setIndex(F::primaryKey) || !m_tables.nr()->seek(QStringLiteral("="), id))
+            return false;
+        const bool ok = (m_tables.nr()->noMatch() ? m_tables.nr()->addNew() && m_tables.nr()->setValue(F::id, id)
+                                                  : m_tables.nr()->edit()) &&
+                        m_tables.nr()->setValue(F::gs, gs.left(6)) && m_tables.nr()->update();
+        if (!ok)
+            m_tables.nr()->cancelUpdate();
+        return ok;
+    });
 }
 
 qint32 ctreebook::insertPath(const QString& path, qint32 pid)
