@@ -230,18 +230,4 @@ inline void sameResults(benchmark::State& state, bool same, quint64 check = 0)
         state.SkipWithError("result differs from the baseline's");
 }
 
-// The machine's load over the last minute (/proc/loadavg), printed beside a figure taken on a shared machine; -1
-// when it cannot be read.
-inline double loadAverage()
-{
-    std::FILE* f = std::fopen("/proc/loadavg", "r");
-    if (!f)
-        return -1;
-    double load = -1;
-    if (std::fscanf(f, "%lf", &load) != 1)
-        load = -1;
-    std::fclose(f);
-    return load;
-}
-
 }  // namespace benchpair
