@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
@@ -474,6 +475,44 @@ QImage readPicture(const QByteArray& bytes, QString* refused)
     }
     PictureReader reader(bytes);
     return readWith(reader, refused);
+}
+
+QImage readMimePicture(const QMimeData* data, QString* why)
+{
+    if (why)
+        why->clear();
+    if (!data)
+        return {};
+    static const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
+    QStringList formats = data->formats();
+    std::stable_partition(formats.begin(), formats.end(),
+                          [](const QString& f) { return f == QLatin1String("image/png"); });
+    for (const QString& f : formats) {
+        const QByteArray type = f.toLatin1();
+        if (!type.startsWith("image/") || !readable.contains(type))
+            continue;
+        const QByteArray bytes = data->data(f);
+        if (bytes.isEmpty())
+            continue;
+        if (bytes.size() > fileops::kMaxPictureFileBytes) {
+            if (why)
+                *why = QStringLiteral("图片太大 (%1 MB, 最多 %2 MB)")
+                           .arg(bytes.size() >> 20)
+                           .arg(fileops::kMaxPictureFileBytes >> 20);
+            return {};
+        }
+        PictureReader reader(bytes, QImageReader::imageFormatsForMimeType(type).value(0));
+        const QImage img = reader.read();
+        if (img.isNull() && why)
+            *why = !reader.refusal().isEmpty() ? reader.refusal()
+                                               : QStringLiteral("图片不能读取 (%1)").arg(reader.errorString());
+        return img;
+    }
+    // No picture bytes: a picture is then one this program put there itself, held decoded (another program's
+    // picture always comes with its "image/..." format beside Qt's own).
+    if (data->formats().contains(QLatin1String("application/x-qt-image")))
+        return qvariant_cast<QImage>(data->imageData());
+    return {};
 }
 
 }  // namespace coffrel

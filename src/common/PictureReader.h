@@ -15,6 +15,7 @@
 #include <memory>
 
 class QIODevice;
+class QMimeData;
 
 namespace coffrel {
 
@@ -87,6 +88,14 @@ private:
 // *refused (empty when it only did not decode).
 QImage readPicture(const QString& path, QString* refused = nullptr);
 QImage readPicture(const QByteArray& bytes, QString* refused = nullptr);
+
+// The picture that mime data carries (the clipboard's, a drop's), decoded through the reader from the bytes of
+// its first picture format that Qt's readers take ("image/png" first, as Qt takes them), never through
+// QMimeData::imageData(), which has Qt decode another program's picture itself without a bound. Data that holds
+// only a picture this program decoded (put on the clipboard by one of its windows, so no "image/..." bytes) gives
+// that picture. Null when the data carries no picture or it cannot be read: why in *why, empty when there was
+// no picture at all.
+QImage readMimePicture(const QMimeData* data, QString* why = nullptr);
 
 // Whether bytes are (by their start) an SVG picture or a gzipped one.
 bool looksLikeSvg(const QByteArray& head);

@@ -420,7 +420,15 @@ void PicturePane::dataDropped(const QMimeData* data, int& effect)
         return;
     }
     if (data->hasImage()) {
-        m_canvas->setCanvasPicture(qvariant_cast<QImage>(data->imageData()));
+        QString why;
+        const QImage img = coffrel::readMimePicture(data, &why);
+        if (!img.isNull()) {
+            m_canvas->setCanvasPicture(img);
+            return;
+        }
+        if (!why.isEmpty())
+            msg(why, 1);
+        effect = ucCanvasModel::DropRefused;
         return;
     }
     if (data->hasUrls()) {

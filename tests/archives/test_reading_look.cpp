@@ -22,6 +22,8 @@
 #include <QUrl>
 
 #include "ArchiveFixture.h"
+#include "ManyScanJpeg.h"
+#include "PlatformMimeData.h"
 #include "ShellFixture.h"
 #include "TestSupport.h"
 #include "app/AppValues.h"
@@ -31,6 +33,7 @@
 #include "archives/widgets/FormTreeZip.h"
 #include "common/AppGlobals.h"
 #include "common/Dialogs.h"
+#include "common/PictureReader.h"
 #include "composer/CImageTextBox.h"
 #include "composer/cImageResizer.h"
 #include "drawing/ucCanvasModel.h"
@@ -383,6 +386,17 @@ TEST_F(ReadingLookTest, DropsOnTheCanvasTakePicturesOnly)
     yellow.fill(Qt::yellow);
     picture.setImageData(yellow);
     EXPECT_EQ(cm->drop(&picture, ucCanvasModel::DropCopy, 1, 0, 10, 10), int(ucCanvasModel::DropCopy));
+    EXPECT_EQ(centre(), QColor(Qt::yellow));
+
+    // Another program's picture is read from its bytes within the reader's bounds: too many scans are refused
+    // with the reason, the canvas as it was.
+    Dialogs::clearAsked();
+    coffrel::test::PlatformPictureData many(QStringLiteral("image/jpeg"),
+                                            coffrel::test::progressiveJpeg(64, coffrel::kMaxJpegScans + 1));
+    EXPECT_EQ(cm->drop(&many, ucCanvasModel::DropCopy, 1, 0, 10, 10), int(ucCanvasModel::DropRefused));
+    EXPECT_EQ(many.qtDecodes, 0);
+    ASSERT_EQ(Dialogs::asked().size(), 1);
+    EXPECT_TRUE(Dialogs::asked()[0].text.contains(QStringLiteral("渐进式 JPEG")));
     EXPECT_EQ(centre(), QColor(Qt::yellow));
 
     const QString blue = root + QStringLiteral("/blue.png");

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "../support/OutsideName.h"
 #include "../support/TestSupport.h"
 #include "PictureFixture.h"
 #include "TestClock.h"
@@ -595,4 +596,18 @@ TEST(CanvasWidget, ShowsTheModelAndForwardsInput)
     EXPECT_EQ(downs, 1);
     EXPECT_EQ(lastButton, 2);
     EXPECT_EQ(lastShift, 3);
+}
+
+TEST(CanvasTooltip, APicturesTitleIsShownAsWritten)
+{
+    coffrel::test::OutsideName name;
+    ASSERT_TRUE(name.ok());
+    ucCanvas w;
+    w.resize(120, 80);
+    w.show();
+    const QString title = coffrel::test::OutsideName::text() + QStringLiteral("(640x480)");
+    w.setToolTip(title);
+    EXPECT_EQ(coffrel::test::shownToolTip(&w, QPoint(20, 20)).toStdString(), title.toStdString());
+    EXPECT_EQ(w.toolTip(), title);  // what the owner set stays
+    EXPECT_FALSE(name.opened());
 }

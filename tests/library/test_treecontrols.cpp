@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTreeWidget>
 
+#include "../support/OutsideName.h"
 #include "FakeControls.h"
 #include "library/widgets/QtTreeControls.h"
 
@@ -408,4 +409,21 @@ TEST(QtViews, EmptiedTheTreeCanBeFilledAgainAtOnce)
     QCoreApplication::processEvents();
     ASSERT_TRUE(t.addNodes({}, {{"1id", "书库"}}));
     EXPECT_EQ(t.nodeText("1id"), "书库");
+}
+
+TEST(QtReportViewTooltip, AnEntrysTitleIsShownAsWritten)
+{
+    coffrel::test::OutsideName name;
+    ASSERT_TRUE(name.ok());
+    QTreeWidget w;
+    QtReportView l(&w);
+    w.resize(300, 200);
+    ASSERT_TRUE(l.addItem(1, "5id", coffrel::test::OutsideName::text()));
+    l.setItemToolTip("5id", coffrel::test::OutsideName::text());
+    w.show();
+    const QPoint at = w.visualItemRect(w.topLevelItem(0)).center();
+    EXPECT_EQ(coffrel::test::shownToolTip(w.viewport(), at).toStdString(),
+              coffrel::test::OutsideName::text().toStdString());
+    EXPECT_EQ(l.itemToolTip("5id"), coffrel::test::OutsideName::text());
+    EXPECT_FALSE(name.opened());
 }

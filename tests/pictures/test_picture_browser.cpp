@@ -18,6 +18,8 @@
 
 #include "GifMaker.h"
 #include "LibraryFixture.h"
+#include "ManyScanJpeg.h"
+#include "PlatformMimeData.h"
 #include "ScriptedMenu.h"
 #include "TestClock.h"
 #include "TestSupport.h"
@@ -26,6 +28,7 @@
 #include "app/SystemSettings.h"
 #include "common/Dialogs.h"
 #include "common/LogFile.h"
+#include "common/PictureReader.h"
 #include "common/Provided.h"
 #include "composer/CImageTextBox.h"
 #include "composer/cDecoratorPic.h"
@@ -520,6 +523,31 @@ TEST(PictureBrowser, DropsShowPicturesOnlyAndAFolderStartsItsShow)
 
 // The pane opens beside the picture, never when the window opens; its cells move the browser; the full modes hide
 // it and leaving them brings it back as "缩略图" says.
+TEST(PictureBrowser, AnotherProgramsDroppedPictureIsReadWithinTheBoundsAndARefusalIsTold)
+{
+    const QString root = makeFolder(QStringLiteral("dropbytes"), {QStringLiteral("a.png")});
+    Formtree图像浏览file w(root, root, QString());
+    w.show();
+    coffrel::test::PlatformPictureData many(QStringLiteral("image/jpeg"),
+                                            coffrel::test::progressiveJpeg(64, coffrel::kMaxJpegScans + 1));
+    EXPECT_EQ(w.dropData(&many), 0);
+    EXPECT_EQ(many.qtDecodes, 0);
+    ASSERT_NE(w.popups()->currITBox(), nullptr);
+    EXPECT_TRUE(w.popups()->currITBox()->text().contains(QStringLiteral("渐进式 JPEG")))
+        << w.popups()->currITBox()->text().toStdString();
+
+    QImage green(30, 20, QImage::Format_RGB32);
+    green.fill(QColor(10, 200, 30));
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    green.save(&buf, "PNG");
+    coffrel::test::PlatformPictureData dropped(QStringLiteral("image/png"), png);
+    EXPECT_NE(w.dropData(&dropped), 0);
+    EXPECT_EQ(dropped.qtDecodes, 0);
+    w.close();
+}
+
 TEST(PictureBrowser, TheThumbnailPaneOpensBesideThePictureAndItsCellsMoveTheBrowser)
 {
     LibraryRig r;

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QMimeData>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
@@ -15,6 +18,7 @@
 #include "LibraryFixture.h"
 #include "ManyScanJpeg.h"
 #include "NonRegularFiles.h"
+#include "OutsideName.h"
 #include "TestSupport.h"
 #include "app/AppValues.h"
 #include "common/ClsGSType.h"
@@ -106,6 +110,27 @@ TEST(ClassicReader, OpensAtTheCaretAndScrollsOnATimerPastTheOldLimit)
     EXPECT_TRUE(QTest::qWaitFor([&] { return sb->value() > 40000; }, 60000));
     f.requestStop();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !f.isScrolling(); }, 60000));
+}
+
+TEST(ClassicReader, TheCaptionShowsAnEntrysTitleAsWritten)
+{
+    Kinds k;
+    coffrel::test::OutsideName name;
+    ASSERT_TRUE(name.ok());
+    coffrel::test::TestLibrary lib(QStringLiteral("reader-title"));
+    lib.add(2, 1, QStringLiteral("卷"), true);
+    lib.add(3, 2, coffrel::test::OutsideName::text(), false, coffrel::toGB(QStringLiteral("正文")),
+            QStringLiteral("txt"));
+    FormBook f;
+    f.setCbooklib(&lib.book);
+    f.setCurrBookID(3);
+    f.resize(600, 400);
+    f.show();
+    f.repaint();
+    const QLabel* caption = f.captionLine();
+    EXPECT_TRUE(caption->text().contains(coffrel::test::OutsideName::text())) << caption->text().toStdString();
+    EXPECT_EQ(coffrel::test::shownWords(caption).toStdString(), caption->text().toStdString());
+    EXPECT_FALSE(name.opened());
 }
 
 TEST(ClassicReader, LookupWithoutADictionarySaysSo)
@@ -234,3 +259,20 @@ TEST(ClassicReader, TheBackgroundPictureIsDecodedOnceForItsSourceAndWithinTheBou
     v = keep;
 }
 
+
+TEST(ClassicReader, PastedHtmlOpensNoFileItNames)
+{
+    coffrel::test::OutsideName name;
+    ASSERT_TRUE(name.ok());
+    FormBook f;
+    f.resize(600, 400);
+    f.show();
+    auto* html = new QMimeData;
+    html->setHtml(QStringLiteral("<p>文<img src=\"fifo.png\"><img src=\"%1/fifo.png\"></p>").arg(QDir::currentPath()));
+    QGuiApplication::clipboard()->setMimeData(html);
+    f.textBox()->paste();
+    f.textBox()->grab();
+    EXPECT_TRUE(f.textBox()->toPlainText().startsWith(QStringLiteral("文")));
+    EXPECT_FALSE(name.opened());
+    QGuiApplication::clipboard()->clear();
+}

@@ -18,8 +18,10 @@
 #include "HostFixture.h"
 #include "ManyScanJpeg.h"
 #include "NonRegularFiles.h"
+#include "OutsideName.h"
 #include "RealFiles.h"
 #include "common/TextCodec.h"
+#include "common/widgets/PlainText.h"
 #include "drawing/widgets/ucCanvas.h"
 #include "ui/ModPublic.h"
 #include "ui/widgets/Cstatusbar.h"
@@ -140,7 +142,8 @@ TEST_F(RealViewers, AStoredWebPageNeitherRunsItsScriptNorReachesTheNetwork)
 }
 
 // What a stored page names is read by the viewer itself, within the bounds: a style sheet or picture on a FIFO (in
-// the page's folder or outside it, which is refused) or a picture of too many scans holds nothing up, and the
+// the page's folder or outside it, which is refused, by a file address or a bare path: Qt would open a refused
+// picture's name itself) or a picture of too many scans holds nothing up, and the
 // page's own pictures, in its folder or inline, still show.
 TEST_F(RealViewers, AStoredPageNamingAFifoOrAPictureOfTooManyScansShowsAtOnce)
 {
@@ -160,7 +163,11 @@ TEST_F(RealViewers, AStoredPageNamingAFifoOrAPictureOfTooManyScansShowsAtOnce)
     ASSERT_TRUE(write(dir + QStringLiteral("own.png"), png(30, 20, Qt::blue)));
     const QByteArray inline_ = "data:image/png;base64," + png(7, 5, Qt::green).toBase64();
     QByteArray page = "<html><head><link rel=\"stylesheet\" href=\"style.css\"></head><body><p>Page text</p>";
+    // Qt opens a bare path again at each layout: this FIFO lets every reader go.
+    test::WatchedFifo bare(outside + QStringLiteral("bare.png"));
+    ASSERT_TRUE(bare.ok());
     for (const QByteArray& src : {QByteArray("fifo.png"), "file://" + QFile::encodeName(outside) + "fifo.png",
+                                  QFile::encodeName(outside) + "bare.png",
                                   QByteArray("scans.jpg"), QByteArray("own.png"), inline_})
         page += "<img src=\"" + src + "\">";
     ASSERT_TRUE(write(dir + QStringLiteral("page.htm"), page + "</body></html>"));
@@ -177,6 +184,7 @@ TEST_F(RealViewers, AStoredPageNamingAFifoOrAPictureOfTooManyScansShowsAtOnce)
     EXPECT_LT(t.elapsed(), 4000);
     for (const auto& f : fifos)
         EXPECT_FALSE(f->released());
+    EXPECT_FALSE(bare.opened());
     EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Page text")));
     EXPECT_GE(web->refusedRequests(), 1);
     const auto picture = [browser](const QString& name) {
@@ -185,7 +193,7 @@ TEST_F(RealViewers, AStoredPageNamingAFifoOrAPictureOfTooManyScansShowsAtOnce)
     };
     EXPECT_EQ(picture(QStringLiteral("own.png")).size(), QSize(30, 20));
     EXPECT_EQ(picture(QString::fromLatin1(inline_)).size(), QSize(7, 5));
-    EXPECT_TRUE(picture(QStringLiteral("scans.jpg")).isNull());
+    EXPECT_EQ(picture(QStringLiteral("scans.jpg")), unshownPicture());  // refused: the placeholder
 }
 
 TEST_F(RealViewers, HundredSwitchesLeaveNoCopyAndNoWidgetBehind)

@@ -19,6 +19,7 @@
 
 #include "HostFixture.h"
 #include "MediaClips.h"
+#include "OutsideName.h"
 #include "RealFiles.h"
 #include "VideoClip.h"
 #include "ui/widgets/DesktopLook.h"
@@ -152,6 +153,26 @@ TEST_F(ViewerBars, TheMediaBarPlaysPausesSeeksAndShowsTheSoundsTitle)
     host->stopVoice();
     EXPECT_EQ(time->text(), QStringLiteral("0:00 / 0:00"));
     EXPECT_EQ(play->toolTip(), QStringLiteral("播放"));
+}
+
+TEST_F(ViewerBars, AnEntrysTitleThatLooksLikeHtmlIsShownAsWritten)
+{
+    coffrel::test::OutsideName name;
+    ASSERT_TRUE(name.ok());
+    const QByteArray wav = realfiles::wav(2000);
+    ASSERT_TRUE(host->showData(wav, wav.size(), QStringLiteral("wav"), coffrel::test::OutsideName::text()));
+    auto* still = part<QLabel>("wmp", "still");
+    auto* title = part<QLabel>("wmp", "title");
+    ASSERT_TRUE(still && title);
+    ASSERT_TRUE(waitUntil([&] { return still->text() == coffrel::test::OutsideName::text(); }, 60000))
+        << still->text().toStdString();
+    still->repaint();
+    title->repaint();
+    EXPECT_EQ(coffrel::test::shownWords(still).toStdString(), still->text().toStdString());
+    EXPECT_EQ(coffrel::test::shownWords(title).toStdString(), title->text().toStdString());
+    EXPECT_EQ(coffrel::test::shownWords(title->toolTip(), Qt::AutoText).toStdString(),
+              coffrel::test::OutsideName::text().toStdString());
+    EXPECT_FALSE(name.opened());
 }
 
 TEST_F(ViewerBars, TheVolumeSliderAndMuteSetThePlayersSoundOutput)

@@ -13,13 +13,16 @@
 #include <QLabel>
 #include <QMimeData>
 
+#include "../support/ManyScanJpeg.h"
 #include "../support/NonRegularFiles.h"
+#include "../support/PlatformMimeData.h"
 #include "LibraryFixture.h"
 #include "ShellFixture.h"
 #include "TestClock.h"
 #include "WorkspaceFixture.h"
 #include "app/SystemSettings.h"
 #include "common/Dialogs.h"
+#include "common/PictureReader.h"
 #include "composer/CImageTextBox.h"
 #include "composer/cImageResizer.h"
 #include "composer/cPopupsrf.h"
@@ -551,6 +554,18 @@ TEST_F(PicturePaneTest, TheCanvasAsksForBackgroundPicturesOnlyForAnyPicture)
     EXPECT_EQ(mid.red(), mid.green());
     EXPECT_GT(mid.red(), 150);
     EXPECT_LT(mid.blue(), 40);
+    // Another program's picture is read from its bytes within the reader's bounds: too many scans are refused
+    // with the reason on the status line, the canvas as it was.
+    coffrel::test::PlatformPictureData many(QStringLiteral("image/jpeg"),
+                                            coffrel::test::progressiveJpeg(64, coffrel::kMaxJpegScans + 1));
+    effect = 1;
+    pane().dataDropped(&many, effect);
+    EXPECT_EQ(effect, 0);
+    EXPECT_EQ(many.qtDecodes, 0);
+    EXPECT_TRUE(status().contains(QStringLiteral("渐进式 JPEG"))) << status().toStdString();
+    EXPECT_EQ(QColor(pane().canvas()->composedImage().pixel(pane().canvas()->canvasWidth() / 2,
+                                                            pane().canvas()->canvasHeight() / 2)),
+              mid);
     // A dropped file that is a FIFO is refused at once, never opened to wait for a writer.
     coffrel::test::TestFifo fifo(coffrel::test::freshDir(QStringLiteral("dropfifo")) + QStringLiteral("a.png"),
                                  std::chrono::seconds(3));

@@ -16,6 +16,7 @@
 #include "app/SystemSettings.h"
 #include "app/widgets/FormSettings.h"
 #include "common/AppGlobals.h"
+#include "common/widgets/PlainText.h"
 #include "library/TreeColors.h"
 #include "ui/BackPicture.h"
 #include "ui/ModPubShare2.h"
@@ -292,6 +293,7 @@ void Form参数::buildBackTab(QWidget* page)
     Shape1->hide();
     LabelNoSkins = new QLabel(p);
     LabelNoSkins->setObjectName(QStringLiteral("LabelNoSkins"));
+    LabelNoSkins->setTextFormat(Qt::PlainText);  // it names the wallpaper library's path
     LabelNoSkins->setWordWrap(true);
     LabelNoSkins->setGeometry(4, 40, 560, 90);
     LabelNoSkins->hide();
@@ -496,7 +498,8 @@ void Form参数::drawPage()
                 Shape1->raise();
             }
             img->setProperty("tag", QString::number(id));
-            img->setToolTip(skins->pictureTitle(id) + QStringLiteral("(") + QString::number(id) + QStringLiteral(")"));
+            img->setToolTip(coffrel::plainToolTip(skins->pictureTitle(id) + QStringLiteral("(") + QString::number(id) +
+                                                  QStringLiteral(")")));
             img->show();
         }
     }

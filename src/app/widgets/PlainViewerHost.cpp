@@ -3,6 +3,7 @@
 #include <QTextEdit>
 
 #include "common/Fail.h"
+#include "common/widgets/PlainText.h"
 #include "drawing/widgets/ucCanvas.h"
 
 namespace coffrel {
@@ -62,6 +63,7 @@ bool PlainViewerHost::initCls(QWidget* host, const QString& layoutFile)
     m_text = new QTextEdit(m_back);
     m_text->setObjectName(QStringLiteral("rt1"));
     m_text->setFrameShape(QFrame::NoFrame);
+    coffrel::guardRichText(m_text);
     m_canvas = new ucCanvas(host);
     m_canvas->setObjectName(QStringLiteral("picture1"));
     m_back->hide();

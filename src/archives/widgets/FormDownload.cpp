@@ -10,6 +10,7 @@
 #include "app/widgets/WindowLook.h"
 #include "common/Dialogs.h"
 #include "common/clsFilePath.h"
+#include "common/widgets/PlainText.h"
 #include "ui/FontRecord.h"
 #include "ui/MenuLook.h"
 #include "ui/ModPubShare2.h"
@@ -43,6 +44,7 @@ FormDownload::FormDownload(QWidget* parent) : QDialog(parent)
     setFont(f);
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("lvw1"));
+    coffrel::keepToolTipsPlain(m_list);  // a failed row's tooltip names its address and file
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setHeaderLabels({QStringLiteral("文件"), QStringLiteral("速度"), QStringLiteral("大小(KB)"),

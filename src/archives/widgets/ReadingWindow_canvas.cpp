@@ -178,9 +178,15 @@ void ReadingWindow::canvasDrop(const QMimeData* data, int& effect)
         return;
     }
     if (data->hasImage()) {
-        const QImage img = qvariant_cast<QImage>(data->imageData());
+        QString why;
+        const QImage img = readMimePicture(data, &why);
         if (!img.isNull()) {
             cm->setCanvasPicture(img);
+            return;
+        }
+        if (!why.isEmpty()) {
+            Dialogs::msgBox(why, vbOKOnly);
+            effect = ucCanvasModel::DropRefused;
             return;
         }
     }

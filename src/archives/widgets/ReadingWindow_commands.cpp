@@ -28,6 +28,7 @@
 #include "common/PathBits.h"
 #include "common/Provided.h"
 #include "common/TextCodec.h"
+#include "common/widgets/PlainText.h"
 #include "common/clsFilePath.h"
 #include "composer/cImageResizer.h"
 #include "library/widgets/QtTreeControls.h"
@@ -425,7 +426,7 @@ void ReadingWindow::explainAtCursor(const QPoint& mouse)
     if (annotationMode == 1) {
         m_rt1->setToolTip(answer);
         if (!answer.isEmpty())
-            QToolTip::showText(m_rt1->viewport()->mapToGlobal(mouse), answer, m_rt1);
+            QToolTip::showText(m_rt1->viewport()->mapToGlobal(mouse), plainToolTip(answer), m_rt1);
         return;
     }
     m_rt1->setToolTip(QString());

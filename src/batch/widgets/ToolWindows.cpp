@@ -60,6 +60,7 @@ Form批量分解文件::Form批量分解文件(QWidget* parent) : QWidget(parent
     g->addWidget(stop, 4, 2);
     g->addWidget(back, 4, 3);
     m_status = new QLabel(this);
+    m_status->setTextFormat(Qt::PlainText);  // names the files it splits
     m_status->setFrameShape(QFrame::StyledPanel);
     g->addWidget(m_status, 5, 0, 1, 5);
     connect(go, &QPushButton::clicked, this, &Form批量分解文件::run);

@@ -28,6 +28,7 @@ FolderBrowseDialog::FolderBrowseDialog(QWidget* parent, const DialogRequest& req
     if (m_flags & folderStatusText) {
         m_status = new QLabel(this);
         m_status->setObjectName(QStringLiteral("statusLine"));
+        m_status->setTextFormat(Qt::PlainText);  // it shows paths
         if (auto* grid = qobject_cast<QGridLayout*>(layout()))
             grid->addWidget(m_status, grid->rowCount(), 0, 1, grid->columnCount());
     }

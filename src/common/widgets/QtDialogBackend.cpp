@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -21,6 +22,8 @@ static QVariant showMessage(const DialogRequest& req)
 {
     QMessageBox box(g_parent);
     box.setWindowTitle(req.title);
+    // A message often names a file or a title from outside: it is shown as written, never read as HTML.
+    box.setTextFormat(Qt::PlainText);
     box.setText(req.text);
     const int icon = req.buttons & 0x70;
     box.setIcon(icon == vbCritical ? QMessageBox::Critical
@@ -58,9 +61,14 @@ QVariant QtDialogBackend::show(const DialogRequest& req)
     switch (req.kind) {
     case DialogKind::Message: return showMessage(req);
     case DialogKind::Input: {
-        bool ok = false;
-        QString s = QInputDialog::getText(g_parent, req.title, req.text, QLineEdit::Normal, req.defaultText, &ok);
-        return ok ? QVariant(s) : QVariant();
+        QInputDialog dlg(g_parent);
+        dlg.setWindowTitle(req.title);
+        dlg.setLabelText(req.text);
+        // The prompt, as a message, is shown as written (the dialog's one label).
+        for (QLabel* l : dlg.findChildren<QLabel*>())
+            l->setTextFormat(Qt::PlainText);
+        dlg.setTextValue(req.defaultText);
+        return dlg.exec() == QDialog::Accepted ? QVariant(dlg.textValue()) : QVariant();
     }
     case DialogKind::OpenFile: {
         QString f = QFileDialog::getOpenFileName(g_parent, req.title, req.dir, req.filter);

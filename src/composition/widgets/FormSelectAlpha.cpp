@@ -63,6 +63,7 @@ FormSelectAlpha::FormSelectAlpha(QWidget* parent) : QDialog(parent)
     m_wallpaperButton = new QPushButton(QStringLiteral("壁纸："), this);
     m_wallpaperButton->setToolTip(QStringLiteral("点击选择一个背景图片"));
     m_wallpaper = new QLabel(this);
+    m_wallpaper->setTextFormat(Qt::PlainText);  // the wallpaper's title
     m_useWallpaper = new QCheckBox(QStringLiteral("使用壁纸"), this);
     grid->addWidget(m_wallpaperButton, 4, 0);
     grid->addWidget(m_wallpaper, 4, 1, 1, 3);

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "common/ShiftState.h"
+#include "common/widgets/PlainText.h"
 #include "drawing/ColorPack.h"
 
 ucCanvas::ucCanvas(QWidget* parent, ucCanvasModel* model)
@@ -16,6 +17,8 @@ ucCanvas::ucCanvas(QWidget* parent, ucCanvasModel* model)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
+    // Owners put a picture's title or file name in the tooltip.
+    coffrel::keepToolTipsPlain(this);
     connect(m_model, &ucCanvasModel::repainted, this, qOverload<>(&QWidget::update));
 }
 

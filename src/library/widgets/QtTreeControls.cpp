@@ -7,6 +7,8 @@
 #include <QTreeWidget>
 #include <memory>
 
+#include "common/widgets/PlainText.h"
+
 namespace coffrel {
 
 namespace {
@@ -500,6 +502,8 @@ QtReportView::QtReportView(QTreeWidget* view) : m_view(view)
     if (m_view) {
         m_view->setRootIsDecorated(false);
         m_view->setUniformRowHeights(true);
+        // A row's tooltip is an entry's title.
+        coffrel::keepToolTipsPlain(m_view);
     }
 }
 

@@ -53,6 +53,7 @@ FormAddLib::FormAddLib(const QString& option, const QStringList& items, const QS
     lvw1->setColumnWidth(1, 90);
     lvw1->setColumnWidth(2, 100);
     StatusBar1 = new QLabel(this);
+    StatusBar1->setTextFormat(Qt::PlainText);  // the names of the files added
     StatusBar1->setStyleSheet(QStringLiteral("background: #C0C0FF; padding: 2px"));
     auto* g = new QGridLayout(this);
     g->addWidget(text1, 0, 0);

@@ -19,6 +19,7 @@ Form更改口令::Form更改口令(QWidget* parent) : QDialog(parent, Qt::Dialog
     ui.setPointSizeF(10.5);
     setFont(ui);
     Label5 = new QLabel(this);
+    Label5->setTextFormat(Qt::PlainText);  // the question names the folder or library
     Label5->setAlignment(Qt::AlignCenter);
     Label5->setWordWrap(true);
     Label5->setStyleSheet(QStringLiteral("font-size: 12pt"));

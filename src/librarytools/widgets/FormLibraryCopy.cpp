@@ -206,6 +206,7 @@ Form书库对拷::Form书库对拷(QWidget* parent) : QDialog(parent)
     sb->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < 3; ++i) {
         m_panel[i] = new QLabel(bar);
+        m_panel[i]->setTextFormat(Qt::PlainText);  // names of entries and libraries
         m_panel[i]->setFrameShape(QFrame::StyledPanel);
         sb->addWidget(m_panel[i], i < 2 ? 5 : 1);
     }

@@ -14,6 +14,7 @@
 #include "common/AppGlobals.h"
 #include "common/Dialogs.h"
 #include "common/clsFilePath.h"
+#include "common/widgets/PlainText.h"
 #include "library/ctreebook.h"
 #include "librarytools/widgets/EmbeddedViewer.h"
 #include "librarytools/widgets/FormLibraryList.h"
@@ -59,6 +60,7 @@ FormNote::FormNote(QWidget* parent, coffrel::ViewerFactory* factory) : QWidget(p
     resize(720, 560);
     rt1 = new QTextEdit(this);
     rt1->setAcceptRichText(true);
+    coffrel::guardRichText(rt1);  // rich text pasted or dropped here names pictures
     Combo1 = new QComboBox(this);
     Combo1->setToolTip(QStringLiteral("可以指定链接到书库中3条其他内容"));
     // The file note shows in a viewer host of the window's own, in the area below its buttons.
@@ -66,6 +68,7 @@ FormNote::FormNote(QWidget* parent, coffrel::ViewerFactory* factory) : QWidget(p
     viewerArea->setObjectName(QStringLiteral("FileNoteViewer"));
     viewerArea->setMinimumHeight(120);
     StatusBar1 = new QLabel(this);
+    StatusBar1->setTextFormat(Qt::PlainText);  // names the library file
     StatusBar1->setAutoFillBackground(true);
     StatusBar1->setContentsMargins(3, 2, 3, 2);
     setCtlBackColor(StatusBar1, statusBarBackColor);

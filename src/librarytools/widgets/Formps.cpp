@@ -16,6 +16,7 @@ Formps::Formps(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowTitleHi
     ui.setPointSizeF(10.5);
     setFont(ui);
     Label2 = new QLabel(this);
+    Label2->setTextFormat(Qt::PlainText);  // the question names the folder or library
     Label2->setWordWrap(true);
     Label2->setFrameShape(QFrame::Box);
     Label2->setMinimumHeight(48);

@@ -536,7 +536,13 @@ int PictureBrowserWindow::dropData(const QMimeData* data)
     if (!data)
         return ucCanvasModel::DropRefused;
     if (data->hasImage()) {
-        m_canvas->model()->setCanvasPicture(qvariant_cast<QImage>(data->imageData()));
+        QString why;
+        const QImage img = readMimePicture(data, &why);
+        if (img.isNull()) {
+            showPopupMessage(why.isEmpty() ? QStringLiteral("所拖放的不是图片文件。") : why);
+            return ucCanvasModel::DropRefused;
+        }
+        m_canvas->model()->setCanvasPicture(img);
         relayout();
         return ucCanvasModel::DropCopy;
     }

@@ -86,6 +86,7 @@ FormWPShowFile::FormWPShowFile(ctreebook* book, QWidget* parent)
     m_bar = new QScrollBar(Qt::Horizontal, m_strip);
     m_bar->setRange(1, 1);
     m_status = new QLabel(this);
+    m_status->setTextFormat(Qt::PlainText);  // wallpaper titles and the names of files added
     m_status->setAutoFillBackground(true);
     QPalette lp = m_status->palette();
     lp.setColor(QPalette::Window, QColor(0xc0, 0xff, 0xff));

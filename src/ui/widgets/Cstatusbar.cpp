@@ -50,6 +50,8 @@ void Cstatusbar::init(QWidget* fm, QWidget* bar, qint16 panels)
     for (int i = 1; i <= panels; ++i) {
         auto* l = new QLabel(bar);
         l->setObjectName(QStringLiteral("panel") + QString::number(i));
+        // Panels show names of files, entries and titles: as written, never read as HTML.
+        l->setTextFormat(Qt::PlainText);
         l->setAttribute(Qt::WA_TranslucentBackground);
         l->setAutoFillBackground(false);
         l->setFrameStyle(QFrame::Box | QFrame::Plain);

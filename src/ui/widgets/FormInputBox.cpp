@@ -26,6 +26,7 @@ FormInputBox::FormInputBox(QWidget* owner) : QDialog(owner)
     setAutoFillBackground(true);
 
     m_label = new QLabel(QStringLiteral("Label1"), this);
+    m_label->setTextFormat(Qt::PlainText);  // a prompt may name a file or a title
     m_label->setGeometry(14, 6, 341, 27);
     QFont bold(QStringLiteral("微软雅黑"), 10);
     bold.setBold(true);

@@ -28,6 +28,7 @@
 #include "common/AppGlobals.h"
 #include "common/Dialogs.h"
 #include "common/LogFile.h"
+#include "common/PictureReader.h"
 #include "common/Random.h"
 #include "common/cInifile.h"
 #include "common/widgets/FormPositionQt.h"
@@ -1003,9 +1004,14 @@ void pasteSpecial(QTextEdit* box)
     if (d->hasText()) {
         box->insertPlainText(d->text());
     } else if (d->hasImage()) {
-        const QImage img = qvariant_cast<QImage>(d->imageData());
-        if (img.isNull())
+        // Decoded here within the picture bounds, as a picture file is (not by Qt's clipboard code).
+        QString why;
+        const QImage img = coffrel::readMimePicture(d, &why);
+        if (img.isNull()) {
+            if (!why.isEmpty())
+                coffrel::Dialogs::msgBox(QStringLiteral("剪贴板中的图片不能粘贴：") + why, coffrel::vbOKOnly);
             return;
+        }
         static int n = 0;
         const QUrl name(QStringLiteral("pasted-image-%1").arg(++n));
         box->document()->addResource(QTextDocument::ImageResource, name, img);

@@ -25,6 +25,7 @@
 #include "common/ClsGSType.h"
 #include "common/Dialogs.h"
 #include "common/PictureReader.h"
+#include "common/widgets/PlainText.h"
 #include "library/ctreebook.h"
 #include "ui/MenuLook.h"
 #include "ui/ModPublic.h"
@@ -77,13 +78,16 @@ FormBook::FormBook(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
     m_back = back;
     m_rt1 = new QTextEdit(m_back);
     m_rt1->setReadOnly(false);
+    coffrel::guardRichText(m_rt1);  // text pasted or dropped here may come as HTML naming pictures
     m_rt1->setFrameShape(QFrame::NoFrame);
     m_rt1->viewport()->setAutoFillBackground(false);
     m_rt1->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
     m_rt1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_rt1->installEventFilter(this);
     m_rt1->viewport()->installEventFilter(this);
+    coffrel::keepToolTipsPlain(m_rt1);  // the dictionary's answer names the word picked from the text
     m_label = new QLabel(this);
+    m_label->setTextFormat(Qt::PlainText);  // the caption: an entry's title, as written
     m_label->setStyleSheet(QStringLiteral("background: rgb(192,255,192); color: rgb(0,0,255);"));
     m_label->setFont(QFont(QStringLiteral("微软雅黑"), 12));
     auto button = [this](const QString& text, const QString& style, int w) {
@@ -394,7 +398,7 @@ void FormBook::explainAtCursor(QPoint mouse)
     if (annotationMode == 1) {
         m_rt1->setToolTip(answer);
         if (!answer.isEmpty())
-            QToolTip::showText(m_rt1->mapToGlobal(mouse), answer, m_rt1);
+            QToolTip::showText(m_rt1->mapToGlobal(mouse), coffrel::plainToolTip(answer), m_rt1);
         return;
     }
     m_rt1->setToolTip(QString());

@@ -16,6 +16,7 @@
 
 #include "common/Fail.h"
 #include "common/ShiftState.h"
+#include "common/widgets/PlainText.h"
 #include "drawing/widgets/ucCanvas.h"
 #include "ui/widgets/MSubclass.h"
 #include "ui/widgets/ModPubShareQt.h"
@@ -84,6 +85,8 @@ public:
     QtText(QWidget* parent, const QString& name) : WidgetViewer(new QTextEdit(parent), name)
     {
         edit()->setAcceptRichText(false);
+        // Its tooltip is the dictionary's answer for a word of the text shown.
+        coffrel::keepToolTipsPlain(edit());
     }
     void setText(const QString& text) override
     {

@@ -9,6 +9,7 @@
 
 #include "common/FileOps.h"
 #include "common/PictureReader.h"
+#include "common/widgets/PlainText.h"
 #include "viewers/WebAccess.h"
 #include "viewers/widgets/WidgetViewer.h"
 
@@ -19,21 +20,11 @@ namespace {
 // The most a page or one of its style sheets may take: a page is read whole before it is shown.
 constexpr qint64 kMaxPageBytes = qint64(64) << 20;
 
-// The payload of a "data:" address, base64 or percent-encoded; empty when it has none.
-QByteArray dataPayload(const QUrl& u)
-{
-    const QByteArray all = u.toEncoded(QUrl::RemoveScheme);
-    const qsizetype comma = all.indexOf(',');
-    if (comma < 0)
-        return {};
-    const QByteArray data = QByteArray::fromPercentEncoding(all.mid(comma + 1));
-    return all.left(comma).endsWith(";base64") ? QByteArray::fromBase64(data) : data;
-}
-
 // What the page may load, read here and never by Qt's own loaders: those open whatever a name names (a FIFO
 // would hold the viewer for ever, /dev/zero never ends) and decode a picture without a bound, and the document
 // reads a file itself when the browser gives it nothing. So every answer is a value, an empty one for what is
-// refused: a file only as a regular file within the bounds, a picture through the picture reader.
+// refused: a file only as a regular file within the bounds, a picture through the picture reader. A picture
+// that is not shown is answered with a placeholder: for a null one Qt opens the name itself.
 class GuardedBrowser : public QTextBrowser {
 public:
     GuardedBrowser(QWidget* parent, const WebAccess& access) : QTextBrowser(parent), m_access(access)
@@ -54,18 +45,19 @@ protected:
         }
         QByteArray bytes;
         if (u.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
-            bytes = dataPayload(u);
+            bytes = dataUrlPayload(u);
         else if (!u.isLocalFile())
             return nothing(picture);
         else if (picture)
-            return QVariant(readPicture(u.toLocalFile()));
+            return shown(readPicture(u.toLocalFile()));
         else if (!fileops::readRegularFile(u.toLocalFile(), bytes, nullptr, kMaxPageBytes))
             return nothing(picture);
-        return picture ? QVariant(readPicture(bytes)) : QVariant(bytes);
+        return picture ? shown(readPicture(bytes)) : QVariant(bytes);
     }
 
 private:
-    static QVariant nothing(bool picture) { return picture ? QVariant(QImage()) : QVariant(QByteArray()); }
+    static QVariant nothing(bool picture) { return picture ? QVariant(unshownPicture()) : QVariant(QByteArray()); }
+    static QVariant shown(const QImage& img) { return img.isNull() ? unshownPicture() : img; }
     const WebAccess& m_access;
 };
 

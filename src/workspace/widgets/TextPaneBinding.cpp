@@ -14,6 +14,7 @@
 #include "common/Provided.h"
 #include "common/ShiftState.h"
 #include "common/TextCodec.h"
+#include "common/widgets/PlainText.h"
 #include "drawing/cCairoControl.h"
 #include "ui/ModPublic.h"
 #include "ui/widgets/MSubclass.h"
@@ -133,7 +134,7 @@ public:
             Mod解释::isDictionaryOpen() ? Mod解释::explainPicked(word) : Mod解释::dictionaryMissingText();
         // The main window's pane has no answer frame of its own: the answer shows at the point.
         if (!answer.isEmpty())
-            QToolTip::showText(e->viewport()->mapToGlobal(QPoint(x, y)), answer, e);
+            QToolTip::showText(e->viewport()->mapToGlobal(QPoint(x, y)), coffrel::plainToolTip(answer), e);
     }
     bool saveAsFile(const QString& path) override
     {

@@ -39,6 +39,7 @@
 #include <climits>
 #include <utility>
 
+#include "common/widgets/PlainText.h"
 #include "viewers/WebAccess.h"
 #include "viewers/widgets/ViewerEngines.h"
 #include "viewers/widgets/WidgetViewer.h"
@@ -184,6 +185,7 @@ public:
         m_video = new QVideoWidget(m_screen);
         m_still = new QLabel(m_screen);
         m_still->setObjectName(QStringLiteral("still"));
+        m_still->setTextFormat(Qt::PlainText);  // a title or a file name, as written
         m_still->setAlignment(Qt::AlignCenter);
         m_still->setWordWrap(true);
         m_still->setMinimumSize(1, 1);
@@ -202,6 +204,7 @@ public:
         m_play = barButton(bar, "play");
         m_title = new QLabel(bar);
         m_title->setObjectName(QStringLiteral("title"));
+        m_title->setTextFormat(Qt::PlainText);
         m_title->setFixedWidth(180);
         m_position = new SeekSlider(Qt::Horizontal, bar);
         m_position->setObjectName(QStringLiteral("position"));
@@ -361,7 +364,7 @@ private:
     {
         const QString t = title();
         m_title->setText(m_title->fontMetrics().elidedText(t, Qt::ElideMiddle, m_title->maximumWidth()));
-        m_title->setToolTip(t);
+        m_title->setToolTip(coffrel::plainToolTip(t));
         if (m_player->hasVideo()) {
             m_screen->setCurrentWidget(m_video);
             return;
