@@ -408,9 +408,10 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
             TitleIndex titles;
             std::vector<Hit> hits;
             RoomVector<Hit> room;
+            std::shared_ptr<SideReads> reads;
         };
-        readAhead.leftovers =
-            std::make_shared<Left>(Left{std::move(matched.found), std::move(matched.rows), std::move(room)});
+        readAhead.leftovers = std::make_shared<Left>(
+            Left{std::move(matched.found), std::move(matched.rows), std::move(room), std::move(matched.reads)});
     }
     return listed;
 }
