@@ -178,7 +178,10 @@ private:
     };
     struct PieceMatch {
         QStringView key;
-        std::vector<Hit> rows;  // placed where they lie, once the folders are walked
+        // The rows matched in each piece, in id order: the piece's first row and its rows from there.
+        std::vector<std::pair<size_t, std::vector<size_t>>> pieces;
+        size_t count = 0;       // rows matched in all
+        std::vector<Hit> rows;  // placed, once the folders are walked
         bool done = false;
         TitleIndex found;
         // The side connections the pieces were read on, closed with what the search leaves (on the read

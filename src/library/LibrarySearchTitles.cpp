@@ -688,6 +688,8 @@ bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray&
         return c != x.formatCodes.cend() ? *c : 0;  // beyond the kept ones: left to the search
     };
     if (match) {
+        match->pieces.clear();
+        match->count = 0;
         match->rows.clear();
         match->done = false;
     }
@@ -799,16 +801,15 @@ bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray&
     }
     // The folders and the matched entries, a small share of the room, stay where their pieces put them: moved
     // together they came to pages of the room not touched yet (6 to 14 ms on the calling thread at a million
-    // entries, 4 to 11 ms copied on every core into rows of their own).
-    size_t matches = 0;
-    for (const Piece& p : pieces)
-        matches += p.matched.size();
-    match->rows.reserve(matches);
-    for (const Piece& p : pieces) {
+    // entries, 4 to 11 ms copied on every core into rows of their own). The pieces' lists of matched rows go to
+    // the search as they are, which places the rows as it passes over them (gathered here into one list first,
+    // they took another pass over 200,000 rows on the calling thread, 0.5 ms).
+    match->pieces.reserve(pieces.size());
+    for (Piece& p : pieces) {
         for (const auto& [id, row] : p.folders)
             x.folders.insert(id, qsizetype(p.first + row));
-        for (size_t i = 0; i < p.matched.size(); ++i)
-            match->rows.push_back({-1, quint32(p.first + p.matched[i])});
+        match->count += p.matched.size();
+        match->pieces.emplace_back(p.first, std::move(p.matched));
     }
     match->done = true;
     return true;
