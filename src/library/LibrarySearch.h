@@ -178,9 +178,15 @@ private:
     };
     struct PieceMatch {
         QStringView key;
-        std::vector<Hit> rows;  // placed where they lie, once the folders are walked
+        // The rows matched in each piece, in id order: the piece's first row and its rows from there.
+        std::vector<std::pair<size_t, std::vector<size_t>>> pieces;
+        size_t count = 0;       // rows matched in all
+        std::vector<Hit> rows;  // placed, once the folders are walked
         bool done = false;
         TitleIndex found;
+        // The side connections the pieces were read on, closed with what the search leaves (on the read
+        // ahead's thread when the titles are read ahead).
+        std::shared_ptr<SideReads> reads;
     };
     // The index, read again unless it is current; false when it cannot be (ids not unique, a failed read).
     bool titleIndex(SearchScan& scan, const std::function<void()>& letEventsRun, PieceMatch* match = nullptr);

@@ -199,11 +199,25 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
     // thread: one look-up for each run of rows of one folder, less than waking the pool's threads (at a million
     // entries and 200,000 hits, under two spinning threads a core, 5 to 45 ms on every core), each over its
     // own row (fresh memory for the hits took 800 page faults more on this thread, 2 ms).
-    const size_t compared = matched.done ? matched.rows.size() : x.rows.size();
+    const size_t compared = matched.done ? matched.count : x.rows.size();
     RoomVector<Hit> room;
-    if (!matched.done)
+    if (matched.done)
+        matched.rows.resize(compared);
+    else
         room.resize(compared);
     Hit* const placed = matched.done ? matched.rows.data() : room.data();
+    // The rows compared from b to e: those of the index, or (from 0 to all of them) those matched as their pieces
+    // were read, piece by piece.
+    const auto eachRow = [&matched](size_t b, size_t e, auto&& take) {
+        if (!matched.done) {
+            for (size_t k = b; k < e; ++k)
+                take(k);
+            return;
+        }
+        for (const auto& [first, rows] : matched.pieces)
+            for (const size_t j : rows)
+                take(first + j);
+    };
     std::vector<std::pair<size_t, size_t>> written;  // a range's first place and hits
     std::vector<size_t> unknown;                     // rows whose format is not known yet
     std::mutex hitsLock;
@@ -217,14 +231,13 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
         qint32 lastPid = 0, lastPlace = -1;  // the place of the last row's folder (-1: outside the walk)
         bool any = false;
         bool idsUp = true, placesUp = true;
-        for (size_t k = b; k < e; ++k) {
-            const size_t i = matched.done ? size_t(matched.rows[k].row) : k;
+        eachRow(b, e, [&](size_t i) {
             const TitleIndex::Row& r = x.rows[i];
             if (!matched.done) {
                 if (r.path || r.id == r.pid)
-                    continue;
+                    return;
                 if (!containsPYCode(x.titleView(r), key))
-                    continue;
+                    return;
             }
             if (!any || r.pid != lastPid) {
                 const auto at = place.constFind(r.pid);
@@ -233,7 +246,7 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
                 any = true;
             }
             if (lastPlace < 0)
-                continue;
+                return;
             if (n > b) {
                 idsUp = idsUp && x.rows[size_t(placed[n - 1].row)].id < r.id;
                 placesUp = placesUp && placed[n - 1].place <= lastPlace;
@@ -241,7 +254,7 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
             placed[n++] = {lastPlace, quint32(i)};
             if (r.format == 0)
                 ownUnknown.push_back(i);
-        }
+        });
         {
             std::lock_guard<std::mutex> l(hitsLock);
             written.emplace_back(b, n - b);
@@ -406,11 +419,14 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
     if (readAhead.wanted) {
         struct Left {
             TitleIndex titles;
+            std::vector<std::pair<size_t, std::vector<size_t>>> pieces;
             std::vector<Hit> hits;
             RoomVector<Hit> room;
+            std::shared_ptr<SideReads> reads;
         };
         readAhead.leftovers =
-            std::make_shared<Left>(Left{std::move(matched.found), std::move(matched.rows), std::move(room)});
+            std::make_shared<Left>(Left{std::move(matched.found), std::move(matched.pieces), std::move(matched.rows),
+                                        std::move(room), std::move(matched.reads)});
     }
     return listed;
 }

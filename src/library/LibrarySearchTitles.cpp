@@ -15,6 +15,7 @@
 #include <future>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -502,7 +503,13 @@ struct LibrarySearch::FormatPieces {
 
 bool LibrarySearch::titlesInPieces(qint64 lo, qint64 hi, const std::function<void()>& letEventsRun, PieceMatch* match)
 {
-    SideReads side(m_tables.db());
+    // A search that matches as it reads leaves its connections open for the search to hand on: closing sixteen
+    // took a millisecond of the first search at a million entries on the calling thread, several with every core
+    // taken.
+    auto reads = std::make_shared<SideReads>(m_tables.db());
+    SideReads& side = *reads;
+    if (match)
+        match->reads = reads;
     // The formats of the matched entries, the only ones the search lists, are read as each piece's titles are
     // matched, on the same thread and connection (a failed read there leaves the titles whole and the formats
     // to the search), under the read ahead's bound on the file's size; the rest are read by the later searches
@@ -655,8 +662,6 @@ bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray&
         size_t first = 0, rows = 0;                      // the region's first id (from lo) and the rows read
         std::vector<std::pair<qint32, size_t>> folders;  // id, row in the piece
         std::vector<size_t> matched;                     // rows in the piece
-        std::vector<quint16> formats;                    // of the matched rows: codes of the reader `reader`
-        size_t reader = 0;
     };
     // Short pieces: the last ones, which the calling thread may have to wait for when a helper holding one lost
     // its core, are short too. In 64 pieces at a million entries and load 20 the caller waited 15 to 45 ms
@@ -668,7 +673,23 @@ bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray&
     const size_t workers = threads == 0 ? qMin(size_t(qMax(1, poolThreads())), count) : size_t(threads);
     std::vector<QStringList> readerFormats(formats && match ? workers : 0);  // each reader's formats
     std::atomic<size_t> nextReader{0};
+    // A reader's codes made codes of the index's formats on its own thread, each the first time the reader
+    // meets it, and given to the piece's rows while they are at hand: given on the calling thread after the
+    // read, the codes of 200,000 matched rows at a million entries took 0.6 ms of its 2.4 ms there (their rows no
+    // longer in its cache), three times as long with every core taken.
+    std::mutex indexFormats;
+    const auto indexCode = [&](const QString& gs) -> quint16 {
+        std::lock_guard<std::mutex> l(indexFormats);
+        auto c = x.formatCodes.constFind(gs);
+        if (c == x.formatCodes.cend() && x.formats.size() < kBeyondKept - 1) {
+            x.formats.append(gs);
+            c = x.formatCodes.insert(gs, quint16(x.formats.size()));
+        }
+        return c != x.formatCodes.cend() ? *c : 0;  // beyond the kept ones: left to the search
+    };
     if (match) {
+        match->pieces.clear();
+        match->count = 0;
         match->rows.clear();
         match->done = false;
     }
@@ -687,6 +708,9 @@ bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray&
         else if (!readerFormats.empty())
             formats->failed = true;
         std::vector<qint32> matchedIds;
+        std::vector<quint16> ownCodes;  // of a piece's matched rows: the reader's codes (0: not read)
+        constexpr quint16 kNotMet = 0xFFFF;
+        std::vector<quint16> indexCodeOf;  // of each of the reader's codes (kNotMet: not met yet)
         // The function the select calls on each row, on this connection, given the place of this thread's
         // present fill (made again for each job, whose thread's place it is).
         PieceFill<TitleIndex::Row>* current = nullptr;
@@ -726,10 +750,21 @@ bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray&
                 matchedIds.resize(p.matched.size());
                 for (size_t i = 0; i < p.matched.size(); ++i)
                     matchedIds[i] = fill.rows.at[p.matched[i]].id;
-                p.formats.resize(p.matched.size());
-                p.reader = readerAt;
-                if (!reader->read(matchedIds.data(), matchedIds.size(), p.formats.data()))
-                    formats->failed = true;
+                ownCodes.resize(p.matched.size());
+                if (reader->read(matchedIds.data(), matchedIds.size(), ownCodes.data())) {
+                    const QStringList& own = readerFormats[readerAt];
+                    for (size_t i = 0; i < p.matched.size(); ++i) {
+                        const quint16 code = ownCodes[i];
+                        if (code >= indexCodeOf.size())
+                            indexCodeOf.resize(size_t(own.size()) + 1, kNotMet);
+                        quint16& at = indexCodeOf[code];
+                        if (at == kNotMet)
+                            at = code == 0 ? 0 : indexCode(own[code - 1]);
+                        fill.rows.at[p.matched[i]].format = at;
+                    }
+                } else {
+                    formats->failed = true;  // the formats not given to this piece's rows are left to the search
+                }
             }
             if (QThread::currentThread() == caller)
                 letEventsRun();
@@ -752,20 +787,6 @@ bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray&
     }
     if (side.failed())
         return false;
-    // The readers' codes of formats made codes of the index's formats.
-    std::vector<std::vector<quint16>> codeOf(formats && !formats->failed ? readerFormats.size() : 0);
-    for (size_t t = 0; t < codeOf.size(); ++t) {
-        const QStringList& own = readerFormats[t];
-        codeOf[t].assign(size_t(own.size()) + 1, 0);
-        for (qsizetype i = 0; i < own.size(); ++i) {
-            auto c = x.formatCodes.constFind(own[i]);
-            if (c == x.formatCodes.cend() && x.formats.size() < kBeyondKept - 1) {
-                x.formats.append(own[i]);
-                c = x.formatCodes.insert(own[i], quint16(x.formats.size()));
-            }
-            codeOf[t][size_t(i) + 1] = c != x.formatCodes.cend() ? *c : 0;  // beyond the kept ones: not read
-        }
-    }
     if (!match) {
         size_t rowsAt = 0;
         for (const Piece& p : pieces) {
@@ -780,20 +801,15 @@ bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray&
     }
     // The folders and the matched entries, a small share of the room, stay where their pieces put them: moved
     // together they came to pages of the room not touched yet (6 to 14 ms on the calling thread at a million
-    // entries, 4 to 11 ms copied on every core into rows of their own).
-    size_t matches = 0;
-    for (const Piece& p : pieces)
-        matches += p.matched.size();
-    match->rows.reserve(matches);
-    for (const Piece& p : pieces) {
+    // entries, 4 to 11 ms copied on every core into rows of their own). The pieces' lists of matched rows go to
+    // the search as they are, which places the rows as it passes over them (gathered here into one list first,
+    // they took another pass over 200,000 rows on the calling thread, 0.5 ms).
+    match->pieces.reserve(pieces.size());
+    for (Piece& p : pieces) {
         for (const auto& [id, row] : p.folders)
             x.folders.insert(id, qsizetype(p.first + row));
-        const bool withFormats = !codeOf.empty() && p.formats.size() == p.matched.size();
-        for (size_t i = 0; i < p.matched.size(); ++i) {
-            match->rows.push_back({-1, quint32(p.first + p.matched[i])});
-            if (withFormats)
-                x.rows[p.first + p.matched[i]].format = codeOf[p.reader][p.formats[i]];
-        }
+        match->count += p.matched.size();
+        match->pieces.emplace_back(p.first, std::move(p.matched));
     }
     match->done = true;
     return true;
