@@ -16,7 +16,6 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -24,6 +23,7 @@
 
 #include "Journey.h"
 #include "MediaClips.h"
+#include "SliderPart.h"
 #include "app/widgets/MainWindow.h"
 #include "common/Dialogs.h"
 #include "library/ctreebook.h"
@@ -91,22 +91,7 @@ W* shownPart(QWidget& w, const char* name)
     return nullptr;
 }
 
-// Where a slider draws its handle and its groove, as its style lays them out.
-QRect sliderPart(QSlider* s, QStyle::SubControl part)
-{
-    QStyleOptionSlider o;
-    o.initFrom(s);
-    o.subControls = QStyle::SC_All;
-    o.orientation = s->orientation();
-    o.minimum = s->minimum();
-    o.maximum = s->maximum();
-    o.sliderPosition = s->sliderPosition();
-    o.sliderValue = s->value();
-    o.singleStep = s->singleStep();
-    o.pageStep = s->pageStep();
-    o.upsideDown = s->invertedAppearance();
-    return s->style()->subControlRect(QStyle::CC_Slider, &o, part, s);
-}
+using coffrel::test::sliderPart;
 
 // The mouse takes a horizontal slider's handle and lets it go `share` of the way along the groove.
 void dragHandle(QSlider* s, double share)

@@ -12,7 +12,6 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolButton>
 #include <QVideoWidget>
@@ -21,6 +20,7 @@
 #include "MediaClips.h"
 #include "OutsideName.h"
 #include "RealFiles.h"
+#include "SliderPart.h"
 #include "VideoClip.h"
 #include "ui/widgets/DesktopLook.h"
 #include "viewers/widgets/QtViewers.h"
@@ -70,21 +70,7 @@ protected:
     std::unique_ptr<CMediaShow> host;
 };
 
-// Where a slider's style puts one of its parts.
-QRect sliderPart(QSlider* s, QStyle::SubControl part)
-{
-    QStyleOptionSlider o;
-    o.initFrom(s);
-    o.subControls = QStyle::SC_All;
-    o.orientation = s->orientation();
-    o.minimum = s->minimum();
-    o.maximum = s->maximum();
-    o.sliderPosition = s->sliderPosition();
-    o.sliderValue = s->value();
-    o.pageStep = s->pageStep();
-    o.upsideDown = s->invertedAppearance();
-    return s->style()->subControlRect(QStyle::CC_Slider, &o, part, s);
-}
+using coffrel::test::sliderPart;
 
 // The pixels of an icon a user sees on a light bar: opaque and dark.
 int darkMarks(const QIcon& icon, const QSize& size)
