@@ -464,12 +464,15 @@ double processCpuMs()
 // One turn in a process of its own (main() below, given --fresh-turn): "raw-titles" times the raw title pass on
 // connections it opens and closes inside the timing (as the search's first read opens and closes its side
 // connections); "first-pinyin" opens the library, then times its first pinyin search and a later one (once
-// the titles are read ahead). The turn prints "<ms> <found> <later ms> <processor ms>", the last the time of all its
-// threads on a processor (which a busy machine sways less than the time on the clock).
+// the titles are read ahead). The first search's time ends when it returns, its first rows whole with their
+// formats (the user's wait); the formats of its other rows, which come after, are then waited for and its rows
+// compared with the later search's. The turn prints "<ms> <found> <later ms> <processor ms> <rows same>", the
+// processor time that of all its threads (which a busy machine sways less than the time on the clock).
 int freshTurnMain(const QString& kind, const QString& path)
 {
     QElapsedTimer t;
     int found = -1;
+    bool same = true;  // the first search's rows, once their formats came, are the later search's
     double ms = 0, laterMs = 0, cpuMs = 0;
     if (kind == QLatin1String("raw-titles")) {
         const double cpu0 = processCpuMs();
@@ -499,20 +502,35 @@ int freshTurnMain(const QString& kind, const QString& path)
         waited.start();
         while (book.searches().readingAhead() && waited.elapsed() < 60000)
             QThread::msleep(5);
+        // The formats the first search left to come after its first rows come once events run: they must, and
+        // the rows must then be those of the later search, which has every format read ahead.
+        while (v.later && !v.later->given && waited.elapsed() < 60000)
+            QCoreApplication::processEvents();
+        same = !v.later || v.later->given;
+        book.searches().takeLaterFormats(v);
+        ctreebook::ListView again;
         key = QStringLiteral("zw");
         t.start();
-        benchmark::DoNotOptimize(book.searches().searchPYCodeToLVW2(key, v, pid));
+        benchmark::DoNotOptimize(book.searches().searchPYCodeToLVW2(key, again, pid));
         laterMs = double(t.nsecsElapsed()) / 1e6;
+        same = same && !again.later && again.items.size() == v.items.size();
+        for (qsizetype i = 0; same && i < v.items.size(); ++i) {
+            const auto& a = v.items[i];
+            const auto& b = again.items[i];
+            same = a.key == b.key && a.text == b.text && a.tag == b.tag && a.sub1 == b.sub1 && a.sub2 == b.sub2 &&
+                   a.sub3 == b.sub3 && a.smallIcon == b.smallIcon && a.largeIcon == b.largeIcon;
+        }
     } else {
         return 2;
     }
-    std::printf("%.3f %d %.3f %.3f\n", ms, found, laterMs, cpuMs);
+    std::printf("%.3f %d %.3f %.3f %d\n", ms, found, laterMs, cpuMs, same ? 1 : 0);
     return 0;
 }
 
 struct FreshTurn {
     double ms = 0, laterMs = 0, cpuMs = 0;
     int found = -1;  // -1: the turn failed
+    bool rowsSame = true;
 };
 
 FreshTurn freshTurn(const char* kind)
@@ -527,11 +545,12 @@ FreshTurn freshTurn(const char* kind)
         return turn;
     }
     const QList<QByteArray> words = p.readAllStandardOutput().simplified().split(' ');
-    if (words.size() == 4) {
+    if (words.size() == 5) {
         turn.ms = words[0].toDouble();
         turn.found = words[1].toInt();
         turn.laterMs = words[2].toDouble();
         turn.cpuMs = words[3].toDouble();
+        turn.rowsSame = words[4] == "1";
     }
     return turn;
 }
@@ -548,7 +567,7 @@ void BM_FirstPinyinSearch(benchmark::State& st)
     const double loadBefore = loadAverage();
     double loadAfter = -1;
     std::vector<double> raw, own, later, rawCpu, ownCpu;
-    bool failed = false, same = true;
+    bool failed = false, same = true, rowsSame = true;
     int found = 0;
     {
         benchpair::BusyCores busy(spinners, std::chrono::seconds(300));
@@ -557,6 +576,7 @@ void BM_FirstPinyinSearch(benchmark::State& st)
             const FreshTurn turn = freshTurn("first-pinyin");
             failed = failed || base.found < 0 || turn.found < 0;
             same = same && base.found == turn.found;
+            rowsSame = rowsSame && turn.rowsSame;
             found = turn.found;
             raw.push_back(base.ms);
             own.push_back(turn.ms);
@@ -590,6 +610,8 @@ void BM_FirstPinyinSearch(benchmark::State& st)
         return missed(st, "a turn of the first pinyin search or of its raw pass failed");
     if (!same)
         return missed(st, "the first pinyin search found other entries than the raw pass");
+    if (!rowsSame)
+        return missed(st, "the first pinyin search's rows, once their formats came, differ from a later search's");
     if (ownMs > 1.5 * baseMs)
         return missed(st, "the first pinyin search takes more than 1.5 times the raw title pass on the same threads");
     if (spinners == 0 && loadBefore >= 0 && loadBefore <= 20 && ownMs >= 300)

@@ -51,6 +51,8 @@ void LibrarySearch::initSearchListView(ListView& lvw, qint32 kind)
     lvw.columns.append({QStringLiteral("格式"), w / 8, false, QStringLiteral("str")});
     lvw.items.clear();
     lvw.tag = QStringLiteral("search");
+    lvw.later.reset();
+    ++m_listGeneration;
 }
 
 namespace {

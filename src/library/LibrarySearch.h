@@ -7,6 +7,7 @@
 // there (a dense range in one pass over its rows, a sparse one row by row), and its result rows are made there too.
 #include <QByteArray>
 #include <QHash>
+#include <QObject>
 #include <QString>
 #include <QVariant>
 #include <array>
@@ -83,8 +84,9 @@ public:
     // connection, on a thread of its own (the pool's stay free), for the pinyin searches, which take them when
     // they are read; one that comes while they are still being read stops the read (at a million entries a
     // search started at once after the opening waited 330 ms for the read ahead; stopping it, 160 to 230 ms;
-    // load 12 to 16), reads on the pool's threads the titles and formats of what it lists alone, and starts the
-    // read again once its rows are listed. Beside it a second thread reads the formats of all entries, which
+    // load 12 to 16), reads on the pool's threads the titles of what it lists alone and the formats of the rows
+    // a list shows at once, and starts the read again once its rows are listed, the formats of its other rows
+    // read first. Beside it a second thread reads the formats of all entries, which
     // the later searches would otherwise read for their hits (at a million entries 200,000 hits' formats were
     // about 490 ms of a search's 707 ms, at load 11), and only when the library file is at most
     // kFormatsAheadBytes: a format stored after a large content is reached through the content's whole overflow
@@ -95,6 +97,16 @@ public:
     {
         return m_ahead.valid() && m_ahead.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
     }
+
+    // The rows of a list whose formats are still to come (ListView::later) given their formats now: those
+    // already read, else read here; the list left whole either way.
+    void takeLaterFormats(ListView& lvw);
+    // A later list's formats no longer given to an earlier one: any list whose formats are still to come keeps
+    // its rows as they are (takeLaterFormats still fills them).
+    void dropLaterFormats() { ++m_listGeneration; }
+    // The rows the first pinyin search of a large library gives their formats before it returns (more than a
+    // list shows at once); the formats of the others come after (ListView::later).
+    static constexpr qsizetype kFirstPage = 512;
 
     // The search of a type: 1 entry titles, 2 folder titles, 3 all titles, 4 contents, 5 text contents,
     // 6 pinyin initials, 7 format, 8 larger than, 9 smaller than, 10 changed after.
@@ -126,7 +138,16 @@ private:
     // The same, given what a search that starts it leaves behind to be freed on the read's thread rather than in
     // the search's time (the first search's own titles and hits: their room given back took 4 to 9 ms of it at
     // a million entries, load 18; more under load, every core's mappings being told).
-    void readTitlesAhead(std::shared_ptr<void> leftovers);
+    // With `later`, the formats of those rows are read first, on the read's own thread, and given to them on
+    // this thread (a queued call); false when the read cannot start (nothing is then read for them).
+    bool readTitlesAhead(std::shared_ptr<void> leftovers, std::shared_ptr<LaterFormats> later = nullptr);
+    // The formats read for `later` (in its rows' order; `missing`: rows the read left to this thread) given to
+    // its rows, on this thread, unless a later list came or the library closed; read again here when the
+    // library changed since.
+    void giveLaterFormats(const std::shared_ptr<LaterFormats>& later, std::vector<QString> formats,
+                          const std::vector<size_t>& missing);
+    // The formats of those rows read on this thread, in their order.
+    std::vector<QString> readLaterFormatsHere(const LaterFormats& later);
     // The path shown for a record (the library object's message tells of a parent chain that loops).
     QString pathOf(qint32 start, const TreeFetch& fetch);
 
@@ -136,6 +157,17 @@ private:
     FolderPasswords& m_passwords;
     MediaLock& m_media;
     bool m_pinyinBusy = false;  // the pinyin search lets events run: no second one meanwhile
+    // Counts the lists made: formats read for an earlier list are not given to it once a later one is made.
+    quint64 m_listGeneration = 0;
+    // The library's state a list whose formats come later was made in: the opening and its change marks.
+    struct ListedAt {
+        quint64 serial = 0;
+        qint64 changes = -1, dataVersion = -1;
+    };
+    ListedAt m_laterListedAt;
+    // The formats read for a list on the read ahead's thread come to this thread through it (a queued call,
+    // dropped with it).
+    std::unique_ptr<QObject> m_laterReceiver = std::make_unique<QObject>();
 
     // What the pinyin search keeps of the tree between its searches: every record with its title, and the
     // formats of the entries it listed or of all entries when they were read ahead (the titles' initials are made
@@ -166,7 +198,7 @@ private:
     // pieces), else left to the search. At a million entries and load 26 to 38 the pass over the index after
     // its read took 12 to 35 ms of the first search; what is left of it now (the hits placed), 1 to 10 ms.
     // Titles read in pieces for a search go to `found`, which keeps the folders and the matched entries alone,
-    // with the matched entries' formats, each row where its piece put it in the room: only the rows its folders
+    // each row where its piece put it in the room: only the rows its folders
     // and `rows` name are read. The first search of a large library fills no memory and reads no format for
     // the entries it does not list (at a million entries and 200,000 hits: 1.88 times the raw title pass
     // against 2.00 with every title kept, load 25).
@@ -193,13 +225,10 @@ private:
     // The tree's ids lo to hi read in pieces on the pool's threads over side connections, into the index's
     // room; false when a read failed or titles did not fit their room.
     bool titlesInPieces(qint64 lo, qint64 hi, const std::function<void()>& letEventsRun, PieceMatch* match);
-    struct FormatPieces;
     // The pieces on the pool's threads (threads 0), else on the calling thread and threads - 1 more of their own;
-    // with match, the entries matched as they are read, and with formats too, the matched entries' formats,
-    // read on each piece's connection after its titles.
+    // with match, the entries matched as they are read.
     static bool readPieces(TitleIndex& x, SideReads& side, const QByteArray& sql, qint64 lo, qint64 hi,
-                           const std::function<void()>& letEventsRun, int threads, FormatPieces* formats = nullptr,
-                           PieceMatch* match = nullptr);
+                           const std::function<void()>& letEventsRun, int threads, PieceMatch* match = nullptr);
     // The index marked as read in this opening at the library's present change mark; false when it cannot be.
     bool indexRead();
     qint64 changeMark(qint64& dataVersion);

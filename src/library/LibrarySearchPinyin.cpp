@@ -252,7 +252,7 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
                 placesUp = placesUp && placed[n - 1].place <= lastPlace;
             }
             placed[n++] = {lastPlace, quint32(i)};
-            if (r.format == 0)
+            if (r.format == 0 && !matched.done)
                 ownUnknown.push_back(i);
         });
         {
@@ -306,6 +306,26 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
         for (const Hit& h : hits)
             if (const TitleIndex::Row& r = x.rows[size_t(h.row)]; r.attr & 0x400)
                 mediaSizes.insert(r.id, qint32(m_media.fileSize(r.id)));
+    // A first search, whose titles were read now, reads the formats of the rows a list shows at once alone
+    // and returns: those of the others are read on the read ahead's thread and come to the list after (at a
+    // million entries and 200,000 hits, their read was 120 to 130 ms of the search's 400 ms on the processors).
+    const qsizetype base = lvw.items.size();
+    std::shared_ptr<LaterFormats> later;
+    if (matched.done) {
+        const size_t now = qMin(hits.size(), size_t(kFirstPage));
+        for (size_t i = 0; i < now; ++i)
+            if (idx.rows[hits[i].row].format == 0)
+                unknown.push_back(hits[i].row);
+        if (hits.size() > now) {
+            later = std::make_shared<LaterFormats>();
+            later->generation = m_listGeneration;
+            later->rows.reserve(hits.size() - now);
+            for (size_t i = now; i < hits.size(); ++i)
+                later->rows.emplace_back(idx.rows[hits[i].row].id, base + qsizetype(i));
+            if (!std::is_sorted(later->rows.begin(), later->rows.end()))
+                std::sort(later->rows.begin(), later->rows.end());
+        }
+    }
     // The formats not known yet, in id order (neighbouring rows, neighbouring pages). A format is kept as its
     // place among the distinct ones; should there be too many, the rest are read for every search.
     const auto rowById = [&idx](size_t a, size_t b) { return idx.rows[a].id < idx.rows[b].id; };
@@ -346,7 +366,6 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
     // The rows are made on the pool's threads; each range goes into its own places, on copies of its own of the
     // shared paths and formats (no counter shared between threads). The list holds the same rows in the same
     // order as one made row by row.
-    const qsizetype base = lvw.items.size();
     const qsizetype total = base + qsizetype(hits.size());
     // Fresh memory for the list, unless an earlier list left enough (its pages touched already): its pages are
     // first touched by every core at once, each range making its own rows there as it fills them, and the
@@ -416,6 +435,11 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
         lvw.items = QList<ListRow>(std::move(fresh));
     }
     const auto listed = qint32(hits.size());
+    if (later) {
+        m_laterListedAt.serial = m_tables.openSerial();
+        m_laterListedAt.changes = changeMark(m_laterListedAt.dataVersion);
+        lvw.later = later;
+    }
     if (readAhead.wanted) {
         struct Left {
             TitleIndex titles;
@@ -427,6 +451,10 @@ qint32 LibrarySearch::searchPYCodeToLVW2(QString& key1, ListView& lvw, qint32& p
         readAhead.leftovers =
             std::make_shared<Left>(Left{std::move(matched.found), std::move(matched.pieces), std::move(matched.rows),
                                         std::move(room), std::move(matched.reads)});
+        readAhead.wanted = false;
+        // A read ahead that cannot start leaves the formats to this thread, at once.
+        if (!readTitlesAhead(std::move(readAhead.leftovers), later) && later)
+            takeLaterFormats(lvw);
     }
     return listed;
 }

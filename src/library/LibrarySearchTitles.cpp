@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <QMetaObject>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -494,13 +495,6 @@ static QByteArray piecesSql(const QString& treeTab)
         .toUtf8();
 }
 
-// The formats of the matched entries, read on the titles' connections as each piece's titles are matched.
-struct LibrarySearch::FormatPieces {
-    QByteArray nrTab;
-    bool utf8 = false;                // the file keeps its texts in UTF-8: the stored bytes are the text
-    std::atomic<bool> failed{false};  // a read failed: the formats are left to the search
-};
-
 bool LibrarySearch::titlesInPieces(qint64 lo, qint64 hi, const std::function<void()>& letEventsRun, PieceMatch* match)
 {
     // A search that matches as it reads leaves its connections open for the search to hand on: closing sixteen
@@ -510,37 +504,27 @@ bool LibrarySearch::titlesInPieces(qint64 lo, qint64 hi, const std::function<voi
     SideReads& side = *reads;
     if (match)
         match->reads = reads;
-    // The formats of the matched entries, the only ones the search lists, are read as each piece's titles are
-    // matched, on the same thread and connection (a failed read there leaves the titles whole and the formats
-    // to the search), under the read ahead's bound on the file's size; the rest are read by the later searches
-    // that list them. Those of all entries, read beside the titles on connections of their own, were a pass
-    // over every content row: at a million entries and 200,000 hits, about as long as the titles' own pass.
-    std::unique_ptr<FormatPieces> formats;
-    if (match && databaseFileBytes(m_tables.db()) <= kFormatsAheadBytes &&
-        idsAreRowIds(m_tables.db(), m_tables.nrTab())) {
-        formats = std::make_unique<FormatPieces>();
-        formats->nrTab = m_tables.nrTab().toUtf8();
-        formats->utf8 = storesUtf8(m_tables.db()->handle());
-    }
+    // The matched entries' formats are left to the search, which reads those of the rows a list shows at once
+    // and leaves the rest to the read ahead's thread.
     TitleIndex& into = match ? match->found : m_titles;
-    if (readPieces(into, side, piecesSql(m_tables.treeTab()), lo, hi, letEventsRun, 0, formats.get(), match))
+    if (readPieces(into, side, piecesSql(m_tables.treeTab()), lo, hi, letEventsRun, 0, match))
         return true;
     into = TitleIndex();
     return false;
 }
 
-void LibrarySearch::readTitlesAhead(std::shared_ptr<void> leftovers)
+bool LibrarySearch::readTitlesAhead(std::shared_ptr<void> leftovers, std::shared_ptr<LaterFormats> later)
 {
     if (m_ahead.valid() || !m_tables.isOpen() || !m_tables.db())
-        return;
+        return false;
     SearchScan scan(*this, m_tables.db(), m_tables.treeTab(), m_tables.nrTab());
     if (!scan.treeIdsUnique())
-        return;
+        return false;
     qint64 lo, hi;
     const qint64 span = rowIdRange(scan.idRange, lo, hi);
     auto side = std::make_shared<SideReads>(m_tables.db());
     if (span < kIdsInPieces || span > kMostRoom || !side->usable())
-        return;
+        return false;
     // The formats on connections of their own (a failed read there leaves the titles whole).
     std::shared_ptr<SideReads> formatSide;
     if (databaseFileBytes(m_tables.db()) <= kFormatsAheadBytes && scan.idsAreRowIds(m_tables.nrTab())) {
@@ -566,24 +550,142 @@ void LibrarySearch::readTitlesAhead(std::shared_ptr<void> leftovers)
     // with two (load 4; bench/library_walks.cpp).
     m_aheadSide = side;
     m_aheadFormatSide = formatSide;
+    // The formats of a list's rows that come after it are read first, on the formats' connection (else the
+    // titles'), and sent to this thread; the content rows' ids must be their row ids for the reader's handle.
+    // The call runs only while the receiver, and so this object, lives.
+    QObject* receiver = m_laterReceiver.get();
+    LibrarySearch* search = this;
+    const bool laterByReader = later && scan.idsAreRowIds(m_tables.nrTab());
+    auto readLater = [later, laterByReader, receiver, search, nrTab = m_tables.nrTab().toUtf8()](SideReads& reads) {
+        if (!later)
+            return;
+        std::vector<QString> formats(later->rows.size());
+        std::vector<size_t> missing;  // left to the searching thread
+        bool read = laterByReader;
+        if (read) {
+            SideReads::Lease lease(reads);
+            read = bool(lease);
+            if (read) {
+                QStringList names;
+                FormatReads reader(lease.handle(), nrTab, storesUtf8(lease.handle()), names);
+                // In runs of ids: a search that stops the read ahead stops this within a run.
+                constexpr size_t kRun = 8192;
+                std::vector<qint32> ids(kRun);
+                std::vector<quint16> codes(kRun);
+                for (size_t b = 0; read && b < later->rows.size(); b += kRun) {
+                    const size_t n = qMin(kRun, later->rows.size() - b);
+                    for (size_t i = 0; i < n; ++i)
+                        ids[i] = later->rows[b + i].first;
+                    read = !reads.failed() && reader.read(ids.data(), n, codes.data());
+                    for (size_t i = 0; read && i < n; ++i) {
+                        if (codes[i] == 0)
+                            missing.push_back(b + i);  // beyond the reader's codes
+                        else
+                            formats[b + i] = names[codes[i] - 1];
+                    }
+                }
+            }
+        }
+        if (!read) {
+            formats.assign(later->rows.size(), QString());
+            missing.resize(later->rows.size());
+            for (size_t i = 0; i < missing.size(); ++i)
+                missing[i] = i;
+        }
+        QMetaObject::invokeMethod(
+            receiver,
+            [search, later, formats = std::move(formats), missing = std::move(missing)]() mutable {
+                search->giveLaterFormats(later, std::move(formats), missing);
+            },
+            Qt::QueuedConnection);
+    };
     m_ahead = std::async(std::launch::async,
                          [this, side, formatSide, formatSql, sql = piecesSql(m_tables.treeTab()), lo, hi,
-                          leftovers = std::move(leftovers)]() mutable {
+                          leftovers = std::move(leftovers), readLater = std::move(readLater)]() mutable {
                              leftovers.reset();
                              FormatCodes codes;
                              std::future<bool> formats;
                              if (formatSide)
                                  formats = std::async(std::launch::async, [&] {
+                                     readLater(*formatSide);
                                      SideReads::Lease lease(*formatSide);
                                      sqlite3_stmt* st = lease.statement(formatSql);
                                      return st && readFormats(codes, *formatSide, st, lo, hi);
                                  });
+                             else
+                                 readLater(*side);
                              const bool read = readPieces(
                                  m_aheadTitles, *side, sql, lo, hi, [] {}, 2);
                              if (formats.valid() && formats.get() && read)
                                  takeFormats(m_aheadTitles, codes, lo);
                              return read;
                          });
+    return true;
+}
+
+std::vector<QString> LibrarySearch::readLaterFormatsHere(const LaterFormats& later)
+{
+    std::vector<qint32> ids(later.rows.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        ids[i] = later.rows[i].first;
+    std::vector<QString> formats;
+    SearchScan scan(*this, m_tables.db(), m_tables.treeTab(), m_tables.nrTab());
+    scan.formatsOf(ids, formats);
+    return formats;
+}
+
+void LibrarySearch::giveLaterFormats(const std::shared_ptr<LaterFormats>& later, std::vector<QString> formats,
+                                     const std::vector<size_t>& missing)
+{
+    // Formats of an earlier list, or of a library closed or opened again since, go nowhere.
+    if (later->given || later->generation != m_listGeneration || !m_tables.isOpen() ||
+        m_tables.openSerial() != m_laterListedAt.serial)
+        return;
+    qint64 version = -1;
+    const qint64 changes = changeMark(version);
+    if (changes != m_laterListedAt.changes || version != m_laterListedAt.dataVersion || version == -1 ||
+        formats.size() != later->rows.size()) {
+        formats = readLaterFormatsHere(*later);  // written meanwhile: read again as they are now
+    } else if (!missing.empty()) {
+        LaterFormats left;
+        left.rows.reserve(missing.size());
+        for (const size_t i : missing)
+            left.rows.push_back(later->rows[i]);
+        std::vector<QString> read = readLaterFormatsHere(left);
+        for (size_t k = 0; k < missing.size(); ++k)
+            formats[missing[k]] = std::move(read[k]);
+    }
+    later->formats = std::move(formats);
+    later->given = true;
+    for (const auto& told : later->onGiven)
+        told(*later);
+}
+
+void LibrarySearch::takeLaterFormats(ListView& lvw)
+{
+    const std::shared_ptr<LaterFormats> later = std::move(lvw.later);
+    lvw.later.reset();
+    if (!later)
+        return;
+    if (!later->given) {
+        if (!m_tables.isOpen())
+            return;  // nothing to read them from: the rows stay as they are
+        later->formats = readLaterFormatsHere(*later);
+        later->given = true;
+        // The list's other views (its rows shown in a window) are told too, unless a later list took them.
+        if (later->generation == m_listGeneration)
+            for (const auto& told : later->onGiven)
+                told(*later);
+    }
+    for (size_t i = 0; i < later->rows.size() && i < later->formats.size(); ++i) {
+        const auto& [id, place] = later->rows[i];
+        if (place >= lvw.items.size())
+            continue;
+        ListRow& r = lvw.items[place];
+        if (r.tag.toInt() != id)
+            continue;  // not the row listed there
+        r.sub3 = r.smallIcon = r.largeIcon = later->formats[i];
+    }
 }
 
 bool LibrarySearch::readFormats(FormatCodes& out, SideReads& side, sqlite3_stmt* st, qint64 lo, qint64 hi)
@@ -649,8 +751,7 @@ LibrarySearch::~LibrarySearch()
 }
 
 bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray& sql, qint64 lo, qint64 hi,
-                               const std::function<void()>& letEventsRun, int threads, FormatPieces* formats,
-                               PieceMatch* match)
+                               const std::function<void()>& letEventsRun, int threads, PieceMatch* match)
 {
     // Each piece of ids fills its own region of the room made for its ids; the rows are then moved together in
     // id order. The titles stay where their pieces wrote them: room not filled is never touched, so it costs
@@ -669,24 +770,6 @@ bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray&
     const size_t count = size_t(qMin<qint64>(256, qint64(span) / 4096));
     const size_t per = (span + count - 1) / count;
     std::vector<Piece> pieces(count);
-    // One format reader for each thread that reads pieces.
-    const size_t workers = threads == 0 ? qMin(size_t(qMax(1, poolThreads())), count) : size_t(threads);
-    std::vector<QStringList> readerFormats(formats && match ? workers : 0);  // each reader's formats
-    std::atomic<size_t> nextReader{0};
-    // A reader's codes made codes of the index's formats on its own thread, each the first time the reader
-    // meets it, and given to the piece's rows while they are at hand: given on the calling thread after the
-    // read, the codes of 200,000 matched rows at a million entries took 0.6 ms of its 2.4 ms there (their rows no
-    // longer in its cache), three times as long with every core taken.
-    std::mutex indexFormats;
-    const auto indexCode = [&](const QString& gs) -> quint16 {
-        std::lock_guard<std::mutex> l(indexFormats);
-        auto c = x.formatCodes.constFind(gs);
-        if (c == x.formatCodes.cend() && x.formats.size() < kBeyondKept - 1) {
-            x.formats.append(gs);
-            c = x.formatCodes.insert(gs, quint16(x.formats.size()));
-        }
-        return c != x.formatCodes.cend() ? *c : 0;  // beyond the kept ones: left to the search
-    };
     if (match) {
         match->pieces.clear();
         match->count = 0;
@@ -701,16 +784,6 @@ bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray&
         if (next.load(std::memory_order_relaxed) >= count)
             return;  // a helper that came late: no connection opened for nothing
         SideReads::Lease lease(side);
-        std::optional<FormatReads> reader;  // ends before the lease
-        size_t readerAt = 0;
-        if (!readerFormats.empty() && lease && (readerAt = nextReader.fetch_add(1)) < readerFormats.size())
-            reader.emplace(lease.handle(), formats->nrTab, formats->utf8, readerFormats[readerAt]);
-        else if (!readerFormats.empty())
-            formats->failed = true;
-        std::vector<qint32> matchedIds;
-        std::vector<quint16> ownCodes;  // of a piece's matched rows: the reader's codes (0: not read)
-        constexpr quint16 kNotMet = 0xFFFF;
-        std::vector<quint16> indexCodeOf;  // of each of the reader's codes (kNotMet: not met yet)
         // The function the select calls on each row, on this connection, given the place of this thread's
         // present fill (made again for each job, whose thread's place it is).
         PieceFill<TitleIndex::Row>* current = nullptr;
@@ -746,26 +819,6 @@ bool LibrarySearch::readPieces(TitleIndex& x, SideReads& side, const QByteArray&
             if (rc != SQLITE_DONE || fill.rows.overflow || fill.titles.overflow)
                 side.setFailed();  // titles too long for their room: the table is read again in one pass
             p.rows = fill.rows.size();
-            if (reader && !formats->failed && !side.failed()) {
-                matchedIds.resize(p.matched.size());
-                for (size_t i = 0; i < p.matched.size(); ++i)
-                    matchedIds[i] = fill.rows.at[p.matched[i]].id;
-                ownCodes.resize(p.matched.size());
-                if (reader->read(matchedIds.data(), matchedIds.size(), ownCodes.data())) {
-                    const QStringList& own = readerFormats[readerAt];
-                    for (size_t i = 0; i < p.matched.size(); ++i) {
-                        const quint16 code = ownCodes[i];
-                        if (code >= indexCodeOf.size())
-                            indexCodeOf.resize(size_t(own.size()) + 1, kNotMet);
-                        quint16& at = indexCodeOf[code];
-                        if (at == kNotMet)
-                            at = code == 0 ? 0 : indexCode(own[code - 1]);
-                        fill.rows.at[p.matched[i]].format = at;
-                    }
-                } else {
-                    formats->failed = true;  // the formats not given to this piece's rows are left to the search
-                }
-            }
             if (QThread::currentThread() == caller)
                 letEventsRun();
         }

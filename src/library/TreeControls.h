@@ -173,6 +173,26 @@ public:
         }
         return n;
     }
+    // One row's cell and image keys for setRowCells.
+    struct RowCells {
+        QString key, text, smallIcon, largeIcon;
+    };
+    // Sets sub-item `index` and the image keys of many rows, as setSubItem, setSmallIcon and setLargeIcon would
+    // one by one (a key not present is skipped, an empty text or image key left unset). A view that can tell
+    // its rows changed in one piece does so.
+    virtual void setRowCells(int index, const QList<RowCells>& rows)
+    {
+        for (const RowCells& r : rows) {
+            if (!hasItem(r.key))
+                continue;
+            if (!r.text.isEmpty())
+                setSubItem(r.key, index, r.text);
+            if (!r.smallIcon.isEmpty())
+                setSmallIcon(r.key, r.smallIcon);
+            if (!r.largeIcon.isEmpty())
+                setLargeIcon(r.key, r.largeIcon);
+        }
+    }
 };
 
 // Combo boxes and list boxes are coffrel::ComboItems (common/ComboItems.h).

@@ -486,4 +486,21 @@ void ViewFiller::showListRows(const ListView& rows, IListView* lvw)
     lvw->appendRows(out);
 }
 
+void ViewFiller::showLaterFormats(const LaterFormats& later, IListView* lvw)
+{
+    if (!lvw)
+        return;
+    QList<IListView::RowCells> cells;
+    cells.reserve(qsizetype(later.rows.size()));
+    QHash<QString, std::pair<QString, QString>> keys;  // of each format: its image keys
+    for (size_t i = 0; i < later.rows.size() && i < later.formats.size(); ++i) {
+        const QString& gs = later.formats[i];
+        auto k = keys.find(gs);
+        if (k == keys.end())
+            k = keys.insert(gs, {iconIndex(gs, m_imgSmallSize), iconIndex(gs, m_imgNormalSize)});
+        cells.append({keyOfId(later.rows[i].first), gs, k->first, k->second});
+    }
+    lvw->setRowCells(3, cells);
+}
+
 }  // namespace coffrel::library

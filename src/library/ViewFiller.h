@@ -62,6 +62,9 @@ public:
     // A result list in a window's list view: its columns (when it has any), items with tags and sub-items, and
     // image keys ("path" for a folder, the format icon at both sizes). An unprepared list leaves it untouched.
     void showListRows(const ListView& rows, IListView* lvw);
+    // The formats that came after a list's rows shown in lvw (its format column and image keys, as
+    // showListRows gives them).
+    void showLaterFormats(const LaterFormats& later, IListView* lvw);
 
 private:
     struct ImgListRec {

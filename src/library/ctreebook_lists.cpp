@@ -10,6 +10,9 @@ qint32 ctreebook::search(const QString& key1, coffrel::IListView* lvw, qint32 se
     rows.width = viewWidth;
     const qint32 n = m_search.search(key1, rows, searchType, pid);
     m_views.showListRows(rows, lvw);
+    // Formats that come after the rows go to the rows shown (a later list of this library drops them).
+    if (rows.later && lvw && !rows.tag.isEmpty())
+        rows.later->onGiven.push_back([this, lvw](const LaterFormats& f) { m_views.showLaterFormats(f, lvw); });
     return n;
 }
 

@@ -509,6 +509,7 @@ TEST(LibrarySearch, SearchesOverManyIdsListEveryRowInTreeOrder)
         for (int pass = 0; pass < 2; ++pass) {  // the second time the formats come from the index
             ctreebook::ListView v;
             EXPECT_EQ(L.book.searches().search(QStringLiteral("zw"), v, 6, 0), pinyin.size());
+            L.book.searches().takeLaterFormats(v);  // those the first search left to come after, at once
             EXPECT_EQ(rows(v, L.root).join(u'\n').toStdString(), pinyin.join(u'\n').toStdString())
                 << "long titles " << longTitles << ", pass " << pass;
         }

@@ -271,6 +271,54 @@ TEST(QtViews, RowsAppendedAtOnceAreTheRowsAddedOneByOne)
     EXPECT_EQ(b.itemText("3id"), "文件");
 }
 
+// Cells set on many rows at once are those set one by one (a key not listed skipped, an empty text or image key
+// left unset), and the view is told its rows changed.
+TEST(QtViews, CellsSetAtOnceAreTheCellsSetOneByOne)
+{
+    PathPicture images;
+    const QList<IListView::Row> rows = {
+        {"3id", "文件", "3", {"12", "", ""}, "", "", ""},
+        {"4id", "目录", "4", {"", "", ""}, "", "", ""},
+        {"5id", "五", "5", {"7", "", ""}, "", "", ""},
+    };
+    const QList<IListView::RowCells> cells = {
+        {"3id", "txt", "path", "path32"}, {"9id", "pdf", "path", "path32"}, {"5id", "", "missing", ""}};
+    QTreeWidget oneByOne, atOnce;
+    QtReportView a(&oneByOne), b(&atOnce);
+    for (QtReportView* l : {&a, &b}) {
+        l->setSmallImageList(&images);
+        l->addColumn("名称");
+        l->addColumn("大小", 60, 1);
+        l->addColumn("父类");
+        l->addColumn("格式", 60, 2);
+        l->appendRows(rows);
+    }
+    int changes = 0;
+    QObject::connect(atOnce.model(), &QAbstractItemModel::dataChanged, [&changes] { ++changes; });
+    a.IListView::setRowCells(3, cells);
+    b.setRowCells(3, cells);
+    EXPECT_GE(changes, 1);
+    ASSERT_EQ(atOnce.topLevelItemCount(), oneByOne.topLevelItemCount());
+    ASSERT_EQ(atOnce.columnCount(), oneByOne.columnCount());
+    const QList<int> roles = {Qt::DisplayRole, Qt::TextAlignmentRole, Qt::UserRole + 3, Qt::UserRole + 4};
+    for (int i = 0; i < oneByOne.topLevelItemCount(); ++i)
+        for (int c = 0; c < oneByOne.columnCount(); ++c) {
+            const QTreeWidgetItem* x = oneByOne.topLevelItem(i);
+            const QTreeWidgetItem* y = atOnce.topLevelItem(i);
+            for (int role : roles)
+                EXPECT_EQ(x->data(c, role), y->data(c, role)) << "row " << i << " column " << c << " role " << role;
+            EXPECT_EQ(x->icon(c).isNull(), y->icon(c).isNull()) << "row " << i << " column " << c;
+        }
+    EXPECT_EQ(b.subItem("3id", 3), "txt");
+    EXPECT_EQ(b.smallIcon("3id"), "path");
+    EXPECT_EQ(b.largeIcon("3id"), "path32");
+    EXPECT_FALSE(atOnce.topLevelItem(0)->icon(0).isNull());
+    EXPECT_EQ(b.smallIcon("4id"), "");
+    EXPECT_EQ(b.subItem("5id", 3), "");
+    EXPECT_EQ(b.smallIcon("5id"), "missing");
+    EXPECT_FALSE(b.hasItem("9id"));
+}
+
 // A node keeps its roles itself: it answers each as a plain item given the same values would, unset ones
 // included, and tells the view of every change (and of none when nothing changes).
 TEST(QtViews, NodesAnswerAsPlainItemsAndTellTheView)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include "../support/TestSupport.h"
 #include "FakeControls.h"
 #include "LibraryTestHelpers.h"
+#include "library/LibrarySearch.h"
 #include "library/ctreebook.h"
 
 namespace {
@@ -355,6 +357,21 @@ bool aheadRead(ctreebook& book)
         QThread::msleep(5);
     return !book.searches().readingAhead();
 }
+
+// The formats a list's rows get after it (read on the read ahead's thread) given to them once events run, and
+// taken into v; false when they did not come by themselves.
+bool laterFormatsCame(ctreebook& book, ctreebook::ListView& v)
+{
+    if (!aheadRead(book))
+        return false;
+    QElapsedTimer t;
+    t.start();
+    while (v.later && !v.later->given && t.elapsed() < 30000)
+        QCoreApplication::processEvents();
+    const bool came = !v.later || v.later->given;
+    book.searches().takeLaterFormats(v);
+    return came;
+}
 }  // namespace
 
 // The titles of a large library read ahead serve the first pinyin search, and a change made while they are
@@ -472,6 +489,7 @@ TEST(LibraryPinyin, FormatsReadAheadAreThoseTheSearchReadsItself)
     ctreebook fresh;
     ASSERT_TRUE(fresh.openDB(L.path));
     ASSERT_EQ(searchZw(fresh, own), 4000);
+    ASSERT_TRUE(laterFormatsCame(fresh, own));
     QSet<QString> seen;
     for (qsizetype i = 0; i < own.items.size(); ++i) {
         ASSERT_EQ(ahead.items[i].tag, own.items[i].tag);
@@ -492,8 +510,9 @@ TEST(LibraryPinyin, FormatsReadAheadAreThoseTheSearchReadsItself)
     EXPECT_EQ(formatOf(QStringLiteral("30")), QStringLiteral("pdf"));
 }
 
-// The first search of a large library reads the formats of what it lists itself, as its titles are read in
-// pieces: the formats read ahead for every entry are the reference. Hits dense in one half of the ids (read in a
+// The formats the first search of a large library gives its hits (its first rows' at once, the others' read
+// after on the read ahead's thread, row by row or in a pass): the formats read ahead for every entry are the
+// reference. Hits dense in one half of the ids (read in a
 // pass over the content rows) and sparse in the other (read row by row), formats stored in odd ways (blanks,
 // NULL, a number, bytes), and entries without a content row, a long run of them among them.
 TEST(LibraryPinyin, FormatsTheFirstSearchReadsOfItsHitsAreThoseReadAhead)
@@ -522,6 +541,7 @@ TEST(LibraryPinyin, FormatsTheFirstSearchReadsOfItsHitsAreThoseReadAhead)
     ctreebook fresh;
     ASSERT_TRUE(fresh.openDB(L.path));
     ASSERT_EQ(searchZw(fresh, own), hits);
+    ASSERT_TRUE(laterFormatsCame(fresh, own));
     QSet<QString> seen;
     for (qsizetype i = 0; i < own.items.size(); ++i) {
         ASSERT_EQ(ahead.items[i].tag, own.items[i].tag);
@@ -531,6 +551,124 @@ TEST(LibraryPinyin, FormatsTheFirstSearchReadsOfItsHitsAreThoseReadAhead)
     }
     EXPECT_EQ(seen, (QSet<QString>{QStringLiteral("jpg"), QStringLiteral("txt"), QString(), QStringLiteral("7"),
                                    QStringLiteral("pdf"), QStringLiteral("mp3")}));
+}
+
+namespace {
+// A large library with 4,000 hits of "zw" among 40,000 entries, their formats of several kinds, some without a
+// content row.
+void fillFormatsLibrary(Lib& L)
+{
+    L.add(2, 1, "A", true);
+    static const char* const formats[] = {"JPG", "txt", "Pdf", "mp3", "doc"};
+    QList<BulkEntry> entries;
+    for (int id = 3; id <= 40000; ++id) {
+        const QByteArray bt = (id % 10 == 0 ? QStringLiteral("中文 %1") : QStringLiteral("条目 %1")).arg(id).toUtf8();
+        if (id % 130 == 0)
+            entries.append({id, bt});  // no content row
+        else
+            entries.append({id, bt, QString::fromLatin1(formats[(id / 10) % 5])});
+    }
+    ASSERT_NO_FATAL_FAILURE(addEntriesAtOnce(L, 2, entries));
+}
+
+// A list view that counts the cells set on many rows at once.
+class CountingListView : public coffrel::test::FakeListView {
+public:
+    int cellSets = 0;
+    void setRowCells(int index, const QList<RowCells>& rows) override
+    {
+        ++cellSets;
+        coffrel::test::FakeListView::setRowCells(index, rows);
+    }
+};
+}  // namespace
+
+// The first search of a large library gives the rows a list shows at once their formats before it returns; the
+// others get theirs once events run, read on the read ahead's thread, the same as a search reads itself once
+// the titles are read ahead; in a list of rows and in a window's list view alike.
+TEST(LibraryPinyin, TheFirstSearchGivesItsFirstRowsTheirFormatsAndTheOthersTheirsAfter)
+{
+    Lib L(QStringLiteral("later_formats"));
+    ASSERT_NO_FATAL_FAILURE(fillFormatsLibrary(L));
+    ctreebook::ListView ref;
+    L.book.searches().readTitlesAhead();
+    ASSERT_TRUE(aheadRead(L.book));
+    ASSERT_EQ(searchZw(L.book, ref), 4000);
+    ASSERT_FALSE(ref.later);  // every format known once the titles were read ahead
+    coffrel::test::FakeListView refView;
+    ASSERT_EQ(L.book.search(QStringLiteral("zw"), &refView, 6, 1), 4000);
+
+    ctreebook fresh;
+    ASSERT_TRUE(fresh.openDB(L.path));
+    ctreebook::ListView own;
+    ASSERT_EQ(searchZw(fresh, own), 4000);
+    ASSERT_TRUE(own.later);
+    const qsizetype firstPage = coffrel::library::LibrarySearch::kFirstPage;
+    for (qsizetype i = 0; i < firstPage; ++i) {
+        ASSERT_EQ(own.items[i].tag, ref.items[i].tag);
+        EXPECT_EQ(own.items[i].sub3, ref.items[i].sub3) << own.items[i].tag.toStdString();
+        EXPECT_EQ(own.items[i].smallIcon, ref.items[i].smallIcon) << own.items[i].tag.toStdString();
+    }
+    ASSERT_TRUE(laterFormatsCame(fresh, own));
+    ASSERT_EQ(own.items.size(), ref.items.size());
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < own.items.size(); ++i) {
+        ASSERT_EQ(own.items[i].tag, ref.items[i].tag);
+        EXPECT_EQ(own.items[i].sub3, ref.items[i].sub3) << own.items[i].tag.toStdString();
+        EXPECT_EQ(own.items[i].smallIcon, ref.items[i].smallIcon) << own.items[i].tag.toStdString();
+        EXPECT_EQ(own.items[i].largeIcon, ref.items[i].largeIcon) << own.items[i].tag.toStdString();
+        seen.insert(own.items[i].sub3);
+    }
+    EXPECT_EQ(seen, (QSet<QString>{QStringLiteral("jpg"), QStringLiteral("txt"), QStringLiteral("pdf"),
+                                   QStringLiteral("mp3"), QStringLiteral("doc"), QString()}));
+
+    // Shown in a window's list view: its rows get their formats and image keys once events run.
+    ctreebook shown;
+    ASSERT_TRUE(shown.openDB(L.path));
+    CountingListView view;
+    ASSERT_EQ(shown.search(QStringLiteral("zw"), &view, 6, 1), 4000);
+    ASSERT_TRUE(aheadRead(shown));
+    QElapsedTimer t;
+    t.start();
+    while (view.cellSets == 0 && t.elapsed() < 30000)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(view.cellSets, 1);
+    ASSERT_EQ(view.itemCount(), refView.itemCount());
+    for (int i = 1; i <= view.itemCount(); ++i) {
+        const QString key = refView.itemKey(i);
+        ASSERT_EQ(view.itemKey(i), key);
+        EXPECT_EQ(view.subItem(key, 3), refView.subItem(key, 3)) << key.toStdString();
+        EXPECT_EQ(view.smallIcon(key), refView.smallIcon(key)) << key.toStdString();
+        EXPECT_EQ(view.largeIcon(key), refView.largeIcon(key)) << key.toStdString();
+    }
+}
+
+// Formats read for a list are given to no later one: a search made before they came, or the library closed,
+// drops them (the view then keeps the later list as that search made it).
+TEST(LibraryPinyin, FormatsOfAnEarlierListGoToNoLaterOne)
+{
+    Lib L(QStringLiteral("later_formats_dropped"));
+    ASSERT_NO_FATAL_FAILURE(fillFormatsLibrary(L));
+    L.book.closeDB();
+    for (const bool close : {false, true}) {
+        ctreebook book;
+        ASSERT_TRUE(book.openDB(L.path));
+        CountingListView view;
+        ASSERT_EQ(book.search(QStringLiteral("zw"), &view, 6, 1), 4000);
+        if (close) {
+            book.closeDB();
+        } else {
+            // Entry titles: a short list whose rows stand in the first one too.
+            ASSERT_EQ(book.search(QStringLiteral("中文 1000"), &view, 1, 1), 2);
+            EXPECT_EQ(view.subItem(QStringLiteral("10000id"), 3), QStringLiteral("jpg"));
+        }
+        ASSERT_TRUE(aheadRead(book));
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 300)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(view.cellSets, 0) << "closed " << close;
+    }
 }
 
 // The first search of a large library lists its hits in the walk's order (sub-folders in id order, depth first;

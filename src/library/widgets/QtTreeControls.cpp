@@ -582,6 +582,47 @@ int QtReportView::appendRows(const QList<Row>& rows)
     return int(items.size());
 }
 
+void QtReportView::setRowCells(int index, const QList<RowCells>& rows)
+{
+    if (!m_view || index < 1 || index > 4)
+        return;
+    // Told cell by cell, the view took some 2 seconds for 200,000 rows' cells and icons; quiet, then told once,
+    // the cells alone.
+    QAbstractItemModel* model = m_view->model();
+    const bool quiet = model->blockSignals(true);
+    bool any = false;
+    QHash<QString, QIcon> icons;
+    const int a = columnAlignment(index + 1);
+    for (const RowCells& r : rows) {
+        QTreeWidgetItem* i = m_items.value(r.key);
+        if (!i)
+            continue;
+        any = true;
+        if (!r.text.isEmpty()) {
+            i->setText(index, r.text);
+            if (a != 0)
+                i->setTextAlignment(index, alignmentOf(a));
+        }
+        if (!r.smallIcon.isEmpty()) {
+            i->setData(0, ImageRole, r.smallIcon);
+            auto icon = icons.find(r.smallIcon);
+            if (icon == icons.end())
+                icon = icons.insert(r.smallIcon, pictureOf(m_small, r.smallIcon));
+            i->setIcon(0, *icon);
+        }
+        if (!r.largeIcon.isEmpty())
+            i->setData(0, LargeImageRole, r.largeIcon);
+    }
+    model->blockSignals(quiet);
+    if (!any)
+        return;
+    if (m_view->columnCount() < index + 1)
+        m_view->setColumnCount(index + 1);
+    const int last = model->rowCount() - 1;
+    if (last >= 0)
+        emit model->dataChanged(model->index(0, 0), model->index(last, model->columnCount() - 1));
+}
+
 QString QtReportView::itemKey(int position) const
 {
     if (!m_view || position < 1 || position > m_view->topLevelItemCount())

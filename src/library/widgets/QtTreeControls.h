@@ -78,6 +78,8 @@ public:
     // A whole row, for filling a long list at once.
     // In one insertion, each item made whole before the view sees it.
     int appendRows(const QList<Row>& rows) override;
+    // The cells set with the view's model quiet, the view told once that the rows changed.
+    void setRowCells(int index, const QList<RowCells>& rows) override;
 
     int itemCount() const override { return int(m_items.size()); }
     void clear() override;
