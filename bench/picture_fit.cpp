@@ -41,7 +41,10 @@ const QStringList& photos()
     return list;
 }
 
-constexpr double kGoalMs = 25;
+// The goal is the plain loop's time, as the picture browser's next photo: a photo-like 12-megapixel JPEG takes the
+// reader itself some 85 ms here to decode at the fitted size, so a fixed 25 ms (set when the photos were smooth
+// gradients) was a goal no loader doing the same work could meet.
+constexpr double kGoalTimes = 1.25;
 
 quint64 hashSurface(cairo_surface_t* s, quint64 h)
 {
@@ -105,10 +108,12 @@ void BM_FitIntoSurface(benchmark::State& state)
         });
     state.counters["median_ms"] = t.ownMs;
     state.SetItemsProcessed(state.iterations());
-    std::printf("load and fit: median %.2f ms a photo, the plain reader loop %.2f ms (goal %.0f ms)\n", t.ownMs,
-                t.baseMs, kGoalMs);
-    if (t.ownMs > kGoalMs)
-        state.SkipWithError("loading and fitting a photo takes more than the goal at the median");
+    std::printf("load and fit: median %.2f ms a photo (slowest %.2f), the plain reader loop %.2f ms (slowest %.2f): "
+                "%.2fx, goal %.2fx; %d turns, load %.2f\n",
+                t.ownMs, t.ownWorstMs, t.baseMs, t.baseWorstMs, t.ownMs / t.baseMs, kGoalTimes, int(t.ownTurns.size()),
+                benchpair::loadAverage());
+    if (t.ownMs > kGoalTimes * t.baseMs)
+        state.SkipWithError("loading and fitting a photo takes more than the goal times the plain loop at the median");
 }
 
 // Per photo, the median in milliseconds: the baseline's in the counter base_ms, the ratio in x_base; a turn of
