@@ -42,11 +42,18 @@ constexpr int kSerialMicroseconds = 100;
 // a 12-megapixel picture's colour rule; a helper that lost its core is waited for asleep.
 constexpr int kSpinMicroseconds = 100;
 
-// How long the first helper of the latest job run at once that woke one took to begin after it was woken. On free
-// cores some tens of microseconds; this long or longer, the machine's cores are all taken (a woken thread waits for
-// another's time slice to end, milliseconds).
-std::atomic<int64_t> g_helperStartMicros{0};
+// How long the first helper of a job run at once that woke one took to begin after it was woken: on free cores some
+// tens to a few hundred microseconds; this long or longer, the machine's cores may all be taken (a woken thread waits
+// for another's time slice to end, milliseconds).
 constexpr int64_t kBusyStartMicroseconds = 500;
+// How many of the latest such jobs in a row had their first helper begin that late (counted up to
+// kLateStartsForBusy). A machine with free cores has a lone late start now and then too: one start in 25 to 70 on
+// 16 cores at load 2 to 4, up to 5 ms late, never two in a row in some 1,400 starts. Taken for a busy machine, one
+// such start left the next seven jobs on their callers: the Ken Burns show's frames (two jobs each) ran three or
+// four in a row on one thread, 23 to 30 ms instead of 7 to 9. On a machine whose cores are all taken nearly every
+// start is late, so three in a row come at once there.
+std::atomic<int> g_lateStarts{0};
+constexpr int kLateStartsForBusy = 3;
 // While the cores are all taken, only one job in this many wakes a helper (and times it): waking one costs the
 // caller its core now and then (the woken thread may take the caller's), a time slice of milliseconds.
 constexpr unsigned kBusyProbeEvery = 8;
@@ -131,8 +138,12 @@ void RangeRun::Shared::launch(const std::shared_ptr<Shared>& run)
     const auto woken = std::chrono::steady_clock::now();
     QThreadPool::globalInstance()->start([run, woken] {
         const int64_t late = microsSince(woken);
-        if (run->timed.exchange(false, std::memory_order_relaxed))
-            g_helperStartMicros.store(late, std::memory_order_relaxed);
+        if (run->timed.exchange(false, std::memory_order_relaxed)) {
+            if (late < kBusyStartMicroseconds)
+                g_lateStarts.store(0, std::memory_order_relaxed);
+            else if (g_lateStarts.load(std::memory_order_relaxed) < kLateStartsForBusy)
+                g_lateStarts.fetch_add(1, std::memory_order_relaxed);
+        }
         if (late >= kBusyStartMicroseconds && !run->worthALateHelper())
             return;  // nor does it wake more
         launch(run);
@@ -233,7 +244,7 @@ void RangeRun::run()
             // wakes one helper and times its start: a helper gets a core only when a time slice ends, the caller
             // does most of the ranges anyway, and it would wait for every range a helper holds when it loses its
             // core again (or lose its own core to the helper it wakes).
-            const bool busy = g_helperStartMicros.load(std::memory_order_relaxed) >= kBusyStartMicroseconds;
+            const bool busy = g_lateStarts.load(std::memory_order_relaxed) >= kLateStartsForBusy;
             if (busy && g_busyJobs.fetch_add(1, std::memory_order_relaxed) % kBusyProbeEvery != 0)
                 break;  // the rest on the calling thread, as the serial loop would run it
             run.timed.store(true, std::memory_order_relaxed);

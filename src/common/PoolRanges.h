@@ -68,8 +68,10 @@ public:
     void drop();
     // start() and finish() for a caller with nothing else to do meanwhile, except that the caller runs ranges
     // before it wakes a helper, until the rest at their pace would take 100 microseconds or more: a small
-    // picture stays on the calling thread. While the helpers of recent jobs began only after half a millisecond
-    // or more (every core taken), the job stays on the calling thread too, but for one job in eight, which wakes a
+    // picture stays on the calling thread. While the first helpers of the last three jobs in a row began only
+    // after half a millisecond or more (every core taken; one such start alone is a free machine's hiccup, and
+    // taken for a busy machine it drew the Ken Burns show's next three or four frames on one thread, 23 to 30 ms
+    // instead of 7 to 9), the job stays on the calling thread too, but for one job in eight, which wakes a
     // single helper to see whether cores have come free. Measured on a 12-megapixel picture with two spinning
     // threads a core (15 cores), the banded rule's time over a plain serial loop's, 30 rows: the negative (rule 63,
     // with its faster row kernel) a median of 0.98 to 0.99 times, no row over 1.2 (before: 1.46, 9 rows of 22 over);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -282,6 +283,66 @@ TEST(PoolRanges, JobsGetHelpersAgainSoonAfterHelpersStartedLate)
     const auto first = std::find(helped.begin(), helped.end(), true);
     ASSERT_NE(first, helped.end());
     EXPECT_LT(first - helped.begin(), 8);
+}
+
+TEST(PoolRanges, ALoneLateHelperLeavesTheNextJobItsHelpers)
+{
+    // On free cores a woken helper now and then begins milliseconds late (its core was asleep, or the host ran
+    // something else). One such start must not leave the next jobs on their callers: a picture drawn 60 times a
+    // second would take three or four frames on one thread. Each round first sees a helper begin promptly (else the
+    // machine running the tests is too busy to tell), then a job's helper begins late (every pool thread held until
+    // the job is done), and the job after it is still helped.
+    if (poolThreads() < 2)
+        GTEST_SKIP() << "one thread";
+    // A job of some 20 ms on the caller alone; whether a helper ran a range, and how soon after the caller's first
+    // range (when the caller wakes the first helper) one began.
+    const auto job = [](std::chrono::microseconds* firstHelped) {
+        using Clock = std::chrono::steady_clock;
+        std::atomic<int> elsewhere{0};
+        std::atomic<int64_t> soonest{INT64_MAX}, wokenAt{0};
+        Seen seen(64);
+        const auto caller = std::this_thread::get_id();
+        const auto from = Clock::now();
+        const auto since = [from] {
+            return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - from).count();
+        };
+        forRangesOf(seen.n, 1, 0, [&](size_t b, size_t e) {
+            const bool helper = std::this_thread::get_id() != caller;
+            if (helper) {
+                ++elsewhere;
+                const int64_t at = since();
+                for (int64_t s = soonest.load(); at < s && !soonest.compare_exchange_weak(s, at);) {
+                }
+            }
+            seen.mark(b, e);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            if (!helper && b == 0)
+                wokenAt = since();
+        });
+        EXPECT_EQ(seen.wrong(), 0u);
+        if (firstHelped)
+            *firstHelped = std::chrono::microseconds(soonest.load() - wokenAt.load());
+        return elsewhere.load() > 0;
+    };
+    for (int round = 0; round < 2; ++round) {
+        bool prompt = false;
+        for (int tries = 0; tries < 20 && !prompt; ++tries) {
+            std::chrono::microseconds first{};
+            prompt = job(&first) && first < std::chrono::microseconds(400);
+        }
+        if (!prompt)
+            GTEST_SKIP() << "no helper began promptly: the machine is too busy";
+        {
+            HeldPool pool;
+            Seen late(32);
+            forRangesOf(late.n, 1, 0, [&](size_t b, size_t e) {
+                late.mark(b, e);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+            EXPECT_EQ(late.wrong(), 0u);
+        }  // the helper begins now, some 30 ms late
+        EXPECT_TRUE(job(nullptr)) << "round " << round;
+    }
 }
 
 TEST(PoolRanges, ACallerWaitingForARunningRangeIsWokenWithItsOutcome)
