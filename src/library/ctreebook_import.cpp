@@ -162,6 +162,15 @@ struct ctreebook::Import : Steps {
     bool encodeForStore(QByteArray& b, qint32 n, const QString& gs, qint32& crc, bool& zed);
     bool fileForStore(const QString& FName, StoredFile& sf, bool aslink, bool exactLinkKinds);
     bool prepareBinData(QByteArray& b, qint32& n, const QString& gs, qint32& crc, bool& zed);
+    // Bytes handed in by a caller, made ready to store: their format, CRC and packing.
+    struct BinData {
+        QString gs;
+        qint32 crc = 0;
+        bool zed = false;
+    };
+    // The first n of b made ready as prepareBinData makes them, under the format gsname names; false when the
+    // library is closed or n is not within b.
+    bool takeBinData(QByteArray& b, qint32& n, const QString& gsname, BinData& d);
     bool addEmptyTreeRow(qint32 id, const QString& bt, qint32 pid, qint32 attr, bool isPath);
     // A new entry of size 0 (addEmptyTreeRow) under a fresh id, with what else it holds (more: its other rows,
     // none when null) written in the same transaction; its id, now the last one, or 0 when any of it failed.
@@ -661,30 +670,30 @@ bool ctreebook::Import::prepareBinData(QByteArray& b, qint32& n, const QString& 
     return encodeForStore(b, n, gs, crc, zed);
 }
 
+bool ctreebook::Import::takeBinData(QByteArray& b, qint32& n, const QString& gsname, BinData& d)
+{
+    if (!cb.m_tables.isOpen() || n <= 0 || n > b.size())
+        return false;
+    d.gs = gsname.trimmed().toLower();
+    return prepareBinData(b, n, d.gs, d.crc, d.zed);
+}
+
 qint32 ctreebook::insertBinData(qint32 pid, const QString& bt, QByteArray& b, qint32& n, const QString& gsname)
 {
-    if (!m_tables.isOpen() || n <= 0 || n > b.size())
+    Import::BinData d;
+    if (!Import(*this).takeBinData(b, n, gsname, d))
         return 0;
-    const QString gs = gsname.trimmed().toLower();
-    qint32 crc = 0;
-    bool zed = false;
-    if (!Import(*this).prepareBinData(b, n, gs, crc, zed))
-        return 0;
-    return insertRec(pid, cleanFileTitle(bt), gs, b, n, crc, zed, 0x20);
+    return insertRec(pid, cleanFileTitle(bt), d.gs, b, n, d.crc, d.zed, 0x20);
 }
 
 qint32 ctreebook::updateBinData(qint32 id, qint32 pid, QByteArray& b, qint32& n, const QString& gsname)
 {
-    if (!m_tables.isOpen() || n <= 0 || n > b.size())
-        return 0;
-    const QString gs = gsname.trimmed().toLower();
-    qint32 crc = 0;
-    bool zed = false;
-    if (!Import(*this).prepareBinData(b, n, gs, crc, zed))
+    Import::BinData d;
+    if (!Import(*this).takeBinData(b, n, gsname, d))
         return 0;
     if (QString why; !m_media.giveHeadBack(id, &why))
         return fail(QStringLiteral("导入 "), why);
-    return updateRec(id, pid, QString(), gs, b, n, crc, zed, 0x20);
+    return updateRec(id, pid, QString(), d.gs, b, n, d.crc, d.zed, 0x20);
 }
 
 qint32 ctreebook::insertOrUpdateBin(qint32 pid, const QString& bt, QByteArray& b, qint32& n, const QString& gs,
